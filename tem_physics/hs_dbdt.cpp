@@ -500,38 +500,41 @@ void fxl_hs_step(float x, float y, float Lx, float Ly, float t, const std::array
     dV = V > 1E-30f ? (vx * dvx + vy * dvy + vz * dvz) / V : 0.0f;
 }
 
-void vx_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vx, float& dvx) {
-    vx = dvx = 0.0f;
-    if (std::fabs(x) < 0.01f) return;
-    if (std::fabs(x) > Lx || std::fabs(y) > Ly) {
-        float vy, dvy;
+namespace detail {
+
+void horizontal_loop(int comp, float reach, wire_fn wire, float x, float y, float Lx, float Ly, float t,
+                     float sigma, float& v, float& dv) {
+    v = dv = 0.0f;
+    if (std::fabs(comp == 0 ? x : y) < 0.01f) return;
+    if (std::fabs(x) > reach * Lx || std::fabs(y) > reach * Ly) {
+        float vx, dvx, vy, dvy;
         vxy_vmdloop(x, y, Lx, Ly, t, sigma, vx, dvx, vy, dvy);
+        v = comp == 0 ? vx : vy;
+        dv = comp == 0 ? dvx : dvy;
         return;
     }
     const float d = t / (kMu0 * sigma);
     const float x1 = -Lx / 2.0f - x, x2 = Lx / 2.0f - x, y1 = -Ly / 2.0f - y, y2 = Ly / 2.0f - y;
     float v1, dv1, v2, dv2;
-    vy_wire(-y2, -y1, x1, t, d, v1, dv1);
-    vy_wire(-y1, -y2, x2, t, d, v2, dv2);
-    vx = v1 + v2;
-    dvx = dv1 + dv2;
+    if (comp == 0) {  // the sides along y, in axes turned by 90 degrees
+        wire(-y2, -y1, x1, t, d, v1, dv1);
+        wire(-y1, -y2, x2, t, d, v2, dv2);
+    } else {
+        wire(x1, x2, y1, t, d, v1, dv1);
+        wire(x2, x1, y2, t, d, v2, dv2);
+    }
+    v = v1 + v2;
+    dv = dv1 + dv2;
+}
+
+}  // namespace detail
+
+void vx_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vx, float& dvx) {
+    detail::horizontal_loop(0, 1.0f, vy_wire, x, y, Lx, Ly, t, sigma, vx, dvx);
 }
 
 void vy_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vy, float& dvy) {
-    vy = dvy = 0.0f;
-    if (std::fabs(y) < 0.01f) return;
-    if (std::fabs(x) > Lx || std::fabs(y) > Ly) {
-        float vx, dvx;
-        vxy_vmdloop(x, y, Lx, Ly, t, sigma, vx, dvx, vy, dvy);
-        return;
-    }
-    const float d = t / (kMu0 * sigma);
-    const float x1 = -Lx / 2.0f - x, x2 = Lx / 2.0f - x, y1 = -Ly / 2.0f - y, y2 = Ly / 2.0f - y;
-    float v1, dv1, v2, dv2;
-    vy_wire(x1, x2, y1, t, d, v1, dv1);
-    vy_wire(x2, x1, y2, t, d, v2, dv2);
-    vy = v1 + v2;
-    dvy = dv1 + dv2;
+    detail::horizontal_loop(1, 1.0f, vy_wire, x, y, Lx, Ly, t, sigma, vy, dvy);
 }
 
 void vz_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vz, float& dvz) {

@@ -99,6 +99,13 @@ namespace detail {
 float spacing(float v);
 // The rational erfc fit for a >= 0 (0 from 8 on), 4-byte.
 float erfc_fit(float a);
+// A wire integrator of the form of vy_wire.
+using wire_fn = void (*)(float xa, float xb, float yw, float t, float d, float& v, float& dv);
+// One horizontal component (comp 0 x, 1 y) of a rectangular loop: the two
+// sides across it integrated by `wire`, or the dipole-area integral once the
+// receiver lies beyond reach*Lx or reach*Ly from the centre.
+void horizontal_loop(int comp, float reach, wire_fn wire, float x, float y, float Lx, float Ly, float t,
+                     float sigma, float& v, float& dv);
 }  // namespace detail
 
 }  // namespace hs_dbdt
