@@ -160,52 +160,15 @@ void hunt_bracket(int32_t n, const T* tab, T x, int32_t& j) {
     }
 }
 
-// The evaluation's own search from a remembered pair; x strictly inside the
-// table. The pair found is clamped to a real interval, so a table holding NaNs
-// cannot send an index out of the table.
+// The evaluation's search from a remembered pair; x strictly inside an
+// ascending table. A pair that still brackets x is kept; otherwise the hunt
+// starts from its lower index. The result is clamped to a real interval, so a
+// table holding NaNs cannot send an index out of the table.
 template <class T>
 void find_interval(int32_t nx, const T* xa, T x, bracket_pair& br) {
-    auto at = [&](int32_t k) { return xa[k - 1]; };
     int32_t klo = br.lo, khi = br.hi;
-    if (klo < 1 || klo > nx) {
-        klo = 1;
-        khi = nx;
-    } else if (khi <= nx && khi - klo == 1 && at(klo) <= x && x <= at(khi)) {
-        return;
-    } else {
-        int32_t step = 1;
-        if (x >= at(klo)) {
-            for (;;) {
-                khi = klo + step;
-                if (khi > nx) {
-                    khi = nx + 1;
-                    break;
-                }
-                if (x < at(khi)) break;
-                klo = khi;
-                step += step;
-            }
-        } else {
-            khi = klo;
-            for (;;) {
-                klo = khi - step;
-                if (klo < 1) {
-                    klo = 0;
-                    break;
-                }
-                if (x >= at(klo)) break;
-                khi = klo;
-                step += step;
-            }
-        }
-    }
-    while (khi - klo > 1) {
-        int32_t m = (klo + khi) / 2;
-        if (x >= at(m))
-            klo = m;
-        else
-            khi = m;
-    }
+    if (klo >= 1 && klo <= nx && khi <= nx && khi - klo == 1 && xa[klo - 1] <= x && x <= xa[khi - 1]) return;
+    hunt_bracket(nx, xa, x, klo);
     if (klo < 1) klo = 1;
     if (klo > nx - 1) klo = nx - 1;
     br = {klo, klo + 1};
