@@ -7,6 +7,8 @@
 // 3 Z) of window k.
 #pragma once
 
+#include "common/common_tables.h"
+
 #include <array>
 #include <cstdint>
 #include <istream>
@@ -111,8 +113,8 @@ extern int32_t iTemUnit;     // 1..3 into STEMUNIT
 
 inline const std::array<std::string, 4> STEMTYPE{"Fixed-Loop", "Moving-Loop", "In-Loop", "Coincident-Loop"};
 inline const std::array<std::string, 3> STEMUNIT{"uV/A", "nV/Am2", "pT/A"};
-inline const std::array<std::string, 2> SLENGTHUNIT{"m", "ft"};
-inline constexpr std::array<float, 2> FLENGTHUNIT{1.0f, 0.3048f};
+inline constexpr const auto& SLENGTHUNIT = common_tables::SLENGTHUNIT;  // "m", "ft"
+inline constexpr const auto& FLENGTHUNIT = common_tables::FLENGTHUNIT;  // metres per unit
 
 // The layout name and version the writer records: "KASPERO v4.00j" for the
 // front end and the engine, the program's own name and version otherwise.

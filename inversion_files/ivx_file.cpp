@@ -7,9 +7,7 @@
 #include "common/real_util.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
-#include "kit/core/boxes.h"
-#include "kit/core/codes.h"
-#include "kit/core/dialogs.h"
+#include "common/str_util_conv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +17,6 @@
 namespace ivx_data {
 namespace {
 
-constexpr std::size_t MRECORD = 256;  // a data line is read into this many characters
 constexpr int32_t MFLD = 18;          // fields of a data line
 constexpr std::size_t MFLDW = 32;     // characters of a field
 
@@ -64,26 +61,14 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     std::copy(SDATA_NAME.begin(), SDATA_NAME.end(), cid.begin());
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        if (sRecord.size() > MRECORD) sRecord.resize(MRECORD);
-        if (str_util::len_trim(sRecord) < 2) continue;
-        const std::string sLine(str_util::trim(sRecord));
-        const char c0 = sLine[0];
-        if (c0 == '$' || c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"') continue;
-
-        if (c0 >= 'A' && c0 <= 'z') {
+        std::string sLine;
+        if (!files::take_line(sRecord, sLine)) continue;
+        if (files::is_label_line(sLine)) {
             int32_t NFld = 0, istat = 0;
             str_util::str_column_labels_alias_list(sLine, false, false, static_cast<int32_t>(SDATA_ALIAS.size()),
                                                    SDATA_ALIAS, 16, cid, KCOL, MFLD, NFld, JCOL, SLABEL, istat,
                                                    MFLDW);
-            bLabels = std::all_of(IDATA_CHECK.begin(), IDATA_CHECK.end(),
-                                  [&](int32_t v) { return KCOL[static_cast<std::size_t>(v - 1)] > 0; });
-            if (bLabels) {
-                log_file::logtext("Have found correct column labels, now reading numerical data.");
-            } else {
-                log_file::sError[0] = "ERROR: Missing expected column labels in line " + std::to_string(iLine);
-                log_file::sError[1] = str_util::cut(sLine, 128);
-                log_file::logerr(2);
-            }
+            bLabels = files::labels_found(KCOL, IDATA_CHECK, iLine, sLine);
             continue;
         }
         if (!bLabels) continue;
@@ -226,8 +211,7 @@ int32_t ivx_read(std::string& sFile) {
     NTrn = 0;
     if (!file_util::file_exists(sFile)) {
         sFile.clear();
-        kit::WSelectFile2("KASPERO data file|*.ivx|", kit::sel_prompt | kit::sel_must_exist, sFile, "Open KASPERO data file.");
-        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) return 1;
+        return 1;  // the open-file selector comes with the kit
     }
     log_file::logtext(" ");
     log_file::logtext("Reading data from");
@@ -277,19 +261,8 @@ int32_t ivx_write(const std::string& sFile) {
 
     std::ostringstream out;
     int32_t status = ivx_namelist_write(out);
-    for (std::size_t v = 0; v < SDATA_LABEL.size(); ++v) out << (v > 0 ? "," : "") << SDATA_LABEL[v];
-    out << '\n';
     log_file::logtext("Writing TEM data to file " + sName);
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        if (!files::written(r)) continue;
-        const std::string sSounding = files::sounding_fields(r);
-        for (int32_t k = 1; k <= std::min(r.NTW, MXTW); ++k) {
-            const auto w = static_cast<std::size_t>(k - 1);
-            out << sSounding << files::window_fields(r, k) << files::calc_field(r.FNVMOD[w]) << ','
-                << files::ares_field(r.FAROBS[w]) << ',' << files::ares_field(r.FARMOD[w]) << '\n';
-        }
-    }
+    files::write_data_block(out, false);
     const int32_t iSave = files::save(sFile, out.str(), "IVX_Write");
     return iSave != 0 ? iSave : status;
 }

@@ -5,8 +5,11 @@
 
 #include "inversion_files/ivx_data.h"
 
+#include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ivx_data::files {
 
@@ -16,13 +19,20 @@ std::string name_part(const std::string& sFile);
 // Fixed-loop files hold only the soundings of the namelist's transmitter.
 bool written(const trn_rec& r);
 
-// "Station,East,North,Elevation,RxStn,TxStn," of a sounding.
-std::string sounding_fields(const trn_rec& r);
-// TWcenter..TEMwgtZ of window k (1-based), each followed by a comma.
-std::string window_fields(const trn_rec& r, int32_t k);
-// A value written only when it is set (TEMcalc) or above 0 (apparent resistivity).
-std::string calc_field(float v);
-std::string ares_field(float v);
+// The data-block label line and rows of the soundings written; with
+// bDiff the column TEM%diff follows TEMcalc (the .obs file).
+void write_data_block(std::ostream& out, bool bDiff);
+
+// Tabular files: a line is cut to 256 characters and left-adjusted into
+// sLine; false for a line to skip (shorter than 2 characters, or a comment
+// beginning with "$", "\", "/", "!" or a double quote).
+bool take_line(std::string& sRecord, std::string& sLine);
+// A line beginning with a letter (codes 65 to 122) is a label line.
+bool is_label_line(const std::string& sLine);
+// Whether a label line gave every column of iCheck (1-based variables);
+// logs the success, or reports the line.
+bool labels_found(const std::vector<int32_t>& KCOL, std::span<const int32_t> iCheck, int32_t iLine,
+                  const std::string& sLine);
 
 // "From KASPERO v4.00j" + sGap + "Date:dd/mm/yyyy" + sGap + "Time:hh:mm:ss", quoted.
 std::string origin_line(std::string_view sGap);

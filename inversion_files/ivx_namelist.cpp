@@ -7,6 +7,7 @@
 #include "common/prg.h"
 #include "common/real_util.h"
 #include "common/str_util.h"
+#include "common/str_util_conv.h"
 
 #include <algorithm>
 #include <cmath>

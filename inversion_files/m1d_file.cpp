@@ -7,6 +7,7 @@
 #include "common/log_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
+#include "common/str_util_conv.h"
 
 #include <algorithm>
 #include <cmath>
@@ -16,7 +17,6 @@
 namespace ivx_data {
 namespace {
 
-constexpr std::size_t MRECORD = 256;
 constexpr int32_t MFLD = 16;
 constexpr std::size_t MFLDW = 32;
 constexpr std::array<std::string_view, 12> SM1D_LABEL{"Station", "RxStn", "TxStn", "East", "North", "Zinv",
@@ -87,23 +87,12 @@ int32_t m1d_read(const std::string& sFile) {
     std::copy(SM1D_NAME.begin(), SM1D_NAME.end(), cid.begin());
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        if (sRecord.size() > MRECORD) sRecord.resize(MRECORD);
-        if (str_util::len_trim(sRecord) < 2) continue;
-        const std::string sLine(str_util::trim(sRecord));
-        const char c0 = sLine[0];
-        if (c0 == '$' || c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"') continue;
-        if (c0 >= 'A' && c0 <= 'z') {
+        std::string sLine;
+        if (!files::take_line(sRecord, sLine)) continue;
+        if (files::is_label_line(sLine)) {
             int32_t NFld = 0, istat = 0;
             str_util::str_column_labels(sLine, false, false, 12, cid, KCOL, MFLD, NFld, JCOL, sLabel, istat, MFLDW);
-            bLabels = std::all_of(IM1D_CHECK.begin(), IM1D_CHECK.end(),
-                                  [&](int32_t v) { return KCOL[static_cast<std::size_t>(v - 1)] > 0; });
-            if (bLabels) {
-                log_file::logtext("Have found correct column labels, now reading numerical data.");
-            } else {
-                log_file::sError[0] = "ERROR: Missing expected column labels in line " + std::to_string(iLine);
-                log_file::sError[1] = str_util::cut(sLine, 128);
-                log_file::logerr(2);
-            }
+            bLabels = files::labels_found(KCOL, IM1D_CHECK, iLine, sLine);
             continue;
         }
         if (!bLabels) continue;
