@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "common/real_util.h"
+
 namespace hs_dbdt {
 
 namespace {
@@ -35,16 +37,6 @@ double i1_large(double y) {
 }  // namespace
 
 namespace detail {
-
-float spacing(float v) {
-    if (!std::isfinite(v)) return v;
-    constexpr float kTiny = 1.17549435E-38f;  // 2^-126
-    if (v == 0.0f) return kTiny;
-    int e = 0;
-    std::frexp(v, &e);                        // |v| = m 2^e, 0.5 <= m < 1
-    float s = std::ldexp(1.0f, e - 1 - 23);
-    return s < kTiny ? kTiny : s;
-}
 
 float erfc_fit(float a) {
     if (a >= 8.0f) return 0.0f;
@@ -201,8 +193,8 @@ void vy_wire(float xa, float xb, float yw, float t, float d, float& vy, float& d
         }
         vy = FV12[i - 1];
         dvy = FV22[i - 1];
-        if (std::fabs(vy - FV11[i - 2]) / (std::fabs(vy) + detail::spacing(vy)) <= 1E-5f) return;
-        if (std::fabs(h) < 10.0f * detail::spacing(xa)) return;
+        if (std::fabs(vy - FV11[i - 2]) / (std::fabs(vy) + real_util::spacing(vy)) <= 1E-5f) return;
+        if (std::fabs(h) < 10.0f * real_util::spacing(xa)) return;
         FV11 = FV12;
         FV21 = FV22;
         n *= 2;

@@ -95,8 +95,6 @@ void inl_hs_step(float Lx, float Ly, float t, float sigma, float& vz, float& dvz
 void col_hs_step(float R, float t, float sigma, float& V, float& dV);
 
 namespace detail {
-// Gap between adjacent 4-byte reals at the magnitude of v, at least 2^-126.
-float spacing(float v);
 // The rational erfc fit for a >= 0 (0 from 8 on), 4-byte.
 float erfc_fit(float a);
 // A wire integrator of the form of vy_wire.

@@ -18,8 +18,6 @@ namespace {
 constexpr float kMu0 = 1.2566371E-6f;
 constexpr int32_t kMaxSamples = 128;
 
-float spacing(float v) { return real_util::spacing(v); }
-
 void kernel(float s, float yw, float t, float d, float& v, float& dv) { ::hs_dbdt::vy_xhd(s, yw, t, d, v, dv); }
 
 std::string fmt(std::string_view f, std::initializer_list<fortran_format::value> values) {
@@ -61,10 +59,10 @@ void vy_wireccq(float xa, float xb, float yw, float t, float d, float& v, float&
         }
         v = delta * S1;
         dv = delta * S2;
-        const float e1 = 0.1f * std::fabs(v - pv) / (std::fabs(v) + 10.0f * spacing(v));
-        const float e2 = 0.1f * std::fabs(dv - pdv) / (std::fabs(dv) + 10.0f * spacing(dv));
+        const float e1 = 0.1f * std::fabs(v - pv) / (std::fabs(v) + 10.0f * real_util::spacing(v));
+        const float e2 = 0.1f * std::fabs(dv - pdv) / (std::fabs(dv) + 10.0f * real_util::spacing(dv));
         if (e1 <= 1E-5f && e2 <= 1E-5f) return;
-        if (std::fabs(delta / static_cast<float>(N[L] - 1)) < 10.0f * spacing(xa)) return;
+        if (std::fabs(delta / static_cast<float>(N[L] - 1)) < 10.0f * real_util::spacing(xa)) return;
     }
 }
 
@@ -114,14 +112,14 @@ void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& 
         }
         v = FV12[J - 1];
         dv = FV22[J - 1];
-        const float e1 = std::fabs(v - FV11[J - 2]) / (std::fabs(v) + 10.0f * spacing(v));
-        const float e2 = std::fabs(dv - FV21[J - 2]) / (std::fabs(dv) + 10.0f * spacing(dv));
+        const float e1 = std::fabs(v - FV11[J - 2]) / (std::fabs(v) + 10.0f * real_util::spacing(v));
+        const float e2 = std::fabs(dv - FV21[J - 2]) / (std::fabs(dv) + 10.0f * real_util::spacing(dv));
         if (tracing) {
             nfeval += n;
             trace(fmt("(I0,3(A,ES14.6))", {J, " ,", h, " ,", e1, " ,", e2}));
         }
         if (e1 <= 1E-5f && e2 <= 1E-5f) break;
-        if (std::fabs(h) < 10.0f * spacing(xa)) break;
+        if (std::fabs(h) < 10.0f * real_util::spacing(xa)) break;
         FV11 = FV12;
         FV21 = FV22;
         n *= 2;
@@ -253,12 +251,26 @@ int32_t sample_step_response(float x, float y, float Lx, float Ly, int32_t NTXWF
         tsmax = tsmin * std::exp(0.2f * static_cast<float>(ns - 1));
         report({"TEM_HS.WARNING", range, fmt("(A,ES12.4,A)", {"will be truncated at ", tsmax, " seconds"})});
     }
-    std::array<float, 3> FVM, FDVMDS;
     float t = tsmin;
     for (int32_t i = 0; i < ns; ++i) {
         if (i > 0) t = t * 1.2214028f;
         FTSA[i] = t;
-        fxl_hs_step(x, y, Lx, Ly, t, sigma, BVCMP, FVM, FDVMDS);
+    }
+    // The waveform convolution needs a sample at or beyond the last window end
+    // that still has the whole waveform after it within the grid. Rounding the
+    // count to the nearest integer can leave that sample out (the grid then
+    // ends less than a step beyond the last window end plus the waveform), so
+    // one more sample is taken where it would.
+    const float tw_end = FTXWFTS[NTXWF - 1];
+    int32_t covered = 0;
+    while (covered < ns && FTSA[covered] + tw_end <= FTSA[ns - 1]) ++covered;
+    if ((covered == 0 || FTSA[covered - 1] < FTWE[NTW - 1]) && ns < kMaxSamples) {
+        FTSA[ns] = FTSA[ns - 1] * 1.2214028f;
+        ++ns;
+    }
+    std::array<float, 3> FVM, FDVMDS;
+    for (int32_t i = 0; i < ns; ++i) {
+        fxl_hs_step(x, y, Lx, Ly, FTSA[i], sigma, BVCMP, FVM, FDVMDS);
         store(i, FVM, FDVMDS);
     }
     return ns;
