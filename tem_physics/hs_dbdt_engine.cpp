@@ -80,50 +80,13 @@ void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& 
         nfeval = 2;
     }
     const bool tracing = NWireRQCalls < 60;
-    std::array<float, 8> FV11{}, FV12{}, FV21{}, FV22{};
-    float h = xb - xa;
-    float fa, dfa, fb, dfb;
-    kernel(xa, yw, t, d, fa, dfa);
-    kernel(xb, yw, t, d, fb, dfb);
-    float S = fa + fb, Sd = dfa + dfb;
-    FV11[0] = 0.5f * h * S;
-    FV21[0] = 0.5f * h * Sd;
-    v = FV11[0];
-    dv = FV21[0];
-    int n = 1;
-    for (int J = 2; J <= 8; ++J) {
-        h = h / 2.0f;
-        float M = 0.0f, Md = 0.0f;
-        for (int i = 1; i <= n; ++i) {
-            float f, df;
-            kernel(xa + static_cast<float>(2 * i - 1) * h, yw, t, d, f, df);
-            M += f;
-            Md += df;
-        }
-        S += 2.0f * M;
-        Sd += 2.0f * Md;
-        FV12[0] = 0.5f * h * S;
-        FV22[0] = 0.5f * h * Sd;
-        float c = 4.0f;
-        for (int i = 2; i <= J; ++i) {
-            FV12[i - 1] = (c * FV12[i - 2] - FV11[i - 2]) / (c - 1.0f);
-            FV22[i - 1] = (c * FV22[i - 2] - FV21[i - 2]) / (c - 1.0f);
-            c *= 4.0f;
-        }
-        v = FV12[J - 1];
-        dv = FV22[J - 1];
-        const float e1 = std::fabs(v - FV11[J - 2]) / (std::fabs(v) + 10.0f * real_util::spacing(v));
-        const float e2 = std::fabs(dv - FV21[J - 2]) / (std::fabs(dv) + 10.0f * real_util::spacing(dv));
-        if (tracing) {
+    std::function<void(int, float, float, float, int)> row;
+    if (tracing)
+        row = [&](int J, float h, float e1, float e2, int n) {
             nfeval += n;
             trace(fmt("(I0,3(A,ES14.6))", {J, " ,", h, " ,", e1, " ,", e2}));
-        }
-        if (e1 <= 1E-5f && e2 <= 1E-5f) break;
-        if (std::fabs(h) < 10.0f * real_util::spacing(xa)) break;
-        FV11 = FV12;
-        FV21 = FV22;
-        n *= 2;
-    }
+        };
+    ::hs_dbdt::detail::romberg_wire(xa, xb, yw, t, d, true, 10.0f, row, v, dv);
     if (tracing) trace(fmt("(A,1X,I0)", {"NFnEval =", nfeval}));
 }
 
