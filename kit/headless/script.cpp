@@ -63,6 +63,17 @@ void push_message(int32_t type, const kit::message& m) {
     push(std::move(it));
 }
 
+void push_input(int32_t type, int v1, int v2 = 0, int v3 = 0, float gx = 0, float gy = 0, int win = 0) {
+    kit::message m;
+    m.VALUE1 = v1;
+    m.VALUE2 = v2;
+    m.VALUE3 = v3;
+    m.GX = gx;
+    m.GY = gy;
+    m.WIN = win;
+    push_message(type, m);
+}
+
 // ---- script text ----
 
 // Splits a line at blanks; double quotes group (and are removed); "#"
@@ -276,86 +287,19 @@ std::string parse_line(const std::vector<std::string>& t) {
 
 void message(int32_t type, const kit::message& msg) { push_message(type, msg); }
 
-void key(int code) {
-    kit::message m;
-    m.VALUE1 = code;
-    push_message(msg_key, m);
-}
-
-void menu(int command) {
-    kit::message m;
-    m.VALUE1 = command;
-    push_message(msg_menu, m);
-}
-
-void push_button(int id, int dialog) {
-    kit::message m;
-    m.VALUE1 = id;
-    m.VALUE2 = dialog;
-    m.WIN = dialog;
-    push_message(msg_button, m);
-}
-
-void field_changed(int id, int dialog) {
-    kit::message m;
-    m.VALUE1 = id;
-    m.VALUE2 = dialog;
-    m.WIN = dialog;
-    push_message(msg_field_changed, m);
-}
-
+void key(int code) { push_input(msg_key, code); }
+void menu(int command) { push_input(msg_menu, command); }
+void push_button(int id, int dialog) { push_input(msg_button, id, dialog, 0, 0, 0, dialog); }
+void field_changed(int id, int dialog) { push_input(msg_field_changed, id, dialog, 0, 0, 0, dialog); }
 void mouse_down(int button, float gx, float gy, int value3, int win) {
-    kit::message m;
-    m.VALUE1 = button;
-    m.VALUE3 = value3;
-    m.GX = gx;
-    m.GY = gy;
-    m.WIN = win;
-    push_message(msg_mouse_down, m);
+    push_input(msg_mouse_down, button, 0, value3, gx, gy, win);
 }
-
-void mouse_up(int button, float gx, float gy, int win) {
-    kit::message m;
-    m.VALUE1 = button;
-    m.GX = gx;
-    m.GY = gy;
-    m.WIN = win;
-    push_message(msg_mouse_up, m);
-}
-
-void mouse_move(float gx, float gy, int win) {
-    kit::message m;
-    m.GX = gx;
-    m.GY = gy;
-    m.WIN = win;
-    push_message(msg_mouse_move, m);
-}
-
-void expose(int win) {
-    kit::message m;
-    m.WIN = win;
-    push_message(msg_expose, m);
-}
-
-void resize(int width, int height, int win) {
-    kit::message m;
-    m.VALUE1 = width;
-    m.VALUE2 = height;
-    m.WIN = win;
-    push_message(msg_resize, m);
-}
-
-void close(int win) {
-    kit::message m;
-    m.WIN = win;
-    push_message(msg_close, m);
-}
-
-void timer(int id) {
-    kit::message m;
-    m.VALUE1 = id;
-    push_message(msg_timer, m);
-}
+void mouse_up(int button, float gx, float gy, int win) { push_input(msg_mouse_up, button, 0, 0, gx, gy, win); }
+void mouse_move(float gx, float gy, int win) { push_input(msg_mouse_move, 0, 0, 0, gx, gy, win); }
+void expose(int win) { push_input(msg_expose, 0, 0, 0, 0, 0, win); }
+void resize(int width, int height, int win) { push_input(msg_resize, width, height, 0, 0, 0, win); }
+void close(int win) { push_input(msg_close, 0, 0, 0, 0, 0, win); }
+void timer(int id) { push_input(msg_timer, id); }
 
 void box(int answer) {
     item it;
