@@ -8,6 +8,9 @@
 #include "common/record_reader.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
+#include "kit/core/boxes.h"
+#include "kit/core/codes.h"
+#include "kit/core/dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -211,7 +214,9 @@ int32_t ivx_read(std::string& sFile) {
     NTrn = 0;
     if (!file_util::file_exists(sFile)) {
         sFile.clear();
-        return 1;  // the open-file selector comes with the kit
+        kit::WSelectFile2("KASPERO data file|*.ivx|", kit::sel_prompt | kit::sel_must_exist, sFile,
+                          "Open KASPERO data file.");
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) return 1;
     }
     log_file::logtext(" ");
     log_file::logtext("Reading data from");

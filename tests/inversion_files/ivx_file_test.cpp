@@ -1,5 +1,6 @@
 #include "tests/inversion_files/ivx_test_support.h"
 #include "tests/common/unwritable_folder.h"
+#include "kit/headless/script.h"
 
 #include <cmath>
 
@@ -241,6 +242,26 @@ TEST_F(IvxFile, AJobNameWithQuotesSurvivesTheFile) {
     EXPECT_EQ(Header[1], "Bob's \"new\" line");
     EXPECT_EQ(NIteration, 8);
     EXPECT_EQ(NTrn, 1);
+}
+
+TEST_F(IvxFile, AMissingFileIsAskedFor) {
+    kit::script::reset();
+    const std::string good = write("chosen.ivx", std::string("&KASPERO /\n") + kLabels + "1,0,0,0,1,1,1,1,1,1\n");
+    kit::script::file_cancel();
+    kit::script::file(good);
+    std::string f = dir.file("gone.ivx");
+    NTrn = 3;
+    EXPECT_EQ(ivx_read(f), 1);  // cancelled: nothing read
+    EXPECT_EQ(NTrn, 0);
+    f = dir.file("gone.ivx");
+    EXPECT_EQ(ivx_read(f), 0);
+    EXPECT_EQ(f, good);
+    EXPECT_EQ(NTrn, 1);
+    const auto asked = kit::script::records_of("file");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Open KASPERO data file.");
+    EXPECT_EQ(asked[0].text, "KASPERO data file|*.ivx|");
+    kit::script::reset();
 }
 
 TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
