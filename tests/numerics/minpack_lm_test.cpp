@@ -229,6 +229,14 @@ void expect_minimum(const mgh::problem& pb, const std::vector<float>& x, const s
     }
 }
 
+const mgh::problem& problem(const std::string& name) {
+    static const auto all = mgh::problems();
+    for (const auto& p : all) {
+        if (p.name == name) return p;
+    }
+    throw std::runtime_error(name);
+}
+
 TEST(Lmder1, MinimisesPublishedProblems) {
     for (const auto& pb : mgh::problems()) {
         SCOPED_TRACE(pb.name);
@@ -244,6 +252,36 @@ TEST(Lmder1, MinimisesPublishedProblems) {
         const auto r = check_lmder_protocol(tp.calls, x0);
         expect_returned_point(r, x, fvec, tp.calls);
         EXPECT_LE(r.evaluations, 100 * (pb.n + 1));
+    }
+}
+
+// At MINPACK's own test setting (tol = sqrt(epsmch)) the single-precision run
+// takes the same path as the double-precision MINPACK LMDER on these
+// well-conditioned problems: same status, same numbers of residual and
+// Jacobian evaluations (counts recorded from LMDER with ftol = xtol = tol,
+// gtol = 0, mode 1, factor 100).
+TEST(Lmder, FollowsThePathOfDoublePrecisionLmder) {
+    struct path { const char* name; int32_t info, nfev, njev; };
+    const path paths[] = {
+        {"Rosenbrock", 4, 21, 16}, {"Freudenstein-Roth", 1, 8, 5}, {"Beale", 2, 8, 6},
+        {"Jennrich-Sampson", 1, 15, 9}, {"Helical valley", 2, 10, 7}, {"Bard", 3, 6, 5},
+        {"Box 3-D", 2, 6, 5}, {"Kowalik-Osborne", 1, 8, 6}, {"Gaussian", 3, 3, 2},
+    };
+    const float tol = std::sqrt(minpack::epsmch);
+    for (const auto& want : paths) {
+        SCOPED_TRACE(want.name);
+        const auto& pb = problem(want.name);
+        traced tp{pb, {}, {}, {}};
+        const auto n = static_cast<std::size_t>(pb.n);
+        std::vector<float> x = to_float(pb.x0), fvec(static_cast<std::size_t>(pb.m)), diag(n),
+                           fjac(static_cast<std::size_t>(pb.m) * n);
+        std::vector<int32_t> ipvt(n);
+        int32_t info, nfev, njev;
+        minpack::lmder(tp.fcn(), tp.jac(), pb.m, pb.n, x, diag, fvec, mat_view(fjac, pb.m, pb.n), tol,
+                       tol, 0.0f, 100 * (pb.n + 1), true, 100.0f, 0, info, nfev, njev, ipvt);
+        EXPECT_EQ(info, want.info);
+        EXPECT_EQ(nfev, want.nfev);
+        EXPECT_EQ(njev, want.njev);
     }
 }
 
@@ -283,14 +321,6 @@ TEST(Lmdif1, MinimisesPublishedProblems) {
         expect_returned_point(r, x, fvec, tp.calls);
         EXPECT_LE(r.evaluations, 200 * (pb.n + 1) + pb.n);
     }
-}
-
-const mgh::problem& problem(const std::string& name) {
-    static const auto all = mgh::problems();
-    for (const auto& p : all) {
-        if (p.name == name) return p;
-    }
-    throw std::runtime_error(name);
 }
 
 TEST(Lmder, TypicalRunFlagsAndCounters) {
