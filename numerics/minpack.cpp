@@ -13,6 +13,19 @@ inline std::span<const float> head(std::span<const float> v, int32_t n) {
     return v.first(uz(std::max(n, 0)));
 }
 
+// Adds y*y to the sum of squares held as scale^2 * sum, scale being the
+// largest magnitude so far, so that nothing overflows or underflows.
+inline void add_scaled_square(float y, float& sum, float& scale) {
+    if (y > scale) {
+        const float q = scale / y;
+        sum = 1.0f + sum * (q * q);
+        scale = y;
+    } else {
+        const float q = y / scale;
+        sum = sum + q * q;
+    }
+}
+
 // Scratch of the step computation, sized once per minimiser call so that
 // nothing is allocated inside the iteration.
 struct step_scratch {
@@ -429,6 +442,20 @@ bool lm_input_ok(int32_t m, int32_t n, std::span<const float> x, std::span<const
     return true;
 }
 
+// What an easy driver keeps to itself for one call; gtol = 0 there, so the
+// full driver's status 8 is reported as 4.
+struct easy_storage {
+    easy_storage(int32_t m, int32_t n) : fjac(uz(m) * uz(n)), diag(uz(n)), ipvt(uz(n)) {}
+    mat_view jacobian(int32_t m, int32_t n) { return mat_view(fjac, m, n); }
+    std::vector<float> fjac;
+    std::vector<float> diag;
+    std::vector<int32_t> ipvt;
+    int32_t nfev = 0;
+};
+
+// A NaN tol passes, as it does in the full drivers' check.
+bool easy_input_ok(int32_t m, int32_t n, float tol) { return !(n <= 0 || m < n || tol < 0.0f); }
+
 }  // namespace
 
 float vecnorm(int32_t n, std::span<const float> x) {
@@ -443,24 +470,10 @@ float vecnorm(int32_t n, std::span<const float> x) {
         if (xabs > rdwarf && xabs < agiant) {
             s2 = s2 + xabs * xabs;
         } else if (xabs <= rdwarf) {
-            if (xabs > x3max) {
-                const float q = x3max / xabs;
-                s3 = 1.0f + s3 * (q * q);
-                x3max = xabs;
-            } else if (xabs != 0.0f) {
-                const float q = xabs / x3max;
-                s3 = s3 + q * q;
-            }
+            if (xabs != 0.0f) add_scaled_square(xabs, s3, x3max);
         } else {
             // Large components, and NaN, which then carries into the result.
-            if (xabs > x1max) {
-                const float q = x1max / xabs;
-                s1 = 1.0f + s1 * (q * q);
-                x1max = xabs;
-            } else {
-                const float q = xabs / x1max;
-                s1 = s1 + q * q;
-            }
+            add_scaled_square(xabs, s1, x1max);
         }
     }
     if (s1 != 0.0f) return x1max * std::sqrt(s1 + (s2 / x1max) / x1max);
@@ -480,15 +493,7 @@ float vecnorm0(int32_t n, std::span<const float> x) {
     float sum = 0.0f;
     for (int32_t i = 0; i < n; ++i) {
         const float y = std::fabs(x[uz(i)]);
-        if (!(y > 0.0f)) continue;
-        if (y > scale) {
-            const float q = scale / y;
-            sum = 1.0f + sum * (q * q);
-            scale = y;
-        } else {
-            const float q = y / scale;
-            sum = sum + q * q;
-        }
+        if (y > 0.0f) add_scaled_square(y, sum, scale);
     }
     return scale * std::sqrt(sum);
 }
@@ -542,14 +547,11 @@ void lmder(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<f
 void lmder1(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<float> x,
             std::span<float> fvec, float tol, int32_t& info) {
     info = 0;
-    if (n <= 0 || m < n || tol < 0.0f) return;
-    std::vector<float> fjac(uz(m) * uz(n));
-    std::vector<float> diag(uz(n));
-    std::vector<int32_t> ipvt(uz(n));
-    int32_t nfev = 0;
+    if (!easy_input_ok(m, n, tol)) return;
+    easy_storage st(m, n);
     int32_t njev = 0;
-    lmder(fcn, jac, m, n, x, diag, fvec, mat_view(fjac, m, n), tol, tol, 0.0f, 100 * (n + 1), true,
-          100.0f, 0, info, nfev, njev, ipvt);
+    lmder(fcn, jac, m, n, x, st.diag, fvec, st.jacobian(m, n), tol, tol, 0.0f, 100 * (n + 1), true,
+          100.0f, 0, info, st.nfev, njev, st.ipvt);
     if (info == 8) info = 4;
 }
 
@@ -580,13 +582,10 @@ void lmdif(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span
 void lmdif1(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span<float> fvec,
             float tol, int32_t& info) {
     info = 0;
-    if (n <= 0 || m < n || tol < 0.0f) return;
-    std::vector<float> fjac(uz(m) * uz(n));
-    std::vector<float> diag(uz(n));
-    std::vector<int32_t> ipvt(uz(n));
-    int32_t nfev = 0;
-    lmdif(fcn, m, n, x, diag, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, true, 100.0f, 0, info, nfev,
-          mat_view(fjac, m, n), ipvt);
+    if (!easy_input_ok(m, n, tol)) return;
+    easy_storage st(m, n);
+    lmdif(fcn, m, n, x, st.diag, fvec, tol, tol, 0.0f, 200 * (n + 1), 0.0f, true, 100.0f, 0, info,
+          st.nfev, st.jacobian(m, n), st.ipvt);
     if (info == 8) info = 4;
 }
 
