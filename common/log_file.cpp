@@ -1,0 +1,234 @@
+// Log file, error file, log area and the "ERROR" box.
+#include "common/log_file.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "common/file_util.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+
+namespace log_file {
+
+std::string sDirPath;
+std::string sFileName;
+std::string sLogFile;
+std::string sErrFile;
+std::array<std::string, MTextBuffer> sTextBuffer;
+int32_t NTextBuffer = 0;
+std::array<std::string, MErrLines> sError;
+int32_t NErr = 0;
+int32_t NWErr = 0;
+int32_t NXScreen = 0;
+
+namespace {
+
+std::FILE* log_handle = nullptr;
+// A file that could not be opened or written is reported once and then
+// left alone for the rest of the run.
+bool log_failed = false;
+bool err_failed = false;
+
+std::string line_of(std::span<const std::string> lines, std::size_t i) {
+    if (i >= lines.size()) return {};
+    return str_util::cut(lines[i], MLineWidth);
+}
+
+std::string program_name() { return std::string(str_util::trim_right(prg::current().sPrgName)); }
+
+void report_unwritable(const std::string& what, const std::string& name) {
+    const std::string msg = "Cannot write the " + what + " file " + name;
+    std::fprintf(stderr, "%s\n", msg.c_str());
+    logtext_screen(msg);
+}
+
+bool delete_file(const std::string& name, int32_t& iError) {
+    std::error_code ec;
+    std::filesystem::remove(name, ec);  // no such file is no error
+    if (ec) {
+        iError = ec.value() != 0 ? ec.value() : 1;
+        return false;
+    }
+    return true;
+}
+
+std::string current_dir() {
+    std::error_code ec;
+    std::string d = std::filesystem::current_path(ec).string();
+    if (ec) d = ".";
+    return d;
+}
+
+// Appends one message block to the error file; false when it cannot.
+void append_error_block(int32_t NError, std::span<const std::string> lines, bool notice) {
+    if (err_failed) return;
+    if (sErrFile.empty()) sErrFile = current_dir() + "/" + program_name() + ".err";
+    const bool existed = file_util::file_exists(sErrFile);
+    std::FILE* f = std::fopen(sErrFile.c_str(), "a");
+    if (!f) {
+        err_failed = true;
+        report_unwritable("error", sErrFile);
+        return;
+    }
+    bool ok = true;
+    auto put = [&](const std::string& s) { ok = ok && std::fprintf(f, "%s\n", s.c_str()) >= 0; };
+    if (notice) {
+        put("");
+        put(" More than " + std::to_string(MErrFile) +
+            " error messages, no further messages will be logged.");
+    } else {
+        if (!existed)
+            put(" " + program_name() + " v" +
+                std::string(str_util::trim_right(prg::current().sVersn)));
+        put(" ");
+        const int32_t n = std::min(NError, MErrLines);
+        for (int32_t i = 0; i < n; ++i) put(" " + line_of(lines, static_cast<std::size_t>(i)));
+    }
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        err_failed = true;
+        report_unwritable("error", sErrFile);
+    }
+}
+
+}  // namespace
+
+void log_initialize(std::string_view sFileStem, int32_t& iError) {
+    iError = 0;
+    NXScreen = 1920;  // before any early return: the log area divides by it
+    if (log_handle) {
+        std::fclose(log_handle);
+        log_handle = nullptr;
+        if (!delete_file(sLogFile, iError)) return;
+    }
+    log_failed = false;
+    err_failed = false;
+
+    const std::string stem(str_util::trim_right(sFileStem));
+    const auto b = static_cast<std::size_t>(file_util::index_filedir(stem));
+    const auto e = static_cast<std::size_t>(file_util::index_fext(stem));
+    if (b > 0) {
+        sDirPath = stem.substr(0, b);
+        std::replace(sDirPath.begin(), sDirPath.end(), '\\', '/');
+        sFileName = e > b ? stem.substr(b, e - b) : std::string();
+    } else {
+        sDirPath = current_dir() + "/";
+        sFileName = stem.substr(0, e);
+    }
+    sLogFile = sDirPath + sFileName + ".log";
+    if (!delete_file(sLogFile, iError)) return;
+    sErrFile = sDirPath + sFileName + ".err";
+    if (!delete_file(sErrFile, iError)) return;
+    NErr = 0;
+}
+
+void logtext(std::string_view sText) {
+    logtext_file(sText);
+    logtext_screen(sText);
+}
+
+void logtext_file(std::string_view sText) {
+    if (log_failed) return;
+    if (!log_handle) {
+        if (sLogFile.empty()) sLogFile = current_dir() + "/" + program_name() + ".log";
+        log_handle = std::fopen(sLogFile.c_str(), "w");
+        if (!log_handle) {
+            log_failed = true;
+            report_unwritable("log", sLogFile);
+            return;
+        }
+        const auto& p = prg::current();
+        std::fprintf(log_handle, "%s v%s updated %s\n", program_name().c_str(),
+                     std::string(str_util::trim_right(p.sVersn)).c_str(),
+                     std::string(str_util::trim_right(p.sUpdate)).c_str());
+    }
+    const std::string line(str_util::trim_right(sText));
+    if (std::fprintf(log_handle, "%s\n", line.c_str()) < 0 || std::fflush(log_handle) != 0) {
+        std::fclose(log_handle);
+        log_handle = nullptr;
+        log_failed = true;
+        report_unwritable("log", sLogFile);
+    }
+}
+
+void logtext_screen(std::string_view sText) {
+    if (NTextBuffer >= MTextBuffer) {
+        std::move(sTextBuffer.begin() + 1, sTextBuffer.end(), sTextBuffer.begin());
+        NTextBuffer = MTextBuffer - 1;
+    }
+    sTextBuffer[static_cast<std::size_t>(NTextBuffer++)] = str_util::cut(sText, MLineWidth);
+    logtext_update();
+}
+
+void logtext_update() {
+    // Drawing through the kit follows.
+}
+
+void logtext_reset() {
+    int32_t iFlag = 0;
+    message_check(iFlag);
+    NTextBuffer = 0;
+}
+
+void logerr(int32_t NError, std::span<const std::string> lines) {
+    append_error_block(NError, lines, false);
+    logerr_screen(NError, lines);
+}
+
+void logerr_file(int32_t NError, std::span<const std::string> lines) {
+    ++NErr;
+    if (NErr < MErrFile) {
+        append_error_block(NError, lines, false);
+    } else if (NErr == MErrFile) {
+        append_error_block(0, lines, true);
+    }
+}
+
+void logerr_screen(int32_t NError, std::span<const std::string> lines) {
+    std::string text;
+    const int32_t n = std::min(NError, MErrLines);
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0) text += '\r';
+        text += line_of(lines, static_cast<std::size_t>(i));
+    }
+    (void)text;  // shown through the kit's message box
+}
+
+void message_check(int32_t& iFlag) { iFlag = 0; }
+
+void message_pause(int32_t& iType, int32_t& iValue1) {
+    iType = 0;
+    iValue1 = 0;
+}
+
+void inqwinterror(std::string_view) {}
+
+void log_close() {
+    if (log_handle) std::fclose(log_handle);
+    log_handle = nullptr;
+}
+
+bool log_is_open() { return log_handle != nullptr; }
+
+void reset_for_test() {
+    log_close();
+    sDirPath.clear();
+    sFileName.clear();
+    sLogFile.clear();
+    sErrFile.clear();
+    for (auto& s : sTextBuffer) s.clear();
+    NTextBuffer = 0;
+    for (auto& s : sError) s.clear();
+    NErr = 0;
+    NWErr = 0;
+    NXScreen = 0;
+    log_failed = false;
+    err_failed = false;
+}
+
+}  // namespace log_file

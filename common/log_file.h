@@ -1,0 +1,71 @@
+// The program's log file, error file, log area and "ERROR" box.
+//
+// A report is made by filling lines 1..n of sError (sError[0] is line 1) and
+// calling logerr (error file and box) or logerr_file (error file only) with n.
+// Nothing else may report in between. Lines longer than 128 characters are
+// cut at 128 when they are written and shown.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace log_file {
+
+inline constexpr int32_t MTextBuffer = 48;    // lines kept for the log area
+inline constexpr std::size_t MLineWidth = 128;  // characters per line
+inline constexpr int32_t MErrLines = 5;       // lines per error message
+inline constexpr int32_t MErrFile = 128;      // file-only messages before the cap
+inline constexpr int32_t MWinErr = 20;        // kit errors tolerated in a run
+
+// Module state (one instance for the run).
+extern std::string sDirPath;   // folder of the two files, ending in "/"
+extern std::string sFileName;  // stem of the two file names
+extern std::string sLogFile;   // empty until log_initialize has run
+extern std::string sErrFile;
+extern std::array<std::string, MTextBuffer> sTextBuffer;  // log-area lines, oldest first
+extern int32_t NTextBuffer;
+extern std::array<std::string, MErrLines> sError;  // the shared message buffer
+extern int32_t NErr;      // logerr_file calls since log_initialize
+extern int32_t NWErr;     // kit errors reported in the run
+extern int32_t NXScreen;  // screen width in pixels
+
+// Names the log and error files after the stem (a program name, or a path
+// whose folder and name are taken), deletes old files of those names.
+// iError 0, or the system's error number of a failed delete.
+void log_initialize(std::string_view sFileStem, int32_t& iError);
+
+void logtext(std::string_view sText);         // log file, then log area
+void logtext_file(std::string_view sText);    // log file only
+void logtext_screen(std::string_view sText);  // log area only
+void logtext_update();                        // redraws the log area
+void logtext_reset();                         // polls, empties and clears the log area
+
+// Error file and "ERROR" box; Cancel in the box ends the program (status 1).
+void logerr(int32_t NError, std::span<const std::string> lines = sError);
+// Error file only; the 128th call writes the closing notice, later ones nothing.
+void logerr_file(int32_t NError, std::span<const std::string> lines = sError);
+// "ERROR" box only.
+void logerr_screen(int32_t NError, std::span<const std::string> lines = sError);
+
+// Handles waiting window messages without blocking: iFlag 1 after a redraw,
+// 2 after kit message 12, else 0. A close request ends the program.
+void message_check(int32_t& iFlag);
+// Waits for a key press or mouse click; iValue1 the key or button.
+void message_pause(int32_t& iType, int32_t& iValue1);
+
+// Reports the kit's last error, if any, under the place tag ("LogText_Update
+// 268"); an empty tag stands for a call without one. The 21st ends the run.
+void inqwinterror(std::string_view sTraceBack = {});
+
+// Closes the log file (stop_program's first step).
+void log_close();
+// True while the log file is open.
+bool log_is_open();
+
+// Sets the module back to its state at program start (tests).
+void reset_for_test();
+
+}  // namespace log_file

@@ -1,0 +1,30 @@
+#include "common/stop_program.h"
+
+#include <cstdlib>
+#include <utility>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+
+namespace stop_program_hook {
+namespace {
+std::function<void(int32_t)>& hook() {
+    static std::function<void(int32_t)> h;
+    return h;
+}
+}  // namespace
+
+void install(std::function<void(int32_t)> h) { hook() = std::move(h); }
+
+void throw_stopped(int32_t status) { throw stopped{status}; }
+
+}  // namespace stop_program_hook
+
+void stop_program(int32_t status) {
+    log_file::log_close();
+    if (auto& h = stop_program_hook::hook(); h) {
+        h(status);
+        std::abort();  // a hook that returns breaks the promise not to
+    }
+    std::exit(status);
+}

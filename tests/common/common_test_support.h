@@ -1,0 +1,76 @@
+// Shared fixtures of the common tests: a scratch folder to run in, file
+// reading, and stop_program turned into an exception.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+
+namespace common_test {
+
+// A fresh folder that is the current folder for the life of the object.
+class ScratchDir {
+public:
+    ScratchDir() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "temtest.XXXXXX").string();
+        path_ = mkdtemp(tmpl.data());
+        old_ = std::filesystem::current_path();
+        std::filesystem::current_path(path_);
+    }
+    ~ScratchDir() {
+        std::error_code ec;
+        std::filesystem::current_path(old_, ec);
+        std::filesystem::remove_all(path_, ec);
+    }
+    const std::filesystem::path& path() const { return path_; }
+    std::string file(const std::string& name) const { return (path_ / name).string(); }
+
+private:
+    std::filesystem::path path_, old_;
+};
+
+inline std::vector<std::string> read_lines(const std::string& name) {
+    std::ifstream in(name);
+    std::vector<std::string> lines;
+    for (std::string s; std::getline(in, s);) lines.push_back(s);
+    return lines;
+}
+
+inline std::string read_all(const std::string& name) {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+inline void touch(const std::filesystem::path& p) {
+    std::filesystem::create_directories(p.parent_path());
+    std::ofstream(p) << "x\n";
+}
+
+// Every test starts from a fresh program state and ends without stopping
+// the test process.
+class CommonTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prg::set(prg::id::test);
+        log_file::reset_for_test();
+        stop_program_hook::install(stop_program_hook::throw_stopped);
+    }
+    void TearDown() override {
+        log_file::reset_for_test();
+        stop_program_hook::install({});
+        prg::set(prg::id::test);
+    }
+};
+
+}  // namespace common_test

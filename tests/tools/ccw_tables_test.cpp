@@ -1,0 +1,40 @@
+// The committed Clenshaw–Curtis tables are what tool_ccw_tables writes.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "numerics/ccw_quad.h"
+
+namespace {
+
+std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), pipe)) > 0) out.append(buf.data(), n);
+    int rc = pclose(pipe);
+    if (rc != 0) out = "exit status " + std::to_string(rc);
+    return out;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(CcwTables, RegeneratedEqualsCommitted) {
+    std::string fresh = run(std::string(TEM_BINARY_DIR) + "/tools/tool_ccw_tables");
+    std::string committed = slurp(std::string(TEM_SOURCE_DIR) + "/numerics/ccw_quad_tables.cpp");
+    ASSERT_FALSE(committed.empty());
+    EXPECT_EQ(fresh, committed);
+}
+
+}  // namespace
