@@ -40,6 +40,7 @@ std::string describe(const item& it) {
         case item::kind::dialog: return "dialog " + std::to_string(it.dialog_id) + " answer";
         case item::kind::set: return "set of dialog " + std::to_string(it.dialog_id);
         case item::kind::screenshot: return "screenshot " + it.path;
+        case item::kind::state: return "window state " + std::to_string(it.answer);
     }
     return "item";
 }
@@ -273,6 +274,11 @@ std::string parse_line(const std::vector<std::string>& t) {
         }
         if (cmd == "dialog") dialog(id, fields, exit);
         else set(id, fields);
+    } else if (cmd == "state") {
+        int st = 0, win = 0;
+        if (n < 2 || n > 3 || !to_int(t[1], st) || st < 0 || st > 3 || !arg_int(2, 0, win))
+            return "state 0..3 [window]";
+        window_state(st, win);
     } else if (cmd == "screenshot") {
         int win = 0;
         if (n < 2 || n > 3 || !arg_int(2, 0, win)) return "screenshot path [window]";
@@ -344,6 +350,14 @@ void screenshot(const std::string& path, int win) {
     item it;
     it.what = item::kind::screenshot;
     it.path = path;
+    it.win = win;
+    push(std::move(it));
+}
+
+void window_state(int state, int win) {
+    item it;
+    it.what = item::kind::state;
+    it.answer = state;
     it.win = win;
     push(std::move(it));
 }

@@ -57,6 +57,9 @@ void file_cancel();
 void dialog(int dialog_id, const std::vector<field>& fields, int exit = exit_default);
 // Field entries in loaded (modeless) dialogs, applied when the queue reaches them.
 void set(int dialog_id, const std::vector<field>& fields);
+// The user minimises (0), restores (1), maximises (2) or hides (3) a window
+// when the queue reaches this point.
+void window_state(int state, int win = 0);
 // Saves a window as PNG when the queue reaches this point.
 void screenshot(const std::string& path, int win = 0);
 
