@@ -1,5 +1,7 @@
 #include "kit/core/windows.h"
 
+#include <cctype>
+
 #include "kit/core/error.h"
 #include "kit/core/front_end.h"
 #include "kit/core/menus.h"
@@ -103,6 +105,12 @@ void WindowClose() {
 }
 
 void WindowBell(std::string_view how) {
+    // "ON" switches the bell on and makes no sound itself, so that "ON"
+    // followed by " " rings once; every other call rings once.
+    std::string h;
+    for (char c : how)
+        if (c != ' ') h += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (h == "ON") return;
     current_front_end().bell();
     current_front_end().note("bell", std::string(how));
 }

@@ -71,4 +71,13 @@ TEST_F(Input, MenuBarStatesPopupsAndHelp) {
     EXPECT_EQ(kit::InfoError(kit::ErrorCode), kit::err_no_template);
 }
 
+TEST_F(Input, BellOnThenBlankRingsOnce) {
+    kit::WindowBell("ON");
+    kit::WindowBell(" ");
+    EXPECT_EQ(kit::script::records_of("bell").size(), 1u);
+    kit::WindowBell();
+    kit::WindowBell();
+    EXPECT_EQ(kit::script::records_of("bell").size(), 3u);
+}
+
 }  // namespace
