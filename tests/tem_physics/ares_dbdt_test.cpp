@@ -178,13 +178,16 @@ TEST_F(Ares, InputChecks) {
         {1, 100, 100, nan, 25, 0, 0, 2, 0.1f, 0.0f, 1.0f, 0.1f, "Tx Ramp=           NaN is < 0 or > 1000 usec"},
     };
     std::vector<Report> want;
-    for (const auto& c : front) {
-        const std::vector<float> tc = {c.tc1, c.tc2}, tw = {c.tw1, c.tw2};
-        int32_t istat = -1;
-        ares_math::ares_check_input(c.type, c.Lx, c.Ly, c.ramp, c.freq, c.x, c.y, c.ntw, tc, tw, istat);
-        EXPECT_EQ(istat, c.line2 ? 1 : 0) << (c.line2 ? c.line2 : "accepted");
-        if (c.line2) want.push_back({"ARes_dBdt.ERROR", c.line2});
-    }
+    auto run = [&](std::span<const Case> cases, auto check) {
+        for (const auto& c : cases) {
+            const std::vector<float> tc = {c.tc1, c.tc2}, tw = {c.tw1, c.tw2};
+            int32_t istat = -1;
+            check(c.type, c.Lx, c.Ly, c.ramp, c.freq, c.x, c.y, c.ntw, tc, tw, istat);
+            EXPECT_EQ(istat, c.line2 ? 1 : 0) << (c.line2 ? c.line2 : "accepted");
+            if (c.line2) want.push_back({"ARes_dBdt.ERROR", c.line2});
+        }
+    };
+    run(front, ares_math::ares_check_input);
     // the engine: SI bounds, values shown in the units the messages name
     const Case engine[] = {
         {1, 100, 100, 5E-5f, 25, 0, 0, 2, 5E-5f, 0.0f, 1E-3f, 1E-4f, nullptr},
@@ -193,13 +196,7 @@ TEST_F(Ares, InputChecks) {
         {1, 100, 100, 5E-5f, 25, 0, 0, 2, 5E-8f, 0.0f, 1E-3f, 1E-4f, "Time-window Center =    5.0000E-05 is < 1.0E-4 or > 1.0E4 msec"},
         {1, 100, 100, 5E-5f, 25, 0, 0, 2, 5E-5f, 0.0f, 1E-3f, 1.5f, "Time-window Width =         1500. is < 0 or > 1.0E3 msec"},
     };
-    for (const auto& c : engine) {
-        const std::vector<float> tc = {c.tc1, c.tc2}, tw = {c.tw1, c.tw2};
-        int32_t istat = -1;
-        tem_ares::ares_check_input(c.type, c.Lx, c.Ly, c.ramp, c.freq, c.x, c.y, c.ntw, tc, tw, istat);
-        EXPECT_EQ(istat, c.line2 ? 1 : 0) << (c.line2 ? c.line2 : "accepted");
-        if (c.line2) want.push_back({"ARes_dBdt.ERROR", c.line2});
-    }
+    run(engine, tem_ares::ares_check_input);
     EXPECT_EQ(reports(), want);
 
     // a rejected transient: every result 0, status 1, nothing solved
