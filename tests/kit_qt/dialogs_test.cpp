@@ -79,7 +79,7 @@ const bool templates = [] {
     return true;
 }();
 
-class Dialogs : public ::testing::Test {
+class QtDialogs : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
@@ -120,7 +120,7 @@ protected:
     }
 };
 
-TEST_F(Dialogs, AModalDialogFilledThroughItsWidgetsReturnsItsValues) {
+TEST_F(QtDialogs, AModalDialogFilledThroughItsWidgetsReturnsItsValues) {
     kit::WDialogLoad(101);
     kit::WDialogPutReal(1083, 1e-4f);
     kit::WDialogPutInteger(1085, 8);
@@ -209,7 +209,7 @@ TEST_F(Dialogs, AModalDialogFilledThroughItsWidgetsReturnsItsValues) {
     EXPECT_EQ(kit::qt::dialog_widget(101), nullptr);
 }
 
-TEST_F(Dialogs, EnterEscapeAndTheFrameTakeTheirExits) {
+TEST_F(QtDialogs, EnterEscapeAndTheFrameTakeTheirExits) {
     kit::WDialogLoad(101);
     struct {
         const char* how;
@@ -228,7 +228,7 @@ TEST_F(Dialogs, EnterEscapeAndTheFrameTakeTheirExits) {
     }
 }
 
-TEST_F(Dialogs, AModelessDialogSpeaksThroughMessages) {
+TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     kit::WMessageEnable(kit::msg_field_changed, 1);
     kit::WDialogLoad(102);
     kit::WDialogPutString(1069, "Station 12");
@@ -317,7 +317,7 @@ TEST_F(Dialogs, AModelessDialogSpeaksThroughMessages) {
     EXPECT_EQ(kit::qt::dialog_widget(102), nullptr);
 }
 
-TEST_F(Dialogs, TabPagesAreTheirOwnLoadedDialogs) {
+TEST_F(QtDialogs, TabPagesAreTheirOwnLoadedDialogs) {
     kit::WDialogLoad(103);
     kit::WDialogPutString(1010, "Line 5");
     kit::WDialogLoad(106);
@@ -342,7 +342,7 @@ TEST_F(Dialogs, TabPagesAreTheirOwnLoadedDialogs) {
     EXPECT_FLOAT_EQ(v, 250.5f);
 }
 
-TEST_F(Dialogs, ATemplateWithoutGeometryIsLaidOutPlainly) {
+TEST_F(QtDialogs, ATemplateWithoutGeometryIsLaidOutPlainly) {
     kit::WDialogLoad(107);
     kit::WDialogPutRadioButton(1036);
     when_up([&](QDialog* dlg) {
@@ -366,7 +366,7 @@ TEST_F(Dialogs, ATemplateWithoutGeometryIsLaidOutPlainly) {
     EXPECT_EQ(i, 2);
 }
 
-TEST_F(Dialogs, MessageBoxesAnswerWithTheKitsCodes) {
+TEST_F(QtDialogs, MessageBoxesAnswerWithTheKitsCodes) {
     struct {
         int buttons;
         QMessageBox::StandardButton press;  // NoButton: Escape
@@ -392,7 +392,7 @@ TEST_F(Dialogs, MessageBoxesAnswerWithTheKitsCodes) {
     }
 }
 
-TEST_F(Dialogs, TheFileSelectorIsQtsAndAnswersWithAFullPath) {
+TEST_F(QtDialogs, TheFileSelectorIsQtsAndAnswersWithAFullPath) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::temp_directory_path() / ("kit_qt_files_" + std::to_string(getpid()));
     fs::create_directories(dir);

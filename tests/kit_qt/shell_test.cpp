@@ -21,7 +21,7 @@ namespace {
 
 using namespace kit_qt_test;
 
-class Shell : public ::testing::Test {
+class QtShell : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
@@ -71,7 +71,7 @@ protected:
     }
 };
 
-TEST_F(Shell, TheWindowOpensWithItsMenusAndClientArea) {
+TEST_F(QtShell, TheWindowOpensWithItsMenusAndClientArea) {
     ASSERT_NE(main(), nullptr);
     EXPECT_TRUE(main()->isVisible());
     EXPECT_EQ(main()->windowTitle(), QStringLiteral("Model section plot"));
@@ -108,7 +108,7 @@ TEST_F(Shell, TheWindowOpensWithItsMenusAndClientArea) {
     EXPECT_TRUE(main()->menuBar()->actions().isEmpty());
 }
 
-TEST_F(Shell, MenuCommandsArriveAsMenuMessages) {
+TEST_F(QtShell, MenuCommandsArriveAsMenuMessages) {
     soon([&] { choose("Export &Plot", "PNG File"); });
     auto r = next_message();
     EXPECT_EQ(r.type, kit::msg_menu);
@@ -128,7 +128,7 @@ TEST_F(Shell, MenuCommandsArriveAsMenuMessages) {
     EXPECT_EQ(r.msg.VALUE1, guard_timer);
 }
 
-TEST_F(Shell, KeysBecomeTheKitsKeyCodes) {
+TEST_F(QtShell, KeysBecomeTheKitsKeyCodes) {
     auto* canvas = kit::qt::canvas_of(0);
     struct {
         Qt::Key key;
@@ -148,7 +148,7 @@ TEST_F(Shell, KeysBecomeTheKitsKeyCodes) {
     }
 }
 
-TEST_F(Shell, AClickReachesTheProgramInItsUnits) {
+TEST_F(QtShell, AClickReachesTheProgramInItsUnits) {
     kit::IGrArea(0.1f, 0.1f, 0.9f, 0.9f);
     kit::IGrUnits(0, 0, 24, 18);
     int32_t px = 0, py = 0;
@@ -190,7 +190,7 @@ TEST_F(Shell, AClickReachesTheProgramInItsUnits) {
     EXPECT_LT(move.msg.GX, 24);
 }
 
-TEST_F(Shell, ResizeCloseAndTimersInTheOrderProgramsExpect) {
+TEST_F(QtShell, ResizeCloseAndTimersInTheOrderProgramsExpect) {
     soon([&] { main()->resize(700, 500); });
     auto r = next_message();
     EXPECT_EQ(r.type, kit::msg_resize);
@@ -237,7 +237,7 @@ TEST_F(Shell, ResizeCloseAndTimersInTheOrderProgramsExpect) {
     EXPECT_EQ(msg.VALUE1, 'x');
 }
 
-TEST_F(Shell, ACommandWaitedForKeepsTheWindowAndDropsInput) {
+TEST_F(QtShell, ACommandWaitedForKeepsTheWindowAndDropsInput) {
     auto* canvas = kit::qt::canvas_of(0);
     soon([&] { press_key(canvas, Qt::Key_A); }, 30);
     soon([&] { main()->resize(720, 520); }, 60);
