@@ -42,7 +42,7 @@ std::string svd_flag_line(int32_t info) {
 }
 
 // Each layer's share of the squared data-row derivatives, in percent; all
-// zero when no data row depends on any layer.
+// zero when no data row depends on any layer (or the total is no number).
 void column_norm_sensitivity(std::span<const float> FA, int32_t NDR, int32_t NP, int32_t ndata,
                              std::span<float> FRSNS) {
     std::vector<float> c(count(NP), 0.0f);
@@ -53,7 +53,8 @@ void column_norm_sensitivity(std::span<const float> FA, int32_t NDR, int32_t NP,
         c[at(k)] = s;
         total += s;
     }
-    for (int32_t k = 1; k <= NP; ++k) FRSNS[at(k)] = total > 0.0f ? 100.0f * c[at(k)] / total : 0.0f;
+    const bool shares = total > 0.0f && std::isfinite(total);
+    for (int32_t k = 1; k <= NP; ++k) FRSNS[at(k)] = shares ? 100.0f * c[at(k)] / total : 0.0f;
 }
 
 // 100 times the weight of each layer in the right singular vectors of the
