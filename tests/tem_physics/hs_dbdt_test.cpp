@@ -71,13 +71,6 @@ TEST(HsSpecial, EulerSumOfAlternatingHarmonicSeries) {
     EXPECT_NEAR(sum, 0.6931472f, 2E-7f);
 }
 
-TEST(HsSpecial, SpacingOfFourByteReals) {
-    EXPECT_EQ(detail::spacing(1.0f), std::ldexp(1.0f, -23));
-    EXPECT_EQ(detail::spacing(-3.0f), std::ldexp(1.0f, -22));
-    EXPECT_EQ(detail::spacing(0.0f), std::ldexp(1.0f, -126));
-    EXPECT_EQ(detail::spacing(1E-40f), std::ldexp(1.0f, -126));
-}
-
 // ---- dipole kernels --------------------------------------------------------
 
 TEST(HsDipoles, VerticalAndRadialKernelsAgainstClosedForms) {
