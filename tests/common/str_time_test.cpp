@@ -29,6 +29,7 @@ protected:
 };
 
 TEST_F(StrTime, ClockTexts) {
+    common_test::ScratchDir dir;  // the second reader reports into the error file
     struct Case {
         const char* text;
         double value;
