@@ -10,7 +10,6 @@ namespace {
 
 constexpr std::string_view kValueFrom = " value from ";
 
-bool missing(std::string_view s) { return is_blank(s) || s.find('*') != std::string_view::npos; }
 bool missing_first(std::string_view s) {
     const auto t = trim(s);
     return t.empty() || t.front() == '*';
@@ -44,10 +43,12 @@ std::string_view compass_bearing(std::string_view text) {
 
 }  // namespace
 
+bool is_missing(std::string_view s) { return is_blank(s) || s.find('*') != std::string_view::npos; }
+
 void str_to_r4azimuth(std::string_view sazimuth, float fDefault, float& fValue, int32_t& ierr) {
     ierr = 0;
     fValue = fDefault;
-    if (missing(sazimuth)) {
+    if (is_missing(sazimuth)) {
         ierr = -1;
         return;
     }
@@ -100,7 +101,7 @@ void str_to_r4meters(std::string_view sField, int32_t iunits, float fDefault, fl
                      int32_t& ierr) {
     ierr = 0;
     fValue = fDefault;
-    if (missing(sField)) {
+    if (is_missing(sField)) {
         ierr = -1;
         return;
     }
@@ -233,7 +234,7 @@ void fld_to_r4pitch(int32_t iRecord, std::string_view sRecord, std::string_view 
                     std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr) {
     ierr = 0;
     fValue = fDefault;
-    if (missing(sFld)) {
+    if (is_missing(sFld)) {
         ierr = -1;
         return;
     }

@@ -12,16 +12,22 @@ namespace {
 constexpr int32_t kGpsEpoch = 2444245;  // 1980-01-06
 constexpr int64_t kWeek = 7 * 86400;
 
-bool missing(std::string_view s) { return is_blank(s) || s.find('*') != std::string_view::npos; }
 
 // The last text a reader converted and its day number; none at start.
 struct remembered_date {
-    std::optional<std::string> text;
+    bool set = false;
+    std::string text;
     int32_t jday = 0;
-    bool matches(std::string_view s) const { return text && equal_trimmed(*text, s); }
+    bool matches(std::string_view s) const { return set && equal_trimmed(text, s); }
     void keep(std::string_view s, int32_t jd) {
+        set = true;
         text = cut(s, 16);
         jday = jd;
+    }
+    void forget() {
+        set = false;
+        text.clear();
+        jday = 0;
     }
 };
 remembered_date mem_mdy, mem_ymd, mem_any;
@@ -58,7 +64,7 @@ void date_reader(std::string_view s, int32_t iDefault, int32_t& iJDay, int32_t& 
     }
     ierr = 1;
     iJDay = iDefault;
-    if (missing(s)) {
+    if (is_missing(s)) {
         ierr = -1;
         return;
     }
@@ -145,7 +151,11 @@ void jday_to_smmddyyyy(int32_t iJDay, std::string& sMMDDYYYY) {
     sMMDDYYYY = fortran_format::write("(I2.2,'/',I2.2,'/',I0)", {m, d, y}).value_or("*");
 }
 
-void reset_date_memory() { mem_mdy = mem_ymd = mem_any = remembered_date{}; }
+void reset_date_memory() {
+    mem_mdy.forget();
+    mem_ymd.forget();
+    mem_any.forget();
+}
 
 void gps_to_jdaydhour(int32_t iWeek, int32_t isecond, int32_t& iJDay, double& dHour) {
     const int32_t days = isecond / 86400;

@@ -13,7 +13,6 @@ namespace {
 
 constexpr std::string_view kValueFrom = " value from ";
 
-bool missing(std::string_view s) { return is_blank(s) || s.find('*') != std::string_view::npos; }
 
 std::string quoted(std::string_view s) { return "\"" + std::string(trim_right(s)) + "\""; }
 
@@ -57,7 +56,7 @@ std::optional<int64_t> hours_in(double dHours, double per) {
 void str_to_r8time(std::string_view sField, double dDefault, double& dValue, int32_t& ierr) {
     ierr = 1;
     dValue = dDefault;
-    if (missing(sField)) {
+    if (is_missing(sField)) {
         ierr = -1;
         return;
     }
@@ -87,7 +86,7 @@ void dhours_from_shhmmss(std::string_view sHHMMSS, double dDefault, double& dHou
                          int32_t& ierr) {
     ierr = 0;
     dHours = dDefault;
-    if (missing(sHHMMSS)) {
+    if (is_missing(sHHMMSS)) {
         ierr = -1;
         return;
     }
@@ -190,7 +189,7 @@ void fld_nmea_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_v
                         int32_t& ierr) {
     ierr = 0;
     dValue = dDefault;
-    if (missing(sFld)) {
+    if (is_missing(sFld)) {
         ierr = -1;
         return;
     }
@@ -217,7 +216,7 @@ void fld_nmea_to_r8deg(int32_t iRecord, std::string_view sRecord, std::string_vi
                        int32_t& ierr) {
     ierr = 0;
     dValue = dDefault;
-    if (missing(sFld)) {
+    if (is_missing(sFld)) {
         ierr = -1;
         return;
     }

@@ -61,6 +61,9 @@ std::string str_write_nmea_r8deg(double degrees);
 // 0 read, 1 unreadable (the default). The fld_ forms report an unreadable
 // field in the three lines of report_field_error.
 
+// Blank, or holding "*" anywhere: no value given.
+bool is_missing(std::string_view s);
+
 // Azimuth in degrees from a number (returned as read, not brought into
 // 0..360), a quadrant bearing with one or two degree digits ("N45E", "S5W")
 // or a compass word or letter ("NORTHEAST", "West", "NE", "S").

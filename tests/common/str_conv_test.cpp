@@ -55,8 +55,9 @@ TEST_F(StrConv, BearingsRoundTrip) {
         EXPECT_EQ(back, std::round(back)) << a << " written " << text;
         EXPECT_LE(std::fabs(back - a), 0.5f) << a << " written " << text;
         // halves are the writer's to settle; every other azimuth reads back rounded
-        if (std::fabs(a - std::floor(a) - 0.5f) > 1e-3f)
+        if (std::fabs(a - std::floor(a) - 0.5f) > 1e-3f) {
             EXPECT_EQ(back, std::round(a)) << a << " written " << text;
+        }
     }
 }
 
