@@ -4,30 +4,18 @@
 // spl_intrp.h.
 #pragma once
 
-#include <bit>
 #include <cassert>
 #include <cmath>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "common/real_util.h"
 #include "numerics/cspline.h"
 
 namespace cspline::core {
 
-// Distance from |x| to the next larger number of x's precision, from the
-// exponent bits alone, never below the smallest normal number.
-inline float spacing(float x) {
-    uint32_t e = (std::bit_cast<uint32_t>(x) >> 23) & 0xFFu;
-    if (e < 24) e = 24;
-    return std::bit_cast<float>((e - 23) << 23);
-}
-
-inline double spacing(double x) {
-    uint64_t e = (std::bit_cast<uint64_t>(x) >> 52) & 0x7FFu;
-    if (e < 53) e = 53;
-    return std::bit_cast<double>((e - 52) << 52);
-}
+using real_util::spacing;
 
 // Constants of each precision. The short-offset factor decides when the
 // antiderivative polynomial is replaced by offset times value near a knot.

@@ -1,0 +1,101 @@
+#include "common/file_rewrite.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace file_rewrite {
+namespace {
+
+std::string reason(int err) { return std::string(std::strerror(err)); }
+
+// Folder part of a path, "." when the path names a file in the current folder.
+std::string folder_of(const std::string& sPath) {
+    const auto slash = sPath.find_last_of('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return sPath.substr(0, slash);
+}
+
+std::string name_of(const std::string& sPath) {
+    const auto slash = sPath.find_last_of('/');
+    return slash == std::string::npos ? sPath : sPath.substr(slash + 1);
+}
+
+// Creates a new, unique temporary file beside the target. The mode 0666 lets
+// the process umask decide the permissions, as for any file we create.
+int open_temporary(const std::string& sPath, std::string& sTemp, int& err) {
+    const std::string sStem = folder_of(sPath) + "/." + name_of(sPath) + ".tmp";
+    static unsigned counter = 0;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        sTemp = sStem + std::to_string(static_cast<long>(getpid())) + "_" + std::to_string(++counter);
+        const int fd = ::open(sTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) return fd;
+        err = errno;
+        if (err != EEXIST) return -1;
+    }
+    return -1;
+}
+
+bool write_all(int fd, std::string_view sContent, int& err) {
+    const char* p = sContent.data();
+    std::size_t left = sContent.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, left);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            err = errno;
+            return false;
+        }
+        p += n;
+        left -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError) {
+    sError.clear();
+    if (sPath.empty()) {
+        sError = "No file name given";
+        return 2;
+    }
+    std::string sTemp;
+    int err = 0;
+    const int fd = open_temporary(sPath, sTemp, err);
+    if (fd < 0) {
+        sError = "Cannot create a temporary file in " + folder_of(sPath) + ": " + reason(err);
+        return 2;
+    }
+    struct stat old {};
+    if (::stat(sPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+        ::fchmod(fd, old.st_mode & 07777);
+    }
+    bool ok = write_all(fd, sContent, err);
+    if (ok && ::fsync(fd) != 0) {
+        err = errno;
+        ok = false;
+    }
+    if (::close(fd) != 0 && ok) {
+        err = errno;
+        ok = false;
+    }
+    if (!ok) {
+        ::unlink(sTemp.c_str());
+        sError = "Cannot write " + sPath + ": " + reason(err);
+        return 2;
+    }
+    if (::rename(sTemp.c_str(), sPath.c_str()) != 0) {
+        err = errno;
+        ::unlink(sTemp.c_str());
+        sError = "Cannot replace " + sPath + ": " + reason(err);
+        return 2;
+    }
+    return 0;
+}
+
+}  // namespace file_rewrite

@@ -1,0 +1,167 @@
+// The inversion programs' control file (.ivx), its sounding records, the
+// layered-model file (.m1d) and the observed-versus-calculated file (.obs).
+//
+// Positions are 1-based as values (a record position, a window or layer
+// number); storage is 0-based: record i is hTrn[i-1], window k of a record is
+// FTWC[k-1], and INVWGT[k-1][c-1] is the weight of component c (1 X, 2 Y,
+// 3 Z) of window k.
+#pragma once
+
+#include "common/common_tables.h"
+
+#include <array>
+#include <cstdint>
+#include <istream>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ivx_data {
+
+inline constexpr int32_t MXTW = 128;    // time windows of a sounding
+inline constexpr int32_t MXLAYER = 48;  // layers of a model
+inline constexpr int32_t MXTXWF = 32;   // points of the transmitter waveform
+inline constexpr int32_t MXHEADER = 4;  // free header lines
+inline constexpr int32_t MXNUMSTN = 16384;  // most soundings a control file may ask room for
+inline constexpr float fMissing = -1.0E32f;
+inline constexpr double dMissing = -1.0E32;
+
+// A value counts as set when it is greater than -9.9E31.
+inline bool is_set(double v) { return v > -9.9E31; }
+
+// One sounding: one receiver station measured with one transmitter station
+// (and, while data files are read, one transmitter frequency).
+struct trn_rec {
+    double DSRX = dMissing;    // station number of the sounding
+    double DXRX = dMissing;    // east
+    double DYRX = dMissing;    // north
+    double DZRX = 0.0;         // elevation
+    double DRXSTN = dMissing;  // receiver station number
+    double DTXSTN = dMissing;  // transmitter station number
+    float FTXFREQ = fMissing;  // transmitter frequency, Hz (data files only)
+    int32_t NTW = 0;           // windows in use
+    std::array<float, MXTW> FTWC;    // window centre, ms
+    std::array<float, MXTW> FTWW;    // window width, ms
+    std::array<float, MXTW> FNVOBS;  // observed value
+    std::array<float, MXTW> FNVERR;  // error, percent; 1000 added marks a skipped window
+    std::array<float, MXTW> FNVMOD;  // calculated value
+    std::array<std::array<int32_t, 3>, MXTW> INVWGT;  // X, Y, Z weights per window
+    std::array<float, MXTW> FAROBS;  // apparent resistivity of the observed value, ohm-m
+    std::array<float, MXTW> FARERR;  // its error, percent
+    std::array<float, MXTW> FARMOD;  // apparent resistivity of the calculated value, ohm-m
+    int32_t NLAYER = 0;              // layers in use
+    std::array<float, MXLAYER> FRES;     // resistivity, ohm-m
+    std::array<float, MXLAYER> FTHK;     // thickness
+    std::array<float, MXLAYER> FZDEPTH;  // depth of the layer middle (negative below the surface)
+    std::array<float, MXLAYER> FRES0;    // prior resistivity
+    std::array<float, MXLAYER> FRERR0;   // prior resistivity error, percent
+    std::array<float, MXLAYER> FDZW;     // vertical smoothing weight factor
+    std::array<float, MXLAYER> FRERR;    // resistivity error after inversion, percent
+    std::array<float, MXLAYER> FRSNS;    // sensitivity, 0..100
+
+    trn_rec();  // the reset values
+};
+
+// ---- Sounding records ------------------------------------------------------
+
+extern std::vector<trn_rec> hTrn;  // MTrn records
+extern int32_t MTrn;               // records allocated
+extern int32_t NTrn;               // records in use
+extern int32_t MTW;                // largest window count of the records read
+extern int32_t MLayer;             // layer count for new models
+extern float fTWRatio;             // largest ratio of last to first window centre
+
+// Makes room for n soundings (the array only grows) and empties it.
+// Status 0, or 1 when the allocation failed (then MTrn = NTrn = 0).
+int32_t ivx_allocate_htrn(int32_t n);
+void ivx_initialize_htrn();
+// The record of a station pair at a frequency: status 0 found, 1 appended,
+// 2 no record free (position then the last record, whose keys are replaced).
+int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& position);
+
+// ---- Settings of the namelist group &KASPERO ---------------------------------
+
+extern std::string ProgramVersion;  // 32
+extern std::string JobName, JobArea, JobFor, JobBy;  // 128
+extern std::string JobNumber, JobDate, LineName;     // 16
+extern float LineNumber;
+extern float LineAzimuth;
+extern std::array<std::string, MXHEADER> Header;  // 128 each
+extern std::string Project, Line, Client;         // older keys, read only
+extern std::string SurveyType;                    // 16
+extern std::string LengthUnits;                   // 3
+extern float StnScale;
+extern std::string TemUnits;  // 8
+extern double TxStn;
+extern int32_t NTxTurn;
+extern float XTxLength, YTxLength;
+extern double XTxCenter, YTxCenter;
+extern float TxAzimuth, TxRamp, TxFreq, RepRate;
+extern int32_t NTxWF;
+extern float TxWFT0;
+extern std::array<float, MXTXWF> TxWFT, TxWFI;
+extern float RxArea, XRxOffset, YRxOffset;
+extern float ErrorFloor, DataCutoff;
+extern float dpWeight, dxWeight, dzWeight, dzzWeight;
+extern int32_t NIteration, NumStn, NumTW, NumLayer;
+extern std::array<float, MXLAYER> Res0Layer, Res0Error, Thk0Layer, Thk0Error;
+
+extern int32_t iSurveyType;  // 1..4 into STEMTYPE
+extern int32_t iLengthUnit;  // 1..2 into SLENGTHUNIT, FLENGTHUNIT
+extern int32_t iTemUnit;     // 1..3 into STEMUNIT
+
+inline const std::array<std::string, 4> STEMTYPE{"Fixed-Loop", "Moving-Loop", "In-Loop", "Coincident-Loop"};
+inline const std::array<std::string, 3> STEMUNIT{"uV/A", "nV/Am2", "pT/A"};
+inline constexpr const auto& SLENGTHUNIT = common_tables::SLENGTHUNIT;  // "m", "ft"
+inline constexpr const auto& FLENGTHUNIT = common_tables::FLENGTHUNIT;  // metres per unit
+
+// The layout name and version the writer records: "KASPERO v4.00j" for the
+// front end and the engine, the program's own name and version otherwise.
+std::string layout_version();
+// "From KASPERO v4.00j  Date:dd/mm/yyyy  Time:hh:mm:ss" for the current moment.
+std::string creation_text();
+
+int32_t ivx_namelist_initialize();
+void ivx_check_lengthunits();
+void ivx_check_temunits();
+void ivx_check_surveytype();
+void ivx_check_txwaveform();
+int32_t ivx_from_md();
+
+// ---- Files -------------------------------------------------------------------
+
+// Control file: namelist block, then data block. ivx_read asks for a file when
+// sFile does not exist (status 1 when the user cancels); ivx_write returns 2
+// when the file could not be written (the old file then stays as it was).
+int32_t ivx_read(std::string& sFile);
+int32_t ivx_write(const std::string& sFile);
+// The two blocks on their own, on a stream the caller has opened; sFile
+// names the file in messages.
+int32_t ivx_namelist_read(std::istream& in, const std::string& sFile);
+int32_t ivx_namelist_write(std::ostream& out);
+int32_t ivx_data_read(std::istream& in, const std::string& sFile);
+// Layered-model file: status 0 read, 1 no sounding records, 2 no such file.
+int32_t m1d_read(const std::string& sFile);
+int32_t m1d_write(const std::string& sFile);
+// Observed-versus-calculated file.
+int32_t obs_write(const std::string& sFile);
+
+// The data-block columns, shared with the engine's own data-block reader:
+// the labels as written, the names matched on reading (any case, contained in
+// the label), the older labels (old, new; sorted by the old label), the
+// columns used while no label line has been seen (0: absent) and the columns
+// a label line must provide.
+inline constexpr std::array<std::string_view, 16> SDATA_LABEL{
+    "Station", "East", "North", "Elevation", "RxStn", "TxStn", "TWcenter", "TWwidth",
+    "TEMobs", "TEMerr", "TEMwgtX", "TEMwgtY", "TEMwgtZ", "TEMcalc", "AResObs", "AResCalc"};
+inline constexpr std::array<std::string_view, 16> SDATA_NAME{
+    "STATION", "EAST", "NORTH", "ELEVATION", "RXSTN", "TXSTN", "TWCENTER", "TWWIDTH",
+    "TEMOBS", "TEMERR", "TEMWGTX", "TEMWGTY", "TEMWGTZ", "TEMCALC", "ARESOBS", "ARESCALC"};
+inline constexpr std::array<std::array<std::string_view, 2>, 6> SDATA_ALIAS{{
+    {"UVCALC", "TEMCALC"}, {"UVERR", "TEMERR"}, {"UVOBS", "TEMOBS"},
+    {"UVWGTX", "TEMWGTX"}, {"UVWGTY", "TEMWGTY"}, {"UVWGTZ", "TEMWGTZ"}}};
+inline constexpr std::array<int32_t, 16> KDATA_NOLABEL{1, 2, 3, 4, 0, 0, 5, 6, 7, 8, 0, 0, 0, 12, 0, 0};
+inline constexpr std::array<int32_t, 7> IDATA_CHECK{1, 2, 3, 4, 7, 8, 9};
+
+}  // namespace ivx_data

@@ -1,0 +1,275 @@
+// The control file as a whole: its data block, reading and writing.
+#include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_files.h"
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/real_util.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+#include "kit/core/boxes.h"
+#include "kit/core/codes.h"
+#include "kit/core/dialogs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+namespace ivx_data {
+namespace {
+
+constexpr int32_t MFLD = 18;          // fields of a data line
+constexpr std::size_t MFLDW = 32;     // characters of a field
+
+enum col : std::size_t {
+    cStation, cEast, cNorth, cElevation, cRxStn, cTxStn, cTWcenter, cTWwidth,
+    cTEMobs, cTEMerr, cWgtX, cWgtY, cWgtZ, cTEMcalc, cAResObs, cAResCalc
+};
+
+// The values of one data line, by column.
+struct row {
+    double d[6] = {};
+    float f[16] = {};
+    int32_t w[3] = {};
+};
+
+}  // namespace
+
+int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
+    int32_t status = 0;
+    NTrn = 0;
+    MTW = 0;
+    fTWRatio = 1.0f;
+    const std::string sName = files::name_part(sFile);
+    std::vector<int32_t> KCOL(KDATA_NOLABEL.begin(), KDATA_NOLABEL.end());
+    std::vector<int32_t> JCOL;
+    std::vector<std::string> SLABEL;
+    bool bLabels = true;  // a file without a label line is read in the fixed layout
+
+    status = ivx_allocate_htrn(NumStn);
+    if (status != 0) return status;
+
+    log_file::logtext("Reading TEM data from");
+    log_file::logtext(sFile);
+
+    int32_t nRec = 0;
+    double dTxPrev = dMissing, dRxPrev = dMissing;
+    int32_t iLine = 0;
+    int32_t nWindowDrops = 0;
+    std::string sRecord;
+    std::vector<std::string> sFld;
+    std::array<std::string_view, 16> cid{};
+    std::copy(SDATA_NAME.begin(), SDATA_NAME.end(), cid.begin());
+    while (record_reader::read_record(in, sRecord)) {
+        ++iLine;
+        std::string sLine;
+        if (!files::take_line(sRecord, sLine)) continue;
+        if (files::is_label_line(sLine)) {
+            int32_t NFld = 0, istat = 0;
+            str_util::str_column_labels_alias_list(sLine, false, false, static_cast<int32_t>(SDATA_ALIAS.size()),
+                                                   SDATA_ALIAS, 16, cid, KCOL, MFLD, NFld, JCOL, SLABEL, istat,
+                                                   MFLDW);
+            bLabels = files::labels_found(KCOL, IDATA_CHECK, iLine, sLine);
+            continue;
+        }
+        if (!bLabels) continue;
+
+        int32_t NFld = 0;
+        str_util::str_parse_fld(sLine, MFLD, NFld, sFld, MFLDW);
+        row r;
+        bool bDrop = false;
+        for (std::size_t v = 0; v < 16 && !bDrop; ++v) {
+            const int32_t k = KCOL[v];
+            if (k == 0) {
+                switch (v) {
+                case cStation: case cTWcenter: case cTWwidth: case cTEMobs: bDrop = true; break;
+                case cEast: case cNorth: case cElevation: r.d[v] = 0.0; break;
+                case cRxStn: r.d[v] = r.d[cStation]; break;
+                case cTxStn: r.d[v] = iSurveyType == 1 ? TxStn : r.d[cRxStn]; break;
+                case cWgtX: case cWgtY: r.w[v - cWgtX] = 0; break;
+                case cWgtZ: r.w[2] = 1; break;
+                default: r.f[v] = fMissing; break;
+                }
+                continue;
+            }
+            const std::string& s = sFld[static_cast<std::size_t>(k - 1)];
+            const std::size_t iLab = static_cast<std::size_t>(k - 1);
+            const std::string sLabel =
+                iLab < SLABEL.size() && !str_util::is_blank(SLABEL[iLab]) ? str_util::cut(SLABEL[iLab], 16)
+                                                                          : std::string(SDATA_LABEL[v]);
+            int32_t ierr = 0;
+            if (v <= cTxStn) {
+                const double dDefault = v >= cEast && v <= cElevation ? 0.0 : dMissing;
+                str_util::fld_to_r8(iLine, sLine, s, sLabel, dDefault, r.d[v], ierr);
+            } else if (v >= cWgtX && v <= cWgtZ) {
+                str_util::fld_to_i4(iLine, sLine, s, sLabel, v == cWgtZ ? 1 : 0, r.w[v - cWgtX], ierr);
+            } else {
+                str_util::fld_to_r4(iLine, sLine, s, sLabel, fMissing, r.f[v], ierr);
+            }
+        }
+        if (bDrop) continue;
+
+        // The transmitter of a sounding depends on the survey type.
+        double& dTx = r.d[cTxStn];
+        const double dRx = r.d[cRxStn];
+        if (iSurveyType == 1) {
+            TxStn = dTx;
+        } else if (iSurveyType == 3 || iSurveyType == 4) {
+            dTx = dRx;
+        }
+        float& fWidth = r.f[cTWwidth];
+        float& fErr = r.f[cTEMerr];
+        float& fObs = r.f[cTEMobs];
+        float& fCalc = r.f[cTEMcalc];
+        const float fCentre = r.f[cTWcenter];
+        if (!is_set(r.d[cStation]) || !is_set(dRx) || !is_set(dTx) || !(fWidth >= 0.0f) || !is_set(fObs) ||
+            !(fErr >= 0.0f) || !(fCentre > 0.0f))
+            continue;
+
+        fWidth = std::max(1.0E-4f, std::min(fWidth, fCentre + 0.001f));
+        fErr = std::max(0.1f, std::min(fErr, 9999.9f));
+        if (iTemUnit == 1) {
+            // uV/A to nV/Am2 through the receiver area; calculated values are
+            // converted with the observed ones so that both stay comparable.
+            fObs = 1000.0f * fObs / RxArea;
+            if (is_set(fCalc)) fCalc = 1000.0f * fCalc / RxArea;
+        }
+
+        if (std::fabs(dTx - dTxPrev) > 0.001 || std::fabs(dRx - dRxPrev) > 0.001) {
+            dTxPrev = dTx;
+            dRxPrev = dRx;
+            if (nRec >= MTrn) {
+                log_file::sError[0] = "IVX_Data_Read.WARNING: More than " + std::to_string(MTrn) +
+                                      " soundings at line " + std::to_string(iLine);
+                log_file::sError[1] =
+                    "Tx.Stn=" + str_util::str_write_r8(dTx, "(F14.3)") + ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)");
+                log_file::sError[2] = "Excess data will be dropped.";
+                log_file::logerr(3);
+                break;
+            }
+            ++nRec;
+            trn_rec& t = hTrn[static_cast<std::size_t>(nRec - 1)];
+            t.NTW = 0;
+            t.DSRX = r.d[cStation];
+            t.DXRX = r.d[cEast];
+            t.DYRX = r.d[cNorth];
+            t.DZRX = r.d[cElevation];
+            t.DRXSTN = dRx;
+            t.DTXSTN = dTx;
+        } else {
+            dTxPrev = dTx;
+            dRxPrev = dRx;
+        }
+
+        trn_rec& t = hTrn[static_cast<std::size_t>(nRec - 1)];
+        if (t.NTW >= MXTW) {
+            // The first dropped window of a read is shown, later ones only logged.
+            log_file::sError[0] = "IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=" +
+                                  str_util::str_write_r8(dTx, "(F14.3)") +
+                                  ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)");
+            log_file::sError[1] = "Excess windows will be dropped.";
+            if (++nWindowDrops == 1) {
+                log_file::logerr(2);
+            } else {
+                log_file::logerr_file(2);
+            }
+            continue;
+        }
+        const auto w = static_cast<std::size_t>(t.NTW);
+        ++t.NTW;
+        t.FTWC[w] = fCentre;
+        t.FTWW[w] = fWidth;
+        t.FNVOBS[w] = fObs;
+        t.FNVERR[w] = fErr;
+        t.INVWGT[w] = {r.w[0], r.w[1], r.w[2]};
+        t.FNVMOD[w] = fCalc;
+        t.FAROBS[w] = r.f[cAResObs];
+        t.FARMOD[w] = r.f[cAResCalc];
+        t.FARERR[w] = fErr;
+    }
+
+    iTemUnit = 2;
+    TemUnits = STEMUNIT[1];
+    NTrn = nRec;
+    if (NTrn < 1) status = 1;
+    log_file::logtext(std::to_string(NTrn) + " TEM soundings read from " + sName);
+
+    MTW = 0;
+    MLayer = 0;
+    fTWRatio = 1.0f;
+    for (int32_t i = 0; i < NTrn; ++i) {
+        const trn_rec& t = hTrn[static_cast<std::size_t>(i)];
+        MTW = std::max(MTW, t.NTW);
+        if (t.NTW > 0) fTWRatio = std::max(fTWRatio, t.FTWC[static_cast<std::size_t>(t.NTW - 1)] / t.FTWC[0]);
+    }
+    // Eight layers per decade of time.
+    const auto n = real_util::nint_i4(3.47436f * std::log(std::min(fTWRatio, 1.0E30f)));
+    MLayer = std::clamp(n.value_or(MXLAYER), 2, MXLAYER);
+    return status;
+}
+
+int32_t ivx_read(std::string& sFile) {
+    NTrn = 0;
+    if (!file_util::file_exists(sFile)) {
+        sFile.clear();
+        kit::WSelectFile2("KASPERO data file|*.ivx|", kit::sel_prompt | kit::sel_must_exist, sFile,
+                          "Open KASPERO data file.");
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) return 1;
+    }
+    log_file::logtext(" ");
+    log_file::logtext("Reading data from");
+    log_file::logtext(sFile);
+    std::ifstream in(sFile, std::ios::binary);
+    if (!in) {
+        log_file::sError[0] = "IVX_Read.ERROR";
+        log_file::sError[1] = "Could not open file " + sFile;
+        log_file::logerr(2);
+        return 2;
+    }
+    log_file::logtext(" ");
+
+    int32_t status = ivx_namelist_read(in, sFile);
+    if (status != 0) {
+        NTrn = 0;
+        return status;
+    }
+    status = ivx_data_read(in, sFile);
+    if (status != 0) NTrn = 0;
+
+    if (!is_set(LineAzimuth)) {
+        if (is_set(TxAzimuth)) {
+            LineAzimuth = TxAzimuth;
+        } else if (NTrn <= 1) {
+            LineAzimuth = 90.0f;
+            TxAzimuth = 90.0f;
+        } else {
+            const trn_rec& a = hTrn[0];
+            const trn_rec& b = hTrn[static_cast<std::size_t>(NTrn - 1)];
+            const float dE = static_cast<float>(b.DXRX) - static_cast<float>(a.DXRX);
+            const float dN = static_cast<float>(b.DYRX) - static_cast<float>(a.DYRX);
+            LineAzimuth = dE * dE + dN * dN > 1.0f ? 57.29578f * std::atan2(dE, dN) : 90.0f;
+            TxAzimuth = LineAzimuth;
+        }
+    }
+    if (!is_set(TxAzimuth)) TxAzimuth = is_set(LineAzimuth) ? LineAzimuth : 90.0f;
+    return status;
+}
+
+int32_t ivx_write(const std::string& sFile) {
+    const std::string sName = files::name_part(sFile);
+    log_file::logtext(" ");
+    log_file::logtext("Writing KASPERO file");
+    log_file::logtext(sFile);
+    log_file::logtext("Writing inversion control information to " + sName);
+
+    std::ostringstream out;
+    int32_t status = ivx_namelist_write(out);
+    log_file::logtext("Writing TEM data to file " + sName);
+    files::write_data_block(out, false);
+    const int32_t iSave = files::save(sFile, out.str(), "IVX_Write");
+    return iSave != 0 ? iSave : status;
+}
+
+}  // namespace ivx_data

@@ -1,0 +1,248 @@
+// Reading and writing the namelist block &KASPERO of the control file.
+#include "inversion_files/ivx_data.h"
+
+#include "common/clock_util.h"
+#include "common/log_file.h"
+#include "common/namelist.h"
+#include "common/prg.h"
+#include "common/real_util.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ivx_data {
+namespace {
+
+// Counts of the array values a read assigned (the highest element set).
+struct read_counts {
+    int32_t NumLayer = 0;
+    int32_t Res0Layer = 0;
+    int32_t Thk0Layer = 0;
+};
+
+std::vector<namelist::item> kaspero_items(read_counts& n) {
+    using namelist::item;
+    return {
+        item{"ProgramVersion", &ProgramVersion, 1, 32, false},
+        item{"JobName", &JobName, 1, 128, false},
+        item{"JobArea", &JobArea, 1, 128, false},
+        item{"JobFor", &JobFor, 1, 128, false},
+        item{"JobBy", &JobBy, 1, 128, false},
+        item{"JobNumber", &JobNumber, 1, 16, false},
+        item{"JobDate", &JobDate, 1, 16, false},
+        item{"LineName", &LineName, 1, 16, false},
+        item{"LineNumber", &LineNumber, 1, 0, false},
+        item{"LineAzimuth", &LineAzimuth, 1, 0, false},
+        item{"Header", Header.data(), MXHEADER, 128, true},
+        item{"Project", &Project, 1, 128, false},
+        item{"Line", &Line, 1, 16, false},
+        item{"Client", &Client, 1, 128, false},
+        item{"SurveyType", &SurveyType, 1, 16, false},
+        item{"LengthUnits", &LengthUnits, 1, 3, false},
+        item{"StnScale", &StnScale, 1, 0, false},
+        item{"TemUnits", &TemUnits, 1, 8, false},
+        item{"TxStn", &TxStn, 1, 0, false},
+        item{"NTxTurn", &NTxTurn, 1, 0, false},
+        item{"XTxLength", &XTxLength, 1, 0, false},
+        item{"YTxLength", &YTxLength, 1, 0, false},
+        item{"XTxCenter", &XTxCenter, 1, 0, false},
+        item{"YTxCenter", &YTxCenter, 1, 0, false},
+        item{"TxAzimuth", &TxAzimuth, 1, 0, false},
+        item{"TxRamp", &TxRamp, 1, 0, false},
+        item{"TxFreq", &TxFreq, 1, 0, false},
+        item{"RepRate", &RepRate, 1, 0, false},
+        item{"NTxWF", &NTxWF, 1, 0, false},
+        item{"TxWFT0", &TxWFT0, 1, 0, false},
+        item{"TxWFT", TxWFT.data(), MXTXWF, 0, false},
+        item{"TxWFI", TxWFI.data(), MXTXWF, 0, false},
+        item{"RxArea", &RxArea, 1, 0, false},
+        item{"XRxOffset", &XRxOffset, 1, 0, false},
+        item{"YRxOffset", &YRxOffset, 1, 0, false},
+        item{"ErrorFloor", &ErrorFloor, 1, 0, false},
+        item{"DataCutoff", &DataCutoff, 1, 0, false},
+        item{"dpWeight", &dpWeight, 1, 0, false},
+        item{"dxWeight", &dxWeight, 1, 0, false},
+        item{"dzWeight", &dzWeight, 1, 0, false},
+        item{"dzzWeight", &dzzWeight, 1, 0, false},
+        item{"NIteration", &NIteration, 1, 0, false},
+        item{"NumStn", &NumStn, 1, 0, false},
+        item{"NumTW", &NumTW, 1, 0, false},
+        item{"NumLayer", &NumLayer, 1, 0, false, &n.NumLayer},
+        item{"Res0Layer", Res0Layer.data(), MXLAYER, 0, false, &n.Res0Layer},
+        item{"Res0Error", Res0Error.data(), MXLAYER, 0, false},
+        item{"Thk0Layer", Thk0Layer.data(), MXLAYER, 0, false, &n.Thk0Layer},
+        item{"Thk0Error", Thk0Error.data(), MXLAYER, 0, false},
+    };
+}
+
+void limit_if_set(float& v, float lo, float hi) {
+    if (is_set(v)) v = std::clamp(v, lo, hi);
+}
+
+// Out-of-range values are limited silently, in this order.
+void bring_into_range(const read_counts& n) {
+    ivx_check_lengthunits();
+    StnScale = std::clamp(std::fabs(StnScale), 1.0E-6f, 1.0E6f);
+    ivx_check_temunits();
+    ivx_check_surveytype();
+    limit_if_set(LineAzimuth, -360.0f, 360.0f);
+    TxStn = std::clamp(TxStn, -9.9E8, 9.9E9);
+    XTxCenter = std::clamp(XTxCenter, -9.9E8, 9.9E9);
+    YTxCenter = std::clamp(YTxCenter, -9.9E8, 9.9E9);
+    XTxLength = std::clamp(XTxLength, 0.1f, 9.9E5f);
+    YTxLength = std::clamp(YTxLength, 0.1f, 9.9E5f);
+    limit_if_set(TxAzimuth, -360.0f, 360.0f);
+    NTxTurn = std::clamp(NTxTurn, 1, 32);
+    if (RepRate > 0.0f) TxFreq = RepRate;
+    ivx_check_txwaveform();
+    RxArea = std::clamp(RxArea, 1.0f, 9.9E9f);
+    XRxOffset = std::clamp(XRxOffset, -9.9E8f, 9.9E9f);
+    YRxOffset = std::clamp(YRxOffset, -9.9E8f, 9.9E9f);
+    NIteration = std::clamp(NIteration, 0, 32);
+    for (float* w : {&dpWeight, &dxWeight, &dzWeight, &dzzWeight}) *w = std::clamp(*w, 0.01f, 100.0f);
+    DataCutoff = std::clamp(DataCutoff, 0.1f, 9999.9f);
+    ErrorFloor = std::clamp(ErrorFloor, 0.1f, 9999.9f);
+    // The record capacity follows NumStn; a bound keeps a bad file from
+    // exhausting memory.
+    NumStn = std::clamp(NumStn, 16, MXNUMSTN);
+    NumTW = std::max(NumTW, 16);
+    // The layer count of the carried prior model is not written; a file that
+    // carries the model without it gets it back from the lists read.
+    if (n.NumLayer == 0) {
+        NumLayer = std::max(n.Res0Layer, n.Thk0Layer > 0 ? n.Thk0Layer + 1 : 0);
+    }
+    NumLayer = std::clamp(NumLayer, 0, MXLAYER);
+    if (!str_util::is_blank(Project)) JobName = Project;
+    if (!str_util::is_blank(Client)) JobFor = Client;
+    if (!str_util::is_blank(Line)) LineName = Line;
+}
+
+}  // namespace
+
+int32_t ivx_namelist_read(std::istream& in, const std::string& sFile) {
+    log_file::logtext("Reading namelist data from");
+    log_file::logtext(sFile);
+    Project.clear();
+    Line.clear();
+    Client.clear();
+    RepRate = -1.0f;
+    ivx_namelist_initialize();
+
+    read_counts n;
+    namelist::syntax opts;
+    opts.bRepeat = false;
+    opts.bNull = false;
+    opts.bBareText = false;
+    const namelist::outcome r = namelist::read_group(in, "KASPERO", kaspero_items(n), opts);
+    if (r.status != 0) {
+        if (r.kind == namelist::fault::no_group || r.kind == namelist::fault::end_of_file) {
+            log_file::sError[0] = "ERROR while reading input *.ivx file namelist block";
+            log_file::sError[1] = "Unexpected end-of-file.";
+        } else {
+            log_file::sError[0] = "ERROR while reading *.ivx file namelist block near line:";
+            log_file::sError[1] = str_util::cut(r.sLine, 128);
+        }
+        log_file::logerr(2);
+        return 1;
+    }
+
+    log_file::logtext(" ");
+    log_file::logtext("Input-model-file header:");
+    for (const auto& h : Header) {
+        if (!str_util::is_blank(h)) log_file::logtext(h);
+    }
+    log_file::logtext(" ");
+    bring_into_range(n);
+    return 0;
+}
+
+namespace {
+
+// An azimuth is written as a whole number of degrees; a missing one (or one
+// no whole number holds) is not written at all.
+bool azimuth_writable(float v) { return is_set(v) && real_util::nint_i4(v).has_value(); }
+std::string azimuth_text(float v) { return str_util::str_write_i4(*real_util::nint_i4(v)); }
+
+std::string list_r4(const float* v, int32_t n, const char* sFormat) {
+    std::string s;
+    for (int32_t i = 0; i < n; ++i) {
+        if (i > 0) s += ',';
+        s += str_util::str_write_r4(v[i], sFormat);
+    }
+    return s;
+}
+
+}  // namespace
+
+int32_t ivx_namelist_write(std::ostream& out) {
+    if (NTrn > 0) {
+        NumTW = 0;
+        for (int32_t i = 0; i < NTrn; ++i) NumTW = std::max(NumTW, hTrn[static_cast<std::size_t>(i)].NTW);
+    }
+    const auto now = clock_util::now();
+    ProgramVersion = layout_version();
+    const auto& p = prg::current();
+    const auto q2 = [](std::string_view s) { return namelist::quote(s, '"'); };
+    const auto q1 = [](std::string_view s) { return namelist::quote(s, '\''); };
+
+    out << "\"//From " << str_util::str_upcase(p.sPrgName) << " v" << p.sVersn << "  Date:"
+        << clock_util::ddmmyyyy(now) << "  Time:" << clock_util::hhmmss(now) << "\"\n";
+    out << "&KASPERO\n";
+    out << "ProgramVersion=" << q2(ProgramVersion) << '\n';
+    for (int32_t i = 0; i < MXHEADER; ++i) {
+        const std::string& h = Header[static_cast<std::size_t>(i)];
+        if (!str_util::is_blank(h)) out << "Header(" << i + 1 << ")=" << q1(str_util::trim_right(h)) << ",\n";
+    }
+    out << "JobName=" << q2(str_util::trim_right(JobName)) << '\n';
+    out << "JobArea=" << q2(str_util::trim_right(JobArea)) << '\n';
+    out << "JobBy=" << q2(str_util::trim_right(JobBy)) << '\n';
+    out << "JobFor=" << q2(str_util::trim_right(JobFor)) << '\n';
+    out << "JobNumber=" << q2(str_util::trim_right(JobNumber)) << '\n';
+    out << "JobDate=" << q2(str_util::trim_right(JobDate)) << '\n';
+    out << "LineName=" << q2(str_util::trim_right(LineName)) << '\n';
+    out << "LineNumber=" << str_util::str_write_r4(LineNumber, "(F14.3)") << '\n';
+    // A missing azimuth is left out, so that it reads back as missing.
+    if (azimuth_writable(LineAzimuth)) out << "LineAzimuth=" << azimuth_text(LineAzimuth) << '\n';
+    const auto idx = [](int32_t i, std::size_t n) { return static_cast<std::size_t>(std::clamp<int32_t>(i, 1, static_cast<int32_t>(n)) - 1); };
+    out << "SurveyType='" << STEMTYPE[idx(iSurveyType, 4)] << "',TEMUnits='" << STEMUNIT[idx(iTemUnit, 3)]
+        << "',LengthUnits='" << SLENGTHUNIT[idx(iLengthUnit, 2)] << "',StnScale=" << str_util::str_write_r4(StnScale, "(F14.4)")
+        << '\n';
+    out << "XTxLength=" << str_util::str_write_r4(XTxLength, "(F12.3)") << ",YTxLength=" << str_util::str_write_r4(YTxLength, "(F12.3)");
+    if (azimuth_writable(TxAzimuth)) out << ",TxAzimuth=" << azimuth_text(TxAzimuth);
+    out << ",NTxTurn=" << str_util::str_write_i4(NTxTurn) << '\n';
+    out << "TxFreq=" << str_util::str_write_r4(TxFreq, "(1P,G11.4E1)") << ",TxRamp=" << str_util::str_write_r4(TxRamp, "(1P,G11.4E1)")
+        << '\n';
+    // Every waveform the check accepts (two points or more) is written, so
+    // that it survives a re-read.
+    if (NTxWF >= 2) {
+        const int32_t n = std::min(NTxWF, MXTXWF);
+        out << "NTxWF=" << str_util::str_write_i4(n) << ", TxWFT0=" << str_util::str_write_r4(TxWFT0, "(F14.5)") << '\n';
+        out << "TxWFT=" << list_r4(TxWFT.data(), n, "(F14.5)") << '\n';
+        out << "TxWFI=" << list_r4(TxWFI.data(), n, "(F14.5)") << '\n';
+    }
+    out << "TxStn=" << str_util::str_write_r8(TxStn, "(F14.3)") << ",XTxCenter=" << str_util::str_write_r8(XTxCenter, "(F14.1)")
+        << ",YTxCenter=" << str_util::str_write_r8(YTxCenter, "(F14.1)") << '\n';
+    out << "XRxOffset=" << str_util::str_write_r4(XRxOffset, "(F12.1)") << ",YRxOffset=" << str_util::str_write_r4(YRxOffset, "(F12.1)")
+        << ",RxArea=" << str_util::str_write_r4(RxArea, "(1P,G11.4E1)") << '\n';
+    out << "dpWeight=" << str_util::str_write_r4(dpWeight, "(F12.3)") << ",dxWeight=" << str_util::str_write_r4(dxWeight, "(F12.3)")
+        << ",dzWeight=" << str_util::str_write_r4(dzWeight, "(F12.3)") << ",dzzWeight=" << str_util::str_write_r4(dzzWeight, "(F12.3)")
+        << ",Niteration=" << str_util::str_write_i4(NIteration) << '\n';
+    out << "ErrorFloor=" << str_util::str_write_r4(ErrorFloor, "(F12.2)") << ",DataCutoff=" << str_util::str_write_r4(DataCutoff, "(F12.2)")
+        << '\n';
+    const int32_t nLayer = std::clamp(NumLayer, 0, MXLAYER);
+    if (nLayer > 0 && Res0Layer[0] > 0.0f) {
+        out << "Res0Layer=" << list_r4(Res0Layer.data(), nLayer, "(1P,G11.4E1)") << '\n';
+        out << "Res0Error=" << list_r4(Res0Error.data(), nLayer, "(F12.2)") << '\n';
+    }
+    if (nLayer > 1 && Thk0Layer[0] > 0.0f) {
+        out << "Thk0Layer=" << list_r4(Thk0Layer.data(), nLayer - 1, "(F12.3)") << '\n';
+        out << "Thk0Error=" << list_r4(Thk0Error.data(), nLayer - 1, "(F12.2)") << '\n';
+    }
+    out << "NumStn=" << str_util::str_write_i4(NTrn) << ",NumTW=" << str_util::str_write_i4(NumTW) << '\n';
+    out << "/\n";
+    return 0;
+}
+
+}  // namespace ivx_data

@@ -1,0 +1,99 @@
+// The sounding records: allocation, reset and the search by station pair.
+#include "inversion_files/ivx_data.h"
+
+#include "common/log_file.h"
+#include "common/real_util.h"
+
+#include <cmath>
+#include <new>
+#include <stdexcept>
+
+namespace ivx_data {
+
+std::vector<trn_rec> hTrn;
+int32_t MTrn = 0;
+int32_t NTrn = 0;
+int32_t MTW = 0;
+int32_t MLayer = 0;
+float fTWRatio = 0.0f;
+
+trn_rec::trn_rec() {
+    FTWC.fill(fMissing);
+    FTWW.fill(0.0f);
+    FNVOBS.fill(fMissing);
+    FNVERR.fill(1.0f);
+    FNVMOD.fill(fMissing);
+    for (auto& w : INVWGT) w = {0, 0, 0};
+    FAROBS.fill(fMissing);
+    FARERR.fill(fMissing);
+    FARMOD.fill(fMissing);
+    FRES.fill(fMissing);
+    FTHK.fill(fMissing);
+    FZDEPTH.fill(0.0f);
+    FRES0.fill(fMissing);
+    FRERR0.fill(100.0f);
+    FDZW.fill(1.0f);
+    FRERR.fill(100.0f);
+    FRSNS.fill(0.0f);
+}
+
+int32_t ivx_allocate_htrn(int32_t n) {
+    if (MTrn < n) {
+        hTrn.clear();
+        hTrn.shrink_to_fit();
+        MTrn = 0;
+        try {
+            hTrn.resize(static_cast<std::size_t>(n));
+        } catch (const std::bad_alloc&) {
+            hTrn.clear();
+        } catch (const std::length_error&) {
+            hTrn.clear();
+        }
+        if (hTrn.size() != static_cast<std::size_t>(n)) {
+            log_file::sError[0] = "IVX_Allocate_hTrn.ERROR";
+            log_file::sError[1] = "while allocating hTrn(1:" + std::to_string(n) + ")";
+            log_file::logerr(2);
+            MTrn = 0;
+            NTrn = 0;
+            return 1;
+        }
+        MTrn = n;
+        NTrn = 0;
+        return 0;  // freshly built records hold their reset values
+    }
+    ivx_initialize_htrn();
+    return 0;
+}
+
+void ivx_initialize_htrn() {
+    NTrn = 0;
+    for (auto& r : hTrn) r = trn_rec();
+}
+
+int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& position) {
+    const double dRxTol = 100.0 * real_util::spacing(RxStn);
+    const double dTxTol = 100.0 * real_util::spacing(TxStn);
+    const double dFTol = 5.0 * static_cast<double>(real_util::spacing(TxFreq));
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        const trn_rec& r = hTrn[static_cast<std::size_t>(i - 1)];
+        if (std::fabs(r.DRXSTN - RxStn) <= dRxTol && std::fabs(r.DTXSTN - TxStn) <= dTxTol &&
+            std::fabs(static_cast<double>(r.FTXFREQ) - static_cast<double>(TxFreq)) <= dFTol) {
+            position = i;
+            return 0;
+        }
+    }
+    int32_t status = 2;
+    if (NTrn < MTrn) {
+        ++NTrn;
+        status = 1;
+    }
+    position = NTrn;
+    if (position < 1) return 2;  // nothing allocated: no record to fill
+    trn_rec& r = hTrn[static_cast<std::size_t>(position - 1)];
+    r.DTXSTN = TxStn;
+    r.FTXFREQ = TxFreq;
+    r.DRXSTN = RxStn;
+    return status;
+}
+
+}  // namespace ivx_data

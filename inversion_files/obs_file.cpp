@@ -1,0 +1,16 @@
+// The observed-versus-calculated file (.obs): the data-block columns with
+// the percentage difference of observed and calculated values.
+#include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_files.h"
+
+#include <sstream>
+
+namespace ivx_data {
+
+int32_t obs_write(const std::string& sFile) {
+    std::ostringstream out;
+    files::write_data_block(out, true);
+    return files::save(sFile, out.str(), "OBS_Write");
+}
+
+}  // namespace ivx_data

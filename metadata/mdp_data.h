@@ -1,0 +1,18 @@
+// The current metadata records of the run: one instance per group, filled by
+// the metadata sources of the data file being read and read by the control
+// file and the survey model.
+#pragma once
+
+#include "metadata/mdd_data.h"
+
+namespace mdp_data {
+
+extern mdd_data::Job_MD MdJob;
+extern mdd_data::Survey_MD MdSurvey;
+extern mdd_data::Unit_MD MdUnit;
+extern mdd_data::Line_MD MdLine;
+extern mdd_data::Stn_MD MdStn;
+extern mdd_data::Tx_MD MdTx;
+extern mdd_data::Rx_MD MdRx;
+
+}  // namespace mdp_data

@@ -1,0 +1,97 @@
+// Bad input to the 4-byte general-abscissa set-ups goes to the error log.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../common/common_test_support.h"
+#include "common/log_file.h"
+#include "numerics/cspline.h"
+
+using namespace cspline;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class CsplineMessages : public common_test::CommonTest {
+protected:
+    common_test::ScratchDir dir;
+    void SetUp() override {
+        common_test::CommonTest::SetUp();
+        int32_t ierr = 0;
+        log_file::log_initialize("spline", ierr);
+    }
+    // The error file after its header: a blank line, then the lines.
+    Lines reported() const {
+        Lines all = common_test::read_lines(dir.file("spline.err"));
+        if (!all.empty()) all.erase(all.begin());
+        return all;
+    }
+};
+
+const std::string order_line2 = "XA(1:NX) must be ordered low to high with no repeats for spline interpolation.";
+
+TEST_F(CsplineMessages, CountBelowOne) {
+    std::vector<float> x{1}, y{1}, m{4};
+    int32_t st = -1;
+    cspline_set_r4(0, x, y, 0, 0, m, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(m[0], 4.0f);
+    std::vector<zfloat> z{{1, 1}}, zm{{4, 4}};
+    cspline_set_z4(-3, x, z, {}, {}, zm, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(zm[0], zfloat(4, 4));
+    EXPECT_EQ(reported(), (Lines{" ", " CSpline_Set.ERROR: NX = 0 < 1", " ", " CSpline_Set.ERROR: NX = -3 < 1"}));
+}
+
+TEST_F(CsplineMessages, FirstPairOutOfOrder) {
+    struct order_case {
+        std::vector<float> x;
+        std::string line1;
+    } cases[] = {
+        {{0, 1, 2, 2, 4}, "CSpline_Set.ERROR: XA(3)=  2.0000     >= XA(4)=  2.0000    "},
+        {{-0.001f, 123456, 123456}, "CSpline_Set.ERROR: XA(2)= 1.23456E+05 >= XA(3)= 1.23456E+05"},
+        {{250, -0.001f, 7, 7}, "CSpline_Set.ERROR: XA(1)=  250.00     >= XA(2)=-1.00000E-03"},
+        {{0, 1.0f, 1.0f + 99 * std::ldexp(1.0f, -23)},
+         "CSpline_Set.ERROR: XA(2)=  1.0000     >= XA(3)=  1.0000    "},
+    };
+    Lines want;
+    for (const auto& c : cases) {
+        const int32_t n = int32_t(c.x.size());
+        std::vector<float> y(n, 1.0f), m(n, 4.0f);
+        int32_t st = -1;
+        cspline_set_r4(n, c.x, y, 0, 0, m, st);
+        EXPECT_EQ(st, 1);
+        EXPECT_EQ(m, std::vector<float>(n, 4.0f));
+        EXPECT_EQ(log_file::sError[0], c.line1);
+        EXPECT_EQ(log_file::sError[1], order_line2);
+        std::string trimmed = c.line1.substr(0, c.line1.find_last_not_of(' ') + 1);
+        want.insert(want.end(), {" ", " " + trimmed, " " + order_line2});
+    }
+    EXPECT_EQ(reported(), want);
+}
+
+TEST_F(CsplineMessages, ComplexSetUpChecksBeforeTheRealOnes) {
+    std::vector<float> x{1, 2, 2};
+    std::vector<zfloat> z(3, {1, 2}), zm(3, {4, 4});
+    int32_t st = -1;
+    cspline_set_z4(3, x, z, {}, {}, zm, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(zm, std::vector<zfloat>(3, {4, 4}));
+    // one report only: the real set-up is not reached
+    EXPECT_EQ(reported(),
+              (Lines{" ", " CSpline_Set.ERROR: XA(2)=  2.0000     >= XA(3)=  2.0000", " " + order_line2}));
+}
+
+TEST_F(CsplineMessages, EightByteSetUpIsSilent) {
+    std::vector<double> x{0, 1, 1}, y{0, 0, 0}, m(3);
+    int32_t st = -1;
+    cspline_set_r8(3, x, y, 0, 0, m, st);
+    EXPECT_EQ(st, 1);
+    cspline_set_r8(0, x, y, 0, 0, m, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("spline.err")));
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "../common/common_test_support.h"
+#include "common/log_file.h"
+#include "numerics/cspline.h"
+#include "numerics/spl_intrp.h"
+
+using namespace spl_intrp;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+class SplIntrp : public common_test::CommonTest {
+protected:
+    common_test::ScratchDir dir;
+    void SetUp() override {
+        common_test::CommonTest::SetUp();
+        nwarn_below = nwarn_above = 0;
+        int32_t ierr = 0;
+        log_file::log_initialize("spl", ierr);
+    }
+    void TearDown() override {
+        nwarn_below = nwarn_above = 0;
+        common_test::CommonTest::TearDown();
+    }
+    Lines reported() const {
+        Lines all = common_test::read_lines(dir.file("spl.err"));
+        if (!all.empty()) all.erase(all.begin());
+        return all;
+    }
+};
+
+TEST_F(SplIntrp, OutOfRangeWarnings) {
+    std::vector<float> y{3, 1, 4, 1}, m(4);
+    splineequaldx(4, 1.0f, y, 1.0E30f, 1.0E30f, m);
+
+    // first point below: error file and box
+    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 0.5f), 3.0f);
+    EXPECT_EQ(log_file::sError[0], "WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.");
+    EXPECT_EQ(log_file::sError[1], "Valid range is   1.000    <= X <=   4.000    ");
+    EXPECT_EQ(log_file::sError[2], "Y set equal to YA(1)");
+    EXPECT_EQ(log_file::NErr, 0);  // logerr, which is not counted
+    // second point below: error file only
+    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, -2.0f), 3.0f);
+    EXPECT_EQ(log_file::NErr, 1);
+    // first point above: the box again
+    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 1.0E5f), 1.0f);
+    EXPECT_EQ(log_file::NErr, 1);
+    EXPECT_EQ(nwarn_below, 2);
+    EXPECT_EQ(nwarn_above, 1);
+    EXPECT_EQ(reported(), (Lines{" ", " WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.",
+                                 " Valid range is   1.000    <= X <=   4.000", " Y set equal to YA(1)", " ",
+                                 " WARNING: X=  -2.000     too small in fSplineIntrpEqualDX.",
+                                 " Valid range is   1.000    <= X <=   4.000", " Y set equal to YA(1)", " ",
+                                 " WARNING: X=  0.1000E+06 too large in fSplineIntrpEqualDX.",
+                                 " Valid range is   1.000    <= X <=   4.000", " Y set equal to YA(N)"}));
+}
+
+TEST_F(SplIntrp, EndsInsideAndSmallGrids) {
+    std::vector<float> y{0.5f, 2.0f, -1.0f, 0.25f, 3.0f}, m(5);
+    splineequaldx(5, 0.5f, y, 1.0E30f, 0.3f, m);
+    std::vector<float> mc(5);
+    cspline::csplinedx_set_r4(5, 0.5f, y, 1.0E30f, 0.3f, mc);
+    EXPECT_EQ(m, mc);
+    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, -1.0f), y[0]);
+    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, 1.0f), y[4]);
+    for (float t : {-0.9f, -0.5f, 0.13f, 0.99f})
+        EXPECT_FLOAT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, t), cspline::fcsplinedx_get(5, -1.0f, 0.5f, y, m, t));
+    // nothing to interpolate from: 0, and no warning
+    EXPECT_EQ(fsplineintrpequaldx(1, -1.0f, 0.5f, y, m, 9.0f), 0.0f);
+    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.0f, y, m, 9.0f), 0.0f);
+    EXPECT_TRUE(std::isnan(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("spl.err")));
+}
+
+TEST_F(SplIntrp, SignedNaturalEnd) {
+    std::vector<float> y{0, 1, 0, 1}, m(4, 9.0f);
+    splineequaldx(4, 1.0f, y, 1.0E30f, -1.0E30f, m);
+    EXPECT_EQ(m[0], 0.0f);
+    EXPECT_NE(m[3], 0.0f);  // a steep imposed slope, not a natural end
+    std::vector<float> line{1, 2, 3, 4};
+    splineequaldx(4, 1.0f, line, 2.0E20f, 2.0E20f, m);
+    EXPECT_EQ(m, (std::vector<float>{0, 0, 0, 0}));
+    EXPECT_FLOAT_EQ(fsplineintrpequaldx(4, 0.0f, 1.0f, line, m, 2.25f), 3.25f);
+    std::vector<float> keep{7, 7};
+    splineequaldx(0, 1.0f, line, 0, 0, keep);
+    EXPECT_EQ(keep, (std::vector<float>{7, 7}));
+    splineequaldx(1, 1.0f, line, 0, 0, keep);
+    EXPECT_EQ(keep, (std::vector<float>{0, 7}));
+}
+
+}  // namespace
