@@ -26,40 +26,28 @@ const column_dialog_ids& ids_of_program() {
 }
 
 void register_column_dialog(const column_dialog_ids& ids) {
-    kit::dialog_template t;
-    t.owner = "str_util";
-    t.id = ids.dialog;
-    t.caption = "Verify input column labels";
-    t.width = 296;
-    t.height = 226;
-    t.font = "MS Sans Serif";
-    t.font_size = 8;
     using K = kit::control_kind;
-    kit::control_template grid{.id = ids.grid, .kind = K::grid, .x = 4, .y = 16, .w = 288, .h = 184};
-    grid.columns = {{.header = "Program Variables", .kind = K::edit, .width = 100, .flags = kit::ctl_read_only},
-                    {.header = "Required", .kind = K::edit, .width = 44, .flags = kit::ctl_read_only},
-                    {.header = "File Column Labels", .kind = K::combo, .width = 128}};
-    t.controls = {
-        {.id = ids.text, .kind = K::centred_text, .text = "Match column labels to program variables",
-         .x = 4, .y = 4, .w = 288, .h = 8},
-        grid,
-        {.id = ids.ok, .kind = K::default_button, .text = "Continue", .x = 200, .y = 206, .w = 40, .h = 14},
-        {.id = ids.cancel, .kind = K::push_button, .text = "Cancel", .x = 248, .y = 206, .w = 40, .h = 14},
-    };
-    t.default_button = ids.ok;
-    t.cancel_button = ids.cancel;
+    auto t = kit::dlg(
+        "str_util", ids.dialog, "Verify input column labels", 296, 226,
+        {kit::ctl(ids.text, K::centred_text, "Match column labels to program variables", 4, 4, 288, 8),
+         kit::grid_ctl(ids.grid, {kit::col("Program Variables", K::edit, 100, kit::ctl_read_only),
+                                  kit::col("Required", K::edit, 44, kit::ctl_read_only),
+                                  kit::col("File Column Labels", K::combo, 128)})
+             .at(4, 16, 288, 184),
+         kit::ctl(ids.ok, K::default_button, "Continue", 200, 206, 40, 14),
+         kit::ctl(ids.cancel, K::push_button, "Cancel", 248, 206, 40, 14)},
+        ids.ok, ids.cancel);
     t.close_exit = kClosedByFrame;
     kit::register_dialog(std::move(t));
 }
 
-void ensure_registered(const column_dialog_ids& ids) {
+void ensure_registered() {
     static const bool done = [] {
         register_column_dialog(kKaspero);
         register_column_dialog(kLumdra);
         return true;
     }();
     (void)done;
-    (void)ids;
 }
 
 std::size_t at(int32_t one_based) { return static_cast<std::size_t>(one_based - 1); }
@@ -114,7 +102,7 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
         if (KCol[at(v)] < 1) KCol[at(v)] = none;
 
     const column_dialog_ids& ids = ids_of_program();
-    ensure_registered(ids);
+    ensure_registered();
     kit::WDialogLoad("str_util", ids.dialog);
     log_file::inqwinterror("Str_Column_Labels_Dialog 448");
     kit::WDialogTitle("Verify column labels in " + file);
@@ -130,6 +118,10 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
     for (int32_t j : required) sRequired[at(j)] = KCol[at(j)] < none ? "Required" : "REQUIRED";
     kit::WGridPutString(ids.grid, 2, sRequired, nvar);
 
+    // Choices confirmed again unchanged after the error report end the
+    // dialog with status 1: a run without a user (or a user who insists)
+    // would otherwise go round for ever.
+    std::vector<int32_t> reported;
     for (;;) {
         kit::WDialogSelect(ids.dialog);
         log_file::inqwinterror("Str_Column_Labels_Dialog 472");
@@ -142,6 +134,7 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
         }
         kit::WGridGetMenu(ids.grid, 3, choice, nvar);
         log_file::inqwinterror("Str_Column_Labels_Dialog 481");
+        const bool unchanged = !reported.empty() && choice == reported;
         std::fill(JCol.begin(), JCol.begin() + mfld, 0);
         for (int32_t v = 1; v <= nvar; ++v) {
             int32_t& k = KCol[at(v)];
@@ -163,6 +156,8 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
             log_file::inqwinterror("Str_Column_Labels_Dialog 521");
             return;
         }
+        if (unchanged) break;
+        reported = choice;
         e[0] = "ERROR: Missing required data-column labels";
         e[1] = cut(std::string(trim_right(e[1])) + " in", 128);
         e[2] = cut(sRecord, 128);

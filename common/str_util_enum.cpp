@@ -35,26 +35,16 @@ remembered& memory() {
 
 void register_dialog_106() {
     static const bool done = [] {
-        kit::dialog_template t;
-        t.owner = "str_util";
-        t.id = kDialog;
-        t.caption = "Select matching label";
-        t.width = 175;
-        t.height = 101;
-        t.font = "MS Sans Serif";
-        t.font_size = 8;
         using K = kit::control_kind;
-        t.controls = {
-            {.id = kPrompt, .kind = K::static_text, .text = "Match this label", .x = 4, .y = 4, .w = 100, .h = 8},
-            {.id = 1005, .kind = K::static_text, .text = "from this list", .x = 106, .y = 4, .w = 40, .h = 8},
-            {.id = kText, .kind = K::edit, .text = "trg keyword", .x = 4, .y = 14, .w = 80, .h = 14,
-             .flags = kit::ctl_disabled},
-            {.id = kList, .kind = K::combo, .x = 88, .y = 15, .w = 80, .h = 80},
-            {.id = kContinue, .kind = K::default_button, .text = "Continue", .x = 23, .y = 72, .w = 40, .h = 14},
-            {.id = kCancel, .kind = K::push_button, .text = "Cancel", .x = 104, .y = 72, .w = 40, .h = 14},
-        };
-        t.default_button = kContinue;
-        t.cancel_button = kCancel;
+        auto t = kit::dlg(
+            "str_util", kDialog, "Select matching label", 175, 101,
+            {kit::ctl(kPrompt, K::static_text, "Match this label", 4, 4, 100, 8),
+             kit::ctl(1005, K::static_text, "from this list", 106, 4, 40, 8),
+             kit::ctl(kText, K::edit, "trg keyword", 4, 14, 80, 14, kit::ctl_disabled),
+             kit::ctl(kList, K::combo).at(88, 15, 80, 80),
+             kit::ctl(kContinue, K::default_button, "Continue", 23, 72, 40, 14),
+             kit::ctl(kCancel, K::push_button, "Cancel", 104, 72, 40, 14)},
+            kContinue, kCancel);
         t.close_exit = kClosedByFrame;
         return kit::register_dialog(std::move(t));
     }();

@@ -30,50 +30,40 @@ constexpr float kAreaMin = 0.1f, kAreaMax = 9.9E9f;
 
 void register_dialog_101() {
     static const bool done = [] {
-        kit::dialog_template t;
-        t.owner = "tmp_data";
-        t.id = kDialog;
-        t.caption = "Verify data input parameters.";
-        t.width = 156;
-        t.height = 203;
-        t.font = "MS Sans Serif";
-        t.font_size = 8;
         using K = kit::control_kind;
         auto label = [](int id, K kind, const char* text, int x, int y, int w) {
-            return kit::control_template{.id = id, .kind = kind, .text = text, .x = x, .y = y, .w = w, .h = 8};
+            return kit::ctl(id, kind, text, x, y, w, 8);
         };
         auto field = [](int id, K kind, const char* text, int x, int y) {
-            return kit::control_template{.id = id, .kind = kind, .text = text, .x = x, .y = y, .w = 40, .h = 14};
+            return kit::ctl(id, kind, text, x, y, 40, 14);
         };
-        t.controls = {
-            label(1002, K::static_text, "Select Line", 10, 10, 40),
-            {.id = kLine, .kind = K::combo, .x = 54, .y = 8, .w = 70, .h = 60},
-            label(1005, K::static_text, "Rx Coil", 23, 45, 26),
-            label(1007, K::centred_text, "Effective Area", 58, 44, 50),
-            label(1055, K::static_text, "along-line X", 16, 56, 42),
-            label(1012, K::static_text, "across-line Y", 14, 72, 44),
-            label(1013, K::static_text, "vertical Z", 23, 88, 34),
-            field(kArea[0], K::real, "10000.", 60, 54),
-            field(kArea[1], K::real, "10000.", 60, 70),
-            field(kArea[2], K::real, "10000.", 60, 86),
-            label(1014, K::static_text, "m^2", 102, 56, 16),
-            label(1017, K::static_text, "m^2", 102, 72, 16),
-            label(1018, K::static_text, "m^2", 102, 88, 16),
-            label(1019, K::centred_text, "Stn Number Rescaling", 41, 110, 82),
-            label(1020, K::centred_text, "Beginning", 40, 120, 40),
-            label(1021, K::centred_text, "Increment", 84, 120, 40),
-            label(1022, K::centred_text, "Stn #", 12, 120, 22),
-            label(1023, K::centred_text, "Vkr", 12, 132, 22),
-            label(1028, K::centred_text, "Client", 12, 148, 22),
-            field(kVkrBeg, K::double_real, "0.0000", 40, 130),
-            field(kVkrInc, K::double_real, "1.0000", 84, 130),
-            field(kBeg, K::double_real, "0.0000", 40, 146),
-            field(kInc, K::double_real, "1.0000", 84, 146),
-            field(kContinue, K::default_button, "Continue", 27, 176),
-            field(kCancel, K::push_button, "Cancel", 87, 176),
-        };
-        t.default_button = kContinue;
-        t.cancel_button = kCancel;
+        auto t = kit::dlg("tmp_data", kDialog, "Verify data input parameters.", 156, 203,
+                          {label(1002, K::static_text, "Select Line", 10, 10, 40),
+                           kit::ctl(kLine, K::combo).at(54, 8, 70, 60),
+                           label(1005, K::static_text, "Rx Coil", 23, 45, 26),
+                           label(1007, K::centred_text, "Effective Area", 58, 44, 50),
+                           label(1055, K::static_text, "along-line X", 16, 56, 42),
+                           label(1012, K::static_text, "across-line Y", 14, 72, 44),
+                           label(1013, K::static_text, "vertical Z", 23, 88, 34),
+                           field(kArea[0], K::real, "10000.", 60, 54),
+                           field(kArea[1], K::real, "10000.", 60, 70),
+                           field(kArea[2], K::real, "10000.", 60, 86),
+                           label(1014, K::static_text, "m^2", 102, 56, 16),
+                           label(1017, K::static_text, "m^2", 102, 72, 16),
+                           label(1018, K::static_text, "m^2", 102, 88, 16),
+                           label(1019, K::centred_text, "Stn Number Rescaling", 41, 110, 82),
+                           label(1020, K::centred_text, "Beginning", 40, 120, 40),
+                           label(1021, K::centred_text, "Increment", 84, 120, 40),
+                           label(1022, K::centred_text, "Stn #", 12, 120, 22),
+                           label(1023, K::centred_text, "Vkr", 12, 132, 22),
+                           label(1028, K::centred_text, "Client", 12, 148, 22),
+                           field(kVkrBeg, K::double_real, "0.0000", 40, 130),
+                           field(kVkrInc, K::double_real, "1.0000", 84, 130),
+                           field(kBeg, K::double_real, "0.0000", 40, 146),
+                           field(kInc, K::double_real, "1.0000", 84, 146),
+                           field(kContinue, K::default_button, "Continue", 27, 176),
+                           field(kCancel, K::push_button, "Cancel", 87, 176)},
+                          kContinue, kCancel);
         t.close_exit = kClosedByFrame;
         return kit::register_dialog(std::move(t));
     }();
