@@ -60,8 +60,6 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     int32_t nWindowDrops = 0;
     std::string sRecord;
     std::vector<std::string> sFld;
-    std::array<std::string_view, 16> cid{};
-    std::copy(SDATA_NAME.begin(), SDATA_NAME.end(), cid.begin());
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
         std::string sLine;
@@ -69,7 +67,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         if (files::is_label_line(sLine)) {
             int32_t NFld = 0, istat = 0;
             str_util::str_column_labels_alias_list(sLine, false, false, static_cast<int32_t>(SDATA_ALIAS.size()),
-                                                   SDATA_ALIAS, 16, cid, KCOL, MFLD, NFld, JCOL, SLABEL, istat,
+                                                   SDATA_ALIAS, 16, SDATA_NAME, KCOL, MFLD, NFld, JCOL, SLABEL, istat,
                                                    MFLDW);
             bLabels = files::labels_found(KCOL, IDATA_CHECK, iLine, sLine);
             continue;
@@ -137,9 +135,10 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
             if (is_set(fCalc)) fCalc = 1000.0f * fCalc / RxArea;
         }
 
-        if (std::fabs(dTx - dTxPrev) > 0.001 || std::fabs(dRx - dRxPrev) > 0.001) {
-            dTxPrev = dTx;
-            dRxPrev = dRx;
+        const bool bNew = std::fabs(dTx - dTxPrev) > 0.001 || std::fabs(dRx - dRxPrev) > 0.001;
+        dTxPrev = dTx;
+        dRxPrev = dRx;
+        if (bNew) {
             if (nRec >= MTrn) {
                 log_file::sError[0] = "IVX_Data_Read.WARNING: More than " + std::to_string(MTrn) +
                                       " soundings at line " + std::to_string(iLine);
@@ -158,9 +157,6 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
             t.DZRX = r.d[cElevation];
             t.DRXSTN = dRx;
             t.DTXSTN = dTx;
-        } else {
-            dTxPrev = dTx;
-            dRxPrev = dRx;
         }
 
         trn_rec& t = hTrn[static_cast<std::size_t>(nRec - 1)];

@@ -5,17 +5,47 @@
 #include <cctype>
 #include <cmath>
 
+#include "kit/core/draw.h"
 #include "kit/core/error.h"
 #include "kit/core/front_end.h"
 #include "kit/core/messages.h"
 #include "kit/core/state.h"
 #include "kit/render/raster.h"
 
+namespace kit::detail {
+
+render::point to_surface(const drawable& d, double x, double y) {
+    const auto& a = d.area;
+    return {a.x1 + (x - d.ux1) / (d.ux2 - d.ux1) * (a.x2 - a.x1),
+            a.y1 + (y - d.uy1) / (d.uy2 - d.uy1) * (a.y2 - a.y1)};
+}
+
+render::pen current_pen(const drawable& d) {
+    const auto& g = st().gr;
+    render::pen p;
+    p.colour = g.colour;
+    p.line_type = g.line_type;
+    p.line_width = g.line_width;
+    p.exclusive_or = g.exclusive_or;
+    p.clip = d.clip;
+    return p;
+}
+
+void add_item(drawable& d, render::item it) {
+    d.list.add(std::move(it));
+    current_front_end().window_changed(st().current_window);
+}
+
+}  // namespace kit::detail
+
 namespace kit {
 
 namespace {
 
+using detail::add_item;
+using detail::current_pen;
 using detail::st;
+using detail::to_surface;
 using render::rgb;
 
 struct named_colour {
@@ -52,32 +82,8 @@ constexpr std::array<named_colour, 24> colour_names{{
 }};
 constexpr int palette_size = 16;
 
-render::point to_surface(const detail::drawable& d, double x, double y) {
-    const auto& a = d.area;
-    return {a.x1 + (x - d.ux1) / (d.ux2 - d.ux1) * (a.x2 - a.x1),
-            a.y1 + (y - d.uy1) / (d.uy2 - d.uy1) * (a.y2 - a.y1)};
-}
-
-render::pen current_pen(const detail::drawable& d) {
-    const auto& g = st().gr;
-    render::pen p;
-    p.colour = g.colour;
-    p.line_type = g.line_type;
-    p.line_width = g.line_width;
-    p.exclusive_or = g.exclusive_or;
-    p.clip = d.clip;
-    return p;
-}
-
 render::rect sorted(render::point a, render::point b) {
     return {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
-}
-
-void drew() { current_front_end().window_changed(st().current_window); }
-
-void add(detail::drawable& d, render::item it) {
-    d.list.add(std::move(it));
-    drew();
 }
 
 bool finite(std::initializer_list<float> v) {
@@ -92,7 +98,7 @@ void arrow(detail::drawable& d, render::point tail, render::point head, int type
     const double hx = head.x * w, hy = head.y * h, tx = tail.x * w, ty = tail.y * h;
     const double len = std::hypot(hx - tx, hy - ty);
     auto pen = current_pen(d);
-    add(d, render::line_item{tail, head, pen});
+    add_item(d, render::line_item{tail, head, pen});
     if (type <= 0 || len <= 0) return;
     const double ux = (tx - hx) / len, uy = (ty - hy) / len;
     const double hl = std::max(3.0, 0.25 * len), spread = 0.4;  // head length, half angle (radians)
@@ -102,9 +108,9 @@ void arrow(detail::drawable& d, render::point tail, render::point head, int type
     };
     render::point l = side(1), r = side(-1);
     if (type == 1) {
-        add(d, render::polyline_item{{l, head, r}, pen});
+        add_item(d, render::polyline_item{{l, head, r}, pen});
     } else {
-        add(d, render::polygon_item{{l, head, r}, render::fill{4, 2, 3}, pen});
+        add_item(d, render::polygon_item{{l, head, r}, render::fill{4, 2, 3}, pen});
     }
 }
 
@@ -187,12 +193,12 @@ void IGrUnits(float x1, float y1, float x2, float y2) {
 
 void IGrAreaClear() {
     auto& d = detail::current_drawable();
-    add(d, render::clear_item{d.area, d.list.background});
+    add_item(d, render::clear_item{d.area, d.list.background});
 }
 
 void IGrBorder() {
     auto& d = detail::current_drawable();
-    add(d, render::rect_item{d.area, render::fill{0, 2, 3}, current_pen(d)});
+    add_item(d, render::rect_item{d.area, render::fill{0, 2, 3}, current_pen(d)});
 }
 
 void IGrUnitsToPixels(float gx, float gy, int32_t& px, int32_t& py) {
@@ -351,7 +357,7 @@ void IGrMoveTo(float x, float y) {
 
 void IGrLineTo(float x, float y) {
     auto& d = detail::current_drawable();
-    if (finite({x, y})) add(d, render::line_item{to_surface(d, d.cx, d.cy), to_surface(d, x, y), current_pen(d)});
+    if (finite({x, y})) add_item(d, render::line_item{to_surface(d, d.cx, d.cy), to_surface(d, x, y), current_pen(d)});
     d.cx = x;
     d.cy = y;
 }
@@ -368,7 +374,7 @@ void IGrPolyLine(const float* x, const float* y, int n) {
         if (finite({x[i], y[i]})) p.points.push_back(to_surface(d, x[i], y[i]));
     if (p.points.size() < 2) return;
     p.p = current_pen(d);
-    add(d, std::move(p));
+    add_item(d, std::move(p));
 }
 
 void IGrPolygon(const float* x, const float* y, int n) {
@@ -379,13 +385,13 @@ void IGrPolygon(const float* x, const float* y, int n) {
     if (p.points.size() < 3) return;
     p.f = st().gr.fill;
     p.p = current_pen(d);
-    add(d, std::move(p));
+    add_item(d, std::move(p));
 }
 
 void IGrRectangle(float x1, float y1, float x2, float y2) {
     if (!finite({x1, y1, x2, y2})) return;
     auto& d = detail::current_drawable();
-    add(d, render::rect_item{sorted(to_surface(d, x1, y1), to_surface(d, x2, y2)), st().gr.fill, current_pen(d)});
+    add_item(d, render::rect_item{sorted(to_surface(d, x1, y1), to_surface(d, x2, y2)), st().gr.fill, current_pen(d)});
 }
 
 void IGrMarker(float x, float y, int type) {
@@ -396,7 +402,7 @@ void IGrMarker(float x, float y, int type) {
     m.type = type;
     m.size = 0.5 * st().gr.char_height * (d.area.y2 - d.area.y1);
     m.p = current_pen(d);
-    add(d, m);
+    add_item(d, m);
 }
 
 void IGrArrow(float x, float y, float length, float angle, int type) {
@@ -467,7 +473,7 @@ void WGrTextString(float x, float y, std::string_view text) {
     t.valign = g.valign;
     t.angle = g.angle;
     t.p = current_pen(d);
-    add(d, std::move(t));
+    add_item(d, std::move(t));
 }
 
 void IJustifyString(std::string& text, std::string_view how) {
@@ -577,7 +583,7 @@ void WBitmapPut(int32_t handle, int) {
     im.width = b.width;
     im.height = b.height;
     im.pixels = b.pixels;
-    add(d, std::move(im));
+    add_item(d, std::move(im));
 }
 
 void bitmap_destroy(int32_t handle) {

@@ -1,5 +1,7 @@
 #include "kit/core/messages.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <optional>
 
 #include "kit/core/front_end.h"
@@ -11,6 +13,8 @@ namespace kit {
 namespace {
 
 using clock = std::chrono::steady_clock;
+
+constexpr int max_closes = 1000;
 
 std::optional<std::pair<int, clock::time_point>> earliest_timer() {
     std::optional<std::pair<int, clock::time_point>> best;
@@ -56,6 +60,7 @@ bool fetch(bool block, int32_t& type, message& msg) {
             continue;
         }
         if (fe.take_message(type, msg)) {
+            s.closes_unanswered = 0;
             if (accept(type, msg)) return true;
             continue;
         }
@@ -73,6 +78,12 @@ bool fetch(bool block, int32_t& type, message& msg) {
         if (timer) {
             if (fire_timer(timer->first, type, msg)) return true;
             continue;
+        }
+        // A program that goes on waiting after many close requests would
+        // never end: the run is ended for it.
+        if (++s.closes_unanswered > max_closes) {
+            std::fprintf(stderr, "kit: the program went on waiting after %d close requests; run ended\n", max_closes);
+            std::exit(3);
         }
         type = msg_close;
         msg = message{};

@@ -72,6 +72,7 @@ struct kit_state {
     std::deque<std::pair<int32_t, message>> posted;
     std::map<int, bool> enabled;
     std::map<int, std::chrono::steady_clock::time_point> timers;
+    int closes_unanswered = 0;  // close requests made up for an empty script
     // windows
     std::map<int, window_rec> windows;
     int current_window = 0;

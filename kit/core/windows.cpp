@@ -1,5 +1,7 @@
 #include "kit/core/windows.h"
 
+#include <cctype>
+
 #include "kit/core/error.h"
 #include "kit/core/front_end.h"
 #include "kit/core/menus.h"
@@ -103,6 +105,12 @@ void WindowClose() {
 }
 
 void WindowBell(std::string_view how) {
+    // "ON" switches the bell on and makes no sound itself, so that "ON"
+    // followed by " " rings once; every other call rings once.
+    std::string h;
+    for (char c : how)
+        if (c != ' ') h += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (h == "ON") return;
     current_front_end().bell();
     current_front_end().note("bell", std::string(how));
 }
@@ -196,13 +204,35 @@ const window_info* find_window(int handle) {
 
 int current_window() { return st().current_window; }
 
-bool save_window_png(int handle, const std::string& path) {
+void window_resized(int handle, int width, int height) {
     auto* w = detail::window(handle);
-    if (!w) {
+    if (!w || width < 1 || height < 1) return;
+    w->info.width = width;
+    w->info.height = height;
+    size_drawable(*w);
+}
+
+void set_window_state(int handle, int state) {
+    if (auto* w = detail::window(handle); w && state >= 0 && state <= 3) w->info.state = state;
+}
+
+bool save_window_png(int handle, const std::string& path) { return save_drawable_png(drawable_window, handle, path); }
+
+bool save_drawable_png(int type, int id, const std::string& path) {
+    auto& s = st();
+    const detail::drawable* d = nullptr;
+    if (type == drawable_window) {
+        if (auto* w = detail::window(id)) d = &w->draw;
+    } else if (type == drawable_bitmap) {
+        if (auto it = s.bitmaps.find(id); it != s.bitmaps.end()) d = &it->second.draw;
+    } else if (type == drawable_dialog_field && s.current) {
+        if (auto it = s.field_drawables.find({s.current->id, id}); it != s.field_drawables.end()) d = &it->second;
+    }
+    if (!d) {
         set_error(err_window);
         return false;
     }
-    auto img = render::rasterise(w->draw.list, w->draw.width, w->draw.height);
+    auto img = render::rasterise(d->list, d->width, d->height);
     if (!render::write_png(path, img)) {
         set_error(err_image);
         return false;

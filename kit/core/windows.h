@@ -46,8 +46,17 @@ struct window_info {
 const window_info* find_window(int handle);
 int current_window();
 
+// Front ends report what the user did to a window: a new client size (the
+// drawable keeps its display list and is replayed at the new size), or a new
+// state (0 minimised, 1 normal, 2 maximised, 3 hidden).
+void window_resized(int handle, int width, int height);
+void set_window_state(int handle, int state);
+
 // Writes the client area of a window as PNG (a "screenshot"); false and
 // err_image on failure.
 bool save_window_png(int handle, const std::string& path);
+// The same for any drawable: type drawable_window, drawable_bitmap, or
+// drawable_dialog_field (id = bitmap control of the current dialog).
+bool save_drawable_png(int type, int id, const std::string& path);
 
 }  // namespace kit

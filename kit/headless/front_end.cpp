@@ -59,7 +59,13 @@ public:
                     type = head.type;
                     msg = head.msg;
                     items.pop_front();
+                    // The window has its new size by the time the program hears of it.
+                    if (type == msg_resize) window_resized(msg.WIN, msg.VALUE1, msg.VALUE2);
                     return true;
+                case item::kind::state:
+                    set_window_state(head.win, head.answer);
+                    items.pop_front();
+                    break;
                 case item::kind::set: {
                     item it = std::move(head);
                     items.pop_front();
@@ -96,7 +102,7 @@ public:
         while (!items.empty()) {
             const auto& head = items.front();
             if (head.what == item::kind::message || head.what == item::kind::set ||
-                head.what == item::kind::screenshot)
+                head.what == item::kind::screenshot || head.what == item::kind::state)
                 return wait_result::input;
             // The program waits for input while the script answers a box or
             // dialog that never came: the answer is dropped.

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "kit/core/codes.h"
+#include "kit/core/resources.h"
 #include "kit/core/state.h"
 #include "kit/headless/queue.h"
 
@@ -40,6 +41,7 @@ std::string describe(const item& it) {
         case item::kind::dialog: return "dialog " + std::to_string(it.dialog_id) + " answer";
         case item::kind::set: return "set of dialog " + std::to_string(it.dialog_id);
         case item::kind::screenshot: return "screenshot " + it.path;
+        case item::kind::state: return "window state " + std::to_string(it.answer);
     }
     return "item";
 }
@@ -273,6 +275,11 @@ std::string parse_line(const std::vector<std::string>& t) {
         }
         if (cmd == "dialog") dialog(id, fields, exit);
         else set(id, fields);
+    } else if (cmd == "state") {
+        int st = 0, win = 0;
+        if (n < 2 || n > 3 || !to_int(t[1], st) || st < 0 || st > 3 || !arg_int(2, 0, win))
+            return "state 0..3 [window]";
+        window_state(st, win);
     } else if (cmd == "screenshot") {
         int win = 0;
         if (n < 2 || n > 3 || !arg_int(2, 0, win)) return "screenshot path [window]";
@@ -348,6 +355,14 @@ void screenshot(const std::string& path, int win) {
     push(std::move(it));
 }
 
+void window_state(int state, int win) {
+    item it;
+    it.what = item::kind::state;
+    it.answer = state;
+    it.win = win;
+    push(std::move(it));
+}
+
 std::vector<std::string> load_text(std::string_view text) {
     std::vector<std::string> problems;
     size_t start = 0;
@@ -396,6 +411,7 @@ void reset() {
     q().items.clear();
     q().records.clear();
     detail::reset_state();
+    set_resource_owner("");
 }
 
 }  // namespace kit::script

@@ -57,6 +57,9 @@ void file_cancel();
 void dialog(int dialog_id, const std::vector<field>& fields, int exit = exit_default);
 // Field entries in loaded (modeless) dialogs, applied when the queue reaches them.
 void set(int dialog_id, const std::vector<field>& fields);
+// The user minimises (0), restores (1), maximises (2) or hides (3) a window
+// when the queue reaches this point.
+void window_state(int state, int win = 0);
 // Saves a window as PNG when the queue reaches this point.
 void screenshot(const std::string& path, int win = 0);
 
@@ -90,8 +93,9 @@ void clear_records();
 void set_arguments(const std::vector<std::string>& args);  // after the program name
 void set_program_path(const std::string& path);
 
-// Resets the whole kit: queue, records, windows, dialogs, menus state,
-// timers, graphics and error state (registered templates stay).
+// Resets the whole kit: queue, records, windows, dialogs, menu bar and its
+// states, timers, graphics and error state, arguments, the resource owner
+// (registered templates and the real formatter stay).
 void reset();
 
 }  // namespace kit::script

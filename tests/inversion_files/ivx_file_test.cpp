@@ -145,6 +145,12 @@ TEST_F(IvxFile, DataBlockRules) {
     EXPECT_EQ(hTrn[0].FNVERR[0], 4.0f);
     EXPECT_EQ(hTrn[0].DXRX, 1.0);
 
+    // Files with Windows line ends read the same.
+    ASSERT_EQ(read_block("TEMUnits='nV/Am2'\r", "Station,East,North,Elevation,TWcenter,TWwidth,TEMobs,TEMerr\r\n"
+                                                "10,1,2,3,0.5,0.1,7,4\r\n"),
+              0);
+    EXPECT_EQ(hTrn[0].FNVERR[0], 4.0f);
+
     // Without an error column every row fails the error test.
     EXPECT_EQ(read_block("", "Station,East,North,Elevation,TWcenter,TWwidth,TEMobs\n10,1,2,3,0.5,0.1,7\n"), 1);
     EXPECT_EQ(NTrn, 0);

@@ -40,6 +40,17 @@ const bool registered_other = kit::register_dialog(
               kit::ctl(1042, control_kind::push_button, "Cancel")},
              1041, 1042));
 
+// A tabbed dialog: pages 102 and 106 are dialogs of their own.
+const bool registered_tabs =
+    kit::register_dialog(kit::dlg("dialogs_test", 102, "General", 200, 100,
+                                  {kit::ctl(1016, control_kind::combo).list({"m", "ft"})})) &&
+    kit::register_dialog(kit::dlg("dialogs_test", 106, "Tx", 200, 100, {kit::ctl(1026, control_kind::real)})) &&
+    kit::register_dialog(kit::dlg("dialogs_test", 109, "Edit Model Parameters", 220, 140,
+                                  {kit::ctl(1040, control_kind::tab).with_pages({102, 106}),
+                                   kit::ctl(1041, control_kind::default_button, "Continue"),
+                                   kit::ctl(1042, control_kind::push_button, "Cancel")},
+                                  1041, 1042));
+
 class Dialogs : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -252,6 +263,31 @@ TEST_F(Dialogs, SizesAndCurrentDialog) {
     EXPECT_EQ(kit::WInfoDialog(kit::CurrentDialog), 101);
     EXPECT_EQ(kit::WInfoDialog(kit::DialogWidth), 234);   // 156 units of 6/4 pixels
     EXPECT_EQ(kit::WInfoDialog(kit::DialogHeight), 330);  // 203 units of 13/8 pixels
+}
+
+TEST(TabbedDialog, PagesAreFilledAndReadThroughTheirOwnDialogs) {
+    kit::script::reset();
+    kit::WDialogLoad("dialogs_test", 102);
+    kit::WDialogPutOption(1016, 1);
+    kit::WDialogLoad("dialogs_test", 106);
+    kit::WDialogPutReal(1026, 100.0f);
+    kit::WDialogLoad("dialogs_test", 109);
+    kit::script::load_text("dialog 109 exit 1041 102:1016=ft 106:1026=250.5\n");
+    kit::WDialogShow(-1, -1, 0, kit::show_modal);
+    EXPECT_EQ(kit::WInfoDialog(kit::ExitButton), 1041);
+    kit::WDialogSelect(102);
+    int32_t unit = 0;
+    kit::WDialogGetMenu(1016, unit);
+    EXPECT_EQ(unit, 2);
+    kit::WDialogSelect(106);
+    float size = 0;
+    kit::WDialogGetReal(1026, size);
+    EXPECT_FLOAT_EQ(size, 250.5f);
+    EXPECT_EQ(kit::InfoError(kit::ErrorCode), 0);
+    for (int i = 0; i < 3; ++i) kit::WDialogUnload();
+    EXPECT_EQ(kit::WInfoDialog(kit::CurrentDialog), 0);
+    kit::WDialogUnload();
+    EXPECT_EQ(kit::InfoError(kit::ErrorCode), kit::err_no_dialog);
 }
 
 }  // namespace

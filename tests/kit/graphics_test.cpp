@@ -144,6 +144,53 @@ TEST_F(Graphics, LogAreaTextStateAndInquiries) {
     EXPECT_EQ(py, 75);
 }
 
+TEST_F(Graphics, SavedBitmapRestoresTheAreaAfterAClear) {
+    kit::IGrArea(0.25f, 0.0f, 0.75f, 1.0f);  // pixels 50..149
+    kit::IGrUnits(0, 0, 1, 1);
+    kit::IGrColour("RED");
+    kit::IGrFillPattern(4);
+    kit::IGrRectangle(0.4f, 0.4f, 0.6f, 0.6f);
+    int32_t bm = 0;
+    kit::WBitmapCreate(101, 101, bm);
+    kit::WBitmapGet(bm, 2);
+    kit::WindowClear();
+    kit::WBitmapPut(bm, 2);
+    kit::bitmap_destroy(bm);
+    EXPECT_EQ(kit::InfoError(kit::ErrorCode), 0);
+    QImage img = saved("bitmap.png");
+    EXPECT_TRUE(is(at(img, 100, 50), 255, 0, 0));
+    EXPECT_TRUE(is(at(img, 100, 5), 255, 255, 255));
+    kit::WBitmapPut(bm, 2);
+    EXPECT_EQ(kit::InfoError(kit::ErrorCode), kit::err_bitmap);
+}
+
+TEST_F(Graphics, DialogBitmapFieldIsADrawingTarget) {
+    kit::register_dialog(kit::dlg("graphics_test", 102, "Merge", 200, 150,
+                                  {kit::ctl(1015, kit::control_kind::bitmap, "", 10, 10, 80, 40),
+                                   kit::ctl(1009, kit::control_kind::default_button, "Continue")},
+                                  1009));
+    kit::WDialogLoad("graphics_test", 102);
+    kit::IGrSelect(kit::drawable_dialog_field, 1015);
+    ASSERT_EQ(kit::InfoError(kit::ErrorCode), 0);
+    EXPECT_EQ(kit::WInfoDrawable(kit::DrawableType), kit::drawable_dialog_field);
+    kit::IGrArea(0, 0, 1, 1);
+    kit::IGrUnits(1, 0, 2, 1);
+    kit::IGrColour("BLUE");
+    kit::IGrFillPattern(4);
+    kit::IGrRectangle(1, 0, 2, 1);
+    kit::IGrSelect(kit::drawable_window, 0);
+    EXPECT_TRUE(kit::window_display_list(0).items.empty());
+    const std::string path = (fs::path(TEM_BINARY_DIR) / "kit_graphics_test" / "field.png").string();
+    fs::create_directories(fs::path(path).parent_path());
+    ASSERT_TRUE(kit::save_drawable_png(kit::drawable_dialog_field, 1015, path));
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString(path), "PNG"));
+    EXPECT_EQ(img.width(), 120);  // 80 dialog units
+    EXPECT_EQ(img.height(), 65);  // 40 dialog units
+    EXPECT_TRUE(is(img.pixelColor(60, 30), 0, 0, 255));
+    kit::WDialogUnload();
+}
+
 TEST(Colours, HlsConversionAndPacking) {
     EXPECT_EQ(kit::hls_to_rgb(120, 50, 100), kit::rgb_pack(255, 0, 0));  // hue 120 is red
     EXPECT_EQ(kit::hls_to_rgb(240, 50, 100), kit::rgb_pack(0, 255, 0));

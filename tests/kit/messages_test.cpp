@@ -134,4 +134,16 @@ TEST_F(Messages, AnswerNobodyAskedForIsSkippedByAWait) {
     ASSERT_EQ(kit::script::records_of("skipped").size(), 1u);
 }
 
+TEST(MessagesDeath, ProgramIgnoringCloseRequestsIsEnded) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            kit::script::reset();
+            int32_t type = 0;
+            kit::message msg;
+            for (;;) kit::WMessage(type, msg);
+        },
+        ::testing::ExitedWithCode(3), "close requests");
+}
+
 }  // namespace

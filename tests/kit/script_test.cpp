@@ -85,17 +85,41 @@ TEST_F(ScriptText, BadLinesAreReportedAndIgnored) {
     EXPECT_EQ(kit::script::pending(), 1u);
 }
 
-TEST_F(ScriptText, ScriptFileFromTheEnvironmentAndRecordFile) {
-    const fs::path dir = fs::path(TEM_BINARY_DIR) / "kit_script_test";
+TEST_F(ScriptText, MissingScriptFileIsReported) {
+    EXPECT_FALSE(kit::script::load_file((fs::path(TEM_BINARY_DIR) / "no such.kit").string()).empty());
+}
+
+// A whole-program run: WInitialise reads TEM_KIT_SCRIPT, records go to
+// TEM_KIT_RECORD and the main window is saved on closing (in a child
+// process, since a process initialises the kit once).
+TEST(ScriptEnvironment, InitialiseReadsTheScriptAndWritesRecords) {
+    const fs::path dir = fs::path(TEM_BINARY_DIR) / "kit_script_env";
+    fs::remove_all(dir);
     fs::create_directories(dir);
-    std::ofstream(dir / "run.kit") << "menu 40005\n";
-    const auto problems = kit::script::load_file((dir / "run.kit").string());
-    EXPECT_TRUE(problems.empty());
-    EXPECT_FALSE(kit::script::load_file((dir / "missing.kit").string()).empty());
-    int32_t type = 0;
-    kit::message msg;
-    kit::WMessage(type, msg);
-    EXPECT_EQ(msg.VALUE1, 40005);
+    std::ofstream(dir / "run.kit") << "menu 40005\nbox cancel\n";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            setenv("TEM_KIT_SCRIPT", (dir / "run.kit").c_str(), 1);
+            setenv("TEM_KIT_RECORD", (dir / "records.txt").c_str(), 1);
+            setenv("TEM_KIT_SCREENSHOT", (dir / "main.png").c_str(), 1);
+            kit::WInitialise("");
+            kit::WindowOpen(7, -1, -1, 300, 200, 0, "run");
+            int32_t type = 0;
+            kit::message msg;
+            kit::WMessage(type, msg);
+            bool ok = type == kit::msg_menu && msg.VALUE1 == 40005;
+            kit::WMessageBox(kit::box_ok_cancel, 2, 1, "bad\rworse", "ERROR");
+            ok = ok && kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_cancel;
+            kit::WindowClose();
+            std::exit(ok ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+    std::ifstream rec(dir / "records.txt");
+    std::string line;
+    ASSERT_TRUE(std::getline(rec, line));
+    EXPECT_EQ(line, "box\t2\tERROR\tbad worse\t0\tscripted");
+    EXPECT_TRUE(fs::exists(dir / "main.png"));
 }
 
 }  // namespace
