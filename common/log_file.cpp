@@ -9,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "common/fortran_format.h"
 #include "common/file_util.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
@@ -114,6 +115,7 @@ void append_error_block(int32_t NError, std::span<const std::string> lines, bool
 
 void log_initialize(std::string_view sFileStem, int32_t& iError) {
     iError = 0;
+    fortran_format::register_with_kit();  // dialogs show reals with the one formatter
     NXScreen = kit::WInfoScreen(kit::ScreenWidth);  // before any return: the log area divides by it
     if (log_handle) {
         std::fclose(log_handle);
