@@ -196,3 +196,5 @@ void str_column_r8values(std::string_view sRecord, int32_t mfld, int32_t& NFld, 
                          std::span<const int32_t> KCol, std::vector<double>& r8val);
 
 }  // namespace str_util
+
+#include "common/str_util_conv.h"

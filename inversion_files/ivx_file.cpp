@@ -8,6 +8,9 @@
 #include "common/record_reader.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
+#include "kit/core/boxes.h"
+#include "kit/core/codes.h"
+#include "kit/core/dialogs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -57,8 +60,6 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     int32_t nWindowDrops = 0;
     std::string sRecord;
     std::vector<std::string> sFld;
-    std::array<std::string_view, 16> cid{};
-    std::copy(SDATA_NAME.begin(), SDATA_NAME.end(), cid.begin());
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
         std::string sLine;
@@ -66,7 +67,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         if (files::is_label_line(sLine)) {
             int32_t NFld = 0, istat = 0;
             str_util::str_column_labels_alias_list(sLine, false, false, static_cast<int32_t>(SDATA_ALIAS.size()),
-                                                   SDATA_ALIAS, 16, cid, KCOL, MFLD, NFld, JCOL, SLABEL, istat,
+                                                   SDATA_ALIAS, 16, SDATA_NAME, KCOL, MFLD, NFld, JCOL, SLABEL, istat,
                                                    MFLDW);
             bLabels = files::labels_found(KCOL, IDATA_CHECK, iLine, sLine);
             continue;
@@ -134,9 +135,10 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
             if (is_set(fCalc)) fCalc = 1000.0f * fCalc / RxArea;
         }
 
-        if (std::fabs(dTx - dTxPrev) > 0.001 || std::fabs(dRx - dRxPrev) > 0.001) {
-            dTxPrev = dTx;
-            dRxPrev = dRx;
+        const bool bNew = std::fabs(dTx - dTxPrev) > 0.001 || std::fabs(dRx - dRxPrev) > 0.001;
+        dTxPrev = dTx;
+        dRxPrev = dRx;
+        if (bNew) {
             if (nRec >= MTrn) {
                 log_file::sError[0] = "IVX_Data_Read.WARNING: More than " + std::to_string(MTrn) +
                                       " soundings at line " + std::to_string(iLine);
@@ -155,9 +157,6 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
             t.DZRX = r.d[cElevation];
             t.DRXSTN = dRx;
             t.DTXSTN = dTx;
-        } else {
-            dTxPrev = dTx;
-            dRxPrev = dRx;
         }
 
         trn_rec& t = hTrn[static_cast<std::size_t>(nRec - 1)];
@@ -211,7 +210,9 @@ int32_t ivx_read(std::string& sFile) {
     NTrn = 0;
     if (!file_util::file_exists(sFile)) {
         sFile.clear();
-        return 1;  // the open-file selector comes with the kit
+        kit::WSelectFile2("KASPERO data file|*.ivx|", kit::sel_prompt | kit::sel_must_exist, sFile,
+                          "Open KASPERO data file.");
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) return 1;
     }
     log_file::logtext(" ");
     log_file::logtext("Reading data from");

@@ -83,15 +83,13 @@ int32_t m1d_read(const std::string& sFile) {
     std::string sRecord;
     std::vector<std::string> sFld, sLabel;
     std::vector<int32_t> JCOL;
-    std::array<std::string_view, 12> cid{};
-    std::copy(SM1D_NAME.begin(), SM1D_NAME.end(), cid.begin());
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
         std::string sLine;
         if (!files::take_line(sRecord, sLine)) continue;
         if (files::is_label_line(sLine)) {
             int32_t NFld = 0, istat = 0;
-            str_util::str_column_labels(sLine, false, false, 12, cid, KCOL, MFLD, NFld, JCOL, sLabel, istat, MFLDW);
+            str_util::str_column_labels(sLine, false, false, 12, SM1D_NAME, KCOL, MFLD, NFld, JCOL, sLabel, istat, MFLDW);
             bLabels = files::labels_found(KCOL, IM1D_CHECK, iLine, sLine);
             continue;
         }

@@ -1,6 +1,9 @@
 #include "tem_physics/hs_dbdt.h"
 
 #include <cmath>
+#include <functional>
+
+#include "common/real_util.h"
 
 namespace hs_dbdt {
 
@@ -35,16 +38,6 @@ double i1_large(double y) {
 }  // namespace
 
 namespace detail {
-
-float spacing(float v) {
-    if (!std::isfinite(v)) return v;
-    constexpr float kTiny = 1.17549435E-38f;  // 2^-126
-    if (v == 0.0f) return kTiny;
-    int e = 0;
-    std::frexp(v, &e);                        // |v| = m 2^e, 0.5 <= m < 1
-    float s = std::ldexp(1.0f, e - 1 - 23);
-    return s < kTiny ? kTiny : s;
-}
 
 float erfc_fit(float a) {
     if (a >= 8.0f) return 0.0f;
@@ -168,7 +161,10 @@ float fvy_xhd(float x, float y, float t, float d) {
     return vy;
 }
 
-void vy_wire(float xa, float xb, float yw, float t, float d, float& vy, float& dvy) {
+namespace detail {
+
+void romberg_wire(float xa, float xb, float yw, float t, float d, bool both, float floor,
+                  const std::function<void(int, float, float, float, int)>& on_level, float& vy, float& dvy) {
     std::array<float, 8> FV11{}, FV12{}, FV21{}, FV22{};
     float h = xb - xa;
     float fa, dfa, fb, dfb;
@@ -201,12 +197,21 @@ void vy_wire(float xa, float xb, float yw, float t, float d, float& vy, float& d
         }
         vy = FV12[i - 1];
         dvy = FV22[i - 1];
-        if (std::fabs(vy - FV11[i - 2]) / (std::fabs(vy) + detail::spacing(vy)) <= 1E-5f) return;
-        if (std::fabs(h) < 10.0f * detail::spacing(xa)) return;
+        const float e1 = std::fabs(vy - FV11[i - 2]) / (std::fabs(vy) + floor * real_util::spacing(vy));
+        const float e2 = std::fabs(dvy - FV21[i - 2]) / (std::fabs(dvy) + floor * real_util::spacing(dvy));
+        if (on_level) on_level(i, h, e1, e2, n);
+        if (e1 <= 1E-5f && (!both || e2 <= 1E-5f)) return;
+        if (std::fabs(h) < 10.0f * real_util::spacing(xa)) return;
         FV11 = FV12;
         FV21 = FV22;
         n *= 2;
     }
+}
+
+}  // namespace detail
+
+void vy_wire(float xa, float xb, float yw, float t, float d, float& vy, float& dvy) {
+    detail::romberg_wire(xa, xb, yw, t, d, false, 1.0f, {}, vy, dvy);
 }
 
 void vy_wire0(float xa, float xb, float yw, float t, float d, float& vy, float& dvy) {

@@ -23,6 +23,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace hs_dbdt {
@@ -95,10 +96,15 @@ void inl_hs_step(float Lx, float Ly, float t, float sigma, float& vz, float& dvz
 void col_hs_step(float R, float t, float sigma, float& V, float& dV);
 
 namespace detail {
-// Gap between adjacent 4-byte reals at the magnitude of v, at least 2^-126.
-float spacing(float v);
 // The rational erfc fit for a >= 0 (0 from 8 on), 4-byte.
 float erfc_fit(float a);
+// Romberg integration of vy_xhd along a wire, 8 levels at most. A level is
+// accepted when the value (and with `both` the derivative) changed by at
+// most 1E-5 relative, the denominators holding floor * spacing, or when the
+// step falls below 10 spacings of xa; on_level, when set, sees each level
+// (J, step, the two relative changes, new points).
+void romberg_wire(float xa, float xb, float yw, float t, float d, bool both, float floor,
+                  const std::function<void(int, float, float, float, int)>& on_level, float& vy, float& dvy);
 // A wire integrator of the form of vy_wire.
 using wire_fn = void (*)(float xa, float xb, float yw, float t, float d, float& v, float& dv);
 // One horizontal component (comp 0 x, 1 y) of a rectangular loop: the two

@@ -1,0 +1,77 @@
+// The kit's core asks a front end for everything a user supplies: messages,
+// answers of boxes and selectors, and the closing of modal dialogs. The
+// headless front end answers from a script; the Qt front end from a user.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "kit/core/messages.h"
+
+namespace kit {
+
+struct dialog;
+
+struct box_request {
+    int buttons = 1;
+    int icon = 0;
+    int default_button = 1;
+    std::string text;   // lines separated by carriage returns
+    std::string title;
+};
+
+struct file_request {
+    std::string filter;
+    int flags = 0;
+    std::string name;   // proposed name
+    std::string title;
+};
+
+class front_end {
+public:
+    virtual ~front_end() = default;
+
+    // Screen size in pixels (never 0).
+    virtual int screen_width() { return 1920; }
+    virtual int screen_height() { return 1080; }
+    // Called by WInitialise (a headless run loads its script here).
+    virtual void initialise() {}
+
+    enum class wait_result { input, timeout, exhausted };
+
+    // The next input message, if one is waiting (never blocks).
+    virtual bool take_message(int32_t& type, message& msg) = 0;
+    // Waits until input is waiting or `deadline` passes; `exhausted` when no
+    // input will ever come (a headless script that has run dry).
+    virtual wait_result wait_input(std::optional<std::chrono::steady_clock::time_point> deadline) = 0;
+    // Keeps windows painted until `deadline`; input stays queued (headless: returns at once).
+    virtual void serve_until(std::chrono::steady_clock::time_point /*deadline*/) {}
+    // A modal box: the answer code (answer_ok, answer_cancel, answer_no).
+    virtual int message_box(const box_request& r) = 0;
+    // A file selector: the chosen path(s), none for Cancel.
+    virtual std::optional<std::vector<std::string>> select_file(const file_request& r) = 0;
+    // A modal dialog: fields may change; returns the exit control id.
+    virtual int show_modal(dialog& d) = 0;
+    // A modeless dialog appears or is hidden (dialog::hidden), changes, or goes.
+    virtual void show_modeless(dialog&) {}
+    virtual void dialog_changed(dialog&) {}
+    virtual void dialog_gone(dialog&) {}
+    // Something in a window changed (repaint when convenient).
+    virtual void window_changed(int /*handle*/) {}
+    virtual void window_closed(int /*handle*/) {}
+    virtual void bell() {}
+    virtual void cursor(int /*shape*/) {}
+    // Something worth recording for tests (kind as in kit::script::record).
+    virtual void note(const std::string& /*kind*/, const std::string& /*text*/, int /*id*/ = 0) {}
+};
+
+// The front end in use; the headless one unless another was installed.
+front_end& current_front_end();
+std::unique_ptr<front_end> make_headless_front_end();
+void install_front_end(std::unique_ptr<front_end> fe);
+
+}  // namespace kit

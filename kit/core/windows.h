@@ -1,0 +1,62 @@
+// Windows, screen and status bar. The main window has handle 0; it exists
+// (as a drawable) before WindowOpen so that drawing never lands nowhere.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kit {
+
+int32_t WInfoScreen(int item);
+// Style flags 1 caption and system menu, 2 minimise box, 4 maximise box,
+// 8 status bar, 32 menu bar always; x, y = -1, -1 centres the window; a size
+// of 0 takes the default (3/4 of the screen).
+void WindowOpen(int flags, int x, int y, int width, int height, int menu,
+                std::string_view title);
+void WindowTitle(std::string_view title);
+// One line centred across the current window at y (0 top .. 9999 bottom).
+void WindowOutCentre(std::string_view text, int y);
+void WindowClear();
+void WindowClose();
+void WindowBell(std::string_view how = {});
+int32_t WInfoWindow(int item);
+void WindowOpenChild(int32_t& handle, int flags, int x, int y, int width, int height,
+                     std::string_view title, int menu = 0);
+void WindowOpenChild2(int32_t& handle, int width, int height, std::string_view title);
+void WindowCloseChild(int32_t handle);
+void WindowSelect(int32_t handle);
+void WindowRaise(int32_t handle);
+void WindowOutStatusBar(int part, std::string_view text);
+// Status bar with parts (widths in pixels, the last one -1 for the rest).
+void status_bar_parts(const std::vector<int>& widths);
+
+// Headless inspection (tests, scripted runs).
+struct window_info {
+    bool open = false;
+    int handle = 0;
+    int flags = 0;
+    int x = 0, y = 0, width = 0, height = 0;
+    int menu = 0;
+    std::string title;
+    std::vector<std::string> status;
+    int state = 1;
+};
+const window_info* find_window(int handle);
+int current_window();
+
+// Front ends report what the user did to a window: a new client size (the
+// drawable keeps its display list and is replayed at the new size), or a new
+// state (0 minimised, 1 normal, 2 maximised, 3 hidden).
+void window_resized(int handle, int width, int height);
+void set_window_state(int handle, int state);
+
+// Writes the client area of a window as PNG (a "screenshot"); false and
+// err_image on failure.
+bool save_window_png(int handle, const std::string& path);
+// The same for any drawable: type drawable_window, drawable_bitmap, or
+// drawable_dialog_field (id = bitmap control of the current dialog).
+bool save_drawable_png(int type, int id, const std::string& path);
+
+}  // namespace kit

@@ -1,0 +1,43 @@
+// The headless front end's queue of scripted input and its record.
+// Internal to kit/.
+#pragma once
+
+#include <deque>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "kit/headless/script.h"
+
+namespace kit::headless {
+
+struct item {
+    enum class kind { message, box, file, file_cancel, dialog, set, screenshot, state } what = kind::message;
+    int32_t type = 0;
+    kit::message msg;
+    int answer = 0;  // box: answer code, or -2 for a close by the frame
+    std::vector<std::string> paths;
+    int dialog_id = 0;
+    std::vector<script::field> fields;
+    int exit = script::exit_default;
+    std::string path;
+    int win = 0;
+    std::string source;  // script line, for notes
+};
+
+inline constexpr int box_closed = -2;
+
+struct queue {
+    std::deque<item> items;
+    std::vector<script::record> records;
+    std::unique_ptr<std::ofstream> record_file;  // TEM_KIT_RECORD
+};
+
+queue& q();
+// Appends a record (and writes it to the TEM_KIT_RECORD file when one is open).
+void add_record(script::record r);
+// Describes an item for notes.
+std::string describe(const item& it);
+
+}  // namespace kit::headless

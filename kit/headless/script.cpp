@@ -1,0 +1,417 @@
+#include "kit/headless/script.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "kit/core/codes.h"
+#include "kit/core/resources.h"
+#include "kit/core/state.h"
+#include "kit/headless/queue.h"
+
+namespace kit::headless {
+
+queue& q() {
+    static queue the;
+    return the;
+}
+
+void add_record(script::record r) {
+    auto& qq = q();
+    if (qq.record_file && *qq.record_file) {
+        auto clean = [](std::string s) {
+            for (auto& c : s)
+                if (c == '\r' || c == '\n' || c == '\t') c = ' ';
+            return s;
+        };
+        *qq.record_file << r.kind << '\t' << r.id << '\t' << clean(r.title) << '\t' << clean(r.text) << '\t'
+                        << r.answer << '\t' << (r.scripted ? "scripted" : "default") << '\n';
+        qq.record_file->flush();
+    }
+    qq.records.push_back(std::move(r));
+}
+
+std::string describe(const item& it) {
+    switch (it.what) {
+        case item::kind::message: return "message " + std::to_string(it.type);
+        case item::kind::box: return "box answer";
+        case item::kind::file: return "file answer";
+        case item::kind::file_cancel: return "file cancel";
+        case item::kind::dialog: return "dialog " + std::to_string(it.dialog_id) + " answer";
+        case item::kind::set: return "set of dialog " + std::to_string(it.dialog_id);
+        case item::kind::screenshot: return "screenshot " + it.path;
+        case item::kind::state: return "window state " + std::to_string(it.answer);
+    }
+    return "item";
+}
+
+}  // namespace kit::headless
+
+namespace kit::script {
+
+namespace {
+
+using headless::item;
+using headless::q;
+
+void push(item it) { q().items.push_back(std::move(it)); }
+
+void push_message(int32_t type, const kit::message& m) {
+    item it;
+    it.what = item::kind::message;
+    it.type = type;
+    it.msg = m;
+    push(std::move(it));
+}
+
+void push_input(int32_t type, int v1, int v2 = 0, int v3 = 0, float gx = 0, float gy = 0, int win = 0) {
+    kit::message m;
+    m.VALUE1 = v1;
+    m.VALUE2 = v2;
+    m.VALUE3 = v3;
+    m.GX = gx;
+    m.GY = gy;
+    m.WIN = win;
+    push_message(type, m);
+}
+
+// ---- script text ----
+
+// Splits a line at blanks; double quotes group (and are removed); "#"
+// outside quotes at the start of a token ends the line.
+std::vector<std::string> tokens(std::string_view line) {
+    std::vector<std::string> out;
+    std::string cur;
+    bool in = false, quoted = false;
+    for (char c : line) {
+        if (quoted) {
+            if (c == '"') quoted = false;
+            else cur += c;
+            continue;
+        }
+        if (c == '"') {
+            quoted = true;
+            in = true;
+        } else if (c == ' ' || c == '\t' || c == '\r') {
+            if (in) out.push_back(cur);
+            cur.clear();
+            in = false;
+        } else if (c == '#' && !in) {
+            break;
+        } else {
+            cur += c;
+            in = true;
+        }
+    }
+    if (in) out.push_back(cur);
+    return out;
+}
+
+bool to_int(const std::string& s, int& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    long x = std::strtol(s.c_str(), &end, 10);
+    if (*end != '\0' || x < INT32_MIN || x > INT32_MAX) return false;
+    v = static_cast<int>(x);
+    return true;
+}
+
+bool to_float(const std::string& s, float& v) {
+    if (s.empty()) return false;
+    char* end = nullptr;
+    v = std::strtof(s.c_str(), &end);
+    return *end == '\0';
+}
+
+std::string lower(std::string s) {
+    for (auto& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool key_code(const std::string& s, int& code) {
+    static const std::pair<const char*, int> names[] = {
+        {"escape", key_escape}, {"esc", key_escape}, {"enter", key_enter}, {"up", key_up},
+        {"down", key_down}, {"right", key_right}, {"left", key_left}, {"pageup", key_page_up},
+        {"pagedown", key_page_down}, {"home", key_home}, {"end", key_end}, {"insert", key_insert},
+        {"delete", key_delete}};
+    for (const auto& [n, c] : names)
+        if (lower(s) == n) {
+            code = c;
+            return true;
+        }
+    if (s.size() == 1 && !std::isdigit(static_cast<unsigned char>(s[0]))) {
+        code = static_cast<unsigned char>(s[0]);
+        return true;
+    }
+    return to_int(s, code);
+}
+
+// "ID=VALUE", "ID[COL,ROW]=VALUE", with an optional "DIALOG:" in front.
+bool parse_field(const std::string& tok, field& f) {
+    size_t eq = tok.find('=');
+    if (eq == std::string::npos) return false;
+    std::string key = tok.substr(0, eq);
+    f.text = tok.substr(eq + 1);
+    size_t colon = key.find(':');
+    if (colon != std::string::npos) {
+        if (!to_int(key.substr(0, colon), f.dialog)) return false;
+        key = key.substr(colon + 1);
+    }
+    size_t br = key.find('[');
+    if (br != std::string::npos) {
+        size_t comma = key.find(',', br);
+        size_t close = key.find(']', br);
+        if (comma == std::string::npos || close == std::string::npos || close != key.size() - 1) return false;
+        if (!to_int(key.substr(br + 1, comma - br - 1), f.column) ||
+            !to_int(key.substr(comma + 1, close - comma - 1), f.row))
+            return false;
+        key = key.substr(0, br);
+    }
+    return to_int(key, f.id);
+}
+
+// Parses one line into the queue; returns a problem text or "".
+std::string parse_line(const std::vector<std::string>& t) {
+    const std::string cmd = lower(t[0]);
+    const size_t n = t.size();
+    auto arg_int = [&](size_t i, int def, int& v) { return i < n ? to_int(t[i], v) : (v = def, true); };
+    auto arg_float = [&](size_t i, float& v) { return i < n && to_float(t[i], v); };
+    kit::message m;
+    if (cmd == "key") {
+        int code = 0;
+        if (n != 2 || !key_code(t[1], code)) return "key needs one key code or name";
+        key(code);
+    } else if (cmd == "menu") {
+        int c = 0;
+        if (n != 2 || !to_int(t[1], c)) return "menu needs one command number";
+        menu(c);
+    } else if (cmd == "button" || cmd == "changed") {
+        int id = 0, dlg = 0;
+        if (n < 2 || n > 3 || !to_int(t[1], id) || !arg_int(2, 0, dlg)) return cmd + " needs a control id [dialog id]";
+        if (cmd == "button") push_button(id, dlg);
+        else field_changed(id, dlg);
+    } else if (cmd == "mouse" || cmd == "release") {
+        int b = 0, v3 = 0, win = 0;
+        float x = 0, y = 0;
+        const bool press = cmd == "mouse";
+        if (n < 4 || !to_int(t[1], b) || !arg_float(2, x) || !arg_float(3, y)) return cmd + " needs button x y";
+        if (press) {
+            if (n > 6 || !arg_int(4, 0, v3) || !arg_int(5, 0, win)) return "mouse button x y [value3 [window]]";
+            mouse_down(b, x, y, v3, win);
+        } else {
+            if (n > 5 || !arg_int(4, 0, win)) return "release button x y [window]";
+            mouse_up(b, x, y, win);
+        }
+    } else if (cmd == "move") {
+        int win = 0;
+        float x = 0, y = 0;
+        if (n < 3 || n > 4 || !arg_float(1, x) || !arg_float(2, y) || !arg_int(3, 0, win)) return "move x y [window]";
+        mouse_move(x, y, win);
+    } else if (cmd == "expose" || cmd == "close") {
+        int win = 0;
+        if (n > 2 || !arg_int(1, 0, win)) return cmd + " takes at most a window";
+        if (cmd == "expose") expose(win);
+        else close(win);
+    } else if (cmd == "resize") {
+        int w = 0, h = 0, win = 0;
+        if (n < 3 || n > 4 || !to_int(t[1], w) || !to_int(t[2], h) || !arg_int(3, 0, win)) return "resize width height [window]";
+        resize(w, h, win);
+    } else if (cmd == "timer") {
+        int id = 1;
+        if (n > 2 || !arg_int(1, 1, id)) return "timer [id]";
+        timer(id);
+    } else if (cmd == "message") {
+        int type = 0;
+        int v[4] = {0, 0, 0, 0};
+        float gx = 0, gy = 0;
+        int win = 0;
+        if (n < 2 || n > 9 || !to_int(t[1], type)) return "message type [v1 v2 v3 v4 gx gy window]";
+        for (int i = 0; i < 4; ++i)
+            if (!arg_int(2 + i, 0, v[i])) return "message values must be integers";
+        if ((n > 6 && !to_float(t[6], gx)) || (n > 7 && !to_float(t[7], gy)) || !arg_int(8, 0, win))
+            return "message gx gy must be numbers";
+        m.VALUE1 = v[0];
+        m.VALUE2 = v[1];
+        m.VALUE3 = v[2];
+        m.VALUE4 = v[3];
+        m.GX = gx;
+        m.GY = gy;
+        m.WIN = win;
+        message(type, m);
+    } else if (cmd == "box") {
+        if (n != 2) return "box needs one answer";
+        const std::string a = lower(t[1]);
+        int code = 0;
+        if (a == "ok" || a == "yes") box(answer_ok);
+        else if (a == "cancel") box(answer_cancel);
+        else if (a == "no") box(answer_no);
+        else if (a == "close") box(headless::box_closed);
+        else if (to_int(a, code)) box(code);
+        else return "box answer must be ok, yes, no, cancel, close or a number";
+    } else if (cmd == "file") {
+        if (n < 2) return "file needs a path (file-cancel for Cancel)";
+        file(std::vector<std::string>(t.begin() + 1, t.end()));
+    } else if (cmd == "file-cancel") {
+        file_cancel();
+    } else if (cmd == "dialog" || cmd == "set") {
+        if (n < 2) return cmd + " needs a dialog id";
+        int id = 0;
+        if (!(cmd == "dialog" && t[1] == "*") && !to_int(t[1], id)) return "bad dialog id " + t[1];
+        int exit = exit_default;
+        std::vector<field> fields;
+        for (size_t i = 2; i < n; ++i) {
+            if (cmd == "dialog" && lower(t[i]) == "exit") {
+                if (i + 1 >= n) return "exit needs a control id, default or close";
+                const std::string e = lower(t[++i]);
+                if (e == "default") exit = exit_default;
+                else if (e == "close" || e == "cancel") exit = exit_close;
+                else if (!to_int(e, exit)) return "bad exit " + e;
+                continue;
+            }
+            field f;
+            if (!parse_field(t[i], f)) return "bad field entry " + t[i];
+            fields.push_back(f);
+        }
+        if (cmd == "dialog") dialog(id, fields, exit);
+        else set(id, fields);
+    } else if (cmd == "state") {
+        int st = 0, win = 0;
+        if (n < 2 || n > 3 || !to_int(t[1], st) || st < 0 || st > 3 || !arg_int(2, 0, win))
+            return "state 0..3 [window]";
+        window_state(st, win);
+    } else if (cmd == "screenshot") {
+        int win = 0;
+        if (n < 2 || n > 3 || !arg_int(2, 0, win)) return "screenshot path [window]";
+        screenshot(t[1], win);
+    } else {
+        return "unknown command " + t[0];
+    }
+    return {};
+}
+
+}  // namespace
+
+void message(int32_t type, const kit::message& msg) { push_message(type, msg); }
+
+void key(int code) { push_input(msg_key, code); }
+void menu(int command) { push_input(msg_menu, command); }
+void push_button(int id, int dialog) { push_input(msg_button, id, dialog, 0, 0, 0, dialog); }
+void field_changed(int id, int dialog) { push_input(msg_field_changed, id, dialog, 0, 0, 0, dialog); }
+void mouse_down(int button, float gx, float gy, int value3, int win) {
+    push_input(msg_mouse_down, button, 0, value3, gx, gy, win);
+}
+void mouse_up(int button, float gx, float gy, int win) { push_input(msg_mouse_up, button, 0, 0, gx, gy, win); }
+void mouse_move(float gx, float gy, int win) { push_input(msg_mouse_move, 0, 0, 0, gx, gy, win); }
+void expose(int win) { push_input(msg_expose, 0, 0, 0, 0, 0, win); }
+void resize(int width, int height, int win) { push_input(msg_resize, width, height, 0, 0, 0, win); }
+void close(int win) { push_input(msg_close, 0, 0, 0, 0, 0, win); }
+void timer(int id) { push_input(msg_timer, id); }
+
+void box(int answer) {
+    item it;
+    it.what = item::kind::box;
+    it.answer = answer;
+    push(std::move(it));
+}
+
+void file(const std::vector<std::string>& paths) {
+    item it;
+    it.what = item::kind::file;
+    it.paths = paths;
+    push(std::move(it));
+}
+
+void file(const std::string& path) { file(std::vector<std::string>{path}); }
+
+void file_cancel() {
+    item it;
+    it.what = item::kind::file_cancel;
+    push(std::move(it));
+}
+
+void dialog(int dialog_id, const std::vector<field>& fields, int exit) {
+    item it;
+    it.what = item::kind::dialog;
+    it.dialog_id = dialog_id;
+    it.fields = fields;
+    it.exit = exit;
+    push(std::move(it));
+}
+
+void set(int dialog_id, const std::vector<field>& fields) {
+    item it;
+    it.what = item::kind::set;
+    it.dialog_id = dialog_id;
+    it.fields = fields;
+    push(std::move(it));
+}
+
+void screenshot(const std::string& path, int win) {
+    item it;
+    it.what = item::kind::screenshot;
+    it.path = path;
+    it.win = win;
+    push(std::move(it));
+}
+
+void window_state(int state, int win) {
+    item it;
+    it.what = item::kind::state;
+    it.answer = state;
+    it.win = win;
+    push(std::move(it));
+}
+
+std::vector<std::string> load_text(std::string_view text) {
+    std::vector<std::string> problems;
+    size_t start = 0;
+    int line_no = 0;
+    while (start <= text.size()) {
+        size_t nl = text.find('\n', start);
+        std::string_view line = text.substr(start, nl == std::string_view::npos ? std::string_view::npos : nl - start);
+        ++line_no;
+        auto t = tokens(line);
+        if (!t.empty()) {
+            std::string problem = parse_line(t);
+            if (!problem.empty()) problems.push_back("line " + std::to_string(line_no) + ": " + problem);
+        }
+        if (nl == std::string_view::npos) break;
+        start = nl + 1;
+    }
+    return problems;
+}
+
+std::vector<std::string> load_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {"cannot read the script file"};
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return load_text(ss.str());
+}
+
+size_t pending() { return q().items.size(); }
+
+const std::vector<record>& records() { return q().records; }
+
+std::vector<record> records_of(std::string_view kind) {
+    std::vector<record> out;
+    for (const auto& r : q().records)
+        if (r.kind == kind) out.push_back(r);
+    return out;
+}
+
+void clear_records() { q().records.clear(); }
+
+void set_arguments(const std::vector<std::string>& args) { detail::st().args = args; }
+
+void set_program_path(const std::string& path) { detail::st().program_path = path; }
+
+void reset() {
+    q().items.clear();
+    q().records.clear();
+    detail::reset_state();
+    set_resource_owner("");
+}
+
+}  // namespace kit::script

@@ -1,0 +1,302 @@
+#include "kit/render/raster.h"
+
+#include <QtGui/QFont>
+#include <QtGui/QFontMetricsF>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtGui/QPainterPath>
+#include <QtGui/QPolygonF>
+
+#include <algorithm>
+#include <cmath>
+
+namespace kit::render {
+
+namespace {
+
+QColor qcolour(rgb c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
+
+class painter {
+public:
+    painter(QImage& img, rgb background)
+        : img_(img), p_(&img), w_(img.width()), h_(img.height()), bg_(background) {
+        p_.setRenderHint(QPainter::Antialiasing, false);
+        p_.setRenderHint(QPainter::TextAntialiasing, true);
+    }
+
+    void operator()(const clear_item& c) {
+        p_.setClipping(false);
+        p_.setCompositionMode(QPainter::CompositionMode_Source);
+        p_.fillRect(box(c.area), qcolour(c.colour));
+    }
+
+    void operator()(const line_item& l) {
+        setup(l.p);
+        p_.setPen(stroke(l.p));
+        p_.drawLine(pixel(l.a), pixel(l.b));
+    }
+
+    void operator()(const polyline_item& l) {
+        setup(l.p);
+        p_.setPen(stroke(l.p));
+        QPolygonF poly;
+        for (const auto& pt : l.points) poly << pixel(pt);
+        p_.drawPolyline(poly);
+    }
+
+    void operator()(const rect_item& r) {
+        setup(r.p);
+        QRectF b = box(r.r);
+        if (r.f.pattern != 0) {
+            p_.setPen(Qt::NoPen);
+            p_.setBrush(brush(r.f, r.p));
+            p_.drawRect(b);
+            p_.setBrush(Qt::NoBrush);
+            if (r.f.pattern == 4) return;
+        }
+        p_.setPen(stroke(r.p));
+        p_.setBrush(Qt::NoBrush);
+        // The outline runs on the outermost pixels a fill of the rectangle covers.
+        const double l = snap(b.left() + 0.5, w_), rt = std::max(l, snap(b.right() - 0.5, w_));
+        const double t = snap(b.top() + 0.5, h_), bt = std::max(t, snap(b.bottom() - 0.5, h_));
+        p_.drawPolygon(QPolygonF({QPointF(l, t), QPointF(rt, t), QPointF(rt, bt), QPointF(l, bt)}));
+    }
+
+    void operator()(const polygon_item& g) {
+        setup(g.p);
+        QPolygonF poly;
+        for (const auto& pt : g.points) poly << at(pt);
+        if (g.f.pattern != 0) {
+            p_.setPen(Qt::NoPen);
+            p_.setBrush(brush(g.f, g.p));
+            p_.drawPolygon(poly);
+            p_.setBrush(Qt::NoBrush);
+            if (g.f.pattern == 4) return;
+        }
+        p_.setPen(stroke(g.p));
+        QPolygonF outline;
+        for (const auto& pt : g.points) outline << pixel(pt);
+        p_.drawPolygon(outline);
+    }
+
+    void operator()(const marker_item& m) {
+        setup(m.p);
+        const QPointF c = pixel(m.at);
+        const double s = std::max(3.0, m.size * h_);
+        const double r = std::round(s / 2);
+        QPen pen = stroke(m.p);
+        pen.setStyle(Qt::SolidLine);
+        p_.setPen(pen);
+        p_.setBrush(Qt::NoBrush);
+        const QBrush solid(colour(m.p));
+        auto poly = [&](std::initializer_list<QPointF> pts, bool filled) {
+            QPolygonF g;
+            for (const auto& q : pts) g << c + q;
+            if (filled) {
+                p_.setBrush(solid);
+                p_.drawPolygon(g);
+                p_.setBrush(Qt::NoBrush);
+            } else {
+                p_.drawPolygon(g);
+            }
+        };
+        switch (m.type) {
+            case 1:  // plus
+                p_.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
+                p_.drawLine(c + QPointF(0, -r), c + QPointF(0, r));
+                break;
+            case 2:  // cross
+                p_.drawLine(c + QPointF(-r, -r), c + QPointF(r, r));
+                p_.drawLine(c + QPointF(-r, r), c + QPointF(r, -r));
+                break;
+            case 3:  // asterisk
+                p_.drawLine(c + QPointF(-r, 0), c + QPointF(r, 0));
+                p_.drawLine(c + QPointF(0, -r), c + QPointF(0, r));
+                p_.drawLine(c + QPointF(-0.7 * r, -0.7 * r), c + QPointF(0.7 * r, 0.7 * r));
+                p_.drawLine(c + QPointF(-0.7 * r, 0.7 * r), c + QPointF(0.7 * r, -0.7 * r));
+                break;
+            case 4:
+            case 5:
+                poly({{-r, -r}, {r, -r}, {r, r}, {-r, r}}, m.type == 5);
+                break;
+            case 6:
+            case 7:
+                if (m.type == 7) p_.setBrush(solid);
+                p_.drawEllipse(c, r, r);
+                p_.setBrush(Qt::NoBrush);
+                break;
+            case 8:
+            case 9:
+                poly({{0, -r}, {r, r}, {-r, r}}, m.type == 9);
+                break;
+            case 10:
+            case 11:
+                poly({{0, -r}, {r, 0}, {0, r}, {-r, 0}}, m.type == 11);
+                break;
+            case 12:
+            case 13:
+                poly({{-r, -r}, {r, -r}, {0, r}}, m.type == 13);
+                break;
+            case 15:  // point
+                p_.fillRect(QRectF(c.x() - 1, c.y() - 1, 2, 2), solid);
+                break;
+            case 14:  // dot
+            default: {
+                const double d = std::max(1.5, 0.4 * r);
+                p_.setPen(Qt::NoPen);
+                p_.setBrush(solid);
+                p_.drawEllipse(c, d, d);
+                p_.setBrush(Qt::NoBrush);
+                break;
+            }
+        }
+    }
+
+    void operator()(const text_item& t) {
+        if (t.text.empty()) return;
+        setup(t.p);
+        QFont f = font(t);
+        const double want_h = std::max(1.0, t.cell_height * h_);
+        f.setPixelSize(100);
+        QFontMetricsF m100(f);
+        int px = std::max(1, static_cast<int>(std::lround(want_h * 100 / m100.height())));
+        f.setPixelSize(px);
+        QFontMetricsF m(f);
+        const QString s = QString::fromUtf8(t.text.data(), static_cast<int>(t.text.size()));
+        double sx = 1;
+        const double want_w = t.cell_width * w_;
+        if (want_w > 0 && m.averageCharWidth() > 0) sx = std::clamp(want_w / m.averageCharWidth(), 0.05, 20.0);
+        const double tw = m.horizontalAdvance(s);
+        double dx = t.align == 1 ? -tw / 2 : t.align == 2 ? -tw : 0;
+        double dy = t.valign == 1 ? m.ascent() : t.valign == 2 ? (m.ascent() - m.descent()) / 2 : -m.descent();
+        p_.save();
+        p_.setFont(f);
+        p_.setPen(colour(t.p));
+        p_.translate(at(t.at));
+        p_.rotate(-t.angle);
+        p_.scale(sx, 1);
+        p_.drawText(QPointF(dx, dy), s);
+        p_.restore();
+    }
+
+    void operator()(const image_item& im) {
+        if (im.width <= 0 || im.height <= 0 || im.pixels.size() < static_cast<size_t>(im.width) * im.height) return;
+        setup(im.p);
+        p_.setCompositionMode(QPainter::CompositionMode_Source);
+        QImage src(im.width, im.height, QImage::Format_RGB32);
+        for (int y = 0; y < im.height; ++y)
+            for (int x = 0; x < im.width; ++x) {
+                rgb c = im.pixels[static_cast<size_t>(y) * im.width + x];
+                src.setPixel(x, y, qRgb(red_of(c), green_of(c), blue_of(c)));
+            }
+        p_.drawImage(box(im.r), src);
+    }
+
+private:
+    QPointF at(point q) const { return {q.x * w_, (1 - q.y) * h_}; }
+    // Strokes go through pixel centres: a point lights the pixel it lies in
+    // (a point on the far edge of the surface lights the last pixel).
+    static double snap(double c, double n) {
+        if (c >= n && c < n + 1) return n - 0.5;
+        return std::floor(c + 1e-6) + 0.5;  // forgive rounding just below a pixel edge
+    }
+    QPointF pixel(point q) const { return {snap(q.x * w_, w_), snap((1 - q.y) * h_, h_)}; }
+    QRectF box(const rect& r) const {
+        return QRectF(QPointF(r.x1 * w_, (1 - r.y2) * h_), QPointF(r.x2 * w_, (1 - r.y1) * h_));
+    }
+
+    // Exclusive-or drawing shows the pen's colour on the background and
+    // restores the background when repeated.
+    QColor colour(const pen& p) const { return qcolour(p.exclusive_or ? ((p.colour ^ bg_) & 0xFFFFFF) : p.colour); }
+
+    void setup(const pen& p) {
+        if (p.clip) {
+            p_.setClipRect(box(*p.clip));
+        } else {
+            p_.setClipping(false);
+        }
+        p_.setCompositionMode(p.exclusive_or ? QPainter::RasterOp_SourceXorDestination
+                                             : QPainter::CompositionMode_SourceOver);
+    }
+
+    QPen stroke(const pen& p) const {
+        QPen q(colour(p));
+        q.setWidthF(p.line_width <= 1 ? 0 : p.line_width);
+        static const Qt::PenStyle styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine,
+                                              Qt::DashDotDotLine};
+        q.setStyle(p.line_type >= 0 && p.line_type <= 4 ? styles[p.line_type] : Qt::SolidLine);
+        return q;
+    }
+
+    QBrush brush(const fill& f, const pen& p) const {
+        Qt::BrushStyle s = Qt::SolidPattern;
+        if (f.pattern == 1 || f.pattern == 3) {
+            static const Qt::BrushStyle hatch[] = {Qt::HorPattern, Qt::BDiagPattern, Qt::VerPattern, Qt::FDiagPattern};
+            s = hatch[std::clamp(f.angle, 1, 4) - 1];
+        } else if (f.pattern == 2) {
+            s = (f.angle == 2 || f.angle == 4) ? Qt::DiagCrossPattern : Qt::CrossPattern;
+        }
+        return QBrush(colour(p), s);
+    }
+
+    static QFont font(const text_item& t) {
+        QFont f;
+        QStringList fam;
+        switch (t.family) {
+            case 101: fam << "DejaVu Serif" << "serif"; break;
+            case 103: fam << "DejaVu Sans Mono" << "monospace"; break;
+            case 100:
+                if (!t.face.empty()) fam << QString::fromStdString(t.face);
+                fam << "DejaVu Sans" << "sans-serif";
+                break;
+            default: fam << "DejaVu Sans" << "sans-serif"; break;
+        }
+        f.setFamilies(fam);
+        f.setStyleHint(t.family == 101 ? QFont::Serif : t.family == 103 ? QFont::Monospace : QFont::SansSerif);
+        f.setItalic(t.style & 1);
+        f.setBold(t.style & 2);
+        return f;
+    }
+
+    QImage& img_;
+    QPainter p_;
+    double w_, h_;
+    rgb bg_;
+};
+
+}  // namespace
+
+void ensure_gui() {
+    if (QCoreApplication::instance()) return;
+    static int argc = 3;
+    static char a0[] = "kit", a1[] = "-platform", a2[] = "offscreen";
+    static char* argv[] = {a0, a1, a2, nullptr};
+    // Lives for the rest of the process, as Qt expects of its application object.
+    static auto* app = new QGuiApplication(argc, argv);
+    (void)app;
+}
+
+image rasterise(const display_list& list, int width, int height) {
+    ensure_gui();
+    width = std::max(1, width);
+    height = std::max(1, height);
+    QImage img(width, height, QImage::Format_RGB32);
+    img.fill(qcolour(list.background));
+    {
+        painter p(img, list.background);
+        for (const auto& it : list.items) std::visit(p, it);
+    }
+    image out;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
+        for (int x = 0; x < width; ++x)
+            out.pixels[static_cast<size_t>(y) * width + x] = rgb_of(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+    }
+    return out;
+}
+
+}  // namespace kit::render

@@ -1,0 +1,23 @@
+// Raster renderer: replays a display list onto pixels with Qt's QPainter
+// (the same code paints the interactive windows). A QGuiApplication on the
+// offscreen platform is created on first use when the program has none.
+#pragma once
+
+#include <vector>
+
+#include "kit/render/display_list.h"
+
+namespace kit::render {
+
+struct image {
+    int width = 0, height = 0;
+    std::vector<rgb> pixels;  // row by row from the top
+    rgb at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+image rasterise(const display_list& list, int width, int height);
+
+// Makes sure a Qt GUI application object exists (offscreen when created here).
+void ensure_gui();
+
+}  // namespace kit::render

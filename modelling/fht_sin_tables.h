@@ -1,0 +1,25 @@
+// Weight tables of Quola's sine transforms (module fht_sin).
+//
+// FWSIN[j - FWSIN_FIRST] stands at exp(0.2*j - 0.025161229), j = -150..89,
+// and approximates sqrt(2/pi) * integral f(w) sin(w t) dw; below its first
+// index it continues geometrically with the ratio e^0.4 per step. The 8-byte
+// routine uses the engine's table fht_sin::DWSIN (exp(0.15*j - 0.03721558149596),
+// j = -250..109, ratio e^0.3).
+//
+// The tail constants are those continuations' sums for the power m = 0..3 of
+// the frequency, seen from the index below the first: W(first) / (q - r^m),
+// q the ratio, r one grid step down (e^-0.2; 1/1.16183424272828 for DWSIN).
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace modelling::fht_sin {
+
+inline constexpr int32_t FWSIN_FIRST = -150;
+inline constexpr int32_t FWSIN_LAST = 89;
+extern const std::array<float, 240> FWSIN;
+extern const std::array<float, 4> FWSIN_TAIL;   // sin_fhtr4
+extern const std::array<double, 4> DWSIN_TAIL;  // sin_fhtr8
+
+}  // namespace modelling::fht_sin

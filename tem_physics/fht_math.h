@@ -1,0 +1,50 @@
+// Sine, cosine and Hankel transforms by 220-weight digital filters in 4-byte
+// arithmetic, and the spline integral that stands for the order-0 Hankel
+// transform at zero distance. The engine's layered-earth routines use
+// jn_fht_r4; the rest belongs to the module for completeness.
+//
+// The filter routines follow the sampling and output rules described in
+// fht_sin.h, with a logarithmic step of 0.2 and no shift:
+//   F(t) = (1/t) * sum over m of W(m) * f(x(m)/t),  x(m) = exp(0.2*m).
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <span>
+
+namespace fht_math {
+
+// W(m), m = FW_FIRST..FW_LAST, is W[m - FW_FIRST]. The Hankel tables carry no
+// factor lambda (a caller that needs one puts it into its samples); the sine
+// and cosine tables include sqrt(2/pi).
+inline constexpr int32_t FW_FIRST = -100;
+inline constexpr int32_t FW_LAST = 119;
+inline constexpr float FW_STEP = 0.2f;
+extern const std::array<float, 220> FWSIN;  // sqrt(2/pi) * integral f(w) sin(w t) dw
+extern const std::array<float, 220> FWCOS;  // sqrt(2/pi) * integral f(w) cos(w t) dw
+extern const std::array<float, 220> FWJ0;   // integral f(k) J0(k r) dk
+extern const std::array<float, 220> FWJ1;   // integral f(k) J1(k r) dk
+
+// fx1: abscissa of ffy[1]; ffy[0..ny]; fxs: requested first output abscissa;
+// fxa[0..nx-1], ffx[0..nx-1]: output abscissae and transforms.
+void sin_fht(float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx, std::span<float> fxa,
+             std::span<float> ffx);
+void cos_fht(float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx, std::span<float> fxa,
+             std::span<float> ffx);
+
+// Order n = 0 uses FWJ0, any other n FWJ1.
+void jn_fht_r4(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
+               std::span<float> fxa, std::span<float> ffx);
+// Complex samples: both parts go through the same real weights.
+void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,
+               std::span<float> fxa, std::span<std::complex<float>> zfx);
+
+// Integral from fkra[0] to fkra[n] of ffkr(k) * k^m dk by a natural cubic
+// spline through the n + 1 samples in the stretched abscissa asinh(k/a),
+// a = fkra[4]; with m = 1 the order-0 Hankel transform at zero distance over
+// the sampled range. The caller guarantees n >= 4, fkra[4] != 0 and strictly
+// increasing abscissae; fewer than n + 1 values in either span give 0.
+float fj0_fht_r0(int32_t n, std::span<const float> fkra, std::span<const float> ffkr, int32_t m);
+
+}  // namespace fht_math

@@ -1,0 +1,40 @@
+// Sine transform by a 360-weight digital filter in 8-byte arithmetic: the
+// engine's layered-earth routines turn each wavenumber's frequency-domain
+// kernel into a time-domain step response with it.
+//
+// How the filter routines here and in fht_math are used: the caller samples
+// its kernel f at abscissa 0 (Y[0]) and at x1 * exp(step * (k - 1)),
+// k = 1..NY (Y[k]), on the table's own logarithmic step. The routine places its
+// outputs on the conjugate grid, at the grid point nearest (in ln) to the
+// requested first abscissa and then one step apart, so that every output is a
+// plain weighted sum of the samples:
+//   F(t) = (1/t) * sum over m of W(m) * f(x(m)/t),  x(m) = exp(step*m - shift).
+// Below the first sample f is continued by the quadratic through Y[0], Y[1]
+// and Y[2]; above the last sample it counts as zero.
+//
+// The caller guarantees NY >= 2, x1 > 0, a requested abscissa > 0 and samples
+// on the table's step; spans too short for NY + 1 samples or NX outputs make
+// the routine write nothing. NX <= 0 writes nothing.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace fht_sin {
+
+// DWSIN(m), m = DWSIN_FIRST..DWSIN_LAST, is DWSIN[m - DWSIN_FIRST]; it
+// approximates sqrt(2/pi) * integral of f(w) sin(w t) dw. Quola's 8-byte sine
+// routine uses the same table.
+inline constexpr int32_t DWSIN_FIRST = -250;
+inline constexpr int32_t DWSIN_LAST = 109;
+inline constexpr double DWSIN_STEP = 0.15;
+inline constexpr double DWSIN_SHIFT = 0.03721558149596;
+extern const std::array<double, 360> DWSIN;
+
+// dw1: abscissa of dfy[1]; dfy[0..ny]; dxs: requested first output abscissa;
+// dxa[0..nx-1], dfx[0..nx-1]: output abscissae and transforms.
+void sin_fht(double dw1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx, std::span<double> dxa,
+             std::span<double> dfx);
+
+}  // namespace fht_sin

@@ -1,0 +1,298 @@
+#include "tem_physics/hs_dbdt_engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/real_util.h"
+#include "numerics/ccw_quad.h"
+
+namespace tem_physics::hs_dbdt {
+
+int32_t NWireRQCalls = 0;
+
+namespace {
+
+constexpr float kMu0 = 1.2566371E-6f;
+constexpr int32_t kMaxSamples = 128;
+
+void kernel(float s, float yw, float t, float d, float& v, float& dv) { ::hs_dbdt::vy_xhd(s, yw, t, d, v, dv); }
+
+std::string fmt(std::string_view f, std::initializer_list<fortran_format::value> values) {
+    return fortran_format::write(f, values).value_or("");
+}
+
+void trace(const std::string& s) { log_file::logtext_file(s); }
+
+}  // namespace
+
+// ---- wire quadratures ------------------------------------------------------
+
+void vy_wireccq(float xa, float xb, float yw, float t, float d, float& v, float& dv) {
+    const auto& U = ccw_quad::FCCU;
+    const auto& W = ccw_quad::FCCW;
+    const auto& N = ccw_quad::NCCW;
+    std::array<float, 65> FVS1{}, FVS2{};
+    const float delta = xb - xa;
+    int k = 0;  // position in the tables, 0-based
+    float S1 = 0.0f, S2 = 0.0f;
+    for (int j = 0; j < 3; ++j, ++k) {
+        kernel(xa + U[k] * delta, yw, t, d, FVS1[j], FVS2[j]);
+        S1 += FVS1[j] * W[k];
+        S2 += FVS2[j] * W[k];
+    }
+    v = delta * S1;
+    dv = delta * S2;
+    for (int L = 1; L <= 6; ++L) {
+        const float pv = v, pdv = dv;
+        S1 = S2 = 0.0f;
+        for (int j = 0; j < N[L - 1]; ++j, ++k) {
+            S1 += FVS1[j] * W[k];
+            S2 += FVS2[j] * W[k];
+        }
+        for (int j = N[L - 1]; j < N[L]; ++j, ++k) {
+            kernel(xa + U[k] * delta, yw, t, d, FVS1[j], FVS2[j]);
+            S1 += FVS1[j] * W[k];
+            S2 += FVS2[j] * W[k];
+        }
+        v = delta * S1;
+        dv = delta * S2;
+        const float e1 = 0.1f * std::fabs(v - pv) / (std::fabs(v) + 10.0f * real_util::spacing(v));
+        const float e2 = 0.1f * std::fabs(dv - pdv) / (std::fabs(dv) + 10.0f * real_util::spacing(dv));
+        if (e1 <= 1E-5f && e2 <= 1E-5f) return;
+        if (std::fabs(delta / static_cast<float>(N[L] - 1)) < 10.0f * real_util::spacing(xa)) return;
+    }
+}
+
+void vy_wiregq(float xa, float xb, float yw, float t, float d, float& v, float& dv) {
+    ::hs_dbdt::vy_wire0(xa, xb, yw, t, d, v, dv);
+}
+
+void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv) {
+    int32_t nfeval = 0;
+    if (NWireRQCalls < 60) {
+        ++NWireRQCalls;
+        trace("");
+        trace("Romberg Quadrature");
+        trace("J,fDX,fRelErr1,fRelErr2");
+        nfeval = 2;
+    }
+    const bool tracing = NWireRQCalls < 60;
+    std::function<void(int, float, float, float, int)> row;
+    if (tracing)
+        row = [&](int J, float h, float e1, float e2, int n) {
+            nfeval += n;
+            trace(fmt("(I0,3(A,ES14.6))", {J, " ,", h, " ,", e1, " ,", e2}));
+        };
+    ::hs_dbdt::detail::romberg_wire(xa, xb, yw, t, d, true, 10.0f, row, v, dv);
+    if (tracing) trace(fmt("(A,1X,I0)", {"NFnEval =", nfeval}));
+}
+
+void vz_wire(float sa, float sb, float h, float sigma, float d, float& vz, float& dvz) {
+    auto g = [&](float s, float& v, float& dv) {
+        v = dv = 0.0f;
+        if (std::fabs(s) > 0.01f) ::hs_dbdt::vz_wirer8(s, h, sigma, d, v, dv);
+    };
+    float va, dva, vb, dvb;
+    g(sa, va, dva);
+    g(sb, vb, dvb);
+    vz = vb - va;
+    dvz = dvb - dva;
+}
+
+float ferfc(float x) {
+    const float c = ::hs_dbdt::detail::erfc_fit(std::fabs(x));
+    if (x < 0.0f) return static_cast<float>(2.0 - static_cast<double>(c));
+    return c;
+}
+
+float fvzvmdhalfz0(float R, float theta, float sigma) {
+    const float a = R * theta;
+    float b;
+    if (a > 60.0f) return 0.0f;
+    if (a > 1.0f) {
+        const float a2 = a * a;
+        b = -(9.0f * ::hs_dbdt::ferf(a) - 1.128379f * a * (9.0f + a2 * (6.0f + 4.0f * a2)) * std::exp(-a2)) /
+            (R * R * R * R * R);
+    } else {
+        const float a2 = a * a;
+        b = 1.128379f * (theta * theta * theta * theta * theta) * std::exp(-a2) *
+            (1.6f - a2 * (0.6857143f + a2 * (0.15238096f + a2 * 0.02869955f)));
+    }
+    return b / (6.2831855f * sigma);
+}
+
+// ---- loop components ---------------------------------------------------------
+
+void vx_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vx, float& dvx) {
+    ::hs_dbdt::detail::horizontal_loop(0, 0.75f, vy_wireccq, x, y, Lx, Ly, t, sigma, vx, dvx);
+}
+
+void vy_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vy, float& dvy) {
+    ::hs_dbdt::detail::horizontal_loop(1, 0.75f, vy_wireccq, x, y, Lx, Ly, t, sigma, vy, dvy);
+}
+
+void fxl_hs_step(float x, float y, float Lx, float Ly, float t, float sigma, std::array<bool, 3>& BVCMP,
+                 std::array<float, 3>& FVM, std::array<float, 3>& FDVMDS) {
+    BVCMP = {false, false, false};
+    FVM = {0.0f, 0.0f, 0.0f};
+    FDVMDS = {0.0f, 0.0f, 0.0f};
+    if (std::fabs(x) > Lx || std::fabs(y) > Ly) {
+        ::hs_dbdt::vxy_vmdloop(x, y, Lx, Ly, t, sigma, FVM[0], FDVMDS[0], FVM[1], FDVMDS[1]);
+        ::hs_dbdt::vz_vmdloop(x, y, Lx, Ly, t, sigma, FVM[2], FDVMDS[2]);
+        BVCMP = {std::fabs(x) > 0.001f, std::fabs(y) > 0.001f, true};
+        return;
+    }
+    const bool on_y_axis = std::fabs(x) < 0.001f, on_x_axis = std::fabs(y) < 0.001f;
+    if (!on_y_axis) {
+        vx_loop(x, y, Lx, Ly, t, sigma, FVM[0], FDVMDS[0]);
+        BVCMP[0] = true;
+    }
+    if (!on_x_axis) {
+        vy_loop(x, y, Lx, Ly, t, sigma, FVM[1], FDVMDS[1]);
+        BVCMP[1] = true;
+    }
+    ::hs_dbdt::vz_loop(x, y, Lx, Ly, t, sigma, FVM[2], FDVMDS[2]);
+    BVCMP[2] = true;
+}
+
+// ---- responses over time windows ---------------------------------------------
+
+namespace {
+
+void report(std::initializer_list<std::string> lines) {
+    int32_t n = 0;
+    for (const auto& s : lines) log_file::sError[n++] = s;
+    log_file::logerr(n);
+}
+
+// Samples the step response of the receiver on the routines' own grid, from
+// e^0.4 before the first window to e^0.4 beyond the last window end plus the
+// waveform; `store` receives each sample's flags, values and derivatives.
+// Returns the sample count, 0 after a reported error.
+template <class Store>
+int32_t sample_step_response(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
+                             int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, float sigma,
+                             std::array<float, kMaxSamples>& FTSA, std::array<bool, 3>& BVCMP, Store store) {
+    constexpr float e04 = 1.4918247f;
+    if (NTW < 1 || NTW > kMaxSamples || NTW > static_cast<int32_t>(std::min(FTWB.size(), FTWE.size())) || NTXWF < 1 ||
+        NTXWF > static_cast<int32_t>(FTXWFTS.size())) {
+        report({"TEM_HS.ERROR", fmt("(A,I0,A,I0,A)", {"NTW=", NTW, " and NTxWF=", NTXWF,
+                                                      " do not fit the window and waveform tables"})});
+        return 0;
+    }
+    const float tsmin = FTWB[0] / e04;
+    auto out_of_range = [](float v) { return v < 1.0E-7f || v > 100.0f; };
+    if (out_of_range(tsmin)) {
+        report({"TEM_HS.ERROR", fmt("(3(A,ES12.4),A)", {"Time window minimum =", tsmin, " < ", 1.0E-7f, " or > ",
+                                                         100.0f, " seconds"})});
+        return 0;
+    }
+    const float tw = std::max(FTXWFTS[0], FTXWFTS[NTXWF - 1]);
+    float tsmax = (FTWE[NTW - 1] + tw) * e04;
+    if (out_of_range(tsmax)) {
+        report({"TEM_HS.ERROR", fmt("(3(A,ES12.4),A)", {"Time window maximum =", tsmax, " < ", 1.0E-7f, " or > ",
+                                                         100.0f, " seconds"})});
+        return 0;
+    }
+    const float ratio = std::log(tsmax / tsmin) / 0.2f;
+    const auto nn = real_util::nint_i4(ratio);
+    const int32_t n = nn.value_or(0);
+    const std::string range =
+        fmt("(A,F0.2,A,ES12.4,A,I0,A)", {"Time window range =", std::log10(tsmax / tsmin), " decades from TSmin=",
+                                         tsmin, " => ", n, " log-spaced samples."});
+    // Fewer than two samples cannot carry a transient through the windows.
+    if (n < 2) {
+        report({"TEM_HS.ERROR", range});
+        return 0;
+    }
+    int32_t ns = n;
+    if (n < 3 || n > kMaxSamples) {
+        ns = std::min(n, kMaxSamples);
+        tsmax = tsmin * std::exp(0.2f * static_cast<float>(ns - 1));
+        report({"TEM_HS.WARNING", range, fmt("(A,ES12.4,A)", {"will be truncated at ", tsmax, " seconds"})});
+    }
+    float t = tsmin;
+    for (int32_t i = 0; i < ns; ++i) {
+        if (i > 0) t = t * 1.2214028f;
+        FTSA[i] = t;
+    }
+    // The waveform convolution needs a sample at or beyond the last window end
+    // that still has the whole waveform after it within the grid. Rounding the
+    // count to the nearest integer can leave that sample out (the grid then
+    // ends less than a step beyond the last window end plus the waveform), so
+    // one more sample is taken where it would.
+    const float tw_end = FTXWFTS[NTXWF - 1];
+    int32_t covered = 0;
+    while (covered < ns && FTSA[covered] + tw_end <= FTSA[ns - 1]) ++covered;
+    if ((covered == 0 || FTSA[covered - 1] < FTWE[NTW - 1]) && ns < kMaxSamples) {
+        FTSA[ns] = FTSA[ns - 1] * 1.2214028f;
+        ++ns;
+    }
+    std::array<float, 3> FVM, FDVMDS;
+    for (int32_t i = 0; i < ns; ++i) {
+        fxl_hs_step(x, y, Lx, Ly, FTSA[i], sigma, BVCMP, FVM, FDVMDS);
+        store(i, FVM, FDVMDS);
+    }
+    return ns;
+}
+
+}  // namespace
+
+void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
+               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
+               std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr) {
+    std::fill(FVMOD.begin(), FVMOD.begin() + std::clamp<int32_t>(NTW, 0, static_cast<int32_t>(FVMOD.size())), 0.0f);
+    if (IDERIV != 0 && IDERIV != 1) {
+        ierr = 1;
+        return;
+    }
+    std::array<float, kMaxSamples> FTSA{}, FVZS0{};
+    std::array<bool, 3> BVCMP{};
+    const int32_t n = sample_step_response(
+        x, y, Lx, Ly, NTXWF, FTXWFTS, NTW, FTWB, FTWE, sigma, FTSA, BVCMP,
+        [&](int32_t i, const std::array<float, 3>& v, const std::array<float, 3>& dv) {
+            FVZS0[i] = IDERIV == 0 ? v[2] : dv[2];
+        });
+    if (n == 0) {
+        ierr = 1;
+        return;
+    }
+    ierr = 0;
+    if (BVCMP[2])
+        tem_hs_tw_txwf(n, FTSA, FVZS0, 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVMOD, ierr);
+}
+
+void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
+            std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
+            float sigma, int32_t IDERIV, std::span<std::array<float, 3>> FVMOD, int32_t& ierr) {
+    const int32_t nclear = std::clamp<int32_t>(NTW, 0, static_cast<int32_t>(FVMOD.size()));
+    std::fill(FVMOD.begin(), FVMOD.begin() + nclear, std::array<float, 3>{0.0f, 0.0f, 0.0f});
+    if (IDERIV != 0 && IDERIV != 1) {
+        ierr = 1;
+        return;
+    }
+    std::array<std::array<float, kMaxSamples>, 3> FVS{};
+    std::array<float, kMaxSamples> FTSA{};
+    std::array<bool, 3> BVCMP{};
+    const int32_t n = sample_step_response(
+        x, y, Lx, Ly, NTXWF, FTXWFTS, NTW, FTWB, FTWE, sigma, FTSA, BVCMP,
+        [&](int32_t i, const std::array<float, 3>& v, const std::array<float, 3>& dv) {
+            for (int k = 0; k < 3; ++k) FVS[k][i] = IDERIV == 0 ? v[k] : dv[k];
+        });
+    if (n == 0) {
+        ierr = 1;
+        return;
+    }
+    ierr = 0;
+    std::array<float, kMaxSamples> FVTRNS{};
+    for (int k = 0; k < 3; ++k) {
+        if (!BVCMP[k]) continue;
+        tem_hs_tw_txwf(n, FTSA, FVS[k], 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVTRNS, ierr);
+        for (int32_t m = 0; m < nclear; ++m) FVMOD[m][k] = FVTRNS[m];
+    }
+}
+
+}  // namespace tem_physics::hs_dbdt

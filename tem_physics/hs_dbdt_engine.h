@@ -1,0 +1,71 @@
+// The engine's additions to the half-space responses: its own horizontal loop
+// components (wire sums by nested Clenshaw-Curtis quadrature, switching to
+// the dipole-area forms beyond three quarters of a side), the other wire
+// quadratures, the complementary error function, and the half-space response
+// over time windows with the transmitter waveform, as the layered-earth
+// forward model needs it.
+//
+// Conventions are those of hs_dbdt (SI units, responses per ampere for a
+// step turn-off, derivatives with respect to ln sigma, the loop frame). The
+// routines named like routines of hs_dbdt (fxl_hs_step, vx_loop, vy_loop)
+// are different routines; the engine calls these.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "tem_physics/hs_dbdt.h"
+
+namespace tem_physics::hs_dbdt {
+
+// The nine-point Gauss-Legendre rule on [0, 1] of the wire quadrature.
+inline constexpr const std::array<float, 9>& FGQX = ::hs_dbdt::FWX9;
+inline constexpr const std::array<float, 9>& FGQW = ::hs_dbdt::FWW9;
+
+// Calls of vy_wirerq so far; it traces its first 60 calls into the log file.
+extern int32_t NWireRQCalls;
+
+// ---- wire quadratures of the dipole kernel ::hs_dbdt::vy_xhd ---------------
+
+void vy_wireccq(float xa, float xb, float yw, float t, float d, float& v, float& dv);
+void vy_wiregq(float xa, float xb, float yw, float t, float d, float& v, float& dv);
+void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv);
+// Vertical response of the wire at offset h from along-coordinate sa to sb.
+void vz_wire(float sa, float sb, float h, float sigma, float d, float& vz, float& dvz);
+
+float ferfc(float x);
+// dBz/dt at distance R from a unit vertical dipole on the surface (0 for R theta > 60).
+float fvzvmdhalfz0(float R, float theta, float sigma);
+
+// ---- loop components ------------------------------------------------------------
+
+void vx_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vx, float& dvx);
+void vy_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vy, float& dvy);
+// The three components at a receiver about the loop, with flags of those
+// computed for that position.
+void fxl_hs_step(float x, float y, float Lx, float Ly, float t, float sigma, std::array<bool, 3>& BVCMP,
+                 std::array<float, 3>& FVM, std::array<float, 3>& FDVMDS);
+
+// ---- responses over time windows --------------------------------------------------
+
+// Convolves a step response sampled at FTSA (ln step FDX) with the reversed
+// waveform (FTXWFTS times before the turn-off end, FTXWFIS currents) and
+// averages it over the windows [FTWB, FTWE]. FVSTRNS gets NTW values; on a
+// transient too short for the windows every entry of FVSTRNS is 0 and ierr 1.
+void tem_hs_tw_txwf(int32_t NTS, std::span<const float> FTSA, std::span<const float> FVSA, float FDX,
+                    int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
+                    std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FVSTRNS,
+                    int32_t& ierr);
+
+// Window values of vz (IDERIV 0) or of its ln-sigma derivative (IDERIV 1).
+void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
+               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
+               std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr);
+// The same for the three components: FVMOD[m-1][k] is component k (0 x,
+// 1 y, 2 z) of window m; components not computed for the position stay 0.
+void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
+            std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
+            float sigma, int32_t IDERIV, std::span<std::array<float, 3>> FVMOD, int32_t& ierr);
+
+}  // namespace tem_physics::hs_dbdt

@@ -1,0 +1,298 @@
+#include "tests/inversion_files/ivx_test_support.h"
+#include "tests/common/unwritable_folder.h"
+#include "kit/headless/script.h"
+
+#include <cmath>
+
+namespace {
+
+using namespace ivx_data;
+
+class IvxFile : public ivx_test::IvxTest {
+protected:
+    std::string fixture(const std::string& name) const { return std::string(TEM_TEST_DATA_DIR) + "/ivx/" + name; }
+    // Reads a control file made of a namelist block and data lines.
+    int32_t read_block(const std::string& items, const std::string& data) {
+        std::string f = write("t.ivx", "&KASPERO\n" + items + "\n/\n" + data);
+        return ivx_read(f);
+    }
+};
+
+const char* const kLabels = "Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr\n";
+
+TEST_F(IvxFile, HandMadeFileIsReadIntoSettingsAndRecords) {
+    std::string f = fixture("handmade.ivx");
+    ASSERT_EQ(ivx_read(f), 0) << errors();
+    // Settings: older keys, limits, checks.
+    EXPECT_EQ(JobName, "Survey '99'");
+    EXPECT_EQ(JobFor, "Client Co");
+    EXPECT_EQ(LineName, "L10");
+    EXPECT_EQ(SurveyType, "Moving-Loop");
+    EXPECT_EQ(LengthUnits, "m");
+    EXPECT_EQ(StnScale, 2.0f);
+    EXPECT_EQ(NTxTurn, 32);
+    EXPECT_EQ(NIteration, 32);
+    EXPECT_EQ(NumStn, 16);
+    EXPECT_EQ(TxFreq, 25.0f);
+    EXPECT_EQ(XTxLength, 0.1f);
+    EXPECT_EQ(TemUnits, "nV/Am2");  // the data were converted
+    EXPECT_EQ(iTemUnit, 2);
+    // Both azimuths missing: the line runs from the first to the last sounding,
+    // nearly north; the coordinates are taken as 4-byte reals, so the north
+    // difference is 100, not 100.25.
+    EXPECT_NEAR(LineAzimuth, 0.28648f, 1.0E-4f);
+    EXPECT_EQ(TxAzimuth, LineAzimuth);
+
+    ASSERT_EQ(NTrn, 2);
+    const trn_rec& a = hTrn[0];
+    EXPECT_EQ(a.DSRX, 100.0);
+    EXPECT_EQ(a.DZRX, 350.0);
+    EXPECT_EQ(a.DTXSTN, 100.0);
+    ASSERT_EQ(a.NTW, 2);  // the row of negative width is dropped
+    EXPECT_EQ(a.FNVOBS[0], 100.0f);  // 1000 x 10 uV/A / 100 m2
+    EXPECT_EQ(a.FNVMOD[0], 120.0f);  // calculated values converted alike
+    EXPECT_EQ(a.FNVERR[0], 5.0f);
+    EXPECT_EQ(a.FARERR[0], 5.0f);
+    EXPECT_EQ(a.INVWGT[0], (std::array<int32_t, 3>{0, 0, 1}));
+    EXPECT_EQ(a.FTWC[1], 0.3f);
+    EXPECT_EQ(a.FNVERR[1], 1005.0f);  // the skip mark travels
+    EXPECT_EQ(a.FNVOBS[1], -80.0f);
+    EXPECT_EQ(a.FNVMOD[1], fMissing);
+    const trn_rec& b = hTrn[1];
+    EXPECT_EQ(b.DXRX, 500000.5);
+    ASSERT_EQ(b.NTW, 2);  // the row without an observed value is dropped
+    EXPECT_EQ(b.FNVERR[0], 0.1f);
+    EXPECT_FLOAT_EQ(b.FTWW[0], 0.101f);  // no wider than the centre
+    EXPECT_EQ(b.FNVERR[1], 9999.9f);
+    EXPECT_FLOAT_EQ(b.FTWW[1], 1000.001f);
+    EXPECT_EQ(b.INVWGT[1], (std::array<int32_t, 3>{1, 0, 1}));
+    EXPECT_EQ(MTW, 2);
+    EXPECT_FLOAT_EQ(fTWRatio, 10000.0f);
+    EXPECT_EQ(MLayer, 32);
+
+    // The bad label line is reported and its data line ignored; the good one is logged.
+    EXPECT_TRUE(reported(" ERROR: Missing expected column labels in line 2\n Station,East,North,TWcenter,TEMobs\n"))
+        << errors();
+    const std::string log = common_test::read_all(dir.file("kaspero.log"));
+    EXPECT_NE(log.find("Have found correct column labels, now reading numerical data.\n"), std::string::npos);
+    EXPECT_NE(log.find("2 TEM soundings read from handmade.ivx\n"), std::string::npos);
+}
+
+TEST_F(IvxFile, WritingGivesTheGoldenTextThatReadsBack) {
+    std::string f = fixture("handmade.ivx");
+    ASSERT_EQ(ivx_read(f), 0);
+    hTrn[0].FAROBS[0] = 45.678f;
+    hTrn[0].FARMOD[0] = 44.1f;
+    const std::string out = dir.file("out.ivx");
+    ASSERT_EQ(ivx_write(out), 0);
+    EXPECT_EQ(common_test::read_all(out), common_test::read_all(fixture("handmade_golden.ivx")));
+}
+
+TEST_F(IvxFile, ReadingBackReproducesRecordsAndSettings) {
+    std::string f = fixture("handmade.ivx");
+    ASSERT_EQ(ivx_read(f), 0);
+    hTrn[1].FAROBS[1] = 123.456f;
+    const std::vector<trn_rec> before(hTrn.begin(), hTrn.begin() + NTrn);
+    const float fAz = TxAzimuth, fRamp = TxRamp;
+    std::string out = dir.file("out.ivx");
+    ASSERT_EQ(ivx_write(out), 0);
+    ASSERT_EQ(ivx_read(out), 0);
+    ASSERT_EQ(NTrn, 2);
+    EXPECT_EQ(JobName, "Survey '99'");
+    EXPECT_EQ(TxAzimuth, std::round(fAz));  // whole degrees
+    EXPECT_EQ(TxRamp, fRamp);
+    EXPECT_EQ(NTxTurn, 32);
+    EXPECT_EQ(NumStn, 16);
+    EXPECT_EQ(TemUnits, "nV/Am2");
+    for (int32_t i = 0; i < 2; ++i) {
+        const trn_rec& a = before[static_cast<std::size_t>(i)];
+        const trn_rec& b = hTrn[static_cast<std::size_t>(i)];
+        EXPECT_EQ(b.DSRX, a.DSRX);
+        EXPECT_EQ(b.DXRX, a.DXRX);
+        EXPECT_EQ(b.DYRX, a.DYRX);
+        EXPECT_EQ(b.DZRX, a.DZRX);
+        EXPECT_EQ(b.DTXSTN, a.DTXSTN);
+        ASSERT_EQ(b.NTW, a.NTW);
+        for (int k = 0; k < a.NTW; ++k) {
+            EXPECT_NEAR(b.FTWC[k], a.FTWC[k], 5.0E-4f * a.FTWC[k]);
+            EXPECT_NEAR(b.FTWW[k], a.FTWW[k], 5.0E-4f * a.FTWW[k]);
+            EXPECT_NEAR(b.FNVOBS[k], a.FNVOBS[k], 5.0E-6f * std::fabs(a.FNVOBS[k]));
+            EXPECT_EQ(b.FNVERR[k], a.FNVERR[k]);
+            EXPECT_EQ(b.INVWGT[k], a.INVWGT[k]);
+            EXPECT_EQ(b.FNVMOD[k], a.FNVMOD[k]);  // nV/Am2 now: no second conversion
+            EXPECT_NEAR(b.FAROBS[k], a.FAROBS[k], 5.0E-4f * std::fabs(a.FAROBS[k]));
+            EXPECT_EQ(b.FARERR[k], a.FNVERR[k]);
+            EXPECT_EQ(b.FTXFREQ, fMissing);
+        }
+    }
+}
+
+TEST_F(IvxFile, DataBlockRules) {
+    // No label line: Station, East, North, Elevation, TWcenter, TWwidth, TEMobs, TEMerr, then TEMcalc in 12.
+    ASSERT_EQ(read_block("TEMUnits='nV/Am2'", "10,1,2,3,0.5,0.1,7,4,x,x,x,9\n"), 0);
+    ASSERT_EQ(NTrn, 1);
+    EXPECT_EQ(hTrn[0].DRXSTN, 10.0);
+    EXPECT_EQ(hTrn[0].DTXSTN, 10.0);
+    EXPECT_EQ(hTrn[0].FNVMOD[0], 9.0f);
+    EXPECT_EQ(hTrn[0].INVWGT[0], (std::array<int32_t, 3>{0, 0, 1}));
+
+    // Labels in any order and case, with extra text and extra columns.
+    ASSERT_EQ(read_block("TEMUnits='nV/Am2'",
+                         "extra,TEMERR(%),temobs(nV/Am2),TWwidth,TWcenter,Elevation,North,East,Station,more\n"
+                         "99,4,7,0.1,0.5,3,2,1,10,98\n"),
+              0);
+    EXPECT_EQ(hTrn[0].FNVOBS[0], 7.0f);
+    EXPECT_EQ(hTrn[0].FNVERR[0], 4.0f);
+    EXPECT_EQ(hTrn[0].DXRX, 1.0);
+
+    // Files with Windows line ends read the same.
+    ASSERT_EQ(read_block("TEMUnits='nV/Am2'\r", "Station,East,North,Elevation,TWcenter,TWwidth,TEMobs,TEMerr\r\n"
+                                                "10,1,2,3,0.5,0.1,7,4\r\n"),
+              0);
+    EXPECT_EQ(hTrn[0].FNVERR[0], 4.0f);
+
+    // Without an error column every row fails the error test.
+    EXPECT_EQ(read_block("", "Station,East,North,Elevation,TWcenter,TWwidth,TEMobs\n10,1,2,3,0.5,0.1,7\n"), 1);
+    EXPECT_EQ(NTrn, 0);
+
+    // Width bounds; an unreadable field is reported with its label and line.
+    ASSERT_EQ(read_block("TEMUnits='nV/Am2'", std::string(kLabels) +
+                             "10,0,0,0,10,10,1,5,1,2\n10,0,0,0,10,10,2,0,1,2\n10,0,0,0,10,10,3,1,abc,2\n"),
+              0);
+    ASSERT_EQ(hTrn[0].NTW, 2);  // the row without a readable observed value is dropped
+    EXPECT_FLOAT_EQ(hTrn[0].FTWW[0], 1.001f);
+    EXPECT_FLOAT_EQ(hTrn[0].FTWW[1], 1.0E-4f);
+    EXPECT_TRUE(reported(" ERROR reading real*4 TEMobs value from abc\n Record number 4\n")) << errors();
+
+    // A pair that comes back later starts a new record; in-loop transmitters are the receivers.
+    ASSERT_EQ(read_block("SurveyType='In-Loop'",
+                         std::string(kLabels) + "1,0,0,0,1,7,1,1,1,1\n2,0,0,0,2,7,1,1,1,1\n1,0,0,0,1,7,2,1,1,1\n"),
+              0);
+    ASSERT_EQ(NTrn, 3);
+    EXPECT_EQ(hTrn[2].DRXSTN, 1.0);
+    EXPECT_EQ(hTrn[2].DTXSTN, 1.0);
+}
+
+TEST_F(IvxFile, ExcessWindowsAndSoundingsAreDroppedWithAWarning) {
+    std::string data = kLabels;
+    for (int k = 1; k <= 131; ++k) data += "1,0,0,0,1,1," + std::to_string(k) + ",1,1,1\n";
+    ASSERT_EQ(read_block("", data), 0);
+    EXPECT_EQ(hTrn[0].NTW, 128);
+    EXPECT_EQ(hTrn[0].FTWC[127], 128.0f);
+    const std::string e = errors();
+    EXPECT_NE(e.find(" IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=1, Rx.Stn=1\n"
+                     " Excess windows will be dropped.\n"),
+              std::string::npos)
+        << e;
+    EXPECT_EQ(log_file::NErr, 2);  // the later drops go to the error file only
+
+    // Room for 16 soundings: the 17th pair stops the reading.
+    hTrn.clear();
+    MTrn = 0;
+    data = kLabels;
+    for (int i = 1; i <= 18; ++i) data += std::to_string(i) + ",0,0,0," + std::to_string(i) + ",1,1,1,1,1\n";
+    ASSERT_EQ(read_block("NumStn=16", data), 0);
+    EXPECT_EQ(NTrn, 16);
+    EXPECT_TRUE(reported(" IVX_Data_Read.WARNING: More than 16 soundings at line 18\n"
+                         " Tx.Stn=1, Rx.Stn=17\n Excess data will be dropped.\n"))
+        << errors();
+}
+
+TEST_F(IvxFile, MissingLineAzimuthIsFilledIn) {
+    struct Case {
+        const char* items;
+        double dx, dy;
+        int n;
+        float line, tx;
+    };
+    const Case cases[] = {
+        {"TxAzimuth=*", 100, 0, 2, 90.0f, 90.0f},
+        {"TxAzimuth=*", 0, 100, 2, 0.0f, 0.0f},
+        {"TxAzimuth=*", -100, 0, 2, -90.0f, -90.0f},
+        {"TxAzimuth=*", 0.5, 0.5, 2, 90.0f, 90.0f},
+        {"TxAzimuth=*", 100, 0, 1, 90.0f, 90.0f},
+        {"", 0, 100, 2, 90.0f, 90.0f},
+        {"TxAzimuth=30", 0, 100, 2, 30.0f, 30.0f},
+        {"LineAzimuth=45, TxAzimuth=*", 0, 100, 2, 45.0f, 45.0f},
+    };
+    for (const auto& c : cases) {
+        std::string data = std::string(kLabels) + "1,1000,2000,0,1,1,1,1,1,1\n";
+        if (c.n == 2)
+            data += "2," + std::to_string(1000 + c.dx) + "," + std::to_string(2000 + c.dy) + ",0,2,2,1,1,1,1\n";
+        ASSERT_EQ(read_block(c.items, data), 0) << c.items;
+        EXPECT_NEAR(LineAzimuth, c.line, 1.0E-4f) << c.items << " " << c.dx << " " << c.dy;
+        EXPECT_NEAR(TxAzimuth, c.tx, 1.0E-4f) << c.items;
+    }
+}
+
+TEST_F(IvxFile, LayerCountFollowsTheTimeRange) {
+    std::string data = kLabels;
+    for (const char* t : {"0.01", "0.1", "1", "10"}) data += std::string("1,0,0,0,1,1,") + t + ",0.01,1,1\n";
+    ASSERT_EQ(read_block("", data), 0);
+    EXPECT_EQ(MLayer, 24);  // eight layers per decade over three decades
+    ASSERT_EQ(read_block("", std::string(kLabels) + "1,0,0,0,1,1,1,1,1,1\n"), 0);
+    EXPECT_EQ(MLayer, 2);
+}
+
+TEST_F(IvxFile, AJobNameWithQuotesSurvivesTheFile) {
+    ASSERT_EQ(read_block("", std::string(kLabels) + "1,0,0,0,1,1,1,1,1,1\n"), 0);
+    JobName = "Mine \"A\", NIteration=0 /";
+    LineName = "L'1";
+    Header[1] = "Bob's \"new\" line";
+    std::string f = dir.file("q.ivx");
+    ASSERT_EQ(ivx_write(f), 0);
+    NIteration = 5;
+    ASSERT_EQ(ivx_read(f), 0) << errors();
+    EXPECT_EQ(JobName, "Mine \"A\", NIteration=0 /");
+    EXPECT_EQ(LineName, "L'1");
+    EXPECT_EQ(Header[1], "Bob's \"new\" line");
+    EXPECT_EQ(NIteration, 8);
+    EXPECT_EQ(NTrn, 1);
+}
+
+TEST_F(IvxFile, AMissingFileIsAskedFor) {
+    kit::script::reset();
+    const std::string good = write("chosen.ivx", std::string("&KASPERO /\n") + kLabels + "1,0,0,0,1,1,1,1,1,1\n");
+    kit::script::file_cancel();
+    kit::script::file(good);
+    std::string f = dir.file("gone.ivx");
+    NTrn = 3;
+    EXPECT_EQ(ivx_read(f), 1);  // cancelled: nothing read
+    EXPECT_EQ(NTrn, 0);
+    f = dir.file("gone.ivx");
+    EXPECT_EQ(ivx_read(f), 0);
+    EXPECT_EQ(f, good);
+    EXPECT_EQ(NTrn, 1);
+    const auto asked = kit::script::records_of("file");
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].title, "Open KASPERO data file.");
+    EXPECT_EQ(asked[0].text, "KASPERO data file|*.ivx|");
+    kit::script::reset();
+}
+
+TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
+    ASSERT_EQ(read_block("", std::string(kLabels) + "1,0,0,0,1,1,1,1,1,1\n"), 0);
+    std::filesystem::create_directory(dir.file("ro"));
+    for (const char* name : {"ro/a.ivx", "ro/a.m1d", "ro/a.obs"}) write(name, "old\n");
+    struct Case {
+        int32_t (*writer)(const std::string&);
+        const char* file;
+        const char* title;
+    };
+    const Case cases[] = {{ivx_write, "ro/a.ivx", "IVX_Write.ERROR"},
+                          {m1d_write, "ro/a.m1d", "M1D_Write.ERROR"},
+                          {obs_write, "ro/a.obs", "OBS_Write.ERROR"}};
+    for (const auto& c : cases) {
+        const std::string f = dir.file(c.file);
+        const int r = common_test::with_unwritable_folder(dir.file("ro"), [&] {
+            log_file::sErrFile = "/dev/null";  // the child may not write the scratch folder
+            if (c.writer(f) != 2) return 1;
+            if (log_file::sError[0] != c.title) return 2;
+            return log_file::sError[1] == "Could not write file " + f ? 0 : 3;
+        });
+        EXPECT_EQ(r, 0) << c.file;
+        EXPECT_EQ(common_test::read_all(f), "old\n");
+    }
+}
+
+}  // namespace

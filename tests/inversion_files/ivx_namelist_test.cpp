@@ -1,0 +1,225 @@
+#include "tests/inversion_files/ivx_test_support.h"
+
+#include <sstream>
+
+namespace {
+
+using namespace ivx_data;
+
+class IvxNamelist : public ivx_test::IvxTest {
+protected:
+    int32_t read(const std::string& text) {
+        std::istringstream in(text);
+        return ivx_namelist_read(in, "test.ivx");
+    }
+    std::string written() {
+        std::ostringstream out;
+        ivx_namelist_write(out);
+        return out.str();
+    }
+};
+
+TEST_F(IvxNamelist, AnEmptyGroupGivesTheDefaultsAndTheDefaultWaveform) {
+    ASSERT_EQ(read("&kaspero\n/\n"), 0);
+    EXPECT_EQ(SurveyType, "Moving-Loop");
+    EXPECT_EQ(NTxWF, 4);
+    EXPECT_FLOAT_EQ(TxWFT0, 250.05f);
+    EXPECT_EQ(LineAzimuth, fMissing);
+    EXPECT_EQ(NumStn, 2048);
+}
+
+TEST_F(IvxNamelist, NamesInAnyCaseAndBothQuotes) {
+    ASSERT_EQ(read("junk before\n &Kaspero\n JOBNAME='A b', jobarea=\"It's\"\n"
+                   " Header(2)='second', surveytype='in-loop' /\n"),
+              0);
+    EXPECT_EQ(JobName, "A b");
+    EXPECT_EQ(JobArea, "It's");
+    EXPECT_EQ(Header[1], "second");
+    EXPECT_EQ(iSurveyType, 3);
+    const std::string log = common_test::read_all(dir.file("kaspero.log"));
+    EXPECT_NE(log.find("Input-model-file header:\nFrom KASPERO v4.00j  Date:07/03/2026  Time:09:05:04\nsecond\n"),
+              std::string::npos)
+        << log;
+}
+
+TEST_F(IvxNamelist, ValuesAreLimitedSilently) {
+    struct Case {
+        const char* items;
+        float* real;
+        int32_t* integer;
+        double expected;
+    };
+    const Case cases[] = {
+        {"StnScale=-2", &StnScale, nullptr, 2.0},
+        {"StnScale=0", &StnScale, nullptr, 1.0E-6f},
+        {"NTxTurn=0", nullptr, &NTxTurn, 1},
+        {"NTxTurn=99", nullptr, &NTxTurn, 32},
+        {"NIteration=-3", nullptr, &NIteration, 0},
+        {"Niteration=40", nullptr, &NIteration, 32},
+        {"NumStn=5", nullptr, &NumStn, 16},
+        {"NumStn=2000000000", nullptr, &NumStn, 16384},
+        {"NumTW=17", nullptr, &NumTW, 17},
+        {"NumTW=3", nullptr, &NumTW, 16},
+        {"LineAzimuth=400", &LineAzimuth, nullptr, 360.0},
+        {"TxAzimuth=-1.0E32", &TxAzimuth, nullptr, -1.0E32f},
+        {"TxAzimuth=*", &TxAzimuth, nullptr, -1.0E32f},
+        {"TxAzimuth=-400", &TxAzimuth, nullptr, -360.0},
+        {"RepRate=25, TxFreq=5", &TxFreq, nullptr, 25.0},
+        {"RepRate=0, TxFreq=5", &TxFreq, nullptr, 5.0},
+        {"XTxLength=0", &XTxLength, nullptr, 0.1f},
+        {"RxArea=0.5", &RxArea, nullptr, 1.0},
+        {"YRxOffset=-1E10", &YRxOffset, nullptr, -9.9E8f},
+        {"dzWeight=1000", &dzWeight, nullptr, 100.0},
+        {"dpWeight=0", &dpWeight, nullptr, 0.01f},
+        {"ErrorFloor=0", &ErrorFloor, nullptr, 0.1f},
+        {"DataCutoff=1E5", &DataCutoff, nullptr, 9999.9f},
+        {"NumLayer=60", nullptr, &NumLayer, 48},
+        {"NumLayer=-1", nullptr, &NumLayer, 0},
+        // A prior model without its count gets the count from the lists.
+        {"Res0Layer=10,20,30, Thk0Layer=5,6", nullptr, &NumLayer, 3},
+        {"Thk0Layer=5,6,7", nullptr, &NumLayer, 4},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(read(std::string("&KASPERO\n") + c.items + "\n/\n"), 0) << c.items;
+        const double v = c.real ? static_cast<double>(*c.real) : static_cast<double>(*c.integer);
+        EXPECT_EQ(v, c.expected) << c.items;
+    }
+    ASSERT_EQ(read("&KASPERO\nTxStn=1E12, XTxCenter=-1E12\n/\n"), 0);
+    EXPECT_EQ(TxStn, 9.9E9);
+    EXPECT_EQ(XTxCenter, -9.9E8);
+}
+
+TEST_F(IvxNamelist, LegacyKeysWinOverTheCurrentOnes) {
+    ASSERT_EQ(read("&KASPERO\nJobName='J1', Project='P1', JobFor='F', Client='C', LineName='L', Line='10N'\n/\n"),
+              0);
+    EXPECT_EQ(JobName, "P1");
+    EXPECT_EQ(JobFor, "C");
+    EXPECT_EQ(LineName, "10N");
+    ASSERT_EQ(read("&KASPERO\nJobName='J2'\n/\n"), 0);
+    EXPECT_EQ(JobName, "J2");  // the legacy keys do not survive a read
+}
+
+TEST_F(IvxNamelist, RefusedInputNamesTheLine) {
+    struct Case {
+        const char* text;
+        const char* line2;
+    };
+    const Case cases[] = {
+        {"&KASPERO\nJobName='a'\nBogus=1\n/\n", "Bogus=1"},
+        {"&KASPERO\nNTxTurn=two\n/\n", "NTxTurn=two"},
+        {"&KASPERO\nHeader(5)='x'\n/\n", "Header(5)='x'"},
+        {"&KASPERO\nTxWFT(3)=1.0\n/\n", "TxWFT(3)=1.0"},
+        {"&KASPERO\nTxWFT=40*1.0\n/\n", "TxWFT=40*1.0"},
+        {"&KASPERO\nRes0Layer=3*100\n/\n", "Res0Layer=3*100"},
+        {"&KASPERO\nJobName=Bare\n/\n", "JobName=Bare"},
+    };
+    for (const auto& c : cases) {
+        std::remove(dir.file("kaspero.err").c_str());
+        log_file::reset_for_test();
+        EXPECT_EQ(read(c.text), 1) << c.text;
+        EXPECT_TRUE(reported(std::string(" ERROR while reading *.ivx file namelist block near line:\n ") + c.line2 +
+                             "\n"))
+            << errors();
+    }
+    std::string many = "&KASPERO\nTxWFI=0";
+    for (int i = 0; i < 32; ++i) many += ",1";
+    EXPECT_EQ(read(many + "\n/\n"), 1);
+
+    for (const char* text : {"&KASPERO\nJobName='a'\n", "no group\n"}) {
+        std::remove(dir.file("kaspero.err").c_str());
+        log_file::reset_for_test();
+        EXPECT_EQ(read(text), 1);
+        EXPECT_TRUE(reported(" ERROR while reading input *.ivx file namelist block\n Unexpected end-of-file.\n"))
+            << errors();
+    }
+}
+
+TEST_F(IvxNamelist, WriterGoldenAfterAnEmptyRead) {
+    ASSERT_EQ(read("&KASPERO\n/\n"), 0);
+    LineAzimuth = 90.0f;
+    EXPECT_EQ(written(),
+              "\"//From KASPERO v4.00j  Date:07/03/2026  Time:09:05:04\"\n"
+              "&KASPERO\n"
+              "ProgramVersion=\"KASPERO v4.00j\"\n"
+              "Header(1)='From KASPERO v4.00j  Date:07/03/2026  Time:09:05:04',\n"
+              "JobName=\"\"\n"
+              "JobArea=\"\"\n"
+              "JobBy=\"\"\n"
+              "JobFor=\"\"\n"
+              "JobNumber=\"\"\n"
+              "JobDate=\"\"\n"
+              "LineName=\"\"\n"
+              "LineNumber=0\n"
+              "LineAzimuth=90\n"
+              "SurveyType='Moving-Loop',TEMUnits='uV/A',LengthUnits='m',StnScale=1\n"
+              "XTxLength=100,YTxLength=100,TxAzimuth=90,NTxTurn=1\n"
+              "TxFreq=1,TxRamp=50\n"
+              "NTxWF=4, TxWFT0=250.05\n"
+              "TxWFT=0,0.1,250,250.05\n"
+              "TxWFI=0,1,1,0\n"
+              "TxStn=0,XTxCenter=0,YTxCenter=0\n"
+              "XRxOffset=0,YRxOffset=0,RxArea=1.0000E+4\n"
+              "dpWeight=1,dxWeight=1,dzWeight=3,dzzWeight=1,Niteration=8\n"
+              "ErrorFloor=1,DataCutoff=100\n"
+              "NumStn=0,NumTW=128\n"
+              "/\n");
+    ivx_namelist_initialize();
+    EXPECT_EQ(written().find("NTxWF="), std::string::npos);  // no waveform yet
+}
+
+TEST_F(IvxNamelist, WhatTheWriterWritesReadsBack) {
+    JobName = "Smith \"Big\" Mine";
+    JobArea = "Area\nTwo";
+    LineName = "10N";
+    Header[1] = "it's here";
+    SurveyType = "Fixed-Loop";
+    iSurveyType = 1;
+    iTemUnit = 2;
+    iLengthUnit = 2;
+    StnScale = 25.0f;
+    LineNumber = 10.5f;
+    LineAzimuth = fMissing;  // left out and read back as missing
+    TxAzimuth = 44.6f;
+    TxFreq = 30.0f;
+    TxRamp = 123.456f;
+    NTxWF = 2;  // a two-point waveform passes the check and must survive
+    TxWFT = {0.0f, 0.5f};
+    TxWFI = {1.0f, 0.0f};
+    TxWFT0 = 0.5f;
+    TxStn = 1234.5;
+    XTxCenter = 500123.46;
+    YRxOffset = -12.34f;
+    NumLayer = 3;
+    Res0Layer = {100.0f, 123456.0f, 0.5f};
+    Res0Error = {10.0f, 20.0f, 30.0f};
+    Thk0Layer = {5.0f, 7.5f};
+    Thk0Error = {50.0f, 60.0f};
+    const std::string text = written();
+    EXPECT_NE(text.find("JobName=\"Smith \"\"Big\"\" Mine\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("Header(2)='it''s here',\n"), std::string::npos);
+    EXPECT_EQ(text.find("LineAzimuth="), std::string::npos);
+
+    ASSERT_EQ(read(text), 0) << errors();
+    EXPECT_EQ(JobName, "Smith \"Big\" Mine");
+    EXPECT_EQ(JobArea, "Area Two");
+    EXPECT_EQ(Header[1], "it's here");
+    EXPECT_EQ(iSurveyType, 1);
+    EXPECT_EQ(TemUnits, "nV/Am2");
+    EXPECT_EQ(LengthUnits, "ft");
+    EXPECT_EQ(LineNumber, 10.5f);
+    EXPECT_EQ(LineAzimuth, fMissing);
+    EXPECT_EQ(TxAzimuth, 45.0f);
+    EXPECT_EQ(TxRamp, 123.5f);
+    EXPECT_EQ(NTxWF, 2);
+    EXPECT_EQ(TxWFT[1], 0.5f);
+    EXPECT_EQ(TxStn, 1234.5);
+    EXPECT_EQ(XTxCenter, 500123.5);
+    EXPECT_EQ(YRxOffset, -12.3f);
+    EXPECT_EQ(NumLayer, 3);
+    EXPECT_EQ(Res0Layer[1], 123460.0f);
+    EXPECT_EQ(Thk0Layer[1], 7.5f);
+    // The prior model survives the next write too.
+    EXPECT_NE(written().find("Res0Layer=100,1.2346E+5,0.5\nRes0Error=10,20,30\nThk0Layer=5,7.5\n"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "tests/inversion_files/ivx_test_support.h"
+
+#include <filesystem>
+#include <sstream>
+
+namespace {
+
+using namespace ivx_data;
+
+class ModelFiles : public ivx_test::IvxTest {
+protected:
+    // A sounding with its stations, position and elevation.
+    trn_rec& add(double stn, double rx, double tx, double east, double north, double elev) {
+        if (MTrn == 0) ivx_allocate_htrn(16);
+        trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        r.DSRX = stn;
+        r.DRXSTN = rx;
+        r.DTXSTN = tx;
+        r.DXRX = east;
+        r.DYRX = north;
+        r.DZRX = elev;
+        return r;
+    }
+    static void layers(trn_rec& r, std::initializer_list<float> thk, std::initializer_list<float> res) {
+        r.NLAYER = static_cast<int32_t>(res.size());
+        std::copy(thk.begin(), thk.end(), r.FTHK.begin());
+        std::copy(res.begin(), res.end(), r.FRES.begin());
+    }
+    std::vector<std::string> lines(const std::string& f) const { return common_test::read_lines(f); }
+};
+
+TEST_F(ModelFiles, ModelFileLayout) {
+    trn_rec& a = add(1200, 1200, 1, 500000, 6000000, 350);
+    layers(a, {10, 20}, {123.45f, 2.5f});
+    a.FRES0[0] = 100;
+    a.FRERR0[0] = 500;
+    a.FDZW[0] = 3;
+    a.FRERR[0] = 12.34f;
+    a.FRSNS[0] = 56.78f;
+    a.FRES[2] = 1.0E10f;  // beyond the layer count: never written
+    add(1300, 1300, 1, 500100.25, 6000000, 351);  // no layers: the surface row alone
+    const std::string f = dir.file("line.m1d");
+    ASSERT_EQ(m1d_write(f), 0);
+    EXPECT_EQ(lines(f), (std::vector<std::string>{
+                            "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns",
+                            "\"From KASPERO v4.00j  Date:07/03/2026  Time:09:05:04\"",
+                            "1200,1200,1,500000,6000000,350,1.2345E+2,1.0000E+2,500,3,12.34,56.78",
+                            "1200,1200,1,500000,6000000,345,1.2345E+2,1.0000E+2,500,3,12.34,56.78",
+                            "1200,1200,1,500000,6000000,330,2.5000E+0,*,100,1,100,0",
+                            "1300,1300,1,500100.25,6000000,351,*,*,100,1,100,0",
+                        }));
+}
+
+TEST_F(ModelFiles, ModelFileRoundTrip) {
+    trn_rec& a = add(1, 1, 1, 0, 0, 100.5);
+    layers(a, {2.5f, 7.25f, 20.0f, 40.0f}, {10, 20, 30, 1000});
+    for (int j = 0; j < 4; ++j) {
+        a.FRES0[j] = 50.0f * static_cast<float>(j + 1);
+        a.FRERR0[j] = 10.0f + static_cast<float>(j);
+        a.FDZW[j] = 0.5f * static_cast<float>(j + 1);
+        a.FRERR[j] = 5.5f;
+        a.FRSNS[j] = 90.0f - static_cast<float>(j);
+    }
+    trn_rec& b = add(2, 2, 1, 0, 0, 0);
+    layers(b, {5}, {3});
+    const std::vector<trn_rec> before(hTrn.begin(), hTrn.begin() + NTrn);
+    const std::string f = dir.file("r.m1d");
+    ASSERT_EQ(m1d_write(f), 0);
+    for (std::size_t i = 0; i < before.size(); ++i) {  // the soundings without their models
+        hTrn[i] = trn_rec();
+        hTrn[i].DSRX = before[i].DSRX;
+        hTrn[i].DRXSTN = before[i].DRXSTN;
+        hTrn[i].DTXSTN = before[i].DTXSTN;
+    }
+    MLayer = 2;
+    ASSERT_EQ(m1d_read(f), 0);
+    for (int i = 0; i < 2; ++i) {
+        const trn_rec& x = before[static_cast<std::size_t>(i)];
+        const trn_rec& y = hTrn[static_cast<std::size_t>(i)];
+        ASSERT_EQ(y.NLAYER, x.NLAYER);
+        float top = 0.0f;
+        for (int j = 0; j < x.NLAYER; ++j) {
+            EXPECT_NEAR(y.FTHK[j], x.FTHK[j], 2.0E-3f) << i << " " << j;  // Zinv keeps three decimals
+            top += x.FTHK[j];
+            EXPECT_NEAR(y.FZDEPTH[j], -(top - 0.5f * x.FTHK[j]), 2.0E-3f);
+            EXPECT_EQ(y.FRES[j], x.FRES[j]);
+            EXPECT_EQ(y.FRES0[j], is_set(x.FRES0[j]) ? x.FRES0[j] : x.FRES[j]);
+            EXPECT_EQ(y.FRERR0[j], x.FRERR0[j]);
+            EXPECT_EQ(y.FDZW[j], x.FDZW[j]);
+            EXPECT_EQ(y.FRERR[j], x.FRERR[j]);
+            EXPECT_EQ(y.FRSNS[j], x.FRSNS[j]);
+        }
+    }
+    EXPECT_EQ(MLayer, 4);
+    EXPECT_NE(common_test::read_all(dir.file("kaspero.log")).find("2 layered-models read from r.m1d\n"),
+              std::string::npos);
+}
+
+TEST_F(ModelFiles, BlocksFindTheirSoundingsByStationTriple) {
+    add(10, 10, 1, 0, 0, 0);
+    add(20, 20, 1, 0, 0, 0);
+    add(30, 30, 2, 0, 0, 0);
+    hTrn[2].NLAYER = 9;  // a record no block names keeps its model
+    const std::string f = write("m.m1d",
+                                "Rsns,resinv(ohm-m),ZINV,Station,RxStn,TxStn,Other\n"
+                                "\"origin line\"\n"
+                                "$ metadata record\n"
+                                "0,1,0,20,20,1,x\n"
+                                "50,1E7,-5,20,20,1,x\n"      // resistivity bounded to 1E6
+                                "500,*,-15,20,20,1,x\n"      // missing: 1E-4; sensitivity bounded to 100
+                                "0,1,0,99,99,1,x\n"          // no such sounding
+                                "0,1,-2,99,99,1,x\n"
+                                "0,1,100,10,10,1,x\n"
+                                "0,5,90,10,10,1,x\n");
+    ASSERT_EQ(m1d_read(f), 0);
+    const trn_rec& b = hTrn[1];
+    ASSERT_EQ(b.NLAYER, 2);
+    EXPECT_EQ(b.FRES[0], 1.0E6f);
+    EXPECT_EQ(b.FRES0[0], 1.0E6f);  // no prior column: the resistivity
+    EXPECT_EQ(b.FRERR0[0], 500.0f);
+    EXPECT_EQ(b.FRERR[0], 500.0f);
+    EXPECT_EQ(b.FDZW[0], 1.0f);
+    EXPECT_EQ(b.FRSNS[0], 50.0f);
+    EXPECT_EQ(b.FTHK[0], 10.0f);
+    EXPECT_EQ(b.FZDEPTH[0], -5.0f);
+    EXPECT_EQ(b.FRES[1], 1.0E-4f);
+    EXPECT_EQ(b.FRSNS[1], 100.0f);
+    EXPECT_EQ(b.FTHK[1], 10.0f);
+    EXPECT_EQ(hTrn[0].NLAYER, 1);
+    EXPECT_EQ(hTrn[0].FTHK[0], 20.0f);
+    EXPECT_EQ(hTrn[2].NLAYER, 9);
+    EXPECT_NE(common_test::read_all(dir.file("kaspero.log")).find("3 layered-models read from m.m1d\n"),
+              std::string::npos);
+}
+
+TEST_F(ModelFiles, ModelFileReadingRules) {
+    add(10, 10, 10, 0, 0, 0);
+    SurveyType = "In-Loop";
+    iSurveyType = 3;
+    // No label line: the writer's order; the transmitter column does not count in-loop.
+    std::string f = write("a.m1d", "10,10,77,0,0,0,5\n10,10,77,0,0,-1,6\n");
+    ASSERT_EQ(m1d_read(f), 0);
+    ASSERT_EQ(hTrn[0].NLAYER, 1);
+    EXPECT_EQ(hTrn[0].FRES[0], 6.0f);
+
+    // A label line without Zinv stops the reading up to the next good one.
+    f = write("b.m1d",
+              "Station,RxStn,TxStn,ResInv\n10,10,10,1\n10,10,10,2\n"
+              "Station,Zinv,ResInv\n10,0,3\n10,-1,4\n");
+    ASSERT_EQ(m1d_read(f), 0);
+    EXPECT_EQ(hTrn[0].FRES[0], 4.0f);
+    EXPECT_TRUE(reported(" ERROR: Missing expected column labels in line 1\n Station,RxStn,TxStn,ResInv\n"))
+        << errors();
+
+    // Two blocks of one triple in a row are one block; at most 48 layers.
+    std::string text = "Station,Zinv,ResInv\n10,0,1\n10,-1,2\n10,0,3\n";
+    for (int k = 0; k < 60; ++k) text += "10,-" + std::to_string(k + 2) + ",9\n";
+    ASSERT_EQ(m1d_read(write("c.m1d", text)), 0);
+    EXPECT_EQ(hTrn[0].NLAYER, 48);
+    EXPECT_EQ(hTrn[0].FRES[1], 3.0f);
+
+    // A missing Zinv: under a set surface row the thickness hits its upper bound,
+    // under a missing one its lower bound.
+    ASSERT_EQ(m1d_read(write("d.m1d", "Station,Zinv,ResInv\n10,0,1\n10,*,2\n")), 0);
+    EXPECT_EQ(hTrn[0].FTHK[0], 99999.9f);
+    ASSERT_EQ(m1d_read(write("e.m1d", "Station,Zinv,ResInv\n10,*,1\n10,*,2\n")), 0);
+    EXPECT_EQ(hTrn[0].FTHK[0], 0.1f);
+}
+
+TEST_F(ModelFiles, ModelFileStatus) {
+    write("LINE.M1D", "Station,Zinv,ResInv\n10,0,1\n10,-1,2\n");
+    EXPECT_EQ(m1d_read(dir.file("line.m1d")), 1);  // no soundings: nothing opened
+    EXPECT_FALSE(std::filesystem::exists(dir.file("kaspero.log")));
+    add(10, 10, 10, 0, 0, 0);
+    EXPECT_EQ(m1d_read(dir.file("none.m1d")), 2);
+    EXPECT_EQ(m1d_read(dir.file("line.m1d")), 0);  // found case-blind
+    EXPECT_EQ(hTrn[0].NLAYER, 1);
+}
+
+TEST_F(ModelFiles, ObservedVersusCalculated) {
+    trn_rec& r = add(5, 5, 5, 1, 2, 3);
+    r.NTW = 5;
+    const float obs[] = {2, 1, 0, 7, fMissing};
+    const float calc[] = {1, 2, 0, fMissing, 4};
+    for (int k = 0; k < 5; ++k) {
+        r.FTWC[k] = 0.1f * static_cast<float>(k + 1);
+        r.FTWW[k] = 0.05f;
+        r.FNVOBS[k] = obs[k];
+        r.FNVMOD[k] = calc[k];
+        r.FNVERR[k] = 5;
+        r.INVWGT[k] = {0, 0, 1};
+    }
+    r.FNVERR[1] = 1005;
+    r.FAROBS[0] = 45.68f;
+    r.FARMOD[0] = 44.1f;
+    r.FAROBS[1] = 0.0f;
+    const std::string f = dir.file("a.obs");
+    ASSERT_EQ(obs_write(f), 0);
+    EXPECT_EQ(lines(f),
+              (std::vector<std::string>{
+                  "Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,TEMwgtY,TEMwgtZ,"
+                  "TEMcalc,TEM%diff,AResObs,AResCalc",
+                  "\"From KASPERO v4.00j Date:07/03/2026 Time:09:05:04\"",
+                  "5,1,2,3,5,5,0.1,5.0000E-2,2.00000E+00,5,0,0,1,1.00000E+00,5.00000E+01,45.68,44.1",
+                  "5,1,2,3,5,5,0.2,5.0000E-2,1.00000E+00,1005,0,0,1,2.00000E+00,-5.00000E+01,,",
+                  "5,1,2,3,5,5,0.3,5.0000E-2,0.00000E+00,5,0,0,1,0.00000E+00,0.00000E+00,,",
+                  "5,1,2,3,5,5,0.4,5.0000E-2,7.00000E+00,5,0,0,1,,,,",
+                  "5,1,2,3,5,5,0.5,5.0000E-2,*,5,0,0,1,4.00000E+00,,,",
+              }));
+}
+
+TEST_F(ModelFiles, FixedLoopFilesHoldTheSoundingsOfOneTransmitter) {
+    const std::string data =
+        "Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr\n"
+        "10,0,0,0,10,1,0.1,0.1,5,5\n10,0,0,0,10,1,0.2,0.1,4,5\n"
+        "20,0,0,0,20,1,0.1,0.1,5,5\n"
+        "10,0,0,0,10,2,0.1,0.1,5,5\n"
+        "20,0,0,0,20,2,0.1,0.1,5,5\n20,0,0,0,20,2,0.2,0.1,4,5\n";
+    std::string f = write("fx.ivx", "&KASPERO SurveyType='Fixed-Loop', TEMUnits='nV/Am2' /\n" + data);
+    ASSERT_EQ(ivx_read(f), 0);
+    ASSERT_EQ(NTrn, 4);
+    EXPECT_EQ(TxStn, 2.0);  // the last row's transmitter
+    for (auto& r : hTrn) {
+        r.NLAYER = 1;
+        r.FTHK[0] = 10;
+        r.FRES[0] = 100;
+    }
+
+    // Station and transmitter of the rows of each written file.
+    auto pairs = [&](const std::string& name, int skip, int tx) {
+        std::vector<std::string> p;
+        auto l = lines(dir.file(name));
+        for (std::size_t i = static_cast<std::size_t>(skip); i < l.size(); ++i) {
+            std::stringstream ss(l[i]);
+            std::vector<std::string> fld;
+            for (std::string s; std::getline(ss, s, ',');) fld.push_back(s);
+            p.push_back(fld[0] + "/" + fld[static_cast<std::size_t>(tx)]);
+        }
+        p.erase(std::unique(p.begin(), p.end()), p.end());
+        return p;
+    };
+    ASSERT_EQ(ivx_write(dir.file("out.ivx")), 0);
+    ASSERT_EQ(m1d_write(dir.file("out.m1d")), 0);
+    ASSERT_EQ(obs_write(dir.file("out.obs")), 0);
+    const std::vector<std::string> want{"10/2", "20/2"};
+    const auto ivx = lines(dir.file("out.ivx"));
+    const auto head = static_cast<int>(std::find(ivx.begin(), ivx.end(), "/") - ivx.begin()) + 2;
+    EXPECT_EQ(pairs("out.ivx", head, 5), want);
+    EXPECT_EQ(pairs("out.m1d", 2, 2), want);
+    EXPECT_EQ(pairs("out.obs", 2, 5), want);
+    EXPECT_EQ(lines(dir.file("out.obs")).size(), 2u + 3u);  // the windows of the two soundings
+
+    // Every other survey type writes every sounding.
+    iSurveyType = 2;
+    ASSERT_EQ(obs_write(dir.file("all.obs")), 0);
+    EXPECT_EQ(lines(dir.file("all.obs")).size(), 2u + 6u);
+}
+
+}  // namespace
