@@ -96,6 +96,36 @@ TEST_F(LogArea, NothingIsDrawnBeforeTheScreenIsKnown) {
     EXPECT_EQ(texts_of_main_window().size(), 2u);
 }
 
+TEST_F(LogArea, MinimisedWindowIsDrawnAtTheNextRedraw) {
+    common_test::ScratchDir dir;
+    open_kaspero(800, 600);
+    log_file::logtext("shown");
+    kit::set_window_state(0, 0);
+    log_file::logtext("while minimised");
+    EXPECT_EQ(texts_of_main_window().size(), 1u);
+    kit::set_window_state(0, 1);
+    kit::script::expose();
+    int32_t iFlag = 0;
+    log_file::message_check(iFlag);
+    EXPECT_EQ(iFlag, 1);
+    ASSERT_EQ(texts_of_main_window().size(), 2u);
+    EXPECT_EQ(texts_of_main_window()[1].text, "while minimised");
+}
+
+TEST_F(LogArea, PauseWaitsForAKeyOrAClick) {
+    kit::script::menu(40001);
+    kit::script::mouse_down(kit::mouse_right, 1.0f, 2.0f);
+    kit::script::key('q');
+    int32_t iType = 0, iValue1 = 0;
+    log_file::message_pause(iType, iValue1);
+    EXPECT_EQ(iType, kit::msg_mouse_down);
+    EXPECT_EQ(iValue1, kit::mouse_right);
+    log_file::message_pause(iType, iValue1);
+    EXPECT_EQ(iType, kit::msg_key);
+    EXPECT_EQ(iValue1, 'q');
+    EXPECT_STOPS(log_file::message_pause(iType, iValue1), 1);  // nothing left: a close request
+}
+
 TEST_F(LogArea, ExposeAndResizeRedrawWhileAComputationPolls) {
     common_test::ScratchDir dir;
     open_kaspero(800, 600);
