@@ -151,6 +151,16 @@ void jday_to_smmddyyyy(int32_t iJDay, std::string& sMMDDYYYY) {
     sMMDDYYYY = fortran_format::write("(I2.2,'/',I2.2,'/',I0)", {m, d, y}).value_or("*");
 }
 
+void str_write_date(std::string& sDate, int32_t iJDay) {
+    if (iJDay < 1) {
+        sDate = "*";
+        return;
+    }
+    int32_t y, m, d;
+    jday_to_iyyyymmdd(iJDay, y, m, d);
+    sDate = fortran_format::write("(I4.4,'-',I2.2,'-',I2.2)", {y, m, d}).value_or("*");
+}
+
 void reset_date_memory() {
     mem_mdy.forget();
     mem_ymd.forget();

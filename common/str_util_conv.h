@@ -161,6 +161,9 @@ void str_to_julianday(std::string_view sDate, int32_t iDefault, int32_t& iJDay, 
 // "2023-07-21" and "07/21/2023"; "*" for a day number of 0 or less.
 void jday_to_syyyymmdd(int32_t iJDay, std::string& sYYYYMMDD);
 void jday_to_smmddyyyy(int32_t iJDay, std::string& sMMDDYYYY);
+// The date as "yyyy-mm-dd" in fixed widths (I4.4, I2.2, I2.2): "2026-12-17";
+// "*" for a day number below 1.
+void str_write_date(std::string& sDate, int32_t iJDay);
 // Forgets the remembered date texts (tests; a run starts with none).
 void reset_date_memory();
 

@@ -252,6 +252,12 @@ TEST_F(StrTime, DateTexts) {
     EXPECT_EQ(s, "*");
     jday_to_syyyymmdd(-3, s);
     EXPECT_EQ(s, "*");
+    str_write_date(s, jday_from_iyyyymmdd(2026, 12, 17));
+    EXPECT_EQ(s, "2026-12-17");
+    str_write_date(s, jday_from_iyyyymmdd(812, 3, 4));
+    EXPECT_EQ(s, "0812-03-04");
+    str_write_date(s, 0);
+    EXPECT_EQ(s, "*");
     // texts written are read back
     for (int32_t day : {2444245, 2451545, 2460147, 2488069}) {
         int32_t back = 0;
