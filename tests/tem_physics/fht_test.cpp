@@ -423,4 +423,18 @@ TEST(FhtGrid, NoOutputsWrittenWithoutOutputsOrSamples) {
     }
 }
 
+// A requested abscissa with no grid index (zero, infinite, not a number) has
+// no weight meeting the samples: zero values, abscissae stepping from it.
+TEST(FhtGrid, RequestWithoutAGridIndexGivesZeros) {
+    std::vector<double> y(20, 1.0);
+    for (double xs : {0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        std::vector<double> t(3, -7.0), v(3, -7.0);
+        fht_sin::sin_fht(1e-3, 19, y, xs, 3, t, v);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(v[j], 0.0) << xs;
+        if (!std::isnan(xs)) {
+            EXPECT_EQ(t[0], xs);
+        }
+    }
+}
+
 }  // namespace
