@@ -6,6 +6,7 @@
 #include "numerics/svd_math.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -37,8 +38,31 @@ bool jacobian(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> 
     return true;
 }
 
-std::string svd_flag_line(int32_t info) {
-    return "Error Flag " + std::to_string(info) + " returned from LINPACK SVD s/r SSVDCUXO_RtPR.";
+// Singular values (descending) and right singular vectors (cols x cols, by
+// columns) of a rows x cols matrix, which is overwritten; info of the
+// decomposition. job 1 forms V only, 11 the left vectors as well.
+struct svd_result {
+    std::vector<float> S, V;
+    int32_t info = 0;
+};
+svd_result decompose(std::vector<float>& x, int32_t rows, int32_t cols, int32_t job) {
+    const std::size_t nr = count(rows), nc = count(cols);
+    svd_result r;
+    r.S.resize(std::min(nr + 1, nc));
+    r.V.resize(nc * nc);
+    std::vector<float> E(nc), U(job >= 10 ? nr * nr : nc * nc), WORK(nr);
+    svd_math::ssvdc(x, rows, rows, cols, r.S, E, U, job >= 10 ? rows : cols, r.V, cols, WORK, job, r.info);
+    return r;
+}
+
+// The report of a failed decomposition: its first line, the failure code,
+// and any further lines.
+void report_svd_failure(const char* sFirst, int32_t info, std::initializer_list<const char*> more = {}) {
+    log_file::sError[0] = sFirst;
+    log_file::sError[1] = "Error Flag " + std::to_string(info) + " returned from LINPACK SVD s/r SSVDCUXO_RtPR.";
+    int32_t n = 2;
+    for (const char* line : more) log_file::sError[static_cast<std::size_t>(n++)] = line;
+    log_file::logerr(n);
 }
 
 // Each layer's share of the squared data-row derivatives, in percent; all
@@ -90,8 +114,7 @@ void inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float>
     ajac_to_rerr(NDR, NP, FA, FRERR, ignored);
 
     const int32_t ndata = data_rows(NDR);
-    const std::size_t np = count(NP);
-    std::vector<float> FATA(np * np), FSV(np), FE(np), FU(np * np), FV(np * np), FWORK(np);
+    std::vector<float> FATA(count(NP) * count(NP));
     for (int32_t k = 1; k <= NP; ++k) {
         for (int32_t l = 1; l <= k; ++l) {
             float s = 0.0f;
@@ -100,17 +123,14 @@ void inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float>
             FATA[full(k, l, NP)] = s;
         }
     }
-    int32_t info = 0;
-    svd_math::ssvdc(FATA, NP, NP, NP, FSV, FE, FU, NP, FV, NP, FWORK, 1, info);
-    status = info;
+    const svd_result svd = decompose(FATA, NP, NP, 1);
+    status = svd.info;
     if (status == 0) {
-        vector_sensitivity(FSV, FV, NP, std::min(NP, ndata), kResolved, FRSNS);
+        vector_sensitivity(svd.S, svd.V, NP, std::min(NP, ndata), kResolved, FRSNS);
         return;
     }
-    log_file::sError[0] = "Inv_Stats.WARNING:";
-    log_file::sError[1] = svd_flag_line(info);
-    log_file::sError[2] = "Will use alternative method to estimate model-parameter sensitivity.";
-    log_file::logerr(3);
+    report_svd_failure("Inv_Stats.WARNING:", status,
+                       {"Will use alternative method to estimate model-parameter sensitivity."});
     column_norm_sensitivity(FA, NDR, NP, ndata, FRSNS);
 }
 
@@ -126,21 +146,16 @@ void inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> 
     // change neither the singular values nor the right singular vectors.
     const int32_t ndata = data_rows(NDR);
     const int32_t rows = std::max(ndata, NP);
-    const std::size_t nr = count(rows), np = count(NP);
-    std::vector<float> FABLK(nr * np, 0.0f);
+    std::vector<float> FABLK(count(rows) * count(NP), 0.0f);
     for (int32_t j = 1; j <= NP; ++j)
         for (int32_t i = 1; i <= ndata; ++i) FABLK[full(i, j, rows)] = FA[full(i, j, NDR)];
-    std::vector<float> S(np + 1), E(np), U(nr * nr), V(np * np), WORK(nr);
-    int32_t info = 0;
-    svd_math::ssvdc(FABLK, rows, rows, NP, S, E, U, rows, V, NP, WORK, 11, info);
-    status = info;
+    const svd_result svd = decompose(FABLK, rows, NP, 11);
+    status = svd.info;
     if (status == 0) {
-        vector_sensitivity(S, V, NP, std::min(NP, ndata), kResolved, FRSNS);
+        vector_sensitivity(svd.S, svd.V, NP, std::min(NP, ndata), kResolved, FRSNS);
         return;
     }
-    log_file::sError[0] = "Inv_Stats.ERROR";
-    log_file::sError[1] = svd_flag_line(info);
-    log_file::logerr(2);
+    report_svd_failure("Inv_Stats.ERROR", status);
     column_norm_sensitivity(FA, NDR, NP, ndata, FRSNS);
 }
 
@@ -152,17 +167,14 @@ void inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> 
     std::vector<float> FA;
     if (!jacobian(jac, NDR, NP, FPR, FA, status)) return;
 
-    const std::size_t nr = count(NDR), np = count(NP);
-    std::vector<float> S(np + 1), E(np), U(nr * nr), V(np * np), WORK(nr);
-    int32_t info = 0;
-    svd_math::ssvdc(FA, NDR, NDR, NP, S, E, U, NDR, V, NP, WORK, 11, info);
-    status = info;
+    const svd_result svd = decompose(FA, NDR, NP, 11);
+    status = svd.info;
     if (status != 0) {
-        log_file::sError[0] = "Inv_Rerr.ERROR";
-        log_file::sError[1] = svd_flag_line(info);
-        log_file::logerr(2);
+        report_svd_failure("Inv_Rerr.ERROR", status);
         return;
     }
+    const std::vector<float>& S = svd.S;
+    const std::vector<float>& V = svd.V;
     const float threshold = 1.0E-5f * S[0];
     const int32_t L = std::min(NP, NDR);
     for (int32_t k = 1; k <= NP; ++k) {

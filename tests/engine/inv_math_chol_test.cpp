@@ -1,5 +1,6 @@
 #include "engine/inv_math.h"
 #include "tests/engine/engine_test_support.h"
+#include "tests/engine/reference_algebra.h"
 
 #include <cmath>
 #include <vector>
@@ -9,53 +10,11 @@ namespace {
 using namespace engine_test;
 namespace im = inv_math;
 
-using Matrix = std::vector<std::vector<double>>;
-
-// Inverse by Gauss-Jordan elimination with partial pivoting, in double: the
-// reference the single-precision packed routines are measured against.
-Matrix inverse(Matrix a) {
-    const std::size_t n = a.size();
-    Matrix inv(n, std::vector<double>(n, 0.0));
-    for (std::size_t i = 0; i < n; ++i) inv[i][i] = 1.0;
-    for (std::size_t c = 0; c < n; ++c) {
-        std::size_t p = c;
-        for (std::size_t r = c + 1; r < n; ++r)
-            if (std::fabs(a[r][c]) > std::fabs(a[p][c])) p = r;
-        std::swap(a[c], a[p]);
-        std::swap(inv[c], inv[p]);
-        const double d = a[c][c];
-        for (std::size_t k = 0; k < n; ++k) {
-            a[c][k] /= d;
-            inv[c][k] /= d;
-        }
-        for (std::size_t r = 0; r < n; ++r) {
-            if (r == c) continue;
-            const double f = a[r][c];
-            for (std::size_t k = 0; k < n; ++k) {
-                a[r][k] -= f * a[c][k];
-                inv[r][k] -= f * inv[c][k];
-            }
-        }
-    }
-    return inv;
-}
-
 std::vector<float> pack(const Matrix& s) {
     std::vector<float> p;
     for (std::size_t i = 0; i < s.size(); ++i)
         for (std::size_t j = 0; j <= i; ++j) p.push_back(static_cast<float>(s[i][j]));
     return p;
-}
-
-// A' A in double of an m x n matrix stored by columns.
-Matrix normal(const std::vector<float>& a, int m, int n) {
-    Matrix s(static_cast<std::size_t>(n), std::vector<double>(static_cast<std::size_t>(n), 0.0));
-    for (int j = 0; j < n; ++j)
-        for (int k = 0; k < n; ++k)
-            for (int i = 0; i < m; ++i)
-                s[static_cast<std::size_t>(j)][static_cast<std::size_t>(k)] +=
-                    static_cast<double>(a[static_cast<std::size_t>(j * m + i)]) * a[static_cast<std::size_t>(k * m + i)];
-    return s;
 }
 
 // A 5 x 3 matrix with well-separated columns.
@@ -97,7 +56,7 @@ TEST_F(Cholesky, FirstPivotNotPositiveChangesNothing) {
 }
 
 TEST_F(Cholesky, SolveAndInverseAgreeWithADoublePrecisionReference) {
-    const Matrix S = normal(kA, 5, 3);
+    const Matrix S = normal(kA, 5, 3, 5);
     const Matrix C = inverse(S);
     std::vector<float> l = pack(S), inv = pack(S), factor(6);
     int32_t status = -1;
@@ -118,9 +77,9 @@ TEST_F(Cholesky, SolveAndInverseAgreeWithADoublePrecisionReference) {
 
 TEST_F(Cholesky, ProductsOfPackedAndSparseMatrices) {
     std::vector<float> y(3, -9.0f);
-    const std::vector<float> s = pack(normal(kA, 5, 3)), x{1.0f, -2.0f, 0.5f};
+    const std::vector<float> s = pack(normal(kA, 5, 3, 5)), x{1.0f, -2.0f, 0.5f};
     im::sym_mxv(3, 6, s, x, y);
-    const Matrix S = normal(kA, 5, 3);
+    const Matrix S = normal(kA, 5, 3, 5);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(y[static_cast<std::size_t>(i)], S[i][0] * 1.0 - S[i][1] * 2.0 + S[i][2] * 0.5, 1.0E-5);
     std::vector<float> one{3.0f}, y1{0.0f}, x1{2.0f};
     im::sym_mxv(1, 1, one, x1, y1);
@@ -145,7 +104,7 @@ TEST_F(Cholesky, ProductsOfPackedAndSparseMatrices) {
 }
 
 TEST_F(Cholesky, ResistivityErrorsFromTheInverseNormalMatrix) {
-    const Matrix C = inverse(normal(kA, 5, 3));
+    const Matrix C = inverse(normal(kA, 5, 3, 5));
     std::vector<float> err(3, 0.0f);
     int32_t status = -1;
     im::ajac_to_rerr(5, 3, kA, err, status);
@@ -170,7 +129,7 @@ TEST_F(Cholesky, SingularNormalMatrixIsDampedAndTriedAgain) {
     im::ajac_to_rerr(2, 3, a, err, status);
     EXPECT_EQ(status, 0);
     EXPECT_NEAR(err[1], 100.0 * (std::exp(std::sqrt(10.0)) - 1.0), 0.5);
-    Matrix damped = normal(a, 2, 3);
+    Matrix damped = normal(a, 2, 3, 2);
     for (int i = 0; i < 3; ++i) damped[i][i] = damped[i][i] * 1.1 + 0.1;
     const Matrix C = inverse(damped);
     EXPECT_NEAR(err[0], 100.0 * (std::exp(std::sqrt(C[0][0])) - 1.0), 1.0E-3);
