@@ -154,7 +154,7 @@ TEST_F(QtReview, AReviewWindowRunsItsOwnLoopOverEveryWindow) {
     plot(h);
     expect_same_picture(h);
     child->activateWindow();
-    QTest::qWaitForWindowActive(child, 2000);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(child, 2000));
 
     // The nested loop: the review's own menu, then a press that starts a zoom box.
     soon([child] { choose(child, "Zoom In"); });
