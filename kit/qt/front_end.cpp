@@ -327,6 +327,12 @@ void front::window_changed(int handle) {
         open_view(handle);
         return;
     }
+    if (auto* v = view(handle); v && info && info->open && !v->isVisible()) {
+        // The main window opened again after WindowClose.
+        v->sync();
+        v->place();
+        return;
+    }
     dirty_.insert(handle);
     schedule_flush();
 }
