@@ -171,7 +171,14 @@ void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<c
             for (int32_t j = 0; j < NLayer; ++j) w.ddfds[j][iw] = w.weight[iw] * w.zdfmds[j].imag();
         }
         for (int32_t j = 1; j <= NLayer; ++j) {
-            if (!to_windows(w.ddfds[j - 1])) {
+            // A layer hidden at every frequency below a thick one has only
+            // zero samples, and so zero window values: the transforms are linear.
+            const auto& samples = w.ddfds[j - 1];
+            if (ik > 1 && std::all_of(samples.begin(), samples.begin() + NF + 1, [](double v) { return v == 0.0; })) {
+                for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(ik, iw, j) = 0.0f;
+                continue;
+            }
+            if (!to_windows(samples)) {
                 ierr = 1;
                 return;
             }

@@ -237,61 +237,45 @@ bool far_from_loop(float Lx, float Ly, float x, float y) {
 
 // ---- transform steps ----------------------------------------------------------------
 
+namespace {
+
+// Fills the tables from the kernel of window k (layer j, 0 for the
+// response's own kernel) when the checks passed.
+void transform_step(bool ok, void (*tables)(const float*), int32_t k, int32_t j, int32_t& status) {
+    status = ok ? 0 : 1;
+    if (ok) tables(kernel_column(k, j));
+}
+
+}  // namespace
+
 void hedz_fwd_fht(int32_t ITW, int32_t& status) {
-    status = 0;
-    if (!window_index_ok("HEDz_Fwd_FHT.ERROR", ITW)) {
-        status = 1;
-        return;
-    }
-    hedz_tables(kernel_column(ITW, 0));
+    transform_step(window_index_ok("HEDz_Fwd_FHT.ERROR", ITW), hedz_tables, ITW, 0, status);
 }
 
 void hedz_dvds_fht(int32_t ITW, int32_t ILYR, int32_t& status) {
-    status = 0;
-    if (!window_index_ok("HEDz_dVdS_FHT.ERROR", ITW) ||
-        !layer_index_ok("HEDz_dVdS_FHT.ERROR", "Layer conductivity index = ", ILYR, 1)) {
-        status = 1;
-        return;
-    }
-    hedz_tables(kernel_column(ITW, ILYR));
+    const char* tag = "HEDz_dVdS_FHT.ERROR";
+    transform_step(window_index_ok(tag, ITW) && layer_index_ok(tag, "Layer conductivity index = ", ILYR, 1),
+                   hedz_tables, ITW, ILYR, status);
 }
 
 void vmdrz_fwd_fht(int32_t k, int32_t& status) {
-    status = 0;
-    if (!window_index_ok("VMDrz_Fwd_FHT.ERROR", k)) {
-        status = 1;
-        return;
-    }
-    vmd_tables(kernel_column(k, 0));
+    transform_step(window_index_ok("VMDrz_Fwd_FHT.ERROR", k), vmd_tables, k, 0, status);
 }
 
 void vmdrz_dvds_fht(int32_t k, int32_t j, int32_t& status) {
-    status = 0;
-    if (!window_index_ok("VMDrz_dVdS_FHT.ERROR", k) ||
-        !layer_index_ok("VMDrz_dVdS_FHT.ERROR", "Model parameter index = ", j, 0)) {
-        status = 1;
-        return;
-    }
-    vmd_tables(kernel_column(k, j));
+    const char* tag = "VMDrz_dVdS_FHT.ERROR";
+    transform_step(window_index_ok(tag, k) && layer_index_ok(tag, "Model parameter index = ", j, 0), vmd_tables, k,
+                   j, status);
 }
 
 void hedxyz_fwd_fht(int32_t k, int32_t& status) {
-    status = 0;
-    if (!window_index_ok("HEDxyz_Fwd_FHT.ERROR", k)) {
-        status = 1;
-        return;
-    }
-    hedxyz_tables(kernel_column(k, 0));
+    transform_step(window_index_ok("HEDxyz_Fwd_FHT.ERROR", k), hedxyz_tables, k, 0, status);
 }
 
 void hedxyz_dvds_fht(int32_t k, int32_t j, int32_t& status) {
-    status = 0;
-    if (!window_index_ok("HEDxyz_dVdS_FHT.ERROR", k) ||
-        !layer_index_ok("HEDxyz_dVdS_FHT.ERROR", "Layer-conductivity index = ", j, 1)) {
-        status = 1;
-        return;
-    }
-    hedxyz_tables(kernel_column(k, j));
+    const char* tag = "HEDxyz_dVdS_FHT.ERROR";
+    transform_step(window_index_ok(tag, k) && layer_index_ok(tag, "Layer-conductivity index = ", j, 1),
+                   hedxyz_tables, k, j, status);
 }
 
 // ---- fields of single dipoles and sides ------------------------------------------------
@@ -377,145 +361,142 @@ void xseg_lyr_vxyz(float xa, float xb, float y0, float& vx, float& vy, float& vz
 
 // ---- loop corrections -------------------------------------------------------------------
 
-void hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<float> FVZLYR, int32_t& status) {
-    hedz_loop(Lx, Ly, x, y, NTW_, FVZLYR, status, [](int32_t i) {
+namespace {
+
+// The transform step of window k as the loop integrals call it.
+auto step(void (*f)(int32_t, int32_t&)) {
+    return [f](int32_t k) {
         int32_t st;
-        hedz_fwd_fht(i, st);
+        f(k, st);
         return st;
-    });
+    };
+}
+auto step(void (*f)(int32_t, int32_t, int32_t&), int32_t j) {
+    return [f, j](int32_t k) {
+        int32_t st;
+        f(k, j, st);
+        return st;
+    };
+}
+
+}  // namespace
+
+void hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<float> FVZLYR, int32_t& status) {
+    hedz_loop(Lx, Ly, x, y, NTW_, FVZLYR, status, step(hedz_fwd_fht));
 }
 
 void hedz_loop_dvzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t ILYR, std::span<float> FVZLYR,
                      int32_t& status) {
-    hedz_loop(Lx, Ly, x, y, NTW_, FVZLYR, status, [ILYR](int32_t i) {
-        int32_t st;
-        hedz_dvds_fht(i, ILYR, st);
-        return st;
-    });
+    hedz_loop(Lx, Ly, x, y, NTW_, FVZLYR, status, step(hedz_dvds_fht, ILYR));
 }
 
 void vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<vec3> FVLYR, int32_t& status) {
-    vmd_loop(Lx, Ly, x, y, NTW_, FVLYR, status, [](int32_t k) {
-        int32_t st;
-        vmdrz_fwd_fht(k, st);
-        return st;
-    });
+    vmd_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(vmdrz_fwd_fht));
 }
 
 void hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<vec3> FVLYR, int32_t& status) {
-    hed_loop(Lx, Ly, x, y, NTW_, FVLYR, status, [](int32_t k) {
-        int32_t st;
-        hedxyz_fwd_fht(k, st);
-        return st;
-    });
+    hed_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(hedxyz_fwd_fht));
 }
 
 void vmd_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t j, std::span<vec3> FVLYR,
                       int32_t& status) {
-    vmd_loop(Lx, Ly, x, y, NTW_, FVLYR, status, [j](int32_t k) {
-        int32_t st;
-        vmdrz_dvds_fht(k, j, st);
-        return st;
-    });
+    vmd_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(vmdrz_dvds_fht, j));
 }
 
 void hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t j, std::span<vec3> FVLYR,
                       int32_t& status) {
-    hed_loop(Lx, Ly, x, y, NTW_, FVLYR, status, [j](int32_t k) {
-        int32_t st;
-        hedxyz_dvds_fht(k, j, st);
-        return st;
-    });
+    hed_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(hedxyz_dvds_fht, j));
 }
 
 // ---- entry routines ------------------------------------------------------------------------
 
-void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD, int32_t& status) {
+namespace {
+
+void add(float& a, float b) { a += b; }
+void add(vec3& a, const vec3& b) {
+    for (int32_t c = 0; c < 3; ++c) a[c] += b[c];
+}
+
+// The steps every entry routine takes: clear the output, check the window
+// count, then (for a response, or the derivative of layer 1) the kernels of
+// the model and the half-space part, and finally the layered correction.
+template <class Out, class Kernels, class HalfSpace, class Correction>
+void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> out, int32_t& status,
+             Kernels kernels, HalfSpace half_space, Correction correction) {
     status = 0;
-    std::fill(FVZMOD.begin(), FVZMOD.end(), 0.0f);
-    if (!core::window_count_ok("INL_Fwd_Vz.ERROR", NTW_, FVZMOD.size())) {
+    std::fill(out.begin(), out.end(), Out{});
+    if (!core::window_count_ok(tag, ntw, out.size())) {
         status = 1;
         return;
     }
-    tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, status);
-    if (status != 0) return;
-    const float sigma1 = 1.0f / FLYRRES[0];
-    hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, sigma1, 0, FVZMOD, status);
-    if (status != 0 || NL <= 1) return;
-    std::array<float, MTW> FVZLYR;
-    hedz_loop_vz(Lx, Ly, x, y, NTW_, std::span<float>(FVZLYR.data(), NTW_), status);
-    for (int32_t k = 0; k < NTW_; ++k) FVZMOD[k] += FVZLYR[k];
+    if (with_half_space) {
+        kernels(status);
+        if (status != 0) return;
+        half_space(status);
+        if (status != 0 || NL <= 1) return;
+    }
+    std::array<Out, MTW> lyr;
+    correction(std::span<Out>(lyr.data(), ntw), status);
+    for (int32_t m = 0; m < ntw; ++m) add(out[m], lyr[m]);
+}
+
+}  // namespace
+
+void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD, int32_t& status) {
+    compose(
+        "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
+        [&](int32_t& st) { tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) {
+            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
+        },
+        [&](std::span<float> lyr, int32_t& st) { hedz_loop_vz(Lx, Ly, x, y, NTW_, lyr, st); });
 }
 
 void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                  std::span<const float> FLYRTHK, int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD,
                  int32_t& status) {
-    status = 0;
-    std::fill(FVZMOD.begin(), FVZMOD.end(), 0.0f);
-    if (!core::window_count_ok("INL_dVdS_Vz.ERROR", NTW_, FVZMOD.size())) {
-        status = 1;
-        return;
-    }
-    if (ILYR == 1) {
-        // The derivative kernels of every layer belong to this model from here on.
-        tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, status);
-        if (status != 0) return;
-        const float sigma1 = 1.0f / FLYRRES[0];
-        hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, sigma1, 1, FVZMOD, status);
-        if (status != 0 || NL <= 1) return;
-    }
-    std::array<float, MTW> FVZLYR;
-    hedz_loop_dvzds(Lx, Ly, x, y, NTW_, ILYR, std::span<float>(FVZLYR.data(), NTW_), status);
-    for (int32_t k = 0; k < NTW_; ++k) FVZMOD[k] += FVZLYR[k];
+    // Layer 1 computes the derivative kernels of every layer for this model;
+    // the other layers reuse them.
+    compose(
+        "INL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
+        [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) {
+            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
+        },
+        [&](std::span<float> lyr, int32_t& st) { hedz_loop_dvzds(Lx, Ly, x, y, NTW_, ILYR, lyr, st); });
 }
 
 void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                   std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD, int32_t& status) {
-    status = 0;
-    std::fill(FVMOD.begin(), FVMOD.end(), vec3{});
-    if (!core::window_count_ok("FXL_Fwd_Vxyz.ERROR", NTW_, FVMOD.size())) {
-        status = 1;
-        return;
-    }
-    tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, status);
-    if (status != 0) return;
-    const float sigma1 = 1.0f / FLYRRES[0];
-    hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, sigma1, 0, FVMOD, status);
-    if (status != 0 || NL <= 1) return;
-    std::array<vec3, MTW> FVLYR;
-    const std::span<vec3> lyr(FVLYR.data(), NTW_);
-    if (far_from_loop(Lx, Ly, x, y))
-        vmd_loop_vxyz(Lx, Ly, x, y, NTW_, lyr, status);
-    else
-        hed_loop_vxyz(Lx, Ly, x, y, NTW_, lyr, status);
-    for (int32_t m = 0; m < NTW_; ++m)
-        for (int32_t c = 0; c < 3; ++c) FVMOD[m][c] += FVLYR[m][c];
+    compose(
+        "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
+        [&](int32_t& st) { tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) {
+            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVMOD, st);
+        },
+        [&](std::span<vec3> lyr, int32_t& st) {
+            if (far_from_loop(Lx, Ly, x, y))
+                vmd_loop_vxyz(Lx, Ly, x, y, NTW_, lyr, st);
+            else
+                hed_loop_vxyz(Lx, Ly, x, y, NTW_, lyr, st);
+        });
 }
 
 void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                    std::span<const float> FLYRTHK, int32_t NTW_, int32_t j, std::span<vec3> FVMOD, int32_t& status) {
-    status = 0;
-    std::fill(FVMOD.begin(), FVMOD.end(), vec3{});
-    if (!core::window_count_ok("FXL_dVdS_Vxyz.ERROR", NTW_, FVMOD.size())) {
-        status = 1;
-        return;
-    }
-    if (j == 1) {
-        tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, status);
-        if (status != 0) return;
-        const float sigma1 = 1.0f / FLYRRES[0];
-        hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, sigma1, 1, FVMOD, status);
-        if (status != 0 || NL <= 1) return;
-    }
-    std::array<vec3, MTW> FVLYR;
-    const std::span<vec3> lyr(FVLYR.data(), NTW_);
-    if (far_from_loop(Lx, Ly, x, y))
-        vmd_loop_dvxyzds(Lx, Ly, x, y, NTW_, j, lyr, status);
-    else
-        hed_loop_dvxyzds(Lx, Ly, x, y, NTW_, j, lyr, status);
-    for (int32_t m = 0; m < NTW_; ++m)
-        for (int32_t c = 0; c < 3; ++c) FVMOD[m][c] += FVLYR[m][c];
+    compose(
+        "FXL_dVdS_Vxyz.ERROR", NTW_, j == 1, FVMOD, status,
+        [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) {
+            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVMOD, st);
+        },
+        [&](std::span<vec3> lyr, int32_t& st) {
+            if (far_from_loop(Lx, Ly, x, y))
+                vmd_loop_dvxyzds(Lx, Ly, x, y, NTW_, j, lyr, st);
+            else
+                hed_loop_dvxyzds(Lx, Ly, x, y, NTW_, j, lyr, st);
+        });
 }
 
 }  // namespace tem_dvds
