@@ -1,11 +1,11 @@
 // File-name positions, sibling files and the support-file search.
 #include "common/file_util.h"
 
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
 #include "common/str_util.h"
+#include "kit/core/os.h"
 
 namespace file_util {
 namespace fs = std::filesystem;
@@ -60,12 +60,9 @@ bool resolve_case(std::string& sName) {
 
 void get_exe_dirpath(std::string& sDirPath, int32_t& iError) {
     iError = 0;
-    sDirPath.clear();
-    std::error_code ec;
-    const fs::path exe = fs::read_symlink("/proc/self/exe", ec);
-    if (ec || !exe.has_parent_path()) return;
-    sDirPath = exe.parent_path().string();
-    if (sDirPath.empty() || sDirPath.back() != '/') sDirPath += '/';
+    std::string exe;
+    kit::IOsArgument(0, exe);  // the running executable, not what argument 0 claims
+    sDirPath = exe.substr(0, static_cast<std::size_t>(index_filedir(exe)));
 }
 
 void find_file(std::string_view sFileName, std::string& sFileSpec, int32_t& iError) {
@@ -89,8 +86,9 @@ void find_file(std::string_view sFileName, std::string& sFileSpec, int32_t& iErr
     }
     // Only absolute folders: an empty or relative entry would make the
     // current folder (or whatever it names) a place support files come from.
-    const char* path = std::getenv("PATH");
-    std::string_view rest = path ? std::string_view(path) : std::string_view();
+    std::string path;
+    kit::IOsVariable("PATH", path);
+    std::string_view rest = path;
     while (!rest.empty()) {
         const std::size_t colon = rest.find(':');
         const std::string_view entry = rest.substr(0, colon);

@@ -1,9 +1,12 @@
 #include "common/fortran_format.h"
 
+#include "kit/core/dialogs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <unordered_map>
 
 namespace fortran_format {
 namespace {
@@ -283,10 +286,18 @@ std::string sign_of(bool negative, bool plus) { return negative ? "-" : (plus ? 
 // The digits of |x| rounded to nsig significant digits, and p with
 // |x| ~ d1.d2d3... x 10**p. printf rounds the exact binary value, ties to even.
 void significant_digits(double ax, int nsig, std::string& digits, int& p) {
-    std::vector<char> buf(static_cast<std::size_t>(nsig) + 32);
-    std::snprintf(buf.data(), buf.size(), "%.*e", nsig - 1, ax);
+    char small[128];
+    std::vector<char> big;
+    char* buf = small;
+    std::size_t size = sizeof small;
+    if (static_cast<std::size_t>(nsig) + 32 > size) {
+        big.resize(static_cast<std::size_t>(nsig) + 32);
+        buf = big.data();
+        size = big.size();
+    }
+    std::snprintf(buf, size, "%.*e", nsig - 1, ax);
     digits.clear();
-    const char* s = buf.data();
+    const char* s = buf;
     for (; *s && *s != 'e'; ++s)
         if (*s != '.') digits.push_back(*s);
     p = (*s == 'e') ? std::atoi(s + 1) : 0;
@@ -294,10 +305,16 @@ void significant_digits(double ax, int nsig, std::string& digits, int& p) {
 
 // |x| rounded to dec decimals: the integer part (at least "0") and the decimals.
 void fixed_digits(double ax, int dec, std::string& ipart, std::string& fpart) {
-    const int len = std::snprintf(nullptr, 0, "%.*f", dec, ax);
-    std::vector<char> buf(static_cast<std::size_t>(len) + 1);
-    std::snprintf(buf.data(), buf.size(), "%.*f", dec, ax);
-    std::string s(buf.data());
+    char small[128];
+    int len = std::snprintf(small, sizeof small, "%.*f", dec, ax);
+    std::string s;
+    if (len >= 0 && static_cast<std::size_t>(len) < sizeof small) {
+        s.assign(small, static_cast<std::size_t>(len));
+    } else {
+        std::vector<char> buf(static_cast<std::size_t>(len) + 1);
+        std::snprintf(buf.data(), buf.size(), "%.*f", dec, ax);
+        s.assign(buf.data(), static_cast<std::size_t>(len));
+    }
     const auto dot = s.find('.');
     if (dot == std::string::npos) {
         ipart = s;
@@ -634,11 +651,27 @@ std::optional<std::string> format::write(std::span<const value> values) const {
 }
 
 std::optional<std::string> write(std::string_view fmt, std::span<const value> values) {
-    auto f = format::parse(fmt);
-    if (!f) return std::nullopt;
-    return f->write(values);
+    // Writers pass the same few format texts again and again: keep them parsed.
+    struct text_hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view t) const { return std::hash<std::string_view>{}(t); }
+    };
+    thread_local std::unordered_map<std::string, std::optional<format>, text_hash, std::equal_to<>> parsed;
+    auto it = parsed.find(fmt);
+    if (it == parsed.end()) {
+        if (parsed.size() >= 256) parsed.clear();
+        it = parsed.emplace(std::string(fmt), format::parse(fmt)).first;
+    }
+    if (!it->second) return std::nullopt;
+    return it->second->write(values);
 }
 
 bool valid(std::string_view fmt) { return format::parse(fmt).has_value(); }
+
+void register_with_kit() {
+    kit::set_real_formatter([](double v, std::string_view fmt) {
+        return write(fmt, {v}).value_or("*");
+    });
+}
 
 }  // namespace fortran_format

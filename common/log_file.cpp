@@ -2,16 +2,26 @@
 #include "common/log_file.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "common/fortran_format.h"
 #include "common/file_util.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
+#include "kit/core/boxes.h"
+#include "kit/core/codes.h"
+#include "kit/core/dialogs.h"
+#include "kit/core/error.h"
+#include "kit/core/graphics.h"
+#include "kit/core/messages.h"
+#include "kit/core/os.h"
+#include "kit/core/windows.h"
 
 namespace log_file {
 
@@ -58,10 +68,15 @@ bool delete_file(const std::string& name, int32_t& iError) {
 }
 
 std::string current_dir() {
-    std::error_code ec;
-    std::string d = std::filesystem::current_path(ec).string();
-    if (ec) d = ".";
-    return d;
+    std::string d;
+    kit::IOsDirName(d);
+    d = std::string(str_util::trim_right(d));
+    return d.empty() ? std::string(".") : d;
+}
+
+// Pantero, Mirso and Lumdra handle waiting messages with every logged line.
+bool polls_per_line() {
+    return prg::is(prg::id::pantero) || prg::is(prg::id::mirso) || prg::is(prg::id::lumdra);
 }
 
 // Appends one message block to the error file; false when it cannot.
@@ -100,7 +115,8 @@ void append_error_block(int32_t NError, std::span<const std::string> lines, bool
 
 void log_initialize(std::string_view sFileStem, int32_t& iError) {
     iError = 0;
-    NXScreen = 1920;  // before any early return: the log area divides by it
+    fortran_format::register_with_kit();  // dialogs show reals with the one formatter
+    NXScreen = kit::WInfoScreen(kit::ScreenWidth);  // before any return: the log area divides by it
     if (log_handle) {
         std::fclose(log_handle);
         log_handle = nullptr;
@@ -128,6 +144,10 @@ void log_initialize(std::string_view sFileStem, int32_t& iError) {
 }
 
 void logtext(std::string_view sText) {
+    if (polls_per_line()) {
+        int32_t iFlag = 0;
+        message_check(iFlag);
+    }
     logtext_file(sText);
     logtext_screen(sText);
 }
@@ -157,6 +177,10 @@ void logtext_file(std::string_view sText) {
 }
 
 void logtext_screen(std::string_view sText) {
+    if (polls_per_line()) {
+        int32_t iFlag = 0;
+        message_check(iFlag);
+    }
     if (NTextBuffer >= MTextBuffer) {
         std::move(sTextBuffer.begin() + 1, sTextBuffer.end(), sTextBuffer.begin());
         NTextBuffer = MTextBuffer - 1;
@@ -166,13 +190,56 @@ void logtext_screen(std::string_view sText) {
 }
 
 void logtext_update() {
-    // Drawing through the kit follows.
+    if (kit::WInfoWindow(kit::WindowState) == 0) return;  // minimised
+    // Before log_initialize the screen width is unknown: nothing to scale by.
+    if (NXScreen <= 0) return;
+    const int32_t w = kit::WInfoWindow(kit::WindowWidth);
+    const int32_t h = kit::WInfoWindow(kit::WindowHeight);
+    if (w <= 0 || h <= 0) return;
+    inqwinterror("LogText_Update 241");
+
+    const float area[4] = {kit::WInfoGrReal(kit::GraphicsAreaMinX), kit::WInfoGrReal(kit::GraphicsAreaMinY),
+                           kit::WInfoGrReal(kit::GraphicsAreaMaxX), kit::WInfoGrReal(kit::GraphicsAreaMaxY)};
+    const float units[4] = {kit::WInfoGrReal(kit::GraphicsUnitMinX), kit::WInfoGrReal(kit::GraphicsUnitMinY),
+                            kit::WInfoGrReal(kit::GraphicsUnitMaxX), kit::WInfoGrReal(kit::GraphicsUnitMaxY)};
+
+    // Nominal centimetres: the full screen width counts as 28 units.
+    const float X = 28.0f * static_cast<float>(w) / static_cast<float>(NXScreen);
+    const float Y = X * static_cast<float>(h) / static_cast<float>(w);
+    kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    kit::IGrUnits(0.0f, 0.0f, X, Y);
+    kit::WindowClear();
+    const float H = 0.3528f / Y;  // 10 points as a fraction of the area height
+    const float W = H * 4.0f / 9.0f;
+    kit::WGrTextFont(100, 0, W, H, "Microsoft Sans Serif", 0);
+    inqwinterror("LogText_Update 268");
+    kit::WGrTextOrientation(0, 0.0f, 0, 0);
+    kit::IGrColour("BLACK");
+
+    const float x = kit::WInfoGrReal(kit::GraphicsChWidth);
+    const float dy = kit::WInfoGrReal(kit::GraphicsChHeight);
+    if (dy > 0.0f) {
+        const auto nfit = static_cast<int32_t>(std::min(std::floor(Y / dy), 1000.0f)) - 1;
+        const int32_t nlast = std::min(NTextBuffer, MTextBuffer);
+        const int32_t nfirst = std::max(nlast - nfit, 1);
+        float y = Y;
+        for (int32_t i = nfirst; i <= nlast; ++i) {
+            y -= dy;
+            const std::string& line = sTextBuffer[static_cast<std::size_t>(i - 1)];
+            if (!str_util::is_blank(line)) kit::WGrTextString(x, y, str_util::trim_right(line));
+        }
+    }
+    inqwinterror("LogText_Update 285");
+    kit::IGrArea(area[0], area[1], area[2], area[3]);
+    kit::IGrUnits(units[0], units[1], units[2], units[3]);
+    inqwinterror("LogText_Update 289");
 }
 
 void logtext_reset() {
     int32_t iFlag = 0;
     message_check(iFlag);
     NTextBuffer = 0;
+    kit::WindowClear();
 }
 
 void logerr(int32_t NError, std::span<const std::string> lines) {
@@ -196,17 +263,68 @@ void logerr_screen(int32_t NError, std::span<const std::string> lines) {
         if (i > 0) text += '\r';
         text += line_of(lines, static_cast<std::size_t>(i));
     }
-    (void)text;  // shown through the kit's message box
+    kit::WMessageBox(kit::box_ok_cancel, kit::icon_attention, 1, text, "ERROR");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_cancel) stop_program(1);
 }
 
-void message_check(int32_t& iFlag) { iFlag = 0; }
+void message_check(int32_t& iFlag) {
+    iFlag = 0;
+    for (;;) {
+        int32_t type = kit::msg_none;
+        kit::message msg;
+        kit::WMessagePeek(type, msg);
+        switch (type) {
+        case kit::msg_none:
+        case kit::msg_key:
+        case kit::msg_mouse_down:
+            return;
+        case kit::msg_expose:
+        case kit::msg_resize:
+            logtext_update();
+            iFlag = 1;
+            break;
+        case kit::msg_close:
+            stop_program(1);  // a close request in the middle of a computation
+        case kit::msg_activated:
+            iFlag = 2;
+            break;
+        default:
+            break;  // a menu selection meanwhile is dropped
+        }
+    }
+}
 
 void message_pause(int32_t& iType, int32_t& iValue1) {
     iType = 0;
     iValue1 = 0;
+    for (;;) {
+        kit::message msg;
+        kit::WMessage(iType, msg);
+        if (iType == kit::msg_key || iType == kit::msg_mouse_down) {
+            iValue1 = msg.VALUE1;
+            return;
+        }
+        if (iType == kit::msg_close) stop_program(1);
+    }
 }
 
-void inqwinterror(std::string_view) {}
+void inqwinterror(std::string_view sTraceBack) {
+    const int32_t e = kit::InfoError(kit::ErrorCode);
+    if (e == 0) return;
+    sError[0] = sTraceBack.empty()
+                    ? std::string("Graphics ERROR")
+                    : "Graphics ERROR: from " + std::string(str_util::trim_right(sTraceBack));
+    std::string text;
+    kit::WInfoErrorMessage(e, text);
+    sError[1] = text;
+    logerr(2);
+    ++NWErr;
+    if (NWErr > MWinErr) {
+        sError[0] = " Program run aborted, more than " + std::to_string(MWinErr) + " graphics errors.";
+        logerr_file(1);
+        stop_program(1);
+    }
+}
 
 void log_close() {
     if (log_handle) std::fclose(log_handle);

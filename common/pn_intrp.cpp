@@ -78,6 +78,21 @@ void hunt(int32_t np, std::span<const T> x, T X, int32_t& jlo) {
     jlo = lo;
 }
 
+// No table (reported, 0) or a single point (its value everywhere).
+template <class T>
+bool small_table(int32_t np, std::span<const T> y, T& fy, std::string_view error) {
+    if (np < 1) {
+        report(error);
+        fy = 0;
+        return true;
+    }
+    if (np == 1) {
+        fy = y[0];
+        return true;
+    }
+    return false;
+}
+
 template <class T>
 bool slope_given(T s) { return std::fabs(s) < T(1.0e6); }  // false for NaN
 
@@ -85,15 +100,7 @@ template <class T>
 void linear(int32_t np, std::span<const T> x, std::span<const T> y, const std::array<T, 2>& slope,
             T X, T& fy, int32_t& jlast, std::string_view error) {
     np = np < 1 ? np : limit(np, x, y);
-    if (np < 1) {
-        report(error);
-        fy = 0;
-        return;
-    }
-    if (np == 1) {
-        fy = y[0];
-        return;
-    }
+    if (small_table(np, y, fy, error)) return;
     if (std::isnan(X)) {
         fy = X;
         return;
@@ -138,15 +145,7 @@ void cubic(int32_t np, std::span<const T> x, std::span<const T> y, const std::ar
            T tension, T X, T& fy, int32_t& jlast, std::string_view error) {
     const T narrow = T(1.0e-5);
     np = np < 1 ? np : limit(np, x, y);
-    if (np < 1) {
-        report(error);
-        fy = 0;
-        return;
-    }
-    if (np == 1) {
-        fy = y[0];
-        return;
-    }
+    if (small_table(np, y, fy, error)) return;
     if (np == 2) {
         const T S = (x[1] - x[0] > narrow) ? (y[1] - y[0]) / (x[1] - x[0]) : T(0);
         fy = (X - x[0]) * S + y[0];
@@ -212,12 +211,8 @@ template <class T>
 void cubic_even(int32_t np, T x0, T dx, std::span<const T> y, T tension, T X, T& fy,
                 std::string_view error) {
     np = np < 1 ? np : limit(np, y);
-    if (np < 1) {
-        report(error);
-        fy = 0;
-        return;
-    }
-    if (np == 1 || dx == T(0)) {
+    if (small_table(np, y, fy, error)) return;
+    if (dx == T(0)) {
         fy = y[0];
         return;
     }

@@ -5,6 +5,7 @@
 
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "kit/core/windows.h"
 
 namespace stop_program_hook {
 namespace {
@@ -22,6 +23,11 @@ void throw_stopped(int32_t status) { throw stopped{status}; }
 
 void stop_program(int32_t status) {
     log_file::log_close();
+    if (prg::is(prg::id::mirso)) {
+        kit::WindowBell();
+        kit::WindowBell();
+    }
+    kit::WindowClose();
     if (auto& h = stop_program_hook::hook(); h) {
         h(status);
         std::abort();  // a hook that returns breaks the promise not to

@@ -34,6 +34,54 @@ void root_ridder1(const function_fn& fn, float x1, float x2, float f1, float f2,
                   float& xroot, int32_t& ncall, int32_t& istat);
 void swapr4(float& a, float& b);
 
+// ---- apparent resistivity of one transient ------------------------------------
+
+inline constexpr int32_t MXTW = 128;  // windows of a transient
+
+// Work state of one transient, filled by ares_dbdt before any window is
+// solved and read by the residual callbacks. Window times in seconds from the
+// middle of the ramp; sides, offsets and radius in metres.
+struct work_state {
+    int32_t iTemArray = 0;  // 1 Fixed-Loop, 2 Moving-Loop, 3 In-Loop, 4 Coincident-Loop
+    float Lx = 0.0f, Ly = 0.0f;
+    float A = 0.0f;    // loop area
+    float R = 0.0f;    // radius of the circle of equal area
+    float tau = 0.0f;  // ramp, s
+    float f = 0.0f;    // base frequency, Hz
+    float x = 0.0f, y = 0.0f;  // receiver in the loop's axes
+    int32_t ITW = 0;   // window being solved (1-based)
+    std::array<float, MXTW> FTWC{}, FTWB{}, FTWE{};
+    std::array<std::array<int32_t, 3>, MXTW> ITWCMP{};
+    float vobs = 0.0f;  // asinh of the observation in nV/(A m^2)
+};
+extern work_state hWork;
+
+// Apparent resistivity (ohm-m) of every window of one transient: windows in
+// ms (centre from the end of the ramp, width), ramp in microseconds,
+// observations in nV/(A m^2), component flags per window (arrays 1 and 2).
+// FAROBS gets 0 where no half-space matches. istat 0, 1 input rejected
+// (reported), 2 the last root search did not converge. The arrays hold at
+// least NTW entries.
+void ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
+               int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+               std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
+               std::span<float> FAROBS, int32_t& istat);
+// Checks the inputs in turn; the first out of range is reported ("ARes_dBdt.ERROR")
+// and gives istat 1.
+void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
+                      float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+                      int32_t& istat);
+// Residuals in x = ln(sigma) for the window hWork.ITW: the step response at
+// the window centre, and the response averaged over the window and the ramp
+// with the earlier switchings of the waveform.
+void fwdstep(float x, float& f, float& dfdx);
+void fwdramp(float x, float& f, float& dfdx);
+
+// Observed and model apparent resistivities of every sounding record of the
+// control file (ivx_data), from its survey settings; a "Stn i/N ARes done"
+// log line per completed record. istat: that of the last ares_dbdt call.
+void get_ares(int32_t& istat);
+
 namespace detail {
 // The secant search with the step optionally limited to 1 before it is
 // applied (the engine's form).

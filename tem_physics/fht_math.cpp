@@ -1,5 +1,9 @@
 #include "tem_physics/fht_math.h"
 
+#include <cmath>
+#include <vector>
+
+#include "numerics/cspline.h"
 #include "tem_physics/fht_filter_sum.h"
 
 namespace fht_math {
@@ -11,6 +15,16 @@ fht_detail::filter_table<float> table(const std::array<float, 220>& w) {
 }
 
 const std::array<float, 220>& hankel_weights(int32_t n) { return n == 0 ? FWJ0 : FWJ1; }
+
+// x^m by repeated squaring, x^0 = 1.
+float integer_power(float x, int32_t m) {
+    float base = m < 0 ? 1.0f / x : x, r = 1.0f;
+    for (int64_t e = m < 0 ? -int64_t(m) : m; e > 0; e >>= 1) {
+        if (e & 1) r *= base;
+        base *= base;
+    }
+    return r;
+}
 
 }  // namespace
 
@@ -32,6 +46,23 @@ void jn_fht_r4(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, flo
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<std::complex<float>> zfx) {
     fht_detail::filter_sum<float, std::complex<float>>(table(hankel_weights(n)), fx1, ny, zfy, fxs, nx, fxa, zfx);
+}
+
+float fj0_fht_r0(int32_t n, std::span<const float> fkra, std::span<const float> ffkr, int32_t m) {
+    if (n < 4 || fkra.size() < static_cast<size_t>(n) + 1 || ffkr.size() < static_cast<size_t>(n) + 1) return 0.0f;
+    // k = a sinh(x) spreads a grid that is linear near 0 and logarithmic
+    // beyond a evenly enough for one spline; dk/dx = a cosh(x).
+    const float a = fkra[4];
+    std::vector<float> fxa(n + 1), fya(n + 1), fypp(n + 1, 0.0f);
+    for (int32_t i = 0; i <= n; ++i) {
+        float u = fkra[i] / a;
+        float c = std::sqrt(u * u + 1.0f);
+        fxa[i] = std::log(u + c);
+        fya[i] = a * c * integer_power(fkra[i], m) * ffkr[i];
+    }
+    int32_t istat = 0;
+    cspline::cspline_set_r4(n + 1, fxa, fya, 1.0E32f, 1.0E32f, fypp, istat);
+    return cspline::fcspline_quad(n + 1, fxa, fya, fypp, fxa[0], fxa[n]);
 }
 
 }  // namespace fht_math

@@ -40,4 +40,11 @@ void jn_fht_r4(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, flo
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<std::complex<float>> zfx);
 
+// Integral from fkra[0] to fkra[n] of ffkr(k) * k^m dk by a natural cubic
+// spline through the n + 1 samples in the stretched abscissa asinh(k/a),
+// a = fkra[4]; with m = 1 the order-0 Hankel transform at zero distance over
+// the sampled range. The caller guarantees n >= 4, fkra[4] != 0 and strictly
+// increasing abscissae; fewer than n + 1 values in either span give 0.
+float fj0_fht_r0(int32_t n, std::span<const float> fkra, std::span<const float> ffkr, int32_t m);
+
 }  // namespace fht_math

@@ -419,7 +419,11 @@ const char* const HEADER_NOTE =
     "// explains the design; regenerate rather than edit.\n";
 
 // Decimal constants exactly as written.
-quad decimal(long long digits, int decimals) { return quad(digits) / quad(std::pow(10.0, decimals)); }
+quad decimal(long long digits, int decimals) {
+    quad scale = 1;
+    for (int i = 0; i < decimals; ++i) scale *= 10;
+    return quad(digits) / scale;
+}
 
 const quad STEP_015 = decimal(15, 2);
 const quad STEP_02 = decimal(2, 1);

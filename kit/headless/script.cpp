@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "kit/core/codes.h"
+#include "kit/core/resources.h"
 #include "kit/core/state.h"
 #include "kit/headless/queue.h"
 
@@ -410,6 +411,7 @@ void reset() {
     q().items.clear();
     q().records.clear();
     detail::reset_state();
+    set_resource_owner("");
 }
 
 }  // namespace kit::script

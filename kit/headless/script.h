@@ -93,8 +93,9 @@ void clear_records();
 void set_arguments(const std::vector<std::string>& args);  // after the program name
 void set_program_path(const std::string& path);
 
-// Resets the whole kit: queue, records, windows, dialogs, menus state,
-// timers, graphics and error state (registered templates stay).
+// Resets the whole kit: queue, records, windows, dialogs, menu bar and its
+// states, timers, graphics and error state, arguments, the resource owner
+// (registered templates and the real formatter stay).
 void reset();
 
 }  // namespace kit::script

@@ -14,6 +14,9 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
+#include "common/str_util.h"
+#include "common/tmp_data.h"
+#include "kit/kit.h"
 
 namespace common_test {
 
@@ -63,14 +66,38 @@ class CommonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prg::set(prg::id::test);
+        kit::script::reset();
         log_file::reset_for_test();
+        str_util::reset_enumeration_memory();
+        int32_t ierr = 0;
+        tmp_data::tmp_initialize();
+        tmp_data::linelist_initialize(ierr);
         stop_program_hook::install(stop_program_hook::throw_stopped);
     }
     void TearDown() override {
         log_file::reset_for_test();
         stop_program_hook::install({});
+        kit::script::reset();
         prg::set(prg::id::test);
     }
 };
+
+// The value a recorded dialog showed in control `id` ("" when absent).
+inline std::string shown(const kit::script::record& r, int id) {
+    for (const auto& [i, v] : r.values)
+        if (i == id) return v;
+    return {};
+}
+
+// Expects stop_program with `status` from the statement.
+#define EXPECT_STOPS(statement, code)                                        \
+    do {                                                                     \
+        try {                                                                \
+            statement;                                                       \
+            ADD_FAILURE() << "stop_program was not reached";                 \
+        } catch (const stop_program_hook::stopped& s) {                      \
+            EXPECT_EQ(s.status, code);                                       \
+        }                                                                    \
+    } while (0)
 
 }  // namespace common_test

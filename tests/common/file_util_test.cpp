@@ -106,6 +106,22 @@ TEST_F(FindFile, NameThenProgramFolderThenAbsolutePathEntries) {
     EXPECT_EQ(ierr, 1);
 }
 
+TEST_F(FindFile, ProgramFolderBeforePath) {
+    common_test::ScratchDir dir;
+    const auto root = dir.path();
+    common_test::touch(root / "bin" / "cftable.clr");
+    common_test::touch(root / "p1" / "cftable.clr");
+    kit::script::set_program_path((root / "bin" / "pantero").string());
+    setenv("PATH", (root / "p1").string().c_str(), 1);
+    std::string spec, exe_dir;
+    int32_t ierr = 9;
+    file_util::get_exe_dirpath(exe_dir, ierr);
+    EXPECT_EQ(exe_dir, (root / "bin").string() + "/");
+    file_util::find_file("cftable.clr", spec, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(spec, (root / "bin" / "cftable.clr").string());
+}
+
 TEST_F(FindFile, ProgramFolderComesFromTheRunningExecutable) {
     std::string dir;
     int32_t ierr = 9;

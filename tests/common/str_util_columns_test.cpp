@@ -236,4 +236,8 @@ TEST_F(ColumnLabelReports, TabularFileEndToEnd) {
               (Lines{" kaspero v4.00j", " ", " ERROR: Could not find column", " RERR", " ",
                      " ERROR reading real*4 TX.AMP value from 12x", " Record number 4",
                      " L100,102,,6200050,12x,299.5"}));
+    const auto boxes = kit::script::records_of("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text,
+              "ERROR reading real*4 TX.AMP value from 12x\rRecord number 4\rL100,102,,6200050,12x,299.5");
 }

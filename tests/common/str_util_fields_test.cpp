@@ -102,6 +102,9 @@ TEST_F(CsvToFld, TooManyFieldsAreDroppedWithAWarning) {
     ASSERT_EQ(err.size(), 4u);
     EXPECT_EQ(err[2], " WARNING: more than 3 columns in csv file.");
     EXPECT_EQ(err[3], " Extra columns will be dropped.");
+    const auto boxes = kit::script::records_of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "WARNING: more than 3 columns in csv file.\rExtra columns will be dropped.");
 }
 
 TEST(StrToFld, CallerSeparators) {

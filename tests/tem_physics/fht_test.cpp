@@ -279,6 +279,28 @@ TEST(FhtMath, ComplexSamplesGoThroughTheRealWeights) {
     }
 }
 
+// ---- spline integral at zero distance ----------------------------------------
+
+TEST(FhtMath, SplineIntegralAtZeroDistance) {
+    // The engine's wavenumber grid for distances 1..1000 m.
+    fgrid g = engine_wavenumber_grid(1, 1000);
+    std::vector<float> k(g.ny + 1), one(g.ny + 1, 1.0f), e(g.ny + 1);
+    for (int i = 0; i <= g.ny; ++i) {
+        k[i] = i == 0 ? 0.0f : static_cast<float>(g.x1 * std::exp(0.2 * (i - 1)));
+        e[i] = std::exp(-k[i]);
+    }
+    // A constant with m = 0 integrates to the range's length, up to the error
+    // of the natural end where the stretched integrand grows like e^x.
+    EXPECT_NEAR(fht_math::fj0_fht_r0(g.ny, k, one, 0), k[g.ny], 1e-3 * k[g.ny]);
+    // m = 1: the order-0 Hankel transform of e^-k at r = 0, where the filter
+    // pair (1 + r^2)^-3/2 tends to 1.
+    EXPECT_NEAR(fht_math::fj0_fht_r0(g.ny, k, e, 1), 1.0, 1e-5);
+    // m = 2 over a shorter range: the integral of k^2 from 0 to K.
+    float top = k[60];
+    EXPECT_NEAR(fht_math::fj0_fht_r0(60, k, one, 2), top * top * top / 3, 1e-2 * top * top * top / 3);
+    EXPECT_EQ(fht_math::fj0_fht_r0(3, k, one, 0), 0.0f);
+}
+
 // ---- tables --------------------------------------------------------------------
 
 struct table_case {
@@ -398,6 +420,20 @@ TEST(FhtGrid, NoOutputsWrittenWithoutOutputsOrSamples) {
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(x[j], -7.0f);
         EXPECT_EQ(v[j], -7.0f);
+    }
+}
+
+// A requested abscissa with no grid index (zero, infinite, not a number) has
+// no weight meeting the samples: zero values, abscissae stepping from it.
+TEST(FhtGrid, RequestWithoutAGridIndexGivesZeros) {
+    std::vector<double> y(20, 1.0);
+    for (double xs : {0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
+        std::vector<double> t(3, -7.0), v(3, -7.0);
+        fht_sin::sin_fht(1e-3, 19, y, xs, 3, t, v);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(v[j], 0.0) << xs;
+        if (!std::isnan(xs)) {
+            EXPECT_EQ(t[0], xs);
+        }
     }
 }
 

@@ -266,8 +266,9 @@ TEST(HsLoops, InLoopAgainstCircularLoopOfEqualAreaAtLateTime) {
             inl_hs_step(Lx, Ly, t, sigma, vz, dvz);
             const double circle = oracle::circle_centre(R, sigma, t);
             const double dcircle = oracle::dlnsigma([&](double s) { return oracle::circle_centre(R, s, t); }, sigma);
-            EXPECT_TRUE(rel_near(vz, circle, 5E-3)) << Lx << "x" << Ly << " t=" << t;
-            EXPECT_TRUE(rel_near(dvz, dcircle, 5E-3)) << Lx << "x" << Ly << " t=" << t;
+            // the shape of the loop shows in terms of order (theta R)^2
+            EXPECT_TRUE(rel_near(vz, circle, 2E-4)) << Lx << "x" << Ly << " t=" << t;
+            EXPECT_TRUE(rel_near(dvz, dcircle, 5E-4)) << Lx << "x" << Ly << " t=" << t;
             EXPECT_TRUE(rel_near(fvz_inl_hs_step(static_cast<float>(R), t, sigma), circle, 1E-4));
         }
     }
@@ -280,7 +281,7 @@ TEST(HsLoops, CircularCentreFormAgainstClosedForm) {
     EXPECT_EQ(fvz_inl_hs_step(R, -1E-3f, sigma), 0.0f);
     for (float t = 1E-7f; t < 1.0f; t *= 1.3f)
         EXPECT_TRUE(rel_near(fvz_inl_hs_step(R, t, sigma), oracle::circle_centre(R, sigma, t), 2E-4)) << t;
-    // the pieces meet at a = 0.25, 0.5, 1.5 and 4.5
+    // the fits meet at a = 0.25, 0.5, 1.5 and 4.5
     for (float a : {0.25f, 0.5f, 1.5f, 4.5f}) {
         const float t = 1.2566371E-6f * sigma * R * R / (4.0f * a * a);
         EXPECT_TRUE(rel_near(fvz_inl_hs_step(R, t, sigma), fvz_inl_hs_step(R, t * 1.00001f, sigma), 1E-4)) << a;

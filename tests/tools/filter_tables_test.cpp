@@ -119,10 +119,11 @@ TEST(FilterTables, EngineTablesOnTransformPairs) {
     for (const pair_case& c : cases) check(c);
 }
 
-// Quola's tables against the transform pairs of its filters: e^-k with the
-// Hankel, sine and cosine sets at 0.1..4.94 (spec'd to 2E-6 through its
-// routines), k e^-k with J0 (5E-6), its 4-byte sine filter on e^-w at
-// 0.0488..119 (6E-6) and the 8-byte one at 0.0506..17.6 (1E-8).
+// Quola's tables against the transform pairs of its filters, over the outputs
+// its routines are held to: e^-k with the Hankel, sine and cosine sets at
+// 0.1..4.94 (2E-6 through the routines), k e^-k with J0 (5E-6), the 4-byte
+// sine filter on e^-w at 0.0488..119 (6E-6) and the 8-byte one at
+// 0.0506..17.6 (1E-8). The tables alone do far better.
 TEST(FilterTables, QuolaTablesOnTransformPairs) {
     const fn transforms[] = {j0_exp, j1_exp, sin_exp, cos_exp};
     std::vector<pair_case> cases;

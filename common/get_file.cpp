@@ -1,0 +1,43 @@
+#include "common/get_file.h"
+
+#include "common/file_util.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "kit/core/boxes.h"
+#include "kit/core/codes.h"
+#include "kit/core/dialogs.h"
+#include "kit/core/os.h"
+
+namespace {
+
+struct selector_texts {
+    std::string_view filter, title;
+};
+
+selector_texts texts_of_program() {
+    if (prg::is(prg::id::kaspero))
+        return {"KASPERO *.ivx or TEM data files|*.ivx;*.avg;*.q;*.tem;*.amr;*.dat|",
+                "Select KASPERO *.ivx or TEM data file"};
+    return {"KASPERO *.ivx file|*.ivx|", "Select KASPERO *.ivx file"};
+}
+
+}  // namespace
+
+void get_file(std::string& sDirFile, std::string_view sDefaultExt) {
+    sDirFile.clear();
+    if (kit::WInfoSystem(kit::SystemArgCount) >= 1) kit::IOsArgument(1, sDirFile);
+    sDirFile = std::string(str_util::trim_right(sDirFile));
+    if (!sDirFile.empty()) {
+        const auto name = static_cast<std::size_t>(file_util::index_fname(sDirFile) - 1);
+        if (sDirFile.find('.', name) == std::string::npos) sDirFile += sDefaultExt;
+        if (file_util::resolve_case(sDirFile)) return;
+    }
+
+    // No argument, or no such file: the argument is dropped without a message.
+    sDirFile.clear();
+    const selector_texts t = texts_of_program();
+    kit::WSelectFile2(t.filter, kit::sel_prompt | kit::sel_change_dir, sDirFile, t.title);
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sDirFile))
+        stop_program(1);
+}

@@ -1,0 +1,33 @@
+// The engine's apparent resistivity: ares_math's algorithm in SI units (window
+// times and ramp in seconds, observations in V/(A m^2)), with the engine's
+// half-space components. Its work state is its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "tem_physics/ares_math.h"
+
+namespace tem_ares {
+
+using ares_math::root_ridder1;
+using ares_math::roots;
+using ares_math::swapr4;
+// The secant search with each step limited to 1 before it is applied.
+void root_secant(const ares_math::function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
+                 float& xroot, int32_t& ncall, int32_t& istat);
+
+extern ares_math::work_state hWork;
+
+void ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
+               int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+               std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
+               std::span<float> FAROBS, int32_t& istat);
+void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
+                      float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+                      int32_t& istat);
+void fwdstep(float x, float& f, float& dfdx);
+void fwdramp(float x, float& f, float& dfdx);
+
+}  // namespace tem_ares
