@@ -362,9 +362,11 @@ void WDialogLoad(std::string_view owner, int id) {
         if (c.kind == control_kind::bitmap) {
             auto ct = std::find_if(t->controls.begin(), t->controls.end(),
                                           [&](const control_template& x) { return x.id == c.id; });
+            double across = 0, down = 0;
+            current_front_end().dialog_unit_pixels(*t, across, down);
             detail::drawable dr;
-            dr.width = std::max(1, ct->w * 6 / 4);
-            dr.height = std::max(1, ct->h * 13 / 8);
+            dr.width = std::max(1, static_cast<int>(ct->w * across));
+            dr.height = std::max(1, static_cast<int>(ct->h * down));
             s.field_drawables[{t->id, c.id}] = dr;
         }
 }
@@ -403,8 +405,19 @@ control* find_control(dialog& d, int id) {
     return nullptr;
 }
 
-int dialog_width_pixels(const dialog& d) { return d.tmpl ? (d.tmpl->width * 6 + 2) / 4 : 0; }
-int dialog_height_pixels(const dialog& d) { return d.tmpl ? (d.tmpl->height * 13 + 4) / 8 : 0; }
+int dialog_width_pixels(const dialog& d) {
+    if (!d.tmpl) return 0;
+    double across = 0, down = 0;
+    current_front_end().dialog_unit_pixels(*d.tmpl, across, down);
+    return static_cast<int>(std::lround(d.tmpl->width * across));
+}
+
+int dialog_height_pixels(const dialog& d) {
+    if (!d.tmpl) return 0;
+    double across = 0, down = 0;
+    current_front_end().dialog_unit_pixels(*d.tmpl, across, down);
+    return static_cast<int>(std::lround(d.tmpl->height * down));
+}
 
 int dialog_default_exit(const dialog& d) {
     if (!d.tmpl) return 0;
@@ -491,7 +504,9 @@ int32_t WInfoDialog(int item) {
 }
 
 void WDialogSetField(int id) {
-    if (need_control(id)) st().current->focus = id;
+    if (!need_control(id)) return;
+    st().current->focus = id;
+    changed(*st().current);
 }
 
 void WDialogFieldState(int id, int state) {

@@ -501,8 +501,11 @@ void WCursorShape(int shape) {
 }
 
 void WCursorXYG(float x, float y) {
+    auto& s = st();
+    if (s.drawable_type == drawable_window)
+        current_front_end().cursor_to(s.current_window, to_surface(detail::current_drawable(), x, y));
     current_front_end().note("cursor", "move to " + std::to_string(x) + " " + std::to_string(y),
-                             st().gr.cursor);
+                             s.gr.cursor);
 }
 
 void WGrInput(int mode, float x, float y, float& x2, float& y2, int32_t& ended_by) {
@@ -515,6 +518,17 @@ void WGrInput(int mode, float x, float y, float& x2, float& y2, int32_t& ended_b
     }
     const bool moves = message_enabled(msg_mouse_move);
     WMessageEnable(msg_mouse_move, 1);
+    // An interactive front end shows the band over the window's picture.
+    auto& s = st();
+    const int win = s.drawable_type == drawable_window ? s.current_window : -1;
+    const auto& d = detail::current_drawable();
+    const auto pen = current_pen(d);
+    auto band = [&] {
+        if (win < 0) return;
+        auto a = to_surface(d, x, y), b = to_surface(d, x2, y2);
+        current_front_end().rubber_band(win, render::rect{a.x, a.y, b.x, b.y}, pen, s.gr.fill);
+    };
+    band();
     for (;;) {
         int32_t type = 0;
         message msg;
@@ -522,6 +536,7 @@ void WGrInput(int mode, float x, float y, float& x2, float& y2, int32_t& ended_b
         if (type == msg_mouse_move) {
             x2 = msg.GX;
             y2 = msg.GY;
+            band();
             continue;
         }
         ended_by = type;
@@ -531,6 +546,7 @@ void WGrInput(int mode, float x, float y, float& x2, float& y2, int32_t& ended_b
         }
         break;
     }
+    if (win >= 0) current_front_end().rubber_band(win, std::nullopt, pen, s.gr.fill);
     WMessageEnable(msg_mouse_move, moves ? 1 : 0);
 }
 
