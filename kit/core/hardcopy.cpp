@@ -1,13 +1,13 @@
 #include "kit/core/hardcopy.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <filesystem>
 
 #include "kit/core/boxes.h"
 #include "kit/core/error.h"
 #include "kit/core/front_end.h"
+#include "kit/core/pg_draw.h"
 #include "kit/core/state.h"
 #include "kit/render/file_out.h"
 #include "kit/render/hpgl_writer.h"
@@ -31,11 +31,7 @@ namespace {
 
 using detail::st;
 
-std::string trimmed(std::string_view s) {
-    const size_t a = s.find_first_not_of(' ');
-    if (a == std::string_view::npos) return {};
-    return std::string(s.substr(a, s.find_last_not_of(' ') - a + 1));
-}
+using detail::trimmed;
 
 int option(int number, int fallback) {
     const auto& o = st().hardcopy.options;
@@ -127,10 +123,8 @@ void IGrHardCopyOptions(int option, int value) { IGrHardcopyOptions(option, valu
 
 void IGrHardcopy(std::string_view name, std::string_view title) {
     auto& s = st();
-    std::string n = trimmed(name);
-    std::string upper_n = n;
-    for (auto& c : upper_n) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (upper_n == "S") {
+    const std::string n = trimmed(name);
+    if (detail::option_letters(n) == "S") {
         if (s.hardcopy_page) finish();
         return;
     }

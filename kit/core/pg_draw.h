@@ -2,6 +2,9 @@
 // contours). Internal to kit/.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "kit/core/state.h"
 #include "kit/render/display_list.h"
 
@@ -20,5 +23,10 @@ bool pg_drawable_point(double px, double py);
 // A colour number (as IGrColourN takes it) as RGB; an invalid number sets
 // the kit error and gives the current colour.
 render::rgb colour_number(int32_t colour);
+
+// Option letters: upper case without blanks ("9c " gives "9C").
+std::string option_letters(std::string_view s);
+// A text without the blanks (and NULs) around it.
+std::string trimmed(std::string_view s);
 
 }  // namespace kit::detail

@@ -77,6 +77,20 @@ render::rgb colour_number(int32_t colour) {
     return c;
 }
 
+std::string option_letters(std::string_view s) {
+    std::string u;
+    for (char c : s)
+        if (c != ' ') u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    return u;
+}
+
+std::string trimmed(std::string_view s) {
+    const size_t a = s.find_first_not_of(" \t\0", 0, 3);
+    if (a == std::string_view::npos) return {};
+    const size_t b = s.find_last_not_of(" \t\0", std::string_view::npos, 3);
+    return std::string(s.substr(a, b - a + 1));
+}
+
 }  // namespace kit::detail
 
 namespace kit {
@@ -92,19 +106,8 @@ using detail::st;
 
 detail::pg_state& pg() { return st().pg; }
 
-std::string upper(std::string_view s) {
-    std::string u;
-    for (char c : s)
-        if (c != ' ') u += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return u;
-}
-
-std::string trimmed(std::string_view s) {
-    const size_t a = s.find_first_not_of(" \t\0", 0, 3);
-    if (a == std::string_view::npos) return {};
-    const size_t b = s.find_last_not_of(" \t\0", std::string_view::npos, 3);
-    return std::string(s.substr(a, b - a + 1));
-}
+using detail::trimmed;
+std::string upper(std::string_view s) { return detail::option_letters(s); }
 
 bool finite(std::initializer_list<float> v) {
     for (float x : v)
