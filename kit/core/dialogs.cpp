@@ -819,7 +819,10 @@ void WGridGetMenu(int id, int column, std::vector<int32_t>& selected, int n) {
 }
 
 void WGridPutCellReal(int id, int column, int row, float value, std::string_view format) {
-    if (auto* x = need_cell(id, column, row)) x->text = format_real(value, format, 7);
+    if (auto* x = need_cell(id, column, row)) {
+        x->text = format_real(value, format, 7);
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellReal(int id, int column, int row, float& value) {
@@ -829,7 +832,10 @@ void WGridGetCellReal(int id, int column, int row, float& value) {
 }
 
 void WGridPutCellDouble(int id, int column, int row, double value, std::string_view format) {
-    if (auto* x = need_cell(id, column, row)) x->text = format_real(value, format, 15);
+    if (auto* x = need_cell(id, column, row)) {
+        x->text = format_real(value, format, 15);
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellDouble(int id, int column, int row, double& value) {
@@ -839,7 +845,10 @@ void WGridGetCellDouble(int id, int column, int row, double& value) {
 }
 
 void WGridPutCellInteger(int id, int column, int row, int32_t value) {
-    if (auto* x = need_cell(id, column, row)) x->text = std::to_string(value);
+    if (auto* x = need_cell(id, column, row)) {
+        x->text = std::to_string(value);
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellInteger(int id, int column, int row, int32_t& value) {
@@ -847,7 +856,10 @@ void WGridGetCellInteger(int id, int column, int row, int32_t& value) {
 }
 
 void WGridPutCellString(int id, int column, int row, std::string_view text) {
-    if (auto* x = need_cell(id, column, row)) x->text = rtrim(text);
+    if (auto* x = need_cell(id, column, row)) {
+        x->text = rtrim(text);
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellString(int id, int column, int row, std::string& text) {
@@ -855,7 +867,10 @@ void WGridGetCellString(int id, int column, int row, std::string& text) {
 }
 
 void WGridPutCellCheckBox(int id, int column, int row, int state) {
-    if (auto* x = need_cell(id, column, row)) x->selected = state > 0 ? 1 : 0;
+    if (auto* x = need_cell(id, column, row)) {
+        x->selected = state > 0 ? 1 : 0;
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellCheckBox(int id, int column, int row, int32_t& state) {
@@ -869,6 +884,7 @@ void WGridPutCellOption(int id, int column, int row, int selected) {
         const auto& opts = g->column_options[column - 1];
         x->selected = (selected >= 1 && static_cast<size_t>(selected) <= opts.size()) ? selected : 0;
         x->text = x->selected ? opts[x->selected - 1] : "";
+        changed(*st().current);
     }
 }
 
@@ -880,6 +896,7 @@ void WGridClearCell(int id, int column, int row) {
     if (auto* x = need_cell(id, column, row)) {
         x->text.clear();
         x->selected = 0;
+        changed(*st().current);
     }
 }
 
@@ -891,6 +908,7 @@ void WGridStateCell(int id, int column, int row, int state) {
         return;
     }
     x->state = state;
+    changed(*st().current);
 }
 
 int32_t WInfoGridCell(int id, int column, int row, int item) {
@@ -912,6 +930,7 @@ void grid_column_header(int id, int column, std::string_view text) {
         return;
     }
     g->columns[column - 1].header = std::string(text);
+    changed(*st().current);
 }
 
 void grid_row_label(int id, int row, std::string_view text) {
@@ -922,6 +941,7 @@ void grid_row_label(int id, int row, std::string_view text) {
         return;
     }
     g->row_labels[row - 1] = std::string(text);
+    changed(*st().current);
 }
 
 // ---- front-end helpers ----

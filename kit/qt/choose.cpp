@@ -19,14 +19,15 @@ bool set(const char* name) {
 
 }  // namespace
 
-bool choose_front_end() {
-    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
-    if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && std::string(p) == "offscreen") return false;
-    if (set("TEM_KIT_SCRIPT")) return false;
-    return qt::install();
-}
+bool choose_front_end() { return qt::display_wanted() && qt::install(); }
 
 namespace qt {
+
+bool display_wanted() {
+    if (!set("DISPLAY") && !set("WAYLAND_DISPLAY")) return false;
+    if (const char* p = std::getenv("QT_QPA_PLATFORM"); p && std::string(p) == "offscreen") return false;
+    return !set("TEM_KIT_SCRIPT");
+}
 
 bool install() {
     if (running()) return true;

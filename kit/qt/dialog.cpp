@@ -589,6 +589,7 @@ int dialog_view::run_modal() {
     exit_ = dialog_close_exit(d_);
     focus_ = -1;
     refresh();
+    placed_ = QPoint(d_.x, d_.y);
     place_dialog(*this, d_);
     setModal(true);
     exec();
@@ -599,13 +600,15 @@ int dialog_view::run_modal() {
 void dialog_view::show_modeless() {
     modal_ = false;
     setModal(false);
-    const bool was_visible = isVisible();
     refresh();
-    if (!was_visible) {
-        focus_ = -1;
+    // Shown again (after WDialogHide, or at a new place): where the program says.
+    if (placed_ != QPoint(d_.x, d_.y) || !isVisible()) {
+        placed_ = QPoint(d_.x, d_.y);
         place_dialog(*this, d_);
+    }
+    if (!isVisible()) {
+        focus_ = -1;
         show();
-        refresh();
     }
     raise();
 }

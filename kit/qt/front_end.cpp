@@ -303,13 +303,13 @@ void front::show_modeless(dialog& d) {
 }
 
 void front::dialog_changed(dialog& d) {
-    if (auto* v = view_of(d)) v->refresh();
-    // A page of a tab control may be on show inside another dialog.
-    for (auto& [model, v] : dialogs_)
-        if (model != &d && v->uses(&d)) v->refresh();
+    // Shown the next time events are processed (a program may put many values).
+    dirty_dialogs_.insert(&d);
+    schedule_flush();
 }
 
 void front::dialog_gone(dialog& d) {
+    dirty_dialogs_.erase(&d);
     for (auto& [model, v] : dialogs_)
         if (model != &d) v->forget(&d);
     auto it = dialogs_.find(&d);
@@ -328,10 +328,13 @@ void front::window_changed(int handle) {
         return;
     }
     dirty_.insert(handle);
-    if (!sync_posted_) {
-        sync_posted_ = true;
-        QTimer::singleShot(0, qApp, [this] { flush(); });
-    }
+    schedule_flush();
+}
+
+void front::schedule_flush() {
+    if (sync_posted_) return;
+    sync_posted_ = true;
+    QTimer::singleShot(0, qApp, [this] { flush(); });
 }
 
 void front::window_closed(int handle) {
@@ -350,6 +353,16 @@ void front::window_closed(int handle) {
 
 void front::flush() {
     sync_posted_ = false;
+    if (!dirty_dialogs_.empty()) {
+        auto changed = std::move(dirty_dialogs_);
+        dirty_dialogs_.clear();
+        for (auto& [model, v] : dialogs_) {
+            // A page of a tab control may be on show inside another dialog.
+            bool stale = changed.count(model) > 0;
+            for (const dialog* c : changed) stale = stale || v->uses(c);
+            if (stale) v->refresh();
+        }
+    }
     if (dirty_.empty()) return;
     auto dirty = std::move(dirty_);
     dirty_.clear();
@@ -413,6 +426,7 @@ void front::forget_all() {
     }
     windows_.clear();
     dirty_.clear();
+    dirty_dialogs_.clear();
     inbox_.clear();
 }
 

@@ -156,6 +156,7 @@ private:
     int exit_ = 0;
     int updating_ = 0;
     int focus_ = -1;
+    QPoint placed_{-2, -2};
 };
 
 class front final : public front_end {
@@ -202,6 +203,7 @@ public:
 
 private:
     window_view* open_view(int handle);
+    void schedule_flush();
     dialog_view* make_view(dialog& d);
 
     std::deque<std::pair<int32_t, message>> inbox_;
@@ -209,6 +211,7 @@ private:
     std::map<int, window_view*> windows_;
     std::map<const dialog*, dialog_view*> dialogs_;
     std::set<int> dirty_;
+    std::set<const dialog*> dirty_dialogs_;
     bool sync_posted_ = false;
     std::chrono::steady_clock::time_point last_events_{};
     int cursor_ = 0;
@@ -216,6 +219,9 @@ private:
 
 // The front end in use when it is the Qt one, else nullptr.
 front* running();
+// Whether the environment asks for windows: a display (DISPLAY or
+// WAYLAND_DISPLAY), not the offscreen platform, no script driving the run.
+bool display_wanted();
 // Installs the Qt front end (making the application object if there is
 // none); false when no display can be reached.
 bool install();

@@ -8,6 +8,7 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
@@ -37,6 +38,7 @@ const bool templates = [] {
          kit::ctl(1085, control_kind::integer, "", 80, 23, 40, 12).range(1, 32),
          kit::ctl(1003, control_kind::static_text, "Units", 7, 41, 70, 8),
          kit::ctl(1006, control_kind::combo).at(80, 39, 60, 60),
+         kit::ctl(1082, control_kind::list_box).at(150, 7, 45, 45),
          kit::ctl(1087, control_kind::check_box, "Plot skipped data", 7, 57, 100, 10),
          kit::ctl(1036, control_kind::radio, "Plot Resistivity", 7, 70, 90, 10, kit::ctl_group),
          kit::ctl(1037, control_kind::radio, "Plot IP", 100, 70, 90, 10),
@@ -51,13 +53,14 @@ const bool templates = [] {
          kit::ctl(1084, control_kind::push_button, "Cancel", 140, 153, 50, 14)},
         1090, 1084));
     kit::register_dialog(kit::dlg(
-        "qt_dialogs", 102, "Review TEM data and models", 187, 60,
+        "qt_dialogs", 102, "Review TEM data and models", 187, 100,
         {kit::ctl(1069, control_kind::static_text, "", 7, 5, 100, 8),
          kit::ctl(1081, control_kind::edit, "", 7, 16, 100, 12),
          kit::ctl(1057, control_kind::trackbar, "", 110, 16, 70, 14),
          kit::ctl(1015, control_kind::bitmap, "", 110, 32, 70, 24),
          kit::ctl(1058, control_kind::default_button, "&Previous", 7, 40, 45, 14),
-         kit::ctl(1068, control_kind::push_button, "E&xit Review", 57, 40, 45, 14)},
+         kit::ctl(1068, control_kind::push_button, "E&xit Review", 57, 40, 45, 14),
+         kit::grid_ctl(1012, {kit::col("Cmp", control_kind::check_box, 30)}, 3).at(7, 60, 100, 36)},
         1058, 0));
     // A model editor: a tab control over two loaded page dialogs.
     kit::register_dialog(kit::dlg("qt_dialogs", 103, "General", 150, 40,
@@ -125,6 +128,7 @@ TEST_F(QtDialogs, AModalDialogFilledThroughItsWidgetsReturnsItsValues) {
     kit::WDialogPutReal(1083, 1e-4f);
     kit::WDialogPutInteger(1085, 8);
     kit::WDialogPutMenu(1006, {"m", "ft"}, 2, 1);
+    kit::WDialogPutMenu1(1082, {"Line 1", "Line 2", "Line 3"}, 3, 0);
     kit::WDialogPutCheckBox(1087, 0);
     kit::WDialogPutRadioButton(1036);
     kit::WDialogPutInteger(1057, 4);
@@ -146,6 +150,9 @@ TEST_F(QtDialogs, AModalDialogFilledThroughItsWidgetsReturnsItsValues) {
         type_into(real, "2.5E-3");
         type_into(child<QLineEdit>(dlg, 1085), "12");
         child<QComboBox>(dlg, 1006)->setCurrentIndex(1);
+        auto* lines = child<QListWidget>(dlg, 1082);
+        EXPECT_EQ(lines->count(), 3);
+        QTest::mouseClick(lines->viewport(), Qt::LeftButton, {}, lines->visualItemRect(lines->item(2)).center());
         tick(child<QCheckBox>(dlg, 1087));
         tick(child<QRadioButton>(dlg, 1037));
         child<QSpinBox>(dlg, 1057)->setValue(9);
@@ -172,6 +179,8 @@ TEST_F(QtDialogs, AModalDialogFilledThroughItsWidgetsReturnsItsValues) {
     EXPECT_EQ(i, 12);
     kit::WDialogGetMenu(1006, i);
     EXPECT_EQ(i, 2);
+    kit::WDialogGetMenu1(1082, i);
+    EXPECT_EQ(i, 3);
     kit::WDialogGetCheckBox(1087, i);
     EXPECT_EQ(i, 1);
     kit::WDialogGetRadioButton(1036, i);
@@ -296,6 +305,24 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     EXPECT_FALSE(child<QPushButton>(dlg, 1068)->isEnabled());
     EXPECT_FALSE(child<QLineEdit>(dlg, 1081)->isVisible());
 
+    // Grid cells put while the dialog is up show; a tick by the user is a field change.
+    kit::WGridPutCellCheckBox(1012, 1, 2, 1);
+    settle([] { return false; }, 30);
+    auto* cmp = child<QTableWidget>(dlg, 1012);
+    EXPECT_EQ(cmp->item(1, 0)->checkState(), Qt::Checked);
+    soon([&] { cmp->item(2, 0)->setCheckState(Qt::Checked); });
+    r = next_message();
+    EXPECT_EQ(r.type, kit::msg_field_changed);
+    EXPECT_EQ(r.msg.VALUE1, 1012);
+    int32_t ticked = 0;
+    kit::WGridGetCellCheckBox(1012, 1, 3, ticked);
+    EXPECT_EQ(ticked, 1);
+
+    // Shown again at another place, it goes there.
+    kit::WDialogShow(650, 150, 0, kit::show_modeless);
+    settle([] { return false; }, 30);
+    EXPECT_EQ(dlg->pos(), QPoint(650, 150));
+
     // Drawing into the bitmap field shows in the dialog.
     kit::IGrSelect(kit::drawable_dialog_field, 1015);
     kit::IGrColour("RED");
@@ -311,7 +338,7 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     kit::WDialogHide();
     settle([] { return false; }, 30);
     EXPECT_FALSE(dlg->isVisible());
-    kit::WDialogShow(700, 120, 0, kit::show_modeless);
+    kit::WDialogShow(650, 150, 0, kit::show_modeless);
     EXPECT_TRUE(dlg->isVisible());
     kit::WDialogUnload();
     EXPECT_EQ(kit::qt::dialog_widget(102), nullptr);

@@ -14,6 +14,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <optional>
+#include <vector>
 
 #include "x_display.h"
 
@@ -249,6 +251,49 @@ TEST_F(QtShell, ACommandWaitedForKeepsTheWindowAndDropsInput) {
     EXPECT_EQ(type, kit::msg_resize);  // the key was dropped
     kit::WMessagePeek(type, msg);
     EXPECT_EQ(type, kit::msg_expose);
+}
+
+}  // namespace
+
+namespace {
+
+// The environment decides between windows and a headless run.
+TEST(QtChoice, ADisplayAsksForWindowsUnlessOffscreenOrScripted) {
+    const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "TEM_KIT_SCRIPT"};
+    std::vector<std::optional<std::string>> saved;
+    for (const char* n : names) {
+        const char* v = std::getenv(n);
+        saved.push_back(v ? std::optional<std::string>(v) : std::nullopt);
+    }
+    struct {
+        const char* display;
+        const char* wayland;
+        const char* platform;
+        const char* script;
+        bool wanted;
+    } cases[] = {
+        {":1", nullptr, nullptr, nullptr, true},
+        {nullptr, "wayland-0", nullptr, nullptr, true},
+        {":1", nullptr, "xcb", nullptr, true},
+        {nullptr, nullptr, nullptr, nullptr, false},
+        {"", nullptr, nullptr, nullptr, false},
+        {":1", nullptr, "offscreen", nullptr, false},
+        {":1", nullptr, nullptr, "/tmp/run.script", false},
+    };
+    for (const auto& c : cases) {
+        const char* values[] = {c.display, c.wayland, c.platform, c.script};
+        for (size_t i = 0; i < 4; ++i) {
+            if (values[i]) setenv(names[i], values[i], 1);
+            else unsetenv(names[i]);
+        }
+        EXPECT_EQ(kit::qt::display_wanted(), c.wanted)
+            << (c.display ? c.display : "-") << " " << (c.platform ? c.platform : "-") << " "
+            << (c.script ? c.script : "-");
+    }
+    for (size_t i = 0; i < 4; ++i) {
+        if (saved[i]) setenv(names[i], saved[i]->c_str(), 1);
+        else unsetenv(names[i]);
+    }
 }
 
 }  // namespace
