@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -155,6 +156,51 @@ TEST_F(ReviewWindow, TrackbarSideButtonsAndOtherInput) {
     for (const auto& [id, text] : modeless.front().values)
         if (id == 1069) count = text == "2";
     EXPECT_TRUE(count);
+}
+
+TEST_F(ReviewWindow, SmallDragsAreClicks) {
+    // Lower left corner just above and right of window 2's point (error 5).
+    const float x = gx(0.3f) + 0.05f, y = gy(100.0f) + 0.05f;
+    drag(kit::mouse_left, x, y, x + 0.1f, y + 0.5f);  // 0.05 square units: a click there
+    kit::script::key('x');
+    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(errors(1)[1], 1005);
+    later();
+    // 0.2 square units: a box, which holds no point; as a click it would clear window 2.
+    drag(kit::mouse_right, x, y, x + 0.2f, y + 1.0f);
+    kit::script::key('x');
+    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(errors(1), (std::vector<float>{5, 1005, 1005, 5, 10}));
+}
+
+TEST_F(ReviewWindow, HardcopyFromTheReview) {
+    button(1074);
+    later();  // the hardcopy clears the log area, which drains what is waiting
+    button(1059);
+    button(1075);
+    later();
+    button(1068);
+    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("two0001.wmf")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("two0002.hpg")));
+    EXPECT_FALSE(kit::hardcopy_open());
+}
+
+TEST_F(ReviewWindow, ReopeningAndASingleSounding) {
+    ISTN = 2;
+    NTRNLAST = 2;
+    kit::script::key('x');
+    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(ISTN, 2);  // the same soundings: where the last review was
+    // One sounding: the trackbar still spans 1..2, and its end shows sounding 1.
+    ivx_data::NTrn = 1;
+    later();
+    kit::script::set(IDD_REVIEW, {{1057, "2"}});
+    kit::script::field_changed(1057, IDD_REVIEW);
+    kit::script::key('x');
+    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(ISTN, 1);
+    EXPECT_EQ(NTRNLAST, 1);
 }
 
 TEST_F(ReviewWindow, EditPlotLimitsFromTheReview) {

@@ -69,6 +69,12 @@ TEST_F(ReviewPicture, TextsOfTheFirstSounding) {
                                 "Model Resistivity (ohm-m)", "Depth (m)", "Elevation (m)", "-10", "1.0E+4"})
         EXPECT_TRUE(has(t, s)) << s;
     for (const std::string& s : t) EXPECT_NE(s.rfind("Tx.Stn", 0), 0u) << s;  // a fixed loop
+    // A window without its observed value has no misfit: three windows remain.
+    sum -= std::pow((std::asinh(500.0) - std::asinh(480.0)) / std::log(1.1), 2);
+    std::snprintf(residual, sizeof residual, "Residual:%7.2f", std::sqrt(sum / 3));
+    rec(1).FNVOBS[0] = ivx_data::fMissing;
+    ASSERT_EQ(qcc_plot_show(1, "two.ivx", sDate, sTime), 0);
+    EXPECT_TRUE(has(texts(), residual)) << residual;
     // The data panel stays current for the mouse.
     float px = 0, py = 0;
     kit::IPgUnitsFromGrUnits(1.5f, 1.5f, px, py);
