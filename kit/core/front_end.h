@@ -54,6 +54,11 @@ public:
     virtual void serve_until(std::chrono::steady_clock::time_point /*deadline*/) {}
     // A modal box: the answer code (answer_ok, answer_cancel, answer_no).
     virtual int message_box(const box_request& r) = 0;
+    // The printer set-up (WHardcopyOptions): true when confirmed; the paper
+    // size in points may be changed. The default asks an OK/Cancel box titled
+    // "Print" (kit/core/hardcopy.cpp); the interactive front end shows the
+    // system's print dialog.
+    virtual bool printer_setup(double& paper_width, double& paper_height);
     // A file selector: the chosen path(s), none for Cancel.
     virtual std::optional<std::vector<std::string>> select_file(const file_request& r) = 0;
     // A modal dialog: fields may change; returns the exit control id.

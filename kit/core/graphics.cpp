@@ -177,6 +177,7 @@ void IGrArea(float x1, float y1, float x2, float y2) {
     auto& d = detail::current_drawable();
     d.area = {clamp01(std::min(x1, x2)), clamp01(std::min(y1, y2)), clamp01(std::max(x1, x2)),
               clamp01(std::max(y1, y2))};
+    d.clip.reset();  // a clip set for the previous area does not outlive it
 }
 
 void IGrUnits(float x1, float y1, float x2, float y2) {
@@ -473,6 +474,9 @@ void WGrTextString(float x, float y, std::string_view text) {
     t.valign = g.valign;
     t.angle = g.angle;
     t.p = current_pen(d);
+    if (t.p.clip && d.plot_clip && t.p.clip->x1 == d.plot_clip->x1 && t.p.clip->y1 == d.plot_clip->y1 &&
+        t.p.clip->x2 == d.plot_clip->x2 && t.p.clip->y2 == d.plot_clip->y2)
+        t.p.clip.reset();  // annotation around a plot stays visible under its plot-area clip
     add_item(d, std::move(t));
 }
 
