@@ -86,7 +86,6 @@ protected:
     }
 };
 
-
 }  // namespace
 
 TEST_F(Forward, OneLayerOrEqualLayersGiveTheHalfSpace) {
