@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <map>
 #include <tuple>
 
@@ -261,6 +262,18 @@ private:
 void replay_vector(const display_list& list, double width, double height, vector_device& dev) {
     replayer r(width, height, dev);
     for (const auto& it : list.items) std::visit(r, it);
+}
+
+std::string decimal_text(double v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 12), v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
 }
 
 std::string to_latin1(std::string_view text) {
