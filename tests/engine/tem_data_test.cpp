@@ -6,6 +6,7 @@ namespace {
 
 using namespace engine_test;
 namespace td = tem_data;
+namespace id = inv_data;
 namespace iv = ivx_data;
 
 // An in-loop line of three soundings in nV/Am2: station 100 keeps two of its
@@ -55,6 +56,14 @@ protected:
         ASSERT_EQ(iv::ivx_read(f), 0);
     }
     static float at(const std::array<float, td::MXTW>& a, int k) { return a[static_cast<std::size_t>(k - 1)]; }
+    // The loader's own warnings (the forward model reports separations
+    // beyond its distance range as well).
+    std::vector<Report> warnings() const {
+        std::vector<Report> w;
+        for (const auto& r : reports())
+            if (!r.empty() && r[0].rfind("WARNING:", 0) == 0) w.push_back(r);
+        return w;
+    }
 };
 
 TEST_F(SoundingLoader, InLoopWorkingSetKeepsUnmarkedWindowsInSiUnits) {
@@ -285,12 +294,12 @@ TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
     iv::hTrn[0].DSRX = 7.0 + 20000.0 / 25.0;  // exactly 20 km: no warning
     iv::YRxOffset = 0.0f;
     td::load_tem_sounding(1, status);
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(warnings().empty());
     iv::hTrn[0].DSRX = 2000.0;
     td::load_tem_sounding(1, status);
     td::load_tem_sounding(1, status);
     EXPECT_EQ(td::NSEPWARN, 2);
-    const auto r = reports();
+    const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"WARNING: MVL Tx-Rx separation = 4.98E+01 km > 20 km",
                             "Tx stn =7.0, Rx stn =2000.0, lateral offset =0.0 m",
@@ -302,7 +311,7 @@ TEST_F(SoundingLoader, FixedLoopSeparationWarningNamesBothCentres) {
     iv::hTrn[0].DXRX = 31000.0;
     int32_t status = -1;
     td::load_tem_sounding(1, status);
-    const auto r = reports();
+    const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"WARNING: FXL Tx-Rx separation = 3.00E+01 km > 20 km for stn 1.0",
                             "Tx center =        1000.0,        5000.0 m",
@@ -366,6 +375,31 @@ TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
     EXPECT_NEAR(lay(td::FZDEPTH, 1), 5.0f, 1.0E-4f);
     EXPECT_NEAR(lay(td::FZDEPTH, 2), 20.0f, 1.0E-4f);
     EXPECT_NEAR(lay(td::FZDEPTH, 3), 45.0f, 1.0E-4f);
+}
+
+TEST_F(LayerLoader, ControlFileToInversionVectors) {
+    model(iv::hTrn[0], {10, 20, 30});
+    int32_t status = -1;
+    td::load_tem_sounding(1, status);
+    ASSERT_EQ(status, 0);
+    td::load_tem_layers(1, status);
+    ASSERT_EQ(td::NL, 3);
+    id::inv_data_allocate(status);
+    ASSERT_EQ(status, 0);
+    std::vector<float> FPR(3), FDR(static_cast<std::size_t>(id::NDRMAX));
+    int32_t NP = 0, NDR = 0;
+    id::pv_from_temlayers(1.0f, NP, FPR);
+    id::dv_from_temdata(NP, NDR, FDR);
+    EXPECT_EQ(NP, 3);
+    EXPECT_EQ(NDR, 2 + 3 * 3 - 3);  // two kept windows
+    // Resistivities 10, 20, 30 against a prior of 50 ohm-m.
+    EXPECT_NEAR(FPR[0], std::log(5.0f), 1.0E-6f);
+    EXPECT_NEAR(FPR[2], std::log(50.0f / 30.0f), 1.0E-6f);
+    // 5000 nV/Am2 for two turns with 5 % error; the second window's error
+    // raised to the floor of 2 %.
+    EXPECT_NEAR(id::FDOBS[0], std::asinh(2.5E6f) / std::log(1.1f), 1.0E-4f);
+    EXPECT_FLOAT_EQ(id::FWD[1], 1.0f / std::log(1.04f));
+    EXPECT_EQ(id::FDOBS[2], 0.0f);
 }
 
 TEST_F(LayerLoader, HalfSpaceNeverThinnerThanTheLayerAbove) {
