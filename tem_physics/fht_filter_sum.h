@@ -1,8 +1,11 @@
 // The filter sum shared by the transforms of fht_sin and fht_math (internal).
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <span>
 
 namespace fht_detail {
@@ -19,9 +22,133 @@ struct filter_table {
     Real q, q2, kq;
 };
 
-// Writes nx outputs: abscissae xa[j] and transforms fx[j] of the samples
-// y[0..ny], y[k] at x1*q^(k-1) for k >= 1 (see fht_sin.h).
+// The samples' continuation below the first sample: c0 + w (c1 + w c2).
+template <typename Sample>
+struct quadratic {
+    Sample c0, c1, c2;
+};
+
+// The quadratic's abscissa w = x/x1 at the table's first weight, for the
+// output whose sample 1 meets weight i (> first).
+template <typename Real>
+Real first_abscissa(const filter_table<Real>& tab, int64_t i) {
+    return static_cast<Real>(std::exp(static_cast<float>(tab.first - i) * tab.step4));
+}
+
+// The sum of one output whose sample 1 meets weight i, in the order that
+// defines every output's rounding: the quadratic's weights ascending, then
+// the samples ascending, one term at a time.
 template <typename Real, typename Sample>
+Sample one_sum(const filter_table<Real>& tab, const quadratic<Sample>& qd, int64_t i, int32_t ny, const Sample* y) {
+    const int64_t first = tab.first, last = tab.last;
+    Sample sum(0);
+    if (i + ny < first || i > last) return sum;
+    int64_t k, m;
+    if (i > first) {
+        // Weights below the first sample take the quadratic.
+        Real w = first_abscissa(tab, i);
+        for (m = first; m < i; ++m) {
+            sum += (qd.c0 + w * (qd.c1 + w * qd.c2)) * tab.w[m - first];
+            w *= tab.q;
+        }
+        k = 1;
+        m = i;
+    } else {
+        k = first - i + 1;
+        m = first;
+    }
+    const int64_t kend = i + ny < last + 1 ? ny : last + 1 - i;
+    for (; k <= kend; ++k, ++m) sum += y[k] * tab.w[m - first];
+    return sum;
+}
+
+// Sixteen bytes of reals, one operation on all of them: element-wise IEEE
+// arithmetic, so each element rounds exactly as it would on its own.
+template <typename Real>
+struct lanes;
+template <>
+struct lanes<double> {
+    typedef double type __attribute__((vector_size(16)));
+};
+template <>
+struct lanes<float> {
+    typedef float type __attribute__((vector_size(16)));
+};
+
+// The sums of the block_size consecutive outputs, the first meeting weight i:
+// the same terms in the same order per output as one_sum, interleaved across
+// the outputs so that their independent additions share vector registers
+// instead of waiting on one another. Needs first < i and
+// i + block_size - 1 <= last: every output then has quadratic terms and samples.
+template <typename Real>
+struct block {
+    using vec = typename lanes<Real>::type;
+    static constexpr int32_t width = sizeof(vec) / sizeof(Real);
+    static constexpr int32_t nvec = 4;
+    static constexpr int32_t size = nvec * width;
+
+    static vec load(const Real* p) {
+        vec v;
+        std::memcpy(&v, p, sizeof v);
+        return v;
+    }
+
+    static void sums(const filter_table<Real>& tab, const quadratic<Real>& qd, int64_t i, int32_t ny, const Real* y,
+                     Real* out) {
+        const int64_t first = tab.first, last = tab.last;
+        Real w0[size];
+        for (int32_t r = 0; r < size; ++r) w0[r] = first_abscissa(tab, i + r);
+        vec acc[nvec], w[nvec];
+        for (int32_t v = 0; v < nvec; ++v) {
+            acc[v] = vec{};
+            w[v] = load(w0 + v * width);
+        }
+        // Quadratic weights that every output of the block takes...
+        for (int64_t m = first; m < i; ++m) {
+            const Real wm = tab.w[m - first];
+#pragma GCC unroll 4
+            for (int32_t v = 0; v < nvec; ++v) {
+                acc[v] += (qd.c0 + w[v] * (qd.c1 + w[v] * qd.c2)) * wm;
+                w[v] *= tab.q;
+            }
+        }
+        // ...and samples every output meets.
+        const int64_t kcommon = std::min<int64_t>(ny, last + 1 - (i + size - 1));
+        Real tail[size];
+        std::memcpy(tail, w, sizeof tail);
+        // Before the samples, the further quadratic weights of the later
+        // outputs, one output at a time.
+        Real part[size];
+        std::memcpy(part, acc, sizeof part);
+        for (int32_t r = 1; r < size; ++r) {
+            Real wr = tail[r];
+            for (int64_t m = i; m < i + r; ++m) {
+                part[r] += (qd.c0 + wr * (qd.c1 + wr * qd.c2)) * tab.w[m - first];
+                wr *= tab.q;
+            }
+        }
+        for (int32_t v = 0; v < nvec; ++v) acc[v] = load(part + v * width);
+        const Real* wk = tab.w + (i - first);  // weight of sample 1 for the first output
+        for (int64_t k = 1; k <= kcommon; ++k) {
+            const Real yk = y[k];
+            const Real* wr = wk + (k - 1);
+#pragma GCC unroll 4
+            for (int32_t v = 0; v < nvec; ++v) acc[v] += yk * load(wr + v * width);
+        }
+        std::memcpy(out, acc, sizeof acc);
+        // The later samples of the earlier outputs (the last weight cuts the
+        // later outputs short).
+        for (int32_t r = 0; r < size - 1; ++r) {
+            const int64_t kend = std::min<int64_t>(ny, last + 1 - (i + r));
+            for (int64_t k = kcommon + 1; k <= kend; ++k) out[r] += y[k] * wk[r + k - 1];
+        }
+    }
+};
+
+// Writes nx outputs: abscissae xa[j] and transforms fx[j] of the samples
+// y[0..ny], y[k] at x1*q^(k-1) for k >= 1 (see fht_sin.h). Blocks false
+// forms every sum on its own: the same bits, slower.
+template <typename Real, typename Sample, bool Blocks = std::is_same_v<Sample, Real>>
 void filter_sum(const filter_table<Real>& tab, Real x1, int32_t ny, std::span<const Sample> y, Real xs, int32_t nx,
                 std::span<Real> xa, std::span<Sample> fx) {
     if (nx <= 0 || ny < 2 || y.size() < static_cast<size_t>(ny) + 1 || xa.size() < static_cast<size_t>(nx) ||
@@ -31,9 +158,7 @@ void filter_sum(const filter_table<Real>& tab, Real x1, int32_t ny, std::span<co
     // Quadratic through y[0] at w = 0, y[1] at w = 1 and y[2] at w = q, w = x/x1.
     const Sample d1 = y[1] - y[0];
     const Sample d2 = y[2] - y[0];
-    const Sample c0 = y[0];
-    const Sample c1 = -tab.kq * (d2 - tab.q2 * d1);
-    const Sample c2 = -tab.kq * (tab.q * d1 - d2);
+    const quadratic<Sample> qd{y[0], -tab.kq * (d2 - tab.q2 * d1), -tab.kq * (tab.q * d1 - d2)};
 
     // Output grid index of the first output: the grid point nearest to xs.
     const Real index = (std::log(xs * x1) + tab.shift) / tab.step;
@@ -48,32 +173,29 @@ void filter_sum(const filter_table<Real>& tab, Real x1, int32_t ny, std::span<co
         return;
     }
     const int64_t i0 = std::lround(index);  // halves away from zero
-    Real t = std::exp(tab.step * static_cast<Real>(i0) - tab.shift) / x1;
 
-    const int64_t first = tab.first, last = tab.last;
-    for (int32_t j = 0; j < nx; ++j) {
-        const int64_t i = i0 + j;  // the weight that meets sample 1
-        Sample sum(0);
-        if (i + ny >= first && i <= last) {
-            int64_t k, m;
-            if (i > first) {
-                // Weights below the first sample take the quadratic.
-                Real w = static_cast<Real>(std::exp(static_cast<float>(first - i) * tab.step4));
-                for (m = first; m < i; ++m) {
-                    sum += (c0 + w * (c1 + w * c2)) * tab.w[m - first];
-                    w *= tab.q;
-                }
-                k = 1;
-                m = i;
-            } else {
-                k = first - i + 1;
-                m = first;
+    // The sums, gathered in fx, then divided by their abscissae. Real samples
+    // go a block of outputs at a time; a short last stretch takes the block
+    // that ends with it, whose sums it already holds are the same again.
+    constexpr bool blocks = Blocks && std::is_same_v<Sample, Real>;
+    constexpr int32_t bsize = blocks ? block<Real>::size : 1;
+    auto whole = [&](int64_t i) { return i > tab.first && i + bsize - 1 <= tab.last; };
+    for (int32_t j = 0; j < nx;) {
+        if (blocks && nx >= bsize) {
+            const int32_t jb = std::min(j, nx - bsize);
+            if (whole(i0 + jb)) {
+                if constexpr (blocks) block<Real>::sums(tab, qd, i0 + jb, ny, y.data(), &fx[jb]);
+                j = jb + bsize;
+                continue;
             }
-            const int64_t kend = i + ny < last + 1 ? ny : last + 1 - i;
-            for (; k <= kend; ++k, ++m) sum += y[k] * tab.w[m - first];
         }
+        fx[j] = one_sum(tab, qd, i0 + j, ny, y.data());  // the weight i0 + j meets sample 1
+        ++j;
+    }
+    Real t = std::exp(tab.step * static_cast<Real>(i0) - tab.shift) / x1;
+    for (int32_t j = 0; j < nx; ++j) {
         xa[j] = t;
-        fx[j] = sum / t;
+        fx[j] = fx[j] / t;
         t *= tab.q;
     }
 }

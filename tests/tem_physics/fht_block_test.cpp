@@ -1,0 +1,69 @@
+// The filter sum forms the outputs of a block together (vector registers,
+// interleaved additions): every output must keep the bits of the sum formed
+// on its own, term after term, wherever the block meets the ends of the
+// weights or of the outputs. The weights are the filters' grids with weights
+// of one size throughout (the real tables fade at their ends, where a lost or
+// doubled term would not show).
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "tem_physics/fht_filter_sum.h"
+#include "tem_physics/fht_math.h"
+#include "tem_physics/fht_sin.h"
+
+namespace {
+
+template <typename Real>
+void expect_same_bits(fht_detail::filter_table<Real> tab) {
+    std::vector<Real> w(tab.last - tab.first + 1);
+    for (size_t m = 0; m < w.size(); ++m) w[m] = std::sin(Real(1.3) * Real(m)) + Real(0.25);
+    tab.w = w.data();
+    using bits = std::conditional_t<sizeof(Real) == 8, uint64_t, uint32_t>;
+    const int32_t span = tab.last - tab.first;
+    int32_t mismatches = 0;
+    for (int32_t ny : {2, 3, 40, span + 30}) {
+        // Samples with a curved low end, so that the quadratic matters.
+        std::vector<Real> y(ny + 1);
+        for (int32_t k = 0; k <= ny; ++k) y[k] = Real(1) / (Real(1.5) + std::sin(Real(0.37) * Real(k))) - Real(0.1);
+        const Real x1 = Real(0.01);
+        // First outputs from below the reach of the samples to beyond the
+        // last weight: blocks wholly inside, blocks cut short by the last
+        // weight, outputs with no quadratic terms, outputs that meet nothing.
+        for (int32_t i0 = tab.first - ny - 20; i0 <= tab.last + 3; i0 += 3) {
+            const Real xs = std::exp(tab.step * Real(i0) - tab.shift) / x1;
+            for (int32_t nx : {1, 7, 8, 9, 16, 17, 23, 60}) {
+                std::vector<Real> xa(nx), fa(nx), xb(nx), fb(nx);
+                fht_detail::filter_sum<Real, Real, true>(tab, x1, ny, y, xs, nx, xa, fa);
+                fht_detail::filter_sum<Real, Real, false>(tab, x1, ny, y, xs, nx, xb, fb);
+                for (int32_t j = 0; j < nx; ++j) {
+                    if (std::bit_cast<bits>(fa[j]) == std::bit_cast<bits>(fb[j]) &&
+                        std::bit_cast<bits>(xa[j]) == std::bit_cast<bits>(xb[j]))
+                        continue;
+                    if (++mismatches <= 3)
+                        ADD_FAILURE() << "ny " << ny << " i0 " << i0 << " nx " << nx << " output " << j << ": "
+                                      << fa[j] << " != " << fb[j];
+                }
+            }
+        }
+    }
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST(FhtBlocks, EightByteSumsKeepTheirBits) {
+    expect_same_bits(fht_detail::filter_table<double>{nullptr, fht_sin::DWSIN_FIRST,
+                                                      fht_sin::DWSIN_LAST, fht_sin::DWSIN_STEP, fht_sin::DWSIN_SHIFT,
+                                                      0.15f, 1.16183424272828, 1.3498587608337402,
+                                                      5.318453788757324});
+}
+
+TEST(FhtBlocks, FourByteSumsKeepTheirBits) {
+    expect_same_bits(fht_detail::filter_table<float>{nullptr, fht_math::FW_FIRST, fht_math::FW_LAST,
+                                                     fht_math::FW_STEP, 0.0f, fht_math::FW_STEP, 1.2214028f,
+                                                     1.4918247f, 3.6979246f});
+}
+
+}  // namespace
