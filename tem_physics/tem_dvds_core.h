@@ -44,11 +44,31 @@ inline zdouble psqrt(zdouble z) {
     return {0.5 * std::fabs(b) / im, std::copysign(im, b)};
 }
 
+// e^z as exp(Re z) (cos Im z, sin Im z): the library's complex exponential
+// forms the same products for the finite, non-positive real parts the
+// recursion takes, behind a classification of its argument that costs as much
+// as the real exponential.
+inline zdouble cexp(zdouble z) {
+    const double e = std::exp(z.real());
+#ifdef __GLIBC__
+    double s, c;
+    ::sincos(z.imag(), &s, &c);  // the library's own pair, the one its complex exponential takes
+    return {e * c, e * s};
+#else
+    return {e * std::cos(z.imag()), e * std::sin(z.imag())};
+#endif
+}
+
 // The layered correction R - r0 of the TE recursion at wavenumber k (its
 // unrounded form, ztekernel's value), and the same with its derivatives d(j)
-// with respect to ln sigma_j.
+// with respect to ln sigma_j. The plural forms take `count` frequencies at
+// once, frequency f's ZG2 at zg2 + f * MLAYER and its derivatives at
+// d + f * MLAYER; every frequency gets the bits it would get on its own.
 zdouble te_correction(double k, int32_t N, const zdouble* zg2, const double* thk);
-void te_correction_dvds(double k, int32_t N, const zdouble* zg2, const double* thk, zdouble& value, zdouble* d);
+inline constexpr int32_t kLanes = 4;  // frequencies the recursions take side by side
+void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value);
+void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
+                         zdouble* d);
 
 // The window count a caller passes must lie within the windows the set-up
 // kept and within the caller's array: otherwise the tag and the count line

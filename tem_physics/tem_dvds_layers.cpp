@@ -85,7 +85,8 @@ struct work {
     std::array<double, MF + 1> weight;
     std::array<double, MF + 1> dfte;                  // samples of one wavenumber
     std::array<std::array<double, MF + 1>, MLAYER> ddfds;  // per layer
-    std::array<zdouble, MLAYER> zdfmds;
+    std::array<zdouble, MF + 1> zf;                   // corrections of one wavenumber
+    std::array<zdouble, core::kLanes * MLAYER> zdfmds;  // derivatives of kLanes frequencies
     std::array<double, MTS> times, values;
     std::array<float, MTW> window;
 };
@@ -136,10 +137,9 @@ void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<co
     for (int32_t ik = 1; ik <= NKR; ++ik) {
         float h;
         const double k = wavenumber(ik, h);
-        for (int32_t iw = 0; iw <= NF; ++iw) {
-            const zdouble z = core::te_correction(k, NLayer, &w.zg2[iw * MLAYER], DTHK.data());
-            w.dfte[iw] = w.weight[iw] * static_cast<double>(static_cast<float>(z.imag()));
-        }
+        core::te_corrections(k, NLayer, NF + 1, w.zg2.data(), DTHK.data(), w.zf.data());
+        for (int32_t iw = 0; iw <= NF; ++iw)
+            w.dfte[iw] = w.weight[iw] * static_cast<double>(static_cast<float>(w.zf[iw].imag()));
         if (!to_windows(w.dfte)) {
             ierr = 1;
             return;
@@ -165,10 +165,12 @@ void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<c
     for (int32_t ik = 1; ik <= NKR; ++ik) {
         float h;
         const double k = wavenumber(ik, h);
-        for (int32_t iw = 0; iw <= NF; ++iw) {
-            zdouble z;
-            core::te_correction_dvds(k, NLayer, &w.zg2[iw * MLAYER], DTHK.data(), z, w.zdfmds.data());
-            for (int32_t j = 0; j < NLayer; ++j) w.ddfds[j][iw] = w.weight[iw] * w.zdfmds[j].imag();
+        for (int32_t f = 0; f <= NF; f += core::kLanes) {
+            const int32_t n = std::min(core::kLanes, NF + 1 - f);
+            core::te_corrections_dvds(k, NLayer, n, &w.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data());
+            for (int32_t l = 0; l < n; ++l)
+                for (int32_t j = 0; j < NLayer; ++j)
+                    w.ddfds[j][f + l] = w.weight[f + l] * w.zdfmds[l * MLAYER + j].imag();
         }
         for (int32_t j = 1; j <= NLayer; ++j) {
             // A layer hidden at every frequency below a thick one has only

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tem_physics/tem_dvds.h"
+#include "tem_physics/tem_dvds_core.h"
 #include "tests/tem_physics/sounding_fixture.h"
 
 namespace {
@@ -169,6 +170,41 @@ TEST(TeKernel, AHiddenLayerChangesNothing) {
     model e = a;
     e.thk[3] = -5.0;
     EXPECT_EQ(tem_dvds::ztekernel(0.001, 4, za, a.thk), tem_dvds::ztekernel(0.001, 4, za, e.thk));
+}
+
+TEST(TeKernel, FrequenciesTakenTogetherKeepTheirBits) {
+    // The forward model hands the recursion several frequencies at once; each
+    // must come out as it does alone, also when a thick layer hides the ones
+    // below it at the higher frequencies only, so that the frequencies side by
+    // side climb from different depths.
+    const model m{{0.01, 0.2, 0.003, 0.05, 1.0}, {5, 120, 30, 60, 0}};
+    const int32_t n = 5;
+    const double k = 0.003;
+    const int32_t count = 2 * tem_dvds::core::kLanes + 3;
+    std::vector<zd> zg2(count * tem_dvds::MLAYER), value(count), d(count * tem_dvds::MLAYER);
+    for (int32_t f = 0; f < count; ++f) {
+        const auto z = zg2_of(m, 10.0 * std::pow(4.0, f));
+        std::copy(z.begin(), z.end(), zg2.begin() + f * tem_dvds::MLAYER);
+    }
+    int32_t hidden = 0;
+    tem_dvds::core::te_corrections(k, n, count, zg2.data(), m.thk.data(), value.data());
+    for (int32_t f = 0; f < count; ++f) {
+        const std::vector<zd> zf(zg2.begin() + f * tem_dvds::MLAYER, zg2.begin() + f * tem_dvds::MLAYER + n);
+        EXPECT_EQ(value[f], tem_dvds::core::te_correction(k, n, zf.data(), m.thk.data())) << f;
+    }
+    tem_dvds::core::te_corrections_dvds(k, n, count, zg2.data(), m.thk.data(), value.data(), d.data());
+    for (int32_t f = 0; f < count; ++f) {
+        const std::vector<zd> zf(zg2.begin() + f * tem_dvds::MLAYER, zg2.begin() + f * tem_dvds::MLAYER + n);
+        zd z;
+        std::vector<zd> d1(n);
+        tem_dvds::tekernel_dvds(k, n, zf, m.thk, z, d1);
+        EXPECT_EQ(value[f], z) << f;
+        for (int32_t j = 0; j < n; ++j) EXPECT_EQ(d[f * tem_dvds::MLAYER + j], d1[j]) << f << " " << j;
+        hidden += d1[n - 1] == zd(0);
+    }
+    // the set reaches both kinds of frequency
+    EXPECT_GT(hidden, 0);
+    EXPECT_LT(hidden, count - 2);
 }
 
 TEST(TeKernel, SingleLayerAndZeroWavenumber) {
