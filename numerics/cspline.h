@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace cspline {
 
@@ -77,6 +78,48 @@ float fcsplinedx_quad(int32_t n, float fx0, float fdx, std::span<const float> fy
                       float fa, float fb);
 double dcsplinedx_quad(int32_t n, double dx0, double ddx, std::span<const double> dya,
                        std::span<const double> dypp, double da, double db);
+
+// ---- One integral of many splines on the same equal grid ----
+
+// The weights of a spline piece's ordinates and second derivatives at one
+// abscissa (a, b; a^3 - a, b^3 - b).
+template <class T>
+struct dx_weights {
+    T a, b, a3, b3;
+};
+
+// What an integral from a to b over an equal grid (n, X0, DX) takes from the
+// grid and the limits alone, resolved once: which part of the line the
+// limits cover and, per spline piece, the offsets of the limits from the
+// piece's left knot and, near a knot, the piece's weights there. Applying
+// it to a spline on that grid gives the bits of the plain integral routine.
+template <class T>
+struct dx_quad_plan {
+    enum class part : int8_t { none, nan, below, above, inside };
+    struct end {
+        T d;          // offset from the piece's left knot
+        bool near;    // close to the knot: offset times the value at the end
+        dx_weights<T> w;  // near only
+    };
+    struct piece {
+        int32_t i;  // 1-based
+        end hi, lo;
+    };
+    part kind = part::none;
+    int32_t n = 0;
+    T h{}, hh6{};      // the step and h*h/6
+    T nan_sum{};       // the sum of the limits, one of them NaN
+    T d_hi{}, d_lo{};  // offsets of the lines beyond the end knots
+    bool lead = false, trail = false, flip = false;
+    std::vector<piece> pieces;
+};
+
+void csplinedx_quad_plan_r4(int32_t n, float fx0, float fdx, float fa, float fb, dx_quad_plan<float>& plan);
+void csplinedx_quad_plan_r8(int32_t n, double dx0, double ddx, double da, double db, dx_quad_plan<double>& plan);
+float fcsplinedx_quad_apply(const dx_quad_plan<float>& plan, std::span<const float> fya,
+                            std::span<const float> fypp);
+double dcsplinedx_quad_apply(const dx_quad_plan<double>& plan, std::span<const double> dya,
+                             std::span<const double> dypp);
 
 // ---- Complex ordinates: one real spline for each part ----
 

@@ -216,27 +216,45 @@ V general_get(int32_t nx, const T* xa, const V* ya, const V* ypp, T x, int32_t o
     return piece_value(ya, ypp, klo, wa, wb, hh);
 }
 
+// The quartic antiderivative of a spline piece of width h from its left
+// knot: d (y0 + d (c1 + d (c2 + d c3))) at offset d.
+template <class V>
+struct quartic {
+    V c1, c2, c3;
+};
+template <class T, class V>
+quartic<V> quartic_of(V y0, V y1, V m0, V m1, T h) {
+    return {(y1 - y0) / (T(2) * h) - h * (m1 + T(2) * m0) / T(12), m0 / T(6), (m1 - m0) / (T(24) * h)};
+}
+template <class T, class V>
+V quartic_at(const quartic<V>& c, V y0, T d) {
+    return d * (y0 + d * (c.c1 + d * (c.c2 + d * c.c3)));
+}
+
+// Near the knot the quartic loses its digits to cancellation: there offset
+// times the value at t (the layout's own formula) stands for it.
+template <class T>
+bool near_knot(T d, T t) {
+    return !(std::abs(d) > prec<T>::short_k * spacing(t));
+}
+
 // Exact integral of the spline piece i (1-based, width h) from its left knot
-// xi to t. Near the knot the quartic loses its digits to cancellation, so
-// offset times the value at t (value_at(t), the layout's own formula) is used.
+// xi to t; value_at(t) is the piece's value.
 template <class T, class V, class F>
 V piece_integral(const V* ya, const V* ypp, int32_t i, T xi, T h, T t, F&& value_at) {
     T d = t - xi;
-    if (std::abs(d) > prec<T>::short_k * spacing(t)) {
-        V y0 = ya[i - 1], y1 = ya[i], m0 = ypp[i - 1], m1 = ypp[i];
-        V c1 = (y1 - y0) / (T(2) * h) - h * (m1 + T(2) * m0) / T(12);
-        V c2 = m0 / T(6);
-        V c3 = (m1 - m0) / (T(24) * h);
-        return d * (y0 + d * (c1 + d * (c2 + d * c3)));
-    }
+    if (!near_knot(d, t)) return quartic_at(quartic_of(ya[i - 1], ya[i], ypp[i - 1], ypp[i], h), ya[i - 1], d);
     return d * value_at(t);
 }
 
-// Integral of the straight continuation y0 + s*(t - x0) from x0 to t.
+// Integral of the straight continuation y0 + s*(t - x0) from x0 to t = x0 + d.
+template <class T, class V>
+V line_at(V y0, V s, T d) {
+    return d * (y0 + d * s * T(0.5));
+}
 template <class T, class V>
 V line_integral(V y0, V s, T x0, T t) {
-    T d = t - x0;
-    return d * (y0 + d * s * T(0.5));
+    return line_at(y0, s, t - x0);
 }
 
 template <class T, class V>
@@ -287,6 +305,30 @@ V general_quad(int32_t nx, const T* xa, const V* ya, const V* ypp, T x1, T x2, b
 // ---------------------------------------------------------------------------
 // Equally spaced abscissae
 
+// The elimination's pivots p(i) and multipliers m(i) = -0.5/p(i) on an
+// equal grid depend on nothing but the first row: the same for every
+// spline, so they are formed once (for a natural first end, m(0) = 0, and
+// for a given slope, m(0) = -0.5) and extended as longer grids come.
+template <class T>
+struct dx_pivots {
+    std::vector<T> p, m;
+};
+template <class T>
+const dx_pivots<T>& pivots(bool natural_start, int32_t n) {
+    thread_local dx_pivots<T> piv[2];
+    dx_pivots<T>& t = piv[natural_start ? 1 : 0];
+    if (t.m.empty()) {
+        t.m.push_back(natural_start ? T(0) : T(-0.5));
+        t.p.push_back(T(0));  // unused
+    }
+    while (t.m.size() < static_cast<size_t>(n)) {
+        const T p = T(0.5) * t.m.back() + T(2);
+        t.p.push_back(p);
+        t.m.push_back(T(-0.5) / p);
+    }
+    return t;
+}
+
 // The tridiagonal solve for equal steps; signed_test makes an end natural
 // only for a slope above the threshold instead of a magnitude above it.
 template <class T>
@@ -299,17 +341,23 @@ void solve_dx(int32_t n, T h, const T* y, T yp1, T ypn, T* m, bool signed_test) 
     T* u = work<T>(n);
     const T thr = prec<T>::natural_dx;
     auto natural = [&](T s) { return signed_test ? s > thr : std::abs(s) > thr; };
-    if (natural(yp1)) {
+    const bool natural_start = natural(yp1);
+    const dx_pivots<T>& piv = pivots<T>(natural_start, n);
+    // Each slope (y[i+1] - y[i])/h serves two rows.
+    T slope = (y[1] - y[0]) / h;
+    if (natural_start) {
         m[0] = T(0);
         u[0] = T(0);
     } else {
         m[0] = T(-0.5);
-        u[0] = (T(3) / h) * ((y[1] - y[0]) / h - yp1);
+        u[0] = (T(3) / h) * (slope - yp1);
     }
     for (int32_t i = 1; i < n - 1; ++i) {
-        T p = T(0.5) * m[i - 1] + T(2);
-        m[i] = T(-0.5) / p;
-        u[i] = (T(6) * ((y[i + 1] - y[i]) / h - (y[i] - y[i - 1]) / h) / (T(2) * h) - T(0.5) * u[i - 1]) / p;
+        const T p = piv.p[i];
+        m[i] = piv.m[i];
+        const T next = (y[i + 1] - y[i]) / h;
+        u[i] = (T(6) * (next - slope) / (T(2) * h) - T(0.5) * u[i - 1]) / p;
+        slope = next;
     }
     T qn, un;
     if (natural(ypn)) {
@@ -340,12 +388,21 @@ int32_t interval_of(T x, T x0, T h, int32_t lo, int32_t hi) {
     return static_cast<int32_t>(q) + 1;
 }
 
-// Value of piece j at x from the distance to its right knot in steps.
-template <class T, class V>
-V dx_piece(const V* y, const V* m, int32_t j, T x0, T h, T x) {
+// Value of piece j at x from the distance to its right knot in steps: the
+// weights of the piece's ordinates and second derivatives at x.
+template <class T>
+dx_weights<T> dx_weights_at(int32_t j, T x0, T h, T x) {
     T a = (x0 + h * T(j) - x) / h;
     T b = T(1) - a;
-    return a * y[j - 1] + b * y[j] + ((a * a * a - a) * m[j - 1] + (b * b * b - b) * m[j]) * (h * h / T(6));
+    return {a, b, a * a * a - a, b * b * b - b};
+}
+template <class T, class V>
+V dx_weighted(const V* y, const V* m, int32_t j, const dx_weights<T>& w, T hh6) {
+    return w.a * y[j - 1] + w.b * y[j] + (w.a3 * m[j - 1] + w.b3 * m[j]) * hh6;
+}
+template <class T, class V>
+V dx_piece(const V* y, const V* m, int32_t j, T x0, T h, T x) {
+    return dx_weighted(y, m, j, dx_weights_at(j, x0, h, x), h * h / T(6));
 }
 
 template <class T, class V>
@@ -371,49 +428,115 @@ V dx_get(int32_t n, T x0, T h, const V* y, const V* m, T x) {
     return dx_piece(y, m, interval_of(x, x0, h, 1, n - 1), x0, h, x);
 }
 
-// Exact integral on an equal grid. Which part of the line the limits cover is
-// decided by comparing reals, not converted interval numbers, so a limit far
-// beyond the grid or a NaN never reaches an integer conversion.
-template <class T, class V>
-V dx_quad(int32_t n, T x0, T h, const V* y, const V* m, T xa, T xb) {
-    if (!dx_usable(n, h)) return V(0);
-    if (std::isnan(xa) || std::isnan(xb)) return y[0] * (xa + xb);
+// Exact integral on an equal grid, in two steps: what the grid and the
+// limits decide (plan_dx_quad), then the arithmetic on the ordinates
+// (apply_dx_quad). Which part of the line the limits cover is decided by
+// comparing reals, not converted interval numbers, so a limit far beyond
+// the grid or a NaN never reaches an integer conversion.
+template <class T>
+typename dx_quad_plan<T>::end dx_end_at(int32_t i, T x0, T h, T xi, T t) {
+    typename dx_quad_plan<T>::end e{};
+    e.d = t - xi;
+    e.near = near_knot(e.d, t);
+    if (e.near) e.w = dx_weights_at(i, x0, h, t);
+    return e;
+}
+
+template <class T>
+void plan_dx_quad(int32_t n, T x0, T h, T xa, T xb, dx_quad_plan<T>& p) {
+    using part = typename dx_quad_plan<T>::part;
+    p.n = n;
+    p.h = h;
+    p.hh6 = h * h / T(6);
+    p.lead = p.trail = p.flip = false;
+    p.pieces.clear();
+    p.kind = part::none;
+    if (!dx_usable(n, h)) return;
+    if (std::isnan(xa) || std::isnan(xb)) {
+        p.kind = part::nan;
+        p.nan_sum = xa + xb;
+        return;
+    }
     T a = xa < xb ? xa : xb;
     T b = xa < xb ? xb : xa;
-    if (a == b) return V(0);
+    if (a == b) return;
+    p.flip = xa > xb;
     T xn = last_node(n, x0, h);
+    if (b <= x0 || a >= xn) {
+        const T knot = b <= x0 ? x0 : xn;
+        p.kind = b <= x0 ? part::below : part::above;
+        p.d_hi = b - knot;
+        p.d_lo = a - knot;
+        return;
+    }
+    p.kind = part::inside;
+    int32_t ja = interval_of(a, x0, h, 1, n - 1);
+    int32_t jb = interval_of(b, x0, h, 1, n);
+    if (a < x0) {
+        p.lead = true;
+        p.d_lo = a - x0;
+        ja = 1;
+        a = x0;
+    }
+    if (jb >= n) {
+        p.trail = true;
+        p.d_hi = b - xn;
+        jb = n - 1;
+        b = xn;
+    }
+    for (int32_t i = ja; i <= jb; ++i) {
+        T xi = x0 + T(i - 1) * h;
+        T lo = (i == 1 || a > xi) ? a : xi;
+        T hi = b < xi + h ? b : xi + h;
+        p.pieces.push_back({i, dx_end_at(i, x0, h, xi, hi), dx_end_at(i, x0, h, xi, lo)});
+    }
+}
+
+template <class T, class V>
+V apply_dx_quad(const dx_quad_plan<T>& p, const V* y, const V* m) {
+    using part = typename dx_quad_plan<T>::part;
+    const int32_t n = p.n;
     V q;
-    if (b <= x0) {
-        V s1 = dx_first_slope(y, m, h);
-        q = line_integral(y[0], s1, x0, b) - line_integral(y[0], s1, x0, a);
-    } else if (a >= xn) {
-        V sn = dx_last_slope(n, y, m, h);
-        q = line_integral(y[n - 1], sn, xn, b) - line_integral(y[n - 1], sn, xn, a);
-    } else {
-        q = V(0);
-        int32_t ja = interval_of(a, x0, h, 1, n - 1);
-        int32_t jb = interval_of(b, x0, h, 1, n);
-        if (a < x0) {
-            q = -line_integral(y[0], dx_first_slope(y, m, h), x0, a);
-            ja = 1;
-            a = x0;
+    switch (p.kind) {
+        case part::none:
+            return V(0);
+        case part::nan:
+            return y[0] * p.nan_sum;
+        case part::below: {
+            V s1 = dx_first_slope(y, m, p.h);
+            q = line_at(y[0], s1, p.d_hi) - line_at(y[0], s1, p.d_lo);
+            break;
         }
-        if (jb >= n) {
-            q = q + line_integral(y[n - 1], dx_last_slope(n, y, m, h), xn, b);
-            jb = n - 1;
-            b = xn;
+        case part::above: {
+            V sn = dx_last_slope(n, y, m, p.h);
+            q = line_at(y[n - 1], sn, p.d_hi) - line_at(y[n - 1], sn, p.d_lo);
+            break;
         }
-        for (int32_t i = ja; i <= jb; ++i) {
-            T xi = x0 + T(i - 1) * h;
-            T lo = (i == 1 || a > xi) ? a : xi;
-            T hi = b < xi + h ? b : xi + h;
-            auto value_at = [&](T t) { return dx_piece(y, m, i, x0, h, t); };
-            V gu = piece_integral(y, m, i, xi, h, hi, value_at);
-            V gl = piece_integral(y, m, i, xi, h, lo, value_at);
-            q = q + gu - gl;
+        default: {
+            q = V(0);
+            if (p.lead) q = -line_at(y[0], dx_first_slope(y, m, p.h), p.d_lo);
+            if (p.trail) q = q + line_at(y[n - 1], dx_last_slope(n, y, m, p.h), p.d_hi);
+            for (const auto& pc : p.pieces) {
+                const int32_t i = pc.i;
+                quartic<V> c{};
+                if (!pc.hi.near || !pc.lo.near) c = quartic_of(y[i - 1], y[i], m[i - 1], m[i], p.h);
+                auto integral = [&](const typename dx_quad_plan<T>::end& e) {
+                    return e.near ? e.d * dx_weighted(y, m, i, e.w, p.hh6) : quartic_at(c, y[i - 1], e.d);
+                };
+                V gu = integral(pc.hi);
+                V gl = integral(pc.lo);
+                q = q + gu - gl;
+            }
         }
     }
-    return xa > xb ? -q : q;
+    return p.flip ? -q : q;
+}
+
+template <class T, class V>
+V dx_quad(int32_t n, T x0, T h, const V* y, const V* m, T xa, T xb) {
+    thread_local dx_quad_plan<T> plan;
+    plan_dx_quad(n, x0, h, xa, xb, plan);
+    return apply_dx_quad(plan, y, m);
 }
 
 }  // namespace cspline::core

@@ -42,4 +42,24 @@ double dcsplinedx_quad(int32_t n, double dx0, double ddx, std::span<const double
     return core::dx_quad(n, dx0, ddx, dya.data(), dypp.data(), da, db);
 }
 
+void csplinedx_quad_plan_r4(int32_t n, float fx0, float fdx, float fa, float fb, dx_quad_plan<float>& plan) {
+    core::plan_dx_quad(n, fx0, fdx, fa, fb, plan);
+}
+
+void csplinedx_quad_plan_r8(int32_t n, double dx0, double ddx, double da, double db, dx_quad_plan<double>& plan) {
+    core::plan_dx_quad(n, dx0, ddx, da, db, plan);
+}
+
+float fcsplinedx_quad_apply(const dx_quad_plan<float>& plan, std::span<const float> fya,
+                            std::span<const float> fypp) {
+    need(fya, plan.n), need(fypp, plan.n);
+    return core::apply_dx_quad(plan, fya.data(), fypp.data());
+}
+
+double dcsplinedx_quad_apply(const dx_quad_plan<double>& plan, std::span<const double> dya,
+                             std::span<const double> dypp) {
+    need(dya, plan.n), need(dypp, plan.n);
+    return core::apply_dx_quad(plan, dya.data(), dypp.data());
+}
+
 }  // namespace cspline

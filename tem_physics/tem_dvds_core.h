@@ -9,8 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/fortran_format.h"
+#include "numerics/cspline.h"
 
 namespace tem_dvds::core {
 
@@ -69,6 +71,35 @@ inline constexpr int32_t kLanes = 4;  // frequencies the recursions take side by
 void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value);
 void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
                          zdouble* d);
+
+// tem_tww_txwf in two steps: what the sample times, the waveform and the
+// windows decide (limits, logarithms, the spline pieces each integral
+// covers, whether the transient is long enough), then the integration of a
+// step response sampled at those times, with the bits and the reports of
+// the single routine. The forward model plans once per model and applies
+// the plan to the step response of every wavenumber and layer.
+template <class T>
+struct tww_plan {
+    struct span_integral {
+        cspline::dx_quad_plan<T> q;
+        T factor{};  // current step of the waveform segment (convolution only)
+        T span{};    // b - a
+    };
+    int32_t nts = 0, ntw = 0;
+    int32_t G = 0;           // samples of the convolved transient
+    int32_t segments = 0;    // waveform segments per convolved sample
+    bool too_short = false;  // the samples end before the last window: refused
+    bool drop_waveform = false;  // the convolved transient does: plain step response
+    T x0{};                  // ln of the first time
+    std::vector<T> times;
+    std::vector<span_integral> conv;     // G * segments
+    std::vector<span_integral> windows;  // ntw
+};
+void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::span<const float> FTXWFTS,
+              std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
+              tww_plan<double>& plan);
+void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
+               int32_t& ierr);
 
 // The window count a caller passes must lie within the windows the set-up
 // kept and within the caller's array: otherwise the tag and the count line

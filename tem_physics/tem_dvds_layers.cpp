@@ -89,10 +89,13 @@ struct work {
     std::array<zdouble, core::kLanes * MLAYER> zdfmds;  // derivatives of kLanes frequencies
     std::array<double, MTS> times, values;
     std::array<float, MTW> window;
+    core::tww_plan<double> plan;  // the window integration, planned at the first transform of a model
+    bool planned = false;
 };
 work w;
 
 void prepare_frequencies(int32_t nlayer) {
+    w.planned = false;  // the set-up may have changed since the last model
     for (int32_t iw = 0; iw <= NF; ++iw) {
         const double omega = std::max(DWA[iw], 1.0E-12);
         for (int32_t j = 0; j < nlayer; ++j) w.zg2[iw * MLAYER + j] = zdouble(0.0, omega * DMU0 * DSIG[j]);
@@ -114,8 +117,13 @@ double wavenumber(int32_t ik, float& h) {
 bool to_windows(const std::array<double, MF + 1>& samples) {
     fht_sin::sin_fht(DW1, NF, std::span<const double>(samples.data(), NF + 1), TSmin, NTS,
                      std::span<double>(w.times.data(), NTS), std::span<double>(w.values.data(), NTS));
+    const std::span<const double> times(w.times.data(), NTS);
+    if (!w.planned || !std::equal(times.begin(), times.end(), w.plan.times.begin(), w.plan.times.end())) {
+        core::plan_tww(NTS, times, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, w.plan);
+        w.planned = true;
+    }
     int32_t ierr = 0;
-    tem_tww_txwf(NTS, w.times, w.values, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, w.window, ierr);
+    core::apply_tww(w.plan, w.values, w.window, ierr);
     return ierr == 0;
 }
 

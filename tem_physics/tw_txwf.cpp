@@ -11,8 +11,11 @@
 #include "numerics/cspline.h"
 #include "tem_physics/hs_dbdt_engine.h"
 #include "tem_physics/tem_dvds.h"
+#include "tem_physics/tem_dvds_core.h"
 
 namespace {
+
+using tem_dvds::core::tww_plan;
 
 struct eight_byte {
     using real = double;
@@ -21,8 +24,11 @@ struct eight_byte {
     static void set(int32_t n, real dx, std::span<const real> y, std::span<real> y2) {
         cspline::csplinedx_set_r8(n, dx, y, 1.0E30, 1.0E30, y2);
     }
-    static real quad(int32_t n, real x0, real dx, std::span<const real> y, std::span<const real> y2, real a, real b) {
-        return cspline::dcsplinedx_quad(n, x0, dx, y, y2, a, b);
+    static void plan(int32_t n, real x0, real dx, real a, real b, cspline::dx_quad_plan<real>& q) {
+        cspline::csplinedx_quad_plan_r8(n, x0, dx, a, b, q);
+    }
+    static real quad(const cspline::dx_quad_plan<real>& q, std::span<const real> y, std::span<const real> y2) {
+        return cspline::dcsplinedx_quad_apply(q, y, y2);
     }
 };
 
@@ -33,8 +39,11 @@ struct four_byte {
     static void set(int32_t n, real dx, std::span<const real> y, std::span<real> y2) {
         cspline::csplinedx_set_r4(n, dx, y, 1.0E30f, 1.0E30f, y2);
     }
-    static real quad(int32_t n, real x0, real dx, std::span<const real> y, std::span<const real> y2, real a, real b) {
-        return cspline::fcsplinedx_quad(n, x0, dx, y, y2, a, b);
+    static void plan(int32_t n, real x0, real dx, real a, real b, cspline::dx_quad_plan<real>& q) {
+        cspline::csplinedx_quad_plan_r4(n, x0, dx, a, b, q);
+    }
+    static real quad(const cspline::dx_quad_plan<real>& q, std::span<const real> y, std::span<const real> y2) {
+        return cspline::fcsplinedx_quad_apply(q, y, y2);
     }
 };
 
@@ -44,21 +53,84 @@ void report(std::initializer_list<std::string> lines) {
     log_file::logerr(n);
 }
 
+// An integral over [a, b] (times) of the spline of n samples on ln t.
 template <class P>
-void convolve_and_average(int32_t NTS, std::span<const typename P::real> ts, std::span<const typename P::real> vs,
-                          typename P::real dx, int32_t NTXWF, std::span<const float> FTXWFTS,
-                          std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
-                          std::span<const float> FTWE, std::span<float> out, int32_t& ierr) {
+typename tww_plan<typename P::real>::span_integral plan_integral(int32_t n, typename P::real x0,
+                                                                 typename P::real dx, typename P::real a,
+                                                                 typename P::real b) {
+    typename tww_plan<typename P::real>::span_integral s;
+    P::plan(n, x0, dx, std::log(a), std::log(b), s.q);
+    return s;
+}
+
+template <class P>
+void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::real dx, int32_t NTXWF,
+               std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
+               std::span<const float> FTWB, std::span<const float> FTWE, tww_plan<typename P::real>& plan) {
     using T = typename P::real;
-    ierr = 0;
+    plan.ntw = NTW;
+    plan.nts = NTS;
+    plan.times.assign(ts.begin(), ts.begin() + std::max(NTS, 0));
+    plan.conv.clear();
+    plan.windows.clear();
+    plan.G = 0;
+    plan.too_short = plan.drop_waveform = false;
     if (NTW < 1) return;
     // The samples must reach the end of the last window (a NaN counts as reaching it).
     if (NTS < 1 || static_cast<float>(ts[NTS - 1]) < FTWE[NTW - 1]) {
+        plan.too_short = true;
+        return;
+    }
+    plan.x0 = std::log(ts[0]);
+
+    // Response to the piecewise-linear waveform: one linear ramp per segment.
+    const T tau_end = static_cast<T>(FTXWFTS[NTXWF - 1]);
+    plan.segments = std::max(NTXWF - 1, 0);
+    int32_t G = 0;
+    for (int32_t k = 0; k < NTS; ++k) {
+        const T t = ts[k];
+        if (t + tau_end > ts[NTS - 1]) break;
+        for (int32_t m = 0; m + 1 < NTXWF; ++m) {
+            const T a = t + static_cast<T>(FTXWFTS[m]);
+            T b = t + static_cast<T>(FTXWFTS[m + 1]);
+            if (b < a + P::min_span) b = a + P::min_span;
+            auto s = plan_integral<P>(NTS, plan.x0, dx, a, b);
+            s.factor = static_cast<T>(FTXWFIS[m + 1] - FTXWFIS[m]);
+            s.span = b - a;
+            plan.conv.push_back(std::move(s));
+        }
+        G = k + 1;
+    }
+    if (G == 0 || ts[G - 1] < static_cast<T>(FTWE[NTW - 1])) {
+        plan.drop_waveform = true;
+        plan.conv.clear();
+        G = NTS;
+    }
+    plan.G = G;
+
+    for (int32_t i = 0; i < NTW; ++i) {
+        const T a = FTWB[i];
+        T b = FTWE[i];
+        if (b < a + P::min_span) b = a + P::min_span;
+        auto s = plan_integral<P>(G, plan.x0, dx, a, b);
+        s.span = b - a;
+        plan.windows.push_back(std::move(s));
+    }
+}
+
+template <class P>
+void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename P::real> vs, typename P::real dx,
+                std::span<float> out, int32_t& ierr) {
+    using T = typename P::real;
+    ierr = 0;
+    if (plan.ntw < 1) return;
+    if (plan.too_short) {
         report({P::tag, "Log-spaced TEM transient too short to integration over time windows"});
         std::fill(out.begin(), out.end(), 0.0f);
         ierr = 1;
         return;
     }
+    const int32_t NTS = plan.nts, G = plan.G;
     // Work arrays: time times response, time times convolved response, and
     // the second derivatives of the spline at hand. They only grow.
     static std::vector<T> u, w, c;
@@ -67,47 +139,57 @@ void convolve_and_average(int32_t NTS, std::span<const typename P::real> ts, std
         w.resize(NTS);
         c.resize(NTS);
     }
-    const T x0 = std::log(ts[0]);
-    for (int32_t j = 0; j < NTS; ++j) u[j] = ts[j] * vs[j];
-    P::set(NTS, dx, std::span<const T>(u.data(), NTS), std::span<T>(c.data(), NTS));
-    auto integral = [&](std::span<const T> y, int32_t n, T a, T b) {
-        return P::quad(n, x0, dx, y.first(n), std::span<const T>(c.data(), n), std::log(a), std::log(b));
-    };
-
-    // Response to the piecewise-linear waveform: one linear ramp per segment.
-    const T tau_end = static_cast<T>(FTXWFTS[NTXWF - 1]);
-    int32_t G = 0;
-    for (int32_t k = 0; k < NTS; ++k) {
-        const T t = ts[k];
-        if (t + tau_end > ts[NTS - 1]) break;
-        T s = 0;
-        for (int32_t m = 0; m + 1 < NTXWF; ++m) {
-            const T a = t + static_cast<T>(FTXWFTS[m]);
-            T b = t + static_cast<T>(FTXWFTS[m + 1]);
-            if (b < a + P::min_span) b = a + P::min_span;
-            const T dI = static_cast<T>(FTXWFIS[m + 1] - FTXWFIS[m]);
-            s += integral(u, NTS, a, b) * dI / (b - a);
-        }
-        w[k] = t * s;
-        G = k + 1;
-    }
-    if (G == 0 || ts[G - 1] < static_cast<T>(FTWE[NTW - 1])) {
+    for (int32_t j = 0; j < NTS; ++j) u[j] = plan.times[j] * vs[j];
+    if (plan.drop_waveform) {
         report({P::tag, "TEM transient too short after integration over Tx waveform",
                 "will drop integration over Tx waveform"});
-        G = NTS;
         std::copy_n(u.begin(), NTS, w.begin());
+    } else {
+        P::set(NTS, dx, std::span<const T>(u.data(), NTS), std::span<T>(c.data(), NTS));
+        const auto* s = plan.conv.data();
+        for (int32_t k = 0; k < G; ++k) {
+            T sum = 0;
+            for (int32_t m = 0; m < plan.segments; ++m, ++s)
+                sum += P::quad(s->q, std::span<const T>(u.data(), NTS), std::span<const T>(c.data(), NTS)) *
+                       s->factor / s->span;
+            w[k] = plan.times[k] * sum;
+        }
     }
 
     P::set(G, dx, std::span<const T>(w.data(), G), std::span<T>(c.data(), G));
-    for (int32_t i = 0; i < NTW; ++i) {
-        const T a = FTWB[i];
-        T b = FTWE[i];
-        if (b < a + P::min_span) b = a + P::min_span;
-        out[i] = static_cast<float>(integral(w, G, a, b) / (b - a));
+    for (int32_t i = 0; i < plan.ntw; ++i) {
+        const auto& s = plan.windows[i];
+        out[i] = static_cast<float>(
+            P::quad(s.q, std::span<const T>(w.data(), G), std::span<const T>(c.data(), G)) / s.span);
     }
 }
 
+template <class P>
+void convolve_and_average(int32_t NTS, std::span<const typename P::real> ts, std::span<const typename P::real> vs,
+                          typename P::real dx, int32_t NTXWF, std::span<const float> FTXWFTS,
+                          std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
+                          std::span<const float> FTWE, std::span<float> out, int32_t& ierr) {
+    static tww_plan<typename P::real> plan;
+    make_plan<P>(NTS, ts, dx, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, plan);
+    apply_plan<P>(plan, vs, dx, out, ierr);
+}
+
 }  // namespace
+
+namespace tem_dvds::core {
+
+void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::span<const float> FTXWFTS,
+              std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
+              tww_plan<double>& plan) {
+    make_plan<eight_byte>(NTS, DTSA, 0.15, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, plan);
+}
+
+void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
+               int32_t& ierr) {
+    apply_plan<eight_byte>(plan, DTDKR, 0.15, FTDTWKR, ierr);
+}
+
+}  // namespace tem_dvds::core
 
 namespace tem_dvds {
 
