@@ -5,8 +5,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <type_traits>
 #include <span>
+#include <type_traits>
+#include <vector>
 
 namespace fht_detail {
 
@@ -20,6 +21,9 @@ struct filter_table {
     Real step, shift;
     float step4;  // the step as a 4-byte real, for the start of the quadratic's run
     Real q, q2, kq;
+    // The quadratic's moments (quadratic_moments), or none: then every
+    // output sums its quadratic's terms one at a time.
+    const Real* moments = nullptr;
 };
 
 // The samples' continuation below the first sample: c0 + w (c1 + w c2).
@@ -35,9 +39,42 @@ Real first_abscissa(const filter_table<Real>& tab, int64_t i) {
     return static_cast<Real>(std::exp(static_cast<float>(tab.first - i) * tab.step4));
 }
 
-// The sum of one output whose sample 1 meets weight i, in the order that
-// defines every output's rounding: the quadratic's weights ascending, then
-// the samples ascending, one term at a time.
+// The quadratic's part of an output is a sum over the weights below its
+// first sample, c0 sum W(m) + c1 sum w W(m) + c2 sum w^2 W(m), the abscissae
+// w those of the term-by-term sum. The three sums depend on the table
+// alone: summed once in extended precision, they leave three products per
+// output instead of a hundred or more terms, and differ from the
+// term-by-term sum by its rounding only. Entries 3(i - first - 1) + 0..2
+// for the output whose sample 1 meets weight i, first < i <= last.
+template <typename Real>
+std::vector<Real> quadratic_moments(const filter_table<Real>& tab) {
+    std::vector<Real> mo;
+    for (int64_t i = tab.first + 1; i <= tab.last; ++i) {
+        long double s0 = 0, s1 = 0, s2 = 0;
+        Real w = first_abscissa(tab, i);
+        for (int64_t m = tab.first; m < i; ++m) {
+            const long double W = tab.w[m - tab.first], x = w;
+            s0 += W;
+            s1 += x * W;
+            s2 += x * x * W;
+            w *= tab.q;
+        }
+        mo.push_back(static_cast<Real>(s0));
+        mo.push_back(static_cast<Real>(s1));
+        mo.push_back(static_cast<Real>(s2));
+    }
+    return mo;
+}
+
+template <typename Real, typename Sample>
+Sample quadratic_part(const filter_table<Real>& tab, const quadratic<Sample>& qd, int64_t i) {
+    const Real* mo = tab.moments + 3 * (i - tab.first - 1);
+    return (qd.c0 * mo[0] + qd.c1 * mo[1]) + qd.c2 * mo[2];
+}
+
+// The sum of one output whose sample 1 meets weight i: the quadratic's
+// weights ascending (or their moments), then the samples ascending, one
+// term at a time. This order defines every output's rounding.
 template <typename Real, typename Sample>
 Sample one_sum(const filter_table<Real>& tab, const quadratic<Sample>& qd, int64_t i, int32_t ny, const Sample* y) {
     const int64_t first = tab.first, last = tab.last;
@@ -46,10 +83,14 @@ Sample one_sum(const filter_table<Real>& tab, const quadratic<Sample>& qd, int64
     int64_t k, m;
     if (i > first) {
         // Weights below the first sample take the quadratic.
-        Real w = first_abscissa(tab, i);
-        for (m = first; m < i; ++m) {
-            sum += (qd.c0 + w * (qd.c1 + w * qd.c2)) * tab.w[m - first];
-            w *= tab.q;
+        if (tab.moments) {
+            sum = quadratic_part(tab, qd, i);
+        } else {
+            Real w = first_abscissa(tab, i);
+            for (m = first; m < i; ++m) {
+                sum += (qd.c0 + w * (qd.c1 + w * qd.c2)) * tab.w[m - first];
+                w *= tab.q;
+            }
         }
         k = 1;
         m = i;
@@ -75,11 +116,11 @@ struct lanes<float> {
     typedef float type __attribute__((vector_size(16)));
 };
 
-// The sums of the block_size consecutive outputs, the first meeting weight i:
-// the same terms in the same order per output as one_sum, interleaved across
+// The sums of `size` consecutive outputs, the first meeting weight i: the
+// same terms in the same order per output as one_sum, interleaved across
 // the outputs so that their independent additions share vector registers
 // instead of waiting on one another. Needs first < i and
-// i + block_size - 1 <= last: every output then has quadratic terms and samples.
+// i + size - 1 <= last: every output then has quadratic terms and samples.
 template <typename Real>
 struct block {
     using vec = typename lanes<Real>::type;
@@ -95,7 +136,19 @@ struct block {
 
     static void sums(const filter_table<Real>& tab, const quadratic<Real>& qd, int64_t i, int32_t ny, const Real* y,
                      Real* out) {
-        const int64_t first = tab.first, last = tab.last;
+        Real part[size];
+        if (tab.moments) {
+            for (int32_t r = 0; r < size; ++r) part[r] = quadratic_part(tab, qd, i + r);
+        } else {
+            quadratic_terms(tab, qd, i, part);
+        }
+        samples(tab, i, ny, y, part, out);
+    }
+
+    // The quadratic's terms: the weights below the first sample of every
+    // output of the block, then the further ones of the later outputs.
+    static void quadratic_terms(const filter_table<Real>& tab, const quadratic<Real>& qd, int64_t i, Real* part) {
+        const int64_t first = tab.first;
         Real w0[size];
         for (int32_t r = 0; r < size; ++r) w0[r] = first_abscissa(tab, i + r);
         vec acc[nvec], w[nvec];
@@ -103,7 +156,6 @@ struct block {
             acc[v] = vec{};
             w[v] = load(w0 + v * width);
         }
-        // Quadratic weights that every output of the block takes...
         for (int64_t m = first; m < i; ++m) {
             const Real wm = tab.w[m - first];
 #pragma GCC unroll 4
@@ -112,23 +164,26 @@ struct block {
                 w[v] *= tab.q;
             }
         }
-        // ...and samples every output meets.
-        const int64_t kcommon = std::min<int64_t>(ny, last + 1 - (i + size - 1));
-        Real tail[size];
-        std::memcpy(tail, w, sizeof tail);
-        // Before the samples, the further quadratic weights of the later
-        // outputs, one output at a time.
-        Real part[size];
-        std::memcpy(part, acc, sizeof part);
+        std::memcpy(part, acc, sizeof acc);
+        std::memcpy(w0, w, sizeof w);
         for (int32_t r = 1; r < size; ++r) {
-            Real wr = tail[r];
+            Real wr = w0[r];
             for (int64_t m = i; m < i + r; ++m) {
                 part[r] += (qd.c0 + wr * (qd.c1 + wr * qd.c2)) * tab.w[m - first];
                 wr *= tab.q;
             }
         }
+    }
+
+    // The samples, added to the quadratic's parts: those every output meets,
+    // then the later samples of the earlier outputs (the last weight cuts
+    // the later outputs short).
+    static void samples(const filter_table<Real>& tab, int64_t i, int32_t ny, const Real* y, const Real* part,
+                        Real* out) {
+        const int64_t kcommon = std::min<int64_t>(ny, tab.last + 1 - (i + size - 1));
+        vec acc[nvec];
         for (int32_t v = 0; v < nvec; ++v) acc[v] = load(part + v * width);
-        const Real* wk = tab.w + (i - first);  // weight of sample 1 for the first output
+        const Real* wk = tab.w + (i - tab.first);  // weight of sample 1 for the first output
         for (int64_t k = 1; k <= kcommon; ++k) {
             const Real yk = y[k];
             const Real* wr = wk + (k - 1);
@@ -136,10 +191,8 @@ struct block {
             for (int32_t v = 0; v < nvec; ++v) acc[v] += yk * load(wr + v * width);
         }
         std::memcpy(out, acc, sizeof acc);
-        // The later samples of the earlier outputs (the last weight cuts the
-        // later outputs short).
         for (int32_t r = 0; r < size - 1; ++r) {
-            const int64_t kend = std::min<int64_t>(ny, last + 1 - (i + r));
+            const int64_t kend = std::min<int64_t>(ny, tab.last + 1 - (i + r));
             for (int64_t k = kcommon + 1; k <= kend; ++k) out[r] += y[k] * wk[r + k - 1];
         }
     }

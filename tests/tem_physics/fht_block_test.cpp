@@ -6,6 +6,7 @@
 // doubled term would not show).
 #include <gtest/gtest.h>
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -64,6 +65,44 @@ TEST(FhtBlocks, FourByteSumsKeepTheirBits) {
     expect_same_bits(fht_detail::filter_table<float>{nullptr, fht_math::FW_FIRST, fht_math::FW_LAST,
                                                      fht_math::FW_STEP, 0.0f, fht_math::FW_STEP, 1.2214028f,
                                                      1.4918247f, 3.6979246f});
+}
+
+// The 8-byte sine transform takes each output's quadratic part from sums of
+// the weights formed once: it may differ from the term-by-term sum by
+// rounding only, wherever the output lies and however the samples bend
+// below the first one.
+TEST(FhtBlocks, QuadraticMomentsOnlyRound) {
+    fht_detail::filter_table<double> plain{fht_sin::DWSIN.data(), fht_sin::DWSIN_FIRST, fht_sin::DWSIN_LAST,
+                                           fht_sin::DWSIN_STEP,   fht_sin::DWSIN_SHIFT, 0.15f,
+                                           1.16183424272828,      1.3498587608337402,   5.318453788757324};
+    const std::vector<double> moments = fht_detail::quadratic_moments(plain);
+    ASSERT_EQ(moments.size(), 3u * (plain.last - plain.first));
+    fht_detail::filter_table<double> tab = plain;
+    tab.moments = moments.data();
+    double total = 0;  // sum of |W|: bounds every sum's terms with the samples' size
+    for (double w : fht_sin::DWSIN) total += std::fabs(w);
+    const int32_t ny = 160;
+    for (const auto& [y0, y1, y2] : {std::array<double, 3>{0.0, 1e-3, 1.2e-3}, {2.0, -3.0, 5.0}, {-1.0, 1.0, -1.0}}) {
+        std::vector<double> y(ny + 1);
+        y[0] = y0, y[1] = y1, y[2] = y2;
+        for (int32_t k = 3; k <= ny; ++k) y[k] = std::cos(0.3 * k) / (1.0 + 0.01 * k);
+        const double kq = plain.kq, q = plain.q, q2 = plain.q2;
+        const double size = std::fabs(y0) + std::fabs(kq * ((y2 - y0) - q2 * (y1 - y0))) +
+                            std::fabs(kq * (q * (y1 - y0) - (y2 - y0))) + 1.0;
+        const double x1 = 1e-3;
+        for (int32_t i0 = plain.first - ny - 4; i0 <= plain.last + 2; i0 += 5) {
+            const double xs = std::exp(plain.step * i0 - plain.shift) / x1;
+            const int32_t nx = 37;
+            std::vector<double> xa(nx), fa(nx), xb(nx), fb(nx);
+            fht_detail::filter_sum<double, double>(tab, x1, ny, y, xs, nx, xa, fa);
+            fht_detail::filter_sum<double, double>(plain, x1, ny, y, xs, nx, xb, fb);
+            for (int32_t j = 0; j < nx; ++j) {
+                ASSERT_EQ(xa[j], xb[j]);
+                EXPECT_LE(std::fabs(fa[j] - fb[j]) * xa[j], 1e-15 * total * size)
+                    << "y0 " << y0 << " i0 " << i0 << " output " << j << ": " << fa[j] << " vs " << fb[j];
+            }
+        }
+    }
 }
 
 }  // namespace
