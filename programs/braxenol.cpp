@@ -14,12 +14,14 @@
 #include "kit/core/codes.h"
 #include "kit/core/os.h"
 #include "kit/core/windows.h"
+#include "kit/qt/choose.h"
 
 int main() {
     prg::set(prg::id::braxenol);
     const auto& p = prg::current();
     const std::string version = "BRAXENOL v" + p.sVersn;
 
+    kit::choose_front_end();
     kit::WInitialise();
     // The window keeps the aspect 5:4 where the screen allows.
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
