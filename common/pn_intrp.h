@@ -52,4 +52,17 @@ void p2intrp0_dx_r8(int32_t np, double dx0, double ddx, std::span<const double> 
 // Forgets the remembered intervals (tests; a run starts with none).
 void reset_state();
 
+// ---------------------------------------------------------------------------
+// Polynomial coefficients and Lagrange interpolation (pn_intrp_poly.cpp)
+
+// fcp(1..n): coefficients, constant term first, of the polynomial through
+// the n points (fxp, fyp) with distinct abscissae; n < 1 writes nothing.
+void pn_polycoef(int32_t n, std::span<const float> fxp, std::span<const float> fyp, std::span<float> fcp);
+// fcp(1) + fcp(2)*x + ... + fcp(n)*x^(n-1); 0 for n <= 0.
+float fpn_polyvalue(int32_t n, std::span<const float> fcp, float x);
+// The interpolating polynomial through (fxp, ffp) at x in Lagrange form: its
+// value for ideriv 0, its first derivative otherwise; 0 for n <= 0.
+void pn_lagrange(int32_t n, std::span<const float> fxp, std::span<const float> ffp, int32_t ideriv, float x,
+                 float& result);
+
 }  // namespace pn_intrp

@@ -135,4 +135,24 @@ void drop_duplicates_cn(int32_t& n, std::span<std::string> sxa);
 void selectk_r4(int32_t k, int32_t n, std::span<float> fWrk, int32_t& ierr);
 void selectk_r8(int32_t k, int32_t n, std::span<double> dWrk, int32_t& ierr);
 
+// ---------------------------------------------------------------------------
+// Multi-key real index sorts and bisection searches (sort_util_multikey_r.cpp).
+// Same conventions as above: a span shorter than n limits n.
+
+// Permutation jsort(1..n) of the records rra(1..nkey, j) (by columns) in
+// ascending order, keys compared in turn; keys within ten spacings of the
+// first operand's key count as equal. r4sort_mkey is an insertion sort that
+// keeps equal records in input order; r4sort1_mkey a heap sort that does not.
+// n <= 0 leaves jsort unwritten.
+void r4sort_mkey(int32_t nkey, int32_t n, std::span<const float> rra, std::span<int32_t> jsort);
+void r4sort1_mkey(int32_t nkey, int32_t n, std::span<const float> rra, std::span<int32_t> jsort);
+
+// Bisection of an ascending list: found is the position of an element equal
+// to the value (0 when absent), upper the upper end of the final bracket (for
+// an absent value the first element greater than it, n + 1 past the end).
+// search_sn compares texts padded with blanks, byte by byte.
+void search_i4(int32_t n, std::span<const int32_t> i4array, int32_t value, int32_t& found, int32_t& upper);
+void search_sn(int32_t n, std::span<const std::string> snarray, std::string_view value, int32_t& found,
+               int32_t& upper);
+
 }  // namespace sort_util

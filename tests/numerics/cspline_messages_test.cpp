@@ -7,6 +7,8 @@
 
 #include "../common/common_test_support.h"
 #include "common/log_file.h"
+#include "common/stop_program.h"
+#include "kit/kit.h"
 #include "numerics/cspline.h"
 
 using namespace cspline;
@@ -19,8 +21,22 @@ protected:
     common_test::ScratchDir dir;
     void SetUp() override {
         common_test::CommonTest::SetUp();
+        kit::script::reset();
         int32_t ierr = 0;
         log_file::log_initialize("spline", ierr);
+    }
+    void TearDown() override {
+        kit::script::reset();
+        common_test::CommonTest::TearDown();
+    }
+    // Texts of the "ERROR" boxes shown so far.
+    static Lines boxes() {
+        Lines out;
+        for (const auto& r : kit::script::records_of("box")) {
+            EXPECT_EQ(r.title, "ERROR");
+            out.push_back(r.text);
+        }
+        return out;
     }
     // The error file after its header: a blank line, then the lines.
     Lines reported() const {
@@ -43,6 +59,21 @@ TEST_F(CsplineMessages, CountBelowOne) {
     EXPECT_EQ(st, 1);
     EXPECT_EQ(zm[0], zfloat(4, 4));
     EXPECT_EQ(reported(), (Lines{" ", " CSpline_Set.ERROR: NX = 0 < 1", " ", " CSpline_Set.ERROR: NX = -3 < 1"}));
+    EXPECT_EQ(boxes(), (Lines{"CSpline_Set.ERROR: NX = 0 < 1", "CSpline_Set.ERROR: NX = -3 < 1"}));
+}
+
+// Cancel in the box ends the program; the message is already in the file.
+TEST_F(CsplineMessages, CancelEndsTheProgram) {
+    std::vector<float> x{0, 1, 1}, y(3), m(3);
+    int32_t st = -1;
+    kit::script::box(kit::answer_cancel);
+    try {
+        cspline_set_r4(3, x, y, 0, 0, m, st);
+        ADD_FAILURE() << "the set-up returned";
+    } catch (const stop_program_hook::stopped& s) {
+        EXPECT_EQ(s.status, 1);
+    }
+    EXPECT_EQ(reported().size(), 3u);
 }
 
 TEST_F(CsplineMessages, FirstPairOutOfOrder) {
@@ -68,6 +99,7 @@ TEST_F(CsplineMessages, FirstPairOutOfOrder) {
         EXPECT_EQ(log_file::sError[1], order_line2);
         std::string trimmed = c.line1.substr(0, c.line1.find_last_not_of(' ') + 1);
         want.insert(want.end(), {" ", " " + trimmed, " " + order_line2});
+        EXPECT_EQ(boxes().back(), trimmed + "\r" + order_line2);
     }
     EXPECT_EQ(reported(), want);
 }

@@ -324,6 +324,10 @@ TEST(CsplineCubic, ReproducedWithExactEndSlopes) {
         EXPECT_NEAR(fcspline_quad(ng, xgf, ygf, mgf, float(c.a), float(c.b)), want, 4e-6);
         EXPECT_NEAR(fcsplinedx_quad(ne, float(x0), float(h), yef, mef, float(c.a), float(c.b)), want, 4e-6);
     }
+    // the straight continuation has no curvature, even on the end knot
+    EXPECT_EQ(dcspline_get(ng, xg, yg, mg, xg[0], 2), 0.0);
+    EXPECT_NEAR(dcspline_get(ng, xg, yg, mg, xg[0] + 1e-9, 2), cubic_curv(xg[0]), 1e-8);
+    EXPECT_EQ(fcspline_get(ng, xgf, ygf, mgf, xgf[ng - 1], 2), 0.0f);
     // clamped end: the slope asked for
     EXPECT_NEAR(dcspline_get(ng, xg, yg, mg, -5.0, 1), cubic_slope(-1.0), 1e-13);
     EXPECT_NEAR(dcspline_get(ng, xg, yg, mg, 3.0, 1), cubic_slope(3.0), 1e-13);

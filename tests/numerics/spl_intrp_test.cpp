@@ -8,6 +8,7 @@
 
 #include "../common/common_test_support.h"
 #include "common/log_file.h"
+#include "kit/kit.h"
 #include "numerics/cspline.h"
 #include "numerics/spl_intrp.h"
 
@@ -21,12 +22,14 @@ protected:
     common_test::ScratchDir dir;
     void SetUp() override {
         common_test::CommonTest::SetUp();
+        kit::script::reset();
         nwarn_below = nwarn_above = 0;
         int32_t ierr = 0;
         log_file::log_initialize("spl", ierr);
     }
     void TearDown() override {
         nwarn_below = nwarn_above = 0;
+        kit::script::reset();
         common_test::CommonTest::TearDown();
     }
     Lines reported() const {
@@ -45,13 +48,16 @@ TEST_F(SplIntrp, OutOfRangeWarnings) {
     EXPECT_EQ(log_file::sError[0], "WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.");
     EXPECT_EQ(log_file::sError[1], "Valid range is   1.000    <= X <=   4.000    ");
     EXPECT_EQ(log_file::sError[2], "Y set equal to YA(1)");
-    EXPECT_EQ(log_file::NErr, 0);  // logerr, which is not counted
+    ASSERT_EQ(kit::script::records_of("box").size(), 1u);
+    EXPECT_EQ(kit::script::records_of("box")[0].text,
+              "WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.\r"
+              "Valid range is   1.000    <= X <=   4.000\rY set equal to YA(1)");
     // second point below: error file only
     EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, -2.0f), 3.0f);
-    EXPECT_EQ(log_file::NErr, 1);
+    EXPECT_EQ(kit::script::records_of("box").size(), 1u);
     // first point above: the box again
     EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 1.0E5f), 1.0f);
-    EXPECT_EQ(log_file::NErr, 1);
+    EXPECT_EQ(kit::script::records_of("box").size(), 2u);
     EXPECT_EQ(nwarn_below, 2);
     EXPECT_EQ(nwarn_above, 1);
     EXPECT_EQ(reported(), (Lines{" ", " WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.",

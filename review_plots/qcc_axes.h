@@ -1,0 +1,101 @@
+// What every decay-curve and model plot of the inversion programs shares:
+// the page and its panels, the text sizes, the signed-arcsine value
+// transform, the tidy axis ranges, the value-axis ticks with their labels,
+// and the error bars and skip marks of observed windows. The front end's
+// review window and the engine's progress plot both draw with these, so the
+// two pictures always agree.
+//
+// The page is the whole drawing surface with graphics units 0..24 across and
+// 0..18 up (centimetres on paper); panels are presentation-graphics areas
+// given as fractions of it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qcc_plot {
+
+// ---- page, panels, text sizes ------------------------------------------------
+
+inline constexpr float FPAGE_W = 24.0f;
+inline constexpr float FPAGE_H = 18.0f;
+
+// A presentation-graphics area in fractions of the graphics area.
+struct panel {
+    float x1, y1, x2, y2;
+};
+// Data panel: page x 1.5..11.5, y 1.5..17.5.
+inline constexpr panel DATA_PANEL{0.0625f, 0.0833333f, 0.4791667f, 0.9722222f};
+// Model panel of the review window: page x 13.5..22.5 (the engine's reaches 23.5).
+inline constexpr panel MODEL_PANEL{0.5625f, 0.0833333f, 0.9375f, 0.9722222f};
+// The data panel's edges in page units (the mouse edits test against them).
+inline constexpr float FDATA_X1 = 1.5f, FDATA_X2 = 11.5f, FDATA_Y1 = 1.5f, FDATA_Y2 = 17.5f;
+
+// Character cell as fractions of the graphics area (WGrTextFont width, height).
+struct text_size {
+    float w, h;
+};
+inline constexpr text_size T_SIZE{0.010472334f, 0.023533335f};   // map title block
+inline constexpr text_size S1_SIZE{0.008726945f, 0.019611113f};  // axis labels and numbers, text blocks
+inline constexpr text_size S2_SIZE{0.006981555f, 0.015688889f};  // major value-tick labels, legend
+inline constexpr text_size S3_SIZE{0.003490778f, 0.007844444f};  // minor value ticks
+inline constexpr text_size S4_SIZE{0.005236167f, 0.011766667f};  // markers and error bars
+// WGrTextFont(102, 0, size.w, size.h): the plots' sans-serif face.
+void text_font(const text_size& size);
+
+// ---- value transform ----------------------------------------------------------
+
+// Plot value of a data value: the inverse hyperbolic sine, odd in its
+// argument, linear near zero and logarithmic for large magnitudes; finite
+// for every finite argument (a missing value lands far below any axis).
+float fplot_nv(float x);
+// Data value of a plot value (the hyperbolic sine).
+float fpv_2_nv(float y);
+
+// ---- axis ranges --------------------------------------------------------------
+
+// 10 raised to an integer, as a 4-byte real.
+float power10(int32_t k);
+// The whole decade at or just below t: 10^floor(log10|t| + 0.01).
+float decade_below(float t);
+// The whole decade at or just above t: 10^ceil(log10|t| - 0.01).
+float decade_above(float t);
+
+// Plot range of the value axis for data values from vmin to vmax: from 0, or
+// from the negative decade below vmin, up to a positive decade; the axis
+// reaches at least 10^4 upwards and, with negative values, spans at least
+// five decades between its ends.
+void value_axis_range(float vmin, float vmax, float& pvmin, float& pvmax);
+// Resistivity axis from the smallest and largest resistivity: whole decades,
+// at least two of them.
+void resistivity_axis_range(float& rmin, float& rmax);
+
+// ---- value-axis ticks ---------------------------------------------------------
+
+inline constexpr int32_t MXMAJOR = 25;   // labelled ticks at 0 and +-10^k
+inline constexpr int32_t MXMINOR = 192;  // unlabelled ticks at +-2..9 x 10^k
+
+struct value_ticks {
+    std::vector<float> major;         // plot positions (FPVSCL)
+    std::vector<std::string> labels;  // their labels (SVSCL), at most 8 characters
+    std::vector<float> minor;         // plot positions (FPVTICK)
+};
+// The ticks of a value axis from pmin to pmax (plot units, both inclusive):
+// labels -1000 .. 1000 as integers, larger magnitudes as 1.0E+4, -1.0E+5, ...
+value_ticks value_axis_ticks(float pmin, float pmax);
+
+// ---- skip marks and error bars --------------------------------------------------
+
+// An error of 1000 or more percent marks a skipped window.
+bool is_skipped(float err);
+// The error in percent without the skip mark.
+float true_error(float err);
+// The mark set or cleared on an error value.
+float set_skip(float err);
+float clear_skip(float err);
+// Half-length of a window's error bar in plot units: ln(max(floor, e)/50 + 1)
+// with e the error without its skip mark.
+float error_bar(float err, float error_floor);
+
+}  // namespace qcc_plot
