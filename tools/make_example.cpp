@@ -34,11 +34,11 @@
 
 namespace {
 
-constexpr std::array<float, 4> TRUE_RES{100.0f, 10.0f, 300.0f, 30.0f};
-constexpr std::array<float, 4> TRUE_THK{60.0f, 60.0f, 150.0f, 150.0f};  // the last one is not used
+constexpr std::array<float, 4> TRUE_RES{100.0f, 10.0f, 100.0f, 30.0f};
+constexpr std::array<float, 4> TRUE_THK{80.0f, 120.0f, 200.0f, 200.0f};  // the last one is not used
 
 constexpr int32_t NWIN = 20;        // windows per sounding
-constexpr float T_FIRST = 0.02f;    // centre of the first window, ms
+constexpr float T_FIRST = 0.01f;    // centre of the first window, ms
 constexpr float T_LAST = 8.0f;      // centre of the last window, ms
 constexpr float ERROR_PCT = 3.0f;   // noise and error of every window
 
@@ -92,6 +92,7 @@ void common_settings(const std::string& sType) {
     RxArea = 100.0f;
     ErrorFloor = 1.0f;
     NIteration = 8;
+    dzWeight = 1.0f;
     NumStn = 16;
 }
 
@@ -190,13 +191,13 @@ bool write_inloop(const std::filesystem::path& file, noise& n) {
 bool write_fixedloop(const std::filesystem::path& file, noise& n) {
     using namespace ivx_data;
     common_settings("Fixed-Loop");
-    XTxLength = 400.0f;
-    YTxLength = 300.0f;
+    XTxLength = 200.0f;
+    YTxLength = 200.0f;
     XTxCenter = 5000.0;
     YTxCenter = 10000.0;
     TxAzimuth = 90.0f;  // the loop's x side runs east
     TxStn = 1.0;
-    const std::vector<station> stations{{5000, 5000, 10000}, {5100, 5100, 10000}, {5400, 5400, 10000}};
+    const std::vector<station> stations{{4950, 4950, 10000}, {5000, 5000, 10000}, {5050, 5050, 10000}};
     ivx_allocate_htrn(NumStn);
     for (const auto& s : stations) {
         trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];

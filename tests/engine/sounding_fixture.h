@@ -19,8 +19,9 @@ protected:
     // A control file with one sounding of nwin windows from 0.02 to 8 ms.
     // In-loop: 100 m loop, vertical component. Fixed loop: 400 x 300 m loop,
     // receiver 150 m east and 50 m north of its centre, x and z components.
-    // Observed values fall off like a late-time half-space response.
-    std::string control_text(bool fixed_loop, int nwin = 12) const {
+    // Observed values fall off like a late-time half-space response. Ramp in
+    // microseconds, base frequency in hertz.
+    std::string control_text(bool fixed_loop, int nwin = 12, float ramp = 20.0f, float freq = 25.0f) const {
         std::ostringstream s;
         s << " &KASPERO\n JobName='Engine test', LineName='7'\n";
         if (fixed_loop)
@@ -28,7 +29,8 @@ protected:
                  " TxAzimuth=90, TxStn=1\n";
         else
             s << " SurveyType='In-Loop', XTxLength=100, YTxLength=100\n";
-        s << " LengthUnits='m', TEMUnits='nV/Am2', TxRamp=20, TxFreq=25, RxArea=100, ErrorFloor=1, NumStn=16\n /\n";
+        s << " LengthUnits='m', TEMUnits='nV/Am2', TxRamp=" << ramp << ", TxFreq=" << freq
+          << ", RxArea=100, ErrorFloor=1, NumStn=16\n /\n";
         s << "Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,TEMwgtY,TEMwgtZ\n";
         for (int i = 0; i < nwin; ++i) {
             const double t = 0.02 * std::pow(400.0, i / double(nwin - 1));
@@ -43,8 +45,8 @@ protected:
 
     // Reads the control file and loads its first sounding; the inversion
     // vectors are allocated for it.
-    void load(bool fixed_loop, int nwin = 12) {
-        std::string f = write("test.ivx", control_text(fixed_loop, nwin));
+    void load(bool fixed_loop, int nwin = 12, float ramp = 20.0f, float freq = 25.0f) {
+        std::string f = write("test.ivx", control_text(fixed_loop, nwin, ramp, freq));
         ASSERT_EQ(ivx_data::ivx_read(f), 0);
         int32_t status = 0;
         inv_data::inv_data_allocate(status);

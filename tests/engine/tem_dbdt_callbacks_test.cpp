@@ -224,7 +224,8 @@ TEST_F(Callbacks, RowCountOffTheWorkingSetIsReportedAndKeptInside) {
 TEST_F(Callbacks, ApparentResistivityOfAHalfSpaceResponseIsItsResistivity) {
     for (const bool fixed_loop : {false, true}) {
         SCOPED_TRACE(fixed_loop ? "fixed loop" : "in-loop");
-        load(fixed_loop);
+        // A short ramp and a long period: a step response in every window.
+        load(fixed_loop, 12, 2.0f, 2.5f);
         model({50.0f, 50.0f}, {30.0f});
         vectors();
         std::vector<float> x(NP, 0.0f);
@@ -233,7 +234,7 @@ TEST_F(Callbacks, ApparentResistivityOfAHalfSpaceResponseIsItsResistivity) {
         int32_t status = 0;
         tem_dbdt::update_armod(status);
         EXPECT_EQ(status, 0);
-        for (int32_t i = 0; i < tem_data::NTW; ++i) EXPECT_NEAR(tem_data::FARMOD[i], 50.0f, 1.0f) << "window " << i + 1;
+        for (int32_t i = 0; i < tem_data::NTW; ++i) EXPECT_NEAR(tem_data::FARMOD[i], 50.0f, 0.25f) << "window " << i + 1;
         for (int32_t i = tem_data::NTW; i < 128; ++i) EXPECT_EQ(tem_data::FARMOD[i], 0.0f);
 
         tem_data::FAROBS.fill(-5.0f);

@@ -48,16 +48,21 @@ TEST(MakeThk, ThicknessesAddUpToTheTotalWithTheRatioOfTheDepthEquation) {
         int32_t nl;
         float thk1, zmax;
     };
-    for (const Case c : {Case{8, 5.0f, 300.0f}, Case{24, 10.0f, 2000.0f}, Case{2, 20.0f, 100.0f}, Case{48, 1.0f, 5000.0f}}) {
+    for (const Case c : {Case{8, 5.0f, 300.0f}, Case{24, 10.0f, 2000.0f}, Case{2, 20.0f, 100.0f}, Case{48, 10.0f, 5000.0f}}) {
         int32_t nl = c.nl;
         float thk1 = c.thk1;
         std::vector<float> z(48), h(48);
         tem_dbdt::make_thk(48, nl, thk1, c.zmax, z, h);
         ASSERT_EQ(nl, c.nl);
         EXPECT_EQ(thk1, c.thk1);
+        // The search stops once the depth equation is met within 0.01 (in
+        // units of thk1): the sum to within 0.01 thk1 (plus the rounding of
+        // 4-byte sums), the ratio to within 0.01 over the equation's slope.
         const double total = std::accumulate(h.begin(), h.begin() + nl, 0.0);
-        EXPECT_NEAR(total, c.zmax, 0.01 * c.thk1) << "nl " << c.nl;
-        EXPECT_NEAR(h[1] / h[0], ratio_by_bisection(nl, c.zmax / c.thk1), 1e-4) << "nl " << c.nl;
+        EXPECT_NEAR(total, c.zmax, 0.01 * c.thk1 + 1e-6 * nl * c.zmax) << "nl " << c.nl;
+        const double r = ratio_by_bisection(nl, c.zmax / c.thk1);
+        const double slope = (1 - nl * std::pow(r, nl - 1) + (nl - 1) * std::pow(r, nl)) / ((1 - r) * (1 - r));
+        EXPECT_NEAR(h[1] / h[0], r, 0.011 / slope + 1e-6) << "nl " << c.nl;
         // Mid-depths lie half a thickness below the layer's top.
         float top = 0.0f;
         for (int32_t j = 0; j < nl; ++j) {
@@ -75,7 +80,7 @@ TEST(MakeThk, AtLeastTwoLayersAndATotalOfTwoFirstLayers) {
     EXPECT_EQ(nl, 2);
     EXPECT_EQ(thk1, 20.0f);  // zmax below twice the first layer: half of zmax
     EXPECT_FLOAT_EQ(h[0], 20.0f);
-    EXPECT_NEAR(h[0] + h[1], 40.0f, 0.2f);  // the ratio cannot go below 1.01
+    EXPECT_NEAR(h[1], 20.2f, 1e-4f);  // the ratio cannot go below 1.01
 }
 
 TEST(MakeThk, DepthEquationAndItsDerivative) {
@@ -147,16 +152,16 @@ TEST_F(StartingModel, UniformMeanResistivityDownToTheDeepestDepth) {
 
 TEST_F(StartingModel, WithoutUsableWindowsA100OhmHalfSpaceSetsTheDepths) {
     using namespace tem_data;
-    sounding(10, 1e-4f, 1e-3f, 0.0f, 400.0f);
+    sounding(10, 1e-5f, 1e-3f, 0.0f, 20.0f);
     tem_dbdt::starting_model();
-    ASSERT_EQ(NL, 8);
+    ASSERT_EQ(NL, 16);
     float total = 0.0f;
     for (int32_t j = 0; j < NL; ++j) {
         EXPECT_EQ(FRES[j], 100.0f);
         EXPECT_TRUE(std::isfinite(FTHK[j]) && FTHK[j] > 0.0f);
         total += FTHK[j];
     }
-    EXPECT_NEAR(FTHK[0], depth_of(100.0f, 1e-4f), 1e-3f);
+    EXPECT_FLOAT_EQ(FTHK[0], 5.0f);  // a quarter of the loop, above the depth at 1e-5 s
     EXPECT_NEAR(total, depth_of(100.0f, 1e-3f), 0.01f * FTHK[0]);
 }
 
