@@ -46,39 +46,26 @@ void drain_messages() {
     }
 }
 
-// Left-aligned lines from (x, y) down, one character height apart.
-void text_block(float x, float y, const std::vector<std::string>& lines) {
-    const float d = kit::InfoGraphics(4);
-    for (const auto& line : lines) {
-        kit::WGrTextString(x, y, line);
-        y -= d;
-    }
-}
-
 void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::trn_rec& r) {
-    using qcc_plot::S1_SIZE;
-    using qcc_plot::S2_SIZE;
-    using qcc_plot::S4_SIZE;
+    using namespace qcc_plot;
 
     kit::WindowClear();
     log_file::inqwinterror("Review_Plot 123");
 
-    kit::IGrColour("RED");
-    const int32_t red = kit::InfoGrScreen(35);
-    kit::IGrColour("BLACK");
-    const int32_t black = kit::InfoGrScreen(35);
+    const int32_t red = colour_number("RED");
+    const int32_t black = colour_number("BLACK");
     kit::WGrTextFont(102, 0, S1_SIZE.w, S1_SIZE.h);
     kit::WGrTextOrientation(0, 0.0f, 0);
     log_file::inqwinterror("Review_Plot 250");
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
+    kit::IGrUnits(0.0f, 0.0f, FPAGE_W, FPAGE_H);
     kit::IGrAreaClear();
     kit::IGrBorder();
     log_file::inqwinterror("Review_Plot 255");
     kit::IGrColour("BLACK");
 
-    // Text blocks: the sounding on the left, the misfits on the right.
-    qcc_plot::text_font(S1_SIZE);
+    // The sounding and the data misfit on the left, the other misfits on the right.
+    text_font(S1_SIZE);
     std::vector<std::string> left;
     if (!str_util::is_blank(ivx_data::JobName)) left.push_back(trimmed(ivx_data::JobName));
     if (!str_util::is_blank(ivx_data::LineName)) left.push_back("Line " + trimmed(ivx_data::LineName));
@@ -87,76 +74,32 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     left.push_back("Iteration " + number("(I4)", iflag));
     left.push_back("Data Residual " + number("(F10.3)", fdmis));
     text_block(6.5f, 17.0f, left);
-    text_block(19.0f, 17.0f,
-               {"Smooth-Model Curve", "Constraint Residual " + number("(F10.3)", fmmis),
-                "Minimization Residual " + number("(F10.3)", fimis)});
+    const std::vector<std::string> right{"Smooth-Model Curve", "Constraint Residual " + number("(F10.3)", fmmis),
+                                         "Minimization Residual " + number("(F10.3)", fimis)};
+    text_block(19.0f, 17.0f, right);
 
-    qcc_plot::text_font(S4_SIZE);
+    text_font(S4_SIZE);
     kit::IPgNewPlot1(7, 1, NW, 0, 1);
     kit::IPgStyle(1, 14, 3, 0, black, black);
 
-    // Data panel.
-    const auto& dp = qcc_plot::DATA_PANEL;
-    kit::IPgArea(dp.x1, dp.y1, dp.x2, dp.y2);
-    kit::IPgUnits(TMIN, PMIN, TMAX, PMAX);
-    kit::IPgClipRectangle("P");
-    kit::IPgScaling("LOG", "LIN");
-    kit::IPgBorder();
-    qcc_plot::text_font(S1_SIZE);
-    kit::IPgXLabelPos(0.5f);
-    kit::IPgXLabel("Time (msec)", "C");
-    kit::IPgXTickPos(PMIN, PMAX);
-    kit::IPgXScalePos(0.25f);
-    kit::IPgXScale("IN");
-    kit::IPgXScaleTop("I");
-    kit::IPgYLabelPos(0.8f);
-    const int32_t iunit = std::clamp(ivx_data::iTemUnit, 1, 3);
-    kit::IPgYLabelLeft("dB/dt (" + trimmed(ivx_data::STEMUNIT[iunit - 1]) + ")", "9C");
-    kit::IPgYTickPos(TMIN, TMAX);
-    const auto nmajor = static_cast<int32_t>(hTicks.major.size());
-    kit::IPgYUserScale(hTicks.major.data(), nmajor);
-    kit::IPgYScaleLeft("I");
-    kit::IPgYScaleRight("I");
-    qcc_plot::text_font(S2_SIZE);
-    kit::IPgYTextLeft(hTicks.labels, nmajor, 8);
-    kit::IPgYUserScale(hTicks.minor.data(), static_cast<int32_t>(hTicks.minor.size()));
-    kit::IPgYScaleLeft("I");
-    kit::IPgYScaleRight("I");
-
-    if (NM >= 2) {
-        kit::IPgNewPlot1(6, 1, NM, 0, 1);
-        kit::IPgStyle(1, 0, 0, 0, black, black);
-        kit::IPgXYPairs(FTWM.data(), FPVMOD.data());
-    }
-    kit::IPgNewPlot1(6, NW, 2, 0, 1);
-    for (int32_t i = 1; i <= NW; ++i) {
-        const int32_t c = BSKP[i - 1] ? red : black;
-        kit::IGrColour(BSKP[i - 1] ? "RED" : "BLACK");
-        float gx = 0, gy = 0;
-        kit::IPgUnitsToGrUnits(FTWC[i - 1], FPVOBS[i - 1], gx, gy);
-        kit::IGrMarker(gx, gy, 1);
-        kit::IPgStyle(i, 0, 0, 0, c, black);
-        const float bx[2] = {FTWC[i - 1], FTWC[i - 1]};
-        const float by[2] = {FPVOBS[i - 1] - FPVERR[i - 1], FPVOBS[i - 1] + FPVERR[i - 1]};
-        kit::IPgXYPairs(bx, by);
-    }
+    // Data panel: observed values with their error bars over the calculated curve.
+    const auto iunit = static_cast<std::size_t>(std::clamp(ivx_data::iTemUnit, 1, 3) - 1);
+    data_panel_axes(TMIN, PMIN, TMAX, PMAX, hTicks, trimmed(ivx_data::STEMUNIT[iunit]), S2_SIZE);
+    const auto nw = static_cast<std::size_t>(NW);
+    const auto nm = static_cast<std::size_t>(NM);
+    if (NM >= 2) curve(std::span(FTWM).first(nm), std::span(FPVMOD).first(nm), black);
+    observed_points(std::span(FTWC).first(nw), std::span(FPVOBS).first(nw), std::span(FPVERR).first(nw),
+                    std::vector<bool>(BSKP.begin(), BSKP.begin() + NW), 1, black, red, black);
     kit::IGrColour("BLACK");
-    if (PMIN < 0.0f) {
-        kit::IGrLineType(0);
-        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-        kit::IPgUnitsToGrUnits(TMIN, 0.0f, x1, y1);
-        kit::IPgUnitsToGrUnits(TMAX, 0.0f, x2, y2);
-        kit::IGrMoveTo(x1, y1);
-        kit::IGrLineTo(x2, y2);
-    }
+    if (PMIN < 0.0f) zero_line(TMIN, TMAX);
 
-    // Model panel.
-    kit::IPgArea(0.5625f, dp.y1, 0.9791667f, dp.y2);
+    // Model panel: the trial model against depth.
+    kit::IPgArea(MODEL_PANEL.x1, MODEL_PANEL.y1, 0.9791667f, MODEL_PANEL.y2);
     kit::IPgUnits(RMIN, ZMIN, RMAX, ZMAX);
     kit::IPgClipRectangle("P");
     kit::IPgScaling("LOG", "LIN");
     kit::IPgBorder();
-    qcc_plot::text_font(S1_SIZE);
+    text_font(S1_SIZE);
     kit::IPgXLabelPos(0.5f);
     kit::IPgXLabel("Model Resistivity (ohm-m)", "C");
     kit::IPgXTickPos(ZMIN, ZMAX);
@@ -164,21 +107,14 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     kit::IPgXScale("IN");
     kit::IPgXScaleTop("I");
     kit::IPgYLabelPos(0.1f);
-    const int32_t ilen = std::clamp(ivx_data::iLengthUnit, 1, 2);
-    kit::IPgYLabelLeft("Depth (" + trimmed(ivx_data::SLENGTHUNIT[ilen - 1]) + ")", "9C");
+    const auto ilen = static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1);
+    kit::IPgYLabelLeft("Depth (" + trimmed(ivx_data::SLENGTHUNIT[ilen]) + ")", "9C");
     kit::IPgYTickPos(RMIN, RMAX);
     kit::IPgYUserScale(hTicks.major.data(), -1);
     kit::IPgYScaleLeft("IN");
     kit::IPgYScaleRight("I");
-    if (NLP >= 1) {
-        kit::IPgNewPlot1(6, 1, 2, 0, 0);
-        const float sx[2] = {FRES[0], FRES[0]};
-        const float sy[2] = {0.0f, FZDEPTH[0]};
-        kit::IPgXYPairs(sx, sy);
-        kit::IPgNewPlot1(6, 1, NLP, 0, 0);
-        kit::IPgStyle(1, 0, 0, 0, black, black);
-        kit::IPgXYPairs(FRES.data(), FZDEPTH.data());
-    }
+    const auto nl = static_cast<std::size_t>(NLP);
+    model_line(std::span(FRES).first(nl), std::span(FZDEPTH).first(nl), black);
 }
 
 }  // namespace

@@ -99,4 +99,96 @@ float error_bar(float err, float error_floor) {
     return std::log(std::max(error_floor, true_error(err)) / 50.0f + 1.0f);
 }
 
+int32_t colour_number(std::string_view sName) {
+    kit::IGrColour(sName);
+    return kit::InfoGrScreen(kit::GraphicsColour);
+}
+
+void text_block(float x, float y, std::span<const std::string> lines) {
+    const float d = kit::InfoGraphics(kit::GraphicsChHeight);
+    for (const std::string& s : lines) {
+        kit::WGrTextString(x, y, s);
+        y -= d;
+    }
+}
+
+void data_panel_axes(float tmin, float pmin, float tmax, float pmax, const value_ticks& ticks,
+                     std::string_view sUnit, const text_size& minor) {
+    kit::IPgArea(DATA_PANEL.x1, DATA_PANEL.y1, DATA_PANEL.x2, DATA_PANEL.y2);
+    kit::IPgUnits(tmin, pmin, tmax, pmax);
+    kit::IPgClipRectangle("P");
+    kit::IPgScaling("LOG", "LIN");
+    kit::IPgBorder();
+
+    text_font(S1_SIZE);
+    kit::IPgXLabelPos(0.5f);
+    kit::IPgXLabel("Time (msec)", "C");
+    kit::IPgXTickPos(pmin, pmax);
+    kit::IPgXScalePos(0.25f);
+    kit::IPgXScale("IN");
+    kit::IPgXScaleTop("I");
+
+    kit::IPgYLabelPos(0.8f);
+    kit::IPgYLabelLeft("dB/dt (" + std::string(sUnit) + ")", "9C");
+    kit::IPgYTickPos(tmin, tmax);
+    kit::IPgYUserScale(ticks.major.data(), static_cast<int>(ticks.major.size()));
+    kit::IPgYScaleLeft("I");
+    kit::IPgYScaleRight("I");
+    text_font(S2_SIZE);
+    kit::IPgYTextLeft(ticks.labels, static_cast<int>(ticks.labels.size()), 8);
+    text_font(minor);
+    kit::IPgYUserScale(ticks.minor.data(), static_cast<int>(ticks.minor.size()));
+    kit::IPgYScaleLeft("I");
+    kit::IPgYScaleRight("I");
+}
+
+void observed_points(std::span<const float> t, std::span<const float> p, std::span<const float> half,
+                     const std::vector<bool>& skipped, int marker, int32_t colour, int32_t skip_colour,
+                     int32_t bar_colour) {
+    const auto n = std::min({t.size(), p.size(), half.size(), skipped.size()});
+    kit::IPgNewPlot1(6, static_cast<int>(n), 2, 0, 1);
+    for (std::size_t j = 0; j < n; ++j) {
+        const int32_t c = skipped[j] ? skip_colour : colour;
+        kit::IGrColourN(c);
+        float gx = 0, gy = 0;
+        kit::IPgUnitsToGrUnits(t[j], p[j], gx, gy);
+        kit::IGrMarker(gx, gy, marker);
+        kit::IPgStyle(static_cast<int>(j + 1), 0, 0, 0, c, bar_colour);
+        const float bt[2] = {t[j], t[j]};
+        const float bp[2] = {p[j] - half[j], p[j] + half[j]};
+        kit::IPgXYPairs(bt, bp);
+    }
+}
+
+void curve(std::span<const float> t, std::span<const float> p, int32_t colour) {
+    kit::IPgNewPlot1(6, 1, static_cast<int>(std::min(t.size(), p.size())), 0, 0);
+    kit::IPgStyle(1, 0, 0, 0, colour, colour);
+    kit::IPgXYPairs(t.data(), p.data());
+}
+
+void zero_line(float tmin, float tmax) {
+    kit::IGrColour("BLACK");
+    kit::IGrLineType(0);
+    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    kit::IPgUnitsToGrUnits(tmin, 0.0f, x1, y1);
+    kit::IPgUnitsToGrUnits(tmax, 0.0f, x2, y2);
+    kit::IGrMoveTo(x1, y1);
+    kit::IGrLineTo(x2, y2);
+}
+
+void model_line(std::span<const float> res, std::span<const float> z, int32_t colour) {
+    const auto nl = std::min(res.size(), z.size());
+    if (nl < 1) return;
+    // The surface segment in the model's colour (not in whatever style an
+    // earlier plot left on data set 1).
+    kit::IPgNewPlot1(6, 1, 2, 0, 0);
+    kit::IPgStyle(1, 0, 0, 0, colour, colour);
+    const float sx[2] = {res[0], res[0]};
+    const float sz[2] = {0.0f, z[0]};
+    kit::IPgXYPairs(sx, sz);
+    kit::IPgNewPlot1(6, 1, static_cast<int>(nl), 0, 0);
+    kit::IPgStyle(1, 0, 0, 0, colour, colour);
+    kit::IPgXYPairs(res.data(), z.data());
+}
+
 }  // namespace qcc_plot

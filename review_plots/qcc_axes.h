@@ -11,7 +11,9 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qcc_plot {
@@ -97,5 +99,41 @@ float clear_skip(float err);
 // Half-length of a window's error bar in plot units: ln(max(floor, e)/50 + 1)
 // with e the error without its skip mark.
 float error_bar(float err, float error_floor);
+
+// ---- drawing both plots share ----------------------------------------------------
+// Each works on the current drawable with the kit's presentation graphics.
+
+// Selects a named colour and returns its number (for IPgStyle).
+int32_t colour_number(std::string_view sName);
+
+// Lines of text from (x, y) downwards, left-aligned, each one character
+// height (at the current size) below the one before.
+void text_block(float x, float y, std::span<const std::string> lines);
+
+// The data panel: area and units (time logarithmic from tmin to tmax, plot
+// values from pmin to pmax), clipped to the panel, border, the time axis
+// and the value axis with the major ticks, their labels and the minor ticks
+// (drawn in size minor). The labels' unit text goes into "dB/dt (...)".
+void data_panel_axes(float tmin, float pmin, float tmax, float pmax, const value_ticks& ticks,
+                     std::string_view sUnit, const text_size& minor);
+
+// One observed point per window with its vertical error bar: a marker at
+// (t, p) in the colour of the window (skip_colour when skipped), and the
+// bar from p - half to p + half as data set j of a new plot whose bars take
+// bar_colour as second colour. Markers and bars are drawn in the current
+// text size.
+void observed_points(std::span<const float> t, std::span<const float> p, std::span<const float> half,
+                     const std::vector<bool>& skipped, int marker, int32_t colour, int32_t skip_colour,
+                     int32_t bar_colour);
+
+// A curve through (t, p) in one colour: a new plot with one data set.
+void curve(std::span<const float> t, std::span<const float> p, int32_t colour);
+
+// The black line at value 0 across the panel (for axes that go below zero).
+void zero_line(float tmin, float tmax);
+
+// The layered model in one colour: the segment from the surface down to the
+// first layer's middle, then the line through the layer middles (res, z).
+void model_line(std::span<const float> res, std::span<const float> z, int32_t colour);
 
 }  // namespace qcc_plot

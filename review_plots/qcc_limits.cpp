@@ -151,11 +151,8 @@ int32_t qcc_plot_limits() {
     kit::WDialogPutReal(ID_RES_MAX, FRESMAX, G);
     kit::WDialogPutReal(ID_RES_MIN, FRESMIN, G);
 
-    // Lower right corner on the main window's.
-    const int32_t x = std::max(1, kit::WInfoWindow(kit::WindowXPos) + kit::WInfoWindow(kit::WindowWidth) -
-                                      kit::WInfoDialog(kit::DialogWidth) + 1);
-    const int32_t y = std::max(1, kit::WInfoWindow(kit::WindowYPos) + kit::WInfoWindow(kit::WindowHeight) -
-                                      kit::WInfoDialog(kit::DialogHeight) + 1);
+    int32_t x = 0, y = 0;
+    dialog_position(x, y);
     kit::WDialogShow(x, y, 0, kit::show_modal);
     log_file::inqwinterror();
 

@@ -1,6 +1,8 @@
 // Module state of the review window and its dialog.
 #include "review_plots/qcc_plot.h"
 
+#include <algorithm>
+
 #include "kit/kit.h"
 
 namespace qcc_plot {
@@ -43,5 +45,12 @@ const bool registered = kit::register_dialog(kit::dlg(
     1058, 1084));
 
 }  // namespace
+
+void dialog_position(int32_t& x, int32_t& y) {
+    x = std::max(1, kit::WInfoWindow(kit::WindowXPos) + kit::WInfoWindow(kit::WindowWidth) -
+                        kit::WInfoDialog(kit::DialogWidth) + 1);
+    y = std::max(1, kit::WInfoWindow(kit::WindowYPos) + kit::WInfoWindow(kit::WindowHeight) -
+                        kit::WInfoDialog(kit::DialogHeight) + 1);
+}
 
 }  // namespace qcc_plot

@@ -102,6 +102,10 @@ int32_t igr_selectmousebox(const kit::message& msg, float& x1, float& y1, float&
 // otherwise 0.
 int32_t qcc_review(const std::string& sIvxFile);
 
+// Where the current dialog is shown so that its lower right corner lies on
+// the main window's (never left of or above position 1).
+void dialog_position(int32_t& x, int32_t& y);
+
 // The trackbar step of the station selector: the smallest power of two that
 // divides NTrn into at most 20 steps.
 int32_t trackbar_step(int32_t NTrn);

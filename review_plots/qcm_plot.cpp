@@ -2,8 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+#include "review_plots/qcc_axes.h"
 
 namespace qcm_plot {
 
@@ -86,6 +92,85 @@ bool map_geometry(float fRatio) {
     fYMin = yc - 0.5f * dy;
     fYMax = yc + 0.5f * dy;
     return true;
+}
+
+int32_t plot_map_view(const std::string& sPath) {
+    using namespace ivx_data;
+    using qcc_plot::text_font;
+    if (NTrn < 1) return 1;
+    sFileName = sPath.substr(std::min(static_cast<std::size_t>(file_util::index_fname(sPath)) - 1, sPath.size()))
+                    .substr(0, 64);
+
+    const int32_t red = qcc_plot::colour_number("Red");
+    kit::IGrColour("Black");
+    kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
+    kit::IGrAreaClear();
+    kit::IGrBorder();
+    log_file::inqwinterror();
+    text_font(qcc_plot::S1_SIZE);
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    log_file::inqwinterror();
+
+    const float w = static_cast<float>(kit::WInfoWindow(kit::WindowWidth));
+    const float h = static_cast<float>(kit::WInfoWindow(kit::WindowHeight));
+    map_geometry(w > 0.0f && h > 0.0f ? h / w : 0.75f);
+    kit::IPgArea(0.1041667f, 0.0833333f, 0.9791667f, 0.9722222f);
+    kit::IPgUnits(fXMin, fYMin, fXMax, fYMax);
+    kit::IPgClipRectangle("G");
+    kit::IPgScaling("LIN", "LIN");
+    kit::IPgBorder();
+    log_file::inqwinterror();
+
+    // Title block inside the top left corner of the map frame.
+    text_font(qcc_plot::T_SIZE);
+    kit::WGrTextOrientation(0, 0.0f, 0, 2);
+    const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
+    const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
+    std::vector<std::string> title{"Plan View of Survey Configuration"};
+    const std::string sJob(str_util::trim(JobName)), sLine(str_util::trim(LineName));
+    if (!sLine.empty()) title.push_back(sJob.empty() ? "Line " + sLine : sJob + " Line " + sLine);
+    title.push_back("Data from " + std::string(str_util::trim(sFileName)));
+    qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
+
+    const std::string sUnit(iLengthUnit >= 1 && iLengthUnit <= 2
+                                ? str_util::trim(SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)])
+                                : "");
+    text_font(qcc_plot::S1_SIZE);
+    kit::IPgXLabelPos(0.7f);
+    kit::IPgXLabel("Easting (" + sUnit + ")", "C");
+    text_font(qcc_plot::S2_SIZE);
+    kit::IPgXScalePos(0.25f);
+    kit::IPgXTickPos(fYMin, fYMax);
+    kit::IPgXScale("IN");
+    kit::IPgXScaleTop("I");
+    text_font(qcc_plot::S1_SIZE);
+    kit::IPgYLabelPos(0.85f);
+    kit::IPgYTickPos(fXMin, fXMax);
+    kit::IPgYLabelLeft("Northing (" + sUnit + ")", "9C");
+    text_font(qcc_plot::S2_SIZE);
+    kit::IPgYScaleLeft("IN");
+    kit::IPgYScaleRight("I");
+    log_file::inqwinterror();
+
+    kit::IPgNewPlot1(6, 1, 5, 0, 1);
+    kit::IPgStyle(1, 0, 3, 1, red, red);
+    kit::IPgMarker(1, 14);
+    text_font(qcc_plot::S4_SIZE);
+    kit::IPgXYPairs(FXTXV.data(), FYTXV.data());
+    log_file::inqwinterror();
+
+    kit::IGrColour("BLACK");
+    text_font(qcc_plot::S2_SIZE);
+    for (int32_t i = 0; i < NTrn; ++i) {
+        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+        if (!shown(r)) continue;
+        float gx = 0, gy = 0;
+        kit::IPgUnitsToGrUnits(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX), gx, gy);
+        kit::IGrMarker(gx, gy, 14);
+    }
+    log_file::inqwinterror();
+    return 0;
 }
 
 }  // namespace qcm_plot

@@ -1,12 +1,119 @@
 // The layered-earth forward model of the engine: per-sounding set-up, the
-// layered TE kernel and its derivatives, and the integration of sampled step
-// responses over the transmitter waveform and the time windows.
+// layered TE kernel and its derivatives, the integration of sampled step
+// responses over the transmitter waveform and the time windows, and the
+// in-loop, fixed-loop and moving-loop responses with their derivatives with
+// respect to the logarithm of each layer's conductivity.
+//
+// How it is used, for one sounding:
+//   1. tem_dvds_allocate prepares the grids, the kept windows and the work
+//      tables; it reports which of the caller's windows it kept (the earliest
+//      ones are dropped when they begin before the turn-off has ended), and
+//      every later call works on the kept windows only.
+//   2. For each trial model inl_fwd_vz (in-loop) or fxl_fwd_vxyz (any other
+//      array) gives the response of every kept window.
+//   3. For a Jacobian inl_dvds_vz or fxl_dvds_vxyz is called for layer 1,
+//      which computes the derivative kernels of every layer, then for layers
+//      2..NL with the same model, which reuse them.
+// Every response is the closed-form response of a half-space with the top
+// layer's conductivity plus a numerical correction carrying the layers
+// below; a one-layer model has no correction.
+//
+// Units are SI: m, s after the end of the turn-off, S/m, ohm-m; responses are
+// dB/dt in T/s per ampere, positive at the centre of the loop, derivatives
+// are sigma * dV/dsigma. Windows, layers and array positions are 1-based
+// values as in every other module; a span's element [i - 1] holds entry i.
+//
+// The module state below is the state of the sounding set up last. Nothing
+// here is re-entrant.
 #pragma once
 
+#include <array>
+#include <complex>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace tem_dvds {
+
+inline constexpr int32_t MLAYER = 48;  // most layers of any model
+inline constexpr int32_t MTW = 128;    // most kept windows
+inline constexpr int32_t MTS = 128;    // most samples of the time grid
+inline constexpr int32_t MTXWF = 32;   // most waveform points
+inline constexpr int32_t MRS = 72;     // most distance samples
+inline constexpr int32_t MF = 228;     // highest index of the frequency grid
+inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid
+
+inline constexpr double DMU0 = 1.2566370614359173E-6;
+
+// ---- sounding set-up state ------------------------------------------------------
+
+extern int32_t NL;     // layers of the model in use (set by the set-up, then by each model)
+extern int32_t NTW;    // kept windows, 0..128
+extern int32_t NTS;    // samples of the time grid
+extern int32_t NF;     // highest index of the frequency grid
+extern int32_t NKR;    // highest index of the wavenumber grid
+extern int32_t NRS;    // distance samples
+extern int32_t NTXWF;  // waveform points
+extern float FTXFREQ;  // base frequency, Hz
+extern float FRAMP;    // duration of the turn-off ramp, s
+extern double TSmin, TSmax;        // first and last time of the time grid, s
+extern float Rmin, Rmax, FLNRMIN;  // first and last distance, ln(Rmin)
+extern double DW1, DWC, DWMAX;     // first frequency, low-pass corner, frequency to reach (rad/s)
+extern float FKRMIN, FKRMAX;       // first wavenumber and the one aimed at (1/m)
+extern bool BSETUP;                // true after a set-up that succeeded
+
+// Kept windows, s after the end of the turn-off (entries 1..NTW).
+extern std::array<float, MTW> FTWB, FTWE;
+// The waveform reversed: times before the end of the turn-off, ascending
+// from 0, and the current (fraction of the peak) at each.
+extern std::array<float, MTXWF> FTXWFTS, FTXWFIS;
+// Distances FRS(j) = Rmin e^(0.2 (j-1)); each Hankel transform writes its
+// own output distances into it.
+extern std::array<float, MRS> FRS;
+// Angular frequencies DWA(0) = 0, DWA(k) = DW1 e^(0.15 (k-1)), and the
+// low-pass weight exp(-(DWA/DWC)^2) of each; index k is element [k].
+extern std::array<double, MF + 1> DWA, DWLOWPASS;
+// Wavenumbers FKRA(0) = 0, FKRA(l) = FKRMIN e^(0.2 (l-1)); element [l].
+extern std::array<float, MKR + 1> FKRA;
+
+// The model in use: conductivities and thicknesses (entry j at [j - 1]).
+extern std::array<double, MLAYER> DSIG, DTHK;
+
+// Work tables of the sounding, sized by the set-up and reused by later
+// set-ups that fit (they are replaced, both together, when any extent is too
+// small). FTEMKR(0:NKRX, 1:NTWX): the window values of the layered
+// correction kernel per wavenumber; FDFDSKR(0:NKRX, 1:NTWX, 1:NLX): their
+// derivatives per layer. The wavenumber index runs fastest.
+extern std::vector<float> FTEMKR, FDFDSKR;
+extern int32_t NKRX, NTWX, NLX;  // extents of the work tables; 0 when there are none
+inline float& ftemkr(int32_t ik, int32_t iw) { return FTEMKR[ik + (NKRX + 1) * (iw - 1)]; }
+inline float& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
+    return FDFDSKR[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
+}
+// Largest number of floats the two work tables may take together: a stand-in
+// for the memory of the machine, lowered by tests to reach the allocation
+// failure.
+extern int64_t MAXTABLEFLOATS;
+
+// ---- set-up of a sounding -----------------------------------------------------
+
+// Prepares the forward model of one sounding. MLayer: the most layers a
+// model of this sounding may have (1..48; models of more layers are refused
+// later, so the engine passes 48). FRXMIN, FRXMAX: the range of transmitter-
+// wire-to-receiver distances (either order). FTWBEG, FTWEND (1..NTWIN): the
+// windows, s from the window time origin, ascending. FTXWFT0: the window time
+// origin on the waveform's clock; FTXWFT, FTXWFI (1..NTXWF): the waveform,
+// its last point the end of the turn-off.
+// Out: NTWKEPT and ITWKEPT(1..NTWKEPT), the input positions of the windows
+// kept (windows beginning less than 1.0E-7 s after the end of the turn-off
+// are dropped with a warning; they are always the earliest). ierr 0, or 1
+// after a reported error; a sounding with no window left is refused.
+void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
+                       std::span<const float> FTWEND, float FTXFREQ, int32_t NTXWF, float FTXWFT0,
+                       std::span<const float> FTXWFT, std::span<const float> FTXWFI, int32_t& NTWKEPT,
+                       std::span<int32_t> ITWKEPT, int32_t& ierr);
+
+// ---- waveform and windows ----------------------------------------------------
 
 // Convolves a step response sampled at DTSA (ascending, ln step 0.15) with
 // the reversed piecewise-linear waveform (FTXWFTS: times before the end of
@@ -20,5 +127,113 @@ void tem_tww_txwf(int32_t NTS, std::span<const double> DTSA, std::span<const dou
                   std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
                   std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FTDTWKR,
                   int32_t& ierr);
+
+// ---- TE kernels --------------------------------------------------------------
+
+// ZG2(j) = i omega mu0 sigma_j (real part 0); DTHK(j) thickness, DTHK(N)
+// unused. Wavenumber k > 0.
+//
+// The TE reflection coefficient of the layered earth seen from the air minus
+// that of a half-space of the top layer's conductivity (N >= 2), rounded to
+// 4-byte parts. Exactly 0 when every layer has the top layer's conductivity.
+std::complex<float> ztekernel(double k, int32_t N, std::span<const std::complex<double>> ZG2,
+                              std::span<const double> DTHK);
+// The same correction Z (unrounded) and ZDFMDS(j) = dZ/d ln sigma_j for
+// j = 1..N, from one upward recursion and one downward sweep; N < 2 gives 0.
+void tekernel_dvds(double k, int32_t N, std::span<const std::complex<double>> ZG2, std::span<const double> DTHK,
+                   std::complex<double>& Z, std::span<std::complex<double>> ZDFMDS);
+// The same outputs as tekernel_dvds: its second form, kept with the module.
+void tekernel_dvds1(double k, int32_t N, std::span<const std::complex<double>> ZG2, std::span<const double> DTHK,
+                    std::complex<double>& Z, std::span<std::complex<double>> ZDFMDS);
+// The full reflection coefficient R and dR/d ln sigma_j (N >= 1); k and the
+// top layer's ZG2 both below 1E-32 give (-1, -0) and zero derivatives.
+void tekernel_dvdshs(double k, int32_t N, std::span<const std::complex<double>> ZG2, std::span<const double> DTHK,
+                     std::complex<double>& R, std::span<std::complex<double>> ZDFMDS);
+// Half-space closed forms in time: 1.25 times the time derivative of the
+// step-off response of (k - u)/(k + u), u^2 = k^2 + p 1.25663706144E-6 a b,
+// at wavenumber k and time t; and its derivative with respect to ln(a b).
+// t <= 0 or a b <= 0 give 0.
+double dfte_kr_t(double t, double k, double a, double b);
+double dfte_dlnsig1_kr_t(double t, double k, double a, double b);
+
+// ---- layered step responses per wavenumber and window -------------------------
+
+// Checks the model (NLayer 1..48 and within the set-up's layer extent,
+// resistivities 1.0E-4..1.0E6 ohm-m, thicknesses 0.1..99999.9 m above the
+// bottom layer), stores it and fills FTEMKR. ierr 1 after a reported
+// rejection or a failed window integration (the table is then meaningless).
+void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t& ierr);
+// The same checks; fills FDFDSKR for layers 1..NLayer (FTEMKR untouched).
+void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                     int32_t& ierr);
+
+// ---- in-loop soundings: vertical response ---------------------------------------
+
+// Loop sides Lx, Ly; receiver at (x, y) in the loop frame; NTW the kept
+// window count. FVZMOD is cleared over its whole extent, then windows 1..NTW
+// are filled. status 0, or 1 after a reported error (a window count above
+// the kept count, a rejected model, a failed half-space or window
+// integration).
+void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                std::span<const float> FLYRTHK, int32_t NTW, std::span<float> FVZMOD, int32_t& status);
+// Derivative with respect to ln sigma of layer ILYR; ILYR 1 computes the
+// derivative kernels of every layer (and includes the half-space part).
+void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                 std::span<const float> FLYRTHK, int32_t NTW, int32_t ILYR, std::span<float> FVZMOD,
+                 int32_t& status);
+// The layered correction of the in-loop response (or of its derivative for
+// layer ILYR), the loop's sides taken as lines of horizontal electric dipoles.
+void hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t NTW, std::span<float> FVZLYR, int32_t& status);
+void hedz_loop_dvzds(float Lx, float Ly, float x, float y, int32_t NTW, int32_t ILYR, std::span<float> FVZLYR,
+                     int32_t& status);
+// Hankel transform of window ITW's kernel (or its derivative for layer ILYR)
+// into the vertical dipole field tables FHEDVZ, FHEDVZC, FHEDVZ2.
+void hedz_fwd_fht(int32_t ITW, int32_t& status);
+void hedz_dvds_fht(int32_t ITW, int32_t ILYR, int32_t& status);
+// Vertical correction at the receiver of one side from s = sa to sb at
+// perpendicular coordinate h, and of one unit dipole along +s.
+void xseg_lyr_vz(float sa, float sb, float h, float& FVZ);
+void xhed_lyr_vz(float s, float h, float& FVZ);
+
+// ---- fixed- and moving-loop soundings: three components --------------------------
+
+// FVMOD[m - 1][c - 1]: component c (1 x, 2 y, 3 z) of window m; cleared over
+// the whole extent, then windows 1..NTW filled. status as for inl_fwd_vz.
+void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                  std::span<const float> FLYRTHK, int32_t NTW, std::span<std::array<float, 3>> FVMOD,
+                  int32_t& status);
+void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                   std::span<const float> FLYRTHK, int32_t NTW, int32_t j, std::span<std::array<float, 3>> FVMOD,
+                   int32_t& status);
+// The correction by a 9 x 9 grid of vertical dipoles over the loop area
+// (receivers far from the loop) or by the four sides as lines of horizontal
+// electric dipoles (all others).
+void vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW, std::span<std::array<float, 3>> FVLYR,
+                   int32_t& status);
+void hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW, std::span<std::array<float, 3>> FVLYR,
+                   int32_t& status);
+void vmd_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW, int32_t j,
+                      std::span<std::array<float, 3>> FVLYR, int32_t& status);
+void hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW, int32_t j,
+                      std::span<std::array<float, 3>> FVLYR, int32_t& status);
+// Hankel transforms of window k's kernel into the dipole field tables; the
+// derivative forms take the layer j (0 selects FTEMKR in the VMD form).
+void vmdrz_fwd_fht(int32_t k, int32_t& status);
+void hedxyz_fwd_fht(int32_t k, int32_t& status);
+void vmdrz_dvds_fht(int32_t k, int32_t j, int32_t& status);
+void hedxyz_dvds_fht(int32_t k, int32_t j, int32_t& status);
+// Fields at the receiver of a unit vertical dipole at offset (dx, dy)
+// (receiver minus dipole), of an x-directed side from xa to xb at offset y0
+// (relative to the receiver), and of a unit x-directed dipole.
+void vmd_lyr_vxyz(float dx, float dy, float& vx, float& vy, float& vz);
+void xseg_lyr_vxyz(float xa, float xb, float y0, float& vx, float& vy, float& vz);
+void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
+
+// Transform results of the window transformed last (any kernel). Entries
+// 1..NRS of the per-distance tables; the quadratics c1 + r (c2 + r c3) stand
+// for distances up to Rmin.
+extern std::array<float, MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2, FVMDVZ,
+    FVMDVZ2;
+extern std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
 
 }  // namespace tem_dvds

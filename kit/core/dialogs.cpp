@@ -362,9 +362,11 @@ void WDialogLoad(std::string_view owner, int id) {
         if (c.kind == control_kind::bitmap) {
             auto ct = std::find_if(t->controls.begin(), t->controls.end(),
                                           [&](const control_template& x) { return x.id == c.id; });
+            double across = 0, down = 0;
+            current_front_end().dialog_unit_pixels(*t, across, down);
             detail::drawable dr;
-            dr.width = std::max(1, ct->w * 6 / 4);
-            dr.height = std::max(1, ct->h * 13 / 8);
+            dr.width = std::max(1, static_cast<int>(ct->w * across));
+            dr.height = std::max(1, static_cast<int>(ct->h * down));
             s.field_drawables[{t->id, c.id}] = dr;
         }
 }
@@ -403,8 +405,19 @@ control* find_control(dialog& d, int id) {
     return nullptr;
 }
 
-int dialog_width_pixels(const dialog& d) { return d.tmpl ? (d.tmpl->width * 6 + 2) / 4 : 0; }
-int dialog_height_pixels(const dialog& d) { return d.tmpl ? (d.tmpl->height * 13 + 4) / 8 : 0; }
+int dialog_width_pixels(const dialog& d) {
+    if (!d.tmpl) return 0;
+    double across = 0, down = 0;
+    current_front_end().dialog_unit_pixels(*d.tmpl, across, down);
+    return static_cast<int>(std::lround(d.tmpl->width * across));
+}
+
+int dialog_height_pixels(const dialog& d) {
+    if (!d.tmpl) return 0;
+    double across = 0, down = 0;
+    current_front_end().dialog_unit_pixels(*d.tmpl, across, down);
+    return static_cast<int>(std::lround(d.tmpl->height * down));
+}
 
 int dialog_default_exit(const dialog& d) {
     if (!d.tmpl) return 0;
@@ -491,7 +504,9 @@ int32_t WInfoDialog(int item) {
 }
 
 void WDialogSetField(int id) {
-    if (need_control(id)) st().current->focus = id;
+    if (!need_control(id)) return;
+    st().current->focus = id;
+    changed(*st().current);
 }
 
 void WDialogFieldState(int id, int state) {
@@ -804,7 +819,10 @@ void WGridGetMenu(int id, int column, std::vector<int32_t>& selected, int n) {
 }
 
 void WGridPutCellReal(int id, int column, int row, float value, std::string_view format) {
-    if (auto* x = need_cell(id, column, row)) x->text = format_real(value, format, 7);
+    if (auto* x = need_cell(id, column, row)) {
+        x->text = format_real(value, format, 7);
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellReal(int id, int column, int row, float& value) {
@@ -814,7 +832,10 @@ void WGridGetCellReal(int id, int column, int row, float& value) {
 }
 
 void WGridPutCellDouble(int id, int column, int row, double value, std::string_view format) {
-    if (auto* x = need_cell(id, column, row)) x->text = format_real(value, format, 15);
+    if (auto* x = need_cell(id, column, row)) {
+        x->text = format_real(value, format, 15);
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellDouble(int id, int column, int row, double& value) {
@@ -824,7 +845,10 @@ void WGridGetCellDouble(int id, int column, int row, double& value) {
 }
 
 void WGridPutCellInteger(int id, int column, int row, int32_t value) {
-    if (auto* x = need_cell(id, column, row)) x->text = std::to_string(value);
+    if (auto* x = need_cell(id, column, row)) {
+        x->text = std::to_string(value);
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellInteger(int id, int column, int row, int32_t& value) {
@@ -832,7 +856,10 @@ void WGridGetCellInteger(int id, int column, int row, int32_t& value) {
 }
 
 void WGridPutCellString(int id, int column, int row, std::string_view text) {
-    if (auto* x = need_cell(id, column, row)) x->text = rtrim(text);
+    if (auto* x = need_cell(id, column, row)) {
+        x->text = rtrim(text);
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellString(int id, int column, int row, std::string& text) {
@@ -840,7 +867,10 @@ void WGridGetCellString(int id, int column, int row, std::string& text) {
 }
 
 void WGridPutCellCheckBox(int id, int column, int row, int state) {
-    if (auto* x = need_cell(id, column, row)) x->selected = state > 0 ? 1 : 0;
+    if (auto* x = need_cell(id, column, row)) {
+        x->selected = state > 0 ? 1 : 0;
+        changed(*st().current);
+    }
 }
 
 void WGridGetCellCheckBox(int id, int column, int row, int32_t& state) {
@@ -854,6 +884,7 @@ void WGridPutCellOption(int id, int column, int row, int selected) {
         const auto& opts = g->column_options[column - 1];
         x->selected = (selected >= 1 && static_cast<size_t>(selected) <= opts.size()) ? selected : 0;
         x->text = x->selected ? opts[x->selected - 1] : "";
+        changed(*st().current);
     }
 }
 
@@ -865,6 +896,7 @@ void WGridClearCell(int id, int column, int row) {
     if (auto* x = need_cell(id, column, row)) {
         x->text.clear();
         x->selected = 0;
+        changed(*st().current);
     }
 }
 
@@ -876,6 +908,7 @@ void WGridStateCell(int id, int column, int row, int state) {
         return;
     }
     x->state = state;
+    changed(*st().current);
 }
 
 int32_t WInfoGridCell(int id, int column, int row, int item) {
@@ -897,6 +930,7 @@ void grid_column_header(int id, int column, std::string_view text) {
         return;
     }
     g->columns[column - 1].header = std::string(text);
+    changed(*st().current);
 }
 
 void grid_row_label(int id, int row, std::string_view text) {
@@ -907,6 +941,7 @@ void grid_row_label(int id, int row, std::string_view text) {
         return;
     }
     g->row_labels[row - 1] = std::string(text);
+    changed(*st().current);
 }
 
 // ---- front-end helpers ----

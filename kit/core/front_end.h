@@ -11,10 +11,12 @@
 #include <vector>
 
 #include "kit/core/messages.h"
+#include "kit/render/display_list.h"
 
 namespace kit {
 
 struct dialog;
+struct dialog_template;
 
 struct box_request {
     int buttons = 1;
@@ -52,6 +54,11 @@ public:
     virtual void serve_until(std::chrono::steady_clock::time_point /*deadline*/) {}
     // A modal box: the answer code (answer_ok, answer_cancel, answer_no).
     virtual int message_box(const box_request& r) = 0;
+    // The printer set-up (WHardcopyOptions): true when confirmed; the paper
+    // size in points may be changed. The default asks an OK/Cancel box titled
+    // "Print" (kit/core/hardcopy.cpp); the interactive front end shows the
+    // system's print dialog.
+    virtual bool printer_setup(double& paper_width, double& paper_height);
     // A file selector: the chosen path(s), none for Cancel.
     virtual std::optional<std::vector<std::string>> select_file(const file_request& r) = 0;
     // A modal dialog: fields may change; returns the exit control id.
@@ -65,6 +72,22 @@ public:
     virtual void window_closed(int /*handle*/) {}
     virtual void bell() {}
     virtual void cursor(int /*shape*/) {}
+    // WCursorXYG: the pointer goes to a point of window `handle` (surface fractions).
+    virtual void cursor_to(int /*handle*/, render::point /*at*/) {}
+    // The rubber band of WGrInput on window `handle`: its rectangle in surface
+    // fractions while the mouse moves, none once it has ended.
+    virtual void rubber_band(int /*handle*/, const std::optional<render::rect>& /*band*/,
+                             const render::pen& /*pen*/, const render::fill& /*fill*/) {}
+    // Pixels per dialog unit across and down for a template's font (the
+    // headless font cell is 6 x 13 pixels: 6/4 and 13/8).
+    virtual void dialog_unit_pixels(const dialog_template& /*t*/, double& across, double& down) {
+        across = 6.0 / 4;
+        down = 13.0 / 8;
+    }
+    // Waits until the started program `pid` ends; its waitpid status, or -1
+    // when it cannot be waited for. An interactive front end keeps its
+    // windows painted meanwhile and drops what the user does to them.
+    virtual int wait_process(int pid);
     // Something worth recording for tests (kind as in kit::script::record).
     virtual void note(const std::string& /*kind*/, const std::string& /*text*/, int /*id*/ = 0) {}
 };

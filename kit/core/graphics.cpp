@@ -177,6 +177,7 @@ void IGrArea(float x1, float y1, float x2, float y2) {
     auto& d = detail::current_drawable();
     d.area = {clamp01(std::min(x1, x2)), clamp01(std::min(y1, y2)), clamp01(std::max(x1, x2)),
               clamp01(std::max(y1, y2))};
+    d.clip.reset();  // a clip set for the previous area does not outlive it
 }
 
 void IGrUnits(float x1, float y1, float x2, float y2) {
@@ -473,6 +474,9 @@ void WGrTextString(float x, float y, std::string_view text) {
     t.valign = g.valign;
     t.angle = g.angle;
     t.p = current_pen(d);
+    if (t.p.clip && d.plot_clip && t.p.clip->x1 == d.plot_clip->x1 && t.p.clip->y1 == d.plot_clip->y1 &&
+        t.p.clip->x2 == d.plot_clip->x2 && t.p.clip->y2 == d.plot_clip->y2)
+        t.p.clip.reset();  // annotation around a plot stays visible under its plot-area clip
     add_item(d, std::move(t));
 }
 
@@ -497,8 +501,11 @@ void WCursorShape(int shape) {
 }
 
 void WCursorXYG(float x, float y) {
+    auto& s = st();
+    if (s.drawable_type == drawable_window)
+        current_front_end().cursor_to(s.current_window, to_surface(detail::current_drawable(), x, y));
     current_front_end().note("cursor", "move to " + std::to_string(x) + " " + std::to_string(y),
-                             st().gr.cursor);
+                             s.gr.cursor);
 }
 
 void WGrInput(int mode, float x, float y, float& x2, float& y2, int32_t& ended_by) {
@@ -511,6 +518,17 @@ void WGrInput(int mode, float x, float y, float& x2, float& y2, int32_t& ended_b
     }
     const bool moves = message_enabled(msg_mouse_move);
     WMessageEnable(msg_mouse_move, 1);
+    // An interactive front end shows the band over the window's picture.
+    auto& s = st();
+    const int win = s.drawable_type == drawable_window ? s.current_window : -1;
+    const auto& d = detail::current_drawable();
+    const auto pen = current_pen(d);
+    auto band = [&] {
+        if (win < 0) return;
+        auto a = to_surface(d, x, y), b = to_surface(d, x2, y2);
+        current_front_end().rubber_band(win, render::rect{a.x, a.y, b.x, b.y}, pen, s.gr.fill);
+    };
+    band();
     for (;;) {
         int32_t type = 0;
         message msg;
@@ -518,6 +536,7 @@ void WGrInput(int mode, float x, float y, float& x2, float& y2, int32_t& ended_b
         if (type == msg_mouse_move) {
             x2 = msg.GX;
             y2 = msg.GY;
+            band();
             continue;
         }
         ended_by = type;
@@ -527,6 +546,7 @@ void WGrInput(int mode, float x, float y, float& x2, float& y2, int32_t& ended_b
         }
         break;
     }
+    if (win >= 0) current_front_end().rubber_band(win, std::nullopt, pen, s.gr.fill);
     WMessageEnable(msg_mouse_move, moves ? 1 : 0);
 }
 

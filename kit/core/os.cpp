@@ -152,16 +152,8 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
         s.unwaited.push_back(pid);
         return;
     }
-    int status = 0;
-    pid_t r;
-    do {
-        r = waitpid(pid, &status, 0);
-    } while (r < 0 && errno == EINTR);
-    if (r < 0) {
-        s.last_status = -1;
-        return;
-    }
-    s.last_status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    const int status = current_front_end().wait_process(pid);
+    s.last_status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int last_command_status() { return detail::st().last_status; }

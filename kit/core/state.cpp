@@ -50,6 +50,7 @@ window_rec* window(int handle) {
 
 drawable& current_drawable() {
     auto& s = st();
+    if (s.hardcopy_page) return *s.hardcopy_page;
     switch (s.drawable_type) {
         case drawable_bitmap: {
             auto it = s.bitmaps.find(s.drawable_id);

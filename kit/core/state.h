@@ -13,6 +13,7 @@
 
 #include "kit/core/dialogs.h"
 #include "kit/core/messages.h"
+#include "kit/core/pg_state.h"
 #include "kit/core/windows.h"
 #include "kit/render/display_list.h"
 
@@ -27,6 +28,8 @@ struct drawable {
     double ux1 = 0, uy1 = 0, ux2 = 1, uy2 = 1;
     std::optional<render::rect> clip;
     double cx = 0, cy = 0;  // current point, graphics units
+    // The plot-area clip of IPgClipRectangle("P"): while it is the clip, text is not clipped.
+    std::optional<render::rect> plot_clip;
 };
 
 struct window_rec {
@@ -85,6 +88,10 @@ struct kit_state {
     int next_bitmap = 1;
     std::map<std::pair<int, int>, drawable> field_drawables;  // (dialog id, control id)
     graphics_globals gr;
+    // presentation graphics and hardcopy (kit/core/pgraphics.cpp, hardcopy.cpp)
+    pg_state pg;
+    hardcopy_settings hardcopy;
+    std::optional<drawable> hardcopy_page;  // open hardcopy: all drawing goes to it
     // dialogs
     std::vector<std::unique_ptr<dialog>> loaded;
     dialog* current = nullptr;
@@ -102,6 +109,6 @@ void reset_state();
 
 window_rec& main_window();
 window_rec* window(int handle);
-drawable& current_drawable();  // never fails: falls back to the main window
+drawable& current_drawable();  // never fails: an open hardcopy, else the selection, else the main window
 
 }  // namespace kit::detail

@@ -2,9 +2,9 @@
 
 #include <zlib.h>
 
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <cmath>
+
+#include "kit/render/file_out.h"
 
 namespace kit::render {
 
@@ -29,13 +29,21 @@ void chunk(std::vector<uint8_t>& out, const char type[4], const std::vector<uint
 
 }  // namespace
 
-std::vector<uint8_t> encode_png(const image& img) {
+std::vector<uint8_t> encode_png(const image& img, double pixels_per_metre) {
     std::vector<uint8_t> out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<uint8_t> ihdr;
     put32(ihdr, static_cast<uint32_t>(img.width));
     put32(ihdr, static_cast<uint32_t>(img.height));
     ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});  // 8 bits, RGB, deflate, filter set 0, no interlace
     chunk(out, "IHDR", ihdr);
+    if (pixels_per_metre > 0) {  // the resolution, the same across and down
+        std::vector<uint8_t> phys;
+        const auto ppm = static_cast<uint32_t>(std::lround(pixels_per_metre));
+        put32(phys, ppm);
+        put32(phys, ppm);
+        phys.push_back(1);  // unit: the metre
+        chunk(out, "pHYs", phys);
+    }
 
     // Each row with the Sub filter: plots are mostly runs of one colour.
     const size_t row = static_cast<size_t>(img.width) * 3;
@@ -63,27 +71,9 @@ std::vector<uint8_t> encode_png(const image& img) {
     return out;
 }
 
-bool write_png(const std::string& path, const image& img) {
-    auto bytes = encode_png(img);
-    if (bytes.empty()) return false;
-    const std::string tmp = path + ".tmp";
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f) return false;
-        f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        if (!f) {
-            f.close();
-            std::remove(tmp.c_str());
-            return false;
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(tmp, path, ec);
-    if (ec) {
-        std::remove(tmp.c_str());
-        return false;
-    }
-    return true;
+bool write_png(const std::string& path, const image& img, double pixels_per_metre) {
+    const auto bytes = encode_png(img, pixels_per_metre);
+    return !bytes.empty() && write_file(path, bytes.data(), bytes.size());
 }
 
 }  // namespace kit::render

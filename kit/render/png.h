@@ -9,8 +9,9 @@
 
 namespace kit::render {
 
-std::vector<uint8_t> encode_png(const image& img);
+// With pixels_per_metre > 0 a pHYs chunk records the resolution.
+std::vector<uint8_t> encode_png(const image& img, double pixels_per_metre = 0);
 // Writes through a temporary file renamed over the target; false on failure.
-bool write_png(const std::string& path, const image& img);
+bool write_png(const std::string& path, const image& img, double pixels_per_metre = 0);
 
 }  // namespace kit::render

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -164,8 +163,9 @@ TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
         inv_plot::trackmod(3, NP, FPR, NDR, FDR, 1.5f, 0.75f);
 
         const auto log = log_lines();
-        const auto head = std::find(log.begin(), log.end(), "Layer     Depth   Resistivity");
-        ASSERT_NE(head, log.end());
+        const auto last = std::find(log.rbegin(), log.rend(), "Layer     Depth   Resistivity");
+        ASSERT_NE(last, log.rend());
+        const auto head = last.base() - 1;
         EXPECT_EQ(*(head - 3), "Tx.Stn=0, Rx.Stn=0  Iteration=3");
         EXPECT_EQ(*(head - 2), "Data Residual=1.5,  Minimization Residual=0.75");
         std::vector<int32_t> listed;
@@ -175,9 +175,6 @@ TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
         if (c.nl == 5) {
             EXPECT_EQ(*(head + 3), "    2       15.0        20.0");
         }
-        std::filesystem::remove(file("enginetest.log"));
-        int32_t ierr = 0;
-        log_file::log_initialize("enginetest", ierr);
     }
 }
 

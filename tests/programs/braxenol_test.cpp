@@ -350,7 +350,9 @@ TEST_F(BraxenolExample, RunsEndingEarlyLeaveTheirInputsAsTheyWere) {
         EXPECT_EQ(run({(d / (name + ".ivx")).string()}, c.script), 1);
         EXPECT_EQ(read(d / (name + ".ivx")), ivx);
         EXPECT_EQ(fs::exists(d / (name + ".m1d")), c.with_model);
-        if (c.with_model) EXPECT_EQ(read(d / (name + ".m1d")), m1d);
+        if (c.with_model) {
+            EXPECT_EQ(read(d / (name + ".m1d")), m1d);
+        }
         EXPECT_FALSE(fs::exists(d / (name + ".obs")));
         const std::string log = read(d / (name + ".log"));
         EXPECT_EQ(log.find("Iteration:") != std::string::npos, c.inverting);

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "review_plots/qcm_plot.h"
@@ -125,6 +126,46 @@ TEST_F(MapView, OnePointAndNoSoundings) {
     ASSERT_TRUE(qcm_plot::map_geometry(0.5f));
     // The east span is raised to 1 before the margin and the window's shape.
     expect_limits(10 - 0.525f, 10 + 0.525f, 20 - 0.2625f, 20 + 0.2625f, "one point");
+}
+
+TEST_F(MapView, PlanOfTheFixture) {
+    load();
+    EXPECT_EQ(qcm_plot::plot_map_view("/data/run 1/two.ivx"), 0);
+    // The 800 x 600 window: the limits take its 3:4 shape.
+    expect_corners({{800, 4900}, {1200, 4900}, {1200, 5100}, {800, 5100}}, "fixture");
+    expect_limits(685, 1315, 5000 - 236.25f, 5000 + 236.25f, "fixture");
+    std::vector<std::string> texts;
+    int red_outlines = 0, dots = 0;
+    for (const auto& it : kit::window_display_list(0).items) {
+        if (const auto* t = std::get_if<kit::render::text_item>(&it)) texts.push_back(t->text);
+        if (const auto* l = std::get_if<kit::render::polyline_item>(&it))
+            if (l->points.size() == 5 && l->p.colour == kit::render::rgb_of(255, 0, 0)) ++red_outlines;
+        if (const auto* m = std::get_if<kit::render::marker_item>(&it))
+            if (m->type == 14 && m->p.colour == kit::render::rgb_of(0, 0, 0)) ++dots;
+    }
+    const std::vector<std::string> title{"Plan View of Survey Configuration", "Review Test Line L5",
+                                         "Data from two.ivx"};
+    ASSERT_GE(texts.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(texts.begin(), texts.begin() + 3), title);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Easting (m)"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Northing (m)"), texts.end());
+    EXPECT_EQ(red_outlines, 1);
+    EXPECT_EQ(dots, 2);
+
+    // A job name alone is not shown; the file name moves up.
+    LineName = "";
+    kit::WindowClear();
+    EXPECT_EQ(qcm_plot::plot_map_view("two.ivx"), 0);
+    texts.clear();
+    for (const auto& it : kit::window_display_list(0).items)
+        if (const auto* t = std::get_if<kit::render::text_item>(&it)) texts.push_back(t->text);
+    ASSERT_GE(texts.size(), 2u);
+    EXPECT_EQ(texts[1], "Data from two.ivx");
+
+    NTrn = 0;
+    kit::WindowClear();
+    EXPECT_EQ(qcm_plot::plot_map_view("two.ivx"), 1);
+    EXPECT_TRUE(kit::window_display_list(0).items.empty());
 }
 
 }  // namespace

@@ -1,0 +1,105 @@
+// Costs of the layered-earth forward model in an inversion: one response
+// and one Jacobian (a response, then the derivative of every layer, layer 1
+// first) of a 30-window sounding, for an in-loop receiver at the centre of a
+// 100 m loop and a fixed-loop receiver inside it, with 10 and 40 layers.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "tem_physics/tem_dvds.h"
+
+namespace {
+
+constexpr float kL = 100.0f;
+
+struct layered_model {
+    std::vector<float> res, thk;
+};
+
+// Thicknesses growing geometrically from 2 m, resistivities alternating
+// about 100 ohm-m, as a smooth inversion's model might look.
+layered_model make_model(int32_t n) {
+    layered_model m;
+    float t = 2.0f;
+    for (int32_t j = 0; j < n; ++j) {
+        m.res.push_back(100.0f * std::pow(3.0f, std::sin(0.7f * float(j))));
+        m.thk.push_back(t);
+        t *= 1.12f;
+    }
+    return m;
+}
+
+// 30 windows from 10 us to about 10 ms after a 10 us ramp, base frequency 25 Hz.
+void set_up(float x, float y) {
+    std::vector<float> tb, te;
+    for (int i = 0; i < 30; ++i) {
+        const float c = 1.2E-5f * std::pow(10.0f, 3.0f * float(i) / 29.0f);
+        tb.push_back(c / 1.1f);
+        te.push_back(c * 1.1f);
+    }
+    const std::vector<float> wft{0.0f, 1.0E-5f}, wfi{1.0f, 0.0f};
+    const float hx = 0.5f * kL;
+    const float rmin = std::min(hx - std::fabs(x), hx - std::fabs(y)) / 1.2214028f;
+    const float rmax = std::hypot(hx + std::fabs(x), hx + std::fabs(y)) * 1.2214028f;
+    int32_t kept = 0, ierr = 0;
+    std::array<int32_t, 128> index{};
+    tem_dvds::tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, 1.0E-5f, wft, wfi, kept, index, ierr);
+    if (ierr != 0 || kept != 30) std::abort();
+}
+
+void BM_inloop_response(benchmark::State& state) {
+    const auto m = make_model(int32_t(state.range(0)));
+    set_up(0.0f, 0.0f);
+    std::array<float, 128> v;
+    int32_t st = 0;
+    for (auto _ : state) {
+        tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+BENCHMARK(BM_inloop_response)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_inloop_jacobian(benchmark::State& state) {
+    const auto m = make_model(int32_t(state.range(0)));
+    const auto n = int32_t(m.res.size());
+    set_up(0.0f, 0.0f);
+    std::array<float, 128> v;
+    int32_t st = 0;
+    for (auto _ : state) {
+        tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, v, st);
+        for (int32_t j = 1; j <= n; ++j) tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, j, v, st);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+BENCHMARK(BM_inloop_jacobian)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_fixed_loop_response(benchmark::State& state) {
+    const auto m = make_model(int32_t(state.range(0)));
+    set_up(30.0f, 20.0f);
+    std::array<std::array<float, 3>, 128> v;
+    int32_t st = 0;
+    for (auto _ : state) {
+        tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+BENCHMARK(BM_fixed_loop_response)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+void BM_fixed_loop_jacobian(benchmark::State& state) {
+    const auto m = make_model(int32_t(state.range(0)));
+    const auto n = int32_t(m.res.size());
+    set_up(30.0f, 20.0f);
+    std::array<std::array<float, 3>, 128> v;
+    int32_t st = 0;
+    for (auto _ : state) {
+        tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, n, m.res, m.thk, 30, v, st);
+        for (int32_t j = 1; j <= n; ++j)
+            tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, n, m.res, m.thk, 30, j, v, st);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+BENCHMARK(BM_fixed_loop_jacobian)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+
+}  // namespace

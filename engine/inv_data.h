@@ -1,0 +1,87 @@
+// Between the working set and the least-squares minimiser: the parameter
+// vector (layer log-conductivities measured from the prior), the observed
+// rows, the sparse constraint rows and the bookkeeping the residual and
+// Jacobian callbacks share.
+//
+// Row layout of a sounding with NTW windows and NP layers, NDR = NTW + 3*NP - 3:
+//   rows 1..NTW                   data: w(i)*asinh(1e12*V(i))
+//   rows NTW+1..NTW+NP            prior, one per layer
+//   rows NTW+NP+1..NTW+2*NP-1     first differences of adjacent layers
+//   rows NTW+2*NP..NTW+3*NP-3     second differences about layers 2..NP-1
+// A constraint entry (row, column, value) of a list adds value*FPR(column)
+// to absolute row NTW + row (prior), NTW + NRDP + row (first difference) or
+// NTW + NRDP + NOFFZZ + row (second difference). Rows and columns are 1-based
+// values; storage is 0-based (entry t of a list is IRDP[t-1]).
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace inv_data {
+
+// Log-conductivities are kept within these bounds (about 1e-4 to 1e6 ohm-m).
+inline constexpr float FLNSIGMIN = -13.81f;
+inline constexpr float FLNSIGMAX = 9.21f;
+
+// ---- arrays, sized once per control file by inv_data_allocate ----------------
+extern std::vector<float> FP0;     // NPMAX: prior log-conductivity per layer
+extern std::vector<float> FPR0;    // NPMAX: parameters of the last residual evaluation
+extern std::vector<float> FDCALC;  // NDRMAX: computed rows
+extern std::vector<float> FDOBS;   // NDRMAX: observed rows (0 on constraint rows)
+extern std::vector<float> FWD;     // NDRMAX: row weights (1 on constraint rows)
+extern std::vector<int32_t> IRDP, JRDP;    // NPMAX
+extern std::vector<float> FRDP;            // NPMAX
+extern std::vector<int32_t> IRDZ, JRDZ;    // 2*NPMAX-2
+extern std::vector<float> FRDZ;            // 2*NPMAX-2
+extern std::vector<int32_t> IRDZZ, JRDZZ;  // 3*NPMAX-6
+extern std::vector<float> FRDZZ;           // 3*NPMAX-6
+// NTWMAX x NPMAX, by columns: derivative of window w for layer j at
+// FDVDSAV[(j-1)*NTWMAX + (w-1)]; filled and read by the Jacobian callback.
+extern std::vector<float> FDVDSAV;
+
+// ---- scalars ---------------------------------------------------------------
+extern int32_t NPMAX;    // parameters allocated (the control file's layer maximum)
+extern int32_t NDRMAX;   // rows allocated, 3*NPMAX + NTWMAX - 3
+extern int32_t NTWMAX;   // windows allocated (the control file's window maximum)
+extern int32_t NTWDATA;  // data rows of the current sounding
+extern int32_t NRDP;     // prior rows (= NL), base of the first-difference rows
+extern int32_t KRDP;     // prior entries
+extern int32_t KRDZ;     // first-difference entries
+extern int32_t KRDZZ;    // second-difference entries
+extern int32_t NOFFZZ;   // NL - 2
+extern int32_t NFWDCALL;  // residual evaluations of the run
+extern int32_t NJACCALL;  // Jacobian evaluations of the run
+extern int32_t ITERJAC;   // flag last handed to the Jacobian callback
+extern bool BJACHALF;     // the half-space Jacobian may serve vertical-only soundings
+
+// Element (w, j) of FDVDSAV, both 1-based.
+inline float& fdvdsav(int32_t w, int32_t j) {
+    return FDVDSAV[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NTWMAX) +
+                   static_cast<std::size_t>(w - 1)];
+}
+
+// max(-13.81, min(v, 9.21)); NaN gives 9.21.
+float fclamp_lnsig(float v);
+
+// Sizes the arrays from the control file's window and layer maxima
+// (ivx_data::MTW, ivx_data::MLayer). Status 1, nothing allocated, when either
+// is below 1.
+void inv_data_allocate(int32_t& status);
+// Parameter vector, prior and constraint lists from the working layer model;
+// every prior and smoothness entry carries sqrt(FWMULT). NP = NL.
+void pv_from_temlayers(float FWMULT, int32_t& NP, std::span<float> FPR);
+// Observed rows and weights from the working sounding; NDR = NTW + 3*NP - 3;
+// FDR cleared.
+void dv_from_temdata(int32_t NP, int32_t& NDR, std::span<float> FDR);
+// Working resistivities from the parameter vector, stored in the record.
+// Status 0, or the deepest layer whose log-conductivity was clamped. NP not
+// equal to the working layer count is fatal.
+void pv_to_temlayers(int32_t NP, std::span<const float> FPR, int32_t& status);
+// Computed rows and model response from a residual vector, stored in the record.
+void dv_to_temdata(int32_t NDR, std::span<const float> FDR);
+
+// Releases the arrays and clears every value (tests).
+void reset_for_test();
+
+}  // namespace inv_data

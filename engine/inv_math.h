@@ -1,0 +1,89 @@
+// The engine's matrix algebra: error and sensitivity statistics of an
+// inverted model, Cholesky factorisation and solves on packed symmetric
+// matrices, and development aids that check the Jacobian callback against
+// difference quotients and dump matrices as CSV text.
+//
+// Matrices hold 4-byte reals. Full matrices are stored by columns: element
+// (i, k) of an M x N matrix at index (k-1)*M + (i-1). A packed symmetric
+// matrix holds its lower triangle row after row: S(i, j), j <= i, at
+// position i(i-1)/2 + j (index one less). A packed Cholesky factor has the
+// same layout with the reciprocal of each diagonal element in its place.
+// A sparse N x N matrix is a list of (IRS, FRS) entries with IRS =
+// (column-1)*N + (row-1); entries of equal index add up.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <span>
+#include <string>
+
+#include "numerics/minpack.h"
+
+namespace inv_math {
+
+// Residual and Jacobian callbacks in the minimiser's form.
+using fcn_t = minpack::fcn_t;
+using jac_t = minpack::jac_t;
+
+// Position (1-based) of S(i, j), j <= i, in a packed symmetric matrix.
+inline constexpr int32_t ipack(int32_t i, int32_t j) { return i * (i - 1) / 2 + j; }
+
+// ---- statistics ---------------------------------------------------------------
+
+// Resistivity error (percent) and sensitivity (0..100) of every layer at the
+// final parameter vector, from the Jacobian callback called with the flag
+// inv_data::ITERJAC. Status 0, the callback's negative flag, or the failure
+// code of the decomposition. Before anything is computed every error is 1 and
+// every sensitivity 100.
+void inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR,
+               std::span<float> FRSNS, int32_t& status);
+// Sensitivity from the decomposition of the data block of the Jacobian.
+void inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRSNS,
+              int32_t& status);
+// Resistivity error from the truncated pseudo-inverse of the whole Jacobian.
+void inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR,
+              int32_t& status);
+
+// ---- packed symmetric algebra ----------------------------------------------------
+
+// FRERR(j) = 100*(exp(sqrt(C(j,j))) - 1) with C the inverse of FA'FA, FA an
+// M x N matrix; a singular normal matrix is damped and tried again twice.
+// Status 1 (every error 1.0) when all three attempts fail.
+void ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<float> FRERR, int32_t& status);
+// Cholesky factorisation in place; status 1 at a pivot that is not positive.
+void dllt(int32_t N, int32_t NPACK, std::span<float> FASYM, int32_t& status);
+// Solves (L L') x = b with the packed factor; FX holds b on entry, x on return.
+void bllt(int32_t N, int32_t NPACK, std::span<const float> FL, std::span<float> FX);
+// FL := factor of FASYM, FASYM := its inverse; status of the factorisation.
+void illt(int32_t N, int32_t NPACK, std::span<float> FASYM, std::span<float> FL, int32_t& status);
+// FYV := S FXV (N at least 1).
+void sym_mxv(int32_t N, int32_t NPACK, std::span<const float> FASYM, std::span<const float> FXV,
+             std::span<float> FYV);
+// FRTR := R'R of the NR x N matrix FR; NPACK := N(N+1)/2.
+void rfull_to_rtrsym(int32_t NR, int32_t N, std::span<const float> FR, int32_t& NPACK, std::span<float> FRTR);
+// FRTR := R'R of the sparse N x N matrix R; NPACK := N(N+1)/2.
+void rsparse_to_rtrsym(int32_t N, int32_t NS, std::span<const int32_t> IRS, std::span<const float> FRS,
+                       int32_t& NPACK, std::span<float> FRTR);
+
+// ---- Jacobian check and matrix dumps --------------------------------------------
+
+// Forward-difference Jacobian: rows 1..NR of the LDA x NP matrix A; DR gets
+// the residuals of the last evaluation; PR is restored bit for bit.
+void fd_makea(const fcn_t& fcn, int32_t NP, std::span<float> PR, int32_t LDA, int32_t NR, std::span<float> DR,
+              std::span<float> A);
+// Compares the Jacobian callback's matrix with central differences (step
+// 0.1) and logs one statistics line; when an element differs by more than
+// 0.1 of its column's scale both matrices go to "FnJac.csv" and "FDJac.csv"
+// in the current folder.
+void fd_checka(int32_t M, int32_t N, std::span<const float> PR, const fcn_t& fcn, const jac_t& jac);
+// M x N matrix as CSV text, one line per row.
+void afull_to_csv(const std::string& sFile, int32_t M, int32_t N, std::span<const float> FAFULL);
+// Packed symmetric N x N matrix as a full CSV matrix.
+void sym_to_csv(const std::string& sFile, int32_t N, int32_t NPACK, std::span<const float> FASYM);
+// Sparse N x N matrix as a full CSV matrix.
+void rsparse_to_csv(const std::string& sFile, int32_t N, int32_t NS, std::span<const int32_t> IRS,
+                    std::span<const float> FRS);
+// Packed symmetric matrix in blocks of 20 columns on an open text stream.
+void sym_print(std::ostream& out, int32_t N, int32_t NPACK, std::span<const float> FASYM);
+
+}  // namespace inv_math

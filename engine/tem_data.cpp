@@ -1,0 +1,361 @@
+// Loading one sounding record into the engine's working set and writing the
+// results back.
+#include "engine/tem_data.h"
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/real_util.h"
+#include "common/str_util.h"
+#include "inversion_files/ivx_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <string>
+
+namespace tem_data {
+
+int32_t KRx = 0;
+double DSTN = 0.0;
+double DTXSTN = 0.0;
+int32_t ISURVEY = 0;
+int32_t NSEPWARN = 0;
+
+float FTXLX = 0.0f, FTXLY = 0.0f;
+float FTXAZIMUTH = 0.0f;
+float FTXRAMP = 0.0f;
+float FTXFREQ = 0.0f;
+std::array<float, MXTXWF> FTXWFT{};
+
+float FRXX = 0.0f, FRXY = 0.0f;
+bool BZONLY = true;
+
+int32_t NTW = 0;
+std::array<float, MXTW> FTWC{}, FTWW{}, FTWB{}, FTWE{};
+std::array<float, MXTW> FVOBS{}, FVMOD{};
+std::array<float, MXTW> FVERR{};
+std::array<float, MXTW> FAROBS{}, FARMOD{};
+std::array<std::array<int32_t, 3>, MXTW> ITWCMP{};
+std::array<int32_t, MXTW> JTWREC{};
+
+int32_t NL = 0;
+std::array<float, MXLAYER> FRES{}, FTHK{}, FZDEPTH{}, FRES0{}, FRERR0{}, FDZW{}, FRERR{}, FRSNS{};
+
+namespace {
+
+constexpr float kDegToRad = 0.017453292f;
+constexpr float kMissing = -1.0E32f;
+constexpr float kGridStep = 1.2214028f;  // one step e^0.2 of the forward model's distance grid
+
+std::size_t ix(int32_t i) { return static_cast<std::size_t>(i - 1); }
+
+std::string fmt(std::string_view format, std::initializer_list<fortran_format::value> values) {
+    return fortran_format::write(format, values).value_or("*");
+}
+
+float length_factor() {
+    return ivx_data::FLENGTHUNIT[static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1)];
+}
+
+std::string unit_name() {
+    std::string s(ivx_data::SLENGTHUNIT[static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1)]);
+    s.resize(2, ' ');
+    return s;
+}
+
+void report(std::initializer_list<std::string> lines) {
+    int32_t n = 0;
+    for (const auto& s : lines) log_file::sError[static_cast<std::size_t>(n++)] = s;
+    log_file::logerr(n);
+}
+
+// An error mark of 1000 or more takes the window out of the inversion.
+bool skipped(float fErr) { return fErr >= 1000.0f; }
+
+// Factor from the record's data unit to V/(A m2) for one transmitter turn.
+float data_scale() {
+    if (ivx_data::iTemUnit == 1) return 1.0E-6f / (ivx_data::RxArea * static_cast<float>(ivx_data::NTxTurn));
+    return 1.0E-9f / static_cast<float>(ivx_data::NTxTurn);
+}
+
+void separation_warning(const ivx_data::trn_rec& rec, float r) {
+    if (r <= 20000.0f) return;
+    ++NSEPWARN;
+    if (NSEPWARN >= 2) return;
+    if (ISURVEY == 1) {
+        report({fmt("(A,ES9.2,A,F0.1)", {"WARNING: FXL Tx-Rx separation =", r / 1000.0f, " km > 20 km for stn ", rec.DSRX}),
+                fmt("(2(A,F14.1),A)", {"Tx center =", ivx_data::XTxCenter, ",", ivx_data::YTxCenter, " " + unit_name()}),
+                fmt("(2(A,F14.1),A)", {"Rx center =", rec.DXRX, ",", rec.DYRX, " " + unit_name()})});
+    } else {
+        report({fmt("(A,ES9.2,A)", {"WARNING: MVL Tx-Rx separation =", r / 1000.0f, " km > 20 km"}),
+                fmt("(3(A,F0.1),A)", {"Tx stn =", DTXSTN, ", Rx stn =", DSTN, ", lateral offset =", ivx_data::YRxOffset,
+                                      " " + unit_name()}),
+                fmt("(A,ES11.3,A)", {"Stn # scale =", ivx_data::StnScale,
+                                     " " + std::string(str_util::trim_right(unit_name())) + "/Stn#)"})});
+    }
+}
+
+// Receiver position in the loop frame.
+void place_receiver(const ivx_data::trn_rec& rec, float factor) {
+    const float a = FTXAZIMUTH;
+    switch (ISURVEY) {
+        case 1: {
+            const auto dx = static_cast<float>((rec.DXRX - ivx_data::XTxCenter) * static_cast<double>(factor));
+            const auto dy = static_cast<float>((rec.DYRX - ivx_data::YTxCenter) * static_cast<double>(factor));
+            FRXX = dx * std::sin(a) + dy * std::cos(a);
+            FRXY = -dx * std::cos(a) + dy * std::sin(a);
+            break;
+        }
+        case 2: {
+            const auto u = static_cast<float>((DSTN - DTXSTN) * static_cast<double>(ivx_data::StnScale) *
+                                              static_cast<double>(factor));
+            const float v = ivx_data::YRxOffset * factor;
+            // A control file without a line azimuth runs its line east.
+            const float azimuth = ivx_data::is_set(ivx_data::LineAzimuth) ? ivx_data::LineAzimuth : 90.0f;
+            const float theta = azimuth * kDegToRad - a;
+            FRXX = u * std::cos(theta) + v * std::sin(theta);
+            FRXY = -u * std::sin(theta) + v * std::cos(theta);
+            break;
+        }
+        default:
+            FRXX = 0.0f;
+            FRXY = 0.0f;
+            DTXSTN = DSTN;
+            return;
+    }
+    separation_warning(rec, std::sqrt(FRXX * FRXX + FRXY * FRXY));
+}
+
+// Eight layers per decade of the kept time range, 2..48.
+int32_t layer_estimate() {
+    const float n = 3.47436f * std::log(FTWC[ix(NTW)] / FTWC[0]);
+    const auto k = real_util::nint_i4(n);
+    if (!k || *k <= 2) return 2;
+    return std::min(*k, MXLAYER);
+}
+
+// Prepares the layered-earth forward model for the kept windows. Its table
+// of layer derivatives is sized for the largest model there is, so that a
+// record model of any size can be inverted after this set-up.
+int32_t prepare_forward(float FRMIN, float FRMAX, int32_t nwf, float t0) {
+    // TODO: call tem_dvds::tem_dvds_allocate once the forward model exists,
+    // and keep only the windows it reports as kept.
+    (void)FRMIN;
+    (void)FRMAX;
+    (void)nwf;
+    (void)t0;
+    return 0;
+}
+
+}  // namespace
+
+float frdist(float px, float py, float x1, float y1, float x2, float y2) {
+    const float dx = x2 - x1, dy = y2 - y1;
+    const float ex = x1 - px, ey = y1 - py;
+    const float L = dx * dx + dy * dy;
+    if (L < 1.0E-4f) return std::sqrt(ex * ex + ey * ey);
+    const float t = std::clamp(-(ex * dx + ey * dy) / L, 0.0f, 1.0f);
+    const float fx = ex + t * dx, fy = ey + t * dy;
+    return std::sqrt(fx * fx + fy * fy);
+}
+
+void rlimits(float FTXLX, float FTXLY, float& FRXX, float& FRXY, float& FRMIN, float& FRMAX) {
+    const float hx = 0.5f * FTXLX, hy = 0.5f * FTXLY;
+    struct side {
+        float x1, y1, x2, y2, limit;
+    };
+    const std::array<side, 4> sides{{{hx, -hy, hx, hy, 0.1f},
+                                     {hx, hy, -hx, hy, 0.1f},
+                                     {-hx, -hy, -hx, hy, 0.1f},
+                                     {-hx, -hy, hx, -hy, 0.2f}}};
+    FRMAX = 0.0f;
+    FRMIN = 1.0E20f;
+    for (std::size_t s = 0; s < sides.size(); ++s) {
+        const side& w = sides[s];
+        float d = frdist(FRXX, FRXY, w.x1, w.y1, w.x2, w.y2);
+        if (d < w.limit) {
+            switch (s) {
+                case 0: FRXX = hx + 0.2f; break;
+                case 1: FRXY = hy + 0.2f; break;
+                case 2: FRXX = -hx - 0.2f; break;
+                default: FRXY = -hy - 0.2f; break;
+            }
+            d = 1.0f;
+            report({"Receiver too close to Tx wire.",
+                    fmt("(2(A,F8.1),A)", {"It will be moved to (", FRXX, ",", FRXY, ")."})});
+        }
+        FRMIN = std::min(FRMIN, d);
+        const float d1 = std::hypot(w.x1 - FRXX, w.y1 - FRXY);
+        const float d2 = std::hypot(w.x2 - FRXX, w.y2 - FRXY);
+        FRMAX = std::max(FRMAX, std::max(d1, d2));
+    }
+}
+
+void load_tem_sounding(int32_t JRx, int32_t& status) {
+    status = 0;
+    if (JRx < 1 || JRx > ivx_data::NTrn) {
+        report({"Load_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", ivx_data::NTrn})});
+        status = 1;
+        return;
+    }
+    const ivx_data::trn_rec& rec = ivx_data::hTrn[ix(JRx)];
+    const float factor = length_factor();
+    KRx = JRx;
+
+    FTXLX = factor * ivx_data::XTxLength;
+    FTXLY = factor * ivx_data::YTxLength;
+    FTXAZIMUTH = ivx_data::TxAzimuth * kDegToRad;
+    FTXRAMP = ivx_data::TxRamp * 1.0E-6f;
+    FTXFREQ = ivx_data::TxFreq;
+    const float t0 = ivx_data::TxWFT0 * 0.001f;
+    const int32_t nwf = std::min(ivx_data::NTxWF, MXTXWF);
+    for (int32_t i = 1; i <= nwf; ++i) FTXWFT[ix(i)] = ivx_data::TxWFT[ix(i)] * 0.001f;
+
+    DSTN = rec.DSRX;
+    DTXSTN = rec.DTXSTN;
+    ISURVEY = ivx_data::iSurveyType;
+    place_receiver(rec, factor);
+
+    if (rec.NTW < 1 || rec.NTW > MXTW) {
+        report({fmt("(2(A,I0),A)", {"ERROR: NTW= ", rec.NTW, " must be between 1 & ", MXTW, " in Load_TEM_Sounding"})});
+        status = 1;
+        return;
+    }
+
+    BZONLY = true;
+    const float scale = data_scale();
+    int32_t k = 0;
+    for (int32_t j = 1; j <= rec.NTW; ++j) {
+        const std::size_t r = ix(j);
+        if (skipped(rec.FNVERR[r])) continue;
+        const std::size_t w = static_cast<std::size_t>(k++);
+        JTWREC[w] = j;
+        FTWC[w] = rec.FTWC[r] * 0.001f;
+        FTWW[w] = rec.FTWW[r] * 0.001f;
+        const float half = 0.5f * FTWW[w];
+        FTWB[w] = std::sqrt(FTWC[w] * FTWC[w] + half * half) - half;
+        FTWE[w] = FTWB[w] + FTWW[w];
+        FAROBS[w] = rec.FAROBS[r];
+        FARMOD[w] = rec.FARMOD[r];
+        ITWCMP[w] = rec.INVWGT[r];
+        if (ITWCMP[w][0] != 0 || ITWCMP[w][1] != 0) BZONLY = false;
+        FVOBS[w] = rec.FNVOBS[r] * scale;
+        FVMOD[w] = ivx_data::is_set(rec.FNVMOD[r]) ? rec.FNVMOD[r] * scale : kMissing;
+        FVERR[w] = std::max(ivx_data::ErrorFloor, rec.FNVERR[r]);
+    }
+    log_file::logtext(fmt("(2(A,I0),A)", {"Using ", k, " of ", rec.NTW, " data values at station "}) +
+                      str_util::str_write_r8(rec.DSRX, "(F14.2)"));
+    NTW = k;
+    if (k == 0) {
+        status = 1;
+        return;
+    }
+    NL = layer_estimate();
+
+    float FRMIN = 0.0f, FRMAX = 0.0f;
+    rlimits(FTXLX, FTXLY, FRXX, FRXY, FRMIN, FRMAX);
+    FRMIN /= kGridStep;
+    FRMAX *= kGridStep;
+    status = prepare_forward(FRMIN, FRMAX, nwf, t0);
+}
+
+void unload_tem_sounding(int32_t& status) {
+    status = 0;
+    if (KRx < 1 || KRx > ivx_data::NTrn) {
+        report({"Unload_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", ivx_data::NTrn})});
+        status = 1;
+        return;
+    }
+    ivx_data::trn_rec& rec = ivx_data::hTrn[ix(KRx)];
+    rec.FNVMOD.fill(kMissing);
+    rec.FARMOD.fill(kMissing);
+    if (NTW < 1 || NTW > MXTW) {
+        report({"Unload_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"NTW=", NTW, " must be between 1 & ", MXTW})});
+        status = 1;
+        return;
+    }
+    const bool uv = ivx_data::iTemUnit == 1;
+    for (int32_t k = 1; k <= NTW; ++k) {
+        const std::size_t w = ix(k);
+        const int32_t j = JTWREC[w];
+        if (j < 1 || j > MXTW || FVMOD[w] < -9.9E31f) continue;
+        const std::size_t r = ix(j);
+        rec.FAROBS[r] = FAROBS[w];
+        rec.FARMOD[r] = FARMOD[w];
+        rec.FNVMOD[r] = uv ? FVMOD[w] * 1.0E6f * ivx_data::RxArea * static_cast<float>(ivx_data::NTxTurn)
+                           : FVMOD[w] * 1.0E9f * static_cast<float>(ivx_data::NTxTurn);
+    }
+}
+
+void load_tem_layers(int32_t JRx, int32_t& status) {
+    status = 0;
+    if (JRx < 1 || JRx > ivx_data::NTrn) {
+        report({"Load_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", ivx_data::NTrn})});
+        status = 1;
+        return;
+    }
+    const ivx_data::trn_rec& rec = ivx_data::hTrn[ix(JRx)];
+    NL = std::clamp(rec.NLAYER, 0, MXLAYER);
+    if (NL == 0) return;
+    const float factor = length_factor();
+    for (int32_t i = 1; i <= NL; ++i) {
+        const std::size_t l = ix(i);
+        FRES[l] = rec.FRES[l];
+        FRES0[l] = rec.FRES0[l];
+        FRERR0[l] = rec.FRERR0[l];
+        FDZW[l] = rec.FDZW[l];
+        FRERR[l] = rec.FRERR[l];
+        FRSNS[l] = rec.FRSNS[l];
+        FTHK[l] = rec.FTHK[l] * factor;
+        FZDEPTH[l] = -rec.FZDEPTH[l] * factor;
+    }
+    // The half-space's thickness is the depth range its sensitivity covers:
+    // never thinner than the layer above.
+    if (NL > 1 && FTHK[ix(NL)] < FTHK[ix(NL - 1)]) FTHK[ix(NL)] = 1.5f * FTHK[ix(NL - 1)];
+}
+
+void unload_tem_layers(int32_t& status) {
+    status = 0;
+    if (KRx < 1 || KRx > ivx_data::NTrn) {
+        report({"Unload_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", ivx_data::NTrn})});
+        status = 1;
+        return;
+    }
+    ivx_data::trn_rec& rec = ivx_data::hTrn[ix(KRx)];
+    NL = std::clamp(NL, 0, MXLAYER);
+    rec.NLAYER = NL;
+    if (NL == 0) return;
+    const float factor = length_factor();
+    float base = 0.0f;
+    for (int32_t i = 1; i <= NL; ++i) {
+        const std::size_t l = ix(i);
+        rec.FRES[l] = FRES[l];
+        rec.FTHK[l] = FTHK[l] / factor;
+        base -= rec.FTHK[l];
+        rec.FZDEPTH[l] = base + 0.5f * rec.FTHK[l];
+        rec.FRES0[l] = FRES0[l];
+        rec.FRERR0[l] = FRERR0[l];
+        rec.FDZW[l] = FDZW[l];
+        rec.FRERR[l] = FRERR[l];
+        rec.FRSNS[l] = FRSNS[l];
+    }
+}
+
+void reset_for_test() {
+    KRx = 0;
+    DSTN = DTXSTN = 0.0;
+    ISURVEY = 0;
+    NSEPWARN = 0;
+    FTXLX = FTXLY = FTXAZIMUTH = FTXRAMP = FTXFREQ = 0.0f;
+    FTXWFT.fill(0.0f);
+    FRXX = FRXY = 0.0f;
+    BZONLY = true;
+    NTW = 0;
+    for (auto* a : {&FTWC, &FTWW, &FTWB, &FTWE, &FVOBS, &FVMOD, &FVERR, &FAROBS, &FARMOD}) a->fill(0.0f);
+    for (auto& c : ITWCMP) c = {0, 0, 0};
+    JTWREC.fill(0);
+    NL = 0;
+    for (auto* a : {&FRES, &FTHK, &FZDEPTH, &FRES0, &FRERR0, &FDZW, &FRERR, &FRSNS}) a->fill(0.0f);
+}
+
+}  // namespace tem_data

@@ -1,0 +1,54 @@
+// Conductivity-depth imaging: a layered model seen at each time as a
+// half-space whose conductivity is a depth-weighted mean of the layer
+// conductivities (a Gaussian weighting whose width grows with time and
+// shrinks with that mean). The module tabulates that conductivity on a
+// logarithmic time grid, returns the fixed-loop half-space response at it,
+// and the derivative of the response with respect to ln sigma of each layer
+// by the chain rule.
+//
+// Conventions of the half-space routines: SI units, responses in T/s per
+// ampere, derivatives sigma * dV/dsigma, the loop frame of hs_dbdt. All
+// arithmetic is 4-byte. The routines check nothing: the caller keeps
+// 1 <= N <= 48, positive resistivities, thicknesses and times, f > 0 and
+// 0 <= IL <= NLYR.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace cdi_math {
+
+inline constexpr int32_t MLYR = 48;
+inline constexpr int32_t MT = 128;
+
+extern int32_t NLYR;                            // layers of the model
+extern std::array<float, MLYR> FSIGLYR;         // layer conductivities (entry i at [i - 1])
+extern std::array<float, MLYR + 1> FZLAYER;     // depth of each layer's bottom, [0] = 0
+extern float TMAX, TMIN;                        // last and first grid time, s
+extern int32_t NT;                              // grid times, t_i = TMIN e^(0.2 (i-1))
+extern std::array<float, MT> FSIGCDI0;          // CDI conductivity at the grid times
+extern std::array<float, MT> FSIGCDI2;          // its spline's second derivatives over ln(t/TMIN)
+extern std::array<float, MLYR + 1> FWGT;        // interface weights of the last derivative call
+extern std::array<float, 3> FVMOD, FDVMDS;      // half-space components and derivatives, last call
+extern std::array<bool, 3> BVCMP;               // components computed at the last call
+
+// Tabulates the CDI conductivity of the model (N layers; the last thickness
+// unused) between 0.25/f (or the time the top layer's diffusion depth
+// reaches sqrt(0.8) of its thickness, if earlier) and 8/f. status 0.
+void cdi_lyr_initialize(int32_t N, std::span<const float> FRES, std::span<const float> FTHK, float f,
+                        int32_t& status);
+// The x, y, z half-space response at the CDI conductivity of time t (IL 0),
+// or its derivative with respect to ln sigma of layer IL. status 0.
+void cdi_fxl_vxyz(float x, float y, float Lx, float Ly, float t, int32_t IL, std::array<float, 3>& FV,
+                  int32_t& status);
+// CDI conductivity of the model at time t: a thickness-weighted start over
+// the diffusion depth, then at most 10 fixed-point passes.
+float fcdi_sigma(int32_t N, std::span<const float> FSIG, std::span<const float> FTHK, float t);
+// (4u^4 + 4u^2 - 1) erfc(u) - (2/sqrt(pi)) u (2u^2 + 1) e^(-u^2), with its
+// small-u series; -1 below 1E-4 and 0 above 8.
+float fvmd_vfrechet(float u);
+// The engine's complementary error function (the same function).
+float ferfc(float x);
+
+}  // namespace cdi_math

@@ -1,0 +1,265 @@
+// Set-up of one sounding for the layered-earth forward model: the kept
+// windows, the reversed waveform, and the time, frequency, distance and
+// wavenumber grids on the steps of the digital filters, and the work tables.
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <new>
+#include <optional>
+
+#include "tem_physics/tem_dvds.h"
+#include "tem_physics/tem_dvds_core.h"
+
+namespace tem_dvds {
+
+int32_t NL = 0;
+int32_t NTW = 0;
+int32_t NTS = 0;
+int32_t NF = 0;
+int32_t NKR = 0;
+int32_t NRS = 0;
+int32_t NTXWF = 0;
+float FTXFREQ = 0.0f;
+float FRAMP = 0.0f;
+double TSmin = 0.0, TSmax = 0.0;
+float Rmin = 0.0f, Rmax = 0.0f, FLNRMIN = 0.0f;
+double DW1 = 0.0, DWC = 0.0, DWMAX = 0.0;
+float FKRMIN = 0.0f, FKRMAX = 0.0f;
+bool BSETUP = false;
+std::array<float, MTW> FTWB{}, FTWE{};
+std::array<float, MTXWF> FTXWFTS{}, FTXWFIS{};
+std::array<float, MRS> FRS{};
+std::array<double, MF + 1> DWA{}, DWLOWPASS{};
+std::array<float, MKR + 1> FKRA{};
+std::array<double, MLAYER> DSIG{}, DTHK{};
+std::vector<float> FTEMKR, FDFDSKR;
+int32_t NKRX = 0, NTWX = 0, NLX = 0;
+int64_t MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
+
+namespace {
+
+using core::fmt;
+using core::report;
+
+constexpr const char* kTag = "TEM_dVdS_Allocate.ERROR";
+constexpr double kE03 = 1.3498588075759956;  // e^0.3
+
+// Ceiling of a finite value as a count, capped far above every grid limit.
+std::optional<int32_t> ceil_count(double v) {
+    if (!std::isfinite(v)) return std::nullopt;
+    return static_cast<int32_t>(std::clamp(std::ceil(v), -1.0E6, 1.0E6));
+}
+
+void free_tables() {
+    std::vector<float>().swap(FTEMKR);
+    std::vector<float>().swap(FDFDSKR);
+    NKRX = NTWX = NLX = 0;
+}
+
+// The two tables are replaced together, so that a failure can never leave
+// one allocated without the other.
+bool allocate_tables() {
+    if (NKRX < NKR || NTWX < NTW || NLX < NL) free_tables();
+    if (NKRX > 0) return true;
+    const int64_t n1 = static_cast<int64_t>(NKR + 1) * NTW;
+    const int64_t n2 = n1 * NL;
+    int32_t stat = 0;
+    if (n1 + n2 > MAXTABLEFLOATS) {
+        stat = 1;
+    } else {
+        try {
+            FTEMKR.assign(static_cast<size_t>(n1), 0.0f);
+            FDFDSKR.assign(static_cast<size_t>(n2), 0.0f);
+            NKRX = NKR;
+            NTWX = NTW;
+            NLX = NL;
+        } catch (const std::bad_alloc&) {
+            free_tables();
+            stat = 1;
+        }
+    }
+    if (stat == 0) return true;
+    report({fmt("(A,I0)", {"TEM_dVdS_Allocate.ERROR: allocation status = ", stat}),
+            "work tables FTEMKR(0:NKR,1:NTW) and FDFDSKR(0:NKR,1:NTW,1:NL)",
+            fmt("(3(A,I0))", {"Nkr=", NKR, ",  NTW=", NTW, ",  NL=", NL})});
+    return false;
+}
+
+bool range_ok(const char* what, double v, float lo, float hi, const char* unit) {
+    if (!(v < lo || v > hi)) return true;
+    report({kTag, fmt("(3(A,ES12.4),A)", {what, v, " < ", lo, " or > ", hi, unit})});
+    return false;
+}
+
+bool finite_count(std::optional<int32_t> n, const char* what, double lo, double hi) {
+    if (n) return true;
+    report({kTag, fmt("(2(A,ES12.4),A)", {what, lo, " to ", hi, " gives no grid"})});
+    return false;
+}
+
+}  // namespace
+
+void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
+                       std::span<const float> FTWEND, float FTXFREQ_, int32_t NTXWF_, float FTXWFT0,
+                       std::span<const float> FTXWFT, std::span<const float> FTXWFI, int32_t& NTWKEPT,
+                       std::span<int32_t> ITWKEPT, int32_t& ierr) {
+    ierr = 0;
+    NTWKEPT = 0;
+    if (MLayer < 1 || MLayer > MLAYER) {
+        report({kTag, fmt("(2(A,I0))", {"MLayer=", MLayer, " < 1 or > ", MLAYER})});
+        ierr = 1;
+        return;
+    }
+    BSETUP = false;
+    // Counts the caller keeps; checked so that a wrong one cannot reach past
+    // the arrays.
+    const auto nin = static_cast<int32_t>(std::min({FTWBEG.size(), FTWEND.size(), ITWKEPT.size()}));
+    if (NTWIN < 0 || NTWIN > std::min(MTW, nin)) {
+        report({kTag, fmt("(2(A,I0))", {"NTWin=", NTWIN, " < 0 or > ", std::min(MTW, nin)})});
+        ierr = 1;
+        return;
+    }
+    const auto nwf = static_cast<int32_t>(std::min(FTXWFT.size(), FTXWFI.size()));
+    if (NTXWF_ < 1 || NTXWF_ > std::min(MTXWF, nwf)) {
+        report({kTag, fmt("(2(A,I0))", {"NTxWF=", NTXWF_, " < 1 or > ", std::min(MTXWF, nwf)})});
+        ierr = 1;
+        return;
+    }
+    NL = MLayer;
+
+    // Window times from the window origin to times after the end of the
+    // turn-off; windows beginning before 1.0E-7 s are dropped.
+    const double delta = static_cast<double>(FTXWFT0 - FTXWFT[NTXWF_ - 1]);
+    int32_t n = 0;
+    for (int32_t i = 1; i <= NTWIN; ++i) {
+        const double tb = static_cast<double>(FTWBEG[i - 1]) + delta;
+        const double te = static_cast<double>(FTWEND[i - 1]) + delta;
+        if (!(tb < 1.0E-7)) {
+            ++n;
+            FTWB[n - 1] = static_cast<float>(tb);
+            FTWE[n - 1] = static_cast<float>(te);
+            ITWKEPT[n - 1] = i;
+        } else {
+            report({"FXL_dVdS_Set_TW.Warning",
+                    fmt("(A,I0,A,1P,G14.4E1,A,G14.4E1,A)",
+                        {"TWBeg(", i, ")=", 1000.0f * FTWBEG[i - 1], " < Tx turn-off end at ", 1000.0 * delta,
+                         " msec"}),
+                    "Time window will be dropped"});
+        }
+    }
+    NTW = n;
+    NTWKEPT = n;
+    if (NTW == 0) {
+        report({kTag, "No time window begins 1.0E-7 s or more after the Tx turn-off end"});
+        ierr = 1;
+        return;
+    }
+
+    // The waveform reversed, as times before the end of the turn-off.
+    FTXFREQ = FTXFREQ_;
+    NTXWF = NTXWF_;
+    for (int32_t k = 1; k <= NTXWF; ++k) {
+        FTXWFTS[k - 1] = FTXWFT[NTXWF - 1] - FTXWFT[NTXWF - k];
+        FTXWFIS[k - 1] = FTXWFI[NTXWF - k];
+    }
+    FRAMP = NTXWF >= 2 ? FTXWFTS[1] - FTXWFTS[0] : 0.0f;
+
+    // Time grid: e^0.3 below the first window and above the later of the
+    // last window end plus the waveform and one period.
+    TSmin = static_cast<double>(FTWB[0]) / kE03;
+    TSmax = kE03 * static_cast<double>(std::max(FTWE[NTW - 1] + FTXWFTS[NTXWF - 1], 1.0f / FTXFREQ));
+    if (!range_ok("Time window minimum =", TSmin, 1.0E-7f, 100.0f, " seconds") ||
+        !range_ok("Time window maximum =", TSmax, 1.0E-7f, 100.0f, " seconds")) {
+        ierr = 1;
+        return;
+    }
+    const auto nts = ceil_count(std::log(TSmax / TSmin) / 0.15);
+    if (!finite_count(nts, "Time window range", TSmin, TSmax)) {
+        ierr = 1;
+        return;
+    }
+    NTS = *nts + 1;
+    if (NTS <= MTS) {
+        TSmax = TSmin * std::exp(static_cast<double>(static_cast<float>(NTS - 1)) * 0.15);
+    } else {
+        const double decades = std::log10(TSmax / TSmin);
+        NTS = MTS;
+        TSmax = TSmin * std::exp(static_cast<double>(static_cast<float>(NTS - 1)) * 0.15);
+        report({"TEM_dVdS_Allocate.WARNING",
+                fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", TSmin}),
+                fmt("(A,ES12.4,A)", {"will be truncated at ", TSmax, " seconds"})});
+    }
+
+    // Distance grid; a range too wide loses its smallest distances.
+    if (!range_ok("Tx_Wire-Rx separation minimum =", FRXMIN, 0.01f, 10000.0f, " m") ||
+        !range_ok("Tx_Wire-Rx separation maximum =", FRXMAX, 0.01f, 10000.0f, " m")) {
+        ierr = 1;
+        return;
+    }
+    if (FRXMIN < FRXMAX) {
+        Rmin = FRXMIN;
+        Rmax = FRXMAX;
+    } else {
+        Rmin = FRXMAX;
+        Rmax = FRXMIN;
+    }
+    const auto nrs = ceil_count(std::log(Rmax / Rmin) / 0.2f);
+    if (!finite_count(nrs, "Tx_Wire-Rx separation range", Rmin, Rmax)) {
+        ierr = 1;
+        return;
+    }
+    NRS = *nrs + 1;
+    if (NRS <= MRS) {
+        Rmax = Rmin * std::exp(0.2f * static_cast<float>(NRS - 1));
+    } else {
+        const double decades = std::log10(Rmax / Rmin);
+        const float rmin0 = Rmin;
+        NRS = MRS;
+        Rmin = Rmax / std::exp(71.0f * 0.2f);
+        report({"TEM_dVdS_Allocate.WARNING",
+                fmt("(A,F0.2,A,ES12.4)", {"Tx_Wire-Rx separation range =", decades, " decades from Rmin=", rmin0}),
+                fmt("(A,ES12.4,A)", {"will start at ", Rmin, " m"})});
+    }
+    FLNRMIN = std::log(Rmin);
+    FRS[0] = Rmin;
+    for (int32_t j = 2; j <= NRS; ++j) FRS[j - 1] = Rmin * std::exp(static_cast<float>(j - 1) * 0.2f);
+
+    // Frequency grid with its Gaussian low-pass: the corner 8 pi/ramp ties
+    // the highest frequency to the turn-off ramp.
+    DW1 = 4.5399929762484854E-5 / TSmax;
+    DWC = static_cast<double>(25.132742f / std::max(1.0E-7f, FRAMP));
+    DWMAX = std::min(5.0 * DWC, 22026.465794806718 / TSmin);
+    const auto nf = ceil_count(std::log(DWMAX / DW1) / 0.15);
+    if (!finite_count(nf, "Frequency range", DW1, DWMAX)) {
+        ierr = 1;
+        return;
+    }
+    NF = std::clamp(*nf + 3, 35, MF);
+    DWA[0] = 0.0;
+    DWLOWPASS[0] = 1.0;
+    for (int32_t k = 1; k <= NF; ++k) {
+        DWA[k] = DW1 * std::exp(0.15 * static_cast<double>(k - 1));
+        const double q = DWA[k] / DWC;
+        DWLOWPASS[k] = std::exp(-(q * q));
+    }
+
+    // Wavenumber grid, conjugate to the distance grid of the Hankel filters.
+    FKRMIN = 2.0611537E-9f / Rmax;
+    FKRMAX = std::min(225.0f, 1202604.25f / Rmin);
+    const auto nkr = ceil_count(std::log(FKRMAX / FKRMIN) / 0.2f);
+    if (!finite_count(nkr, "Wavenumber range", FKRMIN, FKRMAX)) {
+        ierr = 1;
+        return;
+    }
+    NKR = std::clamp(*nkr + 2, 2, MKR);
+    FKRA[0] = 0.0f;
+    for (int32_t l = 1; l <= NKR; ++l) FKRA[l] = FKRMIN * std::exp(static_cast<float>(l - 1) * 0.2f);
+
+    if (!allocate_tables()) {
+        ierr = 1;
+        return;
+    }
+    BSETUP = true;
+}
+
+}  // namespace tem_dvds

@@ -1,0 +1,48 @@
+// Fixture of the engine tests: a scratch folder as the current folder with a
+// fresh log (reports read back one block per report), the engine's profile,
+// empty control-file settings and records, and a clean working set.
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "engine/inv_data.h"
+#include "engine/tem_data.h"
+#include "inversion_files/ivx_data.h"
+#include "tests/tem_physics/report_capture.h"
+
+namespace engine_test {
+
+using tem_test::Report;
+
+class EngineTest : public tem_test::ReportTest {
+protected:
+    void SetUp() override {
+        tem_test::ReportTest::SetUp();
+        prg::set(prg::id::braxenol);
+        ivx_data::hTrn.clear();
+        ivx_data::MTrn = 0;
+        ivx_data::NTrn = 0;
+        ivx_data::ivx_namelist_initialize();
+        tem_data::reset_for_test();
+        inv_data::reset_for_test();
+    }
+
+    // Files in the scratch folder, which is the current folder.
+    static std::string file(const std::string& name) { return (std::filesystem::current_path() / name).string(); }
+    static std::string write(const std::string& name, const std::string& text) {
+        const std::string f = file(name);
+        std::ofstream(f, std::ios::binary) << text;
+        return f;
+    }
+    static bool exists(const std::string& name) { return std::filesystem::exists(file(name)); }
+    bool logged(const std::string& text) const {
+        for (const auto& s : log_lines())
+            if (s.find(text) != std::string::npos) return true;
+        return false;
+    }
+};
+
+}  // namespace engine_test

@@ -1,0 +1,245 @@
+// Set-up of a sounding: kept windows, grids on the filter steps, work
+// tables, and the reports of bad input.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tem_physics/tem_dvds.h"
+#include "tests/tem_physics/report_capture.h"
+#include "tests/tem_physics/sounding_fixture.h"
+
+namespace {
+
+using fwd_test::reference_sounding;
+using fwd_test::set_up;
+using tem_test::Report;
+
+class Setup : public tem_test::ReportTest {};
+
+constexpr double kStep02 = 0.2;
+
+// ln(a) / step is a whole number.
+bool on_grid(double a, double step) {
+    const double n = std::log(a) / step;
+    return std::fabs(n - std::round(n)) < 1e-4;
+}
+
+}  // namespace
+
+TEST_F(Setup, GridsOfAnOrdinarySounding) {
+    fwd_test::fresh_tables();
+    const auto s = reference_sounding();
+    const auto r = set_up(s, 40.9f, 86.8f);
+    ASSERT_EQ(r.ierr, 0);
+    EXPECT_TRUE(reports().empty());
+    EXPECT_EQ(r.kept, 8);
+    EXPECT_EQ(tem_dvds::NTW, 8);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(r.index[i], i + 1);
+        EXPECT_FLOAT_EQ(tem_dvds::FTWB[i], s.tb[i]);
+    }
+    // waveform reversed: 0 and the ramp before the end of the turn-off
+    EXPECT_EQ(tem_dvds::FTXWFTS[0], 0.0f);
+    EXPECT_FLOAT_EQ(tem_dvds::FTXWFTS[1], 1.0E-5f);
+    EXPECT_EQ(tem_dvds::FTXWFIS[0], 0.0f);
+    EXPECT_EQ(tem_dvds::FTXWFIS[1], 1.0f);
+    EXPECT_FLOAT_EQ(tem_dvds::FRAMP, 1.0E-5f);
+    // time grid: e^0.3 below the first window, at least e^0.3 beyond one period
+    EXPECT_NEAR(tem_dvds::TSmin * std::exp(0.3), 2.0E-5, 1e-12);
+    EXPECT_GE(tem_dvds::TSmax, std::exp(0.3) / 25.0 * (1 - 1e-7));
+    EXPECT_NEAR(std::log(tem_dvds::TSmax / tem_dvds::TSmin), 0.15 * (tem_dvds::NTS - 1), 1e-9);
+    // distance and wavenumber grids conjugate on the step 0.2
+    EXPECT_FLOAT_EQ(tem_dvds::Rmin, 40.9f);
+    EXPECT_GE(tem_dvds::Rmax, 86.8f);
+    EXPECT_TRUE(on_grid(tem_dvds::FKRMIN * tem_dvds::Rmin, kStep02));
+    EXPECT_FLOAT_EQ(tem_dvds::FRS[tem_dvds::NRS - 1], tem_dvds::Rmax);
+    EXPECT_EQ(tem_dvds::FKRA[0], 0.0f);
+    EXPECT_GE(tem_dvds::FKRA[tem_dvds::NKR], 225.0f / 1.23f);
+    // frequencies reach e^0.3 beyond the lower of 5 low-pass corners and e^10/TSmin
+    EXPECT_NEAR(tem_dvds::DWC, 8 * M_PI / 1.0E-5, 1e-3 * tem_dvds::DWC);
+    EXPECT_GE(tem_dvds::DWA[tem_dvds::NF], std::exp(0.3) * tem_dvds::DWMAX);
+    EXPECT_EQ(tem_dvds::DWLOWPASS[0], 1.0);
+    EXPECT_NEAR(tem_dvds::DWLOWPASS[5], std::exp(-std::pow(tem_dvds::DWA[5] / tem_dvds::DWC, 2)), 1e-15);
+    // work tables for every wavenumber, kept window and the 48 layers
+    EXPECT_EQ(tem_dvds::NKRX, tem_dvds::NKR);
+    EXPECT_EQ(tem_dvds::NTWX, 8);
+    EXPECT_EQ(tem_dvds::NLX, 48);
+    EXPECT_EQ(tem_dvds::FDFDSKR.size(), size_t(tem_dvds::NKR + 1) * 8 * 48);
+}
+
+TEST_F(Setup, LayerCountOutOfRangeChangesNothing) {
+    auto s = reference_sounding();
+    ASSERT_EQ(set_up(s, 40.9f, 86.8f, 5).ierr, 0);
+    const int32_t nts = tem_dvds::NTS;
+    s.tb.resize(3);
+    s.te.resize(3);
+    for (int mlayer : {0, 49}) {
+        EXPECT_EQ(set_up(s, 1.0f, 2.0f, mlayer).ierr, 1);
+        EXPECT_EQ(tem_dvds::NL, 5);
+        EXPECT_EQ(tem_dvds::NTW, 8);
+        EXPECT_EQ(tem_dvds::NTS, nts);
+        EXPECT_TRUE(tem_dvds::BSETUP);
+    }
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0], (Report{"TEM_dVdS_Allocate.ERROR", "MLayer=0 < 1 or > 48"}));
+    EXPECT_EQ(r[1], (Report{"TEM_dVdS_Allocate.ERROR", "MLayer=49 < 1 or > 48"}));
+    for (int mlayer : {1, 48}) EXPECT_EQ(set_up(s, 1.0f, 2.0f, mlayer).ierr, 0);
+}
+
+TEST_F(Setup, EarlyWindowsAreDroppedAndTheRestRenumbered) {
+    auto s = reference_sounding();
+    // windows timed from the start of the ramp: the end of the turn-off is at
+    // 1.0E-5 s, so the first two begin before it (or too close after it)
+    s.t0 = 0.0f;
+    s.tb.insert(s.tb.begin(), {0.5E-5f, 1.009E-5f});
+    s.te.insert(s.te.begin(), {0.8E-5f, 1.5E-5f});
+    const auto r = set_up(s, 40.9f, 86.8f);
+    ASSERT_EQ(r.ierr, 0);
+    EXPECT_EQ(r.kept, 8);
+    for (int i = 0; i < 8; ++i) EXPECT_EQ(r.index[i], i + 3);
+    EXPECT_NEAR(tem_dvds::FTWB[0], 2.0E-5f - 1.0E-5f, 1e-10);
+    const auto rep = reports();
+    ASSERT_EQ(rep.size(), 2u);
+    EXPECT_EQ(rep[0], (Report{"FXL_dVdS_Set_TW.Warning", "TWBeg(1)=     5.0000E-3 < Tx turn-off end at     -1.0000E-2 msec",
+                              "Time window will be dropped"}));
+    EXPECT_EQ(rep[1][1].substr(0, 9), "TWBeg(2)=");
+}
+
+TEST_F(Setup, AWindowJustAfterTheTurnOffIsKeptButTooEarlyForTheGrid) {
+    fwd_test::sounding s;
+    s.t0 = 1.0E-5f;
+    s.tb = {1.0E-7f, 0.99E-7f, 1.0E-4f};
+    s.te = {2.0E-7f, 2.0E-7f, 2.0E-4f};
+    const auto r = set_up(s, 10.0f, 20.0f);
+    EXPECT_EQ(r.ierr, 1);
+    EXPECT_EQ(r.kept, 2);
+    EXPECT_EQ(r.index[0], 1);
+    EXPECT_EQ(r.index[1], 3);
+    const auto rep = reports();
+    ASSERT_EQ(rep.size(), 2u);
+    EXPECT_EQ(rep[0][0], "FXL_dVdS_Set_TW.Warning");
+    EXPECT_EQ(rep[1], (Report{"TEM_dVdS_Allocate.ERROR",
+                              "Time window minimum =  7.4082E-08 <   1.0000E-07 or >   1.0000E+02 seconds"}));
+    EXPECT_FALSE(tem_dvds::BSETUP);
+}
+
+TEST_F(Setup, ASoundingWithNoWindowLeftIsRefused) {
+    fwd_test::sounding s;
+    s.t0 = 0.0f;
+    s.tb = {1.0E-6f, 5.0E-6f};
+    s.te = {2.0E-6f, 9.0E-6f};
+    const auto r = set_up(s, 10.0f, 20.0f);
+    EXPECT_EQ(r.ierr, 1);
+    EXPECT_EQ(r.kept, 0);
+    const auto rep = reports();
+    ASSERT_EQ(rep.size(), 3u);
+    EXPECT_EQ(rep[2], (Report{"TEM_dVdS_Allocate.ERROR",
+                              "No time window begins 1.0E-7 s or more after the Tx turn-off end"}));
+}
+
+TEST_F(Setup, RangeErrorsAndWarnings) {
+    auto s = reference_sounding();
+    EXPECT_EQ(set_up(s, 0.001f, 50.0f).ierr, 1);
+    EXPECT_EQ(set_up(s, 10.0f, 20000.0f).ierr, 1);
+    s.te.back() = 200.0f;  // a window ending far beyond 100 s
+    EXPECT_EQ(set_up(s, 10.0f, 20.0f).ierr, 1);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], (Report{"TEM_dVdS_Allocate.ERROR",
+                            "Tx_Wire-Rx separation minimum =  1.0000E-03 <   1.0000E-02 or >   1.0000E+04 m"}));
+    EXPECT_EQ(r[1], (Report{"TEM_dVdS_Allocate.ERROR",
+                            "Tx_Wire-Rx separation maximum =  2.0000E+04 <   1.0000E-02 or >   1.0000E+04 m"}));
+    EXPECT_EQ(r[2], (Report{"TEM_dVdS_Allocate.ERROR",
+                            "Time window maximum =  2.6997E+02 <   1.0000E-07 or >   1.0000E+02 seconds"}));
+}
+
+TEST_F(Setup, AWideTimeRangeIsCutWithAWarning) {
+    // (The distance limits 0.01 to 10000 m leave at most 71 distance steps,
+    // so the distance grid is never cut.)
+    fwd_test::sounding s;
+    s.t0 = 1.0E-5f;
+    s.tb = {2.0E-7f, 1.0f};
+    s.te = {3.0E-7f, 50.0f};
+    ASSERT_EQ(set_up(s, 0.01f, 10000.0f).ierr, 0);
+    EXPECT_EQ(tem_dvds::NTS, 128);
+    EXPECT_NEAR(std::log(tem_dvds::TSmax / tem_dvds::TSmin), 0.15 * 127, 1e-9);
+    EXPECT_EQ(tem_dvds::NRS, 71);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], (Report{"TEM_dVdS_Allocate.WARNING", "Time window range =8.66 decades from TSmin=  1.4816E-07",
+                            "will be truncated at   2.7800E+01 seconds"}));
+}
+
+TEST_F(Setup, FrequencyGridOfASinglePointWaveformAndItsCeiling) {
+    // a single waveform point: no ramp, the low-pass corner at 8 pi / 1.0E-7
+    fwd_test::sounding s;
+    s.wft = {0.0f};
+    s.wfi = {1.0f};
+    s.t0 = 0.0f;
+    s.tb = {1.0E-3f};
+    s.te = {1.1E-3f};
+    s.freq = 900.0f;
+    ASSERT_EQ(set_up(s, 5.0f, 6.0f).ierr, 0);
+    EXPECT_EQ(tem_dvds::FRAMP, 0.0f);
+    EXPECT_NEAR(tem_dvds::DWC, 25.132742 / 1.0E-7, 1e-7 * tem_dvds::DWC);
+    EXPECT_GE(tem_dvds::NF, 35);
+    EXPECT_LT(tem_dvds::NF, 228);
+    // a very wide range reaches the ceiling of 228 (the floor of 35 lies
+    // below any range a waveform and its windows can give)
+    s.tb = {2.0E-7f};
+    s.te = {3.0E-7f};
+    s.freq = 0.015f;
+    ASSERT_EQ(set_up(s, 5.0f, 6.0f).ierr, 0);
+    EXPECT_EQ(tem_dvds::NF, 228);
+    EXPECT_LT(tem_dvds::DWA[228], std::exp(0.3) * tem_dvds::DWMAX);
+}
+
+TEST_F(Setup, SwappedAndEqualDistanceLimits) {
+    const auto s = reference_sounding();
+    ASSERT_EQ(set_up(s, 86.8f, 40.9f).ierr, 0);
+    const float rmin = tem_dvds::Rmin, rmax = tem_dvds::Rmax;
+    const int32_t nkr = tem_dvds::NKR;
+    ASSERT_EQ(set_up(s, 40.9f, 86.8f).ierr, 0);
+    EXPECT_EQ(tem_dvds::Rmin, rmin);
+    EXPECT_EQ(tem_dvds::Rmax, rmax);
+    EXPECT_EQ(tem_dvds::NKR, nkr);
+    ASSERT_EQ(set_up(s, 50.0f, 50.0f).ierr, 0);
+    EXPECT_EQ(tem_dvds::NRS, 1);
+    EXPECT_EQ(tem_dvds::Rmax, tem_dvds::Rmin);
+}
+
+TEST_F(Setup, WorkTablesGrowOnlyWhenTooSmallAndFailCleanly) {
+    fwd_test::fresh_tables();
+    auto s = reference_sounding();
+    ASSERT_EQ(set_up(s, 40.9f, 86.8f, 48).ierr, 0);
+    const float* before = tem_dvds::FDFDSKR.data();
+    s.tb.resize(4);
+    s.te.resize(4);
+    ASSERT_EQ(set_up(s, 40.9f, 86.8f, 3).ierr, 0);
+    EXPECT_EQ(tem_dvds::FDFDSKR.data(), before);  // fits: kept as it is
+    EXPECT_EQ(tem_dvds::NTWX, 8);
+    EXPECT_EQ(tem_dvds::NLX, 48);
+    // more windows than the tables hold, and too little memory for them
+    const auto big = reference_sounding();
+    auto more = big;
+    for (int i = 0; i < 4; ++i) {
+        more.tb.push_back(big.tb.back() * std::pow(2.0f, float(i + 1)));
+        more.te.push_back(big.te.back() * std::pow(2.0f, float(i + 1)));
+    }
+    tem_dvds::MAXTABLEFLOATS = 1000;
+    EXPECT_EQ(set_up(more, 40.9f, 86.8f, 48).ierr, 1);
+    tem_dvds::MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
+    EXPECT_TRUE(tem_dvds::FTEMKR.empty());
+    EXPECT_TRUE(tem_dvds::FDFDSKR.empty());
+    EXPECT_FALSE(tem_dvds::BSETUP);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 1u);
+    ASSERT_EQ(r[0].size(), 3u);
+    EXPECT_EQ(r[0][0], "TEM_dVdS_Allocate.ERROR: allocation status = 1");
+    EXPECT_EQ(r[0][1], "work tables FTEMKR(0:NKR,1:NTW) and FDFDSKR(0:NKR,1:NTW,1:NL)");
+    EXPECT_EQ(r[0][2], "Nkr=" + std::to_string(tem_dvds::NKR) + ",  NTW=12,  NL=48");
+    // the next set-up starts afresh
+    ASSERT_EQ(set_up(more, 40.9f, 86.8f, 48).ierr, 0);
+    EXPECT_EQ(tem_dvds::NTWX, 12);
+}
