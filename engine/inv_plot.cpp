@@ -95,23 +95,8 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
 
     // Model panel: the trial model against depth.
     kit::IPgArea(MODEL_PANEL.x1, MODEL_PANEL.y1, 0.9791667f, MODEL_PANEL.y2);
-    kit::IPgUnits(RMIN, ZMIN, RMAX, ZMAX);
-    kit::IPgClipRectangle("P");
-    kit::IPgScaling("LOG", "LIN");
-    kit::IPgBorder();
-    text_font(S1_SIZE);
-    kit::IPgXLabelPos(0.5f);
-    kit::IPgXLabel("Model Resistivity (ohm-m)", "C");
-    kit::IPgXTickPos(ZMIN, ZMAX);
-    kit::IPgXScalePos(0.25f);
-    kit::IPgXScale("IN");
-    kit::IPgXScaleTop("I");
-    kit::IPgYLabelPos(0.1f);
     const auto ilen = static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1);
-    kit::IPgYLabelLeft("Depth (" + trimmed(ivx_data::SLENGTHUNIT[ilen]) + ")", "9C");
-    kit::IPgYTickPos(RMIN, RMAX);
-    kit::IPgYUserScale(hTicks.major.data(), -1);
-    kit::IPgYScaleLeft("IN");
+    model_panel_axes(RMIN, ZMIN, RMAX, ZMAX, trimmed(ivx_data::SLENGTHUNIT[ilen]));
     kit::IPgYScaleRight("I");
     const auto nl = static_cast<std::size_t>(NLP);
     model_line(std::span(FRES).first(nl), std::span(FZDEPTH).first(nl), black);

@@ -47,12 +47,21 @@ void check_rows(std::string_view sRoutine, int32_t NDR) {
     log_file::logerr(3);
 }
 
-bool bad_parameter(int32_t NP, std::span<const float> FPR) {
+// A vector the callbacks work on: every parameter a number within the
+// limit, and no layer resistivity clamped when the working layers take it
+// (they and the record then hold its model). Otherwise the flag becomes -1.
+bool take_vector(int32_t NP, std::span<const float> FPR, int32_t& iflag) {
     for (int32_t j = 1; j <= NP; ++j) {
         const float p = FPR[j - 1];
-        if (nan_util::sisnan(p) || p < -fParamLimit || p > fParamLimit) return true;
+        if (nan_util::sisnan(p) || p < -fParamLimit || p > fParamLimit) {
+            iflag = -1;
+            return false;
+        }
     }
-    return false;
+    int32_t status = 0;
+    inv_data::pv_to_temlayers(NP, FPR, status);
+    if (status != 0) iflag = -1;
+    return status == 0;
 }
 
 // The forward run of the working model into FVZMOD or FVXYZMOD.
@@ -108,16 +117,7 @@ void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<flo
     ++inv_data::NFWDCALL;
 
     check_rows("QUOLAFwd", NDR);
-    if (bad_parameter(NP, FPR)) {
-        iflag = -1;
-        return;
-    }
-    int32_t status = 0;
-    inv_data::pv_to_temlayers(NP, FPR, status);
-    if (status != 0) {
-        iflag = -1;
-        return;
-    }
+    if (!take_vector(NP, FPR, iflag)) return;
     std::copy_n(FPR.begin(), NP, inv_data::FPR0.begin());
 
     forward_run();
@@ -157,16 +157,7 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
     inv_data::ITERJAC = iflag;
 
     check_rows("QUOLAJac", NDR);
-    if (bad_parameter(NP, FPR)) {
-        iflag = -1;
-        return;
-    }
-    int32_t status = 0;
-    inv_data::pv_to_temlayers(NP, FPR, status);
-    if (status != 0) {
-        iflag = -1;
-        return;
-    }
+    if (!take_vector(NP, FPR, iflag)) return;
 
     // The responses belong to the last residual evaluation; a vector that has
     // moved since needs its own.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "engine/inv_data.h"
@@ -13,7 +14,9 @@
 #include "engine/tem_data.h"
 #include "inversion_files/ivx_data.h"
 #include "review_plots/qcc_axes.h"
-#include "tests/engine/engine_test_support.h"
+#include "kit/kit.h"
+#include "kit/render/display_list.h"
+#include "tests/engine/sounding_fixture.h"
 
 namespace {
 
@@ -176,6 +179,54 @@ TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
             EXPECT_EQ(*(head + 3), "    2       15.0        20.0");
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+class ProgressPlotDrawing : public engine_test::SoundingTest {
+protected:
+    void trial(int32_t iflag, float fdmis) {
+        load(false);
+        model({100.0f, 30.0f, 100.0f}, {40.0f, 40.0f});
+        inv_data::pv_from_temlayers(1.0f, NP, FPR);
+        inv_data::dv_from_temdata(NP, NDR, FDR);
+        int32_t status = -1;
+        inv_plot::review_plot(iflag, NP, FPR, NDR, FDR, fdmis, 0.25f, 1.75f, status);
+        EXPECT_EQ(status, 0);
+    }
+    static std::vector<std::string> texts() {
+        std::vector<std::string> out;
+        for (const auto& it : kit::window_display_list(0).items)
+            if (const auto* t = std::get_if<kit::render::text_item>(&it)) out.push_back(t->text);
+        return out;
+    }
+    int32_t NP = 0, NDR = 0;
+    std::vector<float> FPR = std::vector<float>(48, 0.0f);
+    std::vector<float> FDR = std::vector<float>(269, 0.0f);
+};
+
+TEST_F(ProgressPlotDrawing, TextBlocksNameTheSoundingAndTheMisfits) {
+    kit::WindowOpen(7, -1, -1, 1000, 750, 0, "progress");
+    trial(1, 2.5f);
+    const auto t = texts();
+    for (const char* s : {"Engine test", "Line 7", "Rx.Stn 100", "Iteration 1", "Data Residual 2.500",
+                          "Smooth-Model Curve", "Constraint Residual 0.250", "Minimization Residual 1.750",
+                          "Time (msec)", "dB/dt (nV/Am2)", "Model Resistivity (ohm-m)", "Depth (m)"})
+        EXPECT_NE(std::find(t.begin(), t.end(), s), t.end()) << s;
+    for (const auto& s : t) EXPECT_NE(s.rfind("Tx.Stn", 0), 0u);  // not a moving-loop sounding
+}
+
+TEST_F(ProgressPlotDrawing, CloseRequestWaitingEndsTheProgramBeforeDrawing) {
+    load(false);
+    model({100.0f, 30.0f, 100.0f}, {40.0f, 40.0f});
+    inv_data::pv_from_temlayers(1.0f, NP, FPR);
+    inv_data::dv_from_temdata(NP, NDR, FDR);
+    kit::script::expose();
+    kit::script::close();
+    int32_t status = 0;
+    EXPECT_STOPS(inv_plot::review_plot(1, NP, FPR, NDR, FDR, 1.0f, 1.0f, 1.0f, status), 1);
 }
 
 }  // namespace
