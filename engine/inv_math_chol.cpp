@@ -83,6 +83,7 @@ void illt(int32_t N, int32_t NPACK, std::span<float> FASYM, std::span<float> FL,
 
 void sym_mxv(int32_t N, int32_t /*NPACK*/, std::span<const float> FASYM, std::span<const float> FXV,
              std::span<float> FYV) {
+    if (N < 1) return;
     FYV[0] = FASYM[0] * FXV[0];
     for (int32_t j = 2; j <= N; ++j) {
         const int32_t row = ipack(j, 0);

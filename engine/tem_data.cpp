@@ -7,10 +7,12 @@
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
+#include "tem_physics/tem_dvds.h"
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <span>
 #include <string>
 
 namespace tem_data {
@@ -134,16 +136,32 @@ int32_t layer_estimate() {
     return std::min(*k, MXLAYER);
 }
 
-// Prepares the layered-earth forward model for the kept windows. Its table
-// of layer derivatives is sized for the largest model there is, so that a
-// record model of any size can be inverted after this set-up.
+// Keeps only the windows at the given 1-based positions, in order.
+void keep_windows(int32_t n, std::span<const int32_t> positions) {
+    for (int32_t k = 1; k <= n; ++k) {
+        const std::size_t to = ix(k), from = ix(positions[to]);
+        if (to == from) continue;
+        for (auto* a : {&FTWC, &FTWW, &FTWB, &FTWE, &FVOBS, &FVMOD, &FVERR, &FAROBS, &FARMOD}) (*a)[to] = (*a)[from];
+        ITWCMP[to] = ITWCMP[from];
+        JTWREC[to] = JTWREC[from];
+    }
+    NTW = n;
+    BZONLY = std::all_of(ITWCMP.begin(), ITWCMP.begin() + n, [](const auto& c) { return c[0] == 0 && c[1] == 0; });
+}
+
+// Prepares the layered-earth forward model for the kept windows and keeps
+// only the windows it can model (those beginning after the turn-off has
+// ended), so that data and model stay paired window by window. Its table of
+// layer derivatives is sized for the largest model there is: a record model
+// of any size can then be inverted after this set-up.
 int32_t prepare_forward(float FRMIN, float FRMAX, int32_t nwf, float t0) {
-    // TODO: call tem_dvds::tem_dvds_allocate once the forward model exists,
-    // and keep only the windows it reports as kept.
-    (void)FRMIN;
-    (void)FRMAX;
-    (void)nwf;
-    (void)t0;
+    int32_t nkept = 0, ierr = 0;
+    std::array<int32_t, MXTW> kept{};
+    tem_dvds::tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, NTW, FTWB, FTWE, ivx_data::TxFreq, nwf, t0, FTXWFT,
+                                ivx_data::TxWFI, nkept, kept, ierr);
+    if (ierr != 0) return ierr;
+    if (nkept < 1 || nkept > NTW) return 1;
+    keep_windows(nkept, kept);
     return 0;
 }
 

@@ -23,6 +23,11 @@ adaptive quadrature, so the table checks the engine's filter path.
   - The lambda integral runs to where the window's diffusion factor
     exp(-lambda^2 t mu0 / sigma_max) has dropped below e^-80.
 
+It also writes the time derivative of the step turn-off response of the
+half-space TE coefficient (k - u)/(k + u), u^2 = k^2 + p mu sigma, at single
+wavenumbers: minus its inverse Laplace transform, times the 1.25 that the
+closed forms of the forward model carry.
+
 Check built in: a uniform 100 ohm-m half-space, step turn-off, centre of a
 100 m square loop at 1 ms gives 4.98911E-9 (a 2-D quadrature of the dipole
 formula of Ward and Hohmann over the loop area).
@@ -148,6 +153,14 @@ def self_check():
     return val
 
 
+def te_halfspace(t, k, mu_sigma):
+    """1.25 times minus the inverse Laplace transform of (k - u)/(k + u) at t > 0."""
+    k = mp.mpf(k)
+    h = mp.invertlaplace(lambda p: (k - mp.sqrt(k * k + p * mu_sigma)) / (k + mp.sqrt(k * k + p * mu_sigma)) + 1,
+                         mp.mpf(t), method="talbot")
+    return -1.25 * float(h)
+
+
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     out = os.path.join(root, "tests", "data", "tem_physics", "forward_reference.txt")
@@ -161,6 +174,12 @@ def main():
         lines.append("model " + name + " " + " ".join(f"{r:g}" for r in res) + " | " + " ".join(f"{h:g}" for h in thk))
     for name, x, y in RECEIVERS:
         lines.append(f"receiver {name} {x:g} {y:g}")
+    t, a, b = 1.0e-4, 0.01, 1.0
+    mu_sigma = mp.mpf("1.25663706144e-6") * a * b
+    lines.append("# halfspace_te t k a b value: 1.25 d/dt of the step turn-off response of (k - u)/(k + u)")
+    for x in (0.001, 0.01, 0.025, 0.1, 0.5, 1.0, 2.4, 5.0):
+        k = float(mp.sqrt(x * mu_sigma / t))
+        lines.append(f"halfspace_te {t:.6e} {k:.17e} {a:g} {b:g} {te_halfspace(t, k, mu_sigma):.12e}")
     lines.append("# window tb te then per model and receiver: vx vy vz")
     for window in WINDOWS:
         v = window_values(window, os.cpu_count() or 1)

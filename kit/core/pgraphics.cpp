@@ -263,6 +263,16 @@ double margin(const drawable& d, side s) {
     return 0;
 }
 
+// Distance of scale numbers from their axis line: the scale position's
+// fraction of the margin, but no more than three character heights (a plot
+// beside another has the other in its margin).
+double number_distance(const annotation& an, side s) {
+    const auto& p = pg();
+    const bool x_axis = s == side::bottom || s == side::top;
+    const double cap = 3 * (x_axis ? an.char_height() : an.height_as_width(an.char_height()));
+    return std::min((x_axis ? p.xscale_pos : p.yscale_pos) * margin(an.d, s), cap);
+}
+
 void draw_scale(side s, std::string_view option) {
     const auto o = parse_scale(option);
     if (!o.ticks && !o.numbers) return;
@@ -292,7 +302,7 @@ void draw_scale(side s, std::string_view option) {
 
     const double len = 0.5 * an.char_height();  // major tick, fraction of the surface height
     const double dir = o.inward ? -out : out;
-    const double num_at = line + out * (x_axis ? p.xscale_pos : p.yscale_pos) * margin(d, s);
+    const double num_at = line + out * number_distance(an, s);
     for (const auto& t : ticks) {
         const double l = t.major ? len : 0.5 * len;
         if (x_axis) {
@@ -500,7 +510,7 @@ void IPgYTextLeft(const std::vector<std::string>& labels, int count, int length)
     if (!p.y_user) return;
     annotation an;
     auto& d = an.d;
-    const double x = pg_to_surface(d, p.ytick_left, p.y1).x - p.yscale_pos * margin(d, side::left);
+    const double x = pg_to_surface(d, p.ytick_left, p.y1).x - number_distance(an, side::left);
     const size_t n = std::min({static_cast<size_t>(std::max(count, 0)), labels.size(), p.y_user_positions.size()});
     const double lo = std::min(p.y1, p.y2), hi = std::max(p.y1, p.y2);
     for (size_t i = 0; i < n; ++i) {

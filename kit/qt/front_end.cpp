@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
@@ -16,12 +17,16 @@
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
 #include "kit/core/codes.h"
+#include "kit/core/error.h"
+#include "kit/core/os.h"
 #include "kit/core/state.h"
 #include "kit/core/windows.h"
 #include "kit/qt/front_end_qt.h"
@@ -254,6 +259,52 @@ int front::message_box(const box_request& r) {
     return answer_cancel;
 }
 
+bool front::printer_setup(double& paper_width, double& paper_height) {
+    flush();
+    if (!printer_) {
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        // The dialog starts from the kit's paper.
+        if (paper_width > 0 && paper_height > 0) {
+            const QSizeF portrait(std::min(paper_width, paper_height), std::max(paper_width, paper_height));
+            printer_->setPageSize(QPageSize(portrait, QPageSize::Point, QString(), QPageSize::FuzzyMatch));
+            printer_->setPageOrientation(paper_width > paper_height ? QPageLayout::Landscape : QPageLayout::Portrait);
+        }
+    }
+    QPrintDialog dialog(printer_.get(), main_widget());
+    dialog.setWindowTitle(QStringLiteral("Print"));
+    if (dialog.exec() != QDialog::Accepted) return false;
+    const QRectF paper = printer_->pageLayout().fullRect(QPageLayout::Point);
+    paper_width = paper.width();
+    paper_height = paper.height();
+    printer_chosen_ = true;
+    return true;
+}
+
+void front::note(const std::string& kind, const std::string& text, int) {
+    // The kit writes a printer hardcopy as a PDF page of the paper's size;
+    // the printer chosen in the print dialog receives it: a file chosen
+    // there gets a copy, a printer gets it through the print system (lp).
+    if (kind != "print" || !printer_chosen_ || !printer_) return;
+    if (printer_->outputFormat() == QPrinter::PdfFormat && !printer_->outputFileName().isEmpty()) {
+        const QString target = printer_->outputFileName();
+        if (QFileInfo(target).absoluteFilePath() == QFileInfo(qs(text)).absoluteFilePath()) return;
+        QFile::remove(target);
+        if (!QFile::copy(qs(text), target)) set_error(err_image);
+        return;
+    }
+    std::vector<std::string> argv{"lp"};
+    if (!printer_->printerName().isEmpty()) {
+        argv.push_back("-d");
+        argv.push_back(printer_->printerName().toStdString());
+    }
+    if (printer_->copyCount() > 1) {
+        argv.push_back("-n");
+        argv.push_back(std::to_string(printer_->copyCount()));
+    }
+    argv.push_back(text);
+    IOsCommand(argv, cmd_wait);
+}
+
 std::optional<std::vector<std::string>> front::select_file(const file_request& r) {
     flush();
     QFileDialog fd(main_widget(), qs(r.title));
@@ -325,6 +376,12 @@ void front::window_changed(int handle) {
     if (info && info->open && !windows_.count(handle)) {
         // A window opens at once: the program asks for its client size next.
         open_view(handle);
+        return;
+    }
+    if (auto* v = view(handle); v && info && info->open && !v->isVisible()) {
+        // The main window opened again after WindowClose.
+        v->sync();
+        v->place();
         return;
     }
     dirty_.insert(handle);

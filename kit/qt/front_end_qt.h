@@ -19,6 +19,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -33,6 +34,7 @@
 class QButtonGroup;
 class QEventLoop;
 class QLabel;
+class QPrinter;
 
 namespace kit::qt {
 
@@ -170,6 +172,7 @@ public:
     wait_result wait_input(std::optional<std::chrono::steady_clock::time_point> deadline) override;
     void serve_until(std::chrono::steady_clock::time_point deadline) override;
     int message_box(const box_request& r) override;
+    bool printer_setup(double& paper_width, double& paper_height) override;
     std::optional<std::vector<std::string>> select_file(const file_request& r) override;
     int show_modal(dialog& d) override;
     void show_modeless(dialog& d) override;
@@ -184,6 +187,7 @@ public:
                      const render::fill& fill) override;
     void dialog_unit_pixels(const dialog_template& t, double& across, double& down) override;
     int wait_process(int pid) override;
+    void note(const std::string& kind, const std::string& text, int id) override;
 
     // From the widgets: a message for the program (mouse moves and
     // resizes replace one of their kind still waiting at the end).
@@ -215,6 +219,8 @@ private:
     bool sync_posted_ = false;
     std::chrono::steady_clock::time_point last_events_{};
     int cursor_ = 0;
+    std::unique_ptr<QPrinter> printer_;  // chosen in the print dialog
+    bool printer_chosen_ = false;
 };
 
 // The front end in use when it is the Qt one, else nullptr.

@@ -113,8 +113,23 @@ struct image_item {
     pen p;
 };
 
+// A grid coloured cell by cell (presentation graphics, kit/render/grid_fill.h):
+// bands of the node values between levels (filled contours), or one colour
+// per node-centred cell. Renderers sample it at their own resolution.
+struct grid_item {
+    static constexpr uint32_t no_fill = 0xFFFFFFFF;
+    int nx = 0, ny = 0;
+    std::vector<double> x, y;      // node positions, surface fractions, monotonic
+    bool cells = false;            // one colour per cell (colours[i + nx*j]), else bands
+    std::vector<float> z;          // bands: values at the nodes, z[i + nx*j]; blank below -1.0E30
+    std::vector<double> levels;    // bands: ascending; band k from levels[k] up to levels[k+1]
+    std::vector<uint32_t> colours; // band or cell colours (rgb), or no_fill
+    int granularity = 1;           // bands: sub-cells per cell and direction
+    pen p;                         // the clip
+};
+
 using item = std::variant<clear_item, line_item, polyline_item, rect_item, polygon_item,
-                          marker_item, text_item, image_item>;
+                          marker_item, text_item, image_item, grid_item>;
 
 struct display_list {
     rgb background = 0xFFFFFF;

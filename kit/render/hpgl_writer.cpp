@@ -11,15 +11,7 @@ namespace kit::render {
 
 namespace {
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.4f", v);
-    std::string s = buf;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string num(double v) { return decimal_text(v, 4); }
 
 class writer final : public vector_device {
 public:

@@ -29,15 +29,7 @@ constexpr const char* base_fonts[12] = {"Helvetica",   "Helvetica-Oblique", "Hel
                                         "Times-Roman", "Times-Italic",      "Times-Bold",     "Times-BoldItalic",
                                         "Courier",     "Courier-Oblique",   "Courier-Bold",   "Courier-BoldOblique"};
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.3f", v);
-    std::string s = buf;
-    s.erase(s.find_last_not_of('0') + 1);
-    if (s.back() == '.') s.pop_back();
-    if (s == "-0") s = "0";
-    return s;
-}
+std::string num(double v) { return decimal_text(v, 3); }
 
 std::string colour(rgb c, const char* op) {
     return num(red_of(c) / 255.0) + " " + num(green_of(c) / 255.0) + " " + num(blue_of(c) / 255.0) + " " + op + "\n";

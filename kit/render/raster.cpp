@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "kit/render/grid_fill.h"
+
 namespace kit::render {
 
 namespace {
@@ -178,6 +180,11 @@ public:
         p_.scale(sx, 1);
         p_.drawText(QPointF(dx, dy), s);
         p_.restore();
+    }
+
+    void operator()(const grid_item& g) {
+        setup(g.p);
+        paint_grid(p_, g, w_, h_);
     }
 
     void operator()(const image_item& im) {

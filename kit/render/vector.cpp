@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <tuple>
+
+#include "kit/render/grid_fill.h"
 
 namespace kit::render {
 
@@ -159,6 +164,46 @@ public:
 
     void operator()(const image_item&) {}
 
+    // Sampled at about one device unit (at most four million samples); runs
+    // of one colour along a row, and equal runs on following rows, become
+    // one rectangle.
+    void operator()(const grid_item& g) {
+        const box c = clip_of(g.p);
+        const box b = to_box(grid_bounds(g), c);
+        if (b.x2 <= b.x1 || b.y2 <= b.y1) return;
+        double step = 1;
+        const double area = (b.x2 - b.x1) * (b.y2 - b.y1);
+        if (area > 4e6) step = std::sqrt(area / 4e6);
+        const int cols = std::max(1, static_cast<int>(std::ceil((b.x2 - b.x1) / step)));
+        const int rows = std::max(1, static_cast<int>(std::ceil((b.y2 - b.y1) / step)));
+        const double sx = (b.x2 - b.x1) / cols, sy = (b.y2 - b.y1) / rows;
+        const auto s = sample_grid(g, b.x1 / w_, sx / w_, cols, b.y1 / h_, sy / h_, rows);
+        using run = std::tuple<int, int, uint32_t>;  // first and last + 1 sample, colour
+        std::map<run, int> open;                     // runs still growing upwards, with their first row
+        auto emit = [&](const run& r, int r0, int r1) {
+            const double x1 = b.x1 + std::get<0>(r) * sx, x2 = b.x1 + std::get<1>(r) * sx;
+            const double y1 = b.y1 + r0 * sy, y2 = b.y1 + r1 * sy;
+            dev_.polygon({{x1, y1}, {x2, y1}, {x2, y2}, {x1, y2}}, fill{4, 2, 3}, std::get<2>(r));
+        };
+        for (int r = 0; r <= rows; ++r) {
+            std::map<run, int> next;
+            for (int k = 0; r < rows && k < cols;) {
+                const uint32_t colour = s[static_cast<size_t>(r) * cols + k];
+                int e = k + 1;
+                while (e < cols && s[static_cast<size_t>(r) * cols + e] == colour) ++e;
+                if (colour != grid_item::no_fill) {
+                    const run key{k, e, colour};
+                    auto it = open.find(key);
+                    next[key] = it == open.end() ? r : it->second;
+                }
+                k = e;
+            }
+            for (const auto& [key, r0] : open)
+                if (!next.count(key)) emit(key, r0, r);
+            open = std::move(next);
+        }
+    }
+
 private:
     vpoint at(point p) const { return {p.x * w_, p.y * h_}; }
 
@@ -217,6 +262,18 @@ private:
 void replay_vector(const display_list& list, double width, double height, vector_device& dev) {
     replayer r(width, height, dev);
     for (const auto& it : list.items) std::visit(r, it);
+}
+
+std::string decimal_text(double v, int decimals) {
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 12), v);
+    std::string s = buf;
+    if (s.find('.') != std::string::npos) {
+        s.erase(s.find_last_not_of('0') + 1);
+        if (s.back() == '.') s.pop_back();
+    }
+    if (s == "-0") s = "0";
+    return s;
 }
 
 std::string to_latin1(std::string_view text) {

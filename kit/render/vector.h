@@ -54,6 +54,9 @@ public:
 // drawn normally.
 void replay_vector(const display_list& list, double width, double height, vector_device& dev);
 
+// A number with at most `decimals` decimals, trailing zeros dropped ("0.5", "12", never "-0").
+std::string decimal_text(double v, int decimals);
+
 // Windows-1252 bytes of a UTF-8 text (a text that is not valid UTF-8 is
 // taken as Latin-1 already); characters outside the code page become '?'.
 std::string to_latin1(std::string_view text);

@@ -55,6 +55,14 @@ protected:
         ASSERT_EQ(iv::ivx_read(f), 0);
     }
     static float at(const std::array<float, td::MXTW>& a, int k) { return a[static_cast<std::size_t>(k - 1)]; }
+    // The loader's own warnings (the forward model reports separations
+    // beyond its distance range as well).
+    std::vector<Report> warnings() const {
+        std::vector<Report> w;
+        for (const auto& r : reports())
+            if (!r.empty() && r[0].rfind("WARNING:", 0) == 0) w.push_back(r);
+        return w;
+    }
 };
 
 TEST_F(SoundingLoader, InLoopWorkingSetKeepsUnmarkedWindowsInSiUnits) {
@@ -285,12 +293,12 @@ TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
     iv::hTrn[0].DSRX = 7.0 + 20000.0 / 25.0;  // exactly 20 km: no warning
     iv::YRxOffset = 0.0f;
     td::load_tem_sounding(1, status);
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(warnings().empty());
     iv::hTrn[0].DSRX = 2000.0;
     td::load_tem_sounding(1, status);
     td::load_tem_sounding(1, status);
     EXPECT_EQ(td::NSEPWARN, 2);
-    const auto r = reports();
+    const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"WARNING: MVL Tx-Rx separation = 4.98E+01 km > 20 km",
                             "Tx stn =7.0, Rx stn =2000.0, lateral offset =0.0 m",
@@ -302,7 +310,7 @@ TEST_F(SoundingLoader, FixedLoopSeparationWarningNamesBothCentres) {
     iv::hTrn[0].DXRX = 31000.0;
     int32_t status = -1;
     td::load_tem_sounding(1, status);
-    const auto r = reports();
+    const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"WARNING: FXL Tx-Rx separation = 3.00E+01 km > 20 km for stn 1.0",
                             "Tx center =        1000.0,        5000.0 m",

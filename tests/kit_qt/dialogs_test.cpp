@@ -448,3 +448,75 @@ TEST_F(QtDialogs, TheFileSelectorIsQtsAndAnswersWithAFullPath) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kit_qt_test;
+
+class QtPrinting : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!start_display(why)) GTEST_SKIP() << why;
+        begin_test();
+        kit::WInitialise("");
+        kit::WindowOpen(7, 100, 100, 640, 480, 0, "Printing");
+        dir = std::filesystem::temp_directory_path() / ("kit_qt_print_" + std::to_string(getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        end_test();
+        std::filesystem::remove_all(dir);
+    }
+    std::filesystem::path dir;
+};
+
+TEST_F(QtPrinting, ThePrintDialogChoosesWhereTheHardcopyGoes) {
+    const auto chosen = dir / "chosen.pdf";
+    // The system's print dialog; here it prints to a file.
+    soon([&] {
+        QDialog* d = nullptr;
+        ASSERT_TRUE(settle([&] {
+            d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return d && d->isVisible();
+        }));
+        EXPECT_EQ(d->windowTitle(), QStringLiteral("Print"));
+        auto* file = d->findChild<QLineEdit*>("filename");
+        ASSERT_NE(file, nullptr);
+        file->setText(QString::fromStdString(chosen.string()));
+        QMetaObject::invokeMethod(d, "accept");
+    });
+    kit::WHardcopyOptions(2);
+    EXPECT_EQ(kit::WInfoDialog(kit::ExitButtonCommon), kit::answer_ok);
+    // The paper the dialog settled on (A4 landscape, as the kit started it).
+    EXPECT_NEAR(kit::printer_page(kit::PrinterPaperWidth), 841.89, 1);
+    EXPECT_NEAR(kit::printer_page(kit::PrinterPaperHeight), 595.28, 1);
+
+    const auto job = dir / "section.pdf";
+    kit::IGrHardcopySelect(1, kit::hardcopy_device_printer);
+    kit::IGrHardcopy(job.string());
+    kit::IGrArea(0, 0, 1, 1);
+    kit::IGrUnits(0, 0, 24, 18);
+    kit::IGrRectangle(1, 1, 23, 17);
+    kit::IGrHardcopy("S");
+    EXPECT_EQ(kit::InfoError(kit::ErrorCode), 0);
+    ASSERT_TRUE(std::filesystem::exists(chosen));
+    std::ifstream a(job, std::ios::binary), b(chosen, std::ios::binary);
+    const std::string ja((std::istreambuf_iterator<char>(a)), {}), jb((std::istreambuf_iterator<char>(b)), {});
+    EXPECT_EQ(ja.rfind("%PDF", 0), 0u);
+    EXPECT_EQ(ja, jb);
+
+    // Cancelled: no hardcopy is wanted.
+    soon([] {
+        QDialog* d = nullptr;
+        ASSERT_TRUE(settle([&] {
+            d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            return d && d->isVisible();
+        }));
+        d->reject();
+    });
+    kit::WHardcopyOptions(2);
+    EXPECT_EQ(kit::WInfoDialog(kit::ExitButtonCommon), kit::answer_cancel);
+}
+
+}  // namespace

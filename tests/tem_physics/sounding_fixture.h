@@ -68,6 +68,7 @@ struct reference {
     std::vector<std::string> models, receivers;
     std::map<std::string, std::array<float, 2>> position;
     std::vector<std::vector<double>> rows;  // per window: model-major, then receiver, then component
+    std::vector<std::array<double, 5>> halfspace_te;  // t, k, a, b, value
     double value(const std::string& model, const std::string& receiver, int c, int w) const {
         size_t m = 0, r = 0;
         while (models[m] != model) ++m;
@@ -91,6 +92,10 @@ inline reference read_reference() {
             ss >> name >> x >> y;
             ref.receivers.push_back(name);
             ref.position[name] = {x, y};
+        } else if (key == "halfspace_te") {
+            std::array<double, 5> row;
+            for (double& v : row) ss >> v;
+            ref.halfspace_te.push_back(row);
         } else if (key == "window") {
             double tb, te, v;
             ss >> tb >> te;

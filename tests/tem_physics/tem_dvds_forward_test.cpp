@@ -86,13 +86,6 @@ protected:
     }
 };
 
-// Largest magnitude of a component over the windows.
-float peak(const std::vector<vec3>& v, int c, int n = 8) {
-    float p = 0.0f;
-    for (int i = 0; i < n; ++i) p = std::max(p, std::fabs(v[i][c]));
-    return p;
-}
-
 }  // namespace
 
 TEST_F(Forward, OneLayerOrEqualLayersGiveTheHalfSpace) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tem_physics/tem_dvds.h"
+#include "tests/tem_physics/sounding_fixture.h"
 
 namespace {
 
@@ -221,4 +222,11 @@ TEST(TeKernel, HalfSpaceTimeFormsJoinAtTheirThresholds) {
     }
     EXPECT_EQ(tem_dvds::dfte_kr_t(0.0, 1.0, a, b), 0.0);
     EXPECT_EQ(tem_dvds::dfte_dlnsig1_kr_t(t, 1.0, 0.0, b), 0.0);
+}
+
+TEST(TeKernel, HalfSpaceTimeFormAgainstNumericalLaplaceInversion) {
+    const auto ref = fwd_test::read_reference();
+    ASSERT_FALSE(ref.halfspace_te.empty());
+    for (const auto& [t, k, a, b, want] : ref.halfspace_te)
+        EXPECT_NEAR(tem_dvds::dfte_kr_t(t, k, a, b), want, 1e-8 * std::fabs(want)) << k;
 }

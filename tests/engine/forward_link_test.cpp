@@ -1,0 +1,231 @@
+// The working set together with the layered-earth forward model: both agree
+// on the windows and layers of a sounding, and the engine's Jacobians agree
+// with difference quotients of the forward response.
+#include "engine/inv_math.h"
+#include "engine/tem_dbdt.h"
+#include "tem_physics/tem_dvds.h"
+#include "tests/engine/engine_test_support.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace engine_test;
+namespace td = tem_data;
+namespace id = inv_data;
+namespace iv = ivx_data;
+
+// An in-loop sounding over a 100 m square loop with a 20 us ramp; its first
+// window begins 0.02 us after the end of the turn-off, too early for the
+// forward model; the second is marked skipped.
+const char* const kSounding = R"(&KASPERO
+SurveyType='In-Loop', TEMUnits='nV/Am2', LengthUnits='m'
+XTxLength=100, YTxLength=100, TxAzimuth=90, NTxTurn=1, RxArea=100
+TxFreq=25, TxRamp=20, NTxWF=4, TxWFT0=10.02
+TxWFT=0,0.1,10,10.02
+TxWFI=0,1,1,0
+ErrorFloor=2, NumStn=4
+/
+Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,TEMwgtY,TEMwgtZ,TEMcalc,AResObs,AResCalc
+100,1000,5000,10,100,100,0.00005,0.0001,5000,5,1,0,1,,,
+100,1000,5000,10,100,100,0.1,0.01,800,1005,0,0,1,,,
+100,1000,5000,10,100,100,0.3,0.03,90,5,0,0,1,,,
+100,1000,5000,10,100,100,1,0.1,4,5,0,0,1,,,
+100,1000,5000,10,100,100,3,0.3,0.2,5,0,0,1,,,
+)";
+
+class ForwardLink : public EngineTest {
+protected:
+    void read() {
+        std::string f = write("line.ivx", kSounding);
+        ASSERT_EQ(iv::ivx_read(f), 0);
+    }
+    // A uniform 100 ohm-m model cut into nl layers growing with depth.
+    static void uniform(int nl, float ratio = 1.3f) {
+        td::NL = nl;
+        float top = 0.0f, h = 4.0f;
+        for (int j = 0; j < nl; ++j) {
+            const auto l = static_cast<std::size_t>(j);
+            td::FTHK[l] = h;
+            td::FZDEPTH[l] = top + 0.5f * h;
+            td::FRES[l] = td::FRES0[l] = 100.0f;
+            td::FRERR0[l] = 300.0f;
+            td::FDZW[l] = 1.0f;
+            top += h;
+            h *= ratio;
+        }
+    }
+    static std::vector<float> response(const std::array<float, td::MXLAYER>& res) {
+        std::vector<float> v(td::MXTW);
+        int32_t status = -1;
+        tem_dvds::inl_fwd_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, res, td::FTHK, td::NTW, v, status);
+        EXPECT_EQ(status, 0);
+        return v;
+    }
+};
+
+TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
+    read();
+    int32_t status = -1;
+    td::load_tem_sounding(1, status);
+    ASSERT_EQ(status, 0);
+    // Window 2 is marked skipped, window 1 dropped: three windows stay, in
+    // step with the forward model's own count.
+    ASSERT_EQ(td::NTW, 3);
+    EXPECT_EQ(tem_dvds::NTW, 3);
+    EXPECT_EQ(td::JTWREC[0], 3);
+    EXPECT_EQ(td::JTWREC[2], 5);
+    EXPECT_FLOAT_EQ(td::FTWC[0], 3.0E-4f);
+    EXPECT_FLOAT_EQ(td::FVOBS[2], 0.2E-9f);
+    EXPECT_TRUE(td::BZONLY);  // the x weight left with its window
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0][0], "FXL_dVdS_Set_TW.Warning");
+
+    // Results go back to the windows they belong to.
+    td::FVMOD[0] = 1.0E-10f;
+    td::FVMOD[2] = 3.0E-10f;
+    td::unload_tem_sounding(status);
+    const iv::trn_rec& rec = iv::hTrn[0];
+    EXPECT_EQ(rec.FNVMOD[0], -1.0E32f);
+    EXPECT_EQ(rec.FNVMOD[1], -1.0E32f);
+    EXPECT_FLOAT_EQ(rec.FNVMOD[2], 0.1f);
+    EXPECT_FLOAT_EQ(rec.FNVMOD[4], 0.3f);
+}
+
+TEST_F(ForwardLink, SoundingWithoutAModelledWindowIsRefused) {
+    read();
+    for (int k = 0; k < 5; ++k) {  // every window too early
+        iv::hTrn[0].FTWC[static_cast<std::size_t>(k)] = 5.0E-5f;
+        iv::hTrn[0].FTWW[static_cast<std::size_t>(k)] = 1.0E-4f;
+    }
+    int32_t status = 0;
+    td::load_tem_sounding(1, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(reports().back(), (Report{"TEM_dVdS_Allocate.ERROR",
+                                        "No time window begins 1.0E-7 s or more after the Tx turn-off end"}));
+}
+
+TEST_F(ForwardLink, ModelLargerThanTheLayerEstimateHasItsDerivatives) {
+    read();
+    int32_t status = -1;
+    td::load_tem_sounding(1, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_LT(td::NL, 48);
+    uniform(48, 1.1f);
+    std::vector<float> d(td::MXTW);
+    for (int j : {1, 48}) {
+        tem_dvds::inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK, td::NTW, j, d,
+                              status);
+        EXPECT_EQ(status, 0) << j;
+    }
+}
+
+TEST_F(ForwardLink, HalfSpaceJacobianAgainstCentralDifferencesOfTheLayeredResponse) {
+    // Over a uniform earth the equivalent half-space is exact but for the
+    // loop's shape and the window averaging: each layer's column follows the
+    // central differences of the layered response in ln(sigma).
+    read();
+    int32_t status = -1;
+    td::load_tem_sounding(1, status);
+    ASSERT_EQ(td::NTW, 3);
+    uniform(24);
+    id::FWD.assign(td::MXTW, 1.0f);
+    tem_dbdt::FVZMOD.fill(0.0f);
+    std::vector<float> a(static_cast<std::size_t>(td::NTW * td::NL));
+    tem_dbdt::vzhalf_ajac(minpack::mat_view(a, td::NTW, td::NL));
+
+    const float e = 0.05f;
+    std::vector<std::vector<double>> cd(static_cast<std::size_t>(td::NL));
+    for (int j = 0; j < td::NL; ++j) {
+        auto up = td::FRES, down = td::FRES;
+        up[static_cast<std::size_t>(j)] *= std::exp(-e);  // conductivity raised
+        down[static_cast<std::size_t>(j)] *= std::exp(e);
+        const auto vu = response(up), vd = response(down);
+        for (int i = 0; i < td::NTW; ++i) cd[static_cast<std::size_t>(j)].push_back((vu[i] - vd[i]) / (2.0 * e));
+    }
+    for (int i = 0; i < td::NTW; ++i) {
+        double peak = 0.0, sum_cd = 0.0, sum_a = 0.0;
+        for (int j = 0; j < td::NL; ++j) peak = std::max(peak, std::fabs(cd[static_cast<std::size_t>(j)][i]));
+        for (int j = 0; j < td::NL; ++j) {
+            const double aj = a[static_cast<std::size_t>(j * td::NTW + i)] / 1.0E12;
+            EXPECT_NEAR(aj, cd[static_cast<std::size_t>(j)][i], 0.04 * peak) << "window " << i + 1 << " layer " << j + 1;
+            sum_cd += cd[static_cast<std::size_t>(j)][i];
+            sum_a += aj;
+        }
+        EXPECT_NEAR(sum_a, sum_cd, 0.03 * std::fabs(sum_cd)) << "window " << i + 1;
+    }
+}
+
+// The inversion's rows around the layered forward model: data rows
+// w*asinh(1e12 V) and the constraint rows of the entry lists, with the
+// analytic derivatives of the forward model in the Jacobian.
+TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
+    read();
+    int32_t status = -1;
+    td::load_tem_sounding(1, status);
+    iv::MLayer = 6;
+    id::inv_data_allocate(status);
+    uniform(6);
+    for (int j = 0; j < 6; ++j) td::FRES[static_cast<std::size_t>(j)] = j % 2 ? 30.0f : 200.0f;
+    std::vector<float> FPR(6), FDR(static_cast<std::size_t>(id::NDRMAX));
+    int32_t NP = 0, NDR = 0;
+    id::pv_from_temlayers(1.0f, NP, FPR);
+    id::dv_from_temdata(NP, NDR, FDR);
+
+    auto constraints = [](std::span<const float> x, auto&& add) {
+        for (int t = 1; t <= id::KRDP; ++t)
+            add(td::NTW + id::IRDP[static_cast<std::size_t>(t - 1)], id::JRDP[static_cast<std::size_t>(t - 1)],
+                id::FRDP[static_cast<std::size_t>(t - 1)], x);
+        for (int t = 1; t <= id::KRDZ; ++t)
+            add(td::NTW + id::NRDP + id::IRDZ[static_cast<std::size_t>(t - 1)],
+                id::JRDZ[static_cast<std::size_t>(t - 1)], id::FRDZ[static_cast<std::size_t>(t - 1)], x);
+        for (int t = 1; t <= id::KRDZZ; ++t)
+            add(td::NTW + id::NRDP + id::NOFFZZ + id::IRDZZ[static_cast<std::size_t>(t - 1)],
+                id::JRDZZ[static_cast<std::size_t>(t - 1)], id::FRDZZ[static_cast<std::size_t>(t - 1)], x);
+    };
+    const inv_math::fcn_t fcn = [&](int32_t m, int32_t n, std::span<const float> x, std::span<float> f, int32_t&) {
+        int32_t st = 0;
+        id::pv_to_temlayers(n, x, st);
+        const auto v = response(td::FRES);
+        std::fill(f.begin(), f.begin() + m, 0.0f);
+        for (int i = 1; i <= td::NTW; ++i) {
+            const auto w = static_cast<std::size_t>(i - 1);
+            f[w] = std::asinh(1.0E12f * v[w]) * id::FWD[w] - id::FDOBS[w];
+        }
+        constraints(x, [&](int row, int col, float value, std::span<const float> p) {
+            f[static_cast<std::size_t>(row - 1)] += value * p[static_cast<std::size_t>(col - 1)];
+        });
+    };
+    const inv_math::jac_t jac = [&](int32_t m, int32_t n, std::span<const float> x, minpack::mat_view j, int32_t&) {
+        int32_t st = 0;
+        id::pv_to_temlayers(n, x, st);
+        const auto v = response(td::FRES);
+        for (int c = 1; c <= n; ++c)
+            for (int r = 1; r <= m; ++r) j(r, c) = 0.0f;
+        std::vector<float> d(td::MXTW);
+        for (int c = 1; c <= n; ++c) {
+            tem_dvds::inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK, td::NTW, c,
+                                  d, st);
+            for (int i = 1; i <= td::NTW; ++i) {
+                const auto w = static_cast<std::size_t>(i - 1);
+                j(i, c) = id::FWD[w] * 1.0E12f * d[w] / std::sqrt(1.0E24f * v[w] * v[w] + 1.0f);
+            }
+        }
+        constraints(x, [&](int row, int col, float value, std::span<const float>) { j(row, col) += value; });
+    };
+    inv_math::fd_checka(NDR, NP, FPR, fcn, jac);
+    const std::string line = log_lines().back();
+    float rms = 1.0f, avg = 1.0f, emax = 1.0f;
+    int row = 0, col = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "FD_CheckA: RMS(Error)=%g, Avg(Error)=%g, Max(Error) at A(%d,%d)=%g", &rms,
+                          &avg, &row, &col, &emax),
+              5)
+        << line;
+    EXPECT_LT(emax, 0.1f) << line;
+    EXPECT_FALSE(exists("FnJac.csv"));
+    EXPECT_FALSE(exists("FDJac.csv"));
+}
+
+}  // namespace
