@@ -20,7 +20,7 @@ for ivx in "$out"/*.ivx; do
   "$build/programs/braxenol" "$ivx" || status=$?
   base=${ivx%.ivx}
   for ext in ivx m1d obs log png; do
-    [ -f "$base.$ext" ] && echo "  $base.$ext"
+    if [ -f "$base.$ext" ]; then echo "  $base.$ext"; fi
   done
 done
 echo "Example run finished; outputs are in $out"
