@@ -202,6 +202,8 @@ public:
     QWidget* main_widget();
     QFont dialog_font(const dialog_template& t);
     int cursor_shape() const { return cursor_; }
+    // Whether the program is waiting for input (in WMessage).
+    bool waiting() const { return waiting_ != nullptr; }
     // Closes every view (before the kit's state is reset under them).
     void forget_all();
 

@@ -6,6 +6,7 @@ namespace {
 
 using namespace engine_test;
 namespace td = tem_data;
+namespace id = inv_data;
 namespace iv = ivx_data;
 
 // An in-loop line of three soundings in nV/Am2: station 100 keeps two of its
@@ -374,6 +375,31 @@ TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
     EXPECT_NEAR(lay(td::FZDEPTH, 1), 5.0f, 1.0E-4f);
     EXPECT_NEAR(lay(td::FZDEPTH, 2), 20.0f, 1.0E-4f);
     EXPECT_NEAR(lay(td::FZDEPTH, 3), 45.0f, 1.0E-4f);
+}
+
+TEST_F(LayerLoader, ControlFileToInversionVectors) {
+    model(iv::hTrn[0], {10, 20, 30});
+    int32_t status = -1;
+    td::load_tem_sounding(1, status);
+    ASSERT_EQ(status, 0);
+    td::load_tem_layers(1, status);
+    ASSERT_EQ(td::NL, 3);
+    id::inv_data_allocate(status);
+    ASSERT_EQ(status, 0);
+    std::vector<float> FPR(3), FDR(static_cast<std::size_t>(id::NDRMAX));
+    int32_t NP = 0, NDR = 0;
+    id::pv_from_temlayers(1.0f, NP, FPR);
+    id::dv_from_temdata(NP, NDR, FDR);
+    EXPECT_EQ(NP, 3);
+    EXPECT_EQ(NDR, 2 + 3 * 3 - 3);  // two kept windows
+    // Resistivities 10, 20, 30 against a prior of 50 ohm-m.
+    EXPECT_NEAR(FPR[0], std::log(5.0f), 1.0E-6f);
+    EXPECT_NEAR(FPR[2], std::log(50.0f / 30.0f), 1.0E-6f);
+    // 5000 nV/Am2 for two turns with 5 % error; the second window's error
+    // raised to the floor of 2 %.
+    EXPECT_NEAR(id::FDOBS[0], std::asinh(2.5E6f) / std::log(1.1f), 1.0E-4f);
+    EXPECT_FLOAT_EQ(id::FWD[1], 1.0f / std::log(1.04f));
+    EXPECT_EQ(id::FDOBS[2], 0.0f);
 }
 
 TEST_F(LayerLoader, HalfSpaceNeverThinnerThanTheLayerAbove) {

@@ -80,29 +80,6 @@ protected:
         return {px, py};
     }
 
-    // What the screen shows of a window's client area.
-    static QImage screenshot(int handle) {
-        QMainWindow* w = kit::qt::window_widget(handle);
-        auto* c = kit::qt::canvas_of(handle);
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-        c->repaint();
-        settle([] { return false; }, 50);
-        const QPoint at = c->mapTo(w, QPoint(0, 0));
-        return w->screen()->grabWindow(w->winId(), at.x(), at.y(), c->width(), c->height()).toImage().convertToFormat(
-            QImage::Format_RGB32);
-    }
-
-    // The headless PNG of a window's display list.
-    static QImage headless_png(int handle) {
-        const std::string path = (std::filesystem::temp_directory_path() /
-                                  ("kit_qt_" + std::to_string(getpid()) + "_" + std::to_string(handle) + ".png"))
-                                     .string();
-        EXPECT_TRUE(kit::save_window_png(handle, path));
-        QImage img(QString::fromStdString(path));
-        std::filesystem::remove(path);
-        return img.convertToFormat(QImage::Format_RGB32);
-    }
-
     static void expect_same_picture(int handle) {
         kit::IGrSelect(kit::drawable_window, handle);
         const QImage shot = screenshot(handle);
@@ -124,10 +101,7 @@ protected:
             EXPECT_EQ(shot.pixelColor(k.at), k.colour) << k.at.x() << "," << k.at.y();
             EXPECT_EQ(png.pixelColor(k.at), k.colour) << k.at.x() << "," << k.at.y();
         }
-        int differ = 0;
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) differ += shot.pixel(x, y) != png.pixel(x, y);
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(differing_pixels(shot, png), 0);
     }
 };
 

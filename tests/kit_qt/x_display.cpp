@@ -8,11 +8,15 @@
 #include <unistd.h>
 
 #include <QtCore/QEventLoop>
+#include <QtGui/QScreen>
+#include <QtTest/QTest>
+#include <gtest/gtest.h>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "kit/core/state.h"
@@ -149,6 +153,66 @@ void press_key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {
     QApplication::sendEvent(w, &press);
     QKeyEvent release(QEvent::KeyRelease, key, mods, text);
     QApplication::sendEvent(w, &release);
+}
+
+bool program_waits() {
+    auto* f = kit::qt::running();
+    return f && f->waiting();
+}
+
+void session(std::vector<step> steps, int ms) {
+    auto* timer = new QTimer(qApp);
+    auto next = std::make_shared<size_t>(0);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    QObject::connect(timer, &QTimer::timeout, timer, [timer, next, end, steps = std::move(steps)] {
+        if (*next >= steps.size()) {
+            timer->deleteLater();
+            return;
+        }
+        if (std::chrono::steady_clock::now() > end) {
+            ADD_FAILURE() << "step " << *next + 1 << " of the session never came";
+            timer->stop();
+            timer->deleteLater();
+            if (auto* w = kit::qt::window_widget(0)) w->close();
+            return;
+        }
+        if (!steps[*next].when()) return;
+        const size_t i = (*next)++;
+        timer->stop();  // an action may run a modal dialog's loop
+        steps[i].act();
+        timer->start();
+    });
+    timer->start(10);
+}
+
+QImage screenshot(int handle) {
+    QMainWindow* w = kit::qt::window_widget(handle);
+    auto* c = kit::qt::canvas_of(handle);
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
+    c->repaint();
+    const QPoint at = c->mapTo(w, QPoint(0, 0));
+    return w->screen()
+        ->grabWindow(w->winId(), at.x(), at.y(), c->width(), c->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage headless_png(int handle) {
+    const std::string path = (std::filesystem::temp_directory_path() /
+                              ("kit_qt_" + std::to_string(getpid()) + "_" + std::to_string(handle) + ".png"))
+                                 .string();
+    EXPECT_TRUE(kit::save_window_png(handle, path));
+    QImage img(QString::fromStdString(path));
+    std::filesystem::remove(path);
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
+int differing_pixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) n += a.pixel(x, y) != b.pixel(x, y);
+    return n;
 }
 
 bool settle(const std::function<bool()>& done, int ms) {

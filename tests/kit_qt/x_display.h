@@ -4,11 +4,13 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QTimer>
+#include <QtGui/QImage>
 #include <QtWidgets/QApplication>
 
 #include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "kit/kit.h"
 #include "kit/qt/front_end_qt.h"
@@ -32,6 +34,25 @@ inline void soon(std::function<void()> action, int ms = 0) {
 
 // A key press and release sent to a widget as the window system would.
 void press_key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods = {});
+
+// A user's session: each step's action runs once its condition holds,
+// checked while the program runs Qt's events; a step that never comes
+// within `ms` fails the test and closes the main window (a close request
+// for the program).
+struct step {
+    std::function<bool()> when;
+    std::function<void()> act;
+};
+void session(std::vector<step> steps, int ms = 5000);
+// The program waits for input.
+bool program_waits();
+
+// What the screen shows of a window's client area, and the headless PNG of
+// the window's display list.
+QImage screenshot(int handle);
+QImage headless_png(int handle);
+// Pixels in which the two differ.
+int differing_pixels(const QImage& a, const QImage& b);
 
 // Processes events until `done` holds or `ms` pass; whether it held.
 bool settle(const std::function<bool()>& done, int ms = 3000);
