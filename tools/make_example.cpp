@@ -7,7 +7,7 @@
 // DIR/line10_fixedloop.ivx (fixed-loop soundings, x and z components).
 //
 // The earth (resistivity in ohm-m, thickness in m):
-//   100 over 60, 10 over 60, 300 over 150, then 30 below 270 m.
+//   100 over 80, 10 over 120, 100 over 200, then 30 below 400 m.
 // Every transient is the response of that earth computed with the suite's
 // layered-earth forward model for the control file's loop, waveform and
 // windows, with Gaussian noise of 3 percent (one standard deviation) drawn
