@@ -243,8 +243,11 @@ int32_t ivx_read(std::string& sFile) {
         } else {
             const trn_rec& a = hTrn[0];
             const trn_rec& b = hTrn[static_cast<std::size_t>(NTrn - 1)];
-            const float dE = static_cast<float>(b.DXRX) - static_cast<float>(a.DXRX);
-            const float dN = static_cast<float>(b.DYRX) - static_cast<float>(a.DYRX);
+            // The differences are taken in full precision and only then held
+            // as 4-byte reals: map coordinates (northings of millions of metres)
+            // would lose their decimals as 4-byte values.
+            const auto dE = static_cast<float>(b.DXRX - a.DXRX);
+            const auto dN = static_cast<float>(b.DYRX - a.DYRX);
             LineAzimuth = dE * dE + dN * dN > 1.0f ? 57.29578f * std::atan2(dE, dN) : 90.0f;
             TxAzimuth = LineAzimuth;
         }
