@@ -113,7 +113,10 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         double& dTx = r.d[cTxStn];
         const double dRx = r.d[cRxStn];
         if (iSurveyType == 1) {
-            TxStn = dTx;
+            // A row without its transmitter ("*") names none: the namelist
+            // keeps the one read before, or every sounding would be left out
+            // of the next write.
+            if (is_set(dTx)) TxStn = dTx;
         } else if (iSurveyType == 3 || iSurveyType == 4) {
             dTx = dRx;
         }

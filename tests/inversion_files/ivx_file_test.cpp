@@ -172,6 +172,22 @@ TEST_F(IvxFile, DataBlockRules) {
     EXPECT_EQ(hTrn[2].DTXSTN, 1.0);
 }
 
+TEST_F(IvxFile, AFixedLoopRowWithoutItsTransmitterLeavesTheNamelistTransmitter) {
+    // The last row lacks its transmitter station and is dropped; the namelist
+    // keeps the transmitter of the rows read, so that the next write still
+    // holds their soundings.
+    ASSERT_EQ(read_block("SurveyType='Fixed-Loop', TEMUnits='nV/Am2', TxStn=9",
+                         std::string(kLabels) + "10,0,0,0,10,3,1,1,5,5\n20,0,0,0,20,3,1,1,5,5\n30,0,0,0,30,*,1,1,5,5\n"),
+              0);
+    ASSERT_EQ(NTrn, 2);
+    EXPECT_EQ(TxStn, 3.0);
+    std::string f = dir.file("fx.ivx");
+    ASSERT_EQ(ivx_write(f), 0);
+    ASSERT_EQ(ivx_read(f), 0);
+    EXPECT_EQ(NTrn, 2);
+    EXPECT_EQ(TxStn, 3.0);
+}
+
 TEST_F(IvxFile, ExcessWindowsAndSoundingsAreDroppedWithAWarning) {
     std::string data = kLabels;
     for (int k = 1; k <= 131; ++k) data += "1,0,0,0,1,1," + std::to_string(k) + ",1,1,1\n";
