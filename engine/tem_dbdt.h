@@ -1,5 +1,8 @@
-// The engine's layered-earth responses of the current model, and the
-// equivalent half-space approximation of the Jacobian's data rows for
+// The engine's layered-earth inversion of one sounding: the responses of
+// the current model, the starting model of a sounding without one, the
+// residual and Jacobian callbacks that the least-squares minimiser drives,
+// the apparent resistivities of the observed and the model transients, and
+// the equivalent half-space approximation of the Jacobian's data rows for
 // soundings that carry vertical components only.
 //
 // The half-space approximation: each window takes the conductivity of a
@@ -12,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <span>
 
 #include "numerics/minpack.h"
@@ -52,5 +56,45 @@ void eulsum(double& sum, double term, int32_t jterm, std::span<double> wksp);
 float fbessj0(float x);
 float fbessj1(float x);
 double derfcr8(double x);
+
+inline constexpr int32_t MXLAYER = 48;
+
+// Derivatives of the responses for one layer (Jacobian work arrays).
+extern std::array<float, MXTW> FDVZDS;
+extern std::array<std::array<float, 3>, MXTW> FDVXYZDS;
+
+// ---- starting model ------------------------------------------------------------
+
+// A uniform half-space of the mean observed apparent resistivity over about
+// eight layers per decade of the sounding's time span, thicknesses growing
+// geometrically down to the depth the latest window sees.
+void starting_model();
+// Thicknesses thk1, r thk1, r^2 thk1, ... of nl layers adding up to zmax, and
+// their mid-depths. nl is raised to 2 and thk1 may be lowered to zmax/2.
+void make_thk(int32_t mxl, int32_t& nl, float& thk1, float zmax, std::span<float> fzdepth, std::span<float> fthk);
+// (1 - r^nl)/(1 - r) - zmax/thk1 and its derivative with respect to r.
+float fthkfwd(float r, int32_t nl, float thk1, float zmax);
+float fthkdfdh(float r, int32_t nl);
+
+// ---- residual and Jacobian callbacks ---------------------------------------------
+
+// The minimiser's residual callback. iflag comes back -1 (and FDR all zero)
+// for a parameter that is not a number or lies outside [-40, 40], or when a
+// layer resistivity had to be clamped; otherwise unchanged.
+void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR, int32_t& iflag);
+// The minimiser's Jacobian callback: data rows from the equivalent
+// half-space, fresh analytic derivatives (flags up to 2) or the derivatives
+// stored at flag 2 (later flags); constraint rows from the entry lists.
+void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_view FAJAC, int32_t& iflag);
+// A window-by-layer block of such a matrix (A(i, j), i = 1..NTW, j = 1..NL)
+// against window time and layer depth, for inspection.
+void printa(std::ostream& out, int32_t NL, int32_t NTW, minpack::mat_view A);
+
+// ---- apparent resistivities -------------------------------------------------------
+
+// FAROBS(1..NTW) from FVOBS, FARMOD(1..NTW) from FVMOD; entries beyond NTW
+// become 0. The status is that of the apparent-resistivity routine.
+void update_arobs(int32_t& status);
+void update_armod(int32_t& status);
 
 }  // namespace tem_dbdt

@@ -113,7 +113,10 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         double& dTx = r.d[cTxStn];
         const double dRx = r.d[cRxStn];
         if (iSurveyType == 1) {
-            TxStn = dTx;
+            // A row without its transmitter ("*") names none: the namelist
+            // keeps the one read before, or every sounding would be left out
+            // of the next write.
+            if (is_set(dTx)) TxStn = dTx;
         } else if (iSurveyType == 3 || iSurveyType == 4) {
             dTx = dRx;
         }
@@ -243,8 +246,11 @@ int32_t ivx_read(std::string& sFile) {
         } else {
             const trn_rec& a = hTrn[0];
             const trn_rec& b = hTrn[static_cast<std::size_t>(NTrn - 1)];
-            const float dE = static_cast<float>(b.DXRX) - static_cast<float>(a.DXRX);
-            const float dN = static_cast<float>(b.DYRX) - static_cast<float>(a.DYRX);
+            // The differences are taken in full precision and only then held
+            // as 4-byte reals: map coordinates (northings of millions of metres)
+            // would lose their decimals as 4-byte values.
+            const auto dE = static_cast<float>(b.DXRX - a.DXRX);
+            const auto dN = static_cast<float>(b.DYRX - a.DYRX);
             LineAzimuth = dE * dE + dN * dN > 1.0f ? 57.29578f * std::atan2(dE, dN) : 90.0f;
             TxAzimuth = LineAzimuth;
         }

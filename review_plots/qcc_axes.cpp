@@ -176,6 +176,25 @@ void zero_line(float tmin, float tmax) {
     kit::IGrLineTo(x2, y2);
 }
 
+void model_panel_axes(float rmin, float zmin, float rmax, float zmax, std::string_view sLength) {
+    kit::IPgUnits(rmin, zmin, rmax, zmax);
+    kit::IPgClipRectangle("P");
+    kit::IPgScaling("LOG", "LIN");
+    kit::IPgBorder();
+    text_font(S1_SIZE);
+    kit::IPgXLabelPos(0.5f);
+    kit::IPgXLabel("Model Resistivity (ohm-m)", "C");
+    kit::IPgXTickPos(zmin, zmax);
+    kit::IPgXScalePos(0.25f);
+    kit::IPgXScale("IN");
+    kit::IPgXScaleTop("I");
+    kit::IPgYLabelPos(0.1f);
+    kit::IPgYLabelLeft("Depth (" + std::string(sLength) + ")", "9C");
+    kit::IPgYTickPos(rmin, rmax);
+    kit::IPgYUserScale(nullptr, -1);
+    kit::IPgYScaleLeft("IN");
+}
+
 void model_line(std::span<const float> res, std::span<const float> z, int32_t colour) {
     const auto nl = std::min(res.size(), z.size());
     if (nl < 1) return;

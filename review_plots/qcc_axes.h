@@ -132,6 +132,13 @@ void curve(std::span<const float> t, std::span<const float> p, int32_t colour);
 // The black line at value 0 across the panel (for axes that go below zero).
 void zero_line(float tmin, float tmax);
 
+// The model panel's axes, its area already set: units (resistivity
+// logarithmic from rmin to rmax across, depth from zmin to zmax up), clipped
+// to the panel, border, the resistivity axis below with its numbers and
+// ticks above, and the depth axis on the left with the kit's own numbers
+// ("Depth (<sLength>)").
+void model_panel_axes(float rmin, float zmin, float rmax, float zmax, std::string_view sLength);
+
 // The layered model in one colour: the segment from the surface down to the
 // first layer's middle, then the line through the layer middles (res, z).
 void model_line(std::span<const float> res, std::span<const float> z, int32_t colour);

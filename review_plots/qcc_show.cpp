@@ -120,22 +120,7 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     text_font(S2_SIZE);
     kit::IPgYUserScale(nullptr, -1);
     kit::IPgYScaleRight("IN");
-    kit::IPgUnits(FRESMIN, FZMIN, FRESMAX, FZMAX);
-    kit::IPgClipRectangle("P");
-    kit::IPgScaling("LOG", "LIN");
-    kit::IPgBorder();
-    text_font(S1_SIZE);
-    kit::IPgXLabelPos(0.5f);
-    kit::IPgXLabel("Model Resistivity (ohm-m)", "C");
-    kit::IPgXTickPos(FZMIN, FZMAX);
-    kit::IPgXScalePos(0.25f);
-    kit::IPgXScale("IN");
-    kit::IPgXScaleTop("I");
-    kit::IPgYLabelPos(0.1f);
-    kit::IPgYLabelLeft("Depth (" + sLength + ")", "9C");
-    kit::IPgYTickPos(FRESMIN, FRESMAX);
-    kit::IPgYUserScale(nullptr, -1);
-    kit::IPgYScaleLeft("IN");
+    model_panel_axes(FRESMIN, FZMIN, FRESMAX, FZMAX, sLength);
     model_line(fRes, fZ, black);
 
     // Texts.

@@ -36,6 +36,21 @@ void widen(float x, float y) {
 
 }  // namespace
 
+void fit_limits(float& xmin, float& xmax, float& ymin, float& ymax, float fRatio) {
+    float dx = std::max(xmax - xmin, 1.0f) * 1.05f;
+    float dy = (ymax - ymin) * 1.05f;
+    if (dy / dx >= fRatio) {
+        dx = dy / fRatio;
+    } else {
+        dy = dx * fRatio;
+    }
+    const float xc = 0.5f * (xmin + xmax), yc = 0.5f * (ymin + ymax);
+    xmin = xc - 0.5f * dx;
+    xmax = xc + 0.5f * dx;
+    ymin = yc - 0.5f * dy;
+    ymax = yc + 0.5f * dy;
+}
+
 bool map_geometry(float fRatio) {
     using namespace ivx_data;
     if (NTrn < 1) return false;
@@ -79,19 +94,41 @@ bool map_geometry(float fRatio) {
 
     // Limits: receivers and loop, 5 % margin, the window's shape.
     for (std::size_t k = 0; k < 5; ++k) widen(FXTXV[k], FYTXV[k]);
-    float dx = std::max(fXMax - fXMin, 1.0f) * 1.05f;
-    float dy = (fYMax - fYMin) * 1.05f;
-    if (dy / dx >= fRatio) {
-        dx = dy / fRatio;
-    } else {
-        dy = dx * fRatio;
-    }
-    const float xc = 0.5f * (fXMin + fXMax), yc = 0.5f * (fYMin + fYMax);
-    fXMin = xc - 0.5f * dx;
-    fXMax = xc + 0.5f * dx;
-    fYMin = yc - 0.5f * dy;
-    fYMax = yc + 0.5f * dy;
+    fit_limits(fXMin, fXMax, fYMin, fYMax, fRatio);
     return true;
+}
+
+float window_ratio() {
+    const auto w = static_cast<float>(kit::WInfoWindow(kit::WindowWidth));
+    const auto h = static_cast<float>(kit::WInfoWindow(kit::WindowHeight));
+    return w > 0.0f && h > 0.0f ? h / w : 0.75f;
+}
+
+void map_panel(float xmin, float ymin, float xmax, float ymax) {
+    kit::IPgArea(0.1041667f, 0.0833333f, 0.9791667f, 0.9722222f);
+    kit::IPgUnits(xmin, ymin, xmax, ymax);
+    kit::IPgClipRectangle("G");
+    kit::IPgScaling("LIN", "LIN");
+    kit::IPgBorder();
+}
+
+void map_axes(float xmin, float xmax, float ymin, float ymax, std::string_view sXLabel, std::string_view sYLabel) {
+    using qcc_plot::text_font;
+    text_font(qcc_plot::S1_SIZE);
+    kit::IPgXLabelPos(0.7f);
+    kit::IPgXLabel(sXLabel, "C");
+    text_font(qcc_plot::S2_SIZE);
+    kit::IPgXScalePos(0.25f);
+    kit::IPgXTickPos(ymin, ymax);
+    kit::IPgXScale("IN");
+    kit::IPgXScaleTop("I");
+    text_font(qcc_plot::S1_SIZE);
+    kit::IPgYLabelPos(0.85f);
+    kit::IPgYTickPos(xmin, xmax);
+    kit::IPgYLabelLeft(sYLabel, "9C");
+    text_font(qcc_plot::S2_SIZE);
+    kit::IPgYScaleLeft("IN");
+    kit::IPgYScaleRight("I");
 }
 
 int32_t plot_map_view(const std::string& sPath) {
@@ -112,14 +149,8 @@ int32_t plot_map_view(const std::string& sPath) {
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror();
 
-    const float w = static_cast<float>(kit::WInfoWindow(kit::WindowWidth));
-    const float h = static_cast<float>(kit::WInfoWindow(kit::WindowHeight));
-    map_geometry(w > 0.0f && h > 0.0f ? h / w : 0.75f);
-    kit::IPgArea(0.1041667f, 0.0833333f, 0.9791667f, 0.9722222f);
-    kit::IPgUnits(fXMin, fYMin, fXMax, fYMax);
-    kit::IPgClipRectangle("G");
-    kit::IPgScaling("LIN", "LIN");
-    kit::IPgBorder();
+    map_geometry(window_ratio());
+    map_panel(fXMin, fYMin, fXMax, fYMax);
     log_file::inqwinterror();
 
     // Title block inside the top left corner of the map frame.
@@ -136,21 +167,7 @@ int32_t plot_map_view(const std::string& sPath) {
     const std::string sUnit(iLengthUnit >= 1 && iLengthUnit <= 2
                                 ? str_util::trim(SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)])
                                 : "");
-    text_font(qcc_plot::S1_SIZE);
-    kit::IPgXLabelPos(0.7f);
-    kit::IPgXLabel("Easting (" + sUnit + ")", "C");
-    text_font(qcc_plot::S2_SIZE);
-    kit::IPgXScalePos(0.25f);
-    kit::IPgXTickPos(fYMin, fYMax);
-    kit::IPgXScale("IN");
-    kit::IPgXScaleTop("I");
-    text_font(qcc_plot::S1_SIZE);
-    kit::IPgYLabelPos(0.85f);
-    kit::IPgYTickPos(fXMin, fXMax);
-    kit::IPgYLabelLeft("Northing (" + sUnit + ")", "9C");
-    text_font(qcc_plot::S2_SIZE);
-    kit::IPgYScaleLeft("IN");
-    kit::IPgYScaleRight("I");
+    map_axes(fXMin, fXMax, fYMin, fYMax, "Easting (" + sUnit + ")", "Northing (" + sUnit + ")");
     log_file::inqwinterror();
 
     kit::IPgNewPlot1(6, 1, 5, 0, 1);

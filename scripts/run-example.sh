@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the suite and runs the main job headless on the bundled example;
-# prints where its outputs are.
+# Builds the suite and runs the main job headless: Braxenol inverts the
+# bundled example survey (examples/README.md) in a copy under the build
+# folder; prints where its outputs are.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -9,11 +10,18 @@ build=${TEM_BUILD_DIR:-$here/build}
 out=$build/example-run
 rm -rf "$out"
 mkdir -p "$out"
-cp -r "$here/examples/." "$out/"
+cp "$here"/examples/*.ivx "$out/"
 export QT_QPA_PLATFORM=offscreen
-cd "$out"
-args=()
-[ -f "$out/line1.ivx" ] && args=("$out/line1.ivx")
-"$build/programs/braxenol" "${args[@]}"
-echo "Example run finished; outputs are in $out:"
-ls -1 "$out"
+unset TEM_KIT_SCRIPT
+export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
+status=0
+for ivx in "$out"/*.ivx; do
+  echo "Inverting $(basename "$ivx") ..."
+  "$build/programs/braxenol" "$ivx" || status=$?
+  base=${ivx%.ivx}
+  for ext in ivx m1d obs log png; do
+    if [ -f "$base.$ext" ]; then echo "  $base.$ext"; fi
+  done
+done
+echo "Example run finished; outputs are in $out"
+exit $status

@@ -221,7 +221,13 @@ bool read_real(const std::string& text, double lo, double hi, bool single, doubl
         set_error(err_out_of_range);
         return false;
     }
-    if (!in_range(v, lo, hi)) {
+    // A 4-byte field holds the 4-byte value and its bounds as 4-byte values:
+    // typed "0.1" against a low bound of 0.1 is on the bound, not below it.
+    auto as_float = [](double b) {
+        return std::isfinite(b) && std::fabs(b) > FLT_MAX ? std::copysign(HUGE_VAL, b)
+                                                          : static_cast<double>(static_cast<float>(b));
+    };
+    if (single ? !in_range(as_float(v), as_float(lo), as_float(hi)) : !in_range(v, lo, hi)) {
         set_error(err_out_of_range);
         return false;
     }

@@ -265,12 +265,15 @@ double margin(const drawable& d, side s) {
 
 // Distance of scale numbers from their axis line: the scale position's
 // fraction of the margin, but no more than three character heights (a plot
-// beside another has the other in its margin).
+// beside another has the other in its margin), and always well inside the
+// axis title, which a panel with a wide margin places close to its axis.
 double number_distance(const annotation& an, side s) {
     const auto& p = pg();
     const bool x_axis = s == side::bottom || s == side::top;
+    const double m = margin(an.d, s);
     const double cap = 3 * (x_axis ? an.char_height() : an.height_as_width(an.char_height()));
-    return std::min((x_axis ? p.xscale_pos : p.yscale_pos) * margin(an.d, s), cap);
+    const double title = (x_axis ? p.xlabel_pos : p.ylabel_pos) * m;
+    return std::min({(x_axis ? p.xscale_pos : p.yscale_pos) * m, cap, 0.6 * title});
 }
 
 void draw_scale(side s, std::string_view option) {

@@ -128,7 +128,8 @@ front* running() { return the_front; }
 front::front() { the_front = this; }
 
 front::~front() {
-    forget_all();
+    // Gone with the process (or replaced by another front end): the widgets
+    // stay with the application object, which Qt keeps to the end.
     if (the_front == this) the_front = nullptr;
 }
 

@@ -38,9 +38,8 @@ TEST_F(IvxFile, HandMadeFileIsReadIntoSettingsAndRecords) {
     EXPECT_EQ(TemUnits, "nV/Am2");  // the data were converted
     EXPECT_EQ(iTemUnit, 2);
     // Both azimuths missing: the line runs from the first to the last sounding,
-    // nearly north; the coordinates are taken as 4-byte reals, so the north
-    // difference is 100, not 100.25.
-    EXPECT_NEAR(LineAzimuth, 0.28648f, 1.0E-4f);
+    // nearly north (0.5 m east over 100.25 m north).
+    EXPECT_NEAR(LineAzimuth, 0.28576f, 1.0E-4f);
     EXPECT_EQ(TxAzimuth, LineAzimuth);
 
     ASSERT_EQ(NTrn, 2);
@@ -173,6 +172,22 @@ TEST_F(IvxFile, DataBlockRules) {
     EXPECT_EQ(hTrn[2].DTXSTN, 1.0);
 }
 
+TEST_F(IvxFile, AFixedLoopRowWithoutItsTransmitterLeavesTheNamelistTransmitter) {
+    // The last row lacks its transmitter station and is dropped; the namelist
+    // keeps the transmitter of the rows read, so that the next write still
+    // holds their soundings.
+    ASSERT_EQ(read_block("SurveyType='Fixed-Loop', TEMUnits='nV/Am2', TxStn=9",
+                         std::string(kLabels) + "10,0,0,0,10,3,1,1,5,5\n20,0,0,0,20,3,1,1,5,5\n30,0,0,0,30,*,1,1,5,5\n"),
+              0);
+    ASSERT_EQ(NTrn, 2);
+    EXPECT_EQ(TxStn, 3.0);
+    std::string f = dir.file("fx.ivx");
+    ASSERT_EQ(ivx_write(f), 0);
+    ASSERT_EQ(ivx_read(f), 0);
+    EXPECT_EQ(NTrn, 2);
+    EXPECT_EQ(TxStn, 3.0);
+}
+
 TEST_F(IvxFile, ExcessWindowsAndSoundingsAreDroppedWithAWarning) {
     std::string data = kLabels;
     for (int k = 1; k <= 131; ++k) data += "1,0,0,0,1,1," + std::to_string(k) + ",1,1,1\n";
@@ -223,6 +238,17 @@ TEST_F(IvxFile, MissingLineAzimuthIsFilledIn) {
         EXPECT_NEAR(LineAzimuth, c.line, 1.0E-4f) << c.items << " " << c.dx << " " << c.dy;
         EXPECT_NEAR(TxAzimuth, c.tx, 1.0E-4f) << c.items;
     }
+}
+
+TEST_F(IvxFile, LineAzimuthFromMapCoordinatesKeepsTheirDecimals) {
+    // Northings of millions of metres: as 4-byte reals they would move by up
+    // to 0.25 m, which turns this short line (0.8 m east, 0.9 m north: 41.6
+    // degrees) into one too short to have a direction (90 degrees).
+    const std::string data = std::string(kLabels) + "1,500000.0,6000000.3,0,1,1,1,1,1,1\n" +
+                             "2,500000.8,6000001.2,0,2,2,1,1,1,1\n";
+    ASSERT_EQ(read_block("TxAzimuth=*", data), 0);
+    EXPECT_NEAR(LineAzimuth, 41.6335f, 1.0E-3f);
+    EXPECT_EQ(TxAzimuth, LineAzimuth);
 }
 
 TEST_F(IvxFile, LayerCountFollowsTheTimeRange) {

@@ -287,6 +287,36 @@ TEST_F(Pg, UserScaleTicksAndTextsStandAtTheirPositions) {
               (std::vector<std::string>{"-4", "-2", "0", "2", "4"}));
 }
 
+// A panel beside another has the whole other panel in its margin and puts
+// its axis title close to the axis (a small fraction of that margin): the
+// scale numbers must still stand between the axis and the title.
+TEST_F(Pg, ScaleNumbersStayBetweenAxisAndTitleInAWideMargin) {
+    open(800, 400);
+    kit::IGrArea(0, 0, 1, 1);
+    kit::IGrUnits(0, 0, 40, 20);
+    kit::WGrTextFont(102, 0, 0.01f, 0.04f);
+    kit::IPgArea(0.6f, 0.1f, 0.95f, 0.9f);
+    kit::IPgUnits(1, -600, 1000, 0);
+    kit::IPgScaling("LOG", "LIN");
+    kit::IPgYLabelPos(0.1f);
+    kit::IPgYLabelLeft("Depth (m)", "9C");
+    const auto labels = kit::window_display_list(0).items.size();
+    kit::IPgYScaleLeft("IN");
+    double title_x = 0;
+    std::vector<double> number_x;
+    const auto& items = kit::window_display_list(0).items;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (auto* t = std::get_if<kit::render::text_item>(&items[i]))
+            (i < labels ? title_x : number_x.emplace_back()) = t->at.x;
+    ASSERT_FALSE(number_x.empty());
+    const double title_gap = 0.6 - title_x;
+    EXPECT_NEAR(title_gap, 0.1 * 0.6, 1e-6);
+    for (double x : number_x) {
+        EXPECT_LT(x, 0.6);
+        EXPECT_LE(0.6 - x, 0.6 * title_gap + 1e-6);
+    }
+}
+
 TEST_F(Pg, PerCellColoursReachHalfWayToTheNeighbours) {
     open(300, 300);
     kit::IGrArea(0, 0, 1, 1);

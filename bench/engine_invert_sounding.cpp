@@ -1,0 +1,78 @@
+// Inverting one in-loop sounding of 30 windows from 0.02 to 10 ms, as the
+// engine does it for a sounding without a model: starting model (22
+// layers, eight per decade of time), background and final inversion to
+// convergence, statistics and the progress plot of every trial model. The
+// data are the response of a four-layer earth with 3 % errors.
+#include <benchmark/benchmark.h>
+
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "engine/braxenol.h"
+#include "engine/inv_data.h"
+#include "engine/tem_data.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+#include "tem_physics/tem_dvds.h"
+
+namespace {
+
+constexpr int kWindows = 30;
+
+// Writes the control file and reads it; the observed values are the
+// forward response of the four-layer earth at the loaded sounding.
+bool prepare(const std::filesystem::path& dir) {
+    std::ostringstream s;
+    s << " &KASPERO\n SurveyType='In-Loop', XTxLength=100, YTxLength=100, LengthUnits='m', TEMUnits='nV/Am2'\n"
+         " TxRamp=20, TxFreq=25, RxArea=100, ErrorFloor=1, NumStn=16\n /\n"
+         "Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,TEMwgtY,TEMwgtZ\n";
+    for (int i = 0; i < kWindows; ++i) {
+        const double t = 0.02 * std::pow(500.0, i / double(kWindows - 1));
+        s << "100,5000,10000,0,100,100," << t << ',' << 0.25 * t << ",1,3,0,0,1\n";
+    }
+    std::string file = (dir / "bench.ivx").string();
+    std::ofstream(file) << s.str();
+    if (ivx_data::ivx_read(file) != 0) return false;
+
+    int32_t status = 0;
+    tem_data::load_tem_sounding(1, status);
+    if (status != 0) return false;
+    const std::array<float, 4> res{100.0f, 10.0f, 300.0f, 30.0f};
+    const std::array<float, 4> thk{60.0f, 60.0f, 150.0f, 150.0f};
+    std::array<float, 128> vz{};
+    tem_dvds::inl_fwd_vz(tem_data::FTXLX, tem_data::FTXLY, 0.0f, 0.0f, 4, res, thk, tem_data::NTW, vz, status);
+    for (int i = 0; i < tem_data::NTW; ++i) ivx_data::hTrn[0].FNVOBS[tem_data::JTWREC[i] - 1] = 1.0e9f * vz[i];
+    inv_data::inv_data_allocate(status);
+    return status == 0;
+}
+
+void BM_InvertOneSounding(benchmark::State& state) {
+    prg::set(prg::id::braxenol);
+    kit::script::reset();
+    const auto dir = std::filesystem::temp_directory_path() / "bench_engine_invert";
+    std::filesystem::create_directories(dir);
+    int32_t ierr = 0;
+    log_file::log_initialize((dir / "bench").string(), ierr);
+    if (!prepare(dir)) {
+        state.SkipWithError("the sounding could not be prepared");
+        return;
+    }
+    for (auto _ : state) {
+        ivx_data::hTrn[0].NLAYER = 0;  // no model: starting model and both inversions
+        engine::invert_sounding(1);
+        benchmark::DoNotOptimize(ivx_data::hTrn[0].FRES[0]);
+    }
+    state.counters["layers"] = static_cast<double>(ivx_data::hTrn[0].NLAYER);
+    log_file::log_close();
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_InvertOneSounding)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

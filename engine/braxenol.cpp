@@ -1,0 +1,289 @@
+// Braxenol's run: start-up, the model-file question, the soundings one after
+// another, and the result files.
+#include "engine/braxenol.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/get_file.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "engine/inv_data.h"
+#include "engine/inv_math.h"
+#include "engine/tem_data.h"
+#include "engine/tem_dbdt.h"
+#include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_files.h"
+#include "kit/kit.h"
+#include "numerics/minpack.h"
+
+namespace engine {
+
+int32_t IM1DWAIT = 10000;
+
+namespace {
+
+constexpr std::string_view sOwner = "braxenol";
+
+// The engine's menu (its commands are not handled: the engine has no
+// message loop) and the model-file question.
+const bool menu30001 = kit::register_menu(std::string(sOwner), 30001,
+                                          {kit::popup("&File", {kit::cmd(40001, "&Open"), kit::cmd(40002, "E&xit")})});
+const bool dlg101 = kit::register_dialog(kit::dlg(
+    std::string(sOwner), IDD_USE_M1D, "M1DFile already exists.", 200, 52,
+    {kit::ctl(1001, kit::control_kind::static_text, "", 7, 8, 186, 10),
+     kit::ctl(1003, kit::control_kind::push_button, "Yes", 20, 30, 50, 14),
+     kit::ctl(1002, kit::control_kind::default_button, "No", 75, 30, 50, 14),
+     kit::ctl(1004, kit::control_kind::push_button, "Cancel", 130, 30, 50, 14)},
+    1002, 1004));
+
+// The minimiser's tolerance on the sum of squares and on the step.
+constexpr float fTol = 0.1f;
+// Prior and smoothness rows of the background inversion carry four times
+// their weight (the multiplier goes in under a square root).
+constexpr float fBackgroundWeight = 16.0f;
+
+// Parameter and residual vectors of the minimiser: 128 windows and 48
+// layers give at most 128 + 3*48 - 3 rows.
+std::array<float, 128> FPR{};
+std::array<float, 269> FDR{};
+
+std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
+
+float cpu_minutes() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<float>((static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec)) / 60.0);
+}
+
+// How the minimiser ended, told in the log and the error file when the fit
+// failed or did not finish. True when FPR and FDR belong together.
+bool report_fit(int32_t info, const std::string& sLabel, bool bBackground) {
+    std::string line;
+    if (info <= 0)
+        line = "WARNING: Inversion failed at station " + sLabel + ", minimiser status " +
+               fortran_format::write("(I0)", {info}).value_or("?");
+    else if (info == 5)
+        line = "WARNING: Inversion stopped at the evaluation limit at station " + sLabel;
+    if (!line.empty()) {
+        if (bBackground) line += " (background model)";
+        log_file::logtext(line);
+        log_file::sError[0] = line;
+        log_file::logerr_file(1);
+    }
+    return info > 0;
+}
+
+void minimise(int32_t NDR, int32_t NP, int32_t& info) {
+    inv_data::BJACHALF = true;
+    inv_data::ITERJAC = 0;
+    minpack::lmder1(tem_dbdt::quolafwd, tem_dbdt::quolajac, NDR, NP, std::span(FPR).first(NP),
+                    std::span(FDR).first(NDR), fTol, info);
+}
+
+// One residual evaluation of FPR, as the minimiser's first; false when it
+// was refused.
+bool evaluate_once(int32_t NDR, int32_t NP) {
+    inv_data::ITERJAC = 1;
+    tem_dbdt::quolafwd(NDR, NP, std::span(FPR).first(NP), std::span(FDR).first(NDR), inv_data::ITERJAC);
+    return inv_data::ITERJAC >= 0;
+}
+
+}  // namespace
+
+void use_m1d_dialog(std::string_view sName, int32_t& answer) {
+    answer = 2;
+    kit::WDialogLoad(sOwner, IDD_USE_M1D);
+    kit::WMessageEnable(kit::msg_timer, 1);
+    log_file::inqwinterror("Use_M1D_Dialog 271");
+    const std::string name = trimmed(sName);
+    kit::WDialogTitle(str_util::cut(name + " already exists.", 128));
+    kit::WDialogPutString(1001, str_util::cut("Use " + name + " for starting model?", 128));
+    kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
+    log_file::inqwinterror("Use_M1D_Dialog 281");
+    kit::WindowBell("ON");
+    kit::WindowBell(" ");
+    kit::WDialogSetField(1002);
+    kit::WMessageTimer(IM1DWAIT, 1);
+
+    for (bool waiting = true; waiting;) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        switch (type) {
+        case kit::msg_button:
+            answer = msg.VALUE1 == 1003 ? 0 : msg.VALUE1 == 1004 ? 3 : 2;
+            waiting = false;
+            break;
+        case kit::msg_close:
+            answer = 3;
+            waiting = false;
+            break;
+        case kit::msg_timer:
+            // Nobody answered: an unattended run goes on without the file.
+            if (msg.VALUE1 == 1) waiting = false;
+            break;
+        default:
+            break;
+        }
+    }
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_timer, 0);
+    log_file::inqwinterror("Use_M1D_Dialog 321");
+}
+
+int32_t read_model(std::string& sFile) {
+    log_file::logtext_reset();
+    if (const int32_t status = ivx_data::ivx_read(sFile); status != 0) return status;
+
+    const std::string sM1dFile = file_util::sibling_name(sFile, ".m1d");
+    if (std::string found = sM1dFile; file_util::resolve_case(found)) {
+        int32_t answer = 2;
+        use_m1d_dialog(ivx_data::files::name_part(found), answer);
+        if (answer == 2) return 0;
+        if (answer == 3) return 3;
+    }
+    const int32_t status = ivx_data::m1d_read(sM1dFile);
+    return status == 2 ? 0 : status;
+}
+
+void invert_sounding(int32_t k) {
+    using tem_data::NL;
+    log_file::logtext_reset();
+    const std::string sLabel =
+        trimmed(str_util::str_write_r8(ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
+    log_file::logtext("Inverting data from station " + sLabel);
+
+    int32_t status = 0;
+    tem_data::load_tem_sounding(k, status);
+    if (status != 0) return;
+    tem_dbdt::update_arobs(status);
+    tem_data::load_tem_layers(k, status);
+    if (status == 1) return;
+
+    int32_t NP = 0;
+    int32_t NDR = 0;
+    int32_t info = 0;
+    // The constraint rows need two layers at least: a one-layer model read
+    // from a model file is replaced like a missing one.
+    if (NL < 2) {
+        if (NL == 1) log_file::logtext("Model of fewer than 2 layers replaced by a starting model");
+        log_file::logtext(" ");
+        log_file::logtext("Computing starting model");
+        tem_dbdt::starting_model();
+        log_file::logtext("Inverting with 4*dzWeight to get good background model");
+        inv_data::pv_from_temlayers(fBackgroundWeight, NP, FPR);
+        inv_data::dv_from_temdata(NP, NDR, FDR);
+        minimise(NDR, NP, info);
+        report_fit(info, sLabel, true);
+        inv_data::pv_to_temlayers(NP, std::span(FPR).first(NP), status);
+        // The background model is the prior of the final inversion.
+        std::copy_n(tem_data::FRES.begin(), NL, tem_data::FRES0.begin());
+    }
+
+    log_file::logtext_reset();
+    log_file::logtext(" ");
+    log_file::logtext("Inverting with 1*dzWeight");
+    inv_data::pv_from_temlayers(1.0f, NP, FPR);
+    inv_data::dv_from_temdata(NP, NDR, FDR);
+    bool bEvaluated = true;
+    if (ivx_data::NIteration >= 1) {
+        minimise(NDR, NP, info);
+        // A failed fit leaves a residual that need not belong to FPR.
+        if (!report_fit(info, sLabel, false)) bEvaluated = evaluate_once(NDR, NP);
+    } else {
+        bEvaluated = evaluate_once(NDR, NP);
+    }
+
+    tem_dbdt::update_armod(status);
+    inv_data::pv_to_temlayers(NP, std::span(FPR).first(NP), status);
+    if (bEvaluated) {
+        inv_data::dv_to_temdata(NDR, std::span(FDR).first(NDR));
+        inv_math::inv_stats(tem_dbdt::quolajac, NDR, NP, std::span(FPR).first(NP), tem_data::FRERR,
+                            tem_data::FRSNS, status);
+    } else {
+        // No model response to keep: the record shows none, and the
+        // statistics keep their defaults.
+        auto& r = ivx_data::hTrn[static_cast<std::size_t>(k - 1)];
+        std::fill(r.FNVMOD.begin(), r.FNVMOD.end(), ivx_data::fMissing);
+        std::fill(r.FARMOD.begin(), r.FARMOD.end(), ivx_data::fMissing);
+        std::fill_n(tem_data::FRERR.begin(), NL, 1.0f);
+        std::fill_n(tem_data::FRSNS.begin(), NL, 100.0f);
+    }
+
+    // Layers below the deepest one the data still see (1 percent) are dropped.
+    int32_t nkeep = 1;
+    for (int32_t j = NL; j >= 1; --j) {
+        if (tem_data::FRSNS[j - 1] >= 1.0f) {
+            nkeep = j;
+            break;
+        }
+    }
+    NL = nkeep;
+    tem_data::unload_tem_layers(status);
+}
+
+int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile) {
+    int32_t failed = 0;
+    if (ivx_data::ivx_write(sIvxFile) != 0) failed = 1;
+    if (ivx_data::m1d_write(sM1dFile) != 0) failed = 1;
+    if (ivx_data::obs_write(sObsFile) != 0) failed = 1;
+    else log_file::logtext("Model response stored in file " + trimmed(sObsFile));
+    return failed;
+}
+
+void braxenol() {
+    const auto& p = prg::current();
+    const std::string sVersion = "BRAXENOL v" + p.sVersn;
+
+    kit::WInitialise();
+    kit::set_resource_owner(sOwner);
+    // The window keeps the aspect 5:4 where the screen allows.
+    const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
+    const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
+    const auto h0 = static_cast<int32_t>(std::floor(0.85 * H));
+    const int32_t width = std::min(W, static_cast<int32_t>(std::floor(1.25 * h0)));
+    const int32_t height = std::min(h0, static_cast<int32_t>(std::floor(0.8 * W)));
+    kit::WindowOpen(7, -1, -1, width, height, 30001, sVersion + " updated " + p.sUpdate);
+    kit::WindowOutCentre(sVersion + ": 1D Smooth-Model TEM Inversion", 5400);
+    kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 5700);
+    kit::WindowOutCentre("Kelto", 6000);
+
+    std::string sIvxFile;
+    get_file(sIvxFile, ".ivx");
+    if (str_util::is_blank(sIvxFile)) stop_program(1);
+    const auto iname = static_cast<std::size_t>(file_util::index_fname(sIvxFile) - 1);
+    kit::WindowTitle(sVersion + ", data from " + str_util::cut(sIvxFile.substr(iname), 64));
+
+    // The log and error files lie beside the control file, named after it;
+    // so do the model and observed-data files.
+    const std::string sBase = sIvxFile.substr(0, static_cast<std::size_t>(file_util::index_fext(sIvxFile)));
+    int32_t status = 0;
+    log_file::log_initialize(sBase, status);
+    if (read_model(sIvxFile) != 0) stop_program(1);
+    inv_data::inv_data_allocate(status);
+    const float fStart = cpu_minutes();
+
+    const int32_t ntrn = ivx_data::NTrn;
+    for (int32_t k = 1; k <= ntrn; ++k) invert_sounding(k);
+
+    // The last progress plot, kept as a picture beside the results.
+    float fEnd = cpu_minutes();
+    kit::save_window_png(0, sBase + ".png");
+    log_file::logtext_reset();
+    log_file::logtext(" ");
+    const int32_t iwrite = write_results(sIvxFile, sBase + ".m1d", sBase + ".obs");
+    if (fEnd < fStart) fEnd += 1440.0f;
+    log_file::logtext(fortran_format::write("(A,F10.3,A)", {"Elapsed CPU time is", fEnd - fStart, " minutes."})
+                          .value_or("Elapsed CPU time is"));
+    stop_program(iwrite == 0 ? 0 : 1);
+}
+
+}  // namespace engine

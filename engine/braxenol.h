@@ -1,0 +1,45 @@
+// Braxenol, the inversion engine: one control file in, every sounding of it
+// inverted in record order into a smooth layered model, the control file,
+// the model file (.m1d) and the observed-versus-calculated file (.obs)
+// written back beside it.
+//
+// A run ends through stop_program: status 0 after a normal end with all
+// three files written; 1 for every other end (no control file, an input that
+// cannot be read, Cancel or close at the model-file question, a close request
+// while it works, a failed write), the input files then left as they were.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// The model-file question: dialog 101 of the engine, and how long it waits
+// for an answer before it goes on as if "No" had been pressed.
+inline constexpr int32_t IDD_USE_M1D = 101;
+extern int32_t IM1DWAIT;  // milliseconds, 10000
+
+// Reads the control file and, when a model file of the same name exists and
+// the user agrees, the starting models from it. Status 0 to go on; 3 when
+// the user abandons the run; otherwise the status of the failed read.
+int32_t read_model(std::string& sFile);
+// Asks whether the existing model file sName is to be used: answer 0 use it,
+// 2 do not (also when nobody answers in time), 3 abandon the run.
+void use_m1d_dialog(std::string_view sName, int32_t& answer);
+
+// Inverts sounding k (1-based) of the records held: a starting model and a
+// background inversion when it has no model of two layers or more, then the
+// final inversion, statistics and the layer count cut back to what the data
+// see; the result goes into the record. A sounding that cannot be loaded
+// is passed over.
+void invert_sounding(int32_t k);
+
+// Writes the control, model and observed files. 0 when all three are in
+// place; 1 when any write failed (the old file then stays as it was).
+int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile);
+
+// The whole run, from the main window to the end of the process.
+[[noreturn]] void braxenol();
+
+}  // namespace engine

@@ -1,0 +1,196 @@
+// The engine's progress plot of the current sounding.
+#include "engine/inv_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "engine/inv_data.h"
+#include "engine/tem_data.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+
+namespace inv_plot {
+
+int32_t NW = 0;
+std::array<float, MXTW> FTWC{}, FPVOBS{}, FPVERR{};
+std::array<bool, MXTW> BSKP{};
+int32_t NM = 0;
+std::array<float, MXTW> FTWM{}, FPVMOD{};
+int32_t NLP = 0;
+std::array<float, MXLAYER> FZDEPTH{}, FRES{};
+float TMIN = 0, TMAX = 0, PMIN = 0, PMAX = 0, RMIN = 0, RMAX = 0, ZMIN = 0, ZMAX = 0;
+qcc_plot::value_ticks hTicks;
+
+namespace {
+
+std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
+
+std::string number(std::string_view fmt, fortran_format::value v) {
+    return trimmed(fortran_format::write(fmt, {v}).value_or("*"));
+}
+
+// Every pending message is taken; a close request ends the run.
+void drain_messages() {
+    for (;;) {
+        int32_t type = kit::msg_none;
+        kit::message msg;
+        kit::WMessagePeek(type, msg);
+        if (type == kit::msg_none) return;
+        if (type == kit::msg_close) stop_program(1);
+    }
+}
+
+void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::trn_rec& r) {
+    using namespace qcc_plot;
+
+    kit::WindowClear();
+    log_file::inqwinterror("Review_Plot 123");
+
+    const int32_t red = colour_number("RED");
+    const int32_t black = colour_number("BLACK");
+    kit::WGrTextFont(102, 0, S1_SIZE.w, S1_SIZE.h);
+    kit::WGrTextOrientation(0, 0.0f, 0);
+    log_file::inqwinterror("Review_Plot 250");
+    kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    kit::IGrUnits(0.0f, 0.0f, FPAGE_W, FPAGE_H);
+    kit::IGrAreaClear();
+    kit::IGrBorder();
+    log_file::inqwinterror("Review_Plot 255");
+    kit::IGrColour("BLACK");
+
+    // The sounding and the data misfit on the left, the other misfits on the right.
+    text_font(S1_SIZE);
+    std::vector<std::string> left;
+    if (!str_util::is_blank(ivx_data::JobName)) left.push_back(trimmed(ivx_data::JobName));
+    if (!str_util::is_blank(ivx_data::LineName)) left.push_back("Line " + trimmed(ivx_data::LineName));
+    if (ivx_data::iSurveyType == 2) left.push_back("Tx.Stn " + trimmed(str_util::str_write_r8(r.DTXSTN, "(F14.3)")));
+    left.push_back("Rx.Stn " + trimmed(str_util::str_write_r8(r.DRXSTN, "(F14.3)")));
+    left.push_back("Iteration " + number("(I4)", iflag));
+    left.push_back("Data Residual " + number("(F10.3)", fdmis));
+    text_block(6.5f, 17.0f, left);
+    const std::vector<std::string> right{"Smooth-Model Curve", "Constraint Residual " + number("(F10.3)", fmmis),
+                                         "Minimization Residual " + number("(F10.3)", fimis)};
+    text_block(19.0f, 17.0f, right);
+
+    text_font(S4_SIZE);
+    kit::IPgNewPlot1(7, 1, NW, 0, 1);
+    kit::IPgStyle(1, 14, 3, 0, black, black);
+
+    // Data panel: observed values with their error bars over the calculated curve.
+    const auto iunit = static_cast<std::size_t>(std::clamp(ivx_data::iTemUnit, 1, 3) - 1);
+    data_panel_axes(TMIN, PMIN, TMAX, PMAX, hTicks, trimmed(ivx_data::STEMUNIT[iunit]), S2_SIZE);
+    const auto nw = static_cast<std::size_t>(NW);
+    const auto nm = static_cast<std::size_t>(NM);
+    if (NM >= 2) curve(std::span(FTWM).first(nm), std::span(FPVMOD).first(nm), black);
+    observed_points(std::span(FTWC).first(nw), std::span(FPVOBS).first(nw), std::span(FPVERR).first(nw),
+                    std::vector<bool>(BSKP.begin(), BSKP.begin() + NW), 1, black, red, black);
+    kit::IGrColour("BLACK");
+    if (PMIN < 0.0f) zero_line(TMIN, TMAX);
+
+    // Model panel: the trial model against depth.
+    kit::IPgArea(MODEL_PANEL.x1, MODEL_PANEL.y1, 0.9791667f, MODEL_PANEL.y2);
+    const auto ilen = static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1);
+    model_panel_axes(RMIN, ZMIN, RMAX, ZMAX, trimmed(ivx_data::SLENGTHUNIT[ilen]));
+    kit::IPgYScaleRight("I");
+    const auto nl = static_cast<std::size_t>(NLP);
+    model_line(std::span(FRES).first(nl), std::span(FZDEPTH).first(nl), black);
+}
+
+}  // namespace
+
+int32_t review_plot_layout(int32_t KRx) {
+    if (KRx < 1 || KRx > ivx_data::NTrn) return 1;
+    const auto& r = ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)];
+    const int32_t n = std::min(r.NTW, MXTW);
+    if (n < 1) return 1;
+
+    NW = n;
+    NM = 0;
+    for (int32_t i = 1; i <= n; ++i) {
+        FTWC[i - 1] = r.FTWC[i - 1];
+        FPVOBS[i - 1] = qcc_plot::fplot_nv(r.FNVOBS[i - 1]);
+        BSKP[i - 1] = qcc_plot::is_skipped(r.FNVERR[i - 1]);
+        FPVERR[i - 1] = qcc_plot::error_bar(r.FNVERR[i - 1], ivx_data::ErrorFloor);
+        if (ivx_data::is_set(r.FNVMOD[i - 1])) {
+            FTWM[NM] = r.FTWC[i - 1];
+            FPVMOD[NM] = qcc_plot::fplot_nv(r.FNVMOD[i - 1]);
+            ++NM;
+        }
+    }
+    NLP = std::clamp(r.NLAYER, 0, MXLAYER);
+    for (int32_t k = 1; k <= NLP; ++k) {
+        FZDEPTH[k - 1] = r.FZDEPTH[k - 1];
+        FRES[k - 1] = r.FRES[k - 1];
+    }
+
+    // Axes from this sounding only: at least four decades of time.
+    TMIN = qcc_plot::decade_below(FTWC[0]);
+    TMAX = std::max(10000.0f * TMIN, FTWC[n - 1]);
+    float pmin = *std::min_element(FPVOBS.begin(), FPVOBS.begin() + n);
+    float pmax = *std::max_element(FPVOBS.begin(), FPVOBS.begin() + n);
+    if (NM >= 1) {
+        pmin = std::min(pmin, *std::min_element(FPVMOD.begin(), FPVMOD.begin() + NM));
+        pmax = std::max(pmax, *std::max_element(FPVMOD.begin(), FPVMOD.begin() + NM));
+    }
+    qcc_plot::value_axis_range(qcc_plot::fpv_2_nv(pmin), qcc_plot::fpv_2_nv(pmax), PMIN, PMAX);
+    if (NLP < 1) {
+        ZMIN = -100.0f;
+        ZMAX = 0.0f;
+        RMIN = 1.0f;
+        RMAX = 1000.0f;
+    } else {
+        RMIN = *std::min_element(FRES.begin(), FRES.begin() + NLP);
+        RMAX = *std::max_element(FRES.begin(), FRES.begin() + NLP);
+        ZMIN = FZDEPTH[NLP - 1];
+        ZMAX = FZDEPTH[0];
+    }
+    ZMIN = std::min(ZMIN, ZMAX - 10.0f);
+    qcc_plot::resistivity_axis_range(RMIN, RMAX);
+    hTicks = qcc_plot::value_axis_ticks(PMIN, PMAX);
+    return 0;
+}
+
+void review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
+                 float fdmis, float fmmis, float fimis, int32_t& status) {
+    int32_t s = 0;
+    inv_data::pv_to_temlayers(NP, FPR, s);
+    inv_data::dv_to_temdata(NDR, FDR);
+    drain_messages();
+
+    status = review_plot_layout(tem_data::KRx);
+    if (status != 0) return;
+    draw(iflag, fdmis, fmmis, fimis, ivx_data::hTrn[static_cast<std::size_t>(tem_data::KRx - 1)]);
+}
+
+void trackmod(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
+              float fdmis, float fimis) {
+    using tem_data::NL;
+    const int32_t step = NL > 30 ? 3 : NL > 15 ? 2 : 1;
+    int32_t s = 0;
+    inv_data::pv_to_temlayers(NP, FPR, s);
+    inv_data::dv_to_temdata(NDR, FDR);
+    log_file::logtext_reset();
+
+    log_file::logtext("Tx.Stn=" + trimmed(str_util::str_write_r8(tem_data::DTXSTN, "(F14.3)")) +
+                      ", Rx.Stn=" + trimmed(str_util::str_write_r8(tem_data::DSTN, "(F14.3)")) +
+                      "  Iteration=" + number("(I0)", iflag));
+    log_file::logtext("Data Residual=" + trimmed(str_util::str_write_r4(fdmis, "(F14.3)")) +
+                      ",  Minimization Residual=" + trimmed(str_util::str_write_r4(fimis, "(F14.3)")));
+    log_file::logtext(" ");
+    log_file::logtext("Layer     Depth   Resistivity");
+    log_file::logtext("-----------------------------");
+    const float factor = ivx_data::FLENGTHUNIT[static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1)];
+    for (int32_t k = step; k <= NL - 1; k += step) {
+        const float depth = tem_data::FZDEPTH[k - 1] / factor;
+        log_file::logtext(
+            fortran_format::write("(3X,I2,T7,F10.1,T19,F10.1)", {k, depth, tem_data::FRES[k - 1]}).value_or(""));
+    }
+}
+
+}  // namespace inv_plot

@@ -1,0 +1,247 @@
+// The residual and Jacobian callbacks of the minimiser for the current
+// sounding, and the apparent resistivities of its observed and model
+// transients.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/real_util.h"
+#include "common/small_functions.h"
+#include "common/str_util.h"
+#include "engine/inv_data.h"
+#include "engine/inv_plot.h"
+#include "engine/tem_data.h"
+#include "engine/tem_dbdt.h"
+#include "numerics/nan_ieee.h"
+#include "tem_physics/tem_ares.h"
+#include "tem_physics/tem_dvds.h"
+
+namespace tem_dbdt {
+
+std::array<float, MXTW> FDVZDS{};
+std::array<std::array<float, 3>, MXTW> FDVXYZDS{};
+
+namespace {
+
+// asinh(1e12 V) keeps the rows of nV-sized transients near unit size.
+constexpr float fScale = 1.0e12f;
+// A log-conductivity this far from the prior (about 17 decades of
+// resistivity) is no model at all.
+constexpr float fParamLimit = 40.0f;
+
+std::string i0_pair(std::string_view a, int32_t i, std::string_view b, int32_t j) {
+    return fortran_format::write("(2(A,I0))", {a, i, b, j}).value_or(std::string(a));
+}
+
+// Row count against the working set: the three-line report of a routine.
+void check_rows(std::string_view sRoutine, int32_t NDR) {
+    using tem_data::NL;
+    using tem_data::NTW;
+    const int32_t expected = NTW + 3 * NL - 3;
+    if (NDR == expected) return;
+    log_file::sError[0] = std::string(sRoutine) + ".ERROR";
+    log_file::sError[1] = i0_pair("NDR=", NDR, " /= NTW+3*NL-3=", expected);
+    log_file::sError[2] = i0_pair("NTW=", NTW, ",  NL=", NL);
+    log_file::logerr(3);
+}
+
+// A vector the callbacks work on: every parameter a number within the
+// limit, and no layer resistivity clamped when the working layers take it
+// (they and the record then hold its model). Otherwise the flag becomes -1.
+bool take_vector(int32_t NP, std::span<const float> FPR, int32_t& iflag) {
+    for (int32_t j = 1; j <= NP; ++j) {
+        const float p = FPR[j - 1];
+        if (nan_util::sisnan(p) || p < -fParamLimit || p > fParamLimit) {
+            iflag = -1;
+            return false;
+        }
+    }
+    int32_t status = 0;
+    inv_data::pv_to_temlayers(NP, FPR, status);
+    if (status != 0) iflag = -1;
+    return status == 0;
+}
+
+// The forward run of the working model into FVZMOD or FVXYZMOD.
+void forward_run() {
+    using namespace tem_data;
+    int32_t status = 0;
+    if (BZONLY)
+        tem_dvds::inl_fwd_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVZMOD, status);
+    else
+        tem_dvds::fxl_fwd_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVXYZMOD, status);
+}
+
+// Response of window w (1-based) of the last forward run: the vertical
+// component, signed, or the magnitude of the components that count.
+float response(int32_t w) {
+    using namespace tem_data;
+    if (BZONLY) return FVZMOD[w - 1];
+    float s = 0.0f;
+    for (int c = 0; c < 3; ++c)
+        if (ITWCMP[w - 1][c] != 0) s += FVXYZMOD[w - 1][c] * FVXYZMOD[w - 1][c];
+    return std::sqrt(s);
+}
+
+// A constraint entry list applied to rows base + its row numbers; entries
+// whose row lies beyond the NDR rows are left out.
+template <class Apply>
+void constraint_rows(int32_t NDR, Apply apply) {
+    using namespace inv_data;
+    const int32_t base = tem_data::NTW;
+    auto list = [&](int32_t off, int32_t k, const std::vector<int32_t>& I, const std::vector<int32_t>& J,
+                    const std::vector<float>& F) {
+        for (int32_t t = 0; t < k; ++t) {
+            const int32_t row = base + off + I[t];
+            if (row >= 1 && row <= NDR) apply(row, J[t], F[t]);
+        }
+    };
+    list(0, KRDP, IRDP, JRDP, FRDP);
+    list(NRDP, KRDZ, IRDZ, JRDZ, FRDZ);
+    list(NRDP + NOFFZZ, KRDZZ, IRDZZ, JRDZZ, FRDZZ);
+}
+
+std::string misfit_text(float f) { return std::string(str_util::trim(str_util::str_write_r4(f, "(1P,G14.3)"))); }
+
+}  // namespace
+
+void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR, int32_t& iflag) {
+    using namespace tem_data;
+    using inv_data::FDCALC;
+    using inv_data::FDOBS;
+    const int32_t nrow = std::min<int32_t>(NDR, static_cast<int32_t>(std::min(FDCALC.size(), FDR.size())));
+    std::fill_n(FDCALC.begin(), std::max(nrow, 0), 0.0f);
+    std::fill_n(FDR.begin(), std::max(nrow, 0), 0.0f);
+    ++inv_data::NFWDCALL;
+
+    check_rows("QUOLAFwd", NDR);
+    if (!take_vector(NP, FPR, iflag)) return;
+    std::copy_n(FPR.begin(), NP, inv_data::FPR0.begin());
+
+    forward_run();
+    const int32_t ndata = std::min(NTW, nrow);
+    for (int32_t i = 1; i <= ndata; ++i) {
+        const float v = response(i);
+        FVMOD[i - 1] = v;
+        FDCALC[i - 1] = fasinh(fScale * v) * inv_data::FWD[i - 1];
+    }
+    constraint_rows(nrow, [&](int32_t row, int32_t col, float f) { FDCALC[row - 1] += f * FPR[col - 1]; });
+
+    float sd = 0.0f;
+    float sm = 0.0f;
+    for (int32_t k = 1; k <= nrow; ++k) {
+        FDR[k - 1] = FDCALC[k - 1] - FDOBS[k - 1];
+        (k <= NTW ? sd : sm) += FDR[k - 1] * FDR[k - 1];
+    }
+    const float fdmis = NTW > 0 ? std::sqrt(sd / static_cast<float>(NTW)) : 0.0f;
+    const float fmmis = NDR > NTW ? std::sqrt(sm / static_cast<float>(NDR - NTW)) : 0.0f;
+    const float fimis = NDR > 0 ? std::sqrt((sd + sm) / static_cast<float>(NDR)) : 0.0f;
+
+    const std::string rest = ", Data Residual: " + misfit_text(fdmis) + ", Model-Constraint: " + misfit_text(fmmis) +
+                             ", Inversion Residual: " + misfit_text(fimis);
+    log_file::logtext(fortran_format::write("(A,I3,A)", {"Iteration:", iflag, rest}).value_or("Iteration:" + rest));
+
+    int32_t plot_status = 0;
+    inv_plot::review_plot(iflag, NP, FPR, NDR, FDR, fdmis, fmmis, fimis, plot_status);
+}
+
+void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_view FAJAC, int32_t& iflag) {
+    using namespace tem_data;
+    const int32_t nrow = std::min(NDR, FAJAC.ld());
+    const int32_t ncol = std::min(NP, FAJAC.cols());
+    for (int32_t j = 1; j <= FAJAC.cols(); ++j)
+        for (int32_t i = 1; i <= FAJAC.ld(); ++i) FAJAC(i, j) = 0.0f;
+    ++inv_data::NJACCALL;
+    inv_data::ITERJAC = iflag;
+
+    check_rows("QUOLAJac", NDR);
+    if (!take_vector(NP, FPR, iflag)) return;
+
+    // The responses belong to the last residual evaluation; a vector that has
+    // moved since needs its own.
+    for (int32_t j = 1; j <= NP; ++j) {
+        if (std::abs(FPR[j - 1] - inv_data::FPR0[j - 1]) > 100.0f * real_util::spacing(FPR[j - 1])) {
+            forward_run();
+            break;
+        }
+    }
+
+    const int32_t ndata = std::min(NTW, nrow);
+    if (inv_data::BJACHALF && BZONLY) {
+        vzhalf_ajac(FAJAC);
+    } else {
+        auto slope = [](float D, float V) { return fScale * D / std::sqrt((fScale * V) * (fScale * V) + 1.0f); };
+        if (iflag >= 3) {
+            // Derivatives with respect to conductivity, kept from the second
+            // Jacobian, turned into log-derivatives at the current model.
+            for (int32_t w = 1; w <= ndata; ++w) {
+                const float V = response(w);
+                for (int32_t j = 1; j <= ncol; ++j)
+                    FAJAC(w, j) = slope(inv_data::fdvdsav(w, j) / FRES[j - 1], V);
+            }
+        } else {
+            for (int32_t j = 1; j <= std::min(NL, ncol); ++j) {
+                int32_t dstatus = 0;
+                if (BZONLY)
+                    tem_dvds::inl_dvds_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVZDS, dstatus);
+                else
+                    tem_dvds::fxl_dvds_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVXYZDS, dstatus);
+                for (int32_t w = 1; w <= ndata; ++w) {
+                    const float V = response(w);
+                    float D = 0.0f;
+                    if (BZONLY) {
+                        D = FDVZDS[w - 1];
+                    } else if (V != 0.0f) {
+                        float s = 0.0f;
+                        for (int c = 0; c < 3; ++c)
+                            if (ITWCMP[w - 1][c] != 0) s += FVXYZMOD[w - 1][c] * FDVXYZDS[w - 1][c];
+                        D = s / V;
+                    }
+                    inv_data::fdvdsav(w, j) = D * FRES[j - 1];
+                    FAJAC(w, j) = slope(D, V);
+                }
+            }
+        }
+        for (int32_t w = 1; w <= ndata; ++w)
+            for (int32_t j = 1; j <= ncol; ++j) FAJAC(w, j) *= inv_data::FWD[w - 1];
+    }
+
+    constraint_rows(nrow, [&](int32_t row, int32_t col, float f) {
+        if (col >= 1 && col <= ncol) FAJAC(row, col) += f;
+    });
+}
+
+void printa(std::ostream& out, int32_t NL, int32_t NTW, minpack::mat_view A) {
+    using tem_data::FTWC;
+    using tem_data::FZDEPTH;
+    out << "\"Sensitivity matrix:\"\n";
+    out << "\"msec\" \"log10(msec)\" \"Depth\" \"log10(Depth)\" \"A\" \"fASINH(A)\"\n";
+    for (int32_t i = 1; i <= NTW; ++i) {
+        for (int32_t j = 1; j <= NL; ++j) {
+            const float a = A(i, j);
+            const auto line = fortran_format::write(
+                "(1P,6G14.6)", {FTWC[i - 1], std::log10(FTWC[i - 1]), FZDEPTH[j - 1], std::log10(FZDEPTH[j - 1]), a,
+                                fasinh(1.0e6f * a)});
+            out << line.value_or("") << '\n';
+        }
+    }
+}
+
+namespace {
+
+void apparent_resistivity(std::span<const float> FVDATA, std::span<float> FARES, int32_t& status) {
+    using namespace tem_data;
+    tem_ares::ares_dbdt(ISURVEY, FTXLX, FTXLY, FTXRAMP, FTXFREQ, FRXX, FRXY, NTW, FTWC, FTWW, ITWCMP, FVDATA, FARES,
+                        status);
+    std::fill(FARES.begin() + std::clamp(NTW, 0, MXTW), FARES.end(), 0.0f);
+}
+
+}  // namespace
+
+void update_arobs(int32_t& status) { apparent_resistivity(tem_data::FVOBS, tem_data::FAROBS, status); }
+
+void update_armod(int32_t& status) { apparent_resistivity(tem_data::FVMOD, tem_data::FARMOD, status); }
+
+}  // namespace tem_dbdt

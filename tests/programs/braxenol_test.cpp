@@ -1,0 +1,378 @@
+// Braxenol run as its own process on the headless kit over the bundled
+// example (examples/README.md): the steps in its log, the fit, the models
+// against the true earth, the result files, a second run that starts from
+// the model file, and runs that end early leaving their inputs alone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kExamples{"line10_inloop", "line10_fixedloop"};
+
+// The earth the example was made from: depth range (m) and resistivity.
+struct layer {
+    double top, bottom, res;
+};
+const std::vector<layer> kTruth{{0, 80, 100}, {80, 200, 10}, {200, 400, 100}, {400, 1e9, 30}};
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> out;
+    for (std::string s; std::getline(in, s);) out.push_back(s);
+    return out;
+}
+
+std::vector<std::string> split(const std::string& s) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+    if (!s.empty() && s.back() == ',') out.emplace_back();
+    return out;
+}
+
+// Rows by column label: the lines after the label line that begins with
+// "Station," (comment and header lines skipped).
+using row = std::map<std::string, std::string>;
+std::vector<row> table(const fs::path& p) {
+    const auto lines = lines_of(p);
+    size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("Station,", 0) != 0) ++i;
+    std::vector<row> rows;
+    if (i == lines.size()) return rows;
+    const auto labels = split(lines[i]);
+    for (++i; i < lines.size(); ++i) {
+        if (lines[i].empty() || !std::isdigit(static_cast<unsigned char>(lines[i][0]))) continue;
+        const auto f = split(lines[i]);
+        row r;
+        for (size_t k = 0; k < labels.size() && k < f.size(); ++k) r[labels[k]] = f[k];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+double num(const row& r, const std::string& label) { return std::stod(r.at(label)); }
+
+int run(const std::vector<std::string>& args, const std::string& script = {}, const fs::path& records = {}) {
+    std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/braxenol"};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path sfile = fs::temp_directory_path() / ("braxenol_script_" + std::to_string(::getpid()));
+    if (!script.empty()) {
+        std::ofstream(sfile) << script;
+        setenv("TEM_KIT_SCRIPT", sfile.c_str(), 1);
+    } else {
+        unsetenv("TEM_KIT_SCRIPT");
+    }
+    if (!records.empty()) setenv("TEM_KIT_RECORD", records.c_str(), 1);
+    kit::IOsCommand(argv, kit::cmd_wait);
+    unsetenv("TEM_KIT_SCRIPT");
+    unsetenv("TEM_KIT_RECORD");
+    fs::remove(sfile);
+    return kit::last_command_status();
+}
+
+class BraxenolExample : public ::testing::Test {
+protected:
+    // One run over each example file, shared by the tests that read its
+    // results. Test processes each start afresh, so the run is kept in the
+    // build folder and made again only when the program or the example is
+    // newer than it.
+    static void SetUpTestSuite() {
+        dir_ = fs::path(TEM_BINARY_DIR) / "braxenol_example_run";
+        // Test processes running side by side wait for the one making the run.
+        const std::string lock = (fs::path(TEM_BINARY_DIR) / "braxenol_example_run.lock").string();
+        const int fd = ::open(lock.c_str(), O_CREAT | O_RDWR, 0644);
+        if (fd >= 0) ::flock(fd, LOCK_EX);
+        if (!fresh()) {
+            std::string tmpl = (fs::path(TEM_BINARY_DIR) / "braxenol_example_run.XXXXXX").string();
+            const fs::path work = mkdtemp(tmpl.data());
+            std::ofstream status(work / "status.txt");
+            for (const auto& name : kExamples) {
+                fs::copy_file(example(name), work / (name + ".ivx"));
+                status << name << ' ' << run({(work / (name + ".ivx")).string()}) << '\n';
+            }
+            status.close();
+            std::error_code ec;
+            if (fs::exists(dir_) && !fresh()) fs::remove_all(dir_, ec);
+            fs::rename(work, dir_, ec);
+            if (ec) fs::remove_all(work, ec);
+        }
+        if (fd >= 0) ::close(fd);  // and with it the lock
+        std::ifstream in(dir_ / "status.txt");
+        std::string name;
+        for (int s = 0; in >> name >> s;) status_[name] = s;
+    }
+    static bool fresh() {
+        std::error_code ec;
+        const auto made = fs::last_write_time(dir_ / "status.txt", ec);
+        if (ec) return false;
+        for (const auto& p : {fs::path(TEM_BINARY_DIR) / "programs" / "braxenol", example(kExamples[0]),
+                              example(kExamples[1])})
+            if (fs::last_write_time(p, ec) > made || ec) return false;
+        return true;
+    }
+    static fs::path out(const std::string& name, const std::string& ext) { return dir_ / (name + ext); }
+    static fs::path example(const std::string& name) {
+        return fs::path(TEM_SOURCE_DIR) / "examples" / (name + ".ivx");
+    }
+
+    // A scratch folder with a copy of the example's input and, on request,
+    // of the model file the shared run wrote.
+    fs::path scratch(const std::string& name, bool with_model) {
+        std::string tmpl = (fs::temp_directory_path() / "braxenol_rerun.XXXXXX").string();
+        fs::path d = mkdtemp(tmpl.data());
+        fs::copy_file(example(name), d / (name + ".ivx"));
+        if (with_model) fs::copy_file(out(name, ".m1d"), d / (name + ".m1d"));
+        scratch_.push_back(d);
+        return d;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& d : scratch_) fs::remove_all(d, ec);
+    }
+
+    static inline fs::path dir_;
+    static inline std::map<std::string, int> status_;
+    std::vector<fs::path> scratch_;
+};
+
+TEST_F(BraxenolExample, LogFollowsTheStepsOfEverySounding) {
+    for (const auto& name : kExamples) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(status_[name], 0);
+        const auto log = lines_of(out(name, ".log"));
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log[0], "braxenol v4.00j updated 17/December/2026");
+
+        // Per sounding: station, starting model, background inversion with
+        // its iterations, final inversion with its iterations.
+        int soundings = 0;
+        for (size_t i = 0; i < log.size(); ++i) {
+            if (log[i].rfind("Inverting data from station ", 0) != 0) continue;
+            ++soundings;
+            const std::vector<std::string> expected{"Computing starting model",
+                                                    "Inverting with 4*dzWeight to get good background model",
+                                                    "Iteration:", "Inverting with 1*dzWeight", "Iteration:"};
+            size_t e = 0;
+            for (size_t k = i + 1; k < log.size() && e < expected.size(); ++k) {
+                if (log[k].rfind("Inverting data from station ", 0) == 0) break;
+                if (log[k].rfind(expected[e], 0) == 0) ++e;
+            }
+            EXPECT_EQ(e, expected.size()) << "the sounding at log line " << i + 1 << " lacks: "
+                                          << (e < expected.size() ? expected[e] : "");
+        }
+        EXPECT_EQ(soundings, 3);
+        ASSERT_GE(log.size(), 2u);
+        const std::string stored = "Model response stored in file ";
+        EXPECT_EQ(log[log.size() - 2].rfind(stored, 0), 0u);
+        EXPECT_EQ(fs::path(log[log.size() - 2].substr(stored.size())).filename(), name + ".obs");
+        EXPECT_EQ(log.back().rfind("Elapsed CPU time is", 0), 0u);
+        EXPECT_FALSE(fs::exists(out(name, ".err")));
+        EXPECT_EQ(read(out(name, ".png")).substr(1, 3), "PNG");
+    }
+}
+
+TEST_F(BraxenolExample, FinalFitIsNearTheNoiseLevel) {
+    // The noise is 3 % of each value: a fit at the noise level leaves
+    // relative differences of about 0.03 (root mean square).
+    for (const auto& name : kExamples) {
+        std::map<std::string, std::vector<double>> diffs;
+        for (const auto& r : table(out(name, ".obs"))) {
+            if (num(r, "TEMerr") >= 1000) continue;
+            diffs[r.at("Station")].push_back((num(r, "TEMcalc") - num(r, "TEMobs")) / num(r, "TEMobs"));
+        }
+        ASSERT_EQ(diffs.size(), 3u) << name;
+        for (const auto& [station, d] : diffs) {
+            double s = 0;
+            for (double v : d) s += v * v;
+            const double rms = std::sqrt(s / static_cast<double>(d.size())) / 0.03;
+            EXPECT_GT(rms, 0.5) << name << " station " << station;
+            EXPECT_LT(rms, 2.0) << name << " station " << station;
+        }
+    }
+}
+
+TEST_F(BraxenolExample, ModelsRecoverTheTrueEarthWhereTheDataResolveIt) {
+    // A layer counts as resolved when its sensitivity is at least 50 and it
+    // lies inside one true layer, not next to a layer that straddles an
+    // interface (a smooth model cannot follow a step; it spreads it over the
+    // layers on both sides). Each such layer must match the true resistivity
+    // within two of its reported errors.
+    auto true_res = [](double z) {
+        for (const auto& l : kTruth)
+            if (z >= l.top && z < l.bottom) return l.res;
+        return 0.0;
+    };
+    for (const auto& name : kExamples) {
+        std::map<std::string, std::vector<row>> models;
+        for (const auto& r : table(out(name, ".m1d"))) models[r.at("Station")].push_back(r);
+        ASSERT_EQ(models.size(), 3u) << name;
+        for (auto& [station, rows] : models) {
+            SCOPED_TRACE(name + " station " + station);
+            // The first row stands at the surface; the mid-depths below it
+            // give the thicknesses layer by layer.
+            const double surface = num(rows[0], "Zinv");
+            struct fitted {
+                double top, bottom, res, err, sns;
+                bool straddles;
+            };
+            std::vector<fitted> layers;
+            double top = 0;
+            for (size_t i = 1; i < rows.size(); ++i) {
+                const double mid = surface - num(rows[i], "Zinv");
+                const double bottom = 2 * mid - top;
+                layers.push_back({top, bottom, num(rows[i], "ResInv"), num(rows[i], "Rerr"), num(rows[i], "Rsns"),
+                                  true_res(top + 1e-3) != true_res(bottom - 1e-3)});
+                top = bottom;
+            }
+            int checked = 0, in_conductor = 0;
+            for (size_t i = 0; i < layers.size(); ++i) {
+                const auto& l = layers[i];
+                const bool near_step = l.straddles || (i > 0 && layers[i - 1].straddles) ||
+                                       (i + 1 < layers.size() && layers[i + 1].straddles);
+                if (l.sns < 50 || near_step) continue;
+                const double truth = true_res(0.5 * (l.top + l.bottom));
+                EXPECT_LE(std::abs(std::log(l.res / truth)), 2 * std::log(1 + l.err / 100))
+                    << "layer " << i + 1 << " from " << l.top << " to " << l.bottom << " m: " << l.res << " +- "
+                    << l.err << " %, true " << truth;
+                ++checked;
+                in_conductor += truth == 10;
+            }
+            EXPECT_GE(checked, 2);
+            EXPECT_GE(in_conductor, 1);
+        }
+    }
+}
+
+TEST_F(BraxenolExample, ResultFilesHoldObservedAndCalculatedValues) {
+    for (const auto& name : kExamples) {
+        SCOPED_TRACE(name);
+        const auto input = table(example(name));
+        const auto control = table(out(name, ".ivx"));
+        const auto obs = table(out(name, ".obs"));
+        ASSERT_EQ(input.size(), 60u);
+        ASSERT_EQ(control.size(), input.size());
+        ASSERT_EQ(obs.size(), input.size());
+        for (size_t i = 0; i < input.size(); ++i) {
+            EXPECT_DOUBLE_EQ(num(obs[i], "TEMobs"), num(input[i], "TEMobs"));
+            EXPECT_DOUBLE_EQ(num(control[i], "TEMobs"), num(input[i], "TEMobs"));
+            EXPECT_EQ(obs[i].at("TEMerr"), input[i].at("TEMerr"));
+            EXPECT_EQ(control[i].at("TEMerr"), input[i].at("TEMerr"));
+            if (num(input[i], "TEMerr") >= 1000) {
+                // A skipped window stays skipped and gets no calculated value.
+                EXPECT_EQ(obs[i].at("TEMcalc"), "");
+                EXPECT_EQ(control[i].at("TEMcalc"), "");
+            } else {
+                EXPECT_GT(num(obs[i], "TEMcalc"), 0.0);
+                EXPECT_EQ(obs[i].at("TEMcalc"), control[i].at("TEMcalc"));
+            }
+        }
+    }
+    // The one skipped window of the example.
+    const auto obs = table(out("line10_inloop", ".obs"));
+    ASSERT_GT(obs.size(), 26u);
+    EXPECT_EQ(obs[26].at("Station"), "200");
+    EXPECT_EQ(obs[26].at("TEMerr"), "1003");
+}
+
+TEST_F(BraxenolExample, SecondRunStartsFromTheModelFileWhenTheUserSaysYes) {
+    const std::string name = "line10_inloop";
+    const fs::path d = scratch(name, true);
+    const fs::path records = d / "records.txt";
+    // The key press is taken while the control file is read (the log area is
+    // cleared then); the button answers the model-file question.
+    EXPECT_EQ(run({(d / (name + ".ivx")).string()}, "key y\nbutton 1003 101\n", records), 0);
+    const std::string log = read(d / (name + ".log"));
+    EXPECT_NE(log.find("Reading layered-model parameters from"), std::string::npos);
+    EXPECT_EQ(log.find("Computing starting model"), std::string::npos);
+    EXPECT_EQ(log.find("4*dzWeight"), std::string::npos);
+    EXPECT_NE(log.find("Inverting with 1*dzWeight"), std::string::npos);
+    EXPECT_NE(read(records).find(name + ".m1d already exists."), std::string::npos);
+}
+
+TEST_F(BraxenolExample, WithoutAnAnswerTheModelFileIsNotUsed) {
+    const std::string name = "line10_inloop";
+    const fs::path d = scratch(name, true);
+    const std::string before = read(d / (name + ".m1d"));
+    // Nobody answers: the question's timer goes on as "No" (the headless kit
+    // lets time run on to it at once); the declined file is written anew.
+    EXPECT_EQ(run({(d / (name + ".ivx")).string()}), 0);
+    const std::string log = read(d / (name + ".log"));
+    EXPECT_EQ(log.find("Reading layered-model parameters from"), std::string::npos);
+    EXPECT_NE(log.find("Computing starting model"), std::string::npos);
+    EXPECT_NE(read(d / (name + ".m1d")), before);
+}
+
+TEST_F(BraxenolExample, RunsEndingEarlyLeaveTheirInputsAsTheyWere) {
+    struct Case {
+        const char* what;
+        bool with_model;
+        std::string script;
+        bool inverting;  // ended while inverting
+    };
+    // Key presses are taken one each time the log area is cleared (reading
+    // the control file, starting a sounding); the progress plot takes every
+    // message waiting, a close request among them ends the run.
+    const std::vector<Case> cases{
+        {"close request while inverting", false, "key a\nkey b\nclose\n", true},
+        {"close request after No", true, "key a\nbutton 1002 101\nkey b\nclose\n", true},
+        {"Cancel at the model-file question", true, "key a\nbutton 1004 101\n", false},
+    };
+    const std::string name = "line10_inloop";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch(name, c.with_model);
+        const std::string ivx = read(d / (name + ".ivx"));
+        const std::string m1d = c.with_model ? read(d / (name + ".m1d")) : "";
+        EXPECT_EQ(run({(d / (name + ".ivx")).string()}, c.script), 1);
+        EXPECT_EQ(read(d / (name + ".ivx")), ivx);
+        EXPECT_EQ(fs::exists(d / (name + ".m1d")), c.with_model);
+        if (c.with_model) {
+            EXPECT_EQ(read(d / (name + ".m1d")), m1d);
+        }
+        EXPECT_FALSE(fs::exists(d / (name + ".obs")));
+        const std::string log = read(d / (name + ".log"));
+        EXPECT_EQ(log.find("Iteration:") != std::string::npos, c.inverting);
+        EXPECT_EQ(log.find("Model response stored"), std::string::npos);
+    }
+}
+
+TEST_F(BraxenolExample, ControlFileFromTheSelectorOrNone) {
+    const fs::path d = scratch("line10_inloop", false);
+    EXPECT_EQ(run({}, "file-cancel\n"), 1);
+    EXPECT_EQ(run({(d / "absent").string()}, "file-cancel\n"), 1);
+    EXPECT_FALSE(fs::exists(d / "absent.log"));
+
+    // Without an argument the selector's answer is used; ".ivx" is added to
+    // an argument without an extension.
+    EXPECT_EQ(run({}, "file \"" + (d / "line10_inloop.ivx").string() + "\"\nkey a\nkey b\nclose\n"), 1);
+    EXPECT_TRUE(fs::exists(d / "line10_inloop.log"));
+    fs::remove(d / "line10_inloop.log");
+    EXPECT_EQ(run({(d / "line10_inloop").string()}, "key a\nkey b\nclose\n"), 1);
+    EXPECT_TRUE(fs::exists(d / "line10_inloop.log"));
+}
+
+}  // namespace

@@ -1,0 +1,63 @@
+// The bundled example is what tool_make_example writes, and its data are
+// the response of the stated earth: a fresh run of the generator gives the
+// committed files, every number within the rounding of the forward model.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::string> lines_of(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> out;
+    for (std::string s; std::getline(in, s);) out.push_back(s);
+    return out;
+}
+
+// Two lines agree when their comma-separated fields agree: numbers to a
+// relative 1E-4 (a forward model built by another compiler may differ in its
+// last digits), other fields exactly.
+bool same_line(const std::string& a, const std::string& b) {
+    std::stringstream sa(a), sb(b);
+    std::string fa, fb;
+    while (true) {
+        const bool ga = static_cast<bool>(std::getline(sa, fa, ','));
+        const bool gb = static_cast<bool>(std::getline(sb, fb, ','));
+        if (ga != gb) return false;
+        if (!ga) return true;
+        if (fa == fb) continue;
+        char* ea = nullptr;
+        char* eb = nullptr;
+        const double va = std::strtod(fa.c_str(), &ea), vb = std::strtod(fb.c_str(), &eb);
+        if (*ea != '\0' || *eb != '\0' || fa.empty() || fb.empty()) return false;
+        if (std::abs(va - vb) > 1e-4 * std::max(std::abs(va), std::abs(vb))) return false;
+    }
+}
+
+TEST(MakeExample, RegeneratedEqualsCommitted) {
+    const fs::path out = fs::path(TEM_BINARY_DIR) / "make_example_regenerated";
+    fs::remove_all(out);
+    const std::string command = std::string(TEM_BINARY_DIR) + "/tools/tool_make_example " + out.string();
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* name : {"line10_inloop.ivx", "line10_fixedloop.ivx"}) {
+        const auto fresh = lines_of(out / name);
+        const auto committed = lines_of(fs::path(TEM_SOURCE_DIR) / "examples" / name);
+        ASSERT_FALSE(committed.empty()) << name;
+        ASSERT_EQ(fresh.size(), committed.size()) << name;
+        for (size_t i = 0; i < fresh.size(); ++i)
+            EXPECT_TRUE(same_line(fresh[i], committed[i])) << name << " line " << i + 1 << ":\n"
+                                                           << fresh[i] << "\n"
+                                                           << committed[i];
+    }
+    fs::remove_all(out);
+}
+
+}  // namespace

@@ -1,0 +1,237 @@
+// Writes the bundled example survey: one line of synthetic TEM soundings over
+// a stated four-layer earth, in two control files,
+//
+//   tool_make_example DIR
+//
+// writes DIR/line10_inloop.ivx (in-loop soundings, vertical component) and
+// DIR/line10_fixedloop.ivx (fixed-loop soundings, x and z components).
+//
+// The earth (resistivity in ohm-m, thickness in m):
+//   100 over 80, 10 over 120, 100 over 200, then 30 below 400 m.
+// Every transient is the response of that earth computed with the suite's
+// layered-earth forward model for the control file's loop, waveform and
+// windows, with Gaussian noise of 3 percent (one standard deviation) drawn
+// from a fixed seed; the error column holds 3. One window of the second
+// in-loop sounding is marked skipped.
+//
+// The receiver's place in the loop frame, the window edges and the unit of
+// the data are worked out here from the control file's conventions, not by
+// the engine's loader, so that an inversion of these files also checks how
+// the engine reads a control file.
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "common/clock_util.h"
+#include "common/prg.h"
+#include "inversion_files/ivx_data.h"
+#include "tem_physics/tem_dvds.h"
+
+namespace {
+
+constexpr std::array<float, 4> TRUE_RES{100.0f, 10.0f, 100.0f, 30.0f};
+constexpr std::array<float, 4> TRUE_THK{80.0f, 120.0f, 200.0f, 200.0f};  // the last one is not used
+
+constexpr int32_t NWIN = 20;        // windows per sounding
+constexpr float T_FIRST = 0.01f;    // centre of the first window, ms
+constexpr float T_LAST = 8.0f;      // centre of the last window, ms
+constexpr float ERROR_PCT = 3.0f;   // noise and error of every window
+
+using ivx_data::trn_rec;
+
+struct station {
+    double stn, east, north;
+};
+
+// Normal deviates from the Mersenne twister's raw output (fully specified by
+// the standard) through the Box-Muller transform, so every platform draws
+// the same noise.
+class noise {
+public:
+    double next() {
+        if (has_spare_) {
+            has_spare_ = false;
+            return spare_;
+        }
+        const double u1 = (static_cast<double>(gen_()) + 0.5) / 4294967296.0;
+        const double u2 = (static_cast<double>(gen_()) + 0.5) / 4294967296.0;
+        const double r = std::sqrt(-2.0 * std::log(u1));
+        spare_ = r * std::sin(6.283185307179586 * u2);
+        has_spare_ = true;
+        return r * std::cos(6.283185307179586 * u2);
+    }
+
+private:
+    std::mt19937 gen_{20261217u};
+    double spare_ = 0.0;
+    bool has_spare_ = false;
+};
+
+// Settings shared by both files.
+void common_settings(const std::string& sType) {
+    using namespace ivx_data;
+    ivx_namelist_initialize();
+    JobName = "Synthetic example, four-layer earth";
+    LineName = "10";
+    SurveyType = sType;
+    ivx_check_surveytype();
+    LengthUnits = "m";
+    ivx_check_lengthunits();
+    TemUnits = "nV/Am2";
+    ivx_check_temunits();
+    NTxTurn = 1;
+    TxRamp = 20.0f;
+    TxFreq = 25.0f;
+    NTxWF = 0;
+    ivx_check_txwaveform();
+    RxArea = 100.0f;
+    ErrorFloor = 1.0f;
+    NIteration = 8;
+    dzWeight = 1.0f;
+    NumStn = 16;
+}
+
+// Window centres spaced evenly in log time, widths of a tenth of a decade's
+// share; the window edges as the engine defines them.
+void windows(trn_rec& r) {
+    r.NTW = NWIN;
+    for (int32_t i = 0; i < NWIN; ++i) {
+        const float c = T_FIRST * std::pow(T_LAST / T_FIRST, static_cast<float>(i) / static_cast<float>(NWIN - 1));
+        r.FTWC[i] = c;
+        r.FTWW[i] = 0.25f * c;
+        r.FNVERR[i] = ERROR_PCT;
+    }
+}
+
+// Smallest and largest distance from (x, y) to the sides of the loop.
+void wire_distances(float lx, float ly, float x, float y, float& rmin, float& rmax) {
+    const float a = 0.5f * lx, b = 0.5f * ly;
+    auto seg = [](float px, float py, float x1, float y1, float x2, float y2) {
+        const float dx = x2 - x1, dy = y2 - y1;
+        float t = ((px - x1) * dx + (py - y1) * dy) / (dx * dx + dy * dy);
+        t = std::fmax(0.0f, std::fmin(1.0f, t));
+        return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
+    };
+    rmin = std::fmin(std::fmin(seg(x, y, -a, -b, a, -b), seg(x, y, a, -b, a, b)),
+                     std::fmin(seg(x, y, a, b, -a, b), seg(x, y, -a, b, -a, -b)));
+    rmax = std::fmax(std::fmax(std::hypot(x - a, y - b), std::hypot(x + a, y - b)),
+                     std::fmax(std::hypot(x - a, y + b), std::hypot(x + a, y + b)));
+}
+
+// The noise-free observed value of every window of record r, the receiver
+// at (x, y) in the loop frame, in nV/(A m2): the vertical component, or the
+// magnitude of the components with a weight.
+bool respond(trn_rec& r, float x, float y) {
+    using namespace ivx_data;
+    std::array<float, 128> tb{}, te{};
+    for (int32_t i = 0; i < r.NTW; ++i) {
+        const float c = 0.001f * r.FTWC[i], w = 0.001f * r.FTWW[i];
+        tb[i] = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
+        te[i] = tb[i] + w;
+    }
+    std::array<float, MXTXWF> wft{};
+    for (int32_t k = 0; k < NTxWF; ++k) wft[k] = 0.001f * TxWFT[k];
+    float rmin = 0, rmax = 0;
+    wire_distances(XTxLength, YTxLength, x, y, rmin, rmax);
+    int32_t nkept = 0, ierr = 0;
+    std::array<int32_t, 128> kept{};
+    tem_dvds::tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, TxFreq, NTxWF, 0.001f * TxWFT0, wft, TxWFI, nkept,
+                                kept, ierr);
+    if (ierr != 0 || nkept != r.NTW) return false;
+
+    int32_t status = 0;
+    if (iSurveyType == 3) {
+        std::array<float, 128> vz{};
+        tem_dvds::inl_fwd_vz(XTxLength, YTxLength, x, y, 4, TRUE_RES, TRUE_THK, r.NTW, vz, status);
+        for (int32_t i = 0; i < r.NTW; ++i) r.FNVOBS[i] = 1.0e9f * vz[i];
+    } else {
+        std::array<std::array<float, 3>, 128> v{};
+        tem_dvds::fxl_fwd_vxyz(XTxLength, YTxLength, x, y, 4, TRUE_RES, TRUE_THK, r.NTW, v, status);
+        for (int32_t i = 0; i < r.NTW; ++i) {
+            float s = 0.0f;
+            for (int c = 0; c < 3; ++c)
+                if (r.INVWGT[i][c] != 0) s += v[i][c] * v[i][c];
+            r.FNVOBS[i] = 1.0e9f * std::sqrt(s);
+        }
+    }
+    return status == 0;
+}
+
+void add_noise(trn_rec& r, noise& n) {
+    for (int32_t i = 0; i < r.NTW; ++i)
+        r.FNVOBS[i] *= static_cast<float>(1.0 + 0.01 * ERROR_PCT * n.next());
+}
+
+bool write_inloop(const std::filesystem::path& file, noise& n) {
+    using namespace ivx_data;
+    common_settings("In-Loop");
+    XTxLength = YTxLength = 100.0f;
+    const std::vector<station> stations{{100, 5000, 10000}, {200, 5100, 10000}, {300, 5200, 10000}};
+    ivx_allocate_htrn(NumStn);
+    for (const auto& s : stations) {
+        trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        r.DSRX = r.DRXSTN = r.DTXSTN = s.stn;
+        r.DXRX = s.east;
+        r.DYRX = s.north;
+        r.DZRX = 250.0;
+        windows(r);
+        for (int32_t i = 0; i < r.NTW; ++i) r.INVWGT[i] = {0, 0, 1};
+        if (!respond(r, 0.0f, 0.0f)) return false;
+        add_noise(r, n);
+    }
+    hTrn[1].FNVERR[6] += 1000.0f;  // one window marked skipped
+    return ivx_write(file.string()) == 0;
+}
+
+bool write_fixedloop(const std::filesystem::path& file, noise& n) {
+    using namespace ivx_data;
+    common_settings("Fixed-Loop");
+    XTxLength = 200.0f;
+    YTxLength = 200.0f;
+    XTxCenter = 5000.0;
+    YTxCenter = 10000.0;
+    TxAzimuth = 90.0f;  // the loop's x side runs east
+    TxStn = 1.0;
+    const std::vector<station> stations{{4950, 4950, 10000}, {5000, 5000, 10000}, {5050, 5050, 10000}};
+    ivx_allocate_htrn(NumStn);
+    for (const auto& s : stations) {
+        trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        r.DSRX = r.DRXSTN = s.stn;
+        r.DTXSTN = TxStn;
+        r.DXRX = s.east;
+        r.DYRX = s.north;
+        r.DZRX = 250.0;
+        windows(r);
+        for (int32_t i = 0; i < r.NTW; ++i) r.INVWGT[i] = {1, 0, 1};
+        // Bearing 90: the loop frame's x axis points east, its y axis north.
+        const auto x = static_cast<float>(s.east - XTxCenter);
+        const auto y = static_cast<float>(s.north - YTxCenter);
+        if (!respond(r, x, y)) return false;
+        add_noise(r, n);
+    }
+    return ivx_write(file.string()) == 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: tool_make_example DIR\n");
+        return 2;
+    }
+    prg::set(prg::id::braxenol);
+    clock_util::set_fixed({2026, 12, 17, 12, 0, 0});  // the files' origin line stays the same
+    const std::filesystem::path dir = argv[1];
+    std::filesystem::create_directories(dir);
+    noise n;
+    if (!write_inloop(dir / "line10_inloop.ivx", n) || !write_fixedloop(dir / "line10_fixedloop.ivx", n)) {
+        std::fprintf(stderr, "tool_make_example: the example could not be written\n");
+        return 1;
+    }
+    return 0;
+}
