@@ -72,34 +72,34 @@ Sample quadratic_part(const filter_table<Real>& tab, const quadratic<Sample>& qd
     return (qd.c0 * mo[0] + qd.c1 * mo[1]) + qd.c2 * mo[2];
 }
 
-// The sum of one output whose sample 1 meets weight i: the quadratic's
-// weights ascending (or their moments), then the samples ascending, one
-// term at a time. This order defines every output's rounding.
+// The quadratic's part of the output whose sample 1 meets weight i > first:
+// from the moments, or its terms over the weights ascending.
+template <typename Real, typename Sample>
+Sample quadratic_sum(const filter_table<Real>& tab, const quadratic<Sample>& qd, int64_t i) {
+    if (tab.moments) return quadratic_part(tab, qd, i);
+    Sample sum(0);
+    Real w = first_abscissa(tab, i);
+    for (int64_t m = tab.first; m < i; ++m) {
+        sum += (qd.c0 + w * (qd.c1 + w * qd.c2)) * tab.w[m - tab.first];
+        w *= tab.q;
+    }
+    return sum;
+}
+
+// The first and last sample of the output whose sample 1 meets weight i.
+inline int64_t first_sample(int64_t first, int64_t i) { return i > first ? 1 : first - i + 1; }
+inline int64_t last_sample(int64_t last, int64_t i, int32_t ny) { return i + ny < last + 1 ? ny : last + 1 - i; }
+
+// The sum of one output whose sample 1 meets weight i: the quadratic's part
+// (weights below the first sample), then the samples ascending, one term at
+// a time. This order defines every output's rounding.
 template <typename Real, typename Sample>
 Sample one_sum(const filter_table<Real>& tab, const quadratic<Sample>& qd, int64_t i, int32_t ny, const Sample* y) {
     const int64_t first = tab.first, last = tab.last;
-    Sample sum(0);
-    if (i + ny < first || i > last) return sum;
-    int64_t k, m;
-    if (i > first) {
-        // Weights below the first sample take the quadratic.
-        if (tab.moments) {
-            sum = quadratic_part(tab, qd, i);
-        } else {
-            Real w = first_abscissa(tab, i);
-            for (m = first; m < i; ++m) {
-                sum += (qd.c0 + w * (qd.c1 + w * qd.c2)) * tab.w[m - first];
-                w *= tab.q;
-            }
-        }
-        k = 1;
-        m = i;
-    } else {
-        k = first - i + 1;
-        m = first;
-    }
-    const int64_t kend = i + ny < last + 1 ? ny : last + 1 - i;
-    for (; k <= kend; ++k, ++m) sum += y[k] * tab.w[m - first];
+    if (i + ny < first || i > last) return Sample(0);
+    Sample sum = i > first ? quadratic_sum(tab, qd, i) : Sample(0);
+    const int64_t kend = last_sample(last, i, ny);
+    for (int64_t k = first_sample(first, i); k <= kend; ++k) sum += y[k] * tab.w[i + k - 1 - first];
     return sum;
 }
 
@@ -116,17 +116,22 @@ struct lanes<float> {
     typedef float type __attribute__((vector_size(16)));
 };
 
-// The sums of `size` consecutive outputs, the first meeting weight i: the
-// same terms in the same order per output as one_sum, interleaved across
-// the outputs so that their independent additions share vector registers
-// instead of waiting on one another. Needs first < i and
-// i + size - 1 <= last: every output then has quadratic terms and samples.
-template <typename Real>
+// The sums of `size` consecutive outputs (nvec vectors of them), the first
+// meeting weight i: the same terms in the same order per output as one_sum,
+// interleaved across the outputs so that their independent additions share
+// vector registers instead of waiting on one another. Needs fits(i).
+template <typename Real, int32_t NVec>
 struct block {
     using vec = typename lanes<Real>::type;
     static constexpr int32_t width = sizeof(vec) / sizeof(Real);
-    static constexpr int32_t nvec = 4;
+    static constexpr int32_t nvec = NVec;
     static constexpr int32_t size = nvec * width;
+
+    // Every output meets a sample, and some sample meets every output.
+    static bool fits(const filter_table<Real>& tab, int64_t i, int32_t ny) {
+        return i + ny >= tab.first && i + size - 1 <= tab.last &&
+               first_sample(tab.first, i) <= last_sample(tab.last, i + size - 1, ny);
+    }
 
     static vec load(const Real* p) {
         vec v;
@@ -137,16 +142,17 @@ struct block {
     static void sums(const filter_table<Real>& tab, const quadratic<Real>& qd, int64_t i, int32_t ny, const Real* y,
                      Real* out) {
         Real part[size];
-        if (tab.moments) {
-            for (int32_t r = 0; r < size; ++r) part[r] = quadratic_part(tab, qd, i + r);
-        } else {
+        if (i > tab.first && !tab.moments) {
             quadratic_terms(tab, qd, i, part);
+        } else {
+            for (int32_t r = 0; r < size; ++r) part[r] = i + r > tab.first ? quadratic_sum(tab, qd, i + r) : Real(0);
         }
         samples(tab, i, ny, y, part, out);
     }
 
-    // The quadratic's terms: the weights below the first sample of every
-    // output of the block, then the further ones of the later outputs.
+    // The quadratic's terms when every output has them: the weights below the
+    // first sample of every output of the block, then the further ones of
+    // the later outputs.
     static void quadratic_terms(const filter_table<Real>& tab, const quadratic<Real>& qd, int64_t i, Real* part) {
         const int64_t first = tab.first;
         Real w0[size];
@@ -175,16 +181,19 @@ struct block {
         }
     }
 
-    // The samples, added to the quadratic's parts: those every output meets,
-    // then the later samples of the earlier outputs (the last weight cuts
-    // the later outputs short).
-    static void samples(const filter_table<Real>& tab, int64_t i, int32_t ny, const Real* y, const Real* part,
-                        Real* out) {
-        const int64_t kcommon = std::min<int64_t>(ny, tab.last + 1 - (i + size - 1));
+    // The samples, added to the quadratic's parts: the earlier samples of the
+    // later outputs (the first weight starts the earlier outputs late), those
+    // every output meets, then the later samples of the earlier outputs (the
+    // last weight cuts the later outputs short).
+    static void samples(const filter_table<Real>& tab, int64_t i, int32_t ny, const Real* y, Real* part, Real* out) {
+        const int64_t kfirst = first_sample(tab.first, i);
+        const int64_t klast = last_sample(tab.last, i + size - 1, ny);
+        const Real* wk = tab.w + (i - tab.first);  // output r's weight of sample k: wk[r + k - 1]
+        for (int32_t r = 1; r < size; ++r)
+            for (int64_t k = first_sample(tab.first, i + r); k < kfirst; ++k) part[r] += y[k] * wk[r + k - 1];
         vec acc[nvec];
         for (int32_t v = 0; v < nvec; ++v) acc[v] = load(part + v * width);
-        const Real* wk = tab.w + (i - tab.first);  // weight of sample 1 for the first output
-        for (int64_t k = 1; k <= kcommon; ++k) {
+        for (int64_t k = kfirst; k <= klast; ++k) {
             const Real yk = y[k];
             const Real* wr = wk + (k - 1);
 #pragma GCC unroll 4
@@ -192,11 +201,30 @@ struct block {
         }
         std::memcpy(out, acc, sizeof acc);
         for (int32_t r = 0; r < size - 1; ++r) {
-            const int64_t kend = std::min<int64_t>(ny, tab.last + 1 - (i + r));
-            for (int64_t k = kcommon + 1; k <= kend; ++k) out[r] += y[k] * wk[r + k - 1];
+            const int64_t kend = last_sample(tab.last, i + r, ny);
+            for (int64_t k = klast + 1; k <= kend; ++k) out[r] += y[k] * wk[r + k - 1];
         }
     }
 };
+
+// The sums of outputs 0..nx-1, output j's sample 1 meeting weight i0 + j.
+template <class Block, typename Real>
+void blockwise(const filter_table<Real>& tab, const quadratic<Real>& qd, int64_t i0, int32_t ny, const Real* y,
+               int32_t nx, Real* sums) {
+    constexpr int32_t size = Block::size;
+    for (int32_t j = 0; j < nx;) {
+        if (nx >= size) {
+            const int32_t jb = std::min(j, nx - size);
+            if (Block::fits(tab, i0 + jb, ny)) {
+                Block::sums(tab, qd, i0 + jb, ny, y, sums + jb);
+                j = jb + size;
+                continue;
+            }
+        }
+        sums[j] = one_sum(tab, qd, i0 + j, ny, y);
+        ++j;
+    }
+}
 
 // Writes nx outputs: abscissae xa[j] and transforms fx[j] of the samples
 // y[0..ny], y[k] at x1*q^(k-1) for k >= 1 (see fht_sin.h). Blocks false
@@ -228,22 +256,16 @@ void filter_sum(const filter_table<Real>& tab, Real x1, int32_t ny, std::span<co
     const int64_t i0 = std::lround(index);  // halves away from zero
 
     // The sums, gathered in fx, then divided by their abscissae. Real samples
-    // go a block of outputs at a time; a short last stretch takes the block
-    // that ends with it, whose sums it already holds are the same again.
-    constexpr bool blocks = Blocks && std::is_same_v<Sample, Real>;
-    constexpr int32_t bsize = blocks ? block<Real>::size : 1;
-    auto whole = [&](int64_t i) { return i > tab.first && i + bsize - 1 <= tab.last; };
-    for (int32_t j = 0; j < nx;) {
-        if (blocks && nx >= bsize) {
-            const int32_t jb = std::min(j, nx - bsize);
-            if (whole(i0 + jb)) {
-                if constexpr (blocks) block<Real>::sums(tab, qd, i0 + jb, ny, y.data(), &fx[jb]);
-                j = jb + bsize;
-                continue;
-            }
-        }
-        fx[j] = one_sum(tab, qd, i0 + j, ny, y.data());  // the weight i0 + j meets sample 1
-        ++j;
+    // go a block of outputs at a time (four vectors of them, or one for few
+    // outputs); a short last stretch takes the block that ends with it,
+    // whose sums it already holds are the same again.
+    if constexpr (Blocks && std::is_same_v<Sample, Real>) {
+        if (nx >= block<Real, 4>::size)
+            blockwise<block<Real, 4>>(tab, qd, i0, ny, y.data(), nx, fx.data());
+        else
+            blockwise<block<Real, 1>>(tab, qd, i0, ny, y.data(), nx, fx.data());
+    } else {
+        for (int32_t j = 0; j < nx; ++j) fx[j] = one_sum(tab, qd, i0 + j, ny, y.data());
     }
     Real t = std::exp(tab.step * static_cast<Real>(i0) - tab.shift) / x1;
     for (int32_t j = 0; j < nx; ++j) {
