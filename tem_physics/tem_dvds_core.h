@@ -10,6 +10,9 @@
 #include <string>
 #include <string_view>
 #include <vector>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 #include "common/fortran_format.h"
 #include "numerics/cspline.h"
@@ -59,6 +62,58 @@ inline zdouble cexp(zdouble z) {
 #else
     return {e * std::cos(z.imag()), e * std::sin(z.imag())};
 #endif
+}
+
+// The same arithmetic on two frequencies at once: their real parts in one
+// vector, their imaginary parts in another. A vector operation rounds each
+// element exactly as the scalar operation would, and one vector division or
+// square root costs the divider no more than a scalar one.
+typedef double dpair __attribute__((vector_size(16)));
+struct zpair {
+    dpair re, im;
+};
+inline zdouble lane(const zpair& z, int32_t l) { return {z.re[l], z.im[l]}; }
+inline void set_lane(zpair& z, int32_t l, zdouble v) {
+    z.re[l] = v.real();
+    z.im[l] = v.imag();
+}
+inline zpair operator+(zpair a, zpair b) { return {a.re + b.re, a.im + b.im}; }
+inline zpair operator-(zpair a, zpair b) { return {a.re - b.re, a.im - b.im}; }
+inline zpair operator-(zpair a) { return {-a.re, -a.im}; }
+inline zpair operator*(double s, zpair a) { return {s * a.re, s * a.im}; }  // s z
+inline zpair operator+(double s, zpair a) { return {s + a.re, a.im}; }      // s + z
+inline zpair operator-(zpair a, double s) { return {a.re - s, a.im}; }      // z - s
+inline zpair operator-(double s, zpair a) { return {s - a.re, -a.im}; }     // s - z
+inline zpair mul(zpair a, zpair b) { return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re}; }
+inline zpair div(zpair a, zpair b) {
+    const dpair d = b.re * b.re + b.im * b.im;
+    return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
+}
+inline dpair sqrt(dpair x) {
+#ifdef __SSE2__
+    return _mm_sqrt_pd(x);
+#else
+    return dpair{std::sqrt(x[0]), std::sqrt(x[1])};
+#endif
+}
+inline zpair psqrt(zpair z) {
+    const dpair a = z.re, b = z.im;
+    if (!(a[0] >= 0.0 && a[1] >= 0.0)) {
+        zpair r;
+        for (int32_t l = 0; l < 2; ++l) set_lane(r, l, psqrt(lane(z, l)));
+        return r;
+    }
+    const dpair m = sqrt(a * a + b * b);
+    const dpair re = sqrt(0.5 * (m + a));
+    const dpair zero{};
+    return {re, re > zero ? 0.5 * b / re : zero};
+}
+// e^z of lanes 0..n-1; lane 1 repeats lane 0 when n is 1.
+inline zpair cexp(zpair z, int32_t n) {
+    zpair r;
+    set_lane(r, 0, cexp(lane(z, 0)));
+    set_lane(r, 1, n > 1 ? cexp(lane(z, 1)) : lane(r, 0));
+    return r;
 }
 
 // The layered correction R - r0 of the TE recursion at wavenumber k (its

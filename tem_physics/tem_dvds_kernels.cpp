@@ -17,155 +17,244 @@ namespace tem_dvds {
 
 namespace {
 
+using core::cexp;
 using core::div;
+using core::dpair;
 using core::kLanes;
+using core::lane;
 using core::mul;
 using core::psqrt;
+using core::set_lane;
 using core::zdouble;
+using core::zpair;
 
 constexpr double kCut = 72.0;
 
-// Terms of one frequency's recursion that do not depend on the reflection
+// Terms of a frequency's recursion that do not depend on the reflection
 // from below: vertical wavenumbers, layer factors e^(-2hu), interface
-// coefficients. Formed ahead of the climb, they leave the climb itself a
-// chain of dependent divisions only, and the chains of several frequencies
-// can then run side by side instead of each waiting on its own divider.
+// coefficients, formed ahead of the climb for two frequencies side by side
+// (one in both lanes when n is 1). Each lane stops at its own deepest
+// layer; what a lane holds beyond it is never read.
 struct layer_terms {
-    std::array<zdouble, MLAYER> u, E, r;
-    int32_t last;  // 0-based deepest layer that matters
-    bool cut;      // a layer above the bottom hides the ones below it
+    std::array<zpair, MLAYER> u, E, r;
+    std::array<int32_t, 2> last;  // 0-based deepest layer that matters
+    std::array<bool, 2> cut;      // a layer above the bottom hides the ones below it
 };
 
-void form_terms(double k2, int32_t N, const zdouble* zg2, const double* thk, layer_terms& t) {
-    t.last = N - 1;
-    t.cut = false;
-    for (int32_t j = 0; j < N; ++j) {
-        t.u[j] = psqrt(zdouble(zg2[j].real() + k2, zg2[j].imag()));
-        if (j == N - 1) break;
-        const zdouble a = (2.0 * thk[j]) * t.u[j];
-        if (a.real() > kCut) {
-            t.last = j;
-            t.cut = true;
-            break;
-        }
-        t.E[j] = core::cexp(-a);
-    }
-    for (int32_t j = 0; j < t.last; ++j) t.r[j] = div(t.u[j] - t.u[j + 1], t.u[j] + t.u[j + 1]);
+// ZG2 of layer j of both frequencies.
+zpair zg2_pair(const zdouble* zg2, int32_t n, int32_t j) {
+    const zdouble* g1 = zg2 + (n > 1 ? MLAYER : 0);
+    return {dpair{zg2[j].real(), g1[j].real()}, dpair{zg2[j].imag(), g1[j].imag()}};
 }
 
-// The correction R - r0 of n <= kLanes frequencies, frequency l's ZG2 at
-// zg2 + l * MLAYER.
-void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value) {
-    const double k2 = k * k;
-    static std::array<layer_terms, kLanes> t;  // kept between calls: constructing it would clear it
-    std::array<zdouble, kLanes> R;
-    int32_t steps = 0;
-    for (int32_t l = 0; l < n; ++l) {
-        form_terms(k2, N, zg2 + l * MLAYER, thk, t[l]);
-        R[l] = 0.0;
-        steps = std::max(steps, t[l].last);
-    }
-    // Layer last - 1 - s of every frequency at step s.
-    for (int32_t s = 0; s < steps; ++s) {
-        for (int32_t l = 0; l < n; ++l) {
-            const int32_t j = t[l].last - 1 - s;
-            if (j < 0) continue;
-            const zdouble r = t[l].r[j];
-            R[l] = div(mul(t[l].E[j], r + R[l]), 1.0 + mul(r, R[l]));
+// Marks the lanes whose layer j hides the ones below it (Re 2hu > 72); false
+// when no lane goes deeper.
+bool check_cut(const zpair& a, int32_t j, std::array<int32_t, 2>& last, std::array<bool, 2>& cut) {
+    for (int32_t l = 0; l < 2; ++l) {
+        if (!cut[l] && a.re[l] > kCut) {
+            last[l] = j;
+            cut[l] = true;
         }
     }
-    for (int32_t l = 0; l < n; ++l) {
-        const zdouble u1 = t[l].u[0];
+    return !(cut[0] && cut[1]);
+}
+
+// e^-a of the lanes not skipped (a lane's layers beyond its deepest).
+zpair layer_factor(const zpair& a, int32_t n, const std::array<bool, 2>& skip) {
+    zpair e{};
+    if (n == 1) return cexp(-a, 1);
+    for (int32_t l = 0; l < 2; ++l)
+        if (!skip[l]) set_lane(e, l, core::cexp(-lane(a, l)));
+    return e;
+}
+
+void form_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const double* thk, layer_terms& t) {
+    t.last = {N - 1, N - 1};
+    t.cut = {false, false};
+    for (int32_t j = 0; j < N; ++j) {
+        const zpair g = zg2_pair(zg2, n, j);
+        t.u[j] = psqrt(zpair{g.re + k2, g.im});
+        if (j == N - 1) break;
+        const zpair a = (2.0 * thk[j]) * t.u[j];
+        if (!check_cut(a, j, t.last, t.cut)) break;
+        t.E[j] = layer_factor(a, n, t.cut);
+    }
+    const int32_t deepest = std::max(t.last[0], t.last[1]);
+    for (int32_t j = 0; j < deepest; ++j) t.r[j] = div(t.u[j] - t.u[j + 1], t.u[j] + t.u[j + 1]);
+}
+
+// Step s of the climbs takes layer last - 1 - s of each lane: the same
+// layer of both (the common case), or each its own, a lane past its top
+// keeping its value.
+struct climb_step {
+    std::array<int32_t, 2> j;
+    bool done0, done1, same;
+    climb_step(const std::array<int32_t, 2>& last, int32_t s)
+        : j{last[0] - 1 - s, last[1] - 1 - s}, done0(j[0] < 0), done1(j[1] < 0), same(j[0] == j[1] && !done0) {}
+    bool done() const { return done0 && done1; }
+    // Lane l of entry j(l) + offset of a table.
+    zpair at(const std::array<zpair, MLAYER>& a, int32_t offset = 0) const {
+        if (same) return a[j[0] + offset];
+        zpair v{};
+        if (!done0) set_lane(v, 0, lane(a[j[0] + offset], 0));
+        if (!done1) set_lane(v, 1, lane(a[j[1] + offset], 1));
+        return v;
+    }
+    // Stores lane l at entry j(l) of a table, lanes past their top left alone.
+    void put(std::array<zpair, MLAYER>& a, const zpair& v) const {
+        if (same) {
+            a[j[0]] = v;
+            return;
+        }
+        if (!done0) set_lane(a[j[0]], 0, lane(v, 0));
+        if (!done1) set_lane(a[j[1]], 1, lane(v, 1));
+    }
+    // A lane past its top keeps its old value.
+    zpair keep(const zpair& fresh, const zpair& old) const {
+        if (same) return fresh;
+        zpair v = fresh;
+        if (done0) set_lane(v, 0, lane(old, 0));
+        if (done1) set_lane(v, 1, lane(old, 1));
+        return v;
+    }
+};
+
+// Pairs of frequencies whose climbs run side by side, their chains of
+// dependent divisions overlapping.
+constexpr int32_t kPairs = kLanes / 2;
+
+// The correction R - r0 of n <= kLanes frequencies, frequency f's ZG2 at
+// zg2 + f * MLAYER.
+void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value) {
+    static std::array<layer_terms, kPairs> t;  // kept between calls: constructing it would clear it
+    const int32_t np = (n + 1) / 2;
+    std::array<zpair, kPairs> R{};
+    int32_t steps = 0;
+    for (int32_t p = 0; p < np; ++p) {
+        form_terms(k * k, N, std::min(2, n - 2 * p), zg2 + 2 * p * MLAYER, thk, t[p]);
+        steps = std::max({steps, t[p].last[0], t[p].last[1]});
+    }
+    for (int32_t s = 0; s < steps; ++s) {
+        for (int32_t p = 0; p < np; ++p) {
+            const climb_step st(t[p].last, s);
+            if (st.done()) continue;
+            const zpair r = st.at(t[p].r);
+            R[p] = st.keep(div(mul(st.at(t[p].E), r + R[p]), 1.0 + mul(r, R[p])), R[p]);
+        }
+    }
+    for (int32_t f = 0; f < n; ++f) {
+        const int32_t p = f / 2, l = f % 2;
+        const zdouble u1 = lane(t[p].u[0], l), Rl = lane(R[p], l);
         const zdouble kp = k + u1;
         const zdouble r0 = div(k - u1, kp);
         const zdouble q0 = div((4.0 * k) * u1, mul(kp, kp));
-        value[l] = div(mul(q0, R[l]), 1.0 + mul(r0, R[l]));
+        value[f] = div(mul(q0, Rl), 1.0 + mul(r0, Rl));
     }
 }
 
 // The same terms with what the derivatives need besides.
 struct dvds_terms {
-    std::array<zdouble, MLAYER> ZU, ZDUDS, Z2UH, E, r, q, ZGM, ZDG;
-    int32_t cut;  // -1, or the 0-based layer that hides the ones below it
-    int32_t last;
+    std::array<zpair, MLAYER> ZU, ZDUDS, Z2UH, E, r, q, ZGM, ZDG;
+    std::array<int32_t, 2> last;  // 0-based deepest layer that matters
+    std::array<bool, 2> cut;      // a layer above the bottom hides the ones below it
 };
 
-void form_dvds_terms(double k2, int32_t N, const zdouble* zg2, const double* thk, dvds_terms& t) {
-    t.cut = -1;
+void form_dvds_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const double* thk, dvds_terms& t) {
+    t.last = {N - 1, N - 1};
+    t.cut = {false, false};
     for (int32_t j = 0; j < N; ++j) {
-        t.ZU[j] = psqrt(zdouble(zg2[j].real() + k2, zg2[j].imag()));
-        t.ZDUDS[j] = div(0.5 * zg2[j], t.ZU[j]);
+        const zpair g = zg2_pair(zg2, n, j);
+        t.ZU[j] = psqrt(zpair{g.re + k2, g.im});
+        t.ZDUDS[j] = div(0.5 * g, t.ZU[j]);
         if (j == N - 1) break;
         t.Z2UH[j] = (2.0 * thk[j]) * t.ZU[j];
-        if (t.Z2UH[j].real() > kCut) {
-            t.cut = j;
-            break;
-        }
+        if (!check_cut(t.Z2UH[j], j, t.last, t.cut)) break;
     }
-    t.last = t.cut >= 0 ? t.cut : N - 1;
-    for (int32_t j = 0; j < t.last; ++j) {
-        t.E[j] = core::cexp(-t.Z2UH[j]);
-        const zdouble s = t.ZU[j] + t.ZU[j + 1];
+    const int32_t deepest = std::max(t.last[0], t.last[1]);
+    for (int32_t j = 0; j < deepest; ++j) {
+        t.E[j] = layer_factor(t.Z2UH[j], n, {j >= t.last[0], j >= t.last[1]});
+        const zpair s = t.ZU[j] + t.ZU[j + 1];
         t.r[j] = div(t.ZU[j] - t.ZU[j + 1], s);
         t.q[j] = div(mul(4.0 * t.ZU[j], t.ZU[j + 1]), mul(s, s));
     }
-    t.ZGM[t.last] = 0.0;
-    t.ZDG[t.last] = 0.0;
-    if (t.cut >= 0) t.ZGM[t.cut + 1] = 0.0;  // stands for the hidden layers in the sweep; multiplied by ZDG = 0
+    for (int32_t l = 0; l < 2; ++l) {
+        set_lane(t.ZGM[t.last[l]], l, 0.0);
+        set_lane(t.ZDG[t.last[l]], l, 0.0);
+        // stands for the hidden layers in the sweep; multiplied by ZDG = 0
+        if (t.cut[l]) set_lane(t.ZGM[t.last[l] + 1], l, 0.0);
+    }
 }
 
 // Value and derivatives of the recursion for n <= kLanes frequencies
-// (frequency l's ZG2 at zg2 + l * MLAYER, its derivatives at d + l * MLAYER):
+// (frequency f's ZG2 at zg2 + f * MLAYER, its derivatives at d + f * MLAYER):
 // `full` gives the coefficient R of the layered earth, otherwise its
 // correction R - r0 to the top half-space.
 void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk,
                     zdouble* value, zdouble* d) {
-    const double k2 = k * k;
-    static std::array<dvds_terms, kLanes> t;  // kept between calls: constructing it would clear it
+    static std::array<dvds_terms, kPairs> t;  // kept between calls: constructing it would clear it
+    const int32_t np = (n + 1) / 2;
     int32_t steps = 0;
-    for (int32_t l = 0; l < n; ++l) {
-        form_dvds_terms(k2, N, zg2 + l * MLAYER, thk, t[l]);
-        steps = std::max(steps, t[l].last);
+    for (int32_t p = 0; p < np; ++p) {
+        form_dvds_terms(k * k, N, std::min(2, n - 2 * p), zg2 + 2 * p * MLAYER, thk, t[p]);
+        steps = std::max({steps, t[p].last[0], t[p].last[1]});
     }
     for (int32_t s = 0; s < steps; ++s) {
-        for (int32_t l = 0; l < n; ++l) {
-            dvds_terms& tl = t[l];
-            const int32_t j = tl.last - 1 - s;
-            if (j < 0) continue;
-            const zdouble D = 1.0 + mul(tl.r[j], tl.ZGM[j + 1]);
-            tl.ZGM[j] = div(mul(tl.E[j], tl.r[j] + tl.ZGM[j + 1]), D);
-            tl.ZDG[j] = div(mul(tl.E[j], tl.q[j]), mul(D, D));
+        for (int32_t p = 0; p < np; ++p) {
+            dvds_terms& tp = t[p];
+            const climb_step st(tp.last, s);
+            if (st.done()) continue;
+            const zpair r = st.at(tp.r), E = st.at(tp.E), below = st.at(tp.ZGM, 1);
+            const zpair D = 1.0 + mul(r, below);
+            st.put(tp.ZGM, div(mul(E, r + below), D));
+            st.put(tp.ZDG, div(mul(E, st.at(tp.q)), mul(D, D)));
         }
     }
-    for (int32_t l = 0; l < n; ++l) {
-        const dvds_terms& tl = t[l];
-        const zdouble* ZU = tl.ZU.data();
-        const zdouble* ZGM = tl.ZGM.data();
-        const zdouble* ZDG = tl.ZDG.data();
-        const zdouble* zg = zg2 + l * MLAYER;
-        zdouble* dl = d + l * MLAYER;
-        const zdouble kp = k + ZU[0];
-        const zdouble r0 = div(k - ZU[0], kp);
-        const zdouble q0 = div((4.0 * k) * ZU[0], mul(kp, kp));
-        const zdouble D0 = 1.0 + mul(r0, ZGM[0]);
-        value[l] = full ? div(r0 + ZGM[0], D0) : div(mul(q0, ZGM[0]), D0);
+    for (int32_t p = 0; p < np; ++p) {
+        const dvds_terms& tp = t[p];
+        const zpair* ZU = tp.ZU.data();
+        const zpair* ZGM = tp.ZGM.data();
+        const zpair* ZDG = tp.ZDG.data();
+        const int32_t lanes = std::min(2, n - 2 * p);
         // P = dF/dGamma_j on entry to layer j; T P = dR/du_j.
-        zdouble P = div(q0, mul(D0, D0));
-        const int32_t sweep_end = tl.cut >= 0 ? tl.cut : N - 2;
-        for (int32_t j = 0; j <= sweep_end; ++j) {
-            const zdouble T =
+        zpair P;
+        std::array<zdouble, 2> kp;
+        for (int32_t l = 0; l < 2; ++l) {
+            const zdouble u1 = lane(ZU[0], l), G1 = lane(ZGM[0], l);
+            kp[l] = k + u1;
+            const zdouble r0 = div(k - u1, kp[l]);
+            const zdouble q0 = div((4.0 * k) * u1, mul(kp[l], kp[l]));
+            const zdouble D0 = 1.0 + mul(r0, G1);
+            if (l < lanes) value[2 * p + l] = full ? div(r0 + G1, D0) : div(mul(q0, G1), D0);
+            set_lane(P, l, div(q0, mul(D0, D0)));
+        }
+        // Each lane's sweep ends at its cut layer, or above the bottom layer.
+        const std::array<int32_t, 2> sweep_end{tp.cut[0] ? tp.last[0] : N - 2, tp.cut[1] ? tp.last[1] : N - 2};
+        std::array<zdouble, 2> P_end{lane(P, 0), lane(P, 1)};
+        for (int32_t j = 0; j <= std::max(sweep_end[0], sweep_end[1]); ++j) {
+            const zpair T =
                 div(0.5 * ((mul(ZGM[j], ZGM[j]) - 1.0) + mul(ZDG[j], 1.0 - mul(ZGM[j + 1], ZGM[j + 1]))), ZU[j]) -
                 (thk[j] * 2.0) * ZGM[j];
-            dl[j] = mul(tl.ZDUDS[j], mul(P, T));
+            const zpair dj = mul(tp.ZDUDS[j], mul(P, T));
             P = mul(ZDG[j], P);
+            for (int32_t l = 0; l < lanes; ++l) {
+                if (j > sweep_end[l]) continue;
+                d[(2 * p + l) * MLAYER + j] = lane(dj, l);
+                P_end[l] = lane(P, l);
+            }
         }
-        if (tl.cut >= 0) {
-            for (int32_t j = tl.cut + 1; j < N; ++j) dl[j] = 0.0;
-        } else {
-            dl[N - 1] = -div(mul(0.25 * zg[N - 1], P), mul(ZU[N - 1], ZU[N - 1]));
+        for (int32_t l = 0; l < lanes; ++l) {
+            const zdouble* zg = zg2 + (2 * p + l) * MLAYER;
+            zdouble* dl = d + (2 * p + l) * MLAYER;
+            if (tp.cut[l]) {
+                for (int32_t j = tp.last[l] + 1; j < N; ++j) dl[j] = 0.0;
+            } else {
+                const zdouble un = lane(ZU[N - 1], l);
+                dl[N - 1] = -div(mul(0.25 * zg[N - 1], P_end[l]), mul(un, un));
+            }
+            // F = R - r0: remove d r0 / d ln sigma_1 from the top layer's entry.
+            const zdouble u1 = lane(ZU[0], l);
+            if (!full) dl[0] += div(k * zg[0], mul(u1, mul(kp[l], kp[l])));
         }
-        // F = R - r0: remove d r0 / d ln sigma_1 from the top layer's entry.
-        if (!full) dl[0] += div(k * zg[0], mul(ZU[0], mul(kp, kp)));
     }
 }
 
