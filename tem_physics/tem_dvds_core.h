@@ -108,14 +108,6 @@ inline zpair psqrt(zpair z) {
     const dpair zero{};
     return {re, re > zero ? 0.5 * b / re : zero};
 }
-// e^z of lanes 0..n-1; lane 1 repeats lane 0 when n is 1.
-inline zpair cexp(zpair z, int32_t n) {
-    zpair r;
-    set_lane(r, 0, cexp(lane(z, 0)));
-    set_lane(r, 1, n > 1 ? cexp(lane(z, 1)) : lane(r, 0));
-    return r;
-}
-
 // The layered correction R - r0 of the TE recursion at wavenumber k (its
 // unrounded form, ztekernel's value), and the same with its derivatives d(j)
 // with respect to ln sigma_j. The plural forms take `count` frequencies at

@@ -17,7 +17,6 @@ namespace tem_dvds {
 
 namespace {
 
-using core::cexp;
 using core::div;
 using core::dpair;
 using core::kLanes;
@@ -59,13 +58,13 @@ bool check_cut(const zpair& a, int32_t j, std::array<int32_t, 2>& last, std::arr
     return !(cut[0] && cut[1]);
 }
 
-// e^-a of the lanes not skipped (a lane's layers beyond its deepest).
+// e^-a of the lanes not skipped (a lane's layers beyond its deepest); the
+// pair is put together in registers, not lane by lane in memory, where
+// reading it back whole would stall on the two halves just written.
 zpair layer_factor(const zpair& a, int32_t n, const std::array<bool, 2>& skip) {
-    zpair e{};
-    if (n == 1) return cexp(-a, 1);
-    for (int32_t l = 0; l < 2; ++l)
-        if (!skip[l]) set_lane(e, l, core::cexp(-lane(a, l)));
-    return e;
+    const zdouble e0 = skip[0] ? zdouble() : core::cexp(-lane(a, 0));
+    const zdouble e1 = n == 1 ? e0 : skip[1] ? zdouble() : core::cexp(-lane(a, 1));
+    return {dpair{e0.real(), e1.real()}, dpair{e0.imag(), e1.imag()}};
 }
 
 void form_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const double* thk, layer_terms& t) {
