@@ -70,15 +70,17 @@ zpair layer_factor(const zpair& a, int32_t n, const std::array<bool, 2>& skip) {
 void form_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const double* thk, layer_terms& t) {
     t.last = {N - 1, N - 1};
     t.cut = {false, false};
+    // The square roots first, in a loop of their own, so that those of
+    // successive layers overlap; then the exponentials.
     for (int32_t j = 0; j < N; ++j) {
         const zpair g = zg2_pair(zg2, n, j);
         t.u[j] = psqrt(zpair{g.re + k2, g.im});
         if (j == N - 1) break;
-        const zpair a = (2.0 * thk[j]) * t.u[j];
-        if (!check_cut(a, j, t.last, t.cut)) break;
-        t.E[j] = layer_factor(a, n, t.cut);
+        t.E[j] = (2.0 * thk[j]) * t.u[j];  // 2hu, until it becomes e^-2hu
+        if (!check_cut(t.E[j], j, t.last, t.cut)) break;
     }
     const int32_t deepest = std::max(t.last[0], t.last[1]);
+    for (int32_t j = 0; j < deepest; ++j) t.E[j] = layer_factor(t.E[j], n, {j >= t.last[0], j >= t.last[1]});
     for (int32_t j = 0; j < deepest; ++j) t.r[j] = div(t.u[j] - t.u[j + 1], t.u[j] + t.u[j + 1]);
 }
 
