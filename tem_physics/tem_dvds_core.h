@@ -114,7 +114,7 @@ inline zpair psqrt(zpair z) {
 // once, frequency f's ZG2 at zg2 + f * MLAYER and its derivatives at
 // d + f * MLAYER; every frequency gets the bits it would get on its own.
 zdouble te_correction(double k, int32_t N, const zdouble* zg2, const double* thk);
-inline constexpr int32_t kLanes = 4;  // frequencies the recursions take side by side
+inline constexpr int32_t kLanes = 8;  // frequencies the recursions take side by side
 void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value);
 void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
                          zdouble* d);

@@ -123,6 +123,9 @@ struct climb_step {
 // Pairs of frequencies whose climbs run side by side, their chains of
 // dependent divisions overlapping.
 constexpr int32_t kPairs = kLanes / 2;
+// The derivatives' terms take twice the room: half as many pairs.
+constexpr int32_t kDvdsLanes = kLanes / 2;
+constexpr int32_t kDvdsPairs = kDvdsLanes / 2;
 
 // The correction R - r0 of n <= kLanes frequencies, frequency f's ZG2 at
 // zg2 + f * MLAYER.
@@ -186,13 +189,13 @@ void form_dvds_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const 
     }
 }
 
-// Value and derivatives of the recursion for n <= kLanes frequencies
+// Value and derivatives of the recursion for n <= kDvdsLanes frequencies
 // (frequency f's ZG2 at zg2 + f * MLAYER, its derivatives at d + f * MLAYER):
 // `full` gives the coefficient R of the layered earth, otherwise its
 // correction R - r0 to the top half-space.
 void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk,
                     zdouble* value, zdouble* d) {
-    static std::array<dvds_terms, kPairs> t;  // kept between calls: constructing it would clear it
+    static std::array<dvds_terms, kDvdsPairs> t;  // kept between calls: constructing it would clear it
     const int32_t np = (n + 1) / 2;
     int32_t steps = 0;
     for (int32_t p = 0; p < np; ++p) {
@@ -283,8 +286,9 @@ void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2,
         }
         return;
     }
-    for (int32_t f = 0; f < count; f += kLanes)
-        recursion_dvds(false, k, N, std::min(kLanes, count - f), zg2 + f * MLAYER, thk, value + f, d + f * MLAYER);
+    for (int32_t f = 0; f < count; f += kDvdsLanes)
+        recursion_dvds(false, k, N, std::min(kDvdsLanes, count - f), zg2 + f * MLAYER, thk, value + f,
+                       d + f * MLAYER);
 }
 
 }  // namespace core
