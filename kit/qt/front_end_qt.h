@@ -58,6 +58,7 @@ protected:
     void mousePressEvent(QMouseEvent*) override;
     void mouseReleaseEvent(QMouseEvent*) override;
     void mouseMoveEvent(QMouseEvent*) override;
+    void wheelEvent(QWheelEvent*) override;
 
 private:
     void mouse(int32_t type, QMouseEvent* e);
@@ -67,6 +68,7 @@ private:
     int window_, dialog_, control_;
     QImage cache_;
     bool dirty_ = true;
+    int wheel_ = 0;  // wheel angle not yet a whole step (eighths of a degree)
     std::optional<render::rect> band_;
     render::pen band_pen_;
     render::fill band_fill_;

@@ -3,6 +3,7 @@
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "kit/core/codes.h"
 #include "kit/core/graphics.h"
@@ -199,6 +201,29 @@ void canvas::mousePressEvent(QMouseEvent* e) {
 void canvas::mouseReleaseEvent(QMouseEvent* e) { mouse(msg_mouse_up, e); }
 
 void canvas::mouseMoveEvent(QMouseEvent* e) { mouse(msg_mouse_move, e); }
+
+// A wheel step is the extra button of its direction, as X11 reports the wheel:
+// up is button 4 (previous), down button 5 (next), each step a press and a
+// release at the pointer. Fine-grained wheels add up to whole steps.
+void canvas::wheelEvent(QWheelEvent* e) {
+    e->accept();
+    if (dialog_ != 0) return;
+    wheel_ += e->angleDelta().y();
+    const QPoint at = e->position().toPoint();
+    float gx = 0, gy = 0;
+    pixels_to_units(window_, at.x(), at.y(), gx, gy);
+    while (std::abs(wheel_) >= 120) {
+        message m;
+        m.VALUE1 = wheel_ > 0 ? mouse_back : mouse_forward;
+        m.GX = gx;
+        m.GY = gy;
+        m.VALUE3 = 0;
+        m.WIN = window_;
+        fe_.push(msg_mouse_down, m);
+        fe_.push(msg_mouse_up, m);
+        wheel_ += wheel_ > 0 ? -120 : 120;
+    }
+}
 
 // ---- windows ----
 

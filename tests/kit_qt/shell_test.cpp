@@ -5,6 +5,8 @@
 
 #include <QtGui/QImage>
 #include <QtGui/QScreen>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
 #include <QtTest/QTest>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
@@ -190,6 +192,38 @@ TEST_F(QtShell, AClickReachesTheProgramInItsUnits) {
     auto move = next_message();
     EXPECT_EQ(move.type, kit::msg_mouse_move);
     EXPECT_LT(move.msg.GX, 24);
+}
+
+// The wheel steps through soundings as the extra buttons do: up is button 4
+// (previous), down button 5 (next), one press and release per step.
+TEST_F(QtShell, WheelStepsArriveAsTheExtraButtons) {
+    auto* canvas = kit::qt::canvas_of(0);
+    const QPointF at(canvas->width() / 2.0, canvas->height() / 2.0);
+    auto wheel = [&](int delta) {
+        QWheelEvent e(at, canvas->mapToGlobal(at), QPoint(), QPoint(0, delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+        QApplication::sendEvent(canvas, &e);
+    };
+    soon([&] { wheel(120); });
+    auto down = next_message();
+    EXPECT_EQ(down.type, kit::msg_mouse_down);
+    EXPECT_EQ(down.msg.VALUE1, kit::mouse_back);
+    EXPECT_EQ(next_message().type, kit::msg_mouse_up);
+    // Two steps down in one event; half a step is kept until it adds up.
+    soon([&] {
+        wheel(-240);
+        wheel(-60);
+    });
+    for (int step = 0; step < 2; ++step) {
+        down = next_message();
+        EXPECT_EQ(down.type, kit::msg_mouse_down);
+        EXPECT_EQ(down.msg.VALUE1, kit::mouse_forward);
+        EXPECT_EQ(next_message().type, kit::msg_mouse_up);
+    }
+    EXPECT_EQ(next_message(200).type, kit::msg_timer);
+    soon([&] { wheel(-60); });
+    down = next_message();
+    EXPECT_EQ(down.msg.VALUE1, kit::mouse_forward);
 }
 
 TEST_F(QtShell, ResizeCloseAndTimersInTheOrderProgramsExpect) {

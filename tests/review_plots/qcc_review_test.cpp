@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "tests/common/unwritable_folder.h"
 #include "tests/review_plots/review_test_support.h"
 
 namespace {
@@ -216,6 +218,59 @@ TEST_F(ReviewWindow, NoSoundings) {
     ivx_data::NTrn = 0;
     EXPECT_EQ(qcc_review(sIvx), 1);
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
+}
+
+TEST_F(ReviewWindow, ASaveThatFailsLeavesTheControlFileAsItWas) {
+    // The control file in a folder the program may not write to.
+    std::filesystem::create_directory(dir.file("ro"));
+    for (const char* name : {"two.ivx", "two.m1d"})
+        std::filesystem::copy_file(dir.file(name), dir.file(std::string("ro/") + name));
+    sIvx = dir.file("ro/two.ivx");
+    load();
+    later();
+    const std::string before = common_test::read_all(sIvx);
+    click(kit::mouse_left, gx(0.3f), gy(100.0f));  // window 2 of sounding 1
+    kit::script::push_button(1068, IDD_REVIEW);    // "E&xit Review"
+    const int r = common_test::with_unwritable_folder(dir.file("ro"), [&] {
+        log_file::sErrFile = "/dev/null";  // the child may not write the scratch folder
+        if (qcc_review(sIvx) != 2) return 1;                        // the writer's status
+        return log_file::sError[0] == "IVX_Write.ERROR" ? 0 : 2;  // and its report
+    });
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(common_test::read_all(sIvx), before);
+    EXPECT_EQ(std::vector<std::string>{}, [&] {
+        std::vector<std::string> v;  // no temporary file left beside it
+        for (const auto& e : std::filesystem::directory_iterator(dir.file("ro")))
+            if (e.path().filename() != "two.ivx" && e.path().filename() != "two.m1d")
+                v.push_back(e.path().filename().string());
+        return v;
+    }());
+}
+
+TEST_F(ReviewWindow, AClickAfterAHardcopyHitsThePointOnTheScreen) {
+    for (int id : {1074, 1075}) {  // WMF, HP-GL
+        kit::script::push_button(id, IDD_REVIEW);
+        later();  // the hardcopy clears the log area, which drains what is waiting
+    }
+    kit::script::push_button(1067, IDD_REVIEW);  // printer, set-up cancelled
+    kit::script::box(kit::answer_cancel);
+    click(kit::mouse_left, gx(0.3f), gy(100.0f));
+    kit::script::key('x');
+    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(errors(1), (std::vector<float>{5, 1005, 1005, 5, 10}));
+}
+
+TEST_F(ReviewWindow, ARightDragPulledBackwardsOffThePageClearsWhatItCovers) {
+    // From just above and right of window 3 (1 ms, 20, skipped) down and left
+    // past the page's corner: its point is the only one in the box.
+    const float x = gx(1.0f) + 0.3f, y = gy(20.0f) + 0.3f;
+    kit::script::mouse_down(kit::mouse_right, x, y);
+    kit::script::mouse_move(-3.0f, -2.0f);
+    kit::script::mouse_up(kit::mouse_right, -3.0f, -2.0f);
+    kit::script::key('x');
+    EXPECT_EQ(qcc_review(sIvx), 0);
+    EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 5, 5, 10}));
+    EXPECT_EQ(errors(2), (std::vector<float>{5, 5, 5, 20, 50}));
 }
 
 TEST(ReviewTrackbar, StepKeepsAtMostTwentySteps) {
