@@ -1,5 +1,6 @@
 // Internal to the tem_dvds sources: reports, the textbook complex arithmetic
-// of the TE recursion, and the checks every entry routine makes first.
+// of the TE recursion (one frequency, or two side by side), the window
+// integration in two steps, and the checks every entry routine makes first.
 #pragma once
 
 #include <cmath>
@@ -89,13 +90,14 @@ inline zpair div(zpair a, zpair b) {
     const dpair d = b.re * b.re + b.im * b.im;
     return {(a.re * b.re + a.im * b.im) / d, (a.im * b.re - a.re * b.im) / d};
 }
-inline dpair sqrt(dpair x) {
+inline dpair vsqrt(dpair x) {
 #ifdef __SSE2__
     return _mm_sqrt_pd(x);
 #else
     return dpair{std::sqrt(x[0]), std::sqrt(x[1])};
 #endif
 }
+// psqrt of both; lane by lane when a real part is negative (or not a number).
 inline zpair psqrt(zpair z) {
     const dpair a = z.re, b = z.im;
     if (!(a[0] >= 0.0 && a[1] >= 0.0)) {
@@ -103,11 +105,12 @@ inline zpair psqrt(zpair z) {
         for (int32_t l = 0; l < 2; ++l) set_lane(r, l, psqrt(lane(z, l)));
         return r;
     }
-    const dpair m = sqrt(a * a + b * b);
-    const dpair re = sqrt(0.5 * (m + a));
+    const dpair m = vsqrt(a * a + b * b);
+    const dpair re = vsqrt(0.5 * (m + a));
     const dpair zero{};
     return {re, re > zero ? 0.5 * b / re : zero};
 }
+
 // The layered correction R - r0 of the TE recursion at wavenumber k (its
 // unrounded form, ztekernel's value), and the same with its derivatives d(j)
 // with respect to ln sigma_j. The plural forms take `count` frequencies at
