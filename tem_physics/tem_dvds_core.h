@@ -142,8 +142,9 @@ struct tww_plan {
     bool drop_waveform = false;  // the convolved transient does: plain step response
     T x0{};                  // ln of the first time
     std::vector<T> times;
-    std::vector<span_integral> conv;     // G * segments
-    std::vector<span_integral> windows;  // ntw
+    std::vector<span_integral> conv;     // G * segments in use
+    std::vector<span_integral> windows;  // ntw in use
+    size_t nconv = 0, nwindows = 0;
 };
 void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::span<const float> FTXWFTS,
               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,

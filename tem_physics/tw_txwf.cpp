@@ -53,13 +53,18 @@ void report(std::initializer_list<std::string> lines) {
     log_file::logerr(n);
 }
 
-// An integral over [a, b] (times) of the spline of n samples on ln t.
+// The next integral of a plan's list, over [a, b] (times) of the spline of
+// n samples on ln t. The entries of the list stay allocated from plan to
+// plan, so that planning again for each model allocates nothing.
 template <class P>
-typename tww_plan<typename P::real>::span_integral plan_integral(int32_t n, typename P::real x0,
-                                                                 typename P::real dx, typename P::real a,
-                                                                 typename P::real b) {
-    typename tww_plan<typename P::real>::span_integral s;
+typename tww_plan<typename P::real>::span_integral& plan_integral(
+    std::vector<typename tww_plan<typename P::real>::span_integral>& list, size_t& used, int32_t n,
+    typename P::real x0, typename P::real dx, typename P::real a, typename P::real b) {
+    if (list.size() <= used) list.resize(used + 1);
+    auto& s = list[used++];
     P::plan(n, x0, dx, std::log(a), std::log(b), s.q);
+    s.factor = 0;
+    s.span = b - a;
     return s;
 }
 
@@ -71,8 +76,7 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
     plan.ntw = NTW;
     plan.nts = NTS;
     plan.times.assign(ts.begin(), ts.begin() + std::max(NTS, 0));
-    plan.conv.clear();
-    plan.windows.clear();
+    plan.nconv = plan.nwindows = 0;
     plan.G = 0;
     plan.too_short = plan.drop_waveform = false;
     if (NTW < 1) return;
@@ -94,16 +98,14 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
             const T a = t + static_cast<T>(FTXWFTS[m]);
             T b = t + static_cast<T>(FTXWFTS[m + 1]);
             if (b < a + P::min_span) b = a + P::min_span;
-            auto s = plan_integral<P>(NTS, plan.x0, dx, a, b);
-            s.factor = static_cast<T>(FTXWFIS[m + 1] - FTXWFIS[m]);
-            s.span = b - a;
-            plan.conv.push_back(std::move(s));
+            plan_integral<P>(plan.conv, plan.nconv, NTS, plan.x0, dx, a, b).factor =
+                static_cast<T>(FTXWFIS[m + 1] - FTXWFIS[m]);
         }
         G = k + 1;
     }
     if (G == 0 || ts[G - 1] < static_cast<T>(FTWE[NTW - 1])) {
         plan.drop_waveform = true;
-        plan.conv.clear();
+        plan.nconv = 0;
         G = NTS;
     }
     plan.G = G;
@@ -112,9 +114,7 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
         const T a = FTWB[i];
         T b = FTWE[i];
         if (b < a + P::min_span) b = a + P::min_span;
-        auto s = plan_integral<P>(G, plan.x0, dx, a, b);
-        s.span = b - a;
-        plan.windows.push_back(std::move(s));
+        plan_integral<P>(plan.windows, plan.nwindows, G, plan.x0, dx, a, b);
     }
 }
 
