@@ -77,11 +77,6 @@ void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp
 void fwdstep(float x, float& f, float& dfdx);
 void fwdramp(float x, float& f, float& dfdx);
 
-// Observed and model apparent resistivities of every sounding record of the
-// control file (ivx_data), from its survey settings; a "Stn i/N ARes done"
-// log line per completed record. istat: that of the last ares_dbdt call.
-void get_ares(int32_t& istat);
-
 namespace detail {
 // The secant search with the step optionally limited to 1 before it is
 // applied (the engine's form).
