@@ -11,6 +11,8 @@
 #include <functional>
 #include <span>
 
+#include "common/limits.h"
+
 namespace ares_math {
 
 // Residual of the root search: f(x) and df/dx at x.
@@ -36,7 +38,7 @@ void swapr4(float& a, float& b);
 
 // ---- apparent resistivity of one transient ------------------------------------
 
-inline constexpr int32_t MXTW = 128;  // windows of a transient
+inline constexpr int32_t MXTW = tem_limits::MXTW;  // windows of a transient
 
 // Work state of one transient, filled by ares_dbdt before any window is
 // solved and read by the residual callbacks. Window times in seconds from the
