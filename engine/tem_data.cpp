@@ -359,7 +359,7 @@ void unload_tem_layers(int32_t& status) {
     }
 }
 
-void reset_for_test() {
+void reset() {
     KRx = 0;
     DSTN = DTXSTN = 0.0;
     ISURVEY = 0;

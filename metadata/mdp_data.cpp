@@ -10,4 +10,14 @@ mdd_data::Stn_MD MdStn;
 mdd_data::Tx_MD MdTx;
 mdd_data::Rx_MD MdRx;
 
+void reset() {
+    MdJob = {};
+    MdSurvey = {};
+    MdUnit = {};
+    MdLine = {};
+    MdStn = {};
+    MdTx = {};
+    MdRx = {};
+}
+
 }  // namespace mdp_data

@@ -18,6 +18,13 @@ std::array<float, 5> FXTXV{};
 std::array<float, 5> FYTXV{};
 float fXMin = 0.0f, fXMax = 0.0f, fYMin = 0.0f, fYMax = 0.0f;
 
+void reset() {
+    sFileName.clear();
+    FXTXV.fill(0.0f);
+    FYTXV.fill(0.0f);
+    fXMin = fXMax = fYMin = fYMax = 0.0f;
+}
+
 namespace {
 
 constexpr float DEG = 0.01745329f;

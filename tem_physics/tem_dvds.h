@@ -96,6 +96,9 @@ inline float& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
 // for the memory of the machine, lowered by tests to reach the allocation
 // failure.
 extern int64_t MAXTABLEFLOATS;
+// The module as at program start: no set-up, no work tables, every value 0
+// (tem_dvds_reset.cpp).
+void reset();
 
 // ---- set-up of a sounding -----------------------------------------------------
 
