@@ -19,10 +19,15 @@ void reset() {
     MdJob = {};
     MdSurvey = {};
     MdUnit = {};
+    MdGrid = {};
     MdLine = {};
     MdStn = {};
+    MdVkr = {};
+    MdGps = {};
+    MdOrba = {};
     MdTx = {};
     MdRx = {};
+    MdChn = {};
 }
 
 }  // namespace mdp_data
