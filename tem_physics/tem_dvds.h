@@ -96,9 +96,6 @@ inline float& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
 // for the memory of the machine, lowered by tests to reach the allocation
 // failure.
 extern int64_t MAXTABLEFLOATS;
-// The module as at program start: no set-up, no work tables, every value 0
-// (tem_dvds_reset.cpp).
-void reset();
 
 // ---- set-up of a sounding -----------------------------------------------------
 
@@ -240,5 +237,9 @@ void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
 extern std::array<float, MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2, FVMDVZ,
     FVMDVZ2;
 extern std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
+
+// The module as at program start: no set-up, no work tables, every value 0
+// (tem_dvds_reset.cpp).
+void reset();
 
 }  // namespace tem_dvds
