@@ -392,13 +392,18 @@ std::vector<T> constants(const std::vector<quad>& c) {
 
 template <typename T>
 std::string rows(const std::vector<T>& r, int per_line) {
+    // The weights past the band that rounded to +0 are left to the array's
+    // zero fill; the table's size stays in its type.
+    size_t n = r.size();
+    while (n > 0 && r[n - 1] == 0 && !std::signbit(r[n - 1])) --n;
     std::string out;
-    for (size_t i = 0; i < r.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         out += (i % per_line == 0) ? "    " : " ";
         out += literal(r[i]);
         out += ",";
-        if (i % per_line == static_cast<size_t>(per_line - 1) || i + 1 == r.size()) out += "\n";
+        if (i % per_line == static_cast<size_t>(per_line - 1) || i + 1 == n) out += "\n";
     }
+    if (n < r.size()) out += "    // weights " + std::to_string(n) + ".." + std::to_string(r.size() - 1) + ": 0\n";
     return out;
 }
 
@@ -462,7 +467,8 @@ std::string store_tables() {
                     "//\n"
                     "// Weight m of a table stands at x(m) = exp(step*m - shift); see\n"
                     "// filter_store.h for ranges, steps and shifts. FWFHT/FWFHTS[code]: code\n"
-                    "// 0 J0, 1 J1, 2 sqrt(2/pi) sin, 3 sqrt(2/pi) cos.\n"
+                    "// 0 J0, 1 J1, 2 sqrt(2/pi) sin, 3 sqrt(2/pi) cos. Weights not written\n"
+                    "// (past the band, below 1E-30) are 0.\n"
                     "#include \"numerics/filter_store.h\"\n\n"
                     "namespace filter_store {\n\n";
     s += table("DWSIN", weights<double>(dwsin()), 3);
