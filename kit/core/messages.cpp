@@ -76,6 +76,7 @@ bool fetch(bool block, int32_t& type, message& msg) {
         // No input will ever come: time runs on to the next timer, or the
         // run ends with a close request.
         if (timer) {
+            fe.input_ran_out(timer->first);
             if (fire_timer(timer->first, type, msg)) return true;
             continue;
         }
@@ -85,6 +86,7 @@ bool fetch(bool block, int32_t& type, message& msg) {
             std::fprintf(stderr, "kit: the program went on waiting after %d close requests; run ended\n", max_closes);
             std::exit(3);
         }
+        if (s.closes_unanswered == 1) fe.input_ran_out(0);
         type = msg_close;
         msg = message{};
         return true;

@@ -300,17 +300,39 @@ TEST_F(BraxenolExample, ResultFilesHoldObservedAndCalculatedValues) {
 
 TEST_F(BraxenolExample, SecondRunStartsFromTheModelFileWhenTheUserSaysYes) {
     const std::string name = "line10_inloop";
+    // The answer file beside the example (examples/README.md), and the same
+    // answer as a button press; a key press ahead of it is taken while the
+    // control file is read (the log area is cleared then).
+    const std::vector<std::string> scripts{read(fs::path(TEM_SOURCE_DIR) / "examples" / "use-model-file.script"),
+                                           "button 1003 101\n", "key y\nbutton 1003 101\n"};
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script);
+        const fs::path d = scratch(name, true);
+        const fs::path records = d / "records.txt";
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run({(d / (name + ".ivx")).string()}, script, records), 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("braxenol:"), std::string::npos) << err;  // nothing went unanswered
+        const std::string log = read(d / (name + ".log"));
+        EXPECT_NE(log.find("Reading layered-model parameters from"), std::string::npos);
+        EXPECT_EQ(log.find("Computing starting model"), std::string::npos);
+        EXPECT_EQ(log.find("4*dzWeight"), std::string::npos);
+        EXPECT_NE(log.find("Inverting with 1*dzWeight"), std::string::npos);
+        EXPECT_NE(read(records).find(name + ".m1d already exists."), std::string::npos);
+    }
+}
+
+TEST_F(BraxenolExample, ScriptLineThatMatchesNothingIsAnErrorNamingIt) {
+    const std::string name = "line10_inloop";
     const fs::path d = scratch(name, true);
-    const fs::path records = d / "records.txt";
-    // The key press is taken while the control file is read (the log area is
-    // cleared then); the button answers the model-file question.
-    EXPECT_EQ(run({(d / (name + ".ivx")).string()}, "key y\nbutton 1003 101\n", records), 0);
-    const std::string log = read(d / (name + ".log"));
-    EXPECT_NE(log.find("Reading layered-model parameters from"), std::string::npos);
-    EXPECT_EQ(log.find("Computing starting model"), std::string::npos);
-    EXPECT_EQ(log.find("4*dzWeight"), std::string::npos);
-    EXPECT_NE(log.find("Inverting with 1*dzWeight"), std::string::npos);
-    EXPECT_NE(read(records).find(name + ".m1d already exists."), std::string::npos);
+    ::testing::internal::CaptureStderr();
+    // Dialog 102 is never shown: the question goes unanswered to its timer.
+    EXPECT_EQ(run({(d / (name + ".ivx")).string()}, "dialog 102 exit 1003\n"), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("braxenol: kit script error: "), std::string::npos) << err;
+    EXPECT_NE(err.find(" line 1 (dialog 102 exit 1003): "), std::string::npos) << err;
+    EXPECT_NE(err.find("no answer to dialog 101 \"" + name + ".m1d already exists.\""), std::string::npos) << err;
+    EXPECT_NE(err.find("Use " + name + ".m1d for starting model?"), std::string::npos) << err;
 }
 
 TEST_F(BraxenolExample, WithoutAnAnswerTheModelFileIsNotUsed) {
@@ -365,6 +387,16 @@ TEST_F(BraxenolExample, ControlFileFromTheSelectorOrNone) {
     EXPECT_EQ(run({}, "file-cancel\n"), 1);
     EXPECT_EQ(run({(d / "absent").string()}, "file-cancel\n"), 1);
     EXPECT_FALSE(fs::exists(d / "absent.log"));
+
+    // Unscripted, the selector says what it was looking for.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({(d / "absent").string()}), 1);
+    EXPECT_EQ(run({}), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string cancelled = "braxenol: no answer to the file selector \"Select KASPERO *.ivx file\"";
+    EXPECT_NE(err.find(cancelled), std::string::npos) << err;
+    EXPECT_NE(err.find("command line: \"" + (d / "absent").string() + "\" (not found)"), std::string::npos) << err;
+    EXPECT_NE(err.find("no file was named on the command line"), std::string::npos) << err;
 
     // Without an argument the selector's answer is used; ".ivx" is added to
     // an argument without an extension.
