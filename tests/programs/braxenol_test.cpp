@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <QtGui/QImage>
+
 #include "kit/kit.h"
 
 namespace fs = std::filesystem;
@@ -263,6 +265,44 @@ TEST_F(BraxenolExample, ModelsRecoverTheTrueEarthWhereTheDataResolveIt) {
             }
             EXPECT_GE(checked, 2);
             EXPECT_GE(in_conductor, 1);
+        }
+    }
+}
+
+// Pixels of a picture that are not the white background.
+int marked(const QImage& img, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = std::max(0, y1); y <= std::min(img.height() - 1, y2); ++y)
+        for (int x = std::max(0, x1); x <= std::min(img.width() - 1, x2); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+    return n;
+}
+
+TEST_F(BraxenolExample, TextOfTheProgressPlotStaysOnThePageAndBeforeThePanelFrames) {
+    for (const auto& name : kExamples) {
+        SCOPED_TRACE(name);
+        const QImage img(QString::fromStdString(out(name, ".png").string()));
+        ASSERT_FALSE(img.isNull());
+        const int w = img.width(), h = img.height();
+        // The page's border lies on its outermost pixels; no text reaches
+        // the two pixels inside it.
+        EXPECT_EQ(marked(img, 1, 1, w - 2, 2), 0) << "top";
+        EXPECT_EQ(marked(img, 1, h - 3, w - 2, h - 2), 0) << "bottom";
+        EXPECT_EQ(marked(img, 1, 1, 2, h - 2), 0) << "left";
+        EXPECT_EQ(marked(img, w - 3, 1, w - 2, h - 2), 0) << "right";
+        // The texts at the top of each panel (job, station and misfits) end
+        // before the panel's right frame: nothing lies just beyond the frame
+        // along their rows. Panels: page x 1.5..11.5 and 13.5..23.5 of 24,
+        // y from 17.5 of 18 down.
+        const int top = static_cast<int>((1 - 17.5 / 18) * h);
+        for (double right : {11.5 / 24, 23.5 / 24}) {
+            // The frame's column: the one near there that is dark all along the rows.
+            int frame = -1;
+            for (int x = static_cast<int>(right * w) - 3; x <= static_cast<int>(right * w) + 3; ++x)
+                if (marked(img, x, top + 1, x, top + h / 6) == h / 6) frame = x;
+            ASSERT_GE(frame, 0) << right;
+            // (The ticks on the frame may reach one pixel past it.)
+            EXPECT_EQ(marked(img, frame + 2, top + 1, frame + 4, top + h / 6), 0) << "beyond the frame at " << frame;
         }
     }
 }
