@@ -23,12 +23,18 @@ std::optional<std::pair<int, clock::time_point>> earliest_timer() {
     return best;
 }
 
-bool accept(int32_t type, const message& msg) {
+bool accept(int32_t& type, message& msg) {
     if (!message_enabled(type)) return false;
     if (type == msg_menu && menu_has_command(msg.VALUE1) && !menu_command_enabled(msg.VALUE1)) {
         current_front_end().note("skipped", "menu command " + std::to_string(msg.VALUE1) + " is greyed",
                                  msg.VALUE1);
         return false;
+    }
+    if (type == msg_menu && menu_command_closes(msg.VALUE1)) {
+        const int win = msg.WIN;
+        type = msg_close;
+        msg = message{};
+        msg.WIN = win;
     }
     return true;
 }

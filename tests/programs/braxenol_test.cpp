@@ -400,6 +400,7 @@ TEST_F(BraxenolExample, RunsEndingEarlyLeaveTheirInputsAsTheyWere) {
     // message waiting, a close request among them ends the run.
     const std::vector<Case> cases{
         {"close request while inverting", false, "key a\nkey b\nclose\n", true},
+        {"File > Exit while inverting", false, "key a\nkey b\nmenu 40002\n", true},
         {"close request after No", true, "key a\nbutton 1002 101\nkey b\nclose\n", true},
         {"Cancel at the model-file question", true, "key a\nbutton 1004 101\n", false},
     };
