@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
-#include <QtWidgets/QMenu>
-#include <QtWidgets/QMenuBar>
 
 #include "engine/braxenol.h"
 #include "x_display.h"
@@ -36,22 +34,7 @@ protected:
 
     QMainWindow* main() { return kit::qt::window_widget(0); }
 
-    // Chooses File > `item_text` with the mouse, as a user does.
-    void choose(const QString& item_text) {
-        QMenuBar* bar = main()->menuBar();
-        QAction* file = nullptr;
-        for (QAction* a : bar->actions())
-            if (a->text() == "&File") file = a;
-        ASSERT_NE(file, nullptr);
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(file).center());
-        QMenu* menu = file->menu();
-        ASSERT_TRUE(settle([&] { return menu->isVisible(); }));
-        QAction* item = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == item_text) item = a;
-        ASSERT_NE(item, nullptr) << item_text.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
-    }
+    void choose(const QString& item_text) { choose_from_menu_bar(main(), "&File", item_text); }
 };
 
 TEST_F(QtBraxenolMenu, FileExitIsACloseRequestOfTheMainWindow) {
