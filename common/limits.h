@@ -27,6 +27,18 @@ static_assert(MXPR >= 2 * MXLAYER - 1, "every parameter of the largest model fit
 static_assert(MXDR == 269, "the residual vector of 128 windows and 48 layers");
 
 // ---- metadata records -------------------------------------------------------
+inline constexpr int32_t MXChn = 16;        // receiver channels of a metadata record
+inline constexpr int32_t MTxXYZ = 8;        // highest transmitter vertex index (Kaspero)
+inline constexpr int32_t MTxXYZVeltris = 32;  // highest transmitter vertex index (Veltris)
+inline constexpr int32_t MTxXYZPantero = 2;   // highest transmitter vertex index (Pantero)
+inline constexpr int32_t MRxXYZ = 4;        // highest receiver point index
+inline constexpr int32_t MRxXYZPantero = 2;   // highest receiver point index (Pantero)
+inline constexpr int32_t MChTxPoint = 8;    // transmitter points of the channel record
+inline constexpr int32_t MChRxPoint = 4;    // receiver points per channel
+inline constexpr int32_t MMdField = 128;    // value fields of one metadata record
+inline constexpr int32_t MMdSubField = 16;  // sub-fields of a grid record
+static_assert(MTxXYZ <= MTxXYZVeltris && MTxXYZPantero <= MTxXYZ);
+static_assert(MRxXYZPantero <= MRxXYZ);
 
 // ---- data-file readers -------------------------------------------------------
 
