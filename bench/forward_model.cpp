@@ -59,7 +59,7 @@ void BM_inloop_response(benchmark::State& state) {
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_inloop_response)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_inloop_response)->Arg(3)->Arg(10)->Arg(30)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_inloop_jacobian(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
@@ -73,7 +73,7 @@ void BM_inloop_jacobian(benchmark::State& state) {
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_inloop_jacobian)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_inloop_jacobian)->Arg(3)->Arg(10)->Arg(30)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_fixed_loop_response(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
@@ -85,7 +85,7 @@ void BM_fixed_loop_response(benchmark::State& state) {
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_fixed_loop_response)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fixed_loop_response)->Arg(3)->Arg(10)->Arg(30)->Arg(40)->Unit(benchmark::kMillisecond);
 
 void BM_fixed_loop_jacobian(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
@@ -100,6 +100,6 @@ void BM_fixed_loop_jacobian(benchmark::State& state) {
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_fixed_loop_jacobian)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fixed_loop_jacobian)->Arg(3)->Arg(10)->Arg(30)->Arg(40)->Unit(benchmark::kMillisecond);
 
 }  // namespace
