@@ -110,12 +110,12 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
 
 template <class P>
 void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename P::real> vs, typename P::real dx,
-                std::span<float> out, int32_t& ierr) {
+                std::span<float> out, int32_t& ierr, bool quiet = false) {
     using T = typename P::real;
     ierr = 0;
     if (plan.ntw < 1) return;
     if (plan.too_short) {
-        report({P::tag, "Log-spaced TEM transient too short to integration over time windows"});
+        if (!quiet) report({P::tag, "Log-spaced TEM transient too short to integration over time windows"});
         std::fill(out.begin(), out.end(), 0.0f);
         ierr = 1;
         return;
@@ -131,7 +131,7 @@ void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename
     }
     for (int32_t j = 0; j < NTS; ++j) u[j] = plan.times[j] * vs[j];
     if (plan.drop_waveform) {
-        report({P::tag, "TEM transient too short after integration over Tx waveform",
+        if (!quiet) report({P::tag, "TEM transient too short after integration over Tx waveform",
                 "will drop integration over Tx waveform"});
         std::copy_n(u.begin(), NTS, w.begin());
     } else {
@@ -175,8 +175,8 @@ void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::spa
 }
 
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
-               int32_t& ierr) {
-    apply_plan<eight_byte>(plan, DTDKR, 0.15, FTDTWKR, ierr);
+               int32_t& ierr, bool quiet) {
+    apply_plan<eight_byte>(plan, DTDKR, 0.15, FTDTWKR, ierr, quiet);
 }
 
 }  // namespace tem_dvds::core
