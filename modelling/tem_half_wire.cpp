@@ -267,7 +267,10 @@ void b_hedhalfz0quad(float P0, float P1, float Q, float t, float sigma, std::arr
         const float sn = norm3(s);
         const float d = norm3({s[0] - sprev[0], s[1] - sprev[1], s[2] - sprev[2]});
         const float e = std::max(0.1f, std::min(d / dprev, 1.0f)) * d;
-        if (e < 1e-12f || e / (sn + 1e-16f) < 0.001f) break;
+        // An absolute floor of 1e-12 would accept the first level for every
+        // real field (B of a segment is far below 1e-12 T): the floor here
+        // only ends integrals of nothing.
+        if (e < 1e-30f || e / (sn + 1e-16f) < 0.001f) break;
         sprev = s;
         nprev = X.size();
         dprev = d;
