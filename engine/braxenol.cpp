@@ -10,6 +10,7 @@
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
+#include "common/limits.h"
 #include "common/get_file.h"
 #include "common/log_file.h"
 #include "common/prg.h"
@@ -50,10 +51,9 @@ constexpr float fTol = 0.1f;
 // their weight (the multiplier goes in under a square root).
 constexpr float fBackgroundWeight = 16.0f;
 
-// Parameter and residual vectors of the minimiser: 128 windows and 48
-// layers give at most 128 + 3*48 - 3 rows.
-std::array<float, 128> FPR{};
-std::array<float, 269> FDR{};
+// Parameter and residual vectors of the minimiser.
+std::array<float, tem_limits::MXPR> FPR{};
+std::array<float, tem_limits::MXDR> FDR{};
 
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
 

@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <span>
 
+#include "common/limits.h"
 #include "review_plots/qcc_axes.h"
 
 namespace inv_plot {
 
-inline constexpr int32_t MXTW = 128;
-inline constexpr int32_t MXLAYER = 48;
+inline constexpr int32_t MXTW = tem_limits::MXTW;
+inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 
 // ---- the picture of the last call (rebuilt at every call) --------------------------
 

@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <span>
 
+#include "common/limits.h"
+
 namespace cdi_math {
 
-inline constexpr int32_t MLYR = 48;
-inline constexpr int32_t MT = 128;
+inline constexpr int32_t MLYR = tem_limits::MXLAYER;
+inline constexpr int32_t MT = tem_limits::MXTW;
 
 extern int32_t NLYR;                            // layers of the model
 extern std::array<float, MLYR> FSIGLYR;         // layer conductivities (entry i at [i - 1])

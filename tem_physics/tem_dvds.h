@@ -33,12 +33,14 @@
 #include <span>
 #include <vector>
 
+#include "common/limits.h"
+
 namespace tem_dvds {
 
-inline constexpr int32_t MLAYER = 48;  // most layers of any model
-inline constexpr int32_t MTW = 128;    // most kept windows
+inline constexpr int32_t MLAYER = tem_limits::MXLAYER;  // most layers of any model
+inline constexpr int32_t MTW = tem_limits::MXTW;        // most kept windows
 inline constexpr int32_t MTS = 128;    // most samples of the time grid
-inline constexpr int32_t MTXWF = 32;   // most waveform points
+inline constexpr int32_t MTXWF = tem_limits::MXTXWF;    // most waveform points
 inline constexpr int32_t MRS = 72;     // most distance samples
 inline constexpr int32_t MF = 228;     // highest index of the frequency grid
 inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid

@@ -15,7 +15,6 @@
 #include "common/prg.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
-#include "common/tmp_data.h"
 #include "kit/kit.h"
 
 namespace common_test {
@@ -69,9 +68,6 @@ protected:
         kit::script::reset();
         log_file::reset_for_test();
         str_util::reset_enumeration_memory();
-        int32_t ierr = 0;
-        tmp_data::tmp_initialize();
-        tmp_data::linelist_initialize(ierr);
         stop_program_hook::install(stop_program_hook::throw_stopped);
     }
     void TearDown() override {
