@@ -15,6 +15,7 @@
 #include "modelling/quola_fwd.h"
 #include "modelling/tem_data.h"
 #include "modelling/tem_half.h"
+#include "tem_physics/tem_dvds.h"
 
 namespace {
 
@@ -95,6 +96,47 @@ TEST(QuolaForward, ThreeLayersAgainstDirectQuadrature) {
                 EXPECT_NEAR(got, want, 0.005 * scale) << "window " << w << " receiver " << i << " component " << c;
             }
         }
+    }
+}
+
+TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
+    // The same sounding through the engine's in-loop forward model (its own
+    // filters, its own loop treatment): centre of the loop, vertical dB/dt.
+    const reference ref = read_reference();
+    base_model();
+    md::NLAYER = 3;
+    md::LAYERRES[0] = 50.0f;
+    md::LAYERRES[1] = 5.0f;
+    md::LAYERRES[2] = 200.0f;
+    md::LAYERTHK[0] = 20.0f;
+    md::LAYERTHK[1] = 40.0f;
+    md::TXRAMP = 20.0f;
+    md::RXAREA = 1.0f;
+    set_windows(ref.windows);
+    int32_t status = -1;
+    quola_fwd::quolafwd(status);
+    ASSERT_EQ(status, 0);
+
+    const size_t n = ref.windows.size();
+    std::vector<float> tb(n), te(n);
+    for (size_t k = 0; k < n; ++k) {
+        tb[k] = static_cast<float>(ref.windows[k][0]);
+        te[k] = static_cast<float>(ref.windows[k][1]);
+    }
+    const std::vector<float> wft{0.0f, 2.0e-5f}, wfi{1.0f, 0.0f};
+    int32_t kept = 0, ierr = 0;
+    std::array<int32_t, 128> index{};
+    tem_dvds::tem_dvds_allocate(48, 50.0f / 1.2214028f, 70.72f * 1.2214028f, static_cast<int32_t>(n), tb, te, 25.0f,
+                                2, 2.0e-5f, wft, wfi, kept, index, ierr);
+    ASSERT_EQ(ierr, 0);
+    ASSERT_EQ(kept, static_cast<int32_t>(n));
+    const std::vector<float> res{50.0f, 5.0f, 200.0f}, thk{20.0f, 40.0f, 0.0f};
+    std::array<float, 128> vz{};
+    tem_dvds::inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 3, res, thk, static_cast<int32_t>(n), vz, status);
+    ASSERT_EQ(status, 0);
+    for (size_t k = 0; k < n; ++k) {
+        const double quola = td::HRX[0].UVMOD[k][2] * 1e-6;
+        EXPECT_NEAR(quola, vz[k], 0.005 * std::fabs(vz[k])) << k;
     }
 }
 
