@@ -34,7 +34,7 @@ void initmodel(int32_t& status) {
     HEADER.fill(std::string());
     PROJECT = "Quola Modeling";
     LINE = "1";
-    LENGTHUNITS = "m";
+    LENGTHUNITS = "m ";  // a 2-character text
     TXID = 1.0f;
     TXRAMP = 50.0f;
     TXFREQ = 1.0f;
