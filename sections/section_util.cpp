@@ -139,7 +139,8 @@ float dist2line(float px, float py, float x1, float y1, float x2, float y2) {
 float asinh10(float value) {
     if (value == 0.0f) return 0.0f;
     const float h = value / 2.0f;
-    const float r = std::log10(std::fabs(h) + std::sqrt(h * h + 1.0f));
+    // hypot keeps h*h from overflowing for magnitudes beyond 1E19.
+    const float r = std::log10(std::fabs(h) + std::hypot(h, 1.0f));
     return value < 0.0f ? -r : r;
 }
 
