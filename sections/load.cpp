@@ -145,7 +145,11 @@ void get_model_data(std::string_view sPath, int32_t& status) {
     } else if (ext == ".MTM") {
         cnt_data::IMODTYPE = 2;
         mtm_file::mtm_read(SMODFILE, status);
-        if (status != 0) return;
+        // A grid that failed its checks is not loaded.
+        if (status != 0) {
+            clear_model();
+            return;
+        }
         mtm_file::mtd_stns(file_util::sibling_name(SMODFILE, ".MTD"), status);
         if (status != 0) {
             clear_model();
