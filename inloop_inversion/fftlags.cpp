@@ -12,6 +12,7 @@
 #include "inloop_inversion/inl_half.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/pyl_fwd1d_tables.h"
 #include "numerics/cspline.h"
 
 namespace inloop_inversion::pyl_fwd1d {
@@ -110,16 +111,59 @@ float lagged_sum(const lag_filter& f, lag_cache& c, float u, rkernel fun, float 
     }
 }
 
-void report(std::initializer_list<std::string> lines, bool fatal) {
+}  // namespace
+
+void table_report(std::initializer_list<std::string> lines, bool fatal) {
     int32_t n = 0;
     for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = l;
     log_file::logerr(n);
     if (fatal) stop_program(1);
 }
 
+namespace {
+
 std::string es14_5(float x) { return fortran_format::write("(ES14.5)", {x}).value_or("*"); }
+void report(std::initializer_list<std::string> lines, bool fatal) { table_report(lines, fatal); }
 
 }  // namespace
+
+float evaluate_table(const time_table& tab, float T0, float TM, float T1, float T2, const char* label,
+                     const char* what) {
+    const int32_t N = tab.n;
+    const std::span<const float> T(tab.t, static_cast<std::size_t>(N)), Y(tab.y, static_cast<std::size_t>(N)),
+        Y2(tab.y2, static_cast<std::size_t>(N));
+    if (T2 < T0) {
+        report({std::string(label) + ".WARNING", "T2=" + es14_5(T2) + " < T0=" + es14_5(T0),
+                "will use " + std::string(what) + "(T0) value."},
+               false);
+        return Y[0];
+    }
+    if (T1 > TM) {
+        report({std::string(label) + ".WARNING", "T1=" + es14_5(T1) + " > TM=" + es14_5(TM),
+                "will use " + std::string(what) + "(TM) value."},
+               false);
+        return Y[static_cast<std::size_t>(N - 1)];
+    }
+    const float dt = T2 - T1;
+    const float spacing = std::nextafter(T1, INFINITY) - T1;
+    if (dt >= 100.0f * spacing) return cspline::fcspline_quad(N, T, Y, Y2, T1, T2) / dt;
+    return cspline::fcspline_get(N, T, Y, Y2, T1, 0);
+}
+
+void build_b_table(int32_t n, const float* T, const float* V, float* V2, float* B, float* B2, const char* label) {
+    int32_t istat = 0;
+    const auto un = static_cast<std::size_t>(n);
+    cspline::cspline_set_r4(n, std::span<const float>(T, un), std::span<const float>(V, un), 1.0E32f, 1.0E32f,
+                            std::span<float>(V2, un), istat);
+    if (istat != 0) report({std::string(label) + ".ERROR", "CSpline_Set returned iError = " + std::to_string(istat)}, true);
+    const auto& p = pyl_data::st;
+    const float B1 = inl_half::fcinl_bhs_step(ms.fRadius, T[0], p.fSig[0]);
+    const float Bn = inl_half::fcinl_bhs_step(ms.fRadius, T[n - 1], p.fSig[static_cast<std::size_t>(p.NLayer - 1)]);
+    dbdt2b_splinequad(n, T, V, V2, B1, Bn, B);
+    cspline::cspline_set_r4(n, std::span<const float>(T, un), std::span<const float>(B, un), 1.0E32f, 1.0E32f,
+                            std::span<float>(B2, un), istat);
+    if (istat != 0) report({std::string(label) + ".ERROR", "CSpline_Set returned iError = " + std::to_string(istat)}, true);
+}
 
 float flagft0(float u, rkernel fun, float tol, int32_t& nterms, int32_t first) {
     return lagged_sum(kCos, cache_cos, u, fun, tol, nterms, first);
@@ -168,32 +212,11 @@ float fftlags(int32_t ib, int32_t ik, rkernel fun, float tol, float tau, float c
             ms.fTcs[static_cast<std::size_t>(j - 1)] = tau * e;
             ms.fVcs[static_cast<std::size_t>(j - 1)] = c * S / e;
         }
-        int32_t istat = 0;
-        cspline::cspline_set_r4(N, ms.fTcs, ms.fVcs, 1.0E32f, 1.0E32f, ms.fV2cs, istat);
-        if (istat != 0) report({"fFTLagS.ERROR", "CSpline_Set returned iError = " + std::to_string(istat)}, true);
-        const auto& p = pyl_data::st;
-        const float B1 = inl_half::fcinl_bhs_step(ms.fRadius, ms.fTcs[0], p.fSig[0]);
-        const float Bn = inl_half::fcinl_bhs_step(ms.fRadius, ms.fTcs[static_cast<std::size_t>(N - 1)],
-                                                  p.fSig[static_cast<std::size_t>(p.NLayer - 1)]);
-        dbdt2b_splinequad(N, ms.fTcs.data(), ms.fVcs.data(), ms.fV2cs.data(), B1, Bn, ms.fBcs.data());
-        cspline::cspline_set_r4(N, ms.fTcs, ms.fBcs, 1.0E32f, 1.0E32f, ms.fB2cs, istat);
-        if (istat != 0) report({"fFTLagS.ERROR", "CSpline_Set returned iError = " + std::to_string(istat)}, true);
+        build_b_table(N, ms.fTcs.data(), ms.fVcs.data(), ms.fV2cs.data(), ms.fBcs.data(), ms.fB2cs.data(), "fFTLagS");
     }
-    const int32_t N = ms.NTCS;
-    const auto& Y = ib == 0 ? ms.fVcs : ms.fBcs;
-    const auto& Y2 = ib == 0 ? ms.fV2cs : ms.fB2cs;
-    if (T2 < T0) {
-        report({"fFTLagS.WARNING", "T2=" + es14_5(T2) + " < T0=" + es14_5(T0), "will use F(T0) value."}, false);
-        return Y[0];
-    }
-    if (T1 > TM) {
-        report({"fFTLagS.WARNING", "T1=" + es14_5(T1) + " > TM=" + es14_5(TM), "will use F(TM) value."}, false);
-        return Y[static_cast<std::size_t>(N - 1)];
-    }
-    const float dt = T2 - T1;
-    const float spacing = std::nextafter(T1, INFINITY) - T1;
-    if (dt >= 100.0f * spacing) return cspline::fcspline_quad(N, ms.fTcs, Y, Y2, T1, T2) / dt;
-    return cspline::fcspline_get(N, ms.fTcs, Y, Y2, T1, 0);
+    const time_table tab{ms.NTCS, ms.fTcs.data(), ib == 0 ? ms.fVcs.data() : ms.fBcs.data(),
+                         ib == 0 ? ms.fV2cs.data() : ms.fB2cs.data()};
+    return evaluate_table(tab, T0, TM, T1, T2, "fFTLagS", "F");
 }
 
 }  // namespace inloop_inversion::pyl_fwd1d

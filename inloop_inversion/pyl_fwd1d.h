@@ -15,6 +15,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <span>
 
 #include "common/limits.h"
 
@@ -58,6 +59,9 @@ struct module_state {
     // Time tables (fftlags).
     int32_t NTCS = 0;
     std::array<float, MTCS> fTcs{}, fVcs{}, fV2cs{}, fBcs{}, fB2cs{};
+    // Time tables of the sine-transform variant (fcinl_1d_tem).
+    int32_t NTV = 0;
+    std::array<float, 128> fTv{}, fVv{}, fV2v{}, fBv{}, fB2v{};
     void reset();
 };
 extern module_state ms;
@@ -105,5 +109,27 @@ zfloat zf3zh(float lambda);
 void recur(float lambda, zfloat& Z1, zfloat& Z0);
 // Late-time dB/dt at the centre of a circular loop of area A on a half-space.
 float fpyl_latetime(float area, float sigma, float t);
+
+// ---- the same response by a reflection kernel and fixed filters --------------
+// (nothing in the program calls these; they read the state of the last pylfwd)
+
+// Twin of fftlags on the fixed-filter sine transform of fhed_1d_hz_w.
+float fcinl_1d_tem(int32_t ib, float c, float T0, float TM, float T1, float T2, int32_t first);
+// -Im H(omega), H = int lambda R(lambda) J1(lambda a) dlambda (2/a times the
+// secondary vertical field at the centre per ampere).
+float fhed_1d_hz_w(float omega);
+// H(omega) of a half-space of conductivity sigma, closed form (series for
+// q = a^2 sigma mu0 omega up to 0.45).
+void zcinl_hs_hz_w(zfloat& H, float omega, float sigma, float a);
+// Layered-earth kernel lambda R(lambda), R the reflection coefficient.
+void zhed_1d_hz_kr(zfloat& K, float lambda);
+zfloat zhed_1d_hz_kr_fn(float lambda);
+// Diagnostics: kernel comparisons written to FwKernel.csv and FkKernel.csv
+// in the current folder; they end the program when a model is loaded.
+void check_cinl_hs_tem();
+void check_fwkernel();
+void check_fkkernel(float omega);
+// Smallest and largest of x(1..n), n >= 1.
+void minmaxval(int32_t n, std::span<const float> x, float& xmin, float& xmax);
 
 }  // namespace inloop_inversion::pyl_fwd1d

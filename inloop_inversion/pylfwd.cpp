@@ -170,7 +170,10 @@ void pylfwd(int32_t& ier) {
         }
         const float sbar = S / D;
         ms.fWLow = 1.0E-4f / (sbar * D * D);
-        ms.fWHigh = 3000.0f / (st.fSig[0] * st.fThk[0] * st.fThk[0]);
+        // Where the top layer is some 40 skin depths thick (omega mu0 sigma1
+        // h1^2 = 3000): without mu0 the limit would sit where the top layer
+        // is a small fraction of a skin depth.
+        ms.fWHigh = 3000.0f / (kMu0 * st.fSig[0] * st.fThk[0] * st.fThk[0]);
     }
     ms.fXMin = 1.0E-4f;
     ms.fXMax = 1000.0f;
