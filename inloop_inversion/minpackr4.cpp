@@ -49,4 +49,23 @@ void lmder1(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<
     if (info == 8) info = 4;
 }
 
+void fdjac2(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span<const float> fvec, mat_view fjac,
+            int32_t& iflag, float epsfcn) {
+    minpack::fdjac2(fcn, m, n, x, fvec, fjac, iflag, epsfcn);
+}
+void lmpar(int32_t n, mat_view r, std::span<const int32_t> ipvt, std::span<const float> diag,
+           std::span<const float> qtb, float delta, float& par, std::span<float> x, std::span<float> sdiag) {
+    minpack::lmpar(n, r, ipvt, diag, qtb, delta, par, x, sdiag);
+}
+void qrfac(int32_t m, int32_t n, mat_view a, bool pivot, std::span<int32_t> ipvt, std::span<float> rdiag,
+           std::span<float> acnorm) {
+    minpack::qrfac(m, n, a, pivot, ipvt, rdiag, acnorm);
+}
+void qrsolv(int32_t n, mat_view r, std::span<const int32_t> ipvt, std::span<const float> diag,
+            std::span<const float> qtb, std::span<float> x, std::span<float> sdiag) {
+    minpack::qrsolv(n, r, ipvt, diag, qtb, x, sdiag);
+}
+float vecnorm(int32_t n, std::span<const float> x) { return minpack::vecnorm(n, x); }
+float vecnorm0(int32_t n, std::span<const float> x) { return minpack::vecnorm0(n, x); }
+
 }  // namespace inloop_inversion::minpackr4

@@ -41,12 +41,16 @@ void lmder(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<f
            std::span<float> fvec, mat_view fjac, float ftol, float xtol, float gtol, int32_t maxfev, int32_t mode,
            float factor, int32_t nprint, int32_t& info, int32_t& nfev, int32_t& njev, std::span<int32_t> ipvt);
 
-// The shared routines serve unchanged.
-using minpack::fdjac2;
-using minpack::lmpar;
-using minpack::qrfac;
-using minpack::qrsolv;
-using minpack::vecnorm;
-using minpack::vecnorm0;
+// The shared routines, unchanged.
+void fdjac2(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span<const float> fvec, mat_view fjac,
+            int32_t& iflag, float epsfcn);
+void lmpar(int32_t n, mat_view r, std::span<const int32_t> ipvt, std::span<const float> diag,
+           std::span<const float> qtb, float delta, float& par, std::span<float> x, std::span<float> sdiag);
+void qrfac(int32_t m, int32_t n, mat_view a, bool pivot, std::span<int32_t> ipvt, std::span<float> rdiag,
+           std::span<float> acnorm);
+void qrsolv(int32_t n, mat_view r, std::span<const int32_t> ipvt, std::span<const float> diag,
+            std::span<const float> qtb, std::span<float> x, std::span<float> sdiag);
+float vecnorm(int32_t n, std::span<const float> x);
+float vecnorm0(int32_t n, std::span<const float> x);
 
 }  // namespace inloop_inversion::minpackr4
