@@ -10,6 +10,9 @@
 #pragma once
 
 #include <array>
+#include <cmath>
+
+#include "numerics/filter_store.h"
 
 namespace inloop_inversion::anderson {
 
@@ -21,5 +24,11 @@ extern const std::array<float, 283> W0;
 extern const std::array<float, 283> W1;
 extern const std::array<float, 281> WCOS;
 extern const std::array<float, 266> WSIN;
+
+// The same as named filters: weight m (1-based) at exp(0.2 m - shift).
+inline const filter_store::filter<float> w0{"Anderson J0 (283)", 1, 283, 0.2, 26.0 - std::log(Y1), W0};
+inline const filter_store::filter<float> w1{"Anderson J1 (283)", 1, 283, 0.2, 26.0 - std::log(Y1), W1};
+inline const filter_store::filter<float> wcos{"Anderson cos (281)", 1, 281, 0.2, SCOS, WCOS};
+inline const filter_store::filter<float> wsin{"Anderson sin (266)", 1, 266, 0.2, SSIN, WSIN};
 
 }  // namespace inloop_inversion::anderson

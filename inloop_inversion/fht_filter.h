@@ -17,6 +17,8 @@
 #include <cstdint>
 #include <span>
 
+#include "numerics/filter_store.h"
+
 namespace inloop_inversion::fht_filter {
 
 using zfloat = std::complex<float>;
@@ -26,6 +28,8 @@ using rkernel = float (*)(float omega);
 inline constexpr int32_t SIN_FIRST = -100;
 inline constexpr int32_t SIN_LAST = 79;
 extern const std::array<float, 180> FWSIN;  // sqrt(2/pi) int f(w) sin(w t) dw, generated
+inline constexpr filter_store::filter<float> fwsin180{"FWSIN (in-loop)", SIN_FIRST, SIN_LAST, 0.2, 0.00827968027,
+                                                     FWSIN};
 
 inline constexpr int32_t MR = 82;   // radii of one zconvj01 table
 inline constexpr int32_t MT = 117;  // times of one convsin table
