@@ -223,7 +223,9 @@ TEST_F(SineRoute, KernelDiagnosticsWriteTheirFileAndEndTheRun) {
         // larger wavenumbers its real part is the rounding of Z1/(Z1 + Z0)
         // near 1/2, which the comparison shows.
         const double rel = std::stod(row.substr(row.rfind(',', row.size() - 2) + 1));
-        if (rows < 20) EXPECT_LT(rel, 1.0E-3) << row;
+        if (rows < 20) {
+            EXPECT_LT(rel, 1.0E-3) << row;
+        }
     }
     EXPECT_EQ(rows, 70);
 }
