@@ -9,14 +9,14 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
-#include "numerics/filter_store.h"
+#include "tem_physics/fht_math.h"
 
 namespace inloop_inversion::fht_filter {
 
 namespace {
 
-constexpr int32_t HFIRST = filter_store::ENGINE_FIRST;  // -100
-constexpr int32_t HLAST = filter_store::ENGINE_LAST;    // 119
+constexpr int32_t HFIRST = fht_math::FW_FIRST;  // -100
+constexpr int32_t HLAST = fht_math::FW_LAST;    // 119
 constexpr double kSinShift = 0.00827968027;
 constexpr float kRootHalfPi = 1.25331414f;
 constexpr float kTiny = 1.17549435E-38f;
@@ -45,9 +45,7 @@ void report(std::initializer_list<std::string> lines) {
 std::string g14(float v) { return fortran_format::write("(1P,G14.4)", {v}).value_or("*"); }
 std::string g12(float v) { return fortran_format::write("(1P,G12.3)", {v}).value_or("*"); }
 
-const filter_store::filter<float>& hankel(int32_t iOrder) {
-    return iOrder == 0 ? filter_store::engine_fwj0 : filter_store::engine_fwj1;
-}
+fht_math::weights hankel(int32_t iOrder) { return iOrder == 0 ? fht_math::FWJ0 : fht_math::FWJ1; }
 
 // The summation shared by the four routines: first pass 0 down to -50, then
 // the lower tail to `lo` and the upper tail to `hi`, each stopped at the
@@ -112,14 +110,14 @@ void zzconvj01(zfloat& z, int32_t iOrder, int32_t iNew, zkernel fun, float R) {
         cc.zz_ok[0] = false;
     }
     const float r = cc.zz_R;
-    const auto& W = hankel(iOrder);
+    const auto W = hankel(iOrder);
     auto term = [&](int32_t i) {
         const auto k = static_cast<std::size_t>(i - HFIRST);
         if (!cc.zz_ok[k]) {
             cc.zz[k] = fun(static_cast<float>(std::exp(kStep * i) / r));
             cc.zz_ok[k] = true;
         }
-        return W.weight(i) * cc.zz[k];
+        return W[k] * cc.zz[k];
     };
     z = filter_sum<zfloat>(HFIRST, HLAST, term, "zZConvJ01", "x") / r;
 }
@@ -163,7 +161,7 @@ void zconvj01(int32_t iOrder, int32_t iPow, int32_t iNew, zkernel fun, float Rmi
     }
     NR = n;
     if (iNew == 1) cc.zt_ok.fill(false);
-    const auto& W = hankel(iOrder);
+    const auto W = hankel(iOrder);
     for (int32_t j = 0; j < n; ++j) {
         const float r = static_cast<float>(Rmin * std::exp(kStep * j));
         R[static_cast<std::size_t>(j)] = r;
@@ -175,7 +173,7 @@ void zconvj01(int32_t iOrder, int32_t iPow, int32_t iNew, zkernel fun, float Rmi
                 cc.zt[k] = fun(lam);
                 cc.zt_ok[k] = true;
             }
-            return W.weight(i) * std::pow(lam, static_cast<float>(iPow)) * cc.zt[k];
+            return W[static_cast<std::size_t>(i - HFIRST)] * std::pow(lam, static_cast<float>(iPow)) * cc.zt[k];
         };
         H[static_cast<std::size_t>(j)] = filter_sum<zfloat>(HFIRST, HLAST, term, "ZConvJ01", "x") / r;
     }

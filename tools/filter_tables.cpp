@@ -12,7 +12,8 @@
 //                         window m = -100..119 of FWFHT (numerics/filter_store.h)
 //   FWSIN240              Quola's 4-byte sine, and the tail constants of both
 //                         of its sine routines
-// and Mirso's 180-weight 4-byte sine filter, inloop_inversion/fht_filter_tables.cpp.
+// and inloop_inversion/fht_filter_tables.cpp, the in-loop program's
+// 180-weight 4-byte sine filter.
 //
 // Design. A filter approximates T(t) = ∫ f(λ) k(λt) dλ, k one of J0, J1,
 // √(2/π)·sin, √(2/π)·cos, by (1/t) Σ W(m) f(x(m)/t) with x(m) = exp(Δm − s).
