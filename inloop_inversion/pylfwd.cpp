@@ -169,6 +169,19 @@ void pylfwd(int32_t& ier) {
     auto& st = pyl_data::st;
     ier = 0;
     ++st.NFwdCall;
+    // Sizes outside the arrays, or a loop, layer or time the formulas cannot
+    // take, leave the calculated values untouched (status 1) rather than
+    // reading past the station's records.
+    bool usable = st.NLayer >= 1 && st.NLayer <= pyl_data::MLAYER && st.NTW >= 1 && st.NTW <= pyl_data::MTW &&
+                  st.fTxArea > 0.0f && st.fTxFreq > 0.0f && st.fTxRamp >= 0.0f && st.TWBegin[0] > 0.0f;
+    for (int32_t j = 0; usable && j < st.NLayer; ++j) {
+        usable = st.fSig[static_cast<std::size_t>(j)] > 0.0f &&
+                 (j == st.NLayer - 1 || st.fThk[static_cast<std::size_t>(j)] > 0.0f);
+    }
+    if (!usable) {
+        ier = 1;
+        return;
+    }
     ms.fEps = 1.0E-10f;
     const int32_t N = st.NLayer;
     if (N < 2) {

@@ -90,6 +90,34 @@ TEST_F(Pylfwd, KernelTableLimits) {
     EXPECT_EQ(pd::st.fThk[2], inl_test::kBasementThk);
 }
 
+TEST_F(Pylfwd, UnusableStationsAreRefusedBeforeAnyArrayIsRead) {
+    struct spoil {
+        const char* what;
+        void (*apply)(pd::station&);
+    };
+    const spoil cases[] = {
+        {"no windows", [](pd::station& s) { s.NTW = 0; }},
+        {"65 windows", [](pd::station& s) { s.NTW = 65; }},
+        {"no layers", [](pd::station& s) { s.NLayer = 0; }},
+        {"49 layers", [](pd::station& s) { s.NLayer = 49; }},
+        {"zero conductivity", [](pd::station& s) { s.fSig[1] = 0.0f; }},
+        {"zero thickness", [](pd::station& s) { s.fThk[0] = 0.0f; }},
+        {"no area", [](pd::station& s) { s.fTxArea = 0.0f; }},
+        {"no base frequency", [](pd::station& s) { s.fTxFreq = 0.0f; }},
+    };
+    for (const auto& c : cases) {
+        pd::st.reset();
+        inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+        inl_test::set_model(pd::st, {100.0f, 10.0f}, {30.0f});
+        pd::st.Vcalc.fill(-7.0f);
+        c.apply(pd::st);
+        int32_t ier = 0;
+        fwd::pylfwd(ier);
+        EXPECT_EQ(ier, 1) << c.what;
+        EXPECT_EQ(pd::st.Vcalc[0], -7.0f) << c.what;
+    }
+}
+
 TEST_F(Pylfwd, ReflectionFormOfTheKernelEqualsTheImpedanceRecursion) {
     inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
     inl_test::set_model(pd::st, {100.0f, 10.0f, 300.0f, 30.0f}, {20.0f, 30.0f, 50.0f});
