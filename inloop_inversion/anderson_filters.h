@@ -18,4 +18,10 @@ using filter_store::anderson::W1;
 using filter_store::anderson::WCOS;
 using filter_store::anderson::WSIN;
 
+// The same as named filters: weight m (1-based) at exp(0.2 m - shift).
+inline constexpr const filter_store::filter<float>& w0 = filter_store::anderson_w0;
+inline constexpr const filter_store::filter<float>& w1 = filter_store::anderson_w1;
+inline constexpr const filter_store::filter<float>& wcos = filter_store::anderson_wcos;
+inline constexpr const filter_store::filter<float>& wsin = filter_store::anderson_wsin;
+
 }  // namespace inloop_inversion::anderson

@@ -29,6 +29,7 @@ inline constexpr int32_t SIN_FIRST = filter_store::FWSIN180_FIRST;
 inline constexpr int32_t SIN_LAST = filter_store::FWSIN180_LAST;
 // sqrt(2/pi) int f(w) sin(w t) dw, held in the filter store
 inline constexpr const std::array<float, 180>& FWSIN = filter_store::FWSIN180;
+inline constexpr const filter_store::filter<float>& fwsin180 = filter_store::inloop_fwsin;
 
 inline constexpr int32_t MR = 82;   // radii of one zconvj01 table
 inline constexpr int32_t MT = 117;  // times of one convsin table

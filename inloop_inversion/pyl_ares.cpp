@@ -18,6 +18,7 @@ module_state ms;
 namespace {
 
 using pyl_data::st;
+using pyl_data::tw_array;
 
 inline std::size_t ix(int32_t i) { return static_cast<std::size_t>(i - 1); }
 
@@ -247,6 +248,52 @@ float ffwdvramp0(float x) {
     return residual_of(k, with_cycles(k, sigma, V));
 }
 
+namespace {
+
+// The windows from the last to the first: skip a value below the resistive
+// limit's response, start the first solved window from its late-time
+// apparent resistivity and every later one from the window solved before.
+struct window_search {
+    const tw_array& obs;
+    float (*limit)(float a, float t, float sigma);  // response of the resistive limit
+    float scale;                                    // asinh scale of the data
+    float (*start)(float obs, float t);             // late-time apparent resistivity
+    void (*fwd)(float x, float& r, float& d);
+};
+
+void solve_windows(const window_search& w, int32_t& status) {
+    bool first = true;
+    float x = 0.0f;
+    for (int32_t k = st.NTW; k >= 1; --k) {
+        ms.iTW = k;
+        const float tp = st.TWCenter[ix(k)] + 0.5f * st.fTxRamp;
+        const float obs = w.obs[ix(k)];
+        if (!(obs >= w.limit(st.fTxRadius, tp, 1.0E-6f))) continue;
+        ms.fYObs[ix(k)] = fasinh(w.scale * obs);
+        ms.fYErr[ix(k)] = st.fVerr[ix(k)] / 100.0f;
+        if (first) {
+            x = -std::log(w.start(obs, tp));
+            first = false;
+        }
+        inv_scalar(w.fwd, -13.8f, 6.9f, x, status);
+        st.fARes[ix(k)] = std::exp(-x);
+    }
+}
+
+// Late-time apparent resistivity of dB/dt v at time tp of a loop of this area.
+float late_rho(float area, float v, float tp) {
+    const float q = 1.5896E-17f * area / v;
+    return std::pow(q * q / (tp * tp * tp * tp * tp), 0.333333f);
+}
+
+float late_rho_dbdt(float vobs, float tp) { return late_rho(st.fTxArea, vobs, tp); }
+
+float late_rho_b(float bobs, float tp) {
+    return 1.0348696E-11f * std::pow(st.fTxRadius * st.fTxRadius / bobs, 0.6666667f) / tp;
+}
+
+}  // namespace
+
 void ares_dbdt(int32_t& status) {
     status = 0;
     for (int32_t k = 1; k <= st.NTW; ++k) {
@@ -254,47 +301,14 @@ void ares_dbdt(int32_t& status) {
         st.Vcalc[ix(k)] = -1.0E32f;
     }
     set_loop();
-    bool first = true;
-    float x = 0.0f;
-    for (int32_t k = st.NTW; k >= 1; --k) {
-        ms.iTW = k;
-        const float tp = st.TWCenter[ix(k)] + 0.5f * st.fTxRamp;
-        const float vobs = st.Vobs[ix(k)];
-        if (!(vobs >= inl_half::fcinl_vhs_step(st.fTxRadius, tp, 1.0E-6f))) continue;
-        ms.fYObs[ix(k)] = fasinh(1.0E10f * vobs);
-        ms.fYErr[ix(k)] = st.fVerr[ix(k)] / 100.0f;
-        if (first) {
-            const float q = 1.5896E-17f * st.fTxArea / vobs;
-            const float rho0 = std::pow(q * q / (tp * tp * tp * tp * tp), 0.333333f);
-            x = -std::log(rho0);
-            first = false;
-        }
-        inv_scalar(fwdvramp, -13.8f, 6.9f, x, status);
-        st.fARes[ix(k)] = std::exp(-x);
-    }
+    solve_windows({st.Vobs, inl_half::fcinl_vhs_step, 1.0E10f, late_rho_dbdt, fwdvramp}, status);
 }
 
 void ares_b(int32_t& status) {
     status = 0;
     for (int32_t k = 1; k <= st.NTW; ++k) st.fARes[ix(k)] = -1.0E32f;
     set_loop();
-    bool first = true;
-    float x = 0.0f;
-    for (int32_t k = st.NTW; k >= 1; --k) {
-        ms.iTW = k;
-        const float tp = st.TWCenter[ix(k)] + 0.5f * st.fTxRamp;
-        const float bobs = st.Bobs[ix(k)];
-        if (!(bobs >= inl_half::fcinl_bhs_step(st.fTxRadius, tp, 1.0E-6f))) continue;
-        ms.fYObs[ix(k)] = fasinh(1.0E12f * bobs);
-        ms.fYErr[ix(k)] = st.fVerr[ix(k)] / 100.0f;
-        if (first) {
-            const float rho0 = 1.0348696E-11f * std::pow(st.fTxRadius * st.fTxRadius / bobs, 0.6666667f) / tp;
-            x = -std::log(rho0);
-            first = false;
-        }
-        inv_scalar(fwdbramp, -13.8f, 6.9f, x, status);
-        st.fARes[ix(k)] = std::exp(-x);
-    }
+    solve_windows({st.Bobs, inl_half::fcinl_bhs_step, 1.0E12f, late_rho_b, fwdbramp}, status);
 }
 
 void dbdt_to_b(float area, float a, float ramp, int32_t N, std::span<const float> t, std::span<const float> V,
@@ -313,8 +327,7 @@ void dbdt_to_b(float area, float a, float ramp, int32_t N, std::span<const float
     for (int32_t k = N; k >= 1; --k) {
         if (!usable(k)) continue;
         const float tp = t[ix(k)] + 0.5f * ramp;
-        const float q = 1.5896E-17f * area / V[ix(k)];
-        const float rho = std::pow(q * q / (tp * tp * tp * tp * tp), 0.333333f);
+        const float rho = late_rho(area, V[ix(k)], tp);
         for (int32_t m = k; m <= N; ++m) B[ix(m)] = inl_half::fcinl_bhs_step(a, t[ix(m)] + 0.5f * ramp, 1.0f / rho);
         i0 = k;
         break;

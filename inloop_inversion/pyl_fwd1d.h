@@ -99,7 +99,10 @@ float fftlags(int32_t ib, int32_t ik, rkernel fun, float tol, float tau, float c
 void dbdt2b_splinequad(int32_t n, const float* T, const float* V, const float* V2, float B1, float Bn, float* B);
 
 // One forward run for the model and sounding in pyl_data: Vcalc, Bcalc.
-// ier: the kernel-table spline status (0).
+// ier: the kernel-table spline status (0); 1, with nothing computed, for a
+// layer count outside 1..48, a window count outside 1..64, a non-positive
+// conductivity, thickness above the basement, loop area, base frequency or
+// first window begin, or a negative ramp.
 void pylfwd(int32_t& ier);
 float fhzloop(float p);
 // F - 1 at p = omega tau, from its own table: the kernel of the time

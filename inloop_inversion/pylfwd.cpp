@@ -32,11 +32,23 @@ inline zfloat zmul(zfloat a, zfloat b) {
 inline zfloat zdiv(zfloat a, zfloat b) {
     const float c = b.real(), d = b.imag();
     if (std::fabs(c) >= std::fabs(d)) {
-        const float r = d / c, den = c + d * r;
-        return {(a.real() + a.imag() * r) / den, (a.imag() - a.real() * r) / den};
+        const float r = d / c, inv = 1.0f / (c + d * r);
+        return {(a.real() + a.imag() * r) * inv, (a.imag() - a.real() * r) * inv};
     }
-    const float r = c / d, den = c * r + d;
-    return {(a.real() * r + a.imag()) / den, (a.imag() * r - a.real()) / den};
+    const float r = c / d, inv = 1.0f / (c * r + d);
+    return {(a.real() * r + a.imag()) * inv, (a.imag() * r - a.real()) * inv};
+}
+
+// Principal square root; the modulus in 8-byte reals, where the squares of
+// the largest wavenumbers cannot overflow (the library's form guards with a
+// hypotenuse routine that costs more than the rest of the recursion).
+inline zfloat zsqrt(zfloat z) {
+    const double x = z.real(), y = z.imag();
+    const double m = std::sqrt(x * x + y * y);
+    if (m == 0.0) return {0.0f, 0.0f};
+    const double w = std::sqrt(0.5 * (m + std::fabs(x)));
+    if (x >= 0.0) return {static_cast<float>(w), static_cast<float>(y / (2.0 * w))};
+    return {static_cast<float>(std::fabs(y) / (2.0 * w)), static_cast<float>(std::copysign(w, y))};
 }
 
 }  // namespace
@@ -47,10 +59,10 @@ void recur(float lambda, zfloat& Z1, zfloat& Z0) {
     const float l2 = lambda * lambda;
     Z0 = zdiv(ms.zIwMu, zfloat(lambda, 0.0f));
     const zfloat kN = ms.zK2[static_cast<std::size_t>(N - 1)];
-    zfloat Z = zdiv(ms.zIwMu, std::sqrt(zfloat(l2 - kN.real(), -kN.imag())));
+    zfloat Z = zdiv(ms.zIwMu, zsqrt(zfloat(l2 - kN.real(), -kN.imag())));
     for (int32_t j = N - 1; j >= 1; --j) {
         const zfloat k = ms.zK2[static_cast<std::size_t>(j - 1)];
-        const zfloat u = std::sqrt(zfloat(l2 - k.real(), -k.imag()));
+        const zfloat u = zsqrt(zfloat(l2 - k.real(), -k.imag()));
         const zfloat Zj = zdiv(ms.zIwMu, u);
         const float h = p.fThk[static_cast<std::size_t>(j - 1)];
         const zfloat q(-2.0f * h * u.real(), -2.0f * h * u.imag());
@@ -79,7 +91,7 @@ zfloat half_reflection(float lambda) {
     const float l2 = lambda * lambda;
     auto wavenumber = [&](int32_t j) {
         const zfloat k = ms.zK2[static_cast<std::size_t>(j - 1)];
-        return std::sqrt(zfloat(l2 - k.real(), -k.imag()));
+        return zsqrt(zfloat(l2 - k.real(), -k.imag()));
     };
     // Interface between media of squared wavenumbers ka (above), kb (below):
     // (ua - ub)/(ua + ub) = (kb2 - ka2)/(ua + ub)^2, with the sign of k2 = -zK2.
@@ -157,6 +169,19 @@ void pylfwd(int32_t& ier) {
     auto& st = pyl_data::st;
     ier = 0;
     ++st.NFwdCall;
+    // Sizes outside the arrays, or a loop, layer or time the formulas cannot
+    // take, leave the calculated values untouched (status 1) rather than
+    // reading past the station's records.
+    bool usable = st.NLayer >= 1 && st.NLayer <= pyl_data::MLAYER && st.NTW >= 1 && st.NTW <= pyl_data::MTW &&
+                  st.fTxArea > 0.0f && st.fTxFreq > 0.0f && st.fTxRamp >= 0.0f && st.TWBegin[0] > 0.0f;
+    for (int32_t j = 0; usable && j < st.NLayer; ++j) {
+        usable = st.fSig[static_cast<std::size_t>(j)] > 0.0f &&
+                 (j == st.NLayer - 1 || st.fThk[static_cast<std::size_t>(j)] > 0.0f);
+    }
+    if (!usable) {
+        ier = 1;
+        return;
+    }
     ms.fEps = 1.0E-10f;
     const int32_t N = st.NLayer;
     if (N < 2) {

@@ -120,14 +120,14 @@ inline constexpr std::array<filter<float>, 4> fwfhts{{
 inline constexpr filter<float> quola_fwsin{"FWSIN (Quola)", FWSIN240_FIRST, FWSIN240_LAST, 0.2, 0.025161229,
                                            FWSIN240};
 
-inline constexpr filter<float> inloop_fwsin{"FWSIN (Mirso)", FWSIN180_FIRST, FWSIN180_LAST, 0.2, 0.00827968027,
+inline constexpr filter<float> inloop_fwsin{"FWSIN (in-loop)", FWSIN180_FIRST, FWSIN180_LAST, 0.2, 0.00827968027,
                                             FWSIN180};
 
 // Anderson's: the Hankel shift is 0.2 * 130 - ln(Y1).
-inline constexpr filter<float> anderson_w0{"Anderson J0", 1, 283, 0.2, 26.306681060791014, anderson::W0};
-inline constexpr filter<float> anderson_w1{"Anderson J1", 1, 283, 0.2, 26.306681060791014, anderson::W1};
-inline constexpr filter<float> anderson_wcos{"Anderson cos", 1, 281, 0.2, anderson::SCOS, anderson::WCOS};
-inline constexpr filter<float> anderson_wsin{"Anderson sin", 1, 266, 0.2, anderson::SSIN, anderson::WSIN};
+inline constexpr filter<float> anderson_w0{"Anderson J0 (283)", 1, 283, 0.2, 26.306681060791014, anderson::W0};
+inline constexpr filter<float> anderson_w1{"Anderson J1 (283)", 1, 283, 0.2, 26.306681060791014, anderson::W1};
+inline constexpr filter<float> anderson_wcos{"Anderson cos (281)", 1, 281, 0.2, anderson::SCOS, anderson::WCOS};
+inline constexpr filter<float> anderson_wsin{"Anderson sin (266)", 1, 266, 0.2, anderson::SSIN, anderson::WSIN};
 
 inline constexpr filter<float> engine_fwsin{"FWSIN", ENGINE_FIRST, ENGINE_LAST, 0.2, 0.0, engine_window<SIN>};
 inline constexpr filter<float> engine_fwcos{"FWCOS", ENGINE_FIRST, ENGINE_LAST, 0.2, 0.0, engine_window<COS>};

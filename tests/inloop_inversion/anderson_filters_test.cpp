@@ -84,3 +84,20 @@ TEST(AndersonFilters, Sums) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(AndersonFilters, NamedFiltersCarryThePublishedAbscissae) {
+    namespace af = inloop_inversion::anderson;
+    EXPECT_NEAR(af::w0.abscissa(130), af::Y1, 1.0E-14);
+    EXPECT_NEAR(af::w1.abscissa(131) / af::w1.abscissa(130), 1.2214027581601699, 1.0E-14);
+    // The printed abscissae of the 1975 tables: 0.8445875E-13 and 0.1766591E+12
+    // (cosine), 0.2827488E-16 and 0.2944481E+07 (sine), to their 7 digits.
+    EXPECT_NEAR(af::wcos.abscissa(1) / 0.8445875E-13, 1.0, 2.0E-6);
+    EXPECT_NEAR(af::wcos.abscissa(281) / 0.1766591E+12, 1.0, 2.0E-6);
+    EXPECT_NEAR(af::wsin.abscissa(1) / 0.2827488E-16, 1.0, 2.0E-6);
+    EXPECT_NEAR(af::wsin.abscissa(266) / 0.2944481E+07, 1.0, 2.0E-6);
+    EXPECT_EQ(af::wcos.weight(161), af::WCOS[160]);
+}
+
+}  // namespace

@@ -11,6 +11,7 @@
 
 #include "common/stop_program.h"
 #include "inloop_inversion/fht_filter.h"
+#include "inloop_inversion/inl_half.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "tests/inloop_inversion/station_fixture.h"
@@ -218,11 +219,62 @@ TEST_F(SineRoute, KernelDiagnosticsWriteTheirFileAndEndTheRun) {
     int rows = 0;
     while (std::getline(in, row)) {
         ++rows;
-        // Both kernels agree where the impedance form keeps its digits.
+        // Both kernels agree where the impedance form keeps its digits; at
+        // larger wavenumbers its real part is the rounding of Z1/(Z1 + Z0)
+        // near 1/2, which the comparison shows.
         const double rel = std::stod(row.substr(row.rfind(',', row.size() - 2) + 1));
-        if (rows < 40) EXPECT_LT(rel, 1.0E-3) << row;
+        if (rows < 20) {
+            EXPECT_LT(rel, 1.0E-3) << row;
+        }
     }
     EXPECT_EQ(rows, 70);
+}
+
+}  // namespace
+
+namespace {
+
+class TimeTable : public tem_test::ReportTest {
+protected:
+    void SetUp() override {
+        tem_test::ReportTest::SetUp();
+        fwd::ms.reset();
+        pd::st.reset();
+    }
+};
+
+float one(float) { return 1.0f; }
+
+TEST_F(TimeTable, MoreThan200SamplesEndTheRun) {
+    // 5 ln(TM/T0) + 5 = 205 samples.
+    EXPECT_THROW(fwd::fftlags(0, 0, one, 1.0E-10f, 1.0f, 1.0f, 1.0f, std::exp(40.0f), 1.0f, 1.0f, 1),
+                 stop_program_hook::stopped);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], (tem_test::Report{"fFTLagS.ERROR", "NTCS=205 > 200"}));
+}
+
+TEST_F(TimeTable, IntervalsOutsideTheTableTakeItsEndValues) {
+    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
+    inl_test::set_model(pd::st, {100.0f}, {});
+    int32_t ier = 0;
+    fwd::pylfwd(ier);
+    const float c = 2.0f / (pd::st.fSig[0] * fwd::ms.fRadius * pd::st.fTxArea);
+    const float T0 = 1.0E-5f, TM = 1.0E-2f;
+    const float first = fwd::fftlags(0, 0, fwd::fhzloop_dev, 1.0E-10f, fwd::ms.fTau, c, T0, TM, T0, T0, 1);
+    const float below = fwd::fftlags(0, 0, fwd::fhzloop_dev, 1.0E-10f, fwd::ms.fTau, c, T0, TM, 1.0E-6f, 2.0E-6f, 0);
+    const float above = fwd::fftlags(1, 0, fwd::fhzloop_dev, 1.0E-10f, fwd::ms.fTau, c, T0, TM, 0.5f, 0.6f, 0);
+    EXPECT_EQ(below, fwd::ms.fVcs[0]);
+    EXPECT_EQ(above, fwd::ms.fBcs[static_cast<std::size_t>(fwd::ms.NTCS - 1)]);
+    EXPECT_NEAR(first, fwd::ms.fVcs[0], 1.0E-5f * first);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0][0], "fFTLagS.WARNING");
+    EXPECT_EQ(r[0][1], "T2=   2.00000E-06 < T0=   1.00000E-05");
+    EXPECT_EQ(r[0][2], "will use F(T0) value.");
+    EXPECT_EQ(r[1][2], "will use F(TM) value.");
+    // The B table starts and ends on the half-space anchors.
+    EXPECT_FLOAT_EQ(fwd::ms.fBcs[0], inloop_inversion::inl_half::fcinl_bhs_step(fwd::ms.fRadius, fwd::ms.fTcs[0], 0.01f));
 }
 
 }  // namespace

@@ -308,3 +308,52 @@ TEST(DbdtToB, HalfSpaceTransientAndRefusals) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Ares, EarlierCyclesAgainstASuperpositionOfStepResponses) {
+    // A 100 Hz bipolar waveform of 50 % duty: the switchings a quarter period
+    // apart before the measured turn-off contribute -S(t + T/4), -S(t + T/2),
+    // +S(t + 3T/4), +S(t + T), ... (S the step-off response), here from the
+    // closed form in 8-byte reals at the window centre. The series stops
+    // after its first term below 1 % of the running sum (at most 33 terms);
+    // the superposition is cut the same way, so what is compared is the sign
+    // pattern and the sum. (Run on over thousands of switchings, the full
+    // superposition differs from the cut one by some per cent of the
+    // earlier-cycle part: the cut is the working rule.)
+    pd::st.fTxFreq = 100.0f;
+    pd::st.fTxArea = 10000.0f;
+    pd::st.fTxRadius = std::sqrt(10000.0f / std::numbers::pi_v<float>);
+    const double sigma = 0.05, a = pd::st.fTxRadius, T = 0.01;
+    for (int k : {8, 12, 16}) {
+        pa::ms.iTW = k;
+        pa::ms.fYErr[k - 1] = 1.0f;
+        float r, d;
+        pa::fwdvramp(std::log(static_cast<float>(sigma)), r, d);
+        const double got = pd::st.Vcalc[k - 1];
+        // The window and ramp part alone: the same response at a frequency
+        // so low that its first earlier switching is negligible.
+        pd::st.fTxFreq = 1.0E-6f;
+        pa::fwdvramp(std::log(static_cast<float>(sigma)), r, d);
+        const double window_part = pd::st.Vcalc[k - 1];
+        pd::st.fTxFreq = 100.0f;
+        double V = window_part, cycles = 0.0;
+        const double tc = pd::st.TWCenter[k - 1];
+        // The series is left out when the window's own value is at most 1E-9.
+        for (int m = 0; m <= 32 && std::fabs(window_part) > 1.0E-9; ++m) {
+            const double s = (m / 2) % 2 == 0 ? -1.0 : 1.0;
+            const double v = inl_test::exact_v(a, tc + (m + 1) * T / 4.0, sigma);
+            V += s * v;
+            cycles += s * v;
+            if (std::fabs(v / V) < 0.01) break;
+        }
+        EXPECT_NEAR(got, V, 2.0E-3 * std::fabs(cycles) + 2.0E-5 * std::fabs(window_part)) << k;
+        if (k == 16) {
+            EXPECT_EQ(got, window_part);  // 3.1E-10: below the series' threshold
+        } else {
+            EXPECT_GT(std::fabs(cycles), 5.0E-3 * std::fabs(window_part)) << k;  // the cycles matter here
+        }
+    }
+}
+
+}  // namespace

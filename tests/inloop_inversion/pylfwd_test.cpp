@@ -12,6 +12,7 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "tests/inloop_inversion/station_fixture.h"
+#include "tests/tem_physics/report_capture.h"
 
 namespace {
 
@@ -89,6 +90,34 @@ TEST_F(Pylfwd, KernelTableLimits) {
     EXPECT_EQ(pd::st.fThk[2], inl_test::kBasementThk);
 }
 
+TEST_F(Pylfwd, UnusableStationsAreRefusedBeforeAnyArrayIsRead) {
+    struct spoil {
+        const char* what;
+        void (*apply)(pd::station&);
+    };
+    const spoil cases[] = {
+        {"no windows", [](pd::station& s) { s.NTW = 0; }},
+        {"65 windows", [](pd::station& s) { s.NTW = 65; }},
+        {"no layers", [](pd::station& s) { s.NLayer = 0; }},
+        {"49 layers", [](pd::station& s) { s.NLayer = 49; }},
+        {"zero conductivity", [](pd::station& s) { s.fSig[1] = 0.0f; }},
+        {"zero thickness", [](pd::station& s) { s.fThk[0] = 0.0f; }},
+        {"no area", [](pd::station& s) { s.fTxArea = 0.0f; }},
+        {"no base frequency", [](pd::station& s) { s.fTxFreq = 0.0f; }},
+    };
+    for (const auto& c : cases) {
+        pd::st.reset();
+        inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+        inl_test::set_model(pd::st, {100.0f, 10.0f}, {30.0f});
+        pd::st.Vcalc.fill(-7.0f);
+        c.apply(pd::st);
+        int32_t ier = 0;
+        fwd::pylfwd(ier);
+        EXPECT_EQ(ier, 1) << c.what;
+        EXPECT_EQ(pd::st.Vcalc[0], -7.0f) << c.what;
+    }
+}
+
 TEST_F(Pylfwd, ReflectionFormOfTheKernelEqualsTheImpedanceRecursion) {
     inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
     inl_test::set_model(pd::st, {100.0f, 10.0f, 300.0f, 30.0f}, {20.0f, 30.0f, 50.0f});
@@ -122,14 +151,32 @@ TEST_F(Pylfwd, LateTimeAsymptote) {
     EXPECT_NEAR(fwd::fpyl_latetime(A, s, t) / exact_v(a, t, s), 1.0, 1.0E-3);
 }
 
-TEST_F(Pylfwd, NoisyLateWindowsTakeTheAsymptoteWithOneWarning) {
-    // A very conductive thin top over a resistive basement drives the late
-    // windows far beyond 100 tau of the top layer.
-    inl_test::set_station(pd::st, 20, 1.0E-5f, 5.0E-2f, 25.0f, 1.0E-5f);
-    inl_test::set_model(pd::st, {0.1f, 1000.0f}, {1.0f});
+class PylfwdLate : public tem_test::ReportTest {
+protected:
+    void SetUp() override {
+        tem_test::ReportTest::SetUp();
+        fwd::ms.reset();
+        pd::st.reset();
+    }
+};
+
+TEST_F(PylfwdLate, VeryLateWindowsStayCleanWithoutTheLateTimeRule) {
+    // Windows out to 750 000 tau of a resistive half-space: the transform of
+    // F - 1 from the reflection form of the kernel keeps the decay clean, so
+    // no window is replaced and no warning is written.
+    inl_test::set_station(pd::st, 24, 1.0E-5f, 0.5f, 1.0f, 1.0E-5f);
+    inl_test::set_model(pd::st, {3000.0f}, {});
     int32_t ier = 0;
     fwd::pylfwd(ier);
-    for (int i = 0; i < pd::st.NTW; ++i) EXPECT_TRUE(std::isfinite(pd::st.Vcalc[i])) << i;
+    for (int i = 0; i < pd::st.NTW; ++i) {
+        if (i > 0) {
+            EXPECT_LT(pd::st.Vcalc[i], pd::st.Vcalc[i - 1]) << i;
+        }
+        const double ref = window_ramp_average(fwd::ms.fRadius, 1.0 / 3000.0, pd::st.TWBegin[i], pd::st.TWWidth[i],
+                                               pd::st.fTxRamp);
+        EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, pd::st.TWCenter[i] < 500.0 * fwd::ms.fTau ? 1.0E-3 : 2.0E-2) << i;
+    }
+    EXPECT_TRUE(reports().empty());
 }
 
 }  // namespace
