@@ -1,6 +1,9 @@
 #include "common/file_rewrite.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -64,6 +67,10 @@ int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::s
         sError = "No file name given";
         return 2;
     }
+    if (read_only(sPath)) {
+        sError = "Cannot replace " + sPath + ": the file is read-only";
+        return 2;
+    }
     std::string sTemp;
     int err = 0;
     const int fd = open_temporary(sPath, sTemp, err);
@@ -96,6 +103,60 @@ int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::s
         return 2;
     }
     return 0;
+}
+
+std::string through_links(const std::string& sPath) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(sPath, ec)) return sPath;
+    const auto target = std::filesystem::canonical(sPath, ec);
+    return ec ? sPath : target.string();
+}
+
+bool read_only(const std::string& sPath) {
+    struct stat st {};
+    if (::stat(sPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & 0222) == 0 || ::access(sPath.c_str(), W_OK) != 0;
+}
+
+std::string backup_name(const std::string& sPath, int n) {
+    const auto slash = sPath.find_last_of('/');
+    const auto dot = sPath.find_last_of('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string sMark = n > 1 ? ".$" + std::to_string(n) : ".$";
+    return has_ext ? sPath.substr(0, dot) + sMark + sPath.substr(dot) : sPath + sMark;
+}
+
+namespace {
+
+bool read_file(const std::string& sPath, std::string& sContent) {
+    std::ifstream in(sPath, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    sContent = s.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+int32_t keep_backup(const std::string& sPath, std::string& sBackup, std::string& sError) {
+    std::string sContent;
+    if (!read_file(sPath, sContent)) {
+        sError = "Cannot read " + sPath + ": " + reason(errno);
+        return 2;
+    }
+    for (int n = 1; n <= 99; ++n) {
+        sBackup = backup_name(sPath, n);
+        std::string sOld;
+        std::error_code ec;
+        if (std::filesystem::exists(sBackup, ec)) {
+            if (read_file(sBackup, sOld) && sOld == sContent) return 0;
+            continue;
+        }
+        return rewrite_file(sBackup, sContent, sError);
+    }
+    sError = "No free backup name for " + sPath;
+    return 2;
 }
 
 }  // namespace file_rewrite
