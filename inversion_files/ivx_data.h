@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/common_tables.h"
+#include "common/limits.h"
 
 #include <array>
 #include <cstdint>
@@ -19,11 +20,11 @@
 
 namespace ivx_data {
 
-inline constexpr int32_t MXTW = 128;    // time windows of a sounding
-inline constexpr int32_t MXLAYER = 48;  // layers of a model
-inline constexpr int32_t MXTXWF = 32;   // points of the transmitter waveform
-inline constexpr int32_t MXHEADER = 4;  // free header lines
-inline constexpr int32_t MXNUMSTN = 16384;  // most soundings a control file may ask room for
+inline constexpr int32_t MXTW = tem_limits::MXTW;          // time windows of a sounding
+inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;    // layers of a model
+inline constexpr int32_t MXTXWF = tem_limits::MXTXWF;      // points of the transmitter waveform
+inline constexpr int32_t MXHEADER = tem_limits::MXHEADER;  // free header lines
+inline constexpr int32_t MXNUMSTN = tem_limits::MXNUMSTN;  // most soundings a control file may ask room for
 inline constexpr float fMissing = -1.0E32f;
 inline constexpr double dMissing = -1.0E32;
 
@@ -126,6 +127,9 @@ std::string layout_version();
 std::string creation_text();
 
 int32_t ivx_namelist_initialize();
+// No sounding records, no sizes, the namelist values at their defaults: the
+// module as a run starts with it.
+void reset();
 void ivx_check_lengthunits();
 void ivx_check_temunits();
 void ivx_check_surveytype();
