@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace file_rewrite {
 
@@ -20,6 +21,18 @@ namespace file_rewrite {
 // system's reason). On failure the old file, if any, is untouched and no
 // temporary file is left behind. An existing file's permission bits are kept.
 int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError);
+
+// Several files replaced as a set: every content goes to a temporary file
+// beside its path first; only when all are written are they renamed into
+// place, in the order given. 0 when all are in place; 2 when one failed
+// (iFailed its 0-based place, sError what failed): then no file of the set
+// was replaced (unless a rename itself failed, the files before it being in
+// place already), and no temporary file is left behind.
+struct file_text {
+    std::string sPath;
+    std::string sContent;
+};
+int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std::string& sError);
 
 // The file a path names, through any symbolic links (the path itself when it
 // is none, or when the link leads nowhere).

@@ -154,7 +154,10 @@ int32_t ivx_from_md();
 extern std::vector<std::string> sReadLosses;
 extern std::string sReadFile;
 int32_t ivx_read(std::string& sFile);
-int32_t ivx_write(const std::string& sFile);
+namespace files {
+struct file_set;
+}
+int32_t ivx_write(const std::string& sFile, files::file_set* set = nullptr);
 // The two blocks on their own, on a stream the caller has opened; sFile
 // names the file in messages.
 int32_t ivx_namelist_read(std::istream& in, const std::string& sFile);
@@ -162,8 +165,9 @@ int32_t ivx_namelist_write(std::ostream& out);
 int32_t ivx_data_read(std::istream& in, const std::string& sFile);
 // Layered-model file: status 0 read, 1 no sounding records, 2 no such file.
 int32_t m1d_read(const std::string& sFile);
-int32_t m1d_write(const std::string& sFile);
-// Observed-versus-calculated file.
-int32_t obs_write(const std::string& sFile);
+int32_t m1d_write(const std::string& sFile, files::file_set* set = nullptr);
+// Observed-versus-calculated file. The writers given a set only add their
+// file to it (files::commit writes the set).
+int32_t obs_write(const std::string& sFile, files::file_set* set = nullptr);
 
 }  // namespace ivx_data

@@ -334,7 +334,7 @@ int32_t keep_original(const std::string& sTarget) {
 
 }  // namespace
 
-int32_t ivx_write(const std::string& sFile) {
+int32_t ivx_write(const std::string& sFile, files::file_set* set) {
     // Through a symbolic link the user means its target.
     const std::string sTarget = file_rewrite::through_links(sFile);
     const std::string sName = files::name_part(sFile);
@@ -349,8 +349,8 @@ int32_t ivx_write(const std::string& sFile) {
     files::write_data_block(out, false);
     if (keep_original(sTarget) != 0) return 2;
     std::error_code ec;
-    const int32_t iSave = files::save(sTarget, out.str(), "IVX_Write");
-    if (iSave != 0) return iSave;
+    const int32_t iSave = files::save(sTarget, out.str(), "IVX_Write", set);
+    if (iSave != 0 || set) return iSave != 0 ? iSave : status;
     // The file now holds what the records hold (and its original, where
     // that held more, is kept).
     if (!sReadFile.empty() && std::filesystem::equivalent(sTarget, sReadFile, ec)) {

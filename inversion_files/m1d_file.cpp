@@ -23,7 +23,7 @@ bool near(double a, double b) { return std::fabs(a - b) <= 0.001; }
 
 }  // namespace
 
-int32_t m1d_write(const std::string& sFile) {
+int32_t m1d_write(const std::string& sFile, files::file_set* set) {
     const column_spec::kind& k = m1d_columns();
     std::ostringstream out;
     out << column_spec::label_line(k) << '\n' << files::origin_line("  ") << '\n';
@@ -47,7 +47,7 @@ int32_t m1d_write(const std::string& sFile) {
             out << line(j, fZinv) << '\n';
         }
     }
-    return files::save(sFile, out.str(), "M1D_Write");
+    return files::save(sFile, out.str(), "M1D_Write", set);
 }
 
 int32_t m1d_read(const std::string& sFile) {

@@ -313,7 +313,7 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
     std::filesystem::create_directory(dir.file("ro"));
     for (const char* name : {"ro/a.ivx", "ro/a.m1d", "ro/a.obs"}) write(name, "old\n");
     struct Case {
-        int32_t (*writer)(const std::string&);
+        int32_t (*writer)(const std::string&, files::file_set*);
         const char* file;
         const char* title;
     };
@@ -324,7 +324,7 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
         const std::string f = dir.file(c.file);
         const int r = common_test::with_unwritable_folder(dir.file("ro"), [&] {
             log_file::sErrFile = "/dev/null";  // the child may not write the scratch folder
-            if (c.writer(f) != 2) return 1;
+            if (c.writer(f, nullptr) != 2) return 1;
             if (log_file::sError[0] != c.title) return 2;
             return log_file::sError[1] == "Could not write file " + f ? 0 : 3;
         });
