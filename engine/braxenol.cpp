@@ -105,19 +105,20 @@ bool evaluate_once(int32_t NDR, int32_t NP) {
 }
 
 // A model from the model file may lie at (or, from another program, beyond)
-// the resistivities the inversion accepts, and then its first step off the
-// limit is refused and no sounding is fitted: it starts a little inside them.
-void keep_within_limits() {
+// the resistivities the inversion accepts; its first step off the limit is
+// then refused and the sounding is not fitted. Such a model is replaced by
+// a starting model, which lies within them.
+bool outside_limits() {
     constexpr float fMargin = 0.1f;  // in ln(conductivity), about 10 percent
     const float fResMin = std::exp(-(inv_data::FLNSIGMAX - fMargin));
     const float fResMax = std::exp(-(inv_data::FLNSIGMIN + fMargin));
     for (int32_t j = 0; j < tem_data::NL; ++j) {
-        for (auto* a : {&tem_data::FRES, &tem_data::FRES0}) {
-            float& r = (*a)[static_cast<std::size_t>(j)];
-            if (!(r >= fResMin)) r = std::isnan(r) ? fResMax : fResMin;
-            r = std::min(r, fResMax);
+        for (const auto* a : {&tem_data::FRES, &tem_data::FRES0}) {
+            const float r = (*a)[static_cast<std::size_t>(j)];
+            if (!(r >= fResMin && r <= fResMax)) return true;
         }
     }
+    return false;
 }
 
 }  // namespace
@@ -191,15 +192,16 @@ bool invert_sounding(int32_t k) {
     tem_dbdt::update_arobs(status);
     tem_data::load_tem_layers(k, status);
     if (status == 1) return false;
-    keep_within_limits();
 
     int32_t NP = 0;
     int32_t NDR = 0;
     int32_t info = 0;
     // The constraint rows need two layers at least: a one-layer model read
     // from a model file is replaced like a missing one.
-    if (NL < 2) {
+    const bool bOutside = NL >= 2 && outside_limits();
+    if (NL < 2 || bOutside) {
         if (NL == 1) log_file::logtext("Model of fewer than 2 layers replaced by a starting model");
+        if (bOutside) log_file::logtext("Model outside the resistivities the inversion accepts replaced by a starting model");
         log_file::logtext(" ");
         log_file::logtext("Computing starting model");
         tem_dbdt::starting_model();
@@ -358,10 +360,10 @@ void braxenol() {
             log_file::logtext(std::to_string(ntrn - nFitted) + " of " + std::to_string(ntrn) +
                               " soundings could not be fitted.");
         iwrite = write_results(sIvxFile, sBase + ".m1d", sBase + ".obs");
-        std::string sWhy = "no picture";
-        if (png.empty() ||
-            file_rewrite::rewrite_file(sBase + ".png", std::string_view(reinterpret_cast<const char*>(png.data()), png.size()),
-                                       sWhy) != 0) {
+        // The picture belongs to the results: none without them.
+        std::string sWhy = "the picture could not be made";
+        const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+        if (iwrite == 0 && (png.empty() || file_rewrite::rewrite_file(sBase + ".png", bytes, sWhy) != 0)) {
             log_file::logtext("Could not write the picture " + sBase + ".png: " + sWhy);
             iwrite = 1;
         }
