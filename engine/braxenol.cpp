@@ -321,7 +321,8 @@ void braxenol() {
     if (!lock_control_file(sIvxFile)) {
         log_file::sError[0] = "BRAXENOL.ERROR: " + sIvxFile + " is in use by another run.";
         log_file::sError[1] = "Only one run at a time may work on a control file.";
-        log_file::logerr(2);
+        // The box only: the error file beside it belongs to the other run.
+        log_file::logerr_screen(2);
         stop_program(1);
     }
     const auto iname = static_cast<std::size_t>(file_util::index_fname(sIvxFile) - 1);

@@ -163,15 +163,17 @@ TEST_F(BraxenolFiles, ASecondRunOnTheSameControlFileRefuses) {
     const int fd = ::open(ivx().c_str(), O_RDONLY);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-    EXPECT_EQ(run(ivx()), 1);
+    EXPECT_EQ(run(ivx(), "", "cd '" + dir.string() + "' && "), 1);
     ::close(fd);
     EXPECT_EQ(read(ivx()), example);
-    EXPECT_TRUE(others({kName + ".ivx"}).empty());
+    EXPECT_TRUE(others({kName + ".ivx"}).empty());  // no log or error file either
+    EXPECT_NE(read(dir / "stderr.txt").find("is in use by another run."), std::string::npos);
 }
 
 TEST_F(BraxenolFiles, AMissingControlFileEndsWithStatusOne) {
     EXPECT_EQ(run(dir / "absent.ivx"), 1);
     EXPECT_TRUE(others({kName + ".ivx"}).empty());
+    EXPECT_NE(read(dir / "stderr.txt").find("absent.ivx"), std::string::npos);
 }
 
 }  // namespace
