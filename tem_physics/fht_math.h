@@ -25,6 +25,9 @@ extern const std::array<float, 220> FWSIN;  // sqrt(2/pi) * integral f(w) sin(w 
 extern const std::array<float, 220> FWCOS;  // sqrt(2/pi) * integral f(w) cos(w t) dw
 extern const std::array<float, 220> FWJ0;   // integral f(k) J0(k r) dk
 extern const std::array<float, 220> FWJ1;   // integral f(k) J1(k r) dk
+// FWJ0 and FWJ1 half a step on: W(m) stands at x(m) = exp(0.2*m + 0.1).
+extern const std::array<float, 220> FWJ0S;
+extern const std::array<float, 220> FWJ1S;
 
 // fx1: abscissa of ffy[1]; ffy[0..ny]; fxs: requested first output abscissa;
 // fxa[0..nx-1], ffx[0..nx-1]: output abscissae and transforms.
@@ -36,6 +39,10 @@ void cos_fht(float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32
 // Order n = 0 uses FWJ0, any other n FWJ1.
 void jn_fht_r4(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<float> ffx);
+// The same transforms at the abscissae half a step (e^0.1) beyond those
+// jn_fht_r4 gives for the request fxs: outputs fxa[j] = (its fxa[j]) e^0.1.
+void jn_fht_r4_half(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
+                    std::span<float> fxa, std::span<float> ffx);
 // Complex samples: both parts go through the same real weights.
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<std::complex<float>> zfx);

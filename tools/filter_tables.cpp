@@ -5,7 +5,8 @@
 //
 // writes, below DIR (the source root to regenerate in place):
 //   tem_physics/fht_tables.cpp      DWSIN (8-byte sine, shared with Quola) and
-//                                   the engine's 4-byte FWSIN, FWCOS, FWJ0, FWJ1
+//                                   the engine's 4-byte FWSIN, FWCOS, FWJ0, FWJ1,
+//                                   FWJ0S, FWJ1S
 //   modelling/fht_data.cpp          Quola's Hankel/sine/cosine sets FWFHT,
 //                                   FWFHTS and their tail constants
 //   modelling/fht_sin_tables.cpp    Quola's 4-byte FWSIN and the tail
@@ -451,6 +452,10 @@ std::string engine_tables() {
     const std::pair<const char*, kernel> engine4[] = {
         {"FWSIN", kernel::sine}, {"FWCOS", kernel::cosine}, {"FWJ0", kernel::j0}, {"FWJ1", kernel::j1}};
     for (auto [name, k] : engine4) s += "\n" + table(name, weights<float>(design({k, -100, 119, STEP_02, 0})), 5);
+    // The Hankel tables once more half a step on, for the outputs between theirs.
+    const std::pair<const char*, kernel> engine4s[] = {{"FWJ0S", kernel::j0}, {"FWJ1S", kernel::j1}};
+    for (auto [name, k] : engine4s)
+        s += "\n" + table(name, weights<float>(design({k, -100, 119, STEP_02, -HALF_STEP})), 5);
     s += "\n}  // namespace fht_math\n";
     return s;
 }

@@ -138,23 +138,16 @@ constexpr const char* kComponent[] = {"x", "y", "z"};
 
 // Cases still farther from the reference than 1e-3, with the distance they
 // keep today (any growth fails):
-//  - receivers 100 m and more outside the loop: the closed-form half-space
-//    part of the horizontal components loses digits at early times (the
-//    4-byte Bessel functions of the dipole's radial field cancel to a part in
-//    1e4), and the layered correction of the loop-area route is off by 1-8 %
-//    at early and middle times;
-//  - the horizontal components inside the loop in the last windows, where
-//    they are a few per cent of the vertical one: the dipole-line kernel
-//    FV0 - 2 FV1 / r of the correction is a difference of two 4-byte
-//    transforms that cancel to a part in a hundred there;
-//  - the first two windows (1 us) of the 1 us ramp over the five-layer earth,
-//    whose 10 m top layer puts a seventh of the response into the correction
-//    at once: 1.35e-3, not yet explained.
-double allowed(float x, int component, bool halfspace, bool first_microseconds) {
-    if (x == 300.0f) return halfspace ? 0.14 : 0.13;
-    if (x == 150.0f) return halfspace ? 0.01 : 0.05;
-    if (component < 2 && !halfspace) return 7e-3;
-    if (first_microseconds && !halfspace) return 1.4e-3;
+//  - the in-loop routine (the loop's sides as dipole lines) for the receiver
+//    250-400 m from the wires, whose distances lie in the last pieces of the
+//    distance spline: up to 3.2e-3 (the fixed-loop routine, the loop's area
+//    as dipoles, meets 1e-3 there);
+//  - the horizontal components in the first window of the 1 us ramp over the
+//    five-layer earth (30, 20): 4.1e-3.
+enum class route { fixed_loop, in_loop, half_space };
+double allowed(float x, int component, route r, bool first_microseconds) {
+    if (r == route::in_loop && x >= 150.0f) return 4e-3;
+    if (r == route::fixed_loop && component < 2 && first_microseconds) return 5e-3;
     return 1e-3;
 }
 
@@ -181,12 +174,12 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheDesignedReference) {
                     std::vector<double> got(kWindows);
                     for (int w = 0; w < kWindows; ++w) got[w] = fxl[w][c];
                     const auto d = compare(rows, int(ir), c, got);
-                    EXPECT_LE(d.worst, allowed(x, c, false, name == "five" && ramp < 2e-6))
+                    EXPECT_LE(d.worst, allowed(x, c, route::fixed_loop, name == "five" && ramp < 2e-6))
                         << name << " ramp " << ramp << " receiver " << x << "," << y << " fixed-loop " << kComponent[c] << " window " << d.window;
                 }
                 std::vector<double> got(inl.begin(), inl.begin() + kWindows);
                 const auto d = compare(rows, int(ir), 2, got);
-                EXPECT_LE(d.worst, allowed(x, 2, false, name == "five" && ramp < 2e-6))
+                EXPECT_LE(d.worst, allowed(x, 2, route::in_loop, false))
                     << name << " ramp " << ramp << " receiver " << x << "," << y << " in-loop z window " << d.window;
             }
         }
@@ -217,12 +210,12 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
                     std::vector<double> got(kWindows);
                     for (int w = 0; w < kWindows; ++w) got[w] = v3[w][c];
                     const auto d = compare(rows, int(ir), c, got);
-                    EXPECT_LE(d.worst, allowed(x, c, true, false)) << name << " ramp " << ramp << " receiver " << x << "," << y << " "
+                    EXPECT_LE(d.worst, allowed(x, c, route::half_space, false)) << name << " ramp " << ramp << " receiver " << x << "," << y << " "
                                              << kComponent[c] << " window " << d.window;
                 }
                 std::vector<double> got(vz.begin(), vz.end());
                 const auto d = compare(rows, int(ir), 2, got);
-                EXPECT_LE(d.worst, allowed(x, 2, true, false)) << name << " ramp " << ramp << " receiver " << x << "," << y
+                EXPECT_LE(d.worst, allowed(x, 2, route::half_space, false)) << name << " ramp " << ramp << " receiver " << x << "," << y
                                          << " vertical routine, window " << d.window;
             }
         }
