@@ -247,4 +247,8 @@ extern std::array<float, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHED
     FVMDVZ2;
 extern std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
 
+// The module as at program start: no set-up, no work tables, every value 0
+// (tem_dvds_reset.cpp).
+void reset();
+
 }  // namespace tem_dvds
