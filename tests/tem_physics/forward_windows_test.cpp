@@ -224,3 +224,35 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
 }
 
 }  // namespace
+
+namespace {
+
+// The last window of the half-space part reads as it would with a later
+// window added (the sample grid runs on past the end of its splines), and a
+// receiver on a loop axis near the wire reads as one a centimetre beside it.
+TEST_F(ForwardWindows, HalfSpacePartHasNoEndOrAxisEffect) {
+    const auto& t = reference();
+    for (const double ramp : t.ramps) {
+        prepare(ramp, 45.0f, 0.0f);
+        for (const float sigma : {0.01f, 1.0f / 30.0f}) {
+            std::array<float, kWindows> all{}, fewer{}, beside{};
+            int32_t st = 1;
+            hs::tem_hs_vz(45.0f, 0.0f, t.loop, t.loop, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS,
+                          kWindows, tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, all, st);
+            ASSERT_EQ(st, 0);
+            hs::tem_hs_vz(45.0f, 0.0f, t.loop, t.loop, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS,
+                          kWindows - 1, tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, fewer, st);
+            ASSERT_EQ(st, 0);
+            hs::tem_hs_vz(45.0f, 0.01f, t.loop, t.loop, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS,
+                          kWindows, tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, beside, st);
+            ASSERT_EQ(st, 0);
+            for (int w = 0; w < kWindows - 1; ++w)
+                EXPECT_NEAR(fewer[w], all[w], 5e-5 * std::fabs(all[w])) << ramp << " " << sigma << " window " << w + 1;
+            for (int w = 0; w < kWindows; ++w)
+                EXPECT_NEAR(beside[w], all[w], 2e-4 * std::fabs(all[w])) << ramp << " " << sigma << " window " << w + 1;
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+}  // namespace
