@@ -30,7 +30,9 @@ protected:
 TEST_F(Mdp, AliasTableSortedUniqueAndReachingGroups) {
     std::set<std::string> seen;
     for (std::size_t i = 0; i < CALIAS.size(); ++i) {
-        if (i > 0) EXPECT_LT(str_util::compare_padded(CALIAS[i - 1][0], CALIAS[i][0]), 0) << CALIAS[i][0];
+        if (i > 0) {
+            EXPECT_LT(str_util::compare_padded(CALIAS[i - 1][0], CALIAS[i][0]), 0) << CALIAS[i][0];
+        }
         EXPECT_TRUE(seen.insert(std::string(CALIAS[i][0])).second);
         const std::string canon(CALIAS[i][1]);
         const std::string group = canon.substr(0, canon.find('.'));
