@@ -49,4 +49,22 @@ void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, 
 void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view sKey,
                     std::string_view sValue, int32_t iPriority, int32_t& ierr);
 
+// Completes the station numbering from what is set: receiver scale from the
+// length unit, beginnings from each other, increments from each other or
+// from the receiver length; the client scale follows. Priorities become 1.
+void mdp_stnscale_update(mdd_data::Stn_MD& hStn, int32_t iLengthUnit, const mdd_data::Rx_MD& hRx,
+                         int32_t& ierr);
+
+// Rotation of a sensor by heading, pitch and roll (degrees): column j holds
+// axis j (u, v, w) in east, north, up. All zero: u north, v west, w up.
+using matrix3 = std::array<std::array<float, 3>, 3>;  // [column][row]
+void hpr_2_uvw2xyz(float fHeading, float fPitch, float fRoll, matrix3& fUVW2XYZ);
+
+// Azimuth (clockwise from north) and inclination (positive downward) of
+// sensor axis ((iCmp - 1) mod 3) + 1, in degrees; the last result is kept
+// and returned again while the angles and component stay.
+void hprcmp_2_azminc(const std::array<float, 3>& fHPR, int32_t iCmp, float& fAzm, float& fInc);
+// Forgets the kept result (tests).
+void reset_hprcmp();
+
 }  // namespace mdp_data
