@@ -1,6 +1,7 @@
 // Survey information (.mde), station location (.stn) and raw (.q) files:
 // the input is written to a scratch file and read by each reader. Boxes take
 // their default answer in the headless kit.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -11,6 +12,7 @@
 
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "data_files/avg_file.h"
 #include "data_files/mde_file.h"
 #include "data_files/q_file.h"
 #include "data_files/stn_file.h"
@@ -39,6 +41,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     q_file::q_count(path, e);
     if (e == 0 && ivx_data::ivx_allocate_htrn(std::max(1, tmp_data::hLineList[0].nhtrn[2])) == 0)
         q_file::q_read(path, e);
+    avg_file::avg_count(path, e);
+    if (e == 0 && tmp_data::NLineList > 0) {
+        const auto& c = tmp_data::hLineList[0].nhtrn;
+        if (ivx_data::ivx_allocate_htrn(std::max({1, c[0], c[1], c[2]})) == 0)
+            avg_file::avg_read(path, tmp_data::CLineList[0], e);
+    }
     std::remove(path.c_str());
     return 0;
 }
