@@ -24,6 +24,9 @@ protected:
         int32_t e = 0;
         mdp_data::mdp_initialize(e);
         tmp_data::reset();
+        ivx_data::hTrn.clear();  // each test allocates its own sounding table
+        ivx_data::MTrn = 0;
+        ivx_data::NTrn = 0;
         tmp_data::fRxArea = {10000.0f, 10000.0f, 10000.0f};
         tmp_data::dStnVkrBeg = 0.0;
         tmp_data::dStnVkrInc = 1.0;
