@@ -48,10 +48,35 @@ inline constexpr int32_t MStnPoints = 2048;  // points of a station location fil
 // ---- data review program ------------------------------------------------------
 
 // ---- loop-source forward engine and modelling program -----------------------
+inline constexpr int32_t QUOLA_MXLAYER = 32;   // layers of a model
+inline constexpr int32_t QUOLA_MXRX = 128;     // receivers of a model
+inline constexpr int32_t QUOLA_MXTW = 64;      // time windows of a model
+inline constexpr int32_t QUOLA_MXHDR = 4;      // header lines of a model
+inline constexpr int32_t QUOLA_MXZ = QUOLA_MXRX;  // distinct receiver heights
+inline constexpr int32_t QUOLA_MXR = 256;      // distances of a dipole table
+inline constexpr int32_t QUOLA_MXT = 128;      // times of a dipole table
+inline constexpr int32_t QUOLA_MXF = 256;      // frequencies and wavenumbers of a transform
+inline constexpr int32_t QUOLA_MXGPT = 511;    // nodes of the largest quadrature rule
+static_assert(QUOLA_MXZ == QUOLA_MXRX, "one height per receiver at most");
+static_assert(QUOLA_MXT <= QUOLA_MXF, "a table's times fit a transform's outputs");
 
 // ---- in-loop inversion program ------------------------------------------------
+inline constexpr int32_t MXTW_INL = 64;       // windows of a sounding in the in-loop program
+inline constexpr int32_t MXLAYER_INL = 48;    // layers of its models
+inline constexpr int32_t MXPAR_INL = 16;      // free parameters of its layered inversion
+inline constexpr int32_t MXKERN_INL = 200;    // points of the forward model's kernel table
+inline constexpr int32_t MXTCS_INL = 200;     // samples of its lagged-transform time tables
+inline constexpr int32_t MXFHTSAVE_INL = 283; // saved kernel values of the adaptive Hankel transform
+inline constexpr int32_t MXSVD_INL = 20;      // columns of its singular value decomposition
+static_assert(MXLAYER_INL <= MXLAYER && MXTW_INL <= MXTW);
 
 // ---- sections: shell, gridding, exports ---------------------------------------
+inline constexpr int32_t MXSECTCOL = 4096;       // model columns, plot columns of a section
+inline constexpr int32_t MXSECTPOST = 4096;      // station posts of a section
+inline constexpr int32_t MXSECTPIXEL = 524288;   // pixels of a section (2**19)
+inline constexpr int32_t MXPIXELPERCOL = 128;    // pixels of one column the gridding takes
+inline constexpr int32_t MXNODEPERCOL = 128;     // nodes of one .mtm node column
+static_assert(MXSECTPIXEL == 1 << 19);
 
 // ---- slicing program ------------------------------------------------------------
 

@@ -66,6 +66,8 @@ void log_close();
 bool log_is_open();
 
 // Sets the module back to its state at program start (tests).
-void reset_for_test();
+void reset();
+// The same under its earlier name, for fixtures written before reset().
+inline void reset_for_test() { reset(); }
 
 }  // namespace log_file

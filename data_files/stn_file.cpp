@@ -13,6 +13,7 @@
 #include "common/sort_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "numerics/survey_geometry.h"
 
 namespace stn_file {
 
@@ -200,7 +201,7 @@ void stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
     if (NSTN >= 2) {
         const float dE = static_cast<float>(DXS.back() - DXS.front());
         const float dN = static_cast<float>(DYS.back() - DYS.front());
-        if (std::sqrt(dE * dE + dN * dN) > 0.1f) FSTNAZM = std::atan2(dE, dN) * 57.29578f;
+        if (std::sqrt(dE * dE + dN * dN) > 0.1f) FSTNAZM = survey_geometry::bearing_deg(dE, dN);
         std::vector<float> del(kept - 1);
         for (std::size_t k = 0; k + 1 < kept; ++k) {
             const float ex = static_cast<float>(DXS[k + 1] - DXS[k]);

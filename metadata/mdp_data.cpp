@@ -32,6 +32,21 @@ mdd_data::Tx_MD MdTx;
 mdd_data::Rx_MD MdRx;
 mdd_data::Ch_MD MdChn;
 
+void reset() {
+    MdJob = {};
+    MdSurvey = {};
+    MdUnit = {};
+    MdGrid = {};
+    MdLine = {};
+    MdStn = {};
+    MdVkr = {};
+    MdGps = {};
+    MdOrba = {};
+    MdTx = {};
+    MdRx = {};
+    MdChn = {};
+}
+
 namespace {
 
 std::string own_name() { return str_util::str_upcase(str_util::trim_right(prg::current().sPrgName)); }

@@ -3,6 +3,7 @@
 #include "common/real_util.h"
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
+#include "numerics/survey_geometry.h"
 
 namespace mdp_data {
 
@@ -48,7 +49,9 @@ void mdp_stnscale_update(mdd_data::Stn_MD& s, int32_t iLengthUnit, const mdd_dat
 }
 
 void hpr_2_uvw2xyz(float fHeading, float fPitch, float fRoll, matrix3& m) {
-    const float h = fHeading * 0.01745329f, p = fPitch * 0.01745329f, r = fRoll * 0.01745329f;
+    using survey_geometry::DEG_TO_RAD_SHORT;
+    const float h = fHeading * DEG_TO_RAD_SHORT, p = fPitch * DEG_TO_RAD_SHORT,
+                r = fRoll * DEG_TO_RAD_SHORT;
     const float ch = std::cos(h), sh = std::sin(h), cp = std::cos(p), sp = std::sin(p),
                 cr = std::cos(r), sr = std::sin(r);
     m[0] = {cp * sh, cp * ch, sp};
@@ -77,8 +80,8 @@ void hprcmp_2_azminc(const std::array<float, 3>& fHPR, int32_t iCmp, float& fAzm
                      kept.m[2][row] * kept.unit[2];
         const float hz = std::sqrt(v[0] * v[0] + v[1] * v[1]);
         if (hz > 0.001f) {
-            kept.azm = std::atan2(v[0], v[1]) * 57.29578f;
-            kept.inc = std::atan(-v[2] / hz) * 57.29578f;
+            kept.azm = survey_geometry::bearing_deg(v[0], v[1]);
+            kept.inc = survey_geometry::RAD_TO_DEG * std::atan(-v[2] / hz);
         } else {
             kept.azm = 0.0f;
             kept.inc = v[2] <= 0.0f ? 90.0f : -90.0f;
