@@ -129,11 +129,9 @@ void temhalfz0_vmd(const tx_record& tx, rx_record& rx, float sigma, int32_t& sta
     const float a = tx.FTXRAMP / 2.0f;
     for (int32_t i = 0; i < rx.NTW; ++i) {
         const size_t w = static_cast<size_t>(i);
-        const float b = rx.TWBEG[w], e = rx.TWEND[w];
-        const float c = std::max(1e-9f, (b + e) / 2.0f);
-        const float h = std::max(0.0f, (e - b) / 2.0f);
+        const detail::window_span win = detail::centred_window(rx, w);
         vec3 sv{}, sb{};
-        const bool ok = detail::ramp_window_average(c, h, a, [&](float t, float weight) {
+        const bool ok = detail::ramp_window_average(win.c, win.h, a, [&](float t, float weight) {
             vec3 f;
             v_vmdhalfz0(tx, rx, t, sigma, f);
             for (size_t k = 0; k < 3; ++k) sv[k] += weight * f[k];

@@ -27,6 +27,11 @@ void report_negative_time() {
     log_file::logerr(1);
 }
 
+window_span centred_window(const rx_record& rx, size_t w) {
+    const float b = rx.TWBEG[w], e = rx.TWEND[w];
+    return {std::max(1e-9f, (b + e) / 2.0f), std::max(0.0f, (e - b) / 2.0f)};
+}
+
 bool ramp_window_average(float c, float h, float a, const std::function<void(float, float)>& add) {
     quad_glq::glq_set_wgt(window_rule_points(std::max(h, a), c));
     const std::span<const float> x = quad_glq::FGLX, w = quad_glq::FGLW;
@@ -115,6 +120,24 @@ void warn_zero_segment(int32_t j) {
     log_file::logerr(1);
 }
 
+// Visits the segments of the loop (corner NTXV to 1, 1 to 2, ...), warning
+// about each of no length; stops when visit returns false.
+template <class Visit>
+bool for_each_segment(const tx_record& tx, const rx_record& rx, Visit visit) {
+    size_t start = static_cast<size_t>(tx.NTXV - 1);
+    for (int32_t j = 1; j <= tx.NTXV; ++j) {
+        const size_t end = static_cast<size_t>(j - 1);
+        const segment s = segment_frame(tx, rx, start, end);
+        start = end;
+        if (!s.ok) {
+            warn_zero_segment(j);
+            continue;
+        }
+        if (!visit(s)) return false;
+    }
+    return true;
+}
+
 void add_turned(const segment& s, const std::array<float, 3>& f, float weight, std::array<float, 3>& sum) {
     sum[0] += weight * (s.cx * f[0] - s.cy * f[1]);
     sum[1] += weight * (s.cy * f[0] + s.cx * f[1]);
@@ -136,30 +159,20 @@ void temhalfz0(const tx_record& tx, rx_record& rx, float sigma, int32_t& status)
     const float a = tx.FTXRAMP / 2.0f;
     for (int32_t i = 0; i < rx.NTW; ++i) {
         const size_t w = static_cast<size_t>(i);
-        const float b = rx.TWBEG[w], e = rx.TWEND[w];
-        const float c = std::max(1e-9f, (b + e) / 2.0f);
-        const float h = std::max(0.0f, (e - b) / 2.0f);
+        const detail::window_span win = detail::centred_window(rx, w);
         std::array<float, 3> sv{}, sb{};
-        size_t start = static_cast<size_t>(tx.NTXV - 1);
-        for (int32_t j = 1; j <= tx.NTXV; ++j) {
-            const size_t end = static_cast<size_t>(j - 1);
-            const segment s = segment_frame(tx, rx, start, end);
-            start = end;
-            if (!s.ok) {
-                warn_zero_segment(j);
-                continue;
-            }
-            const bool ok = detail::ramp_window_average(c, h, a, [&](float t, float weight) {
+        const bool ok = for_each_segment(tx, rx, [&](const segment& s) {
+            return detail::ramp_window_average(win.c, win.h, a, [&](float t, float weight) {
                 std::array<float, 3> f;
                 v_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
                 add_turned(s, f, weight, sv);
                 b_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
                 add_turned(s, f, weight, sb);
             });
-            if (!ok) {
-                status = 1;
-                return;
-            }
+        });
+        if (!ok) {
+            status = 1;
+            return;
         }
         for (size_t k = 0; k < 3; ++k) {
             rx.UVMOD[w][k] = rx.FRXAREA * 1.0e6f * sv[k];
@@ -175,34 +188,30 @@ void temhalfz01(const tx_record& tx, rx_record& rx, float sigma, int32_t& status
         const float b = rx.TWBEG[w];
         const float width = std::max(0.0f, rx.TWEND[w] - b);
         std::array<float, 3> sv{};
-        size_t start = static_cast<size_t>(tx.NTXV - 1);
-        for (int32_t j = 1; j <= tx.NTXV; ++j) {
-            const size_t end = static_cast<size_t>(j - 1);
-            const segment s = segment_frame(tx, rx, start, end);
-            start = end;
-            if (!s.ok) {
-                warn_zero_segment(j);
-                continue;
-            }
+        const bool ok = for_each_segment(tx, rx, [&](const segment& s) {
             for (size_t k = 0; k < 9; ++k) {
                 const float tau = b + quad_glq::FG9X[k] * tx.FTXRAMP;
                 std::array<float, 3> f;
-                if (width > 1e-7f) {
-                    for (size_t l = 0; l < 9; ++l) {
-                        const float t = tau + quad_glq::FG9X[l] * width;
-                        if (!(t > 0.0f)) {
-                            detail::report_negative_time();
-                            status = 1;
-                            return;
-                        }
-                        v_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
-                        add_turned(s, f, quad_glq::FG9W[k] * quad_glq::FG9W[l], sv);
-                    }
-                } else {
+                if (!(width > 1e-7f)) {
                     v_hedhalfz0(s.P0, s.P1, s.Q, tau, sigma, f);
                     add_turned(s, f, quad_glq::FG9W[k], sv);
+                    continue;
+                }
+                for (size_t l = 0; l < 9; ++l) {
+                    const float t = tau + quad_glq::FG9X[l] * width;
+                    if (!(t > 0.0f)) {
+                        detail::report_negative_time();
+                        return false;
+                    }
+                    v_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
+                    add_turned(s, f, quad_glq::FG9W[k] * quad_glq::FG9W[l], sv);
                 }
             }
+            return true;
+        });
+        if (!ok) {
+            status = 1;
+            return;
         }
         for (size_t k = 0; k < 3; ++k) rx.UVMOD[w][k] = rx.FRXAREA * 1.0e6f * sv[k];
     }
