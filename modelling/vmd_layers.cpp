@@ -26,6 +26,28 @@ bool in_surface_band(float z) { return std::fabs(z) < 0.05f; }  // false for NaN
 
 }  // namespace
 
+wavenumber_grid wavenumbers(float z, float r1, int32_t NR) {
+    wavenumber_grid g;
+    g.kmin = std::exp(-8.0f - 0.2f * static_cast<float>(NR - 1)) / r1;
+    const float az = std::fabs(z);
+    g.FKRMAX = std::min(8.0f * TAPER_CORNER, 1202604.25f / r1);
+    if (az > 0.01f) g.FKRMAX = std::min(g.FKRMAX, 20.0f / az);
+    const int32_t nk = modelling::fht_math::nint_checked(std::log(g.FKRMAX / g.kmin) / 0.2f, 256);
+    g.NK = std::max(std::min(nk, 256), 4);
+    return g;
+}
+
+frequency_grid frequencies(float T, float t1, int32_t NT) {
+    frequency_grid g;
+    const float tmax = t1 * std::exp(0.2f * static_cast<float>(NT - 1));
+    g.wmin = 4.539993e-5f / tmax;
+    g.wc = 50.26544f / T;
+    g.wmax = std::min(8.0f * g.wc, 22026.465f / t1);
+    const int32_t n = modelling::fht_math::nint_checked(std::log(g.wmax / g.wmin) / 0.2f, 255) + 1;
+    g.NF = std::min(n, 256) <= 35 ? 35 : std::min(n, 256);
+    return g;
+}
+
 void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const zfloat> ZG2, zfloat& KR,
                zfloat& KZ) {
     const int32_t nl = earth.NL;
@@ -118,12 +140,9 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
     for (size_t k = 0; k < static_cast<size_t>(earth.NL); ++k) zg2[k] = zfloat(0.0f, omega * MU0 * earth.FSIG[k]);
     const std::span<const zfloat> g2(zg2.data(), static_cast<size_t>(earth.NL));
 
-    const float kmin = std::exp(-8.0f - 0.2f * static_cast<float>(NR - 1)) / r1;
-    const float az = std::fabs(z);
-    float krmax = std::min(8.0f * TAPER_CORNER, 1202604.25f / r1);
-    if (az > 0.01f) krmax = std::min(krmax, 20.0f / az);
-    int32_t nk = modelling::fht_math::nint_checked(std::log(krmax / kmin) / 0.2f, 256);
-    nk = std::max(std::min(nk, 256), 4);
+    const wavenumber_grid grid = wavenumbers(z, r1, NR);
+    const float kmin = grid.kmin;
+    const int32_t nk = grid.NK;
 
     std::array<float, 257> fkra{};
     std::array<zfloat, 257> kr{}, kz{};
@@ -167,12 +186,9 @@ void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, s
         std::fill_n(FFVMDZ.begin(), nr * nt, 0.0f);
         return;
     }
-    const float tmax = t1 * std::exp(0.2f * static_cast<float>(NT - 1));
-    const float wmin = 4.539993e-5f / tmax;
-    const float wc = 50.26544f / T;
-    const float wmax = std::min(8.0f * wc, 22026.465f / t1);
-    const int32_t n = modelling::fht_math::nint_checked(std::log(wmax / wmin) / 0.2f, 255) + 1;
-    const int32_t nf = std::min(n, 256) <= 35 ? 35 : std::min(n, 256);
+    const frequency_grid grid = frequencies(T, t1, NT);
+    const float wmin = grid.wmin, wc = grid.wc;
+    const int32_t nf = grid.NF;
     const size_t nfs = static_cast<size_t>(nf) + 1;
 
     std::vector<float> fwa(nfs, 0.0f);

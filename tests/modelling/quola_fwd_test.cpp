@@ -291,6 +291,40 @@ TEST_F(QuolaFwdTest, LateBAboveAHalfSpaceKeepsItsTail) {
     for (size_t w = 0; w < 3; ++w) EXPECT_NEAR(td::HRX[0].PTMOD[w][2], surface.PTMOD[w][2], 0.03f * surface.PTMOD[w][2]) << w;
 }
 
+TEST_F(QuolaFwdTest, HalfSpaceWarningsAndNegativeTimes) {
+    modelling::tem_data::tx_record tx;
+    tx.NTXV = 4;
+    tx.FTXRAMP = 1e-5f;
+    tx.XTXV = {-50.0f, 50.0f, 50.0f, -50.0f};
+    tx.YTXV = {-50.0f, -50.0f, -50.0f, 50.0f};
+    tx.XTXV[2] = 50.0f;  // corners 2 and 3 coincide: segment 3 has no length
+    modelling::tem_data::rx_record rx;
+    rx.FRXAREA = 1.0f;
+    rx.NTW = 2;
+    rx.TWBEG = {1e-4f, 1e-3f};
+    rx.TWEND = {1.2e-4f, 1.2e-3f};
+    int32_t st = -1;
+    tem_half::temhalfz0(tx, rx, 0.01f, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_NE(rx.UVMOD[1][2], 0.0f);
+    // A window reaching back before the end of the ramp stops the receiver.
+    tx.YTXV[2] = 50.0f;
+    rx.TWBEG[1] = -1e-3f;
+    rx.UVMOD[1][2] = 5.0f;
+    tem_half::temhalfz0(tx, rx, 0.01f, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(rx.UVMOD[1][2], 5.0f);
+    auto area = rx;
+    tem_half::temhalfz0_vmd(tx, area, 0.01f, st);
+    EXPECT_EQ(st, 1);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0], (tem_test::Report{"WARNING: Tx segment 3 has 0 length."}));
+    EXPECT_EQ(r[1], r[0]);  // once per window
+    EXPECT_EQ(r[2], (tem_test::Report{"ERROR: time window width too large => negative time sample."}));
+    EXPECT_EQ(r[3], r[2]);
+}
+
 TEST(TemData, BFromDbdt) {
     modelling::tem_data::rx_record rx;
     rx.FRXAREA = 1.0f;
