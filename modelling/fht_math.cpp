@@ -18,8 +18,8 @@ constexpr float TAIL_ABSCISSA = 0.81873077f;
 
 // |a|/(|b| + 1e-14) with the moduli in 8-byte arithmetic, rounded to 4 bytes.
 float relative_size(zfloat a, zfloat b) {
-    const double ma = std::hypot(static_cast<double>(a.real()), static_cast<double>(a.imag()));
-    const double mb = std::hypot(static_cast<double>(b.real()), static_cast<double>(b.imag()));
+    const double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+    const double ma = std::sqrt(ar * ar + ai * ai), mb = std::sqrt(br * br + bi * bi);
     return static_cast<float>(ma / (mb + 1e-14));
 }
 float relative_size(float a, float b) { return std::fabs(a) / (std::fabs(b) + 1e-14f); }

@@ -54,13 +54,13 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
     std::array<zfloat, MXLAYER + 1> zu, zn, zg, zt;  // index k = layer k
     const float lam2 = lambda * lambda;
     const size_t nb = static_cast<size_t>(nl);
-    zu[nb] = std::sqrt(zfloat(lam2 + ZG2[nb - 1].real(), ZG2[nb - 1].imag()));
+    zu[nb] = modelling::zops::sqrt(zfloat(lam2 + ZG2[nb - 1].real(), ZG2[nb - 1].imag()));
     zn[nb] = zu[nb] / earth.FMUR[nb - 1];
     zg[nb] = 0.0f;
     zt[nb] = 0.0f;
     for (int32_t k = nl - 1; k >= 1; --k) {
         const size_t i = static_cast<size_t>(k);
-        zu[i] = std::sqrt(zfloat(lam2 + ZG2[i - 1].real(), ZG2[i - 1].imag()));
+        zu[i] = modelling::zops::sqrt(zfloat(lam2 + ZG2[i - 1].real(), ZG2[i - 1].imag()));
         zn[i] = zu[i] / earth.FMUR[i - 1];
         const zfloat x = earth.FTHK[i - 1] * zu[i];
         if (!(x.real() <= EXP_LIMIT) || std::isnan(x.imag())) {
@@ -68,7 +68,7 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
             zg[i] = 0.0f;
             continue;
         }
-        const zfloat e = std::exp(-x);
+        const zfloat e = modelling::zops::exp(-x);
         const zfloat sum = zn[i] + zn[i + 1];
         const zfloat r = div(zn[i] - zn[i + 1], sum);
         const zfloat q = div(e, 1.0f + mul(r, zg[i + 1]));
@@ -103,7 +103,7 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
                     KR = KZ = 0.0f;
                     return;
                 }
-                const zfloat e = std::exp(x);
+                const zfloat e = modelling::zops::exp(x);
                 const zfloat dn = mul(e, a);
                 const zfloat up = div(mul(zg[i], a), e);
                 KR = mul(-lambda * zu[i], dn - up);
@@ -118,7 +118,7 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
             KR = KZ = 0.0f;
             return;
         }
-        const zfloat dn = mul(std::exp(x), a);
+        const zfloat dn = mul(modelling::zops::exp(x), a);
         KR = mul(-lambda * zu[nb], dn);
         KZ = lam2 * dn;
         return;
