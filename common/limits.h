@@ -62,6 +62,12 @@ static_assert(QUOLA_MXT <= QUOLA_MXF, "a table's times fit a transform's outputs
 // ---- in-loop inversion program ------------------------------------------------
 
 // ---- sections: shell, gridding, exports ---------------------------------------
+inline constexpr int32_t MXSECTCOL = 4096;       // model columns, plot columns of a section
+inline constexpr int32_t MXSECTPOST = 4096;      // station posts of a section
+inline constexpr int32_t MXSECTPIXEL = 524288;   // pixels of a section (2**19)
+inline constexpr int32_t MXPIXELPERCOL = 128;    // pixels of one column the gridding takes
+inline constexpr int32_t MXNODEPERCOL = 128;     // nodes of one .mtm node column
+static_assert(MXSECTPIXEL == 1 << 19);
 
 // ---- slicing program ------------------------------------------------------------
 

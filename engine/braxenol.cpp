@@ -33,10 +33,11 @@ namespace {
 
 constexpr std::string_view sOwner = "braxenol";
 
-// The engine's menu (its commands are not handled: the engine has no
-// message loop) and the model-file question.
-const bool menu30001 = kit::register_menu(std::string(sOwner), 30001,
-                                          {kit::popup("&File", {kit::cmd(40001, "&Open"), kit::cmd(40002, "E&xit")})});
+// The engine's menu and the model-file question. The engine has no message
+// loop to hear its commands: Open does nothing, and Exit comes as a close
+// request, which the drains of the log and the progress plot obey.
+const bool menu30001 = kit::register_menu(
+    std::string(sOwner), 30001, {kit::popup("&File", {kit::cmd(40001, "&Open"), kit::cmd(40002, "E&xit").closing()})});
 const bool dlg101 = kit::register_dialog(kit::dlg(
     std::string(sOwner), IDD_USE_M1D, "M1DFile already exists.", 200, 52,
     {kit::ctl(1001, kit::control_kind::static_text, "", 7, 8, 186, 10),

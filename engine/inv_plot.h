@@ -31,6 +31,8 @@ extern std::array<float, MXLAYER> FZDEPTH, FRES;  // its mid-depths (negative be
 // Axes: time (ms), value (plot units), resistivity (ohm-m), depth.
 extern float TMIN, TMAX, PMIN, PMAX, RMIN, RMAX, ZMIN, ZMAX;
 extern qcc_plot::value_ticks hTicks;
+// The picture back to its state at program start.
+void reset();
 
 // The pictures of record KRx of the sounding records: arrays, axes and
 // ticks from the record alone. Status 1 when there is no such record or it

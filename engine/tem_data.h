@@ -78,6 +78,6 @@ void load_tem_layers(int32_t JRx, int32_t& status);
 void unload_tem_layers(int32_t& status);
 
 // The whole working set back to its state at program start (tests).
-void reset_for_test();
+void reset();
 
 }  // namespace tem_data

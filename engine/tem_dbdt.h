@@ -64,6 +64,9 @@ inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 extern std::array<float, MXTW> FDVZDS;
 extern std::array<std::array<float, 3>, MXTW> FDVXYZDS;
 
+// Responses, derivatives and kernel work back to their state at program start.
+void reset();
+
 // ---- starting model ------------------------------------------------------------
 
 // A uniform half-space of the mean observed apparent resistivity over about

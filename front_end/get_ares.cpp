@@ -6,6 +6,7 @@
 #include "common/log_file.h"
 #include "front_end/get_ares.h"
 #include "inversion_files/ivx_data.h"
+#include "numerics/survey_geometry.h"
 #include "tem_physics/ares_math.h"
 
 namespace ares_math {
@@ -13,12 +14,12 @@ namespace ares_math {
 void get_ares(int32_t& istat) {
     using namespace ivx_data;
     istat = 0;
+    namespace geo = survey_geometry;
     // rotation of survey coordinates into the loop's axes
-    float c = 0.0f, s = 1.0f;
+    geo::turn<float> t{1.0f, 0.0f};
     if (iSurveyType == 1 || iSurveyType == 2) {
         const float theta = iSurveyType == 1 ? TxAzimuth : LineAzimuth - TxAzimuth;
-        c = std::cos(theta * 0.01745329f);
-        s = std::sin(theta * 0.01745329f);
+        t = geo::turn_deg(theta, geo::DEG_TO_RAD_SHORT);
     }
     const float u = (iLengthUnit >= 1 && iLengthUnit <= 2) ? FLENGTHUNIT[iLengthUnit - 1] : 1.0f;
     const float Lx = u * XTxLength, Ly = u * YTxLength;
@@ -32,13 +33,11 @@ void get_ares(int32_t& istat) {
         if (iSurveyType == 1) {
             const float dx = static_cast<float>((rec.DXRX - XTxCenter) * u);
             const float dy = static_cast<float>((rec.DYRX - YTxCenter) * u);
-            x = dx * s + dy * c;
-            y = -dx * c + dy * s;
+            geo::map_to_loop(dx, dy, t, x, y);
         } else if (iSurveyType == 2) {
             const float dx = static_cast<float>((rec.DRXSTN - rec.DTXSTN) * StnScale * u);
             const float dy = YRxOffset * u;
-            x = dx * c + dy * s;
-            y = -dx * s + dy * c;
+            geo::line_to_loop(dx, dy, t, x, y);
         }
         const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, MXTW);
 

@@ -12,6 +12,13 @@ float FZMIN = 0.0f, FZMAX = 0.0f, FRESMIN = 0.0f, FRESMAX = 0.0f;
 int32_t ISTN = 1;
 int32_t NTRNLAST = 0;
 
+void reset() {
+    FTMIN = FTMAX = FPVMIN = FPVMAX = 0.0f;
+    FZMIN = FZMAX = FRESMIN = FRESMAX = 0.0f;
+    ISTN = 1;
+    NTRNLAST = 0;
+}
+
 namespace {
 
 using kit::control_kind;

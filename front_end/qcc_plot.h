@@ -26,6 +26,8 @@ extern float FTMIN, FTMAX, FPVMIN, FPVMAX, FZMIN, FZMAX, FRESMIN, FRESMAX;
 // Sounding on display (1..NTrn) and the sounding count of the last review:
 // the review reopens at ISTN while the count is the same.
 extern int32_t ISTN, NTRNLAST;
+// The ranges and the sounding back to their values at program start.
+void reset();
 
 // Dialog numbers (templates owned by "qcc_plot").
 inline constexpr int32_t IDD_REVIEW = 102;

@@ -124,6 +124,9 @@ std::string layout_version();
 std::string creation_text();
 
 int32_t ivx_namelist_initialize();
+// No sounding records, no sizes, the namelist values at their defaults: the
+// module as a run starts with it.
+void reset();
 void ivx_check_lengthunits();
 void ivx_check_temunits();
 void ivx_check_surveytype();

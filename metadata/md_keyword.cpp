@@ -37,7 +37,7 @@ std::string write(double value, form f) {
         case form::f12_4: return fmt("(F12.4)", value);
         case form::f5_2: return fmt("(F5.2)", value);
         case form::f8_1: return fmt("(F8.1)", value);
-        case form::g14_5: return fmt("(G14.5)", value);
+        case form::g14_5: return fmt("(1P,G14.5)", value);
         case form::i0: {
             if (!(std::fabs(value) < 9.3e18)) return "*";
             return fortran_format::write("(I0)", {static_cast<int64_t>(value)}).value_or("*");

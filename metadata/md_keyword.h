@@ -60,7 +60,7 @@ enum class form : uint8_t {
     f12_4,  // F12.4
     f5_2,   // F5.2
     f8_1,   // F8.1
-    g14_5,  // G14.5
+    g14_5,  // 1P,G14.5: "    1000.5    ", " 2.00000E+06"
 };
 std::string write(double value, form f);
 
@@ -196,3 +196,12 @@ bool pantero();
 bool veltris();
 
 }  // namespace md_keyword
+
+// The argument list every group reader starts with (the group record and
+// the status follow): iRecord, sRecord, sName, CKeyword, NField, sField, iPriority.
+#define MD_READER_ARGS                                                                      \
+    int32_t iRecord, std::string_view sRecord, std::string_view sName,                      \
+        std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,     \
+        int32_t iPriority
+#define MD_RECORD_CALL                                                                      \
+    md_keyword::record_call { iRecord, sRecord, sName, CKeyword, NField, sField, iPriority }

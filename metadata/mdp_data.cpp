@@ -15,4 +15,19 @@ mdd_data::Tx_MD MdTx;
 mdd_data::Rx_MD MdRx;
 mdd_data::Ch_MD MdChn;
 
+void reset() {
+    MdJob = {};
+    MdSurvey = {};
+    MdUnit = {};
+    MdGrid = {};
+    MdLine = {};
+    MdStn = {};
+    MdVkr = {};
+    MdGps = {};
+    MdOrba = {};
+    MdTx = {};
+    MdRx = {};
+    MdChn = {};
+}
+
 }  // namespace mdp_data

@@ -7,6 +7,9 @@
 
 namespace mdp_data {
 
+// Every record back to the values no source gave.
+void reset();
+
 extern mdd_data::Job_MD MdJob;
 extern mdd_data::Survey_MD MdSurvey;
 extern mdd_data::Unit_MD MdUnit;

@@ -57,6 +57,8 @@ struct work_state {
     float vobs = 0.0f;  // asinh of the observation in nV/(A m^2)
 };
 extern work_state hWork;
+// The work state as at program start.
+inline void reset() { hWork = {}; }
 
 // Apparent resistivity (ohm-m) of every window of one transient: windows in
 // ms (centre from the end of the ramp, width), ramp in microseconds,

@@ -34,6 +34,8 @@ extern std::array<float, MT> FSIGCDI2;          // its spline's second derivativ
 extern std::array<float, MLYR + 1> FWGT;        // interface weights of the last derivative call
 extern std::array<float, 3> FVMOD, FDVMDS;      // half-space components and derivatives, last call
 extern std::array<bool, 3> BVCMP;               // components computed at the last call
+// Every value above back to its state at program start.
+void reset();
 
 // Tabulates the CDI conductivity of the model (N layers; the last thickness
 // unused) between 0.25/f (or the time the top layer's diffusion depth

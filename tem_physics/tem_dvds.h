@@ -97,6 +97,12 @@ inline float& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
 // failure.
 extern int64_t MAXTABLEFLOATS;
 
+// Threads that share the wavenumbers of the kernel tables (tem_fwd_layers,
+// tem_dvds_layers) inside one call: from 1 to 64; by default the machine's
+// cores, at most 8. The tables come out bit for bit the same for any count.
+void set_threads(int32_t n);
+int32_t threads();
+
 // ---- set-up of a sounding -----------------------------------------------------
 
 // Prepares the forward model of one sounding. MLayer: the most layers a
@@ -237,5 +243,9 @@ void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
 extern std::array<float, MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2, FVMDVZ,
     FVMDVZ2;
 extern std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
+
+// The module as at program start: no set-up, no work tables, every value 0
+// (tem_dvds_reset.cpp).
+void reset();
 
 }  // namespace tem_dvds

@@ -66,12 +66,12 @@ protected:
     void SetUp() override {
         prg::set(prg::id::test);
         kit::script::reset();
-        log_file::reset_for_test();
-        str_util::reset_enumeration_memory();
+        log_file::reset();
+        str_util::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
     }
     void TearDown() override {
-        log_file::reset_for_test();
+        log_file::reset();
         stop_program_hook::install({});
         kit::script::reset();
         prg::set(prg::id::test);

@@ -11,6 +11,7 @@
 #include "kit/kit.h"
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
+#include "review_plots/qcm_plot.h"
 #include "tests/inversion_files/ivx_test_support.h"
 
 namespace review_test {
@@ -23,8 +24,8 @@ protected:
         IvxTest::SetUp();
         kit::script::reset();
         kit::WindowOpen(7, -1, -1, 800, 600, 0, "KASPERO");
-        qcc_plot::ISTN = 1;
-        qcc_plot::NTRNLAST = 0;
+        qcc_plot::reset();
+        qcm_plot::reset();
         for (const char* name : {"two.ivx", "two.m1d"})
             std::filesystem::copy_file(std::string(TEM_TEST_DATA_DIR) + "/review/" + name, dir.file(name));
         sIvx = dir.file("two.ivx");

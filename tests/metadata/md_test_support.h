@@ -67,12 +67,12 @@ protected:
         std::filesystem::current_path(dir_);
         prg::set(prg::id::kaspero);
         kit::script::reset();
-        log_file::reset_for_test();
-        str_util::reset_enumeration_memory();
+        log_file::reset();
+        str_util::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
     }
     void TearDown() override {
-        log_file::reset_for_test();
+        log_file::reset();
         stop_program_hook::install({});
         kit::script::reset();
         prg::set(prg::id::test);

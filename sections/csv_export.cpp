@@ -1,0 +1,56 @@
+// The pixels of the section inside the plot window as a comma-separated
+// table beside the model file, for outside gridding and mapping programs.
+#include <cmath>
+
+#include "common/file_rewrite.h"
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "sections/mod_data.h"
+#include "sections/pantero.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+#include "sections/section_util.h"
+
+namespace sections {
+
+void csv_export(std::string_view sPath, int32_t& IERROR) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    IERROR = 0;
+    const std::string SMODFILE(str_util::trim_right(sPath));
+    const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
+    const std::string ext = iext + 1 < SMODFILE.size() ? SMODFILE.substr(iext + 1, 4) : std::string();
+    const std::string sCsv = SMODFILE.substr(0, iext) + "_" + ext + ".csv";
+    log_file::logtext("Placing model section data in " + std::string(str_util::trim_right(short_name(sCsv))));
+
+    std::string out = "East,North,Elevation,XPixel,Station,Line,ResInv,log10(ResInv),IP_Inv\n";
+    const std::string sLine(str_util::trim_right(plt_text::SLINENAME));
+    for (int32_t j = 0; j < NPM; ++j) {
+        const auto c = static_cast<std::size_t>(j);
+        if (!(FHPM[c] >= FHLEFT && FHPM[c] <= FHRIGHT) || IJEND[c] < IJBEG[c]) continue;
+        const double east = static_cast<double>(pn_intrp::p1intrp1(NM, FSM, FXM, FSPM[c])) + IXOFFSET;
+        const double north = static_cast<double>(pn_intrp::p1intrp1(NM, FSM, FYM, FSPM[c])) + IYOFFSET;
+        const double stn = static_cast<double>(FSPM[c]) + ISTNOFFSET;
+        const std::string head = str_util::str_write_xyzr8(east) + "," + str_util::str_write_xyzr8(north) + ",";
+        const std::string mid = "," + str_util::str_write_xyzr4(FHPM[c]) + "," + str_util::str_write_xyzr8(stn) +
+                                "," + sLine + ",";
+        for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
+            const auto p = static_cast<std::size_t>(k - 1);
+            if (!(FZPM[p] >= FELVMIN && FZPM[p] <= FELVMAX)) continue;
+            const float r = FRPM[p];
+            const std::string lg = r > 0.0f && is_set(r) ? str_util::str_write_r4(std::log10(r), "(F12.4)") : "*";
+            out += head + str_util::str_write_xyzr4(FZPM[p]) + mid + str_util::str_write_r4(r, "(1P,G12.4)") + "," +
+                   lg + "," + str_util::str_write_r4(FPPM[p], "(F12.2)") + "\n";
+        }
+    }
+    std::string sErr;
+    if (file_rewrite::rewrite_file(sCsv, out, sErr) != 0) {
+        log_file::sError[0] = "ERROR in opening";
+        log_file::sError[1] = str_util::cut(sCsv, 128);
+        log_file::logerr(2);
+        IERROR = 2;
+    }
+}
+
+}  // namespace sections

@@ -1,0 +1,381 @@
+// The two dialogs of the shell: plot limits and scale (101, semi-modeless,
+// live plot sizes and level counts) and plot annotation (102, modal, with
+// the station-name import).
+#include <algorithm>
+#include <cmath>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/real_util.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "sections/mod_data.h"
+#include "sections/pantero.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+#include "sections/stn_file.h"
+
+namespace sections {
+
+namespace {
+
+using kit::control_kind;
+using kit::ctl;
+
+const bool dlg101 = kit::register_dialog(kit::dlg(
+    "pantero", 101, "Plot limits and scale", 0, 0,
+    {ctl(1004, control_kind::real, "Left station"),
+     ctl(1005, control_kind::real, "Right station"),
+     ctl(1006, control_kind::real, "Station increment"),
+     ctl(1013, control_kind::static_text, "Stn Increment (stn #)"),
+     ctl(1043, control_kind::spin, "# grid cells/stn interval"),
+     ctl(1048, control_kind::real, "Line azimuth", kit::ctl_read_only),
+     ctl(1022, control_kind::real, "Top elevation"),
+     ctl(1024, control_kind::real, "Bottom elevation"),
+     ctl(1023, control_kind::real, "Elevation increment"),
+     ctl(1025, control_kind::combo, "Length unit"),
+     ctl(1073, control_kind::check_box, "Sensitivity cutoff"),
+     ctl(1039, control_kind::real, "Sensitivity cutoff (percent)"),
+     ctl(1015, control_kind::real, "Horizontal scale 1:"),
+     ctl(1016, control_kind::static_text, ""),
+     ctl(1027, control_kind::real, "Vertical scale 1:"),
+     ctl(1028, control_kind::static_text, ""),
+     ctl(1035, control_kind::real, "Minimum plot height (cm)"),
+     ctl(1029, control_kind::static_text, ""),
+     ctl(1003, control_kind::static_text, ""),
+     ctl(1010, control_kind::static_text, ""),
+     ctl(1031, control_kind::real, "Colour minimum"),
+     ctl(1032, control_kind::real, "Colour maximum"),
+     ctl(1033, control_kind::real, "Colour increment"),
+     ctl(1034, control_kind::spin, "Label decimals"),
+     ctl(1030, control_kind::static_text, ""),
+     ctl(1070, control_kind::edit, "", kit::ctl_disabled),
+     ctl(1071, control_kind::push_button, "Select *.clr"),
+     ctl(1075, control_kind::combo, "Geosoft grid values"),
+     ctl(1053, control_kind::default_button, "Continue"),
+     ctl(1054, control_kind::push_button, "Cancel")},
+    1053, 1054));
+
+const bool dlg103 = kit::register_dialog(
+    kit::dlg("pantero", 103, "", 0, 0, {ctl(1, control_kind::edit, "Title-Block Gloss", 0, 0, 240, 10)}));
+const bool dlg104 = kit::register_dialog(
+    kit::dlg("pantero", 104, "", 0, 0, {ctl(1, control_kind::edit, "Title-Block Title", 0, 0, 240, 10)}));
+const bool dlg105 = kit::register_dialog(kit::dlg(
+    "pantero", 105, "", 0, 0,
+    {ctl(1, control_kind::edit, "Author", 0, 0, 60, 10), ctl(2, control_kind::edit, "Label", 0, 0, 40, 10),
+     ctl(3, control_kind::edit, "Date", 0, 0, 40, 10), ctl(4, control_kind::edit, "Scale", 0, 0, 40, 10),
+     ctl(5, control_kind::edit, "Report", 0, 0, 60, 10), ctl(6, control_kind::edit, "Reference", 0, 0, 60, 10),
+     ctl(7, control_kind::edit, "File", 0, 0, 40, 10), ctl(8, control_kind::edit, "Report2", 0, 0, 60, 10)}));
+const bool dlg106 = kit::register_dialog(
+    kit::dlg("pantero", 106, "", 0, 0, {ctl(1, control_kind::edit, "Line Label", 0, 0, 240, 10)}));
+
+const bool dlg102 = kit::register_dialog(kit::dlg(
+    "pantero", 102, "Plot annotation", 0, 0,
+    {ctl(1007, control_kind::edit, "Left Bearing"),
+     ctl(1008, control_kind::edit, "Right Bearing"),
+     kit::grid_ctl(1009, {}, 2).columns_from(106, 2),
+     kit::grid_ctl(1057, {}, 5).columns_from(104, 5),
+     kit::grid_ctl(1055, {}, 20).columns_from(103, 20),
+     ctl(1011, control_kind::static_text, "Title-Block Text"),
+     kit::grid_ctl(1058, {}, 2).columns_from(105, 2),
+     ctl(1049, control_kind::combo, "X-Axis Annotation"),
+     ctl(1017, control_kind::spin, "# decimals"),
+     ctl(1053, control_kind::default_button, "Continue"),
+     ctl(1054, control_kind::push_button, "Cancel")},
+    1053, 1054));
+
+float clamp(float v, float lo, float hi) { return !(v >= lo) ? lo : v > hi ? hi : v; }
+
+std::string f10_1_text(float v) {
+    return std::string(str_util::trim(fortran_format::write("(F10.1)", {v}).value_or("*")));
+}
+
+void read_real(int id, float& field) {
+    float v = field;
+    kit::WDialogGetReal(id, v);
+    if (kit::InfoError(kit::ErrorCode) == 0) field = v;
+}
+void read_int(int id, int32_t& field) {
+    int32_t v = field;
+    kit::WDialogGetInteger(id, v);
+    if (kit::InfoError(kit::ErrorCode) == 0) field = v;
+}
+
+int32_t level_count() {
+    using namespace cnt_data;
+    int32_t n = 0;
+    if (FCLRINC > 0.0f) {
+        const float q = (FCNTMAX - FCNTMIN) / FCLRINC;
+        n = std::isfinite(q) ? static_cast<int32_t>(std::clamp(q, -1.0e6f, 1.0e6f)) : 0;
+    }
+    if (n > 256) {
+        n = 256;
+        FCLRINC = (FCNTMAX - FCNTMIN) / 256.0f;
+    }
+    return n;
+}
+
+}  // namespace
+
+void get_plot_size() {
+    using namespace plt_limits;
+    const float m = ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+    FXSECTION = 100.0f * m * (FHRIGHT - FHLEFT) / FXSCALE;
+    FXPLOT = FXMARGINL + FXSECTION + FXMARGINR;
+    FYSECTION = 100.0f * m * (FELVMAX - FELVMIN) / FYSCALE;
+    FYPLOT = std::max(FYMARGINB + FYSECTION + FYMARGINT, FYSIZE);
+}
+
+void verify_plot_limits(int32_t& IERROR) {
+    (void)dlg101;
+    using namespace plt_limits;
+    using namespace cnt_data;
+    IERROR = 0;
+    log_file::inqwinterror("Verify_Plot_Limits 491");
+    for (float* f : {&FSTNLEFT, &FSTNRIGHT, &FHLEFT, &FHRIGHT, &FELVMIN, &FELVMAX}) *f = clamp(*f, -9.9e9f, 9.9e9f);
+    FSTNINC = clamp(FSTNINC, 0.1f, 9.9e6f);
+    FELVINC = clamp(FELVINC, 0.1f, 9.9e6f);
+    FXSCALE = clamp(FXSCALE, 1.0f, 9.9e9f);
+    FYSCALE = clamp(FYSCALE, 1.0f, 9.9e9f);
+    FYSIZE = clamp(FYSIZE, 14.0f, 999.0f);
+    FRSCUTOFF = clamp(FRSCUTOFF, 0.01f, 10.0f);
+    FPSCUTOFF = clamp(FPSCUTOFF, 0.01f, 10.0f);
+    grd_data::IGRIDSPLIT = std::clamp(grd_data::IGRIDSPLIT, 1, 64);
+    ICLRDEC = std::clamp(ICLRDEC, 0, 3);
+    FAZIMUTH = std::fmod(FAZIMUTH, 360.0f);
+    const float cLo = BCNTRES ? -9.9f : -999.9f, cHi = BCNTRES ? 9.9f : 9999.9f;
+    const float iLo = BCNTRES ? 0.0099f : 0.099f, iHi = BCNTRES ? 1.01f : 999.9f;
+    FCLRMIN = clamp(FCLRMIN, cLo, cHi);
+    FCLRMAX = clamp(FCLRMAX, cLo, cHi);
+    FCLRINC = clamp(FCLRINC, iLo, iHi);
+    if (FCLRMIN > FCLRMAX) std::swap(FCLRMIN, FCLRMAX);
+    level_count();
+
+    // Kept for Cancel.
+    const float k_left = FSTNLEFT, k_right = FSTNRIGHT, k_inc = FSTNINC, k_az = FAZIMUTH, k_xs = FXSCALE,
+                k_emax = FELVMAX, k_einc = FELVINC, k_emin = FELVMIN, k_ys = FYSCALE, k_ysize = FYSIZE,
+                k_cmin = FCLRMIN, k_cmax = FCLRMAX, k_cinc = FCLRINC;
+    const int32_t k_unit = ILENGTHUNIT, k_dec = ICLRDEC, k_split = grd_data::IGRIDSPLIT;
+    const bool k_cut = BSCUTOFF, k_log = gs_cfg::BLOGGSGRD;
+    const std::string k_clr = SCLRFILE;
+
+    kit::WDialogLoad("pantero", 101);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    log_file::inqwinterror("Verify_Plot_Limits 566");
+    for (int id : {1004, 1005, 1022, 1024}) kit::WDialogRangeReal(id, -9.9e9f, 9.9e9f);
+    for (int id : {1006, 1023}) kit::WDialogRangeReal(id, 0.1f, 9.9e6f);
+    for (int id : {1015, 1027}) kit::WDialogRangeReal(id, 1.0f, 9.9e9f);
+    kit::WDialogRangeReal(1035, 14.0f, 999.0f);
+    kit::WDialogRangeReal(1039, 0.01f, 10.0f);
+    kit::WDialogRangeInteger(1043, 1, 64);
+    kit::WDialogRangeInteger(1034, 0, 3);
+    kit::WDialogRangeReal(1031, cLo, cHi);
+    kit::WDialogRangeReal(1032, cLo, cHi);
+    kit::WDialogRangeReal(1033, iLo, iHi);
+    log_file::inqwinterror("Verify_Plot_Limits 587");
+    kit::WDialogPutReal(1004, FSTNLEFT, "(F10.1)");
+    kit::WDialogPutReal(1006, FSTNINC, "(F10.1)");
+    kit::WDialogPutReal(1005, FSTNRIGHT, "(F10.1)");
+    kit::WDialogPutInteger(1043, grd_data::IGRIDSPLIT);
+    log_file::inqwinterror("Verify_Plot_Limits 595");
+    kit::WDialogPutReal(1048, FAZIMUTH, "(F12.1)");
+    kit::WDialogPutReal(1022, FELVMAX, "(F10.1)");
+    kit::WDialogPutReal(1023, FELVINC, "(F10.1)");
+    kit::WDialogPutReal(1024, FELVMIN, "(F10.1)");
+    log_file::inqwinterror("Verify_Plot_Limits 600");
+    kit::WDialogPutMenu(1025, {"m", "ft"}, 2, ILENGTHUNIT);
+    kit::WDialogPutCheckBox(1073, BSCUTOFF ? 1 : 0);
+    kit::WDialogPutReal(1039, BCNTRES ? FRSCUTOFF : FPSCUTOFF, "(F10.2)");
+    log_file::inqwinterror("Verify_Plot_Limits 603");
+    kit::WDialogPutReal(1015, FXSCALE, "(ES12.3E1)");
+    kit::WDialogPutReal(1027, FYSCALE, "(ES12.3E1)");
+    kit::WDialogPutReal(1035, FYSIZE, "(F10.1)");
+    log_file::inqwinterror("Verify_Plot_Limits 608");
+    kit::WDialogPutString(1029, BCNTRES ? std::string("Resistivity contours in log10(ohm-m)")
+                                        : "IP contours in (" + std::string(str_util::trim_right(SCNTUNIT)) + ")");
+    kit::WDialogPutString(1003, str_util::cut(f10_1_text(FCNTMIN), 16));
+    kit::WDialogPutString(1010, str_util::cut(f10_1_text(FCNTMAX), 16));
+    log_file::inqwinterror("Verify_Plot_Limits 622");
+    kit::WDialogPutReal(1031, FCLRMIN, "(F10.1)");
+    kit::WDialogPutReal(1032, FCLRMAX, "(F10.1)");
+    kit::WDialogPutReal(1033, FCLRINC, "(F10.2)");
+    kit::WDialogPutInteger(1034, ICLRDEC);
+    log_file::inqwinterror("Verify_Plot_Limits 630");
+    kit::WDialogPutString(1070, str_util::trim_right(SCLRFILE));
+    kit::WDialogPutMenu(1075, {"ohm-m", "log10(ohm-m)"}, 2, gs_cfg::BLOGGSGRD ? 2 : 1);
+    log_file::inqwinterror("Verify_Plot_Limits 633");
+    kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
+    log_file::inqwinterror("Verify_Plot_Limits 637");
+
+    bool bPending = false, bContinue = false;
+    for (;;) {
+        if (bPending) {
+            read_real(1004, FSTNLEFT);
+            read_real(1006, FSTNINC);
+            read_real(1005, FSTNRIGHT);
+            read_int(1043, grd_data::IGRIDSPLIT);
+            read_real(1022, FELVMAX);
+            read_real(1023, FELVINC);
+            read_real(1024, FELVMIN);
+            int32_t iu = ILENGTHUNIT;
+            kit::WDialogGetMenu(1025, iu);
+            if (kit::InfoError(kit::ErrorCode) == 0 && (iu == 1 || iu == 2)) ILENGTHUNIT = iu;
+            int32_t ic = BSCUTOFF ? 1 : 0;
+            kit::WDialogGetCheckBox(1073, ic);
+            if (kit::InfoError(kit::ErrorCode) == 0) BSCUTOFF = ic != 0;
+            read_real(1039, BCNTRES ? FRSCUTOFF : FPSCUTOFF);
+            read_real(1015, FXSCALE);
+            read_real(1027, FYSCALE);
+            read_real(1035, FYSIZE);
+            read_real(1031, FCLRMIN);
+            read_real(1032, FCLRMAX);
+            read_real(1033, FCLRINC);
+            read_int(1034, ICLRDEC);
+            int32_t ig = gs_cfg::BLOGGSGRD ? 2 : 1;
+            kit::WDialogGetMenu(1075, ig);
+            if (kit::InfoError(kit::ErrorCode) == 0) gs_cfg::BLOGGSGRD = ig != 1;
+            bPending = false;
+        }
+        if (FCLRMIN > FCLRMAX) std::swap(FCLRMIN, FCLRMAX);
+        const int32_t nLevels = level_count();
+        IPOSTSTEP = 1;
+        if (FSTNDELTA != 0.0f) {
+            const auto s = real_util::nint_i4(FSTNINC / FSTNDELTA);
+            IPOSTSTEP = std::clamp(s.value_or(1), 1, 1000);
+        }
+        const float hL = pn_intrp::p1intrp1(mod_data::NPSTN, mod_data::FSPSTN, mod_data::FXPSTN,
+                                            FSTNLEFT - static_cast<float>(mod_data::ISTNOFFSET));
+        const float hR = pn_intrp::p1intrp1(mod_data::NPSTN, mod_data::FSPSTN, mod_data::FXPSTN,
+                                            FSTNRIGHT - static_cast<float>(mod_data::ISTNOFFSET));
+        const float m = ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+        FXPLOT = FXMARGINL + 100.0f * (std::fabs(hR - hL) + 0.5f * FHINC) * m / FXSCALE + FXMARGINR;
+        update_ymargins(FELVMIN, FELVMAX, FYSCALE, m, FYSIZE, FYPLOT, FYMARGINB, FYMARGINT);
+        kit::WDialogPutString(1016, "=> Plot width = " + f10_1_text(FXPLOT) + " cm");
+        kit::WDialogPutString(1028, "=> Plot height = " + f10_1_text(FYPLOT) + " cm");
+        kit::WDialogPutString(
+            1030, "=> " + std::string(str_util::trim(fortran_format::write("(I4)", {nLevels}).value_or("*"))) +
+                      " contour levels");
+        if (bContinue) break;
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_field_changed) {
+            bPending = true;
+        } else if (type == kit::msg_button && msg.VALUE1 == 1071) {
+            std::string name;
+            kit::WSelectFile2("Color fill table file|*.clr|", kit::sel_prompt | kit::sel_must_exist, name,
+                              "Select a color fill table file");
+            if (kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_ok && !str_util::is_blank(name)) {
+                SCLRFILE = name;
+                kit::WDialogPutString(1070, str_util::trim_right(SCLRFILE));
+            }
+        } else if (type == kit::msg_button && msg.VALUE1 == 1053) {
+            // A changed colour table is loaded with the gridding's colour
+            // module when the section is drawn.
+            IERROR = 0;
+            bPending = true;
+            bContinue = true;
+        } else if (type == kit::msg_button && msg.VALUE1 == 1054) {
+            FSTNLEFT = k_left, FSTNRIGHT = k_right, FSTNINC = k_inc, ILENGTHUNIT = k_unit, FAZIMUTH = k_az;
+            FXSCALE = k_xs, FELVMAX = k_emax, FELVINC = k_einc, FELVMIN = k_emin, FYSCALE = k_ys, FYSIZE = k_ysize;
+            FCLRMIN = k_cmin, FCLRMAX = k_cmax, FCLRINC = k_cinc, ICLRDEC = k_dec, grd_data::IGRIDSPLIT = k_split;
+            BSCUTOFF = k_cut, gs_cfg::BLOGGSGRD = k_log, SCLRFILE = k_clr;
+            IPOSTSTEP = 1;
+            IERROR = 2;
+            break;
+        } else if (type == kit::msg_close) {
+            IERROR = 3;
+            break;
+        }
+    }
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+    kit::WindowClear();
+    log_file::inqwinterror("Verify_Plot_Limits 799");
+}
+
+void verify_plot_text(int32_t& IERROR) {
+    (void)dlg102, (void)dlg103, (void)dlg104, (void)dlg105, (void)dlg106;
+    using namespace plt_text;
+    IERROR = 0;
+    plt_limits::IXPOSTTYPE = std::clamp(plt_limits::IXPOSTTYPE, 1, 4);
+    mod_data::ISTNDEC = std::clamp(mod_data::ISTNDEC, 0, 3);
+    log_file::inqwinterror("Verify_Plot_Text 834");
+    kit::WDialogLoad("pantero", 102);
+    kit::WDialogRangeInteger(1017, 0, 3);
+    log_file::inqwinterror("Verify_Plot_Text 842");
+    kit::WDialogPutString(1007, str_util::cut(SBRGLEFT, 16));
+    kit::WDialogPutString(1008, str_util::cut(SBRGRIGHT, 16));
+    auto put = [](int grid, int column, int row, const std::string& s) {
+        if (str_util::is_blank(s)) kit::WGridClearCell(grid, column, row);
+        else kit::WGridPutCellString(grid, column, row, s);
+    };
+    for (int n = 1; n <= 2; ++n) put(1009, 1, n, SLNTITLE[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 5; ++n) put(1057, 1, n, STBTITLE[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 20; ++n) put(1055, 1, n, STBGLOSS[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 6; ++n) put(1058, n, 1, STBLABEL[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 8; ++n) put(1058, n, 2, STBTEXT[static_cast<std::size_t>(n - 1)]);
+    kit::WGridClearCell(1058, 7, 1);
+    kit::WGridClearCell(1058, 8, 1);
+    for (int n = 6; n <= 8; ++n) kit::WGridStateCell(1058, n, 1, kit::field_read_only);
+    kit::WDialogPutMenu(1049, {"Station #", "Easting", "Northing", "Stn.Name"}, 4, plt_limits::IXPOSTTYPE);
+    kit::WDialogPutInteger(1017, mod_data::ISTNDEC);
+    kit::WDialogShow(-1, -1, 0, kit::show_modal);
+    log_file::inqwinterror("Verify_Plot_Text 901");
+    if (kit::WInfoDialog(kit::ExitButton) == 1053) {
+        auto get = [](int id, std::string& field, std::size_t width) {
+            std::string s;
+            kit::WDialogGetString(id, s);
+            if (kit::InfoError(kit::ErrorCode) == 0) field = str_util::cut(s, width);
+        };
+        auto cell = [](int grid, int column, int row, std::string& field, std::size_t width) {
+            std::string s;
+            kit::WGridGetCellString(grid, column, row, s);
+            if (kit::InfoError(kit::ErrorCode) == 0) field = str_util::cut(s, width);
+        };
+        get(1007, SBRGLEFT, LBRG);
+        get(1008, SBRGRIGHT, LBRG);
+        for (int n = 1; n <= 2; ++n) cell(1009, 1, n, SLNTITLE[static_cast<std::size_t>(n - 1)], LLNTITLE);
+        for (int n = 1; n <= 5; ++n) cell(1057, 1, n, STBTITLE[static_cast<std::size_t>(n - 1)], LTBTITLE);
+        for (int n = 1; n <= 20; ++n) cell(1055, 1, n, STBGLOSS[static_cast<std::size_t>(n - 1)], LTBGLOSS);
+        for (int n = 1; n <= 6; ++n) cell(1058, n, 1, STBLABEL[static_cast<std::size_t>(n - 1)], LTBLABEL);
+        for (int n = 1; n <= 8; ++n) {
+            auto& t = STBTEXT[static_cast<std::size_t>(n - 1)];
+            cell(1058, n, 2, t, LTBTEXT);
+            if (n != 6) t = str_util::cut(t, 12);
+        }
+        int32_t k = plt_limits::IXPOSTTYPE;
+        kit::WDialogGetMenu(1049, k);
+        if (kit::InfoError(kit::ErrorCode) == 0 && k >= 1 && k <= 4) plt_limits::IXPOSTTYPE = k;
+        int32_t d = mod_data::ISTNDEC;
+        kit::WDialogGetInteger(1017, d);
+        if (kit::InfoError(kit::ErrorCode) == 0) mod_data::ISTNDEC = d;
+    }
+    kit::WDialogUnload();
+    log_file::inqwinterror("Verify_Plot_Text 947");
+    update_tb_count();
+    if (plt_limits::IXPOSTTYPE != 4) return;
+    std::string sStnFile;
+    kit::WSelectFile2("Select stn file with Stn.Name column|*.stn|", kit::sel_prompt | kit::sel_must_exist, sStnFile,
+                      "Select optional .stn file");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sStnFile)) {
+        log_file::logtext("Stn file Stn.Name import canceled.");
+        plt_limits::IXPOSTTYPE = 1;
+        return;
+    }
+    int32_t ist = 0;
+    stn_file::stn_read(sStnFile, mod_data::kMissing, ist);
+    if (ist != 0) {
+        plt_limits::IXPOSTTYPE = 1;
+        IERROR = ist;
+        return;
+    }
+    for (int32_t i = 0; i < mod_data::NPSTN; ++i) {
+        int32_t ie = 0;
+        stn_file::stn_get_sstnname(mod_data::FSPSTN[static_cast<std::size_t>(i)] + static_cast<float>(mod_data::ISTNOFFSET),
+                                   mod_data::SSPSTN[static_cast<std::size_t>(i)], ie);
+    }
+    IERROR = 0;
+}
+
+}  // namespace sections

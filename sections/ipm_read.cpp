@@ -1,0 +1,206 @@
+// The node mesh of a .ipm file, within the station range of its .ipd data,
+// into the section data model: checked, then turned into cell-centred plot
+// columns between neighbouring node columns.
+#include <cmath>
+#include <fstream>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/real_util.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "sections/ipm_file.h"
+#include "sections/mod_data.h"
+#include "sections/section_grid.h"
+#include "sections/section_util.h"
+
+namespace sections::ipm_file {
+
+namespace {
+
+void report(std::initializer_list<std::string> lines) {
+    int32_t n = 0;
+    for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = str_util::cut(l, 128);
+    log_file::logerr(n);
+}
+
+std::string f10_2(double v) { return fortran_format::write("(F10.2)", {v}).value_or("*"); }
+
+}  // namespace
+
+void ipd_extent(std::string_view sPath, float& fStnMin, float& fStnMax, int32_t& status) {
+    status = 0;
+    std::string SIPDFILE = file_util::sibling_name(str_util::trim_right(sPath), ".IPD");
+    log_file::logtext(" ");
+    log_file::logtext("Scanning " + std::string(str_util::trim_right(short_name(SIPDFILE))) + " to get data coverage.");
+    if (!file_util::resolve_case(SIPDFILE)) {
+        report({"ERROR: could not find ", SIPDFILE});
+        status = 1;
+        return;
+    }
+    std::ifstream in(SIPDFILE, std::ios::binary);
+    if (!in) {
+        report({"ERROR=1 while opening", SIPDFILE});
+        status = 1;
+        return;
+    }
+    fStnMin = 1.0e30f;
+    fStnMax = -1.0e30f;
+    std::string raw;
+    while (record_reader::read_record(in, raw)) {
+        const std::string rec = raw.substr(0, std::min<std::size_t>(raw.size(), 128));
+        if (str_util::len_trim(rec) < 4) continue;
+        if (rec.substr(0, 2).find_first_of("!\\/\"") != std::string::npos) continue;
+        float s = 0.0f;
+        if (!str_util::read_item_r4(rec, s)) continue;
+        fStnMin = std::min(fStnMin, s);
+        fStnMax = std::max(fStnMax, s);
+    }
+}
+
+void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& status) {
+    using namespace mod_data;
+    status = 0;
+    clear_model();
+    const std::string SIPMFILE(str_util::trim_right(sPath));
+    const std::string name = short_name(SIPMFILE);
+    log_file::logtext(" ");
+    log_file::logtext("Reading model section from");
+    log_file::logtext(SIPMFILE);
+    std::ifstream in(SIPMFILE, std::ios::binary);
+    if (!in) {
+        report({"ERROR=2 while opening", SIPMFILE});
+        status = 2;
+        return;
+    }
+    std::fill(FRPM.begin(), FRPM.end(), kMissing);
+    double dPrev = static_cast<double>(kMissing);
+    int32_t iLine = 0;
+    int32_t NSkipped = 0;
+    bool bError = false;
+    std::vector<double> v(14);
+    std::string raw;
+    auto truncation = [&](const std::string& first, double s) {
+        report({first, "Inversion model + static margin will be truncated at station" + one_decimal(s)});
+    };
+    while (record_reader::read_record(in, raw)) {
+        ++iLine;
+        std::string rec = raw.substr(0, std::min<std::size_t>(raw.size(), 256));
+        if (str_util::len_trim(rec) < 2) continue;
+        rec = std::string(str_util::trim(rec));
+        const auto c0 = static_cast<unsigned char>(rec.empty() ? ' ' : rec[0]);
+        if (c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"' || (c0 >= 65 && c0 <= 122)) continue;
+        const std::string shown = rec;
+        int32_t nval = 0, ist = 0;
+        getcolumnr8(rec, kMissing, 14, nval, v, ist);
+        if (ist != 0) {
+            bError = true;
+            report({"ERROR while reading data from line " + str_util::str_write_i4(iLine), shown});
+            continue;
+        }
+        // A line without its resistivity is no node; missing sensitivities
+        // and IP are missing values, never the previous line's.
+        if (nval < 11) {
+            ++NSkipped;
+            continue;
+        }
+        for (int32_t k = nval; k < 14; ++k) v[static_cast<std::size_t>(k)] = kMissing;
+        const double s = v[0];
+        if (s < static_cast<double>(fStnMin) || s > static_cast<double>(fStnMax)) continue;
+        const bool bNew = std::fabs(s - dPrev) > real_util::spacing(s);
+        if (bNew && NM >= tem_limits::MXSECTCOL) {
+            truncation("WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTCOL) +
+                           " columns of model data in " + name,
+                       s);
+            break;
+        }
+        if (NPXL >= tem_limits::MXSECTPIXEL) {
+            truncation("WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTPIXEL) + " model points in " + name,
+                       s);
+            break;
+        }
+        if (bNew) {
+            dPrev = s;
+            if (NM == 0) {
+                ISTNOFFSET = coordinate_offset(v[0]);
+                IXOFFSET = coordinate_offset(v[1]);
+                IYOFFSET = coordinate_offset(v[2]);
+            }
+            ++NM;
+            const auto m = static_cast<std::size_t>(NM - 1);
+            FSM[m] = static_cast<float>(v[0] - ISTNOFFSET);
+            FXM[m] = static_cast<float>(v[1] - IXOFFSET);
+            FYM[m] = static_cast<float>(v[2] - IYOFFSET);
+            FZM[m] = static_cast<float>(v[3]);
+            FSPM[m] = FSM[m];
+            IJBEG[m] = NPXL + 1;
+            NYP[m] = 0;
+        }
+        const auto m = static_cast<std::size_t>(NM - 1);
+        ++NYP[m];
+        const auto p = static_cast<std::size_t>(NPXL);
+        ++NPXL;
+        IJEND[m] = NPXL;
+        FZPM[p] = static_cast<float>(v[3]);
+        FRPM[p] = static_cast<float>(v[10]);
+        FRSM[p] = static_cast<float>(v[11]);
+        FPPM[p] = static_cast<float>(v[12]);
+        FPSM[p] = static_cast<float>(v[13]);
+    }
+    if (NSkipped > 0)
+        log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a resistivity in " + name);
+    if (bError) {
+        clear_model();
+        status = 1;
+        return;
+    }
+    for (int32_t i = 0; i < NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        for (int32_t k = IJBEG[c]; k < IJBEG[c] + NYP[c]; ++k) {
+            const auto p = static_cast<std::size_t>(k - 1);
+            const bool badR = !(FRPM[p] >= 1.0e-4f && FRPM[p] <= 1.0e6f);
+            const bool badP = !(FPPM[p] >= -3141.0f && FPPM[p] <= 3141.0f);
+            if (badR || badP) {
+                report({std::string(badR ? "ERROR: Model resistivity near (" : "ERROR: Model IP value near (") +
+                        f10_2(static_cast<double>(FXM[c]) + IXOFFSET) + "," + f10_2(FZPM[p]) + ") =" +
+                        f10_2(badR ? FRPM[p] : FPPM[p]) + " is invalid."});
+                bError = true;
+                break;
+            }
+        }
+    }
+    for (int32_t i = 1; i < NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!(FSM[c - 1] < FSM[c])) {
+            report({"ERROR: model columns out of order near station " +
+                    two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET)});
+            bError = true;
+        }
+    }
+    for (int32_t i = 0; i < NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        for (int32_t k = IJBEG[c] + 1; k < IJBEG[c] + NYP[c]; ++k) {
+            const float zu = FZPM[static_cast<std::size_t>(k - 2)];
+            if (!(FZPM[static_cast<std::size_t>(k - 1)] < zu)) {
+                report({"ERROR: model rows out of order near station " +
+                            two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET) + " elevation " + two_decimals(zu),
+                        "Z (elevation) should be increasing upward."});
+                bError = true;
+            }
+        }
+    }
+    if (bError) {
+        clear_model();
+        status = 1;
+        return;
+    }
+    const int32_t nyp1 = NM >= 1 ? NYP[0] : 0;
+    nodes_to_cells(true);
+    NPSTN = NM >= 1 ? (NM - 1) / 2 + 1 : 0;
+    for (int32_t k = 0; k < NPSTN; ++k) FSPSTN[static_cast<std::size_t>(k)] = FSM[static_cast<std::size_t>(2 * k)];
+    log_file::logtext(str_util::str_write_i4(nyp1) + " by " + str_util::str_write_i4(NM) +
+                      " array of model values input from " + name);
+}
+
+}  // namespace sections::ipm_file

@@ -1,0 +1,26 @@
+// Pantero's reader of layered-model tables (.m1d written by the inversion
+// engine, .mod of the same layout) into the section data model, and the
+// readers of the namelist headers beside them (.ivx of this system, .mvx of
+// an outside CSAMT inversion program) that describe the survey in the title
+// block. Nested in sections: the control-file module has its own .m1d reader.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sections::m1d_file {
+
+// Status 0 when at least two soundings were read, 1 otherwise (no file,
+// fewer than two soundings).
+void m1d_read(std::string_view SMODFILE, int32_t& status);
+
+// Title-block lines 4 and 5 and gloss lines 1..10 from the KASPERO group of
+// the .ivx of the same name; sets the length unit.
+void get_ivx_nmlst(std::string_view SMODFILE);
+void initial_ivx_nmlst();
+// The same from the MORVEX group of the .mvx; the coordinates (absolute) of
+// the first and the last sounding give the transmitter's distance.
+void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, float fy2);
+
+}  // namespace sections::m1d_file

@@ -1,0 +1,281 @@
+// The namelist headers beside a layered-model table: the KASPERO group of
+// this system's control file (a TEM loop survey) and the MORVEX group of an
+// outside CSAMT/AMT inversion. Only the values that describe the survey in
+// the title block are used; the others are read so that the group reads.
+#include <array>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/str_util.h"
+#include "sections/header_namelist.h"
+#include "sections/m1d_file.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/section_util.h"
+
+namespace sections::m1d_file {
+
+namespace {
+
+using plt_text::fill_if_unset;
+using plt_text::LTBGLOSS;
+using plt_text::LTBTITLE;
+using plt_text::STBGLOSS;
+using plt_text::STBTITLE;
+
+std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
+std::string unit_name() { return plt_limits::ILENGTHUNIT == 2 ? "ft" : "m"; }
+
+// ---- KASPERO
+struct kaspero {
+    std::string PROGRAMVERSION, JOBNAME, JOBAREA, JOBFOR, JOBBY, JOBNUMBER, JOBDATE, LINENAME, PROJECT, LINE, CLIENT;
+    float LINENUMBER = 0, LINEAZIMUTH = 0;
+    std::array<std::string, 4> HEADER;
+    std::string SURVEYTYPE, LENGTHUNITS, TEMUNITS;
+    float STNSCALE = 0;
+    double TXSTN = 0;
+    int32_t NTXTURN = 0;
+    float XTXLENGTH = 0, YTXLENGTH = 0;
+    double XTXCENTER = 0, YTXCENTER = 0;
+    float TXAZIMUTH = 0, TXRAMP = 0, TXFREQ = 0, REPRATE = 0;
+    int32_t NTXWF = 0;
+    float TXWFT0 = 0;
+    std::array<float, 32> TXWFT{}, TXWFI{};
+    float RXAREA = 0, XRXOFFSET = 0, YRXOFFSET = 0, ERRORFLOOR = 0, DATACUTOFF = 0;
+    float DPWEIGHT = 0, DXWEIGHT = 0, DZWEIGHT = 0, DZZWEIGHT = 0;
+    int32_t NITERATION = 0, NUMSTN = 0, NUMTW = 0, NUMLAYER = 0;
+    std::array<float, 128> RES0LAYER{}, RES0ERROR{}, THK0LAYER{}, THK0ERROR{};
+} K;
+
+std::vector<namelist::item> kaspero_items() {
+    using I = namelist::item;
+    return {I{"PROGRAMVERSION", &K.PROGRAMVERSION, 1, 32},
+            I{"JOBNAME", &K.JOBNAME, 1, 128},
+            I{"JOBAREA", &K.JOBAREA, 1, 128},
+            I{"JOBFOR", &K.JOBFOR, 1, 128},
+            I{"JOBBY", &K.JOBBY, 1, 128},
+            I{"JOBNUMBER", &K.JOBNUMBER, 1, 16},
+            I{"JOBDATE", &K.JOBDATE, 1, 16},
+            I{"LINENAME", &K.LINENAME, 1, 16},
+            I{"LINENUMBER", &K.LINENUMBER},
+            I{"LINEAZIMUTH", &K.LINEAZIMUTH},
+            I{"HEADER", K.HEADER.data(), 4, 128},
+            I{"PROJECT", &K.PROJECT, 1, 128},
+            I{"LINE", &K.LINE, 1, 16},
+            I{"CLIENT", &K.CLIENT, 1, 128},
+            I{"SURVEYTYPE", &K.SURVEYTYPE, 1, 16},
+            I{"LENGTHUNITS", &K.LENGTHUNITS, 1, 3},
+            I{"STNSCALE", &K.STNSCALE},
+            I{"TEMUNITS", &K.TEMUNITS, 1, 8},
+            I{"TXSTN", &K.TXSTN},
+            I{"NTXTURN", &K.NTXTURN},
+            I{"XTXLENGTH", &K.XTXLENGTH},
+            I{"YTXLENGTH", &K.YTXLENGTH},
+            I{"XTXCENTER", &K.XTXCENTER},
+            I{"YTXCENTER", &K.YTXCENTER},
+            I{"TXAZIMUTH", &K.TXAZIMUTH},
+            I{"TXRAMP", &K.TXRAMP},
+            I{"TXFREQ", &K.TXFREQ},
+            I{"REPRATE", &K.REPRATE},
+            I{"NTXWF", &K.NTXWF},
+            I{"TXWFT0", &K.TXWFT0},
+            I{"TXWFT", K.TXWFT.data(), 32},
+            I{"TXWFI", K.TXWFI.data(), 32},
+            I{"RXAREA", &K.RXAREA},
+            I{"XRXOFFSET", &K.XRXOFFSET},
+            I{"YRXOFFSET", &K.YRXOFFSET},
+            I{"ERRORFLOOR", &K.ERRORFLOOR},
+            I{"DATACUTOFF", &K.DATACUTOFF},
+            I{"DPWEIGHT", &K.DPWEIGHT},
+            I{"DXWEIGHT", &K.DXWEIGHT},
+            I{"DZWEIGHT", &K.DZWEIGHT},
+            I{"DZZWEIGHT", &K.DZZWEIGHT},
+            I{"NITERATION", &K.NITERATION},
+            I{"NUMSTN", &K.NUMSTN},
+            I{"NUMTW", &K.NUMTW},
+            I{"NUMLAYER", &K.NUMLAYER},
+            I{"RES0LAYER", K.RES0LAYER.data(), 128},
+            I{"RES0ERROR", K.RES0ERROR.data(), 128},
+            I{"THK0LAYER", K.THK0LAYER.data(), 128},
+            I{"THK0ERROR", K.THK0ERROR.data(), 128}};
+}
+
+// ---- MORVEX
+struct morvex {
+    std::string JOBNAME, JOBAREA, JOBFOR, JOBBY, JOBNUMBER, JOBDATE, LINENAME;
+    float LINENUMBER = 0, LINEAZIMUTH = 0;
+    std::array<std::string, 4> HEADER;
+    std::string SURVEYTYPE, TXTYPE, LENGTHUNITS;
+    std::array<float, 2> TXLENGTH{}, TXAZIMUTH{}, TXGRIDE{}, TXGRIDN{}, RXLENGTH{}, RXAZIMUTH{};
+    float DEPTHMAX = 0, ERRFLOOR = 0, ARERRFLOOR = 0, ARERRCEILING = 0, ZPERRFLOOR = 0, ZPERRCEILING = 0;
+    int32_t NITERATION = 0;
+    float DPWEIGHT = 0, DXWEIGHT = 0, DZWEIGHT = 0;
+} M;
+
+std::vector<namelist::item> morvex_items() {
+    using I = namelist::item;
+    return {I{"JOBNAME", &M.JOBNAME, 1, 128},       I{"JOBAREA", &M.JOBAREA, 1, 128},
+            I{"JOBFOR", &M.JOBFOR, 1, 128},         I{"JOBBY", &M.JOBBY, 1, 128},
+            I{"JOBNUMBER", &M.JOBNUMBER, 1, 16},    I{"JOBDATE", &M.JOBDATE, 1, 16},
+            I{"LINENAME", &M.LINENAME, 1, 16},      I{"LINENUMBER", &M.LINENUMBER},
+            I{"LINEAZIMUTH", &M.LINEAZIMUTH},       I{"HEADER", M.HEADER.data(), 4, 80},
+            I{"SURVEYTYPE", &M.SURVEYTYPE, 1, 6},   I{"TXTYPE", &M.TXTYPE, 1, 7},
+            I{"LENGTHUNITS", &M.LENGTHUNITS, 1, 3}, I{"TXLENGTH", M.TXLENGTH.data(), 2},
+            I{"TXAZIMUTH", M.TXAZIMUTH.data(), 2},  I{"TXGRIDE", M.TXGRIDE.data(), 2},
+            I{"TXGRIDN", M.TXGRIDN.data(), 2},      I{"RXLENGTH", M.RXLENGTH.data(), 2},
+            I{"RXAZIMUTH", M.RXAZIMUTH.data(), 2},  I{"DEPTHMAX", &M.DEPTHMAX},
+            I{"ERRFLOOR", &M.ERRFLOOR},             I{"ARERRFLOOR", &M.ARERRFLOOR},
+            I{"ARERRCEILING", &M.ARERRCEILING},     I{"ZPERRFLOOR", &M.ZPERRFLOOR},
+            I{"ZPERRCEILING", &M.ZPERRCEILING},     I{"NITERATION", &M.NITERATION},
+            I{"DPWEIGHT", &M.DPWEIGHT},             I{"DXWEIGHT", &M.DXWEIGHT},
+            I{"DZWEIGHT", &M.DZWEIGHT}};
+}
+
+void initial_mvx() {
+    M = morvex{};
+    M.SURVEYTYPE = "Scalar";
+    M.TXTYPE = "Bipole";
+    M.LENGTHUNITS = "m";
+    M.TXLENGTH = {1500, 1500};
+    M.TXAZIMUTH = {90, 0};
+    M.TXGRIDE = {0, 0};
+    M.TXGRIDN = {0, 0};
+    M.RXLENGTH = {50, 50};
+    M.RXAZIMUTH = {mod_data::kMissing, mod_data::kMissing};
+    M.DPWEIGHT = 1;
+    M.DXWEIGHT = 1;
+    M.DZWEIGHT = 2;
+}
+
+}  // namespace
+
+void initial_ivx_nmlst() {
+    K = kaspero{};
+    K.SURVEYTYPE = "Moving-Loop";
+    K.XTXLENGTH = 100;
+    K.YTXLENGTH = 100;
+    K.XTXCENTER = 0;
+    K.YTXCENTER = 0;
+    K.TXRAMP = 50;
+    K.TXFREQ = 1;
+    K.RXAREA = 10000;
+    K.DPWEIGHT = 1;
+    K.DZWEIGHT = 3;
+}
+
+void get_ivx_nmlst(std::string_view SMODFILE) {
+    const std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
+    initial_ivx_nmlst();
+    K.REPRATE = -1;
+    K.LENGTHUNITS = unit_name();
+    const std::string sUnitsBefore = K.LENGTHUNITS;
+    const header_read r = read_header_group(sHeader, "KASPERO", kaspero_items(), short_name(SMODFILE));
+
+    const std::string st = str_util::str_upcase(str_util::trim(K.SURVEYTYPE));
+    const char c = st.empty() ? ' ' : st[0];
+    const int32_t ISURVEYTYPE = c == 'F' ? 1 : c == 'M' ? 2 : c == 'I' ? 3 : 4;
+    static constexpr std::string_view names[] = {"Fixed-Loop", "Moving-Loop", "In-Loop", "Coincident-Loop"};
+    const std::string sSurvey(names[ISURVEYTYPE - 1]);
+    if (r != header_read::no_file) plt_limits::ILENGTHUNIT = checklunit(K.LENGTHUNITS);
+
+    const std::string sXLen = str_util::str_write_r4(K.XTXLENGTH, "(F10.1)");
+    const std::string sYLen = str_util::str_write_r4(K.YTXLENGTH, "(F10.1)");
+    const std::string sXC = str_util::str_write_r8(K.XTXCENTER, "(F10.1)");
+    const std::string sYC = str_util::str_write_r8(K.YTXCENTER, "(F10.1)");
+    const std::string sRamp = str_util::str_write_r4(K.TXRAMP, "(F8.2)");
+    if (K.REPRATE > 0) K.TXFREQ = K.REPRATE;
+    const std::string sRate = str_util::str_write_r4(K.TXFREQ, "(F10.3)");
+    const std::string sDpw = str_util::str_write_r4(K.DPWEIGHT, "(F5.2)");
+    const std::string sDzw = str_util::str_write_r4(K.DZWEIGHT, "(F5.2)");
+    const std::string sArea = T(fortran_format::write("(G8.2E1)", {K.RXAREA}).value_or("*"));
+
+    fill_if_unset(STBTITLE[3], "1D Smooth-Model Inversion", LTBTITLE);
+    fill_if_unset(STBTITLE[4], sSurvey + " TEM dB/dt Data", LTBTITLE);
+    fill_if_unset(STBGLOSS[0], "Transmitter Data:", LTBGLOSS);
+    fill_if_unset(STBGLOSS[1], "Length = " + T(sXLen) + " by " + T(sYLen), LTBGLOSS);
+    const std::string sRampLine = "Ramp Time = " + T(sRamp) + " usec";
+    const std::string sRateLine = "Repetition Rate = " + T(sRate) + " hertz";
+    if (ISURVEYTYPE == 1) {
+        fill_if_unset(STBGLOSS[2], sRampLine, LTBGLOSS);
+        fill_if_unset(STBGLOSS[3], sRateLine, LTBGLOSS);
+        fill_if_unset(STBGLOSS[4], " ", LTBGLOSS);
+    } else {
+        fill_if_unset(STBGLOSS[2], "Centered on " + T(sXC) + "E, " + T(sYC) + "N", LTBGLOSS);
+        fill_if_unset(STBGLOSS[3], sRampLine, LTBGLOSS);
+        fill_if_unset(STBGLOSS[4], sRateLine, LTBGLOSS);
+    }
+    fill_if_unset(STBGLOSS[5], "Receiver Data:", LTBGLOSS);
+    fill_if_unset(STBGLOSS[6], "Effective Area = " + sArea + " m^2", LTBGLOSS);
+    fill_if_unset(STBGLOSS[7], " ", LTBGLOSS);
+    fill_if_unset(STBGLOSS[8], "Inversion Control Parameters:", LTBGLOSS);
+    fill_if_unset(STBGLOSS[9], "dpW=" + T(sDpw) + ", dzW=" + T(sDzw), LTBGLOSS);
+}
+
+void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, float fy2) {
+    const std::string sHeader = file_util::sibling_name(SMODFILE, ".mvx");
+    initial_mvx();
+    const header_read r = read_header_group(sHeader, "MORVEX", morvex_items(), short_name(SMODFILE));
+    plt_limits::ILENGTHUNIT = checklunit(M.LENGTHUNITS);
+    // Without a header there is nothing to describe: the lines stay for the
+    // other sources of the title block.
+    if (r == header_read::no_file) return;
+
+    const std::string st = str_util::str_upcase(M.SURVEYTYPE);
+    const int32_t ISURVEYTYPE = st.find("SCAL") != std::string::npos ? 1 : st.find("VECT") != std::string::npos ? 2 : 3;
+    const int32_t NTX = ISURVEYTYPE <= 2 ? 1 : 2;
+    const int32_t NRX = ISURVEYTYPE == 1 ? 1 : 2;
+    const std::string tt = str_util::str_upcase(M.TXTYPE);
+    const int32_t ITXTYPE = tt.find("BIPOLE") != std::string::npos ? 1 : tt.find("LOOP") != std::string::npos ? 2 : 3;
+    std::array<std::string, 2> STXLEN, STXCX, STXCY, STXBRG, STXDIS, SRXLEN, SRXBRG;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(NTX); ++i) {
+        STXLEN[i] = str_util::str_write_r4(M.TXLENGTH[i], "(F10.1)");
+        STXCX[i] = str_util::str_write_r4(M.TXGRIDE[i], "(F10.1)");
+        STXCY[i] = str_util::str_write_r4(M.TXGRIDN[i], "(F10.1)");
+        STXBRG[i] = azmth2brg(M.TXAZIMUTH[i]);
+        STXDIS[i] = distance_text(dist2line(M.TXGRIDE[i], M.TXGRIDN[i], fx1, fy1, fx2, fy2));
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(NRX); ++i) {
+        SRXLEN[i] = str_util::str_write_r4(M.RXLENGTH[i], "(F10.1)");
+        SRXBRG[i] = azmth2brg(M.RXAZIMUTH[i]);
+    }
+    const std::string U = unit_name();
+    fill_if_unset(STBTITLE[3], "1D Smooth-Model Inversion", LTBTITLE);
+    fill_if_unset(STBTITLE[4], T(M.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " CSAMT Data"), LTBTITLE);
+    if (ITXTYPE == 3) {
+        for (std::size_t n = 0; n < 4; ++n) fill_if_unset(STBGLOSS[n], " ", LTBGLOSS);
+        fill_if_unset(STBGLOSS[4], "Natural Source Data", LTBGLOSS);
+    } else {
+        fill_if_unset(STBGLOSS[0], ITXTYPE == 1 ? "Bipole Transmitter Data:" : "Loop Transmitter Data:", LTBGLOSS);
+        const std::string W = ITXTYPE == 1 ? "Length = " : "Size = ";
+        if (NTX == 1) {
+            fill_if_unset(STBGLOSS[1], W + T(STXLEN[0]) + " " + U, LTBGLOSS);
+            fill_if_unset(STBGLOSS[2], "Orient. = " + STXBRG[0], LTBGLOSS);
+            fill_if_unset(STBGLOSS[3], "Center at " + T(STXCX[0]) + "E," + T(STXCY[0]) + "N", LTBGLOSS);
+            fill_if_unset(STBGLOSS[4], "Distance = " + T(STXDIS[0]) + " " + U, LTBGLOSS);
+        } else {
+            fill_if_unset(STBGLOSS[1], W + T(STXLEN[0]) + " & " + T(STXLEN[1]) + " " + U, LTBGLOSS);
+            fill_if_unset(STBGLOSS[2], "Orient. = " + STXBRG[0] + " & " + STXBRG[1], LTBGLOSS);
+            fill_if_unset(STBGLOSS[3],
+                          "Center at " + T(STXCX[0]) + "E," + T(STXCY[0]) + "N" + " & " + T(STXCX[1]) + "E," +
+                              T(STXCY[1]) + "N",
+                          LTBGLOSS);
+            fill_if_unset(STBGLOSS[4], "Distance = " + T(STXDIS[0]) + " & " + T(STXDIS[1]) + " " + U, LTBGLOSS);
+        }
+    }
+    fill_if_unset(STBGLOSS[5], "Receiver Data:", LTBGLOSS);
+    if (ISURVEYTYPE == 1) {
+        fill_if_unset(STBGLOSS[6], "Length = " + T(SRXLEN[0]) + " " + U, LTBGLOSS);
+        fill_if_unset(STBGLOSS[7], "Orient. = " + SRXBRG[0], LTBGLOSS);
+    } else {
+        fill_if_unset(STBGLOSS[6], "Length = " + T(SRXLEN[0]) + " & " + T(SRXLEN[1]) + " " + U, LTBGLOSS);
+        fill_if_unset(STBGLOSS[7], "Orient. = " + SRXBRG[0] + " & " + SRXBRG[1], LTBGLOSS);
+    }
+    fill_if_unset(STBGLOSS[8], "Inversion control parameters:", LTBGLOSS);
+    fill_if_unset(STBGLOSS[9],
+                  "dpW=" + T(str_util::str_write_r4(M.DPWEIGHT, "(F5.2)")) + ", dxW=" +
+                      T(str_util::str_write_r4(M.DXWEIGHT, "(F5.2)")) + ", dzW=" +
+                      T(str_util::str_write_r4(M.DZWEIGHT, "(F5.2)")),
+                  LTBGLOSS);
+}
+
+}  // namespace sections::m1d_file

@@ -1,0 +1,56 @@
+// Pantero's settings records: the "$PANTERO:" records of the survey's .mde
+// file (read with their key aliases, written back as one block), the
+// program's configuration file pantero.cfg, and the value getters that read
+// one typed value out of a record. Nested in sections: the shared mde_file
+// of metadata/ reads the survey metadata records of the same files.
+//
+// Positions in records are 1-based. Getter status: 0 read, 1 a failure the
+// getter found itself, other non-zero values a failed number read; the
+// target keeps its value on every failure.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace sections::mde_file {
+
+// ---- value getters
+void mde_get_integer(std::string_view SRECORD, int32_t ivalue, int32_t& target, int32_t& status);
+void mde_get_real(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status);
+void mde_get_logical(std::string_view SRECORD, int32_t ivalue, bool& target);
+void mde_get_azm(std::string_view SRECORD, int32_t ivalue, float& target, int32_t& status);
+// ikey the position just before the key, ieq that of the first "=".
+void mde_get_keyword_index(std::string_view SRECORD, int32_t ikey, int32_t ieq, int32_t& result);
+void mde_get_list(std::string_view SRECORD, int32_t ivalue, int32_t nitem,
+                  std::span<const std::string_view> SLIST, int32_t& result, int32_t& status,
+                  std::size_t itemlen = 32);
+// Sets run_options::IEXPORT from the first of PRINTER, WMF, PNG, SURFER,
+// GEOSOFT in the 16 characters from ivalue.
+void mde_get_iexport(std::string_view SRECORD, int32_t ivalue, int32_t& status);
+
+// ---- settings records of the .mde file
+void mde_initialize();
+// The new key of an alias (CKEYWORD upper case); status 1 for a blank key.
+void mde_alias_list(std::string& CKEYWORD, int32_t& status);
+// Restores the defaults and applies the records of SMDEFILE (asking for a
+// file when none exists there; SMDEFILE then holds the choice, blank after
+// Cancel, status 1).
+void mde_read(std::string& SMDEFILE, int32_t& status);
+// One record; fLineAzimuth the line azimuth of the read (in/out).
+void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status);
+
+// The settings block as written (one line per entry, each ended by "\n");
+// sDate is "yyyy/mm/dd".
+std::string settings_block(std::string_view sDate);
+// Writes the settings back into SMDEFILE: other lines kept, Pantero's old
+// records replaced by one new block at the end. Status 0 written or
+// declined, 1 blank path or a failed write.
+void mde_update(std::string_view SMDEFILE, int32_t& status);
+
+// ---- configuration file
+// Status 0 read, 1 not found or not readable.
+void cfg_read(int32_t& status);
+
+}  // namespace sections::mde_file

@@ -1,0 +1,330 @@
+// Reading Pantero's settings records of a .mde file. Each opened model
+// starts from the defaults; the records of the model's .mde file then set
+// the plot window, scales, colour scales, texts and export choices. Records
+// of other programs are left alone; metadata records that set no setting go
+// on to the metadata dispatch.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <map>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "sections/mde_file.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/section_util.h"
+#include "sections/unattended.h"
+
+namespace sections::mde_file {
+
+namespace {
+
+// Old key to new key. A map keyed on the old key needs no sorted table.
+std::map<std::string, std::string, std::less<>> CALIAS;
+
+void restore_defaults(float& fLineAzimuth) {
+    using namespace plt_limits;
+    run_options::IEXPORT = 4;
+    ILENGTHUNIT = 1;
+    run_options::BAUTO = false;
+    FSTNLEFT = FSTNRIGHT = FSTNINC = mod_data::kMissing;
+    FELVMIN = FELVMAX = FELVINC = mod_data::kMissing;
+    FXSCALE = 10000.0f;
+    FYSCALE = FXSCALE;
+    FYSIZE = 0.0f;
+    cnt_data::BDRAWTOPO = true;
+    cnt_data::SCNTVAR = "Resistivity";
+    cnt_data::BCNTRES = true;
+    cnt_data::FCRMIN = 0.0f;
+    cnt_data::FCRMAX = 3.0f;
+    cnt_data::FCRINC = 0.1f;
+    cnt_data::ICRDEC = 0;
+    cnt_data::BCRREV = true;
+    FRSCUTOFF = 0.01f;
+    cnt_data::FCPMIN = 0.0f;
+    cnt_data::FCPMAX = 30.0f;
+    cnt_data::FCPINC = 2.5f;
+    cnt_data::ICPDEC = 0;
+    cnt_data::BCPREV = false;
+    FPSCUTOFF = 0.01f;
+    plt_text::reset();
+    fLineAzimuth = mod_data::kMissing;
+    mod_data::ISTNDEC = 0;
+    IXPOSTTYPE = 1;
+}
+
+// Un-indexed records fill the next line; an indexed one moves the count to
+// its index. Indexes past the array, or a full array, are ignored.
+template <std::size_t M>
+void indexed_text(std::array<std::string, M>& lines, int32_t& count, int32_t n, std::string_view value,
+                  std::size_t width) {
+    const auto m = static_cast<int32_t>(M);
+    if (n >= 1) {
+        if (n > m) return;
+        count = n;
+    } else {
+        if (count >= m) return;
+        ++count;
+    }
+    plt_text::set(lines[static_cast<std::size_t>(count - 1)], value, width);
+}
+
+bool contains(std::string_view key, std::string_view word) { return key.find(word) != std::string_view::npos; }
+
+// The records Pantero does not take for itself belong to the metadata
+// dispatch (source priority 2).
+void pass_on(int32_t /*irecord*/, std::string_view /*SRECORD*/, std::string_view /*sKey*/,
+             std::string_view /*SVALUE*/) {}
+
+}  // namespace
+
+void mde_initialize() {
+    CALIAS.clear();
+    static const std::pair<std::string_view, std::vector<std::string_view>> rows[] = {
+        {"JOB.BY", {"COMPANY"}},
+        {"JOB.FOR", {"CLIENT", "JOBFOR", "SURVEY.CLIENT"}},
+        {"JOB.NUMBER", {"JOBNUMB", "JOBNUMBER", "SURVEY.JOB"}},
+        {"JOB.NAME", {"PROJECT"}},
+        {"JOB.DATE", {"JOBDATE"}},
+        {"SURVEY.ARRAY", {"ARRAY", "ARRAYTYPE"}},
+        {"LINE.AZIMUTH", {"BRGLINE", "LINEBRG"}},
+        {"LINE.NAME", {"JOBLINE", "LINE", "SLINE", "SURVEY.SLINE"}},
+        {"LINE.STN.LEFT", {"STN.LEFT", "STNFIRST", "STNLEFT"}},
+        {"LINE.STN.RIGHT", {"STN.RIGHT", "STNLAST", "STNRIGHT"}},
+        {"LINE.STN.INC", {"LBLDELT", "LINE.STNINC", "STN.INC", "STNINC"}},
+        {"LINE.STN.DEC", {"LINE.STNDEC", "STNDEC"}},
+    };
+    for (const auto& [newkey, olds] : rows)
+        for (const auto old : olds) CALIAS.emplace(std::string(old), std::string(newkey));
+}
+
+void mde_alias_list(std::string& CKEYWORD, int32_t& status) {
+    status = 0;
+    const std::string_view k = str_util::trim_right(CKEYWORD);
+    if (k.empty()) {
+        status = 1;
+        return;
+    }
+    if (const auto it = CALIAS.find(k); it != CALIAS.end()) CKEYWORD = it->second;
+}
+
+void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status) {
+    using namespace plt_limits;
+    using namespace plt_text;
+    status = 0;
+    const std::size_t eq = SRECORD.find('=');
+    if (eq == std::string_view::npos) {
+        status = 1;
+        return;
+    }
+    const std::size_t colon = SRECORD.find(':');
+    std::size_t keystart = 1;
+    std::string prefix;
+    if (colon != std::string_view::npos) {
+        if (colon > eq) {
+            status = 1;
+            return;
+        }
+        prefix = str_util::str_upcase(SRECORD.substr(0, colon + 1));
+        keystart = colon + 1;
+    }
+    if (keystart >= eq) {
+        status = 1;
+        return;
+    }
+    const std::string keyAsWritten = str_util::cut(str_util::trim(SRECORD.substr(keystart, eq - keystart)), 32);
+    if (!prefix.empty() && !contains(prefix, "PANTERO")) return;
+    std::string key = str_util::str_upcase(keyAsWritten);
+    int32_t ia = 0;
+    mde_alias_list(key, ia);
+    if (ia != 0) {
+        status = 1;
+        return;
+    }
+    std::string SVALUE(SRECORD.substr(eq + 1));
+    std::replace(SVALUE.begin(), SVALUE.end(), '"', ' ');
+    std::replace(SVALUE.begin(), SVALUE.end(), '\t', ' ');
+    SVALUE = str_util::cut(str_util::trim(SVALUE), 256);
+
+    const auto ivalue = static_cast<int32_t>(eq) + 2;  // just after the "="
+    const auto ieq = static_cast<int32_t>(eq) + 1;
+    int32_t ist = 0;
+    auto index = [&] {
+        int32_t n = 0;
+        mde_get_keyword_index(SRECORD, static_cast<int32_t>(keystart), ieq, n);
+        return n;
+    };
+    auto real = [&](float& f) { mde_get_real(SRECORD, ivalue, f, ist); };
+    auto integer = [&](int32_t& i) { mde_get_integer(SRECORD, ivalue, i, ist); };
+    auto logical = [&](bool& b) { mde_get_logical(SRECORD, ivalue, b); };
+
+    if (contains(key, "INCLUDE")) {
+        log_file::sError[0] = "WARNING: MDE file INCLUDE functionality not implemented in Pantero";
+        log_file::sError[1] = "Will skip parameters in record " + str_util::str_write_i4(irecord);
+        log_file::sError[2] = str_util::cut(SRECORD, 128);
+        log_file::logerr(3);
+        return;
+    }
+    if (contains(key, "AUTO")) {
+        logical(run_options::BAUTO);
+        if (run_options::BAUTO) go_unattended();
+        return;
+    }
+    struct text_row {
+        std::string_view word;
+        std::string* field;
+        std::size_t width;
+    };
+    const text_row jobs[] = {{"JOB.BY", &SJOBBY, LJOB},
+                             {"JOB.FOR", &SJOBFOR, LJOB},
+                             {"JOB.NUMBER", &SJOBNUMBER, LJOBSHORT},
+                             {"JOB.NAME", &SJOBNAME, LJOB},
+                             {"JOB.DATE", &SJOBDATE, LJOBSHORT}};
+    for (const auto& r : jobs)
+        if (contains(key, r.word)) {
+            set(*r.field, SVALUE, r.width);
+            pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
+            return;
+        }
+    if (contains(key, "SURVEY.ARRAY")) return;
+    if (contains(key, "PLOTEXPORT")) return mde_get_iexport(SRECORD, ieq, ist);
+    if (contains(key, "LINE.AZIMUTH")) {
+        mde_get_azm(SRECORD, ivalue, fLineAzimuth, ist);
+        pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
+        return;
+    }
+    if (contains(key, "BRGLEFT")) return set(SBRGLEFT, SVALUE, LBRG);
+    if (contains(key, "BRGRIGHT")) return set(SBRGRIGHT, SVALUE, LBRG);
+    if (contains(key, "LNTITLE")) return indexed_text(SLNTITLE, NLNTITLE, index(), SVALUE, LLNTITLE);
+    if (contains(key, "TBTITLE")) return indexed_text(STBTITLE, NTBTITLE, index(), SVALUE, LTBTITLE);
+    if (contains(key, "TBLABEL")) return indexed_text(STBLABEL, NTBLABEL, index(), SVALUE, LTBLABEL);
+    if (contains(key, "TBTEXT")) return indexed_text(STBTEXT, NTBTEXT, index(), SVALUE, LTBTEXT);
+    if (contains(key, "TBREF")) return set(STBTEXT[5], SVALUE, LTBTEXT);
+    if (contains(key, "TBGLOSS")) return indexed_text(STBGLOSS, NTBGLOSS, index(), SVALUE, LTBGLOSS);
+    if (contains(key, "XSCALE")) return real(FXSCALE);
+    if (contains(key, "YSCALE")) return real(FYSCALE);
+    if (contains(key, "YSIZE")) return real(FYSIZE);
+    if (contains(key, "LINE.STN.LEFT")) return real(FSTNLEFT);
+    if (contains(key, "LINE.STN.RIGHT")) return real(FSTNRIGHT);
+    if (contains(key, "LINE.STN.INC")) {
+        float f = FSTNINC;
+        real(f);
+        if (ist == 0) FSTNINC = std::max(0.01f, std::min(100000.0f, std::fabs(f)));
+        return;
+    }
+    if (contains(key, "LINE.STN.DEC")) return integer(mod_data::ISTNDEC);
+    if (contains(key, "XPOSTTYPE")) return integer(IXPOSTTYPE);
+    if (contains(key, "ELVMIN") || contains(key, "YMIN")) return real(FELVMIN);
+    if (contains(key, "ELVMAX")) return real(FELVMAX);
+    if (contains(key, "ELVINC")) return real(FELVINC);
+    if (contains(key, "CNTVAR")) {
+        const std::string w = str_util::str_upcase(SVALUE.substr(0, 8));
+        if (contains(w, "IP")) {
+            cnt_data::SCNTVAR = "IP";
+            cnt_data::BCNTRES = false;
+        } else {
+            cnt_data::SCNTVAR = "Resistivity";
+            cnt_data::BCNTRES = true;
+        }
+        return;
+    }
+    if (contains(key, "CRMIN")) return real(cnt_data::FCRMIN);
+    if (contains(key, "CRMAX")) return real(cnt_data::FCRMAX);
+    if (contains(key, "CRINC")) return real(cnt_data::FCRINC);
+    if (contains(key, "CRDEC")) return integer(cnt_data::ICRDEC);
+    if (contains(key, "CRREV")) return logical(cnt_data::BCRREV);
+    if (str_util::trim_right(key) == "SCUTOFF") return logical(BSCUTOFF);
+    if (contains(key, "RSCUTOFF")) return real(FRSCUTOFF);
+    if (contains(key, "CPMIN")) return real(cnt_data::FCPMIN);
+    if (contains(key, "CPMAX")) return real(cnt_data::FCPMAX);
+    if (contains(key, "CPINC")) return real(cnt_data::FCPINC);
+    if (contains(key, "CPDEC")) return integer(cnt_data::ICPDEC);
+    if (contains(key, "CPREV")) return logical(cnt_data::BCPREV);
+    if (contains(key, "PSCUTOFF")) return real(FPSCUTOFF);
+    if (contains(key, "TOPO")) return logical(cnt_data::BDRAWTOPO);
+    if (contains(key, "GRIDSPLIT")) return integer(grd_data::IGRIDSPLIT);
+    if (contains(key, "LINE.NAME")) return set(SLINENAME, SVALUE, LLINENAME);
+    if (contains(key, "LOGGSGRD")) return logical(gs_cfg::BLOGGSGRD);
+    if (contains(key, "GSCLRBAR")) return logical(gs_cfg::BGSCLRBAR);
+    if (contains(key, "SURFERVERSION")) {
+        // Only version 8 scripts are written, whatever version is asked for.
+        float f = 0.0f;
+        real(f);
+        surfer_cfg::ISURFERVERSION = 8;
+        return;
+    }
+    if (contains(key, "PAGEUNITS")) {
+        mde_get_list(SRECORD, ivalue, 2, surfer_cfg::SPAGEUNIT, surfer_cfg::IPAGEUNIT, ist, 4);
+        return;
+    }
+    pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
+}
+
+void mde_read(std::string& SMDEFILE, int32_t& status) {
+    status = 0;
+    float fLineAzimuth = mod_data::kMissing;
+    restore_defaults(fLineAzimuth);
+
+    std::string found = SMDEFILE;
+    bool bRead = false;
+    if (!file_util::resolve_case(found)) {
+        SMDEFILE.clear();
+        // A typed name of a file that does not exist is refused by the selector.
+        kit::WSelectFile2("Kelto-format *.mde files|*.mde|", kit::sel_prompt | kit::sel_must_exist, SMDEFILE,
+                          "Open *.mde file");
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(SMDEFILE)) {
+            SMDEFILE.clear();
+            status = 1;
+        } else {
+            found = SMDEFILE;
+            bRead = true;
+        }
+    } else {
+        SMDEFILE = found;
+        bRead = true;
+    }
+
+    if (bRead) {
+        const std::string name = short_name(SMDEFILE);
+        std::ifstream in(SMDEFILE, std::ios::binary);
+        if (!in) {
+            log_file::sError[0] = "ERROR in opening";
+            log_file::sError[1] = SMDEFILE;
+            log_file::logerr(2);
+            status = 1;
+        } else {
+            log_file::logtext(" ");
+            log_file::logtext("Scanning for survey cfg & plot control parameters in");
+            log_file::logtext(SMDEFILE);
+            std::string line;
+            int32_t irecord = 0;
+            while (record_reader::read_record(in, line)) {
+                ++irecord;
+                std::string rec = line.substr(0, std::min<std::size_t>(line.size(), 256));
+                if (str_util::len_trim(rec) < 2) continue;
+                rec = std::string(str_util::trim(rec));
+                if (rec.empty() || rec[0] != '$') continue;
+                int32_t ist = 0;
+                mde_parse(irecord, rec, fLineAzimuth, ist);
+            }
+            log_file::logtext("Plot limits, scale and annotation read from " + name);
+        }
+    }
+
+    using plt_text::SBRGLEFT;
+    using plt_text::SBRGRIGHT;
+    if (str_util::is_blank(SBRGLEFT) && mod_data::is_set(fLineAzimuth))
+        SBRGLEFT = str_util::cut(str_util::str_write_brg(fLineAzimuth + 180.0f), plt_text::LBRG);
+    else
+        SBRGLEFT = str_util::str_squish(SBRGLEFT);
+    if (str_util::is_blank(SBRGRIGHT) && mod_data::is_set(fLineAzimuth))
+        SBRGRIGHT = str_util::cut(str_util::str_write_brg(fLineAzimuth), plt_text::LBRG);
+    else
+        SBRGRIGHT = str_util::str_squish(SBRGRIGHT);
+}
+
+}  // namespace sections::mde_file

@@ -1,0 +1,201 @@
+// Writing the settings back into the survey's .mde file. The file is shared
+// with the data programs: every line of theirs is kept as it stands, and
+// Pantero's records are replaced by one new block at the end. The new file
+// is written whole beside the old one and renamed over it, so a failure
+// leaves the old file as it was.
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "common/clock_util.h"
+#include "common/file_rewrite.h"
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "sections/mde_file.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/section_util.h"
+
+namespace sections::mde_file {
+
+namespace {
+
+std::string num(std::string_view fmt, float v) { return fortran_format::write(fmt, {v}).value_or("*"); }
+std::string inum(std::string_view fmt, int32_t v) { return fortran_format::write(fmt, {v}).value_or("*"); }
+std::string fixed(int32_t w, int32_t d, float v) {
+    return num("(F" + std::to_string(w) + "." + std::to_string(d) + ")", v);
+}
+std::string trimmed(std::string_view s) { return std::string(str_util::trim_right(s)); }
+
+// The key of a Pantero record as the block writes it: upper case, blanks
+// removed, without "$", "!$" and the prefix.
+std::string record_key(std::string_view line) {
+    const auto colon = line.find(':');
+    const auto eq = line.find('=');
+    if (colon == std::string_view::npos || eq == std::string_view::npos || colon > eq) return {};
+    return str_util::str_upcase(str_util::str_squish(line.substr(colon + 1, eq - colon - 1)));
+}
+
+}  // namespace
+
+std::string settings_block(std::string_view sDate) {
+    using namespace plt_limits;
+    using namespace plt_text;
+    using namespace cnt_data;
+    const std::string P = "$PANTERO: ";
+    std::ostringstream o;
+    auto line = [&](const std::string& s) { o << s << '\n'; };
+    const bool bIpm = IMODHDR == 3;
+    const int32_t iexport = run_options::IEXPORT;
+
+    line(P + "Version = " + trimmed(prg::current().sVersn) + " applied " + std::string(sDate));
+    if (iexport >= 1 && iexport <= 5)
+        line(P + "PlotExport = " + trimmed(run_options::SEXPORT[static_cast<std::size_t>(iexport - 1)]));
+    const int32_t iu = ILENGTHUNIT == 2 ? 2 : 1;
+    line(P + "LengthUnit = " + (iu == 2 ? std::string("ft") : std::string("m")));
+    for (int n = 1; n <= 2; ++n) line(P + "LNTitle" + std::to_string(n) + " = " + trimmed(SLNTITLE[n - 1]));
+    line(P + "BrgLeft  = " + trimmed(SBRGLEFT));
+    line(P + "BrgRight = " + trimmed(SBRGRIGHT));
+    for (int n = 1; n <= 5; ++n) {
+        const std::string& t = STBTITLE[n - 1];
+        if (bIpm && n == 5) {
+            // Rebuilt for the variable chosen at each load: kept as a comment.
+            if (t.find("Resistivity") != std::string::npos || t.find("IP") != std::string::npos)
+                line("!" + P + "TBTitle5 = " + trimmed(t));
+            continue;
+        }
+        line(P + "TBTitle" + std::to_string(n) + " = " + trimmed(t));
+    }
+    for (int n = 1; n <= 6; ++n) line(P + "TBLabel" + std::to_string(n) + " = " + trimmed(STBLABEL[n - 1]));
+    for (int n = 1; n <= 8; ++n) line(P + "TBText" + std::to_string(n) + " = " + trimmed(STBTEXT[n - 1]));
+    for (int n = 1; n <= 20; ++n) {
+        const std::string& t = STBGLOSS[n - 1];
+        const std::string nn = inum("(I2.2)", n);
+        if (bIpm && n == 10) {
+            if (t.find("ResSmth") != std::string::npos || t.find("IPSmth") != std::string::npos)
+                line("!" + P + "TBGLOSS10 = " + trimmed(t));
+            continue;
+        }
+        line(P + "TBGLOSS" + nn + " = " + trimmed(t));
+    }
+    line(P + "XScale =" + num("(G12.4E1)", FXSCALE) + "   Horizontal scale  (plot X-axis)");
+    line(P + "YScale =" + num("(G12.4E1)", FYSCALE) + "   Vertical scale    (plot Y-axis)");
+    line(P + "YSize  =" + fixed(12, 2, FYSIZE) + "   Minimum plot height (cm)");
+    // A fractional station window keeps its decimals, whatever the labels show.
+    const int32_t idec = std::max(0, std::min(3, mod_data::ISTNDEC));
+    line(P + "StnLeft  =" + fixed(10, std::max(idec, nreqdec(FSTNLEFT)), FSTNLEFT) +
+         "   First station on left edge of plot");
+    line(P + "StnRight =" + fixed(10, std::max(idec, nreqdec(FSTNRIGHT)), FSTNRIGHT) +
+         "   Last station on right edge of plot");
+    line(P + "StnInc   =" + fixed(10, 2, FSTNINC) + "   Station interval (stn #)");
+    line(P + "StnDec   =" + inum("(I7)", mod_data::ISTNDEC) + "      # station-number decimals (0 to 3)");
+    line(P + "XPostType=" + inum("(I7)", IXPOSTTYPE) +
+         "      1=post stn_#, 2=eastings, 3=northings, 4=Stn.Name");
+    line(P + "ElvMin   =" + fixed(10, 2, FELVMIN) + "   Minimum elevation (plot Y-axis)");
+    line(P + "ElvMax   =" + fixed(10, 2, FELVMAX) + "   Maximum elevation (plot Y-axis)");
+    line(P + "ElvInc   =" + fixed(10, 2, FELVINC) + "   Elevation tick interval");
+    line(BDRAWTOPO ? P + "DrawTopo =      yes    Draw line along topographic profile."
+                   : P + "DrawTopo =      no     Do not draw line along topographic profile.");
+    line(gs_cfg::BLOGGSGRD ? P + "LogGSGrd =      yes    Geosoft resistivity grd data in log10(ohm-m)"
+                           : P + "LogGSGrd =      no     Geosoft resistivity grd data in ohm-m");
+    std::string cnt = P + "CntVar = " + trimmed(SCNTVAR);
+    if (cnt.size() < 34) cnt.resize(34, ' ');
+    line(cnt + "Contour variable (resistivity or IP)");
+    line(P + "CRmin  =" + fixed(12, 2, FCRMIN) + "   Res contour color minimum (log10(ohm-m))");
+    line(P + "CRmax  =" + fixed(12, 2, FCRMAX) + "   Res contour color maximum (log10(ohm-m))");
+    line(P + "CRinc  =" + fixed(12, 2, FCRINC) + "   Res contour interval (log10(ohm-m))");
+    line(P + "CRdec  =" + inum("(I9)", ICRDEC) + "      # res-contour-label decimals (0 to 3)");
+    line(BCRREV ? P + "CRrev  =       yes     Reverse resistivity color fill order"
+                : P + "CRrev  =       no      Do not reverse resistivity color fill order");
+    line(BSCUTOFF ? P + "SCutoff=       yes     Apply sensitivity cutoff depth limit"
+                  : P + "SCutoff=       no      Do not apply sensitivity cutoff depth limit");
+    line(P + "RSCutoff =" + fixed(10, 2, FRSCUTOFF) + "   Resistivity-sensitivity cutoff (percent)");
+    if (bIpm) {
+        line(P + "CPmin  =" + fixed(12, 2, FCPMIN) + "   IP contour color minimum (IPUnits)");
+        line(P + "CPmax  =" + fixed(12, 2, FCPMAX) + "   IP contour color maximum (IPUnits)");
+        line(P + "CPinc  =" + fixed(12, 2, FCPINC) + "   IP contour interval (IPUnits)");
+        line(P + "CPdec  =" + inum("(I9)", ICPDEC) + "      # IP-contour-label decimals (0 to 3)");
+        line(P + "PSCutoff =" + fixed(10, 2, FPSCUTOFF) + "   IP-sensitivity cutoff (percent)");
+    }
+    line(BCPREV ? P + "CPrev  =       yes     Reverse Zphz color fill order"
+                : P + "CPrev  =       no      Do not reverse Zphz color fill order");
+    return o.str();
+}
+
+void mde_update(std::string_view sPath, int32_t& status) {
+    status = 0;
+    const std::string SMDEFILE = trimmed(sPath);
+    if (SMDEFILE.empty()) {
+        status = 1;
+        return;
+    }
+    const auto t = clock_util::now();
+    const std::string SDATE = fortran_format::write("(I4.4,'/',I2.2,'/',I2.2)", {t.year, t.month, t.day}).value_or("");
+    const std::string name = short_name(SMDEFILE);
+    const std::string block = settings_block(SDATE);
+
+    std::string content;
+    if (!file_util::file_exists(SMDEFILE)) {
+        log_file::logtext("Writing PANTERO modes into");
+        log_file::logtext(SMDEFILE);
+    } else {
+        kit::WMessageBox(kit::box_yes_no, kit::icon_question, 1, "Should " + trimmed(name) + " be updated?",
+                         "sUpdate *.mde");
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return;
+        log_file::logtext("Updating PANTERO modes in");
+        log_file::logtext(SMDEFILE);
+        std::ifstream in(SMDEFILE, std::ios::binary);
+        if (!in) {
+            log_file::sError[0] = "MDE_Update.ERROR while trying to open";
+            log_file::sError[1] = SMDEFILE;
+            log_file::logerr(2);
+            status = 1;
+            return;
+        }
+        std::set<std::string> written;
+        std::istringstream b(block);
+        for (std::string l; std::getline(b, l);) written.insert(record_key(l));
+        std::string rec;
+        while (record_reader::read_record(in, rec)) {
+            const std::size_t lt = str_util::len_trim(rec);
+            if (lt < 3) continue;
+            const std::size_t dollar = rec.substr(0, 4).find('$');
+            const std::size_t s = dollar == std::string::npos ? 1 : dollar + 2;
+            const std::size_t eqp = rec.find('=');
+            const std::size_t e = eqp == std::string::npos ? 1 : eqp + 2;
+            const std::size_t cp = rec.find(':');
+            const std::size_t c = cp == std::string::npos ? 0 : cp + 1;
+            if (e < s || lt < e) continue;
+            if (c > s + 1) {
+                const std::string head = str_util::str_upcase(rec.substr(s - 1, e - s + 1));
+                // Only the records the new block replaces go; every other one,
+                // the automatic-mode switch included, stays at its place.
+                if (head.find("PANTERO") != std::string::npos && written.count(record_key(rec)) != 0) continue;
+            }
+            content += trimmed(rec);
+            content += '\n';
+        }
+        if (in.bad()) {
+            log_file::sError[0] = "MDE_Update.ERROR while trying to open";
+            log_file::sError[1] = SMDEFILE;
+            log_file::logerr(2);
+            status = 1;
+            return;
+        }
+    }
+    content += block;
+    std::string sErr;
+    if (file_rewrite::rewrite_file(SMDEFILE, content, sErr) != 0) {
+        log_file::sError[0] = "MDE_Update.ERROR while writing";
+        log_file::sError[1] = SMDEFILE;
+        log_file::logerr(2);
+        status = 1;
+    }
+}
+
+}  // namespace sections::mde_file

@@ -1,0 +1,224 @@
+// The node grid of a .mtm file into the section data model, and the data
+// coverage of its .mtd file as the station posts.
+#include <cmath>
+#include <fstream>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/real_util.h"
+#include "common/record_reader.h"
+#include "common/sort_util.h"
+#include "common/str_util.h"
+#include "sections/mod_data.h"
+#include "sections/mtm_file.h"
+#include "sections/section_grid.h"
+#include "sections/section_util.h"
+
+namespace sections::mtm_file {
+
+namespace {
+
+void report(std::initializer_list<std::string> lines) {
+    int32_t n = 0;
+    for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = str_util::cut(l, 128);
+    log_file::logerr(n);
+}
+
+bool is_comment(std::string_view s) {
+    const char c = s.empty() ? ' ' : s[0];
+    return c == '!' || c == '\\' || c == '/' || c == '"';
+}
+
+}  // namespace
+
+void mtm_read(std::string_view sPath, int32_t& status) {
+    using namespace mod_data;
+    status = 0;
+    clear_model();
+    const std::string SMTMFILE(str_util::trim_right(sPath));
+    const std::string name = short_name(SMTMFILE);
+    log_file::logtext(" ");
+    log_file::logtext("Reading numerical data from");
+    log_file::logtext(SMTMFILE);
+    std::ifstream in(SMTMFILE, std::ios::binary);
+    if (!in) {
+        report({"ERROR in opening " + SMTMFILE});
+        status = 2;
+        return;
+    }
+    std::string raw;
+    int32_t iLine = 0;
+    bool bHeaderEnd = false;
+    while (record_reader::read_record(in, raw)) {
+        ++iLine;
+        if (raw.substr(0, std::min<std::size_t>(raw.size(), 8)).find('/') != std::string::npos) {
+            bHeaderEnd = true;
+            break;
+        }
+    }
+    if (!bHeaderEnd) {
+        report({"ERROR: unexpectedly reached end of " + name, "without finding column labels."});
+        status = 1;
+        return;
+    }
+    std::fill(FRPM.begin(), FRPM.end(), kMissing);
+    bool bError = false;
+    double dCurrent = static_cast<double>(kMissing);
+    std::vector<double> v(10);
+    while (record_reader::read_record(in, raw)) {
+        ++iLine;
+        std::string rec = raw.substr(0, std::min<std::size_t>(raw.size(), 256));
+        if (str_util::len_trim(rec) < 3) continue;
+        rec = std::string(str_util::trim(rec));
+        if (is_comment(rec)) continue;
+        const std::string shown = rec;
+        int32_t nval = 0, ist = 0;
+        getcolumnr8(rec, kMissing, 10, nval, v, ist);
+        if (ist != 0) {
+            report({"ERROR while reading data from line " + str_util::str_write_i4(iLine), shown});
+            bError = true;
+            continue;
+        }
+        if (nval < 9) continue;
+        const double s = v[0];
+        if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
+            if (NM >= tem_limits::MXSECTCOL) {
+                report({"WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTCOL) +
+                            " columns of model data in " + SMTMFILE,
+                        "Model will be truncated at station" + one_decimal(s)});
+                break;
+            }
+            if (NM == 0) {
+                ISTNOFFSET = coordinate_offset(v[0]);
+                IXOFFSET = coordinate_offset(v[1]);
+                IYOFFSET = coordinate_offset(v[2]);
+            }
+            ++NM;
+            dCurrent = s;
+            const auto m = static_cast<std::size_t>(NM - 1);
+            FSM[m] = static_cast<float>(v[0] - ISTNOFFSET);
+            FXM[m] = static_cast<float>(v[1] - IXOFFSET);
+            FYM[m] = static_cast<float>(v[2] - IYOFFSET);
+            FZM[m] = static_cast<float>(v[3]);
+            IJBEG[m] = NPXL + 1;
+            NYP[m] = 0;
+        }
+        const auto m = static_cast<std::size_t>(NM - 1);
+        if (NYP[m] >= tem_limits::MXNODEPERCOL) continue;
+        if (NPXL >= tem_limits::MXSECTPIXEL) {
+            report({"WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTPIXEL) + " model points in " + name,
+                    "Model will be truncated at station " + one_decimal(s)});
+            break;
+        }
+        ++NYP[m];
+        const auto p = static_cast<std::size_t>(NPXL);
+        ++NPXL;
+        IJEND[m] = NPXL;
+        FZPM[p] = static_cast<float>(v[3]);
+        FRPM[p] = static_cast<float>(v[8]);
+        // A node without its sensitivity counts as fully sensitive.
+        FRSM[p] = nval >= 10 ? static_cast<float>(v[9]) : 100.0f;
+        FPPM[p] = 0.0f;
+        FPSM[p] = 0.0f;
+    }
+    if (bError) {
+        clear_model();
+        status = 1;
+        return;
+    }
+    // Checks: each finding is reported, the grid is still converted.
+    for (int32_t i = 0; i < NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        for (int32_t k = IJBEG[c]; k < IJBEG[c] + NYP[c]; ++k) {
+            const float r = FRPM[static_cast<std::size_t>(k - 1)];
+            if (r < 1.0e-9f || r > 9.9e9f) {
+                report({"ERROR: Inversion model resistivity near (" +
+                        two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET) + ", " +
+                        two_decimals(FZPM[static_cast<std::size_t>(k - 1)]) + ") = " + two_decimals(r) +
+                        " is invalid."});
+                bError = true;
+                break;
+            }
+        }
+    }
+    for (int32_t i = 1; i < NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!(FSM[c - 1] < FSM[c])) {
+            report({"ERROR: model columns out of order near station " +
+                    two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET)});
+            bError = true;
+        }
+    }
+    for (int32_t i = 0; i < NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        for (int32_t k = IJBEG[c] + 1; k < IJBEG[c] + NYP[c]; ++k) {
+            const float zu = FZPM[static_cast<std::size_t>(k - 2)];
+            if (!(FZPM[static_cast<std::size_t>(k - 1)] < zu)) {
+                report({"ERROR: model rows out of order near station " +
+                            two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET) + " elevation " + two_decimals(zu),
+                        "Z (elevation) should be increasing upward."});
+                bError = true;
+            }
+        }
+    }
+    const int32_t nyp1 = NM >= 1 ? NYP[0] : 0;
+    nodes_to_cells(false);
+    if (bError) {
+        status = 1;
+        return;
+    }
+    log_file::logtext(str_util::str_write_i4(nyp1) + " by " + str_util::str_write_i4(NM) +
+                      " array of model values input from " + name);
+}
+
+void mtd_stns(std::string_view sPath, int32_t& status) {
+    using namespace mod_data;
+    status = 0;
+    std::string SMTDFILE(str_util::trim_right(sPath));
+    const std::string name = short_name(SMTDFILE);
+    log_file::logtext(" ");
+    log_file::logtext("Scanning " + std::string(str_util::trim_right(name)) + " to get data coverage.");
+    NPSTN = 0;
+    if (!file_util::resolve_case(SMTDFILE)) {
+        report({"ERROR: could not find", SMTDFILE});
+        status = 1;
+        return;
+    }
+    std::ifstream in(SMTDFILE, std::ios::binary);
+    if (!in) {
+        report({"ERROR while opening", SMTDFILE});
+        status = 1;
+        return;
+    }
+    double dPrev = static_cast<double>(kMissing);
+    std::string raw;
+    int32_t iLine = 0;
+    while (record_reader::read_record(in, raw)) {
+        ++iLine;
+        std::string rec = raw.substr(0, std::min<std::size_t>(raw.size(), 256));
+        if (str_util::len_trim(rec) < 4) continue;
+        rec = std::string(str_util::trim(rec));
+        if (rec.substr(0, 3).find_first_of("\\/!\"") != std::string::npos) continue;
+        double s = 0.0;
+        if (!str_util::read_item_r8(rec, s)) {
+            report({"ERROR while reading data from line " + str_util::str_write_i4(iLine), rec});
+            continue;
+        }
+        if (std::fabs(s - dPrev) > 10000.0 * real_util::spacing(dPrev)) {
+            dPrev = s;
+            if (NPSTN >= tem_limits::MXSECTPOST) {
+                report({"WARNING: Have reached maximum number of stations = " +
+                            str_util::str_write_i4(tem_limits::MXSECTPOST),
+                        "Will skip remaining stations."});
+                break;
+            }
+            FSPSTN[static_cast<std::size_t>(NPSTN)] = static_cast<float>(s - ISTNOFFSET);
+            ++NPSTN;
+        }
+    }
+    sort_util::sort_inplace_r4(NPSTN, FSPSTN);
+    sort_util::drop_duplicates_r4(NPSTN, FSPSTN);
+    log_file::logtext(str_util::str_write_i4(NPSTN) + " station numbers read from " + name);
+}
+
+}  // namespace sections::mtm_file

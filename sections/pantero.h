@@ -1,0 +1,50 @@
+// Pantero, the section program: its run, the loading of a model file into
+// the section data model, the tidying of what was loaded, the title block,
+// the command line, the dialogs and the exports of the shell.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace sections {
+
+// ---- the program
+void pantero();
+// Opens another model file (IMENU 40002 asks in the selector).
+void file_menu(int32_t IMENU, std::string& SMODFILE, bool& BAUTO, int32_t& IERROR);
+// The export run_options::IEXPORT selects; restores the screen afterwards.
+void export_plot(std::string_view SMODFILE, int32_t& IERROR);
+
+// ---- loading
+void get_plot_data(std::string_view SMODFILE, int32_t& status);
+void get_model_data(std::string_view SMODFILE, int32_t& status);
+void choose_res_or_ip(std::string& SCNTVAR, bool& BCNTRES, int32_t& status);
+
+// ---- tidying
+void drop_duplicate_plot_data(int32_t& status);
+void check_plot_data(int32_t& status);
+void trim_model_data(int32_t& status);
+void update_ymargins(float fElvMin, float fElvMax, float fYScale, float fMetresPerUnit, float& fYSize,
+                     float& fYPlot, float& fYMarginB, float& fYMarginT);
+
+// ---- title block
+void update_tb_text(std::string_view SMODFILE);
+void update_tb_count();
+
+// ---- command line
+void cl_arg_parse(bool& BEXPORTGEOSOFT, int32_t& IERROR);
+void parse_cmdline_args(std::string& SCNTVAR, bool& BCNTRES, bool& BAUTO);
+// True when an argument other than the model file switches the automatic
+// mode on (read silently before anything can ask).
+bool command_line_wants_auto();
+
+// ---- dialogs
+void verify_plot_limits(int32_t& IERROR);
+void get_plot_size();
+void verify_plot_text(int32_t& IERROR);
+
+// ---- exports
+void csv_export(std::string_view SMODFILE, int32_t& IERROR);
+
+}  // namespace sections

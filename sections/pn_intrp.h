@@ -1,0 +1,20 @@
+// The section program's table interpolation: tables ordered either way
+// (distances along a line run toward decreasing stations as often as not).
+// Nested in sections: common/ has the shared interpolators for ascending tables.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace sections::pn_intrp {
+
+// j with table(j) <= value < table(j+1) for an ascending table (the mirror
+// for a descending one); 0 before the first entry, n at or beyond the last;
+// 1 for a table of one entry. j is the starting guess on entry.
+void hunt_bracket(int32_t n, std::span<const float> table, float value, int32_t& j);
+// Linear interpolation with the end intervals extended.
+float p1intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
+// Linear interpolation held at the end values.
+float p1intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
+
+}  // namespace sections::pn_intrp

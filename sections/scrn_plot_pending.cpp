@@ -1,0 +1,38 @@
+// Stand-ins for the gridding, drawing and export services (see scrn_plot.h).
+#include "common/log_file.h"
+#include "sections/scrn_plot.h"
+
+namespace {
+int32_t not_available(std::string_view what) {
+    log_file::sError[0] = "ERROR: " + std::string(what) + " is not available in this build.";
+    log_file::logerr(1);
+    return 1;
+}
+}  // namespace
+
+namespace scrn_plot {
+void plt_initialize_section(int32_t& status) { status = 0; }
+void plt_model_section(int32_t& status) { status = 0; }
+void plt_set_windows(int32_t& status) { status = 0; }
+void plt_initialize_hardcopy(int32_t, std::string_view, std::string_view, int32_t& status) {
+    log_file::sError[0] = "ERROR: Selected plot hardcopy driver not implemented.";
+    log_file::logerr(1);
+    status = 1;
+}
+}  // namespace scrn_plot
+
+namespace grd_plot {
+void grd_plot_review(std::string_view, int32_t& status) { status = not_available("The gradient review"); }
+}  // namespace grd_plot
+
+namespace srf_plot {
+void srf_export(std::string_view, int32_t& status) { status = not_available("The Surfer export"); }
+}  // namespace srf_plot
+
+namespace gs_plot {
+void gs_export(std::string_view, int32_t& status) { status = not_available("The Geosoft export"); }
+}  // namespace gs_plot
+
+namespace segy_file {
+void segy_write(std::string_view, int32_t& status) { status = not_available("The SEG-Y export"); }
+}  // namespace segy_file

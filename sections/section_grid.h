@@ -1,0 +1,22 @@
+// What the two node-grid readers (.mtm, .ipm) share: the node-to-cell
+// conversion of a node grid into plot columns, and number texts of their
+// messages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace sections {
+
+// Turns node columns 1..NM of mod_data into NM - 1 plot columns midway
+// between neighbours: elevations become cell centres, values those of the
+// node above (bIP: IP values too). A pair of columns of unequal length uses
+// the rows both hold. Sets NPM and NPXL.
+void nodes_to_cells(bool bIP);
+
+// A number with two decimals and no leading blanks.
+std::string two_decimals(double value);
+// A number with one decimal and no leading blanks.
+std::string one_decimal(double value);
+
+}  // namespace sections

@@ -1,0 +1,189 @@
+#include "sections/section_util.h"
+
+#include <cmath>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/real_util.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+
+namespace sections {
+
+std::string short_name(std::string_view sPath) {
+    const auto start = static_cast<std::size_t>(file_util::index_fname(sPath) - 1);
+    return str_util::cut(start < sPath.size() ? sPath.substr(start) : std::string_view(), 64);
+}
+
+int32_t get_file(bool bUseCla, std::span<const std::string_view> sFileExt, std::string& sFileName) {
+    sFileName.clear();
+    if (bUseCla && kit::WInfoSystem(kit::SystemArgCount) >= 1) {
+        kit::IOsArgument(1, sFileName);
+        sFileName = std::string(str_util::trim_right(sFileName));
+        if (!sFileName.empty() && sFileName[0] == '-') sFileName.clear();
+        if (!sFileName.empty()) {
+            if (file_util::index_fname(sFileName) == 1) {
+                std::string dir;
+                kit::IOsDirName(dir);
+                dir = std::string(str_util::trim_right(dir));
+                if (!dir.empty() && dir.back() != '/' && dir.back() != '\\') dir += '/';
+                sFileName = dir + sFileName;
+            }
+            // Only the file name itself can carry an extension: a dot in a
+            // folder name ("/j.smith/line5") does not count.
+            const auto name = static_cast<std::size_t>(file_util::index_fname(sFileName) - 1);
+            if (sFileName.find('.', name) != std::string::npos) {
+                std::string found = sFileName;
+                if (file_util::resolve_case(found)) {
+                    sFileName = found;
+                    return 0;
+                }
+            } else {
+                const std::string base = sFileName;
+                for (const auto ext : sFileExt) {
+                    std::string found = base + std::string(str_util::trim_right(ext));
+                    sFileName = found;
+                    if (file_util::resolve_case(found)) {
+                        sFileName = found;
+                        return 0;
+                    }
+                }
+            }
+        }
+    }
+    std::string joined;
+    for (std::size_t i = 0; i < sFileExt.size(); ++i) {
+        if (i > 0) joined += ";*";
+        joined += str_util::trim_right(sFileExt[i]);
+    }
+    const std::string filter = str_util::cut("Input (*" + joined + ") files |*" + joined + "|", 128);
+    kit::WSelectFile2(filter, kit::sel_prompt | kit::sel_change_dir | kit::sel_must_exist, sFileName,
+                      "Select input file");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sFileName))
+        return 1;
+    return 0;
+}
+
+void getcolumnr8(std::string& sRecord, float fDefault, int32_t mxval, int32_t& nval,
+                 std::vector<double>& R8VALUE, int32_t& status) {
+    // A comma written after blanks belongs to the value before the blanks.
+    for (std::size_t p; (p = sRecord.find(" ,")) != std::string::npos;) std::swap(sRecord[p], sRecord[p + 1]);
+    nval = 0;
+    status = 0;
+    if (R8VALUE.size() < static_cast<std::size_t>(std::max(mxval, 0)))
+        R8VALUE.resize(static_cast<std::size_t>(std::max(mxval, 0)));
+    const std::size_t len = str_util::len_trim(sRecord);
+    bool open = false;
+    std::size_t start = 0;
+    auto take = [&](bool hasText, std::size_t end) {
+        if (nval >= mxval) return false;
+        double v = fDefault;
+        if (hasText) {
+            const std::string_view text = std::string_view(sRecord).substr(start, end - start);
+            if (text.find('*') == std::string_view::npos && !str_util::read_item_r8(text, v)) {
+                v = fDefault;
+                status = nval + 1;
+            }
+        }
+        R8VALUE[static_cast<std::size_t>(nval)] = v;
+        ++nval;
+        return true;
+    };
+    for (std::size_t pos = 0; pos <= len; ++pos) {
+        const char c = pos < len ? sRecord[pos] : ' ';
+        const bool blank = c == ' ' || c == '\t';
+        if (!blank && c != ',') {
+            if (!open) {
+                open = true;
+                start = pos;
+            }
+            continue;
+        }
+        if (open) {
+            open = false;
+            if (!take(true, pos)) return;
+        } else if (c == ',') {
+            if (!take(false, pos)) return;
+        }
+    }
+}
+
+std::string azmth2brg(float azimuth) {
+    if (!(azimuth >= -360.0f && azimuth <= 360.0f)) return "";
+    float a = azimuth < 0.0f ? azimuth + 360.0f : azimuth;
+    auto two = [](float deg, const char* l1, const char* l2) {
+        const int32_t d = static_cast<int32_t>(std::floor(std::fabs(deg) + 0.5f));
+        return fortran_format::write("(A,I2.2,A)", {l1, d, l2}).value_or("");
+    };
+    if (a <= 90.0f) return two(a, "N", "E");
+    if (a <= 180.0f) return two(180.0f - a, "S", "E");
+    if (a < 270.0f) return two(a - 180.0f, "S", "W");
+    return two(360.0f - a, "N", "W");
+}
+
+float dist2line(float px, float py, float x1, float y1, float x2, float y2) {
+    float dx = x1 - px;
+    float dy = y1 - py;
+    const float sx = x2 - x1;
+    const float sy = y2 - y1;
+    const float ss = sx * sx + sy * sy;
+    if (ss >= 1.0e-12f) {
+        float t = -(dx * sx + dy * sy) / ss;
+        t = std::min(1.0f, std::max(0.0f, t));
+        dx += t * sx;
+        dy += t * sy;
+    }
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+float asinh10(float value) {
+    if (value == 0.0f) return 0.0f;
+    const float h = value / 2.0f;
+    // hypot keeps h*h from overflowing for magnitudes beyond 1E19.
+    const float r = std::log10(std::fabs(h) + std::hypot(h, 1.0f));
+    return value < 0.0f ? -r : r;
+}
+
+float sinh10(float value) {
+    const float c = std::min(35.0f, std::max(-35.0f, value));
+    return std::pow(10.0f, c) - std::pow(10.0f, -c);
+}
+
+int32_t checklunit(std::string_view sUnit) {
+    const std::string_view t = str_util::trim(sUnit);
+    return !t.empty() && (t[0] == 'f' || t[0] == 'F') ? 2 : 1;
+}
+
+void strip_apostrophies(std::string& sString) {
+    if (str_util::is_blank(sString)) return;
+    std::erase(sString, '\'');
+    std::erase(sString, '"');
+}
+
+int32_t coordinate_offset(double value) {
+    if (!(value > -9.9e31) || !std::isfinite(value)) return 0;
+    const double q = std::trunc(value / 10000.0) * 10000.0;
+    if (q < -2147480000.0 || q > 2147480000.0) return 0;
+    return static_cast<int32_t>(q);
+}
+
+std::string distance_text(float distance) {
+    float d = distance;
+    if (!(d > 0.0f)) return d == 0.0f ? "0" : str_util::str_write_r4(d, "(F10.1)");
+    const int32_t k = std::max(-2, static_cast<int32_t>(std::trunc(std::log10(d))) - 2);
+    const double w = std::pow(10.0, k);
+    const auto n = real_util::nint_i8(static_cast<double>(d) / w);
+    if (n) d = static_cast<float>(w * static_cast<double>(*n));
+    return str_util::str_write_r4(d, "(F10.1)");
+}
+
+int32_t nreqdec(float value) {
+    const std::string s = fortran_format::write("(F40.3)", {value}).value_or("");
+    if (s.size() < 4 || s[s.size() - 4] != '.') return 0;
+    if (s[s.size() - 1] != '0') return 3;
+    if (s[s.size() - 2] != '0') return 2;
+    if (s[s.size() - 3] != '0') return 1;
+    return 0;
+}
+
+}  // namespace sections

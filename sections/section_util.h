@@ -1,0 +1,62 @@
+// Small routines the section program shares: the choice of the input model
+// file, the reader of a line of numbers of the model files, bearings,
+// point-to-segment distances, the signed logarithmic transform, length units
+// and quote removal.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace sections {
+
+// The model file: from the first command-line argument when bUseCla is set
+// and the argument names a file (an argument without an extension gets each
+// of sFileExt tried in turn; one beginning with "-" is an option), else from
+// the open-file selector. Status 0 chosen, 1 none.
+int32_t get_file(bool bUseCla, std::span<const std::string_view> sFileExt, std::string& sFileName);
+
+// Splits a line of numbers at commas and blanks into at most mxval 8-byte
+// reals: an empty field between commas and a field holding "*" give fDefault,
+// as does text that cannot be read (status = the 1-based position of the
+// last such value, else 0). Blanks written before a comma are moved behind
+// it in sRecord first.
+void getcolumnr8(std::string& sRecord, float fDefault, int32_t mxval, int32_t& nval,
+                 std::vector<double>& R8VALUE, int32_t& status);
+
+// Quadrant bearing with two-digit degrees ("N45E", "S05W"); blank outside
+// -360..360.
+std::string azmth2brg(float azimuth);
+
+// Distance from (px, py) to the segment (x1, y1)-(x2, y2), 4-byte reals.
+float dist2line(float px, float py, float x1, float y1, float x2, float y2);
+
+// asinh(x/2)/ln(10) with the sign of x, and its inverse 10**c - 10**-c
+// (c limited to -35..35).
+float asinh10(float value);
+float sinh10(float value);
+
+// Length-unit index of a unit text: 2 (feet) when its first non-blank
+// character is f or F, else 1 (metres).
+int32_t checklunit(std::string_view sUnit);
+
+// Removes every apostrophe, then every double quote.
+void strip_apostrophies(std::string& sString);
+
+// Decimals (0..3) a value needs when written with three decimals.
+int32_t nreqdec(float value);
+
+// Offset of a coordinate: the value divided by 10000, truncated toward zero,
+// times 10000; 0 for a missing value or one outside the integer range.
+int32_t coordinate_offset(double value);
+
+// A transmitter's distance from the line in about three significant
+// figures, never finer than 0.01, as "(F10.1)" text; "0" on the line.
+std::string distance_text(float distance);
+
+// The file name without its folder ("\" or "/" separate), cut to 64 characters.
+std::string short_name(std::string_view sPath);
+
+}  // namespace sections

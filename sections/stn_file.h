@@ -1,0 +1,27 @@
+// Pantero's station file reader: station numbers, positions and names of a
+// .stn file, for labelling station posts by name. Nested in sections: the
+// shared stn_file of metadata/ reads station files for the data programs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace sections::stn_file {
+
+extern int32_t NSTN, MSTN;
+extern std::vector<float> FSTNS, FSTNX, FSTNY, FSTNZ;  // positions less the origin
+extern std::vector<std::string> SSTNNAME;              // 16 characters
+extern int64_t ISTNX0, ISTNY0;                         // origin of the positions
+
+// FLINE the survey line to keep (-1.0E32: every line). IERR 0 stations
+// held; 1 cancelled, nothing usable, or dropped for zero separation.
+void stn_read(std::string& SSTNFILE, float FLINE, int32_t& IERR);
+void stn_initialize(int32_t& IERR);
+void stn_sort(int32_t& IERR);
+// Name of the held station nearest to fStation (ties: the higher one).
+void stn_get_sstnname(float fStation, std::string& sName, int32_t& IERR);
+// Position at fStation, interpolated in station number.
+void stn_get_dxyz(float fStation, double& dx, double& dy, double& dz, int32_t& IERR);
+
+}  // namespace sections::stn_file

@@ -1,0 +1,93 @@
+// The title block: what the settings and the user left unset is filled from
+// the job metadata, fixed defaults and the header of the model file.
+#include <cmath>
+
+#include "common/clock_util.h"
+#include "common/real_util.h"
+#include "common/str_util.h"
+#include "sections/ipm_file.h"
+#include "sections/m1d_file.h"
+#include "sections/mod_data.h"
+#include "sections/mtm_file.h"
+#include "sections/pantero.h"
+#include "sections/plt_data.h"
+#include "sections/section_util.h"
+
+namespace sections {
+
+namespace {
+
+std::string scale_text(float scale) {
+    const auto n = real_util::nint_i8(scale);
+    return "1:" + (n ? str_util::str_write_i8(*n) : std::string("*"));
+}
+
+template <std::size_t M>
+int32_t count_set(std::array<std::string, M>& lines) {
+    int32_t count = 0;
+    for (std::size_t i = 0; i < M; ++i) {
+        if (plt_text::is_unset(lines[i])) lines[i] = " ";
+        else count = static_cast<int32_t>(i + 1);
+    }
+    return count;
+}
+
+template <std::size_t M>
+int32_t count_nonblank(const std::array<std::string, M>& lines) {
+    int32_t count = 0;
+    for (std::size_t i = 0; i < M; ++i)
+        if (!str_util::is_blank(lines[i])) count = static_cast<int32_t>(i + 1);
+    return count;
+}
+
+}  // namespace
+
+void update_tb_text(std::string_view SMODFILE) {
+    using namespace plt_text;
+    fill_if_unset(SLNTITLE[0], str_util::trim(SJOBNAME), LLNTITLE);
+    fill_if_unset(SLNTITLE[1], "Line " + std::string(str_util::trim(SLINENAME)), LLNTITLE);
+    fill_if_unset(STBTITLE[0], SJOBFOR, LTBTITLE);
+    fill_if_unset(STBTITLE[1], std::string(str_util::trim_right(SJOBNAME)) + " Line " + SLINENAME, LTBTITLE);
+    fill_if_unset(STBTITLE[2], " ", LTBTITLE);
+    fill_if_unset(STBTEXT[0], str_util::is_blank(SJOBBY) ? std::string("Kelto") : SJOBBY, LTBTEXT);
+    fill_if_unset(STBTEXT[1], STBTEXT[0], LTBTEXT);
+    fill_if_unset(STBTEXT[2], clock_util::ddmmyyyy(clock_util::now()), LTBTEXT);
+    set(STBTEXT[3], scale_text(plt_limits::FXSCALE), LTBTEXT);
+    fill_if_unset(STBTEXT[4], "Job " + SJOBNUMBER, LTBTEXT);
+    fill_if_unset(STBTEXT[5], short_name(SMODFILE), LTBTEXT);
+    fill_if_unset(STBTEXT[6], " ", LTBTEXT);
+    fill_if_unset(STBTEXT[7], " ", LTBTEXT);
+    static constexpr std::string_view labels[] = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
+    for (std::size_t i = 0; i < 6; ++i) fill_if_unset(STBLABEL[i], labels[i], LTBLABEL);
+
+    using namespace mod_data;
+    const auto last = static_cast<std::size_t>(std::max(NM, 1) - 1);
+    const float fx1 = static_cast<float>(static_cast<double>(FXM[0]) + IXOFFSET);
+    const float fy1 = static_cast<float>(static_cast<double>(FYM[0]) + IYOFFSET);
+    const float fx2 = static_cast<float>(static_cast<double>(FXM[last]) + IXOFFSET);
+    const float fy2 = static_cast<float>(static_cast<double>(FYM[last]) + IYOFFSET);
+    switch (cnt_data::IMODHDR) {
+    case 1: m1d_file::get_mvx_nmlst(SMODFILE, fx1, fy1, fx2, fy2); break;
+    case 2: m1d_file::get_ivx_nmlst(SMODFILE); break;
+    case 3: ipm_file::get_dsk_nmlst(SMODFILE, cnt_data::BCNTRES, cnt_data::SCNTUNIT); break;
+    case 4: mtm_file::get_mtm_nmlst(SMODFILE, fx1, fy1, fx2, fy2); break;
+    default: break;
+    }
+    NLNTITLE = count_set(SLNTITLE);
+    NTBTITLE = count_set(STBTITLE);
+    NTBTEXT = count_set(STBTEXT);
+    NTBLABEL = count_set(STBLABEL);
+    NTBGLOSS = count_set(STBGLOSS);
+}
+
+void update_tb_count() {
+    using namespace plt_text;
+    NLNTITLE = count_nonblank(SLNTITLE);
+    NTBTITLE = count_nonblank(STBTITLE);
+    NTBLABEL = count_nonblank(STBLABEL);
+    NTBTEXT = count_nonblank(STBTEXT);
+    NTBGLOSS = count_nonblank(STBGLOSS);
+}
+
+
+}  // namespace sections

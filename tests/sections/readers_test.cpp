@@ -1,0 +1,315 @@
+// Every model file kind into the section data model: columns, pixels,
+// offsets, distances along the line, posts and the title-block texts their
+// headers give; malformed files get their messages and leave no model.
+#include <cmath>
+
+#include "sections/m1d_file.h"
+#include "sections/mod_data.h"
+#include "sections/mtm_file.h"
+#include "sections/ipm_file.h"
+#include "sections/pantero.h"
+#include "section_fixture.h"
+
+namespace section_test {
+namespace {
+
+using namespace sections;
+using namespace mod_data;
+
+class Readers : public SectionTest {
+protected:
+    std::string copy(const std::string& name, const std::string& as = {}) {
+        const std::string to = path(as.empty() ? name : as);
+        fs::copy_file(data(name), to, fs::copy_options::overwrite_existing);
+        return to;
+    }
+    void load(const std::string& file, int32_t want_status = 0) {
+        int32_t st = -1;
+        get_model_data(file, st);
+        ASSERT_EQ(st, want_status) << file;
+    }
+};
+
+TEST_F(Readers, M1dColumnsPixelsAndOffsets) {
+    const std::string f = write("a.m1d",
+                                "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns\n"
+                                "\"From BRAXENOL\n"
+                                "12345.5,0,1,250.25,-12345,100,10,0,0,0,0,7\n"
+                                "12345.5,0,1,250.25,-12345,90,20,0,0,0,0,7\n"
+                                "12345.5004,0,1,250.25,-12345,80,30,0,0,0,0,7\n"
+                                "\n"
+                                "12445.5,0,1,350.25,-12345,101,40,0,0,0,0,7\n"
+                                "12445.5,0,1,350.25,-12345,91,50,0,0,0,0,7\n"
+                                "12345.5,0,1,250.25,-12345,100,60,0,0,0,0,7\n");
+    int32_t st = -1;
+    m1d_file::m1d_read(f, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(NM, 3);
+    EXPECT_EQ(NPM, 3);
+    EXPECT_EQ(NPXL, 6);
+    EXPECT_EQ(ISTNOFFSET, 10000);
+    EXPECT_EQ(IXOFFSET, 0);
+    EXPECT_EQ(IYOFFSET, -10000);
+    EXPECT_FLOAT_EQ(FSM[0], 2345.5f);
+    EXPECT_FLOAT_EQ(FYM[0], -2345.0f);
+    EXPECT_FLOAT_EQ(FZM[1], 101.0f);
+    EXPECT_EQ(IJBEG[1], 4);
+    EXPECT_EQ(IJEND[1], 5);
+    EXPECT_EQ(NYP[0], 3);
+    EXPECT_EQ(NYP[2], 1);
+    for (int k = 0; k < NPXL; ++k) {
+        EXPECT_EQ(FPPM[static_cast<std::size_t>(k)], 0.0f);
+        EXPECT_EQ(FRSM[static_cast<std::size_t>(k)], 100.0f);
+        EXPECT_EQ(FPSM[static_cast<std::size_t>(k)], 100.0f);
+    }
+    EXPECT_EQ(NPSTN, 3);
+    // The empty line opened no column.
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Readers, M1dLabelsAndDefaultOrder) {
+    int32_t st = -1;
+    m1d_file::m1d_read(write("b.mod", "1 5 6 100 10\n1 5 6 90 20\n2 7 6 100 30\n"), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NM, 2);
+    EXPECT_FLOAT_EQ(FRPM[2], 30.0f);
+    m1d_file::m1d_read(write("c.m1d", "Stn Easting Northing Zinv ResInv\n1 5 6 100 10\n2 7 6 100 30\n"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(box_holds("ERROR: Missing expected column labels in line 1"));
+    EXPECT_EQ(NPXL, 0);
+    m1d_file::m1d_read(write("d.m1d", "ZINV RESINV STATION EASTING NORTHING\n100 10 1 5 6\n90 20 2 7 6\n"), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FLOAT_EQ(FSM[1], 2.0f);
+    EXPECT_FLOAT_EQ(FZPM[1], 90.0f);
+    m1d_file::m1d_read(write("e.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(NPM, 0);
+    EXPECT_EQ(NPXL, 0);
+}
+
+TEST_F(Readers, BraxenolExampleLoads) {
+    const std::string f = copy("line10_fixedloop.m1d");
+    copy("line10_fixedloop.ivx");
+    load(f);
+    EXPECT_EQ(cnt_data::IMODHDR, 2);
+    EXPECT_EQ(NM, 3);
+    EXPECT_GT(NPXL, 30);
+    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(FSM[0] + ISTNOFFSET, 4950.0f);
+    // Along the line, counted from the first station.
+    EXPECT_FLOAT_EQ(FHM[0], 4950.0f);
+    EXPECT_FLOAT_EQ(FHM[2], 5050.0f);
+    EXPECT_FLOAT_EQ(plt_limits::FSTNDELTA, 50.0f);
+    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 50.0f);
+    EXPECT_EQ(NPSTN, 3);
+    EXPECT_FLOAT_EQ(FXPSTN[1], 5000.0f);
+    EXPECT_FLOAT_EQ(FYPSTN[1], 250.0f);
+    update_tb_text(f);
+    EXPECT_EQ(plt_text::STBTITLE[3], "1D Smooth-Model Inversion");
+    EXPECT_EQ(plt_text::STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(plt_text::STBGLOSS[1], "Length = 200 by 200");
+    EXPECT_EQ(plt_text::STBGLOSS[2], "Ramp Time = 20 usec");
+    EXPECT_EQ(plt_text::STBGLOSS[3], "Repetition Rate = 25 hertz");
+    EXPECT_EQ(plt_text::STBGLOSS[6], "Effective Area = 0.10E+3 m^2");
+    EXPECT_EQ(plt_text::STBGLOSS[8], "Inversion Control Parameters:");
+    EXPECT_EQ(plt_text::STBGLOSS[9], "dpW=1, dzW=1");
+    EXPECT_EQ(plt_text::NTBGLOSS, 10);
+    EXPECT_EQ(plt_text::STBTEXT[2], "17/12/2026");
+    EXPECT_EQ(plt_text::STBTEXT[3], "1:10000");
+    EXPECT_EQ(plt_text::STBTEXT[5], "line10_fixedloop.m1d");
+    EXPECT_EQ(plt_text::STBLABEL[5], "REF:");
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Readers, M1dWithoutHeaderFillsNoSurveyLines) {
+    const std::string f = copy("line10_fixedloop.m1d", "alone.m1d");
+    load(f);
+    EXPECT_EQ(cnt_data::IMODHDR, 1);
+    plt_text::SJOBNAME = "Survey 12";
+    plt_text::SLINENAME = "L100";
+    plt_text::SJOBNUMBER = "J-7";
+    plt_text::SJOBFOR = "Mine Co";
+    plt_text::SJOBBY = "";
+    plt_text::STBGLOSS[8] = "set by the user";
+    update_tb_text(f);
+    EXPECT_EQ(plt_text::SLNTITLE[0], "Survey 12");
+    EXPECT_EQ(plt_text::SLNTITLE[1], "Line L100");
+    EXPECT_EQ(plt_text::STBTITLE[0], "Mine Co");
+    EXPECT_EQ(plt_text::STBTITLE[1], "Survey 12 Line L100");
+    EXPECT_EQ(plt_text::STBTEXT[0], "Kelto");
+    EXPECT_EQ(plt_text::STBTEXT[1], "Kelto");
+    EXPECT_EQ(plt_text::STBTEXT[4], "Job J-7");
+    EXPECT_EQ(plt_text::STBTITLE[4], " ");
+    EXPECT_EQ(plt_text::NTBTITLE, 3);
+    EXPECT_EQ(plt_text::NTBGLOSS, 9);
+    EXPECT_EQ(plt_text::STBGLOSS[0], " ");
+}
+
+TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
+    const std::string f = copy("line10_fixedloop.m1d", "cs.m1d");
+    write("cs.mvx", "&MORVEX\n SurveyType='Tensor', TxType='Loop', LengthUnits='ft'\n TxLength=1500,800\n"
+                    " TxAzimuth=90,0\n TxGridE=4950,5000, TxGridN=9543.3,10056.78\n RxLength=50,25\n"
+                    " RxAzimuth=45, 135\n dpWeight=1, dxWeight=0.5, dzWeight=2\n/\n");
+    load(f);
+    update_tb_text(f);
+    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
+    EXPECT_EQ(plt_text::STBTITLE[4], "Tensor CSAMT Data");
+    EXPECT_EQ(plt_text::STBGLOSS[0], "Loop Transmitter Data:");
+    EXPECT_EQ(plt_text::STBGLOSS[1], "Size = 1500 & 800 ft");
+    EXPECT_EQ(plt_text::STBGLOSS[2], "Orient. = N90E & N00E");
+    EXPECT_EQ(plt_text::STBGLOSS[3], "Center at 4950E,9543.3N & 5000E,10056.8N");
+    EXPECT_EQ(plt_text::STBGLOSS[4], "Distance = 457 & 56.8 ft");
+    EXPECT_EQ(plt_text::STBGLOSS[6], "Length = 50 & 25 ft");
+    EXPECT_EQ(plt_text::STBGLOSS[7], "Orient. = N45E & S45E");
+    EXPECT_EQ(plt_text::STBGLOSS[8], "Inversion control parameters:");
+    EXPECT_EQ(plt_text::STBGLOSS[9], "dpW=1, dxW=0.5, dzW=2");
+}
+
+TEST_F(Readers, MtmGridIntoCells) {
+    const std::string f = copy("grid3x4.mtm");
+    copy("grid3x4.mtd");
+    load(f);
+    EXPECT_EQ(NM, 3);
+    EXPECT_EQ(NPM, 2);
+    EXPECT_EQ(NPXL, 8);
+    EXPECT_EQ(IYOFFSET, 10000);
+    EXPECT_FLOAT_EQ(FSPM[0], 150.0f);
+    const float z[] = {255, 230, 155, 55, 265, 240, 165, 65};
+    const float r[] = {100, 100, 200, 300, 110, 110, 210, 310};
+    for (std::size_t k = 0; k < 8; ++k) {
+        EXPECT_FLOAT_EQ(FZPM[k], z[k]) << k;
+        EXPECT_FLOAT_EQ(FRPM[k], r[k]) << k;
+        EXPECT_FLOAT_EQ(FCNTA[k], r[k]) << k;
+    }
+    EXPECT_EQ(NPSTN, 3);
+    EXPECT_FLOAT_EQ(FSPSTN[0], 100.0f);
+    EXPECT_FLOAT_EQ(FSPSTN[2], 300.0f);
+    EXPECT_EQ(cnt_data::IMODHDR, 4);
+    update_tb_text(f);
+    const std::vector<std::string> gloss = {"Bipole Transmitter Data:",
+                                            "Length = 2000 m",
+                                            "Orient. = N90E",
+                                            "Center at 5000E,9000N",
+                                            "Distance = 1000 m",
+                                            "Receiver Data:",
+                                            "Length = 50 m",
+                                            "Orient. = N90E",
+                                            "Inversion control parameters:",
+                                            "ResSmth=0.5, dpW=0.1, dxW=1, dzW=1",
+                                            "VINDO v2.1"};
+    for (std::size_t i = 0; i < gloss.size(); ++i) EXPECT_EQ(plt_text::STBGLOSS[i], gloss[i]) << i;
+    EXPECT_EQ(plt_text::STBTITLE[3], "2D Smooth-Model Inversion");
+    EXPECT_EQ(plt_text::STBTITLE[4], "Scalar Far-field CSAMT Data");
+    EXPECT_FLOAT_EQ(cnt_data::FCRMIN, 0.0f);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Readers, MtmWithoutVindoBlockUsesDefaults) {
+    const std::string f = write("n.mtm", "header line\n/\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n");
+    int32_t st = 0;
+    mtm_file::mtm_read(f, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NPM, 1);
+    cnt_data::IMODHDR = 4;
+    update_tb_text(f);
+    EXPECT_TRUE(box_holds("Unexpected end of file in n.mtm"));
+    EXPECT_EQ(plt_text::STBTITLE[4], "Tensor AMT Data");
+    EXPECT_EQ(plt_text::STBGLOSS[4], "Natural Source Data");
+    EXPECT_EQ(plt_text::STBGLOSS[6], "Length = 50 & 50 m");
+}
+
+TEST_F(Readers, IpmMeshWithinTheDataRange) {
+    for (const bool ip : {false, true}) {
+        kit::script::reset();
+        sections::reset_data_model();
+        const std::string f = copy("mesh3x4.ipm");
+        copy("mesh3x4.IPD", "mesh3x4.ipd");
+        copy("mesh3x4.dsk");
+        kit::script::dialog(107, {{ip ? 1037 : 1036, "1"}}, 1053);
+        load(f);
+        EXPECT_EQ(NM, 3);
+        EXPECT_EQ(NPM, 2);
+        EXPECT_EQ(NPXL, 8);
+        EXPECT_EQ(NPSTN, 2);
+        EXPECT_FLOAT_EQ(FSPSTN[1], 300.0f);
+        EXPECT_FLOAT_EQ(FZPM[1], 230.0f);
+        EXPECT_FLOAT_EQ(FPPM[2], 20.0f);
+        EXPECT_FLOAT_EQ(FCNTA[2], ip ? 20.0f : 200.0f);
+        EXPECT_EQ(cnt_data::BCNTRES, !ip);
+        EXPECT_EQ(cnt_data::IMODHDR, 3);
+        update_tb_text(f);
+        EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
+        EXPECT_EQ(cnt_data::SCNTUNIT, ip ? "msec" : "ohm-m");
+        EXPECT_EQ(plt_text::STBGLOSS[4], "25 ft Dipole-Dipole data");
+        EXPECT_EQ(plt_text::STBGLOSS[5], "0.125 hertz repetition rate");
+        EXPECT_EQ(plt_text::STBGLOSS[6], "Line 7 survey");
+        EXPECT_EQ(plt_text::STBTITLE[4], ip ? "Dipole-Dipole IP Data" : "Dipole-Dipole Resistivity Data");
+        EXPECT_EQ(plt_text::STBGLOSS[9], ip ? "IPSmth=0.1, dpW=0.25, dxW=1, dzW=2" : "ResSmth=1, dpW=0.5, dxW=1, dzW=1");
+        EXPECT_EQ(plt_text::STBGLOSS[10], "DASKO v1.3");
+    }
+}
+
+TEST_F(Readers, DskArrayNames) {
+    const std::pair<std::string, std::string> cases[] = {{"dpdp", "Dipole-Dipole"},
+                                                         {"pole dipole", "Dipole-Dipole"},
+                                                         {"DH pole-dipole", "DHPole-Dipole"},
+                                                         {"Bipole-Dipole", "Bipole-Dipole"},
+                                                         {"DH xyz", "DHDipole-Dipole"}};
+    for (const auto& [in, want] : cases) {
+        ipm_file::DASKO.ARRAY = in;
+        ipm_file::dsk_check_array();
+        EXPECT_EQ(ipm_file::DASKO.ARRAY, want) << in;
+    }
+    EXPECT_TRUE(box_holds("WARNING: Array = pole dipole not recognized.\rArray will be set to \"Dipole-Dipole\"."));
+}
+
+TEST_F(Readers, MalformedFilesLeaveNoModel) {
+    struct c {
+        std::string name, text, message;
+    };
+    const c cases[] = {
+        {"x.mtd", "100\n", "ERROR: Did not recognize file-name extension in\rx.mtd"},
+                {"nohead.mtm", "100,0,0,10,0,0,0,0,10\n", "ERROR: unexpectedly reached end of nohead.mtm"},
+        {"bad.mtm", "/\nStation,E\n", "ERROR while reading data from line 2"},
+        {"order.mtm", "/\n200,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n",
+         "ERROR: model columns out of order near station 100.00"},
+        {"rows.mtm", "/\n100,0,0,10,0,0,0,0,10\n100,0,0,20,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n",
+         "ERROR: model rows out of order near station 100.00 elevation 10.00\rZ (elevation) should be increasing "
+         "upward."},
+        {"res.mtm", "/\n100,0,0,10,0,0,0,0,0\n200,0,0,10,0,0,0,0,10\n",
+         "ERROR: Inversion model resistivity near (100.00, 10.00) = 0.00 is invalid."},
+        {"nomtd.mtm", "/\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n", "ERROR: could not find"},
+        {"noipd.ipm", "100,0,0,10,0,0,0,0,0,0,10,1,1,1\n", "ERROR: could not find"},
+    };
+    for (const auto& k : cases) {
+        kit::script::reset();
+        NM = 7;
+        NPXL = 7;
+        if (k.name == "rows.mtm" || k.name == "order.mtm" || k.name == "res.mtm") write(k.name.substr(0, k.name.size() - 4) + ".mtd", "100\n200\n");
+        load(write(k.name, k.text), 1);
+        EXPECT_EQ(NPXL, 0) << k.name;
+        EXPECT_TRUE(box_holds(k.message)) << k.name;
+    }
+}
+
+TEST_F(Readers, OneSoundingIsRefused) {
+    load(write("one.m1d", "1 5 6 100 10\n1 5 6 90 10\n"), 1);
+    EXPECT_EQ(NPXL, 0);
+    bool found = false;
+    for (const auto& l : log_file::sTextBuffer) found = found || l == "ERROR: At least 2 stations are required.";
+    EXPECT_TRUE(found);
+}
+
+TEST_F(Readers, IpmChecks) {
+    write("bad.ipd", "100 1 1 1\n200 1 1 1\n");
+    const std::string f = write("bad.ipm", "100,5100,0,10,0,0,0,0,0,0,10,1,5000,1\n"
+                                           "100,5100,0,5,0,0,0,0,0,0,10,1,5,1\n"
+                                           "200,5200,0,10,0,0,0,0,0,0,2E6,1,5,1\n");
+    load(f, 1);
+    EXPECT_TRUE(box_holds("ERROR: Model IP value near (   5100.00,     10.00) =   5000.00 is invalid."));
+    EXPECT_TRUE(box_holds("ERROR: Model resistivity near (   5200.00,     10.00) =2000000.00 is invalid."));
+    EXPECT_EQ(NM, 0);
+}
+
+}  // namespace
+}  // namespace section_test

@@ -1,0 +1,222 @@
+// Tidying and the loading sequence: duplicate columns and pixels, the
+// sensitivity cutoff, orientation and padding, margins, typical intervals,
+// and the whole sequence in automatic mode.
+#include <cmath>
+
+#include "sections/mod_data.h"
+#include "sections/pantero.h"
+#include "section_fixture.h"
+
+namespace section_test {
+namespace {
+
+using namespace sections;
+using namespace mod_data;
+
+class Tidy : public SectionTest {
+protected:
+    // Columns of the given distances; each column's pixels at the given elevations.
+    void model(const std::vector<float>& h, const std::vector<std::vector<float>>& z) {
+        NPM = NM = static_cast<int32_t>(h.size());
+        NPXL = 0;
+        for (std::size_t j = 0; j < h.size(); ++j) {
+            FHPM[j] = FHM[j] = h[j];
+            FSPM[j] = FSM[j] = static_cast<float>(j) * 10.0f;
+            IJBEG[j] = NPXL + 1;
+            for (float e : z[j]) {
+                const auto p = static_cast<std::size_t>(NPXL++);
+                FZPM[p] = e;
+                FRPM[p] = FCNTA[p] = 100.0f + static_cast<float>(p);
+                FRSM[p] = FPSM[p] = 50.0f;
+            }
+            NYP[j] = static_cast<int32_t>(z[j].size());
+            IJEND[j] = NPXL;
+        }
+    }
+};
+
+TEST_F(Tidy, DuplicateColumnsAndPixels) {
+    model({0, 0, 5, 0}, {{10, 5}, {10, 5, 1}, {10, 10, 5}, {3}});
+    int32_t st = 1;
+    drop_duplicate_plot_data(st);
+    EXPECT_EQ(st, 0);
+    // The second column repeats the first; the third's second pixel its upper neighbour.
+    EXPECT_EQ(NPM, 3);
+    EXPECT_EQ(NPXL, 5);
+    EXPECT_EQ(IJBEG[1], 3);
+    EXPECT_EQ(IJEND[1], 4);
+    EXPECT_FLOAT_EQ(FZPM[3], 5.0f);
+    EXPECT_FLOAT_EQ(FRPM[3], 107.0f);
+    EXPECT_FLOAT_EQ(FHPM[2], 0.0f);
+    EXPECT_EQ(IJBEG[2], 5);
+}
+
+TEST_F(Tidy, EmptyColumnKeepsThePreviousDistance) {
+    model({0, 1, 1}, {{10}, {9}, {8}});
+    IJEND[1] = IJBEG[1] - 1;
+    NYP[1] = 0;
+    int32_t st = 0;
+    drop_duplicate_plot_data(st);
+    EXPECT_EQ(NPM, 2);
+    EXPECT_FLOAT_EQ(FZPM[1], 8.0f);
+}
+
+TEST_F(Tidy, SensitivityCutoff) {
+    model({0, 1, 2}, {{10, 9, 8, 7, 6}, {10, 9}, {10, 9, 8, 7}});
+    FRSM[3] = 5;  // column 1, 4th pixel
+    FRSM[4] = 0.001f;
+    for (std::size_t p = 7; p < 11; ++p) FRSM[p] = 0.001f;
+    plt_limits::BSCUTOFF = true;
+    plt_limits::FRSCUTOFF = 1;
+    int32_t st = 0;
+    trim_model_data(st);
+    EXPECT_EQ(IJEND[0], 4);
+    EXPECT_EQ(IJEND[1], 7);   // two pixels keep both
+    EXPECT_EQ(IJEND[2], 10);  // the top three stay
+    plt_limits::BSCUTOFF = false;
+    trim_model_data(st);
+    EXPECT_EQ(IJEND[0], 5);
+    EXPECT_EQ(IJEND[2], 11);
+}
+
+TEST_F(Tidy, OrientationIsSetOnce) {
+    model({100, 200, 300}, {{1}, {1}, {1}});
+    NPSTN = 3;
+    for (std::size_t i = 0; i < 3; ++i) FXPSTN[i] = FHM[i];
+    FSM[0] = 100, FSM[1] = 200, FSM[2] = 300;
+    plt_limits::FSTNLEFT = 500;
+    plt_limits::FSTNRIGHT = 100;
+    plt_limits::FHINC = 100;
+    int32_t st = 0;
+    check_plot_data(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FLOAT_EQ(FHM[0], -100);
+    EXPECT_FLOAT_EQ(FHPM[2], -300);
+    EXPECT_FLOAT_EQ(FXPSTN[1], -200);
+    EXPECT_FLOAT_EQ(plt_limits::FHLEFT, -525);
+    EXPECT_FLOAT_EQ(plt_limits::FHRIGHT, -75);
+    check_plot_data(st);
+    EXPECT_FLOAT_EQ(FHM[0], -100);
+    NPXL = 0;
+    check_plot_data(st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(box_holds("ERROR: No data are present within plot window\rCheck plot's station and elevation limits."));
+}
+
+TEST_F(Tidy, Margins) {
+    struct c {
+        float h, size, plot, bottom, top, size_after;
+    };
+    const c cases[] = {{10, 0, 14.5f, 1.75f, 2.75f, 14}, {5, 0, 14, 4.0f, 5.0f, 14}, {5, 2000, 999, 496.5f, 497.5f, 999}};
+    for (const auto& k : cases) {
+        float size = k.size, plot = 0, b = 0, t = 0;
+        update_ymargins(0, k.h * 100.0f, 10000, 1, size, plot, b, t);
+        EXPECT_FLOAT_EQ(plot, k.plot);
+        EXPECT_FLOAT_EQ(b, k.bottom);
+        EXPECT_FLOAT_EQ(t, k.top);
+        EXPECT_FLOAT_EQ(size, k.size_after);
+    }
+}
+
+class Load : public SectionTest {
+protected:
+    std::string m1d(const std::vector<std::array<double, 3>>& cols) {
+        std::string t = "Station East North Zinv ResInv\n";
+        for (const auto& c : cols)
+            for (int k = 0; k < 3; ++k)
+                t += std::to_string(c[0]) + " " + std::to_string(c[1]) + " " + std::to_string(c[2]) + " " +
+                     std::to_string(100 - 10 * k) + " " + std::to_string(10 * (k + 1)) + "\n";
+        return write("l.m1d", t);
+    }
+};
+
+TEST_F(Load, LineGeometryAndTypicalIntervals) {
+    // East-running line 100 units per station, one column folding back.
+    const std::string f = m1d({{100, 1000, 0}, {110, 1100, 0}, {120, 1090, 20}, {130, 1300, 0}});
+    int32_t st = 0;
+    get_model_data(f, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(FHM[0], 100.0f);
+    EXPECT_FLOAT_EQ(FHM[1], 200.0f);
+    // Back by 10 along the line over a map distance of about 22.4: a quarter of it.
+    EXPECT_NEAR(FHM[2], 200.0f + 0.25f * std::sqrt(500.0f), 1e-3);
+    EXPECT_FLOAT_EQ(plt_limits::FSTNDELTA, 10.0f);
+    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 100.0f);
+    EXPECT_FLOAT_EQ(plt_limits::FZDELTA, 100.0f);
+}
+
+TEST_F(Load, AzimuthSnapsNearTheAxes) {
+    // 3.13 degrees off north-south within 5 of the axis: rounded to 0.2 degrees.
+    const double a = 3.13 * M_PI / 180.0;
+    const std::string f = m1d({{0, 0, 0}, {100, 1000 * std::sin(a), 1000 * std::cos(a)}});
+    int32_t st = 0;
+    get_model_data(f, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_NEAR(plt_limits::FAZIMUTH, 3.2f, 1e-5);
+    EXPECT_FLOAT_EQ(FHM[1], 1000.0f);
+}
+
+TEST_F(Load, IdenticalCoordinatesFallBackToStations) {
+    const std::string f = m1d({{100, 5, 5}, {120, 5, 5}, {140, 5, 5}});
+    int32_t st = 0;
+    get_model_data(f, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(NPM, 3);
+    EXPECT_FLOAT_EQ(FHM[2], 140.0f);
+    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 20.0f);
+}
+
+TEST_F(Load, AutomaticLoadOfTheExample) {
+    fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
+    write("ex.mde", "$PANTERO: Auto = yes\n$PANTERO: XScale = 0\n$PANTERO: ElvMax = -5000\n"
+                    "$PANTERO: ElvMin = -6000\n$Job.Name = It's a job\n");
+    run_options::SMODFILE = path("ex.m1d");
+    int32_t st = 0;
+    get_plot_data(path("ex.m1d"), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_TRUE(run_options::BAUTO);
+    // No dialog, no question, nothing written.
+    EXPECT_TRUE(kit::script::records_of("dialog").empty());
+    EXPECT_TRUE(kit::script::records_of("modeless").empty());
+    EXPECT_EQ(read("ex.mde").find("Version"), std::string::npos);
+    // A scale of 0 is limited as in the dialog; a window below the data is replaced.
+    EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 1.0f);
+    EXPECT_GT(plt_limits::FELVMAX, 200.0f);
+    EXPECT_EQ(plt_text::SLNTITLE[0], "Its a job");
+    EXPECT_GT(plt_limits::FHRIGHT, plt_limits::FHLEFT);
+}
+
+TEST_F(Load, CsvExportInsideTheWindow) {
+    fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
+    write("ex.mde", "$PANTERO: Auto = yes\n$PANTERO: ElvMin = 0\n$PANTERO: StnLeft = 5000\n$PANTERO: StnRight = 5050\n"
+                    "$Line.Name = L10\n");
+    int32_t st = 0;
+    get_plot_data(path("ex.m1d"), st);
+    ASSERT_EQ(st, 0);
+    csv_export(path("ex.m1d"), st);
+    EXPECT_EQ(st, 0);
+    std::istringstream in(read("ex_m1d.csv"));
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line, "East,North,Elevation,XPixel,Station,Line,ResInv,log10(ResInv),IP_Inv");
+    int n = 0;
+    while (std::getline(in, line)) {
+        ++n;
+        std::vector<std::string> f;
+        std::stringstream s(line);
+        for (std::string x; std::getline(s, x, ',');) f.push_back(x);
+        ASSERT_EQ(f.size(), 9u) << line;
+        const double e = std::stod(f[0]), z = std::stod(f[2]), stn = std::stod(f[4]), r = std::stod(f[6]);
+        EXPECT_GE(stn, 5000);
+        EXPECT_GE(z, 0);
+        EXPECT_EQ(f[5], "L10");
+        EXPECT_NEAR(e, stn, 1e-6);  // the example's eastings are its stations
+        EXPECT_NEAR(std::stod(f[7]), std::log10(r), 1e-3);
+        EXPECT_EQ(f[8], "0");
+    }
+    EXPECT_GT(n, 10);
+}
+
+}  // namespace
+}  // namespace section_test
