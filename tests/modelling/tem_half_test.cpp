@@ -9,7 +9,9 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <vector>
 
+#include "modelling/fht_sin.h"
 #include "modelling/quad_glq.h"
 #include "modelling/tem_half.h"
 #include "modelling/tem_half_detail.h"
@@ -125,6 +127,29 @@ double br_exact(double r, double t, double sigma) {
     const double th2 = MU0 * sigma / (4 * t), m = th2 * r * r;
     return MU0 * th2 / (2 * PI * r) * std::exp(-m / 2) *
            ((1 + 4 / m) * std::cyl_bessel_i(1.0, m / 2) - std::cyl_bessel_i(0.0, m / 2));
+}
+
+TEST(TemHalfFunctions, SineTransformOfTheFrequencyDomainFieldIsTheStepOff) {
+    // -dBz/dt(t) = -(2/pi) mu0 integral Im Hz(w) sin(w t) dw: the frequency-
+    // domain closed form through the sine filter gives the time-domain one.
+    const float r = 30.0f, sigma = 0.01f;
+    const int nt = 20, ny = 200;
+    const float t1 = 1e-5f;
+    const float wmin = 4.539993e-5f / (t1 * std::exp(0.2f * (nt - 1)));
+    std::vector<float> w(ny + 1, 0.0f), f(ny + 1, 0.0f);
+    w[1] = wmin;
+    for (size_t k = 2; k <= static_cast<size_t>(ny); ++k) w[k] = w[k - 1] * 1.2214028f;
+    for (size_t k = 1; k <= static_cast<size_t>(ny); ++k) f[k] = tem_half::zhzvmdhalfz0(r, sigma, w[k]).imag();
+    std::vector<float> ta(nt), v(nt);
+    int32_t ierr = -1;
+    const float slope0 = f[1] / w[1];
+    modelling::fht_sin::sin_fhtr4(ny, w, f, {slope0, 0.0f}, 0, t1, nt, ta, v, ierr);
+    EXPECT_EQ(ierr, 0);
+    const double c = -std::sqrt(2.0 / PI) * MU0;
+    for (size_t k = 0; k < static_cast<size_t>(nt); ++k) {
+        const double want = vz_exact(r, ta[k], sigma);
+        EXPECT_NEAR(c * v[k], want, 0.01 * std::fabs(want) + 1e-4 * 9 / (2 * PI * sigma * std::pow(r, 5))) << ta[k];
+    }
 }
 
 TEST(TemHalfKernels, DipoleKernelsAgainstClosedForms) {
