@@ -279,6 +279,36 @@ TEST_F(QuolaFwdTest, SurfaceReceiversOverOneAndEqualLayers) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("ZRx =") != std::string::npos; }), 2 * 4);
 }
 
+TEST_F(QuolaFwdTest, HeightsHighestFirstAndTheRunsLog) {
+    windows({{{0.1f, 0.2f}}, {{1.0f, 1.2f}}});
+    md::NLAYER = 2;
+    md::NRX = 3;
+    md::ZRX[0] = 0.0f;
+    md::ZRX[1] = 30.0f;
+    md::ZRX[2] = 10.0f;
+    md::XRX[1] = 20.0f;
+    ASSERT_EQ(run(), 0);
+    const std::vector<std::string> want = {"",  // " " without its trailing blank
+                                           "Calculating TEM layered-earth response",
+                                           "  Layered-earth response for ZRx =      30.0",
+                                           "  Layered-earth response for ZRx =      10.0",
+                                           "  Layered-earth response for ZRx =       0.0",
+                                           "Results calculated for 3 Rx locations."};
+    const auto log = log_lines();
+    ASSERT_GE(log.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(want.size()), log.end()), want);
+    // A coil twice as large doubles the voltages and leaves B alone.
+    const auto before = td::HRX;
+    md::RXAREA = 20000.0f;
+    ASSERT_EQ(run(), 0);
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t w = 0; w < 2; ++w)
+            for (size_t c = 0; c < 3; ++c) {
+                EXPECT_FLOAT_EQ(td::HRX[i].UVMOD[w][c], 2.0f * before[i].UVMOD[w][c]);
+                EXPECT_FLOAT_EQ(td::HRX[i].PTMOD[w][c], before[i].PTMOD[w][c]);
+            }
+}
+
 TEST_F(QuolaFwdTest, LateBAboveAHalfSpaceKeepsItsTail) {
     windows({{{0.1f, 0.12f}}, {{1.0f, 1.2f}}, {{8.0f, 10.0f}}});
     md::ZRX[0] = 0.1f;
