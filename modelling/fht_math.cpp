@@ -67,8 +67,9 @@ void filter(int32_t kord, int32_t ny, std::span<const float> fya, std::span<cons
             terms = ky1 <= ny;
         } else if (terms) {
             const float lam0 = TAIL_ABSCISSA * y1;
-            for (int32_t m = kpow; m <= 3; ++m) {
-                const float lm = std::pow(lam0, static_cast<float>(m));
+            float lm = 1.0f;
+            for (int32_t m = 0; m < kpow; ++m) lm *= lam0;
+            for (int32_t m = kpow; m <= 3; ++m, lm *= lam0) {
                 sa = sa + c[static_cast<size_t>(m - kpow)] * (p[static_cast<size_t>(m)] * lm);
                 sb = sb + c[static_cast<size_t>(m - kpow)] * (ps[static_cast<size_t>(m)] * lm);
             }
