@@ -1,7 +1,9 @@
 #include "modelling/vmd_layers.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 #include "modelling/fht_math.h"
@@ -208,16 +210,29 @@ void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, s
             zbc[j][0] += c * zhz[j].imag();
         }
     }
-    for (size_t i = 1; i < nfs; ++i) {
-        const float w = fwa[i];
-        fdvmdlayers(w, z, r1, NR, FRA, zhr, zhz, earth);
-        const float s = w / wc;
-        const float taper = std::exp(-(s * s));
-        for (size_t j = 0; j < nr; ++j) {
-            hr[i + nfs * j] = SQRT2PI_1E7 * taper * zhr[j].imag();
-            hz[i + nfs * j] = SQRT2PI_1E7 * taper * zhz[j].imag();
+    // The frequencies are independent: each is computed whole by one thread
+    // into its own row of the spectra, so the tables do not depend on the
+    // number of threads.
+    std::atomic<size_t> next{1};
+    auto spectra = [&]() {
+        std::vector<float> fra(nr);
+        std::vector<zfloat> r(nr), v(nr);
+        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < nfs;) {
+            const float w = fwa[i];
+            fdvmdlayers(w, z, r1, NR, fra, r, v, earth);
+            const float s = w / wc;
+            const float taper = std::exp(-(s * s));
+            for (size_t j = 0; j < nr; ++j) {
+                hr[i + nfs * j] = SQRT2PI_1E7 * taper * r[j].imag();
+                hz[i + nfs * j] = SQRT2PI_1E7 * taper * v[j].imag();
+            }
         }
-    }
+    };
+    const size_t helpers = std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1, nfs / 16);
+    std::vector<std::thread> team;
+    for (size_t k = 0; k < helpers; ++k) team.emplace_back(spectra);
+    spectra();
+    for (std::thread& t : team) t.join();
     std::vector<float> work(nt);
     int32_t ierr = 0;
     for (size_t j = 0; j < nr; ++j) {
