@@ -211,6 +211,37 @@ TEST_F(QuolaFwdTest, LoopAreaIntegralAgainstBiotSavart) {
     EXPECT_EQ(out, (quola_fwd::vec3{0.0f, 0.0f, 0.0f}));
 }
 
+TEST(QuolaChords, ChordEndsOfTheLoop) {
+    const std::array<float, 4> u = {-50.0f, 50.0f, 50.0f, -50.0f}, v = {-50.0f, -50.0f, 50.0f, 50.0f};
+    struct row {
+        float at;
+        int32_t status;
+        float u1, u2;
+    };
+    const row rows[] = {
+        {0.0f, 0, -50.0f, 50.0f},    // crosses the two upright sides
+        {-49.95f, 0, -50.0f, 50.0f}, // within 0.1 of the bottom side: that side
+        {50.0f, 0, -50.0f, 50.0f},   // on the top side
+        {60.0f, 1, 0.0f, 0.0f},      // beyond the loop
+    };
+    for (const row& r : rows) {
+        float u1 = 0, u2 = 0;
+        int32_t st = -1;
+        quola_fwd::ypolygonintersect(r.at, 4, u, v, u1, u2, st);
+        EXPECT_EQ(st, r.status) << r.at;
+        if (st == 0) {
+            EXPECT_FLOAT_EQ(u1, r.u1) << r.at;
+            EXPECT_FLOAT_EQ(u2, r.u2) << r.at;
+        }
+    }
+    // A chord shorter than 0.1 counts as missing.
+    const std::array<float, 4> tu = {0.0f, 0.05f, 0.05f, 0.0f}, tv = {0.0f, 0.0f, 1.0f, 1.0f};
+    float u1 = 0, u2 = 0;
+    int32_t st = -1;
+    quola_fwd::ypolygonintersect(0.5f, 4, tu, tv, u1, u2, st);
+    EXPECT_EQ(st, 1);
+}
+
 TEST_F(QuolaFwdTest, WindowIntegrationOfPowerLawTables) {
     // Constant-in-distance tables decaying as t^(-5/2): each window value is
     // area * 1e6 * the mean over window and ramp of t^(-5/2).

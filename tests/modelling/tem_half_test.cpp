@@ -319,6 +319,53 @@ TEST(TemHalfLoop, SegmentFormsAgree) {
     }
 }
 
+TEST(TemHalfLoop, PolygonCrossingsAndEmptyCases) {
+    const std::array<std::array<float, 2>, 4> square = {{{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}}};
+    int32_t n = -1;
+    std::array<float, 2> x{};
+    tem_half::polygon_xedge(4, square, 10.0f, n, x);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(x, (std::array<float, 2>{-50.0f, 50.0f}));
+    // A line at a corner's height is moved up by 10 spacings; at the top it
+    // then meets nothing, and edges at one height are never crossed.
+    tem_half::polygon_xedge(4, square, 50.0f, n, x);
+    EXPECT_EQ(n, 0);
+    tem_half::polygon_xedge(4, square, -50.0f, n, x);
+    EXPECT_EQ(n, 2);
+    tem_half::polygon_xedge(4, square, 60.0f, n, x);
+    EXPECT_EQ(n, 0);
+    // A rotated square (a diamond): crossings from its slanted edges, ascending.
+    const std::array<std::array<float, 2>, 4> diamond = {{{0.0f, -10.0f}, {10.0f, 0.0f}, {0.0f, 10.0f}, {-10.0f, 0.0f}}};
+    tem_half::polygon_xedge(4, diamond, 5.0f, n, x);
+    EXPECT_EQ(n, 2);
+    EXPECT_FLOAT_EQ(x[0], -5.0f);
+    EXPECT_FLOAT_EQ(x[1], 5.0f);
+    // No conductivity: every kernel is 0 and so is every window; no windows
+    // leave the record alone.
+    modelling::tem_data::tx_record tx;
+    tx.NTXV = 4;
+    tx.XTXV = {-50.0f, 50.0f, 50.0f, -50.0f};
+    tx.YTXV = {-50.0f, -50.0f, 50.0f, 50.0f};
+    modelling::tem_data::rx_record rx;
+    rx.NTW = 1;
+    rx.TWBEG[0] = rx.TWEND[0] = 1e-4f;
+    rx.UVMOD[0][2] = 3.0f;
+    int32_t st = -1;
+    tem_half::temhalfz0(tx, rx, 1e-8f, st);
+    EXPECT_EQ(rx.UVMOD[0][2], 0.0f);
+    tem_half::temhalfz0_vmd(tx, rx, 1e-8f, st);
+    EXPECT_EQ(rx.PTMOD[0][2], 0.0f);
+    rx.NTW = 0;
+    rx.UVMOD[0][2] = 3.0f;
+    tem_half::temhalfz0(tx, rx, 0.01f, st);
+    EXPECT_EQ(rx.UVMOD[0][2], 3.0f);
+    // Fewer than three corners enclose no area.
+    tx.NTXV = 2;
+    std::array<float, 3> out{1.0f, 1.0f, 1.0f};
+    tem_half::v_vmdhalfz0(tx, rx, 1e-4f, 0.01f, out);
+    EXPECT_EQ(out, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+}
+
 TEST(TemHalfLoop, WindowAndRampMeanOfPowerLaw) {
     // The mean of t^(-5/2) over [tb, te] is (2/3)(tb^(-3/2) - te^(-3/2))/(te - tb).
     const float c = 1e-3f;
