@@ -35,9 +35,8 @@ vec3 nested_levels(float centre, float half, std::array<vec3, 511>& save, Value 
     float dprev = 1e-16f;
     size_t nprev = 0;
     for (;;) {
-        quad_gpt::gpt_set_wgt(2 * static_cast<int32_t>(nprev) + 1);
-        // value() may select rules of its own (the inner axis): keep this level's.
-        const std::span<const float> X = quad_gpt::FGPX, W = quad_gpt::FGPW;
+        const quad_gpt::rule_view rule = quad_gpt::rule(2 * static_cast<int32_t>(nprev) + 1);
+        const std::span<const float> X = rule.x, W = rule.w;
         for (size_t i = nprev; i < X.size(); ++i) save[i] = value(centre + half * X[i]);
         s = {0.0f, 0.0f, 0.0f};
         for (size_t i = 0; i < X.size(); ++i)

@@ -33,8 +33,8 @@ window_span centred_window(const rx_record& rx, size_t w) {
 }
 
 bool ramp_window_average(float c, float h, float a, const std::function<void(float, float)>& add) {
-    quad_glq::glq_set_wgt(window_rule_points(std::max(h, a), c));
-    const std::span<const float> x = quad_glq::FGLX, w = quad_glq::FGLW;
+    const quad_glq::rule_view r = quad_glq::rule(window_rule_points(std::max(h, a), c));
+    const std::span<const float> x = r.x, w = r.w;
     for (size_t k = 0; k < x.size(); ++k) {
         const float tau = c + a + x[k] * a;
         if (h > 1e-7f) {
@@ -72,8 +72,8 @@ void segment_integral(float P0, float P1, float Q, float t, float sigma, kernel_
     float dprev = 1e-16f;
     int32_t n = 1;
     for (;;) {
-        quad_gpt::gpt_set_wgt(n);
-        const std::span<const float> X = quad_gpt::FGPX, W = quad_gpt::FGPW;
+        const quad_gpt::rule_view rule = quad_gpt::rule(n);
+        const std::span<const float> X = rule.x, W = rule.w;
         sum1 = {0.0f, 0.0f, 0.0f};
         for (size_t k = 0; k < X.size(); ++k) {
             if (k >= nprev) {
@@ -266,9 +266,8 @@ void b_hedhalfz0quad(float P0, float P1, float Q, float t, float sigma, std::arr
     float dprev = 1e-16f;
     int32_t n = 1;
     for (;;) {
-        quad_gpt::gpt_set_wgt(n);
-        // The segment integrals below select rules of their own: keep this level's.
-        const std::span<const float> X = quad_gpt::FGPIX, W = quad_gpt::FGPIW;
+        const quad_gpt::rule_view rule = quad_gpt::rule(n);
+        const std::span<const float> X = rule.ix, W = rule.iw;
         for (size_t i = nprev; i < X.size(); ++i) v_hedhalfz0(P0, P1, Q, t + 0.1f * X[i], sigma, save[i]);
         s = {0.0f, 0.0f, 0.0f};
         for (size_t i = 0; i < X.size(); ++i)

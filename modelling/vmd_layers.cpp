@@ -1,13 +1,12 @@
 #include "modelling/vmd_layers.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "modelling/fht_math.h"
 #include "modelling/fht_sin.h"
+#include "modelling/side_by_side.h"
 #include "modelling/zops.h"
 
 namespace vmd_layers {
@@ -213,26 +212,19 @@ void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, s
     // The frequencies are independent: each is computed whole by one thread
     // into its own row of the spectra, so the tables do not depend on the
     // number of threads.
-    std::atomic<size_t> next{1};
-    auto spectra = [&]() {
+    modelling::side_by_side(nfs - 1, 16, [&](size_t n) {
+        const size_t i = n + 1;
         std::vector<float> fra(nr);
         std::vector<zfloat> r(nr), v(nr);
-        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < nfs;) {
-            const float w = fwa[i];
-            fdvmdlayers(w, z, r1, NR, fra, r, v, earth);
-            const float s = w / wc;
-            const float taper = std::exp(-(s * s));
-            for (size_t j = 0; j < nr; ++j) {
-                hr[i + nfs * j] = SQRT2PI_1E7 * taper * r[j].imag();
-                hz[i + nfs * j] = SQRT2PI_1E7 * taper * v[j].imag();
-            }
+        const float w = fwa[i];
+        fdvmdlayers(w, z, r1, NR, fra, r, v, earth);
+        const float s = w / wc;
+        const float taper = std::exp(-(s * s));
+        for (size_t j = 0; j < nr; ++j) {
+            hr[i + nfs * j] = SQRT2PI_1E7 * taper * r[j].imag();
+            hz[i + nfs * j] = SQRT2PI_1E7 * taper * v[j].imag();
         }
-    };
-    const size_t helpers = std::min<size_t>(std::clamp(std::thread::hardware_concurrency(), 1u, 8u) - 1, nfs / 16);
-    std::vector<std::thread> team;
-    for (size_t k = 0; k < helpers; ++k) team.emplace_back(spectra);
-    spectra();
-    for (std::thread& t : team) t.join();
+    });
     std::vector<float> work(nt);
     int32_t ierr = 0;
     for (size_t j = 0; j < nr; ++j) {
