@@ -40,7 +40,7 @@ TEST(FilterTables, RegeneratedEqualsCommitted) {
     std::filesystem::remove_all(out);
     std::string command = std::string(TEM_BINARY_DIR) + "/tools/tool_filter_tables " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* rel : {"numerics/filter_tables.cpp"}) {
+    for (const char* rel : {"numerics/filter_tables.cpp", "inloop_inversion/fht_filter_tables.cpp"}) {
         std::string committed = slurp(std::filesystem::path(TEM_SOURCE_DIR) / rel);
         ASSERT_FALSE(committed.empty()) << rel;
         EXPECT_TRUE(slurp(out / rel) == committed) << rel << " differs from a fresh run of the generator";
