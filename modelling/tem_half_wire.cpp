@@ -60,40 +60,14 @@ namespace {
 using kernel_across = float (*)(float, float, float);
 using kernel_vertical = float (*)(float, float, float, float);
 
-float norm3(const std::array<float, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-// The nested Gauss–Patterson integral along one segment, levels 1, 3, 7, ...
+// The nested Gauss–Patterson integral along one segment.
 void segment_integral(float P0, float P1, float Q, float t, float sigma, kernel_across fy, kernel_vertical fz,
                       std::array<float, 3>& out) {
-    std::array<std::array<float, 3>, 511> save;
-    const float m = (P1 + P0) / 2.0f, g = (P1 - P0) / 2.0f;
-    std::array<float, 3> sum1{}, sum2{};
-    size_t nprev = 0;
-    float dprev = 1e-16f;
-    int32_t n = 1;
-    for (;;) {
-        const quad_gpt::rule_view rule = quad_gpt::rule(n);
-        const std::span<const float> X = rule.x, W = rule.w;
-        sum1 = {0.0f, 0.0f, 0.0f};
-        for (size_t k = 0; k < X.size(); ++k) {
-            if (k >= nprev) {
-                const float x = m + g * X[k];
-                const float r = std::sqrt(x * x + Q * Q);
-                save[k] = {0.0f, fy(r, t, sigma), fz(-Q, r, t, sigma)};
-            }
-            for (size_t c = 0; c < 3; ++c) sum1[c] += g * W[k] * save[k][c];
-        }
-        const float s = norm3(sum1);
-        const float d = norm3({sum1[0] - sum2[0], sum1[1] - sum2[1], sum1[2] - sum2[2]});
-        sum2 = sum1;
-        const float e = std::max(0.1f, std::min(d / dprev, 1.0f)) * d;
-        if (e < 1e-18f || e / (s + 1e-16f) < 0.001f) break;
-        nprev = X.size();
-        dprev = d;
-        n = 2 * static_cast<int32_t>(X.size()) + 1;
-        if (n > 511) break;
-    }
-    out = sum1;
+    out = detail::nested_patterson(false, (P1 + P0) / 2.0f, (P1 - P0) / 2.0f, 1e-18f, [&](float x) {
+        const float r = std::sqrt(x * x + Q * Q);
+        return detail::vec3{0.0f, fy(r, t, sigma), fz(-Q, r, t, sigma)};
+    });
 }
 
 // Segment j of the loop (the start corner is the previous one; the last
@@ -260,32 +234,14 @@ void v_hedhalfz01(float P0, float P1, float Q, float t, float sigma, std::array<
 }
 
 void b_hedhalfz0quad(float P0, float P1, float Q, float t, float sigma, std::array<float, 3>& out) {
-    std::array<std::array<float, 3>, 511> save;
-    std::array<float, 3> s{}, sprev{};
-    size_t nprev = 0;
-    float dprev = 1e-16f;
-    int32_t n = 1;
-    for (;;) {
-        const quad_gpt::rule_view rule = quad_gpt::rule(n);
-        const std::span<const float> X = rule.ix, W = rule.iw;
-        for (size_t i = nprev; i < X.size(); ++i) v_hedhalfz0(P0, P1, Q, t + 0.1f * X[i], sigma, save[i]);
-        s = {0.0f, 0.0f, 0.0f};
-        for (size_t i = 0; i < X.size(); ++i)
-            for (size_t c = 0; c < 3; ++c) s[c] += 0.1f * W[i] * save[i][c];
-        const float sn = norm3(s);
-        const float d = norm3({s[0] - sprev[0], s[1] - sprev[1], s[2] - sprev[2]});
-        const float e = std::max(0.1f, std::min(d / dprev, 1.0f)) * d;
-        // An absolute floor of 1e-12 would accept the first level for every
-        // real field (B of a segment is far below 1e-12 T): the floor here
-        // only ends integrals of nothing.
-        if (e < 1e-30f || e / (sn + 1e-16f) < 0.001f) break;
-        sprev = s;
-        nprev = X.size();
-        dprev = d;
-        n = 2 * static_cast<int32_t>(X.size()) + 1;
-        if (n > 511) break;
-    }
-    out = s;  // B itself: the integrand already carries mu0
+    // An absolute floor of 1e-12 would accept the first level for every real
+    // field (B of a segment is far below 1e-12 T): the floor here only ends
+    // integrals of nothing. The result is B itself (the integrand carries mu0).
+    out = detail::nested_patterson(true, t, 0.1f, 1e-30f, [&](float tau) {
+        detail::vec3 v;
+        v_hedhalfz0(P0, P1, Q, tau, sigma, v);
+        return v;
+    });
 }
 
 }  // namespace tem_half

@@ -32,7 +32,9 @@ TEST(TemHalfFunctions, ErfBesselAsinh) {
         EXPECT_EQ(tem_half::ferf(-f), -tem_half::ferf(f));
         EXPECT_LT(rel(tem_half::fbessi0(f), std::cyl_bessel_i(0.0, std::fabs(double(f)))), 5e-7) << x;
         const double i1 = std::cyl_bessel_i(1.0, std::fabs(double(f)));
-        if (x != 0) EXPECT_LT(rel(std::fabs(tem_half::fbessi1(f)), i1), 5e-7) << x;
+        if (x != 0) {
+            EXPECT_LT(rel(std::fabs(tem_half::fbessi1(f)), i1), 5e-7) << x;
+        }
         EXPECT_EQ(tem_half::fbessi1(-f), -tem_half::fbessi1(f));
         EXPECT_NEAR(tem_half::fasinh(f), std::asinh(double(f)), 2e-6 * (1 + std::fabs(x)));
         EXPECT_EQ(tem_half::fasinh(-f), -tem_half::fasinh(f));
@@ -160,7 +162,9 @@ TEST(TemHalfKernels, DipoleKernelsAgainstClosedForms) {
         const double bz = bz_exact(r, tf, sigma), vz = vz_exact(r, tf, sigma), br = br_exact(r, tf, sigma);
         EXPECT_LT(rel(tem_half::fbzvmdhalfz0(r, tf, sigma), bz), 2e-4) << t;
         EXPECT_LT(std::fabs(tem_half::fvzvmdhalfz0(r, tf, sigma) - vz), 2e-4 * std::fabs(vz) + 1e-6 * 9 / (2 * PI * sigma * std::pow(r, 5))) << t;
-        if (br > 1e-30) EXPECT_LT(rel(tem_half::fbrvmdhalfz0(r, tf, sigma), br), 3e-4) << t;
+        if (br > 1e-30) {
+            EXPECT_LT(rel(tem_half::fbrvmdhalfz0(r, tf, sigma), br), 3e-4) << t;
+        }
         // Each -dB/dt kernel is -d/dt of its B kernel.
         const float h = tf * 1e-2f;
         const double dbz = -(double(tem_half::fbzvmdhalfz0(r, tf + h, sigma)) - tem_half::fbzvmdhalfz0(r, tf - h, sigma)) / (2 * h);

@@ -66,7 +66,9 @@ TEST(VmdLayers, FreeSpaceDipoleField) {
         const double d = std::pow(z * z + r * r, 2.5);
         const double wz = (2 * z * z - r * r) / d, wr = 3 * z * r / d;
         EXPECT_NEAR(hr[static_cast<size_t>(j)].real(), wr, 0.002 * std::fabs(wr)) << r;
-        if (std::fabs(wz) > 0.05 * peak) EXPECT_NEAR(hz[static_cast<size_t>(j)].real(), wz, 0.006 * std::fabs(wz)) << r;
+        if (std::fabs(wz) > 0.05 * peak) {
+            EXPECT_NEAR(hz[static_cast<size_t>(j)].real(), wz, 0.006 * std::fabs(wz)) << r;
+        }
         EXPECT_EQ(hz[static_cast<size_t>(j)].imag(), 0.0f);
     }
 }
@@ -229,7 +231,9 @@ TEST(VmdLayers, FrequencyAndWavenumberGrids) {
                            kcase{0.005f, 1.0f, 60, 132, 800.0f}, kcase{30.0f, 10.0f, 256, 256, 0.6666667f},
                            kcase{0.0f, 5000.0f, 30, 0, 240.52f}}) {
         const auto k = vmd_layers::wavenumbers(c.z, c.r1, c.NR);
-        if (c.NK > 0) EXPECT_EQ(k.NK, c.NK) << c.z;
+        if (c.NK > 0) {
+            EXPECT_EQ(k.NK, c.NK) << c.z;
+        }
         EXPECT_NEAR(k.FKRMAX, c.krmax, 0.01f) << c.z;
     }
     EXPECT_NEAR(vmd_layers::wavenumbers(0.5f, 1.0f, 60).kmin, 2.5175e-9f, 0.001e-9f);
