@@ -11,6 +11,7 @@
 #include "modelling/quad_gpt.h"
 #include "modelling/tem_half.h"
 #include "modelling/tem_half_detail.h"
+#include "modelling/side_by_side.h"
 
 namespace tem_half {
 
@@ -131,8 +132,8 @@ void b_hedhalfz0(float P0, float P1, float Q, float t, float sigma, std::array<f
 void temhalfz0(const tx_record& tx, rx_record& rx, float sigma, int32_t& status) {
     status = 0;
     const float a = tx.FTXRAMP / 2.0f;
-    for (int32_t i = 0; i < rx.NTW; ++i) {
-        const size_t w = static_cast<size_t>(i);
+    // One window; false after a reported time sample before the ramp's end.
+    auto window = [&](size_t w) {
         const detail::window_span win = detail::centred_window(rx, w);
         std::array<float, 3> sv{}, sb{};
         const bool ok = for_each_segment(tx, rx, [&](const segment& s) {
@@ -144,13 +145,28 @@ void temhalfz0(const tx_record& tx, rx_record& rx, float sigma, int32_t& status)
                 add_turned(s, f, weight, sb);
             });
         });
-        if (!ok) {
-            status = 1;
-            return;
-        }
+        if (!ok) return false;
         for (size_t k = 0; k < 3; ++k) {
             rx.UVMOD[w][k] = rx.FRXAREA * 1.0e6f * sv[k];
             rx.PTMOD[w][k] = 1.0e12f * sb[k];
+        }
+        return true;
+    };
+    const size_t ntw = static_cast<size_t>(std::max<int32_t>(rx.NTW, 0));
+    // Windows that begin after the ramp and a loop without a side of no
+    // length report nothing: then the windows are computed side by side.
+    bool quiet = true;
+    for (size_t w = 0; w < ntw; ++w) quiet = quiet && rx.TWBEG[w] > 0.0f && rx.TWEND[w] < 1.0e30f;
+    for (int32_t j = 1; j <= tx.NTXV && quiet; ++j)
+        quiet = segment_frame(tx, rx, static_cast<size_t>(j == 1 ? tx.NTXV - 1 : j - 2), static_cast<size_t>(j - 1)).ok;
+    if (quiet) {
+        modelling::side_by_side(ntw, 4, [&](size_t w) { window(w); });
+        return;
+    }
+    for (size_t w = 0; w < ntw; ++w) {
+        if (!window(w)) {
+            status = 1;
+            return;
         }
     }
 }
