@@ -1,7 +1,8 @@
 // Costs of the layered-earth forward model in an inversion: one response
 // and one Jacobian (a response, then the derivative of every layer, layer 1
 // first) of a 30-window sounding, for an in-loop receiver at the centre of a
-// 100 m loop and a fixed-loop receiver inside it, with 10 and 40 layers.
+// 100 m loop and a fixed-loop receiver inside it, with 3 to 40 layers (first
+// argument) on 1 or 8 threads (second).
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -51,6 +52,7 @@ void set_up(float x, float y) {
 
 void BM_inloop_response(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
+    tem_dvds::set_threads(int32_t(state.range(1)));
     set_up(0.0f, 0.0f);
     std::array<float, 128> v;
     int32_t st = 0;
@@ -59,10 +61,11 @@ void BM_inloop_response(benchmark::State& state) {
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_inloop_response)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_inloop_response)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 void BM_inloop_jacobian(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
+    tem_dvds::set_threads(int32_t(state.range(1)));
     const auto n = int32_t(m.res.size());
     set_up(0.0f, 0.0f);
     std::array<float, 128> v;
@@ -73,10 +76,11 @@ void BM_inloop_jacobian(benchmark::State& state) {
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_inloop_jacobian)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_inloop_jacobian)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 void BM_fixed_loop_response(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
+    tem_dvds::set_threads(int32_t(state.range(1)));
     set_up(30.0f, 20.0f);
     std::array<std::array<float, 3>, 128> v;
     int32_t st = 0;
@@ -85,10 +89,11 @@ void BM_fixed_loop_response(benchmark::State& state) {
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_fixed_loop_response)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fixed_loop_response)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 void BM_fixed_loop_jacobian(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
+    tem_dvds::set_threads(int32_t(state.range(1)));
     const auto n = int32_t(m.res.size());
     set_up(30.0f, 20.0f);
     std::array<std::array<float, 3>, 128> v;
@@ -100,6 +105,6 @@ void BM_fixed_loop_jacobian(benchmark::State& state) {
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_fixed_loop_jacobian)->Arg(10)->Arg(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_fixed_loop_jacobian)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

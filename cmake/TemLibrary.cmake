@@ -17,6 +17,10 @@ function(tem_library name)
     target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
     target_link_libraries(${name} INTERFACE ${ARG_DEPS})
   endif()
+  # No library builds while the folders break their order.
+  if(TARGET layering)
+    add_dependencies(${name} layering)
+  endif()
 endfunction()
 
 # One GoogleTest binary per folder of tests/: test_<folder>.

@@ -296,6 +296,16 @@ void significant_digits(double ax, int nsig, std::string& digits, int& p) {
         size = big.size();
     }
     std::snprintf(buf, size, "%.*e", nsig - 1, ax);
+    if (std::isfinite(ax) && std::isinf(std::strtod(buf, nullptr))) {
+        // Rounded past the largest double: the text would read back as an
+        // overflow. The digits are cut instead, which keeps them readable.
+        char wide[64];
+        std::snprintf(wide, sizeof wide, "%.*e", 30, ax);
+        std::string t(wide);
+        const auto e = t.find('e');
+        const auto keep = static_cast<std::size_t>(nsig) + (nsig > 1 ? 1 : 0);  // the point counts
+        std::snprintf(buf, size, "%s%s", t.substr(0, std::min(keep, e)).c_str(), t.substr(e).c_str());
+    }
     digits.clear();
     const char* s = buf;
     for (; *s && *s != 'e'; ++s)
@@ -466,6 +476,9 @@ std::optional<std::string> edit_F(double x, const item& it, int k, bool plus) {
     if (fits(text, it.w)) return pad(text, it.w);
     if (has_zero) {
         std::string shorter = drop_leading_zero(text);
+        // Without decimals that would leave "." alone, which reads as no
+        // number: a zero is then written as "0".
+        if (shorter.find_first_of("0123456789") == std::string::npos) shorter = text.substr(0, text.size() - 1);
         if (fits(shorter, it.w)) return pad(shorter, it.w);
     }
     // Too wide for the field: scientific form instead of asterisks.
@@ -566,28 +579,51 @@ std::optional<std::string> edit(const item& it, const value& v, int k, bool plus
 
 // ---------------------------------------------------------------- records
 
+// A record longer than this, or an output longer than kMaxOutput, fails the
+// write: no file of the suite comes near, and a format such as
+// (100000(1000000X),A) must not exhaust the memory.
+constexpr std::size_t kMaxRecord = 1u << 16;
+constexpr std::size_t kMaxOutput = 1u << 24;
+
 class record_writer {
 public:
     void put(const std::string& t) {
+        if (pos_ + t.size() > kMaxRecord) {
+            too_long_ = true;
+            return;
+        }
         if (rec_.size() < pos_) rec_.resize(pos_, ' ');
         rec_.replace(pos_, std::min(t.size(), rec_.size() - pos_), t);
         pos_ += t.size();
     }
-    void skip(int n) { pos_ += static_cast<std::size_t>(std::max(0, n)); }
+    void skip(int n) { move_to(pos_ + static_cast<std::size_t>(std::max(0, n))); }
     void back(int n) { pos_ -= std::min(pos_, static_cast<std::size_t>(std::max(0, n))); }
-    void tab(int column) { pos_ = static_cast<std::size_t>(column - 1); }
+    void tab(int column) { move_to(static_cast<std::size_t>(std::max(1, column) - 1)); }
     void new_record() {
         out_ += rec_;
         out_.push_back('\n');
         rec_.clear();
         pos_ = 0;
+        if (out_.size() > kMaxOutput) too_long_ = true;
     }
-    std::string finish() { return out_ + rec_; }
+    std::optional<std::string> finish() {
+        if (too_long_) return std::nullopt;
+        return out_ + rec_;
+    }
+    bool too_long() const { return too_long_; }
 
 private:
+    void move_to(std::size_t p) {
+        if (p > kMaxRecord) {
+            too_long_ = true;
+            return;
+        }
+        pos_ = p;
+    }
     std::string out_;
     std::string rec_;
     std::size_t pos_ = 0;
+    bool too_long_ = false;
 };
 
 }  // namespace
@@ -622,6 +658,7 @@ std::optional<std::string> format::write(std::span<const value> values) const {
             i = revert_at_;
             continue;
         }
+        if (out.too_long()) return std::nullopt;
         const item& it = items_[i++];
         if (it.is_data()) {
             if (vi >= values.size()) break;

@@ -24,8 +24,11 @@
 //
 // Rounding is that of the exact binary value to the nearest decimal, ties to
 // even: exactly what C's printf does (0.125 in F5.2 is 0.12, 0.375 is 0.38).
+// A value that would round past the largest double (1.7976931348623157E+308
+// in ES9.2) is cut instead ("1.79E+308"), so that it reads back.
 // A negative value that rounds to zero keeps its sign ("-0.000").
-// The zero before the decimal point is written whenever the field has room.
+// The zero before the decimal point is written whenever the field has room;
+// a zero too wide for an Fw.0 field is written "0" ((F1.0) of 0), never ".".
 //
 // Overflow: where a Fortran processor would fill the field with asterisks,
 // which every reader of the suite takes as a missing value, the value is
@@ -43,7 +46,8 @@
 //
 // A format that cannot be parsed, or a value that does not suit its item
 // (a real for I, an integer for F; G takes any type), makes the whole call
-// fail: the result is then std::nullopt.
+// fail: the result is then std::nullopt. So does a record longer than 65536
+// characters or an output longer than 16 MiB (a huge repeat of X or T).
 #pragma once
 
 #include <cstdint>

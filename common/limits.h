@@ -12,10 +12,33 @@
 namespace tem_limits {
 
 // ---- control file, sounding records, engine -------------------------------
-inline constexpr int32_t MXTW = 128;    // time windows of a sounding
-inline constexpr int32_t MXLAYER = 48;  // layers of a model
+inline constexpr int32_t MXTW = 128;        // time windows of a sounding
+inline constexpr int32_t MXLAYER = 48;      // layers of a model
+inline constexpr int32_t MXTXWF = 32;       // points of the transmitter waveform
+inline constexpr int32_t MXHEADER = 4;      // free header lines of a control file
+inline constexpr int32_t MXNUMSTN = 16384;  // most soundings a control file may ask room for
+// The engine's minimiser: parameters (a resistivity per layer, a thickness
+// per layer but the last, with room to spare) and residual rows (a window
+// each, then prior and smoothness rows for the resistivities and the
+// thicknesses).
+inline constexpr int32_t MXPR = 128;
+inline constexpr int32_t MXDR = MXTW + 3 * MXLAYER - 3;
+static_assert(MXPR >= 2 * MXLAYER - 1, "every parameter of the largest model fits");
+static_assert(MXDR == 269, "the residual vector of 128 windows and 48 layers");
 
 // ---- metadata records -------------------------------------------------------
+inline constexpr int32_t MXChn = 16;        // receiver channels of a metadata record
+inline constexpr int32_t MTxXYZ = 8;        // highest transmitter vertex index (Kaspero)
+inline constexpr int32_t MTxXYZVeltris = 32;  // highest transmitter vertex index (Veltris)
+inline constexpr int32_t MTxXYZPantero = 2;   // highest transmitter vertex index (Pantero)
+inline constexpr int32_t MRxXYZ = 4;        // highest receiver point index
+inline constexpr int32_t MRxXYZPantero = 2;   // highest receiver point index (Pantero)
+inline constexpr int32_t MChTxPoint = 8;    // transmitter points of the channel record
+inline constexpr int32_t MChRxPoint = 4;    // receiver points per channel
+inline constexpr int32_t MMdField = 128;    // value fields of one metadata record
+inline constexpr int32_t MMdSubField = 16;  // sub-fields of a grid record
+static_assert(MTxXYZ <= MTxXYZVeltris && MTxXYZPantero <= MTxXYZ);
+static_assert(MRxXYZPantero <= MRxXYZ);
 
 // ---- data-file readers -------------------------------------------------------
 
@@ -24,6 +47,17 @@ inline constexpr int32_t MXLAYER = 48;  // layers of a model
 // ---- data review program ------------------------------------------------------
 
 // ---- loop-source forward engine and modelling program -----------------------
+inline constexpr int32_t QUOLA_MXLAYER = 32;   // layers of a model
+inline constexpr int32_t QUOLA_MXRX = 128;     // receivers of a model
+inline constexpr int32_t QUOLA_MXTW = 64;      // time windows of a model
+inline constexpr int32_t QUOLA_MXHDR = 4;      // header lines of a model
+inline constexpr int32_t QUOLA_MXZ = QUOLA_MXRX;  // distinct receiver heights
+inline constexpr int32_t QUOLA_MXR = 256;      // distances of a dipole table
+inline constexpr int32_t QUOLA_MXT = 128;      // times of a dipole table
+inline constexpr int32_t QUOLA_MXF = 256;      // frequencies and wavenumbers of a transform
+inline constexpr int32_t QUOLA_MXGPT = 511;    // nodes of the largest quadrature rule
+static_assert(QUOLA_MXZ == QUOLA_MXRX, "one height per receiver at most");
+static_assert(QUOLA_MXT <= QUOLA_MXF, "a table's times fit a transform's outputs");
 
 // ---- in-loop inversion program ------------------------------------------------
 

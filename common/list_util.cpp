@@ -354,6 +354,6 @@ void list_bracket_sn(std::string_view svalue, int32_t n, std::span<const std::st
     bracket<text_list>(svalue, n, sList, j, iDV1, iDV2);
 }
 
-void reset_state() { mem_i4 = mem_r4 = mem_r8 = mem_sn = remembered{}; }
+void reset() { mem_i4 = mem_r4 = mem_r8 = mem_sn = remembered{}; }
 
 }  // namespace list_util

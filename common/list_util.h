@@ -79,6 +79,6 @@ void list_bracket_sn(std::string_view svalue, int32_t n, std::span<const std::st
                      int32_t& j, int32_t& iDV1, int32_t& iDV2);
 
 // Forgets the remembered brackets (tests; a run starts with none).
-void reset_state();
+void reset();
 
 }  // namespace list_util

@@ -333,7 +333,7 @@ void log_close() {
 
 bool log_is_open() { return log_handle != nullptr; }
 
-void reset_for_test() {
+void reset() {
     log_close();
     sDirPath.clear();
     sFileName.clear();

@@ -66,6 +66,6 @@ void log_close();
 bool log_is_open();
 
 // Sets the module back to its state at program start (tests).
-void reset_for_test();
+void reset();
 
 }  // namespace log_file

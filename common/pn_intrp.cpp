@@ -281,7 +281,7 @@ void p2intrp0_dx_r8(int32_t np, double dx0, double ddx, std::span<const double> 
     cubic_even(np, dx0, ddx, dyp, dtension, dx, dy, "P2Intrp0_DX_R8.ERROR: NP < 1");
 }
 
-void reset_state() {
+void reset() {
     jlast_p1_r4 = jlast_p1_r8 = 1;
     jlast_p2_r4 = jlast_p2_r8 = 0;
 }

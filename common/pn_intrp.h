@@ -50,7 +50,7 @@ void p2intrp0_dx_r8(int32_t np, double dx0, double ddx, std::span<const double> 
                     double dtension, double dx, double& dy);
 
 // Forgets the remembered intervals (tests; a run starts with none).
-void reset_state();
+void reset();
 
 // ---------------------------------------------------------------------------
 // Polynomial coefficients and Lagrange interpolation (pn_intrp_poly.cpp)

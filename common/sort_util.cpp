@@ -180,7 +180,12 @@ struct key_table {
         const std::size_t r = (keys.size() - static_cast<std::size_t>(nkey)) / static_cast<std::size_t>(ld) + 1;
         return static_cast<int32_t>(std::min<std::size_t>(r, INT32_MAX));
     }
-    const T* record(int32_t r) const { return keys.data() + static_cast<std::size_t>(r - 1) * ld; }
+    // Without keys nothing is read, and the table may have no storage at all:
+    // no offset is then added to its (null) start.
+    const T* record(int32_t r) const {
+        if (nkey == 0) return keys.data();
+        return keys.data() + static_cast<std::size_t>(r - 1) * ld;
+    }
 };
 
 template <class T>

@@ -5,6 +5,7 @@
 
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "kit/core/os.h"
 #include "kit/core/windows.h"
 
 namespace stop_program_hook {
@@ -28,6 +29,8 @@ void stop_program(int32_t status) {
         kit::WindowBell();
     }
     kit::WindowClose();
+    // A headless run that ended early for want of input says so in its status.
+    status = kit::exit_status(status);
     if (auto& h = stop_program_hook::hook(); h) {
         h(status);
         std::abort();  // a hook that returns breaks the promise not to

@@ -139,6 +139,9 @@ void str_to_ienumeration_dialog(std::string_view sText, std::string_view sLabel,
                                 int32_t& iValue, int32_t& ierr);
 // Forgets the remembered answers (a new run starts with none).
 void reset_enumeration_memory();
+// Forgets everything the module remembers: the enumeration answers and the
+// date texts (reset_date_memory).
+void reset();
 
 // ---------------------------------------------------------------------------
 // Column labels. The column map: KCol(v) the 1-based column of variable v

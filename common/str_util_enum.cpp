@@ -67,6 +67,11 @@ void remember(const std::string& s, int32_t iValue, int32_t ierr) {
 
 void reset_enumeration_memory() { memory() = remembered{}; }
 
+void reset() {
+    reset_enumeration_memory();
+    reset_date_memory();
+}
+
 void str_to_ienumeration(std::string_view sText, std::string_view sLabel,
                          std::span<const std::string_view> CEnumeration, int32_t& iValue,
                          int32_t& ierr) {

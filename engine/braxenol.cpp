@@ -10,6 +10,7 @@
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
+#include "common/limits.h"
 #include "common/get_file.h"
 #include "common/log_file.h"
 #include "common/prg.h"
@@ -32,10 +33,11 @@ namespace {
 
 constexpr std::string_view sOwner = "braxenol";
 
-// The engine's menu (its commands are not handled: the engine has no
-// message loop) and the model-file question.
-const bool menu30001 = kit::register_menu(std::string(sOwner), 30001,
-                                          {kit::popup("&File", {kit::cmd(40001, "&Open"), kit::cmd(40002, "E&xit")})});
+// The engine's menu and the model-file question. The engine has no message
+// loop to hear its commands: Open does nothing, and Exit comes as a close
+// request, which the drains of the log and the progress plot obey.
+const bool menu30001 = kit::register_menu(
+    std::string(sOwner), 30001, {kit::popup("&File", {kit::cmd(40001, "&Open"), kit::cmd(40002, "E&xit").closing()})});
 const bool dlg101 = kit::register_dialog(kit::dlg(
     std::string(sOwner), IDD_USE_M1D, "M1DFile already exists.", 200, 52,
     {kit::ctl(1001, kit::control_kind::static_text, "", 7, 8, 186, 10),
@@ -50,10 +52,9 @@ constexpr float fTol = 0.1f;
 // their weight (the multiplier goes in under a square root).
 constexpr float fBackgroundWeight = 16.0f;
 
-// Parameter and residual vectors of the minimiser: 128 windows and 48
-// layers give at most 128 + 3*48 - 3 rows.
-std::array<float, 128> FPR{};
-std::array<float, 269> FDR{};
+// Parameter and residual vectors of the minimiser.
+std::array<float, tem_limits::MXPR> FPR{};
+std::array<float, tem_limits::MXDR> FDR{};
 
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
 

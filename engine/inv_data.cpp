@@ -209,7 +209,7 @@ void dv_to_temdata(int32_t NDR, std::span<const float> FDR) {
     tem_data::unload_tem_sounding(ignored);
 }
 
-void reset_for_test() {
+void reset() {
     for (auto* v : {&FP0, &FPR0, &FDCALC, &FDOBS, &FWD, &FRDP, &FRDZ, &FRDZZ, &FDVDSAV}) v->clear();
     for (auto* v : {&IRDP, &JRDP, &IRDZ, &JRDZ, &IRDZZ, &JRDZZ}) v->clear();
     NPMAX = NDRMAX = NTWMAX = NTWDATA = 0;

@@ -82,6 +82,6 @@ void pv_to_temlayers(int32_t NP, std::span<const float> FPR, int32_t& status);
 void dv_to_temdata(int32_t NDR, std::span<const float> FDR);
 
 // Releases the arrays and clears every value (tests).
-void reset_for_test();
+void reset();
 
 }  // namespace inv_data

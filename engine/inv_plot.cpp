@@ -27,6 +27,16 @@ std::array<float, MXLAYER> FZDEPTH{}, FRES{};
 float TMIN = 0, TMAX = 0, PMIN = 0, PMAX = 0, RMIN = 0, RMAX = 0, ZMIN = 0, ZMAX = 0;
 qcc_plot::value_ticks hTicks;
 
+void reset() {
+    NW = NM = NLP = 0;
+    for (auto* a : {&FTWC, &FPVOBS, &FPVERR, &FTWM, &FPVMOD}) a->fill(0.0f);
+    BSKP.fill(false);
+    FZDEPTH.fill(0.0f);
+    FRES.fill(0.0f);
+    TMIN = TMAX = PMIN = PMAX = RMIN = RMAX = ZMIN = ZMAX = 0.0f;
+    hTicks = {};
+}
+
 namespace {
 
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }

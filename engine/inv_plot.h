@@ -9,12 +9,13 @@
 #include <cstdint>
 #include <span>
 
+#include "common/limits.h"
 #include "review_plots/qcc_axes.h"
 
 namespace inv_plot {
 
-inline constexpr int32_t MXTW = 128;
-inline constexpr int32_t MXLAYER = 48;
+inline constexpr int32_t MXTW = tem_limits::MXTW;
+inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 
 // ---- the picture of the last call (rebuilt at every call) --------------------------
 
@@ -30,6 +31,8 @@ extern std::array<float, MXLAYER> FZDEPTH, FRES;  // its mid-depths (negative be
 // Axes: time (ms), value (plot units), resistivity (ohm-m), depth.
 extern float TMIN, TMAX, PMIN, PMAX, RMIN, RMAX, ZMIN, ZMAX;
 extern qcc_plot::value_ticks hTicks;
+// The picture back to its state at program start.
+void reset();
 
 // The pictures of record KRx of the sounding records: arrays, axes and
 // ticks from the record alone. Status 1 when there is no such record or it

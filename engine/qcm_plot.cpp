@@ -20,6 +20,12 @@ namespace engine::qcm_plot {
 std::array<float, 5> FXTXV{}, FYTXV{};
 float fXMin = 0.0f, fXMax = 0.0f, fYMin = 0.0f, fYMax = 0.0f;
 
+void reset() {
+    FXTXV.fill(0.0f);
+    FYTXV.fill(0.0f);
+    fXMin = fXMax = fYMin = fYMax = 0.0f;
+}
+
 namespace {
 
 std::string station(double d) { return std::string(str_util::trim(str_util::str_write_r8(d, "(F12.2)"))); }

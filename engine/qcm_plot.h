@@ -15,6 +15,8 @@ namespace engine::qcm_plot {
 
 extern std::array<float, 5> FXTXV, FYTXV;  // loop corners in the loop frame (m), the first again
 extern float fXMin, fXMax, fYMin, fYMax;   // plot limits (m)
+// The state above back to 0.
+void reset();
 
 // How long the plan stays up without input, in milliseconds.
 inline constexpr int32_t IWAIT = 1000;

@@ -7,6 +7,7 @@
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
+#include "numerics/survey_geometry.h"
 #include "tem_physics/tem_dvds.h"
 
 #include <algorithm>
@@ -45,7 +46,6 @@ std::array<float, MXLAYER> FRES{}, FTHK{}, FZDEPTH{}, FRES0{}, FRERR0{}, FDZW{},
 
 namespace {
 
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kMissing = -1.0E32f;
 constexpr float kGridStep = 1.2214028f;  // one step e^0.2 of the forward model's distance grid
 
@@ -99,13 +99,13 @@ void separation_warning(const ivx_data::trn_rec& rec, float r) {
 
 // Receiver position in the loop frame.
 void place_receiver(const ivx_data::trn_rec& rec, float factor) {
+    namespace geo = survey_geometry;
     const float a = FTXAZIMUTH;
     switch (ISURVEY) {
         case 1: {
             const auto dx = static_cast<float>((rec.DXRX - ivx_data::XTxCenter) * static_cast<double>(factor));
             const auto dy = static_cast<float>((rec.DYRX - ivx_data::YTxCenter) * static_cast<double>(factor));
-            FRXX = dx * std::sin(a) + dy * std::cos(a);
-            FRXY = -dx * std::cos(a) + dy * std::sin(a);
+            geo::map_to_loop(dx, dy, geo::turn<float>{std::sin(a), std::cos(a)}, FRXX, FRXY);
             break;
         }
         case 2: {
@@ -114,9 +114,8 @@ void place_receiver(const ivx_data::trn_rec& rec, float factor) {
             const float v = ivx_data::YRxOffset * factor;
             // A control file without a line azimuth runs its line east.
             const float azimuth = ivx_data::is_set(ivx_data::LineAzimuth) ? ivx_data::LineAzimuth : 90.0f;
-            const float theta = azimuth * kDegToRad - a;
-            FRXX = u * std::cos(theta) + v * std::sin(theta);
-            FRXY = -u * std::sin(theta) + v * std::cos(theta);
+            const float theta = azimuth * geo::DEG_TO_RAD - a;
+            geo::line_to_loop(u, v, geo::turn<float>{std::sin(theta), std::cos(theta)}, FRXX, FRXY);
             break;
         }
         default:
@@ -222,7 +221,7 @@ void load_tem_sounding(int32_t JRx, int32_t& status) {
 
     FTXLX = factor * ivx_data::XTxLength;
     FTXLY = factor * ivx_data::YTxLength;
-    FTXAZIMUTH = ivx_data::TxAzimuth * kDegToRad;
+    FTXAZIMUTH = ivx_data::TxAzimuth * survey_geometry::DEG_TO_RAD;
     FTXRAMP = ivx_data::TxRamp * 1.0E-6f;
     FTXFREQ = ivx_data::TxFreq;
     const float t0 = ivx_data::TxWFT0 * 0.001f;
@@ -359,7 +358,7 @@ void unload_tem_layers(int32_t& status) {
     }
 }
 
-void reset_for_test() {
+void reset() {
     KRx = 0;
     DSTN = DTXSTN = 0.0;
     ISURVEY = 0;

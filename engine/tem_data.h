@@ -10,11 +10,13 @@
 #include <array>
 #include <cstdint>
 
+#include "common/limits.h"
+
 namespace tem_data {
 
-inline constexpr int32_t MXTW = 128;    // windows
-inline constexpr int32_t MXLAYER = 48;  // layers
-inline constexpr int32_t MXTXWF = 32;   // waveform points
+inline constexpr int32_t MXTW = tem_limits::MXTW;        // windows
+inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;  // layers
+inline constexpr int32_t MXTXWF = tem_limits::MXTXWF;    // waveform points
 
 // ---- current sounding ---------------------------------------------------------
 extern int32_t KRx;       // record index of the sounding held (1-based; 0 none)
@@ -76,6 +78,6 @@ void load_tem_layers(int32_t JRx, int32_t& status);
 void unload_tem_layers(int32_t& status);
 
 // The whole working set back to its state at program start (tests).
-void reset_for_test();
+void reset();
 
 }  // namespace tem_data

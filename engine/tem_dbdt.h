@@ -18,11 +18,12 @@
 #include <ostream>
 #include <span>
 
+#include "common/limits.h"
 #include "numerics/minpack.h"
 
 namespace tem_dbdt {
 
-inline constexpr int32_t MXTW = 128;
+inline constexpr int32_t MXTW = tem_limits::MXTW;
 
 // Responses of the last forward run per kept window, in V/(A m2) for one
 // transmitter turn: the vertical component (vertical-only soundings), and
@@ -57,11 +58,14 @@ float fbessj0(float x);
 float fbessj1(float x);
 double derfcr8(double x);
 
-inline constexpr int32_t MXLAYER = 48;
+inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 
 // Derivatives of the responses for one layer (Jacobian work arrays).
 extern std::array<float, MXTW> FDVZDS;
 extern std::array<std::array<float, 3>, MXTW> FDVXYZDS;
+
+// Responses, derivatives and kernel work back to their state at program start.
+void reset();
 
 // ---- starting model ------------------------------------------------------------
 

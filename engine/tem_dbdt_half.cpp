@@ -16,6 +16,18 @@ std::array<float, 10> SUM1{}, SUM2{};
 std::array<double, 8> FWKSP{};
 int32_t NEULTERM = 0;
 
+void reset() {
+    FVZMOD.fill(0.0f);
+    for (auto& v : FVXYZMOD) v.fill(0.0f);
+    FDVZDS.fill(0.0f);
+    for (auto& v : FDVXYZDS) v.fill(0.0f);
+    TERM.fill(0.0);
+    SUM1.fill(0.0f);
+    SUM2.fill(0.0f);
+    FWKSP.fill(0.0);
+    NEULTERM = 0;
+}
+
 namespace {
 
 constexpr float kMu0 = 1.2566371e-6f;

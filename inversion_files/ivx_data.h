@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/common_tables.h"
+#include "common/limits.h"
 
 #include <array>
 #include <cstdint>
@@ -19,11 +20,11 @@
 
 namespace ivx_data {
 
-inline constexpr int32_t MXTW = 128;    // time windows of a sounding
-inline constexpr int32_t MXLAYER = 48;  // layers of a model
-inline constexpr int32_t MXTXWF = 32;   // points of the transmitter waveform
-inline constexpr int32_t MXHEADER = 4;  // free header lines
-inline constexpr int32_t MXNUMSTN = 16384;  // most soundings a control file may ask room for
+inline constexpr int32_t MXTW = tem_limits::MXTW;          // time windows of a sounding
+inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;    // layers of a model
+inline constexpr int32_t MXTXWF = tem_limits::MXTXWF;      // points of the transmitter waveform
+inline constexpr int32_t MXHEADER = tem_limits::MXHEADER;  // free header lines
+inline constexpr int32_t MXNUMSTN = tem_limits::MXNUMSTN;  // most soundings a control file may ask room for
 inline constexpr float fMissing = -1.0E32f;
 inline constexpr double dMissing = -1.0E32;
 
@@ -123,6 +124,9 @@ std::string layout_version();
 std::string creation_text();
 
 int32_t ivx_namelist_initialize();
+// No sounding records, no sizes, the namelist values at their defaults: the
+// module as a run starts with it.
+void reset();
 void ivx_check_lengthunits();
 void ivx_check_temunits();
 void ivx_check_surveytype();
@@ -146,22 +150,5 @@ int32_t m1d_read(const std::string& sFile);
 int32_t m1d_write(const std::string& sFile);
 // Observed-versus-calculated file.
 int32_t obs_write(const std::string& sFile);
-
-// The data-block columns, shared with the engine's own data-block reader:
-// the labels as written, the names matched on reading (any case, contained in
-// the label), the older labels (old, new; sorted by the old label), the
-// columns used while no label line has been seen (0: absent) and the columns
-// a label line must provide.
-inline constexpr std::array<std::string_view, 16> SDATA_LABEL{
-    "Station", "East", "North", "Elevation", "RxStn", "TxStn", "TWcenter", "TWwidth",
-    "TEMobs", "TEMerr", "TEMwgtX", "TEMwgtY", "TEMwgtZ", "TEMcalc", "AResObs", "AResCalc"};
-inline constexpr std::array<std::string_view, 16> SDATA_NAME{
-    "STATION", "EAST", "NORTH", "ELEVATION", "RXSTN", "TXSTN", "TWCENTER", "TWWIDTH",
-    "TEMOBS", "TEMERR", "TEMWGTX", "TEMWGTY", "TEMWGTZ", "TEMCALC", "ARESOBS", "ARESCALC"};
-inline constexpr std::array<std::array<std::string_view, 2>, 6> SDATA_ALIAS{{
-    {"UVCALC", "TEMCALC"}, {"UVERR", "TEMERR"}, {"UVOBS", "TEMOBS"},
-    {"UVWGTX", "TEMWGTX"}, {"UVWGTY", "TEMWGTY"}, {"UVWGTZ", "TEMWGTZ"}}};
-inline constexpr std::array<int32_t, 16> KDATA_NOLABEL{1, 2, 3, 4, 0, 0, 5, 6, 7, 8, 0, 0, 0, 12, 0, 0};
-inline constexpr std::array<int32_t, 7> IDATA_CHECK{1, 2, 3, 4, 7, 8, 9};
 
 }  // namespace ivx_data

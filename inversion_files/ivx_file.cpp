@@ -20,13 +20,7 @@
 namespace ivx_data {
 namespace {
 
-constexpr int32_t MFLD = 18;          // fields of a data line
-constexpr std::size_t MFLDW = 32;     // characters of a field
-
-enum col : std::size_t {
-    cStation, cEast, cNorth, cElevation, cRxStn, cTxStn, cTWcenter, cTWwidth,
-    cTEMobs, cTEMerr, cWgtX, cWgtY, cWgtZ, cTEMcalc, cAResObs, cAResCalc
-};
+using namespace files;
 
 // The values of one data line, by column.
 struct row {
@@ -34,6 +28,25 @@ struct row {
     float f[16] = {};
     int32_t w[3] = {};
 };
+
+// The values of a data line in column order (an unreadable field is
+// reported as it comes); absent receiver and transmitter stations are
+// derived from the station and the survey type.
+row values(const column_spec::reader& rd) {
+    row r;
+    for (std::size_t v = 0; v < data_columns().columns.size(); ++v) {
+        if (v <= cTxStn) {
+            r.d[v] = rd.r8(v);
+        } else if (v >= cWgtX && v <= cWgtZ) {
+            r.w[v - cWgtX] = rd.i4(v);
+        } else {
+            r.f[v] = rd.r4(v);
+        }
+    }
+    if (!rd.has(cRxStn)) r.d[cRxStn] = r.d[cStation];
+    if (!rd.has(cTxStn)) r.d[cTxStn] = iSurveyType == 1 ? TxStn : r.d[cRxStn];
+    return r;
+}
 
 }  // namespace
 
@@ -43,10 +56,8 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     MTW = 0;
     fTWRatio = 1.0f;
     const std::string sName = files::name_part(sFile);
-    std::vector<int32_t> KCOL(KDATA_NOLABEL.begin(), KDATA_NOLABEL.end());
-    std::vector<int32_t> JCOL;
-    std::vector<std::string> SLABEL;
-    bool bLabels = true;  // a file without a label line is read in the fixed layout
+    // A file without a label line is read in the fixed layout.
+    column_spec::reader rd(data_columns());
 
     status = ivx_allocate_htrn(NumStn);
     if (status != 0) return status;
@@ -58,56 +69,18 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     double dTxPrev = dMissing, dRxPrev = dMissing;
     int32_t iLine = 0;
     int32_t nWindowDrops = 0;
-    std::string sRecord;
-    std::vector<std::string> sFld;
+    std::string sRecord, sLine;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        std::string sLine;
-        if (!files::take_line(sRecord, sLine)) continue;
-        if (files::is_label_line(sLine)) {
-            int32_t NFld = 0, istat = 0;
-            str_util::str_column_labels_alias_list(sLine, false, false, static_cast<int32_t>(SDATA_ALIAS.size()),
-                                                   SDATA_ALIAS, 16, SDATA_NAME, KCOL, MFLD, NFld, JCOL, SLABEL, istat,
-                                                   MFLDW);
-            bLabels = files::labels_found(KCOL, IDATA_CHECK, iLine, sLine);
+        const column_spec::line_type type = column_spec::classify(rd.spec(), sRecord, sLine);
+        if (type == column_spec::line_type::skip) continue;
+        if (type == column_spec::line_type::labels) {
+            rd.take_labels(sLine, iLine);
             continue;
         }
-        if (!bLabels) continue;
-
-        int32_t NFld = 0;
-        str_util::str_parse_fld(sLine, MFLD, NFld, sFld, MFLDW);
-        row r;
-        bool bDrop = false;
-        for (std::size_t v = 0; v < 16 && !bDrop; ++v) {
-            const int32_t k = KCOL[v];
-            if (k == 0) {
-                switch (v) {
-                case cStation: case cTWcenter: case cTWwidth: case cTEMobs: bDrop = true; break;
-                case cEast: case cNorth: case cElevation: r.d[v] = 0.0; break;
-                case cRxStn: r.d[v] = r.d[cStation]; break;
-                case cTxStn: r.d[v] = iSurveyType == 1 ? TxStn : r.d[cRxStn]; break;
-                case cWgtX: case cWgtY: r.w[v - cWgtX] = 0; break;
-                case cWgtZ: r.w[2] = 1; break;
-                default: r.f[v] = fMissing; break;
-                }
-                continue;
-            }
-            const std::string& s = sFld[static_cast<std::size_t>(k - 1)];
-            const std::size_t iLab = static_cast<std::size_t>(k - 1);
-            const std::string sLabel =
-                iLab < SLABEL.size() && !str_util::is_blank(SLABEL[iLab]) ? str_util::cut(SLABEL[iLab], 16)
-                                                                          : std::string(SDATA_LABEL[v]);
-            int32_t ierr = 0;
-            if (v <= cTxStn) {
-                const double dDefault = v >= cEast && v <= cElevation ? 0.0 : dMissing;
-                str_util::fld_to_r8(iLine, sLine, s, sLabel, dDefault, r.d[v], ierr);
-            } else if (v >= cWgtX && v <= cWgtZ) {
-                str_util::fld_to_i4(iLine, sLine, s, sLabel, v == cWgtZ ? 1 : 0, r.w[v - cWgtX], ierr);
-            } else {
-                str_util::fld_to_r4(iLine, sLine, s, sLabel, fMissing, r.f[v], ierr);
-            }
-        }
-        if (bDrop) continue;
+        if (!rd.ready()) continue;
+        rd.take_row(sLine, iLine);
+        row r = values(rd);
 
         // The transmitter of a sounding depends on the survey type.
         double& dTx = r.d[cTxStn];

@@ -22,79 +22,125 @@ bool written(const trn_rec& r) { return iSurveyType != 1 || std::fabs(r.DTXSTN -
 
 namespace {
 
-std::string sounding_fields(const trn_rec& r) {
-    std::string s;
-    for (const double v : {r.DSRX, r.DXRX, r.DYRX, r.DZRX, r.DRXSTN, r.DTXSTN}) {
-        s += str_util::str_write_r8(v, "(F14.3)");
-        s += ',';
-    }
-    return s;
+using column_spec::column;
+using column_spec::omit;
+using column_spec::value_type;
+
+constexpr std::string_view kTime = "(1P,G14.4E1)";
+
+column station(std::string_view label, std::string_view name, double fallback, int32_t fixed) {
+    return {.label = label, .name = name, .required = fixed != 0, .type = value_type::real8,
+            .fallback = fallback, .fixed = fixed, .edit = "(F14.3)"};
 }
 
-// Model values are written only when set, apparent resistivities only when above 0.
-std::string calc_field(float v) { return is_set(v) ? str_util::str_write_r4(v, "(ES14.5)") : std::string(); }
-std::string ares_field(float v) { return v > 0.0f ? str_util::str_write_r4(v, "(1P,G14.4E1)") : std::string(); }
+column_spec::kind data_kind() {
+    column_spec::kind k;
+    k.file_labels_in_messages = true;
+    k.max_fields = 18;
+    k.columns = {
+        station("Station", "STATION", dMissing, 1),
+        station("East", "EAST", 0.0, 2),
+        station("North", "NORTH", 0.0, 3),
+        station("Elevation", "ELEVATION", 0.0, 4),
+        station("RxStn", "RXSTN", dMissing, 0),
+        station("TxStn", "TXSTN", dMissing, 0),
+        {.label = "TWcenter", .name = "TWCENTER", .required = true, .fixed = 5, .edit = kTime},
+        {.label = "TWwidth", .name = "TWWIDTH", .required = true, .fixed = 6, .edit = kTime},
+        {.label = "TEMobs", .name = "TEMOBS", .aliases = {"UVOBS"}, .required = true, .fixed = 7,
+         .edit = "(ES14.5)"},
+        {.label = "TEMerr", .name = "TEMERR", .aliases = {"UVERR"}, .fixed = 8, .edit = "(F8.2)"},
+        {.label = "TEMwgtX", .name = "TEMWGTX", .aliases = {"UVWGTX"}, .type = value_type::int4, .fallback = 0},
+        {.label = "TEMwgtY", .name = "TEMWGTY", .aliases = {"UVWGTY"}, .type = value_type::int4, .fallback = 0},
+        {.label = "TEMwgtZ", .name = "TEMWGTZ", .aliases = {"UVWGTZ"}, .type = value_type::int4, .fallback = 1},
+        // Model values are written only when set, apparent resistivities
+        // only when above 0.
+        {.label = "TEMcalc", .name = "TEMCALC", .aliases = {"UVCALC"}, .fixed = 12, .edit = "(ES14.5)",
+         .omitted = omit::unset},
+        {.label = "AResObs", .name = "ARESOBS", .edit = kTime, .omitted = omit::not_positive},
+        {.label = "AResCalc", .name = "ARESCALC", .edit = kTime, .omitted = omit::not_positive},
+    };
+    return k;
+}
+
+column_spec::kind obs_kind() {
+    column_spec::kind k = data_kind();
+    const auto at = k.columns.begin() + static_cast<std::ptrdiff_t>(cTEMcalc) + 1;
+    k.columns.insert(at, {.label = "TEM%diff", .name = "TEM%DIFF", .edit = "(ES14.5)", .omitted = omit::unset});
+    return k;
+}
+
+column_spec::kind m1d_kind() {
+    column_spec::kind k;
+    k.match = column_spec::match_order::by_table;
+    k.max_fields = 16;
+    const auto layer = [](std::string_view label, std::string_view name, std::string_view edit) {
+        return column{.label = label, .name = name, .edit = edit};
+    };
+    k.columns = {
+        station("Station", "STATION", dMissing, 1),
+        station("RxStn", "RXSTN", dMissing, 2),
+        station("TxStn", "TXSTN", dMissing, 3),
+        station("East", "EAST", dMissing, 4),
+        station("North", "NORTH", dMissing, 5),
+        layer("Zinv", "ZINV", "(F14.3)"),
+        layer("ResInv", "RESINV", "(ES12.4E1)"),
+        layer("Res0", "RES0", "(ES12.4E1)"),
+        layer("Rerr0", "RERR0", "(F8.2)"),
+        layer("dzW", "DZW", "(F8.2)"),
+        layer("Rerr", "RERR", "(F8.2)"),
+        layer("Rsns", "RSNS", "(F8.2)"),
+    };
+    // The file is read in its written layout until a label line says otherwise.
+    for (std::size_t v = 0; v < k.columns.size(); ++v) {
+        k.columns[v].fixed = static_cast<int32_t>(v + 1);
+        k.columns[v].required = v == mStation || v == mZinv || v == mResInv;
+    }
+    return k;
+}
 
 }  // namespace
 
+const column_spec::kind& data_columns() {
+    static const column_spec::kind k = data_kind();
+    return k;
+}
+
+const column_spec::kind& obs_columns() {
+    static const column_spec::kind k = obs_kind();
+    return k;
+}
+
+const column_spec::kind& m1d_columns() {
+    static const column_spec::kind k = m1d_kind();
+    return k;
+}
+
 void write_data_block(std::ostream& out, bool bDiff) {
-    for (std::size_t v = 0; v < SDATA_LABEL.size(); ++v) {
-        out << (v > 0 ? "," : "") << SDATA_LABEL[v];
-        if (bDiff && SDATA_LABEL[v] == "TEMcalc") out << ",TEM%diff";
-    }
-    out << '\n';
+    const column_spec::kind& k = bDiff ? obs_columns() : data_columns();
+    out << column_spec::label_line(k) << '\n';
     if (bDiff) out << origin_line(" ") << '\n';
+    std::vector<column_spec::cell> cells;
     for (int32_t i = 0; i < NTrn; ++i) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
         if (!written(r)) continue;
-        const std::string sSounding = sounding_fields(r);
-        for (int32_t k = 1; k <= std::min(r.NTW, MXTW); ++k) {
-            const auto w = static_cast<std::size_t>(k - 1);
-            out << sSounding;
-            out << str_util::str_write_r4(r.FTWC[w], "(1P,G14.4E1)") << ',';
-            out << str_util::str_write_r4(r.FTWW[w], "(1P,G14.4E1)") << ',';
-            out << str_util::str_write_r4(r.FNVOBS[w], "(ES14.5)") << ',';
-            out << str_util::str_write_r4(r.FNVERR[w], "(F8.2)") << ',';
-            for (const int32_t g : r.INVWGT[w]) out << str_util::str_write_i4(g) << ',';
-            out << calc_field(r.FNVMOD[w]) << ',';
+        for (int32_t kw = 1; kw <= std::min(r.NTW, MXTW); ++kw) {
+            const auto w = static_cast<std::size_t>(kw - 1);
+            cells = {r.DSRX, r.DXRX, r.DYRX, r.DZRX, r.DRXSTN, r.DTXSTN, r.FTWC[w], r.FTWW[w], r.FNVOBS[w],
+                     r.FNVERR[w], r.INVWGT[w][0], r.INVWGT[w][1], r.INVWGT[w][2], r.FNVMOD[w]};
             if (bDiff) {
                 // A difference needs both values; a missing one would swamp it.
                 const float fObs = r.FNVOBS[w];
                 const float fCalc = r.FNVMOD[w];
-                if (is_set(fObs) && is_set(fCalc)) {
-                    const float fDiff =
-                        100.0f * (fObs - fCalc) / (std::max(std::fabs(fObs), std::fabs(fCalc)) + 1.0E-8f);
-                    out << str_util::str_write_r4(fDiff, "(ES14.5)");
-                }
-                out << ',';
+                column_spec::cell diff;
+                if (is_set(fObs) && is_set(fCalc))
+                    diff = 100.0f * (fObs - fCalc) / (std::max(std::fabs(fObs), std::fabs(fCalc)) + 1.0E-8f);
+                cells.push_back(diff);
             }
-            out << ares_field(r.FAROBS[w]) << ',' << ares_field(r.FARMOD[w]) << '\n';
+            cells.push_back(r.FAROBS[w]);
+            cells.push_back(r.FARMOD[w]);
+            out << column_spec::row(k, cells) << '\n';
         }
     }
-}
-
-bool take_line(std::string& sRecord, std::string& sLine) {
-    if (sRecord.size() > 256) sRecord.resize(256);
-    if (str_util::len_trim(sRecord) < 2) return false;
-    sLine = std::string(str_util::trim(sRecord));
-    const char c0 = sLine[0];
-    return !(c0 == '$' || c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"');
-}
-
-bool is_label_line(const std::string& sLine) { return sLine[0] >= 'A' && sLine[0] <= 'z'; }
-
-bool labels_found(const std::vector<int32_t>& KCOL, std::span<const int32_t> iCheck, int32_t iLine,
-                  const std::string& sLine) {
-    for (const int32_t v : iCheck) {
-        if (KCOL[static_cast<std::size_t>(v - 1)] == 0) {
-            log_file::sError[0] = "ERROR: Missing expected column labels in line " + std::to_string(iLine);
-            log_file::sError[1] = str_util::cut(sLine, 128);
-            log_file::logerr(2);
-            return false;
-        }
-    }
-    log_file::logtext("Have found correct column labels, now reading numerical data.");
-    return true;
 }
 
 std::string origin_line(std::string_view sGap) {

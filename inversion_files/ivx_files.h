@@ -3,10 +3,10 @@
 // origin line and the final write of a file.
 #pragma once
 
+#include "common/column_spec.h"
 #include "inversion_files/ivx_data.h"
 
 #include <ostream>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,20 +19,22 @@ std::string name_part(const std::string& sFile);
 // Fixed-loop files hold only the soundings of the namelist's transmitter.
 bool written(const trn_rec& r);
 
+// The columns of the control file's data block, of the .obs file (the same
+// with TEM%diff after TEMcalc) and of the .m1d file, in the order written.
+enum data_col : std::size_t {
+    cStation, cEast, cNorth, cElevation, cRxStn, cTxStn, cTWcenter, cTWwidth,
+    cTEMobs, cTEMerr, cWgtX, cWgtY, cWgtZ, cTEMcalc, cAResObs, cAResCalc
+};
+const column_spec::kind& data_columns();
+const column_spec::kind& obs_columns();
+enum m1d_col : std::size_t {
+    mStation, mRxStn, mTxStn, mEast, mNorth, mZinv, mResInv, mRes0, mRerr0, mDzW, mRerr, mRsns
+};
+const column_spec::kind& m1d_columns();
+
 // The data-block label line and rows of the soundings written; with
 // bDiff the column TEM%diff follows TEMcalc (the .obs file).
 void write_data_block(std::ostream& out, bool bDiff);
-
-// Tabular files: a line is cut to 256 characters and left-adjusted into
-// sLine; false for a line to skip (shorter than 2 characters, or a comment
-// beginning with "$", "\", "/", "!" or a double quote).
-bool take_line(std::string& sRecord, std::string& sLine);
-// A line beginning with a letter (codes 65 to 122) is a label line.
-bool is_label_line(const std::string& sLine);
-// Whether a label line gave every column of iCheck (1-based variables);
-// logs the success, or reports the line.
-bool labels_found(const std::vector<int32_t>& KCOL, std::span<const int32_t> iCheck, int32_t iLine,
-                  const std::string& sLine);
 
 // "From KASPERO v4.00j" + sGap + "Date:dd/mm/yyyy" + sGap + "Time:hh:mm:ss", quoted.
 std::string origin_line(std::string_view sGap);

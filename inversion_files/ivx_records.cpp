@@ -65,6 +65,13 @@ int32_t ivx_allocate_htrn(int32_t n) {
     return 0;
 }
 
+void reset() {
+    hTrn.clear();
+    MTrn = NTrn = 0;
+    MTW = MLayer = 0;
+    ivx_namelist_initialize();
+}
+
 void ivx_initialize_htrn() {
     NTrn = 0;
     for (auto& r : hTrn) r = trn_rec();

@@ -17,49 +17,34 @@
 namespace ivx_data {
 namespace {
 
-constexpr int32_t MFLD = 16;
-constexpr std::size_t MFLDW = 32;
-constexpr std::array<std::string_view, 12> SM1D_LABEL{"Station", "RxStn", "TxStn", "East", "North", "Zinv",
-                                                     "ResInv", "Res0", "Rerr0", "dzW", "Rerr", "Rsns"};
-constexpr std::array<std::string_view, 12> SM1D_NAME{"STATION", "RXSTN", "TXSTN", "EAST", "NORTH", "ZINV",
-                                                    "RESINV", "RES0", "RERR0", "DZW", "RERR", "RSNS"};
-constexpr std::array<int32_t, 3> IM1D_CHECK{1, 6, 7};
-
-enum col : std::size_t { cStation, cRxStn, cTxStn, cEast, cNorth, cZinv, cResInv, cRes0, cRerr0, cDzW, cRerr, cRsns };
-
-std::string layer_fields(const trn_rec& r, std::size_t j, float fZinv) {
-    std::string s = str_util::str_write_r4(fZinv, "(F14.3)") + ',';
-    s += str_util::str_write_r4(r.FRES[j], "(ES12.4E1)") + ',';
-    s += str_util::str_write_r4(r.FRES0[j], "(ES12.4E1)") + ',';
-    s += str_util::str_write_r4(r.FRERR0[j], "(F8.2)") + ',';
-    s += str_util::str_write_r4(r.FDZW[j], "(F8.2)") + ',';
-    s += str_util::str_write_r4(r.FRERR[j], "(F8.2)") + ',';
-    s += str_util::str_write_r4(r.FRSNS[j], "(F8.2)");
-    return s;
-}
+using namespace files;
 
 bool near(double a, double b) { return std::fabs(a - b) <= 0.001; }
 
 }  // namespace
 
 int32_t m1d_write(const std::string& sFile) {
+    const column_spec::kind& k = m1d_columns();
     std::ostringstream out;
-    for (std::size_t v = 0; v < SM1D_LABEL.size(); ++v) out << (v > 0 ? "," : "") << SM1D_LABEL[v];
-    out << '\n' << files::origin_line("  ") << '\n';
+    out << column_spec::label_line(k) << '\n' << files::origin_line("  ") << '\n';
     for (int32_t i = 0; i < NTrn; ++i) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
         if (!files::written(r)) continue;
-        std::string sHead;
-        for (const double v : {r.DSRX, r.DRXSTN, r.DTXSTN, r.DXRX, r.DYRX}) sHead += str_util::str_write_r8(v, "(F14.3)") + ',';
+        // The surface row carries the first layer's values at the surface
+        // elevation, each layer row those of its layer at its middle.
+        const auto line = [&](std::size_t j, float fZinv) {
+            return column_spec::row(k, {r.DSRX, r.DRXSTN, r.DTXSTN, r.DXRX, r.DYRX, fZinv, r.FRES[j], r.FRES0[j],
+                                        r.FRERR0[j], r.FDZW[j], r.FRERR[j], r.FRSNS[j]});
+        };
         float fZ0 = static_cast<float>(r.DZRX);
-        out << sHead << layer_fields(r, 0, fZ0) << '\n';
+        out << line(0, fZ0) << '\n';
         const int32_t L = std::clamp(r.NLAYER, 0, MXLAYER);
-        for (int32_t k = 1; k <= L; ++k) {
-            const auto j = static_cast<std::size_t>(k - 1);
+        for (int32_t kl = 1; kl <= L; ++kl) {
+            const auto j = static_cast<std::size_t>(kl - 1);
             const float fZ1 = fZ0 - r.FTHK[j];
             const float fZinv = fZ0 - 0.5f * r.FTHK[j];
             fZ0 = fZ1;
-            out << sHead << layer_fields(r, j, fZinv) << '\n';
+            out << line(j, fZinv) << '\n';
         }
     }
     return files::save(sFile, out.str(), "M1D_Write");
@@ -67,8 +52,7 @@ int32_t m1d_write(const std::string& sFile) {
 
 int32_t m1d_read(const std::string& sFile) {
     const std::string sName = files::name_part(sFile);
-    std::vector<int32_t> KCOL{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
-    bool bLabels = true;
+    column_spec::reader rd(m1d_columns());
     if (NTrn < 1) return 1;
     std::string sPath = sFile;
     if (!file_util::resolve_case(sPath)) return 2;
@@ -80,50 +64,41 @@ int32_t m1d_read(const std::string& sFile) {
     double dPrev[3] = {dMissing, dMissing, dMissing};
     int32_t iCur = 0, n = 0, nBlock = 0, iLine = 0;
     float fTop = 0.0f, fZ0 = 0.0f;
-    std::string sRecord;
-    std::vector<std::string> sFld, sLabel;
-    std::vector<int32_t> JCOL;
+    std::string sRecord, sLine;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        std::string sLine;
-        if (!files::take_line(sRecord, sLine)) continue;
-        if (files::is_label_line(sLine)) {
-            int32_t NFld = 0, istat = 0;
-            str_util::str_column_labels(sLine, false, false, 12, SM1D_NAME, KCOL, MFLD, NFld, JCOL, sLabel, istat, MFLDW);
-            bLabels = files::labels_found(KCOL, IM1D_CHECK, iLine, sLine);
+        const column_spec::line_type type = column_spec::classify(rd.spec(), sRecord, sLine);
+        if (type == column_spec::line_type::skip) continue;
+        if (type == column_spec::line_type::labels) {
+            rd.take_labels(sLine, iLine);
             continue;
         }
-        if (!bLabels) continue;
-
-        int32_t NFld = 0;
-        str_util::str_parse_fld(sLine, MFLD, NFld, sFld, MFLDW);
-        double d[3] = {dMissing, dMissing, dMissing};
+        if (!rd.ready()) continue;
+        rd.take_row(sLine, iLine);
+        // Coordinates are read (and an unreadable one reported) as 4-byte
+        // values and not used: the control file holds them.
+        double d[3];
         float f[12];
-        std::fill(std::begin(f), std::end(f), fMissing);
         for (std::size_t v = 0; v < 12; ++v) {
-            const int32_t k = KCOL[v];
-            if (k == 0) continue;
-            const std::string& s = sFld[static_cast<std::size_t>(k - 1)];
-            int32_t ierr = 0;
-            if (v <= cTxStn) {
-                str_util::fld_to_r8(iLine, sLine, s, SM1D_LABEL[v], dMissing, d[v], ierr);
+            if (v <= mTxStn) {
+                d[v] = rd.r8(v);
             } else {
-                str_util::fld_to_r4(iLine, sLine, s, SM1D_LABEL[v], fMissing, f[v], ierr);
+                f[v] = rd.r4(v);
             }
         }
-        if (KCOL[cRxStn] == 0) d[cRxStn] = d[cStation];
+        if (!rd.has(mRxStn)) d[mRxStn] = d[mStation];
         if (iSurveyType == 3 || iSurveyType == 4) {
-            d[cTxStn] = d[cRxStn];
-        } else if (KCOL[cTxStn] == 0) {
-            d[cTxStn] = iSurveyType == 1 ? 1.0 : d[cRxStn];
+            d[mTxStn] = d[mRxStn];
+        } else if (!rd.has(mTxStn)) {
+            d[mTxStn] = iSurveyType == 1 ? 1.0 : d[mRxStn];
         }
-        const float fRes = std::clamp(is_set(f[cResInv]) ? f[cResInv] : 1.0E-4f, 1.0E-4f, 1.0E6f);
-        const float fRes0 = is_set(f[cRes0]) ? std::clamp(f[cRes0], 1.0E-4f, 1.0E6f) : fRes;
-        const float fRerr0 = is_set(f[cRerr0]) ? std::clamp(f[cRerr0], 0.1f, 9999.9f) : 500.0f;
-        const float fDzW = is_set(f[cDzW]) ? std::clamp(f[cDzW], 0.01f, 100.0f) : 1.0f;
-        const float fRerr = is_set(f[cRerr]) ? std::clamp(f[cRerr], 0.1f, 9999.9f) : fRerr0;
-        const float fRsns = is_set(f[cRsns]) ? std::clamp(f[cRsns], 0.0f, 100.0f) : 0.0f;
-        const float fZinv = f[cZinv];
+        const float fRes = std::clamp(is_set(f[mResInv]) ? f[mResInv] : 1.0E-4f, 1.0E-4f, 1.0E6f);
+        const float fRes0 = is_set(f[mRes0]) ? std::clamp(f[mRes0], 1.0E-4f, 1.0E6f) : fRes;
+        const float fRerr0 = is_set(f[mRerr0]) ? std::clamp(f[mRerr0], 0.1f, 9999.9f) : 500.0f;
+        const float fDzW = is_set(f[mDzW]) ? std::clamp(f[mDzW], 0.01f, 100.0f) : 1.0f;
+        const float fRerr = is_set(f[mRerr]) ? std::clamp(f[mRerr], 0.1f, 9999.9f) : fRerr0;
+        const float fRsns = is_set(f[mRsns]) ? std::clamp(f[mRsns], 0.0f, 100.0f) : 0.0f;
+        const float fZinv = f[mZinv];
 
         if (!near(d[0], dPrev[0]) || !near(d[1], dPrev[1]) || !near(d[2], dPrev[2])) {
             std::copy(std::begin(d), std::end(d), std::begin(dPrev));

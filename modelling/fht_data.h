@@ -1,5 +1,6 @@
 // Quola's digital-filter weight sets for the Hankel, sine and cosine
-// transforms of its layered-earth dipole kernel (constant data only).
+// transforms of its layered-earth dipole kernel (constant data only), held in
+// the filter store (numerics/filter_store.h) with the engine's window of them.
 //
 // One set per kernel code KORD: 0 J0, 1 J1, 2 sqrt(2/pi) sin, 3 sqrt(2/pi) cos.
 // FWFHT[KORD][j - JFIRST] stands at the abscissa exp(0.2*j), its half-step
@@ -13,14 +14,16 @@
 #include <array>
 #include <cstdint>
 
+#include "numerics/filter_store.h"
+
 namespace modelling::fht_data {
 
-inline constexpr int32_t JFIRST = -150;
-inline constexpr int32_t JLAST = 119;
+inline constexpr int32_t JFIRST = filter_store::FWFHT_FIRST;
+inline constexpr int32_t JLAST = filter_store::FWFHT_LAST;
 
-extern const std::array<std::array<float, 270>, 4> FWFHT;
-extern const std::array<std::array<float, 270>, 4> FWFHTS;
-extern const std::array<std::array<float, 4>, 4> FWPLY;
-extern const std::array<std::array<float, 4>, 4> FWPLYS;
+using filter_store::FWFHT;
+using filter_store::FWFHTS;
+using filter_store::FWPLY;
+using filter_store::FWPLYS;
 
 }  // namespace modelling::fht_data

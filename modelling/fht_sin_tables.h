@@ -1,4 +1,5 @@
-// Weight tables of Quola's sine transforms (module fht_sin).
+// Weight tables of Quola's sine transforms (module fht_sin), held in the
+// filter store (numerics/filter_store.h).
 //
 // FWSIN[j - FWSIN_FIRST] stands at exp(0.2*j - 0.025161229), j = -150..89,
 // and approximates sqrt(2/pi) * integral f(w) sin(w t) dw; below its first
@@ -14,12 +15,14 @@
 #include <array>
 #include <cstdint>
 
+#include "numerics/filter_store.h"
+
 namespace modelling::fht_sin {
 
-inline constexpr int32_t FWSIN_FIRST = -150;
-inline constexpr int32_t FWSIN_LAST = 89;
-extern const std::array<float, 240> FWSIN;
-extern const std::array<float, 4> FWSIN_TAIL;   // sin_fhtr4
-extern const std::array<double, 4> DWSIN_TAIL;  // sin_fhtr8
+inline constexpr int32_t FWSIN_FIRST = filter_store::FWSIN240_FIRST;
+inline constexpr int32_t FWSIN_LAST = filter_store::FWSIN240_LAST;
+inline constexpr const std::array<float, 240>& FWSIN = filter_store::FWSIN240;
+using filter_store::FWSIN_TAIL;  // sin_fhtr4
+using filter_store::DWSIN_TAIL;  // sin_fhtr8
 
 }  // namespace modelling::fht_sin

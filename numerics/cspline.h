@@ -32,6 +32,8 @@ extern bracket_pair zcspline_get_bracket;
 extern bracket_pair fcspline_quad_start;   // starts (0, 0): lower and upper limit
 extern bracket_pair dcspline_quad_start;
 extern bracket_pair zcspline_quad_start;
+// Every remembered position back to its start.
+void reset();
 
 // ---- General abscissae, strictly ascending, at least 100 spacings apart ----
 

@@ -12,6 +12,11 @@ bracket_pair dcspline_get_bracket{1, 2};
 bracket_pair fcspline_quad_start{0, 0};
 bracket_pair dcspline_quad_start{0, 0};
 
+void reset() {
+    fcspline_get_bracket = dcspline_get_bracket = zcspline_get_bracket = {1, 2};
+    fcspline_quad_start = dcspline_quad_start = zcspline_quad_start = {0, 0};
+}
+
 namespace {
 
 using core::need;

@@ -12,6 +12,8 @@ namespace spl_intrp {
 int32_t nwarn_below = 0;
 int32_t nwarn_above = 0;
 
+void reset() { nwarn_below = nwarn_above = 0; }
+
 namespace {
 
 void warn(bool below, float x, float x0, float xn) {

@@ -11,6 +11,8 @@ namespace spl_intrp {
 // of each kind shows the error box, later ones go to the error file only.
 extern int32_t nwarn_below;
 extern int32_t nwarn_above;
+// No warnings so far, as at program start.
+void reset();
 
 // Second derivatives y2a of the spline through ya on a grid of step dx. An
 // end slope above 1.0E20 (signed: -1.0E30 is imposed) gives a natural end.

@@ -9,6 +9,7 @@
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/qcc_axes.h"
 
 namespace qcm_plot {
@@ -18,9 +19,23 @@ std::array<float, 5> FXTXV{};
 std::array<float, 5> FYTXV{};
 float fXMin = 0.0f, fXMax = 0.0f, fYMin = 0.0f, fYMax = 0.0f;
 
+void reset() {
+    sFileName.clear();
+    FXTXV.fill(0.0f);
+    FYTXV.fill(0.0f);
+    fXMin = fXMax = fYMin = fYMax = 0.0f;
+}
+
 namespace {
 
-constexpr float DEG = 0.01745329f;
+namespace geo = survey_geometry;
+
+// The turn of a bearing in degrees, worked out in 4-byte reals and used on
+// the 8-byte map coordinates.
+geo::turn<double> turn_of(float degrees) {
+    const geo::turn<float> t = geo::turn_deg(degrees, geo::DEG_TO_RAD_SHORT);
+    return {t.s, t.c};
+}
 
 // Receivers of a fixed-loop survey that belong to another loop are left off.
 bool shown(const ivx_data::trn_rec& r) {
@@ -76,18 +91,18 @@ bool map_geometry(float fRatio) {
         // YRxOffset to the left of the loop centre, as the engine places it.
         const float az = is_set(LineAzimuth) ? LineAzimuth : 90.0f;
         const double d = (first.DTXSTN - first.DRXSTN) * StnScale;
-        const double c = std::cos(az * DEG), s = std::sin(az * DEG);
-        x0 = first.DXRX + s * d + c * YRxOffset;
-        y0 = first.DYRX + c * d - s * YRxOffset;
+        geo::loop_to_map(first.DXRX, first.DYRX, d, -static_cast<double>(YRxOffset), turn_of(az), x0, y0);
     }
 
     // Corners in the loop's frame, turned by the bearing of its x side.
     const double a = 0.5 * XTxLength, b = 0.5 * YTxLength;
     const double cx[4] = {-a, a, a, -a}, cy[4] = {-b, -b, b, b};
-    const double c = std::cos(TxAzimuth * DEG), s = std::sin(TxAzimuth * DEG);
+    const geo::turn<double> t = turn_of(TxAzimuth);
     for (int k = 0; k < 4; ++k) {
-        FXTXV[static_cast<std::size_t>(k)] = static_cast<float>(x0 + cx[k] * s - cy[k] * c);
-        FYTXV[static_cast<std::size_t>(k)] = static_cast<float>(y0 + cx[k] * c + cy[k] * s);
+        double e = 0.0, n = 0.0;
+        geo::loop_to_map(x0, y0, cx[k], cy[k], t, e, n);
+        FXTXV[static_cast<std::size_t>(k)] = static_cast<float>(e);
+        FYTXV[static_cast<std::size_t>(k)] = static_cast<float>(n);
     }
     FXTXV[4] = FXTXV[0];
     FYTXV[4] = FYTXV[0];

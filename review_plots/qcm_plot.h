@@ -17,6 +17,8 @@ extern std::string sFileName;         // the control file's name, at most 64 cha
 extern std::array<float, 5> FXTXV;    // loop corners, east (the first again at the end)
 extern std::array<float, 5> FYTXV;    // loop corners, north
 extern float fXMin, fXMax, fYMin, fYMax;  // plot limits
+// The state above back to its values at program start.
+void reset();
 
 // The loop outline and the plot limits for a window whose client height is
 // fRatio times its width. Receivers of a fixed-loop survey count only when

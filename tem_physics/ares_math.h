@@ -11,6 +11,8 @@
 #include <functional>
 #include <span>
 
+#include "common/limits.h"
+
 namespace ares_math {
 
 // Residual of the root search: f(x) and df/dx at x.
@@ -36,7 +38,7 @@ void swapr4(float& a, float& b);
 
 // ---- apparent resistivity of one transient ------------------------------------
 
-inline constexpr int32_t MXTW = 128;  // windows of a transient
+inline constexpr int32_t MXTW = tem_limits::MXTW;  // windows of a transient
 
 // Work state of one transient, filled by ares_dbdt before any window is
 // solved and read by the residual callbacks. Window times in seconds from the
@@ -55,6 +57,8 @@ struct work_state {
     float vobs = 0.0f;  // asinh of the observation in nV/(A m^2)
 };
 extern work_state hWork;
+// The work state as at program start.
+inline void reset() { hWork = {}; }
 
 // Apparent resistivity (ohm-m) of every window of one transient: windows in
 // ms (centre from the end of the ramp, width), ramp in microseconds,
@@ -76,11 +80,6 @@ void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp
 // with the earlier switchings of the waveform.
 void fwdstep(float x, float& f, float& dfdx);
 void fwdramp(float x, float& f, float& dfdx);
-
-// Observed and model apparent resistivities of every sounding record of the
-// control file (ivx_data), from its survey settings; a "Stn i/N ARes done"
-// log line per completed record. istat: that of the last ares_dbdt call.
-void get_ares(int32_t& istat);
 
 namespace detail {
 // The secant search with the step optionally limited to 1 before it is

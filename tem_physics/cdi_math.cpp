@@ -20,6 +20,19 @@ std::array<float, MLYR + 1> FWGT{};
 std::array<float, 3> FVMOD{}, FDVMDS{};
 std::array<bool, 3> BVCMP{};
 
+void reset() {
+    NLYR = NT = 0;
+    FSIGLYR.fill(0.0f);
+    FZLAYER.fill(0.0f);
+    TMAX = TMIN = 0.0f;
+    FSIGCDI0.fill(0.0f);
+    FSIGCDI2.fill(0.0f);
+    FWGT.fill(0.0f);
+    FVMOD.fill(0.0f);
+    FDVMDS.fill(0.0f);
+    BVCMP.fill(false);
+}
+
 namespace {
 
 constexpr float kMu0 = 1.2566371E-6f;

@@ -17,10 +17,12 @@
 #include <cstdint>
 #include <span>
 
+#include "common/limits.h"
+
 namespace cdi_math {
 
-inline constexpr int32_t MLYR = 48;
-inline constexpr int32_t MT = 128;
+inline constexpr int32_t MLYR = tem_limits::MXLAYER;
+inline constexpr int32_t MT = tem_limits::MXTW;
 
 extern int32_t NLYR;                            // layers of the model
 extern std::array<float, MLYR> FSIGLYR;         // layer conductivities (entry i at [i - 1])
@@ -32,6 +34,8 @@ extern std::array<float, MT> FSIGCDI2;          // its spline's second derivativ
 extern std::array<float, MLYR + 1> FWGT;        // interface weights of the last derivative call
 extern std::array<float, 3> FVMOD, FDVMDS;      // half-space components and derivatives, last call
 extern std::array<bool, 3> BVCMP;               // components computed at the last call
+// Every value above back to its state at program start.
+void reset();
 
 // Tabulates the CDI conductivity of the model (N layers; the last thickness
 // unused) between 0.25/f (or the time the top layer's diffusion depth

@@ -10,11 +10,11 @@ namespace fht_math {
 
 namespace {
 
-fht_detail::filter_table<float> table(const std::array<float, 220>& w) {
+fht_detail::filter_table<float> table(weights w) {
     return {w.data(), FW_FIRST, FW_LAST, FW_STEP, 0.0f, FW_STEP, 1.2214028f, 1.4918247f, 3.6979246f};
 }
 
-const std::array<float, 220>& hankel_weights(int32_t n) { return n == 0 ? FWJ0 : FWJ1; }
+weights hankel_weights(int32_t n) { return n == 0 ? FWJ0 : FWJ1; }
 
 // x^m by repeated squaring, x^0 = 1.
 float integer_power(float x, int32_t m) {

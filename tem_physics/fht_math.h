@@ -13,18 +13,22 @@
 #include <cstdint>
 #include <span>
 
+#include "numerics/filter_store.h"
+
 namespace fht_math {
 
 // W(m), m = FW_FIRST..FW_LAST, is W[m - FW_FIRST]. The Hankel tables carry no
 // factor lambda (a caller that needs one puts it into its samples); the sine
-// and cosine tables include sqrt(2/pi).
-inline constexpr int32_t FW_FIRST = -100;
-inline constexpr int32_t FW_LAST = 119;
+// and cosine tables include sqrt(2/pi). They are the filter store's window
+// m = -100..119 of the 0.2-step sets Quola uses whole.
+inline constexpr int32_t FW_FIRST = filter_store::ENGINE_FIRST;
+inline constexpr int32_t FW_LAST = filter_store::ENGINE_LAST;
 inline constexpr float FW_STEP = 0.2f;
-extern const std::array<float, 220> FWSIN;  // sqrt(2/pi) * integral f(w) sin(w t) dw
-extern const std::array<float, 220> FWCOS;  // sqrt(2/pi) * integral f(w) cos(w t) dw
-extern const std::array<float, 220> FWJ0;   // integral f(k) J0(k r) dk
-extern const std::array<float, 220> FWJ1;   // integral f(k) J1(k r) dk
+using weights = std::span<const float, filter_store::ENGINE_SIZE>;
+inline constexpr weights FWSIN = filter_store::engine_window<filter_store::SIN>;  // sqrt(2/pi) * integral f(w) sin(w t) dw
+inline constexpr weights FWCOS = filter_store::engine_window<filter_store::COS>;  // sqrt(2/pi) * integral f(w) cos(w t) dw
+inline constexpr weights FWJ0 = filter_store::engine_window<filter_store::J0>;    // integral f(k) J0(k r) dk
+inline constexpr weights FWJ1 = filter_store::engine_window<filter_store::J1>;    // integral f(k) J1(k r) dk
 
 // fx1: abscissa of ffy[1]; ffy[0..ny]; fxs: requested first output abscissa;
 // fxa[0..nx-1], ffx[0..nx-1]: output abscissae and transforms.

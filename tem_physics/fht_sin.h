@@ -21,16 +21,18 @@
 #include <cstdint>
 #include <span>
 
+#include "numerics/filter_store.h"
+
 namespace fht_sin {
 
 // DWSIN(m), m = DWSIN_FIRST..DWSIN_LAST, is DWSIN[m - DWSIN_FIRST]; it
 // approximates sqrt(2/pi) * integral of f(w) sin(w t) dw. Quola's 8-byte sine
-// routine uses the same table.
-inline constexpr int32_t DWSIN_FIRST = -250;
-inline constexpr int32_t DWSIN_LAST = 109;
-inline constexpr double DWSIN_STEP = 0.15;
-inline constexpr double DWSIN_SHIFT = 0.03721558149596;
-extern const std::array<double, 360> DWSIN;
+// routine uses the same table: the filter store's filter_store::dwsin.
+inline constexpr int32_t DWSIN_FIRST = filter_store::dwsin.first;
+inline constexpr int32_t DWSIN_LAST = filter_store::dwsin.last;
+inline constexpr double DWSIN_STEP = filter_store::dwsin.step;
+inline constexpr double DWSIN_SHIFT = filter_store::dwsin.shift;
+inline constexpr const std::array<double, 360>& DWSIN = filter_store::DWSIN;
 
 // dw1: abscissa of dfy[1]; dfy[0..ny]; dxs: requested first output abscissa;
 // dxa[0..nx-1], dfx[0..nx-1]: output abscissae and transforms.

@@ -551,44 +551,44 @@ void vz_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& 
     const float d = t / (kMu0 * sigma);
     const float x1 = -Lx / 2.0f - x, x2 = Lx / 2.0f - x, y1 = -Ly / 2.0f - y, y2 = Ly / 2.0f - y;
     const bool x0 = std::fabs(x) < 0.001f, y0 = std::fabs(y) < 0.001f;
-    auto W = [&](bool eight, float c, float s, float h) {
+    // The axes take the 8-byte half-segment as every other position does:
+    // the 4-byte one loses digits near a wire, and a receiver on an axis would
+    // read a few parts in a thousand away from one a centimetre beside it.
+    auto W = [&](float c, float s, float h) {
         float v, dv;
-        if (eight)
-            vz_wirer8(s, h, sigma, d, v, dv);
-        else
-            vz_wirer4(s, h, sigma, d, v, dv);
+        vz_wirer8(s, h, sigma, d, v, dv);
         vz += c * v;
         dvz += c * dv;
     };
     if (x0 && y0) {
         float a, da, b, db;
-        vz_wirer4(x1, y2, sigma, d, a, da);
+        vz_wirer4(x1, y2, sigma, d, a, da);  // far from every wire: as inl_hs_step has it
         vz_wirer4(y1, x2, sigma, d, b, db);
         vz = 4.0f * (a + b);
         dvz = 4.0f * (da + db);
     } else if (x0) {
-        W(false, 2.0f, x2, y1);
-        W(false, 2.0f, x1, y2);
-        W(false, 1.0f, -y2, x2);
-        W(false, -1.0f, -y1, x2);
-        W(false, 1.0f, -y1, x1);
-        W(false, -1.0f, -y2, x1);
+        W(2.0f, x2, y1);
+        W(2.0f, x1, y2);
+        W(1.0f, -y2, x2);
+        W(-1.0f, -y1, x2);
+        W(1.0f, -y1, x1);
+        W(-1.0f, -y2, x1);
     } else if (y0) {
-        W(false, 1.0f, x2, y1);
-        W(false, -1.0f, x1, y1);
-        W(false, 1.0f, x1, y2);
-        W(false, -1.0f, x2, y2);
-        W(false, 2.0f, -y2, x2);
-        W(false, 2.0f, -y1, x1);
+        W(1.0f, x2, y1);
+        W(-1.0f, x1, y1);
+        W(1.0f, x1, y2);
+        W(-1.0f, x2, y2);
+        W(2.0f, -y2, x2);
+        W(2.0f, -y1, x1);
     } else {
-        W(true, 1.0f, x2, y1);
-        W(true, -1.0f, x1, y1);
-        W(true, 1.0f, x1, y2);
-        W(true, -1.0f, x2, y2);
-        W(true, 1.0f, -y2, x2);
-        W(true, -1.0f, -y1, x2);
-        W(true, 1.0f, -y1, x1);
-        W(true, -1.0f, -y2, x1);
+        W(1.0f, x2, y1);
+        W(-1.0f, x1, y1);
+        W(1.0f, x1, y2);
+        W(-1.0f, x2, y2);
+        W(1.0f, -y2, x2);
+        W(-1.0f, -y1, x2);
+        W(1.0f, -y1, x1);
+        W(-1.0f, -y2, x1);
     }
 }
 

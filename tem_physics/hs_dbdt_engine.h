@@ -25,6 +25,8 @@ inline constexpr const std::array<float, 9>& FGQW = ::hs_dbdt::FWW9;
 
 // Calls of vy_wirerq so far; it traces its first 60 calls into the log file.
 extern int32_t NWireRQCalls;
+// The call count back to 0, as at program start.
+inline void reset() { NWireRQCalls = 0; }
 
 // ---- wire quadratures of the dipole kernel ::hs_dbdt::vy_xhd ---------------
 

@@ -33,12 +33,14 @@
 #include <span>
 #include <vector>
 
+#include "common/limits.h"
+
 namespace tem_dvds {
 
-inline constexpr int32_t MLAYER = 48;  // most layers of any model
-inline constexpr int32_t MTW = 128;    // most kept windows
+inline constexpr int32_t MLAYER = tem_limits::MXLAYER;  // most layers of any model
+inline constexpr int32_t MTW = tem_limits::MXTW;        // most kept windows
 inline constexpr int32_t MTS = 128;    // most samples of the time grid
-inline constexpr int32_t MTXWF = 32;   // most waveform points
+inline constexpr int32_t MTXWF = tem_limits::MXTXWF;    // most waveform points
 inline constexpr int32_t MRS = 72;     // most distance samples
 inline constexpr int32_t MF = 228;     // highest index of the frequency grid
 inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid
@@ -94,6 +96,12 @@ inline float& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
 // for the memory of the machine, lowered by tests to reach the allocation
 // failure.
 extern int64_t MAXTABLEFLOATS;
+
+// Threads that share the wavenumbers of the kernel tables (tem_fwd_layers,
+// tem_dvds_layers) inside one call: from 1 to 64; by default the machine's
+// cores, at most 8. The tables come out bit for bit the same for any count.
+void set_threads(int32_t n);
+int32_t threads();
 
 // ---- set-up of a sounding -----------------------------------------------------
 
@@ -235,5 +243,9 @@ void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
 extern std::array<float, MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2, FVMDVZ,
     FVMDVZ2;
 extern std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
+
+// The module as at program start: no set-up, no work tables, every value 0
+// (tem_dvds_reset.cpp).
+void reset();
 
 }  // namespace tem_dvds

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -150,7 +151,11 @@ void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::spa
               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
               tww_plan<double>& plan);
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
-               int32_t& ierr);
+               int32_t& ierr, bool quiet = false);
+
+// fn(0) .. fn(count - 1) on the threads of set_threads, the caller's among
+// them; returns when all are done. Each index runs whole on one thread.
+void parallel_for(int32_t count, const std::function<void(int32_t)>& fn);
 
 // The window count a caller passes must lie within the windows the set-up
 // kept and within the caller's array: otherwise the tag and the count line

@@ -130,7 +130,7 @@ constexpr int32_t kDvdsPairs = kDvdsLanes / 2;
 // The correction R - r0 of n <= kLanes frequencies, frequency f's ZG2 at
 // zg2 + f * MLAYER.
 void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value) {
-    static std::array<layer_terms, kPairs> t;  // kept between calls: constructing it would clear it
+    thread_local std::array<layer_terms, kPairs> t;  // kept between calls: constructing it would clear it
     const int32_t np = (n + 1) / 2;
     std::array<zpair, kPairs> R{};
     int32_t steps = 0;
@@ -195,7 +195,7 @@ void form_dvds_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const 
 // correction R - r0 to the top half-space.
 void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk,
                     zdouble* value, zdouble* d) {
-    static std::array<dvds_terms, kDvdsPairs> t;  // kept between calls: constructing it would clear it
+    thread_local std::array<dvds_terms, kDvdsPairs> t;  // kept between calls: constructing it would clear it
     const int32_t np = (n + 1) / 2;
     int32_t steps = 0;
     for (int32_t p = 0; p < np; ++p) {

@@ -3,8 +3,10 @@
 // into a step response by the sine filter and passed through the waveform
 // and the windows. This is the dominant cost of every forward and Jacobian
 // evaluation, so everything that depends only on the model is formed once
-// per call and the loops allocate nothing.
+// per call, the loops allocate nothing, and the wavenumbers, independent of
+// each other, are shared between the cores.
 #include <algorithm>
+#include <atomic>
 #include <string>
 
 #include "common/log_file.h"
@@ -77,29 +79,38 @@ namespace {
 
 using core::zdouble;
 
-// Work state of one evaluation, rebuilt from the model at every call.
-struct work {
+// What every wavenumber of one evaluation shares, formed from the model once.
+struct shared {
     // i omega mu0 sigma_j of every frequency, frequency-major.
     std::array<zdouble, (MF + 1) * MLAYER> zg2;
     // The low-pass weight of each frequency times -sqrt(2/pi) 1E-7.
     std::array<double, MF + 1> weight;
-    std::array<double, MF + 1> dfte;                  // samples of one wavenumber
+};
+shared sh;
+
+// Work arrays of one thread.
+struct work {
+    std::array<double, MF + 1> dfte;                       // samples of one wavenumber
     std::array<std::array<double, MF + 1>, MLAYER> ddfds;  // per layer
-    std::array<zdouble, MF + 1> zf;                   // corrections of one wavenumber
-    std::array<zdouble, core::kLanes * MLAYER> zdfmds;  // derivatives of kLanes frequencies
+    std::array<zdouble, MF + 1> zf;                        // corrections of one wavenumber
+    std::array<zdouble, core::kLanes * MLAYER> zdfmds;     // derivatives of kLanes frequencies
     std::array<double, MTS> times, values;
     std::array<float, MTW> window;
     core::tww_plan<double> plan;  // the window integration, planned at the first transform of a model
-    bool planned = false;
+    uint64_t planned = 0;         // the evaluation the plan belongs to
 };
-work w;
+work& my_work() {
+    thread_local work w;
+    return w;
+}
+uint64_t evaluation = 0;  // counts the evaluations, so that a thread's plan is renewed for each
 
 void prepare_frequencies(int32_t nlayer) {
-    w.planned = false;  // the set-up may have changed since the last model
+    ++evaluation;  // the set-up may have changed since the last model
     for (int32_t iw = 0; iw <= NF; ++iw) {
         const double omega = std::max(DWA[iw], 1.0E-12);
-        for (int32_t j = 0; j < nlayer; ++j) w.zg2[iw * MLAYER + j] = zdouble(0.0, omega * DMU0 * DSIG[j]);
-        w.weight[iw] = DWLOWPASS[iw] * -7.97884560802865E-8;
+        for (int32_t j = 0; j < nlayer; ++j) sh.zg2[iw * MLAYER + j] = zdouble(0.0, omega * DMU0 * DSIG[j]);
+        sh.weight[iw] = DWLOWPASS[iw] * -7.97884560802865E-8;
     }
 }
 
@@ -113,18 +124,71 @@ double wavenumber(int32_t ik, float& h) {
 
 // Step response of one wavenumber from its frequency samples, through the
 // waveform and the windows into w.window. False when the integration failed
-// (it has reported why).
-bool to_windows(const std::array<double, MF + 1>& samples) {
+// (it has reported why, unless quiet).
+bool to_windows(work& w, const std::array<double, MF + 1>& samples, bool quiet) {
     fht_sin::sin_fht(DW1, NF, std::span<const double>(samples.data(), NF + 1), TSmin, NTS,
                      std::span<double>(w.times.data(), NTS), std::span<double>(w.values.data(), NTS));
     const std::span<const double> times(w.times.data(), NTS);
-    if (!w.planned || !std::equal(times.begin(), times.end(), w.plan.times.begin(), w.plan.times.end())) {
+    if (w.planned != evaluation || !std::equal(times.begin(), times.end(), w.plan.times.begin(), w.plan.times.end())) {
         core::plan_tww(NTS, times, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, w.plan);
-        w.planned = true;
+        w.planned = evaluation;
     }
     int32_t ierr = 0;
-    core::apply_tww(w.plan, w.values, w.window, ierr);
+    core::apply_tww(w.plan, w.values, w.window, ierr, quiet);
     return ierr == 0;
+}
+
+// Row ik of FTEMKR.
+bool fwd_row(int32_t ik, int32_t nlayer, bool quiet) {
+    work& w = my_work();
+    float h;
+    const double k = wavenumber(ik, h);
+    core::te_corrections(k, nlayer, NF + 1, sh.zg2.data(), DTHK.data(), w.zf.data());
+    for (int32_t iw = 0; iw <= NF; ++iw)
+        w.dfte[iw] = sh.weight[iw] * static_cast<double>(static_cast<float>(w.zf[iw].imag()));
+    if (!to_windows(w, w.dfte, quiet)) return false;
+    for (int32_t iw = 1; iw <= NTW; ++iw) ftemkr(ik, iw) = h * w.window[iw - 1];
+    return true;
+}
+
+// Rows ik of FDFDSKR, every layer.
+bool dvds_row(int32_t ik, int32_t nlayer, bool quiet) {
+    work& w = my_work();
+    float h;
+    const double k = wavenumber(ik, h);
+    for (int32_t f = 0; f <= NF; f += core::kLanes) {
+        const int32_t n = std::min(core::kLanes, NF + 1 - f);
+        core::te_corrections_dvds(k, nlayer, n, &sh.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data());
+        for (int32_t l = 0; l < n; ++l)
+            for (int32_t j = 0; j < nlayer; ++j)
+                w.ddfds[j][f + l] = sh.weight[f + l] * w.zdfmds[l * MLAYER + j].imag();
+    }
+    for (int32_t j = 1; j <= nlayer; ++j) {
+        // A layer hidden at every frequency below a thick one has only
+        // zero samples, and so zero window values: the transforms are linear.
+        const auto& samples = w.ddfds[j - 1];
+        if (ik > 1 && std::all_of(samples.begin(), samples.begin() + NF + 1, [](double v) { return v == 0.0; })) {
+            for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(ik, iw, j) = 0.0f;
+            continue;
+        }
+        if (!to_windows(w, samples, quiet)) return false;
+        for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(ik, iw, j) = h * w.window[iw - 1];
+    }
+    return true;
+}
+
+// Row 1 on the caller's thread, with the reports of the window integration
+// (every row has the same sample times, so row 1 meets any fault the others
+// would); then rows 2..NKR shared between the threads, quietly.
+template <class Row>
+bool all_rows(int32_t nlayer, Row row) {
+    if (NKR < 1) return true;
+    if (!row(1, nlayer, false)) return false;
+    std::atomic<bool> ok{true};
+    core::parallel_for(NKR - 1, [&](int32_t i) {
+        if (!row(i + 2, nlayer, true)) ok.store(false, std::memory_order_relaxed);
+    });
+    return ok.load();
 }
 
 }  // namespace
@@ -142,18 +206,7 @@ void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<co
     }
     prepare_frequencies(NLayer);
     for (int32_t iw = 1; iw <= NTW; ++iw) ftemkr(0, iw) = 0.0f;
-    for (int32_t ik = 1; ik <= NKR; ++ik) {
-        float h;
-        const double k = wavenumber(ik, h);
-        core::te_corrections(k, NLayer, NF + 1, w.zg2.data(), DTHK.data(), w.zf.data());
-        for (int32_t iw = 0; iw <= NF; ++iw)
-            w.dfte[iw] = w.weight[iw] * static_cast<double>(static_cast<float>(w.zf[iw].imag()));
-        if (!to_windows(w.dfte)) {
-            ierr = 1;
-            return;
-        }
-        for (int32_t iw = 1; iw <= NTW; ++iw) ftemkr(ik, iw) = h * w.window[iw - 1];
-    }
+    if (!all_rows(NLayer, fwd_row)) ierr = 1;
 }
 
 void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
@@ -170,31 +223,7 @@ void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<c
     prepare_frequencies(NLayer);
     for (int32_t j = 1; j <= NLayer; ++j)
         for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(0, iw, j) = 0.0f;
-    for (int32_t ik = 1; ik <= NKR; ++ik) {
-        float h;
-        const double k = wavenumber(ik, h);
-        for (int32_t f = 0; f <= NF; f += core::kLanes) {
-            const int32_t n = std::min(core::kLanes, NF + 1 - f);
-            core::te_corrections_dvds(k, NLayer, n, &w.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data());
-            for (int32_t l = 0; l < n; ++l)
-                for (int32_t j = 0; j < NLayer; ++j)
-                    w.ddfds[j][f + l] = w.weight[f + l] * w.zdfmds[l * MLAYER + j].imag();
-        }
-        for (int32_t j = 1; j <= NLayer; ++j) {
-            // A layer hidden at every frequency below a thick one has only
-            // zero samples, and so zero window values: the transforms are linear.
-            const auto& samples = w.ddfds[j - 1];
-            if (ik > 1 && std::all_of(samples.begin(), samples.begin() + NF + 1, [](double v) { return v == 0.0; })) {
-                for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(ik, iw, j) = 0.0f;
-                continue;
-            }
-            if (!to_windows(samples)) {
-                ierr = 1;
-                return;
-            }
-            for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(ik, iw, j) = h * w.window[iw - 1];
-        }
-    }
+    if (!all_rows(NLayer, dvds_row)) ierr = 1;
 }
 
 }  // namespace tem_dvds

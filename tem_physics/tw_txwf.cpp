@@ -1,7 +1,7 @@
 // Transmitter-waveform convolution and time-window averaging of a sampled
 // step response, by exact integrals of cubic splines in ln t. One algorithm
-// in two precisions: the layered model's 8-byte form (fixed ln step 0.15) and
-// the half-space responses' 4-byte form (ln step given).
+// for the layered model's 8-byte samples (fixed ln step 0.15) and the
+// half-space responses' 4-byte ones (ln step given), worked in 8 bytes.
 #include <algorithm>
 #include <cmath>
 #include <string>
@@ -32,19 +32,9 @@ struct eight_byte {
     }
 };
 
-struct four_byte {
-    using real = float;
+// The half-space responses' form: 4-byte samples and results, 8-byte work.
+struct widened : eight_byte {
     static constexpr const char* tag = "TEM_HS_TW_TxWF.ERROR";
-    static constexpr real min_span = 1.0E-6f;
-    static void set(int32_t n, real dx, std::span<const real> y, std::span<real> y2) {
-        cspline::csplinedx_set_r4(n, dx, y, 1.0E30f, 1.0E30f, y2);
-    }
-    static void plan(int32_t n, real x0, real dx, real a, real b, cspline::dx_quad_plan<real>& q) {
-        cspline::csplinedx_quad_plan_r4(n, x0, dx, a, b, q);
-    }
-    static real quad(const cspline::dx_quad_plan<real>& q, std::span<const real> y, std::span<const real> y2) {
-        return cspline::fcsplinedx_quad_apply(q, y, y2);
-    }
 };
 
 void report(std::initializer_list<std::string> lines) {
@@ -120,12 +110,12 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
 
 template <class P>
 void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename P::real> vs, typename P::real dx,
-                std::span<float> out, int32_t& ierr) {
+                std::span<float> out, int32_t& ierr, bool quiet = false) {
     using T = typename P::real;
     ierr = 0;
     if (plan.ntw < 1) return;
     if (plan.too_short) {
-        report({P::tag, "Log-spaced TEM transient too short to integration over time windows"});
+        if (!quiet) report({P::tag, "Log-spaced TEM transient too short to integration over time windows"});
         std::fill(out.begin(), out.end(), 0.0f);
         ierr = 1;
         return;
@@ -133,7 +123,7 @@ void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename
     const int32_t NTS = plan.nts, G = plan.G;
     // Work arrays: time times response, time times convolved response, and
     // the second derivatives of the spline at hand. They only grow.
-    static std::vector<T> u, w, c;
+    thread_local std::vector<T> u, w, c;
     if (u.size() < static_cast<size_t>(NTS)) {
         u.resize(NTS);
         w.resize(NTS);
@@ -141,7 +131,7 @@ void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename
     }
     for (int32_t j = 0; j < NTS; ++j) u[j] = plan.times[j] * vs[j];
     if (plan.drop_waveform) {
-        report({P::tag, "TEM transient too short after integration over Tx waveform",
+        if (!quiet) report({P::tag, "TEM transient too short after integration over Tx waveform",
                 "will drop integration over Tx waveform"});
         std::copy_n(u.begin(), NTS, w.begin());
     } else {
@@ -169,7 +159,7 @@ void convolve_and_average(int32_t NTS, std::span<const typename P::real> ts, std
                           typename P::real dx, int32_t NTXWF, std::span<const float> FTXWFTS,
                           std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
                           std::span<const float> FTWE, std::span<float> out, int32_t& ierr) {
-    static tww_plan<typename P::real> plan;
+    thread_local tww_plan<typename P::real> plan;
     make_plan<P>(NTS, ts, dx, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, plan);
     apply_plan<P>(plan, vs, dx, out, ierr);
 }
@@ -185,8 +175,8 @@ void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::spa
 }
 
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
-               int32_t& ierr) {
-    apply_plan<eight_byte>(plan, DTDKR, 0.15, FTDTWKR, ierr);
+               int32_t& ierr, bool quiet) {
+    apply_plan<eight_byte>(plan, DTDKR, 0.15, FTDTWKR, ierr, quiet);
 }
 
 }  // namespace tem_dvds::core
@@ -205,11 +195,20 @@ void tem_tww_txwf(int32_t NTS, std::span<const double> DTSA, std::span<const dou
 
 namespace tem_physics::hs_dbdt {
 
+// The samples are 4-byte, but the logarithms that bound each ramp and window
+// are taken in 8 bytes: over a ramp of a microsecond at a late time the two
+// logarithms differ in their last 4-byte digits, and the ramp mean would be
+// noise of a few parts in a thousand.
 void tem_hs_tw_txwf(int32_t NTS, std::span<const float> FTSA, std::span<const float> FVSA, float FDX,
                     int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
                     std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FVSTRNS,
                     int32_t& ierr) {
-    convolve_and_average<four_byte>(NTS, FTSA, FVSA, FDX, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVSTRNS, ierr);
+    thread_local std::vector<double> ts, vs;
+    const auto n = static_cast<size_t>(std::max(NTS, 0));
+    ts.assign(FTSA.begin(), FTSA.begin() + n);
+    vs.assign(FVSA.begin(), FVSA.begin() + n);
+    convolve_and_average<widened>(NTS, ts, vs, static_cast<double>(FDX), NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE,
+                                  FVSTRNS, ierr);
 }
 
 }  // namespace tem_physics::hs_dbdt

@@ -3,13 +3,15 @@
 //
 //   tool_filter_tables DIR
 //
-// writes, below DIR (the source root to regenerate in place):
-//   tem_physics/fht_tables.cpp      DWSIN (8-byte sine, shared with Quola) and
-//                                   the engine's 4-byte FWSIN, FWCOS, FWJ0, FWJ1
-//   modelling/fht_data.cpp          Quola's Hankel/sine/cosine sets FWFHT,
-//                                   FWFHTS and their tail constants
-//   modelling/fht_sin_tables.cpp    Quola's 4-byte FWSIN and the tail
-//                                   constants of both of its sine routines
+// writes, below DIR (the source root to regenerate in place), the filter
+// store's tables, numerics/filter_tables.cpp:
+//   DWSIN                 8-byte sine (the engine's and Quola's)
+//   FWFHT, FWFHTS         Hankel/sine/cosine sets and their half-step twins,
+//                         with their tail constants FWPLY, FWPLYS; the
+//                         engine's 4-byte FWSIN, FWCOS, FWJ0, FWJ1 are the
+//                         window m = -100..119 of FWFHT (numerics/filter_store.h)
+//   FWSIN240              Quola's 4-byte sine, and the tail constants of both
+//                         of its sine routines
 //
 // Design. A filter approximates T(t) = ∫ f(λ) k(λt) dλ, k one of J0, J1,
 // √(2/π)·sin, √(2/π)·cos, by (1/t) Σ W(m) f(x(m)/t) with x(m) = exp(Δm − s).
@@ -390,13 +392,18 @@ std::vector<T> constants(const std::vector<quad>& c) {
 
 template <typename T>
 std::string rows(const std::vector<T>& r, int per_line) {
+    // The weights past the band that rounded to +0 are left to the array's
+    // zero fill; the table's size stays in its type.
+    size_t n = r.size();
+    while (n > 0 && r[n - 1] == 0 && !std::signbit(r[n - 1])) --n;
     std::string out;
-    for (size_t i = 0; i < r.size(); ++i) {
+    for (size_t i = 0; i < n; ++i) {
         out += (i % per_line == 0) ? "    " : " ";
         out += literal(r[i]);
         out += ",";
-        if (i % per_line == static_cast<size_t>(per_line - 1) || i + 1 == r.size()) out += "\n";
+        if (i % per_line == static_cast<size_t>(per_line - 1) || i + 1 == n) out += "\n";
     }
+    if (n < r.size()) out += "    // weights " + std::to_string(n) + ".." + std::to_string(r.size() - 1) + ": 0\n";
     return out;
 }
 
@@ -438,23 +445,6 @@ const std::vector<quad>& dwsin() {
     return w;
 }
 
-std::string engine_tables() {
-    std::string s = std::string(HEADER_NOTE) +
-                    "//\n"
-                    "// Weight m of a table stands at x(m) = exp(step*m - shift); see\n"
-                    "// fht_sin.h and fht_math.h for ranges, steps and shifts.\n"
-                    "#include \"tem_physics/fht_math.h\"\n"
-                    "#include \"tem_physics/fht_sin.h\"\n\n"
-                    "namespace fht_sin {\n\n";
-    s += table("DWSIN", weights<double>(dwsin()), 3);
-    s += "\n}  // namespace fht_sin\n\nnamespace fht_math {\n";
-    const std::pair<const char*, kernel> engine4[] = {
-        {"FWSIN", kernel::sine}, {"FWCOS", kernel::cosine}, {"FWJ0", kernel::j0}, {"FWJ1", kernel::j1}};
-    for (auto [name, k] : engine4) s += "\n" + table(name, weights<float>(design({k, -100, 119, STEP_02, 0})), 5);
-    s += "\n}  // namespace fht_math\n";
-    return s;
-}
-
 // Quola's tail constants: the sum of the geometric continuation of a table
 // below its first weight, per power m of the abscissa, seen from the index
 // below it: W(first) / (q − r^m), q the low-end ratio, r one grid step down.
@@ -472,13 +462,17 @@ quad low_end_ratio(kernel k, quad step) {
     return qexp((k == kernel::j0 || k == kernel::cosine ? 1 : 2) * step);
 }
 
-std::string quola_fht_data() {
+std::string store_tables() {
     std::string s = std::string(HEADER_NOTE) +
                     "//\n"
-                    "// Set KORD = 0 J0, 1 J1, 2 sqrt(2/pi) sin, 3 sqrt(2/pi) cos. FWFHT(j) stands\n"
-                    "// at exp(0.2*j), FWFHTS(j) at exp(0.2*j + 0.1), j = -150..119.\n"
-                    "#include \"modelling/fht_data.h\"\n\n"
-                    "namespace modelling::fht_data {\n";
+                    "// Weight m of a table stands at x(m) = exp(step*m - shift); see\n"
+                    "// filter_store.h for ranges, steps and shifts. FWFHT/FWFHTS[code]: code\n"
+                    "// 0 J0, 1 J1, 2 sqrt(2/pi) sin, 3 sqrt(2/pi) cos. Weights not written\n"
+                    "// (past the band, below 1E-30) are 0.\n"
+                    "#include \"numerics/filter_store.h\"\n\n"
+                    "namespace filter_store {\n\n";
+    s += table("DWSIN", weights<double>(dwsin()), 3);
+
     const kernel kinds[] = {kernel::j0, kernel::j1, kernel::sine, kernel::cosine};
     std::string fwfht, fwfhts, fwply, fwplys;
     const quad r = qexp(-STEP_02);
@@ -486,7 +480,7 @@ std::string quola_fht_data() {
         std::vector<quad> a = design({kinds[code], -150, 119, STEP_02, 0});
         std::vector<quad> b = design({kinds[code], -150, 119, STEP_02, -HALF_STEP});
         quad q = low_end_ratio(kinds[code], STEP_02);
-        std::string tag = "    // KORD = " + std::to_string(code) + "\n";
+        std::string tag = "    // code " + std::to_string(code) + "\n";
         fwfht += tag + "    {{\n" + rows(weights<float>(a), 5) + "    }},\n";
         fwfhts += tag + "    {{\n" + rows(weights<float>(b), 5) + "    }},\n";
         fwply += "    {" + brace_list(constants<float>(tail_constants(a[0], q, r))) + "},\n";
@@ -496,19 +490,9 @@ std::string quola_fht_data() {
     s += "\nconst std::array<std::array<float, 270>, 4> FWFHTS = {{\n" + fwfhts + "}};\n";
     s += "\nconst std::array<std::array<float, 4>, 4> FWPLY = {{\n" + fwply + "}};\n";
     s += "\nconst std::array<std::array<float, 4>, 4> FWPLYS = {{\n" + fwplys + "}};\n";
-    s += "\n}  // namespace modelling::fht_data\n";
-    return s;
-}
 
-std::string quola_sin_tables() {
-    std::string s = std::string(HEADER_NOTE) +
-                    "//\n"
-                    "// FWSIN(j) stands at exp(0.2*j - 0.025161229), j = -150..89; the 8-byte\n"
-                    "// routine uses the engine's DWSIN (fht_sin::DWSIN).\n"
-                    "#include \"modelling/fht_sin_tables.h\"\n\n"
-                    "namespace modelling::fht_sin {\n\n";
     std::vector<quad> fwsin = design({kernel::sine, -150, 89, STEP_02, SHIFT_QUOLA_SIN});
-    s += table("FWSIN", weights<float>(fwsin), 5);
+    s += "\n" + table("FWSIN240", weights<float>(fwsin), 5);
     s += "\n" + table("FWSIN_TAIL", constants<float>(tail_constants(fwsin[0], low_end_ratio(kernel::sine, STEP_02),
                                                                      qexp(-STEP_02))),
                        4);
@@ -516,7 +500,7 @@ std::string quola_sin_tables() {
     const quad r8 = 1 / decimal(116183424272828LL, 14);
     s += "\n" + table("DWSIN_TAIL", constants<double>(tail_constants(dwsin()[0], low_end_ratio(kernel::sine, STEP_015), r8)),
                        2);
-    s += "\n}  // namespace modelling::fht_sin\n";
+    s += "\n}  // namespace filter_store\n";
     return s;
 }
 
@@ -536,8 +520,6 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::filesystem::path root = argv[1];
-    write(root, "tem_physics/fht_tables.cpp", engine_tables());
-    write(root, "modelling/fht_data.cpp", quola_fht_data());
-    write(root, "modelling/fht_sin_tables.cpp", quola_sin_tables());
+    write(root, "numerics/filter_tables.cpp", store_tables());
     return 0;
 }

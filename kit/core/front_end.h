@@ -90,6 +90,12 @@ public:
     virtual int wait_process(int pid);
     // Something worth recording for tests (kind as in kit::script::record).
     virtual void note(const std::string& /*kind*/, const std::string& /*text*/, int /*id*/ = 0) {}
+    // The program waits and no input will ever come (a headless script that
+    // has run dry): time runs on to timer `timer_id`, or (0) the kit makes
+    // up a close request. A headless run reports what went unanswered.
+    virtual void input_ran_out(int /*timer_id*/) {}
+    // The status a run that ends with `status` exits with (kit::exit_status).
+    virtual int exit_status(int status) { return status; }
 };
 
 // The front end in use; the headless one unless another was installed.

@@ -122,6 +122,14 @@ bool menu_has_command(int command) {
     return find_in(m->items, command, path) != nullptr;
 }
 
+bool menu_command_closes(int command) {
+    const auto* m = bar();
+    if (!m) return false;
+    std::vector<int> path;
+    const menu_item* it = find_in(m->items, command, path);
+    return it && it->closes;
+}
+
 bool menu_command_enabled(int command) {
     if (greyed(command)) return false;
     if (const auto* m = bar()) {

@@ -13,6 +13,14 @@ struct menu_item {
     std::string help;            // status-bar help text
     std::vector<menu_item> items;  // non-empty: a popup
     bool separator = false;
+    // Chosen, the command is a close request of its window (type 9), as the
+    // close box gives: an Exit for a program that has no loop of its own to
+    // hear its menu commands, only a drain that ends the run on a close request.
+    bool closes = false;
+    menu_item& closing() {
+        closes = true;
+        return *this;
+    }
 };
 
 // Short forms: a command, a popup (with its own command number, or 0), a separator.
@@ -45,6 +53,8 @@ int current_menu();
 bool menu_command_enabled(int command);
 bool menu_command_checked(int command);
 bool menu_has_command(int command);
+// Whether a command of the current menu bar is marked `closing()`.
+bool menu_command_closes(int command);
 std::string menu_help(int command);
 
 }  // namespace kit

@@ -23,12 +23,18 @@ std::optional<std::pair<int, clock::time_point>> earliest_timer() {
     return best;
 }
 
-bool accept(int32_t type, const message& msg) {
+bool accept(int32_t& type, message& msg) {
     if (!message_enabled(type)) return false;
     if (type == msg_menu && menu_has_command(msg.VALUE1) && !menu_command_enabled(msg.VALUE1)) {
         current_front_end().note("skipped", "menu command " + std::to_string(msg.VALUE1) + " is greyed",
                                  msg.VALUE1);
         return false;
+    }
+    if (type == msg_menu && menu_command_closes(msg.VALUE1)) {
+        const int win = msg.WIN;
+        type = msg_close;
+        msg = message{};
+        msg.WIN = win;
     }
     return true;
 }
@@ -76,6 +82,7 @@ bool fetch(bool block, int32_t& type, message& msg) {
         // No input will ever come: time runs on to the next timer, or the
         // run ends with a close request.
         if (timer) {
+            fe.input_ran_out(timer->first);
             if (fire_timer(timer->first, type, msg)) return true;
             continue;
         }
@@ -85,6 +92,7 @@ bool fetch(bool block, int32_t& type, message& msg) {
             std::fprintf(stderr, "kit: the program went on waiting after %d close requests; run ended\n", max_closes);
             std::exit(3);
         }
+        if (s.closes_unanswered == 1) fe.input_ran_out(0);
         type = msg_close;
         msg = message{};
         return true;

@@ -158,4 +158,6 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
 
 int last_command_status() { return detail::st().last_status; }
 
+int exit_status(int status) { return current_front_end().exit_status(status); }
+
 }  // namespace kit

@@ -34,6 +34,12 @@ void IOsCommand(const std::vector<std::string>& argv, int flags);
 // The command-line form: split at blanks, double quotes group (and are removed).
 void IOsCommand(std::string_view command_line, int flags);
 std::vector<std::string> split_command_line(std::string_view command_line);
+// The status the program ends with when it means to end with `status`:
+// `status` itself, except that a headless run that ended early for want of
+// input (a close request the kit made up) or with script lines that matched
+// nothing ends with 2 rather than 0 (kit/README.md).
+int exit_status(int status);
+
 // Exit status of the last program waited for (-1 when none, or killed by a signal).
 int last_command_status();
 

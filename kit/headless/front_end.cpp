@@ -6,6 +6,8 @@
 #include "kit/core/boxes.h"
 #include "kit/core/dialogs.h"
 #include "kit/core/front_end.h"
+#include "kit/core/menus.h"
+#include "kit/core/os.h"
 #include "kit/core/windows.h"
 #include "kit/headless/queue.h"
 
@@ -25,28 +27,125 @@ std::vector<int> answers_of(int buttons) {
     }
 }
 
-void apply_fields(kit::dialog& shown, const std::vector<script::field>& fields) {
-    for (const auto& f : fields) {
-        kit::dialog* d = f.dialog == 0 ? &shown : loaded_dialog(f.dialog);
-        std::string why;
-        if (!d) why = "dialog " + std::to_string(f.dialog) + " is not loaded";
-        else if (user_set(*d, f.id, f.column, f.row, f.text, &why)) continue;
-        script::record r;
-        r.kind = "refused";
-        r.id = f.id;
-        r.text = why;
-        add_record(std::move(r));
+// What a headless run could not answer, and script lines that matched
+// nothing, go to standard error as well as into the record: a run without a
+// screen has no other way to show them.
+void say(const std::string& text) {
+    std::string program;
+    IOsArgument(0, program);
+    const size_t slash = program.find_last_of('/');
+    if (slash != std::string::npos) program.erase(0, slash + 1);
+    std::fprintf(stderr, "%s: %s\n", program.empty() ? "kit" : program.c_str(), text.c_str());
+}
+
+// Box texts separate their lines by carriage returns.
+std::string indented(const std::string& text) {
+    std::string out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t cr = text.find_first_of("\r\n", start);
+        out += "\n    " + text.substr(start, cr == std::string::npos ? std::string::npos : cr - start);
+        if (cr == std::string::npos) break;
+        start = cr + 1 + (text.compare(cr, 2, "\r\n") == 0 ? 1 : 0);
     }
+    return out;
+}
+
+// A dialog as a user would read it: its caption and its texts.
+std::string dialog_words(const kit::dialog& d) {
+    std::string out = "dialog " + std::to_string(d.id) + " \"" + d.caption + "\"";
+    for (const auto& c : d.controls)
+        if ((c.kind == control_kind::static_text || c.kind == control_kind::centred_text) && !c.text.empty())
+            out += indented(c.text);
+    return out;
+}
+
+const char* answer_word(int answer, int buttons) {
+    if (answer == answer_ok)
+        return buttons == box_yes_no || buttons == box_yes_no_cancel ? "Yes" : buttons == box_retry_cancel ? "Retry" : "OK";
+    return answer == answer_no ? "No" : "Cancel";
+}
+
+// What a file selector looks for: its files, the name it proposes, and
+// the program's command line (a name given there that is not found is the
+// usual reason a selector opens).
+std::string looking_for(const file_request& r) {
+    std::string out = "\n    looking for " + r.filter;
+    if (!r.name.empty()) out += "\n    proposed: " + r.name;
+    if (const int n = WInfoSystem(SystemArgCount); n > 0) {
+        out += "\n    command line:";
+        for (int i = 1; i <= n; ++i) {
+            std::string a;
+            IOsArgument(i, a);
+            out += " \"" + a + "\"";
+            if (!file_exists(a)) out += " (not found)";
+        }
+    } else {
+        out += "\n    no file was named on the command line";
+    }
+    return out;
+}
+
+// The record of a dialog answered, with its fields as shown.
+script::record dialog_record(const kit::dialog& d) {
+    script::record rec;
+    rec.kind = "dialog";
+    rec.id = d.id;
+    rec.owner = d.owner;
+    rec.title = d.caption;
+    rec.values = dialog_values(d);
+    return rec;
+}
+
+// The dialog a scripted answer is for, when it is open without holding the
+// program (shown modeless or semi-modeless): `dialog *` takes the current one.
+kit::dialog* open_modeless(int id) {
+    kit::dialog* d = id == 0 ? current_dialog() : loaded_dialog(id);
+    if (d && d->shown && !d->hidden && d->show_type != show_modal) return d;
+    return nullptr;
+}
+
+// A push-button or field-change message for a dialog that is not loaded
+// answers a question still to come: it waits at the head of the queue.
+bool waits_for_its_dialog(const item& it) {
+    return it.what == item::kind::message && (it.type == msg_button || it.type == msg_field_changed) &&
+           message_enabled(it.type) && it.msg.WIN != 0 && loaded_dialog(it.msg.WIN) == nullptr;
 }
 
 class headless final : public front_end {
+    // A script line that matched nothing: an error naming the line; the run
+    // then ends with a status that says so.
+    void script_error(const item& it, const std::string& kind, const std::string& why, int id = 0) {
+        script::record r;
+        r.kind = kind;
+        r.id = id;
+        r.text = it.source.empty() ? describe(it) + ": " + why : it.source + ": " + why;
+        add_record(r);
+        say("kit script error: " + r.text);
+        q().ended_early = true;
+    }
+
+    void apply_fields(kit::dialog& shown, const item& it) {
+        for (const auto& f : it.fields) {
+            kit::dialog* d = f.dialog == 0 ? &shown : loaded_dialog(f.dialog);
+            std::string why;
+            if (!d) why = "dialog " + std::to_string(f.dialog) + " is not loaded";
+            else if (user_set(*d, f.id, f.column, f.row, f.text, &why)) continue;
+            script_error(it, "refused", why, f.id);
+        }
+    }
+
 public:
     void initialise() override {
         if (const char* rec = std::getenv("TEM_KIT_RECORD"); rec && *rec)
             q().record_file = std::make_unique<std::ofstream>(rec, std::ios::app);
         if (const char* path = std::getenv("TEM_KIT_SCRIPT"); path && *path) {
-            for (const auto& problem : script::load_file(path))
-                std::fprintf(stderr, "kit script %s: %s\n", path, problem.c_str());
+            // A line that cannot be read is an error: the run goes on
+            // without it and ends with a status that says so.
+            for (const auto& problem : script::load_file(path)) {
+                say(std::string("kit script error: ") + path + " " + problem);
+                q().ended_early = true;
+            }
         }
     }
 
@@ -56,6 +155,15 @@ public:
             auto& head = items.front();
             switch (head.what) {
                 case item::kind::message:
+                    if (waits_for_its_dialog(head)) return false;
+                    if (head.type == msg_menu && menu_has_command(head.msg.VALUE1) &&
+                        !menu_command_enabled(head.msg.VALUE1)) {
+                        item it = std::move(head);
+                        items.pop_front();
+                        script_error(it, "skipped", "menu command " + std::to_string(it.msg.VALUE1) + " is greyed",
+                                     it.msg.VALUE1);
+                        break;
+                    }
                     type = head.type;
                     msg = head.msg;
                     items.pop_front();
@@ -71,11 +179,34 @@ public:
                     items.pop_front();
                     kit::dialog* d = loaded_dialog(it.dialog_id);
                     if (!d) {
-                        note("skipped", describe(it) + ": dialog not loaded", it.dialog_id);
+                        script_error(it, "skipped", "dialog " + std::to_string(it.dialog_id) + " is not loaded",
+                                     it.dialog_id);
                         break;
                     }
-                    apply_fields(*d, it.fields);
+                    apply_fields(*d, it);
                     break;
+                }
+                case item::kind::dialog: {
+                    // The answer of a dialog shown without holding the
+                    // program: its fields as typed, then its exit button
+                    // pressed (or its frame closed).
+                    kit::dialog* d = open_modeless(head.dialog_id);
+                    if (!d) return false;
+                    item it = std::move(head);
+                    items.pop_front();
+                    script::record rec = dialog_record(*d);
+                    apply_fields(*d, it);
+                    type = msg_button;
+                    msg = kit::message{};
+                    msg.VALUE1 = it.exit == script::exit_default ? dialog_default_exit(*d) : it.exit;
+                    if (it.exit == script::exit_close) type = msg_close;
+                    else msg.VALUE2 = d->id;
+                    msg.WIN = d->id;
+                    rec.answer = msg.VALUE1;
+                    rec.scripted = true;
+                    if (type == msg_close) rec.text = "closed";
+                    add_record(std::move(rec));
+                    return true;
                 }
                 case item::kind::screenshot: {
                     item it = std::move(head);
@@ -101,13 +232,19 @@ public:
         auto& items = q().items;
         while (!items.empty()) {
             const auto& head = items.front();
-            if (head.what == item::kind::message || head.what == item::kind::set ||
-                head.what == item::kind::screenshot || head.what == item::kind::state)
+            if ((head.what == item::kind::message && !waits_for_its_dialog(head)) || head.what == item::kind::set ||
+                head.what == item::kind::screenshot || head.what == item::kind::state ||
+                (head.what == item::kind::dialog && open_modeless(head.dialog_id)))
                 return wait_result::input;
-            // The program waits for input while the script answers a box or
-            // dialog that never came: the answer is dropped.
-            note("skipped", describe(head) + ": nothing asked for it");
+            // The program waits for input while the script answers a box,
+            // selector or dialog that is not there: an error, and the line
+            // is dropped.
+            item it = std::move(items.front());
             items.pop_front();
+            if (it.what == item::kind::message)
+                script_error(it, "skipped", "dialog " + std::to_string(it.msg.WIN) + " is not open", it.msg.WIN);
+            else
+                script_error(it, "skipped", "no open box, selector or dialog took it while the program waited");
         }
         return wait_result::exhausted;
     }
@@ -124,8 +261,9 @@ public:
         rec.answer = def;
         auto& items = q().items;
         if (!items.empty() && items.front().what == item::kind::box) {
-            int a = items.front().answer;
+            const item it = std::move(items.front());
             items.pop_front();
+            int a = it.answer;
             // Closed by its frame: Cancel, also in a box without a Cancel button.
             const bool closed = a == box_closed;
             if (closed) a = r.buttons == box_ok ? answer_ok : answer_cancel;
@@ -133,9 +271,12 @@ public:
                 rec.answer = a;
                 rec.scripted = true;
             } else {
-                note("refused", "box answer " + std::to_string(a) + " is not one of its buttons");
+                script_error(it, "refused", "box answer " + std::to_string(a) + " is not one of its buttons");
             }
         }
+        if (!rec.scripted)
+            say("no answer to the box \"" + r.title + "\"; it took " + answer_word(rec.answer, r.buttons) + ":" +
+                indented(r.text));
         int answer = rec.answer;
         add_record(std::move(rec));
         return answer;
@@ -159,28 +300,26 @@ public:
             }
             items.pop_front();
         }
+        if (!rec.scripted) say("no answer to the file selector \"" + r.title + "\"; it was cancelled:" + looking_for(r));
         add_record(std::move(rec));
         return out;
     }
 
     int show_modal(kit::dialog& d) override {
-        script::record rec;
-        rec.kind = "dialog";
-        rec.id = d.id;
-        rec.owner = d.owner;
-        rec.title = d.caption;
-        rec.values = dialog_values(d);
+        script::record rec = dialog_record(d);
         int exit = dialog_default_exit(d);
         auto& items = q().items;
         if (!items.empty() && items.front().what == item::kind::dialog &&
             (items.front().dialog_id == 0 || items.front().dialog_id == d.id)) {
             item it = std::move(items.front());
             items.pop_front();
-            apply_fields(d, it.fields);
+            apply_fields(d, it);
             if (it.exit == script::exit_close) exit = dialog_close_exit(d);
             else if (it.exit != script::exit_default) exit = it.exit;
             rec.scripted = true;
         }
+        if (!rec.scripted)
+            say("no answer to " + dialog_words(d) + "\n    it took its button " + std::to_string(exit));
         rec.answer = exit;
         add_record(std::move(rec));
         return exit;
@@ -196,6 +335,19 @@ public:
         if (!d.hidden) rec.values = dialog_values(d);
         add_record(std::move(rec));
     }
+
+    void input_ran_out(int timer_id) override {
+        if (timer_id == 0) {
+            say("no more input: the program is asked to close");
+            q().ended_early = true;
+            return;
+        }
+        // A question shown without holding the program, left to its timer.
+        if (kit::dialog* d = open_modeless(0))
+            say("no answer to " + dialog_words(*d) + "\n    its time ran out (timer " + std::to_string(timer_id) + ")");
+    }
+
+    int exit_status(int status) override { return status == 0 && q().ended_early ? 2 : status; }
 
     void window_closed(int handle) override {
         if (handle != 0) return;

@@ -32,6 +32,8 @@ struct queue {
     std::deque<item> items;
     std::vector<script::record> records;
     std::unique_ptr<std::ofstream> record_file;  // TEM_KIT_RECORD
+    // The run ended early for want of input, or script lines matched nothing.
+    bool ended_early = false;
 };
 
 queue& q();

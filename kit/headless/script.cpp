@@ -373,8 +373,14 @@ std::vector<std::string> load_text(std::string_view text) {
         ++line_no;
         auto t = tokens(line);
         if (!t.empty()) {
+            const size_t before = q().items.size();
             std::string problem = parse_line(t);
             if (!problem.empty()) problems.push_back("line " + std::to_string(line_no) + ": " + problem);
+            // Errors about an item name the line it came from.
+            std::string_view shown = line;
+            while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' ')) shown.remove_suffix(1);
+            for (size_t i = before; i < q().items.size(); ++i)
+                q().items[i].source = "line " + std::to_string(line_no) + " (" + std::string(shown) + ")";
         }
         if (nl == std::string_view::npos) break;
         start = nl + 1;
@@ -387,7 +393,10 @@ std::vector<std::string> load_file(const std::string& path) {
     if (!in) return {"cannot read the script file"};
     std::stringstream ss;
     ss << in.rdbuf();
-    return load_text(ss.str());
+    const size_t before = q().items.size();
+    auto problems = load_text(ss.str());
+    for (size_t i = before; i < q().items.size(); ++i) q().items[i].source = path + " " + q().items[i].source;
+    return problems;
 }
 
 size_t pending() { return q().items.size(); }
@@ -410,6 +419,7 @@ void set_program_path(const std::string& path) { detail::st().program_path = pat
 void reset() {
     q().items.clear();
     q().records.clear();
+    q().ended_early = false;
     detail::reset_state();
     set_resource_owner("");
 }

@@ -21,10 +21,13 @@ QColor qcolour(rgb c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
 
 class painter {
 public:
-    painter(QImage& img, rgb background)
-        : img_(img), p_(&img), w_(img.width()), h_(img.height()), bg_(background) {
+    painter(QImage& img, const display_list& list)
+        : img_(img), p_(&img), w_(img.width()), h_(img.height()), bg_(list.background) {
         p_.setRenderHint(QPainter::Antialiasing, false);
         p_.setRenderHint(QPainter::TextAntialiasing, true);
+        // Frames (outlined rectangles: plot borders, panels) a text may sit in.
+        for (const auto& it : list.items)
+            if (const auto* r = std::get_if<rect_item>(&it); r && r->f.pattern != 4) frames_.push_back(box(r->r));
     }
 
     void operator()(const clear_item& c) {
@@ -172,6 +175,7 @@ public:
         const double tw = m.horizontalAdvance(s);
         double dx = t.align == 1 ? -tw / 2 : t.align == 2 ? -tw : 0;
         double dy = t.valign == 1 ? m.ascent() : t.valign == 2 ? (m.ascent() - m.descent()) / 2 : -m.descent();
+        sx *= narrowing(t, m.tightBoundingRect(s).translated(dx, dy), sx);
         p_.save();
         p_.setFont(f);
         p_.setPen(colour(t.p));
@@ -201,6 +205,39 @@ public:
     }
 
 private:
+    // The factor (at most 1) by which a text's glyph cell is narrowed so that
+    // its ink, `ink` in text units before the cell's width `sx` is applied,
+    // ends inside the page and, for a text that starts inside a frame and
+    // reads across, before that frame's far side. The text keeps its anchor
+    // and its height; a text that fits is left as it is.
+    double narrowing(const text_item& t, const QRectF& ink, double sx) const {
+        if (ink.isEmpty()) return 1;
+        const double gap = 3;  // pixels kept free between the ink and an edge or a frame line (antialiasing reaches into the first)
+        const double rad = t.angle * M_PI / 180, c = std::cos(rad), sn = std::sin(rad);
+        const QPointF o = at(t.at);
+        double k = 1;
+        // A corner (u, v) of the ink is at o + k*u*(c, -sn) + v*(sn, c) on the
+        // surface (y downward): linear in k, so each bound gives a largest k.
+        auto bound = [&](double a, double b, double lo, double hi) {
+            if (b > 0 && a + k * b > hi) k = std::min(k, (hi - a) / b);
+            if (b < 0 && a + k * b < lo) k = std::min(k, (lo - a) / b);
+        };
+        for (double u : {ink.left() * sx, ink.right() * sx})
+            for (double v : {ink.top(), ink.bottom()}) {
+                bound(o.x() + v * sn, u * c, gap, w_ - 1 - gap);
+                bound(o.y() + v * c, -u * sn, gap, h_ - 1 - gap);
+            }
+        if (t.angle == 0 && t.align == 0) {
+            const double top = o.y() + ink.top(), bottom = o.y() + ink.bottom();
+            for (const QRectF& f : frames_) {
+                const double right = std::floor(f.right() - 0.5);  // the frame line's pixel column
+                const bool inside = o.x() > f.left() && o.x() < right - gap && top < f.bottom() && bottom > f.top();
+                if (inside) bound(o.x(), ink.right() * sx, 0, right - gap);
+            }
+        }
+        return std::clamp(k, 0.05, 1.0);
+    }
+
     QPointF at(point q) const { return {q.x * w_, (1 - q.y) * h_}; }
     // Strokes go through pixel centres: a point lights the pixel it lies in
     // (a point on the far edge of the surface lights the last pixel).
@@ -270,6 +307,7 @@ private:
     QPainter p_;
     double w_, h_;
     rgb bg_;
+    std::vector<QRectF> frames_;
 };
 
 }  // namespace
@@ -291,7 +329,7 @@ image rasterise(const display_list& list, int width, int height) {
     QImage img(width, height, QImage::Format_RGB32);
     img.fill(qcolour(list.background));
     {
-        painter p(img, list.background);
+        painter p(img, list);
         for (const auto& it : list.items) std::visit(p, it);
     }
     image out;

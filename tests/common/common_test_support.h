@@ -15,7 +15,6 @@
 #include "common/prg.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
-#include "common/tmp_data.h"
 #include "kit/kit.h"
 
 namespace common_test {
@@ -67,15 +66,12 @@ protected:
     void SetUp() override {
         prg::set(prg::id::test);
         kit::script::reset();
-        log_file::reset_for_test();
-        str_util::reset_enumeration_memory();
-        int32_t ierr = 0;
-        tmp_data::tmp_initialize();
-        tmp_data::linelist_initialize(ierr);
+        log_file::reset();
+        str_util::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
     }
     void TearDown() override {
-        log_file::reset_for_test();
+        log_file::reset();
         stop_program_hook::install({});
         kit::script::reset();
         prg::set(prg::id::test);

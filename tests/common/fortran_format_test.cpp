@@ -192,3 +192,33 @@ TEST(FortranFormat, DialogRealFieldsUseThisFormatter) {
 }
 
 }  // namespace
+
+namespace {
+
+// Edges the fuzzer of the formatter ran into: every text written reads back
+// as a number, and no format can make the writer take without bound.
+TEST(FortranFormat, EveryWrittenNumberReadsBackAndRecordsAreBounded) {
+    EXPECT_EQ(*write("(F1.0)", {0.0}), "0");
+    EXPECT_EQ(*write("(F1.0)", {0.3}), "0");
+    EXPECT_EQ(*write("(F2.0)", {0.0}), "0.");
+    const double big = std::numeric_limits<double>::max();
+    EXPECT_EQ(*write("(ES9.2)", {big}), "1.79E+308");
+    EXPECT_EQ(*write("(ES9.2)", {-big}), "-1.79E+308");
+    EXPECT_EQ(*write("(1P,G9.2)", {big}), "1.79E+308");
+    EXPECT_EQ(*write("(ES9.2)", {1.7949e308}), "1.79E+308");  // rounds down anyway
+    EXPECT_EQ(*write("(ES9.2)", {1.6e308}), "1.60E+308");
+    for (const char* f : {"(F1.0)", "(F3.1)", "(ES9.2)", "(E9.1)", "(G8.1)", "(1P,G14.4E1)"}) {
+        for (const double x : {0.0, -0.0, big, -big, 0.04, -0.04, 1.0E-300}) {
+            const std::string t = *write(f, {x});
+            char* end = nullptr;
+            const double back = std::strtod(t.c_str(), &end);
+            EXPECT_TRUE(std::isfinite(back)) << f << ' ' << x << " -> " << t;
+            EXPECT_NE(t.find_first_of("0123456789"), std::string::npos) << f << ' ' << x << " -> " << t;
+        }
+    }
+    EXPECT_FALSE(write("(100000(1000000X),A)", {"x"}).has_value());
+    EXPECT_FALSE(write("(T1000000,A)", {"x"}).has_value());
+    EXPECT_EQ(write("(T60000,A)", {"x"})->size(), 60000u);
+}
+
+}  // namespace

@@ -16,8 +16,8 @@ using S = std::vector<std::string>;
 
 class ListUtil : public ::testing::Test {
 protected:
-    void SetUp() override { reset_state(); }
-    void TearDown() override { reset_state(); }
+    void SetUp() override { list_util::reset(); }
+    void TearDown() override { list_util::reset(); }
 };
 
 TEST_F(ListUtil, Append) {

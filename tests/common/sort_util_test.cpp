@@ -391,3 +391,18 @@ TEST(SortUtil, SelectKAgreesWithNthElement) {
 }
 
 }  // namespace
+
+// Without keys every record compares equal and no key is read: the table may
+// be empty (no storage at all). The heap sort gives some permutation.
+TEST(SortUtil, MultiKeySortWithoutKeysReadsNoKey) {
+    const std::vector<int32_t> all{1, 2, 3, 4};
+    std::vector<int32_t> j(4, 0);
+    sort_util::sort_mkey_r4(0, 4, std::span<const float>(), j, 0);
+    EXPECT_TRUE(std::is_permutation(j.begin(), j.end(), all.begin()));
+    std::fill(j.begin(), j.end(), 0);
+    sort_util::sort_mkey_r8(0, 4, std::span<const double>(), j, 0);
+    EXPECT_TRUE(std::is_permutation(j.begin(), j.end(), all.begin()));
+    std::fill(j.begin(), j.end(), 0);
+    sort_util::r4sort_mkey(0, 4, std::span<const float>(), j);
+    EXPECT_TRUE(std::is_permutation(j.begin(), j.end(), all.begin()));
+}

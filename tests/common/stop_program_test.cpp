@@ -9,7 +9,7 @@ TEST_F(StopProgram, ClosesTheLogAndTheWindowWithTheStatusGiven) {
     common_test::ScratchDir dir;
     for (auto [which, bells] : {std::pair{prg::id::kaspero, 0u}, std::pair{prg::id::mirso, 2u}}) {
         kit::script::reset();
-        log_file::reset_for_test();
+        log_file::reset();
         prg::set(which);
         kit::WindowOpen(7, -1, -1, 640, 480, 0, "run");
         log_file::logtext("a line");

@@ -20,10 +20,10 @@ class StrTime : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        reset_date_memory();
+        str_util::reset();
     }
     void TearDown() override {
-        reset_date_memory();
+        str_util::reset();
         CommonTest::TearDown();
     }
 };

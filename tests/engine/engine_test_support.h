@@ -9,8 +9,12 @@
 #include <vector>
 
 #include "engine/inv_data.h"
+#include "engine/inv_plot.h"
+#include "engine/qcm_plot.h"
 #include "engine/tem_data.h"
+#include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
+#include "tem_physics/tem_dvds.h"
 #include "tests/tem_physics/report_capture.h"
 
 namespace engine_test {
@@ -22,12 +26,13 @@ protected:
     void SetUp() override {
         tem_test::ReportTest::SetUp();
         prg::set(prg::id::braxenol);
-        ivx_data::hTrn.clear();
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
-        ivx_data::ivx_namelist_initialize();
-        tem_data::reset_for_test();
-        inv_data::reset_for_test();
+        ivx_data::reset();
+        tem_data::reset();
+        inv_data::reset();
+        tem_dbdt::reset();
+        inv_plot::reset();
+        engine::qcm_plot::reset();
+        tem_dvds::reset();
     }
 
     // Files in the scratch folder, which is the current folder.

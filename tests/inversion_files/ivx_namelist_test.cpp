@@ -115,7 +115,7 @@ TEST_F(IvxNamelist, RefusedInputNamesTheLine) {
     };
     for (const auto& c : cases) {
         std::remove(dir.file("kaspero.err").c_str());
-        log_file::reset_for_test();
+        log_file::reset();
         EXPECT_EQ(read(c.text), 1) << c.text;
         EXPECT_TRUE(reported(std::string(" ERROR while reading *.ivx file namelist block near line:\n ") + c.line2 +
                              "\n"))
@@ -127,7 +127,7 @@ TEST_F(IvxNamelist, RefusedInputNamesTheLine) {
 
     for (const char* text : {"&KASPERO\nJobName='a'\n", "no group\n"}) {
         std::remove(dir.file("kaspero.err").c_str());
-        log_file::reset_for_test();
+        log_file::reset();
         EXPECT_EQ(read(text), 1);
         EXPECT_TRUE(reported(" ERROR while reading input *.ivx file namelist block\n Unexpected end-of-file.\n"))
             << errors();

@@ -15,9 +15,7 @@ protected:
     common_test::ScratchDir dir;
     void SetUp() override {
         CommonTest::SetUp();
-        hTrn.clear();
-        MTrn = 0;
-        NTrn = 0;
+        ivx_data::reset();
     }
 };
 

@@ -140,7 +140,7 @@ TEST_F(IvxSettings, BadWaveformsAreReplacedWithAWarning) {
         {{0.0f, 0.1f, 0.2f, 0.3f}, {0, -1.2f, 1, 0}, 0.3f, "ABS{TxWFI(2)=   -1.2000    } > 1.0"},
     };
     for (const auto& c : cases) {
-        log_file::reset_for_test();
+        log_file::reset();
         std::remove(dir.file("kaspero.err").c_str());
         TxFreq = 1.0f;
         TxRamp = 50.0f;

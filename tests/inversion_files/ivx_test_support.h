@@ -20,17 +20,8 @@ protected:
         CommonTest::SetUp();
         prg::set(prg::id::kaspero);
         clock_util::set_fixed({2026, 3, 7, 9, 5, 4});
-        ivx_data::hTrn.clear();
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
-        ivx_data::ivx_namelist_initialize();
-        mdp_data::MdJob = {};
-        mdp_data::MdSurvey = {};
-        mdp_data::MdUnit = {};
-        mdp_data::MdLine = {};
-        mdp_data::MdStn = {};
-        mdp_data::MdTx = {};
-        mdp_data::MdRx = {};
+        ivx_data::reset();
+        mdp_data::reset();
     }
     void TearDown() override {
         clock_util::clear_fixed();

@@ -7,6 +7,20 @@ namespace {
 class Messages : public ::testing::Test {
 protected:
     void SetUp() override { kit::script::reset(); }
+    // Buttons and field changes come from dialogs that are open.
+    static void load_dialog(int id) {
+        static const bool registered = [] {
+            for (int d : {101, 102})
+                kit::register_dialog(kit::dlg("messages_test", d, "Question", 120, 60,
+                                              {kit::ctl(1057, kit::control_kind::edit, "", 5, 5, 60, 12),
+                                               kit::ctl(1003, kit::control_kind::default_button, "Yes", 5, 30, 40, 14),
+                                               kit::ctl(1004, kit::control_kind::push_button, "No", 50, 30, 40, 14)},
+                                              1003, 1004));
+            return true;
+        }();
+        (void)registered;
+        kit::WDialogLoad("messages_test", id);
+    }
 };
 
 TEST_F(Messages, ScriptedSequenceArrivesInOrderAndPeekRemoves) {
@@ -62,6 +76,7 @@ TEST_F(Messages, DisabledTypesAreNotDelivered) {
     EXPECT_TRUE(kit::message_enabled(kit::msg_field_changed));
     kit::script::mouse_move(1, 2);
     kit::script::field_changed(1057, 102);
+    load_dialog(102);
     kit::WMessage(type, msg);
     EXPECT_EQ(type, kit::msg_mouse_move);
     kit::WMessage(type, msg);
@@ -85,6 +100,7 @@ TEST_F(Messages, TimerAnswersAWaitWhenTheScriptIsDryAndFiresOnce) {
 
 TEST_F(Messages, ScriptedInputComesBeforeAPendingTimer) {
     kit::WMessageTimer(10000, 1);
+    load_dialog(101);
     kit::script::push_button(1003, 101);
     int32_t type = 0;
     kit::message msg;

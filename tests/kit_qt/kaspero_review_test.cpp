@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "common/fortran_format.h"
-#include "tests/review_plots/review_test_support.h"
+#include "tests/front_end/review_test_support.h"
 #include "x_display.h"
 
 namespace {

@@ -54,24 +54,8 @@ protected:
         return nullptr;
     }
 
-    // Chooses a menu command as a user does: the menu bar entry, then the
-    // entry of the popup that opens.
     void choose(const QString& bar_text, const QString& item_text) {
-        QAction* top = bar_action(bar_text);
-        ASSERT_NE(top, nullptr) << bar_text.toStdString();
-        QMenuBar* bar = main()->menuBar();
-        if (!top->menu()) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-            return;
-        }
-        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
-        QMenu* menu = top->menu();
-        ASSERT_TRUE(settle([&] { return menu->isVisible(); }));
-        QAction* item = nullptr;
-        for (QAction* a : menu->actions())
-            if (a->text() == item_text) item = a;
-        ASSERT_NE(item, nullptr) << item_text.toStdString();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        choose_from_menu_bar(main(), bar_text, item_text);
     }
 };
 

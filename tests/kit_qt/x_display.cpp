@@ -12,6 +12,8 @@
 #include <QtTest/QTest>
 #include <gtest/gtest.h>
 #include <QtGui/QKeyEvent>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
 #include <QtWidgets/QWidget>
 
 #include <cstdlib>
@@ -137,6 +139,23 @@ void end_test() {
     if (auto* f = kit::qt::running()) f->forget_all();
     kit::script::reset();
     alarm(0);
+}
+
+void choose_from_menu_bar(QMainWindow* w, const QString& bar_text, const QString& item_text) {
+    QMenuBar* bar = w->menuBar();
+    QAction* top = nullptr;
+    for (QAction* a : bar->actions())
+        if (a->text() == bar_text) top = a;
+    ASSERT_NE(top, nullptr) << bar_text.toStdString();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(top).center());
+    QMenu* menu = top->menu();
+    if (!menu) return;
+    ASSERT_TRUE(settle([&] { return menu->isVisible(); }));
+    QAction* item = nullptr;
+    for (QAction* a : menu->actions())
+        if (a->text() == item_text) item = a;
+    ASSERT_NE(item, nullptr) << item_text.toStdString();
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
 }
 
 void press_key(QWidget* w, Qt::Key key, Qt::KeyboardModifiers mods) {

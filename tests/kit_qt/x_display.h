@@ -6,6 +6,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMainWindow>
 
 #include <chrono>
 #include <functional>
@@ -53,6 +54,10 @@ QImage screenshot(int handle);
 QImage headless_png(int handle);
 // Pixels in which the two differ.
 int differing_pixels(const QImage& a, const QImage& b);
+
+// Chooses a menu command as a user does, with the mouse: the menu bar
+// entry, then (when it opens a popup) the popup's entry.
+void choose_from_menu_bar(QMainWindow* w, const QString& bar_text, const QString& item_text);
 
 // Processes events until `done` holds or `ms` pass; whether it held.
 bool settle(const std::function<bool()>& done, int ms = 3000);

@@ -116,6 +116,7 @@ struct kernel_table : ::testing::Test {
     reference ref{{0, 1}, {0, 0}, natural, natural};
 
     void SetUp() override {
+        cspline::reset();
         for (int32_t k = 0; k < n; ++k) {
             xd.push_back(x0 + k * h);
             yd.push_back(kernel(xd.back()));

@@ -23,12 +23,12 @@ protected:
     void SetUp() override {
         common_test::CommonTest::SetUp();
         kit::script::reset();
-        nwarn_below = nwarn_above = 0;
+        spl_intrp::reset();
         int32_t ierr = 0;
         log_file::log_initialize("spl", ierr);
     }
     void TearDown() override {
-        nwarn_below = nwarn_above = 0;
+        spl_intrp::reset();
         kit::script::reset();
         common_test::CommonTest::TearDown();
     }

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <QtGui/QImage>
+
 #include "kit/kit.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +269,44 @@ TEST_F(BraxenolExample, ModelsRecoverTheTrueEarthWhereTheDataResolveIt) {
     }
 }
 
+// Pixels of a picture that are not the white background.
+int marked(const QImage& img, int x1, int y1, int x2, int y2) {
+    int n = 0;
+    for (int y = std::max(0, y1); y <= std::min(img.height() - 1, y2); ++y)
+        for (int x = std::max(0, x1); x <= std::min(img.width() - 1, x2); ++x)
+            n += (img.pixel(x, y) & 0xFFFFFFu) != 0xFFFFFFu;
+    return n;
+}
+
+TEST_F(BraxenolExample, TextOfTheProgressPlotStaysOnThePageAndBeforeThePanelFrames) {
+    for (const auto& name : kExamples) {
+        SCOPED_TRACE(name);
+        const QImage img(QString::fromStdString(out(name, ".png").string()));
+        ASSERT_FALSE(img.isNull());
+        const int w = img.width(), h = img.height();
+        // The page's border lies on its outermost pixels; no text reaches
+        // the two pixels inside it.
+        EXPECT_EQ(marked(img, 1, 1, w - 2, 2), 0) << "top";
+        EXPECT_EQ(marked(img, 1, h - 3, w - 2, h - 2), 0) << "bottom";
+        EXPECT_EQ(marked(img, 1, 1, 2, h - 2), 0) << "left";
+        EXPECT_EQ(marked(img, w - 3, 1, w - 2, h - 2), 0) << "right";
+        // The texts at the top of each panel (job, station and misfits) end
+        // before the panel's right frame: nothing lies just beyond the frame
+        // along their rows. Panels: page x 1.5..11.5 and 13.5..23.5 of 24,
+        // y from 17.5 of 18 down.
+        const int top = static_cast<int>((1 - 17.5 / 18) * h);
+        for (double right : {11.5 / 24, 23.5 / 24}) {
+            // The frame's column: the one near there that is dark all along the rows.
+            int frame = -1;
+            for (int x = static_cast<int>(right * w) - 3; x <= static_cast<int>(right * w) + 3; ++x)
+                if (marked(img, x, top + 1, x, top + h / 6) == h / 6) frame = x;
+            ASSERT_GE(frame, 0) << right;
+            // (The ticks on the frame may reach one pixel past it.)
+            EXPECT_EQ(marked(img, frame + 2, top + 1, frame + 4, top + h / 6), 0) << "beyond the frame at " << frame;
+        }
+    }
+}
+
 TEST_F(BraxenolExample, ResultFilesHoldObservedAndCalculatedValues) {
     for (const auto& name : kExamples) {
         SCOPED_TRACE(name);
@@ -300,17 +340,39 @@ TEST_F(BraxenolExample, ResultFilesHoldObservedAndCalculatedValues) {
 
 TEST_F(BraxenolExample, SecondRunStartsFromTheModelFileWhenTheUserSaysYes) {
     const std::string name = "line10_inloop";
+    // The answer file beside the example (examples/README.md), and the same
+    // answer as a button press; a key press ahead of it is taken while the
+    // control file is read (the log area is cleared then).
+    const std::vector<std::string> scripts{read(fs::path(TEM_SOURCE_DIR) / "examples" / "use-model-file.script"),
+                                           "button 1003 101\n", "key y\nbutton 1003 101\n"};
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script);
+        const fs::path d = scratch(name, true);
+        const fs::path records = d / "records.txt";
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(run({(d / (name + ".ivx")).string()}, script, records), 0);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(err.find("braxenol:"), std::string::npos) << err;  // nothing went unanswered
+        const std::string log = read(d / (name + ".log"));
+        EXPECT_NE(log.find("Reading layered-model parameters from"), std::string::npos);
+        EXPECT_EQ(log.find("Computing starting model"), std::string::npos);
+        EXPECT_EQ(log.find("4*dzWeight"), std::string::npos);
+        EXPECT_NE(log.find("Inverting with 1*dzWeight"), std::string::npos);
+        EXPECT_NE(read(records).find(name + ".m1d already exists."), std::string::npos);
+    }
+}
+
+TEST_F(BraxenolExample, ScriptLineThatMatchesNothingIsAnErrorNamingIt) {
+    const std::string name = "line10_inloop";
     const fs::path d = scratch(name, true);
-    const fs::path records = d / "records.txt";
-    // The key press is taken while the control file is read (the log area is
-    // cleared then); the button answers the model-file question.
-    EXPECT_EQ(run({(d / (name + ".ivx")).string()}, "key y\nbutton 1003 101\n", records), 0);
-    const std::string log = read(d / (name + ".log"));
-    EXPECT_NE(log.find("Reading layered-model parameters from"), std::string::npos);
-    EXPECT_EQ(log.find("Computing starting model"), std::string::npos);
-    EXPECT_EQ(log.find("4*dzWeight"), std::string::npos);
-    EXPECT_NE(log.find("Inverting with 1*dzWeight"), std::string::npos);
-    EXPECT_NE(read(records).find(name + ".m1d already exists."), std::string::npos);
+    ::testing::internal::CaptureStderr();
+    // Dialog 102 is never shown: the question goes unanswered to its timer.
+    EXPECT_EQ(run({(d / (name + ".ivx")).string()}, "dialog 102 exit 1003\n"), 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(err.find("braxenol: kit script error: "), std::string::npos) << err;
+    EXPECT_NE(err.find(" line 1 (dialog 102 exit 1003): "), std::string::npos) << err;
+    EXPECT_NE(err.find("no answer to dialog 101 \"" + name + ".m1d already exists.\""), std::string::npos) << err;
+    EXPECT_NE(err.find("Use " + name + ".m1d for starting model?"), std::string::npos) << err;
 }
 
 TEST_F(BraxenolExample, WithoutAnAnswerTheModelFileIsNotUsed) {
@@ -338,6 +400,7 @@ TEST_F(BraxenolExample, RunsEndingEarlyLeaveTheirInputsAsTheyWere) {
     // message waiting, a close request among them ends the run.
     const std::vector<Case> cases{
         {"close request while inverting", false, "key a\nkey b\nclose\n", true},
+        {"File > Exit while inverting", false, "key a\nkey b\nmenu 40002\n", true},
         {"close request after No", true, "key a\nbutton 1002 101\nkey b\nclose\n", true},
         {"Cancel at the model-file question", true, "key a\nbutton 1004 101\n", false},
     };
@@ -365,6 +428,16 @@ TEST_F(BraxenolExample, ControlFileFromTheSelectorOrNone) {
     EXPECT_EQ(run({}, "file-cancel\n"), 1);
     EXPECT_EQ(run({(d / "absent").string()}, "file-cancel\n"), 1);
     EXPECT_FALSE(fs::exists(d / "absent.log"));
+
+    // Unscripted, the selector says what it was looking for.
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(run({(d / "absent").string()}), 1);
+    EXPECT_EQ(run({}), 1);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    const std::string cancelled = "braxenol: no answer to the file selector \"Select KASPERO *.ivx file\"";
+    EXPECT_NE(err.find(cancelled), std::string::npos) << err;
+    EXPECT_NE(err.find("command line: \"" + (d / "absent").string() + "\" (not found)"), std::string::npos) << err;
+    EXPECT_NE(err.find("no file was named on the command line"), std::string::npos) << err;
 
     // Without an argument the selector's answer is used; ".ivx" is added to
     // an argument without an extension.

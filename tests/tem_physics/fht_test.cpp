@@ -189,7 +189,7 @@ routine4 hankel(int32_t order) {
 struct pair4 {
     const char* name;
     routine4 routine;
-    const std::array<float, 220>& table;
+    fht_math::weights table;
     kernel f;
     kernel transform;
     double lo, hi;
@@ -313,7 +313,7 @@ struct table_case {
     std::function<double(double)> foot;  // x k(x) for small x: the weights' geometric low end
 };
 
-std::vector<double> widen(const std::array<float, 220>& a) { return {a.begin(), a.end()}; }
+std::vector<double> widen(fht_math::weights a) { return {a.begin(), a.end()}; }
 
 TEST(FhtTables, SumsPeaksAndLowEnds) {
     const std::vector<double> fwsin = widen(fht_math::FWSIN), fwcos = widen(fht_math::FWCOS),

@@ -106,7 +106,7 @@ TEST(EngineWires, VerticalWireErfcAndSurfaceDipole) {
 TEST_F(EngineHs, RombergTraceCoversTheFirstSixtyCalls) {
     const float t = 1E-4f, d = dscale(t, 0.01f);
     float v, dv;
-    eng::NWireRQCalls = 0;
+    eng::reset();
     eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv);
     auto lines = log_lines();
     // the program line, then: blank, title, labels, one row per level, count
@@ -128,7 +128,7 @@ TEST_F(EngineHs, RombergTraceCoversTheFirstSixtyCalls) {
     eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv);  // later: nothing
     EXPECT_EQ(log_lines().size(), after59 + 3);
     EXPECT_EQ(eng::NWireRQCalls, 60);
-    eng::NWireRQCalls = 0;
+    eng::reset();
 }
 
 TEST(EngineLoops, ComponentsFlagsAndTheirSwitch) {

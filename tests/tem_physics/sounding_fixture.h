@@ -43,13 +43,6 @@ inline void wire_range(float Lx, float Ly, float x, float y, float& rmin, float&
     rmax = std::hypot(hx + std::fabs(x), hy + std::fabs(y)) * 1.2214028f;
 }
 
-// The work tables as at program start (they otherwise outlive every test).
-inline void fresh_tables() {
-    tem_dvds::FTEMKR.clear();
-    tem_dvds::FDFDSKR.clear();
-    tem_dvds::NKRX = tem_dvds::NTWX = tem_dvds::NLX = 0;
-}
-
 struct setup_result {
     int32_t ierr = -1;
     int32_t kept = 0;

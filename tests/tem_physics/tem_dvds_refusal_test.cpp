@@ -84,7 +84,7 @@ TEST_F(Refusal, BadModelsGiveTheTwoLineMessages) {
 }
 
 TEST_F(Refusal, AModelLargerThanTheSetUpIsRefusedWithoutOverrun) {
-    fwd_test::fresh_tables();
+    tem_dvds::reset();
     prepare(0.0f, 0.0f, 3);
     const size_t size = tem_dvds::FDFDSKR.size();
     const std::vector<float> res{100.0f, 10.0f, 30.0f, 300.0f, 50.0f}, thk{10.0f, 20.0f, 30.0f, 40.0f, 0.0f};

@@ -27,7 +27,7 @@ bool on_grid(double a, double step) {
 }  // namespace
 
 TEST_F(Setup, GridsOfAnOrdinarySounding) {
-    fwd_test::fresh_tables();
+    tem_dvds::reset();
     const auto s = reference_sounding();
     const auto r = set_up(s, 40.9f, 86.8f);
     ASSERT_EQ(r.ierr, 0);
@@ -210,7 +210,7 @@ TEST_F(Setup, SwappedAndEqualDistanceLimits) {
 }
 
 TEST_F(Setup, WorkTablesGrowOnlyWhenTooSmallAndFailCleanly) {
-    fwd_test::fresh_tables();
+    tem_dvds::reset();
     auto s = reference_sounding();
     ASSERT_EQ(set_up(s, 40.9f, 86.8f, 48).ierr, 0);
     const float* before = tem_dvds::FDFDSKR.data();

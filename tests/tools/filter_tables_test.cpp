@@ -16,6 +16,7 @@
 
 #include "modelling/fht_data.h"
 #include "modelling/fht_sin_tables.h"
+#include "numerics/filter_store.h"
 #include "tem_physics/fht_math.h"
 #include "tem_physics/fht_sin.h"
 
@@ -39,7 +40,7 @@ TEST(FilterTables, RegeneratedEqualsCommitted) {
     std::filesystem::remove_all(out);
     std::string command = std::string(TEM_BINARY_DIR) + "/tools/tool_filter_tables " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* rel : {"tem_physics/fht_tables.cpp", "modelling/fht_data.cpp", "modelling/fht_sin_tables.cpp"}) {
+    for (const char* rel : {"numerics/filter_tables.cpp"}) {
         std::string committed = slurp(std::filesystem::path(TEM_SOURCE_DIR) / rel);
         ASSERT_FALSE(committed.empty()) << rel;
         EXPECT_TRUE(slurp(out / rel) == committed) << rel << " differs from a fresh run of the generator";
@@ -59,6 +60,16 @@ struct weights {
 template <typename T, size_t N>
 weights table(const std::array<T, N>& a, int first, double step, double shift) {
     return {std::vector<double>(a.begin(), a.end()), first, step, shift};
+}
+
+template <typename T, size_t N>
+weights table(std::span<const T, N> a, int first, double step, double shift) {
+    return {std::vector<double>(a.begin(), a.end()), first, step, shift};
+}
+
+template <typename T>
+weights table(const filter_store::filter<T>& f) {
+    return {std::vector<double>(f.w.begin(), f.w.end()), f.first, f.step, f.shift};
 }
 
 // (1/x) * sum of W(j) f(a(j)/x), the exact transform's filter estimate.
@@ -181,6 +192,31 @@ TEST(FilterTables, QuolaLowEndsAndTailConstants) {
         double want = dw[0] / (q - std::pow(r8, m));
         EXPECT_NEAR(qs::DWSIN_TAIL[m], want, 1e-14 * want) << "DWSIN m " << m;
     }
+}
+
+// The store holds each table once: the engine's filters are windows of the
+// sets Quola uses (the same weights, not copies), and every filter carries
+// the abscissa rule its users were written for.
+TEST(FilterTables, StoreHoldsEachTableOnceWithItsRule) {
+    namespace fs = filter_store;
+    const fs::filter<float>* engine[] = {&fs::engine_fwj0, &fs::engine_fwj1, &fs::engine_fwsin, &fs::engine_fwcos};
+    for (std::size_t code = 0; code < 4; ++code) {
+        const auto& e = *engine[code];
+        EXPECT_EQ(e.w.data(), &fs::FWFHT[code][50]) << e.name;
+        EXPECT_EQ(e.w.size(), 220u) << e.name;
+        EXPECT_EQ(e.weight(119), fs::fwfht[code].weight(119)) << e.name;
+        EXPECT_DOUBLE_EQ(e.abscissa(-100), std::exp(-20.0)) << e.name;
+        EXPECT_DOUBLE_EQ(fs::fwfhts[code].abscissa(0), std::exp(0.1)) << fs::fwfhts[code].name;
+    }
+    EXPECT_EQ(fht_math::FWJ1.data(), fs::engine_fwj1.w.data());
+    EXPECT_EQ(fht_sin::DWSIN.data(), fs::dwsin.w.data());
+    EXPECT_EQ(qd::FWFHT[2].data(), fs::fwfht[2].w.data());
+    EXPECT_EQ(qs::FWSIN.data(), fs::quola_fwsin.w.data());
+    EXPECT_DOUBLE_EQ(fs::dwsin.abscissa(0), std::exp(-0.03721558149596));
+    EXPECT_DOUBLE_EQ(fs::quola_fwsin.abscissa(-150), std::exp(-30.025161229));
+    // The rule as the transforms pair-check it above, read from the objects.
+    check({"store DWSIN e^-w", table(fs::dwsin), e_minus, sin_exp, 0.01, 100, 1e-12});
+    check({"store FWJ0 e^-k", table(fs::engine_fwj0), e_minus, j0_exp, 0.1, 25, 3e-8});
 }
 
 // The sum of a table is its transform of a constant at 1: the integral of the

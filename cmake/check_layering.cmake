@@ -1,0 +1,117 @@
+# Keeps the folder libraries layered: a folder may include only from itself
+# and from folders listed before it in the top-level TEM_FOLDERS, and its
+# tem_library DEPS may name only such folders. The folder order is read from
+# TREE/CMakeLists.txt itself, so the list the build uses is the list checked.
+#
+#   cmake -DTREE=<source tree> -P check_layering.cmake
+#
+# Every fault is listed ("file:line: ..."), then the script fails. programs/,
+# tests/, bench/, tools/ and fuzz/ sit on top and are not checked.
+cmake_minimum_required(VERSION 3.25)
+if(NOT TREE)
+  message(FATAL_ERROR "check_layering: TREE not given")
+endif()
+
+file(READ "${TREE}/CMakeLists.txt" top)
+string(REGEX MATCH "set\\(TEM_FOLDERS([^)]*)\\)" found "${top}")
+if(NOT found)
+  message(FATAL_ERROR "check_layering: no set(TEM_FOLDERS ...) in ${TREE}/CMakeLists.txt")
+endif()
+string(REGEX REPLACE "#[^\n]*" "" folders "${CMAKE_MATCH_1}")
+string(REGEX REPLACE "[ \t\r\n]+" ";" folders "${folders}")
+list(FILTER folders EXCLUDE REGEX "^$")
+
+set(faults 0)
+set(checked 0)
+
+# Position of a folder in the order, -1 when it is none of them.
+function(rank_of folder out)
+  list(FIND folders "${folder}" r)
+  set(${out} ${r} PARENT_SCOPE)
+endfunction()
+
+# DEPS of each folder's library (tem_library(<name> DEPS ...)), and the
+# folders each reaches through them.
+foreach(folder IN LISTS folders)
+  set(deps_${folder})
+  if(EXISTS "${TREE}/${folder}/CMakeLists.txt")
+    file(READ "${TREE}/${folder}/CMakeLists.txt" text)
+    string(REGEX REPLACE "#[^\n]*" "" text "${text}")
+    if(text MATCHES "tem_library\\([ \t\r\n]*[A-Za-z0-9_]+([^)]*)\\)")
+      string(REGEX REPLACE "[ \t\r\n]+" ";" args "${CMAKE_MATCH_1}")
+      set(in_deps FALSE)
+      foreach(a IN LISTS args)
+        if(a STREQUAL "DEPS")
+          set(in_deps TRUE)
+        elseif(a MATCHES "^[A-Z]+$")
+          set(in_deps FALSE)
+        elseif(in_deps AND a IN_LIST folders)
+          list(APPEND deps_${folder} ${a})
+        endif()
+      endforeach()
+    endif()
+  endif()
+  # Folders come bottom first, so the lower ones' reach is known already
+  # (an upward DEPS is reported below and not followed).
+  set(reach_${folder} ${folder})
+  list(FIND folders "${folder}" own)
+  foreach(d IN LISTS deps_${folder})
+    list(FIND folders "${d}" r)
+    if(r LESS own)
+      list(APPEND reach_${folder} ${reach_${d}})
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES reach_${folder})
+endforeach()
+
+foreach(folder IN LISTS folders)
+  if(NOT IS_DIRECTORY "${TREE}/${folder}")
+    continue()
+  endif()
+  rank_of(${folder} own)
+
+  # Includes of every source and header below the folder.
+  file(GLOB_RECURSE files RELATIVE "${TREE}"
+       "${TREE}/${folder}/*.h" "${TREE}/${folder}/*.hpp" "${TREE}/${folder}/*.cpp" "${TREE}/${folder}/*.c")
+  list(SORT files)
+  foreach(rel IN LISTS files)
+    math(EXPR checked "${checked} + 1")
+    file(STRINGS "${TREE}/${rel}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*\"")
+    foreach(line IN LISTS lines)
+      if(NOT line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([A-Za-z0-9_]+)/")
+        continue()
+      endif()
+      set(target "${CMAKE_MATCH_1}")
+      rank_of(${target} r)
+      if(r GREATER own)
+        set(why "which sits above it")
+      elseif(r GREATER_EQUAL 0 AND NOT target IN_LIST reach_${folder})
+        set(why "which its library's DEPS do not reach")
+      else()
+        continue()
+      endif()
+      file(READ "${TREE}/${rel}" text)
+      string(FIND "${text}" "${line}" at)
+      string(SUBSTRING "${text}" 0 ${at} before)
+      string(REGEX MATCHALL "\n" breaks "${before}")
+      list(LENGTH breaks n)
+      math(EXPR n "${n} + 1")
+      message("${rel}:${n}: ${folder}/ includes from ${target}/, ${why}")
+      math(EXPR faults "${faults} + 1")
+    endforeach()
+  endforeach()
+
+  # The library's DEPS: folders below this one only.
+  foreach(d IN LISTS deps_${folder})
+    rank_of(${d} r)
+    if(NOT r LESS own)
+      message("${folder}/CMakeLists.txt: ${folder} depends on ${d}, which does not sit below it")
+      math(EXPR faults "${faults} + 1")
+    endif()
+  endforeach()
+endforeach()
+
+if(faults GREATER 0)
+  message(FATAL_ERROR "check_layering: ${faults} dependencies break the layering (folder order, bottom up: ${folders})")
+endif()
+message(STATUS "check_layering: ${checked} files keep the folder order")

@@ -1,0 +1,206 @@
+#include "common/column_spec.h"
+
+#include "common/log_file.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+
+#include <algorithm>
+
+namespace column_spec {
+
+int32_t kind::index_of(std::string_view label) const {
+    for (std::size_t v = 0; v < columns.size(); ++v)
+        if (columns[v].label == label) return static_cast<int32_t>(v);
+    return -1;
+}
+
+line_type classify(const kind& k, std::string_view sRecord, std::string& sLine) {
+    if (sRecord.size() > k.max_line) sRecord = sRecord.substr(0, k.max_line);
+    if (str_util::len_trim(sRecord) < 2) return line_type::skip;
+    sLine = std::string(str_util::trim(sRecord));
+    if (k.comment_start.find(sLine[0]) != std::string_view::npos) return line_type::skip;
+    return sLine[0] >= 'A' && sLine[0] <= 'z' ? line_type::labels : line_type::data;
+}
+
+reader::reader(const kind& k) : kind_(&k) {
+    kcol_.reserve(k.columns.size());
+    for (const column& c : k.columns) kcol_.push_back(c.fixed);
+}
+
+bool reader::take_labels(std::string_view sLine, int32_t iLine) {
+    const kind& k = *kind_;
+    const auto nvar = static_cast<int32_t>(k.columns.size());
+    std::vector<std::string_view> names;
+    names.reserve(k.columns.size());
+    for (const column& c : k.columns) names.push_back(c.name);
+    const bool lrequired = k.report == missing_report::columns;
+    int32_t NFld = 0, istat = 0;
+    if (k.match == match_order::by_label) {
+        std::vector<str_util::alias_row> aliases;
+        for (const column& c : k.columns)
+            for (const std::string_view a : c.aliases) aliases.push_back({a, c.name});
+        std::sort(aliases.begin(), aliases.end(), [](const auto& a, const auto& b) {
+            return str_util::compare_padded(a[0], b[0]) < 0;
+        });
+        str_util::str_column_labels_alias_list(sLine, false, false, static_cast<int32_t>(aliases.size()), aliases,
+                                               nvar, names, kcol_, k.max_fields, NFld, jcol_, labels_, istat,
+                                               k.field_width);
+    } else {
+        str_util::str_column_labels(sLine, false, false, nvar, names, kcol_, k.max_fields, NFld, jcol_, labels_,
+                                    istat, k.field_width);
+    }
+    labelled_ = true;
+    bool ok = true;
+    if (lrequired) {
+        // str_util names the missing columns itself: its report is given the
+        // required columns not found as a table of which none was matched.
+        std::vector<std::string_view> missing;
+        for (std::size_t v = 0; v < k.columns.size(); ++v)
+            if (k.columns[v].required && kcol_[v] == 0) missing.push_back(k.columns[v].name);
+        if (!missing.empty()) {
+            std::vector<int32_t> none(missing.size(), 0);
+            std::vector<int32_t> j;
+            std::vector<std::string> l;
+            int32_t n = 0;
+            str_util::str_column_labels("", true, false, static_cast<int32_t>(missing.size()), missing, none, 0, n, j,
+                                        l, istat);
+            ok = false;
+        }
+    } else {
+        for (std::size_t v = 0; v < k.columns.size() && ok; ++v) {
+            if (!k.columns[v].required || kcol_[v] != 0) continue;
+            log_file::sError[0] = "ERROR: Missing expected column labels in line " + std::to_string(iLine);
+            log_file::sError[1] = str_util::cut(sLine, 128);
+            log_file::logerr(2);
+            ok = false;
+        }
+    }
+    if (ok) log_file::logtext("Have found correct column labels, now reading numerical data.");
+    ready_ = ok;
+    return ok;
+}
+
+void reader::take_row(std::string_view sLine, int32_t iLine) {
+    line_ = std::string(sLine);
+    iline_ = iLine;
+    str_util::str_parse_fld(sLine, kind_->max_fields, nfld_, fields_, kind_->field_width);
+}
+
+std::string_view reader::text(std::size_t v) const {
+    const int32_t c = kcol_[v];
+    if (c < 1 || static_cast<std::size_t>(c) > fields_.size()) return {};
+    return fields_[static_cast<std::size_t>(c - 1)];
+}
+
+std::string reader::message_label(std::size_t v) const {
+    const auto c = static_cast<std::size_t>(kcol_[v]);
+    if (kind_->file_labels_in_messages && c >= 1 && c <= labels_.size() && !str_util::is_blank(labels_[c - 1]))
+        return str_util::cut(labels_[c - 1], 16);
+    return std::string(kind_->columns[v].label);
+}
+
+namespace {
+
+// A field through str_util's reporting conversion, the fallback where the
+// column is absent.
+template <class T, class Convert>
+T convert(const reader& rd, std::size_t v, int32_t* ierr, Convert fld_to) {
+    const auto fallback = static_cast<T>(rd.spec().columns[v].fallback);
+    T x = fallback;
+    int32_t e = -1;
+    if (rd.has(v)) fld_to(rd.text(v), rd.message_label(v), fallback, x, e);
+    if (ierr) *ierr = e;
+    return x;
+}
+
+}  // namespace
+
+double reader::r8(std::size_t v, int32_t* ierr) const {
+    return convert<double>(*this, v, ierr, [&](auto&&... a) { str_util::fld_to_r8(iline_, line_, a...); });
+}
+
+float reader::r4(std::size_t v, int32_t* ierr) const {
+    return convert<float>(*this, v, ierr, [&](auto&&... a) { str_util::fld_to_r4(iline_, line_, a...); });
+}
+
+int32_t reader::i4(std::size_t v, int32_t* ierr) const {
+    return convert<int32_t>(*this, v, ierr, [&](auto&&... a) { str_util::fld_to_i4(iline_, line_, a...); });
+}
+
+int32_t read_lines(std::istream& in, reader& rd, const std::function<bool(reader&, int32_t)>& on_row) {
+    int32_t iLine = 0;
+    std::string sRecord, sLine;
+    while (record_reader::read_record(in, sRecord)) {
+        ++iLine;
+        switch (classify(rd.spec(), sRecord, sLine)) {
+        case line_type::skip: break;
+        case line_type::labels: rd.take_labels(sLine, iLine); break;
+        case line_type::data:
+            if (!rd.ready()) break;
+            rd.take_row(sLine, iLine);
+            if (!on_row(rd, iLine)) return iLine;
+            break;
+        }
+    }
+    return iLine;
+}
+
+// ---------------------------------------------------------------- writing
+
+std::string label_line(const kind& k) {
+    std::string s;
+    for (std::size_t v = 0; v < k.columns.size(); ++v) {
+        if (v > 0) s += k.separator;
+        s += k.columns[v].label;
+    }
+    return s;
+}
+
+namespace {
+
+bool omitted(omit o, double x) {
+    switch (o) {
+    case omit::never: return false;
+    case omit::unset: return !(x > -9.9E31);
+    case omit::not_positive: return !(x > 0.0);
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string field(const kind& k, std::size_t v, const cell& c) {
+    if (!c || v >= k.columns.size()) return {};
+    const column& col = k.columns[v];
+    const fortran_format::value& x = *c;
+    switch (x.kind()) {
+    case fortran_format::value::type::text: return std::string(x.as_text());
+    case fortran_format::value::type::logical: return x.as_logical() ? "T" : "F";
+    case fortran_format::value::type::integer: {
+        const auto i = x.as_integer();
+        if (omitted(col.omitted, static_cast<double>(i))) return {};
+        if (col.edit.empty()) return str_util::str_write_i4(static_cast<int32_t>(i));
+        const auto t = fortran_format::write(col.edit, {i});
+        return t ? std::string(str_util::trim(*t)) : std::string("*");
+    }
+    case fortran_format::value::type::real: {
+        const double d = x.as_real();
+        if (omitted(col.omitted, d)) return {};
+        if (col.type == value_type::real4) return str_util::str_write_r4(static_cast<float>(d), col.edit);
+        return str_util::str_write_r8(d, col.edit);
+    }
+    }
+    return {};
+}
+
+std::string row(const kind& k, std::span<const cell> cells) {
+    std::string s;
+    for (std::size_t v = 0; v < k.columns.size(); ++v) {
+        if (v > 0) s += k.separator;
+        if (v < cells.size()) s += field(k, v, cells[v]);
+    }
+    return s;
+}
+
+}  // namespace column_spec

@@ -1,0 +1,202 @@
+// Labelled-column text files: one table per file kind drives both the
+// reader and the writer, so that what a file kind holds, how its labels are
+// recognised and how its values are written is said once.
+//
+// A file kind is a list of columns. Each column has
+//   - `label`: the text written in the label line, and the variable name in
+//     the messages about an unreadable field;
+//   - `name`: what a label must contain (upper case) to be taken for this
+//     column (the str_util column-label matching: labels compare in upper
+//     case; the name is found anywhere in the label, "TEMERR(%)" is TEMERR);
+//   - `aliases`: older labels (upper case) also read as this column;
+//   - `required`: a label line without it is refused;
+//   - `type`: how the field converts (8-byte or 4-byte real, integer, text);
+//   - `fallback`: the value of an absent column or an empty field;
+//   - `fixed`: the 1-based column read while no label line has been seen
+//     (0: none); a kind whose columns all have 0 needs its label line;
+//   - `edit`: the edit descriptor the writer formats the value with (through
+//     str_util's compact real writers, so "(F14.3)" of 12.5 is "12.5");
+//     integers without a descriptor are written in as few digits as they need;
+//   - `omit`: values the writer leaves as an empty field.
+//
+// Reading, in short:
+//
+//     column_spec::reader rd(kind);
+//     column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t iLine) {
+//         const double e = r.r8(cEast);      // fallback when absent, empty or unreadable
+//         if (!r.has(cRxStn)) ...            // derived values where a column is absent
+//         return true;                       // false stops the reading
+//     });
+//
+// and writing:
+//
+//     std::string s = column_spec::label_line(kind) + '\n';
+//     s += column_spec::row(kind, {r.DSRX, r.DXRX, fObs, iWeight, std::nullopt}) + '\n';
+//
+// Columns are addressed by their 0-based place in the table (an enum of the
+// caller); values are passed to the writer in the table's order.
+#pragma once
+
+#include "common/fortran_format.h"
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <istream>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace column_spec {
+
+enum class value_type : std::uint8_t { real8, real4, int4, text };
+
+// Values the writer leaves as an empty field.
+enum class omit : std::uint8_t {
+    never,        // always written (a missing real shows as "*")
+    unset,        // not above -9.9E31 (the missing value -1.0E32)
+    not_positive  // 0 or less, or missing
+};
+
+// How a label line is matched to the columns (both are str_util's matching).
+enum class match_order : std::uint8_t {
+    // Label by label, from the left: each label takes the first free column
+    // of the table whose name it contains; an alias must be the whole label.
+    by_label,
+    // Column by column in the table's order: each takes the leftmost free
+    // label that contains its name. Aliases are not used in this order.
+    by_table
+};
+
+// How a label line that misses a required column is reported.
+enum class missing_report : std::uint8_t {
+    // "ERROR: Missing expected column labels in line N" and the line.
+    line,
+    // str_util's message naming the columns not found.
+    columns
+};
+
+struct column {
+    std::string_view label;
+    std::string_view name;
+    std::vector<std::string_view> aliases = {};
+    bool required = false;
+    value_type type = value_type::real4;
+    double fallback = -1.0E32;
+    int32_t fixed = 0;
+    std::string_view edit = {};
+    omit omitted = omit::never;
+};
+
+struct kind {
+    std::vector<column> columns;
+    match_order match = match_order::by_label;
+    missing_report report = missing_report::line;
+    // Fields of a line that are looked at, and the characters kept of each.
+    int32_t max_fields = 32;
+    std::size_t field_width = 32;
+    // Lines are cut to this many characters before anything else.
+    std::size_t max_line = 256;
+    // A line beginning with one of these is a comment.
+    std::string_view comment_start = "$\\/!\"";
+    // Messages about an unreadable field name the column by the file's own
+    // label (its first 16 characters) instead of the table's.
+    bool file_labels_in_messages = false;
+    // Written between the fields of a row.
+    std::string_view separator = ",";
+
+    // The 0-based place of the column labelled `label` (exact), or -1.
+    int32_t index_of(std::string_view label) const;
+};
+
+// ---------------------------------------------------------------- reading
+
+enum class line_type : std::uint8_t { skip, labels, data };
+
+// What a line of a labelled-column file is: skip for one shorter than 2
+// characters (after cutting to the kind's line length) or a comment; labels
+// for one beginning with a letter (codes 65 to 122); data otherwise. sLine
+// receives the line without leading and trailing blanks.
+line_type classify(const kind& k, std::string_view sRecord, std::string& sLine);
+
+class reader {
+public:
+    // The column map starts as the fixed layout of the kind.
+    explicit reader(const kind& k);
+
+    const kind& spec() const { return *kind_; }
+
+    // Matches a label line. True when it gave every required column; this is
+    // logged ("Have found correct column labels, now reading numerical
+    // data."), a failure reported as the kind says. After a failed label
+    // line, data lines are not taken until a good one comes.
+    bool take_labels(std::string_view sLine, int32_t iLine);
+    // Whether data lines are taken: before any label line (fixed layout) or
+    // after a good one.
+    bool ready() const { return ready_; }
+    // Whether the column map comes from a label line.
+    bool from_labels() const { return labelled_; }
+
+    // Splits a data line into its fields; the values are then read below.
+    void take_row(std::string_view sLine, int32_t iLine);
+
+    // The 1-based field of column v, 0 when the file has none.
+    int32_t field_of(std::size_t v) const { return kcol_[v]; }
+    bool has(std::size_t v) const { return kcol_[v] != 0; }
+    const std::vector<int32_t>& column_map() const { return kcol_; }
+    // The number of fields of the current data line.
+    int32_t fields() const { return nfld_; }
+
+    // The field of column v in the current data line, "" when absent.
+    std::string_view text(std::size_t v) const;
+    // The value of column v: its fallback when the column is absent or the
+    // field empty ("*" included); an unreadable field is reported with the
+    // line (str_util::fld_to_...) and gives the fallback. ierr, when given,
+    // receives the str_util status (-1 nothing given, 0 read, 1 unreadable).
+    double r8(std::size_t v, int32_t* ierr = nullptr) const;
+    float r4(std::size_t v, int32_t* ierr = nullptr) const;
+    int32_t i4(std::size_t v, int32_t* ierr = nullptr) const;
+
+    // The name an unreadable field of column v is reported under.
+    std::string message_label(std::size_t v) const;
+
+private:
+    const kind* kind_;
+    std::vector<int32_t> kcol_;
+    std::vector<int32_t> jcol_;
+    std::vector<std::string> labels_;
+    std::vector<std::string> fields_;
+    std::string line_;
+    int32_t iline_ = 0;
+    int32_t nfld_ = 0;
+    bool ready_ = true;
+    bool labelled_ = false;
+};
+
+// Reads a stream record by record (any line end): skips comments, matches
+// label lines, and hands each data line taken to on_row with its 1-based line
+// number; reading stops when on_row returns false. Returns the number of
+// lines read.
+int32_t read_lines(std::istream& in, reader& rd,
+                   const std::function<bool(reader&, int32_t)>& on_row);
+
+// ---------------------------------------------------------------- writing
+
+// One field of a row: a value, or std::nullopt for an empty field.
+using cell = std::optional<fortran_format::value>;
+
+// The labels joined by the separator (no line end).
+std::string label_line(const kind& k);
+// One field formatted as column v says (edit descriptor, omission); a text
+// cell is written as it is.
+std::string field(const kind& k, std::size_t v, const cell& c);
+// A row: the cells in the table's order, joined by the separator (no line
+// end). Missing trailing cells are empty fields.
+std::string row(const kind& k, std::span<const cell> cells);
+inline std::string row(const kind& k, std::initializer_list<cell> cells) {
+    return row(k, std::span<const cell>(cells.begin(), cells.size()));
+}
+
+}  // namespace column_spec

@@ -1,0 +1,75 @@
+// Apparent resistivities of the control file's sounding records.
+#include <algorithm>
+#include <cmath>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "front_end/get_ares.h"
+#include "inversion_files/ivx_data.h"
+#include "numerics/survey_geometry.h"
+#include "tem_physics/ares_math.h"
+
+namespace ares_math {
+
+void get_ares(int32_t& istat) {
+    using namespace ivx_data;
+    istat = 0;
+    namespace geo = survey_geometry;
+    // rotation of survey coordinates into the loop's axes
+    geo::turn<float> t{1.0f, 0.0f};
+    if (iSurveyType == 1 || iSurveyType == 2) {
+        const float theta = iSurveyType == 1 ? TxAzimuth : LineAzimuth - TxAzimuth;
+        t = geo::turn_deg(theta, geo::DEG_TO_RAD_SHORT);
+    }
+    const float u = (iLengthUnit >= 1 && iLengthUnit <= 2) ? FLENGTHUNIT[iLengthUnit - 1] : 1.0f;
+    const float Lx = u * XTxLength, Ly = u * YTxLength;
+
+    std::array<std::array<int32_t, 3>, MXTW> flags;
+    std::array<float, MXTW> centre, width, value, result;
+    std::array<int32_t, MXTW> ITWMOD;
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        trn_rec& rec = hTrn[i - 1];
+        float x = 0.0f, y = 0.0f;
+        if (iSurveyType == 1) {
+            const float dx = static_cast<float>((rec.DXRX - XTxCenter) * u);
+            const float dy = static_cast<float>((rec.DYRX - YTxCenter) * u);
+            geo::map_to_loop(dx, dy, t, x, y);
+        } else if (iSurveyType == 2) {
+            const float dx = static_cast<float>((rec.DRXSTN - rec.DTXSTN) * StnScale * u);
+            const float dy = YRxOffset * u;
+            geo::line_to_loop(dx, dy, t, x, y);
+        }
+        const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, MXTW);
+
+        // observed values
+        for (int32_t j = 0; j < ntw; ++j) {
+            flags[j] = rec.INVWGT[j];
+            centre[j] = rec.FTWC[j];
+            width[j] = rec.FTWW[j];
+            value[j] = rec.FNVOBS[j];
+        }
+        ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, rec.NTW, centre, width, flags, value, result, istat);
+        if (istat != 0) continue;
+        std::copy_n(result.begin(), ntw, rec.FAROBS.begin());
+
+        // model values, in the windows that have one
+        int32_t n = 0;
+        for (int32_t j = 0; j < ntw; ++j) {
+            if (!is_set(rec.FNVMOD[j])) continue;
+            flags[n] = rec.INVWGT[j];
+            centre[n] = rec.FTWC[j];
+            width[n] = rec.FTWW[j];
+            value[n] = rec.FNVMOD[j];
+            ITWMOD[n] = j + 1;
+            ++n;
+        }
+        if (n > 0) {
+            ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
+            if (istat != 0) continue;
+            for (int32_t k = 0; k < n; ++k) rec.FARMOD[ITWMOD[k] - 1] = result[k];
+        }
+        log_file::logtext(fortran_format::write("(A,I0,A,I0,A)", {"Stn ", i, "/", NTrn, " ARes done"}).value_or(""));
+    }
+}
+
+}  // namespace ares_math

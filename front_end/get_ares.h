@@ -1,0 +1,16 @@
+// Apparent resistivities of the control file's sounding records, as the
+// front end's builder and reader of a control file fill them in. It belongs
+// to ares_math (whose ares_dbdt it runs per record) but works on the control
+// file's records, so it sits here, above the physics.
+#pragma once
+
+#include <cstdint>
+
+namespace ares_math {
+
+// Observed and model apparent resistivities of every sounding record of the
+// control file (ivx_data), from its survey settings; a "Stn i/N ARes done"
+// log line per completed record. istat: that of the last ares_dbdt call.
+void get_ares(int32_t& istat);
+
+}  // namespace ares_math

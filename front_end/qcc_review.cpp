@@ -1,0 +1,207 @@
+// The review window: one sounding at a time, stepped through with the
+// dialog beside the plot, the keyboard or the mouse's side buttons; skip
+// marks edited with the mouse; limits and hardcopies from the dialog.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+#include "front_end/kaspero_read_model.h"
+#include "front_end/qcc_plot.h"
+
+namespace qcc_plot {
+
+namespace {
+
+constexpr int ID_TRACKBAR = 1057, ID_COUNT = 1069;
+constexpr int ID_PREVIOUS = 1058, ID_NEXT = 1059, ID_PRINTER = 1067, ID_WMF = 1074, ID_HPGL = 1075;
+constexpr int ID_LIMITS = 1081, ID_EXIT = 1068, ID_CANCEL = 1084;
+
+// Only a control file may be rewritten with the edits (a data file that
+// failed to become one must never be replaced by a control file).
+bool is_control_file(const std::string& sPath) {
+    const auto e = static_cast<std::size_t>(file_util::index_fext(sPath));
+    if (e >= sPath.size()) return false;
+    return str_util::str_upcase(str_util::trim_right(sPath.substr(e))) == ".IVX";
+}
+
+// What a key or a button of the dialog asks for.
+enum class action { none, previous, next, printer, wmf, hpgl, limits, leave, discard };
+
+action key_action(int32_t iKey) {
+    switch (iKey) {
+        case 'P': case 'p': case kit::key_up: case kit::key_left: return action::previous;
+        case 'N': case 'n': case kit::key_down: case kit::key_right: return action::next;
+        case 'X': case 'x': return action::leave;
+        case kit::key_escape: return action::discard;
+        default: return action::none;
+    }
+}
+
+action button_action(int32_t iButton) {
+    switch (iButton) {
+        case ID_PREVIOUS: return action::previous;
+        case ID_NEXT: return action::next;
+        case ID_PRINTER: return action::printer;
+        case ID_WMF: return action::wmf;
+        case ID_HPGL: return action::hpgl;
+        case ID_LIMITS: return action::limits;
+        case ID_EXIT: return action::leave;
+        case ID_CANCEL: return action::discard;
+        default: return action::none;
+    }
+}
+
+}  // namespace
+
+int32_t trackbar_step(int32_t NTrn) {
+    int32_t s = 1;
+    while (NTrn / s > 20) s *= 2;
+    return s;
+}
+
+int32_t igr_selectmousebox(const kit::message& msg, float& x1, float& y1, float& x2, float& y2) {
+    kit::IGrLineType(0);
+    kit::IGrFillPattern(0);
+    kit::IGrColour("RED");
+    float x0 = msg.GX, y0 = msg.GY, x = msg.GX, y = msg.GY;
+    int32_t ended = 0;
+    kit::WGrInput(3, x0, y0, x, y, ended);
+    const int32_t iError = ended == kit::msg_mouse_up ? 0 : 1;
+    if (x0 > x) std::swap(x0, x);
+    if (y0 > y) std::swap(y0, y);
+    x1 = std::max(kit::InfoGraphics(kit::GraphicsUnitMinX), x0);
+    x2 = std::min(kit::InfoGraphics(kit::GraphicsUnitMaxX), x);
+    y1 = std::max(kit::InfoGraphics(kit::GraphicsUnitMinY), y0);
+    y2 = std::min(kit::InfoGraphics(kit::GraphicsUnitMaxY), y);
+    kit::IGrColour("BLACK");
+    return iError;
+}
+
+int32_t qcc_review(const std::string& sIvxFile) {
+    using ivx_data::NTrn;
+    // The name without its folder: shown after "Data from " (cut there to
+    // 64 characters) and the stem of the hardcopy files.
+    const std::string sFile = sIvxFile.substr(
+        std::min(static_cast<std::size_t>(file_util::index_fname(sIvxFile)) - 1, sIvxFile.size()));
+    log_file::logtext_reset();
+    if (NTrn < 1) return 1;
+
+    if (NTrn == NTRNLAST) {
+        ISTN = std::clamp(ISTN, 1, NTrn);
+    } else {
+        ISTN = 1;
+        NTRNLAST = NTrn;
+    }
+    log_file::inqwinterror();
+
+    std::string sDate, sTime;
+    qcc_plot_initialize(sDate, sTime);
+    int32_t iError = qcc_plot_show(ISTN, sFile, sDate, sTime);
+
+    kit::WDialogLoad("qcc_plot", IDD_REVIEW);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    log_file::inqwinterror();
+    kit::WDialogRangeTrackbar(ID_TRACKBAR, 1, std::max(2, NTrn), trackbar_step(NTrn));
+    log_file::inqwinterror();
+    kit::WDialogPutString(ID_COUNT, std::to_string(NTrn));
+    kit::WDialogPutTrackbar(ID_TRACKBAR, ISTN);
+    int32_t x = 0, y = 0;
+    dialog_position(x, y);
+    kit::WDialogShow(x, y, 0, kit::show_modeless);
+    log_file::inqwinterror();
+
+    bool bChanged = false;
+    const auto previous = [] { ISTN = std::max(1, ISTN - 1); };
+    const auto next = [] { ISTN = std::min(ivx_data::NTrn, ISTN + 1); };
+    std::string sPath = sIvxFile;
+    for (bool bLeave = false; !bLeave;) {
+        kit::WDialogPutTrackbar(ID_TRACKBAR, ISTN);
+        int32_t iType = 0;
+        kit::message msg;
+        kit::WMessage(iType, msg);
+        bool bRedraw = true;
+        switch (iType) {
+            case kit::msg_key:
+            case kit::msg_button:
+                switch (iType == kit::msg_key ? key_action(msg.VALUE1) : button_action(msg.VALUE1)) {
+                    case action::previous: previous(); break;
+                    case action::next: next(); break;
+                    case action::printer: qcc_plot_hardcopy(PLT_PRINTER, ISTN, sFile, sDate, sTime); break;
+                    case action::wmf: qcc_plot_hardcopy(PLT_WMF, ISTN, sFile, sDate, sTime); break;
+                    case action::hpgl: qcc_plot_hardcopy(PLT_HPGL, ISTN, sFile, sDate, sTime); break;
+                    case action::limits: qcc_plot_limits(); break;
+                    case action::leave: bLeave = true; break;
+                    case action::discard:
+                        bChanged = false;
+                        iError = kaspero_model::read_model(sPath);
+                        bLeave = true;
+                        break;
+                    case action::none: break;
+                }
+                break;
+            case kit::msg_mouse_down:
+                if (msg.VALUE3 != 0) break;
+                if (msg.VALUE1 == kit::mouse_forward) {
+                    next();
+                } else if (msg.VALUE1 == kit::mouse_back) {
+                    previous();
+                } else if (msg.VALUE1 == kit::mouse_left || msg.VALUE1 == kit::mouse_right) {
+                    const bool bMode = msg.VALUE1 == kit::mouse_left;
+                    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                    iError = igr_selectmousebox(msg, x1, y1, x2, y2);
+                    if (iError != 0) {
+                        bRedraw = false;
+                        break;
+                    }
+                    if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) {
+                        qcc_skippoint(ISTN, bMode, x1, y1, 0.5f);
+                    } else {
+                        qcc_skipbox(ISTN, bMode, x1, y1, x2, y2);
+                    }
+                    bChanged = true;
+                }
+                break;
+            case kit::msg_close:
+                if (msg.WIN == IDD_REVIEW) {
+                    // The dialog's own frame: as "Cancel Changes".
+                    bChanged = false;
+                    iError = kaspero_model::read_model(sPath);
+                } else {
+                    bChanged = false;
+                    iError = 3;
+                }
+                bLeave = true;
+                break;
+            case kit::msg_field_changed: {
+                int32_t iValue = 0;
+                kit::WDialogGetTrackbar(ID_TRACKBAR, iValue);
+                if (kit::InfoError(kit::ErrorCode) == 0) ISTN = std::min(iValue, NTrn);
+                break;
+            }
+            default: break;
+        }
+        if (bLeave || !bRedraw) continue;
+        iError = qcc_plot_show(ISTN, sFile, sDate, sTime);
+    }
+
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+    kit::WindowClear();
+    log_file::inqwinterror();
+    if (bChanged) {
+        if (is_control_file(sIvxFile)) {
+            iError = ivx_data::ivx_write(sIvxFile);
+        } else {
+            log_file::logtext("Skip edits not saved: " + sFile + " is not a KASPERO *.ivx file.");
+        }
+    }
+    return iError;
+}
+
+}  // namespace qcc_plot

@@ -1,0 +1,23 @@
+// The control-file reader (namelist block, then data block) as Braxenol
+// reads it, then the writer on what was read.
+#include "fuzz/harness.h"
+#include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_files.h"
+
+#include <sstream>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    fuzz_harness::fresh_state(prg::id::braxenol);
+    std::istringstream in{std::string(fuzz_harness::text(data, size))};
+    fuzz_harness::run([&] {
+        ivx_data::ivx_namelist_initialize();
+        ivx_data::NTrn = 0;
+        if (ivx_data::ivx_namelist_read(in, "fuzz.ivx") != 0) return;
+        ivx_data::ivx_data_read(in, "fuzz.ivx");
+        std::ostringstream out;
+        ivx_data::ivx_namelist_write(out);
+        ivx_data::files::write_data_block(out, false);
+        ivx_data::files::write_data_block(out, true);
+    });
+    return 0;
+}

@@ -1,0 +1,37 @@
+// Receiver group ("Rx" records): stations, plot positions, per-channel point
+// coordinates, centre, orientation, sizes, coil areas, sensor kind, antenna,
+// setup and the delays of the receiver chain.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "metadata/mdd_data.h"
+
+namespace rx_mdata {
+
+using mdd_data::Rx_MD;
+using mdd_data::Unit_MD;
+
+// Highest point index of the running program: 4, Pantero 2.
+int32_t MRxXYZ();
+
+// Defaults, priorities 0; error counters 0 only when bResetError (always in Pantero).
+void rx_md_initialize(Rx_MD& hRx, bool bResetError);
+
+// Applies one Rx keyword. Lengths in metres through the record's length unit;
+// coordinates, stations and positions as written. fArea0 follows the area
+// keyword applied last. iErr: status of the last conversion, 1 for a point
+// index out of range, 3 for an unrecognised keyword.
+void rx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sName,
+                std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
+                int32_t iPriority, Rx_MD& hRx, const Unit_MD& hUnit, int32_t& iErr);
+
+// Sensor kind code of a sensor text (1 dipole, 2 dB/dt, 3 B, 4 antenna,
+// 5 transmitter reference), 0 when the text is an antenna serial number.
+// The receiver and channel readers test in the same order.
+int32_t sensor_kind(std::string_view sText);
+
+}  // namespace rx_mdata

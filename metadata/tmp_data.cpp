@@ -1,0 +1,172 @@
+#include "metadata/tmp_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/log_file.h"
+#include "kit/core/codes.h"
+#include "kit/core/dialogs.h"
+#include "kit/core/error.h"
+
+namespace tmp_data {
+
+int32_t NLineList = 0;
+int32_t iLineList = 0;
+std::array<std::string, MLineList> CLineList;
+std::array<line_record, MLineList> hLineList;
+int32_t iSurveyArray = 0;
+double dStnVkrBeg = 0.0, dStnVkrInc = 1.0, dStnBeg = 0.0, dStnInc = 1.0;
+std::array<float, 3> fRxArea = {10000.0f, 10000.0f, 10000.0f};
+
+namespace {
+
+constexpr int kDialog = 101;
+constexpr int kLine = 1082, kContinue = 1090, kCancel = 1084;
+constexpr std::array<int, 3> kArea = {1083, 1116, 1117};
+constexpr int kVkrBeg = 1114, kVkrInc = 1115, kBeg = 1118, kInc = 1119;
+constexpr int kClosedByFrame = 2;
+constexpr float kAreaMin = 0.1f, kAreaMax = 9.9E9f;
+
+void register_dialog_101() {
+    static const bool done = [] {
+        using K = kit::control_kind;
+        auto label = [](int id, K kind, const char* text, int x, int y, int w) {
+            return kit::ctl(id, kind, text, x, y, w, 8);
+        };
+        auto field = [](int id, K kind, const char* text, int x, int y) {
+            return kit::ctl(id, kind, text, x, y, 40, 14);
+        };
+        auto t = kit::dlg("tmp_data", kDialog, "Verify data input parameters.", 156, 203,
+                          {label(1002, K::static_text, "Select Line", 10, 10, 40),
+                           kit::ctl(kLine, K::combo).at(54, 8, 70, 60),
+                           label(1005, K::static_text, "Rx Coil", 23, 45, 26),
+                           label(1007, K::centred_text, "Effective Area", 58, 44, 50),
+                           label(1055, K::static_text, "along-line X", 16, 56, 42),
+                           label(1012, K::static_text, "across-line Y", 14, 72, 44),
+                           label(1013, K::static_text, "vertical Z", 23, 88, 34),
+                           field(kArea[0], K::real, "10000.", 60, 54),
+                           field(kArea[1], K::real, "10000.", 60, 70),
+                           field(kArea[2], K::real, "10000.", 60, 86),
+                           label(1014, K::static_text, "m^2", 102, 56, 16),
+                           label(1017, K::static_text, "m^2", 102, 72, 16),
+                           label(1018, K::static_text, "m^2", 102, 88, 16),
+                           label(1019, K::centred_text, "Stn Number Rescaling", 41, 110, 82),
+                           label(1020, K::centred_text, "Beginning", 40, 120, 40),
+                           label(1021, K::centred_text, "Increment", 84, 120, 40),
+                           label(1022, K::centred_text, "Stn #", 12, 120, 22),
+                           label(1023, K::centred_text, "Vkr", 12, 132, 22),
+                           label(1028, K::centred_text, "Client", 12, 148, 22),
+                           field(kVkrBeg, K::double_real, "0.0000", 40, 130),
+                           field(kVkrInc, K::double_real, "1.0000", 84, 130),
+                           field(kBeg, K::double_real, "0.0000", 40, 146),
+                           field(kInc, K::double_real, "1.0000", 84, 146),
+                           field(kContinue, K::default_button, "Continue", 27, 176),
+                           field(kCancel, K::push_button, "Cancel", 87, 176)},
+                          kContinue, kCancel);
+        t.close_exit = kClosedByFrame;
+        return kit::register_dialog(std::move(t));
+    }();
+    (void)done;
+}
+
+double limit_shown(double v) { return std::clamp(v, -9.9E9, 9.9E9); }
+
+// An increment keeps its sign and at least the given magnitude.
+double at_least(double inc, double magnitude) {
+    if (std::fabs(inc) >= magnitude) return inc;
+    return inc < 0.0 ? -magnitude : magnitude;
+}
+
+// A field's value replaces v only when the kit could read it.
+template <class T, class Get>
+void take(Get get, int id, T& v) {
+    T x = v;
+    get(id, x);
+    if (kit::InfoError(kit::ErrorCode) == 0) v = x;
+}
+
+}  // namespace
+
+void reset() {
+    int32_t iError = 0;
+    tmp_initialize();
+    linelist_initialize(iError);
+}
+
+void tmp_initialize() {
+    iSurveyArray = 0;
+    dStnBeg = 0.0;
+    dStnInc = 1.0;
+    dStnVkrBeg = 0.0;
+    dStnVkrInc = 1.0;
+    fRxArea = {10000.0f, 10000.0f, 10000.0f};
+}
+
+void linelist_initialize(int32_t& iError) {
+    iError = 0;
+    NLineList = 0;
+    iLineList = 0;
+    for (auto& s : CLineList) s.clear();
+    for (auto& h : hLineList) h = line_record{};
+}
+
+void tmp_verify(int32_t& iError) {
+    iError = 0;
+    NLineList = std::clamp(NLineList, 0, MLineList);
+    if (NLineList == 0) {
+        log_file::sError[0] = "TMP_Verify.ERROR: no survey line found in file";
+        log_file::logerr(1);
+        iError = 2;
+        return;
+    }
+    iLineList = std::clamp(iLineList, 1, NLineList);
+
+    std::array<float, 3> area{};
+    for (std::size_t i = 0; i < 3; ++i) area[i] = std::clamp(fRxArea[i], kAreaMin, kAreaMax);
+    double vkr_beg = limit_shown(dStnVkrBeg), vkr_inc = at_least(limit_shown(dStnVkrInc), 0.001);
+    double beg = limit_shown(dStnBeg), inc = at_least(limit_shown(dStnInc), 0.001);
+
+    register_dialog_101();
+    kit::WDialogLoad("tmp_data", kDialog);
+    log_file::inqwinterror();
+    const std::vector<std::string> names(CLineList.begin(), CLineList.begin() + NLineList);
+    kit::WDialogPutMenu1(kLine, names, NLineList, iLineList);
+    for (std::size_t i = 0; i < 3; ++i) kit::WDialogPutReal(kArea[i], area[i], "(1P,G14.4E1)");
+    kit::WDialogPutDouble(kVkrBeg, vkr_beg, "(F14.2)");
+    kit::WDialogPutDouble(kVkrInc, vkr_inc, "(F14.2)");
+    kit::WDialogPutDouble(kBeg, beg, "(F14.2)");
+    kit::WDialogPutDouble(kInc, inc, "(F14.2)");
+    log_file::inqwinterror();
+    kit::WDialogShow(-1, -1, kContinue, kit::show_modal);
+    log_file::inqwinterror();
+
+    const int32_t exit = kit::WInfoDialog(kit::ExitButton);
+    if (exit == kContinue) {
+        int32_t line = iLineList;
+        take([](int id, int32_t& v) { kit::WDialogGetMenu1(id, v); }, kLine, line);
+        if (line >= 1 && line <= NLineList) iLineList = line;
+        for (std::size_t i = 0; i < 3; ++i)
+            take([](int id, float& v) { kit::WDialogGetReal(id, v); }, kArea[i], area[i]);
+        auto get_double = [](int id, double& v) { kit::WDialogGetDouble(id, v); };
+        take(get_double, kVkrBeg, vkr_beg);
+        take(get_double, kVkrInc, vkr_inc);
+        take(get_double, kBeg, beg);
+        take(get_double, kInc, inc);
+
+        iSurveyArray = hLineList[static_cast<std::size_t>(iLineList - 1)].iSurveyArray;
+        // A zero or negative area would divide the data by nothing later on.
+        for (std::size_t i = 0; i < 3; ++i)
+            fRxArea[i] = std::isnan(area[i]) ? kAreaMin : std::clamp(area[i], kAreaMin, kAreaMax);
+        dStnVkrBeg = vkr_beg;
+        dStnVkrInc = at_least(vkr_inc, 0.01);
+        dStnBeg = beg;
+        dStnInc = at_least(inc, 0.01);
+    } else if (exit == kCancel) {
+        iError = 2;
+    }
+    kit::WDialogUnload();
+    log_file::inqwinterror();
+}
+
+}  // namespace tmp_data

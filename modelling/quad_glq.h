@@ -1,0 +1,37 @@
+// Gauss–Legendre rules of 1 to 15 points on [-1, 1], handed out one at a
+// time: a caller selects a rule with glq_set_wgt and then reads the current
+// rule through NGLQ, FGLX and FGLW (views into fixed tables, nothing copied).
+// There is one current rule for the whole program.
+//
+// The tables are generated (tools/quad_tables.cpp, modelling/quad_tables.cpp):
+// the rule of n points occupies entries n(n-1)/2 .. n(n+1)/2 - 1 of
+// GLQ_NODES/GLQ_WEIGHTS, nodes ascending, weights summing to 2.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace quad_glq {
+
+inline constexpr int32_t MAX_POINTS = 15;
+extern const std::array<float, 120> GLQ_NODES;
+extern const std::array<float, 120> GLQ_WEIGHTS;
+
+// The 9-point rule mapped to [0, 1]: nodes (1 + x)/2, weights w/2 (sum 1).
+// The window and ramp averages of the forward engine use it.
+extern const std::array<float, 9> FG9X;
+extern const std::array<float, 9> FG9W;
+
+// The current rule; undefined (0, empty) until the first selection.
+extern int32_t NGLQ;
+extern std::span<const float> FGLX;
+extern std::span<const float> FGLW;
+
+// 1 <= n <= 14 selects the n-point rule; any other n the 15-point rule.
+void glq_set_wgt(int32_t n);
+
+// Empties the current rule (tests start clean with it).
+void reset();
+
+}  // namespace quad_glq

@@ -1,0 +1,76 @@
+#include "modelling/quad_gpt.h"
+
+namespace quad_gpt {
+
+bool BGPTINIT = false;
+std::array<float, 1013> FGPIX_ALL{};
+std::array<float, 1013> FGPIW_ALL{};
+int32_t NGPT = 0;
+int32_t NGPTI = 0;
+std::span<const float> FGPX;
+std::span<const float> FGPW;
+std::span<const float> FGPIX;
+std::span<const float> FGPIW;
+
+namespace {
+
+struct level {
+    std::span<const float> x;
+    std::span<const float> w;
+};
+
+const std::array<level, NLEVEL>& levels() {
+    static const std::array<level, NLEVEL> all{{{FGPX1, FGPW1},
+                                                {FGPX3, FGPW3},
+                                                {FGPX7, FGPW7},
+                                                {FGPX15, FGPW15},
+                                                {FGPX31, FGPW31},
+                                                {FGPX63, FGPW63},
+                                                {FGPX127, FGPW127},
+                                                {FGPX255, FGPW255},
+                                                {FGPX511, FGPW511}}};
+    return all;
+}
+
+}  // namespace
+
+void gpt_initialize() {
+    BGPTINIT = true;
+    size_t k = 0;
+    for (const level& lv : levels()) {
+        for (size_t i = 0; i < lv.x.size(); ++i, ++k) {
+            const float t = (lv.x[i] + 1.0f) * 0.5f;
+            const float omt = 1.0f - t;
+            FGPIX_ALL[k] = t / omt;
+            FGPIW_ALL[k] = (lv.w[i] * 0.5f) / (omt * omt);
+        }
+    }
+}
+
+void gpt_set_wgt(int32_t n) {
+    if (!BGPTINIT) gpt_initialize();
+    int32_t l = NLEVEL - 1;
+    if (n >= 1 && n <= 255) {
+        l = 0;
+        while ((1 << (l + 1)) - 1 < n) ++l;
+    }
+    const level& lv = levels()[static_cast<size_t>(l)];
+    size_t first = 0;
+    for (int32_t k = 0; k < l; ++k) first += levels()[static_cast<size_t>(k)].x.size();
+    NGPT = static_cast<int32_t>(lv.x.size());
+    NGPTI = NGPT;
+    FGPX = lv.x;
+    FGPW = lv.w;
+    FGPIX = std::span<const float>(FGPIX_ALL).subspan(first, lv.x.size());
+    FGPIW = std::span<const float>(FGPIW_ALL).subspan(first, lv.x.size());
+}
+
+void reset() {
+    BGPTINIT = false;
+    FGPIX_ALL.fill(0.0f);
+    FGPIW_ALL.fill(0.0f);
+    NGPT = NGPTI = 0;
+    FGPX = FGPW = FGPIX = FGPIW = {};
+}
+
+}  // namespace quad_gpt

@@ -1,0 +1,283 @@
+// Half-space response of the loop as wire segments (tem_half), and the window
+// and ramp averaging both area forms share.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <span>
+#include <string>
+
+#include "common/log_file.h"
+#include "modelling/quad_glq.h"
+#include "modelling/quad_gpt.h"
+#include "modelling/tem_half.h"
+#include "modelling/tem_half_detail.h"
+
+namespace tem_half {
+
+int32_t window_rule_points(float w, float c) {
+    if (20.0f * w <= c) return 3;
+    if (10.0f * w <= c) return 5;
+    return 9;
+}
+
+namespace detail {
+
+void report_negative_time() {
+    log_file::sError[0] = "ERROR: time window width too large => negative time sample.";
+    log_file::logerr(1);
+}
+
+bool ramp_window_average(float c, float h, float a, const std::function<void(float, float)>& add) {
+    quad_glq::glq_set_wgt(window_rule_points(std::max(h, a), c));
+    const std::span<const float> x = quad_glq::FGLX, w = quad_glq::FGLW;
+    for (size_t k = 0; k < x.size(); ++k) {
+        const float tau = c + a + x[k] * a;
+        if (h > 1e-7f) {
+            for (size_t l = 0; l < x.size(); ++l) {
+                const float t = tau + x[l] * h;
+                if (!(t > 0.0f)) {
+                    report_negative_time();
+                    return false;
+                }
+                add(t, 0.25f * w[k] * w[l]);
+            }
+        } else {
+            add(tau, 0.5f * w[k]);
+        }
+    }
+    return true;
+}
+
+}  // namespace detail
+
+namespace {
+
+using kernel_across = float (*)(float, float, float);
+using kernel_vertical = float (*)(float, float, float, float);
+
+float norm3(const std::array<float, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
+
+// The nested Gauss–Patterson integral along one segment, levels 1, 3, 7, ...
+void segment_integral(float P0, float P1, float Q, float t, float sigma, kernel_across fy, kernel_vertical fz,
+                      std::array<float, 3>& out) {
+    std::array<std::array<float, 3>, 511> save;
+    const float m = (P1 + P0) / 2.0f, g = (P1 - P0) / 2.0f;
+    std::array<float, 3> sum1{}, sum2{};
+    size_t nprev = 0;
+    float dprev = 1e-16f;
+    int32_t n = 1;
+    for (;;) {
+        quad_gpt::gpt_set_wgt(n);
+        const std::span<const float> X = quad_gpt::FGPX, W = quad_gpt::FGPW;
+        sum1 = {0.0f, 0.0f, 0.0f};
+        for (size_t k = 0; k < X.size(); ++k) {
+            if (k >= nprev) {
+                const float x = m + g * X[k];
+                const float r = std::sqrt(x * x + Q * Q);
+                save[k] = {0.0f, fy(r, t, sigma), fz(-Q, r, t, sigma)};
+            }
+            for (size_t c = 0; c < 3; ++c) sum1[c] += g * W[k] * save[k][c];
+        }
+        const float s = norm3(sum1);
+        const float d = norm3({sum1[0] - sum2[0], sum1[1] - sum2[1], sum1[2] - sum2[2]});
+        sum2 = sum1;
+        const float e = std::max(0.1f, std::min(d / dprev, 1.0f)) * d;
+        if (e < 1e-18f || e / (s + 1e-16f) < 0.001f) break;
+        nprev = X.size();
+        dprev = d;
+        n = 2 * static_cast<int32_t>(X.size()) + 1;
+        if (n > 511) break;
+    }
+    out = sum1;
+}
+
+// Segment j of the loop (the start corner is the previous one; the last
+// corner joins the first) in the receiver-centred segment frame.
+struct segment {
+    bool ok;
+    float cx, cy, P0, P1, Q;
+};
+
+segment segment_frame(const tx_record& tx, const rx_record& rx, size_t start, size_t end) {
+    const float xs = tx.XTXV[start] - rx.FRXX, ys = tx.YTXV[start] - rx.FRXY;
+    const float xe = tx.XTXV[end] - rx.FRXX, ye = tx.YTXV[end] - rx.FRXY;
+    const float dx = xe - xs, dy = ye - ys;
+    const float len = std::sqrt(dx * dx + dy * dy);
+    if (!(len > 1e-6f)) return {false, 0, 0, 0, 0, 0};
+    const float cx = dx / len, cy = dy / len;
+    return {true, cx, cy, cx * xs + cy * ys, cx * xe + cy * ye, cx * ys - cy * xs};
+}
+
+void warn_zero_segment(int32_t j) {
+    char num[16];
+    std::snprintf(num, sizeof num, "%2d", static_cast<int>(j));
+    log_file::sError[0] = std::string("WARNING: Tx segment") + num + " has 0 length.";
+    log_file::logerr(1);
+}
+
+void add_turned(const segment& s, const std::array<float, 3>& f, float weight, std::array<float, 3>& sum) {
+    sum[0] += weight * (s.cx * f[0] - s.cy * f[1]);
+    sum[1] += weight * (s.cy * f[0] + s.cx * f[1]);
+    sum[2] += weight * f[2];
+}
+
+}  // namespace
+
+void v_hedhalfz0(float P0, float P1, float Q, float t, float sigma, std::array<float, 3>& out) {
+    segment_integral(P0, P1, Q, t, sigma, fvyhedhalfz0, fvzhedhalfz0, out);
+}
+
+void b_hedhalfz0(float P0, float P1, float Q, float t, float sigma, std::array<float, 3>& out) {
+    segment_integral(P0, P1, Q, t, sigma, fbyhedhalfz0, fbzhedhalfz0, out);
+}
+
+void temhalfz0(const tx_record& tx, rx_record& rx, float sigma, int32_t& status) {
+    status = 0;
+    const float a = tx.FTXRAMP / 2.0f;
+    for (int32_t i = 0; i < rx.NTW; ++i) {
+        const size_t w = static_cast<size_t>(i);
+        const float b = rx.TWBEG[w], e = rx.TWEND[w];
+        const float c = std::max(1e-9f, (b + e) / 2.0f);
+        const float h = std::max(0.0f, (e - b) / 2.0f);
+        std::array<float, 3> sv{}, sb{};
+        size_t start = static_cast<size_t>(tx.NTXV - 1);
+        for (int32_t j = 1; j <= tx.NTXV; ++j) {
+            const size_t end = static_cast<size_t>(j - 1);
+            const segment s = segment_frame(tx, rx, start, end);
+            start = end;
+            if (!s.ok) {
+                warn_zero_segment(j);
+                continue;
+            }
+            const bool ok = detail::ramp_window_average(c, h, a, [&](float t, float weight) {
+                std::array<float, 3> f;
+                v_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
+                add_turned(s, f, weight, sv);
+                b_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
+                add_turned(s, f, weight, sb);
+            });
+            if (!ok) {
+                status = 1;
+                return;
+            }
+        }
+        for (size_t k = 0; k < 3; ++k) {
+            rx.UVMOD[w][k] = rx.FRXAREA * 1.0e6f * sv[k];
+            rx.PTMOD[w][k] = 1.0e12f * sb[k];
+        }
+    }
+}
+
+void temhalfz01(const tx_record& tx, rx_record& rx, float sigma, int32_t& status) {
+    status = 0;
+    for (int32_t i = 0; i < rx.NTW; ++i) {
+        const size_t w = static_cast<size_t>(i);
+        const float b = rx.TWBEG[w];
+        const float width = std::max(0.0f, rx.TWEND[w] - b);
+        std::array<float, 3> sv{};
+        size_t start = static_cast<size_t>(tx.NTXV - 1);
+        for (int32_t j = 1; j <= tx.NTXV; ++j) {
+            const size_t end = static_cast<size_t>(j - 1);
+            const segment s = segment_frame(tx, rx, start, end);
+            start = end;
+            if (!s.ok) {
+                warn_zero_segment(j);
+                continue;
+            }
+            for (size_t k = 0; k < 9; ++k) {
+                const float tau = b + quad_glq::FG9X[k] * tx.FTXRAMP;
+                std::array<float, 3> f;
+                if (width > 1e-7f) {
+                    for (size_t l = 0; l < 9; ++l) {
+                        const float t = tau + quad_glq::FG9X[l] * width;
+                        if (!(t > 0.0f)) {
+                            detail::report_negative_time();
+                            status = 1;
+                            return;
+                        }
+                        v_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
+                        add_turned(s, f, quad_glq::FG9W[k] * quad_glq::FG9W[l], sv);
+                    }
+                } else {
+                    v_hedhalfz0(s.P0, s.P1, s.Q, tau, sigma, f);
+                    add_turned(s, f, quad_glq::FG9W[k], sv);
+                }
+            }
+        }
+        for (size_t k = 0; k < 3; ++k) rx.UVMOD[w][k] = rx.FRXAREA * 1.0e6f * sv[k];
+    }
+}
+
+void v_hedhalfz01(float P0, float P1, float Q, float t, float sigma, std::array<float, 3>& out) {
+    const float th2 = 1.256637e-6f * sigma / (4.0f * t);
+    const float th = std::sqrt(th2);
+    auto end_term = [&](float x, float limit) {
+        const float rho2 = x * x + Q * Q;
+        const float alpha = th2 * rho2 / 2.0f;
+        if (alpha > limit) return 0.0f;
+        return std::exp(-alpha) * fbessi1(alpha) / rho2;
+    };
+    auto vertical_end = [&](float x) {
+        const float rho2 = x * x + Q * Q;
+        const float rho = std::sqrt(rho2);
+        const float X = th * x, Y = th * Q;
+        const float e = std::exp(-th2 * rho2);
+        if (std::fabs(X) > 0.3f || std::fabs(Y) > 0.3f) {
+            const float q2 = Q * Q / rho2;
+            return -((q2 + 2.0f) * (x / rho) * ferf(th * rho) - 1.128379f * X * q2 * e -
+                     2.0f * (Y * Y + 1.0f) * std::exp(-Y * Y) * ferf(X)) /
+                   (Q * Q * Q);
+        }
+        const float X2 = X * X, Y2 = Y * Y;
+        return -0.9027032f * X * Y * th * th2 * e *
+               (1.0f + (16.0f * X2 + 6.0f * Y2) / 21.0f + (60.0f * X2 * X2 + 44.0f * X2 * Y2 + 12.0f * Y2 * Y2) / 189.0f);
+    };
+    auto line = [](float alpha) {
+        if (alpha > 60.0f) return 0.0f;
+        if (alpha > 0.5f) return std::exp(-alpha) * (fbessi0(alpha) - (1.0f + 1.0f / alpha) * fbessi1(alpha));
+        return std::exp(-alpha) *
+               (0.5f -
+                alpha * (0.5f - alpha * (0.1875f - alpha * (0.0625f - alpha * (0.01302083f - alpha * (0.002604166f - 0.0003797743f * alpha))))));
+    };
+    const float e0 = end_term(P0, 32.0f), e1 = end_term(P1, 60.0f);
+    float g = 0.0f;
+    for (size_t k = 0; k < 9; ++k) {
+        const float xk = P0 + (P1 - P0) * quad_glq::FG9X[k];
+        g += quad_glq::FG9W[k] * line(th2 * (xk * xk + Q * Q) / 2.0f);
+    }
+    out[0] = -(Q * 1.0e-7f / t) * (e1 - e0);
+    out[1] = (1.0e-7f / t) * (P1 * e1 - P0 * e0 - (P1 - P0) * th2 * g);
+    out[2] = (0.1591549f / sigma) * (vertical_end(P1) - vertical_end(P0));
+}
+
+void b_hedhalfz0quad(float P0, float P1, float Q, float t, float sigma, std::array<float, 3>& out) {
+    std::array<std::array<float, 3>, 511> save;
+    std::array<float, 3> s{}, sprev{};
+    size_t nprev = 0;
+    float dprev = 1e-16f;
+    int32_t n = 1;
+    for (;;) {
+        quad_gpt::gpt_set_wgt(n);
+        // The segment integrals below select rules of their own: keep this level's.
+        const std::span<const float> X = quad_gpt::FGPIX, W = quad_gpt::FGPIW;
+        for (size_t i = nprev; i < X.size(); ++i) v_hedhalfz0(P0, P1, Q, t + 0.1f * X[i], sigma, save[i]);
+        s = {0.0f, 0.0f, 0.0f};
+        for (size_t i = 0; i < X.size(); ++i)
+            for (size_t c = 0; c < 3; ++c) s[c] += 0.1f * W[i] * save[i][c];
+        const float sn = norm3(s);
+        const float d = norm3({s[0] - sprev[0], s[1] - sprev[1], s[2] - sprev[2]});
+        const float e = std::max(0.1f, std::min(d / dprev, 1.0f)) * d;
+        // An absolute floor of 1e-12 would accept the first level for every
+        // real field (B of a segment is far below 1e-12 T): the floor here
+        // only ends integrals of nothing.
+        if (e < 1e-30f || e / (sn + 1e-16f) < 0.001f) break;
+        sprev = s;
+        nprev = X.size();
+        dprev = d;
+        n = 2 * static_cast<int32_t>(X.size()) + 1;
+        if (n > 511) break;
+    }
+    out = s;  // B itself: the integrand already carries mu0
+}
+
+}  // namespace tem_half

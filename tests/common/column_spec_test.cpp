@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/column_spec.h"
+#include "common_test_support.h"
+
+using column_spec::cell;
+using column_spec::column;
+using column_spec::kind;
+using column_spec::omit;
+using column_spec::value_type;
+using Lines = std::vector<std::string>;
+
+namespace {
+
+enum : std::size_t { cStn, cRes, cN, cCalc };
+
+kind small_kind(column_spec::match_order order = column_spec::match_order::by_label) {
+    kind k;
+    k.match = order;
+    k.columns = {
+        {.label = "Stn", .name = "STN", .required = true, .type = value_type::real8, .fixed = 1, .edit = "(F14.3)"},
+        {.label = "Res", .name = "RES", .aliases = {"OHMM", "RHO"}, .required = true, .fixed = 2,
+         .edit = "(ES12.4E1)"},
+        {.label = "N", .name = "N", .type = value_type::int4, .fallback = 7},
+        {.label = "Calc", .name = "CALC", .edit = "(F8.2)", .omitted = omit::unset},
+    };
+    return k;
+}
+
+struct Row {
+    double stn;
+    float res;
+    int32_t n;
+    float calc;
+};
+
+std::vector<Row> read_text(const kind& k, const std::string& text) {
+    std::istringstream in(text);
+    column_spec::reader rd(k);
+    std::vector<Row> rows;
+    column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
+        rows.push_back({r.r8(cStn), r.r4(cRes), r.i4(cN), r.r4(cCalc)});
+        return rows.size() < 3;  // the reader stops when asked to
+    });
+    return rows;
+}
+
+class ColumnSpec : public common_test::CommonTest {};
+
+}  // namespace
+
+TEST_F(ColumnSpec, WriterFormatsEachColumnWithItsDescriptor) {
+    const kind k = small_kind();
+    EXPECT_EQ(column_spec::label_line(k), "Stn,Res,N,Calc");
+    EXPECT_EQ(column_spec::row(k, {12.5, 250.0f, 3, 1.0f}), "12.5,2.5000E+2,3,1");
+    // Unset values are left empty where the column says so, written as "*" elsewhere.
+    EXPECT_EQ(column_spec::row(k, {-1.0E32, -1.0E32f, 3, -1.0E32f}), "*,*,3,");
+    // Empty cells and missing trailing cells are empty fields.
+    EXPECT_EQ(column_spec::row(k, {1.0, std::nullopt}), "1,,,");
+    EXPECT_EQ(k.index_of("Calc"), 3);
+    EXPECT_EQ(k.index_of("calc"), -1);
+}
+
+TEST_F(ColumnSpec, ReaderMatchesLabelsAliasesAndTheFixedLayout) {
+    const kind k = small_kind();
+    // Before any label line the fixed layout holds; absent columns give their fallback.
+    std::vector<Row> r = read_text(k, "$ comment\n10, 2.5, 9, 9\n");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].stn, 10.0);
+    EXPECT_EQ(r[0].res, 2.5f);
+    EXPECT_EQ(r[0].n, 7);
+    EXPECT_EQ(r[0].calc, -1.0E32f);
+
+    // Labels in any order and case; an older label as alias.
+    r = read_text(k, "calc(mV) rho n stn\n1 2 3 4\n");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].stn, 4.0);
+    EXPECT_EQ(r[0].res, 2.0f);
+    EXPECT_EQ(r[0].n, 3);
+    EXPECT_EQ(r[0].calc, 1.0f);
+
+    // Written rows read back.
+    const std::string text = column_spec::label_line(k) + "\n" + column_spec::row(k, {5.25, 1.5E-3f, 2, -1.0E32f}) +
+                             "\n" + column_spec::row(k, {6.0, 3.0E5f, 4, 0.5f}) + "\n";
+    r = read_text(k, text);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].stn, 5.25);
+    EXPECT_EQ(r[0].res, 1.5E-3f);
+    EXPECT_EQ(r[0].calc, -1.0E32f);
+    EXPECT_EQ(r[1].n, 4);
+    EXPECT_EQ(r[1].calc, 0.5f);
+
+    // Table order: each column takes the leftmost label holding its name.
+    r = read_text(small_kind(column_spec::match_order::by_table), "RES,STN,N\n1,2,3\n");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].stn, 2.0);
+
+    // on_row returning false ends the reading.
+    EXPECT_EQ(read_text(k, "1 1\n2 2\n3 3\n4 4\n").size(), 3u);
+}
+
+TEST_F(ColumnSpec, LabelLinesWithoutARequiredColumnAreRefusedAndReported) {
+    common_test::ScratchDir dir;
+    int32_t ierr = 0;
+    log_file::log_initialize("cols", ierr);
+    kind k = small_kind();
+    // Data lines after a refused label line are not taken, until a good one comes.
+    std::vector<Row> r = read_text(k, "Stn N\n1 2\nStn Res\n3 4\n");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].stn, 3.0);
+    // An unreadable field is reported under its column's label and gives the fallback.
+    r = read_text(k, "Stn Res N\n1 2 x\n");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].n, 7);
+    k.report = column_spec::missing_report::columns;
+    EXPECT_TRUE(read_text(k, "N Calc\n1 2\n").empty());
+    EXPECT_EQ(common_test::read_lines(dir.file("cols.err")),
+              (Lines{" temtest v1.00a", " ", " ERROR: Missing expected column labels in line 1", " Stn N", " ",
+                     " ERROR reading integer N value from x", " Record number 2", " 1 2 x", " ",
+                     " ERROR: Could not find columns", " STN, RES"}));
+}

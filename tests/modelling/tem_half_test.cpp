@@ -1,0 +1,313 @@
+// Half-space kernels and special functions against closed forms (Ward and
+// Hohmann 1988; Abramowitz and Stegun 9.6, 9.8, 9.9), library functions and
+// a high-precision Kelvin-function fixture (mpmath); the wire-segment and
+// dipole-area forms of the loop against each other and against the
+// central-loop closed form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <functional>
+
+#include "modelling/quad_glq.h"
+#include "modelling/tem_half.h"
+#include "modelling/tem_half_detail.h"
+
+namespace {
+
+using zdouble = std::complex<double>;
+const double MU0 = 1.2566371e-6;
+const double PI = 3.141592653589793;
+
+double rel(double a, double b) { return std::fabs(a - b) / std::max(std::fabs(b), 1e-300); }
+
+TEST(TemHalfFunctions, ErfBesselAsinh) {
+    for (double x = -6.0; x <= 6.0; x += 0.037) {
+        const float f = static_cast<float>(x);
+        // 1.2e-7 of erfc, and the 4-byte evaluation of the fit
+        EXPECT_NEAR(tem_half::ferf(f), std::erf(double(f)), 3e-7) << x;
+        EXPECT_EQ(tem_half::ferf(-f), -tem_half::ferf(f));
+        EXPECT_LT(rel(tem_half::fbessi0(f), std::cyl_bessel_i(0.0, std::fabs(double(f)))), 5e-7) << x;
+        const double i1 = std::cyl_bessel_i(1.0, std::fabs(double(f)));
+        if (x != 0) EXPECT_LT(rel(std::fabs(tem_half::fbessi1(f)), i1), 5e-7) << x;
+        EXPECT_EQ(tem_half::fbessi1(-f), -tem_half::fbessi1(f));
+        EXPECT_NEAR(tem_half::fasinh(f), std::asinh(double(f)), 2e-6 * (1 + std::fabs(x)));
+        EXPECT_EQ(tem_half::fasinh(-f), -tem_half::fasinh(f));
+    }
+    EXPECT_NEAR(tem_half::ferf(0.0f), 0.0f, 2e-7f);
+    // Continuity where the Bessel polynomials change.
+    const float lo = std::nextafter(3.75f, 0.0f);
+    EXPECT_LT(rel(tem_half::fbessi0(lo), tem_half::fbessi0(3.75f)), 5e-7);
+    EXPECT_LT(rel(tem_half::fbessi1(lo), tem_half::fbessi1(3.75f)), 5e-7);
+}
+
+TEST(TemHalfFunctions, KelvinFunctions) {
+    struct row {
+        double x;
+        std::array<double, 8> v;
+    };
+    // ber, bei, ker, kei, ber1, bei1, ker1, kei1 (mpmath, 20 digits).
+    const row rows[] = {
+        {0.5, {9.990234639908e-01, 6.249321838220e-02, 8.559058721186e-01, -6.715816950944e-01, -1.822431237551e-01,
+               1.711951797170e-01, -1.522403406532e+00, -1.051182085413e+00}},
+        {2.0, {7.517341827138e-01, 9.722916273067e-01, -4.166451399151e-02, -2.024000677647e-01, -9.970776519264e-01,
+               2.997754370020e-01, -2.308059295181e-01, 8.004939780707e-02}},
+        {5.0, {-6.230082478666e+00, 1.160343815502e-01, -1.151172719949e-02, 1.118758650987e-02, 3.597766667767e-01,
+               -5.797907901793e+00, 1.273739048422e-02, 1.157775439325e-02}},
+        {10.0, {1.388404659416e+02, 5.637045855391e+01, 1.294663302148e-04, -3.075245690881e-04, -5.947761042626e+01,
+                1.318786391757e+02, -3.228018625896e-04, -1.235196023118e-04}},
+        {20.0, {4.748937026506e+04, 1.147751973601e+05, -7.715233109861e-08, -1.858941511119e-07, -1.136025189867e+05,
+                4.458437470400e+04, -1.878378731822e-07, 8.174556279431e-08}},
+    };
+    for (const row& r : rows) {
+        std::array<double, 8> k;
+        tem_half::kelvin(r.x, k);
+        for (size_t i = 0; i < 8; ++i) EXPECT_LT(rel(k[i], r.v[i]), 2e-7) << r.x << " " << i;
+    }
+    std::array<double, 8> below, above;
+    tem_half::kelvin(std::nextafter(8.0, 0.0), below);
+    tem_half::kelvin(8.0, above);
+    for (size_t i = 0; i < 8; ++i) EXPECT_LT(rel(below[i], above[i]), 1e-6) << i;
+    for (double x : {0.0, -1.0, std::nan("")}) {
+        tem_half::kelvin(x, above);
+        for (double v : above) EXPECT_EQ(v, 0.0);
+    }
+}
+
+TEST(TemHalfFunctions, BesselProductsOfComplexArgument) {
+    for (float x : {0.3f, 2.0f, 7.0f, 25.0f, 40.0f}) {
+        std::complex<float> p0, p1;
+        zdouble i0, i1, k0, k1;
+        tem_half::besselik(x, p0, p1, i0, i1, k0, k1);
+        const zdouble w(x, x);
+        // Wronskian (A&S 9.6.15) to the precision of the 4-byte parts.
+        EXPECT_LT(std::abs(i0 * k1 + i1 * k0 - 1.0 / w) * std::abs(w), 2e-6) << x;
+        EXPECT_LT(std::abs(zdouble(p0) - i0 * k0) / std::abs(i0 * k0), 1e-6) << x;
+    }
+    // The two branches meet at x = 40.
+    std::complex<float> a0, a1, b0, b1, b2;
+    zdouble i0, i1, k0, k1;
+    tem_half::besselik(40.0f, a0, a1, i0, i1, k0, k1);
+    tem_half::besselik(std::nextafter(40.0f, 41.0f), b0, b1, i0, i1, k0, k1, &b2);
+    EXPECT_LT(std::abs(a0 - b0) / std::abs(a0), 2e-6);
+    EXPECT_LT(std::abs(a1 - b1) / std::abs(a1), 2e-6);
+}
+
+TEST(TemHalfFunctions, FrequencyDomainDipole) {
+    const float r = 50.0f, sigma = 0.01f;
+    // The series and the closed form meet where Im zeta = 0.2.
+    const float w = 0.2f / (1.256637e-6f * sigma * r * r);
+    const auto a = tem_half::zhzvmdhalfz0(r, sigma, w * 0.9999f), b = tem_half::zhzvmdhalfz0(r, sigma, w * 1.0001f);
+    EXPECT_LT(std::abs(a - b) / std::abs(a), 2e-3);
+    EXPECT_LT(std::abs(tem_half::zhzvmdhalfz0(r, sigma, 1e-6f)), 1e-12f);
+    EXPECT_NEAR(tem_half::zhzvmdhalfz0(r, sigma, 1e9f).real(), 0.079577476f / (r * r * r), 1e-3f / (r * r * r));
+    // Radial field: the Kelvin branch and the product series (x > 40) meet.
+    const float x40 = 40.0f * 2.0f / r;  // Re k = x40 at x = 40
+    const float w40 = 2.0f * x40 * x40 / (1.256637e-6f * sigma);
+    const auto h1 = tem_half::zhrvmdhalfz0(r, sigma, w40 * 0.999f), h2 = tem_half::zhrvmdhalfz0(r, sigma, w40 * 1.001f);
+    EXPECT_LT(std::abs(h1 - h2) / std::abs(h1), 3e-3);
+    EXPECT_NE(h2, std::complex<float>(0.0f));
+}
+
+// The exact forms of Ward and Hohmann for a unit vertical dipole, in double.
+double bz_exact(double r, double t, double sigma) {
+    const double X = std::sqrt(MU0 * sigma / (4 * t)) * r;
+    return MU0 / (4 * PI * r * r * r) *
+           ((4.5 / (X * X) - 1) * std::erf(X) - (9 / X + 4 * X) * std::exp(-X * X) / std::sqrt(PI));
+}
+double vz_exact(double r, double t, double sigma) {
+    const double X = std::sqrt(MU0 * sigma / (4 * t)) * r;
+    return -(9 * std::erf(X) - (2 * X / std::sqrt(PI)) * (9 + 6 * X * X + 4 * std::pow(X, 4)) * std::exp(-X * X)) /
+           (2 * PI * sigma * std::pow(r, 5));
+}
+double br_exact(double r, double t, double sigma) {
+    const double th2 = MU0 * sigma / (4 * t), m = th2 * r * r;
+    return MU0 * th2 / (2 * PI * r) * std::exp(-m / 2) *
+           ((1 + 4 / m) * std::cyl_bessel_i(1.0, m / 2) - std::cyl_bessel_i(0.0, m / 2));
+}
+
+TEST(TemHalfKernels, DipoleKernelsAgainstClosedForms) {
+    const float sigma = 0.01f, r = 40.0f;
+    // Times across every branch of each kernel.
+    for (double t = 1e-7; t < 1.0; t *= 1.7) {
+        const float tf = static_cast<float>(t);
+        const double bz = bz_exact(r, tf, sigma), vz = vz_exact(r, tf, sigma), br = br_exact(r, tf, sigma);
+        EXPECT_LT(rel(tem_half::fbzvmdhalfz0(r, tf, sigma), bz), 2e-4) << t;
+        EXPECT_LT(std::fabs(tem_half::fvzvmdhalfz0(r, tf, sigma) - vz), 2e-4 * std::fabs(vz) + 1e-6 * 9 / (2 * PI * sigma * std::pow(r, 5))) << t;
+        if (br > 1e-30) EXPECT_LT(rel(tem_half::fbrvmdhalfz0(r, tf, sigma), br), 3e-4) << t;
+        // Each -dB/dt kernel is -d/dt of its B kernel.
+        const float h = tf * 1e-2f;
+        const double dbz = -(double(tem_half::fbzvmdhalfz0(r, tf + h, sigma)) - tem_half::fbzvmdhalfz0(r, tf - h, sigma)) / (2 * h);
+        const double dbr = -(double(tem_half::fbrvmdhalfz0(r, tf + h, sigma)) - tem_half::fbrvmdhalfz0(r, tf - h, sigma)) / (2 * h);
+        const double scale_z = std::fabs(vz) + 1e-4 * 9 / (2 * PI * sigma * std::pow(r, 5));
+        EXPECT_NEAR(dbz, tem_half::fvzvmdhalfz0(r, tf, sigma), 2e-3 * scale_z) << t;
+        const double vr = tem_half::fvrvmdhalfz0(r, tf, sigma);
+        EXPECT_NEAR(dbr, vr, 2e-3 * std::fabs(vr) + 1e-3 * std::fabs(dbr) + 1e-30) << t;
+    }
+    // Limits: the static dipole field at early times, late-time forms at r -> 0.
+    EXPECT_LT(rel(tem_half::fbzvmdhalfz0(r, 1e-12f, sigma), -MU0 / (4 * PI * r * r * r)), 1e-5);
+    EXPECT_LT(rel(tem_half::fvzvmdhalfz0(r, 1e-10f, sigma), -9 / (2 * PI * sigma * std::pow(r, 5))), 1e-6);
+    for (float t : {1e-5f, 1e-3f}) {
+        EXPECT_LT(rel(tem_half::fvzvmdhalfz0(1e-5f, t, sigma), tem_half::fvzlatetime(t, sigma)), 1e-5);
+        EXPECT_LT(rel(tem_half::fbzvmdhalfz0(1e-5f, t, sigma), tem_half::fbzlatetime(t, sigma)), 1e-5);
+        // mu0^(5/2) sigma^(3/2) / (20 pi^(3/2) t^(5/2)), mu0^(5/2) sigma^(3/2) / (30 pi^(3/2) t^(3/2))
+        const double s32 = std::pow(sigma, 1.5), m52 = std::pow(MU0, 2.5), p32 = std::pow(PI, 1.5);
+        EXPECT_LT(rel(tem_half::fvzlatetime(t, sigma), m52 * s32 / (20 * p32 * std::pow(t, 2.5))), 1e-5);
+        EXPECT_LT(rel(tem_half::fbzlatetime(t, sigma), m52 * s32 / (30 * p32 * std::pow(t, 1.5))), 1e-5);
+    }
+}
+
+TEST(TemHalfKernels, CentralLoopAndWireElements) {
+    const float sigma = 0.01f, a = 56.41896f;
+    for (double t = 1e-7; t < 1.0; t *= 1.9) {
+        const double X = std::sqrt(MU0 * sigma / (4 * t)) * a;
+        const double want = (3 * std::erf(X) - (2 / std::sqrt(PI)) * X * (3 + 2 * X * X) * std::exp(-X * X)) /
+                            (MU0 * sigma * a * a * a);
+        EXPECT_LT(rel(tem_half::fvzinlhalfz0(a, static_cast<float>(t), sigma), want), 3e-4) << t;
+    }
+    // Wire elements: odd in y, -d/dt of the B kernels, continuous across thresholds.
+    const float r = 30.0f, y = 12.0f;
+    for (double t = 1e-7; t < 1.0; t *= 1.6) {
+        const float tf = static_cast<float>(t), h = tf * 1e-2f;
+        EXPECT_EQ(tem_half::fvzhedhalfz0(-y, r, tf, sigma), -tem_half::fvzhedhalfz0(y, r, tf, sigma));
+        EXPECT_EQ(tem_half::fbzhedhalfz0(-y, r, tf, sigma), -tem_half::fbzhedhalfz0(y, r, tf, sigma));
+        const double dz = -(double(tem_half::fbzhedhalfz0(y, r, tf + h, sigma)) - tem_half::fbzhedhalfz0(y, r, tf - h, sigma)) / (2 * h);
+        const double dy = -(double(tem_half::fbyhedhalfz0(r, tf + h, sigma)) - tem_half::fbyhedhalfz0(r, tf - h, sigma)) / (2 * h);
+        const double vz = tem_half::fvzhedhalfz0(y, r, tf, sigma), vy = tem_half::fvyhedhalfz0(r, tf, sigma);
+        const double sz = 3 * y / (2 * PI * sigma * std::pow(r, 5));  // the early-time value
+        EXPECT_NEAR(dz, vz, 3e-3 * std::fabs(vz) + 1e-4 * sz) << t;
+        EXPECT_NEAR(dy, vy, 3e-3 * std::fabs(vy) + 1e-3 * std::fabs(dy)) << t;
+    }
+    EXPECT_LT(rel(tem_half::fbzhedhalfz0(y, r, 1e-12f, sigma), MU0 * y / (4 * PI * r * r * r)), 1e-5);
+    EXPECT_LT(rel(tem_half::fvzhedhalfz0(y, r, 1e-10f, sigma), 3 * y / (2 * PI * sigma * std::pow(r, 5))), 1e-6);
+    // fvzhedhalfz0 across X = 1.6 and fbyhedhalfz0 across w = 0.05.
+    auto t_of_X = [&](double X) { return static_cast<float>(MU0 * sigma * r * r / (4 * X * X)); };
+    const float tx = t_of_X(1.6);
+    EXPECT_LT(rel(tem_half::fvzhedhalfz0(y, r, tx * 0.9999f, sigma), tem_half::fvzhedhalfz0(y, r, tx * 1.0001f, sigma)), 1e-3);
+    const float tw = static_cast<float>(0.05 * MU0 * sigma * r * r / 4);
+    EXPECT_LT(rel(tem_half::fbyhedhalfz0(r, tw * 0.9999f, sigma), tem_half::fbyhedhalfz0(r, tw * 1.0001f, sigma)), 1e-3);
+}
+
+TEST(TemHalfLoop, SquareLoopCentreAgainstCircleOfEqualArea) {
+    modelling::tem_data::tx_record tx;
+    tx.NTXV = 4;
+    tx.FTXRAMP = 0.0f;
+    tx.XTXV = {-50.0f, 50.0f, 50.0f, -50.0f};  // anticlockwise from the corner of smallest x and y
+    tx.YTXV = {-50.0f, -50.0f, 50.0f, 50.0f};
+    modelling::tem_data::rx_record rx;
+    rx.FRXAREA = 1.0f;
+    rx.NTW = 2;
+    rx.TWBEG = {1e-5f, 1e-3f};
+    rx.TWEND = rx.TWBEG;
+    const float sigma = 0.01f;
+    int32_t status = -1;
+    tem_half::temhalfz0(tx, rx, sigma, status);
+    ASSERT_EQ(status, 0);
+    const float a = 100.0f / std::sqrt(3.1415927f);
+    const double tol[2] = {0.02, 0.001};
+    for (size_t w = 0; w < 2; ++w) {
+        const double want = MU0 * tem_half::fvzinlhalfz0(a, rx.TWBEG[w], sigma) * 1e6;
+        EXPECT_GT(rx.UVMOD[w][2], 0.0f);
+        EXPECT_GT(rx.PTMOD[w][2], 0.0f);
+        EXPECT_LT(rel(rx.UVMOD[w][2], want), tol[w]) << w;
+        EXPECT_LT(std::fabs(rx.UVMOD[w][0]), 1e-5 * rx.UVMOD[w][2]);
+        EXPECT_LT(std::fabs(rx.UVMOD[w][1]), 1e-5 * rx.UVMOD[w][2]);
+    }
+    // The dipole-area form agrees, and its sign does not follow the corner order.
+    modelling::tem_data::rx_record area = rx;
+    tem_half::temhalfz0_vmd(tx, area, sigma, status);
+    ASSERT_EQ(status, 0);
+    for (size_t w = 0; w < 2; ++w) {
+        EXPECT_LT(rel(area.UVMOD[w][2], rx.UVMOD[w][2]), 2e-3) << w;
+        EXPECT_LT(rel(area.PTMOD[w][2], rx.PTMOD[w][2]), 2e-3) << w;
+    }
+    std::reverse(tx.XTXV.begin(), tx.XTXV.end());
+    std::reverse(tx.YTXV.begin(), tx.YTXV.end());
+    modelling::tem_data::rx_record back = rx, back_area = rx;
+    tem_half::temhalfz0(tx, back, sigma, status);
+    tem_half::temhalfz0_vmd(tx, back_area, sigma, status);
+    EXPECT_EQ(back.UVMOD[1][2], -rx.UVMOD[1][2]);
+    EXPECT_EQ(back_area.UVMOD[1][2], area.UVMOD[1][2]);
+}
+
+TEST(TemHalfLoop, OutsideReceiverBothFormsWithRampAndWindows) {
+    modelling::tem_data::tx_record tx;
+    tx.NTXV = 4;
+    tx.FTXRAMP = 5e-5f;
+    tx.XTXV = {-50.0f, 50.0f, 50.0f, -50.0f};
+    tx.YTXV = {-50.0f, -50.0f, 50.0f, 50.0f};
+    modelling::tem_data::rx_record rx;
+    rx.FRXX = 130.0f;
+    rx.FRXY = 40.0f;
+    rx.FRXAREA = 100.0f;
+    rx.NTW = 3;
+    rx.TWBEG = {1e-4f, 1e-3f, 4e-3f};
+    rx.TWEND = {1.3e-4f, 1.3e-3f, 8e-3f};
+    modelling::tem_data::rx_record area = rx;
+    int32_t s1 = -1, s2 = -1;
+    tem_half::temhalfz0(tx, rx, 0.02f, s1);
+    tem_half::temhalfz0_vmd(tx, area, 0.02f, s2);
+    ASSERT_EQ(s1, 0);
+    ASSERT_EQ(s2, 0);
+    for (size_t w = 0; w < 3; ++w)
+        for (size_t c = 0; c < 3; ++c) {
+            const double big = std::max({std::fabs(rx.UVMOD[w][0]), std::fabs(rx.UVMOD[w][1]), std::fabs(rx.UVMOD[w][2])});
+            EXPECT_NEAR(area.UVMOD[w][c], rx.UVMOD[w][c], 3e-3 * big) << w << " " << c;
+            const double bigb = std::max({std::fabs(rx.PTMOD[w][0]), std::fabs(rx.PTMOD[w][1]), std::fabs(rx.PTMOD[w][2])});
+            EXPECT_NEAR(area.PTMOD[w][c], rx.PTMOD[w][c], 3e-3 * bigb) << w << " " << c;
+        }
+}
+
+TEST(TemHalfLoop, SegmentFormsAgree) {
+    // Around a closed loop the semi-analytic segment form (whose end terms
+    // cancel corner by corner) and the numerical one give the same field;
+    // the time integral of -dB/dt gives the B of the B kernels.
+    const float sigma = 0.01f;
+    const float cx[4] = {-50.0f, 50.0f, 50.0f, -50.0f}, cy[4] = {-50.0f, -50.0f, 50.0f, 50.0f};
+    const float rx = 20.0f, ry = -65.0f;
+    for (float t : {3e-5f, 1e-3f}) {
+        std::array<double, 3> num{}, semi{};
+        for (size_t j = 0; j < 4; ++j) {
+            const size_t s0 = (j + 3) % 4;
+            const float xs = cx[s0] - rx, ys = cy[s0] - ry, xe = cx[j] - rx, ye = cy[j] - ry;
+            const float len = std::hypot(xe - xs, ye - ys), ux = (xe - xs) / len, uy = (ye - ys) / len;
+            const float P0 = ux * xs + uy * ys, P1 = ux * xe + uy * ye, Q = ux * ys - uy * xs;
+            std::array<float, 3> a, b;
+            tem_half::v_hedhalfz0(P0, P1, Q, t, sigma, a);
+            tem_half::v_hedhalfz01(P0, P1, Q, t, sigma, b);
+            EXPECT_EQ(a[0], 0.0f);
+            num[0] += ux * a[0] - uy * a[1];
+            num[1] += uy * a[0] + ux * a[1];
+            num[2] += a[2];
+            semi[0] += ux * b[0] - uy * b[1];
+            semi[1] += uy * b[0] + ux * b[1];
+            semi[2] += b[2];
+        }
+        const double big = std::max({std::fabs(num[0]), std::fabs(num[1]), std::fabs(num[2])});
+        for (size_t c = 0; c < 3; ++c) EXPECT_NEAR(semi[c], num[c], 2e-3 * big) << t << " " << c;
+        std::array<float, 3> b, bq;
+        tem_half::b_hedhalfz0(-20.0f, 70.0f, 35.0f, t, sigma, b);
+        tem_half::b_hedhalfz0quad(-20.0f, 70.0f, 35.0f, t, sigma, bq);
+        EXPECT_LT(rel(bq[1], b[1]), 1e-3) << t;
+        EXPECT_LT(rel(bq[2], b[2]), 1e-3) << t;
+    }
+}
+
+TEST(TemHalfLoop, WindowAndRampMeanOfPowerLaw) {
+    // The mean of t^(-5/2) over [tb, te] is (2/3)(tb^(-3/2) - te^(-3/2))/(te - tb).
+    const float c = 1e-3f;
+    for (float h : {0.04e-3f, 0.08e-3f, 0.5e-3f}) {  // 3-, 5- and 9-point rules
+        double sum = 0;
+        ASSERT_TRUE(tem_half::detail::ramp_window_average(c, h, 0.0f, [&](float t, float w) { sum += w * std::pow(double(t), -2.5); }));
+        const double tb = c - h, te = c + h;
+        const double want = (2.0 / 3.0) * (std::pow(tb, -1.5) - std::pow(te, -1.5)) / (te - tb);
+        EXPECT_LT(rel(sum, want), 1e-5) << h;
+    }
+    EXPECT_EQ(tem_half::window_rule_points(0.05f, 1.0f), 3);
+    EXPECT_EQ(tem_half::window_rule_points(0.06f, 1.0f), 5);
+    EXPECT_EQ(tem_half::window_rule_points(0.1f, 1.0f), 5);
+    EXPECT_EQ(tem_half::window_rule_points(0.11f, 1.0f), 9);
+}
+
+}  // namespace

@@ -1,0 +1,224 @@
+// The forward model against the window means of tools/forward_reference_windows.py:
+// two layered earths, five receivers about a 100 m square loop (centre,
+// inside, near a side on an axis, outside on an axis, far outside), three
+// turn-off ramps and 30 windows from 1 us to 10 ms, each 1 % wide, through
+// both the in-loop and the fixed-loop routines. The reference's "design" form
+// carries the height factor and the low-pass of the correction kernel as the
+// model is built to apply them; its "halfspace" form is the top layer alone.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tem_physics/hs_dbdt_engine.h"
+#include "tem_physics/tem_dvds.h"
+#include "tests/tem_physics/report_capture.h"
+#include "tests/tem_physics/sounding_fixture.h"
+
+namespace {
+
+using vec3 = std::array<float, 3>;
+namespace hs = tem_physics::hs_dbdt;
+
+constexpr int kWindows = 30;
+
+struct table {
+    float loop = 0.0f;
+    float freq = 0.0f;
+    std::map<std::string, std::pair<std::vector<float>, std::vector<float>>> models;
+    std::vector<std::array<float, 2>> receivers;
+    std::vector<double> ramps;
+    // rows[model][ramp][form]: per window, per receiver, vx vy vz
+    struct row {
+        double tb, te;
+        std::vector<double> v;
+    };
+    std::map<std::string, std::map<double, std::map<std::string, std::vector<row>>>> rows;
+};
+
+table read_table() {
+    table t;
+    std::ifstream in(std::string(TEM_TEST_DATA_DIR) + "/tem_physics/forward_windows_reference.txt");
+    for (std::string line; std::getline(in, line);) {
+        std::istringstream ss(line);
+        std::string key;
+        ss >> key;
+        if (key == "loop") {
+            ss >> t.loop;
+        } else if (key == "frequency") {
+            ss >> t.freq;
+        } else if (key == "model") {
+            std::string name, tok;
+            ss >> name;
+            auto& m = t.models[name];
+            bool thk = false;
+            while (ss >> tok) {
+                if (tok == "|") thk = true;
+                else (thk ? m.second : m.first).push_back(std::stof(tok));
+            }
+        } else if (key == "receivers") {
+            std::string tok;
+            while (ss >> tok) {
+                const auto c = tok.find(',');
+                t.receivers.push_back({std::stof(tok.substr(0, c)), std::stof(tok.substr(c + 1))});
+            }
+        } else if (key == "value") {
+            std::string model, form;
+            double ramp;
+            table::row r;
+            ss >> model >> ramp >> r.tb >> r.te >> form;
+            for (double v; ss >> v;) r.v.push_back(v);
+            if (std::find(t.ramps.begin(), t.ramps.end(), ramp) == t.ramps.end()) t.ramps.push_back(ramp);
+            t.rows[model][ramp][form].push_back(std::move(r));
+        }
+    }
+    return t;
+}
+
+const table& reference() {
+    static const table t = read_table();
+    return t;
+}
+
+class ForwardWindows : public tem_test::ReportTest {
+protected:
+    // Sets the sounding of one ramp up for the receiver.
+    void prepare(double ramp, float x, float y) {
+        const auto& t = reference();
+        fwd_test::sounding s;
+        const auto& rows = t.rows.at("three").at(ramp).at("exact");
+        for (const auto& r : rows) {
+            s.tb.push_back(static_cast<float>(r.tb));
+            s.te.push_back(static_cast<float>(r.te));
+        }
+        s.freq = t.freq;
+        s.wft = {0.0f, static_cast<float>(ramp)};
+        s.wfi = {1.0f, 0.0f};
+        s.t0 = static_cast<float>(ramp);
+        float rmin, rmax;
+        fwd_test::wire_range(t.loop, t.loop, x, y, rmin, rmax);
+        const auto r = fwd_test::set_up(s, rmin, rmax);
+        ASSERT_EQ(r.ierr, 0);
+        ASSERT_EQ(r.kept, kWindows);
+    }
+};
+
+// Relative distances of the computed values from the reference, over the
+// windows that count: a value below 1e-3 of the case's largest, or next to a
+// sign change, is left out (a relative error means nothing there).
+struct distance {
+    double worst = 0.0;
+    int window = 0;
+};
+distance compare(const std::vector<table::row>& rows, int receiver, int component, const std::vector<double>& got) {
+    distance d;
+    double scale = 0.0;
+    for (const auto& r : rows) scale = std::max(scale, std::fabs(r.v[receiver * 3 + component]));
+    for (int w = 0; w < kWindows; ++w) {
+        const double want = rows[w].v[receiver * 3 + component];
+        if (std::fabs(want) < 1e-3 * scale) continue;
+        const bool flips = (w > 0 && want * rows[w - 1].v[receiver * 3 + component] <= 0.0) ||
+                           (w + 1 < kWindows && want * rows[w + 1].v[receiver * 3 + component] <= 0.0);
+        if (flips) continue;
+        const double rel = std::fabs(got[w] - want) / std::fabs(want);
+        if (rel > d.worst) d = {rel, w + 1};
+    }
+    return d;
+}
+
+constexpr const char* kComponent[] = {"x", "y", "z"};
+
+// Cases still farther from the reference than 1e-3, with the distance they
+// keep today (any growth fails). Receivers 100 m and more outside the loop:
+// the closed-form half-space part of the horizontal components loses digits
+// at early times (the 4-byte Bessel functions of the dipole's radial field
+// cancel to a part in 1e4), and the layered correction of the loop-area route
+// is off by 1-8 % there at early and middle times. The first window of the
+// 1 us ramp over the five-layer earth: the first sample of the layered grid
+// lies within the low-pass's reach of the turn-off.
+double allowed(const std::string& model, double ramp, float x, bool halfspace) {
+    if (x == 300.0f) return halfspace ? 0.14 : 0.13;
+    if (x == 150.0f) return halfspace ? 0.01 : 0.05;
+    if (model == "five" && ramp < 2e-6 && !halfspace) return 7e-3;
+    return 1e-3;
+}
+
+TEST_F(ForwardWindows, LayeredResponsesMeetTheDesignedReference) {
+    const auto& t = reference();
+    ASSERT_EQ(t.models.size(), 2u);
+    ASSERT_EQ(t.ramps.size(), 3u);
+    for (const auto& [name, model] : t.models) {
+        const auto& [res, thk] = model;
+        const auto n = static_cast<int32_t>(res.size());
+        for (const double ramp : t.ramps) {
+            const auto& rows = t.rows.at(name).at(ramp).at("design");
+            for (size_t ir = 0; ir < t.receivers.size(); ++ir) {
+                const auto [x, y] = t.receivers[ir];
+                prepare(ramp, x, y);
+                std::array<vec3, 128> fxl;
+                std::array<float, 128> inl;
+                int32_t st = 1;
+                tem_dvds::fxl_fwd_vxyz(t.loop, t.loop, x, y, n, res, thk, kWindows, fxl, st);
+                ASSERT_EQ(st, 0);
+                tem_dvds::inl_fwd_vz(t.loop, t.loop, x, y, n, res, thk, kWindows, inl, st);
+                ASSERT_EQ(st, 0);
+                for (int c = 0; c < 3; ++c) {
+                    std::vector<double> got(kWindows);
+                    for (int w = 0; w < kWindows; ++w) got[w] = fxl[w][c];
+                    const auto d = compare(rows, int(ir), c, got);
+                    EXPECT_LE(d.worst, allowed(name, ramp, x, false))
+                        << name << " ramp " << ramp << " receiver " << x << "," << y << " fixed-loop " << kComponent[c] << " window " << d.window;
+                }
+                std::vector<double> got(inl.begin(), inl.begin() + kWindows);
+                const auto d = compare(rows, int(ir), 2, got);
+                EXPECT_LE(d.worst, allowed(name, ramp, x, false))
+                    << name << " ramp " << ramp << " receiver " << x << "," << y << " in-loop z window " << d.window;
+            }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+// The closed-form half-space part alone, at the top layer's conductivity.
+TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
+    const auto& t = reference();
+    for (const auto& [name, model] : t.models) {
+        const float sigma = 1.0f / model.first[0];
+        for (const double ramp : t.ramps) {
+            const auto& rows = t.rows.at(name).at(ramp).at("halfspace");
+            for (size_t ir = 0; ir < t.receivers.size(); ++ir) {
+                const auto [x, y] = t.receivers[ir];
+                prepare(ramp, x, y);
+                std::array<vec3, kWindows> v3;
+                std::array<float, kWindows> vz;
+                int32_t st = 1;
+                hs::tem_hs(x, y, t.loop, t.loop, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
+                           tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, v3, st);
+                ASSERT_EQ(st, 0);
+                hs::tem_hs_vz(x, y, t.loop, t.loop, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
+                              tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, vz, st);
+                ASSERT_EQ(st, 0);
+                for (int c = 0; c < 3; ++c) {
+                    std::vector<double> got(kWindows);
+                    for (int w = 0; w < kWindows; ++w) got[w] = v3[w][c];
+                    const auto d = compare(rows, int(ir), c, got);
+                    EXPECT_LE(d.worst, allowed(name, ramp, x, true)) << name << " ramp " << ramp << " receiver " << x << "," << y << " "
+                                             << kComponent[c] << " window " << d.window;
+                }
+                std::vector<double> got(vz.begin(), vz.end());
+                const auto d = compare(rows, int(ir), 2, got);
+                EXPECT_LE(d.worst, allowed(name, ramp, x, true)) << name << " ramp " << ramp << " receiver " << x << "," << y
+                                         << " vertical routine, window " << d.window;
+            }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+}  // namespace
