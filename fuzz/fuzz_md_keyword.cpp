@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const prg::id who[] = {prg::id::kaspero, prg::id::veltris, prg::id::pantero};
     prg::set(who[data[0] % 3]);
     kit::script::reset();
-    log_file::reset_for_test();
+    log_file::reset();
     mdd_data::Unit_MD unit;
     mdd_data::Survey_MD survey;
     mdd_data::Job_MD job;

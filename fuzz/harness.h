@@ -19,7 +19,7 @@ namespace fuzz_harness {
 inline void fresh_state(prg::id program = prg::id::test) {
     prg::set(program);
     kit::script::reset();
-    log_file::reset_for_test();
+    log_file::reset();
     stop_program_hook::install(stop_program_hook::throw_stopped);
 }
 

@@ -34,7 +34,7 @@ inline std::filesystem::path folder() {
 inline std::string prepare(const uint8_t* data, std::size_t size, const std::string& name) {
     prg::set(prg::id::pantero);
     kit::script::reset();
-    log_file::reset_for_test();
+    log_file::reset();
     stop_program_hook::install(stop_program_hook::throw_stopped);
     sections::reset_data_model();
     sections::mde_file::mde_initialize();

@@ -177,13 +177,5 @@ std::string distance_text(float distance) {
     return str_util::str_write_r4(d, "(F10.1)");
 }
 
-int32_t nreqdec(float value) {
-    const std::string s = fortran_format::write("(F40.3)", {value}).value_or("");
-    if (s.size() < 4 || s[s.size() - 4] != '.') return 0;
-    if (s[s.size() - 1] != '0') return 3;
-    if (s[s.size() - 2] != '0') return 2;
-    if (s[s.size() - 3] != '0') return 1;
-    return 0;
-}
 
 }  // namespace sections

@@ -45,9 +45,6 @@ int32_t checklunit(std::string_view sUnit);
 // Removes every apostrophe, then every double quote.
 void strip_apostrophies(std::string& sString);
 
-// Decimals (0..3) a value needs when written with three decimals.
-int32_t nreqdec(float value);
-
 // Offset of a coordinate: the value divided by 10000, truncated toward zero,
 // times 10000; 0 for a missing value or one outside the integer range.
 int32_t coordinate_offset(double value);

@@ -28,7 +28,7 @@ protected:
     void SetUp() override {
         prg::set(prg::id::pantero);
         kit::script::reset();
-        log_file::reset_for_test();
+        log_file::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
         sections::reset_data_model();
         sections::mde_file::mde_initialize();

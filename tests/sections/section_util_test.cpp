@@ -73,11 +73,6 @@ TEST(CheckLUnitAndQuotes, Texts) {
 }
 
 TEST(Numbers, DecimalsOffsetsAndDistances) {
-    EXPECT_EQ(nreqdec(12.0f), 0);
-    EXPECT_EQ(nreqdec(12.5f), 1);
-    EXPECT_EQ(nreqdec(12.25f), 2);
-    EXPECT_EQ(nreqdec(12.125f), 3);
-    EXPECT_EQ(nreqdec(-0.05f), 2);
     // Truncation toward zero, as integer division.
     EXPECT_EQ(coordinate_offset(12345.0), 10000);
     EXPECT_EQ(coordinate_offset(-12345.0), -10000);
