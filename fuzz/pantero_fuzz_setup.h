@@ -36,8 +36,7 @@ inline std::string prepare(const uint8_t* data, std::size_t size, const std::str
     kit::script::reset();
     log_file::reset();
     stop_program_hook::install(stop_program_hook::throw_stopped);
-    sections::reset_data_model();
-    sections::mde_file::mde_initialize();
+    sections::reset();
     const std::string p = (folder() / name).string();
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return p;
