@@ -108,7 +108,11 @@ void getcolumnr8(std::string& sRecord, float fDefault, int32_t mxval, int32_t& n
     }
 }
 
-std::string azmth2brg(float azimuth) {
+void azmth2brg(float azimuth, std::string& sBearing) {
+    sBearing = bearing_text(azimuth);
+}
+
+std::string bearing_text(float azimuth) {
     if (!(azimuth >= -360.0f && azimuth <= 360.0f)) return "";
     float a = azimuth < 0.0f ? azimuth + 360.0f : azimuth;
     auto two = [](float deg, const char* l1, const char* l2) {
