@@ -5,10 +5,9 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string p = pantero_fuzz::prepare(data, size, "f.ivx");
     pantero_fuzz::prepare(data, size, "f.mvx");
-    try {
+    fuzz_harness::run([&] {
         sections::m1d_file::get_ivx_nmlst(p);
         sections::m1d_file::get_mvx_nmlst(p, 0, 0, 0, 0);
-    } catch (const stop_program_hook::stopped&) {
-    }
+    });
     return 0;
 }

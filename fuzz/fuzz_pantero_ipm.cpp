@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string p = pantero_fuzz::prepare(data, size, "f.ipm");
     pantero_fuzz::prepare(data, size, "f.ipd");
     pantero_fuzz::prepare(data, size, "f.dsk");
-    try {
+    fuzz_harness::run([&] {
         int32_t st = 0;
         float lo = 0, hi = 0;
         sections::ipm_file::ipd_extent(p, lo, hi, st);
@@ -14,7 +14,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
         sections::ipm_file::ipm_read(p, -1.0e30f, 1.0e30f, st);
         std::string unit;
         sections::ipm_file::get_dsk_nmlst(p, size % 2 == 0, unit);
-    } catch (const stop_program_hook::stopped&) {
-    }
+    });
     return 0;
 }

@@ -4,14 +4,13 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string p = pantero_fuzz::prepare(data, size, "f.m1d");
-    try {
+    fuzz_harness::run([&] {
         int32_t st = 0;
         sections::get_model_data(p, st);
         if (st == 0) {
             sections::check_plot_data(st);
             sections::csv_export(p, st);
         }
-    } catch (const stop_program_hook::stopped&) {
-    }
+    });
     return 0;
 }

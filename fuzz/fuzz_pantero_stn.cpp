@@ -4,12 +4,11 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     std::string p = pantero_fuzz::prepare(data, size, "f.stn");
-    try {
+    fuzz_harness::run([&] {
         int32_t st = 0;
         sections::stn_file::stn_read(p, size % 3 == 0 ? 5.0f : -1.0e32f, st);
         std::string name;
         sections::stn_file::stn_get_sstnname(100.0f, name, st);
-    } catch (const stop_program_hook::stopped&) {
-    }
+    });
     return 0;
 }

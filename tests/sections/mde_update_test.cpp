@@ -26,6 +26,9 @@ TEST_F(MdeUpdate, DefaultBlockIsTheGoldenText) {
     EXPECT_EQ(block, want.str());
 }
 
+// The number fields as gfortran writes them: G12.4E1 of 5000 "    5000.   ",
+// of 10000 "   0.1000E+5", of 12346 "   0.1235E+5"; F10.2 of 123.5 "    123.50";
+// F10.0 of 12500 "    12500.".
 TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     plt_limits::FXSCALE = 5000;
     plt_limits::FYSCALE = 12346;
