@@ -145,6 +145,29 @@ TEST_F(Readers, M1dWithoutHeaderFillsNoSurveyLines) {
     EXPECT_EQ(plt_text::STBGLOSS[0], " ");
 }
 
+TEST_F(Readers, IvxSurveyTypesAndOlderNames) {
+    const std::string f = copy("line10_fixedloop.m1d", "il.m1d");
+    write("il.IVX", "&kaspero\n SurveyType='in-loop', RepRate=32, TxFreq=1, XTxCenter=5000.5, YTxCenter=10000\n"
+                    " LengthUnits='ft', Header(2)='second'\n/\n");
+    plt_text::STBGLOSS[3] = "kept";
+    load(f);
+    EXPECT_EQ(cnt_data::IMODHDR, 2);
+    update_tb_text(f);
+    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
+    EXPECT_EQ(plt_text::STBTITLE[4], "In-Loop TEM dB/dt Data");
+    EXPECT_EQ(plt_text::STBGLOSS[2], "Centered on 5000.5E, 10000N");
+    EXPECT_EQ(plt_text::STBGLOSS[3], "kept");
+    EXPECT_EQ(plt_text::STBGLOSS[4], "Repetition Rate = 32 hertz");
+    EXPECT_EQ(plt_text::STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
+    // A name the group does not have fails the read at its line.
+    write("il.IVX", "&KASPERO\n SurveyType='Fixed-Loop'\n Bogus=1\n TxRamp=7\n/\n");
+    plt_text::reset();
+    update_tb_text(f);
+    EXPECT_TRUE(box_holds("ERROR reading il.m1d line:\r Bogus=1"));
+    EXPECT_EQ(plt_text::STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(plt_text::STBGLOSS[2], "Ramp Time = 50 usec");
+}
+
 TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
     const std::string f = copy("line10_fixedloop.m1d", "cs.m1d");
     write("cs.mvx", "&MORVEX\n SurveyType='Tensor', TxType='Loop', LengthUnits='ft'\n TxLength=1500,800\n"
