@@ -208,6 +208,13 @@ TEST_F(Readers, MtmGridIntoCells) {
     EXPECT_FLOAT_EQ(FSPSTN[0], 100.0f);
     EXPECT_FLOAT_EQ(FSPSTN[2], 300.0f);
     EXPECT_EQ(cnt_data::IMODHDR, 4);
+    // Along the line from the first node column's station: 100 per 100 east.
+    EXPECT_FLOAT_EQ(FHM[0], 100.0f);
+    EXPECT_FLOAT_EQ(FHM[2], 300.0f);
+    EXPECT_FLOAT_EQ(FHPM[0], 150.0f);
+    EXPECT_FLOAT_EQ(FHPM[1], 250.0f);
+    EXPECT_FLOAT_EQ(FXPSTN[1], 200.0f);
+    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
     update_tb_text(f);
     const std::vector<std::string> gloss = {"Bipole Transmitter Data:",
                                             "Length = 2000 m",
@@ -255,6 +262,9 @@ TEST_F(Readers, IpmMeshWithinTheDataRange) {
         EXPECT_EQ(NPXL, 8);
         EXPECT_EQ(NPSTN, 2);
         EXPECT_FLOAT_EQ(FSPSTN[1], 300.0f);
+        EXPECT_EQ(IYOFFSET, 10000);
+        EXPECT_FLOAT_EQ(FXPM[0], 5150.0f);
+        EXPECT_FLOAT_EQ(FHPM[1], 250.0f);
         EXPECT_FLOAT_EQ(FZPM[1], 230.0f);
         EXPECT_FLOAT_EQ(FPPM[2], 20.0f);
         EXPECT_FLOAT_EQ(FCNTA[2], ip ? 20.0f : 200.0f);
@@ -313,6 +323,17 @@ TEST_F(Readers, MalformedFilesLeaveNoModel) {
         EXPECT_EQ(NPXL, 0) << k.name;
         EXPECT_TRUE(box_holds(k.message)) << k.name;
     }
+}
+
+TEST_F(Readers, FailedLoadWritesNoSettings) {
+    write("gone.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n");
+    kit::script::file_cancel();
+    int32_t st = 0;
+    get_plot_data(path("gone.m1d"), st);
+    EXPECT_NE(st, 0);
+    EXPECT_FALSE(fs::exists(path("gone.mde")));
+    EXPECT_FALSE(fs::exists(path("gone.MDE")));
+    EXPECT_TRUE(kit::script::records_of("modeless").empty());
 }
 
 TEST_F(Readers, OneSoundingIsRefused) {
