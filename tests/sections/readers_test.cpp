@@ -336,6 +336,29 @@ TEST_F(Readers, FailedLoadWritesNoSettings) {
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
 }
 
+TEST_F(Readers, M1dCapacities) {
+    // 4097 soundings of 128 rows: the pixel arrays fill exactly with the
+    // first 4096 soundings, and the next row is refused with the warning.
+    std::string t;
+    t.reserve(4097u * 128u * 16u);
+    for (int s = 1; s <= 4097; ++s)
+        for (int k = 0; k < 128; ++k) t += std::to_string(s) + " 0 0 " + std::to_string(-k) + " 10\n";
+    int32_t st = -1;
+    m1d_file::m1d_read(write("big.m1d", t), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NM, 4096);
+    EXPECT_EQ(NPXL, 524288);
+    EXPECT_EQ(IJEND[4095], 524288);
+    EXPECT_TRUE(box_holds("WARNING: More than 524288 points in big.m1d\rRemaining points will not be used."));
+    // One row per sounding: the 4097th sounding is the one refused.
+    t.clear();
+    for (int s = 1; s <= 4097; ++s) t += std::to_string(s) + " 0 0 0 10\n";
+    m1d_file::m1d_read(write("wide.m1d", t), st);
+    EXPECT_EQ(NM, 4096);
+    EXPECT_EQ(NPXL, 4096);
+    EXPECT_TRUE(box_holds("WARNING: More than 4096 stations in wide.m1d\rRemaining stations will not be used."));
+}
+
 TEST_F(Readers, OneSoundingIsRefused) {
     load(write("one.m1d", "1 5 6 100 10\n1 5 6 90 10\n"), 1);
     EXPECT_EQ(NPXL, 0);
