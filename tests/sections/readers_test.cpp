@@ -367,6 +367,18 @@ TEST_F(Readers, OneSoundingIsRefused) {
     EXPECT_TRUE(found);
 }
 
+TEST_F(Readers, NodesWithoutAStationAreSkipped) {
+    int32_t st = -1;
+    mtm_file::mtm_read(write("m.mtm", "/\n*,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n"), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NM, 2);
+    sections::ipm_file::ipm_read(write("i.ipm", "-1e32,0,0,10,0,0,0,0,0,0,10,1,1,1\n100,0,0,10,0,0,0,0,0,0,10,1,1,1\n"
+                                                "200,0,0,10,0,0,0,0,0,0,10,1,1,1\n"),
+                                 -1.0e35f, 1.0e35f, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NM, 2);
+}
+
 TEST_F(Readers, IpmChecks) {
     write("bad.ipd", "100 1 1 1\n200 1 1 1\n");
     const std::string f = write("bad.ipm", "100,5100,0,10,0,0,0,0,0,0,10,1,5000,1\n"
