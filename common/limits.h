@@ -60,6 +60,14 @@ static_assert(QUOLA_MXZ == QUOLA_MXRX, "one height per receiver at most");
 static_assert(QUOLA_MXT <= QUOLA_MXF, "a table's times fit a transform's outputs");
 
 // ---- in-loop inversion program ------------------------------------------------
+inline constexpr int32_t MXTW_INL = 64;       // windows of a sounding in the in-loop program
+inline constexpr int32_t MXLAYER_INL = 48;    // layers of its models
+inline constexpr int32_t MXPAR_INL = 16;      // free parameters of its layered inversion
+inline constexpr int32_t MXKERN_INL = 200;    // points of the forward model's kernel table
+inline constexpr int32_t MXTCS_INL = 200;     // samples of its lagged-transform time tables
+inline constexpr int32_t MXFHTSAVE_INL = 283; // saved kernel values of the adaptive Hankel transform
+inline constexpr int32_t MXSVD_INL = 20;      // columns of its singular value decomposition
+static_assert(MXLAYER_INL <= MXLAYER && MXTW_INL <= MXTW);
 
 // ---- sections: shell, gridding, exports ---------------------------------------
 inline constexpr int32_t MXSECTCOL = 4096;       // model columns, plot columns of a section

@@ -272,7 +272,13 @@ using jacobian_step = std::function<void(int32_t& iflag, std::span<float> wa4)>;
 void lm_iterate(const fcn_t& fcn, const jacobian_step& jacobian, int32_t m, int32_t n,
                 std::span<float> x, std::span<float> diag, std::span<float> fvec, mat_view fjac,
                 float ftol, float xtol, float gtol, int32_t maxfev, bool mode, float factor,
-                int32_t nprint, int32_t& info, int32_t& nfev, std::span<int32_t> ipvt) {
+                int32_t nprint, int32_t& info, int32_t& nfev, std::span<int32_t> ipvt, flag_style style) {
+    const bool phase = style == flag_style::phase;
+    // The flag of each kind of call in outer iteration `it`.
+    auto first_flag = [&] { return phase ? 1 : 0; };
+    auto jacobian_flag = [&](int32_t it) { return phase ? 2 : it; };
+    auto trial_flag = [&](int32_t it) { return phase ? 1 : it; };
+    auto progress_flag = [&](int32_t it) { return phase ? 0 : it; };
     std::vector<float> qtf(uz(n)), wa1(uz(n)), wa2(uz(n)), wa3(uz(n)), wa4(uz(m));
     step_scratch ws(n);
     const std::span<float> xs = x.first(uz(n));
@@ -282,7 +288,7 @@ void lm_iterate(const fcn_t& fcn, const jacobian_step& jacobian, int32_t m, int3
 
     info = 0;
     int32_t iter = 0;  // the closing report of a run stopped at once carries 0
-    int32_t iflag = 0;
+    int32_t iflag = first_flag();
     float fnorm = 0.0f, xnorm = 0.0f, delta = 0.0f, par = 0.0f, gnorm = 0.0f;
 
     fcn(m, n, xs, fv, iflag);
@@ -292,11 +298,11 @@ void lm_iterate(const fcn_t& fcn, const jacobian_step& jacobian, int32_t m, int3
         par = 0.0f;
         iter = 1;
         for (;;) {  // outer iteration: one Jacobian and one factorisation
-            iflag = iter;
+            iflag = jacobian_flag(iter);
             jacobian(iflag, wa4);
             if (iflag < 0) break;
             if (nprint > 0 && (iter - 1) % nprint == 0) {
-                iflag = iter;
+                iflag = progress_flag(iter);
                 fcn(m, n, xs, fv, iflag);
                 if (iflag < 0) break;
             }
@@ -354,7 +360,7 @@ void lm_iterate(const fcn_t& fcn, const jacobian_step& jacobian, int32_t m, int3
                 const float pnorm = vecnorm(n, wa3);
                 if (iter == 1) delta = std::min(delta, pnorm);
 
-                iflag = iter;
+                iflag = trial_flag(iter);
                 fcn(m, n, wa2, wa4, iflag);
                 ++nfev;
                 if (iflag < 0) break;
@@ -417,7 +423,7 @@ void lm_iterate(const fcn_t& fcn, const jacobian_step& jacobian, int32_t m, int3
     }
 
     if (iflag < 0) info = iflag;
-    iflag = iter;
+    iflag = progress_flag(iter);
     if (nprint > 0) fcn(m, n, xs, fv, iflag);
 }
 
@@ -530,7 +536,7 @@ void lmpar(int32_t n, mat_view r, std::span<const int32_t> ipvt, std::span<const
 void lmder(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<float> x,
            std::span<float> diag, std::span<float> fvec, mat_view fjac, float ftol, float xtol,
            float gtol, int32_t maxfev, bool mode, float factor, int32_t nprint, int32_t& info,
-           int32_t& nfev, int32_t& njev, std::span<int32_t> ipvt) {
+           int32_t& nfev, int32_t& njev, std::span<int32_t> ipvt, flag_style style) {
     info = 0;
     nfev = 0;
     njev = 0;
@@ -541,7 +547,7 @@ void lmder(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<f
         ++njev;
     };
     lm_iterate(fcn, step, m, n, x, diag, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint,
-               info, nfev, ipvt);
+               info, nfev, ipvt, style);
 }
 
 void lmder1(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<float> x,
@@ -566,7 +572,7 @@ void fdjac2(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::spa
 void lmdif(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span<float> diag,
            std::span<float> fvec, float ftol, float xtol, float gtol, int32_t maxfev, float epsfcn,
            bool mode, float factor, int32_t nprint, int32_t& info, int32_t& nfev, mat_view fjac,
-           std::span<int32_t> ipvt) {
+           std::span<int32_t> ipvt, flag_style style) {
     info = 0;
     nfev = 0;
     if (!lm_input_ok(m, n, x, diag, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, ipvt)) return;
@@ -576,7 +582,7 @@ void lmdif(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span
         nfev += n;
     };
     lm_iterate(fcn, step, m, n, x, diag, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint,
-               info, nfev, ipvt);
+               info, nfev, ipvt, style);
 }
 
 void lmdif1(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span<float> fvec,

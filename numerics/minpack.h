@@ -56,6 +56,12 @@ private:
     int32_t cols_;
 };
 
+// What the flag handed to the callbacks says. iteration: the outer iteration
+// number as described above. phase: 1 for the first evaluation and every
+// trial step, 2 for the Jacobian (and each difference evaluation inside it),
+// 0 for the progress calls.
+enum class flag_style { iteration, phase };
+
 // Residual callback: set fvec(i) = f_i(x), i = 1..m. x holds n reals, fvec m.
 using fcn_t = std::function<void(int32_t m, int32_t n, std::span<const float> x,
                                  std::span<float> fvec, int32_t& iflag)>;
@@ -76,7 +82,8 @@ void lmder1(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<
 void lmder(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<float> x,
            std::span<float> diag, std::span<float> fvec, mat_view fjac, float ftol, float xtol,
            float gtol, int32_t maxfev, bool mode, float factor, int32_t nprint, int32_t& info,
-           int32_t& nfev, int32_t& njev, std::span<int32_t> ipvt);
+           int32_t& nfev, int32_t& njev, std::span<int32_t> ipvt,
+           flag_style style = flag_style::iteration);
 
 // Easy driver with a forward-difference Jacobian: as lmder1 with at most
 // 200*(n+1) residual evaluations (difference evaluations included).
@@ -88,7 +95,7 @@ void lmdif1(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::spa
 void lmdif(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span<float> diag,
            std::span<float> fvec, float ftol, float xtol, float gtol, int32_t maxfev, float epsfcn,
            bool mode, float factor, int32_t nprint, int32_t& info, int32_t& nfev, mat_view fjac,
-           std::span<int32_t> ipvt);
+           std::span<int32_t> ipvt, flag_style style = flag_style::iteration);
 
 // Forward-difference Jacobian at x with residuals fvec; iflag is handed
 // unchanged to every evaluation and comes back negative when one refused

@@ -9,6 +9,7 @@
 #include "common/sort_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "numerics/survey_geometry.h"
 #include "sections/ipm_file.h"
 #include "sections/m1d_file.h"
 #include "sections/mde_file.h"
@@ -194,7 +195,7 @@ void get_model_data(std::string_view sPath, int32_t& status) {
     if (L > 0.1f) {
         ux = dx / L;
         uy = dy / L;
-        FAZIMUTH = std::atan2(ux, uy) * 57.29578f;
+        FAZIMUTH = survey_geometry::bearing_deg(ux, uy);
         if (std::fabs(std::fmod(FAZIMUTH, 90.0f)) < 5.0f)
             FAZIMUTH = static_cast<float>(real_util::nint_i4(FAZIMUTH * 5.0f).value_or(0)) / 5.0f;
         for (std::size_t i = 0; i < nm; ++i)

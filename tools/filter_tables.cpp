@@ -12,6 +12,8 @@
 //                         window m = -100..119 of FWFHT (numerics/filter_store.h)
 //   FWSIN240              Quola's 4-byte sine, and the tail constants of both
 //                         of its sine routines
+//   FWSIN180              the in-loop program's 4-byte sine
+// (the published tables the store holds are in numerics/filter_published.cpp).
 //
 // Design. A filter approximates T(t) = ∫ f(λ) k(λt) dλ, k one of J0, J1,
 // √(2/π)·sin, √(2/π)·cos, by (1/t) Σ W(m) f(x(m)/t) with x(m) = exp(Δm − s).
@@ -500,10 +502,13 @@ std::string store_tables() {
     const quad r8 = 1 / decimal(116183424272828LL, 14);
     s += "\n" + table("DWSIN_TAIL", constants<double>(tail_constants(dwsin()[0], low_end_ratio(kernel::sine, STEP_015), r8)),
                        2);
+    s += "\n" + table("FWSIN180", weights<float>(design({kernel::sine, -100, 79, STEP_02, decimal(827968027LL, 11)})), 5);
     s += "\n}  // namespace filter_store\n";
     return s;
 }
 
+// Mirso's fixed-filter sine transform: weights -100..79 at
+// exp(0.2 j - 0.00827968027); its Hankel transforms use the engine's FWJ0, FWJ1.
 void write(const std::filesystem::path& root, const std::string& rel, const std::string& text) {
     std::filesystem::path p = root / rel;
     std::filesystem::create_directories(p.parent_path());

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "inloop_inversion/anderson_filters.h"
+#include "inloop_inversion/fht_filter.h"
 #include "modelling/fht_data.h"
 #include "modelling/fht_sin_tables.h"
 #include "numerics/filter_store.h"
@@ -214,6 +216,11 @@ TEST(FilterTables, StoreHoldsEachTableOnceWithItsRule) {
     EXPECT_EQ(qs::FWSIN.data(), fs::quola_fwsin.w.data());
     EXPECT_DOUBLE_EQ(fs::dwsin.abscissa(0), std::exp(-0.03721558149596));
     EXPECT_DOUBLE_EQ(fs::quola_fwsin.abscissa(-150), std::exp(-30.025161229));
+    EXPECT_EQ(inloop_inversion::fht_filter::FWSIN.data(), fs::inloop_fwsin.w.data());
+    EXPECT_EQ(inloop_inversion::anderson::W1.data(), fs::anderson_w1.w.data());
+    // Anderson's Hankel abscissae: y_130 = Y1, one step e^0.2.
+    EXPECT_NEAR(fs::anderson_w0.abscissa(130), fs::anderson::Y1, 1e-14);
+    EXPECT_NEAR(fs::anderson_wsin.abscissa(1), std::exp(0.2 - fs::anderson::SSIN), 1e-30);
     // The rule as the transforms pair-check it above, read from the objects.
     check({"store DWSIN e^-w", table(fs::dwsin), e_minus, sin_exp, 0.01, 100, 1e-12});
     check({"store FWJ0 e^-k", table(fs::engine_fwj0), e_minus, j0_exp, 0.1, 25, 3e-8});

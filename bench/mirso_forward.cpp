@@ -1,0 +1,80 @@
+// Costs of the in-loop program's forward model: one run for a 5-layer earth
+// and a 20-window sounding (100 m loop, 10 us ramp, 25 Hz), and, standing in
+// for one pass of a station's layered inversion, one minimiser pass over the
+// five log conductivities with the evaluation budget 32(n + 1).
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "common/small_functions.h"
+#include "inloop_inversion/minpackr4.h"
+#include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_fwd1d.h"
+
+namespace {
+
+namespace pd = inloop_inversion::pyl_data;
+namespace fwd = inloop_inversion::pyl_fwd1d;
+
+void set_station() {
+    pd::st.reset();
+    fwd::ms.reset();
+    auto& s = pd::st;
+    s.NTW = 20;
+    s.fXTxLength = s.fYTxLength = 100.0f;
+    s.fTxArea = 10000.0f;
+    s.fTxRamp = 1.0E-5f;
+    s.fTxFreq = 25.0f;
+    for (int i = 0; i < 20; ++i) {
+        const float c = 2.0E-5f * std::pow(500.0f, float(i) / 19.0f);
+        const float w = 0.25f * c;
+        s.TWCenter[i] = c;
+        s.TWWidth[i] = w;
+        s.TWBegin[i] = (std::sqrt(4.0f * c * c + w * w) - w) / 2.0f;
+    }
+    const float res[5] = {100.0f, 20.0f, 300.0f, 10.0f, 100.0f};
+    const float thk[4] = {20.0f, 30.0f, 60.0f, 100.0f};
+    s.NLayer = 5;
+    for (int j = 0; j < 5; ++j) s.fSig[j] = 1.0f / res[j];
+    for (int j = 0; j < 4; ++j) s.fThk[j] = thk[j];
+    s.fThk[4] = 10000.0f;
+}
+
+void BM_ForwardRun5Layers20Windows(benchmark::State& state) {
+    set_station();
+    int32_t ier = 0;
+    for (auto _ : state) {
+        fwd::pylfwd(ier);
+        benchmark::DoNotOptimize(pd::st.Vcalc[19]);
+    }
+}
+BENCHMARK(BM_ForwardRun5Layers20Windows)->Unit(benchmark::kMillisecond);
+
+void BM_MinimiserPass5Conductivities(benchmark::State& state) {
+    set_station();
+    int32_t ier = 0;
+    fwd::pylfwd(ier);
+    std::vector<float> dobs(20);
+    for (int i = 0; i < 20; ++i) dobs[i] = fasinh(1.0E9f * pd::st.Vcalc[i]);
+    const float derr = std::log(1.05f);
+    const inloop_inversion::minpackr4::fcn_t fcn = [&](int32_t m, int32_t n, std::span<const float> x,
+                                                       std::span<float> f, int32_t&) {
+        for (int j = 0; j < n; ++j) pd::st.fSig[j] = std::exp(x[j]);
+        int32_t e = 0;
+        fwd::pylfwd(e);
+        for (int i = 0; i < m; ++i) f[i] = (fasinh(1.0E9f * pd::st.Vcalc[i]) - dobs[i]) / derr;
+    };
+    for (auto _ : state) {
+        std::vector<float> x(5, std::log(0.02f)), fvec(20);
+        std::vector<int32_t> ipvt(5);
+        int32_t info = 0;
+        pd::st.NFwdCall = 0;
+        inloop_inversion::minpackr4::lmdif1(fcn, 20, 5, x, fvec, 1.0E-4f, 1.0E-4f, 32 * 6, info, ipvt);
+        state.counters["forward_runs"] = pd::st.NFwdCall;
+    }
+}
+BENCHMARK(BM_MinimiserPass5Conductivities)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,56 @@
+// Working state of the one in-loop sounding being processed: loop, kept
+// windows, observed and calculated transient, layer model and the layered
+// inversion's parameter and data vectors. SI units throughout (s, m, S/m,
+// V/(A m^2)). One instance for the run, read and written directly by the
+// forward model, the apparent-resistivity search and the inversions.
+// Arrays are indexed from 0: entry i (1-based) of a window, layer or
+// parameter array lies at [i - 1].
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "common/limits.h"
+
+namespace inloop_inversion::pyl_data {
+
+inline constexpr int32_t MTW = tem_limits::MXTW_INL;
+inline constexpr int32_t MLAYER = tem_limits::MXLAYER_INL;
+inline constexpr int32_t MPAR = tem_limits::MXPAR_INL;
+
+using tw_array = std::array<float, MTW>;
+using layer_array = std::array<float, MLAYER>;
+using par_array = std::array<float, MPAR>;
+
+struct station {
+    double dStnBeg = 0.0, dStnEnd = 0.0;  // station segment of the layered inversion
+    int32_t kTrn = 0;                     // current sounding (1-based)
+    float fXTxLength = 0.0f, fYTxLength = 0.0f;  // loop sides, m
+    float fTxRadius = 0.0f;               // radius of the circle of equal area, m
+    float fTxArea = 0.0f;                 // loop area, m^2
+    float fTxRamp = 0.0f;                 // turn-off ramp, s
+    float fTxFreq = 0.0f;                 // base frequency, Hz
+    double dStation = 0.0;
+    int32_t NTW = 0;                      // kept windows, 0..64
+    int32_t NLayer = 0;                   // layers, 1..48, the last the half-space
+    int32_t NFwdCall = 0;                 // forward runs since the driver's reset
+    float fRMS = 0.0f;
+
+    tw_array TWCenter{}, TWWidth{}, TWBegin{}, TWEnd{};  // s
+    tw_array Vobs{}, fVerr{}, Vcalc{}, Bobs{}, Bcalc{};
+    tw_array fARes{}, fAResCalc{}, VcalcCdi{};
+
+    layer_array fSig{}, fThk{}, fSigErr0{}, fThkErr0{};
+    std::array<int32_t, MLAYER> iThkPar{}, iSigPar{};
+
+    par_array fPar0{}, fParWgt{}, fParErr{};
+    tw_array Dcalc{}, Dobs{}, Derr{};
+
+    // Back to the state of a fresh run.
+    void reset() { *this = station{}; }
+};
+
+// The program's one station state.
+extern station st;
+
+}  // namespace inloop_inversion::pyl_data

@@ -1,0 +1,138 @@
+// In-loop forward model of a layered earth for the station in pyl_data:
+// equal-area circular loop, a kernel table of the normalised centre-loop
+// field F(x), x = a/skin depth of layer 1, built by adaptive Hankel
+// transforms of the TE impedance recursion; a lagged cosine transform of F
+// to the step-off dB/dt and B on a log-time grid, averaged over the linear
+// turn-off ramp; a 9-point Gauss-Legendre average over each window; a
+// late-time rule for numerically noisy windows.
+//
+// Everything is 4-byte (complex as std::complex<float>) except where a step
+// is stated in 8-byte reals. The module state below persists between runs
+// but every run sets it afresh; fhzloop, zf3zh and recur are valid only
+// within a run. Not re-entrant.
+#pragma once
+
+#include <array>
+#include <complex>
+#include <cstdint>
+#include <span>
+
+#include "common/limits.h"
+
+namespace inloop_inversion::pyl_fwd1d {
+
+using zfloat = std::complex<float>;
+using zkernel = zfloat (*)(float lambda);
+using rkernel = float (*)(float p);
+
+inline constexpr int32_t MKERN = tem_limits::MXKERN_INL;
+inline constexpr int32_t MTCS = tem_limits::MXTCS_INL;
+inline constexpr int32_t MSAVE = tem_limits::MXFHTSAVE_INL;
+inline constexpr float kMu0 = 1.2566371E-6f;
+
+// Kernel values kept by zhanks for a related transform with the same argument.
+struct fht_save_store {
+    std::array<zfloat, MSAVE> value{};
+    std::array<float, MSAVE> y{};
+    int32_t n = 0;
+};
+extern fht_save_store fht_save;
+
+struct module_state {
+    // Forward-model run (pylfwd).
+    float fRadius = 0.0f, fHz0 = 0.0f, fThkMax = 0.0f, fKrScale = 0.0f, fTau = 0.0f;
+    float fEps = 1.0E-10f, fXMin = 1.0E-4f, fXMax = 1000.0f;
+    int32_t NKern = 0;
+    std::array<float, MKERN> fXKern{}, fFKern{}, fF2Kern{};
+    // The same table as F - 1, formed without the rounding of 1 + (F - 1):
+    // at low frequency the late-time response lives in digits that the
+    // float F no longer holds.
+    std::array<float, MKERN> fDKern{}, fD2Kern{};
+    float fDLast = 0.0f;  // F - 1 of the last direct evaluation
+    bool bKernReady = false;
+    zfloat zIwMu{};
+    std::array<zfloat, tem_limits::MXLAYER_INL> zK2{};
+    float fWLow = 0.0f, fWHigh = 0.0f;
+    // Adaptive Hankel transform.
+    int32_t iLookup = 1;    // where the next search of the saved abscissae starts (1-based)
+    double dY0 = 0.0;       // starting abscissa Y1/B of the last new transform
+    // Time tables (fftlags).
+    int32_t NTCS = 0;
+    std::array<float, MTCS> fTcs{}, fVcs{}, fV2cs{}, fBcs{}, fB2cs{};
+    // Time tables of the sine-transform variant (fcinl_1d_tem).
+    int32_t NTV = 0;
+    std::array<float, 128> fTv{}, fVv{}, fV2v{}, fBv{}, fB2v{};
+    void reset();
+};
+extern module_state ms;
+
+// Lag cache of one lagged transform: kernel values by absolute abscissa
+// index m (1..N + MTCS) of the current build.
+struct lag_cache {
+    int32_t L = -1;          // lags since the build started
+    double b = 0.0;          // ln of the abscissa of index 0 at the first lag
+    uint32_t generation = 0; // entries of older builds do not count
+    std::array<float, 281 + MTCS + 1> value{};
+    std::array<uint32_t, 281 + MTCS + 1> stamp{};
+};
+extern lag_cache cache_cos, cache_sin;
+
+// int_0^inf fun(l) J_iOrder(l B) dl by Anderson's adaptive related-transform
+// filtering (order 0 when iOrder is 0, else order 1). tol: relative tail
+// truncation; nf: new kernel evaluations; bNew false reuses the kernel
+// values saved since the last call with bNew true (same B).
+void zhanks(zfloat& z, int32_t iOrder, float B, zkernel fun, float tol, int32_t& nf, bool bNew);
+
+// Lagged-convolution filter sums sum W_k fun(lambda_k e^-u) (cosine, sine);
+// first nonzero starts a new lag sequence, later calls step u down by 0.2.
+float flagft0(float u, rkernel fun, float tol, int32_t& nterms, int32_t first);
+float flagft1(float u, rkernel fun, float tol, int32_t& nterms, int32_t first);
+
+// Step-off dB/dt (ib 0) or B (ib 1) tables on T0..TM rebuilt when first is
+// nonzero; returns the value at T1, or the average over T1..T2 when the
+// interval is at least 100 float spacings of T1. ik 0 cosine, else sine.
+float fftlags(int32_t ib, int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM, float T1,
+              float T2, int32_t first);
+
+// B(1..n) from the dB/dt spline (T, V, V2): integrated from both ends,
+// anchored at B1 and Bn, blended with a cosine weight.
+void dbdt2b_splinequad(int32_t n, const float* T, const float* V, const float* V2, float B1, float Bn, float* B);
+
+// One forward run for the model and sounding in pyl_data: Vcalc, Bcalc.
+// ier: the kernel-table spline status (0); 1, with nothing computed, for a
+// layer count outside 1..48, a window count outside 1..64, a non-positive
+// conductivity, thickness above the basement, loop area, base frequency or
+// first window begin, or a negative ramp.
+void pylfwd(int32_t& ier);
+float fhzloop(float p);
+// F - 1 at p = omega tau, from its own table: the kernel of the time
+// transform (the cosine transform of the constant 1 vanishes for t > 0).
+float fhzloop_dev(float p);
+zfloat zf3zh(float lambda);
+void recur(float lambda, zfloat& Z1, zfloat& Z0);
+// Late-time dB/dt at the centre of a circular loop of area A on a half-space.
+float fpyl_latetime(float area, float sigma, float t);
+
+// ---- the same response by a reflection kernel and fixed filters --------------
+// (nothing in the program calls these; they read the state of the last pylfwd)
+
+// Twin of fftlags on the fixed-filter sine transform of fhed_1d_hz_w.
+float fcinl_1d_tem(int32_t ib, float c, float T0, float TM, float T1, float T2, int32_t first);
+// -Im H(omega), H = int lambda R(lambda) J1(lambda a) dlambda (2/a times the
+// secondary vertical field at the centre per ampere).
+float fhed_1d_hz_w(float omega);
+// H(omega) of a half-space of conductivity sigma, closed form (series for
+// q = a^2 sigma mu0 omega up to 0.45).
+void zcinl_hs_hz_w(zfloat& H, float omega, float sigma, float a);
+// Layered-earth kernel lambda R(lambda), R the reflection coefficient.
+void zhed_1d_hz_kr(zfloat& K, float lambda);
+zfloat zhed_1d_hz_kr_fn(float lambda);
+// Diagnostics: kernel comparisons written to FwKernel.csv and FkKernel.csv
+// in the current folder; they end the program when a model is loaded.
+void check_cinl_hs_tem();
+void check_fwkernel();
+void check_fkkernel(float omega);
+// Smallest and largest of x(1..n), n >= 1.
+void minmaxval(int32_t n, std::span<const float> x, float& xmin, float& xmax);
+
+}  // namespace inloop_inversion::pyl_fwd1d

@@ -1,0 +1,87 @@
+// Lagged cosine and sine transforms on their published pairs, the lag cache
+// against fresh sums, the zero-kernel rule and the B table's anchors.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "inloop_inversion/pyl_fwd1d.h"
+
+namespace {
+
+namespace fwd = inloop_inversion::pyl_fwd1d;
+
+int g_calls = 0;
+float expk(float p) {
+    ++g_calls;
+    return std::exp(-p);
+}
+float zero(float) { return 0.0f; }
+
+class Lagged : public ::testing::Test {
+protected:
+    void SetUp() override { fwd::ms.reset(); }
+};
+
+TEST_F(Lagged, CosineAndSinePairsFrom0p01To100) {
+    // int e^(-w) cos(w t) dw = 1/(1 + t^2), int e^(-w) sin(w t) dw = t/(1 + t^2),
+    // as one lag sequence from t = 100 down (u falls by 0.2 per call).
+    double worst_c = 0.0, worst_s = 0.0;
+    const double u0 = std::log(100.0);
+    for (int k = 0; k <= 46; ++k) {
+        const auto u = static_cast<float>(u0 - 0.2 * k);
+        const double t = std::exp(static_cast<double>(u));
+        int32_t n = 0;
+        const double c = fwd::flagft0(u, expk, 1.0E-10f, n, k == 0) / t;
+        const double s = fwd::flagft1(u, expk, 1.0E-10f, n, k == 0) / t;
+        worst_c = std::max(worst_c, std::fabs(c * (1 + t * t) - 1.0));
+        worst_s = std::max(worst_s, std::fabs(s * (1 + t * t) / t - 1.0));
+    }
+    EXPECT_LT(worst_c, 1.0E-4);
+    EXPECT_LT(worst_s, 1.0E-4);
+}
+
+TEST_F(Lagged, LagCacheGivesTheFreshSumsAndSavesEvaluations) {
+    const float u0 = 2.0f;
+    std::vector<float> lagged;
+    g_calls = 0;
+    for (int k = 0; k < 20; ++k) {
+        int32_t n = 0;
+        lagged.push_back(fwd::flagft0(u0 - 0.2f * k, expk, 1.0E-10f, n, k == 0));
+    }
+    const int lagged_calls = g_calls;
+    g_calls = 0;
+    for (int k = 0; k < 20; ++k) {
+        int32_t n = 0;
+        // A fresh sequence at each u: b follows u, so the abscissae differ
+        // from the lagged ones only by rounding of u - 0.2k.
+        const float s = fwd::flagft0(u0 - 0.2f * k, expk, 1.0E-10f, n, 1);
+        EXPECT_NEAR(s, lagged[static_cast<std::size_t>(k)], 1.0E-5f * std::fabs(s) + 1.0E-9f) << k;
+    }
+    EXPECT_LT(lagged_calls * 3, g_calls);
+}
+
+TEST_F(Lagged, ZeroKernelSumsBothTailsFromTheirFarEnds) {
+    int32_t n = 0;
+    EXPECT_EQ(fwd::flagft0(0.0f, zero, 1.0E-10f, n, 1), 0.0f);
+    // 22 first-pass terms, then 1 upwards from index 1 and 1 down from 281.
+    EXPECT_EQ(n, 24);
+    EXPECT_EQ(fwd::flagft1(0.0f, zero, 1.0E-10f, n, 1), 0.0f);
+    EXPECT_EQ(n, 18 + 2);
+}
+
+TEST_F(Lagged, BTableKeepsItsAnchors) {
+    const int n = 6;
+    std::vector<float> T{1, 2, 3, 4, 5, 6}, V{5, 4, 3, 2, 1, 0.5f}, V2(n, 0.0f), B(n);
+    fwd::dbdt2b_splinequad(n, T.data(), V.data(), V2.data(), 7.0f, -3.0f, B.data());
+    EXPECT_FLOAT_EQ(B[0], 7.0f);
+    EXPECT_FLOAT_EQ(B[5], -3.0f);
+    // With consistent anchors the blend is the integral itself.
+    const float total = (5 + 4) / 2.f + (4 + 3) / 2.f + (3 + 2) / 2.f + (2 + 1) / 2.f + (1 + 0.5f) / 2.f;
+    fwd::dbdt2b_splinequad(n, T.data(), V.data(), V2.data(), total, 0.0f, B.data());
+    EXPECT_FLOAT_EQ(B[1], total - 4.5f);
+    EXPECT_FLOAT_EQ(B[4], 0.75f);
+}
+
+}  // namespace

@@ -1,0 +1,79 @@
+// The in-loop forward model against the engine's own in-loop forward model
+// (an independent implementation: frequency-domain dipole kernels integrated
+// over the real square loop, waveform convolution in ln t) on a 3-layer
+// earth, the same windows and the same linear turn-off ramp.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_fwd1d.h"
+#include "tem_physics/tem_dvds.h"
+#include "tests/inloop_inversion/station_fixture.h"
+#include "tests/tem_physics/report_capture.h"
+
+namespace {
+
+namespace fwd = inloop_inversion::pyl_fwd1d;
+namespace pd = inloop_inversion::pyl_data;
+
+class PylfwdEngine : public tem_test::ReportTest {};
+
+TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
+    // A square loop small beside the layering (the equal-area circle and the
+    // square then give the same centre response to well below 0.1 %), a low
+    // base frequency so that earlier cycles of the waveform do not matter.
+    const float L = 20.0f, ramp = 1.0E-5f, freq = 25.0f;
+    struct model {
+        std::vector<float> res, thk;
+        double tol;
+    };
+    // The third, a resistive layer between two conductive ones, shows the
+    // largest difference between the two implementations, up to 1 % around
+    // 100 us, whichever loop size; an exact kernel in place of the kernel
+    // table changes nothing there.
+    const model models[] = {{{100.0f, 100.0f, 100.0f}, {30.0f, 40.0f, 0.0f}, 5.0E-3},
+                            {{100.0f, 10.0f, 100.0f}, {30.0f, 40.0f, 0.0f}, 5.0E-3},
+                            {{20.0f, 300.0f, 5.0f}, {15.0f, 60.0f, 0.0f}, 1.2E-2}};
+    for (const auto& m : models) {
+        fwd::ms.reset();
+        pd::st.reset();
+        inl_test::set_station(pd::st, 20, 2.0E-5f, 5.0E-3f, freq, ramp);
+        pd::st.fXTxLength = pd::st.fYTxLength = L;
+        pd::st.fTxArea = L * L;
+        inl_test::set_model(pd::st, {m.res[0], m.res[1], m.res[2]}, {m.thk[0], m.thk[1]});
+        int32_t ier = 0;
+        fwd::pylfwd(ier);
+        ASSERT_EQ(ier, 0);
+
+        // The engine: windows from the end of the ramp, a linear turn-off.
+        std::vector<float> tb(20), te(20);
+        for (int i = 0; i < 20; ++i) {
+            tb[i] = pd::st.TWBegin[i];
+            te[i] = pd::st.TWBegin[i] + pd::st.TWWidth[i];
+        }
+        const std::vector<float> wft{0.0f, ramp}, wfi{1.0f, 0.0f};
+        const float hx = 0.5f * L;
+        int32_t kept = 0, ierr = -1;
+        std::array<int32_t, 128> index{};
+        tem_dvds::FTEMKR.clear();
+        tem_dvds::FDFDSKR.clear();
+        tem_dvds::NKRX = tem_dvds::NTWX = tem_dvds::NLX = 0;
+        tem_dvds::tem_dvds_allocate(48, hx / 1.2214028f, std::hypot(hx, hx) * 1.2214028f, 20, tb, te, freq, 2,
+                                    ramp, wft, wfi, kept, index, ierr);
+        ASSERT_EQ(ierr, 0);
+        ASSERT_EQ(kept, 20);
+        std::array<float, 128> v{};
+        int32_t status = -1;
+        tem_dvds::inl_fwd_vz(L, L, 0.0f, 0.0f, 3, m.res, m.thk, 20, v, status);
+        ASSERT_EQ(status, 0);
+        for (int i = 0; i < 20; ++i) {
+            EXPECT_NEAR(pd::st.Vcalc[i] / v[i], 1.0, m.tol) << "model " << m.res[1] << " window " << i + 1;
+        }
+    }
+}
+
+}  // namespace

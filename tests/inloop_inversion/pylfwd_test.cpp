@@ -1,0 +1,182 @@
+// The layered in-loop forward model: a half-space against the window and
+// ramp average of the closed form (Ward and Hohmann), the late-time
+// asymptote, and a 3-layer earth against the engine's in-loop forward model.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <complex>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+#include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_fwd1d.h"
+#include "tests/inloop_inversion/station_fixture.h"
+#include "tests/tem_physics/report_capture.h"
+
+namespace {
+
+namespace fwd = inloop_inversion::pyl_fwd1d;
+namespace pd = inloop_inversion::pyl_data;
+using inl_test::exact_v;
+
+// Average over the window [tb, tb + w] of the average over the ramp of the
+// closed-form step response, by composite Gauss-Legendre in double.
+double window_ramp_average(double a, double s, double tb, double w, double ramp) {
+    static const double x[5] = {-0.9061798459386640, -0.5384693101056831, 0.0, 0.5384693101056831,
+                                0.9061798459386640};
+    static const double wt[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889, 0.4786286704993665,
+                                 0.2369268850561891};
+    const int nw = 40, nr = ramp > 0 ? 20 : 1;
+    double sum = 0.0;
+    for (int i = 0; i < nw; ++i)
+        for (int p = 0; p < 5; ++p) {
+            const double t = tb + w * (i + 0.5 + 0.5 * x[p]) / nw;
+            double r = 0.0;
+            if (ramp > 0) {
+                for (int j = 0; j < nr; ++j)
+                    for (int q = 0; q < 5; ++q) r += 0.5 * wt[q] / nr * exact_v(a, t + ramp * (j + 0.5 + 0.5 * x[q]) / nr, s);
+            } else {
+                r = exact_v(a, t, s);
+            }
+            sum += 0.5 * wt[p] / nw * r;
+        }
+    return sum;
+}
+
+class Pylfwd : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fwd::ms.reset();
+        pd::st.reset();
+    }
+};
+
+TEST_F(Pylfwd, HalfSpaceMatchesTheClosedFormBelow500Tau) {
+    const float a = 50.0f, s = 0.01f;
+    inl_test::set_station(pd::st, 20, 1.0E-5f, 2.0E-2f, 25.0f, 3.0E-5f);
+    inl_test::set_model(pd::st, {1.0f / s}, {});
+    pd::st.fTxArea = std::numbers::pi_v<float> * a * a;
+    for (float ramp : {3.0E-5f, 0.0f}) {
+        pd::st.fTxRamp = ramp;
+        int32_t ier = -1;
+        fwd::pylfwd(ier);
+        ASSERT_EQ(ier, 0);
+        const double tau = fwd::ms.fTau;
+        for (int i = 0; i < pd::st.NTW; ++i) {
+            const double tb = pd::st.TWBegin[i], w = pd::st.TWWidth[i];
+            if ((tb + w) > 1500.0 * tau) continue;
+            const double ref = window_ramp_average(fwd::ms.fRadius, s, tb, w, ramp);
+            const double tol = (tb + w) > 500.0 * tau ? 5.0E-3 : 1.0E-3;
+            EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, tol) << "window " << i << " ramp " << ramp;
+        }
+    }
+    EXPECT_EQ(pd::st.NFwdCall, 2);
+    EXPECT_EQ(fwd::ms.NKern, 141);
+    EXPECT_EQ(fwd::ms.fKrScale, 1.0f);
+    EXPECT_EQ(fwd::ms.fWLow, 0.01f);
+    EXPECT_EQ(fwd::ms.fWHigh, 10000.0f);
+}
+
+TEST_F(Pylfwd, KernelTableLimits) {
+    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+    inl_test::set_model(pd::st, {100.0f, 10.0f, 300.0f}, {20.0f, 30.0f});
+    int32_t ier = 0;
+    fwd::pylfwd(ier);
+    EXPECT_EQ(fwd::fhzloop(0.9E-8f), 1.0f);
+    EXPECT_EQ(fwd::fhzloop(1.01E6f * 1.01f), 0.0f);
+    EXPECT_NEAR(fwd::fhzloop(1.0E-2f), fwd::ms.fFKern[60], 1.0E-5f);  // x = 0.1 is the 61st point
+    // The half-space's thickness entry is left as it was.
+    EXPECT_EQ(pd::st.fThk[2], inl_test::kBasementThk);
+}
+
+TEST_F(Pylfwd, UnusableStationsAreRefusedBeforeAnyArrayIsRead) {
+    struct spoil {
+        const char* what;
+        void (*apply)(pd::station&);
+    };
+    const spoil cases[] = {
+        {"no windows", [](pd::station& s) { s.NTW = 0; }},
+        {"65 windows", [](pd::station& s) { s.NTW = 65; }},
+        {"no layers", [](pd::station& s) { s.NLayer = 0; }},
+        {"49 layers", [](pd::station& s) { s.NLayer = 49; }},
+        {"zero conductivity", [](pd::station& s) { s.fSig[1] = 0.0f; }},
+        {"zero thickness", [](pd::station& s) { s.fThk[0] = 0.0f; }},
+        {"no area", [](pd::station& s) { s.fTxArea = 0.0f; }},
+        {"no base frequency", [](pd::station& s) { s.fTxFreq = 0.0f; }},
+    };
+    for (const auto& c : cases) {
+        pd::st.reset();
+        inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+        inl_test::set_model(pd::st, {100.0f, 10.0f}, {30.0f});
+        pd::st.Vcalc.fill(-7.0f);
+        c.apply(pd::st);
+        int32_t ier = 0;
+        fwd::pylfwd(ier);
+        EXPECT_EQ(ier, 1) << c.what;
+        EXPECT_EQ(pd::st.Vcalc[0], -7.0f) << c.what;
+    }
+}
+
+TEST_F(Pylfwd, ReflectionFormOfTheKernelEqualsTheImpedanceRecursion) {
+    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+    inl_test::set_model(pd::st, {100.0f, 10.0f, 300.0f, 30.0f}, {20.0f, 30.0f, 50.0f});
+    int32_t ier = 0;
+    fwd::pylfwd(ier);
+    // The module keeps the frequency of the last direct kernel evaluation
+    // (x = 1000); take one where the layering matters.
+    fwd::ms.bKernReady = false;
+    (void)fwd::fhzloop(1.0f);
+    for (float lp : {0.01f, 0.3f, 1.0f, 3.0f, 30.0f}) {
+        const float l = lp / fwd::ms.fThkMax;
+        fwd::zfloat Z1, Z0;
+        fwd::recur(l, Z1, Z0);
+        const std::complex<double> z1(Z1), z0(Z0);
+        const std::complex<double> ref = static_cast<double>(l) * (z1 / (z1 + z0) - 0.5);
+        const auto k = fwd::zf3zh(lp);
+        // The impedance form holds R - 1/2 only to float rounding of R.
+        const double tol = 1.0E-5 * std::abs(ref) + 1.0E-7 * l;
+        EXPECT_NEAR(k.real(), ref.real(), tol) << lp;
+        EXPECT_NEAR(k.imag(), ref.imag(), tol) << lp;
+    }
+}
+
+TEST_F(Pylfwd, LateTimeAsymptote) {
+    const float A = 10000.0f, s = 0.05f, t = 1.0E-1f;
+    const double mu0 = 4.0E-7 * std::numbers::pi;
+    const double a = std::sqrt(A / std::numbers::pi);
+    const double ref = a * a * std::pow(mu0, 2.5) * std::pow(s, 1.5) / (20.0 * std::sqrt(std::numbers::pi) * std::pow(t, 2.5));
+    EXPECT_NEAR(fwd::fpyl_latetime(A, s, t) / ref, 1.0, 1.0E-6);
+    // And the closed form's late end.
+    EXPECT_NEAR(fwd::fpyl_latetime(A, s, t) / exact_v(a, t, s), 1.0, 1.0E-3);
+}
+
+class PylfwdLate : public tem_test::ReportTest {
+protected:
+    void SetUp() override {
+        tem_test::ReportTest::SetUp();
+        fwd::ms.reset();
+        pd::st.reset();
+    }
+};
+
+TEST_F(PylfwdLate, VeryLateWindowsStayCleanWithoutTheLateTimeRule) {
+    // Windows out to 750 000 tau of a resistive half-space: the transform of
+    // F - 1 from the reflection form of the kernel keeps the decay clean, so
+    // no window is replaced and no warning is written.
+    inl_test::set_station(pd::st, 24, 1.0E-5f, 0.5f, 1.0f, 1.0E-5f);
+    inl_test::set_model(pd::st, {3000.0f}, {});
+    int32_t ier = 0;
+    fwd::pylfwd(ier);
+    for (int i = 0; i < pd::st.NTW; ++i) {
+        if (i > 0) {
+            EXPECT_LT(pd::st.Vcalc[i], pd::st.Vcalc[i - 1]) << i;
+        }
+        const double ref = window_ramp_average(fwd::ms.fRadius, 1.0 / 3000.0, pd::st.TWBegin[i], pd::st.TWWidth[i],
+                                               pd::st.fTxRamp);
+        EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, pd::st.TWCenter[i] < 500.0 * fwd::ms.fTau ? 1.0E-3 : 2.0E-2) << i;
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+}  // namespace

@@ -1,0 +1,53 @@
+// A station for the forward-model tests: log-spaced windows, ramp, loop and
+// a layered model written into the station state; and the closed-form
+// centre-loop response of a half-space (Ward and Hohmann 1988).
+#pragma once
+
+#include <cmath>
+#include <initializer_list>
+#include <numbers>
+
+#include "inloop_inversion/pyl_data.h"
+
+namespace inl_test {
+
+inline constexpr float kBasementThk = 10000.0f;
+
+// -dB/dt at the centre of a circular loop of radius a on a half-space, per ampere.
+inline double exact_v(double a, double t, double s) {
+    const double mu0 = 4.0E-7 * std::numbers::pi;
+    const double u = a * std::sqrt(mu0 * s / (4.0 * t));
+    return (3.0 * std::erf(u) - 2.0 / std::sqrt(std::numbers::pi) * u * (3.0 + 2.0 * u * u) * std::exp(-u * u)) /
+           (s * a * a * a);
+}
+
+// n windows of log-spaced centres from t1 to tn, each as wide as a quarter
+// of its centre; a 100 m square loop.
+inline void set_station(inloop_inversion::pyl_data::station& st, int n, float t1, float tn, float freq, float ramp) {
+    st.NTW = n;
+    st.fXTxLength = st.fYTxLength = 100.0f;
+    st.fTxArea = 10000.0f;
+    st.fTxFreq = freq;
+    st.fTxRamp = ramp;
+    for (int i = 0; i < n; ++i) {
+        const float c = t1 * std::pow(tn / t1, n > 1 ? float(i) / float(n - 1) : 0.0f);
+        const float w = 0.25f * c;
+        st.TWCenter[i] = c;
+        st.TWWidth[i] = w;
+        st.TWBegin[i] = (std::sqrt(4.0f * c * c + w * w) - w) / 2.0f;
+        st.TWEnd[i] = st.TWBegin[i] + w;
+    }
+}
+
+// Resistivities (ohm-m) and the thicknesses of all but the last layer.
+inline void set_model(inloop_inversion::pyl_data::station& st, std::initializer_list<float> res,
+                      std::initializer_list<float> thk) {
+    st.NLayer = static_cast<int32_t>(res.size());
+    int j = 0;
+    for (float r : res) st.fSig[j++] = 1.0f / r;
+    j = 0;
+    for (float h : thk) st.fThk[j++] = h;
+    st.fThk[st.NLayer - 1] = kBasementThk;
+}
+
+}  // namespace inl_test
