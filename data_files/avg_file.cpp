@@ -535,4 +535,11 @@ void avg_read(const std::string& sFile, std::string_view sLineKey, int32_t& stat
     work.clear();
 }
 
+void reset() {
+    counted = count_state{};
+    reading = read_state{};
+    work.clear();
+    saved.reset();
+}
+
 }  // namespace avg_file

@@ -27,6 +27,7 @@ protected:
         int32_t e = 0;
         mdp_data::mdp_initialize(e);
         tmp_data::reset();
+        avg_file::reset();
         ivx_data::hTrn.clear();  // each test allocates its own sounding table
         ivx_data::MTrn = 0;
         ivx_data::NTrn = 0;
