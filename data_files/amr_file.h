@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "common/limits.h"
 #include "common/str_util.h"
@@ -112,6 +113,36 @@ void amr_txv_to_txcenter(int32_t& ierr);
 // for fewer than three vertices.
 void ply_center(int32_t n, const double* DPVX, const double* DPVY, double& dXC, double& dYC,
                 double& dArea, int32_t& ierr);
+
+// ---- keyword records and values ----
+
+// Items of a keyword record: separated by blanks outside double quotes
+// (tabs count as blanks); the record is left-adjusted in place. Positions
+// are 1-based, the end one past the item. ierr 2 when more than `capacity`.
+void amr_get_fld_edges(std::string& sRecord, int32_t capacity, int32_t& NFLD,
+                       std::vector<int32_t>& IFLDBEG, std::vector<int32_t>& IFLDEND,
+                       int32_t& ierr);
+// Applies every "keyword:value" or "keyword=value" item of a header line.
+// ierr 2 when an item was refused with 2 (a data type other than TEM) or
+// the line holds more than 64 items; else 0.
+void amr_read_keyword_record(int32_t iRecord, std::string& sRecord, int32_t& ierr);
+// Applies one keyword and its value to the state. ierr 0 applied (also an
+// unknown keyword), -1 a blank number (its default stored), 1 unreadable or
+// refused, 2 a data type other than TEM.
+void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::string_view sValue,
+                            int32_t& ierr);
+
+// ---- station fields and channel times ----
+
+// "1200N" 1200, "50W" -50, "30s" -30, "L7" 7: the number from the first
+// sign or digit to the last digit, a W or S suffix turning its sign; the
+// suffix (upper case, cut to suffix_width) returned. ierr 1 without digits.
+void amr_read_stn_fld(int32_t iRecord, std::string_view sFld, double& dValue, std::string& sSuffix,
+                      std::size_t suffix_width, int32_t& ierr);
+// Reads the window times of a channel-time file (DELAY and WIDTH columns)
+// into FTWC, FTWW, FTWB, FTWE and NTWC. ierr 0 read, 1 no window, 2 no file
+// chosen, else a keyword record's status.
+void amr_read_chn(std::string& sChnFile, int32_t& ierr);
 
 // The state back to its defaults (part of every module's reset).
 void reset();
