@@ -144,6 +144,15 @@ void amr_read_stn_fld(int32_t iRecord, std::string_view sFld, double& dValue, st
 // chosen, else a keyword record's status.
 void amr_read_chn(std::string& sChnFile, int32_t& ierr);
 
+// ---- metadata and the control file ----
+
+// Seeds the state with the metadata records' present values (a header
+// read afterwards overrides them).
+void amr_from_md();
+// Copies the state's present values into the control file's namelist
+// settings, TEM units nV/Am2 and the survey type. ierr 0.
+void amr_to_ivx_namelist(int32_t& ierr);
+
 // The state back to its defaults (part of every module's reset).
 void reset();
 
