@@ -1,3 +1,4 @@
+#include "sections/grd_data.h"
 #include "sections/ipm_file.h"
 #include "sections/mde_file.h"
 #include "sections/mtm_file.h"
@@ -9,6 +10,7 @@ namespace sections {
 
 void reset() {
     reset_data_model();
+    grd_data::reset();
     mde_file::mde_initialize();
     stn_file::reset();
     mtm_file::vindo_namelist_initialize();
