@@ -168,7 +168,7 @@ void writeavg(const std::string& sAvgFile, int32_t& status) {
             const auto ri = static_cast<std::size_t>(i);
             const auto& rx = HRX[ri];
             const std::string stn = r4(SRX[ri], "(F14.1)");
-            line(" ");
+            out += " \n";
             line("$Rx.VkrStn=" + stn);
             line("$Rx.Stn=" + stn);
             line("$Rx.Center=" + r4(XRX[ri], "(F14.1)") + "," + r4(YRX[ri], "(F14.1)") + "," + r4(ZRX[ri], "(F14.1)"));
