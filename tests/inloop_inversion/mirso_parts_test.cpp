@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include "inloop_inversion/cdi_smth.h"
 #include "inloop_inversion/edit_layers.h"
 #include "inloop_inversion/ivx_models.h"
+#include "inloop_inversion/m1d_plot.h"
 #include "inloop_inversion/m1d_writers.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_inv.h"
@@ -426,3 +428,68 @@ TEST_F(MirsoParts, RandomRestartsFollowTheSeed) {
 }
 
 }  // namespace
+
+namespace {
+
+namespace mp = inloop_inversion::m1d_plot;
+
+TEST(MirsoModelPlot, ColourTableAndInterpolation) {
+    mp::reset();
+    int32_t r = 0, g = 0, b = 0;
+    mp::cft_get(12.5f, r, g, b);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(g, 255);
+    EXPECT_EQ(b, 128);
+    EXPECT_EQ(mp::icft_color(-50.0f), 256 * 255);       // green below the table
+    EXPECT_EQ(mp::icft_color(1.0E34f), 255);            // a misfit not computed is red
+    EXPECT_EQ(mp::icft_color(75.0f), 255 + 256 * 255);  // yellow
+    const std::vector<float> x{1, 2, 4, 8}, y{10, 20, 40, 80};
+    const std::vector<float> s{0.0f, 1.0E6f};
+    EXPECT_FLOAT_EQ(mp::p1intrp(4, x, y, s, 3.0f), 30.0f);
+    EXPECT_FLOAT_EQ(mp::p1intrp(4, x, y, s, 0.0f), 10.0f);   // slope 0 below
+    EXPECT_FLOAT_EQ(mp::p1intrp(4, x, y, s, 10.0f), 100.0f); // last interval extended
+    // The hunt from any guess ends in the interval of Press et al.'s hunt.
+    for (int guess : {0, 1, 2, 3, 4, 7}) {
+        for (float xi : {0.5f, 1.0f, 1.5f, 4.0f, 7.9f, 8.0f, 9.0f}) {
+            int32_t j = guess;
+            mp::hunt_bracket(4, x, xi, j);
+            const int32_t want = xi < 1 ? 0 : xi < 2 ? 1 : xi < 4 ? 2 : xi < 8 ? 3 : 4;
+            EXPECT_EQ(j, want) << "guess " << guess << " xi " << xi;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
+    soundings(1, 12);
+    iv::md.fDiffDepth[0] = 500.0f;
+    std::vector<iv::hm1d> e(3);
+    for (int m = 0; m < 3; ++m) {
+        auto& r = e[static_cast<std::size_t>(m)];
+        r.iTrn = 1;
+        r.NLayer = 3;
+        r.fRes = {100.0f, 10.0f + 5.0f * m, 100.0f};
+        r.fThk = {80.0f, 120.0f, 10000.0f};
+        r.NTW = 12;
+        for (int k = 0; k < 12; ++k) {
+            r.fTime[static_cast<std::size_t>(k)] = shared::hTrn[0].FTWC[static_cast<std::size_t>(k)];
+            r.fCalc[static_cast<std::size_t>(k)] = shared::hTrn[0].FNVOBS[static_cast<std::size_t>(k)] * (1.0f + 0.1f * m);
+        }
+        r.fMisfit = 1.0f + 10.0f * m;
+    }
+    int32_t istat = -1;
+    mp::m1d_plot_show(3, e, istat);
+    EXPECT_EQ(istat, 0);
+    EXPECT_FLOAT_EQ(mp::rg.tmin, 0.1f);
+    EXPECT_FLOAT_EQ(mp::rg.tmax, 1000.0f);  // four decades at least
+    EXPECT_FLOAT_EQ(mp::rg.resmin, 10.0f);
+    EXPECT_FLOAT_EQ(mp::rg.resmax, 1000.0f);
+    EXPECT_FLOAT_EQ(mp::rg.zmax, 220.0f);  // 1.1 x 200 m, below the diffusion depth
+    EXPECT_FLOAT_EQ(mp::rg.ymin, 0.0f);
+    kit::save_window_png(0, (dir_ / "plot.png").string());
+    EXPECT_TRUE(fs::exists(dir_ / "plot.png"));
+    if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) fs::copy_file(dir_ / "plot.png", keep, fs::copy_options::overwrite_existing);
+    mp::m1d_plot_show(0, e, istat);
+    EXPECT_EQ(istat, 1);
+}
