@@ -1,7 +1,9 @@
 # Keeps the folder libraries layered: a folder may include only from itself
-# and from folders listed before it in the top-level TEM_FOLDERS, and its
-# tem_library DEPS may name only such folders. The folder order is read from
-# TREE/CMakeLists.txt itself, so the list the build uses is the list checked.
+# and from folders listed before it in the top-level TEM_FOLDERS, its
+# tem_library DEPS may name only such folders, and every folder it includes
+# from must be reached through those DEPS (so the static libraries link in
+# order). The folder order is read from TREE/CMakeLists.txt itself, so the
+# list the build uses is the list checked.
 #
 #   cmake -DTREE=<source tree> -P check_layering.cmake
 #

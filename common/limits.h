@@ -41,6 +41,7 @@ static_assert(MTxXYZ <= MTxXYZVeltris && MTxXYZPantero <= MTxXYZ);
 static_assert(MRxXYZPantero <= MRxXYZ);
 
 // ---- data-file readers -------------------------------------------------------
+inline constexpr int32_t MStnPoints = 2048;  // points of a station location file
 
 // ---- survey data store and review plots -------------------------------------
 

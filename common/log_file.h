@@ -67,5 +67,7 @@ bool log_is_open();
 
 // Sets the module back to its state at program start (tests).
 void reset();
+// The same under its earlier name, for fixtures written before reset().
+inline void reset_for_test() { reset(); }
 
 }  // namespace log_file

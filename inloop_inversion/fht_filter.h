@@ -25,11 +25,11 @@ using zfloat = std::complex<float>;
 using zkernel = zfloat (*)(float lambda);
 using rkernel = float (*)(float omega);
 
-inline constexpr int32_t SIN_FIRST = -100;
-inline constexpr int32_t SIN_LAST = 79;
-extern const std::array<float, 180> FWSIN;  // sqrt(2/pi) int f(w) sin(w t) dw, generated
-inline constexpr filter_store::filter<float> fwsin180{"FWSIN (in-loop)", SIN_FIRST, SIN_LAST, 0.2, 0.00827968027,
-                                                     FWSIN};
+inline constexpr int32_t SIN_FIRST = filter_store::FWSIN180_FIRST;
+inline constexpr int32_t SIN_LAST = filter_store::FWSIN180_LAST;
+// sqrt(2/pi) int f(w) sin(w t) dw, held in the filter store
+inline constexpr const std::array<float, 180>& FWSIN = filter_store::FWSIN180;
+inline constexpr const filter_store::filter<float>& fwsin180 = filter_store::inloop_fwsin;
 
 inline constexpr int32_t MR = 82;   // radii of one zconvj01 table
 inline constexpr int32_t MT = 117;  // times of one convsin table

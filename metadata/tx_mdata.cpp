@@ -8,6 +8,7 @@
 #include "metadata/enm_data.h"
 #include "metadata/md_keyword.h"
 #include "metadata/mdp_data.h"
+#include "numerics/survey_geometry.h"
 
 namespace tx_mdata {
 
@@ -310,7 +311,7 @@ void tx_md_utmn_to_utmc(Tx_MD& hTx, const Unit_MD& hUnit, int32_t& iErr) {
     const int32_t u = std::clamp(hUnit.iLength, 1, 2);
     const float side = s * enm_data::fLengthUnit[static_cast<std::size_t>(u - 1)];
     hTx.fLength = {side, side};
-    const float azm = std::atan2(dE, dN) * 57.29578f;
+    const float azm = survey_geometry::bearing_deg(dE, dN);
     hTx.fAzm = azm;
     hTx.fHPR[0] = azm;
     hTx.lLength = {p, p};

@@ -10,6 +10,7 @@
 #include "common/sort_util.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quola_fwd.h"
+#include "numerics/survey_geometry.h"
 
 namespace quola_fwd {
 
@@ -108,7 +109,8 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
         status = 1;
         return;
     }
-    const float s = std::sin(md::XAZM * 0.017453292f), c = std::cos(md::XAZM * 0.017453292f);
+    namespace geo = survey_geometry;
+    const geo::turn<float> turn = geo::turn_deg(md::XAZM, geo::DEG_TO_RAD);
     md::check_lunit(md::LENGTHUNITS);
     const float F = td::FLENUNIT[static_cast<size_t>(td::ILENUNIT - 1)];
 
@@ -116,7 +118,8 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
     tx.FTXSTN = 1.0f;
     tx.FTXRAMP = md::TXRAMP * 1.0e-6f;
     tx.NTXV = 4;
-    const float xc = s * md::TXCX + c * md::TXCY, yc = -c * md::TXCX + s * md::TXCY;
+    float xc = 0.0f, yc = 0.0f;
+    geo::map_to_loop(md::TXCX, md::TXCY, turn, xc, yc);
     const float hx = md::TXDX / 2.0f, hy = md::TXDY / 2.0f;
     tx.XTXV = {F * (xc - hx), F * (xc + hx), F * (xc + hx), F * (xc - hx)};
     tx.YTXV = {F * (yc - hy), F * (yc - hy), F * (yc + hy), F * (yc + hy)};
@@ -125,8 +128,10 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
     for (size_t i = 0; i < static_cast<size_t>(md::NRX); ++i) {
         td::rx_record& rx = td::HRX[i];
         rx.FRXSTN = md::SRX[i];
-        rx.FRXX = F * (s * md::XRX[i] + c * md::YRX[i]);
-        rx.FRXY = F * (-c * md::XRX[i] + s * md::YRX[i]);
+        float x = 0.0f, y = 0.0f;
+        geo::map_to_loop(md::XRX[i], md::YRX[i], turn, x, y);
+        rx.FRXX = F * x;
+        rx.FRXY = F * y;
         rx.FRXZ = F * md::ZRX[i];
         m.FZRX[i] = rx.FRXZ;
         rx.FRXAREA = md::RXAREA;

@@ -4,6 +4,9 @@
 // and Hankel filters are the window m = -100..119 of the 0.2-step sets that
 // Quola uses whole, and both use the one 8-byte sine table.
 //
+// Published tables (Anderson's) are held here as printed, beside the
+// generated ones.
+//
 // A filter approximates T(t) = integral of f(x) k(x t) dx by
 //   (1/t) * sum over m of W(m) * f(x(m)/t),  x(m) = exp(step*m - shift),
 // k one of J0, J1, sqrt(2/pi) sin, sqrt(2/pi) cos. The weights are written by
@@ -75,6 +78,29 @@ template <kernel_code code>
 inline constexpr std::span<const float, ENGINE_SIZE> engine_window{
     FWFHT[code].data() + (ENGINE_FIRST - FWFHT_FIRST), ENGINE_SIZE};
 
+// Mirso's 4-byte sine (its FWSIN): step 0.2, shift 0.00827968027.
+inline constexpr int32_t FWSIN180_FIRST = -100;
+inline constexpr int32_t FWSIN180_LAST = 79;
+extern const std::array<float, FWSIN180_LAST - FWSIN180_FIRST + 1> FWSIN180;
+
+// Published weights of W. L. Anderson (filter_published.cpp), weight i
+// (1-based) at index i - 1, the values as printed rounded to float:
+// - W0, W1: the 283-point related-Hankel filters of orders 0 and 1 (1979),
+//   abscissae y_i = Y1 e^(0.2 (i - 130)), with
+//   int_0^inf f(l) J_n(l B) dl ~ (1/B) sum W_i f(y_i / B);
+// - WCOS, WSIN: the lagged-convolution cosine (281) and sine (266) filters
+//   (1975), abscissae a_i = e^(0.2 i - s), s = SCOS or SSIN, with
+//   int_0^inf f(x) cos|sin(w x) dx ~ (1/w) sum W_i f(a_i / w).
+namespace anderson {
+inline constexpr double Y1 = 0.7358852661479794;
+inline constexpr double SCOS = 30.3025131;
+inline constexpr double SSIN = 38.3045578;
+extern const std::array<float, 283> W0;
+extern const std::array<float, 283> W1;
+extern const std::array<float, 281> WCOS;
+extern const std::array<float, 266> WSIN;
+}  // namespace anderson
+
 // ---- the named filters -----------------------------------------------------------
 
 inline constexpr filter<double> dwsin{"DWSIN", DWSIN_FIRST, DWSIN_LAST, 0.15, 0.03721558149596, DWSIN};
@@ -93,6 +119,15 @@ inline constexpr std::array<filter<float>, 4> fwfhts{{
 }};
 inline constexpr filter<float> quola_fwsin{"FWSIN (Quola)", FWSIN240_FIRST, FWSIN240_LAST, 0.2, 0.025161229,
                                            FWSIN240};
+
+inline constexpr filter<float> inloop_fwsin{"FWSIN (in-loop)", FWSIN180_FIRST, FWSIN180_LAST, 0.2, 0.00827968027,
+                                            FWSIN180};
+
+// Anderson's: the Hankel shift is 0.2 * 130 - ln(Y1).
+inline constexpr filter<float> anderson_w0{"Anderson J0 (283)", 1, 283, 0.2, 26.306681060791014, anderson::W0};
+inline constexpr filter<float> anderson_w1{"Anderson J1 (283)", 1, 283, 0.2, 26.306681060791014, anderson::W1};
+inline constexpr filter<float> anderson_wcos{"Anderson cos (281)", 1, 281, 0.2, anderson::SCOS, anderson::WCOS};
+inline constexpr filter<float> anderson_wsin{"Anderson sin (266)", 1, 266, 0.2, anderson::SSIN, anderson::WSIN};
 
 inline constexpr filter<float> engine_fwsin{"FWSIN", ENGINE_FIRST, ENGINE_LAST, 0.2, 0.0, engine_window<SIN>};
 inline constexpr filter<float> engine_fwcos{"FWCOS", ENGINE_FIRST, ENGINE_LAST, 0.2, 0.0, engine_window<COS>};

@@ -9,6 +9,7 @@
 #include "common/sort_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "numerics/survey_geometry.h"
 #include "sections/ipm_file.h"
 #include "sections/m1d_file.h"
 #include "sections/mde_file.h"
@@ -18,6 +19,7 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/section_util.h"
+#include "modelling/m1d_data.h"
 
 namespace sections {
 
@@ -193,7 +195,7 @@ void get_model_data(std::string_view sPath, int32_t& status) {
     if (L > 0.1f) {
         ux = dx / L;
         uy = dy / L;
-        FAZIMUTH = std::atan2(ux, uy) * 57.29578f;
+        FAZIMUTH = survey_geometry::bearing_deg(ux, uy);
         if (std::fabs(std::fmod(FAZIMUTH, 90.0f)) < 5.0f)
             FAZIMUTH = static_cast<float>(real_util::nint_i4(FAZIMUTH * 5.0f).value_or(0)) / 5.0f;
         for (std::size_t i = 0; i < nm; ++i)
@@ -290,8 +292,8 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
     }
     if (std::fabs(FELVMAX) < 0.001f) cnt_data::BDRAWTOPO = false;
     if (ISTNDEC < 0) {
-        ISTNDEC = nreqdec(FSM[0]);
-        for (int32_t i = 1; i < NM; ++i) ISTNDEC = std::max(ISTNDEC, nreqdec(FSM[static_cast<std::size_t>(i)]));
+        ISTNDEC = m1d_data::nreqdec(FSM[0]);
+        for (int32_t i = 1; i < NM; ++i) ISTNDEC = std::max(ISTNDEC, m1d_data::nreqdec(FSM[static_cast<std::size_t>(i)]));
     }
     const float metres = plt_limits::ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
     update_ymargins(FELVMIN, FELVMAX, FYSCALE, metres, FYSIZE, FYPLOT, FYMARGINB, FYMARGINT);

@@ -12,8 +12,8 @@
 //                         window m = -100..119 of FWFHT (numerics/filter_store.h)
 //   FWSIN240              Quola's 4-byte sine, and the tail constants of both
 //                         of its sine routines
-// and inloop_inversion/fht_filter_tables.cpp, the in-loop program's
-// 180-weight 4-byte sine filter.
+//   FWSIN180              the in-loop program's 4-byte sine
+// (the published tables the store holds are in numerics/filter_published.cpp).
 //
 // Design. A filter approximates T(t) = ∫ f(λ) k(λt) dλ, k one of J0, J1,
 // √(2/π)·sin, √(2/π)·cos, by (1/t) Σ W(m) f(x(m)/t) with x(m) = exp(Δm − s).
@@ -502,23 +502,13 @@ std::string store_tables() {
     const quad r8 = 1 / decimal(116183424272828LL, 14);
     s += "\n" + table("DWSIN_TAIL", constants<double>(tail_constants(dwsin()[0], low_end_ratio(kernel::sine, STEP_015), r8)),
                        2);
+    s += "\n" + table("FWSIN180", weights<float>(design({kernel::sine, -100, 79, STEP_02, decimal(827968027LL, 11)})), 5);
     s += "\n}  // namespace filter_store\n";
     return s;
 }
 
 // Mirso's fixed-filter sine transform: weights -100..79 at
 // exp(0.2 j - 0.00827968027); its Hankel transforms use the engine's FWJ0, FWJ1.
-std::string inloop_tables() {
-    std::string s = std::string(HEADER_NOTE) +
-                    "//\n"
-                    "// FWSIN(j) stands at exp(0.2*j - 0.00827968027), j = -100..79.\n"
-                    "#include \"inloop_inversion/fht_filter.h\"\n\n"
-                    "namespace inloop_inversion::fht_filter {\n\n";
-    s += table("FWSIN", weights<float>(design({kernel::sine, -100, 79, STEP_02, decimal(827968027LL, 11)})), 5);
-    s += "\n}  // namespace inloop_inversion::fht_filter\n";
-    return s;
-}
-
 void write(const std::filesystem::path& root, const std::string& rel, const std::string& text) {
     std::filesystem::path p = root / rel;
     std::filesystem::create_directories(p.parent_path());
@@ -536,6 +526,5 @@ int main(int argc, char** argv) {
     }
     std::filesystem::path root = argv[1];
     write(root, "numerics/filter_tables.cpp", store_tables());
-    write(root, "inloop_inversion/fht_filter_tables.cpp", inloop_tables());
     return 0;
 }

@@ -70,7 +70,18 @@ const char* answer_word(int answer, int buttons) {
 // the program's command line (a name given there that is not found is the
 // usual reason a selector opens).
 std::string looking_for(const file_request& r) {
-    std::string out = "\n    looking for " + r.filter;
+    // "Description|*.a;*.b|..." reads as "*.a;*.b (Description), ...".
+    std::vector<std::string> parts;
+    for (size_t start = 0; start < r.filter.size();) {
+        const size_t bar = r.filter.find('|', start);
+        parts.push_back(r.filter.substr(start, bar == std::string::npos ? std::string::npos : bar - start));
+        start = bar == std::string::npos ? r.filter.size() : bar + 1;
+    }
+    std::string files;
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        files += (files.empty() ? "" : ", ") + parts[i + 1] + (parts[i].empty() ? "" : " (" + parts[i] + ")");
+    if (files.empty()) files = r.filter.empty() ? "any file" : r.filter;
+    std::string out = "\n    looking for " + files;
     if (!r.name.empty()) out += "\n    proposed: " + r.name;
     if (const int n = WInfoSystem(SystemArgCount); n > 0) {
         out += "\n    command line:";

@@ -55,7 +55,7 @@ TEST_F(HeadlessReport, UnansweredBoxSelectorAndDialogAreWrittenWithTheirWords) {
     EXPECT_NE(e.find("no answer to the file selector \"Select KASPERO *.ivx file\"; it was cancelled"),
               std::string::npos)
         << e;
-    EXPECT_NE(e.find("looking for KASPERO *.ivx file|*.ivx|"), std::string::npos) << e;
+    EXPECT_NE(e.find("looking for *.ivx (KASPERO *.ivx file)\n"), std::string::npos) << e;
     EXPECT_NE(e.find("command line: \"/nowhere/absent\" (not found)"), std::string::npos) << e;
     EXPECT_NE(e.find("no answer to dialog 101 \"line10.m1d already exists.\"\n    Use line10.m1d for starting "
                      "model?\n    it took its button 1002"),

@@ -269,6 +269,48 @@ TEST_F(BraxenolExample, ModelsRecoverTheTrueEarthWhereTheDataResolveIt) {
     }
 }
 
+TEST_F(BraxenolExample, DataResidualIsTheRootMeanSquareOfTheWeightedTransformedRows) {
+    // The log's last "Data Residual" of each sounding, against the rows of
+    // its .obs file: each kept window contributes
+    // (asinh(1e12 calc) - asinh(1e12 obs)) / ln(1 + err/50), values in
+    // V/(A m2). The error enters as ln(1 + err/50), about twice err/100, so
+    // the figure is about half the root mean square of (obs - calc)/error:
+    // 0.515 of it for errors of 3 %.
+    for (const auto& name : kExamples) {
+        std::map<std::string, double> logged;
+        std::string station;
+        for (const auto& line : lines_of(out(name, ".log"))) {
+            const std::string from = "Inverting data from station ", res = "Data Residual: ";
+            if (line.rfind(from, 0) == 0) station = line.substr(from.size());
+            if (const size_t at = line.find(res); at != std::string::npos && line.rfind("Iteration:", 0) == 0)
+                logged[station] = std::stod(line.substr(at + res.size()));
+        }
+        std::map<std::string, std::vector<std::pair<double, double>>> sums;  // (Part's row, error-scaled difference)
+        for (const auto& r : table(out(name, ".obs"))) {
+            if (num(r, "TEMerr") >= 1000) continue;
+            const double obs = num(r, "TEMobs") * 1e-9, calc = num(r, "TEMcalc") * 1e-9, err = num(r, "TEMerr");
+            sums[r.at("Station")].emplace_back((std::asinh(1e12 * calc) - std::asinh(1e12 * obs)) / std::log(1 + err / 50),
+                                               (obs - calc) / (obs * err / 100));
+        }
+        ASSERT_EQ(sums.size(), 3u) << name;
+        for (const auto& [st, rows] : sums) {
+            SCOPED_TRACE(name + " station " + st);
+            double part = 0, scaled = 0;
+            for (const auto& [a, b] : rows) {
+                part += a * a;
+                scaled += b * b;
+            }
+            part = std::sqrt(part / static_cast<double>(rows.size()));
+            scaled = std::sqrt(scaled / static_cast<double>(rows.size()));
+            ASSERT_TRUE(logged.count(st));
+            // The log shows the last evaluation of the minimisation, which
+            // may be a trial step next to the model kept.
+            EXPECT_NEAR(logged[st], part, 0.02 * part);
+            EXPECT_NEAR(part / scaled, 0.515, 0.01);
+        }
+    }
+}
+
 // Pixels of a picture that are not the white background.
 int marked(const QImage& img, int x1, int y1, int x2, int y2) {
     int n = 0;
@@ -303,6 +345,31 @@ TEST_F(BraxenolExample, TextOfTheProgressPlotStaysOnThePageAndBeforeThePanelFram
             ASSERT_GE(frame, 0) << right;
             // (The ticks on the frame may reach one pixel past it.)
             EXPECT_EQ(marked(img, frame + 2, top + 1, frame + 4, top + h / 6), 0) << "beyond the frame at " << frame;
+        }
+    }
+}
+
+TEST_F(BraxenolExample, ResistorBelowTheConductorAndTheLayerBeneathAreNotResolved) {
+    // As examples/README.md says: within the 100 ohm-m layer from 200 to
+    // 400 m the models stay well below 100 ohm-m and the data see little of
+    // them; no model reaches the fourth layer, below 400 m.
+    for (const auto& name : kExamples) {
+        std::map<std::string, std::vector<row>> models;
+        for (const auto& r : table(out(name, ".m1d"))) models[r.at("Station")].push_back(r);
+        ASSERT_EQ(models.size(), 3u) << name;
+        for (const auto& [station, rows] : models) {
+            SCOPED_TRACE(name + " station " + station);
+            const double surface = num(rows[0], "Zinv");
+            int inside = 0;
+            for (size_t i = 1; i < rows.size(); ++i) {
+                const double mid = surface - num(rows[i], "Zinv");
+                EXPECT_LT(mid, 400.0);
+                if (mid < 220 || mid > 380) continue;
+                ++inside;
+                EXPECT_LT(num(rows[i], "ResInv"), 70.0) << "at " << mid << " m";
+                EXPECT_LT(num(rows[i], "Rsns"), 50.0) << "at " << mid << " m";
+            }
+            EXPECT_GE(inside, 1);
         }
     }
 }

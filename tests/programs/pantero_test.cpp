@@ -77,6 +77,18 @@ TEST_F(PanteroRun, ExampleModelInAutomaticMode) {
     EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.mde"));
 }
 
+TEST_F(PanteroRun, InteractiveRunClosedAtThePlotLimits) {
+    fs::copy_file(fs::path(TEM_SOURCE_DIR) / "tests" / "data" / "sections" / "line10_fixedloop.m1d",
+                  dir_ / "l.m1d");
+    const fs::path rec = dir_ / "records.txt";
+    // Nobody answers the plot-limits dialog: its close ends the run before
+    // anything is written.
+    EXPECT_EQ(run("pantero", {"l.m1d"}, dir_, rec), 1);
+    EXPECT_NE(read(rec).find("modeless\t101\tPlot limits and scale"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "l.mde"));
+    EXPECT_FALSE(fs::exists(dir_ / "l_m1d.csv"));
+}
+
 TEST_F(PanteroRun, EndsWithoutAModel) {
     std::ofstream(dir_ / "x.txt") << "1 2 3 4 5\n";
     EXPECT_EQ(run("pantero", {"x.txt", "BAUTO"}, dir_), 1);

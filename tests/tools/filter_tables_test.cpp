@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "inloop_inversion/anderson_filters.h"
+#include "inloop_inversion/fht_filter.h"
 #include "modelling/fht_data.h"
 #include "modelling/fht_sin_tables.h"
 #include "numerics/filter_store.h"
@@ -40,7 +42,7 @@ TEST(FilterTables, RegeneratedEqualsCommitted) {
     std::filesystem::remove_all(out);
     std::string command = std::string(TEM_BINARY_DIR) + "/tools/tool_filter_tables " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    for (const char* rel : {"numerics/filter_tables.cpp", "inloop_inversion/fht_filter_tables.cpp"}) {
+    for (const char* rel : {"numerics/filter_tables.cpp"}) {
         std::string committed = slurp(std::filesystem::path(TEM_SOURCE_DIR) / rel);
         ASSERT_FALSE(committed.empty()) << rel;
         EXPECT_TRUE(slurp(out / rel) == committed) << rel << " differs from a fresh run of the generator";
@@ -110,6 +112,7 @@ TEST(FilterTables, EngineTablesOnTransformPairs) {
     weights dwsin = table(fht_sin::DWSIN, -250, 0.15, 0.03721558149596);
     weights fwsin = table(fht_math::FWSIN, -100, 0.2, 0), fwcos = table(fht_math::FWCOS, -100, 0.2, 0);
     weights fwj0 = table(fht_math::FWJ0, -100, 0.2, 0), fwj1 = table(fht_math::FWJ1, -100, 0.2, 0);
+    weights fwj0s = table(fht_math::FWJ0S, -100, 0.2, -0.1), fwj1s = table(fht_math::FWJ1S, -100, 0.2, -0.1);
     const pair_case cases[] = {
         {"DWSIN w/(1+w^2)", dwsin, [](double w) { return w / (1 + w * w); },
          [](double t) { return std::sqrt(PI / 2) * std::exp(-t); }, 0.1, 4, 1e-12},
@@ -126,6 +129,9 @@ TEST(FilterTables, EngineTablesOnTransformPairs) {
         {"FWJ1 e^-k, far", fwj1, e_minus, j1_exp, 0.01, 1e4, 1e-6},
         {"FWJ0 k e^-k", fwj0, [](double k) { return k * std::exp(-k); },
          [](double r) { return std::pow(1 + r * r, -1.5); }, 0.1, 5, 1e-7},
+        {"FWJ0S e^-k", fwj0s, e_minus, j0_exp, 0.1, 25, 3e-8},
+        {"FWJ1S e^-k", fwj1s, e_minus, j1_exp, 0.1, 25, 3e-8},
+        {"FWJ1S e^-k, far", fwj1s, e_minus, j1_exp, 0.01, 1e4, 1e-6},
     };
     for (const pair_case& c : cases) check(c);
 }
@@ -214,6 +220,11 @@ TEST(FilterTables, StoreHoldsEachTableOnceWithItsRule) {
     EXPECT_EQ(qs::FWSIN.data(), fs::quola_fwsin.w.data());
     EXPECT_DOUBLE_EQ(fs::dwsin.abscissa(0), std::exp(-0.03721558149596));
     EXPECT_DOUBLE_EQ(fs::quola_fwsin.abscissa(-150), std::exp(-30.025161229));
+    EXPECT_EQ(inloop_inversion::fht_filter::FWSIN.data(), fs::inloop_fwsin.w.data());
+    EXPECT_EQ(inloop_inversion::anderson::W1.data(), fs::anderson_w1.w.data());
+    // Anderson's Hankel abscissae: y_130 = Y1, one step e^0.2.
+    EXPECT_NEAR(fs::anderson_w0.abscissa(130), fs::anderson::Y1, 1e-14);
+    EXPECT_NEAR(fs::anderson_wsin.abscissa(1), std::exp(0.2 - fs::anderson::SSIN), 1e-30);
     // The rule as the transforms pair-check it above, read from the objects.
     check({"store DWSIN e^-w", table(fs::dwsin), e_minus, sin_exp, 0.01, 100, 1e-12});
     check({"store FWJ0 e^-k", table(fs::engine_fwj0), e_minus, j0_exp, 0.1, 25, 3e-8});

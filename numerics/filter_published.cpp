@@ -1,8 +1,9 @@
-// Generated from tests/data/inloop_inversion/filters/*.txt by copying each
-// published weight as printed; test_inloop_inversion compares the two.
-#include "inloop_inversion/anderson_filters.h"
+// Published filter weights of the filter store (filter_store.h), copied
+// from tests/data/inloop_inversion/filters/*.txt weight by weight as
+// printed; test_inloop_inversion compares the two.
+#include "numerics/filter_store.h"
 
-namespace inloop_inversion::anderson {
+namespace filter_store::anderson {
 
 // related-Hankel filter of order 0 (Anderson 1979), 283 weights.
 const std::array<float, 283> W0 = {
@@ -300,4 +301,4 @@ const std::array<float, 266> WSIN = {
     4.2025050E-14f, -2.1314731E-14f,
 };
 
-}  // namespace inloop_inversion::anderson
+}  // namespace filter_store::anderson
