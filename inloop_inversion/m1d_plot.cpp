@@ -220,6 +220,17 @@ void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& 
     }
     m1d_plot_initialize(n, entries, istat);
     if (istat != 0) return;
+    std::vector<std::string> legend;
+    for (int32_t m = 0; m < n; ++m) {
+        const std::string sRes = trimmed(str_util::str_write_r4(entries[static_cast<std::size_t>(m)].fMisfit, "(F10.2)"));
+        legend.push_back(m == 0 ? "Background model residual " + sRes
+                                : "Inversion restart " + str_util::str_write_i4(m) + " residual " + sRes);
+    }
+    draw(n, entries, legend, "Layered-Model TEM Inversion");
+}
+
+void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle) {
+    if (n < 1) return;
     kit::WindowClear();
     const auto ticks = qcc_plot::value_axis_ticks(rg.ymin, rg.ymax);
     kit::IGrColourModel(24);
@@ -290,9 +301,7 @@ void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& 
             top = bottom;
             prev = res;
         }
-        const std::string sRes = trimmed(str_util::str_write_r4(e.fMisfit, "(F10.2)"));
-        const std::string line = m == 0 ? "Background model residual " + sRes
-                                        : "Inversion restart " + str_util::str_write_i4(m) + " residual " + sRes;
+        const std::string& line = legend[static_cast<std::size_t>(m)];
         kit::clip_off();
         kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
         kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
@@ -323,7 +332,7 @@ void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& 
                                        "dzWeight:" + fortran_format::write("(F7.2)", {shared::dzWeight}).value_or("*"),
                                        "Best Residual:" + fortran_format::write("(F7.2)", {best}).value_or("*")};
     qcc_plot::text_block(6.5f, 17.0f, mid);
-    kit::WGrTextString(17.5f, 17.0f, "Layered-Model TEM Inversion");
+    kit::WGrTextString(17.5f, 17.0f, sTitle);
     qcc_plot::text_font(kLegend);
     const std::vector<std::string> foot{"Kelto", "HOLBEN v" + prg::current().sVersn};
     qcc_plot::text_block(0.1f, 0.6f + kLegend.h * qcc_plot::FPAGE_H, foot);

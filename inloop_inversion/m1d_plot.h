@@ -5,6 +5,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "inloop_inversion/ivx_models.h"
 #include "inloop_inversion/pyl_inv.h"
@@ -23,6 +25,9 @@ extern ranges rg;
 // Draws entries 1..n in the main window after taking its pending messages
 // (a close request ends the program there). istat 1 when n < 1.
 void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
+// The picture of entries 1..n with the ranges in rg, a legend line per entry
+// and the title at the top right.
+void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle);
 void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
 // Colour of a percentage of the misfit range: red + 256 green + 65536 blue.
 int32_t icft_color(float p);

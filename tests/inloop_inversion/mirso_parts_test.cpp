@@ -21,6 +21,7 @@
 #include "inloop_inversion/m1d_writers.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_inv.h"
+#include "inloop_inversion/qcc_review.h"
 #include "kit/kit.h"
 
 namespace {
@@ -492,4 +493,94 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
     if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) fs::copy_file(dir_ / "plot.png", keep, fs::copy_options::overwrite_existing);
     mp::m1d_plot_show(0, e, istat);
     EXPECT_EQ(istat, 1);
+}
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
+    namespace ks = kit::script;
+    namespace qp = inloop_inversion::qcc_plot;
+    kit::WInitialise();
+    kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
+    soundings(3, 6);
+    shared::iSurveyType = 3;
+    const std::string sFile = (dir_ / "line.ivx").string();
+    ASSERT_EQ(shared::ivx_write(sFile), 0);
+    const std::string original = slurp(sFile);
+    const auto all_skipped = [](int k) {
+        const auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
+        for (int i = 0; i < r.NTW; ++i)
+            if (r.FNVERR[static_cast<std::size_t>(i)] < 1000.0f) return false;
+        return true;
+    };
+
+    // A box over the whole data panel skips every window of the sounding on
+    // show; "N" twice moves to the last, a third stays there; Exit Review writes.
+    // (The review's log reset takes the first key or mouse message waiting:
+    // a "P" on the first sounding goes there.)
+    ks::key('P');
+    ks::mouse_down(1, 1.0f, 1.6f);
+    ks::mouse_up(1, 11.4f, 17.4f);
+    ks::key('N');
+    ks::key('N');
+    ks::key('N');
+    ks::push_button(1075, 102);
+    int32_t status = -1;
+    qp::qcc_review(sFile, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(all_skipped(1));
+    EXPECT_FALSE(all_skipped(2));
+    EXPECT_EQ(pd::st.kTrn, 3);
+    EXPECT_NE(slurp(sFile), original);
+
+    // Edits then Escape: the file is read again and stays as it was.
+    ASSERT_EQ(shared::ivx_write(sFile), 0);
+    const std::string second = slurp(sFile);
+    ASSERT_EQ(shared::m1d_write((dir_ / "line.m1d").string()), 0);  // the model file the re-read needs
+    ks::key('P');
+    ks::mouse_down(3, 1.0f, 1.6f);
+    ks::mouse_up(3, 11.4f, 17.4f);
+    ks::key(27);
+    qp::qcc_review(sFile, status);
+    EXPECT_EQ(slurp(sFile), second);
+
+    // A close request after edits asks first; No keeps the file.
+    ks::key('P');
+    ks::mouse_down(1, 1.0f, 1.6f);
+    ks::mouse_up(1, 11.4f, 17.4f);
+    ks::close();
+    ks::box(kit::answer_no);
+    qp::qcc_review(sFile, status);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(slurp(sFile), second);
+    const auto boxes = ks::records_of("box");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Save skip-flag edits to line.ivx?");
+
+    // No soundings: nothing opens.
+    shared::NTrn = 0;
+    qp::qcc_review(sFile, status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(MirsoParts, ExportDialogChoosesTheType) {
+    namespace ks = kit::script;
+    int32_t type = 7, status = -1;
+    ks::dialog(110, {{1074, "3"}}, 1090);
+    inloop_inversion::qcc_plot::qcc_plot_export_dialog(type, 10, 10, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(type, 3);
+    ks::dialog(110, {}, 1084);
+    inloop_inversion::qcc_plot::qcc_plot_export_dialog(type, 10, 10, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(type, 3);
 }
