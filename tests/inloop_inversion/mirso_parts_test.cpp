@@ -22,6 +22,7 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_inv.h"
 #include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/station_plots.h"
 #include "kit/kit.h"
 
 namespace {
@@ -583,4 +584,35 @@ TEST_F(MirsoParts, ExportDialogChoosesTheType) {
     inloop_inversion::qcc_plot::qcc_plot_export_dialog(type, 10, 10, status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(type, 3);
+}
+
+TEST_F(MirsoParts, StationPlotsDrawTheSmoothModelState) {
+    kit::WInitialise();
+    kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
+    pd::st.NTW = 8;
+    pd::st.fTxArea = 10000.0f;
+    pd::st.dStation = 100.0;
+    for (int k = 0; k < 8; ++k) {
+        pd::st.TWCenter[static_cast<std::size_t>(k)] = 1e-5f * std::pow(2.0f, static_cast<float>(k));
+        pd::st.fARes[static_cast<std::size_t>(k)] = 20.0f + 5.0f * k;
+        pd::st.fVerr[static_cast<std::size_t>(k)] = 5.0f;
+    }
+    pd::st.NLayer = 2;
+    pd::st.fSig = {0.01f, 0.05f};
+    pd::st.fThk = {50.0f, 10000.0f};
+    int32_t status = -1;
+    cdi::cdi_initialize(0.05f, 1.0f, status);
+    ASSERT_EQ(status, 0);
+    std::vector<float> x(static_cast<std::size_t>(cdi::cs.NL), 0.0f);
+    inloop_inversion::cdi_plot::cdi_plot_pr(cdi::cs.NL, x, status);
+    EXPECT_EQ(status, 0);
+    inloop_inversion::cdi_plot::cdi_plot_pr(cdi::cs.NL + 1, x, status);
+    EXPECT_EQ(status, 1);
+    inloop_inversion::pyl_plot::pyl_plot_pr(0, {}, status);
+    EXPECT_EQ(status, 0);
+    // The layered model through the kernel: deep enough windows see both layers.
+    EXPECT_GT(pd::st.fAResCalc[7], 20.0f);
+    EXPECT_LT(pd::st.fAResCalc[7], 100.0f);
+    EXPECT_NEAR(pd::st.fAResCalc[0], 100.0f, 1.0f);
+    if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) kit::save_window_png(0, keep);
 }
