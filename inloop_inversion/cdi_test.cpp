@@ -257,6 +257,8 @@ void run(family fam, int32_t& status) {
 
 }  // namespace
 
+void iterate_vfrechet(float C, int32_t n, const float* t, float* S) { iterate(family::v, 1, C, n, t, S); }
+
 const std::vector<kernel_fit>& last_fits() { return s.fits; }
 
 void cdi_invert_for_bc(int32_t& status) { run(family::b, status); }
@@ -417,34 +419,9 @@ void cdi_fwd1ddr(int32_t /*m*/, int32_t n, std::span<const float> x, std::span<f
     std::array<float, 128> T{}, V{}, V2{};
     T[0] = T1;
     for (int32_t k = 1; k < nt; ++k) T[static_cast<std::size_t>(k)] = T[static_cast<std::size_t>(k - 1)] * 1.2214027f;
-    // One conductivity per grid time from the kernel iteration (the study's).
-    double sw = 0.0, ss = 0.0;
-    for (int32_t j = 0; j < st.NLayer; ++j) {
-        const float w = st.NLayer == 1 ? st.fThk[0] : st.fThk[static_cast<std::size_t>(j < st.NLayer - 1 ? j : j - 1)];
-        sw += w;
-        ss += static_cast<double>(st.fSig[static_cast<std::size_t>(j)]) * w;
-    }
+    // One conductivity per grid time: the dB/dt Frechet kernel with C = 4.
     std::array<float, 128> S{};
-    S.fill(static_cast<float>(ss / sw));
-    constexpr float fMu0 = 4.0E-7f * std::numbers::pi_v<float>;
-    for (int pass = 0; pass < 10; ++pass) {
-        double sum = 0.0;
-        for (int32_t k = 0; k < nt; ++k) {
-            const auto q = static_cast<std::size_t>(k);
-            const float theta = std::sqrt(fMu0 * S[q] / (4.0f * T[q]));
-            float z = 0.0f, Gp = -1.0f, s = 0.0f;
-            for (int32_t j = 0; j < st.NLayer - 1; ++j) {
-                z += st.fThk[static_cast<std::size_t>(j)];
-                const float Gj = inl_half::fvmd_vfrechet(theta, z);
-                s += (Gj - Gp) * st.fSig[static_cast<std::size_t>(j)];
-                Gp = Gj;
-            }
-            s += -Gp * st.fSig[static_cast<std::size_t>(st.NLayer - 1)];
-            sum += static_cast<double>(s - S[q]) * (s - S[q]);
-            S[q] = 0.6f * S[q] + 0.4f * s;
-        }
-        if (std::sqrt(sum / nt) < 1.0E-6) break;
-    }
+    cdi_test::iterate_vfrechet(4.0f, nt, T.data(), S.data());
     for (int32_t k = 0; k < nt; ++k) {
         const auto q = static_cast<std::size_t>(k);
         V[q] = inl_half::fcinl_vhs_step(st.fTxRadius, T[q], S[q]);

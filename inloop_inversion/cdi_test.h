@@ -34,6 +34,10 @@ float ffcfwdvar(float C, int32_t model);
 float ffcfwdn(float C);
 float ffcfwd(float C, int32_t model);
 
+// The apparent-conductivity iteration of the dB/dt Frechet kernel at the
+// times t(1..n) for the layered model of the station state.
+void iterate_vfrechet(float C, int32_t n, const float* t, float* S);
+
 // Brent's minimisation on the bracket (a, b, c); xmin the minimiser; returns
 // its function value; status 1 after 100 iterations.
 float fbrent(float a, float b, float c, const std::function<float(float)>& f, float tol, float& xmin, int32_t& status);

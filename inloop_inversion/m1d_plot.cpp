@@ -39,6 +39,16 @@ int32_t misfit_colour(float misfit) {
 
 }  // namespace
 
+void drain_messages() {
+    for (;;) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessagePeek(type, msg);
+        if (type == kit::msg_none) return;
+        if (type == kit::msg_close) stop_program(1);
+    }
+}
+
 void reset() {
     jBracket = 0;
     rg = ranges{};
@@ -205,13 +215,7 @@ void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int
 void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat) {
     // Pending messages first: the only thing that keeps the window alive
     // during an inversion; a close request ends the run here.
-    for (;;) {
-        int32_t type = 0;
-        kit::message msg;
-        kit::WMessagePeek(type, msg);
-        if (type == kit::msg_none) break;
-        if (type == kit::msg_close) stop_program(1);
-    }
+    drain_messages();
     log_file::inqwinterror("M1D_Plot_Show");
     istat = 0;
     if (n < 1) {

@@ -38,6 +38,8 @@ void cft_get(float p, int32_t& red, int32_t& green, int32_t& blue);
 float p1intrp(int32_t n, std::span<const float> x, std::span<const float> y, std::span<const float> s, float xi);
 // Hunt-and-bisect: j (start guess in, 0..n out) with x(j) <= xi < x(j+1).
 void hunt_bracket(int32_t n, std::span<const float> x, float xi, int32_t& j);
+// Takes every waiting message; a close request ends the program.
+void drain_messages();
 // The remembered bracket back to 0 (a fresh run).
 void reset();
 

@@ -51,6 +51,22 @@ float rms_of(std::span<const float> v) {
     return v.empty() ? 0.0f : static_cast<float>(std::sqrt(s / static_cast<double>(v.size())));
 }
 
+// The model of pr evaluated; its asinh-scaled data misfits into r(1..NTW);
+// returns their sum of squares.
+double data_residuals(int32_t n, std::span<const float> pr, std::span<float> r) {
+    pyl_data::pyl_from_pr(n, pr.data());
+    int32_t ier = 0;
+    pyl_fwd1d::pylfwd(ier);
+    double s = 0.0;
+    for (int32_t k = 0; k < st.NTW; ++k) {
+        const auto q = static_cast<std::size_t>(k);
+        st.Dcalc[q] = fasinh(1.0E9f * st.Vcalc[q]);
+        r[q] = (st.Dcalc[q] - st.Dobs[q]) / st.Derr[q];
+        s += static_cast<double>(r[q]) * r[q];
+    }
+    return s;
+}
+
 }  // namespace
 
 void set_pass_observer(pass_observer obs) { observer = std::move(obs); }
@@ -61,16 +77,7 @@ float draw_uniform() { return static_cast<float>(rng() >> 8) * 0x1.0p-24f; }
 
 void pyl_lmdfwd(int32_t /*m*/, int32_t n, std::span<const float> pr, std::span<float> fvec, int32_t& flag) {
     flag = 0;
-    pyl_data::pyl_from_pr(n, pr.data());
-    int32_t ier = 0;
-    pyl_fwd1d::pylfwd(ier);
-    double s = 0.0;
-    for (int32_t k = 0; k < st.NTW; ++k) {
-        const auto q = static_cast<std::size_t>(k);
-        st.Dcalc[q] = fasinh(1.0E9f * st.Vcalc[q]);
-        fvec[q] = (st.Dcalc[q] - st.Dobs[q]) / st.Derr[q];
-        s += static_cast<double>(fvec[q]) * fvec[q];
-    }
+    double s = data_residuals(n, pr, fvec);
     for (int32_t j = 0; j < n; ++j) {
         const auto q = static_cast<std::size_t>(st.NTW + j);
         fvec[q] = pr[static_cast<std::size_t>(j)] * std::sqrt(st.fParWgt[static_cast<std::size_t>(j)]);
@@ -202,16 +209,7 @@ void inv_line_segment_to_l1d(int32_t& status) {
 // ---- Beside the working path -------------------------------------------------
 
 void pylmodeldr(int32_t n, std::span<const float> pr, int32_t /*m*/, std::span<float> d) {
-    pyl_data::pyl_from_pr(n, pr.data());
-    int32_t ier = 0;
-    pyl_fwd1d::pylfwd(ier);
-    double s = 0.0;
-    for (int32_t k = 0; k < st.NTW; ++k) {
-        const auto q = static_cast<std::size_t>(k);
-        st.Dcalc[q] = fasinh(1.0E9f * st.Vcalc[q]);
-        d[q] = (st.Dcalc[q] - st.Dobs[q]) / st.Derr[q];
-        s += static_cast<double>(d[q]) * d[q];
-    }
+    const double s = data_residuals(n, pr, d);
     st.fRMS = static_cast<float>(std::sqrt(s / std::max(1, st.NTW)));
 }
 

@@ -9,6 +9,7 @@
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "inloop_inversion/cdi_smth.h"
+#include "inloop_inversion/m1d_plot.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
@@ -21,16 +22,6 @@ namespace {
 namespace shared = ::ivx_data;
 namespace qa = ::qcc_plot;
 using pyl_data::st;
-
-void drain() {
-    for (;;) {
-        int32_t type = 0;
-        kit::message msg;
-        kit::WMessagePeek(type, msg);
-        if (type == kit::msg_none) return;
-        if (type == kit::msg_close) stop_program(1);
-    }
-}
 
 // Whole decades around a..b, the upper at least ten times the lower.
 void decades(float a, float b, float& lo, float& hi) {
@@ -113,7 +104,7 @@ namespace pyl_plot {
 
 void pyl_plot_pr(int32_t n, std::span<const float> pr, int32_t& status) {
     status = 0;
-    drain();
+    m1d_plot::drain_messages();
     page();
     float objective = 0.0f;
     cdi_smth::cdi_fwd1dfs(n, pr, objective);
@@ -155,7 +146,7 @@ void pyl_plot_pr(int32_t n, std::span<const float> pr, int32_t& status) {
 namespace cdi_plot {
 
 void cdi_plot_pr(int32_t n, std::span<const float> x, int32_t& status) {
-    drain();
+    m1d_plot::drain_messages();
     auto& cs = cdi_smth::cs;
     if (n != cs.NL) {
         status = 1;
