@@ -63,7 +63,7 @@ void data_residuals(std::span<float> r) {
 }
 
 std::string station_text(double d) {
-    return std::string(str_util::trim(str_util::cut(fortran_format::write("(F12.2)", {d}).value_or("*"), 16)));
+    return str_util::str_write_r8(d, "(F12.2)");
 }
 
 }  // namespace

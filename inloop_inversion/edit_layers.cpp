@@ -118,7 +118,7 @@ void edit_layers(int32_t& status) {
     const columns snap = v;
     const int32_t NLsnap = r0.NLayer;
     const auto rstn = [](int32_t i, std::string_view f) {
-        return str_util::cut(fortran_format::write(f, {shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX}).value_or("*"), 16);
+        return str_util::str_write_r8(shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX, f);
     };
     const std::string sExtent = str_util::cut(
         "Line extends from station " + std::string(str_util::trim(rstn(1, "(F16.3)"))) + " to " + rstn(shared::NTrn, "(F16.3)"), 80);

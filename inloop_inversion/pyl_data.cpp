@@ -78,7 +78,7 @@ void pyl_from_htrn(int32_t i, const shared::trn_rec& r, int32_t& istat) {
         st.fARes[w] = r.FAROBS[q];
     }
     log_file::logtext("Using " + i4(n) + " of " + i4(r.NTW) + " data values at station " +
-                      str_util::cut(fortran_format::write("(F14.2)", {r.DSRX}).value_or("*"), 16));
+                      str_util::str_write_r8(r.DSRX, "(F14.2)"));
     st.NTW = n;
     if (n < 1) istat = 1;
     int32_t ic = 0;

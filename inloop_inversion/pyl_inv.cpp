@@ -42,7 +42,7 @@ struct work {
 work w;
 
 std::string station_text(double d, std::string_view fmt) {
-    return std::string(str_util::trim(fortran_format::write(fmt, {d}).value_or("*")));
+    return str_util::str_write_r8(d, fmt);
 }
 
 float rms_of(std::span<const float> v) {

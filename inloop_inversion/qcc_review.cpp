@@ -65,8 +65,7 @@ const bool dlg110 = kit::register_dialog(kit::dlg(
     1090, 1084));
 
 std::string stn_text(int32_t k) {
-    return std::string(str_util::trim(str_util::cut(
-        fortran_format::write("(F14.2)", {shared::hTrn[static_cast<std::size_t>(k - 1)].DSRX}).value_or("*"), 16)));
+    return str_util::str_write_r8(shared::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F14.2)");
 }
 
 }  // namespace
