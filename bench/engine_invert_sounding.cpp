@@ -2,7 +2,8 @@
 // engine does it for a sounding without a model: starting model (22
 // layers, eight per decade of time), background and final inversion to
 // convergence, statistics and the progress plot of every trial model. The
-// data are the response of a four-layer earth with 3 % errors.
+// data are the response of a four-layer earth with 3 % errors. The argument
+// is the number of threads of the forward model.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -54,6 +55,7 @@ bool prepare(const std::filesystem::path& dir) {
 }
 
 void BM_InvertOneSounding(benchmark::State& state) {
+    tem_dvds::set_threads(static_cast<int32_t>(state.range(0)));
     prg::set(prg::id::braxenol);
     kit::script::reset();
     const auto dir = std::filesystem::temp_directory_path() / "bench_engine_invert";
@@ -73,6 +75,6 @@ void BM_InvertOneSounding(benchmark::State& state) {
     log_file::log_close();
     std::filesystem::remove_all(dir);
 }
-BENCHMARK(BM_InvertOneSounding)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InvertOneSounding)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

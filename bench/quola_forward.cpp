@@ -23,7 +23,9 @@ const std::array<float, 5> kRes = {80.0f, 20.0f, 300.0f, 8.0f, 150.0f};
 const std::array<float, 5> kThk = {15.0f, 30.0f, 60.0f, 50.0f, 0.0f};
 constexpr float kRamp = 20.0f;  // microseconds
 
-// 30 windows from 20 us to about 10 ms, each +-10 % about its centre.
+// 30 windows from 20 us to about 10 ms, each +-10 % about its centre. The
+// survey line runs at y = 10 m from x = -230 to 245 m, 25 m apart (no
+// receiver on a wire).
 void windows(std::vector<float>& tb, std::vector<float>& te) {
     for (int i = 0; i < 30; ++i) {
         const float c = 2.0e-5f * std::pow(10.0f, 2.7f * float(i) / 29.0f);
@@ -51,7 +53,7 @@ void set_model(int32_t nrx) {
     }
     md::NRX = nrx;
     for (int32_t i = 0; i < nrx; ++i) {
-        md::XRX[static_cast<size_t>(i)] = nrx == 1 ? 0.0f : -225.0f + 25.0f * float(i);
+        md::XRX[static_cast<size_t>(i)] = nrx == 1 ? 0.0f : -230.0f + 25.0f * float(i);
         md::YRX[static_cast<size_t>(i)] = nrx == 1 ? 0.0f : 10.0f;
         md::ZRX[static_cast<size_t>(i)] = 0.0f;
     }

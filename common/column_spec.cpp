@@ -16,6 +16,7 @@ int32_t kind::index_of(std::string_view label) const {
 }
 
 line_type classify(const kind& k, std::string_view sRecord, std::string& sLine) {
+    if (sRecord.starts_with("\xEF\xBB\xBF")) sRecord.remove_prefix(3);
     if (sRecord.size() > k.max_line) sRecord = sRecord.substr(0, k.max_line);
     if (str_util::len_trim(sRecord) < 2) return line_type::skip;
     sLine = std::string(str_util::trim(sRecord));
@@ -26,16 +27,18 @@ line_type classify(const kind& k, std::string_view sRecord, std::string& sLine) 
 reader::reader(const kind& k) : kind_(&k) {
     kcol_.reserve(k.columns.size());
     for (const column& c : k.columns) kcol_.push_back(c.fixed);
+    // Without a fixed layout nothing is read before a label line.
+    ready_ = std::any_of(k.columns.begin(), k.columns.end(), [](const column& c) { return c.fixed != 0; });
 }
 
-bool reader::take_labels(std::string_view sLine, int32_t iLine) {
+bool reader::match(std::string_view sLine, std::vector<int32_t>& kcol, std::vector<int32_t>& jcol,
+                   std::vector<std::string>& labels, int32_t& nfld) const {
     const kind& k = *kind_;
     const auto nvar = static_cast<int32_t>(k.columns.size());
     std::vector<std::string_view> names;
     names.reserve(k.columns.size());
     for (const column& c : k.columns) names.push_back(c.name);
-    const bool lrequired = k.report == missing_report::columns;
-    int32_t NFld = 0, istat = 0;
+    int32_t istat = 0;
     if (k.match == match_order::by_label) {
         std::vector<str_util::alias_row> aliases;
         for (const column& c : k.columns)
@@ -44,41 +47,98 @@ bool reader::take_labels(std::string_view sLine, int32_t iLine) {
             return str_util::compare_padded(a[0], b[0]) < 0;
         });
         str_util::str_column_labels_alias_list(sLine, false, false, static_cast<int32_t>(aliases.size()), aliases,
-                                               nvar, names, kcol_, k.max_fields, NFld, jcol_, labels_, istat,
+                                               nvar, names, kcol, k.max_fields, nfld, jcol, labels, istat,
                                                k.field_width);
     } else {
-        str_util::str_column_labels(sLine, false, false, nvar, names, kcol_, k.max_fields, NFld, jcol_, labels_,
-                                    istat, k.field_width);
+        str_util::str_column_labels(sLine, false, false, nvar, names, kcol, k.max_fields, nfld, jcol, labels, istat,
+                                    k.field_width);
     }
+    return all_required(kcol);
+}
+
+bool reader::all_required(const std::vector<int32_t>& kcol) const {
+    for (std::size_t v = 0; v < kind_->columns.size(); ++v)
+        if (kind_->columns[v].required && kcol[v] == 0) return false;
+    return true;
+}
+
+bool reader::take_labels(std::string_view sLine, int32_t iLine) {
+    const kind& k = *kind_;
+    const bool ok = match(sLine, kcol_, jcol_, labels_, nlabels_);
     labelled_ = true;
-    bool ok = true;
-    if (lrequired) {
+    if (!ok && k.report == missing_report::columns) {
         // str_util names the missing columns itself: its report is given the
         // required columns not found as a table of which none was matched.
         std::vector<std::string_view> missing;
         for (std::size_t v = 0; v < k.columns.size(); ++v)
             if (k.columns[v].required && kcol_[v] == 0) missing.push_back(k.columns[v].name);
-        if (!missing.empty()) {
-            std::vector<int32_t> none(missing.size(), 0);
-            std::vector<int32_t> j;
-            std::vector<std::string> l;
-            int32_t n = 0;
-            str_util::str_column_labels("", true, false, static_cast<int32_t>(missing.size()), missing, none, 0, n, j,
-                                        l, istat);
-            ok = false;
-        }
-    } else {
-        for (std::size_t v = 0; v < k.columns.size() && ok; ++v) {
-            if (!k.columns[v].required || kcol_[v] != 0) continue;
-            log_file::sError[0] = "ERROR: Missing expected column labels in line " + std::to_string(iLine);
-            log_file::sError[1] = str_util::cut(sLine, 128);
-            log_file::logerr(2);
-            ok = false;
-        }
+        std::vector<int32_t> none(missing.size(), 0);
+        std::vector<int32_t> j;
+        std::vector<std::string> l;
+        int32_t n = 0, istat = 0;
+        str_util::str_column_labels("", true, false, static_cast<int32_t>(missing.size()), missing, none, 0, n, j, l,
+                                    istat);
+    } else if (!ok) {
+        log_file::sError[0] = "ERROR: Missing expected column labels in line " + std::to_string(iLine);
+        log_file::sError[1] = str_util::cut(sLine, 128);
+        log_file::logerr(2);
     }
     if (ok) log_file::logtext("Have found correct column labels, now reading numerical data.");
     ready_ = ok;
     return ok;
+}
+
+bool reader::quoted_labels(std::string_view sLine, int32_t iLine) {
+    std::vector<int32_t> kcol, jcol;
+    std::vector<std::string> labels;
+    int32_t nfld = 0;
+    if (!match(sLine, kcol, jcol, labels, nfld)) return false;
+    return take_labels(sLine, iLine);
+}
+
+bool reader::take_line(std::string_view sRecord, int32_t iLine) {
+    std::string sLine;
+    switch (classify(*kind_, sRecord, sLine)) {
+    case line_type::skip:
+        if (!sLine.empty() && sLine[0] == '"' && quoted_labels(sLine, iLine)) return false;
+        if (!sLine.empty()) ++comments_;
+        return false;
+    case line_type::labels: take_labels(sLine, iLine); return false;
+    case line_type::data: break;
+    }
+    if (!ready_) {
+        ++ignored_;
+        return false;
+    }
+    if (!labelled_ && !fixed_logged_) {
+        fixed_logged_ = true;
+        std::string sLayout;
+        for (std::size_t v = 0; v < kind_->columns.size(); ++v) {
+            if (kind_->columns[v].fixed == 0) continue;
+            if (!sLayout.empty()) sLayout += ", ";
+            sLayout += std::to_string(kind_->columns[v].fixed) + " " + std::string(kind_->columns[v].label);
+        }
+        log_file::logtext("No column labels found, reading the columns in the fixed layout:");
+        log_file::logtext(sLayout);
+    }
+    take_row(sLine, iLine);
+    return true;
+}
+
+bool reader::fits() const {
+    if (labelled_) return true;
+    int32_t last = 0;
+    for (const column& c : kind_->columns) last = std::max(last, c.fixed);
+    return nfld_ <= last;
+}
+
+std::vector<std::string> reader::unmatched_labels() const {
+    std::vector<std::string> out;
+    for (int32_t c = 1; c <= nlabels_ && static_cast<std::size_t>(c) <= labels_.size(); ++c) {
+        const auto i = static_cast<std::size_t>(c - 1);
+        if ((i >= jcol_.size() || jcol_[i] == 0) && !str_util::is_blank(labels_[i])) out.push_back(labels_[i]);
+    }
+    return out;
 }
 
 void reader::take_row(std::string_view sLine, int32_t iLine) {
@@ -130,18 +190,10 @@ int32_t reader::i4(std::size_t v, int32_t* ierr) const {
 
 int32_t read_lines(std::istream& in, reader& rd, const std::function<bool(reader&, int32_t)>& on_row) {
     int32_t iLine = 0;
-    std::string sRecord, sLine;
+    std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        switch (classify(rd.spec(), sRecord, sLine)) {
-        case line_type::skip: break;
-        case line_type::labels: rd.take_labels(sLine, iLine); break;
-        case line_type::data:
-            if (!rd.ready()) break;
-            rd.take_row(sLine, iLine);
-            if (!on_row(rd, iLine)) return iLine;
-            break;
-        }
+        if (rd.take_line(sRecord, iLine) && !on_row(rd, iLine)) return iLine;
     }
     return iLine;
 }

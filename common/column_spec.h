@@ -13,11 +13,12 @@
 //   - `type`: how the field converts (8-byte or 4-byte real, integer, text);
 //   - `fallback`: the value of an absent column or an empty field;
 //   - `fixed`: the 1-based column read while no label line has been seen
-//     (0: none); a kind whose columns all have 0 needs its label line;
+//     (0: none); a kind whose columns all have 0 needs its label line (data
+//     lines before it are not taken);
 //   - `edit`: the edit descriptor the writer formats the value with (through
 //     str_util's compact real writers, so "(F14.3)" of 12.5 is "12.5");
 //     integers without a descriptor are written in as few digits as they need;
-//   - `omit`: values the writer leaves as an empty field.
+//   - `omitted`: values the writer leaves as an empty field.
 //
 // Reading, in short:
 //
@@ -34,7 +35,10 @@
 //     s += column_spec::row(kind, {r.DSRX, r.DXRX, fObs, iWeight, std::nullopt}) + '\n';
 //
 // Columns are addressed by their 0-based place in the table (an enum of the
-// caller); values are passed to the writer in the table's order.
+// caller); values are passed to the writer in the table's order. A reader
+// with its own loop calls take_line for each record instead of read_lines;
+// fits, comments, ignored and unmatched_labels tell what a rewrite of the
+// file would not carry (see inversion_files/ivx_file.cpp).
 #pragma once
 
 #include "common/fortran_format.h"
@@ -118,7 +122,8 @@ enum class line_type : std::uint8_t { skip, labels, data };
 // What a line of a labelled-column file is: skip for one shorter than 2
 // characters (after cutting to the kind's line length) or a comment; labels
 // for one beginning with a letter (codes 65 to 122); data otherwise. sLine
-// receives the line without leading and trailing blanks.
+// receives the line without leading and trailing blanks. A byte-order mark
+// (UTF-8) at the start of the line is not part of it.
 line_type classify(const kind& k, std::string_view sRecord, std::string& sLine);
 
 class reader {
@@ -141,6 +146,23 @@ public:
 
     // Splits a data line into its fields; the values are then read below.
     void take_row(std::string_view sLine, int32_t iLine);
+
+    // One record of the file, as read_lines takes it: true when it is a data
+    // line taken (its values are then read below). A comment line in double
+    // quotes whose fields name every required column (a spreadsheet's
+    // "Station","East",...) is taken as a label line. The first data line
+    // read in the fixed layout is logged with the layout.
+    bool take_line(std::string_view sRecord, int32_t iLine);
+    // Whether the current data line fits the layout read: in the fixed
+    // layout, no more fields than its last column (a file whose label line
+    // was not recognised has more); with labels, always.
+    bool fits() const;
+    // Non-blank comment lines met, and data lines not taken while the labels
+    // were unusable (both lost to a rewrite of the file).
+    int32_t comments() const { return comments_; }
+    int32_t ignored() const { return ignored_; }
+    // The labels of the last label line that no column took.
+    std::vector<std::string> unmatched_labels() const;
 
     // The 1-based field of column v, 0 when the file has none.
     int32_t field_of(std::size_t v) const { return kcol_[v]; }
@@ -171,8 +193,17 @@ private:
     std::string line_;
     int32_t iline_ = 0;
     int32_t nfld_ = 0;
+    int32_t nlabels_ = 0;
+    int32_t comments_ = 0;
+    int32_t ignored_ = 0;
     bool ready_ = true;
     bool labelled_ = false;
+    bool fixed_logged_ = false;
+
+    bool quoted_labels(std::string_view sLine, int32_t iLine);
+    bool match(std::string_view sLine, std::vector<int32_t>& kcol, std::vector<int32_t>& jcol,
+               std::vector<std::string>& labels, int32_t& nfld) const;
+    bool all_required(const std::vector<int32_t>& kcol) const;
 };
 
 // Reads a stream record by record (any line end): skips comments, matches

@@ -1,6 +1,9 @@
 #include "common/file_rewrite.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -58,18 +61,30 @@ bool write_all(int fd, std::string_view sContent, int& err) {
 
 }  // namespace
 
-int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError) {
-    sError.clear();
+bool read_only(const std::string& sPath) {
+    struct stat st {};
+    if (::stat(sPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    return (st.st_mode & 0222) == 0 || ::access(sPath.c_str(), W_OK) != 0;
+}
+
+namespace {
+
+// The content in a new temporary file beside sPath; "" when it failed.
+std::string write_temporary(const std::string& sPath, std::string_view sContent, std::string& sError) {
     if (sPath.empty()) {
         sError = "No file name given";
-        return 2;
+        return {};
+    }
+    if (read_only(sPath)) {
+        sError = "Cannot replace " + sPath + ": the file is read-only";
+        return {};
     }
     std::string sTemp;
     int err = 0;
     const int fd = open_temporary(sPath, sTemp, err);
     if (fd < 0) {
         sError = "Cannot create a temporary file in " + folder_of(sPath) + ": " + reason(err);
-        return 2;
+        return {};
     }
     struct stat old {};
     if (::stat(sPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
@@ -87,15 +102,97 @@ int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::s
     if (!ok) {
         ::unlink(sTemp.c_str());
         sError = "Cannot write " + sPath + ": " + reason(err);
-        return 2;
+        return {};
     }
-    if (::rename(sTemp.c_str(), sPath.c_str()) != 0) {
-        err = errno;
-        ::unlink(sTemp.c_str());
-        sError = "Cannot replace " + sPath + ": " + reason(err);
+    return sTemp;
+}
+
+bool put_in_place(const std::string& sTemp, const std::string& sPath, std::string& sError) {
+    if (::rename(sTemp.c_str(), sPath.c_str()) == 0) return true;
+    const int err = errno;
+    ::unlink(sTemp.c_str());
+    sError = "Cannot replace " + sPath + ": " + reason(err);
+    return false;
+}
+
+}  // namespace
+
+int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError) {
+    sError.clear();
+    const std::string sTemp = write_temporary(sPath, sContent, sError);
+    if (sTemp.empty()) return 2;
+    return put_in_place(sTemp, sPath, sError) ? 0 : 2;
+}
+
+int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std::string& sError) {
+    sError.clear();
+    iFailed = -1;
+    std::vector<std::string> temps;
+    for (const file_text& f : files) {
+        temps.push_back(write_temporary(f.sPath, f.sContent, sError));
+        if (temps.back().empty()) {
+            iFailed = static_cast<int32_t>(temps.size()) - 1;
+            for (const std::string& t : temps)
+                if (!t.empty()) ::unlink(t.c_str());
+            return 2;
+        }
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (put_in_place(temps[i], files[i].sPath, sError)) continue;
+        iFailed = static_cast<int32_t>(i);
+        for (std::size_t j = i + 1; j < files.size(); ++j) ::unlink(temps[j].c_str());
         return 2;
     }
     return 0;
+}
+
+std::string through_links(const std::string& sPath) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(sPath, ec)) return sPath;
+    const auto target = std::filesystem::canonical(sPath, ec);
+    return ec ? sPath : target.string();
+}
+
+
+std::string backup_name(const std::string& sPath, int n) {
+    const auto slash = sPath.find_last_of('/');
+    const auto dot = sPath.find_last_of('.');
+    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
+    const std::string sMark = n > 1 ? ".$" + std::to_string(n) : ".$";
+    return has_ext ? sPath.substr(0, dot) + sMark + sPath.substr(dot) : sPath + sMark;
+}
+
+namespace {
+
+bool read_file(const std::string& sPath, std::string& sContent) {
+    std::ifstream in(sPath, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream s;
+    s << in.rdbuf();
+    sContent = s.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+int32_t keep_backup(const std::string& sPath, std::string& sBackup, std::string& sError) {
+    std::string sContent;
+    if (!read_file(sPath, sContent)) {
+        sError = "Cannot read " + sPath + ": " + reason(errno);
+        return 2;
+    }
+    for (int n = 1; n <= 99; ++n) {
+        sBackup = backup_name(sPath, n);
+        std::string sOld;
+        std::error_code ec;
+        if (std::filesystem::exists(sBackup, ec)) {
+            if (read_file(sBackup, sOld) && sOld == sContent) return 0;
+            continue;
+        }
+        return rewrite_file(sBackup, sContent, sError);
+    }
+    sError = "No free backup name for " + sPath;
+    return 2;
 }
 
 }  // namespace file_rewrite

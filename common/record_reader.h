@@ -1,6 +1,7 @@
 // Reading text files record by record. Files made on Windows end their lines
 // in CR LF; the CR is no part of the record, so such files read exactly as
-// files with plain LF line ends.
+// files with plain LF line ends. A UTF-8 byte-order mark before the first
+// record is dropped, and a record starting with Ctrl-Z (0x1A) ends the file.
 #pragma once
 
 #include <istream>

@@ -2,12 +2,19 @@
 // another, and the result files.
 #include "engine/braxenol.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <time.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
+#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/limits.h"
@@ -97,6 +104,23 @@ bool evaluate_once(int32_t NDR, int32_t NP) {
     return inv_data::ITERJAC >= 0;
 }
 
+// A model from the model file may lie at (or, from another program, beyond)
+// the resistivities the inversion accepts; its first step off the limit is
+// then refused and the sounding is not fitted. Such a model is replaced by
+// a starting model, which lies within them.
+bool outside_limits() {
+    constexpr float fMargin = 0.1f;  // in ln(conductivity), about 10 percent
+    const float fResMin = std::exp(-(inv_data::FLNSIGMAX - fMargin));
+    const float fResMax = std::exp(-(inv_data::FLNSIGMIN + fMargin));
+    for (int32_t j = 0; j < tem_data::NL; ++j) {
+        for (const auto* a : {&tem_data::FRES, &tem_data::FRES0}) {
+            const float r = (*a)[static_cast<std::size_t>(j)];
+            if (!(r >= fResMin && r <= fResMax)) return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 void use_m1d_dialog(std::string_view sName, int32_t& answer) {
@@ -155,7 +179,7 @@ int32_t read_model(std::string& sFile) {
     return status == 2 ? 0 : status;
 }
 
-void invert_sounding(int32_t k) {
+bool invert_sounding(int32_t k) {
     using tem_data::NL;
     log_file::logtext_reset();
     const std::string sLabel =
@@ -164,18 +188,20 @@ void invert_sounding(int32_t k) {
 
     int32_t status = 0;
     tem_data::load_tem_sounding(k, status);
-    if (status != 0) return;
+    if (status != 0) return false;
     tem_dbdt::update_arobs(status);
     tem_data::load_tem_layers(k, status);
-    if (status == 1) return;
+    if (status == 1) return false;
 
     int32_t NP = 0;
     int32_t NDR = 0;
     int32_t info = 0;
     // The constraint rows need two layers at least: a one-layer model read
     // from a model file is replaced like a missing one.
-    if (NL < 2) {
+    const bool bOutside = NL >= 2 && outside_limits();
+    if (NL < 2 || bOutside) {
         if (NL == 1) log_file::logtext("Model of fewer than 2 layers replaced by a starting model");
+        if (bOutside) log_file::logtext("Model outside the resistivities the inversion accepts replaced by a starting model");
         log_file::logtext(" ");
         log_file::logtext("Computing starting model");
         tem_dbdt::starting_model();
@@ -195,10 +221,14 @@ void invert_sounding(int32_t k) {
     inv_data::pv_from_temlayers(1.0f, NP, FPR);
     inv_data::dv_from_temdata(NP, NDR, FDR);
     bool bEvaluated = true;
+    bool bFitted = true;
     if (ivx_data::NIteration >= 1) {
         minimise(NDR, NP, info);
         // A failed fit leaves a residual that need not belong to FPR.
-        if (!report_fit(info, sLabel, false)) bEvaluated = evaluate_once(NDR, NP);
+        if (!report_fit(info, sLabel, false)) {
+            bFitted = false;
+            bEvaluated = evaluate_once(NDR, NP);
+        }
     } else {
         bEvaluated = evaluate_once(NDR, NP);
     }
@@ -229,16 +259,40 @@ void invert_sounding(int32_t k) {
     }
     NL = nkeep;
     tem_data::unload_tem_layers(status);
+    return bFitted && bEvaluated;
 }
 
 int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile) {
-    int32_t failed = 0;
-    if (ivx_data::ivx_write(sIvxFile) != 0) failed = 1;
-    if (ivx_data::m1d_write(sM1dFile) != 0) failed = 1;
-    if (ivx_data::obs_write(sObsFile) != 0) failed = 1;
-    else log_file::logtext("Model response stored in file " + trimmed(sObsFile));
-    return failed;
+    // The three files are one result: each goes to a temporary file first,
+    // and only when all three are written do they take their places.
+    ivx_data::files::file_set set;
+    ivx_data::ivx_write(sIvxFile, &set);
+    ivx_data::m1d_write(sM1dFile, &set);
+    ivx_data::obs_write(sObsFile, &set);
+    if (ivx_data::files::commit(set) != 0) {
+        log_file::logtext("Results not stored: " + set.sFailed + " could not be written; no result file was replaced.");
+        return 1;
+    }
+    log_file::logtext("Model response stored in file " + trimmed(sObsFile));
+    return 0;
 }
+
+namespace {
+
+// One run at a time on a control file: an advisory lock on it, held until
+// the process ends. False when another run holds it.
+bool lock_control_file(const std::string& sFile) {
+    static int fd = -1;
+    const std::string sTarget = file_rewrite::through_links(sFile);
+    fd = ::open(sTarget.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return true;  // the reader reports a file it cannot open
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    ::close(fd);
+    fd = -1;
+    return false;
+}
+
+}  // namespace
 
 void braxenol() {
     const auto& p = prg::current();
@@ -257,9 +311,20 @@ void braxenol() {
     kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 5700);
     kit::WindowOutCentre("Kelto", 6000);
 
+    // A file-size limit makes a write fail (and its temporary file go)
+    // instead of ending the run in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
+
     std::string sIvxFile;
     get_file(sIvxFile, ".ivx");
     if (str_util::is_blank(sIvxFile)) stop_program(1);
+    if (!lock_control_file(sIvxFile)) {
+        log_file::sError[0] = "BRAXENOL.ERROR: " + sIvxFile + " is in use by another run.";
+        log_file::sError[1] = "Only one run at a time may work on a control file.";
+        // The box only: the error file beside it belongs to the other run.
+        log_file::logerr_screen(2);
+        stop_program(1);
+    }
     const auto iname = static_cast<std::size_t>(file_util::index_fname(sIvxFile) - 1);
     kit::WindowTitle(sVersion + ", data from " + str_util::cut(sIvxFile.substr(iname), 64));
 
@@ -273,14 +338,37 @@ void braxenol() {
     const float fStart = cpu_minutes();
 
     const int32_t ntrn = ivx_data::NTrn;
-    for (int32_t k = 1; k <= ntrn; ++k) invert_sounding(k);
+    int32_t nFitted = 0;
+    for (int32_t k = 1; k <= ntrn; ++k) nFitted += invert_sounding(k) ? 1 : 0;
 
-    // The last progress plot, kept as a picture beside the results.
     float fEnd = cpu_minutes();
-    kit::save_window_png(0, sBase + ".png");
+    // The last progress plot, kept as a picture beside the results: taken
+    // now, written after them.
+    const std::vector<uint8_t> png = kit::window_png(0);
     log_file::logtext_reset();
     log_file::logtext(" ");
-    const int32_t iwrite = write_results(sIvxFile, sBase + ".m1d", sBase + ".obs");
+    int32_t iwrite = 0;
+    if (nFitted == 0) {
+        // Nothing worth storing: the user's files stay as they are.
+        log_file::sError[0] = "BRAXENOL.ERROR: no sounding of " + ivx_data::files::name_part(sIvxFile) + " could be fitted.";
+        log_file::sError[1] = "The result files are not written.";
+        log_file::logerr_file(2);
+        log_file::logtext(log_file::sError[0]);
+        log_file::logtext("The result files are not written.");
+        iwrite = 1;
+    } else {
+        if (nFitted < ntrn)
+            log_file::logtext(std::to_string(ntrn - nFitted) + " of " + std::to_string(ntrn) +
+                              " soundings could not be fitted.");
+        iwrite = write_results(sIvxFile, sBase + ".m1d", sBase + ".obs");
+        // The picture belongs to the results: none without them.
+        std::string sWhy = "the picture could not be made";
+        const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
+        if (iwrite == 0 && (png.empty() || file_rewrite::rewrite_file(sBase + ".png", bytes, sWhy) != 0)) {
+            log_file::logtext("Could not write the picture " + sBase + ".png: " + sWhy);
+            iwrite = 1;
+        }
+    }
     if (fEnd < fStart) fEnd += 1440.0f;
     log_file::logtext(fortran_format::write("(A,F10.3,A)", {"Elapsed CPU time is", fEnd - fStart, " minutes."})
                           .value_or("Elapsed CPU time is"));

@@ -4,9 +4,12 @@
 // written back beside it.
 //
 // A run ends through stop_program: status 0 after a normal end with all
-// three files written; 1 for every other end (no control file, an input that
-// cannot be read, Cancel or close at the model-file question, a close request
-// while it works, a failed write), the input files then left as they were.
+// three files and the picture written; 1 for every other end (no control
+// file, a control file another run holds, an input that cannot be read,
+// Cancel or close at the model-file question, a close request while it
+// works, no sounding fitted, a failed write), the input files then left as
+// they were. The results are written only when at least one sounding was
+// fitted, the three files as a set before the picture.
 #pragma once
 
 #include <cstdint>
@@ -32,11 +35,12 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer);
 // background inversion when it has no model of two layers or more, then the
 // final inversion, statistics and the layer count cut back to what the data
 // see; the result goes into the record. A sounding that cannot be loaded
-// is passed over.
-void invert_sounding(int32_t k);
+// is passed over. True when the final inversion finished (a fit).
+bool invert_sounding(int32_t k);
 
-// Writes the control, model and observed files. 0 when all three are in
-// place; 1 when any write failed (the old file then stays as it was).
+// Writes the control, model and observed files as one set: 0 when all three
+// are in place; 1 when any could not be written, and then none of the three
+// is replaced (the log says which failed).
 int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile);
 
 // The whole run, from the main window to the end of the process.

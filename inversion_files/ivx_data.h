@@ -77,6 +77,9 @@ extern float fTWRatio;             // largest ratio of last to first window cent
 // Status 0, or 1 when the allocation failed (then MTrn = NTrn = 0).
 int32_t ivx_allocate_htrn(int32_t n);
 void ivx_initialize_htrn();
+// Makes room for n soundings keeping the records held (the array only
+// grows); status 0, or 1 when the allocation failed (the records then stay).
+int32_t ivx_grow_htrn(int32_t n);
 // The record of a station pair at a frequency: status 0 found, 1 appended,
 // 2 no record free (position then the last record, whose keys are replaced).
 int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& position);
@@ -136,10 +139,25 @@ int32_t ivx_from_md();
 // ---- Files -------------------------------------------------------------------
 
 // Control file: namelist block, then data block. ivx_read asks for a file when
-// sFile does not exist (status 1 when the user cancels); ivx_write returns 2
-// when the file could not be written (the old file then stays as it was).
+// sFile does not exist (status 1 when the user cancels; 1 also when no
+// sounding was read, 3 when the data lines do not fit the layout read);
+// ivx_write returns 2 when the file could not be written (the old file then
+// stays as it was).
+//
+// What the read could not carry into the records (data lines without a
+// sounding, windows beyond 128, unusable values, comment lines, columns of
+// no use) is listed in sReadLosses, one line each. When ivx_write then
+// replaces that same file, it first keeps the original beside it as
+// base.$.ivx (base.$2.ivx ... when that name holds something else) and says
+// so in the log; a fixed-loop file's soundings of other transmitters, which
+// the writer leaves out, count the same.
+extern std::vector<std::string> sReadLosses;
+extern std::string sReadFile;
 int32_t ivx_read(std::string& sFile);
-int32_t ivx_write(const std::string& sFile);
+namespace files {
+struct file_set;
+}
+int32_t ivx_write(const std::string& sFile, files::file_set* set = nullptr);
 // The two blocks on their own, on a stream the caller has opened; sFile
 // names the file in messages.
 int32_t ivx_namelist_read(std::istream& in, const std::string& sFile);
@@ -147,8 +165,9 @@ int32_t ivx_namelist_write(std::ostream& out);
 int32_t ivx_data_read(std::istream& in, const std::string& sFile);
 // Layered-model file: status 0 read, 1 no sounding records, 2 no such file.
 int32_t m1d_read(const std::string& sFile);
-int32_t m1d_write(const std::string& sFile);
-// Observed-versus-calculated file.
-int32_t obs_write(const std::string& sFile);
+int32_t m1d_write(const std::string& sFile, files::file_set* set = nullptr);
+// Observed-versus-calculated file. The writers given a set only add their
+// file to it (files::commit writes the set).
+int32_t obs_write(const std::string& sFile, files::file_set* set = nullptr);
 
 }  // namespace ivx_data

@@ -2,6 +2,7 @@
 #include "inversion_files/ivx_data.h"
 #include "inversion_files/ivx_files.h"
 
+#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -22,11 +24,13 @@ namespace {
 
 using namespace files;
 
-// The values of one data line, by column.
+// The values of one data line, by column, and whether any field of it was
+// present but unreadable (its text is then not carried into a rewrite).
 struct row {
     double d[6] = {};
     float f[16] = {};
     int32_t w[3] = {};
+    bool bUnreadable = false;
 };
 
 // The values of a data line in column order (an unreadable field is
@@ -34,31 +38,52 @@ struct row {
 // derived from the station and the survey type.
 row values(const column_spec::reader& rd) {
     row r;
+    int32_t ierr = 0;
     for (std::size_t v = 0; v < data_columns().columns.size(); ++v) {
         if (v <= cTxStn) {
-            r.d[v] = rd.r8(v);
+            r.d[v] = rd.r8(v, &ierr);
         } else if (v >= cWgtX && v <= cWgtZ) {
-            r.w[v - cWgtX] = rd.i4(v);
+            r.w[v - cWgtX] = rd.i4(v, &ierr);
         } else {
-            r.f[v] = rd.r4(v);
+            r.f[v] = rd.r4(v, &ierr);
         }
+        if (ierr == 1) r.bUnreadable = true;
     }
     if (!rd.has(cRxStn)) r.d[cRxStn] = r.d[cStation];
     if (!rd.has(cTxStn)) r.d[cTxStn] = iSurveyType == 1 ? TxStn : r.d[cRxStn];
     return r;
 }
 
+// Room for one more sounding: the records grow (keeping those read) up to
+// the bound of the file's NumStn.
+bool room_for(int32_t nRec) {
+    if (nRec < MTrn) return true;
+    if (MTrn >= MXNUMSTN) return false;
+    return ivx_grow_htrn(std::min(MXNUMSTN, std::max(16, 2 * MTrn))) == 0;
+}
+
+std::string plural(int32_t n, std::string_view what) {
+    return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
+}
+
 }  // namespace
+
+std::vector<std::string> sReadLosses;
+std::string sReadFile;
 
 int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     int32_t status = 0;
     NTrn = 0;
     MTW = 0;
     fTWRatio = 1.0f;
+    sReadLosses.clear();
+    sReadFile = sFile;
     const std::string sName = files::name_part(sFile);
     // A file without a label line is read in the fixed layout.
     column_spec::reader rd(data_columns());
 
+    // NumStn is where the records start; a file with more soundings makes
+    // them grow.
     status = ivx_allocate_htrn(NumStn);
     if (status != 0) return status;
 
@@ -69,18 +94,30 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     double dTxPrev = dMissing, dRxPrev = dMissing;
     int32_t iLine = 0;
     int32_t nWindowDrops = 0;
-    std::string sRecord, sLine;
+    int32_t nNoStation = 0, nKeptSkipped = 0, nUnreadable = 0, nExcessRows = 0;
+    bool bFull = false;
+    std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        const column_spec::line_type type = column_spec::classify(rd.spec(), sRecord, sLine);
-        if (type == column_spec::line_type::skip) continue;
-        if (type == column_spec::line_type::labels) {
-            rd.take_labels(sLine, iLine);
+        if (!rd.take_line(sRecord, iLine)) continue;
+        if (!rd.fits()) {
+            // The label line was not recognised, and the columns read in the
+            // fixed layout would put values where they do not belong.
+            log_file::sError[0] = "IVX_Data_Read.ERROR: the data lines of " + sName +
+                                  " do not fit the fixed column layout (no label line was recognised)";
+            log_file::sError[1] = "Line " + std::to_string(iLine) + " has " + std::to_string(rd.fields()) +
+                                  " fields: " + str_util::cut(str_util::trim(sRecord), 96);
+            log_file::sError[2] = "The file is not read.";
+            log_file::logerr(3);
+            NTrn = 0;
+            return 3;
+        }
+        if (bFull) {
+            ++nExcessRows;
             continue;
         }
-        if (!rd.ready()) continue;
-        rd.take_row(sLine, iLine);
         row r = values(rd);
+        if (r.bUnreadable) ++nUnreadable;
 
         // The transmitter of a sounding depends on the survey type.
         double& dTx = r.d[cTxStn];
@@ -97,17 +134,30 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         float& fErr = r.f[cTEMerr];
         float& fObs = r.f[cTEMobs];
         float& fCalc = r.f[cTEMcalc];
-        const float fCentre = r.f[cTWcenter];
-        if (!is_set(r.d[cStation]) || !is_set(dRx) || !is_set(dTx) || !(fWidth >= 0.0f) || !is_set(fObs) ||
-            !(fErr >= 0.0f) || !(fCentre > 0.0f))
+        float& fCentre = r.f[cTWcenter];
+        // A row that names no sounding cannot be placed; without an error
+        // column no row is usable (the file is then not read at all).
+        if (!is_set(r.d[cStation]) || !is_set(dRx) || !is_set(dTx) || !rd.has(cTEMerr)) {
+            ++nNoStation;
             continue;
-
-        fWidth = std::max(1.0E-4f, std::min(fWidth, fCentre + 0.001f));
-        fErr = std::max(0.1f, std::min(fErr, 9999.9f));
+        }
+        const bool bUsable = fWidth >= 0.0f && is_set(fObs) && fErr >= 0.0f && fCentre > 0.0f && std::isfinite(fObs);
+        if (bUsable) {
+            fWidth = std::max(1.0E-4f, std::min(fWidth, fCentre + 0.001f));
+            fErr = std::max(0.1f, std::min(fErr, 9999.9f));
+        } else {
+            // Kept as a skipped window: what it holds stays as read, an
+            // unusable value missing.
+            ++nKeptSkipped;
+            if (!(fWidth >= 0.0f)) fWidth = fMissing;
+            if (!std::isfinite(fObs)) fObs = fMissing;
+            fErr = fErr >= 0.0f ? std::min(fErr, 9999.9f) : 0.1f;
+            if (fErr < 1000.0f) fErr += 1000.0f;
+        }
         if (iTemUnit == 1) {
             // uV/A to nV/Am2 through the receiver area; calculated values are
             // converted with the observed ones so that both stay comparable.
-            fObs = 1000.0f * fObs / RxArea;
+            if (is_set(fObs)) fObs = 1000.0f * fObs / RxArea;
             if (is_set(fCalc)) fCalc = 1000.0f * fCalc / RxArea;
         }
 
@@ -115,14 +165,16 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         dTxPrev = dTx;
         dRxPrev = dRx;
         if (bNew) {
-            if (nRec >= MTrn) {
+            if (!room_for(nRec)) {
                 log_file::sError[0] = "IVX_Data_Read.WARNING: More than " + std::to_string(MTrn) +
                                       " soundings at line " + std::to_string(iLine);
                 log_file::sError[1] =
                     "Tx.Stn=" + str_util::str_write_r8(dTx, "(F14.3)") + ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)");
                 log_file::sError[2] = "Excess data will be dropped.";
                 log_file::logerr(3);
-                break;
+                bFull = true;
+                ++nExcessRows;
+                continue;
             }
             ++nRec;
             trn_rec& t = hTrn[static_cast<std::size_t>(nRec - 1)];
@@ -167,6 +219,24 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     NTrn = nRec;
     if (NTrn < 1) status = 1;
     log_file::logtext(std::to_string(NTrn) + " TEM soundings read from " + sName);
+
+    // What a rewrite of the file would not carry over.
+    auto& lost = sReadLosses;
+    if (nNoStation > 0) lost.push_back(plural(nNoStation, "data line") + " without a sounding (station, Rx or Tx)");
+    if (nExcessRows > 0) lost.push_back(plural(nExcessRows, "data line") + " beyond the most soundings a file may hold");
+    if (nWindowDrops > 0) lost.push_back(plural(nWindowDrops, "time window") + " beyond 128 of a sounding");
+    if (nKeptSkipped > 0) {
+        lost.push_back(plural(nKeptSkipped, "data line") + " with an unusable value, kept as skipped windows");
+        log_file::logtext(lost.back());
+    }
+    if (nUnreadable > 0) lost.push_back(plural(nUnreadable, "data line") + " with unreadable fields");
+    if (rd.ignored() > 0) lost.push_back(plural(rd.ignored(), "data line") + " after a label line that was refused");
+    if (rd.comments() > 0) lost.push_back(plural(rd.comments(), "comment line") + " in the data block");
+    if (const auto extra = rd.unmatched_labels(); !extra.empty()) {
+        std::string s = plural(static_cast<int32_t>(extra.size()), "column") + " not kept:";
+        for (const auto& l : extra) s += " " + l;
+        lost.push_back(s);
+    }
 
     MTW = 0;
     MLayer = 0;
@@ -232,7 +302,41 @@ int32_t ivx_read(std::string& sFile) {
     return status;
 }
 
-int32_t ivx_write(const std::string& sFile) {
+namespace {
+
+// Before the file that was read is replaced by a rewrite that cannot carry
+// all of it, its original is kept beside it. Status 0 to go on, 2 when the
+// original could not be kept (the file is then not replaced).
+int32_t keep_original(const std::string& sTarget) {
+    std::vector<std::string> lost = sReadLosses;
+    int32_t nOther = 0;
+    for (int32_t i = 0; i < NTrn; ++i) nOther += files::written(hTrn[static_cast<std::size_t>(i)]) ? 0 : 1;
+    if (nOther > 0)
+        lost.push_back(plural(nOther, "sounding") + " of other transmitters than Tx.Stn=" +
+                       str_util::str_write_r8(TxStn, "(F14.3)"));
+    std::error_code ec;
+    if (lost.empty() || sReadFile.empty() || !std::filesystem::equivalent(sTarget, sReadFile, ec)) return 0;
+    // A read-only file is not replaced at all: the write reports it.
+    if (file_rewrite::read_only(sTarget)) return 0;
+    std::string sBackup, sWhy;
+    if (file_rewrite::keep_backup(sTarget, sBackup, sWhy) != 0) {
+        log_file::sError[0] = "IVX_Write.ERROR";
+        log_file::sError[1] = "Could not keep the original of " + sTarget + ", which the rewrite cannot carry whole";
+        log_file::sError[2] = sWhy;
+        log_file::logerr(3);
+        return 2;
+    }
+    log_file::logtext("Not everything of " + files::name_part(sTarget) + " can be carried into its rewrite:");
+    for (const auto& l : lost) log_file::logtext("  " + l);
+    log_file::logtext("The original is kept as " + sBackup);
+    return 0;
+}
+
+}  // namespace
+
+int32_t ivx_write(const std::string& sFile, files::file_set* set) {
+    // Through a symbolic link the user means its target.
+    const std::string sTarget = file_rewrite::through_links(sFile);
     const std::string sName = files::name_part(sFile);
     log_file::logtext(" ");
     log_file::logtext("Writing KASPERO file");
@@ -243,8 +347,17 @@ int32_t ivx_write(const std::string& sFile) {
     int32_t status = ivx_namelist_write(out);
     log_file::logtext("Writing TEM data to file " + sName);
     files::write_data_block(out, false);
-    const int32_t iSave = files::save(sFile, out.str(), "IVX_Write");
-    return iSave != 0 ? iSave : status;
+    if (keep_original(sTarget) != 0) return 2;
+    std::error_code ec;
+    const int32_t iSave = files::save(sTarget, out.str(), "IVX_Write", set);
+    if (iSave != 0 || set) return iSave != 0 ? iSave : status;
+    // The file now holds what the records hold (and its original, where
+    // that held more, is kept).
+    if (!sReadFile.empty() && std::filesystem::equivalent(sTarget, sReadFile, ec)) {
+        sReadLosses.clear();
+        sReadFile.clear();
+    }
+    return status;
 }
 
 }  // namespace ivx_data

@@ -150,13 +150,32 @@ std::string origin_line(std::string_view sGap) {
            "Time:" + clock_util::hhmmss(t) + "\"";
 }
 
-int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine) {
+int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine, file_set* set) {
+    if (set) {
+        set->sRoutine.emplace_back(sRoutine);
+        set->files.push_back({sFile, sContent});
+        return 0;
+    }
     std::string sWhy;
     if (file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
     log_file::sError[0] = std::string(sRoutine) + ".ERROR";
     log_file::sError[1] = "Could not write file " + sFile;
     log_file::sError[2] = sWhy;
     log_file::logerr(3);
+    return 2;
+}
+
+int32_t commit(file_set& set) {
+    int32_t iFailed = -1;
+    std::string sWhy;
+    if (file_rewrite::rewrite_files(set.files, iFailed, sWhy) == 0) return 0;
+    const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
+    set.sFailed = i < set.files.size() ? set.files[i].sPath : std::string();
+    log_file::sError[0] = (i < set.sRoutine.size() ? set.sRoutine[i] : std::string("Write")) + ".ERROR";
+    log_file::sError[1] = "Could not write file " + set.sFailed;
+    log_file::sError[2] = sWhy;
+    log_file::sError[3] = "None of the result files was replaced.";
+    log_file::logerr(4);
     return 2;
 }
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/column_spec.h"
+#include "common/file_rewrite.h"
 #include "inversion_files/ivx_data.h"
 
 #include <ostream>
@@ -39,8 +40,22 @@ void write_data_block(std::ostream& out, bool bDiff);
 // "From KASPERO v4.00j" + sGap + "Date:dd/mm/yyyy" + sGap + "Time:hh:mm:ss", quoted.
 std::string origin_line(std::string_view sGap);
 
+// Files written as one set (the engine's results): the writers given a set
+// add their file to it instead of writing it, and commit writes them all or
+// replaces none.
+struct file_set {
+    std::vector<std::string> sRoutine;
+    std::vector<file_rewrite::file_text> files;
+    std::string sFailed;  // after a failed commit: the file that failed
+};
+
 // Puts the file in place through a temporary file; a failure is reported in
 // the routine's name and gives status 2, the old file staying as it was.
-int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine);
+// With a set, the file only joins it (status 0).
+int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine,
+             file_set* set = nullptr);
+// Writes the files of the set; a failure is reported as save reports it,
+// with the note that none of the set was replaced, and gives status 2.
+int32_t commit(file_set& set);
 
 }  // namespace ivx_data::files

@@ -65,10 +65,26 @@ int32_t ivx_allocate_htrn(int32_t n) {
     return 0;
 }
 
+int32_t ivx_grow_htrn(int32_t n) {
+    if (n <= MTrn) return 0;
+    try {
+        hTrn.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        log_file::sError[0] = "IVX_Allocate_hTrn.ERROR";
+        log_file::sError[1] = "while allocating hTrn(1:" + std::to_string(n) + ")";
+        log_file::logerr(2);
+        return 1;
+    }
+    MTrn = n;
+    return 0;
+}
+
 void reset() {
     hTrn.clear();
     MTrn = NTrn = 0;
     MTW = MLayer = 0;
+    sReadLosses.clear();
+    sReadFile.clear();
     ivx_namelist_initialize();
 }
 

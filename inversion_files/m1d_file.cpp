@@ -23,7 +23,7 @@ bool near(double a, double b) { return std::fabs(a - b) <= 0.001; }
 
 }  // namespace
 
-int32_t m1d_write(const std::string& sFile) {
+int32_t m1d_write(const std::string& sFile, files::file_set* set) {
     const column_spec::kind& k = m1d_columns();
     std::ostringstream out;
     out << column_spec::label_line(k) << '\n' << files::origin_line("  ") << '\n';
@@ -47,7 +47,7 @@ int32_t m1d_write(const std::string& sFile) {
             out << line(j, fZinv) << '\n';
         }
     }
-    return files::save(sFile, out.str(), "M1D_Write");
+    return files::save(sFile, out.str(), "M1D_Write", set);
 }
 
 int32_t m1d_read(const std::string& sFile) {
@@ -64,17 +64,10 @@ int32_t m1d_read(const std::string& sFile) {
     double dPrev[3] = {dMissing, dMissing, dMissing};
     int32_t iCur = 0, n = 0, nBlock = 0, iLine = 0;
     float fTop = 0.0f, fZ0 = 0.0f;
-    std::string sRecord, sLine;
+    std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        const column_spec::line_type type = column_spec::classify(rd.spec(), sRecord, sLine);
-        if (type == column_spec::line_type::skip) continue;
-        if (type == column_spec::line_type::labels) {
-            rd.take_labels(sLine, iLine);
-            continue;
-        }
-        if (!rd.ready()) continue;
-        rd.take_row(sLine, iLine);
+        if (!rd.take_line(sRecord, iLine)) continue;
         // Coordinates are read (and an unreadable one reported) as 4-byte
         // values and not used: the control file holds them.
         double d[3];

@@ -7,10 +7,10 @@
 
 namespace ivx_data {
 
-int32_t obs_write(const std::string& sFile) {
+int32_t obs_write(const std::string& sFile, files::file_set* set) {
     std::ostringstream out;
     files::write_data_block(out, true);
-    return files::save(sFile, out.str(), "OBS_Write");
+    return files::save(sFile, out.str(), "OBS_Write", set);
 }
 
 }  // namespace ivx_data

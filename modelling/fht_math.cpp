@@ -18,8 +18,8 @@ constexpr float TAIL_ABSCISSA = 0.81873077f;
 
 // |a|/(|b| + 1e-14) with the moduli in 8-byte arithmetic, rounded to 4 bytes.
 float relative_size(zfloat a, zfloat b) {
-    const double ma = std::hypot(static_cast<double>(a.real()), static_cast<double>(a.imag()));
-    const double mb = std::hypot(static_cast<double>(b.real()), static_cast<double>(b.imag()));
+    const double ar = a.real(), ai = a.imag(), br = b.real(), bi = b.imag();
+    const double ma = std::sqrt(ar * ar + ai * ai), mb = std::sqrt(br * br + bi * bi);
     return static_cast<float>(ma / (mb + 1e-14));
 }
 float relative_size(float a, float b) { return std::fabs(a) / (std::fabs(b) + 1e-14f); }
@@ -67,8 +67,9 @@ void filter(int32_t kord, int32_t ny, std::span<const float> fya, std::span<cons
             terms = ky1 <= ny;
         } else if (terms) {
             const float lam0 = TAIL_ABSCISSA * y1;
-            for (int32_t m = kpow; m <= 3; ++m) {
-                const float lm = std::pow(lam0, static_cast<float>(m));
+            float lm = 1.0f;
+            for (int32_t m = 0; m < kpow; ++m) lm *= lam0;
+            for (int32_t m = kpow; m <= 3; ++m, lm *= lam0) {
                 sa = sa + c[static_cast<size_t>(m - kpow)] * (p[static_cast<size_t>(m)] * lm);
                 sb = sb + c[static_cast<size_t>(m - kpow)] * (ps[static_cast<size_t>(m)] * lm);
             }

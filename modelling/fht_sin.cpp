@@ -74,9 +74,10 @@ void transform(int32_t ny, std::span<const R> ya, std::span<const R> fy, const s
             terms = ky1 <= ny;
         } else if (terms) {
             const R w0 = fs::factor[1] * y1;
-            for (int32_t m = kpow; m <= 3; ++m)
-                s = s + c[static_cast<size_t>(m - kpow)] * ply[static_cast<size_t>(m)] *
-                            std::pow(w0, static_cast<R>(m));
+            R wm = 1;
+            for (int32_t m = 0; m < kpow; ++m) wm *= w0;
+            for (int32_t m = kpow; m <= 3; ++m, wm *= w0)
+                s = s + c[static_cast<size_t>(m - kpow)] * ply[static_cast<size_t>(m)] * wm;
         }
         if (terms) {
             int32_t n = ky1;

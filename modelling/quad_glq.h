@@ -31,6 +31,14 @@ extern std::span<const float> FGLW;
 // 1 <= n <= 14 selects the n-point rule; any other n the 15-point rule.
 void glq_set_wgt(int32_t n);
 
+// The rule glq_set_wgt(n) would select, without selecting it (safe to call
+// from several threads).
+struct rule_view {
+    int32_t n;
+    std::span<const float> x, w;
+};
+rule_view rule(int32_t n);
+
 // Empties the current rule (tests start clean with it).
 void reset();
 

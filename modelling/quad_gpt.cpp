@@ -47,7 +47,7 @@ void gpt_initialize() {
     }
 }
 
-void gpt_set_wgt(int32_t n) {
+rule_view rule(int32_t n) {
     if (!BGPTINIT) gpt_initialize();
     int32_t l = NLEVEL - 1;
     if (n >= 1 && n <= 255) {
@@ -57,12 +57,18 @@ void gpt_set_wgt(int32_t n) {
     const level& lv = levels()[static_cast<size_t>(l)];
     size_t first = 0;
     for (int32_t k = 0; k < l; ++k) first += levels()[static_cast<size_t>(k)].x.size();
-    NGPT = static_cast<int32_t>(lv.x.size());
-    NGPTI = NGPT;
-    FGPX = lv.x;
-    FGPW = lv.w;
-    FGPIX = std::span<const float>(FGPIX_ALL).subspan(first, lv.x.size());
-    FGPIW = std::span<const float>(FGPIW_ALL).subspan(first, lv.x.size());
+    return {static_cast<int32_t>(lv.x.size()), lv.x, lv.w,
+            std::span<const float>(FGPIX_ALL).subspan(first, lv.x.size()),
+            std::span<const float>(FGPIW_ALL).subspan(first, lv.x.size())};
+}
+
+void gpt_set_wgt(int32_t n) {
+    const rule_view r = rule(n);
+    NGPT = NGPTI = r.n;
+    FGPX = r.x;
+    FGPW = r.w;
+    FGPIX = r.ix;
+    FGPIW = r.iw;
 }
 
 void reset() {

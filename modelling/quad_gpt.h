@@ -54,6 +54,14 @@ void gpt_initialize();
 // 511-point rule otherwise; computes the mapped tables first when needed.
 void gpt_set_wgt(int32_t n);
 
+// The rule gpt_set_wgt(n) would select, without selecting it. Safe to call
+// from several threads once the mapped tables exist (gpt_initialize).
+struct rule_view {
+    int32_t n;
+    std::span<const float> x, w, ix, iw;
+};
+rule_view rule(int32_t n);
+
 // Forgets the mapped tables and the current rule.
 void reset();
 

@@ -10,6 +10,8 @@
 #include "common/log_file.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quad_glq.h"
+#include "modelling/quad_gpt.h"
+#include "modelling/side_by_side.h"
 #include "modelling/tem_half.h"
 #include "numerics/cspline.h"
 
@@ -114,20 +116,38 @@ void quolafwd(int32_t& status) {
     const size_t nr = static_cast<size_t>(m.NR), nt = static_cast<size_t>(m.NT);
     std::vector<float> fra(nr), fta(nt), ffvmdr(nr * nt), ffvmdz(nr * nt);
     const float unit = td::FLENUNIT[static_cast<size_t>(td::ILENUNIT - 1)];
+    // The half-space's mapped rules exist before any receiver is computed.
+    if (!quad_gpt::BGPTINIT) quad_gpt::gpt_initialize();
+    bool side_by_side_safe = true;
+    for (size_t k = 0, prev = 3; k < 4; prev = k++) {
+        const float dx = td::HTX.XTXV[k] - td::HTX.XTXV[prev], dy = td::HTX.YTXV[k] - td::HTX.YTXV[prev];
+        if (!(std::sqrt(dx * dx + dy * dy) > 1e-6f)) side_by_side_safe = false;
+    }
     const int32_t nrx = m1d_data::NRX;
     for (int32_t j = m.NZ; j >= 1; --j) {
         const float z = m.FZA[static_cast<size_t>(j - 1)];
         log_file::logtext("  Layered-earth response for ZRx =" +
                           fortran_format::write("(F10.1)", {z / unit}).value_or("*"));
         vmd_layers::tdvmdlayers(td::HTX.FTXRAMP, z, m.FRMIN, m.FTMIN, m.NR, m.NT, fra, fta, ffvmdr, ffvmdz, m.earth);
-        for (int32_t i = 0; i < nrx; ++i) {
-            if (m.IZRX[static_cast<size_t>(i)] != j) continue;
-            temlayers(td::HTX, td::HRX[static_cast<size_t>(i)], m.NR, fra, m.NT, fta, ffvmdr, ffvmdz, m.earth,
-                      status);
-            if (status != 0) {
-                log_file::logtext("Model run stopped because of model-parameter errors.");
-                return;
-            }
+        std::vector<size_t> members;
+        for (int32_t i = 0; i < nrx; ++i)
+            if (m.IZRX[static_cast<size_t>(i)] == j) members.push_back(static_cast<size_t>(i));
+        std::vector<int32_t> st(members.size(), 0);
+        auto one = [&](size_t k) {
+            temlayers(td::HTX, td::HRX[members[k]], m.NR, fra, m.NT, fta, ffvmdr, ffvmdz, m.earth, st[k]);
+        };
+        // The receivers of a height are independent; only their reports (a
+        // loop side of no length) would go to the kit from several threads.
+        if (side_by_side_safe) {
+            modelling::side_by_side(members.size(), 1, one);
+        } else {
+            for (size_t k = 0; k < members.size() && (k == 0 || st[k - 1] == 0); ++k) one(k);
+        }
+        for (int32_t s : st) {
+            if (s == 0) continue;
+            status = s;
+            log_file::logtext("Model run stopped because of model-parameter errors.");
+            return;
         }
     }
     log_file::logtext("Results calculated for " + std::to_string(nrx) + " Rx locations.");

@@ -9,7 +9,10 @@
 // the receivers of that height (temlayers: half-space start at the surface,
 // loop-area integral per time sample, splines over ln t for B, the ramp and
 // the windows). Everything beneath the driver is handed its inputs; the
-// module data below are what the driver loads.
+// module data below are what the driver loads. The receivers of one height
+// are computed side by side on up to 8 threads (each whole on one thread,
+// so the results do not depend on the count); a loop with a side of no
+// length, whose warnings go to the kit, is computed on the caller's thread.
 #pragma once
 
 #include <array>

@@ -11,10 +11,13 @@
 // the first). Kernels are per ampere (wire elements per metre of wire,
 // dipoles per A m^2): -dB/dt in T/s, B in T; SI units throughout.
 //
-// The kernels and special functions are pure. The integration routines read
-// the current rules of quad_glq/quad_gpt (selecting them as they go) and
-// nothing else of module scope; the window routines write one receiver's
-// UVMOD/PTMOD and report through log_file.
+// The kernels and special functions are pure. The integration routines take
+// their rules from quad_glq::rule and quad_gpt::rule (leaving the modules'
+// current rules as they were) and read nothing else of module scope, so
+// receivers may be computed side by side once the mapped rules exist; the
+// window routines write one receiver's UVMOD/PTMOD and report through
+// log_file (reports only for a loop side of no length or a time sample
+// before the end of the ramp).
 #pragma once
 
 #include <array>

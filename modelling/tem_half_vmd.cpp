@@ -17,41 +17,12 @@ namespace {
 using kernel = float (*)(float, float, float);
 using vec3 = std::array<float, 3>;
 
-float norm3(const vec3& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
-
 // Spacing of 4-byte reals at v, never below the smallest normal number.
 float spacing(float v) {
     if (!std::isfinite(v) || v == 0.0f) return FLT_MIN;
     int e = 0;
     std::frexp(v, &e);  // |v| = f 2^e, 0.5 <= f < 1
     return std::max(std::ldexp(1.0f, e - 24), FLT_MIN);
-}
-
-// One axis of nested levels: fills save[i] for the nodes new at each level
-// through value(node, i) and returns the accepted weighted sum.
-template <class Value>
-vec3 nested_levels(float centre, float half, std::array<vec3, 511>& save, Value value) {
-    vec3 sprev{}, s{};
-    float dprev = 1e-16f;
-    size_t nprev = 0;
-    for (;;) {
-        quad_gpt::gpt_set_wgt(2 * static_cast<int32_t>(nprev) + 1);
-        // value() may select rules of its own (the inner axis): keep this level's.
-        const std::span<const float> X = quad_gpt::FGPX, W = quad_gpt::FGPW;
-        for (size_t i = nprev; i < X.size(); ++i) save[i] = value(centre + half * X[i]);
-        s = {0.0f, 0.0f, 0.0f};
-        for (size_t i = 0; i < X.size(); ++i)
-            for (size_t c = 0; c < 3; ++c) s[c] += (half * W[i]) * save[i][c];
-        const float sn = norm3(s);
-        const float d = norm3({s[0] - sprev[0], s[1] - sprev[1], s[2] - sprev[2]});
-        sprev = s;
-        const float e = std::max(0.1f, std::min(d / dprev, 1.0f)) * d;
-        if (e < 1e-18f || e / (sn + 1e-16f) < 0.001f) break;
-        nprev = X.size();
-        dprev = d;
-        if (2 * nprev + 1 > 511) break;
-    }
-    return s;
 }
 
 void area_integral(const tx_record& tx, const rx_record& rx, float t, float sigma, kernel radial, kernel vertical,
@@ -67,13 +38,12 @@ void area_integral(const tx_record& tx, const rx_record& rx, float t, float sigm
         ymax = std::max(ymax, tx.YTXV[i]);
     }
     const float xr = rx.FRXX, yr = rx.FRXY;
-    std::array<vec3, 511> ysave, xsave;
-    out = nested_levels((ymin + ymax) / 2.0f, (ymax - ymin) / 2.0f, ysave, [&](float y) -> vec3 {
+    out = detail::nested_patterson(false, (ymin + ymax) / 2.0f, (ymax - ymin) / 2.0f, 1e-18f, [&](float y) -> vec3 {
         int32_t nx = 0;
         std::array<float, 2> edge{};
         polygon_xedge(nv, corners, y, nx, edge);
         if (nx < 2) return {0.0f, 0.0f, 0.0f};
-        return nested_levels((edge[0] + edge[1]) / 2.0f, (edge[1] - edge[0]) / 2.0f, xsave, [&](float x) -> vec3 {
+        return detail::nested_patterson(false, (edge[0] + edge[1]) / 2.0f, (edge[1] - edge[0]) / 2.0f, 1e-18f, [&](float x) -> vec3 {
             const float dx = xr - x, dy = yr - y;
             const float rho = std::sqrt(dx * dx + dy * dy);
             vec3 v{0.0f, 0.0f, vertical(rho, t, sigma)};
@@ -129,11 +99,9 @@ void temhalfz0_vmd(const tx_record& tx, rx_record& rx, float sigma, int32_t& sta
     const float a = tx.FTXRAMP / 2.0f;
     for (int32_t i = 0; i < rx.NTW; ++i) {
         const size_t w = static_cast<size_t>(i);
-        const float b = rx.TWBEG[w], e = rx.TWEND[w];
-        const float c = std::max(1e-9f, (b + e) / 2.0f);
-        const float h = std::max(0.0f, (e - b) / 2.0f);
+        const detail::window_span win = detail::centred_window(rx, w);
         vec3 sv{}, sb{};
-        const bool ok = detail::ramp_window_average(c, h, a, [&](float t, float weight) {
+        const bool ok = detail::ramp_window_average(win.c, win.h, a, [&](float t, float weight) {
             vec3 f;
             v_vmdhalfz0(tx, rx, t, sigma, f);
             for (size_t k = 0; k < 3; ++k) sv[k] += weight * f[k];

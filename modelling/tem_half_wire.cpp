@@ -11,6 +11,7 @@
 #include "modelling/quad_gpt.h"
 #include "modelling/tem_half.h"
 #include "modelling/tem_half_detail.h"
+#include "modelling/side_by_side.h"
 
 namespace tem_half {
 
@@ -27,9 +28,14 @@ void report_negative_time() {
     log_file::logerr(1);
 }
 
+window_span centred_window(const rx_record& rx, size_t w) {
+    const float b = rx.TWBEG[w], e = rx.TWEND[w];
+    return {std::max(1e-9f, (b + e) / 2.0f), std::max(0.0f, (e - b) / 2.0f)};
+}
+
 bool ramp_window_average(float c, float h, float a, const std::function<void(float, float)>& add) {
-    quad_glq::glq_set_wgt(window_rule_points(std::max(h, a), c));
-    const std::span<const float> x = quad_glq::FGLX, w = quad_glq::FGLW;
+    const quad_glq::rule_view r = quad_glq::rule(window_rule_points(std::max(h, a), c));
+    const std::span<const float> x = r.x, w = r.w;
     for (size_t k = 0; k < x.size(); ++k) {
         const float tau = c + a + x[k] * a;
         if (h > 1e-7f) {
@@ -55,40 +61,14 @@ namespace {
 using kernel_across = float (*)(float, float, float);
 using kernel_vertical = float (*)(float, float, float, float);
 
-float norm3(const std::array<float, 3>& v) { return std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]); }
 
-// The nested Gauss–Patterson integral along one segment, levels 1, 3, 7, ...
+// The nested Gauss–Patterson integral along one segment.
 void segment_integral(float P0, float P1, float Q, float t, float sigma, kernel_across fy, kernel_vertical fz,
                       std::array<float, 3>& out) {
-    std::array<std::array<float, 3>, 511> save;
-    const float m = (P1 + P0) / 2.0f, g = (P1 - P0) / 2.0f;
-    std::array<float, 3> sum1{}, sum2{};
-    size_t nprev = 0;
-    float dprev = 1e-16f;
-    int32_t n = 1;
-    for (;;) {
-        quad_gpt::gpt_set_wgt(n);
-        const std::span<const float> X = quad_gpt::FGPX, W = quad_gpt::FGPW;
-        sum1 = {0.0f, 0.0f, 0.0f};
-        for (size_t k = 0; k < X.size(); ++k) {
-            if (k >= nprev) {
-                const float x = m + g * X[k];
-                const float r = std::sqrt(x * x + Q * Q);
-                save[k] = {0.0f, fy(r, t, sigma), fz(-Q, r, t, sigma)};
-            }
-            for (size_t c = 0; c < 3; ++c) sum1[c] += g * W[k] * save[k][c];
-        }
-        const float s = norm3(sum1);
-        const float d = norm3({sum1[0] - sum2[0], sum1[1] - sum2[1], sum1[2] - sum2[2]});
-        sum2 = sum1;
-        const float e = std::max(0.1f, std::min(d / dprev, 1.0f)) * d;
-        if (e < 1e-18f || e / (s + 1e-16f) < 0.001f) break;
-        nprev = X.size();
-        dprev = d;
-        n = 2 * static_cast<int32_t>(X.size()) + 1;
-        if (n > 511) break;
-    }
-    out = sum1;
+    out = detail::nested_patterson(false, (P1 + P0) / 2.0f, (P1 - P0) / 2.0f, 1e-18f, [&](float x) {
+        const float r = std::sqrt(x * x + Q * Q);
+        return detail::vec3{0.0f, fy(r, t, sigma), fz(-Q, r, t, sigma)};
+    });
 }
 
 // Segment j of the loop (the start corner is the previous one; the last
@@ -115,6 +95,24 @@ void warn_zero_segment(int32_t j) {
     log_file::logerr(1);
 }
 
+// Visits the segments of the loop (corner NTXV to 1, 1 to 2, ...), warning
+// about each of no length; stops when visit returns false.
+template <class Visit>
+bool for_each_segment(const tx_record& tx, const rx_record& rx, Visit visit) {
+    size_t start = static_cast<size_t>(tx.NTXV - 1);
+    for (int32_t j = 1; j <= tx.NTXV; ++j) {
+        const size_t end = static_cast<size_t>(j - 1);
+        const segment s = segment_frame(tx, rx, start, end);
+        start = end;
+        if (!s.ok) {
+            warn_zero_segment(j);
+            continue;
+        }
+        if (!visit(s)) return false;
+    }
+    return true;
+}
+
 void add_turned(const segment& s, const std::array<float, 3>& f, float weight, std::array<float, 3>& sum) {
     sum[0] += weight * (s.cx * f[0] - s.cy * f[1]);
     sum[1] += weight * (s.cy * f[0] + s.cx * f[1]);
@@ -134,36 +132,41 @@ void b_hedhalfz0(float P0, float P1, float Q, float t, float sigma, std::array<f
 void temhalfz0(const tx_record& tx, rx_record& rx, float sigma, int32_t& status) {
     status = 0;
     const float a = tx.FTXRAMP / 2.0f;
-    for (int32_t i = 0; i < rx.NTW; ++i) {
-        const size_t w = static_cast<size_t>(i);
-        const float b = rx.TWBEG[w], e = rx.TWEND[w];
-        const float c = std::max(1e-9f, (b + e) / 2.0f);
-        const float h = std::max(0.0f, (e - b) / 2.0f);
+    // One window; false after a reported time sample before the ramp's end.
+    auto window = [&](size_t w) {
+        const detail::window_span win = detail::centred_window(rx, w);
         std::array<float, 3> sv{}, sb{};
-        size_t start = static_cast<size_t>(tx.NTXV - 1);
-        for (int32_t j = 1; j <= tx.NTXV; ++j) {
-            const size_t end = static_cast<size_t>(j - 1);
-            const segment s = segment_frame(tx, rx, start, end);
-            start = end;
-            if (!s.ok) {
-                warn_zero_segment(j);
-                continue;
-            }
-            const bool ok = detail::ramp_window_average(c, h, a, [&](float t, float weight) {
+        const bool ok = for_each_segment(tx, rx, [&](const segment& s) {
+            return detail::ramp_window_average(win.c, win.h, a, [&](float t, float weight) {
                 std::array<float, 3> f;
                 v_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
                 add_turned(s, f, weight, sv);
                 b_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
                 add_turned(s, f, weight, sb);
             });
-            if (!ok) {
-                status = 1;
-                return;
-            }
-        }
+        });
+        if (!ok) return false;
         for (size_t k = 0; k < 3; ++k) {
             rx.UVMOD[w][k] = rx.FRXAREA * 1.0e6f * sv[k];
             rx.PTMOD[w][k] = 1.0e12f * sb[k];
+        }
+        return true;
+    };
+    const size_t ntw = static_cast<size_t>(std::max<int32_t>(rx.NTW, 0));
+    // Windows that begin after the ramp and a loop without a side of no
+    // length report nothing: then the windows are computed side by side.
+    bool quiet = true;
+    for (size_t w = 0; w < ntw; ++w) quiet = quiet && rx.TWBEG[w] > 0.0f && rx.TWEND[w] < 1.0e30f;
+    for (int32_t j = 1; j <= tx.NTXV && quiet; ++j)
+        quiet = segment_frame(tx, rx, static_cast<size_t>(j == 1 ? tx.NTXV - 1 : j - 2), static_cast<size_t>(j - 1)).ok;
+    if (quiet) {
+        modelling::side_by_side(ntw, 4, [&](size_t w) { window(w); });
+        return;
+    }
+    for (size_t w = 0; w < ntw; ++w) {
+        if (!window(w)) {
+            status = 1;
+            return;
         }
     }
 }
@@ -175,34 +178,30 @@ void temhalfz01(const tx_record& tx, rx_record& rx, float sigma, int32_t& status
         const float b = rx.TWBEG[w];
         const float width = std::max(0.0f, rx.TWEND[w] - b);
         std::array<float, 3> sv{};
-        size_t start = static_cast<size_t>(tx.NTXV - 1);
-        for (int32_t j = 1; j <= tx.NTXV; ++j) {
-            const size_t end = static_cast<size_t>(j - 1);
-            const segment s = segment_frame(tx, rx, start, end);
-            start = end;
-            if (!s.ok) {
-                warn_zero_segment(j);
-                continue;
-            }
+        const bool ok = for_each_segment(tx, rx, [&](const segment& s) {
             for (size_t k = 0; k < 9; ++k) {
                 const float tau = b + quad_glq::FG9X[k] * tx.FTXRAMP;
                 std::array<float, 3> f;
-                if (width > 1e-7f) {
-                    for (size_t l = 0; l < 9; ++l) {
-                        const float t = tau + quad_glq::FG9X[l] * width;
-                        if (!(t > 0.0f)) {
-                            detail::report_negative_time();
-                            status = 1;
-                            return;
-                        }
-                        v_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
-                        add_turned(s, f, quad_glq::FG9W[k] * quad_glq::FG9W[l], sv);
-                    }
-                } else {
+                if (!(width > 1e-7f)) {
                     v_hedhalfz0(s.P0, s.P1, s.Q, tau, sigma, f);
                     add_turned(s, f, quad_glq::FG9W[k], sv);
+                    continue;
+                }
+                for (size_t l = 0; l < 9; ++l) {
+                    const float t = tau + quad_glq::FG9X[l] * width;
+                    if (!(t > 0.0f)) {
+                        detail::report_negative_time();
+                        return false;
+                    }
+                    v_hedhalfz0(s.P0, s.P1, s.Q, t, sigma, f);
+                    add_turned(s, f, quad_glq::FG9W[k] * quad_glq::FG9W[l], sv);
                 }
             }
+            return true;
+        });
+        if (!ok) {
+            status = 1;
+            return;
         }
         for (size_t k = 0; k < 3; ++k) rx.UVMOD[w][k] = rx.FRXAREA * 1.0e6f * sv[k];
     }
@@ -251,33 +250,14 @@ void v_hedhalfz01(float P0, float P1, float Q, float t, float sigma, std::array<
 }
 
 void b_hedhalfz0quad(float P0, float P1, float Q, float t, float sigma, std::array<float, 3>& out) {
-    std::array<std::array<float, 3>, 511> save;
-    std::array<float, 3> s{}, sprev{};
-    size_t nprev = 0;
-    float dprev = 1e-16f;
-    int32_t n = 1;
-    for (;;) {
-        quad_gpt::gpt_set_wgt(n);
-        // The segment integrals below select rules of their own: keep this level's.
-        const std::span<const float> X = quad_gpt::FGPIX, W = quad_gpt::FGPIW;
-        for (size_t i = nprev; i < X.size(); ++i) v_hedhalfz0(P0, P1, Q, t + 0.1f * X[i], sigma, save[i]);
-        s = {0.0f, 0.0f, 0.0f};
-        for (size_t i = 0; i < X.size(); ++i)
-            for (size_t c = 0; c < 3; ++c) s[c] += 0.1f * W[i] * save[i][c];
-        const float sn = norm3(s);
-        const float d = norm3({s[0] - sprev[0], s[1] - sprev[1], s[2] - sprev[2]});
-        const float e = std::max(0.1f, std::min(d / dprev, 1.0f)) * d;
-        // An absolute floor of 1e-12 would accept the first level for every
-        // real field (B of a segment is far below 1e-12 T): the floor here
-        // only ends integrals of nothing.
-        if (e < 1e-30f || e / (sn + 1e-16f) < 0.001f) break;
-        sprev = s;
-        nprev = X.size();
-        dprev = d;
-        n = 2 * static_cast<int32_t>(X.size()) + 1;
-        if (n > 511) break;
-    }
-    out = s;  // B itself: the integrand already carries mu0
+    // An absolute floor of 1e-12 would accept the first level for every real
+    // field (B of a segment is far below 1e-12 T): the floor here only ends
+    // integrals of nothing. The result is B itself (the integrand carries mu0).
+    out = detail::nested_patterson(true, t, 0.1f, 1e-30f, [&](float tau) {
+        detail::vec3 v;
+        v_hedhalfz0(P0, P1, Q, tau, sigma, v);
+        return v;
+    });
 }
 
 }  // namespace tem_half

@@ -6,6 +6,7 @@
 
 #include "modelling/fht_math.h"
 #include "modelling/fht_sin.h"
+#include "modelling/side_by_side.h"
 #include "modelling/zops.h"
 
 namespace vmd_layers {
@@ -26,19 +27,41 @@ bool in_surface_band(float z) { return std::fabs(z) < 0.05f; }  // false for NaN
 
 }  // namespace
 
+wavenumber_grid wavenumbers(float z, float r1, int32_t NR) {
+    wavenumber_grid g;
+    g.kmin = std::exp(-8.0f - 0.2f * static_cast<float>(NR - 1)) / r1;
+    const float az = std::fabs(z);
+    g.FKRMAX = std::min(8.0f * TAPER_CORNER, 1202604.25f / r1);
+    if (az > 0.01f) g.FKRMAX = std::min(g.FKRMAX, 20.0f / az);
+    const int32_t nk = modelling::fht_math::nint_checked(std::log(g.FKRMAX / g.kmin) / 0.2f, 256);
+    g.NK = std::max(std::min(nk, 256), 4);
+    return g;
+}
+
+frequency_grid frequencies(float T, float t1, int32_t NT) {
+    frequency_grid g;
+    const float tmax = t1 * std::exp(0.2f * static_cast<float>(NT - 1));
+    g.wmin = 4.539993e-5f / tmax;
+    g.wc = 50.26544f / T;
+    g.wmax = std::min(8.0f * g.wc, 22026.465f / t1);
+    const int32_t n = modelling::fht_math::nint_checked(std::log(g.wmax / g.wmin) / 0.2f, 255) + 1;
+    g.NF = std::min(n, 256) <= 35 ? 35 : std::min(n, 256);
+    return g;
+}
+
 void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const zfloat> ZG2, zfloat& KR,
                zfloat& KZ) {
     const int32_t nl = earth.NL;
     std::array<zfloat, MXLAYER + 1> zu, zn, zg, zt;  // index k = layer k
     const float lam2 = lambda * lambda;
     const size_t nb = static_cast<size_t>(nl);
-    zu[nb] = std::sqrt(zfloat(lam2 + ZG2[nb - 1].real(), ZG2[nb - 1].imag()));
+    zu[nb] = modelling::zops::sqrt(zfloat(lam2 + ZG2[nb - 1].real(), ZG2[nb - 1].imag()));
     zn[nb] = zu[nb] / earth.FMUR[nb - 1];
     zg[nb] = 0.0f;
     zt[nb] = 0.0f;
     for (int32_t k = nl - 1; k >= 1; --k) {
         const size_t i = static_cast<size_t>(k);
-        zu[i] = std::sqrt(zfloat(lam2 + ZG2[i - 1].real(), ZG2[i - 1].imag()));
+        zu[i] = modelling::zops::sqrt(zfloat(lam2 + ZG2[i - 1].real(), ZG2[i - 1].imag()));
         zn[i] = zu[i] / earth.FMUR[i - 1];
         const zfloat x = earth.FTHK[i - 1] * zu[i];
         if (!(x.real() <= EXP_LIMIT) || std::isnan(x.imag())) {
@@ -46,7 +69,7 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
             zg[i] = 0.0f;
             continue;
         }
-        const zfloat e = std::exp(-x);
+        const zfloat e = modelling::zops::exp(-x);
         const zfloat sum = zn[i] + zn[i + 1];
         const zfloat r = div(zn[i] - zn[i + 1], sum);
         const zfloat q = div(e, 1.0f + mul(r, zg[i + 1]));
@@ -81,7 +104,7 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
                     KR = KZ = 0.0f;
                     return;
                 }
-                const zfloat e = std::exp(x);
+                const zfloat e = modelling::zops::exp(x);
                 const zfloat dn = mul(e, a);
                 const zfloat up = div(mul(zg[i], a), e);
                 KR = mul(-lambda * zu[i], dn - up);
@@ -96,7 +119,7 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
             KR = KZ = 0.0f;
             return;
         }
-        const zfloat dn = mul(std::exp(x), a);
+        const zfloat dn = mul(modelling::zops::exp(x), a);
         KR = mul(-lambda * zu[nb], dn);
         KZ = lam2 * dn;
         return;
@@ -118,12 +141,9 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
     for (size_t k = 0; k < static_cast<size_t>(earth.NL); ++k) zg2[k] = zfloat(0.0f, omega * MU0 * earth.FSIG[k]);
     const std::span<const zfloat> g2(zg2.data(), static_cast<size_t>(earth.NL));
 
-    const float kmin = std::exp(-8.0f - 0.2f * static_cast<float>(NR - 1)) / r1;
-    const float az = std::fabs(z);
-    float krmax = std::min(8.0f * TAPER_CORNER, 1202604.25f / r1);
-    if (az > 0.01f) krmax = std::min(krmax, 20.0f / az);
-    int32_t nk = modelling::fht_math::nint_checked(std::log(krmax / kmin) / 0.2f, 256);
-    nk = std::max(std::min(nk, 256), 4);
+    const wavenumber_grid grid = wavenumbers(z, r1, NR);
+    const float kmin = grid.kmin;
+    const int32_t nk = grid.NK;
 
     std::array<float, 257> fkra{};
     std::array<zfloat, 257> kr{}, kz{};
@@ -167,12 +187,9 @@ void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, s
         std::fill_n(FFVMDZ.begin(), nr * nt, 0.0f);
         return;
     }
-    const float tmax = t1 * std::exp(0.2f * static_cast<float>(NT - 1));
-    const float wmin = 4.539993e-5f / tmax;
-    const float wc = 50.26544f / T;
-    const float wmax = std::min(8.0f * wc, 22026.465f / t1);
-    const int32_t n = modelling::fht_math::nint_checked(std::log(wmax / wmin) / 0.2f, 255) + 1;
-    const int32_t nf = std::min(n, 256) <= 35 ? 35 : std::min(n, 256);
+    const frequency_grid grid = frequencies(T, t1, NT);
+    const float wmin = grid.wmin, wc = grid.wc;
+    const int32_t nf = grid.NF;
     const size_t nfs = static_cast<size_t>(nf) + 1;
 
     std::vector<float> fwa(nfs, 0.0f);
@@ -192,16 +209,22 @@ void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, s
             zbc[j][0] += c * zhz[j].imag();
         }
     }
-    for (size_t i = 1; i < nfs; ++i) {
+    // The frequencies are independent: each is computed whole by one thread
+    // into its own row of the spectra, so the tables do not depend on the
+    // number of threads.
+    modelling::side_by_side(nfs - 1, 16, [&](size_t n) {
+        const size_t i = n + 1;
+        std::vector<float> fra(nr);
+        std::vector<zfloat> r(nr), v(nr);
         const float w = fwa[i];
-        fdvmdlayers(w, z, r1, NR, FRA, zhr, zhz, earth);
+        fdvmdlayers(w, z, r1, NR, fra, r, v, earth);
         const float s = w / wc;
         const float taper = std::exp(-(s * s));
         for (size_t j = 0; j < nr; ++j) {
-            hr[i + nfs * j] = SQRT2PI_1E7 * taper * zhr[j].imag();
-            hz[i + nfs * j] = SQRT2PI_1E7 * taper * zhz[j].imag();
+            hr[i + nfs * j] = SQRT2PI_1E7 * taper * r[j].imag();
+            hz[i + nfs * j] = SQRT2PI_1E7 * taper * v[j].imag();
         }
-    }
+    });
     std::vector<float> work(nt);
     int32_t ierr = 0;
     for (size_t j = 0; j < nr; ++j) {

@@ -107,6 +107,11 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         }
         for (int32_t k = nval; k < 14; ++k) v[static_cast<std::size_t>(k)] = kMissing;
         const double s = v[0];
+        // A node without its station belongs to no column.
+        if (!(s > -9.9e31)) {
+            ++NSkipped;
+            continue;
+        }
         if (s < static_cast<double>(fStnMin) || s > static_cast<double>(fStnMax)) continue;
         const bool bNew = std::fabs(s - dPrev) > real_util::spacing(s);
         if (bNew && NM >= tem_limits::MXSECTCOL) {
@@ -149,7 +154,7 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         FPSM[p] = static_cast<float>(v[13]);
     }
     if (NSkipped > 0)
-        log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a resistivity in " + name);
+        log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a station or a resistivity in " + name);
     if (bError) {
         clear_model();
         status = 1;

@@ -231,12 +231,12 @@ void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, f
         STXLEN[i] = str_util::str_write_r4(M.TXLENGTH[i], "(F10.1)");
         STXCX[i] = str_util::str_write_r4(M.TXGRIDE[i], "(F10.1)");
         STXCY[i] = str_util::str_write_r4(M.TXGRIDN[i], "(F10.1)");
-        STXBRG[i] = azmth2brg(M.TXAZIMUTH[i]);
+        STXBRG[i] = bearing_text(M.TXAZIMUTH[i]);
         STXDIS[i] = distance_text(dist2line(M.TXGRIDE[i], M.TXGRIDN[i], fx1, fy1, fx2, fy2));
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(NRX); ++i) {
         SRXLEN[i] = str_util::str_write_r4(M.RXLENGTH[i], "(F10.1)");
-        SRXBRG[i] = azmth2brg(M.RXAZIMUTH[i]);
+        SRXBRG[i] = bearing_text(M.RXAZIMUTH[i]);
     }
     const std::string U = unit_name();
     fill_if_unset(STBTITLE[3], "1D Smooth-Model Inversion", LTBTITLE);

@@ -3,8 +3,8 @@
 #include <cmath>
 #include <fstream>
 
+#include "common/column_spec.h"
 #include "common/log_file.h"
-#include "common/record_reader.h"
 #include "common/str_util.h"
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
@@ -13,9 +13,40 @@
 namespace sections::m1d_file {
 
 namespace {
-constexpr std::string_view labels[] = {"STATION", "EAST", "NORTH", "ZINV", "RESINV",
-                                       "RES0",    "RERR0", "DZW",  "RERR", "RSNS"};
-constexpr int32_t MFLD = 16;
+
+using column_spec::column;
+using column_spec::value_type;
+
+enum col : std::size_t { cStation, cEast, cNorth, cZinv, cResInv };
+
+// The ten labels of the table in their order, the first five required;
+// before any label line the fields come in this order.
+const column_spec::kind& m1d_kind() {
+    static const column_spec::kind k = [] {
+        column_spec::kind x;
+        x.columns = {
+            column{.label = "STATION", .name = "STATION", .required = true, .type = value_type::real8, .fixed = 1},
+            column{.label = "EAST", .name = "EAST", .required = true, .type = value_type::real8, .fixed = 2},
+            column{.label = "NORTH", .name = "NORTH", .required = true, .type = value_type::real8, .fixed = 3},
+            column{.label = "ZINV", .name = "ZINV", .required = true, .type = value_type::real4, .fixed = 4},
+            column{.label = "RESINV", .name = "RESINV", .required = true, .type = value_type::real4, .fixed = 5},
+            column{.label = "RES0", .name = "RES0", .fixed = 6},
+            column{.label = "RERR0", .name = "RERR0", .fixed = 7},
+            column{.label = "DZW", .name = "DZW", .fixed = 8},
+            column{.label = "RERR", .name = "RERR", .fixed = 9},
+            column{.label = "RSNS", .name = "RSNS", .fixed = 10},
+        };
+        x.match = column_spec::match_order::by_table;
+        x.report = column_spec::missing_report::line;
+        x.max_fields = 16;
+        x.field_width = 32;
+        x.max_line = 256;
+        x.file_labels_in_messages = true;
+        return x;
+    }();
+    return k;
+}
+
 }  // namespace
 
 void m1d_read(std::string_view sPath, int32_t& status) {
@@ -39,70 +70,34 @@ void m1d_read(std::string_view sPath, int32_t& status) {
         return;
     }
 
-    std::vector<int32_t> KCOL = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    std::vector<int32_t> JCOL = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 0, 0, 0, 0, 0, 0};
-    std::vector<std::string> SLABEL(MFLD), SFLD(MFLD);
-    bool bValid = true;
     double dCurrent = static_cast<double>(kMissing);
-    int32_t iLine = 0;
     int32_t NSkipped = 0;
-    std::string raw;
-    auto label_of = [&](int32_t k) -> std::string {
-        const int32_t c = KCOL[static_cast<std::size_t>(k - 1)];
-        return c >= 1 && c <= MFLD ? SLABEL[static_cast<std::size_t>(c - 1)] : std::string();
-    };
-    auto field = [&](int32_t k) -> std::string_view {
-        const int32_t c = KCOL[static_cast<std::size_t>(k - 1)];
-        return c >= 1 && c <= MFLD ? std::string_view(SFLD[static_cast<std::size_t>(c - 1)]) : std::string_view();
-    };
-    while (record_reader::read_record(in, raw)) {
-        ++iLine;
-        const std::string SRECORD(str_util::trim(raw.substr(0, std::min<std::size_t>(raw.size(), 256))));
-        const unsigned char c0 = SRECORD.empty() ? ' ' : static_cast<unsigned char>(SRECORD[0]);
-        if (c0 == '$' || c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"') continue;
-        if (c0 >= 65 && c0 <= 122) {
-            int32_t NFld = 0, istat = 0;
-            str_util::str_column_labels(SRECORD, false, false, 10, labels, KCOL, MFLD, NFld, JCOL, SLABEL, istat,
-                                        16);
-            bValid = KCOL[0] >= 1 && KCOL[1] >= 1 && KCOL[2] >= 1 && KCOL[3] >= 1 && KCOL[4] >= 1;
-            if (bValid) {
-                log_file::logtext("Have found correct column labels, now reading numerical data.");
-            } else {
-                log_file::sError[0] = "ERROR: Missing expected column labels in line " + str_util::str_write_i4(iLine);
-                log_file::sError[1] = str_util::cut(SRECORD, 128);
-                log_file::logerr(2);
-            }
-            continue;
-        }
-        if (!bValid) continue;
-        int32_t NFld = 0;
-        str_util::str_parse_fld(SRECORD, MFLD, NFld, SFLD, 32);
-        double DSMK = kMissing, DXMK = kMissing, DYMK = kMissing;
-        float FZMK = kMissing, FRESK = kMissing;
-        int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0, i5 = 0;
-        str_util::fld_to_r8(iLine, SRECORD, field(1), label_of(1), kMissing, DSMK, i1);
-        str_util::fld_to_r8(iLine, SRECORD, field(2), label_of(2), kMissing, DXMK, i2);
-        str_util::fld_to_r8(iLine, SRECORD, field(3), label_of(3), kMissing, DYMK, i3);
-        str_util::fld_to_r4(iLine, SRECORD, field(4), label_of(4), kMissing, FZMK, i4);
-        str_util::fld_to_r4(iLine, SRECORD, field(5), label_of(5), kMissing, FRESK, i5);
-        // A row without its position belongs to no column (an empty line
-        // would otherwise open a column at the missing value).
+    column_spec::reader rd(m1d_kind());
+    column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
+        int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
+        const double DSMK = r.r8(cStation, &i1);
+        const double DXMK = r.r8(cEast, &i2);
+        const double DYMK = r.r8(cNorth, &i3);
+        const float FZMK = r.r4(cZinv, &i4);
+        const float FRESK = r.r4(cResInv);
+        // A row without its position belongs to no column (it would
+        // otherwise open a column at the missing value).
         if (i1 != 0 || i2 != 0 || i3 != 0 || i4 != 0) {
             ++NSkipped;
-            continue;
+            return true;
         }
         if (NPXL >= MXSECTPIXEL) {
             log_file::sError[0] = "WARNING: More than " + str_util::str_write_i4(MXSECTPIXEL) + " points in " + name;
             log_file::sError[1] = "Remaining points will not be used.";
             log_file::logerr(2);
-            break;
+            return false;
         }
         if (std::fabs(DSMK - dCurrent) > 0.001) {
             if (NM >= MXSECTCOL) {
                 log_file::sError[0] = "WARNING: More than " + str_util::str_write_i4(MXSECTCOL) + " stations in " + name;
                 log_file::sError[1] = "Remaining stations will not be used.";
                 log_file::logerr(2);
-                break;
+                return false;
             }
             if (NM == 0) {
                 ISTNOFFSET = coordinate_offset(DSMK);
@@ -132,7 +127,8 @@ void m1d_read(std::string_view sPath, int32_t& status) {
         const auto m = static_cast<std::size_t>(NM - 1);
         ++NYP[m];
         IJEND[m] = NPXL;
-    }
+        return true;
+    });
     if (NSkipped > 0)
         log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a station in " + name);
     NPM = NM;

@@ -13,13 +13,13 @@
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/prg.h"
-#include "common/record_reader.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "modelling/m1d_data.h"
 
 namespace sections::mde_file {
 
@@ -39,6 +39,22 @@ std::string record_key(std::string_view line) {
     const auto eq = line.find('=');
     if (colon == std::string_view::npos || eq == std::string_view::npos || colon > eq) return {};
     return str_util::str_upcase(str_util::str_squish(line.substr(colon + 1, eq - colon - 1)));
+}
+
+// A Pantero record whose key the new block writes: it is replaced. Every
+// other line of the shared file stays, the automatic-mode switch included.
+bool is_replaced_record(std::string_view rec, const std::set<std::string>& written) {
+    const std::size_t lt = str_util::len_trim(rec);
+    if (lt < 3) return false;
+    const std::size_t dollar = rec.substr(0, 4).find('$');
+    const std::size_t s = dollar == std::string_view::npos ? 1 : dollar + 2;
+    const std::size_t eqp = rec.find('=');
+    const std::size_t e = eqp == std::string_view::npos ? 1 : eqp + 2;
+    const std::size_t cp = rec.find(':');
+    const std::size_t c = cp == std::string_view::npos ? 0 : cp + 1;
+    if (e < s || c <= s + 1) return false;
+    const std::string head = str_util::str_upcase(rec.substr(s - 1, e - s + 1));
+    return head.find("PANTERO") != std::string::npos && written.count(record_key(rec)) != 0;
 }
 
 }  // namespace
@@ -88,9 +104,9 @@ std::string settings_block(std::string_view sDate) {
     line(P + "YSize  =" + fixed(12, 2, FYSIZE) + "   Minimum plot height (cm)");
     // A fractional station window keeps its decimals, whatever the labels show.
     const int32_t idec = std::max(0, std::min(3, mod_data::ISTNDEC));
-    line(P + "StnLeft  =" + fixed(10, std::max(idec, nreqdec(FSTNLEFT)), FSTNLEFT) +
+    line(P + "StnLeft  =" + fixed(10, std::max(idec, m1d_data::nreqdec(FSTNLEFT)), FSTNLEFT) +
          "   First station on left edge of plot");
-    line(P + "StnRight =" + fixed(10, std::max(idec, nreqdec(FSTNRIGHT)), FSTNRIGHT) +
+    line(P + "StnRight =" + fixed(10, std::max(idec, m1d_data::nreqdec(FSTNRIGHT)), FSTNRIGHT) +
          "   Last station on right edge of plot");
     line(P + "StnInc   =" + fixed(10, 2, FSTNINC) + "   Station interval (stn #)");
     line(P + "StnDec   =" + inum("(I7)", mod_data::ISTNDEC) + "      # station-number decimals (0 to 3)");
@@ -160,25 +176,22 @@ void mde_update(std::string_view sPath, int32_t& status) {
         std::set<std::string> written;
         std::istringstream b(block);
         for (std::string l; std::getline(b, l);) written.insert(record_key(l));
-        std::string rec;
-        while (record_reader::read_record(in, rec)) {
-            const std::size_t lt = str_util::len_trim(rec);
-            if (lt < 3) continue;
-            const std::size_t dollar = rec.substr(0, 4).find('$');
-            const std::size_t s = dollar == std::string::npos ? 1 : dollar + 2;
-            const std::size_t eqp = rec.find('=');
-            const std::size_t e = eqp == std::string::npos ? 1 : eqp + 2;
-            const std::size_t cp = rec.find(':');
-            const std::size_t c = cp == std::string::npos ? 0 : cp + 1;
-            if (e < s || lt < e) continue;
-            if (c > s + 1) {
-                const std::string head = str_util::str_upcase(rec.substr(s - 1, e - s + 1));
-                // Only the records the new block replaces go; every other one,
-                // the automatic-mode switch included, stays at its place.
-                if (head.find("PANTERO") != std::string::npos && written.count(record_key(rec)) != 0) continue;
-            }
-            content += trimmed(rec);
-            content += '\n';
+        std::ostringstream whole;
+        whole << in.rdbuf();
+        const std::string old = whole.str();
+        // Lines are taken with their own line ends, so that every line of the
+        // other programs is written back byte for byte.
+        for (std::size_t pos = 0; pos < old.size();) {
+            const std::size_t nl = old.find('\n', pos);
+            const std::size_t end = nl == std::string::npos ? old.size() : nl + 1;
+            const std::string_view raw(old.data() + pos, end - pos);
+            pos = end;
+            std::string_view rec = raw;
+            if (!rec.empty() && rec.back() == '\n') rec.remove_suffix(1);
+            if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
+            if (is_replaced_record(rec, written)) continue;
+            content += raw;
+            if (raw.back() != '\n') content += '\n';
         }
         if (in.bad()) {
             log_file::sError[0] = "MDE_Update.ERROR while trying to open";

@@ -81,6 +81,8 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         }
         if (nval < 9) continue;
         const double s = v[0];
+        // A node without its station belongs to no column.
+        if (!(s > -9.9e31)) continue;
         if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
             if (NM >= tem_limits::MXSECTCOL) {
                 report({"WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTCOL) +

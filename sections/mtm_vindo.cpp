@@ -157,10 +157,10 @@ void get_mtm_nmlst(std::string_view SMTMFILE, float fx1, float fy1, float fx2, f
         STXLEN[i] = str_util::str_write_r4(V.TXLENGTH[i], "(F10.1)");
         STXCX[i] = str_util::str_write_r4(V.TXGRIDE[i], "(F10.1)");
         STXCY[i] = str_util::str_write_r4(V.TXGRIDN[i], "(F10.1)");
-        STXBRG[i] = azmth2brg(V.TXAZIMUTH[i]);
+        STXBRG[i] = bearing_text(V.TXAZIMUTH[i]);
         STXDIS[i] = distance_text(dist2line(V.TXGRIDE[i], V.TXGRIDN[i], fx1, fy1, fx2, fy2));
         SRXLEN[i] = str_util::str_write_r4(V.DPLENGTH[i], "(F10.1)");
-        SRXBRG[i] = azmth2brg(V.DPAZIMUTH[i]);
+        SRXBRG[i] = bearing_text(V.DPAZIMUTH[i]);
     }
     auto two = [](const std::array<std::string, 2>& a, bool both) { return T(a[0]) + (both ? " & " + T(a[1]) : ""); };
     const bool bTx2 = NTX == 2;

@@ -108,7 +108,11 @@ void getcolumnr8(std::string& sRecord, float fDefault, int32_t mxval, int32_t& n
     }
 }
 
-std::string azmth2brg(float azimuth) {
+void azmth2brg(float azimuth, std::string& sBearing) {
+    sBearing = bearing_text(azimuth);
+}
+
+std::string bearing_text(float azimuth) {
     if (!(azimuth >= -360.0f && azimuth <= 360.0f)) return "";
     float a = azimuth < 0.0f ? azimuth + 360.0f : azimuth;
     auto two = [](float deg, const char* l1, const char* l2) {
@@ -177,13 +181,5 @@ std::string distance_text(float distance) {
     return str_util::str_write_r4(d, "(F10.1)");
 }
 
-int32_t nreqdec(float value) {
-    const std::string s = fortran_format::write("(F40.3)", {value}).value_or("");
-    if (s.size() < 4 || s[s.size() - 4] != '.') return 0;
-    if (s[s.size() - 1] != '0') return 3;
-    if (s[s.size() - 2] != '0') return 2;
-    if (s[s.size() - 3] != '0') return 1;
-    return 0;
-}
 
 }  // namespace sections

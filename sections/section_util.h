@@ -28,7 +28,9 @@ void getcolumnr8(std::string& sRecord, float fDefault, int32_t mxval, int32_t& n
 
 // Quadrant bearing with two-digit degrees ("N45E", "S05W"); blank outside
 // -360..360.
-std::string azmth2brg(float azimuth);
+void azmth2brg(float azimuth, std::string& sBearing);
+// The same as a value.
+std::string bearing_text(float azimuth);
 
 // Distance from (px, py) to the segment (x1, y1)-(x2, y2), 4-byte reals.
 float dist2line(float px, float py, float x1, float y1, float x2, float y2);
@@ -44,9 +46,6 @@ int32_t checklunit(std::string_view sUnit);
 
 // Removes every apostrophe, then every double quote.
 void strip_apostrophies(std::string& sString);
-
-// Decimals (0..3) a value needs when written with three decimals.
-int32_t nreqdec(float value);
 
 // Offset of a coordinate: the value divided by 10000, truncated toward zero,
 // times 10000; 0 for a missing value or one outside the integer range.

@@ -40,6 +40,14 @@ std::string e12(double v) { return fortran_format::write("(ES12.5)", {v}).value_
 
 }  // namespace
 
+void reset() {
+    NSTN = MSTN = 0;
+    ISTNX0 = ISTNY0 = 0;
+    for (auto* v : {&FSTNS, &FSTNX, &FSTNY, &FSTNZ}) v->clear();
+    SSTNNAME.clear();
+    jBracket = 1;
+}
+
 void stn_initialize(int32_t& IERR) {
     IERR = 0;
     if (MSTN < NSTN) MSTN = NSTN;

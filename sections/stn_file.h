@@ -18,6 +18,8 @@ extern int64_t ISTNX0, ISTNY0;                         // origin of the position
 // held; 1 cancelled, nothing usable, or dropped for zero separation.
 void stn_read(std::string& SSTNFILE, float FLINE, int32_t& IERR);
 void stn_initialize(int32_t& IERR);
+// No stations held, nothing allocated.
+void reset();
 void stn_sort(int32_t& IERR);
 // Name of the held station nearest to fStation (ties: the higher one).
 void stn_get_sstnname(float fStation, std::string& sName, int32_t& IERR);

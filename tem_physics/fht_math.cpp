@@ -16,6 +16,14 @@ fht_detail::filter_table<float> table(weights w) {
 
 weights hankel_weights(int32_t n) { return n == 0 ? FWJ0 : FWJ1; }
 
+// The half-step tables: shift -0.1, so that the request is moved on by e^0.1
+// and lands on the same filter index as jn_fht_r4's.
+fht_detail::filter_table<float> half_table(int32_t n) {
+    auto t = table(n == 0 ? FWJ0S : FWJ1S);
+    t.shift = -0.1f;
+    return t;
+}
+
 // x^m by repeated squaring, x^0 = 1.
 float integer_power(float x, int32_t m) {
     float base = m < 0 ? 1.0f / x : x, r = 1.0f;
@@ -41,6 +49,11 @@ void cos_fht(float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32
 void jn_fht_r4(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<float> ffx) {
     fht_detail::filter_sum<float, float>(table(hankel_weights(n)), fx1, ny, ffy, fxs, nx, fxa, ffx);
+}
+
+void jn_fht_r4_half(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
+                    std::span<float> fxa, std::span<float> ffx) {
+    fht_detail::filter_sum<float, float>(half_table(n), fx1, ny, ffy, fxs * 1.1051709f, nx, fxa, ffx);
 }
 
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,

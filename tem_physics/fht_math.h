@@ -29,6 +29,14 @@ inline constexpr weights FWSIN = filter_store::engine_window<filter_store::SIN>;
 inline constexpr weights FWCOS = filter_store::engine_window<filter_store::COS>;  // sqrt(2/pi) * integral f(w) cos(w t) dw
 inline constexpr weights FWJ0 = filter_store::engine_window<filter_store::J0>;    // integral f(k) J0(k r) dk
 inline constexpr weights FWJ1 = filter_store::engine_window<filter_store::J1>;    // integral f(k) J1(k r) dk
+// FWJ0 and FWJ1 half a step on, W(m) at x(m) = exp(0.2*m + 0.1): the same
+// window of the store's half-step twins.
+inline constexpr weights FWJ0S{filter_store::FWFHTS[filter_store::J0].data() +
+                                   (filter_store::ENGINE_FIRST - filter_store::FWFHT_FIRST),
+                               filter_store::ENGINE_SIZE};
+inline constexpr weights FWJ1S{filter_store::FWFHTS[filter_store::J1].data() +
+                                   (filter_store::ENGINE_FIRST - filter_store::FWFHT_FIRST),
+                               filter_store::ENGINE_SIZE};
 
 // fx1: abscissa of ffy[1]; ffy[0..ny]; fxs: requested first output abscissa;
 // fxa[0..nx-1], ffx[0..nx-1]: output abscissae and transforms.
@@ -40,6 +48,10 @@ void cos_fht(float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32
 // Order n = 0 uses FWJ0, any other n FWJ1.
 void jn_fht_r4(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<float> ffx);
+// The same transforms at the abscissae half a step (e^0.1) beyond those
+// jn_fht_r4 gives for the request fxs: outputs fxa[j] = (its fxa[j]) e^0.1.
+void jn_fht_r4_half(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
+                    std::span<float> fxa, std::span<float> ffx);
 // Complex samples: both parts go through the same real weights.
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<std::complex<float>> zfx);

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <functional>
+#include <numbers>
 
 #include "common/real_util.h"
 
@@ -306,6 +307,33 @@ float fvz_wirer8(float s, float h, float sigma, float d) {
 
 // ---- vertical magnetic dipoles ----------------------------------------------
 
+namespace {
+
+// e^-u I0(u) and e^-u I1(u) in 8 bytes: the library's functions while I0
+// stays far from overflow, beyond that the asymptotic series (its terms
+// still falling fast at u = 50).
+void scaled_bessel01(double u, double& g0, double& g1) {
+    if (u <= 50.0) {
+        const double e = std::exp(-u);
+        g0 = std::cyl_bessel_i(0.0, u) * e;
+        g1 = std::cyl_bessel_i(1.0, u) * e;
+        return;
+    }
+    double a0 = 1.0, a1 = 1.0, s0 = 1.0, s1 = 1.0;
+    for (int k = 1; k <= 12; ++k) {
+        const double odd = (2.0 * k - 1.0) * (2.0 * k - 1.0);
+        a0 *= -(0.0 - odd) / (8.0 * k * u);
+        a1 *= -(4.0 - odd) / (8.0 * k * u);
+        s0 += a0;
+        s1 += a1;
+    }
+    const double c = 1.0 / std::sqrt(2.0 * std::numbers::pi * u);
+    g0 = c * s0;
+    g1 = c * s1;
+}
+
+}  // namespace
+
 void vr_vmdhalf(float r, float theta, float& kr, float& dkr) {
     kr = dkr = 0.0f;
     if (r < 0.001f) return;
@@ -318,18 +346,17 @@ void vr_vmdhalf(float r, float theta, float& kr, float& dkr) {
         dkr = 2.0f * g * (1.0f - u * (2.8125f - u * (3.5f - u * (2.734375f - u * (1.546875f - u * 0.68427736f)))));
         return;
     }
-    float E = 2.5132742E-6f / r3;
-    float G0, G1;
-    if (u > 3.75f) {
-        G0 = fexpbessi0(u);
-        G1 = fexpbessi1(u);
-    } else {
-        G0 = fbessi0(u);
-        G1 = fbessi1(u);
-        E = E * std::exp(-u);
-    }
-    kr = E * u * ((2.0f * u + 1.0f) * G0 - 2.0f * (u + 1.0f + 1.0f / u) * G1);
-    dkr = E * ((4.0f * u * u * u + u * u + 2.0f * u + 2.0f) * G1 - u * (4.0f * u * u - u + 1.0f) * G0);
+    // The bracket cancels to a part in u^2 (far out at early times u reaches
+    // thousands), so it is formed in 8 bytes from 8-byte Bessel functions:
+    // in 4 bytes the radial field of a receiver a few hundred metres from the
+    // loop read a tenth off in the first microseconds.
+    const double du = u;
+    double G0, G1;
+    scaled_bessel01(du, G0, G1);
+    const double E = 2.5132742E-6 / static_cast<double>(r3);
+    kr = static_cast<float>(E * du * ((2.0 * du + 1.0) * G0 - 2.0 * (du + 1.0 + 1.0 / du) * G1));
+    dkr = static_cast<float>(E * ((4.0 * du * du * du + du * du + 2.0 * du + 2.0) * G1 -
+                                  du * (4.0 * du * du - du + 1.0) * G0));
 }
 
 namespace {

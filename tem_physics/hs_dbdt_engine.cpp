@@ -169,7 +169,7 @@ void report(std::initializer_list<std::string> lines) {
 }
 
 // Samples the step response of the receiver on the routines' own grid, from
-// e^0.4 before the first window to e^0.4 beyond the last window end plus the
+// e^0.4 before the first window to e^1.2 beyond the last window end plus the
 // waveform; `store` receives each sample's flags, values and derivatives.
 // Returns the sample count, 0 after a reported error.
 template <class Store>
@@ -231,6 +231,12 @@ int32_t sample_step_response(float x, float y, float Lx, float Ly, int32_t NTXWF
         FTSA[ns] = FTSA[ns - 1] * 1.2214028f;
         ++ns;
     }
+    // Four samples more: the splines of the integration end with a zero
+    // second derivative, which the transient does not have, and their last
+    // pieces bend away from it. So that the last window lies clear of those
+    // pieces (it otherwise reads a few parts in ten thousand to a few in a
+    // thousand off, and moves when a later window is added), the grid runs on.
+    for (int32_t extra = 0; extra < 4 && ns < kMaxSamples; ++extra, ++ns) FTSA[ns] = FTSA[ns - 1] * 1.2214028f;
     std::array<float, 3> FVM, FDVMDS;
     for (int32_t i = 0; i < ns; ++i) {
         fxl_hs_step(x, y, Lx, Ly, FTSA[i], sigma, BVCMP, FVM, FDVMDS);

@@ -237,10 +237,13 @@ void vmd_lyr_vxyz(float dx, float dy, float& vx, float& vy, float& vz);
 void xseg_lyr_vxyz(float xa, float xb, float y0, float& vx, float& vy, float& vz);
 void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
 
-// Transform results of the window transformed last (any kernel). Entries
-// 1..NRS of the per-distance tables; the quadratics c1 + r (c2 + r c3) stand
-// for distances up to Rmin.
-extern std::array<float, MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2, FVMDVZ,
+// Transform results of the window transformed last (any kernel). The
+// per-distance tables hold 2 NRS - 1 entries, at Rmin e^(0.1 (j - 1)): the
+// distance grid and the distances halfway between (in ln r) its points, so
+// that the splines through them follow fields falling like r^-4 to a part in
+// ten thousand. The quadratics c1 + r (c2 + r c3) stand for distances up to
+// Rmin; they pass through the grid's own first points.
+extern std::array<float, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2, FVMDVZ,
     FVMDVZ2;
 extern std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
 

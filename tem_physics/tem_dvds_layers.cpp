@@ -7,6 +7,7 @@
 // each other, are shared between the cores.
 #include <algorithm>
 #include <atomic>
+#include <new>
 #include <string>
 
 #include "common/log_file.h"
@@ -181,13 +182,20 @@ bool dvds_row(int32_t ik, int32_t nlayer, bool quiet) {
 // (every row has the same sample times, so row 1 meets any fault the others
 // would); then rows 2..NKR shared between the threads, quietly.
 template <class Row>
-bool all_rows(int32_t nlayer, Row row) {
+bool all_rows(const char* tag, int32_t nlayer, Row row) {
     if (NKR < 1) return true;
     if (!row(1, nlayer, false)) return false;
     std::atomic<bool> ok{true};
     core::parallel_for(NKR - 1, [&](int32_t i) {
-        if (!row(i + 2, nlayer, true)) ok.store(false, std::memory_order_relaxed);
+        // A work array that cannot grow fails the table, not the program
+        // (an exception must not leave a worker thread).
+        try {
+            if (!row(i + 2, nlayer, true)) ok.store(false, std::memory_order_relaxed);
+        } catch (const std::bad_alloc&) {
+            ok.store(false, std::memory_order_relaxed);
+        }
     });
+    if (!ok.load()) core::report({tag, "The kernel table could not be completed"});
     return ok.load();
 }
 
@@ -206,7 +214,7 @@ void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<co
     }
     prepare_frequencies(NLayer);
     for (int32_t iw = 1; iw <= NTW; ++iw) ftemkr(0, iw) = 0.0f;
-    if (!all_rows(NLayer, fwd_row)) ierr = 1;
+    if (!all_rows("TEM_Fwd_Layers.ERROR", NLayer, fwd_row)) ierr = 1;
 }
 
 void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
@@ -223,7 +231,7 @@ void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<c
     prepare_frequencies(NLayer);
     for (int32_t j = 1; j <= NLayer; ++j)
         for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(0, iw, j) = 0.0f;
-    if (!all_rows(NLayer, dvds_row)) ierr = 1;
+    if (!all_rows("TEM_dVdS_Layers.ERROR", NLayer, dvds_row)) ierr = 1;
 }
 
 }  // namespace tem_dvds

@@ -19,7 +19,7 @@
 
 namespace tem_dvds {
 
-std::array<float, MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{}, FVMDVR2{}, FVMDVZ{},
+std::array<float, 2 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{}, FVMDVR2{}, FVMDVZ{},
     FVMDVZ2{};
 std::array<float, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
 
@@ -28,7 +28,7 @@ namespace {
 using core::fmt;
 using core::report;
 using vec3 = std::array<float, 3>;
-using table = std::array<float, MRS>;
+using table = std::array<float, 2 * MRS>;
 namespace hs = tem_physics::hs_dbdt;
 
 constexpr float kAxis = 0.001f;  // a receiver closer than this to a loop axis lies on it
@@ -40,31 +40,54 @@ std::array<float, MKR + 1> FFDKR{};
 
 // ---- transform results ------------------------------------------------------
 
-// At least three distances, so that the short-range quadratics always have
-// their points even when the distance grid has fewer.
+// The distances of the per-distance tables: the grid FRS and the points
+// halfway between.
+std::array<float, 2 * MRS> FRSF{};
+int32_t fine_count() { return 2 * NRS - 1; }
+
+// At least three grid distances, so that the short-range quadratics always
+// have their points even when the distance grid has fewer. Between the grid
+// distances the same transform by the filters half a step on: a spline over
+// the grid alone, at e^0.2 a step, misses fields that fall like r^-4 (those
+// of the correction 100 m and more from the wire) by a per cent and more.
 void hankel(int32_t order, table& out) {
     const int32_t nout = std::max(NRS, 3);
-    fht_math::jn_fht_r4(order, FKRMIN, NKR, std::span<const float>(FFDKR.data(), NKR + 1), Rmin, nout,
-                        std::span<float>(FRS.data(), nout), std::span<float>(out.data(), nout));
+    const auto samples = std::span<const float>(FFDKR.data(), NKR + 1);
+    std::array<float, MRS> grid{}, half{}, rhalf{};
+    fht_math::jn_fht_r4(order, FKRMIN, NKR, samples, Rmin, nout, std::span<float>(FRS.data(), nout),
+                        std::span<float>(grid.data(), nout));
+    fht_math::jn_fht_r4_half(order, FKRMIN, NKR, samples, Rmin, nout - 1, std::span<float>(rhalf.data(), nout - 1),
+                             std::span<float>(half.data(), nout - 1));
+    for (int32_t j = 0; j < nout; ++j) {
+        out[2 * j] = grid[j];
+        FRSF[2 * j] = FRS[j];
+        if (j + 1 < nout) {
+            out[2 * j + 1] = half[j];
+            FRSF[2 * j + 1] = rhalf[j];
+        }
+    }
 }
 
-// Quadratic through the origin and the first two distances (order-1
+// Quadratic through the origin and the first two grid distances (order-1
 // transforms vanish at r = 0), or through the first three.
 void quadratic_origin(const table& f, std::array<float, 3>& c) {
-    const std::array<float, 3> x{0.0f, FRS[0], FRS[1]}, y{0.0f, f[0], f[1]};
+    const std::array<float, 3> x{0.0f, FRSF[0], FRSF[2]}, y{0.0f, f[0], f[2]};
     pn_intrp::pn_polycoef(3, x, y, c);
 }
 void quadratic_first3(const table& f, std::array<float, 3>& c) {
-    pn_intrp::pn_polycoef(3, std::span<const float>(FRS.data(), 3), std::span<const float>(f.data(), 3), c);
+    const std::array<float, 3> x{FRSF[0], FRSF[2], FRSF[4]}, y{f[0], f[2], f[4]};
+    pn_intrp::pn_polycoef(3, x, y, c);
 }
 void spline(const table& f, table& f2) {
-    cspline::csplinedx_set_r4(NRS, 0.2f, std::span<const float>(f.data(), NRS), 1.0E30f, 1.0E30f,
-                              std::span<float>(f2.data(), NRS));
+    const int32_t n = fine_count();
+    cspline::csplinedx_set_r4(n, 0.1f, std::span<const float>(f.data(), n), 1.0E30f, 1.0E30f,
+                              std::span<float>(f2.data(), n));
 }
 float quadratic_at(const std::array<float, 3>& c, float r) { return c[0] + r * (c[1] + r * c[2]); }
 float spline_at(const table& f, const table& f2, float u) {
-    return cspline::fcsplinedx_get(NRS, FLNRMIN, 0.2f, std::span<const float>(f.data(), NRS),
-                                   std::span<const float>(f2.data(), NRS), u);
+    const int32_t n = fine_count();
+    return cspline::fcsplinedx_get(n, FLNRMIN, 0.1f, std::span<const float>(f.data(), n),
+                                   std::span<const float>(f2.data(), n), u);
 }
 
 // The window index lies within the kept windows of a valid set-up.
@@ -95,7 +118,7 @@ void hedz_tables(const float* g) {
 void vmd_tables(const float* g) {
     for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = FKRA[i] * FKRA[i] * g[i];
     hankel(1, FVMDVR);
-    for (int32_t j = 0; j < std::max(NRS, 3); ++j) FVMDVR[j] = -FVMDVR[j];
+    for (int32_t j = 0; j < 2 * std::max(NRS, 3) - 1; ++j) FVMDVR[j] = -FVMDVR[j];
     hankel(0, FVMDVZ);
     quadratic_origin(FVMDVR, FVMDVRC);
     spline(FVMDVR, FVMDVR2);
@@ -440,6 +463,17 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
     for (int32_t m = 0; m < ntw; ++m) add(out[m], lyr[m]);
 }
 
+// A receiver far outside the loop takes the vertical correction from the
+// loop's area of dipoles, as the fixed-loop routine does for the same place:
+// the dipole lines of the sides cancel there to a part in four, and the two
+// routines would part by a few parts in a thousand.
+template <class Area>
+void vertical_of_area(std::span<float> lyr, int32_t& status, Area area) {
+    std::array<vec3, MTW> v{};
+    area(std::span<vec3>(v.data(), lyr.size()), status);
+    for (size_t m = 0; m < lyr.size(); ++m) lyr[m] = v[m][2];
+}
+
 }  // namespace
 
 void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
@@ -450,7 +484,14 @@ void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<
         [&](int32_t& st) {
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { hedz_loop_vz(Lx, Ly, x, y, NTW_, lyr, st); });
+        [&](std::span<float> lyr, int32_t& st) {
+            if (far_from_loop(Lx, Ly, x, y))
+                vertical_of_area(lyr, st, [&](std::span<vec3> v, int32_t& s) {
+                    vmd_loop_vxyz(Lx, Ly, x, y, NTW_, v, s);
+                });
+            else
+                hedz_loop_vz(Lx, Ly, x, y, NTW_, lyr, st);
+        });
 }
 
 void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
@@ -464,7 +505,14 @@ void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span
         [&](int32_t& st) {
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { hedz_loop_dvzds(Lx, Ly, x, y, NTW_, ILYR, lyr, st); });
+        [&](std::span<float> lyr, int32_t& st) {
+            if (far_from_loop(Lx, Ly, x, y))
+                vertical_of_area(lyr, st, [&](std::span<vec3> v, int32_t& s) {
+                    vmd_loop_dvxyzds(Lx, Ly, x, y, NTW_, ILYR, v, s);
+                });
+            else
+                hedz_loop_dvzds(Lx, Ly, x, y, NTW_, ILYR, lyr, st);
+        });
 }
 
 void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,

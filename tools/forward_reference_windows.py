@@ -15,7 +15,8 @@ centre) in two forms:
           e^(-0.1 lambda) and its frequency samples the Gaussian low-pass
           exp(-(omega/omega_c)^2), omega_c = 8 pi / ramp.
 
-It also writes the half-space part alone.
+It also writes the height factor's share alone (form "height": the design
+without the low-pass) and the half-space part alone (form "halfspace").
 
 How (independent of the engine: no digital filter, no spline, 8-byte and
 better arithmetic only):
@@ -261,7 +262,8 @@ def main():
         "# after a linear turn-off ramp; made by tools/forward_reference_windows.py.",
         f"# self-checks: mpmath table within {worst:.1e}; uniform 100 ohm-m centre step response at 1 ms {centre:.6e}",
         "# exact: the layered earth; design: top half-space exact plus the correction with the height factor",
-        "# e^(-0.1 lambda) and the low-pass exp(-(omega/omega_c)^2), omega_c = 8 pi/ramp; halfspace: top layer alone",
+        "# e^(-0.1 lambda) and the low-pass exp(-(omega/omega_c)^2), omega_c = 8 pi/ramp; height: the design without",
+        "# the low-pass; halfspace: top layer alone",
         f"loop {LOOP:g} {LOOP:g}",
         f"frequency {FREQ:g}",
     ]
@@ -276,8 +278,9 @@ def main():
             for a, b in WINDOWS:
                 exact = window_means(tot, a, b, ramp)
                 half = window_means(hs, a, b, ramp)
+                height = half + window_means(cor, a, b, ramp)
                 design = half + window_means(cor, a, b, ramp, sd)
-                for form, v in (("exact", exact), ("design", design), ("halfspace", half)):
+                for form, v in (("exact", exact), ("design", design), ("height", height), ("halfspace", half)):
                     lines.append(f"value {name} {ramp:.1e} {a:.6e} {b:.6e} {form} " +
                                  " ".join(f"{x:.9e}" for x in v.ravel()))
         print(name, "done", flush=True)

@@ -49,36 +49,35 @@ struct rule {
     std::vector<real> w;
 };
 
+// P_n(x) and P_n'(x).
+void legendre_with_slope(int n, const real& x, real& p, real& dp) {
+    real p0 = 1, p1 = x;
+    for (int k = 2; k <= n; ++k) {
+        real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
+        p0 = p1;
+        p1 = p2;
+    }
+    p = p1;
+    dp = n * (x * p1 - p0) / (x * x - 1);
+}
+
 // The n-point Gauss–Legendre rule, nodes ascending.
 rule gauss_legendre(int n) {
     rule r;
     r.x.resize(n);
     r.w.resize(n);
     const double pi = 3.14159265358979323846;
+    const real tiny("1e-115");
     for (int i = 0; i < (n + 1) / 2; ++i) {
         real x = std::cos(pi * (i + 0.75) / (n + 0.5));
-        const real tiny("1e-115");
-        real dp = 1;
+        real p, dp;
         for (int it = 0; it < 100; ++it) {
-            real p0 = 1, p1 = x;
-            for (int k = 2; k <= n; ++k) {
-                real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-                p0 = p1;
-                p1 = p2;
-            }
-            dp = n * (x * p1 - p0) / (x * x - 1);
-            real dx = p1 / dp;
+            legendre_with_slope(n, x, p, dp);
+            real dx = p / dp;
             x -= dx;
             if (fabsr(dx) < tiny) break;
         }
-        // one more derivative at the converged root
-        real p0 = 1, p1 = x;
-        for (int k = 2; k <= n; ++k) {
-            real p2 = ((2 * k - 1) * x * p1 - (k - 1) * p0) / k;
-            p0 = p1;
-            p1 = p2;
-        }
-        dp = n * (x * p1 - p0) / (x * x - 1);
+        legendre_with_slope(n, x, p, dp);  // the slope at the converged root
         real w = 2 / ((1 - x * x) * dp * dp);
         if (2 * i + 1 == n) x = 0;
         r.x[i] = -x;

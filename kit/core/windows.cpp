@@ -218,6 +218,17 @@ void set_window_state(int handle, int state) {
 
 bool save_window_png(int handle, const std::string& path) { return save_drawable_png(drawable_window, handle, path); }
 
+std::vector<uint8_t> window_png(int handle) {
+    auto* w = detail::window(handle);
+    if (!w) {
+        set_error(err_window);
+        return {};
+    }
+    auto bytes = render::encode_png(render::rasterise(w->draw.list, w->draw.width, w->draw.height));
+    if (bytes.empty()) set_error(err_image);
+    return bytes;
+}
+
 bool save_drawable_png(int type, int id, const std::string& path) {
     auto& s = st();
     const detail::drawable* d = nullptr;

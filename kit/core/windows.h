@@ -55,6 +55,9 @@ void set_window_state(int handle, int state);
 // Writes the client area of a window as PNG (a "screenshot"); false and
 // err_image on failure.
 bool save_window_png(int handle, const std::string& path);
+// The same picture as PNG bytes, to be written later (empty and err_window
+// or err_image on failure).
+std::vector<uint8_t> window_png(int handle);
 // The same for any drawable: type drawable_window, drawable_bitmap, or
 // drawable_dialog_field (id = bitmap control of the current dialog).
 bool save_drawable_png(int type, int id, const std::string& path);

@@ -47,25 +47,33 @@ TEST_F(IvxFile, HandMadeFileIsReadIntoSettingsAndRecords) {
     EXPECT_EQ(a.DSRX, 100.0);
     EXPECT_EQ(a.DZRX, 350.0);
     EXPECT_EQ(a.DTXSTN, 100.0);
-    ASSERT_EQ(a.NTW, 2);  // the row of negative width is dropped
+    ASSERT_EQ(a.NTW, 3);
     EXPECT_EQ(a.FNVOBS[0], 100.0f);  // 1000 x 10 uV/A / 100 m2
     EXPECT_EQ(a.FNVMOD[0], 120.0f);  // calculated values converted alike
     EXPECT_EQ(a.FNVERR[0], 5.0f);
     EXPECT_EQ(a.FARERR[0], 5.0f);
     EXPECT_EQ(a.INVWGT[0], (std::array<int32_t, 3>{0, 0, 1}));
-    EXPECT_EQ(a.FTWC[1], 0.3f);
-    EXPECT_EQ(a.FNVERR[1], 1005.0f);  // the skip mark travels
-    EXPECT_EQ(a.FNVOBS[1], -80.0f);
-    EXPECT_EQ(a.FNVMOD[1], fMissing);
+    // The row of negative width is kept as a skipped window, its width missing.
+    EXPECT_EQ(a.FTWC[1], 0.2f);
+    EXPECT_EQ(a.FTWW[1], fMissing);
+    EXPECT_EQ(a.FNVERR[1], 1005.0f);
+    EXPECT_EQ(a.FNVOBS[1], 100.0f);
+    EXPECT_EQ(a.FTWC[2], 0.3f);
+    EXPECT_EQ(a.FNVERR[2], 1005.0f);  // the skip mark travels
+    EXPECT_EQ(a.FNVOBS[2], -80.0f);
+    EXPECT_EQ(a.FNVMOD[2], fMissing);
     const trn_rec& b = hTrn[1];
     EXPECT_EQ(b.DXRX, 500000.5);
-    ASSERT_EQ(b.NTW, 2);  // the row without an observed value is dropped
-    EXPECT_EQ(b.FNVERR[0], 0.1f);
-    EXPECT_FLOAT_EQ(b.FTWW[0], 0.101f);  // no wider than the centre
-    EXPECT_EQ(b.FNVERR[1], 9999.9f);
-    EXPECT_FLOAT_EQ(b.FTWW[1], 1000.001f);
-    EXPECT_EQ(b.INVWGT[1], (std::array<int32_t, 3>{1, 0, 1}));
-    EXPECT_EQ(MTW, 2);
+    ASSERT_EQ(b.NTW, 3);
+    // The row without an observed value is kept as a skipped window.
+    EXPECT_EQ(b.FNVOBS[0], fMissing);
+    EXPECT_EQ(b.FNVERR[0], 1005.0f);
+    EXPECT_EQ(b.FNVERR[1], 0.1f);
+    EXPECT_FLOAT_EQ(b.FTWW[1], 0.101f);  // no wider than the centre
+    EXPECT_EQ(b.FNVERR[2], 9999.9f);
+    EXPECT_FLOAT_EQ(b.FTWW[2], 1000.001f);
+    EXPECT_EQ(b.INVWGT[2], (std::array<int32_t, 3>{1, 0, 1}));
+    EXPECT_EQ(MTW, 3);
     EXPECT_FLOAT_EQ(fTWRatio, 10000.0f);
     EXPECT_EQ(MLayer, 32);
 
@@ -113,8 +121,8 @@ TEST_F(IvxFile, ReadingBackReproducesRecordsAndSettings) {
         EXPECT_EQ(b.DTXSTN, a.DTXSTN);
         ASSERT_EQ(b.NTW, a.NTW);
         for (int k = 0; k < a.NTW; ++k) {
-            EXPECT_NEAR(b.FTWC[k], a.FTWC[k], 5.0E-4f * a.FTWC[k]);
-            EXPECT_NEAR(b.FTWW[k], a.FTWW[k], 5.0E-4f * a.FTWW[k]);
+            EXPECT_NEAR(b.FTWC[k], a.FTWC[k], 5.0E-4f * std::fabs(a.FTWC[k]));
+            EXPECT_NEAR(b.FTWW[k], a.FTWW[k], 5.0E-4f * std::fabs(a.FTWW[k]));
             EXPECT_NEAR(b.FNVOBS[k], a.FNVOBS[k], 5.0E-6f * std::fabs(a.FNVOBS[k]));
             EXPECT_EQ(b.FNVERR[k], a.FNVERR[k]);
             EXPECT_EQ(b.INVWGT[k], a.INVWGT[k]);
@@ -158,9 +166,12 @@ TEST_F(IvxFile, DataBlockRules) {
     ASSERT_EQ(read_block("TEMUnits='nV/Am2'", std::string(kLabels) +
                              "10,0,0,0,10,10,1,5,1,2\n10,0,0,0,10,10,2,0,1,2\n10,0,0,0,10,10,3,1,abc,2\n"),
               0);
-    ASSERT_EQ(hTrn[0].NTW, 2);  // the row without a readable observed value is dropped
+    ASSERT_EQ(hTrn[0].NTW, 3);
     EXPECT_FLOAT_EQ(hTrn[0].FTWW[0], 1.001f);
     EXPECT_FLOAT_EQ(hTrn[0].FTWW[1], 1.0E-4f);
+    // The row without a readable observed value is kept as a skipped window.
+    EXPECT_EQ(hTrn[0].FNVOBS[2], fMissing);
+    EXPECT_EQ(hTrn[0].FNVERR[2], 1002.0f);
     EXPECT_TRUE(reported(" ERROR reading real*4 TEMobs value from abc\n Record number 4\n")) << errors();
 
     // A pair that comes back later starts a new record; in-loop transmitters are the receivers.
@@ -201,16 +212,17 @@ TEST_F(IvxFile, ExcessWindowsAndSoundingsAreDroppedWithAWarning) {
         << e;
     EXPECT_EQ(log_file::NErr, 2);  // the later drops go to the error file only
 
-    // Room for 16 soundings: the 17th pair stops the reading.
+    // NumStn is only where the records start: a file with more soundings
+    // than it says (appended stations) is read whole.
     hTrn.clear();
     MTrn = 0;
     data = kLabels;
-    for (int i = 1; i <= 18; ++i) data += std::to_string(i) + ",0,0,0," + std::to_string(i) + ",1,1,1,1,1\n";
+    for (int i = 1; i <= 40; ++i) data += std::to_string(i) + ",0,0,0," + std::to_string(i) + ",1,1,1,1,1\n";
     ASSERT_EQ(read_block("NumStn=16", data), 0);
-    EXPECT_EQ(NTrn, 16);
-    EXPECT_TRUE(reported(" IVX_Data_Read.WARNING: More than 16 soundings at line 18\n"
-                         " Tx.Stn=1, Rx.Stn=17\n Excess data will be dropped.\n"))
-        << errors();
+    EXPECT_EQ(NTrn, 40);
+    EXPECT_EQ(hTrn[39].DSRX, 40.0);
+    EXPECT_EQ(hTrn[0].DSRX, 1.0);
+    EXPECT_FALSE(reported("More than")) << errors();
 }
 
 TEST_F(IvxFile, MissingLineAzimuthIsFilledIn) {
@@ -301,7 +313,7 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
     std::filesystem::create_directory(dir.file("ro"));
     for (const char* name : {"ro/a.ivx", "ro/a.m1d", "ro/a.obs"}) write(name, "old\n");
     struct Case {
-        int32_t (*writer)(const std::string&);
+        int32_t (*writer)(const std::string&, files::file_set*);
         const char* file;
         const char* title;
     };
@@ -312,7 +324,7 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
         const std::string f = dir.file(c.file);
         const int r = common_test::with_unwritable_folder(dir.file("ro"), [&] {
             log_file::sErrFile = "/dev/null";  // the child may not write the scratch folder
-            if (c.writer(f) != 2) return 1;
+            if (c.writer(f, nullptr) != 2) return 1;
             if (log_file::sError[0] != c.title) return 2;
             return log_file::sError[1] == "Could not write file " + f ? 0 : 3;
         });

@@ -106,6 +106,28 @@ TEST(ModellingFhtMath, GaussianPairsAndEdgeCases) {
     EXPECT_EQ(fx[1], 0.0f);
 }
 
+TEST(ModellingFhtMath, OutputCountsAndGridsBelowTheTable) {
+    const int ny = 100;
+    const grid g = sample(1e-3f, ny, [](double l) { return std::exp(-l); });
+    std::vector<float> xa(8, -1.0f), fx(8, -1.0f);
+    int32_t ierr = 0;
+    // No outputs at all; one output; an odd count ends with a full-step output.
+    modelling::fht_math::fht_filter_r4(0, ny, g.y, g.f, {-1.0f, 0.0f}, 0, 2.0f, 0, xa, fx, ierr);
+    EXPECT_EQ(xa[0], -1.0f);
+    modelling::fht_math::fht_filter_r4(0, ny, g.y, g.f, {-1.0f, 0.0f}, 0, 2.0f, 1, xa, fx, ierr);
+    EXPECT_NE(xa[0], -1.0f);
+    EXPECT_EQ(xa[1], -1.0f);
+    modelling::fht_math::fht_filter_r4(0, ny, g.y, g.f, {-1.0f, 0.0f}, 0, 2.0f, 3, xa, fx, ierr);
+    EXPECT_FLOAT_EQ(xa[2], xa[0] * 1.2214028f);
+    EXPECT_FLOAT_EQ(xa[1], xa[0] * std::exp(0.1f));
+    // Outputs at abscissae so small that the filter starts below its table:
+    // the first samples do not count and no tail enters.
+    std::vector<float> xs(4), fs(4);
+    modelling::fht_math::fht_filter_r4(0, ny, g.y, g.f, {-1.0f, 0.0f}, 0, 1e-30f, 4, xs, fs, ierr);
+    for (float v : fs) EXPECT_TRUE(std::isfinite(v));
+    EXPECT_NEAR(xs[0], 1e-30f, 0.11e-30f);
+}
+
 TEST(ModellingFhtSin, SinePairOfExpMinusOmega) {
     const int nx = 40, ny = 256;
     const float y1 = std::exp(-8.0f) / 0.05f;

@@ -52,6 +52,19 @@ void base_model() {
     td::reset();
 }
 
+// The reference's earth, loop and ramp; coil area 1 m^2.
+void reference_earth() {
+    base_model();
+    md::NLAYER = 3;
+    md::LAYERRES[0] = 50.0f;
+    md::LAYERRES[1] = 5.0f;
+    md::LAYERRES[2] = 200.0f;
+    md::LAYERTHK[0] = 20.0f;
+    md::LAYERTHK[1] = 40.0f;
+    md::TXRAMP = 20.0f;
+    md::RXAREA = 1.0f;
+}
+
 void set_windows(const std::vector<std::array<double, 2>>& w) {
     md::NTIMES = static_cast<int32_t>(w.size());
     for (size_t k = 0; k < w.size(); ++k) {
@@ -63,15 +76,7 @@ void set_windows(const std::vector<std::array<double, 2>>& w) {
 TEST(QuolaForward, ThreeLayersAgainstDirectQuadrature) {
     const reference ref = read_reference();
     ASSERT_EQ(ref.windows.size(), 8u);
-    base_model();
-    md::NLAYER = 3;
-    md::LAYERRES[0] = 50.0f;
-    md::LAYERRES[1] = 5.0f;
-    md::LAYERRES[2] = 200.0f;
-    md::LAYERTHK[0] = 20.0f;
-    md::LAYERTHK[1] = 40.0f;
-    md::TXRAMP = 20.0f;
-    md::RXAREA = 1.0f;
+    reference_earth();
     md::NRX = 3;
     const float pos[3][3] = {{0, 0, 0}, {150, 60, 0}, {30, 20, 30}};
     for (size_t i = 0; i < 3; ++i) {
@@ -103,15 +108,7 @@ TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
     // The same sounding through the engine's in-loop forward model (its own
     // filters, its own loop treatment): centre of the loop, vertical dB/dt.
     const reference ref = read_reference();
-    base_model();
-    md::NLAYER = 3;
-    md::LAYERRES[0] = 50.0f;
-    md::LAYERRES[1] = 5.0f;
-    md::LAYERRES[2] = 200.0f;
-    md::LAYERTHK[0] = 20.0f;
-    md::LAYERTHK[1] = 40.0f;
-    md::TXRAMP = 20.0f;
-    md::RXAREA = 1.0f;
+    reference_earth();
     set_windows(ref.windows);
     int32_t status = -1;
     quola_fwd::quolafwd(status);

@@ -11,6 +11,7 @@
 #include "modelling/m1d_data.h"
 #include "modelling/quad_glq.h"
 #include "modelling/quola_fwd.h"
+#include "modelling/side_by_side.h"
 #include "modelling/tem_data.h"
 #include "modelling/tem_half.h"
 #include "tests/tem_physics/report_capture.h"
@@ -211,6 +212,37 @@ TEST_F(QuolaFwdTest, LoopAreaIntegralAgainstBiotSavart) {
     EXPECT_EQ(out, (quola_fwd::vec3{0.0f, 0.0f, 0.0f}));
 }
 
+TEST(QuolaChords, ChordEndsOfTheLoop) {
+    const std::array<float, 4> u = {-50.0f, 50.0f, 50.0f, -50.0f}, v = {-50.0f, -50.0f, 50.0f, 50.0f};
+    struct row {
+        float at;
+        int32_t status;
+        float u1, u2;
+    };
+    const row rows[] = {
+        {0.0f, 0, -50.0f, 50.0f},    // crosses the two upright sides
+        {-49.95f, 0, -50.0f, 50.0f}, // within 0.1 of the bottom side: that side
+        {50.0f, 0, -50.0f, 50.0f},   // on the top side
+        {60.0f, 1, 0.0f, 0.0f},      // beyond the loop
+    };
+    for (const row& r : rows) {
+        float u1 = 0, u2 = 0;
+        int32_t st = -1;
+        quola_fwd::ypolygonintersect(r.at, 4, u, v, u1, u2, st);
+        EXPECT_EQ(st, r.status) << r.at;
+        if (st == 0) {
+            EXPECT_FLOAT_EQ(u1, r.u1) << r.at;
+            EXPECT_FLOAT_EQ(u2, r.u2) << r.at;
+        }
+    }
+    // A chord shorter than 0.1 counts as missing.
+    const std::array<float, 4> tu = {0.0f, 0.05f, 0.05f, 0.0f}, tv = {0.0f, 0.0f, 1.0f, 1.0f};
+    float u1 = 0, u2 = 0;
+    int32_t st = -1;
+    quola_fwd::ypolygonintersect(0.5f, 4, tu, tv, u1, u2, st);
+    EXPECT_EQ(st, 1);
+}
+
 TEST_F(QuolaFwdTest, WindowIntegrationOfPowerLawTables) {
     // Constant-in-distance tables decaying as t^(-5/2): each window value is
     // area * 1e6 * the mean over window and ramp of t^(-5/2).
@@ -279,6 +311,73 @@ TEST_F(QuolaFwdTest, SurfaceReceiversOverOneAndEqualLayers) {
     EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l.find("ZRx =") != std::string::npos; }), 2 * 4);
 }
 
+TEST_F(QuolaFwdTest, HeightsHighestFirstAndTheRunsLog) {
+    windows({{{0.1f, 0.2f}}, {{1.0f, 1.2f}}});
+    md::NLAYER = 2;
+    md::NRX = 3;
+    md::ZRX[0] = 0.0f;
+    md::ZRX[1] = 30.0f;
+    md::ZRX[2] = 10.0f;
+    md::XRX[1] = 20.0f;
+    ASSERT_EQ(run(), 0);
+    const std::vector<std::string> want = {"",  // " " without its trailing blank
+                                           "Calculating TEM layered-earth response",
+                                           "  Layered-earth response for ZRx =      30.0",
+                                           "  Layered-earth response for ZRx =      10.0",
+                                           "  Layered-earth response for ZRx =       0.0",
+                                           "Results calculated for 3 Rx locations."};
+    const auto log = log_lines();
+    ASSERT_GE(log.size(), want.size());
+    EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(want.size()), log.end()), want);
+    // A coil twice as large doubles the voltages and leaves B alone.
+    const auto before = td::HRX;
+    md::RXAREA = 20000.0f;
+    ASSERT_EQ(run(), 0);
+    for (size_t i = 0; i < 3; ++i)
+        for (size_t w = 0; w < 2; ++w)
+            for (size_t c = 0; c < 3; ++c) {
+                EXPECT_FLOAT_EQ(td::HRX[i].UVMOD[w][c], 2.0f * before[i].UVMOD[w][c]);
+                EXPECT_FLOAT_EQ(td::HRX[i].PTMOD[w][c], before[i].PTMOD[w][c]);
+            }
+}
+
+TEST_F(QuolaFwdTest, SideBySideResultsEqualOneThreadsResults) {
+    windows({{{0.05f, 0.06f}}, {{0.2f, 0.25f}}, {{1.0f, 1.3f}}, {{5.0f, 6.0f}}});
+    md::NLAYER = 3;
+    md::LAYERRES[1] = 10.0f;
+    md::LAYERTHK[0] = 25.0f;
+    md::LAYERTHK[1] = 30.0f;
+    md::NRX = 6;
+    for (size_t i = 0; i < 6; ++i) {
+        md::XRX[i] = -80.0f + 33.0f * static_cast<float>(i);
+        md::YRX[i] = 7.0f;
+        md::ZRX[i] = i == 5 ? 12.0f : 0.0f;
+    }
+    ASSERT_EQ(run(), 0);
+    const auto threaded = td::HRX;
+    // The same receivers one at a time on this thread alone, from tables
+    // built on this thread alone.
+    ASSERT_EQ(load(), 0);
+    const auto& m = quola_fwd::MODEL;
+    const size_t nr = static_cast<size_t>(m.NR), nt = static_cast<size_t>(m.NT);
+    std::vector<float> fra(nr), fta(nt), fr(nr * nt), fz(nr * nt);
+    modelling::in_side_by_side = true;
+    for (int32_t j = 1; j <= m.NZ; ++j) {
+        vmd_layers::tdvmdlayers(td::HTX.FTXRAMP, m.FZA[static_cast<size_t>(j - 1)], m.FRMIN, m.FTMIN, m.NR, m.NT, fra,
+                                fta, fr, fz, m.earth);
+        for (size_t i = 0; i < 6; ++i) {
+            if (m.IZRX[i] != j) continue;
+            auto rx = td::HRX[i];
+            int32_t st = -1;
+            quola_fwd::temlayers(td::HTX, rx, m.NR, fra, m.NT, fta, fr, fz, m.earth, st);
+            ASSERT_EQ(st, 0);
+            EXPECT_EQ(rx.UVMOD, threaded[i].UVMOD) << i;
+            EXPECT_EQ(rx.PTMOD, threaded[i].PTMOD) << i;
+        }
+    }
+    modelling::in_side_by_side = false;
+}
+
 TEST_F(QuolaFwdTest, LateBAboveAHalfSpaceKeepsItsTail) {
     windows({{{0.1f, 0.12f}}, {{1.0f, 1.2f}}, {{8.0f, 10.0f}}});
     md::ZRX[0] = 0.1f;
@@ -289,6 +388,40 @@ TEST_F(QuolaFwdTest, LateBAboveAHalfSpaceKeepsItsTail) {
     int32_t st = -1;
     tem_half::temhalfz0(td::HTX, surface, 0.01f, st);
     for (size_t w = 0; w < 3; ++w) EXPECT_NEAR(td::HRX[0].PTMOD[w][2], surface.PTMOD[w][2], 0.03f * surface.PTMOD[w][2]) << w;
+}
+
+TEST_F(QuolaFwdTest, HalfSpaceWarningsAndNegativeTimes) {
+    modelling::tem_data::tx_record tx;
+    tx.NTXV = 4;
+    tx.FTXRAMP = 1e-5f;
+    tx.XTXV = {-50.0f, 50.0f, 50.0f, -50.0f};
+    tx.YTXV = {-50.0f, -50.0f, -50.0f, 50.0f};
+    tx.XTXV[2] = 50.0f;  // corners 2 and 3 coincide: segment 3 has no length
+    modelling::tem_data::rx_record rx;
+    rx.FRXAREA = 1.0f;
+    rx.NTW = 2;
+    rx.TWBEG = {1e-4f, 1e-3f};
+    rx.TWEND = {1.2e-4f, 1.2e-3f};
+    int32_t st = -1;
+    tem_half::temhalfz0(tx, rx, 0.01f, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_NE(rx.UVMOD[1][2], 0.0f);
+    // A window reaching back before the end of the ramp stops the receiver.
+    tx.YTXV[2] = 50.0f;
+    rx.TWBEG[1] = -1e-3f;
+    rx.UVMOD[1][2] = 5.0f;
+    tem_half::temhalfz0(tx, rx, 0.01f, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(rx.UVMOD[1][2], 5.0f);
+    auto area = rx;
+    tem_half::temhalfz0_vmd(tx, area, 0.01f, st);
+    EXPECT_EQ(st, 1);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 4u);
+    EXPECT_EQ(r[0], (tem_test::Report{"WARNING: Tx segment 3 has 0 length."}));
+    EXPECT_EQ(r[1], r[0]);  // once per window
+    EXPECT_EQ(r[2], (tem_test::Report{"ERROR: time window width too large => negative time sample."}));
+    EXPECT_EQ(r[3], r[2]);
 }
 
 TEST(TemData, BFromDbdt) {

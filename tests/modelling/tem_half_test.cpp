@@ -9,7 +9,9 @@
 #include <cmath>
 #include <complex>
 #include <functional>
+#include <vector>
 
+#include "modelling/fht_sin.h"
 #include "modelling/quad_glq.h"
 #include "modelling/tem_half.h"
 #include "modelling/tem_half_detail.h"
@@ -30,7 +32,9 @@ TEST(TemHalfFunctions, ErfBesselAsinh) {
         EXPECT_EQ(tem_half::ferf(-f), -tem_half::ferf(f));
         EXPECT_LT(rel(tem_half::fbessi0(f), std::cyl_bessel_i(0.0, std::fabs(double(f)))), 5e-7) << x;
         const double i1 = std::cyl_bessel_i(1.0, std::fabs(double(f)));
-        if (x != 0) EXPECT_LT(rel(std::fabs(tem_half::fbessi1(f)), i1), 5e-7) << x;
+        if (x != 0) {
+            EXPECT_LT(rel(std::fabs(tem_half::fbessi1(f)), i1), 5e-7) << x;
+        }
         EXPECT_EQ(tem_half::fbessi1(-f), -tem_half::fbessi1(f));
         EXPECT_NEAR(tem_half::fasinh(f), std::asinh(double(f)), 2e-6 * (1 + std::fabs(x)));
         EXPECT_EQ(tem_half::fasinh(-f), -tem_half::fasinh(f));
@@ -127,6 +131,29 @@ double br_exact(double r, double t, double sigma) {
            ((1 + 4 / m) * std::cyl_bessel_i(1.0, m / 2) - std::cyl_bessel_i(0.0, m / 2));
 }
 
+TEST(TemHalfFunctions, SineTransformOfTheFrequencyDomainFieldIsTheStepOff) {
+    // -dBz/dt(t) = -(2/pi) mu0 integral Im Hz(w) sin(w t) dw: the frequency-
+    // domain closed form through the sine filter gives the time-domain one.
+    const float r = 30.0f, sigma = 0.01f;
+    const int nt = 20, ny = 200;
+    const float t1 = 1e-5f;
+    const float wmin = 4.539993e-5f / (t1 * std::exp(0.2f * (nt - 1)));
+    std::vector<float> w(ny + 1, 0.0f), f(ny + 1, 0.0f);
+    w[1] = wmin;
+    for (size_t k = 2; k <= static_cast<size_t>(ny); ++k) w[k] = w[k - 1] * 1.2214028f;
+    for (size_t k = 1; k <= static_cast<size_t>(ny); ++k) f[k] = tem_half::zhzvmdhalfz0(r, sigma, w[k]).imag();
+    std::vector<float> ta(nt), v(nt);
+    int32_t ierr = -1;
+    const float slope0 = f[1] / w[1];
+    modelling::fht_sin::sin_fhtr4(ny, w, f, {slope0, 0.0f}, 0, t1, nt, ta, v, ierr);
+    EXPECT_EQ(ierr, 0);
+    const double c = -std::sqrt(2.0 / PI) * MU0;
+    for (size_t k = 0; k < static_cast<size_t>(nt); ++k) {
+        const double want = vz_exact(r, ta[k], sigma);
+        EXPECT_NEAR(c * v[k], want, 0.01 * std::fabs(want) + 1e-4 * 9 / (2 * PI * sigma * std::pow(r, 5))) << ta[k];
+    }
+}
+
 TEST(TemHalfKernels, DipoleKernelsAgainstClosedForms) {
     const float sigma = 0.01f, r = 40.0f;
     // Times across every branch of each kernel.
@@ -135,7 +162,9 @@ TEST(TemHalfKernels, DipoleKernelsAgainstClosedForms) {
         const double bz = bz_exact(r, tf, sigma), vz = vz_exact(r, tf, sigma), br = br_exact(r, tf, sigma);
         EXPECT_LT(rel(tem_half::fbzvmdhalfz0(r, tf, sigma), bz), 2e-4) << t;
         EXPECT_LT(std::fabs(tem_half::fvzvmdhalfz0(r, tf, sigma) - vz), 2e-4 * std::fabs(vz) + 1e-6 * 9 / (2 * PI * sigma * std::pow(r, 5))) << t;
-        if (br > 1e-30) EXPECT_LT(rel(tem_half::fbrvmdhalfz0(r, tf, sigma), br), 3e-4) << t;
+        if (br > 1e-30) {
+            EXPECT_LT(rel(tem_half::fbrvmdhalfz0(r, tf, sigma), br), 3e-4) << t;
+        }
         // Each -dB/dt kernel is -d/dt of its B kernel.
         const float h = tf * 1e-2f;
         const double dbz = -(double(tem_half::fbzvmdhalfz0(r, tf + h, sigma)) - tem_half::fbzvmdhalfz0(r, tf - h, sigma)) / (2 * h);
@@ -292,6 +321,53 @@ TEST(TemHalfLoop, SegmentFormsAgree) {
         EXPECT_LT(rel(bq[1], b[1]), 1e-3) << t;
         EXPECT_LT(rel(bq[2], b[2]), 1e-3) << t;
     }
+}
+
+TEST(TemHalfLoop, PolygonCrossingsAndEmptyCases) {
+    const std::array<std::array<float, 2>, 4> square = {{{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}}};
+    int32_t n = -1;
+    std::array<float, 2> x{};
+    tem_half::polygon_xedge(4, square, 10.0f, n, x);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(x, (std::array<float, 2>{-50.0f, 50.0f}));
+    // A line at a corner's height is moved up by 10 spacings; at the top it
+    // then meets nothing, and edges at one height are never crossed.
+    tem_half::polygon_xedge(4, square, 50.0f, n, x);
+    EXPECT_EQ(n, 0);
+    tem_half::polygon_xedge(4, square, -50.0f, n, x);
+    EXPECT_EQ(n, 2);
+    tem_half::polygon_xedge(4, square, 60.0f, n, x);
+    EXPECT_EQ(n, 0);
+    // A rotated square (a diamond): crossings from its slanted edges, ascending.
+    const std::array<std::array<float, 2>, 4> diamond = {{{0.0f, -10.0f}, {10.0f, 0.0f}, {0.0f, 10.0f}, {-10.0f, 0.0f}}};
+    tem_half::polygon_xedge(4, diamond, 5.0f, n, x);
+    EXPECT_EQ(n, 2);
+    EXPECT_FLOAT_EQ(x[0], -5.0f);
+    EXPECT_FLOAT_EQ(x[1], 5.0f);
+    // No conductivity: every kernel is 0 and so is every window; no windows
+    // leave the record alone.
+    modelling::tem_data::tx_record tx;
+    tx.NTXV = 4;
+    tx.XTXV = {-50.0f, 50.0f, 50.0f, -50.0f};
+    tx.YTXV = {-50.0f, -50.0f, 50.0f, 50.0f};
+    modelling::tem_data::rx_record rx;
+    rx.NTW = 1;
+    rx.TWBEG[0] = rx.TWEND[0] = 1e-4f;
+    rx.UVMOD[0][2] = 3.0f;
+    int32_t st = -1;
+    tem_half::temhalfz0(tx, rx, 1e-8f, st);
+    EXPECT_EQ(rx.UVMOD[0][2], 0.0f);
+    tem_half::temhalfz0_vmd(tx, rx, 1e-8f, st);
+    EXPECT_EQ(rx.PTMOD[0][2], 0.0f);
+    rx.NTW = 0;
+    rx.UVMOD[0][2] = 3.0f;
+    tem_half::temhalfz0(tx, rx, 0.01f, st);
+    EXPECT_EQ(rx.UVMOD[0][2], 3.0f);
+    // Fewer than three corners enclose no area.
+    tx.NTXV = 2;
+    std::array<float, 3> out{1.0f, 1.0f, 1.0f};
+    tem_half::v_vmdhalfz0(tx, rx, 1e-4f, 0.01f, out);
+    EXPECT_EQ(out, (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
 }
 
 TEST(TemHalfLoop, WindowAndRampMeanOfPowerLaw) {

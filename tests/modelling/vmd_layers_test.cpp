@@ -66,7 +66,9 @@ TEST(VmdLayers, FreeSpaceDipoleField) {
         const double d = std::pow(z * z + r * r, 2.5);
         const double wz = (2 * z * z - r * r) / d, wr = 3 * z * r / d;
         EXPECT_NEAR(hr[static_cast<size_t>(j)].real(), wr, 0.002 * std::fabs(wr)) << r;
-        if (std::fabs(wz) > 0.05 * peak) EXPECT_NEAR(hz[static_cast<size_t>(j)].real(), wz, 0.006 * std::fabs(wz)) << r;
+        if (std::fabs(wz) > 0.05 * peak) {
+            EXPECT_NEAR(hz[static_cast<size_t>(j)].real(), wz, 0.006 * std::fabs(wz)) << r;
+        }
         EXPECT_EQ(hz[static_cast<size_t>(j)].imag(), 0.0f);
     }
 }
@@ -204,6 +206,38 @@ TEST(VmdLayers, HalfSpaceDipoleSwitchedOff) {
     EXPECT_EQ(fta[0], 1e-5f);
     EXPECT_FLOAT_EQ(fra[1], 10.0f * 1.105171f);
     for (float v : fz) EXPECT_EQ(v, 0.0f);
+}
+
+TEST(VmdLayers, FrequencyAndWavenumberGrids) {
+    struct fcase {
+        float T, t1;
+        int32_t NT, NF;
+    };
+    for (const fcase& c : {fcase{5e-5f, 1e-5f, 60, 132}, fcase{0.05f, 1e-3f, 5, 65}, fcase{10.0f, 1e-5f, 1, 35},
+                           fcase{1e-7f, 1e-7f, 200, 256}})
+        EXPECT_EQ(vmd_layers::frequencies(c.T, c.t1, c.NT).NF, c.NF) << c.T;
+    const auto g = vmd_layers::frequencies(5e-5f, 1e-5f, 60);
+    EXPECT_NEAR(g.wmin, 3.40706e-5f, 1e-10f);
+    EXPECT_NEAR(g.wc, 1.005309e6f, 1.0f);
+    EXPECT_NEAR(g.wmax, 8.04247e6f, 10.0f);
+    // An infinite taper corner (no ramp) leaves the grid to the times.
+    EXPECT_EQ(vmd_layers::frequencies(0.0f, 1e-5f, 16).NF, 116);
+    struct kcase {
+        float z, r1;
+        int32_t NR, NK;
+        float krmax;
+    };
+    for (const kcase& c : {kcase{0.5f, 1.0f, 60, 117, 40.0f}, kcase{0.0f, 1.0f, 60, 132, 800.0f},
+                           kcase{0.005f, 1.0f, 60, 132, 800.0f}, kcase{30.0f, 10.0f, 256, 256, 0.6666667f},
+                           kcase{0.0f, 5000.0f, 30, 0, 240.52f}}) {
+        const auto k = vmd_layers::wavenumbers(c.z, c.r1, c.NR);
+        if (c.NK > 0) {
+            EXPECT_EQ(k.NK, c.NK) << c.z;
+        }
+        EXPECT_NEAR(k.FKRMAX, c.krmax, 0.01f) << c.z;
+    }
+    EXPECT_NEAR(vmd_layers::wavenumbers(0.5f, 1.0f, 60).kmin, 2.5175e-9f, 0.001e-9f);
+    EXPECT_NEAR(vmd_layers::wavenumbers(0.0f, 2.0f, 1).kmin, std::exp(-8.0f) / 2.0f, 1e-9f);
 }
 
 }  // namespace

@@ -26,6 +26,9 @@ TEST_F(MdeUpdate, DefaultBlockIsTheGoldenText) {
     EXPECT_EQ(block, want.str());
 }
 
+// The number fields as gfortran writes them: G12.4E1 of 5000 "    5000.   ",
+// of 10000 "   0.1000E+5", of 12346 "   0.1235E+5"; F10.2 of 123.5 "    123.50";
+// F10.0 of 12500 "    12500.".
 TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     plt_limits::FXSCALE = 5000;
     plt_limits::FYSCALE = 12346;
@@ -59,7 +62,7 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     const std::string other =
         "! survey metadata\n"
         "$TEM: Survey.Array = FXL\n"
-        "$Job.Name = Survey 12\n"
+        "$Job.Name = Survey 12   \r\n"
         "$VELTRIS: " + std::string(200, 'x') + " = long record of another program\n"
         "\n"
         "$Job.For =\n"
@@ -99,13 +102,11 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     mde_update(f, st);
     EXPECT_EQ(st, 0);
     const std::string after = read("l.mde");
-    // Every line of the other programs and the kept Pantero record stand in
-    // their order; blank lines and empty records go.
-    EXPECT_EQ(after.rfind("! survey metadata\n$TEM: Survey.Array = FXL\n$Job.Name = Survey 12\n$VELTRIS: " +
-                              std::string(200, 'x') + " = long record of another program\n$PANTERO: Auto = no\n"
-                              "$PANTERO: Surferversion = 9\n$PANTERO: Version = 1.00a applied 2026/12/17\n",
-                          0),
-              0u);
+    // Every line of the other programs and the kept Pantero records stand in
+    // their order, byte for byte; only the replaced record is gone.
+    std::string kept = other;
+    kept.erase(kept.find("$Pantero: XScale = 7000\n"), std::string("$Pantero: XScale = 7000\n").size());
+    EXPECT_EQ(after.rfind(kept + "$PANTERO: Version = 1.00a applied 2026/12/17\n", 0), 0u);
     EXPECT_EQ(after.find("XScale = 7000"), std::string::npos);
     const auto boxes_shown = kit::script::records_of("box");
     ASSERT_EQ(boxes_shown.size(), 1u);
@@ -163,6 +164,15 @@ TEST_F(MdeUpdate, NewFileNoAnswerAndFailures) {
 
     mde_update("   ", st);
     EXPECT_EQ(st, 1);
+
+    // A settings path that cannot be replaced (a folder of that name): the
+    // failure is told, nothing is left behind.
+    fs::create_directory(dir_ / "dir.mde");
+    fs::create_directory(dir_ / "dir.mde" / "inner");
+    mde_update(path("dir.mde"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(box_holds("MDE_Update.ERROR while writing"));
+    EXPECT_TRUE(fs::is_directory(dir_ / "dir.mde" / "inner"));
 
     // A folder that cannot be written: the old file stays, the failure is told.
     fs::create_directory(dir_ / "ro");

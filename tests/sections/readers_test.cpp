@@ -145,6 +145,29 @@ TEST_F(Readers, M1dWithoutHeaderFillsNoSurveyLines) {
     EXPECT_EQ(plt_text::STBGLOSS[0], " ");
 }
 
+TEST_F(Readers, IvxSurveyTypesAndOlderNames) {
+    const std::string f = copy("line10_fixedloop.m1d", "il.m1d");
+    write("il.IVX", "&kaspero\n SurveyType='in-loop', RepRate=32, TxFreq=1, XTxCenter=5000.5, YTxCenter=10000\n"
+                    " LengthUnits='ft', Header(2)='second'\n/\n");
+    plt_text::STBGLOSS[3] = "kept";
+    load(f);
+    EXPECT_EQ(cnt_data::IMODHDR, 2);
+    update_tb_text(f);
+    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
+    EXPECT_EQ(plt_text::STBTITLE[4], "In-Loop TEM dB/dt Data");
+    EXPECT_EQ(plt_text::STBGLOSS[2], "Centered on 5000.5E, 10000N");
+    EXPECT_EQ(plt_text::STBGLOSS[3], "kept");
+    EXPECT_EQ(plt_text::STBGLOSS[4], "Repetition Rate = 32 hertz");
+    EXPECT_EQ(plt_text::STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
+    // A name the group does not have fails the read at its line.
+    write("il.IVX", "&KASPERO\n SurveyType='Fixed-Loop'\n Bogus=1\n TxRamp=7\n/\n");
+    plt_text::reset();
+    update_tb_text(f);
+    EXPECT_TRUE(box_holds("ERROR reading il.m1d line:\r Bogus=1"));
+    EXPECT_EQ(plt_text::STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(plt_text::STBGLOSS[2], "Ramp Time = 50 usec");
+}
+
 TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
     const std::string f = copy("line10_fixedloop.m1d", "cs.m1d");
     write("cs.mvx", "&MORVEX\n SurveyType='Tensor', TxType='Loop', LengthUnits='ft'\n TxLength=1500,800\n"
@@ -185,6 +208,13 @@ TEST_F(Readers, MtmGridIntoCells) {
     EXPECT_FLOAT_EQ(FSPSTN[0], 100.0f);
     EXPECT_FLOAT_EQ(FSPSTN[2], 300.0f);
     EXPECT_EQ(cnt_data::IMODHDR, 4);
+    // Along the line from the first node column's station: 100 per 100 east.
+    EXPECT_FLOAT_EQ(FHM[0], 100.0f);
+    EXPECT_FLOAT_EQ(FHM[2], 300.0f);
+    EXPECT_FLOAT_EQ(FHPM[0], 150.0f);
+    EXPECT_FLOAT_EQ(FHPM[1], 250.0f);
+    EXPECT_FLOAT_EQ(FXPSTN[1], 200.0f);
+    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
     update_tb_text(f);
     const std::vector<std::string> gloss = {"Bipole Transmitter Data:",
                                             "Length = 2000 m",
@@ -232,6 +262,9 @@ TEST_F(Readers, IpmMeshWithinTheDataRange) {
         EXPECT_EQ(NPXL, 8);
         EXPECT_EQ(NPSTN, 2);
         EXPECT_FLOAT_EQ(FSPSTN[1], 300.0f);
+        EXPECT_EQ(IYOFFSET, 10000);
+        EXPECT_FLOAT_EQ(FXPM[0], 5150.0f);
+        EXPECT_FLOAT_EQ(FHPM[1], 250.0f);
         EXPECT_FLOAT_EQ(FZPM[1], 230.0f);
         EXPECT_FLOAT_EQ(FPPM[2], 20.0f);
         EXPECT_FLOAT_EQ(FCNTA[2], ip ? 20.0f : 200.0f);
@@ -292,12 +325,58 @@ TEST_F(Readers, MalformedFilesLeaveNoModel) {
     }
 }
 
+TEST_F(Readers, FailedLoadWritesNoSettings) {
+    write("gone.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n");
+    kit::script::file_cancel();
+    int32_t st = 0;
+    get_plot_data(path("gone.m1d"), st);
+    EXPECT_NE(st, 0);
+    EXPECT_FALSE(fs::exists(path("gone.mde")));
+    EXPECT_FALSE(fs::exists(path("gone.MDE")));
+    EXPECT_TRUE(kit::script::records_of("modeless").empty());
+}
+
+TEST_F(Readers, M1dCapacities) {
+    // 4097 soundings of 128 rows: the pixel arrays fill exactly with the
+    // first 4096 soundings, and the next row is refused with the warning.
+    std::string t;
+    t.reserve(4097u * 128u * 16u);
+    for (int s = 1; s <= 4097; ++s)
+        for (int k = 0; k < 128; ++k) t += std::to_string(s) + " 0 0 " + std::to_string(-k) + " 10\n";
+    int32_t st = -1;
+    m1d_file::m1d_read(write("big.m1d", t), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NM, 4096);
+    EXPECT_EQ(NPXL, 524288);
+    EXPECT_EQ(IJEND[4095], 524288);
+    EXPECT_TRUE(box_holds("WARNING: More than 524288 points in big.m1d\rRemaining points will not be used."));
+    // One row per sounding: the 4097th sounding is the one refused.
+    t.clear();
+    for (int s = 1; s <= 4097; ++s) t += std::to_string(s) + " 0 0 0 10\n";
+    m1d_file::m1d_read(write("wide.m1d", t), st);
+    EXPECT_EQ(NM, 4096);
+    EXPECT_EQ(NPXL, 4096);
+    EXPECT_TRUE(box_holds("WARNING: More than 4096 stations in wide.m1d\rRemaining stations will not be used."));
+}
+
 TEST_F(Readers, OneSoundingIsRefused) {
     load(write("one.m1d", "1 5 6 100 10\n1 5 6 90 10\n"), 1);
     EXPECT_EQ(NPXL, 0);
     bool found = false;
     for (const auto& l : log_file::sTextBuffer) found = found || l == "ERROR: At least 2 stations are required.";
     EXPECT_TRUE(found);
+}
+
+TEST_F(Readers, NodesWithoutAStationAreSkipped) {
+    int32_t st = -1;
+    mtm_file::mtm_read(write("m.mtm", "/\n*,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n"), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NM, 2);
+    sections::ipm_file::ipm_read(write("i.ipm", "-1e32,0,0,10,0,0,0,0,0,0,10,1,1,1\n100,0,0,10,0,0,0,0,0,0,10,1,1,1\n"
+                                                "200,0,0,10,0,0,0,0,0,0,10,1,1,1\n"),
+                                 -1.0e35f, 1.0e35f, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NM, 2);
 }
 
 TEST_F(Readers, IpmChecks) {

@@ -30,8 +30,7 @@ protected:
         kit::script::reset();
         log_file::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
-        sections::reset_data_model();
-        sections::mde_file::mde_initialize();
+        sections::reset();
         clock_util::set_fixed({2026, 12, 17, 12, 0, 0});
         old_ = fs::current_path();
         std::string tmpl = (fs::temp_directory_path() / "sections_test.XXXXXX").string();

@@ -41,7 +41,10 @@ TEST(Azmth2Brg, QuadrantBearings) {
     const std::pair<float, std::string> cases[] = {
         {45, "N45E"},   {135, "S45E"},  {225, "S45W"},  {315, "N45W"},  {0, "N00E"},   {360, "N00W"},
         {-90, "N90W"},  {269.6f, "S90W"}, {89.5f, "N90E"}, {90.4f, "S90E"}, {400, ""}, {5, "N05E"}};
-    for (const auto& [az, want] : cases) EXPECT_EQ(azmth2brg(az), want) << az;
+    for (const auto& [az, want] : cases) EXPECT_EQ(bearing_text(az), want) << az;
+    std::string b = "old";
+    azmth2brg(400, b);
+    EXPECT_EQ(b, "");
 }
 
 TEST(Dist2Line, PointToSegment) {
@@ -73,11 +76,6 @@ TEST(CheckLUnitAndQuotes, Texts) {
 }
 
 TEST(Numbers, DecimalsOffsetsAndDistances) {
-    EXPECT_EQ(nreqdec(12.0f), 0);
-    EXPECT_EQ(nreqdec(12.5f), 1);
-    EXPECT_EQ(nreqdec(12.25f), 2);
-    EXPECT_EQ(nreqdec(12.125f), 3);
-    EXPECT_EQ(nreqdec(-0.05f), 2);
     // Truncation toward zero, as integer division.
     EXPECT_EQ(coordinate_offset(12345.0), 10000);
     EXPECT_EQ(coordinate_offset(-12345.0), -10000);

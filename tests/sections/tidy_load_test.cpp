@@ -218,5 +218,38 @@ TEST_F(Load, CsvExportInsideTheWindow) {
     EXPECT_GT(n, 10);
 }
 
+TEST_F(Load, ExportsAndTheOpenCommand) {
+    fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
+    write("ex.mde", "$PANTERO: Auto = yes\n");
+    int32_t st = 0;
+    get_plot_data(path("ex.m1d"), st);
+    ASSERT_EQ(st, 0);
+    auto logged = [](const std::string& text) {
+        for (const auto& l : log_file::sTextBuffer)
+            if (l == text) return true;
+        return false;
+    };
+    run_options::IEXPORT = 6;
+    export_plot(path("ex.m1d"), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_TRUE(fs::exists(path("ex_m1d.csv")));
+    EXPECT_TRUE(logged("Hardcopy plot output is complete."));
+    run_options::IEXPORT = 9;
+    export_plot(path("ex.m1d"), st);
+    EXPECT_NE(st, 0);
+    EXPECT_TRUE(box_holds("ERROR: unknown hardcopy plot type in Export_Plot."));
+    EXPECT_TRUE(logged("Hardcopy plot output failed."));
+    // A cancelled Open drops the model.
+    std::string file = path("ex.m1d");
+    bool bauto = true;
+    kit::script::file_cancel();
+    file_menu(40002, file, bauto, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(file.empty());
+    EXPECT_FALSE(bauto);
+    EXPECT_EQ(NM, 0);
+    EXPECT_EQ(NPXL, 0);
+}
+
 }  // namespace
 }  // namespace section_test

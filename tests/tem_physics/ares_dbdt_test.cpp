@@ -117,7 +117,9 @@ TEST_F(Ares, RoundTripForEveryArrayType) {
             std::vector<float> nv(n), si(n), tc_s(n), tw_s(n), out(n), out_engine(n);
             std::vector<double> sens(n);
             for (int i = 0; i < n; ++i) {
-                const auto [b, e] = window_s(tr.tc[i], tr.tw[i]);
+                // Plain variables: clang 14 lets no lambda capture a structured binding.
+                const auto window = window_s(tr.tc[i], tr.tw[i]);
+                const auto b = window.first, e = window.second;
                 auto V = [&](double sigma) {
                     return measured(a, b, e, 1e-3 * tr.tc[i], 1e-6 * ramp_us, freq, sigma);
                 };

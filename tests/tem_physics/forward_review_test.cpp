@@ -74,8 +74,11 @@ TEST_F(LoopIntegrals, AxisShortcutsMeetTheFullSidesAcrossTheMillimetreLine) {
 }
 
 TEST_F(LoopIntegrals, DipoleAreaAndDipoleLinesAgreeAroundTheSwitch) {
+    const float kRoutes = 1e-3f;
+    // around the switch, and 200-400 m out, where the two routes once parted
+    // by a few per cent
     const std::array<float, 2> receivers[] = {{75.1f, 20.0f}, {20.0f, 75.1f}, {80.0f, 0.0f}, {0.0f, 90.0f},
-                                              {120.0f, 60.0f}};
+                                              {120.0f, 60.0f}, {250.0f, 0.0f}, {300.0f, 100.0f}, {50.0f, 400.0f}};
     for (const auto& p : receivers) {
         prepare(p[0], p[1]);
         std::array<vec3, 128> total;
@@ -89,7 +92,7 @@ TEST_F(LoopIntegrals, DipoleAreaAndDipoleLinesAgreeAroundTheSwitch) {
         ASSERT_EQ(st, 0);
         for (int w = 0; w < 8; ++w)
             for (int k = 0; k < 3; ++k)
-                EXPECT_NEAR(vmd[w][k], hed[w][k], 5e-3f * largest(hed[w]))
+                EXPECT_NEAR(vmd[w][k], hed[w][k], kRoutes * largest(hed[w]))
                     << p[0] << "," << p[1] << " window " << w + 1 << " component " << k + 1;
     }
     EXPECT_TRUE(reports().empty());

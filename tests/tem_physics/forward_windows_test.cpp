@@ -110,18 +110,20 @@ protected:
 };
 
 // Relative distances of the computed values from the reference, over the
-// windows that count: a value below 1e-3 of the case's largest, or next to a
-// sign change, is left out (a relative error means nothing there).
+// windows that count: a component below 1e-3 of the largest component of its
+// window, or next to a sign change, is left out (a relative error means
+// nothing there). The responses fall by ten orders over the windows, so the
+// scale is taken window by window.
 struct distance {
     double worst = 0.0;
     int window = 0;
 };
 distance compare(const std::vector<table::row>& rows, int receiver, int component, const std::vector<double>& got) {
     distance d;
-    double scale = 0.0;
-    for (const auto& r : rows) scale = std::max(scale, std::fabs(r.v[receiver * 3 + component]));
     for (int w = 0; w < kWindows; ++w) {
-        const double want = rows[w].v[receiver * 3 + component];
+        const double* v = &rows[w].v[receiver * 3];
+        const double scale = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
+        const double want = v[component];
         if (std::fabs(want) < 1e-3 * scale) continue;
         const bool flips = (w > 0 && want * rows[w - 1].v[receiver * 3 + component] <= 0.0) ||
                            (w + 1 < kWindows && want * rows[w + 1].v[receiver * 3 + component] <= 0.0);
@@ -134,18 +136,13 @@ distance compare(const std::vector<table::row>& rows, int receiver, int componen
 
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
-// Cases still farther from the reference than 1e-3, with the distance they
-// keep today (any growth fails). Receivers 100 m and more outside the loop:
-// the closed-form half-space part of the horizontal components loses digits
-// at early times (the 4-byte Bessel functions of the dipole's radial field
-// cancel to a part in 1e4), and the layered correction of the loop-area route
-// is off by 1-8 % there at early and middle times. The first window of the
-// 1 us ramp over the five-layer earth: the first sample of the layered grid
-// lies within the low-pass's reach of the turn-off.
-double allowed(const std::string& model, double ramp, float x, bool halfspace) {
-    if (x == 300.0f) return halfspace ? 0.14 : 0.13;
-    if (x == 150.0f) return halfspace ? 0.01 : 0.05;
-    if (model == "five" && ramp < 2e-6 && !halfspace) return 7e-3;
+// The one case still farther from the reference than 1e-3, with the
+// distance it keeps today (any growth fails): the horizontal components in
+// the first window of the 1 us ramp over the five-layer earth, 4.1e-3 at
+// (30, 20).
+enum class route { fixed_loop, in_loop, half_space };
+double allowed(int component, route r, bool first_microseconds) {
+    if (r == route::fixed_loop && component < 2 && first_microseconds) return 5e-3;
     return 1e-3;
 }
 
@@ -172,12 +169,12 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheDesignedReference) {
                     std::vector<double> got(kWindows);
                     for (int w = 0; w < kWindows; ++w) got[w] = fxl[w][c];
                     const auto d = compare(rows, int(ir), c, got);
-                    EXPECT_LE(d.worst, allowed(name, ramp, x, false))
+                    EXPECT_LE(d.worst, allowed(c, route::fixed_loop, name == "five" && ramp < 2e-6))
                         << name << " ramp " << ramp << " receiver " << x << "," << y << " fixed-loop " << kComponent[c] << " window " << d.window;
                 }
                 std::vector<double> got(inl.begin(), inl.begin() + kWindows);
                 const auto d = compare(rows, int(ir), 2, got);
-                EXPECT_LE(d.worst, allowed(name, ramp, x, false))
+                EXPECT_LE(d.worst, allowed(2, route::in_loop, false))
                     << name << " ramp " << ramp << " receiver " << x << "," << y << " in-loop z window " << d.window;
             }
         }
@@ -208,14 +205,46 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
                     std::vector<double> got(kWindows);
                     for (int w = 0; w < kWindows; ++w) got[w] = v3[w][c];
                     const auto d = compare(rows, int(ir), c, got);
-                    EXPECT_LE(d.worst, allowed(name, ramp, x, true)) << name << " ramp " << ramp << " receiver " << x << "," << y << " "
+                    EXPECT_LE(d.worst, allowed(c, route::half_space, false)) << name << " ramp " << ramp << " receiver " << x << "," << y << " "
                                              << kComponent[c] << " window " << d.window;
                 }
                 std::vector<double> got(vz.begin(), vz.end());
                 const auto d = compare(rows, int(ir), 2, got);
-                EXPECT_LE(d.worst, allowed(name, ramp, x, true)) << name << " ramp " << ramp << " receiver " << x << "," << y
+                EXPECT_LE(d.worst, allowed(2, route::half_space, false)) << name << " ramp " << ramp << " receiver " << x << "," << y
                                          << " vertical routine, window " << d.window;
             }
+        }
+    }
+    EXPECT_TRUE(reports().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// The last window of the half-space part reads as it would with a later
+// window added (the sample grid runs on past the end of its splines), and a
+// receiver on a loop axis near the wire reads as one a centimetre beside it.
+TEST_F(ForwardWindows, HalfSpacePartHasNoEndOrAxisEffect) {
+    const auto& t = reference();
+    for (const double ramp : t.ramps) {
+        prepare(ramp, 45.0f, 0.0f);
+        for (const float sigma : {0.01f, 1.0f / 30.0f}) {
+            std::array<float, kWindows> all{}, fewer{}, beside{};
+            int32_t st = 1;
+            hs::tem_hs_vz(45.0f, 0.0f, t.loop, t.loop, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS,
+                          kWindows, tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, all, st);
+            ASSERT_EQ(st, 0);
+            hs::tem_hs_vz(45.0f, 0.0f, t.loop, t.loop, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS,
+                          kWindows - 1, tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, fewer, st);
+            ASSERT_EQ(st, 0);
+            hs::tem_hs_vz(45.0f, 0.01f, t.loop, t.loop, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS,
+                          kWindows, tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, beside, st);
+            ASSERT_EQ(st, 0);
+            for (int w = 0; w < kWindows - 1; ++w)
+                EXPECT_NEAR(fewer[w], all[w], 5e-5 * std::fabs(all[w])) << ramp << " " << sigma << " window " << w + 1;
+            for (int w = 0; w < kWindows; ++w)
+                EXPECT_NEAR(beside[w], all[w], 2e-4 * std::fabs(all[w])) << ramp << " " << sigma << " window " << w + 1;
         }
     }
     EXPECT_TRUE(reports().empty());

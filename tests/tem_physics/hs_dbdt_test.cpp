@@ -78,10 +78,10 @@ TEST(HsDipoles, VerticalAndRadialKernelsAgainstClosedForms) {
     for (float t : {1E-5f, 1E-4f, 1E-3f, 1E-2f})
         for (float r : {0.5f, 5.0f, 30.0f, 120.0f, 600.0f, 3000.0f}) {
             const float theta = std::sqrt(1.2566371E-6f * sigma / (4.0f * t));
-            // Far out at early time the 4-byte radial form cancels (its terms
-            // grow like u^2 against the result); there the response is
-            // negligible beside the near field.
-            const bool radial_ok = r * theta < 3.0f;
+            // Far out at early time the radial form's terms grow like u^2
+            // against the result (u in the thousands here): it must hold there
+            // too, for receivers hundreds of metres from the loop.
+            const bool radial_ok = true;
             float kz, dkz, kr, dkr;
             vz_vmdhalf(r, theta, kz, dkz);
             vr_vmdhalf(r, theta, kr, dkr);

@@ -81,9 +81,19 @@ inline double vmd_vr(double r, double sigma, double t) {
         i0s = std::exp(-u) * std::cyl_bessel_i(0.0, u);
         i1s = std::exp(-u) * std::cyl_bessel_i(1.0, u);
     } else {
+        // Asymptotic series, to the 10th term: the bracket below cancels to a
+        // part in u, so three terms would leave 1e-4 of it.
         const double s = 1.0 / std::sqrt(2.0 * std::numbers::pi * u);
-        i0s = s * (1.0 + 1.0 / (8.0 * u) + 9.0 / (128.0 * u * u));
-        i1s = s * (1.0 - 3.0 / (8.0 * u) - 15.0 / (128.0 * u * u));
+        double a0 = 1.0, a1 = 1.0, s0 = 1.0, s1 = 1.0;
+        for (int k = 1; k <= 10; ++k) {
+            const double odd = (2.0 * k - 1.0) * (2.0 * k - 1.0);
+            a0 *= odd / (8.0 * k * u);
+            a1 *= (odd - 4.0) / (8.0 * k * u);
+            s0 += a0;
+            s1 += a1;
+        }
+        i0s = s * s0;
+        i1s = s * s1;
     }
     return kMu0 * th * th / (2.0 * std::numbers::pi * t * r) *
            ((1.0 + 2.0 * u) * i0s - (2.0 + 2.0 * u + 2.0 / u) * i1s);

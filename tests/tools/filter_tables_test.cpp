@@ -112,6 +112,7 @@ TEST(FilterTables, EngineTablesOnTransformPairs) {
     weights dwsin = table(fht_sin::DWSIN, -250, 0.15, 0.03721558149596);
     weights fwsin = table(fht_math::FWSIN, -100, 0.2, 0), fwcos = table(fht_math::FWCOS, -100, 0.2, 0);
     weights fwj0 = table(fht_math::FWJ0, -100, 0.2, 0), fwj1 = table(fht_math::FWJ1, -100, 0.2, 0);
+    weights fwj0s = table(fht_math::FWJ0S, -100, 0.2, -0.1), fwj1s = table(fht_math::FWJ1S, -100, 0.2, -0.1);
     const pair_case cases[] = {
         {"DWSIN w/(1+w^2)", dwsin, [](double w) { return w / (1 + w * w); },
          [](double t) { return std::sqrt(PI / 2) * std::exp(-t); }, 0.1, 4, 1e-12},
@@ -128,6 +129,9 @@ TEST(FilterTables, EngineTablesOnTransformPairs) {
         {"FWJ1 e^-k, far", fwj1, e_minus, j1_exp, 0.01, 1e4, 1e-6},
         {"FWJ0 k e^-k", fwj0, [](double k) { return k * std::exp(-k); },
          [](double r) { return std::pow(1 + r * r, -1.5); }, 0.1, 5, 1e-7},
+        {"FWJ0S e^-k", fwj0s, e_minus, j0_exp, 0.1, 25, 3e-8},
+        {"FWJ1S e^-k", fwj1s, e_minus, j1_exp, 0.1, 25, 3e-8},
+        {"FWJ1S e^-k, far", fwj1s, e_minus, j1_exp, 0.01, 1e4, 1e-6},
     };
     for (const pair_case& c : cases) check(c);
 }

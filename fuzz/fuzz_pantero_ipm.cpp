@@ -1,0 +1,19 @@
+// The .ipm mesh reader, the .ipd extent (the same bytes) and the .dsk namelist.
+#include "pantero_fuzz_setup.h"
+#include "sections/ipm_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string p = pantero_fuzz::prepare(data, size, "f.ipm");
+    pantero_fuzz::prepare(data, size, "f.ipd");
+    pantero_fuzz::prepare(data, size, "f.dsk");
+    fuzz_harness::run([&] {
+        int32_t st = 0;
+        float lo = 0, hi = 0;
+        sections::ipm_file::ipd_extent(p, lo, hi, st);
+        if (st == 0) sections::ipm_file::ipm_read(p, lo, hi, st);
+        sections::ipm_file::ipm_read(p, -1.0e30f, 1.0e30f, st);
+        std::string unit;
+        sections::ipm_file::get_dsk_nmlst(p, size % 2 == 0, unit);
+    });
+    return 0;
+}

@@ -1,0 +1,16 @@
+// The layered-model table reader and the loading and tidying that follow it.
+#include "pantero_fuzz_setup.h"
+#include "sections/pantero.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    const std::string p = pantero_fuzz::prepare(data, size, "f.m1d");
+    fuzz_harness::run([&] {
+        int32_t st = 0;
+        sections::get_model_data(p, st);
+        if (st == 0) {
+            sections::check_plot_data(st);
+            sections::csv_export(p, st);
+        }
+    });
+    return 0;
+}

@@ -1,0 +1,16 @@
+// Pantero's settings records of a .mde file, read and written back, and the
+// same bytes as its configuration file.
+#include "pantero_fuzz_setup.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+    std::string p = pantero_fuzz::prepare(data, size, "f.mde");
+    pantero_fuzz::prepare(data, size, "pantero.cfg");
+    fuzz_harness::run([&] {
+        int32_t st = 0;
+        sections::mde_file::mde_read(p, st);
+        sections::mde_file::cfg_read(st);
+        kit::script::box(kit::answer_ok);
+        sections::mde_file::mde_update(p, st);
+    });
+    return 0;
+}

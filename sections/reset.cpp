@@ -1,0 +1,26 @@
+#include "sections/grd_data.h"
+#include "sections/grd_pick.h"
+#include "sections/watershed.h"
+#include "sections/ipm_file.h"
+#include "sections/mde_file.h"
+#include "sections/mtm_file.h"
+#include "sections/m1d_file.h"
+#include "sections/plt_data.h"
+#include "sections/stn_file.h"
+
+namespace sections {
+
+void reset() {
+    reset_data_model();
+    grd_data::reset();
+    grd_pick::reset();
+    watershed::reset();
+    mde_file::mde_initialize();
+    stn_file::reset();
+    mtm_file::vindo_namelist_initialize();
+    int32_t ist = 0;
+    ipm_file::dsk_initialize(ist);
+    m1d_file::initial_ivx_nmlst();
+}
+
+}  // namespace sections

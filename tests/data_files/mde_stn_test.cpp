@@ -1,0 +1,139 @@
+// Survey information (.mde) and station location (.stn) files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../metadata/md_test_support.h"
+#include "data_files/mde_file.h"
+#include "data_files/stn_file.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/mdp_data.h"
+#include "metadata/tmp_data.h"
+
+namespace {
+
+std::string fixture(const std::string& name) {
+    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
+}
+
+class Files : public md_test::MdTest {
+protected:
+    void SetUp() override {
+        MdTest::SetUp();
+        int32_t e = 0;
+        mdp_data::mdp_initialize(e);
+        tmp_data::reset();
+    }
+    struct stn_result {
+        int32_t n = 0, ierr = 9;
+        std::vector<double> s, x, y, z;
+        float azm = 0, scale = 0;
+    };
+    static stn_result stn(std::string path) {
+        stn_result r;
+        stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale, r.ierr);
+        return r;
+    }
+};
+
+}  // namespace
+
+TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
+    std::string path = fixture("survey_crlf_bom.mde");
+    int32_t ierr = 9;
+    mde_file::mde_read(path, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(mdp_data::MdJob.sName, "Test survey");  // no CR kept
+    EXPECT_EQ(mdp_data::MdTx.fLength[0], 100.0f);     // leading blanks before "$"
+    EXPECT_EQ(mdp_data::MdTx.lLength[0], 1);
+    EXPECT_EQ(mdp_data::MdTx.NTurn, 3);               // "TEM:" prefix
+    EXPECT_EQ(mdp_data::MdTx.fFreq, 1.0f);            // another program's record; and after Ctrl-Z nothing
+    // Station numbering: a negative increment stays and is the client's too.
+    EXPECT_EQ(mdp_data::MdStn.dStnVkrBeg, 0.0);
+    EXPECT_EQ(mdp_data::MdStn.dStnBeg, 0.0);
+    EXPECT_EQ(mdp_data::MdStn.dStnVkrInc, -2.0);
+    EXPECT_EQ(mdp_data::MdStn.dStnInc, -2.0);
+    // The control settings saw the area as the file gave it; the record gets the default.
+    EXPECT_EQ(ivx_data::RxArea, 0.005f);
+    EXPECT_EQ(mdp_data::MdRx.fArea0, 10000.0f);
+    EXPECT_EQ(tmp_data::fRxArea, (std::array<float, 3>{10000.0f, 10000.0f, 10000.0f}));
+    EXPECT_EQ(tmp_data::iSurveyArray, 1);
+    EXPECT_EQ(tmp_data::dStnInc, -2.0);
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Files, MdeMissingAndCancelledGivesTheDefaults) {
+    kit::script::file_cancel();
+    std::string path = "no_such_survey.mde";
+    int32_t ierr = 9;
+    mde_file::mde_read(path, ierr);
+    EXPECT_EQ(ierr, 0);
+    EXPECT_TRUE(path.empty());
+    EXPECT_EQ(tmp_data::dStnVkrInc, 1.0);
+    EXPECT_EQ(tmp_data::dStnInc, 1.0);
+    EXPECT_EQ(tmp_data::dStnBeg, 0.0);
+    EXPECT_EQ(mdp_data::MdRx.fArea[2], 10000.0f);
+    ASSERT_EQ(kit::script::records_of("file").size(), 1u);
+    EXPECT_EQ(kit::script::records_of("file")[0].title, "Select optional survey information file.");
+}
+
+TEST_F(Files, StationFileLayouts) {
+    for (const char* name : {"numbers_only.stn", "labels_reordered.stn"}) {
+        const stn_result r = stn(fixture(name));
+        EXPECT_EQ(r.ierr, 0) << name;
+        ASSERT_EQ(r.n, 3) << name;
+        EXPECT_EQ(r.s, (std::vector<double>{100, 110, 120})) << name;
+        EXPECT_EQ(r.z.front(), name[0] == 'n' ? 5.0 : 7.0) << name;
+        EXPECT_FLOAT_EQ(r.azm, name[0] == 'n' ? 90.0f : -90.0f) << name;
+        EXPECT_FLOAT_EQ(r.scale, 1.0f) << name;
+    }
+    const stn_result bad = stn(fixture("short_labels.stn"));
+    EXPECT_EQ(bad.ierr, 1);
+    EXPECT_EQ(bad.n, 0);
+    EXPECT_NE(last_box().find("ERROR: No valid data recovered from short_labels.stn"), std::string::npos);
+    EXPECT_EQ(count_of(error_file(), "ERROR: Missing station, easting, northing or elevation data in:"), 2);
+}
+
+TEST_F(Files, StationRangesRepeatsAndSeparation) {
+    const stn_result r = stn(fixture("bad_points.stn"));
+    EXPECT_EQ(r.ierr, 0);
+    EXPECT_EQ(r.s, (std::vector<double>{90, 100}));
+    EXPECT_FLOAT_EQ(r.azm, 0.0f);
+    EXPECT_FLOAT_EQ(r.scale, 1.0f);
+    ASSERT_EQ(boxes().size(), 1u);  // the first error of the call
+    EXPECT_EQ(boxes()[0], "ERROR: |Station|=| 0.20000E+13| > 1.0E12 on bad_points.stn line 2");
+    EXPECT_NE(error_file().find("ERROR: |Station|=| 0.30000E+13| > 1.0E12 on bad_points.stn line 3"),
+              std::string::npos);
+    EXPECT_NE(error_file().find("Stn     101.00 at       0.00 E,       0.01 N and"), std::string::npos);
+}
+
+TEST_F(Files, StationAzimuthAndMedianSpacingIndependently) {
+    // A line with uneven spacing; the reference uses std::atan2 and std::nth_element.
+    const std::vector<std::array<double, 3>> pts{{10, 0, 0}, {12, 3, 4}, {15, 6, 8}, {20, 9, 20}, {21, 9, 21}};
+    std::ofstream("line.stn") << "Station,East,North,Elev\n" << [&] {
+        std::string s;
+        for (auto it = pts.rbegin(); it != pts.rend(); ++it)
+            s += std::to_string((*it)[0]) + "," + std::to_string((*it)[1]) + "," + std::to_string((*it)[2]) + ",0\n";
+        return s;
+    }();
+    const stn_result r = stn("line.stn");
+    ASSERT_EQ(r.n, 5);
+    const double azm = std::atan2(9.0, 21.0) * 180.0 / M_PI;
+    EXPECT_NEAR(r.azm, azm, 1e-4);
+    std::vector<double> del;
+    for (std::size_t k = 0; k + 1 < pts.size(); ++k)
+        del.push_back(std::hypot(pts[k + 1][1] - pts[k][1], pts[k + 1][2] - pts[k][2]) / (pts[k + 1][0] - pts[k][0]));
+    const std::size_t k = (pts.size() + 1) / 2 - 1;
+    std::nth_element(del.begin(), del.begin() + static_cast<long>(k), del.end());
+    EXPECT_NEAR(r.scale, del[k], 1e-5);
+    // Points of one station at two places: one stays, silently.
+    std::ofstream("twice.stn") << "100 0 0 1\n100 7 7 1\n";
+    kit::script::clear_records();
+    EXPECT_EQ(stn("twice.stn").n, 1);
+    EXPECT_TRUE(boxes().empty());
+}
