@@ -3,7 +3,10 @@
 // the station map's markers.
 #include <variant>
 
+#include <QtGui/QImage>
+
 #include "kit/render/display_list.h"
+#include "kit/render/raster.h"
 #include "slicing/slicer.h"
 #include "slicing_fixture.h"
 
@@ -229,6 +232,27 @@ TEST_F(Slice, MapMarksTheValuedColumns) {
     const double x = 0.0625 + (1200 - (1100 - fXW)) / (2 * fXW) * (0.979167 - 0.0625);
     EXPECT_NEAR(markers[0].at.x, x, 1e-4);
     EXPECT_NEAR(markers[0].at.y, (0.0833333 + 0.944444) / 2, 1e-4);
+
+    // On the rendered window: a dark dot at the valued column, white where
+    // the other two columns stand.
+    ASSERT_TRUE(kit::save_window_png(0, path("map.png")));
+    kit::render::ensure_gui();
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString(path("map.png")), "PNG"));
+    img = img.convertToFormat(QImage::Format_RGB32);
+    auto dark_near = [&](double fx, double fy) {
+        const int px = static_cast<int>(std::lround(fx * img.width()));
+        const int py = static_cast<int>(std::lround((1 - fy) * img.height()));
+        for (int y = py - 2; y <= py + 2; ++y)
+            for (int x = px - 2; x <= px + 2; ++x)
+                if (qGray(img.pixel(x, y)) < 96) return true;
+        return false;
+    };
+    const double fy = (0.0833333 + 0.944444) / 2;
+    auto fx = [&](double east) { return 0.0625 + (east - (1100 - fXW)) / (2 * fXW) * (0.979167 - 0.0625); };
+    EXPECT_TRUE(dark_near(fx(1200), fy));
+    EXPECT_FALSE(dark_near(fx(1000), fy));
+    EXPECT_FALSE(dark_near(fx(1050), fy));
 }
 
 }  // namespace
