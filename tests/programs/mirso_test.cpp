@@ -114,8 +114,8 @@ const std::string kEdit =
 
 class MirsoExample : public ::testing::Test {
 protected:
-    // Braxenol makes the model file once; two Mirso runs with the default
-    // seed share it. Kept in the build folder and made again only when a
+    // Braxenol makes the model file once; three Mirso runs with the default
+    // seed share it (two taking the editor as it opens, one editing). Kept in the build folder and made again only when a
     // program or the example is newer.
     static void SetUpTestSuite() {
         dir_ = fs::path(TEM_BINARY_DIR) / "mirso_example_run";
