@@ -1,5 +1,6 @@
 #include "sections/grd_data.h"
 #include "sections/grd_pick.h"
+#include "sections/grd_plot.h"
 #include "sections/watershed.h"
 #include "sections/ipm_file.h"
 #include "sections/mde_file.h"
@@ -14,6 +15,7 @@ void reset() {
     reset_data_model();
     grd_data::reset();
     grd_pick::reset();
+    grd_plot::reset();
     watershed::reset();
     mde_file::mde_initialize();
     stn_file::reset();

@@ -18,7 +18,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
-#include "sections/section_colours.h"
+#include "sections/review_services.h"
 
 namespace scrn_plot {
 
@@ -100,11 +100,15 @@ void pg_layout() {
 }  // namespace
 
 void plt_set_windows(int32_t& status) {
-    using namespace plt_limits;
     status = 0;
     kit::WindowSelect(0);
     log_file::logtext_reset();
     log_file::inqwinterror("Plt_Set_Windows 125");
+    plt_page_layout();
+}
+
+void plt_page_layout() {
+    using namespace plt_limits;
     const float f = unit_factor();
     FXSECTION = f * 100.0f * (FHRIGHT - FHLEFT) / FXSCALE;
     FXPLOT = kMarginLeft + FXSECTION + kMarginRight;

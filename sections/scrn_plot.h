@@ -1,6 +1,6 @@
 // Drawing the section page (layout, colour fill and contour lines,
 // annotation, frames) on the screen or a hardcopy, and the services the
-// shell calls for the review window and the exports to other packages.
+// shell calls for the exports to other packages.
 // Until the exports are in the build, sections/scrn_plot_pending.cpp
 // answers for them with a message, so that no export is ever reported as made.
 #pragma once
@@ -13,6 +13,10 @@ namespace scrn_plot {
 void plt_initialize_section(int32_t& status);
 void plt_model_section(int32_t& status);
 void plt_set_windows(int32_t& status);
+// The page sizes and the graphics and plot areas of the current window, as
+// plt_set_windows lays them out, without clearing the log area (a review
+// window redraws the section with it while its own messages wait).
+void plt_page_layout();
 // kind 1 printer, 2 metafile, 3 PNG.
 void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status);
 
@@ -28,10 +32,6 @@ void plot_scale_bar(int32_t& status);
 void plot_title_block(int32_t& status);
 void plot_color_bar(int32_t& status);
 }  // namespace scrn_plot
-
-namespace grd_plot {
-void grd_plot_review(std::string_view SMODFILE, int32_t& status);
-}  // namespace grd_plot
 
 namespace srf_plot {
 void srf_export(std::string_view SMODFILE, int32_t& status);
