@@ -47,12 +47,6 @@ int32_t nint(double v) {
     return static_cast<int32_t>(std::clamp(std::round(v), -2.0e9, 2.0e9));
 }
 
-int32_t rgb(float p) {
-    int32_t r = 0, g = 0, b = 0;
-    sections::cft_get(p, r, g, b);
-    return r + 256 * g + 65536 * b;
-}
-
 float percent(float v) {
     float p = 100.0f * (v - FCFGCLRMIN) / (FCFGCLRMAX - FCFGCLRMIN);
     if (!(p == p)) p = 0.0f;
@@ -213,16 +207,20 @@ void grd_plot_initialize(int32_t& status) {
     grd_pick::grd_pick_list(XG0, YG0, DXG, DYG, NXG, NYG, FDZG, status);
 }
 
+void open_review_window(int32_t& handle, std::string_view title, int menu) {
+    kit::WindowSelect(0);
+    const int32_t sw = kit::WInfoScreen(kit::ScreenWidth), sh = kit::WInfoScreen(kit::ScreenHeight);
+    int32_t h = static_cast<int32_t>(std::floor(0.85f * static_cast<float>(sh)));
+    const int32_t w = std::min(sw, static_cast<int32_t>(std::floor(1.25f * static_cast<float>(h))));
+    h = std::min(h, static_cast<int32_t>(std::floor(0.8f * static_cast<float>(sw))));
+    kit::WindowOpenChild(handle, 7, -1, -1, w, h, title, menu);
+}
+
 void grd_plot_childwindow(int32_t& status) {
     status = 0;
     log_file::inqwinterror("Grd_Plot_ChildWindow 1065");
     if (IWINGRD < 0) {
-        kit::WindowSelect(0);
-        const int32_t sw = kit::WInfoScreen(kit::ScreenWidth), sh = kit::WInfoScreen(kit::ScreenHeight);
-        int32_t h = static_cast<int32_t>(std::floor(0.85f * static_cast<float>(sh)));
-        const int32_t w = std::min(sw, static_cast<int32_t>(std::floor(1.25f * static_cast<float>(h))));
-        h = std::min(h, static_cast<int32_t>(std::floor(0.8f * static_cast<float>(sw))));
-        kit::WindowOpenChild(IWINGRD, 7, -1, -1, w, h, "|Gradient| Plot", 30002);
+        open_review_window(IWINGRD, "|Gradient| Plot", 30002);
         log_file::inqwinterror("Grd_Plot_ChildWindow 1082");
     }
     kit::WindowSelect(IWINGRD);
@@ -247,29 +245,9 @@ void grd_colorfill(int32_t& status) {
     kit::IGrColourModel(24);
     kit::IPgClipRectangle("P");
     // A uniform gradient has no spread to step through: one level.
-    int32_t nc = 2;
-    if (FCFGINC > 0.0f) {
-        auto count = [&] {
-            return static_cast<int32_t>(std::clamp(std::trunc((FCFGMAX - FCFGMIN) / FCFGINC), -1.0e9f, 1.0e9f)) + 2;
-        };
-        nc = count();
-        while (nc > 256) {
-            FCFGINC *= 2.0f;
-            nc = count();
-        }
-        nc = std::max(nc, 2);
-    }
-    const float inc = FCFGINC > 0.0f ? FCFGINC : 1.0f;
-    const float f0 = static_cast<float>(nint(static_cast<double>(FCFGMIN / inc))) * inc;
-    FZCNT[0] = f0 - 10.0f * inc;
-    FZCNT[1] = f0;
-    for (int32_t k = 3; k <= nc; ++k) FZCNT[static_cast<std::size_t>(k - 1)] = FZCNT[static_cast<std::size_t>(k - 2)] + inc;
+    const int32_t nc = scrn_plot::fill_levels(FCFGMIN, FCFGMAX, FCFGINC, FZCNT);
     kit::pg_new_contour_plot(nc, NXG, NYG);
-    kit::IPgStyle(1, 0, 1, 3, 0);
-    for (int32_t k = 2; k <= nc; ++k) {
-        const int32_t c = rgb(percent(FZCNT[static_cast<std::size_t>(k - 1)]));
-        kit::IPgStyle(k, 4, 2, 3, c, c);
-    }
+    scrn_plot::fill_styles(nc, FZCNT, percent);
     log_file::inqwinterror("Grd_ColorFill 467");
     kit::IPgConFill2Granul(1);
     kit::pg_filled_contours(FCFG.data(), NXG, NYG, FZCNT.data(), nc, FXG.data(), FYG.data());
@@ -355,12 +333,16 @@ void grd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
     view_zoom_in(view, x1, y1, x2, y2);
 }
 
+void view_zoom_all(View& v) {
+    v.FXVIEWMIN = v.FXFULLMIN;
+    v.FXVIEWMAX = v.FXFULLMAX;
+    v.FYVIEWMIN = v.FYFULLMIN;
+    v.FYVIEWMAX = v.FYFULLMAX;
+}
+
 void grd_zoom_all(int32_t& status) {
     status = 0;
-    view.FXVIEWMIN = view.FXFULLMIN;
-    view.FXVIEWMAX = view.FXFULLMAX;
-    view.FYVIEWMIN = view.FYFULLMIN;
-    view.FYVIEWMAX = view.FYFULLMAX;
+    view_zoom_all(view);
 }
 
 void grd_plot_show(int32_t& status) {
@@ -403,7 +385,7 @@ void grd_color_bar(int32_t& status) {
     kit::IGrFillPattern(4);
     const float e = 5.0f / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
-        kit::IGrColourN(rgb(percent(FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrColourN(scrn_plot::rgb_of_percent(percent(FZCNTBAR[static_cast<std::size_t>(k - 1)])));
         kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * e, x2, y1 + static_cast<float>(k) * e);
     }
     log_file::inqwinterror("Grd_Color_Bar 899");

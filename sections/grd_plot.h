@@ -45,11 +45,14 @@ void grd_color_bar(int32_t& status);
 // The review's shared drawing steps, on a view of either review window.
 void view_set_window(View& v);
 void view_zoom_in(View& v, float x1, float y1, float x2, float y2);
+void view_zoom_all(View& v);
 // Thins the elevation labels to at most 16 (1-2-5 steps).
 void view_thin_labels(View& v);
 // Widens a zoom box to 2 x 1.6 cm about its centre and cuts it at the plot edges.
 void view_zoom_box(const View& v, float& x1, float& y1, float& x2, float& y2);
 void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc);
+// Opens a review child window of the main window, sized from the screen.
+void open_review_window(int32_t& handle, std::string_view title, int menu);
 // A point size as the text font of a view's page.
 void view_text_size(const View& v, float points);
 

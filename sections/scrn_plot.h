@@ -5,7 +5,9 @@
 // answers for them with a message, so that no export is ever reported as made.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -31,6 +33,15 @@ void plot_model_section_axes(int32_t& status);
 void plot_scale_bar(int32_t& status);
 void plot_title_block(int32_t& status);
 void plot_color_bar(int32_t& status);
+
+// Filled-contour levels over vmin..vmax: a floor level ten steps below the
+// first (the multiple of inc nearest vmin), then one per step; inc doubles
+// in place while more than 256 would result. Returns the count (at least 2).
+int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& levels);
+// Set 1 unfilled, set k the colour of level k's percentage of the colour scale.
+void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent);
+// RGB colour number (red in the low byte) of a percentage of the colour table.
+int32_t rgb_of_percent(float p);
 }  // namespace scrn_plot
 
 namespace srf_plot {

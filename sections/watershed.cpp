@@ -190,92 +190,23 @@ void watershed_allocate(int32_t NX, int32_t NY, std::span<const float> grid, int
     }
 }
 
-void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
-    status = 0;
-    NBASIN = 0;
-    NWSHEDMARK = 0;
-    log_file::logtext("Applying watershed immersion algorithm.");
-    std::array<int32_t, 8> nb{};
-    int32_t nn = 0;
-    for (int32_t h = 1; h <= NLEVEL; ++h) {
-        const int32_t beg = ILEVELBEG[static_cast<std::size_t>(h - 1)], end = ILEVELEND[static_cast<std::size_t>(h - 1)];
-        queue_initialize();
-        for (int32_t pos = beg; pos <= end; ++pos) {
-            const int32_t p = IPXLSORT[static_cast<std::size_t>(pos - 1)];
-            L(p) = IMASK;
-            pixel_neighbours(p, NX, NY, nn, nb);
-            for (int32_t m = 0; m < nn; ++m) {
-                if (L(nb[static_cast<std::size_t>(m)]) >= 0) {
-                    R(p) = 1;
-                    queue_put(p);
-                    break;
-                }
-            }
-        }
-        int32_t d = 1;
-        queue_put(IRINGMARK);
-        for (;;) {
-            int32_t p = 0;
-            queue_get(p);
-            if (p < 1) {
-                if (NQUEUE == 0) break;
-                queue_put(IRINGMARK);
-                ++d;
-                queue_get(p);
-                if (p < 1) continue;
-            }
-            pixel_neighbours(p, NX, NY, nn, nb);
-            for (int32_t m = 0; m < nn; ++m) {
-                const int32_t q = nb[static_cast<std::size_t>(m)];
-                if (R(q) < d && L(q) >= 0) {
-                    if (L(q) >= 1) {
-                        if (L(p) == IMASK || L(p) == IWSHED) {
-                            L(p) = L(q);
-                        } else if (L(p) != L(q)) {
-                            L(p) = IWSHED;
-                            ++NWSHEDMARK;
-                        }
-                    } else if (L(p) == IMASK) {
-                        L(p) = IWSHED;
-                        ++NWSHEDMARK;
-                    }
-                } else if (L(q) == IMASK && R(q) == 0) {
-                    R(q) = d + 1;
-                    queue_put(q);
-                }
-            }
-        }
-        for (int32_t pos = beg; pos <= end; ++pos) {
-            const int32_t p = IPXLSORT[static_cast<std::size_t>(pos - 1)];
-            R(p) = 0;
-            if (L(p) != IMASK) continue;
-            ++NBASIN;
-            L(p) = NBASIN;
-            queue_put(p);
-            while (NQUEUE > 0) {
-                int32_t r = 0;
-                queue_get(r);
-                pixel_neighbours(r, NX, NY, nn, nb);
-                for (int32_t m = 0; m < nn; ++m) {
-                    const int32_t q = nb[static_cast<std::size_t>(m)];
-                    if (L(q) == IMASK) {
-                        L(q) = NBASIN;
-                        queue_put(q);
-                    }
-                }
-            }
-        }
-    }
-    log_file::logtext("Segmented watershed into " + std::to_string(NBASIN) + " basins.");
-}
+namespace {
 
-void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, int32_t& status) {
+// The immersion, plain or stepped in the review windows. The stepped run
+// records each pixel's step in IPXLWRK, checks its level, lets a labelled
+// pixel of the same ring pass its label on and keeps divides as divides.
+void immerse(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, bool bStepped, int32_t& status) {
     status = 0;
     NBASIN = 0;
     NWSHEDMARK = 0;
     log_file::logtext("Applying watershed immersion algorithm.");
-    wshd_plot::wshd_plot_review(DX, DY, X0, Y0, NX, NY, IPXLLABEL, IPXLR, status);
-    std::fill(IPXLWRK.begin(), IPXLWRK.begin() + NPXL, 0);
+    if (bStepped) {
+        wshd_plot::wshd_plot_review(DX, DY, X0, Y0, NX, NY, IPXLLABEL, IPXLR, status);
+        std::fill(IPXLWRK.begin(), IPXLWRK.begin() + NPXL, 0);
+    }
+    auto show = [&] {
+        if (bStepped) wshd_plot::wshd_plot_update(NX, NY, IPXLLABEL, IPXLWRK, status);
+    };
     std::array<int32_t, 8> nb{};
     int32_t nn = 0;
     for (int32_t h = 1; h <= NLEVEL; ++h) {
@@ -285,12 +216,14 @@ void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, in
         for (int32_t pos = beg; pos <= end; ++pos) {
             const int32_t p = IPXLSORT[static_cast<std::size_t>(pos - 1)];
             L(p) = IMASK;
-            IPXLWRK[static_cast<std::size_t>(p - 1)] = h;
-            const int32_t lp = IPXLZ[static_cast<std::size_t>(p - 1)];
-            if (lp != level) {
-                log_file::sError[0] = "Watershed_Immersion.ERROR";
-                log_file::sError[1] = "iZLevel=" + std::to_string(level) + " /= iPxlZ(K5)=" + std::to_string(lp);
-                log_file::logerr(2);
+            if (bStepped) {
+                IPXLWRK[static_cast<std::size_t>(p - 1)] = h;
+                const int32_t lp = IPXLZ[static_cast<std::size_t>(p - 1)];
+                if (lp != level) {
+                    log_file::sError[0] = "Watershed_Immersion.ERROR";
+                    log_file::sError[1] = "iZLevel=" + std::to_string(level) + " /= iPxlZ(K5)=" + std::to_string(lp);
+                    log_file::logerr(2);
+                }
             }
             pixel_neighbours(p, NX, NY, nn, nb);
             for (int32_t m = 0; m < nn; ++m) {
@@ -301,7 +234,7 @@ void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, in
                 }
             }
         }
-        wshd_plot::wshd_plot_update(NX, NY, IPXLLABEL, IPXLWRK, status);
+        show();
         int32_t d = 1;
         queue_put(IRINGMARK);
         for (;;) {
@@ -317,10 +250,10 @@ void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, in
             pixel_neighbours(p, NX, NY, nn, nb);
             for (int32_t m = 0; m < nn; ++m) {
                 const int32_t q = nb[static_cast<std::size_t>(m)];
-                if (R(q) <= d && L(q) >= 0) {
-                    // A divide stays a divide.
+                const bool reached = bStepped ? R(q) <= d : R(q) < d;
+                if (reached && L(q) >= 0) {
                     if (L(q) >= 1) {
-                        if (L(p) == IMASK) {
+                        if (L(p) == IMASK || (!bStepped && L(p) == IWSHED)) {
                             L(p) = L(q);
                         } else if (L(p) != L(q)) {
                             L(p) = IWSHED;
@@ -336,7 +269,7 @@ void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, in
                 }
             }
         }
-        wshd_plot::wshd_plot_update(NX, NY, IPXLLABEL, IPXLWRK, status);
+        show();
         for (int32_t pos = beg; pos <= end; ++pos) {
             const int32_t p = IPXLSORT[static_cast<std::size_t>(pos - 1)];
             R(p) = 0;
@@ -357,10 +290,20 @@ void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, in
                 }
             }
         }
-        wshd_plot::wshd_plot_update(NX, NY, IPXLLABEL, IPXLWRK, status);
+        show();
     }
-    wshd_plot::wshd_plot_close();
+    if (bStepped) wshd_plot::wshd_plot_close();
     log_file::logtext("Segmented watershed into " + std::to_string(NBASIN) + " basins.");
+}
+
+}  // namespace
+
+void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
+    immerse(0.0f, 0.0f, 1.0f, 1.0f, NX, NY, false, status);
+}
+
+void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, int32_t& status) {
+    immerse(X0, Y0, DX, DY, NX, NY, true, status);
 }
 
 void watershed_test1(int32_t& status) {

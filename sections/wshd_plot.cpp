@@ -29,15 +29,6 @@ int32_t NX = 0, NY = 0;
 
 bool ours(int32_t win) { return win == IWINLABEL || win == IWINDIST; }
 
-void open_window(int32_t& handle, std::string_view title) {
-    kit::WindowSelect(0);
-    const int32_t sw = kit::WInfoScreen(kit::ScreenWidth), sh = kit::WInfoScreen(kit::ScreenHeight);
-    int32_t h = static_cast<int32_t>(std::floor(0.85f * static_cast<float>(sh)));
-    const int32_t w = std::min(sw, static_cast<int32_t>(std::floor(1.25f * static_cast<float>(h))));
-    h = std::min(h, static_cast<int32_t>(std::floor(0.8f * static_cast<float>(sw))));
-    kit::WindowOpenChild(handle, 7, -1, -1, w, h, title, 30003);
-}
-
 // Both windows on the layout in force.
 void draw_both(int32_t& status) {
     for (int pass = 0; pass < 2; ++pass) {
@@ -161,9 +152,9 @@ void wshd_plot_childwindow(int32_t& status) {
     (void)menu30003;
     status = 0;
     log_file::inqwinterror("WShd_Plot_ChildWindow 817");
-    if (IWINLABEL < 0) open_window(IWINLABEL, "Watershed Label Plot");
+    if (IWINLABEL < 0) grd_plot::open_review_window(IWINLABEL, "Watershed Label Plot", 30003);
     log_file::inqwinterror("WShd_Plot_ChildWindow 834");
-    if (IWINDIST < 0) open_window(IWINDIST, "Watershed Distance Plot");
+    if (IWINDIST < 0) grd_plot::open_review_window(IWINDIST, "Watershed Distance Plot", 30003);
     log_file::inqwinterror("WShd_Plot_ChildWindow 851");
     kit::WindowSelect(IWINLABEL);
     log_file::inqwinterror("WShd_Plot_ChildWindow 856");
@@ -193,10 +184,7 @@ void wshd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
 
 void wshd_zoom_all(int32_t& status) {
     status = 0;
-    view.FXVIEWMIN = view.FXFULLMIN;
-    view.FXVIEWMAX = view.FXFULLMAX;
-    view.FYVIEWMIN = view.FYFULLMIN;
-    view.FYVIEWMAX = view.FYFULLMAX;
+    grd_plot::view_zoom_all(view);
 }
 
 void wshd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {

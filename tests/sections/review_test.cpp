@@ -35,12 +35,6 @@ protected:
     static void log_lines(int n) {
         for (int k = 0; k < 2 * n; ++k) kit::script::key('x');
     }
-    static void menu_in(int command, int win) {
-        kit::message m;
-        m.VALUE1 = command;
-        m.WIN = win;
-        kit::script::message(kit::msg_menu, m);
-    }
 };
 
 TEST_F(Review, ZoomExportAndExit) {

@@ -49,15 +49,7 @@ TEST(WshdColours, LabelsAndValuesFollowTheHlsTable) {
     EXPECT_EQ(wshd_plot::label_colour(-2), 0xFFFFFF);
 }
 
-class WshdReview : public SectionTest {
-protected:
-    static void menu_in(int command, int win) {
-        kit::message m;
-        m.VALUE1 = command;
-        m.WIN = win;
-        kit::script::message(kit::msg_menu, m);
-    }
-};
+class WshdReview : public SectionTest {};
 
 TEST_F(WshdReview, CommandsByWindowAndTheWindowsStayOpen) {
     const std::vector<int32_t> labels = {-2, -1, 0, 1, 2, 3}, values = {0, 1, 2, 3, 8, 9};
