@@ -166,6 +166,13 @@ void amr_get_line(std::istream& in, int32_t& iLine, std::string& SRECORD, int32_
 // a transient was counted, else 1.
 void amr_count(const std::string& SAMRFILE, int32_t& status);
 
+// Read pass of the chosen line key into hTrn[0..NTrn): values by channel
+// (window) index, repeats of a component averaged, components combined by
+// the chosen line's survey array; the keyword state starts as the count
+// pass started it. Status 0 when a record was filled; 1 failure; 2 no
+// channel-time file chosen.
+void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& status);
+
 // The state back to its defaults (part of every module's reset).
 void reset();
 

@@ -13,6 +13,10 @@
 
 namespace amr_file {
 
+namespace detail {
+amr_state count_start;
+}  // namespace detail
+
 namespace {
 
 constexpr std::size_t kRecord = 1024;
@@ -89,6 +93,8 @@ void amr_count(const std::string& SAMRFILE, int32_t& status) {
     amr_initialize();
     state.CHANNELFILE = file_util::sibling_name(SAMRFILE, ".chn");
     amr_from_md();
+    // The read pass starts from here again, so both meet the same header.
+    detail::count_start = state;
 
     log_file::logtext("Reading header lines.");
     std::vector<int32_t> kcol, jcol;
