@@ -1,25 +1,48 @@
-// The services the shell calls for gridding, drawing, hardcopy and the
-// exports to other packages. The gridding and drawing module takes them
-// over; until it is in the build, sections/scrn_plot_pending.cpp answers
-// for them: gridding accepts the loaded section as it stands, drawing and
-// hardcopy report that nothing can be drawn, and the exports to other
-// packages fail with a message, so that no export is ever reported as made.
+// Drawing the section page (layout, colour fill and contour lines,
+// annotation, frames) on the screen or a hardcopy, and the services the
+// shell calls for the exports to other packages.
+// Until the exports are in the build, sections/scrn_plot_pending.cpp
+// answers for them with a message, so that no export is ever reported as made.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
+#include <span>
 #include <string_view>
 
 namespace scrn_plot {
 void plt_initialize_section(int32_t& status);
 void plt_model_section(int32_t& status);
 void plt_set_windows(int32_t& status);
+// The page sizes and the graphics and plot areas of the current window, as
+// plt_set_windows lays them out, without clearing the log area (a review
+// window redraws the section with it while its own messages wait).
+void plt_page_layout();
 // kind 1 printer, 2 metafile, 3 PNG.
 void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status);
-}  // namespace scrn_plot
 
-namespace grd_plot {
-void grd_plot_review(std::string_view SMODFILE, int32_t& status);
-}  // namespace grd_plot
+// The drawing steps of plt_model_section, in its order.
+void plot_filled_contours(int32_t& status);
+// Traces levels z0 + k·dz, k = 1..n, over the grid (column positions XCOL,
+// row elevations YROW in plot units), thinned in steep cells.
+void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, std::span<const float> YROW,
+                         std::span<const float> z, int32_t n, float z0, float dz, int32_t& status);
+void plot_topo_profile(int32_t& status);
+void plot_model_section_axes(int32_t& status);
+void plot_scale_bar(int32_t& status);
+void plot_title_block(int32_t& status);
+void plot_color_bar(int32_t& status);
+
+// Filled-contour levels over vmin..vmax: a floor level ten steps below the
+// first (the multiple of inc nearest vmin), then one per step; inc doubles
+// in place while more than 256 would result. Returns the count (at least 2).
+int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& levels);
+// Set 1 unfilled, set k the colour of level k's percentage of the colour scale.
+void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent);
+// RGB colour number (red in the low byte) of a percentage of the colour table.
+int32_t rgb_of_percent(float p);
+}  // namespace scrn_plot
 
 namespace srf_plot {
 void srf_export(std::string_view SMODFILE, int32_t& status);

@@ -11,6 +11,7 @@
 #include "modelling/m1d_data.h"
 #include "modelling/quad_glq.h"
 #include "modelling/quola_fwd.h"
+#include "modelling/side_by_side.h"
 #include "modelling/tem_data.h"
 #include "modelling/tem_half.h"
 #include "tests/tem_physics/report_capture.h"
@@ -338,6 +339,43 @@ TEST_F(QuolaFwdTest, HeightsHighestFirstAndTheRunsLog) {
                 EXPECT_FLOAT_EQ(td::HRX[i].UVMOD[w][c], 2.0f * before[i].UVMOD[w][c]);
                 EXPECT_FLOAT_EQ(td::HRX[i].PTMOD[w][c], before[i].PTMOD[w][c]);
             }
+}
+
+TEST_F(QuolaFwdTest, SideBySideResultsEqualOneThreadsResults) {
+    windows({{{0.05f, 0.06f}}, {{0.2f, 0.25f}}, {{1.0f, 1.3f}}, {{5.0f, 6.0f}}});
+    md::NLAYER = 3;
+    md::LAYERRES[1] = 10.0f;
+    md::LAYERTHK[0] = 25.0f;
+    md::LAYERTHK[1] = 30.0f;
+    md::NRX = 6;
+    for (size_t i = 0; i < 6; ++i) {
+        md::XRX[i] = -80.0f + 33.0f * static_cast<float>(i);
+        md::YRX[i] = 7.0f;
+        md::ZRX[i] = i == 5 ? 12.0f : 0.0f;
+    }
+    ASSERT_EQ(run(), 0);
+    const auto threaded = td::HRX;
+    // The same receivers one at a time on this thread alone, from tables
+    // built on this thread alone.
+    ASSERT_EQ(load(), 0);
+    const auto& m = quola_fwd::MODEL;
+    const size_t nr = static_cast<size_t>(m.NR), nt = static_cast<size_t>(m.NT);
+    std::vector<float> fra(nr), fta(nt), fr(nr * nt), fz(nr * nt);
+    modelling::in_side_by_side = true;
+    for (int32_t j = 1; j <= m.NZ; ++j) {
+        vmd_layers::tdvmdlayers(td::HTX.FTXRAMP, m.FZA[static_cast<size_t>(j - 1)], m.FRMIN, m.FTMIN, m.NR, m.NT, fra,
+                                fta, fr, fz, m.earth);
+        for (size_t i = 0; i < 6; ++i) {
+            if (m.IZRX[i] != j) continue;
+            auto rx = td::HRX[i];
+            int32_t st = -1;
+            quola_fwd::temlayers(td::HTX, rx, m.NR, fra, m.NT, fta, fr, fz, m.earth, st);
+            ASSERT_EQ(st, 0);
+            EXPECT_EQ(rx.UVMOD, threaded[i].UVMOD) << i;
+            EXPECT_EQ(rx.PTMOD, threaded[i].PTMOD) << i;
+        }
+    }
+    modelling::in_side_by_side = false;
 }
 
 TEST_F(QuolaFwdTest, LateBAboveAHalfSpaceKeepsItsTail) {

@@ -1,0 +1,253 @@
+// Quola's main window, its three menu levels and the plan view.
+#include "modelling/quola_app.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "modelling/m1d_data.h"
+#include "modelling/quola_fwd.h"
+#include "modelling/quola_model.h"
+#include "modelling/quola_output.h"
+#include "review_plots/qcm_plot.h"
+
+namespace quola_app {
+
+namespace {
+
+constexpr const char* kOwner = "quola";
+
+const bool menus = [] {
+    kit::register_menu(kOwner, 30001, {kit::cmd(40006, "&New"), kit::cmd(40005, "&Open"), kit::cmd(40003, "E&xit")});
+    kit::register_menu(kOwner, 30002,
+                       {kit::cmd(40001, "&File"), kit::cmd(40004, "&Edit"), kit::cmd(40009, "&Run Model"),
+                        kit::cmd(40003, "E&xit")});
+    kit::register_menu(kOwner, 30003,
+                       {kit::cmd(40006, "&New"), kit::cmd(40005, "&Open"), kit::cmd(40007, "&Save"),
+                        kit::cmd(40008, "Save&As"), kit::cmd(40003, "E&xit Menu")});
+    return true;
+}();
+
+void plan(const std::string& sModFile) {
+    int32_t s = 0;
+    modelling::qcm_plot::plot_map_view(sModFile, s);
+}
+
+void save_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData) {
+    int32_t status = 0;
+    quola_model::putquolamodel(sModFile, status);
+    // A model that could not be written stays marked as unsaved.
+    if (status != 0) return;
+    if (bSaveModel && !bSaveData) {
+        kit::WMessageBox(kit::box_yes_no, 3, 1,
+                         "Model has changed since last data calculation\rRun model to update calculated data?",
+                         "New Model Parameters");
+        if (kit::WInfoDialog(4) == 1) {
+            quola_fwd::quolafwd(status);
+            if (status == 0) bSaveData = true;
+        }
+    }
+    bSaveModel = false;
+    if (bSaveData) {
+        quola_output::puttemdata(sModFile, status);
+        bSaveData = false;
+    }
+}
+
+}  // namespace
+
+void window_size(int32_t W, int32_t H, int32_t& w, int32_t& h) {
+    h = static_cast<int32_t>(std::floor(0.85 * H));
+    w = static_cast<int32_t>(std::floor(1.25 * h));
+    w = std::min(W, w);
+    h = std::min(h, static_cast<int32_t>(std::floor(0.8 * W)));
+}
+
+void initialmenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+    status = 0;
+    m1d_data::NRX = 0;
+    sModFile.clear();
+    bSaveModel = bSaveData = false;
+    kit::WMenu(kOwner, 30001);
+    for (;;) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == 9 || (type == 2 && msg.VALUE1 == 40003)) stop_program(0);
+        if (type == 2 && msg.VALUE1 == 40006) {
+            m1d_data::initmodel(status);
+            editmodel(sModFile, status);
+            if (status == 0) {
+                bSaveModel = true, bSaveData = false;
+                kit::WMenu(kOwner, 30002);
+                return;
+            }
+            m1d_data::NRX = 0, bSaveModel = bSaveData = false;
+        } else if (type == 2 && msg.VALUE1 == 40005) {
+            quola_model::getexistingmodel(sModFile, status);
+            bSaveModel = bSaveData = false;
+            if (status == 0) {
+                kit::WMenu(kOwner, 30002);
+                return;
+            }
+            m1d_data::NRX = 0;
+        }
+        plan(sModFile);
+    }
+}
+
+void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+    status = 0;
+    kit::WMenu(kOwner, 30003);
+    for (;;) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == 9) stop_program(0);
+        if (type != 2) continue;
+        switch (msg.VALUE1) {
+            case 40003:
+                kit::WMenu(kOwner, 30002);
+                return;
+            case 40005:
+                quola_model::getexistingmodel(sModFile, status);
+                bSaveModel = bSaveData = false;
+                if (status == 0) {
+                    kit::WMenu(kOwner, 30002);
+                    return;
+                }
+                m1d_data::NRX = 0;
+                break;
+            case 40006:
+                m1d_data::initmodel(status);
+                editmodel(sModFile, status);
+                if (status == 0) {
+                    bSaveModel = true, bSaveData = false;
+                    kit::WMenu(kOwner, 30002);
+                    return;
+                }
+                m1d_data::NRX = 0, bSaveModel = bSaveData = false;
+                break;
+            case 40007:
+                save_sequence(sModFile, bSaveModel, bSaveData);
+                kit::WMenu(kOwner, 30002);
+                return;
+            case 40008:
+                kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sModFile, "Save QUOLA model and data files");
+                if (kit::WInfoDialog(4) == 1)
+                    save_sequence(sModFile, bSaveModel, bSaveData);
+                else
+                    status = 1;
+                kit::WMenu(kOwner, 30002);
+                return;
+            default:
+                break;
+        }
+    }
+}
+
+void quola() {
+    kit::WInitialise("");
+    int32_t status = kit::InfoError(1);
+    kit::set_resource_owner(kOwner);
+    int32_t w = 0, h = 0;
+    window_size(kit::WInfoScreen(1), kit::WInfoScreen(2), w, h);
+    const prg::profile& p = prg::current();
+    const std::string title = "QUOLA v" + p.sVersn + ", updated " + p.sUpdate;
+    kit::WindowOpen(47, -1, -1, w, h, 30001, title);
+    kit::WindowClear();
+    log_file::log_initialize("quola", status);
+    log_file::logtext(" ");
+    log_file::logtext("QUOLA v" + p.sVersn + ": TEM layered-earth modeling.");
+    log_file::logtext("Windows version implemented " + p.sUpdate);
+
+    std::string sModFile;
+    bool bSaveModel = false, bSaveData = false;
+    initialmenu(sModFile, bSaveModel, bSaveData, status);
+    plan(sModFile);
+    kit::WMenu(kOwner, 30002);
+    for (;;) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        const bool exit = type == 9 || (type == 2 && msg.VALUE1 == 40003);
+        if (exit) {
+            if (bSaveModel || bSaveData) {
+                kit::WMessageBox(kit::box_yes_no, 3, 1, "Should current model be saved?", " ");
+                if (kit::WInfoDialog(4) == 1) {
+                    if (bSaveModel) {
+                        quola_model::putquolamodel(sModFile, status);
+                        bSaveModel = false;
+                    }
+                    if (bSaveData) {
+                        quola_output::puttemdata(sModFile, status);
+                        bSaveData = false;
+                    }
+                }
+            }
+            stop_program(0);
+        }
+        if (type != 2) continue;
+        if (msg.VALUE1 == 40001) {
+            filemenu(sModFile, bSaveModel, bSaveData, status);
+            plan(sModFile);
+        } else if (msg.VALUE1 == 40004) {
+            editmodel(sModFile, status);
+            bSaveModel = status == 0;
+            bSaveData = false;
+            plan(sModFile);
+        } else if (msg.VALUE1 == 40009) {
+            quola_fwd::quolafwd(status);
+            if (status == 0) quola_output::puttemdata(sModFile, status);
+            bSaveData = false;
+            plan(sModFile);
+        }
+    }
+}
+
+}  // namespace quola_app
+
+namespace modelling::qcm_plot {
+
+void plot_map_view(const std::string& sModFile, int32_t& status) {
+    using namespace m1d_data;
+    status = 0;
+    kit::WindowClear();
+    if (NRX < 1 || NRX > MXRX) {
+        status = 1;
+        return;
+    }
+    // Loop corners in survey coordinates: X along the azimuth, Y 90 degrees anticlockwise of it.
+    const float s = std::sin(XAZM * 0.017453292f), c = std::cos(XAZM * 0.017453292f);
+    float ex[5], ny[5];
+    const float hx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, hy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
+    for (int q = 0; q < 4; ++q) {
+        const float u = hx[q] * TXDX, v = hy[q] * TXDY;
+        ex[q] = TXCX + s * u - c * v;
+        ny[q] = TXCY + c * u + s * v;
+    }
+    ex[4] = ex[0], ny[4] = ny[0];
+    float xmin = ex[0], xmax = ex[0], ymin = ny[0], ymax = ny[0];
+    for (int q = 1; q < 4; ++q) xmin = std::min(xmin, ex[q]), xmax = std::max(xmax, ex[q]), ymin = std::min(ymin, ny[q]), ymax = std::max(ymax, ny[q]);
+    for (int i = 0; i < NRX; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        xmin = std::min(xmin, XRX[k]), xmax = std::max(xmax, XRX[k]);
+        ymin = std::min(ymin, YRX[k]), ymax = std::max(ymax, YRX[k]);
+    }
+    ::qcm_plot::fit_limits(xmin, xmax, ymin, ymax, ::qcm_plot::window_ratio());
+    ::qcm_plot::map_panel(xmin, ymin, xmax, ymax);
+    kit::IGrColour("RED");
+    kit::IGrPolyLine(ex, ny, 5);
+    kit::IGrColour("BLACK");
+    for (int i = 0; i < NRX; ++i) kit::IGrMarker(XRX[static_cast<std::size_t>(i)], YRX[static_cast<std::size_t>(i)], 14);
+    const std::string unit(str_util::trim(LENGTHUNITS));
+    ::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "East (" + unit + ")", "North (" + unit + ")");
+    (void)sModFile;
+}
+
+}  // namespace modelling::qcm_plot
