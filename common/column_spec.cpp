@@ -27,6 +27,8 @@ line_type classify(const kind& k, std::string_view sRecord, std::string& sLine) 
 reader::reader(const kind& k) : kind_(&k) {
     kcol_.reserve(k.columns.size());
     for (const column& c : k.columns) kcol_.push_back(c.fixed);
+    // Without a fixed layout nothing is read before a label line.
+    ready_ = std::any_of(k.columns.begin(), k.columns.end(), [](const column& c) { return c.fixed != 0; });
 }
 
 bool reader::match(std::string_view sLine, std::vector<int32_t>& kcol, std::vector<int32_t>& jcol,

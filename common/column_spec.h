@@ -13,11 +13,12 @@
 //   - `type`: how the field converts (8-byte or 4-byte real, integer, text);
 //   - `fallback`: the value of an absent column or an empty field;
 //   - `fixed`: the 1-based column read while no label line has been seen
-//     (0: none); a kind whose columns all have 0 needs its label line;
+//     (0: none); a kind whose columns all have 0 needs its label line (data
+//     lines before it are not taken);
 //   - `edit`: the edit descriptor the writer formats the value with (through
 //     str_util's compact real writers, so "(F14.3)" of 12.5 is "12.5");
 //     integers without a descriptor are written in as few digits as they need;
-//   - `omit`: values the writer leaves as an empty field.
+//   - `omitted`: values the writer leaves as an empty field.
 //
 // Reading, in short:
 //
@@ -34,7 +35,10 @@
 //     s += column_spec::row(kind, {r.DSRX, r.DXRX, fObs, iWeight, std::nullopt}) + '\n';
 //
 // Columns are addressed by their 0-based place in the table (an enum of the
-// caller); values are passed to the writer in the table's order.
+// caller); values are passed to the writer in the table's order. A reader
+// with its own loop calls take_line for each record instead of read_lines;
+// fits, comments, ignored and unmatched_labels tell what a rewrite of the
+// file would not carry (see inversion_files/ivx_file.cpp).
 #pragma once
 
 #include "common/fortran_format.h"

@@ -696,8 +696,12 @@ std::optional<std::string> write(std::string_view fmt, std::span<const value> va
     thread_local std::unordered_map<std::string, std::optional<format>, text_hash, std::equal_to<>> parsed;
     auto it = parsed.find(fmt);
     if (it == parsed.end()) {
+        auto f = format::parse(fmt);
+        // Only ordinary formats are kept: one with a huge repeat count would
+        // hold its expanded items for the rest of the run.
+        if (f && f->items().size() > 1024) return f->write(values);
         if (parsed.size() >= 256) parsed.clear();
-        it = parsed.emplace(std::string(fmt), format::parse(fmt)).first;
+        it = parsed.emplace(std::string(fmt), std::move(f)).first;
     }
     if (!it->second) return std::nullopt;
     return it->second->write(values);

@@ -42,8 +42,13 @@ static_assert(MRxXYZPantero <= MRxXYZ);
 
 // ---- data-file readers -------------------------------------------------------
 inline constexpr int32_t MStnPoints = 2048;  // points of a station location file
+inline constexpr int32_t MAmrTxVertices = 32;  // transmitter-loop vertices of an AMIRA header
 
 // ---- survey data store and review plots -------------------------------------
+inline constexpr int32_t MTRN_TMD = 4096;   // transients of the review program's store
+inline constexpr int32_t MXTW_TMD = 64;     // time windows of one of its transients
+inline constexpr int32_t MCFT = 101;        // points of the colour-fill table (one per whole percent)
+static_assert(MXTW_TMD <= MXTW, "a review transient fits a sounding record");
 
 // ---- data review program ------------------------------------------------------
 

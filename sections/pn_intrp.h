@@ -18,3 +18,13 @@ float p1intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, 
 float p1intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
 
 }  // namespace sections::pn_intrp
+
+namespace sections::pn_intrp {
+
+// Blend of the two three-point parabolas around the bracketing interval,
+// held at the end values outside the table.
+float p2intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
+// The same blend, with the first and last intervals extended as straight lines.
+float p2intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
+
+}  // namespace sections::pn_intrp

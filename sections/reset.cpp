@@ -1,3 +1,6 @@
+#include "sections/grd_data.h"
+#include "sections/grd_pick.h"
+#include "sections/watershed.h"
 #include "sections/ipm_file.h"
 #include "sections/mde_file.h"
 #include "sections/mtm_file.h"
@@ -9,6 +12,9 @@ namespace sections {
 
 void reset() {
     reset_data_model();
+    grd_data::reset();
+    grd_pick::reset();
+    watershed::reset();
     mde_file::mde_initialize();
     stn_file::reset();
     mtm_file::vindo_namelist_initialize();

@@ -1,4 +1,4 @@
-// Stand-ins for the gridding, drawing and export services (see scrn_plot.h).
+// Stand-ins for the review window and the export services (see scrn_plot.h).
 #include "common/log_file.h"
 #include "sections/scrn_plot.h"
 
@@ -9,17 +9,6 @@ int32_t not_available(std::string_view what) {
     return 1;
 }
 }  // namespace
-
-namespace scrn_plot {
-void plt_initialize_section(int32_t& status) { status = 0; }
-void plt_model_section(int32_t& status) { status = 0; }
-void plt_set_windows(int32_t& status) { status = 0; }
-void plt_initialize_hardcopy(int32_t, std::string_view, std::string_view, int32_t& status) {
-    log_file::sError[0] = "ERROR: Selected plot hardcopy driver not implemented.";
-    log_file::logerr(1);
-    status = 1;
-}
-}  // namespace scrn_plot
 
 namespace grd_plot {
 void grd_plot_review(std::string_view, int32_t& status) { status = not_available("The gradient review"); }

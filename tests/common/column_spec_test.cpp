@@ -101,6 +101,13 @@ TEST_F(ColumnSpec, ReaderMatchesLabelsAliasesAndTheFixedLayout) {
 
     // on_row returning false ends the reading.
     EXPECT_EQ(read_text(k, "1 1\n2 2\n3 3\n4 4\n").size(), 3u);
+
+    // A kind without a fixed layout takes no data line before its labels.
+    kind labelled = small_kind();
+    for (auto& c : labelled.columns) c.fixed = 0;
+    r = read_text(labelled, "1 2\nStn Res\n3 4\n");
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].stn, 3.0);
 }
 
 TEST_F(ColumnSpec, LabelLinesWithoutARequiredColumnAreRefusedAndReported) {

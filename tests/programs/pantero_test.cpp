@@ -57,16 +57,14 @@ TEST_F(PanteroRun, ExampleModelInAutomaticMode) {
     ASSERT_EQ(run("braxenol", {(dir_ / "line10_inloop.ivx").string()}, dir_), 0);
     ASSERT_TRUE(fs::exists(dir_ / "line10_inloop.m1d"));
     const fs::path rec = dir_ / "records.txt";
-    // The drawing of the section and its hardcopies come with the gridding:
-    // until then the export fails, and says so, instead of claiming success.
     const int status = run("pantero", {"line10_inloop.m1d", "CNTVAR=RES", "PLOT=png"}, dir_, rec);
-    EXPECT_EQ(status, 1);
+    EXPECT_EQ(status, 0);
     const std::string log = read(dir_ / "pantero.log");
     EXPECT_NE(log.find("Have found correct column labels, now reading numerical data."), std::string::npos);
     EXPECT_NE(log.find(" stations with a total of "), std::string::npos);
     EXPECT_NE(log.find(" CNTVAR=Resistivity"), std::string::npos);
-    EXPECT_NE(log.find("Hardcopy plot output failed."), std::string::npos);
-    EXPECT_EQ(log.find("Hardcopy plot output is complete."), std::string::npos);
+    EXPECT_NE(log.find("Hardcopy plot output is complete."), std::string::npos);
+    EXPECT_TRUE(fs::exists(dir_ / "line10_inloopR.png"));
     // Unattended: no dialog, no question, and the settings file is not written.
     const std::string records = read(rec);
     EXPECT_EQ(records.find("dialog\t"), std::string::npos);

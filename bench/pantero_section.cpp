@@ -1,0 +1,102 @@
+// The largest section Pantero grids and draws: 4096 soundings of 128 model
+// pixels (524,288 pixels) on the largest grid (4096 x 512 cells), filled, contoured and
+// annotated on the screen's display list and written to a PNG page.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "kit/kit.h"
+#include "sections/grd_data.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/scrn_plot.h"
+
+namespace {
+
+void make_section() {
+    prg::set(prg::id::pantero);
+    kit::script::reset();
+    log_file::reset();
+    sections::reset();
+    using namespace mod_data;
+    const int ncol = 4096, npix = 128;
+    NM = NPM = NPSTN = ncol;
+    int32_t p = 0;
+    for (int k = 0; k < ncol; ++k) {
+        const auto c = static_cast<std::size_t>(k);
+        const float h = 10.0f * static_cast<float>(k);
+        FSM[c] = FSPSTN[c] = h;
+        FHM[c] = FHPM[c] = FXPSTN[c] = h;
+        FXM[c] = h;
+        FYM[c] = 0.0f;
+        FZM[c] = 20.0f * std::sin(0.002f * h);
+        IJBEG[c] = p + 1;
+        for (int q = 0; q < npix; ++q, ++p) {
+            const float z = FZM[c] - 40.0f * static_cast<float>(q);
+            FZPM[static_cast<std::size_t>(p)] = z;
+            const float layer = -1500.0f - 0.05f * h;
+            FCNTA[static_cast<std::size_t>(p)] =
+                std::fabs(z - layer) < 300.0f ? 5.0f : 200.0f * (1.0f + 0.5f * std::sin(0.01f * h + 0.002f * z));
+        }
+        IJEND[c] = p;
+        NYP[c] = npix;
+    }
+    NPXL = p;
+    BTOPOGRAPHY = true;
+    using namespace plt_limits;
+    FHLEFT = 0.0f, FHRIGHT = 40950.0f, FHINC = 10.0f;
+    FELVMIN = -5100.0f, FELVMAX = 30.0f, FELVINC = 500.0f;
+    FXSCALE = 50000.0f, FYSCALE = 20000.0f, FYSIZE = 14.0f;
+    IPOSTSTEP = 64;
+    cnt_data::BCNTRES = true;
+    cnt_data::IMODTYPE = 1;
+    cnt_data::FCNTMIN = 0.5f, cnt_data::FCNTMAX = 2.6f;
+    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 3.0f, cnt_data::FCLRINC = 0.05f;
+    grd_data::IGRIDSPLIT = 8;
+    kit::WindowOpen(7, -1, -1, 1600, 900, 0, "section");
+}
+
+void BM_grid_section(benchmark::State& state) {
+    make_section();
+    for (auto _ : state) {
+        int32_t st = 0;
+        grd_data::grd_grid_data(st);
+        benchmark::DoNotOptimize(grd_data::FZG.data());
+    }
+    state.counters["columns"] = grd_data::NXG;
+    state.counters["rows"] = grd_data::NYG;
+    state.SetItemsProcessed(state.iterations() * int64_t(grd_data::NXG) * grd_data::NYG);
+}
+BENCHMARK(BM_grid_section)->Unit(benchmark::kMillisecond);
+
+void BM_draw_section(benchmark::State& state) {
+    make_section();
+    int32_t st = 0;
+    scrn_plot::plt_initialize_section(st);
+    for (auto _ : state) {
+        kit::WindowClear();
+        scrn_plot::plt_model_section(st);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(grd_data::NXG) * grd_data::NYG);
+}
+BENCHMARK(BM_draw_section)->Unit(benchmark::kMillisecond);
+
+void BM_section_png(benchmark::State& state) {
+    make_section();
+    int32_t st = 0;
+    scrn_plot::plt_initialize_section(st);
+    const auto path = (std::filesystem::temp_directory_path() / "pantero_bench_section.png").string();
+    for (auto _ : state) {
+        scrn_plot::plt_initialize_hardcopy(3, path, "section.png", st);
+        scrn_plot::plt_model_section(st);
+        kit::IGrHardcopy("S");
+    }
+    std::filesystem::remove(path);
+    state.counters["page_cm"] = plt_limits::FXPLOT;
+}
+BENCHMARK(BM_section_png)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

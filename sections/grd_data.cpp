@@ -1,0 +1,327 @@
+#include "sections/grd_data.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "common/log_file.h"
+#include "sections/mod_data.h"
+#include "sections/pn_intrp.h"
+
+namespace grd_data {
+
+int32_t NXG = 0, NYG = 0;
+float DXG = 0.0f, XG0 = 0.0f, DYG = 0.0f, YG0 = 0.0f;
+std::vector<float> FZG, FDZG;
+float FZGMIN = 0.0f, FZGMAX = 0.0f, FZGMEAN = 0.0f, FZGRMS = 0.0f, FZGMAD = 0.0f;
+std::array<float, 3> REFXYZ{};
+float AZIMUTH = 0.0f, DIP = 90.0f;
+
+void reset() {
+    NXG = NYG = 0;
+    DXG = XG0 = DYG = YG0 = 0.0f;
+    FZG.clear();
+    FDZG.clear();
+    FZGMIN = FZGMAX = FZGMEAN = FZGRMS = FZGMAD = 0.0f;
+    REFXYZ = {};
+    AZIMUTH = 0.0f;
+    DIP = 90.0f;
+}
+
+namespace {
+
+// Rounds half away from zero; values beyond the integer range are held at its ends.
+int32_t nint(double v) {
+    if (!(v == v)) return 0;
+    const double r = std::round(v);
+    return static_cast<int32_t>(std::clamp(r, -2.0e9, 2.0e9));
+}
+int32_t trunc_int(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(std::trunc(v), -2.0e9, 2.0e9));
+}
+
+// The column weights of the blend of the parabolas through (x1, x2, x3) and
+// (x2, x3, x4) at x.
+std::array<float, 4> blend_weights(float x, float x1, float x2, float x3, float x4) {
+    const float w = (x - x3) / (x2 - x3);
+    const float A1 = (x - x2) * (x - x3) / ((x1 - x2) * (x1 - x3));
+    const float A2 = (x - x1) * (x - x3) / ((x2 - x1) * (x2 - x3));
+    const float A3 = (x - x1) * (x - x2) / ((x3 - x2) * (x3 - x1));
+    const float B2 = (x - x3) * (x - x4) / ((x2 - x3) * (x2 - x4));
+    const float B3 = (x - x2) * (x - x4) / ((x3 - x2) * (x3 - x4));
+    const float B4 = (x - x2) * (x - x3) / ((x4 - x3) * (x4 - x2));
+    return {w * A1, w * A2 + (1.0f - w) * B2, w * A3 + (1.0f - w) * B3, (1.0f - w) * B4};
+}
+
+}  // namespace
+
+void grd_allocate(int32_t& status) {
+    status = 0;
+    const auto n = static_cast<std::size_t>(NXG) * static_cast<std::size_t>(NYG);
+    if (FZG.size() == n && FDZG.size() == n) return;
+    try {
+        FZG.clear();
+        FDZG.clear();
+        FZG.shrink_to_fit();
+        FDZG.shrink_to_fit();
+        FZG.resize(n);
+        FDZG.resize(n);
+    } catch (const std::bad_alloc&) {
+        FZG.clear();
+        FDZG.clear();
+        log_file::sError[0] = "Grd_Allocate.ERROR = 1";
+        log_file::sError[1] = "while allocating model-section grid arrays.";
+        log_file::logerr(2);
+        status = 1;
+    }
+}
+
+void grd_grid_data(int32_t& status) {
+    using namespace mod_data;
+    using plt_limits::FELVMAX;
+    using plt_limits::FELVMIN;
+    using plt_limits::FHINC;
+    using plt_limits::FHLEFT;
+    using plt_limits::FHRIGHT;
+    namespace pn = sections::pn_intrp;
+    status = 0;
+    const int32_t NCOL = NPM;
+    if (NCOL < 2) {
+        NXG = NYG = 0;
+        return;
+    }
+    const bool bLog = cnt_data::BCNTRES;
+    const bool bLinear = cnt_data::IMODTYPE == 1;
+    NXG = std::max(2, std::min(MXGRIDCOL, IGRIDSPLIT * NM));
+    DXG = (FHRIGHT - FHLEFT) / static_cast<float>(NXG - 1);
+    XG0 = FHLEFT;
+    NYG = std::max(2, std::min(MXGRIDROW, nint(static_cast<double>((FELVMAX - FELVMIN) / DXG))));
+    DYG = (FELVMAX - FELVMIN) / static_cast<float>(NYG - 1);
+    YG0 = FELVMIN;
+    grd_allocate(status);
+    if (status != 0) return;
+
+    const auto ny = static_cast<std::size_t>(NYG);
+    std::vector<float> ZC1(ny), ZC2(ny), ZC3(ny), ZC4(ny), FYTMP, FZTMP;
+    float XC1 = 0.0f, XC2 = 0.0f, XC3 = 0.0f, XC4 = 0.0f;
+    const float interval = FHINC;
+
+    // Fills grid columns next..last with the blend of the four profiles.
+    auto blend_columns = [&](int32_t next, int32_t last) {
+        float x = XG0 + static_cast<float>(next - 1) * DXG;
+        for (int32_t i = next; i <= last; ++i, x += DXG) {
+            const auto c = blend_weights(x, XC1, XC2, XC3, XC4);
+            for (int32_t j = 1; j <= NYG; ++j) {
+                const auto r = static_cast<std::size_t>(j - 1);
+                float v = kBlank;
+                if (!is_blank(ZC1[r]) && !is_blank(ZC2[r]) && !is_blank(ZC3[r]) && !is_blank(ZC4[r])) {
+                    v = c[0] * ZC1[r] + c[1] * ZC2[r] + c[2] * ZC3[r] + c[3] * ZC4[r];
+                    v = bLog ? std::clamp(v, -30.0f, 30.0f) : std::max(v, 0.001f);
+                }
+                FZG[at(i, j)] = v;
+            }
+        }
+    };
+    auto copy_columns = [&](int32_t next, int32_t last) {
+        for (int32_t i = next; i <= last; ++i)
+            for (int32_t j = 1; j <= NYG; ++j) FZG[at(i, j)] = ZC4[static_cast<std::size_t>(j - 1)];
+    };
+
+    const bool bReverse = FHPM[static_cast<std::size_t>(NCOL - 1)] <= FHPM[0];
+    int32_t NEXT = 1;
+    for (int32_t n = 1; n <= NCOL; ++n) {
+        const int32_t k = bReverse ? NCOL + 1 - n : n;
+        const auto kc = static_cast<std::size_t>(k - 1);
+        XC4 = FHPM[kc];
+        // Pixels bottom first, so that the elevations ascend; a value with
+        // no logarithm is left out of the column.
+        FYTMP.clear();
+        FZTMP.clear();
+        for (int32_t p = IJEND[kc]; p >= IJBEG[kc] && p >= 1; --p) {
+            const auto pc = static_cast<std::size_t>(p - 1);
+            float v = FCNTA[pc];
+            if (!is_set(v)) continue;
+            if (bLog) {
+                if (!(v > 0.0f)) continue;
+                v = std::log10(v);
+            }
+            FYTMP.push_back(FZPM[pc]);
+            FZTMP.push_back(v);
+        }
+        const auto np = static_cast<int32_t>(FYTMP.size());
+        float y = YG0;
+        for (std::size_t j = 0; j < ny; ++j, y += DYG) {
+            float v = kBlank;
+            if (np > 0) {
+                v = bLinear ? pn::p1intrp0(np, FYTMP, FZTMP, y) : pn::p2intrp0(np, FYTMP, FZTMP, y);
+                if (bLog) v = std::clamp(v, -30.0f, 30.0f);
+            }
+            ZC4[j] = v;
+        }
+        if (n == 1) {
+            XC3 = XC4 - interval;
+            XC2 = XC3 - interval;
+            XC1 = XC2 - interval;
+            ZC1 = ZC4;
+            ZC2 = ZC4;
+            ZC3 = ZC4;
+        }
+        const int32_t LAST = std::min(NXG, trunc_int(static_cast<double>((XC3 - XG0) / DXG)));
+        if (n == 1) copy_columns(NEXT, LAST);
+        else blend_columns(NEXT, LAST);
+        NEXT = LAST < 1 ? 1 : LAST + 1;
+        XC1 = XC2, XC2 = XC3, XC3 = XC4;
+        ZC1.swap(ZC2);
+        ZC2.swap(ZC3);
+        ZC3 = ZC4;
+    }
+    XC4 = XC3 + interval;
+    const int32_t LAST = std::min(NXG, trunc_int(static_cast<double>((XC4 - XG0) / DXG)));
+    blend_columns(NEXT, LAST);
+    NEXT = LAST < 1 ? 1 : LAST + 1;
+    copy_columns(NEXT, NXG);
+
+    grd_refxyz0(status);
+    grd_mask(status);
+    grd_gradient(DXG, DYG, NXG, NYG, FZG, FDZG, status);
+    grd_statistics(NXG, NYG, FZG, FZGMIN, FZGMAX, FZGMEAN, FZGRMS, FZGMAD, status);
+}
+
+void grd_refxyz0(int32_t& status) {
+    using namespace mod_data;
+    namespace pn = sections::pn_intrp;
+    status = 0;
+    const int32_t n = NM;
+    if (n < 1) return;
+    REFXYZ[0] = pn::p1intrp1(n, FHM, FXM, XG0);
+    REFXYZ[1] = pn::p1intrp1(n, FHM, FYM, XG0);
+    REFXYZ[2] = YG0 + DYG * static_cast<float>(NYG - 1);
+    const auto last = static_cast<std::size_t>(n - 1);
+    AZIMUTH = 57.29578f * std::atan2(FXM[last] - FXM[0], FYM[last] - FYM[0]);
+    // The azimuth of the grid's +x axis: a line plotted toward decreasing
+    // positions runs the other way.
+    if (FHM[last] < FHM[0]) {
+        AZIMUTH += 180.0f;
+        if (AZIMUTH > 180.0f) AZIMUTH -= 360.0f;
+    }
+    DIP = 90.0f;
+}
+
+void grd_mask(int32_t& status) {
+    using namespace mod_data;
+    namespace pn = sections::pn_intrp;
+    status = 0;
+    if (NXG < 1 || NYG < 1) return;
+    const int32_t nstn = NM;
+    BTOPOGRAPHY = false;
+    for (int32_t s = 2; s <= nstn; ++s)
+        if (std::fabs(FZM[static_cast<std::size_t>(s - 1)] - FZM[static_cast<std::size_t>(s - 2)]) > 0.001f)
+            BTOPOGRAPHY = true;
+
+    auto blank_above = [&](int32_t i, float e) {
+        const int32_t jtop = std::max(1, nint(static_cast<double>((e - YG0) / DYG)) + 2);
+        for (int32_t j = jtop; j <= NYG; ++j) FZG[at(i, j)] = kBlank;
+    };
+    std::vector<float> FXTMP, FYTMP;
+    if (!BTOPOGRAPHY) {
+        const float e = nstn >= 1 ? FZM[0] : YG0 + DYG * static_cast<float>(NYG);
+        for (int32_t i = 1; i <= NXG; ++i) blank_above(i, e);
+    } else {
+        // In ascending position, whichever way the line is stored.
+        const bool bRev = FHM[static_cast<std::size_t>(nstn - 1)] < FHM[0];
+        for (int32_t s = 0; s < nstn; ++s) {
+            const auto c = static_cast<std::size_t>(bRev ? nstn - 1 - s : s);
+            FXTMP.push_back(FHM[c]);
+            FYTMP.push_back(FZM[c]);
+        }
+        for (int32_t i = 1; i <= NXG; ++i) {
+            const float x = XG0 + static_cast<float>(i - 1) * DXG;
+            blank_above(i, pn::p1intrp0(nstn, FXTMP, FYTMP, x));
+        }
+    }
+
+    const int32_t NCOL = NPM;
+    if (NCOL < 1) return;
+    FXTMP.clear();
+    FYTMP.clear();
+    const bool bRev = FHPM[static_cast<std::size_t>(NCOL - 1)] < FHPM[0];
+    for (int32_t k = 0; k < NCOL; ++k) {
+        const auto c = static_cast<std::size_t>(bRev ? NCOL - 1 - k : k);
+        FXTMP.push_back(FHPM[c]);
+        FYTMP.push_back(IJEND[c] >= 1 ? FZPM[static_cast<std::size_t>(IJEND[c] - 1)] : YG0);
+    }
+    auto blank_below = [&](int32_t next, int32_t last, int32_t jbot) {
+        for (int32_t i = next; i <= last; ++i)
+            for (int32_t j = 1; j <= jbot; ++j) FZG[at(i, j)] = kBlank;
+    };
+    int32_t NEXT = 1;
+    for (int32_t k = 2; k <= NCOL; ++k) {
+        const auto c = static_cast<std::size_t>(k - 1);
+        const int32_t LAST =
+            std::min(NXG, trunc_int(static_cast<double>(((FXTMP[c - 1] + FXTMP[c]) / 2.0f - XG0) / DXG)));
+        const int32_t JBOT = std::min(NYG, trunc_int(static_cast<double>((FYTMP[c - 1] - YG0) / DYG)));
+        if (LAST > 0 && JBOT > 0) blank_below(NEXT, LAST, JBOT);
+        NEXT = LAST < 1 ? 1 : LAST + 1;
+    }
+    const int32_t JBOT =
+        std::min(NYG, trunc_int(static_cast<double>((FYTMP[static_cast<std::size_t>(NCOL - 1)] - YG0) / DYG)));
+    if (JBOT > 0) blank_below(NEXT, NXG, JBOT);
+}
+
+void grd_gradient(float dx, float dy, int32_t nx, int32_t ny, std::span<const float> v, std::span<float> g,
+                  int32_t& status) {
+    status = 0;
+    auto V = [&](int32_t i, int32_t j) {
+        return v[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)];
+    };
+    for (int32_t j = 1; j <= ny; ++j) {
+        const int32_t jm = std::max(1, j - 1), jp = std::min(ny, j + 1);
+        for (int32_t i = 1; i <= nx; ++i) {
+            const int32_t im = std::max(1, i - 1), ip = std::min(nx, i + 1);
+            const float a = V(im, j), b = V(ip, j), c = V(i, jm), d = V(i, jp);
+            float r = kBlank;
+            if (!is_blank(a) && !is_blank(b) && !is_blank(c) && !is_blank(d)) {
+                const float gx = ip > im ? (b - a) / (dx * static_cast<float>(ip - im)) : 0.0f;
+                const float gy = jp > jm ? (d - c) / (dy * static_cast<float>(jp - jm)) : 0.0f;
+                r = std::sqrt(gx * gx + gy * gy);
+            }
+            g[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)] = r;
+        }
+    }
+}
+
+void grd_statistics(int32_t nx, int32_t ny, std::span<const float> v, float& vmin, float& vmax, float& vmean,
+                    float& vrms, float& vmad, int32_t& status) {
+    status = 0;
+    vmin = vmax = vmean = vrms = vmad = kBlank;
+    vmin = 1.0e32f;
+    const auto n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
+    float sum = 0.0f, count = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float x = v[k];
+        if (!(x >= kBlankBelow)) continue;
+        if (x < vmin) vmin = x;
+        if (x > vmax) vmax = x;
+        sum += x;
+        count += 1.0f;
+    }
+    if (count <= 0.0f) {
+        status = 1;
+        return;
+    }
+    vmean = sum / count;
+    double d2 = 0.0;
+    float dabs = 0.0f;
+    for (std::size_t k = 0; k < n; ++k) {
+        const float x = v[k];
+        if (!(x >= kBlankBelow)) continue;
+        const float d = x - vmean;
+        d2 += static_cast<double>(d) * static_cast<double>(d);
+        dabs += std::fabs(d);
+    }
+    vrms = static_cast<float>(std::sqrt(d2 / static_cast<double>(count)));
+    vmad = dabs / count;
+}
+
+}  // namespace grd_data

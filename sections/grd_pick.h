@@ -1,0 +1,54 @@
+// Contact picking on the |gradient| grid of the section: ridge and peak
+// nodes found by a 3 x 3 window scan, the peak placed by parabola vertices,
+// the contact direction across the strongest curvature, and the list
+// written as a CSV file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+namespace grd_pick {
+
+struct Pick_Rec {
+    int32_t IXPICK = 0;  // grid column of the window centre
+    int32_t JYPICK = 0;  // grid row (row 1 at the bottom)
+    float FXPICK = -1.0e32f;
+    float FYPICK = -1.0e32f;
+    float FDZDX = 0.0f;  // unit vector along the contact
+    float FDZDY = 0.0f;
+    float FZMAX = 0.0f;  // peak |gradient|
+};
+
+extern std::vector<Pick_Rec> HPICK;  // records 1..NPICK at [0..NPICK-1]
+extern int32_t NPICK;
+extern int32_t NPICKMAX;
+
+// The 3 x 3 window: rows A (below), B (centre row), C (above); columns 1..3 left to right.
+struct Window {
+    float FA1, FA2, FA3, FB1, FB2, FB3, FC1, FC2, FC3;
+};
+
+void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int32_t NYG, std::span<const float> FDZG,
+                   int32_t& status);
+void pick_list_allocate(int32_t& status);
+// Writes the picks; status 1 with no picks (no file), 2 when the file could
+// not be written (reported; an older file stays as it was).
+void pick_list_csv(std::string_view SCSVFILE, int32_t& status);
+void pick_list_sort(int32_t& status);
+void bsl_get_ilevel(const Window& w, int32_t& ILEVEL);
+void bsl_get_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& FYOFF, float& FDZDX, float& FDZDY,
+                    float& FZMAX, int32_t& NDIR);
+void bsl_p2interp(float F1, float F2, float F3, float H, float& FRTEST, float& FZTEST, int32_t& IERROR);
+void grd_patch_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& FYOFF, float& FDZDX, float& FDZDY,
+                      float& FZMAX, int32_t& IERRCOUNT);
+float fzpv_test(float X, float Y, std::span<const float> FPV);
+void pv1_test(int32_t& status);
+// The gap between a 4-byte real and its neighbour (never below 2^-126).
+float spacing(float v);
+
+// No picks, as at program start.
+void reset();
+
+}  // namespace grd_pick

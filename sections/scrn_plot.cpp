@@ -1,0 +1,643 @@
+#include "sections/scrn_plot.h"
+
+#include <algorithm>
+#include <array>
+#include <cfloat>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/common_tables.h"
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+#include "kit/kit.h"
+#include "sections/grd_data.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+#include "sections/section_colours.h"
+
+namespace scrn_plot {
+
+namespace {
+
+using common_tables::FLENGTHUNIT;
+using common_tables::SLENGTHUNIT;
+
+// The drawn page has fixed margins; the settings' own margin fields serve
+// the dialogs and the exports.
+constexpr float kMarginLeft = 1.5f, kMarginRight = 12.5f, kMarginBottom = 2.0f, kMarginTop = 2.5f;
+constexpr float kCmPerPoint = 0.03528f;
+constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
+
+std::array<float, 256> FZCNT{};      // levels of the filled contours
+std::array<float, 256> FZCNTBAR{};   // levels of the colour bar
+std::string SPLTFILE;
+
+int32_t nint(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(std::round(v), -2.0e9, 2.0e9));
+}
+
+float unit_factor() {
+    const int32_t u = std::clamp(plt_limits::ILENGTHUNIT, 1, 2);
+    return FLENGTHUNIT[static_cast<std::size_t>(u - 1)];
+}
+std::string_view unit_name() {
+    const int32_t u = std::clamp(plt_limits::ILENGTHUNIT, 1, 2);
+    return SLENGTHUNIT[static_cast<std::size_t>(u - 1)];
+}
+
+// Character size of p points on the current page.
+void text_size(float points) {
+    const float h = points * kCmPerPoint;
+    kit::WGrTextFont(102, 0, 0.445f * h / plt_limits::FXPLOT, h / plt_limits::FYPLOT);
+}
+
+void text(float x, float y, std::string_view s) {
+    const auto t = str_util::trim_right(s);
+    if (!t.empty()) kit::WGrTextString(x, y, t);
+}
+
+bool blank(std::string_view s) { return str_util::trim(s).empty(); }
+
+int32_t rgb_of_percent(float p) {
+    int32_t r = 0, g = 0, b = 0;
+    sections::cft_get(p, r, g, b);
+    return r + 256 * g + 65536 * b;
+}
+
+// Percentage of the colour scale for a value, clamped and turned as set.
+float colour_percent(float v) {
+    float p = 100.0f * (v - cnt_data::FCLRMIN) / (cnt_data::FCLRMAX - cnt_data::FCLRMIN);
+    if (!(p == p)) p = 0.0f;
+    p = std::clamp(p, 0.0f, 100.0f);
+    if (cnt_data::BCLRREV) p = 100.0f - p;
+    return p;
+}
+
+void to_gr(float px, float py, float& gx, float& gy) { kit::IPgUnitsToGrUnits(px, py, gx, gy); }
+
+// The gap between v and its neighbour as a 4-byte real.
+float spacing(float v) {
+    const float a = std::fabs(v);
+    if (!(a >= FLT_MIN)) return std::ldexp(1.0f, -126);
+    int e = 0;
+    std::frexp(a, &e);  // a = m·2^e with 0.5 <= m < 1
+    return std::max(std::ldexp(1.0f, e - 1 - 23), std::ldexp(1.0f, -126));
+}
+
+void pg_layout() {
+    using namespace plt_limits;
+    kit::IPgArea(kMarginLeft / FXPLOT, kMarginBottom / FYPLOT, (kMarginLeft + FXSECTION) / FXPLOT,
+                 (kMarginBottom + FYSECTION) / FYPLOT);
+    kit::IPgUnits(FHLEFT, FELVMIN, FHRIGHT, FELVMAX);
+}
+
+}  // namespace
+
+void plt_set_windows(int32_t& status) {
+    using namespace plt_limits;
+    status = 0;
+    kit::WindowSelect(0);
+    log_file::logtext_reset();
+    log_file::inqwinterror("Plt_Set_Windows 125");
+    const float f = unit_factor();
+    FXSECTION = f * 100.0f * (FHRIGHT - FHLEFT) / FXSCALE;
+    FXPLOT = kMarginLeft + FXSECTION + kMarginRight;
+    FYSECTION = f * 100.0f * (FELVMAX - FELVMIN) / FYSCALE;
+    FYPLOT = std::max(kMarginBottom + FYSECTION + kMarginTop, FYSIZE);
+    const float r = FYPLOT / FXPLOT;
+    if (r >= 0.8f) {
+        const float s = 0.998f * 0.8f / r;
+        kit::IGrArea(0.5f - s / 2.0f, 0.001f, 0.5f + s / 2.0f, 0.999f);
+    } else {
+        const float s = 0.998f * r / 0.8f;
+        kit::IGrArea(0.001f, 0.5f - s / 2.0f, 0.999f, 0.5f + s / 2.0f);
+    }
+    kit::IGrUnits(0.0f, 0.0f, FXPLOT, FYPLOT);
+    kit::IGrAreaClear();
+    pg_layout();
+}
+
+void plt_initialize_section(int32_t& status) {
+    kit::IGrColourModel(24);
+    plt_set_windows(status);
+    if (status == 0) grd_data::grd_grid_data(status);
+}
+
+void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, std::span<const float> YROW,
+                         std::span<const float> z, int32_t n, float z0, float dz, int32_t& status) {
+    status = 0;
+    log_file::inqwinterror("Plot_Trace_Contours 280");
+    if (nx < 2 || ny < 2 || n < 1) {
+        status = 1;
+        return;
+    }
+    const float tol = 2.0f * spacing(z0 + dz * static_cast<float>(n - 1));
+    kit::IGrColour("BLACK");
+    const float gx1 = kit::InfoGraphics(kit::GraphicsUnitMinX), gy1 = kit::InfoGraphics(kit::GraphicsUnitMinY);
+    const float gx2 = kit::InfoGraphics(kit::GraphicsUnitMaxX), gy2 = kit::InfoGraphics(kit::GraphicsUnitMaxY);
+    float px1 = 0, py1 = 0, px2 = 0, py2 = 0;
+    kit::IPgUnitsFromGrUnits(gx1, gy1, px1, py1);
+    kit::IPgUnitsFromGrUnits(gx2, gy2, px2, py2);
+    std::vector<float> FXG(static_cast<std::size_t>(nx)), FYG(static_cast<std::size_t>(ny));
+    for (std::size_t i = 0; i < FXG.size(); ++i) FXG[i] = gx1 + (gx2 - gx1) / (px2 - px1) * (XCOL[i] - px1);
+    for (std::size_t j = 0; j < FYG.size(); ++j) FYG[j] = gy1 + (gy2 - gy1) / (py2 - py1) * (YROW[j] - py1);
+    auto Z = [&](int32_t i, int32_t j) {
+        return z[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)];
+    };
+    for (int32_t j = 2; j <= ny; ++j) {
+        const float ya = FYG[static_cast<std::size_t>(j - 2)], yb = FYG[static_cast<std::size_t>(j - 1)];
+        if (!(gy1 <= ya && yb <= gy2)) continue;
+        for (int32_t i = 2; i <= nx; ++i) {
+            const float xa = FXG[static_cast<std::size_t>(i - 2)], xb = FXG[static_cast<std::size_t>(i - 1)];
+            if (!(gx1 <= xa && xb <= gx2)) continue;
+            const float A = Z(i - 1, j - 1), B = Z(i - 1, j), C = Z(i, j - 1), D = Z(i, j);
+            const float zmin = std::min({A, B, C, D}), zmax = std::max({A, B, C, D});
+            if (!(zmin >= -9.9e29f)) continue;
+            const int32_t m = nint(2.0 * static_cast<double>(zmax - zmin) / static_cast<double>(dz));
+            int32_t s = 1;
+            for (int d = 0; s < m && d < 8; ++d) s *= 2;
+            const float step = static_cast<float>(s) * dz;
+            int32_t kfirst = static_cast<int32_t>(std::ceil((zmin - z0) / step)) * s;
+            int32_t klast = static_cast<int32_t>(std::floor((zmax - z0) / step)) * s;
+            kfirst = std::max(kfirst, 1);
+            klast = std::min(klast, n);
+            for (int32_t k = kfirst; k <= klast; ++k) {
+                const float zc = z0 + dz * static_cast<float>(k);
+                bool open = false;
+                auto crossing = [&](float P, float Q, float& t) {
+                    float d = P - Q;
+                    if (d >= 0.0f && d < tol) d = tol;
+                    else if (d < 0.0f && d > -tol) d = -tol;
+                    t = (zc - Q) / d;
+                    return t >= 0.0f && t <= 1.0f;
+                };
+                auto point = [&](bool bStart, float x, float y) {
+                    if (bStart || !open) {
+                        kit::IGrMoveTo(x, y);
+                        open = true;
+                    } else {
+                        kit::IGrLineTo(x, y);
+                        open = false;
+                    }
+                };
+                float t = 0.0f;
+                if (crossing(A, B, t)) point(true, xa, t * ya + (1.0f - t) * yb);
+                if (crossing(A, C, t)) point(false, t * xa + (1.0f - t) * xb, ya);
+                if (crossing(B, D, t)) point(false, t * xa + (1.0f - t) * xb, yb);
+                if (crossing(C, D, t)) point(false, xb, t * ya + (1.0f - t) * yb);
+            }
+        }
+    }
+    log_file::inqwinterror("Plot_Trace_Contours 405");
+}
+
+void plot_filled_contours(int32_t& status) {
+    using namespace grd_data;
+    using cnt_data::FCLRINC;
+    status = 0;
+    if (NXG < 2 || NYG < 2) return;
+    std::vector<float> FXG(static_cast<std::size_t>(NXG)), FYG(static_cast<std::size_t>(NYG));
+    for (int32_t i = 0; i < NXG; ++i) FXG[static_cast<std::size_t>(i)] = XG0 + DXG * static_cast<float>(i);
+    for (int32_t j = 0; j < NYG; ++j) FYG[static_cast<std::size_t>(j)] = YG0 + DYG * static_cast<float>(j);
+    kit::IGrColourModel(24);
+    int32_t n = 2;
+    if (FCLRINC > 0.0f) {
+        auto count = [&] {
+            return static_cast<int32_t>(
+                       std::clamp(std::trunc((cnt_data::FCNTMAX - cnt_data::FCNTMIN) / FCLRINC), -1.0e9f, 1.0e9f)) +
+                   2;
+        };
+        n = count();
+        while (n > 256) {
+            FCLRINC *= 2.0f;
+            n = count();
+        }
+        n = std::max(n, 2);
+    }
+    // A non-positive increment draws a single level.
+    const float inc = FCLRINC > 0.0f ? FCLRINC : 1.0f;
+    FZCNT[1] = static_cast<float>(nint(static_cast<double>(cnt_data::FCNTMIN / inc))) * inc;
+    FZCNT[0] = FZCNT[1] - 10.0f * inc;
+    if (FCLRINC <= 0.0f) n = 2;
+    for (int32_t k = 3; k <= n; ++k) FZCNT[static_cast<std::size_t>(k - 1)] = FZCNT[static_cast<std::size_t>(k - 2)] + inc;
+    const float z0 = FZCNT[1];
+    kit::pg_new_contour_plot(n, NXG, NYG);
+    kit::IPgStyle(1, 0, 1, 3, 0);
+    for (int32_t k = 2; k <= n; ++k) {
+        const int32_t c = rgb_of_percent(colour_percent(FZCNT[static_cast<std::size_t>(k - 1)]));
+        kit::IPgStyle(k, 4, 2, 3, c, c);
+    }
+    log_file::inqwinterror("Plot_Filled_Contours 227");
+    kit::IPgConFill2Granul(1);
+    kit::pg_filled_contours(FZG.data(), NXG, NYG, FZCNT.data(), n, FXG.data(), FYG.data());
+    log_file::inqwinterror("Plot_Filled_Contours 232");
+    for (int32_t k = 2; k <= n; ++k) FZCNT[static_cast<std::size_t>(k - 2)] = FZCNT[static_cast<std::size_t>(k - 1)];
+    --n;
+    if (n >= 2) {
+        plot_trace_contours(NXG, NYG, FXG, FYG, FZG, n, z0, inc, status);
+        log_file::inqwinterror("Plot_Filled_Contours 243");
+    }
+}
+
+void plot_topo_profile(int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    namespace pn = sections::pn_intrp;
+    status = 0;
+    kit::IGrColour("BLACK");
+    kit::IGrLineType(0);
+    log_file::inqwinterror("Plot_Topo_Profile 433");
+    const int32_t n = NM;
+    if (n < 1) return;
+    std::vector<float> x, y;
+    const bool bRev = FHM[static_cast<std::size_t>(n - 1)] <= FHM[0];
+    for (int32_t k = 0; k < n; ++k) {
+        const auto c = static_cast<std::size_t>(bRev ? n - 1 - k : k);
+        x.push_back(FHM[c]);
+        y.push_back(FZM[c]);
+    }
+    float gx = 0, gy = 0;
+    to_gr(FHLEFT, pn::p1intrp0(n, x, y, FHLEFT), gx, gy);
+    kit::IGrMoveTo(gx, gy);
+    log_file::inqwinterror("Plot_Topo_Profile 454");
+    for (int32_t k = 0; k < n; ++k) {
+        const auto c = static_cast<std::size_t>(k);
+        if (x[c] <= FHLEFT) continue;
+        if (x[c] >= FHRIGHT) break;
+        to_gr(x[c], y[c], gx, gy);
+        kit::IGrLineTo(gx, gy);
+    }
+    log_file::inqwinterror("Plot_Topo_Profile 462");
+    to_gr(FHRIGHT, pn::p1intrp0(n, x, y, FHRIGHT), gx, gy);
+    kit::IGrLineTo(gx, gy);
+    log_file::inqwinterror("Plot_Topo_Profile 469");
+}
+
+void plot_model_section_axes(int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    namespace pn = sections::pn_intrp;
+    status = 0;
+    kit::IGrColour("BLACK");
+    kit::IGrPlotMode1("N");
+    log_file::inqwinterror("Plot_Model_Section_Axes 507");
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    text_size(6.0f);
+    float gx = 0, gy = 0;
+    for (int32_t i = 0; i < NPM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!(FHLEFT <= FHPM[c] && FHPM[c] <= FHRIGHT)) continue;
+        for (int32_t p = IJBEG[c]; p <= IJEND[c] && p >= 1; ++p) {
+            const float z = FZPM[static_cast<std::size_t>(p - 1)];
+            if (!(FELVMIN <= z && z <= FELVMAX)) continue;
+            to_gr(FHPM[c], z, gx, gy);
+            kit::IGrMarker(gx, gy, 1);
+        }
+    }
+    // Station posts, labels reading downward above the top edge.
+    text_size(10.0f);
+    kit::WGrTextOrientation(2, -90.0f, 0);
+    const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
+    const int32_t step = std::max(IPOSTSTEP, 1);
+    const std::string fmt = "(F14." + std::to_string(ISTNDEC < 0 ? 0 : ISTNDEC) + ")";
+    for (int32_t k = 1; k <= NPSTN; k += step) {
+        const auto c = static_cast<std::size_t>(k - 1);
+        if (!(FHLEFT <= FXPSTN[c] && FXPSTN[c] <= FHRIGHT)) continue;
+        to_gr(FXPSTN[c], FELVMAX, gx, gy);
+        text_size(8.0f);
+        kit::IGrMarker(gx, gy, 1);
+        text_size(10.0f);
+        const float east = NM > 0 ? pn::p1intrp1(NM, FSM, FXM, FSPSTN[c]) : 0.0f;
+        const float north = NM > 0 ? pn::p1intrp1(NM, FSM, FYM, FSPSTN[c]) : 0.0f;
+        switch (IXPOSTTYPE) {
+        case 1: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(FSPSTN[c]) + ISTNOFFSET, fmt); break;
+        case 2: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + IXOFFSET, fmt); break;
+        case 3: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + IYOFFSET, fmt); break;
+        default: break;
+        }
+        text(gx, gy + ch, SSPSTN[c]);
+    }
+    // Elevation ticks.
+    FELVINC = std::max(0.001f, FELVINC);
+    float first = 0, last = 0;
+    int32_t n = 0;
+    for (;;) {
+        first = std::ceil(FELVMIN / FELVINC) * FELVINC;
+        last = std::floor(FELVMAX / FELVINC) * FELVINC;
+        n = nint(static_cast<double>((last - first) / FELVINC));
+        if (n <= 64) break;
+        FELVINC *= 2.0f;
+    }
+    text_size(10.0f);
+    const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
+    for (int side = 0; side < 2; ++side) {
+        kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0);
+        for (int32_t m = 1; m <= n; ++m) {
+            const float v = first + static_cast<float>(m - 1) * FELVINC;
+            to_gr(side == 0 ? FHLEFT : FHRIGHT, v, gx, gy);
+            text_size(8.0f);
+            kit::IGrMarker(gx, gy, 1);
+            text_size(10.0f);
+            text(side == 0 ? gx - cw : gx + cw, gy, str_util::str_write_r4(v, "(F14.2)"));
+        }
+    }
+    // Elevation title.
+    text_size(12.0f);
+    kit::WGrTextOrientation(1, -90.0f, 0);
+    to_gr(FHRIGHT, (FELVMIN + FELVMAX) / 2.0f, gx, gy);
+    text(gx + 1.5f, gy, "Elevation (" + std::string(str_util::trim(unit_name())) + ")");
+    // Line title.
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    to_gr((FHLEFT + FHRIGHT) / 2.0f, FELVMAX, gx, gy);
+    const auto& T = plt_text::SLNTITLE;
+    const bool b1 = !blank(T[0]) && !plt_text::is_unset(T[0]), b2 = !blank(T[1]) && !plt_text::is_unset(T[1]);
+    if (b1 && b2) {
+        text_size(14.0f);
+        text(gx, gy + 2.3f, T[0]);
+        text_size(12.0f);
+        text(gx, gy + 1.8f, T[1]);
+    } else if (b1 || b2) {
+        text_size(14.0f);
+        text(gx, gy + 1.8f, b1 ? T[0] : T[1]);
+    }
+    // Bearings.
+    text_size(10.0f);
+    const float cw10 = kit::InfoGraphics(kit::GraphicsChWidth), ch10 = kit::InfoGraphics(kit::GraphicsChHeight);
+    if (!blank(plt_text::SBRGLEFT) && !plt_text::is_unset(plt_text::SBRGLEFT)) {
+        kit::WGrTextOrientation(2, 0.0f, 0);
+        to_gr(FHLEFT, FELVMAX, gx, gy);
+        text(gx - 0.5f * cw10, gy + ch10, plt_text::SBRGLEFT);
+    }
+    if (!blank(plt_text::SBRGRIGHT) && !plt_text::is_unset(plt_text::SBRGRIGHT)) {
+        kit::WGrTextOrientation(0, 0.0f, 0);
+        to_gr(FHRIGHT, FELVMAX, gx, gy);
+        text(gx + 0.5f * cw10, gy + ch10, plt_text::SBRGRIGHT);
+    }
+    kit::WGrTextOrientation(2, 0.0f, 0);
+}
+
+void plot_scale_bar(int32_t& status) {
+    using namespace plt_limits;
+    status = 0;
+    kit::IGrColour("BLACK");
+    log_file::inqwinterror("Plot_Scale_Bar 808");
+    text_size(10.0f);
+    const float s = 100.0f * unit_factor() * FHINC / FXSCALE;
+    if (!(s > 0.0f)) return;
+    const int32_t n = std::max(2, std::min(nint(3.0 / static_cast<double>(s)), 1000));
+    const float L = static_cast<float>(n) * s;
+    const float xc = kMarginLeft + FXSECTION / 2.0f;
+    kit::IGrLineType(0);
+    for (int32_t k = 1; k <= n; ++k) {
+        kit::IGrFillPattern(k % 2 == 1 ? 4 : 0, 2, 3);
+        const float x1 = xc - L / 2.0f + static_cast<float>(k - 1) * s;
+        kit::IGrRectangle(x1, 1.1f, x1 + s, 1.3f);
+    }
+    kit::IGrFillPattern(0, 2, 3);
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    text(xc, 0.8f,
+         str_util::str_write_r4(static_cast<float>(n) * FHINC, "(F14.2)") + " " +
+             std::string(str_util::trim(unit_name())));
+}
+
+void plot_title_block(int32_t& status) {
+    using namespace plt_text;
+    status = 0;
+    const float W = plt_limits::FXPLOT, H = plt_limits::FYPLOT;
+    kit::IGrColour("BLACK");
+    log_file::inqwinterror("Plot_Title_Block 671");
+    auto shown = [](const std::string& s) { return !blank(s) && !is_unset(s); };
+    text_size(14.0f);
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    if (shown(SJOBNAME)) text(W - 5.0f, H - 1.5f, SJOBNAME);
+    if (shown(SLINENAME)) text(W - 5.0f, H - 2.2f, "Line " + std::string(str_util::trim(SLINENAME)));
+    text_size(12.0f);
+    kit::WGrTextOrientation(0, 0.0f, 0);
+    float y = H > 19.0f ? H / 2.0f - 2.5f : 7.0f;
+    for (int32_t k = std::min<int32_t>(NTBGLOSS, 20); k >= 1; --k) {
+        const auto& g = STBGLOSS[static_cast<std::size_t>(k - 1)];
+        if (shown(g)) text(W - 9.0f, y, g);
+        y += 0.4f;
+    }
+    text_size(14.0f);
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    for (int k = 1; k <= 5; ++k) {
+        const auto& t = STBTITLE[static_cast<std::size_t>(k - 1)];
+        if (shown(t)) text(W - 5.0f, 4.9f - 0.6f * static_cast<float>(k - 1), t);
+    }
+    kit::IGrFillPattern(0, 2, 3);
+    kit::IGrLineType(0);
+    kit::IGrRectangle(W - 10.0f, 0.0f, W, 5.5f);
+    kit::IGrRectangle(W - 10.0f, 0.5f, W, 1.0f);
+    kit::IGrRectangle(W - 10.0f, 1.0f, W, 1.5f);
+    kit::IGrRectangle(W - 8.0f, 0.5f, W - 6.0f, 1.5f);
+    kit::IGrRectangle(W - 4.0f, 0.0f, W - 2.0f, 1.5f);
+    text_size(10.0f);
+    for (int k = 1; k <= 5; ++k) {
+        const float x = W - 9.0f + 2.0f * static_cast<float>(k - 1);
+        const auto c = static_cast<std::size_t>(k - 1);
+        if (shown(STBLABEL[c])) text(x, 1.3f, STBLABEL[c]);
+        if (shown(STBTEXT[c])) text(x, 0.8f, STBTEXT[c]);
+    }
+    if (shown(STBTEXT[5])) text(W - 8.5f, 0.3f, STBTEXT[5]);
+    if (shown(STBTEXT[6])) text(W - 3.0f, 0.3f, STBTEXT[6]);
+    if (shown(STBTEXT[7])) text(W - 1.0f, 0.3f, STBTEXT[7]);
+}
+
+void plot_color_bar(int32_t& status) {
+    using cnt_data::FCLRINC;
+    status = 0;
+    const float W = plt_limits::FXPLOT, H = plt_limits::FYPLOT;
+    kit::IGrColourModel(24);
+    kit::IGrColour("BLACK");
+    log_file::inqwinterror("Plot_Color_Bar 882");
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    const float x1 = W - 2.5f, x2 = W - 1.5f;
+    const float y1 = H > 19.0f ? H / 2.0f - 2.8f : 6.7f, y2 = y1 + 4.0f;
+    if (!(FCLRINC > 0.0f)) return;
+    float c0 = 0, c1 = 0;
+    int32_t n = 0;
+    for (;;) {
+        const float i = FCLRINC;
+        c0 = std::floor(cnt_data::FCLRMIN / i) * i;
+        c1 = std::max(c0 + i, std::ceil(cnt_data::FCLRMAX / i) * i);
+        n = nint(static_cast<double>((c1 - c0) / i)) + 1;
+        if (n <= 256) break;
+        FCLRINC *= 2.0f;
+    }
+    for (int32_t k = 1; k <= n; ++k) FZCNTBAR[static_cast<std::size_t>(k - 1)] = c0 + static_cast<float>(k - 1) * FCLRINC;
+    kit::IGrFillPattern(4, 2, 3);
+    const float dy = (y2 - y1) / static_cast<float>(n - 1);
+    for (int32_t k = 1; k <= n - 1; ++k) {
+        kit::IGrColourN(rgb_of_percent(colour_percent(FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * dy, x2, y1 + static_cast<float>(k) * dy);
+    }
+    log_file::inqwinterror("Plot_Color_Bar 936");
+    kit::IGrColour("BLACK");
+    kit::IGrFillPattern(0, 2, 3);
+    kit::IGrRectangle(x1, y1, x2, y2);
+    text_size(12.0f);
+    kit::WGrTextOrientation(0, 0.0f, 0);
+    const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
+    auto ypos = [&](float v) { return y1 + (y2 - y1) * (v - c0) / (c1 - c0); };
+    if (cnt_data::BCNTRES) {
+        const int32_t lo = std::clamp(nint(c0) - 1, -9, 9), hi = std::clamp(nint(c1) + 1, -9, 9);
+        for (int32_t v = lo; v <= hi; ++v) {
+            const float y = ypos(static_cast<float>(v));
+            if (y1 <= y && y <= y2) {
+                kit::IGrMarker(x2, y, 1);
+                text_size(12.0f);
+                std::string label;
+                if (v >= 0 && v <= 4) {
+                    label = std::to_string(nint(std::pow(10.0, v)));
+                } else {
+                    label = std::string(str_util::trim(
+                        fortran_format::write("(ES7.1E1)", {std::pow(10.0, v)}).value_or("*")));
+                }
+                text(x2 + cw, y, label);
+            }
+            text_size(8.0f);
+            for (int t = 2; t <= 9; ++t) {
+                const float yt = ypos(static_cast<float>(v) + FTICKLOG10[static_cast<std::size_t>(t - 1)]);
+                if (y1 <= yt && yt <= y2) kit::IGrMarker(x2, yt, 1);
+            }
+        }
+    } else {
+        float d = std::max(0.001f, FCLRINC);
+        float lo = 0, hi = 0;
+        int32_t count = 0;
+        for (;;) {
+            lo = static_cast<float>(nint(static_cast<double>(c0 / d))) * d;
+            hi = static_cast<float>(nint(static_cast<double>(c1 / d))) * d;
+            count = nint(static_cast<double>((hi - lo) / d)) + 1;
+            if (count <= 8) break;
+            d *= 2.0f;
+        }
+        for (int32_t m = 1; m <= count; ++m) {
+            const float v = lo + static_cast<float>(m - 1) * d;
+            const float y = ypos(v);
+            if (!(y1 <= y && y <= y2)) continue;
+            kit::IGrMarker(x2, y, 1);
+            text(x2 + cw, y, str_util::str_write_r4(v, "(F14.2)"));
+        }
+    }
+    log_file::inqwinterror("Plot_Color_Bar 997");
+    text_size(12.0f);
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
+    text((x1 + x2) / 2.0f, y2 + ch, str_util::trim(cnt_data::SCNTUNIT));
+    text((x1 + x2) / 2.0f, y2 + 2.0f * ch, str_util::trim(cnt_data::SCNTVAR));
+    log_file::inqwinterror("Plot_Color_Bar 1010");
+}
+
+void plt_model_section(int32_t& status) {
+    using namespace plt_limits;
+    status = 0;
+    plot_filled_contours(status);
+    if (status != 0) return;
+    if (mod_data::BTOPOGRAPHY && cnt_data::BDRAWTOPO) plot_topo_profile(status);
+    if (status != 0) return;
+    plot_model_section_axes(status);
+    if (status != 0) return;
+    plot_scale_bar(status);
+    if (status != 0) return;
+    plot_title_block(status);
+    if (status != 0) return;
+    plot_color_bar(status);
+    if (status != 0) return;
+    kit::IGrColour("BLACK");
+    kit::IGrFillPattern(0, 2, 3);
+    kit::IGrLineType(0);
+    kit::IGrRectangle(kMarginLeft, kMarginBottom, kMarginLeft + FXSECTION, kMarginBottom + FYSECTION);
+    kit::IGrRectangle(0.0f, 0.0f, FXPLOT, FYPLOT);
+}
+
+void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status) {
+    using namespace plt_limits;
+    status = 0;
+    const std::string path(str_util::trim_right(sPath));
+    const auto iname = static_cast<std::size_t>(std::max(file_util::index_fname(path), 1) - 1);
+    SPLTFILE = str_util::cut(iname < path.size() ? path.substr(iname) : std::string(), 64);
+    log_file::logtext_reset();
+    log_file::logtext_file(" ");
+    kit::IGrInit("HP");
+    kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    kit::IGrUnits(0.0f, 0.0f, FXPLOT, FYPLOT);
+    pg_layout();
+    auto f62 = [](float v) { return fortran_format::write("(F6.2)", {static_cast<double>(v)}).value_or("******"); };
+    int32_t width = 0, height = 0, xoff = 0, yoff = 0;
+    switch (kind) {
+    case 1: {
+        kit::IGrHardcopySelect(1, 10);
+        kit::IGrHardcopyOptions(5, 1);
+        kit::WHardcopyOptions(2);
+        if (kit::WInfoDialog(4) != 1) {
+            status = 1;
+            return;
+        }
+        log_file::logtext_file("Writing " + f62(FYPLOT) + " by" + f62(FXPLOT) + " cm plot to printer.");
+        float pw = static_cast<float>(kit::printer_page(91)) * 2.54f / 72.0f;
+        float ph = static_cast<float>(kit::printer_page(92)) * 2.54f / 72.0f;
+        log_file::logtext_file("Using " + f62(ph) + " by" + f62(pw) + " cm paper =" + f62(ph / 2.54f) + " by" +
+                               f62(pw / 2.54f) + " inches.");
+        pw -= 2.54f;
+        ph -= 2.54f;
+        float k = 1.0f;
+        if (FXPLOT > pw || FYPLOT > ph) {
+            k = std::min(pw / FXPLOT, ph / FYPLOT);
+            log_file::logtext_file("Scaling plot by" + f62(100.0f * k) + "% to fit on paper (with 1.27 cm margins).");
+        }
+        width = nint(static_cast<double>(k * FXPLOT * 28.34646f));
+        height = nint(static_cast<double>(k * FYPLOT * 28.34646f));
+        if (FYPLOT / FXPLOT >= ph / pw) {
+            xoff = nint(static_cast<double>(((pw - k * FXPLOT) * 0.5f + 1.27f) * 28.34646f));
+            yoff = 28;
+        } else {
+            xoff = 28;
+            yoff = nint(static_cast<double>(((ph - k * FYPLOT) * 0.5f + 1.27f) * 28.34646f));
+        }
+        log_file::logtext_file("This may take awhile.");
+        break;
+    }
+    case 2:
+    case 3: {
+        std::string padded = SPLTFILE;
+        padded.resize(64, ' ');
+        log_file::logtext_file("Saving " + f62(FYPLOT) + " by" + f62(FXPLOT) + " cm plot in file " + padded);
+        const bool bWmf = kind == 2;
+        kit::IGrHardcopySelect(1, bWmf ? 11 : 6);
+        kit::IGrHardcopyOptions(5, 1);
+        if (!bWmf) {
+            kit::IGrHardcopyOptions(23, 24);
+            kit::IGrHardcopyOptions(26, 3);
+        }
+        const float per_cm = bWmf ? 28.34646f : 59.05512f;
+        width = nint(static_cast<double>(FXPLOT * per_cm));
+        height = nint(static_cast<double>(FYPLOT * per_cm));
+        break;
+    }
+    default:
+        status = 1;
+        log_file::sError[0] = "ERROR: Selected plot hardcopy driver not implemented.";
+        log_file::logerr(1);
+        return;
+    }
+    log_file::inqwinterror("Plt_Initialize_Hardcopy 1145");
+    kit::IGrHardcopyOptions(1, width);
+    kit::IGrHardcopyOptions(2, height);
+    kit::IGrHardcopyOptions(3, xoff);
+    kit::IGrHardcopyOptions(4, yoff);
+    kit::IGrHardcopyOptions(6, 0);
+    kit::IGrHardcopyOptions(9, 8);
+    log_file::inqwinterror("Plt_Initialize_Hardcopy 1154");
+    kit::IGrHardcopy(sPath, sName);
+    log_file::inqwinterror("Plt_Initialize_Hardcopy 1158");
+}
+
+}  // namespace scrn_plot

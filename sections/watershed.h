@@ -1,0 +1,42 @@
+// Watershed segmentation of a grid by immersion: pixels sorted and
+// quantised into level steps of an eighth of the grid's RMS deviation,
+// flooded step by step from the basins already found through a ring-buffer
+// queue; where floods of two basins meet lies a divide. Pixel k (1-based) is
+// node (i, j) with k = (j-1)·NX + i; arrays hold pixel k at [k-1].
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace watershed {
+
+inline constexpr int32_t IINIT = -2, IMASK = -1, IWSHED = 0, IRINGMARK = -1000;
+
+extern int32_t NPXL, NLEVEL, NBASIN, NWSHEDMARK, NWSHED, MWSHED, MQUEUE, NQUEUE, IQHEAD, IQTAIL;
+extern float FZGSTEP;
+extern std::vector<float> FPXLZ;
+extern std::vector<int32_t> IPXLZ, IPXLSORT, IPXLLABEL, IPXLR, IPXLWRK, IQUEUE;
+extern std::vector<int32_t> ILEVELLIST, ILEVELBEG, ILEVELEND;
+extern std::vector<float> FXWSHED, FYWSHED;
+
+void watershed_pick(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, std::span<const float> grid,
+                    int32_t& status);
+void watershed_allocate(int32_t NX, int32_t NY, std::span<const float> grid, int32_t& status);
+void watershed_sort(int32_t& status);
+void watershed_immersion(int32_t NX, int32_t NY, int32_t& status);
+void watershed_pixels(float X0, float Y0, float DX, float DY, int32_t NX, int32_t& status);
+void pixel_neighbours(int32_t k, int32_t NX, int32_t NY, int32_t& NPXLNEIGHBOUR, std::array<int32_t, 8>& IPXLNEIGHBOUR);
+void pixel_xy(int32_t k, int32_t NX, int32_t& i, int32_t& j);
+void queue_initialize();
+void queue_put(int32_t value);
+void queue_get(int32_t& value);
+void queue_show(std::string& text, std::size_t length = 128);
+void queue_test();
+
+// Nothing prepared, no divides, as at program start.
+void reset();
+
+}  // namespace watershed
