@@ -1,6 +1,8 @@
 // Quola's model file, model checks and output writers, on the headless kit.
 #include <gtest/gtest.h>
 
+#include "../common/common_test_support.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -29,19 +31,8 @@ using namespace m1d_data;
 
 namespace {
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::vector<std::string> out;
-    std::ifstream in(p);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
+std::string read(const fs::path& p) { return common_test::read_all(p.string()); }
+std::vector<std::string> lines_of(const fs::path& p) { return common_test::read_lines(p.string()); }
 
 class QuolaFiles : public ::testing::Test {
 protected:

@@ -5,6 +5,8 @@
 // resolve it.
 #include <gtest/gtest.h>
 
+#include "../common/common_test_support.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -26,21 +28,10 @@ namespace fs = std::filesystem;
 
 namespace {
 
+std::string read(const fs::path& p) { return common_test::read_all(p.string()); }
+std::vector<std::string> lines_of(const fs::path& p) { return common_test::read_lines(p.string()); }
+
 const std::string kName = "line10_fixedloop";
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::vector<std::string> out;
-    std::ifstream in(p);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
 
 std::vector<std::string> split(const std::string& s, char c) {
     std::vector<std::string> out;
