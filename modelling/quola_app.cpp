@@ -38,25 +38,61 @@ void plan(const std::string& sModFile) {
     modelling::qcm_plot::plot_map_view(sModFile, s);
 }
 
-void save_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData) {
-    int32_t status = 0;
+// Save As's question; false when the user cancelled it.
+bool ask_save_name(std::string& sModFile) {
+    kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sModFile, "Save QUOLA model and data files");
+    return kit::WInfoDialog(4) == 1;
+}
+
+// Writes the model and, when asked, the data. Status 0 when the model was
+// saved; otherwise the flags stay as they were (a model never named asks
+// for its name first).
+void save_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+    status = 0;
+    if (str_util::is_blank(sModFile) && !ask_save_name(sModFile)) {
+        status = 1;
+        return;
+    }
     quola_model::putquolamodel(sModFile, status);
-    // A model that could not be written stays marked as unsaved.
     if (status != 0) return;
     if (bSaveModel && !bSaveData) {
         kit::WMessageBox(kit::box_yes_no, 3, 1,
                          "Model has changed since last data calculation\rRun model to update calculated data?",
                          "New Model Parameters");
         if (kit::WInfoDialog(4) == 1) {
-            quola_fwd::quolafwd(status);
-            if (status == 0) bSaveData = true;
+            int32_t s = 0;
+            quola_fwd::quolafwd(s);
+            if (s == 0) bSaveData = true;
         }
     }
     bSaveModel = false;
     if (bSaveData) {
-        quola_output::puttemdata(sModFile, status);
+        int32_t s = 0;
+        quola_output::puttemdata(sModFile, s);
         bSaveData = false;
     }
+}
+
+// The exit question and the saves it asks for; returns only when a save
+// that was asked for failed or was cancelled (the program goes on).
+void exit_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData) {
+    if (bSaveModel || bSaveData) {
+        kit::WMessageBox(kit::box_yes_no, 3, 1, "Should current model be saved?", " ");
+        if (kit::WInfoDialog(4) == 1) {
+            int32_t status = 0;
+            if (bSaveModel) {
+                if (str_util::is_blank(sModFile) && !ask_save_name(sModFile)) return;
+                quola_model::putquolamodel(sModFile, status);
+                if (status != 0) return;
+                bSaveModel = false;
+            }
+            if (bSaveData) {
+                quola_output::puttemdata(sModFile, status);
+                bSaveData = false;
+            }
+        }
+    }
+    stop_program(0);
 }
 
 }  // namespace
@@ -108,7 +144,11 @@ void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t&
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        if (type == 9) stop_program(0);
+        if (type == 9) {
+            // A close request here asks about unsaved work as the main menu does.
+            exit_sequence(sModFile, bSaveModel, bSaveData);
+            continue;
+        }
         if (type != 2) continue;
         switch (msg.VALUE1) {
             case 40003:
@@ -134,13 +174,12 @@ void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t&
                 m1d_data::NRX = 0, bSaveModel = bSaveData = false;
                 break;
             case 40007:
-                save_sequence(sModFile, bSaveModel, bSaveData);
+                save_sequence(sModFile, bSaveModel, bSaveData, status);
                 kit::WMenu(kOwner, 30002);
                 return;
             case 40008:
-                kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sModFile, "Save QUOLA model and data files");
-                if (kit::WInfoDialog(4) == 1)
-                    save_sequence(sModFile, bSaveModel, bSaveData);
+                if (ask_save_name(sModFile))
+                    save_sequence(sModFile, bSaveModel, bSaveData, status);
                 else
                     status = 1;
                 kit::WMenu(kOwner, 30002);
@@ -175,22 +214,9 @@ void quola() {
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        const bool exit = type == 9 || (type == 2 && msg.VALUE1 == 40003);
-        if (exit) {
-            if (bSaveModel || bSaveData) {
-                kit::WMessageBox(kit::box_yes_no, 3, 1, "Should current model be saved?", " ");
-                if (kit::WInfoDialog(4) == 1) {
-                    if (bSaveModel) {
-                        quola_model::putquolamodel(sModFile, status);
-                        bSaveModel = false;
-                    }
-                    if (bSaveData) {
-                        quola_output::puttemdata(sModFile, status);
-                        bSaveData = false;
-                    }
-                }
-            }
-            stop_program(0);
+        if (type == 9 || (type == 2 && msg.VALUE1 == 40003)) {
+            exit_sequence(sModFile, bSaveModel, bSaveData);
+            continue;
         }
         if (type != 2) continue;
         if (msg.VALUE1 == 40001) {
@@ -198,8 +224,8 @@ void quola() {
             plan(sModFile);
         } else if (msg.VALUE1 == 40004) {
             editmodel(sModFile, status);
-            bSaveModel = status == 0;
-            bSaveData = false;
+            // A cancelled edit leaves earlier unsaved changes marked.
+            if (status == 0) bSaveModel = true, bSaveData = false;
             plan(sModFile);
         } else if (msg.VALUE1 == 40009) {
             quola_fwd::quolafwd(status);

@@ -232,6 +232,8 @@ void checkmodel(int32_t& status) {
     TXFREQ = std::fabs(TXFREQ);
     clamp(TXFREQ, 1.0e-4f, 1.0e4f);
     clamp(RXAREA, 1.0f, 1.0e8f);
+    // The identifier is written as an integer and names the AMIRA loop file.
+    clamp(TXID, -9.9e9f, 9.9e9f);
     if (NRX < 1 || NRX > MXRX) {
         fail({" ERROR: NRx must be between 1 and" + fmt("(I4)", MXRX) + " not" + fmt("(I4)", NRX)});
         NRX = std::clamp(NRX, 1, MXRX);

@@ -605,7 +605,17 @@ void selectoutputformats(bool& bAmr, bool& bAvg, bool& bDat, bool& bIvx, bool& b
 void puttemdata(const std::string& sModFile, int32_t& status) {
     status = 0;
     log_file::logtext_reset();
-    const std::string base = base_name(sModFile);
+    // A model never named asks where its outputs go rather than writing
+    // files named by their extensions alone.
+    std::string sName = sModFile;
+    if (str_util::is_blank(sName)) {
+        kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sName, "Save QUOLA model and data files");
+        if (kit::WInfoDialog(4) != 1) {
+            status = 1;
+            return;
+        }
+    }
+    const std::string base = base_name(sName);
     int32_t icancel = 0;
     format_choices& c = CHOICES;
     selectoutputformats(c.bwrite_amr, c.bwrite_avg, c.bwrite_dat, c.bwrite_ivx, c.bwrite_csv, icancel);

@@ -126,6 +126,25 @@ TEST_F(QuolaApp, EditorPacksClampsAndReadsBack) {
     EXPECT_EQ(LAYERMUR[1], 3.0f);
 }
 
+TEST_F(QuolaApp, EditorKeepsEachLayerWhole) {
+    // A layer without a usable resistivity goes with its thickness and
+    // permeability; one without a usable thickness becomes the half-space.
+    NLAYER = 4;
+    LAYERRES = {};
+    LAYERRES[0] = 100.0f, LAYERRES[1] = -5.0f, LAYERRES[2] = 30.0f, LAYERRES[3] = 7.0f;
+    LAYERTHK[0] = 10.0f, LAYERTHK[1] = 20.0f, LAYERTHK[2] = 0.0f;
+    LAYERMUR[0] = 1.0f, LAYERMUR[1] = 2.0f, LAYERMUR[2] = 3.0f;
+    std::string path;
+    kit::script::dialog(109, {}, 1042);
+    int32_t st = 0;
+    quola_app::editmodel(path, st);
+    EXPECT_EQ(NLAYER, 2);
+    EXPECT_EQ(LAYERRES[1], 30.0f);
+    EXPECT_EQ(LAYERMUR[1], 3.0f);
+    EXPECT_EQ(LAYERTHK[0], 10.0f);
+    EXPECT_EQ(LAYERRES[2], MISSING);
+}
+
 TEST_F(QuolaApp, ExitAfterAnEditAsksAndNoWritesNothing) {
     kit::script::menu(40006);
     kit::script::dialog(109, {{1018, "new.mod", 0, 0, 102}}, 1041);
@@ -145,14 +164,60 @@ TEST_F(QuolaApp, ExitAfterAnEditAndYesSavesTheModel) {
     EXPECT_TRUE(fs::exists(dir.path() / "new.in"));
 }
 
-TEST_F(QuolaApp, EditThenCancelClearsTheUnsavedFlag) {
+TEST_F(QuolaApp, EditThenCancelKeepsEarlierChangesMarked) {
     kit::script::menu(40006);
     kit::script::dialog(109, {}, 1041);
     kit::script::menu(40004);
     kit::script::dialog(109, {}, 1042);
     kit::script::menu(40003);
+    kit::script::box(kit::answer_no);
     EXPECT_EQ(run_program(), 0);
-    EXPECT_TRUE(box_texts().empty());
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Should current model be saved?"});
+}
+
+TEST_F(QuolaApp, CloseInTheFileMenuAsksAboutUnsavedWork) {
+    kit::script::menu(40006);
+    kit::script::dialog(109, {{1018, "closing.mod", 0, 0, 102}}, 1041);
+    kit::script::menu(40001);
+    kit::script::close();
+    kit::script::box(kit::answer_ok);
+    EXPECT_EQ(run_program(), 0);
+    EXPECT_EQ(box_texts(), std::vector<std::string>{"Should current model be saved?"});
+    EXPECT_TRUE(fs::exists(dir.path() / "closing.in"));
+}
+
+TEST_F(QuolaApp, SavingAModelWithoutANameAsksForOne) {
+    kit::script::menu(40006);
+    kit::script::dialog(109, {}, 1041);
+    kit::script::menu(40001);
+    kit::script::menu(40007);
+    kit::script::file((dir.path() / "named.in").string());
+    kit::script::box(kit::answer_no);
+    kit::script::menu(40003);
+    EXPECT_EQ(run_program(), 0);
+    EXPECT_TRUE(fs::exists(dir.path() / "named.in"));
+    EXPECT_EQ(kit::script::records_of("file").size(), 1u);
+}
+
+TEST_F(QuolaApp, AFailedSaveAtExitReturnsToTheMenu) {
+    kit::script::menu(40006);
+    kit::script::dialog(109, {{1018, "m.mod", 0, 0, 102}}, 1041);
+    kit::script::menu(40003);
+    kit::script::box(kit::answer_ok);   // save: the folder is gone by then
+    kit::script::box(kit::answer_ok);   // the error box
+    kit::script::menu(40003);
+    kit::script::box(kit::answer_no);   // asked again: the model is still unsaved
+    fs::path gone = dir.path() / "gone";
+    fs::create_directory(gone);
+    fs::current_path(gone);
+    fs::remove(gone);
+    EXPECT_EQ(run_program(), 0);
+    fs::current_path(dir.path());
+    const auto boxes = box_texts();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "Should current model be saved?");
+    EXPECT_EQ(boxes[1].rfind("Error writing file m.in", 0), 0u) << boxes[1];
+    EXPECT_EQ(boxes[2], "Should current model be saved?");
 }
 
 TEST_F(QuolaApp, SaveOfAnEditedModelOffersTheRun) {
