@@ -267,3 +267,33 @@ TEST_F(QuolaFiles, ModelFileThatCannotBeWrittenIsReported) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuolaFiles, CancelledSelectorKeepsTheModelAndPath) {
+    TXDX = 250.0f;
+    std::string path = "/data/kept.in";
+    kit::script::file_cancel();
+    int32_t st = 0;
+    quola_model::getexistingmodel(path, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(path, "/data/kept.in");
+    EXPECT_EQ(TXDX, 250.0f);
+}
+
+TEST_F(QuolaFiles, OpenedFileLogsItsName) {
+    const fs::path p = dir / "only_layers.MOD";
+    std::ofstream(p) << "&QUOLA NLayer=2, LayerRES=5,50, LayerTHK=40 /\n";
+    std::string path = p.string();
+    kit::script::file(path);
+    int32_t st = 9;
+    quola_model::getexistingmodel(path, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NLAYER, 2);
+    EXPECT_EQ(TXDX, 100.0f);  // the rest is the default model
+    EXPECT_EQ(NRX, 1);
+    EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
+              "Model parameters read from only_layers.MOD");
+}
+
+}  // namespace
