@@ -297,3 +297,20 @@ TEST_F(QuolaFiles, OpenedFileLogsItsName) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(QuolaFiles, ModelFileExtensionIsTheFileNamesOwn) {
+    const fs::path sub = dir / "proj.v2";
+    fs::create_directory(sub);
+    std::string path = (sub / "model").string();
+    int32_t st = 9;
+    quola_model::putquolamodel(path, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(path, (sub / "model.in").string());
+    EXPECT_TRUE(fs::exists(sub / "model.in"));
+    EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 2)],
+              "Saving model parameters in model.in");
+}
+
+}  // namespace
