@@ -3,8 +3,10 @@
 
 #include "../common/common_test_support.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "common/clock_util.h"
@@ -14,6 +16,7 @@
 #include "common/stop_program.h"
 #include "kit/headless/script.h"
 #include "kit/kit.h"
+#include "kit/render/raster.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quola_app.h"
 #include "modelling/tem_data.h"
@@ -244,6 +247,32 @@ TEST_F(QuolaApp, FailedOpenStaysInTheInitialMenu) {
     EXPECT_EQ(run_program(), 0);
     EXPECT_EQ(box_texts(), std::vector<std::string>{"Read ERROR on line:\rNoSuchItem=1"});
     EXPECT_EQ(NRX, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuolaApp, PlanViewDrawsOnlyWithAModel) {
+    kit::WInitialise("");
+    kit::WindowOpen(47, -1, -1, 800, 600, 0, "QUOLA");
+    auto texts = [] {
+        std::vector<std::string> out;
+        for (const auto& it : kit::window_display_list(0).items)
+            if (const auto* t = std::get_if<kit::render::text_item>(&it)) out.push_back(t->text);
+        return out;
+    };
+    NRX = 0;
+    int32_t st = 0;
+    modelling::qcm_plot::plot_map_view("/data/m.in", st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(texts().empty());
+    NRX = 1;
+    modelling::qcm_plot::plot_map_view("/data/m.in", st);
+    EXPECT_EQ(st, 0);
+    const auto t = texts();
+    EXPECT_NE(std::find(t.begin(), t.end(), "Plan View of Survey Configuration"), t.end());
+    EXPECT_NE(std::find(t.begin(), t.end(), "Model m.in"), t.end());
 }
 
 }  // namespace
