@@ -145,6 +145,27 @@ TEST_F(Slice, VolumeDialogCountsRestoresAndCloses) {
     EXPECT_EQ(NZSlice, 91);
 }
 
+TEST_F(Slice, VolumeDialogReadsEditedFieldsAndKeepsThemOnClose) {
+    fZDVmin = 0, fZDVmax = 100, fZDVinc = 10, iSliceType = 1;
+    kit::script::set(103, {{1018, "25"}});
+    kit::script::field_changed(1018, 103);
+    kit::script::set(103, {{1002, "1"}});
+    kit::script::field_changed(1002, 103);
+    kit::script::close(103);
+    int32_t ist = 0;
+    zmap_3d_dialog(ist);
+    EXPECT_EQ(ist, 2);
+    EXPECT_FLOAT_EQ(fZDVinc, 25);
+    EXPECT_EQ(iSliceType, 2);
+    // Cancel after the same edits puts the settings back.
+    kit::script::set(103, {{1018, "50"}});
+    kit::script::field_changed(1018, 103);
+    kit::script::dialog(103, {}, 1080);
+    zmap_3d_dialog(ist);
+    EXPECT_EQ(ist, 1);
+    EXPECT_FLOAT_EQ(fZDVinc, 25);
+}
+
 TEST_F(Slice, SliceFileHoldsNineNumericFieldsPerRow) {
     iSliceType = 1, fZDSlice = 5;
     int32_t ist = 0;
