@@ -188,6 +188,28 @@ TEST_F(Slice, SliceFileHoldsNineNumericFieldsPerRow) {
     EXPECT_NE(read("lumdra.log").find("3 values saved in slice.csv"), std::string::npos);
 }
 
+TEST_F(Slice, WhichColumnsQualify) {
+    // Slice values set by hand: 2-D needs a resistivity of at least 1.0E-6
+    // and an IP of at least 0; the volume only a set resistivity.
+    stn(1).fRSlice = 5.0E-7f, stn(1).fPSlice = 0;
+    stn(2).fRSlice = 1.0E-6f, stn(2).fPSlice = 0;
+    stn(3).fRSlice = 10, stn(3).fPSlice = -0.1f;
+    int32_t ist = 0;
+    zmap_write_2d_csv(path("q.csv"), ist);
+    auto rows = rows_of(read("q.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][4], "200");
+    EXPECT_EQ(rows[1][6], "1.0000E-06");
+
+    // A volume row with a set resistivity and a blank IP carries "*".
+    for (int i = 1; i <= NPM; ++i) ppix(i) = kMissing;
+    iSliceType = 1, fZDVmin = 0, fZDVinc = 10, NZSlice = 1;
+    zmap_write_3d_csv(path("v.csv"), ist);
+    rows = rows_of(read("v.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][8], "*");
+}
+
 TEST_F(Slice, LongLabelsAndNamesAreWrittenWhole) {
     sRMLabel = "Resistivity_of_slice";
     line(1).sName = "A_line_name_of_twenty";
