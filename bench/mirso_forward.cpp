@@ -1,7 +1,8 @@
 // Costs of the in-loop program's forward model: one run for a 5-layer earth
 // and a 20-window sounding (100 m loop, 10 us ramp, 25 Hz), and, standing in
 // for one pass of a station's layered inversion, one minimiser pass over the
-// five log conductivities with the evaluation budget 32(n + 1).
+// five log conductivities with the evaluation budget 32(n + 1); and the
+// layered inversion of one station in eight passes.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "inloop_inversion/minpackr4.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/pyl_inv.h"
 
 namespace {
 
@@ -76,5 +78,35 @@ void BM_MinimiserPass5Conductivities(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MinimiserPass5Conductivities)->Unit(benchmark::kMillisecond);
+
+// The layered inversion of one station as the program runs it: the
+// 20-window sounding of the 5-layer earth above, from a 3-layer background
+// model with 500 % prior errors (5 free parameters), eight passes.
+void BM_LayeredInversionOneStation(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        set_station();
+        int32_t ier = 0;
+        fwd::pylfwd(ier);
+        auto& s = pd::st;
+        s.Vobs = s.Vcalc;
+        s.fVerr.fill(3.0f);
+        s.NLayer = 3;
+        const float res[3] = {100.0f, 10.0f, 100.0f};
+        for (int j = 0; j < 3; ++j) {
+            s.fSig[j] = 1.0f / res[j];
+            s.fThk[j] = 100.0f;
+            s.fSigErr0[j] = s.fThkErr0[j] = std::log(6.0f);
+        }
+        inloop_inversion::pyl_inv::set_seed(5489);
+        state.ResumeTiming();
+        int32_t status = 0;
+        inloop_inversion::pyl_inv::inv_stn_to_l1d(status);
+        benchmark::DoNotOptimize(s.fRMS);
+        state.counters["misfit"] = s.fRMS;
+        state.counters["layers"] = s.NLayer;
+    }
+}
+BENCHMARK(BM_LayeredInversionOneStation)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace

@@ -42,8 +42,13 @@ static_assert(MRxXYZPantero <= MRxXYZ);
 
 // ---- data-file readers -------------------------------------------------------
 inline constexpr int32_t MStnPoints = 2048;  // points of a station location file
+inline constexpr int32_t MAmrTxVertices = 32;  // transmitter-loop vertices of an AMIRA header
 
 // ---- survey data store and review plots -------------------------------------
+inline constexpr int32_t MTRN_TMD = 4096;   // transients of the review program's store
+inline constexpr int32_t MXTW_TMD = 64;     // time windows of one of its transients
+inline constexpr int32_t MCFT = 101;        // points of the colour-fill table (one per whole percent)
+static_assert(MXTW_TMD <= MXTW, "a review transient fits a sounding record");
 
 // ---- data review program ------------------------------------------------------
 
@@ -79,5 +84,11 @@ inline constexpr int32_t MXNODEPERCOL = 128;     // nodes of one .mtm node colum
 static_assert(MXSECTPIXEL == 1 << 19);
 
 // ---- slicing program ------------------------------------------------------------
+inline constexpr int32_t LUMDRA_MFILELIST = 64;    // model files of one reading
+inline constexpr int32_t LUMDRA_MZSLICE = 256;     // slices of a volume
+inline constexpr int32_t LUMDRA_MFLD = 16;         // fields of a model-file row, labels of its label line
+inline constexpr int32_t LUMDRA_MCSVFLD = 64;      // fields of a CSV model row
+inline constexpr int32_t LUMDRA_LRECORD = 128;     // characters kept of a model-file record
+inline constexpr int32_t LUMDRA_LCSVRECORD = 512;  // characters kept of a CSV model line
 
 }  // namespace tem_limits

@@ -128,5 +128,6 @@ void drop_duplicates_cn(int32_t& n, std::span<std::string> sxa) {
 
 void selectk_r4(int32_t k, int32_t n, std::span<float> fWrk, int32_t& ierr) { select(k, n, fWrk, ierr); }
 void selectk_r8(int32_t k, int32_t n, std::span<double> dWrk, int32_t& ierr) { select(k, n, dWrk, ierr); }
+void selectk_i4(int32_t k, int32_t n, std::span<int32_t> iWrk, int32_t& ierr) { select(k, n, iWrk, ierr); }
 
 }  // namespace sort_util

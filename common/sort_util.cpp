@@ -1,6 +1,8 @@
 // Index sorts, in-place sorts, reordering and swapping of sort_util.
 #include "common/sort_util.h"
 
+#include <limits>
+
 #include "common/real_util.h"
 #include "common/str_util.h"
 
@@ -404,6 +406,80 @@ void hunt_bracket_mkeyr8(int32_t nkey, int32_t n, std::span<const double> dSortK
                          std::span<const double> dkey, int32_t& jlo, int32_t& iOrder,
                          int32_t ldkey) {
     hunt_records(nkey, n, dSortKey, dkey, jlo, iOrder, ldkey);
+}
+
+void hunt_bracket_mkeyi4(int32_t nkey, int32_t n, std::span<const int32_t> iTupleList,
+                         std::span<const int32_t> iTupleValue, int32_t& jlo, int32_t& iOrder, int32_t ldkey) {
+    hunt_records(nkey, n, iTupleList, iTupleValue, jlo, iOrder, ldkey);
+}
+
+namespace {
+
+// at(j) is entry j (1-based); `up` tells whether x lies on the ascending
+// side of a value.
+template <class At, class Up>
+void hunt_values(int32_t nx, At at, Up up, int32_t& jlo) {
+    if (nx < 2) {
+        jlo = nx;
+        return;
+    }
+    int32_t jhi;
+    if (jlo < 1 || jlo > nx) {
+        jlo = 0;
+        jhi = nx + 1;
+    } else if (up(at(jlo))) {
+        for (int32_t step = 1;; step *= 2) {
+            jhi = jlo + step;
+            if (jhi > nx) {
+                jhi = nx + 1;
+                break;
+            }
+            if (!up(at(jhi))) break;
+            jlo = jhi;
+        }
+    } else {
+        for (int32_t step = 1;; step *= 2) {
+            jhi = jlo;
+            jlo = jhi - step;
+            if (jlo < 1) {
+                jlo = 0;
+                break;
+            }
+            if (up(at(jlo))) break;
+        }
+    }
+    while (jhi - jlo > 1) {
+        const int32_t jm = (jlo + jhi) / 2;
+        (up(at(jm)) ? jlo : jhi) = jm;
+    }
+}
+
+template <class T>
+void hunt_table(int32_t nx, std::span<const T> xa, T x, int32_t& jlo) {
+    nx = limit(nx, xa);
+    const bool ascending = nx > 1 && xa[static_cast<std::size_t>(nx - 1)] > xa[0];
+    hunt_values(
+        nx, [&](int32_t j) { return xa[static_cast<std::size_t>(j - 1)]; },
+        [&](T v) { return ascending ? x >= v : x < v; }, jlo);
+}
+
+}  // namespace
+
+void hunt_bracket_r4(int32_t nx, std::span<const float> fXA, float fXX, int32_t& jlo) { hunt_table(nx, fXA, fXX, jlo); }
+void hunt_bracket_r8(int32_t nx, std::span<const double> dXP, double dXX, int32_t& jlo) {
+    hunt_table(nx, dXP, dXX, jlo);
+}
+
+void hunt_bracket_jsortr4(int32_t nx, std::span<const float> fXA, std::span<const int32_t> JSort, float fXX,
+                          int32_t& jlo) {
+    nx = limit(nx, JSort);
+    // An index outside the table reads as +infinity, so no read leaves fXA.
+    auto at = [&](int32_t j) {
+        const int32_t i = JSort[static_cast<std::size_t>(j - 1)];
+        return i >= 1 && static_cast<std::size_t>(i) <= fXA.size() ? fXA[static_cast<std::size_t>(i - 1)]
+                                                                   : std::numeric_limits<float>::infinity();
+    };
+    hunt_values(nx, at, [&](float v) { return fXX >= v; }, jlo);
 }
 
 }  // namespace sort_util

@@ -134,6 +134,22 @@ void drop_duplicates_cn(int32_t& n, std::span<std::string> sxa);
 // ierr 1 (array untouched) when n < 1, k < 1 or k > n.
 void selectk_r4(int32_t k, int32_t n, std::span<float> fWrk, int32_t& ierr);
 void selectk_r8(int32_t k, int32_t n, std::span<double> dWrk, int32_t& ierr);
+void selectk_i4(int32_t k, int32_t n, std::span<int32_t> iWrk, int32_t& ierr);
+
+// Bracket of x in a table, hunting from the guess jlo with doubling steps
+// and then bisecting: xa(jlo) <= x < xa(jlo + 1) in an ascending table,
+// xa(jlo) > x >= xa(jlo + 1) in a descending one (the table ascends when its
+// last entry is greater than its first); 0 before the first entry, nx at or
+// past the last. nx < 2 gives nx. A guess outside 1..nx starts a plain
+// bisection.
+void hunt_bracket_r4(int32_t nx, std::span<const float> fXA, float fXX, int32_t& jlo);
+void hunt_bracket_r8(int32_t nx, std::span<const double> dXP, double dXX, int32_t& jlo);
+// The same over fXA(JSort(j)), always ascending; jlo is a position in JSort.
+void hunt_bracket_jsortr4(int32_t nx, std::span<const float> fXA, std::span<const int32_t> JSort, float fXX,
+                          int32_t& jlo);
+// The multi-key hunt on integer tuples (see hunt_bracket_mkeyr4).
+void hunt_bracket_mkeyi4(int32_t nkey, int32_t n, std::span<const int32_t> iTupleList,
+                         std::span<const int32_t> iTupleValue, int32_t& jlo, int32_t& iOrder, int32_t ldkey = 0);
 
 // ---------------------------------------------------------------------------
 // Multi-key real index sorts and bisection searches (sort_util_multikey_r.cpp).

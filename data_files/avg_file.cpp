@@ -249,10 +249,14 @@ void avg_count_data(std::string_view SRECORD, int32_t iLine, const column_maps& 
                     bool& bNewStn, int32_t& iRxCmp, int32_t& status) {
     bNewStn = false;
     status = 0;
+    auto dropped = [&](std::string_view why) {
+        drop(why, iLine, SRECORD);
+        status = 1;
+    };
     const values v = read_values(SRECORD, iLine, maps, false);
-    if (unset(v.tx)) return drop("AVG_File_Input.ERROR: Tx.VkrStn undefined for record ", iLine, SRECORD), void(status = 1);
-    if (unset(v.rx)) return drop("AVG_File_Input.ERROR: Rx.VkrStn undefined for record ", iLine, SRECORD), void(status = 1);
-    if (unset(v.centre)) return drop("AVG_File_Input.ERROR: TWIN.Center < -1.0E32 on record ", iLine, SRECORD), void(status = 1);
+    if (unset(v.tx)) return dropped("AVG_File_Input.ERROR: Tx.VkrStn undefined for record ");
+    if (unset(v.rx)) return dropped("AVG_File_Input.ERROR: Rx.VkrStn undefined for record ");
+    if (unset(v.centre)) return dropped("AVG_File_Input.ERROR: TWIN.Center < -1.0E32 on record ");
     // No component named: the one before, z for the first.
     if (const auto idx = component(v.cmp, "CH.Cmp")) iRxCmp = (*idx - 1) % 3 + 1;
     else if (iRxCmp < 1 || iRxCmp > 3) iRxCmp = 3;
@@ -273,21 +277,25 @@ void avg_count_data(std::string_view SRECORD, int32_t iLine, const column_maps& 
 void avg_read_data(std::string_view SRECORD, int32_t iLine, const column_maps& maps, int32_t& status) {
     using namespace ivx_data;
     status = 0;
+    auto dropped = [&](std::string_view why) {
+        drop(why, iLine, SRECORD);
+        status = 1;
+    };
     if (NTrn == 0) reading.rx = dMiss;
     const auto area = tmp_data::fRxArea;
     const values v = read_values(SRECORD, iLine, maps, true);
     const auto idx = component(v.cmp, "EM.Cmp");
-    if (!idx) return drop("AVG_Read_Data.ERROR: Rx.Cmp undefined for record ", iLine, SRECORD), void(status = 1);
+    if (!idx) return dropped("AVG_Read_Data.ERROR: Rx.Cmp undefined for record ");
     if (*idx < 4 || *idx > 6) return;
     const int32_t k = *idx - 3;
     if (tmp_data::iSurveyArray > 2 && k != 3) return;
     const auto ka = static_cast<std::size_t>(k - 1);
-    if (unset(v.tx)) return drop("AVG_Read_Data.ERROR: Tx.VkrStn undefined for record ", iLine, SRECORD), void(status = 1);
-    if (area[ka] < 0.001f) return drop("AVG_Read_Data.ERROR: Rx.Area undefined for record ", iLine, SRECORD), void(status = 1);
-    if (unset(v.rx)) return drop("AVG_Read_Data.ERROR: Rx.VkrStn undefined for record ", iLine, SRECORD), void(status = 1);
-    if (v.freq < 1.0E-6f) return drop("AVG_Read_Data.ERROR: Tx.Freq < 1.0E-6 on record ", iLine, SRECORD), void(status = 1);
-    if (v.amp < 1.0E-6f) return drop("AVG_Read_Data.ERROR: Tx.Amp < 1.0E-6 on record ", iLine, SRECORD), void(status = 1);
-    if (unset(v.centre)) return drop("AVG_Read_Data.ERROR: TWIN.Center < -1.0E32 on record ", iLine, SRECORD), void(status = 1);
+    if (unset(v.tx)) return dropped("AVG_Read_Data.ERROR: Tx.VkrStn undefined for record ");
+    if (area[ka] < 0.001f) return dropped("AVG_Read_Data.ERROR: Rx.Area undefined for record ");
+    if (unset(v.rx)) return dropped("AVG_Read_Data.ERROR: Rx.VkrStn undefined for record ");
+    if (v.freq < 1.0E-6f) return dropped("AVG_Read_Data.ERROR: Tx.Freq < 1.0E-6 on record ");
+    if (v.amp < 1.0E-6f) return dropped("AVG_Read_Data.ERROR: Tx.Amp < 1.0E-6 on record ");
+    if (unset(v.centre)) return dropped("AVG_Read_Data.ERROR: TWIN.Center < -1.0E32 on record ");
     const bool skipped = !(v.skip == 2 && v.wgt > 1.0E-5f);
     bool fresh = false;
     if (moved(reading.tx, v.tx)) fresh = true, reading.tx = v.tx;
@@ -525,6 +533,13 @@ void avg_read(const std::string& sFile, std::string_view sLineKey, int32_t& stat
         }
     }
     work.clear();
+}
+
+void reset() {
+    counted = count_state{};
+    reading = read_state{};
+    work.clear();
+    saved.reset();
 }
 
 }  // namespace avg_file

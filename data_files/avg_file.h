@@ -48,4 +48,8 @@ void avg_read_data(std::string_view SRECORD, int32_t iLine, const column_maps& m
 void avg_count(const std::string& sFile, int32_t& status);
 void avg_read(const std::string& sFile, std::string_view sLineKey, int32_t& status);
 
+// Forgets the remembered transient, the work arrays and the metadata kept
+// for the read pass.
+void reset();
+
 }  // namespace avg_file

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "numerics/minpack.h"
+#include "numerics/packed_cholesky.h"
 
 namespace inv_math {
 
@@ -26,7 +27,7 @@ using fcn_t = minpack::fcn_t;
 using jac_t = minpack::jac_t;
 
 // Position (1-based) of S(i, j), j <= i, in a packed symmetric matrix.
-inline constexpr int32_t ipack(int32_t i, int32_t j) { return i * (i - 1) / 2 + j; }
+using packed_cholesky::ipack;
 
 // ---- statistics ---------------------------------------------------------------
 
@@ -50,10 +51,9 @@ void inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> 
 // M x N matrix; a singular normal matrix is damped and tried again twice.
 // Status 1 (every error 1.0) when all three attempts fail.
 void ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<float> FRERR, int32_t& status);
-// Cholesky factorisation in place; status 1 at a pivot that is not positive.
-void dllt(int32_t N, int32_t NPACK, std::span<float> FASYM, int32_t& status);
-// Solves (L L') x = b with the packed factor; FX holds b on entry, x on return.
-void bllt(int32_t N, int32_t NPACK, std::span<const float> FL, std::span<float> FX);
+// Cholesky factorisation in place and solves with the factor (numerics).
+using packed_cholesky::dllt;
+using packed_cholesky::bllt;
 // FL := factor of FASYM, FASYM := its inverse; status of the factorisation.
 void illt(int32_t N, int32_t NPACK, std::span<float> FASYM, std::span<float> FL, int32_t& status);
 // FYV := S FXV (N at least 1).

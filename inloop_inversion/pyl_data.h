@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "common/limits.h"
+#include "inloop_inversion/ivx_models.h"
 
 namespace inloop_inversion::pyl_data {
 
@@ -52,5 +53,27 @@ struct station {
 
 // The program's one station state.
 extern station st;
+
+// Every operation that can fail returns 0 or 1 through istat.
+// Sounding i (1-based) of the control file into the state: loop, kept
+// windows (error at most 1000), normalised data; then the checks.
+void pyl_from_htrn(int32_t i, const ::ivx_data::trn_rec& r, int32_t& istat);
+void pyl_check_data(int32_t iCheckObs, int32_t& istat);
+// A model record's layers into the state (rejects a layer count outside
+// 1..48 and resistivities or non-last thicknesses that are not positive).
+void pyl_from_hm1d(const ivx_data::hm1d& r, int32_t& istat);
+// The state's layers, errors, response and misfit into a model record.
+void pyl_to_hm1d(ivx_data::hm1d& r, int32_t& istat);
+// Numbers the free parameters (thickness before conductivity, layer by
+// layer). istat 1 when there would be more than 16.
+void pyl_initialize_p0(int32_t& NP, par_array& fLogErr, par_array& fLo, par_array& fHi, int32_t& istat);
+void pyl_initialize_dobs(int32_t& ND);
+void pyl_from_pr(int32_t NP, const float* pr);
+void trackmod(int32_t iIter, int32_t iPass, int32_t NP, const float* pr, float fResid);
+void pyl_initialize();
+// Calculated value in the control file's data unit (missing stays missing).
+float to_file_unit(float v);
+// Length factor of the control file's unit, metres per unit.
+float length_factor();
 
 }  // namespace inloop_inversion::pyl_data

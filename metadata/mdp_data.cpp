@@ -45,6 +45,7 @@ void reset() {
     MdTx = {};
     MdRx = {};
     MdChn = {};
+    reset_hprcmp();
 }
 
 namespace {

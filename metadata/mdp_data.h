@@ -13,7 +13,8 @@
 
 namespace mdp_data {
 
-// Every record back to the values no source gave.
+// Every record back to the values no source gave; the kept sensor-axis
+// result forgotten.
 void reset();
 
 extern mdd_data::Job_MD MdJob;
@@ -67,7 +68,7 @@ void hpr_2_uvw2xyz(float fHeading, float fPitch, float fRoll, matrix3& fUVW2XYZ)
 // sensor axis ((iCmp - 1) mod 3) + 1, in degrees; the last result is kept
 // and returned again while the angles and component stay.
 void hprcmp_2_azminc(const std::array<float, 3>& fHPR, int32_t iCmp, float& fAzm, float& fInc);
-// Forgets the kept result (tests).
+// Forgets the kept result (part of reset()).
 void reset_hprcmp();
 
 }  // namespace mdp_data

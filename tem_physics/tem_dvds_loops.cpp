@@ -463,6 +463,17 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
     for (int32_t m = 0; m < ntw; ++m) add(out[m], lyr[m]);
 }
 
+// A receiver far outside the loop takes the vertical correction from the
+// loop's area of dipoles, as the fixed-loop routine does for the same place:
+// the dipole lines of the sides cancel there to a part in four, and the two
+// routines would part by a few parts in a thousand.
+template <class Area>
+void vertical_of_area(std::span<float> lyr, int32_t& status, Area area) {
+    std::array<vec3, MTW> v{};
+    area(std::span<vec3>(v.data(), lyr.size()), status);
+    for (size_t m = 0; m < lyr.size(); ++m) lyr[m] = v[m][2];
+}
+
 }  // namespace
 
 void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
@@ -473,7 +484,14 @@ void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<
         [&](int32_t& st) {
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { hedz_loop_vz(Lx, Ly, x, y, NTW_, lyr, st); });
+        [&](std::span<float> lyr, int32_t& st) {
+            if (far_from_loop(Lx, Ly, x, y))
+                vertical_of_area(lyr, st, [&](std::span<vec3> v, int32_t& s) {
+                    vmd_loop_vxyz(Lx, Ly, x, y, NTW_, v, s);
+                });
+            else
+                hedz_loop_vz(Lx, Ly, x, y, NTW_, lyr, st);
+        });
 }
 
 void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
@@ -487,7 +505,14 @@ void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span
         [&](int32_t& st) {
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { hedz_loop_dvzds(Lx, Ly, x, y, NTW_, ILYR, lyr, st); });
+        [&](std::span<float> lyr, int32_t& st) {
+            if (far_from_loop(Lx, Ly, x, y))
+                vertical_of_area(lyr, st, [&](std::span<vec3> v, int32_t& s) {
+                    vmd_loop_dvxyzds(Lx, Ly, x, y, NTW_, ILYR, v, s);
+                });
+            else
+                hedz_loop_dvzds(Lx, Ly, x, y, NTW_, ILYR, lyr, st);
+        });
 }
 
 void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,

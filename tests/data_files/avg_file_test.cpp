@@ -27,6 +27,7 @@ protected:
         int32_t e = 0;
         mdp_data::mdp_initialize(e);
         tmp_data::reset();
+        avg_file::reset();
         ivx_data::hTrn.clear();  // each test allocates its own sounding table
         ivx_data::MTrn = 0;
         ivx_data::NTrn = 0;
@@ -94,4 +95,32 @@ TEST_F(Avg, NoDataAndMissingFile) {
     EXPECT_EQ(last_box(), "AVG_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients.");
     avg_file::avg_count("absent.avg", status);
     EXPECT_EQ(status, 1);
+}
+
+TEST_F(Avg, ListFullAndBlankComponent) {
+    // A 33rd line is reported once and not counted into the 32nd.
+    std::ofstream out("many.avg");
+    out << "$Tx.VkrStn = 1\n$Rx.VkrStn = 5\n$Rx.Cmp = Hz\nTIME MAGNITUDE\n";
+    for (int i = 1; i <= 33; ++i) out << "$Line.Name = L" << i << "\n$Rx.VkrStn = " << i << "\n0.1 5\n";
+    out.close();
+    int32_t status = 9;
+    avg_file::avg_count("many.avg", status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tmp_data::NLineList, 32);
+    EXPECT_EQ(tmp_data::CLineList[31], "L32 INL");
+    EXPECT_EQ(tmp_data::hLineList[31].nhtrn[2], 1);
+    EXPECT_EQ(last_box(), "WARNING: More than 32 survey lines in many.avg; further lines are ignored.");
+
+    // A "*" component drops that line (reported to the file), not the rest of the file.
+    std::ofstream("cmp.avg") << "$Tx.VkrStn = 1\n$Tx.Freq = 25\n$Rx.Area = 100\n$Stn.VkrInc = 1\n"
+                                "$Stn.Inc = 1\n$Stn.VkrBeg = 0\n$Stn.Beg = 0\n"
+                                "TIME MAGNITUDE RX.VKRSTN RX.CMP\n0.1 5 10 *\n0.1 5 20 Hz\n";
+    avg_file::avg_count("cmp.avg", status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(2), 0);
+    avg_file::avg_read("cmp.avg", tmp_data::CLineList[0], status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ivx_data::NTrn, 1);
+    EXPECT_EQ(ivx_data::hTrn[0].DSRX, 20.0);
+    EXPECT_NE(error_file().find("AVG_Read_Data.ERROR: Rx.Cmp undefined for record 9"), std::string::npos);
 }

@@ -58,7 +58,7 @@ TEST(MdpHelpers, RotationIsOrthonormalAndMatchesElementaryRotations) {
 }
 
 TEST(MdpHelpers, AxisAzimuthAndInclination) {
-    mdp_data::reset_hprcmp();
+    mdp_data::reset();
     struct Case { std::array<float, 3> hpr; int32_t cmp; float azm, inc; };
     const Case cases[] = {
         {{0, 0, 0}, 1, 0, 0},       {{0, 0, 0}, 2, -90, 0}, {{0, 0, 0}, 3, 0, -90},

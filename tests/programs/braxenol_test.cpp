@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cctype>
@@ -445,14 +446,20 @@ TEST_F(BraxenolExample, ScriptLineThatMatchesNothingIsAnErrorNamingIt) {
 TEST_F(BraxenolExample, WithoutAnAnswerTheModelFileIsNotUsed) {
     const std::string name = "line10_inloop";
     const fs::path d = scratch(name, true);
-    const std::string before = read(d / (name + ".m1d"));
+    // The new file may hold the same text as the old one within a second (the
+    // origin line's time is its only difference), so "written anew" is told by
+    // the file itself: a rewrite renames a new file over the old one.
+    struct stat st_before {};
+    ASSERT_EQ(::stat((d / (name + ".m1d")).c_str(), &st_before), 0);
     // Nobody answers: the question's timer goes on as "No" (the headless kit
     // lets time run on to it at once); the declined file is written anew.
     EXPECT_EQ(run({(d / (name + ".ivx")).string()}), 0);
     const std::string log = read(d / (name + ".log"));
     EXPECT_EQ(log.find("Reading layered-model parameters from"), std::string::npos);
     EXPECT_NE(log.find("Computing starting model"), std::string::npos);
-    EXPECT_NE(read(d / (name + ".m1d")), before);
+    struct stat st_after {};
+    ASSERT_EQ(::stat((d / (name + ".m1d")).c_str(), &st_after), 0);
+    EXPECT_NE(st_after.st_ino, st_before.st_ino);
 }
 
 TEST_F(BraxenolExample, RunsEndingEarlyLeaveTheirInputsAsTheyWere) {

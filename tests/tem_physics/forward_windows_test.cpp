@@ -136,17 +136,12 @@ distance compare(const std::vector<table::row>& rows, int receiver, int componen
 
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
-// Cases still farther from the reference than 1e-3, with the distance they
-// keep today (any growth fails):
-//  - the in-loop routine (the loop's sides as dipole lines) for the receiver
-//    250-400 m from the wires, whose distances lie in the last pieces of the
-//    distance spline: up to 3.2e-3 (the fixed-loop routine, the loop's area
-//    as dipoles, meets 1e-3 there);
-//  - the horizontal components in the first window of the 1 us ramp over the
-//    five-layer earth (30, 20): 4.1e-3.
+// The one case still farther from the reference than 1e-3, with the
+// distance it keeps today (any growth fails): the horizontal components in
+// the first window of the 1 us ramp over the five-layer earth, 4.1e-3 at
+// (30, 20).
 enum class route { fixed_loop, in_loop, half_space };
-double allowed(float x, int component, route r, bool first_microseconds) {
-    if (r == route::in_loop && x >= 150.0f) return 4e-3;
+double allowed(int component, route r, bool first_microseconds) {
     if (r == route::fixed_loop && component < 2 && first_microseconds) return 5e-3;
     return 1e-3;
 }
@@ -174,12 +169,12 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheDesignedReference) {
                     std::vector<double> got(kWindows);
                     for (int w = 0; w < kWindows; ++w) got[w] = fxl[w][c];
                     const auto d = compare(rows, int(ir), c, got);
-                    EXPECT_LE(d.worst, allowed(x, c, route::fixed_loop, name == "five" && ramp < 2e-6))
+                    EXPECT_LE(d.worst, allowed(c, route::fixed_loop, name == "five" && ramp < 2e-6))
                         << name << " ramp " << ramp << " receiver " << x << "," << y << " fixed-loop " << kComponent[c] << " window " << d.window;
                 }
                 std::vector<double> got(inl.begin(), inl.begin() + kWindows);
                 const auto d = compare(rows, int(ir), 2, got);
-                EXPECT_LE(d.worst, allowed(x, 2, route::in_loop, false))
+                EXPECT_LE(d.worst, allowed(2, route::in_loop, false))
                     << name << " ramp " << ramp << " receiver " << x << "," << y << " in-loop z window " << d.window;
             }
         }
@@ -210,12 +205,12 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
                     std::vector<double> got(kWindows);
                     for (int w = 0; w < kWindows; ++w) got[w] = v3[w][c];
                     const auto d = compare(rows, int(ir), c, got);
-                    EXPECT_LE(d.worst, allowed(x, c, route::half_space, false)) << name << " ramp " << ramp << " receiver " << x << "," << y << " "
+                    EXPECT_LE(d.worst, allowed(c, route::half_space, false)) << name << " ramp " << ramp << " receiver " << x << "," << y << " "
                                              << kComponent[c] << " window " << d.window;
                 }
                 std::vector<double> got(vz.begin(), vz.end());
                 const auto d = compare(rows, int(ir), 2, got);
-                EXPECT_LE(d.worst, allowed(x, 2, route::half_space, false)) << name << " ramp " << ramp << " receiver " << x << "," << y
+                EXPECT_LE(d.worst, allowed(2, route::half_space, false)) << name << " ramp " << ramp << " receiver " << x << "," << y
                                          << " vertical routine, window " << d.window;
             }
         }

@@ -1,0 +1,99 @@
+// Between the AMIRA keyword state, the metadata records and the control
+// file's namelist settings: only present values travel.
+#include <algorithm>
+
+#include "common/log_file.h"
+#include "data_files/amr_file.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/enm_data.h"
+#include "metadata/mdp_data.h"
+
+namespace amr_file {
+
+namespace {
+
+bool set(double v) { return v > -9.9E31; }
+void text_if(std::string& target, const std::string& source, std::size_t w) {
+    if (!str_util::is_blank(source)) target = str_util::cut(source, w);
+}
+template <class T, class S>
+void above0(T& target, S source, double factor = 1.0) {
+    if (source > 0) target = static_cast<T>(source * factor);
+}
+
+}  // namespace
+
+void amr_from_md() {
+    using namespace mdp_data;
+    amr_state& s = state;
+    text_if(s.JOBNAME, MdJob.sName, 128);
+    text_if(s.JOBAREA, MdJob.sArea, 128);
+    text_if(s.JOBFOR, MdJob.sFor, 128);
+    text_if(s.JOBBY, MdJob.sBy, 128);
+    text_if(s.SJOBNUMBER, MdJob.sNumber, 16);
+    text_if(s.DATE, MdJob.sDate, 16);
+    s.ITEMCFG = std::clamp(MdSurvey.iTemArray, 1, 4);
+    s.CONFIG = std::string(enm_data::CTemArray[static_cast<std::size_t>(s.ITEMCFG - 1)]);
+    text_if(s.LINE, MdLine.sName, 16);
+    if (set(MdLine.dNumber)) s.DLINE = MdLine.dNumber;
+    if (set(MdLine.fAzimuth)) s.AZIMUTH = MdLine.fAzimuth;
+    above0(s.RXAREA, MdRx.fArea0);
+    for (std::size_t k = 0; k < 3; ++k) above0(s.FRXAREA[k], MdRx.fArea[k]);
+    above0(s.ANTDELAY, MdRx.fAntDelay, 0.001);  // us to ms
+    above0(s.TXAREA, MdTx.fArea);
+    for (std::size_t k = 0; k < 2; ++k) above0(s.FTXLENGTH[k], MdTx.fLength[k]);
+    above0(s.TXTURN, MdTx.NTurn);
+    for (std::size_t k = 0; k < 3; ++k)
+        if (set(MdTx.dUTMC[k])) s.DTXXYZC[k] = MdTx.dUTMC[k];
+    // Vertex slots only; the file's own vertex keywords decide how many count.
+    if (MdTx.NXYZN > 2)
+        for (std::size_t i = 1; i <= static_cast<std::size_t>(MdTx.NXYZN) && i <= kVertices; ++i) {
+            const auto& v = MdTx.dXYZN[i];
+            if (set(v[0])) s.DTXVX[i - 1] = v[0];
+            if (set(v[1])) s.DTXVY[i - 1] = v[1];
+            if (set(v[2])) s.DTXVZ[i - 1] = v[2];
+        }
+    above0(s.TXFREQ, MdTx.fFreq);
+    above0(s.TURNOFF, MdTx.fRamp, 0.001);  // us to ms
+    above0(s.CURRENT, MdTx.fAmp);
+}
+
+void amr_to_ivx_namelist(int32_t& ierr) {
+    using namespace ivx_data;
+    ierr = 0;
+    const amr_state& s = state;
+    log_file::logtext("Set IVX namelist from AMIRA keyword values.");
+    text_if(JobName, s.JOBNAME, 128);
+    text_if(JobArea, s.JOBAREA, 128);
+    text_if(JobFor, s.JOBFOR, 128);
+    text_if(JobBy, s.JOBBY, 128);
+    text_if(JobNumber, s.SJOBNUMBER, 16);
+    text_if(JobDate, s.DATE, 16);
+    text_if(LineName, s.LINE, 16);
+    if (set(s.DLINE)) LineNumber = static_cast<float>(s.DLINE);
+    if (set(s.AZIMUTH)) LineAzimuth = s.AZIMUTH;
+    if (s.ITEMUNIT >= 1 && s.ITEMUNIT <= 3) {
+        iTemUnit = 2;  // the reader brings every AMIRA unit to nV/Am2
+        TemUnits = STEMUNIT[1];
+    } else {
+        log_file::sError[0] = "AMIRA input ERROR:";
+        log_file::sError[1] = "File's TEM units = " + std::string(str_util::trim(s.TEMUNIT)) +
+                              " not uV/A, nV/Am2 or nT/sec";
+        log_file::logerr(2);
+    }
+    iSurveyType = std::clamp(s.ITEMCFG, 1, 4);
+    SurveyType = STEMTYPE[static_cast<std::size_t>(iSurveyType - 1)];
+    above0(NTxTurn, s.TXTURN);
+    above0(XTxLength, s.FTXLENGTH[0]);
+    above0(YTxLength, s.FTXLENGTH[1]);
+    if (set(s.DTXXYZC[0])) XTxCenter = s.DTXXYZC[0];
+    if (set(s.DTXXYZC[1])) YTxCenter = s.DTXXYZC[1];
+    if (set(s.AZIMUTH)) TxAzimuth = s.AZIMUTH;
+    if (s.TURNOFF >= 0.0f) TxRamp = 1000.0f * s.TURNOFF;  // ms to us
+    above0(TxFreq, s.TXFREQ);
+    above0(RxArea, s.RXAREA);
+    if (set(s.XRXOFFSET)) XRxOffset = s.XRXOFFSET;
+    if (set(s.YRXOFFSET)) YRxOffset = s.YRXOFFSET;
+}
+
+}  // namespace amr_file

@@ -1,0 +1,49 @@
+// The model plot of the layered inversion: the observed transient of the
+// sounding with the responses of the start model and of every pass so far,
+// and the models themselves, coloured by misfit from green (good) to red.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "inloop_inversion/ivx_models.h"
+#include "inloop_inversion/pyl_inv.h"
+
+namespace inloop_inversion::m1d_plot {
+
+struct ranges {
+    float tmin = 0.0f, tmax = 0.0f;      // ms
+    float ymin = 0.0f, ymax = 0.0f;      // plot units of the data axis
+    float zmax = 0.0f;                   // file length units
+    float resmin = 0.0f, resmax = 0.0f;  // ohm-m
+    float misfit_lo = 1.0f, misfit_hi = 40.0f;
+};
+extern ranges rg;
+
+// Draws entries 1..n in the main window after taking its pending messages
+// (a close request ends the program there). istat 1 when n < 1.
+void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
+// The picture of entries 1..n with the ranges in rg, a legend line per entry
+// and the title at the top right.
+void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle);
+void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
+// Colour of a percentage of the misfit range: red + 256 green + 65536 blue.
+int32_t icft_color(float p);
+void cft_get(float p, int32_t& red, int32_t& green, int32_t& blue);
+// Linear interpolation in a table of ascending abscissae with end slopes
+// s[0] (below) and s[1] (above); a slope of magnitude 1.0E6 or more extends
+// the end interval.
+float p1intrp(int32_t n, std::span<const float> x, std::span<const float> y, std::span<const float> s, float xi);
+// Hunt-and-bisect: j (start guess in, 0..n out) with x(j) <= xi < x(j+1).
+void hunt_bracket(int32_t n, std::span<const float> x, float xi, int32_t& j);
+// Takes every waiting message; a close request ends the program.
+void drain_messages();
+// The remembered bracket back to 0 (a fresh run).
+void reset();
+
+// The observer the program installs: each pass drawn by m1d_plot_show.
+pyl_inv::pass_observer pass_plotter();
+
+}  // namespace inloop_inversion::m1d_plot

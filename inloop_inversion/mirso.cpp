@@ -1,0 +1,172 @@
+#include "inloop_inversion/mirso.h"
+
+#include <algorithm>
+#include <filesystem>
+
+#include "common/file_util.h"
+#include "common/get_file.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "inloop_inversion/bkg_model.h"
+#include "inloop_inversion/cdi_smth.h"
+#include "inloop_inversion/edit_layers.h"
+#include "inloop_inversion/ivx_models.h"
+#include "inloop_inversion/m1d_plot.h"
+#include "inloop_inversion/m1d_writers.h"
+#include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_inv.h"
+#include "inloop_inversion/qcc_review.h"
+#include "kit/kit.h"
+
+namespace inloop_inversion {
+
+namespace shared = ::ivx_data;
+using pyl_data::st;
+
+namespace {
+
+constexpr std::string_view sOwner = "mirso";
+const bool menu30001 = kit::register_menu(std::string(sOwner), 30001,
+                                          {kit::cmd(40002, "&Open"), kit::cmd(40004, "&Review Data"),
+                                           kit::cmd(40005, "E&xit").closing()});
+
+std::string version_text() { return "MIRSO v" + prg::current().sVersn; }
+
+// The name part of the input file, cut to 32 characters.
+std::string name_part(const std::string& sFile) {
+    return str_util::cut(sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1)), 32);
+}
+
+std::string base_name(const std::string& sFile) {
+    return sFile.substr(0, static_cast<std::size_t>(file_util::index_fext(sFile)));
+}
+
+void default_background() {
+    shared::NumLayer = 3;
+    const float res[3] = {100.0f, 10.0f, 100.0f};
+    for (std::size_t j = 0; j < 3; ++j) {
+        shared::Res0Layer[j] = res[j];
+        shared::Thk0Layer[j] = 100.0f;
+        shared::Res0Error[j] = 500.0f;
+        shared::Thk0Error[j] = 500.0f;
+    }
+}
+
+}  // namespace
+
+int32_t read_model(std::string& sFile) {
+    log_file::logtext_reset();
+    const int32_t status = ivx_data::ivx_read(sFile);
+    if (status != 0) return status;
+    const std::string sM1d = file_util::sibling_name(sFile, ".m1d");
+    if (std::string found = sM1d; file_util::resolve_case(found)) return ivx_data::m1d_read(found);
+    log_file::sError[0] = "ERROR: Could not find required input file";
+    log_file::sError[1] = str_util::cut(sM1d, 128);
+    log_file::logerr(2);
+    return 2;
+}
+
+int32_t processing_pass(std::string& sFile, bool& write_failed) {
+    auto& md = ivx_data::md;
+    write_failed = false;
+    kit::WindowTitle(str_util::cut(version_text() + ", data from " + std::string(str_util::trim(name_part(sFile))), 128));
+    if (const int32_t status = read_model(sFile); status != 0) return status;
+
+    int32_t status = 0;
+    cdi_smth::inv_line_to_cdi(status);
+
+    status = 1;
+    if (md.NS1D > 0) ivx_data::ivx_m1d_avg_to_bkg_model(md.NS1D, md.hS1D, status);
+    else if (md.NCDI > 0) ivx_data::ivx_m1d_avg_to_bkg_model(md.NCDI, md.hCDI, status);
+    if (status != 0 || shared::NumLayer < 1 || shared::NumLayer > 8) default_background();
+
+    for (int32_t i = 1; i <= shared::NTrn; ++i) {
+        auto& r = md.hL1D[static_cast<std::size_t>(i - 1)];
+        r.NLayer = shared::NumLayer;
+        for (int32_t j = 0; j < shared::NumLayer; ++j) {
+            const auto q = static_cast<std::size_t>(j);
+            r.fRes[q] = r.fRes0[q] = shared::Res0Layer[q];
+            r.fThk[q] = r.fThk0[q] = shared::Thk0Layer[q];
+            r.fRerr0[q] = shared::Res0Error[q];
+            r.fTerr0[q] = shared::Thk0Error[q];
+        }
+    }
+    // The whole line, whatever the order of its stations.
+    st.dStnBeg = 1.0E300;
+    st.dStnEnd = -1.0E300;
+    for (int32_t i = 0; i < shared::NTrn; ++i) {
+        st.dStnBeg = std::min(st.dStnBeg, shared::hTrn[static_cast<std::size_t>(i)].DSRX);
+        st.dStnEnd = std::max(st.dStnEnd, shared::hTrn[static_cast<std::size_t>(i)].DSRX);
+    }
+    st.kTrn = 1;
+
+    edit_layers_ns::edit_layers(status);
+    if (status != 0) return status;
+    pyl_inv::inv_line_segment_to_l1d(status);
+    if (status != 0) return status;
+
+    if (md.NL1D > 0) {
+        const std::string sBase = base_name(sFile);
+        log_file::logtext(" ");
+        log_file::logtext("Storing survey configuration and data in");
+        log_file::logtext(sBase + "L.ivx");
+        if (ivx_data::ivx_write(sBase + "L.ivx") != 0) write_failed = true;
+        log_file::logtext(" ");
+        log_file::logtext("Storing step-layered model in");
+        log_file::logtext(sBase + "L.m1d");
+        int32_t ist = 0;
+        ivx_data::m1d_write_stepmodel(sBase + "L.m1d", ist);
+        if (ist == 2) write_failed = true;
+        log_file::logtext(" ");
+        log_file::logtext("Storing data in");
+        log_file::logtext(sBase + "L.obs");
+        obs_file::obs_write(sBase + "L.obs", md.NL1D, md.hL1D, ist);
+        if (ist == 2) write_failed = true;
+    }
+    return 0;
+}
+
+void mirso() {
+    kit::WInitialise();
+    kit::set_resource_owner(sOwner);
+    kit::IGrColourModel(24);
+    kit::WindowOpen(1 | 2 | 4, -1, -1, 0, 0, 30001, version_text() + " updated " + prg::current().sUpdate);
+    int32_t ierr = 0;
+    log_file::log_initialize("mirso", ierr);
+    log_file::logtext(version_text() + ": In-loop TEM 1D inversion program.");
+    log_file::logtext("Windows version built " + prg::current().sUpdate);
+    log_file::logtext("Kelto");
+    // Each pass is drawn in the model plot, which also polls the window.
+    pyl_inv::set_pass_observer(m1d_plot::pass_plotter());
+
+    std::string sFile;
+    get_file(sFile, ".ivx");
+    if (str_util::is_blank(sFile)) stop_program(1);
+    bool write_failed = false;
+    if (processing_pass(sFile, write_failed) != 0) stop_program(1);
+
+    for (;;) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_close || (type == kit::msg_menu && msg.VALUE1 == 40005)) stop_program(write_failed ? 1 : 0);
+        if (type != kit::msg_menu) continue;
+        if (msg.VALUE1 == 40002) {
+            std::string sNew;
+            kit::WSelectFile("KASPERO *.ivx file|*.ivx|", kit::sel_prompt | kit::sel_change_dir, sNew,
+                             "Select KASPERO *.ivx file");
+            if (kit::WInfoDialog(4) != 1 || str_util::is_blank(sNew)) continue;
+            sFile = sNew;
+            if (processing_pass(sFile, write_failed) != 0) stop_program(1);
+        } else if (msg.VALUE1 == 40004) {
+            log_file::logtext("Plotting data and model curves.");
+            int32_t status = 0;
+            qcc_plot::qcc_review(sFile, status);
+            if (status >= 3) stop_program(1);
+        }
+    }
+}
+
+}  // namespace inloop_inversion

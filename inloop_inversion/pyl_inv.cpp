@@ -1,0 +1,304 @@
+#include "inloop_inversion/pyl_inv.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/small_functions.h"
+#include "common/sort_util.h"
+#include "common/str_util.h"
+#include "inloop_inversion/inv_math.h"
+#include "inloop_inversion/minpackr4.h"
+#include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_fwd1d.h"
+
+namespace inloop_inversion::pyl_inv {
+
+namespace shared = ::ivx_data;
+using pyl_data::st;
+
+namespace {
+
+constexpr int32_t MPAR = pyl_data::MPAR;
+constexpr int32_t MRES = pyl_data::MPAR + pyl_data::MTW;
+constexpr float fReduction = 0.2f;
+constexpr float fStepTol = 0.01f;
+constexpr float fHalfWidth = 2.0f;
+
+std::mt19937 rng;
+pass_observer observer;
+
+// Working data of the station inversion.
+struct work {
+    pyl_data::par_array fLogErr{}, fLo{}, fHi{};
+    std::array<float, MRES> fvec{}, fvecPlot{};
+    std::array<std::array<float, MPAR>, NPASS> pass{};
+    std::array<float, NPASS> rms{};
+    std::array<ivx_data::hm1d, NPASS + 1> plot;
+};
+work w;
+
+std::string station_text(double d, std::string_view fmt) {
+    return str_util::str_write_r8(d, fmt);
+}
+
+float rms_of(std::span<const float> v) {
+    double s = 0.0;
+    for (float x : v) s += static_cast<double>(x) * x;
+    return v.empty() ? 0.0f : static_cast<float>(std::sqrt(s / static_cast<double>(v.size())));
+}
+
+// The model of pr evaluated; its asinh-scaled data misfits into r(1..NTW);
+// returns their sum of squares.
+double data_residuals(int32_t n, std::span<const float> pr, std::span<float> r) {
+    pyl_data::pyl_from_pr(n, pr.data());
+    int32_t ier = 0;
+    pyl_fwd1d::pylfwd(ier);
+    double s = 0.0;
+    for (int32_t k = 0; k < st.NTW; ++k) {
+        const auto q = static_cast<std::size_t>(k);
+        st.Dcalc[q] = fasinh(1.0E9f * st.Vcalc[q]);
+        r[q] = (st.Dcalc[q] - st.Dobs[q]) / st.Derr[q];
+        s += static_cast<double>(r[q]) * r[q];
+    }
+    return s;
+}
+
+}  // namespace
+
+void set_pass_observer(pass_observer obs) { observer = std::move(obs); }
+
+void set_seed(uint32_t seed) { rng.seed(seed); }
+
+float draw_uniform() { return static_cast<float>(rng() >> 8) * 0x1.0p-24f; }
+
+void pyl_lmdfwd(int32_t /*m*/, int32_t n, std::span<const float> pr, std::span<float> fvec, int32_t& flag) {
+    flag = 0;
+    double s = data_residuals(n, pr, fvec);
+    for (int32_t j = 0; j < n; ++j) {
+        const auto q = static_cast<std::size_t>(st.NTW + j);
+        fvec[q] = pr[static_cast<std::size_t>(j)] * std::sqrt(st.fParWgt[static_cast<std::size_t>(j)]);
+        s += static_cast<double>(fvec[q]) * fvec[q];
+    }
+    st.fRMS = static_cast<float>(std::sqrt(s / std::max(1, n + st.NTW)));
+}
+
+void pr_to_hm1d(int32_t m, int32_t n, std::span<const float> pr, ivx_data::hm1d& rec) {
+    int32_t flag = 0;
+    auto v = std::span(w.fvecPlot).first(static_cast<std::size_t>(m));
+    pyl_lmdfwd(m, n, pr, v, flag);
+    rec.iTrn = st.kTrn;
+    rec.fMisfit = rms_of(v);
+    rec.NLayer = st.NLayer;
+    const float u = pyl_data::length_factor();
+    for (int32_t j = 0; j < st.NLayer; ++j) {
+        const auto q = static_cast<std::size_t>(j);
+        rec.fRes[q] = 1.0f / st.fSig[q];
+        rec.fThk[q] = st.fThk[q] / u;
+    }
+    rec.NTW = st.NTW;
+    for (int32_t k = 0; k < st.NTW; ++k) {
+        const auto q = static_cast<std::size_t>(k);
+        rec.fTime[q] = 1000.0f * st.TWCenter[q];
+        rec.fCalc[q] = pyl_data::to_file_unit(st.Vcalc[q]);
+    }
+}
+
+void inv_stn_to_l1d(int32_t& status) {
+    status = 0;
+    int32_t NP = 0, ND = 0, ist = 0;
+    pyl_data::pyl_initialize_p0(NP, w.fLogErr, w.fLo, w.fHi, ist);
+    if (ist != 0) {
+        status = 1;
+        return;
+    }
+    std::array<float, MPAR> pr{};
+    pyl_data::pyl_initialize_dobs(ND);
+    const int32_t m = NP + ND;
+    const auto spr = std::span(pr).first(static_cast<std::size_t>(NP));
+    const auto fvec = std::span(w.fvec).first(static_cast<std::size_t>(m));
+    pr_to_hm1d(m, NP, spr, w.plot[0]);
+
+    const minpackr4::fcn_t fcn = [](int32_t mm, int32_t nn, std::span<const float> x, std::span<float> f,
+                                    int32_t& flag) { pyl_lmdfwd(mm, nn, x, f, flag); };
+    std::array<int32_t, MPAR> ipvt{};
+    for (int32_t p = 0; p < NPASS; ++p) {
+        st.NFwdCall = 0;
+        int32_t info = 0;
+        if (NP > 0) {
+            minpackr4::lmdif1(fcn, m, NP, spr, fvec, fReduction, fStepTol, 32 * (NP + 1), info, ipvt);
+        } else {
+            // Nothing to fit: the pass is the start model and its misfit.
+            int32_t flag = 0;
+            pyl_lmdfwd(m, NP, spr, fvec, flag);
+        }
+        w.rms[static_cast<std::size_t>(p)] = rms_of(fvec);
+        pr_to_hm1d(m, NP, spr, w.plot[static_cast<std::size_t>(p + 1)]);
+        if (observer) {
+            status = observer(p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)));
+            if (status == 3) return;
+        }
+        for (int32_t k = 0; k < NP; ++k) {
+            const auto q = static_cast<std::size_t>(k);
+            w.pass[static_cast<std::size_t>(p)][q] = pr[q];
+            const float r = draw_uniform();
+            pr[q] = (r - 0.5f) * 2.0f * fHalfWidth * w.fLogErr[q];
+        }
+    }
+
+    std::array<int32_t, NPASS> order{};
+    sort_util::insertsort_r4(NPASS, w.rms, order);
+    const auto b = static_cast<std::size_t>(order[0] - 1);
+    for (int32_t k = 0; k < NP; ++k) pr[static_cast<std::size_t>(k)] = w.pass[b][static_cast<std::size_t>(k)];
+    int32_t flag = 0;
+    pyl_lmdfwd(m, NP, spr, fvec, flag);
+
+    const float s = 1.0f + w.rms[b];
+    for (int32_t k = 0; k < NP; ++k) {
+        const auto q = static_cast<std::size_t>(k);
+        double sw = 0.0, swp = 0.0;
+        std::array<double, NPASS> wt{};
+        for (std::size_t p = 0; p < NPASS; ++p) {
+            const double r = w.rms[p] / s;
+            wt[p] = 1.0 / (1.0 + r * r * r * r);
+            sw += wt[p];
+            swp += wt[p] * w.pass[p][q];
+        }
+        const double mean = swp / sw;
+        double num = 0.0, den = 0.0;
+        for (std::size_t p = 0; p < NPASS; ++p) {
+            const double d = w.pass[p][q] - mean;
+            num += wt[p] * wt[p] * d * d;
+            den += wt[p] * wt[p];
+        }
+        st.fParErr[q] = static_cast<float>(std::sqrt(num / den));
+    }
+    log_file::logtext_reset();
+    log_file::logtext(" ");
+    log_file::logtext("Inversion complete");
+}
+
+void inv_line_segment_to_l1d(int32_t& status) {
+    status = 0;
+    auto& md = ivx_data::md;
+    for (int32_t i = 1; i <= shared::NTrn; ++i) {
+        const auto q = static_cast<std::size_t>(i - 1);
+        const double dStn = shared::hTrn[q].DSRX;
+        if (!(st.dStnBeg <= dStn && dStn <= st.dStnEnd)) continue;
+        log_file::logtext_reset();
+        log_file::logtext("Inverting data from station " + station_text(dStn, "(F12.2)"));
+        int32_t ist = 0;
+        pyl_data::pyl_from_htrn(i, shared::hTrn[q], ist);
+        if (ist == 0) pyl_data::pyl_from_hm1d(md.hL1D[q], ist);
+        if (ist == 0) inv_stn_to_l1d(ist);
+        if (ist == 3) {
+            status = 3;
+            return;
+        }
+        if (ist == 0) {
+            md.NL1D = std::max(md.NL1D, i);
+            pyl_data::pyl_to_hm1d(md.hL1D[q], ist);
+        }
+        if (ist != 0) log_file::logtext("Station " + station_text(dStn, "(F12.2)") + " skipped.");
+    }
+}
+
+// ---- Beside the working path -------------------------------------------------
+
+void pylmodeldr(int32_t n, std::span<const float> pr, int32_t /*m*/, std::span<float> d) {
+    const double s = data_residuals(n, pr, d);
+    st.fRMS = static_cast<float>(std::sqrt(s / std::max(1, st.NTW)));
+}
+
+void inv_stn_to_l1d0(int32_t& status) {
+    status = 0;
+    int32_t NP = 0, ND = 0, ist = 0;
+    pyl_data::pyl_initialize_p0(NP, w.fLogErr, w.fLo, w.fHi, ist);
+    if (ist != 0 || NP < 1) {
+        status = 1;
+        return;
+    }
+    pyl_data::pyl_initialize_dobs(ND);
+    std::array<float, MPAR> pr{};
+    std::vector<float> d(static_cast<std::size_t>(ND)), A(static_cast<std::size_t>(ND * NP));
+    log_file::logtext(" ");
+    log_file::logtext("Inverting station " + station_text(st.dStation, "(F14.1)") + " with RR_Inverse");
+    log_file::logtext(" ");
+    log_file::logtext(" Restart, InvResidual, NFwdEval");
+    const auto spr = std::span(pr).first(static_cast<std::size_t>(NP));
+    const inv_math::resid_t fwd = [](int32_t n, std::span<const float> x, int32_t mm, std::span<float> dd) {
+        pylmodeldr(n, x, mm, dd);
+    };
+    for (int32_t p = 0; p < NPASS; ++p) {
+        st.NFwdCall = 0;
+        float rms = 0.0f;
+        inv_math::rr_inverse(fwd, 32, NP, spr, std::span<const float>(st.fParWgt).first(spr.size()), ND, d,
+                             inv_math::mat_view(A, ND, NP), rms, ist);
+        w.rms[static_cast<std::size_t>(p)] = rms;
+        for (int32_t k = 0; k < NP; ++k) {
+            const auto q = static_cast<std::size_t>(k);
+            w.pass[static_cast<std::size_t>(p)][q] = pr[q];
+            pr[q] = (w.fLo[q] - st.fPar0[q]) + draw_uniform() * (w.fHi[q] - w.fLo[q]);
+        }
+        log_file::logtext(fortran_format::write("(I8,1P,G14.5,I8)", {p + 1, rms, st.NFwdCall}).value_or(""));
+    }
+    std::array<int32_t, NPASS> order{};
+    sort_util::insertsort_r4(NPASS, w.rms, order);
+    const auto b = static_cast<std::size_t>(order[0] - 1);
+    for (int32_t k = 0; k < NP; ++k) pr[static_cast<std::size_t>(k)] = w.pass[b][static_cast<std::size_t>(k)];
+    pyl_data::pyl_from_pr(NP, pr.data());
+    int32_t ier = 0;
+    pyl_fwd1d::pylfwd(ier);
+    log_file::logtext(" ");
+    log_file::logtext(" *** Best inversion model ***");
+    pyl_data::trackmod(static_cast<int32_t>(b + 1), 0, NP, pr.data(), w.rms[b]);
+}
+
+void pyl_starting_model0(int32_t& status) {
+    status = 0;
+    const int32_t NL = st.NLayer;
+    if (NL < 4) {
+        status = 1;
+        return;
+    }
+    std::array<float, pyl_data::MLAYER> d{};
+    for (int32_t j = 0; j < NL - 1; ++j) d[static_cast<std::size_t>(j)] = st.fSig[static_cast<std::size_t>(j + 1)] - st.fSig[static_cast<std::size_t>(j)];
+    std::array<float, 8> fBottom{}, fSigG{};
+    int32_t ng = 0, jFirst = 0;
+    float fDepth = st.fThk[0];
+    // A group's conductivity is the thickness-weighted geometric mean of its layers.
+    const auto group_sigma = [&](int32_t j0, int32_t j1) {
+        double st_ = 0.0, sl = 0.0;
+        for (int32_t j = j0; j <= j1; ++j) {
+            const auto q = static_cast<std::size_t>(j);
+            sl += st.fThk[q] * std::log(st.fSig[q]);
+            st_ += st.fThk[q];
+        }
+        return static_cast<float>(std::exp(sl / st_));
+    };
+    for (int32_t j = 1; j < NL - 1 && ng < 7; ++j) {
+        fDepth += st.fThk[static_cast<std::size_t>(j)];
+        const float a = d[static_cast<std::size_t>(j - 1)], c = d[static_cast<std::size_t>(j)], e = d[static_cast<std::size_t>(j + 1)];
+        if ((a < c && c > e) || (a > c && c < e)) {
+            fBottom[static_cast<std::size_t>(ng)] = fDepth;
+            fSigG[static_cast<std::size_t>(ng)] = group_sigma(jFirst, j);
+            ++ng;
+            jFirst = j + 1;
+        }
+    }
+    fBottom[static_cast<std::size_t>(ng)] = 1.0E6f;
+    fSigG[static_cast<std::size_t>(ng)] = jFirst <= NL - 2 ? group_sigma(jFirst, NL - 2) : st.fSig[static_cast<std::size_t>(NL - 1)];
+    ++ng;
+    st.NLayer = ng;
+    for (int32_t i = 0; i < ng; ++i) {
+        const auto q = static_cast<std::size_t>(i);
+        st.fSig[q] = fSigG[q];
+        st.fThk[q] = fBottom[q] - (i > 0 ? fBottom[q - 1] : 0.0f);
+        st.fSigErr0[q] = st.fThkErr0[q] = 2.3f;
+    }
+}
+
+}  // namespace inloop_inversion::pyl_inv

@@ -1,0 +1,10 @@
+// Quola, the 1-D loop-source modelling program (modelling/quola_app.h).
+#include "common/prg.h"
+#include "kit/qt/choose.h"
+#include "modelling/quola_app.h"
+
+int main() {
+    prg::set(prg::id::quola);
+    kit::choose_front_end();
+    quola_app::quola();
+}

@@ -1,0 +1,161 @@
+#include "review_plots/cft_data.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/pn_intrp.h"
+#include "common/record_reader.h"
+#include "common/sort_util.h"
+#include "common/str_util.h"
+
+namespace cft_data {
+
+int32_t NCFT = 0;
+std::array<std::array<float, MCFT>, 4> fCFT{};
+
+namespace {
+
+constexpr std::array<float, 5> fXClr{0.0f, 25.0f, 50.0f, 75.0f, 100.0f};
+constexpr std::array<float, 5> fRClr{0.0f, 0.0f, 0.0f, 255.0f, 255.0f};
+constexpr std::array<float, 5> fGClr{0.0f, 255.0f, 255.0f, 255.0f, 0.0f};
+constexpr std::array<float, 5> fBClr{255.0f, 255.0f, 0.0f, 0.0f, 0.0f};
+constexpr std::array<float, 2> fdYdX0{0.0f, 0.0f};
+
+constexpr std::size_t kLineWidth = 128;
+
+void load_builtin() {
+    for (std::size_t k = 0; k < fXClr.size(); ++k) {
+        fCFT[0][k] = fXClr[k];
+        fCFT[1][k] = fRClr[k];
+        fCFT[2][k] = fGClr[k];
+        fCFT[3][k] = fBClr[k];
+    }
+    NCFT = static_cast<int32_t>(fXClr.size());
+}
+
+// Headers and comments: "ColorMap", a double quote, "!", "\" or "/"
+// anywhere, or nothing but blanks.
+bool skipped(std::string_view line) {
+    return str_util::is_blank(line) || line.find("ColorMap") != std::string_view::npos ||
+           line.find_first_of("\"!\\/") != std::string_view::npos;
+}
+
+// Percent, red, green, blue: the first four free-format numbers of the line.
+bool read_point(std::string_view line, std::array<float, 4>& v) {
+    int32_t nfld = 0;
+    std::vector<std::string> fld;
+    str_util::str_parse_fld(line, 8, nfld, fld);
+    if (nfld < 4) return false;
+    for (std::size_t i = 0; i < 4; ++i)
+        if (!str_util::read_item_r4(fld[i], v[i]) || !std::isfinite(v[i])) return false;
+    return true;
+}
+
+}  // namespace
+
+void reset() {
+    NCFT = 0;
+    for (auto& col : fCFT) col.fill(0.0f);
+}
+
+void cft_initialize(std::string_view sClrFile) {
+    log_file::logtext("");
+    log_file::logtext("Initializing color fill tables");
+    load_builtin();
+    int32_t iError = 0;
+    cft_read(sClrFile, iError);
+}
+
+void cft_read(std::string_view sClrFile, int32_t& iError) {
+    iError = 0;
+    int32_t nbad = 0;
+    const std::string sName(sClrFile.substr(static_cast<std::size_t>(file_util::index_fname(sClrFile)) - 1, 64));
+
+    std::string sPath(str_util::trim_right(sClrFile));
+    if (sPath.empty() || !file_util::file_exists(sPath)) {
+        std::string found;
+        file_util::find_file(sName, found, iError);
+        if (iError != 0) return;
+        sPath = found;
+    }
+    log_file::logtext("Reading color-fill RGB values from");
+    log_file::logtext(sPath);
+
+    std::ifstream in(sPath, std::ios::binary);
+    if (!in) {
+        iError = errno != 0 ? errno : 2;
+        return;
+    }
+
+    // Points are gathered apart and take the table's place only when at
+    // least one was read.
+    std::array<std::array<float, MCFT>, 4> pts{};
+    int32_t K = 0;
+    int32_t iLine = 0;
+    for (std::string rec; record_reader::read_record(in, rec);) {
+        ++iLine;
+        const std::string_view line = std::string_view(rec).substr(0, kLineWidth);
+        if (skipped(line)) continue;
+        std::array<float, 4> v{};
+        if (!read_point(line, v)) {
+            if (++nbad == 1) {
+                log_file::sError[0] = "CFT_Read.ERROR while reading " + sName;
+                log_file::sError[1] =
+                    "reading (percent_range,red,green,blue) values from line " + std::to_string(iLine);
+                log_file::sError[2] = std::string(line);
+                log_file::logerr(3);
+            }
+            continue;
+        }
+        if (K == MCFT) break;
+        pts[0][K] = std::max(std::min(100.0f, v[0]), 0.0f);
+        for (std::size_t c = 1; c < 4; ++c) pts[c][K] = std::max(std::min(255.0f, v[c]), 0.0f);
+        ++K;
+    }
+
+    if (K == 0) {
+        log_file::sError[0] = "CFT_Read.ERROR: Did not find any valid color-fill values in";
+        log_file::sError[1] = std::string(sClrFile);
+        log_file::logerr_file(2);
+        iError = 1;
+        return;
+    }
+
+    NCFT = K;
+    fCFT = pts;
+    std::array<int32_t, MCFT> jsort{};
+    sort_util::heapsort_r4(NCFT, fCFT[0], jsort);
+    for (auto& col : fCFT) sort_util::reorder_r4(NCFT, jsort, col);
+
+    int32_t kept = 1;
+    for (int32_t k = 1; k < NCFT; ++k) {
+        if (fCFT[0][k] > fCFT[0][kept - 1]) {
+            for (auto& col : fCFT) col[kept] = col[k];
+            ++kept;
+        }
+    }
+    NCFT = kept;
+}
+
+void cft_get(float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue) {
+    std::array<int32_t, 3> rgb{0, 0, 0};
+    if (NCFT > 0) {
+        const std::span<const float> x(fCFT[0].data(), static_cast<std::size_t>(NCFT));
+        for (std::size_t c = 1; c < 4; ++c) {
+            float y = 0.0f;
+            pn_intrp::p1intrp_r4(NCFT, x, std::span<const float>(fCFT[c].data(), x.size()), fdYdX0, fXX, y);
+            rgb[c - 1] = static_cast<int32_t>(std::lround(std::clamp(y, 0.0f, 255.0f)));
+        }
+    }
+    iRed = rgb[0];
+    iGreen = rgb[1];
+    iBlue = rgb[2];
+}
+
+}  // namespace cft_data

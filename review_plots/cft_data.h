@@ -1,0 +1,36 @@
+// The colour-fill table: points tying a percentage (0..100) to a red, green
+// and blue intensity (0..255), and the colour of any percentage by linear
+// interpolation between them. Every program that colours values by their
+// place in a range loads it once at start-up from "cftable.clr"; a missing or
+// empty file leaves the built-in blue-cyan-green-yellow-red table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+#include "common/limits.h"
+
+namespace cft_data {
+
+inline constexpr int32_t MCFT = tem_limits::MCFT;
+
+// Points in use, 1..MCFT once initialised, 0 before.
+extern int32_t NCFT;
+// fCFT[c][k]: column c (0 percent, 1 red, 2 green, 3 blue) of point k + 1;
+// points 1..NCFT in strictly increasing percent.
+extern std::array<std::array<float, MCFT>, 4> fCFT;
+
+// Logs the start, loads the built-in table, then reads sClrFile over it.
+void cft_initialize(std::string_view sClrFile);
+// Replaces the table with the file's points. iError 0 replaced; 1 file not
+// found or no valid point (table unchanged); another non-zero value: the
+// file could not be opened.
+void cft_read(std::string_view sClrFile, int32_t& iError);
+// The colour of percentage fXX; outside the table the nearest end colour.
+void cft_get(float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue);
+
+// Empty table, as at program start (tests).
+void reset();
+
+}  // namespace cft_data

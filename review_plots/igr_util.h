@@ -1,0 +1,58 @@
+// Small graphics helpers of the review plots: window shape, picking a point
+// or a rectangle with the mouse, tidy axes, the signed logarithmic asinh10
+// axis and its ticks, fitting plot ranges to a window, a weight-to-colour
+// map and check-box state converters.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "kit/core/messages.h"
+
+namespace igr_util {
+
+inline constexpr std::array<float, 14> fTidy{1, 1.2f, 1.5f, 2, 2.4f, 3, 4, 5, 6, 8, 10, 12, 15, 20};
+inline constexpr std::array<double, 14> dTidy{1, 1.2, 1.5, 2, 2.4, 3, 4, 5, 6, 8, 10, 12, 15, 20};
+
+// Pixel size of a window of height/width fYXAspect filling 95 % of the
+// screen's limiting side. iError 1 (box shown, sizes unchanged) outside 0.1..10.
+void igr_windowshape(float fYXAspect, int32_t& NXPixel, int32_t& NYPixel, int32_t& iError);
+
+// One clicked point of the current plot, in graphics units; iError 1 on
+// Escape (or when the window is closed).
+void igr_getmousepoint(int32_t iMouseCursor, float& fXGr1, float& fYGr1, int32_t& iError);
+// A rectangle picked by two clicks with an outline following the mouse,
+// ordered and clipped to the plot area; iError 1 on Escape (or a close) or
+// a box no more than one pixel wide or high.
+void igr_zoommousebox(int32_t iMouseCursor, float& fXGr1, float& fYGr1, float& fXGr2, float& fYGr2,
+                      int32_t& iError);
+// A rectangle dragged from the press hMessage; IOERR 1 when the drag ended
+// otherwise than by the button's release (the outputs are set all the same).
+void igr_selectmousebox(const kit::message& hMessage, float& fXGr1, float& fYGr1, float& fXGr2, float& fYGr2,
+                        int32_t& IOERR);
+
+// A tidy axis of fAxisLen intervals around the data range.
+void plt_tidy_axisr4(float fXDmin, float fXDmax, float fAxisLen, float& fTickMin, float& fTickMax, float& fTickInc);
+void plt_tidy_axisr8(double dXDmin, double dXDmax, double dAxisLen, double& dTickMin, double& dTickMax,
+                     double& dTickInc);
+
+// asinh(x / 2s) / ln 10 and its inverse s * (10^y - 10^-y).
+float fasinh10(float fX, float fXBase);
+float fsinh10(float fY, float fXBase);
+// Ticks at 0 and at plus and minus powers of ten within fYPmin..fYPmax
+// (asinh10 units), at most MYTick, labels 8 characters wide.
+void asinh10_ticks(float fYPmin, float fYPmax, float fYPscl, int32_t MYTick, int32_t& NYTick,
+                   std::span<float> fYTick, std::span<std::string> sYTick);
+
+// Widens the x or the y range so that their ratio is the window's.
+void plt_window_resize(float fYXWindow, float fYPltInc, float& fXPmin, float& fXPmax, float& fYPmin, float& fYPmax);
+
+// Colour of a weight (0 red, 0.25 yellow, 0.5 blue, 0.75 cyan, 1 green) as
+// red + 256 green + 65536 blue.
+int32_t iwgtcolor(float fWgt);
+inline int32_t iintlog(bool bValue) { return bValue ? 1 : 0; }
+inline bool blogint(int32_t iValue) { return iValue > 0; }
+
+}  // namespace igr_util

@@ -1,0 +1,95 @@
+// The review program's station store: every station point of a station
+// file with its plan position, elevation, orientation, depth and
+// multiplexer wiring, grouped into survey lines with per-line statistics
+// from a robust line fit; positions interpolated along and across lines;
+// the reader of ".stn" files and the station plan map.
+//
+// Station, line, easting and northing are held relative to whole origins
+// (multiples of 10000) so that 4-byte reals keep projected coordinates.
+// Arrays are indexed from 1: element i at [i - 1].
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace review_plots::stn_file {
+
+struct LineStat {
+    float fStnS0 = -1.0E32f;
+    float fStnX0 = -1.0E32f, fStnY0 = -1.0E32f;
+    float fStnUazm = 90.0f;
+    float fUmin = 0.0f, fUmax = 0.0f;
+    float fVdev = 0.0f, fVnsr = 0.0f;
+    float fSSmin = 0, fSSmax = 0, fSXmin = 0, fSXmax = 0, fSYmin = 0, fSYmax = 0;
+    float fSZmin = 0, fSZmax = 0, fSDmin = 0, fSDmax = 0;
+    float fDSmed = 1.0f, fdUdSmed = 1.0f, fdUdSdev = 0.0f;
+    int32_t iLineType = 1;  // 1 straight, 2 scattered across, 3 irregular intervals
+};
+
+extern int32_t NStn, MStn, NStnLine, MStnLine;
+extern int32_t iStnS0, iStnL0, iStnX0, iStnY0;
+extern std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
+extern std::vector<int32_t> iMuxBox, iMuxChn;
+extern std::vector<double> dStnLine;
+extern std::vector<int32_t> iStnBeg, iStnEnd;
+extern std::vector<LineStat> hLineStat;
+// Whole-file ranges (relative station, line, easting, northing; elevation;
+// depth as read).
+extern float fSSmin, fSSmax, fSLmin, fSLmax, fSXmin, fSXmax, fSYmin, fSYmax, fSZmin, fSZmax, fSDmin, fSDmax;
+extern int32_t lStnAzm;  // 2 when the file maps a HEADING column
+
+// ---- store ----
+void stn_initialize(int32_t& iError);
+// The empty store of program start, capacity and report counters included (tests).
+void reset();
+
+// ---- line order, statistics, headings ----
+void stn_sort(int32_t& iError);
+void stn_line_stats(int32_t& iError);
+void stn_inc_stats(int32_t NSD, const float* fSD, const float* fXD, const float* fYD, float& fDSmed, float& fdUdSmed,
+                   float& fdUdSdev);
+void stn_line_match(double dLineK, int32_t& iLineK);
+void stn_line_wgt(double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1, float& fWgtL2, int32_t& iQLine,
+                  int32_t& iError);
+void stn_get_trend(double dLineNumber, double& dTrendS0, double& dTrendX0, double& dTrendY0, float& fTrendAzm,
+                   float& fTrendUmin, float& fTrendUmax);
+void stn_get_stats(double dLineNumber, int32_t& iStnDist, float& fStnVdev, float& fStnVnsr, float& fStnDSmed,
+                   float& fStnDRDSmed, float& fStnDRDSdev);
+void stn_get_range(double dLineNumber, double& dStnSmin, double& dStnSmax, double& dStnXmin, double& dStnXmax,
+                   double& dStnYmin, double& dStnYmax, double& dStnZmin, double& dStnZmax, double& dStnDmin,
+                   double& dStnDmax);
+void stn_heading_update(int32_t& iError);
+
+// ---- interpolation and wiring ----
+using xyz = std::array<double, 3>;
+using hpr = std::array<float, 3>;
+using qcode = std::array<int32_t, 2>;  // line code, station code
+void stn_get_dxyz(double dStnSK, double dLineK, xyz& dXYZ, qcode& iQIntrp, int32_t& iError);
+void stn_get_fhpr(double dStnSK, double dLineK, hpr& fHPR, qcode& iQIntrp, int32_t& iError);
+void stn_get_dxyzfhpr(double dStnSK, double dLineK, xyz& dXYZ, hpr& fHPR, qcode& iQIntrp, int32_t& iError);
+void stn_get_dxyzfd(double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcode& iQIntrp, int32_t& iError);
+void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
+                     int32_t& iError);
+void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK, int32_t& iMuxChnK,
+                     int32_t& iError);
+void stn_get_xyoffset(int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, int32_t& iYoffset, int32_t& iError);
+
+// ---- reading ----
+// Reads a station file (asking for one unless bAuto), sorts the points,
+// builds the line table, drops repeated and coincident points, computes the
+// line statistics and (interactive) shows the plan map. iError 0 done, 1
+// nothing read, else the plan map's kit error.
+void stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
+              bool bAuto, int32_t& iError);
+
+// ---- plan map ----
+void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iError);
+void stn_plot_map_color_bar(std::string_view sCSTitle, float fXCS0, float fYCS0, float fXCSWidth, float fYCSHeight,
+                            float fChrXS, float fChrYS, float fCFmin, float fCFmax, float fCFinc, int32_t& iError);
+void stn_plot_annotation(double dLineNumber, int32_t& iError);
+void stn_cf_increment(int32_t MCFinc, float& fCFmin, float& fCFmax, float& fCFinc, int32_t& NCFinc);
+
+}  // namespace review_plots::stn_file

@@ -1,0 +1,309 @@
+// Reading a ".stn" station file into the station store.
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/real_util.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "review_plots/stn_file.h"
+
+namespace review_plots::stn_file {
+
+namespace {
+
+std::size_t u(int32_t i) { return static_cast<std::size_t>(i); }
+
+constexpr std::size_t kLineWidth = 128;
+constexpr int32_t kFields = 16;
+enum col { cStation, cEast, cNorth, cElev, cHeading, cPitch, cRoll, cLine, cDepth, cMuxBox, cElectrode, nCol };
+constexpr std::array<std::string_view, nCol> CID{"STATION", "EAST",  "NORTH", "ELEV",   "HEADING",  "PITCH",
+                                                 "ROLL",    "LINE",  "DEPTH", "MUXBOX", "ELECTRODE"};
+
+void report(int32_t n, bool bAuto) {
+    if (bAuto) log_file::logerr_file(n);
+    else log_file::logerr(n);
+}
+
+std::string fixed(double v, const char* fmt) { return fortran_format::write(fmt, {v}).value_or("*"); }
+
+// One point as read, before the origins are taken off.
+struct point {
+    double s, l, x, y;
+    float z, h, p, r, d;
+    int32_t box, chn;
+};
+
+}  // namespace
+
+void stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
+              bool bAuto, int32_t& iError) {
+    iError = 0;
+    NStn = NStnLine = 0;
+    lStnAzm = lLineAzm;
+    auto name_of = [](const std::string& path) {
+        return path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1, 64);
+    };
+    std::string sName = name_of(sStnFile);
+    log_file::logtext("");
+    log_file::logtext("Searching for file");
+    log_file::logtext(sStnFile);
+    if (!file_util::file_exists(sStnFile)) {
+        if (bAuto) {
+            log_file::logtext("Did not find stn file " + sName);
+            log_file::logtext("Stn file import canceled.");
+            iError = 1;
+            return;
+        }
+        sStnFile.clear();
+        kit::WSelectFile2("Select optional station location file or select Cancel|*.stn|", 130, sStnFile,
+                          "Select optional .stn file");
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+            log_file::logtext("Stn file import canceled.");
+            iError = 1;
+            return;
+        }
+        sName = name_of(sStnFile);
+    }
+    // The file is read once; both passes go over its lines.
+    std::vector<std::string> records;
+    {
+        std::ifstream in(sStnFile, std::ios::binary);
+        if (!in) {
+            log_file::logtext("Stn file import canceled.");
+            iError = 1;
+            return;
+        }
+        for (std::string rec; record_reader::read_record(in, rec);) records.push_back(rec.substr(0, kLineWidth));
+    }
+
+    int32_t nErr = 0;
+    bool heading_mapped = false;
+    std::vector<point> points;
+    std::vector<std::string> fld;
+    for (int32_t pass = 1; pass <= 2; ++pass) {
+        if (pass == 1) {
+            log_file::logtext("Counting station location data in");
+            log_file::logtext(sStnFile);
+        } else {
+            log_file::logtext("Reading station location data.");
+        }
+        std::vector<int32_t> KCol{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0}, JCol;
+        std::vector<std::string> sLabel;
+        bool valid = true;
+        point w{0, dLineNumber, 0, 0, 0, fLineHPR[0], fLineHPR[1], fLineHPR[2], 0.0f, 0, 0};
+        int32_t iRecord = 0;
+        for (const std::string& line : records) {
+            ++iRecord;
+            if (str_util::len_trim(line) < 3) continue;
+            const std::string_view t = str_util::trim(line);
+            const auto c0 = static_cast<unsigned char>(t[0]);
+            if (c0 == '$' || c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"') continue;
+            if (c0 >= 65 && c0 <= 122) {
+                int32_t nfld = 0, istat = 0;
+                str_util::str_column_labels(t, false, false, nCol, CID, KCol, kFields, nfld, JCol, sLabel, istat, 16);
+                valid = istat == 0 && KCol[cStation] > 0 && KCol[cEast] > 0 && KCol[cNorth] > 0 && KCol[cElev] > 0;
+                if (!valid) {
+                    log_file::sError[0] =
+                        "ERROR: Missing station, easting, northing or elevation data on record " + std::to_string(iRecord);
+                    log_file::sError[1] = std::string(str_util::trim_right(line));
+                    report(2, bAuto);
+                } else {
+                    log_file::logtext("Have found correct column labels, now reading numerical data.");
+                }
+                if (KCol[cHeading] > 0) heading_mapped = true;
+                continue;
+            }
+            if (!valid) continue;
+            int32_t nfld = 0;
+            str_util::str_parse_fld(line, kFields, nfld, fld, 32);
+            auto field = [&](col c) {
+                const int32_t k = KCol[u(c)];
+                return k >= 1 && k <= nfld ? fld[u(k - 1)] : std::string();
+            };
+            point p = w;
+            bool ok = true;
+            auto r8 = [&](col c, double& v) {
+                if (!ok || KCol[u(c)] == 0) return;
+                int32_t ierr = 0;
+                str_util::fld_to_r8(iRecord, line, field(c), sLabel.size() > u(KCol[u(c)] - 1) ? sLabel[u(KCol[u(c)] - 1)] : std::string(CID[u(c)]), -1.0E32, v, ierr);
+                ok = ierr == 0;
+            };
+            auto r4 = [&](col c, float& v) {
+                if (!ok || KCol[u(c)] == 0) return;
+                int32_t ierr = 0;
+                str_util::fld_to_r4(iRecord, line, field(c), sLabel.size() > u(KCol[u(c)] - 1) ? sLabel[u(KCol[u(c)] - 1)] : std::string(CID[u(c)]), -1.0E32f, v, ierr);
+                ok = ierr == 0;
+            };
+            auto i4 = [&](col c, int32_t& v) {
+                if (!ok || KCol[u(c)] == 0) return;
+                int32_t ierr = 0;
+                str_util::fld_to_i4(iRecord, line, field(c), sLabel.size() > u(KCol[u(c)] - 1) ? sLabel[u(KCol[u(c)] - 1)] : std::string(CID[u(c)]), 0, v, ierr);
+                ok = ierr == 0;
+            };
+            r8(cStation, p.s);
+            r8(cEast, p.x);
+            r8(cNorth, p.y);
+            r4(cElev, p.z);
+            r4(cHeading, p.h);
+            r4(cPitch, p.p);
+            r4(cRoll, p.r);
+            r8(cLine, p.l);
+            r4(cDepth, p.d);
+            i4(cMuxBox, p.box);
+            i4(cElectrode, p.chn);
+            if (!ok) continue;
+            // A mapped optional column's value is the one later rows lacking it keep.
+            w = p;
+            const std::array<std::pair<const char*, double>, 4> checks{
+                {{"Station", p.s}, {"Easting", p.x}, {"Northing", p.y}, {"Elevation", static_cast<double>(p.z)}}};
+            bool in_range = true;
+            for (std::size_t k = 0; k < checks.size() && in_range; ++k) {
+                if (std::fabs(checks[k].second) <= 1.0E12) continue;
+                in_range = false;
+                if (pass != 1) continue;
+                ++nErr;
+                log_file::sError[0] = "ERROR: |" + std::string(checks[k].first) + "|=|" +
+                                      fixed(checks[k].second, "(ES12.5)") + "| > 1.0E12 on " + sName + " line " +
+                                      std::to_string(iRecord);
+                const int32_t n = k == 3 ? 2 : 1;
+                if (n == 2) log_file::sError[1] = "Spurious data will be dropped.";
+                if (nErr == 1) log_file::logerr(n);
+                else log_file::logerr_file(1);
+            }
+            if (!in_range) continue;
+            if (pass == 2) points.push_back(p);
+            ++NStn;
+        }
+        if (pass == 1 && NStn == 0) {
+            const std::string sLine(str_util::trim(fixed(dLineNumber, "(F15.3)")));
+            log_file::sError[0] = "ERROR: No valid line " + sLine + " data recovered from " + sName;
+            log_file::sError[1] =
+                "Expecting space or comma separated columns of station,easting,northing,elevation for line " + sLine;
+            log_file::sError[2] = "(and optional heading, pitch, roll, depth, line columns).";
+            report(3, bAuto);
+            iError = 1;
+            return;
+        }
+        if (pass == 1) NStn = 0;
+    }
+
+    // Origins: the mean of each quantity rounded to a multiple of 10000.
+    std::array<double, 4> sum{};
+    for (const point& p : points) {
+        sum[0] += p.s;
+        sum[1] += p.l;
+        sum[2] += p.x;
+        sum[3] += p.y;
+    }
+    const auto n = static_cast<double>(points.size());
+    auto origin = [&](double s) { return static_cast<int32_t>(10000 * std::lround(s / n / 10000.0)); };
+    iStnS0 = origin(sum[0]);
+    iStnL0 = origin(sum[1]);
+    iStnX0 = origin(sum[2]);
+    iStnY0 = origin(sum[3]);
+    NStn = static_cast<int32_t>(points.size());
+    NStnLine = NStn;
+    int32_t ierr = 0;
+    stn_initialize(ierr);
+    lStnAzm = 0;
+    if (heading_mapped) lStnAzm = 2;
+    for (int32_t i = 0; i < NStn; ++i) {
+        const point& p = points[u(i)];
+        fStnS[u(i)] = static_cast<float>(p.s - iStnS0);
+        fStnL[u(i)] = static_cast<float>(p.l - iStnL0);
+        fStnX[u(i)] = static_cast<float>(p.x - iStnX0);
+        fStnY[u(i)] = static_cast<float>(p.y - iStnY0);
+        fStnZ[u(i)] = p.z;
+        fStnH[u(i)] = p.h;
+        fStnP[u(i)] = p.p;
+        fStnR[u(i)] = p.r;
+        fStnD[u(i)] = -std::fabs(p.d);
+        iMuxBox[u(i)] = p.box;
+        iMuxChn[u(i)] = p.chn;
+        auto widen = [](float v, float& lo, float& hi) {
+            lo = std::min(lo, v);
+            hi = std::max(hi, v);
+        };
+        widen(fStnS[u(i)], fSSmin, fSSmax);
+        widen(fStnL[u(i)], fSLmin, fSLmax);
+        widen(fStnX[u(i)], fSXmin, fSXmax);
+        widen(fStnY[u(i)], fSYmin, fSYmax);
+        widen(p.z, fSZmin, fSZmax);
+        widen(p.d, fSDmin, fSDmax);
+    }
+
+    stn_sort(iError);
+
+    // Line table.
+    NStnLine = 0;
+    double prev = -1.0E32;
+    for (int32_t i = 1; i <= NStn; ++i) {
+        const double l = static_cast<double>(fStnL[u(i - 1)]) + iStnL0;
+        if (std::fabs(l - prev) > 10.0 * real_util::spacing(prev)) {
+            ++NStnLine;
+            dStnLine[u(NStnLine - 1)] = l;
+            iStnBeg[u(NStnLine - 1)] = i;
+            prev = l;
+        }
+        iStnEnd[u(NStnLine - 1)] = i;
+    }
+
+    // Repeated and coincident points, line by line. What is kept moves up
+    // over what is dropped, so the store holds only distinct points.
+    auto copy_point = [](int32_t from, int32_t to) {
+        for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD})
+            (*v)[u(to - 1)] = (*v)[u(from - 1)];
+        iMuxBox[u(to - 1)] = iMuxBox[u(from - 1)];
+        iMuxChn[u(to - 1)] = iMuxChn[u(from - 1)];
+    };
+    int32_t nNear = 0, kept = 0;
+    for (int32_t L = 0; L < NStnLine; ++L) {
+        const int32_t i1 = iStnBeg[u(L)], i2 = iStnEnd[u(L)];
+        ++kept;
+        copy_point(i1, kept);
+        iStnBeg[u(L)] = kept;
+        for (int32_t i = i1 + 1; i <= i2; ++i) {
+            const int32_t J = kept;
+            if (std::fabs(fStnS[u(i - 1)] - fStnS[u(J - 1)]) <= 1.0E-4f) continue;
+            const float dx = fStnX[u(i - 1)] - fStnX[u(J - 1)], dy = fStnY[u(i - 1)] - fStnY[u(J - 1)],
+                        dd = fStnD[u(i - 1)] - fStnD[u(J - 1)];
+            if (dx * dx + dy * dy + dd * dd >= 1.0E-4f) {
+                copy_point(i, ++kept);
+                continue;
+            }
+            if (++nNear <= 2) {
+                auto f11 = [](double v) { return fixed(v, "(F11.2)"); };
+                log_file::sError[0] = "WARNING: Line " + fixed(dStnLine[u(L)], "(F0.1)") +
+                                      ", Near zero station separation between";
+                log_file::sError[1] = "Stn" + f11(static_cast<double>(fStnS[u(i - 1)]) + iStnS0) + " at" +
+                                      f11(static_cast<double>(fStnX[u(i - 1)]) + iStnX0) + " E," +
+                                      f11(static_cast<double>(fStnY[u(i - 1)]) + iStnY0) + " N and";
+                log_file::sError[2] = "Stn" + f11(static_cast<double>(fStnS[u(J - 1)]) + iStnS0) + " at" +
+                                      f11(static_cast<double>(fStnX[u(J - 1)]) + iStnX0) + " E," +
+                                      f11(static_cast<double>(fStnY[u(J - 1)]) + iStnY0) + " N, will drop this data.";
+                report(3, bAuto);
+                log_file::logtext("Dropping (stn,x,y,z) data due to near 0 stn separation.");
+            }
+        }
+        iStnEnd[u(L)] = kept;
+    }
+    for (int32_t i = kept + 1; i <= NStn; ++i) {
+        for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR}) (*v)[u(i - 1)] = -1.0E32f;
+        fStnD[u(i - 1)] = 0.0f;
+        iMuxBox[u(i - 1)] = iMuxChn[u(i - 1)] = 0;
+    }
+    NStn = kept;
+
+    stn_line_stats(iError);
+    if (lStnAzm < 1) stn_heading_update(iError);
+    if (!bAuto) stn_plot_map(sName, dLineNumber, iError);
+    log_file::logtext(std::to_string(NStn) + " distinct points read from " + sName);
+    if (NStn < 1) iError = 1;
+}
+
+}  // namespace review_plots::stn_file

@@ -1,0 +1,460 @@
+// The station store, its line order and statistics, and interpolation.
+#include <algorithm>
+#include <cmath>
+
+#include "common/list_util.h"
+#include "common/log_file.h"
+#include "common/pn_intrp.h"
+#include "common/real_util.h"
+#include "common/sort_util.h"
+#include "common/str_util.h"
+#include "review_plots/rls_line.h"
+#include "review_plots/stn_file.h"
+
+namespace review_plots::stn_file {
+
+int32_t NStn = 0, MStn = 0, NStnLine = 0, MStnLine = 0;
+int32_t iStnS0 = 0, iStnL0 = 0, iStnX0 = 0, iStnY0 = 0;
+std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
+std::vector<int32_t> iMuxBox, iMuxChn;
+std::vector<double> dStnLine;
+std::vector<int32_t> iStnBeg, iStnEnd;
+std::vector<LineStat> hLineStat;
+float fSSmin, fSSmax, fSLmin, fSLmax, fSXmin, fSXmax, fSYmin, fSYmax, fSZmin, fSZmax, fSDmin, fSDmax;
+int32_t lStnAzm = 0;
+
+namespace {
+
+std::size_t u(int32_t i) { return static_cast<std::size_t>(i); }
+
+// Reports of the wiring lookups, each shown for its first three occurrences in the run.
+std::array<int32_t, 7> nMuxReports{};
+
+void report_mux(std::size_t which, int32_t nlines) {
+    if (++nMuxReports[which] <= 3) log_file::logerr(nlines);
+}
+
+void reset_ranges() {
+    fSSmin = fSLmin = fSXmin = fSYmin = fSZmin = fSDmin = 1.0E32f;
+    fSSmax = fSLmax = fSXmax = fSYmax = fSZmax = fSDmax = -9.9E31f;
+}
+
+}  // namespace
+
+void reset() {
+    NStn = MStn = NStnLine = MStnLine = 0;
+    iStnS0 = iStnL0 = iStnX0 = iStnY0 = 0;
+    for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD}) v->clear();
+    iMuxBox.clear();
+    iMuxChn.clear();
+    dStnLine.clear();
+    iStnBeg.clear();
+    iStnEnd.clear();
+    hLineStat.clear();
+    reset_ranges();
+    lStnAzm = 0;
+    nMuxReports.fill(0);
+}
+
+void stn_initialize(int32_t& iError) {
+    iError = 0;
+    if (MStn < NStn) MStn = std::max(NStn + 64, 256);
+    if (MStnLine < NStnLine) MStnLine = std::max(1, NStnLine);
+    for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR}) v->assign(u(MStn), -1.0E32f);
+    fStnD.assign(u(MStn), 0.0f);
+    iMuxBox.assign(u(MStn), 0);
+    iMuxChn.assign(u(MStn), 0);
+    dStnLine.assign(u(MStnLine), -1.0E32);
+    iStnBeg.assign(u(MStnLine), 0);
+    iStnEnd.assign(u(MStnLine), 0);
+    hLineStat.assign(u(MStnLine), LineStat{});
+    lStnAzm = 0;
+    reset_ranges();
+}
+
+// ---------------------------------------------------------------- order and statistics
+
+void stn_sort(int32_t& iError) {
+    iError = 0;
+    if (NStn <= 1 || NStnLine <= 0) return;
+    std::vector<int32_t> js(u(NStn));
+    if (NStnLine == 1) {
+        sort_util::heapsort_r4(NStn, fStnS, js);
+    } else {
+        std::vector<float> keys(u(2 * NStn));
+        for (int32_t i = 0; i < NStn; ++i) {
+            keys[u(2 * i)] = fStnL[u(i)];
+            keys[u(2 * i + 1)] = fStnS[u(i)];
+        }
+        sort_util::sort_mkey_r4(2, NStn, keys, js);
+    }
+    for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD})
+        sort_util::reorder_r4(NStn, js, *v);
+    sort_util::reorder_i4(NStn, js, iMuxBox);
+    sort_util::reorder_i4(NStn, js, iMuxChn);
+}
+
+void stn_inc_stats(int32_t NSD, const float* fSD, const float* fXD, const float* fYD, float& fDSmed, float& fdUdSmed,
+                   float& fdUdSdev) {
+    fDSmed = fdUdSmed = fdUdSdev = 1.0f;
+    if (NSD <= 1) return;
+    std::vector<float> ds, ratio;
+    for (int32_t i = 0; i + 1 < NSD; ++i) {
+        const float d = std::fabs(fSD[i + 1] - fSD[i]);
+        const float dx = fXD[i + 1] - fXD[i], dy = fYD[i + 1] - fYD[i];
+        ds.push_back(d);
+        if (d >= 0.001f) ratio.push_back(std::sqrt(dx * dx + dy * dy) / d);
+    }
+    int32_t ierr = 0;
+    const int32_t k = (NSD + 1) / 2;
+    sort_util::selectk_r4(std::min(k, NSD - 1), NSD - 1, ds, ierr);
+    fDSmed = ds[u(std::min(k, NSD - 1) - 1)];
+    const auto ND = static_cast<int32_t>(ratio.size());
+    if (ND > 0) {
+        std::vector<float> work(ratio);
+        sort_util::selectk_r4((ND + 1) / 2, ND, work, ierr);
+        fdUdSmed = work[u((ND + 1) / 2 - 1)];
+        float s = 0.0f;
+        for (const float r : ratio) s += std::fabs(r - fdUdSmed);
+        fdUdSdev = s / static_cast<float>(ND);
+    }
+}
+
+void stn_line_stats(int32_t& iError) {
+    iError = 0;
+    if (NStn <= 1 || NStnLine <= 0) return;
+    for (int32_t L = 0; L < NStnLine; ++L) {
+        const int32_t i1 = iStnBeg[u(L)], i2 = iStnEnd[u(L)], n = i2 - i1 + 1;
+        if (i1 < 1 || n < 1) continue;
+        LineStat& h = hLineStat[u(L)];
+        const std::span<const float> x(&fStnX[u(i1 - 1)], u(n)), y(&fStnY[u(i1 - 1)], u(n));
+        int32_t ierr = 0;
+        rls_line::linefit_get(n, x, y, h.fStnX0, h.fStnY0, h.fStnUazm, h.fUmin, h.fUmax, h.fVdev, h.fVnsr, ierr);
+        stn_inc_stats(n, &fStnS[u(i1 - 1)], x.data(), y.data(), h.fDSmed, h.fdUdSmed, h.fdUdSdev);
+        // Stations that mostly share one position give no distance per
+        // station unit: the along-line origin then stays unknown.
+        if (h.fdUdSmed > 0.0f) {
+            const float a = h.fStnUazm * 0.01745329f, s = std::sin(a), c = std::cos(a);
+            std::vector<float> us(u(n));
+            for (int32_t i = 0; i < n; ++i)
+                us[u(i)] = ((x[u(i)] - h.fStnX0) * s + (y[u(i)] - h.fStnY0) * c) / h.fdUdSmed;
+            sort_util::selectk_r4((n + 1) / 2, n, us, iError);
+            h.fStnS0 = us[u((n + 1) / 2 - 1)];
+        } else {
+            h.fStnS0 = -1.0E32f;
+        }
+        h.fSSmin = h.fSXmin = h.fSYmin = h.fSZmin = h.fSDmin = 1.0E32f;
+        h.fSSmax = h.fSXmax = h.fSYmax = h.fSZmax = h.fSDmax = -9.9E31f;
+        for (int32_t i = i1 - 1; i < i2; ++i) {
+            auto widen = [](float v, float& lo, float& hi) {
+                lo = std::min(lo, v);
+                hi = std::max(hi, v);
+            };
+            widen(fStnS[u(i)], h.fSSmin, h.fSSmax);
+            widen(fStnX[u(i)], h.fSXmin, h.fSXmax);
+            widen(fStnY[u(i)], h.fSYmin, h.fSYmax);
+            widen(fStnZ[u(i)], h.fSZmin, h.fSZmax);
+            widen(fStnD[u(i)], h.fSDmin, h.fSDmax);
+        }
+        h.iLineType = 1;
+        if (h.fVnsr > 10.0f) h.iLineType = 2;
+        if (h.fdUdSdev > 0.25f * h.fdUdSmed) h.iLineType = 3;
+    }
+}
+
+void stn_line_match(double dLineK, int32_t& iLineK) {
+    iLineK = 0;
+    for (int32_t L = 1; L <= NStnLine; ++L)
+        if (std::fabs(dLineK - dStnLine[u(L - 1)]) < 0.001) {
+            iLineK = L;
+            return;
+        }
+}
+
+void stn_line_wgt(double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1, float& fWgtL2, int32_t& iQLine,
+                  int32_t& iError) {
+    iError = 0;
+    iQLine = 0;
+    const double t = 100.0 * real_util::spacing(dLineK);
+    auto near = [&](int32_t L) { return std::fabs(dLineK - dStnLine[u(L - 1)]) < t; };
+    if (NStnLine < 1) {
+        iLine1 = iLine2 = 0;
+        fWgtL1 = 1.0f;
+        fWgtL2 = 0.0f;
+        iError = 1;
+        return;
+    }
+    if (NStnLine == 1) {
+        iLine1 = 1;
+        iLine2 = 0;
+        fWgtL1 = 1.0f;
+        fWgtL2 = 0.0f;
+        iQLine = near(1) ? 3 : 1;
+        return;
+    }
+    int32_t j = 0;
+    pn_intrp::hunt_bracket_r8(NStnLine, std::span<const double>(dStnLine.data(), u(NStnLine)), dLineK, j);
+    if (j == 0) {
+        iLine1 = 1;
+        iLine2 = 2;
+        iQLine = near(1) ? 3 : 1;
+    } else if (j >= NStnLine) {
+        iLine1 = NStnLine - 1;
+        iLine2 = NStnLine;
+        iQLine = near(NStnLine) ? 3 : 1;
+    } else {
+        iLine1 = j;
+        iLine2 = j + 1;
+        iQLine = near(j) || near(j + 1) ? 3 : 2;
+    }
+    fWgtL2 = static_cast<float>((dLineK - dStnLine[u(iLine1 - 1)]) / (dStnLine[u(iLine2 - 1)] - dStnLine[u(iLine1 - 1)]));
+    fWgtL1 = 1.0f - fWgtL2;
+}
+
+void stn_get_trend(double dLineNumber, double& dTrendS0, double& dTrendX0, double& dTrendY0, float& fTrendAzm,
+                   float& fTrendUmin, float& fTrendUmax) {
+    dTrendS0 = dTrendX0 = dTrendY0 = 0.0;
+    fTrendAzm = fTrendUmin = fTrendUmax = 0.0f;
+    int32_t L = 0;
+    stn_line_match(dLineNumber, L);
+    if (L == 0) return;
+    const LineStat& h = hLineStat[u(L - 1)];
+    dTrendS0 = static_cast<double>(h.fStnS0) + iStnS0;
+    dTrendX0 = static_cast<double>(h.fStnX0) + iStnX0;
+    dTrendY0 = static_cast<double>(h.fStnY0) + iStnY0;
+    fTrendAzm = h.fStnUazm;
+    fTrendUmin = h.fUmin;
+    fTrendUmax = h.fUmax;
+}
+
+void stn_get_stats(double dLineNumber, int32_t& iStnDist, float& fStnVdev, float& fStnVnsr, float& fStnDSmed,
+                   float& fStnDRDSmed, float& fStnDRDSdev) {
+    iStnDist = 0;
+    fStnVdev = fStnVnsr = fStnDSmed = fStnDRDSmed = fStnDRDSdev = 0.0f;
+    int32_t L = 0;
+    stn_line_match(dLineNumber, L);
+    if (L == 0) return;
+    const LineStat& h = hLineStat[u(L - 1)];
+    iStnDist = h.iLineType;
+    fStnVdev = h.fVdev;
+    fStnVnsr = h.fVnsr;
+    fStnDSmed = h.fDSmed;
+    fStnDRDSmed = h.fdUdSmed;
+    fStnDRDSdev = h.fdUdSdev;
+}
+
+void stn_get_range(double dLineNumber, double& dStnSmin, double& dStnSmax, double& dStnXmin, double& dStnXmax,
+                   double& dStnYmin, double& dStnYmax, double& dStnZmin, double& dStnZmax, double& dStnDmin,
+                   double& dStnDmax) {
+    dStnSmin = dStnSmax = dStnXmin = dStnXmax = dStnYmin = dStnYmax = dStnZmin = dStnZmax = dStnDmin = dStnDmax = 0.0;
+    int32_t L = 0;
+    stn_line_match(dLineNumber, L);
+    if (L == 0) return;
+    const LineStat& h = hLineStat[u(L - 1)];
+    dStnSmin = static_cast<double>(h.fSSmin) + iStnS0;
+    dStnSmax = static_cast<double>(h.fSSmax) + iStnS0;
+    dStnXmin = static_cast<double>(h.fSXmin) + iStnX0;
+    dStnXmax = static_cast<double>(h.fSXmax) + iStnX0;
+    dStnYmin = static_cast<double>(h.fSYmin) + iStnY0;
+    dStnYmax = static_cast<double>(h.fSYmax) + iStnY0;
+    dStnZmin = h.fSZmin;
+    dStnZmax = h.fSZmax;
+    dStnDmin = h.fSDmin;
+    dStnDmax = h.fSDmax;
+}
+
+void stn_heading_update(int32_t& iError) {
+    iError = 0;
+    if (NStn <= 1 || NStnLine <= 0) return;
+    for (int32_t L = 0; L < NStnLine; ++L) {
+        if (hLineStat[u(L)].iLineType != 1) continue;
+        for (int32_t i = iStnBeg[u(L)]; i >= 1 && i <= iStnEnd[u(L)]; ++i) fStnH[u(i - 1)] = hLineStat[u(L)].fStnUazm;
+    }
+}
+
+// ---------------------------------------------------------------- interpolation
+
+namespace {
+
+enum array_id { aX, aY, aZ, aH, aP, aR, aD };
+
+std::vector<float>& array_of(array_id a) {
+    switch (a) {
+        case aX: return fStnX;
+        case aY: return fStnY;
+        case aZ: return fStnZ;
+        case aH: return fStnH;
+        case aP: return fStnP;
+        case aR: return fStnR;
+        default: return fStnD;
+    }
+}
+
+// Station code of s on a line: 1 outside, 2 between stations, 3 at one.
+int32_t station_code(std::span<const float> S, float s) {
+    const auto n = static_cast<int32_t>(S.size());
+    const float lo = std::min(S.front(), S.back()), hi = std::max(S.front(), S.back());
+    const float tol = 10.0f * real_util::spacing(std::max(std::fabs(lo), std::fabs(hi)));
+    if (s < lo - tol || s > hi + tol) return 1;
+    if (std::fabs(s - lo) <= tol || std::fabs(s - hi) <= tol) return 3;
+    int32_t j = 0;
+    sort_util::hunt_bracket_r4(n, S, s, j);
+    if (j < 1 || j >= n) return 1;
+    const float step = std::fabs(S[u(j)] - S[u(j - 1)]);
+    return std::fabs(s - S[u(j - 1)]) <= 0.01f * step || std::fabs(S[u(j)] - s) <= 0.01f * step ? 3 : 2;
+}
+
+template <std::size_t N>
+void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& ids, std::array<double, N>& out,
+                 qcode& iQIntrp, int32_t& iError) {
+    iError = 0;
+    iQIntrp = {0, 0};
+    if (NStn < 1 || !(std::fabs(dStnSK) <= 1.0E20) || !(std::fabs(dLineK) <= 1.0E20)) {
+        iError = 1;
+        return;
+    }
+    int32_t l1 = 0, l2 = 0;
+    float w1 = 1, w2 = 0;
+    stn_line_wgt(dLineK, l1, l2, w1, w2, iQIntrp[0], iError);
+    if (iError != 0) return;
+    const float s = static_cast<float>(dStnSK - iStnS0);
+    auto on_line = [&](int32_t L, bool code) {
+        std::array<double, N> v{};
+        const int32_t i1 = iStnBeg[u(L - 1)], n = iStnEnd[u(L - 1)] - i1 + 1;
+        if (i1 < 1 || n < 1) return v;
+        const std::span<const float> S(&fStnS[u(i1 - 1)], u(n));
+        for (std::size_t k = 0; k < N; ++k) {
+            const std::span<const float> Y(&array_of(ids[k])[u(i1 - 1)], u(n));
+            const std::array<float, 2> ends = ids[k] == aX || ids[k] == aY ? std::array<float, 2>{1.0E30f, 1.0E30f}
+                                                                         : std::array<float, 2>{0.0f, 0.0f};
+            float y = Y[0];
+            if (n > 1) pn_intrp::p1intrp_r4(n, S, Y, ends, s, y);
+            v[k] = y;
+        }
+        if (code) iQIntrp[1] = n > 1 ? station_code(S, s) : (std::fabs(S[0] - s) <= 10.0f * real_util::spacing(s) ? 3 : 1);
+        return v;
+    };
+    const auto v1 = on_line(l1, true);
+    const auto v2 = l2 > 0 && std::fabs(w2) > 1.0E-5f ? on_line(l2, false) : v1;
+    for (std::size_t k = 0; k < N; ++k) {
+        out[k] = static_cast<double>(w1) * v1[k] + static_cast<double>(w2) * v2[k];
+        if (ids[k] == aX) out[k] += iStnX0;
+        if (ids[k] == aY) out[k] += iStnY0;
+    }
+}
+
+}  // namespace
+
+void stn_get_dxyz(double dStnSK, double dLineK, xyz& dXYZ, qcode& iQIntrp, int32_t& iError) {
+    std::array<double, 3> v{};
+    interpolate<3>(dStnSK, dLineK, {aX, aY, aZ}, v, iQIntrp, iError);
+    if (iError == 0) dXYZ = v;
+}
+
+void stn_get_fhpr(double dStnSK, double dLineK, hpr& fHPR, qcode& iQIntrp, int32_t& iError) {
+    std::array<double, 3> v{};
+    interpolate<3>(dStnSK, dLineK, {aH, aP, aR}, v, iQIntrp, iError);
+    if (iError == 0)
+        for (std::size_t k = 0; k < 3; ++k) fHPR[k] = static_cast<float>(v[k]);
+}
+
+void stn_get_dxyzfhpr(double dStnSK, double dLineK, xyz& dXYZ, hpr& fHPR, qcode& iQIntrp, int32_t& iError) {
+    std::array<double, 6> v{};
+    interpolate<6>(dStnSK, dLineK, {aX, aY, aZ, aH, aP, aR}, v, iQIntrp, iError);
+    if (iError != 0) return;
+    dXYZ = {v[0], v[1], v[2]};
+    for (std::size_t k = 0; k < 3; ++k) fHPR[k] = static_cast<float>(v[3 + k]);
+}
+
+void stn_get_dxyzfd(double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcode& iQIntrp, int32_t& iError) {
+    std::array<double, 4> v{};
+    interpolate<4>(dStnSK, dLineK, {aX, aY, aZ, aD}, v, iQIntrp, iError);
+    if (iError != 0) return;
+    dXYZ = {v[0], v[1], v[2]};
+    fDepth = static_cast<float>(v[3]);
+}
+
+void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
+                     int32_t& iError) {
+    iError = 0;
+    fDepth = 0.0f;
+    dStn = dLine = -1.0E32;
+    dXYZ = {-1.0E32, -1.0E32, -1.0E32};
+    if (NStn < 1 || NStnLine < 1) {
+        iError = 1;
+        return;
+    }
+    auto range = [&](std::size_t which, const char* what, int32_t v) {
+        log_file::sError[0] = "Stn_Get_OrbaXYZ.ERROR";
+        log_file::sError[1] = std::string(what) + std::to_string(v) + " < 0 or > 32";
+        report_mux(which, 2);
+        iError = 1;
+    };
+    if (iMuxBoxK < 0 || iMuxBoxK > 32) return range(0, "Mux Box=", iMuxBoxK);
+    if (iMuxChnK < 0 || iMuxChnK > 32) return range(1, "Mux Electrode=", iMuxChnK);
+    for (int32_t i = 0; i < NStn; ++i) {
+        if (iMuxBox[u(i)] != iMuxBoxK || iMuxChn[u(i)] != iMuxChnK) continue;
+        dStn = static_cast<double>(fStnS[u(i)]) + iStnS0;
+        dLine = static_cast<double>(fStnL[u(i)]) + iStnL0;
+        dXYZ = {static_cast<double>(fStnX[u(i)]) + iStnX0, static_cast<double>(fStnY[u(i)]) + iStnY0, fStnZ[u(i)]};
+        fDepth = fStnD[u(i)];
+        return;
+    }
+    log_file::sError[0] = "Stn_Get_OrbaXYZ.ERROR: Did not find stn file data for";
+    log_file::sError[1] = "Orba Mux Box=" + std::to_string(iMuxBoxK) + ",  Electrode=" + std::to_string(iMuxChnK);
+    report_mux(2, 2);
+    iError = 1;
+}
+
+void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK, int32_t& iMuxChnK,
+                     int32_t& iError) {
+    iError = 0;
+    if (NStn < 1 || NStnLine < 1) {
+        iError = 1;
+        return;
+    }
+    auto not_found = [&](std::size_t which) {
+        log_file::sError[0] = "Stn_Get_OrbaMux.ERROR: Did not find stn-file data for";
+        log_file::sError[1] = "Stn=" + str_util::str_write_xyzr8(dStnK) + ",  Line=" + str_util::str_write_xyzr8(dLineK);
+        report_mux(which, 2);
+        iError = 1;
+    };
+    int32_t L = 0;
+    stn_line_match(dLineK, L);
+    if (L == 0) return not_found(3);
+    const int32_t i1 = iStnBeg[u(L - 1)], n = iStnEnd[u(L - 1)] - i1 + 1;
+    int32_t pos = 0;
+    float dist = 1.0E32f;
+    if (i1 >= 1 && n >= 1)
+        list_util::list_nearest_r4(static_cast<float>(dStnK - iStnS0), n, std::span<const float>(&fStnS[u(i1 - 1)], u(n)),
+                                   pos, dist);
+    if (pos < 1 || std::fabs(dist) > 0.001f) return not_found(4);
+    const int32_t i = i1 - 1 + pos - 1;
+    dXYZK = {static_cast<double>(fStnX[u(i)]) + iStnX0, static_cast<double>(fStnY[u(i)]) + iStnY0, fStnZ[u(i)]};
+    fDepthK = fStnD[u(i)];
+    iMuxBoxK = iMuxBox[u(i)];
+    iMuxChnK = iMuxChn[u(i)];
+    auto range = [&](std::size_t which, const char* what, int32_t v) {
+        log_file::sError[0] = "Stn_Get_OrbaMux.ERROR";
+        log_file::sError[1] = std::string(what) + std::to_string(v) + " < 0 or > 32";
+        report_mux(which, 2);
+        iError = 1;
+    };
+    if (iMuxBoxK < 0 || iMuxBoxK > 32) range(5, "Mux Box=", iMuxBoxK);
+    else if (iMuxChnK < 0 || iMuxChnK > 32) range(6, "Mux Electrode=", iMuxChnK);
+}
+
+void stn_get_xyoffset(int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, int32_t& iYoffset, int32_t& iError) {
+    iError = 0;
+    if (NStn > 0) {
+        iSoffset = iStnS0;
+        iLoffset = iStnL0;
+        iXoffset = iStnX0;
+        iYoffset = iStnY0;
+    } else {
+        iSoffset = iLoffset = iXoffset = iYoffset = 0;
+        iError = 1;
+    }
+}
+
+}  // namespace review_plots::stn_file

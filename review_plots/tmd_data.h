@@ -1,0 +1,124 @@
+// The review program's survey in memory: a fixed store of transients (one
+// receiver component at one station for one transmitter set-up), the count
+// in use and the survey record; the numbering of distinct time-window sets;
+// the bridge between the survey record and the metadata records; and the
+// review program's own line-choice dialog.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "common/limits.h"
+
+namespace tmd_data {
+
+inline constexpr int32_t MTrn = tem_limits::MTRN_TMD;
+inline constexpr int32_t MXTW = tem_limits::MXTW_TMD;
+inline constexpr int32_t MRepeat = 16;  // largest group of repeats the averaging takes
+inline constexpr float fMissing = -1.0E32f;
+inline constexpr double dMissing = -1.0E32;
+
+// Reals at or below this are missing.
+inline constexpr float fSetFloor = -9.9E31f;
+inline bool is_set(double v) { return v > -9.9E31; }
+
+struct TemSurvey {
+    std::string sJobName, sJobArea, sJobFor, sJobBy;  // 128 characters
+    std::string sJobNumber, sJobDate;                 // 16
+    int32_t iSurveyType = 2;                          // TEM
+    int32_t iTemArray = 1;                            // 1 FXL .. 6 CNT
+    std::string sLineName;                            // 16
+    double dLineNumber = dMissing;
+    float fLineAzimuth = fMissing;
+    double dStnBeg = dMissing, dStnInc = dMissing;
+    double dStnVkrBeg = dMissing, dStnVkrInc = dMissing;
+    double dStnLeft = dMissing, dStnRight = dMissing;
+    int32_t NTxTurn = 1;
+    float fTxArea = fMissing;                         // square metres
+    std::array<float, 2> fTxLength{100.0f, 100.0f};   // metres, along and across the line
+    std::array<double, 3> dTxXYZC{0.0, 0.0, 0.0};     // survey length unit
+    std::array<float, 3> fTxHPR{90.0f, 0.0f, 0.0f};
+    bool bTxwFile = false;
+    std::string sTxwFile;
+    std::array<float, 3> fRxHPR{90.0f, 0.0f, 0.0f};
+    int32_t iLengthUnit = 1;  // m
+    int32_t iTimeUnit = 2;    // msec
+    int32_t idBdtUnit = 2;    // nV/Am2
+    int32_t iBUnit = 2;       // nT/A
+    int32_t iEUnit = 2;       // uV/Am
+};
+
+struct Trn {
+    bool bSkipTrn = false;
+    float fWgtTrns = 1.0f;
+    double dRxVkrStn = dMissing;
+    double dRxStn = dMissing;
+    std::array<double, 3> dRxXYZ{dMissing, dMissing, dMissing};
+    std::array<float, 3> fRxHPR{fMissing, fMissing, fMissing};
+    float fRxArea = fMissing;
+    int32_t iRxCmp = 6;  // 1 Ex .. 6 Hz, 7 Ref, 8 Off
+    double dTxVkrStn = dMissing;
+    double dTxStn = dMissing;
+    std::array<double, 3> dTxXYZC{dMissing, dMissing, dMissing};
+    float fTxFreq = fMissing;
+    float fTxAmp = 1.0f;
+    float fTxRamp = 0.0f;
+    int32_t NCycle = 0;
+    int32_t iTWCfg = 0;
+    float fAntDelay = 0.0f, fAliasDelay = 0.0f, fADDelay = 0.0f, fADRamp = 0.0f;
+    float fTxDelay = 0.0f, fT0Delay = 0.0f;
+    std::array<double, 2> dVkrBlk{dMissing, dMissing};
+    std::string sVkrDate, sVkrTime;  // 16
+    int32_t iAcqMethod = 4;          // Transient
+    int32_t iSection = 0;
+    int32_t NTW = 0;
+    std::array<bool, MXTW> bSkip{};
+    std::array<float, MXTW> fTWCen, fTWBeg, fTWEnd, fuVmag, fuVerr, fuVpct, fARes, fDepth, fBmag, fYplt;
+    float fTWCmin = 1.0E32f, fTWCmax = -9.9E31f;
+    float fuVmin = 1.0E32f, fuVmax = -9.9E31f;
+    float fBmin = 1.0E32f, fBmax = -9.9E31f;
+    float fARmin = 1.0E32f, fARmax = -9.9E31f;
+    Trn();
+};
+
+extern std::string sAvgFile;
+extern TemSurvey hTemSurvey;
+extern int32_t NTrn;
+// hTrn[i - 1] is transient i.
+extern std::vector<Trn> hTrn;
+
+// Resets the survey record and all MTrn transients, NTrn = 0; iError 0.
+void tmd_initialize(int32_t& iError);
+// Numbers the distinct window sets of transients 1..NTrn into iTWCfg, in
+// order of first occurrence. iError 1 (nothing changed) with no transients.
+void tmd_trns_set_itwcfg(int32_t& iError);
+// Equal window counts and every centre within 0.01.
+void tmd_trns_tw_compare(const Trn& hTrns1, const Trn& hTrns2, bool& bTWMatch);
+
+// Survey record <-> metadata records (the metadata readers' Md records).
+void tmd_survey_from_md(int32_t& iError);
+void tmd_survey_to_md(int32_t& iError);
+// Appends the survey's key/value pairs from entry NName + 1 on; the
+// capacity is the size of sName (and sValue); entries are cut at the
+// widths given. iError -1 (nothing appended) when fewer than 27 are free.
+void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
+                          int32_t& iError, std::size_t name_width = 32, std::size_t value_width = 80);
+
+}  // namespace tmd_data
+
+namespace review_plots::tmp_data {
+
+inline constexpr int32_t MLineList = 32;
+extern int32_t NLineList;
+extern int32_t iLineList;
+extern std::array<std::string, MLineList> CLineList;  // 16 characters each
+
+// Dialog 116: the user picks one line of the list into iLineList.
+// iError 0 continue, 2 cancelled (iLineList unchanged).
+void tmp_line_select_dialog(int32_t& iError);
+void reset();
+
+}  // namespace review_plots::tmp_data

@@ -1,0 +1,63 @@
+// Transmitter loops laid out as wire polygons, read from a ".txw" file: one
+// loop per transmitter station, its vertices clockwise around the vertex
+// mean, its area and the rectangle of equal area that fits its extents.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/limits.h"
+
+namespace txw_file {
+
+inline constexpr int32_t MTxXYZ = tem_limits::MTxXYZVeltris;  // vertices kept per loop
+inline constexpr int32_t MCID = 5;                            // column identifiers
+inline constexpr int32_t MFC = 16;                            // fields read per line
+
+struct Txw {
+    double dTxStn = -1.0E32;
+    float fTxArea = -1.0E32f;
+    std::array<double, 3> dTxUTMC{-1.0E32, -1.0E32, -1.0E32};
+    int32_t NTxUTMV = 0;
+    std::array<std::array<double, 3>, MTxXYZ> dTxUTMV;  // east, north, elevation
+    std::array<float, MTxXYZ> fTxDepth{};               // below the surface, negative
+    Txw();
+};
+
+extern std::vector<Txw> hTxw;  // hTxw[j - 1] is loop j
+extern int32_t NTxw;
+extern int32_t MTxw;
+
+// Reads the file (asking for it unless bAuto), sorts the loops, computes
+// their centres and areas. iError 0 done (at least one usable loop); 1 not
+// found, cancelled, no valid loop or no loop with 3 vertices; above 1 the
+// label step's status.
+void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError);
+void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int32_t mcid, std::vector<int32_t>& KCol,
+                     int32_t mfc, std::vector<int32_t>& JCol, std::vector<std::string>& sLabel, int32_t& iError);
+void txw_allocate(int32_t& iError);
+void txw_sort(int32_t& iError);
+void txw_get_area(Txw& hTxwJ, int32_t& iError);
+void txw_get_length(const Txw& hTxwJ, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError);
+void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError);
+
+// Loops dropped, report counters of the run back to their start (tests).
+void reset();
+
+}  // namespace txw_file
+
+namespace tmd_data {
+
+// Loop 1's equivalent rectangle, area, centre and heading into the survey
+// record (sizes in metres, area in square metres) and each transient's
+// loop centre, when the survey uses a loop file.
+void tmd_txutmc_from_htxw(int32_t& iError);
+// Corner offsets (east, north) of a rectangular loop from its centre, in
+// the survey's length unit: fTxXYV[2 * (k - 1)] east, [2 * (k - 1) + 1] north.
+void tmd_get_ftxxyv(const std::array<float, 2>& fTxLength, float fTxAzm, int32_t iLengthUnit, int32_t& NTxXYV,
+                    std::array<float, 8>& fTxXYV, int32_t& iError);
+
+}  // namespace tmd_data

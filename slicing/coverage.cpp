@@ -1,0 +1,206 @@
+// The data coverage of a model's data file (.mtd, .ipd), the shift of the
+// model's grid nodes to cell midpoints, and the VINDO header of .mtm files.
+#include <cmath>
+#include <fstream>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "sections/mtm_file.h"
+#include "slicing/reader_util.h"
+#include "slicing/readers.h"
+#include "slicing/zmap_data.h"
+
+namespace slicing {
+
+namespace {
+
+using zmap_data::kMissing;
+
+bool bFirstMtd = true;
+bool bFirstIpd = true;
+
+std::string f01(float v) { return fortran_format::write("(F0.1)", {v}).value_or("*"); }
+
+// A missing data file: an error box the first time, the error file after.
+void report_missing(std::string_view sPath, bool& bFirst) {
+    log_file::sError[0] = "ERROR: could not find file";
+    log_file::sError[1] = str_util::cut(sPath, 128);
+    log_file::sError[2] = "will not trim model section to fit data coverage.";
+    if (bFirst) {
+        log_file::logerr(3);
+        bFirst = false;
+    } else {
+        log_file::logerr_file(3);
+    }
+}
+
+// Finds the file (as named, else case-blind in its folder) and opens it.
+// 1 missing (reported), 2 present but unreadable (reported), 0 open.
+int32_t open_data_file(std::string_view sPath, bool& bFirst, std::ifstream& in, float& fBeg, float& fEnd) {
+    std::string path(str_util::trim_right(sPath));
+    if (!file_util::resolve_case(path)) {
+        report_missing(path, bFirst);
+        fBeg = kMissing;
+        fEnd = 1.0E32f;
+        return 1;
+    }
+    in.open(path, std::ios::binary);
+    if (!in) {
+        log_file::sError[0] = "ERROR: could not open";
+        log_file::sError[1] = str_util::cut(path, 128);
+        log_file::logerr(2);
+        fBeg = kMissing;
+        fEnd = 1.0E32f;
+        return 2;
+    }
+    fBeg = 1.0E32f;
+    fEnd = kMissing;
+    return 0;
+}
+
+void log_range(std::string_view sPath, float fBeg, float fEnd) {
+    log_file::logtext(std::string(str_util::trim(reader_util::file_name_of(sPath))) + " stations = " + f01(fBeg) +
+                      " to " + f01(fEnd));
+}
+
+}  // namespace
+
+void mtd_read_stnrange(std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError) {
+    iError = 0;
+    std::ifstream in;
+    if (open_data_file(sMtdFile, bFirstMtd, in, fStnDataBeg, fStnDataEnd) != 0) {
+        iError = 1;
+        return;
+    }
+    std::vector<std::string> sFld;
+    std::string raw;
+    for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
+        const std::string sRecord = str_util::cut(raw, 256);
+        if (str_util::len_trim(sRecord) < 2) continue;
+        if (sRecord.substr(0, 3).find_first_of("\\/!\"") != std::string::npos) continue;
+        int32_t NFC = 0, ierr = 0;
+        str_util::str_parse_fld(sRecord, 17, NFC, sFld, 32);
+        float fStnK = kMissing;
+        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "Station", kMissing, fStnK, ierr);
+        if (ierr != 0) continue;
+        if (fStnK < fStnDataBeg) fStnDataBeg = fStnK;
+        if (fStnK > fStnDataEnd) fStnDataEnd = fStnK;
+    }
+    log_range(sMtdFile, fStnDataBeg, fStnDataEnd);
+}
+
+void ipd_read_stnrange(std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError) {
+    iError = 0;
+    float StnPerDipole = 1.0f;
+    std::ifstream in;
+    if (open_data_file(sIPDFile, bFirstIpd, in, fStnDataBeg, fStnDataEnd) != 0) {
+        iError = 1;
+        return;
+    }
+    std::vector<std::string> sFld;
+    std::string raw;
+    for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
+        std::string sRecord = str_util::cut(raw, 256);
+        if (str_util::len_trim(sRecord) < 2) continue;
+        sRecord = reader_util::shift_left(sRecord);
+        const auto IASCII = static_cast<unsigned char>(sRecord[0]);
+        if (IASCII == '\\' || IASCII == '/' || IASCII == '!' || IASCII == '"') {
+            // "STNPERDIPOLE=2.0," sets the dipole length in stations; a value
+            // without its closing comma is not taken.
+            const std::string up = str_util::str_upcase(sRecord);
+            const auto I0 = up.find("STNPERDIPOLE");
+            if (I0 == std::string::npos) continue;
+            const auto eq = up.find('=', I0);
+            if (eq == std::string::npos) continue;
+            const auto comma = up.find(',', eq + 1);
+            if (comma == std::string::npos || comma <= eq + 1) continue;
+            float R4DUM = 0;
+            if (str_util::read_item_r4(std::string_view(up).substr(eq + 1, comma - eq - 1), R4DUM))
+                StnPerDipole = R4DUM;
+            continue;
+        }
+        if (IASCII >= 65 && IASCII <= 122) continue;
+        int32_t NFC = 0, ierr = 0;
+        str_util::str_parse_fld(sRecord, 16, NFC, sFld, 32);
+        float fSPltK = kMissing;
+        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "SPlt", kMissing, fSPltK, ierr);
+        if (ierr != 0) continue;
+        if (fSPltK < fStnDataBeg) fStnDataBeg = fSPltK;
+        if (fSPltK > fStnDataEnd) fStnDataEnd = fSPltK;
+    }
+    fStnDataBeg = fStnDataBeg - 0.75f * StnPerDipole;
+    fStnDataEnd = fStnDataEnd + 0.75f * StnPerDipole;
+    log_range(sIPDFile, fStnDataBeg, fStnDataEnd);
+}
+
+void shift_pixel_xyz(int32_t iLineBeg, int32_t iLineEnd, int32_t& iError) {
+    using namespace zmap_data;
+    iError = 0;
+    if (iLineBeg < 1 || iLineBeg > NLine || iLineEnd < 1 || iLineEnd > NLine || iLineBeg > iLineEnd) {
+        iError = 1;
+        return;
+    }
+    for (int32_t iLine = iLineBeg; iLine <= iLineEnd; ++iLine) {
+        line_record& ln = line(iLine);
+        const int32_t iStnBeg = ln.iStnBeg;
+        int32_t iStnEnd = ln.iStnEnd;
+        if (iStnBeg >= iStnEnd) continue;
+        bool bMidLine = false;
+        float fDR0 = 1.0E6f, fDRW = 0;
+        int32_t jStn = iStnBeg - 1;
+        for (int32_t iStn = iStnBeg; iStn <= iStnEnd - 1; ++iStn) {
+            const stn_record s0 = stn(iStn);
+            const stn_record& s1 = stn(iStn + 1);
+            const float dx = s1.fXM - s0.fXM, dy = s1.fYM - s0.fYM;
+            const float fDR1 = std::sqrt(dx * dx + dy * dy);
+            if (bMidLine && fDR1 >= 4 * fDR0) {
+                bMidLine = false;
+                fDR0 = 1.0E6f;
+                fDRW = 0;
+                continue;
+            }
+            bMidLine = true;
+            ++jStn;
+            stn_record& t = stn(jStn);
+            t = s0;
+            t.fSM = (s1.fSM + s0.fSM) / 2.0f;
+            t.fXM = (s1.fXM + s0.fXM) / 2.0f;
+            t.fYM = (s1.fYM + s0.fYM) / 2.0f;
+            t.fZM = (s1.fZM + s0.fZM) / 2.0f;
+            fDR0 = (fDRW * fDR0 + fDR1) / (1 + fDRW);
+            fDRW += 1;
+        }
+        iStnEnd = jStn;
+        ln.iStnEnd = jStn;
+        ln.NStn = jStn - iStnBeg + 1;
+        for (int32_t iStn = iStnBeg; iStn <= iStnEnd; ++iStn) {
+            const int32_t iZMBeg = stn(iStn).iPntBeg, iZMEnd = stn(iStn).iPntEnd;
+            for (int32_t iZM = iZMEnd; iZM >= iZMBeg + 1; --iZM) {
+                zpix(iZM) = (zpix(iZM - 1) + zpix(iZM)) / 2.0f;
+                rpix(iZM) = rpix(iZM - 1);
+                ppix(iZM) = ppix(iZM - 1);
+            }
+        }
+    }
+}
+
+void reset_readers() {
+    bFirstMtd = bFirstIpd = true;
+    reader_util::reset_csv_memory();
+}
+
+namespace mvx_namelist {
+
+void vindo_namelist_initialize() { sections::mtm_file::vindo_namelist_initialize(); }
+void vindo_namelist_get(std::string_view sMtmFile, int32_t& IERR) {
+    sections::mtm_file::vindo_namelist_get(sMtmFile, IERR);
+}
+std::string_view LineName() { return sections::mtm_file::VINDO.LINENAME; }
+float StnPerDipole() { return sections::mtm_file::VINDO.STNPERDIPOLE; }
+
+}  // namespace mvx_namelist
+
+}  // namespace slicing

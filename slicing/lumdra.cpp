@@ -1,0 +1,186 @@
+#include "slicing/lumdra.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/real_util.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "slicing/slicer.h"
+#include "slicing/zmap_data.h"
+
+namespace slicing {
+
+namespace {
+
+const bool menu30001 = kit::register_menu(
+    "lumdra", 30001,
+    {kit::cmd(40001, "&Open", "Select input file(s)"), kit::cmd(40002, "2D &Slice", "Write depth or elevation slice."),
+     kit::cmd(40003, "3D Volume", "Write 3D volume"), kit::cmd(40011, "E&xit", "Exit program")});
+
+constexpr std::string_view kModelFilter = "Inversion model file(s)|*.m1d;*.mod;*.mtm;*.ipm;*.csv|";
+constexpr std::string_view kCsvFilter = "Comma-separated-values spreadsheet file|*.csv|";
+
+std::string nint_text(float v) {
+    const auto n = real_util::nint_i4(static_cast<double>(v));
+    return n ? std::to_string(*n) : std::string("*");
+}
+
+// Save selector and writer of a slice command.
+template <class Writer>
+void save_as(const std::string& sProposed, Writer write) {
+    std::string sCsvFile = sProposed;
+    kit::WSelectFile(kCsvFilter, kit::sel_save | kit::sel_prompt | 32, sCsvFile, "Choose output file name");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return;
+    int32_t ist = 0;
+    write(sCsvFile, ist);
+}
+
+}  // namespace
+
+void filelist_parse(std::string_view sFileSelect, int32_t MFileList_, int32_t& NFileList,
+                    std::vector<std::string>& sFileList) {
+    sFileList.assign(static_cast<std::size_t>(MFileList_), std::string());
+    NFileList = 0;
+    if (str_util::is_blank(sFileSelect)) return;
+    if (sFileSelect.find('\0') == std::string_view::npos) {
+        NFileList = 1;
+        sFileList[0] = std::string(str_util::trim_right(sFileSelect));
+        return;
+    }
+    std::string sDirName;
+    std::size_t pos = 0;
+    for (int32_t k = 0; k <= MFileList_; ++k) {
+        const auto nul = sFileSelect.find('\0', pos);
+        const std::string_view item =
+            sFileSelect.substr(pos, nul == std::string_view::npos ? std::string_view::npos : nul - pos);
+        const std::string trimmed = str_util::cut(item.substr(std::min(item.find_first_not_of(' '), item.size())),
+                                                  std::string::npos);
+        if (k == 0) {
+            sDirName = trimmed;
+            if (sDirName.empty() || (sDirName.back() != '/' && sDirName.back() != '\\')) sDirName += '/';
+        } else {
+            if (k > MFileList_) break;
+            sFileList[static_cast<std::size_t>(k - 1)] = sDirName + trimmed;
+            if (nul == std::string_view::npos) {
+                NFileList = k;
+                return;
+            }
+        }
+        if (nul == std::string_view::npos) return;
+        pos = nul + 1;
+    }
+}
+
+void filelist_get(std::string_view sFileExt, int32_t MFileList_, int32_t& NFileList,
+                  std::vector<std::string>& sFileList) {
+    sFileList.assign(static_cast<std::size_t>(MFileList_), std::string());
+    NFileList = 0;
+    const int32_t nargs = kit::WInfoSystem(2);
+    for (int32_t i = 1; i <= nargs && NFileList < MFileList_; ++i) {
+        std::string raw;
+        kit::IOsArgument(i, raw);
+        std::string arg(str_util::trim(raw));
+        if (arg.empty() || arg.find('=') != std::string::npos) continue;
+        if (arg.find('.') == std::string::npos) arg += sFileExt;
+        if (!file_util::file_exists(arg)) continue;
+        sFileList[static_cast<std::size_t>(NFileList++)] = arg;
+    }
+    if (NFileList > 0) return;
+    std::string sFileSelect;
+    kit::WSelectFile(kModelFilter, kit::sel_prompt | kit::sel_multiple, sFileSelect, "Select inversion model file(s)");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) stop_program(0);
+    filelist_parse(sFileSelect, MFileList_, NFileList, sFileList);
+}
+
+std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSuffix) {
+    const std::string path(str_util::trim_right(sFirstInput));
+    const std::string name = path.substr(0, static_cast<std::size_t>(std::max(file_util::index_fext(path), 0)));
+    return name + std::string(sSuffix);
+}
+
+void slice_2d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
+    using namespace zmap_data;
+    zmap_slice_dialog(iError);
+    if (iError == 0) zmap_slice(iError);
+    if (iError == 0) zmap_plot(iError);
+    if (iError != 0 || NFileList < 1) return;
+    const std::string sFileExt =
+        iSliceType <= 1 ? "_d" + nint_text(fZDSlice) + ".csv" : "_z" + nint_text(fZMSlice) + ".csv";
+    save_as(proposed_csv_name(sFileList[0], sFileExt), zmap_write_2d_csv);
+}
+
+void volume_3d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
+    using namespace zmap_data;
+    zmap_3d_dialog(iError);
+    if (iError == 0) {
+        fZDSlice = fZDVmin + static_cast<float>(NZSlice - 1) * fZDVinc;
+        fZMSlice = fZMVmax - static_cast<float>(NZSlice - 1) * fZDVinc;
+        zmap_slice(iError);
+        if (iError == 0) zmap_plot(iError);
+    }
+    if (iError != 0 || NFileList < 1) return;
+    const std::string sFileExt = (iSliceType <= 1 ? "_3Dd" : "_3Dz") + nint_text(fZDVinc) + ".csv";
+    save_as(proposed_csv_name(sFileList[0], sFileExt), zmap_write_3d_csv);
+}
+
+void lumdra() {
+    (void)menu30001;
+    kit::set_resource_owner("lumdra");
+    kit::WInitialise("");
+    const auto& p = prg::current();
+    const int32_t W = kit::WInfoScreen(kit::ScreenWidth), H = kit::WInfoScreen(kit::ScreenHeight);
+    int32_t w = static_cast<int32_t>(std::lround(0.9 * W));
+    int32_t h = static_cast<int32_t>(std::lround(0.9 * H));
+    if (w > static_cast<int32_t>(std::lround(h / 0.7))) {
+        w = static_cast<int32_t>(std::lround(h / 0.7));
+    } else {
+        h = static_cast<int32_t>(std::lround(0.7 * w));
+    }
+    const std::string title = str_util::cut(p.sPrgName + " v" + p.sVersn + ", updated " + p.sUpdate +
+                                                ": Interpolation to depth or elevation slice.",
+                                            128);
+    kit::WindowOpen(7, -1, -1, w, h, 30001, title);
+    kit::WindowClear();
+    kit::WindowOutCentre(p.title + " v" + p.sVersn + ": Interpolation to depth or elevation slice.", 400);
+    kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 700);
+    kit::WindowOutCentre("Kelto", 1000);
+    int32_t iError = 0;
+    log_file::log_initialize(p.sPrgName, iError);
+
+    std::vector<std::string> sFileList;
+    int32_t NFileList = 0;
+    kit::message first;
+    first.VALUE1 = 40001;
+    kit::post_message(kit::msg_menu, first);
+    for (;;) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_key) {
+            if (msg.VALUE1 != 27) continue;
+            kit::WMessageBox(kit::box_yes_no, kit::icon_attention, 1, "Exit program?", "ESC key was pressed");
+            if (kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_ok) stop_program(0);
+        } else if (type == kit::msg_close) {
+            stop_program(0);
+        } else if (type == kit::msg_menu) {
+            switch (msg.VALUE1) {
+            case 40001:
+                filelist_get(".m1d", MFileList, NFileList, sFileList);
+                if (NFileList < 1) stop_program(0);
+                zmap_data_read(NFileList, sFileList, iError);
+                break;
+            case 40002: slice_2d_command(NFileList, sFileList, iError); break;
+            case 40003: volume_3d_command(NFileList, sFileList, iError); break;
+            case 40011: stop_program(0);
+            default: break;
+            }
+        }
+    }
+}
+
+}  // namespace slicing

@@ -1,0 +1,37 @@
+// Lumdra, the model slicing program: start-up, the menu loop and its
+// commands, and the list of model files to read.
+#pragma once
+
+#include "common/limits.h"
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace slicing {
+
+inline constexpr int32_t MFileList = tem_limits::LUMDRA_MFILELIST;
+
+// The program's run (never returns).
+[[noreturn]] void lumdra();
+
+// Fills the file list from the command line (arguments with "=" skipped,
+// ".m1d" added to a name without ".", only existing files, at most MFileList)
+// or, when none is left, from the multiple-selection file selector; ends the
+// program when the selection is cancelled.
+void filelist_get(std::string_view sFileExt, int32_t MFileList, int32_t& NFileList,
+                  std::vector<std::string>& sFileList);
+// Splits the selector's answer: one path, or a folder and names separated by
+// single NUL characters. NFileList 0 for more than MFileList names.
+void filelist_parse(std::string_view sFileSelect, int32_t MFileList, int32_t& NFileList,
+                    std::vector<std::string>& sFileList);
+
+// The proposed output name: the first input without its extension, the
+// suffix and ".csv".
+std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSuffix);
+
+// The commands of menu 40002 ("2D &Slice") and 40003 ("3D Volume").
+void slice_2d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError);
+void volume_3d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError);
+
+}  // namespace slicing

@@ -1,0 +1,275 @@
+// The readers of the layered models (.m1d, .mod), the resistivity and IP
+// sections (.ipm) and the 2-D model grids (.mtm).
+#include <array>
+#include <cmath>
+#include <fstream>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "slicing/reader_util.h"
+#include "slicing/readers.h"
+#include "slicing/zmap_data.h"
+
+namespace slicing {
+
+namespace {
+
+using namespace reader_util;
+
+const label_table& m1d_table() {
+    static const label_table t{
+        {"STATION", "EAST", "NORTH", "RL", "RESINV", "LINE"},
+        {"Station number", "Easting coordinate", "Northing coordinate", "Elevation or relative level",
+         "Inversion model resistivity", "Line number"},
+        {{"GRIDE", "EAST"}, {"GRIDN", "NORTH"}, {"INVRES", "RESINV"}, {"LINENAME", "LINE"}, {"STN", "STATION"},
+         {"ZINV", "RL"}},
+        {1, 2, 3, 4, 5}};
+    return t;
+}
+
+const label_table& ipm_table() {
+    static const label_table t{
+        {"STATION", "EAST", "NORTH", "ELEV", "RESINV", "IPINV", "LINE"},
+        {"Station number", "Easting coordinate", "Northing coordinate", "Elevation or relative level",
+         "Inversion model resistivity", "Inversion model IP", "Line number"},
+        {{"GRIDE", "EAST"}, {"GRIDN", "NORTH"}, {"INVIP", "IPINV"}, {"INVRES", "RESINV"}, {"LINENAME", "LINE"},
+         {"STN", "STATION"}, {"ZINV", "ELEV"}},
+        {1, 2, 3, 4, 5, 6}};
+    return t;
+}
+
+const label_table& mtm_table() {
+    static const label_table t{
+        {"STATION", "EAST", "NORTH", "ELEVATIO", "RESINV", "LINE"},
+        {"Station number", "Easting coordinate", "Northing coordinate", "Elevation or relative level",
+         "Inversion model resistivity", "Line number"},
+        {{"GRIDE", "EAST"}, {"GRIDN", "NORTH"}, {"INVRES", "RESINV"}, {"LINENAME", "LINE"}, {"RL", "ELEVATIO"},
+         {"STN", "STATION"}},
+        {1, 2, 3, 4, 5}};
+    return t;
+}
+
+constexpr std::array<int32_t, 6> kM1DCol{1, 2, 3, 4, 5, 0};
+constexpr std::array<int32_t, 7> kIPMCol{1, 2, 3, 4, 11, 13, 0};
+constexpr std::array<int32_t, 6> kMTMCol{1, 2, 3, 4, 9, 0};
+
+bool is_comment(char c) { return c == '\\' || c == '/' || c == '!' || c == '"'; }
+bool is_label(char c) { return static_cast<unsigned char>(c) >= 65 && static_cast<unsigned char>(c) <= 122; }
+
+std::string record_of(const std::string& s) { return str_util::cut(s, LRecord); }
+
+// The line name of a row: field k when the row has it, else the fallback.
+std::string line_name_of(const columns& c, const std::vector<std::string>& sField, std::size_t v,
+                         std::string_view fallback) {
+    const int32_t k = c.KCol[v];
+    if (k > 0 && k <= c.NFC) return str_util::cut(sField[static_cast<std::size_t>(k - 1)], 16);
+    return str_util::cut(fallback, 16);
+}
+
+std::string sibling(std::string_view sPath, std::string_view sExt) {
+    const std::string path(str_util::trim_right(sPath));
+    return path.substr(0, static_cast<std::size_t>(std::max(file_util::index_fext(path), 0))) + std::string(sExt);
+}
+
+void ip_warning(float fPP, int32_t iRecord, std::string_view sRecord) {
+    const auto v = fortran_format::write("(F0.1)", {fPP});
+    log_file::sError[0] = " WARNING: Invalid IP = " + v.value_or("*") + " on record " + std::to_string(iRecord);
+    log_file::sError[1] = str_util::cut(sRecord, 128);
+    log_file::sError[2] = "Data record " + std::to_string(iRecord) + " will be dropped.";
+    log_file::logerr(3);
+}
+
+void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
+    iError = 0;
+    const label_table& t = m1d_table();
+    const std::string sFileName = file_name_of(sPath);
+    log_file::logtext(bRead ? "Reading model values from " + sFileName : "Counting model values in " + sFileName);
+    std::ifstream in;
+    if (!open_input(sPath, in)) {
+        iError = report_open_error(sPath);
+        return;
+    }
+    columns c;
+    c.set_defaults(t, kM1DCol, 5);
+    grouping g(bRead, sFileName);
+    bool bValidData = false;
+    std::vector<std::string> sField;
+    std::string raw;
+    for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
+        std::string sRecord = shift_left(record_of(raw));
+        if (str_util::len_trim(sRecord) < 3) continue;
+        if (sRecord[0] == '"' && sRecord[1] == 'S') {
+            for (char& ch : sRecord)
+                if (ch == '"') ch = ' ';
+            sRecord = shift_left(sRecord);
+        }
+        const char first = sRecord[0];
+        if (is_comment(first)) continue;
+        if (is_label(first)) {
+            if (bValidData) continue;
+            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
+            if (bValidData && !bRead && c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
+            continue;
+        }
+        if (sRecord.substr(0, 2).find_first_of("!\\/\"") != std::string::npos) continue;
+        str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
+        float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0;
+        if (!value_of(c, sField, iRecord, sRecord, 1, fSS) || !value_of(c, sField, iRecord, sRecord, 2, fXX) ||
+            !value_of(c, sField, iRecord, sRecord, 3, fYY) || !value_of(c, sField, iRecord, sRecord, 4, fZZ) ||
+            !value_of(c, sField, iRecord, sRecord, 5, fRR))
+            continue;
+        const std::string sLineName = line_name_of(c, sField, 5, "");
+        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
+        if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, 0.0f)) break;
+    }
+    g.finish(bRead ? " points read from " : " points counted in ");
+}
+
+void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
+    iError = 0;
+    const label_table& t = ipm_table();
+    const std::string sFileName = file_name_of(sPath);
+    int32_t iLineBeg = 0;
+    float fStnDataBeg = -1.0E32f, fStnDataEnd = 1.0E32f;
+    if (bRead) {
+        iLineBeg = zmap_data::NLine + 1;
+        ipd_read_stnrange(sibling(sPath, ".ipd"), fStnDataBeg, fStnDataEnd, iError);
+        log_file::logtext("Reading model values from " + sFileName);
+    }
+    std::ifstream in;
+    if (!open_input(sPath, in)) {
+        iError = report_open_error(sPath);
+        return;
+    }
+    iError = 0;
+    columns c;
+    c.set_defaults(t, kIPMCol, 6);
+    grouping g(bRead, sFileName);
+    bool bValidData = true;
+    std::vector<std::string> sField;
+    std::string raw;
+    for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
+        const std::string rec = record_of(raw);
+        if (str_util::len_trim(rec) < 3) continue;
+        const std::string sRecord = shift_left(rec);
+        const char first = sRecord[0];
+        if (is_comment(first)) continue;
+        if (is_label(first)) {
+            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
+            if (bValidData && !bRead) {
+                if (c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
+                if (c.KCol[5] > 0) zmap_data::sPMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[5] - 1)];
+            }
+            continue;
+        }
+        if (!bValidData) continue;
+        str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
+        float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0, fPP = 0;
+        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) continue;
+        if (bRead && (fSS < fStnDataBeg || fSS > fStnDataEnd)) continue;
+        if (!value_of(c, sField, iRecord, sRecord, 2, fXX) || !value_of(c, sField, iRecord, sRecord, 3, fYY) ||
+            !value_of(c, sField, iRecord, sRecord, 4, fZZ) || !value_of(c, sField, iRecord, sRecord, 5, fRR) ||
+            !value_of(c, sField, iRecord, sRecord, 6, fPP))
+            continue;
+        const std::string sLineName = line_name_of(c, sField, 6, "");
+        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
+        if (fPP < 0 || fPP > 3141) {
+            ip_warning(fPP, iRecord, sRecord);
+            continue;
+        }
+        if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, fPP)) break;
+    }
+    in.close();
+    if (bRead && zmap_data::NLine >= 1 && zmap_data::NStn >= 2 && g.NPF >= 2)
+        shift_pixel_xyz(iLineBeg, zmap_data::NLine, iError);
+    g.finish(bRead ? " points read from " : " points counted in ");
+}
+
+void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
+    iError = 0;
+    const label_table& t = mtm_table();
+    const std::string sFileName = file_name_of(sPath);
+    const int32_t iLineBeg = zmap_data::NLine + 1;
+    mvx_namelist::vindo_namelist_initialize();
+    mvx_namelist::vindo_namelist_get(sPath, iError);
+    if (iError != 0) return;
+    const std::string sNamelistLine(mvx_namelist::LineName());
+    float fStnDataBeg = -1.0E32f, fStnDataEnd = 1.0E32f;
+    if (bRead) {
+        int32_t ist = 0;
+        mtd_read_stnrange(sibling(sPath, ".mtd"), fStnDataBeg, fStnDataEnd, ist);
+        fStnDataBeg -= mvx_namelist::StnPerDipole();
+        fStnDataEnd += mvx_namelist::StnPerDipole();
+    }
+    std::ifstream in;
+    if (!open_input(sPath, in)) {
+        iError = report_open_error(sPath);
+        return;
+    }
+    columns c;
+    c.set_defaults(t, kMTMCol, 6);
+    grouping g(bRead, sFileName);
+    bool bNamelist = false, bValidData = false;
+    std::vector<std::string> sField;
+    std::string raw;
+    for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
+        std::string sRecord = record_of(raw);
+        if (sRecord.substr(0, 16).find("\"Station") != std::string::npos) {
+            for (char& ch : sRecord)
+                if (ch == '"') ch = ' ';
+        }
+        sRecord = shift_left(sRecord);
+        const char first = sRecord.empty() ? ' ' : sRecord[0];
+        if (first == '&') {
+            bNamelist = true;
+            bValidData = false;
+            continue;
+        }
+        if (first == '/') {
+            bNamelist = false;
+            bValidData = true;
+            c.set_defaults(t, kMTMCol, c.NFC);
+            continue;
+        }
+        if (str_util::len_trim(sRecord) < 4 || first == '\\' || first == '!' || first == '"') continue;
+        if (is_label(first)) {
+            if (bNamelist) continue;
+            int32_t ist = 0;
+            bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, ist);
+            iError = ist;
+            // A label line the label routine could not settle ends the file here.
+            if (ist != 0) break;
+            if (bValidData && !bRead && c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
+            continue;
+        }
+        if (bNamelist || !bValidData) continue;
+        str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
+        float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0;
+        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) continue;
+        if (bRead && (fSS < fStnDataBeg || fSS > fStnDataEnd)) continue;
+        if (!value_of(c, sField, iRecord, sRecord, 2, fXX) || !value_of(c, sField, iRecord, sRecord, 3, fYY) ||
+            !value_of(c, sField, iRecord, sRecord, 4, fZZ) || !value_of(c, sField, iRecord, sRecord, 5, fRR))
+            continue;
+        const std::string sLineName = line_name_of(c, sField, 5, sNamelistLine);
+        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
+        if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, 0.0f)) break;
+    }
+    in.close();
+    if (bRead && zmap_data::NLine >= 1 && zmap_data::NStn >= 2 && g.NPF >= 2)
+        shift_pixel_xyz(iLineBeg, zmap_data::NLine, iError);
+    g.finish(bRead ? " points read from " : " points counted in ");
+}
+
+}  // namespace
+
+void m1d_count(std::string_view sM1DFile, int32_t& iError) { m1d_pass(sM1DFile, false, iError); }
+void m1d_read(std::string_view sM1DFile, int32_t& iError) { m1d_pass(sM1DFile, true, iError); }
+void ipm_count(std::string_view sIPMFile, int32_t& iError) { ipm_pass(sIPMFile, false, iError); }
+void ipm_read(std::string_view sIPMFile, int32_t& iError) { ipm_pass(sIPMFile, true, iError); }
+void mtm_count(std::string_view sMtmFile, int32_t& iError) { mtm_pass(sMtmFile, false, iError); }
+void mtm_read(std::string_view sMtmFile, int32_t& iError) { mtm_pass(sMtmFile, true, iError); }
+
+}  // namespace slicing

@@ -1,0 +1,128 @@
+#include "slicing/reader_util.h"
+
+#include <cerrno>
+#include <cmath>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "slicing/zmap_data.h"
+
+namespace slicing::reader_util {
+
+void columns::set_defaults(const label_table& t, std::span<const int32_t> kdefault, int32_t nfc) {
+    KCol.assign(kdefault.begin(), kdefault.end());
+    JCol.assign(MFld, 0);
+    sLabel.assign(MFld, std::string());
+    for (std::size_t v = 0; v < KCol.size(); ++v) {
+        const int32_t k = KCol[v];
+        if (k < 1 || k > MFld) continue;
+        JCol[static_cast<std::size_t>(k - 1)] = static_cast<int32_t>(v + 1);
+        sLabel[static_cast<std::size_t>(k - 1)] = std::string(t.CID[v]);
+    }
+    NFC = nfc;
+}
+
+std::string file_name_of(std::string_view sPath) {
+    const std::string path(str_util::trim_right(sPath));
+    const auto i = static_cast<std::size_t>(std::max(file_util::index_fname(path), 1));
+    return str_util::cut(std::string_view(path).substr(std::min(i - 1, path.size())), 32);
+}
+
+std::string shift_left(std::string_view s) {
+    const auto i = s.find_first_not_of(' ');
+    return i == std::string_view::npos ? std::string() : std::string(s.substr(i));
+}
+
+bool value_of(const columns& c, const std::vector<std::string>& sField, int32_t iRecord,
+              std::string_view sRecord, int32_t v, float& f) {
+    const int32_t k = c.KCol[static_cast<std::size_t>(v - 1)];
+    if (k < 1) return false;
+    const auto kk = static_cast<std::size_t>(k - 1);
+    const std::string_view fld = kk < sField.size() ? std::string_view(sField[kk]) : std::string_view();
+    const std::string_view name = kk < c.sLabel.size() ? std::string_view(c.sLabel[kk]) : std::string_view();
+    int32_t ierr = 0;
+    str_util::fld_to_r4(iRecord, sRecord, fld, name, zmap_data::kMissing, f, ierr);
+    return ierr == 0;
+}
+
+bool take_label_line(const label_table& t, columns& c, std::string_view sFileName, std::string_view sRecord,
+                     int32_t iRecord, int32_t& iError) {
+    const auto nvar = static_cast<int32_t>(t.CID.size());
+    str_util::str_column_labels_dialog(sFileName, sRecord, false, static_cast<int32_t>(t.CAlias.size()), t.CAlias,
+                                       nvar, t.CID, t.sVariable, c.KCol, static_cast<int32_t>(t.iCheck.size()),
+                                       t.iCheck, MFld, c.NFC, c.JCol, c.sLabel, iError, LField);
+    if (iError != 0) {
+        log_file::sError[0] = "ERROR while reading data-column labels on line " + std::to_string(iRecord);
+        log_file::sError[1] = str_util::cut(sRecord, 128);
+        log_file::logerr(2);
+        return false;
+    }
+    std::string missing;
+    for (const int32_t v : t.iCheck) {
+        if (c.KCol[static_cast<std::size_t>(v - 1)] != 0) continue;
+        if (!missing.empty()) missing += ", ";
+        missing += str_util::trim(t.CID[static_cast<std::size_t>(v - 1)]);
+    }
+    if (missing.empty()) return true;
+    log_file::sError[0] = "ERROR: Missing required data-column labels";
+    log_file::sError[1] = missing + " in line " + std::to_string(iRecord);
+    log_file::sError[2] = str_util::cut(sRecord, 128);
+    log_file::logerr(3);
+    return false;
+}
+
+bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord) {
+    if (!(fRR < 1.0E-9f || fRR > 1.0E+9f)) return false;
+    const auto v = fortran_format::write("(ES11.3)", {fRR});
+    log_file::sError[0] =
+        "WARNING: Invalid model resistivity =" + v.value_or("***********") + " on record " + std::to_string(iRecord);
+    log_file::sError[1] = str_util::cut(sRecord, 128);
+    log_file::sError[2] = "Data record " + std::to_string(iRecord) + " will be dropped.";
+    log_file::logerr(3);
+    return true;
+}
+
+int32_t report_open_error(std::string_view sPath) {
+    const int32_t status = errno != 0 ? errno : 1;
+    log_file::sError[0] = "ERROR in opening";
+    log_file::sError[1] = str_util::cut(sPath, 128);
+    log_file::logerr(2);
+    return status;
+}
+
+bool open_input(std::string_view sPath, std::ifstream& in) {
+    errno = 0;
+    in.open(std::string(str_util::trim_right(sPath)), std::ios::binary);
+    return static_cast<bool>(in);
+}
+
+bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, float fZZ, float fRR, float fPP) {
+    const std::string name = str_util::cut(sLineName, 16);
+    if (first_ || name != sLineName0) {
+        first_ = false;
+        sLineName0 = name;
+        ++NLF;
+        fSS0 = -1.0E32f;
+        if (read_ && !zmap_data::append_line(name, name_)) return false;
+    }
+    if (std::fabs(fSS0 - fSS) > 0.001f) {
+        fSS0 = fSS;
+        ++NSF;
+        if (read_ && !zmap_data::append_station(fSS, fXX, fYY, fZZ, name_)) return false;
+    }
+    ++NPF;
+    return !read_ || zmap_data::append_pixel(fZZ, fRR, fPP, name_);
+}
+
+void grouping::finish(std::string_view sVerb) {
+    if (!read_) {
+        zmap_data::NLine += NLF;
+        zmap_data::NStn += NSF;
+        zmap_data::NPM += NPF;
+    }
+    log_file::logtext(std::to_string(NLF) + " lines, " + std::to_string(NSF) + " stations and " +
+                      std::to_string(NPF) + std::string(sVerb) + std::string(str_util::trim(name_)));
+}
+
+}  // namespace slicing::reader_util

@@ -1,0 +1,89 @@
+// What Lumdra's model readers share: the record loop's small rules, the
+// label-line handling with its reports, and the grouping of accepted rows
+// into lines, station columns and pixels (counted, or appended to the store).
+#pragma once
+
+#include "common/limits.h"
+#include <cstdint>
+#include <fstream>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/str_util.h"
+
+namespace slicing::reader_util {
+
+inline constexpr int32_t MFld = tem_limits::LUMDRA_MFLD;  // fields of a row, labels of a label line
+inline constexpr std::size_t LField = 16;                 // characters kept of each
+inline constexpr std::size_t LRecord = tem_limits::LUMDRA_LRECORD;
+
+// The labels, descriptions, aliases and required variables of a file kind.
+struct label_table {
+    std::vector<std::string_view> CID;
+    std::vector<std::string_view> sVariable;
+    std::vector<str_util::alias_row> CAlias;  // ascending by alias
+    std::vector<int32_t> iCheck;
+};
+
+// The column map of a call.
+struct columns {
+    std::vector<int32_t> KCol, JCol;
+    std::vector<std::string> sLabel;
+    int32_t NFC = 0;
+    // The kind's defaults: KCol of every variable, then the labels of the
+    // columns they give.
+    void set_defaults(const label_table& t, std::span<const int32_t> kdefault, int32_t nfc);
+};
+
+// File name without its folder, cut to 32 characters.
+std::string file_name_of(std::string_view sPath);
+// The record without leading blanks.
+std::string shift_left(std::string_view s);
+// A row value: field KCol(v) read as a 4-byte real (default -1.0E32);
+// false when the variable has no column or the field gives no value.
+bool value_of(const columns& c, const std::vector<std::string>& sField, int32_t iRecord,
+              std::string_view sRecord, int32_t v, float& f);
+
+// Hands a label line to the label routine and checks the required labels.
+// True when the line gives every required label (reports otherwise).
+// iError receives the label routine's status.
+bool take_label_line(const label_table& t, columns& c, std::string_view sFileName, std::string_view sRecord,
+                     int32_t iRecord, int32_t& iError);
+
+// "WARNING: Invalid model resistivity =..." (three lines); true when the
+// value lies outside 1.0E-9 .. 1.0E+9 (a value that is not a number passes).
+bool bad_resistivity(float fRR, int32_t iRecord, std::string_view sRecord);
+
+// Reports that a file cannot be opened; returns the status to give back.
+int32_t report_open_error(std::string_view sPath);
+
+// Grouping of accepted rows: a new line when the line name changes, a new
+// column when the station moves by more than 0.001; the read pass appends.
+class grouping {
+public:
+    grouping(bool bRead, std::string sFileName) : read_(bRead), name_(std::move(sFileName)) {}
+    // False when the store refused the row (the file changed between passes).
+    bool add(std::string_view sLineName, float fSS, float fXX, float fYY, float fZZ, float fRR, float fPP);
+    int32_t NLF = 0, NSF = 0, NPF = 0;
+    // Adds the counts to the store (count pass) and logs the summary.
+    void finish(std::string_view sVerb);
+
+private:
+    bool read_;
+    std::string name_;
+    std::string sLineName0 = "!\"#$%&'()*+,-./:";
+    float fSS0 = -1.0E32f;
+    bool first_ = true;
+};
+
+// Opens a file for reading (binary: records are split by record_reader).
+bool open_input(std::string_view sPath, std::ifstream& in);
+
+}  // namespace slicing::reader_util
+
+namespace slicing::reader_util {
+// Forgets the CSV reader's remembered labels.
+void reset_csv_memory();
+}  // namespace slicing::reader_util

@@ -1,0 +1,56 @@
+// Lumdra's model readers. Each file kind has a count routine (count pass:
+// adds the file's lines, columns and pixels to the store's counts) and a read
+// routine (read pass: appends them); both apply the same reading rules except
+// where a step belongs to the read pass only. iError as each kind describes;
+// the reading dispatch does not examine it.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace slicing {
+
+// Layered models (.m1d, .mod).
+void m1d_count(std::string_view sM1DFile, int32_t& iError);
+void m1d_read(std::string_view sM1DFile, int32_t& iError);
+
+// Resistivity and IP sections (.ipm) trimmed to the coverage of their .ipd.
+void ipm_count(std::string_view sIPMFile, int32_t& iError);
+void ipm_read(std::string_view sIPMFile, int32_t& iError);
+
+// 2-D model grids (.mtm) with their VINDO header, trimmed to their .mtd.
+void mtm_count(std::string_view sMtmFile, int32_t& iError);
+void mtm_read(std::string_view sMtmFile, int32_t& iError);
+
+// CSV model tables.
+void csv_count(std::string_view sCsvFile, int32_t& iError);
+void csv_read(std::string_view sCsvFile, int32_t& iError);
+
+// Station range of a data file: smallest and largest station (.mtd), widened
+// at both ends by 0.75 dipole (.ipd, STNPERDIPOLE= in a comment line). A
+// missing file gives -1.0E32 .. 1.0E32 and iError 1 (an error box the first
+// time in the run, the error file only afterwards).
+void mtd_read_stnrange(std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError);
+void ipd_read_stnrange(std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError);
+
+// Moves the columns of lines iLineBeg..iLineEnd from grid nodes to cell
+// midpoints. iError 1 (nothing changed) for a line range outside the store.
+void shift_pixel_xyz(int32_t iLineBeg, int32_t iLineEnd, int32_t& iError);
+
+// Resets what the readers remember for the run (remembered CSV labels, the
+// first-missing-file flags of the range routines).
+void reset_readers();
+
+}  // namespace slicing
+
+// The VINDO namelist header of .mtm files: the group's one item table and
+// reader are the section program's (sections::mtm_file); Lumdra reads
+// LineName and StnPerDipole from it.
+namespace slicing::mvx_namelist {
+
+void vindo_namelist_initialize();
+void vindo_namelist_get(std::string_view sMtmFile, int32_t& IERR);
+std::string_view LineName();
+float StnPerDipole();
+
+}  // namespace slicing::mvx_namelist

@@ -1,0 +1,278 @@
+#include "slicing/slicer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/log_file.h"
+#include "common/pn_intrp.h"
+#include "common/real_util.h"
+#include "common/stop_program.h"
+#include "common/small_functions.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "slicing/zmap_data.h"
+
+namespace slicing {
+
+namespace {
+
+using namespace zmap_data;
+
+const bool dlg102 = kit::register_dialog(kit::dlg(
+    "lumdra", 102, "Set up depth or elevation slice", 230, 150,
+    {kit::ctl(1001, kit::control_kind::radio, "Depth Slice", 7, 7, 80, 10, kit::ctl_group),
+     kit::ctl(1002, kit::control_kind::radio, "Elevation Slice", 7, 20, 80, 10),
+     kit::ctl(1015, kit::control_kind::static_text, "Slice At", 90, 35, 40, 8),
+     kit::ctl(1010, kit::control_kind::static_text, "Minimum", 135, 35, 40, 8),
+     kit::ctl(1011, kit::control_kind::static_text, "Maximum", 180, 35, 40, 8),
+     kit::ctl(1003, kit::control_kind::real, "0.0000", 90, 45, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1007, kit::control_kind::real, "1.0000", 135, 45, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
+     kit::ctl(1008, kit::control_kind::real, "10000.", 180, 45, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
+     kit::ctl(1006, kit::control_kind::real, "1.0000", 90, 60, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1009, kit::control_kind::real, "1.0000", 135, 60, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
+     kit::ctl(1012, kit::control_kind::real, "10000.", 180, 60, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
+     kit::ctl(1016, kit::control_kind::static_text, "Drop data with", 7, 80, 60, 8),
+     kit::ctl(1004, kit::control_kind::static_text, "SkipFlag <", 70, 80, 60, 8),
+     kit::ctl(1005, kit::control_kind::real, "0.0000", 130, 78, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1014, kit::control_kind::static_text, "or >", 172, 80, 15, 8),
+     kit::ctl(1013, kit::control_kind::real, "0.0000", 188, 78, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1021, kit::control_kind::check_box, "Extrapolate beyond model depth extent", 7, 100, 200, 10),
+     kit::ctl(1079, kit::control_kind::default_button, "Continue", 110, 125, 50, 14),
+     kit::ctl(1080, kit::control_kind::push_button, "Cancel", 170, 125, 50, 14)},
+    1079, 1080));
+
+const bool dlg103 = kit::register_dialog(kit::dlg(
+    "lumdra", 103, "Export data for 3D gridding", 230, 160,
+    {kit::ctl(1001, kit::control_kind::radio, "Z = Depth", 7, 7, 80, 10, kit::ctl_group),
+     kit::ctl(1002, kit::control_kind::radio, "Z = Elevation", 7, 20, 80, 10),
+     kit::ctl(1010, kit::control_kind::static_text, "Top", 90, 35, 40, 8),
+     kit::ctl(1011, kit::control_kind::static_text, "Bottom", 135, 35, 40, 8),
+     kit::ctl(1007, kit::control_kind::real, "1.0000", 90, 45, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1008, kit::control_kind::real, "10000.", 135, 45, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1012, kit::control_kind::real, "10000.", 90, 60, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1009, kit::control_kind::real, "1.0000", 135, 60, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1019, kit::control_kind::static_text, "Increment", 7, 78, 50, 8),
+     kit::ctl(1018, kit::control_kind::real, "10.000", 90, 76, 40, 12).range(1.0, 1.0E6),
+     kit::ctl(1020, kit::control_kind::static_text, "=> 256 z slices", 135, 78, 80, 8),
+     kit::ctl(1016, kit::control_kind::static_text, "Drop data with", 7, 95, 60, 8),
+     kit::ctl(1004, kit::control_kind::static_text, "DataErr <", 70, 95, 60, 8),
+     kit::ctl(1005, kit::control_kind::real, "0.0000", 130, 93, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1014, kit::control_kind::static_text, "or >", 172, 95, 15, 8),
+     kit::ctl(1013, kit::control_kind::real, "0.0000", 188, 93, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1021, kit::control_kind::check_box, "Extrapolate data beyond model depth extent", 7, 112, 200, 10),
+     kit::ctl(1079, kit::control_kind::default_button, "Continue", 110, 135, 50, 14),
+     kit::ctl(1080, kit::control_kind::push_button, "Cancel", 170, 135, 50, 14)},
+    1079, 1080));
+
+// A real field read into v only when the kit reports no error for it.
+void get_real(int id, float& v) {
+    (void)kit::InfoError(kit::ErrorCode);
+    float x = v;
+    kit::WDialogGetReal(id, x);
+    if (kit::InfoError(kit::ErrorCode) == 0) v = x;
+}
+
+void get_slice_type() {
+    int32_t i = iSliceType;
+    kit::WDialogGetRadioButton(1001, i);
+    iSliceType = std::clamp(i, 1, MSliceType);
+}
+
+void put_drop_window() {
+    if (str_util::is_blank(sSkipLabel)) {
+        for (const int id : {1016, 1004, 1014, 1005, 1013}) kit::WDialogFieldState(id, kit::field_hidden);
+        return;
+    }
+    kit::WDialogPutString(1004, std::string(str_util::trim(sSkipLabel)) + "  <");
+    kit::WDialogPutReal(1005, fSkipMin, "(1P,G14.3)");
+    kit::WDialogPutReal(1013, fSkipMax, "(1P,G14.3)");
+}
+
+void get_drop_window() {
+    if (str_util::is_blank(sSkipLabel)) return;
+    get_real(1005, fSkipMin);
+    get_real(1013, fSkipMax);
+    if (fSkipMin > fSkipMax) swap_r4(fSkipMin, fSkipMax);
+}
+
+float clamp_depth(float v) { return std::max(std::min(std::fabs(v), fZDmax), fZDmin); }
+float clamp_elevation(float v) { return std::max(std::min(fZMmax, v), fZMmin); }
+
+// nint((top - bottom) / step) + 1 with the step doubled while above 256;
+// the doubling runs on the real quotient, so no count overflows.
+void count_slices() {
+    const float range = iSliceType <= 1 ? fZDVmax - fZDVmin : fZMVmax - fZMVmin;
+    float q = range / fZDVinc;
+    while (q >= static_cast<float>(MZSlice) - 0.5f && fZDVinc > 0 && std::isfinite(fZDVinc)) {
+        fZDVinc *= 2;
+        q = range / fZDVinc;
+    }
+    NZSlice = real_util::nint_i4(static_cast<double>(q)).value_or(0) + 1;
+}
+
+}  // namespace
+
+void swap_r4(float& a, float& b) { std::swap(a, b); }
+
+int32_t volume_count() {
+    count_slices();
+    return NZSlice;
+}
+
+void zmap_slice_dialog(int32_t& iError) {
+    (void)dlg102;
+    iError = 0;
+    if (NStn < 1) {
+        iError = 1;
+        return;
+    }
+    kit::WDialogLoad("lumdra", 102);
+    fZDSlice = clamp_depth(fZDSlice);
+    fZMSlice = clamp_elevation(fZMSlice);
+    if (fSkipMin > fSkipMax) swap_r4(fSkipMin, fSkipMax);
+    kit::WDialogPutRadioButton(iSliceType <= 1 ? 1001 : 1002);
+    kit::WDialogPutReal(1003, fZDSlice, "(F14.1)");
+    kit::WDialogPutReal(1006, fZMSlice, "(F14.1)");
+    kit::WDialogPutReal(1007, fZDmin, "(F14.1)");
+    kit::WDialogPutReal(1008, fZDmax, "(F14.1)");
+    kit::WDialogPutReal(1009, fZMmin, "(F14.1)");
+    kit::WDialogPutReal(1012, fZMmax, "(F14.1)");
+    put_drop_window();
+    kit::WDialogPutCheckBox(1021, iintlog(bZExtrapolate));
+    log_file::inqwinterror("ZMAP_Slice_Dialog 1");
+    kit::WDialogShow(-1, -1, 0, kit::show_modal);
+    const int32_t exit = kit::WInfoDialog(kit::ExitButton);
+    if (exit == 1079) {
+        get_slice_type();
+        float v = fZDSlice;
+        get_real(1003, v);
+        fZDSlice = clamp_depth(v);
+        v = fZMSlice;
+        get_real(1006, v);
+        fZMSlice = clamp_elevation(v);
+        get_drop_window();
+        int32_t ichk = iintlog(bZExtrapolate);
+        kit::WDialogGetCheckBox(1021, ichk);
+        bZExtrapolate = blogint(ichk);
+    } else if (exit == 1080) {
+        iError = 1;
+    }
+    kit::WDialogUnload();
+    log_file::inqwinterror("ZMAP_Slice_Dialog 2");
+}
+
+void zmap_3d_dialog(int32_t& iError) {
+    (void)dlg103;
+    iError = 0;
+    if (NStn < 1) {
+        iError = 1;
+        return;
+    }
+    const float fZDVmin0 = fZDVmin, fZDVmax0 = fZDVmax, fZDVinc0 = fZDVinc, fZMVmin0 = fZMVmin,
+                fZMVmax0 = fZMVmax, fSkipMin0 = fSkipMin, fSkipMax0 = fSkipMax;
+    const int32_t iSliceType0 = iSliceType;
+    const bool bZExtrapolate0 = bZExtrapolate;
+    kit::WDialogLoad("lumdra", 103);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    if (fSkipMin > fSkipMax) swap_r4(fSkipMin, fSkipMax);
+    kit::WDialogPutRadioButton(iSliceType <= 1 ? 1001 : 1002);
+    put_drop_window();
+    kit::WDialogPutCheckBox(1021, iintlog(bZExtrapolate));
+    kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
+    log_file::inqwinterror("ZMAP_3D_Dialog 1");
+    bool bReadDialog = false, bEnd = false;
+    for (;;) {
+        if (bReadDialog) {
+            bReadDialog = false;
+            get_real(1007, fZDVmin);
+            get_real(1008, fZDVmax);
+            get_real(1018, fZDVinc);
+            get_real(1009, fZMVmin);
+            get_real(1012, fZMVmax);
+            get_slice_type();
+            get_drop_window();
+            int32_t ichk = iintlog(bZExtrapolate);
+            kit::WDialogGetCheckBox(1021, ichk);
+            bZExtrapolate = blogint(ichk);
+        }
+        fZDVmin = std::fabs(fZDVmin);
+        fZDVmax = std::fabs(fZDVmax);
+        fZDVinc = std::max(std::min(std::fabs(fZDVinc), 1.0E6f), 1.0f);
+        if (!(fZDVinc >= 1.0f)) fZDVinc = 1.0f;
+        if (fZMVmin > fZMVmax) swap_r4(fZMVmin, fZMVmax);
+        count_slices();
+        const bool depth = iSliceType <= 1;
+        kit::WDialogFieldState(1007, depth ? kit::field_enabled : kit::field_disabled);
+        kit::WDialogFieldState(1008, depth ? kit::field_enabled : kit::field_disabled);
+        kit::WDialogFieldState(1009, depth ? kit::field_disabled : kit::field_enabled);
+        kit::WDialogFieldState(1012, depth ? kit::field_disabled : kit::field_enabled);
+        kit::WDialogPutReal(1007, fZDVmin, "(F14.1)");
+        kit::WDialogPutReal(1008, fZDVmax, "(F14.1)");
+        kit::WDialogPutReal(1018, fZDVinc, "(F14.1)");
+        kit::WDialogPutReal(1009, fZMVmin, "(F14.1)");
+        kit::WDialogPutReal(1012, fZMVmax, "(F14.1)");
+        kit::WDialogPutString(1020, "=> " + std::to_string(NZSlice) + " z slices");
+        log_file::inqwinterror("ZMAP_3D_Dialog 2");
+        if (bEnd) break;
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_button && msg.VALUE1 == 1079) {
+            bReadDialog = bEnd = true;
+            iError = 0;
+        } else if (type == kit::msg_button && msg.VALUE1 == 1080) {
+            fZDVmin = fZDVmin0, fZDVmax = fZDVmax0, fZDVinc = fZDVinc0, fZMVmin = fZMVmin0, fZMVmax = fZMVmax0;
+            fSkipMin = fSkipMin0, fSkipMax = fSkipMax0, iSliceType = iSliceType0, bZExtrapolate = bZExtrapolate0;
+            bEnd = true;
+            iError = 1;
+        } else if (type == kit::msg_close && msg.WIN != 0) {
+            bEnd = true;
+            iError = 2;
+        } else if (type == kit::msg_close) {
+            // The main window's close request ends the program as always.
+            kit::WDialogUnload();
+            stop_program(0);
+        } else if (type == kit::msg_field_changed) {
+            bReadDialog = true;
+        }
+    }
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+}
+
+void zmap_slice(int32_t& iError) {
+    iError = 0;
+    if (NStn < 1) {
+        iError = 1;
+        return;
+    }
+    const std::array<float, 2> fdFdZ{0.0f, 0.0f};
+    for (int32_t i = 1; i <= NStn; ++i) {
+        stn_record& s = stn(i);
+        s.fRSlice = kMissing;
+        s.fPSlice = kMissing;
+        if (s.NPnt < 1) continue;
+        float fDMtrg = 0, fZMtrg = 0;
+        if (iSliceType <= 1) {
+            fDMtrg = std::fabs(fZDSlice);
+            fZMtrg = s.fZM - fDMtrg;
+        } else {
+            fDMtrg = s.fZM - fZMSlice;
+            fZMtrg = fZMSlice;
+            if (fDMtrg < 0) continue;
+        }
+        if (fDMtrg > dpix(s.iPntEnd) && !bZExtrapolate) continue;
+        const auto b = static_cast<std::size_t>(s.iPntBeg - 1);
+        const auto n = static_cast<std::size_t>(s.NPnt);
+        const std::span<const float> x(fDM.data() + b, n);
+        float fR = 0, fP = 0;
+        pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(fRM.data() + b, n), fdFdZ, fDMtrg, fR);
+        pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(fPM.data() + b, n), fdFdZ, fDMtrg, fP);
+        s.fZSlice = fZMtrg;
+        s.fDSlice = fDMtrg;
+        s.fRSlice = fR > -32.0f && fR < 32.0f ? std::pow(10.0f, fR) : kMissing;
+        s.fPSlice = fP;
+    }
+}
+
+}  // namespace slicing

@@ -1,0 +1,618 @@
+// The in-loop program's station state, result writers, background model,
+// smooth-model set-up and layer editor, on small fixtures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "inloop_inversion/bkg_model.h"
+#include "inloop_inversion/cdi_smth.h"
+#include "inloop_inversion/edit_layers.h"
+#include "inloop_inversion/ivx_models.h"
+#include "inloop_inversion/m1d_plot.h"
+#include "inloop_inversion/m1d_writers.h"
+#include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_inv.h"
+#include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/station_plots.h"
+#include "kit/kit.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace pd = inloop_inversion::pyl_data;
+namespace iv = inloop_inversion::ivx_data;
+namespace cdi = inloop_inversion::cdi_smth;
+namespace shared = ::ivx_data;
+
+class MirsoParts : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prg::set(prg::id::mirso);
+        kit::script::reset();
+        log_file::reset();
+        shared::reset();
+        iv::md.reset();
+        pd::st.reset();
+        cdi::cs.reset();
+        stop_program_hook::install(stop_program_hook::throw_stopped);
+        dir_ = fs::temp_directory_path() / ("mirso_parts_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+    }
+    void TearDown() override {
+        stop_program_hook::install({});
+        log_file::reset();
+        kit::script::reset();
+        shared::reset();
+        iv::md.reset();
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        prg::set(prg::id::test);
+    }
+    // n soundings of nw windows each (centres 0.1 ms growing by 1.5), in-loop, metres, nV/Am2.
+    void soundings(int n, int nw) {
+        shared::ivx_allocate_htrn(n);
+        shared::NTrn = n;
+        shared::iLengthUnit = 1;
+        shared::iTemUnit = 2;
+        shared::NTxTurn = 1;
+        shared::RxArea = 100.0f;
+        shared::XTxLength = shared::YTxLength = 100.0f;
+        shared::TxRamp = 20.0f;
+        shared::TxFreq = 25.0f;
+        shared::ErrorFloor = 1.0f;
+        for (int i = 0; i < n; ++i) {
+            auto& r = shared::hTrn[static_cast<std::size_t>(i)];
+            r.DSRX = r.DRXSTN = r.DTXSTN = 100.0 * (i + 1);
+            r.DXRX = 5000.0 + 100.0 * i;
+            r.DYRX = 10000.0;
+            r.DZRX = 250.0;
+            r.NTW = nw;
+            float t = 0.1f;
+            for (int k = 0; k < nw; ++k, t *= 1.5f) {
+                r.FTWC[static_cast<std::size_t>(k)] = t;
+                r.FTWW[static_cast<std::size_t>(k)] = 0.25f * t;
+                r.FNVOBS[static_cast<std::size_t>(k)] = 1000.0f / t;
+                r.FNVERR[static_cast<std::size_t>(k)] = 3.0f;
+                r.INVWGT[static_cast<std::size_t>(k)] = {0, 0, 1};
+            }
+        }
+        iv::md.size_to_soundings();
+    }
+    std::vector<std::string> lines(const fs::path& p) {
+        std::ifstream in(p);
+        std::vector<std::string> out;
+        for (std::string s; std::getline(in, s);) out.push_back(s);
+        return out;
+    }
+    fs::path dir_;
+};
+
+TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
+    soundings(1, 4);
+    auto& r = shared::hTrn[0];
+    r.FTWC[0] = 1.0f;  // 1 ms / 0.5 ms: the gate 0.7808 .. 1.2808 ms
+    r.FTWW[0] = 0.5f;
+    r.FTWC[1] = 1.5f;
+    r.FNVERR[1] = 1000.0f;  // stays, with 1000 %
+    r.FNVERR[2] = 1000.5f;  // skipped
+    r.FNVERR[3] = 0.5f;     // raised to the floor
+    r.FTWC[3] = 3.0f;
+    int32_t istat = -1;
+    pd::pyl_from_htrn(1, r, istat);
+    EXPECT_EQ(istat, 0);
+    ASSERT_EQ(pd::st.NTW, 3);
+    EXPECT_NEAR(pd::st.TWBegin[0], 0.7808e-3f, 1e-7f);
+    EXPECT_NEAR(pd::st.TWEnd[0], 1.2808e-3f, 1e-7f);
+    EXPECT_FLOAT_EQ(pd::st.fVerr[1], 1000.0f);
+    EXPECT_FLOAT_EQ(pd::st.fVerr[2], 1.0f);
+    EXPECT_FLOAT_EQ(pd::st.Vobs[0], 1.0E-9f * 10000.0f);
+    EXPECT_FLOAT_EQ(pd::st.Vcalc[0], pd::st.Vobs[0]);  // nV/Am2: the response starts as the data
+
+    // Every window skipped: no data.
+    for (int k = 0; k < 4; ++k) r.FNVERR[static_cast<std::size_t>(k)] = 2000.0f;
+    pd::pyl_from_htrn(1, r, istat);
+    EXPECT_EQ(istat, 1);
+    EXPECT_EQ(pd::st.NTW, 0);
+    EXPECT_EQ(log_file::sError[1], "No valid data read from data file.");
+}
+
+TEST_F(MirsoParts, CheckReportsEveryBadWindowAndGoesOn) {
+    pd::st.NTW = 3;
+    pd::st.TWCenter = {0.05e-6f, 2e-3f, 1e-3f};
+    pd::st.TWWidth = {1e-4f, 1e-4f, 1e-4f};
+    pd::st.Vobs = {1.0f, -1.0f, 1.0f};
+    pd::st.fVerr = {0.5f, 3.0f, 2000.0f};
+    int32_t istat = 0;
+    pd::pyl_check_data(1, istat);
+    EXPECT_EQ(istat, 1);
+    EXPECT_FLOAT_EQ(pd::st.fVerr[0], 1.0f);
+    EXPECT_FLOAT_EQ(pd::st.fVerr[2], 1000.0f);
+    // Without the data check, negative values pass.
+    pd::st.TWCenter = {1e-3f, 2e-3f, 3e-3f};
+    pd::pyl_check_data(0, istat);
+    EXPECT_EQ(istat, 0);
+}
+
+TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
+    soundings(1, 3);
+    iv::hm1d m;
+    m.NLayer = 3;
+    for (int j = 0; j < 3; ++j) {
+        m.fRes[static_cast<std::size_t>(j)] = 100.0f;
+        m.fThk[static_cast<std::size_t>(j)] = 100.0f;
+        m.fRerr0[static_cast<std::size_t>(j)] = 500.0f;
+        m.fTerr0[static_cast<std::size_t>(j)] = 500.0f;
+    }
+    m.fTerr0[1] = 0.0f;  // layer 2's thickness fixed
+    int32_t istat = 0, NP = 0;
+    pd::pyl_from_hm1d(m, istat);
+    ASSERT_EQ(istat, 0);
+    pd::par_array e{}, lo{}, hi{};
+    pd::pyl_initialize_p0(NP, e, lo, hi, istat);
+    EXPECT_EQ(NP, 4);  // thickness 1, conductivity 1, conductivity 2, conductivity 3
+    EXPECT_EQ(pd::st.iThkPar[0], 1);
+    EXPECT_EQ(pd::st.iSigPar[0], 2);
+    EXPECT_EQ(pd::st.iThkPar[1], 0);
+    EXPECT_EQ(pd::st.iSigPar[2], 4);
+    EXPECT_NEAR(pd::st.fParWgt[0], 1.0f / std::pow(std::log(6.0f), 2.0f), 1e-6f);
+    const float pr[4] = {0.0f, 20.0f, 0.0f, 0.0f};
+    pd::pyl_from_pr(4, pr);
+    EXPECT_FLOAT_EQ(pd::st.fSig[0], std::exp(2.3f));
+    EXPECT_FLOAT_EQ(pd::st.fThk[2], 10000.0f);
+
+    // A bad record is refused; 17 free parameters too.
+    m.fRes[1] = -1.0f;
+    pd::pyl_from_hm1d(m, istat);
+    EXPECT_EQ(istat, 1);
+    m.fRes[1] = 100.0f;
+    m.NLayer = 9;
+    for (int j = 0; j < 9; ++j) {
+        m.fRes[static_cast<std::size_t>(j)] = m.fThk[static_cast<std::size_t>(j)] = 100.0f;
+        m.fRerr0[static_cast<std::size_t>(j)] = m.fTerr0[static_cast<std::size_t>(j)] = 100.0f;
+    }
+    pd::pyl_from_hm1d(m, istat);
+    pd::pyl_initialize_p0(NP, e, lo, hi, istat);
+    EXPECT_EQ(istat, 1);
+}
+
+TEST_F(MirsoParts, FeetGoThereAndBack) {
+    soundings(1, 3);
+    shared::iLengthUnit = 2;
+    iv::hm1d m;
+    m.NLayer = 2;
+    m.fRes = {100.0f, 10.0f};
+    m.fThk = {100.0f, 1.0f};
+    int32_t istat = 0;
+    pd::pyl_from_hm1d(m, istat);
+    EXPECT_NEAR(pd::st.fThk[0], 30.48f, 1e-4f);
+    pd::pyl_from_htrn(1, shared::hTrn[0], istat);
+    iv::hm1d out;
+    pd::st.fRMS = 1.5f;
+    pd::pyl_to_hm1d(out, istat);
+    EXPECT_NEAR(out.fThk[0], 100.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(out.fMisfit, 1.5f);
+    EXPECT_NEAR(out.fCalc[0], 1000.0f / 0.1f, 1.0f);  // nV/Am2 back in the file's unit
+}
+
+TEST_F(MirsoParts, StepModelStopsAtOneAndAHalfDiffusionDepths) {
+    soundings(1, 1);
+    auto& r = iv::md.hL1D[0];
+    r.NLayer = 3;
+    r.fRes = {100.0f, 100.0f, 100.0f};
+    r.fThk = {10.0f, 20.0f, 10000.0f};
+    r.NTW = 1;
+    r.fTime[0] = 10.0f;
+    iv::md.NL1D = 1;
+    int32_t istat = -1;
+    iv::m1d_write_stepmodel((dir_ / "a.m1d").string(), istat);
+    ASSERT_EQ(istat, 0);
+    const auto l = lines(dir_ / "a.m1d");
+    ASSERT_EQ(l.size(), 8u);  // labels, origin, two rows per layer
+    EXPECT_EQ(l[0], "Station,East,North,Zinv,ResInv,fRes0,fRerr0,fdzW,fRerr,fRsns");
+    EXPECT_EQ(l[2].substr(0, 20), "100,5000,10000,250,1");
+    EXPECT_EQ(l[3].substr(0, 20), "100,5000,10000,239.9");
+    // The half-space's top at 220 and its cut 1.466 * 885.4 m lower.
+    const double delta = 28.0 * std::sqrt(1000.0);
+    const double cut = 220.0 - (1.5 - 30.0 / delta) * delta - 0.005;
+    EXPECT_NEAR(std::stod(l[7].substr(15, l[7].find(',', 15) - 15)), cut, 0.01);
+
+    // Nothing to write: no file.
+    iv::md.hL1D[0].NLayer = 0;
+    iv::m1d_write_stepmodel((dir_ / "b.m1d").string(), istat);
+    EXPECT_EQ(istat, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "b.m1d"));
+}
+
+TEST_F(MirsoParts, ObsMatchesWindowsByTimeAndLeavesSkippedOnesBlank) {
+    soundings(1, 20);
+    auto& t = shared::hTrn[0];
+    auto& r = iv::md.hL1D[0];
+    r.NLayer = 1;
+    r.fRes[0] = 100.0f;
+    for (int k = 0, n = 0; k < 20; ++k) {
+        if (k % 4 == 1) continue;  // 5 skipped windows
+        r.fTime[static_cast<std::size_t>(n)] = t.FTWC[static_cast<std::size_t>(k)];
+        r.fCalc[static_cast<std::size_t>(n++)] = 0.9f * t.FNVOBS[static_cast<std::size_t>(k)];
+        r.NTW = n;
+    }
+    t.FNVOBS[0] = -1.0f;
+    r.fCalc[0] = 1.0f;
+    int32_t istat = -1;
+    inloop_inversion::obs_file::obs_write((dir_ / "a.obs").string(), 1, iv::md.hL1D, istat);
+    ASSERT_EQ(istat, 0);
+    const auto l = lines(dir_ / "a.obs");
+    ASSERT_EQ(l.size(), 22u);
+    EXPECT_EQ(l[1].rfind("\"From MIRSO v1.00a Date:", 0), 0u);
+    int blank = 0;
+    for (size_t i = 2; i < l.size(); ++i) blank += l[i].size() > 2 && l[i].substr(l[i].size() - 2) == ",,";
+    EXPECT_EQ(blank, 5);
+    // -1 against 1 gives -200 %, the others 100 - 90 over 100: 10 %.
+    EXPECT_NE(l[2].find(",-2.00000E+02"), std::string::npos) << l[2];
+    EXPECT_NE(l[4].find(",1.00000E+01"), std::string::npos) << l[4];
+
+    // A file that cannot be put in place is reported; no half file is left.
+    fs::create_directories(dir_ / "c.obs");
+    inloop_inversion::obs_file::obs_write((dir_ / "c.obs").string(), 1, iv::md.hL1D, istat);
+    EXPECT_EQ(istat, 2);
+    EXPECT_EQ(log_file::sError[0], "OBS_Write.ERROR:");
+}
+
+TEST_F(MirsoParts, BackgroundModelFromTheMedianLayerCount) {
+    soundings(4, 1);
+    const int counts[4] = {5, 5, 6, 40};
+    std::vector<iv::hm1d> rec(4);
+    for (int k = 0; k < 4; ++k) {
+        rec[static_cast<std::size_t>(k)].NLayer = counts[k];
+        for (int j = 0; j < counts[k]; ++j) {
+            rec[static_cast<std::size_t>(k)].fRes[static_cast<std::size_t>(j)] = k == 0 ? 100.0f : 10000.0f;
+            rec[static_cast<std::size_t>(k)].fThk[static_cast<std::size_t>(j)] = 10.0f * (k + 1);
+        }
+    }
+    int32_t istat = -1;
+    iv::ivx_m1d_avg_to_bkg_model(2, rec, istat);  // two models: layer resistivity 1000 (geometric mean)
+    ASSERT_EQ(istat, 0);
+    // Five layers of equal conductivity: no break, one layer down to 1.0E6.
+    EXPECT_EQ(shared::NumLayer, 1);
+    EXPECT_NEAR(shared::Res0Layer[0], 1000.0f, 0.1f);
+    EXPECT_FLOAT_EQ(shared::Thk0Layer[0], 1.0E6f);
+    EXPECT_FLOAT_EQ(shared::Res0Error[0], 1000.0f);
+
+    // More than half without layers: refused, namelist unchanged.
+    rec[0].NLayer = rec[1].NLayer = rec[2].NLayer = 0;
+    iv::ivx_m1d_avg_to_bkg_model(4, rec, istat);
+    EXPECT_EQ(istat, 1);
+    EXPECT_EQ(shared::NumLayer, 1);
+
+    // Three layers are copied; an alternating model stops at eight.
+    const float res3[3] = {100.0f, 10.0f, 300.0f}, thk3[3] = {50.0f, 60.0f, 70.0f};
+    iv::ivx_bkg_model(3, res3, thk3, istat);
+    EXPECT_EQ(shared::NumLayer, 3);
+    EXPECT_FLOAT_EQ(shared::Res0Layer[2], 300.0f);
+    std::vector<float> res(40), thk(40, 10.0f);
+    for (int j = 0; j < 40; ++j) res[static_cast<std::size_t>(j)] = j % 3 == 0 ? 10.0f : (j % 3 == 1 ? 100.0f : 30.0f);
+    iv::ivx_bkg_model(40, res, thk, istat);
+    EXPECT_EQ(shared::NumLayer, 8);
+    EXPECT_GT(shared::Thk0Layer[7], 1.0E5f);
+}
+
+TEST_F(MirsoParts, SmoothModelSetUpKernelAndFilter) {
+    pd::st.NTW = 10;
+    pd::st.fTxArea = 10000.0f;
+    for (int k = 0; k < 10; ++k) {
+        pd::st.TWCenter[static_cast<std::size_t>(k)] = 1e-5f * std::pow(2.0f, static_cast<float>(k));
+        pd::st.fARes[static_cast<std::size_t>(k)] = 10.0f * (k + 1);
+        pd::st.fVerr[static_cast<std::size_t>(k)] = 5.0f;
+    }
+    pd::st.fARes[3] = -1.0E32f;  // no apparent resistivity: left out
+    int32_t status = -1;
+    cdi::cdi_initialize(0.05f, 1.0f, status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(cdi::cs.NTW, 9);
+    // The thicknesses add up to the last diffusion depth; each kernel column sums to 1.
+    EXPECT_NEAR(cdi::cs.fZLayer[static_cast<std::size_t>(cdi::cs.NL - 1)], cdi::cs.fZDiff[8], 0.02f * cdi::cs.fZDiff[8]);
+    for (int i = 1; i <= cdi::cs.NTW; ++i) {
+        float s = 0.0f;
+        for (int j = 1; j <= cdi::cs.NL; ++j) s += cdi::cs.K(j, i);
+        EXPECT_NEAR(s, 1.0f, 1e-5f);
+    }
+    // Parameters 0: every window sees the geometric-mean conductivity.
+    std::vector<float> x(static_cast<std::size_t>(cdi::cs.NL), 0.0f), f(static_cast<std::size_t>(cdi::cs.NL + 9 - 1));
+    int32_t flag = 0;
+    cdi::cdi_mpfwddr(static_cast<int32_t>(f.size()), cdi::cs.NL, x, f, flag);
+    EXPECT_NEAR(cdi::cs.fSigACalc[0], std::exp(cdi::cs.fLnSigRef[0]), 1e-6f);
+    EXPECT_FLOAT_EQ(f.back(), 0.0f);
+    EXPECT_FLOAT_EQ(cdi::fgrdfilter(1.0f, 1.0f, 0.5f), 1.0f);
+    EXPECT_FLOAT_EQ(cdi::fgrdfilter(1.0f, 1.0f, 0.0f), 1.0f);
+    EXPECT_NEAR(cdi::fgrdfilter(1.0e6f, 0.0f, 1.0f), 0.01f, 1e-6f);
+    EXPECT_NEAR(cdi::fgrdfilter(-1.0e6f, 0.0f, 1.0f), 100.0f, 1e-3f);
+    // A wrong parameter count ends the run.
+    EXPECT_THROW(cdi::cdi_mpfwddr(3, cdi::cs.NL + 1, x, f, flag), stop_program_hook::stopped);
+
+    // Fewer than two usable windows: no set-up.
+    for (int k = 1; k < 10; ++k) pd::st.fARes[static_cast<std::size_t>(k)] = -1.0E32f;
+    cdi::cdi_initialize(0.05f, 1.0f, status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(MirsoParts, CompressKeepsOrderedValuesWithinBounds) {
+    std::vector<float> v{5.0f, -1.0E32f, std::nanf(""), 7.0f, 2.0E9f, 3.0f};
+    int32_t n = 0;
+    inloop_inversion::edit_layers_ns::compress_r4list(6, n, v, 0.1f, 1.0E9f, -1.0E32f);
+    EXPECT_EQ(n, 3);
+    EXPECT_EQ(v, (std::vector<float>{5.0f, 7.0f, 3.0f, -1.0E32f, -1.0E32f, -1.0E32f}));
+}
+
+TEST_F(MirsoParts, LayerEditorWritesTheSegmentAndMarksChangedModels) {
+    soundings(3, 2);
+    for (auto& r : iv::md.hL1D) {
+        r.NLayer = 3;
+        r.fRes = r.fRes0 = {100.0f, 10.0f, 100.0f};
+        r.fThk = r.fThk0 = {100.0f, 100.0f, 100.0f};
+        r.fRerr0 = r.fTerr0 = {500.0f, 500.0f, 500.0f};
+        r.fMisfit = 2.0f;
+        r.fCalc[0] = 5.0f;
+    }
+    namespace ks = kit::script;
+    using F = ks::field;
+    struct edit_case {
+        const char* what;
+        std::vector<F> fields;
+        int nl;
+        float res1, thk_last;
+        bool changed;
+    };
+    const std::vector<edit_case> cases{
+        {"no change", {}, 3, 100.0f, 100.0f, false},
+        {"resistivity 0 is stored as 1.0E-4", {F{1114, "0", 1, 1, 0}}, 3, 1.0E-4f, 100.0f, true},
+        {"the bottom thickness cleared: a half-space", {F{1114, "", 2, 3, 0}}, 3, 100.0f, 1.0E6f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        pd::st.kTrn = 2;
+        pd::st.dStnBeg = 300.0;  // reversed: swapped
+        pd::st.dStnEnd = 200.0;
+        for (auto& r : iv::md.hL1D) r.fMisfit = 2.0f;
+        ks::set(111, c.fields);
+        ks::field_changed(1114, 111);
+        ks::push_button(1090, 111);
+        int32_t status = -1;
+        inloop_inversion::edit_layers_ns::edit_layers(status);
+        ASSERT_EQ(status, 0);
+        EXPECT_DOUBLE_EQ(pd::st.dStnBeg, 200.0);
+        EXPECT_EQ(shared::NumLayer, c.nl);
+        EXPECT_FLOAT_EQ(iv::md.hL1D[1].fRes[0], c.res1);
+        EXPECT_FLOAT_EQ(iv::md.hL1D[1].fThk[2], c.thk_last);
+        EXPECT_EQ(iv::md.hL1D[1].fMisfit == 1.0E32f, c.changed);
+        EXPECT_FLOAT_EQ(iv::md.hL1D[0].fMisfit, 2.0f);  // outside the segment
+        // Back to the start model for the next case.
+        for (auto& r : iv::md.hL1D) {
+            r.fRes = {100.0f, 10.0f, 100.0f};
+            r.fThk = r.fThk0 = {100.0f, 100.0f, 100.0f};
+            r.fTerr0 = {500.0f, 500.0f, 500.0f};
+        }
+    }
+    // Cancel and a close request.
+    ks::push_button(1084, 111);
+    int32_t status = -1;
+    inloop_inversion::edit_layers_ns::edit_layers(status);
+    EXPECT_EQ(status, 1);
+    ks::close();
+    inloop_inversion::edit_layers_ns::edit_layers(status);
+    EXPECT_EQ(status, 3);
+    // Continue with no usable row keeps the dialog open.
+    ks::set(111, {F{1114, "", 1, 1, 0}, F{1114, "", 1, 2, 0}, F{1114, "", 1, 3, 0}});
+    ks::field_changed(1114, 111);
+    ks::push_button(1090, 111);
+    ks::push_button(1084, 111);
+    inloop_inversion::edit_layers_ns::edit_layers(status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(log_file::sError[1], "At least one complete layer row is needed.");
+}
+
+TEST_F(MirsoParts, RandomRestartsFollowTheSeed) {
+    inloop_inversion::pyl_inv::set_seed(5489);
+    std::mt19937 g;  // default seed
+    const float a = inloop_inversion::pyl_inv::draw_uniform();
+    EXPECT_FLOAT_EQ(a, static_cast<float>(g() >> 8) * 0x1.0p-24f);
+    inloop_inversion::pyl_inv::set_seed(5489);
+    EXPECT_FLOAT_EQ(inloop_inversion::pyl_inv::draw_uniform(), a);
+    inloop_inversion::pyl_inv::set_seed(1);
+    EXPECT_NE(inloop_inversion::pyl_inv::draw_uniform(), a);
+}
+
+}  // namespace
+
+namespace {
+
+namespace mp = inloop_inversion::m1d_plot;
+
+TEST(MirsoModelPlot, ColourTableAndInterpolation) {
+    mp::reset();
+    int32_t r = 0, g = 0, b = 0;
+    mp::cft_get(12.5f, r, g, b);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(g, 255);
+    EXPECT_EQ(b, 128);
+    EXPECT_EQ(mp::icft_color(-50.0f), 256 * 255);       // green below the table
+    EXPECT_EQ(mp::icft_color(1.0E34f), 255);            // a misfit not computed is red
+    EXPECT_EQ(mp::icft_color(75.0f), 255 + 256 * 255);  // yellow
+    const std::vector<float> x{1, 2, 4, 8}, y{10, 20, 40, 80};
+    const std::vector<float> s{0.0f, 1.0E6f};
+    EXPECT_FLOAT_EQ(mp::p1intrp(4, x, y, s, 3.0f), 30.0f);
+    EXPECT_FLOAT_EQ(mp::p1intrp(4, x, y, s, 0.0f), 10.0f);   // slope 0 below
+    EXPECT_FLOAT_EQ(mp::p1intrp(4, x, y, s, 10.0f), 100.0f); // last interval extended
+    // The hunt from any guess ends in the interval of Press et al.'s hunt.
+    for (int guess : {0, 1, 2, 3, 4, 7}) {
+        for (float xi : {0.5f, 1.0f, 1.5f, 4.0f, 7.9f, 8.0f, 9.0f}) {
+            int32_t j = guess;
+            mp::hunt_bracket(4, x, xi, j);
+            const int32_t want = xi < 1 ? 0 : xi < 2 ? 1 : xi < 4 ? 2 : xi < 8 ? 3 : 4;
+            EXPECT_EQ(j, want) << "guess " << guess << " xi " << xi;
+        }
+    }
+}
+
+}  // namespace
+
+TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
+    soundings(1, 12);
+    iv::md.fDiffDepth[0] = 500.0f;
+    std::vector<iv::hm1d> e(3);
+    for (int m = 0; m < 3; ++m) {
+        auto& r = e[static_cast<std::size_t>(m)];
+        r.iTrn = 1;
+        r.NLayer = 3;
+        r.fRes = {100.0f, 10.0f + 5.0f * m, 100.0f};
+        r.fThk = {80.0f, 120.0f, 10000.0f};
+        r.NTW = 12;
+        for (int k = 0; k < 12; ++k) {
+            r.fTime[static_cast<std::size_t>(k)] = shared::hTrn[0].FTWC[static_cast<std::size_t>(k)];
+            r.fCalc[static_cast<std::size_t>(k)] = shared::hTrn[0].FNVOBS[static_cast<std::size_t>(k)] * (1.0f + 0.1f * m);
+        }
+        r.fMisfit = 1.0f + 10.0f * m;
+    }
+    int32_t istat = -1;
+    mp::m1d_plot_show(3, e, istat);
+    EXPECT_EQ(istat, 0);
+    EXPECT_FLOAT_EQ(mp::rg.tmin, 0.1f);
+    EXPECT_FLOAT_EQ(mp::rg.tmax, 1000.0f);  // four decades at least
+    EXPECT_FLOAT_EQ(mp::rg.resmin, 10.0f);
+    EXPECT_FLOAT_EQ(mp::rg.resmax, 1000.0f);
+    EXPECT_FLOAT_EQ(mp::rg.zmax, 220.0f);  // 1.1 x 200 m, below the diffusion depth
+    EXPECT_FLOAT_EQ(mp::rg.ymin, 0.0f);
+    kit::save_window_png(0, (dir_ / "plot.png").string());
+    EXPECT_TRUE(fs::exists(dir_ / "plot.png"));
+    if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) fs::copy_file(dir_ / "plot.png", keep, fs::copy_options::overwrite_existing);
+    mp::m1d_plot_show(0, e, istat);
+    EXPECT_EQ(istat, 1);
+}
+
+namespace {
+
+std::string slurp(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
+    namespace ks = kit::script;
+    namespace qp = inloop_inversion::qcc_plot;
+    kit::WInitialise();
+    kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
+    soundings(3, 6);
+    shared::iSurveyType = 3;
+    const std::string sFile = (dir_ / "line.ivx").string();
+    ASSERT_EQ(shared::ivx_write(sFile), 0);
+    const std::string original = slurp(sFile);
+    const auto all_skipped = [](int k) {
+        const auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
+        for (int i = 0; i < r.NTW; ++i)
+            if (r.FNVERR[static_cast<std::size_t>(i)] < 1000.0f) return false;
+        return true;
+    };
+
+    // A box over the whole data panel skips every window of the sounding on
+    // show; "N" twice moves to the last, a third stays there; Exit Review writes.
+    // (The review's log reset takes the first key or mouse message waiting:
+    // a "P" on the first sounding goes there.)
+    ks::key('P');
+    ks::mouse_down(1, 1.0f, 1.6f);
+    ks::mouse_up(1, 11.4f, 17.4f);
+    ks::key('N');
+    ks::key('N');
+    ks::key('N');
+    ks::push_button(1075, 102);
+    int32_t status = -1;
+    qp::qcc_review(sFile, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(all_skipped(1));
+    EXPECT_FALSE(all_skipped(2));
+    EXPECT_EQ(pd::st.kTrn, 3);
+    EXPECT_NE(slurp(sFile), original);
+
+    // Edits then Escape: the file is read again and stays as it was.
+    ASSERT_EQ(shared::ivx_write(sFile), 0);
+    const std::string second = slurp(sFile);
+    ASSERT_EQ(shared::m1d_write((dir_ / "line.m1d").string()), 0);  // the model file the re-read needs
+    ks::key('P');
+    ks::mouse_down(3, 1.0f, 1.6f);
+    ks::mouse_up(3, 11.4f, 17.4f);
+    ks::key(27);
+    qp::qcc_review(sFile, status);
+    EXPECT_EQ(slurp(sFile), second);
+
+    // A close request after edits asks first; No keeps the file.
+    ks::key('P');
+    ks::mouse_down(1, 1.0f, 1.6f);
+    ks::mouse_up(1, 11.4f, 17.4f);
+    ks::close();
+    ks::box(kit::answer_no);
+    qp::qcc_review(sFile, status);
+    EXPECT_EQ(status, 3);
+    EXPECT_EQ(slurp(sFile), second);
+    const auto boxes = ks::records_of("box");
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().text, "Save skip-flag edits to line.ivx?");
+
+    // No soundings: nothing opens.
+    shared::NTrn = 0;
+    qp::qcc_review(sFile, status);
+    EXPECT_EQ(status, 1);
+}
+
+TEST_F(MirsoParts, ExportDialogChoosesTheType) {
+    namespace ks = kit::script;
+    int32_t type = 7, status = -1;
+    ks::dialog(110, {{1074, "3"}}, 1090);
+    inloop_inversion::qcc_plot::qcc_plot_export_dialog(type, 10, 10, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(type, 3);
+    ks::dialog(110, {}, 1084);
+    inloop_inversion::qcc_plot::qcc_plot_export_dialog(type, 10, 10, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(type, 3);
+}
+
+TEST_F(MirsoParts, StationPlotsDrawTheSmoothModelState) {
+    kit::WInitialise();
+    kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
+    pd::st.NTW = 8;
+    pd::st.fTxArea = 10000.0f;
+    pd::st.dStation = 100.0;
+    for (int k = 0; k < 8; ++k) {
+        pd::st.TWCenter[static_cast<std::size_t>(k)] = 1e-5f * std::pow(2.0f, static_cast<float>(k));
+        pd::st.fARes[static_cast<std::size_t>(k)] = 20.0f + 5.0f * k;
+        pd::st.fVerr[static_cast<std::size_t>(k)] = 5.0f;
+    }
+    pd::st.NLayer = 2;
+    pd::st.fSig = {0.01f, 0.05f};
+    pd::st.fThk = {50.0f, 10000.0f};
+    int32_t status = -1;
+    cdi::cdi_initialize(0.05f, 1.0f, status);
+    ASSERT_EQ(status, 0);
+    std::vector<float> x(static_cast<std::size_t>(cdi::cs.NL), 0.0f);
+    inloop_inversion::cdi_plot::cdi_plot_pr(cdi::cs.NL, x, status);
+    EXPECT_EQ(status, 0);
+    inloop_inversion::cdi_plot::cdi_plot_pr(cdi::cs.NL + 1, x, status);
+    EXPECT_EQ(status, 1);
+    inloop_inversion::pyl_plot::pyl_plot_pr(0, {}, status);
+    EXPECT_EQ(status, 0);
+    // The layered model through the kernel: deep enough windows see both layers.
+    EXPECT_GT(pd::st.fAResCalc[7], 20.0f);
+    EXPECT_LT(pd::st.fAResCalc[7], 100.0f);
+    EXPECT_NEAR(pd::st.fAResCalc[0], 100.0f, 1.0f);
+    if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) kit::save_window_png(0, keep);
+}

@@ -1,0 +1,338 @@
+// Mirso run as its own process on the headless kit over the bundled in-loop
+// example, with the model file Braxenol writes for it: the layered models
+// against the true earth, the fit, the result files, a second run with the
+// same seed, and runs that end early or fail to write leaving their inputs
+// alone.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kName = "line10_inloop";
+
+// The earth the example was made from (tools/make_example.cpp): depth range
+// (m) and resistivity; the soundings stand at elevation 250.
+struct layer {
+    double top, bottom, res;
+};
+const std::vector<layer> kTruth{{0, 80, 100}, {80, 200, 10}, {200, 400, 100}, {400, 1e9, 30}};
+constexpr double kElevation = 250.0;
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> lines_of(const fs::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> out;
+    for (std::string s; std::getline(in, s);) out.push_back(s);
+    return out;
+}
+
+std::vector<std::string> split(const std::string& s) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+    if (!s.empty() && s.back() == ',') out.emplace_back();
+    return out;
+}
+
+using row = std::map<std::string, std::string>;
+std::vector<row> table(const fs::path& p) {
+    const auto lines = lines_of(p);
+    size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("Station,", 0) != 0) ++i;
+    std::vector<row> rows;
+    if (i == lines.size()) return rows;
+    const auto labels = split(lines[i]);
+    for (++i; i < lines.size(); ++i) {
+        if (lines[i].empty() || !std::isdigit(static_cast<unsigned char>(lines[i][0]))) continue;
+        const auto f = split(lines[i]);
+        row r;
+        for (size_t k = 0; k < labels.size() && k < f.size(); ++k) r[labels[k]] = f[k];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+double num(const row& r, const std::string& label) { return std::stod(r.at(label)); }
+
+// Runs a program in folder dir (Mirso writes its log there).
+int run(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
+        const std::string& script = {}) {
+    std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/" + program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path sfile = dir / "script.kit";
+    if (!script.empty()) {
+        std::ofstream(sfile) << script;
+        setenv("TEM_KIT_SCRIPT", sfile.c_str(), 1);
+    } else {
+        unsetenv("TEM_KIT_SCRIPT");
+    }
+    const fs::path here = fs::current_path();
+    fs::current_path(dir);
+    kit::IOsCommand(argv, kit::cmd_wait);
+    fs::current_path(here);
+    unsetenv("TEM_KIT_SCRIPT");
+    fs::remove(sfile);
+    return kit::last_command_status();
+}
+
+// The layer editor taken as it opens.
+const std::string kContinue = "button 1090 111\n";
+// The layer editor answered with a four-layer start model typed in: 100,
+// 10 and 100 ohm-m above a 30 ohm-m half-space, the background the same
+// with 200 percent errors (row 5 cleared), and the segment cut to the
+// stations 150 to 300.
+const std::string kEdit =
+    "dialog 111 exit 1090 1114[1,1]=100 1114[1,2]=10 1114[1,3]=100 1114[1,4]=30 1114[2,1]=60 "
+    "1114[2,2]=100 1114[2,3]=200 1114[3,1]=100 1114[3,2]=10 1114[3,3]=100 1114[3,4]=30 1114[4,1]=60 "
+    "1114[4,2]=100 1114[4,3]=200 1114[5,1]=200 1114[5,2]=200 1114[5,3]=200 1114[5,4]=200 "
+    "1114[6,1]=200 1114[6,2]=200 1114[6,3]=200 1114[1,5]= 1114[2,5]= 1114[3,5]= 1114[4,5]= "
+    "1114[5,5]= 1114[6,5]= 1125=150 1124=300\n";
+
+class MirsoExample : public ::testing::Test {
+protected:
+    // Braxenol makes the model file once; three Mirso runs with the default
+    // seed share it (two taking the editor as it opens, one editing). Kept in the build folder and made again only when a
+    // program or the example is newer.
+    static void SetUpTestSuite() {
+        dir_ = fs::path(TEM_BINARY_DIR) / "mirso_example_run";
+        const std::string lock = (fs::path(TEM_BINARY_DIR) / "mirso_example_run.lock").string();
+        const int fd = ::open(lock.c_str(), O_CREAT | O_RDWR, 0644);
+        if (fd >= 0) ::flock(fd, LOCK_EX);
+        if (!fresh()) {
+            std::string tmpl = (fs::path(TEM_BINARY_DIR) / "mirso_example_run.XXXXXX").string();
+            const fs::path work = mkdtemp(tmpl.data());
+            fs::create_directories(work / "braxenol");
+            fs::copy_file(example(), work / "braxenol" / (kName + ".ivx"));
+            std::ofstream status(work / "status.txt");
+            status << run("braxenol", work / "braxenol", {(work / "braxenol" / (kName + ".ivx")).string()}) << '\n';
+            for (const char* sub : {"a", "b", "c"}) {
+                fs::create_directories(work / sub);
+                fs::copy_file(example(), work / sub / (kName + ".ivx"));
+                fs::copy_file(work / "braxenol" / (kName + ".m1d"), work / sub / (kName + ".m1d"));
+                status << run("mirso", work / sub, {kName + ".ivx"}, sub[0] == 'c' ? kEdit : kContinue) << '\n';
+            }
+            status.close();
+            std::error_code ec;
+            if (fs::exists(dir_)) fs::remove_all(dir_, ec);
+            fs::rename(work, dir_, ec);
+            if (ec) fs::remove_all(work, ec);
+        }
+        if (fd >= 0) ::close(fd);
+        std::ifstream in(dir_ / "status.txt");
+        in >> braxenol_status_ >> status_a_ >> status_b_ >> status_c_;
+    }
+    static bool fresh() {
+        std::error_code ec;
+        const auto made = fs::last_write_time(dir_ / "status.txt", ec);
+        if (ec || !fs::exists(dir_ / "c")) return false;
+        for (const auto& p : {fs::path(TEM_BINARY_DIR) / "programs" / "braxenol",
+                              fs::path(TEM_BINARY_DIR) / "programs" / "mirso", example()})
+            if (fs::last_write_time(p, ec) > made || ec) return false;
+        return true;
+    }
+    static fs::path example() { return fs::path(TEM_SOURCE_DIR) / "examples" / (kName + ".ivx"); }
+    static fs::path out(const std::string& suffix, const char* sub = "a") { return dir_ / sub / (kName + suffix); }
+
+    // A scratch folder with the example and the model file.
+    fs::path scratch() {
+        std::string tmpl = (fs::temp_directory_path() / "mirso_rerun.XXXXXX").string();
+        fs::path d = mkdtemp(tmpl.data());
+        fs::copy_file(example(), d / (kName + ".ivx"));
+        fs::copy_file(dir_ / "braxenol" / (kName + ".m1d"), d / (kName + ".m1d"));
+        scratch_.push_back(d);
+        return d;
+    }
+    void TearDown() override {
+        std::error_code ec;
+        for (const auto& d : scratch_) fs::remove_all(d, ec);
+    }
+
+    static inline fs::path dir_;
+    static inline int braxenol_status_ = -1, status_a_ = -1, status_b_ = -1, status_c_ = -1;
+    std::vector<fs::path> scratch_;
+};
+
+// Resistivity of a step model at a depth below the sounding's top.
+double res_at(const std::vector<row>& rows, double station, double depth) {
+    const double z = kElevation - depth;
+    for (size_t i = 0; i + 1 < rows.size(); i += 2) {
+        if (num(rows[i], "Station") != station) continue;
+        if (num(rows[i], "Zinv") >= z && z >= num(rows[i + 1], "Zinv")) return num(rows[i], "ResInv");
+    }
+    return -1.0;
+}
+
+TEST_F(MirsoExample, RunsTheWholePassAndWaitsInItsMenu) {
+    EXPECT_EQ(braxenol_status_, 0);
+    // Headless, the menu waits for input that never comes: the kit's
+    // made-up close request ends the run with 2.
+    EXPECT_EQ(status_a_, 2);
+    const auto log = lines_of(out("", "a").parent_path() / "mirso.log");
+    ASSERT_GE(log.size(), 3u);
+    EXPECT_NE(std::find(log.begin(), log.end(), "MIRSO v1.00a: In-loop TEM 1D inversion program."), log.end());
+    int cdi = 0, layered = 0;
+    for (const auto& s : log) {
+        if (s.rfind("Inverting data from station ", 0) == 0) {
+            (s.find(" to CDI") != std::string::npos ? cdi : layered)++;
+        }
+    }
+    EXPECT_EQ(cdi, 3);
+    EXPECT_EQ(layered, 3);
+    EXPECT_FALSE(fs::exists(out("", "a").parent_path() / "mirso.err"));
+    for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) EXPECT_TRUE(fs::exists(out(ext))) << ext;
+    // The input files stay as they were.
+    EXPECT_EQ(read(out(".ivx")), read(example()));
+    EXPECT_EQ(read(out(".m1d")), read(dir_ / "braxenol" / (kName + ".m1d")));
+    const auto m1d = lines_of(out("L.m1d"));
+    ASSERT_GE(m1d.size(), 2u);
+    EXPECT_EQ(m1d[0], "Station,East,North,Zinv,ResInv,fRes0,fRerr0,fdzW,fRerr,fRsns");
+    EXPECT_EQ(m1d[1].rfind("\"From MIRSO v1.00a  Date:", 0), 0u);
+}
+
+TEST_F(MirsoExample, LayeredModelsRecoverTheTrueEarthWhereTheDataSeeIt) {
+    const auto rows = table(out("L.m1d"));
+    ASSERT_FALSE(rows.empty());
+    for (double stn : {100.0, 200.0, 300.0}) {
+        SCOPED_TRACE(stn);
+        // The resistive cover and the conductor below it.
+        EXPECT_NEAR(std::log10(res_at(rows, stn, 40.0)), std::log10(100.0), std::log10(1.25));
+        EXPECT_NEAR(std::log10(res_at(rows, stn, 140.0)), std::log10(10.0), std::log10(1.4));
+        // The top of the conductor: the first depth below 20 m under 30 ohm-m.
+        double top = -1;
+        for (double d = 20; d < 400; d += 1)
+            if (res_at(rows, stn, d) < 30.0) {
+                top = d;
+                break;
+            }
+        EXPECT_NEAR(top, 80.0, 15.0);
+    }
+    // The resistor under the conductor shows where the data reach it.
+    EXPECT_GT(res_at(rows, 300.0, 300.0), 50.0);
+}
+
+TEST_F(MirsoExample, ObsMisfitsAreNearTheNoiseLevel) {
+    std::map<double, std::pair<int, double>> chi;
+    int blank = 0;
+    for (const auto& r : table(out("L.obs"))) {
+        if (r.at("TEMcalc").empty()) {
+            ++blank;
+            continue;
+        }
+        const double d = num(r, "TEM%diff") / num(r, "TEMerr");
+        chi[num(r, "Station")].first++;
+        chi[num(r, "Station")].second += d * d;
+    }
+    EXPECT_EQ(blank, 1);  // the one window skipped in the example
+    ASSERT_EQ(chi.size(), 3u);
+    for (const auto& [stn, c] : chi) {
+        SCOPED_TRACE(stn);
+        EXPECT_LT(std::sqrt(c.second / c.first), 2.0);
+    }
+}
+
+TEST_F(MirsoExample, TheSameSeedGivesTheSameFiles) {
+    EXPECT_EQ(status_b_, 2);
+    for (const char* ext : {"L.m1d", "L.obs", "L.ivx"}) {
+        SCOPED_TRACE(ext);
+        auto a = lines_of(out(ext, "a"));
+        auto b = lines_of(out(ext, "b"));
+        ASSERT_EQ(a.size(), b.size());
+        // Origin lines carry the clock.
+        for (size_t i = 0; i < a.size(); ++i) {
+            if (a[i].find("Date:") == std::string::npos) {
+                EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
+            }
+        }
+    }
+}
+
+TEST_F(MirsoExample, TheLayerEditorsModelAndSegmentAreUsed) {
+    EXPECT_EQ(status_c_, 2);
+    // The background model typed in goes into the control file written.
+    bool bRes = false;
+    for (const auto& l : lines_of(out("L.ivx", "c"))) {
+        if (l.rfind("Res0Layer=", 0) == 0) {
+            EXPECT_EQ(l, "Res0Layer=100,10,100,30");
+            bRes = true;
+        }
+    }
+    EXPECT_TRUE(bRes);
+    // Only the stations of the segment are inverted.
+    const auto rows = table(out("L.m1d", "c"));
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) EXPECT_NE(num(r, "Station"), 100.0);
+    for (double stn : {200.0, 300.0}) {
+        SCOPED_TRACE(stn);
+        EXPECT_NEAR(std::log10(res_at(rows, stn, 40.0)), 2.0, std::log10(1.25));
+        EXPECT_NEAR(std::log10(res_at(rows, stn, 140.0)), 1.0, std::log10(1.4));
+        EXPECT_GT(res_at(rows, stn, 300.0), 50.0);
+    }
+}
+
+TEST_F(MirsoExample, EarlyEndsAndFailedWritesLeaveTheInputsAlone) {
+    struct early {
+        const char* what;
+        std::string script;
+        bool with_model;
+        bool block_obs;
+    };
+    const std::vector<early> cases{
+        {"no model file", kContinue, false, false},
+        {"Cancel in the layer editor", "button 1084 111\n", true, false},
+        {"close request in the layer editor", "close\n", true, false},
+        {"close request during the inversion", kContinue + "close\n", true, false},
+        {"the .obs file cannot be written", kContinue, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch();
+        if (!c.with_model) fs::remove(d / (kName + ".m1d"));
+        if (c.block_obs) fs::create_directory(d / (kName + "L.obs"));
+        const std::string ivx = read(d / (kName + ".ivx"));
+        const std::string m1d = c.with_model ? read(d / (kName + ".m1d")) : "";
+        EXPECT_EQ(run("mirso", d, {kName}, c.script), 1);
+        EXPECT_EQ(read(d / (kName + ".ivx")), ivx);
+        if (c.with_model) {
+            EXPECT_EQ(read(d / (kName + ".m1d")), m1d);
+        }
+        const auto err = read(d / "mirso.err");
+        if (c.block_obs) {
+            EXPECT_NE(err.find("Error writing file"), std::string::npos);
+            EXPECT_TRUE(fs::is_directory(d / (kName + "L.obs")));
+        } else {
+            for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) EXPECT_FALSE(fs::exists(d / (kName + ext))) << ext;
+        }
+        if (!c.with_model) {
+            EXPECT_NE(err.find("ERROR: Could not find required input file"), std::string::npos);
+        }
+        for (const auto& e : fs::directory_iterator(d)) {
+            EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
+        }
+    }
+}
+
+}  // namespace

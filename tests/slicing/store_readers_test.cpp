@@ -1,0 +1,304 @@
+// The store and the four readers on fixtures: lines, columns, pixels, depths
+// and logarithms, the coverage trim and the pixel shift, the default volume.
+
+#include "slicing_fixture.h"
+
+namespace slicing_test {
+namespace {
+
+using namespace slicing;
+using namespace slicing::zmap_data;
+
+class Store : public SlicingTest {};
+
+TEST_F(Store, DispatchByExtension) {
+    const struct {
+        const char* name;
+        int32_t type;
+    } cases[] = {{"a.m1d", 1},     {"b.MOD", 2},      {"c.Csv", 5},        {"d.txt", 0},
+                 {"model.m1dx", 1}, {"model.model", 2}, {"noextension", 0}, {"/x.y/line.ipm", 4},
+                 {"a_name_much_longer_than_thirty-two_characters.mtm", 3}};
+    for (const auto& c : cases) EXPECT_EQ(data_type_of(c.name), c.type) << c.name;
+}
+
+TEST_F(Store, UnknownExtensionStopsWithThreeLinesAndAnEmptyStore) {
+    const std::string m = fixture("layered.m1d");
+    const std::string t = write("d.txt", "1 2 3 4 5\n");
+    EXPECT_EQ(open({m, t}), 1);
+    EXPECT_EQ(NStn, 0);
+    ASSERT_FALSE(boxes().empty());
+    EXPECT_EQ(boxes().back(), "ERROR: Did not recognize file-name extension of\r" + t +
+                                  "\rInput files must have file-name extension *.M1D, *.MOD, *.MTM or *.IPM");
+}
+
+TEST_F(Store, LayeredModelsGiveDepthsLogarithmsAndTheDefaultVolume) {
+    EXPECT_EQ(open({fixture("layered.m1d"), fixture("second.mod")}), 0);
+    ASSERT_EQ(NLine, 2);  // the quoted label line of the .mod is a label line
+    ASSERT_EQ(NStn, 4);
+    ASSERT_EQ(NPM, 10);
+    EXPECT_EQ(line(1).sName, "L7");
+    EXPECT_EQ(line(1).iStnBeg, 1);
+    EXPECT_EQ(line(1).iStnEnd, 3);
+    EXPECT_EQ(line(2).sName, "");
+    const stn_record& s2 = stn(2);
+    EXPECT_FLOAT_EQ(s2.fSM, 200);
+    EXPECT_FLOAT_EQ(s2.fXM, 1050);
+    EXPECT_FLOAT_EQ(s2.fZM, 310);
+    EXPECT_EQ(s2.NPnt, 3);
+    EXPECT_FLOAT_EQ(dpix(s2.iPntBeg), 0);
+    EXPECT_FLOAT_EQ(dpix(s2.iPntEnd), 30);
+    EXPECT_NEAR(rpix(s2.iPntEnd), std::log10(5.0), 1e-6);
+    EXPECT_FLOAT_EQ(s2.fRSlice, 50);  // linear resistivity of the top pixel until the first slice
+    EXPECT_FLOAT_EQ(fZMmin, 50);
+    EXPECT_FLOAT_EQ(fZMmax, 310);
+    EXPECT_FLOAT_EQ(fZDmax, 50);
+    // Spacings 50, 150, sqrt(800^2 + 1000^2) = 1280.6: median (2nd) 150, r = 30.
+    EXPECT_FLOAT_EQ(fZDVinc, 150);
+    EXPECT_FLOAT_EQ(fZDVmin, 0);
+    EXPECT_FLOAT_EQ(fZDVmax, 50);
+    EXPECT_EQ(sRMLabel, "Res_Data");
+}
+
+TEST_F(Store, MedianSpacingGivesTheVolumeStep) {
+    const struct {
+        double s, inc;
+    } cases[] = {{100, 100}, {37, 35}, {2, 2}, {150, 150}};
+    for (const auto& c : cases) {
+        std::string text = "Station,East,North,RL,ResInv\n";
+        for (int i = 0; i < 3; ++i) {
+            const std::string e = std::to_string(i * c.s);
+            text += std::to_string(i + 1) + "," + e + ",0,10,10\n" + std::to_string(i + 1) + "," + e + ",0,0,20\n";
+        }
+        zmap_data::reset();
+        EXPECT_EQ(open({write("spacing.m1d", text)}), 0);
+        EXPECT_NEAR(fZDVinc, c.inc, 1e-4) << c.s;
+    }
+}
+
+TEST_F(Store, SingleColumnIsUsableWithStatusOne) {
+    EXPECT_EQ(open({write("one.m1d", "Station,East,North,RL,ResInv\n1,0,0,10,10\n1,0,0,0,20\n")}), 1);
+    EXPECT_EQ(NStn, 1);
+    EXPECT_FLOAT_EQ(fZDVinc, 1);
+}
+
+TEST_F(Store, SmallerSetAfterLargerKeepsCapacityAndNoOldData) {
+    open({fixture("layered.m1d"), fixture("second.mod")});
+    const int32_t cap = MPM();
+    EXPECT_EQ(open({fixture("second.mod")}), 1);
+    EXPECT_EQ(MPM(), cap);
+    EXPECT_EQ(NPM, 2);
+    for (int32_t p = 3; p <= cap; ++p) EXPECT_FLOAT_EQ(zpix(p), kMissing);
+}
+
+TEST_F(Store, M1dRecordRules) {
+    const std::string text =
+        "A title line before the labels\n"  // a label line without the required labels
+        "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns\n"
+        "Line,Station,East,North,RL,ResInv\n"  // later label lines are ignored
+        "12\n"
+        "  100,1,1,500,700,90,-5,0,0,0,0,0\n"
+        "100,1,1,500,700,90,1E-9,0,0,0,0,0\n"
+        "100.0005,1,1,500,700,80,1E+9,0,0,0,0,0\n"
+        "100.002,1,1,500,700,80,*,0,0,0,0,0\n"
+        "100.002,1,1,500,700,80,7,0,0,0,0,0\n";
+    // The title line goes to the label dialog, which is cancelled.
+    kit::script::dialog(109, {}, 1080);
+    int32_t ist = 0;
+    const std::string f = write("rules.m1d", text);
+    m1d_count(f, ist);
+    EXPECT_EQ(NLine, 1);
+    EXPECT_EQ(NStn, 2);  // 100 and 100.0005 together, 100.002 apart
+    EXPECT_EQ(NPM, 3);
+    EXPECT_TRUE(box_holds("ERROR while reading data-column labels on line 1"));
+    EXPECT_TRUE(box_holds("WARNING: Invalid model resistivity = -5.000E+00 on record 5\r"));
+    EXPECT_TRUE(box_holds("Data record 5 will be dropped."));
+    // The column map is the label line's: East in column 4, Zinv (RL) 6, ResInv 7.
+    EXPECT_EQ(sRMLabel, "ResInv");
+}
+
+TEST_F(Store, SeventeenColumnsKeepTheFirstSixteen) {
+    std::string labels = "Station,East,North,RL,ResInv";
+    std::string row = "1,0,0,10,10";
+    for (int i = 6; i <= 17; ++i) labels += ",c" + std::to_string(i), row += ",0";
+    int32_t ist = 0;
+    m1d_count(write("wide.m1d", labels + "\n" + row + "\n"), ist);
+    EXPECT_EQ(ist, 0);
+    EXPECT_EQ(NPM, 1);
+}
+
+TEST_F(Store, IpmTrimsToTheDataCoverageAndShiftsToCellMidpoints) {
+    const std::string f = fixture("section.ipm");
+    fixture("section.ipd");
+    int32_t ist = 0;
+    ipm_count(f, ist);
+    EXPECT_EQ(NStn, 5);
+    EXPECT_EQ(NPM, 10);
+    // STNPERDIPOLE=10.0, in a comment: 105..115 widened by 7.5 to 97.5..122.5.
+    EXPECT_EQ(open({f}), 0);
+    ASSERT_EQ(NLine, 1);
+    // Kept 99, 100, 110, 120; the pair 100-110 (100 >= 4 x 10) is a gap.
+    ASSERT_EQ(NStn, 2);
+    EXPECT_FLOAT_EQ(stn(1).fSM, 99.5f);
+    EXPECT_FLOAT_EQ(stn(1).fXM, 995);
+    EXPECT_FLOAT_EQ(stn(2).fSM, 115);
+    const stn_record& s = stn(2);
+    EXPECT_FLOAT_EQ(zpix(s.iPntBeg), 200);
+    EXPECT_FLOAT_EQ(zpix(s.iPntEnd), 195);
+    EXPECT_NEAR(rpix(s.iPntEnd), std::log10(50.0), 1e-6);
+    EXPECT_FLOAT_EQ(ppix(s.iPntEnd), 30);
+    const std::string log = read("lumdra.log");
+    (void)log;
+}
+
+TEST_F(Store, IpdStationRange) {
+    const struct {
+        const char* text;
+        float beg, end;
+    } cases[] = {
+        {"/ STNPERDIPOLE=2.0,\n100 1\n200 1\n", 98.5f, 201.5f},
+        {"100 1\n200 1\n", 99.25f, 200.75f},
+        {"! stnperdipole = 2.0\n100 1\n200 1\n", 99.25f, 200.75f},
+        {"STN RHO\n150 1\n", 149.25f, 150.75f},
+    };
+    for (const auto& c : cases) {
+        float b = 0, e = 0;
+        int32_t ist = 0;
+        ipd_read_stnrange(write("r.ipd", c.text), b, e, ist);
+        EXPECT_EQ(ist, 0) << c.text;
+        EXPECT_FLOAT_EQ(b, c.beg) << c.text;
+        EXPECT_FLOAT_EQ(e, c.end) << c.text;
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Store, MissingDataFileIsBoxedOnceThenOnlyInTheErrorFile) {
+    float b = 0, e = 0;
+    int32_t ist = 0;
+    mtd_read_stnrange(path("none.mtd"), b, e, ist);
+    EXPECT_EQ(ist, 1);
+    EXPECT_FLOAT_EQ(b, -1.0E32f);
+    EXPECT_FLOAT_EQ(e, 1.0E32f);
+    mtd_read_stnrange(path("none2.mtd"), b, e, ist);
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("will not trim model section to fit data coverage."), std::string::npos);
+}
+
+TEST_F(Store, MtdRangeAndCommentColumns) {
+    float b = 0, e = 0;
+    int32_t ist = 0;
+    mtd_read_stnrange(write("a.mtd", "300 1\n1 !x\n100 ! note\n200 1\n"), b, e, ist);
+    EXPECT_EQ(ist, 0);
+    EXPECT_FLOAT_EQ(b, 100);
+    EXPECT_FLOAT_EQ(e, 300);
+    EXPECT_NE(read("lumdra.log").find("a.mtd stations = 100.0 to 300.0"), std::string::npos);
+}
+
+TEST_F(Store, PixelShift) {
+    // Stations 0, 10, 20, 30 at easting = station; pixels 100, 90, 80 of a, b, c.
+    auto build = [](std::vector<float> stations) {
+        zmap_data::reset();
+        NLine = 1, NStn = static_cast<int32_t>(stations.size()), NPM = 3 * NStn;
+        int32_t ist = 0;
+        zmap_allocate(ist);
+        append_line("L", "t");
+        for (float s : stations) {
+            append_station(s, s, 0, 100, "t");
+            append_pixel(100, 1, 10, "t");
+            append_pixel(90, 2, 20, "t");
+            append_pixel(80, 3, 30, "t");
+        }
+    };
+    build({0, 10, 20, 30});
+    int32_t ist = 0;
+    shift_pixel_xyz(1, 1, ist);
+    EXPECT_EQ(ist, 0);
+    EXPECT_EQ(line(1).NStn, 3);
+    EXPECT_FLOAT_EQ(stn(1).fXM, 5);
+    EXPECT_FLOAT_EQ(stn(3).fXM, 25);
+    const stn_record& s = stn(1);
+    EXPECT_FLOAT_EQ(zpix(s.iPntBeg), 100);
+    EXPECT_FLOAT_EQ(zpix(s.iPntBeg + 1), 95);
+    EXPECT_FLOAT_EQ(zpix(s.iPntBeg + 2), 85);
+    EXPECT_FLOAT_EQ(rpix(s.iPntBeg + 1), 1);
+    EXPECT_FLOAT_EQ(rpix(s.iPntBeg + 2), 2);
+
+    build({0, 10, 20, 100, 110});
+    shift_pixel_xyz(1, 1, ist);
+    ASSERT_EQ(line(1).NStn, 3);
+    EXPECT_FLOAT_EQ(stn(1).fXM, 5);
+    EXPECT_FLOAT_EQ(stn(2).fXM, 15);
+    EXPECT_FLOAT_EQ(stn(3).fXM, 105);
+
+    shift_pixel_xyz(2, 2, ist);
+    EXPECT_EQ(ist, 1);
+}
+
+TEST_F(Store, MtmReadsTheVindoHeaderTrimsAndShifts) {
+    const std::string f = fixture("grid.mtm");
+    fixture("grid.mtd");
+    int32_t ist = 0;
+    mtm_count(f, ist);
+    EXPECT_EQ(ist, 0);
+    EXPECT_EQ(NStn, 5);
+    EXPECT_EQ(NPM, 10);
+    // Coverage 10..20 widened by StnPerDipole 10: stations 0 to 30 kept.
+    EXPECT_EQ(open({f}), 0);
+    ASSERT_EQ(NLine, 1);
+    EXPECT_EQ(line(1).sName, "G5");
+    ASSERT_EQ(NStn, 3);
+    EXPECT_FLOAT_EQ(stn(1).fSM, 5);
+    EXPECT_FLOAT_EQ(stn(3).fSM, 25);
+    EXPECT_NEAR(rpix(stn(2).iPntEnd), std::log10(20.0), 1e-6);
+}
+
+TEST_F(Store, MtmWithoutVindoBlockAddsNothing) {
+    int32_t ist = 0;
+    mtm_count(write("bad.mtm", "0 0 0 100 0 0 0 0 10\n"), ist);
+    EXPECT_EQ(ist, 1);
+    EXPECT_EQ(NPM, 0);
+    EXPECT_TRUE(box_holds("Unexpected end of file in bad.mtm\rPossible error in namelist block delimiters."));
+}
+
+TEST_F(Store, CsvAliasesSkipWindowAndGrouping) {
+    EXPECT_EQ(open({fixture("model.csv")}), 0);
+    ASSERT_EQ(NLine, 2);
+    ASSERT_EQ(NStn, 3);
+    EXPECT_EQ(NPM, 4);
+    EXPECT_EQ(stn(1).NPnt, 2);  // 100.0000 and 100.0009 in one column; skip 1 dropped
+    EXPECT_EQ(stn(2).NPnt, 1);  // skip 3 dropped
+    EXPECT_EQ(line(2).sName, "B");
+    EXPECT_FLOAT_EQ(ppix(stn(1).iPntEnd), 3);
+    EXPECT_EQ(sRMLabel, "RESINV");
+    EXPECT_EQ(sPMLabel, "IPINV");
+    EXPECT_EQ(sSkipLabel, "SKIP");
+    EXPECT_TRUE(kit::script::records_of("dialog").empty());
+}
+
+TEST_F(Store, CsvWithIpBeforeResistivityAndWithoutResistivity) {
+    EXPECT_EQ(open({write("ip.csv", "X,Y,Z,IPINV,RESINV\n0,0,10,5,100\n0,0,0,6,200\n")}), 1);
+    EXPECT_FLOAT_EQ(rpix(1), std::log10(5.0f));  // the first value column is variable 6
+    slicing::reset_readers();
+    open({write("nores.csv", "X,Y,Z\n0,0,10\n0,0,0\n")});
+    EXPECT_FLOAT_EQ(rpix(1), kMissing);  // missing, not log10(0)
+}
+
+TEST_F(Store, CsvLabelDialogCancelledEndsTheProgram) {
+    kit::script::dialog(109, {}, 1080);
+    EXPECT_THROW(open({write("noz.csv", "X,Y,ELEVATION,RES\n0,0,10,5\n")}), stop_program_hook::stopped);
+}
+
+TEST_F(Store, ReadPassThatFindsMoreThanCountedStopsAtTheCapacity) {
+    const std::string f = write("grow.m1d", "Station,East,North,RL,ResInv\n1,0,0,10,10\n1,0,0,0,20\n");
+    int32_t ist = 0;
+    m1d_count(f, ist);
+    zmap_allocate(ist);
+    write("grow.m1d", "Station,East,North,RL,ResInv\n1,0,0,10,10\n1,0,0,0,20\n2,5,0,10,10\n2,5,0,0,1\n");
+    m1d_read(f, ist);
+    EXPECT_EQ(NStn, 1);
+    EXPECT_EQ(NPM, 2);
+    EXPECT_EQ(stn(1).iPntEnd, 2);
+    EXPECT_TRUE(box_holds("ZMAP_Data_Read.ERROR:\rFile changed between passes: grow.m1d"));
+}
+
+}  // namespace
+}  // namespace slicing_test
