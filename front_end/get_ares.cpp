@@ -41,21 +41,29 @@ void get_ares(int32_t& istat) {
         }
         const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, MXTW);
 
-        // observed values
-        for (int32_t j = 0; j < ntw; ++j) {
-            flags[j] = rec.INVWGT[j];
-            centre[j] = rec.FTWC[j];
-            width[j] = rec.FTWW[j];
-            value[j] = rec.FNVOBS[j];
-        }
-        ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, rec.NTW, centre, width, flags, value, result, istat);
-        if (istat != 0) continue;
-        std::copy_n(result.begin(), ntw, rec.FAROBS.begin());
-
-        // model values, in the windows that have one
+        // Windows without a usable centre (skipped ones may hold a missing or
+        // non-positive centre) are passed over and keep no value.
         int32_t n = 0;
         for (int32_t j = 0; j < ntw; ++j) {
-            if (!is_set(rec.FNVMOD[j])) continue;
+            rec.FAROBS[j] = fMissing;
+            if (!(rec.FTWC[j] > 0.0f)) continue;
+            flags[n] = rec.INVWGT[j];
+            centre[n] = rec.FTWC[j];
+            width[n] = rec.FTWW[j];
+            value[n] = rec.FNVOBS[j];
+            ITWMOD[n] = j + 1;
+            ++n;
+        }
+        if (n > 0) {
+            ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
+            if (istat != 0) continue;
+            for (int32_t k = 0; k < n; ++k) rec.FAROBS[ITWMOD[k] - 1] = result[k];
+        }
+
+        // model values, in the windows that have one
+        n = 0;
+        for (int32_t j = 0; j < ntw; ++j) {
+            if (!is_set(rec.FNVMOD[j]) || !(rec.FTWC[j] > 0.0f)) continue;
             flags[n] = rec.INVWGT[j];
             centre[n] = rec.FTWC[j];
             width[n] = rec.FTWW[j];
