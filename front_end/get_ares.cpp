@@ -42,10 +42,10 @@ void get_ares(int32_t& istat) {
         const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, MXTW);
 
         // Windows without a usable centre (skipped ones may hold a missing or
-        // non-positive centre) are passed over and keep no value.
+        // non-positive centre) are passed over and get no value; a record the
+        // computation rejects keeps the values it had.
         int32_t n = 0;
         for (int32_t j = 0; j < ntw; ++j) {
-            rec.FAROBS[j] = fMissing;
             if (!(rec.FTWC[j] > 0.0f)) continue;
             flags[n] = rec.INVWGT[j];
             centre[n] = rec.FTWC[j];
@@ -57,6 +57,7 @@ void get_ares(int32_t& istat) {
         if (n > 0) {
             ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
             if (istat != 0) continue;
+            std::fill_n(rec.FAROBS.begin(), ntw, fMissing);
             for (int32_t k = 0; k < n; ++k) rec.FAROBS[ITWMOD[k] - 1] = result[k];
         }
 
