@@ -44,16 +44,21 @@ void get_ares(int32_t& istat) {
         // Windows without a usable centre (skipped ones may hold a missing or
         // non-positive centre) are passed over and get no value; a record the
         // computation rejects keeps the values it had.
-        int32_t n = 0;
-        for (int32_t j = 0; j < ntw; ++j) {
-            if (!(rec.FTWC[j] > 0.0f)) continue;
-            flags[n] = rec.INVWGT[j];
-            centre[n] = rec.FTWC[j];
-            width[n] = rec.FTWW[j];
-            value[n] = rec.FNVOBS[j];
-            ITWMOD[n] = j + 1;
-            ++n;
-        }
+        // The windows of values v that pass `use`, gathered for one call.
+        auto gather = [&](const std::array<float, MXTW>& v, auto use) {
+            int32_t n = 0;
+            for (int32_t j = 0; j < ntw; ++j) {
+                if (!(rec.FTWC[j] > 0.0f) || !use(j)) continue;
+                flags[n] = rec.INVWGT[j];
+                centre[n] = rec.FTWC[j];
+                width[n] = rec.FTWW[j];
+                value[n] = v[j];
+                ITWMOD[n] = j + 1;
+                ++n;
+            }
+            return n;
+        };
+        int32_t n = gather(rec.FNVOBS, [](int32_t) { return true; });
         if (n > 0) {
             ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
             if (istat != 0) continue;
@@ -62,16 +67,7 @@ void get_ares(int32_t& istat) {
         }
 
         // model values, in the windows that have one
-        n = 0;
-        for (int32_t j = 0; j < ntw; ++j) {
-            if (!is_set(rec.FNVMOD[j]) || !(rec.FTWC[j] > 0.0f)) continue;
-            flags[n] = rec.INVWGT[j];
-            centre[n] = rec.FTWC[j];
-            width[n] = rec.FTWW[j];
-            value[n] = rec.FNVMOD[j];
-            ITWMOD[n] = j + 1;
-            ++n;
-        }
+        n = gather(rec.FNVMOD, [&](int32_t j) { return is_set(rec.FNVMOD[j]); });
         if (n > 0) {
             ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
             if (istat != 0) continue;

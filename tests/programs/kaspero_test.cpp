@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "tests/programs/ivx_table.h"
 
 namespace fs = std::filesystem;
 
@@ -33,36 +34,9 @@ std::string read(const fs::path& p) {
     return s.str();
 }
 
-std::vector<std::string> split(const std::string& s) {
-    std::vector<std::string> out;
-    std::stringstream in(s);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    if (!s.empty() && s.back() == ',') out.emplace_back();
-    return out;
-}
-
-// The data rows of a control file by column label.
-using row = std::map<std::string, std::string>;
-std::vector<row> table(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> lines;
-    for (std::string s; std::getline(in, s);) lines.push_back(s);
-    size_t i = 0;
-    while (i < lines.size() && lines[i].rfind("Station,", 0) != 0) ++i;
-    std::vector<row> rows;
-    if (i == lines.size()) return rows;
-    const auto labels = split(lines[i]);
-    for (++i; i < lines.size(); ++i) {
-        if (lines[i].empty() || !std::isdigit(static_cast<unsigned char>(lines[i][0]))) continue;
-        const auto f = split(lines[i]);
-        row r;
-        for (size_t k = 0; k < labels.size() && k < f.size(); ++k) r[labels[k]] = f[k];
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-double num(const row& r, const std::string& label) { return std::stod(r.at(label)); }
+using ivx_table::num;
+using ivx_table::row;
+using ivx_table::table;
 
 fs::path program() { return fs::path(TEM_BINARY_DIR) / "programs" / "kaspero"; }
 
