@@ -166,6 +166,21 @@ TEST_F(Kaspero, FailingEngineIsReportedAndTheFilesStay) {
     EXPECT_EQ(seen, "1\n" + ivx().string() + "\n");
 }
 
+TEST_F(Kaspero, MissingEngineGivesTheOperatingSystemError) {
+    const fs::path exe = with_fake_engine();
+    fs::remove(exe.parent_path() / "braxenol");
+    // An engine in the current folder must not be taken either.
+    fs::copy_file(exe.parent_path() / "kaspero", root_ / "braxenol");
+    run({avg().string()}, kBuild, exe);
+    const std::string before = read(ivx());
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", ("/nonexistent::.:" + exe.parent_path().string() + "/none").c_str(), 1);
+    run({ivx().string()}, std::string(kAfterRead) + "menu 40003\n", exe);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(read(ivx()), before);
+    EXPECT_NE(records().find("generated an operating-system error = 2"), std::string::npos) << records();
+}
+
 TEST_F(Kaspero, AutoSkipIsWrittenAndKeptByARead) {
     run({avg().string()}, std::string(kBuild) + "menu 40007\ndialog 104 exit 1090 1085=3 1087=0 1088=0 1089=0\n");
     auto rows = table(ivx());
