@@ -189,3 +189,26 @@ TEST_F(Prepare, AutoSkipDialogBringsSettingsIntoRangeAndCancelKeepsThem) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Prepare, UnrecognisedDataFileIsRefusedAndLeavesNothingHeld) {
+    for (const char* name : {"/tmp/survey.txt", "/tmp/survey"}) {
+        SCOPED_TRACE(name);
+        kit::script::reset();
+        add(1, 1, {{0.1f, 1, 1}});
+        std::string s = name;
+        int32_t status = 0;
+        new_model::build_ivx(s, status);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(NTrn, 0);
+        EXPECT_TRUE(s.empty());
+        const auto boxes = kit::script::records_of("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(" is not a recognizable data file."), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("Expecting data file extensions of .avg, .q, .tem, .amr or .dat"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace
