@@ -1,0 +1,49 @@
+// The review program's pseudosections: the transients of one receiver
+// component that belong together along the line (one transmitter set-up for
+// a fixed loop, one receiver-transmitter offset for a moving loop), their
+// table, ranges and the plot window of one section and plot type.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace qcs_plot {
+
+inline constexpr int32_t MPltType = 3;  // 1 dB/dt, 2 B, 3 apparent resistivity
+
+struct Section {
+    int32_t iTrnBeg = 0;
+    int32_t iTrnEnd = 0;
+    float fStnMin = 1.0E32f;  // station of iTrnBeg
+    float fStnMax = -9.9E31f;  // station of iTrnEnd
+    float fTWCmin = 1.0E32f, fTWCmax = -9.9E31f;
+    float fuVmin = 1.0E32f, fuVmax = -9.9E31f;
+    float fBmin = 1.0E32f, fBmax = -9.9E31f;
+    float fARmin = 1.0E32f, fARmax = -9.9E31f;
+    std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
+};
+
+extern int32_t MSection;
+extern int32_t NSection;
+// hSection[j - 1] is section j; its size is MSection.
+extern std::vector<Section> hSection;
+extern float fYPScale;
+extern std::array<float, MPltType> fYPNoise;
+
+// Groups transients 1..NTrn into sections and gathers their ranges. Run
+// after every read and after every change of the number or order of the
+// transients. iError 1 (table unchanged) with no transients.
+void qcs_allocate(int32_t& iError);
+void qcs_initialize_sectionj(Section& hSectionJ, int32_t& iError);
+void qcs_range_sections(int32_t& iError);
+void qcs_range_sectionj(Section& hSectionJ, int32_t& iError);
+// Plot window of section iSection and plot type iPlotType: X in station
+// numbers, Y in asinh10 units; sets fYPNoise(iPlotType) and fYPScale.
+void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, float& fXPmax, float& fYPmin,
+                            float& fYPmax, int32_t& iError);
+
+// Back to the state before the first read.
+void reset();
+
+}  // namespace qcs_plot
