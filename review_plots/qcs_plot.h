@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qcs_plot {
@@ -42,6 +43,31 @@ void qcs_range_sectionj(Section& hSectionJ, int32_t& iError);
 // numbers, Y in asinh10 units; sets fYPNoise(iPlotType) and fYPScale.
 void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, float& fXPmax, float& fYPmin,
                             float& fYPmax, int32_t& iError);
+
+// Draws section iSection in plot type iPlotType into the current drawing
+// target (window or hardcopy page) with the given plot window; sPlotType is
+// the view label. iError 1 (nothing drawn) for a bad section or type.
+void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax,
+                      float fYPmin, float fYPmax, int32_t& iError);
+void qcs_section_window(float fXPmin, float fXPmax, float fYPmin, float fYPmax, int32_t& iError);
+void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& iError);
+void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError);
+
+// The plot as a Windows metafile (2880 x 2136, 120 units per cm) or a PNG
+// image (3780 x 2803, 400 dpi). iError: the drawing's status, or 2 when the
+// file could not be written.
+void qcs_section_plot_wmf(const std::string& sPltFile, int32_t iSection, int32_t iPlotType,
+                          const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin, float fYPmax,
+                          int32_t& iError);
+void qcs_section_plot_png(const std::string& sPltFile, int32_t iSection, int32_t iPlotType,
+                          const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin, float fYPmax,
+                          int32_t& iError);
+// The section's data as CSV, after its .mde plot-control file beside it.
+// iError 2 (reported, no file replaced) when a file could not be written.
+void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_t iPlotType,
+                           const std::string& sPlotType, int32_t& iError);
+void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_t iPlotType,
+                           const std::string& sPlotType, int32_t& iError);
 
 // Back to the state before the first read.
 void reset();

@@ -7,6 +7,7 @@
 #include "common/stop_program.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/qcs_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace qcs_plot {
@@ -28,6 +29,8 @@ void reset() {
 
 namespace {
 
+using store::trn;
+
 // Gap between x and the next representable number of its precision.
 template <class T>
 T spacing(T x) {
@@ -35,8 +38,6 @@ T spacing(T x) {
     if (x == T(0)) return std::numeric_limits<T>::min();
     return std::nextafter(x, std::numeric_limits<T>::infinity()) - x;
 }
-
-const tmd_data::Trn& trn(int32_t i) { return tmd_data::hTrn[static_cast<std::size_t>(i - 1)]; }
 
 void report(int32_t n) { log_file::logerr(n); }
 
