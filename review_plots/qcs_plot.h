@@ -69,6 +69,20 @@ void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_
 void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_t iPlotType,
                            const std::string& sPlotType, int32_t& iError);
 
+// The pseudosection review. iTrn: a transient whose section is shown first;
+// on return the first transient of the section shown last, or the one
+// picked by "View Curve". iFlag 2 show that transient's decay curve, 4 save
+// the data, 5 leave. iError 1 no data, 3 window closed.
+void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError);
+// Transient and window (1-based) of the plotted point nearest a position in
+// graphics units within fRGrMax; 0, 0 when none.
+void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlotType, float fRGrMax,
+                       int32_t& iTrnPnt, int32_t& iTwcPnt);
+// Reverses the sign of dB/dt and B of the section's transients whose
+// stations lie between two x positions in graphics units, or of all.
+void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2);
+void qcs_section_flipall(int32_t iSection);
+
 // Back to the state before the first read.
 void reset();
 
