@@ -168,3 +168,20 @@ TEST_F(Review, NoiseFloorIsBounded) {
 }
 
 }  // namespace
+
+namespace {
+
+// The extension is looked for in the file name only: a dotted folder and a
+// data file without an extension keep the whole path.
+TEST_F(Review, ExportNameOfAnExtensionlessFileInADottedFolder) {
+    std::filesystem::create_directory(dir.path() / "survey.2024");
+    tmd_data::sAvgFile = dir.file("survey.2024/L100");
+    script::key('n');
+    script::menu(40034);
+    script::menu(40011);
+    run(1);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("survey.2024/L100dBxdt.csv")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("survey.2024/L100dBxdt.mde")));
+}
+
+}  // namespace
