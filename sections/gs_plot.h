@@ -19,3 +19,11 @@ void gs_put_grdi2(std::string_view sFile, int32_t itrn, float rotation, float sc
                   float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status);
 
 }  // namespace gs_plot
+
+namespace gs_plot {
+
+// Map description file {folder}{name}: page size, margins, scale, ground
+// units and the lower-left corner. status 0 written, 2 not written (reported).
+void gs_write_mdf(std::string_view sFolder, std::string_view sName, int32_t& status);
+
+}  // namespace gs_plot

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "sections/gs_plot.h"
+#include "sections/plt_data.h"
 #include "section_fixture.h"
 
 namespace {
@@ -102,6 +103,28 @@ TEST_F(GeosoftGrid, TwoByteCodes) {
     gs_plot::gs_put_grdi2(path("u.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
     EXPECT_EQ(at<double>(read("u.grd"), 68), 1.0);
     EXPECT_EQ(at<int16_t>(read("u.grd"), 512), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeosoftGrid, MapDescriptionFile) {
+    using namespace plt_limits;
+    FXMARGINL = 1.5f, FXMARGINR = 12.5f, FYMARGINB = 2.0f, FYMARGINT = 2.5f;
+    FXSECTION = 20.0f, FYSECTION = 8.0f, FXSCALE = 5000.0f, ILENGTHUNIT = 1, FHLEFT = 1200.0f, FELVMIN = -350.0f;
+    int32_t st = -1;
+    gs_plot::gs_write_mdf(dir_.string() + "/", "lineR.mdf", st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(read("lineR.mdf"),
+              "  34.10  12.60  2.00 12.50  2.50  1.50 / xcm, ycm, yl_margin, xu_margin, yu_margin, xl_margin\r\n"
+              "  5.00000E+3 1.00000     1200.00     -350.00    0.00 / scale, ufactor, xmin, ymin, rotation\r\n");
+    ILENGTHUNIT = 2;
+    gs_plot::gs_write_mdf("", "ft.mdf", st);
+    EXPECT_EQ(read("ft.mdf").substr(read("ft.mdf").find("\r\n") + 14, 8), " 3.28084");
+    gs_plot::gs_write_mdf(dir_.string() + "/none/", "x.mdf", st);
+    EXPECT_NE(st, 0);
+    EXPECT_TRUE(box_holds("ERROR in opening"));
 }
 
 }  // namespace
