@@ -494,42 +494,37 @@ int32_t gxf_get_vector(lines& L, std::vector<float>& FZVECTOR) {
     return 0;
 }
 
+// The file's lines and its header; false (nx = ny = 0) when either fails.
+bool open_header(const std::string& sFile, std::string_view sWhat, lines& L, float& dx, float& dy, float& x0,
+                 float& y0, int32_t& nx, int32_t& ny, int32_t& status) {
+    dx = dy = 1.0f, x0 = y0 = 0.0f, nx = ny = 0, status = 0;
+    if (!load(sFile, L)) {
+        one_line("ERROR: Could not find " + sFile);
+        status = 1;
+        return false;
+    }
+    log_file::logtext(sWhat);
+    log_file::logtext(sFile);
+    gxf_get_header(L, dx, dy, x0, y0, nx, ny, status);
+    if (status != 0) nx = ny = 0;
+    return status == 0;
+}
+
 }  // namespace
 
 void gxf_get_grid_size(std::string_view SGRDFILE, float& dx, float& dy, float& x0, float& y0, int32_t& nx,
                        int32_t& ny, int32_t& status) {
-    dx = dy = 1.0f, x0 = y0 = 0.0f, nx = ny = 0, status = 0;
     const std::string sFile(str_util::trim_right(SGRDFILE));
     lines L;
-    if (!load(sFile, L)) {
-        one_line("ERROR: Could not find " + sFile);
-        status = 1;
-        return;
-    }
-    log_file::logtext("Reading grid size from file");
-    log_file::logtext(sFile);
-    gxf_get_header(L, dx, dy, x0, y0, nx, ny, status);
-    if (status != 0) nx = ny = 0;
+    open_header(sFile, "Reading grid size from file", L, dx, dy, x0, y0, nx, ny, status);
 }
 
 void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
                   std::span<float> FZGRD, int32_t mx, int32_t my, int32_t& status) {
     std::fill(FZGRD.begin(), FZGRD.end(), kMissing);
-    dx = dy = 1.0f, x0 = y0 = 0.0f, nx = ny = 0, status = 0;
     const std::string sFile(str_util::trim_right(SGRDFILE));
     lines L;
-    if (!load(sFile, L)) {
-        one_line("ERROR: Could not find " + sFile);
-        status = 1;
-        return;
-    }
-    log_file::logtext("Reading data from GXF grid file");
-    log_file::logtext(sFile);
-    gxf_get_header(L, dx, dy, x0, y0, nx, ny, status);
-    if (status != 0) {
-        nx = ny = 0;
-        return;
-    }
+    if (!open_header(sFile, "Reading data from GXF grid file", L, dx, dy, x0, y0, nx, ny, status)) return;
     if (nx > mx || ny > my ||
         static_cast<std::size_t>(mx) * static_cast<std::size_t>(my) > FZGRD.size()) {
         log_file::sError[0] = "GXF_Get_Header.ERROR: grid too large for program grid array";
