@@ -18,7 +18,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
-#include "sections/review_services.h"
+#include "review_plots/cft_data.h"
 
 namespace srf_plot {
 
@@ -293,7 +293,7 @@ void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& st
         float p = range != 0.0f ? 100.0f * (L - FCLRMIN) / range : 50.0f;
         p = std::clamp(p, 0.0f, 100.0f);
         if (BCNTRES) p = 100.0f - p;
-        sections::cft_get(p, red, green, blue);
+        cft_data::cft_get(p, red, green, blue);
         line(flags, "Solid");
         L += inc;
     }

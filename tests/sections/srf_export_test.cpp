@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "review_plots/cft_data.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -94,6 +95,8 @@ protected:
     void SetUp() override {
         SectionTest::SetUp();
         srf_plot::reset();
+        cft_data::reset();
+        cft_data::cft_initialize("no such table.clr");  // the built-in table
     }
     // Checks a written file against its golden copy (UPDATE_GOLDEN=1 writes it).
     void expect_golden(const std::string& file, const std::string& gold) {
