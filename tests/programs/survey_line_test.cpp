@@ -4,6 +4,8 @@
 // a failing step stopping the job with the program's message.
 #include <gtest/gtest.h>
 
+#include "../common/common_test_support.h"
+
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 #include <unistd.h>
@@ -21,12 +23,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+std::string read(const fs::path& p) { return common_test::read_all(p.string()); }
 
 // Runs the job with the programs of build folder `build` into `out`; its
 // standard output and error go to out.txt beside `out`.
