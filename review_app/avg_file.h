@@ -1,0 +1,30 @@
+// The review program's reading of averaged TEM data files (.avg, and .qdb
+// of the same layout) into the transient store. Comments and other
+// programs' "$" records are kept for the writer.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data_files/avg_file.h"
+
+namespace review_app::avg_file {
+
+using ::avg_file::column_maps;
+
+// Comment lines and other programs' records of the last read, in file order.
+extern std::vector<std::string> sAvgCmt;
+extern std::vector<std::string> sAvgMde;
+
+// Reads sAvgFile into the store. Status 0 when transients were read, else 1.
+void avg_read(const std::string& sAvgFile, int32_t& istatus);
+// One data line (leading blanks removed) into the store. Status 0 stored or
+// ignored, 1 dropped with a message, -1 the store is full.
+void avg_read_data(std::string_view sRecord, int32_t iLine, const column_maps& maps, int32_t& istatus);
+
+// Forgets the remembered stations and centre (tests; a run keeps them).
+void reset();
+
+}  // namespace review_app::avg_file
