@@ -66,18 +66,18 @@ bool keep_line(const std::string& line, const std::vector<std::string>& written)
     const bool prefixed = colon != std::string::npos && colon > a;
     const std::size_t kbeg = prefixed ? colon + 1 : a;
     const std::size_t kend = eq == std::string::npos ? L : eq;
-    const std::string key =
-        kbeg < kend ? str_util::str_upcase(str_util::trim(std::string_view(line).substr(kbeg, kend - kbeg))) : "";
-    bool treva = false;
+    // A line without "=" has no key to compare.
+    const std::string key = eq != std::string::npos && kbeg < kend
+                                ? str_util::str_upcase(str_util::trim(std::string_view(line).substr(kbeg, kend - kbeg)))
+                                : "";
     if (prefixed) {
         const std::string prefix = str_util::str_upcase(line.substr(a, colon - a));
         const std::size_t v = prefix.find("VELTRIS");
         if (v != std::string::npos && v >= 1) return false;
         const std::size_t t = prefix.find("TREVA");
         if (!(t != std::string::npos && t >= 1)) return true;  // another program's record
-        treva = true;
+        // The legacy plotting program's records follow the rules of plain ones.
     }
-    (void)treva;
     if (key.find('.') == std::string::npos) {
         for (std::string_view d : cDrop)
             if (key.find(d) != std::string::npos) return false;
@@ -132,9 +132,9 @@ void mde_read(std::string& sMdeFile, int32_t& istatus) {
     }
     mdd_data::Stn_MD& s = mdp_data::MdStn;
     if (!(s.dStnVkrBeg >= -9.9E31)) s.dStnVkrBeg = 0.0;
-    if (!(s.dStnVkrInc >= -9.9E31) || std::fabs(s.dStnVkrInc) < 1.0E-6) s.dStnVkrInc = 1.0;
+    if (!(s.dStnVkrInc >= -9.9E31) || std::fabs(s.dStnVkrInc) <= 1.0E-6) s.dStnVkrInc = 1.0;
     if (!(s.dStnBeg >= -9.9E31)) s.dStnBeg = s.dStnVkrBeg;
-    if (!(s.dStnInc >= -9.9E31) || std::fabs(s.dStnInc) < 1.0E-6) s.dStnInc = s.dStnVkrInc;
+    if (!(s.dStnInc >= -9.9E31) || std::fabs(s.dStnInc) <= 1.0E-6) s.dStnInc = s.dStnVkrInc;
 }
 
 std::string mde_updated_text(std::string_view sOld, const std::vector<std::string>& sMdName,
