@@ -84,5 +84,11 @@ inline constexpr int32_t MXNODEPERCOL = 128;     // nodes of one .mtm node colum
 static_assert(MXSECTPIXEL == 1 << 19);
 
 // ---- slicing program ------------------------------------------------------------
+inline constexpr int32_t LUMDRA_MFILELIST = 64;    // model files of one reading
+inline constexpr int32_t LUMDRA_MZSLICE = 256;     // slices of a volume
+inline constexpr int32_t LUMDRA_MFLD = 16;         // fields of a model-file row, labels of its label line
+inline constexpr int32_t LUMDRA_MCSVFLD = 64;      // fields of a CSV model row
+inline constexpr int32_t LUMDRA_LRECORD = 128;     // characters kept of a model-file record
+inline constexpr int32_t LUMDRA_LCSVRECORD = 512;  // characters kept of a CSV model line
 
 }  // namespace tem_limits

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -152,6 +153,25 @@ void amr_from_md();
 // Copies the state's present values into the control file's namelist
 // settings, TEM units nV/Am2 and the survey type. ierr 0.
 void amr_to_ivx_namelist(int32_t& ierr);
+
+// ---- the data file ----
+
+// The next logical record: physical lines joined while one of a line's
+// last three non-blank characters is "&" (at most four lines); blank lines
+// skipped. iLine counts physical lines. ios 0 a record, -1 the end of the
+// file (a record gathered before it is still returned with 0 first).
+void amr_get_line(std::istream& in, int32_t& iLine, std::string& SRECORD, int32_t& ios);
+// Count pass: the survey-line list of tmp_data with transients per
+// component, the coil areas, loop size and namelist settings. Status 0 when
+// a transient was counted, else 1.
+void amr_count(const std::string& SAMRFILE, int32_t& status);
+
+// Read pass of the chosen line key into hTrn[0..NTrn): values by channel
+// (window) index, repeats of a component averaged, components combined by
+// the chosen line's survey array; the keyword state starts as the count
+// pass started it. Status 0 when a record was filled; 1 failure; 2 no
+// channel-time file chosen.
+void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& status);
 
 // The state back to its defaults (part of every module's reset).
 void reset();

@@ -12,6 +12,7 @@
 
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "data_files/amr_file.h"
 #include "data_files/avg_file.h"
 #include "data_files/mde_file.h"
 #include "data_files/q_file.h"
@@ -46,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& c = tmp_data::hLineList[0].nhtrn;
         if (ivx_data::ivx_allocate_htrn(std::max({1, c[0], c[1], c[2]})) == 0)
             avg_file::avg_read(path, tmp_data::CLineList[0], e);
+    }
+    amr_file::amr_count(path, e);
+    if (e == 0 && tmp_data::NLineList > 0) {
+        const auto& c = tmp_data::hLineList[0].nhtrn;
+        if (ivx_data::ivx_allocate_htrn(std::max({1, c[0], c[1], c[2]})) == 0)
+            amr_file::amr_read(path, tmp_data::CLineList[0], e);
     }
     std::remove(path.c_str());
     return 0;

@@ -89,4 +89,25 @@ inline constexpr std::array<std::string_view, 9> SCHNCMP{"Ex", "Ey", "Ez",  "Hx"
 inline constexpr std::array<std::string_view, 4> CChNumberType{"STN NUMBER", "STN # OFFSET",
                                                                "N-SPACING", "ANTENNA #"};
 
+// ---- the review program's further tables (display texts; keys upper case) ----
+// Survey types, TEM arrays and datums display as their keys.
+inline constexpr const auto& sSurveyType = CSurveyType;
+inline constexpr const auto& sTemArray = CTemArray;
+inline constexpr std::array<std::string_view, 3> CHeaderType{"SURVEY", "DATA", "CALIBRATE"};
+inline constexpr std::array<std::string_view, 3> sHeaderType{"Survey", "Data", "Calibrate"};
+inline constexpr std::array<std::string_view, 3> sCsamtArray{"Scalar", "Vector", "Tensor"};
+inline constexpr std::array<std::string_view, 2> CZpositive{"UP", "DOWN"};
+inline constexpr std::array<std::string_view, 2> sZpositive{"up", "down"};
+inline constexpr std::array<std::string_view, 3> CXYZ{"X", "Y", "Z"};
+inline constexpr std::array<std::string_view, 3> sXYZ{"x", "y", "z"};
+inline constexpr const auto& sDatum = CGpsDatum;
+inline constexpr int iDatum = 4;
+inline constexpr std::array<std::string_view, 3> CStackType{"STRAIGHT", "TAPER", "ROBUST"};
+inline constexpr std::array<std::string_view, 3> sStackType{"Straight", "Taper", "Robust"};
+inline constexpr std::array<std::string_view, 2> CAvgType{"STRAIGHT", "ROBUST"};
+inline constexpr std::array<std::string_view, 2> sAvgType{"Straight", "Robust"};
+inline constexpr std::array<std::string_view, 5> sHAFreq{"1", "3", "5", "7", "9"};
+inline constexpr std::array<std::string_view, 2> CDFileType{"CAC", "QDB"};
+inline constexpr std::array<std::string_view, 2> sDFileType{"cac", "qdb"};
+
 }  // namespace enm_data

@@ -2,7 +2,9 @@
 #include "modelling/quola_app.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -14,6 +16,8 @@
 #include "modelling/quola_fwd.h"
 #include "modelling/quola_model.h"
 #include "modelling/quola_output.h"
+#include "modelling/quola_text.h"
+#include "review_plots/qcc_axes.h"
 #include "review_plots/qcm_plot.h"
 
 namespace quola_app {
@@ -38,25 +42,61 @@ void plan(const std::string& sModFile) {
     modelling::qcm_plot::plot_map_view(sModFile, s);
 }
 
-void save_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData) {
-    int32_t status = 0;
+// Save As's question; false when the user cancelled it.
+bool ask_save_name(std::string& sModFile) {
+    kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sModFile, "Save QUOLA model and data files");
+    return kit::WInfoDialog(4) == 1;
+}
+
+// Writes the model and, when asked, the data. Status 0 when the model was
+// saved; otherwise the flags stay as they were (a model never named asks
+// for its name first).
+void save_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+    status = 0;
+    if (str_util::is_blank(sModFile) && !ask_save_name(sModFile)) {
+        status = 1;
+        return;
+    }
     quola_model::putquolamodel(sModFile, status);
-    // A model that could not be written stays marked as unsaved.
     if (status != 0) return;
     if (bSaveModel && !bSaveData) {
         kit::WMessageBox(kit::box_yes_no, 3, 1,
                          "Model has changed since last data calculation\rRun model to update calculated data?",
                          "New Model Parameters");
         if (kit::WInfoDialog(4) == 1) {
-            quola_fwd::quolafwd(status);
-            if (status == 0) bSaveData = true;
+            int32_t s = 0;
+            quola_fwd::quolafwd(s);
+            if (s == 0) bSaveData = true;
         }
     }
     bSaveModel = false;
     if (bSaveData) {
-        quola_output::puttemdata(sModFile, status);
+        int32_t s = 0;
+        quola_output::puttemdata(sModFile, s);
         bSaveData = false;
     }
+}
+
+// The exit question and the saves it asks for; returns only when a save
+// that was asked for failed or was cancelled (the program goes on).
+void exit_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData) {
+    if (bSaveModel || bSaveData) {
+        kit::WMessageBox(kit::box_yes_no, 3, 1, "Should current model be saved?", " ");
+        if (kit::WInfoDialog(4) == 1) {
+            int32_t status = 0;
+            if (bSaveModel) {
+                if (str_util::is_blank(sModFile) && !ask_save_name(sModFile)) return;
+                quola_model::putquolamodel(sModFile, status);
+                if (status != 0) return;
+                bSaveModel = false;
+            }
+            if (bSaveData) {
+                quola_output::puttemdata(sModFile, status);
+                bSaveData = false;
+            }
+        }
+    }
+    stop_program(0);
 }
 
 }  // namespace
@@ -108,7 +148,11 @@ void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t&
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        if (type == 9) stop_program(0);
+        if (type == 9) {
+            // A close request here asks about unsaved work as the main menu does.
+            exit_sequence(sModFile, bSaveModel, bSaveData);
+            continue;
+        }
         if (type != 2) continue;
         switch (msg.VALUE1) {
             case 40003:
@@ -134,13 +178,12 @@ void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t&
                 m1d_data::NRX = 0, bSaveModel = bSaveData = false;
                 break;
             case 40007:
-                save_sequence(sModFile, bSaveModel, bSaveData);
+                save_sequence(sModFile, bSaveModel, bSaveData, status);
                 kit::WMenu(kOwner, 30002);
                 return;
             case 40008:
-                kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sModFile, "Save QUOLA model and data files");
-                if (kit::WInfoDialog(4) == 1)
-                    save_sequence(sModFile, bSaveModel, bSaveData);
+                if (ask_save_name(sModFile))
+                    save_sequence(sModFile, bSaveModel, bSaveData, status);
                 else
                     status = 1;
                 kit::WMenu(kOwner, 30002);
@@ -175,22 +218,9 @@ void quola() {
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        const bool exit = type == 9 || (type == 2 && msg.VALUE1 == 40003);
-        if (exit) {
-            if (bSaveModel || bSaveData) {
-                kit::WMessageBox(kit::box_yes_no, 3, 1, "Should current model be saved?", " ");
-                if (kit::WInfoDialog(4) == 1) {
-                    if (bSaveModel) {
-                        quola_model::putquolamodel(sModFile, status);
-                        bSaveModel = false;
-                    }
-                    if (bSaveData) {
-                        quola_output::puttemdata(sModFile, status);
-                        bSaveData = false;
-                    }
-                }
-            }
-            stop_program(0);
+        if (type == 9 || (type == 2 && msg.VALUE1 == 40003)) {
+            exit_sequence(sModFile, bSaveModel, bSaveData);
+            continue;
         }
         if (type != 2) continue;
         if (msg.VALUE1 == 40001) {
@@ -198,8 +228,8 @@ void quola() {
             plan(sModFile);
         } else if (msg.VALUE1 == 40004) {
             editmodel(sModFile, status);
-            bSaveModel = status == 0;
-            bSaveData = false;
+            // A cancelled edit leaves earlier unsaved changes marked.
+            if (status == 0) bSaveModel = true, bSaveData = false;
             plan(sModFile);
         } else if (msg.VALUE1 == 40009) {
             quola_fwd::quolafwd(status);
@@ -216,38 +246,72 @@ namespace modelling::qcm_plot {
 
 void plot_map_view(const std::string& sModFile, int32_t& status) {
     using namespace m1d_data;
+    using qcc_plot::text_font;
     status = 0;
-    kit::WindowClear();
     if (NRX < 1 || NRX > MXRX) {
         status = 1;
         return;
     }
     // Loop corners in survey coordinates: X along the azimuth, Y 90 degrees anticlockwise of it.
     const float s = std::sin(XAZM * 0.017453292f), c = std::cos(XAZM * 0.017453292f);
-    float ex[5], ny[5];
+    std::array<float, 5> ex{}, ny{};
     const float hx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, hy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
-    for (int q = 0; q < 4; ++q) {
+    for (std::size_t q = 0; q < 4; ++q) {
         const float u = hx[q] * TXDX, v = hy[q] * TXDY;
         ex[q] = TXCX + s * u - c * v;
         ny[q] = TXCY + c * u + s * v;
     }
     ex[4] = ex[0], ny[4] = ny[0];
     float xmin = ex[0], xmax = ex[0], ymin = ny[0], ymax = ny[0];
-    for (int q = 1; q < 4; ++q) xmin = std::min(xmin, ex[q]), xmax = std::max(xmax, ex[q]), ymin = std::min(ymin, ny[q]), ymax = std::max(ymax, ny[q]);
+    for (std::size_t q = 1; q < 4; ++q) {
+        xmin = std::min(xmin, ex[q]), xmax = std::max(xmax, ex[q]);
+        ymin = std::min(ymin, ny[q]), ymax = std::max(ymax, ny[q]);
+    }
     for (int i = 0; i < NRX; ++i) {
         const auto k = static_cast<std::size_t>(i);
         xmin = std::min(xmin, XRX[k]), xmax = std::max(xmax, XRX[k]);
         ymin = std::min(ymin, YRX[k]), ymax = std::max(ymax, YRX[k]);
     }
+
+    kit::IGrColour("Black");
+    kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
+    kit::IGrAreaClear();
+    kit::IGrBorder();
+    text_font(qcc_plot::S1_SIZE);
+    kit::WGrTextOrientation(1, 0.0f, 0);
     ::qcm_plot::fit_limits(xmin, xmax, ymin, ymax, ::qcm_plot::window_ratio());
     ::qcm_plot::map_panel(xmin, ymin, xmax, ymax);
-    kit::IGrColour("RED");
-    kit::IGrPolyLine(ex, ny, 5);
-    kit::IGrColour("BLACK");
-    for (int i = 0; i < NRX; ++i) kit::IGrMarker(XRX[static_cast<std::size_t>(i)], YRX[static_cast<std::size_t>(i)], 14);
+    log_file::inqwinterror();
+
+    text_font(qcc_plot::T_SIZE);
+    kit::WGrTextOrientation(0, 0.0f, 0, 2);
+    const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
+    const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
+    std::vector<std::string> title{"Plan View of Survey Configuration"};
+    const std::string sLine(str_util::trim(LINE)), sProject(str_util::trim(PROJECT));
+    title.push_back(sLine.empty() ? sProject : sProject + " Line " + sLine);
+    const std::string sName = quola_text::file_name_part(sModFile);
+    if (!sName.empty()) title.push_back("Model " + sName);
+    qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
+
     const std::string unit(str_util::trim(LENGTHUNITS));
-    ::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "East (" + unit + ")", "North (" + unit + ")");
-    (void)sModFile;
+    ::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "Easting (" + unit + ")", "Northing (" + unit + ")");
+
+    const int32_t red = qcc_plot::colour_number("Red");
+    kit::IPgNewPlot1(6, 1, 5, 0, 1);
+    kit::IPgStyle(1, 0, 3, 1, red, red);
+    kit::IPgMarker(1, 14);
+    text_font(qcc_plot::S4_SIZE);
+    kit::IPgXYPairs(ex.data(), ny.data());
+    kit::IGrColour("BLACK");
+    text_font(qcc_plot::S2_SIZE);
+    for (int i = 0; i < NRX; ++i) {
+        float gx = 0, gy = 0;
+        kit::IPgUnitsToGrUnits(XRX[static_cast<std::size_t>(i)], YRX[static_cast<std::size_t>(i)], gx, gy);
+        kit::IGrMarker(gx, gy, 14);
+    }
+    log_file::inqwinterror();
 }
 
 }  // namespace modelling::qcm_plot

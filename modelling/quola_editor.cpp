@@ -125,7 +125,7 @@ void editmodel(std::string& sModFile, int32_t& status) {
     status = 0;
     const auto idir = static_cast<std::size_t>(std::max(0, file_util::index_filedir(sModFile)));
     std::string sDir = sModFile.substr(0, std::min(idir, sModFile.size()));
-    std::string sName = str_util::cut(idir < sModFile.size() ? sModFile.substr(idir) : std::string(), 32);
+    std::string sName = idir < sModFile.size() ? sModFile.substr(idir) : std::string();
     log_file::inqwinterror("EditModel 375");
     check_lunit(LENGTHUNITS);
 
@@ -168,20 +168,27 @@ void editmodel(std::string& sModFile, int32_t& status) {
         SRX[s] = XRX[s] = YRX[s] = ZRX[s] = MISSING;
     }
 
-    auto pack = [](std::array<float, MXLAYER>& a, float lo, float hi) {
+    // Layers row by row, so that no layer takes another's properties: a
+    // layer without a usable resistivity is dropped whole, one without a
+    // usable thickness above the last becomes the half-space.
+    {
         int n = 0;
-        for (int i = 0; i < MXLAYER; ++i)
-            if (within(a[static_cast<std::size_t>(i)], lo, hi)) a[static_cast<std::size_t>(n++)] = a[static_cast<std::size_t>(i)];
-        return n;
-    };
-    pack(LAYERRES, 1.0e-9f, 1.0e9f);
-    const int nmu = pack(LAYERMUR, 0.1f, 1.0e9f);
-    for (int i = nmu; i < MXLAYER; ++i) LAYERMUR[static_cast<std::size_t>(i)] = 1.0f;
-    const int nthk = pack(LAYERTHK, 0.1f, 1.0e9f);
-    NLAYER = std::min(NLAYER, nthk + 1);
-    if (NLAYER <= 0) NLAYER = 1, LAYERRES[0] = 100.0f;
-    for (int i = NLAYER; i < MXLAYER; ++i) LAYERRES[static_cast<std::size_t>(i)] = MISSING;
-    for (int i = NLAYER - 1; i < MXLAYER; ++i) LAYERTHK[static_cast<std::size_t>(i)] = MISSING;
+        const int nl = std::clamp(NLAYER, 1, MXLAYER);
+        for (int i = 0; i < nl; ++i) {
+            const auto s = static_cast<std::size_t>(i);
+            if (!within(LAYERRES[s], 1.0e-9f, 1.0e9f)) continue;
+            const auto k = static_cast<std::size_t>(n++);
+            LAYERRES[k] = LAYERRES[s];
+            LAYERMUR[k] = within(LAYERMUR[s], 0.1f, 1.0e9f) ? LAYERMUR[s] : 1.0f;
+            LAYERTHK[k] = LAYERTHK[s];
+            if (i < nl - 1 && !within(LAYERTHK[s], 0.1f, 1.0e9f)) break;
+        }
+        NLAYER = n;
+        if (NLAYER <= 0) NLAYER = 1, LAYERRES[0] = 100.0f, LAYERMUR[0] = 1.0f;
+        for (int i = NLAYER; i < MXLAYER; ++i) LAYERRES[static_cast<std::size_t>(i)] = MISSING;
+        for (int i = NLAYER; i < MXLAYER; ++i) LAYERMUR[static_cast<std::size_t>(i)] = 1.0f;
+        for (int i = NLAYER - 1; i < MXLAYER; ++i) LAYERTHK[static_cast<std::size_t>(i)] = MISSING;
+    }
 
     // Pages.
     kit::WDialogLoad(kOwner, 102);
@@ -275,7 +282,7 @@ void editmodel(std::string& sModFile, int32_t& status) {
         std::string name;
         kit::WDialogGetString(1018, name);
         if (read_ok()) {
-            sName = str_util::cut(name, 32);
+            sName = name;
             sModFile = std::string(str_util::trim(sDir)) + std::string(str_util::trim(sName));
         }
 
@@ -321,33 +328,23 @@ void editmodel(std::string& sModFile, int32_t& status) {
         log_file::inqwinterror("EditModel 682");
         LAYERRES.fill(MISSING);
         LAYERTHK.fill(MISSING);
+        LAYERMUR.fill(1.0f);
         n = 0;
         for (int row = 1; row <= MXLAYER; ++row) {
             if (!cell_has_value(1039, 1, row)) continue;
             const auto k = static_cast<std::size_t>(n++);
             LAYERRES[k] = cell(1039, 1, row);
             clamp(LAYERRES[k], 1.0e-9f, 1.0e9f);
-        }
-        NLAYER = n;
-        if (NLAYER == 0) NLAYER = 1, LAYERRES[0] = 100.0f;
-        n = 0;
-        for (int row = 1; row <= MXLAYER; ++row) {
-            if (!cell_has_value(1039, 4, row)) continue;
-            const auto k = static_cast<std::size_t>(n++);
-            LAYERMUR[k] = cell(1039, 4, row);
-            clamp(LAYERMUR[k], 0.1f, 1.0e9f);
-        }
-        LAYERMUR[0] = 1.0f;
-        for (int i = std::max(n, 1); i < MXLAYER; ++i) LAYERMUR[static_cast<std::size_t>(i)] = 1.0f;
-        n = 0;
-        for (int row = 1; row <= MXLAYER; ++row) {
-            if (!cell_has_value(1039, 2, row)) continue;
-            const auto k = static_cast<std::size_t>(n++);
+            if (k > 0 && cell_has_value(1039, 4, row)) {
+                LAYERMUR[k] = cell(1039, 4, row);
+                clamp(LAYERMUR[k], 0.1f, 1.0e9f);
+            }
+            if (!cell_has_value(1039, 2, row)) break;  // the half-space
             LAYERTHK[k] = cell(1039, 2, row);
             clamp(LAYERTHK[k], 0.1f, 1.0e9f);
         }
-        NLAYER = std::min(NLAYER, n + 1);
-        if (NLAYER <= 0) NLAYER = 1, LAYERRES[0] = 100.0f;
+        NLAYER = n;
+        if (NLAYER == 0) NLAYER = 1, LAYERRES[0] = 100.0f;
         LAYERTHK[static_cast<std::size_t>(NLAYER - 1)] = 1.0e9f;
 
         // The engine takes its windows from begin and end times: the edited

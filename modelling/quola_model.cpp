@@ -15,6 +15,7 @@
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
+#include "modelling/quola_text.h"
 
 namespace quola_model {
 
@@ -22,30 +23,14 @@ using namespace m1d_data;
 
 namespace {
 
-std::string fmt(std::string_view f, fortran_format::value v) {
-    return fortran_format::write(f, {v}).value_or("*");
-}
+using quola_text::file_name_part;
+using quola_text::fmt;
+using quola_text::report;
+using quola_text::trimmed;
 
 // General reals of the model file: four or five significant digits.
 std::string gen(float v) { return fmt("(1P,G10.4E1)", v); }
 std::string rxv(float v) { return fmt("(F10.1)", v); }
-
-std::string trimmed(std::string_view s) { return std::string(str_util::trim_right(s)); }
-
-std::string file_name_part(const std::string& sPath, std::size_t width = 64) {
-    const auto i = static_cast<std::size_t>(file_util::index_fname(sPath));
-    std::string name = i >= 1 && i - 1 <= sPath.size() ? sPath.substr(i - 1) : sPath;
-    return trimmed(str_util::cut(name, width));
-}
-
-void report(std::initializer_list<std::string> lines) {
-    int32_t n = 0;
-    for (const std::string& s : lines) {
-        if (n >= log_file::MErrLines) break;
-        log_file::sError[static_cast<std::size_t>(n++)] = s;
-    }
-    log_file::logerr(n);
-}
 
 }  // namespace
 
@@ -57,8 +42,7 @@ void putquolamodel(std::string& sModFile, int32_t& status) {
     const std::string sTime = clock_util::hhmmss(t).substr(0, 5);
     HEADER[0] = "From QUOLA v" + trimmed(prg::current().sVersn) + "  Date:" + sDate + "  Time:" + sTime;
 
-    const auto iext = static_cast<std::size_t>(std::max(0, file_util::index_fext(sModFile)));
-    sModFile = sModFile.substr(0, std::min(iext, sModFile.size())) + ".in";
+    sModFile = quola_text::base_name(sModFile) + ".in";
     log_file::logtext(" ");
     log_file::logtext("Saving model parameters in " + file_name_part(sModFile));
 
@@ -232,6 +216,8 @@ void checkmodel(int32_t& status) {
     TXFREQ = std::fabs(TXFREQ);
     clamp(TXFREQ, 1.0e-4f, 1.0e4f);
     clamp(RXAREA, 1.0f, 1.0e8f);
+    // The identifier is written as an integer and names the AMIRA loop file.
+    clamp(TXID, -9.9e9f, 9.9e9f);
     if (NRX < 1 || NRX > MXRX) {
         fail({" ERROR: NRx must be between 1 and" + fmt("(I4)", MXRX) + " not" + fmt("(I4)", NRX)});
         NRX = std::clamp(NRX, 1, MXRX);

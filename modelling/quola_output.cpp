@@ -16,6 +16,7 @@
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
+#include "modelling/quola_text.h"
 #include "modelling/tem_data.h"
 
 namespace quola_output {
@@ -30,6 +31,12 @@ namespace {
 
 constexpr float fMissingBelow = -9.9e31f;
 
+using quola_text::base_name;
+using quola_text::file_name_part;
+using quola_text::fmt;
+using quola_text::report;
+using quola_text::trimmed;
+
 // The output-format question.
 const bool dlg101 = kit::register_dialog(kit::dlg(
     "quola", 101, "Choose output file formats", 124, 142,
@@ -42,30 +49,8 @@ const bool dlg101 = kit::register_dialog(kit::dlg(
      kit::ctl(1042, kit::control_kind::push_button, "Cancel", 66, 116, 40, 14)},
     1041, 1042));
 
-std::string fmt(std::string_view f, fortran_format::value v) { return fortran_format::write(f, {v}).value_or("*"); }
-std::string trimmed(std::string_view s) { return std::string(str_util::trim_right(s)); }
 std::string r4(float v, std::string_view f) { return trimmed(str_util::str_write_r4(v, f)); }
 bool present(float v) { return v > fMissingBelow; }
-
-std::string file_name_part(const std::string& sPath) {
-    const auto i = static_cast<std::size_t>(file_util::index_fname(sPath));
-    std::string name = i >= 1 && i - 1 <= sPath.size() ? sPath.substr(i - 1) : sPath;
-    return trimmed(str_util::cut(name, 64));
-}
-
-std::string base_name(const std::string& sPath) {
-    const auto i = static_cast<std::size_t>(std::max(0, file_util::index_fext(sPath)));
-    return trimmed(sPath.substr(0, std::min(i, sPath.size())));
-}
-
-void report(std::initializer_list<std::string> lines) {
-    int32_t n = 0;
-    for (const std::string& s : lines) {
-        if (n >= log_file::MErrLines) break;
-        log_file::sError[static_cast<std::size_t>(n++)] = s;
-    }
-    log_file::logerr(n);
-}
 
 // Puts the file in place; 0, or the rewrite's status after the report.
 int32_t put_file(const std::string& sPath, const std::string& sContent) {
@@ -605,7 +590,17 @@ void selectoutputformats(bool& bAmr, bool& bAvg, bool& bDat, bool& bIvx, bool& b
 void puttemdata(const std::string& sModFile, int32_t& status) {
     status = 0;
     log_file::logtext_reset();
-    const std::string base = base_name(sModFile);
+    // A model never named asks where its outputs go rather than writing
+    // files named by their extensions alone.
+    std::string sName = sModFile;
+    if (str_util::is_blank(sName)) {
+        kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sName, "Save QUOLA model and data files");
+        if (kit::WInfoDialog(4) != 1) {
+            status = 1;
+            return;
+        }
+    }
+    const std::string base = base_name(sName);
     int32_t icancel = 0;
     format_choices& c = CHOICES;
     selectoutputformats(c.bwrite_amr, c.bwrite_avg, c.bwrite_dat, c.bwrite_ivx, c.bwrite_csv, icancel);

@@ -187,8 +187,8 @@ void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::spa
     if (not_blank(s.sJobBy)) add("Job.By", quoted(s.sJobBy));
     if (not_blank(s.sJobNumber)) add("Job.Number", quoted(s.sJobNumber));
     if (not_blank(s.sJobDate)) add("Job.Date", plain(s.sJobDate));
-    add("Survey.Type", display(enm_data::CSurveyType, 2));
-    add("Survey.Array", display(enm_data::CTemArray, s.iTemArray));
+    add("Survey.Type", display(enm_data::sSurveyType, 2));
+    add("Survey.Array", display(enm_data::sTemArray, s.iTemArray));
     if (not_blank(s.sLineName)) add("Line.Name", quoted(s.sLineName));
     if (is_set(s.dLineNumber)) add("Line.Number", r8(s.dLineNumber, "(F12.3)"));
     if (is_set(s.fLineAzimuth)) add("Line.Azimuth", r4(s.fLineAzimuth, "(F12.3)"));
@@ -221,7 +221,7 @@ void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::spa
     add("Unit.Length", unit);
     add("Unit.Time", display(enm_data::sTimeUnit, s.iTimeUnit));
     add("Unit.E", display(enm_data::sEUnit, s.iEUnit));
-    add("Unit.B", display(std::array<std::string_view, 6>{"pT/A", "nT/A", "T/A", "pT", "nT", "T"}, s.iBUnit));
+    add("Unit.B", display(enm_data::sBUnit(), s.iBUnit));
     add("Unit.dBdt", display(enm_data::sdBdtUnit, s.idBdtUnit));
 }
 

@@ -10,6 +10,7 @@
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "sections/grd_plot.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"

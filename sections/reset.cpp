@@ -1,6 +1,8 @@
 #include "sections/grd_data.h"
 #include "sections/grd_pick.h"
+#include "sections/grd_plot.h"
 #include "sections/watershed.h"
+#include "sections/wshd_plot.h"
 #include "sections/ipm_file.h"
 #include "sections/mde_file.h"
 #include "sections/mtm_file.h"
@@ -14,7 +16,9 @@ void reset() {
     reset_data_model();
     grd_data::reset();
     grd_pick::reset();
+    grd_plot::reset();
     watershed::reset();
+    wshd_plot::reset();
     mde_file::mde_initialize();
     stn_file::reset();
     mtm_file::vindo_namelist_initialize();

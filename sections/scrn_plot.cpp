@@ -4,6 +4,7 @@
 #include <array>
 #include <cfloat>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
-#include "sections/section_colours.h"
+#include "sections/review_services.h"
 
 namespace scrn_plot {
 
@@ -64,11 +65,15 @@ void text(float x, float y, std::string_view s) {
 
 bool blank(std::string_view s) { return str_util::trim(s).empty(); }
 
+}  // namespace
+
 int32_t rgb_of_percent(float p) {
     int32_t r = 0, g = 0, b = 0;
     sections::cft_get(p, r, g, b);
     return r + 256 * g + 65536 * b;
 }
+
+namespace {
 
 // Percentage of the colour scale for a value, clamped and turned as set.
 float colour_percent(float v) {
@@ -100,11 +105,15 @@ void pg_layout() {
 }  // namespace
 
 void plt_set_windows(int32_t& status) {
-    using namespace plt_limits;
     status = 0;
     kit::WindowSelect(0);
     log_file::logtext_reset();
     log_file::inqwinterror("Plt_Set_Windows 125");
+    plt_page_layout();
+}
+
+void plt_page_layout() {
+    using namespace plt_limits;
     const float f = unit_factor();
     FXSECTION = f * 100.0f * (FHRIGHT - FHLEFT) / FXSCALE;
     FXPLOT = kMarginLeft + FXSECTION + kMarginRight;
@@ -197,42 +206,48 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
     log_file::inqwinterror("Plot_Trace_Contours 405");
 }
 
+int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& levels) {
+    int32_t n = 2;
+    if (inc > 0.0f) {
+        auto count = [&] {
+            return static_cast<int32_t>(std::clamp(std::trunc((vmax - vmin) / inc), -1.0e9f, 1.0e9f)) + 2;
+        };
+        n = count();
+        while (n > 256) {
+            inc *= 2.0f;
+            n = count();
+        }
+        n = std::max(n, 2);
+    }
+    // A non-positive increment gives a single level.
+    const float step = inc > 0.0f ? inc : 1.0f;
+    levels[1] = static_cast<float>(nint(static_cast<double>(vmin / step))) * step;
+    levels[0] = levels[1] - 10.0f * step;
+    for (int32_t k = 3; k <= n; ++k) levels[static_cast<std::size_t>(k - 1)] = levels[static_cast<std::size_t>(k - 2)] + step;
+    return n;
+}
+
+void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent) {
+    kit::IPgStyle(1, 0, 1, 3, 0);
+    for (int32_t k = 2; k <= n; ++k) {
+        const int32_t c = rgb_of_percent(percent(levels[static_cast<std::size_t>(k - 1)]));
+        kit::IPgStyle(k, 4, 2, 3, c, c);
+    }
+}
+
 void plot_filled_contours(int32_t& status) {
     using namespace grd_data;
-    using cnt_data::FCLRINC;
     status = 0;
     if (NXG < 2 || NYG < 2) return;
     std::vector<float> FXG(static_cast<std::size_t>(NXG)), FYG(static_cast<std::size_t>(NYG));
     for (int32_t i = 0; i < NXG; ++i) FXG[static_cast<std::size_t>(i)] = XG0 + DXG * static_cast<float>(i);
     for (int32_t j = 0; j < NYG; ++j) FYG[static_cast<std::size_t>(j)] = YG0 + DYG * static_cast<float>(j);
     kit::IGrColourModel(24);
-    int32_t n = 2;
-    if (FCLRINC > 0.0f) {
-        auto count = [&] {
-            return static_cast<int32_t>(
-                       std::clamp(std::trunc((cnt_data::FCNTMAX - cnt_data::FCNTMIN) / FCLRINC), -1.0e9f, 1.0e9f)) +
-                   2;
-        };
-        n = count();
-        while (n > 256) {
-            FCLRINC *= 2.0f;
-            n = count();
-        }
-        n = std::max(n, 2);
-    }
-    // A non-positive increment draws a single level.
-    const float inc = FCLRINC > 0.0f ? FCLRINC : 1.0f;
-    FZCNT[1] = static_cast<float>(nint(static_cast<double>(cnt_data::FCNTMIN / inc))) * inc;
-    FZCNT[0] = FZCNT[1] - 10.0f * inc;
-    if (FCLRINC <= 0.0f) n = 2;
-    for (int32_t k = 3; k <= n; ++k) FZCNT[static_cast<std::size_t>(k - 1)] = FZCNT[static_cast<std::size_t>(k - 2)] + inc;
+    int32_t n = fill_levels(cnt_data::FCNTMIN, cnt_data::FCNTMAX, cnt_data::FCLRINC, FZCNT);
+    const float inc = cnt_data::FCLRINC > 0.0f ? cnt_data::FCLRINC : 1.0f;
     const float z0 = FZCNT[1];
     kit::pg_new_contour_plot(n, NXG, NYG);
-    kit::IPgStyle(1, 0, 1, 3, 0);
-    for (int32_t k = 2; k <= n; ++k) {
-        const int32_t c = rgb_of_percent(colour_percent(FZCNT[static_cast<std::size_t>(k - 1)]));
-        kit::IPgStyle(k, 4, 2, 3, c, c);
-    }
+    fill_styles(n, FZCNT, colour_percent);
     log_file::inqwinterror("Plot_Filled_Contours 227");
     kit::IPgConFill2Granul(1);
     kit::pg_filled_contours(FZG.data(), NXG, NYG, FZCNT.data(), n, FXG.data(), FYG.data());

@@ -1,11 +1,13 @@
 // Drawing the section page (layout, colour fill and contour lines,
 // annotation, frames) on the screen or a hardcopy, and the services the
-// shell calls for the review window and the exports to other packages.
+// shell calls for the exports to other packages.
 // Until the exports are in the build, sections/scrn_plot_pending.cpp
 // answers for them with a message, so that no export is ever reported as made.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string_view>
 
@@ -13,6 +15,10 @@ namespace scrn_plot {
 void plt_initialize_section(int32_t& status);
 void plt_model_section(int32_t& status);
 void plt_set_windows(int32_t& status);
+// The page sizes and the graphics and plot areas of the current window, as
+// plt_set_windows lays them out, without clearing the log area (a review
+// window redraws the section with it while its own messages wait).
+void plt_page_layout();
 // kind 1 printer, 2 metafile, 3 PNG.
 void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status);
 
@@ -27,11 +33,16 @@ void plot_model_section_axes(int32_t& status);
 void plot_scale_bar(int32_t& status);
 void plot_title_block(int32_t& status);
 void plot_color_bar(int32_t& status);
-}  // namespace scrn_plot
 
-namespace grd_plot {
-void grd_plot_review(std::string_view SMODFILE, int32_t& status);
-}  // namespace grd_plot
+// Filled-contour levels over vmin..vmax: a floor level ten steps below the
+// first (the multiple of inc nearest vmin), then one per step; inc doubles
+// in place while more than 256 would result. Returns the count (at least 2).
+int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& levels);
+// Set 1 unfilled, set k the colour of level k's percentage of the colour scale.
+void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent);
+// RGB colour number (red in the low byte) of a percentage of the colour table.
+int32_t rgb_of_percent(float p);
+}  // namespace scrn_plot
 
 namespace srf_plot {
 void srf_export(std::string_view SMODFILE, int32_t& status);

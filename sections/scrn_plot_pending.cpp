@@ -1,4 +1,4 @@
-// Stand-ins for the review window and the export services (see scrn_plot.h).
+// Stand-ins for the export services (see scrn_plot.h).
 #include "common/log_file.h"
 #include "sections/scrn_plot.h"
 
@@ -9,10 +9,6 @@ int32_t not_available(std::string_view what) {
     return 1;
 }
 }  // namespace
-
-namespace grd_plot {
-void grd_plot_review(std::string_view, int32_t& status) { status = not_available("The gradient review"); }
-}  // namespace grd_plot
 
 namespace srf_plot {
 void srf_export(std::string_view, int32_t& status) { status = not_available("The Surfer export"); }

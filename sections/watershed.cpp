@@ -5,8 +5,10 @@
 #include <numeric>
 
 #include "common/log_file.h"
+#include "common/stop_program.h"
 #include "common/str_util.h"
 #include "sections/grd_data.h"
+#include "sections/wshd_plot.h"
 
 namespace watershed {
 
@@ -188,19 +190,41 @@ void watershed_allocate(int32_t NX, int32_t NY, std::span<const float> grid, int
     }
 }
 
-void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
+namespace {
+
+// The immersion, plain or stepped in the review windows. The stepped run
+// records each pixel's step in IPXLWRK, checks its level, lets a labelled
+// pixel of the same ring pass its label on and keeps divides as divides.
+void immerse(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, bool bStepped, int32_t& status) {
     status = 0;
     NBASIN = 0;
     NWSHEDMARK = 0;
     log_file::logtext("Applying watershed immersion algorithm.");
+    if (bStepped) {
+        wshd_plot::wshd_plot_review(DX, DY, X0, Y0, NX, NY, IPXLLABEL, IPXLR, status);
+        std::fill(IPXLWRK.begin(), IPXLWRK.begin() + NPXL, 0);
+    }
+    auto show = [&] {
+        if (bStepped) wshd_plot::wshd_plot_update(NX, NY, IPXLLABEL, IPXLWRK, status);
+    };
     std::array<int32_t, 8> nb{};
     int32_t nn = 0;
     for (int32_t h = 1; h <= NLEVEL; ++h) {
         const int32_t beg = ILEVELBEG[static_cast<std::size_t>(h - 1)], end = ILEVELEND[static_cast<std::size_t>(h - 1)];
+        const int32_t level = ILEVELLIST[static_cast<std::size_t>(h - 1)];
         queue_initialize();
         for (int32_t pos = beg; pos <= end; ++pos) {
             const int32_t p = IPXLSORT[static_cast<std::size_t>(pos - 1)];
             L(p) = IMASK;
+            if (bStepped) {
+                IPXLWRK[static_cast<std::size_t>(p - 1)] = h;
+                const int32_t lp = IPXLZ[static_cast<std::size_t>(p - 1)];
+                if (lp != level) {
+                    log_file::sError[0] = "Watershed_Immersion.ERROR";
+                    log_file::sError[1] = "iZLevel=" + std::to_string(level) + " /= iPxlZ(K5)=" + std::to_string(lp);
+                    log_file::logerr(2);
+                }
+            }
             pixel_neighbours(p, NX, NY, nn, nb);
             for (int32_t m = 0; m < nn; ++m) {
                 if (L(nb[static_cast<std::size_t>(m)]) >= 0) {
@@ -210,6 +234,7 @@ void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
                 }
             }
         }
+        show();
         int32_t d = 1;
         queue_put(IRINGMARK);
         for (;;) {
@@ -225,9 +250,10 @@ void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
             pixel_neighbours(p, NX, NY, nn, nb);
             for (int32_t m = 0; m < nn; ++m) {
                 const int32_t q = nb[static_cast<std::size_t>(m)];
-                if (R(q) < d && L(q) >= 0) {
+                const bool reached = bStepped ? R(q) <= d : R(q) < d;
+                if (reached && L(q) >= 0) {
                     if (L(q) >= 1) {
-                        if (L(p) == IMASK || L(p) == IWSHED) {
+                        if (L(p) == IMASK || (!bStepped && L(p) == IWSHED)) {
                             L(p) = L(q);
                         } else if (L(p) != L(q)) {
                             L(p) = IWSHED;
@@ -243,6 +269,7 @@ void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
                 }
             }
         }
+        show();
         for (int32_t pos = beg; pos <= end; ++pos) {
             const int32_t p = IPXLSORT[static_cast<std::size_t>(pos - 1)];
             R(p) = 0;
@@ -263,8 +290,36 @@ void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
                 }
             }
         }
+        show();
     }
+    if (bStepped) wshd_plot::wshd_plot_close();
     log_file::logtext("Segmented watershed into " + std::to_string(NBASIN) + " basins.");
+}
+
+}  // namespace
+
+void watershed_immersion(int32_t NX, int32_t NY, int32_t& status) {
+    immerse(0.0f, 0.0f, 1.0f, 1.0f, NX, NY, false, status);
+}
+
+void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, int32_t& status) {
+    immerse(X0, Y0, DX, DY, NX, NY, true, status);
+}
+
+void watershed_test1(int32_t& status) {
+    const int32_t nx = 51, ny = 26;
+    std::vector<float> grid(static_cast<std::size_t>(nx * ny));
+    for (int32_t j = 1; j <= ny; ++j) {
+        const float y = -1.0f + 0.04f * static_cast<float>(j - 1);
+        for (int32_t i = 1; i <= nx; ++i) {
+            const float x = -1.0f + 0.04f * static_cast<float>(i - 1);
+            grid[static_cast<std::size_t>((j - 1) * nx + i - 1)] = std::cos(6.28318f * x) * std::sin(3.14159f * y);
+        }
+    }
+    status = 0;
+    watershed_allocate(nx, ny, grid, status);
+    if (status == 0) watershed_immersion0(-1.0f, -1.0f, 0.04f, 0.04f, nx, ny, status);
+    stop_program(0);
 }
 
 void watershed_pixels(float X0, float Y0, float DX, float DY, int32_t NX, int32_t& status) {

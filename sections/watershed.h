@@ -30,6 +30,10 @@ void watershed_immersion(int32_t NX, int32_t NY, int32_t& status);
 void watershed_pixels(float X0, float Y0, float DX, float DY, int32_t NX, int32_t& status);
 void pixel_neighbours(int32_t k, int32_t NX, int32_t NY, int32_t& NPXLNEIGHBOUR, std::array<int32_t, 8>& IPXLNEIGHBOUR);
 void pixel_xy(int32_t k, int32_t NX, int32_t& i, int32_t& j);
+// The immersion shown stage by stage in the watershed review windows.
+void watershed_immersion0(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, int32_t& status);
+// Segments a synthetic grid in the review windows, then ends the program.
+void watershed_test1(int32_t& status);
 void queue_initialize();
 void queue_put(int32_t value);
 void queue_get(int32_t& value);

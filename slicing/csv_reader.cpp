@@ -1,5 +1,6 @@
 // CSV model tables: one model point per row, grouped into lines by the line
 // column and into station columns by the coordinates.
+#include "common/limits.h"
 #include <array>
 #include <cmath>
 #include <fstream>
@@ -19,7 +20,7 @@ namespace {
 using namespace reader_util;
 
 constexpr int32_t NVar = 8;
-constexpr int32_t MCsvFld = 64;
+constexpr int32_t MCsvFld = tem_limits::LUMDRA_MCSVFLD;
 constexpr std::array<std::string_view, NVar> kVariable{"STATION", "LINE",     "X",        "Y",
                                                        "Z",       "SLICE_DA", "SLICE_DA", "DATA_ERR"};
 constexpr std::array<std::string_view, NVar> kDescription{
@@ -74,7 +75,7 @@ void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
     bool bStopped = false;
     std::string raw;
     for (int32_t iRecord = 1; !bStopped && record_reader::read_record(in, raw); ++iRecord) {
-        const std::string rec = str_util::cut(raw, 512);
+        const std::string rec = str_util::cut(raw, tem_limits::LUMDRA_LCSVRECORD);
         if (str_util::len_trim(rec) < 4) continue;
         const std::string sRecord = shift_left(rec);
         const char first = sRecord[0];

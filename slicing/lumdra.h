@@ -2,6 +2,7 @@
 // commands, and the list of model files to read.
 #pragma once
 
+#include "common/limits.h"
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -9,7 +10,7 @@
 
 namespace slicing {
 
-inline constexpr int32_t MFileList = 64;
+inline constexpr int32_t MFileList = tem_limits::LUMDRA_MFILELIST;
 
 // The program's run (never returns).
 [[noreturn]] void lumdra();

@@ -3,6 +3,7 @@
 // into lines, station columns and pixels (counted, or appended to the store).
 #pragma once
 
+#include "common/limits.h"
 #include <cstdint>
 #include <fstream>
 #include <span>
@@ -14,9 +15,9 @@
 
 namespace slicing::reader_util {
 
-inline constexpr int32_t MFld = 16;          // fields of a row, labels of a label line
-inline constexpr std::size_t LField = 16;    // characters kept of each
-inline constexpr std::size_t LRecord = 128;  // characters kept of a record
+inline constexpr int32_t MFld = tem_limits::LUMDRA_MFLD;  // fields of a row, labels of a label line
+inline constexpr std::size_t LField = 16;                 // characters kept of each
+inline constexpr std::size_t LRecord = tem_limits::LUMDRA_LRECORD;
 
 // The labels, descriptions, aliases and required variables of a file kind.
 struct label_table {

@@ -103,7 +103,7 @@ float clamp_elevation(float v) { return std::max(std::min(fZMmax, v), fZMmin); }
 void count_slices() {
     const float range = iSliceType <= 1 ? fZDVmax - fZDVmin : fZMVmax - fZMVmin;
     float q = range / fZDVinc;
-    while (q >= static_cast<float>(MZSlice) - 0.5f) {
+    while (q >= static_cast<float>(MZSlice) - 0.5f && fZDVinc > 0 && std::isfinite(fZDVinc)) {
         fZDVinc *= 2;
         q = range / fZDVinc;
     }

@@ -7,6 +7,7 @@
 // accessors line(i), stn(i) and the pixel accessors; 0 means none.
 #pragma once
 
+#include "common/limits.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -63,7 +64,7 @@ extern float fXMmin, fXMmax, fYMmin, fYMmax, fZMmin, fZMmax, fZDmin, fZDmax;
 
 // Slice and volume settings.
 inline constexpr int32_t MSliceType = 2;
-inline constexpr int32_t MZSlice = 256;
+inline constexpr int32_t MZSlice = tem_limits::LUMDRA_MZSLICE;
 extern int32_t iSliceType;
 extern float fZDSlice, fZMSlice;
 extern bool bZExtrapolate;

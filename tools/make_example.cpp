@@ -4,7 +4,11 @@
 //   tool_make_example DIR
 //
 // writes DIR/line10_inloop.ivx (in-loop soundings, vertical component) and
-// DIR/line10_fixedloop.ivx (fixed-loop soundings, x and z components).
+// DIR/line10_fixedloop.ivx (fixed-loop soundings, x and z components), and
+// the in-loop line once more as field data, where a survey starts:
+// DIR/line10_inloop.avg (averaged data in the current layout, in uV/A of a
+// 100 m^2 receiver coil, the second station measured twice), its survey
+// file DIR/line10_inloop.mde and its station file DIR/line10_inloop.stn.
 //
 // The earth (resistivity in ohm-m, thickness in m):
 //   100 over 80, 10 over 120, 100 over 200, then 30 below 400 m.
@@ -28,6 +32,8 @@
 #include <vector>
 
 #include "common/clock_util.h"
+#include "common/file_rewrite.h"
+#include "common/fortran_format.h"
 #include "common/prg.h"
 #include "inversion_files/ivx_data.h"
 #include "tem_physics/tem_dvds.h"
@@ -188,6 +194,72 @@ bool write_inloop(const std::filesystem::path& file, noise& n) {
     return ivx_write(file.string()) == 0;
 }
 
+std::string fmt(std::string_view f, float v) { return fortran_format::write(f, {v}).value_or("*"); }
+
+// A field of a label or data line: the text with its comma, padded to the
+// column's width; the last field bare.
+void field(std::string& line, const std::string& text, std::size_t width, bool last = false) {
+    if (last) {
+        line += text.substr(text.find_first_not_of(' '));
+        return;
+    }
+    std::string f = text.substr(0, text.find_last_not_of(' ') + 1) + ",";
+    if (f.size() < width) f.append(width - f.size(), ' ');
+    line += f;
+}
+
+// The in-loop line as field data: what a review program saves after
+// averaging the receiver's stacks. Values in uV/A, as measured with the
+// 100 m^2 coil of the survey file; the window edges as in the control file.
+bool write_inloop_field_data(const std::filesystem::path& dir) {
+    using namespace ivx_data;
+    constexpr float AREA = 100.0f;
+    std::string avg = "\\ TEM data reviewed with VELTRIS v1.00a on 17/12/2026\n \n";
+    avg += "$ Survey.Array = INL\n$ Line.Name = \"10\"\n$ Unit.Length = m\n";
+    avg += "$ Unit.Time = msec\n$ Unit.dBdt = uV/A\n";
+    const std::vector<int32_t> order{0, 1, 1, 2};  // the second station was measured twice
+    for (const int32_t k : order) {
+        const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
+        const std::string stn = fortran_format::write("(F12.3)", {r.DRXSTN}).value_or("*");
+        avg += " \n$Vkr.AcqMethod=Decay\n$Tx.VkrStn=" + stn.substr(stn.find_first_not_of(' ')) + "\n";
+        avg += "$Tx.Freq=25 hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=20 usec\n";
+        avg += "$Rx.VkrStn=" + stn.substr(stn.find_first_not_of(' ')) + "\n$Rx.AreaZ=100\n$Rx.Cmp=Hz\n";
+        avg += "TWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err,dBdt.%Err,dBdt.Wgt\n";
+        for (int32_t i = 0; i < r.NTW; ++i) {
+            const float c = r.FTWC[i], w = r.FTWW[i];
+            const float tb = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
+            const float v = r.FNVOBS[i] * AREA / 1000.0f;
+            const float pct = std::fmod(r.FNVERR[i], 1000.0f);
+            std::string line;
+            field(line, fortran_format::write("(I2)", {i + 1}).value_or("**"), 3);
+            field(line, fmt("(ES10.4E1)", c), 11);
+            field(line, fmt("(ES10.4E1)", tb), 11);
+            field(line, fmt("(ES10.4E1)", tb + w), 11);
+            field(line, fmt("(ES12.5)", v), 13);
+            field(line, fmt("(ES9.2)", 0.01f * pct * v), 10);
+            field(line, fmt("(F7.1)", pct), 8);
+            field(line, r.FNVERR[i] >= 1000.0f ? " 0.0" : " 1.0", 8, true);
+            avg += line + "\n";
+        }
+    }
+    const std::string mde =
+        "Survey information of the synthetic example line 10.\n"
+        "$Job.Name = \"Synthetic example, four-layer earth\"\n"
+        "$Survey.Array = INL\n$Line.Name = \"10\"\n"
+        "$Tx.Length = 100,100 m\n$Tx.Turns = 1\n$Tx.Ramp = 20 usec\n$Tx.Freq = 25\n"
+        "$Rx.Area = 100\n";
+    std::string stn = "Station, Easting, Northing, Elevation\n";
+    for (int32_t k = 0; k < NTrn; ++k) {
+        const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
+        stn += fortran_format::write("(F0.1,A,F0.1,A,F0.1,A,F0.1)", {r.DRXSTN, ", ", r.DXRX, ", ", r.DYRX, ", ", r.DZRX})
+                   .value_or("*") + "\n";
+    }
+    std::string why;
+    return file_rewrite::rewrite_file((dir / "line10_inloop.avg").string(), avg, why) == 0 &&
+           file_rewrite::rewrite_file((dir / "line10_inloop.mde").string(), mde, why) == 0 &&
+           file_rewrite::rewrite_file((dir / "line10_inloop.stn").string(), stn, why) == 0;
+}
+
 bool write_fixedloop(const std::filesystem::path& file, noise& n) {
     using namespace ivx_data;
     common_settings("Fixed-Loop");
@@ -229,7 +301,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
     noise n;
-    if (!write_inloop(dir / "line10_inloop.ivx", n) || !write_fixedloop(dir / "line10_fixedloop.ivx", n)) {
+    if (!write_inloop(dir / "line10_inloop.ivx", n) || !write_inloop_field_data(dir) || !write_fixedloop(dir / "line10_fixedloop.ivx", n)) {
         std::fprintf(stderr, "tool_make_example: the example could not be written\n");
         return 1;
     }

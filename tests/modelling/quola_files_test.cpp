@@ -1,6 +1,8 @@
 // Quola's model file, model checks and output writers, on the headless kit.
 #include <gtest/gtest.h>
 
+#include "../common/common_test_support.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -29,19 +31,8 @@ using namespace m1d_data;
 
 namespace {
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::vector<std::string> out;
-    std::ifstream in(p);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
+std::string read(const fs::path& p) { return common_test::read_all(p.string()); }
+std::vector<std::string> lines_of(const fs::path& p) { return common_test::read_lines(p.string()); }
 
 class QuolaFiles : public ::testing::Test {
 protected:
@@ -273,6 +264,53 @@ TEST_F(QuolaFiles, ModelFileThatCannotBeWrittenIsReported) {
     EXPECT_EQ(boxes()[0].rfind("Error writing file " + path, 0), 0u);
     EXPECT_FALSE(fs::exists(dir / "missing"));
     for (const auto& l : log_file::sTextBuffer) EXPECT_NE(l, "Model output complete.");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuolaFiles, CancelledSelectorKeepsTheModelAndPath) {
+    TXDX = 250.0f;
+    std::string path = "/data/kept.in";
+    kit::script::file_cancel();
+    int32_t st = 0;
+    quola_model::getexistingmodel(path, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(path, "/data/kept.in");
+    EXPECT_EQ(TXDX, 250.0f);
+}
+
+TEST_F(QuolaFiles, OpenedFileLogsItsName) {
+    const fs::path p = dir / "only_layers.MOD";
+    std::ofstream(p) << "&QUOLA NLayer=2, LayerRES=5,50, LayerTHK=40 /\n";
+    std::string path = p.string();
+    kit::script::file(path);
+    int32_t st = 9;
+    quola_model::getexistingmodel(path, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NLAYER, 2);
+    EXPECT_EQ(TXDX, 100.0f);  // the rest is the default model
+    EXPECT_EQ(NRX, 1);
+    EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
+              "Model parameters read from only_layers.MOD");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(QuolaFiles, ModelFileExtensionIsTheFileNamesOwn) {
+    const fs::path sub = dir / "proj.v2";
+    fs::create_directory(sub);
+    std::string path = (sub / "model").string();
+    int32_t st = 9;
+    quola_model::putquolamodel(path, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(path, (sub / "model.in").string());
+    EXPECT_TRUE(fs::exists(sub / "model.in"));
+    EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 2)],
+              "Saving model parameters in model.in");
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Quola's output writers and their dispatch, on hand-filled receiver records.
 #include <gtest/gtest.h>
 
+#include "../common/common_test_support.h"
+
 #include <unistd.h>
 
 #include <cmath>
@@ -27,12 +29,7 @@ using modelling::tem_data::HTX;
 
 namespace {
 
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::vector<std::string> out;
-    std::ifstream in(p);
-    for (std::string l; std::getline(in, l);) out.push_back(l);
-    return out;
-}
+std::vector<std::string> lines_of(const fs::path& p) { return common_test::read_lines(p.string()); }
 
 class QuolaOutput : public ::testing::Test {
 protected:

@@ -101,11 +101,21 @@ int run(const std::string& program, const fs::path& dir, const std::vector<std::
 
 // The layer editor taken as it opens.
 const std::string kContinue = "button 1090 111\n";
+// The layer editor answered with a four-layer start model typed in: 100,
+// 10 and 100 ohm-m above a 30 ohm-m half-space, the background the same
+// with 200 percent errors (row 5 cleared), and the segment cut to the
+// stations 150 to 300.
+const std::string kEdit =
+    "dialog 111 exit 1090 1114[1,1]=100 1114[1,2]=10 1114[1,3]=100 1114[1,4]=30 1114[2,1]=60 "
+    "1114[2,2]=100 1114[2,3]=200 1114[3,1]=100 1114[3,2]=10 1114[3,3]=100 1114[3,4]=30 1114[4,1]=60 "
+    "1114[4,2]=100 1114[4,3]=200 1114[5,1]=200 1114[5,2]=200 1114[5,3]=200 1114[5,4]=200 "
+    "1114[6,1]=200 1114[6,2]=200 1114[6,3]=200 1114[1,5]= 1114[2,5]= 1114[3,5]= 1114[4,5]= "
+    "1114[5,5]= 1114[6,5]= 1125=150 1124=300\n";
 
 class MirsoExample : public ::testing::Test {
 protected:
-    // Braxenol makes the model file once; two Mirso runs with the default
-    // seed share it. Kept in the build folder and made again only when a
+    // Braxenol makes the model file once; three Mirso runs with the default
+    // seed share it (two taking the editor as it opens, one editing). Kept in the build folder and made again only when a
     // program or the example is newer.
     static void SetUpTestSuite() {
         dir_ = fs::path(TEM_BINARY_DIR) / "mirso_example_run";
@@ -119,11 +129,11 @@ protected:
             fs::copy_file(example(), work / "braxenol" / (kName + ".ivx"));
             std::ofstream status(work / "status.txt");
             status << run("braxenol", work / "braxenol", {(work / "braxenol" / (kName + ".ivx")).string()}) << '\n';
-            for (const char* sub : {"a", "b"}) {
+            for (const char* sub : {"a", "b", "c"}) {
                 fs::create_directories(work / sub);
                 fs::copy_file(example(), work / sub / (kName + ".ivx"));
                 fs::copy_file(work / "braxenol" / (kName + ".m1d"), work / sub / (kName + ".m1d"));
-                status << run("mirso", work / sub, {kName + ".ivx"}, kContinue) << '\n';
+                status << run("mirso", work / sub, {kName + ".ivx"}, sub[0] == 'c' ? kEdit : kContinue) << '\n';
             }
             status.close();
             std::error_code ec;
@@ -133,12 +143,12 @@ protected:
         }
         if (fd >= 0) ::close(fd);
         std::ifstream in(dir_ / "status.txt");
-        in >> braxenol_status_ >> status_a_ >> status_b_;
+        in >> braxenol_status_ >> status_a_ >> status_b_ >> status_c_;
     }
     static bool fresh() {
         std::error_code ec;
         const auto made = fs::last_write_time(dir_ / "status.txt", ec);
-        if (ec) return false;
+        if (ec || !fs::exists(dir_ / "c")) return false;
         for (const auto& p : {fs::path(TEM_BINARY_DIR) / "programs" / "braxenol",
                               fs::path(TEM_BINARY_DIR) / "programs" / "mirso", example()})
             if (fs::last_write_time(p, ec) > made || ec) return false;
@@ -162,7 +172,7 @@ protected:
     }
 
     static inline fs::path dir_;
-    static inline int braxenol_status_ = -1, status_a_ = -1, status_b_ = -1;
+    static inline int braxenol_status_ = -1, status_a_ = -1, status_b_ = -1, status_c_ = -1;
     std::vector<fs::path> scratch_;
 };
 
@@ -257,6 +267,29 @@ TEST_F(MirsoExample, TheSameSeedGivesTheSameFiles) {
                 EXPECT_EQ(a[i], b[i]) << "line " << i + 1;
             }
         }
+    }
+}
+
+TEST_F(MirsoExample, TheLayerEditorsModelAndSegmentAreUsed) {
+    EXPECT_EQ(status_c_, 2);
+    // The background model typed in goes into the control file written.
+    bool bRes = false;
+    for (const auto& l : lines_of(out("L.ivx", "c"))) {
+        if (l.rfind("Res0Layer=", 0) == 0) {
+            EXPECT_EQ(l, "Res0Layer=100,10,100,30");
+            bRes = true;
+        }
+    }
+    EXPECT_TRUE(bRes);
+    // Only the stations of the segment are inverted.
+    const auto rows = table(out("L.m1d", "c"));
+    ASSERT_FALSE(rows.empty());
+    for (const auto& r : rows) EXPECT_NE(num(r, "Station"), 100.0);
+    for (double stn : {200.0, 300.0}) {
+        SCOPED_TRACE(stn);
+        EXPECT_NEAR(std::log10(res_at(rows, stn, 40.0)), 2.0, std::log10(1.25));
+        EXPECT_NEAR(std::log10(res_at(rows, stn, 140.0)), 1.0, std::log10(1.4));
+        EXPECT_GT(res_at(rows, stn, 300.0), 50.0);
     }
 }
 

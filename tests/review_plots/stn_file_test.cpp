@@ -138,9 +138,14 @@ TEST_F(Stations, ScatteredAndIrregularLinesKeepTheirHeadings) {
     EXPECT_EQ(hLineStat[0].iLineType, 1);  // statistics need two points
     EXPECT_EQ(fStnH[0], 90.0f);
 
-    // Most stations at one position: no distance per station unit, no along-line origin.
-    ASSERT_EQ(read(write("1 0 0 0\n2 0 0 0\n3 0 0 0\n4 0 0 0\n5 10 0 0\n")), 0);
-    EXPECT_EQ(NStn, 2);  // the coincident ones went
+    // Most stations at one plan position (kept apart by their depths): the
+    // median distance per station unit is 0, and the along-line origin
+    // stays unknown rather than a division by zero.
+    ASSERT_EQ(read(write("STATION EAST NORTH ELEV DEPTH\n1 0 0 0 0\n2 0 0 0 1\n3 0 0 0 2\n4 0 0 0 3\n5 10 0 0 4\n")), 0);
+    EXPECT_EQ(NStn, 5);
+    EXPECT_EQ(hLineStat[0].fdUdSmed, 0.0f);
+    EXPECT_EQ(hLineStat[0].fStnS0, -1.0E32f);
+    EXPECT_EQ(fStnD[1], -1.0f);
 }
 
 TEST_F(Stations, IntervalStatisticsAndLineBrackets) {

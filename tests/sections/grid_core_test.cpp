@@ -234,8 +234,11 @@ TEST_F(GridCoreTest, EdgeColumnsCopyTheEndProfilesAndIpClampsOnlyBlends) {
     const int lastcopy = static_cast<int>(std::trunc((0.0f - 100.0f + 300.0f) / grd_data::DXG));
     for (int i = 1; i <= lastcopy; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 0.0005f) << i;
     // Blended cells never fall below 0.001.
-    for (int i = lastcopy + 1; i <= grd_data::NXG; ++i)
-        if (!grd_data::is_blank(cell(i, 2))) EXPECT_GE(cell(i, 2), 0.001f) << i;
+    for (int i = lastcopy + 1; i <= grd_data::NXG; ++i) {
+        if (!grd_data::is_blank(cell(i, 2))) {
+            EXPECT_GE(cell(i, 2), 0.001f) << i;
+        }
+    }
     const int firstcopy = static_cast<int>(std::trunc((200.0f + 100.0f + 300.0f) / grd_data::DXG)) + 1;
     for (int i = firstcopy; i <= grd_data::NXG; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 5.0f) << i;
 }

@@ -67,6 +67,13 @@ protected:
             if (b.find(text) != std::string::npos) return true;
         return false;
     }
+    // A menu command as selected in window win.
+    static void menu_in(int command, int win) {
+        kit::message m;
+        m.VALUE1 = command;
+        m.WIN = win;
+        kit::script::message(kit::msg_menu, m);
+    }
     static std::string data(const std::string& name) {
         return (fs::path(TEM_TEST_DATA_DIR) / "sections" / name).string();
     }

@@ -35,8 +35,11 @@ protected:
         std::string tmpl = (fs::temp_directory_path() / "slicing_test.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         fs::current_path(dir_);
+        int32_t ist = 0;
+        log_file::log_initialize("lumdra", ist);
     }
     void TearDown() override {
+        log_file::log_close();
         fs::current_path(old_);
         std::error_code ec;
         fs::remove_all(dir_, ec);

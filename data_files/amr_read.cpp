@@ -1,0 +1,355 @@
+// AMIRA data files: the read pass.
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "data_files/amr_file.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/enm_data.h"
+#include "metadata/tmp_data.h"
+
+namespace amr_file {
+
+namespace detail {
+extern amr_state count_start;
+}  // namespace detail
+
+namespace {
+
+constexpr std::array<std::string_view, 12> kLabels{"STATION", "LINE",    "LOOP",      "EAST",
+                                                   "NORTH",   "ELEVATION", "XTXLENGTH", "CURRENT",
+                                                   "TURNOFF", "COMPONENT", "NUMTIMES",  "CH1"};
+enum var { STATION = 1, LINE, LOOP, EAST, NORTH, ELEVATION, XTXLENGTH, CURRENT, TURNOFF, COMPONENT, NUMTIMES, CH1 };
+
+void box(std::initializer_list<std::string> lines) {
+    std::size_t i = 0;
+    for (const auto& l : lines) log_file::sError[i++] = str_util::cut(l, 128);
+    log_file::logerr(static_cast<int32_t>(lines.size()));
+}
+
+std::string file_name(const std::string& path) {
+    const auto p = static_cast<std::size_t>(file_util::index_fname(path));
+    return std::string(str_util::trim_right(str_util::cut(path.substr(p > 0 ? p - 1 : 0), 64)));
+}
+
+// The channel-time file named in a data file: a relative name is beside
+// the data file; a name that is not there as given (a Windows path) is
+// tried as its file name there.
+std::string resolve_chn(const std::string& chn, const std::string& data) {
+    namespace fs = std::filesystem;
+    const fs::path folder = fs::path(data).parent_path();
+    std::string name = chn;
+    std::replace(name.begin(), name.end(), '\\', '/');
+    fs::path p(name);
+    if (p.is_relative() && !folder.empty()) p = folder / p;
+    std::string s = p.string();
+    if (file_util::resolve_case(s)) return s;
+    const std::string bare = name.substr(name.find_last_of('/') == std::string::npos ? 0 : name.find_last_of('/') + 1);
+    std::string beside = (folder.empty() ? fs::path(bare) : folder / bare).string();
+    if (file_util::resolve_case(beside)) return beside;
+    return chn;
+}
+
+// The survey array of a line key ("L100 INL"), 0 when the key holds none.
+int32_t array_of_key(std::string_view key) {
+    const std::string k(str_util::trim_right(key));
+    const auto b = k.find_last_of(' ');
+    if (b == std::string::npos) return 0;
+    const std::string a = k.substr(b + 1);
+    for (std::size_t i = 0; i < enm_data::CTemArray.size(); ++i)
+        if (a == enm_data::CTemArray[i]) return static_cast<int32_t>(i) + 1;
+    return 0;
+}
+
+struct cell {
+    float mean = -1.0E32f, n = 0.0f;
+};
+
+}  // namespace
+
+void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& status) {
+    using namespace ivx_data;
+    status = 0;
+    NTrn = 0;
+    const auto area = tmp_data::fRxArea;
+    const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b = tmp_data::dStnBeg, inc = tmp_data::dStnInc;
+    const std::string name = file_name(SAMRFILE);
+    if (!file_util::file_exists(SAMRFILE)) {
+        box({"ERROR: Could not find file ", SAMRFILE});
+        status = 1;
+        return;
+    }
+    log_file::logtext(" ");
+    log_file::logtext("Reading data from AMIRA TEM file");
+    log_file::logtext(SAMRFILE);
+    std::ifstream in(SAMRFILE, std::ios::binary);
+    if (!in) {
+        box({"ERROR while opening", SAMRFILE});
+        status = 1;
+        return;
+    }
+    state = detail::count_start;
+    state.CHANNELFILE = file_util::sibling_name(SAMRFILE, ".chn");
+    // [record][channel][component]
+    std::vector<std::array<std::array<cell, 3>, kWindows>> acc(static_cast<std::size_t>(std::max(MTrn, 0)));
+    auto fail = [&](int32_t st) {
+        NTrn = 0;
+        status = st;
+    };
+
+    log_file::logtext("Reading header lines.");
+    std::vector<int32_t> kcol, jcol;
+    std::vector<std::string> slabel;
+    int32_t iLine = 0, ios = 0;
+    std::string rec;
+    bool stop = false;
+    for (;;) {
+        amr_get_line(in, iLine, rec, ios);
+        if (ios < 0) {
+            box({"ERROR: Did not locate expected column labels in " + name});
+            return fail(1);
+        }
+        if (iLine == 1 || str_util::is_blank(rec)) continue;
+        rec = std::string(str_util::trim(rec));
+        if (rec.rfind("/ ", 0) == 0 || rec[0] == '\\' || rec[0] == '!') continue;
+        if (rec[0] == '/') {
+            const std::string rest = rec.substr(1);
+            const auto p = rest.find_first_of(":=");
+            if (p == std::string::npos || p < 1 || p > 31) continue;
+            int32_t st = 0;
+            amr_read_keyword_value(iLine, rest.substr(0, p), rest.substr(p + 1, 256), st);
+            if (st >= 2) {
+                stop = true;
+                break;
+            }
+            continue;
+        }
+        const auto sep = rec.find_first_of(":=");
+        if (sep != std::string::npos && sep >= 1) {
+            int32_t st = 0;
+            amr_read_keyword_record(iLine, rec, st);
+            if (st > 1) {
+                stop = true;
+                break;
+            }
+            continue;
+        }
+        const auto c = static_cast<unsigned char>(rec[0]);
+        if (c < 65 || c > 122) continue;
+        int32_t nfld = 0, istat = 0;
+        str_util::str_column_labels_alias_list(rec, false, true, NALIAS, CALIAS, 12, kLabels, kcol, 128, nfld,
+                                               jcol, slabel, istat, 16);
+        std::vector<std::string> lines;
+        for (int l : {STATION, CH1})
+            if (kcol[static_cast<std::size_t>(l - 1)] == 0)
+                lines.push_back("WARNING: Could not find " + std::string(kLabels[static_cast<std::size_t>(l - 1)]) + " column.");
+        if (!lines.empty()) {
+            lines.push_back("In: " + rec);
+            for (std::size_t i = 0; i < lines.size(); ++i) log_file::sError[i] = str_util::cut(lines[i], 128);
+            log_file::logerr(static_cast<int32_t>(lines.size()));
+            return fail(1);
+        }
+        break;
+    }
+    if (!stop && !str_util::is_blank(state.CHANNELFILE)) {
+        std::string chn = resolve_chn(state.CHANNELFILE, SAMRFILE);
+        int32_t st = 0;
+        amr_read_chn(chn, st);
+        if (st != 0) return fail(st);
+    }
+
+    auto col = [&](int v) { return kcol[static_cast<std::size_t>(v - 1)]; };
+    std::string prevLine = "0**%%$$@@{{}}", prevArray = "$%*&";
+    bool selected = false, full = false, no_current = false, no_area = false;
+    if (!stop) log_file::logtext("Reading numerical data.");
+    while (!stop) {
+        amr_get_line(in, iLine, rec, ios);
+        if (ios < 0) break;
+        if (str_util::len_trim(rec) < 3) continue;
+        rec = std::string(str_util::trim(rec));
+        if (rec[0] == '\\' || rec[0] == '!') continue;
+        if (rec[0] == '/') {
+            const std::string rest = rec.substr(1);
+            const auto p = rest.find_first_of(":=");
+            if (p == std::string::npos || p < 1 || p > 31) continue;
+            int32_t st = 0;
+            amr_read_keyword_value(iLine, rest.substr(0, p), rest.substr(p + 1, 256), st);
+            if (st >= 2) break;
+            continue;
+        }
+        std::vector<std::string> f;
+        int32_t nf = 0;
+        str_util::str_parse_fld(rec, 128, nf, f);  // numbers from whole fields
+        auto field = [&](int v) -> const std::string* {
+            const int32_t c = col(v);
+            return c >= 1 && c <= nf ? &f[static_cast<std::size_t>(c - 1)] : nullptr;
+        };
+        auto stn = [&](int v, double& out) {
+            if (const std::string* s = field(v)) {
+                double d = 0;
+                std::string sfx;
+                int32_t st = 0;
+                amr_read_stn_fld(iLine, *s, d, sfx, 1, st);
+                if (st == 0) out = d;
+                return st == 0;
+            }
+            return false;
+        };
+        state.STATION = field(STATION) ? str_util::cut(*field(STATION), 16) : std::string();
+        if (!stn(STATION, state.DSTATION)) {
+            box({"WARNING: Could not read station number in:", rec});
+            continue;
+        }
+        if (const std::string* s = field(LINE)) state.LINE = str_util::cut(*s, 16);
+        stn(LINE, state.DLINE);
+        const int32_t array = std::clamp(state.ITEMCFG, 1, 6);
+        const std::string sArray(enm_data::CTemArray[static_cast<std::size_t>(array - 1)]);
+        const std::string sLine = str_util::cut(state.LINE, 16);
+        if (sLine != prevLine || sArray != prevArray) {
+            prevLine = sLine;
+            prevArray = sArray;
+            const std::string key = str_util::cut(
+                std::string(str_util::trim_right(str_util::str_squish(str_util::str_upcase(sLine)))) + " " + sArray, 16);
+            selected = str_util::equal_trimmed(key, sLineKey);
+        }
+        if (!selected) continue;
+        if (const std::string* s = field(LOOP)) state.LOOP = str_util::cut(*s, 16);
+        stn(LOOP, state.DLOOP);
+        stn(EAST, state.EAST);
+        stn(NORTH, state.NORTH);
+        stn(ELEVATION, state.ELEVATION);
+        auto r4 = [&](int v, std::string_view vname, float& out) {
+            if (const std::string* s = field(v)) {
+                float x = -1.0E32f;
+                int32_t st = 0;
+                str_util::fld_to_r4(iLine, rec, *s, vname, -1.0E32f, x, st);
+                if (st == 0) out = x;
+            }
+        };
+        r4(XTXLENGTH, "LSide", state.FTXLENGTH[0]);
+        r4(CURRENT, "TxAmp", state.CURRENT);
+        r4(TURNOFF, "TurnOff", state.TURNOFF);
+        const float shift = state.INITDELAY - state.TURNOFF;
+        if (const std::string* s = field(COMPONENT)) {
+            state.COMPONENT = str_util::cut(str_util::str_upcase(*s), 2);
+            int32_t st = 0;
+            amr_keyword_cmp_enumeration(st);
+        }
+        // A, U, V and unnamed components are not read; I and C are z.
+        if (state.IRXCMP < 1 || state.IRXCMP > 5) continue;
+        const auto k = static_cast<std::size_t>(state.IRXCMP > 3 ? 3 : state.IRXCMP) - 1;
+        if (state.NTWC <= 0) continue;
+        int32_t nch = state.NTWC;
+        if (const std::string* s = field(NUMTIMES)) {
+            int32_t n = 0, st = 0;
+            str_util::fld_to_i4(iLine, rec, *s, "NCH", 0, n, st);
+            if (st != 0) continue;
+            nch = std::min(n, state.NTWC);
+        }
+        const int32_t offset = col(CH1) - 1;
+        if (offset + nch > 128) {
+            nch = 128 - offset;
+            box({"WARNING: Could not read all channels in:", rec});
+        }
+        // Values need a coil area, and a current when they are nT/sec.
+        if (area[k] < 0.001f) {
+            if (!no_area) box({"WARNING: Rx.Area undefined, data skipped in " + name});
+            no_area = true;
+            continue;
+        }
+        if (state.ITEMUNIT == 3 && !(state.CURRENT > 0.0f)) {
+            if (!no_current) box({"WARNING: Tx current undefined, nT/sec data skipped in " + name});
+            no_current = true;
+            continue;
+        }
+        const double r = (state.DSTATION - vb) * inc / vi + b;
+        const double t = array > 1 ? (state.DLOOP - vb) * inc / vi + b : state.DLOOP;
+        int32_t jrx = 0;
+        if (ivx_search_txrx(t, state.TXFREQ, r, jrx) == 2) {
+            if (!full)
+                box({"AMR_Read_Data.ERROR", "WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
+                     "Data will be skipped after line " + std::to_string(iLine)});
+            full = true;
+            break;
+        }
+        auto& h = hTrn[static_cast<std::size_t>(jrx - 1)];
+        h.DSRX = r;
+        h.DXRX = state.EAST;
+        h.DYRX = state.NORTH;
+        h.DZRX = state.ELEVATION;
+        h.DRXSTN = r;
+        h.DTXSTN = t;
+        // Value i belongs to window i whatever other channels of the line hold.
+        for (int32_t i = 1; i <= nch; ++i) {
+            const auto wi = static_cast<std::size_t>(i - 1);
+            const float beg = state.FTWB[wi] + shift, end = state.FTWE[wi] + shift;
+            const float centre = beg > 0.0f && end > 0.0f ? std::sqrt(beg * end) : state.FTWC[wi] + shift;
+            const int32_t fi = offset + i;
+            float v = 0.0f;
+            if (fi > nf || !str_util::read_item_r4(f[static_cast<std::size_t>(fi - 1)], v) || !(centre > 0.0f))
+                continue;
+            if (state.ITEMUNIT == 1) v = v * 1000.0f / area[k];
+            else if (state.ITEMUNIT == 3) v = v / state.CURRENT;
+            h.FTWC[wi] = centre;
+            h.FTWW[wi] = state.FTWW[wi];
+            h.NTW = std::max(h.NTW, i);
+            cell& c = acc[static_cast<std::size_t>(jrx - 1)][wi][k];
+            c.mean = c.mean > -9.9E31f ? (c.mean * c.n + v) / (c.n + 1.0f) : v;
+            c.n += 1.0f;
+        }
+    }
+
+    if (NTrn > 0) log_file::logtext(std::to_string(NTrn) + " soundings have been read from " + name);
+    else box({"ERROR: No valid I- or Z-component data found in " + name});
+    // The combination follows the survey array of the chosen line.
+    int32_t code = array_of_key(sLineKey);
+    if (code == 0) code = std::clamp(state.ITEMCFG, 1, 6);
+    const bool vector = code <= 2;
+    for (int32_t n = 0; n < NTrn; ++n) {
+        auto& h = hTrn[static_cast<std::size_t>(n)];
+        const auto& windows = acc[static_cast<std::size_t>(n)];
+        int32_t kept = 0;
+        for (int32_t i = 0; i < h.NTW; ++i) {
+            const auto wi = static_cast<std::size_t>(i);
+            std::array<int32_t, 3> wgt{0, 0, 0};
+            float sum = 0.0f, obs = -1.0E32f;
+            bool any = false;
+            for (std::size_t c = 0; c < 3; ++c) {
+                if (!(windows[wi][c].mean > -9.9E31f) || (!vector && c != 2)) continue;
+                wgt[c] = 1;
+                any = true;
+                sum += windows[wi][c].mean * windows[wi][c].mean;
+                if (!vector) obs = windows[wi][c].mean;
+            }
+            if (!any) continue;  // a window without a value in any component goes
+            const auto ko = static_cast<std::size_t>(kept++);
+            h.FTWC[ko] = h.FTWC[wi];
+            h.FTWW[ko] = h.FTWW[wi];
+            h.FNVOBS[ko] = vector ? std::sqrt(sum) : obs;
+            h.INVWGT[ko] = wgt;
+            h.FNVERR[ko] = 1.0f;
+        }
+        for (int32_t i = kept; i < h.NTW; ++i) {
+            const auto wi = static_cast<std::size_t>(i);
+            h.FTWC[wi] = -1.0E32f;
+            h.FTWW[wi] = 0.0f;
+            h.FNVOBS[wi] = -1.0E32f;
+            h.INVWGT[wi] = {0, 0, 0};
+            h.FNVERR[wi] = 1.0f;
+        }
+        h.NTW = kept;
+    }
+    int32_t st = 0;
+    amr_txv_to_txcenter(st);
+    auto& len = state.FTXLENGTH;
+    if (len[0] <= 0.0f && len[1] <= 0.0f && state.TXAREA > 0.0f) len[0] = len[1] = std::sqrt(state.TXAREA);
+    if (len[0] <= 0.0f) len[0] = len[1];
+    if (len[1] <= 0.0f) len[1] = len[0];
+    amr_to_ivx_namelist(st);
+    status = NTrn == 0 ? 1 : 0;
+}
+
+}  // namespace amr_file

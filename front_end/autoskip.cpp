@@ -1,0 +1,132 @@
+// Auto skip: the skip flags of every window re-derived from a window range,
+// an error threshold, negative data and transients that stop decaying.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/log_file.h"
+#include "front_end/kaspero.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+
+namespace front_end {
+
+autoskip_settings hAutoSkip;
+
+namespace {
+
+constexpr int kDialog = 104, kFirst = 1085, kLast = 1086, kError = 1087, kCutoff = 1051, kNegative = 1088,
+              kSlope = 1089, kContinue = 1090, kCancel = 1084;
+
+const bool dlg104 = [] {
+    using K = kit::control_kind;
+    return kit::register_dialog(kit::dlg(
+        "front_end", kDialog, "Verify Auto Skip parameters", 200, 120,
+        {kit::ctl(1001, K::static_text, "Use data from window", 8, 10, 80, 8),
+         kit::ctl(kFirst, K::spin, "1", 90, 8, 30, 12),
+         kit::ctl(1002, K::static_text, "to", 124, 10, 10, 8),
+         kit::ctl(kLast, K::spin, "128", 136, 8, 30, 12),
+         kit::ctl(kError, K::check_box, "Skip data after error >", 8, 30, 100, 10),
+         kit::ctl(kCutoff, K::real, "", 110, 28, 40, 12),
+         kit::ctl(1003, K::static_text, "%", 154, 30, 10, 8),
+         kit::ctl(kNegative, K::check_box, "Skip negative data", 8, 48, 180, 10),
+         kit::ctl(kSlope, K::check_box, "Skip data after transient slopes up and error > 1%", 8, 66, 186, 10),
+         kit::ctl(kContinue, K::default_button, "Continue", 40, 96, 50, 14),
+         kit::ctl(kCancel, K::push_button, "Cancel", 110, 96, 50, 14)},
+        kContinue, kCancel));
+}();
+
+template <class T, class Get>
+void take(Get get, int id, T& v) {
+    T x = v;
+    get(id, x);
+    if (kit::InfoError(kit::ErrorCode) == 0) v = x;
+}
+
+}  // namespace
+
+void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, bool& bNegative,
+                   bool& bSlopeUp, float& fCutoff, int32_t& status) {
+    (void)dlg104;
+    status = 0;
+    log_file::inqwinterror();
+    if (iFirst > iLast) std::swap(iFirst, iLast);
+    const int32_t top = std::max(ntw, 1);
+    iFirst = std::clamp(iFirst, 1, top);
+    iLast = std::clamp(iLast, 1, top);
+    fCutoff = std::clamp(fCutoff, 0.1f, 10000.0f);
+
+    kit::WDialogLoad("front_end", kDialog);
+    kit::WDialogRangeInteger(kFirst, 1, top);
+    kit::WDialogRangeInteger(kLast, 1, top);
+    kit::WDialogPutInteger(kFirst, iFirst);
+    kit::WDialogPutInteger(kLast, iLast);
+    kit::WDialogPutCheckBox(kError, bError ? 1 : 0);
+    kit::WDialogPutReal(kCutoff, fCutoff, "(F12.1)");
+    kit::WDialogPutCheckBox(kNegative, bNegative ? 1 : 0);
+    kit::WDialogPutCheckBox(kSlope, bSlopeUp ? 1 : 0);
+    kit::WDialogShow(-1, -1, kContinue, kit::show_modal);
+    const int32_t exit = kit::WInfoDialog(kit::ExitButton);
+    if (exit == kContinue) {
+        take([](int id, int32_t& v) { kit::WDialogGetInteger(id, v); }, kFirst, iFirst);
+        take([](int id, int32_t& v) { kit::WDialogGetInteger(id, v); }, kLast, iLast);
+        for (auto [id, flag] : {std::pair{kError, &bError}, {kNegative, &bNegative}, {kSlope, &bSlopeUp}}) {
+            int32_t state = *flag ? 1 : 0;
+            take([](int i, int32_t& v) { kit::WDialogGetCheckBox(i, v); }, id, state);
+            *flag = state > 0;
+        }
+        take([](int id, float& v) { kit::WDialogGetReal(id, v); }, kCutoff, fCutoff);
+    } else if (exit == kCancel) {
+        status = 1;
+    }
+    kit::WDialogUnload();
+    log_file::inqwinterror();
+}
+
+void autoskip_apply(const autoskip_settings& s, float fCutoff) {
+    using namespace ivx_data;
+    log_file::logtext(" ");
+    log_file::logtext("Applying Auto Skip filters");
+    for (int32_t i = 0; i < NTrn; ++i) {
+        trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+        bool latch = false;
+        const int32_t n = std::clamp(r.NTW, 0, MXTW);
+        for (int32_t j = 1; j <= n; ++j) {
+            float& e = r.FNVERR[static_cast<std::size_t>(j - 1)];
+            e = std::fmod(e, 1000.0f);
+            if (j < s.iFirst || j > s.iLast) {
+                e += 1000.0f;
+                continue;
+            }
+            const float v = r.FNVOBS[static_cast<std::size_t>(j - 1)];
+            const bool negative = s.bNegative && v <= 0.0f;  // false for a NaN
+            if (s.bError && e > fCutoff) latch = true;
+            if (s.bSlopeUp && j > s.iFirst) {
+                const float d = v - r.FNVOBS[static_cast<std::size_t>(j - 2)];
+                if (d >= 0.0f && e > 1.0f) latch = true;
+            }
+            if (latch || negative) e += 1000.0f;
+        }
+    }
+    log_file::logtext("Auto Skip filtering is finished.");
+}
+
+void autoskip_filter(int32_t& status) {
+    using namespace ivx_data;
+    log_file::logtext_reset();
+    status = 0;
+    if (NTrn < 1) {
+        log_file::sError[0] = "ERROR: No valid data present.";
+        log_file::logerr(1);
+        status = 1;
+        return;
+    }
+    int32_t ntw = 0;
+    for (int32_t i = 0; i < NTrn; ++i) ntw = std::max(ntw, std::clamp(hTrn[static_cast<std::size_t>(i)].NTW, 0, MXTW));
+    autoskip_settings& s = hAutoSkip;
+    autoskip_edit(ntw, s.iFirst, s.iLast, s.bError, s.bNegative, s.bSlopeUp, DataCutoff, status);
+    if (status != 0) return;
+    autoskip_apply(s, DataCutoff);
+}
+
+}  // namespace front_end

@@ -1,0 +1,262 @@
+// Kaspero's main program: start-up, the input file, the menu loop and the
+// engine launch.
+#include "front_end/kaspero.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <utility>
+
+#include "common/file_util.h"
+#include "common/get_file.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "front_end/kaspero_read_model.h"
+#include "front_end/new_model.h"
+#include "front_end/qcc_plot.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+#include "metadata/mdp_data.h"
+#include "metadata/tmp_data.h"
+#include "review_plots/qcm_plot.h"
+
+extern char** environ;
+
+namespace front_end {
+
+namespace {
+
+constexpr std::string_view sOwner = "kaspero";
+constexpr int cmdNew = 40001, cmdOpen = 40002, cmdSave = 40008, cmdEdit = 40006, cmdAutoSkip = 40007,
+              cmdInvert = 40003, cmdReview = 40004, cmdExit = 40005;
+
+const bool menu30001 = kit::register_menu(
+    std::string(sOwner), 30001,
+    {kit::cmd(cmdNew, "&New"), kit::cmd(cmdOpen, "&Open"), kit::cmd(cmdSave, "&Save"),
+     kit::cmd(cmdEdit, "&Edit Survey Configuration"), kit::cmd(cmdAutoSkip, "Auto Skip"),
+     kit::cmd(cmdInvert, "&Invert"), kit::cmd(cmdReview, "&Review Data"), kit::cmd(cmdExit, "E&xit")});
+
+std::string version_text() {
+    const auto& p = prg::current();
+    return "KASPERO " + p.sVersn + " updated " + p.sUpdate;
+}
+
+void refresh_title(const std::string& sIvxFile) {
+    const std::string sName = sIvxFile.substr(static_cast<std::size_t>(file_util::index_fname(sIvxFile) - 1));
+    kit::WindowTitle(str_util::cut(version_text() + ", data from " + str_util::cut(sName, 64), 128));
+}
+
+bool names_control_file(const std::string& s) {
+    return !str_util::is_blank(s) && str_util::str_upcase(std::filesystem::path(s).extension().string()) == ".IVX";
+}
+
+void build_failed_box() {
+    log_file::sError[0] = "ERROR: New model build aborted.";
+    log_file::sError[1] = "Retry New, Open an existing model or Exit program.";
+    log_file::logerr(2);
+}
+
+bool executable(const std::string& s) {
+    struct stat st {};
+    return ::stat(s.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(s.c_str(), X_OK) == 0;
+}
+
+// The scripted-run variables of this process, kept out of the engine's
+// environment for as long as the object lives.
+class without_kit_variables {
+public:
+    without_kit_variables() {
+        for (char** e = environ; e && *e; ++e) {
+            const std::string entry(*e);
+            if (!entry.starts_with("TEM_KIT_")) continue;
+            const auto eq = entry.find('=');
+            saved_.emplace_back(entry.substr(0, eq), eq == std::string::npos ? "" : entry.substr(eq + 1));
+        }
+        for (const auto& [name, value] : saved_) ::unsetenv(name.c_str());
+    }
+    ~without_kit_variables() {
+        for (const auto& [name, value] : saved_) ::setenv(name.c_str(), value.c_str(), 1);
+    }
+    without_kit_variables(const without_kit_variables&) = delete;
+    without_kit_variables& operator=(const without_kit_variables&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
+}  // namespace
+
+int32_t read_model(std::string& sIvxFile) { return kaspero_model::read_model(sIvxFile); }
+
+std::string engine_path() {
+    std::string sDir;
+    int32_t ierr = 0;
+    file_util::get_exe_dirpath(sDir, ierr);
+    if (!sDir.empty() && executable(sDir + "braxenol")) return sDir + "braxenol";
+    // Never the current folder: a planted engine beside the data must not run.
+    const char* path = std::getenv("PATH");
+    std::string_view rest = path ? path : "";
+    while (!rest.empty()) {
+        const auto colon = rest.find(':');
+        const std::string dir(rest.substr(0, colon));
+        rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+        if (dir.empty() || dir[0] != '/') continue;
+        if (executable(dir + "/braxenol")) return dir + "/braxenol";
+    }
+    return {};
+}
+
+int32_t run_engine(const std::string& sIvxFile) {
+    log_file::inqwinterror();
+    const std::string sPath(str_util::trim_right(sIvxFile));
+    const std::string sLine1 = str_util::cut("OS command \"braxenol " + sPath + "\"", 128);
+    std::string sEngine = engine_path();
+    if (sEngine.empty()) sEngine = "braxenol";  // reported as a program that is not there
+    log_file::logtext("Running " + sEngine);
+    {
+        const without_kit_variables guard;
+        kit::IOsCommand(std::vector<std::string>{sEngine, sPath}, kit::cmd_wait);
+    }
+    const int32_t iKit = kit::InfoError(kit::ErrorCode);
+    if (iKit == 13) {
+        const int32_t iOs = kit::InfoError(kit::ErrorOS);
+        if (iOs != 0) {
+            log_file::sError[0] = sLine1;
+            log_file::sError[1] = "generated an operating-system error = " + std::to_string(iOs);
+            log_file::logerr(2);
+        }
+        return -1;
+    }
+    if (iKit != 0) {
+        log_file::sError[0] = sLine1;
+        log_file::sError[1] = "generated a Winteracter error = " + std::to_string(iKit);
+        log_file::logerr(2);
+        return -1;
+    }
+    const int32_t iExit = kit::last_command_status();
+    if (iExit != 0) {
+        log_file::sError[0] = sLine1;
+        log_file::sError[1] = iExit > 0 ? "ended with exit status = " + std::to_string(iExit) : "ended by a signal";
+        log_file::logerr(2);
+    }
+    return iExit;
+}
+
+void check_command_line(std::string& sIvxFile, int32_t& status) {
+    status = 0;
+    sIvxFile.clear();
+    get_file(sIvxFile, ".ivx");
+    if (str_util::is_blank(sIvxFile)) return;
+    if (names_control_file(sIvxFile)) {
+        status = read_model(sIvxFile);
+        if (status != 0) ivx_data::NTrn = 0;
+        return;
+    }
+    new_model::build_ivx(sIvxFile, status);
+    if (status != 0) build_failed_box();
+}
+
+void kaspero() {
+    (void)menu30001;
+    kit::WInitialise();
+    kit::set_resource_owner(sOwner);
+    ivx_data::NTrn = 0;
+    const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
+    const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
+    const auto h0 = static_cast<int32_t>(std::floor(0.85 * H));
+    const int32_t width = std::min(W, static_cast<int32_t>(std::floor(1.25 * h0)));
+    const int32_t height = std::min(h0, static_cast<int32_t>(std::floor(0.8 * W)));
+    const auto& p = prg::current();
+    kit::WindowOpen(7, -1, -1, width, height, 30001, "KASPERO v" + p.sVersn + " updated " + p.sUpdate);
+    kit::WindowOutCentre("KASPERO v" + p.sVersn + ": 1D Smooth-Model TEM Inversion", 400);
+    kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 700);
+    kit::WindowOutCentre("Kelto", 1000);
+
+    int32_t status = 0;
+    log_file::log_initialize("kaspero", status);
+    mdp_data::mdp_initialize(status);
+    tmp_data::tmp_initialize();
+
+    std::string sIvxFile;
+    check_command_line(sIvxFile, status);
+    if (status >= 3) stop_program(0);
+    refresh_title(sIvxFile);
+
+    for (;;) {
+        const bool loaded = ivx_data::NTrn > 0;
+        for (int c : {cmdEdit, cmdInvert, cmdReview}) kit::WMenuSetState(c, 1, loaded ? 1 : 0);
+        if (loaded) qcm_plot::plot_map_view(sIvxFile);
+
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_close) stop_program(0);
+        if (type != kit::msg_menu) continue;
+        switch (msg.VALUE1) {
+        case cmdNew:
+            sIvxFile.clear();
+            new_model::build_ivx(sIvxFile, status);
+            if (status != 0) build_failed_box();
+            if (status >= 3) stop_program(0);
+            refresh_title(sIvxFile);
+            break;
+        case cmdOpen: {
+            std::string sName = sIvxFile;
+            kit::WSelectFile("Choose KASPERO file|*.ivx|", 10, sName, "Open KASPERO file");
+            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
+            sIvxFile = sName;
+            status = read_model(sIvxFile);
+            if (status != 0) ivx_data::NTrn = 0;
+            refresh_title(sIvxFile);
+            break;
+        }
+        case cmdSave: {
+            std::string sName = sIvxFile;
+            kit::WSelectFile("Save ivx file|*.ivx|", 11, sName, "Save KASPERO *.ivx file");
+            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
+            // The model goes under the name chosen; the title keeps the old one.
+            if (ivx_data::ivx_write(sName) == 0) ivx_data::m1d_write(file_util::sibling_name(sName, ".m1d"));
+            sIvxFile = sName;
+            status = 0;
+            break;
+        }
+        case cmdEdit:
+            edit_survey_cfg(sIvxFile, status);
+            if (status >= 3) stop_program(0);
+            refresh_title(sIvxFile);
+            break;
+        case cmdAutoSkip:
+            // Only a model held from a control file is filtered and written.
+            if (ivx_data::NTrn < 1 || !names_control_file(sIvxFile)) {
+                autoskip_filter(status);
+                break;
+            }
+            autoskip_filter(status);
+            ivx_data::ivx_write(sIvxFile);
+            break;
+        case cmdInvert:
+            if (!names_control_file(sIvxFile)) break;
+            run_engine(sIvxFile);
+            status = read_model(sIvxFile);
+            if (status != 0) ivx_data::NTrn = 0;
+            break;
+        case cmdReview:
+            log_file::logtext("Plotting data and model curves.");
+            status = qcc_plot::qcc_review(sIvxFile);
+            if (status >= 3) stop_program(0);
+            break;
+        case cmdExit:
+            stop_program(0);
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace front_end

@@ -1,0 +1,43 @@
+// Building a new control file from a TEM data file: the reader by
+// extension, the line and survey dialogs, the preparation of the soundings
+// read (order, repeats, window widths, the data cut-off), their positions,
+// and the control file written beside the data file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace new_model {
+
+// The whole build. On entry sIvxFile names the data file, or is blank to ask
+// for one; on success it names the control file written. Status 0 success;
+// 1 unrecognised extension, Cancel in the survey dialog or a reader's
+// problem; 2 Cancel in the data-file selector or the line dialog; 3 a close
+// request in the survey dialog; else the writer's. A build that fails holds
+// no soundings and leaves sIvxFile blank.
+void build_ivx(std::string& sIvxFile, int32_t& status);
+
+// Dialog 110: the line azimuth (read and written) against the station file's
+// trend.
+void verify_lineazm(float fStnAzm, float& fLineAzm);
+
+// ---- preparation of the soundings read ----------------------------------------
+
+// Sorts by (transmitter station, receiver station) and merges each run of
+// one station pair into one sounding. Status always 0.
+void average_duplicates(int32_t& status);
+// Ascending by transmitter station, then receiver station.
+void sort_tem_data();
+// Merges records j1 .. j1+m-1 (1-based) into record k (k <= j1): windows
+// pooled, ordered by centre and joined within 0.1 percent with weights
+// 1 / max(1, error squared). A merged window is skipped only when every
+// window joined into it was.
+void merge_tem_data(int32_t k, int32_t j1, int32_t m);
+// Widths from the geometric edges between window centres, where a width is
+// not positive.
+void get_twwidth();
+// Skips every window whose error reaches DATACUTOFF; status 1 with no
+// soundings.
+void datacutoff_filter(int32_t& status);
+
+}  // namespace new_model

@@ -1,0 +1,528 @@
+#include "sections/grd_plot.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+#include <new>
+#include <string>
+
+#include "common/common_tables.h"
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+#include "kit/kit.h"
+#include "sections/grd_data.h"
+#include "sections/grd_pick.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+#include "sections/review_services.h"
+#include "sections/scrn_plot.h"
+#include "sections/watershed.h"
+
+namespace grd_plot {
+
+View view;
+int32_t IWINGRD = -1, IWINPREV = 0;
+std::vector<float> FCFG;
+float FCFGMIN = 0, FCFGMAX = 0, FCFGMEAN = 0, FCFGRMS = 0, FCFGMAD = 0, FCFGCLRMIN = 0, FCFGCLRMAX = 1, FCFGINC = 1;
+
+namespace {
+
+const bool menu30002 = kit::register_menu("pantero", 30002,
+                                          {kit::cmd(40008, "Zoom In", "Zoom in with rubber-band box selection."),
+                                           kit::cmd(40009, "Zoom All", "Zoom back to default plot window extent."),
+                                           kit::cmd(40014, "Update Plot", "Update plot window"),
+                                           kit::cmd(40017, "Export Picks", "Export picks to csv file."),
+                                           kit::cmd(40007, "Exit Plot", "")});
+
+std::array<float, 256> FZCNT{}, FZCNTBAR{};
+std::string SCBARLABEL = "|Gradient|", SCBARUNIT;
+bool BCBARLOG = true, BCBARREV = false;
+constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
+
+int32_t nint(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(std::round(v), -2.0e9, 2.0e9));
+}
+
+float percent(float v) {
+    float p = 100.0f * (v - FCFGCLRMIN) / (FCFGCLRMAX - FCFGCLRMIN);
+    if (!(p == p)) p = 0.0f;
+    p = std::clamp(p, 0.0f, 100.0f);
+    return BCBARREV ? 100.0f - p : p;
+}
+
+}  // namespace
+
+void reset() {
+    view = View{};
+    IWINGRD = -1;
+    IWINPREV = 0;
+    FCFG.clear();
+}
+
+void view_text_size(const View& v, float points) {
+    const float h = 0.03528f * points;
+    kit::WGrTextFont(102, 0, 0.445f * h / v.FVIEWPAGEWIDTH, h / v.FVIEWPAGEHEIGHT);
+}
+
+void view_thin_labels(View& v) {
+    for (int i = 0; i <= 9; ++i) {
+        const int32_t n = nint(static_cast<double>((v.FYVIEWMAX - v.FYVIEWMIN) / v.FYVIEWINC)) + 1;
+        if (n <= 16) break;
+        v.FYVIEWINC *= FDYMULT[static_cast<std::size_t>(i)];
+    }
+}
+
+void view_set_window(View& v) {
+    const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
+    const float a = (w > 10 && h > 10) ? static_cast<float>(h) / static_cast<float>(w) : 0.8f;
+    v.FVIEWPAGEWIDTH = 24.0f;
+    v.FVIEWPLTWIDTH = 24.0f - View::FVIEWMARGINLEFT - View::FVIEWMARGINRIGHT;
+    v.FVIEWPLTHEIGHT = v.FVIEWPLTWIDTH * (v.FYVIEWMAX - v.FYVIEWMIN) / (v.FXVIEWMAX - v.FXVIEWMIN);
+    v.FVIEWPAGEHEIGHT = View::FVIEWMARGINBOTTOM + v.FVIEWPLTHEIGHT + View::FVIEWMARGINTOP;
+    const float r = v.FVIEWPAGEHEIGHT / v.FVIEWPAGEWIDTH;
+    if (r < a) {
+        const float f = 0.998f * r / a;
+        kit::IGrArea(0.001f, 0.5f - f / 2.0f, 0.999f, 0.5f + f / 2.0f);
+    } else {
+        const float f = 0.998f * a / r;
+        kit::IGrArea(0.5f - f / 2.0f, 0.001f, 0.5f + f / 2.0f, 0.999f);
+    }
+    kit::IGrUnits(0.0f, 0.0f, v.FVIEWPAGEWIDTH, v.FVIEWPAGEHEIGHT);
+    kit::IGrAreaClear();
+    kit::IPgArea(View::FVIEWMARGINLEFT / v.FVIEWPAGEWIDTH, View::FVIEWMARGINBOTTOM / v.FVIEWPAGEHEIGHT,
+                 (View::FVIEWMARGINLEFT + v.FVIEWPLTWIDTH) / v.FVIEWPAGEWIDTH,
+                 (View::FVIEWMARGINBOTTOM + v.FVIEWPLTHEIGHT) / v.FVIEWPAGEHEIGHT);
+    kit::IPgUnits(v.FXVIEWMIN, v.FYVIEWMIN, v.FXVIEWMAX, v.FYVIEWMAX);
+}
+
+void view_zoom_box(const View& v, float& x1, float& y1, float& x2, float& y2) {
+    const float cx = (x1 + x2) / 2.0f, cy = (y1 + y2) / 2.0f;
+    const float hx = std::max(1.0f, (x2 - x1) / 2.0f), hy = std::max(0.8f, (y2 - y1) / 2.0f);
+    x1 = std::max(View::FVIEWMARGINLEFT, cx - hx);
+    x2 = std::min(cx + hx, v.FVIEWPAGEWIDTH - View::FVIEWMARGINRIGHT);
+    y1 = std::max(View::FVIEWMARGINBOTTOM, cy - hy);
+    y2 = std::min(cy + hy, v.FVIEWPAGEHEIGHT - View::FVIEWMARGINTOP);
+}
+
+void view_zoom_in(View& v, float x1, float y1, float x2, float y2) {
+    const float dx = v.FXVIEWMAX - v.FXVIEWMIN, dy = v.FYVIEWMAX - v.FYVIEWMIN;
+    const float x0 = v.FXVIEWMIN, y0 = v.FYVIEWMIN;
+    v.FXVIEWMIN = x0 + dx * (x1 - View::FVIEWMARGINLEFT) / v.FVIEWPLTWIDTH;
+    v.FXVIEWMAX = x0 + dx * (x2 - View::FVIEWMARGINLEFT) / v.FVIEWPLTWIDTH;
+    v.FYVIEWMIN = y0 + dy * (y1 - View::FVIEWMARGINBOTTOM) / v.FVIEWPLTHEIGHT;
+    v.FYVIEWMAX = y0 + dy * (y2 - View::FVIEWMARGINBOTTOM) / v.FVIEWPLTHEIGHT;
+}
+
+void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc) {
+    using namespace mod_data;
+    kit::IGrColour("BLACK");
+    kit::IGrPlotMode1("N");
+    log_file::inqwinterror("Grd_Plot_Axes 602");
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    view_text_size(v, 6.0f);
+    float gx = 0, gy = 0;
+    for (int32_t c = 0; c < NPM; ++c) {
+        const auto cc = static_cast<std::size_t>(c);
+        if (!(xmin <= FHPM[cc] && FHPM[cc] <= xmax)) continue;
+        for (int32_t p = IJBEG[cc]; p <= IJEND[cc] && p >= 1; ++p) {
+            const float z = FZPM[static_cast<std::size_t>(p - 1)];
+            if (!(ymin <= z && z <= ymax)) continue;
+            kit::IPgUnitsToGrUnits(FHPM[cc], z, gx, gy);
+            kit::IGrMarker(gx, gy, 1);
+        }
+    }
+    kit::IPgBorder();
+    view_text_size(v, 10.0f);
+    kit::WGrTextOrientation(2, -90.0f, 0);
+    const float d = kit::InfoGraphics(kit::GraphicsChHeight);
+    const int32_t s = std::max(plt_limits::IPOSTSTEP, 1);
+    for (int32_t k = 1; k <= NPSTN; k += s) {
+        const auto c = static_cast<std::size_t>(k - 1);
+        if (!(xmin <= FXPSTN[c] && FXPSTN[c] <= xmax)) continue;
+        kit::IPgUnitsToGrUnits(FXPSTN[c], ymax, gx, gy);
+        view_text_size(v, 8.0f);
+        kit::IGrMarker(gx, gy, 1);
+        view_text_size(v, 10.0f);
+        const auto t = str_util::trim_right(SSPSTN[c]);
+        if (!t.empty()) kit::WGrTextString(gx, gy + d, t);
+    }
+    kit::WGrTextOrientation(2, 0.0f, 0);
+    const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
+    if (yinc > 0.0f) {
+        const float y0 = std::trunc(std::ceil(ymin / yinc)) * yinc;
+        const float y1 = std::trunc(std::floor(ymax / yinc)) * yinc;
+        const int32_t n = nint(static_cast<double>((y1 - y0) / yinc));
+        for (int side = 0; side < 2; ++side) {
+            kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0);
+            for (int32_t m = 1; m <= n; ++m) {
+                const float y = y0 + static_cast<float>(m - 1) * yinc;
+                kit::IPgUnitsToGrUnits(side == 0 ? xmin : xmax, y, gx, gy);
+                view_text_size(v, 8.0f);
+                kit::IGrMarker(gx, gy, 1);
+                view_text_size(v, 10.0f);
+                kit::WGrTextString(side == 0 ? gx - cw : gx + cw, gy, str_util::str_write_r4(y, "(F14.2)"));
+            }
+        }
+    }
+    view_text_size(v, 10.0f);
+    kit::WGrTextOrientation(2, 0.0f, 0);
+}
+
+void grd_plot_initialize(int32_t& status) {
+    using namespace plt_limits;
+    using namespace grd_data;
+    status = 0;
+    view.FXVIEWMIN = view.FXFULLMIN = FHLEFT;
+    view.FXVIEWMAX = view.FXFULLMAX = FHRIGHT;
+    view.FYVIEWMIN = view.FYFULLMIN = FELVMIN;
+    view.FYVIEWMAX = view.FYFULLMAX = FELVMAX;
+    view.FYVIEWINC = FELVINC > 0.0f ? FELVINC : 1.0f;
+    view_thin_labels(view);
+    const auto n = static_cast<std::size_t>(std::max(NXG, 0)) * static_cast<std::size_t>(std::max(NYG, 0));
+    try {
+        if (FCFG.size() != n) FCFG.assign(n, 0.0f);
+    } catch (const std::bad_alloc&) {
+        log_file::sError[0] = "Grd_Plot.ERROR = 1";
+        log_file::sError[1] = "while allocating model-section |gradient| grid arrays.";
+        log_file::logerr(2);
+        status = 1;
+        return;
+    }
+    for (std::size_t k = 0; k < n; ++k) FCFG[k] = FDZG[k] > 1.0e-6f ? std::log10(FDZG[k]) : kBlank;
+    grd_statistics(NXG, NYG, FCFG, FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, status);
+    if (status != 0) return;
+    SCBARLABEL = "|Gradient|";
+    const int32_t u = std::clamp(ILENGTHUNIT, 1, 2);
+    SCBARUNIT = std::string(str_util::trim_right(cnt_data::SCNTUNIT)) +
+                std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
+    BCBARLOG = true;
+    BCBARREV = false;
+    FCFGCLRMIN = std::max(FCFGMIN, FCFGMEAN - 3.0f * FCFGRMS);
+    FCFGCLRMAX = FCFGMEAN + 3.0f * FCFGRMS;
+    FCFGINC = 0.25f * FCFGRMS;
+    grd_pick::grd_pick_list(XG0, YG0, DXG, DYG, NXG, NYG, FDZG, status);
+}
+
+void open_review_window(int32_t& handle, std::string_view title, int menu) {
+    kit::WindowSelect(0);
+    const int32_t sw = kit::WInfoScreen(kit::ScreenWidth), sh = kit::WInfoScreen(kit::ScreenHeight);
+    int32_t h = static_cast<int32_t>(std::floor(0.85f * static_cast<float>(sh)));
+    const int32_t w = std::min(sw, static_cast<int32_t>(std::floor(1.25f * static_cast<float>(h))));
+    h = std::min(h, static_cast<int32_t>(std::floor(0.8f * static_cast<float>(sw))));
+    kit::WindowOpenChild(handle, 7, -1, -1, w, h, title, menu);
+}
+
+void grd_plot_childwindow(int32_t& status) {
+    status = 0;
+    log_file::inqwinterror("Grd_Plot_ChildWindow 1065");
+    if (IWINGRD < 0) {
+        open_review_window(IWINGRD, "|Gradient| Plot", 30002);
+        log_file::inqwinterror("Grd_Plot_ChildWindow 1082");
+    }
+    kit::WindowSelect(IWINGRD);
+    log_file::inqwinterror("Grd_Plot_ChildWindow 1087");
+    kit::WindowClear();
+    log_file::inqwinterror("Grd_Plot_ChildWindow 1089");
+}
+
+void grd_set_window(int32_t& status) {
+    status = 0;
+    view_set_window(view);
+}
+
+void grd_colorfill(int32_t& status) {
+    using namespace grd_data;
+    status = 0;
+    log_file::inqwinterror("Grd_ColorFill 426");
+    if (NXG < 2 || NYG < 2) return;
+    std::vector<float> FXG(static_cast<std::size_t>(NXG)), FYG(static_cast<std::size_t>(NYG));
+    for (int32_t i = 0; i < NXG; ++i) FXG[static_cast<std::size_t>(i)] = XG0 + static_cast<float>(i) * DXG;
+    for (int32_t j = 0; j < NYG; ++j) FYG[static_cast<std::size_t>(j)] = YG0 + static_cast<float>(j) * DYG;
+    kit::IGrColourModel(24);
+    kit::IPgClipRectangle("P");
+    // A uniform gradient has no spread to step through: one level.
+    const int32_t nc = scrn_plot::fill_levels(FCFGMIN, FCFGMAX, FCFGINC, FZCNT);
+    kit::pg_new_contour_plot(nc, NXG, NYG);
+    scrn_plot::fill_styles(nc, FZCNT, percent);
+    log_file::inqwinterror("Grd_ColorFill 467");
+    kit::IPgConFill2Granul(1);
+    kit::pg_filled_contours(FCFG.data(), NXG, NYG, FZCNT.data(), nc, FXG.data(), FYG.data());
+    log_file::inqwinterror("Grd_ColorFill 472");
+    kit::IPgClipRectangle("G");
+}
+
+void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
+    using namespace mod_data;
+    kit::IGrColour("BLACK");
+    kit::IGrLineType(0);
+    log_file::inqwinterror("Grd_Topo_Line 504");
+    const int32_t n = NM;
+    if (n < 1) return;
+    std::vector<float> X, Y;
+    const bool bRev = FHM[0] >= FHM[static_cast<std::size_t>(n - 1)];
+    for (int32_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::size_t>(bRev ? n - 1 - i : i);
+        X.push_back(FHM[c]);
+        Y.push_back(FZM[c]);
+    }
+    const float zmin = *std::min_element(Y.begin(), Y.end()), zmax = *std::max_element(Y.begin(), Y.end());
+    if (zmin > ymax || zmax < ymin) return;
+    if (std::fabs(zmax - zmin) < 100.0f * grd_pick::spacing(zmax)) {
+        const float m = (zmin + zmax) / 2.0f;
+        kit::IPgJoin2(xmin, m, xmax, m);
+    }
+    namespace pn = sections::pn_intrp;
+    auto inside = [&](float y) { return ymin <= y && y <= ymax; };
+    float x1 = xmin, y1 = pn::p1intrp0(n, X, Y, xmin);
+    for (int32_t i = 0; i < n; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!(X[c] > xmin)) continue;
+        if (X[c] >= xmax) break;
+        if (inside(y1) && inside(Y[c])) {
+            kit::IPgJoin2(x1, y1, X[c], Y[c]);
+            log_file::inqwinterror("Grd_Topo_Line 552");
+        }
+        x1 = X[c], y1 = Y[c];
+    }
+    const float y2 = pn::p1intrp0(n, X, Y, xmax);
+    if (inside(y1) && inside(y2)) kit::IPgJoin2(x1, y1, xmax, y2);
+    log_file::inqwinterror("Grd_Topo_Line 564");
+}
+
+void grd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
+    status = 0;
+    view_axes(view, xmin, xmax, ymin, ymax, yinc);
+}
+
+void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
+    status = 0;
+    kit::IGrColour("BLACK");
+    kit::IGrPlotMode1("N");
+    log_file::inqwinterror("Grd_Plot_Picks 747");
+    for (int32_t i = 0; i < grd_pick::NPICK; ++i) {
+        const auto& r = grd_pick::HPICK[static_cast<std::size_t>(i)];
+        if (!(xmin <= r.FXPICK && r.FXPICK <= xmax && ymin <= r.FYPICK && r.FYPICK <= ymax)) continue;
+        const float a = grd_data::DXG * r.FDZDX, b = grd_data::DYG * r.FDZDY;
+        kit::IPgJoin2(r.FXPICK - a, r.FYPICK - b, r.FXPICK + a, r.FYPICK + b);
+    }
+}
+
+void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
+    status = 0;
+    if (watershed::NWSHED <= 0) return;
+    kit::IGrColour("BLACK");
+    kit::IGrPlotMode1("N");
+    log_file::inqwinterror("Grd_Plot_Watershed 795");
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    view_text_size(view, 4.0f);
+    for (int32_t i = 0; i < watershed::NWSHED; ++i) {
+        const float x = watershed::FXWSHED[static_cast<std::size_t>(i)], y = watershed::FYWSHED[static_cast<std::size_t>(i)];
+        if (!(xmin <= x && x <= xmax && ymin <= y && y <= ymax)) continue;
+        float gx = 0, gy = 0;
+        kit::IPgUnitsToGrUnits(x, y, gx, gy);
+        kit::IGrMarker(gx, gy, 14);
+    }
+}
+
+void grd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
+    status = 0;
+    view_zoom_in(view, x1, y1, x2, y2);
+}
+
+void view_zoom_all(View& v) {
+    v.FXVIEWMIN = v.FXFULLMIN;
+    v.FXVIEWMAX = v.FXFULLMAX;
+    v.FYVIEWMIN = v.FYFULLMIN;
+    v.FYVIEWMAX = v.FYFULLMAX;
+}
+
+void grd_zoom_all(int32_t& status) {
+    status = 0;
+    view_zoom_all(view);
+}
+
+void grd_plot_show(int32_t& status) {
+    kit::IGrColourModel(24);
+    grd_plot_childwindow(status);
+    if (status != 0) return;
+    grd_set_window(status);
+    if (status != 0) return;
+    grd_colorfill(status);
+    if (status != 0) return;
+    kit::IGrColour("BLACK");
+    kit::IGrFillPattern(0);
+    kit::IGrRectangle(0.0f, 0.0f, view.FVIEWPAGEWIDTH, view.FVIEWPAGEHEIGHT);
+    const float a = view.FXVIEWMIN, b = view.FXVIEWMAX, c = view.FYVIEWMIN, d = view.FYVIEWMAX;
+    grd_topo_line(a, b, c, d);
+    grd_plot_axes(a, b, c, d, view.FYVIEWINC, status);
+    grd_plot_picks(a, b, c, d, status);
+    grd_plot_watershed(a, b, c, d, status);
+}
+
+void grd_color_bar(int32_t& status) {
+    status = 0;
+    const float W = view.FVIEWPAGEWIDTH;
+    kit::IGrColourModel(24);
+    kit::IGrColour("BLACK");
+    log_file::inqwinterror("Grd_Color_Bar 848");
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    const float x1 = W - 2.0f, x2 = W - 1.2f, y1 = View::FVIEWMARGINBOTTOM, y2 = y1 + 5.0f;
+    if (!(FCFGINC > 0.0f)) return;
+    float zlo = 0, zhi = 0;
+    int32_t n = 0;
+    for (;;) {
+        zlo = std::trunc(std::floor(FCFGCLRMIN / FCFGINC)) * FCFGINC;
+        zhi = std::max(zlo + FCFGINC, std::trunc(std::ceil(FCFGCLRMAX / FCFGINC)) * FCFGINC);
+        n = nint(static_cast<double>((zhi - zlo) / FCFGINC)) + 1;
+        if (n < 257) break;
+        FCFGINC *= 2.0f;
+    }
+    for (int32_t k = 1; k <= n; ++k) FZCNTBAR[static_cast<std::size_t>(k - 1)] = zlo + static_cast<float>(k - 1) * FCFGINC;
+    kit::IGrFillPattern(4);
+    const float e = 5.0f / static_cast<float>(n - 1);
+    for (int32_t k = 1; k <= n - 1; ++k) {
+        kit::IGrColourN(scrn_plot::rgb_of_percent(percent(FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * e, x2, y1 + static_cast<float>(k) * e);
+    }
+    log_file::inqwinterror("Grd_Color_Bar 899");
+    kit::IGrColour("BLACK");
+    kit::IGrFillPattern(0);
+    kit::IGrRectangle(x1, y1, x2, y2);
+    view_text_size(view, 10.0f);
+    kit::WGrTextOrientation(0, 0.0f, 0);
+    const float d = kit::InfoGraphics(kit::GraphicsChWidth);
+    float u = 1.0f, vlo = 0, vhi = 0;
+    int32_t nl = 0;
+    if (BCBARLOG) {
+        vlo = static_cast<float>(std::clamp(nint(zlo) - 1, -9, 9));
+        vhi = static_cast<float>(std::clamp(nint(zhi) + 1, -9, 9));
+        nl = nint(static_cast<double>(vhi - vlo)) + 1;
+    } else {
+        u = std::max(0.001f, FCFGINC);
+        for (;;) {
+            vlo = static_cast<float>(nint(static_cast<double>(zlo / u))) * u;
+            vhi = static_cast<float>(nint(static_cast<double>(zhi / u))) * u;
+            nl = nint(static_cast<double>((vhi - vlo) / u)) + 1;
+            if (nl < 9) break;
+            u *= 2.0f;
+        }
+    }
+    auto ypos = [&](float v) { return y1 + 5.0f * (v - zlo) / (zhi - zlo); };
+    for (int32_t m = 1; m <= nl; ++m) {
+        const float v = vlo + static_cast<float>(m - 1) * u;
+        const float y = ypos(v);
+        if (y1 <= y && y <= y2) {
+            kit::IGrMarker(x2, y, 1);
+            std::string label;
+            if (BCBARLOG) {
+                label = (v >= 0.0f && v <= 4.0f) ? std::to_string(nint(std::pow(10.0, v)))
+                                                 : str_util::str_write_r8(std::pow(10.0, v), "(ES7.1E1)");
+            } else {
+                label = str_util::str_write_r4(v, "(F14.2)");
+            }
+            view_text_size(view, 10.0f);
+            kit::WGrTextString(x2 + d, y, str_util::trim(label));
+        }
+        if (BCBARLOG) {
+            view_text_size(view, 8.0f);
+            for (int j = 2; j <= 9; ++j) {
+                const float yt = ypos(v + FTICKLOG10[static_cast<std::size_t>(j - 1)]);
+                if (y1 <= yt && yt <= y2) kit::IGrMarker(x2, yt, 1);
+            }
+        }
+    }
+    log_file::inqwinterror("Grd_Color_Bar 960");
+    view_text_size(view, 12.0f);
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
+    kit::WGrTextString((x1 + x2) / 2.0f, y2 + ch, str_util::trim_right(SCBARUNIT));
+    kit::WGrTextString((x1 + x2) / 2.0f, y2 + 2.0f * ch, SCBARLABEL);
+    log_file::inqwinterror("Grd_Color_Bar 973");
+}
+
+void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
+    (void)menu30002;
+    status = 0;
+    IWINPREV = kit::WInfoWindow(4);
+    log_file::inqwinterror("Grd_Plot_Review 91");
+    grd_plot_initialize(status);
+    if (status != 0) return;
+    grd_plot_childwindow(status);
+    if (status != 0) return;
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            redraw = false;
+            int32_t ist = 0;
+            kit::WindowSelect(0);
+            scrn_plot::plt_page_layout();
+            scrn_plot::plt_model_section(ist);
+            grd_plot_show(status);
+            if (status != 0) break;
+        }
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_expose || type == kit::msg_resize) {
+            redraw = true;
+        } else if (type == kit::msg_menu) {
+            const bool mine = msg.WIN == IWINGRD;
+            switch (msg.VALUE1) {
+            case 40007:
+                if (mine) {
+                    status = 0;
+                    goto done;
+                }
+                break;
+            case 40008:
+                redraw = true;
+                if (mine) {
+                    kit::WindowSelect(msg.WIN);
+                    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+                    int32_t ist = 0;
+                    sections::zoom_mouse_box(2002, x1, y1, x2, y2, ist);
+                    if (ist == 0) {
+                        view_zoom_box(view, x1, y1, x2, y2);
+                        grd_zoom_in(x1, y1, x2, y2, ist);
+                    }
+                }
+                break;
+            case 40009:
+                redraw = true;
+                if (mine) {
+                    int32_t ist = 0;
+                    grd_zoom_all(ist);
+                }
+                break;
+            case 40014: redraw = true; break;
+            case 40017: {
+                redraw = true;
+                kit::WindowSelect(IWINGRD);
+                log_file::logtext_reset();
+                const std::string path(str_util::trim_right(SMODFILE));
+                const auto iext = static_cast<std::size_t>(std::clamp<int32_t>(file_util::index_fext(path), 0,
+                                                                               static_cast<int32_t>(path.size())));
+                int32_t ist = 0;
+                grd_pick::pick_list_csv(path.substr(0, iext) + "Contacts.csv", ist);
+                break;
+            }
+            default: break;
+            }
+        } else if (type == kit::msg_close) {
+            status = 3;
+            break;
+        }
+    }
+done:
+    log_file::inqwinterror("Grd_Plot_Review 169");
+    if (IWINGRD >= 0) kit::WindowCloseChild(IWINGRD);
+    IWINGRD = -1;
+    kit::WindowSelect(IWINPREV);
+    log_file::inqwinterror("Grd_Plot_Review 173");
+}
+
+}  // namespace grd_plot

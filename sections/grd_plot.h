@@ -1,0 +1,62 @@
+// The gradient review window "|Gradient| Plot": the log10 |gradient| of
+// the section filled in colour, the topography, the model pixels and the
+// contact picks, with zoom, redraw and export of the picks, served by a
+// message loop of its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace grd_plot {
+
+// The view of a review window: limits in plot units, fixed margins and a
+// page 24 cm wide whose height follows the view's shape.
+struct View {
+    float FXVIEWMIN = 0, FXVIEWMAX = 1, FYVIEWMIN = 0, FYVIEWMAX = 1, FYVIEWINC = 1;
+    float FXFULLMIN = 0, FXFULLMAX = 1, FYFULLMIN = 0, FYFULLMAX = 1;
+    static constexpr float FVIEWMARGINLEFT = 1.5f, FVIEWMARGINRIGHT = 1.5f, FVIEWMARGINBOTTOM = 0.5f,
+                           FVIEWMARGINTOP = 1.5f;
+    float FVIEWPAGEWIDTH = 24.0f, FVIEWPLTWIDTH = 21.0f, FVIEWPLTHEIGHT = 1, FVIEWPAGEHEIGHT = 1;
+};
+
+inline constexpr std::array<float, 10> FDYMULT = {2.0f, 2.5f, 2.0f, 2.0f, 2.5f, 2.0f, 2.0f, 2.5f, 2.0f, 2.0f};
+
+extern View view;
+extern int32_t IWINGRD, IWINPREV;
+extern std::vector<float> FCFG;
+extern float FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, FCFGCLRMIN, FCFGCLRMAX, FCFGINC;
+
+void grd_plot_review(std::string_view SMODFILE, int32_t& status);
+void grd_plot_initialize(int32_t& status);
+void grd_plot_childwindow(int32_t& status);
+void grd_plot_show(int32_t& status);
+void grd_set_window(int32_t& status);
+void grd_colorfill(int32_t& status);
+void grd_topo_line(float xmin, float xmax, float ymin, float ymax);
+void grd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status);
+void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& status);
+void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t& status);
+void grd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status);
+void grd_zoom_all(int32_t& status);
+void grd_color_bar(int32_t& status);
+
+// The review's shared drawing steps, on a view of either review window.
+void view_set_window(View& v);
+void view_zoom_in(View& v, float x1, float y1, float x2, float y2);
+void view_zoom_all(View& v);
+// Thins the elevation labels to at most 16 (1-2-5 steps).
+void view_thin_labels(View& v);
+// Widens a zoom box to 2 x 1.6 cm about its centre and cuts it at the plot edges.
+void view_zoom_box(const View& v, float& x1, float& y1, float& x2, float& y2);
+void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc);
+// Opens a review child window of the main window, sized from the screen.
+void open_review_window(int32_t& handle, std::string_view title, int menu);
+// A point size as the text font of a view's page.
+void view_text_size(const View& v, float points);
+
+// Closed window and no colour grid, as at program start.
+void reset();
+
+}  // namespace grd_plot

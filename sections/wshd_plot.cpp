@@ -1,0 +1,277 @@
+#include "sections/wshd_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "common/log_file.h"
+#include "common/stop_program.h"
+#include "kit/kit.h"
+#include "sections/review_services.h"
+
+namespace wshd_plot {
+
+grd_plot::View view;
+int32_t IWINLABEL = -1, IWINDIST = -1;
+std::vector<float> FXG, FYG;
+std::vector<int32_t> IPXLCLR1, IPXLCLR2;
+
+namespace {
+
+const bool menu30003 = kit::register_menu("pantero", 30003,
+                                          {kit::cmd(40008, "Zoom In", "Zoom in with rubber-band box selection."),
+                                           kit::cmd(40009, "Zoom All", "Zoom back to default plot window extent."),
+                                           kit::cmd(40014, "Update Plot", "Update plot window"),
+                                           kit::cmd(40007, "Exit Plot", ""),
+                                           kit::cmd(40016, "Close Program", "")});
+
+int32_t NX = 0, NY = 0;
+
+bool ours(int32_t win) { return win == IWINLABEL || win == IWINDIST; }
+
+// Both windows on the layout in force.
+void draw_both(int32_t& status) {
+    for (int pass = 0; pass < 2; ++pass) {
+        kit::WindowSelect(pass == 0 ? IWINLABEL : IWINDIST);
+        if (pass == 1) grd_plot::view_set_window(view);
+        wshd_colorfill(NX, NY, pass == 0 ? IPXLCLR1 : IPXLCLR2, status);
+        if (status != 0) return;
+        kit::IGrColour("BLACK");
+        kit::IGrFillPattern(0);
+        kit::IGrRectangle(0.0f, 0.0f, view.FVIEWPAGEWIDTH, view.FVIEWPAGEHEIGHT);
+        int32_t ist = 0;
+        wshd_plot_axes(view.FXVIEWMIN, view.FXVIEWMAX, view.FYVIEWMIN, view.FYVIEWMAX, view.FYVIEWINC, ist);
+    }
+}
+
+// A menu command of either loop; true when the loop ends (status set).
+bool command(const kit::message& msg, bool& redraw, int32_t& status) {
+    switch (msg.VALUE1) {
+    case 40007:
+        if (ours(msg.WIN)) {
+            status = 0;
+            return true;
+        }
+        break;
+    case 40008:
+        redraw = true;
+        if (msg.WIN == IWINLABEL && IWINLABEL >= 0) {
+            kit::WindowSelect(msg.WIN);
+            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            int32_t ist = 0;
+            sections::zoom_mouse_box(2002, x1, y1, x2, y2, ist);
+            if (ist == 0) {
+                grd_plot::view_zoom_box(view, x1, y1, x2, y2);
+                wshd_zoom_in(x1, y1, x2, y2, ist);
+            }
+        }
+        break;
+    case 40009:
+        redraw = true;
+        if (ours(msg.WIN)) {
+            int32_t ist = 0;
+            wshd_zoom_all(ist);
+        }
+        break;
+    case 40014: redraw = true; break;
+    case 40016:
+        if (ours(msg.WIN)) stop_program(0);
+        break;
+    default: break;
+    }
+    return false;
+}
+
+}  // namespace
+
+void reset() {
+    view = grd_plot::View{};
+    IWINLABEL = IWINDIST = -1;
+    FXG.clear();
+    FYG.clear();
+    IPXLCLR1.clear();
+    IPXLCLR2.clear();
+    NX = NY = 0;
+}
+
+int32_t label_colour(int32_t b) {
+    if (b < -1) return kit::hls_to_rgb(0, 100, 0);
+    if (b == -1) return kit::hls_to_rgb(120, 50, 100);
+    if (b == 0) return kit::hls_to_rgb(240, 50, 100);
+    return kit::hls_to_rgb(240, std::max(0, 100 - 2 * std::min(b, 50)), 0);
+}
+
+int32_t value_colour(int32_t v) {
+    if (v <= 0) return kit::hls_to_rgb(0, 100, 0);
+    if (v == 1) return kit::hls_to_rgb(240, 50, 100);
+    if (v <= 7) return kit::hls_to_rgb(20 * v + 180, 50, 100);
+    return kit::hls_to_rgb(240, std::min(v, 100), 0);
+}
+
+void wshd_set_ipxlclr(int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
+                      int32_t& status) {
+    status = 0;
+    const auto n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
+    for (std::size_t k = 0; k < n; ++k) {
+        IPXLCLR1[k] = label_colour(labels[k]);
+        IPXLCLR2[k] = value_colour(values[k]);
+    }
+}
+
+void wshd_plot_initialize(float dx, float dy, float x0, float y0, int32_t nx, int32_t ny,
+                          std::span<const int32_t> labels, std::span<const int32_t> values, int32_t& status) {
+    status = 0;
+    NX = nx, NY = ny;
+    view.FXVIEWMIN = view.FXFULLMIN = x0;
+    view.FXVIEWMAX = view.FXFULLMAX = x0 + dx * static_cast<float>(nx - 1);
+    view.FYVIEWMIN = view.FYFULLMIN = y0;
+    view.FYVIEWMAX = view.FYFULLMAX = y0 + dy * static_cast<float>(ny - 1);
+    view.FYVIEWINC = dy;
+    grd_plot::view_thin_labels(view);
+    const auto n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
+    try {
+        if (IPXLCLR1.size() != n) {
+            FXG.assign(static_cast<std::size_t>(std::max(nx, 0)), 0.0f);
+            FYG.assign(static_cast<std::size_t>(std::max(ny, 0)), 0.0f);
+            IPXLCLR1.assign(n, 0);
+            IPXLCLR2.assign(n, 0);
+        }
+    } catch (const std::bad_alloc&) {
+        log_file::sError[0] = "WShd_Plot.ERROR = 1";
+        log_file::sError[1] = "while allocating pixel color grid arrays.";
+        log_file::logerr(2);
+        status = 1;
+        return;
+    }
+    for (int32_t i = 0; i < nx; ++i) FXG[static_cast<std::size_t>(i)] = x0 + static_cast<float>(i) * dx;
+    for (int32_t j = 0; j < ny; ++j) FYG[static_cast<std::size_t>(j)] = y0 + static_cast<float>(j) * dy;
+    wshd_set_ipxlclr(nx, ny, labels, values, status);
+}
+
+void wshd_plot_childwindow(int32_t& status) {
+    (void)menu30003;
+    status = 0;
+    log_file::inqwinterror("WShd_Plot_ChildWindow 817");
+    if (IWINLABEL < 0) grd_plot::open_review_window(IWINLABEL, "Watershed Label Plot", 30003);
+    log_file::inqwinterror("WShd_Plot_ChildWindow 834");
+    if (IWINDIST < 0) grd_plot::open_review_window(IWINDIST, "Watershed Distance Plot", 30003);
+    log_file::inqwinterror("WShd_Plot_ChildWindow 851");
+    kit::WindowSelect(IWINLABEL);
+    log_file::inqwinterror("WShd_Plot_ChildWindow 856");
+    kit::WindowClear();
+    log_file::inqwinterror("WShd_Plot_ChildWindow 858");
+}
+
+void wshd_set_window(int32_t& status) {
+    status = 0;
+    grd_plot::view_set_window(view);
+}
+
+void wshd_colorfill(int32_t nx, int32_t ny, std::span<const int32_t> colours, int32_t& status) {
+    status = 0;
+    kit::IGrColourModel(24);
+    kit::IPgClipRectangle("P");
+    kit::pg_new_cell_plot(nx, ny);
+    kit::pg_cell_colours(colours.data(), nx, ny, FXG.data(), FYG.data());
+    log_file::inqwinterror("WShd_ColorFill 613");
+    kit::IPgClipRectangle("G");
+}
+
+void wshd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
+    status = 0;
+    grd_plot::view_zoom_in(view, x1, y1, x2, y2);
+}
+
+void wshd_zoom_all(int32_t& status) {
+    status = 0;
+    grd_plot::view_zoom_all(view);
+}
+
+void wshd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
+    status = 0;
+    log_file::inqwinterror("WShd_Plot_Axes 653");
+    grd_plot::view_axes(view, xmin, xmax, ymin, ymax, yinc);
+}
+
+void wshd_plot_show(int32_t nx, int32_t ny, int32_t& status) {
+    NX = nx, NY = ny;
+    kit::IGrColourModel(24);
+    wshd_plot_childwindow(status);
+    if (status != 0) return;
+    wshd_set_window(status);
+    if (status != 0) return;
+    draw_both(status);
+}
+
+void wshd_plot_review(float dx, float dy, float x0, float y0, int32_t nx, int32_t ny, std::span<const int32_t> labels,
+                      std::span<const int32_t> values, int32_t& status) {
+    status = 0;
+    log_file::inqwinterror("WShd_Plot_Review 73");
+    wshd_plot_initialize(dx, dy, x0, y0, nx, ny, labels, values, status);
+    if (status != 0) return;
+    wshd_plot_childwindow(status);
+    if (status != 0) return;
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            redraw = false;
+            wshd_plot_show(nx, ny, status);
+            if (status != 0) break;
+        }
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_expose || type == kit::msg_resize) {
+            redraw = true;
+        } else if (type == kit::msg_menu) {
+            if (command(msg, redraw, status)) break;
+        } else if (type == kit::msg_close) {
+            status = 3;
+            break;
+        }
+    }
+    kit::WindowSelect(0);
+    log_file::inqwinterror("! 147");
+}
+
+void wshd_plot_update(int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
+                      int32_t& status) {
+    status = 0;
+    NX = nx, NY = ny;
+    log_file::inqwinterror("WShd_Plot_Update 177");
+    wshd_set_ipxlclr(nx, ny, labels, values, status);
+    draw_both(status);
+    if (status != 0) return;
+    bool redraw = false;
+    for (;;) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_menu) {
+            if (command(msg, redraw, status)) break;
+        } else if (type == kit::msg_close) {
+            status = 3;
+            break;
+        }
+        if (redraw) {
+            redraw = false;
+            kit::WindowSelect(IWINLABEL);
+            wshd_set_window(status);
+            draw_both(status);
+        }
+    }
+    kit::WindowSelect(0);
+    log_file::inqwinterror("! 299");
+}
+
+void wshd_plot_close() {
+    log_file::inqwinterror("WShd_Plot_Close 316");
+    if (IWINLABEL >= 0) kit::WindowCloseChild(IWINLABEL);
+    IWINLABEL = -1;
+    if (IWINDIST >= 0) kit::WindowCloseChild(IWINDIST);
+    IWINDIST = -1;
+    kit::WindowSelect(0);
+    log_file::inqwinterror("WShd_Plot_Close 322");
+}
+
+}  // namespace wshd_plot

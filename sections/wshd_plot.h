@@ -1,0 +1,44 @@
+// The watershed review windows: "Watershed Label Plot" colours each pixel
+// by its label, "Watershed Distance Plot" by a second value; each review
+// or update runs a message loop until "Exit Plot". Reached only from the
+// step-by-step immersion of the watershed module.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+#include "sections/grd_plot.h"
+
+namespace wshd_plot {
+
+extern grd_plot::View view;
+extern int32_t IWINLABEL, IWINDIST;
+extern std::vector<float> FXG, FYG;
+extern std::vector<int32_t> IPXLCLR1, IPXLCLR2;
+
+void wshd_plot_review(float dx, float dy, float x0, float y0, int32_t nx, int32_t ny, std::span<const int32_t> labels,
+                      std::span<const int32_t> values, int32_t& status);
+void wshd_plot_update(int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
+                      int32_t& status);
+void wshd_plot_close();
+void wshd_plot_initialize(float dx, float dy, float x0, float y0, int32_t nx, int32_t ny,
+                          std::span<const int32_t> labels, std::span<const int32_t> values, int32_t& status);
+void wshd_set_ipxlclr(int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
+                      int32_t& status);
+void wshd_plot_childwindow(int32_t& status);
+void wshd_plot_show(int32_t nx, int32_t ny, int32_t& status);
+void wshd_colorfill(int32_t nx, int32_t ny, std::span<const int32_t> colours, int32_t& status);
+void wshd_set_window(int32_t& status);
+void wshd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status);
+void wshd_zoom_all(int32_t& status);
+void wshd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status);
+
+// Colours of a label and of a second value.
+int32_t label_colour(int32_t b);
+int32_t value_colour(int32_t v);
+
+// Closed windows and no arrays, as at program start.
+void reset();
+
+}  // namespace wshd_plot

@@ -1,0 +1,187 @@
+// Lumdra run as its own process on the headless kit with scripted answers:
+// the bundled example's model from Braxenol sliced at a depth and as a
+// volume, several files chosen in the selector, Escape and close requests.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+std::vector<std::string> split(const std::string& s, char sep) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string f; std::getline(in, f, sep);) out.push_back(f);
+    return out;
+}
+
+int run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd,
+        const std::string& script = {}) {
+    std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/" + program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path old = fs::current_path();
+    fs::current_path(cwd);
+    unsetenv("TEM_KIT_SCRIPT");
+    if (!script.empty()) {
+        std::ofstream(cwd / "run.kit") << script;
+        setenv("TEM_KIT_SCRIPT", (cwd / "run.kit").c_str(), 1);
+    }
+    kit::IOsCommand(argv, kit::cmd_wait);
+    unsetenv("TEM_KIT_SCRIPT");
+    fs::current_path(old);
+    return kit::last_command_status();
+}
+
+// The columns of a layered-model file as Lumdra takes them: station, then
+// (elevation, resistivity) of each layer row, top first.
+struct column {
+    double east;
+    std::vector<double> z, r;
+};
+std::map<double, column> columns_of(const fs::path& m1d) {
+    std::map<double, column> out;
+    const auto lines = split(read(m1d), '\n');
+    const auto labels = split(lines.at(0), ',');
+    std::map<std::string, std::size_t> at;
+    for (std::size_t i = 0; i < labels.size(); ++i) at[labels[i]] = i;
+    for (std::size_t l = 1; l < lines.size(); ++l) {
+        if (lines[l].empty() || lines[l][0] == '"') continue;
+        const auto f = split(lines[l], ',');
+        column& c = out[std::stod(f.at(at.at("Station")))];
+        c.east = std::stod(f.at(at.at("East")));
+        c.z.push_back(std::stod(f.at(at.at("Zinv"))));
+        c.r.push_back(std::stod(f.at(at.at("ResInv"))));
+    }
+    return out;
+}
+
+// Log-linear interpolation at a depth below the column's first row, the end
+// values held beyond the rows.
+double slice_at(const column& c, double depth) {
+    const double z = c.z.front() - depth;
+    if (z >= c.z.front()) return c.r.front();
+    for (std::size_t i = 1; i < c.z.size(); ++i) {
+        if (z >= c.z[i]) {
+            const double t = (c.z[i - 1] - z) / (c.z[i - 1] - c.z[i]);
+            return std::pow(10.0, (1 - t) * std::log10(c.r[i - 1]) + t * std::log10(c.r[i]));
+        }
+    }
+    return c.r.back();
+}
+
+// Lumdra serves waiting messages with every line it logs, and drops a menu
+// command that arrives meanwhile, as a user's click during a reading would
+// be. Keys other than Escape are ignored by the menu loop, so a run of them
+// after each step that logs keeps the next command for the menu loop.
+std::string idle() {
+    std::string s;
+    for (int i = 0; i < 40; ++i) s += "key a\n";
+    return s;
+}
+
+class LumdraRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "lumdra_run.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    void make_example_model() {
+        fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.ivx", dir_ / "line10_inloop.ivx");
+        ASSERT_EQ(run("braxenol", {(dir_ / "line10_inloop.ivx").string()}, dir_), 0);
+        ASSERT_TRUE(fs::exists(dir_ / "line10_inloop.m1d"));
+    }
+    fs::path dir_;
+};
+
+TEST_F(LumdraRun, ExampleModelSlicedAtADepthAndAsAVolume) {
+    make_example_model();
+    const std::string d = dir_.string();
+    const std::string script = idle() +
+        "menu 40002\n"
+        "dialog 102 exit 1079 1003=60\n"
+        "file " + d + "/slice.csv\n" + idle() +
+        "menu 40003\n"
+        "dialog 103 exit 1079 1007=0 1008=100 1018=25\n"
+        "file " + d + "/volume.csv\n" + idle() +
+        "key escape\n"
+        "box no\n"
+        "key escape\n"
+        "box yes\n";
+    EXPECT_EQ(run("lumdra", {"line10_inloop"}, dir_, script), 0);
+    const auto model = columns_of(dir_ / "line10_inloop.m1d");
+    ASSERT_EQ(model.size(), 3u);
+
+    const auto rows = split(read(dir_ / "slice.csv"), '\n');
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[0], "GridEast,GridNorth,Elevation,Depth,Station,Line,Res_Data,log10(Res_Data),IP_Data\r");
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const auto f = split(rows[i], ',');
+        ASSERT_EQ(f.size(), 9u) << rows[i];
+        for (int k : {0, 1, 2, 3, 4, 6, 7, 8}) EXPECT_NO_THROW((void)std::stod(f[k])) << rows[i];
+        const column& c = model.at(std::stod(f[4]));
+        EXPECT_DOUBLE_EQ(std::stod(f[3]), 60);
+        EXPECT_NEAR(std::stod(f[6]), slice_at(c, 60), 1e-3 * slice_at(c, 60)) << rows[i];
+    }
+
+    const auto vol = split(read(dir_ / "volume.csv"), '\n');
+    ASSERT_EQ(vol.size(), 1u + 5 * 3);  // depths 0, 25, 50, 75, 100 of three columns
+    for (std::size_t i = 1; i < vol.size(); ++i) {
+        const auto f = split(vol[i], ',');
+        ASSERT_EQ(f.size(), 9u);
+        const double depth = std::stod(f[3]);
+        EXPECT_DOUBLE_EQ(depth, 25.0 * static_cast<double>((i - 1) / 3));
+        const double want = slice_at(model.at(std::stod(f[4])), depth);
+        EXPECT_NEAR(std::stod(f[6]), want, 1e-3 * want);
+    }
+    const std::string log = read(dir_ / "lumdra.log");
+    EXPECT_NE(log.find("3 values saved in slice.csv"), std::string::npos);
+    EXPECT_NE(log.find("15 values saved in volume.csv"), std::string::npos);
+}
+
+TEST_F(LumdraRun, SeveralFilesFromTheSelectorThenClose) {
+    for (const char* f : {"layered.m1d", "model.csv"})
+        fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / f, dir_ / f);
+    const std::string d = dir_.string();
+    const std::string script = "file " + d + "/layered.m1d " + d + "/model.csv\n" + idle() +
+                               "menu 40002\n"
+                               "dialog 102 exit 1079 1003=0\n"
+                               "file " + d + "/both.csv\n" + idle() + "close\n";
+    EXPECT_EQ(run("lumdra", {}, dir_, script), 0);
+    const auto rows = split(read(dir_ / "both.csv"), '\n');
+    // Three columns of the .m1d and three of the CSV model at their tops; the
+    // first input names the proposal.
+    EXPECT_EQ(rows.size(), 7u);
+    const std::string log = read(dir_ / "lumdra.log");
+    EXPECT_NE(log.find("3 lines, 6 stations and 12 points read from 2 input files."), std::string::npos);
+}
+
+TEST_F(LumdraRun, CancelledSelectionEndsAtOnce) {
+    EXPECT_EQ(run("lumdra", {"MODE=X"}, dir_, "file-cancel\n"), 0);
+    EXPECT_FALSE(fs::exists(dir_ / "lumdra.err") && !read(dir_ / "lumdra.err").empty());
+}
+
+}  // namespace

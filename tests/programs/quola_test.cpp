@@ -1,0 +1,233 @@
+// Quola as its own process, headless with a script: open the bundled
+// example model, check it, run it and write every output format; then the
+// outputs are read back by the suite's readers, and the control file is
+// inverted by Braxenol, whose model must recover the earth where the data
+// resolve it.
+#include <gtest/gtest.h>
+
+#include "../common/common_test_support.h"
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../metadata/md_test_support.h"
+#include "data_files/avg_file.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/mdp_data.h"
+#include "metadata/tmp_data.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& p) { return common_test::read_all(p.string()); }
+std::vector<std::string> lines_of(const fs::path& p) { return common_test::read_lines(p.string()); }
+
+const std::string kName = "line10_fixedloop";
+
+std::vector<std::string> split(const std::string& s, char c) {
+    std::vector<std::string> out;
+    std::string f;
+    std::istringstream in(s);
+    while (std::getline(in, f, c)) out.push_back(f);
+    if (!s.empty() && s.back() == c) out.emplace_back();
+    return out;
+}
+
+int run(const fs::path& dir, const std::string& program, const std::string& args, const std::string& script) {
+    std::ofstream(dir / "answers.script") << script;
+    const std::string cmd = "cd '" + dir.string() + "' && env -u DISPLAY TEM_KIT_SCRIPT=answers.script " +
+                            "TEM_KIT_RECORD=records.txt QT_QPA_PLATFORM=offscreen '" + std::string(TEM_BINARY_DIR) +
+                            "/programs/" + program + "' " + args + " >stdout.txt 2>stderr.txt";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Every value of every window from the control file's data block: per
+// station, the rows in order, each with its 16 fields.
+std::map<double, std::vector<std::vector<double>>> ivx_rows(const fs::path& p) {
+    std::map<double, std::vector<std::vector<double>>> out;
+    bool data = false;
+    for (const std::string& l : lines_of(p)) {
+        if (l.find("Station,East") != std::string::npos) {
+            data = true;
+            continue;
+        }
+        if (!data) continue;
+        std::vector<double> v;
+        for (const std::string& f : split(l, ',')) v.push_back(std::strtod(f.c_str(), nullptr));
+        out[v[0]].push_back(v);
+    }
+    return out;
+}
+
+class QuolaProgram : public md_test::MdTest {
+protected:
+    void SetUp() override {
+        MdTest::SetUp();
+        dir = fs::current_path();
+        fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / (kName + ".in"), dir / (kName + ".in"));
+    }
+    fs::path dir;
+};
+
+TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
+    const std::string original = read(dir / (kName + ".in"));
+    // The run ends when the script has run dry: the log area's polling
+    // while the files are written drops menu commands queued behind the
+    // format dialog, as it drops a user's clicks meanwhile.
+    const int status = run(dir, "quola", "",
+                           "menu 40005\n"
+                           "file " + (dir / (kName + ".in")).string() + "\n"
+                           "menu 40009\n"
+                           "dialog 101 exit 1041 1001=1 1002=1 1003=1 1004=1 1005=1\n");
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(read(dir / "stderr.txt"), "quola: no more input: the program is asked to close\n");
+    const std::string records = read(dir / "records.txt");
+    EXPECT_EQ(records.find("skipped"), std::string::npos) << records;
+    EXPECT_EQ(records.find("box"), std::string::npos) << records;  // the model passed its checks
+    EXPECT_EQ(read(dir / (kName + ".in")), original);                // nothing asked to save it
+
+    const std::string log = read(dir / "quola.log");
+    EXPECT_NE(log.find("Model parameters read from " + kName + ".in"), std::string::npos);
+    EXPECT_NE(log.find("Results calculated for 3 Rx locations."), std::string::npos);
+    EXPECT_NE(log.find("Data output complete."), std::string::npos);
+    for (const char* f : {".avg", ".tem", ".chn", ".ivx", "T.csv", "Vx.csv", "Vy.csv", "Vz.csv", ".dat"})
+        EXPECT_TRUE(fs::exists(dir / (kName + f))) << f;
+    EXPECT_TRUE(fs::exists(dir / "1.TX"));
+
+    // ---- the control file: the suite's reader takes every window
+    const auto rows = ivx_rows(dir / (kName + ".ivx"));
+    ASSERT_EQ(rows.size(), 3u);
+    std::string sFile = (dir / (kName + ".ivx")).string();
+    ASSERT_EQ(ivx_data::ivx_read(sFile), 0);
+    // The component columns are Quola's own: the shared layout has no place for them.
+    EXPECT_EQ(ivx_data::sReadLosses, std::vector<std::string>{"3 columns not kept: dBx/dt dBy/dt dBz/dt"});
+    ASSERT_EQ(ivx_data::NTrn, 3);
+    for (int i = 0; i < 3; ++i) {
+        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        const auto& file = rows.at(r.DSRX);
+        ASSERT_EQ(r.NTW, 20);
+        for (int j = 0; j < 20; ++j) {
+            const auto& v = file[static_cast<std::size_t>(j)];
+            EXPECT_NEAR(r.FTWC[static_cast<std::size_t>(j)], v[6], 1e-6 * v[6]);
+            // TEMobs is the magnitude of the three components.
+            EXPECT_NEAR(v[8], std::sqrt(v[13] * v[13] + v[14] * v[14] + v[15] * v[15]), 1e-4 * v[8]);
+        }
+    }
+
+    // ---- the averaged-data file through the data-file reader
+    int32_t st = 0;
+    mdp_data::mdp_initialize(st);
+    tmp_data::reset();
+    ivx_data::hTrn.clear();
+    ivx_data::MTrn = 0;
+    ivx_data::NTrn = 0;
+    avg_file::avg_count((dir / (kName + ".avg")).string(), st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(tmp_data::NLineList, 1);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
+    avg_file::avg_read((dir / (kName + ".avg")).string(), tmp_data::CLineList[0], st);
+    ASSERT_EQ(st, 0);
+    // The reader joins the three component blocks of a receiver into one
+    // sounding of their magnitude, as the control file carries it.
+    ASSERT_EQ(ivx_data::NTrn, 3);
+    for (int i = 0; i < ivx_data::NTrn; ++i) {
+        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        const auto& file = rows.at(r.DSRX);
+        ASSERT_EQ(r.NTW, 20);
+        for (int j = 0; j < 20; ++j) {
+            const auto& v = file[static_cast<std::size_t>(j)];
+            EXPECT_EQ(r.INVWGT[static_cast<std::size_t>(j)], (std::array<int32_t, 3>{1, 1, 1}));
+            // nV/(A m^2) from uV/A over the 100 m^2 coil; five digits in both files.
+            const double expect = 1000.0 * v[8] / 100.0;
+            EXPECT_NEAR(r.FNVOBS[static_cast<std::size_t>(j)], expect, 1e-4 * expect)
+                << "station " << r.DSRX << " window " << j;
+            EXPECT_NEAR(r.FTWC[static_cast<std::size_t>(j)], v[6], 1e-3 * v[6]);
+        }
+    }
+
+    // ---- AMIRA: rows of nV/(A m^2) in the layout's columns, times in the .chn
+    const auto tem = lines_of(dir / (kName + ".tem"));
+    ASSERT_EQ(tem.size(), 8u + 9u);
+    const auto chn = lines_of(dir / (kName + ".chn"));
+    ASSERT_EQ(chn.size(), 3u + 20u);
+    for (std::size_t k = 8; k < tem.size(); ++k) {
+        const std::string& row = tem[k];
+        const double stn = std::stod(row.substr(19, 9));
+        const int cmp = row[84] == 'X' ? 0 : (row[84] == 'Y' ? 1 : 2);
+        EXPECT_EQ(std::stoi(row.substr(85, 4)), 20);
+        const auto& file = rows.at(stn);
+        for (std::size_t j = 0; j < 20; ++j) {
+            const double got = std::stod(row.substr(99 + 11 * j, 11));
+            const double expect = 1000.0 * file[j][13 + static_cast<std::size_t>(cmp)] / 100.0;
+            EXPECT_NEAR(got, expect, 1e-3 * std::fabs(expect) + 1e-9) << row;
+        }
+    }
+    for (std::size_t j = 0; j < 20; ++j) {
+        const double centre = std::stod(chn[3 + j].substr(0, 15));
+        const double width = std::stod(chn[3 + j].substr(15));
+        EXPECT_NEAR(width, rows.begin()->second[j][7], 1e-3 * width);
+        EXPECT_GT(centre, rows.begin()->second[j][6] * 0.999);  // arithmetic centre >= geometric
+    }
+
+    // ---- CSV and TecPlot hold the computed values
+    const auto vz = lines_of(dir / (kName + "Vz.csv"));
+    ASSERT_EQ(vz.size(), 22u);
+    EXPECT_EQ(vz[0], "\"Time\",\"S4950\",\"S5000\",\"S5050\",");
+    for (std::size_t j = 0; j < 20; ++j) {
+        const auto f = split(vz[2 + j], ',');
+        for (std::size_t i = 0; i < 3; ++i) {
+            const double expect = std::next(rows.begin(), static_cast<long>(i))->second[j][15];
+            EXPECT_NEAR(std::stod(f[1 + i]), expect, 1e-4 * std::fabs(expect));
+        }
+    }
+    const auto dat = lines_of(dir / (kName + ".dat"));
+    ASSERT_EQ(dat.size(), 2u + 20u * 5u);
+    for (std::size_t j = 0; j < 20; ++j)
+        for (std::size_t i = 0; i < 3; ++i) {
+            const std::string& p = dat[2 + 5 * j + 2 + i];
+            const auto& v = std::next(rows.begin(), static_cast<long>(i))->second[j];
+            for (std::size_t c = 0; c < 3; ++c)
+                EXPECT_NEAR(std::stod(p.substr(40 + 11 * c, 11)), v[13 + c], 1e-3 * std::fabs(v[13 + c]) + 1e-9);
+        }
+}
+
+TEST_F(QuolaProgram, BraxenolRecoversTheModelFromTheControlFile) {
+    ASSERT_EQ(run(dir, "quola", "",
+                  "menu 40005\nfile " + (dir / (kName + ".in")).string() +
+                      "\nmenu 40009\ndialog 101 exit 1041 1001=0 1002=1 1003=0 1004=0 1005=0\n"),
+              2);
+    ASSERT_TRUE(fs::exists(dir / (kName + ".ivx")));
+    ASSERT_EQ(run(dir, "braxenol", kName + ".ivx", ""), 0) << read(dir / "stderr.txt");
+    // The smooth model under each station: the 100 ohm-m cover down to 80 m
+    // and the 10 ohm-m conductor from 80 to 200 m are what the data resolve.
+    std::map<double, std::vector<std::pair<double, double>>> model;  // station -> (depth, resistivity)
+    for (const std::string& l : lines_of(dir / (kName + ".m1d"))) {
+        const auto f = split(l, ',');
+        if (f.size() < 7 || !std::isdigit(static_cast<unsigned char>(f[0][0]))) continue;
+        model[std::stod(f[0])].emplace_back(-std::stod(f[5]), std::stod(f[6]));
+    }
+    ASSERT_EQ(model.size(), 3u);
+    for (const auto& [stn, layers] : model) {
+        SCOPED_TRACE(stn);
+        double cover = 0, ncover = 0, low = 1e9;
+        for (const auto& [z, r] : layers) {
+            if (z >= 10 && z <= 60) cover += std::log(r), ++ncover;
+            if (z >= 80 && z <= 200) low = std::min(low, r);
+        }
+        ASSERT_GT(ncover, 0);
+        EXPECT_NEAR(std::exp(cover / ncover), 100.0, 30.0);
+        EXPECT_NEAR(low, 10.0, 3.0);
+    }
+}
+
+}  // namespace

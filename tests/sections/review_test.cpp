@@ -1,0 +1,162 @@
+// The gradient review window run headless with scripted messages: a zoom
+// box reaches the view, "Export Picks" writes the pick list beside the
+// model, commands from other windows are ignored, a close request ends the
+// review with status 3. Also the section page layout in closed form.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kit/core/state.h"
+#include "section_fixture.h"
+#include "sections/grd_data.h"
+#include "sections/grd_pick.h"
+#include "sections/grd_plot.h"
+#include "sections/pantero.h"
+#include "sections/scrn_plot.h"
+
+namespace {
+
+using section_test::SectionTest;
+
+class Review : public SectionTest {
+protected:
+    void load() {
+        section_test::fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
+        write("ex.mde", "$PANTERO: Auto = yes\n");
+        int32_t st = 0;
+        sections::get_plot_data(path("ex.m1d"), st);
+        ASSERT_EQ(st, 0);
+        scrn_plot::plt_initialize_section(st);
+        ASSERT_EQ(grd_data::NXG > 2 && grd_data::NYG > 2, true);
+    }
+    // Each log line lets the kit take what waits up to the next key, twice
+    // (as a computation drops commands given meanwhile): keys hold the
+    // script's later messages back for the n lines logged in between.
+    static void log_lines(int n) {
+        for (int k = 0; k < 2 * n; ++k) kit::script::key('x');
+    }
+};
+
+TEST_F(Review, ZoomExportAndExit) {
+    load();
+    const float dx = plt_limits::FHRIGHT - plt_limits::FHLEFT, dy = plt_limits::FELVMAX - plt_limits::FELVMIN;
+    const float page_h = 0.5f + 21.0f * dy / dx + 1.5f;
+    log_lines(3);  // the scan for picks
+    // Commands of the main window do not act on the review.
+    menu_in(40007, 0);
+    menu_in(40008, 1);
+    kit::script::mouse_down(1, 6.0f, 1.0f, 0, 1);
+    kit::script::mouse_move(9.0f, page_h - 2.0f, 1);
+    kit::script::mouse_up(1, 12.0f, page_h - 2.0f, 1);
+    menu_in(40017, 1);
+    kit::script::key('x');  // the export clears the log area
+    log_lines(4);           // and logs four lines
+    menu_in(40007, 1);
+    int32_t st = -1;
+    grd_plot::grd_plot_review(path("ex.m1d"), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(grd_plot::IWINGRD, -1);
+    // The box 6..12 cm across the page, 1 cm to 2 cm below its top.
+    const auto& v = grd_plot::view;
+    EXPECT_NEAR(v.FXVIEWMIN, plt_limits::FHLEFT + dx * (6.0f - 1.5f) / 21.0f, 1e-3 * dx);
+    EXPECT_NEAR(v.FXVIEWMAX, plt_limits::FHLEFT + dx * (12.0f - 1.5f) / 21.0f, 1e-3 * dx);
+    const float ph = page_h - 2.0f;
+    EXPECT_NEAR(v.FYVIEWMIN, plt_limits::FELVMIN + dy * (1.0f - 0.5f) / (ph), 1e-3 * dy);
+    EXPECT_NEAR(v.FYVIEWMAX, plt_limits::FELVMIN + dy * (page_h - 2.0f - 0.5f) / ph, 1e-3 * dy);
+    // The picks of the gradient grid, in a file named after the model.
+    ASSERT_GT(grd_pick::NPICK, 0);
+    const std::string csv = read("exContacts.csv");
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), grd_pick::NPICK + 1);
+    EXPECT_EQ(csv.substr(0, csv.find('\n')), "XPlt,YPlt,|Gradient|,Contact_dSdX,Contact_dSdZ,Contact_Inclination");
+}
+
+TEST_F(Review, CloseRequestEndsTheReviewAndAZoomCanBeCancelled) {
+    load();
+    log_lines(3);
+    menu_in(40008, 1);
+    kit::script::key(kit::key_escape);
+    menu_in(40009, 1);
+    kit::script::close(0);
+    int32_t st = 0;
+    grd_plot::grd_plot_review(path("ex.m1d"), st);
+    EXPECT_EQ(st, 3);
+    EXPECT_EQ(grd_plot::IWINGRD, -1);
+    EXPECT_FLOAT_EQ(grd_plot::view.FXVIEWMIN, plt_limits::FHLEFT);
+    EXPECT_FLOAT_EQ(grd_plot::view.FYVIEWMAX, plt_limits::FELVMAX);
+}
+
+TEST(ReviewView, LabelThinningAndZoomBoxes) {
+    grd_plot::View v;
+    v.FYVIEWMIN = 0, v.FYVIEWMAX = 1000, v.FYVIEWINC = 10;
+    grd_plot::view_thin_labels(v);
+    EXPECT_FLOAT_EQ(v.FYVIEWINC, 100.0f);
+    v.FYVIEWINC = 1;
+    v.FYVIEWMAX = 1.0e6f;
+    grd_plot::view_thin_labels(v);
+    EXPECT_FLOAT_EQ(v.FYVIEWINC, 2000.0f);  // ten steps at most
+    // A small box grows to 2 x 1.6 cm about its centre; one reaching into a margin is cut.
+    v.FVIEWPAGEHEIGHT = 12.0f;
+    float x1 = 5.0f, y1 = 5.0f, x2 = 5.5f, y2 = 5.2f;
+    grd_plot::view_zoom_box(v, x1, y1, x2, y2);
+    EXPECT_FLOAT_EQ(x2 - x1, 2.0f);
+    EXPECT_FLOAT_EQ(y2 - y1, 1.6f);
+    x1 = 0.2f, y1 = 0.1f, x2 = 23.9f, y2 = 11.9f;
+    grd_plot::view_zoom_box(v, x1, y1, x2, y2);
+    EXPECT_FLOAT_EQ(x1, 1.5f);
+    EXPECT_FLOAT_EQ(x2, 22.5f);
+    EXPECT_FLOAT_EQ(y1, 0.5f);
+    EXPECT_FLOAT_EQ(y2, 10.5f);
+}
+
+class Page : public SectionTest {};
+
+TEST_F(Page, SizesAndTheTallBranch) {
+    using namespace plt_limits;
+    FHLEFT = 0, FHRIGHT = 1000, FELVMIN = -500, FELVMAX = 0;
+    FXSCALE = 10000, FYSCALE = 5000, FYSIZE = 14, ILENGTHUNIT = 1;
+    int32_t st = 1;
+    scrn_plot::plt_set_windows(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FLOAT_EQ(FXSECTION, 10.0f);
+    EXPECT_FLOAT_EQ(FXPLOT, 24.0f);
+    EXPECT_FLOAT_EQ(FYSECTION, 10.0f);
+    EXPECT_FLOAT_EQ(FYPLOT, 14.5f);
+    // A minimum height above the natural one makes the page taller.
+    FYSIZE = 30;
+    scrn_plot::plt_set_windows(st);
+    EXPECT_FLOAT_EQ(FYPLOT, 30.0f);
+    // Feet: 0.3048 m per unit.
+    FYSIZE = 0, ILENGTHUNIT = 2;
+    scrn_plot::plt_set_windows(st);
+    EXPECT_NEAR(FXSECTION, 3.048f, 1e-5);
+}
+
+TEST_F(Page, HardcopyDriversAndPrinterScaling) {
+    using namespace plt_limits;
+    FHLEFT = 0, FHRIGHT = 5000, FELVMIN = -500, FELVMAX = 0;
+    FXSCALE = 10000, FYSCALE = 5000, FYSIZE = 14, ILENGTHUNIT = 1;
+    int32_t st = 0;
+    scrn_plot::plt_set_windows(st);
+    ASSERT_FLOAT_EQ(FXPLOT, 64.0f);  // 1.5 + 50 + 12.5
+    // Driver 4 is refused with the error line, nothing selected.
+    scrn_plot::plt_initialize_hardcopy(4, "x.png", "x.png", st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(box_holds("ERROR: Selected plot hardcopy driver not implemented."));
+    // The printer (A4 landscape): the page is scaled to the paper's width.
+    scrn_plot::plt_initialize_hardcopy(1, "", "x.plt", st);
+    EXPECT_EQ(st, 0);
+    const float pw = kit::printer_page(91) * 2.54f / 72.0f - 2.54f, ph = kit::printer_page(92) * 2.54f / 72.0f - 2.54f;
+    const float k = std::min(pw / 64.0f, ph / 14.5f);
+    const auto& opts = kit::detail::st().hardcopy.options;
+    EXPECT_EQ(opts.at(1), std::lround(k * 64.0f * 28.34646f));
+    EXPECT_EQ(opts.at(2), std::lround(k * 14.5f * 28.34646f));
+    EXPECT_EQ(opts.at(3), 28);
+    EXPECT_EQ(opts.at(4), std::lround(((ph - k * 14.5f) * 0.5f + 1.27f) * 28.34646f));
+    kit::IGrHardcopy("S");
+    // A cancelled printer set-up starts nothing.
+    kit::script::box(kit::answer_cancel);
+    scrn_plot::plt_initialize_hardcopy(1, "", "x.plt", st);
+    EXPECT_EQ(st, 1);
+}
+
+}  // namespace
