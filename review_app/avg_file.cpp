@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "common/file_util.h"
+#include "common/list_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
@@ -325,6 +326,96 @@ void avg_read(const std::string& sAvgFile, int32_t& istatus) {
     log_file::logtext(name);
     // Transients read before a section whose labels failed are kept.
     istatus = NTrn == 0 ? 1 : 0;
+}
+
+void avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,
+                   std::span<std::string> sLineName, std::span<int32_t> nLineTrns, int32_t& istatus) {
+    istatus = 0;
+    NLine = 0;
+    for (auto& s : sLineList) s.clear();
+    for (auto& s : sLineName) s.clear();
+    std::fill(nLineTrns.begin(), nLineTrns.end(), 0);
+    if (!file_util::file_exists(sAvgFile)) {
+        istatus = 1;
+        return;
+    }
+    log_file::logtext(" ");
+    log_file::logtext("Counting TEM data in file");
+    log_file::logtext(sAvgFile);
+    std::ifstream in(sAvgFile, std::ios::binary);
+    column_maps maps;
+    bool records_seen = false, labels_valid = false;
+    int32_t iLine = 0, total = 0, ipos = 0;
+    std::string rec;
+    while (true) {
+        ++iLine;
+        if (!record_reader::read_record(in, rec)) {
+            if (in.bad()) {
+                log_file::sError[0] = "ERROR while reading file near line " + std::to_string(iLine);
+                log_file::sError[1] = str_util::cut(rec, 128);
+                log_file::logerr(2);
+                istatus = 1;
+                return;
+            }
+            break;
+        }
+        switch (::avg_file::avg_line_class(rec)) {
+            case ::avg_file::line_class::skip:
+            case ::avg_file::line_class::comment:
+                continue;
+            case ::avg_file::line_class::record: {
+                records_seen = true;
+                if (const auto p = rec.find("TEM:"); p != std::string::npos) rec.replace(p, 4, "    ");
+                int32_t st = 0;
+                mdp_data::mdp_from_mde(iLine, rec, 2, st);
+                continue;
+            }
+            case ::avg_file::line_class::label: {
+                int32_t st = 0;
+                ::avg_file::avg_read_labels(rec, maps, st);
+                labels_valid = st == 0;
+                if (!labels_valid) {
+                    log_file::logtext("Missing critical columns, skipping data section beginning at line " +
+                                      std::to_string(iLine));
+                    log_file::logtext(rec);
+                }
+                continue;
+            }
+            case ::avg_file::line_class::data:
+                break;
+        }
+        if (!labels_valid) continue;
+        if (records_seen) {
+            records_seen = false;
+            const std::string name = str_util::cut(mdp_data::MdLine.sName, 16);
+            const std::string key = str_util::cut(
+                std::string(str_util::trim_right(str_util::str_squish(str_util::str_upcase(name)))) + " " +
+                    str_util::cut(mdp_data::MdSurvey.sType, 4),
+                16);
+            int32_t st = 0;
+            list_util::list_append_sn(key, NLine, sLineList, ipos, st, 16);
+            if (ipos >= 1 && ipos <= static_cast<int32_t>(sLineName.size()))
+                sLineName[static_cast<std::size_t>(ipos - 1)] = name;
+        }
+        bool fresh = false;
+        int32_t cmp = 0, st = 0;
+        ::avg_file::avg_count_data(rec, iLine, maps, fresh, cmp, st);
+        if (fresh) {
+            ++total;
+            if (ipos >= 1 && ipos <= static_cast<int32_t>(nLineTrns.size()))
+                ++nLineTrns[static_cast<std::size_t>(ipos - 1)];
+        }
+    }
+    const std::string found = "Found " + std::to_string(NLine) + " lines and " + std::to_string(total) +
+                              " TEM transients.";
+    if (NLine > 0 && total > 0) {
+        log_file::logtext(found);
+    } else {
+        log_file::sError[0] = "AVG_Count_TEM.WARNING: found no TEM data";
+        log_file::sError[1] = found;
+        log_file::logerr(2);
+        istatus = 1;
+    }
 }
 
 }  // namespace review_app::avg_file

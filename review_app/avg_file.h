@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,12 @@ void avg_read(const std::string& sAvgFile, int32_t& istatus);
 // One data line (leading blanks removed) into the store. Status 0 stored or
 // ignored, 1 dropped with a message, -1 the store is full.
 void avg_read_data(std::string_view sRecord, int32_t iLine, const column_maps& maps, int32_t& istatus);
+
+// Counting pass: the survey lines of the file (keys "LINE TYPE" in
+// sLineList, names in sLineName) and the transients per line in nLineTrns,
+// NLine of them. Status 0 when a line and a transient were found.
+void avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,
+                   std::span<std::string> sLineName, std::span<int32_t> nLineTrns, int32_t& istatus);
 
 // Forgets the remembered stations and centre (tests; a run keeps them).
 void reset();

@@ -278,3 +278,21 @@ TEST_F(Readers, ReadDataPreparesTheStore) {
 }
 
 }  // namespace
+
+namespace {
+
+using review_test::ReviewTest;
+class Counting : public ReviewTest {};
+
+TEST_F(Counting, AvgCountFindsTheLineAndItsTransients) {
+    std::vector<std::string> keys(4), names(4);
+    std::vector<int32_t> counts(4);
+    int32_t nline = 0, st = 9;
+    review_app::avg_file::avg_count_tem(data("current.avg"), nline, keys, names, counts, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(nline, 1);
+    EXPECT_EQ(names[0], "L100");
+    EXPECT_EQ(counts[0], 2);
+}
+
+}  // namespace
