@@ -97,22 +97,12 @@ need() {
   done
 }
 
-# A program that waits in its menu after its work ends with status 2 when
-# its answers run out; that is a finished run only when that was all it said.
-ended_for_input() {
-  local prog=$1
-  [ "$rc" -eq 2 ] || return 1
-  grep -q "^$prog: no more input: the program is asked to close$" "logs/$prog.stderr" || return 1
-  ! grep -q "kit script error" "logs/$prog.stderr"
-}
-
 echo "Survey line 10 end to end; files in $out"
 
 # ---- 1. Quola: the line's data from the example earth and loop
 step 1 "Quola computes the fixed-loop survey's data from the example earth (line10_fixedloop.in)"
 cp "$here/examples/line10_fixedloop.in" . || exit 1
 run quola quola-run-model.script
-if ended_for_input quola; then rc=0; fi
 [ "$rc" -eq 0 ] || fail "$rc" quola "quola ended with status $rc"
 need quola line10_fixedloop.avg line10_fixedloop.ivx
 done_step "line10_fixedloop.avg, .ivx, .tem, .chn, .dat, *.csv"
@@ -139,14 +129,10 @@ done_step "$name.ivx, $name.m1d (smooth models), $name.obs"
 # ---- 4. Mirso: layered models of the in-loop soundings
 step 4 "Mirso inverts the in-loop soundings into layered models"
 run mirso mirso-layered.script "$name.ivx"
-if ended_for_input mirso; then
-  rc=0
-  note="(it then waited in its menu and ended when its answers ran out, status 2)"
-fi
 [ "$rc" -eq 0 ] || fail "$rc" mirso "mirso ended with status $rc"
 [ -e mirso.err ] && fail 1 mirso "mirso reported errors in mirso.err"
 need mirso "${name}L.ivx" "${name}L.m1d" "${name}L.obs"
-done_step "${name}L.m1d (layered models), ${name}L.obs, ${name}L.ivx ${note:-}"
+done_step "${name}L.m1d (layered models), ${name}L.obs, ${name}L.ivx"
 
 # ---- 5. Pantero: the resistivity section, exported without a question
 step 5 "Pantero draws the resistivity section of the smooth models and exports it"
@@ -155,7 +141,10 @@ cat "$answers/pantero-section.mde" >>"$name.mde" || exit 1
 run pantero -- "$name.m1d" CNTVAR=RES PLOT=png
 [ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
 need pantero "${name}R.png"
-done_step "${name}R.png (Surfer, Geosoft and SEG-Y exports are not in this job yet)"
+run pantero -- "$name.m1d" CNTVAR=RES PLOT=surfer
+[ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
+need pantero "${name}R.grd" "${name}R.csv" "${name}R.txt" "${name}R.bln" "${name}R.lvl"
+done_step "${name}R.png; Surfer grid, tables, blanking and levels ${name}R.grd, .csv, .txt, .bln, .lvl (the Surfer script, the Geosoft set and SEG-Y are not built yet)"
 
 # ---- 6. Lumdra: depth slices of the layered models
 step 6 "Lumdra slices the layered models at 40, 140 and 300 m into CSV"

@@ -337,8 +337,8 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
     if (bFailed) {
         log_file::logtext("Surfer export failed; see the error file.");
     } else {
-        log_file::logtext("Surfer script and data files have been written to " + sStem + ".*");
-        log_file::logtext("Run " + sStem + ".bas through Surfer's GS Scripter to create plot.");
+        // The Surfer script (.bas) is not written by this build: say only what was.
+        log_file::logtext("Surfer data files have been written to " + sStem + ".*");
     }
     kit::wait_serving(bFirstExport ? 300 : 100);
     bFirstExport = false;

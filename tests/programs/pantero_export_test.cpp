@@ -57,7 +57,7 @@ TEST(PanteroExport, SurferSetOfTheExampleInAutomaticMode) {
     EXPECT_EQ(grd.size(), 56u + 4u * static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
     EXPECT_EQ(read(dir / "line10_inloopR.lvl").substr(0, 6), "LVL2\r\n");
     const std::string log = read(dir / "pantero.log");
-    EXPECT_NE(log.find("Surfer script and data files have been written to line10_inloopR.*"), std::string::npos);
+    EXPECT_NE(log.find("Surfer data files have been written to line10_inloopR.*"), std::string::npos);
     EXPECT_NE(log.find("Hardcopy plot output is complete."), std::string::npos);
     std::error_code ec;
     fs::remove_all(dir, ec);

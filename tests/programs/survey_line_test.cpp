@@ -61,13 +61,20 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
                           "Step 6: Lumdra", "Survey line finished"})
         EXPECT_NE(text_.find(s), std::string::npos) << s << "\n" << text_;
     for (const char* f : {"line10_fixedloop.avg", "line10_inloop.ivx", "line10_inloop.m1d", "line10_inloop.obs",
-                          "line10_inloopL.m1d", "line10_inloopL.obs", "line10_inloopR.png", "slice_40m.csv",
-                          "slice_140m.csv", "slice_300m.csv"}) {
+                          "line10_inloopL.m1d", "line10_inloopL.obs", "line10_inloopR.png", "line10_inloopR.grd",
+                          "line10_inloopR.lvl", "slice_40m.csv", "slice_140m.csv", "slice_300m.csv"}) {
         EXPECT_GT(fs::exists(out_ / f) ? fs::file_size(out_ / f) : 0u, 0u) << f;
         // The files a user opens first are named at the end.
         if (std::string(f).find("slice") == 0 || std::string(f).find("R.png") != std::string::npos) {
             EXPECT_NE(text_.find((out_ / f).string()), std::string::npos) << f;
         }
+    }
+    // Every program ended through its own menu or its automatic export: none
+    // was left waiting for answers its script did not give.
+    for (const char* prog : {"quola", "kaspero", "mirso", "pantero", "lumdra"}) {
+        const std::string err = read(out_ / "logs" / (std::string(prog) + ".stderr"));
+        EXPECT_EQ(err.find("no more input"), std::string::npos) << prog << ": " << err;
+        EXPECT_EQ(err.find("script error"), std::string::npos) << prog << ": " << err;
     }
     // The bundled examples are copied, never written.
     EXPECT_EQ(read(out_ / "line10_inloop.avg"), read(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.avg"));

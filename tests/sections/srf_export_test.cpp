@@ -358,8 +358,9 @@ TEST_F(SurferExport, DriverWritesTheSetBesideTheModel) {
         EXPECT_TRUE(fs::exists(dir_ / "data" / (std::string("line7R") + ext))) << ext;
     EXPECT_FALSE(fs::exists(dir_ / "data" / "line7R.grd.tmp"));
     const std::string log = read("pantero.log");
-    EXPECT_NE(log.find("Surfer script and data files have been written to line7R.*"), std::string::npos) << log;
-    EXPECT_NE(log.find("Run line7R.bas through Surfer's GS Scripter to create plot."), std::string::npos);
+    EXPECT_NE(log.find("Surfer data files have been written to line7R.*"), std::string::npos) << log;
+    // No script is written, so none is offered to run.
+    EXPECT_EQ(log.find(".bas"), std::string::npos) << log;
 
     // IP beside it; several dots keep all but the last in the stem.
     small_section(false);
