@@ -3,7 +3,10 @@
 // the station map's markers.
 #include <variant>
 
+#include <QtGui/QImage>
+
 #include "kit/render/display_list.h"
+#include "kit/render/raster.h"
 #include "slicing/slicer.h"
 #include "slicing_fixture.h"
 
@@ -142,6 +145,27 @@ TEST_F(Slice, VolumeDialogCountsRestoresAndCloses) {
     EXPECT_EQ(NZSlice, 91);
 }
 
+TEST_F(Slice, VolumeDialogReadsEditedFieldsAndKeepsThemOnClose) {
+    fZDVmin = 0, fZDVmax = 100, fZDVinc = 10, iSliceType = 1;
+    kit::script::set(103, {{1018, "25"}});
+    kit::script::field_changed(1018, 103);
+    kit::script::set(103, {{1002, "1"}});
+    kit::script::field_changed(1002, 103);
+    kit::script::close(103);
+    int32_t ist = 0;
+    zmap_3d_dialog(ist);
+    EXPECT_EQ(ist, 2);
+    EXPECT_FLOAT_EQ(fZDVinc, 25);
+    EXPECT_EQ(iSliceType, 2);
+    // Cancel after the same edits puts the settings back.
+    kit::script::set(103, {{1018, "50"}});
+    kit::script::field_changed(1018, 103);
+    kit::script::dialog(103, {}, 1080);
+    zmap_3d_dialog(ist);
+    EXPECT_EQ(ist, 1);
+    EXPECT_FLOAT_EQ(fZDVinc, 25);
+}
+
 TEST_F(Slice, SliceFileHoldsNineNumericFieldsPerRow) {
     iSliceType = 1, fZDSlice = 5;
     int32_t ist = 0;
@@ -162,6 +186,28 @@ TEST_F(Slice, SliceFileHoldsNineNumericFieldsPerRow) {
     EXPECT_EQ(rows[1][2], "295");
     EXPECT_NEAR(std::stod(rows[1][6]), 100, 0.01);
     EXPECT_NE(read("lumdra.log").find("3 values saved in slice.csv"), std::string::npos);
+}
+
+TEST_F(Slice, WhichColumnsQualify) {
+    // Slice values set by hand: 2-D needs a resistivity of at least 1.0E-6
+    // and an IP of at least 0; the volume only a set resistivity.
+    stn(1).fRSlice = 5.0E-7f, stn(1).fPSlice = 0;
+    stn(2).fRSlice = 1.0E-6f, stn(2).fPSlice = 0;
+    stn(3).fRSlice = 10, stn(3).fPSlice = -0.1f;
+    int32_t ist = 0;
+    zmap_write_2d_csv(path("q.csv"), ist);
+    auto rows = rows_of(read("q.csv"));
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1][4], "200");
+    EXPECT_EQ(rows[1][6], "1.0000E-06");
+
+    // A volume row with a set resistivity and a blank IP carries "*".
+    for (int i = 1; i <= NPM; ++i) ppix(i) = kMissing;
+    iSliceType = 1, fZDVmin = 0, fZDVinc = 10, NZSlice = 1;
+    zmap_write_3d_csv(path("v.csv"), ist);
+    rows = rows_of(read("v.csv"));
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1][8], "*");
 }
 
 TEST_F(Slice, LongLabelsAndNamesAreWrittenWhole) {
@@ -229,6 +275,27 @@ TEST_F(Slice, MapMarksTheValuedColumns) {
     const double x = 0.0625 + (1200 - (1100 - fXW)) / (2 * fXW) * (0.979167 - 0.0625);
     EXPECT_NEAR(markers[0].at.x, x, 1e-4);
     EXPECT_NEAR(markers[0].at.y, (0.0833333 + 0.944444) / 2, 1e-4);
+
+    // On the rendered window: a dark dot at the valued column, white where
+    // the other two columns stand.
+    ASSERT_TRUE(kit::save_window_png(0, path("map.png")));
+    kit::render::ensure_gui();
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString(path("map.png")), "PNG"));
+    img = img.convertToFormat(QImage::Format_RGB32);
+    auto dark_near = [&](double fx, double fy) {
+        const int px = static_cast<int>(std::lround(fx * img.width()));
+        const int py = static_cast<int>(std::lround((1 - fy) * img.height()));
+        for (int y = py - 2; y <= py + 2; ++y)
+            for (int x = px - 2; x <= px + 2; ++x)
+                if (qGray(img.pixel(x, y)) < 96) return true;
+        return false;
+    };
+    const double fy = (0.0833333 + 0.944444) / 2;
+    auto fx = [&](double east) { return 0.0625 + (east - (1100 - fXW)) / (2 * fXW) * (0.979167 - 0.0625); };
+    EXPECT_TRUE(dark_near(fx(1200), fy));
+    EXPECT_FALSE(dark_near(fx(1000), fy));
+    EXPECT_FALSE(dark_near(fx(1050), fy));
 }
 
 }  // namespace

@@ -302,3 +302,43 @@ TEST_F(Store, ReadPassThatFindsMoreThanCountedStopsAtTheCapacity) {
 
 }  // namespace
 }  // namespace slicing_test
+
+namespace slicing_test {
+namespace {
+
+using namespace slicing;
+using namespace slicing::zmap_data;
+
+class Rows : public SlicingTest {};
+
+TEST_F(Rows, IpmChecksResistivityAndIp) {
+    std::string text = "Station,East,North,Elev,ResInv,IPInv\n";
+    text += "1,0,0,10,100,0\n";       // kept: IP 0
+    text += "1,0,0,5,100,3141\n";     // kept: IP 3141
+    text += "1,0,0,0,100,-2.5\n";     // record 4: dropped
+    text += "1,0,0,-5,100,3141.5\n";  // dropped
+    text += "1,0,0,-9,0,10\n";        // dropped: resistivity 0
+    int32_t ist = 0;
+    ipm_count(write("ip.ipm", text), ist);
+    EXPECT_EQ(NPM, 2);
+    EXPECT_TRUE(box_holds(" WARNING: Invalid IP = -2.5 on record 4\r"));
+    EXPECT_TRUE(box_holds("WARNING: Invalid model resistivity =  0.000E+00 on record 6"));
+    EXPECT_EQ(sPMLabel, "IPInv");
+}
+
+TEST_F(Rows, MtmLabelLineThatCannotBeSettledEndsTheFile) {
+    const std::string text =
+        "&VINDO\n LineName='X'\n/\n"
+        "0 0 0 100 0 0 0 0 10\n"
+        "Title of the grid\n"  // a label line without the required labels
+        "10 10 0 100 0 0 0 0 10\n";
+    kit::script::dialog(109, {}, 1080);
+    int32_t ist = 0;
+    mtm_count(write("t.mtm", text), ist);
+    EXPECT_NE(ist, 0);
+    EXPECT_EQ(NPM, 1);
+    EXPECT_TRUE(box_holds("ERROR while reading data-column labels on line 5"));
+}
+
+}  // namespace
+}  // namespace slicing_test

@@ -1,0 +1,147 @@
+// Pantero's gradient review window on the Qt front end: the user zooms
+// with a box dragged on the |gradient| plot, exports the picks and leaves
+// with the window's own menu.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+#include <QtWidgets/QMenuBar>
+
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "sections/grd_pick.h"
+#include "sections/grd_plot.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/scrn_plot.h"
+#include "x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kit_qt_test;
+
+class QtPanteroReview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!start_display(why)) GTEST_SKIP() << why;
+        begin_test();
+        prg::set(prg::id::pantero);
+        log_file::reset();
+        stop_program_hook::install(stop_program_hook::throw_stopped);
+        sections::reset();
+        std::string tmpl = (fs::temp_directory_path() / "qt_pantero.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        kit::set_resource_owner("pantero");
+        kit::WInitialise("");
+        kit::WindowOpen(7, -1, -1, 900, 700, 0, "Pantero");
+        make_section();
+        int32_t st = 0;
+        scrn_plot::plt_initialize_section(st);
+        scrn_plot::plt_model_section(st);
+    }
+    void TearDown() override {
+        if (!kit::qt::running()) return;
+        end_test();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        stop_program_hook::install({});
+    }
+    // 21 soundings 50 m apart over a 10 ohm-m layer dipping under a
+    // 300 ohm-m cover: a contact for the picks to find.
+    static void make_section() {
+        using namespace mod_data;
+        NM = NPM = NPSTN = 21;
+        int32_t p = 0;
+        for (int k = 0; k < 21; ++k) {
+            const auto c = static_cast<std::size_t>(k);
+            FSM[c] = FSPSTN[c] = FHM[c] = FHPM[c] = FXPSTN[c] = FXM[c] = 50.0f * static_cast<float>(k);
+            FYM[c] = 0.0f;
+            FZM[c] = 100.0f;
+            SSPSTN[c] = std::to_string(50 * k);
+            IJBEG[c] = p + 1;
+            for (int q = 0; q < 40; ++q, ++p) {
+                const float z = 100.0f - 5.0f * static_cast<float>(q);
+                FZPM[static_cast<std::size_t>(p)] = z;
+                FCNTA[static_cast<std::size_t>(p)] = z < 20.0f - 0.1f * FHM[c] ? 10.0f : 300.0f;
+            }
+            IJEND[c] = p;
+            NYP[c] = 40;
+        }
+        NPXL = p;
+        using namespace plt_limits;
+        FHLEFT = -25.0f, FHRIGHT = 1025.0f, FHINC = 50.0f;
+        FELVMIN = -100.0f, FELVMAX = 100.0f, FELVINC = 50.0f;
+        FXSCALE = 10000.0f, FYSCALE = 2000.0f, FYSIZE = 14.0f, IPOSTSTEP = 4;
+        cnt_data::BCNTRES = true;
+        cnt_data::IMODTYPE = 1;
+        cnt_data::FCNTMIN = 1.0f, cnt_data::FCNTMAX = 2.5f;
+        cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 3.0f, cnt_data::FCLRINC = 0.1f;
+        cnt_data::SCNTUNIT = "ohm-m";
+    }
+    static QMainWindow* child() {
+        return grd_plot::IWINGRD >= 0 ? kit::qt::window_widget(grd_plot::IWINGRD) : nullptr;
+    }
+    static QPoint pixel(float gx, float gy) {
+        int32_t px = 0, py = 0;
+        kit::IGrUnitsToPixels(gx, gy, px, py);
+        return {px, py};
+    }
+    fs::path dir_, old_;
+};
+
+TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
+    const float left = plt_limits::FHLEFT, dx = plt_limits::FHRIGHT - plt_limits::FHLEFT;
+    bool zooming = false;
+    session({
+        {[] { return program_waits() && child() && child()->isVisible(); },
+         [&] {
+             QStringList items;
+             for (QAction* a : child()->menuBar()->actions()) items << a->text();
+             EXPECT_EQ(items, QStringList({"Zoom In", "Zoom All", "Update Plot", "Export Picks", "Exit Plot"}));
+             EXPECT_EQ(child()->windowTitle(), QStringLiteral("|Gradient| Plot"));
+             choose_from_menu_bar(child(), "Zoom In", "");
+             zooming = true;
+         }},
+        {[&] { return zooming && program_waits(); },
+         [&] {
+             auto* canvas = kit::qt::canvas_of(grd_plot::IWINGRD);
+             const float top = grd_plot::view.FVIEWPAGEHEIGHT - 1.5f;
+             const QPoint from = pixel(6.0f, 0.5f), to = pixel(12.0f, top);
+             QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+             soon([canvas, to] { QTest::mouseMove(canvas, to); });
+             soon([canvas, to] { QTest::mouseRelease(canvas, Qt::LeftButton, {}, to); }, 60);
+         }},
+        {[&] { return program_waits() && grd_plot::view.FXVIEWMIN > left + 0.1f * dx; },
+         [] { choose_from_menu_bar(child(), "Export Picks", ""); }},
+        {[&] { return program_waits() && fs::exists(dir_ / "exContacts.csv"); },
+         [] { choose_from_menu_bar(child(), "Exit Plot", ""); }},
+    },
+            20000);
+    int32_t st = -1;
+    grd_plot::grd_plot_review((dir_ / "ex.m1d").string(), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(grd_plot::IWINGRD, -1);
+    // The box from 6 to 12 cm across the 24 cm page (plot from 1.5 cm, 21 cm wide).
+    EXPECT_NEAR(grd_plot::view.FXVIEWMIN, left + dx * 4.5f / 21.0f, 0.01f * dx);
+    EXPECT_NEAR(grd_plot::view.FXVIEWMAX, left + dx * 10.5f / 21.0f, 0.01f * dx);
+    std::ifstream in(dir_ / "exContacts.csv");
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string csv = s.str();
+    ASSERT_GT(grd_pick::NPICK, 0);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), grd_pick::NPICK + 1);
+}
+
+}  // namespace
