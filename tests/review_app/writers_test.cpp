@@ -1,0 +1,276 @@
+// Writing the store: the .avg file of the current layout, read back by the
+// review program's own reader and by the front end's reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+#include "common/clock_util.h"
+#include "data_files/avg_file.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
+#include "review_app/avg_write.h"
+#include "support.h"
+
+namespace {
+
+using review_test::ReviewTest;
+
+std::vector<std::string> lines_of(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> v;
+    for (std::string l; std::getline(in, l);) v.push_back(l);
+    return v;
+}
+
+class Writers : public ReviewTest {
+protected:
+    void SetUp() override {
+        ReviewTest::SetUp();
+        clock_util::set_fixed({2026, 12, 17, 10, 0, 0});
+    }
+    void TearDown() override {
+        clock_util::clear_fixed();
+        ReviewTest::TearDown();
+    }
+    // Two Hz transients of three windows at receiver stations 1005 and 1010
+    // of a survey numbered 100 + 25 per 5 receiver stations.
+    static void fill_store() {
+        auto& s = tmd_data::hTemSurvey;
+        s.sLineName = "L100";
+        s.iTemArray = 2;
+        s.dStnVkrBeg = 1000.0;
+        s.dStnVkrInc = 5.0;
+        s.dStnBeg = 100.0;
+        s.dStnInc = 25.0;
+        s.iTimeUnit = 1;
+        tmd_data::NTrn = 2;
+        const float cen[3] = {0.0123f, 0.1755f, 1.2f};
+        for (int i = 1; i <= 2; ++i) {
+            auto& t = trn(i);
+            t.dRxVkrStn = 1000.0 + 5.0 * i;
+            t.dTxVkrStn = t.dRxVkrStn;
+            t.iRxCmp = 6;
+            t.fRxArea = 100.0f;
+            t.fTxRamp = 2.5f;
+            t.fTxFreq = 30.0f;
+            t.NTW = 3;
+            for (std::size_t j = 0; j < 3; ++j) {
+                t.fTWCen[j] = cen[j];
+                t.fTWBeg[j] = cen[j] * 0.9f;
+                t.fTWEnd[j] = cen[j] * 1.1f;
+                t.fuVmag[j] = 152.37f / static_cast<float>(std::pow(10.0, j)) * static_cast<float>(i);
+                t.fuVerr[j] = 1.52f;
+                t.fuVpct[j] = 1.0f;
+                t.fARes[j] = 85.21f;
+                t.fBmag[j] = 0.004261f;
+                t.bSkip[j] = false;
+            }
+        }
+        trn(1).bSkip[1] = true;
+    }
+};
+
+TEST_F(Writers, AvgLayoutAndRecords) {
+    fill_store();
+    const std::string f = dir.file("line.avg");
+    review_app::avg_file::sAvgCmt = {"! first comment  "};
+    review_app::avg_file::sAvgMde = {"$OTHER.Key = 5"};
+    int32_t st = 9;
+    review_app::avg_file::avg_write(f, st);
+    ASSERT_EQ(st, 0);
+    const auto l = lines_of(f);
+    ASSERT_GE(l.size(), 10u);
+    EXPECT_EQ(l[0], "! first comment");
+    EXPECT_EQ(l[1], "\\ TEM data reviewed with VELTRIS v1.00a on 17/12/2026");
+    EXPECT_EQ(l[2], " ");
+    EXPECT_EQ(tmd_data::hTemSurvey.iTimeUnit, 2);
+    std::string all;
+    for (const auto& x : l) all += x + "\n";
+    EXPECT_NE(all.find("$ Line.Name = \"L100\"\n"), std::string::npos);
+    EXPECT_NE(all.find("$ Unit.Time = msec\n"), std::string::npos);
+    EXPECT_NE(all.find("$OTHER.Key = 5\n"), std::string::npos);
+    EXPECT_NE(all.find(" \n$Vkr.AcqMethod=Transient\n$Tx.VkrStn=1005\n$Tx.Stn=125\n$Tx.Freq=30 hertz\n"
+                       "$Tx.Amp=1 amp\n$Tx.Ramp=2.5 usec\n$Rx.VkrStn=1005\n$Rx.Stn=125\n$Rx.AreaZ=100\n"
+                       "$Rx.Cmp=Hz\n$Rx.AntDelay  = 0 usec\n$Rx.AliasDelay= 0 usec\n$Tx.Delay= 0 usec\n"
+                       "TWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err,dBdt.%Err,dBdt.Wgt,"
+                       "ARes.Mag,Depth.Image,B.Mag\n"),
+              std::string::npos)
+        << all;
+    // The worked line of the layout (begin and end differ from it here).
+    EXPECT_NE(all.find("\n 1, 1.2300E-2, 1.1070E-2, 1.3530E-2, 1.52370E+02, 1.52E+00,    1.0, 1.0,   "
+                       " 8.521E+01, 2.867E+1, 4.26100E-03\n"),
+              std::string::npos)
+        << all;
+    EXPECT_NE(all.find("\n 2, 1.7550E-1, 1.5795E-1, 1.9305E-1, 1.52370E+01, 1.52E+00,    1.0, 0.0,"),
+              std::string::npos);
+    EXPECT_NEAR(trn(1).fDepth[0], 28.665f, 1e-3);
+    EXPECT_EQ(all.back(), '\n');
+}
+
+TEST_F(Writers, AvgMissingValuesAndNarrowTable) {
+    fill_store();
+    for (int i = 1; i <= 2; ++i)
+        for (std::size_t j = 0; j < 3; ++j) {
+            trn(i).fARes[j] = 0.0f;
+            trn(i).fBmag[j] = -1.0f;
+        }
+    trn(2).fuVmag[2] = tmd_data::fMissing;
+    trn(2).bSkipTrn = true;
+    const std::string f = dir.file("line.avg");
+    int32_t st = 9;
+    review_app::avg_file::avg_write(f, st);
+    ASSERT_EQ(st, 0);
+    const auto l = lines_of(f);
+    EXPECT_EQ(l.back(), " 3, 1.2000E+0, 1.0800E+0, 1.3200E+0,           *, 1.52E+00,    1.0, 0.0");
+    std::string all;
+    for (const auto& x : l) all += x + "\n";
+    EXPECT_NE(all.find("\nTWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err,dBdt.%Err,dBdt.Wgt\n"),
+              std::string::npos);
+}
+
+TEST_F(Writers, AvgReadsBackThroughBothReaders) {
+    fill_store();
+    const std::string f = dir.file("line.avg");
+    int32_t st = 9;
+    review_app::avg_file::avg_write(f, st);
+    ASSERT_EQ(st, 0);
+    const auto before = tmd_data::hTrn;
+    int32_t ierr = 0;
+    tmd_data::tmd_initialize(ierr);
+    review_app::avg_file::avg_read(f, st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(tmd_data::NTrn, 2);
+    for (int i = 1; i <= 2; ++i) {
+        const auto& a = before[static_cast<std::size_t>(i - 1)];
+        const auto& b = trn(i);
+        EXPECT_DOUBLE_EQ(b.dRxVkrStn, a.dRxVkrStn);
+        EXPECT_DOUBLE_EQ(b.dRxStn, 100.0 + 25.0 * i);
+        EXPECT_EQ(b.iRxCmp, 6);
+        EXPECT_FLOAT_EQ(b.fRxArea, 100.0f);
+        ASSERT_EQ(b.NTW, 3);
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_NEAR(b.fTWCen[j], a.fTWCen[j], 5e-5 * a.fTWCen[j]);
+            EXPECT_NEAR(b.fTWBeg[j], a.fTWBeg[j], 5e-5 * a.fTWBeg[j]);
+            EXPECT_NEAR(b.fuVmag[j], a.fuVmag[j], 5e-6 * a.fuVmag[j]);
+            EXPECT_NEAR(b.fuVerr[j], a.fuVerr[j], 5e-3);
+            EXPECT_NEAR(b.fBmag[j], a.fBmag[j], 5e-6 * a.fBmag[j]);
+            EXPECT_NEAR(b.fARes[j], a.fARes[j], 5e-3 * a.fARes[j]);
+            EXPECT_EQ(b.bSkip[j], a.bSkip[j]) << i << " " << j;
+        }
+    }
+
+    // The front end's reader: the line, its two soundings, skips as weights.
+    int32_t e = 0;
+    mdp_data::mdp_initialize(e);
+    tmp_data::reset();
+    ::avg_file::reset();
+    ivx_data::hTrn.clear();
+    ivx_data::MTrn = 0;
+    ivx_data::NTrn = 0;
+    ::avg_file::avg_count(f, st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(tmp_data::NLineList, 1);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(4), 0);
+    ::avg_file::avg_read(f, tmp_data::CLineList[0], st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(ivx_data::NTrn, 2);
+    EXPECT_EQ(ivx_data::hTrn[0].NTW, 3);
+    EXPECT_NEAR(ivx_data::hTrn[0].FTWC[1], 0.1755f, 1e-5);
+    EXPECT_GE(ivx_data::hTrn[0].FNVERR[1], 1000.0f);  // the skipped window
+    EXPECT_LT(ivx_data::hTrn[0].FNVERR[0], 1000.0f);
+}
+
+TEST_F(Writers, AvgNoTransientsAndReadOnlyFolderKeepTheOldFile) {
+    const std::string f = dir.file("line.avg");
+    std::ofstream(f) << "old\n";
+    int32_t st = 9;
+    review_app::avg_file::avg_write(f, st);
+    EXPECT_EQ(st, 1);
+    fill_store();
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::remove);
+    review_app::avg_file::avg_write(f, st);
+    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
+                                 std::filesystem::perm_options::add);
+    if (::geteuid() != 0) {
+        EXPECT_EQ(st, 1);
+        EXPECT_EQ(common_test::read_all(f), "old\n");
+    }
+}
+
+TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
+    fill_store();
+    auto& t = trn(1);
+    t.dTxVkrStn = 1200.0;
+    t.dRxVkrStn = 1250.0;
+    t.fTxFreq = 8.0f;
+    t.fuVmag[1] = 123.456f;
+    t.fuVpct[1] = 5.3f;
+    trn(1).bSkip[1] = false;
+    trn(1).bSkip[2] = true;
+    trn(2).fARes[0] = 0.0f;
+    trn(2).fDepth[0] = 7.0f;
+    tmd_data::hTemSurvey.iLengthUnit = 2;
+    tmd_data::hTemSurvey.fTxArea = tmd_data::fMissing;
+    const std::string f = dir.file("lineo.avg");
+    int32_t st = 9;
+    review_app::avg_file::avg_write0(f, st);
+    ASSERT_EQ(st, 0);
+    const auto l = lines_of(f);
+    ASSERT_EQ(l.size(), 15u);
+    EXPECT_EQ(l[0], "\\ SARPEN format from VELTRIS v1.00a on 17/12/2026");
+    EXPECT_EQ(l[1], "$ TEM: Array=Moving Loop");
+    EXPECT_EQ(l[2], "$ TEM: TxRamp=2.5");
+    EXPECT_EQ(l[3], "$ TEM: TxDX=328.08");
+    EXPECT_EQ(l[5], "$ TEM: TxArea=*");
+    EXPECT_EQ(l[6], "$ TEM: RxArea=100");
+    // The worked line of the layout (window 2 here): widths 3, 9, 9, 6, 4, 5,
+    // 4, 7, 11, 11, 11 and the last field to its end.
+    EXPECT_EQ(l[10], " 2 1200     1250     8      Hz 1      2 0.176  1.2346E+2  8.521E+1   1.083E+2      5.3");
+    EXPECT_EQ(l[11].substr(0, 3), " 1 ");
+    EXPECT_EQ(l[12], " 2 1010     1010     30     Hz 1      1 0.012  3.0474E+2     *          *          1.0");
+    EXPECT_FLOAT_EQ(trn(2).fDepth[0], 7.0f);
+    EXPECT_EQ(review_app::avg_file::avg_write_twc0(0.0004f), "0");
+    EXPECT_EQ(review_app::avg_file::avg_write_twc0(45.678f), "45.68");
+    EXPECT_EQ(review_app::avg_file::avg_write_twc0(150.04f), "150");
+    EXPECT_EQ(review_app::avg_file::avg_write_twc0(1234.5f), "1235");
+
+    const auto before = tmd_data::hTrn;
+    int32_t ierr = 0;
+    tmd_data::tmd_initialize(ierr);
+    review_app::avg_file::avg_read(f, st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(tmd_data::NTrn, 2);
+    for (int i = 1; i <= 2; ++i) {
+        const auto& a = before[static_cast<std::size_t>(i - 1)];
+        const auto& b = trn(i);
+        EXPECT_DOUBLE_EQ(b.dRxVkrStn, a.dRxVkrStn);
+        EXPECT_DOUBLE_EQ(b.dTxVkrStn, a.dTxVkrStn);
+        ASSERT_EQ(b.NTW, 3);
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_NEAR(b.fTWCen[j], a.fTWCen[j], 5e-3 * a.fTWCen[j] + 5e-4);
+            EXPECT_NEAR(b.fuVmag[j], a.fuVmag[j], 5e-5 * a.fuVmag[j]);
+            EXPECT_EQ(b.bSkip[j], a.bSkip[j]) << i << " " << j;
+        }
+    }
+}
+
+TEST_F(Writers, ComponentOfARecordText) {
+    int32_t a = 0, t = 0;
+    review_app::avg_file::srecord_to_jcmp("dBdt Ey Hy", a, t);
+    EXPECT_EQ(a, 2);
+    EXPECT_EQ(t, 2);
+    review_app::avg_file::srecord_to_jcmp("Ez", a, t);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(t, 1);
+    review_app::avg_file::srecord_to_jcmp("hz", a, t);
+    EXPECT_EQ(a, 3);
+    EXPECT_EQ(t, 3);
+}
+
+}  // namespace
