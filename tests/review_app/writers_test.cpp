@@ -274,3 +274,169 @@ TEST_F(Writers, ComponentOfARecordText) {
 }
 
 }  // namespace
+
+#include "data_files/amr_file.h"
+#include "kit/headless/script.h"
+#include "review_app/amr_file.h"
+
+namespace {
+
+using review_test::ReviewTest;
+
+class AmrWriter : public ReviewTest {
+protected:
+    void SetUp() override {
+        ReviewTest::SetUp();
+        clock_util::set_fixed({2026, 12, 17, 10, 0, 0});
+    }
+    void TearDown() override {
+        clock_util::clear_fixed();
+        ReviewTest::TearDown();
+    }
+    // Fixed loop 200 x 100 m centred at (5000, 8000); n Hz transients of
+    // three windows (n2 of them with a fourth window as a second set).
+    static void fill(int n, int n2 = 0) {
+        auto& s = tmd_data::hTemSurvey;
+        s.iTemArray = 1;
+        s.sLineName = "L 100";
+        s.fTxLength = {200.0f, 100.0f};
+        s.fTxHPR = {90.0f, 0.0f, 0.0f};
+        s.dTxXYZC = {5000.0, 8000.0, 10.0};
+        s.fTxArea = 20000.0f;
+        tmd_data::NTrn = n + n2;
+        for (int i = 1; i <= n + n2; ++i) {
+            auto& t = trn(i);
+            t.dRxStn = 100.0 + 25.0 * i;
+            t.dTxStn = 1.0;
+            t.dRxXYZ = {5000.0 + 25.0 * i, 8000.0, 12.5};
+            t.dTxXYZC = s.dTxXYZC;
+            t.iRxCmp = 6;
+            t.fRxArea = 500.0f;
+            t.fTxRamp = 70.0f;
+            t.fTxFreq = 8.0f;
+            t.fTxAmp = 10.0f;
+            t.NTW = i > n ? 4 : 3;
+            t.iTWCfg = i > n ? 2 : 1;
+            for (std::size_t j = 0; j < 4; ++j) {
+                t.fTWBeg[j] = 0.1f * static_cast<float>(1 << j);
+                t.fTWEnd[j] = 0.2f * static_cast<float>(1 << j);
+                t.fTWCen[j] = 0.5f * (t.fTWBeg[j] + t.fTWEnd[j]);
+                t.fuVmag[j] = 100.0f / static_cast<float>(1 << (2 * j)) * static_cast<float>(i);
+                t.bSkip[j] = false;
+            }
+        }
+    }
+};
+
+TEST_F(AmrWriter, LayoutOfTheTemAndChnFiles) {
+    fill(2);
+    trn(2).bSkip[1] = true;
+    std::filesystem::create_directory(dir.file("out"));
+    int32_t st = 9;
+    review_app::amr_file::amr_write(dir.file("out/line.avg"), st);
+    ASSERT_EQ(st, 0);
+    const auto chn = lines_of(dir.file("out/line.chn"));
+    ASSERT_EQ(chn.size(), 6u);
+    EXPECT_EQ(chn[0], "Kelto VKR delay times w.r.t. end of Tx ramp (msec).");
+    EXPECT_EQ(chn[1], "NUMTIMES:3");
+    EXPECT_EQ(chn[2], "DELAY          WIDTHS");
+    EXPECT_EQ(chn[3], "0.15           0.1");
+    const auto tem = lines_of(dir.file("out/line.tem"));
+    ASSERT_EQ(tem.size(), 10u);
+    EXPECT_EQ(tem[0], "TEM data reviewed with VELTRIS v1.00a on 17/12/26");
+    EXPECT_EQ(tem[1], "DATATYPE:TEM INSTRUMENT:KELTO UNITS:(uV/A) CHANNELFILE:line.chn INITDELAY:0.07 BASEFREQ:8 "
+                      "CONFIG:FIXEDLOOP F:U RXAREAZ:5.000E+2 LV1X:4900 LV1Y:7950 LV2X:5100 LV2Y:7950 LV3X:5100 "
+                      "LV3Y:8050 LV4X:4900 LV4Y:8050 ")
+        << tem[1];
+    EXPECT_EQ(tem[2], "/TIMES(ms)=0.15,0.3,0.6");
+    EXPECT_EQ(tem[3], "/TIMESWIDTH(ms)=0.1,0.2,0.4");
+    EXPECT_EQ(tem[6].substr(0, 34), "/ Time-Window Arithmetic Centers= ");
+    EXPECT_EQ(tem[6].substr(115), "  0.1500     0.3000     0.6000   ");
+    EXPECT_EQ(tem[7], "LOOP     LINE     STN      EAST     NORTH    ELEV     RXAREA   TXCENX   TXCENY   TXAREA   CUR   "
+                      "RMP    COMPONENT NCH CH1        CH2        CH3        ");
+    EXPECT_EQ(tem[9], "1        L100     150      5050     8000     12.5     5.000E+2 5000     8000     2.000E+4 10    "
+                      "0.07   Z         3   2.0000E+2   *         1.2500E+1  ");
+}
+
+TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
+    fill(3);
+    trn(3).bSkip[1] = true;
+    std::filesystem::create_directory(dir.file("out"));
+    int32_t st = 9;
+    review_app::amr_file::amr_write(dir.file("out/line.tem"), st);
+    ASSERT_EQ(st, 0);
+    std::filesystem::create_directory(dir.file("elsewhere"));
+    std::filesystem::current_path(dir.file("elsewhere"));
+    int32_t e = 0;
+    mdp_data::mdp_initialize(e);
+    tmp_data::reset();
+    ::amr_file::reset();
+    ivx_data::hTrn.clear();
+    ivx_data::MTrn = 0;
+    ivx_data::NTrn = 0;
+    ::amr_file::amr_count(dir.file("out/line.tem"), st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(tmp_data::NLineList, 1);
+    EXPECT_EQ(tmp_data::fRxArea[2], 500.0f);
+    EXPECT_EQ(::amr_file::state.ITEMCFG, 1);
+    EXPECT_EQ(::amr_file::state.NTXV, 4);
+    EXPECT_DOUBLE_EQ(::amr_file::state.DTXVX[1], 5100.0);
+    EXPECT_DOUBLE_EQ(::amr_file::state.DTXVY[2], 8050.0);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(8), 0);
+    ::amr_file::amr_read(dir.file("out/line.tem"), tmp_data::CLineList[0], st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(ivx_data::NTrn, 3);
+    EXPECT_EQ(::amr_file::state.NTWC, 3);
+    for (int i = 0; i < 2; ++i) {
+        const auto& h = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        EXPECT_DOUBLE_EQ(h.DSRX, 100.0 + 25.0 * (i + 1));
+        ASSERT_EQ(h.NTW, 3) << i;
+        // The reader centres its windows geometrically between begin and end.
+        EXPECT_NEAR(h.FTWC[1], std::sqrt(0.2f * 0.4f), 1e-5);
+        // 200 uV/A on 500 m^2 is 400 nV/(A m^2).
+        EXPECT_NEAR(h.FNVOBS[0], 100.0f * (i + 1) * 1000.0f / 500.0f, 1e-3 * h.FNVOBS[0]);
+    }
+    // The skipped window, written as "*", comes back as no window.
+    const auto& h3 = ivx_data::hTrn[2];
+    ASSERT_EQ(h3.NTW, 2);
+    EXPECT_NEAR(h3.FTWC[1], std::sqrt(0.4f * 0.8f), 1e-5);
+    EXPECT_NEAR(h3.FNVOBS[1], 300.0f / 16.0f * 1000.0f / 500.0f, 1e-2);
+}
+
+TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
+    fill(1, 1);
+    int32_t st = 9;
+    review_app::amr_file::amr_write(dir.file("s.tem"), st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(review_app::amr_file::NTWCfgList, 2);
+    EXPECT_TRUE(std::filesystem::exists(dir.file("s1.tem")));
+    EXPECT_TRUE(std::filesystem::exists(dir.file("s2.chn")));
+    EXPECT_EQ(lines_of(dir.file("s2.chn"))[1], "NUMTIMES:4");
+    const std::string old1 = common_test::read_all(dir.file("s1.tem"));
+
+    // Cancel at the question: nothing changes.
+    trn(1).fuVmag[0] = 1.0f;
+    kit::script::box(kit::answer_cancel);
+    review_app::amr_file::amr_write(dir.file("s.tem"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(common_test::read_all(dir.file("s1.tem")), old1);
+
+    // No, then a new name: its .chn follows the chosen name.
+    kit::script::box(kit::answer_no);
+    kit::script::file(dir.file("t.tem"));
+    kit::script::box(kit::answer_ok);  // the second set
+    review_app::amr_file::amr_write(dir.file("s.tem"), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(common_test::read_all(dir.file("s1.tem")), old1);
+    ASSERT_TRUE(std::filesystem::exists(dir.file("t.chn")));
+    EXPECT_NE(lines_of(dir.file("t.tem"))[1].find("CHANNELFILE:t.chn "), std::string::npos);
+
+    // A .chn that cannot be written stops its .tem.
+    std::filesystem::create_directory(dir.file("u1.chn"));
+    review_app::amr_file::amr_write(dir.file("u.tem"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("u1.tem")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("u2.tem")));
+}
+
+}  // namespace
