@@ -52,6 +52,65 @@ void drop(std::string_view first, int32_t iLine, std::string_view line) {
     log_file::logerr_file(3);
 }
 
+
+// The line loop both passes share: classes each line, applies "$" records
+// (priority 2, "TEM:" blanked) and label lines. on_record gets the record
+// and the parser's status, on_comment the comment, on_data a data line under
+// valid labels together with whether records came since the last one; it
+// returns false to stop. False when the file could not be read (after the
+// error box).
+template <class OnRecord, class OnComment, class OnData>
+bool each_line(const std::string& path, column_maps& maps, OnRecord on_record, OnComment on_comment,
+               OnData on_data) {
+    std::ifstream in(path, std::ios::binary);
+    bool records_seen = false, labels_valid = false;
+    int32_t iLine = 0;
+    std::string rec;
+    while (true) {
+        ++iLine;
+        if (!record_reader::read_record(in, rec)) {
+            if (!in.bad()) return true;
+            log_file::sError[0] = "ERROR while reading file near line " + std::to_string(iLine);
+            log_file::sError[1] = str_util::cut(rec, 128);
+            log_file::logerr(2);
+            return false;
+        }
+        switch (::avg_file::avg_line_class(rec)) {
+            case ::avg_file::line_class::skip:
+                continue;
+            case ::avg_file::line_class::record: {
+                records_seen = true;
+                std::string r = rec;
+                if (const auto p = r.find("TEM:"); p != std::string::npos) r.replace(p, 4, "    ");
+                int32_t st = 0;
+                mdp_data::mdp_from_mde(iLine, r, 2, st);
+                on_record(rec, st);
+                continue;
+            }
+            case ::avg_file::line_class::comment:
+                on_comment(rec);
+                continue;
+            case ::avg_file::line_class::label: {
+                int32_t st = 0;
+                ::avg_file::avg_read_labels(rec, maps, st);
+                labels_valid = st == 0;
+                if (!labels_valid) {
+                    log_file::logtext("Missing critical columns, skipping data section beginning at line " +
+                                      std::to_string(iLine));
+                    log_file::logtext(rec);
+                }
+                continue;
+            }
+            case ::avg_file::line_class::data:
+                break;
+        }
+        if (!labels_valid) continue;
+        const bool fresh_records = records_seen;
+        records_seen = false;
+        if (!on_data(rec, iLine, fresh_records)) return true;
+    }
+}
+
 }  // namespace
 
 void reset() {
@@ -245,7 +304,7 @@ void avg_read(const std::string& sAvgFile, int32_t& istatus) {
     NTrn = 0;
     sAvgCmt.clear();
     sAvgMde.clear();
-    bool records_seen = false, labels_valid = false, enabled = false;
+    bool enabled = false;
     std::string line_name = "\x01", type4 = "\x01";
     istatus = 0;
     if (!file_util::file_exists(sAvgFile)) {
@@ -256,71 +315,36 @@ void avg_read(const std::string& sAvgFile, int32_t& istatus) {
     log_file::logtext(" ");
     log_file::logtext("Reading TEM data from file " + name);
     log_file::logtext(sAvgFile);
-    std::ifstream in(sAvgFile, std::ios::binary);
     column_maps maps;
-    int32_t iLine = 0;
-    std::string rec;
-    while (true) {
-        ++iLine;
-        if (!record_reader::read_record(in, rec)) {
-            if (in.bad()) {
-                log_file::sError[0] = "ERROR while reading file near line " + std::to_string(iLine);
-                log_file::sError[1] = str_util::cut(rec, 128);
-                log_file::logerr(2);
-                istatus = 1;
-                return;
-            }
-            break;
-        }
-        switch (::avg_file::avg_line_class(rec)) {
-            case ::avg_file::line_class::skip:
-                continue;
-            case ::avg_file::line_class::record: {
-                records_seen = true;
-                std::string r = rec;
-                if (const auto p = r.find("TEM:"); p != std::string::npos) r.replace(p, 4, "    ");
-                int32_t st = 0;
-                mdp_data::mdp_from_mde(iLine, r, 2, st);
-                // Every other program's record goes back into the file.
-                if (st == 2) sAvgMde.push_back(rec);
-                continue;
-            }
-            case ::avg_file::line_class::comment:
-                if (rec.find("VELTRIS") == std::string::npos && rec.find("+------") == std::string::npos &&
-                    rec.find("|------") == std::string::npos && rec.find("\\TW") == std::string::npos)
-                    sAvgCmt.push_back(rec);
-                continue;
-            case ::avg_file::line_class::label: {
-                int32_t st = 0;
-                ::avg_file::avg_read_labels(rec, maps, st);
-                if (st != 0) {
-                    log_file::logtext("Missing critical columns, skipping data section beginning at line " +
-                                      std::to_string(iLine));
-                    log_file::logtext(rec);
-                    labels_valid = false;
-                } else {
-                    labels_valid = true;
+    const bool ok = each_line(
+        sAvgFile, maps,
+        // Every other program's record goes back into the file.
+        [](const std::string& rec, int32_t st) {
+            if (st == 2) sAvgMde.push_back(rec);
+        },
+        [](const std::string& rec) {
+            if (rec.find("VELTRIS") == std::string::npos && rec.find("+------") == std::string::npos &&
+                rec.find("|------") == std::string::npos && rec.find("\\TW") == std::string::npos)
+                sAvgCmt.push_back(rec);
+        },
+        [&](const std::string& rec, int32_t iLine, bool fresh_records) {
+            if (fresh_records) {
+                const std::string ln = mdp_data::MdLine.sName, ty = str_util::cut(mdp_data::MdSurvey.sType, 4);
+                if (ln != line_name || ty != type4) {
+                    line_name = ln;
+                    type4 = ty;
+                    enabled = true;
                 }
-                continue;
+                if (enabled) tmd_data::tmd_survey_from_md(istatus);
             }
-            case ::avg_file::line_class::data:
-                break;
-        }
-        if (!labels_valid) continue;
-        if (records_seen) {
-            records_seen = false;
-            const std::string ln = mdp_data::MdLine.sName, ty = str_util::cut(mdp_data::MdSurvey.sType, 4);
-            if (ln != line_name || ty != type4) {
-                line_name = ln;
-                type4 = ty;
-                enabled = true;
-            }
-            if (enabled) tmd_data::tmd_survey_from_md(istatus);
-        }
-        if (!enabled) continue;
-        int32_t st = 0;
-        review_app::avg_file::avg_read_data(rec, iLine, maps, st);
-        if (st < 0) break;
+            if (!enabled) return true;
+            int32_t st = 0;
+            review_app::avg_file::avg_read_data(rec, iLine, maps, st);
+            return st >= 0;
+        });
+    if (!ok) {
+        istatus = 1;
+        return;
     }
     log_file::logtext(std::to_string(NTrn) + " data transients have been read from");
     log_file::logtext(name);
@@ -342,69 +366,35 @@ void avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::s
     log_file::logtext(" ");
     log_file::logtext("Counting TEM data in file");
     log_file::logtext(sAvgFile);
-    std::ifstream in(sAvgFile, std::ios::binary);
     column_maps maps;
-    bool records_seen = false, labels_valid = false;
-    int32_t iLine = 0, total = 0, ipos = 0;
-    std::string rec;
-    while (true) {
-        ++iLine;
-        if (!record_reader::read_record(in, rec)) {
-            if (in.bad()) {
-                log_file::sError[0] = "ERROR while reading file near line " + std::to_string(iLine);
-                log_file::sError[1] = str_util::cut(rec, 128);
-                log_file::logerr(2);
-                istatus = 1;
-                return;
-            }
-            break;
-        }
-        switch (::avg_file::avg_line_class(rec)) {
-            case ::avg_file::line_class::skip:
-            case ::avg_file::line_class::comment:
-                continue;
-            case ::avg_file::line_class::record: {
-                records_seen = true;
-                if (const auto p = rec.find("TEM:"); p != std::string::npos) rec.replace(p, 4, "    ");
+    int32_t total = 0, ipos = 0;
+    const bool ok = each_line(
+        sAvgFile, maps, [](const std::string&, int32_t) {}, [](const std::string&) {},
+        [&](const std::string& rec, int32_t iLine, bool fresh_records) {
+            if (fresh_records) {
+                const std::string name = str_util::cut(mdp_data::MdLine.sName, 16);
+                const std::string key = str_util::cut(
+                    std::string(str_util::trim_right(str_util::str_squish(str_util::str_upcase(name)))) + " " +
+                        str_util::cut(mdp_data::MdSurvey.sType, 4),
+                    16);
                 int32_t st = 0;
-                mdp_data::mdp_from_mde(iLine, rec, 2, st);
-                continue;
+                list_util::list_append_sn(key, NLine, sLineList, ipos, st, 16);
+                if (ipos >= 1 && ipos <= static_cast<int32_t>(sLineName.size()))
+                    sLineName[static_cast<std::size_t>(ipos - 1)] = name;
             }
-            case ::avg_file::line_class::label: {
-                int32_t st = 0;
-                ::avg_file::avg_read_labels(rec, maps, st);
-                labels_valid = st == 0;
-                if (!labels_valid) {
-                    log_file::logtext("Missing critical columns, skipping data section beginning at line " +
-                                      std::to_string(iLine));
-                    log_file::logtext(rec);
-                }
-                continue;
+            bool fresh = false;
+            int32_t cmp = 0, st = 0;
+            ::avg_file::avg_count_data(rec, iLine, maps, fresh, cmp, st);
+            if (fresh) {
+                ++total;
+                if (ipos >= 1 && ipos <= static_cast<int32_t>(nLineTrns.size()))
+                    ++nLineTrns[static_cast<std::size_t>(ipos - 1)];
             }
-            case ::avg_file::line_class::data:
-                break;
-        }
-        if (!labels_valid) continue;
-        if (records_seen) {
-            records_seen = false;
-            const std::string name = str_util::cut(mdp_data::MdLine.sName, 16);
-            const std::string key = str_util::cut(
-                std::string(str_util::trim_right(str_util::str_squish(str_util::str_upcase(name)))) + " " +
-                    str_util::cut(mdp_data::MdSurvey.sType, 4),
-                16);
-            int32_t st = 0;
-            list_util::list_append_sn(key, NLine, sLineList, ipos, st, 16);
-            if (ipos >= 1 && ipos <= static_cast<int32_t>(sLineName.size()))
-                sLineName[static_cast<std::size_t>(ipos - 1)] = name;
-        }
-        bool fresh = false;
-        int32_t cmp = 0, st = 0;
-        ::avg_file::avg_count_data(rec, iLine, maps, fresh, cmp, st);
-        if (fresh) {
-            ++total;
-            if (ipos >= 1 && ipos <= static_cast<int32_t>(nLineTrns.size()))
-                ++nLineTrns[static_cast<std::size_t>(ipos - 1)];
-        }
+            return true;
+        });
+    if (!ok) {
+        istatus = 1;
+        return;
     }
     const std::string found = "Found " + std::to_string(NLine) + " lines and " + std::to_string(total) +
                               " TEM transients.";

@@ -39,6 +39,11 @@ void tmd_average(int32_t& istatus);
 // average, 2 Cancel, 3 close request.
 void tmd_average_dialog(int32_t& istatus);
 
+// The plot of one group in the main window: set-up recomputes the group's
+// average into hTrnAvg and draws; update draws again from the arrays.
+void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus);
+void tmd_avg_plot_update(const TrnRpt& hTrnRptK, int32_t& istatus);
+
 // Back to the state at program start (tests).
 void reset();
 

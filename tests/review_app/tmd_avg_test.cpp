@@ -168,3 +168,56 @@ TEST_F(Averaging, NoRepeatsLeaveTheStore) {
 }
 
 }  // namespace
+
+namespace {
+
+class AveragingDialog : public review_test::ReviewTest {
+protected:
+    void add(float freq, float mag) {
+        ++tmd_data::NTrn;
+        tmd_data::Trn& t = trn(tmd_data::NTrn);
+        t = tmd_data::Trn{};
+        t.fTxFreq = freq;
+        t.dRxStn = 100.0;
+        t.dTxStn = 0.0;
+        t.NTW = 3;
+        for (int j = 0; j < 3; ++j) {
+            t.fTWCen[j] = 0.1f * (j + 1);
+            t.fuVmag[j] = mag;
+            t.fuVerr[j] = 0.1f;
+        }
+    }
+};
+
+TEST_F(AveragingDialog, MergeAfterBrowsingReplacesEveryGroup) {
+    add(8.0f, 1.0f);
+    add(8.0f, 3.0f);
+    add(16.0f, 5.0f);
+    add(16.0f, 7.0f);
+    kit::script::key('N');
+    kit::script::key('n');  // stays on the last group
+    kit::script::push_button(1053, 109);
+    int32_t st = 9;
+    review_app::tmd_avg::tmd_average_dialog(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(review_app::tmd_avg::iGroup, 2);
+    ASSERT_EQ(tmd_data::NTrn, 2);
+    EXPECT_FLOAT_EQ(trn(1).fuVmag[0], 2.0f);
+    EXPECT_FLOAT_EQ(trn(2).fuVmag[0], 6.0f);
+}
+
+TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
+    add(8.0f, 1.0f);
+    add(8.0f, 3.0f);
+    kit::script::push_button(1010, 109);
+    int32_t st = 9;
+    review_app::tmd_avg::tmd_average_dialog(st);
+    EXPECT_EQ(st, 2);
+    EXPECT_EQ(tmd_data::NTrn, 2);
+    tmd_data::NTrn = 1;
+    review_app::tmd_avg::tmd_average_dialog(st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(kit::script::records_of("box").back().text, "There are no repeat data to be averaged.");
+}
+
+}  // namespace
