@@ -9,6 +9,7 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "kit/kit.h"
+#include "review_plots/cft_data.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -21,6 +22,7 @@ void make_section() {
     kit::script::reset();
     log_file::reset();
     sections::reset();
+    cft_data::cft_initialize("cftable.clr");
     using namespace mod_data;
     const int ncol = 4096, npix = 128;
     NM = NPM = NPSTN = ncol;

@@ -9,6 +9,7 @@
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "review_plots/cft_data.h"
 #include "sections/mod_data.h"
 #include "sections/pantero.h"
 #include "sections/plt_data.h"
@@ -270,8 +271,7 @@ void verify_plot_limits(int32_t& IERROR) {
                 kit::WDialogPutString(1070, str_util::trim_right(SCLRFILE));
             }
         } else if (type == kit::msg_button && msg.VALUE1 == 1053) {
-            // A changed colour table is loaded with the gridding's colour
-            // module when the section is drawn.
+            if (SCLRFILE != k_clr) cft_data::cft_initialize(SCLRFILE);
             IERROR = 0;
             bPending = true;
             bContinue = true;

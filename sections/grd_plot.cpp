@@ -12,12 +12,12 @@
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
 #include "kit/kit.h"
+#include "review_plots/igr_util.h"
 #include "sections/grd_data.h"
 #include "sections/grd_pick.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
-#include "sections/review_services.h"
 #include "sections/scrn_plot.h"
 #include "sections/watershed.h"
 
@@ -484,7 +484,7 @@ void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
                     kit::WindowSelect(msg.WIN);
                     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
                     int32_t ist = 0;
-                    sections::zoom_mouse_box(2002, x1, y1, x2, y2, ist);
+                    igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
                     if (ist == 0) {
                         view_zoom_box(view, x1, y1, x2, y2);
                         grd_zoom_in(x1, y1, x2, y2, ist);

@@ -10,6 +10,7 @@
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "review_plots/cft_data.h"
 #include "sections/grd_plot.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
@@ -165,6 +166,7 @@ void pantero() {
     kit::WindowOutCentre("Kelto", 5600);
     log_file::log_initialize(p.sPrgName, IERROR);
     cnt_data::SCLRFILE = "cftable.clr";
+    cft_data::cft_initialize(cnt_data::SCLRFILE);
 
     // An automatic run from the command line never waits for anybody.
     if (command_line_wants_auto()) go_unattended();

@@ -15,11 +15,11 @@
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
 #include "kit/kit.h"
+#include "review_plots/cft_data.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
-#include "sections/review_services.h"
 
 namespace scrn_plot {
 
@@ -69,7 +69,7 @@ bool blank(std::string_view s) { return str_util::trim(s).empty(); }
 
 int32_t rgb_of_percent(float p) {
     int32_t r = 0, g = 0, b = 0;
-    sections::cft_get(p, r, g, b);
+    cft_data::cft_get(p, r, g, b);
     return r + 256 * g + 65536 * b;
 }
 

@@ -7,7 +7,7 @@
 #include "common/log_file.h"
 #include "common/stop_program.h"
 #include "kit/kit.h"
-#include "sections/review_services.h"
+#include "review_plots/igr_util.h"
 
 namespace wshd_plot {
 
@@ -59,7 +59,7 @@ bool command(const kit::message& msg, bool& redraw, int32_t& status) {
             kit::WindowSelect(msg.WIN);
             float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             int32_t ist = 0;
-            sections::zoom_mouse_box(2002, x1, y1, x2, y2, ist);
+            igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
             if (ist == 0) {
                 grd_plot::view_zoom_box(view, x1, y1, x2, y2);
                 wshd_zoom_in(x1, y1, x2, y2, ist);

@@ -119,9 +119,10 @@ TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
              auto* canvas = kit::qt::canvas_of(grd_plot::IWINGRD);
              const float top = grd_plot::view.FVIEWPAGEHEIGHT - 1.5f;
              const QPoint from = pixel(6.0f, 0.5f), to = pixel(12.0f, top);
-             QTest::mousePress(canvas, Qt::LeftButton, {}, from);
+             // A click anchors the box, the band follows the mouse, a second click ends it.
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, from);
              soon([canvas, to] { QTest::mouseMove(canvas, to); });
-             soon([canvas, to] { QTest::mouseRelease(canvas, Qt::LeftButton, {}, to); }, 60);
+             soon([canvas, to] { QTest::mouseClick(canvas, Qt::LeftButton, {}, to); }, 60);
          }},
         {[&] { return program_waits() && grd_plot::view.FXVIEWMIN > left + 0.1f * dx; },
          [] { choose_from_menu_bar(child(), "Export Picks", ""); }},

@@ -90,7 +90,10 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
                            "menu 40009\n"
                            "dialog 101 exit 1041 1001=1 1002=1 1003=1 1004=1 1005=1\n");
     EXPECT_EQ(status, 2);
-    EXPECT_EQ(read(dir / "stderr.txt"), "quola: no more input: the program is asked to close\n");
+    const std::string err = read(dir / "stderr.txt");
+    EXPECT_NE(err.find("quola: no more input: the program is asked to close\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("script error"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no answer"), std::string::npos) << err;
     const std::string records = read(dir / "records.txt");
     EXPECT_EQ(records.find("skipped"), std::string::npos) << records;
     EXPECT_EQ(records.find("box"), std::string::npos) << records;  // the model passed its checks

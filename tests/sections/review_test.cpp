@@ -47,7 +47,7 @@ TEST_F(Review, ZoomExportAndExit) {
     menu_in(40008, 1);
     kit::script::mouse_down(1, 6.0f, 1.0f, 0, 1);
     kit::script::mouse_move(9.0f, page_h - 2.0f, 1);
-    kit::script::mouse_up(1, 12.0f, page_h - 2.0f, 1);
+    kit::script::mouse_down(1, 12.0f, page_h - 2.0f, 0, 1);
     menu_in(40017, 1);
     kit::script::key('x');  // the export clears the log area
     log_lines(4);           // and logs four lines
