@@ -440,3 +440,81 @@ TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
 }
 
 }  // namespace
+
+#include "review_app/usf_file.h"
+#include "review_plots/stn_file.h"
+
+namespace {
+
+class UsfWriter : public AmrWriter {};
+
+TEST_F(UsfWriter, SoundingsOfHzTransients) {
+    fill(3);
+    auto& s = tmd_data::hTemSurvey;
+    s.iTemArray = 2;
+    s.fLineAzimuth = 90.0f;
+    s.sJobName = "North block";
+    s.sJobBy = "crew 2";
+    trn(1).fTxRamp = 0.0f;
+    trn(1).fTWBeg[0] = 0.098f;
+    trn(1).fTWEnd[0] = 0.148f;
+    trn(1).fuVmag[0] = 152.37f;
+    trn(1).fRxArea = 100.0f;
+    trn(1).fuVpct[0] = 5.3f;
+    trn(1).bSkip[2] = true;
+    trn(2).iRxCmp = 4;
+    trn(3).dRxXYZ = {tmd_data::dMissing, tmd_data::dMissing, tmd_data::dMissing};
+    review_plots::stn_file::NStn = 1;  // stations held: positions as in the store
+    int32_t st = 9;
+    review_app::usf_file::usf_write(dir.file("line.usf"), st);
+    review_plots::stn_file::NStn = 0;
+    ASSERT_EQ(st, 0);
+    const auto l = lines_of(dir.file("line.usf"));
+    std::string all;
+    for (const auto& x : l) all += x + "\n";
+    EXPECT_EQ(l[0], "! TEM data reviewed with VELTRIS v1.00a on 17/12/2026");
+    EXPECT_EQ(l[1], "! Job.Name:  North block");
+    EXPECT_EQ(l[2], "! Job.By:    crew 2");
+    EXPECT_NE(all.find(" \n//USF: Universal Sounding Format\n//SOUNDINGS: 2\n//PROFILE: L 100\n//AZIMUTH: 90\n"
+                       "//Z_DIRECTION: UP\n//LENGTH_UNITS:  m\n//VOLTAGE_UNITS: V/AM2\n//DUMMY: *\n"
+                       "//INSTRUMENT: \"Kelto TEM\"\n//END\n \n/ARRAY: FIXED LOOP TEM\n/SOUNDING_NAME: 125\n"
+                       "/DATE:    20261217\n/SWEEPS: 1\n/LOOP_SIZE: 200,100\n/LOOP_TURNS:1\n"
+                       "/LOCATION: 5025,8000,12.5\n/COIL_LOCATION: 25,0\n/FREQUENCY: 8\n/CURRENT: 10\n"
+                       "/RAMP_TIME: 0.0000E+00\n/COIL_SIZE: 100\n/POINTS: 2\n/END\n \n"
+                       " TIME,      WIDTH,     VOLTAGE,    ERROR_BAR\n"
+                       " 1.2300E-4, 5.0000E-5, 1.52370E-06,    5.30\n"),
+              std::string::npos)
+        << all;
+    // The third transient: no position, no location line.
+    EXPECT_NE(all.find("/SOUNDING_NAME: 175\n/DATE:    20261217\n/SWEEPS: 1\n/LOOP_SIZE: 200,100\n/LOOP_TURNS:1\n"
+                       "/COIL_LOCATION: "),
+              std::string::npos);
+    EXPECT_EQ(all.find("SEGMENTED"), std::string::npos);
+}
+
+TEST_F(UsfWriter, RefusedSurveysAndNoStationFile) {
+    fill(2);
+    auto& s = tmd_data::hTemSurvey;
+    s.iTemArray = 5;
+    int32_t st = 9;
+    review_app::usf_file::usf_write(dir.file("line.usf"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_NE(common_test::read_all(log_file::sErrFile).find(
+                  "USF_Write.Warning: TEM LOT data storage not implemented for USF files."),
+              std::string::npos);
+    s.iTemArray = 3;
+    trn(1).iRxCmp = 5;
+    trn(2).bSkipTrn = true;
+    review_app::usf_file::usf_write(dir.file("line.usf"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_NE(common_test::read_all(log_file::sErrFile).find(
+                  "USF_Write.Warning: No dBz/dt transients available to save as TEM sounding data."),
+              std::string::npos);
+    trn(2).bSkipTrn = false;
+    kit::script::file_cancel();
+    review_app::usf_file::usf_write(dir.file("line.usf"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_FALSE(std::filesystem::exists(dir.file("line.usf")));
+}
+
+}  // namespace
