@@ -518,3 +518,89 @@ TEST_F(UsfWriter, RefusedSurveysAndNoStationFile) {
 }
 
 }  // namespace
+
+#include "review_app/q_file.h"
+#include "review_app/q_write.h"
+
+namespace {
+
+class QWriter : public AmrWriter {};
+
+TEST_F(QWriter, BlocksPassesAndReadBack) {
+    fill(3);
+    auto& s = tmd_data::hTemSurvey;
+    s.sJobName = "North block";
+    s.fLineAzimuth = 45.0f;
+    s.dStnVkrBeg = 0.0;
+    s.dStnVkrInc = 1.0;
+    s.dStnBeg = 100.0;
+    s.dStnInc = 25.0;
+    for (int i = 1; i <= 3; ++i) {
+        trn(i).dRxVkrStn = i == 2 ? 2.5 : i;
+        for (std::size_t j = 0; j < 3; ++j) {
+            trn(i).fBmag[j] = tmd_data::fMissing;
+            trn(i).fARes[j] = 0.0f;
+        }
+    }
+    trn(1).fTWCen = trn(1).fTWCen;
+    trn(1).fTWCen[0] = 0.05f;
+    trn(1).fTWCen[1] = 0.5f;
+    trn(1).fTWCen[2] = 5.0f;
+    trn(2).bSkip[1] = true;
+    trn(3).fBmag[0] = 4.0f;
+    trn(3).fARes[2] = 100.0f;
+    trn(3).fTWCen[2] = 1.0f;
+    int32_t st = 9;
+    review_app::q_file::q_write(dir.file("line.qw"), st);
+    ASSERT_EQ(st, 0);
+    const auto l = lines_of(dir.file("line.qw"));
+    ASSERT_GE(l.size(), 30u);
+    EXPECT_EQ(l[0], "$ TREVA: Project = North block");
+    EXPECT_EQ(l[5], "$ TREVA: BrgLine= N45E");
+    EXPECT_EQ(l[6], "$ TREVA: BrgBack= S45W");
+    EXPECT_EQ(l[7], "$ TREVA: STNLOW = 0");
+    EXPECT_EQ(l[12], " SARPEN Contour File");
+    EXPECT_EQ(l[13], " Cl Cn Ce Ns Nd Yl  Plot file  1");
+    EXPECT_EQ(l[16], " dBz/dt uV/amp");
+    EXPECT_EQ(l[17], "    Tx 1");
+    EXPECT_EQ(l[21], "IIxxxxxxxxYYYYYYYYzzzzzzzzzzzz");
+    EXPECT_EQ(l[22], " 2     1.0 0.05000  1.0000E+02");
+    EXPECT_EQ(l[23], " 2     1.0  0.5000  2.5000E+01");
+    EXPECT_EQ(l[24], " 2     1.0   5.000  6.2500E+00");
+    EXPECT_EQ(l[26], " 1     2.5  0.3000  5.0000E+01");
+    EXPECT_EQ(l[31], " 9999.00");
+    EXPECT_EQ(l[32], " Cl Cn Ce Ns Nd Yl  Plot file  2");
+    EXPECT_EQ(l[35], " Bz pT/amp");
+    EXPECT_EQ(l[41], " 2     3.0  0.1500  4.0000E+00");
+    EXPECT_EQ(l[42], " 9999.00");
+    EXPECT_EQ(l[43], " Cl Cn Ce Ns Nd Yl  Plot file  3");
+    EXPECT_EQ(l[44], "  1  5  0  3  1  1");
+    EXPECT_EQ(l[54], " 5     1.0   7.000");  // the block's first transient
+    EXPECT_EQ(l[55], " 2     3.0  10.000  1.0000E+02");
+    EXPECT_EQ(l.back(), " 9999.00");
+
+    // The Q reader takes the dB/dt block back; the others are skipped.
+    const auto before = tmd_data::hTrn;
+    int32_t ierr = 0;
+    tmd_data::tmd_initialize(ierr);
+    kit::script::dialog(106, {}, 1009);
+    kit::script::dialog(106, {{1066, "1"}}, 1009);
+    kit::script::dialog(106, {{1066, "1"}}, 1009);
+    review_app::q_file::q_read(dir.file("line.qw"), st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(tmd_data::NTrn, 3);
+    for (int i = 1; i <= 3; ++i) {
+        const auto& a = before[static_cast<std::size_t>(i - 1)];
+        const auto& b = trn(i);
+        EXPECT_DOUBLE_EQ(b.dRxVkrStn, a.dRxVkrStn);
+        EXPECT_EQ(b.iRxCmp, 6);
+        ASSERT_EQ(b.NTW, 3);
+        for (std::size_t j = 0; j < 3; ++j) {
+            EXPECT_NEAR(b.fTWCen[j], a.fTWCen[j], 1e-4);
+            EXPECT_NEAR(b.fuVmag[j], a.fuVmag[j], 5e-5 * a.fuVmag[j]);
+            EXPECT_EQ(b.bSkip[j], a.bSkip[j]);
+        }
+    }
+}
+
+}  // namespace
