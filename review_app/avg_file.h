@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "data_files/avg_file.h"
+#include "review_plots/tmd_data.h"
 
 namespace review_app::avg_file {
 
@@ -30,6 +31,15 @@ void avg_read_data(std::string_view sRecord, int32_t iLine, const column_maps& m
 // NLine of them. Status 0 when a line and a transient were found.
 void avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,
                    std::span<std::string> sLineName, std::span<int32_t> nLineTrns, int32_t& istatus);
+
+// The survey block of a written file (appended to out); sets the survey's
+// time unit to milliseconds. Status 0.
+void avg_write_tem_line_md(std::string& out, int32_t& istatus);
+// The block ahead of one transient's table. Status 1 (nothing appended)
+// when the receiver-numbering increment is zero.
+void avg_write_tem_trns_md(const tmd_data::Trn& hTrnK, std::string& out, int32_t& istatus);
+// Axis (1..3) and field type (1 E, 2 H, 3 none) named in a record text.
+void srecord_to_jcmp(std::string_view sRecord, int32_t& jaxis, int32_t& jtype);
 
 // Forgets the remembered stations and centre (tests; a run keeps them).
 void reset();

@@ -7,10 +7,12 @@
 #include <span>
 #include <string>
 
+#include "common/limits.h"
+
 namespace review_app::q_file {
 
-inline constexpr int32_t MHeader = 16;  // header lines shown per block
-inline constexpr int32_t MHeaderScan = 64;  // header lines before giving up
+inline constexpr int32_t MHeader = tem_limits::VELTRIS_QHEADER_HELD;
+inline constexpr int32_t MHeaderScan = tem_limits::VELTRIS_QHEADER_SCAN;
 
 // Reads sQFile into the store. Status 0 with transients read, else 1.
 void q_read(const std::string& sQFile, int32_t& istatus);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "common/limits.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
@@ -16,7 +17,7 @@ namespace review_app::tmd_avg {
 
 namespace {
 
-constexpr int32_t MYTick = 32;
+constexpr int32_t MYTick = tem_limits::VELTRIS_MYTICK;
 constexpr float fYDscl = 0.1f;
 constexpr float fXCML = 3.0f, fXCMU = 23.0f, fYCML = 3.5f, fYCMU = 18.5f;
 constexpr float fCS12X = 0.01255968f, fCS12Y = 0.028224f, fCS10X = 0.0104664f, fCS10Y = 0.02352f,

@@ -289,3 +289,29 @@ TEST_F(Prep, AutoSkipDialogOpensWithTheDataRangeAndCancelKeepsFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+class PlanView : public review_test::ReviewTest {};
+
+TEST_F(PlanView, StationFilePlacesReceiversAndAMissingFileChangesNothing) {
+    int32_t st = 0;
+    review_app::tem_map_view_plot("x.stn", st);
+    EXPECT_EQ(st, 1);  // nothing loaded
+    ++tmd_data::NTrn;
+    tmd_data::Trn& t = trn(1);
+    t = tmd_data::Trn{};
+    t.dRxStn = 100.0;
+    kit::script::file_cancel();
+    review_app::tem_rxstn_xyzhpr(dir.file("none.stn"), st);
+    EXPECT_NE(st, 0);
+    EXPECT_EQ(t.dRxXYZ[0], tmd_data::dMissing);
+
+    tmd_data::hTemSurvey.dLineNumber = 10.0;
+    review_app::tem_rxstn_xyzhpr(std::string(TEM_TEST_DATA_DIR) + "/review/stn/two_lines.stn", st);
+    EXPECT_NEAR(t.dRxXYZ[0], 512000.0, 1e-3);
+    EXPECT_NEAR(t.dRxXYZ[1], 7234000.0, 1e-3);
+    EXPECT_NEAR(t.dRxXYZ[2], 100.0, 1e-3);
+}
+
+}  // namespace
