@@ -243,6 +243,11 @@ public:
         auto& items = q().items;
         while (!items.empty()) {
             const auto& head = items.front();
+            // The program waits: what stood behind an idle mark is for it now.
+            if (head.what == item::kind::idle) {
+                items.pop_front();
+                continue;
+            }
             if ((head.what == item::kind::message && !waits_for_its_dialog(head)) || head.what == item::kind::set ||
                 head.what == item::kind::screenshot || head.what == item::kind::state ||
                 (head.what == item::kind::dialog && open_modeless(head.dialog_id)))

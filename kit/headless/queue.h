@@ -13,7 +13,7 @@
 namespace kit::headless {
 
 struct item {
-    enum class kind { message, box, file, file_cancel, dialog, set, screenshot, state } what = kind::message;
+    enum class kind { message, box, file, file_cancel, dialog, set, screenshot, state, idle } what = kind::message;
     int32_t type = 0;
     kit::message msg;
     int answer = 0;  // box: answer code, or -2 for a close by the frame

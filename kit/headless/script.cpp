@@ -42,6 +42,7 @@ std::string describe(const item& it) {
         case item::kind::set: return "set of dialog " + std::to_string(it.dialog_id);
         case item::kind::screenshot: return "screenshot " + it.path;
         case item::kind::state: return "window state " + std::to_string(it.answer);
+        case item::kind::idle: return "idle";
     }
     return "item";
 }
@@ -280,6 +281,9 @@ std::string parse_line(const std::vector<std::string>& t) {
         if (n < 2 || n > 3 || !to_int(t[1], st) || st < 0 || st > 3 || !arg_int(2, 0, win))
             return "state 0..3 [window]";
         window_state(st, win);
+    } else if (cmd == "idle") {
+        if (n != 1) return "idle takes no arguments";
+        idle();
     } else if (cmd == "screenshot") {
         int win = 0;
         if (n < 2 || n > 3 || !arg_int(2, 0, win)) return "screenshot path [window]";
@@ -352,6 +356,12 @@ void screenshot(const std::string& path, int win) {
     it.what = item::kind::screenshot;
     it.path = path;
     it.win = win;
+    push(std::move(it));
+}
+
+void idle() {
+    item it;
+    it.what = item::kind::idle;
     push(std::move(it));
 }
 

@@ -60,6 +60,11 @@ void set(int dialog_id, const std::vector<field>& fields);
 // The user minimises (0), restores (1), maximises (2) or hides (3) a window
 // when the queue reaches this point.
 void window_state(int state, int win = 0);
+// The lines after this one wait for the program's next blocking wait for
+// input (its menu loop, a review window's loop): the polls of a computation
+// see nothing waiting until then, so a command queued behind the computation
+// reaches the menu instead of being taken and dropped by a poll.
+void idle();
 // Saves a window as PNG when the queue reaches this point.
 void screenshot(const std::string& path, int win = 0);
 

@@ -77,6 +77,27 @@ TEST_F(ScriptText, WholeRunScriptDrivesMessagesAnswersAndDialogs) {
     EXPECT_EQ(rec[2].values[0], (std::pair<int, std::string>{1060, "30"}));
 }
 
+// A computation polls the queue between its steps and drops what it does
+// not handle (a menu command among them); a command the user gives once the
+// program is back in its loop waits behind an idle mark until then.
+TEST_F(ScriptText, IdleHoldsLaterLinesUntilTheProgramWaits) {
+    const auto problems = kit::script::load_text("key a\nidle\nmenu 40002\n");
+    EXPECT_TRUE(problems.empty());
+    int32_t type = 0;
+    kit::message msg;
+    kit::WMessagePeek(type, msg);
+    EXPECT_EQ(type, kit::msg_key);
+    for (int poll = 0; poll < 3; ++poll) {
+        kit::WMessagePeek(type, msg);
+        EXPECT_EQ(type, kit::msg_none) << "poll " << poll;
+    }
+    kit::WMessage(type, msg);
+    EXPECT_EQ(type, kit::msg_menu);
+    EXPECT_EQ(msg.VALUE1, 40002);
+    EXPECT_EQ(kit::script::pending(), 0u);
+    EXPECT_TRUE(kit::script::records_of("skipped").empty());
+}
+
 TEST_F(ScriptText, BadLinesAreReportedAndIgnored) {
     auto problems = kit::script::load_text("menu\nbogus 1\nkey x\nbox maybe\ndialog 101 1082\n");
     ASSERT_EQ(problems.size(), 4u);

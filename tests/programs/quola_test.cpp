@@ -81,17 +81,19 @@ protected:
 
 TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
     const std::string original = read(dir / (kName + ".in"));
-    // The run ends when the script has run dry: the log area's polling
-    // while the files are written drops menu commands queued behind the
-    // format dialog, as it drops a user's clicks meanwhile.
+    // The log area's polling while the files are written drops menu commands
+    // queued behind the format dialog, as it drops a user's clicks meanwhile:
+    // Exit waits behind an idle mark until Quola is back in its menu loop.
     const int status = run(dir, "quola", "",
                            "menu 40005\n"
                            "file " + (dir / (kName + ".in")).string() + "\n"
                            "menu 40009\n"
-                           "dialog 101 exit 1041 1001=1 1002=1 1003=1 1004=1 1005=1\n");
-    EXPECT_EQ(status, 2);
+                           "dialog 101 exit 1041 1001=1 1002=1 1003=1 1004=1 1005=1\n"
+                           "idle\n"
+                           "menu 40003\n");
+    EXPECT_EQ(status, 0);
     const std::string err = read(dir / "stderr.txt");
-    EXPECT_NE(err.find("quola: no more input: the program is asked to close\n"), std::string::npos) << err;
+    EXPECT_EQ(err.find("no more input"), std::string::npos) << err;
     EXPECT_EQ(err.find("script error"), std::string::npos) << err;
     EXPECT_EQ(err.find("no answer"), std::string::npos) << err;
     const std::string records = read(dir / "records.txt");
