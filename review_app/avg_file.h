@@ -38,6 +38,13 @@ void avg_write_tem_line_md(std::string& out, int32_t& istatus);
 // The block ahead of one transient's table. Status 1 (nothing appended)
 // when the receiver-numbering increment is zero.
 void avg_write_tem_trns_md(const tmd_data::Trn& hTrnK, std::string& out, int32_t& istatus);
+// Writes the store as sAvgFile (replaced whole, or left as it was).
+// Status 1 without transients or when the file cannot be written. Depths of
+// windows with an apparent resistivity are recomputed in the store.
+void avg_write(const std::string& sAvgFile, int32_t& istatus);
+// The file's text as avg_write writes it.
+std::string avg_file_text();
+
 // Axis (1..3) and field type (1 E, 2 H, 3 none) named in a record text.
 void srecord_to_jcmp(std::string_view sRecord, int32_t& jaxis, int32_t& jtype);
 

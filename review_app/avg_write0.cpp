@@ -12,7 +12,8 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/str_util.h"
-#include "review_app/avg_write.h"
+#include "review_app/avg_write0.h"
+#include "review_plots/tmd_data.h"
 
 namespace review_app::avg_file {
 namespace {

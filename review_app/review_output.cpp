@@ -12,7 +12,8 @@
 #include "kit/core/dialogs.h"
 #include "kit/core/error.h"
 #include "review_app/amr_file.h"
-#include "review_app/avg_write.h"
+#include "review_app/avg_file.h"
+#include "review_app/avg_write0.h"
 #include "review_app/mde_file.h"
 #include "review_app/usf_file.h"
 

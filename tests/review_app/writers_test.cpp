@@ -13,7 +13,7 @@
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/tmp_data.h"
-#include "review_app/avg_write.h"
+#include "review_app/avg_write0.h"
 #include "support.h"
 
 namespace {
