@@ -1,5 +1,5 @@
-// Writing the store: the .avg file of the current layout, read back by the
-// review program's own reader and by the front end's reader.
+// Writing the store: current and legacy .avg, AMIRA, USF and the Q block
+// layout, each read back where a reader of the format exists.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,10 +10,17 @@
 #include <unistd.h>
 
 #include "common/clock_util.h"
+#include "data_files/amr_file.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/headless/script.h"
 #include "metadata/tmp_data.h"
+#include "review_app/amr_file.h"
 #include "review_app/avg_write0.h"
+#include "review_app/q_file.h"
+#include "review_app/q_write.h"
+#include "review_app/usf_file.h"
+#include "review_plots/stn_file.h"
 #include "support.h"
 
 namespace {
@@ -273,15 +280,6 @@ TEST_F(Writers, ComponentOfARecordText) {
     EXPECT_EQ(t, 3);
 }
 
-}  // namespace
-
-#include "data_files/amr_file.h"
-#include "kit/headless/script.h"
-#include "review_app/amr_file.h"
-
-namespace {
-
-using review_test::ReviewTest;
 
 class AmrWriter : public ReviewTest {
 protected:
@@ -439,12 +437,6 @@ TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("u2.tem")));
 }
 
-}  // namespace
-
-#include "review_app/usf_file.h"
-#include "review_plots/stn_file.h"
-
-namespace {
 
 class UsfWriter : public AmrWriter {};
 
@@ -517,12 +509,6 @@ TEST_F(UsfWriter, RefusedSurveysAndNoStationFile) {
     EXPECT_FALSE(std::filesystem::exists(dir.file("line.usf")));
 }
 
-}  // namespace
-
-#include "review_app/q_file.h"
-#include "review_app/q_write.h"
-
-namespace {
 
 class QWriter : public AmrWriter {};
 
