@@ -13,7 +13,6 @@
 #include "kit/core/error.h"
 #include "review_app/amr_file.h"
 #include "review_app/avg_file.h"
-#include "review_app/avg_write0.h"
 #include "review_app/mde_file.h"
 #include "review_app/usf_file.h"
 

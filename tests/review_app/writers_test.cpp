@@ -16,7 +16,6 @@
 #include "kit/headless/script.h"
 #include "metadata/tmp_data.h"
 #include "review_app/amr_file.h"
-#include "review_app/avg_write0.h"
 #include "review_app/q_file.h"
 #include "review_app/q_write.h"
 #include "review_app/usf_file.h"
