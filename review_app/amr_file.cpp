@@ -1,0 +1,337 @@
+// The AMIRA writer. A set's .chn and .tem are assembled in memory and put in
+// place together, the .chn first: a .chn that cannot be written stops its
+// .tem, so no .tem ever names a time-window file that is not there.
+#include "review_app/amr_file.h"
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <string_view>
+#include <vector>
+
+#include "common/clock_util.h"
+#include "common/file_rewrite.h"
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "review_plots/tmd_data.h"
+#include "review_plots/txw_file.h"
+
+namespace review_app::amr_file {
+
+int32_t NTWCfgList = 0;
+std::array<int32_t, MTWCfgList> iTWCfgList{};
+
+namespace {
+
+std::string r4(float v, std::string_view f) { return str_util::str_write_r4(v, f); }
+std::string r8(double v, std::string_view f) { return str_util::str_write_r8(v, f); }
+std::string xyz(double v) { return str_util::str_write_xyzr8(v); }
+
+std::string short_name(const std::string& s) { return str_util::cut(std::filesystem::path(s).filename().string(), 64); }
+
+void err(std::vector<std::string> lines) { log_file::logerr(static_cast<int32_t>(lines.size()), lines); }
+
+// Two 4-byte values differ when they are further apart than 100 spacings of
+// 4-byte reals at the reference.
+bool changed(float v, float ref) {
+    const float gap = std::nextafter(std::abs(ref), INFINITY) - std::abs(ref);
+    return std::abs(v - ref) > 100.0f * gap;
+}
+
+// A field followed by blanks up to max(minimum width, length + 1).
+void put(std::string& sLine, const std::string& sText, std::size_t nMin) {
+    const std::string s = str_util::cut(sText, 16);
+    sLine += s;
+    sLine.append(std::max(nMin, s.size() + 1) - s.size(), ' ');
+}
+
+// The stem of a name: up to its extension's ".".
+std::string stem_of(const std::string& s) {
+    const std::filesystem::path p(s);
+    return p.has_extension() ? s.substr(0, s.size() - p.extension().string().size()) : s;
+}
+
+}  // namespace
+
+void amr_twcfg_list(int32_t& iError) {
+    iError = 0;
+    iTWCfgList.fill(0);
+    NTWCfgList = 0;
+    if (tmd_data::NTrn >= 1) {
+        iTWCfgList[0] = tmd_data::hTrn[0].iTWCfg;
+        NTWCfgList = 1;
+        int32_t iCurrent = iTWCfgList[0];
+        for (int32_t i = 2; i <= tmd_data::NTrn; ++i) {
+            const int32_t k = tmd_data::hTrn[static_cast<std::size_t>(i - 1)].iTWCfg;
+            if (k == iCurrent) continue;
+            iCurrent = k;
+            if (std::find(iTWCfgList.begin(), iTWCfgList.begin() + NTWCfgList, k) != iTWCfgList.begin() + NTWCfgList)
+                continue;
+            if (NTWCfgList == MTWCfgList) {
+                err({"AMR_TWCfg_List.WARNING:",
+                     "More than " + std::to_string(MTWCfgList) + " distinct time-window sets at transient " +
+                         std::to_string(i) + "/" + std::to_string(tmd_data::NTrn),
+                     "Will not write remaining data to Amira format output files."});
+                break;
+            }
+            iTWCfgList[static_cast<std::size_t>(NTWCfgList++)] = k;
+        }
+    }
+    log_file::logtext("Found " + std::to_string(NTWCfgList) + " distinct time-window sets.");
+}
+
+std::string amr_chn_text(int32_t NTW, const float* fTWBeg, const float* fTWEnd) {
+    std::string o = "Kelto VKR delay times w.r.t. end of Tx ramp (msec).\n";
+    o += "NUMTIMES:" + str_util::str_write_i4(NTW) + "\n";
+    auto col16 = [](std::string a, const std::string& b) {
+        if (a.size() < 15) a.resize(15, ' ');
+        return a + b + "\n";
+    };
+    o += col16("DELAY", "WIDTHS");
+    for (int32_t j = 0; j < NTW; ++j)
+        o += col16(r4(0.5f * (fTWBeg[j] + fTWEnd[j]), "(1P,G12.4E1)"), r4(fTWEnd[j] - fTWBeg[j], "(1P,G12.4E1)"));
+    return o;
+}
+
+void amr_write_chn(const std::string& sChnFile, int32_t NTW, const float* fTWBeg, const float* fTWEnd,
+                   int32_t& iError) {
+    iError = 0;
+    log_file::logtext(" ");
+    log_file::logtext("Writing time-window values to " + short_name(sChnFile));
+    std::string sError;
+    if (file_rewrite::rewrite_file(sChnFile, amr_chn_text(NTW, fTWBeg, fTWEnd), sError) != 0) {
+        err({"Error opening file", str_util::cut(sChnFile, 128), sError});
+        iError = 1;
+        return;
+    }
+    log_file::logtext(std::to_string(NTW) + " time-window values written to " + short_name(sChnFile));
+}
+
+void amr_write(const std::string& sAmrFile, int32_t& iError) {
+    iError = 0;
+    if (tmd_data::NTrn < 1) {
+        err({"No valid data to save in " + short_name(sAmrFile)});
+        iError = 1;
+        return;
+    }
+    amr_twcfg_list(iError);
+    if (iError != 0) return;
+    const auto& s = tmd_data::hTemSurvey;
+    const std::string sStem = stem_of(sAmrFile);
+
+    for (int32_t jl = 1; jl <= NTWCfgList; ++jl) {
+        const int32_t iSet = iTWCfgList[static_cast<std::size_t>(jl - 1)];
+        const std::string sNum = NTWCfgList > 1 ? std::to_string(jl) : std::string();
+        std::string sTemFile = sStem + sNum + ".tem";
+        std::string sChnFile = sStem + sNum + ".chn";
+        // The pair is asked about as one: the .chn always follows the .tem's name.
+        bool bAsk = file_util::file_exists(sTemFile) || file_util::file_exists(sChnFile);
+        while (bAsk) {
+            const std::string sExisting = file_util::file_exists(sTemFile) ? sTemFile : sChnFile;
+            kit::WMessageBox(kit::box_yes_no_cancel, kit::icon_attention, 1,
+                             str_util::cut(short_name(sExisting) + " already exists, do you want to overwrite it?", 128),
+                             "File already exists");
+            const int answer = kit::WInfoDialog(kit::ExitButtonCommon);
+            if (answer == 1) break;
+            if (answer != 2) {
+                iError = 1;
+                return;
+            }
+            std::string sNew = sTemFile;
+            kit::WSelectFile("TEM AMRIA file output|*.tem|", 11, sNew, "Select name for AMIRA file");
+            if (kit::WInfoDialog(kit::ExitButtonCommon) == 0 || sNew.empty()) {
+                iError = 1;
+                return;
+            }
+            sTemFile = sNew;
+            sChnFile = stem_of(sNew) + ".chn";
+            // The selector has asked about the .tem; only its .chn is left.
+            bAsk = file_util::file_exists(sChnFile);
+        }
+        const std::string sFileName = short_name(sTemFile);
+
+        // The set's reference transient: the first with the largest window count.
+        int32_t nInSet = 0, NTW = 0;
+        const tmd_data::Trn* ref = nullptr;
+        for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
+            const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+            if (t.iTWCfg != iSet) continue;
+            ++nInSet;
+            if (ref == nullptr || t.NTW > NTW) {
+                ref = &t;
+                NTW = t.NTW;
+            }
+        }
+        if (ref == nullptr) continue;
+        const std::string sChn = amr_chn_text(NTW, ref->fTWBeg.data(), ref->fTWEnd.data());
+
+        // Header.
+        const auto now = clock_util::now();
+        char sDate[16];
+        std::snprintf(sDate, sizeof sDate, "%02d/%02d/%02d", now.day, now.month, now.year % 100);
+        std::string o = "TEM data reviewed with VELTRIS v" + prg::current().sVersn + " on " + sDate + "\n";
+        std::vector<std::string> kw{"DATATYPE:TEM", "INSTRUMENT:KELTO", "UNITS:(uV/A)",
+                                    "CHANNELFILE:" + str_util::cut(short_name(sChnFile), 52),
+                                    "INITDELAY:" + r4(ref->fTxRamp * 0.001f, "(F0.4)"),
+                                    "BASEFREQ:" + r4(ref->fTxFreq, "(1P,G14.4E1)")};
+        static constexpr std::array<std::string_view, 4> cfg{"CONFIG:FIXEDLOOP", "CONFIG:INOUT", "CONFIG:INLOOP",
+                                                            "CONFIG:COINCIDENT"};
+        kw.emplace_back(s.iTemArray >= 1 && s.iTemArray <= 4 ? cfg[static_cast<std::size_t>(s.iTemArray - 1)]
+                                                             : cfg[0]);
+        kw.emplace_back("F:U");
+        // The receiver area of each axis, from the set's first transient of
+        // that axis, so that a reader normalises with the area measured.
+        for (int32_t ax = 1; ax <= 3; ++ax) {
+            for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
+                const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+                if (t.iTWCfg != iSet || (t.iRxCmp - 1) % 3 + 1 != ax) continue;
+                kw.push_back(std::string("RXAREA") + "XYZ"[ax - 1] + ":" + r4(t.fRxArea, "(ES9.3E1)"));
+                break;
+            }
+        }
+        if (s.iTemArray == 1) {
+            std::vector<std::array<double, 2>> v;  // east, north
+            if (txw_file::NTxw > 0 && s.bTxwFile && !txw_file::hTxw.empty()) {
+                const auto& w = txw_file::hTxw[0];
+                for (int32_t k = 0; k < w.NTxUTMV; ++k)
+                    v.push_back({w.dTxUTMV[static_cast<std::size_t>(k)][0], w.dTxUTMV[static_cast<std::size_t>(k)][1]});
+            } else {
+                int32_t n = 0, e = 0;
+                std::array<float, 8> f{};
+                tmd_data::tmd_get_ftxxyv(s.fTxLength, s.fTxHPR[0], s.iLengthUnit, n, f, e);
+                for (int32_t k = 0; k < n; ++k)
+                    v.push_back({s.dTxXYZC[0] + f[static_cast<std::size_t>(2 * k)],
+                                 s.dTxXYZC[1] + f[static_cast<std::size_t>(2 * k + 1)]});
+            }
+            for (std::size_t k = 0; k < v.size(); ++k) {
+                kw.push_back("LV" + std::to_string(k + 1) + "X:" + xyz(v[k][0]));
+                kw.push_back("LV" + std::to_string(k + 1) + "Y:" + xyz(v[k][1]));
+            }
+        }
+        for (std::size_t k = 0; k < kw.size(); k += 64) {
+            std::string l;
+            for (std::size_t m = k; m < std::min(kw.size(), k + 64); ++m) l += std::string(str_util::trim_right(kw[m])) + " ";
+            o += l + "\n";
+        }
+        auto job = [&](std::string_view key, const std::string& v) {
+            if (!str_util::trim(v).empty()) o += std::string(key) + std::string(str_util::trim(v)) + "\n";
+        };
+        job("/PROJECT:", s.sJobName);
+        job("/AREA:", s.sJobArea);
+        job("/JOBFOR:", s.sJobFor);
+        job("/JOBBY:", s.sJobBy);
+        job("/DATE:", s.sJobDate);
+        auto times = [&](std::string_view label, auto value) {
+            std::string l(label);
+            for (int32_t j = 0; j < NTW; ++j) {
+                if (j > 0) l += ",";
+                l += r4(value(static_cast<std::size_t>(j)), "(1P,G12.4E1)");
+            }
+            o += l + "\n";
+        };
+        const auto& b = ref->fTWBeg;
+        const auto& e = ref->fTWEnd;
+        times("/TIMES(ms)=", [&](std::size_t j) { return 0.5f * (b[j] + e[j]); });
+        times("/TIMESWIDTH(ms)=", [&](std::size_t j) { return e[j] - b[j]; });
+        times("/TIMESSTART(ms)=", [&](std::size_t j) { return b[j]; });
+        times("/TIMESEND(ms)=", [&](std::size_t j) { return e[j]; });
+        {
+            std::string l = "/ Time-Window Arithmetic Centers=";
+            l.resize(115, ' ');
+            for (int32_t j = 0; j < NTW; ++j) {
+                const float c = 0.5f * (b[static_cast<std::size_t>(j)] + e[static_cast<std::size_t>(j)]);
+                l += fortran_format::write("(1P,G11.4E1)", {c}).value_or("***********");
+            }
+            o += l + "\n";
+        }
+        {
+            std::string l;
+            static constexpr std::array<std::pair<std::string_view, std::size_t>, 14> cols{
+                {{"LOOP", 9}, {"LINE", 9}, {"STN", 9}, {"EAST", 9}, {"NORTH", 9}, {"ELEV", 9}, {"RXAREA", 9},
+                 {"TXCENX", 9}, {"TXCENY", 9}, {"TXAREA", 9}, {"CUR", 6}, {"RMP", 7}, {"COMPONENT", 10}, {"NCH", 4}}};
+            for (const auto& [label, w] : cols) {
+                std::string f(label);
+                f.resize(std::max(w, f.size()), ' ');
+                l += f;
+            }
+            for (int32_t j = 1; j <= NTW; ++j) {
+                std::string f = "CH" + std::to_string(j);
+                f.resize(11, ' ');
+                l += f;
+            }
+            o += l + "\n";
+        }
+
+        log_file::logtext(" ");
+        log_file::logtext("Writing data to AMIRA-format " + sFileName);
+        log_file::logtext("Writing header lines.");
+        log_file::logtext("Writing numerical data.");
+        int32_t nWarn = 0;
+        float fRampChk = tmd_data::hTrn[0].fTxRamp, fFreqChk = tmd_data::hTrn[0].fTxFreq;
+        const std::string sLine = str_util::str_squish(s.sLineName);
+        for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
+            const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+            if (t.iTWCfg != iSet || t.bSkipTrn) continue;
+            if (changed(t.fTxRamp, fRampChk)) {
+                if (++nWarn == 1)
+                    err({"WARNING: fTxRamp has changed from " + fortran_format::write("(F0.2)", {fRampChk}).value_or("*") +
+                             " to " + fortran_format::write("(F0.2)", {t.fTxRamp}).value_or("*") + " us",
+                         "causing a shift in VKR time windows,",
+                         "but AMIRA file format assumes a uniform time window set."});
+                fRampChk = t.fTxRamp;
+            }
+            if (changed(t.fTxFreq, fFreqChk)) {
+                if (++nWarn == 1)
+                    err({"WARNING: Tx Frequency has changed from " +
+                             fortran_format::write("(G10.4E1)", {fFreqChk}).value_or("*") + " to " +
+                             fortran_format::write("(G10.4E1)", {t.fTxFreq}).value_or("*"),
+                         "causing a shift in VKR time windows,",
+                         "but AMIRA file format assumes a uniform time window set."});
+                fFreqChk = t.fTxFreq;
+            }
+            bool bData = false;
+            for (int32_t j = 0; j < t.NTW; ++j) bData = bData || !t.bSkip[static_cast<std::size_t>(j)];
+            if (!bData) continue;
+            std::string l;
+            put(l, xyz(t.dTxStn), 9);
+            put(l, sLine, 9);
+            put(l, r8(t.dRxStn, "(F12.3)"), 9);
+            put(l, xyz(t.dRxXYZ[0]), 9);
+            put(l, xyz(t.dRxXYZ[1]), 9);
+            put(l, xyz(t.dRxXYZ[2]), 9);
+            put(l, r4(t.fRxArea, "(ES9.3E1)"), 9);
+            put(l, xyz(t.dTxXYZC[0]), 9);
+            put(l, xyz(t.dTxXYZC[1]), 9);
+            put(l, r4(s.fTxArea, "(ES9.3E1)"), 9);
+            put(l, r4(t.fTxAmp, "(F12.3)"), 6);
+            put(l, r4(t.fTxRamp * 0.001f, "(F12.4)"), 7);
+            put(l, std::string(1, "XYZ"[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)]), 10);
+            put(l, str_util::str_write_i4(t.NTW), 4);
+            for (int32_t j = 0; j < NTW; ++j) {
+                const auto k = static_cast<std::size_t>(j);
+                if (j >= t.NTW) put(l, "", 11);
+                else put(l, t.bSkip[k] ? " *" : r4(t.fuVmag[k], "(ES10.4E1)"), 11);
+            }
+            o += l + "\n";
+        }
+
+        int32_t iFailed = 0;
+        std::string sError;
+        log_file::logtext(" ");
+        log_file::logtext("Writing time-window values to " + short_name(sChnFile));
+        if (file_rewrite::rewrite_files({{sChnFile, sChn}, {sTemFile, o}}, iFailed, sError) != 0) {
+            const std::string& sBad = iFailed == 0 ? sChnFile : sTemFile;
+            err({"Error opening file", str_util::cut(sBad, 128), sError});
+            iError = 1;
+            return;
+        }
+        log_file::logtext(std::to_string(NTW) + " time-window values written to " + short_name(sChnFile));
+        log_file::logtext(std::to_string(nInSet) + " transients written to " + sFileName);
+    }
+}
+
+}  // namespace review_app::amr_file

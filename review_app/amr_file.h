@@ -1,0 +1,31 @@
+// Writing the reviewed transients as AMIRA-format TEM data: one .tem file
+// with its .chn time-window file per distinct window set of the store.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace review_app::amr_file {
+
+inline constexpr int32_t MTWCfgList = 8;
+// The window sets found by the last amr_twcfg_list, in order of first use.
+extern int32_t NTWCfgList;
+extern std::array<int32_t, MTWCfgList> iTWCfgList;
+
+// Writes every window set's .tem/.chn pair. sAmrFile names the output (its
+// extension is replaced); with several sets the set's place is added to the
+// stem. iError 0 written; 1 no transients, Cancel at a question or in the
+// selector, or a file of a pair could not be written (that pair's old files
+// stay as they were, earlier pairs stay written).
+void amr_write(const std::string& sAmrFile, int32_t& iError);
+// Writes one .chn file of NTW windows (begin and end times in ms).
+// iError 0 written, 1 not.
+void amr_write_chn(const std::string& sChnFile, int32_t NTW, const float* fTWBeg, const float* fTWEnd,
+                   int32_t& iError);
+// The .chn text of NTW windows.
+std::string amr_chn_text(int32_t NTW, const float* fTWBeg, const float* fTWEnd);
+// Fills NTWCfgList and iTWCfgList from the store; iError always 0.
+void amr_twcfg_list(int32_t& iError);
+
+}  // namespace review_app::amr_file

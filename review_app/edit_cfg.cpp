@@ -1,0 +1,296 @@
+// The survey-configuration dialog with its own message loop: fields are
+// read back after every change, and stored only on Continue.
+#include "review_app/edit_cfg.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "common/small_functions.h"
+#include "common/str_util.h"
+#include "kit/core/boxes.h"
+#include "kit/core/codes.h"
+#include "kit/core/dialogs.h"
+#include "kit/core/error.h"
+#include "kit/core/messages.h"
+#include "review_plots/tmd_data.h"
+#include "review_plots/txw_file.h"
+
+namespace review_app {
+
+int32_t iZPositive = 1;
+void reset_edit_cfg() { iZPositive = 1; }
+
+namespace {
+
+constexpr int kCfg = 103;
+constexpr int kJobName = 1025, kJobArea = 1069, kJobFor = 1026, kJobBy = 1027, kJobNumber = 1039, kJobDate = 1029,
+              kLineName = 1028, kLineNumber = 1051, kLineAzm = 1049, kVkrBeg = 1030, kVkrInc = 1031, kBeg = 1032,
+              kInc = 1056, kArray = 1054, kUnit = 1040, kSizeX = 1045, kSizeY = 1046, kCenE = 1047, kCenN = 1048,
+              kTurns = 1101, kUseTxw = 1105, kTxwName = 1106, kSelTxw = 1107, kAreas = 1038, kXazm = 1096,
+              kZPos = 1097, kYazm = 1098, kContinue = 1009, kCancel = 1010;
+
+const std::vector<std::string> kArrays{"FXL", "MVL", "INL", "COL", "LOT", "CNT"};
+const std::vector<std::string> kUnits{"m", "ft"};
+const std::vector<std::string> kZ{"up", "down"};
+
+void register_dialog_103() {
+    static const bool done = [] {
+        using K = kit::control_kind;
+        auto lbl = [](int id, const char* t, int x, int y, int w = 60) {
+            return kit::ctl(id, K::static_text, t, x, y, w, 8);
+        };
+        auto grid = kit::grid_ctl(kAreas, {kit::col("Area m^2", K::real, 50)}, 3).at(200, 150, 90, 50);
+        auto t = kit::dlg(
+            "veltris", kCfg, "Verify TEM survey configuration", 300, 250,
+            {lbl(2001, "Job Name", 6, 8), kit::ctl(kJobName, K::edit, "", 70, 6, 220, 12),
+             lbl(2002, "Job Area", 6, 22), kit::ctl(kJobArea, K::edit, "", 70, 20, 220, 12),
+             lbl(2003, "Job For", 6, 36), kit::ctl(kJobFor, K::edit, "", 70, 34, 220, 12),
+             lbl(2004, "Job By", 6, 50), kit::ctl(kJobBy, K::edit, "", 70, 48, 220, 12),
+             lbl(2005, "Job Number", 6, 64), kit::ctl(kJobNumber, K::edit, "", 70, 62, 70, 12),
+             lbl(2006, "Job Date", 150, 64), kit::ctl(kJobDate, K::edit, "", 200, 62, 90, 12),
+             lbl(2007, "Line Name", 6, 78), kit::ctl(kLineName, K::edit, "", 70, 76, 70, 12),
+             lbl(2008, "Line Number", 150, 78), kit::ctl(kLineNumber, K::double_real, "", 200, 76, 90, 12),
+             lbl(2009, "Line Azimuth", 6, 92), kit::ctl(kLineAzm, K::real, "", 70, 90, 70, 12),
+             lbl(2010, "Station Number Rescaling", 6, 106, 100), lbl(2011, "Stn #", 6, 118),
+             lbl(2012, "Beginning", 70, 118), lbl(2013, "Increment", 150, 118), lbl(2014, "VKR", 6, 132),
+             kit::ctl(kVkrBeg, K::double_real, "", 70, 130, 70, 12),
+             kit::ctl(kVkrInc, K::double_real, "", 150, 130, 70, 12), lbl(2015, "Rescaled", 6, 146),
+             kit::ctl(kBeg, K::double_real, "", 70, 144, 70, 12), kit::ctl(kInc, K::double_real, "", 150, 144, 70, 12),
+             lbl(2016, "TEM Array", 6, 162), kit::ctl(kArray, K::combo).at(70, 160, 50, 80),
+             kit::ctl(kUnit, K::combo).at(130, 160, 40, 40), lbl(2017, "Tx Loop", 6, 176),
+             lbl(2018, "X = along line", 70, 176), lbl(2019, "Y = across line", 130, 176), lbl(2020, "Size", 6, 190),
+             kit::ctl(kSizeX, K::real, "", 70, 188, 50, 12), kit::ctl(kSizeY, K::real, "", 130, 188, 50, 12),
+             lbl(2021, "Center", 6, 204), kit::ctl(kCenE, K::double_real, "", 70, 202, 50, 12),
+             kit::ctl(kCenN, K::double_real, "", 130, 202, 50, 12), lbl(2022, "# Turns", 6, 218),
+             kit::ctl(kTurns, K::spin, "1", 70, 216, 40, 12), kit::ctl(kUseTxw, K::check_box, "Use *.Txw File", 120, 218, 60, 10),
+             kit::ctl(kTxwName, K::edit, "", 180, 216, 60, 12, kit::ctl_read_only),
+             kit::ctl(kSelTxw, K::push_button, "Select *.Txw", 244, 216, 50, 12),
+             lbl(2023, "Rx Loop/Coil", 200, 140), grid, lbl(2024, "Default EM Cmp Orientation", 200, 92, 95),
+             lbl(2025, "X Azimuth", 200, 104), kit::ctl(kXazm, K::real, "", 250, 102, 40, 12),
+             lbl(2026, "Z Positive", 200, 118), kit::ctl(kZPos, K::combo).at(250, 116, 40, 30),
+             lbl(2027, "=> Y Azimuth", 200, 132), kit::ctl(kYazm, K::real, "", 250, 130, 40, 12, kit::ctl_disabled),
+             kit::ctl(kContinue, K::default_button, "Continue", 70, 234, 60, 14),
+             kit::ctl(kCancel, K::push_button, "Cancel", 170, 234, 60, 14)},
+            kContinue, kCancel);
+        return kit::register_dialog(std::move(t));
+    }();
+    (void)done;
+}
+
+bool read_ok() { return kit::InfoError(kit::ErrorCode) == 0; }
+
+template <class T, class Get>
+void take(Get get, int id, T& v) {
+    T x = v;
+    get(id, x);
+    if (read_ok()) v = x;
+}
+
+float mod360(float a, float add) { return std::fmod(a + add, 360.0f); }
+
+}  // namespace
+
+void edit_cfg(int32_t& istatus) {
+    istatus = 0;
+    log_file::inqwinterror();
+    register_dialog_103();
+    tmd_data::TemSurvey w = tmd_data::hTemSurvey;
+    w.iTemArray = std::clamp(w.iTemArray, 1, 6);
+    w.iLengthUnit = std::clamp(w.iLengthUnit, 1, 2);
+    w.fLineAzimuth = mod360(w.fLineAzimuth, 360.0f);
+    w.NTxTurn = std::clamp(w.NTxTurn, 1, 1024);
+    for (auto& l : w.fTxLength) l = std::clamp(l, 1.0E-9f, 1.0E9f);
+    std::array<float, 3> fCmpArea{10000.0f, 10000.0f, 10000.0f};
+    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
+        const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+        if (t.fRxArea > 0.0f) fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)] = t.fRxArea;
+    }
+    for (auto& a : fCmpArea) a = std::clamp(a, 1.0E-9f, 1.0E9f);
+    float fXazm = w.fRxHPR[0] > -360.0f ? mod360(w.fRxHPR[0], 360.0f) : w.fLineAzimuth;
+    iZPositive = std::clamp(iZPositive, 1, 2);
+    auto factor = [](int32_t u) { return u == 2 ? 0.3048f : 1.0f; };
+    auto name_of = [](const std::string& p) { return std::filesystem::path(p).filename().string().substr(0, 64); };
+
+    kit::WDialogLoad("veltris", kCfg);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    kit::WDialogPutString(kJobName, str_util::cut(w.sJobName, 128));
+    kit::WDialogPutString(kJobFor, str_util::cut(w.sJobFor, 128));
+    kit::WDialogPutString(kJobArea, str_util::cut(w.sJobArea, 128));
+    kit::WDialogPutString(kJobBy, str_util::cut(w.sJobBy, 128));
+    kit::WDialogPutString(kJobNumber, str_util::cut(w.sJobNumber, 16));
+    kit::WDialogPutString(kJobDate, str_util::cut(w.sJobDate, 16));
+    kit::WDialogPutString(kLineName, str_util::cut(w.sLineName, 16));
+    kit::WDialogPutMenu(kArray, kArrays, 6, w.iTemArray);
+    kit::WDialogPutMenu(kUnit, kUnits, 2, w.iLengthUnit);
+    kit::WDialogPutDouble(kLineNumber, w.dLineNumber, "(F12.1)");
+    kit::WDialogPutReal(kLineAzm, w.fLineAzimuth, "(F12.1)");
+    kit::WDialogPutDouble(kVkrBeg, w.dStnVkrBeg, "(F12.1)");
+    kit::WDialogPutDouble(kVkrInc, w.dStnVkrInc, "(F12.2)");
+    kit::WDialogPutDouble(kBeg, w.dStnBeg, "(F12.1)");
+    kit::WDialogPutDouble(kInc, w.dStnInc, "(F12.2)");
+    auto put_loop = [&] {
+        kit::WDialogPutReal(kSizeX, w.fTxLength[0] / factor(w.iLengthUnit), "(F12.1)");
+        kit::WDialogPutReal(kSizeY, w.fTxLength[1] / factor(w.iLengthUnit), "(F12.1)");
+        kit::WDialogPutDouble(kCenE, w.dTxXYZC[0], "(F12.1)");
+        kit::WDialogPutDouble(kCenN, w.dTxXYZC[1], "(F12.1)");
+    };
+    put_loop();
+    kit::WDialogPutInteger(kTurns, w.NTxTurn);
+    kit::WDialogPutCheckBox(kUseTxw, iintlog(w.bTxwFile));
+    kit::WDialogPutString(kTxwName, name_of(w.sTxwFile));
+    for (int r = 1; r <= 3; ++r)
+        kit::WGridPutCellReal(kAreas, 1, r, fCmpArea[static_cast<std::size_t>(r - 1)], "(1P,G12.4E1)");
+    kit::WDialogPutReal(kXazm, fXazm, "(F12.1)");
+    kit::WDialogPutMenu(kZPos, kZ, 2, iZPositive);
+    kit::WDialogShow(-1, -1, 0, kit::show_modeless);
+    log_file::inqwinterror();
+
+    bool bReadDialog = false, bExitDialog = false;
+    while (true) {
+        kit::WDialogSelect("veltris", kCfg);
+        const float fYazm = iZPositive == 1 ? mod360(fXazm, 630.0f) : mod360(fXazm, 450.0f);
+        kit::WDialogPutReal(kYazm, fYazm, "(F8.0)");
+        const bool bCentre = w.iTemArray == 1 || w.iTemArray == 5;
+        kit::WDialogFieldState(kCenE, bCentre ? 1 : 0);
+        kit::WDialogFieldState(kCenN, bCentre ? 1 : 0);
+        if (bReadDialog) {
+            bReadDialog = false;
+            auto text = [&](int id, std::string& s, std::size_t width) {
+                std::string x;
+                kit::WDialogGetString(id, x);
+                if (read_ok()) s = x.substr(0, std::min(x.size(), width));
+            };
+            text(kJobName, w.sJobName, 128);
+            text(kJobArea, w.sJobArea, 128);
+            text(kJobFor, w.sJobFor, 128);
+            text(kJobBy, w.sJobBy, 128);
+            text(kJobNumber, w.sJobNumber, 16);
+            text(kJobDate, w.sJobDate, 16);
+            text(kLineName, w.sLineName, 16);
+            take([](int id, int32_t& v) { kit::WDialogGetMenu(id, v); }, kArray, w.iTemArray);
+            take([](int id, int32_t& v) { kit::WDialogGetMenu(id, v); }, kUnit, w.iLengthUnit);
+            w.iTemArray = std::clamp(w.iTemArray, 1, 6);
+            w.iLengthUnit = std::clamp(w.iLengthUnit, 1, 2);
+            auto dbl = [](int id, double& v) { kit::WDialogGetDouble(id, v); };
+            auto rl = [](int id, float& v) { kit::WDialogGetReal(id, v); };
+            take(dbl, kLineNumber, w.dLineNumber);
+            take(rl, kLineAzm, w.fLineAzimuth);
+            take(dbl, kVkrBeg, w.dStnVkrBeg);
+            take(dbl, kVkrInc, w.dStnVkrInc);
+            take(dbl, kBeg, w.dStnBeg);
+            take(dbl, kInc, w.dStnInc);
+            for (std::size_t k = 0; k < 2; ++k) {
+                float v = w.fTxLength[k] / factor(w.iLengthUnit);
+                take(rl, k == 0 ? kSizeX : kSizeY, v);
+                if (read_ok()) w.fTxLength[k] = v * factor(w.iLengthUnit);
+            }
+            if (w.iTemArray == 1 || w.iTemArray == 5) {
+                take(dbl, kCenE, w.dTxXYZC[0]);
+                take(dbl, kCenN, w.dTxXYZC[1]);
+            }
+            take([](int id, int32_t& v) { kit::WDialogGetInteger(id, v); }, kTurns, w.NTxTurn);
+            int32_t iUse = iintlog(w.bTxwFile);
+            take([](int id, int32_t& v) { kit::WDialogGetCheckBox(id, v); }, kUseTxw, iUse);
+            w.bTxwFile = blogint(iUse);
+            for (int r = 1; r <= 3; ++r) {
+                float a = 0.0f;
+                kit::WGridGetCellReal(kAreas, 1, r, a);
+                if (read_ok() && a > 0.0f) fCmpArea[static_cast<std::size_t>(r - 1)] = a;
+            }
+            take(rl, kXazm, fXazm);
+            take([](int id, int32_t& v) { kit::WDialogGetMenu(id, v); }, kZPos, iZPositive);
+            iZPositive = std::clamp(iZPositive, 1, 2);
+        }
+        if (bExitDialog) break;
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        bool bLeave = false;
+        switch (type) {
+            case kit::msg_field_changed:
+                bReadDialog = true;
+                break;
+            case kit::msg_button:
+                if (msg.VALUE1 == kContinue) {
+                    istatus = 0;
+                    bReadDialog = bExitDialog = true;
+                } else if (msg.VALUE1 == kCancel) {
+                    istatus = 2;
+                    bLeave = true;
+                } else if (msg.VALUE1 == kSelTxw) {
+                    w.sTxwFile.clear();
+                    std::string sName;
+                    kit::WSelectFile("Select txw file|*.txw|", 130, sName, "Select optional Tx wire endpoints file");
+                    if (kit::WInfoDialog(kit::ExitButtonCommon) == 1) {
+                        w.bTxwFile = true;
+                        w.sTxwFile = sName;
+                        txw_file::txw_read(w.sTxwFile, false, istatus);
+                        if (istatus == 0 && txw_file::NTxw > 0) {
+                            w.dTxXYZC = txw_file::hTxw[0].dTxUTMC;
+                            int32_t e = 0;
+                            txw_file::txw_get_length(txw_file::hTxw[0], w.fLineAzimuth, w.fTxLength, e);
+                        }
+                        put_loop();
+                    } else {
+                        w.bTxwFile = false;
+                        w.sTxwFile.clear();
+                    }
+                    kit::WDialogPutCheckBox(kUseTxw, iintlog(w.bTxwFile));
+                    kit::WDialogPutString(kTxwName, name_of(w.sTxwFile));
+                }
+                break;
+            case kit::msg_close:
+                istatus = 3;
+                bLeave = true;
+                break;
+            default:
+                break;
+        }
+        if (bLeave) break;
+    }
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+    log_file::inqwinterror();
+    if (istatus == 2 || istatus == 3) return;
+
+    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
+        auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+        t.fRxArea = fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)];
+    }
+    w.fRxHPR = {fXazm, 0.0f, iZPositive == 1 ? 0.0f : 180.0f};
+    w.fTxHPR = {w.fLineAzimuth, w.fRxHPR[1], w.fRxHPR[2]};
+    auto& s = tmd_data::hTemSurvey;
+    s.sJobName = w.sJobName;
+    s.sJobArea = w.sJobArea;
+    s.sJobFor = w.sJobFor;
+    s.sJobBy = w.sJobBy;
+    s.sJobNumber = w.sJobNumber;
+    s.sJobDate = w.sJobDate;
+    s.sLineName = w.sLineName;
+    s.iTemArray = w.iTemArray;
+    s.iLengthUnit = w.iLengthUnit;
+    s.dLineNumber = w.dLineNumber;
+    s.fLineAzimuth = w.fLineAzimuth;
+    s.dStnVkrBeg = w.dStnVkrBeg;
+    s.dStnVkrInc = w.dStnVkrInc;
+    s.dStnBeg = w.dStnBeg;
+    s.dStnInc = w.dStnInc;
+    s.NTxTurn = w.NTxTurn;
+    s.fTxLength = w.fTxLength;
+    s.fTxHPR = w.fTxHPR;
+    s.dTxXYZC = w.dTxXYZC;
+    s.fRxHPR = w.fRxHPR;
+    s.bTxwFile = w.bTxwFile;
+    s.sTxwFile = w.sTxwFile;
+    int32_t e = 0;
+    if ((s.iTemArray == 1 || s.iTemArray == 5) && s.bTxwFile) tmd_data::tmd_txutmc_from_htxw(e);
+    tmd_data::tmd_survey_to_md(e);
+    istatus = 0;
+}
+
+}  // namespace review_app

@@ -1,0 +1,138 @@
+// The save command of the review program.
+#include "review_app/review_output.h"
+
+#include <cerrno>
+#include <vector>
+
+#include "common/file_rewrite.h"
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/small_functions.h"
+#include "kit/core/codes.h"
+#include "kit/core/dialogs.h"
+#include "kit/core/error.h"
+#include "review_app/amr_file.h"
+#include "review_app/avg_file.h"
+#include "review_app/mde_file.h"
+#include "review_app/usf_file.h"
+
+namespace review_app {
+
+output_choice hOutput;
+
+namespace {
+
+constexpr int kOutput = 104;
+constexpr int kPutAVG = 1059, kPutAVG0 = 1103, kPutAMR = 1061, kPutUSF = 1050, kContinue = 1009, kCancel = 1010;
+
+void register_dialog_104() {
+    static const bool done = [] {
+        using K = kit::control_kind;
+        auto t = kit::dlg("veltris", kOutput, "Select Save File Types", 112, 104,
+                          {kit::ctl(kPutAVG, K::check_box, "Save Kelto data AVG file", 8, 8, 100, 10),
+                           kit::ctl(kPutAVG0, K::check_box, "Save legacy-format AVG file", 8, 24, 100, 10),
+                           kit::ctl(kPutAMR, K::check_box, "Save Amira format TEM file", 8, 40, 100, 10),
+                           kit::ctl(kPutUSF, K::check_box, "Save Interpex USF file", 8, 56, 100, 10),
+                           kit::ctl(kContinue, K::default_button, "Continue", 6, 82, 46, 14),
+                           kit::ctl(kCancel, K::push_button, "Cancel", 60, 82, 46, 14)},
+                          kContinue, kCancel);
+        return kit::register_dialog(std::move(t));
+    }();
+    (void)done;
+}
+
+void take_check(int id, bool& b) {
+    int32_t state = iintlog(b);
+    kit::WDialogGetCheckBox(id, state);
+    if (kit::InfoError(kit::ErrorCode) == 0) b = blogint(state);
+}
+
+}  // namespace
+
+void reset_output() { hOutput = output_choice{}; }
+
+void select_output_formats(output_choice& choice, int32_t& istatus) {
+    istatus = 0;
+    register_dialog_104();
+    log_file::inqwinterror();
+    kit::WDialogLoad("veltris", kOutput);
+    log_file::inqwinterror();
+    kit::WDialogPutCheckBox(kPutAVG, iintlog(choice.bPutAVG));
+    kit::WDialogPutCheckBox(kPutAVG0, iintlog(choice.bPutAVG0));
+    kit::WDialogPutCheckBox(kPutAMR, iintlog(choice.bPutAMR));
+    kit::WDialogPutCheckBox(kPutUSF, iintlog(choice.bPutUSF));
+    kit::WDialogShow(-1, -1, kContinue, kit::show_modal);
+    const int32_t exit = kit::WInfoDialog(kit::ExitButton);
+    if (exit == kContinue) {
+        take_check(kPutAVG, choice.bPutAVG);
+        take_check(kPutAVG0, choice.bPutAVG0);
+        take_check(kPutAMR, choice.bPutAMR);
+        take_check(kPutUSF, choice.bPutUSF);
+    } else if (exit == kCancel) {
+        istatus = 1;
+    }
+    kit::WDialogUnload();
+    log_file::inqwinterror();
+}
+
+void tem_write_data(const std::string& sFileName, bool& bUpdateAVG, int32_t& istatus) {
+    istatus = 0;
+    log_file::logtext_reset();
+    log_file::inqwinterror();
+    const std::string sBase = sFileName.substr(0, static_cast<std::size_t>(file_util::index_fext(sFileName)));
+    const std::string sSavFile = file_rewrite::backup_name(sFileName);
+
+    // The first version of the data file is kept before any save replaces it.
+    if (file_util::file_exists(sFileName) && !file_util::file_exists(sSavFile)) {
+        std::string sBackup, sError;
+        errno = 0;
+        if (file_rewrite::keep_backup(sFileName, sBackup, sError) != 0) {
+            const int os = errno;
+            std::vector<std::string> l{"ERROR while making backup copy of", sFileName,
+                                       "LastError=0, IOError=0, OSError=" + std::to_string(os), sError};
+            log_file::logerr(static_cast<int32_t>(l.size()), l);
+            istatus = 1;
+            return;
+        }
+    }
+    int32_t st = 0;
+    select_output_formats(hOutput, st);
+    if (st != 0) {
+        istatus = 1;
+        return;
+    }
+    bool bAll = true;
+    if (hOutput.bPutAVG) {
+        avg_file::avg_write(sFileName, st);
+        if (st != 0) {
+            istatus = 1;
+            return;
+        }
+    }
+    if (hOutput.bPutAVG0) {
+        avg_file::avg_write0(sBase + "o.avg", st);
+        if (st != 0) {
+            istatus = 1;
+            return;
+        }
+    }
+    if (hOutput.bPutAMR) {
+        amr_file::amr_write(sBase + ".tem", st);
+        bAll = bAll && st == 0;  // reported by the writer; the save goes on
+    }
+    if (hOutput.bPutUSF) {
+        usf_file::usf_write(sBase + ".usf", st);
+        if (st != 0) {
+            istatus = 1;
+            return;
+        }
+    }
+    mde_file::mde_update(sBase + ".mde", st);
+    if (st != 0) {
+        istatus = 1;
+        return;
+    }
+    if (bAll) bUpdateAVG = false;
+}
+
+}  // namespace review_app
