@@ -1,0 +1,60 @@
+// Reading what the programs write over the bundled example: whole files,
+// lines, the comma-separated result tables by column label, and the earth
+// the example was made from (tools/make_example.cpp).
+#pragma once
+
+#include <cctype>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "../common/common_test_support.h"
+
+namespace program_files {
+
+// The example's true earth: depth range (m) and resistivity.
+struct layer {
+    double top, bottom, res;
+};
+inline const std::vector<layer> kTruth{{0, 80, 100}, {80, 200, 10}, {200, 400, 100}, {400, 1e9, 30}};
+
+inline std::string read(const std::filesystem::path& p) { return common_test::read_all(p.string()); }
+
+inline std::vector<std::string> lines_of(const std::filesystem::path& p) {
+    return common_test::read_lines(p.string());
+}
+
+// Comma-separated fields; a trailing comma ends with an empty field.
+inline std::vector<std::string> split(const std::string& s) {
+    std::vector<std::string> out;
+    std::stringstream in(s);
+    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
+    if (!s.empty() && s.back() == ',') out.emplace_back();
+    return out;
+}
+
+// Rows by column label: the lines after the label line that begins with
+// "Station," (comment and header lines skipped).
+using row = std::map<std::string, std::string>;
+inline std::vector<row> table(const std::filesystem::path& p) {
+    const auto lines = lines_of(p);
+    size_t i = 0;
+    while (i < lines.size() && lines[i].rfind("Station,", 0) != 0) ++i;
+    std::vector<row> rows;
+    if (i == lines.size()) return rows;
+    const auto labels = split(lines[i]);
+    for (++i; i < lines.size(); ++i) {
+        if (lines[i].empty() || !std::isdigit(static_cast<unsigned char>(lines[i][0]))) continue;
+        const auto f = split(lines[i]);
+        row r;
+        for (size_t k = 0; k < labels.size() && k < f.size(); ++k) r[labels[k]] = f[k];
+        rows.push_back(r);
+    }
+    return rows;
+}
+
+inline double num(const row& r, const std::string& label) { return std::stod(r.at(label)); }
+
+}  // namespace program_files
