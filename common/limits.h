@@ -51,6 +51,9 @@ inline constexpr int32_t MCFT = 101;        // points of the colour-fill table (
 static_assert(MXTW_TMD <= MXTW, "a review transient fits a sounding record");
 
 // ---- data review program ------------------------------------------------------
+inline constexpr int32_t VELTRIS_QHEADER_HELD = 16;  // header lines of a Q block shown for confirmation
+inline constexpr int32_t VELTRIS_QHEADER_SCAN = 64;  // header lines of a Q block before giving up
+inline constexpr int32_t VELTRIS_MYTICK = 32;        // y ticks of the repeat-group plot
 
 // ---- loop-source forward engine and modelling program -----------------------
 inline constexpr int32_t QUOLA_MXLAYER = 32;   // layers of a model

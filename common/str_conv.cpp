@@ -214,8 +214,11 @@ void str_to_i4version(std::string_view sVersion, int32_t iDefault, int32_t& iVer
     const std::string field = str_squish(str_upcase(sVersion)).substr(0, 16);
     std::string digits;
     std::copy_if(field.begin(), field.end(), std::back_inserter(digits), is_digit);
+    // A field without digits (a survey type such as "TEM") names no version:
+    // the default stands and nothing is wrong.
+    if (digits.empty()) return;
     int32_t v;
-    if (digits.empty() || !read_item_i4(digits, v)) {
+    if (!read_item_i4(digits, v)) {
         ierr = 1;
         return;
     }

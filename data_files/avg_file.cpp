@@ -193,19 +193,6 @@ std::string line_key(std::string& name, std::string& array) {
     return str_util::cut(squeezed + " " + array, 16);
 }
 
-enum class line_class { skip, record, comment, label, data };
-
-line_class classify(std::string& rec) {
-    if (rec.size() > 256) rec.resize(256);
-    if (str_util::len_trim(rec) < 3) return line_class::skip;
-    const auto first = rec.find_first_not_of(' ');
-    rec.erase(0, first);
-    if (rec[0] == '$' || (rec.size() > 1 && rec[1] == '$')) return line_class::record;
-    if (rec[0] == '\\' || rec[0] == '/' || rec[0] == '!' || rec[0] == '"') return line_class::comment;
-    const auto c = static_cast<unsigned char>(rec[0]);
-    if (c >= 65 && c <= 122) return line_class::label;
-    return line_class::data;
-}
 
 std::string file_name(const std::string& path) {
     const auto p = static_cast<std::size_t>(file_util::index_fname(path));
@@ -226,6 +213,18 @@ void label_line(const std::string& rec, int32_t iLine, column_maps& maps, bool& 
 }
 
 }  // namespace
+
+line_class avg_line_class(std::string& rec) {
+    if (rec.size() > 256) rec.resize(256);
+    if (str_util::len_trim(rec) < 3) return line_class::skip;
+    const auto first = rec.find_first_not_of(' ');
+    rec.erase(0, first);
+    if (rec[0] == '$' || (rec.size() > 1 && rec[1] == '$')) return line_class::record;
+    if (rec[0] == '\\' || rec[0] == '/' || rec[0] == '!' || rec[0] == '"') return line_class::comment;
+    const auto c = static_cast<unsigned char>(rec[0]);
+    if (c >= 65 && c <= 122) return line_class::label;
+    return line_class::data;
+}
 
 void avg_read_labels(std::string_view SRECORD, column_maps& m, int32_t& status) {
     int32_t nfld = 0, istat = 0;
@@ -377,7 +376,7 @@ void avg_count(const std::string& sFile, int32_t& status) {
     int32_t entry = 0, total = 0, cmp = 0, iLine = 0;
     std::string rec;
     while (in && (++iLine, record_reader::read_record(in, rec))) {
-        switch (classify(rec)) {
+        switch (avg_line_class(rec)) {
             case line_class::skip:
             case line_class::comment: continue;
             case line_class::record: {
@@ -461,7 +460,7 @@ void avg_read(const std::string& sFile, std::string_view sLineKey, int32_t& stat
     int32_t iLine = 0;
     std::string rec;
     while (in && (++iLine, record_reader::read_record(in, rec))) {
-        switch (classify(rec)) {
+        switch (avg_line_class(rec)) {
             case line_class::skip:
             case line_class::comment: continue;
             case line_class::record: {

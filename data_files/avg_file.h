@@ -31,6 +31,12 @@ struct column_maps {
     std::vector<std::string> SLABEL;
 };
 
+// Kinds of line: too short, "$" record, comment, label line, data line.
+enum class line_class { skip, record, comment, label, data };
+// Cuts the line to 256 characters, removes its leading blanks and tells its
+// kind by its first characters.
+line_class avg_line_class(std::string& rec);
+
 // Maps a label line; status 1 (after the error box) when TWIN.CENTER or
 // DBDT.MAG has no column.
 void avg_read_labels(std::string_view SRECORD, column_maps& maps, int32_t& status);

@@ -18,12 +18,7 @@ namespace {
 
 constexpr std::size_t kLine = 128;
 
-struct data_line {
-    int32_t type = 0;
-    double station = 0.0;
-    float centre = 0.0f;
-    float value = 0.0f;
-};
+using data_line = q_data_line;
 
 // A fixed-column number: blanks anywhere ignored, an all-blank field is 0.
 template <class T>
@@ -107,6 +102,14 @@ bool scan(std::ifstream& in, const std::string& name, std::string_view start, F 
 }
 
 }  // namespace
+
+std::optional<q_data_line> q_parse_line(const std::string& line) {
+    return parse(line.size() >= 30 ? line : line + std::string(30 - line.size(), ' '));
+}
+bool q_end_header(const std::string& line) { return has_end(line); }
+bool q_end_data(const std::string& line) {
+    return data_end(line.size() >= 30 ? line : line + std::string(30 - line.size(), ' '));
+}
 
 void q_count(const std::string& SQFILE, int32_t& status) {
     status = 0;

@@ -41,28 +41,33 @@ void get_ares(int32_t& istat) {
         }
         const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, MXTW);
 
-        // observed values
-        for (int32_t j = 0; j < ntw; ++j) {
-            flags[j] = rec.INVWGT[j];
-            centre[j] = rec.FTWC[j];
-            width[j] = rec.FTWW[j];
-            value[j] = rec.FNVOBS[j];
+        // Windows without a usable centre (skipped ones may hold a missing or
+        // non-positive centre) are passed over and get no value; a record the
+        // computation rejects keeps the values it had.
+        // The windows of values v that pass `use`, gathered for one call.
+        auto gather = [&](const std::array<float, MXTW>& v, auto use) {
+            int32_t n = 0;
+            for (int32_t j = 0; j < ntw; ++j) {
+                if (!(rec.FTWC[j] > 0.0f) || !use(j)) continue;
+                flags[n] = rec.INVWGT[j];
+                centre[n] = rec.FTWC[j];
+                width[n] = rec.FTWW[j];
+                value[n] = v[j];
+                ITWMOD[n] = j + 1;
+                ++n;
+            }
+            return n;
+        };
+        int32_t n = gather(rec.FNVOBS, [](int32_t) { return true; });
+        if (n > 0) {
+            ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
+            if (istat != 0) continue;
+            std::fill_n(rec.FAROBS.begin(), ntw, fMissing);
+            for (int32_t k = 0; k < n; ++k) rec.FAROBS[ITWMOD[k] - 1] = result[k];
         }
-        ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, rec.NTW, centre, width, flags, value, result, istat);
-        if (istat != 0) continue;
-        std::copy_n(result.begin(), ntw, rec.FAROBS.begin());
 
         // model values, in the windows that have one
-        int32_t n = 0;
-        for (int32_t j = 0; j < ntw; ++j) {
-            if (!is_set(rec.FNVMOD[j])) continue;
-            flags[n] = rec.INVWGT[j];
-            centre[n] = rec.FTWC[j];
-            width[n] = rec.FTWW[j];
-            value[n] = rec.FNVMOD[j];
-            ITWMOD[n] = j + 1;
-            ++n;
-        }
+        n = gather(rec.FNVMOD, [&](int32_t j) { return is_set(rec.FNVMOD[j]); });
         if (n > 0) {
             ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
             if (istat != 0) continue;

@@ -117,7 +117,13 @@ int32_t run_engine(const std::string& sIvxFile) {
     const std::string sPath(str_util::trim_right(sIvxFile));
     const std::string sLine1 = str_util::cut("OS command \"braxenol " + sPath + "\"", 128);
     std::string sEngine = engine_path();
-    if (sEngine.empty()) sEngine = "braxenol";  // reported as a program that is not there
+    if (sEngine.empty()) {
+        // Reported as a program that is not there; a bare name would let the
+        // system's search try the current folder.
+        int32_t ierr = 0;
+        file_util::get_exe_dirpath(sEngine, ierr);
+        sEngine += "braxenol";
+    }
     log_file::logtext("Running " + sEngine);
     {
         const without_kit_variables guard;

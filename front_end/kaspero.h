@@ -44,8 +44,8 @@ int32_t read_model(std::string& sIvxFile);
 // read, a data file built into one.
 void check_command_line(std::string& sIvxFile, int32_t& status);
 
-// The engine beside this program (falling back to PATH without empty or
-// relative entries); blank when none is found.
+// The engine beside this program, else along PATH without its empty and
+// relative entries (never the current folder); blank when none is found.
 std::string engine_path();
 // Runs the engine on sIvxFile with an argument vector (no shell) and without
 // the scripted-run variables (TEM_KIT_*) of this process, and waits; a

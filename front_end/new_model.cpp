@@ -13,6 +13,7 @@
 #include "common/pn_intrp.h"
 #include "common/prg.h"
 #include "common/str_util.h"
+#include "data_files/amr_file.h"
 #include "data_files/avg_file.h"
 #include "data_files/mde_file.h"
 #include "data_files/q_file.h"
@@ -107,10 +108,9 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     if (sExt == ".AVG") IFILETYPE = 1;
     else if (sExt == ".AMR" || sExt == ".TEM" || sExt == ".DAT") IFILETYPE = 2;
     else if (sExt.starts_with(".Q")) IFILETYPE = 3;
-    if (IFILETYPE == 0 || IFILETYPE == 2) {
+    if (IFILETYPE == 0) {
         log_file::sError[0] = "ERROR: " + std::string(str_util::trim_right(sName)) + " is not a recognizable data file.";
-        log_file::sError[1] = IFILETYPE == 0 ? "Expecting data file extensions of .avg, .q, .tem, .amr or .dat"
-                                             : "AMIRA data files cannot be read by this build yet.";
+        log_file::sError[1] = "Expecting data file extensions of .avg, .q, .tem, .amr or .dat";
         log_file::logerr(2);
         return fail(1);
     }
@@ -121,6 +121,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     status = 0;
 
     if (IFILETYPE == 1) avg_file::avg_count(sDatFile, status);
+    else if (IFILETYPE == 2) amr_file::amr_count(sDatFile, status);
     else q_file::q_count(sDatFile, status);
     if (status != 0) return fail(status);
     tmp_data::tmp_verify(status);
@@ -129,8 +130,11 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     const auto& counts = tmp_data::hLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)].nhtrn;
     const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
     if (const int32_t s = ivx_allocate_htrn(n); s != 0) return fail(s);
+    const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
     if (IFILETYPE == 1)
-        avg_file::avg_read(sDatFile, tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)], status);
+        avg_file::avg_read(sDatFile, sLineKey, status);
+    else if (IFILETYPE == 2)
+        amr_file::amr_read(sDatFile, sLineKey, status);
     else
         q_file::q_read(sDatFile, status);
     if (status != 0) return fail(status);

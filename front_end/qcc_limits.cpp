@@ -92,8 +92,14 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
         const int32_t n = std::min(r.NTW, MXTW);
         if (n < 1) continue;  // a sounding without windows has no time range
-        FTMIN = std::min(FTMIN, r.FTWC[0]);
-        FTMAX = std::max(FTMAX, r.FTWC[static_cast<std::size_t>(n - 1)]);
+        // A skipped window may hold a missing or non-positive centre: the
+        // time range comes from the windows with a usable one.
+        for (int32_t j = 0; j < n; ++j) {
+            const float t = r.FTWC[static_cast<std::size_t>(j)];
+            if (!(t > 0.0f)) continue;
+            FTMIN = std::min(FTMIN, t);
+            FTMAX = std::max(FTMAX, t);
+        }
         for (int32_t j = 0; j < n; ++j) {
             const float obs = r.FNVOBS[static_cast<std::size_t>(j)];
             const float mod = r.FNVMOD[static_cast<std::size_t>(j)];

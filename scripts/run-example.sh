@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the suite and runs the main job headless: Braxenol inverts the
 # bundled example survey (examples/README.md) in a copy under the build
-# folder; prints where its outputs are.
+# folder and prints where its outputs are; then the survey line runs end to
+# end (scripts/run-survey-line.sh) in build/survey-line.
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 bash "$here/scripts/setup.sh"
@@ -24,4 +25,6 @@ for ivx in "$out"/*.ivx; do
   done
 done
 echo "Example run finished; outputs are in $out"
+echo
+TEM_BUILD_DIR=$build bash "$here/scripts/run-survey-line.sh" --no-build "$build/survey-line" || status=$?
 exit $status

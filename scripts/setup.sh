@@ -5,7 +5,8 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev googletest
       libbenchmark-dev qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth
       python3 python3-numpy python3-scipy python3-mpmath libboost-dev
-      clang libclang-rt-14-dev)  # clang and its libFuzzer: scripts/fuzz.sh
+      clang libclang-rt-14-dev  # clang and its libFuzzer: scripts/fuzz.sh
+      gdal-bin python3-gdal python3-segyio)  # outside readers of the section exports
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

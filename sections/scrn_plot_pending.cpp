@@ -10,10 +10,6 @@ int32_t not_available(std::string_view what) {
 }
 }  // namespace
 
-namespace srf_plot {
-void srf_export(std::string_view, int32_t& status) { status = not_available("The Surfer export"); }
-}  // namespace srf_plot
-
 namespace gs_plot {
 void gs_export(std::string_view, int32_t& status) { status = not_available("The Geosoft export"); }
 }  // namespace gs_plot

@@ -118,7 +118,7 @@ TEST_F(StrConv, LineNamesAndVersions) {
     };
     const Version versions[] = {
         {"5.12k", 512, 0}, {"1.07b", 107, 0}, {"3.5", 35, 0}, {"1.2.3", 123, 0},
-        {"12345678901", -7, 1}, {"abc", -7, 1}, {"*5.12", -7, -1}, {" ", -7, -1},
+        {"12345678901", -7, 1}, {"abc", -7, 0}, {"TEM", -7, 0}, {"*5.12", -7, -1}, {" ", -7, -1},
     };
     for (const auto& c : versions) {
         int32_t v = 0, ierr = 9;
@@ -143,7 +143,7 @@ TEST_F(StrConv, FieldFormsReportUnreadableFields) {
     EXPECT_EQ(f, 3.0f);
     EXPECT_EQ(ierr, 1);
     int32_t v = 0;
-    fld_to_i4version(10, "SURVEY.VERSION=abc", "abc", "Survey.Version", 1, v, ierr);
+    fld_to_i4version(10, "SURVEY.VERSION=123456789012", "123456789012", "Survey.Version", 1, v, ierr);
     EXPECT_EQ(ierr, 1);
     double d = 0;
     fld_to_r8line(11, "LINE=LINE", "LINE", "Line.Name", 0.0, d, ierr);
@@ -174,9 +174,9 @@ TEST_F(StrConv, FieldFormsReportUnreadableFields) {
         " Record number 9",
         " RX.PITCH=E45",
         " ",
-        " ERROR reading numeric Survey.Version value from abc",
+        " ERROR reading numeric Survey.Version value from 123456789012",
         " Record number 10",
-        " SURVEY.VERSION=abc",
+        " SURVEY.VERSION=123456789012",
         " ",
         " ERROR reading numeric Line.Name value from LINE",
         " Record number 11",

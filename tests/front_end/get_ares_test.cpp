@@ -134,3 +134,15 @@ TEST_F(GetAres, ReceiverInTheLoopFrame) {
         EXPECT_EQ(ares_math::hWork.iTemArray, c.type);
     }
 }
+
+TEST_F(GetAres, WindowsWithoutUsableCentrePassedOver) {
+    auto& r = add(0, 0, 1, 1, 100.0f);
+    r.FTWC[1] = ivx_data::fMissing;  // a skipped window may hold a missing centre
+    r.FNVERR[1] = 1005.0f;
+    int32_t istat = -1;
+    ares_math::get_ares(istat);
+    EXPECT_EQ(istat, 0);
+    EXPECT_NEAR(r.FAROBS[0], 100.0f, 4.0f);
+    EXPECT_EQ(r.FAROBS[1], ivx_data::fMissing);
+    EXPECT_NEAR(r.FAROBS[2], 100.0f, 4.0f);
+}

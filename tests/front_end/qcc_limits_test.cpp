@@ -79,6 +79,13 @@ TEST_F(ReviewLimits, SkippedObservationsDoNotWidenTheValueAxis) {
     EXPECT_EQ(FPVMAX, fplot_nv(1.0E6f));
 }
 
+TEST_F(ReviewLimits, WindowsWithoutUsableCentreDoNotSetTheTimeRange) {
+    add({{M, 50, 1005, M}, {0.0f, 40, 1005, M}, {0.1f, 30, 5, M}, {1, 20, 5, M}});
+    initialize();
+    EXPECT_FLOAT_EQ(FTMIN, 0.1f);
+    EXPECT_FLOAT_EQ(FTMAX, 1000.0f);
+}
+
 TEST_F(ReviewLimits, ModelRanges) {
     // No model anywhere: the fixed depth and resistivity axes.
     add({{0.5f, 3, 5, M}, {2, 800, 5, M}});

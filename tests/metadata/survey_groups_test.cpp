@@ -44,7 +44,9 @@ TEST_F(Groups, SurveyTypeVersionArrayZone) {
     const Case cases[] = {{"amt", "AMT", 4, 0}, {"LOTEM", "LOTEM", 1, 0}, {"TEM2", "TEM2", 2, 2},
                           {"tem", "TEM", 2, 2}, {"CSAMT", "CSAMT", 3, 2}};
     for (const auto& c : cases) {
-        survey("Survey.Type", c.value);
+        // A type without a version number ("TEM", as data files write it) is
+        // no error: the version stays as it was.
+        EXPECT_EQ(survey("Survey.Type", c.value), 0) << c.value;
         EXPECT_EQ(s.sType, c.sType);
         EXPECT_EQ(s.iType, c.iType) << c.value;
         EXPECT_EQ(s.iVersion, c.iVersion) << c.value;

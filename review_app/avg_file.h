@@ -1,0 +1,59 @@
+// The review program's reading of averaged TEM data files (.avg, and .qdb
+// of the same layout) into the transient store. Comments and other
+// programs' "$" records are kept for the writer.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "data_files/avg_file.h"
+#include "review_plots/tmd_data.h"
+
+namespace review_app::avg_file {
+
+using ::avg_file::column_maps;
+
+// Comment lines and other programs' records of the last read, in file order.
+extern std::vector<std::string> sAvgCmt;
+extern std::vector<std::string> sAvgMde;
+
+// Reads sAvgFile into the store. Status 0 when transients were read, else 1.
+void avg_read(const std::string& sAvgFile, int32_t& istatus);
+// One data line (leading blanks removed) into the store. Status 0 stored or
+// ignored, 1 dropped with a message, -1 the store is full.
+void avg_read_data(std::string_view sRecord, int32_t iLine, const column_maps& maps, int32_t& istatus);
+
+// Counting pass: the survey lines of the file (keys "LINE TYPE" in
+// sLineList, names in sLineName) and the transients per line in nLineTrns,
+// NLine of them. Status 0 when a line and a transient were found.
+void avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,
+                   std::span<std::string> sLineName, std::span<int32_t> nLineTrns, int32_t& istatus);
+
+// The survey block of a written file (appended to out); sets the survey's
+// time unit to milliseconds. Status 0.
+void avg_write_tem_line_md(std::string& out, int32_t& istatus);
+// The block ahead of one transient's table. Status 1 (nothing appended)
+// when the receiver-numbering increment is zero.
+void avg_write_tem_trns_md(const tmd_data::Trn& hTrnK, std::string& out, int32_t& istatus);
+// Writes the store as sAvgFile (replaced whole, or left as it was).
+// Status 1 without transients or when the file cannot be written. Depths of
+// windows with an apparent resistivity are recomputed in the store.
+void avg_write(const std::string& sAvgFile, int32_t& istatus);
+// The file's text as avg_write writes it.
+std::string avg_file_text();
+
+// The legacy fixed-column layout: writer, its text and its window times.
+void avg_write0(const std::string& sFile, int32_t& istatus);
+std::string avg_file_text0();
+std::string avg_write_twc0(float fTWC);
+
+// Axis (1..3) and field type (1 E, 2 H, 3 none) named in a record text.
+void srecord_to_jcmp(std::string_view sRecord, int32_t& jaxis, int32_t& jtype);
+
+// Forgets the remembered stations and centre (tests; a run keeps them).
+void reset();
+
+}  // namespace review_app::avg_file

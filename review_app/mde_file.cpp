@@ -1,0 +1,227 @@
+#include "review_app/mde_file.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "common/file_rewrite.h"
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/record_reader.h"
+#include "common/str_util.h"
+#include "kit/core/boxes.h"
+#include "kit/core/dialogs.h"
+#include "kit/core/codes.h"
+#include "kit/core/error.h"
+#include "metadata/mdp_data.h"
+#include "review_plots/tmd_data.h"
+
+namespace review_app::mde_file {
+
+namespace {
+
+// Keys the survey records replace; a key without a "." (the legacy form)
+// is replaced when it contains one of them.
+constexpr std::array<std::string_view, 48> cDrop{
+    "PROJECT",      "COMPANY",      "CLIENT",      "JOBNAME",     "JOBAREA",     "JOBFOR",
+    "JOBBY",        "JOBNUM",       "JOBDATE",     "LINE",        "BRGBACK",     "ARRAY",
+    "LBLFRST",      "LBLDELT",      "STNLO",       "STNDELT",     "UNIT",        "TXDX",
+    "TXDY",         "TXCX",         "TXCY",        "RX.AZIMUTH",  "RX.PITCH",    "JOB.NAME",
+    "JOB.AREA",     "JOB.FOR",      "JOB.BY",      "JOB.NUMBER",  "JOB.DATE",    "SURVEY.TYPE",
+    "SURVEY.ARRAY", "LINE.NAME",    "LINE.NUMBER", "LINE.AZIMUTH", "RX.HPR",     "UNIT.LENGTH",
+    "UNIT.TIME",    "UNIT.DBDT",    "STN.VKRBEG",  "STN.VKRINC",  "STN.BEG",     "STN.INC",
+    "TX.CENTER",    "TX.LENGTH",    "TX.AREA",     "TX.HPR",      "TX.TURNS",    "TX.UTM"};
+
+constexpr std::string_view kLegacyComment1 = "Vkr-to-final stn # scaling";
+constexpr std::string_view kLegacyComment2 = "Legacy keywords for treva";
+
+bool is_comment(char c) { return c == '\\' || c == '/' || c == '!' || c == '"'; }
+
+std::string short_name(const std::string& path) {
+    const auto p = static_cast<std::size_t>(file_util::index_fname(path));
+    return str_util::cut(path.substr(std::min(p > 0 ? p - 1 : 0, path.size())), 64);
+}
+
+std::string canonical_key(std::string_view key) {
+    return str_util::str_upcase(str_util::trim(mdp_data::de_alias(str_util::trim(key))));
+}
+
+// Whether an old record line survives the rewrite.
+bool keep_line(const std::string& line, const std::vector<std::string>& written) {
+    const std::size_t L = str_util::len_trim(line);
+    // a: just after a "$" in columns 1-4 (0-based index), else the start.
+    std::size_t a = 0;
+    const std::size_t dollar = line.substr(0, 4).find('$');
+    if (dollar != std::string::npos) a = dollar + 1;
+    const std::size_t eq = line.find('=');
+    if (eq == std::string::npos) {
+        if (dollar != std::string::npos) return false;  // a record without "="
+    } else {
+        if (eq < a) return false;
+        if (L <= eq + 1) return false;  // nothing after "="
+    }
+    const std::size_t colon = line.find(':');
+    const bool prefixed = colon != std::string::npos && colon > a;
+    const std::size_t kbeg = prefixed ? colon + 1 : a;
+    const std::size_t kend = eq == std::string::npos ? L : eq;
+    // A line without "=" has no key to compare.
+    const std::string key = eq != std::string::npos && kbeg < kend
+                                ? str_util::str_upcase(str_util::trim(std::string_view(line).substr(kbeg, kend - kbeg)))
+                                : "";
+    if (prefixed) {
+        const std::string prefix = str_util::str_upcase(line.substr(a, colon - a));
+        const std::size_t v = prefix.find("VELTRIS");
+        if (v != std::string::npos && v >= 1) return false;
+        const std::size_t t = prefix.find("TREVA");
+        if (!(t != std::string::npos && t >= 1)) return true;  // another program's record
+        // The legacy plotting program's records follow the rules of plain ones.
+    }
+    if (key.find('.') == std::string::npos) {
+        for (std::string_view d : cDrop)
+            if (key.find(d) != std::string::npos) return false;
+        return true;
+    }
+    const std::string ck = canonical_key(key);
+    for (const std::string& w : written)
+        if (ck == w) return false;
+    return true;
+}
+
+}  // namespace
+
+void mde_read(std::string& sMdeFile, int32_t& istatus) {
+    istatus = 0;
+    bool have = file_util::file_exists(sMdeFile) || file_util::resolve_case(sMdeFile);
+    if (!have) {
+        sMdeFile.clear();
+        kit::WSelectFile("Optional *.mde files|*.mde|", kit::sel_prompt, sMdeFile,
+                         "Select optional survey information *.mde file.");
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+            istatus = 1;
+        } else {
+            have = true;
+        }
+    }
+    if (have) {
+        log_file::logtext(" ");
+        log_file::logtext("Reading data from");
+        log_file::logtext(sMdeFile);
+        std::ifstream in(sMdeFile, std::ios::binary);
+        std::string rec;
+        int32_t iRecord = 0;
+        while (record_reader::read_record(in, rec)) {
+            ++iRecord;
+            if (rec.size() > 128) rec.resize(128);
+            if (str_util::len_trim(rec) < 3) continue;
+            const auto first = rec.find_first_not_of(" \t");
+            if (first == std::string::npos) continue;
+            rec.erase(0, first);
+            if (is_comment(rec[0])) continue;
+            int32_t st = 0;
+            mdp_data::mdp_from_mde(iRecord, rec, 1, st);
+        }
+        if (in.bad()) {
+            log_file::sError[0] = "ERROR while reading record # " + std::to_string(iRecord + 1);
+            log_file::sError[1] = rec;
+            log_file::logerr(2);
+        }
+        log_file::logtext("Project annotation and stn # scaling read from " +
+                          std::string(str_util::trim_right(short_name(sMdeFile))));
+    }
+    mdd_data::Stn_MD& s = mdp_data::MdStn;
+    if (!(s.dStnVkrBeg >= -9.9E31)) s.dStnVkrBeg = 0.0;
+    if (!(s.dStnVkrInc >= -9.9E31) || std::fabs(s.dStnVkrInc) <= 1.0E-6) s.dStnVkrInc = 1.0;
+    if (!(s.dStnBeg >= -9.9E31)) s.dStnBeg = s.dStnVkrBeg;
+    if (!(s.dStnInc >= -9.9E31) || std::fabs(s.dStnInc) <= 1.0E-6) s.dStnInc = s.dStnVkrInc;
+}
+
+std::string mde_updated_text(std::string_view sOld, const std::vector<std::string>& sMdName,
+                             const std::vector<std::string>& sMdValue) {
+    std::string out;
+    std::vector<std::string> written;
+    for (std::size_t i = 0; i < sMdName.size() && i < sMdValue.size(); ++i) {
+        out += "$ " + std::string(str_util::trim_right(sMdName[i])) + " = " +
+               std::string(str_util::trim_right(sMdValue[i])) + "\n";
+        written.push_back(canonical_key(sMdName[i]));
+    }
+    std::istringstream in{std::string(sOld)};
+    std::string line;
+    while (record_reader::read_record(in, line)) {
+        if (str_util::len_trim(line) < 3) continue;
+        const auto first = line.find_first_not_of(" \t");
+        if (first == std::string::npos) continue;
+        line.erase(0, first);
+        line = std::string(str_util::trim_right(line));
+        if (is_comment(line[0])) {
+            if (line.find(kLegacyComment1) != std::string::npos || line.find(kLegacyComment2) != std::string::npos)
+                continue;
+            out += line + "\n";
+            continue;
+        }
+        if (keep_line(line, written)) out += line + "\n";
+    }
+    return out;
+}
+
+void mde_update(const std::string& sMdeFile, int32_t& istatus) {
+    istatus = 0;
+    if (str_util::is_blank(sMdeFile)) {
+        istatus = 1;
+        return;
+    }
+    tmd_data::hTemSurvey.iTimeUnit = 2;
+    std::vector<std::string> names(64), values(64);
+    int32_t n = 0, ierr = 0;
+    tmd_data::tmd_survey_append_md(n, names, values, ierr, std::string::npos, std::string::npos);
+    names.resize(static_cast<std::size_t>(std::clamp(n, 0, 64)));
+    values.resize(names.size());
+    const std::string shortn = short_name(sMdeFile);
+    std::string old;
+    const bool exists = file_util::file_exists(sMdeFile);
+    if (exists) {
+        kit::WMessageBox(kit::box_yes_no, kit::icon_question, 1,
+                         str_util::cut(std::string(str_util::trim_right(shortn)) +
+                                           " already exists, do you want to update it?",
+                                       80),
+                         "File already exists");
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+            istatus = 1;
+            return;
+        }
+        log_file::logtext(" ");
+        log_file::logtext("Updating keyword records in " + shortn);
+        std::ifstream in(sMdeFile, std::ios::binary);
+        if (!in) {
+            log_file::sError[0] = "ERROR while trying to open";
+            log_file::sError[1] = sMdeFile;
+            log_file::logerr(2);
+            istatus = 1;
+            return;
+        }
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        if (in.bad()) {
+            log_file::sError[0] = "ERROR while reading " + shortn + " near line:";
+            log_file::sError[1] = sMdeFile;
+            log_file::logerr(2);
+            istatus = 1;
+            return;
+        }
+        old = ss.str();
+    } else {
+        log_file::logtext(" ");
+        log_file::logtext("Writing VELTRIS keyword records into " + shortn);
+    }
+    std::string sError;
+    if (file_rewrite::rewrite_file(sMdeFile, mde_updated_text(old, names, values), sError) != 0) {
+        log_file::sError[0] = "ERROR while writing";
+        log_file::sError[1] = sMdeFile;
+        log_file::sError[2] = sError;
+        log_file::logerr(3);
+        istatus = 1;
+    }
+}
+
+}  // namespace review_app::mde_file

@@ -1,0 +1,27 @@
+// The survey information file (.mde) beside a data file, as the review
+// program reads it (before the data, at the lower priority) and rewrites it
+// after a save: its own survey records first, then the comments and the
+// records of other programs that are not replaced.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace review_app::mde_file {
+
+// Reads sMdeFile (chosen in a selector when it does not exist). Status 1
+// when the selector was cancelled; the station-numbering defaults follow
+// in every case.
+void mde_read(std::string& sMdeFile, int32_t& istatus);
+// Rewrites (or creates) sMdeFile. Status 1 when the user declined or the
+// file could not be written; the old file then stays as it was.
+void mde_update(const std::string& sMdeFile, int32_t& istatus);
+
+// The lines of the updated file from the old content (empty when there is
+// none) and the new name/value pairs, one line each (no line ends).
+std::string mde_updated_text(std::string_view sOld, const std::vector<std::string>& sMdName,
+                             const std::vector<std::string>& sMdValue);
+
+}  // namespace review_app::mde_file

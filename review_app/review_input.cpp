@@ -1,0 +1,112 @@
+#include "review_app/review_input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/str_util.h"
+#include "kit/core/windows.h"
+#include "metadata/mdp_data.h"
+#include "review_app/avg_file.h"
+#include "review_app/mde_file.h"
+#include "review_app/q_file.h"
+#include "review_app/review_prep.h"
+#include "review_plots/stn_file.h"
+#include "review_plots/tmd_data.h"
+
+namespace review_app {
+
+std::function<void(int32_t&)> survey_config_step = [](int32_t& istatus) { istatus = 0; };
+
+namespace {
+
+std::string name_part(const std::string& path) {
+    const auto p = static_cast<std::size_t>(file_util::index_fname(path));
+    return path.substr(std::min(p > 0 ? p - 1 : 0, path.size()));
+}
+
+}  // namespace
+
+std::string veltris_title(const std::string& sFileName) {
+    const prg::profile& p = prg::current();
+    std::string t = "VELTRIS v" + p.sVersn + " updated " + p.sUpdate;
+    if (!sFileName.empty()) t += ", data from " + name_part(sFileName);
+    return str_util::cut(t, 128);
+}
+
+void tem_read_data(std::string& sFileName, int32_t& istatus) {
+    using tmd_data::hTrn;
+    using tmd_data::NTrn;
+    istatus = 0;
+    NTrn = 0;
+    review_plots::stn_file::reset();
+    log_file::logtext_reset();
+    tmd_data::tmd_initialize(istatus);
+    mdp_data::MdTx.dStn = tmd_data::dMissing;
+    mdp_data::MdRx.dUTMC = {tmd_data::dMissing, tmd_data::dMissing, tmd_data::dMissing};
+    mdp_data::MdRx.fHPR = {tmd_data::fMissing, tmd_data::fMissing, tmd_data::fMissing};
+
+    const std::string work = sFileName;
+    const std::string shortn = str_util::cut(name_part(work), 64);
+    std::string mde = file_util::sibling_name(work, ".mde");
+    mde_file::mde_read(mde, istatus);
+
+    const auto dot = static_cast<std::size_t>(file_util::index_fext(work));
+    const std::string ext = str_util::cut(str_util::str_upcase(work.substr(dot > 0 ? dot - 1 : 0)), 8);
+    const bool has_ext = dot < str_util::len_trim(work);
+    if (has_ext && (ext.find(".AVG") != std::string::npos || ext.find(".QDB") != std::string::npos)) {
+        avg_file::avg_read(work, istatus);
+    } else if (has_ext && ext.find(".Q") != std::string::npos) {
+        q_file::q_read(work, istatus);
+        if (istatus == 0) sFileName = file_util::sibling_name(work, ".avg");
+    } else {
+        log_file::sError[0] = "Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn;
+        log_file::logerr(1);
+        NTrn = 0;
+        return;
+    }
+    if (istatus != 0 || NTrn < 1) {
+        log_file::sError[0] = "Data entry from " + str_util::cut(str_util::trim_right(shortn), 112) + " aborted.";
+        log_file::logerr(1);
+        NTrn = 0;
+        if (istatus == 0) istatus = 1;
+        return;
+    }
+    get_twwidth();
+    survey_config_step(istatus);
+    if (istatus > 1) {
+        NTrn = 0;
+        log_file::logtext(" ");
+        log_file::logtext("Data input aborted.");
+        return;
+    }
+    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    double vkr_inc = sv.dStnVkrInc;
+    if (!(std::fabs(vkr_inc) >= 0.001)) vkr_inc = vkr_inc < 0.0 ? -1.0 : 1.0;
+    const double scale = sv.dStnInc / vkr_inc;
+    std::array<float, 3> hpr = sv.fRxHPR;
+    if (std::min({hpr[0], hpr[1], hpr[2]}) < -360.0f) hpr = {sv.fLineAzimuth, 0.0f, 0.0f};
+    for (int32_t i = 0; i < NTrn; ++i) {
+        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i)];
+        t.dRxStn = (t.dRxVkrStn - sv.dStnVkrBeg) * scale + sv.dStnBeg;
+        if (std::min({t.fRxHPR[0], t.fRxHPR[1], t.fRxHPR[2]}) < -360.0f) t.fRxHPR = hpr;
+        if (sv.iTemArray == 1) {
+            if (!tmd_data::is_set(t.dTxVkrStn)) t.dTxVkrStn = t.dTxStn = 1.0;
+        } else if (tmd_data::is_set(t.dTxVkrStn)) {
+            t.dTxStn = (t.dTxVkrStn - sv.dStnVkrBeg) * scale + sv.dStnBeg;
+        } else {
+            t.dTxVkrStn = t.dRxVkrStn;
+            t.dTxStn = t.dRxStn;
+        }
+    }
+    tmd_data::tmd_trns_set_itwcfg(istatus);
+    sort_tem_data(istatus);
+    dbdt_2_b(istatus);
+    tem_trn_data_range(NTrn, hTrn, istatus);
+    log_file::logtext("Data input complete.");
+    kit::WindowTitle(veltris_title(sFileName));
+}
+
+}  // namespace review_app

@@ -1,0 +1,325 @@
+#include "review_app/review_prep.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/small_functions.h"
+#include "common/sort_util.h"
+#include "metadata/mdp_data.h"
+#include "review_plots/stn_file.h"
+
+namespace review_app {
+
+using tmd_data::hTrn;
+using tmd_data::NTrn;
+
+namespace {
+constexpr float kMissing = -1.0E32f;
+bool set_r4(float v) { return v >= -9.9E31f; }
+tmd_data::Trn& trn(int32_t i) { return hTrn[static_cast<std::size_t>(i - 1)]; }
+}  // namespace
+
+autoskip_settings hAutoSkip;
+
+void reset_prep() { hAutoSkip = autoskip_settings{}; }
+
+int32_t nreqdecr8(double dValue) {
+    const std::string text = fortran_format::write("(F16.3)", {dValue}).value_or("****************");
+    // A value too large for the field has no fixed-point decimals to look at.
+    if (text.size() != 16 || text.find_first_of("*Ee") != std::string::npos) return 3;
+    const std::size_t n = text.size();
+    if (text[n - 1] != '0') return 3;
+    if (text[n - 2] != '0') return 2;
+    if (text[n - 3] != '0') return 1;
+    return 0;
+}
+
+void get_twwidth() {
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        tmd_data::Trn& t = trn(i);
+        const int32_t n = std::min(t.NTW, tmd_data::MXTW);
+        if (n < 1) continue;
+        if (n < 2) {
+            t.fTWBeg[0] = t.fTWEnd[0] = t.fTWCen[0];
+            continue;
+        }
+        for (int32_t j = 2; j <= n; ++j) {
+            const float c1 = t.fTWCen[j - 2], c2 = t.fTWCen[j - 1];
+            const float p = c1 * c2;
+            if (!set_r4(t.fTWBeg[j - 1]))
+                t.fTWBeg[j - 1] = (c1 > 0.0f && p > 1.0E-12f) ? std::sqrt(p) : 0.5f * (c1 + c2);
+            if (!set_r4(t.fTWEnd[j - 2])) t.fTWEnd[j - 2] = t.fTWBeg[j - 1];
+        }
+        if (!set_r4(t.fTWBeg[0])) {
+            const float c = t.fTWCen[0], e = t.fTWEnd[0];
+            t.fTWBeg[0] = c <= 0.0f ? c - 0.5f * (e - c) : std::max(0.5f * c, c * c / e);
+        }
+        if (!set_r4(t.fTWEnd[n - 1])) {
+            const float c = t.fTWCen[n - 1];
+            t.fTWEnd[n - 1] = c * c / t.fTWBeg[n - 1];
+        }
+    }
+}
+
+void sort_tem_data(int32_t& istatus) {
+    istatus = 0;
+    log_file::logtext_reset();
+    log_file::logtext(" ");
+    log_file::logtext("Sorting TEM data low-to-high by RxCmp,TxFreq,RxStn-TxStn,RxStn.");
+    if (NTrn < 2) {
+        istatus = 1;
+        return;
+    }
+    constexpr int32_t nkey = 5;
+    const bool moving = mdp_data::MdSurvey.iTemArray == 2;
+    std::vector<float> keys(static_cast<std::size_t>(NTrn) * nkey);
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        const tmd_data::Trn& t = trn(i);
+        float* k = &keys[static_cast<std::size_t>(i - 1) * nkey];
+        k[0] = static_cast<float>(t.iRxCmp);
+        k[1] = t.fTxFreq;
+        k[2] = static_cast<float>(moving ? t.dRxStn - t.dTxStn : t.dTxStn);
+        k[3] = static_cast<float>(t.dRxStn);
+        k[4] = static_cast<float>(i);
+    }
+    std::vector<int32_t> irank(static_cast<std::size_t>(NTrn));
+    sort_util::sort_mkey_r4(nkey, NTrn, keys, irank);
+    // pos[j] is the present position of the record that stood at j.
+    std::vector<int32_t> pos(static_cast<std::size_t>(NTrn) + 1), at(static_cast<std::size_t>(NTrn) + 1);
+    for (int32_t i = 1; i <= NTrn; ++i) pos[i] = at[i] = i;
+    for (int32_t i = 1; i < NTrn; ++i) {
+        const int32_t want = irank[static_cast<std::size_t>(i - 1)];
+        const int32_t j = pos[want];
+        if (j == i) continue;
+        std::swap(trn(i), trn(j));
+        const int32_t moved = at[i];
+        at[j] = moved;
+        pos[moved] = j;
+        at[i] = want;
+        pos[want] = i;
+    }
+    log_file::logtext("Sorting complete.");
+}
+
+void tem_trn_data_range(int32_t NTrns, std::span<tmd_data::Trn> hTrns, int32_t& istatus) {
+    istatus = 0;
+    const int32_t n = std::min<int32_t>(NTrns, static_cast<int32_t>(hTrns.size()));
+    for (int32_t i = 0; i < n; ++i) {
+        tmd_data::Trn& t = hTrns[static_cast<std::size_t>(i)];
+        t.fuVmin = t.fBmin = t.fARmin = 1.0E32f;
+        t.fuVmax = t.fBmax = t.fARmax = -9.9E31f;
+        const int32_t nw = std::min(t.NTW, tmd_data::MXTW);
+        // A transient without windows has no time range; it keeps its old one.
+        if (nw < 1) continue;
+        for (int32_t j = 0; j < nw; ++j) {
+            if (t.fuVmag[j] > -9.9E31f) {
+                t.fuVmin = std::min(t.fuVmin, t.fuVmag[j]);
+                t.fuVmax = std::max(t.fuVmax, t.fuVmag[j]);
+            }
+            if (t.fBmag[j] > -9.9E31f) {
+                t.fBmin = std::min(t.fBmin, t.fBmag[j]);
+                t.fBmax = std::max(t.fBmax, t.fBmag[j]);
+            }
+            if (t.fARes[j] > 0.001f) {
+                t.fARmin = std::min(t.fARmin, t.fARes[j]);
+                t.fARmax = std::max(t.fARmax, t.fARes[j]);
+            }
+        }
+        t.fTWCmin = t.fTWCen[0];
+        t.fTWCmax = t.fTWCen[static_cast<std::size_t>(nw - 1)];
+    }
+}
+
+void dbdt_2_b(int32_t& istatus) {
+    istatus = 0;
+    log_file::logtext(" ");
+    log_file::logtext("Integrating dB/dt to get B(t).");
+    if (NTrn < 1) {
+        log_file::sError[0] = "dBdt_2_B.ERROR: No valid data loaded.";
+        log_file::logerr(1);
+        istatus = 1;
+        return;
+    }
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        tmd_data::Trn& t = trn(i);
+        t.fBmag.fill(kMissing);
+        const float area = t.fRxArea;
+        float sum = 0.0f;
+        for (int32_t j = std::min(t.NTW, tmd_data::MXTW); j >= 1; --j) {
+            const std::size_t k = static_cast<std::size_t>(j - 1);
+            if (t.fuVmag[k] >= -9.9E31f) {
+                sum += (t.fuVmag[k] / area) * 1000.0f * (t.fTWEnd[k] - t.fTWBeg[k]);
+                t.fBmag[k] = sum;
+            }
+        }
+    }
+    log_file::logtext("Integration of dB/dt is finished.");
+}
+
+void dbzdt_2_bz(int32_t& istatus) {
+    istatus = 0;
+    log_file::logtext(" ");
+    log_file::logtext("Integrating dBz/dt to get Bz(t).");
+    if (NTrn < 1) {
+        log_file::sError[0] = "dBzdt_2_Bz.ERROR: No valid data loaded.";
+        log_file::logerr(1);
+        istatus = 1;
+        return;
+    }
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        tmd_data::Trn& t = trn(i);
+        const int32_t n = std::min(t.NTW, tmd_data::MXTW);
+        if (t.iRxCmp != 6 || n < 1) continue;
+        const float area = t.fRxArea;
+        t.fBmag.fill(kMissing);
+        std::size_t k = static_cast<std::size_t>(n - 1);
+        float sum = 2000.0f * t.fuVmag[k] * t.fTWCen[k] / (3.0f * area);
+        t.fBmag[k] = sum;
+        for (int32_t j = n - 1; j >= 1; --j) {
+            k = static_cast<std::size_t>(j - 1);
+            sum += 500.0f * (t.fuVmag[k] + t.fuVmag[k + 1]) * (t.fTWCen[k + 1] - t.fTWCen[k]) / area;
+            t.fBmag[k] = sum;
+        }
+    }
+    log_file::logtext("Integration of dBz/dt is finished.");
+}
+
+float asinh(float x) { return fasinh(x); }
+
+namespace {
+constexpr float kWFlt[5] = {0.1353f, 0.6065f, 1.0f, 0.6065f, 0.1353f};
+}  // namespace
+
+void gma_time(int32_t& istatus) {
+    istatus = 0;
+    if (NTrn < 1) {
+        log_file::sError[0] = "GMA_Time.ERROR: No valid data are loaded.";
+        log_file::logerr(1);
+        istatus = 1;
+        return;
+    }
+    log_file::logtext_reset();
+    log_file::logtext(" ");
+    log_file::logtext("Applying moving average filter to dB/dt and apparent resistivity transients.");
+    std::array<float, tmd_data::MXTW> w{};
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        tmd_data::Trn& t = trn(i);
+        const int32_t n = std::min(t.NTW, tmd_data::MXTW);
+        auto at = [](int32_t j) { return static_cast<std::size_t>(j - 1); };
+        for (int32_t j = 1; j <= n; ++j) {
+            if (t.fuVmag[at(j)] <= -9.9E31f) {
+                w[at(j)] = kMissing;
+                t.bSkip[at(j)] = true;
+            } else {
+                w[at(j)] = asinh(std::pow(t.fTWCen[at(j)], 2.5f) * t.fuVmag[at(j)]);
+            }
+        }
+        for (int32_t j = 3; j <= n; ++j) {
+            float s = 0.0f, g = 0.0f;
+            for (int32_t k = -2; k <= 2; ++k) {
+                const int32_t m = j + k;
+                if (m < 1 || m > n || t.bSkip[at(m)]) continue;
+                s += kWFlt[k + 2] * w[at(m)];
+                g += kWFlt[k + 2];
+            }
+            t.fuVmag[at(j)] = g <= 0.0f ? kMissing : std::sinh(s / g) / std::pow(t.fTWCen[at(j)], 2.5f);
+        }
+        int32_t counted = 0;
+        for (int32_t j = 1; j <= n; ++j) {
+            if (t.fARes[at(j)] <= 1.0E-10f) {
+                w[at(j)] = kMissing;
+            } else {
+                w[at(j)] = std::log(t.fARes[at(j)]);
+                ++counted;
+            }
+        }
+        if (counted < 2) continue;
+        for (int32_t j = 3; j <= n; ++j) {
+            float s = 0.0f, g = 0.0f;
+            for (int32_t k = -2; k <= 2; ++k) {
+                const int32_t m = j + k;
+                if (m < 1 || m > n || t.bSkip[at(m)] || w[at(m)] < -9.9E31f) continue;
+                s += kWFlt[k + 2] * w[at(m)];
+                g += kWFlt[k + 2];
+            }
+            if (g <= 0.0f) {
+                t.fARes[at(j)] = kMissing;
+            } else {
+                t.fARes[at(j)] = std::exp(s / g);
+                t.fDepth[at(j)] = 28.0f * std::sqrt(t.fARes[at(j)] * t.fTWCen[at(j)]);
+            }
+        }
+    }
+    log_file::logtext("Moving average filtering is finished.");
+    dbdt_2_b(istatus);
+}
+
+void autoskip_apply(const autoskip_settings& s) {
+    log_file::logtext(" ");
+    log_file::logtext("Applying Auto Skip filters");
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        tmd_data::Trn& t = trn(i);
+        bool tripped = false;
+        const int32_t n = std::min(t.NTW, tmd_data::MXTW);
+        for (int32_t j = 1; j <= n; ++j) {
+            const std::size_t k = static_cast<std::size_t>(j - 1);
+            t.bSkip[k] = false;
+            if (j < s.ITWBEG || j > s.ITWEND) {
+                t.bSkip[k] = true;
+                continue;
+            }
+            if (s.bDropNegativeData && t.fuVmag[k] <= 0.0f) t.bSkip[k] = true;
+            if (s.bApplyErrorFloor && t.fuVpct[k] > s.ErrorFloor) tripped = true;
+            if (s.bDropPositiveSlope && j > s.ITWBEG && t.fuVmag[k] - t.fuVmag[k - 1] >= 0.0f &&
+                t.fuVpct[k] > 1.0f)
+                tripped = true;
+            if (!t.bSkip[k] && tripped) t.bSkip[k] = true;
+        }
+    }
+    log_file::logtext("Auto Skip filtering is finished.");
+}
+
+void autoskip_filter(int32_t& istatus) {
+    istatus = 0;
+    if (NTrn < 1) {
+        log_file::sError[0] = "ERROR: No valid data present.";
+        log_file::logerr(1);
+        istatus = 1;
+        return;
+    }
+    log_file::logtext_reset();
+    int32_t MTWK = 0;
+    for (int32_t i = 1; i <= NTrn; ++i) MTWK = std::max(MTWK, trn(i).NTW);
+    autoskip_edit(MTWK, hAutoSkip, istatus);
+    if (istatus != 0) return;
+    autoskip_apply(hAutoSkip);
+}
+
+void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
+    istatus = 0;
+    log_file::logtext_reset();
+    std::string name = sStnFile;
+    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false,
+                                     istatus);
+    if (istatus != 0) return;
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        tmd_data::Trn& t = trn(i);
+        review_plots::stn_file::xyz xyz = t.dRxXYZ;
+        review_plots::stn_file::hpr hpr = t.fRxHPR;
+        review_plots::stn_file::qcode q{};
+        int32_t ierr = 0;
+        review_plots::stn_file::stn_get_dxyzfhpr(t.dRxStn, sv.dLineNumber, xyz, hpr, q, ierr);
+        if (ierr != 0) continue;
+        t.dRxXYZ = xyz;
+        t.fRxHPR = hpr;
+    }
+    log_file::logtext("Stn file station,east,north,elevation,[heading,pitch,roll] interpolated to Rx.Stn positions");
+    tem_map_view_plot(name, istatus);
+}
+
+}  // namespace review_app

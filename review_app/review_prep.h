@@ -1,0 +1,62 @@
+// Steps the review program runs on the transients it holds: window edges,
+// the order of the transients, the data ranges of the plots, B from dB/dt,
+// the moving-average filter, auto skip and the receivers' positions from a
+// station file; and the decimals a value needs in the contour file.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+#include "review_plots/tmd_data.h"
+
+namespace review_app {
+
+// Decimals (0..3) a value needs once rounded to three decimals.
+int32_t nreqdecr8(double dValue);
+
+// Fills the window begins and ends the file did not give.
+void get_twwidth();
+// Sorts the store by component, frequency, station offset (moving loop) or
+// transmitter station, receiver station and input position. Status 1 with
+// fewer than two transients.
+void sort_tem_data(int32_t& istatus);
+// Axis ranges of every transient.
+void tem_trn_data_range(int32_t NTrns, std::span<tmd_data::Trn> hTrns, int32_t& istatus);
+
+// B (pT/A) from dB/dt (uV/A) of every transient. Status 1 without data.
+void dbdt_2_b(int32_t& istatus);
+// The trapezoid form for Hz transients with a late-time tail.
+void dbzdt_2_bz(int32_t& istatus);
+
+// Inverse hyperbolic sine, odd to the last bit.
+float asinh(float x);
+// Five-point Gaussian moving average of dB/dt and apparent resistivity.
+void gma_time(int32_t& istatus);
+
+// Auto-skip settings, kept for the run.
+struct autoskip_settings {
+    int32_t ITWBEG = 1;
+    int32_t ITWEND = 64;
+    bool bApplyErrorFloor = true;
+    float ErrorFloor = 50.0f;
+    bool bDropNegativeData = true;
+    bool bDropPositiveSlope = true;
+};
+extern autoskip_settings hAutoSkip;
+// Dialog 101; status 1 after Cancel.
+void autoskip_edit(int32_t MTWK, autoskip_settings& s, int32_t& istatus);
+// The rules alone, on every transient of the store.
+void autoskip_apply(const autoskip_settings& s);
+// Dialog, then the rules. Status 1 without data or after Cancel.
+void autoskip_filter(int32_t& istatus);
+
+// Receiver positions and orientations interpolated from the station file,
+// then the plan view.
+void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus);
+void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus);
+
+// Sets the run's remembered settings back to their start values (tests).
+void reset_prep();
+
+}  // namespace review_app

@@ -1,0 +1,248 @@
+#include "review_app/tmd_avg.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "common/fortran_format.h"
+#include "common/list_util.h"
+#include "common/log_file.h"
+
+namespace review_app::tmd_avg {
+
+using tmd_data::hTrn;
+using tmd_data::NTrn;
+
+int32_t NTrnRpt = 0;
+std::vector<TrnRpt> hTrnRpt;
+int32_t iGroup = 1;
+tmd_data::Trn hTrnAvgK;
+
+namespace {
+
+constexpr float kSkippedWeight = 2.0E-6f;
+constexpr float kWeightGuard = 1.0E-6f;
+constexpr float kSkipBelow = 0.009f;
+constexpr float kMissing = -1.0E32f;
+
+// A difference that is not a number counts as equal.
+bool differs(double a, double b, double tol) { return std::fabs(a - b) > tol; }
+
+float spacing(float v) {
+    return std::fabs(std::nextafter(v, std::numeric_limits<float>::infinity()) - v);
+}
+
+}  // namespace
+
+void reset() {
+    NTrnRpt = 0;
+    hTrnRpt.clear();
+    iGroup = 1;
+    hTrnAvgK = tmd_data::Trn{};
+}
+
+void tmd_avg_get_groups(int32_t& istatus) {
+    istatus = 0;
+    log_file::logtext_reset();
+    log_file::logtext(" ");
+    log_file::logtext("Locating groups of repeat transients before averaging.");
+    if (NTrn < 2) {
+        NTrnRpt = NTrn;
+        istatus = 1;
+        return;
+    }
+    // A run longer than MRepeat is split into groups of at most MRepeat, so
+    // no transient is left out of the average or lost on merging.
+    std::vector<int32_t> group(static_cast<std::size_t>(NTrn), 0);
+    const tmd_data::Trn* key = &hTrn[0];
+    NTrnRpt = 1;
+    group[0] = 1;
+    int32_t members = 1;
+    for (int32_t i = 2; i <= NTrn; ++i) {
+        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+        const bool fresh = differs(t.fTxFreq, key->fTxFreq, 0.001f) ||
+                           std::fabs(t.dRxStn - key->dRxStn) > 0.001 ||
+                           std::fabs(t.dTxStn - key->dTxStn) > 0.001 || t.iRxCmp != key->iRxCmp;
+        if (fresh || members >= MRepeat) {
+            ++NTrnRpt;
+            members = 0;
+            if (fresh) key = &t;
+        }
+        ++members;
+        group[static_cast<std::size_t>(i - 1)] = NTrnRpt;
+    }
+    if (NTrnRpt >= NTrn) {
+        istatus = 1;
+        return;
+    }
+    if (static_cast<int32_t>(hTrnRpt.size()) < NTrnRpt) hTrnRpt.resize(static_cast<std::size_t>(NTrnRpt));
+    for (int32_t g = 0; g < NTrnRpt; ++g) hTrnRpt[static_cast<std::size_t>(g)].NRepeat = 0;
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        TrnRpt& r = hTrnRpt[static_cast<std::size_t>(group[static_cast<std::size_t>(i - 1)] - 1)];
+        const int32_t j = r.NRepeat + 1;
+        if (j > MRepeat) continue;
+        r.NRepeat = j;
+        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+        r.iTrn[static_cast<std::size_t>(j - 1)] = i;
+        r.bSkipTrn[static_cast<std::size_t>(j - 1)] = t.bSkipTrn;
+        r.fWgtTrns[static_cast<std::size_t>(j - 1)] = t.fWgtTrns;
+    }
+    log_file::logtext(fortran_format::write("(2(I0,A))", {NTrnRpt, " groups of repeat data gathered from ",
+                                                          NTrn, " transients."})
+                          .value_or(""));
+}
+
+void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus) {
+    istatus = 0;
+    if (hTrnRptK.NRepeat < 1 || NTrn < 1) {
+        istatus = 1;
+        return;
+    }
+    const int32_t nmem = std::min(hTrnRptK.NRepeat, MRepeat);
+    auto valid = [](int32_t i) { return i >= 1 && i <= NTrn; };
+    auto member = [&](int32_t j) -> const tmd_data::Trn& {
+        return hTrn[static_cast<std::size_t>(hTrnRptK.iTrn[static_cast<std::size_t>(j)] - 1)];
+    };
+    int32_t NTWK = 0, iTrn0 = 0;
+    std::array<float, tmd_data::MXTW> tref{};
+    for (int32_t j = 0; j < nmem; ++j) {
+        const int32_t i = hTrnRptK.iTrn[static_cast<std::size_t>(j)];
+        if (!valid(i)) continue;
+        const tmd_data::Trn& t = member(j);
+        const int32_t ntw = std::clamp(t.NTW, 0, tmd_data::MXTW);
+        if (ntw > NTWK) {
+            NTWK = ntw;
+            tref = t.fTWCen;
+        }
+        iTrn0 = i;
+        if (!t.bSkipTrn) break;
+    }
+    if (iTrn0 == 0) {
+        istatus = 1;
+        return;
+    }
+    hTrnAvg = hTrn[static_cast<std::size_t>(iTrn0 - 1)];
+    hTrnAvg.bSkipTrn = false;
+    hTrnAvg.fWgtTrns = 1.0f;
+    hTrnAvg.NTW = NTWK;
+    bool bNoData = true;
+
+    for (int32_t w = 1; w <= NTWK; ++w) {
+        const float tw = tref[static_cast<std::size_t>(w - 1)];
+        const float tol = 100.0f * spacing(tw);
+        float sm = 0, wm = 0, sb = 0, wb = 0, sa = 0, wa = 0;
+        std::array<float, MRepeat> mval{}, mwgt{}, merr{}, mpct{};
+        int32_t ncontrib = 0;
+        for (int32_t j = 0; j < nmem; ++j) {
+            if (!valid(hTrnRptK.iTrn[static_cast<std::size_t>(j)])) continue;
+            const tmd_data::Trn& t = member(j);
+            const int32_t n = std::clamp(t.NTW, 0, tmd_data::MXTW);
+            if (n < 1) continue;
+            int32_t ipos = std::clamp(w, 1, n);
+            float dist = 0;
+            list_util::list_nearest_r4(tw, n, std::span<const float>(t.fTWCen.data(), static_cast<std::size_t>(n)),
+                                       ipos, dist);
+            // Only a centre within 100 spacings on either side is the same window.
+            if (ipos < 1 || ipos > n || !(std::fabs(dist) <= tol)) continue;
+            const std::size_t k = static_cast<std::size_t>(ipos - 1);
+            const float m = t.fuVmag[k];
+            if (!(m > -9.9E31f)) continue;
+            float wgt = t.fWgtTrns;
+            if (t.bSkipTrn || t.bSkip[k]) {
+                wgt = kSkippedWeight;
+            } else {
+                bNoData = false;
+            }
+            sm += wgt * m;
+            wm += wgt;
+            if (t.fBmag[k] > -9.9E31f) {
+                sb += wgt * t.fBmag[k];
+                wb += wgt;
+            }
+            if (t.fARes[k] > 1.0E-20f) {
+                sa += wgt * t.fARes[k];
+                wa += wgt;
+            }
+            mval[static_cast<std::size_t>(ncontrib)] = m;
+            mwgt[static_cast<std::size_t>(ncontrib)] = wgt;
+            merr[static_cast<std::size_t>(ncontrib)] = t.fuVerr[k];
+            mpct[static_cast<std::size_t>(ncontrib)] = t.fuVpct[k];
+            ++ncontrib;
+        }
+        const std::size_t o = static_cast<std::size_t>(w - 1);
+        const float avg = wm > kWeightGuard ? sm / wm : kMissing;
+        float err = 0.0f, pct = 0.1f;
+        if (ncontrib == 1) {
+            // A lone measurement has no spread; it keeps its own error.
+            err = merr[0];
+            pct = mpct[0];
+        } else {
+            float s = 0.0f;
+            for (int32_t c = 0; c < ncontrib; ++c) {
+                const float d = mval[static_cast<std::size_t>(c)] - avg;
+                s += mwgt[static_cast<std::size_t>(c)] * d * d;
+            }
+            err = wm > kWeightGuard ? std::sqrt(s) / wm : s;
+            // An average of exactly zero keeps the floor.
+            pct = avg != 0.0f ? std::max(100.0f * err / avg, 0.1f) : 0.1f;
+        }
+        if (wm < kSkipBelow) hTrnAvg.bSkip[o] = true;
+        hTrnAvg.fTWCen[o] = tw;
+        hTrnAvg.fuVmag[o] = avg;
+        hTrnAvg.fuVerr[o] = err;
+        hTrnAvg.fuVpct[o] = pct;
+        hTrnAvg.fBmag[o] = wb > kWeightGuard ? sb / wb : kMissing;
+        hTrnAvg.fARes[o] = wa > kWeightGuard ? sa / wa : kMissing;
+    }
+    if (bNoData) istatus = 1;
+}
+
+void tmd_avg_repeats(int32_t& istatus) {
+    istatus = 0;
+    if (NTrnRpt < 1 || NTrn < 1) {
+        istatus = 1;
+        return;
+    }
+    int32_t k = 0;
+    const int32_t ngroups = std::min<int32_t>(NTrnRpt, static_cast<int32_t>(hTrnRpt.size()));
+    for (int32_t g = 0; g < ngroups; ++g) {
+        int32_t ierr = 0;
+        tmd_avg_htrnrptk(hTrnRpt[static_cast<std::size_t>(g)], hTrnAvgK, ierr);
+        if (ierr == 1) continue;
+        ++k;
+        hTrn[static_cast<std::size_t>(k - 1)] = hTrnAvgK;
+    }
+    log_file::logtext("Averaging applied to groups of repeat transients,");
+    log_file::logtext(fortran_format::write("(2(A,I0))", {"reducing the number of transients from ", NTrn,
+                                                          " to ", k})
+                          .value_or(""));
+    NTrn = k;
+}
+
+void tmd_avg_save_skip(int32_t& istatus) {
+    istatus = 0;
+    if (NTrnRpt < 1 || NTrn < 1) {
+        istatus = 1;
+        return;
+    }
+    log_file::logtext("Saving transient skip flag pattern.");
+    const int32_t ngroups = std::min<int32_t>(NTrnRpt, static_cast<int32_t>(hTrnRpt.size()));
+    for (int32_t g = 0; g < ngroups; ++g) {
+        const TrnRpt& r = hTrnRpt[static_cast<std::size_t>(g)];
+        for (int32_t j = 0; j < std::min(r.NRepeat, MRepeat); ++j) {
+            const int32_t i = r.iTrn[static_cast<std::size_t>(j)];
+            if (i < 1 || i > NTrn) continue;
+            tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+            if (r.bSkipTrn[static_cast<std::size_t>(j)]) t.bSkipTrn = true;
+            // The weights edited in the dialog are the user's too.
+            t.fWgtTrns = r.fWgtTrns[static_cast<std::size_t>(j)];
+        }
+    }
+}
+
+void tmd_average(int32_t& istatus) {
+    tmd_avg_get_groups(istatus);
+    if (NTrnRpt < NTrn && NTrnRpt >= 1) tmd_avg_repeats(istatus);
+}
+
+}  // namespace review_app::tmd_avg

@@ -1,0 +1,401 @@
+#include "review_plots/qcc_plot.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "common/common_tables.h"
+#include "common/log_file.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+#include "kit/kit.h"
+#include "review_plots/igr_util.h"
+
+namespace review_plots::qcc_plot {
+
+int32_t NPobs = 0;
+std::array<float, MPobs> fXPobs{}, fYPobs{}, fYPerr{};
+std::array<bool, MPobs> bSkip{};
+std::array<int32_t, MPobs> ITWofIPlt{};
+float fXPgMin = 1.0E32f, fXPgMax = -9.9E31f, fYPgMin = 0.0f, fYPgMax = 4.0f;
+int32_t NYTick = 0;
+std::array<float, MYTick> fYTick{};
+std::array<std::string, MYTick> sYTick;
+std::string sTitle, sXLabel = "Window Time (msec)", sYLabel;
+int32_t iPlotType = 1;
+
+void reset() {
+    NPobs = 0;
+    iPlotType = 1;
+    sTitle.clear();
+    sYLabel.clear();
+    NYTick = 0;
+}
+
+namespace {
+
+constexpr float kScale = 0.1f;
+constexpr int32_t kNone = -2147483647;
+constexpr int kDialog = 115;
+constexpr int kNTrn = 1079, kTitle = 1080, kTrackbar = 1081, kView = 1090;
+constexpr int kSkipAll = 1082, kClearAll = 1083, kZoomIn = 1084, kZoomAll = 1085, kSection = 1115, kSave = 1060,
+              kExit = 1087, kHelp1 = 1088, kHelp2 = 1089;
+const char* const kHelpText1 = "Left click on point to set skip flag.";
+const char* const kHelpText2 = "Right click on point to clear skip flag.";
+
+void register_dialog_115() {
+    static const bool done = [] {
+        using K = kit::control_kind;
+        auto t = kit::dlg("qcc_plot_veltris", kDialog, "Review TEM Transient Data", 120, 150,
+                          {kit::ctl(1001, K::static_text, "1", 4, 4, 16, 8),
+                           kit::ctl(kNTrn, K::static_text, "8192", 96, 4, 20, 8),
+                           kit::ctl(kTitle, K::static_text, "Curve 5000/8192", 22, 4, 72, 8),
+                           kit::ctl(kTrackbar, K::trackbar).at(4, 14, 112, 14),
+                           kit::ctl(1016, K::static_text, "View", 4, 32, 30, 8),
+                           kit::ctl(kView, K::combo).at(36, 30, 80, 60),
+                           kit::ctl(kSkipAll, K::default_button, "Skip All", 4, 46, 54, 14),
+                           kit::ctl(kClearAll, K::push_button, "Clear All", 62, 46, 54, 14),
+                           kit::ctl(kZoomIn, K::push_button, "Zoom In", 4, 62, 54, 14),
+                           kit::ctl(kZoomAll, K::push_button, "Zoom All", 62, 62, 54, 14),
+                           kit::ctl(kSection, K::push_button, "View Section", 4, 78, 112, 14),
+                           kit::ctl(kSave, K::push_button, "Save Data", 4, 94, 54, 14),
+                           kit::ctl(kExit, K::push_button, "Exit Review", 62, 94, 54, 14),
+                           kit::ctl(kHelp1, K::static_text, kHelpText1, 4, 114, 112, 8),
+                           kit::ctl(kHelp2, K::static_text, kHelpText2, 4, 126, 112, 8)},
+                          kSkipAll, kExit);
+        return kit::register_dialog(std::move(t));
+    }();
+    (void)done;
+}
+
+int32_t axis_of(int32_t iPltCmp) { return ((iPltCmp - 1) % 3 + 3) % 3 + 1; }
+
+std::string cmp_name(int32_t iPltCmp) {
+    return iPltCmp >= 1 && iPltCmp <= 9 ? std::string(common_tables::SCHNCMP[static_cast<std::size_t>(iPltCmp - 1)])
+                                        : std::string();
+}
+
+// The value view v shows of window k, and whether there is one to plot.
+bool view_value(const tmd_data::Trn& t, int32_t v, std::size_t k, float& value) {
+    if (v == 2) value = t.fBmag[k];
+    else if (v == 3) value = t.fARes[k];
+    else value = t.fuVmag[k];
+    return v == 3 ? value >= 0.001f : value >= -9.9E31f;
+}
+
+}  // namespace
+
+void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotType,
+                         std::array<std::string, 3>& sPlotType, int32_t& iPltCmp, int32_t& iError) {
+    iError = 0;
+    NPlotType = 1;
+    sPlotType = {"none", "none", "none"};
+    iPltCmp = 3;
+    NPobs = 0;
+    kit::WindowClear();
+    if (t.NTW <= 0) {
+        iError = 1;
+        return;
+    }
+    iPltCmp = t.iRxCmp;
+    const std::string c(1, "xyz"[axis_of(iPltCmp) - 1]);
+    const bool magnetic = iPltCmp >= 4 && iPltCmp <= 6;
+    int32_t nview = 1;
+    if (magnetic) {
+        sPlotType = {"dB" + c + "/dt", "B" + c + "(t)", "App.Res."};
+        nview = 3;
+    } else {
+        sPlotType[0] = cmp_name(iPltCmp);
+    }
+    fXPgMin = 1.0E32f;
+    fXPgMax = -9.9E31f;
+    fYPgMin = 0.0f;
+    fYPgMax = igr_util::fasinh10(1000.0f, kScale);
+    const int32_t ntw = std::min(t.NTW, tmd_data::MXTW);
+    NPlotType = 0;
+    for (int32_t v = nview; v >= 1 && NPlotType == 0; --v)
+        for (int32_t w = 0; w < ntw; ++w) {
+            float x;
+            if (view_value(t, v, static_cast<std::size_t>(w), x)) {
+                NPlotType = v;
+                break;
+            }
+        }
+    if (NPlotType == 0) {
+        NPlotType = 1;
+        iError = 1;
+        return;
+    }
+    iPlot = std::clamp(iPlot, 1, NPlotType);
+    for (int32_t w = 0; w < ntw; ++w) {
+        const auto k = static_cast<std::size_t>(w);
+        float v;
+        if (!view_value(t, iPlot, k, v)) continue;
+        const auto n = static_cast<std::size_t>(NPobs++);
+        fXPobs[n] = t.fTWCen[k];
+        fYPobs[n] = igr_util::fasinh10(v, kScale);
+        fYPerr[n] = std::max(t.fuVpct[k], 0.0f);
+        bSkip[n] = t.bSkipTrn || t.bSkip[k];
+        ITWofIPlt[n] = w + 1;
+        fXPgMin = std::min(fXPgMin, fXPobs[n]);
+        fXPgMax = std::max(fXPgMax, fXPobs[n]);
+        fYPgMin = std::min(fYPgMin, fYPobs[n]);
+        fYPgMax = std::max(fYPgMax, fYPobs[n]);
+    }
+    if (NPobs == 0) {
+        iError = 1;
+        return;
+    }
+    auto compact4 = [](float x, const char* f) { return std::string(str_util::trim(str_util::str_write_r4(x, f))); };
+    auto xyz = [](double x) { return std::string(str_util::trim(str_util::str_write_xyzr8(x))); };
+    sTitle = "TxFreq=" + compact4(t.fTxFreq, "(1P,G14.4E1)") + ", TxStn=" + xyz(t.dTxStn);
+    if (tmd_data::hTemSurvey.iTemArray == 2) sTitle += ", RxStn-TxStn=" + xyz(t.dRxStn - t.dTxStn);
+    sTitle += ", RxStn=" + xyz(t.dRxStn) + ", RxCmp=" + cmp_name(iPltCmp);
+    if (tmd_data::is_set(t.dVkrBlk[0]) && tmd_data::is_set(t.dVkrBlk[1]))
+        sTitle += ", VkrBlk=" + std::string(str_util::trim(str_util::str_write_r8(t.dVkrBlk[0], "(F0.2)"))) + ":" +
+                  std::string(str_util::trim(str_util::str_write_r8(t.dVkrBlk[1], "(F0.2)")));
+    sTitle = str_util::cut(sTitle, 128);
+    if (magnetic) {
+        static const char* const fmt[3] = {"/dt (uV/amp)", "(t) (pT/amp)", ""};
+        sYLabel = iPlot == 3 ? "Apparent Resistivity (ohm-m)"
+                             : (iPlot == 1 ? "dB" : "B") + c + fmt[iPlot - 1];
+    } else {
+        sYLabel = cmp_name(iPltCmp);
+    }
+    igr_util::asinh10_ticks(fYPgMin, fYPgMax, kScale, MYTick, NYTick, fYTick, sYTick);
+}
+
+void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
+    iError = 0;
+    log_file::inqwinterror("QCC_Plot_Trns 577");
+    kit::WindowClear();
+    if (NPobs <= 0) {
+        iError = 1;
+        return;
+    }
+    const std::string mark = iPltCmp > 6 ? "R" : std::string(1, "XYZ"[axis_of(iPltCmp) - 1]);
+    kit::IGrColour("BLACK");
+    kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    kit::IGrUnits(3.0f, 3.5f, 23.0f, 18.5f);
+    kit::IGrAreaClear();
+    log_file::inqwinterror("QCC_Plot_Trns 591");
+    kit::IPgNewPlot1(kit::pg_line_graph, 1, MPobs);
+    kit::IPgScaling("LOG", "LINEAR");
+    kit::IPgArea(0.1f, 0.1f, 0.98f, 0.95f);
+    kit::IPgUnits(fXPgMin, fYPgMin, fXPgMax, fYPgMax);
+    kit::IPgAxesXY(fXPgMin, fYPgMin);
+    kit::IPgBorder();
+    log_file::inqwinterror("QCC_Plot_Trns 597");
+    kit::WGrTextFont(102, 0, 0.01255968f, 0.028224f);
+    kit::IPgTitle(sTitle, "C");
+    kit::WGrTextFont(102, 0, 0.0104664f, 0.02352f);
+    kit::IPgXLabel(sXLabel, "C");
+    kit::WGrTextFont(102, 0, 0.00837312f, 0.018816f);
+    kit::IPgXTickPos1(fYPgMin, fYPgMax);
+    kit::IPgXScale("TN");
+    kit::WGrTextFont(102, 0, 0.0104664f, 0.02352f);
+    kit::IPgYLabelPos(0.9f);
+    kit::IPgYLabelLeft(sYLabel, "C");
+    kit::WGrTextFont(102, 0, 0.00837312f, 0.018816f);
+    kit::IPgYTickPos1(fXPgMin, fXPgMax);
+    kit::IPgYUserScale(fYTick.data(), NYTick);
+    kit::IPgYTextLeft(std::vector<std::string>(sYTick.begin(), sYTick.end()), NYTick);
+    kit::IPgYScaleLeft("T");
+    log_file::inqwinterror("QCC_Plot_Trns 610");
+    if (fYPgMin < 0.0f && fYPgMax > 0.0f) kit::IPgJoin2(fXPgMin, 0.0f, fXPgMax, 0.0f);
+    auto style = [](bool skipped) {
+        if (skipped) {
+            kit::IGrColour("MAGENTA");
+            kit::IGrLineType(1);
+        } else {
+            kit::IGrColour("BLACK");
+            kit::IGrLineType(0);
+        }
+    };
+    if (NPobs >= 2) {
+        for (int32_t i = 0; i < NPobs; ++i) {
+            const auto k = static_cast<std::size_t>(i);
+            const auto l = static_cast<std::size_t>(std::max(i - 1, 0));
+            const auto r = static_cast<std::size_t>(std::min(i + 1, NPobs - 1));
+            float gx, gy, lx, ly, rx, ry;
+            kit::IPgUnitsToGrUnits(fXPobs[k], fYPobs[k], gx, gy);
+            kit::IPgUnitsToGrUnits(std::sqrt(fXPobs[k] * fXPobs[l]), 0.5f * (fYPobs[k] + fYPobs[l]), lx, ly);
+            kit::IPgUnitsToGrUnits(std::sqrt(fXPobs[k] * fXPobs[r]), 0.5f * (fYPobs[k] + fYPobs[r]), rx, ry);
+            style(bSkip[k]);
+            if (lx < gx) {
+                kit::IGrMoveTo(lx, ly);
+                kit::IGrLineTo(gx, gy);
+            }
+            if (rx > gx) {
+                kit::IGrMoveTo(gx, gy);
+                kit::IGrLineTo(rx, ry);
+            }
+        }
+    }
+    log_file::inqwinterror("QCC_Plot_Trns 617");
+    kit::IGrLineType(0);
+    kit::WGrTextOrientation(1, 0.0f, 0, 2);
+    for (int32_t i = 0; i < NPobs; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (fYPobs[k] <= -30.0f) continue;
+        kit::IGrColour(bSkip[k] ? "MAGENTA" : "BLACK");
+        const float d = std::log10(1.0f + fYPerr[k] / 100.0f);
+        kit::IPgJoin2(fXPobs[k], fYPobs[k] - d, fXPobs[k], fYPobs[k] + d);
+        float gx, gy;
+        kit::IPgUnitsToGrUnits(fXPobs[k], fYPobs[k], gx, gy);
+        kit::WGrTextString(gx, gy, mark);
+    }
+    kit::IGrColour("BLACK");
+    log_file::inqwinterror("QCC_Plot_Trns 627");
+}
+
+void qcc_skippoint(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fRGrMax, int32_t& iError) {
+    iError = 0;
+    if (NPobs <= 0) {
+        iError = 1;
+        return;
+    }
+    int32_t best = -1;
+    float dbest = fRGrMax;
+    for (int32_t i = 0; i < NPobs; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (bSkip[k] == bSetSkip) continue;
+        if (fXPobs[k] < fXPgMin || fXPobs[k] > fXPgMax || fYPobs[k] < fYPgMin || fYPobs[k] > fYPgMax) continue;
+        float gx, gy;
+        kit::IPgUnitsToGrUnits(fXPobs[k], fYPobs[k], gx, gy);
+        const float d = std::hypot(gx - fXGr1, gy - fYGr1);
+        if (d <= dbest && (best < 0 || d < dbest)) {
+            dbest = d;
+            best = i;
+        }
+    }
+    if (best < 0) return;
+    const auto k = static_cast<std::size_t>(best);
+    bSkip[k] = bSetSkip;
+    const int32_t w = ITWofIPlt[k];
+    if (w >= 1 && w <= std::min(t.NTW, tmd_data::MXTW)) t.bSkip[static_cast<std::size_t>(w - 1)] = bSetSkip;
+}
+
+void qcc_skipbox(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fXGr2, float fYGr2,
+                 int32_t& iError) {
+    iError = 0;
+    if (t.NTW <= 0 || NPobs <= 0) {
+        iError = 1;
+        return;
+    }
+    float x1, y1, x2, y2;
+    kit::IPgUnitsFromGrUnits(fXGr1, fYGr1, x1, y1);
+    kit::IPgUnitsFromGrUnits(fXGr2, fYGr2, x2, y2);
+    for (int32_t i = 0; i < NPobs; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        if (fXPobs[k] < x1 || fXPobs[k] > x2 || fYPobs[k] < y1 || fYPobs[k] > y2) continue;
+        bSkip[k] = bSetSkip;
+        const int32_t w = ITWofIPlt[k];
+        if (w >= 1 && w <= std::min(t.NTW, tmd_data::MXTW)) t.bSkip[static_cast<std::size_t>(w - 1)] = bSetSkip;
+    }
+}
+
+void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
+    using tmd_data::NTrn;
+    iError = 0;
+    iFlag = 5;
+    log_file::inqwinterror("QCC_Review 86");
+    if (NTrn < 1) return;
+    iTrn = std::clamp(iTrn, 1, NTrn);
+    int32_t iTrns0 = kNone, iPlotType0 = kNone, NPlotType = 1, iPltCmp = 3;
+    std::array<std::string, 3> sPlotType;
+    float x0 = 0, x1 = 1, y0 = 0, y1 = 1;
+    std::string sDlgTitle;
+    register_dialog_115();
+    kit::WDialogLoad("qcc_plot_veltris", kDialog);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    int32_t iTBinc = 1;
+    while (NTrn / iTBinc > 20) iTBinc *= 2;
+    kit::WDialogPutString(kNTrn, std::to_string(NTrn));
+    kit::WDialogRangeTrackbar(kTrackbar, 1, std::max(2, NTrn), iTBinc);
+    kit::WDialogTrackbarStep(kTrackbar, 1, iTBinc);
+    kit::WDialogShow(kit::WInfoWindow(kit::WindowWidth) - kit::WInfoDialog(kit::DialogWidth) - 1, 1, 0,
+                     kit::show_modeless);
+    log_file::inqwinterror("QCC_Review 100");
+    for (bool leave = false; !leave;) {
+        tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(iTrn - 1)];
+        if (iTrn != iTrns0 || iPlotType != iPlotType0) {
+            iTrns0 = iTrn;
+            int32_t ierr = 0;
+            qcc_plot_initialize(t, iPlotType, NPlotType, sPlotType, iPltCmp, ierr);
+            iPlotType0 = iPlotType;
+            auto f = [](double d) { return std::string(str_util::trim(str_util::str_write_r8(d, "(F12.3)"))); };
+            sDlgTitle = str_util::cut("Tx " + f(t.dTxStn) + ", Rx " + f(t.dRxStn), 80);
+            kit::WDialogPutMenu1(kView, std::vector<std::string>(sPlotType.begin(), sPlotType.begin() + NPlotType),
+                                 NPlotType, iPlotType);
+            x0 = fXPgMin, x1 = fXPgMax, y0 = fYPgMin, y1 = fYPgMax;
+        }
+        kit::WDialogPutString(kTitle, sDlgTitle);
+        kit::WDialogPutTrackbar(kTrackbar, iTrn);
+        qcc_plot_trns(iPltCmp, iError);
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        const int v1 = msg.VALUE1;
+        if (type == kit::msg_key) {
+            if (v1 == 'F' || v1 == 'f') iTrn = 1;
+            else if (v1 == 'L' || v1 == 'l') iTrn = NTrn;
+            else if (v1 == 'N' || v1 == 'n' || v1 == 259 || v1 == 260) iTrn = std::min(iTrn + 1, NTrn);
+            else if (v1 == 'P' || v1 == 'p' || v1 == 258 || v1 == 261) iTrn = std::max(iTrn - 1, 1);
+            else if (v1 == 27 || v1 == 'X' || v1 == 'x') iFlag = 5, leave = true;
+        } else if (type == kit::msg_button) {
+            if (v1 == kSkipAll) t.bSkipTrn = true, iTrns0 = -1;
+            else if (v1 == kClearAll) t.bSkipTrn = false, iTrns0 = -1;
+            else if (v1 == kZoomAll) fXPgMin = x0, fXPgMax = x1, fYPgMin = y0, fYPgMax = y1;
+            else if (v1 == kSection) iFlag = 1, leave = true;
+            else if (v1 == kSave) iFlag = 4, leave = true;
+            else if (v1 == kExit) iFlag = 5, leave = true;
+            else if (v1 == kZoomIn) {
+                kit::WDialogPutString(kHelp1, "Move mouse cursor to box corner,");
+                kit::WDialogPutString(kHelp2, "then left-click so set corner location.");
+                float a1, b1, a2, b2;
+                int32_t ierr = 0;
+                igr_util::igr_zoommousebox(2004, a1, b1, a2, b2, ierr);
+                kit::WDialogPutString(kHelp1, kHelpText1);
+                kit::WDialogPutString(kHelp2, kHelpText2);
+                if (ierr == 0) {
+                    const float xc = 0.5f * (a1 + a2), yc = 0.5f * (b1 + b2);
+                    const float dx = std::max(0.5f * (a2 - a1), 1.0f), dy = std::max(0.5f * (b2 - b1), 0.7f);
+                    kit::IPgUnitsFromGrUnits(xc - dx, yc - dy, fXPgMin, fYPgMin);
+                    kit::IPgUnitsFromGrUnits(xc + dx, yc + dy, fXPgMax, fYPgMax);
+                }
+            }
+        } else if (type == kit::msg_mouse_down) {
+            if (v1 == 5) iTrn = std::min(iTrn + 1, NTrn);
+            else if (v1 == 4) iTrn = std::max(iTrn - 1, 1);
+            else if (v1 == 1 || v1 == 3) {
+                const bool bSetSkip = v1 == 1;
+                float a1, b1, a2, b2;
+                int32_t ioerr = 0, ierr = 0;
+                igr_util::igr_selectmousebox(msg, a1, b1, a2, b2, ioerr);
+                if (ioerr == 0) {
+                    if (std::fabs(a2 - a1) * std::fabs(b2 - b1) < 0.1f)
+                        qcc_skippoint(t, bSetSkip, a1, b1, 0.5f, ierr);
+                    else
+                        qcc_skipbox(t, bSetSkip, a1, b1, a2, b2, ierr);
+                }
+            }
+        } else if (type == kit::msg_field_changed) {
+            int32_t n = 0;
+            kit::WDialogGetTrackbar(kTrackbar, n);
+            if (kit::InfoError(kit::ErrorCode) == 0) iTrn = std::clamp(n, 1, NTrn);
+            kit::WDialogGetMenu1(kView, n);
+            if (kit::InfoError(kit::ErrorCode) == 0) iPlotType = std::clamp(n, 1, NPlotType);
+        } else if (type == kit::msg_close) {
+            kit::WDialogUnload();
+            stop_program(0);
+        }
+    }
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+    kit::WindowClear();
+    log_file::inqwinterror("QCC_Review 115");
+}
+
+}  // namespace review_plots::qcc_plot

@@ -1,0 +1,44 @@
+// The review program's decay-curve review: one transient at a time as a
+// decay curve on the signed asinh10 axis, stepping through the store, views
+// of dB/dt, B and apparent resistivity, zoom, and skip flags set or cleared
+// by click or box.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "review_plots/tmd_data.h"
+
+namespace review_plots::qcc_plot {
+
+inline constexpr int32_t MPobs = 64;
+inline constexpr int32_t MYTick = 32;
+
+extern int32_t NPobs;
+extern std::array<float, MPobs> fXPobs, fYPobs, fYPerr;
+extern std::array<bool, MPobs> bSkip;
+extern std::array<int32_t, MPobs> ITWofIPlt;
+extern float fXPgMin, fXPgMax, fYPgMin, fYPgMax;
+extern int32_t NYTick;
+extern std::array<float, MYTick> fYTick;
+extern std::array<std::string, MYTick> sYTick;
+extern std::string sTitle, sXLabel, sYLabel;
+extern int32_t iPlotType;
+
+// iTrn: the transient shown first, on return the one shown last. iFlag 1
+// show the pseudosection review next, 4 save the data, 5 leave.
+void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError);
+// Plot state of one transient and view. iError 1: no windows or nothing to plot.
+void qcc_plot_initialize(const tmd_data::Trn& hTrnK, int32_t& iPlotType, int32_t& NPlotType,
+                         std::array<std::string, 3>& sPlotType, int32_t& iPltCmp, int32_t& iError);
+void qcc_plot_trns(int32_t iPltCmp, int32_t& iError);
+// Sets (bSetSkip) or clears the skip flag of the nearest point within
+// fRGrMax of a click, or of every point inside a box (graphics units).
+void qcc_skippoint(tmd_data::Trn& hTrnK, bool bSetSkip, float fXGr1, float fYGr1, float fRGrMax, int32_t& iError);
+void qcc_skipbox(tmd_data::Trn& hTrnK, bool bSetSkip, float fXGr1, float fYGr1, float fXGr2, float fYGr2,
+                 int32_t& iError);
+
+void reset();
+
+}  // namespace review_plots::qcc_plot

@@ -1,0 +1,89 @@
+// The review program's pseudosections: the transients of one receiver
+// component that belong together along the line (one transmitter set-up for
+// a fixed loop, one receiver-transmitter offset for a moving loop), their
+// table, ranges and the plot window of one section and plot type.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qcs_plot {
+
+inline constexpr int32_t MPltType = 3;  // 1 dB/dt, 2 B, 3 apparent resistivity
+
+struct Section {
+    int32_t iTrnBeg = 0;
+    int32_t iTrnEnd = 0;
+    float fStnMin = 1.0E32f;  // station of iTrnBeg
+    float fStnMax = -9.9E31f;  // station of iTrnEnd
+    float fTWCmin = 1.0E32f, fTWCmax = -9.9E31f;
+    float fuVmin = 1.0E32f, fuVmax = -9.9E31f;
+    float fBmin = 1.0E32f, fBmax = -9.9E31f;
+    float fARmin = 1.0E32f, fARmax = -9.9E31f;
+    std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
+};
+
+extern int32_t MSection;
+extern int32_t NSection;
+// hSection[j - 1] is section j; its size is MSection.
+extern std::vector<Section> hSection;
+extern float fYPScale;
+extern std::array<float, MPltType> fYPNoise;
+
+// Groups transients 1..NTrn into sections and gathers their ranges. Run
+// after every read and after every change of the number or order of the
+// transients. iError 1 (table unchanged) with no transients.
+void qcs_allocate(int32_t& iError);
+void qcs_initialize_sectionj(Section& hSectionJ, int32_t& iError);
+void qcs_range_sections(int32_t& iError);
+void qcs_range_sectionj(Section& hSectionJ, int32_t& iError);
+// Plot window of section iSection and plot type iPlotType: X in station
+// numbers, Y in asinh10 units; sets fYPNoise(iPlotType) and fYPScale.
+void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, float& fXPmax, float& fYPmin,
+                            float& fYPmax, int32_t& iError);
+
+// Draws section iSection in plot type iPlotType into the current drawing
+// target (window or hardcopy page) with the given plot window; sPlotType is
+// the view label. iError 1 (nothing drawn) for a bad section or type.
+void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax,
+                      float fYPmin, float fYPmax, int32_t& iError);
+void qcs_section_window(float fXPmin, float fXPmax, float fYPmin, float fYPmax, int32_t& iError);
+void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& iError);
+void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError);
+
+// The plot as a Windows metafile (2880 x 2136, 120 units per cm) or a PNG
+// image (3780 x 2803, 400 dpi). iError: the drawing's status, or 2 when the
+// file could not be written.
+void qcs_section_plot_wmf(const std::string& sPltFile, int32_t iSection, int32_t iPlotType,
+                          const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin, float fYPmax,
+                          int32_t& iError);
+void qcs_section_plot_png(const std::string& sPltFile, int32_t iSection, int32_t iPlotType,
+                          const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin, float fYPmax,
+                          int32_t& iError);
+// The section's data as CSV, after its .mde plot-control file beside it.
+// iError 2 (reported, no file replaced) when a file could not be written.
+void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_t iPlotType,
+                           const std::string& sPlotType, int32_t& iError);
+void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_t iPlotType,
+                           const std::string& sPlotType, int32_t& iError);
+
+// The pseudosection review. iTrn: a transient whose section is shown first;
+// on return the first transient of the section shown last, or the one
+// picked by "View Curve". iFlag 2 show that transient's decay curve, 4 save
+// the data, 5 leave. iError 1 no data, 3 window closed.
+void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError);
+// Transient and window (1-based) of the plotted point nearest a position in
+// graphics units within fRGrMax; 0, 0 when none.
+void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlotType, float fRGrMax,
+                       int32_t& iTrnPnt, int32_t& iTwcPnt);
+// Reverses the sign of dB/dt and B of the section's transients whose
+// stations lie between two x positions in graphics units, or of all.
+void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2);
+void qcs_section_flipall(int32_t iSection);
+
+// Back to the state before the first read.
+void reset();
+
+}  // namespace qcs_plot

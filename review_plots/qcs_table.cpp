@@ -1,0 +1,224 @@
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "common/log_file.h"
+#include "common/stop_program.h"
+#include "review_plots/igr_util.h"
+#include "review_plots/qcs_plot.h"
+#include "review_plots/qcs_store.h"
+#include "review_plots/tmd_data.h"
+
+namespace qcs_plot {
+
+int32_t MSection = 0;
+int32_t NSection = 0;
+std::vector<Section> hSection;
+float fYPScale = 10.0f;
+std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
+
+void reset() {
+    MSection = 0;
+    NSection = 0;
+    hSection.clear();
+    hSection.shrink_to_fit();
+    fYPScale = 10.0f;
+    fYPNoise = {1.0f, 1.0f, 1.0f};
+}
+
+namespace {
+
+using store::trn;
+
+// Gap between x and the next representable number of its precision.
+template <class T>
+T spacing(T x) {
+    x = std::fabs(x);
+    if (x == T(0)) return std::numeric_limits<T>::min();
+    return std::nextafter(x, std::numeric_limits<T>::infinity()) - x;
+}
+
+void report(int32_t n) { log_file::logerr(n); }
+
+}  // namespace
+
+void qcs_initialize_sectionj(Section& hSectionJ, int32_t& iError) {
+    iError = 0;
+    hSectionJ = Section{};
+}
+
+void qcs_allocate(int32_t& iError) {
+    using tmd_data::NTrn;
+    iError = 0;
+    const int32_t iTemArray = tmd_data::hTemSurvey.iTemArray;
+    if (NTrn < 1) {
+        iError = 1;
+        return;
+    }
+    std::vector<int32_t> iTemSection(static_cast<std::size_t>(NTrn));
+    int32_t nsec = 0;
+    int32_t iRxCmp0 = -2147483647;
+    double dTxStn0 = -1.0E32;
+    float fRxTxStn0 = -1.0E32f;
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        const tmd_data::Trn& t = trn(i);
+        bool open = t.iRxCmp != iRxCmp0;
+        if (!open && (iTemArray == 1 || iTemArray == 5 || iTemArray == 6))
+            open = std::fabs(dTxStn0 - t.dTxStn) > 10000.0 * spacing(dTxStn0);
+        else if (!open && iTemArray == 2)
+            open = std::fabs(fRxTxStn0 - static_cast<float>(t.dRxStn - t.dTxStn)) > 10000.0f * spacing(fRxTxStn0);
+        if (open) {
+            iRxCmp0 = t.iRxCmp;
+            dTxStn0 = t.dTxStn;
+            fRxTxStn0 = static_cast<float>(t.dRxStn - t.dTxStn);
+            ++nsec;
+        }
+        iTemSection[static_cast<std::size_t>(i - 1)] = nsec;
+    }
+    NSection = nsec;
+    if (MSection < NSection) {
+        MSection = NSection + 4;
+        hSection.assign(static_cast<std::size_t>(MSection), Section{});
+    }
+    int32_t js = -1;
+    int32_t ierr = 0;
+    for (int32_t i = 1; i <= NTrn; ++i) {
+        const int32_t s = iTemSection[static_cast<std::size_t>(i - 1)];
+        if (s != js) {
+            js = s;
+            if (js > MSection) {
+                log_file::sError[0] = "QCS_Allocate.ERROR";
+                log_file::sError[1] = "JS=" + std::to_string(js) + " > MSection=" + std::to_string(MSection);
+                report(2);
+                stop_program(1);
+            }
+            qcs_initialize_sectionj(hSection[static_cast<std::size_t>(js - 1)], ierr);
+            hSection[static_cast<std::size_t>(js - 1)].iTrnBeg = i;
+        }
+        tmd_data::hTrn[static_cast<std::size_t>(i - 1)].iSection = js;
+        hSection[static_cast<std::size_t>(js - 1)].iTrnEnd = i;
+    }
+    qcs_range_sections(iError);
+}
+
+void qcs_range_sections(int32_t& iError) {
+    iError = 0;
+    log_file::inqwinterror("QCS_Range_Sections 308");
+    if (tmd_data::NTrn >= 1 && NSection >= 1) {
+        int32_t ierr = 0;
+        for (int32_t j = 1; j <= NSection; ++j) qcs_range_sectionj(hSection[static_cast<std::size_t>(j - 1)], ierr);
+        return;
+    }
+    log_file::sError[0] = "QCS_Range_Sections.ERROR: no data";
+    log_file::sError[1] = "NTrn=" + std::to_string(tmd_data::NTrn) + " < 1 or";
+    log_file::sError[2] = "NSection=" + std::to_string(NSection) + " < 1.";
+    report(3);
+    iError = 1;
+}
+
+void qcs_range_sectionj(Section& h, int32_t& iError) {
+    using tmd_data::NTrn;
+    iError = 0;
+    log_file::inqwinterror("QCS_Range_SectionJ 351");
+    if (h.iTrnBeg < 1 || h.iTrnBeg > NTrn || h.iTrnEnd < 1 || h.iTrnEnd > NTrn) {
+        log_file::sError[0] = "QCS_Range_SectionJ.ERROR";
+        log_file::sError[1] = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(NTrn);
+        log_file::sError[2] = "iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(NTrn);
+        report(3);
+        iError = 1;
+        return;
+    }
+    if (h.iTrnEnd < h.iTrnBeg) {
+        log_file::sError[0] = "QCS_Range_SectionJ.ERROR";
+        log_file::sError[1] = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " > iTrnEnd=" + std::to_string(h.iTrnEnd);
+        report(2);
+        iError = 1;
+        return;
+    }
+    Section r;
+    r.fStnMin = static_cast<float>(trn(h.iTrnBeg).dRxStn);
+    r.fStnMax = static_cast<float>(trn(h.iTrnEnd).dRxStn);
+    for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
+        const tmd_data::Trn& t = trn(i);
+        r.fTWCmin = std::min(r.fTWCmin, t.fTWCmin);
+        r.fTWCmax = std::max(r.fTWCmax, t.fTWCmax);
+        r.fuVmin = std::min(r.fuVmin, t.fuVmin);
+        r.fuVmax = std::max(r.fuVmax, t.fuVmax);
+        if (t.fBmax > -9.9E31f) {
+            r.fBmin = std::min(r.fBmin, t.fBmin);
+            r.fBmax = std::max(r.fBmax, t.fBmax);
+        }
+        if (t.fARmax > 1.0E-6f) {
+            r.fARmin = std::min(r.fARmin, t.fARmin);
+            r.fARmax = std::max(r.fARmax, t.fARmax);
+        }
+    }
+    r.iTrnBeg = h.iTrnBeg;
+    r.iTrnEnd = h.iTrnEnd;
+    r.fYPNoise = h.fYPNoise;
+    h = r;
+}
+
+void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, float& fXPmax, float& fYPmin,
+                            float& fYPmax, int32_t& iError) {
+    iError = 0;
+    fXPmin = 0.0f;
+    fXPmax = 1.0f;
+    fYPmin = 0.0f;
+    fYPmax = 1.0f;
+    const char* head = "QCS_Section_Initialize.ERROR:";
+    if (iSection < 1 || iSection > NSection) {
+        log_file::sError[0] = head;
+        log_file::sError[1] =
+            "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(NSection);
+        report(2);
+        iError = 1;
+        return;
+    }
+    if (iPlotType < 1 || iPlotType > MPltType) {
+        log_file::sError[0] = head;
+        log_file::sError[1] =
+            "iPlotType=" + std::to_string(iPlotType) + " < 1 or > MPlotType=" + std::to_string(MPltType);
+        report(2);
+        iError = 1;
+        return;
+    }
+    Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    qcs_range_sectionj(h, iError);
+    if (iError != 0) return;
+    fXPmin = h.fStnMin;
+    fXPmax = h.fStnMax;
+    const float fDXmin = std::max(10.0f * spacing(fXPmax), 0.005f);
+    if (fXPmax - fXPmin < fDXmin) {
+        fXPmin = fXPmin - fDXmin;
+        fXPmax = fXPmin + 2.0f * fDXmin;
+    }
+    auto fail = [&](const char* what) {
+        log_file::sError[0] = head;
+        log_file::sError[1] = "iPlotType=" + std::to_string(iPlotType) + what;
+        report(2);
+        iError = 1;
+    };
+    if (fXPmin < -9.9E31f || fXPmax < -9.9E31f) {
+        // Keep the preset window on failure.
+        fXPmin = 0.0f;
+        fXPmax = 1.0f;
+        fail(" X-plot range uninitialized");
+        return;
+    }
+    float fYDmin = h.fuVmin, fYDmax = h.fuVmax;
+    if (iPlotType == 2) fYDmin = h.fBmin, fYDmax = h.fBmax;
+    if (iPlotType == 3) fYDmin = h.fARmin, fYDmax = h.fARmax;
+    if (fYDmin < -9.9E31f || fYDmax < -9.9E31f) {
+        fail(" Y-plot range uninitialized");
+        return;
+    }
+    const auto k = static_cast<std::size_t>(iPlotType - 1);
+    fYPNoise[k] = std::min(h.fYPNoise[k], 1.0f);
+    fYPScale = 10.0f * fYPNoise[k];
+    fYPmin = igr_util::fasinh10(fYDmin, fYPScale);
+    fYPmax = std::max({igr_util::fasinh10(fYDmax, fYPScale), fYPmin + 1.0f, 0.0f});
+}
+
+}  // namespace qcs_plot

@@ -1,0 +1,31 @@
+// Channel merge: an early-time and a late-time recording of one station,
+// flagged by the first decimal digit of their station numbers, become one
+// transient blended by a half-sine taper over the time windows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tmd_merge {
+
+extern int32_t iMergeMask1;      // station digit of early-time transients
+extern int32_t iMergeMask2;      // station digit of late-time transients
+extern int32_t iMergeFltCenter;  // taper centre (window index)
+extern int32_t iMergeFltWidth;   // taper width in windows
+extern int32_t NMergeCmp;
+extern std::array<int32_t, 9> iMergeCmp;
+
+// The "Merge Data" command. iError 0 merged (or nothing to merge), 1 empty
+// store, 2 cancelled, 3 dialog closed.
+void mergechn(int32_t& iError);
+// Dialog 102: iError 0 Continue, 2 Cancel, 3 closed.
+void mergechnedit(int32_t& iError);
+// Preview of the early-time weight into the dialog's bitmap.
+void mergefltplot(int32_t NTW, int32_t& iError);
+// Early-time weight of window ITW.
+float fmergefilter(int32_t ITW, int32_t iMergeFltCenter, int32_t iMergeFltWidth);
+
+// Settings back to their start values.
+void reset();
+
+}  // namespace tmd_merge

@@ -1,0 +1,171 @@
+#!/usr/bin/env bash
+# The bundled survey line end to end, headless, in a copy under the build
+# folder: each step a program reading the files the step before it wrote,
+# with the answers a user would give read from examples/scripts/.
+#
+#   scripts/run-survey-line.sh [--no-build] [OUTPUT_FOLDER]
+#
+# Builds the suite first unless --no-build is given (the programs are then
+# taken from TEM_BUILD_DIR, default build/). OUTPUT_FOLDER defaults to
+# <build>/survey-line and is emptied first. A step that fails stops the job
+# with the program's own message and a non-zero status.
+set -uo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build_first=1
+if [ "${1:-}" = "--no-build" ]; then
+  build_first=0
+  shift
+fi
+if [ $build_first = 1 ]; then
+  bash "$here/scripts/setup.sh" || exit $?
+  bash "$here/scripts/build.sh" || exit $?
+fi
+build=${TEM_BUILD_DIR:-$here/build}
+bin=$build/programs
+out=${1:-$build/survey-line}
+answers=$here/examples/scripts
+name=line10_inloop
+
+rm -rf "$out"
+mkdir -p "$out/logs" || exit 1
+out=$(cd "$out" && pwd)
+cd "$out" || exit 1
+export QT_QPA_PLATFORM=offscreen
+unset DISPLAY WAYLAND_DISPLAY TEM_KIT_SCRIPT TEM_KIT_RECORD
+runtime=$(mktemp -d)
+chmod 700 "$runtime"
+export XDG_RUNTIME_DIR=$runtime
+trap 'rm -rf "$runtime"' EXIT
+
+t_job=$(date +%s)
+t_step=$t_job
+step_no=""
+step_title=""
+
+# Starts a step: prints its number, the clock and what it does.
+step() {
+  step_no=$1
+  step_title=$2
+  t_step=$(date +%s)
+  echo "[$(date +%H:%M:%S)] Step $step_no: $step_title"
+}
+
+done_step() {
+  echo "           done in $(($(date +%s) - t_step)) s${1:+: $1}"
+}
+
+# Stops the job: what the step was, the program's own messages, status.
+fail() {
+  local status=$1 prog=$2 why=$3
+  echo "[$(date +%H:%M:%S)] Step $step_no ($step_title) FAILED: $why" >&2
+  for f in "logs/$prog.stderr" "$prog.err"; do
+    if [ -s "$f" ]; then
+      echo "---- $f" >&2
+      cat "$f" >&2
+    fi
+  done
+  [ "$status" -eq 0 ] && status=1
+  exit "$status"
+}
+
+# run PROGRAM SCRIPT-OR-- ARGS...: runs a program in the output folder with
+# the scripted answers (none for --); the status is left in $rc.
+run() {
+  local prog=$1 script=$2
+  shift 2
+  if [ ! -x "$bin/$prog" ]; then
+    rc=127
+    echo "$bin/$prog: no such program (build it first)" >"logs/$prog.stderr"
+    return
+  fi
+  if [ "$script" = "--" ]; then
+    env -u TEM_KIT_SCRIPT TEM_KIT_RECORD="logs/$prog.records" "$bin/$prog" "$@" \
+      >"logs/$prog.stdout" 2>"logs/$prog.stderr"
+  else
+    TEM_KIT_SCRIPT="$answers/$script" TEM_KIT_RECORD="logs/$prog.records" "$bin/$prog" "$@" \
+      >"logs/$prog.stdout" 2>"logs/$prog.stderr"
+  fi
+  rc=$?
+}
+
+# need PROGRAM FILE...: every file must exist and hold something.
+need() {
+  local prog=$1
+  shift
+  for f in "$@"; do
+    [ -s "$f" ] || fail "$rc" "$prog" "$f was not written"
+  done
+}
+
+# A program that waits in its menu after its work ends with status 2 when
+# its answers run out; that is a finished run only when that was all it said.
+ended_for_input() {
+  local prog=$1
+  [ "$rc" -eq 2 ] || return 1
+  grep -q "^$prog: no more input: the program is asked to close$" "logs/$prog.stderr" || return 1
+  ! grep -q "kit script error" "logs/$prog.stderr"
+}
+
+echo "Survey line 10 end to end; files in $out"
+
+# ---- 1. Quola: the line's data from the example earth and loop
+step 1 "Quola computes the fixed-loop survey's data from the example earth (line10_fixedloop.in)"
+cp "$here/examples/line10_fixedloop.in" . || exit 1
+run quola quola-run-model.script
+if ended_for_input quola; then rc=0; fi
+[ "$rc" -eq 0 ] || fail "$rc" quola "quola ended with status $rc"
+need quola line10_fixedloop.avg line10_fixedloop.ivx
+done_step "line10_fixedloop.avg, .ivx, .tem, .chn, .dat, *.csv"
+echo "           The in-loop steps below start from the bundled field data of the line"
+echo "           (examples/line10_inloop.avg, .mde, .stn): Quola's example is the fixed-loop survey,"
+echo "           whose .avg has no survey (.mde) and station (.stn) files for Kaspero to build from."
+cp "$here/examples/$name.avg" "$here/examples/$name.mde" "$here/examples/$name.stn" . || exit 1
+
+# ---- 2. Veltris: review, auto skip, merge repeats
+step 2 "Veltris reviews the data (auto skip, merge repeats)"
+if [ -x "$bin/veltris" ]; then
+  echo "           Veltris exists but this job does not run it yet; the data go to Kaspero as they are."
+else
+  echo "           SKIPPED: Veltris is not built in this suite yet; Kaspero merges the repeats itself."
+fi
+
+# ---- 3. Kaspero: a new control file from the data, inverted by Braxenol
+step 3 "Kaspero builds the control file (&New) and inverts it (&Invert, Braxenol)"
+run kaspero kaspero-new-invert.script "$name.avg"
+[ "$rc" -eq 0 ] || fail "$rc" kaspero "kaspero ended with status $rc"
+need kaspero "$name.ivx" "$name.m1d" "$name.obs"
+done_step "$name.ivx, $name.m1d (smooth models), $name.obs"
+
+# ---- 4. Mirso: layered models of the in-loop soundings
+step 4 "Mirso inverts the in-loop soundings into layered models"
+run mirso mirso-layered.script "$name.ivx"
+if ended_for_input mirso; then
+  rc=0
+  note="(it then waited in its menu and ended when its answers ran out, status 2)"
+fi
+[ "$rc" -eq 0 ] || fail "$rc" mirso "mirso ended with status $rc"
+[ -e mirso.err ] && fail 1 mirso "mirso reported errors in mirso.err"
+need mirso "${name}L.ivx" "${name}L.m1d" "${name}L.obs"
+done_step "${name}L.m1d (layered models), ${name}L.obs, ${name}L.ivx ${note:-}"
+
+# ---- 5. Pantero: the resistivity section, exported without a question
+step 5 "Pantero draws the resistivity section of the smooth models and exports it"
+# The section's scales and elevations as a user keeps them beside the data.
+cat "$answers/pantero-section.mde" >>"$name.mde" || exit 1
+run pantero -- "$name.m1d" CNTVAR=RES PLOT=png
+[ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
+need pantero "${name}R.png"
+done_step "${name}R.png (Surfer, Geosoft and SEG-Y exports are not in this job yet)"
+
+# ---- 6. Lumdra: depth slices of the layered models
+step 6 "Lumdra slices the layered models at 40, 140 and 300 m into CSV"
+run lumdra lumdra-slices.script "${name}L"
+[ "$rc" -eq 0 ] || fail "$rc" lumdra "lumdra ended with status $rc"
+need lumdra slice_40m.csv slice_140m.csv slice_300m.csv
+done_step "slice_40m.csv, slice_140m.csv, slice_300m.csv"
+
+echo "[$(date +%H:%M:%S)] Survey line finished in $(($(date +%s) - t_job)) s. Open first:"
+for f in "${name}R.png" "$name.m1d" "${name}L.m1d" slice_40m.csv slice_140m.csv slice_300m.csv; do
+  echo "  $out/$f"
+done
+echo "Each program's messages and kit records are in $out/logs/."

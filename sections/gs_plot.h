@@ -1,0 +1,29 @@
+// Geosoft export files of the section: the binary grids (4-byte reals, or
+// 2-byte integers with a base and a multiplier), 512-byte header first,
+// little-endian whatever the machine.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace gs_plot {
+
+// Writes FZG (nx by ny, column index fastest, row 1 first). itrn 1 or 2
+// limits the values to +-32; valid cells are clamped in place. status 0
+// written; 1 an empty grid (nothing written); 2 the file could not be written.
+void gs_put_grdr4(std::string_view sFile, int32_t itrn, float rotation, float scale, float dx, float dy, float x0,
+                  float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status);
+void gs_put_grdi2(std::string_view sFile, int32_t itrn, float rotation, float scale, float dx, float dy, float x0,
+                  float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status);
+
+}  // namespace gs_plot
+
+namespace gs_plot {
+
+// Map description file {folder}{name}: page size, margins, scale, ground
+// units and the lower-left corner. status 0 written, 2 not written (reported).
+void gs_write_mdf(std::string_view sFolder, std::string_view sName, int32_t& status);
+
+}  // namespace gs_plot

@@ -1,0 +1,49 @@
+// Grid exchange files (GXF, the published text format of grids): the writer
+// of the section grid, always compressed with four characters per value, and
+// the reader of plain and compressed grids in any of the eight senses. Both
+// share the header record below, which keeps the last grid's header.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace gxf_file {
+
+extern std::string GXF_TITLE;
+extern int32_t GXF_POINTS, GXF_ROWS;
+extern float GXF_PTSEPARATION, GXF_RWSEPARATION, GXF_XORIGIN, GXF_YORIGIN, GXF_ROTATION;
+extern float GXF_ZMINIMUM, GXF_ZMAXIMUM;
+extern int32_t GXF_SENSE;
+extern float GXF_TSCALE, GXF_TOFFSET, GXF_DUMMY;
+extern int32_t GXF_GTYPE;
+
+inline constexpr int32_t kMissingCode = -2147483647;
+
+// Writes FZGRD (nx by ny, column index fastest, row 1 at the bottom) as a
+// type-4 grid; valid cells are clamped into the coding range in place.
+// itrn 1 or 2: the grid holds base-10 logarithms. status 0 written; 1 an
+// empty grid or an unsupported grid type; 2 the file could not be written.
+void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float dx, float dy, float x0, float y0,
+                  int32_t nx, int32_t ny, std::span<float> FZGRD, int32_t& status);
+// The text gxf_put_grid writes after it has set the header record.
+std::string gxf_put_header();
+void gxf_put_values(int32_t nx, int32_t ny, std::span<const float> FZGRD, std::string& out, int32_t& status);
+// One row's codes as tokens of four characters (repeats of four or more).
+void gxf_compress_vector4(std::span<const float> FZVECTOR, int32_t& NC, std::vector<std::string>& CBUFF4);
+void gxf_compress_value4(std::string& SVALUE, int32_t code);
+
+// The header of a file: geometry of the grid it holds.
+void gxf_get_grid_size(std::string_view SGRDFILE, float& dx, float& dy, float& x0, float& y0, int32_t& nx,
+                       int32_t& ny, int32_t& status);
+// The whole grid into FZGRD (mx by my, column index fastest); status 0 read,
+// 1 missing file, rejected header, too large or unreadable line, 2 an
+// unreadable header value or the file ends inside the values.
+void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
+                  std::span<float> FZGRD, int32_t mx, int32_t my, int32_t& status);
+// The code of one token of g characters.
+int32_t igxf_decompress_value(int32_t g, std::string_view CBUFFK);
+
+}  // namespace gxf_file

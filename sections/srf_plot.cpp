@@ -1,0 +1,347 @@
+// The Surfer export of the section: grid, levels, posts, stations and the
+// blanking polygon, each written whole through a temporary file and rename.
+#include "sections/srf_plot.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "common/file_rewrite.h"
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "sections/grd_data.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+#include "review_plots/cft_data.h"
+
+namespace srf_plot {
+
+namespace {
+
+// The outside package reads its text files with DOS line ends.
+constexpr std::string_view kEol = "\r\n";
+
+bool bFirstExport = true;
+
+std::string fmt(std::string_view f, std::initializer_list<fortran_format::value> v) {
+    return fortran_format::write(f, v).value_or(std::string());
+}
+
+std::string fixed(double v, int d) {
+    static constexpr std::string_view forms[] = {"(F0.0)", "(F0.1)", "(F0.2)", "(F0.3)"};
+    return fmt(forms[d], {v});
+}
+
+// Writes a finished file; on failure the two-line box and status 2.
+int32_t put_file(const std::string& sPath, std::string_view sContent) {
+    std::string sErr;
+    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
+    log_file::sError[0] = "ERROR in opening";
+    log_file::sError[1] = sPath;
+    log_file::logerr(2);
+    return 2;
+}
+
+std::string path_of(std::string_view sFolder, std::string_view sName) {
+    return std::string(str_util::trim_right(sFolder)) + std::string(sName);
+}
+
+bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+// Easting and northing of a station number (less its offset), offsets restored.
+void station_xy(float stn, double& east, double& north) {
+    using namespace mod_data;
+    east = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FXM, stn)) + IXOFFSET;
+    north = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FYM, stn)) + IYOFFSET;
+}
+
+void put_le(std::string& out, const void* p, std::size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    if constexpr (std::endian::native == std::endian::little) {
+        out.append(reinterpret_cast<const char*>(b), n);
+    } else {
+        for (std::size_t i = n; i-- > 0;) out.push_back(static_cast<char>(b[i]));
+    }
+}
+template <class T>
+void put_le(std::string& out, T v) {
+    put_le(out, &v, sizeof v);
+}
+
+// The line of one polygon outline: (left, y at left), the points strictly
+// inside the plot window in increasing plot position, (right, y at right).
+void outline(std::vector<float> x, std::vector<float> y, bool reversed, std::vector<float>& ox,
+             std::vector<float>& oy) {
+    using namespace plt_limits;
+    if (reversed) {
+        std::reverse(x.begin(), x.end());
+        std::reverse(y.begin(), y.end());
+    }
+    const auto n = static_cast<int32_t>(x.size());
+    ox.assign(1, FHLEFT);
+    oy.assign(1, sections::pn_intrp::p1intrp0(n, x, y, FHLEFT));
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (x[i] >= FHRIGHT) break;
+        if (x[i] > FHLEFT) {
+            ox.push_back(x[i]);
+            oy.push_back(y[i]);
+        }
+    }
+    ox.push_back(FHRIGHT);
+    oy.push_back(sections::pn_intrp::p1intrp0(n, x, y, FHRIGHT));
+}
+
+}  // namespace
+
+void reset() { bFirstExport = true; }
+
+void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    status = 0;
+    const std::string sName = std::string(str_util::trim_right(sStem)) + ".csv";
+    log_file::logtext("Placing contour and posting data in " + sName);
+    const bool res = cnt_data::BCNTRES;
+    std::string out = res ? R"x("XPlt","YPlt","Stn","ModelRes","log10(ModelRes)","Grid_East","Grid_North")x"
+                          : R"("XPlt","YPlt","Stn","ModelIP","Grid_East","Grid_North")";
+    out += kEol;
+    const int dpos = res ? 2 : 1;
+    for (int32_t j = 0; j < NPM; ++j) {
+        const auto c = static_cast<std::size_t>(j);
+        if (!within(FHPM[c], FHLEFT, FHRIGHT)) continue;
+        double east = 0.0, north = 0.0;
+        station_xy(FSPM[c], east, north);
+        const std::string sStn = fixed(static_cast<double>(FSPM[c]) + ISTNOFFSET, 3);
+        const std::string sTail = fixed(east, 2) + "," + fixed(north, 2);
+        for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
+            const auto p = static_cast<std::size_t>(k - 1);
+            if (!within(FZPM[p], FELVMIN, FELVMAX)) continue;
+            const float v = FCNTA[p];
+            out += " " + fixed(FHPM[c], dpos) + "," + fixed(FZPM[p], dpos) + "," + sStn + "," +
+                   fmt("(ES11.4E1)", {v}) + ",";
+            // A value that is not set and positive has no logarithm: the missing-value text.
+            if (res) out += (is_set(v) && v > 0.0f ? fixed(std::log10(v), 3) : std::string("*")) + ",";
+            out += sTail;
+            out += kEol;
+        }
+    }
+    status = put_file(path_of(sFolder, sName), out);
+}
+
+void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    status = 0;
+    const std::string sName = std::string(str_util::trim_right(sStem)) + ".txt";
+    log_file::logtext_reset();
+    log_file::logtext("Placing station annotation data in " + sName);
+    std::string out = R"("XSTN","YSTN","STN","Grid_East","Grid_North")";
+    out += kEol;
+    const int32_t step = std::clamp(IPOSTSTEP, 1, 1000);
+    for (int32_t j = 0; j < NPSTN; j += step) {
+        const auto c = static_cast<std::size_t>(j);
+        if (!within(FXPSTN[c], FHLEFT, FHRIGHT)) continue;
+        double east = 0.0, north = 0.0;
+        station_xy(FSPSTN[c], east, north);
+        out += fixed(FXPSTN[c], 2) + "," + fixed(FELVMAX, 2) + "," + std::string(str_util::trim_right(SSPSTN[c])) +
+               "," + fixed(east, 2) + "," + fixed(north, 2);
+        out += kEol;
+    }
+    for (float h : {FHLEFT, FHRIGHT}) {
+        out += fixed(h, 2) + "," + fixed(FELVMIN, 2) + ",,,";
+        out += kEol;
+    }
+    status = put_file(path_of(sFolder, sName), out);
+}
+
+std::string srf_grd_bytes(bool resistivity) {
+    using namespace grd_data;
+    const float xmin = XG0, xmax = XG0 + DXG * static_cast<float>(NXG - 1);
+    const float ymin = YG0, ymax = YG0 + DYG * static_cast<float>(NYG - 1);
+    float vmin = 1.0e38f, vmax = -1.0e38f;
+    for (int32_t j = 1; j <= NYG; ++j)
+        for (int32_t i = 1; i <= NXG; ++i) {
+            const float v = FZG[at(i, j)];
+            if (v > kBlankBelow) {
+                if (v < vmin) vmin = v;
+                if (v > vmax) vmax = v;
+            }
+        }
+    if (resistivity) {
+        vmin = std::pow(10.0f, vmin);
+        vmax = std::pow(10.0f, vmax);
+    }
+    std::string out = "DSBB";
+    out.reserve(56 + 4 * static_cast<std::size_t>(NXG) * static_cast<std::size_t>(NYG));
+    put_le(out, static_cast<int16_t>(NXG));
+    put_le(out, static_cast<int16_t>(NYG));
+    for (float v : {xmin, xmax, ymin, ymax, vmin, vmax}) put_le(out, static_cast<double>(v));
+    constexpr float kSurferBlank = 1.70141e38f;
+    std::vector<float> FZGROW(static_cast<std::size_t>(NXG));
+    for (int32_t j = 1; j <= NYG; ++j) {
+        for (int32_t i = 1; i <= NXG; ++i) {
+            const float v = FZG[at(i, j)];
+            FZGROW[static_cast<std::size_t>(i - 1)] =
+                !(v > kBlankBelow) ? kSurferBlank : (resistivity ? std::pow(10.0f, v) : v);
+        }
+        for (float v : FZGROW) put_le(out, v);
+    }
+    return out;
+}
+
+int32_t srf_grd_put(std::string_view SGRDFILE, bool resistivity) {
+    return put_file(std::string(str_util::trim_right(SGRDFILE)), srf_grd_bytes(resistivity));
+}
+
+void srf_write_grd(std::string_view SMODFILE, int32_t& status) {
+    status = 0;
+    if (grd_data::NXG < 1 || grd_data::NYG < 1) {
+        status = 1;
+        return;
+    }
+    const std::string sMod(str_util::trim_right(SMODFILE));
+    const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
+    const std::string SGRDFILE = sMod.substr(0, e) + (cnt_data::BCNTRES ? "R.grd" : "P.grd");
+    const auto c = static_cast<std::size_t>(file_util::index_fname(SGRDFILE));
+    log_file::logtext_reset();
+    log_file::logtext(" ");
+    log_file::logtext("Writing gridded data into Surfer-format " + SGRDFILE.substr(c - 1));
+    status = srf_grd_put(SGRDFILE, cnt_data::BCNTRES);
+}
+
+void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    status = 0;
+    const std::string sName = std::string(str_util::trim_right(sStem)) + ".bln";
+    log_file::logtext("Placing clipping polygon in " + sName);
+    const bool BREVLINE = FSTNLEFT > FSTNRIGHT;
+    std::vector<float> xt, yt, xb, yb;
+    outline({FHM.begin(), FHM.begin() + NM}, {FZM.begin(), FZM.begin() + NM}, BREVLINE, xt, yt);
+    std::vector<float> cx, cy;
+    for (int32_t j = 0; j < NPM; ++j) {
+        cx.push_back(FHPM[static_cast<std::size_t>(j)]);
+        cy.push_back(FZPM[static_cast<std::size_t>(IJEND[static_cast<std::size_t>(j)] - 1)]);
+    }
+    outline(cx, cy, BREVLINE, xb, yb);
+    float dtop = 0.0f, dbot = 0.0f;
+    for (std::size_t k = 1; k < yt.size(); ++k) dtop = std::max(dtop, std::fabs(yt[k] - yt[k - 1]));
+    for (float y : yb) dbot = std::max(dbot, y - FELVMIN);
+    const bool bTop = dtop > 0.001f, bBot = dbot > 0.001f;
+    const auto m = static_cast<int32_t>(xt.size()), b = static_cast<int32_t>(xb.size());
+    const int32_t count = 5 + (bTop ? m - 2 : 0) + (bBot ? 2 * b + 4 : 0);
+    std::string out = fmt("(I0,',',I0)", {count, 1}) + std::string(kEol);
+    auto vertex = [&](float x, float y) { out += fmt("(F12.1,',',F12.1)", {x, y}) + std::string(kEol); };
+    auto top_vertex = [&](float x, float y) { out += fmt("(F12.1,',',ES12.5)", {x, y}) + std::string(kEol); };
+    vertex(xt.front(), yt.front());
+    if (bTop)
+        for (int32_t k = 1; k < m - 1; ++k) vertex(xt[static_cast<std::size_t>(k)], yt[static_cast<std::size_t>(k)]);
+    vertex(xt.back(), yt.back());
+    const float e = (std::fabs(FELVMAX) + 1.0f) * 5.0e-5f;
+    const float ytop = FELVMAX + e;
+    top_vertex(FHRIGHT, ytop);
+    top_vertex(FHLEFT, ytop);
+    vertex(xt.front(), yt.front());
+    if (bBot) {
+        for (float& y : yb) y = std::max(y, FELVMIN);
+        vertex(FHLEFT, yb.front());
+        for (std::size_t i = 1; i < xb.size(); ++i) {
+            const float x = 0.5f * (xb[i - 1] + xb[i]);
+            vertex(x, yb[i - 1]);
+            vertex(x, yb[i]);
+        }
+        vertex(FHRIGHT, yb.back());
+        vertex(FHRIGHT, FELVMIN);
+        vertex(FHLEFT, FELVMIN);
+        vertex(FHLEFT, yb.front());
+        vertex(xt.front(), yt.front());
+    }
+    status = put_file(path_of(sFolder, sName), out);
+}
+
+void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& status) {
+    using namespace cnt_data;
+    status = 0;
+    const std::string sName = std::string(str_util::trim_right(sStem)) + ".lvl";
+    log_file::logtext("Writing contour-level file " + sName);
+    std::string out = "LVL2";
+    out += kEol;
+    out += "'Level Flags LColor LStyle LWidth FFGColor FBGColor FPattern FMode";
+    out += kEol;
+    const float inc = FCLRINC;
+    const auto n = static_cast<int32_t>((FCNTMAX - FCNTMIN) / inc + 0.01f) + 7;
+    float L = inc * static_cast<float>(static_cast<int32_t>(FCNTMIN / inc) - 3);
+    if (FCLRMIN < 0.0f) L -= inc;
+    int32_t red = 0, green = 0, blue = 0;
+    auto line = [&](int32_t flags, std::string_view pattern) {
+        const std::string value = BCNTRES ? fmt("(ES10.3E1)", {std::pow(10.0f, L)}) : fmt("(F10.3)", {L});
+        out += value + fmt("(I2)", {flags}) + R"( "Black" "Solid" 0 )" +
+               fmt("('\"R',I3.3,' G',I3.3,' B',I3.3,'\"')", {red, green, blue}) + R"( "White" ")" +
+               std::string(pattern) + "\" 2";
+        out += kEol;
+    };
+    const float range = FCLRMAX - FCLRMIN;
+    for (int32_t k = 0; k < n; ++k) {
+        const int32_t flags = std::lround(L / inc) % 2 == 0 ? 1 : 0;
+        // A colour scale without width puts every level in its middle.
+        float p = range != 0.0f ? 100.0f * (L - FCLRMIN) / range : 50.0f;
+        p = std::clamp(p, 0.0f, 100.0f);
+        if (BCNTRES) p = 100.0f - p;
+        cft_data::cft_get(p, red, green, blue);
+        line(flags, "Solid");
+        L += inc;
+    }
+    L += 8.0f * inc;
+    line(0, "None");
+    status = put_file(path_of(sFolder, sName), out);
+}
+
+void srf_export(std::string_view SMODFILE, int32_t& status) {
+    status = 0;
+    const std::string sMod(str_util::trim_right(SMODFILE));
+    if (mod_data::NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
+        status = 1;
+        return;
+    }
+    const auto c = static_cast<std::size_t>(file_util::index_fname(sMod));
+    const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
+    const std::string sFolder = sMod.substr(0, c - 1);
+    const std::string sStem = std::string(str_util::trim_right(sMod.substr(c - 1, e >= c ? e - c + 1 : 0))) +
+                              (cnt_data::BCNTRES ? "R" : "P");
+    if (std::fabs(cnt_data::FCNTMAX - cnt_data::FCNTMIN) < 0.1f) {
+        const std::string sVar(str_util::trim_right(cnt_data::SCNTVAR));
+        log_file::sError[0] = "ERROR: " + sStem + " has uniform " + sVar;
+        log_file::sError[1] = "which can not be contoured.  Has " + sStem + " been inverted?";
+        log_file::logerr(2);
+        status = 1;
+    }
+    bool bFailed = false;
+    auto step = [&](auto&& writer) {
+        int32_t s = 0;
+        writer(s);
+        if (s != 0) bFailed = true;
+        if (status == 0) status = s;
+    };
+    step([&](int32_t& s) { srf_write_csv(sFolder, sStem, s); });
+    step([&](int32_t& s) { srf_write_txt(sFolder, sStem, s); });
+    step([&](int32_t& s) { srf_write_grd(sMod, s); });
+    step([&](int32_t& s) { srf_write_bln(sFolder, sStem, s); });
+    step([&](int32_t& s) { srf_write_lvl(sFolder, sStem, s); });
+    log_file::logtext(" ");
+    if (bFailed) {
+        log_file::logtext("Surfer export failed; see the error file.");
+    } else {
+        log_file::logtext("Surfer script and data files have been written to " + sStem + ".*");
+        log_file::logtext("Run " + sStem + ".bas through Surfer's GS Scripter to create plot.");
+    }
+    kit::wait_serving(bFirstExport ? 300 : 100);
+    bFirstExport = false;
+}
+
+}  // namespace srf_plot

@@ -1,0 +1,39 @@
+// Export of the current section for the Surfer mapping package: a binary
+// grid, a contour-level file, posting and station tables and a blanking
+// polygon, all in the model file's folder under one stem ("line7R" for the
+// resistivity of line7.m1d, "line7P" for its IP). Every file is written
+// through a temporary file and rename; a writer that cannot write its file
+// reports it in an "ERROR" box and returns a non-zero status.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace srf_plot {
+
+// The driver: stem and folder from SMODFILE, the writers in their fixed
+// order, the closing log lines and pause. status 1 when there is no section
+// to export, when the section is uniform, or when a writer failed.
+void srf_export(std::string_view SMODFILE, int32_t& status);
+
+// Posting table {stem}.csv: one row per pixel inside the plot window.
+void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& status);
+// Station table {stem}.txt: the posts inside the window, two corner rows.
+void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& status);
+// Binary grid beside the model file: {model without extension}R.grd or P.grd.
+void srf_write_grd(std::string_view SMODFILE, int32_t& status);
+// The "DSBB" grid of the section grid (10^v cells for resistivity); 0 when
+// written, 2 when the file could not be written (reported).
+int32_t srf_grd_put(std::string_view SGRDFILE, bool resistivity);
+// The bytes srf_grd_put writes.
+std::string srf_grd_bytes(bool resistivity);
+// Blanking polygon {stem}.bln.
+void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& status);
+// Contour-level file {stem}.lvl.
+void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& status);
+
+// Program start: the next export is the first (the longer pause).
+void reset();
+
+}  // namespace srf_plot

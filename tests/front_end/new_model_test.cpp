@@ -1,0 +1,214 @@
+// Preparation of freshly read soundings and the auto-skip filter, on small
+// records with results worked out by hand.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <initializer_list>
+#include <vector>
+
+#include "common/prg.h"
+#include "front_end/kaspero.h"
+#include "front_end/new_model.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/headless/script.h"
+
+namespace {
+
+using ivx_data::hTrn;
+using ivx_data::NTrn;
+
+class Prepare : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prg::set(prg::id::kaspero);
+        kit::script::reset();
+        ivx_data::reset();
+        ivx_data::ivx_allocate_htrn(8);
+        NTrn = 0;
+    }
+    // A sounding with windows (centre, value, error).
+    ivx_data::trn_rec& add(double tx, double rx, std::initializer_list<std::array<float, 3>> w) {
+        auto& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        r.DTXSTN = tx;
+        r.DRXSTN = rx;
+        r.NTW = 0;
+        for (const auto& [t, v, e] : w) {
+            r.FTWC[r.NTW] = t;
+            r.FTWW[r.NTW] = 0.0f;
+            r.FNVOBS[r.NTW] = v;
+            r.FNVERR[r.NTW] = e;
+            ++r.NTW;
+        }
+        return r;
+    }
+};
+
+TEST_F(Prepare, SortsByTransmitterThenReceiver) {
+    add(2, 5, {{0.1f, 1, 1}});
+    add(1, 9, {{0.1f, 2, 1}});
+    add(1, 3, {{0.1f, 3, 1}});
+    new_model::sort_tem_data();
+    EXPECT_EQ(hTrn[0].DRXSTN, 3.0);
+    EXPECT_EQ(hTrn[1].DRXSTN, 9.0);
+    EXPECT_EQ(hTrn[2].DRXSTN, 5.0);
+    EXPECT_EQ(hTrn[0].FNVOBS[0], 3.0f);  // whole records move
+}
+
+TEST_F(Prepare, RepeatsMergeWithErrorWeights) {
+    add(1, 1, {{0.100f, 10, 2}, {0.2f, 5, 0.5f}});
+    add(1, 1, {{0.1001f, 20, 4}, {0.2f, 7, 0.5f}});
+    add(1, 2, {{0.4f, 1, 1}, {0.1f, 2, 1}});  // out of time order, no repeat
+    int32_t status = 9;
+    new_model::average_duplicates(status);
+    EXPECT_EQ(status, 0);
+    ASSERT_EQ(NTrn, 2);
+    ASSERT_EQ(hTrn[0].NTW, 2);
+    EXPECT_FLOAT_EQ(hTrn[0].FTWC[0], 0.1f);
+    EXPECT_NEAR(hTrn[0].FNVOBS[0], 12.0f, 1e-5);
+    EXPECT_NEAR(hTrn[0].FNVERR[0], std::sqrt(6.4f), 1e-5);
+    EXPECT_FLOAT_EQ(hTrn[0].FNVOBS[1], 6.0f);  // errors below 1 %: the plain mean
+    EXPECT_FLOAT_EQ(hTrn[1].FTWC[0], 0.1f);
+    EXPECT_FLOAT_EQ(hTrn[1].FTWC[1], 0.4f);
+}
+
+TEST_F(Prepare, SkippedRepeatsKeepTheirMarkAndTrueError) {
+    add(1, 1, {{0.1f, 10, 2}, {0.2f, 5, 1003}});
+    add(1, 1, {{0.1f, 10, 1002}, {0.2f, 5, 1003}});
+    int32_t status = 0;
+    new_model::average_duplicates(status);
+    ASSERT_EQ(NTrn, 1);
+    EXPECT_NEAR(hTrn[0].FNVERR[0], 2.0f, 1e-4);     // one window used: not skipped, 2 %
+    EXPECT_NEAR(hTrn[0].FNVERR[1], 1003.0f, 1e-3);  // every window skipped: stays skipped
+}
+
+TEST_F(Prepare, MergeStopsAt128Windows) {
+    auto& a = add(1, 1, {});
+    auto& b = add(1, 1, {});
+    for (int i = 0; i < 100; ++i) {
+        a.FTWC[i] = 0.01f * static_cast<float>(i + 1);
+        b.FTWC[i] = 0.01f * static_cast<float>(i + 1) + 0.005f;
+        a.FNVOBS[i] = b.FNVOBS[i] = 1.0f;
+        a.FNVERR[i] = b.FNVERR[i] = 1.0f;
+    }
+    a.NTW = b.NTW = 100;
+    int32_t status = 0;
+    new_model::average_duplicates(status);
+    ASSERT_EQ(NTrn, 1);
+    EXPECT_EQ(hTrn[0].NTW, 128);
+}
+
+TEST_F(Prepare, WidthsFromGeometricEdges) {
+    add(1, 1, {{0.1f, 1, 1}, {0.2f, 1, 1}, {0.4f, 1, 1}});
+    add(1, 2, {{0.1f, 1, 1}});
+    auto& kept = add(1, 3, {{0.1f, 1, 1}, {0.2f, 1, 1}});
+    kept.FTWW[1] = 0.05f;
+    new_model::get_twwidth();
+    EXPECT_NEAR(hTrn[0].FTWW[0], 0.0707f, 1e-4);
+    EXPECT_NEAR(hTrn[0].FTWW[1], 0.1414f, 1e-4);
+    EXPECT_NEAR(hTrn[0].FTWW[2], 0.2828f, 1e-4);
+    EXPECT_EQ(hTrn[1].FTWW[0], 0.0f);
+    EXPECT_FLOAT_EQ(hTrn[2].FTWW[1], 0.05f);
+}
+
+TEST_F(Prepare, CutoffSkipsFromTheThresholdOn) {
+    add(1, 1, {{0.1f, 1, 100}, {0.2f, 1, 99.9f}, {0.4f, 1, 1005}});
+    ivx_data::DataCutoff = 100.0f;
+    int32_t status = 0;
+    new_model::datacutoff_filter(status);
+    EXPECT_EQ(status, 0);
+    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[0], 1100.0f);
+    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[1], 99.9f);
+    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[2], 1005.0f);
+    NTrn = 0;
+    new_model::datacutoff_filter(status);
+    EXPECT_EQ(status, 1);
+}
+
+// Auto skip: which windows end up skipped (1-based) for a rule set.
+struct skip_case {
+    const char* what;
+    front_end::autoskip_settings s;
+    std::vector<std::array<float, 2>> windows;  // value, error
+    std::vector<int> skipped;
+};
+
+TEST_F(Prepare, AutoSkipRules) {
+    const std::vector<skip_case> cases{
+        {"all rules off, full range: every flag removed", {1, 128, false, false, false},
+         {{5, 1002}, {4, 1}, {3, 1}}, {}},
+        {"windows before the first are skipped", {4, 128, false, false, false},
+         {{5, 1}, {4, 1}, {3, 1}, {2, 1}, {1, 1}}, {1, 2, 3}},
+        {"an error above the threshold skips the rest", {1, 128, true, false, false},
+         {{9, 1}, {8, 1}, {7, 1}, {6, 1}, {5, 60}, {4, 1}, {3, 1}}, {5, 6, 7}},
+        {"a rise with error above 1 % skips the rest", {1, 128, false, false, true},
+         {{50, 0.5f}, {40, 0.5f}, {45, 2}, {30, 0.5f}}, {3, 4}},
+        {"a rise with error below 1 % does not", {1, 128, false, false, true},
+         {{50, 0.5f}, {40, 0.5f}, {45, 0.8f}, {30, 0.5f}}, {}},
+        {"a negative value skips that window only", {1, 128, false, true, false},
+         {{5, 1}, {4, 1}, {3, 1}, {2, 1}, {1, 1}, {-1, 1}, {0.5f, 1}}, {6}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NTrn = 0;
+        auto& r = add(1, 1, {});
+        for (const auto& [v, e] : c.windows) {
+            r.FTWC[r.NTW] = 0.1f * static_cast<float>(r.NTW + 1);
+            r.FNVOBS[r.NTW] = v;
+            r.FNVERR[r.NTW] = e;
+            ++r.NTW;
+        }
+        front_end::autoskip_apply(c.s, 50.0f);
+        std::vector<int> got;
+        for (int j = 0; j < r.NTW; ++j)
+            if (r.FNVERR[j] >= 1000.0f) got.push_back(j + 1);
+        EXPECT_EQ(got, c.skipped);
+        front_end::autoskip_apply(c.s, 50.0f);  // twice gives the same
+        std::vector<int> again;
+        for (int j = 0; j < r.NTW; ++j)
+            if (r.FNVERR[j] >= 1000.0f) again.push_back(j + 1);
+        EXPECT_EQ(again, got);
+    }
+}
+
+TEST_F(Prepare, AutoSkipDialogBringsSettingsIntoRangeAndCancelKeepsThem) {
+    add(1, 1, {{0.1f, 1, 1}, {0.2f, 1, 1}, {0.4f, 1, 1}});
+    front_end::hAutoSkip = {0, 200, true, true, true};
+    ivx_data::DataCutoff = 0.0f;
+    kit::script::dialog(104, {}, 1084);
+    int32_t status = 0;
+    front_end::autoskip_filter(status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(front_end::hAutoSkip.iFirst, 1);
+    EXPECT_EQ(front_end::hAutoSkip.iLast, 3);
+    EXPECT_FLOAT_EQ(ivx_data::DataCutoff, 0.1f);
+    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[0], 1.0f);  // nothing changed
+    NTrn = 0;
+    front_end::autoskip_filter(status);  // no soundings: the box, status 1
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(kit::script::records_of("box").size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Prepare, UnrecognisedDataFileIsRefusedAndLeavesNothingHeld) {
+    for (const char* name : {"/tmp/survey.txt", "/tmp/survey"}) {
+        SCOPED_TRACE(name);
+        kit::script::reset();
+        add(1, 1, {{0.1f, 1, 1}});
+        std::string s = name;
+        int32_t status = 0;
+        new_model::build_ivx(s, status);
+        EXPECT_EQ(status, 1);
+        EXPECT_EQ(NTrn, 0);
+        EXPECT_TRUE(s.empty());
+        const auto boxes = kit::script::records_of("box");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(" is not a recognizable data file."), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find("Expecting data file extensions of .avg, .q, .tem, .amr or .dat"),
+                  std::string::npos);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// The survey-configuration dialog: values shown in range, the transmitter
+// station snapped to a held one, Save As under a new name, Cancel undoing
+// the live changes, and a close request of the main window.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "common/fortran_format.h"
+#include "common/prg.h"
+#include "front_end/kaspero.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/headless/script.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class SurveyCfg : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prg::set(prg::id::kaspero);
+        kit::script::reset();
+        fortran_format::register_with_kit();
+        ivx_data::reset();
+        ivx_data::ivx_allocate_htrn(4);
+        ivx_data::NTrn = 2;
+        for (int i = 0; i < 2; ++i) {
+            auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+            r.DRXSTN = r.DSRX = 10.0 * (i + 1);
+            r.DTXSTN = 100.0 * (i + 1);
+            r.DXRX = r.DYRX = 0.0;
+            r.NTW = 1;
+            r.FTWC[0] = 0.1f;
+            r.FTWW[0] = 0.05f;
+            r.FNVOBS[0] = 1.0f;
+            r.FNVERR[0] = 5.0f;
+            r.NLAYER = 2;
+            r.FRES[0] = r.FRES[1] = 100.0f;
+            r.FTHK[0] = r.FTHK[1] = 10.0f;
+        }
+        std::string tmpl = (fs::temp_directory_path() / "survey_cfg.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    std::string shown(int id) {
+        for (const auto& r : kit::script::records_of("dialog"))
+            for (const auto& [k, v] : r.values)
+                if (k == id) return v;
+        return {};
+    }
+    fs::path dir_;
+};
+
+TEST_F(SurveyCfg, SaveAsWritesControlAndModelFilesUnderTheNewName) {
+    ivx_data::TxFreq = 2000.0f;
+    ivx_data::DataCutoff = 0.0f;
+    ivx_data::LineAzimuth = -1.0E32f;
+    std::string sIvx = (dir_ / "line5.ivx").string();
+    kit::script::dialog(108, {{1043, "line5b"}}, 1090);
+    int32_t status = -1;
+    front_end::edit_survey_cfg(sIvx, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(sIvx, (dir_ / "line5b.ivx").string());
+    EXPECT_TRUE(fs::exists(dir_ / "line5b.ivx"));
+    EXPECT_TRUE(fs::exists(dir_ / "line5b.m1d"));
+    EXPECT_FALSE(fs::exists(dir_ / "line5.ivx"));
+    EXPECT_EQ(shown(1043), "line5");  // the name offered
+    EXPECT_FLOAT_EQ(ivx_data::TxFreq, 1024.0f);
+    EXPECT_FLOAT_EQ(ivx_data::DataCutoff, 0.1f);
+    EXPECT_FLOAT_EQ(ivx_data::LineAzimuth, 90.0f);
+}
+
+TEST_F(SurveyCfg, ContinueUnderTheSameNameWritesNoModelFile) {
+    std::string sIvx = (dir_ / "line5.ivx").string();
+    kit::script::dialog(108, {}, 1090);
+    int32_t status = -1;
+    front_end::edit_survey_cfg(sIvx, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_TRUE(fs::exists(dir_ / "line5.ivx"));
+    EXPECT_FALSE(fs::exists(dir_ / "line5.m1d"));
+}
+
+TEST_F(SurveyCfg, TransmitterStationSnapsAndCancelUndoesTheLiveChanges) {
+    ivx_data::iSurveyType = 2;
+    ivx_data::TxStn = 0.0;
+    std::string sIvx = (dir_ / "line5.ivx").string();
+    kit::script::set(108, {{1008, "1"}, {1122, "203.7"}});
+    kit::script::field_changed(1122, 108);
+    kit::script::dialog(108, {}, 1084);
+    int32_t status = -1;
+    front_end::edit_survey_cfg(sIvx, status);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(ivx_data::iSurveyType, 2);
+    EXPECT_EQ(ivx_data::TxStn, 0.0);
+    EXPECT_FALSE(fs::exists(dir_ / "line5.ivx"));
+}
+
+TEST_F(SurveyCfg, TransmitterStationSnapsToTheNearestHeld) {
+    ivx_data::iSurveyType = 1;
+    std::string sIvx = (dir_ / "line5.ivx").string();
+    kit::script::set(108, {{1122, "203.7"}});
+    kit::script::field_changed(1122, 108);
+    kit::script::dialog(108, {}, 1090);
+    int32_t status = -1;
+    front_end::edit_survey_cfg(sIvx, status);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(ivx_data::TxStn, 200.0);
+}
+
+TEST_F(SurveyCfg, CloseOfTheMainWindowEndsWithStatus3) {
+    std::string sIvx = (dir_ / "line5.ivx").string();
+    kit::script::close();
+    int32_t status = -1;
+    front_end::edit_survey_cfg(sIvx, status);
+    EXPECT_EQ(status, 3);
+    EXPECT_FALSE(fs::exists(dir_ / "line5.ivx"));
+}
+
+}  // namespace

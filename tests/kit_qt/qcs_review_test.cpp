@@ -1,0 +1,129 @@
+// The review program's pseudosection review on the Qt front end: a click on
+// a point sets its skip flag and only that spot of the picture changes; a
+// box chosen after "Flip Transient" reverses the transients inside it; the
+// menu's "Exit Review" leaves.
+#include <gtest/gtest.h>
+
+#include <QtTest/QTest>
+
+#include <cmath>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "review_plots/igr_util.h"
+#include "review_plots/qcs_plot.h"
+#include "review_plots/tmd_data.h"
+#include "x_display.h"
+
+namespace {
+
+using namespace kit_qt_test;
+using tmd_data::hTrn;
+using tmd_data::NTrn;
+
+class QtSectionReview : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!start_display(why)) GTEST_SKIP() << why;
+        begin_test();
+        prg::set(prg::id::test);
+        log_file::reset();
+        stop_program_hook::install(stop_program_hook::throw_stopped);
+        int32_t ierr = 0;
+        tmd_data::tmd_initialize(ierr);
+        qcs_plot::reset();
+        kit::WInitialise("");
+        kit::WindowOpen(7, -1, -1, 1000, 740, 0, "Veltris");
+        handle_ = kit::WInfoWindow(kit::WindowHandle);
+        tmd_data::hTemSurvey.iTemArray = 1;
+        for (int k = 0; k < 5; ++k) {
+            tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
+            t.iRxCmp = 6;
+            t.dRxStn = 100.0 + 50.0 * k;
+            t.dTxStn = 0.0;
+            t.fTxFreq = 25.0f;
+            t.NTW = 4;
+            for (int w = 0; w < 4; ++w) t.fuVmag[static_cast<std::size_t>(w)] = std::pow(10.0f, 3.0f - w);
+            t.fuVmin = 1.0f;
+            t.fuVmax = 1000.0f;
+        }
+        qcs_plot::qcs_allocate(ierr);
+    }
+    void TearDown() override {
+        if (!kit::qt::running()) return;
+        end_test();
+        stop_program_hook::install({});
+    }
+    // Pixel of window w (1-based) of transient i as the review first draws it.
+    QPoint pixel(int i, int w) {
+        float x0, x1, y0, y1, gx, gy;
+        int32_t ierr = 0, px = 0, py = 0;
+        qcs_plot::qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
+        qcs_plot::qcs_section_plot(1, 1, "", x0, x1, y0, y1, ierr);
+        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+        kit::IPgUnitsToGrUnits(static_cast<float>(t.dRxStn),
+                               igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], qcs_plot::fYPScale),
+                               gx, gy);
+        kit::IGrUnitsToPixels(gx, gy, px, py);
+        return {px, py};
+    }
+    int handle_ = 0;
+};
+
+TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
+    const QPoint point = pixel(3, 2);
+    const QPoint corner1 = pixel(2, 1) + QPoint(-12, -12), corner2 = pixel(3, 4) + QPoint(12, 12);
+    QImage before, after;
+    bool flipping = false;
+    session({
+        {[] { return program_waits(); },
+         [&] {
+             before = screenshot(handle_);
+             QTest::mouseClick(kit::qt::canvas_of(handle_), Qt::LeftButton, {}, point);
+         }},
+        {[] { return program_waits() && hTrn[2].bSkip[1]; },
+         [&] {
+             after = screenshot(handle_);
+             choose_from_menu_bar(kit::qt::window_widget(handle_), "Flip Transient", "");
+             flipping = true;
+         }},
+        {[&] { return flipping && program_waits(); },
+         [&] {
+             auto* canvas = kit::qt::canvas_of(handle_);
+             QTest::mouseClick(canvas, Qt::LeftButton, {}, corner1);
+             soon([canvas, corner2] { QTest::mouseMove(canvas, corner2); });
+             soon([canvas, corner2] { QTest::mouseClick(canvas, Qt::LeftButton, {}, corner2); }, 60);
+         }},
+        {[] { return program_waits() && hTrn[1].fuVmag[0] < 0.0f; },
+         [&] { choose_from_menu_bar(kit::qt::window_widget(handle_), "Exit Review", ""); }},
+    },
+            20000);
+    int32_t iTrn = 1, iFlag = 0, iError = 9;
+    qcs_plot::qcs_review(iTrn, iFlag, iError);
+    EXPECT_EQ(iFlag, 5);
+    // Only the clicked point's symbol turned grey.
+    ASSERT_FALSE(before.isNull());
+    ASSERT_EQ(before.size(), after.size());
+    int changed = 0, far = 0;
+    for (int y = 0; y < before.height(); ++y)
+        for (int x = 0; x < before.width(); ++x)
+            if (before.pixel(x, y) != after.pixel(x, y)) {
+                ++changed;
+                if (std::abs(x - point.x()) > 15 || std::abs(y - point.y()) > 15) ++far;
+            }
+    EXPECT_GT(changed, 0);
+    EXPECT_EQ(far, 0);
+    int skipped = 0;
+    for (int i = 0; i < NTrn; ++i)
+        for (int w = 0; w < 4; ++w) skipped += hTrn[static_cast<std::size_t>(i)].bSkip[static_cast<std::size_t>(w)];
+    EXPECT_EQ(skipped, 1);
+    // Stations 150 and 200 flipped, their neighbours not.
+    EXPECT_GT(hTrn[0].fuVmag[0], 0.0f);
+    EXPECT_LT(hTrn[1].fuVmag[0], 0.0f);
+    EXPECT_LT(hTrn[2].fuVmag[3], 0.0f);
+    EXPECT_GT(hTrn[3].fuVmag[0], 0.0f);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+// Kaspero run as its own process on the headless kit over the bundled field
+// data (examples/line10_inloop.avg with its .mde and .stn): a new control
+// file whose soundings are the generator's, the engine run on it, auto skip
+// written and kept, a failing engine reported with the files left alone,
+// and Cancel or close at every dialog leaving the inputs as they were.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+#include "tests/programs/ivx_table.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kInputs{"line10_inloop.avg", "line10_inloop.mde", "line10_inloop.stn"};
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+using ivx_table::num;
+using ivx_table::row;
+using ivx_table::table;
+
+fs::path program() { return fs::path(TEM_BINARY_DIR) / "programs" / "kaspero"; }
+
+class Kaspero : public ::testing::Test {
+protected:
+    // A scratch folder (its name holds a blank and a quote, which must reach
+    // the engine as one argument) with a copy of the field data.
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "kaspero_run.XXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+        dir_ = root_ / "line 10's data";
+        fs::create_directories(dir_);
+        for (const auto& f : kInputs) fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / f, dir_ / f);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root_, ec);
+    }
+
+    // Runs exe (Kaspero by default) in the scratch folder; the script is
+    // fed through TEM_KIT_SCRIPT and the kit's records go to rec.txt.
+    int run(const std::vector<std::string>& args, const std::string& script, const fs::path& exe = program()) {
+        std::vector<std::string> argv = {exe.string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const fs::path sfile = root_ / "run.kit";
+        std::ofstream(sfile) << script;
+        const fs::path here = fs::current_path();
+        fs::current_path(root_);
+        setenv("TEM_KIT_SCRIPT", sfile.c_str(), 1);
+        setenv("TEM_KIT_RECORD", (root_ / "rec.txt").c_str(), 1);
+        kit::IOsCommand(argv, kit::cmd_wait);
+        unsetenv("TEM_KIT_SCRIPT");
+        unsetenv("TEM_KIT_RECORD");
+        fs::current_path(here);
+        return kit::last_command_status();
+    }
+    std::string records() const { return read(root_ / "rec.txt"); }
+    fs::path avg() const { return dir_ / "line10_inloop.avg"; }
+    fs::path ivx() const { return dir_ / "line10_inloop.ivx"; }
+
+    // A copy of Kaspero with a stand-in engine beside it that notes its
+    // arguments and the TEM_KIT_ variables it was given, then ends with
+    // status 7 without touching any file.
+    fs::path with_fake_engine() {
+        const fs::path bin = root_ / "bin";
+        fs::create_directories(bin);
+        fs::copy_file(program(), bin / "kaspero");
+        const fs::path engine = bin / "braxenol";
+        std::ofstream(engine) << "#!/bin/sh\n"
+                              << "{ echo \"$#\"; printf '%s\\n' \"$1\"; env | grep '^TEM_KIT_' ; } > '"
+                              << (root_ / "engine.txt").string() << "'\nexit 7\n";
+        fs::permissions(engine, fs::perms::owner_all);
+        return bin / "kaspero";
+    }
+
+    fs::path root_, dir_;
+};
+
+constexpr const char* kBuild = "dialog 101 exit 1090\ndialog 108 exit 1090\n";
+// Reading a control file clears the log area, which takes the messages
+// waiting and drops a menu command given meanwhile; a key press stops that.
+constexpr const char* kAfterRead = "key x\n";
+
+TEST_F(Kaspero, NewOnFieldDataWritesTheGeneratorsSoundings) {
+    const int rc = run({avg().string()}, kBuild);
+    EXPECT_TRUE(rc == 0 || rc == 2) << rc;  // 2: the script ran dry in the menu loop
+    ASSERT_TRUE(fs::exists(ivx()));
+    const auto got = table(ivx());
+    const auto want = table(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.ivx");
+    // The second station was measured twice in the field data: its repeats
+    // are averaged into one sounding.
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        for (const char* c : {"Station", "East", "North", "Elevation", "RxStn", "TxStn"})
+            EXPECT_DOUBLE_EQ(num(got[i], c), num(want[i], c)) << c;
+        // centres and widths as the control file writes them, four digits
+        EXPECT_NEAR(num(got[i], "TWcenter"), num(want[i], "TWcenter"), 6e-4 * num(want[i], "TWcenter"));
+        EXPECT_NEAR(num(got[i], "TWwidth"), num(want[i], "TWwidth"), 6e-4 * num(want[i], "TWwidth"));
+        EXPECT_NEAR(num(got[i], "TEMobs"), num(want[i], "TEMobs"), 1e-5 * std::abs(num(want[i], "TEMobs")));
+        // the error in the field data has three digits; a skipped window stays skipped
+        EXPECT_NEAR(num(got[i], "TEMerr"), num(want[i], "TEMerr"), 0.02);
+        EXPECT_GT(num(got[i], "AResObs"), 0.0);
+    }
+    const std::string text = read(ivx());
+    EXPECT_NE(text.find("SurveyType='In-Loop'"), std::string::npos);
+    EXPECT_NE(text.find("Header(4)='Data from line10_inloop.avg'"), std::string::npos);
+    for (const auto& f : kInputs) EXPECT_EQ(read(dir_ / f), read(fs::path(TEM_SOURCE_DIR) / "examples" / f)) << f;
+}
+
+TEST_F(Kaspero, NewFromTheMenuAsksForTheFile) {
+    const int rc = run({}, "file-cancel\n");  // no file at start: the program ends
+    EXPECT_NE(rc, 0);
+    const int rc2 = run({avg().string()}, std::string("dialog 101 exit 1084\nmenu 40001\nfile \"") + avg().string() +
+                                              "\"\n" + kBuild);
+    EXPECT_TRUE(rc2 == 0 || rc2 == 2) << rc2;
+    EXPECT_EQ(table(ivx()).size(), 60u);  // three soundings of twenty windows
+    EXPECT_NE(records().find("New model build aborted."), std::string::npos);
+}
+
+TEST_F(Kaspero, InvertRunsTheEngineAndReadsItsResults) {
+    const int rc = run({avg().string()}, std::string(kBuild) + "menu 40003\n");
+    EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+    ASSERT_TRUE(fs::exists(dir_ / "line10_inloop.m1d"));
+    const auto rows = table(ivx());
+    ASSERT_EQ(rows.size(), 60u);
+    int calc = 0;
+    for (const auto& r : rows) calc += r.at("TEMcalc").empty() ? 0 : 1;
+    EXPECT_GT(calc, 50);
+    EXPECT_EQ(records().find("OS command"), std::string::npos);
+}
+
+TEST_F(Kaspero, FailingEngineIsReportedAndTheFilesStay) {
+    const fs::path exe = with_fake_engine();
+    ASSERT_TRUE(fs::exists(exe));
+    run({avg().string()}, kBuild, exe);
+    const std::string before = read(ivx());
+    ASSERT_FALSE(before.empty());
+    run({ivx().string()}, std::string(kAfterRead) + "menu 40003\n", exe);
+    EXPECT_EQ(read(ivx()), before);
+    EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.m1d"));
+    const std::string rec = records();
+    EXPECT_NE(rec.find("OS command \"braxenol " + ivx().string() + "\""), std::string::npos) << rec;
+    EXPECT_NE(rec.find("ended with exit status = 7"), std::string::npos) << rec;
+    // One argument, the path as it is, and none of the scripted-run variables.
+    const std::string seen = read(root_ / "engine.txt");
+    EXPECT_EQ(seen, "1\n" + ivx().string() + "\n");
+}
+
+TEST_F(Kaspero, MissingEngineGivesTheOperatingSystemError) {
+    const fs::path exe = with_fake_engine();
+    fs::remove(exe.parent_path() / "braxenol");
+    // An engine in the current folder must not be taken either.
+    fs::copy_file(exe.parent_path() / "kaspero", root_ / "braxenol");
+    run({avg().string()}, kBuild, exe);
+    const std::string before = read(ivx());
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    setenv("PATH", ("/nonexistent::.:" + exe.parent_path().string() + "/none").c_str(), 1);
+    run({ivx().string()}, std::string(kAfterRead) + "menu 40003\n", exe);
+    setenv("PATH", path.c_str(), 1);
+    EXPECT_EQ(read(ivx()), before);
+    EXPECT_NE(records().find("generated an operating-system error = 2"), std::string::npos) << records();
+}
+
+TEST_F(Kaspero, AutoSkipIsWrittenAndKeptByARead) {
+    run({avg().string()}, std::string(kBuild) + "menu 40007\ndialog 104 exit 1090 1085=3 1087=0 1088=0 1089=0\n");
+    auto rows = table(ivx());
+    ASSERT_EQ(rows.size(), 60u);
+    for (const auto& r : rows) {
+        const double err = num(r, "TEMerr");
+        const bool early = num(r, "TWcenter") < 0.015;  // windows 1 and 2
+        EXPECT_EQ(err >= 1000.0, early) << r.at("Station") << " " << r.at("TWcenter");
+    }
+    // Open and save under another name: the flags come through the read.
+    const fs::path copy = dir_ / "copy.ivx";
+    run({ivx().string()}, std::string(kAfterRead) + "menu 40008\nfile \"" + copy.string() + "\"\n");
+    const auto again = table(copy);
+    ASSERT_EQ(again.size(), rows.size());
+    for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(again[i].at("TEMerr"), rows[i].at("TEMerr")) << i;
+}
+
+TEST_F(Kaspero, CancelOrCloseAtAnyDialogLeavesTheInputs) {
+    const std::vector<std::string> scripts{
+        "dialog 101 exit 1084\n",                       // Cancel in the line dialog
+        "dialog 101 exit close\n",                      // its frame
+        "dialog 101 exit 1090\ndialog 108 exit 1084\n",  // Cancel in the survey dialog
+        "dialog 101 exit 1090\ndialog 108 exit close\n",
+        "dialog 101 exit 1090\nclose\n",  // the main window closed while the survey dialog is up
+        "dialog 101 exit 1084\nmenu 40007\n",  // Auto Skip after a failed build
+    };
+    std::vector<std::string> original;
+    for (const auto& f : kInputs) original.push_back(read(dir_ / f));
+    for (const auto& s : scripts) {
+        SCOPED_TRACE(s);
+        run({avg().string()}, s);
+        for (size_t i = 0; i < kInputs.size(); ++i) EXPECT_EQ(read(dir_ / kInputs[i]), original[i]) << kInputs[i];
+        EXPECT_FALSE(fs::exists(ivx()));
+        std::error_code ec;
+        fs::remove(ivx(), ec);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,66 @@
+// Pantero's automatic export-and-stop writing the Surfer set of the bundled
+// example's section, with no display.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/kit.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+int run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
+    std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/" + program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const fs::path old = fs::current_path();
+    fs::current_path(cwd);
+    unsetenv("TEM_KIT_SCRIPT");
+    kit::IOsCommand(argv, kit::cmd_wait);
+    fs::current_path(old);
+    return kit::last_command_status();
+}
+
+TEST(PanteroExport, SurferSetOfTheExampleInAutomaticMode) {
+    std::string tmpl = (fs::temp_directory_path() / "pantero_export.XXXXXX").string();
+    const fs::path dir = mkdtemp(tmpl.data());
+    fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.ivx", dir / "line10_inloop.ivx");
+    ASSERT_EQ(run("braxenol", {(dir / "line10_inloop.ivx").string()}, dir), 0);
+    ASSERT_TRUE(fs::exists(dir / "line10_inloop.m1d"));
+    EXPECT_EQ(run("pantero", {"line10_inloop.m1d", "CNTVAR=RES", "PLOT=surfer"}, dir), 0);
+    for (const char* ext : {".csv", ".txt", ".grd", ".bln", ".lvl"})
+        EXPECT_TRUE(fs::exists(dir / (std::string("line10_inloopR") + ext))) << ext;
+    const std::string grd = read(dir / "line10_inloopR.grd");
+    ASSERT_GE(grd.size(), 56u);
+    EXPECT_EQ(grd.substr(0, 4), "DSBB");
+    int16_t nx = 0, ny = 0;
+    std::memcpy(&nx, grd.data() + 4, 2);
+    std::memcpy(&ny, grd.data() + 6, 2);
+    EXPECT_GE(nx, 2);
+    EXPECT_GE(ny, 2);
+    EXPECT_EQ(grd.size(), 56u + 4u * static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+    EXPECT_EQ(read(dir / "line10_inloopR.lvl").substr(0, 6), "LVL2\r\n");
+    const std::string log = read(dir / "pantero.log");
+    EXPECT_NE(log.find("Surfer script and data files have been written to line10_inloopR.*"), std::string::npos);
+    EXPECT_NE(log.find("Hardcopy plot output is complete."), std::string::npos);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+}  // namespace

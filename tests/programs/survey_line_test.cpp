@@ -1,0 +1,168 @@
+// The survey-line job (scripts/run-survey-line.sh) run as a user runs it,
+// on the programs of this build: every step's files, the conductive layer
+// of the example earth in the section picture and in the depth slices, and
+// a failing step stopping the job with the program's message.
+#include <gtest/gtest.h>
+
+#include "../common/common_test_support.h"
+
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string read(const fs::path& p) { return common_test::read_all(p.string()); }
+
+// Runs the job with the programs of build folder `build` into `out`; its
+// standard output and error go to out.txt beside `out`.
+int run_job(const fs::path& build, const fs::path& out) {
+    const std::string cmd = "env -u TEM_KIT_SCRIPT -u TEM_KIT_RECORD TEM_BUILD_DIR='" + build.string() + "' bash '" +
+                            std::string(TEM_SOURCE_DIR) + "/scripts/run-survey-line.sh' --no-build '" + out.string() +
+                            "' >'" + out.string() + ".txt' 2>&1";
+    const int status = std::system(cmd.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+class SurveyLine : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        // A folder of its own: CTest runs each test as its own process, in parallel.
+        std::string tmpl = (fs::path(TEM_BINARY_DIR) / "survey_line_test.XXXXXX").string();
+        root_ = mkdtemp(tmpl.data());
+        out_ = root_ / "survey-line";
+        status_ = run_job(TEM_BINARY_DIR, out_);
+        text_ = read(out_.string() + ".txt");
+    }
+    static void TearDownTestSuite() {
+        std::error_code ec;
+        if (!::testing::UnitTest::GetInstance()->Failed()) fs::remove_all(root_, ec);
+    }
+    static inline fs::path root_;
+    static inline fs::path out_;
+    static inline int status_ = -1;
+    static inline std::string text_;
+};
+
+TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
+    ASSERT_EQ(status_, 0) << text_;
+    for (const char* s : {"Step 1: Quola", "Step 2: Veltris", "Step 3: Kaspero", "Step 4: Mirso", "Step 5: Pantero",
+                          "Step 6: Lumdra", "Survey line finished"})
+        EXPECT_NE(text_.find(s), std::string::npos) << s << "\n" << text_;
+    for (const char* f : {"line10_fixedloop.avg", "line10_inloop.ivx", "line10_inloop.m1d", "line10_inloop.obs",
+                          "line10_inloopL.m1d", "line10_inloopL.obs", "line10_inloopR.png", "slice_40m.csv",
+                          "slice_140m.csv", "slice_300m.csv"}) {
+        EXPECT_GT(fs::exists(out_ / f) ? fs::file_size(out_ / f) : 0u, 0u) << f;
+        // The files a user opens first are named at the end.
+        if (std::string(f).find("slice") == 0 || std::string(f).find("R.png") != std::string::npos) {
+            EXPECT_NE(text_.find((out_ / f).string()), std::string::npos) << f;
+        }
+    }
+    // The bundled examples are copied, never written.
+    EXPECT_EQ(read(out_ / "line10_inloop.avg"), read(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.avg"));
+}
+
+// Hue (degrees) of the most common colour in a box of the picture, leaving
+// out the black contour lines, white and grey.
+int hue_at(const QImage& img, int x, int y) {
+    std::vector<int> hues;
+    for (int dx = -6; dx <= 6; ++dx)
+        for (int dy = -6; dy <= 6; ++dy) {
+            const QColor c = img.pixelColor(x + dx, y + dy);
+            if (c.hsvSaturation() > 100 && c.value() > 100) hues.push_back(c.hsvHue());
+        }
+    if (hues.size() < 50) return -1;
+    std::nth_element(hues.begin(), hues.begin() + static_cast<long>(hues.size() / 2), hues.end());
+    return hues[hues.size() / 2];
+}
+
+TEST_F(SurveyLine, TheSectionShowsTheConductorAtItsDepth) {
+    ASSERT_EQ(status_, 0) << text_;
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString((out_ / "line10_inloopR.png").string())));
+    // The section settings of the job (examples/scripts/pantero-section.mde):
+    // 1:2000 both ways, elevations -150 to 300 from 2 cm above the foot of a
+    // 27 cm page at 150 pixels per inch; the ground is at elevation 250.
+    constexpr double kPx = 59.05512, kH = 27.0;
+    ASSERT_EQ(img.height(), static_cast<int>(std::lround(kH * kPx)));
+    const auto y_of_depth = [&](double depth) {
+        const double ycm = 2.0 + (250.0 - depth + 150.0) * 22.5 / 450.0;
+        return static_cast<int>(std::floor((kH - ycm) * kPx));
+    };
+    const int x = static_cast<int>(std::floor(8.2 * kPx));  // between stations 100 and 200
+    // The colour table runs from red (1 ohm-m) through yellow and green to
+    // blue (1000 ohm-m): a lower resistivity has a smaller hue. The 10 ohm-m
+    // layer from 80 to 200 m lies under 100 ohm-m cover, above the rest.
+    const int cover = hue_at(img, x, y_of_depth(25));
+    const int layer = hue_at(img, x, y_of_depth(150));
+    const int below = hue_at(img, x, y_of_depth(350));
+    ASSERT_GT(layer, 0);
+    EXPECT_LT(layer, 90) << "yellow to yellow-green in the conductor";
+    EXPECT_GT(cover, layer + 40) << "cover " << cover << ", layer " << layer;
+    EXPECT_GT(below, layer + 30) << "below " << below << ", layer " << layer;
+}
+
+// Resistivities of a slice file, by station.
+std::vector<double> slice_res(const fs::path& p) {
+    std::vector<double> out;
+    std::istringstream in(read(p));
+    std::string l;
+    std::getline(in, l);  // labels
+    while (std::getline(in, l)) {
+        std::vector<std::string> f;
+        std::stringstream ls(l);
+        for (std::string s; std::getline(ls, s, ',');) f.push_back(s);
+        if (f.size() >= 7) out.push_back(std::stod(f[6]));
+    }
+    return out;
+}
+
+TEST_F(SurveyLine, TheSlicesOfTheLayeredModelsRecoverTheEarthTheDataResolve) {
+    ASSERT_EQ(status_, 0) << text_;
+    // tools/make_example.cpp: 100 ohm-m to 80 m, 10 ohm-m to 200 m; the
+    // resistor below is seen only in part.
+    const auto top = slice_res(out_ / "slice_40m.csv");
+    const auto mid = slice_res(out_ / "slice_140m.csv");
+    ASSERT_EQ(top.size(), 3u);
+    ASSERT_EQ(mid.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NEAR(std::log10(top[i]), 2.0, std::log10(1.25)) << i;
+        EXPECT_NEAR(std::log10(mid[i]), 1.0, std::log10(1.4)) << i;
+    }
+    EXPECT_EQ(slice_res(out_ / "slice_300m.csv").size(), 3u);
+}
+
+TEST(SurveyLineFailure, AFailingStepStopsTheJobWithTheProgramsMessage) {
+    std::string tmpl = (fs::temp_directory_path() / "survey_line_fail.XXXXXX").string();
+    const fs::path root = mkdtemp(tmpl.data());
+    // This build's programs, but a Kaspero that cannot read the data.
+    fs::create_directories(root / "build" / "programs");
+    for (const char* p : {"quola", "braxenol", "mirso", "pantero", "lumdra"})
+        fs::create_symlink(fs::path(TEM_BINARY_DIR) / "programs" / p, root / "build" / "programs" / p);
+    const fs::path fake = root / "build" / "programs" / "kaspero";
+    std::ofstream(fake) << "#!/bin/sh\necho 'ERROR: cannot read the averaged data' > kaspero.err\n"
+                           "echo 'kaspero: the data file is damaged' >&2\nexit 7\n";
+    fs::permissions(fake, fs::perms::owner_all);
+    EXPECT_EQ(run_job(root / "build", root / "out"), 7);
+    const std::string text = read(root.string() + "/out.txt");
+    EXPECT_NE(text.find("Step 3 (Kaspero"), std::string::npos) << text;
+    EXPECT_NE(text.find("kaspero: the data file is damaged"), std::string::npos) << text;
+    EXPECT_NE(text.find("ERROR: cannot read the averaged data"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Step 4"), std::string::npos) << text;
+    EXPECT_EQ(text.find("finished"), std::string::npos) << text;
+    std::error_code ec;
+    fs::remove_all(root, ec);
+}
+
+}  // namespace

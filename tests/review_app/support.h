@@ -1,0 +1,40 @@
+// Shared fixture of the review program's tests: a fresh store, metadata and
+// log, the review program's profile and a scratch folder.
+#pragma once
+
+#include <string>
+
+#include "../common/common_test_support.h"
+#include "metadata/mdp_data.h"
+#include "review_app/avg_file.h"
+#include "review_app/review_prep.h"
+#include "review_app/tmd_avg.h"
+#include "review_plots/tmd_data.h"
+
+namespace review_test {
+
+class ReviewTest : public common_test::CommonTest {
+protected:
+    void SetUp() override {
+        CommonTest::SetUp();
+        prg::set(prg::id::veltris);
+        int32_t ierr = 0;
+        log_file::log_initialize("veltris", ierr);
+        tmd_data::tmd_initialize(ierr);
+        mdp_data::mdp_initialize(ierr);
+        review_app::avg_file::reset();
+        review_app::tmd_avg::reset();
+        review_app::reset_prep();
+    }
+    void TearDown() override {
+        tmd_data::NTrn = 0;
+        CommonTest::TearDown();
+    }
+    static std::string data(const std::string& name) {
+        return std::string(TEM_TEST_DATA_DIR) + "/review_app/" + name;
+    }
+    static tmd_data::Trn& trn(int i) { return tmd_data::hTrn[static_cast<std::size_t>(i - 1)]; }
+    common_test::ScratchDir dir;
+};
+
+}  // namespace review_test

@@ -1,0 +1,223 @@
+// Groups of repeated transients and their weighted averages.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <vector>
+
+#include "support.h"
+
+namespace {
+
+using namespace review_app::tmd_avg;
+using review_test::ReviewTest;
+
+class Averaging : public ReviewTest {
+protected:
+    tmd_data::Trn& add(float freq = 8.0f, double rx = 100.0, int n = 5) {
+        ++tmd_data::NTrn;
+        tmd_data::Trn& t = trn(tmd_data::NTrn);
+        t = tmd_data::Trn{};
+        t.fTxFreq = freq;
+        t.dRxStn = rx;
+        t.dTxStn = 0.0;
+        t.iRxCmp = 6;
+        t.NTW = n;
+        for (int j = 0; j < n; ++j) {
+            t.fTWCen[j] = 0.1f * (j + 1);
+            t.fuVmag[j] = 10.0f;
+            t.fuVerr[j] = 0.3f;
+            t.fuVpct[j] = 3.0f;
+            t.fBmag[j] = 1.0f;
+            t.fARes[j] = 50.0f;
+        }
+        return t;
+    }
+};
+
+TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpreads) {
+    std::mt19937 gen(11);
+    std::normal_distribution<float> noise(0.0f, 0.5f);
+    const int n = 6;
+    for (int r = 0; r < 20; ++r) {
+        tmd_data::Trn& t = add(8.0f, 100.0, n);
+        for (int j = 0; j < n; ++j) t.fuVmag[j] = 100.0f / (j + 1) + noise(gen);
+    }
+    add(16.0f);  // another frequency: a group of its own
+    const std::vector<tmd_data::Trn> before(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + 21);
+    int32_t st = 9;
+    tmd_avg_get_groups(st);
+    EXPECT_EQ(st, 0);
+    ASSERT_EQ(NTrnRpt, 3);
+    EXPECT_EQ(hTrnRpt[0].NRepeat, 16);
+    EXPECT_EQ(hTrnRpt[1].NRepeat, 4);
+    EXPECT_EQ(hTrnRpt[1].iTrn[0], 17);
+    EXPECT_EQ(hTrnRpt[2].NRepeat, 1);
+
+    tmd_avg_repeats(st);
+    EXPECT_EQ(st, 0);
+    ASSERT_EQ(tmd_data::NTrn, 3);
+    // Independent: unit weights, mean and sqrt(sum of squares) / count.
+    auto check = [&](const tmd_data::Trn& avg, int first, int count) {
+        for (int j = 0; j < n; ++j) {
+            double s = 0;
+            for (int k = 0; k < count; ++k) s += before[first + k].fuVmag[j];
+            const double mean = s / count;
+            double ss = 0;
+            for (int k = 0; k < count; ++k) ss += std::pow(before[first + k].fuVmag[j] - mean, 2);
+            const double err = std::sqrt(ss) / count;
+            EXPECT_NEAR(avg.fuVmag[j], mean, 1e-4 * mean);
+            EXPECT_NEAR(avg.fuVerr[j], err, 1e-3 * err + 1e-6);
+            EXPECT_NEAR(avg.fuVpct[j], std::max(100.0 * err / mean, 0.1), 1e-3);
+        }
+    };
+    check(trn(1), 0, 16);
+    check(trn(2), 16, 4);
+    // The lone transient keeps its own error.
+    EXPECT_EQ(trn(3).fTxFreq, 16.0f);
+    EXPECT_FLOAT_EQ(trn(3).fuVerr[0], 0.3f);
+    EXPECT_FLOAT_EQ(trn(3).fuVpct[0], 3.0f);
+}
+
+TEST_F(Averaging, WorkedPairAndTolerances) {
+    add().fuVmag[0] = 1.0f;
+    add(8.0005f).fuVmag[0] = 3.0f;
+    add(8.002f);
+    add(8.002f, 100.0005);
+    int32_t st = 9;
+    tmd_avg_get_groups(st);
+    ASSERT_EQ(NTrnRpt, 2);
+    EXPECT_EQ(hTrnRpt[0].NRepeat, 2);
+    EXPECT_EQ(hTrnRpt[1].NRepeat, 2);
+    tmd_data::Trn avg;
+    tmd_avg_htrnrptk(hTrnRpt[0], avg, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FLOAT_EQ(avg.fuVmag[0], 2.0f);
+    EXPECT_NEAR(avg.fuVerr[0], std::sqrt(2.0f) / 2.0f, 1e-5f);
+    EXPECT_NEAR(avg.fuVpct[0], 35.355f, 1e-3f);
+    EXPECT_FLOAT_EQ(avg.fuVmag[1], 10.0f);
+    EXPECT_FLOAT_EQ(avg.fuVpct[1], 0.1f);
+}
+
+TEST_F(Averaging, DriftStartsANewGroupFromTheFirstMember) {
+    for (int i = 0; i < 3; ++i) add(8.0f + 0.0006f * i);
+    int32_t st = 9;
+    tmd_avg_get_groups(st);
+    ASSERT_EQ(NTrnRpt, 2);
+    EXPECT_EQ(hTrnRpt[0].NRepeat, 2);
+}
+
+TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
+    tmd_data::Trn& a = add();
+    a.bSkipTrn = true;
+    a.fuVmag[0] = 100.0f;
+    add().fuVmag[0] = 4.0f;
+    add(9.0f).bSkipTrn = true;
+    add(9.0f).bSkipTrn = true;
+    int32_t st = 9;
+    tmd_avg_get_groups(st);
+    tmd_data::Trn avg;
+    tmd_avg_htrnrptk(hTrnRpt[0], avg, st);
+    EXPECT_EQ(st, 0);
+    EXPECT_FALSE(avg.bSkipTrn);
+    EXPECT_NEAR(avg.fuVmag[0], (2e-6 * 100.0 + 4.0) / (1.0 + 2e-6), 1e-4);
+    tmd_avg_htrnrptk(hTrnRpt[1], avg, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(avg.bSkip[0]);
+    tmd_avg_repeats(st);
+    EXPECT_EQ(tmd_data::NTrn, 1);
+}
+
+TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
+    add(8.0f, 100.0, 3);
+    tmd_data::Trn& b = add(8.0f, 100.0, 3);
+    for (int j = 0; j < 3; ++j) {
+        b.fTWCen[j] = 0.25f + 0.1f * j;  // above every reference centre but one
+        b.fuVmag[j] = 1000.0f;
+    }
+    int32_t st = 9;
+    tmd_avg_get_groups(st);
+    tmd_data::Trn avg;
+    tmd_avg_htrnrptk(hTrnRpt[0], avg, st);
+    EXPECT_FLOAT_EQ(avg.fuVmag[0], 10.0f);
+    EXPECT_FLOAT_EQ(avg.fuVmag[1], 10.0f);
+}
+
+TEST_F(Averaging, SaveSkipOnlyAddsSkips) {
+    add();
+    add().bSkipTrn = true;
+    int32_t st = 9;
+    tmd_avg_get_groups(st);
+    hTrnRpt[0].bSkipTrn[0] = true;
+    hTrnRpt[0].bSkipTrn[1] = false;
+    hTrnRpt[0].fWgtTrns[0] = 2.5f;
+    tmd_avg_save_skip(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_TRUE(trn(1).bSkipTrn);
+    EXPECT_TRUE(trn(2).bSkipTrn);
+    EXPECT_FLOAT_EQ(trn(1).fWgtTrns, 2.5f);
+}
+
+TEST_F(Averaging, NoRepeatsLeaveTheStore) {
+    add();
+    add(9.0f);
+    int32_t st = 0;
+    tmd_average(st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(tmd_data::NTrn, 2);
+}
+
+}  // namespace
+
+namespace {
+
+class AveragingDialog : public review_test::ReviewTest {
+protected:
+    void add(float freq, float mag) {
+        ++tmd_data::NTrn;
+        tmd_data::Trn& t = trn(tmd_data::NTrn);
+        t = tmd_data::Trn{};
+        t.fTxFreq = freq;
+        t.dRxStn = 100.0;
+        t.dTxStn = 0.0;
+        t.NTW = 3;
+        for (int j = 0; j < 3; ++j) {
+            t.fTWCen[j] = 0.1f * (j + 1);
+            t.fuVmag[j] = mag;
+            t.fuVerr[j] = 0.1f;
+        }
+    }
+};
+
+TEST_F(AveragingDialog, MergeAfterBrowsingReplacesEveryGroup) {
+    add(8.0f, 1.0f);
+    add(8.0f, 3.0f);
+    add(16.0f, 5.0f);
+    add(16.0f, 7.0f);
+    kit::script::key('N');
+    kit::script::key('n');  // stays on the last group
+    kit::script::push_button(1053, 109);
+    int32_t st = 9;
+    review_app::tmd_avg::tmd_average_dialog(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(review_app::tmd_avg::iGroup, 2);
+    ASSERT_EQ(tmd_data::NTrn, 2);
+    EXPECT_FLOAT_EQ(trn(1).fuVmag[0], 2.0f);
+    EXPECT_FLOAT_EQ(trn(2).fuVmag[0], 6.0f);
+}
+
+TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
+    add(8.0f, 1.0f);
+    add(8.0f, 3.0f);
+    kit::script::push_button(1010, 109);
+    int32_t st = 9;
+    review_app::tmd_avg::tmd_average_dialog(st);
+    EXPECT_EQ(st, 2);
+    EXPECT_EQ(tmd_data::NTrn, 2);
+    tmd_data::NTrn = 1;
+    review_app::tmd_avg::tmd_average_dialog(st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(kit::script::records_of("box").back().text, "There are no repeat data to be averaged.");
+}
+
+}  // namespace

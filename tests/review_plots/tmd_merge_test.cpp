@@ -1,0 +1,151 @@
+// Channel merge: the taper, pairing by station digit and component, the
+// blending of each quantity, record removal and the dialog's answers.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "../common/common_test_support.h"
+#include "review_plots/qcs_plot.h"
+#include "review_plots/tmd_data.h"
+#include "review_plots/tmd_merge.h"
+
+namespace {
+
+using namespace tmd_merge;
+using tmd_data::hTrn;
+using tmd_data::NTrn;
+namespace script = kit::script;
+
+TEST(MergeFilter, HalfSineTaper) {
+    EXPECT_EQ(fmergefilter(9, 14, 10), 1.0f);
+    EXPECT_NEAR(fmergefilter(11, 14, 10), 0.5 - 0.5 * std::sin(-0.3 * M_PI), 1e-6);
+    EXPECT_NEAR(fmergefilter(11, 14, 10), 0.9045, 1e-4);
+    EXPECT_FLOAT_EQ(fmergefilter(14, 14, 10), 0.5f);
+    EXPECT_EQ(fmergefilter(19, 14, 10), 0.0f);
+    EXPECT_EQ(fmergefilter(40, 14, 10), 0.0f);
+    // Width 1 is a step.
+    EXPECT_EQ(fmergefilter(13, 14, 1), 1.0f);
+    EXPECT_FLOAT_EQ(fmergefilter(14, 14, 1), 0.5f);
+    EXPECT_EQ(fmergefilter(15, 14, 1), 0.0f);
+}
+
+class Merge : public common_test::CommonTest {
+protected:
+    void SetUp() override {
+        CommonTest::SetUp();
+        int32_t ierr = 0;
+        tmd_data::tmd_initialize(ierr);
+        qcs_plot::reset();
+        tmd_merge::reset();
+    }
+    static tmd_data::Trn& add(int cmp, double stn, int ntw, float v, float res) {
+        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
+        t.iRxCmp = cmp;
+        t.dRxStn = stn;
+        t.NTW = ntw;
+        t.fTxFreq = v;
+        for (int i = 0; i < ntw; ++i) {
+            t.fTWCen[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i + 1);
+            t.fuVmag[static_cast<std::size_t>(i)] = v;
+            t.fuVpct[static_cast<std::size_t>(i)] = v / 10.0f;
+            t.fARes[static_cast<std::size_t>(i)] = res;
+        }
+        return t;
+    }
+    static int32_t run() {
+        int32_t ierr = 9;
+        mergechn(ierr);
+        return ierr;
+    }
+};
+
+TEST_F(Merge, PairsByDigitAndComponentAndBlends) {
+    add(6, 100.0, 20, 1.0f, 10.0f);   // early Hz
+    add(6, 100.1, 30, 3.0f, 1000.0f); // late Hz
+    add(6, 100.2, 20, 5.0f, 10.0f);   // another digit: left alone
+    add(4, 100.1, 20, 7.0f, 10.0f);   // late Hx without an early Hx
+    hTrn[0].fuVpct[2] = -1.0E32f;      // early percent missing: takes the late one
+    hTrn[1].fuVmag[3] = -1.0E32f;      // late magnitude missing: early stays (mended)
+    hTrn[0].fuVmag[4] = -1.0E32f;      // both missing: stays missing
+    hTrn[1].fuVmag[4] = -1.0E32f;
+    hTrn[0].fARes[5] = 0.0f;           // no resistivity: early value kept
+    hTrn[0].fDepth[5] = 42.0f;
+    script::dialog(102, {}, script::exit_default);
+    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(NTrn, 3);
+    const tmd_data::Trn& t = hTrn[0];
+    EXPECT_DOUBLE_EQ(t.dRxStn, 100.0);
+    EXPECT_EQ(t.NTW, 30);
+    EXPECT_FLOAT_EQ(t.fTxFreq, 3.0f);
+    const float w = fmergefilter(11, 14, 10);
+    EXPECT_FLOAT_EQ(t.fuVmag[10], w * 1.0f + (1 - w) * 3.0f);
+    EXPECT_FLOAT_EQ(t.fuVmag[0], 1.0f);
+    EXPECT_FLOAT_EQ(t.fuVmag[25], 3.0f);            // beyond the early record: the late one
+    EXPECT_FLOAT_EQ(t.fTWCen[25], 0.26f);
+    EXPECT_FLOAT_EQ(t.fuVpct[2], 0.3f);             // early missing -> late, weight 1 early
+    EXPECT_FLOAT_EQ(t.fuVmag[3], 1.0f);
+    EXPECT_FLOAT_EQ(t.fuVmag[4], -1.0E32f);
+    // Geometric mean of 10 and 1000 with the taper's weights.
+    EXPECT_NEAR(t.fARes[13], 100.0f, 1e-3);
+    EXPECT_NEAR(t.fARes[10], std::exp(w * std::log(10.0) + (1 - w) * std::log(1000.0)), 1e-3);
+    EXPECT_NEAR(t.fDepth[13], 28.0 * std::sqrt(0.14 * 100.0), 1e-3);
+    EXPECT_FLOAT_EQ(t.fARes[5], 0.0f);
+    EXPECT_FLOAT_EQ(t.fDepth[5], 42.0f);
+    EXPECT_DOUBLE_EQ(hTrn[1].dRxStn, 100.2);
+    EXPECT_EQ(hTrn[2].iRxCmp, 4);
+    EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
+              "Have merged 4 transients to 3 transients.");
+}
+
+TEST_F(Merge, NegativeStationsAndSecondPartnerStays) {
+    add(6, -100.0, 10, 1.0f, 10.0f);
+    add(6, -100.1, 10, 3.0f, 10.0f);
+    add(6, -100.1, 10, 5.0f, 10.0f);
+    script::dialog(102, {}, script::exit_default);
+    ASSERT_EQ(run(), 0);
+    ASSERT_EQ(NTrn, 2);
+    EXPECT_FLOAT_EQ(hTrn[1].fTxFreq, 5.0f);
+}
+
+TEST_F(Merge, RegroupsSections) {
+    for (int s = 0; s < 100; ++s) {
+        add(6, 100.0 + s, 10, 1.0f, 10.0f);
+        add(6, 100.1 + s, 10, 2.0f, 10.0f);
+    }
+    int32_t ierr = 0;
+    qcs_plot::qcs_allocate(ierr);
+    ASSERT_EQ(qcs_plot::hSection[0].iTrnEnd, 200);
+    script::dialog(102, {}, script::exit_default);
+    ASSERT_EQ(run(), 0);
+    EXPECT_EQ(NTrn, 100);
+    EXPECT_EQ(qcs_plot::hSection[0].iTrnEnd, 100);
+    EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
+              "Have merged 200 transients to 100 transients.");
+}
+
+TEST_F(Merge, DialogAnswers) {
+    add(6, 100.0, 10, 1.0f, 10.0f);
+    add(6, 100.1, 10, 2.0f, 10.0f);
+    script::dialog(102, {{1019, "5"}, {1020, "1"}}, 1010);
+    EXPECT_EQ(run(), 2);
+    EXPECT_EQ(NTrn, 2);
+    EXPECT_EQ(iMergeFltCenter, 5);
+    EXPECT_EQ(iMergeFltWidth, 1);
+    script::dialog(102, {}, script::exit_close);
+    EXPECT_EQ(run(), 3);
+    // Unticking the only component merges nothing.
+    script::dialog(102, {{1012, "0", 1, 1}}, script::exit_default);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(NMergeCmp, 0);
+    EXPECT_EQ(NTrn, 2);
+}
+
+TEST_F(Merge, EmptyAndSingle) {
+    EXPECT_EQ(run(), 1);
+    ASSERT_EQ(script::records_of("box").size(), 1u);
+    add(6, 100.0, 10, 1.0f, 10.0f);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(script::records_of("dialog").size() + script::records_of("modeless").size(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+// Geosoft binary grids against a header reader written from the format's
+// public field table: the 2 x 2 example, limits, empty grids, 2-byte codes.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sections/gs_plot.h"
+#include "sections/plt_data.h"
+#include "section_fixture.h"
+
+namespace {
+
+using section_test::SectionTest;
+
+template <class T>
+T at(const std::string& b, std::size_t off) {
+    T v;
+    std::memcpy(&v, b.data() + off, sizeof v);  // the test machine is little-endian
+    return v;
+}
+
+class GeosoftGrid : public SectionTest {};
+
+TEST_F(GeosoftGrid, FourByteGridOfTheSmallExample) {
+    std::vector<float> g = {1.0f, 2.0f, 3.0f, -1.0e32f};
+    int32_t st = -1;
+    gs_plot::gs_put_grdr4(path("a.grd"), 0, 0.0f, 1.0f, 10.0f, 5.0f, 100.0f, 200.0f, 2, 2, g, st);
+    ASSERT_EQ(st, 0);
+    const std::string b = read("a.grd");
+    ASSERT_EQ(b.size(), 528u);
+    EXPECT_EQ(at<int32_t>(b, 0), 4);
+    EXPECT_EQ(at<int32_t>(b, 4), 2);
+    EXPECT_EQ(at<int32_t>(b, 8), 2);
+    EXPECT_EQ(at<int32_t>(b, 12), 2);
+    EXPECT_EQ(at<int32_t>(b, 16), 1);
+    EXPECT_EQ(at<double>(b, 20), 10.0);
+    EXPECT_EQ(at<double>(b, 28), 5.0);
+    EXPECT_EQ(at<double>(b, 36), 100.0);
+    EXPECT_EQ(at<double>(b, 44), 200.0);
+    EXPECT_EQ(b.substr(52, 8), std::string("\0\0\0\0\0\0\0\x80", 8));  // negative zero
+    EXPECT_EQ(at<double>(b, 60), 0.0);
+    EXPECT_EQ(at<double>(b, 68), 1.0);
+    EXPECT_EQ(at<int32_t>(b, 156), 3);
+    EXPECT_EQ(at<float>(b, 160), 1.0f);
+    EXPECT_EQ(at<float>(b, 164), 3.0f);
+    EXPECT_EQ(at<float>(b, 168), 2.0f);
+    EXPECT_EQ(at<float>(b, 172), 2.0f);
+    EXPECT_EQ(b.substr(76, 64), std::string(64, '\0'));
+    EXPECT_EQ(b.substr(184, 328), std::string(328, '\0'));
+    const float v[] = {1.0f, 2.0f, 3.0f, -1.0e32f};
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(at<float>(b, 512 + 4 * static_cast<std::size_t>(k)), v[k]);
+}
+
+TEST_F(GeosoftGrid, LimitsScaleAndEmptyGrids) {
+    int32_t st = -1;
+    std::vector<float> g = {1.0f, 40.0f};
+    gs_plot::gs_put_grdr4(path("l.grd"), 1, 0.0f, 2.0f, 1, 1, 0, 10, 2, 1, g, st);
+    EXPECT_EQ(g[1], 32.0f);
+    EXPECT_EQ(at<float>(read("l.grd"), 164), 32.0f);
+    EXPECT_EQ(at<float>(read("l.grd"), 516), 32.0f);
+    EXPECT_EQ(at<double>(read("l.grd"), 44), 20.0);  // y origin x scale
+    g = {1.0f, 40.0f};
+    gs_plot::gs_put_grdr4(path("n.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
+    EXPECT_EQ(at<float>(read("n.grd"), 164), 40.0f);
+    // No valid cell.
+    g.assign(2, -1.0e32f);
+    gs_plot::gs_put_grdr4(path("e.grd"), 2, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
+    const std::string e = read("e.grd");
+    EXPECT_EQ(at<int32_t>(e, 156), 0);
+    EXPECT_EQ(at<float>(e, 160), 1.0e32f);
+    EXPECT_EQ(at<float>(e, 164), -9.9e31f);
+    EXPECT_EQ(at<float>(e, 172), -1.0e32f);
+    // nx = 0: nothing; an existing file is replaced, never appended to.
+    gs_plot::gs_put_grdr4(path("z.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 0, 1, g, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_FALSE(std::filesystem::exists(path("z.grd")));
+    gs_plot::gs_put_grdr4(path("e.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, g, st);
+    EXPECT_EQ(read("e.grd").size(), 516u);
+    gs_plot::gs_put_grdr4(path("none/e.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, g, st);
+    EXPECT_EQ(st, 2);
+    EXPECT_TRUE(box_holds("ERROR in opening"));
+}
+
+TEST_F(GeosoftGrid, TwoByteCodes) {
+    std::vector<float> g = {0.0f, 100.0f, -1.0e32f};
+    int32_t st = -1;
+    gs_plot::gs_put_grdi2(path("i.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 3, 1, g, st);
+    ASSERT_EQ(st, 0);
+    const std::string b = read("i.grd");
+    ASSERT_EQ(b.size(), 512u + 6u);
+    EXPECT_EQ(at<int32_t>(b, 0), 2);
+    EXPECT_EQ(at<int32_t>(b, 4), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(at<double>(b, 60)), 50.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(at<double>(b, 68)), 32767.0f / 100.1f);
+    EXPECT_EQ(at<int16_t>(b, 512), -16367);
+    EXPECT_EQ(at<int16_t>(b, 514), 16367);
+    EXPECT_EQ(at<int16_t>(b, 516), -32767);
+    EXPECT_EQ(b.substr(168, 4), std::string("\x01\x80\xFF\xFF", 4));
+    // One value throughout: the multiplier falls back to 1.
+    g = {7.0f, 7.0f};
+    gs_plot::gs_put_grdi2(path("u.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
+    EXPECT_EQ(at<double>(read("u.grd"), 68), 1.0);
+    EXPECT_EQ(at<int16_t>(read("u.grd"), 512), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeosoftGrid, MapDescriptionFile) {
+    using namespace plt_limits;
+    FXMARGINL = 1.5f, FXMARGINR = 12.5f, FYMARGINB = 2.0f, FYMARGINT = 2.5f;
+    FXSECTION = 20.0f, FYSECTION = 8.0f, FXSCALE = 5000.0f, ILENGTHUNIT = 1, FHLEFT = 1200.0f, FELVMIN = -350.0f;
+    int32_t st = -1;
+    gs_plot::gs_write_mdf(dir_.string() + "/", "lineR.mdf", st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(read("lineR.mdf"),
+              "  34.10  12.60  2.00 12.50  2.50  1.50 / xcm, ycm, yl_margin, xu_margin, yu_margin, xl_margin\r\n"
+              "  5.00000E+3 1.00000     1200.00     -350.00    0.00 / scale, ufactor, xmin, ymin, rotation\r\n");
+    ILENGTHUNIT = 2;
+    gs_plot::gs_write_mdf("", "ft.mdf", st);
+    EXPECT_EQ(read("ft.mdf").substr(read("ft.mdf").find("\r\n") + 14, 8), " 3.28084");
+    gs_plot::gs_write_mdf(dir_.string() + "/none/", "x.mdf", st);
+    EXPECT_NE(st, 0);
+    EXPECT_TRUE(box_holds("ERROR in opening"));
+}
+
+}  // namespace

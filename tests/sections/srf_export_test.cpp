@@ -1,0 +1,399 @@
+// The Surfer export of a small section with known values: the binary grid
+// byte by byte and through GDAL, the polygon, level, posting and station
+// files against their exact texts, and the driver's file set and failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "review_plots/cft_data.h"
+#include "sections/grd_data.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/srf_plot.h"
+#include "section_fixture.h"
+
+namespace {
+
+using section_test::SectionTest;
+namespace fs = std::filesystem;
+
+// A 3 x 2 grid: origin (100, 200), spacings 10 and 5, cells 1 2 3 / 4 blank 6.
+void small_grid() {
+    using namespace grd_data;
+    NXG = 3, NYG = 2, XG0 = 100.0f, DXG = 10.0f, YG0 = 200.0f, DYG = 5.0f;
+    FZG = {1.0f, 2.0f, 3.0f, 4.0f, kBlank, 6.0f};
+}
+
+// Four stations at plot positions -10, 20, 60, 110 with ground at 480, 490,
+// 470, 460; plot window 0..100 by 300..500; each column three pixels, the
+// deepest below the window. Offsets 10000 (stations), 480000, 7360000.
+void small_section(bool resistivity) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    NM = NPM = NPSTN = 4;
+    ISTNOFFSET = 10000, IXOFFSET = 480000, IYOFFSET = 7360000;
+    const float s[] = {100.0f, 110.0f, 120.0f, 130.0f}, h[] = {-10.0f, 20.0f, 60.0f, 110.0f},
+                z[] = {480.0f, 490.0f, 470.0f, 460.0f};
+    NPXL = 12;
+    for (std::size_t i = 0; i < 4; ++i) {
+        FSM[i] = FSPM[i] = FSPSTN[i] = s[i];
+        FHM[i] = FHPM[i] = FXPSTN[i] = h[i];
+        FXM[i] = 1234.5f + 25.0f * static_cast<float>(i);
+        FYM[i] = 5000.25f - 10.0f * static_cast<float>(i);
+        FZM[i] = z[i];
+        SSPSTN[i] = std::to_string(10100 + 10 * i);
+        IJBEG[i] = static_cast<int32_t>(3 * i + 1);
+        IJEND[i] = static_cast<int32_t>(3 * i + 3);
+        const float v[] = {250.0f, 12.5f, 3000.0f};
+        for (std::size_t k = 0; k < 3; ++k) {
+            FZPM[3 * i + k] = k == 2 ? 250.0f : z[i] - (k == 0 ? 5.0f : 100.0f);
+            FCNTA[3 * i + k] = v[k] * static_cast<float>(i + 1);
+        }
+    }
+    FHLEFT = 0.0f, FHRIGHT = 100.0f, FELVMIN = 300.0f, FELVMAX = 500.0f;
+    FSTNLEFT = 10100.0f, FSTNRIGHT = 10130.0f;
+    IPOSTSTEP = 1;
+    cnt_data::BCNTRES = resistivity;
+    cnt_data::SCNTVAR = resistivity ? "Resistivity" : "IP";
+    cnt_data::FCNTMIN = 0.5f, cnt_data::FCNTMAX = 3.1f;
+    cnt_data::FCLRMIN = 0.5f, cnt_data::FCLRMAX = 3.5f, cnt_data::FCLRINC = 0.25f;
+    small_grid();
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t a = 0;
+    for (std::size_t b; (b = text.find("\r\n", a)) != std::string::npos; a = b + 2) out.push_back(text.substr(a, b - a));
+    EXPECT_EQ(a, text.size()) << "every line ends with CR-LF";
+    return out;
+}
+
+template <class T>
+T at(const std::string& bytes, std::size_t off) {
+    T v;
+    std::memcpy(&v, bytes.data() + off, sizeof v);  // the test machine is little-endian
+    return v;
+}
+
+std::string golden(const std::string& name) {
+    std::ifstream in(fs::path(TEM_TEST_DATA_DIR) / "sections" / "exports" / name, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class SurferExport : public SectionTest {
+protected:
+    void SetUp() override {
+        SectionTest::SetUp();
+        srf_plot::reset();
+        cft_data::reset();
+        cft_data::cft_initialize("no such table.clr");  // the built-in table
+    }
+    // Checks a written file against its golden copy (UPDATE_GOLDEN=1 writes it).
+    void expect_golden(const std::string& file, const std::string& gold) {
+        const std::string got = read(file);
+        if (std::getenv("UPDATE_GOLDEN") != nullptr) {
+            std::ofstream(fs::path(TEM_SOURCE_DIR) / "tests" / "data" / "sections" / "exports" / gold,
+                          std::ios::binary)
+                << got;
+        }
+        EXPECT_EQ(got, golden(gold)) << file;
+    }
+};
+
+TEST_F(SurferExport, GridBytesOfTheSmallGrid) {
+    small_grid();
+    const std::string ip = srf_plot::srf_grd_bytes(false);
+    ASSERT_EQ(ip.size(), 80u);
+    EXPECT_EQ(ip.substr(0, 4), "DSBB");
+    EXPECT_EQ(at<int16_t>(ip, 4), 3);
+    EXPECT_EQ(at<int16_t>(ip, 6), 2);
+    const double head[] = {100, 120, 200, 205, 1, 6};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(at<double>(ip, 8 + 8 * k), head[k]) << k;
+    const float cells[] = {1, 2, 3, 4, 1.70141e38f, 6};
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(at<float>(ip, 56 + 4 * k), cells[k]) << k;
+    EXPECT_EQ(at<uint32_t>(ip, 56 + 16), 0x7EFFFFEEu);
+
+    const std::string res = srf_plot::srf_grd_bytes(true);
+    EXPECT_FLOAT_EQ(static_cast<float>(at<double>(res, 40)), 10.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(at<double>(res, 48)), 1.0e6f);
+    const float rcells[] = {10, 100, 1000, 10000, 1.70141e38f, 1.0e6f};
+    for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(at<float>(res, 56 + 4 * k), rcells[k]) << k;
+
+    // No valid cell: the starting range is kept.
+    grd_data::FZG.assign(6, grd_data::kBlank);
+    const std::string none = srf_plot::srf_grd_bytes(false);
+    EXPECT_EQ(at<double>(none, 40), static_cast<double>(1.0e38f));
+    EXPECT_EQ(at<double>(none, 48), static_cast<double>(-1.0e38f));
+}
+
+TEST_F(SurferExport, LargestGridFitsTheSizeFields) {
+    grd_data::NXG = 4096, grd_data::NYG = 512, grd_data::XG0 = 0, grd_data::DXG = 1, grd_data::YG0 = 0,
+    grd_data::DYG = 1;
+    grd_data::FZG.assign(4096u * 512u, 1.5f);
+    const std::string b = srf_plot::srf_grd_bytes(false);
+    EXPECT_EQ(b.size(), 56u + 8388608u);
+    EXPECT_EQ(at<int16_t>(b, 4), 4096);
+    EXPECT_EQ(at<int16_t>(b, 6), 512);
+}
+
+// GDAL's reading of a grid file, through its Python module.
+struct gdal_grid {
+    std::string driver;
+    int nx = 0, ny = 0;
+    std::vector<double> gt;
+    double nodata = 0;
+    std::vector<std::vector<double>> rows;  // top row first
+};
+
+bool gdal_read(const std::string& file, gdal_grid& g, int& rc) {
+    const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
+    const std::string cmd = py + " " + std::string(TEM_SOURCE_DIR) + "/tests/sections/gdal_grid_dump.py '" + file +
+                            "' > gdal_out.txt 2>&1";
+    rc = std::system(cmd.c_str());
+    if (rc != 0) return false;
+    std::ifstream in("gdal_out.txt");
+    for (std::string l; std::getline(in, l);) {
+        std::istringstream s(l);
+        std::string key;
+        s >> key;
+        if (key == "driver") s >> g.driver;
+        if (key == "size") s >> g.nx >> g.ny;
+        if (key == "geotransform")
+            for (double v; s >> v;) g.gt.push_back(v);
+        if (key == "nodata") s >> g.nodata;
+        if (key == "row") {
+            int k;
+            s >> k;
+            g.rows.emplace_back();
+            for (double v; s >> v;) g.rows.back().push_back(v);
+        }
+    }
+    return true;
+}
+
+TEST_F(SurferExport, GdalReadsTheSurferGrid) {
+    for (bool res : {false, true}) {
+        small_grid();
+        ASSERT_EQ(srf_plot::srf_grd_put(path("g.grd"), res), 0);
+        gdal_grid g;
+        int rc = 0;
+        if (!gdal_read(path("g.grd"), g, rc)) {
+            if (WEXITSTATUS(rc) == 3) GTEST_SKIP() << "GDAL's Python module is not installed";
+            FAIL() << read("gdal_out.txt");
+        }
+        EXPECT_EQ(g.driver, "GSBG");
+        ASSERT_EQ(g.nx, 3);
+        ASSERT_EQ(g.ny, 2);
+        // Node-registered extents: GDAL's pixel corners lie half a cell out.
+        ASSERT_EQ(g.gt.size(), 6u);
+        EXPECT_DOUBLE_EQ(g.gt[0], 95.0);
+        EXPECT_DOUBLE_EQ(g.gt[1], 10.0);
+        EXPECT_DOUBLE_EQ(g.gt[3], 207.5);
+        EXPECT_DOUBLE_EQ(g.gt[5], -5.0);
+        EXPECT_FLOAT_EQ(static_cast<float>(g.nodata), 1.70141e38f);
+        ASSERT_EQ(g.rows.size(), 2u);
+        // GDAL's top row is the grid's highest row.
+        for (int j = 1; j <= 2; ++j)
+            for (int i = 1; i <= 3; ++i) {
+                const float v = grd_data::FZG[grd_data::at(i, j)];
+                const double got = g.rows[static_cast<std::size_t>(2 - j)][static_cast<std::size_t>(i - 1)];
+                if (grd_data::is_blank(v))
+                    EXPECT_FLOAT_EQ(static_cast<float>(got), 1.70141e38f);
+                else
+                    EXPECT_FLOAT_EQ(static_cast<float>(got), res ? std::pow(10.0f, v) : v) << i << "," << j;
+            }
+    }
+}
+
+TEST_F(SurferExport, BlankingPolygonOfTheStepTopography) {
+    small_section(true);
+    int32_t st = -1;
+    srf_plot::srf_write_bln("", "s", st);
+    EXPECT_EQ(st, 0);
+    const std::vector<std::string> want = {"7,1",
+                                           "         0.0,       483.3",
+                                           "        20.0,       490.0",
+                                           "        60.0,       470.0",
+                                           "       100.0,       462.0",
+                                           "       100.0, 5.00025E+02",
+                                           "         0.0, 5.00025E+02",
+                                           "         0.0,       483.3"};
+    EXPECT_EQ(lines_of(read("s.bln")), want);
+
+    // Drawn reversed: the same polygon.
+    std::swap(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
+    std::reverse(mod_data::FHM.begin(), mod_data::FHM.begin() + 4);
+    std::reverse(mod_data::FZM.begin(), mod_data::FZM.begin() + 4);
+    std::reverse(mod_data::FHPM.begin(), mod_data::FHPM.begin() + 4);
+    std::reverse(mod_data::IJEND.begin(), mod_data::IJEND.begin() + 4);
+    srf_plot::srf_write_bln("", "r", st);
+    EXPECT_EQ(lines_of(read("r.bln")), want);
+}
+
+TEST_F(SurferExport, BlankingPolygonFlatTopAndShallowBottom) {
+    small_section(true);
+    for (int i = 0; i < 4; ++i) mod_data::FZM[static_cast<std::size_t>(i)] = 450.0f;
+    // Columns 2 and 3 end above the window's bottom (340, 320).
+    mod_data::FZPM[5] = 340.0f;
+    mod_data::FZPM[8] = 320.0f;
+    int32_t st = -1;
+    srf_plot::srf_write_bln("", "f", st);
+    const std::vector<std::string> l = lines_of(read("f.bln"));
+    // 5 top vertices and 2 x 4 + 4 bottom vertices (b = 4: two edges, two columns inside).
+    ASSERT_EQ(l.size(), 1u + 17u);
+    EXPECT_EQ(l[0], "17,1");
+    EXPECT_EQ(l[1], "         0.0,       450.0");
+    EXPECT_EQ(l[2], "       100.0,       450.0");
+    EXPECT_EQ(l[5], "         0.0,       450.0");
+    const std::vector<std::string> bottom = {
+        "         0.0,       300.0", "        10.0,       300.0", "        10.0,       340.0",
+        "        40.0,       340.0", "        40.0,       320.0", "        80.0,       320.0",
+        "        80.0,       300.0", "       100.0,       300.0", "       100.0,       300.0",
+        "         0.0,       300.0", "         0.0,       300.0", "         0.0,       450.0"};
+    EXPECT_EQ(std::vector<std::string>(l.begin() + 6, l.end()), bottom);
+    EXPECT_EQ(l.back(), l[1]);
+}
+
+TEST_F(SurferExport, LevelFileOfAnIpSection) {
+    small_section(false);
+    cnt_data::FCNTMIN = 3.2f, cnt_data::FCNTMAX = 17.8f;
+    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 20.0f, cnt_data::FCLRINC = 2.0f;
+    int32_t st = -1;
+    srf_plot::srf_write_lvl("", "p", st);
+    EXPECT_EQ(st, 0);
+    const std::vector<std::string> l = lines_of(read("p.lvl"));
+    ASSERT_EQ(l.size(), 2u + 14u + 1u);
+    EXPECT_EQ(l[0], "LVL2");
+    EXPECT_EQ(l[1], "'Level Flags LColor LStyle LWidth FFGColor FBGColor FPattern FMode");
+    EXPECT_EQ(l[2], R"(    -4.000 1 "Black" "Solid" 0 "R000 G000 B255" "White" "Solid" 2)");
+    EXPECT_EQ(l[3], R"(    -2.000 0 "Black" "Solid" 0 "R000 G000 B255" "White" "Solid" 2)");
+    EXPECT_EQ(l[4].substr(0, 12), "     0.000 1");
+    EXPECT_EQ(l[15], R"(    22.000 0 "Black" "Solid" 0 "R255 G000 B000" "White" "Solid" 2)");
+    EXPECT_EQ(l[16], R"(    40.000 0 "Black" "Solid" 0 "R255 G000 B000" "White" "None" 2)");
+    // Every line: nine fields, quoted words and a three-digit colour triple.
+    for (std::size_t k = 2; k < l.size(); ++k) {
+        std::istringstream s(l[k]);
+        std::vector<std::string> f;
+        for (std::string w; s >> w;) f.push_back(w);
+        ASSERT_EQ(f.size(), 11u) << l[k];  // the colour field holds two blanks
+        EXPECT_TRUE(f[5].size() == 5 && f[5][0] == '"' && f[5][1] == 'R') << l[k];
+    }
+}
+
+TEST_F(SurferExport, LevelFileOfAResistivitySection) {
+    small_section(true);
+    int32_t st = -1;
+    srf_plot::srf_write_lvl("", "r", st);
+    const std::vector<std::string> l = lines_of(read("r.lvl"));
+    // n = int(2.6/0.25 + 0.01) + 7 = 17 levels from -0.25.
+    ASSERT_EQ(l.size(), 2u + 17u + 1u);
+    EXPECT_EQ(l[2].substr(0, 12), "  5.623E-1 0");
+    EXPECT_EQ(l[3].substr(0, 12), "  1.000E+0 1");
+    // A negative colour minimum starts one increment lower; a zero colour
+    // range colours every level at 50 %.
+    cnt_data::FCLRMIN = -1.0f;
+    srf_plot::srf_write_lvl("", "n", st);
+    EXPECT_EQ(lines_of(read("n.lvl"))[2].substr(0, 12), "  3.162E-1 1");
+    cnt_data::FCLRMIN = cnt_data::FCLRMAX = 1.0f;
+    srf_plot::srf_write_lvl("", "z", st);
+    for (const auto& line : lines_of(read("z.lvl"))) {
+        if (line.find("\"R") != std::string::npos) {
+            EXPECT_NE(line.find("\"R000 G255 B000\""), std::string::npos);
+        }
+    }
+    // A uniform section still has seven levels and the closing line.
+    cnt_data::FCNTMAX = cnt_data::FCNTMIN;
+    srf_plot::srf_write_lvl("", "u", st);
+    EXPECT_EQ(lines_of(read("u.lvl")).size(), 2u + 7u + 1u);
+}
+
+TEST_F(SurferExport, PostingAndStationTablesOfTheFixture) {
+    small_section(true);
+    int32_t st = -1;
+    srf_plot::srf_write_csv("", "fixR", st);
+    EXPECT_EQ(st, 0);
+    expect_golden("fixR.csv", "fixR.csv");
+    srf_plot::srf_write_txt("", "fixR", st);
+    EXPECT_EQ(st, 0);
+    expect_golden("fixR.txt", "fixR.txt");
+    small_section(false);
+    srf_plot::srf_write_csv("", "fixP", st);
+    expect_golden("fixP.csv", "fixP.csv");
+    srf_plot::srf_write_lvl("", "fixR", st);
+    small_section(true);
+    srf_plot::srf_write_lvl("", "fixR", st);
+    expect_golden("fixR.lvl", "fixR.lvl");
+    // A value without a logarithm gets the missing-value text.
+    mod_data::FCNTA[3] = 0.0f;
+    srf_plot::srf_write_csv("", "zero", st);
+    EXPECT_NE(read("zero.csv").find(" 20.00,485.00,10110.000,  0.0000E+0,*,481259.50,7364990.25\r\n"),
+              std::string::npos)
+        << read("zero.csv");
+    // With a post step of 3 only posts 1 and 4 are considered (4 lies outside).
+    plt_limits::IPOSTSTEP = 3;
+    srf_plot::srf_write_txt("", "step", st);
+    const auto l = lines_of(read("step.txt"));
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[1], "0.00,300.00,,,");
+}
+
+TEST_F(SurferExport, DriverWritesTheSetBesideTheModel) {
+    small_section(true);
+    fs::create_directory(dir_ / "data");
+    const std::string model = path("data/line7.m1d");
+    int32_t st = -1;
+    srf_plot::srf_export(model, st);
+    EXPECT_EQ(st, 0);
+    for (const char* ext : {".csv", ".txt", ".grd", ".bln", ".lvl"})
+        EXPECT_TRUE(fs::exists(dir_ / "data" / (std::string("line7R") + ext))) << ext;
+    EXPECT_FALSE(fs::exists(dir_ / "data" / "line7R.grd.tmp"));
+    const std::string log = read("pantero.log");
+    EXPECT_NE(log.find("Surfer script and data files have been written to line7R.*"), std::string::npos) << log;
+    EXPECT_NE(log.find("Run line7R.bas through Surfer's GS Scripter to create plot."), std::string::npos);
+
+    // IP beside it; several dots keep all but the last in the stem.
+    small_section(false);
+    srf_plot::srf_export(path("data/a.b.m1d"), st);
+    EXPECT_TRUE(fs::exists(dir_ / "data" / "a.bP.grd"));
+    EXPECT_TRUE(fs::exists(dir_ / "data" / "a.bP.lvl"));
+}
+
+TEST_F(SurferExport, DriverRefusalsAndFailures) {
+    int32_t st = -1;
+    srf_plot::srf_export(path("none.m1d"), st);  // no section
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(boxes().empty());
+    EXPECT_FALSE(fs::exists(dir_ / "noneR.csv"));
+
+    small_section(true);
+    cnt_data::FCNTMAX = cnt_data::FCNTMIN + 0.05f;
+    srf_plot::srf_export(path("flat.m1d"), st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(box_holds("ERROR: flatR has uniform Resistivity"));
+    EXPECT_TRUE(box_holds("which can not be contoured.  Has flatR been inverted?"));
+    EXPECT_TRUE(fs::exists(dir_ / "flatR.lvl"));  // written all the same
+
+    // A folder that cannot be written: every writer reports, no success line.
+    small_section(true);
+    log_file::reset();
+    kit::script::reset();
+    srf_plot::srf_export(path("missing/line7.m1d"), st);
+    EXPECT_NE(st, 0);
+    EXPECT_TRUE(box_holds("ERROR in opening"));
+    EXPECT_GE(boxes().size(), 5u);
+    const std::string log = read("pantero.log");
+    EXPECT_NE(log.find("Surfer export failed; see the error file."), std::string::npos);
+    EXPECT_EQ(log.find("have been written"), std::string::npos);
+}
+
+}  // namespace
