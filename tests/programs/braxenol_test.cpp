@@ -22,7 +22,7 @@
 #include <QtGui/QImage>
 
 #include "kit/kit.h"
-#include "program_files.h"
+#include "tests/programs/program_files.h"
 
 namespace fs = std::filesystem;
 

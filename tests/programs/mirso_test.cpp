@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "program_files.h"
+#include "tests/programs/program_files.h"
 
 namespace fs = std::filesystem;
 

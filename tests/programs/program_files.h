@@ -1,6 +1,7 @@
-// Reading what the programs write over the bundled example: whole files,
-// lines, the comma-separated result tables by column label, and the earth
-// the example was made from (tools/make_example.cpp).
+// The files whole-program tests check, as they read them: whole files,
+// lines, the data rows of control and result files by column label (one map
+// per line after the "Station," label line), and the earth the bundled
+// example was made from (tools/make_example.cpp).
 #pragma once
 
 #include <cctype>
