@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../metadata/md_test_support.h"
+#include "data_files/amr_file.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -182,6 +183,36 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
         const double width = std::stod(chn[3 + j].substr(15));
         EXPECT_NEAR(width, rows.begin()->second[j][7], 1e-3 * width);
         EXPECT_GT(centre, rows.begin()->second[j][6] * 0.999);  // arithmetic centre >= geometric
+    }
+
+    // ---- AMIRA through the data-file reader: the same windows and values
+    amr_file::reset();
+    mdp_data::mdp_initialize(st);
+    tmp_data::reset();
+    ivx_data::hTrn.clear();
+    ivx_data::MTrn = 0;
+    ivx_data::NTrn = 0;
+    amr_file::amr_count((dir / (kName + ".tem")).string(), st);
+    ASSERT_EQ(st, 0);
+    ASSERT_EQ(tmp_data::NLineList, 1);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
+    amr_file::amr_read((dir / (kName + ".tem")).string(), tmp_data::CLineList[0], st);
+    ASSERT_EQ(st, 0);
+    // As with the averaged file, a receiver's three components join into one
+    // sounding of their magnitude.
+    ASSERT_EQ(ivx_data::NTrn, 3);
+    for (int i = 0; i < ivx_data::NTrn; ++i) {
+        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        const auto& file = rows.at(r.DSRX);
+        ASSERT_EQ(r.NTW, 20);
+        for (int j = 0; j < 20; ++j) {
+            const auto& v = file[static_cast<std::size_t>(j)];
+            EXPECT_EQ(r.INVWGT[static_cast<std::size_t>(j)], (std::array<int32_t, 3>{1, 1, 1}));
+            const double expect = 1000.0 * v[8] / 100.0;
+            EXPECT_NEAR(r.FNVOBS[static_cast<std::size_t>(j)], expect, 1e-3 * expect)
+                << "station " << r.DSRX << " window " << j;
+            EXPECT_NEAR(r.FTWC[static_cast<std::size_t>(j)], v[6], 1e-3 * v[6]);
+        }
     }
 
     // ---- CSV and TecPlot hold the computed values
