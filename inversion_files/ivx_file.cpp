@@ -66,6 +66,24 @@ std::string plural(int32_t n, std::string_view what) {
     return std::to_string(n) + " " + std::string(what) + (n == 1 ? "" : "s");
 }
 
+// Lines ahead of the namelist block other than blank ones and the origin line
+// a writer puts there ("//From ..."): the namelist reader passes over them and
+// a rewrite does not carry them. The stream is left where it was.
+int32_t lines_before_namelist(std::istream& in) {
+    const auto start = in.tellg();
+    int32_t n = 0;
+    std::string line;
+    while (record_reader::read_record(in, line)) {
+        const std::string t = str_util::str_upcase(str_util::str_squish(line));
+        if (t.rfind("&KASPERO", 0) == 0) break;
+        if (t.empty() || t.rfind("\"//", 0) == 0 || t.rfind("//", 0) == 0) continue;
+        ++n;
+    }
+    in.clear();
+    in.seekg(start);
+    return n;
+}
+
 }  // namespace
 
 std::vector<std::string> sReadLosses;
@@ -272,6 +290,7 @@ int32_t ivx_read(std::string& sFile) {
     }
     log_file::logtext(" ");
 
+    const int32_t nAhead = lines_before_namelist(in);
     int32_t status = ivx_namelist_read(in, sFile);
     if (status != 0) {
         NTrn = 0;
@@ -279,6 +298,7 @@ int32_t ivx_read(std::string& sFile) {
     }
     status = ivx_data_read(in, sFile);
     if (status != 0) NTrn = 0;
+    if (nAhead > 0) sReadLosses.push_back(plural(nAhead, "line") + " ahead of the namelist block");
 
     if (!is_set(LineAzimuth)) {
         if (is_set(TxAzimuth)) {

@@ -165,6 +165,22 @@ TEST_F(IvxLosses, WindowsBeyond128AndOtherTransmittersAreKeptInTheBackup) {
     EXPECT_NE(l.find("1 sounding of other transmitters than Tx.Stn=1"), std::string::npos) << l;
 }
 
+TEST_F(IvxLosses, NotesAheadOfTheNamelistAreKeptInTheBackup) {
+    // The writer's own origin line is rewritten; a user's note is not carried.
+    const std::string text = "Survey notes: loop 2 moved 5 m east\n" + example;
+    std::string f = write("notes.ivx", text);
+    ASSERT_EQ(ivx_read(f), 0);
+    ASSERT_EQ(ivx_write(f), 0);
+    EXPECT_EQ(common_test::read_all(dir.file("notes.$.ivx")), text);
+    EXPECT_NE(log().find("1 line ahead of the namelist block"), std::string::npos) << log();
+
+    // The example as written (its origin line only) needs no backup.
+    f = write("plain.ivx", example);
+    ASSERT_EQ(ivx_read(f), 0);
+    ASSERT_EQ(ivx_write(f), 0);
+    EXPECT_FALSE(fs::exists(dir.file("plain.$.ivx")));
+}
+
 TEST_F(IvxLosses, ALinkIsWrittenThroughAndAReadOnlyFileIsNotReplaced) {
     fs::create_directory(dir.file("data"));
     const std::string target = write("data/line.ivx", example);
