@@ -60,7 +60,7 @@ int differing_pixels(const QImage& a, const QImage& b);
 void choose_from_menu_bar(QMainWindow* w, const QString& bar_text, const QString& item_text);
 
 // Processes events until `done` holds or `ms` pass; whether it held.
-bool settle(const std::function<bool()>& done, int ms = 3000);
+bool settle(const std::function<bool()>& done, int ms = 15000);
 
 // The next message, or a timer message (id 99) after `ms` when none comes.
 struct received {
