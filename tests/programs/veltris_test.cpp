@@ -61,8 +61,8 @@ std::multimap<double, sounding> read_avg(const fs::path& file) {
         sounding s;
         for (int j = 0; j < r.NTW; ++j) {
             s.times.push_back(r.FTWC[static_cast<std::size_t>(j)]);
-            const auto& w = r.INVWGT[static_cast<std::size_t>(j)];
-            s.skipped.push_back(w[0] == 0 && w[1] == 0 && w[2] == 0);
+            // The reader marks a skipped window by 1000 added to its error.
+            s.skipped.push_back(r.FNVERR[static_cast<std::size_t>(j)] >= 1000.0f);
         }
         out.emplace(r.DSRX, std::move(s));
     }
@@ -114,7 +114,7 @@ TEST_F(Veltris, OpenAutoSkipAverageSaveReReads) {
     const int rc = run({"line10_inloop"}, R"(dialog 103 exit 1009
 idle
 menu 40016
-dialog 101 exit default
+dialog 101 1002=1 1003=15 exit default
 idle
 menu 40007
 button 1053 109
@@ -148,7 +148,11 @@ menu 40011
         ASSERT_EQ(s.times.size(), first.times.size()) << "station " << stn;
         for (std::size_t j = 0; j < s.times.size(); ++j)
             EXPECT_NEAR(s.times[j], first.times[j], 1e-3 * first.times[j]);
-        for (bool b : s.skipped) skipped_after += b;
+        for (std::size_t j = 0; j < s.skipped.size(); ++j) {
+            skipped_after += s.skipped[j];
+            // Auto skip used windows 1 to 15 only.
+            if (j >= 15) EXPECT_TRUE(s.skipped[j]) << "station " << stn << " window " << j + 1;
+        }
     }
     // Auto skip marked data the file did not skip, and the saved file keeps them.
     EXPECT_GT(skipped_after, skipped_before);
