@@ -6,33 +6,12 @@
 #include "inloop_inversion/ivx_models.h"
 #include "inloop_inversion/pyl_data.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-#include <filesystem>
-#include <fstream>
-
-namespace {
-
-const std::string& input_file() {
-    static const std::string f =
-        (std::filesystem::temp_directory_path() / ("fuzz_mirso_model_" + std::to_string(::getpid()) + ".m1d")).string();
-    return f;
-}
-
-struct cleanup {
-    ~cleanup() { std::remove(input_file().c_str()); }
-} at_exit;
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     namespace iv = inloop_inversion::ivx_data;
     fuzz_harness::fresh_state(prg::id::mirso);
-    {
-        std::ofstream out(input_file(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    // The reader takes a path: each input goes to a file of this process.
+    static fuzz_harness::input_file file("mirso_model.m1d");
+    const std::string& input = file.write(data, size);
     fuzz_harness::run([&] {
         ivx_data::ivx_namelist_initialize();
         ivx_data::iSurveyType = 3;
@@ -44,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         iv::md.reset();
         iv::md.size_to_soundings();
-        if (iv::m1d_read(input_file()) != 0) return;
+        if (iv::m1d_read(input) != 0) return;
         int32_t st = 0;
         if (iv::md.NS1D > 0) iv::ivx_m1d_avg_to_bkg_model(iv::md.NS1D, iv::md.hS1D, st);
         for (const auto* arr : {&iv::md.hS1D, &iv::md.hCDI, &iv::md.hL1D})

@@ -22,6 +22,7 @@
 #include <QtGui/QImage>
 
 #include "kit/kit.h"
+#include "tests/programs/program_files.h"
 
 namespace fs = std::filesystem;
 
@@ -29,55 +30,13 @@ namespace {
 
 const std::vector<std::string> kExamples{"line10_inloop", "line10_fixedloop"};
 
-// The earth the example was made from: depth range (m) and resistivity.
-struct layer {
-    double top, bottom, res;
-};
-const std::vector<layer> kTruth{{0, 80, 100}, {80, 200, 10}, {200, 400, 100}, {400, 1e9, 30}};
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> out;
-    for (std::string s; std::getline(in, s);) out.push_back(s);
-    return out;
-}
-
-std::vector<std::string> split(const std::string& s) {
-    std::vector<std::string> out;
-    std::stringstream in(s);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    if (!s.empty() && s.back() == ',') out.emplace_back();
-    return out;
-}
-
-// Rows by column label: the lines after the label line that begins with
-// "Station," (comment and header lines skipped).
-using row = std::map<std::string, std::string>;
-std::vector<row> table(const fs::path& p) {
-    const auto lines = lines_of(p);
-    size_t i = 0;
-    while (i < lines.size() && lines[i].rfind("Station,", 0) != 0) ++i;
-    std::vector<row> rows;
-    if (i == lines.size()) return rows;
-    const auto labels = split(lines[i]);
-    for (++i; i < lines.size(); ++i) {
-        if (lines[i].empty() || !std::isdigit(static_cast<unsigned char>(lines[i][0]))) continue;
-        const auto f = split(lines[i]);
-        row r;
-        for (size_t k = 0; k < labels.size() && k < f.size(); ++k) r[labels[k]] = f[k];
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-double num(const row& r, const std::string& label) { return std::stod(r.at(label)); }
+using program_files::kTruth;
+using program_files::lines_of;
+using program_files::num;
+using program_files::read;
+using program_files::row;
+using program_files::split;
+using program_files::table;
 
 int run(const std::vector<std::string>& args, const std::string& script = {}, const fs::path& records = {}) {
     std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/braxenol"};

@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "kit/kit.h"
-#include "tests/programs/ivx_table.h"
+#include "tests/programs/program_files.h"
 
 namespace fs = std::filesystem;
 
@@ -27,16 +27,10 @@ namespace {
 
 const std::vector<std::string> kInputs{"line10_inloop.avg", "line10_inloop.mde", "line10_inloop.stn"};
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-using ivx_table::num;
-using ivx_table::row;
-using ivx_table::table;
+using program_files::num;
+using program_files::read;
+using program_files::row;
+using program_files::table;
 
 fs::path program() { return fs::path(TEM_BINARY_DIR) / "programs" / "kaspero"; }
 

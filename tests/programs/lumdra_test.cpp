@@ -90,13 +90,9 @@ double slice_at(const column& c, double depth) {
 
 // Lumdra serves waiting messages with every line it logs, and drops a menu
 // command that arrives meanwhile, as a user's click during a reading would
-// be. Keys other than Escape are ignored by the menu loop, so a run of them
-// after each step that logs keeps the next command for the menu loop.
-std::string idle() {
-    std::string s;
-    for (int i = 0; i < 40; ++i) s += "key a\n";
-    return s;
-}
+// be: the line after each step that logs waits until Lumdra is back in its
+// menu loop.
+const std::string kIdle = "idle\n";
 
 class LumdraRun : public ::testing::Test {
 protected:
@@ -120,13 +116,13 @@ protected:
 TEST_F(LumdraRun, ExampleModelSlicedAtADepthAndAsAVolume) {
     make_example_model();
     const std::string d = dir_.string();
-    const std::string script = idle() +
+    const std::string script = kIdle +
         "menu 40002\n"
         "dialog 102 exit 1079 1003=60\n"
-        "file " + d + "/slice.csv\n" + idle() +
+        "file " + d + "/slice.csv\n" + kIdle +
         "menu 40003\n"
         "dialog 103 exit 1079 1007=0 1008=100 1018=25\n"
-        "file " + d + "/volume.csv\n" + idle() +
+        "file " + d + "/volume.csv\n" + kIdle +
         "key escape\n"
         "box no\n"
         "key escape\n"
@@ -166,10 +162,10 @@ TEST_F(LumdraRun, SeveralFilesFromTheSelectorThenClose) {
     for (const char* f : {"layered.m1d", "model.csv"})
         fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / f, dir_ / f);
     const std::string d = dir_.string();
-    const std::string script = "file " + d + "/layered.m1d " + d + "/model.csv\n" + idle() +
+    const std::string script = "file " + d + "/layered.m1d " + d + "/model.csv\n" + kIdle +
                                "menu 40002\n"
                                "dialog 102 exit 1079 1003=0\n"
-                               "file " + d + "/both.csv\n" + idle() + "close\n";
+                               "file " + d + "/both.csv\n" + kIdle + "close\n";
     EXPECT_EQ(run("lumdra", {}, dir_, script), 0);
     const auto rows = split(read(dir_ / "both.csv"), '\n');
     // Three columns of the .m1d and three of the CSV model at their tops; the

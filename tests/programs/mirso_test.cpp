@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "tests/programs/program_files.h"
 
 namespace fs = std::filesystem;
 
@@ -28,55 +29,14 @@ namespace {
 
 const std::string kName = "line10_inloop";
 
-// The earth the example was made from (tools/make_example.cpp): depth range
-// (m) and resistivity; the soundings stand at elevation 250.
-struct layer {
-    double top, bottom, res;
-};
-const std::vector<layer> kTruth{{0, 80, 100}, {80, 200, 10}, {200, 400, 100}, {400, 1e9, 30}};
+using program_files::lines_of;
+using program_files::num;
+using program_files::read;
+using program_files::row;
+using program_files::table;
+
+// The soundings stand at elevation 250.
 constexpr double kElevation = 250.0;
-
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> lines_of(const fs::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> out;
-    for (std::string s; std::getline(in, s);) out.push_back(s);
-    return out;
-}
-
-std::vector<std::string> split(const std::string& s) {
-    std::vector<std::string> out;
-    std::stringstream in(s);
-    for (std::string f; std::getline(in, f, ',');) out.push_back(f);
-    if (!s.empty() && s.back() == ',') out.emplace_back();
-    return out;
-}
-
-using row = std::map<std::string, std::string>;
-std::vector<row> table(const fs::path& p) {
-    const auto lines = lines_of(p);
-    size_t i = 0;
-    while (i < lines.size() && lines[i].rfind("Station,", 0) != 0) ++i;
-    std::vector<row> rows;
-    if (i == lines.size()) return rows;
-    const auto labels = split(lines[i]);
-    for (++i; i < lines.size(); ++i) {
-        if (lines[i].empty() || !std::isdigit(static_cast<unsigned char>(lines[i][0]))) continue;
-        const auto f = split(lines[i]);
-        row r;
-        for (size_t k = 0; k < labels.size() && k < f.size(); ++k) r[labels[k]] = f[k];
-        rows.push_back(r);
-    }
-    return rows;
-}
-
-double num(const row& r, const std::string& label) { return std::stod(r.at(label)); }
 
 // Runs a program in folder dir (Mirso writes its log there).
 int run(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
@@ -111,6 +71,9 @@ const std::string kEdit =
     "1114[4,2]=100 1114[4,3]=200 1114[5,1]=200 1114[5,2]=200 1114[5,3]=200 1114[5,4]=200 "
     "1114[6,1]=200 1114[6,2]=200 1114[6,3]=200 1114[1,5]= 1114[2,5]= 1114[3,5]= 1114[4,5]= "
     "1114[5,5]= 1114[6,5]= 1125=150 1124=300\n";
+// Once the pass is done and Mirso waits in its menu, Exit. The inversion's
+// polls drop menu commands, so Exit waits behind an idle mark.
+const std::string kExit = "idle\nmenu 40005\n";
 
 class MirsoExample : public ::testing::Test {
 protected:
@@ -133,9 +96,10 @@ protected:
                 fs::create_directories(work / sub);
                 fs::copy_file(example(), work / sub / (kName + ".ivx"));
                 fs::copy_file(work / "braxenol" / (kName + ".m1d"), work / sub / (kName + ".m1d"));
-                status << run("mirso", work / sub, {kName + ".ivx"}, sub[0] == 'c' ? kEdit : kContinue) << '\n';
+                status << run("mirso", work / sub, {kName + ".ivx"}, script(sub)) << '\n';
             }
             status.close();
+            std::ofstream(work / "scripts.txt") << script("a") << script("c");
             std::error_code ec;
             if (fs::exists(dir_)) fs::remove_all(dir_, ec);
             fs::rename(work, dir_, ec);
@@ -149,11 +113,14 @@ protected:
         std::error_code ec;
         const auto made = fs::last_write_time(dir_ / "status.txt", ec);
         if (ec || !fs::exists(dir_ / "c")) return false;
+        // Runs made with other scripts do not count.
+        if (read(dir_ / "scripts.txt") != script("a") + script("c")) return false;
         for (const auto& p : {fs::path(TEM_BINARY_DIR) / "programs" / "braxenol",
                               fs::path(TEM_BINARY_DIR) / "programs" / "mirso", example()})
             if (fs::last_write_time(p, ec) > made || ec) return false;
         return true;
     }
+    static std::string script(const char* sub) { return (sub[0] == 'c' ? kEdit : kContinue) + kExit; }
     static fs::path example() { return fs::path(TEM_SOURCE_DIR) / "examples" / (kName + ".ivx"); }
     static fs::path out(const std::string& suffix, const char* sub = "a") { return dir_ / sub / (kName + suffix); }
 
@@ -186,11 +153,9 @@ double res_at(const std::vector<row>& rows, double station, double depth) {
     return -1.0;
 }
 
-TEST_F(MirsoExample, RunsTheWholePassAndWaitsInItsMenu) {
+TEST_F(MirsoExample, RunsTheWholePassAndExitsThroughItsMenu) {
     EXPECT_EQ(braxenol_status_, 0);
-    // Headless, the menu waits for input that never comes: the kit's
-    // made-up close request ends the run with 2.
-    EXPECT_EQ(status_a_, 2);
+    EXPECT_EQ(status_a_, 0);
     const auto log = lines_of(out("", "a").parent_path() / "mirso.log");
     ASSERT_GE(log.size(), 3u);
     EXPECT_NE(std::find(log.begin(), log.end(), "MIRSO v1.00a: In-loop TEM 1D inversion program."), log.end());
@@ -255,7 +220,7 @@ TEST_F(MirsoExample, ObsMisfitsAreNearTheNoiseLevel) {
 }
 
 TEST_F(MirsoExample, TheSameSeedGivesTheSameFiles) {
-    EXPECT_EQ(status_b_, 2);
+    EXPECT_EQ(status_b_, 0);
     for (const char* ext : {"L.m1d", "L.obs", "L.ivx"}) {
         SCOPED_TRACE(ext);
         auto a = lines_of(out(ext, "a"));
@@ -271,7 +236,7 @@ TEST_F(MirsoExample, TheSameSeedGivesTheSameFiles) {
 }
 
 TEST_F(MirsoExample, TheLayerEditorsModelAndSegmentAreUsed) {
-    EXPECT_EQ(status_c_, 2);
+    EXPECT_EQ(status_c_, 0);
     // The background model typed in goes into the control file written.
     bool bRes = false;
     for (const auto& l : lines_of(out("L.ivx", "c"))) {

@@ -29,19 +29,15 @@ protected:
         scrn_plot::plt_initialize_section(st);
         ASSERT_EQ(grd_data::NXG > 2 && grd_data::NYG > 2, true);
     }
-    // Each log line lets the kit take what waits up to the next key, twice
-    // (as a computation drops commands given meanwhile): keys hold the
-    // script's later messages back for the n lines logged in between.
-    static void log_lines(int n) {
-        for (int k = 0; k < 2 * n; ++k) kit::script::key('x');
-    }
 };
 
 TEST_F(Review, ZoomExportAndExit) {
     load();
     const float dx = plt_limits::FHRIGHT - plt_limits::FHLEFT, dy = plt_limits::FELVMAX - plt_limits::FELVMIN;
     const float page_h = 0.5f + 21.0f * dy / dx + 1.5f;
-    log_lines(3);  // the scan for picks
+    // The scan for picks logs, and a poll drops commands given meanwhile:
+    // the script goes on once the review waits in its loop.
+    kit::script::idle();
     // Commands of the main window do not act on the review.
     menu_in(40007, 0);
     menu_in(40008, 1);
@@ -49,8 +45,7 @@ TEST_F(Review, ZoomExportAndExit) {
     kit::script::mouse_move(9.0f, page_h - 2.0f, 1);
     kit::script::mouse_down(1, 12.0f, page_h - 2.0f, 0, 1);
     menu_in(40017, 1);
-    kit::script::key('x');  // the export clears the log area
-    log_lines(4);           // and logs four lines
+    kit::script::idle();  // the export logs too
     menu_in(40007, 1);
     int32_t st = -1;
     grd_plot::grd_plot_review(path("ex.m1d"), st);
@@ -72,7 +67,7 @@ TEST_F(Review, ZoomExportAndExit) {
 
 TEST_F(Review, CloseRequestEndsTheReviewAndAZoomCanBeCancelled) {
     load();
-    log_lines(3);
+    kit::script::idle();
     menu_in(40008, 1);
     kit::script::key(kit::key_escape);
     menu_in(40009, 1);

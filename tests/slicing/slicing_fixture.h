@@ -1,20 +1,16 @@
-// Shared set-up of the slicing tests: the Lumdra profile, a clean kit, log,
-// store and reader memory, a folder of its own as the current folder.
+// Shared set-up of the slicing tests: the Lumdra profile with its log open,
+// the store and reader memory cleared, on the common program fixture.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "../program_fixture.h"
 #include "common/log_file.h"
-#include "common/prg.h"
-#include "common/stop_program.h"
-#include "kit/kit.h"
 #include "slicing/readers.h"
 #include "slicing/zmap_data.h"
 
@@ -22,56 +18,24 @@ namespace slicing_test {
 
 namespace fs = std::filesystem;
 
-class SlicingTest : public ::testing::Test {
+class SlicingTest : public program_test::ProgramTest {
 protected:
     void SetUp() override {
-        prg::set(prg::id::lumdra);
-        kit::script::reset();
-        log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
+        enter(prg::id::lumdra, "slicing_test");
         slicing::zmap_data::reset();
         slicing::reset_readers();
-        old_ = fs::current_path();
-        std::string tmpl = (fs::temp_directory_path() / "slicing_test.XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        fs::current_path(dir_);
         int32_t ist = 0;
         log_file::log_initialize("lumdra", ist);
     }
     void TearDown() override {
         log_file::log_close();
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-        stop_program_hook::install({});
+        leave();
     }
-    std::string write(const std::string& name, const std::string& text) {
-        const fs::path p = dir_ / name;
-        std::ofstream(p, std::ios::binary) << text;
-        return p.string();
-    }
-    std::string read(const std::string& name) const {
-        std::ifstream in(dir_ / name, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
-    std::string path(const std::string& name) const { return (dir_ / name).string(); }
     // A fixture of tests/data/slicing copied into the test's folder.
     std::string fixture(const std::string& name) {
         fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / name, dir_ / name,
                       fs::copy_options::overwrite_existing);
         return path(name);
-    }
-    static std::vector<std::string> boxes() {
-        std::vector<std::string> out;
-        for (const auto& r : kit::script::records_of("box")) out.push_back(r.text);
-        return out;
-    }
-    static bool box_holds(const std::string& text) {
-        for (const auto& b : boxes())
-            if (b.find(text) != std::string::npos) return true;
-        return false;
     }
     // Reads the files as "&Open" does; returns the status.
     static int32_t open(const std::vector<std::string>& files) {
@@ -79,7 +43,6 @@ protected:
         slicing::zmap_data_read(static_cast<int32_t>(files.size()), files, ist);
         return ist;
     }
-    fs::path dir_, old_;
 };
 
 // 10^((1-t) log10 r0 + t log10 r1) at depth d between pixels at d0 and d1.

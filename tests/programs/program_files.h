@@ -1,17 +1,33 @@
-// The data rows of a control file as whole-program tests read them: one map
-// from column label to field text per line after the "Station," label line.
+// The files whole-program tests check, as they read them: whole files,
+// lines, the data rows of control and result files by column label (one map
+// per line after the "Station," label line), and the earth the bundled
+// example was made from (tools/make_example.cpp).
 #pragma once
 
 #include <cctype>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace ivx_table {
+#include "../common/common_test_support.h"
 
+namespace program_files {
+
+// The example's true earth: depth range (m) and resistivity.
+struct layer {
+    double top, bottom, res;
+};
+inline const std::vector<layer> kTruth{{0, 80, 100}, {80, 200, 10}, {200, 400, 100}, {400, 1e9, 30}};
+
+inline std::string read(const std::filesystem::path& p) { return common_test::read_all(p.string()); }
+
+inline std::vector<std::string> lines_of(const std::filesystem::path& p) {
+    return common_test::read_lines(p.string());
+}
+
+// Comma-separated fields; a trailing comma ends with an empty field.
 inline std::vector<std::string> split(const std::string& s) {
     std::vector<std::string> out;
     std::stringstream in(s);
@@ -20,12 +36,11 @@ inline std::vector<std::string> split(const std::string& s) {
     return out;
 }
 
+// Rows by column label: the lines after the label line that begins with
+// "Station," (comment and header lines skipped).
 using row = std::map<std::string, std::string>;
-
 inline std::vector<row> table(const std::filesystem::path& p) {
-    std::ifstream in(p);
-    std::vector<std::string> lines;
-    for (std::string s; std::getline(in, s);) lines.push_back(s);
+    const auto lines = lines_of(p);
     size_t i = 0;
     while (i < lines.size() && lines[i].rfind("Station,", 0) != 0) ++i;
     std::vector<row> rows;
@@ -43,4 +58,4 @@ inline std::vector<row> table(const std::filesystem::path& p) {
 
 inline double num(const row& r, const std::string& label) { return std::stod(r.at(label)); }
 
-}  // namespace ivx_table
+}  // namespace program_files
