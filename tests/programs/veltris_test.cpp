@@ -180,6 +180,30 @@ box no
     EXPECT_NE(rec.find("Should line10_inloop.avg data be saved?", first + 1), std::string::npos) << rec;
 }
 
+// A cancelled Open selector keeps the data and their changed state: Exit
+// asks again.
+TEST_F(Veltris, CancelledOpenKeepsTheData) {
+    const std::string original = read(avg());
+    const int rc = run({"line10_inloop.avg"}, R"(dialog 103 exit 1009
+idle
+menu 40016
+dialog 101 exit default
+idle
+menu 40005
+box no
+file-cancel
+idle
+menu 40011
+box no
+)");
+    EXPECT_EQ(rc, 0) << records();
+    EXPECT_EQ(read(avg()), original);
+    const std::string rec = records();
+    const auto first = rec.find("data be saved?");
+    ASSERT_NE(first, std::string::npos) << rec;
+    EXPECT_NE(rec.find("data be saved?", first + 1), std::string::npos) << rec;
+}
+
 // A cancelled selector at start-up ends the program before the menu.
 TEST_F(Veltris, NoFileAtStartEnds) {
     EXPECT_EQ(run({"missing"}, "file-cancel\n"), 0) << records();
