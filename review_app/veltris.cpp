@@ -1,0 +1,284 @@
+// Veltris' main program: start-up, the input file, the menu loop with its
+// save question, and the review windows run in turn.
+#include "review_app/veltris.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "metadata/mdp_data.h"
+#include "review_app/edit_cfg.h"
+#include "review_app/review_input.h"
+#include "review_app/review_output.h"
+#include "review_app/review_prep.h"
+#include "review_app/tmd_avg.h"
+#include "review_plots/cft_data.h"
+#include "review_plots/qcc_plot.h"
+#include "review_plots/qcs_plot.h"
+#include "review_plots/stn_file.h"
+#include "review_plots/tmd_data.h"
+#include "review_plots/tmd_merge.h"
+
+namespace review_app {
+
+namespace {
+
+constexpr std::string_view sOwner = "veltris";
+constexpr int cmdOpen = 40005, cmdSave = 40009, cmdSaveAs = 40010, cmdExit = 40011, cmdCfg = 40020,
+              cmdStn = 40018, cmdFilter = 40006, cmdSkip = 40016, cmdAverage = 40007, cmdMerge = 40017,
+              cmdReview = 40008;
+constexpr const char* sOpenFilter = "Choose TEM *.avg or *.qdb file|*.avg;*.qdb|";
+
+const bool menu30001 = kit::register_menu(
+    std::string(sOwner), 30001,
+    {kit::popup("&File", {kit::cmd(cmdOpen, "&Open"), kit::cmd(cmdSave, "&Save"), kit::cmd(cmdSaveAs, "Save &As"),
+                          kit::cmd(cmdExit, "E&xit")}),
+     kit::cmd(cmdCfg, "Edit Survey Configuration"), kit::cmd(cmdStn, "Read Stn File"),
+     kit::cmd(cmdFilter, "&Moving Average Filter"), kit::cmd(cmdSkip, "Auto &Skip"),
+     kit::cmd(cmdAverage, "Average Repeats"), kit::cmd(cmdMerge, "Merge Data"), kit::cmd(cmdReview, "&Review Data"),
+     kit::cmd(cmdExit, "E&xit")});
+
+// The view (1 pseudosections, 2 decay curves; 0 before the first review)
+// and the transient shown, kept from one review to the next.
+int32_t iViewLast = 0;
+int32_t iTrnLast = 1;
+
+std::string short_name(const std::string& sFileName) {
+    if (sFileName.empty()) return {};
+    return str_util::cut(sFileName.substr(static_cast<std::size_t>(file_util::index_fname(sFileName) - 1)), 64);
+}
+
+std::string program_text() {
+    const auto& p = prg::current();
+    return "VELTRIS v" + p.sVersn + " updated " + p.sUpdate;
+}
+
+// The sections follow the transients after every change of their number or
+// order; the review windows rely on them.
+void allocate_sections() {
+    int32_t ierr = 0;
+    if (tmd_data::NTrn > 0) qcs_plot::qcs_allocate(ierr);
+}
+
+void read_data(std::string& sFileName, int32_t& istatus) {
+    tem_read_data(sFileName, istatus);
+    allocate_sections();
+}
+
+// "Should <name> data be saved?": 1 Yes, 2 No, 0 Cancel.
+int32_t save_question(const std::string& sShort) {
+    kit::WMessageBox(kit::box_yes_no_cancel, kit::icon_question, 1,
+                     "Should " + std::string(str_util::trim(sShort)) + " data be saved?", " ");
+    return kit::WInfoDialog(kit::ExitButtonCommon);
+}
+
+}  // namespace
+
+void reset_review() {
+    iViewLast = 0;
+    iTrnLast = 1;
+}
+
+void get_file(const std::string& sCmdLine, std::string& sFileName, const std::string& sFileExt) {
+    sFileName.clear();
+    std::size_t b = sCmdLine.find_first_not_of(" \t");
+    if (b != std::string::npos) {
+        const std::size_t e = sCmdLine.find_first_of(" \t", b);
+        sFileName = sCmdLine.substr(b, e == std::string::npos ? std::string::npos : e - b);
+    }
+    if (!sFileName.empty()) {
+        if (file_util::index_fext(sFileName) == static_cast<int32_t>(sFileName.size()))
+            sFileName += std::string(str_util::trim(sFileExt));
+        if (sFileName.find_first_of("/\\") == std::string::npos) {
+            std::string dir;
+            kit::IOsDirName(dir);
+            sFileName = dir + "/" + sFileName;
+        }
+        if (kit::file_exists(sFileName)) return;
+    }
+    sFileName.clear();
+    kit::WSelectFile(sOpenFilter, kit::sel_prompt, sFileName, "Open TEM *.avg or *.qdb file for input");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) stop_program(0);
+}
+
+void tem_review_data(int32_t& ireview, int32_t& istatus) {
+    ireview = 0;
+    istatus = 0;
+    if (tmd_data::NTrn < 1) {
+        istatus = 1;
+        return;
+    }
+    if (iViewLast == 0) {
+        allocate_sections();
+        const bool spans = qcs_plot::NSection >= 1 && !qcs_plot::hSection.empty() &&
+                           qcs_plot::hSection[0].fStnMax - qcs_plot::hSection[0].fStnMin > 0.01f;
+        iViewLast = spans ? 1 : 2;
+    }
+    ireview = std::clamp(iViewLast, 1, 2);
+    iTrnLast = std::clamp(iTrnLast, 1, tmd_data::NTrn);
+    kit::WMenu(0);
+    while (ireview == 1 || ireview == 2) {
+        iViewLast = ireview;
+        int32_t ierr = 0;
+        if (ireview == 1)
+            qcs_plot::qcs_review(iTrnLast, ireview, ierr);
+        else
+            review_plots::qcc_plot::qcc_review(iTrnLast, ireview, ierr);
+        iTrnLast = std::clamp(iTrnLast, 1, std::max(1, tmd_data::NTrn));
+        if (ierr == 3) stop_program(0);  // the main window was closed
+    }
+    istatus = 0;
+    kit::WindowSelect(0);
+    kit::WindowClear();
+    kit::WMenu(sOwner, 30001);
+}
+
+void veltris() {
+    (void)menu30001;
+    kit::WInitialise();
+    kit::set_resource_owner(sOwner);
+    std::string sFileName, sShort;
+    tmd_data::NTrn = 0;
+    review_plots::stn_file::NStn = 0;
+    bool bUpdateAVG = false;
+    survey_config_step = [](int32_t& istatus) { edit_cfg(istatus); };
+
+    const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
+    const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
+    const auto h0 = static_cast<int32_t>(std::floor(0.85 * H));
+    const int32_t width = std::min(W, static_cast<int32_t>(std::floor(1.25 * h0)));
+    const int32_t height = std::min(static_cast<int32_t>(std::floor(0.80 * W)), h0);
+    kit::WindowOpen(7, -1, -1, width, height, 30001, program_text());
+    kit::status_bar_parts({200, -1});
+
+    int32_t istatus = 0;
+    log_file::log_initialize("veltris", istatus);
+    tmd_data::tmd_initialize(istatus);
+    mdp_data::mdp_initialize(istatus);
+    cft_data::cft_initialize("cftable.clr");
+    log_file::inqwinterror();
+
+    std::string sCmdLine;
+    if (kit::WInfoSystem(kit::SystemArgCount) >= 1) kit::IOsArgument(1, sCmdLine);
+    get_file(sCmdLine, sFileName, ".avg");
+    if (str_util::is_blank(sFileName)) {
+        tmd_data::NTrn = 0;
+        stop_program(0);
+    }
+    kit::WindowTitle(str_util::cut(program_text() + ", data from " + short_name(sFileName), 128));
+    read_data(sFileName, istatus);
+    sShort = short_name(sFileName);
+    bUpdateAVG = false;
+
+    for (;;) {
+        const int loaded = tmd_data::NTrn >= 1 ? 1 : 0;
+        for (int c : {cmdCfg, cmdStn, cmdFilter, cmdSkip, cmdAverage, cmdMerge, cmdReview, cmdSave, cmdSaveAs})
+            kit::WMenuSetState(c, 1, loaded);
+
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_close) stop_program(0);
+        if (type != kit::msg_menu) continue;
+        int command = msg.VALUE1;
+        // Yes in the save question replaces Open or Exit by Save; Cancel
+        // abandons the command.
+        if ((command == cmdOpen || command == cmdExit) && bUpdateAVG) {
+            const int32_t answer = save_question(sShort);
+            if (answer == 1)
+                command = cmdSave;
+            else if (answer != 2)
+                continue;
+        }
+        switch (command) {
+        case cmdOpen: {
+            std::string sName = sFileName;
+            kit::WSelectFile(sOpenFilter, kit::sel_prompt, sName, "Select TEM *.avg or *.qdb file for input");
+            // A cancelled selector keeps what is loaded.
+            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+                istatus = 1;
+                break;
+            }
+            sFileName = sName;
+            sShort = short_name(sFileName);
+            kit::WindowTitle(str_util::cut(program_text() + ", data from " + sShort, 128));
+            read_data(sFileName, istatus);
+            sShort = short_name(sFileName);
+            bUpdateAVG = false;
+            break;
+        }
+        case cmdSaveAs: {
+            std::string sName = sFileName;
+            kit::WSelectFile("Verify output TEM *.avg|*.avg|", kit::sel_save | kit::sel_prompt, sName,
+                             "Select output TEM *.avg file name");
+            if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
+                istatus = 1;
+                break;
+            }
+            sFileName = sName;
+            sShort = short_name(sFileName);
+            tem_write_data(sFileName, bUpdateAVG, istatus);
+            if (istatus == 2) stop_program(0);
+            break;
+        }
+        case cmdSave:
+            tem_write_data(sFileName, bUpdateAVG, istatus);
+            if (istatus == 2) stop_program(0);
+            break;
+        case cmdExit:
+            stop_program(0);
+        case cmdCfg:
+            bUpdateAVG = true;
+            edit_cfg(istatus);
+            if (istatus == 3) stop_program(0);
+            break;
+        case cmdStn:
+            bUpdateAVG = true;
+            tem_rxstn_xyzhpr(file_util::sibling_name(sFileName, ".stn"), istatus);
+            break;
+        case cmdFilter:
+            bUpdateAVG = true;
+            gma_time(istatus);
+            break;
+        case cmdSkip:
+            bUpdateAVG = true;
+            autoskip_filter(istatus);
+            break;
+        case cmdAverage:
+            bUpdateAVG = true;
+            tmd_avg::tmd_average_dialog(istatus);
+            if (istatus == 0) {
+                sFileName = file_util::sibling_name(sFileName, ".avg");
+                sShort = short_name(sFileName);
+                allocate_sections();
+            }
+            if (istatus == 3) stop_program(0);
+            break;
+        case cmdMerge:
+            bUpdateAVG = true;
+            tmd_merge::mergechn(istatus);
+            break;
+        case cmdReview: {
+            bUpdateAVG = true;
+            int32_t ireview = 0;
+            tem_review_data(ireview, istatus);
+            if (ireview == 4) {
+                int32_t iw = 0;
+                tem_write_data(sFileName, bUpdateAVG, iw);
+            } else if (ireview == 5) {
+                bUpdateAVG = false;
+            }
+            break;
+        }
+        default:
+            break;
+        }
+    }
+}
+
+}  // namespace review_app

@@ -1,0 +1,27 @@
+// Veltris, the data review program: start-up, the input file, the menu loop
+// and the two review windows.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace review_app {
+
+// The input file from the first word of sCmdLine (sFileExt added when it has
+// no extension, the current folder when it has no folder); the open-file
+// selector when that file does not exist. A cancelled selector ends the
+// program.
+void get_file(const std::string& sCmdLine, std::string& sFileName, const std::string& sFileExt);
+
+// The pseudosection and decay-curve reviews in turn. ireview 4: the user
+// asked to save, 5: the user left the review. istatus 1 with no data.
+void tem_review_data(int32_t& ireview, int32_t& istatus);
+
+// The whole program.
+[[noreturn]] void veltris();
+
+// The view and transient remembered between reviews back to their start
+// values (tests).
+void reset_review();
+
+}  // namespace review_app

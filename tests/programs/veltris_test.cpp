@@ -1,0 +1,213 @@
+// Veltris run as its own process on the headless kit over the bundled field
+// data (examples/line10_inloop.avg with its .mde and .stn): open, auto skip,
+// average the repeats and save, the first version kept beside the file and
+// the saved file read back by the data-file reader; Cancel in the save
+// question leaves the file as it was.
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "data_files/avg_file.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+#include "metadata/mdp_data.h"
+#include "metadata/tmp_data.h"
+#include "tests/programs/program_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::vector<std::string> kInputs{"line10_inloop.avg", "line10_inloop.mde", "line10_inloop.stn"};
+
+using program_files::read;
+
+struct sounding {
+    std::vector<float> times;
+    std::vector<bool> skipped;
+};
+
+// The soundings of an .avg file as the inversion's data-file reader sees
+// them, by receiver station.
+std::multimap<double, sounding> read_avg(const fs::path& file) {
+    int32_t st = 0;
+    mdp_data::mdp_initialize(st);
+    tmp_data::reset();
+    ivx_data::hTrn.clear();
+    ivx_data::MTrn = 0;
+    ivx_data::NTrn = 0;
+    std::multimap<double, sounding> out;
+    avg_file::avg_count(file.string(), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(tmp_data::NLineList, 1);
+    if (st != 0 || tmp_data::NLineList != 1) return out;
+    EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
+    avg_file::avg_read(file.string(), tmp_data::CLineList[0], st);
+    EXPECT_EQ(st, 0);
+    for (int i = 0; i < ivx_data::NTrn; ++i) {
+        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        sounding s;
+        for (int j = 0; j < r.NTW; ++j) {
+            s.times.push_back(r.FTWC[static_cast<std::size_t>(j)]);
+            // The reader marks a skipped window by 1000 added to its error.
+            s.skipped.push_back(r.FNVERR[static_cast<std::size_t>(j)] >= 1000.0f);
+        }
+        out.emplace(r.DSRX, std::move(s));
+    }
+    return out;
+}
+
+fs::path program() { return fs::path(TEM_BINARY_DIR) / "programs" / "veltris"; }
+
+class Veltris : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "veltris_run.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        for (const auto& f : kInputs) fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / f, dir_ / f);
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+    // Runs Veltris in the scratch folder with args and the script.
+    int run(const std::vector<std::string>& args, const std::string& script) {
+        std::vector<std::string> argv = {program().string()};
+        argv.insert(argv.end(), args.begin(), args.end());
+        const fs::path sfile = dir_ / "run.kit";
+        std::ofstream(sfile) << script;
+        const fs::path here = fs::current_path();
+        fs::current_path(dir_);
+        setenv("TEM_KIT_SCRIPT", sfile.c_str(), 1);
+        setenv("TEM_KIT_RECORD", (dir_ / "rec.txt").c_str(), 1);
+        kit::IOsCommand(argv, kit::cmd_wait);
+        unsetenv("TEM_KIT_SCRIPT");
+        unsetenv("TEM_KIT_RECORD");
+        fs::current_path(here);
+        return kit::last_command_status();
+    }
+    std::string records() const { return read(dir_ / "rec.txt"); }
+    fs::path avg() const { return dir_ / "line10_inloop.avg"; }
+    fs::path backup() const { return dir_ / "line10_inloop.$.avg"; }
+    fs::path dir_;
+};
+
+// Open (the argument without its extension), the survey configuration
+// confirmed, auto skip, the repeats averaged, Save with the .avg type and
+// the .mde update, then Exit without a question.
+TEST_F(Veltris, OpenAutoSkipAverageSaveReReads) {
+    const std::string original = read(avg());
+    const auto before = read_avg(avg());
+    ASSERT_FALSE(before.empty());
+    const int rc = run({"line10_inloop"}, R"(dialog 103 exit 1009
+idle
+menu 40016
+dialog 101 1002=1 1003=15 exit default
+idle
+menu 40007
+button 1053 109
+idle
+menu 40009
+dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009
+box yes
+idle
+menu 40011
+)");
+    EXPECT_EQ(rc, 0) << records();
+    EXPECT_EQ(read(backup()), original);
+    EXPECT_NE(read(avg()), original);
+    EXPECT_NE(records().find("Select Save File Types"), std::string::npos);
+    // No save question at Exit: the save cleared the flag.
+    EXPECT_EQ(records().find("data be saved?"), std::string::npos) << records();
+
+    const auto after = read_avg(avg());
+    ASSERT_FALSE(after.empty());
+    // The repeats at station 200 are one sounding now; the saved file names
+    // the receiver stations the program computed.
+    std::vector<double> stations;
+    for (const auto& [stn, s] : after) stations.push_back(stn);
+    EXPECT_EQ(stations, (std::vector<double>{100.0, 200.0, 300.0}));
+    std::size_t skipped_before = 0, skipped_after = 0;
+    const sounding& first = before.begin()->second;
+    for (const auto& [stn, s] : before)
+        for (bool b : s.skipped) skipped_before += b;
+    for (const auto& [stn, s] : after) {
+        // Every transient has the file's windows.
+        ASSERT_EQ(s.times.size(), first.times.size()) << "station " << stn;
+        for (std::size_t j = 0; j < s.times.size(); ++j)
+            EXPECT_NEAR(s.times[j], first.times[j], 1e-3 * first.times[j]);
+        for (std::size_t j = 0; j < s.skipped.size(); ++j) {
+            skipped_after += s.skipped[j];
+            // Auto skip used windows 1 to 15 only.
+            if (j >= 15) EXPECT_TRUE(s.skipped[j]) << "station " << stn << " window " << j + 1;
+        }
+    }
+    // Auto skip marked data the file did not skip, and the saved file keeps them.
+    EXPECT_GT(skipped_after, skipped_before);
+
+    // Read again by Veltris itself: the saved file opens and ends cleanly.
+    EXPECT_EQ(run({"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40011\n"), 0) << records();
+}
+
+// Changed data and Exit: Cancel returns to the menu, No ends without a
+// save; the file and its folder are as they were.
+TEST_F(Veltris, CancelInTheSaveQuestionKeepsTheFile) {
+    const std::string original = read(avg());
+    const int rc = run({"line10_inloop.avg extra.avg"}, R"(dialog 103 exit 1009
+idle
+menu 40016
+dialog 101 exit default
+idle
+menu 40011
+box cancel
+idle
+menu 40011
+box no
+)");
+    EXPECT_EQ(rc, 0) << records();
+    EXPECT_EQ(read(avg()), original);
+    EXPECT_FALSE(fs::exists(backup()));
+    const std::string rec = records();
+    const auto first = rec.find("Should line10_inloop.avg data be saved?");
+    ASSERT_NE(first, std::string::npos) << rec;
+    EXPECT_NE(rec.find("Should line10_inloop.avg data be saved?", first + 1), std::string::npos) << rec;
+}
+
+// A cancelled Open selector keeps the data and their changed state: Exit
+// asks again.
+TEST_F(Veltris, CancelledOpenKeepsTheData) {
+    const std::string original = read(avg());
+    const int rc = run({"line10_inloop.avg"}, R"(dialog 103 exit 1009
+idle
+menu 40016
+dialog 101 exit default
+idle
+menu 40005
+box no
+file-cancel
+idle
+menu 40011
+box no
+)");
+    EXPECT_EQ(rc, 0) << records();
+    EXPECT_EQ(read(avg()), original);
+    const std::string rec = records();
+    const auto first = rec.find("data be saved?");
+    ASSERT_NE(first, std::string::npos) << rec;
+    EXPECT_NE(rec.find("data be saved?", first + 1), std::string::npos) << rec;
+}
+
+// A cancelled selector at start-up ends the program before the menu.
+TEST_F(Veltris, NoFileAtStartEnds) {
+    EXPECT_EQ(run({"missing"}, "file-cancel\n"), 0) << records();
+    EXPECT_EQ(records().find("dialog"), std::string::npos);
+}
+
+}  // namespace
