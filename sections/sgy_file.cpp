@@ -11,6 +11,7 @@
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/str_util_conv.h"
+#include "metadata/mdp_data.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -145,8 +146,14 @@ void segy_default_text_header(int32_t& status) {
     set_line(4, "Area: " + SJOBNAME);
     set_line(5, "Country: USA");
     set_line(14, "Station Interval: " + str_util::str_write_r4(FSGYSTNINC, "(F12.3)"));
-    set_line(16, "UTM Zone: ");
-    set_line(17, "Datum: ");
+    const auto& gps = mdp_data::MdGps;
+    std::string zone;
+    if (gps.lUTMZone >= 1)
+        zone = std::to_string(gps.iUTMZone < 0 ? -gps.iUTMZone : gps.iUTMZone) + (gps.iUTMZone < 0 ? "S" : "N");
+    set_line(16, "UTM Zone: " + zone);
+    std::string datum = gps.sDatum;
+    datum.resize(16, ' ');
+    set_line(17, "Datum: " + datum);
     fill_final_lines();
     double d = 0;
     int32_t ierr = 0;

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "metadata/mdp_data.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -69,8 +70,13 @@ protected:
 };
 
 TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
+    const auto gpsBefore = mdp_data::MdGps;
+    mdp_data::MdGps.lUTMZone = 1;
+    mdp_data::MdGps.iUTMZone = -13;
+    mdp_data::MdGps.sDatum = "WGS84";
     int32_t status = -1;
     segy_file::segy_write(path("line1.segy"), status);
+    mdp_data::MdGps = gpsBefore;
     ASSERT_EQ(status, 0);
     // 4 traces of 5 samples: 3600 + 4 x (240 + 20) bytes.
     const std::string bytes = read("line1.segy");
@@ -113,6 +119,8 @@ TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
     EXPECT_EQ(text[32], pad("C 33Sample per trace: 5"));
     EXPECT_EQ(text[34], pad("C 35Bytes per sample: 4"));
     EXPECT_EQ(text[39], pad("C 40End EBCDIC"));
+    EXPECT_EQ(text[15], pad("C 16UTM Zone: 13S"));
+    EXPECT_EQ(text[16], pad("C 17Datum: WGS84"));
     EXPECT_EQ(text[20], pad("C 21"));
     EXPECT_EQ(bin, "samples=5 interval=2500 format=5 rev=256 units=1 job=77 line=12");
 
