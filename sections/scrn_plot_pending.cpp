@@ -13,7 +13,3 @@ int32_t not_available(std::string_view what) {
 namespace gs_plot {
 void gs_export(std::string_view, int32_t& status) { status = not_available("The Geosoft export"); }
 }  // namespace gs_plot
-
-namespace segy_file {
-void segy_write(std::string_view, int32_t& status) { status = not_available("The SEG-Y export"); }
-}  // namespace segy_file
