@@ -75,7 +75,9 @@ TEST_F(Curves, ViewsByComponent) {
         EXPECT_EQ(ierr, 0);
         EXPECT_EQ(np, c.views) << c.cmp;
         EXPECT_EQ(names[0], c.first);
-        if (c.cmp == 1) EXPECT_EQ(sYLabel, "Ex");
+        if (c.cmp == 1) {
+            EXPECT_EQ(sYLabel, "Ex");
+        }
         if (c.cmp == 6 && c.res) {
             pt = 2;  // B view of a transient without B: nothing to plot
             qcc_plot_initialize(t, pt, np, names, cmp, ierr);
