@@ -27,3 +27,14 @@ namespace gs_plot {
 void gs_write_mdf(std::string_view sFolder, std::string_view sName, int32_t& status);
 
 }  // namespace gs_plot
+
+namespace gs_plot {
+
+// XYZ tables {folder}{name}d.xyz (one point per pixel inside the plot) and
+// {folder}{name}s.xyz (elevation ticks at both edges, station posts on top).
+// Elevations are taken as they stand (the export exaggerates them first).
+// status 0 written, 2 not written (reported; no file left behind).
+void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t& status);
+void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t& status);
+
+}  // namespace gs_plot

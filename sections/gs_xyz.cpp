@@ -1,0 +1,128 @@
+// The Geosoft XYZ tables of a section export: one point per model pixel, and
+// the elevation and station annotation of the section's edges. Elevations
+// arrive exaggerated by the export driver; eastings, northings and stations
+// get their offsets back in 8-byte reals so the files carry full values.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/file_rewrite.h"
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+#include "sections/gs_plot.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+
+namespace gs_plot {
+
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+constexpr std::size_t kMaxTicks = 128;
+
+std::string fmt(std::string_view f, std::initializer_list<fortran_format::value> v) {
+    return fortran_format::write(f, v).value_or(std::string());
+}
+
+bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+void station_xy(float stn, double& east, double& north) {
+    using namespace mod_data;
+    east = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FXM, stn)) + IXOFFSET;
+    north = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FYM, stn)) + IYOFFSET;
+}
+
+// Nothing is written unless the whole file can be; a failure is reported.
+int32_t put_file(const std::string& sPath, std::string_view sContent) {
+    std::string sErr;
+    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
+    log_file::sError[0] = "ERROR in opening";
+    log_file::sError[1] = sPath;
+    log_file::logerr(2);
+    return 2;
+}
+
+}  // namespace
+
+void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    status = 0;
+    const std::string name = std::string(str_util::trim_right(sName)) + "d.xyz";
+    log_file::logtext("Placing data in " + name);
+    std::string out;
+    for (int32_t j = 0; j < NPM; ++j) {
+        const auto c = static_cast<std::size_t>(j);
+        const auto first = static_cast<std::size_t>(IJBEG[c] - 1), last = static_cast<std::size_t>(IJEND[c] - 1);
+        if (!within(FHPM[c], FHLEFT, FHRIGHT) || FZPM[first] < FELVMIN || FZPM[last] > FELVMAX) continue;
+        out += "Line " + std::to_string(std::lround(FSPM[c]) + ISTNOFFSET);
+        out += kEol;
+        double east = 0.0, north = 0.0;
+        station_xy(FSPM[c], east, north);
+        const double stn = static_cast<double>(FSPM[c]) + ISTNOFFSET;
+        for (std::size_t p = first; p <= last; ++p) {
+            if (!within(FZPM[p], FELVMIN, FELVMAX)) continue;
+            out += str_util::str_squish(fmt("(F0.3)", {FHPM[c]}) + "," + fmt("(F0.3)", {FZPM[p]}) + "," +
+                                        fmt("(F0.3)", {stn}) + "," + fmt("(ES12.4)", {FCNTA[p]}) + "," +
+                                        fmt("(F0.2)", {east}) + "," + fmt("(F0.2)", {north}));
+            out += kEol;
+        }
+    }
+    status = put_file(std::string(str_util::trim_right(sFolder)) + name, out);
+}
+
+void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    status = 0;
+    const std::string path = std::string(str_util::trim_right(sFolder)) + std::string(str_util::trim_right(sName)) +
+                             "s.xyz";
+    const auto c = static_cast<std::size_t>(file_util::index_fname(path));
+    log_file::logtext("Placing stn & elev annotation data in " + path.substr(c - 1));
+    // A scale that is not positive leaves the elevations as they are; a tick
+    // increment that is not positive gives no ticks.
+    float e = FXSCALE / FYSCALE;
+    if (!(e > 0.0f)) e = 1.0f;
+    std::vector<float> FYTICK;
+    const float d = e * FELVINC;
+    if (d > 0.0f) {
+        const float t0 = d * std::floor(FELVMIN / d);
+        const auto n = static_cast<int64_t>((FELVMAX - t0) / d) + 2;
+        for (int64_t k = 1; k <= n && FYTICK.size() < kMaxTicks; ++k) {
+            const float t = t0 + d * static_cast<float>(k - 1);
+            if (within(t, FELVMIN, FELVMAX)) FYTICK.push_back(t);
+        }
+    }
+    const auto f2 = [](double v) { return fmt("(F0.2)", {v}); };
+    std::string out;
+    int block = 0;
+    for (float h : {FHLEFT, FHRIGHT}) {
+        out += "Line " + std::to_string(++block);
+        out += kEol;
+        double east = 0.0, north = 0.0;
+        station_xy(sections::pn_intrp::p1intrp1(NM, FHM, FSM, h), east, north);
+        for (float t : FYTICK) {
+            out += f2(h) + "," + f2(t) + "," + str_util::str_write_r4(t / e, "(F14.3)") + "," + f2(east) + "," +
+                   f2(north);
+            out += kEol;
+        }
+    }
+    out += "Line 3";
+    out += kEol;
+    for (int32_t j = 0; j < NPSTN; ++j) {
+        const auto p = static_cast<std::size_t>(j);
+        if (!within(FXPSTN[p], FHLEFT, FHRIGHT)) continue;
+        double east = 0.0, north = 0.0;
+        station_xy(FSPSTN[p], east, north);
+        out += f2(FXPSTN[p]) + "," + f2(FELVMAX) + "," + std::string(str_util::trim_right(SSPSTN[p])) + "," +
+               f2(east) + "," + f2(north);
+        out += kEol;
+    }
+    status = put_file(path, out);
+}
+
+}  // namespace gs_plot
