@@ -125,4 +125,45 @@ void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t&
     status = put_file(path, out);
 }
 
+void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    const std::string name = std::string(str_util::trim_right(sName)) + ".ply";
+    log_file::logtext("Saving clipping polygon data in " + name);
+    status = 0;
+    std::vector<float> XTMP, YTMP;
+    const bool forward = NM > 0 && FHM[0] >= FHM[static_cast<std::size_t>(NM - 1)];
+    for (int32_t k = 0; k < NM; ++k) {
+        const auto i = static_cast<std::size_t>(forward ? k : NM - 1 - k);
+        if (!within(FHM[i], FHLEFT, FHRIGHT)) continue;
+        XTMP.push_back(FHM[i]);
+        YTMP.push_back(FZM[i]);
+    }
+    const float m = 0.05f * FSTNINC;
+    std::string out;
+    const auto vertex = [&out](float x, float y) {
+        out += " " + fmt("(F0.2)", {x}) + "," + fmt("(F0.2)", {y});
+        out += kEol;
+    };
+    vertex(FHLEFT - m, FELVMIN - m);
+    vertex(FHRIGHT + m, FELVMIN - m);
+    if (XTMP.empty()) {
+        // No ground inside the window: the outline is the plot window itself.
+        vertex(FHRIGHT + m, FELVMAX);
+        vertex(FHLEFT - m, FELVMAX);
+    } else {
+        float x1 = FHRIGHT + m, y1 = YTMP[0] + m, x2 = x1, y2 = y1, X3 = x1, Y3 = y1;
+        vertex(x2, y2);
+        for (std::size_t k = 0; k < XTMP.size(); ++k) {
+            X3 = XTMP[k], Y3 = YTMP[k] + m;
+            if (std::fabs(y1 - 2.0f * y2 + Y3) > 0.001f) vertex(x2, y2);
+            x1 = x2, y1 = y2, x2 = X3, y2 = Y3;
+        }
+        if (std::fabs(y1 - Y3) > 0.001f) vertex(X3, Y3);
+        vertex(FHLEFT - m, Y3);
+    }
+    vertex(FHLEFT - m, FELVMIN - m);
+    status = put_file(std::string(str_util::trim_right(sFolder)) + name, out);
+}
+
 }  // namespace gs_plot

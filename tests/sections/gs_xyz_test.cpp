@@ -99,3 +99,39 @@ TEST_F(GeosoftXyz, FailedWriteIsReportedAndLeavesNoFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// Window 0..1000 by -500..., station increment 50: margin 2.5.
+class GeosoftClip : public SectionTest {
+protected:
+    void SetUp() override {
+        SectionTest::SetUp();
+        mod_data::NM = 4;
+        plt_limits::FHLEFT = 0.0f, plt_limits::FHRIGHT = 1000.0f, plt_limits::FELVMIN = -500.0f;
+        plt_limits::FELVMAX = 200.0f, plt_limits::FSTNINC = 50.0f;
+    }
+    std::string clip(const float (&h)[4], const float (&z)[4]) {
+        for (std::size_t i = 0; i < 4; ++i) mod_data::FHM[i] = h[i], mod_data::FZM[i] = z[i];
+        int32_t st = -1;
+        gs_plot::gs_write_clip(path(""), "L100R", st);
+        EXPECT_EQ(st, 0);
+        return read("L100R.ply");
+    }
+};
+
+TEST_F(GeosoftClip, OutlinesTheGroundInsideTheWindow) {
+    // Flat ground: five vertices.
+    EXPECT_EQ(clip({0, 300, 600, 900}, {100, 100, 100, 100}),
+              " -2.50,-502.50\r\n 1002.50,-502.50\r\n 1002.50,102.50\r\n -2.50,102.50\r\n -2.50,-502.50\r\n");
+    // Even steps (ascending positions visited from the largest): only the
+    // first and last listed stations; the station outside adds nothing.
+    EXPECT_EQ(clip({0, 300, 600, 1200}, {100, 110, 120, 500}),
+              " -2.50,-502.50\r\n 1002.50,-502.50\r\n 1002.50,122.50\r\n 600.00,122.50\r\n 0.00,102.50\r\n"
+              " -2.50,102.50\r\n -2.50,-502.50\r\n");
+    // No station inside: the window itself.
+    EXPECT_EQ(clip({-40, -30, -20, -10}, {1, 2, 3, 4}),
+              " -2.50,-502.50\r\n 1002.50,-502.50\r\n 1002.50,200.00\r\n -2.50,200.00\r\n -2.50,-502.50\r\n");
+}
+
+}  // namespace
