@@ -61,3 +61,11 @@ void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_
                      int32_t ilabel, int32_t ndec, int32_t& status);
 
 }  // namespace gs_plot
+
+namespace gs_plot {
+
+// Writes a finished text file whole; on failure the two-line box (sWhat and
+// the path) and status 2, with no file left behind.
+int32_t gs_put_text(const std::string& sPath, std::string_view sContent, const char* sWhat);
+
+}  // namespace gs_plot

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -36,16 +35,6 @@ void station_xy(float stn, double& east, double& north) {
     north = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FYM, stn)) + IYOFFSET;
 }
 
-// Nothing is written unless the whole file can be; a failure is reported.
-int32_t put_file(const std::string& sPath, std::string_view sContent) {
-    std::string sErr;
-    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
-    log_file::sError[0] = "ERROR in opening";
-    log_file::sError[1] = sPath;
-    log_file::logerr(2);
-    return 2;
-}
-
 }  // namespace
 
 void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t& status) {
@@ -72,7 +61,7 @@ void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t
             out += kEol;
         }
     }
-    status = put_file(std::string(str_util::trim_right(sFolder)) + name, out);
+    status = gs_put_text(std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
 }
 
 void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t& status) {
@@ -122,7 +111,7 @@ void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t&
                f2(east) + "," + f2(north);
         out += kEol;
     }
-    status = put_file(path, out);
+    status = gs_put_text(path, out, "ERROR in opening");
 }
 
 void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& status) {
@@ -163,7 +152,7 @@ void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& st
         vertex(FHLEFT - m, Y3);
     }
     vertex(FHLEFT - m, FELVMIN - m);
-    status = put_file(std::string(str_util::trim_right(sFolder)) + name, out);
+    status = gs_put_text(std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
 }
 
 }  // namespace gs_plot

@@ -24,15 +24,6 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
     return fortran_format::write(f, v).value_or(std::string());
 }
 
-int32_t write_or_report(const std::string& sPath, std::string_view sContent, const char* sWhat) {
-    std::string sErr;
-    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
-    log_file::sError[0] = sWhat;
-    log_file::sError[1] = sPath;
-    log_file::logerr(2);
-    return 2;
-}
-
 // One zone row for colour-scale value s; false when the range clip ends the list.
 struct zone_rows {
     bool brev, babs, bclip;
@@ -61,6 +52,15 @@ int32_t digits(int32_t ndec, int32_t itrn) {
 }
 
 }  // namespace
+
+int32_t gs_put_text(const std::string& sPath, std::string_view sContent, const char* sWhat) {
+    std::string sErr;
+    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
+    log_file::sError[0] = sWhat;
+    log_file::sError[1] = sPath;
+    log_file::logerr(2);
+    return 2;
+}
 
 void gs_set_zcl(int32_t itrn, float finc, float fcmin, float fcmax, float fdmin, float fdmax, float fmean,
                 float fmad, int32_t& nzcl, std::span<float> FZCL, int32_t& status) {
@@ -112,7 +112,7 @@ void gs_write_zon(std::string_view sFile, int32_t itrn, bool brev, bool babs, bo
         const float s = itrn == 1 ? std::log10(std::max(v, 1.0e-6f)) : itrn == 2 ? sections::asinh10(v) : v;
         if (z.add(v, s) == 2) break;
     }
-    status = write_or_report(path, z.out, "ERROR in opening");
+    status = gs_put_text(path, z.out, "ERROR in opening");
 }
 
 void gs_write_logzon(std::string_view sFile, bool brev, bool babs, bool bclip, float fcmin, float fcmax, float& finc,
@@ -129,7 +129,7 @@ void gs_write_logzon(std::string_view sFile, bool brev, bool babs, bool bclip, f
         const float u = finc * static_cast<float>(k - 3) + finc * static_cast<float>(i);
         if (z.add(u, u) == 2) break;
     }
-    status = write_or_report(path, z.out, "ERROR in opening");
+    status = gs_put_text(path, z.out, "ERROR in opening");
 }
 
 void gs_write_zcn(std::string_view sFile, std::string_view sDir, std::string_view sMdf, int32_t nzcl,
@@ -154,7 +154,7 @@ void gs_write_zcn(std::string_view sFile, std::string_view sDir, std::string_vie
                std::to_string(d) + ",, / ZCNT,LINTYPE,catt,LABEL,dense,DIGITS,conlo,conhi";
         out += kEol;
     }
-    status = write_or_report(path, out, "ERROR in opening");
+    status = gs_put_text(path, out, "ERROR in opening");
 }
 
 void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_view sMdf, float finc, int32_t itrn,
@@ -192,7 +192,7 @@ void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_
             m *= 2.0f;
         }
     }
-    status = write_or_report(path, out, "ERROR while opening");
+    status = gs_put_text(path, out, "ERROR while opening");
 }
 
 }  // namespace gs_plot
