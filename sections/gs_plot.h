@@ -39,6 +39,9 @@ void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t&
 // Clipping polygon {folder}{name}.ply: the plot window below the ground
 // surface (raised by a small margin), closed. No export writes it.
 void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& status);
+// GX control file beside the model file (its extension replaced by ".con"):
+// the export's grid and base-map names and the grid's reference point.
+void gs_pantero_cfg(std::string_view SMODFILE, std::string_view sLetter, int32_t& status);
 
 }  // namespace gs_plot
 

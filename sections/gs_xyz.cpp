@@ -11,6 +11,7 @@
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
+#include "sections/grd_data.h"
 #include "sections/gs_plot.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -153,6 +154,33 @@ void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& st
     }
     vertex(FHLEFT - m, FELVMIN - m);
     status = gs_put_text(std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
+}
+
+}  // namespace gs_plot
+
+namespace gs_plot {
+
+void gs_pantero_cfg(std::string_view SMODFILE, std::string_view sLetter, int32_t& status) {
+    status = 0;
+    const std::string sMod(str_util::trim_right(SMODFILE));
+    const std::string path = file_util::sibling_name(sMod, ".con");
+    const std::string name = path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1);
+    log_file::logtext("Creating PANTERO.GX control file " + name);
+    const std::string stem = name.substr(0, name.size() - 4) + std::string(str_util::trim_right(sLetter));
+    const double x0 = static_cast<double>(grd_data::REFXYZ[0]) + mod_data::IXOFFSET;
+    const double y0 = static_cast<double>(grd_data::REFXYZ[1]) + mod_data::IYOFFSET;
+    std::string out = " \r\n[PANTERO]\r\n";
+    for (const std::string& l :
+         {"  CON_FILE=" + stem + ".con", "  GRD_FILE=" + stem + ".gxf", std::string("  GRD_ORIENTATION=SECTION"),
+          std::string("  GRD_REFTYPE=1"), "  GRD_REFX=" + str_util::str_write_r8(x0, "(F14.2)"),
+          "  GRD_REFY=" + str_util::str_write_r8(y0, "(F14.2)"),
+          "  GRD_REFZ=" + str_util::str_write_r4(grd_data::REFXYZ[2], "(F14.2)"),
+          "  GRD_AZIMUTH=" + std::to_string(std::lround(grd_data::AZIMUTH)),
+          "  GRD_DIP=" + std::to_string(std::lround(grd_data::DIP))}) {
+        out += l;
+        out += kEol;
+    }
+    status = gs_put_text(path, out, "ERROR while opening");
 }
 
 }  // namespace gs_plot

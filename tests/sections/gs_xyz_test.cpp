@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "sections/grd_data.h"
 #include "sections/gs_plot.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -132,6 +133,26 @@ TEST_F(GeosoftClip, OutlinesTheGroundInsideTheWindow) {
     // No station inside: the window itself.
     EXPECT_EQ(clip({-40, -30, -20, -10}, {1, 2, 3, 4}),
               " -2.50,-502.50\r\n 1002.50,-502.50\r\n 1002.50,200.00\r\n -2.50,200.00\r\n -2.50,-502.50\r\n");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GeosoftXyz, GxControlFileBesideTheModel) {
+    grd_data::REFXYZ = {1234.5f, 200.25f, 480.0f};
+    grd_data::AZIMUTH = 44.5f, grd_data::DIP = 90.0f;
+    int32_t st = -1;
+    gs_plot::gs_pantero_cfg(path("L100.m1d"), "R", st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(read("L100.con"),
+              " \r\n[PANTERO]\r\n  CON_FILE=L100R.con\r\n  GRD_FILE=L100R.gxf\r\n  GRD_ORIENTATION=SECTION\r\n"
+              "  GRD_REFTYPE=1\r\n  GRD_REFX=501234.5\r\n  GRD_REFY=7000200.25\r\n  GRD_REFZ=480\r\n"
+              "  GRD_AZIMUTH=45\r\n  GRD_DIP=90\r\n");
+    gs_plot::gs_pantero_cfg(path("none/L100.m1d"), "R", st);
+    EXPECT_EQ(st, 2);
+    EXPECT_TRUE(box_holds("ERROR while opening"));
+    EXPECT_FALSE(std::filesystem::exists(path("none")));
 }
 
 }  // namespace
