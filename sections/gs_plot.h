@@ -27,3 +27,48 @@ namespace gs_plot {
 void gs_write_mdf(std::string_view sFolder, std::string_view sName, int32_t& status);
 
 }  // namespace gs_plot
+
+namespace gs_plot {
+
+// XYZ tables {folder}{name}d.xyz (one point per pixel inside the plot) and
+// {folder}{name}s.xyz (elevation ticks at both edges, station posts on top).
+// Elevations are taken as they stand (the export exaggerates them first).
+// status 0 written, 2 not written (reported; no file left behind).
+void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t& status);
+void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t& status);
+// Clipping polygon {folder}{name}.ply: the plot window below the ground
+// surface (raised by a small margin), closed. No export writes it.
+void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& status);
+// GX control file beside the model file (its extension replaced by ".con"):
+// the export's grid and base-map names and the grid's reference point.
+void gs_pantero_cfg(std::string_view SMODFILE, std::string_view sLetter, int32_t& status);
+
+}  // namespace gs_plot
+
+namespace gs_plot {
+
+// Zone levels (value units) for a colour scale in log10 (itrn 1), asinh10
+// (itrn 2) or plain values; at most FZCL.size() are stored, nzcl may say more.
+void gs_set_zcl(int32_t itrn, float finc, float fcmin, float fcmax, float fdmin, float fdmax, float fmean,
+                float fmad, int32_t& nzcl, std::span<float> FZCL, int32_t& status);
+// Zone files (level, cyan, magenta, yellow) and contour control files.
+// status 0 written, 2 not written (reported; no file left behind).
+void gs_write_zon(std::string_view sFile, int32_t itrn, bool brev, bool babs, bool bclip, float fcmin, float fcmax,
+                  int32_t nzcl, std::span<const float> FZCL, int32_t& status);
+// finc below 0.001 is raised to it, in the caller's variable too.
+void gs_write_logzon(std::string_view sFile, bool brev, bool babs, bool bclip, float fcmin, float fcmax, float& finc,
+                     float fdmin, float fdmax, int32_t& status);
+void gs_write_zcn(std::string_view sFile, std::string_view sDir, std::string_view sMdf, int32_t nzcl,
+                  std::span<const float> FZCL, int32_t itrn, int32_t ilabel, int32_t ndec, int32_t& status);
+void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_view sMdf, float finc, int32_t itrn,
+                     int32_t ilabel, int32_t ndec, int32_t& status);
+
+}  // namespace gs_plot
+
+namespace gs_plot {
+
+// Writes a finished text file whole; on failure the two-line box (sWhat and
+// the path) and status 2, with no file left behind.
+int32_t gs_put_text(const std::string& sPath, std::string_view sContent, const char* sWhat);
+
+}  // namespace gs_plot

@@ -1,0 +1,186 @@
+// The Geosoft XYZ tables of a section export: one point per model pixel, and
+// the elevation and station annotation of the section's edges. Elevations
+// arrive exaggerated by the export driver; eastings, northings and stations
+// get their offsets back in 8-byte reals so the files carry full values.
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+#include "sections/grd_data.h"
+#include "sections/gs_plot.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+
+namespace gs_plot {
+
+namespace {
+
+constexpr std::string_view kEol = "\r\n";
+constexpr std::size_t kMaxTicks = 128;
+
+std::string fmt(std::string_view f, std::initializer_list<fortran_format::value> v) {
+    return fortran_format::write(f, v).value_or(std::string());
+}
+
+bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+
+void station_xy(float stn, double& east, double& north) {
+    using namespace mod_data;
+    east = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FXM, stn)) + IXOFFSET;
+    north = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FYM, stn)) + IYOFFSET;
+}
+
+}  // namespace
+
+void gs_write_data_xyz(std::string_view sFolder, std::string_view sName, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    status = 0;
+    const std::string name = std::string(str_util::trim_right(sName)) + "d.xyz";
+    log_file::logtext("Placing data in " + name);
+    std::string out;
+    for (int32_t j = 0; j < NPM; ++j) {
+        const auto c = static_cast<std::size_t>(j);
+        const auto first = static_cast<std::size_t>(IJBEG[c] - 1), last = static_cast<std::size_t>(IJEND[c] - 1);
+        if (!within(FHPM[c], FHLEFT, FHRIGHT) || FZPM[first] < FELVMIN || FZPM[last] > FELVMAX) continue;
+        out += "Line " + std::to_string(std::lround(FSPM[c]) + ISTNOFFSET);
+        out += kEol;
+        double east = 0.0, north = 0.0;
+        station_xy(FSPM[c], east, north);
+        const double stn = static_cast<double>(FSPM[c]) + ISTNOFFSET;
+        for (std::size_t p = first; p <= last; ++p) {
+            if (!within(FZPM[p], FELVMIN, FELVMAX)) continue;
+            out += str_util::str_squish(fmt("(F0.3)", {FHPM[c]}) + "," + fmt("(F0.3)", {FZPM[p]}) + "," +
+                                        fmt("(F0.3)", {stn}) + "," + fmt("(ES12.4)", {FCNTA[p]}) + "," +
+                                        fmt("(F0.2)", {east}) + "," + fmt("(F0.2)", {north}));
+            out += kEol;
+        }
+    }
+    status = gs_put_text(std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
+}
+
+void gs_write_stn_xyz(std::string_view sFolder, std::string_view sName, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    status = 0;
+    const std::string path = std::string(str_util::trim_right(sFolder)) + std::string(str_util::trim_right(sName)) +
+                             "s.xyz";
+    const auto c = static_cast<std::size_t>(file_util::index_fname(path));
+    log_file::logtext("Placing stn & elev annotation data in " + path.substr(c - 1));
+    // A scale that is not positive leaves the elevations as they are; a tick
+    // increment that is not positive gives no ticks.
+    float e = FXSCALE / FYSCALE;
+    if (!(e > 0.0f)) e = 1.0f;
+    std::vector<float> FYTICK;
+    const float d = e * FELVINC;
+    if (d > 0.0f) {
+        const float t0 = d * std::floor(FELVMIN / d);
+        const auto n = static_cast<int64_t>((FELVMAX - t0) / d) + 2;
+        for (int64_t k = 1; k <= n && FYTICK.size() < kMaxTicks; ++k) {
+            const float t = t0 + d * static_cast<float>(k - 1);
+            if (within(t, FELVMIN, FELVMAX)) FYTICK.push_back(t);
+        }
+    }
+    const auto f2 = [](double v) { return fmt("(F0.2)", {v}); };
+    std::string out;
+    int block = 0;
+    for (float h : {FHLEFT, FHRIGHT}) {
+        out += "Line " + std::to_string(++block);
+        out += kEol;
+        double east = 0.0, north = 0.0;
+        station_xy(sections::pn_intrp::p1intrp1(NM, FHM, FSM, h), east, north);
+        for (float t : FYTICK) {
+            out += f2(h) + "," + f2(t) + "," + str_util::str_write_r4(t / e, "(F14.3)") + "," + f2(east) + "," +
+                   f2(north);
+            out += kEol;
+        }
+    }
+    out += "Line 3";
+    out += kEol;
+    for (int32_t j = 0; j < NPSTN; ++j) {
+        const auto p = static_cast<std::size_t>(j);
+        if (!within(FXPSTN[p], FHLEFT, FHRIGHT)) continue;
+        double east = 0.0, north = 0.0;
+        station_xy(FSPSTN[p], east, north);
+        out += f2(FXPSTN[p]) + "," + f2(FELVMAX) + "," + std::string(str_util::trim_right(SSPSTN[p])) + "," +
+               f2(east) + "," + f2(north);
+        out += kEol;
+    }
+    status = gs_put_text(path, out, "ERROR in opening");
+}
+
+void gs_write_clip(std::string_view sFolder, std::string_view sName, int32_t& status) {
+    using namespace mod_data;
+    using namespace plt_limits;
+    const std::string name = std::string(str_util::trim_right(sName)) + ".ply";
+    log_file::logtext("Saving clipping polygon data in " + name);
+    status = 0;
+    std::vector<float> XTMP, YTMP;
+    const bool forward = NM > 0 && FHM[0] >= FHM[static_cast<std::size_t>(NM - 1)];
+    for (int32_t k = 0; k < NM; ++k) {
+        const auto i = static_cast<std::size_t>(forward ? k : NM - 1 - k);
+        if (!within(FHM[i], FHLEFT, FHRIGHT)) continue;
+        XTMP.push_back(FHM[i]);
+        YTMP.push_back(FZM[i]);
+    }
+    const float m = 0.05f * FSTNINC;
+    std::string out;
+    const auto vertex = [&out](float x, float y) {
+        out += " " + fmt("(F0.2)", {x}) + "," + fmt("(F0.2)", {y});
+        out += kEol;
+    };
+    vertex(FHLEFT - m, FELVMIN - m);
+    vertex(FHRIGHT + m, FELVMIN - m);
+    if (XTMP.empty()) {
+        // No ground inside the window: the outline is the plot window itself.
+        vertex(FHRIGHT + m, FELVMAX);
+        vertex(FHLEFT - m, FELVMAX);
+    } else {
+        float x1 = FHRIGHT + m, y1 = YTMP[0] + m, x2 = x1, y2 = y1, X3 = x1, Y3 = y1;
+        vertex(x2, y2);
+        for (std::size_t k = 0; k < XTMP.size(); ++k) {
+            X3 = XTMP[k], Y3 = YTMP[k] + m;
+            if (std::fabs(y1 - 2.0f * y2 + Y3) > 0.001f) vertex(x2, y2);
+            x1 = x2, y1 = y2, x2 = X3, y2 = Y3;
+        }
+        if (std::fabs(y1 - Y3) > 0.001f) vertex(X3, Y3);
+        vertex(FHLEFT - m, Y3);
+    }
+    vertex(FHLEFT - m, FELVMIN - m);
+    status = gs_put_text(std::string(str_util::trim_right(sFolder)) + name, out, "ERROR in opening");
+}
+
+}  // namespace gs_plot
+
+namespace gs_plot {
+
+void gs_pantero_cfg(std::string_view SMODFILE, std::string_view sLetter, int32_t& status) {
+    status = 0;
+    const std::string sMod(str_util::trim_right(SMODFILE));
+    const std::string path = file_util::sibling_name(sMod, ".con");
+    const std::string name = path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1);
+    log_file::logtext("Creating PANTERO.GX control file " + name);
+    const std::string stem = name.substr(0, name.size() - 4) + std::string(str_util::trim_right(sLetter));
+    const double x0 = static_cast<double>(grd_data::REFXYZ[0]) + mod_data::IXOFFSET;
+    const double y0 = static_cast<double>(grd_data::REFXYZ[1]) + mod_data::IYOFFSET;
+    std::string out = " \r\n[PANTERO]\r\n";
+    for (const std::string& l :
+         {"  CON_FILE=" + stem + ".con", "  GRD_FILE=" + stem + ".gxf", std::string("  GRD_ORIENTATION=SECTION"),
+          std::string("  GRD_REFTYPE=1"), "  GRD_REFX=" + str_util::str_write_r8(x0, "(F14.2)"),
+          "  GRD_REFY=" + str_util::str_write_r8(y0, "(F14.2)"),
+          "  GRD_REFZ=" + str_util::str_write_r4(grd_data::REFXYZ[2], "(F14.2)"),
+          "  GRD_AZIMUTH=" + std::to_string(std::lround(grd_data::AZIMUTH)),
+          "  GRD_DIP=" + std::to_string(std::lround(grd_data::DIP))}) {
+        out += l;
+        out += kEol;
+    }
+    status = gs_put_text(path, out, "ERROR while opening");
+}
+
+}  // namespace gs_plot
