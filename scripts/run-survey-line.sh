@@ -112,12 +112,11 @@ echo "           whose .avg has no survey (.mde) and station (.stn) files for Ka
 cp "$here/examples/$name.avg" "$here/examples/$name.mde" "$here/examples/$name.stn" . || exit 1
 
 # ---- 2. Veltris: review, auto skip, merge repeats
-step 2 "Veltris reviews the data (auto skip, merge repeats)"
-if [ -x "$bin/veltris" ]; then
-  echo "           Veltris exists but this job does not run it yet; the data go to Kaspero as they are."
-else
-  echo "           SKIPPED: Veltris is not built in this suite yet; Kaspero merges the repeats itself."
-fi
+step 2 "Veltris reviews the data (auto skip, average repeats) and saves it"
+run veltris veltris-review.script "$name.avg"
+[ "$rc" -eq 0 ] || fail "$rc" veltris "veltris ended with status $rc"
+need veltris "$name.avg" "$name.\$.avg"
+done_step "$name.avg reviewed and saved (the original kept as $name.\$.avg)"
 
 # ---- 3. Kaspero: a new control file from the data, inverted by Braxenol
 step 3 "Kaspero builds the control file (&New) and inverts it (&Invert, Braxenol)"

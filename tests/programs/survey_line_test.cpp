@@ -71,13 +71,14 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
     }
     // Every program ended through its own menu or its automatic export: none
     // was left waiting for answers its script did not give.
-    for (const char* prog : {"quola", "kaspero", "mirso", "pantero", "lumdra"}) {
+    for (const char* prog : {"quola", "veltris", "kaspero", "mirso", "pantero", "lumdra"}) {
         const std::string err = read(out_ / "logs" / (std::string(prog) + ".stderr"));
         EXPECT_EQ(err.find("no more input"), std::string::npos) << prog << ": " << err;
         EXPECT_EQ(err.find("script error"), std::string::npos) << prog << ": " << err;
     }
-    // The bundled examples are copied, never written.
-    EXPECT_EQ(read(out_ / "line10_inloop.avg"), read(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.avg"));
+    // Veltris saved the reviewed data and kept the first version beside them.
+    EXPECT_EQ(read(out_ / "line10_inloop.$.avg"), read(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.avg"));
+    EXPECT_NE(read(out_ / "line10_inloop.avg"), read(out_ / "line10_inloop.$.avg"));
 }
 
 // Hue (degrees) of the most common colour in a box of the picture, leaving
@@ -155,7 +156,7 @@ TEST(SurveyLineFailure, AFailingStepStopsTheJobWithTheProgramsMessage) {
     const fs::path root = mkdtemp(tmpl.data());
     // This build's programs, but a Kaspero that cannot read the data.
     fs::create_directories(root / "build" / "programs");
-    for (const char* p : {"quola", "braxenol", "mirso", "pantero", "lumdra"})
+    for (const char* p : {"quola", "veltris", "braxenol", "mirso", "pantero", "lumdra"})
         fs::create_symlink(fs::path(TEM_BINARY_DIR) / "programs" / p, root / "build" / "programs" / p);
     const fs::path fake = root / "build" / "programs" / "kaspero";
     std::ofstream(fake) << "#!/bin/sh\necho 'ERROR: cannot read the averaged data' > kaspero.err\n"
