@@ -26,6 +26,9 @@ struct pg_state {
     render::rect area{0, 0, 1, 1};         // plot area, fractions of the graphics area
     double x1 = 0, y1 = 0, x2 = 1, y2 = 1;  // plot units at the left, bottom, right, top
     bool xlog = false, ylog = false;
+    // Units given since the plot began; a scaling chosen before them is
+    // checked against them when they come.
+    bool units_set = false, scaling_pending = false;
     // Positions (plot units of the other axis) of the axis lines the ticks stand on.
     double xtick_bottom = 0, xtick_top = 1;  // y values
     double ytick_left = 0, ytick_right = 1;  // x values

@@ -364,6 +364,11 @@ void draw_label(label_place where, std::string_view text, std::string_view optio
 
 bool bad_units(double a, double b) { return !std::isfinite(a) || !std::isfinite(b) || a == b; }
 
+// A logarithmic axis whose limits are not both positive (it is drawn linear).
+bool log_axis_unusable(const detail::pg_state& p) {
+    return (p.xlog && !(p.x1 > 0 && p.x2 > 0)) || (p.ylog && !(p.y1 > 0 && p.y2 > 0));
+}
+
 }  // namespace
 
 void IPgNewPlot1(int type, int sets, int values, int, int) {
@@ -373,6 +378,8 @@ void IPgNewPlot1(int type, int sets, int values, int, int) {
     }
     auto& p = pg();
     p.plot_type = type;
+    p.units_set = false;
+    p.scaling_pending = false;
     p.sets = sets;
     p.values = values;
     p.next_set = 1;
@@ -400,6 +407,9 @@ void IPgUnits(float xmin, float ymin, float xmax, float ymax) {
     p.xtick_top = ymax;
     p.ytick_left = xmin;
     p.ytick_right = xmax;
+    p.units_set = true;
+    if (p.scaling_pending && log_axis_unusable(p)) set_error(err_argument);
+    p.scaling_pending = false;
 }
 
 void IPgScaling(std::string_view x, std::string_view y) {
@@ -418,7 +428,8 @@ void IPgScaling(std::string_view x, std::string_view y) {
     }
     p.xlog = xl;
     p.ylog = yl;
-    if ((xl && !(p.x1 > 0 && p.x2 > 0)) || (yl && !(p.y1 > 0 && p.y2 > 0))) set_error(err_argument);
+    if (!p.units_set) p.scaling_pending = true;
+    else if (log_axis_unusable(p)) set_error(err_argument);
 }
 
 void IPgClipRectangle(std::string_view option) {

@@ -126,6 +126,17 @@ TEST_F(Pg, BadAreasUnitsAndScalingsAreKitErrors) {
     EXPECT_TRUE(std::isfinite(gx));
     kit::IPgClipRectangle("X");
     EXPECT_EQ(kit::InfoError(kit::ErrorCode), kit::err_argument);
+    // A new plot may choose its scaling before its units: the check waits
+    // for the units (the last plot's linear units do not count).
+    kit::IPgNewPlot1(6, 1, 10, 0, 1);
+    kit::IPgScaling("LOG", "LIN");
+    EXPECT_EQ(kit::InfoError(kit::ErrorCode), 0);
+    kit::IPgUnits(0.01f, 0, 100, 1);
+    EXPECT_EQ(kit::InfoError(kit::ErrorCode), 0);
+    kit::IPgNewPlot1(6, 1, 10, 0, 1);
+    kit::IPgScaling("LOG", "LIN");
+    kit::IPgUnits(0, 0, 100, 1);
+    EXPECT_EQ(kit::InfoError(kit::ErrorCode), kit::err_argument);
 }
 
 TEST_F(Pg, LogLogDecayPlotHasItsAxesCurveMarkersAndErrorBars) {
