@@ -146,7 +146,9 @@ menu 40011
         for (std::size_t j = 0; j < s.skipped.size(); ++j) {
             skipped_after += s.skipped[j];
             // Auto skip used windows 1 to 15 only.
-            if (j >= 15) EXPECT_TRUE(s.skipped[j]) << "station " << stn << " window " << j + 1;
+            if (j >= 15) {
+                EXPECT_TRUE(s.skipped[j]) << "station " << stn << " window " << j + 1;
+            }
         }
     }
     // Auto skip marked data the file did not skip, and the saved file keeps them.
