@@ -108,7 +108,7 @@ need quola line10_fixedloop.avg line10_fixedloop.ivx
 done_step "line10_fixedloop.avg, .ivx, .tem, .chn, .dat, *.csv"
 echo "           The in-loop steps below start from the bundled field data of the line"
 echo "           (examples/line10_inloop.avg, .mde, .stn): Quola's example is the fixed-loop survey,"
-echo "           whose .avg has no survey (.mde) and station (.stn) files for Kaspero to build from."
+echo "           whose .avg has no survey (.mde) and station (.stn) files for Veltris and Kaspero."
 cp "$here/examples/$name.avg" "$here/examples/$name.mde" "$here/examples/$name.stn" . || exit 1
 
 # ---- 2. Veltris: review, auto skip, merge repeats
