@@ -131,35 +131,41 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
     }
 
     // ---- the averaged-data file through the data-file reader
-    int32_t st = 0;
-    mdp_data::mdp_initialize(st);
-    tmp_data::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
-    ivx_data::NTrn = 0;
-    avg_file::avg_count((dir / (kName + ".avg")).string(), st);
-    ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmp_data::NLineList, 1);
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
-    avg_file::avg_read((dir / (kName + ".avg")).string(), tmp_data::CLineList[0], st);
-    ASSERT_EQ(st, 0);
-    // The reader joins the three component blocks of a receiver into one
-    // sounding of their magnitude, as the control file carries it.
-    ASSERT_EQ(ivx_data::NTrn, 3);
-    for (int i = 0; i < ivx_data::NTrn; ++i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
-        const auto& file = rows.at(r.DSRX);
-        ASSERT_EQ(r.NTW, 20);
-        for (int j = 0; j < 20; ++j) {
-            const auto& v = file[static_cast<std::size_t>(j)];
-            EXPECT_EQ(r.INVWGT[static_cast<std::size_t>(j)], (std::array<int32_t, 3>{1, 1, 1}));
-            // nV/(A m^2) from uV/A over the 100 m^2 coil; five digits in both files.
-            const double expect = 1000.0 * v[8] / 100.0;
-            EXPECT_NEAR(r.FNVOBS[static_cast<std::size_t>(j)], expect, 1e-4 * expect)
-                << "station " << r.DSRX << " window " << j;
-            EXPECT_NEAR(r.FTWC[static_cast<std::size_t>(j)], v[6], 1e-3 * v[6]);
+    // A data-file reader's count and read passes over one of Quola's files,
+    // and the soundings they give against the control file's rows: the reader
+    // joins the three component blocks of a receiver into one sounding of
+    // their magnitude, as the control file carries it; nV/(A m^2) from uV/A
+    // over the 100 m^2 coil.
+    const auto read_back = [&](auto count, auto read, const fs::path& file, double tol) {
+        int32_t st = 0;
+        mdp_data::mdp_initialize(st);
+        tmp_data::reset();
+        ivx_data::hTrn.clear();
+        ivx_data::MTrn = 0;
+        ivx_data::NTrn = 0;
+        count(file.string(), st);
+        ASSERT_EQ(st, 0) << file;
+        ASSERT_EQ(tmp_data::NLineList, 1);
+        ASSERT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
+        read(file.string(), tmp_data::CLineList[0], st);
+        ASSERT_EQ(st, 0) << file;
+        ASSERT_EQ(ivx_data::NTrn, 3);
+        for (int i = 0; i < ivx_data::NTrn; ++i) {
+            const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+            const auto& rows_of = rows.at(r.DSRX);
+            ASSERT_EQ(r.NTW, 20);
+            for (int j = 0; j < 20; ++j) {
+                const auto& v = rows_of[static_cast<std::size_t>(j)];
+                EXPECT_EQ(r.INVWGT[static_cast<std::size_t>(j)], (std::array<int32_t, 3>{1, 1, 1}));
+                const double expect = 1000.0 * v[8] / 100.0;
+                EXPECT_NEAR(r.FNVOBS[static_cast<std::size_t>(j)], expect, tol * expect)
+                    << file << " station " << r.DSRX << " window " << j;
+                EXPECT_NEAR(r.FTWC[static_cast<std::size_t>(j)], v[6], 1e-3 * v[6]);
+            }
         }
-    }
+    };
+    // Five digits in both files.
+    read_back(avg_file::avg_count, avg_file::avg_read, dir / (kName + ".avg"), 1e-4);
 
     // ---- AMIRA: rows of nV/(A m^2) in the layout's columns, times in the .chn
     const auto tem = lines_of(dir / (kName + ".tem"));
@@ -187,33 +193,7 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
 
     // ---- AMIRA through the data-file reader: the same windows and values
     amr_file::reset();
-    mdp_data::mdp_initialize(st);
-    tmp_data::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
-    ivx_data::NTrn = 0;
-    amr_file::amr_count((dir / (kName + ".tem")).string(), st);
-    ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmp_data::NLineList, 1);
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
-    amr_file::amr_read((dir / (kName + ".tem")).string(), tmp_data::CLineList[0], st);
-    ASSERT_EQ(st, 0);
-    // As with the averaged file, a receiver's three components join into one
-    // sounding of their magnitude.
-    ASSERT_EQ(ivx_data::NTrn, 3);
-    for (int i = 0; i < ivx_data::NTrn; ++i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
-        const auto& file = rows.at(r.DSRX);
-        ASSERT_EQ(r.NTW, 20);
-        for (int j = 0; j < 20; ++j) {
-            const auto& v = file[static_cast<std::size_t>(j)];
-            EXPECT_EQ(r.INVWGT[static_cast<std::size_t>(j)], (std::array<int32_t, 3>{1, 1, 1}));
-            const double expect = 1000.0 * v[8] / 100.0;
-            EXPECT_NEAR(r.FNVOBS[static_cast<std::size_t>(j)], expect, 1e-3 * expect)
-                << "station " << r.DSRX << " window " << j;
-            EXPECT_NEAR(r.FTWC[static_cast<std::size_t>(j)], v[6], 1e-3 * v[6]);
-        }
-    }
+    read_back(amr_file::amr_count, amr_file::amr_read, dir / (kName + ".tem"), 1e-3);
 
     // ---- CSV and TecPlot hold the computed values
     const auto vz = lines_of(dir / (kName + "Vz.csv"));
