@@ -175,26 +175,7 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
             }
         }
     }
-    for (int32_t i = 1; i < NM; ++i) {
-        const auto c = static_cast<std::size_t>(i);
-        if (!(FSM[c - 1] < FSM[c])) {
-            report({"ERROR: model columns out of order near station " +
-                    two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET)});
-            bError = true;
-        }
-    }
-    for (int32_t i = 0; i < NM; ++i) {
-        const auto c = static_cast<std::size_t>(i);
-        for (int32_t k = IJBEG[c] + 1; k < IJBEG[c] + NYP[c]; ++k) {
-            const float zu = FZPM[static_cast<std::size_t>(k - 2)];
-            if (!(FZPM[static_cast<std::size_t>(k - 1)] < zu)) {
-                report({"ERROR: model rows out of order near station " +
-                            two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET) + " elevation " + two_decimals(zu),
-                        "Z (elevation) should be increasing upward."});
-                bError = true;
-            }
-        }
-    }
+    if (node_grid_out_of_order()) bError = true;
     if (bError) {
         clear_model();
         status = 1;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "common/log_file.h"
 #include "common/str_util.h"
 #include "sections/mod_data.h"
 
@@ -14,6 +15,37 @@ std::string two_decimals(double value) {
 }
 std::string one_decimal(double value) {
     return std::string(str_util::trim(fortran_format::write("(F0.1)", {value}).value_or("*")));
+}
+
+bool node_grid_out_of_order() {
+    using namespace mod_data;
+    const auto report = [](std::initializer_list<std::string> lines) {
+        int32_t n = 0;
+        for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = str_util::cut(l, 128);
+        log_file::logerr(n);
+    };
+    bool bError = false;
+    for (int32_t i = 1; i < NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!(FSM[c - 1] < FSM[c])) {
+            report({"ERROR: model columns out of order near station " +
+                    two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET)});
+            bError = true;
+        }
+    }
+    for (int32_t i = 0; i < NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        for (int32_t k = IJBEG[c] + 1; k < IJBEG[c] + NYP[c]; ++k) {
+            const float zu = FZPM[static_cast<std::size_t>(k - 2)];
+            if (!(FZPM[static_cast<std::size_t>(k - 1)] < zu)) {
+                report({"ERROR: model rows out of order near station " +
+                            two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET) + " elevation " + two_decimals(zu),
+                        "Z (elevation) should be increasing upward."});
+                bError = true;
+            }
+        }
+    }
+    return bError;
 }
 
 void nodes_to_cells(bool bIP) {

@@ -1,6 +1,6 @@
-// What the two node-grid readers (.mtm, .ipm) share: the node-to-cell
-// conversion of a node grid into plot columns, and number texts of their
-// messages.
+// What the two node-grid readers (.mtm, .ipm) share: the order check and the
+// node-to-cell conversion of a node grid into plot columns, and number texts
+// of their messages.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +13,11 @@ namespace sections {
 // node above (bIP: IP values too). A pair of columns of unequal length uses
 // the rows both hold. Sets NPM and NPXL.
 void nodes_to_cells(bool bIP);
+
+// Reports node columns whose stations do not increase and rows whose
+// elevations do not fall within a column (one error box each); whether any
+// was found.
+bool node_grid_out_of_order();
 
 // A number with two decimals and no leading blanks.
 std::string two_decimals(double value);
