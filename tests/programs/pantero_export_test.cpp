@@ -14,27 +14,16 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "tests/programs/program_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using program_files::read;
 
 int run(const std::string& program, const std::vector<std::string>& args, const fs::path& cwd) {
-    std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/" + program};
-    argv.insert(argv.end(), args.begin(), args.end());
-    const fs::path old = fs::current_path();
-    fs::current_path(cwd);
-    unsetenv("TEM_KIT_SCRIPT");
-    kit::IOsCommand(argv, kit::cmd_wait);
-    fs::current_path(old);
-    return kit::last_command_status();
+    return program_files::run_in(program, args, cwd);
 }
 
 TEST(PanteroExport, SurferSetOfTheExampleInAutomaticMode) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "kit/kit.h"
 
 namespace program_files {
 
@@ -57,5 +59,19 @@ inline std::vector<row> table(const std::filesystem::path& p) {
 }
 
 inline double num(const row& r, const std::string& label) { return std::stod(r.at(label)); }
+
+// Runs a program of this build in folder cwd, with no script, and waits;
+// its exit status.
+inline int run_in(const std::string& program, const std::vector<std::string>& args,
+                  const std::filesystem::path& cwd) {
+    std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/" + program};
+    argv.insert(argv.end(), args.begin(), args.end());
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(cwd);
+    unsetenv("TEM_KIT_SCRIPT");
+    kit::IOsCommand(argv, kit::cmd_wait);
+    std::filesystem::current_path(old);
+    return kit::last_command_status();
+}
 
 }  // namespace program_files
