@@ -7,33 +7,20 @@
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "data_files/amr_file.h"
+#include "data_files/amr_pass.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/enm_data.h"
 #include "metadata/tmp_data.h"
 
 namespace amr_file {
 
-namespace detail {
-extern amr_state count_start;
-}  // namespace detail
-
 namespace {
 
-constexpr std::array<std::string_view, 12> kLabels{"STATION", "LINE",    "LOOP",      "EAST",
-                                                   "NORTH",   "ELEVATION", "XTXLENGTH", "CURRENT",
-                                                   "TURNOFF", "COMPONENT", "NUMTIMES",  "CH1"};
+using detail::box;
+using detail::file_name;
+using detail::kLabels;
+
 enum var { STATION = 1, LINE, LOOP, EAST, NORTH, ELEVATION, XTXLENGTH, CURRENT, TURNOFF, COMPONENT, NUMTIMES, CH1 };
-
-void box(std::initializer_list<std::string> lines) {
-    std::size_t i = 0;
-    for (const auto& l : lines) log_file::sError[i++] = str_util::cut(l, 128);
-    log_file::logerr(static_cast<int32_t>(lines.size()));
-}
-
-std::string file_name(const std::string& path) {
-    const auto p = static_cast<std::size_t>(file_util::index_fname(path));
-    return std::string(str_util::trim_right(str_util::cut(path.substr(p > 0 ? p - 1 : 0), 64)));
-}
 
 // The channel-time file named in a data file: a relative name is beside
 // the data file; a name that is not there as given (a Windows path) is
@@ -77,17 +64,8 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
     const auto area = tmp_data::fRxArea;
     const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b = tmp_data::dStnBeg, inc = tmp_data::dStnInc;
     const std::string name = file_name(SAMRFILE);
-    if (!file_util::file_exists(SAMRFILE)) {
-        box({"ERROR: Could not find file ", SAMRFILE});
-        status = 1;
-        return;
-    }
-    log_file::logtext(" ");
-    log_file::logtext("Reading data from AMIRA TEM file");
-    log_file::logtext(SAMRFILE);
-    std::ifstream in(SAMRFILE, std::ios::binary);
-    if (!in) {
-        box({"ERROR while opening", SAMRFILE});
+    std::ifstream in;
+    if (!detail::open_data(SAMRFILE, "Reading data from", in)) {
         status = 1;
         return;
     }

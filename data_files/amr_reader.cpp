@@ -8,6 +8,7 @@
 #include "common/log_file.h"
 #include "common/record_reader.h"
 #include "data_files/amr_file.h"
+#include "data_files/amr_pass.h"
 #include "metadata/enm_data.h"
 #include "metadata/tmp_data.h"
 
@@ -20,21 +21,10 @@ amr_state count_start;
 namespace {
 
 constexpr std::size_t kRecord = 1024;
-constexpr std::array<std::string_view, 12> kLabels{"STATION", "LINE",    "LOOP",      "EAST",
-                                                   "NORTH",   "ELEVATION", "XTXLENGTH", "CURRENT",
-                                                   "TURNOFF", "COMPONENT", "NUMTIMES",  "CH1"};
+using detail::box;
+using detail::file_name;
+using detail::kLabels;
 enum label { STATION = 1, LINE = 2, COMPONENT = 10, CH1 = 12 };
-
-void box(std::initializer_list<std::string> lines) {
-    std::size_t i = 0;
-    for (const auto& l : lines) log_file::sError[i++] = str_util::cut(l, 128);
-    log_file::logerr(static_cast<int32_t>(lines.size()));
-}
-
-std::string file_name(const std::string& path) {
-    const auto p = static_cast<std::size_t>(file_util::index_fname(path));
-    return std::string(str_util::trim_right(str_util::cut(path.substr(p > 0 ? p - 1 : 0), 64)));
-}
 
 // "/keyword:value"; false when the keyword is not 1..31 characters.
 bool slash_record(int32_t iLine, const std::string& rec, int32_t& imerr) {
@@ -76,17 +66,8 @@ void amr_count(const std::string& SAMRFILE, int32_t& status) {
     int32_t ierr = 0;
     tmp_data::linelist_initialize(ierr);
     const std::string name = file_name(SAMRFILE);
-    if (!file_util::file_exists(SAMRFILE)) {
-        box({"ERROR: Could not find file ", SAMRFILE});
-        status = 1;
-        return;
-    }
-    log_file::logtext(" ");
-    log_file::logtext("Counting data in AMIRA TEM file");
-    log_file::logtext(SAMRFILE);
-    std::ifstream in(SAMRFILE, std::ios::binary);
-    if (!in) {
-        box({"ERROR while opening", SAMRFILE});
+    std::ifstream in;
+    if (!detail::open_data(SAMRFILE, "Counting data in", in)) {
         status = 1;
         return;
     }
