@@ -5,9 +5,10 @@
 // horizontal electric dipoles (receivers in and near the loop), or its area
 // as a 9 x 9 grid of vertical dipoles (receivers far from it).
 //
-// The transform steps leave their results in the module tables, which the
-// per-distance routines read until the next transform.
+// The transform steps leave their results in the calling thread's tables,
+// which the per-distance routines read until its next transform.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 #include "common/pn_intrp.h"
@@ -19,9 +20,9 @@
 
 namespace tem_dvds {
 
-std::array<float, 2 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{}, FVMDVR2{}, FVMDVZ{},
-    FVMDVZ2{};
-std::array<float, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
+thread_local std::array<float, 2 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{},
+    FVMDVR2{}, FVMDVZ{}, FVMDVZ2{};
+thread_local std::array<float, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
 
 namespace {
 
@@ -35,14 +36,15 @@ constexpr float kAxis = 0.001f;  // a receiver closer than this to a loop axis l
 constexpr float kNear = 1.0E-4f;
 
 // The samples handed to the filter: one window's kernel, times a power of
-// the wavenumber.
-std::array<float, MKR + 1> FFDKR{};
+// the wavenumber. Like the tables it fills, one per thread: the windows of a
+// loop are transformed on several threads at once.
+thread_local std::array<float, MKR + 1> FFDKR{};
 
 // ---- transform results ------------------------------------------------------
 
 // The distances of the per-distance tables: the grid FRS and the points
 // halfway between.
-std::array<float, 2 * MRS> FRSF{};
+thread_local std::array<float, 2 * MRS> FRSF{};
 int32_t fine_count() { return 2 * NRS - 1; }
 
 // At least three grid distances, so that the short-range quadratics always
@@ -53,14 +55,17 @@ int32_t fine_count() { return 2 * NRS - 1; }
 void hankel(int32_t order, table& out) {
     const int32_t nout = std::max(NRS, 3);
     const auto samples = std::span<const float>(FFDKR.data(), NKR + 1);
-    std::array<float, MRS> grid{}, half{}, rhalf{};
-    fht_math::jn_fht_r4(order, FKRMIN, NKR, samples, Rmin, nout, std::span<float>(FRS.data(), nout),
+    // The filter writes its output distances into FRS on the caller's thread,
+    // into a copy of its own on the others.
+    std::array<float, MRS> grid{}, rcopy{}, half{}, rhalf{};
+    float* rgrid = core::on_worker() ? rcopy.data() : FRS.data();
+    fht_math::jn_fht_r4(order, FKRMIN, NKR, samples, Rmin, nout, std::span<float>(rgrid, nout),
                         std::span<float>(grid.data(), nout));
     fht_math::jn_fht_r4_half(order, FKRMIN, NKR, samples, Rmin, nout - 1, std::span<float>(rhalf.data(), nout - 1),
                              std::span<float>(half.data(), nout - 1));
     for (int32_t j = 0; j < nout; ++j) {
         out[2 * j] = grid[j];
-        FRSF[2 * j] = FRS[j];
+        FRSF[2 * j] = rgrid[j];
         if (j + 1 < nout) {
             out[2 * j + 1] = half[j];
             FRSF[2 * j + 1] = rhalf[j];
@@ -149,6 +154,40 @@ struct corners {
         : x1(-(0.5f * Lx) - x), x2(0.5f * Lx - x), y1(-(0.5f * Ly) - y), y2(0.5f * Ly - y) {}
 };
 
+// The transform step and the loop integral of windows 1..ntw; `transform`
+// fills the calling thread's tables from window k's kernel and returns its
+// status, `integral` reads them. The windows are independent, so those
+// between the first and the last run on the threads of set_threads; the
+// first runs on the caller's thread, where the checks of the step report any
+// fault, and so does the last, which leaves the caller's tables holding the
+// last window's transform as one thread would. A count beyond the kept
+// windows fails at the first window beyond them, after those within.
+template <class Transform, class Integral>
+void each_window(int32_t ntw, int32_t& status, Transform transform, Integral integral) {
+    status = 0;
+    if (ntw < 1) return;
+    status = transform(1);
+    if (status != 0) return;
+    integral(1);
+    const int32_t within = std::min(ntw, NTW);
+    std::atomic<bool> ok{true};
+    core::parallel_for(std::max(within - 2, 0), [&](int32_t i) {
+        if (transform(i + 2) == 0)
+            integral(i + 2);
+        else
+            ok.store(false, std::memory_order_relaxed);
+    });
+    if (!ok.load()) {
+        status = 1;
+        return;
+    }
+    for (int32_t k = std::max(within, 2); k <= ntw; ++k) {
+        status = transform(k);
+        if (status != 0) return;
+        integral(k);
+    }
+}
+
 // Vertical correction of the loop from the sides, halving and doubling
 // mirrored sides when the receiver lies on an axis.
 float loop_vz(float x, float y, const corners& c) {
@@ -175,11 +214,7 @@ void hedz_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<floa
     std::fill(FVZLYR.begin(), FVZLYR.end(), 0.0f);
     if (NL <= 1) return;
     const corners c(Lx, Ly, x, y);
-    for (int32_t i = 1; i <= ntw; ++i) {
-        status = transform(i);
-        if (status != 0) return;
-        FVZLYR[i - 1] = loop_vz(x, y, c);
-    }
+    each_window(ntw, status, transform, [&](int32_t i) { FVZLYR[i - 1] = loop_vz(x, y, c); });
 }
 
 vec3 xseg(float xa, float xb, float y0) {
@@ -217,11 +252,7 @@ void hed_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3>
     std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
     if (NL <= 1) return;
     const corners c(Lx, Ly, x, y);
-    for (int32_t k = 1; k <= ntw; ++k) {
-        status = transform(k);
-        if (status != 0) return;
-        FVLYR[k - 1] = loop_vxyz(x, y, c);
-    }
+    each_window(ntw, status, transform, [&](int32_t k) { FVLYR[k - 1] = loop_vxyz(x, y, c); });
 }
 
 template <class Transform>
@@ -231,9 +262,7 @@ void vmd_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3>
     std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
     if (NL <= 1) return;
     const float A = Lx * Ly;
-    for (int32_t k = 1; k <= ntw; ++k) {
-        status = transform(k);
-        if (status != 0) return;
+    each_window(ntw, status, transform, [&](int32_t k) {
         float Sx = 0.0f, Sy = 0.0f, Sz = 0.0f;
         for (int32_t l = 0; l < 9; ++l) {
             const float dy = y - (hs::FGQX[l] * Ly - 0.5f * Ly);
@@ -248,7 +277,7 @@ void vmd_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3>
             }
         }
         FVLYR[k - 1] = {A * Sx, A * Sy, A * Sz};
-    }
+    });
 }
 
 // The area model serves receivers more than a quarter side beyond the loop.

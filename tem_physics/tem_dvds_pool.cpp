@@ -23,6 +23,8 @@ int32_t wanted_threads() {
     return static_cast<int32_t>(std::clamp(hw, 1u, 8u));
 }
 
+thread_local bool on_worker_thread = false;
+
 struct pool {
     std::mutex m;
     std::condition_variable start, done;
@@ -39,6 +41,7 @@ struct pool {
         for (int32_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) (*job)(i);
     }
     void work() {
+        on_worker_thread = true;
         uint64_t seen = 0;
         std::unique_lock lock(m);
         for (;;) {
@@ -83,6 +86,8 @@ int32_t threads() {
 }
 
 namespace core {
+
+bool on_worker() { return on_worker_thread; }
 
 void parallel_for(int32_t count, const std::function<void(int32_t)>& fn) {
     const int32_t helpers = std::min(threads(), count) - 1;
