@@ -12,8 +12,9 @@
 //   2. For each trial model inl_fwd_vz (in-loop) or fxl_fwd_vxyz (any other
 //      array) gives the response of every kept window.
 //   3. For a Jacobian inl_dvds_vz or fxl_dvds_vxyz is called for layer 1,
-//      which computes the derivative kernels of every layer, then for layers
-//      2..NL with the same model, which reuse them.
+//      which computes the derivative kernels of every layer and their
+//      corrections at the receiver, then for layers 2..NL with the same model
+//      and receiver, which reuse them.
 // Every response is the closed-form response of a half-space with the top
 // layer's conductivity plus a numerical correction carrying the layers
 // below; a one-layer model has no correction.

@@ -159,6 +159,11 @@ void parallel_for(int32_t count, const std::function<void(int32_t)>& fn);
 // True on the threads parallel_for starts, false on the caller's.
 bool on_worker();
 
+// Counts the changes of the derivative table FDFDSKR (every set-up, every
+// call of the step-response routines, a reset), so that what was formed
+// from the table can tell whether it still holds.
+extern uint64_t derivative_tables;
+
 // The window count a caller passes must lie within the windows the set-up
 // kept and within the caller's array: otherwise the tag and the count line
 // are reported and false returned.

@@ -102,4 +102,63 @@ TEST_F(Threads, TablesAndResponsesAreTheSameBitsForAnyCount) {
     EXPECT_TRUE(reports().empty());
 }
 
+// The layer-1 call of a Jacobian forms the corrections of every layer at once
+// and the calls of the other layers take theirs from it. A later call of a
+// layer alone (another derivative table, another receiver) forms its own,
+// with the same bits as the Jacobian's for the same table and receiver.
+TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
+    const int32_t before = tem_dvds::threads();
+    tem_dvds::set_threads(4);
+    const std::vector<float> res{100.0f, 10.0f, 300.0f, 30.0f}, thk{8.0f, 20.0f, 35.0f};
+    const std::vector<float> other{50.0f, 20.0f, 100.0f, 10.0f};
+    const auto n = static_cast<int32_t>(res.size());
+    for (const auto [x, y] : {std::array<float, 2>{30.0f, 20.0f}, std::array<float, 2>{300.0f, 100.0f}}) {
+        float rmin, rmax;
+        fwd_test::wire_range(100.0f, 100.0f, 300.0f, 100.0f, rmin, rmax);  // covers both receivers
+        ASSERT_EQ(fwd_test::set_up(thirty_windows(), 10.0f, rmax).ierr, 0);
+        // The Jacobians of both models, each layer from the layer-1 call.
+        auto jacobian = [&](const std::vector<float>& r, std::vector<std::array<vec3, 128>>& fxl,
+                            std::vector<std::array<float, 128>>& inl) {
+            fxl.assign(n + 1, {});
+            inl.assign(n + 1, {});
+            int32_t st = 1;
+            for (int32_t j = 1; j <= n; ++j) {
+                tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, r, thk, 30, j, fxl[j], st);
+                ASSERT_EQ(st, 0);
+            }
+            for (int32_t j = 1; j <= n; ++j) {
+                tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, r, thk, 30, j, inl[j], st);
+                ASSERT_EQ(st, 0);
+            }
+        };
+        std::vector<std::array<vec3, 128>> fxl1, fxl2;
+        std::vector<std::array<float, 128>> inl1, inl2;
+        jacobian(other, fxl2, inl2);
+        jacobian(res, fxl1, inl1);
+        // The table of the other model, then a layer alone: that model's
+        // derivative, not the corrections formed last.
+        int32_t st = 1;
+        tem_dvds::tem_dvds_layers(n, other, thk, st);
+        ASSERT_EQ(st, 0);
+        for (int32_t j = 2; j <= n; ++j) {
+            std::array<vec3, 128> f{};
+            std::array<float, 128> v{};
+            tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, other, thk, 30, j, f, st);
+            ASSERT_EQ(st, 0);
+            EXPECT_TRUE(same_bits(f.data(), fxl2[j].data(), sizeof(f))) << x << "," << y << " fixed loop, layer " << j;
+            tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, other, thk, 30, j, v, st);
+            ASSERT_EQ(st, 0);
+            EXPECT_TRUE(same_bits(v.data(), inl2[j].data(), sizeof(v))) << x << "," << y << " in-loop, layer " << j;
+        }
+        // Another receiver's layer alone, after this receiver's Jacobian.
+        jacobian(res, fxl1, inl1);
+        std::array<vec3, 128> f{};
+        tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, 0.0f, 10.0f, n, res, thk, 30, 2, f, st);
+        ASSERT_EQ(st, 0);
+        EXPECT_FALSE(same_bits(f.data(), fxl1[2].data(), sizeof(f)));
+    }
+    tem_dvds::set_threads(before);
+    EXPECT_TRUE(reports().empty());
+}
+
 }  // namespace
