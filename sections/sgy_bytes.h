@@ -31,6 +31,8 @@ int16_t& i2rh_at(int byte);
 
 // Sets columns 5-80 of a text-header line, keeping columns 1-4 as they are.
 void put_text(int line, std::string_view text);
+// Drops the cached column profiles (a changed model or log10 choice).
+void forget_profiles();
 // Reports a failed write of path through the error box.
 void report_write_failure(const std::string& path, const std::string& reason);
 

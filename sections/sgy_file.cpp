@@ -170,6 +170,11 @@ void put_text(int line, std::string_view text) {
     l.resize(80, ' ');
 }
 
+void forget_profiles() {
+    for (auto& p : FTDAT) p.fill(0);
+    IFTDATCOL = {};
+}
+
 void report_write_failure(const std::string& path, const std::string& reason) {
     log_file::sError[0] = "ERROR while writing";
     log_file::sError[1] = path;
@@ -427,9 +432,8 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     } else {
         NSGYPTS = static_cast<int32_t>(std::max(npts, 1.0));
     }
-    for (auto& p : FTDAT) p.fill(0);
+    detail::forget_profiles();
     FTRACEDATA.fill(0);
-    IFTDATCOL = {};
     int32_t st = 0;
     segy_default_text_header(st);
     segy_verify(st);

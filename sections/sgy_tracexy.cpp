@@ -116,6 +116,7 @@ void segy_gridxyz_csv(std::string_view path, int32_t& status) {
     const std::string var(str_util::trim_right(cnt_data::SCNTVAR));
     std::string out = joined({"Station", "Elevation", "log10(" + var + ")", var, "East", "North"});
     const auto npts = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
+    detail::forget_profiles();
     for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i) {
         if (!(FSGYSTNMIN <= FSSGY[i] && FSSGY[i] <= FSGYSTNMAX)) continue;
         segy_grid_trace(FSSGY[i], status);
