@@ -376,18 +376,8 @@ void segy_grid_trace(float s, int32_t& status) {
     const float x4 = std::max(std::fabs(H(ic[3]) - h1), x3 + d);
     const float x = std::fabs(pn::p1intrp1(NM, FSM, FHM, s) - h1);
     const float w = (x - x3) / (x2 - x3);
-    std::array<float, 4> f{};
-    if (cnt_data::IMODTYPE == 1) {
-        f = {0.0f, w, 1 - w, 0.0f};
-    } else {
-        const float a1 = (x - x2) * (x - x3) / ((x1 - x2) * (x1 - x3));
-        const float a2 = (x - x1) * (x - x3) / ((x2 - x1) * (x2 - x3));
-        const float a3 = (x - x1) * (x - x2) / ((x3 - x2) * (x3 - x1));
-        const float b2 = (x - x3) * (x - x4) / ((x2 - x3) * (x2 - x4));
-        const float b3 = (x - x2) * (x - x4) / ((x3 - x2) * (x3 - x4));
-        const float b4 = (x - x2) * (x - x3) / ((x4 - x3) * (x4 - x2));
-        f = {w * a1, w * a2 + (1 - w) * b2, w * a3 + (1 - w) * b3, (1 - w) * b4};
-    }
+    const std::array<float, 4> f =
+        cnt_data::IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
     for (std::size_t i = 0; i < static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples)); ++i) {
         float sum = 0.0f;
         bool bMissing = false;

@@ -133,6 +133,11 @@ bool read_samples(sgy_input& f, int32_t ns, int32_t code) {
     return f.skip(static_cast<long long>(ns - nkeep) * bps);
 }
 
+// The five arrays of the imported table at n entries each.
+void size_table(int32_t n) {
+    for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->assign(static_cast<std::size_t>(n), 0.0f);
+}
+
 void clear_buffers() {
     for (auto& l : SSEGYH) l.assign(80, ' ');
     I4RH = {};
@@ -174,6 +179,7 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
     sgy_input f;
     if (!f.open(sPath)) {
         open_error("SEGY_Read.ERROR=", sPath);
+        size_table(0);
         status = 1;
         return;
     }
@@ -197,7 +203,7 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
             log_file::sError[1] = "Unsupported data sample format code " + std::to_string(code);
             log_file::logerr(2);
             NSGY = 0;
-            for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->clear();
+            size_table(0);
             return;
         }
         unsigned char h[240];
@@ -216,7 +222,7 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
         }
         if (pass == 2) break;
         nCounted = NSGY;
-        for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->assign(static_cast<std::size_t>(NSGY), 0.0f);
+        size_table(NSGY);
         if (NSGY == 0) break;
     }
     if (NSGY == 0) {
@@ -224,7 +230,7 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
         log_file::sError[1] = "No trace location data recovered from";
         log_file::sError[2] = sPath;
         log_file::logerr(3);
-        for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->clear();
+        size_table(0);
         return;
     }
     log_file::logtext("Have read coordinates for " + std::to_string(NSGY) + " traces from " +

@@ -36,6 +36,22 @@ int32_t write_csv(const std::string& path, const std::string& text) {
     return 2;
 }
 
+// The common start of both tables: nothing without imported positions,
+// else the log lines naming the table and its path.
+bool start_csv(std::string_view path, const std::string& head, const std::string& tail, std::string& sPath,
+               int32_t& status) {
+    status = 0;
+    if (NSGY < 1) {
+        status = 1;
+        return false;
+    }
+    sPath = std::string(str_util::trim_right(path));
+    log_file::logtext(" ");
+    log_file::logtext(head + std::string(str_util::trim_right(SSGYINNAME)) + tail);
+    log_file::logtext(sPath);
+    return true;
+}
+
 }  // namespace
 
 void segy_project_tracexy(int32_t& status) {
@@ -75,15 +91,8 @@ void segy_project_tracexy(int32_t& status) {
 
 void segy_tracexy_csv(std::string_view path, int32_t& status) {
     using namespace mod_data;
-    status = 0;
-    if (NSGY < 1) {
-        status = 1;
-        return;
-    }
-    const std::string sPath(str_util::trim_right(path));
-    log_file::logtext(" ");
-    log_file::logtext("Writing " + std::string(str_util::trim_right(SSGYINNAME)) + " trace east,north,elevation,stn to");
-    log_file::logtext(sPath);
+    std::string sPath;
+    if (!start_csv(path, "Writing ", " trace east,north,elevation,stn to", sPath, status)) return;
     std::string out = joined({"East", "North", "Elevation", "Station"});
     for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i)
         out += joined({str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + IXOFFSET),
@@ -95,22 +104,16 @@ void segy_tracexy_csv(std::string_view path, int32_t& status) {
 
 void segy_gridxyz_csv(std::string_view path, int32_t& status) {
     using namespace mod_data;
-    status = 0;
-    if (NSGY < 1) {
-        status = 1;
-        return;
-    }
-    if (NM < 2 || NPM < 2) {
+    status = NSGY < 1 ? 1 : 0;
+    if (NSGY >= 1 && (NM < 2 || NPM < 2)) {
         log_file::sError[0] = "SEGY_GridXYZ_CSV.ERROR:";
         log_file::sError[1] = "Too few model columns for SEG-Y traces.";
         log_file::logerr(2);
         status = 1;
         return;
     }
-    const std::string sPath(str_util::trim_right(path));
-    log_file::logtext(" ");
-    log_file::logtext("Writing gridded data " + std::string(str_util::trim_right(SSGYINNAME)) + " trace east,north to");
-    log_file::logtext(sPath);
+    std::string sPath;
+    if (!start_csv(path, "Writing gridded data ", " trace east,north to", sPath, status)) return;
     // The columns hold the quantity and its logarithm whichever of the two
     // the samples carry, labelled by the contour variable.
     const std::string var(str_util::trim_right(cnt_data::SCNTVAR));
