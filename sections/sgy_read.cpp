@@ -4,6 +4,7 @@
 // comes from the format code, extended text headers are skipped, at most the
 // buffer's 2048 samples are kept, and nothing is read past the file's end.
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -126,8 +127,8 @@ bool read_samples(sgy_input& f, int32_t ns, int32_t code) {
     const int bps = bytes_per_sample(code);
     if (!f.fits(static_cast<long long>(ns) * bps)) return false;
     const int32_t nkeep = std::min(ns, kMaxSamples);
-    std::vector<unsigned char> buf(static_cast<std::size_t>(nkeep) * static_cast<std::size_t>(bps));
-    if (!f.read(buf.data(), static_cast<long long>(buf.size()))) return false;
+    static std::array<unsigned char, 4 * kMaxSamples> buf;
+    if (!f.read(buf.data(), static_cast<long long>(nkeep) * bps)) return false;
     for (std::size_t i = 0; i < static_cast<std::size_t>(nkeep); ++i)
         FTRACEDATA[i] = decode(buf.data() + i * static_cast<std::size_t>(bps), code);
     return f.skip(static_cast<long long>(ns - nkeep) * bps);
