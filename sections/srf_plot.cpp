@@ -30,10 +30,10 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
     return fortran_format::write(f, v).value_or(std::string());
 }
 
-int32_t put_file(const std::string& sPath, std::string_view sContent) {
+int32_t put_file(const std::string& sPath, std::string_view sContent, std::string_view sWhat) {
     std::string sErr;
     if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
-    log_file::sError[0] = "ERROR in opening";
+    log_file::sError[0] = sWhat;
     log_file::sError[1] = sPath;
     log_file::logerr(2);
     return 2;
@@ -266,7 +266,7 @@ void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& st
         vertex(FHLEFT, yb.front());
         vertex(xt.front(), yt.front());
     }
-    status = put_file(path_of(sFolder, sName), out);
+    status = put_file(path_of(sFolder, sName), out, " ERROR in opening");
 }
 
 void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& status) {

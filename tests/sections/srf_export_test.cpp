@@ -315,7 +315,9 @@ TEST_F(SurferExport, DriverRefusalsAndFailures) {
     EXPECT_NE(log.find("Surfer export failed; see the error file."), std::string::npos);
     EXPECT_EQ(log.find("have been written"), std::string::npos);
     EXPECT_EQ(log.find("GS Scripter"), std::string::npos);
-    EXPECT_TRUE(box_holds(path("missing/line7R.bas")));
+    EXPECT_TRUE(box_holds("ERROR in opening\r" + path("missing/line7R.bas")));
+    // The polygon writer's box has its own leading blank.
+    EXPECT_TRUE(box_holds(" ERROR in opening\r" + path("missing/line7R.bln")));
 }
 
 }  // namespace
