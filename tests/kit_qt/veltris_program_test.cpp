@@ -1,10 +1,10 @@
 // Veltris on the Qt front end, as a user meets it: the program starts on a
 // data file and shows the survey configuration of what it read; Cancel there
 // leaves nothing loaded and the data commands greyed; File > Open reads the
-// file again, an edited line name, array type and Z direction are taken on
-// Continue (the fields that follow them change at once), the
-// menu command shows them when the dialog opens again, and File > Exit ends
-// the run (No to the save question) with status 0, the data file untouched.
+// file again; an edited line name, coil area, array type and Z direction are
+// taken on Continue (the fields that follow them change at once); the menu
+// command shows them when the dialog opens again; File > Exit ends the run
+// (No to the save question) with status 0, the data file untouched.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
@@ -257,6 +257,7 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
              [] {
                  EXPECT_EQ(text(1028), QStringLiteral("L100"));
                  type_into(1028, "L200");
+                 field<QTableWidget>(1038)->item(2, 0)->setText("250");
                  field<QComboBox>(1054)->setCurrentIndex(0);
              }},
             {[] { return program_waits() && cfg() && field<QLineEdit>(1047)->isEnabled(); },
@@ -272,6 +273,8 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
                  EXPECT_EQ(tmd_data::hTemSurvey.sLineName, "L200");
                  EXPECT_EQ(tmd_data::hTemSurvey.iTemArray, 1);
                  EXPECT_EQ(tmd_data::hTemSurvey.fRxHPR[2], 180.0f);
+                 for (int i = 0; i < tmd_data::NTrn; ++i)
+                     EXPECT_EQ(tmd_data::hTrn[static_cast<std::size_t>(i)].fRxArea, 250.0f) << i;
                  choose_from_menu_bar(main_window(), "Edit Survey Configuration", "");
              }},
             // The menu command shows what was taken.
@@ -281,6 +284,7 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
                  EXPECT_EQ(field<QComboBox>(1054)->currentText(), QStringLiteral("FXL"));
                  EXPECT_TRUE(field<QLineEdit>(1047)->isEnabled());
                  EXPECT_EQ(field<QComboBox>(1097)->currentText(), QStringLiteral("down"));
+                 EXPECT_EQ(area(2), QStringLiteral("250.0"));
                  press(1010);
              }},
             {cfg_gone, [] { choose_from_menu_bar(main_window(), "&File", "E&xit"); }},
