@@ -260,32 +260,27 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
     for (const char* r : {"rect 3,-10.,0.0, 0.0,6.0,s1,1", "rect 3,-10.,0.6, 0.0,1.1,s1,1", "rect 3,-8.0,0.6,-6.0,1.6",
                           "rect 3,-4.0,0.6,-2.0,1.6", "rect 3,-4.0,0.0,-2.0,0.6", "rect 3,-10.,1.6, 0.0,5.3,s1"})
         f.line(r);
-    f.line_as_is("text 3,-5.0,5.5,0,\"" + quoted(STBTITLE[0]) + "\" ");
-    f.line_as_is("     2,.3,.25,.25,,tr ");
-    f.line("text 3,-5.0,4.4,0,\"" + quoted(STBTITLE[1]) + "\",0");
-    f.line_as_is("     2,.35,.30,.30,,tr ");
-    f.line("text 3,-5.0,3.6,0,\"" + quoted(STBTITLE[2]) + "\",0");
-    f.line("     2,.25,.25,.25,,tr");
-    f.line_as_is("text 3,-5.0,2.8,0,\"" + quoted(STBTITLE[3]) + "\" ");
-    f.line_as_is("text 3,-5.0,2.1,0,\"" + quoted(STBTITLE[4]) + "\" ");
-    {
-        float x = -9.0f;
-        for (std::size_t i = 0; i < 5; ++i, x += 2.0f) {
-            f.line_as_is("text 3," + f82(x) + "," + f82(1.25f) + ",0,\"" + quoted(STBLABEL[i]) + "\" ");
-            f.line_as_is("     1,.20,.20,.20,,sr ");
-        }
-        x = -9.0f;
-        for (std::size_t i = 0; i < 5; ++i, x += 2.0f) {
-            f.line_as_is("text 3," + f82(x) + "," + f82(0.75f) + ",0,\"" + quoted(STBTEXT[i]) + "\" ");
-            f.line("     1,.18,.16,.16,,tr");
-        }
+    // One text of the title block and its attribute line (none when empty).
+    auto post = [&f](const std::string& head, const std::string& text, const char* tail, const char* attr) {
+        f.line_as_is(head + "\"" + quoted(text) + tail);
+        if (*attr != '\0') f.line_as_is(attr);
+    };
+    post("text 3,-5.0,5.5,0,", STBTITLE[0], "\" ", "     2,.3,.25,.25,,tr ");
+    post("text 3,-5.0,4.4,0,", STBTITLE[1], "\",0", "     2,.35,.30,.30,,tr ");
+    post("text 3,-5.0,3.6,0,", STBTITLE[2], "\",0", "     2,.25,.25,.25,,tr");
+    post("text 3,-5.0,2.8,0,", STBTITLE[3], "\" ", "");
+    post("text 3,-5.0,2.1,0,", STBTITLE[4], "\" ", "");
+    for (std::size_t i = 0; i < 5; ++i) {
+        const float x = -9.0f + 2.0f * static_cast<float>(i);
+        post("text 3," + f82(x) + "," + f82(1.25f) + ",0,", STBLABEL[i], "\" ", "     1,.20,.20,.20,,sr ");
     }
-    f.line_as_is("text 3,-9.1,.2,-1,\"" + quoted(STBTEXT[5]) + "\" ");
-    f.line("     1,.18,.16,.16,,tr");
-    f.line_as_is("text 3,-3.0,.2,0,\"" + quoted(STBTEXT[6]) + "\" ");
-    f.line("     1,.18,.15,.15,,tr");
-    f.line_as_is("text 3,-1.0,.2,0,\"" + quoted(STBTEXT[7]) + "\" ");
-    f.line("     1,.18,.16,.16,,tr");
+    for (std::size_t i = 0; i < 5; ++i) {
+        const float x = -9.0f + 2.0f * static_cast<float>(i);
+        post("text 3," + f82(x) + "," + f82(0.75f) + ",0,", STBTEXT[i], "\" ", "     1,.18,.16,.16,,tr");
+    }
+    post("text 3,-9.1,.2,-1,", STBTEXT[5], "\" ", "     1,.18,.16,.16,,tr");
+    post("text 3,-3.0,.2,0,", STBTEXT[6], "\" ", "     1,.18,.15,.15,,tr");
+    post("text 3,-1.0,.2,0,", STBTEXT[7], "\" ", "     1,.18,.16,.16,,tr");
 
     colour_bar(f, IREFPNT, Y0, sCbZon);
     status = gs_put_text(SCONFILE, f.out, "ERROR in opening");

@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include <cstdint>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -30,18 +28,20 @@ TEST(PanteroGeosoft, GeosoftSetOfTheExampleInAutomaticMode) {
                                 stem + "s.xyz", stem + ".gxf", stem + ".grd", stem + ".zon", stem + "CB.zon",
                                 "_" + stem + ".con"})
         EXPECT_TRUE(fs::exists(dir / f)) << f;
-    // The binary grid: 512 header bytes, then nx by ny 4-byte reals.
-    const std::string grd = read(dir / (stem + ".grd"));
-    ASSERT_GE(grd.size(), 512u);
-    int32_t nx = 0, ny = 0;
-    std::memcpy(&nx, grd.data() + 8, 4);
-    std::memcpy(&ny, grd.data() + 12, 4);
-    EXPECT_GE(nx, 2);
-    EXPECT_GE(ny, 2);
-    EXPECT_EQ(grd.size(), 512u + 4u * static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
+    // The GXF grid's size, and the binary grid of the same size: 512 header
+    // bytes, then one 4-byte real per node.
     const std::string gxf = read(dir / (stem + ".gxf"));
     EXPECT_EQ(gxf.substr(0, 7), "#TITLE\n");
-    EXPECT_NE(gxf.find("#POINTS\n" + std::to_string(nx) + "\n#ROWS\n" + std::to_string(ny) + "\n"), std::string::npos);
+    const auto number_after = [&gxf](const std::string& key) {
+        const auto p = gxf.find(key + "\n");
+        return p == std::string::npos ? 0 : std::stoi(gxf.substr(p + key.size() + 1));
+    };
+    const int points = number_after("#POINTS"), rows = number_after("#ROWS");
+    EXPECT_GE(points, 2);
+    EXPECT_GE(rows, 2);
+    const std::string grd = read(dir / (stem + ".grd"));
+    EXPECT_EQ(grd.size(), 512u + 4u * static_cast<std::size_t>(points) * static_cast<std::size_t>(rows));
+    EXPECT_EQ(grd.substr(0, 8), std::string("\x04\0\0\0\x02\0\0\0", 8));
     EXPECT_EQ(read(dir / "line10_inloop.con").substr(0, 14), " \r\n[PANTERO]\r\n");
     EXPECT_NE(read(dir / (stem + ".con")).find(stem + ".mdf\"\r\n"), std::string::npos);
     const std::string log = read(dir / "pantero.log");

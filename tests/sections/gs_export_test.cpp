@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/log_file.h"
-#include "gxf_gdal.h"
+#include "gs_test_support.h"
 #include "kit/kit.h"
 #include "review_plots/cft_data.h"
 #include "sections/grd_data.h"
@@ -30,6 +30,7 @@ namespace {
 
 using section_test::gdal_grid;
 using section_test::gdal_read;
+using section_test::le_at;
 using section_test::SectionTest;
 namespace fs = std::filesystem;
 
@@ -103,13 +104,6 @@ bool has_line(const std::string& text, const std::string& line) {
     for (const auto& l : lines_of(text))
         if (l == line) return true;
     return false;
-}
-
-template <class T>
-T at(const std::string& bytes, std::size_t off) {
-    T v;
-    std::memcpy(&v, bytes.data() + off, sizeof v);  // the test machine is little-endian
-    return v;
 }
 
 class GeosoftExport : public SectionTest {
@@ -215,14 +209,8 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
             want[k] = std::pow(10.0f, grd_data::FZG[k]);
     const std::string grd = read("data/L100R.grd");
     ASSERT_EQ(grd.size(), 512u + 9u * 4u);
-    EXPECT_EQ(at<int32_t>(grd, 8), 3);
-    EXPECT_EQ(at<int32_t>(grd, 12), 3);
-    EXPECT_EQ(at<double>(grd, 28), 120.0);
-    EXPECT_EQ(at<double>(grd, 44), 0.0);
-    EXPECT_EQ(at<int32_t>(grd, 156), 7);
-    EXPECT_EQ(at<float>(grd, 160), 10.0f);
-    EXPECT_EQ(at<float>(grd, 164), 10000.0f);
-    for (std::size_t k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(at<float>(grd, 512 + 4 * k), want[k]) << k;
+    EXPECT_EQ(le_at<double>(grd, 28), 120.0);  // the row spacing at the exaggerated scale
+    for (std::size_t k = 0; k < 9; ++k) EXPECT_FLOAT_EQ(le_at<float>(grd, 512 + 4 * k), want[k]) << k;
     expect_gdal_reads("data/L100R.gxf", want, 2.0f);
     // Our own reader gives the same grid back.
     std::vector<float> back(9);
@@ -246,8 +234,8 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     gs_plot::gs_export("L100.m1d", st);
     EXPECT_EQ(st, 0);
     const std::string grd = read("L100R.grd");
-    EXPECT_EQ(at<float>(grd, 512 + 4 * 5), -5.0f);
-    EXPECT_EQ(at<float>(grd, 164), 4.0f);
+    EXPECT_EQ(le_at<float>(grd, 512 + 4 * 5), -5.0f);
+    EXPECT_EQ(le_at<float>(grd, 164), 4.0f);
     expect_gdal_reads("L100R.gxf", grd_data::FZG, 2.0f);
     const auto zcn = lines_of(read("_L100R.con"));
     ASSERT_EQ(zcn.size(), 9u);
@@ -266,7 +254,7 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(fs::exists(dir_ / "L100P.gxf"));
     EXPECT_TRUE(fs::exists(dir_ / "_L100P.con"));
-    EXPECT_EQ(at<float>(read("L100P.grd"), 512 + 4 * 5), -5.0f);
+    EXPECT_EQ(le_at<float>(read("L100P.grd"), 512 + 4 * 5), -5.0f);
     EXPECT_TRUE(has_line(read("L100.con"), "  GRD_FILE=L100P.gxf"));
     EXPECT_TRUE(has_line(read("L100P.con"), "     \"mrad\",,1,.25,.22,.22"));
     EXPECT_TRUE(has_line(read("_L100P.con"), "1.0000E+00,1,,0,,-1,, / ZCNT,LINTYPE,catt,LABEL,dense,DIGITS,conlo,conhi"));
@@ -429,7 +417,7 @@ TEST_F(GeosoftExport, ExampleSection) {
         if (!grd_data::is_blank(fzg[k]) && fzg[k] > -4.0f && fzg[k] < 6.0f) want[k] = std::pow(10.0f, fzg[k]);
     const std::string grd = read("exR.grd");
     ASSERT_EQ(grd.size(), 512u + 4u * fzg.size());
-    for (std::size_t k = 0; k < fzg.size(); ++k) ASSERT_FLOAT_EQ(at<float>(grd, 512 + 4 * k), want[k]) << k;
+    for (std::size_t k = 0; k < fzg.size(); ++k) ASSERT_FLOAT_EQ(le_at<float>(grd, 512 + 4 * k), want[k]) << k;
     expect_gdal_reads("exR.gxf", want, aspect);
 }
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gxf_gdal.h"
+#include "gs_test_support.h"
 #include "sections/gxf_file.h"
 #include "section_fixture.h"
 

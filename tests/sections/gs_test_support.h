@@ -1,8 +1,10 @@
-// What GDAL reads from a grid file (through gdal_grid_dump.py), for the
-// tests of the Geosoft grids: size, geotransform, no-data value and rows.
+// Support of the tests of the Geosoft files: what GDAL reads from a grid
+// file (through gdal_grid_dump.py: size, geotransform, no-data value and
+// rows) and the numbers of a little-endian binary grid.
 #pragma once
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,6 +12,14 @@
 #include <vector>
 
 namespace section_test {
+
+// The value of type T at byte off (the test machine is little-endian).
+template <class T>
+T le_at(const std::string& bytes, std::size_t off) {
+    T v;
+    std::memcpy(&v, bytes.data() + off, sizeof v);
+    return v;
+}
 
 struct gdal_grid {
     int nx = 0, ny = 0;
