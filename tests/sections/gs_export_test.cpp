@@ -200,6 +200,10 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     EXPECT_EQ(plt_limits::FYSECTION, 24.0f);
     // The section grid itself is untouched: the grid files got a copy.
     EXPECT_EQ(grd_data::FZG[5], -5.0f);
+    // So a second export writes the same files.
+    const std::string first = read("data/L100R.con") + read("data/L100Rd.xyz") + read("data/L100R.gxf");
+    gs_plot::gs_export("data/L100.m1d", st);
+    EXPECT_EQ(read("data/L100R.con") + read("data/L100Rd.xyz") + read("data/L100R.gxf"), first);
 
     // The grids carry 10^v inside (-4, 6), blank outside, at the exaggerated
     // elevations (rows 120 apart from 0).
@@ -393,10 +397,13 @@ TEST_F(GeosoftExport, ExampleSection) {
     const std::vector<float> fzg = grd_data::FZG;
     const float aspect = plt_limits::FXSCALE / plt_limits::FYSCALE;
     const std::size_t shown = boxes().size();
+    // Through the shell's export handler, as the "Geosoft Files" command runs it.
+    run_options::IEXPORT = 5;
     int32_t st = -1;
-    gs_plot::gs_export("ex.m1d", st);
+    sections::export_plot("ex.m1d", st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(boxes().size(), shown);
+    EXPECT_NE(read("pantero.log").find("Hardcopy plot output is complete."), std::string::npos);
     for (const char* f : {"exRd.xyz", "exR.mdf", "ex.con", "exR.con", "exRs.xyz", "exR.gxf", "exR.grd", "exR.zon",
                           "exRCB.zon", "_exR.con"})
         EXPECT_TRUE(fs::exists(dir_ / f)) << f;
