@@ -9,6 +9,7 @@
 #include "sections/mtm_file.h"
 #include "sections/m1d_file.h"
 #include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
 #include "sections/sgy_file.h"
 #include "sections/srf_plot.h"
 #include "sections/stn_file.h"
@@ -23,6 +24,7 @@ void reset() {
     watershed::reset();
     wshd_plot::reset();
     gxf_file::reset();
+    pn_intrp::reset();
     segy_file::reset();
     srf_plot::reset();
     mde_file::mde_initialize();
