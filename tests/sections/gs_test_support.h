@@ -22,6 +22,7 @@ T le_at(const std::string& bytes, std::size_t off) {
 }
 
 struct gdal_grid {
+    std::string driver;
     int nx = 0, ny = 0;
     std::vector<double> gt;
     double nodata = 0;
@@ -39,6 +40,7 @@ inline int gdal_read(const std::string& file, gdal_grid& g) {
         std::istringstream s(l);
         std::string key;
         s >> key;
+        if (key == "driver") s >> g.driver;
         if (key == "size") s >> g.nx >> g.ny;
         if (key == "geotransform")
             for (double v; s >> v;) g.gt.push_back(v);
