@@ -151,8 +151,8 @@ run pantero -- "$name.m1d" CNTVAR=RES PLOT=png
 need pantero "${name}R.png"
 run pantero -- "$name.m1d" CNTVAR=RES PLOT=surfer
 [ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
-need pantero "${name}R.grd" "${name}R.csv" "${name}R.txt" "${name}R.bln" "${name}R.lvl"
-done_step "${name}R.png; Surfer grid, tables, blanking and levels ${name}R.grd, .csv, .txt, .bln, .lvl (the Surfer script, the Geosoft set and SEG-Y are not built yet)"
+need pantero "${name}R.bas" "${name}R.grd" "${name}R.csv" "${name}R.txt" "${name}R.bln" "${name}R.lvl"
+done_step "${name}R.png; Surfer script, grid, tables, blanking and levels ${name}R.bas, .grd, .csv, .txt, .bln, .lvl (the Geosoft set and SEG-Y are not built yet)"
 
 # ---- 6. Lumdra: depth slices of the layered models
 step 6 "Lumdra slices the layered models at 40, 140 and 300 m into CSV"

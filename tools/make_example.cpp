@@ -411,16 +411,16 @@ bool write_line_from_quola(const std::string& quola_avg, const std::filesystem::
         stations.push_back({c.stn, LINE_EAST0 + c.stn, LINE_NORTH, LINE_ELEV});
         for (int32_t k = 1; k <= READINGS[s]; ++k) {
             reading r = c;
-            for (std::size_t i = 0; i < r.v.size(); ++i) r.v[i] *= static_cast<float>(1.0 + 0.01 * ERROR_PCT * n.next());
-            if (s == 2) {
+            for (float& v : r.v) v *= static_cast<float>(1.0 + 0.01 * ERROR_PCT * n.next());
+            if (s == 2) {  // windows 19 and 20 in the noise
                 for (std::size_t i = 18; i < 20; ++i) {
                     r.pct[i] = 60.0f;
                     r.v[i] = c.v[i] * static_cast<float>(1.0 + 0.6 * n.next());
                 }
                 if (k == 1) r.v[19] = -std::fabs(r.v[19]);
             }
-            if (s == 1 && k == 2) r.v[13] *= 4.0f;
-            if (s == 0 && k == 2) r.v[16] = -r.v[16];
+            if (s == 1 && k == 2) r.v[13] *= 4.0f;     // window 14: a sferic
+            if (s == 0 && k == 2) r.v[16] = -r.v[16];  // window 17 negative
             readings.push_back(std::move(r));
         }
     }
@@ -432,7 +432,6 @@ bool write_line_from_quola(const std::string& quola_avg, const std::filesystem::
 
 int main(int argc, char** argv) {
     if (argc == 4 && std::string(argv[1]) == "--line") {
-        clock_util::set_fixed({2026, 12, 17, 12, 0, 0});
         return write_line_from_quola(argv[2], argv[3]) ? 0 : 1;
     }
     if (argc != 2) {

@@ -62,12 +62,13 @@ protected:
 
 TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
     ASSERT_EQ(status_, 0) << text_;
-    for (const char* s : {"Step 1: Quola", "Step 1b: The example generator", "Step 2: Veltris", "Step 3: Kaspero", "Step 4: Mirso", "Step 5: Pantero",
-                          "Step 6: Lumdra", "Survey line finished"})
+    for (const char* s : {"Step 1: Quola", "Step 1b: The example generator", "Step 2: Veltris", "Step 3: Kaspero",
+                          "Step 4: Mirso", "Step 5: Pantero", "Step 6: Lumdra", "Survey line finished"})
         EXPECT_NE(text_.find(s), std::string::npos) << s << "\n" << text_;
-    for (const char* f : {"line10_inloop_model.avg", "line10_inloop.mde", "line10_inloop.stn", "line10_inloop.ivx", "line10_inloop.m1d", "line10_inloop.obs",
-                          "line10_inloopL.m1d", "line10_inloopL.obs", "line10_inloopR.png", "line10_inloopR.grd",
-                          "line10_inloopR.lvl", "slice_40m.csv", "slice_140m.csv", "slice_300m.csv"}) {
+    for (const char* f : {"line10_inloop_model.avg", "line10_inloop.mde", "line10_inloop.stn", "line10_inloop.ivx",
+                          "line10_inloop.m1d", "line10_inloop.obs", "line10_inloopL.m1d", "line10_inloopL.obs",
+                          "line10_inloopR.png", "line10_inloopR.bas", "line10_inloopR.grd", "line10_inloopR.lvl",
+                          "slice_40m.csv", "slice_140m.csv", "slice_300m.csv"}) {
         EXPECT_GT(fs::exists(out_ / f) ? fs::file_size(out_ / f) : 0u, 0u) << f;
         // The files a user opens first are named at the end.
         if (std::string(f).find("slice") == 0 || std::string(f).find("R.png") != std::string::npos) {
