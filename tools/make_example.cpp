@@ -42,8 +42,8 @@
 #include "common/clock_util.h"
 #include "common/file_rewrite.h"
 #include "common/fortran_format.h"
-#include "common/log_file.h"
 #include "common/file_util.h"
+#include "common/log_file.h"
 #include "common/prg.h"
 #include "common/str_util_conv.h"
 #include "inversion_files/ivx_data.h"
@@ -227,9 +227,9 @@ void field(std::string& line, const std::string& text, std::size_t width, bool l
 
 // The loop and receiver of a field line.
 struct setup {
-    float freq = 25.0f;  // Hz
-    float ramp = 20.0f;  // us
-    float area = 100.0f;  // receiver coil, m^2
+    float freq = 25.0f;                  // Hz
+    float ramp = 20.0f;                  // us
+    float area = 100.0f;                 // receiver coil, m^2
     float xlen = 100.0f, ylen = 100.0f;  // loop sides, m
 };
 
