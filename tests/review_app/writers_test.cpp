@@ -241,10 +241,12 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
     EXPECT_EQ(l[11].substr(0, 3), " 1 ");
     EXPECT_EQ(l[12], " 2 1010     1010     30     Hz 1      1 0.012  3.0474E+2     *          *          1.0");
     EXPECT_FLOAT_EQ(trn(2).fDepth[0], 7.0f);
-    EXPECT_EQ(review_app::avg_file::avg_write_twc0(0.0004f), "0");
-    EXPECT_EQ(review_app::avg_file::avg_write_twc0(45.678f), "45.68");
-    EXPECT_EQ(review_app::avg_file::avg_write_twc0(150.04f), "150");
-    EXPECT_EQ(review_app::avg_file::avg_write_twc0(1234.5f), "1235");
+    for (const auto& [t, text] : std::vector<std::pair<float, std::string>>{
+             {0.0004f, "0"}, {45.678f, "45.68"}, {150.04f, "150"}, {1234.5f, "1235"}}) {
+        std::string s;
+        review_app::avg_file::avg_write_twc0(t, s);
+        EXPECT_EQ(s, text) << t;
+    }
 
     const auto before = tmd_data::hTrn;
     int32_t ierr = 0;
