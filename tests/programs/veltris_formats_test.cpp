@@ -279,7 +279,21 @@ std::vector<usf_sounding> usf_read(const fs::path& f) {
     return out;
 }
 
-TEST_F(VeltrisFormats, EditedDataSavedAsEveryTypeReadBack) {
+// The bundled in-loop line, and the same line as a fixed-loop survey (its
+// loop then written as corners).
+class VeltrisEveryType : public VeltrisFormats, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
+    const std::string array = GetParam();
+    for (const char* d : {"run", "replay"}) {
+        const fs::path f = root_ / d / "line10_inloop.avg";
+        std::string text = read(f);
+        const auto at = text.find("$ Survey.Array = INL");
+        ASSERT_NE(at, std::string::npos);
+        text.replace(at, 20, "$ Survey.Array = " + array);
+        std::ofstream(f, std::ios::binary) << text;
+    }
+    const bool fixed = array == "FXL";
     const std::string original = read(file("line10_inloop.avg"));
     const std::string original_mde = read(file("line10_inloop.mde"));
     const held h = replay((root_ / "replay" / "line10_inloop").string(), kEdit);
@@ -337,8 +351,18 @@ TEST_F(VeltrisFormats, EditedDataSavedAsEveryTypeReadBack) {
         fs::current_path(root_ / "elsewhere");
         const auto s = inversion_read(file("line10_inloop.tem"), true);
         fs::current_path(here);
-        EXPECT_EQ(::amr_file::state.ITEMCFG, 3);
+        const auto& a = ::amr_file::state;
+        EXPECT_EQ(a.ITEMCFG, fixed ? 1 : 3);
+        EXPECT_EQ(a.ITEMUNIT, 1);
         EXPECT_FLOAT_EQ(tmp_data::fRxArea[2], h.trn[0].fRxArea);
+        if (fixed) {
+            // The loop's four corners give its centre, sides and area again.
+            EXPECT_EQ(a.NTXV, 4);
+            EXPECT_NEAR(a.DTXXYZC[0], h.survey.dTxXYZC[0], 0.5);
+            EXPECT_NEAR(a.DTXXYZC[1], h.survey.dTxXYZC[1], 0.5);
+            EXPECT_NEAR(a.FTXLENGTH[0] * a.FTXLENGTH[1], h.survey.fTxLength[0] * h.survey.fTxLength[1], 1.0);
+            EXPECT_NEAR(a.TXAREA, h.survey.fTxLength[0] * h.survey.fTxLength[1], 1.0);
+        }
         ASSERT_EQ(s.size(), h.trn.size());
         for (std::size_t i = 0; i < s.size(); ++i) {
             const auto& t = h.trn[i];
@@ -441,6 +465,8 @@ TEST_F(VeltrisFormats, EditedDataSavedAsEveryTypeReadBack) {
     // Read again by Veltris itself: the saved file and its .mde open cleanly.
     EXPECT_EQ(run(dir(), {"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40011\n"), 0) << records();
 }
+
+INSTANTIATE_TEST_SUITE_P(Arrays, VeltrisEveryType, ::testing::Values("INL", "FXL"));
 
 // Merge Data: the second recording at station 200 is renumbered 200.1 (a
 // late-time channel); Merge with the dialog's start values blends it into
