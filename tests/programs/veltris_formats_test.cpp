@@ -431,7 +431,8 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
     }
 
     // The Q block layout (no menu command writes it): the held transients
-    // written and read by the Q reader, the B and resistivity blocks skipped.
+    // written and read by the Q reader, the B and resistivity blocks skipped,
+    // in this process and by Veltris opening it.
     {
         fresh_modules();
         tmd_data::hTemSurvey = h.survey;
@@ -444,14 +445,17 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         // taken as they are recognised, the others skipped.
         kit::script::reset();
         const auto q = lines_of(file("line10_inloop.q"));
+        std::string answers;
         int blocks = 0;
         for (std::size_t i = 0; i + 3 < q.size(); ++i) {
             if (q[i].rfind(" Cl Cn Ce Ns Nd Yl  Plot file", 0) != 0) continue;
             ++blocks;
-            if (q[i + 3].rfind(" dBz/dt", 0) == 0)
+            const bool dbdt = q[i + 3].rfind(" dBz/dt", 0) == 0;
+            if (dbdt)
                 kit::script::dialog(106, {}, 1009);
             else
                 kit::script::dialog(106, {{1066, "1"}}, 1009);
+            answers += dbdt ? "dialog 106 exit 1009\n" : "dialog 106 1066=1 exit 1009\n";
         }
         EXPECT_EQ(blocks, 6);  // no apparent resistivities held: dB/dt and B
         fresh_modules();
@@ -459,7 +463,19 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         ASSERT_EQ(st, 0);
         std::vector<tmd_data::Trn> got(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn);
         // The Q layout carries no errors.
-        same_transients(h.trn, got, {5e-3, 5e-6, 5e-5, 0, false, false}, "Q layout");
+        const digits qd{5e-3, 5e-6, 5e-5, 0, false, false};
+        same_transients(h.trn, got, qd, "Q layout");
+
+        // Veltris opens the file (beside the saved .mde) and saves it as .avg.
+        const fs::path qdir = root_ / "q";
+        fs::create_directories(qdir);
+        fs::copy_file(file("line10_inloop.q"), qdir / "line10_inloop.q");
+        fs::copy_file(file("line10_inloop.mde"), qdir / "line10_inloop.mde");
+        const int qrc = run(qdir, {"line10_inloop.q"},
+                            answers + "dialog 103 exit 1009\nidle\nmenu 40009\n"
+                                      "dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009\nbox yes\nidle\nmenu 40011\n");
+        ASSERT_EQ(qrc, 0) << records();
+        same_transients(h.trn, review_read(qdir / "line10_inloop.avg"), qd, "Q layout opened and saved by Veltris");
     }
 
     // Read again by Veltris itself: the saved file and its .mde open cleanly.
