@@ -580,7 +580,7 @@ bool lock_folder(const fs::path& d, bool on) {
     return ok;
 }
 
-constexpr const char* kChange = "dialog 103 exit 1009\nidle\nmenu 40016\ndialog 101 exit default\nidle\n";
+const std::string kChange = "dialog 103 exit 1009\nidle\nmenu 40016\ndialog 101 exit default\nidle\n";
 
 // Cancel (or No) at each question of a save, and writes that cannot be
 // done: every file the user had is as it was (a first save still keeps the
@@ -588,42 +588,86 @@ constexpr const char* kChange = "dialog 103 exit 1009\nidle\nmenu 40016\ndialog 
 // that Exit asks again.
 TEST_F(VeltrisFormats, CancelAndFailedWritesKeepTheUsersFiles) {
     struct scenario {
-        std::string name;
-        std::string expect;          // a text the run shows (question, error)
-        std::string script;          // after the change, up to the Exit
-        bool remove_stn = false;     // no station file beside the data
-        bool read_only = false;      // the folder cannot be written
-        bool keep_backup = false;    // the .$ copy exists already
-        int limit = 0;               // file size limit, 512-byte blocks
+        std::string name{};
+        std::string expect{};      // a text the run shows (question, error)
+        std::string script{};      // after the change, up to the Exit
+        bool remove_stn = false;   // no station file beside the data
+        bool read_only = false;    // the folder cannot be written
+        bool keep_backup = false;  // the .$ copy exists already
+        int limit = 0;             // file size limit, 512-byte blocks
+        bool ends = false;         // the run ends at the script's last answer
     };
+    const std::string save = "menu 40009\ndialog 104 ";
     const std::vector<scenario> cases{
-        {"save types cancelled", "Select Save File Types", "menu 40009\ndialog 104 1059=1 1103=1 1061=1 1050=1 exit 1010\n"},
-        {"AMIRA overwrite cancelled", "line10_inloop.tem already exists",
-         "menu 40009\ndialog 104 1059=0 1103=0 1061=1 1050=0 exit 1009\nbox cancel\nbox no\n"},
-        {"AMIRA new name cancelled", "Select name for AMIRA file",
-         "menu 40009\ndialog 104 1059=0 1103=0 1061=1 1050=0 exit 1009\nbox no\nfile-cancel\nbox no\n"},
-        {".mde update declined", "line10_inloop.mde already exists", "menu 40009\ndialog 104 1059=0 1103=0 1061=0 1050=0 exit 1009\nbox no\n"},
-        {"USF station file not chosen", "Select optional .stn file", "menu 40009\ndialog 104 1059=0 1103=0 1061=0 1050=1 exit 1009\nfile-cancel\n",
-         true},
+        {.name = "save types cancelled",
+         .expect = "Select Save File Types",
+         .script = save + "1059=1 1103=1 1061=1 1050=1 exit 1010\n"},
+        {.name = "Save As selector cancelled",
+         .expect = "Select output TEM *.avg file name",
+         .script = "menu 40010\nfile-cancel\n"},
+        {.name = "AMIRA overwrite cancelled",
+         .expect = "line10_inloop.tem already exists",
+         .script = save + "1059=0 1103=0 1061=1 1050=0 exit 1009\nbox cancel\nbox no\n"},
+        {.name = "AMIRA new name cancelled",
+         .expect = "Select name for AMIRA file",
+         .script = save + "1059=0 1103=0 1061=1 1050=0 exit 1009\nbox no\nfile-cancel\nbox no\n"},
+        {.name = ".mde update declined",
+         .expect = "line10_inloop.mde already exists",
+         .script = save + "1059=0 1103=0 1061=0 1050=0 exit 1009\nbox no\n"},
+        {.name = "USF station file not chosen",
+         .expect = "Select optional .stn file",
+         .script = save + "1059=0 1103=0 1061=0 1050=1 exit 1009\nfile-cancel\n",
+         .remove_stn = true},
         // The first version cannot be kept: the save stops before its question.
-        {"read-only folder, backup", "ERROR while making backup copy of", "menu 40009\n", false, true},
-        {"read-only folder, .avg", "ERROR opening file", "menu 40009\ndialog 104 1059=1 1103=1 1061=1 1050=1 exit 1009\n", false, true,
-         true},
-        {"read-only folder, legacy", "ERROR opening file", "menu 40009\ndialog 104 1059=0 1103=1 1061=0 1050=0 exit 1009\n", false, true,
-         true},
-        {"read-only folder, AMIRA and .mde", "Error opening file",
-         "menu 40009\ndialog 104 1059=0 1103=0 1061=1 1050=0 exit 1009\nbox yes\nbox ok\nbox yes\nbox ok\n", false, true,
-         true},
-        {"read-only folder, USF", "ERROR opening file", "menu 40009\ndialog 104 1059=0 1103=0 1061=0 1050=1 exit 1009\nkey x\n", false, true,
-         true},
+        {.name = "read-only folder, backup",
+         .expect = "ERROR while making backup copy of",
+         .script = "menu 40009\n",
+         .read_only = true},
+        {.name = "read-only folder, .avg",
+         .expect = "ERROR opening file",
+         .script = save + "1059=1 1103=1 1061=1 1050=1 exit 1009\n",
+         .read_only = true,
+         .keep_backup = true},
+        {.name = "read-only folder, legacy",
+         .expect = "ERROR opening file",
+         .script = save + "1059=0 1103=1 1061=0 1050=0 exit 1009\n",
+         .read_only = true,
+         .keep_backup = true},
+        {.name = "read-only folder, AMIRA and .mde",
+         .expect = "Error opening file",
+         .script = save + "1059=0 1103=0 1061=1 1050=0 exit 1009\nbox yes\nbox ok\nbox yes\nbox ok\n",
+         .read_only = true,
+         .keep_backup = true},
+        {.name = "read-only folder, USF",
+         .expect = "ERROR opening file",
+         .script = save + "1059=0 1103=0 1061=0 1050=1 exit 1009\nkey x\n",
+         .read_only = true,
+         .keep_backup = true},
+        // Cancel in the error box ends the program.
+        {.name = "read-only folder, error box cancelled",
+         .expect = "ERROR opening file",
+         .script = save + "1059=1 1103=0 1061=0 1050=0 exit 1009\nbox cancel\n",
+         .read_only = true,
+         .keep_backup = true,
+         .ends = true},
         // A full disk; the .mde update that follows a failed AMIRA write
         // could fit, and is declined.
-        {"full disk, .avg", "", "menu 40009\ndialog 104 1059=1 1103=1 1061=1 1050=1 exit 1009\n", false, false, true, 2},
-        {"full disk, legacy", "", "menu 40009\ndialog 104 1059=0 1103=1 1061=0 1050=0 exit 1009\n", false, false, true, 2},
-        {"full disk, AMIRA", "", "menu 40009\ndialog 104 1059=0 1103=0 1061=1 1050=0 exit 1009\nbox yes\nbox ok\nbox no\n",
-         false, false, true, 2},
-        {"full disk, USF", "", "menu 40009\ndialog 104 1059=0 1103=0 1061=0 1050=1 exit 1009\nkey x\n", false, false, true,
-         2},
+        {.name = "full disk, .avg",
+         .script = save + "1059=1 1103=1 1061=1 1050=1 exit 1009\n",
+         .keep_backup = true,
+         .limit = 2},
+        {.name = "full disk, legacy",
+         .script = save + "1059=0 1103=1 1061=0 1050=0 exit 1009\n",
+         .keep_backup = true,
+         .limit = 2},
+        {.name = "full disk, AMIRA",
+         .script = save + "1059=0 1103=0 1061=1 1050=0 exit 1009\nbox yes\nbox ok\nbox no\n",
+         .keep_backup = true,
+         .limit = 2},
+        {.name = "full disk, USF",
+         .script = save + "1059=0 1103=0 1061=0 1050=1 exit 1009\nkey x\n",
+         .keep_backup = true,
+         .limit = 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -638,10 +682,10 @@ TEST_F(VeltrisFormats, CancelAndFailedWritesKeepTheUsersFiles) {
             ADD_FAILURE() << "the folder cannot be made read-only";
             continue;
         }
-        const int rc =
-            run(d, {"line10_inloop.avg"}, std::string(kChange) + c.script + "idle\nmenu 40011\nbox no\n", c.limit);
+        const std::string exit = c.ends ? "" : "idle\nmenu 40011\nbox no\n";
+        const int rc = run(d, {"line10_inloop.avg"}, kChange + c.script + exit, c.limit);
         if (c.read_only) lock_folder(d, false);
-        EXPECT_EQ(rc, 0) << records();
+        EXPECT_EQ(rc, c.ends ? 1 : 0) << records();
         auto after = folder(d);
         // A first save keeps the data file's first version, whatever follows.
         const auto kept = after.find("line10_inloop.$.avg");
@@ -654,6 +698,8 @@ TEST_F(VeltrisFormats, CancelAndFailedWritesKeepTheUsersFiles) {
         // on a full disk may be cut short).
         if (c.limit == 0) {
             EXPECT_NE(records().find(c.expect), std::string::npos) << records();
+        }
+        if (c.limit == 0 && !c.ends) {
             EXPECT_NE(records().find("Should line10_inloop.avg data be saved?"), std::string::npos) << records();
         }
         fs::remove(root_ / "rec.txt");
