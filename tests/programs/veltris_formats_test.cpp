@@ -119,6 +119,16 @@ protected:
         return program_files::run_scripted(argv, script, d, root_ / "run.kit", root_ / "rec.txt");
     }
     std::string records() const { return read(root_ / "rec.txt"); }
+    // Boxes, dialogs and selectors of the last run that the script did not
+    // answer (they took their defaults).
+    std::vector<std::string> unanswered() const {
+        std::vector<std::string> out;
+        for (const auto& l : lines_of(root_ / "rec.txt"))
+            if ((l.rfind("box\t", 0) == 0 || l.rfind("dialog\t", 0) == 0 || l.rfind("file\t", 0) == 0) &&
+                l.ends_with("\tdefault"))
+                out.push_back(l);
+        return out;
+    }
 
     // The same program in this process, in the replay folder: the store as
     // it stood when the script's Exit ended the run.
@@ -299,6 +309,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
     const held h = replay((root_ / "replay" / "line10_inloop").string(), kEdit);
     const int rc = run(dir(), {"line10_inloop"}, kEdit);
     ASSERT_EQ(rc, 0) << records();
+    EXPECT_TRUE(unanswered().empty()) << records();
     // The data the program saved: the repeats merged, windows skipped.
     ASSERT_EQ(h.trn.size(), 3u);
     int skipped = 0;
@@ -475,6 +486,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
                             answers + "dialog 103 exit 1009\nidle\nmenu 40009\n"
                                       "dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009\nbox yes\nidle\nmenu 40011\n");
         ASSERT_EQ(qrc, 0) << records();
+        EXPECT_TRUE(unanswered().empty()) << records();
         same_transients(h.trn, review_read(qdir / "line10_inloop.avg"), qd, "Q layout opened and saved by Veltris");
     }
 
@@ -516,6 +528,7 @@ idle
 menu 40011
 )");
     ASSERT_EQ(rc, 0) << records();
+    EXPECT_TRUE(unanswered().empty()) << records();
     EXPECT_NE(read(file("veltris.log")).find("Have merged 4 transients to 3 transients."), std::string::npos);
     const auto after = review_read(file("line10_inloop.avg"));
     ASSERT_EQ(after.size(), 3u);
