@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -194,6 +195,53 @@ box no
     const auto first = rec.find("data be saved?");
     ASSERT_NE(first, std::string::npos) << rec;
     EXPECT_NE(rec.find("data be saved?", first + 1), std::string::npos) << rec;
+}
+
+// The dB/dt magnitudes of an .avg file's data lines, in file order.
+std::vector<double> magnitudes(const fs::path& f) {
+    std::vector<double> out;
+    for (const auto& l : program_files::lines_of(f)) {
+        const auto v = program_files::split(l);
+        if (v.size() >= 5 && !l.empty() && (l[0] == ' ' || std::isdigit(static_cast<unsigned char>(l[0]))) &&
+            l.find('=') == std::string::npos && l.find_first_not_of(" ") != std::string::npos)
+            out.push_back(std::stod(v[4]));
+    }
+    return out;
+}
+
+// Leaving a review keeps the data's changed state: the signs flipped in the
+// pseudosection review are asked about at Exit and saved; a review that
+// changes nothing leaves the program's state as it was.
+TEST_F(Veltris, LeavingAReviewKeepsItsEditsUnsaved) {
+    const std::string original = read(avg());
+    const int rc = run({"line10_inloop.avg"}, R"(dialog 103 exit 1009
+idle
+menu 40008
+menu 40024
+menu 40011
+idle
+menu 40011
+box yes
+dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009
+box yes
+idle
+menu 40011
+)");
+    EXPECT_EQ(rc, 0) << records();
+    EXPECT_NE(records().find("Should line10_inloop.avg data be saved?"), std::string::npos) << records();
+    const auto before = magnitudes(backup());
+    const auto after = magnitudes(avg());
+    ASSERT_EQ(before.size(), 80u);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_DOUBLE_EQ(after[i], -before[i]) << i;
+
+    fs::remove(dir_ / "rec.txt");
+    const std::string saved = read(avg());
+    EXPECT_EQ(run({"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40008\nmenu 40011\nidle\nmenu 40011\n"), 0)
+        << records();
+    EXPECT_EQ(records().find("data be saved?"), std::string::npos) << records();
+    EXPECT_EQ(read(avg()), saved);
+    EXPECT_NE(saved, original);
 }
 
 // A cancelled selector at start-up ends the program before the menu.
