@@ -47,6 +47,7 @@
 #include "review_plots/tmd_data.h"
 #include "review_plots/tmd_merge.h"
 #include "tests/programs/program_files.h"
+#include "tests/programs/veltris_scripts.h"
 
 namespace fs = std::filesystem;
 
@@ -483,8 +484,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         fs::copy_file(file("line10_inloop.q"), qdir / "line10_inloop.q");
         fs::copy_file(file("line10_inloop.mde"), qdir / "line10_inloop.mde");
         const int qrc = run(qdir, {"line10_inloop.q"},
-                            answers + "dialog 103 exit 1009\nidle\nmenu 40009\n"
-                                      "dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009\nbox yes\nidle\nmenu 40011\n");
+                            answers + "dialog 103 exit 1009\nidle\nmenu 40009\n" + veltris_scripts::kAvgOnlyThenExit);
         ASSERT_EQ(qrc, 0) << records();
         EXPECT_TRUE(unanswered().empty()) << records();
         same_transients(h.trn, review_read(qdir / "line10_inloop.avg"), qd, "Q layout opened and saved by Veltris");
@@ -522,11 +522,7 @@ menu 40017
 dialog 102 exit 1009
 idle
 menu 40009
-dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009
-box yes
-idle
-menu 40011
-)");
+)" + veltris_scripts::kAvgOnlyThenExit);
     ASSERT_EQ(rc, 0) << records();
     EXPECT_TRUE(unanswered().empty()) << records();
     EXPECT_NE(read(file("veltris.log")).find("Have merged 4 transients to 3 transients."), std::string::npos);

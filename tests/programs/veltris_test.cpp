@@ -21,6 +21,7 @@
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "tests/programs/program_files.h"
+#include "tests/programs/veltris_scripts.h"
 
 namespace fs = std::filesystem;
 
@@ -106,11 +107,7 @@ menu 40007
 button 1053 109
 idle
 menu 40009
-dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009
-box yes
-idle
-menu 40011
-)");
+)" + veltris_scripts::kAvgOnlyThenExit);
     EXPECT_EQ(rc, 0) << records();
     EXPECT_EQ(read(backup()), original);
     EXPECT_NE(read(avg()), original);
@@ -222,11 +219,7 @@ menu 40011
 idle
 menu 40011
 box yes
-dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009
-box yes
-idle
-menu 40011
-)");
+)" + veltris_scripts::kAvgOnlyThenExit);
     EXPECT_EQ(rc, 0) << records();
     EXPECT_NE(records().find("Should line10_inloop.avg data be saved?"), std::string::npos) << records();
     const auto before = magnitudes(backup());
