@@ -366,6 +366,11 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         const auto& a = ::amr_file::state;
         EXPECT_EQ(a.ITEMCFG, fixed ? 1 : 3);
         EXPECT_EQ(a.ITEMUNIT, 1);
+        // The keywords of the header and the window count of the .chn.
+        EXPECT_EQ(a.JOBNAME, h.survey.sJobName);
+        EXPECT_FLOAT_EQ(a.TXFREQ, h.trn[0].fTxFreq);
+        EXPECT_FLOAT_EQ(a.INITDELAY, h.trn[0].fTxRamp * 0.001f);
+        EXPECT_EQ(a.NTWC, h.trn[0].NTW);
         EXPECT_FLOAT_EQ(tmp_data::fRxArea[2], h.trn[0].fRxArea);
         if (fixed) {
             // The loop's four corners give its centre, sides and area again.
@@ -608,6 +613,9 @@ TEST_F(VeltrisFormats, CancelAndFailedWritesKeepTheUsersFiles) {
     };
     const std::string save = "menu 40009\ndialog 104 ";
     const std::vector<scenario> cases{
+        {.name = "Open's save question cancelled",
+         .expect = "Should line10_inloop.avg data be saved?",
+         .script = "menu 40005\nbox cancel\n"},
         {.name = "save types cancelled",
          .expect = "Select Save File Types",
          .script = save + "1059=1 1103=1 1061=1 1050=1 exit 1010\n"},
