@@ -6,10 +6,7 @@
 // readers too) to those transients within the digits the format keeps.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <linux/fs.h>
 #include <stdlib.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -48,6 +45,7 @@
 #include "review_plots/tmd_merge.h"
 #include "tests/programs/program_files.h"
 #include "tests/programs/veltris_scripts.h"
+#include "tests/review_app/support.h"
 
 namespace fs = std::filesystem;
 
@@ -574,26 +572,6 @@ void earlier_outputs(const fs::path& d) {
         std::ofstream(d / n) << "an earlier " << n << "\n";
 }
 
-// A folder nothing can be created in, renamed in or removed from: without
-// write permission, or (for root, whom permissions do not bind) marked
-// immutable. False when the folder cannot be locked so.
-bool lock_folder(const fs::path& d, bool on) {
-    if (::geteuid() != 0) {
-        fs::permissions(d, fs::perms::owner_write, on ? fs::perm_options::remove : fs::perm_options::add);
-        return true;
-    }
-    const int fd = ::open(d.c_str(), O_RDONLY | O_DIRECTORY);
-    if (fd < 0) return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    if (ok) {
-        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    }
-    ::close(fd);
-    return ok;
-}
-
 const std::string kChange = "dialog 103 exit 1009\nidle\nmenu 40016\ndialog 101 exit default\nidle\n";
 
 // Cancel (or No) at each question of a save, and writes that cannot be
@@ -695,13 +673,13 @@ TEST_F(VeltrisFormats, CancelAndFailedWritesKeepTheUsersFiles) {
         if (c.remove_stn) fs::remove(d / "line10_inloop.stn");
         if (c.keep_backup) fs::copy_file(d / "line10_inloop.avg", d / "line10_inloop.$.avg");
         const auto before = folder(d);
-        if (c.read_only && !lock_folder(d, true)) {
+        if (c.read_only && !review_test::lock_folder(d, true)) {
             ADD_FAILURE() << "the folder cannot be made read-only";
             continue;
         }
         const std::string exit = c.ends ? "" : "idle\nmenu 40011\nbox no\n";
         const int rc = run(d, {"line10_inloop.avg"}, kChange + c.script + exit, c.limit);
-        if (c.read_only) lock_folder(d, false);
+        if (c.read_only) review_test::lock_folder(d, false);
         EXPECT_EQ(rc, c.ends ? 1 : 0) << records();
         auto after = folder(d);
         // A first save keeps the data file's first version, whatever follows.

@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
 
 #include "common/clock_util.h"
 #include "data_files/amr_file.h"
@@ -198,15 +197,11 @@ TEST_F(Writers, AvgNoTransientsAndReadOnlyFolderKeepTheOldFile) {
     review_app::avg_file::avg_write(f, st);
     EXPECT_EQ(st, 1);
     fill_store();
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
+    ASSERT_TRUE(review_test::lock_folder(dir.path(), true));
     review_app::avg_file::avg_write(f, st);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(st, 1);
-        EXPECT_EQ(common_test::read_all(f), "old\n");
-    }
+    review_test::lock_folder(dir.path(), false);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(common_test::read_all(f), "old\n");
 }
 
 TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
