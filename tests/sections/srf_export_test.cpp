@@ -18,6 +18,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
+#include "gs_test_support.h"
 #include "srf_fixture.h"
 
 namespace {
@@ -61,48 +62,12 @@ TEST_F(SurferExport, LargestGridFitsTheSizeFields) {
     EXPECT_EQ(at<int16_t>(b, 6), 512);
 }
 
-// GDAL's reading of a grid file, through its Python module.
-struct gdal_grid {
-    std::string driver;
-    int nx = 0, ny = 0;
-    std::vector<double> gt;
-    double nodata = 0;
-    std::vector<std::vector<double>> rows;  // top row first
-};
-
-bool gdal_read(const std::string& file, gdal_grid& g, int& rc) {
-    const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string cmd = py + " " + std::string(TEM_SOURCE_DIR) + "/tests/sections/gdal_grid_dump.py '" + file +
-                            "' > gdal_out.txt 2>&1";
-    rc = std::system(cmd.c_str());
-    if (rc != 0) return false;
-    std::ifstream in("gdal_out.txt");
-    for (std::string l; std::getline(in, l);) {
-        std::istringstream s(l);
-        std::string key;
-        s >> key;
-        if (key == "driver") s >> g.driver;
-        if (key == "size") s >> g.nx >> g.ny;
-        if (key == "geotransform")
-            for (double v; s >> v;) g.gt.push_back(v);
-        if (key == "nodata") s >> g.nodata;
-        if (key == "row") {
-            int k;
-            s >> k;
-            g.rows.emplace_back();
-            for (double v; s >> v;) g.rows.back().push_back(v);
-        }
-    }
-    return true;
-}
-
 TEST_F(SurferExport, GdalReadsTheSurferGrid) {
     for (bool res : {false, true}) {
         small_grid();
         ASSERT_EQ(srf_plot::srf_grd_put(path("g.grd"), res), 0);
-        gdal_grid g;
-        int rc = 0;
-        if (!gdal_read(path("g.grd"), g, rc)) {
+        section_test::gdal_grid g;
+        if (const int rc = section_test::gdal_read(path("g.grd"), g); rc != 0) {
             if (WEXITSTATUS(rc) == 3) GTEST_SKIP() << "GDAL's Python module is not installed";
             FAIL() << read("gdal_out.txt");
         }
