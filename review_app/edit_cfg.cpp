@@ -57,10 +57,10 @@ void register_dialog_103() {
              lbl(2008, "Line Number", 150, 78), kit::ctl(kLineNumber, K::double_real, "", 200, 76, 90, 12),
              lbl(2009, "Line Azimuth", 6, 92), kit::ctl(kLineAzm, K::real, "", 70, 90, 70, 12),
              lbl(2010, "Station Number Rescaling", 6, 106, 100), lbl(2011, "Stn #", 6, 118),
-             lbl(2012, "Beginning", 70, 118), lbl(2013, "Increment", 150, 118), lbl(2014, "VKR", 6, 132),
-             kit::ctl(kVkrBeg, K::double_real, "", 70, 130, 70, 12),
-             kit::ctl(kVkrInc, K::double_real, "", 150, 130, 70, 12), lbl(2015, "Rescaled", 6, 146),
-             kit::ctl(kBeg, K::double_real, "", 70, 144, 70, 12), kit::ctl(kInc, K::double_real, "", 150, 144, 70, 12),
+             lbl(2012, "Beginning", 70, 118), lbl(2013, "Increment", 135, 118), lbl(2014, "VKR", 6, 132),
+             kit::ctl(kVkrBeg, K::double_real, "", 70, 130, 60, 12),
+             kit::ctl(kVkrInc, K::double_real, "", 135, 130, 60, 12), lbl(2015, "Rescaled", 6, 146),
+             kit::ctl(kBeg, K::double_real, "", 70, 144, 60, 12), kit::ctl(kInc, K::double_real, "", 135, 144, 60, 12),
              lbl(2016, "TEM Array", 6, 162), kit::ctl(kArray, K::combo).at(70, 160, 50, 80),
              kit::ctl(kUnit, K::combo).at(130, 160, 40, 40), lbl(2017, "Tx Loop", 6, 176),
              lbl(2018, "X = along line", 70, 176), lbl(2019, "Y = across line", 130, 176), lbl(2020, "Size", 6, 190),
@@ -205,6 +205,9 @@ void edit_cfg(int32_t& istatus) {
             take(rl, kXazm, fXazm);
             take([](int id, int32_t& v) { kit::WDialogGetMenu(id, v); }, kZPos, iZPositive);
             iZPositive = std::clamp(iZPositive, 1, 2);
+            // The Y azimuth and the centre fields follow what was just read
+            // before the user is waited for again.
+            if (!bExitDialog) continue;
         }
         if (bExitDialog) break;
         int32_t type = 0;

@@ -57,8 +57,9 @@ bool prepare(std::string_view sFile, int32_t itrn, int32_t nx, int32_t ny, std::
     return true;
 }
 
-std::string header(int32_t bytes, int32_t kind, float rotation, float scale, float dx, float dy, float x0, float y0,
-                   int32_t nx, int32_t ny, double base, double mult) {
+// The fields both headers share; the statistics are each variant's own.
+std::string header(int32_t bytes, int32_t kind, float rotation, float x0, float y0, float dx, float dy, int32_t nx,
+                   int32_t ny, int32_t count, double base, double mult) {
     std::string h(512, '\0');
     put(h, 0, bytes);
     put(h, 4, kind);
@@ -66,12 +67,13 @@ std::string header(int32_t bytes, int32_t kind, float rotation, float scale, flo
     put(h, 12, ny);
     put(h, 16, int32_t{1});
     put(h, 20, static_cast<double>(dx));
-    put(h, 28, static_cast<double>(dy * scale));
+    put(h, 28, static_cast<double>(dy));
     put(h, 36, static_cast<double>(x0));
-    put(h, 44, static_cast<double>(y0 * scale));
+    put(h, 44, static_cast<double>(y0));
     put(h, 52, static_cast<double>(-rotation));
     put(h, 60, base);
     put(h, 68, mult);
+    put(h, 156, count);
     return h;
 }
 
@@ -88,7 +90,48 @@ void finish(std::string_view sFile, const std::string& out, int32_t& status) {
 
 int32_t nint(float v) { return static_cast<int32_t>(std::lround(v)); }
 
+// The 2-byte code of a value: (v - base) * mult rounded, the blank code for
+// a blank cell or one whose code does not fit.
+int16_t code_i2(float v, float base, float mult) {
+    if (!(v > kSetAbove)) return -32767;
+    const float q = (v - base) * mult;
+    return std::fabs(q) <= 32767.0f ? static_cast<int16_t>(nint(q)) : int16_t{-32767};
+}
+
 }  // namespace
+
+void gs_put_grdr4_header(float rotation, float x0, float y0, float dx, float dy, int32_t nx, int32_t ny,
+                         int32_t count, float mean, float vmin, float vmax, std::string& out) {
+    out = header(4, 2, rotation, x0, y0, dx, dy, nx, ny, count, 0.0, 1.0);
+    put(out, 160, vmin);
+    put(out, 164, vmax);
+    put(out, 168, mean);
+    put(out, 172, mean);
+}
+
+void gs_put_grdi2_header(float rotation, float x0, float y0, float dx, float dy, int32_t nx, int32_t ny,
+                         int32_t count, float mean, float vmin, float vmax, float base, float mult,
+                         std::string& out) {
+    out = header(2, 1, rotation, x0, y0, dx, dy, nx, ny, count, base, mult);
+    auto stat = [&](float v) { return count > 0 ? static_cast<int32_t>(nint((v - base) * mult)) : int32_t{-32767}; };
+    put(out, 160, stat(vmin));
+    put(out, 164, stat(vmax));
+    put(out, 168, int32_t{-32767});
+    put(out, 172, stat(mean));
+}
+
+void gs_put_grdr4_values(int32_t nx, int32_t ny, std::span<const float> FZG, std::string& out) {
+    const auto n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    out.reserve(out.size() + 4 * n);
+    for (std::size_t k = 0; k < n; ++k) put(out, out.size(), FZG[k]);
+}
+
+void gs_put_grdi2_values(int32_t nx, int32_t ny, std::span<const float> FZG, float base, float mult,
+                         std::string& out) {
+    const auto n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
+    out.reserve(out.size() + 2 * n);
+    for (std::size_t k = 0; k < n; ++k) put(out, out.size(), code_i2(FZG[k], base, mult));
+}
 
 void gs_put_grdr4(std::string_view sFile, int32_t itrn, float rotation, float scale, float dx, float dy, float x0,
                   float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status) {
@@ -98,15 +141,9 @@ void gs_put_grdr4(std::string_view sFile, int32_t itrn, float rotation, float sc
         status = 1;
         return;
     }
-    std::string out = header(4, 2, rotation, scale, dx, dy, x0, y0, nx, ny, 0.0, 1.0);
-    put(out, 156, s.count);
-    put(out, 160, s.vmin);
-    put(out, 164, s.vmax);
-    put(out, 168, s.mean);
-    put(out, 172, s.mean);
-    const auto n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-    out.reserve(512 + 4 * n);
-    for (std::size_t k = 0; k < n; ++k) put(out, out.size(), FZG[k]);
+    std::string out;
+    gs_put_grdr4_header(rotation, x0, y0 * scale, dx, dy * scale, nx, ny, s.count, s.mean, s.vmin, s.vmax, out);
+    gs_put_grdr4_values(nx, ny, FZG, out);
     finish(sFile, out, status);
 }
 
@@ -122,22 +159,10 @@ void gs_put_grdi2(std::string_view sFile, int32_t itrn, float rotation, float sc
     const float base = (s.vmin + s.vmax) * 0.5f;
     // No range (one value, or no valid cell): every code counts from the base.
     const float mult = range > 0.0f ? 32767.0f / range : 1.0f;
-    std::string out = header(2, 1, rotation, scale, dx, dy, x0, y0, nx, ny, base, mult);
-    auto code = [&](float v) { return nint((v - base) * mult); };
-    put(out, 156, s.count);
-    put(out, 160, s.count > 0 ? code(s.vmin) : int32_t{-32767});
-    put(out, 164, s.count > 0 ? code(s.vmax) : int32_t{-32767});
-    put(out, 168, int32_t{-32767});
-    put(out, 172, s.count > 0 ? code(s.mean) : int32_t{-32767});
-    const auto n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-    for (std::size_t k = 0; k < n; ++k) {
-        int16_t v = -32767;
-        if (FZG[k] > kSetAbove) {
-            const float q = (FZG[k] - base) * mult;
-            if (std::fabs(q) <= 32767.0f) v = static_cast<int16_t>(nint(q));
-        }
-        put(out, out.size(), v);
-    }
+    std::string out;
+    gs_put_grdi2_header(rotation, x0, y0 * scale, dx, dy * scale, nx, ny, s.count, s.mean, s.vmin, s.vmax, base,
+                        mult, out);
+    gs_put_grdi2_values(nx, ny, FZG, base, mult, out);
     finish(sFile, out, status);
 }
 

@@ -17,6 +17,16 @@ void gs_put_grdr4(std::string_view sFile, int32_t itrn, float rotation, float sc
                   float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status);
 void gs_put_grdi2(std::string_view sFile, int32_t itrn, float rotation, float scale, float dx, float dy, float x0,
                   float y0, int32_t nx, int32_t ny, std::span<float> FZG, int32_t& status);
+// Their two parts: the 512-byte header (y origin and spacing already
+// scaled) into out, then the rows appended to it.
+void gs_put_grdr4_header(float rotation, float x0, float y0, float dx, float dy, int32_t nx, int32_t ny,
+                         int32_t count, float mean, float vmin, float vmax, std::string& out);
+void gs_put_grdi2_header(float rotation, float x0, float y0, float dx, float dy, int32_t nx, int32_t ny,
+                         int32_t count, float mean, float vmin, float vmax, float base, float mult,
+                         std::string& out);
+void gs_put_grdr4_values(int32_t nx, int32_t ny, std::span<const float> FZG, std::string& out);
+void gs_put_grdi2_values(int32_t nx, int32_t ny, std::span<const float> FZG, float base, float mult,
+                         std::string& out);
 
 }  // namespace gs_plot
 
@@ -66,6 +76,23 @@ void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_
 }  // namespace gs_plot
 
 namespace gs_plot {
+
+// The whole Geosoft set of the gridded section beside the model file SMODFILE.
+// status 0 written; 1 nothing to export, a uniform contour variable or a
+// folder name a script cannot hold (nothing written); otherwise the first
+// failed file's status (the other files are still written).
+void gs_export(std::string_view SMODFILE, int32_t& status);
+// MAPPLOT base-map control file {sMapDir}{sBase}.con; the files it names lie
+// in sScriptDir (the folder as the outside package's scripts write it).
+void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::string_view sBase,
+                    std::string_view sMdf, int32_t& status);
+// Oasis montaj script {sDir}{sStem}.gs drawing the section from the export's
+// files. No command writes it.
+void gs_write_script(std::string_view SDIRNAME, std::string_view sStem, int32_t& status);
+// A text put between double quotes in a control file: each double quote
+// becomes an apostrophe and each control character a blank, so that no text
+// can end the string or start a line of its own.
+std::string gs_safe_text(std::string_view s);
 
 // Writes a finished text file whole; on failure the two-line box (sWhat and
 // the path) and status 2, with no file left behind.

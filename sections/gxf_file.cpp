@@ -91,8 +91,7 @@ void gxf_compress_vector4(std::span<const float> FZVECTOR, int32_t& NC, std::vec
     NC = static_cast<int32_t>(CBUFF4.size());
 }
 
-std::string gxf_put_header() {
-    std::string o;
+void gxf_put_header(std::string& o) {
     auto line = [&](std::string_view s) {
         o += s;
         o += '\n';
@@ -119,7 +118,6 @@ std::string gxf_put_header() {
     line("#DUMMY"), line(real_text(GXF_DUMMY));
     line("#GTYPE"), line(fmt("(I2)", {GXF_GTYPE}));
     line("#GRID");
-    return o;
 }
 
 void gxf_put_values(int32_t nx, int32_t ny, std::span<const float> FZGRD, std::string& out, int32_t& status) {
@@ -185,7 +183,8 @@ void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float 
     GXF_SENSE = 1;
     GXF_DUMMY = kMissing;
     GXF_GTYPE = 4;
-    std::string out = gxf_put_header();
+    std::string out;
+    gxf_put_header(out);
     gxf_put_values(nx, ny, FZGRD, out, status);
     if (status != 0) return;
     std::string sErr;
@@ -200,32 +199,27 @@ void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float 
 // ---------------------------------------------------------------------------
 // Reader
 
+bool gxf_lines::get(std::string& s) {
+    if (next >= v.size()) return false;
+    s = v[next++];
+    return true;
+}
+
 namespace {
 
 int32_t IXBEG = 1, IXEND = 1, IXSTEP = 1, JYBEG = 1, JYEND = 1, JYSTEP = 1;
 bool BREPEATOPEN = false;
 
-// The file's lines (a trailing CR dropped) and a cursor.
-struct lines {
-    std::vector<std::string> v;
-    std::size_t next = 0;
-    bool get(std::string& s) {
-        if (next >= v.size()) return false;
-        s = v[next++];
-        return true;
-    }
-};
+using lines = gxf_lines;
 
 bool load(const std::string& sFile, lines& L) {
     std::string text;
-    int32_t err = 0;
     if (!file_util::file_exists(sFile)) return false;
     FILE* f = std::fopen(sFile.c_str(), "rb");
     if (f == nullptr) return false;
     char buf[65536];
     for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
     std::fclose(f);
-    (void)err;
     std::size_t a = 0;
     while (a < text.size()) {
         std::size_t b = text.find('\n', a);
@@ -267,11 +261,11 @@ void eof_in_header(int32_t nLabels) {
     }
 }
 
+}  // namespace
+
 void gxf_get_header(lines& L, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
                     int32_t& status) {
-    GXF_TITLE = " ", GXF_POINTS = 0, GXF_ROWS = 0, GXF_PTSEPARATION = 1.0f, GXF_RWSEPARATION = 1.0f;
-    GXF_XORIGIN = 0.0f, GXF_YORIGIN = 0.0f, GXF_ROTATION = 0.0f, GXF_ZMINIMUM = kMissing, GXF_ZMAXIMUM = kMissing;
-    GXF_SENSE = 1, GXF_DUMMY = kMissing, GXF_TSCALE = 1.0f, GXF_TOFFSET = 0.0f, GXF_GTYPE = 0;
+    reset();
     std::string CLABEL = "????";
     nx = ny = 0;
     status = 0;
@@ -369,6 +363,8 @@ void gxf_get_header(lines& L, float& dx, float& dy, float& x0, float& y0, int32_
     else JYBEG = 1, JYEND = ny, JYSTEP = 1;
 }
 
+namespace {
+
 void data_line_error(const std::string& GXFB) {
     log_file::sError[0] = "ERROR: Unexpected error while reading values from GXF line";
     log_file::sError[1] = GXFB;
@@ -385,8 +381,8 @@ int32_t igxf_decompress_value(int32_t g, std::string_view CBUFFK) {
     return static_cast<int32_t>(std::clamp<int64_t>(code, -2147483647, 2147483647));
 }
 
-// One data line's tokens; false when the line would overfill the row (a
-// count below 1, more values than the row holds or too many tokens).
+// A count below 1, more values than the row holds or too many tokens
+// overfill the row.
 bool gxf_add_to_cbuff(int32_t g, const std::string& GXFB, int32_t npts, int32_t& NCBUFF, int32_t& NVALUES,
                       std::vector<std::string>& CBUFF) {
     if (NCBUFF == 0) BREPEATOPEN = false;
@@ -448,8 +444,8 @@ void gxf_decompress_vector(int32_t g, int32_t NCBUFF, const std::vector<std::str
 
 namespace {
 
-// One file row; 0, 1 an unreadable line, 2 the end of the file.
-int32_t gxf_get_vector(lines& L, std::vector<float>& FZVECTOR) {
+// gxf_get_vector's steps with its status as the result.
+int32_t read_row(lines& L, std::vector<float>& FZVECTOR) {
     const int32_t npts = GXF_POINTS;
     FZVECTOR.assign(static_cast<std::size_t>(npts), kMissing);
     std::string GXFB;
@@ -480,12 +476,10 @@ int32_t gxf_get_vector(lines& L, std::vector<float>& FZVECTOR) {
     while (NVALUES < npts || BREPEATOPEN) {
         if (!L.get(GXFB)) return eof();
         if (!GXFB.empty() && GXFB[0] == '$') continue;
-        const int32_t before = NCBUFF;
         if (!gxf_add_to_cbuff(GXF_GTYPE, GXFB, npts, NCBUFF, NVALUES, CBUFF)) {
             data_line_error(GXFB.substr(0, 80));
             return 1;
         }
-        (void)before;
     }
     std::vector<int32_t> IVECTOR;
     gxf_decompress_vector(GXF_GTYPE, NCBUFF, CBUFF, npts, IVECTOR);
@@ -493,6 +487,12 @@ int32_t gxf_get_vector(lines& L, std::vector<float>& FZVECTOR) {
         FZVECTOR[i] = IVECTOR[i] == kMissingCode ? kMissing : static_cast<float>(IVECTOR[i]) * GXF_TSCALE + GXF_TOFFSET;
     return 0;
 }
+
+}  // namespace
+
+void gxf_get_vector(lines& L, std::vector<float>& FZVECTOR, int32_t& status) { status = read_row(L, FZVECTOR); }
+
+namespace {
 
 // The file's lines and its header; false (nx = ny = 0) when either fails.
 bool open_header(const std::string& sFile, std::string_view sWhat, lines& L, float& dx, float& dy, float& x0,
@@ -546,7 +546,7 @@ void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, fl
     std::vector<float> FZVECTOR;
     int32_t IX = IXBEG, JY = JYBEG;
     for (int32_t r = 0; r < GXF_ROWS; ++r) {
-        status = gxf_get_vector(L, FZVECTOR);
+        gxf_get_vector(L, FZVECTOR, status);
         if (status != 0) {
             log_file::logtext("Aborting " + sFile + " input due to error.");
             nx = ny = 0;
@@ -564,6 +564,15 @@ void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, fl
     }
     const auto c = static_cast<std::size_t>(file_util::index_fname(sFile));
     log_file::logtext(fmt("(I0,'by ',I0,' grid input from ',A)", {nx, ny, sFile.substr(c - 1)}));
+}
+
+void reset() {
+    GXF_TITLE.assign(1, ' ');
+    GXF_POINTS = 0, GXF_ROWS = 0, GXF_PTSEPARATION = 1.0f, GXF_RWSEPARATION = 1.0f;
+    GXF_XORIGIN = 0.0f, GXF_YORIGIN = 0.0f, GXF_ROTATION = 0.0f, GXF_ZMINIMUM = kMissing, GXF_ZMAXIMUM = kMissing;
+    GXF_SENSE = 1, GXF_DUMMY = kMissing, GXF_TSCALE = 1.0f, GXF_TOFFSET = 0.0f, GXF_GTYPE = 0;
+    IXBEG = IXEND = IXSTEP = JYBEG = JYEND = JYSTEP = 1;
+    BREPEATOPEN = false;
 }
 
 }  // namespace gxf_file

@@ -28,8 +28,8 @@ inline constexpr int32_t kMissingCode = -2147483647;
 // empty grid or an unsupported grid type; 2 the file could not be written.
 void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float dx, float dy, float x0, float y0,
                   int32_t nx, int32_t ny, std::span<float> FZGRD, int32_t& status);
-// The text gxf_put_grid writes after it has set the header record.
-std::string gxf_put_header();
+// Appends the keyword lines of the header record (set by gxf_put_grid).
+void gxf_put_header(std::string& out);
 void gxf_put_values(int32_t nx, int32_t ny, std::span<const float> FZGRD, std::string& out, int32_t& status);
 // One row's codes as tokens of four characters (repeats of four or more).
 void gxf_compress_vector4(std::span<const float> FZVECTOR, int32_t& NC, std::vector<std::string>& CBUFF4);
@@ -45,5 +45,31 @@ void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, fl
                   std::span<float> FZGRD, int32_t mx, int32_t my, int32_t& status);
 // The code of one token of g characters.
 int32_t igxf_decompress_value(int32_t g, std::string_view CBUFFK);
+
+// A grid file opened for reading: its lines (a trailing CR dropped) and the
+// next one to read.
+struct gxf_lines {
+    std::vector<std::string> v;
+    std::size_t next = 0;
+    bool get(std::string& s);
+};
+// Reads the keyword lines up to "#GRID", checks them and sets the outputs
+// and the fill order of the rows; status 0, 1 rejected or ended early, 2 an
+// unreadable value (nx = ny = 0 unless 0).
+void gxf_get_header(gxf_lines& L, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
+                    int32_t& status);
+// One file row of GXF_POINTS values; status 0, 1 an unreadable line, 2 the
+// end of the file.
+void gxf_get_vector(gxf_lines& L, std::vector<float>& FZVECTOR, int32_t& status);
+// One data line's tokens of g characters appended to CBUFF; false when the
+// line would overfill the row.
+bool gxf_add_to_cbuff(int32_t g, const std::string& GXFB, int32_t npts, int32_t& NCBUFF, int32_t& NVALUES,
+                      std::vector<std::string>& CBUFF);
+// A row's tokens expanded into npts codes.
+void gxf_decompress_vector(int32_t g, int32_t NCBUFF, const std::vector<std::string>& CBUFF, int32_t npts,
+                           std::vector<int32_t>& IVECTOR);
+
+// The header record and the reader's state as at program start.
+void reset();
 
 }  // namespace gxf_file

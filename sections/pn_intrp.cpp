@@ -172,4 +172,9 @@ float p2intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, 
     return p2(n, xa, ya, x, true, jlast2_1, "P2Intrp1.ERROR: NP < 1");
 }
 
+void reset() {
+    jlast = 1;
+    jlast2_0 = jlast2_1 = 0;
+}
+
 }  // namespace sections::pn_intrp

@@ -27,4 +27,7 @@ float p2intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, 
 // The same blend, with the first and last intervals extended as straight lines.
 float p2intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
 
+// The remembered brackets back to their start (they steer only the search).
+void reset();
+
 }  // namespace sections::pn_intrp

@@ -1,6 +1,7 @@
 #include "sections/grd_data.h"
 #include "sections/grd_pick.h"
 #include "sections/grd_plot.h"
+#include "sections/gxf_file.h"
 #include "sections/watershed.h"
 #include "sections/wshd_plot.h"
 #include "sections/ipm_file.h"
@@ -8,6 +9,9 @@
 #include "sections/mtm_file.h"
 #include "sections/m1d_file.h"
 #include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+#include "sections/sgy_file.h"
+#include "sections/srf_plot.h"
 #include "sections/stn_file.h"
 
 namespace sections {
@@ -19,6 +23,10 @@ void reset() {
     grd_plot::reset();
     watershed::reset();
     wshd_plot::reset();
+    gxf_file::reset();
+    pn_intrp::reset();
+    segy_file::reset();
+    srf_plot::reset();
     mde_file::mde_initialize();
     stn_file::reset();
     mtm_file::vindo_namelist_initialize();

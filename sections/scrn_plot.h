@@ -1,8 +1,6 @@
 // Drawing the section page (layout, colour fill and contour lines,
 // annotation, frames) on the screen or a hardcopy, and the services the
 // shell calls for the exports to other packages.
-// Until the exports are in the build, sections/scrn_plot_pending.cpp
-// answers for them with a message, so that no export is ever reported as made.
 #pragma once
 
 #include <array>

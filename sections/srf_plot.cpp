@@ -1,5 +1,6 @@
 // The Surfer export of the section: grid, levels, posts, stations and the
-// blanking polygon, each written whole through a temporary file and rename.
+// blanking polygon, each written whole through a temporary file and rename,
+// and the driver that writes them and the script beside them.
 #include "sections/srf_plot.h"
 
 #include <algorithm>
@@ -18,31 +19,21 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/srf_write.h"
 #include "review_plots/cft_data.h"
 
 namespace srf_plot {
 
-namespace {
-
-// The outside package reads its text files with DOS line ends.
-constexpr std::string_view kEol = "\r\n";
-
-bool bFirstExport = true;
+namespace detail {
 
 std::string fmt(std::string_view f, std::initializer_list<fortran_format::value> v) {
     return fortran_format::write(f, v).value_or(std::string());
 }
 
-std::string fixed(double v, int d) {
-    static constexpr std::string_view forms[] = {"(F0.0)", "(F0.1)", "(F0.2)", "(F0.3)"};
-    return fmt(forms[d], {v});
-}
-
-// Writes a finished file; on failure the two-line box and status 2.
-int32_t put_file(const std::string& sPath, std::string_view sContent) {
+int32_t put_file(const std::string& sPath, std::string_view sContent, std::string_view sWhat) {
     std::string sErr;
     if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
-    log_file::sError[0] = "ERROR in opening";
+    log_file::sError[0] = sWhat;
     log_file::sError[1] = sPath;
     log_file::logerr(2);
     return 2;
@@ -50,6 +41,19 @@ int32_t put_file(const std::string& sPath, std::string_view sContent) {
 
 std::string path_of(std::string_view sFolder, std::string_view sName) {
     return std::string(str_util::trim_right(sFolder)) + std::string(sName);
+}
+
+}  // namespace detail
+
+namespace {
+
+using namespace detail;
+
+bool bFirstExport = true;
+
+std::string fixed(double v, int d) {
+    static constexpr std::string_view forms[] = {"(F0.0)", "(F0.1)", "(F0.2)", "(F0.3)"};
+    return fmt(forms[d], {v});
 }
 
 bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
@@ -262,7 +266,7 @@ void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& st
         vertex(FHLEFT, yb.front());
         vertex(xt.front(), yt.front());
     }
-    status = put_file(path_of(sFolder, sName), out);
+    status = put_file(path_of(sFolder, sName), out, " ERROR in opening");
 }
 
 void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& status) {
@@ -331,14 +335,15 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
     step([&](int32_t& s) { srf_write_csv(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_txt(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_grd(sMod, s); });
+    step([&](int32_t& s) { srf_write_bas8(sFolder, sStem, mod_data::ISTNDEC, s); });
     step([&](int32_t& s) { srf_write_bln(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_lvl(sFolder, sStem, s); });
     log_file::logtext(" ");
     if (bFailed) {
         log_file::logtext("Surfer export failed; see the error file.");
     } else {
-        // The Surfer script (.bas) is not written by this build: say only what was.
-        log_file::logtext("Surfer data files have been written to " + sStem + ".*");
+        log_file::logtext("Surfer script and data files have been written to " + sStem + ".*");
+        log_file::logtext("Run " + sStem + ".bas through Surfer's GS Scripter to create plot.");
     }
     kit::wait_serving(bFirstExport ? 300 : 100);
     bFirstExport = false;

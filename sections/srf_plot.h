@@ -1,7 +1,8 @@
 // Export of the current section for the Surfer mapping package: a binary
-// grid, a contour-level file, posting and station tables and a blanking
-// polygon, all in the model file's folder under one stem ("line7R" for the
-// resistivity of line7.m1d, "line7P" for its IP). Every file is written
+// grid, a contour-level file, posting and station tables, a blanking
+// polygon and the script that builds the plot from them, all in the model
+// file's folder under one stem ("line7R" for the resistivity of line7.m1d,
+// "line7P" for its IP). Every file is written
 // through a temporary file and rename; a writer that cannot write its file
 // reports it in an "ERROR" box and returns a non-zero status.
 #pragma once
@@ -28,6 +29,16 @@ void srf_write_grd(std::string_view SMODFILE, int32_t& status);
 int32_t srf_grd_put(std::string_view SGRDFILE, bool resistivity);
 // The bytes srf_grd_put writes.
 std::string srf_grd_bytes(bool resistivity);
+// The scripter's BASIC script {stem}.bas that builds the plot from the files
+// above and saves it as {stem}.srf; NSDec is the station labels' decimals.
+// The line title's non-blank entries are moved to its front.
+void srf_write_bas8(std::string_view sFolder, std::string_view sStem, int32_t NSDec, int32_t& status);
+// The text srf_write_bas8 writes.
+std::string srf_bas8_text(std::string_view sFolder, std::string_view sStem, int32_t NSDec);
+// A text between double quotes in the script: trailing blanks dropped, each
+// double quote doubled, line breaks and other control bytes made blanks, so
+// that no inserted text can end its string or start a statement.
+std::string bas_quote(std::string_view sText);
 // Blanking polygon {stem}.bln.
 void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& status);
 // Contour-level file {stem}.lvl.

@@ -28,6 +28,8 @@ protected:
     void enter(prg::id program, const std::string& folder) {
         prg::set(program);
         kit::script::reset();
+        // The test binary's own options (--gtest_filter=...) are not the program's.
+        kit::script::set_arguments({});
         log_file::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
         old_ = fs::current_path();

@@ -1,5 +1,5 @@
 // Pantero's automatic export-and-stop writing the Surfer set of the bundled
-// example's section, with no display.
+// example's section, script included, with no display.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -33,7 +33,7 @@ TEST(PanteroExport, SurferSetOfTheExampleInAutomaticMode) {
     ASSERT_EQ(run("braxenol", {(dir / "line10_inloop.ivx").string()}, dir), 0);
     ASSERT_TRUE(fs::exists(dir / "line10_inloop.m1d"));
     EXPECT_EQ(run("pantero", {"line10_inloop.m1d", "CNTVAR=RES", "PLOT=surfer"}, dir), 0);
-    for (const char* ext : {".csv", ".txt", ".grd", ".bln", ".lvl"})
+    for (const char* ext : {".csv", ".txt", ".grd", ".bas", ".bln", ".lvl"})
         EXPECT_TRUE(fs::exists(dir / (std::string("line10_inloopR") + ext))) << ext;
     const std::string grd = read(dir / "line10_inloopR.grd");
     ASSERT_GE(grd.size(), 56u);
@@ -45,8 +45,16 @@ TEST(PanteroExport, SurferSetOfTheExampleInAutomaticMode) {
     EXPECT_GE(ny, 2);
     EXPECT_EQ(grd.size(), 56u + 4u * static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
     EXPECT_EQ(read(dir / "line10_inloopR.lvl").substr(0, 6), "LVL2\r\n");
+    // The script names the other five files by the model's folder (the
+    // program holds the model's full path) and the export stem.
+    const std::string bas = read(dir / "line10_inloopR.bas");
+    EXPECT_EQ(bas.substr(0, 79), "'" + std::string(77, '=') + "\r");
+    EXPECT_NE(bas.find("\r\n sFileStem$= \"" + (dir / "line10_inloopR").string() + "\"\r\n"), std::string::npos);
+    EXPECT_NE(bas.find("\r\n Plot.SaveAs(CSSrfFile$)\r\n \r\n End Sub\r\n"), std::string::npos);
+    EXPECT_EQ(bas.substr(bas.size() - 10), " End Sub\r\n");
     const std::string log = read(dir / "pantero.log");
-    EXPECT_NE(log.find("Surfer data files have been written to line10_inloopR.*"), std::string::npos);
+    EXPECT_NE(log.find("Surfer script and data files have been written to line10_inloopR.*"), std::string::npos);
+    EXPECT_NE(log.find("Run line10_inloopR.bas through Surfer's GS Scripter to create plot."), std::string::npos);
     EXPECT_NE(log.find("Hardcopy plot output is complete."), std::string::npos);
     std::error_code ec;
     fs::remove_all(dir, ec);

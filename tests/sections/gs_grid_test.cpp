@@ -4,22 +4,18 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "gs_test_support.h"
 #include "sections/gs_plot.h"
 #include "sections/plt_data.h"
 #include "section_fixture.h"
 
 namespace {
 
+using section_test::le_at;
 using section_test::SectionTest;
-
-template <class T>
-T at(const std::string& b, std::size_t off) {
-    T v;
-    std::memcpy(&v, b.data() + off, sizeof v);  // the test machine is little-endian
-    return v;
-}
 
 class GeosoftGrid : public SectionTest {};
 
@@ -30,27 +26,19 @@ TEST_F(GeosoftGrid, FourByteGridOfTheSmallExample) {
     ASSERT_EQ(st, 0);
     const std::string b = read("a.grd");
     ASSERT_EQ(b.size(), 528u);
-    EXPECT_EQ(at<int32_t>(b, 0), 4);
-    EXPECT_EQ(at<int32_t>(b, 4), 2);
-    EXPECT_EQ(at<int32_t>(b, 8), 2);
-    EXPECT_EQ(at<int32_t>(b, 12), 2);
-    EXPECT_EQ(at<int32_t>(b, 16), 1);
-    EXPECT_EQ(at<double>(b, 20), 10.0);
-    EXPECT_EQ(at<double>(b, 28), 5.0);
-    EXPECT_EQ(at<double>(b, 36), 100.0);
-    EXPECT_EQ(at<double>(b, 44), 200.0);
+    // The public field table: offset and value of each field.
+    const std::pair<std::size_t, int32_t> ints[] = {{0, 4}, {4, 2}, {8, 2}, {12, 2}, {16, 1}, {156, 3}};
+    for (const auto& [off, want] : ints) EXPECT_EQ(le_at<int32_t>(b, off), want) << off;
+    const std::pair<std::size_t, double> reals[] = {{20, 10.0}, {28, 5.0}, {36, 100.0}, {44, 200.0}, {60, 0.0},
+                                                    {68, 1.0}};
+    for (const auto& [off, want] : reals) EXPECT_EQ(le_at<double>(b, off), want) << off;
     EXPECT_EQ(b.substr(52, 8), std::string("\0\0\0\0\0\0\0\x80", 8));  // negative zero
-    EXPECT_EQ(at<double>(b, 60), 0.0);
-    EXPECT_EQ(at<double>(b, 68), 1.0);
-    EXPECT_EQ(at<int32_t>(b, 156), 3);
-    EXPECT_EQ(at<float>(b, 160), 1.0f);
-    EXPECT_EQ(at<float>(b, 164), 3.0f);
-    EXPECT_EQ(at<float>(b, 168), 2.0f);
-    EXPECT_EQ(at<float>(b, 172), 2.0f);
+    const std::pair<std::size_t, float> stats[] = {{160, 1.0f}, {164, 3.0f}, {168, 2.0f}, {172, 2.0f}};
+    for (const auto& [off, want] : stats) EXPECT_EQ(le_at<float>(b, off), want) << off;
     EXPECT_EQ(b.substr(76, 64), std::string(64, '\0'));
     EXPECT_EQ(b.substr(184, 328), std::string(328, '\0'));
     const float v[] = {1.0f, 2.0f, 3.0f, -1.0e32f};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(at<float>(b, 512 + 4 * static_cast<std::size_t>(k)), v[k]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(le_at<float>(b, 512 + 4 * static_cast<std::size_t>(k)), v[k]);
 }
 
 TEST_F(GeosoftGrid, LimitsScaleAndEmptyGrids) {
@@ -58,20 +46,20 @@ TEST_F(GeosoftGrid, LimitsScaleAndEmptyGrids) {
     std::vector<float> g = {1.0f, 40.0f};
     gs_plot::gs_put_grdr4(path("l.grd"), 1, 0.0f, 2.0f, 1, 1, 0, 10, 2, 1, g, st);
     EXPECT_EQ(g[1], 32.0f);
-    EXPECT_EQ(at<float>(read("l.grd"), 164), 32.0f);
-    EXPECT_EQ(at<float>(read("l.grd"), 516), 32.0f);
-    EXPECT_EQ(at<double>(read("l.grd"), 44), 20.0);  // y origin x scale
+    EXPECT_EQ(le_at<float>(read("l.grd"), 164), 32.0f);
+    EXPECT_EQ(le_at<float>(read("l.grd"), 516), 32.0f);
+    EXPECT_EQ(le_at<double>(read("l.grd"), 44), 20.0);  // y origin x scale
     g = {1.0f, 40.0f};
     gs_plot::gs_put_grdr4(path("n.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
-    EXPECT_EQ(at<float>(read("n.grd"), 164), 40.0f);
+    EXPECT_EQ(le_at<float>(read("n.grd"), 164), 40.0f);
     // No valid cell.
     g.assign(2, -1.0e32f);
     gs_plot::gs_put_grdr4(path("e.grd"), 2, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
     const std::string e = read("e.grd");
-    EXPECT_EQ(at<int32_t>(e, 156), 0);
-    EXPECT_EQ(at<float>(e, 160), 1.0e32f);
-    EXPECT_EQ(at<float>(e, 164), -9.9e31f);
-    EXPECT_EQ(at<float>(e, 172), -1.0e32f);
+    EXPECT_EQ(le_at<int32_t>(e, 156), 0);
+    EXPECT_EQ(le_at<float>(e, 160), 1.0e32f);
+    EXPECT_EQ(le_at<float>(e, 164), -9.9e31f);
+    EXPECT_EQ(le_at<float>(e, 172), -1.0e32f);
     // nx = 0: nothing; an existing file is replaced, never appended to.
     gs_plot::gs_put_grdr4(path("z.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 0, 1, g, st);
     EXPECT_EQ(st, 1);
@@ -90,19 +78,19 @@ TEST_F(GeosoftGrid, TwoByteCodes) {
     ASSERT_EQ(st, 0);
     const std::string b = read("i.grd");
     ASSERT_EQ(b.size(), 512u + 6u);
-    EXPECT_EQ(at<int32_t>(b, 0), 2);
-    EXPECT_EQ(at<int32_t>(b, 4), 1);
-    EXPECT_FLOAT_EQ(static_cast<float>(at<double>(b, 60)), 50.0f);
-    EXPECT_FLOAT_EQ(static_cast<float>(at<double>(b, 68)), 32767.0f / 100.1f);
-    EXPECT_EQ(at<int16_t>(b, 512), -16367);
-    EXPECT_EQ(at<int16_t>(b, 514), 16367);
-    EXPECT_EQ(at<int16_t>(b, 516), -32767);
+    EXPECT_EQ(le_at<int32_t>(b, 0), 2);
+    EXPECT_EQ(le_at<int32_t>(b, 4), 1);
+    EXPECT_FLOAT_EQ(static_cast<float>(le_at<double>(b, 60)), 50.0f);
+    EXPECT_FLOAT_EQ(static_cast<float>(le_at<double>(b, 68)), 32767.0f / 100.1f);
+    EXPECT_EQ(le_at<int16_t>(b, 512), -16367);
+    EXPECT_EQ(le_at<int16_t>(b, 514), 16367);
+    EXPECT_EQ(le_at<int16_t>(b, 516), -32767);
     EXPECT_EQ(b.substr(168, 4), std::string("\x01\x80\xFF\xFF", 4));
     // One value throughout: the multiplier falls back to 1.
     g = {7.0f, 7.0f};
     gs_plot::gs_put_grdi2(path("u.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
-    EXPECT_EQ(at<double>(read("u.grd"), 68), 1.0);
-    EXPECT_EQ(at<int16_t>(read("u.grd"), 512), 0);
+    EXPECT_EQ(le_at<double>(read("u.grd"), 68), 1.0);
+    EXPECT_EQ(le_at<int16_t>(read("u.grd"), 512), 0);
 }
 
 }  // namespace

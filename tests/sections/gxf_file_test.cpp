@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "gs_test_support.h"
 #include "sections/gxf_file.h"
 #include "section_fixture.h"
 
 namespace {
 
 using section_test::SectionTest;
+using section_test::gdal_grid;
+using section_test::gdal_read;
 namespace fs = std::filesystem;
 
 class GxfFile : public SectionTest {};
@@ -124,38 +127,6 @@ TEST_F(GxfFile, WriterEdgeCases) {
     gxf_file::gxf_put_grid(path("none/u.gxf"), 0, 1.0f, 1, 1, 0, 0, 3, 2, g, st);
     EXPECT_EQ(st, 2);
     EXPECT_TRUE(box_holds("ERROR in opening"));
-}
-
-struct gdal_grid {
-    int nx = 0, ny = 0;
-    std::vector<double> gt;
-    double nodata = 0;
-    bool has_nodata = false;
-    std::vector<std::vector<double>> rows;
-};
-
-int gdal_read(const std::string& file, gdal_grid& g) {
-    const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string cmd =
-        py + " " + std::string(TEM_SOURCE_DIR) + "/tests/sections/gdal_grid_dump.py '" + file + "' > gdal_out.txt 2>&1";
-    const int rc = std::system(cmd.c_str());
-    std::ifstream in("gdal_out.txt");
-    for (std::string l; std::getline(in, l);) {
-        std::istringstream s(l);
-        std::string key;
-        s >> key;
-        if (key == "size") s >> g.nx >> g.ny;
-        if (key == "geotransform")
-            for (double v; s >> v;) g.gt.push_back(v);
-        if (key == "nodata") g.has_nodata = static_cast<bool>(s >> g.nodata);
-        if (key == "row") {
-            int k;
-            s >> k;
-            g.rows.emplace_back();
-            for (double v; s >> v;) g.rows.back().push_back(v);
-        }
-    }
-    return rc;
 }
 
 TEST_F(GxfFile, GdalReadsTheWrittenGrid) {

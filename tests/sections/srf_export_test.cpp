@@ -18,97 +18,13 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
-#include "section_fixture.h"
+#include "gs_test_support.h"
+#include "srf_fixture.h"
 
 namespace {
 
-using section_test::SectionTest;
+using namespace srf_test;
 namespace fs = std::filesystem;
-
-// A 3 x 2 grid: origin (100, 200), spacings 10 and 5, cells 1 2 3 / 4 blank 6.
-void small_grid() {
-    using namespace grd_data;
-    NXG = 3, NYG = 2, XG0 = 100.0f, DXG = 10.0f, YG0 = 200.0f, DYG = 5.0f;
-    FZG = {1.0f, 2.0f, 3.0f, 4.0f, kBlank, 6.0f};
-}
-
-// Four stations at plot positions -10, 20, 60, 110 with ground at 480, 490,
-// 470, 460; plot window 0..100 by 300..500; each column three pixels, the
-// deepest below the window. Offsets 10000 (stations), 480000, 7360000.
-void small_section(bool resistivity) {
-    using namespace mod_data;
-    using namespace plt_limits;
-    NM = NPM = NPSTN = 4;
-    ISTNOFFSET = 10000, IXOFFSET = 480000, IYOFFSET = 7360000;
-    const float s[] = {100.0f, 110.0f, 120.0f, 130.0f}, h[] = {-10.0f, 20.0f, 60.0f, 110.0f},
-                z[] = {480.0f, 490.0f, 470.0f, 460.0f};
-    NPXL = 12;
-    for (std::size_t i = 0; i < 4; ++i) {
-        FSM[i] = FSPM[i] = FSPSTN[i] = s[i];
-        FHM[i] = FHPM[i] = FXPSTN[i] = h[i];
-        FXM[i] = 1234.5f + 25.0f * static_cast<float>(i);
-        FYM[i] = 5000.25f - 10.0f * static_cast<float>(i);
-        FZM[i] = z[i];
-        SSPSTN[i] = std::to_string(10100 + 10 * i);
-        IJBEG[i] = static_cast<int32_t>(3 * i + 1);
-        IJEND[i] = static_cast<int32_t>(3 * i + 3);
-        const float v[] = {250.0f, 12.5f, 3000.0f};
-        for (std::size_t k = 0; k < 3; ++k) {
-            FZPM[3 * i + k] = k == 2 ? 250.0f : z[i] - (k == 0 ? 5.0f : 100.0f);
-            FCNTA[3 * i + k] = v[k] * static_cast<float>(i + 1);
-        }
-    }
-    FHLEFT = 0.0f, FHRIGHT = 100.0f, FELVMIN = 300.0f, FELVMAX = 500.0f;
-    FSTNLEFT = 10100.0f, FSTNRIGHT = 10130.0f;
-    IPOSTSTEP = 1;
-    cnt_data::BCNTRES = resistivity;
-    cnt_data::SCNTVAR = resistivity ? "Resistivity" : "IP";
-    cnt_data::FCNTMIN = 0.5f, cnt_data::FCNTMAX = 3.1f;
-    cnt_data::FCLRMIN = 0.5f, cnt_data::FCLRMAX = 3.5f, cnt_data::FCLRINC = 0.25f;
-    small_grid();
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t a = 0;
-    for (std::size_t b; (b = text.find("\r\n", a)) != std::string::npos; a = b + 2) out.push_back(text.substr(a, b - a));
-    EXPECT_EQ(a, text.size()) << "every line ends with CR-LF";
-    return out;
-}
-
-template <class T>
-T at(const std::string& bytes, std::size_t off) {
-    T v;
-    std::memcpy(&v, bytes.data() + off, sizeof v);  // the test machine is little-endian
-    return v;
-}
-
-std::string golden(const std::string& name) {
-    std::ifstream in(fs::path(TEM_TEST_DATA_DIR) / "sections" / "exports" / name, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-class SurferExport : public SectionTest {
-protected:
-    void SetUp() override {
-        SectionTest::SetUp();
-        srf_plot::reset();
-        cft_data::reset();
-        cft_data::cft_initialize("no such table.clr");  // the built-in table
-    }
-    // Checks a written file against its golden copy (UPDATE_GOLDEN=1 writes it).
-    void expect_golden(const std::string& file, const std::string& gold) {
-        const std::string got = read(file);
-        if (std::getenv("UPDATE_GOLDEN") != nullptr) {
-            std::ofstream(fs::path(TEM_SOURCE_DIR) / "tests" / "data" / "sections" / "exports" / gold,
-                          std::ios::binary)
-                << got;
-        }
-        EXPECT_EQ(got, golden(gold)) << file;
-    }
-};
 
 TEST_F(SurferExport, GridBytesOfTheSmallGrid) {
     small_grid();
@@ -146,48 +62,12 @@ TEST_F(SurferExport, LargestGridFitsTheSizeFields) {
     EXPECT_EQ(at<int16_t>(b, 6), 512);
 }
 
-// GDAL's reading of a grid file, through its Python module.
-struct gdal_grid {
-    std::string driver;
-    int nx = 0, ny = 0;
-    std::vector<double> gt;
-    double nodata = 0;
-    std::vector<std::vector<double>> rows;  // top row first
-};
-
-bool gdal_read(const std::string& file, gdal_grid& g, int& rc) {
-    const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string cmd = py + " " + std::string(TEM_SOURCE_DIR) + "/tests/sections/gdal_grid_dump.py '" + file +
-                            "' > gdal_out.txt 2>&1";
-    rc = std::system(cmd.c_str());
-    if (rc != 0) return false;
-    std::ifstream in("gdal_out.txt");
-    for (std::string l; std::getline(in, l);) {
-        std::istringstream s(l);
-        std::string key;
-        s >> key;
-        if (key == "driver") s >> g.driver;
-        if (key == "size") s >> g.nx >> g.ny;
-        if (key == "geotransform")
-            for (double v; s >> v;) g.gt.push_back(v);
-        if (key == "nodata") s >> g.nodata;
-        if (key == "row") {
-            int k;
-            s >> k;
-            g.rows.emplace_back();
-            for (double v; s >> v;) g.rows.back().push_back(v);
-        }
-    }
-    return true;
-}
-
 TEST_F(SurferExport, GdalReadsTheSurferGrid) {
     for (bool res : {false, true}) {
         small_grid();
         ASSERT_EQ(srf_plot::srf_grd_put(path("g.grd"), res), 0);
-        gdal_grid g;
-        int rc = 0;
-        if (!gdal_read(path("g.grd"), g, rc)) {
+        section_test::gdal_grid g;
+        if (const int rc = section_test::gdal_read(path("g.grd"), g); rc != 0) {
             if (WEXITSTATUS(rc) == 3) GTEST_SKIP() << "GDAL's Python module is not installed";
             FAIL() << read("gdal_out.txt");
         }
@@ -354,13 +234,17 @@ TEST_F(SurferExport, DriverWritesTheSetBesideTheModel) {
     int32_t st = -1;
     srf_plot::srf_export(model, st);
     EXPECT_EQ(st, 0);
-    for (const char* ext : {".csv", ".txt", ".grd", ".bln", ".lvl"})
+    for (const char* ext : {".csv", ".txt", ".grd", ".bas", ".bln", ".lvl"})
         EXPECT_TRUE(fs::exists(dir_ / "data" / (std::string("line7R") + ext))) << ext;
     EXPECT_FALSE(fs::exists(dir_ / "data" / "line7R.grd.tmp"));
+    // The script finds the other five files under the same folder and stem.
+    EXPECT_NE(read("data/line7R.bas").find(" sFileStem$= \"" + path("data/line7R") + "\"\r\n"), std::string::npos);
     const std::string log = read("pantero.log");
-    EXPECT_NE(log.find("Surfer data files have been written to line7R.*"), std::string::npos) << log;
-    // No script is written, so none is offered to run.
-    EXPECT_EQ(log.find(".bas"), std::string::npos) << log;
+    EXPECT_NE(log.find(" Writing SURFER v8 script file line7R.bas"), std::string::npos) << log;
+    EXPECT_NE(log.find("Surfer script and data files have been written to line7R.*\n"
+                       "Run line7R.bas through Surfer's GS Scripter to create plot."),
+              std::string::npos)
+        << log;
 
     // IP beside it; several dots keep all but the last in the stem.
     small_section(false);
@@ -395,6 +279,10 @@ TEST_F(SurferExport, DriverRefusalsAndFailures) {
     const std::string log = read("pantero.log");
     EXPECT_NE(log.find("Surfer export failed; see the error file."), std::string::npos);
     EXPECT_EQ(log.find("have been written"), std::string::npos);
+    EXPECT_EQ(log.find("GS Scripter"), std::string::npos);
+    EXPECT_TRUE(box_holds("ERROR in opening\r" + path("missing/line7R.bas")));
+    // The polygon writer's box has its own leading blank.
+    EXPECT_TRUE(box_holds(" ERROR in opening\r" + path("missing/line7R.bln")));
 }
 
 }  // namespace

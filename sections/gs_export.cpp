@@ -1,0 +1,226 @@
+// The Geosoft export of the gridded section: names from the model file,
+// the grid in the units the grid files carry, the elevations exaggerated
+// while the writers run, and one writer per file. Also the Oasis montaj
+// script that draws the section from those files.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/clock_util.h"
+#include "common/common_tables.h"
+#include "common/file_util.h"
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/str_util.h"
+#include "sections/grd_data.h"
+#include "sections/gs_plot.h"
+#include "sections/gxf_file.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+
+namespace gs_plot {
+
+namespace {
+
+// The elevations the export exaggerates, saved so that they come back
+// exactly (x * a / a in 4-byte reals need not give x again), with the
+// section size the export recomputes from them.
+class exaggerated {
+public:
+    explicit exaggerated(float a) {
+        using namespace mod_data;
+        using namespace plt_limits;
+        limits_ = {FELVMIN, FELVMAX, FXSECTION, FYSECTION};
+        posts_.assign(FYPSTN.begin(), FYPSTN.begin() + NPSTN);
+        ground_.assign(FZM.begin(), FZM.begin() + NM);
+        pixels_.assign(FZPM.begin(), FZPM.begin() + NPXL);
+        FELVMIN *= a, FELVMAX *= a;
+        for (int32_t i = 0; i < NPSTN; ++i) FYPSTN[static_cast<std::size_t>(i)] *= a;
+        for (int32_t i = 0; i < NM; ++i) FZM[static_cast<std::size_t>(i)] *= a;
+        for (int32_t i = 0; i < NPXL; ++i) FZPM[static_cast<std::size_t>(i)] *= a;
+    }
+    ~exaggerated() {
+        using namespace plt_limits;
+        FELVMIN = limits_[0], FELVMAX = limits_[1], FXSECTION = limits_[2], FYSECTION = limits_[3];
+        std::copy(posts_.begin(), posts_.end(), mod_data::FYPSTN.begin());
+        std::copy(ground_.begin(), ground_.end(), mod_data::FZM.begin());
+        std::copy(pixels_.begin(), pixels_.end(), mod_data::FZPM.begin());
+    }
+    exaggerated(const exaggerated&) = delete;
+    exaggerated& operator=(const exaggerated&) = delete;
+
+private:
+    std::array<float, 4> limits_{};
+    std::vector<float> posts_, ground_, pixels_;
+};
+
+void refused(const std::string& routine, const std::string& name) {
+    log_file::sError[0] = routine + ".ERROR: file name not allowed in a script";
+    log_file::sError[1] = name;
+    log_file::logerr(2);
+}
+
+// The first failure is the one the caller hears of.
+void keep_first(int32_t& status, int32_t st) {
+    if (status == 0) status = st;
+}
+
+}  // namespace
+
+void gs_export(std::string_view SMODFILE, int32_t& status) {
+    using namespace plt_limits;
+    using namespace cnt_data;
+    status = 0;
+    const std::string sMod(str_util::trim_right(SMODFILE));
+    if (mod_data::NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
+        status = 1;
+        return;
+    }
+    const int32_t ICFTRN = BCNTRES ? 1 : 0;
+    const std::string letter = BCNTRES ? "R" : "P";
+    const int32_t IGRDTRN = gs_cfg::BLOGGSGRD ? ICFTRN : 0;
+
+    const auto iname = static_cast<std::size_t>(file_util::index_fname(sMod)) - 1;
+    const auto iext = static_cast<std::size_t>(file_util::index_fext(sMod));
+    const std::string folder = sMod.substr(0, iname);
+    const std::string stem = sMod.substr(iname, iext - iname) + letter;
+    // Names go into files that another program runs: a name that could end
+    // a quoted string there is refused before anything is written.
+    std::string script = folder, whole = sMod;
+    if (file_util::win_to_montaj_filename(script) != 0 || file_util::win_to_montaj_filename(whole) != 0) {
+        refused("GS_Export", sMod);
+        status = 1;
+        return;
+    }
+
+    if (std::fabs(FCNTMAX - FCNTMIN) < 0.1f) {
+        log_file::sError[0] = "ERROR: " + stem + " has uniform " + std::string(str_util::trim_right(SCNTVAR));
+        log_file::sError[1] = "which can not be contoured.  Has " + stem + " been inverted?";
+        log_file::logerr(2);
+        status = 1;
+        return;
+    }
+
+    std::vector<float> FZCL(32, 0.0f);
+    int32_t NZCL = 0, st = 0;
+    gs_set_zcl(ICFTRN, FCLRINC, FCLRMIN, FCLRMAX, FCNTMIN, FCNTMAX, grd_data::FZGMEAN, grd_data::FZGMAD, NZCL, FZCL,
+               st);
+
+    std::vector<float> FZGW(grd_data::FZG.begin(),
+                            grd_data::FZG.begin() + static_cast<std::ptrdiff_t>(grd_data::NXG) * grd_data::NYG);
+    if (!gs_cfg::BLOGGSGRD && ICFTRN == 1)
+        for (float& v : FZGW)
+            if (!grd_data::is_blank(v)) v = v > -4.0f && v < 6.0f ? std::pow(10.0f, v) : grd_data::kBlank;
+
+    float FASPECT = FXSCALE / FYSCALE;
+    if (!(FASPECT > 0.0f) || !std::isfinite(FASPECT)) FASPECT = 1.0f;
+    const exaggerated scaled(FASPECT);
+
+    gs_write_data_xyz(folder, stem, st);
+    keep_first(status, st);
+    const float unit = common_tables::FLENGTHUNIT[ILENGTHUNIT == 2 ? 1 : 0];
+    FXSECTION = 100.0f * (FHRIGHT - FHLEFT) * unit / FXSCALE;
+    FYSECTION = 100.0f * (FELVMAX - FELVMIN) * unit / FXSCALE;
+    const std::string mdf = stem + ".mdf";
+    gs_write_mdf(folder, mdf, st);
+    keep_first(status, st);
+    gs_pantero_cfg(sMod, letter, st);
+    keep_first(status, st);
+    gs_mapplot_con(folder, script, stem, mdf, st);
+    keep_first(status, st);
+    gs_write_stn_xyz(folder, stem, st);
+    keep_first(status, st);
+
+    using grd_data::NXG, grd_data::NYG, grd_data::DXG, grd_data::DYG, grd_data::XG0, grd_data::YG0;
+    gxf_file::gxf_put_grid(folder + stem + ".gxf", IGRDTRN, FASPECT, DXG, DYG, XG0, YG0, NXG, NYG, FZGW, st);
+    keep_first(status, st);
+    gs_put_grdr4(folder + stem + ".grd", IGRDTRN, 0.0f, FASPECT, DXG, DYG, XG0, YG0, NXG, NYG, FZGW, st);
+    keep_first(status, st);
+
+    for (const bool bar : {false, true}) {
+        const std::string zon = folder + stem + (bar ? "CB.zon" : ".zon");
+        if (gs_cfg::BLOGGSGRD)
+            gs_write_logzon(zon, BCLRREV, true, bar, FCLRMIN, FCLRMAX, FCLRINC, FCNTMIN, FCNTMAX, st);
+        else
+            gs_write_zon(zon, ICFTRN, BCLRREV, false, bar, FCLRMIN, FCLRMAX, NZCL, FZCL, st);
+        keep_first(status, st);
+    }
+    const std::string zcn = folder + "_" + stem + ".con";
+    if (gs_cfg::BLOGGSGRD)
+        gs_write_logzcn(zcn, script, mdf, FCLRINC, ICFTRN, 0, 0, st);
+    else
+        gs_write_zcn(zcn, script, mdf, NZCL, FZCL, ICFTRN, 0, 0, st);
+    keep_first(status, st);
+}
+
+void gs_write_script(std::string_view SDIRNAME, std::string_view sStem, int32_t& status) {
+    using namespace cnt_data;
+    status = 0;
+    const std::string dir(str_util::trim_right(SDIRNAME));
+    const std::string stem(str_util::trim_right(sStem));
+    std::string SPATHNAME = dir + stem;
+    if (file_util::win_to_montaj_filename(SPATHNAME) != 0) {
+        refused("GS_Write_Script", SPATHNAME);
+        status = 1;
+        return;
+    }
+    const std::string path = dir + stem + ".gs";
+    log_file::logtext("Creating Geosoft Oasis script file " +
+                      path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1));
+    const auto& p = prg::current();
+    std::string out;
+    auto line = [&out](const std::string& s) {
+        out += s;
+        out += "\r\n";
+    };
+    auto set = [&line](const std::string& key, const std::string& value) {
+        line("SETINI  " + key + "=\"" + value + "\"");
+    };
+    auto gx = [&line](const std::string& program) { line("GX      " + program); };
+    line("/ Oasis montage script to create model section plot");
+    line("/ Generated by " + p.title + " v" + p.sVersn + " on " + clock_util::ddmmyyyy(clock_util::now()) + "\"");
+    set("MAPLOT.CON", SPATHNAME + "MP.con");
+    set("MAPLOT.NEW", "1");
+    for (int k = 1; k <= 10; ++k) set("MAPLOT.MS" + std::to_string(k), "");
+    set("MAPLOT.MAP", SPATHNAME + ".map");
+    gx("mapplot.gx");
+    set("GRIDIMG1.NEW", "0");
+    set("GRIDIMG1.GRID", SPATHNAME + ".gxf(gxf)");
+    set("GRIDIMG1.ZONE", "1");
+    set("GRIDIMG1.COLOR", SPATHNAME + "MP.zon");
+    set("GRIDIMG1.BRIGHT", "0.0");
+    set("GRIDIMG1.CONTOUR", "0.1");
+    set("GRIDIMG1.REG", "0");
+    gx("gridimg1.gx");
+    set("CONTOUR.GRID", SPATHNAME + ".gxf(gxf)");
+    set("CONTOUR.TYPE", "0");
+    const float inc = BCNTRES ? FCRINC : FCPINC;
+    set("CONTOUR.LEV1", fortran_format::write("(F5.2)", {inc}).value_or(std::string()));
+    set("CONTOUR.LEV2", BCNTRES ? (FCRINC < 1.0f ? "1.0" : "") : (FCPINC < 50.0f ? "50.0" : ""));
+    for (int k = 3; k <= 8; ++k) set("CONTOUR.LEV" + std::to_string(k), "");
+    set("CONTOUR.SMOOTH", "");
+    set("CONTOUR.SUPPRESS", "1");
+    set("CONTOUR.DENSE", "0.5");
+    set("CONTOUR.HILOW", "0");
+    set("CONTOUR.HILOWEX", "5");
+    set("CONTOUR.LABUP", "0");
+    set("CONTOUR.LABSIZE", "1.5");
+    set("CONTOUR.DEC", fortran_format::write("(I1)", {BCNTRES ? ICRDEC : ICPDEC}).value_or(std::string()));
+    set("CONTOUR.DEFLINE", "dp=kt150");
+    set("CONTOUR.COL1", "kt150");
+    set("CONTOUR.COL2", "kt300");
+    set("CONTOUR.STY1", "1");
+    set("CONTOUR.STY2", "1");
+    set("CONTOUR.LAB1", "0");
+    set("CONTOUR.LAB2", "1");
+    gx("scont32.gx");
+    set("SAVEMAP.MAP", SPATHNAME + ".map");
+    gx("savemap.gx");
+    gx("closemap.gx");
+    status = gs_put_text(path, out, "ERROR in opening");
+}
+
+}  // namespace gs_plot
