@@ -1,6 +1,7 @@
-// The number texts of the Surfer export's files against an outside Fortran
-// compiler's for the same edit descriptors (tests/data/sections/srf_formats.txt,
-// made by tools/srf_formats.f90 through gfortran). One difference is ours on
+// The number texts of the Surfer and Geosoft exports' files against an outside
+// Fortran compiler's for the same edit descriptors
+// (tests/data/sections/section_formats.txt, made by tools/section_formats.f90
+// through gfortran). One difference is ours on
 // purpose: a fixed form without leading blanks keeps the zero before the
 // point ("0.50" where gfortran writes ".50"), as every writer of the suite does.
 #include <gtest/gtest.h>
@@ -14,8 +15,8 @@
 
 namespace {
 
-TEST(SurferFormats, NumberTextsMatchAnOutsideCompiler) {
-    std::ifstream in(std::string(TEM_TEST_DATA_DIR) + "/sections/srf_formats.txt");
+TEST(ExportFormats, NumberTextsMatchAnOutsideCompiler) {
+    std::ifstream in(std::string(TEM_TEST_DATA_DIR) + "/sections/section_formats.txt");
     ASSERT_TRUE(in);
     int compared = 0, zeros = 0;
     for (std::string line; std::getline(in, line);) {
