@@ -1,17 +1,18 @@
 ! Reference number texts of the edit descriptors the section program's
 ! exports write (Surfer script, posting and station tables, blanking polygon,
-! level file; Geosoft map, zone, contour, control and table files), as
+! level file; Geosoft map, zone, contour, control and table files; the
+! section's logarithmic axis labels), as
 ! gfortran writes them from 4-byte reals and 4-byte integers: one line per
 ! (format, value), the text between bars. Fields that overflow (asterisks)
 ! are left out. Table: tests/data/sections/section_formats.txt, made with
 !   gfortran -o section_formats tools/section_formats.f90 && ./section_formats > tests/data/sections/section_formats.txt
 program section_formats
   implicit none
-  character(len=12), parameter :: rfmts(23) = [character(len=12) :: &
+  character(len=12), parameter :: rfmts(24) = [character(len=12) :: &
        '(F0.1)', '(F0.2)', '(F0.3)', '(F12.1)', '(F12.2)', '(F10.3)', &
        '(ES11.4E1)', '(ES12.5)', '(ES10.3E1)', &
        '(F5.2)', '(F8.2)', '(F14.2)', '(F14.3)', '(ES12.5E1)', '(ES12.4)', '(ES14.4)', &
-       '(1P,G14.4)', '(1P,G15.7)', '(1P,G12.4)', '(1P,E15.6)', '(F6.2)', '(F7.2)', '(F8.5)']
+       '(1P,G14.4)', '(1P,G15.7)', '(1P,G12.4)', '(1P,E15.6)', '(F6.2)', '(F7.2)', '(F8.5)', '(ES7.1E1)']
   character(len=12), parameter :: ifmts(6) = [character(len=12) :: &
        '(I0)', '(I1)', '(I2)', '(I3.3)', '(I4)', '(I5)']
   real(4), parameter :: vals(36) = [0.0, 0.05, -0.05, 0.125, 0.375, -0.5, 0.5625, 1.0, 2.54, &
