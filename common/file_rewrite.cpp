@@ -69,8 +69,10 @@ bool read_only(const std::string& sPath) {
 
 namespace {
 
-// The content in a new temporary file beside sPath; "" when it failed.
-std::string write_temporary(const std::string& sPath, std::string_view sContent, std::string& sError) {
+// The content produce hands over, in a new temporary file beside sPath; ""
+// when it failed.
+std::string write_temporary(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
+                            std::string& sError) {
     if (sPath.empty()) {
         sError = "No file name given";
         return {};
@@ -90,7 +92,8 @@ std::string write_temporary(const std::string& sPath, std::string_view sContent,
     if (::stat(sPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         ::fchmod(fd, old.st_mode & 07777);
     }
-    bool ok = write_all(fd, sContent, err);
+    bool ok = true;
+    produce([&](std::string_view sPiece) { return ok = ok && write_all(fd, sPiece, err); });
     if (ok && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
@@ -115,13 +118,23 @@ bool put_in_place(const std::string& sTemp, const std::string& sPath, std::strin
     return false;
 }
 
+// A producer handing over one whole content.
+std::function<void(const piece_sink&)> whole(std::string_view sContent) {
+    return [sContent](const piece_sink& put) { put(sContent); };
+}
+
 }  // namespace
 
-int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError) {
+int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
+                              std::string& sError) {
     sError.clear();
-    const std::string sTemp = write_temporary(sPath, sContent, sError);
+    const std::string sTemp = write_temporary(sPath, produce, sError);
     if (sTemp.empty()) return 2;
     return put_in_place(sTemp, sPath, sError) ? 0 : 2;
+}
+
+int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError) {
+    return rewrite_file_streamed(sPath, whole(sContent), sError);
 }
 
 int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std::string& sError) {
@@ -129,7 +142,7 @@ int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std
     iFailed = -1;
     std::vector<std::string> temps;
     for (const file_text& f : files) {
-        temps.push_back(write_temporary(f.sPath, f.sContent, sError));
+        temps.push_back(write_temporary(f.sPath, whole(f.sContent), sError));
         if (temps.back().empty()) {
             iFailed = static_cast<int32_t>(temps.size()) - 1;
             for (const std::string& t : temps)

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,14 @@ namespace file_rewrite {
 // system's reason). On failure the old file, if any, is untouched and no
 // temporary file is left behind. An existing file's permission bits are kept.
 int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError);
+
+// The same for a file too large to build in memory: produce is called once
+// and hands the content to put piece by piece, in order; put returns false
+// once the write has failed, and produce should then stop. Same statuses and
+// guarantees as rewrite_file.
+using piece_sink = std::function<bool(std::string_view)>;
+int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
+                              std::string& sError);
 
 // Several files replaced as a set: every content goes to a temporary file
 // beside its path first; only when all are written are they renamed into

@@ -441,42 +441,54 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     log_file::logtext(sPath);
     SSGYNAME = sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath) - 1, 0)));
 
-    std::string out;
-    segy_write_text_header(out, st);
-    segy_write_reel_header(out, st);
-    const auto npt = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
-    auto put_trace = [&](int32_t itrace) {
-        segy_write_trace_header(out, itrace, st);
-        const std::size_t at = out.size();
-        out.resize(at + 4 * npt);
-        for (std::size_t i = 0; i < npt; ++i) {
-            uint32_t u;
-            std::memcpy(&u, &FTRACEDATA[i], 4);
-            detail::put_be(out, at + 4 * i, u, 4);
-        }
-    };
+    // A full export (32,776 traces of 2048 samples) is about 270 MB: it goes
+    // to the file a piece at a time instead of being built in memory.
     std::string sDone;
-    if (NSGY < 1) {
-        out.reserve(out.size() + static_cast<std::size_t>(std::max(NSGYTRACE, 0)) * (240 + 4 * npt));
-        for (int32_t it = 1; it <= NSGYTRACE; ++it) {
-            segy_grid_trace(FSGYSTNMIN + FSGYSTNINC * static_cast<float>(it - 1), st);
-            put_trace(it);
+    const auto produce = [&](const file_rewrite::piece_sink& put) {
+        constexpr std::size_t kPiece = std::size_t{1} << 20;
+        std::string out;
+        segy_write_text_header(out, st);
+        segy_write_reel_header(out, st);
+        const auto npt = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
+        bool ok = true;
+        auto put_trace = [&](int32_t itrace) {
+            segy_write_trace_header(out, itrace, st);
+            const std::size_t at = out.size();
+            out.resize(at + 4 * npt);
+            for (std::size_t i = 0; i < npt; ++i) {
+                uint32_t u;
+                std::memcpy(&u, &FTRACEDATA[i], 4);
+                detail::put_be(out, at + 4 * i, u, 4);
+            }
+            if (out.size() >= kPiece) {
+                ok = put(out);
+                out.clear();
+            }
+            return ok;
+        };
+        if (NSGY < 1) {
+            for (int32_t it = 1; it <= NSGYTRACE; ++it) {
+                segy_grid_trace(FSGYSTNMIN + FSGYSTNINC * static_cast<float>(it - 1), st);
+                if (!put_trace(it)) return;
+            }
+            sDone = std::to_string(NSGYTRACE) + " traces at even along-line increments saved in " + SSGYNAME;
+        } else {
+            int32_t it = 0;
+            for (std::size_t k = 0; k < static_cast<std::size_t>(NSGY); ++k) {
+                if (!(FSSGY[k] >= FSGYSTNMIN && FSSGY[k] <= FSGYSTNMAX)) continue;
+                ++it;
+                segy_grid_trace(FSSGY[k], st);
+                DSGYXYZ[0] = static_cast<double>(FXSGY[k]) + IXOFFSET;
+                DSGYXYZ[1] = static_cast<double>(FYSGY[k]) + IYOFFSET;
+                if (!put_trace(it)) return;
+            }
+            sDone = std::to_string(it) + "/" + std::to_string(NSGY) + " traces at import SEGY locations saved in " +
+                    SSGYNAME;
         }
-        sDone = std::to_string(NSGYTRACE) + " traces at even along-line increments saved in " + SSGYNAME;
-    } else {
-        int32_t it = 0;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(NSGY); ++k) {
-            if (!(FSSGY[k] >= FSGYSTNMIN && FSSGY[k] <= FSGYSTNMAX)) continue;
-            ++it;
-            segy_grid_trace(FSSGY[k], st);
-            DSGYXYZ[0] = static_cast<double>(FXSGY[k]) + IXOFFSET;
-            DSGYXYZ[1] = static_cast<double>(FYSGY[k]) + IYOFFSET;
-            put_trace(it);
-        }
-        sDone = std::to_string(it) + "/" + std::to_string(NSGY) + " traces at import SEGY locations saved in " + SSGYNAME;
-    }
+        if (!out.empty()) put(out);
+    };
     std::string sErr;
-    if (file_rewrite::rewrite_file(sPath, out, sErr) != 0) {
+    if (file_rewrite::rewrite_file_streamed(sPath, produce, sErr) != 0) {
         detail::report_write_failure(sPath, sErr);
         status = 1;
         return;

@@ -3,7 +3,12 @@
 #include "tests/common/common_test_support.h"
 #include "tests/common/unwritable_folder.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 
@@ -73,6 +78,45 @@ TEST(FileRewrite, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     EXPECT_EQ(r, 0);
     EXPECT_EQ(read_all(old), "x\n");
     EXPECT_EQ(strays(dir.file("ro"), {"a.txt"}), 0);
+}
+
+// A file written a piece at a time is the pieces in order; when the disk is
+// full the producer is told to stop, and the old file stays as it was.
+TEST(FileRewrite, StreamedPiecesAndAFullDisk) {
+    common_test::ScratchDir dir;
+    const std::string f = dir.file("big.bin");
+    std::string why;
+    const auto pieces = [](int n, int& given) {
+        return [n, &given](const file_rewrite::piece_sink& put) {
+            for (given = 0; given < n; ++given)
+                if (!put(std::string(1000, static_cast<char>('a' + given % 26)))) return;
+        };
+    };
+    int given = 0;
+    ASSERT_EQ(file_rewrite::rewrite_file_streamed(f, pieces(5, given), why), 0) << why;
+    std::string want;
+    for (int i = 0; i < 5; ++i) want += std::string(1000, static_cast<char>('a' + i));
+    EXPECT_EQ(read_all(f), want);
+
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // A file size limit stands for a full disk: writes beyond it fail.
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit r {};
+        r.rlim_cur = r.rlim_max = 2500;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        int n = 0;
+        std::string w;
+        const int st = file_rewrite::rewrite_file_streamed(f, pieces(1000, n), w);
+        ::_exit(st == 2 && n < 10 && !w.empty() ? 0 : 1);
+    }
+    int wstatus = 0;
+    ::waitpid(pid, &wstatus, 0);
+    ASSERT_TRUE(WIFEXITED(wstatus));
+    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+    EXPECT_EQ(read_all(f), want);
+    EXPECT_EQ(strays(dir.path(), {"big.bin"}), 0);
 }
 
 }  // namespace

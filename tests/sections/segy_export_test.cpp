@@ -241,49 +241,62 @@ TEST_F(SegyExport, BundledExampleSection) {
     ASSERT_EQ(st, 0);
     scrn_plot::plt_initialize_section(st);
     ASSERT_EQ(cnt_data::IMODTYPE, 1);
-    continue_with();
-    segy_file::segy_write(path("ex.segy"), st);
-    ASSERT_EQ(st, 0);
-    const int32_t ntr = segy_file::NSGYTRACE, npts = segy_file::NSGYPTS;
-    ASSERT_GT(ntr, 2);
-    EXPECT_EQ(read("ex.segy").size(), 3600u + static_cast<std::size_t>(ntr) * (240u + 4u * npts));
-    dump d;
-    if (!segyio_dump("ex.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
-    EXPECT_EQ(d.bin.substr(0, d.bin.find(' ')), "samples=" + std::to_string(npts));
-    ASSERT_EQ(d.traces.size(), static_cast<std::size_t>(ntr));
-
-    using namespace mod_data;
-    // Linear interpolation in the station table, extended beyond its ends.
-    auto at = [](const std::vector<float>& v, double s) {
-        std::size_t j = 1;
-        const bool up = FSM[static_cast<std::size_t>(NM - 1)] > FSM[0];
-        while (j + 1 < static_cast<std::size_t>(NM) && (up ? FSM[j] < s : FSM[j] > s)) ++j;
-        const double t = (s - FSM[j - 1]) / (static_cast<double>(FSM[j]) - FSM[j - 1]);
-        return v[j - 1] + t * (static_cast<double>(v[j]) - v[j - 1]);
-    };
-    int checkedColumn = 0;
-    for (int32_t k = 0; k < ntr; ++k) {
-        const double s = segy_file::FSGYSTNMIN + static_cast<double>(segy_file::FSGYSTNINC) * k;
-        std::istringstream in(d.traces[static_cast<std::size_t>(k)]);
-        long seq, seq2, stn, sx, sy, gx, gy, elev, ns;
-        char bar;
-        in >> seq >> seq2 >> stn >> sx >> sy >> gx >> gy >> elev >> ns >> bar;
-        EXPECT_EQ(seq, k + 1);
-        EXPECT_EQ(stn, std::lround(s) + ISTNOFFSET);
-        EXPECT_NEAR(static_cast<double>(sx), at(FXM, s) + IXOFFSET, 1.0);
-        EXPECT_NEAR(static_cast<double>(sy), at(FYM, s) + IYOFFSET, 1.0);
-        EXPECT_NEAR(static_cast<double>(elev), at(FZM, s), 1.0);
-        EXPECT_EQ(ns, npts);
-        double first = 0;
-        in >> first;
-        for (std::size_t c = 0; c < static_cast<std::size_t>(NPM); ++c) {
-            if (std::fabs(FSPM[c] - s) > 1e-3) continue;
-            const auto top = static_cast<std::size_t>(IJBEG[c] - 1);
-            EXPECT_NEAR(first, std::log10(FCNTA[top]), 1e-4) << "station " << s;
-            ++checkedColumn;
+    // The proposed sampling, and a fine one whose file (over 1 MiB) goes to
+    // the disk in several pieces.
+    for (const bool fine : {false, true}) {
+        SCOPED_TRACE(fine ? "fine sampling" : "proposed sampling");
+        if (fine) {
+            continue_with({{1006, "0.5"}, {1083, "0.1"}});
+        } else {
+            continue_with();
         }
+        segy_file::segy_write(path("ex.segy"), st);
+        ASSERT_EQ(st, 0);
+        const int32_t ntr = segy_file::NSGYTRACE, npts = segy_file::NSGYPTS;
+        ASSERT_GT(ntr, 2);
+        const std::size_t size = read("ex.segy").size();
+        EXPECT_EQ(size, 3600u + static_cast<std::size_t>(ntr) * (240u + 4u * npts));
+        if (fine) {
+            EXPECT_GT(size, std::size_t{1} << 20);
+        }
+        dump d;
+        if (!segyio_dump("ex.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
+        EXPECT_EQ(d.bin.substr(0, d.bin.find(' ')), "samples=" + std::to_string(npts));
+        ASSERT_EQ(d.traces.size(), static_cast<std::size_t>(ntr));
+
+        using namespace mod_data;
+        // Linear interpolation in the station table, extended beyond its ends.
+        auto at = [](const std::vector<float>& v, double s) {
+            std::size_t j = 1;
+            const bool up = FSM[static_cast<std::size_t>(NM - 1)] > FSM[0];
+            while (j + 1 < static_cast<std::size_t>(NM) && (up ? FSM[j] < s : FSM[j] > s)) ++j;
+            const double t = (s - FSM[j - 1]) / (static_cast<double>(FSM[j]) - FSM[j - 1]);
+            return v[j - 1] + t * (static_cast<double>(v[j]) - v[j - 1]);
+        };
+        int checkedColumn = 0;
+        for (int32_t k = 0; k < ntr; ++k) {
+            const double s = segy_file::FSGYSTNMIN + static_cast<double>(segy_file::FSGYSTNINC) * k;
+            std::istringstream in(d.traces[static_cast<std::size_t>(k)]);
+            long seq, seq2, stn, sx, sy, gx, gy, elev, ns;
+            char bar;
+            in >> seq >> seq2 >> stn >> sx >> sy >> gx >> gy >> elev >> ns >> bar;
+            EXPECT_EQ(seq, k + 1);
+            EXPECT_EQ(stn, std::lround(s) + ISTNOFFSET);
+            EXPECT_NEAR(static_cast<double>(sx), at(FXM, s) + IXOFFSET, 1.0);
+            EXPECT_NEAR(static_cast<double>(sy), at(FYM, s) + IYOFFSET, 1.0);
+            EXPECT_NEAR(static_cast<double>(elev), at(FZM, s), 1.0);
+            EXPECT_EQ(ns, npts);
+            double first = 0;
+            in >> first;
+            for (std::size_t c = 0; c < static_cast<std::size_t>(NPM); ++c) {
+                if (std::fabs(FSPM[c] - s) > 1e-3) continue;
+                const auto top = static_cast<std::size_t>(IJBEG[c] - 1);
+                EXPECT_NEAR(first, std::log10(FCNTA[top]), 1e-4) << "station " << s;
+                ++checkedColumn;
+            }
+        }
+        EXPECT_GT(checkedColumn, 0);
     }
-    EXPECT_GT(checkedColumn, 0);
 }
 
 }  // namespace
