@@ -20,7 +20,7 @@ if [ $build_first = 1 ]; then
   bash "$here/scripts/setup.sh" || exit $?
   bash "$here/scripts/build.sh" || exit $?
 fi
-build=${TEM_BUILD_DIR:-$here/build}
+build=$(cd "${TEM_BUILD_DIR:-$here/build}" 2>/dev/null && pwd) || build=${TEM_BUILD_DIR:-$here/build}
 bin=$build/programs
 out=${1:-$build/survey-line}
 answers=$here/examples/scripts
@@ -152,7 +152,19 @@ need pantero "${name}R.png"
 run pantero -- "$name.m1d" CNTVAR=RES PLOT=surfer
 [ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
 need pantero "${name}R.bas" "${name}R.grd" "${name}R.csv" "${name}R.txt" "${name}R.bln" "${name}R.lvl"
-done_step "${name}R.png; Surfer script, grid, tables, blanking and levels ${name}R.bas, .grd, .csv, .txt, .bln, .lvl (the Geosoft set and SEG-Y are not built yet)"
+# The Geosoft grid has the Surfer grid's name (R.grd), so the Geosoft set is
+# written beside a copy of the models in a folder of its own.
+mkdir -p geosoft && cp "$name.m1d" "$name.mde" "$name.stn" geosoft/ || exit 1
+run pantero -- "geosoft/$name.m1d" CNTVAR=RES PLOT=geosoft
+[ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
+need pantero "geosoft/${name}R.gxf" "geosoft/${name}R.grd" "geosoft/${name}R.mdf" "geosoft/${name}R.con" \
+  "geosoft/${name}R.zon" "geosoft/${name}RCB.zon" "geosoft/_${name}R.con" "geosoft/${name}Rd.xyz" \
+  "geosoft/${name}Rs.xyz" "geosoft/${name}.con"
+# SEG-Y comes from the menu, after its parameter dialog.
+run pantero pantero-segy.script "$name.m1d"
+[ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
+need pantero "$name.segy"
+done_step "${name}R.png; Surfer script, grid, tables, blanking and levels ${name}R.bas, .grd, .csv, .txt, .bln, .lvl; the Geosoft set in geosoft/ (${name}R.gxf, .grd, .mdf, .con, .zon, ...); SEG-Y ${name}.segy"
 
 # ---- 6. Lumdra: depth slices of the layered models
 step 6 "Lumdra slices the layered models at 40, 140 and 300 m into CSV"

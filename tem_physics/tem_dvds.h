@@ -12,8 +12,9 @@
 //   2. For each trial model inl_fwd_vz (in-loop) or fxl_fwd_vxyz (any other
 //      array) gives the response of every kept window.
 //   3. For a Jacobian inl_dvds_vz or fxl_dvds_vxyz is called for layer 1,
-//      which computes the derivative kernels of every layer, then for layers
-//      2..NL with the same model, which reuse them.
+//      which computes the derivative kernels of every layer and their
+//      corrections at the receiver, then for layers 2..NL with the same model
+//      and receiver, which reuse them.
 // Every response is the closed-form response of a half-space with the top
 // layer's conductivity plus a numerical correction carrying the layers
 // below; a one-layer model has no correction.
@@ -69,8 +70,8 @@ extern std::array<float, MTW> FTWB, FTWE;
 // The waveform reversed: times before the end of the turn-off, ascending
 // from 0, and the current (fraction of the peak) at each.
 extern std::array<float, MTXWF> FTXWFTS, FTXWFIS;
-// Distances FRS(j) = Rmin e^(0.2 (j-1)); each Hankel transform writes its
-// own output distances into it.
+// Distances FRS(j) = Rmin e^(0.2 (j-1)); each Hankel transform on the
+// caller's thread writes its own output distances into it.
 extern std::array<float, MRS> FRS;
 // Angular frequencies DWA(0) = 0, DWA(k) = DW1 e^(0.15 (k-1)), and the
 // low-pass weight exp(-(DWA/DWC)^2) of each; index k is element [k].
@@ -98,8 +99,9 @@ inline float& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
 extern int64_t MAXTABLEFLOATS;
 
 // Threads that share the wavenumbers of the kernel tables (tem_fwd_layers,
-// tem_dvds_layers) inside one call: from 1 to 64; by default the machine's
-// cores, at most 8. The tables come out bit for bit the same for any count.
+// tem_dvds_layers) and the windows of the loop routines inside one call:
+// from 1 to 64; by default the machine's cores, at most 8. Every result comes
+// out bit for bit the same for any count.
 void set_threads(int32_t n);
 int32_t threads();
 
@@ -237,15 +239,17 @@ void vmd_lyr_vxyz(float dx, float dy, float& vx, float& vy, float& vz);
 void xseg_lyr_vxyz(float xa, float xb, float y0, float& vx, float& vy, float& vz);
 void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
 
-// Transform results of the window transformed last (any kernel). The
+// Transform results of the window the calling thread transformed last (any
+// kernel): one set per thread, since the loop routines transform their
+// windows on several threads. The
 // per-distance tables hold 2 NRS - 1 entries, at Rmin e^(0.1 (j - 1)): the
 // distance grid and the distances halfway between (in ln r) its points, so
 // that the splines through them follow fields falling like r^-4 to a part in
 // ten thousand. The quadratics c1 + r (c2 + r c3) stand for distances up to
 // Rmin; they pass through the grid's own first points.
-extern std::array<float, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2, FVMDVZ,
-    FVMDVZ2;
-extern std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
+extern thread_local std::array<float, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2,
+    FVMDVZ, FVMDVZ2;
+extern thread_local std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
 
 // The module as at program start: no set-up, no work tables, every value 0
 // (tem_dvds_reset.cpp).

@@ -156,6 +156,13 @@ void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std:
 // fn(0) .. fn(count - 1) on the threads of set_threads, the caller's among
 // them; returns when all are done. Each index runs whole on one thread.
 void parallel_for(int32_t count, const std::function<void(int32_t)>& fn);
+// True on the threads parallel_for starts, false on the caller's.
+bool on_worker();
+
+// Counts the changes of the derivative table FDFDSKR (every set-up, every
+// call of the step-response routines, a reset), so that what was formed
+// from the table can tell whether it still holds.
+extern uint64_t derivative_tables;
 
 // The window count a caller passes must lie within the windows the set-up
 // kept and within the caller's array: otherwise the tag and the count line

@@ -19,6 +19,8 @@ namespace tem_dvds {
 
 namespace core {
 
+uint64_t derivative_tables = 0;
+
 void report(std::initializer_list<std::string> lines) {
     int32_t n = 0;
     for (const auto& s : lines) log_file::sError[n++] = s;
@@ -203,6 +205,7 @@ bool all_rows(const char* tag, int32_t nlayer, Row row) {
 
 void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t& ierr) {
     ierr = 0;
+    ++core::derivative_tables;  // a one-layer model clears it
     if (!core::accept_model("TEM_Fwd_Layers.ERROR", NLayer, FLYRRES, FLYRTHK)) {
         ierr = 1;
         return;
@@ -220,6 +223,7 @@ void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<co
 void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                      int32_t& ierr) {
     ierr = 0;
+    ++core::derivative_tables;
     if (!core::accept_model("TEM_dVdS_Layers.ERROR", NLayer, FLYRRES, FLYRTHK)) {
         ierr = 1;
         return;

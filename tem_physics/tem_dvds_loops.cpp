@@ -5,10 +5,12 @@
 // horizontal electric dipoles (receivers in and near the loop), or its area
 // as a 9 x 9 grid of vertical dipoles (receivers far from it).
 //
-// The transform steps leave their results in the module tables, which the
-// per-distance routines read until the next transform.
+// The transform steps leave their results in the calling thread's tables,
+// which the per-distance routines read until its next transform.
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <vector>
 
 #include "common/pn_intrp.h"
 #include "numerics/cspline.h"
@@ -19,9 +21,9 @@
 
 namespace tem_dvds {
 
-std::array<float, 2 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{}, FVMDVR2{}, FVMDVZ{},
-    FVMDVZ2{};
-std::array<float, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
+thread_local std::array<float, 2 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{},
+    FVMDVR2{}, FVMDVZ{}, FVMDVZ2{};
+thread_local std::array<float, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
 
 namespace {
 
@@ -35,14 +37,15 @@ constexpr float kAxis = 0.001f;  // a receiver closer than this to a loop axis l
 constexpr float kNear = 1.0E-4f;
 
 // The samples handed to the filter: one window's kernel, times a power of
-// the wavenumber.
-std::array<float, MKR + 1> FFDKR{};
+// the wavenumber. Like the tables it fills, one per thread: the windows of a
+// loop are transformed on several threads at once.
+thread_local std::array<float, MKR + 1> FFDKR{};
 
 // ---- transform results ------------------------------------------------------
 
 // The distances of the per-distance tables: the grid FRS and the points
 // halfway between.
-std::array<float, 2 * MRS> FRSF{};
+thread_local std::array<float, 2 * MRS> FRSF{};
 int32_t fine_count() { return 2 * NRS - 1; }
 
 // At least three grid distances, so that the short-range quadratics always
@@ -53,14 +56,17 @@ int32_t fine_count() { return 2 * NRS - 1; }
 void hankel(int32_t order, table& out) {
     const int32_t nout = std::max(NRS, 3);
     const auto samples = std::span<const float>(FFDKR.data(), NKR + 1);
-    std::array<float, MRS> grid{}, half{}, rhalf{};
-    fht_math::jn_fht_r4(order, FKRMIN, NKR, samples, Rmin, nout, std::span<float>(FRS.data(), nout),
+    // The filter writes its output distances into FRS on the caller's thread,
+    // into a copy of its own on the others.
+    std::array<float, MRS> grid{}, rcopy{}, half{}, rhalf{};
+    float* rgrid = core::on_worker() ? rcopy.data() : FRS.data();
+    fht_math::jn_fht_r4(order, FKRMIN, NKR, samples, Rmin, nout, std::span<float>(rgrid, nout),
                         std::span<float>(grid.data(), nout));
     fht_math::jn_fht_r4_half(order, FKRMIN, NKR, samples, Rmin, nout - 1, std::span<float>(rhalf.data(), nout - 1),
                              std::span<float>(half.data(), nout - 1));
     for (int32_t j = 0; j < nout; ++j) {
         out[2 * j] = grid[j];
-        FRSF[2 * j] = FRS[j];
+        FRSF[2 * j] = rgrid[j];
         if (j + 1 < nout) {
             out[2 * j + 1] = half[j];
             FRSF[2 * j + 1] = rhalf[j];
@@ -149,6 +155,40 @@ struct corners {
         : x1(-(0.5f * Lx) - x), x2(0.5f * Lx - x), y1(-(0.5f * Ly) - y), y2(0.5f * Ly - y) {}
 };
 
+// The transform step and the loop integral of windows 1..ntw; `transform`
+// fills the calling thread's tables from window k's kernel and returns its
+// status, `integral` reads them. The windows are independent, so those
+// between the first and the last run on the threads of set_threads; the
+// first runs on the caller's thread, where the checks of the step report any
+// fault, and so does the last, which leaves the caller's tables holding the
+// last window's transform as one thread would. A count beyond the kept
+// windows fails at the first window beyond them, after those within.
+template <class Transform, class Integral>
+void each_window(int32_t ntw, int32_t& status, Transform transform, Integral integral) {
+    status = 0;
+    if (ntw < 1) return;
+    status = transform(1);
+    if (status != 0) return;
+    integral(1);
+    const int32_t within = std::min(ntw, NTW);
+    std::atomic<bool> ok{true};
+    core::parallel_for(std::max(within - 2, 0), [&](int32_t i) {
+        if (transform(i + 2) == 0)
+            integral(i + 2);
+        else
+            ok.store(false, std::memory_order_relaxed);
+    });
+    if (!ok.load()) {
+        status = 1;
+        return;
+    }
+    for (int32_t k = std::max(within, 2); k <= ntw; ++k) {
+        status = transform(k);
+        if (status != 0) return;
+        integral(k);
+    }
+}
+
 // Vertical correction of the loop from the sides, halving and doubling
 // mirrored sides when the receiver lies on an axis.
 float loop_vz(float x, float y, const corners& c) {
@@ -175,11 +215,7 @@ void hedz_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<floa
     std::fill(FVZLYR.begin(), FVZLYR.end(), 0.0f);
     if (NL <= 1) return;
     const corners c(Lx, Ly, x, y);
-    for (int32_t i = 1; i <= ntw; ++i) {
-        status = transform(i);
-        if (status != 0) return;
-        FVZLYR[i - 1] = loop_vz(x, y, c);
-    }
+    each_window(ntw, status, transform, [&](int32_t i) { FVZLYR[i - 1] = loop_vz(x, y, c); });
 }
 
 vec3 xseg(float xa, float xb, float y0) {
@@ -217,11 +253,26 @@ void hed_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3>
     std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
     if (NL <= 1) return;
     const corners c(Lx, Ly, x, y);
-    for (int32_t k = 1; k <= ntw; ++k) {
-        status = transform(k);
-        if (status != 0) return;
-        FVLYR[k - 1] = loop_vxyz(x, y, c);
+    each_window(ntw, status, transform, [&](int32_t k) { FVLYR[k - 1] = loop_vxyz(x, y, c); });
+}
+
+// Three components of the correction from the loop's area of dipoles.
+vec3 area_vxyz(float Lx, float Ly, float x, float y) {
+    const float A = Lx * Ly;
+    float Sx = 0.0f, Sy = 0.0f, Sz = 0.0f;
+    for (int32_t l = 0; l < 9; ++l) {
+        const float dy = y - (hs::FGQX[l] * Ly - 0.5f * Ly);
+        for (int32_t m = 0; m < 9; ++m) {
+            const float dx = x - (hs::FGQX[m] * Lx - 0.5f * Lx);
+            float vx, vy, vz;
+            vmd_lyr_vxyz(dx, dy, vx, vy, vz);
+            const float wgt = hs::FGQW[m] * hs::FGQW[l];
+            Sx += wgt * vx;
+            Sy += wgt * vy;
+            Sz += wgt * vz;
+        }
     }
+    return {A * Sx, A * Sy, A * Sz};
 }
 
 template <class Transform>
@@ -230,25 +281,7 @@ void vmd_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3>
     status = 0;
     std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
     if (NL <= 1) return;
-    const float A = Lx * Ly;
-    for (int32_t k = 1; k <= ntw; ++k) {
-        status = transform(k);
-        if (status != 0) return;
-        float Sx = 0.0f, Sy = 0.0f, Sz = 0.0f;
-        for (int32_t l = 0; l < 9; ++l) {
-            const float dy = y - (hs::FGQX[l] * Ly - 0.5f * Ly);
-            for (int32_t m = 0; m < 9; ++m) {
-                const float dx = x - (hs::FGQX[m] * Lx - 0.5f * Lx);
-                float vx, vy, vz;
-                vmd_lyr_vxyz(dx, dy, vx, vy, vz);
-                const float wgt = hs::FGQW[m] * hs::FGQW[l];
-                Sx += wgt * vx;
-                Sy += wgt * vy;
-                Sz += wgt * vz;
-            }
-        }
-        FVLYR[k - 1] = {A * Sx, A * Sy, A * Sz};
-    }
+    each_window(ntw, status, transform, [&](int32_t k) { FVLYR[k - 1] = area_vxyz(Lx, Ly, x, y); });
 }
 
 // The area model serves receivers more than a quarter side beyond the loop.
@@ -435,6 +468,61 @@ void hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_
 
 namespace {
 
+// The layered corrections of the derivatives of every layer. The layer-1 call
+// of a Jacobian forms them all at once, its layers and windows shared between
+// the threads, and the calls for layers 2..NL that follow with the same
+// derivative table, loop, receiver and window count take theirs from here;
+// any other call forms its own. Each is formed as the call of its layer would
+// form it, so the bits are the same either way.
+struct layer_columns {
+    enum kind { none, in_loop, fixed_loop };
+    kind of = none;
+    uint64_t tables = 0;  // core::derivative_tables when formed
+    float Lx = 0.0f, Ly = 0.0f, x = 0.0f, y = 0.0f;
+    int32_t ntw = 0, nl = 0;
+    std::vector<vec3> v;  // layer j, window k at (j - 1) ntw + k - 1
+
+    bool hold(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, int32_t j) const {
+        return of == k && tables == core::derivative_tables && nl == NL && Lx == Lx_ && Ly == Ly_ && x == x_ &&
+               y == y_ && ntw == ntw_ && j >= 1 && j <= nl;
+    }
+    // Forms every layer's correction by `tables` (the transform of a kernel
+    // column) and `integral`; the caller's thread takes layer 1's last
+    // window last, so that its tables hold what the layer-1 call would leave.
+    template <class Integral>
+    void form(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, void (*tables_of)(const float*),
+              Integral integral) {
+        of = none;
+        if (NL <= 1 || ntw_ < 1 || ntw_ > NTW) return;
+        v.assign(static_cast<size_t>(NL) * ntw_, vec3{});
+        const int32_t count = NL * ntw_;
+        auto one = [&](int32_t at) {
+            tables_of(kernel_column(at % ntw_ + 1, at / ntw_ + 1));
+            v[at] = integral();
+        };
+        core::parallel_for(count - 1, [&](int32_t i) { one(i < ntw_ - 1 ? i : i + 1); });
+        one(ntw_ - 1);
+        of = k;
+        tables = core::derivative_tables;
+        Lx = Lx_, Ly = Ly_, x = x_, y = y_;
+        ntw = ntw_, nl = NL;
+    }
+};
+layer_columns columns;
+
+// The columns of a Jacobian's layer-1 call, by the route its own correction
+// takes: the loop's area for a receiver far from it, else the sides (three
+// components for the fixed loop, the vertical one in the loop).
+void form_columns(layer_columns::kind kind, float Lx, float Ly, float x, float y, int32_t ntw) {
+    const corners c(Lx, Ly, x, y);
+    if (far_from_loop(Lx, Ly, x, y))
+        columns.form(kind, Lx, Ly, x, y, ntw, vmd_tables, [&] { return area_vxyz(Lx, Ly, x, y); });
+    else if (kind == layer_columns::fixed_loop)
+        columns.form(kind, Lx, Ly, x, y, ntw, hedxyz_tables, [&] { return loop_vxyz(x, y, c); });
+    else
+        columns.form(kind, Lx, Ly, x, y, ntw, hedz_tables, [&] { return vec3{0.0f, 0.0f, loop_vz(x, y, c)}; });
+}
+
 void add(float& a, float b) { a += b; }
 void add(vec3& a, const vec3& b) {
     for (int32_t c = 0; c < 3; ++c) a[c] += b[c];
@@ -506,12 +594,17 @@ void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            if (far_from_loop(Lx, Ly, x, y))
+            if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, NTW_);
+            if (columns.hold(layer_columns::in_loop, Lx, Ly, x, y, NTW_, ILYR)) {
+                st = 0;
+                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
+            } else if (far_from_loop(Lx, Ly, x, y)) {
                 vertical_of_area(lyr, st, [&](std::span<vec3> v, int32_t& s) {
                     vmd_loop_dvxyzds(Lx, Ly, x, y, NTW_, ILYR, v, s);
                 });
-            else
+            } else {
                 hedz_loop_dvzds(Lx, Ly, x, y, NTW_, ILYR, lyr, st);
+            }
         });
 }
 
@@ -540,10 +633,15 @@ void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::sp
             hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVMOD, st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
-            if (far_from_loop(Lx, Ly, x, y))
+            if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_);
+            if (columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_, j)) {
+                st = 0;
+                std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
+            } else if (far_from_loop(Lx, Ly, x, y)) {
                 vmd_loop_dvxyzds(Lx, Ly, x, y, NTW_, j, lyr, st);
-            else
+            } else {
                 hed_loop_dvxyzds(Lx, Ly, x, y, NTW_, j, lyr, st);
+            }
         });
 }
 

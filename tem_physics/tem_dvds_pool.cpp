@@ -1,8 +1,14 @@
-// The workers that share the wavenumbers of one table between cores. They
-// are started once, at the first table that needs them, and sleep between
-// tables. Which worker takes which wavenumber does not matter to the result:
-// every wavenumber is computed whole by one thread, with its own work arrays,
-// in the order a single thread would take, and written to its own row.
+// The workers that share the wavenumbers of one table, and the windows of
+// one loop integral, between cores. They are started once, at the first
+// call that needs them, and sleep between calls. Which thread takes which
+// index does not matter to the result: every index is computed whole by one
+// thread, with its own work arrays, in the order a single thread would take,
+// and written to its own place.
+//
+// A call ends when its last index is done, not when every worker has woken:
+// on a loaded machine a worker may wake late, and the caller and the workers
+// that are awake take the indices meanwhile. A worker that wakes after its
+// call has ended finds no index of that call left and sleeps again.
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -23,32 +29,54 @@ int32_t wanted_threads() {
     return static_cast<int32_t>(std::clamp(hw, 1u, 8u));
 }
 
+thread_local bool on_worker_thread = false;
+
 struct pool {
+    // One call: its function and index count, and its number, which the
+    // high half of every ticket carries (the low half is the next index), so
+    // that a thread still holding an ended call takes nothing from the next.
+    struct call {
+        const std::function<void(int32_t)>* job = nullptr;
+        int32_t count = 0;
+        uint32_t number = 0;
+    };
     std::mutex m;
     std::condition_variable start, done;
     std::vector<std::thread> workers;
-    const std::function<void(int32_t)>* job = nullptr;
-    std::atomic<int32_t> next{0};
-    int32_t count = 0;
-    int32_t busy = 0;
-    uint64_t round = 0;
+    call current;
+    std::atomic<uint64_t> ticket{0};
+    std::atomic<int32_t> finished{0};
     bool stop = false;
 
-    // Takes indices until none is left.
-    void drain() {
-        for (int32_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) (*job)(i);
+    // Takes indices of call c until none is left or another call has begun.
+    void drain(const call& c) {
+        uint64_t t = ticket.load(std::memory_order_acquire);
+        for (;;) {
+            if (static_cast<uint32_t>(t >> 32) != c.number) return;
+            const auto i = static_cast<int32_t>(t & 0xffffffffu);
+            if (i >= c.count) return;
+            if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
+                continue;
+            (*c.job)(i);
+            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == c.count) {
+                std::lock_guard lock(m);
+                done.notify_one();
+            }
+            t = ticket.load(std::memory_order_acquire);
+        }
     }
     void work() {
-        uint64_t seen = 0;
+        on_worker_thread = true;
+        uint32_t seen = 0;
         std::unique_lock lock(m);
         for (;;) {
-            start.wait(lock, [&] { return stop || round != seen; });
+            start.wait(lock, [&] { return stop || current.number != seen; });
             if (stop) return;
-            seen = round;
+            const call c = current;
+            seen = c.number;
             lock.unlock();
-            drain();
+            drain(c);
             lock.lock();
-            if (--busy == 0) done.notify_one();
         }
     }
     void resize(int32_t helpers) {
@@ -84,6 +112,8 @@ int32_t threads() {
 
 namespace core {
 
+bool on_worker() { return on_worker_thread; }
+
 void parallel_for(int32_t count, const std::function<void(int32_t)>& fn) {
     const int32_t helpers = std::min(threads(), count) - 1;
     if (helpers <= 0) {
@@ -92,19 +122,18 @@ void parallel_for(int32_t count, const std::function<void(int32_t)>& fn) {
     }
     auto& p = the_pool();
     p.resize(std::max<int32_t>(threads() - 1, 0));
+    pool::call c;
     {
         std::lock_guard lock(p.m);
-        p.job = &fn;
-        p.count = count;
-        p.next.store(0, std::memory_order_relaxed);
-        p.busy = static_cast<int32_t>(p.workers.size());
-        ++p.round;
+        c = {&fn, count, p.current.number + 1};
+        p.current = c;
+        p.finished.store(0, std::memory_order_relaxed);
+        p.ticket.store(static_cast<uint64_t>(c.number) << 32, std::memory_order_release);
     }
     p.start.notify_all();
-    p.drain();
+    p.drain(c);
     std::unique_lock lock(p.m);
-    p.done.wait(lock, [&] { return p.busy == 0; });
-    p.job = nullptr;
+    p.done.wait(lock, [&] { return p.finished.load(std::memory_order_acquire) == count; });
 }
 
 }  // namespace core

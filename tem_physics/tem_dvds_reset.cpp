@@ -2,6 +2,7 @@
 #include <limits>
 
 #include "tem_physics/tem_dvds.h"
+#include "tem_physics/tem_dvds_core.h"
 
 namespace tem_dvds {
 
@@ -26,6 +27,7 @@ void reset() {
     FTEMKR.clear();
     FDFDSKR.clear();
     NKRX = NTWX = NLX = 0;
+    ++core::derivative_tables;
     MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
     for (auto* t : {&FHEDVZ, &FHEDVZ2, &FHEDV0, &FHEDV02, &FHEDV1, &FHEDV12, &FVMDVR, &FVMDVR2, &FVMDVZ, &FVMDVZ2})
         t->fill(0.0f);

@@ -111,6 +111,7 @@ void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN
         return;
     }
     BSETUP = false;
+    ++core::derivative_tables;
     // Counts the caller keeps; checked so that a wrong one cannot reach past
     // the arrays.
     const auto nin = static_cast<int32_t>(std::min({FTWBEG.size(), FTWEND.size(), ITWKEPT.size()}));

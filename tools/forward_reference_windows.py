@@ -16,7 +16,11 @@ centre) in two forms:
           exp(-(omega/omega_c)^2), omega_c = 8 pi / ramp.
 
 It also writes the height factor's share alone (form "height": the design
-without the low-pass) and the half-space part alone (form "halfspace").
+without the low-pass), the half-space part alone (form "halfspace"), and the
+design response at the instants the window begins and ends (forms "begin" and
+"end", the ramp's mean of the step response at that instant): where their
+signs differ the response changes sign within the window, and its mean is a
+difference of larger parts.
 
 How (independent of the engine: no digital filter, no spline, 8-byte and
 better arithmetic only):
@@ -263,7 +267,7 @@ def main():
         f"# self-checks: mpmath table within {worst:.1e}; uniform 100 ohm-m centre step response at 1 ms {centre:.6e}",
         "# exact: the layered earth; design: top half-space exact plus the correction with the height factor",
         "# e^(-0.1 lambda) and the low-pass exp(-(omega/omega_c)^2), omega_c = 8 pi/ramp; height: the design without",
-        "# the low-pass; halfspace: top layer alone",
+        "# the low-pass; halfspace: top layer alone; begin, end: the design at the instants the window begins and ends",
         f"loop {LOOP:g} {LOOP:g}",
         f"frequency {FREQ:g}",
     ]
@@ -280,7 +284,10 @@ def main():
                 half = window_means(hs, a, b, ramp)
                 height = half + window_means(cor, a, b, ramp)
                 design = half + window_means(cor, a, b, ramp, sd)
-                for form, v in (("exact", exact), ("design", design), ("height", height), ("halfspace", half)):
+                edges = [window_means(hs, c, c * (1.0 + 1.0e-4), ramp) +
+                         window_means(cor, c, c * (1.0 + 1.0e-4), ramp, sd) for c in (a, b)]
+                for form, v in (("exact", exact), ("design", design), ("height", height), ("halfspace", half),
+                                ("begin", edges[0]), ("end", edges[1])):
                     lines.append(f"value {name} {ramp:.1e} {a:.6e} {b:.6e} {form} " +
                                  " ".join(f"{x:.9e}" for x in v.ravel()))
         print(name, "done", flush=True)

@@ -68,6 +68,9 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
     for (const char* f : {"line10_inloop_model.avg", "line10_inloop.mde", "line10_inloop.stn", "line10_inloop.ivx",
                           "line10_inloop.m1d", "line10_inloop.obs", "line10_inloopL.m1d", "line10_inloopL.obs",
                           "line10_inloopR.png", "line10_inloopR.bas", "line10_inloopR.grd", "line10_inloopR.lvl",
+                          "geosoft/line10_inloopR.gxf", "geosoft/line10_inloopR.grd", "geosoft/line10_inloopR.mdf",
+                          "geosoft/line10_inloopR.con", "geosoft/line10_inloopR.zon", "geosoft/line10_inloopRd.xyz",
+                          "geosoft/line10_inloop.con", "line10_inloop.segy",
                           "slice_40m.csv", "slice_140m.csv", "slice_300m.csv"}) {
         EXPECT_GT(fs::exists(out_ / f) ? fs::file_size(out_ / f) : 0u, 0u) << f;
         // The files a user opens first are named at the end.

@@ -283,3 +283,28 @@ TEST_F(Refusal, ReceiversOnTheAxesOfTheLoop) {
     }
     EXPECT_TRUE(reports().empty());
 }
+
+// A loop routine asked for more windows than the set-up kept fills those it
+// kept, on any number of threads, and reports the first one beyond them once.
+TEST_F(Refusal, LoopRoutinesStopAtTheFirstWindowBeyondTheKeptOnes) {
+    const int32_t before = tem_dvds::threads();
+    const std::vector<float> res{100.0f, 10.0f}, thk{30.0f};
+    for (const int32_t threads : {1, 4}) {
+        tem_dvds::set_threads(threads);
+        prepare(30.0f, 20.0f);
+        std::array<vec3, 128> within{}, beyond{};
+        int32_t st = 1;
+        tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 8, within, st);
+        ASSERT_EQ(st, 0);
+        tem_dvds::hed_loop_vxyz(kL, kL, 30.0f, 20.0f, 8, within, st);
+        ASSERT_EQ(st, 0);
+        tem_dvds::hed_loop_vxyz(kL, kL, 30.0f, 20.0f, 10, beyond, st);
+        EXPECT_EQ(st, 1);
+        for (int w = 0; w < 8; ++w) EXPECT_EQ(beyond[w], within[w]) << threads << " window " << w + 1;
+        EXPECT_TRUE(all_zero(std::span<const vec3>(beyond.data() + 8, 2)));
+    }
+    tem_dvds::set_threads(before);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 2u);
+    for (const auto& one : r) EXPECT_EQ(one, (Report{"HEDxyz_Fwd_FHT.ERROR", "Time-window index = 9 < 1 or > NTW=8"}));
+}
