@@ -91,6 +91,7 @@ struct read_state {
 struct cell {
     float cmp = fMiss, var = fMiss, wgt = fMiss;
     bool skip = false;
+    bool named = false;  // a line gave the window without a value
 };
 std::vector<std::array<std::array<cell, 3>, kMXTW>> work;
 
@@ -167,7 +168,8 @@ values read_values(std::string_view line, int32_t iLine, const column_maps& m, b
     r4(AMP, fMiss, v.amp);
     r4(BEG, fMiss, v.beg);
     r4(END, fMiss, v.end);
-    r4(MAG, 0.0f, v.mag);
+    // A magnitude given as "*", blank or unreadable is missing, not zero.
+    r4(MAG, fMiss, v.mag);
     // An empty error field is no error given: the percent column or 1 % decide.
     r4(ERR, fMiss, v.err);
     r4(PERR, 0.0f, v.perr);
@@ -295,7 +297,8 @@ void avg_read_data(std::string_view SRECORD, int32_t iLine, const column_maps& m
     if (v.freq < 1.0E-6f) return dropped("AVG_Read_Data.ERROR: Tx.Freq < 1.0E-6 on record ");
     if (v.amp < 1.0E-6f) return dropped("AVG_Read_Data.ERROR: Tx.Amp < 1.0E-6 on record ");
     if (unset(v.centre)) return dropped("AVG_Read_Data.ERROR: TWIN.Center < -1.0E32 on record ");
-    const bool skipped = !(v.skip == 2 && v.wgt > 1.0E-5f);
+    const bool missing = unset(v.mag);
+    const bool skipped = missing || !(v.skip == 2 && v.wgt > 1.0E-5f);
     bool fresh = false;
     if (moved(reading.tx, v.tx)) fresh = true, reading.tx = v.tx;
     if (moved(reading.rx, v.rx)) fresh = true, reading.rx = v.rx;
@@ -327,9 +330,6 @@ void avg_read_data(std::string_view SRECORD, int32_t iLine, const column_maps& m
         h.FTXFREQ = v.freq;
     }
     auto& h = hTrn[static_cast<std::size_t>(reading.record - 1)];
-    const float V = 1000.0f * v.mag / area[ka];
-    const float err = v.err < 0.0f ? v.mag * 0.01f * std::max(0.1f, v.perr) : v.err;
-    const float E = 1000.0f * err / area[ka];
     int32_t w = 0, st = 0;
     list_util::list_append_r4(v.centre, h.NTW, h.FTWC, w, st);
     if (st == 2) {
@@ -341,9 +341,18 @@ void avg_read_data(std::string_view SRECORD, int32_t iLine, const column_maps& m
     h.FTWC[wi] = v.centre;
     // A width needs both ends; without them the centres give it later.
     if (!unset(v.beg) && !unset(v.end)) h.FTWW[wi] = v.end - v.beg;
+    cell& c = work[static_cast<std::size_t>(reading.record - 1)][wi][ka];
+    if (missing) {
+        // The window stays, skipped and without a value, unless another
+        // line of it has one.
+        c.named = true;
+        return;
+    }
+    const float V = 1000.0f * v.mag / area[ka];
+    const float err = v.err < 0.0f ? v.mag * 0.01f * std::max(0.1f, v.perr) : v.err;
+    const float E = 1000.0f * err / area[ka];
     float W = 1.0f / (E * E + 1.0E-4f);
     if (skipped) W *= 1.0E-10f;
-    cell& c = work[static_cast<std::size_t>(reading.record - 1)][wi][ka];
     if (c.cmp > -9.9E31f) {
         const float S = c.wgt + W;
         c.cmp = (c.cmp * c.wgt + W * V) / S;
@@ -351,7 +360,7 @@ void avg_read_data(std::string_view SRECORD, int32_t iLine, const column_maps& m
         c.wgt = S;
         c.skip = c.skip && skipped;
     } else {
-        c = {V, E * E, W, skipped};
+        c = {V, E * E, W, skipped, c.named};
     }
 }
 
@@ -496,6 +505,13 @@ void avg_read(const std::string& sFile, std::string_view sLineKey, int32_t& stat
     status = NTrn == 0 ? 1 : 0;
 
     const bool vector = tmp_data::iSurveyArray == 1 || tmp_data::iSurveyArray == 2;
+    // A window that no line gave a value: missing and skipped, with the
+    // components that named it.
+    auto without_value = [](ivx_data::trn_rec& h, std::size_t wi, const std::array<cell, 3>& cells, bool all) {
+        for (std::size_t j = 0; j < 3; ++j) h.INVWGT[wi][j] = (all || j == 2) && cells[j].named ? 1 : 0;
+        h.FNVOBS[wi] = fMiss;
+        h.FNVERR[wi] = 1.0f + 1000.0f;
+    };
     for (int32_t n = 0; n < NTrn && static_cast<std::size_t>(n) < work.size(); ++n) {
         auto& h = hTrn[static_cast<std::size_t>(n)];
         for (int32_t i = 0; i < h.NTW; ++i) {
@@ -516,14 +532,20 @@ void avg_read(const std::string& sFile, std::string_view sLineKey, int32_t& stat
                     ++cnt;
                     skip = skip || cells[j].skip;
                 }
-                if (cnt == 0) continue;
+                if (cnt == 0) {
+                    without_value(h, wi, cells, true);
+                    continue;
+                }
                 h.FNVOBS[wi] = std::sqrt(S);
                 h.FNVERR[wi] = std::clamp(100.0f * std::sqrt(Vs / static_cast<float>(cnt)) / std::sqrt(S + 1.0E-4f), 1.0f, 500.0f);
                 if (skip) h.FNVERR[wi] += 1000.0f;
             } else {
                 h.INVWGT[wi] = {0, 0, 0};
                 const cell& z = cells[2];
-                if (!(z.cmp > -9.9E31f)) continue;
+                if (!(z.cmp > -9.9E31f)) {
+                    if (z.named) without_value(h, wi, cells, false);
+                    continue;
+                }
                 h.INVWGT[wi][2] = 1;
                 h.FNVOBS[wi] = z.cmp;
                 h.FNVERR[wi] = std::clamp(100.0f * std::sqrt(z.var) / std::sqrt(z.cmp * z.cmp + 1.0E-4f), 1.0f, 500.0f);

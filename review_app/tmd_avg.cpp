@@ -23,6 +23,8 @@ namespace {
 constexpr float kSkippedWeight = 2.0E-6f;
 constexpr float kWeightGuard = 1.0E-6f;
 constexpr float kSkipBelow = 0.009f;
+// A weight not above this marks a skipped value.
+constexpr float kSkipWeight = 1.0E-5f;
 constexpr float kMissing = -1.0E32f;
 
 // A difference that is not a number counts as equal.
@@ -171,22 +173,33 @@ void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& i
         }
         const std::size_t o = static_cast<std::size_t>(w - 1);
         const float avg = wm > kWeightGuard ? sm / wm : kMissing;
+        // Readings that carry weight here; skipped ones only lean on the mean.
+        int32_t nmeasured = 0, lone = 0;
+        for (int32_t c = 0; c < ncontrib; ++c)
+            if (mwgt[static_cast<std::size_t>(c)] > kSkipWeight) ++nmeasured, lone = c;
         float err = 0.0f, pct = 0.1f;
-        if (ncontrib == 1) {
+        if (ncontrib == 1 || nmeasured == 1) {
             // A lone measurement has no spread; it keeps its own error.
-            err = merr[0];
-            pct = mpct[0];
-        } else {
-            float s = 0.0f;
+            err = merr[static_cast<std::size_t>(lone)];
+            pct = mpct[static_cast<std::size_t>(lone)];
+        } else if (ncontrib > 1) {
+            // Readings all skipped here share one marker weight: their spread
+            // is taken with equal weights of 1, as their mean is, not divided
+            // by the marker's tiny sum.
+            float s = 0.0f, ws = 0.0f;
             for (int32_t c = 0; c < ncontrib; ++c) {
                 const float d = mval[static_cast<std::size_t>(c)] - avg;
-                s += mwgt[static_cast<std::size_t>(c)] * d * d;
+                const float wc = nmeasured > 0 ? mwgt[static_cast<std::size_t>(c)] : 1.0f;
+                s += wc * d * d;
+                ws += wc;
             }
-            err = wm > kWeightGuard ? std::sqrt(s) / wm : s;
+            err = ws > kWeightGuard ? std::sqrt(s) / ws : s;
             // An average of exactly zero keeps the floor.
             pct = avg != 0.0f ? std::max(100.0f * err / avg, 0.1f) : 0.1f;
         }
-        if (wm < kSkipBelow) hTrnAvg.bSkip[o] = true;
+        // Skipped only when no reading measured the window, whichever
+        // reading came first.
+        hTrnAvg.bSkip[o] = wm < kSkipBelow;
         hTrnAvg.fTWCen[o] = tw;
         hTrnAvg.fuVmag[o] = avg;
         hTrnAvg.fuVerr[o] = err;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <string>
@@ -31,6 +32,15 @@ protected:
         ivx_data::hTrn.clear();  // each test allocates its own sounding table
         ivx_data::MTrn = 0;
         ivx_data::NTrn = 0;
+    }
+    // Counts the file, then reads its first line into a table of n soundings.
+    void count_and_read_first_line(const std::string& file, int32_t n) {
+        int32_t status = 9;
+        avg_file::avg_count(file, status);
+        ASSERT_EQ(status, 0);
+        ASSERT_EQ(ivx_data::ivx_allocate_htrn(n), 0);
+        avg_file::avg_read(file, tmp_data::CLineList[0], status);
+        EXPECT_EQ(status, 0);
     }
 };
 
@@ -115,12 +125,40 @@ TEST_F(Avg, ListFullAndBlankComponent) {
     std::ofstream("cmp.avg") << "$Tx.VkrStn = 1\n$Tx.Freq = 25\n$Rx.Area = 100\n$Stn.VkrInc = 1\n"
                                 "$Stn.Inc = 1\n$Stn.VkrBeg = 0\n$Stn.Beg = 0\n"
                                 "TIME MAGNITUDE RX.VKRSTN RX.CMP\n0.1 5 10 *\n0.1 5 20 Hz\n";
-    avg_file::avg_count("cmp.avg", status);
-    ASSERT_EQ(status, 0);
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(2), 0);
-    avg_file::avg_read("cmp.avg", tmp_data::CLineList[0], status);
-    EXPECT_EQ(status, 0);
+    count_and_read_first_line("cmp.avg", 2);
     EXPECT_EQ(ivx_data::NTrn, 1);
     EXPECT_EQ(ivx_data::hTrn[0].DSRX, 20.0);
     EXPECT_NE(error_file().find("AVG_Read_Data.ERROR: Rx.Cmp undefined for record 9"), std::string::npos);
+}
+
+// A magnitude written as "*" (or left out of a short line) is missing: the
+// window is kept skipped, without a value, and never read as a zero with
+// full weight; a repeat of it that has a value gives the window that value.
+TEST_F(Avg, MissingMagnitudesAreSkippedWindowsWithoutAValue) {
+    std::ofstream("missing.avg") << "$Tx.VkrStn = 1\n$Tx.Freq = 25\n$Rx.Area = 100\n$Rx.Cmp = Hz\n"
+                                    "$Stn.VkrBeg = 0\n$Stn.VkrInc = 1\n$Stn.Beg = 0\n$Stn.Inc = 1\n"
+                                    "$Rx.VkrStn = 10\n"
+                                    "TWin.Center,dBdt.Err,dBdt.Wgt,dBdt.Mag\n"
+                                    "0.1, 0.2, 1.0, 20.0\n"
+                                    "0.2, 0.1, 1.0, *\n"   // not skipped, no value
+                                    "0.4, 0.1, 1.0, *\n"
+                                    "0.8, 0.1, 1.0\n"      // the magnitude column left out
+                                    "0.4, 0.1, 1.0, 8.0\n";  // a repeat of 0.4 with a value
+    count_and_read_first_line("missing.avg", 2);
+    ASSERT_EQ(ivx_data::NTrn, 1);
+    const auto& r = ivx_data::hTrn[0];
+    ASSERT_EQ(r.NTW, 4);
+    const std::array<float, 4> centre{0.1f, 0.2f, 0.4f, 0.8f};
+    for (int w = 0; w < 4; ++w) EXPECT_FLOAT_EQ(r.FTWC[w], centre[w]);
+    // 20 and 8 uV/A over 100 m^2 in nV/(A m^2), errors 1 % and 1.25 %.
+    EXPECT_FLOAT_EQ(r.FNVOBS[0], 200.0f);
+    EXPECT_NEAR(r.FNVERR[0], 1.0f, 1e-4);
+    EXPECT_FLOAT_EQ(r.FNVOBS[2], 80.0f);
+    EXPECT_NEAR(r.FNVERR[2], 1.25f, 1e-4);
+    for (int w : {1, 3}) {
+        SCOPED_TRACE("window " + std::to_string(w + 1));
+        EXPECT_FALSE(ivx_data::is_set(r.FNVOBS[w])) << r.FNVOBS[w];
+        EXPECT_GE(r.FNVERR[w], 1000.0f);
+        EXPECT_EQ(r.INVWGT[w], (std::array<int32_t, 3>{0, 0, 1}));
+    }
 }

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
@@ -109,6 +110,38 @@ TEST_F(Kaspero, NewOnFieldDataWritesTheGeneratorsSoundings) {
     EXPECT_NE(text.find("SurveyType='In-Loop'"), std::string::npos);
     EXPECT_NE(text.find("Header(4)='Data from line10_inloop.avg'"), std::string::npos);
     for (const auto& f : kInputs) EXPECT_EQ(read(dir_ / f), read(fs::path(TEM_SOURCE_DIR) / "examples" / f)) << f;
+}
+
+// Field data whose magnitude is "*" in a window that is not skipped: the
+// window of the single reading at station 100 does not reach the control
+// file as a zero with full weight; at station 200 the other reading of the
+// window gives its value.
+TEST_F(Kaspero, NewLeavesOutMagnitudesGivenAsStars) {
+    std::string text = read(avg());
+    for (const char* value : {"6.27342E+02", "6.43472E+02"}) {  // window 5 of 100 and of 200's first reading
+        const auto at = text.find(value);
+        ASSERT_NE(at, std::string::npos) << value;
+        text.replace(at, std::string(value).size(), std::string(std::string(value).size() - 1, ' ') + "*");
+    }
+    std::ofstream(avg(), std::ios::trunc) << text;
+    const int rc = run({avg().string()}, kBuild);
+    EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+    const auto got = table(ivx());
+    auto want = table(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.ivx");
+    const auto window5 = [](const row& r) { return std::abs(num(r, "TWcenter") - 0.040849) < 1e-5; };
+    const auto gone = std::find_if(want.begin(), want.end(), [&](const row& r) {
+        return num(r, "Station") == 100.0 && window5(r);
+    });
+    ASSERT_NE(gone, want.end());
+    want.erase(gone);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        EXPECT_DOUBLE_EQ(num(got[i], "Station"), num(want[i], "Station"));
+        EXPECT_NEAR(num(got[i], "TWcenter"), num(want[i], "TWcenter"), 6e-4 * num(want[i], "TWcenter"));
+        EXPECT_NEAR(num(got[i], "TEMobs"), num(want[i], "TEMobs"), 1e-5 * std::abs(num(want[i], "TEMobs")));
+        EXPECT_NEAR(num(got[i], "TEMerr"), num(want[i], "TEMerr"), 0.02);
+    }
 }
 
 TEST_F(Kaspero, NewFromTheMenuAsksForTheFile) {

@@ -180,6 +180,10 @@ TEST_F(SurveyLine, TheReviewSkipsTheBadWindowsAndMergesTheRepeats) {
             const double m300 = mean_of(300, w, -1);
             EXPECT_NEAR(saved.at(300)[0].value[w], m300, 2e-3 * std::fabs(m300)) << "station 300 window " << w + 1;
         }
+        // A window only one reading measured keeps that reading's error.
+        if (w >= 16) {
+            EXPECT_EQ(saved.at(100)[0].pct[w], field.at(100)[0].pct[w]) << "station 100 window " << w + 1;
+        }
     }
 }
 
@@ -241,14 +245,18 @@ std::vector<double> slice_res(const fs::path& p) {
 TEST_F(SurveyLine, TheSlicesOfTheLayeredModelsRecoverTheEarthTheDataResolve) {
     ASSERT_EQ(status_, 0) << text_;
     // The earth of examples/line10_inloop_model.in: 100 ohm-m to 80 m,
-    // 10 ohm-m to 200 m; the resistor below is seen only in part.
+    // 10 ohm-m to 200 m; the resistor below is seen only in part. The late
+    // windows of station 100 were measured by one reading only (the other
+    // is skipped there) and keep its 3 % error, so the conductor's base is
+    // held less tightly there than under the averaged stations.
     const auto top = slice_res(out_ / "slice_40m.csv");
     const auto mid = slice_res(out_ / "slice_140m.csv");
     ASSERT_EQ(top.size(), 3u);
     ASSERT_EQ(mid.size(), 3u);
     for (std::size_t i = 0; i < 3; ++i) {
         EXPECT_NEAR(std::log10(top[i]), 2.0, std::log10(1.25)) << i;
-        EXPECT_NEAR(std::log10(mid[i]), 1.0, std::log10(1.4)) << i;
+        EXPECT_NEAR(std::log10(mid[i]), 1.0, std::log10(1.6)) << i;
+        EXPECT_LT(mid[i], top[i] / 5.0) << i;
     }
     EXPECT_EQ(slice_res(out_ / "slice_300m.csv").size(), 3u);
 }

@@ -1,8 +1,11 @@
 // Groups of repeated transients and their weighted averages.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "support.h"
@@ -126,6 +129,74 @@ TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
     EXPECT_TRUE(avg.bSkip[0]);
     tmd_avg_repeats(st);
     EXPECT_EQ(tmd_data::NTrn, 1);
+}
+
+// Three readings with weights 1, 1 and 2 merged window by window: all
+// measured; the first reading skipped where the others measured; one
+// reading measured among skipped ones; all skipped; no value at all.
+TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasuredThem) {
+    struct reading {
+        float mag;
+        bool skip;
+    };
+    constexpr float M = -1.0E32f;
+    const std::array<std::array<reading, 3>, 5> win{{
+        {{{1.0f, false}, {2.0f, false}, {4.0f, false}}},
+        {{{50.0f, true}, {2.0f, false}, {3.0f, false}}},
+        {{{3.0f, false}, {7.0f, true}, {9.0f, true}}},
+        {{{1.0f, true}, {1.1f, true}, {1.3f, true}}},
+        {{{M, false}, {M, false}, {M, false}}},
+    }};
+    const std::array<float, 3> weight{1.0f, 1.0f, 2.0f};
+    for (int r = 0; r < 3; ++r) {
+        tmd_data::Trn& t = add();
+        t.fWgtTrns = weight[r];
+        for (int w = 0; w < 5; ++w) {
+            t.fuVmag[w] = win[w][r].mag;
+            t.bSkip[w] = win[w][r].skip;
+            t.fuVerr[w] = 0.05f * (r + 1);
+            t.fuVpct[w] = 2.0f * (r + 1);
+        }
+    }
+    add(9.0f);  // a group of its own, so that there is something to merge
+    int32_t st = 9;
+    tmd_avg_get_groups(st);
+    ASSERT_EQ(NTrnRpt, 2);
+    tmd_avg_repeats(st);
+    ASSERT_EQ(tmd_data::NTrn, 2);
+    const tmd_data::Trn& avg = trn(1);
+
+    // Weighted mean and sqrt(sum of w (m - mean)^2) / sum of w.
+    auto spread = [](const std::vector<double>& m, const std::vector<double>& w) {
+        double sw = 0, swm = 0, ss = 0;
+        for (std::size_t i = 0; i < m.size(); ++i) sw += w[i], swm += w[i] * m[i];
+        const double mean = swm / sw;
+        for (std::size_t i = 0; i < m.size(); ++i) ss += w[i] * (m[i] - mean) * (m[i] - mean);
+        return std::pair{mean, std::sqrt(ss) / sw};
+    };
+    auto expect_window = [&](int w, double mean, double err, double pct, bool skipped) {
+        SCOPED_TRACE("window " + std::to_string(w + 1));
+        EXPECT_NEAR(avg.fuVmag[w], mean, 1e-5 * std::fabs(mean));
+        EXPECT_NEAR(avg.fuVerr[w], err, 1e-4 * err + 1e-7);
+        EXPECT_NEAR(avg.fuVpct[w], pct, 1e-4 * pct);
+        EXPECT_EQ(avg.bSkip[w], skipped);
+    };
+    const double s = 2e-6;  // weight of a skipped value
+    auto [m1, e1] = spread({1, 2, 4}, {1, 1, 2});
+    expect_window(0, m1, e1, 100 * e1 / m1, false);
+    // The first reading's skip does not outlast the readings that measured it.
+    auto [m2, e2] = spread({50, 2, 3}, {s, 1, 2});
+    expect_window(1, m2, e2, 100 * e2 / m2, false);
+    // One measured reading: its own error, whatever the skipped ones say.
+    auto [m3, e3] = spread({3, 7, 9}, {1, s, s});
+    (void)e3;
+    expect_window(2, m3, 0.05, 2.0, false);
+    // Skipped in every reading: plain mean and spread, not inflated.
+    auto [m4, e4] = spread({1.0, 1.1, 1.3}, {1, 1, 1});
+    EXPECT_LT(e4, 0.1);
+    expect_window(3, m4, e4, 100 * e4 / m4, true);
+    EXPECT_FLOAT_EQ(avg.fuVmag[4], M);
+    expect_window(4, M, 0.0, 0.1, true);
 }
 
 TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
