@@ -1,7 +1,8 @@
 // The section page as drawn: values under the first real contour level are
 // coloured, a contour line through grid nodes that lie exactly on its level
 // is one unbroken line, and the line title stays inside a page that has no
-// room above its top margin (the 1:2000 page of the bundled example).
+// room above its top margin (the 1:2000 page of the bundled example), and
+// the title block's texts stay inside their cells.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -184,6 +185,39 @@ TEST_F(SectionPage, TheLineTitleStaysOnAPageWithNoRoomAboveItsTopMargin) {
     // 2.3 cm (centre of line 1) to 1.8 cm (centre of line 2) above the section.
     EXPECT_LT(bottom, section_top - static_cast<int>(1.5 * cm));
     EXPECT_GT(bottom - top, static_cast<int>(0.7 * cm));
+}
+
+TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
+    page(75, 325, -150, 300, 2000);
+    plt_text::STBLABEL[0] = "AUTHOR";
+    plt_text::STBTEXT[0] = "Kelto";
+    plt_text::NTBGLOSS = 0;
+    int32_t st = 0;
+    scrn_plot::plot_title_block(st);
+    constexpr int W = 2000, H = 1600;
+    const render::image img = render::rasterise(list(), W, H);
+    // The page (26.5 x 27 cm) fills the window's height and is centred across it.
+    const double s = 0.998 * 0.8 * 26.5 / 27.0, cm = s * W / 26.5;
+    const double left = (0.5 - s / 2.0) * W;
+    auto col = [&](double xcm) { return static_cast<int>(std::floor(left + xcm * cm)); };
+    auto row = [&](double ycm) { return static_cast<int>(std::floor(0.999 * H - ycm * cm)); };
+    // The first cell, 2 cm wide from 16.5 cm: its label in the row from 1.0
+    // to 1.5 cm, its text in the row from 0.5 to 1.0 cm. Next to the lines
+    // at 0.5, 1.0 and 1.5 cm nothing is drawn: no text crosses them.
+    int inked = 0;
+    for (double line : {0.5, 1.0, 1.5})
+        for (int dr : {-2, 2})
+            for (int c = col(16.5) + 5; c <= col(18.5) - 5; ++c)
+                if ((img.at(c, row(line) + dr) & 0xFFFFFF) != 0xFFFFFF) ++inked;
+    EXPECT_EQ(inked, 0);
+    // Both texts are drawn, within their rows.
+    for (const auto& [lo, hi] : {std::pair{0.5, 1.0}, std::pair{1.0, 1.5}}) {
+        int n = 0;
+        for (int r = row(hi) + 2; r <= row(lo) - 2; ++r)
+            for (int c = col(16.5) + 5; c <= col(18.5) - 5; ++c)
+                if ((img.at(c, r) & 0xFFFFFF) != 0xFFFFFF) ++n;
+        EXPECT_GT(n, 50) << lo << ".." << hi;
+    }
 }
 
 }  // namespace
