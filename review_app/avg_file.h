@@ -45,10 +45,11 @@ void avg_write(const std::string& sAvgFile, int32_t& istatus);
 // The file's text as avg_write writes it.
 std::string avg_file_text();
 
-// The legacy fixed-column layout: writer, its text and its window times.
+// The legacy fixed-column layout: writer, its text and its window times
+// (sTWC: the text of window time fTWC in ms).
 void avg_write0(const std::string& sFile, int32_t& istatus);
 std::string avg_file_text0();
-std::string avg_write_twc0(float fTWC);
+void avg_write_twc0(float fTWC, std::string& sTWC);
 
 // Axis (1..3) and field type (1 E, 2 H, 3 none) named in a record text.
 void srecord_to_jcmp(std::string_view sRecord, int32_t& jaxis, int32_t& jtype);

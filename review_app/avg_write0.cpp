@@ -28,14 +28,20 @@ std::string c4(float v, std::string_view f) { return str_util::str_write_r4(v, f
 
 }  // namespace
 
-std::string avg_write_twc0(float fTWC) {
-    if (fTWC < -9.9E31f) return "*";
+void avg_write_twc0(float fTWC, std::string& sTWC) {
     const float a = std::fabs(fTWC);
-    if (a < 0.001f) return c4(fTWC, "(F0.3)");
-    if (a < 9.999f) return c4(fTWC, "(F6.3)");
-    if (a < 99.99f) return c4(fTWC, "(F6.2)");
-    if (a < 999.9f) return c4(fTWC, "(F6.1)");
-    return std::to_string(static_cast<long long>(std::round(static_cast<double>(fTWC))));
+    if (fTWC < -9.9E31f)
+        sTWC = "*";
+    else if (a < 0.001f)
+        sTWC = c4(fTWC, "(F0.3)");
+    else if (a < 9.999f)
+        sTWC = c4(fTWC, "(F6.3)");
+    else if (a < 99.99f)
+        sTWC = c4(fTWC, "(F6.2)");
+    else if (a < 999.9f)
+        sTWC = c4(fTWC, "(F6.1)");
+    else
+        sTWC = std::to_string(static_cast<long long>(std::round(static_cast<double>(fTWC))));
 }
 
 std::string avg_file_text0() {
@@ -67,7 +73,7 @@ std::string avg_file_text0() {
             f[4] = " " + std::string(sChnCmp[static_cast<std::size_t>(cmp - 1)]).substr(0, 2);
             f[5] = c4(t.fTxAmp, "(1P,G11.4E1)");
             f[6] = fortran_format::write("(I3)", {j + 1}).value_or("***");
-            f[7] = avg_write_twc0(t.fTWCen[j]);
+            avg_write_twc0(t.fTWCen[j], f[7]);
             f[8] = t.fuVmag[j] > -9.9E31f ? c4(t.fuVmag[j], "(ES12.4E1)") : "    *";
             if (t.fARes[j] > 1.0E-20f) {
                 t.fDepth[j] = 28.0f * std::sqrt(t.fTWCen[j] * t.fARes[j]);

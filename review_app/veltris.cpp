@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -75,6 +76,21 @@ int32_t save_question(const std::string& sShort) {
     kit::WMessageBox(kit::box_yes_no_cancel, kit::icon_question, 1,
                      "Should " + std::string(str_util::trim(sShort)) + " data be saved?", " ");
     return kit::WInfoDialog(kit::ExitButtonCommon);
+}
+
+// What a review can change in the store: skip flags and values (a review
+// flips signs), transient by transient.
+std::vector<float> review_state() {
+    std::vector<float> v;
+    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
+        const tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+        v.push_back(t.bSkipTrn ? 1.0f : 0.0f);
+        for (int32_t j = 0; j < std::min(t.NTW, tmd_data::MXTW); ++j) {
+            v.push_back(t.bSkip[static_cast<std::size_t>(j)] ? 1.0f : 0.0f);
+            v.push_back(t.fuVmag[static_cast<std::size_t>(j)]);
+        }
+    }
+    return v;
 }
 
 }  // namespace
@@ -264,6 +280,8 @@ void veltris() {
             tmd_merge::mergechn(istatus);
             break;
         case cmdReview: {
+            const bool bBefore = bUpdateAVG;
+            const std::vector<float> before = review_state();
             bUpdateAVG = true;
             int32_t ireview = 0;
             tem_review_data(ireview, istatus);
@@ -271,7 +289,9 @@ void veltris() {
                 int32_t iw = 0;
                 tem_write_data(sFileName, bUpdateAVG, iw);
             } else if (ireview == 5) {
-                bUpdateAVG = false;
+                // Leaving the review saves nothing: the flag is cleared only
+                // when neither the review nor an earlier command changed data.
+                bUpdateAVG = bBefore || review_state() != before;
             }
             break;
         }

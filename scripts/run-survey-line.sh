@@ -20,7 +20,7 @@ if [ $build_first = 1 ]; then
   bash "$here/scripts/setup.sh" || exit $?
   bash "$here/scripts/build.sh" || exit $?
 fi
-build=${TEM_BUILD_DIR:-$here/build}
+build=$(cd "${TEM_BUILD_DIR:-$here/build}" 2>/dev/null && pwd) || build=${TEM_BUILD_DIR:-$here/build}
 bin=$build/programs
 out=${1:-$build/survey-line}
 answers=$here/examples/scripts
@@ -99,17 +99,26 @@ need() {
 
 echo "Survey line 10 end to end; files in $out"
 
-# ---- 1. Quola: the line's data from the example earth and loop
-step 1 "Quola computes the fixed-loop survey's data from the example earth (line10_fixedloop.in)"
-cp "$here/examples/line10_fixedloop.in" . || exit 1
+# ---- 1. Quola: the line's data from the example earth and loop; the example
+# generator makes them field data
+step 1 "Quola computes the in-loop line's data from the example earth and loop (line10_inloop_model.in)"
+cp "$here/examples/line10_inloop_model.in" . || exit 1
 run quola quola-run-model.script
 [ "$rc" -eq 0 ] || fail "$rc" quola "quola ended with status $rc"
-need quola line10_fixedloop.avg line10_fixedloop.ivx
-done_step "line10_fixedloop.avg, .ivx, .tem, .chn, .dat, *.csv"
-echo "           The in-loop steps below start from the bundled field data of the line"
-echo "           (examples/line10_inloop.avg, .mde, .stn): Quola's example is the fixed-loop survey,"
-echo "           whose .avg has no survey (.mde) and station (.stn) files for Veltris and Kaspero."
-cp "$here/examples/$name.avg" "$here/examples/$name.mde" "$here/examples/$name.stn" . || exit 1
+need quola line10_inloop_model.avg
+done_step "line10_inloop_model.avg: the noise-free response at stations 100, 200 and 300"
+step 1b "The example generator adds the noise, repeated readings and bad windows of a real line"
+if [ -x "$build/tools/tool_make_example" ]; then
+  "$build/tools/tool_make_example" --line line10_inloop_model.avg "$name.avg" \
+    >logs/tool_make_example.stdout 2>logs/tool_make_example.stderr
+  rc=$?
+else
+  rc=127
+  echo "$build/tools/tool_make_example: no such program (build it first)" >logs/tool_make_example.stderr
+fi
+[ "$rc" -eq 0 ] || fail "$rc" tool_make_example "tool_make_example ended with status $rc"
+need tool_make_example "$name.avg" "$name.mde" "$name.stn"
+done_step "$name.avg (7 readings at 3 stations), $name.mde, $name.stn"
 
 # ---- 2. Veltris: review, auto skip, merge repeats
 step 2 "Veltris reviews the data (auto skip, average repeats) and saves it"
@@ -142,8 +151,20 @@ run pantero -- "$name.m1d" CNTVAR=RES PLOT=png
 need pantero "${name}R.png"
 run pantero -- "$name.m1d" CNTVAR=RES PLOT=surfer
 [ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
-need pantero "${name}R.grd" "${name}R.csv" "${name}R.txt" "${name}R.bln" "${name}R.lvl"
-done_step "${name}R.png; Surfer grid, tables, blanking and levels ${name}R.grd, .csv, .txt, .bln, .lvl (the Surfer script, the Geosoft set and SEG-Y are not built yet)"
+need pantero "${name}R.bas" "${name}R.grd" "${name}R.csv" "${name}R.txt" "${name}R.bln" "${name}R.lvl"
+# The Geosoft grid has the Surfer grid's name (R.grd), so the Geosoft set is
+# written beside a copy of the models in a folder of its own.
+mkdir -p geosoft && cp "$name.m1d" "$name.mde" "$name.stn" geosoft/ || exit 1
+run pantero -- "geosoft/$name.m1d" CNTVAR=RES PLOT=geosoft
+[ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
+need pantero "geosoft/${name}R.gxf" "geosoft/${name}R.grd" "geosoft/${name}R.mdf" "geosoft/${name}R.con" \
+  "geosoft/${name}R.zon" "geosoft/${name}RCB.zon" "geosoft/_${name}R.con" "geosoft/${name}Rd.xyz" \
+  "geosoft/${name}Rs.xyz" "geosoft/${name}.con"
+# SEG-Y comes from the menu, after its parameter dialog.
+run pantero pantero-segy.script "$name.m1d"
+[ "$rc" -eq 0 ] || fail "$rc" pantero "pantero ended with status $rc"
+need pantero "$name.segy"
+done_step "${name}R.png; Surfer script, grid, tables, blanking and levels ${name}R.bas, .grd, .csv, .txt, .bln, .lvl; the Geosoft set in geosoft/ (${name}R.gxf, .grd, .mdf, .con, .zon, ...); SEG-Y ${name}.segy"
 
 # ---- 6. Lumdra: depth slices of the layered models
 step 6 "Lumdra slices the layered models at 40, 140 and 300 m into CSV"

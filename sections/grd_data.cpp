@@ -41,6 +41,8 @@ int32_t trunc_int(double v) {
     return static_cast<int32_t>(std::clamp(std::trunc(v), -2.0e9, 2.0e9));
 }
 
+}  // namespace
+
 // The column weights of the blend of the parabolas through (x1, x2, x3) and
 // (x2, x3, x4) at x.
 std::array<float, 4> blend_weights(float x, float x1, float x2, float x3, float x4) {
@@ -53,8 +55,6 @@ std::array<float, 4> blend_weights(float x, float x1, float x2, float x3, float 
     const float B4 = (x - x2) * (x - x3) / ((x4 - x3) * (x4 - x2));
     return {w * A1, w * A2 + (1.0f - w) * B2, w * A3 + (1.0f - w) * B3, (1.0f - w) * B4};
 }
-
-}  // namespace
 
 void grd_allocate(int32_t& status) {
     status = 0;

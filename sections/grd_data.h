@@ -32,6 +32,9 @@ inline std::size_t at(int32_t i, int32_t j) {
     return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NXG) + static_cast<std::size_t>(i - 1);
 }
 
+// The column weights of the blend of the parabolas through (x1, x2, x3) and
+// (x2, x3, x4) at x (the section grid across its columns, the SEG-Y traces).
+std::array<float, 4> blend_weights(float x, float x1, float x2, float x3, float x4);
 void grd_grid_data(int32_t& status);
 void grd_allocate(int32_t& status);
 void grd_refxyz0(int32_t& status);

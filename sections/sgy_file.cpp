@@ -1,4 +1,5 @@
-// SEG-Y export of the model section (see sgy_file.h).
+// SEG-Y export of the model section (see sgy_file.h): module state, the
+// code-page 037 tables, the header records and the trace maker.
 #include "sections/sgy_file.h"
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/sgy_bytes.h"
 
 namespace segy_file {
 
@@ -26,10 +28,16 @@ bool BSGYLOG10 = true;
 int32_t ISGYJOB = 0, ISGYLINE = 0, ISGYSTN = 0;
 std::array<double, 3> DSGYXYZ{};
 std::array<std::string, 40> SSEGYH;
+std::string SSGYNAME;
+std::array<int32_t, 3> I4RH{};
+std::array<int16_t, 194> I2RH{};
+std::array<int32_t, kTraceHeaderValues> ITH{};
 std::array<float, kMaxSamples> FTRACEDATA{};
-int32_t IVINTERP = 0;
 int32_t NSGY = 0;
-std::vector<float> FSSGY, FXSGY, FYSGY;
+std::vector<float> FXSGY, FYSGY, FZSGY, FHSGY, FSSGY;
+std::string SSGYINNAME, SSGYINPUT;
+float FSGYSEPMIN = 0, FSGYSEPMAX = 0, FSGYSEPAVG = 0;
+int32_t NSGYINRANGE = 0;
 
 namespace {
 
@@ -43,42 +51,20 @@ constexpr std::array<int, 256> invert(const std::array<int, 256>& t) {
 }
 constexpr std::array<int, 256> kFromEbcdic = invert(kToEbcdic);
 
+// Column profiles of the four model columns around the current trace,
+// cached by column index (0 = none).
 std::array<std::array<float, kMaxSamples>, 4> FTDAT{};
 std::array<int32_t, 4> IFTDATCOL{};
 int32_t JSGYCOL = 0;
 std::vector<float> FZELEV, FZDATA;
-
-// Halves away from zero; NaN and values outside the field give 0.
-int32_t nint32(double v) {
-    if (!std::isfinite(v)) return 0;
-    double r = std::round(v);
-    if (r > std::numeric_limits<int32_t>::max() || r < std::numeric_limits<int32_t>::min()) return 0;
-    return static_cast<int32_t>(r);
-}
-int16_t nint16(double v) {
-    int32_t i = nint32(v);
-    return (i > 32767 || i < -32768) ? int16_t{0} : static_cast<int16_t>(i);
-}
-
-void put_be(std::string& s, std::size_t pos, uint32_t v, int nbytes) {
-    for (int b = 0; b < nbytes; ++b)
-        s[pos + static_cast<std::size_t>(b)] = static_cast<char>((v >> (8 * (nbytes - 1 - b))) & 0xFFu);
-}
-void put_i32(std::string& s, int byte1, int32_t v) { put_be(s, static_cast<std::size_t>(byte1 - 1), static_cast<uint32_t>(v), 4); }
-void put_i16(std::string& s, int byte1, int16_t v) {
-    put_be(s, static_cast<std::size_t>(byte1 - 1), static_cast<uint16_t>(v), 2);
-}
-void put_f32(std::string& s, std::size_t pos, float f) {
-    uint32_t u;
-    std::memcpy(&u, &f, 4);
-    put_be(s, pos, u, 4);
-}
 
 std::string trim_r(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
 }
 
+// A line of the default header: "C " and the line number in columns 1-4,
+// then the text.
 void set_line(int line, std::string_view text) {
     std::string& l = SSEGYH[static_cast<std::size_t>(line - 1)];
     l = "C " + std::to_string(line);
@@ -94,15 +80,112 @@ std::string two_decimals(float v) {
 }
 
 void fill_final_lines() {
-    std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
-    set_line(31, "Record Length (samples): " + std::to_string(NSGYPTS));
-    set_line(32, "Sample Rate (" + unit + "):" + two_decimals(FSGYDZ));
-    set_line(33, "Sample per trace: " + std::to_string(NSGYPTS));
-    set_line(35, "Bytes per sample: 4");
-    set_line(40, "End EBCDIC");
+    using detail::put_text;
+    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    put_text(31, "Record Length (samples): " + std::to_string(NSGYPTS));
+    put_text(32, "Sample Rate (" + unit + "):" + two_decimals(FSGYDZ));
+    put_text(33, "Sample per trace: " + std::to_string(NSGYPTS));
+    put_text(35, "Bytes per sample: 4");
+    put_text(40, "End EBCDIC");
+}
+
+void refuse(const std::string& line2) {
+    log_file::sError[0] = "SEGY_Write.ERROR:";
+    log_file::sError[1] = line2;
+    log_file::logerr(2);
 }
 
 }  // namespace
+
+namespace detail {
+
+int32_t nint32(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double r = std::round(v);
+    if (r > std::numeric_limits<int32_t>::max() || r < std::numeric_limits<int32_t>::min()) return 0;
+    return static_cast<int32_t>(r);
+}
+int16_t nint16(double v) {
+    const int32_t i = nint32(v);
+    return (i > 32767 || i < -32768) ? int16_t{0} : static_cast<int16_t>(i);
+}
+
+void put_be(std::string& s, std::size_t pos, uint32_t v, int nbytes) {
+    for (int b = 0; b < nbytes; ++b)
+        s[pos + static_cast<std::size_t>(b)] = static_cast<char>((v >> (8 * (nbytes - 1 - b))) & 0xFFu);
+}
+int32_t get_be(const unsigned char* p, int nbytes) {
+    uint32_t u = 0;
+    for (int b = 0; b < nbytes; ++b) u = (u << 8) | p[b];
+    if (nbytes == 2) return static_cast<int16_t>(static_cast<uint16_t>(u));
+    if (nbytes == 1) return static_cast<int8_t>(static_cast<uint8_t>(u));
+    return static_cast<int32_t>(u);
+}
+float get_f32(const unsigned char* p) {
+    const auto u = static_cast<uint32_t>(get_be(p, 4));
+    float f;
+    std::memcpy(&f, &u, 4);
+    return f;
+}
+
+int th_index(int byte) {
+    int k = 0;
+    for (const auto& b : kTraceBlocks) {
+        if (byte >= b.first && byte < b.first + b.width * b.count) return k + (byte - b.first) / b.width;
+        k += b.count;
+    }
+    return -1;
+}
+
+std::string trace_header_image() {
+    std::string s(240, '\0');
+    std::size_t k = 0;
+    for (const auto& b : kTraceBlocks)
+        for (int i = 0; i < b.count; ++i, ++k)
+            put_be(s, static_cast<std::size_t>(b.first - 1 + b.width * i), static_cast<uint32_t>(ITH[k]), b.width);
+    return s;
+}
+void trace_header_from(const unsigned char* p) {
+    std::size_t k = 0;
+    for (const auto& b : kTraceBlocks)
+        for (int i = 0; i < b.count; ++i, ++k) ITH[k] = get_be(p + b.first - 1 + b.width * i, b.width);
+}
+
+std::string reel_header_image() {
+    std::string s(400, '\0');
+    for (std::size_t i = 0; i < I4RH.size(); ++i) put_be(s, 4 * i, static_cast<uint32_t>(I4RH[i]), 4);
+    for (std::size_t i = 0; i < I2RH.size(); ++i) put_be(s, 12 + 2 * i, static_cast<uint16_t>(I2RH[i]), 2);
+    return s;
+}
+void reel_header_from(const unsigned char* p) {
+    for (std::size_t i = 0; i < I4RH.size(); ++i) I4RH[i] = get_be(p + 4 * i, 4);
+    for (std::size_t i = 0; i < I2RH.size(); ++i) I2RH[i] = static_cast<int16_t>(get_be(p + 12 + 2 * i, 2));
+}
+int16_t& i2rh_at(int byte) { return I2RH[static_cast<std::size_t>((byte - 3213) / 2)]; }
+
+void put_text(int line, std::string_view text) {
+    std::string& l = SSEGYH[static_cast<std::size_t>(line - 1)];
+    l.resize(4, ' ');
+    l += std::string(text.substr(0, 76));
+    l.resize(80, ' ');
+}
+
+void forget_profiles() {
+    for (auto& p : FTDAT) p.fill(0);
+    IFTDATCOL = {};
+}
+
+void report_write_failure(const std::string& path, const std::string& reason) {
+    log_file::sError[0] = "ERROR while writing";
+    log_file::sError[1] = path;
+    log_file::sError[2] = reason;
+    log_file::logerr(3);
+}
+
+}  // namespace detail
+
+using detail::nint16;
+using detail::nint32;
 
 int32_t ichr_to_iebcdic(int32_t code) { return (code < 0 || code > 255) ? -1 : kToEbcdic[static_cast<std::size_t>(code)]; }
 int32_t iebcdic_to_ichr(int32_t code) { return (code < 0 || code > 255) ? -1 : kFromEbcdic[static_cast<std::size_t>(code)]; }
@@ -125,15 +208,22 @@ void reset() {
     ISGYJOB = ISGYLINE = ISGYSTN = 0;
     DSGYXYZ = {};
     for (auto& l : SSEGYH) l.clear();
+    SSGYNAME.clear();
+    I4RH = {};
+    I2RH = {};
+    ITH = {};
     FTRACEDATA.fill(0);
-    IVINTERP = 0;
     NSGY = 0;
-    FSSGY.clear();
-    FXSGY.clear();
-    FYSGY.clear();
+    for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->clear();
+    SSGYINNAME.clear();
+    SSGYINPUT.clear();
+    FSGYSEPMIN = FSGYSEPMAX = FSGYSEPAVG = 0;
+    NSGYINRANGE = 0;
     for (auto& p : FTDAT) p.fill(0);
     IFTDATCOL = {};
     JSGYCOL = 0;
+    FZELEV.clear();
+    FZDATA.clear();
 }
 
 void segy_default_text_header(int32_t& status) {
@@ -164,90 +254,108 @@ void segy_default_text_header(int32_t& status) {
     ISGYLINE = nint32(d);
 }
 
-std::string segy_text_header_bytes() {
+void segy_write_text_header(std::string& file, int32_t& status) {
+    status = 0;
     fill_final_lines();
-    std::string out;
     for (auto& l : SSEGYH) {
         l.resize(80, ' ');
         str_to_ebcdic(l);
-        out += l;
+        file += l;
     }
-    return out;
 }
 
-std::string segy_reel_header_bytes() {
-    std::string s(400, '\0');
-    auto at = [](int b) { return b - 3200; };
-    put_i32(s, at(3201), ISGYJOB);
-    put_i32(s, at(3205), ISGYLINE);
-    put_i32(s, at(3209), 1);
-    put_i16(s, at(3213), 1);
-    put_i16(s, at(3217), nint16(1000.0 * FSGYDZ));
-    put_i16(s, at(3221), static_cast<int16_t>(NSGYPTS));
-    put_i16(s, at(3225), 5);
-    put_i16(s, at(3255), static_cast<int16_t>(plt_limits::ILENGTHUNIT == 2 ? 2 : 1));
-    put_i16(s, at(3501), static_cast<int16_t>(0x0100));
-    put_i16(s, at(3503), 1);
-    put_i16(s, at(3505), 0);
-    return s;
+void segy_write_reel_header(std::string& file, int32_t& status) {
+    status = 0;
+    using detail::i2rh_at;
+    I4RH = {ISGYJOB, ISGYLINE, 1};
+    I2RH = {};
+    i2rh_at(3213) = 1;
+    i2rh_at(3217) = nint16(1000.0 * FSGYDZ);
+    i2rh_at(3221) = static_cast<int16_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
+    i2rh_at(3225) = 5;
+    i2rh_at(3255) = static_cast<int16_t>(plt_limits::ILENGTHUNIT == 2 ? 2 : 1);
+    i2rh_at(3501) = static_cast<int16_t>(0x0100);
+    i2rh_at(3503) = 1;
+    i2rh_at(3505) = 0;
+    file += detail::reel_header_image();
 }
 
-std::string segy_trace_header_bytes(int32_t ITRACE) {
-    std::string s(240, '\0');
-    int32_t e = nint32(DSGYXYZ[0]), n = nint32(DSGYXYZ[1]), z = nint32(DSGYXYZ[2]);
-    put_i32(s, 1, ITRACE);
-    put_i32(s, 5, ITRACE);
-    put_i32(s, 17, ISGYSTN);
-    put_i32(s, 41, z);
-    put_i32(s, 45, z);
-    put_i16(s, 69, 1);
-    put_i16(s, 71, 1);
-    put_i32(s, 73, e);
-    put_i32(s, 77, n);
-    put_i32(s, 81, e);
-    put_i32(s, 85, n);
-    put_i16(s, 89, 1);
-    put_i16(s, 115, static_cast<int16_t>(NSGYPTS));
-    put_i16(s, 117, nint16(1000.0 * FSGYDZ));
-    return s;
+void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status) {
+    status = 0;
+    ITH = {};
+    auto at = [](int byte) -> int32_t& { return ITH[static_cast<std::size_t>(detail::th_index(byte))]; };
+    const int32_t e = nint32(DSGYXYZ[0]), n = nint32(DSGYXYZ[1]), z = nint32(DSGYXYZ[2]);
+    at(1) = ITRACE;
+    at(5) = ITRACE;
+    at(17) = ISGYSTN;
+    at(41) = z;
+    at(45) = z;
+    at(69) = 1;
+    at(71) = 1;
+    at(73) = e;
+    at(77) = n;
+    at(81) = e;
+    at(85) = n;
+    at(89) = 1;
+    at(115) = std::clamp(NSGYPTS, 0, kMaxSamples);
+    at(117) = nint16(1000.0 * FSGYDZ);
+    file += detail::trace_header_image();
 }
 
 void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int32_t& status) {
     status = 0;
     using namespace mod_data;
+    namespace pn = sections::pn_intrp;
     const auto c = static_cast<std::size_t>(icol - 1);
-    const int32_t jb = IJBEG[c], je = IJEND[c];
-    const int32_t nz = je - jb + 1;
+    const int32_t je = IJEND[c];
+    const int32_t nz = je - IJBEG[c] + 1;
+    const auto npts = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
     if (nz < 1) {
-        std::fill_n(profile.begin(), std::max(NSGYPTS, 0), kMissing);
+        std::fill_n(profile.begin(), npts, kMissing);
         return;
     }
     FZELEV.assign(static_cast<std::size_t>(nz), 0.0f);
     FZDATA.assign(static_cast<std::size_t>(nz), 0.0f);
+    bool bBlank = false;
     for (int32_t i = 1; i <= nz; ++i) {
-        const auto p = static_cast<std::size_t>(je - (i - 1) - 1);
+        const auto p = static_cast<std::size_t>(je - i);
         float v = FCNTA[p];
-        if (BSGYLOG10) v = (v > 0.0f && is_set(v)) ? std::log10(v) : kMissing;
+        if (!is_set(v) || (BSGYLOG10 && !(v > 0.0f))) v = kMissing;
+        else if (BSGYLOG10) v = std::log10(v);
+        bBlank = bBlank || v == kMissing;
         FZELEV[static_cast<std::size_t>(i - 1)] = FZPM[p];
         FZDATA[static_cast<std::size_t>(i - 1)] = v;
     }
-    for (int32_t i = 1; i <= NSGYPTS; ++i) {
-        float fzi = FZELEV[static_cast<std::size_t>(nz - 1)] - FSGYDZ * static_cast<float>(i - 1);
-        float v = IVINTERP == 1 ? sections::pn_intrp::p1intrp0(nz, FZELEV, FZDATA, fzi)
-                                : sections::pn_intrp::p2intrp0(nz, FZELEV, FZDATA, fzi);
-        if (BSGYLOG10 && v > kSetAbove) v = std::clamp(v, -30.0f, 30.0f);
-        profile[static_cast<std::size_t>(i - 1)] = v;
+    const bool bLinear = cnt_data::IMODTYPE == 1 || bBlank;
+    int32_t j = 0;
+    for (std::size_t i = 0; i < npts; ++i) {
+        const float fzi = FZELEV[static_cast<std::size_t>(nz - 1)] - FSGYDZ * static_cast<float>(i);
+        float v = bLinear ? pn::p1intrp0(nz, FZELEV, FZDATA, fzi) : pn::p2intrp0(nz, FZELEV, FZDATA, fzi);
+        if (bBlank) {
+            // A blank pixel is never blended into its neighbours' samples.
+            pn::hunt_bracket(nz, FZELEV, fzi, j);
+            const int32_t lo = std::clamp(j, 1, nz), hi = std::clamp(j + 1, 1, nz);
+            if (FZDATA[static_cast<std::size_t>(lo - 1)] == kMissing || FZDATA[static_cast<std::size_t>(hi - 1)] == kMissing)
+                v = kMissing;
+        }
+        if (BSGYLOG10 && is_set(v)) v = std::clamp(v, -30.0f, 30.0f);
+        profile[i] = v;
     }
 }
 
 void segy_grid_trace(float s, int32_t& status) {
     status = 0;
     using namespace mod_data;
+    namespace pn = sections::pn_intrp;
     const int32_t ncol = NPM;
-    sections::pn_intrp::hunt_bracket(ncol, FSPM, s, JSGYCOL);
+    if (NM < 2 || ncol < 2) {
+        status = 1;
+        return;
+    }
+    pn::hunt_bracket(ncol, FSPM, s, JSGYCOL);
     const int32_t k = JSGYCOL;
     std::array<int32_t, 4> ic{};
-    for (int j = 0; j < 4; ++j) ic[static_cast<std::size_t>(j)] = std::clamp(k - 1 + j, 1, ncol);
+    for (std::size_t j = 0; j < 4; ++j) ic[j] = std::clamp(k - 1 + static_cast<int32_t>(j), 1, ncol);
     for (std::size_t j = 0; j < 4; ++j) {
         if (IFTDATCOL[j] != ic[j]) {
             IFTDATCOL[j] = ic[j];
@@ -255,10 +363,10 @@ void segy_grid_trace(float s, int32_t& status) {
             segy_grid_ftdat(ic[j], FTDAT[j], st);
         }
     }
-    ISGYSTN = nint32(s) + ISTNOFFSET;
-    DSGYXYZ[0] = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FXM, s)) + IXOFFSET;
-    DSGYXYZ[1] = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FYM, s)) + IYOFFSET;
-    DSGYXYZ[2] = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FZM, s));
+    ISGYSTN = nint32(static_cast<double>(s)) + ISTNOFFSET;
+    DSGYXYZ[0] = static_cast<double>(pn::p1intrp1(NM, FSM, FXM, s)) + IXOFFSET;
+    DSGYXYZ[1] = static_cast<double>(pn::p1intrp1(NM, FSM, FYM, s)) + IYOFFSET;
+    DSGYXYZ[2] = static_cast<double>(pn::p1intrp1(NM, FSM, FZM, s));
     auto H = [&](int32_t i) { return FHPM[static_cast<std::size_t>(i - 1)]; };
     const float h1 = H(1);
     const float x2 = std::fabs(H(ic[1]) - h1);
@@ -266,72 +374,56 @@ void segy_grid_trace(float s, int32_t& status) {
     const float x1 = std::min(std::fabs(H(ic[0]) - h1), x2 - d);
     const float x3 = std::max(std::fabs(H(ic[2]) - h1), x2 + d);
     const float x4 = std::max(std::fabs(H(ic[3]) - h1), x3 + d);
-    const float x = std::fabs(sections::pn_intrp::p1intrp1(NM, FSM, FHM, s) - h1);
+    const float x = std::fabs(pn::p1intrp1(NM, FSM, FHM, s) - h1);
     const float w = (x - x3) / (x2 - x3);
-    float f1, f2, f3, f4;
-    if (IVINTERP == 1) {
-        f1 = 0;
-        f2 = w;
-        f3 = 1 - w;
-        f4 = 0;
-    } else {
-        float a1 = (x - x2) * (x - x3) / ((x1 - x2) * (x1 - x3));
-        float a2 = (x - x1) * (x - x3) / ((x2 - x1) * (x2 - x3));
-        float a3 = (x - x1) * (x - x2) / ((x3 - x2) * (x3 - x1));
-        float b2 = (x - x3) * (x - x4) / ((x2 - x3) * (x2 - x4));
-        float b3 = (x - x2) * (x - x4) / ((x3 - x2) * (x3 - x4));
-        float b4 = (x - x2) * (x - x3) / ((x4 - x3) * (x4 - x2));
-        f1 = w * a1;
-        f2 = w * a2 + (1 - w) * b2;
-        f3 = w * a3 + (1 - w) * b3;
-        f4 = (1 - w) * b4;
+    const std::array<float, 4> f =
+        cnt_data::IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples)); ++i) {
+        float sum = 0.0f;
+        bool bMissing = false;
+        for (std::size_t j = 0; j < 4; ++j) {
+            if (f[j] == 0.0f) continue;
+            bMissing = bMissing || FTDAT[j][i] == mod_data::kMissing;
+            sum += f[j] * FTDAT[j][i];
+        }
+        FTRACEDATA[i] = bMissing ? mod_data::kMissing : sum;
     }
-    for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(NSGYPTS, 0)); ++i) {
-        const float v[4] = {FTDAT[0][i], FTDAT[1][i], FTDAT[2][i], FTDAT[3][i]};
-        bool missing = false;
-        for (std::size_t j = 0; j < 4; ++j)
-            if (v[j] <= kSetAbove && ((j == 0 && f1 != 0) || (j == 1 && f2 != 0) || (j == 2 && f3 != 0) || (j == 3 && f4 != 0)))
-                missing = true;
-        FTRACEDATA[i] = missing ? kMissing : f1 * v[0] + f2 * v[1] + f3 * v[2] + f4 * v[3];
-    }
-}
-
-void segy_verify(int32_t& status) {
-    status = 0;
-    if (FSGYSTNMIN > FSGYSTNMAX) std::swap(FSGYSTNMIN, FSGYSTNMAX);
-    double n = std::floor((static_cast<double>(FSGYSTNMAX) - FSGYSTNMIN) / FSGYSTNINC + 1.0e-6) + 1.0;
-    NSGYTRACE = std::isfinite(n) && n >= 1 && n < 1.0e7 ? static_cast<int32_t>(n) : 0;
-    NSGY = 0;
 }
 
 void segy_write(std::string_view SSGYFILE, int32_t& status) {
     status = 0;
     using namespace mod_data;
     const std::string sPath(SSGYFILE);
-    FSGYSTNMIN = std::min(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT) - static_cast<float>(ISTNOFFSET);
-    FSGYSTNMAX = std::max(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT) - static_cast<float>(ISTNOFFSET);
+    FSGYSTNMIN = std::min(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
+    FSGYSTNMAX = std::max(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
     FSGYSTNINC = std::max(plt_limits::FSTNINC, 0.1f);
+    // Fewer columns would give traces of another length than the headers state.
     if (NM < 2 || NPM < 2) {
-        log_file::sError[0] = "SEGY_Write.ERROR:";
-        log_file::sError[1] = "Too few model columns for SEG-Y traces.";
-        log_file::logerr(2);
+        refuse("Too few model columns for SEG-Y traces.");
         status = 1;
         return;
     }
+    // Half the mean thickness of the top pixels, over the columns that have two.
     float sum = 0;
-    for (int32_t i = 1; i <= NPM; ++i) {
-        const auto jb = static_cast<std::size_t>(IJBEG[static_cast<std::size_t>(i - 1)] - 1);
-        if (IJEND[static_cast<std::size_t>(i - 1)] > IJBEG[static_cast<std::size_t>(i - 1)])
-            sum += std::fabs(FZPM[jb] - FZPM[jb + 1]);
+    int32_t n = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(NPM); ++i) {
+        if (IJEND[i] <= IJBEG[i]) continue;
+        const auto jb = static_cast<std::size_t>(IJBEG[i] - 1);
+        sum += std::fabs(FZPM[jb] - FZPM[jb + 1]);
+        ++n;
     }
-    FSGYDZ = sum / (2.0f * static_cast<float>(NPM));
+    FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : grd_data::DYG;
+    if (!(FSGYDZ > 0.0f) || !std::isfinite(FSGYDZ)) FSGYDZ = grd_data::DYG > 0.0f ? grd_data::DYG : 1.0f;
     FSGYZEXT = static_cast<float>(grd_data::NYG) * grd_data::DYG;
-    double npts = FSGYDZ > 0 ? std::round(FSGYZEXT / FSGYDZ) + 1.0 : 1.0e9;
-    NSGYPTS = static_cast<int32_t>(std::min(npts, 2048.0));
-    if (npts > 2048.0) FSGYDZ = FSGYZEXT / 2047.0f;
-    for (auto& p : FTDAT) p.fill(0);
+    const double npts = std::round(static_cast<double>(FSGYZEXT) / FSGYDZ) + 1.0;
+    if (!(npts <= kMaxSamples)) {
+        NSGYPTS = kMaxSamples;
+        FSGYDZ = FSGYZEXT / 2047.0f;
+    } else {
+        NSGYPTS = static_cast<int32_t>(std::max(npts, 1.0));
+    }
+    detail::forget_profiles();
     FTRACEDATA.fill(0);
-    IFTDATCOL = {};
     int32_t st = 0;
     segy_default_text_header(st);
     segy_verify(st);
@@ -339,34 +431,38 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
         status = st;
         return;
     }
-    if (!(std::isfinite(FSGYDZ)) || std::round(1000.0 * FSGYDZ) > 32767.0) {
-        log_file::sError[0] = "SEGY_Write.ERROR:";
-        log_file::sError[1] = "Sample interval " + two_decimals(FSGYDZ) + " too large for the SEG-Y header.";
-        log_file::logerr(2);
+    if (!std::isfinite(FSGYDZ) || std::round(1000.0 * FSGYDZ) > 32767.0) {
+        refuse("Sample interval " + two_decimals(FSGYDZ) + " too large for the SEG-Y header.");
         status = 1;
         return;
     }
     log_file::logtext(" ");
     log_file::logtext("Exporting model section to SEGY format file");
     log_file::logtext(sPath);
-    const std::string sName = sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath), 0)));
+    SSGYNAME = sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath) - 1, 0)));
 
-    std::string out = segy_text_header_bytes();
-    out += segy_reel_header_bytes();
+    std::string out;
+    segy_write_text_header(out, st);
+    segy_write_reel_header(out, st);
+    const auto npt = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
     auto put_trace = [&](int32_t itrace) {
-        out += segy_trace_header_bytes(itrace);
+        segy_write_trace_header(out, itrace, st);
         const std::size_t at = out.size();
-        out.resize(at + 4 * static_cast<std::size_t>(std::max(NSGYPTS, 0)));
-        for (std::size_t i = 0; i < static_cast<std::size_t>(std::max(NSGYPTS, 0)); ++i)
-            put_f32(out, at + 4 * i, FTRACEDATA[i]);
+        out.resize(at + 4 * npt);
+        for (std::size_t i = 0; i < npt; ++i) {
+            uint32_t u;
+            std::memcpy(&u, &FTRACEDATA[i], 4);
+            detail::put_be(out, at + 4 * i, u, 4);
+        }
     };
     std::string sDone;
     if (NSGY < 1) {
+        out.reserve(out.size() + static_cast<std::size_t>(std::max(NSGYTRACE, 0)) * (240 + 4 * npt));
         for (int32_t it = 1; it <= NSGYTRACE; ++it) {
             segy_grid_trace(FSGYSTNMIN + FSGYSTNINC * static_cast<float>(it - 1), st);
             put_trace(it);
         }
-        sDone = std::to_string(NSGYTRACE) + " traces at even along-line increments saved in " + sName;
+        sDone = std::to_string(NSGYTRACE) + " traces at even along-line increments saved in " + SSGYNAME;
     } else {
         int32_t it = 0;
         for (std::size_t k = 0; k < static_cast<std::size_t>(NSGY); ++k) {
@@ -377,13 +473,11 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
             DSGYXYZ[1] = static_cast<double>(FYSGY[k]) + IYOFFSET;
             put_trace(it);
         }
-        sDone = std::to_string(it) + "/" + std::to_string(NSGY) + " traces at import SEGY locations saved in " + sName;
+        sDone = std::to_string(it) + "/" + std::to_string(NSGY) + " traces at import SEGY locations saved in " + SSGYNAME;
     }
     std::string sErr;
     if (file_rewrite::rewrite_file(sPath, out, sErr) != 0) {
-        log_file::sError[0] = "ERROR while writing";
-        log_file::sError[1] = sPath;
-        log_file::logerr(2);
+        detail::report_write_failure(sPath, sErr);
         status = 1;
         return;
     }

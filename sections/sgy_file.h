@@ -1,6 +1,8 @@
 // SEG-Y export of the model section: rev 1 layout (3200-byte EBCDIC text
 // header, 400-byte binary header, 240-byte trace headers, IEEE float samples),
-// everything big-endian whatever the machine.
+// everything big-endian whatever the machine. Also the import of trace
+// positions from another SEG-Y file, so that the exported traces can sit
+// where a seismic line's traces are, and a plain listing of a SEG-Y file.
 #pragma once
 
 #include <array>
@@ -12,24 +14,63 @@
 namespace segy_file {
 
 inline constexpr int32_t kMaxSamples = 2048;
+inline constexpr int32_t kMaxTraces = 32776;
 
-extern float FSGYSTNMIN, FSGYSTNMAX, FSGYSTNINC;  // relative to ISTNOFFSET
+// Export range and sampling. Stations are held less ISTNOFFSET once the
+// parameter dialog has opened.
+extern float FSGYSTNMIN, FSGYSTNMAX, FSGYSTNINC;
 extern int32_t NSGYTRACE, NSGYPTS;
 extern float FSGYDZ, FSGYZEXT;
 extern bool BSGYLOG10;
 extern int32_t ISGYJOB, ISGYLINE, ISGYSTN;
-extern std::array<double, 3> DSGYXYZ;
-extern std::array<std::string, 40> SSEGYH;  // 80 characters each
-extern std::array<float, kMaxSamples> FTRACEDATA;
-extern int32_t IVINTERP;  // 1 linear between columns (layered models), else parabolas
-extern int32_t NSGY;      // imported trace positions, 0 = none
-extern std::vector<float> FSSGY, FXSGY, FYSGY;
+extern std::array<double, 3> DSGYXYZ;  // east, north, elevation of the current trace
+extern std::array<std::string, 40> SSEGYH;  // 80 characters each, ASCII while held
+extern std::string SSGYNAME;                // output file name without its folder
 
+// Header records as they stand in the file: binary header (bytes 3201-3212
+// and 3213-3600) and the trace header's 14 blocks of alternating 4- and
+// 2-byte integers (7, 4, 8, 2, 4, 46, 5, 3, 1, 5, 1, 1, 1, 5 elements), kept
+// here one after the other, every element widened to 4 bytes.
+extern std::array<int32_t, 3> I4RH;
+extern std::array<int16_t, 194> I2RH;
+inline constexpr int kTraceHeaderValues = 93;
+extern std::array<int32_t, kTraceHeaderValues> ITH;
+extern std::array<float, kMaxSamples> FTRACEDATA;
+
+// Imported trace positions (less IXOFFSET, IYOFFSET, ISTNOFFSET as the
+// model's coordinates are); NSGY 0 = none.
+extern int32_t NSGY;
+extern std::vector<float> FXSGY, FYSGY, FZSGY, FHSGY, FSSGY;
+extern std::string SSGYINNAME;  // imported file's name without its folder (64)
+extern std::string SSGYINPUT;   // path chosen for the import
+extern float FSGYSEPMIN, FSGYSEPMAX, FSGYSEPAVG;
+extern int32_t NSGYINRANGE;
+
+// The trace-header blocks: element width in bytes, element count, first
+// byte (1-based, within the 240-byte trace header).
+struct trace_block {
+    int width, count, first;
+};
+inline constexpr std::array<trace_block, 14> kTraceBlocks = {{{4, 7, 1},
+                                                              {2, 4, 29},
+                                                              {4, 8, 37},
+                                                              {2, 2, 69},
+                                                              {4, 4, 73},
+                                                              {2, 46, 89},
+                                                              {4, 5, 181},
+                                                              {2, 3, 201},
+                                                              {4, 1, 207},
+                                                              {2, 5, 211},
+                                                              {4, 1, 221},
+                                                              {2, 1, 225},
+                                                              {4, 1, 227},
+                                                              {2, 5, 231}}};
+
+// ---- writing (the "file" is the image being built for one write) ----
 void segy_default_text_header(int32_t& status);
-// Header images as written (EBCDIC text, big-endian binary).
-std::string segy_text_header_bytes();
-std::string segy_reel_header_bytes();
-std::string segy_trace_header_bytes(int32_t ITRACE);
+void segy_write_text_header(std::string& file, int32_t& status);
+void segy_write_reel_header(std::string& file, int32_t& status);
+void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status);
 void segy_grid_trace(float station, int32_t& status);
 void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int32_t& status);
 
@@ -40,12 +81,26 @@ char sebcdic_to_schr(char c);
 void str_to_ebcdic(std::string& text);
 void ebcdic_to_str(std::string& text);
 
-// The parameter step before writing; accepts the defaults headless.
+// Parameter dialog 112: 0 Continue, 2 Cancel, 3 closed. Only Continue
+// changes the settings.
 void segy_verify(int32_t& status);
-// Writes the section as sPath. 0 written, 1 refused or not written, 2/3 dialog.
+// Writes the section as SSGYFILE. 0 written, 1 refused or not written,
+// 2/3 the dialog was cancelled or closed.
 void segy_write(std::string_view SSGYFILE, int32_t& status);
 
-// Restores the start-of-run state (tests).
+// ---- trace positions of another SEG-Y file ----
+// 1 when the file cannot be opened; NSGY 0 when no trace was read.
+void segy_read_tracexy(std::string_view path, int32_t& status);
+// Station, section position and separation of each imported trace; 1 when
+// nothing is imported.
+void segy_project_tracexy(int32_t& status);
+void segy_tracexy_csv(std::string_view path, int32_t& status);
+void segy_gridxyz_csv(std::string_view path, int32_t& status);
+
+// Listing of a SEG-Y file's headers and first trace as "segytest.log".
+void segy_read0(std::string_view path, int32_t& status);
+
+// Restores the start-of-run state.
 void reset();
 
 }  // namespace segy_file

@@ -18,10 +18,18 @@
 // from a fixed seed; the error column holds 3. One window of the second
 // in-loop sounding is marked skipped.
 //
+//   tool_make_example --line QUOLA_AVG LINE_AVG
+//
+// makes the in-loop line's field data from Quola's computed responses
+// (QUOLA_AVG, one receiver per station at the centre of its loop): noise,
+// repeated readings and a few bad windows, written as LINE_AVG with the
+// .mde and .stn files of the same name.
+//
 // The receiver's place in the loop frame, the window edges and the unit of
 // the data are worked out here from the control file's conventions, not by
 // the engine's loader, so that an inversion of these files also checks how
 // the engine reads a control file.
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
@@ -34,8 +42,14 @@
 #include "common/clock_util.h"
 #include "common/file_rewrite.h"
 #include "common/fortran_format.h"
+#include "common/file_util.h"
+#include "common/log_file.h"
 #include "common/prg.h"
+#include "common/str_util_conv.h"
 #include "inversion_files/ivx_data.h"
+#include "metadata/mdp_data.h"
+#include "review_app/avg_file.h"
+#include "review_plots/tmd_data.h"
 #include "tem_physics/tem_dvds.h"
 
 namespace {
@@ -51,7 +65,7 @@ constexpr float ERROR_PCT = 3.0f;   // noise and error of every window
 using ivx_data::trn_rec;
 
 struct station {
-    double stn, east, north;
+    double stn, east, north, elev = 250.0;
 };
 
 // Normal deviates from the Mersenne twister's raw output (fully specified by
@@ -59,6 +73,7 @@ struct station {
 // the same noise.
 class noise {
 public:
+    explicit noise(std::uint32_t seed = 20261217u) : gen_(seed) {}
     double next() {
         if (has_spare_) {
             has_spare_ = false;
@@ -73,7 +88,7 @@ public:
     }
 
 private:
-    std::mt19937 gen_{20261217u};
+    std::mt19937 gen_;
     double spare_ = 0.0;
     bool has_spare_ = false;
 };
@@ -195,6 +210,8 @@ bool write_inloop(const std::filesystem::path& file, noise& n) {
 }
 
 std::string fmt(std::string_view f, float v) { return fortran_format::write(f, {v}).value_or("*"); }
+// A number as a user writes it in a metadata record: 25, 100, 0.5.
+std::string plain(float v) { return str_util::str_write_r4(v, "(F12.3)"); }
 
 // A field of a label or data line: the text with its comma, padded to the
 // column's width; the last field bare.
@@ -208,56 +225,97 @@ void field(std::string& line, const std::string& text, std::size_t width, bool l
     line += f;
 }
 
+// The loop and receiver of a field line.
+struct setup {
+    float freq = 25.0f;                  // Hz
+    float ramp = 20.0f;                  // us
+    float area = 100.0f;                 // receiver coil, m^2
+    float xlen = 100.0f, ylen = 100.0f;  // loop sides, m
+};
+
+// One reading of the receiver at a station: the averaged stacks of one
+// transient, window centres and edges in ms, values in uV/A, errors in
+// percent; a skipped window has the weight 0.
+struct reading {
+    double stn = 0.0;
+    std::vector<float> tc, tb, te, v, pct;
+    std::vector<bool> skip;
+};
+
 // The in-loop line as field data: what a review program saves after
-// averaging the receiver's stacks. Values in uV/A, as measured with the
-// 100 m^2 coil of the survey file; the window edges as in the control file.
-bool write_inloop_field_data(const std::filesystem::path& dir) {
-    using namespace ivx_data;
-    constexpr float AREA = 100.0f;
-    std::string avg = "\\ TEM data reviewed with VELTRIS v1.00a on 17/12/2026\n \n";
+// averaging the receiver's stacks (DIR/NAME.avg), with the survey file
+// (.mde) and the station file (.stn) beside it.
+bool write_field_line(const std::filesystem::path& avg_file, const std::string& comment, const setup& u,
+                      const std::vector<reading>& readings, const std::vector<station>& stations) {
+    std::string avg = comment + "\n \n";
     avg += "$ Survey.Array = INL\n$ Line.Name = \"10\"\n$ Unit.Length = m\n";
     avg += "$ Unit.Time = msec\n$ Unit.dBdt = uV/A\n";
-    const std::vector<int32_t> order{0, 1, 1, 2};  // the second station was measured twice
-    for (const int32_t k : order) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
-        const std::string stn = fortran_format::write("(F12.3)", {r.DRXSTN}).value_or("*");
+    for (const reading& r : readings) {
+        const std::string stn = fortran_format::write("(F12.3)", {r.stn}).value_or("*");
         avg += " \n$Vkr.AcqMethod=Decay\n$Tx.VkrStn=" + stn.substr(stn.find_first_not_of(' ')) + "\n";
-        avg += "$Tx.Freq=25 hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=20 usec\n";
-        avg += "$Rx.VkrStn=" + stn.substr(stn.find_first_not_of(' ')) + "\n$Rx.AreaZ=100\n$Rx.Cmp=Hz\n";
+        avg += "$Tx.Freq=" + plain(u.freq) + " hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=" + plain(u.ramp) + " usec\n";
+        avg += "$Rx.VkrStn=" + stn.substr(stn.find_first_not_of(' ')) + "\n$Rx.AreaZ=" + plain(u.area) +
+               "\n$Rx.Cmp=Hz\n";
         avg += "TWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err,dBdt.%Err,dBdt.Wgt\n";
-        for (int32_t i = 0; i < r.NTW; ++i) {
-            const float c = r.FTWC[i], w = r.FTWW[i];
-            const float tb = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
-            const float v = r.FNVOBS[i] * AREA / 1000.0f;
-            const float pct = std::fmod(r.FNVERR[i], 1000.0f);
+        for (std::size_t i = 0; i < r.v.size(); ++i) {
             std::string line;
-            field(line, fortran_format::write("(I2)", {i + 1}).value_or("**"), 3);
-            field(line, fmt("(ES10.4E1)", c), 11);
-            field(line, fmt("(ES10.4E1)", tb), 11);
-            field(line, fmt("(ES10.4E1)", tb + w), 11);
-            field(line, fmt("(ES12.5)", v), 13);
-            field(line, fmt("(ES9.2)", 0.01f * pct * v), 10);
-            field(line, fmt("(F7.1)", pct), 8);
-            field(line, r.FNVERR[i] >= 1000.0f ? " 0.0" : " 1.0", 8, true);
+            field(line, fortran_format::write("(I2)", {static_cast<int32_t>(i + 1)}).value_or("**"), 3);
+            field(line, fmt("(ES10.4E1)", r.tc[i]), 11);
+            field(line, fmt("(ES10.4E1)", r.tb[i]), 11);
+            field(line, fmt("(ES10.4E1)", r.te[i]), 11);
+            field(line, fmt("(ES12.5)", r.v[i]), 13);
+            field(line, fmt("(ES9.2)", 0.01f * r.pct[i] * std::fabs(r.v[i])), 10);
+            field(line, fmt("(F7.1)", r.pct[i]), 8);
+            field(line, r.skip[i] ? " 0.0" : " 1.0", 8, true);
             avg += line + "\n";
         }
     }
-    const std::string mde =
-        "Survey information of the synthetic example line 10.\n"
-        "$Job.Name = \"Synthetic example, four-layer earth\"\n"
-        "$Survey.Array = INL\n$Line.Name = \"10\"\n"
-        "$Tx.Length = 100,100 m\n$Tx.Turns = 1\n$Tx.Ramp = 20 usec\n$Tx.Freq = 25\n"
-        "$Rx.Area = 100\n";
+    const std::string mde = "Survey information of the synthetic example line 10.\n"
+                            "$Job.Name = \"Synthetic example, four-layer earth\"\n"
+                            "$Survey.Array = INL\n$Line.Name = \"10\"\n"
+                            "$Tx.Length = " + plain(u.xlen) + "," + plain(u.ylen) + " m\n$Tx.Turns = 1\n"
+                            "$Tx.Ramp = " + plain(u.ramp) + " usec\n$Tx.Freq = " + plain(u.freq) + "\n"
+                            "$Rx.Area = " + plain(u.area) + "\n";
     std::string stn = "Station, Easting, Northing, Elevation\n";
+    for (const station& s : stations)
+        stn += fortran_format::write("(F0.1,A,F0.1,A,F0.1,A,F0.1)", {s.stn, ", ", s.east, ", ", s.north, ", ", s.elev})
+                   .value_or("*") + "\n";
+    std::string why;
+    return file_rewrite::rewrite_file(avg_file.string(), avg, why) == 0 &&
+           file_rewrite::rewrite_file(file_util::sibling_name(avg_file.string(), ".mde"), mde, why) == 0 &&
+           file_rewrite::rewrite_file(file_util::sibling_name(avg_file.string(), ".stn"), stn, why) == 0;
+}
+
+// The in-loop soundings of the control file as field data, in uV/A of the
+// 100 m^2 coil of the survey file, the second station measured twice; the
+// window edges as in the control file.
+bool write_inloop_field_data(const std::filesystem::path& dir) {
+    using namespace ivx_data;
+    constexpr float AREA = 100.0f;
+    std::vector<reading> readings;
+    for (const int32_t k : {0, 1, 1, 2}) {
+        const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
+        reading d;
+        d.stn = r.DRXSTN;
+        for (int32_t i = 0; i < r.NTW; ++i) {
+            const float c = r.FTWC[i], w = r.FTWW[i];
+            const float tb = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
+            d.tc.push_back(c);
+            d.tb.push_back(tb);
+            d.te.push_back(tb + w);
+            d.v.push_back(r.FNVOBS[i] * AREA / 1000.0f);
+            d.pct.push_back(std::fmod(r.FNVERR[i], 1000.0f));
+            d.skip.push_back(r.FNVERR[i] >= 1000.0f);
+        }
+        readings.push_back(std::move(d));
+    }
+    std::vector<station> stations;
     for (int32_t k = 0; k < NTrn; ++k) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
-        stn += fortran_format::write("(F0.1,A,F0.1,A,F0.1,A,F0.1)", {r.DRXSTN, ", ", r.DXRX, ", ", r.DYRX, ", ", r.DZRX})
-                   .value_or("*") + "\n";
+        stations.push_back({r.DRXSTN, r.DXRX, r.DYRX, r.DZRX});
     }
-    std::string why;
-    return file_rewrite::rewrite_file((dir / "line10_inloop.avg").string(), avg, why) == 0 &&
-           file_rewrite::rewrite_file((dir / "line10_inloop.mde").string(), mde, why) == 0 &&
-           file_rewrite::rewrite_file((dir / "line10_inloop.stn").string(), stn, why) == 0;
+    return write_field_line(dir / "line10_inloop.avg", "\\ TEM data reviewed with VELTRIS v1.00a on 17/12/2026",
+                            setup{}, readings, stations);
 }
 
 bool write_fixedloop(const std::filesystem::path& file, noise& n) {
@@ -289,11 +347,95 @@ bool write_fixedloop(const std::filesystem::path& file, noise& n) {
     return ivx_write(file.string()) == 0;
 }
 
+// ---- The in-loop line from Quola's computed data
+
+// Readings per station, in the order they were taken: every station twice,
+// the middle one three times.
+constexpr int32_t READINGS[3] = {2, 3, 2};
+// The survey line runs east along northing 10000; a station number is the
+// distance along it from easting 4900.
+constexpr double LINE_EAST0 = 4900.0, LINE_NORTH = 10000.0, LINE_ELEV = 250.0;
+
+// The vertical-component transients of a Quola .avg, by receiver station,
+// with the loop and coil the file states.
+bool read_quola_avg(const std::string& file, std::vector<reading>& out, setup& u) {
+    prg::set(prg::id::veltris);
+    log_file::sLogFile = "/dev/null";  // the reader's progress lines
+    int32_t st = 0;
+    tmd_data::tmd_initialize(st);
+    mdp_data::mdp_initialize(st);
+    review_app::avg_file::avg_read(file, st);
+    if (st != 0) return false;
+    for (int32_t k = 0; k < tmd_data::NTrn; ++k) {
+        const tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(k)];
+        if (t.iRxCmp != 6) continue;  // Hz
+        reading r;
+        r.stn = t.dRxStn;
+        for (int32_t i = 0; i < t.NTW; ++i) {
+            const auto j = static_cast<std::size_t>(i);
+            r.tc.push_back(t.fTWCen[j]);
+            r.tb.push_back(t.fTWBeg[j]);
+            r.te.push_back(t.fTWEnd[j]);
+            r.v.push_back(t.fuVmag[j]);
+            r.pct.push_back(ERROR_PCT);
+            r.skip.push_back(false);
+        }
+        u.freq = t.fTxFreq;
+        u.ramp = t.fTxRamp;
+        u.area = t.fRxArea;
+        out.push_back(std::move(r));
+    }
+    u.xlen = mdp_data::MdTx.fLength[0];
+    u.ylen = mdp_data::MdTx.fLength[1];
+    return out.size() == 3 && std::all_of(out.begin(), out.end(), [](const reading& r) { return r.v.size() >= 20; });
+}
+
+// Quola's noise-free responses as a field crew brings them back: each
+// station read two or three times with 3 % noise, and the bad windows of a
+// real line: at the last station the last two windows sink into the noise
+// (60 % error, one value below zero), a sferic lifts window 14 of the
+// second reading at the middle station fourfold, and window 17 of the
+// second reading at the first station comes back negative.
+bool write_line_from_quola(const std::string& quola_avg, const std::filesystem::path& out_avg) {
+    std::vector<reading> computed;
+    setup u;
+    if (!read_quola_avg(quola_avg, computed, u)) {
+        std::fprintf(stderr, "tool_make_example: %s holds no in-loop line of three stations\n", quola_avg.c_str());
+        return false;
+    }
+    noise n(20261218u);
+    std::vector<reading> readings;
+    std::vector<station> stations;
+    for (std::size_t s = 0; s < computed.size(); ++s) {
+        const reading& c = computed[s];
+        stations.push_back({c.stn, LINE_EAST0 + c.stn, LINE_NORTH, LINE_ELEV});
+        for (int32_t k = 1; k <= READINGS[s]; ++k) {
+            reading r = c;
+            for (float& v : r.v) v *= static_cast<float>(1.0 + 0.01 * ERROR_PCT * n.next());
+            if (s == 2) {  // windows 19 and 20 in the noise
+                for (std::size_t i = 18; i < 20; ++i) {
+                    r.pct[i] = 60.0f;
+                    r.v[i] = c.v[i] * static_cast<float>(1.0 + 0.6 * n.next());
+                }
+                if (k == 1) r.v[19] = -std::fabs(r.v[19]);
+            }
+            if (s == 1 && k == 2) r.v[13] *= 4.0f;     // window 14: a sferic
+            if (s == 0 && k == 2) r.v[16] = -r.v[16];  // window 17 negative
+            readings.push_back(std::move(r));
+        }
+    }
+    return write_field_line(out_avg, "\\ TEM data of line 10, the receiver's stacks averaged per reading", u, readings,
+                            stations);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--line") {
+        return write_line_from_quola(argv[2], argv[3]) ? 0 : 1;
+    }
     if (argc != 2) {
-        std::fprintf(stderr, "usage: tool_make_example DIR\n");
+        std::fprintf(stderr, "usage: tool_make_example DIR\n       tool_make_example --line QUOLA_AVG LINE_AVG\n");
         return 2;
     }
     prg::set(prg::id::braxenol);

@@ -55,17 +55,7 @@ protected:
     int run(const std::vector<std::string>& args, const std::string& script, const fs::path& exe = program()) {
         std::vector<std::string> argv = {exe.string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        const fs::path sfile = root_ / "run.kit";
-        std::ofstream(sfile) << script;
-        const fs::path here = fs::current_path();
-        fs::current_path(root_);
-        setenv("TEM_KIT_SCRIPT", sfile.c_str(), 1);
-        setenv("TEM_KIT_RECORD", (root_ / "rec.txt").c_str(), 1);
-        kit::IOsCommand(argv, kit::cmd_wait);
-        unsetenv("TEM_KIT_SCRIPT");
-        unsetenv("TEM_KIT_RECORD");
-        fs::current_path(here);
-        return kit::last_command_status();
+        return program_files::run_scripted(argv, script, root_, root_ / "run.kit", root_ / "rec.txt");
     }
     std::string records() const { return read(root_ / "rec.txt"); }
     fs::path avg() const { return dir_ / "line10_inloop.avg"; }

@@ -7,6 +7,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -70,6 +71,25 @@ inline int run_in(const std::string& program, const std::vector<std::string>& ar
     std::filesystem::current_path(cwd);
     unsetenv("TEM_KIT_SCRIPT");
     kit::IOsCommand(argv, kit::cmd_wait);
+    std::filesystem::current_path(old);
+    return kit::last_command_status();
+}
+
+// Runs argv (a program of this build with its arguments, or a wrapper
+// starting it) in folder cwd with the script fed through TEM_KIT_SCRIPT
+// (written to script_file) and the kit's records appended to record_file;
+// waits and gives the exit status.
+inline int run_scripted(const std::vector<std::string>& argv, const std::string& script,
+                        const std::filesystem::path& cwd, const std::filesystem::path& script_file,
+                        const std::filesystem::path& record_file) {
+    std::ofstream(script_file) << script;
+    const std::filesystem::path old = std::filesystem::current_path();
+    std::filesystem::current_path(cwd);
+    setenv("TEM_KIT_SCRIPT", script_file.c_str(), 1);
+    setenv("TEM_KIT_RECORD", record_file.c_str(), 1);
+    kit::IOsCommand(argv, kit::cmd_wait);
+    unsetenv("TEM_KIT_SCRIPT");
+    unsetenv("TEM_KIT_RECORD");
     std::filesystem::current_path(old);
     return kit::last_command_status();
 }

@@ -1,10 +1,14 @@
 // The survey-line job (scripts/run-survey-line.sh) run as a user runs it,
-// on the programs of this build: every step's files, the conductive layer
-// of the example earth in the section picture and in the depth slices, and
-// a failing step stopping the job with the program's message.
+// on the programs of this build: every step's files, the generator's bad
+// windows skipped and its repeated readings merged in the reviewed data, the
+// conductive layer of the example earth in the section picture and in the
+// depth slices, and a failing step stopping the job with the program's
+// message.
 #include <gtest/gtest.h>
 
 #include "../common/common_test_support.h"
+#include "common/str_util.h"
+#include "tests/programs/program_files.h"
 
 #include <QtGui/QColor>
 #include <QtGui/QImage>
@@ -15,6 +19,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,12 +62,16 @@ protected:
 
 TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
     ASSERT_EQ(status_, 0) << text_;
-    for (const char* s : {"Step 1: Quola", "Step 2: Veltris", "Step 3: Kaspero", "Step 4: Mirso", "Step 5: Pantero",
-                          "Step 6: Lumdra", "Survey line finished"})
+    for (const char* s : {"Step 1: Quola", "Step 1b: The example generator", "Step 2: Veltris", "Step 3: Kaspero",
+                          "Step 4: Mirso", "Step 5: Pantero", "Step 6: Lumdra", "Survey line finished"})
         EXPECT_NE(text_.find(s), std::string::npos) << s << "\n" << text_;
-    for (const char* f : {"line10_fixedloop.avg", "line10_inloop.ivx", "line10_inloop.m1d", "line10_inloop.obs",
-                          "line10_inloopL.m1d", "line10_inloopL.obs", "line10_inloopR.png", "line10_inloopR.grd",
-                          "line10_inloopR.lvl", "slice_40m.csv", "slice_140m.csv", "slice_300m.csv"}) {
+    for (const char* f : {"line10_inloop_model.avg", "line10_inloop.mde", "line10_inloop.stn", "line10_inloop.ivx",
+                          "line10_inloop.m1d", "line10_inloop.obs", "line10_inloopL.m1d", "line10_inloopL.obs",
+                          "line10_inloopR.png", "line10_inloopR.bas", "line10_inloopR.grd", "line10_inloopR.lvl",
+                          "geosoft/line10_inloopR.gxf", "geosoft/line10_inloopR.grd", "geosoft/line10_inloopR.mdf",
+                          "geosoft/line10_inloopR.con", "geosoft/line10_inloopR.zon", "geosoft/line10_inloopRd.xyz",
+                          "geosoft/line10_inloop.con", "line10_inloop.segy",
+                          "slice_40m.csv", "slice_140m.csv", "slice_300m.csv"}) {
         EXPECT_GT(fs::exists(out_ / f) ? fs::file_size(out_ / f) : 0u, 0u) << f;
         // The files a user opens first are named at the end.
         if (std::string(f).find("slice") == 0 || std::string(f).find("R.png") != std::string::npos) {
@@ -71,14 +80,107 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
     }
     // Every program ended through its own menu or its automatic export: none
     // was left waiting for answers its script did not give.
-    for (const char* prog : {"quola", "veltris", "kaspero", "mirso", "pantero", "lumdra"}) {
+    for (const char* prog : {"quola", "tool_make_example", "veltris", "kaspero", "mirso", "pantero", "lumdra"}) {
         const std::string err = read(out_ / "logs" / (std::string(prog) + ".stderr"));
         EXPECT_EQ(err.find("no more input"), std::string::npos) << prog << ": " << err;
         EXPECT_EQ(err.find("script error"), std::string::npos) << prog << ": " << err;
     }
-    // Veltris saved the reviewed data and kept the first version beside them.
-    EXPECT_EQ(read(out_ / "line10_inloop.$.avg"), read(fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.avg"));
+    // Veltris saved the reviewed data and kept the first version beside
+    // them: what the generator made of Quola's data.
+    const fs::path again = root_ / "again.avg";
+    const std::string cmd = std::string(TEM_BINARY_DIR) + "/tools/tool_make_example --line '" +
+                            (out_ / "line10_inloop_model.avg").string() + "' '" + again.string() + "'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+    EXPECT_EQ(read(out_ / "line10_inloop.$.avg"), read(again));
     EXPECT_NE(read(out_ / "line10_inloop.avg"), read(out_ / "line10_inloop.$.avg"));
+}
+
+// One transient of an .avg file: values, errors in percent, skip flags.
+struct reading {
+    std::vector<double> value, pct;
+    std::vector<bool> skipped;  // weight 0
+};
+
+// The transients of an .avg file by receiver station, in file order, read
+// from the text by column label.
+std::map<double, std::vector<reading>> readings_of(const fs::path& file) {
+    std::map<double, std::vector<reading>> out;
+    std::map<std::string, std::size_t> col;
+    double stn = 0;
+    reading* r = nullptr;
+    for (const std::string& line : program_files::lines_of(file)) {
+        const auto f = program_files::split(line);
+        if (line.rfind("$Rx.VkrStn=", 0) == 0) {
+            stn = std::stod(line.substr(11));
+        } else if (line.rfind("TWin.Index", 0) == 0) {
+            col.clear();
+            for (std::size_t k = 0; k < f.size(); ++k) col[std::string(str_util::trim(f[k]))] = k;
+            out[stn].emplace_back();
+            r = &out[stn].back();
+        } else if (r && f.size() >= col.size() && !line.empty() && line[0] != '$' && line[0] != '\\' &&
+                   line.find_first_not_of(' ') != std::string::npos) {
+            r->value.push_back(std::stod(f[col.at("dBdt.Mag")]));
+            r->pct.push_back(std::stod(f[col.at("dBdt.%Err")]));
+            r->skipped.push_back(std::stod(f[col.at("dBdt.Wgt")]) == 0.0);
+        }
+    }
+    return out;
+}
+
+TEST_F(SurveyLine, TheReviewSkipsTheBadWindowsAndMergesTheRepeats) {
+    ASSERT_EQ(status_, 0) << text_;
+    // The generator's line (examples/README.md): stations 100 and 300 read
+    // twice, 200 three times; the last two windows at 300 in the noise, a
+    // sferic in window 14 of the second reading at 200 and a negative
+    // window 17 in the second reading at 100.
+    const auto field = readings_of(out_ / "line10_inloop.$.avg");
+    ASSERT_EQ(field.size(), 3u);
+    ASSERT_EQ(field.at(100).size(), 2u);
+    ASSERT_EQ(field.at(200).size(), 3u);
+    ASSERT_EQ(field.at(300).size(), 2u);
+    const auto& f100 = field.at(100);
+    const auto& f200 = field.at(200);
+    ASSERT_EQ(f100[0].value.size(), 20u);
+    EXPECT_LT(f100[1].value[16], 0.0f);
+    EXPECT_GT(f200[1].value[13], 3.0f * f200[0].value[13]);
+    for (const auto& r : field.at(300)) {
+        for (std::size_t w = 18; w < 20; ++w) EXPECT_GT(r.pct[w], 50.0) << w;
+    }
+
+    // Veltris' saved file: one sounding per station, the windows of 300 that
+    // no reading measured skipped, the others kept.
+    const auto saved = readings_of(out_ / "line10_inloop.avg");
+    ASSERT_EQ(saved.size(), 3u);
+    for (const auto& [stn, rs] : saved) {
+        ASSERT_EQ(rs.size(), 1u) << stn;
+        ASSERT_EQ(rs[0].value.size(), 20u) << stn;
+        for (std::size_t w = 0; w < 20; ++w)
+            EXPECT_EQ(rs[0].skipped[w], stn == 300.0 && w >= 18) << "station " << stn << " window " << w + 1;
+    }
+    // Each kept window is the mean of the readings, leaving out a bad one
+    // from its bad window on (auto skip drops the rest of a transient after
+    // a negative value or a rise).
+    const auto mean_of = [&](double stn, std::size_t w, int left_out) {
+        double sum = 0;
+        int n = 0;
+        const auto& rs = field.at(stn);
+        for (int k = 0; k < static_cast<int>(rs.size()); ++k) {
+            if (k == left_out) continue;
+            sum += rs[static_cast<std::size_t>(k)].value[w];
+            ++n;
+        }
+        return sum / n;
+    };
+    for (std::size_t w = 0; w < 20; ++w) {
+        const double m100 = mean_of(100, w, w >= 16 ? 1 : -1);
+        const double m200 = mean_of(200, w, w >= 13 ? 1 : -1);
+        EXPECT_NEAR(saved.at(100)[0].value[w], m100, 2e-3 * std::fabs(m100)) << "station 100 window " << w + 1;
+        EXPECT_NEAR(saved.at(200)[0].value[w], m200, 2e-3 * std::fabs(m200)) << "station 200 window " << w + 1;
+        if (w < 18) {
+            const double m300 = mean_of(300, w, -1);
+            EXPECT_NEAR(saved.at(300)[0].value[w], m300, 2e-3 * std::fabs(m300)) << "station 300 window " << w + 1;
+        }
+    }
 }
 
 // Hue (degrees) of the most common colour in a box of the picture, leaving
@@ -138,8 +240,8 @@ std::vector<double> slice_res(const fs::path& p) {
 
 TEST_F(SurveyLine, TheSlicesOfTheLayeredModelsRecoverTheEarthTheDataResolve) {
     ASSERT_EQ(status_, 0) << text_;
-    // tools/make_example.cpp: 100 ohm-m to 80 m, 10 ohm-m to 200 m; the
-    // resistor below is seen only in part.
+    // The earth of examples/line10_inloop_model.in: 100 ohm-m to 80 m,
+    // 10 ohm-m to 200 m; the resistor below is seen only in part.
     const auto top = slice_res(out_ / "slice_40m.csv");
     const auto mid = slice_res(out_ / "slice_140m.csv");
     ASSERT_EQ(top.size(), 3u);
@@ -158,6 +260,9 @@ TEST(SurveyLineFailure, AFailingStepStopsTheJobWithTheProgramsMessage) {
     fs::create_directories(root / "build" / "programs");
     for (const char* p : {"quola", "veltris", "braxenol", "mirso", "pantero", "lumdra"})
         fs::create_symlink(fs::path(TEM_BINARY_DIR) / "programs" / p, root / "build" / "programs" / p);
+    fs::create_directories(root / "build" / "tools");
+    fs::create_symlink(fs::path(TEM_BINARY_DIR) / "tools" / "tool_make_example",
+                       root / "build" / "tools" / "tool_make_example");
     const fs::path fake = root / "build" / "programs" / "kaspero";
     std::ofstream(fake) << "#!/bin/sh\necho 'ERROR: cannot read the averaged data' > kaspero.err\n"
                            "echo 'kaspero: the data file is damaged' >&2\nexit 7\n";

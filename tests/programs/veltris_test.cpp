@@ -8,6 +8,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,6 +21,7 @@
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "tests/programs/program_files.h"
+#include "tests/programs/veltris_scripts.h"
 
 namespace fs = std::filesystem;
 
@@ -81,17 +83,7 @@ protected:
     int run(const std::vector<std::string>& args, const std::string& script) {
         std::vector<std::string> argv = {program().string()};
         argv.insert(argv.end(), args.begin(), args.end());
-        const fs::path sfile = dir_ / "run.kit";
-        std::ofstream(sfile) << script;
-        const fs::path here = fs::current_path();
-        fs::current_path(dir_);
-        setenv("TEM_KIT_SCRIPT", sfile.c_str(), 1);
-        setenv("TEM_KIT_RECORD", (dir_ / "rec.txt").c_str(), 1);
-        kit::IOsCommand(argv, kit::cmd_wait);
-        unsetenv("TEM_KIT_SCRIPT");
-        unsetenv("TEM_KIT_RECORD");
-        fs::current_path(here);
-        return kit::last_command_status();
+        return program_files::run_scripted(argv, script, dir_, dir_ / "run.kit", dir_ / "rec.txt");
     }
     std::string records() const { return read(dir_ / "rec.txt"); }
     fs::path avg() const { return dir_ / "line10_inloop.avg"; }
@@ -115,11 +107,7 @@ menu 40007
 button 1053 109
 idle
 menu 40009
-dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009
-box yes
-idle
-menu 40011
-)");
+)" + veltris_scripts::kAvgOnlyThenExit);
     EXPECT_EQ(rc, 0) << records();
     EXPECT_EQ(read(backup()), original);
     EXPECT_NE(read(avg()), original);
@@ -204,6 +192,49 @@ box no
     const auto first = rec.find("data be saved?");
     ASSERT_NE(first, std::string::npos) << rec;
     EXPECT_NE(rec.find("data be saved?", first + 1), std::string::npos) << rec;
+}
+
+// The dB/dt magnitudes of an .avg file's data lines, in file order.
+std::vector<double> magnitudes(const fs::path& f) {
+    std::vector<double> out;
+    for (const auto& l : program_files::lines_of(f)) {
+        const auto v = program_files::split(l);
+        if (v.size() >= 5 && !l.empty() && (l[0] == ' ' || std::isdigit(static_cast<unsigned char>(l[0]))) &&
+            l.find('=') == std::string::npos && l.find_first_not_of(" ") != std::string::npos)
+            out.push_back(std::stod(v[4]));
+    }
+    return out;
+}
+
+// Leaving a review keeps the data's changed state: the signs flipped in the
+// pseudosection review are asked about at Exit and saved; a review that
+// changes nothing leaves the program's state as it was.
+TEST_F(Veltris, LeavingAReviewKeepsItsEditsUnsaved) {
+    const std::string original = read(avg());
+    const int rc = run({"line10_inloop.avg"}, R"(dialog 103 exit 1009
+idle
+menu 40008
+menu 40024
+menu 40011
+idle
+menu 40011
+box yes
+)" + veltris_scripts::kAvgOnlyThenExit);
+    EXPECT_EQ(rc, 0) << records();
+    EXPECT_NE(records().find("Should line10_inloop.avg data be saved?"), std::string::npos) << records();
+    const auto before = magnitudes(backup());
+    const auto after = magnitudes(avg());
+    ASSERT_EQ(before.size(), 80u);
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) EXPECT_DOUBLE_EQ(after[i], -before[i]) << i;
+
+    fs::remove(dir_ / "rec.txt");
+    const std::string saved = read(avg());
+    EXPECT_EQ(run({"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40008\nmenu 40011\nidle\nmenu 40011\n"), 0)
+        << records();
+    EXPECT_EQ(records().find("data be saved?"), std::string::npos) << records();
+    EXPECT_EQ(read(avg()), saved);
+    EXPECT_NE(saved, original);
 }
 
 // A cancelled selector at start-up ends the program before the menu.

@@ -10,7 +10,11 @@ using review_test::ReviewTest;
 class AvgWrite0 : public ReviewTest {};
 
 TEST(AvgWrite0Times, WindowTimeTexts) {
-    using review_app::avg_file::avg_write_twc0;
+    auto avg_write_twc0 = [](float t) {
+        std::string s;
+        review_app::avg_file::avg_write_twc0(t, s);
+        return s;
+    };
     EXPECT_EQ(avg_write_twc0(0.0004f), "0");
     EXPECT_EQ(avg_write_twc0(0.1755f), "0.176");
     EXPECT_EQ(avg_write_twc0(2.5f), "2.5");

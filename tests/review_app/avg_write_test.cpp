@@ -4,7 +4,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <unistd.h>
 
 #include "common/clock_util.h"
 #include "support.h"
@@ -112,15 +111,14 @@ TEST_F(AvgWrite, WrittenFileReadsBackWithItsSkipsAndMissingValues) {
 }
 
 TEST_F(AvgWrite, FailedWriteLeavesTheOldFileAndEmptyStoreWritesNothing) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not hold for root";
     const std::string folder = dir.file("ro");
     std::filesystem::create_directory(folder);
     const std::string name = folder + "/x.avg";
     std::ofstream(name) << "old\n";
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    ASSERT_TRUE(review_test::lock_folder(folder, true));
     int32_t st = 0;
     review_app::avg_file::avg_write(name, st);
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    review_test::lock_folder(folder, false);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(name), "old\n");
     tmd_data::NTrn = 0;

@@ -106,14 +106,13 @@ TEST_F(Save, CancelAndFailuresLeaveTheUsersFileAsItWas) {
 }
 
 TEST_F(Save, ReadOnlyFolderLeavesTheUsersFileAsItWas) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
     // Reported, nothing changed, the edit still unsaved.
     bool bUpdate = true;
     int32_t st = 9;
-    std::filesystem::permissions(dir.file("job"), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
+    ASSERT_TRUE(review_test::lock_folder(dir.file("job"), true));
     choose(true, false, false, false);
     review_app::tem_write_data(file, bUpdate, st);
+    review_test::lock_folder(dir.file("job"), false);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(bUpdate);
     EXPECT_EQ(common_test::read_all(file), original);

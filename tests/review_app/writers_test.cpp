@@ -7,7 +7,6 @@
 #include <fstream>
 #include <sstream>
 
-#include <unistd.h>
 
 #include "common/clock_util.h"
 #include "data_files/amr_file.h"
@@ -198,15 +197,11 @@ TEST_F(Writers, AvgNoTransientsAndReadOnlyFolderKeepTheOldFile) {
     review_app::avg_file::avg_write(f, st);
     EXPECT_EQ(st, 1);
     fill_store();
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::remove);
+    ASSERT_TRUE(review_test::lock_folder(dir.path(), true));
     review_app::avg_file::avg_write(f, st);
-    std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_write,
-                                 std::filesystem::perm_options::add);
-    if (::geteuid() != 0) {
-        EXPECT_EQ(st, 1);
-        EXPECT_EQ(common_test::read_all(f), "old\n");
-    }
+    review_test::lock_folder(dir.path(), false);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(common_test::read_all(f), "old\n");
 }
 
 TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
@@ -241,10 +236,12 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
     EXPECT_EQ(l[11].substr(0, 3), " 1 ");
     EXPECT_EQ(l[12], " 2 1010     1010     30     Hz 1      1 0.012  3.0474E+2     *          *          1.0");
     EXPECT_FLOAT_EQ(trn(2).fDepth[0], 7.0f);
-    EXPECT_EQ(review_app::avg_file::avg_write_twc0(0.0004f), "0");
-    EXPECT_EQ(review_app::avg_file::avg_write_twc0(45.678f), "45.68");
-    EXPECT_EQ(review_app::avg_file::avg_write_twc0(150.04f), "150");
-    EXPECT_EQ(review_app::avg_file::avg_write_twc0(1234.5f), "1235");
+    for (const auto& [t, text] : std::vector<std::pair<float, std::string>>{
+             {0.0004f, "0"}, {45.678f, "45.68"}, {150.04f, "150"}, {1234.5f, "1235"}}) {
+        std::string s;
+        review_app::avg_file::avg_write_twc0(t, s);
+        EXPECT_EQ(s, text) << t;
+    }
 
     const auto before = tmd_data::hTrn;
     int32_t ierr = 0;

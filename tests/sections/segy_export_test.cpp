@@ -3,81 +3,31 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <cstdio>
 #include <sstream>
 #include <string>
-#include <vector>
 
 #include "metadata/mdp_data.h"
-#include "sections/grd_data.h"
-#include "sections/mod_data.h"
-#include "sections/plt_data.h"
-#include "sections/sgy_file.h"
-#include "section_fixture.h"
+#include "sections/pantero.h"
+#include "sections/scrn_plot.h"
+#include "segy_fixture.h"
 
+namespace segy_test {
 namespace {
 
-namespace fs = std::filesystem;
-using section_test::SectionTest;
-
-class SegyExport : public SectionTest {
-protected:
-    void SetUp() override {
-        SectionTest::SetUp();
-        segy_file::reset();
-        // Four columns at stations 100..130, three pixels each at elevations
-        // 50, 45, 40; column c holds 10^c, 10^(c+0.5), 10^(c+1) top down.
-        using namespace mod_data;
-        NM = NPM = 4;
-        NPXL = 12;
-        ISTNOFFSET = IXOFFSET = IYOFFSET = 0;
-        auto sz = [](auto& v, std::size_t n) { v.assign(n, {}); };
-        for (auto* v : {&FSM, &FXM, &FYM, &FZM, &FHM, &FSPM, &FHPM, &FXPM, &FYPM}) sz(*v, 4);
-        for (auto* v : {&IJBEG, &IJEND, &NYP}) sz(*v, 4);
-        for (auto* v : {&FZPM, &FRPM, &FPPM, &FRSM, &FPSM, &FCNTA}) sz(*v, 12);
-        for (int c = 0; c < 4; ++c) {
-            const float s = 100.0f + 10.0f * static_cast<float>(c);
-            FSM[c] = FHM[c] = FSPM[c] = FHPM[c] = s;
-            FXM[c] = 1000.0f + 2.0f * s;
-            FYM[c] = 5000.0f + s;
-            FZM[c] = 50.0f;
-            IJBEG[c] = 3 * c + 1;
-            IJEND[c] = 3 * c + 3;
-            NYP[c] = 3;
-            for (int p = 0; p < 3; ++p) {
-                FZPM[static_cast<std::size_t>(3 * c + p)] = 50.0f - 5.0f * static_cast<float>(p);
-                FCNTA[static_cast<std::size_t>(3 * c + p)] =
-                    std::pow(10.0f, static_cast<float>(c + 1) + 0.5f * static_cast<float>(p));
-            }
-        }
-        grd_data::NYG = 4;
-        grd_data::DYG = 2.5f;
-        plt_limits::FSTNLEFT = 100.0f;
-        plt_limits::FSTNRIGHT = 130.0f;
-        plt_limits::FSTNINC = 10.0f;
-        plt_limits::ILENGTHUNIT = 1;
-        plt_text::SJOBFOR = "Acme Mining";
-        plt_text::SLINENAME = "L12";
-        plt_text::SJOBNUMBER = "77";
-        segy_file::IVINTERP = 1;
-    }
-    void TearDown() override {
-        segy_file::reset();
-        SectionTest::TearDown();
-    }
-};
+using SegyExport = SegyTest;
 
 TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
     const auto gpsBefore = mdp_data::MdGps;
     mdp_data::MdGps.lUTMZone = 1;
     mdp_data::MdGps.iUTMZone = -13;
     mdp_data::MdGps.sDatum = "WGS84";
+    continue_with();
     int32_t status = -1;
     segy_file::segy_write(path("line1.segy"), status);
     mdp_data::MdGps = gpsBefore;
     ASSERT_EQ(status, 0);
+    EXPECT_EQ(segy_file::SSGYNAME, "line1.segy");
     // 4 traces of 5 samples: 3600 + 4 x (240 + 20) bytes.
     const std::string bytes = read("line1.segy");
     ASSERT_EQ(bytes.size(), 3600u + 4u * 260u);
@@ -86,77 +36,138 @@ TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
     EXPECT_EQ(static_cast<unsigned char>(bytes[2]), 241);
     EXPECT_EQ(static_cast<unsigned char>(bytes[3]), 64);
 
-    const std::string py = fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-    const std::string cmd = py + " " + std::string(TEM_SOURCE_DIR) + "/tests/sections/segy_dump.py '" +
-                            path("line1.segy") + "' > segy_out.txt 2>&1";
-    const int rc = std::system(cmd.c_str());
-    if (WEXITSTATUS(rc) == 3) GTEST_SKIP() << "segyio's Python module is not installed";
-    const std::string out = read("segy_out.txt");
-    ASSERT_EQ(WEXITSTATUS(rc), 0) << out;
-
-    std::vector<std::string> text, segyio_text, traces;
-    std::string bin;
-    std::istringstream in(out);
-    for (std::string l; std::getline(in, l);) {
-        if (l.rfind("TEXT|", 0) == 0) text.push_back(l.substr(5));
-        if (l.rfind("SEGYIO_TEXT|", 0) == 0) segyio_text.push_back(l.substr(12));
-        if (l.rfind("TRACE ", 0) == 0) traces.push_back(l.substr(6));
-        if (l.rfind("BIN ", 0) == 0) bin = l.substr(4);
-    }
-    ASSERT_EQ(text.size(), 40u);
+    dump d;
+    if (!segyio_dump("line1.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
+    ASSERT_EQ(d.text.size(), 40u);
     // segyio's own EBCDIC decoding agrees with the cp037 codec's.
-    EXPECT_EQ(segyio_text, text);
-    auto pad = [](std::string s) {
-        s.resize(80, ' ');
-        return s;
-    };
-    EXPECT_EQ(text[0], pad("C 1 Client: Acme Mining"));
-    EXPECT_EQ(text[2], pad("C 3 Line: L12"));
-    EXPECT_EQ(text[4], pad("C 5 Country: USA"));
-    EXPECT_EQ(text[13], pad("C 14Station Interval: 10"));
-    EXPECT_EQ(text[30], pad("C 31Record Length (samples): 5"));
-    EXPECT_EQ(text[31], pad("C 32Sample Rate (m):2.50"));
-    EXPECT_EQ(text[32], pad("C 33Sample per trace: 5"));
-    EXPECT_EQ(text[34], pad("C 35Bytes per sample: 4"));
-    EXPECT_EQ(text[39], pad("C 40End EBCDIC"));
-    EXPECT_EQ(text[15], pad("C 16UTM Zone: 13S"));
-    EXPECT_EQ(text[16], pad("C 17Datum: WGS84"));
-    EXPECT_EQ(text[20], pad("C 21"));
-    EXPECT_EQ(bin, "samples=5 interval=2500 format=5 rev=256 units=1 job=77 line=12");
+    EXPECT_EQ(d.segyio_text, d.text);
+    const auto& text = d.text;
+    EXPECT_EQ(text[0], pad80("C 1 Client: Acme Mining"));
+    EXPECT_EQ(text[2], pad80("C 3 Line: L12"));
+    EXPECT_EQ(text[4], pad80("C 5 Country: USA"));
+    EXPECT_EQ(text[13], pad80("C 14Station Interval: 10"));
+    EXPECT_EQ(text[30], pad80("C 31Record Length (samples): 5"));
+    EXPECT_EQ(text[31], pad80("C 32Sample Rate (m):2.50"));
+    EXPECT_EQ(text[32], pad80("C 33Sample per trace: 5"));
+    EXPECT_EQ(text[34], pad80("C 35Bytes per sample: 4"));
+    EXPECT_EQ(text[39], pad80("C 40End EBCDIC"));
+    EXPECT_EQ(text[15], pad80("C 16UTM Zone: 13S"));
+    EXPECT_EQ(text[16], pad80("C 17Datum: WGS84"));
+    EXPECT_EQ(text[20], pad80("C 21"));
+    EXPECT_EQ(d.bin, "samples=5 interval=2500 format=5 rev=256 units=1 job=77 line=12");
 
-    ASSERT_EQ(traces.size(), 4u);
+    ASSERT_EQ(d.traces.size(), 4u);
     for (int t = 0; t < 4; ++t) {
         const int s = 100 + 10 * t;
-        std::ostringstream want;
-        want << t + 1 << ' ' << t + 1 << ' ' << s << ' ' << 1000 + 2 * s << ' ' << 5000 + s << ' '
-             << 1000 + 2 * s << ' ' << 5000 + s << " 50 5|";
+        std::string want = std::to_string(t + 1) + ' ' + std::to_string(t + 1) + ' ' + std::to_string(s) + ' ' +
+                           std::to_string(11000 + s) + " 5000 " + std::to_string(11000 + s) + " 5000 50 5|";
         // Linear between columns: a trace at a column is that column's
         // log10 profile, sampled every 2.5 below its top pixel.
         for (int i = 0; i < 5; ++i) {
             char buf[32];
             std::snprintf(buf, sizeof buf, "%s%.4f", i ? " " : "", (t + 1) + 0.25 * i);
-            want << buf;
+            want += buf;
         }
-        EXPECT_EQ(traces[static_cast<std::size_t>(t)], want.str());
+        EXPECT_EQ(d.traces[static_cast<std::size_t>(t)], want);
     }
 }
 
-TEST_F(SegyExport, TooFewColumnsOrFailedWriteLeaveNoFile) {
+TEST_F(SegyExport, FeetAndTheDialogsValuesReachTheFile) {
+    // Job, line, range, sampling, unit and log10 choice from the dialog;
+    // header lines edited there, while lines 31-40 keep the final values.
+    continue_with({{1078, "123456"},
+                   {1077, "-7"},
+                   {1087, "110"},
+                   {1088, "120"},
+                   {1006, "5"},
+                   {1082, "4"},
+                   {1083, "2"},
+                   {1086, "2"},
+                   {1092, "0"},
+                   {1076, "Client: Nobody", 1, 1},
+                   {1076, "Line thirty", 1, 30}});
     int32_t status = -1;
-    mod_data::NPM = 1;
-    segy_file::segy_write(path("few.segy"), status);
-    EXPECT_EQ(status, 1);
-    EXPECT_FALSE(fs::exists(path("few.segy")));
-    EXPECT_TRUE(box_holds("Too few model columns for SEG-Y traces."));
+    segy_file::segy_write(path("ft.segy"), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
+    dump d;
+    if (!segyio_dump("ft.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
+    EXPECT_EQ(d.text[0], pad80("C 1 Client: Nobody"));
+    EXPECT_EQ(d.text[29], pad80("C 30Line thirty"));
+    EXPECT_EQ(d.text[31], pad80("C 32Sample Rate (ft):2.00"));
+    EXPECT_EQ(d.bin, "samples=3 interval=2000 format=5 rev=256 units=2 job=123456 line=-7");
+    ASSERT_EQ(d.traces.size(), 3u);
+    // Plain values at station 115, halfway between columns 2 and 3, each
+    // column linear between its pixels: (100 + 1000) / 2 at the top, then 2
+    // and 4 below it (0.4 and 0.8 of the way to the next pixel).
+    const double a = 100 + 0.4 * (std::pow(10.0, 2.5) - 100), b = 1000 + 0.4 * (std::pow(10.0, 3.5) - 1000);
+    const double c = 100 + 0.8 * (std::pow(10.0, 2.5) - 100), e = 1000 + 0.8 * (std::pow(10.0, 3.5) - 1000);
+    const auto bar = d.traces[1].find('|');
+    EXPECT_EQ(d.traces[1].substr(0, bar), "2 2 115 11115 5000 11115 5000 50 3");
+    double v[3] = {};
+    ASSERT_EQ(std::sscanf(d.traces[1].c_str() + bar + 1, "%lf %lf %lf", &v[0], &v[1], &v[2]), 3);
+    EXPECT_NEAR(v[0], 550.0, 1e-3);
+    EXPECT_NEAR(v[1], (a + b) / 2, 1e-3);
+    EXPECT_NEAR(v[2], (c + e) / 2, 1e-3);
+}
 
-    mod_data::NPM = 4;
+TEST_F(SegyExport, RefusedExportsLeaveNoFile) {
+    struct Case {
+        const char* what;
+        void (*setup)();
+        const char* message;
+    };
+    const Case cases[] = {
+        {"one column", [] { mod_data::NPM = 1; }, "Too few model columns for SEG-Y traces."},
+        {"one station", [] { mod_data::NM = 1; }, "Too few model columns for SEG-Y traces."},
+        // 1.0E6 over 2048 samples doubles the interval to 977 -> 977000 thousandths.
+        {"interval too large", [] { continue_with({{1082, "1000000"}, {1083, "500"}}); },
+         "too large for the SEG-Y header."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        c.setup();
+        int32_t status = -1;
+        segy_file::segy_write(path("x.segy"), status);
+        EXPECT_EQ(status, 1);
+        EXPECT_FALSE(fs::exists(path("x.segy")));
+        EXPECT_TRUE(box_holds(c.message));
+        TearDown();
+    }
+    continue_with();
+    int32_t status = -1;
     segy_file::segy_write(path("no_such_folder/x.segy"), status);
     EXPECT_EQ(status, 1);
     EXPECT_TRUE(box_holds("ERROR while writing"));
 }
 
+TEST_F(SegyExport, NumbersBeyondTheirFieldsAreWrittenAsZero) {
+    plt_text::SJOBNUMBER = "99999999999";
+    plt_text::SLINENAME = "L-5000000000";
+    int32_t st = -1;
+    segy_file::segy_default_text_header(st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(segy_file::ISGYJOB, 0);
+    EXPECT_EQ(segy_file::ISGYLINE, 0);
+}
+
+TEST_F(SegyExport, CancelOrCloseWritesNothing) {
+    kit::script::dialog(112, {{1086, "2"}}, 1054);
+    int32_t status = -1;
+    segy_file::segy_write(path("c.segy"), status);
+    EXPECT_EQ(status, 2);
+    kit::script::dialog(112, {{1092, "0"}}, kit::script::exit_close);
+    segy_file::segy_write(path("c.segy"), status);
+    EXPECT_EQ(status, 3);
+    EXPECT_FALSE(fs::exists(path("c.segy")));
+    EXPECT_EQ(plt_limits::ILENGTHUNIT, 1);
+    EXPECT_TRUE(segy_file::BSGYLOG10);
+}
+
 TEST_F(SegyExport, MissingAndNonPositiveValuesBecomeTheMissingSample) {
     mod_data::FCNTA[3] = 0.0f;  // top pixel of column 2
+    continue_with();
     int32_t status = -1;
     segy_file::segy_write(path("m.segy"), status);
     ASSERT_EQ(status, 0);
@@ -166,10 +177,39 @@ TEST_F(SegyExport, MissingAndNonPositiveValuesBecomeTheMissingSample) {
     EXPECT_FLOAT_EQ(segy_file::FTRACEDATA[4], 3.0f);
 }
 
+TEST_F(SegyExport, DefaultSamplingFromTheTopPixels) {
+    // Columns whose top pixels are 5 thick: interval 2.5; 600 over 2.5 gives
+    // 241 samples. A one-pixel column does not count in the mean.
+    grd_data::NYG = 240;
+    mod_data::IJEND[3] = mod_data::IJBEG[3];
+    continue_with();
+    int32_t status = -1;
+    segy_file::segy_write(path("d.segy"), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_FLOAT_EQ(segy_file::FSGYDZ, 2.5f);
+    EXPECT_EQ(segy_file::NSGYPTS, 241);
+    EXPECT_EQ(read("d.segy").size(), 3600u + 4u * (240u + 4u * 241u));
+}
+
+TEST_F(SegyExport, ParabolaBlendForSectionModels) {
+    // A 2-D section model blends four columns; at a column it is that column.
+    cnt_data::IMODTYPE = 2;
+    continue_with();
+    int32_t status = -1;
+    segy_file::segy_write(path("p.segy"), status);
+    ASSERT_EQ(status, 0);
+    int32_t st = 0;
+    segy_file::segy_grid_trace(120.0f, st);
+    EXPECT_NEAR(segy_file::FTRACEDATA[0], 3.0f, 1e-5f);
+    segy_file::segy_grid_trace(115.0f, st);
+    EXPECT_NEAR(segy_file::FTRACEDATA[0], 2.5f, 1e-5f);
+}
+
 TEST(SegyEbcdic, MatchesCodePage037BothWays) {
     // Bytes of Python's cp037 codec for a few characters, and a round trip.
-    struct Case { int ascii, ebcdic; } cases[] = {
-        {'C', 195}, {' ', 64}, {'1', 241}, {'.', 75}, {'[', 186}, {'~', 161}, {'a', 129}, {4, 55}};
+    struct Case {
+        int ascii, ebcdic;
+    } cases[] = {{'C', 195}, {' ', 64}, {'1', 241}, {'.', 75}, {'[', 186}, {'~', 161}, {'a', 129}, {4, 55}};
     for (const auto& c : cases) {
         EXPECT_EQ(segy_file::ichr_to_iebcdic(c.ascii), c.ebcdic) << c.ascii;
         EXPECT_EQ(segy_file::iebcdic_to_ichr(c.ebcdic), c.ascii) << c.ebcdic;
@@ -184,3 +224,67 @@ TEST(SegyEbcdic, MatchesCodePage037BothWays) {
 }
 
 }  // namespace
+}  // namespace segy_test
+
+namespace segy_test {
+namespace {
+
+// The bundled example's section (a layered-model file of the field line):
+// segyio reads every trace with the sample count of the binary header, the
+// trace positions interpolated in the station table, and at a model column
+// the column's own log10 values.
+TEST_F(SegyExport, BundledExampleSection) {
+    fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
+    write("ex.mde", "$PANTERO: Auto = yes\n");
+    int32_t st = 0;
+    sections::get_plot_data(path("ex.m1d"), st);
+    ASSERT_EQ(st, 0);
+    scrn_plot::plt_initialize_section(st);
+    ASSERT_EQ(cnt_data::IMODTYPE, 1);
+    continue_with();
+    segy_file::segy_write(path("ex.segy"), st);
+    ASSERT_EQ(st, 0);
+    const int32_t ntr = segy_file::NSGYTRACE, npts = segy_file::NSGYPTS;
+    ASSERT_GT(ntr, 2);
+    EXPECT_EQ(read("ex.segy").size(), 3600u + static_cast<std::size_t>(ntr) * (240u + 4u * npts));
+    dump d;
+    if (!segyio_dump("ex.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
+    EXPECT_EQ(d.bin.substr(0, d.bin.find(' ')), "samples=" + std::to_string(npts));
+    ASSERT_EQ(d.traces.size(), static_cast<std::size_t>(ntr));
+
+    using namespace mod_data;
+    // Linear interpolation in the station table, extended beyond its ends.
+    auto at = [](const std::vector<float>& v, double s) {
+        std::size_t j = 1;
+        const bool up = FSM[static_cast<std::size_t>(NM - 1)] > FSM[0];
+        while (j + 1 < static_cast<std::size_t>(NM) && (up ? FSM[j] < s : FSM[j] > s)) ++j;
+        const double t = (s - FSM[j - 1]) / (static_cast<double>(FSM[j]) - FSM[j - 1]);
+        return v[j - 1] + t * (static_cast<double>(v[j]) - v[j - 1]);
+    };
+    int checkedColumn = 0;
+    for (int32_t k = 0; k < ntr; ++k) {
+        const double s = segy_file::FSGYSTNMIN + static_cast<double>(segy_file::FSGYSTNINC) * k;
+        std::istringstream in(d.traces[static_cast<std::size_t>(k)]);
+        long seq, seq2, stn, sx, sy, gx, gy, elev, ns;
+        char bar;
+        in >> seq >> seq2 >> stn >> sx >> sy >> gx >> gy >> elev >> ns >> bar;
+        EXPECT_EQ(seq, k + 1);
+        EXPECT_EQ(stn, std::lround(s) + ISTNOFFSET);
+        EXPECT_NEAR(static_cast<double>(sx), at(FXM, s) + IXOFFSET, 1.0);
+        EXPECT_NEAR(static_cast<double>(sy), at(FYM, s) + IYOFFSET, 1.0);
+        EXPECT_NEAR(static_cast<double>(elev), at(FZM, s), 1.0);
+        EXPECT_EQ(ns, npts);
+        double first = 0;
+        in >> first;
+        for (std::size_t c = 0; c < static_cast<std::size_t>(NPM); ++c) {
+            if (std::fabs(FSPM[c] - s) > 1e-3) continue;
+            const auto top = static_cast<std::size_t>(IJBEG[c] - 1);
+            EXPECT_NEAR(first, std::log10(FCNTA[top]), 1e-4) << "station " << s;
+            ++checkedColumn;
+        }
+    }
+    EXPECT_GT(checkedColumn, 0);
+}
+
+}  // namespace
+}  // namespace segy_test

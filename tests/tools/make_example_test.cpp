@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sys/wait.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,6 +59,26 @@ TEST(MakeExample, RegeneratedEqualsCommitted) {
             EXPECT_TRUE(same_line(fresh[i], committed[i])) << name << " line " << i + 1 << ":\n"
                                                            << fresh[i] << "\n"
                                                            << committed[i];
+    }
+    fs::remove_all(out);
+}
+
+// The line's field data come from Quola's in-loop line of three stations;
+// any other input is refused with a message and nothing is written.
+TEST(MakeExample, LineNeedsQuolasInLoopLine) {
+    const fs::path out = fs::path(TEM_BINARY_DIR) / "make_example_line_refused";
+    fs::remove_all(out);
+    fs::create_directories(out);
+    const std::string tool = std::string(TEM_BINARY_DIR) + "/tools/tool_make_example --line ";
+    for (const fs::path& input : {out / "missing.avg", fs::path(TEM_SOURCE_DIR) / "examples" / "line10_inloop.avg"}) {
+        const std::string command = tool + "'" + input.string() + "' '" + (out / "line.avg").string() + "' 2>'" +
+                                    (out / "err.txt").string() + "'";
+        const int status = std::system(command.c_str());
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << command;
+        EXPECT_FALSE(fs::exists(out / "line.avg")) << input;
+        std::ifstream err(out / "err.txt");
+        const std::string text((std::istreambuf_iterator<char>(err)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("holds no in-loop line of three stations"), std::string::npos) << text;
     }
     fs::remove_all(out);
 }

@@ -1,0 +1,27 @@
+// The SEG-Y readers: trace positions of another file (then projected onto a
+// two-station line and written to CSV) and the header listing. Whatever the
+// bytes, the table holds exactly NSGY entries.
+#include "fuzz/pantero_fuzz_setup.h"
+#include "sections/mod_data.h"
+#include "sections/sgy_file.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    const std::string path = pantero_fuzz::prepare(data, size, "in.sgy");
+    segy_file::reset();
+    fuzz_harness::run([&] {
+        using namespace mod_data;
+        NM = 2;
+        FSM = {100.0f, 200.0f};
+        FXM = {0.0f, 100.0f};
+        FYM = {0.0f, 0.0f};
+        FHM = {0.0f, 100.0f};
+        int32_t st = 0;
+        segy_file::segy_read_tracexy(path, st);
+        const auto n = static_cast<std::size_t>(segy_file::NSGY);
+        if (segy_file::FXSGY.size() != n || segy_file::FSSGY.size() != n) __builtin_trap();
+        segy_file::segy_project_tracexy(st);
+        segy_file::segy_tracexy_csv((pantero_fuzz::folder() / "inXY.csv").string(), st);
+        segy_file::segy_read0(path, st);
+    });
+    return 0;
+}

@@ -1,0 +1,39 @@
+// Byte-level helpers shared by the SEG-Y writer, the trace-position import
+// and the listing: big-endian fields, checked rounding, the header records
+// to and from their file images.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace segy_file::detail {
+
+// Halves away from zero; NaN and values outside the field give 0.
+int32_t nint32(double v);
+int16_t nint16(double v);
+
+void put_be(std::string& s, std::size_t pos, uint32_t v, int nbytes);
+// Two's-complement big-endian integer of 1, 2 or 4 bytes.
+int32_t get_be(const unsigned char* p, int nbytes);
+float get_f32(const unsigned char* p);
+
+// 0-based place in ITH of the trace-header element that starts at byte
+// (1-based within the trace header).
+int th_index(int byte);
+// Header records to their file images and back.
+std::string trace_header_image();
+void trace_header_from(const unsigned char* p240);
+std::string reel_header_image();
+void reel_header_from(const unsigned char* p400);
+// The field of the binary header that starts at byte b (3213..3599).
+int16_t& i2rh_at(int byte);
+
+// Sets columns 5-80 of a text-header line, keeping columns 1-4 as they are.
+void put_text(int line, std::string_view text);
+// Drops the cached column profiles (a changed model or log10 choice).
+void forget_profiles();
+// Reports a failed write of path through the error box.
+void report_write_failure(const std::string& path, const std::string& reason);
+
+}  // namespace segy_file::detail

@@ -1,0 +1,150 @@
+// Imported SEG-Y trace positions related to the model line: their station
+// and section position, their distance from the line, and two CSV tables
+// (the positions, and the gridded section down each imported trace).
+#include <algorithm>
+#include <cmath>
+
+#include "common/file_rewrite.h"
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+#include "sections/sgy_bytes.h"
+#include "sections/sgy_file.h"
+
+namespace segy_file {
+
+namespace {
+
+std::string name_of(const std::string& path) {
+    return path.substr(static_cast<std::size_t>(std::max(file_util::index_fname(path) - 1, 0)));
+}
+
+std::string joined(std::initializer_list<std::string> fields) {
+    std::string line;
+    for (const auto& f : fields) line += (line.empty() ? "" : ",") + std::string(str_util::trim(f));
+    return line + "\n";
+}
+
+int32_t write_csv(const std::string& path, const std::string& text) {
+    std::string sErr;
+    if (file_rewrite::rewrite_file(path, text, sErr) == 0) return 0;
+    detail::report_write_failure(path, sErr);
+    return 2;
+}
+
+// The common start of both tables: nothing without imported positions,
+// else the log lines naming the table and its path.
+bool start_csv(std::string_view path, const std::string& head, const std::string& tail, std::string& sPath,
+               int32_t& status) {
+    status = 0;
+    if (NSGY < 1) {
+        status = 1;
+        return false;
+    }
+    sPath = std::string(str_util::trim_right(path));
+    log_file::logtext(" ");
+    log_file::logtext(head + std::string(str_util::trim_right(SSGYINNAME)) + tail);
+    log_file::logtext(sPath);
+    return true;
+}
+
+}  // namespace
+
+void segy_project_tracexy(int32_t& status) {
+    using namespace mod_data;
+    namespace pn = sections::pn_intrp;
+    status = 0;
+    if (NSGY < 1 || NM < 1) {
+        status = 1;
+        return;
+    }
+    const auto last = static_cast<std::size_t>(NM - 1);
+    const float dx = FXM[last] - FXM[0], dy = FYM[last] - FYM[0];
+    const float L = std::sqrt(dx * dx + dy * dy);
+    const float ux = L > 0.1f ? dx / L : 1.0f, uy = L > 0.1f ? dy / L : 0.0f;
+    // Distances along the line count the way the section's axis runs, which
+    // is toward decreasing positions when the plot runs toward lower stations.
+    const float sign = FHM[last] < FHM[0] ? -1.0f : 1.0f;
+    const float hlo = std::min(FHM[0], FHM[last]), hhi = std::max(FHM[0], FHM[last]);
+    FSGYSEPMIN = 1.0e32f;
+    FSGYSEPMAX = -1.0e32f;
+    float sum = 0.0f;
+    NSGYINRANGE = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i) {
+        FHSGY[i] = FHM[0] + sign * (ux * (FXSGY[i] - FXM[0]) + uy * (FYSGY[i] - FYM[0]));
+        FSSGY[i] = pn::p1intrp1(NM, FHM, FSM, FHSGY[i]);
+        float h = FHSGY[i];
+        if (hlo <= h && h <= hhi) ++NSGYINRANGE;
+        else h = std::max(hlo, std::min(h, hhi));
+        const float xm = pn::p1intrp1(NM, FHM, FXM, h), ym = pn::p1intrp1(NM, FHM, FYM, h);
+        const float s = std::sqrt((FXSGY[i] - xm) * (FXSGY[i] - xm) + (FYSGY[i] - ym) * (FYSGY[i] - ym));
+        FSGYSEPMIN = std::min(FSGYSEPMIN, s);
+        FSGYSEPMAX = std::max(FSGYSEPMAX, s);
+        sum += s;
+    }
+    FSGYSEPAVG = sum / static_cast<float>(NSGY);
+}
+
+void segy_tracexy_csv(std::string_view path, int32_t& status) {
+    using namespace mod_data;
+    std::string sPath;
+    if (!start_csv(path, "Writing ", " trace east,north,elevation,stn to", sPath, status)) return;
+    std::string out = joined({"East", "North", "Elevation", "Station"});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i)
+        out += joined({str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + IXOFFSET),
+                       str_util::str_write_xyzr8(static_cast<double>(FYSGY[i]) + IYOFFSET),
+                       str_util::str_write_xyzr4(FZSGY[i]),
+                       str_util::str_write_xyzr8(static_cast<double>(FSSGY[i]) + ISTNOFFSET)});
+    status = write_csv(sPath, out);
+}
+
+void segy_gridxyz_csv(std::string_view path, int32_t& status) {
+    using namespace mod_data;
+    status = NSGY < 1 ? 1 : 0;
+    if (NSGY >= 1 && (NM < 2 || NPM < 2)) {
+        log_file::sError[0] = "SEGY_GridXYZ_CSV.ERROR:";
+        log_file::sError[1] = "Too few model columns for SEG-Y traces.";
+        log_file::logerr(2);
+        status = 1;
+        return;
+    }
+    std::string sPath;
+    if (!start_csv(path, "Writing gridded data ", " trace east,north to", sPath, status)) return;
+    // The columns hold the quantity and its logarithm whichever of the two
+    // the samples carry, labelled by the contour variable.
+    const std::string var(str_util::trim_right(cnt_data::SCNTVAR));
+    std::string out = joined({"Station", "Elevation", "log10(" + var + ")", var, "East", "North"});
+    const auto npts = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
+    detail::forget_profiles();
+    for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i) {
+        if (!(FSGYSTNMIN <= FSSGY[i] && FSSGY[i] <= FSGYSTNMAX)) continue;
+        segy_grid_trace(FSSGY[i], status);
+        const std::string sStn = str_util::str_write_xyzr8(static_cast<double>(FSSGY[i]) + ISTNOFFSET);
+        const std::string sEast = str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + IXOFFSET);
+        const std::string sNorth = str_util::str_write_xyzr8(static_cast<double>(FYSGY[i]) + IYOFFSET);
+        for (std::size_t j = 0; j < npts; ++j) {
+            const float v = FTRACEDATA[j];
+            float value = v, logv = kMissing;
+            if (!is_set(v)) value = kMissing;
+            else if (BSGYLOG10) logv = v, value = std::pow(10.0f, v);
+            else if (v > 0.0f) logv = std::log10(v);
+            const float dz = FSGYDZ * static_cast<float>(j);
+            out += joined({sStn, str_util::str_write_xyzr8(DSGYXYZ[2] - static_cast<double>(dz)),
+                           str_util::str_write_xyzr4(logv), str_util::str_write_xyzr4(value), sEast, sNorth});
+        }
+        if ((i + 1) % 200 == 0)
+            log_file::logtext(std::to_string(i + 1) + "/" + std::to_string(NSGY) + " traces written");
+    }
+    const int32_t st = write_csv(sPath, out);
+    if (st != 0) {
+        status = st;
+        return;
+    }
+    log_file::logtext(std::string(str_util::trim_right(str_util::cut(name_of(sPath), 64))) + " output complete.");
+}
+
+}  // namespace segy_file

@@ -1,0 +1,280 @@
+// The SEG-Y export's parameter dialog (112): header lines 1-30, job and line
+// numbers, station range and increment, depth extent and sample interval,
+// length unit and log10 choice, with live trace and sample counts and the
+// import of trace positions from another SEG-Y file.
+#include <algorithm>
+#include <cmath>
+
+#include "common/file_util.h"
+#include "common/log_file.h"
+#include "common/small_functions.h"
+#include "common/str_util.h"
+#include "kit/kit.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/sgy_bytes.h"
+#include "sections/sgy_file.h"
+
+namespace segy_file {
+
+namespace {
+
+using kit::control_kind;
+using kit::ctl;
+
+const bool dlg112 = kit::register_dialog(kit::dlg(
+    "pantero", 112, "Verify SEGY Export parameters", 0, 0,
+    {kit::grid_ctl(1076, {kit::col("Header Text", control_kind::edit, 300, 0, 76)}, 30),
+     ctl(1002, control_kind::static_text, "Job #"),
+     ctl(1078, control_kind::integer, ""),
+     ctl(1001, control_kind::static_text, "Line Number"),
+     ctl(1077, control_kind::integer, ""),
+     ctl(1079, control_kind::static_text, "Station"),
+     ctl(1020, control_kind::static_text, "Minimum"),
+     ctl(1087, control_kind::double_real, ""),
+     ctl(1011, control_kind::static_text, "Maximum"),
+     ctl(1088, control_kind::double_real, ""),
+     ctl(1021, control_kind::static_text, "Increment"),
+     ctl(1006, control_kind::real, ""),
+     ctl(1085, control_kind::static_text, ""),
+     ctl(1014, control_kind::static_text, "Trace"),
+     ctl(1012, control_kind::static_text, "Depth Extent"),
+     ctl(1082, control_kind::real, ""),
+     ctl(1050, control_kind::static_text, " Increment"),
+     ctl(1083, control_kind::real, ""),
+     ctl(1086, control_kind::combo, ""),
+     ctl(1084, control_kind::static_text, ""),
+     ctl(1092, control_kind::check_box, "Save log10(model resistivity)"),
+     ctl(1080, control_kind::push_button, "Import SEGY file trace coordinates"),
+     ctl(1081, control_kind::static_text, ""),
+     ctl(1089, control_kind::static_text, ""),
+     ctl(1090, control_kind::static_text, ""),
+     ctl(1091, control_kind::push_button, "Write SEGY trace coordinates to csv file"),
+     ctl(1053, control_kind::default_button, "Continue"),
+     ctl(1054, control_kind::push_button, "Cancel")},
+    1053, 1054));
+
+// Everything the dialog may change, so that Cancel can put it back.
+struct settings {
+    std::array<std::string, 40> header;
+    int32_t job, line, traces, points, unit;
+    float stnmin, stnmax, stninc, zext, dz;
+    bool log10;
+};
+settings save() {
+    return {SSEGYH,     ISGYJOB,    ISGYLINE,   NSGYTRACE, NSGYPTS, plt_limits::ILENGTHUNIT,
+            FSGYSTNMIN, FSGYSTNMAX, FSGYSTNINC, FSGYZEXT,  FSGYDZ,  BSGYLOG10};
+}
+void restore(const settings& s) {
+    SSEGYH = s.header;
+    ISGYJOB = s.job, ISGYLINE = s.line, NSGYTRACE = s.traces, NSGYPTS = s.points;
+    plt_limits::ILENGTHUNIT = s.unit;
+    FSGYSTNMIN = s.stnmin, FSGYSTNMAX = s.stnmax, FSGYSTNINC = s.stninc;
+    FSGYZEXT = s.zext, FSGYDZ = s.dz, BSGYLOG10 = s.log10;
+}
+
+void forget_import() {
+    NSGY = 0;
+    SSGYINNAME.clear();
+    NSGYINRANGE = 0;
+    FSGYSEPMIN = FSGYSEPMAX = FSGYSEPAVG = 0;
+}
+
+// nint(a / b) + 1 for the positive quotients of the counts.
+double count_of(double a, double b) { return std::round(a / b) + 1.0; }
+
+void count_traces() {
+    if (!(std::fabs(FSGYSTNINC) >= 0.1f) || !std::isfinite(FSGYSTNINC)) FSGYSTNINC = 0.1f;
+    FSGYSTNINC = std::fabs(FSGYSTNINC);
+    const double span = std::fabs(static_cast<double>(FSGYSTNMAX) - FSGYSTNMIN);
+    while (count_of(span, FSGYSTNINC) > kMaxTraces) FSGYSTNINC *= 2.0f;
+    NSGYTRACE = static_cast<int32_t>(count_of(span, FSGYSTNINC));
+}
+
+void count_samples() {
+    if (!(FSGYDZ >= 0.001f) || !std::isfinite(FSGYDZ)) FSGYDZ = 0.001f;
+    while (count_of(FSGYZEXT, FSGYDZ) > kMaxSamples) FSGYDZ *= 2.0f;
+    NSGYPTS = static_cast<int32_t>(std::max(count_of(FSGYZEXT, FSGYDZ), 1.0));
+}
+
+std::string i0(int32_t v) { return std::to_string(v); }
+
+template <class T, class Get>
+void read_field(Get get, int id, T& field) {
+    T v = field;
+    get(id, v);
+    if (kit::InfoError(kit::ErrorCode) == 0) field = v;
+}
+
+void read_fields() {
+    const auto off = static_cast<double>(mod_data::ISTNOFFSET);
+    for (int r = 1; r <= 30; ++r) {
+        std::string t;
+        kit::WGridGetCellString(1076, 1, r, t);
+        if (kit::InfoError(kit::ErrorCode) == 0) detail::put_text(r, t);
+    }
+    read_field(kit::WDialogGetInteger, 1078, ISGYJOB);
+    read_field(kit::WDialogGetInteger, 1077, ISGYLINE);
+    double d = FSGYSTNMIN + off;
+    read_field(kit::WDialogGetDouble, 1087, d);
+    FSGYSTNMIN = static_cast<float>(d - off);
+    d = FSGYSTNMAX + off;
+    read_field(kit::WDialogGetDouble, 1088, d);
+    FSGYSTNMAX = static_cast<float>(d - off);
+    read_field(kit::WDialogGetReal, 1006, FSGYSTNINC);
+    read_field(kit::WDialogGetReal, 1082, FSGYZEXT);
+    read_field(kit::WDialogGetReal, 1083, FSGYDZ);
+    int32_t iu = plt_limits::ILENGTHUNIT;
+    read_field(kit::WDialogGetMenu, 1086, iu);
+    if (iu == 1 || iu == 2) plt_limits::ILENGTHUNIT = iu;
+    int32_t ic = iintlog(BSGYLOG10);
+    read_field(kit::WDialogGetCheckBox, 1092, ic);
+    BSGYLOG10 = blogint(ic);
+}
+
+void refresh() {
+    if (NSGY <= 1) {
+        count_traces();
+        kit::WDialogPutReal(1006, FSGYSTNINC, "(F14.1)");
+        log_file::inqwinterror("SEGY_Verify 913");
+        kit::WDialogPutString(1085, "=> " + i0(NSGYTRACE) + " traces");
+    } else {
+        NSGYINRANGE = 0;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(NSGY); ++k)
+            if (FSGYSTNMIN <= FSSGY[k] && FSSGY[k] <= FSGYSTNMAX) ++NSGYINRANGE;
+        FSGYSTNINC = (FSSGY[static_cast<std::size_t>(NSGY - 1)] - FSSGY[0]) / static_cast<float>(NSGY - 1);
+        kit::WDialogPutReal(1006, FSGYSTNINC, "(F14.1)");
+        log_file::inqwinterror("SEGY_Verify 901");
+        kit::WDialogPutString(1085, "=> " + i0(NSGYINRANGE) + "/" + i0(NSGY) + " traces between station min and max");
+        log_file::inqwinterror("SEGY_Verify 904");
+    }
+    count_samples();
+    kit::WDialogPutReal(1083, FSGYDZ, "(F10.1)");
+    log_file::inqwinterror("SEGY_Verify 925");
+    kit::WDialogPutString(1084, "=> " + i0(NSGYPTS) + " points/trace");
+    const int state = NSGY < 1 ? kit::field_hidden : kit::field_enabled;
+    for (int id : {1081, 1089, 1090, 1091}) kit::WDialogFieldState(id, state);
+    if (NSGY < 1) {
+        log_file::inqwinterror("SEGY_Verify 944");
+        return;
+    }
+    kit::WDialogPutString(1081, "Have East,North for " + i0(NSGY) + " traces from");
+    kit::WDialogPutString(1089, SSGYINNAME);
+    kit::WDialogPutString(1090, "min " + i0(detail::nint32(FSGYSEPMIN)) + ", max " + i0(detail::nint32(FSGYSEPMAX)) +
+                                    ", avg " + i0(detail::nint32(FSGYSEPAVG)) + " trace-model separation");
+    log_file::inqwinterror("SEGY_Verify 939");
+}
+
+void import_positions() {
+    SSGYINPUT.clear();
+    std::string name;
+    kit::WSelectFile("Choose SEGY input file|*.sgy;*.segy|", kit::sel_prompt | kit::sel_must_exist, name,
+                     "Open SEGY file for trace location input");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(name)) {
+        NSGY = 0;
+        return;
+    }
+    SSGYINPUT = name;
+    int32_t st = 0;
+    segy_read_tracexy(SSGYINPUT, st);
+    segy_project_tracexy(st);
+}
+
+}  // namespace
+
+void segy_verify(int32_t& status) {
+    (void)dlg112;
+    status = 0;
+    const settings before = save();
+    log_file::inqwinterror("SEGY_Verify 791");
+    forget_import();
+
+    const auto off = static_cast<float>(mod_data::ISTNOFFSET);
+    FSGYSTNMIN = std::clamp(FSGYSTNMIN - off, -9.9e9f, 9.9e9f);
+    FSGYSTNMAX = std::clamp(FSGYSTNMAX - off, -9.9e9f, 9.9e9f);
+    FSGYSTNINC = std::clamp(std::fabs(FSGYSTNINC), 1.0f, 9.9e9f);
+    if (FSGYSTNMIN > FSGYSTNMAX) std::swap(FSGYSTNMIN, FSGYSTNMAX);
+    FSGYDZ = std::clamp(std::fabs(FSGYDZ), 1.0f, 9.9e9f);
+    FSGYZEXT = std::max({std::min(std::fabs(FSGYZEXT), 9.9e9f), FSGYDZ, 1.0f});
+    count_traces();
+    count_samples();
+
+    kit::WDialogLoad("pantero", 112);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    kit::WDialogRangeReal(1082, 1.0f, 1.0e6f);
+    kit::WDialogRangeReal(1006, 0.1f, 9.9e9f);
+    kit::WDialogRangeDouble(1087, -9.9e9, 9.9e9);
+    kit::WDialogRangeDouble(1088, -9.9e9, 9.9e9);
+    kit::WDialogRangeReal(1083, 0.001f, 9.9e9f);
+    log_file::inqwinterror("SEGY_Verify 822");
+    for (int r = 1; r <= 30; ++r) {
+        std::string t = SSEGYH[static_cast<std::size_t>(r - 1)];
+        t.resize(80, ' ');
+        kit::WGridPutCellString(1076, 1, r, str_util::trim_right(t.substr(4)));
+    }
+    log_file::inqwinterror("SEGY_Verify 830");
+    kit::WDialogPutInteger(1078, ISGYJOB);
+    kit::WDialogPutInteger(1077, ISGYLINE);
+    log_file::inqwinterror("SEGY_Verify 834");
+    kit::WDialogPutDouble(1087, static_cast<double>(FSGYSTNMIN) + mod_data::ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutDouble(1088, static_cast<double>(FSGYSTNMAX) + mod_data::ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutReal(1006, FSGYSTNINC, "(F14.1)");
+    log_file::inqwinterror("SEGY_Verify 841");
+    kit::WDialogPutString(1085, "=> " + i0(NSGYTRACE) + " traces");
+    log_file::inqwinterror("SEGY_Verify 844");
+    kit::WDialogPutReal(1082, FSGYZEXT, "(F14.1)");
+    kit::WDialogPutReal(1083, FSGYDZ, "(F14.1)");
+    log_file::inqwinterror("SEGY_Verify 848");
+    kit::WDialogPutMenu(1086, {"m", "ft"}, 2, plt_limits::ILENGTHUNIT);
+    kit::WDialogPutString(1084, "=> " + i0(NSGYPTS) + " points/trace");
+    log_file::inqwinterror("SEGY_Verify 852");
+    kit::WDialogPutCheckBox(1092, iintlog(BSGYLOG10));
+    log_file::inqwinterror("SEGY_Verify 852");
+    for (int id : {1081, 1089, 1090, 1091}) kit::WDialogFieldState(id, kit::field_hidden);
+    log_file::inqwinterror("SEGY_Verify 858");
+    kit::WDialogShow(-1, -1, 0, kit::show_modeless);
+    log_file::inqwinterror("SEGY_Verify 856");
+
+    bool bPending = false, bContinue = false;
+    for (;;) {
+        if (bPending) {
+            read_fields();
+            bPending = false;
+        }
+        refresh();
+        if (bContinue) break;
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_field_changed) {
+            bPending = true;
+        } else if (type == kit::msg_button && msg.VALUE1 == 1080) {
+            import_positions();
+        } else if (type == kit::msg_button && msg.VALUE1 == 1091) {
+            const std::string in(str_util::trim_right(SSGYINPUT));
+            int32_t st = 0;
+            segy_tracexy_csv(in.substr(0, static_cast<std::size_t>(file_util::index_fext(in))) + "XY.csv", st);
+        } else if (type == kit::msg_button && msg.VALUE1 == 1053) {
+            status = 0;
+            bPending = bContinue = true;
+        } else if (type == kit::msg_button && msg.VALUE1 == 1054) {
+            status = 2;
+            break;
+        } else if (type == kit::msg_close) {
+            status = 3;
+            break;
+        }
+    }
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+    log_file::inqwinterror("SEGY_Verify 989");
+    if (status == 0) {
+        // A minimum typed above the maximum would put every trace outside the model.
+        if (FSGYSTNMIN > FSGYSTNMAX) std::swap(FSGYSTNMIN, FSGYSTNMAX);
+    } else {
+        restore(before);
+        forget_import();
+    }
+}
+
+}  // namespace segy_file

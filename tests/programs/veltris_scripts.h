@@ -1,0 +1,13 @@
+// Script lines the whole-program runs of Veltris share.
+#pragma once
+
+#include <string>
+
+namespace veltris_scripts {
+
+// The answers of a save that writes the current .avg alone (the .mde is
+// updated after its question), then Exit from the menu.
+inline const std::string kAvgOnlyThenExit =
+    "dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009\nbox yes\nidle\nmenu 40011\n";
+
+}  // namespace veltris_scripts

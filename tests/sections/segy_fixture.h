@@ -1,0 +1,111 @@
+// Shared set-up of the SEG-Y tests: a small east-west model line of four
+// columns, and segyio's reading of a file through segy_dump.py.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kit/headless/script.h"
+#include "sections/grd_data.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/sgy_file.h"
+#include "section_fixture.h"
+
+namespace segy_test {
+
+namespace fs = std::filesystem;
+
+// Four columns at stations 100..130 along an east-west line (east 11100 +
+// (s - 100), north 5000, elevation 50; held less IXOFFSET = 10000), three
+// pixels each at elevations 50, 45, 40; column c holds 10^(c+1),
+// 10^(c+1.5), 10^(c+2) top down. Sampling 2.5 over 10: five samples.
+class SegyTest : public section_test::SectionTest {
+protected:
+    void SetUp() override {
+        SectionTest::SetUp();
+        segy_file::reset();
+        using namespace mod_data;
+        NM = NPM = 4;
+        NPXL = 12;
+        ISTNOFFSET = IYOFFSET = 0;
+        IXOFFSET = 10000;
+        auto sz = [](auto& v, std::size_t n) { v.assign(n, {}); };
+        for (auto* v : {&FSM, &FXM, &FYM, &FZM, &FHM, &FSPM, &FHPM, &FXPM, &FYPM}) sz(*v, 4);
+        for (auto* v : {&IJBEG, &IJEND, &NYP}) sz(*v, 4);
+        for (auto* v : {&FZPM, &FRPM, &FPPM, &FRSM, &FPSM, &FCNTA}) sz(*v, 12);
+        for (std::size_t c = 0; c < 4; ++c) {
+            const float s = 100.0f + 10.0f * static_cast<float>(c);
+            FSM[c] = FSPM[c] = s;
+            FHM[c] = FHPM[c] = s - 100.0f;
+            FXM[c] = 1000.0f + s;
+            FYM[c] = 5000.0f;
+            FZM[c] = 50.0f;
+            IJBEG[c] = static_cast<int32_t>(3 * c + 1);
+            IJEND[c] = static_cast<int32_t>(3 * c + 3);
+            NYP[c] = 3;
+            for (std::size_t p = 0; p < 3; ++p) {
+                FZPM[3 * c + p] = 50.0f - 5.0f * static_cast<float>(p);
+                FCNTA[3 * c + p] = std::pow(10.0f, static_cast<float>(c + 1) + 0.5f * static_cast<float>(p));
+            }
+        }
+        grd_data::NYG = 4;
+        grd_data::DYG = 2.5f;
+        plt_limits::FSTNLEFT = 100.0f;
+        plt_limits::FSTNRIGHT = 130.0f;
+        plt_limits::FSTNINC = 10.0f;
+        plt_limits::ILENGTHUNIT = 1;
+        plt_text::SJOBFOR = "Acme Mining";
+        plt_text::SLINENAME = "L12";
+        plt_text::SJOBNUMBER = "77";
+        cnt_data::IMODTYPE = 1;
+    }
+    void TearDown() override {
+        segy_file::reset();
+        SectionTest::TearDown();
+    }
+    // The parameter dialog answered with Continue and the given entries.
+    static void continue_with(const std::vector<kit::script::field>& fields = {}) {
+        kit::script::dialog(112, fields, 1053);
+    }
+    static std::string python() { return fs::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+    // Runs a helper script of tests/sections; false (test skipped) without segyio.
+    bool run_script(const std::string& script, const std::string& args, std::string& out) {
+        const std::string cmd = python() + " " + std::string(TEM_SOURCE_DIR) + "/tests/sections/" + script + " " +
+                                args + " > script_out.txt 2>&1";
+        const int rc = std::system(cmd.c_str());
+        out = read("script_out.txt");
+        if (WEXITSTATUS(rc) == 3) return false;
+        EXPECT_EQ(WEXITSTATUS(rc), 0) << out;
+        return true;
+    }
+    // segyio's view of a file: text lines, the binary line and trace lines.
+    struct dump {
+        std::vector<std::string> text, segyio_text, traces;
+        std::string bin;
+    };
+    bool segyio_dump(const std::string& file, dump& d) {
+        std::string out;
+        if (!run_script("segy_dump.py", "'" + path(file) + "'", out)) return false;
+        std::istringstream in(out);
+        for (std::string l; std::getline(in, l);) {
+            if (l.rfind("TEXT|", 0) == 0) d.text.push_back(l.substr(5));
+            if (l.rfind("SEGYIO_TEXT|", 0) == 0) d.segyio_text.push_back(l.substr(12));
+            if (l.rfind("TRACE ", 0) == 0) d.traces.push_back(l.substr(6));
+            if (l.rfind("BIN ", 0) == 0) d.bin = l.substr(4);
+        }
+        return true;
+    }
+    static std::string pad80(std::string s) {
+        s.resize(80, ' ');
+        return s;
+    }
+};
+
+}  // namespace segy_test
