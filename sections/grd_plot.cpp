@@ -30,6 +30,8 @@ float FCFGMIN = 0, FCFGMAX = 0, FCFGMEAN = 0, FCFGRMS = 0, FCFGMAD = 0, FCFGCLRM
 
 namespace {
 
+using scrn_plot::kMiddle;
+
 const bool menu30002 = kit::register_menu("pantero", 30002,
                                           {kit::cmd(40008, "Zoom In", "Zoom in with rubber-band box selection."),
                                            kit::cmd(40009, "Zoom All", "Zoom back to default plot window extent."),
@@ -122,7 +124,7 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Axes 602");
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(v, 6.0f);
     float gx = 0, gy = 0;
     for (int32_t c = 0; c < NPM; ++c) {
@@ -137,7 +139,7 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     }
     kit::IPgBorder();
     view_text_size(v, 10.0f);
-    kit::WGrTextOrientation(2, -90.0f, 0);
+    kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
     const int32_t s = std::max(plt_limits::IPOSTSTEP, 1);
     for (int32_t k = 1; k <= NPSTN; k += s) {
@@ -150,14 +152,14 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
         const auto t = str_util::trim_right(SSPSTN[c]);
         if (!t.empty()) kit::WGrTextString(gx, gy + d, t);
     }
-    kit::WGrTextOrientation(2, 0.0f, 0);
+    kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     if (yinc > 0.0f) {
         const float y0 = std::trunc(std::ceil(ymin / yinc)) * yinc;
         const float y1 = std::trunc(std::floor(ymax / yinc)) * yinc;
         const int32_t n = nint(static_cast<double>((y1 - y0) / yinc));
         for (int side = 0; side < 2; ++side) {
-            kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0);
+            kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0, kMiddle);
             for (int32_t m = 1; m <= n; ++m) {
                 const float y = y0 + static_cast<float>(m - 1) * yinc;
                 kit::IPgUnitsToGrUnits(side == 0 ? xmin : xmax, y, gx, gy);
@@ -169,7 +171,7 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
         }
     }
     view_text_size(v, 10.0f);
-    kit::WGrTextOrientation(2, 0.0f, 0);
+    kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
 void grd_plot_initialize(int32_t& status) {
@@ -317,7 +319,7 @@ void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t&
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Watershed 795");
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(view, 4.0f);
     for (int32_t i = 0; i < watershed::NWSHED; ++i) {
         const float x = watershed::FXWSHED[static_cast<std::size_t>(i)], y = watershed::FYWSHED[static_cast<std::size_t>(i)];
@@ -369,7 +371,7 @@ void grd_color_bar(int32_t& status) {
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Grd_Color_Bar 848");
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float x1 = W - 2.0f, x2 = W - 1.2f, y1 = View::FVIEWMARGINBOTTOM, y2 = y1 + 5.0f;
     if (!(FCFGINC > 0.0f)) return;
     float zlo = 0, zhi = 0;
@@ -393,7 +395,7 @@ void grd_color_bar(int32_t& status) {
     kit::IGrFillPattern(0);
     kit::IGrRectangle(x1, y1, x2, y2);
     view_text_size(view, 10.0f);
-    kit::WGrTextOrientation(0, 0.0f, 0);
+    kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChWidth);
     float u = 1.0f, vlo = 0, vhi = 0;
     int32_t nl = 0;
@@ -437,7 +439,7 @@ void grd_color_bar(int32_t& status) {
     }
     log_file::inqwinterror("Grd_Color_Bar 960");
     view_text_size(view, 12.0f);
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     kit::WGrTextString((x1 + x2) / 2.0f, y2 + ch, str_util::trim_right(SCBARUNIT));
     kit::WGrTextString((x1 + x2) / 2.0f, y2 + 2.0f * ch, SCBARLABEL);

@@ -168,6 +168,9 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
             const float A = Z(i - 1, j - 1), B = Z(i - 1, j), C = Z(i, j - 1), D = Z(i, j);
             const float zmin = std::min({A, B, C, D}), zmax = std::max({A, B, C, D});
             if (!(zmin >= -9.9e29f)) continue;
+            // A flat cell has no line of its own (on a level, every edge would
+            // cross it at a corner); its neighbours trace its sides.
+            if (zmin == zmax) continue;
             const int32_t m = nint(2.0 * static_cast<double>(zmax - zmin) / static_cast<double>(dz));
             int32_t s = 1;
             for (int d = 0; s < m && d < 8; ++d) s *= 2;
@@ -179,6 +182,8 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
             for (int32_t k = kfirst; k <= klast; ++k) {
                 const float zc = z0 + dz * static_cast<float>(k);
                 bool open = false;
+                bool bAny = false;
+                float lastx = 0.0f, lasty = 0.0f;
                 auto crossing = [&](float P, float Q, float& t) {
                     float d = P - Q;
                     if (d >= 0.0f && d < tol) d = tol;
@@ -187,6 +192,13 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
                     return t >= 0.0f && t <= 1.0f;
                 };
                 auto point = [&](bool bStart, float x, float y) {
+                    // A corner on the level is crossed by both of its edges:
+                    // one crossing, or its pair would be a dot and the line's
+                    // real segment in this cell would be left unpaired.
+                    if (bAny && x == lastx && y == lasty) return;
+                    bAny = true;
+                    lastx = x;
+                    lasty = y;
                     if (bStart || !open) {
                         kit::IGrMoveTo(x, y);
                         open = true;
@@ -228,7 +240,13 @@ int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& 
 }
 
 void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent) {
-    kit::IPgStyle(1, 0, 1, 3, 0);
+    // The first real level is the multiple of the step nearest the minimum,
+    // so it can lie above the lowest data: the band under it takes the
+    // colour the colour bar gives the step below it, or those data would be
+    // left white. Only blanks and values under the floor stay unfilled.
+    const float below = levels[1] - (levels[1] - levels[0]) / 10.0f;
+    const int32_t c1 = rgb_of_percent(percent(below));
+    kit::IPgStyle(1, 4, 2, 3, c1, c1);
     for (int32_t k = 2; k <= n; ++k) {
         const int32_t c = rgb_of_percent(percent(levels[static_cast<std::size_t>(k - 1)]));
         kit::IPgStyle(k, 4, 2, 3, c, c);
@@ -302,7 +320,7 @@ void plot_model_section_axes(int32_t& status) {
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Plot_Model_Section_Axes 507");
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     text_size(6.0f);
     float gx = 0, gy = 0;
     for (int32_t i = 0; i < NPM; ++i) {
@@ -317,7 +335,7 @@ void plot_model_section_axes(int32_t& status) {
     }
     // Station posts, labels reading downward above the top edge.
     text_size(10.0f);
-    kit::WGrTextOrientation(2, -90.0f, 0);
+    kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     const int32_t step = std::max(IPOSTSTEP, 1);
     const std::string fmt = "(F14." + std::to_string(ISTNDEC < 0 ? 0 : ISTNDEC) + ")";
@@ -352,7 +370,7 @@ void plot_model_section_axes(int32_t& status) {
     text_size(10.0f);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     for (int side = 0; side < 2; ++side) {
-        kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0);
+        kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0, kMiddle);
         for (int32_t m = 1; m <= n; ++m) {
             const float v = first + static_cast<float>(m - 1) * FELVINC;
             to_gr(side == 0 ? FHLEFT : FHRIGHT, v, gx, gy);
@@ -364,11 +382,11 @@ void plot_model_section_axes(int32_t& status) {
     }
     // Elevation title.
     text_size(12.0f);
-    kit::WGrTextOrientation(1, -90.0f, 0);
+    kit::WGrTextOrientation(1, -90.0f, 0, kMiddle);
     to_gr(FHRIGHT, (FELVMIN + FELVMAX) / 2.0f, gx, gy);
     text(gx + 1.5f, gy, "Elevation (" + std::string(str_util::trim(unit_name())) + ")");
     // Line title.
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     to_gr((FHLEFT + FHRIGHT) / 2.0f, FELVMAX, gx, gy);
     const auto& T = plt_text::SLNTITLE;
     const bool b1 = !blank(T[0]) && !plt_text::is_unset(T[0]), b2 = !blank(T[1]) && !plt_text::is_unset(T[1]);
@@ -385,16 +403,16 @@ void plot_model_section_axes(int32_t& status) {
     text_size(10.0f);
     const float cw10 = kit::InfoGraphics(kit::GraphicsChWidth), ch10 = kit::InfoGraphics(kit::GraphicsChHeight);
     if (!blank(plt_text::SBRGLEFT) && !plt_text::is_unset(plt_text::SBRGLEFT)) {
-        kit::WGrTextOrientation(2, 0.0f, 0);
+        kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
         to_gr(FHLEFT, FELVMAX, gx, gy);
         text(gx - 0.5f * cw10, gy + ch10, plt_text::SBRGLEFT);
     }
     if (!blank(plt_text::SBRGRIGHT) && !plt_text::is_unset(plt_text::SBRGRIGHT)) {
-        kit::WGrTextOrientation(0, 0.0f, 0);
+        kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
         to_gr(FHRIGHT, FELVMAX, gx, gy);
         text(gx + 0.5f * cw10, gy + ch10, plt_text::SBRGRIGHT);
     }
-    kit::WGrTextOrientation(2, 0.0f, 0);
+    kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
 void plot_scale_bar(int32_t& status) {
@@ -415,7 +433,7 @@ void plot_scale_bar(int32_t& status) {
         kit::IGrRectangle(x1, 1.1f, x1 + s, 1.3f);
     }
     kit::IGrFillPattern(0, 2, 3);
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     text(xc, 0.8f,
          str_util::str_write_r4(static_cast<float>(n) * FHINC, "(F14.2)") + " " +
              std::string(str_util::trim(unit_name())));
@@ -429,11 +447,11 @@ void plot_title_block(int32_t& status) {
     log_file::inqwinterror("Plot_Title_Block 671");
     auto shown = [](const std::string& s) { return !blank(s) && !is_unset(s); };
     text_size(14.0f);
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     if (shown(SJOBNAME)) text(W - 5.0f, H - 1.5f, SJOBNAME);
     if (shown(SLINENAME)) text(W - 5.0f, H - 2.2f, "Line " + std::string(str_util::trim(SLINENAME)));
     text_size(12.0f);
-    kit::WGrTextOrientation(0, 0.0f, 0);
+    kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
     float y = H > 19.0f ? H / 2.0f - 2.5f : 7.0f;
     for (int32_t k = std::min<int32_t>(NTBGLOSS, 20); k >= 1; --k) {
         const auto& g = STBGLOSS[static_cast<std::size_t>(k - 1)];
@@ -441,7 +459,7 @@ void plot_title_block(int32_t& status) {
         y += 0.4f;
     }
     text_size(14.0f);
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     for (int k = 1; k <= 5; ++k) {
         const auto& t = STBTITLE[static_cast<std::size_t>(k - 1)];
         if (shown(t)) text(W - 5.0f, 4.9f - 0.6f * static_cast<float>(k - 1), t);
@@ -472,7 +490,7 @@ void plot_color_bar(int32_t& status) {
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Color_Bar 882");
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float x1 = W - 2.5f, x2 = W - 1.5f;
     const float y1 = H > 19.0f ? H / 2.0f - 2.8f : 6.7f, y2 = y1 + 4.0f;
     if (!(FCLRINC > 0.0f)) return;
@@ -498,7 +516,7 @@ void plot_color_bar(int32_t& status) {
     kit::IGrFillPattern(0, 2, 3);
     kit::IGrRectangle(x1, y1, x2, y2);
     text_size(12.0f);
-    kit::WGrTextOrientation(0, 0.0f, 0);
+    kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     auto ypos = [&](float v) { return y1 + (y2 - y1) * (v - c0) / (c1 - c0); };
     if (cnt_data::BCNTRES) {
@@ -544,7 +562,7 @@ void plot_color_bar(int32_t& status) {
     }
     log_file::inqwinterror("Plot_Color_Bar 997");
     text_size(12.0f);
-    kit::WGrTextOrientation(1, 0.0f, 0);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     text((x1 + x2) / 2.0f, y2 + ch, str_util::trim(cnt_data::SCNTUNIT));
     text((x1 + x2) / 2.0f, y2 + 2.0f * ch, str_util::trim(cnt_data::SCNTVAR));

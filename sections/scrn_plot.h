@@ -10,6 +10,13 @@
 #include <string_view>
 
 namespace scrn_plot {
+
+// The page's texts stand with their vertical middle at the point they are
+// drawn at (the kit's vertical anchor 2): labels centred on their ticks and
+// posts, the title-block texts inside their cells, the line title inside
+// the top margin.
+inline constexpr int kMiddle = 2;
+
 void plt_initialize_section(int32_t& status);
 void plt_model_section(int32_t& status);
 void plt_set_windows(int32_t& status);
@@ -36,7 +43,8 @@ void plot_color_bar(int32_t& status);
 // first (the multiple of inc nearest vmin), then one per step; inc doubles
 // in place while more than 256 would result. Returns the count (at least 2).
 int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& levels);
-// Set 1 unfilled, set k the colour of level k's percentage of the colour scale.
+// Set k the colour of level k's percentage of the colour scale; set 1 (the
+// band under the first real level) that of the level one step below it.
 void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::function<float(float)>& percent);
 // RGB colour number (red in the low byte) of a percentage of the colour table.
 int32_t rgb_of_percent(float p);

@@ -212,4 +212,30 @@ TEST_F(PanteroSection, MetafileParsesRecordByRecord) {
     EXPECT_GT(count[0x02FC], 5);   // CREATEBRUSHINDIRECT
 }
 
+TEST_F(PanteroSection, ALayeredConductorJustUnderTenOhmMetresIsColoured) {
+    // Layered models as the in-loop inversion writes them (a pixel at the
+    // top and the bottom of each layer): 100 ohm-m cover, a 9.8 ohm-m
+    // conductor from 169 m down to 62 m, 60 ohm-m below. The smallest value,
+    // log10 9.8 = 0.991, rounds to a first contour level of 1.0; the
+    // conductor lies under it and must still take its colour-bar colour
+    // (the box from 0.9 to 1.0), not be left white.
+    std::ofstream m(dir_ / "layered.m1d");
+    m << "Station,East,North,Zinv,ResInv\n\"layered models\"\n";
+    for (int k = 0; k < 3; ++k) {
+        const int stn = 100 + 100 * k, east = 5000 + 100 * k;
+        for (const char* row : {"250,100", "169.0,100", "169.005,9.8", "62.0,9.8", "62.005,60", "-600,60"})
+            m << stn << "," << east << ",10000," << row << "\n";
+    }
+    m.close();
+    fs::copy_file(dir_ / "line10_inloop.mde", dir_ / "layered.mde");
+    ASSERT_EQ(run("pantero", {"layered.m1d", "CNTVAR=RES", "PLOT=png"}, dir_), 0);
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString((dir_ / "layeredR.png").string())));
+    const QColor want = table_colour(100.0 - 100.0 * 0.9 / 3.0);
+    for (double x : {5.0, 8.2, 11.0})
+        for (double e : {80.0, 115.0, 150.0})
+            EXPECT_TRUE(near(img.pixelColor(px(x), py(ycm_of(e))), want))
+                << "x " << x << " cm, elevation " << e << ": " << img.pixelColor(px(x), py(ycm_of(e))).name().toStdString();
+}
+
 }  // namespace

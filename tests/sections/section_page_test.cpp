@@ -1,0 +1,223 @@
+// The section page as drawn: values under the first real contour level are
+// coloured, a contour line through grid nodes that lie exactly on its level
+// is one unbroken line, and the line title stays inside a page that has no
+// room above its top margin (the 1:2000 page of the bundled example), and
+// the title block's texts stay inside their cells.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <utility>
+#include <variant>
+#include <vector>
+
+#include "kit/kit.h"
+#include "kit/render/display_list.h"
+#include "kit/render/grid_fill.h"
+#include "kit/render/raster.h"
+#include "review_plots/cft_data.h"
+#include "section_fixture.h"
+#include "sections/grd_data.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/scrn_plot.h"
+
+namespace {
+
+using section_test::SectionTest;
+namespace render = kit::render;
+
+class SectionPage : public SectionTest {
+protected:
+    void SetUp() override {
+        SectionTest::SetUp();
+        // A colour table whose red is 2.5 times the percentage: the colour
+        // of a value is known without the table's code.
+        cft_data::NCFT = 2;
+        cft_data::fCFT[0][0] = 0.0f, cft_data::fCFT[0][1] = 100.0f;
+        for (int c = 1; c <= 3; ++c) cft_data::fCFT[static_cast<std::size_t>(c)][0] = 0.0f;
+        cft_data::fCFT[1][1] = 250.0f;
+        cft_data::fCFT[2][1] = 0.0f;
+        cft_data::fCFT[3][1] = 0.0f;
+    }
+    void TearDown() override {
+        cft_data::reset();
+        SectionTest::TearDown();
+    }
+    static void page(float left, float right, float bottom, float top, float scale) {
+        using namespace plt_limits;
+        FHLEFT = left, FHRIGHT = right, FELVMIN = bottom, FELVMAX = top, FELVINC = 50;
+        FXSCALE = scale, FYSCALE = scale, FYSIZE = 14, ILENGTHUNIT = 1;
+        int32_t st = 0;
+        scrn_plot::plt_set_windows(st);
+    }
+    static const render::display_list& list() { return kit::window_display_list(0); }
+    static const render::grid_item* last_grid() {
+        const render::grid_item* g = nullptr;
+        for (const auto& it : list().items)
+            if (const auto* p = std::get_if<render::grid_item>(&it)) g = p;
+        return g;
+    }
+};
+
+TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
+    page(0, 10, 0, 10, 100);
+    // Two columns, values rising from 0.96 (bottom row) to 1.24 (top row):
+    // the first real level is the multiple of 0.1 nearest the minimum, 1.0,
+    // so the lowest part of the cell lies under it.
+    using namespace grd_data;
+    NXG = 2, NYG = 2, XG0 = 2, DXG = 6, YG0 = 2, DYG = 6;
+    FZG = {0.96f, 0.96f, 1.24f, 1.24f};
+    cnt_data::FCNTMIN = 0.96f, cnt_data::FCNTMAX = 1.24f, cnt_data::FCLRINC = 0.1f;
+    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 2.0f, cnt_data::BCLRREV = false;
+    int32_t st = 0;
+    scrn_plot::plot_filled_contours(st);
+    ASSERT_EQ(st, 0);
+    const render::grid_item* g = last_grid();
+    ASSERT_NE(g, nullptr);
+    // The value at a fraction t up the cell is 0.96 + 0.28 t; its band is
+    // the colour bar's box [floor(v/0.1)·0.1, +0.1), coloured at that level:
+    // red = 2.5 · 100 · level / 2.
+    const double xm = 0.5 * (g->x[0] + g->x[1]);
+    for (double t : {0.05, 0.1, 0.3, 0.8}) {
+        const double v = 0.96 + 0.28 * t;
+        const double level = std::floor(v / 0.1 + 1e-6) * 0.1;
+        const double y = g->y[0] + t * (g->y[1] - g->y[0]);
+        const auto c = render::sample_grid(*g, xm, 1e-9, 1, y, 1e-9, 1);
+        ASSERT_NE(c[0], render::grid_item::no_fill) << "t " << t << " value " << v;
+        EXPECT_NEAR(render::red_of(c[0]), 125.0 * level, 1.0) << "t " << t << " value " << v;
+    }
+    // Blanks stay unfilled.
+    FZG = {0.96f, grd_data::kBlank, 1.24f, 1.24f};
+    scrn_plot::plot_filled_contours(st);
+    g = last_grid();
+    const auto c = render::sample_grid(*g, xm, 1e-9, 1, g->y[0] + 0.1 * (g->y[1] - g->y[0]), 1e-9, 1);
+    EXPECT_EQ(c[0], render::grid_item::no_fill);
+}
+
+// The strokes drawn since `from`, as segments.
+std::vector<std::pair<render::point, render::point>> segments(const render::display_list& l, std::size_t from) {
+    std::vector<std::pair<render::point, render::point>> out;
+    for (std::size_t k = from; k < l.items.size(); ++k) {
+        if (const auto* s = std::get_if<render::line_item>(&l.items[k])) out.push_back({s->a, s->b});
+        if (const auto* p = std::get_if<render::polyline_item>(&l.items[k]))
+            for (std::size_t i = 1; i < p->points.size(); ++i) out.push_back({p->points[i - 1], p->points[i]});
+    }
+    return out;
+}
+
+TEST_F(SectionPage, AContourThroughNodesOnItsLevelIsOneStraightUnbrokenLine) {
+    page(0, 10, 0, 10, 100);
+    // The plane z = 0.25 (i - 1) - 0.125 (j - 1) on a 5 x 9 grid: its level-0
+    // contour runs straight from node (1, 1) to node (5, 9) through the nodes
+    // (2, 3), (3, 5) and (4, 7), which hold 0 exactly. Every cell spans
+    // 0.375 of an increment of 1, so no thinning.
+    const int nx = 5, ny = 9;
+    std::vector<float> x(nx), y(ny), z(static_cast<std::size_t>(nx * ny));
+    for (int i = 0; i < nx; ++i) x[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i);
+    for (int j = 0; j < ny; ++j) y[static_cast<std::size_t>(j)] = 0.5f + static_cast<float>(j);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i)
+            z[static_cast<std::size_t>(j * nx + i)] = 0.25f * static_cast<float>(i) - 0.125f * static_cast<float>(j);
+    const std::size_t before = list().items.size();
+    int32_t st = 0;
+    scrn_plot::plot_trace_contours(nx, ny, x, y, z, 1, -1.0f, 1.0f, st);
+    ASSERT_EQ(st, 0);
+    const auto seg = segments(list(), before);
+    ASSERT_FALSE(seg.empty());
+    // Endpoints shared by two segments are inner points of the line; exactly
+    // two ends belong to one segment only.
+    std::map<std::pair<long, long>, int> degree;
+    auto key = [](render::point p) { return std::make_pair(std::lround(p.x * 1e6), std::lround(p.y * 1e6)); };
+    double length = 0;
+    for (const auto& [a, b] : seg) {
+        const double l = std::hypot(b.x - a.x, b.y - a.y);
+        EXPECT_GT(l, 1e-9) << "a segment of no length";
+        length += l;
+        ++degree[key(a)];
+        ++degree[key(b)];
+    }
+    std::vector<std::pair<long, long>> ends;
+    for (const auto& [k, d] : degree) {
+        EXPECT_LE(d, 2);
+        if (d % 2 == 1) ends.push_back(k);
+    }
+    ASSERT_EQ(ends.size(), 2u) << "the line is broken into pieces";
+    // One straight line: its pieces add up to the distance between its ends,
+    // and every point lies on that line.
+    const double ex = (ends[1].first - ends[0].first) * 1e-6, ey = (ends[1].second - ends[0].second) * 1e-6;
+    EXPECT_NEAR(length, std::hypot(ex, ey), 1e-6);
+    for (const auto& [a, b] : seg)
+        for (const auto& p : {a, b}) {
+            const double cross = (p.x - ends[0].first * 1e-6) * ey - (p.y - ends[0].second * 1e-6) * ex;
+            EXPECT_NEAR(cross / std::hypot(ex, ey), 0.0, 1e-5);  // well under a pixel
+        }
+}
+
+TEST_F(SectionPage, TheLineTitleStaysOnAPageWithNoRoomAboveItsTopMargin) {
+    // The bundled example at 1:2000: 250 m by 450 m make a page of 26.5 by
+    // 27 cm, taller than the smallest page height, so the 2.5 cm top margin
+    // is all there is above the section.
+    page(75, 325, -150, 300, 2000);
+    EXPECT_FLOAT_EQ(plt_limits::FYPLOT, 27.0f);
+    plt_text::SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
+    mod_data::NPSTN = 0;
+    int32_t st = 0;
+    scrn_plot::plot_model_section_axes(st);
+    // A window 0.8 as high as wide: the page fills its height (0.001..0.999),
+    // 59 pixels to the centimetre.
+    constexpr int W = 2000, H = 1600;
+    const render::image img = render::rasterise(list(), W, H);
+    const double cm = 0.998 * H / 27.0;
+    const int page_top = static_cast<int>(std::floor(0.001 * H));
+    const int section_top = static_cast<int>(std::floor(0.001 * H + 2.5 * cm));
+    int top = H, bottom = -1;
+    for (int r = 0; r < section_top - 2; ++r)
+        for (int c = 0; c < W; ++c)
+            if ((img.at(c, r) & 0xFFFFFF) != 0xFFFFFF) {
+                top = std::min(top, r);
+                bottom = std::max(bottom, r);
+            }
+    ASSERT_GE(bottom, 0) << "no title drawn";
+    EXPECT_GT(top, page_top) << "the title runs past the top of the page";
+    // Both lines whole: the 14-point line above the 12-point one, from about
+    // 2.3 cm (centre of line 1) to 1.8 cm (centre of line 2) above the section.
+    EXPECT_LT(bottom, section_top - static_cast<int>(1.5 * cm));
+    EXPECT_GT(bottom - top, static_cast<int>(0.7 * cm));
+}
+
+TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
+    page(75, 325, -150, 300, 2000);
+    plt_text::STBLABEL[0] = "AUTHOR";
+    plt_text::STBTEXT[0] = "Kelto";
+    plt_text::NTBGLOSS = 0;
+    int32_t st = 0;
+    scrn_plot::plot_title_block(st);
+    constexpr int W = 2000, H = 1600;
+    const render::image img = render::rasterise(list(), W, H);
+    // The page (26.5 x 27 cm) fills the window's height and is centred across it.
+    const double s = 0.998 * 0.8 * 26.5 / 27.0, cm = s * W / 26.5;
+    const double left = (0.5 - s / 2.0) * W;
+    auto col = [&](double xcm) { return static_cast<int>(std::floor(left + xcm * cm)); };
+    auto row = [&](double ycm) { return static_cast<int>(std::floor(0.999 * H - ycm * cm)); };
+    // The first cell, 2 cm wide from 16.5 cm: its label in the row from 1.0
+    // to 1.5 cm, its text in the row from 0.5 to 1.0 cm. Next to the lines
+    // at 0.5, 1.0 and 1.5 cm nothing is drawn: no text crosses them.
+    int inked = 0;
+    for (double line : {0.5, 1.0, 1.5})
+        for (int dr : {-2, 2})
+            for (int c = col(16.5) + 5; c <= col(18.5) - 5; ++c)
+                if ((img.at(c, row(line) + dr) & 0xFFFFFF) != 0xFFFFFF) ++inked;
+    EXPECT_EQ(inked, 0);
+    // Both texts are drawn, within their rows.
+    for (const auto& [lo, hi] : {std::pair{0.5, 1.0}, std::pair{1.0, 1.5}}) {
+        int n = 0;
+        for (int r = row(hi) + 2; r <= row(lo) - 2; ++r)
+            for (int c = col(16.5) + 5; c <= col(18.5) - 5; ++c)
+                if ((img.at(c, r) & 0xFFFFFF) != 0xFFFFFF) ++n;
+        EXPECT_GT(n, 50) << lo << ".." << hi;
+    }
+}
+
+}  // namespace
