@@ -15,6 +15,8 @@ namespace {
 
 std::string reason(int err) { return std::string(std::strerror(err)); }
 
+thread_local failure tLast = failure::none;
+
 // Folder part of a path, "." when the path names a file in the current folder.
 std::string folder_of(const std::string& sPath) {
     const auto slash = sPath.find_last_of('/');
@@ -73,6 +75,7 @@ namespace {
 // when it failed.
 std::string write_temporary(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
                             std::string& sError) {
+    tLast = failure::opening;
     if (sPath.empty()) {
         sError = "No file name given";
         return {};
@@ -103,15 +106,21 @@ std::string write_temporary(const std::string& sPath, const std::function<void(c
         ok = false;
     }
     if (!ok) {
+        tLast = failure::writing;
         ::unlink(sTemp.c_str());
         sError = "Cannot write " + sPath + ": " + reason(err);
         return {};
     }
+    tLast = failure::none;
     return sTemp;
 }
 
 bool put_in_place(const std::string& sTemp, const std::string& sPath, std::string& sError) {
-    if (::rename(sTemp.c_str(), sPath.c_str()) == 0) return true;
+    if (::rename(sTemp.c_str(), sPath.c_str()) == 0) {
+        tLast = failure::none;
+        return true;
+    }
+    tLast = failure::replacing;
     const int err = errno;
     ::unlink(sTemp.c_str());
     sError = "Cannot replace " + sPath + ": " + reason(err);
@@ -158,6 +167,8 @@ int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std
     }
     return 0;
 }
+
+failure last_failure() { return tLast; }
 
 std::string through_links(const std::string& sPath) {
     std::error_code ec;

@@ -31,6 +31,13 @@ using piece_sink = std::function<bool(std::string_view)>;
 int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
                               std::string& sError);
 
+// Where the last failed rewrite of this thread stopped: the new file could
+// not be opened (no name, a read-only file, no temporary file), written (a
+// write, the flush or the close failed: a full disk), or put in place (the
+// rename failed). Writers that report the two cases apart read it.
+enum class failure { none, opening, writing, replacing };
+failure last_failure();
+
 // Several files replaced as a set: every content goes to a temporary file
 // beside its path first; only when all are written are they renamed into
 // place, in the order given. 0 when all are in place; 2 when one failed

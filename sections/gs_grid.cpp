@@ -6,10 +6,10 @@
 #include <cmath>
 #include <cstring>
 
-#include "common/file_rewrite.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "sections/gs_plot.h"
+#include "sections/section_util.h"
 
 namespace gs_plot {
 
@@ -79,13 +79,7 @@ std::string header(int32_t bytes, int32_t kind, float rotation, float x0, float 
 
 void finish(std::string_view sFile, const std::string& out, int32_t& status) {
     const std::string path(str_util::trim_right(sFile));
-    std::string sErr;
-    if (file_rewrite::rewrite_file(path, out, sErr) != 0) {
-        log_file::sError[0] = "ERROR in opening";
-        log_file::sError[1] = path;
-        log_file::logerr(2);
-        status = 2;
-    }
+    if (sections::put_export_file(path, out, "ERROR in opening") != 0) status = 2;
 }
 
 int32_t nint(float v) { return static_cast<int32_t>(std::lround(v)); }

@@ -1,11 +1,11 @@
 // The map description file of a Geosoft export: two fixed-format lines.
 #include "common/common_tables.h"
-#include "common/file_rewrite.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "sections/gs_plot.h"
 #include "sections/plt_data.h"
+#include "sections/section_util.h"
 
 namespace gs_plot {
 
@@ -23,13 +23,8 @@ void gs_write_mdf(std::string_view sFolder, std::string_view sName, int32_t& sta
                                           {FXSCALE, ufactor, FHLEFT, FELVMIN, 0.0f,
                                            " / scale, ufactor, xmin, ymin, rotation"});
     const std::string path = std::string(str_util::trim_right(sFolder)) + name;
-    std::string sErr;
-    if (file_rewrite::rewrite_file(path, l1.value_or("") + "\r\n" + l2.value_or("") + "\r\n", sErr) != 0) {
-        log_file::sError[0] = "ERROR in opening";
-        log_file::sError[1] = path;
-        log_file::logerr(2);
+    if (sections::put_export_file(path, l1.value_or("") + "\r\n" + l2.value_or("") + "\r\n", "ERROR in opening") != 0)
         status = 2;
-    }
 }
 
 }  // namespace gs_plot

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <string>
 
-#include "common/file_rewrite.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
@@ -54,12 +53,7 @@ int32_t digits(int32_t ndec, int32_t itrn) {
 }  // namespace
 
 int32_t gs_put_text(const std::string& sPath, std::string_view sContent, const char* sWhat) {
-    std::string sErr;
-    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
-    log_file::sError[0] = sWhat;
-    log_file::sError[1] = sPath;
-    log_file::logerr(2);
-    return 2;
+    return sections::put_export_file(sPath, sContent, sWhat);
 }
 
 void gs_set_zcl(int32_t itrn, float finc, float fcmin, float fcmax, float fdmin, float fdmax, float fmean,

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "common/common_tables.h"
-#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "sections/plt_data.h"
+#include "sections/section_util.h"
 
 namespace gxf_file {
 
@@ -187,13 +187,7 @@ void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float 
     gxf_put_header(out);
     gxf_put_values(nx, ny, FZGRD, out, status);
     if (status != 0) return;
-    std::string sErr;
-    if (file_rewrite::rewrite_file(sFile, out, sErr) != 0) {
-        log_file::sError[0] = "ERROR in opening";
-        log_file::sError[1] = sFile;
-        log_file::logerr(2);
-        status = 2;
-    }
+    if (sections::put_export_file(sFile, out, "ERROR in opening") != 0) status = 2;
 }
 
 // ---------------------------------------------------------------------------

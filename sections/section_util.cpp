@@ -2,13 +2,27 @@
 
 #include <cmath>
 
+#include "common/file_rewrite.h"
 #include "common/file_util.h"
+#include "common/log_file.h"
 #include "common/fortran_format.h"
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 
 namespace sections {
+
+int32_t put_export_file(const std::string& sPath, std::string_view sContent, std::string_view sOpenText) {
+    std::string sErr;
+    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
+    const std::size_t nBlank = sOpenText.find_first_not_of(' ');
+    log_file::sError[0] = file_rewrite::last_failure() == file_rewrite::failure::writing
+                              ? std::string(nBlank == std::string_view::npos ? 0 : nBlank, ' ') + "ERROR while writing"
+                              : std::string(sOpenText);
+    log_file::sError[1] = sPath;
+    log_file::logerr(2);
+    return 2;
+}
 
 std::string short_name(std::string_view sPath) {
     const auto start = static_cast<std::size_t>(file_util::index_fname(sPath) - 1);

@@ -12,6 +12,12 @@
 
 namespace sections {
 
+// Writes a finished export file through a temporary file and rename. On
+// failure: the two-line box (sOpenText when the file could not be opened or
+// put in place, "ERROR while writing" with the same leading blanks when a
+// write failed, then the path), status 2, the old file kept.
+int32_t put_export_file(const std::string& sPath, std::string_view sContent, std::string_view sOpenText);
+
 // The model file: from the first command-line argument when bUseCla is set
 // and the argument names a file (an argument without an extension gets each
 // of sFileExt tried in turn; one beginning with "-" is an option), else from

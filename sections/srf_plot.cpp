@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -19,6 +18,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/section_util.h"
 #include "sections/srf_write.h"
 #include "review_plots/cft_data.h"
 
@@ -31,12 +31,7 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
 }
 
 int32_t put_file(const std::string& sPath, std::string_view sContent, std::string_view sWhat) {
-    std::string sErr;
-    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
-    log_file::sError[0] = sWhat;
-    log_file::sError[1] = sPath;
-    log_file::logerr(2);
-    return 2;
+    return sections::put_export_file(sPath, sContent, sWhat);
 }
 
 std::string path_of(std::string_view sFolder, std::string_view sName) {

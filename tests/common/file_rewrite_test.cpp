@@ -61,10 +61,12 @@ TEST(FileRewrite, FailuresLeaveTheOldFileAndNoTemporaryFile) {
     // No such folder.
     EXPECT_EQ(file_rewrite::rewrite_file(dir.file("none/a.txt"), "x", why), 2);
     EXPECT_NE(why.find(dir.file("none")), std::string::npos) << why;
+    EXPECT_EQ(file_rewrite::last_failure(), file_rewrite::failure::opening);
     // The rename fails: a folder stands where the file should go.
     fs::create_directory(dir.file("sub"));
     common_test::touch(dir.file("sub/keep"));
     EXPECT_EQ(file_rewrite::rewrite_file(dir.file("sub"), "x", why), 2);
+    EXPECT_EQ(file_rewrite::last_failure(), file_rewrite::failure::replacing);
     EXPECT_TRUE(fs::is_directory(dir.file("sub")));
     EXPECT_EQ(strays(dir.path(), {"sub"}), 0);
     // A folder the program may not write to.
@@ -109,7 +111,8 @@ TEST(FileRewrite, StreamedPiecesAndAFullDisk) {
         int n = 0;
         std::string w;
         const int st = file_rewrite::rewrite_file_streamed(f, pieces(1000, n), w);
-        ::_exit(st == 2 && n < 10 && !w.empty() ? 0 : 1);
+        const bool wrote = file_rewrite::last_failure() == file_rewrite::failure::writing;
+        ::_exit(st == 2 && n < 10 && !w.empty() && wrote ? 0 : 1);
     }
     int wstatus = 0;
     ::waitpid(pid, &wstatus, 0);
@@ -117,6 +120,8 @@ TEST(FileRewrite, StreamedPiecesAndAFullDisk) {
     EXPECT_EQ(WEXITSTATUS(wstatus), 0);
     EXPECT_EQ(read_all(f), want);
     EXPECT_EQ(strays(dir.path(), {"big.bin"}), 0);
+    ASSERT_EQ(file_rewrite::rewrite_file(f, "short\n", why), 0);
+    EXPECT_EQ(file_rewrite::last_failure(), file_rewrite::failure::none);
 }
 
 }  // namespace
