@@ -3,12 +3,8 @@
 #include "tests/common/common_test_support.h"
 #include "tests/common/unwritable_folder.h"
 
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
-
-#include <csignal>
 
 #include <filesystem>
 
@@ -100,24 +96,14 @@ TEST(FileRewrite, StreamedPiecesAndAFullDisk) {
     for (int i = 0; i < 5; ++i) want += std::string(1000, static_cast<char>('a' + i));
     EXPECT_EQ(read_all(f), want);
 
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // A file size limit stands for a full disk: writes beyond it fail.
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit r {};
-        r.rlim_cur = r.rlim_max = 2500;
-        ::setrlimit(RLIMIT_FSIZE, &r);
+    const int r = common_test::with_full_disk(2500, [&] {
         int n = 0;
         std::string w;
         const int st = file_rewrite::rewrite_file_streamed(f, pieces(1000, n), w);
         const bool wrote = file_rewrite::last_failure() == file_rewrite::failure::writing;
-        ::_exit(st == 2 && n < 10 && !w.empty() && wrote ? 0 : 1);
-    }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+        return st == 2 && n < 10 && !w.empty() && wrote ? 0 : 1;
+    });
+    EXPECT_EQ(r, 0);
     EXPECT_EQ(read_all(f), want);
     EXPECT_EQ(strays(dir.path(), {"big.bin"}), 0);
     ASSERT_EQ(file_rewrite::rewrite_file(f, "short\n", why), 0);

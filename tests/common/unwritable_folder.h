@@ -1,12 +1,15 @@
-// Running code against a folder it may not write to. Permission bits do not
-// stop a process with root rights, so such a process runs the code in a
-// child that has given those rights up.
+// Running code where writing fails: against a folder it may not write to,
+// or on a disk that is full. Permission bits do not stop a process with root
+// rights, so such a process runs the code in a child that has given those
+// rights up; a full disk is a file size limit set in a child.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <functional>
 
@@ -37,6 +40,23 @@ inline int with_unwritable_folder(const std::filesystem::path& dir, const std::f
     }
     ::chmod(dir.c_str(), 0755);
     return result;
+}
+
+// Runs f in a child whose writes fail once a file would grow past `bytes`,
+// as on a full disk. f's result (0..255) is returned; -1 when the child
+// could not be run or did not end normally.
+inline int with_full_disk(rlim_t bytes, const std::function<int()>& f) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit r {};
+        r.rlim_cur = r.rlim_max = bytes;
+        ::setrlimit(RLIMIT_FSIZE, &r);
+        ::_exit(f() & 0xFF);
+    }
+    int wstatus = 0;
+    if (pid > 0 && ::waitpid(pid, &wstatus, 0) == pid && WIFEXITED(wstatus)) return WEXITSTATUS(wstatus);
+    return -1;
 }
 
 }  // namespace common_test

@@ -3,18 +3,15 @@
 // save is cancelled or cannot be written.
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "common/clock_util.h"
 #include "kit/core/codes.h"
 #include "kit/headless/script.h"
 #include "review_app/review_output.h"
 #include "support.h"
+#include "tests/common/unwritable_folder.h"
 
 namespace {
 
@@ -120,24 +117,14 @@ TEST_F(Save, ReadOnlyFolderLeavesTheUsersFileAsItWas) {
 
 TEST_F(Save, AFullDiskLeavesTheUsersFileAsItWas) {
     std::filesystem::copy_file(file, dir.file("job/line.$.avg"));  // the backup exists already
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // A file size limit stands for a full disk: writes beyond it fail.
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit r{};
-        r.rlim_cur = r.rlim_max = 600;
-        ::setrlimit(RLIMIT_FSIZE, &r);
+    const int r = common_test::with_full_disk(600, [&] {
         bool bUpdate = true;
         int32_t st = 9;
         choose(true, false, false, false);
         review_app::tem_write_data(file, bUpdate, st);
-        ::_exit(st == 1 && bUpdate ? 0 : 1);
-    }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+        return st == 1 && bUpdate ? 0 : 1;
+    });
+    EXPECT_EQ(r, 0);
     EXPECT_EQ(common_test::read_all(file), original);
     for (const auto& e : std::filesystem::directory_iterator(dir.file("job")))
         EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();

@@ -2,17 +2,13 @@
 // public field table: the 2 x 2 example, limits, empty grids, 2-byte codes.
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gs_test_support.h"
+#include "tests/common/unwritable_folder.h"
 #include "sections/gs_plot.h"
 #include "sections/plt_data.h"
 #include "section_fixture.h"
@@ -84,23 +80,13 @@ TEST_F(GeosoftGrid, AFullDiskIsAFailedWrite) {
     gs_plot::gs_put_grdr4(path("f.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 1, 1, small, st);
     ASSERT_EQ(st, 0);
     const std::string before = read("f.grd");
-    const pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        // A file size limit stands for a full disk.
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit r {};
-        r.rlim_cur = r.rlim_max = 2000;
-        ::setrlimit(RLIMIT_FSIZE, &r);
+    const int r = common_test::with_full_disk(2000, [&] {
         std::vector<float> big(100 * 100, 5.0f);
         int32_t s = -1;
         gs_plot::gs_put_grdr4(path("f.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 100, 100, big, s);
-        ::_exit(s == 2 && box_holds("ERROR while writing") && !box_holds("ERROR in opening") ? 0 : 1);
-    }
-    int wstatus = 0;
-    ::waitpid(pid, &wstatus, 0);
-    ASSERT_TRUE(WIFEXITED(wstatus));
-    EXPECT_EQ(WEXITSTATUS(wstatus), 0);
+        return s == 2 && box_holds("ERROR while writing") && !box_holds("ERROR in opening") ? 0 : 1;
+    });
+    EXPECT_EQ(r, 0);
     EXPECT_EQ(read("f.grd"), before);
 }
 
