@@ -78,6 +78,12 @@ double at_least(double inc, double magnitude) {
     return inc < 0.0 ? -magnitude : magnitude;
 }
 
+// A small negative increment is shown "-0.00" and reads back as negative
+// zero: the user saw a minus, so the increment stays negative.
+double at_least_read(double inc, double magnitude) {
+    return inc == 0.0 && std::signbit(inc) ? -magnitude : at_least(inc, magnitude);
+}
+
 // A field's value replaces v only when the kit could read it.
 template <class T, class Get>
 void take(Get get, int id, T& v) {
@@ -159,9 +165,9 @@ void tmp_verify(int32_t& iError) {
         for (std::size_t i = 0; i < 3; ++i)
             fRxArea[i] = std::isnan(area[i]) ? kAreaMin : std::clamp(area[i], kAreaMin, kAreaMax);
         dStnVkrBeg = vkr_beg;
-        dStnVkrInc = at_least(vkr_inc, 0.01);
+        dStnVkrInc = at_least_read(vkr_inc, 0.01);
         dStnBeg = beg;
-        dStnInc = at_least(inc, 0.01);
+        dStnInc = at_least_read(inc, 0.01);
     } else if (exit == kCancel) {
         iError = 2;
     }

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "common/fortran_format.h"
 #include "metadata/tmp_data.h"
 #include "tests/common/common_test_support.h"
 
@@ -11,6 +12,7 @@ class TmpVerify : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
+        fortran_format::register_with_kit();  // as every program does at start
         tmp_data::reset();
     }
     void list_lines(int n) {
@@ -63,6 +65,7 @@ TEST_F(TmpVerify, ShownLimitsAndStoredValues) {
     EXPECT_EQ(tmp_data::fRxArea[1], 9.9E9f);
     EXPECT_EQ(tmp_data::fRxArea[2], 250.0f);
     EXPECT_EQ(tmp_data::dStnVkrInc, 0.01);  // shown 0.001, kept at 0.01 at least
+    EXPECT_EQ(shown(last_dialog(), 1119), "-0.00");  // -0.001, still negative
     EXPECT_EQ(tmp_data::dStnInc, -0.01);
 
     // Typed increments below 0.01 keep their sign; a typed zero or negative
