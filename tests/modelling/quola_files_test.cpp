@@ -43,6 +43,7 @@ protected:
         log_file::reset();
         modelling::tem_data::reset();
         clock_util::set_fixed({2026, 12, 17, 9, 5, 7});
+        old = fs::current_path();  // the file selector may change folder
         std::string tmpl = (fs::temp_directory_path() / "quola_files.XXXXXX").string();
         dir = mkdtemp(tmpl.data());
         int32_t st = 0;
@@ -51,6 +52,7 @@ protected:
     void TearDown() override {
         clock_util::clear_fixed();
         std::error_code ec;
+        fs::current_path(old, ec);
         fs::remove_all(dir, ec);
     }
     // Texts of the error boxes shown so far, lines joined by "|".
@@ -64,7 +66,7 @@ protected:
         }
         return out;
     }
-    fs::path dir;
+    fs::path dir, old;
 };
 
 // ------------------------------------------------------------------ checks
