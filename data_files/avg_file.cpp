@@ -228,6 +228,33 @@ line_class avg_line_class(std::string& rec) {
     return line_class::data;
 }
 
+namespace {
+
+// Reads up to the next data line under usable column labels, taking the
+// metadata records and label lines on the way: false at the end of the file.
+// newkey is set by every metadata record and every usable label line.
+bool next_data_line(std::istream& in, std::string& rec, int32_t& iLine, column_maps& maps, bool& usable,
+                    bool& newkey) {
+    while (in && (++iLine, record_reader::read_record(in, rec))) {
+        switch (avg_line_class(rec)) {
+            case line_class::skip:
+            case line_class::comment: continue;
+            case line_class::record: {
+                newkey = true;
+                int32_t st = 0;
+                mdp_data::mdp_from_mde(iLine, rec, 2, st);
+                continue;
+            }
+            case line_class::label: label_line(rec, iLine, maps, usable, newkey); continue;
+            case line_class::data: break;
+        }
+        if (usable) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 void avg_read_labels(std::string_view SRECORD, column_maps& m, int32_t& status) {
     int32_t nfld = 0, istat = 0;
     str_util::str_column_labels_alias_list(SRECORD, false, true, static_cast<int32_t>(CALIASAVG.size()),
@@ -384,20 +411,7 @@ void avg_count(const std::string& sFile, int32_t& status) {
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
     int32_t entry = 0, total = 0, cmp = 0, iLine = 0;
     std::string rec;
-    while (in && (++iLine, record_reader::read_record(in, rec))) {
-        switch (avg_line_class(rec)) {
-            case line_class::skip:
-            case line_class::comment: continue;
-            case line_class::record: {
-                newkey = true;
-                int32_t st = 0;
-                mdp_data::mdp_from_mde(iLine, rec, 2, st);
-                continue;
-            }
-            case line_class::label: label_line(rec, iLine, maps, usable, newkey); continue;
-            case line_class::data: break;
-        }
-        if (!usable) continue;
+    while (next_data_line(in, rec, iLine, maps, usable, newkey)) {
         if (newkey) {
             newkey = false;
             std::string nm, ar;
@@ -468,20 +482,7 @@ void avg_read(const std::string& sFile, std::string_view sLineKey, int32_t& stat
     std::string prevName = "0**%%$$@@{{}}", prevArray = "$%*&";
     int32_t iLine = 0;
     std::string rec;
-    while (in && (++iLine, record_reader::read_record(in, rec))) {
-        switch (avg_line_class(rec)) {
-            case line_class::skip:
-            case line_class::comment: continue;
-            case line_class::record: {
-                newkey = true;
-                int32_t st = 0;
-                mdp_data::mdp_from_mde(iLine, rec, 2, st);
-                continue;
-            }
-            case line_class::label: label_line(rec, iLine, maps, usable, newkey); continue;
-            case line_class::data: break;
-        }
-        if (!usable) continue;
+    while (next_data_line(in, rec, iLine, maps, usable, newkey)) {
         const bool was_new = newkey;
         if (newkey) {
             newkey = false;
