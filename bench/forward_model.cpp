@@ -41,9 +41,8 @@ void set_up(float x, float y) {
         te.push_back(c * 1.1f);
     }
     const std::vector<float> wft{0.0f, 1.0E-5f}, wfi{1.0f, 0.0f};
-    const float hx = 0.5f * kL;
-    const float rmin = std::min(hx - std::fabs(x), hx - std::fabs(y)) / 1.2214028f;
-    const float rmax = std::hypot(hx + std::fabs(x), hx + std::fabs(y)) * 1.2214028f;
+    float rmin = 0.0f, rmax = 0.0f;
+    tem_dvds::loop_range(kL, kL, x, y, rmin, rmax);
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
     tem_dvds::tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, 1.0E-5f, wft, wfi, kept, index, ierr);

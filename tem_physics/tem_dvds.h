@@ -43,7 +43,7 @@ inline constexpr int32_t MTW = tem_limits::MXTW;        // most kept windows
 inline constexpr int32_t MTS = 128;    // most samples of the time grid
 inline constexpr int32_t MTXWF = tem_limits::MXTXWF;    // most waveform points
 inline constexpr int32_t MRS = 72;     // most distance samples
-inline constexpr int32_t MF = 228;     // highest index of the frequency grid
+inline constexpr int32_t MF = 264;     // highest index of the frequency grid (the widest time grid's)
 inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid
 
 inline constexpr double DMU0 = 1.2566370614359173E-6;
@@ -61,7 +61,7 @@ extern float FTXFREQ;  // base frequency, Hz
 extern float FRAMP;    // duration of the turn-off ramp, s
 extern double TSmin, TSmax;        // first and last time of the time grid, s
 extern float Rmin, Rmax, FLNRMIN;  // first and last distance, ln(Rmin)
-extern double DW1, DWC, DWMAX;     // first frequency, low-pass corner, frequency to reach (rad/s)
+extern double DW1, DWMAX;          // first frequency and the frequency to reach (rad/s)
 extern float FKRMIN, FKRMAX;       // first wavenumber and the one aimed at (1/m)
 extern bool BSETUP;                // true after a set-up that succeeded
 
@@ -73,9 +73,9 @@ extern std::array<float, MTXWF> FTXWFTS, FTXWFIS;
 // Distances FRS(j) = Rmin e^(0.2 (j-1)); each Hankel transform on the
 // caller's thread writes its own output distances into it.
 extern std::array<float, MRS> FRS;
-// Angular frequencies DWA(0) = 0, DWA(k) = DW1 e^(0.15 (k-1)), and the
-// low-pass weight exp(-(DWA/DWC)^2) of each; index k is element [k].
-extern std::array<double, MF + 1> DWA, DWLOWPASS;
+// Angular frequencies DWA(0) = 0, DWA(k) = DW1 e^(0.15 (k-1)); index k is
+// element [k].
+extern std::array<double, MF + 1> DWA;
 // Wavenumbers FKRA(0) = 0, FKRA(l) = FKRMIN e^(0.2 (l-1)); element [l].
 extern std::array<float, MKR + 1> FKRA;
 
@@ -86,14 +86,28 @@ extern std::array<double, MLAYER> DSIG, DTHK;
 // set-ups that fit (they are replaced, both together, when any extent is too
 // small). FTEMKR(0:NKRX, 1:NTWX): the window values of the layered
 // correction kernel per wavenumber; FDFDSKR(0:NKRX, 1:NTWX, 1:NLX): their
-// derivatives per layer. The wavenumber index runs fastest.
-extern std::vector<float> FTEMKR, FDFDSKR;
+// derivatives per layer. The wavenumber index runs fastest. They hold 8
+// bytes: the fields far from the loop are sums of these values that cancel
+// to a part in a thousand, and 4-byte values would leave them a few parts in
+// ten thousand of noise.
+extern std::vector<double> FTEMKR, FDFDSKR;
 extern int32_t NKRX, NTWX, NLX;  // extents of the work tables; 0 when there are none
-inline float& ftemkr(int32_t ik, int32_t iw) { return FTEMKR[ik + (NKRX + 1) * (iw - 1)]; }
-inline float& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
+inline double& ftemkr(int32_t ik, int32_t iw) { return FTEMKR[ik + (NKRX + 1) * (iw - 1)]; }
+inline double& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
     return FDFDSKR[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
 }
-// Largest number of floats the two work tables may take together: a stand-in
+// The same two tables for the wavenumbers halfway (in ln k) between those of
+// the grid, FKRA(l) e^0.1 for l = 1..NKR (row 0 unused), filled only for
+// receivers far from the loop: their fields take the wavenumbers on half the
+// grid's step (the time-domain kernels of early windows fall off like a
+// Gaussian in the wavenumber, which the 0.2-step Hankel filters follow only to
+// a part in a thousand at distances of a few loop sides).
+extern std::vector<double> FTEMKRH, FDFDSKRH;
+inline double& ftemkrh(int32_t ik, int32_t iw) { return FTEMKRH[ik + (NKRX + 1) * (iw - 1)]; }
+inline double& fdfdskrh(int32_t ik, int32_t iw, int32_t j) {
+    return FDFDSKRH[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
+}
+// Largest number of entries the two work tables may take together: a stand-in
 // for the memory of the machine, lowered by tests to reach the allocation
 // failure.
 extern int64_t MAXTABLEFLOATS;
@@ -205,6 +219,26 @@ void hedz_dvds_fht(int32_t ITW, int32_t ILYR, int32_t& status);
 void xseg_lyr_vz(float sa, float sb, float h, float& FVZ);
 void xhed_lyr_vz(float s, float h, float& FVZ);
 
+// The distances a receiver's set-up must cover, three grid steps beyond each
+// end: from the loop's nearest point (a small part of the shorter side for a
+// receiver in the loop) to its farthest corner. The layered correction is the
+// field of the loop's area of dipoles about the receiver.
+void loop_range(float Lx, float Ly, float x, float y, float& rmin, float& rmax);
+
+// ---- coincident and single loops: the vertical response over the loop's area ------
+
+// A coincident (or single) loop measures the flux of its own field: the
+// vertical response averaged over its own area (its voltage divided by the
+// area). The distances its set-up must cover, one grid step beyond each end.
+void col_range(float Lx, float Ly, float& rmin, float& rmax);
+// The mean of the vertical response over the loop of sides Lx, Ly; arguments
+// and status as for inl_fwd_vz.
+void col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                int32_t NTW, std::span<float> FVZMOD, int32_t& status);
+// Its derivative with respect to ln sigma of layer ILYR, as inl_dvds_vz.
+void col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                 int32_t NTW, int32_t ILYR, std::span<float> FVZMOD, int32_t& status);
+
 // ---- fixed- and moving-loop soundings: three components --------------------------
 
 // FVMOD[m - 1][c - 1]: component c (1 x, 2 y, 3 z) of window m; cleared over
@@ -246,10 +280,12 @@ void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
 // distance grid and the distances halfway between (in ln r) its points, so
 // that the splines through them follow fields falling like r^-4 to a part in
 // ten thousand. The quadratics c1 + r (c2 + r c3) stand for distances up to
-// Rmin; they pass through the grid's own first points.
-extern thread_local std::array<float, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2,
+// Rmin; they pass through the grid's own first points. From the transform on
+// to the loop's sum they hold 8 bytes: the sides' fields near the centre at
+// late times cancel to a part in ten thousand and more.
+extern thread_local std::array<double, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2,
     FVMDVZ, FVMDVZ2;
-extern thread_local std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
+extern thread_local std::array<double, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
 
 // The module as at program start: no set-up, no work tables, every value 0
 // (tem_dvds_reset.cpp).
