@@ -43,7 +43,7 @@ inline constexpr int32_t MTW = tem_limits::MXTW;        // most kept windows
 inline constexpr int32_t MTS = 128;    // most samples of the time grid
 inline constexpr int32_t MTXWF = tem_limits::MXTXWF;    // most waveform points
 inline constexpr int32_t MRS = 72;     // most distance samples
-inline constexpr int32_t MF = 264;     // highest index of the frequency grid (the widest time grid's)
+inline constexpr int32_t MF = 250;     // highest index of the frequency grid (the widest time grid's)
 inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid
 
 inline constexpr double DMU0 = 1.2566370614359173E-6;
@@ -123,8 +123,9 @@ int32_t threads();
 
 // Prepares the forward model of one sounding. MLayer: the most layers a
 // model of this sounding may have (1..48; models of more layers are refused
-// later, so the engine passes 48). FRXMIN, FRXMAX: the range of transmitter-
-// wire-to-receiver distances (either order). FTWBEG, FTWEND (1..NTWIN): the
+// later, so the engine passes 48). FRXMIN, FRXMAX: the range of distances
+// the layered correction needs (either order): from loop_range for a
+// receiver, col_range for a coincident or single loop. FTWBEG, FTWEND (1..NTWIN): the
 // windows, s from the window time origin, ascending. FTXWFT0: the window time
 // origin on the waveform's clock; FTXWFT, FTXWFI (1..NTXWF): the waveform,
 // its last point the end of the turn-off.
@@ -194,7 +195,9 @@ void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<c
 // ---- in-loop soundings: vertical response ---------------------------------------
 
 // Loop sides Lx, Ly; receiver at (x, y) in the loop frame; NTW the kept
-// window count. FVZMOD is cleared over its whole extent, then windows 1..NTW
+// window count. The response is the half-space part in closed form plus the
+// layered correction: the field of the loop's area of vertical dipoles, in
+// rings about the receiver (see loop_range). FVZMOD is cleared over its whole extent, then windows 1..NTW
 // are filled. status 0, or 1 after a reported error (a window count above
 // the kept count, a rejected model, a failed half-space or window
 // integration).
@@ -251,7 +254,9 @@ void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::sp
                    int32_t& status);
 // The correction by a 9 x 9 grid of vertical dipoles over the loop area
 // (receivers far from the loop) or by the four sides as lines of horizontal
-// electric dipoles (all others).
+// electric dipoles (all others). The entry routines above take the rings of
+// the in-loop routines instead, which follow the fields near a side at early
+// times and far from the loop more closely.
 void vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW, std::span<std::array<float, 3>> FVLYR,
                    int32_t& status);
 void hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW, std::span<std::array<float, 3>> FVLYR,

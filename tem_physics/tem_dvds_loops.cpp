@@ -477,11 +477,14 @@ dvec3 ring_share(const corners& c, double rho) {
 // corner. Rings wholly inside the loop (up to the nearest side) take plain
 // rules on panels shrinking towards the receiver; the others a rule in
 // rho = a + (b - a)(1 - cos(pi s))/2, which crowds the points to both ends
-// of a panel, where the share grows like a square root.
+// of a panel, where the share grows like a square root. A panel reaching
+// past three times its start is split at the geometric mean of its ends:
+// near a side at early times the field falls steeply over the first panel.
 struct ring_rule {
+    static constexpr size_t kPoints = 19 * hs::FGQX.size();  // three inner panels, eight edges each split once
     int32_t n = 0;
-    std::array<double, 108> rho{}, weight{};
-    std::array<dvec3, 108> share{};
+    std::array<double, kPoints> rho{}, weight{};
+    std::array<dvec3, kPoints> share{};
 };
 
 ring_rule rings(float Lx, float Ly, float x, float y) {
@@ -524,7 +527,13 @@ ring_rule rings(float Lx, float Ly, float x, float y) {
     }
     for (int32_t e = 0; e < ne; ++e) {
         if (edges[e] <= lo * (1.0 + 1.0e-12)) continue;
-        panel(lo, edges[e], true);
+        if (lo > 0.0 && edges[e] > 3.0 * lo) {
+            const double mid = std::sqrt(lo * edges[e]);
+            panel(lo, mid, true);
+            panel(mid, edges[e], true);
+        } else {
+            panel(lo, edges[e], true);
+        }
         lo = edges[e];
     }
     return r;

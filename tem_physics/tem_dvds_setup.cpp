@@ -224,12 +224,12 @@ void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN
     FRS[0] = Rmin;
     for (int32_t j = 2; j <= NRS; ++j) FRS[j - 1] = Rmin * std::exp(static_cast<float>(j - 1) * 0.2f);
 
-    // Frequency grid: from e^-10 before the last time to e^10 beyond the
-    // first, where the sine filter's weights have long fallen below any
-    // digit the transform keeps. The kernel is transformed as it is, without
-    // any taper: the waveform is convolved exactly afterwards.
+    // Frequency grid: from e^-10 before the last time to e^8 beyond the
+    // first, where the sine filter's weights have fallen below a part in
+    // 1E13 of their largest. The kernel is transformed as it is, without any
+    // taper: the waveform is convolved exactly afterwards.
     DW1 = 4.5399929762484854E-5 / TSmax;
-    DWMAX = 22026.465794806718 / TSmin;
+    DWMAX = 2980.9579870417283 / TSmin;
     const auto nf = ceil_count(std::log(DWMAX / DW1) / 0.15);
     if (!finite_count(nf, "Frequency range", DW1, DWMAX)) {
         ierr = 1;

@@ -1,7 +1,8 @@
 // The in-loop forward model against the engine's own in-loop forward model
 // (an independent implementation: frequency-domain dipole kernels integrated
 // over the real square loop, waveform convolution in ln t) on a 3-layer
-// earth, the same windows and the same linear turn-off ramp.
+// earth, the same windows and the same linear turn-off ramp; and against the
+// exact centre response of its equal-area circle.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "tem_physics/tem_dvds.h"
 #include "tests/inloop_inversion/station_fixture.h"
 #include "tests/tem_physics/report_capture.h"
+#include "tests/tem_physics/windows_reference.h"
 
 namespace {
 
@@ -77,14 +79,6 @@ TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
     }
 }
 
-}  // namespace
-
-#include <cstdio>
-
-#include "tests/tem_physics/windows_reference.h"
-
-namespace {
-
 namespace wr = windows_reference;
 
 // The in-loop model replaces the square by the circle of its area: against
@@ -95,7 +89,6 @@ namespace wr = windows_reference;
 // 10 ms, 520 tau below the 100 m loop, 2.0e-3).
 TEST_F(PylfwdEngine, CentreOfTheEqualAreaCircleMeetsTheReference) {
     const auto& t = wr::reference();
-    double overall = 0.0;
     for (const auto& [name, e] : t.earths) {
         for (const auto& [side, receivers] : t.loops) {
             for (const double ramp : t.ramps) {
@@ -125,12 +118,10 @@ TEST_F(PylfwdEngine, CentreOfTheEqualAreaCircleMeetsTheReference) {
                 int held = 0;
                 while (held < wr::kWindows && rows[held].te <= 500.0 * tau) ++held;
                 const auto d = wr::compare_single(forms, "circle", 0, got, held);
-                overall = std::max(overall, d.worst);
                 EXPECT_LE(d.worst, 2e-3) << name << " loop " << side << " ramp " << ramp << " window " << d.window;
             }
         }
     }
-    std::printf("DIAG mirso overall %.2e\n", overall);
 }
 
 }  // namespace

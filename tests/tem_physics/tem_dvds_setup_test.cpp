@@ -55,10 +55,10 @@ TEST_F(Setup, GridsOfAnOrdinarySounding) {
     EXPECT_FLOAT_EQ(tem_dvds::FRS[tem_dvds::NRS - 1], tem_dvds::Rmax);
     EXPECT_EQ(tem_dvds::FKRA[0], 0.0f);
     EXPECT_GE(tem_dvds::FKRA[tem_dvds::NKR], 225.0f / 1.23f);
-    // frequencies from e^-10 before the last time to e^0.3 beyond e^10/TSmin,
+    // frequencies from e^-10 before the last time to e^0.3 beyond e^8/TSmin,
     // whatever the ramp
     EXPECT_NEAR(tem_dvds::DWA[1] * tem_dvds::TSmax, std::exp(-10.0), 1e-15);
-    EXPECT_NEAR(tem_dvds::DWMAX * tem_dvds::TSmin, std::exp(10.0), 1e-9);
+    EXPECT_NEAR(tem_dvds::DWMAX * tem_dvds::TSmin, std::exp(8.0), 1e-9);
     EXPECT_GE(tem_dvds::DWA[tem_dvds::NF], std::exp(0.3) * tem_dvds::DWMAX);
     // work tables for every wavenumber, kept window and the 48 layers
     EXPECT_EQ(tem_dvds::NKRX, tem_dvds::NKR);
@@ -186,7 +186,7 @@ TEST_F(Setup, FrequencyGridOfASinglePointWaveformAndItsCeiling) {
     EXPECT_LT(tem_dvds::NF, tem_dvds::MF);
     EXPECT_GE(tem_dvds::DWA[tem_dvds::NF], std::exp(0.3) * tem_dvds::DWMAX);
     // the widest time grid (cut at 128 samples) needs every frequency of the
-    // ceiling and no more: the grid still reaches e^0.3 beyond e^10/TSmin
+    // ceiling and no more: the grid still reaches e^0.3 beyond e^8/TSmin
     s.tb = {2.0E-7f};
     s.te = {3.0E-7f};
     s.freq = 0.015f;
