@@ -19,10 +19,8 @@ namespace {
 namespace md = m1d_data;
 namespace td = modelling::tem_data;
 
-// Table times beyond those the windows and the ramp need, and table
-// distances beyond the farthest receiver.
+// Table times beyond those the windows and the ramp need.
 constexpr int32_t kTailSamples = 4;
-constexpr int32_t kTailDistances = 6;
 
 std::string fmt(std::string_view f, fortran_format::value v) { return fortran_format::write(f, {v}).value_or("*"); }
 
@@ -173,11 +171,7 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
     rlimits(4, tx.XTXV, tx.YTXV, md::NRX, rxx, rxy, smallest, largest);
     m.FRMIN = 1.0f / 1.2214028f;
     const float frmax = std::max(10.0f, largest * 1.2214028f);
-    // Six distances more (three steps of e^0.2): the tables' splines in ln r
-    // end with a zero second derivative, which fields falling like r^-4 do
-    // not have, and their last pieces would bend the fields at the farthest
-    // receiver (a few parts in a thousand 300 m from a 20 m loop).
-    m.NR = 2 * trunc_checked(std::log(frmax / m.FRMIN) / 0.2f, 1 << 20) + 2 + kTailDistances;
+    m.NR = 2 * trunc_checked(std::log(frmax / m.FRMIN) / 0.2f, 1 << 20) + 2;
     bool bad = false;
     if (m.NR > MXR) {
         log_file::sError[0] = "ERROR: Maximum Tx wire - Rx separation of" + fmt("(ES12.3)", frmax) + " is too large,";

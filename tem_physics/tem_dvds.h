@@ -96,17 +96,16 @@ inline double& ftemkr(int32_t ik, int32_t iw) { return FTEMKR[ik + (NKRX + 1) * 
 inline double& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
     return FDFDSKR[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
 }
-// The same two tables for the wavenumbers halfway (in ln k) between those of
-// the grid, FKRA(l) e^0.1 for l = 1..NKR (row 0 unused), filled only for
+// The response's table for the wavenumbers halfway (in ln k) between those
+// of the grid, FKRA(l) e^0.1 for l = 1..NKR (row 0 unused), filled only for
 // receivers far from the loop: their fields take the wavenumbers on half the
 // grid's step (the time-domain kernels of early windows fall off like a
 // Gaussian in the wavenumber, which the 0.2-step Hankel filters follow only to
-// a part in a thousand at distances of a few loop sides).
-extern std::vector<double> FTEMKRH, FDFDSKRH;
+// a part in a thousand some hundreds of metres from the loop). Derivatives
+// keep to the grid's wavenumbers: a Jacobian a part in a thousand off there
+// steers an inversion as well, at half the cost.
+extern std::vector<double> FTEMKRH;
 inline double& ftemkrh(int32_t ik, int32_t iw) { return FTEMKRH[ik + (NKRX + 1) * (iw - 1)]; }
-inline double& fdfdskrh(int32_t ik, int32_t iw, int32_t j) {
-    return FDFDSKRH[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
-}
 // Largest number of entries the two work tables may take together: a stand-in
 // for the memory of the machine, lowered by tests to reach the allocation
 // failure.

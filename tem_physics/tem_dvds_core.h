@@ -168,12 +168,12 @@ void parallel_for(int32_t count, const std::function<void(int32_t)>& fn);
 // True on the threads parallel_for starts, false on the caller's.
 bool on_worker();
 
-// tem_fwd_layers and tem_dvds_layers, with the tables halfway between the
-// wavenumbers besides when `halves`.
+// tem_fwd_layers, with the table halfway between the wavenumbers besides
+// when `halves`; and tem_dvds_layers.
 void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
                    int32_t& ierr);
 void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                              bool halves, int32_t& ierr);
+                              int32_t& ierr);
 
 // Counts the changes of the derivative table FDFDSKR (every set-up, every
 // call of the step-response routines, a reset), so that what was formed

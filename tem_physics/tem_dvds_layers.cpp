@@ -168,11 +168,11 @@ bool fwd_row(int32_t ik, bool half, int32_t nlayer, bool quiet) {
     return true;
 }
 
-// Rows ik of FDFDSKR (or FDFDSKRH), every layer.
-bool dvds_row(int32_t ik, bool half, int32_t nlayer, bool quiet) {
+// Rows ik of FDFDSKR, every layer (the derivative tables have no halves).
+bool dvds_row(int32_t ik, bool /*half*/, int32_t nlayer, bool quiet) {
     work& w = my_work();
-    const double k = wavenumber(ik, half);
-    auto out = [&](int32_t iw, int32_t j) -> double& { return half ? fdfdskrh(ik, iw, j) : fdfdskr(ik, iw, j); };
+    const double k = wavenumber(ik, false);
+    auto out = [&](int32_t iw, int32_t j) -> double& { return fdfdskr(ik, iw, j); };
     for (int32_t f = 0; f <= NF; f += core::kLanes) {
         const int32_t n = std::min(core::kLanes, NF + 1 - f);
         core::te_corrections_dvds(k, nlayer, n, &sh.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data());
@@ -259,7 +259,7 @@ void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<con
 }
 
 void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                              bool halves, int32_t& ierr) {
+                              int32_t& ierr) {
     constexpr const char* tag = "TEM_dVdS_Layers.ERROR";
     ierr = 0;
     ++derivative_tables;
@@ -269,17 +269,12 @@ void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, st
     }
     if (NLayer == 1) {
         std::fill(FDFDSKR.begin(), FDFDSKR.end(), 0.0);
-        std::fill(FDFDSKRH.begin(), FDFDSKRH.end(), 0.0);
-        return;
-    }
-    if (halves && !halves_table(tag, FDFDSKRH, FDFDSKR)) {
-        ierr = 1;
         return;
     }
     prepare_frequencies(NLayer);
     for (int32_t j = 1; j <= NLayer; ++j)
         for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(0, iw, j) = 0.0;
-    if (!all_rows(tag, NLayer, halves, dvds_row)) ierr = 1;
+    if (!all_rows(tag, NLayer, false, dvds_row)) ierr = 1;
 }
 
 }  // namespace core
@@ -290,7 +285,7 @@ void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<co
 
 void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                      int32_t& ierr) {
-    core::derivative_kernel_tables(NLayer, FLYRRES, FLYRTHK, false, ierr);
+    core::derivative_kernel_tables(NLayer, FLYRRES, FLYRTHK, ierr);
 }
 
 }  // namespace tem_dvds

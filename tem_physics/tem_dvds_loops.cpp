@@ -128,14 +128,14 @@ const double* kernel_column(int32_t k, int32_t j) { return j == 0 ? &ftemkr(0, k
 void vmd_tables(const double* g);
 void vmdz_tables(const double* g);
 void vmd_tables_fine(const double* g, const double* gh, bool vertical_only);
-const double* half_column(int32_t k, int32_t j) { return j == 0 ? &ftemkrh(0, k) : &fdfdskrh(0, k, j); }
 
 // The dipole tables of window k's kernel (j = 0) or of layer j's derivative:
-// the vertical field alone for the in-loop routes, and from the wavenumbers
-// halfway between the grid's too for receivers far from the loop.
+// the vertical field alone for the in-loop routes, and for the kernel of a
+// receiver far from the loop from the wavenumbers halfway between the grid's
+// too (the derivatives have no halves).
 void dipole_tables(int32_t k, int32_t j, bool vertical_only, bool halves) {
-    if (halves)
-        vmd_tables_fine(kernel_column(k, j), half_column(k, j), vertical_only);
+    if (halves && j == 0)
+        vmd_tables_fine(kernel_column(k, 0), &ftemkrh(0, k), vertical_only);
     else if (vertical_only)
         vmdz_tables(kernel_column(k, j));
     else
@@ -685,34 +685,25 @@ bool far_receiver(float Lx, float Ly, float x, float y) {
     return std::hypot(gx, gy) > 0.25 * std::min(Lx, Ly);
 }
 
-// The tables' halves hold the model of the last tables when the counter of
-// the tables (core::derivative_tables) has not moved since they were filled.
-uint64_t forward_halves = 0, derivative_halves = 0;
+// The response's kernel tables, with the wavenumbers halfway between the
+// grid's for a far receiver. Its halves hold the model of the last tables
+// when the counter of the tables (core::derivative_tables) has not moved
+// since they were filled.
+uint64_t forward_halves = 0;
 void forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
                      int32_t& st) {
     core::kernel_tables(NLayer, FLYRRES, FLYRTHK, halves, st);
     if (halves && st == 0) forward_halves = core::derivative_tables;
 }
-void derivative_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
-                        int32_t& st) {
-    core::derivative_kernel_tables(NLayer, FLYRRES, FLYRTHK, halves, st);
-    if (halves && st == 0) derivative_halves = core::derivative_tables;
-}
-// For a derivative call of layer j after its tables (j = 0: the response's
-// own correction): a far receiver whose halves do not hold the model given
-// forms them (with the whole tables again, the same bits), so that its layer
-// reads as in a Jacobian.
+// For a derivative call of layer j (j = 0: the response's own correction,
+// which a far receiver takes with the halves as its response does; the
+// layers' derivatives have none): forms the halves when they do not hold the
+// model given (with the whole tables again, the same bits).
 bool halves_for(bool far, int32_t j, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                 int32_t& st) {
     st = 0;
-    if (!far) return false;
-    uint64_t& held = j == 0 ? forward_halves : derivative_halves;
-    if (held != core::derivative_tables) {
-        if (j == 0)
-            forward_kernels(NLayer, FLYRRES, FLYRTHK, true, st);
-        else
-            derivative_kernels(NLayer, FLYRRES, FLYRTHK, true, st);
-    }
+    if (!far || j != 0) return false;
+    if (forward_halves != core::derivative_tables) forward_kernels(NLayer, FLYRRES, FLYRTHK, true, st);
     return st == 0;
 }
 
@@ -799,11 +790,12 @@ struct layer_columns {
 layer_columns columns;
 
 // The columns of a Jacobian's layer-1 call, by the route its own correction
-// takes: the loop's area for a receiver far from it, else the sides (three
-// components for the fixed loop, the vertical one in the loop).
-void form_columns(layer_columns::kind kind, float Lx, float Ly, float x, float y, int32_t ntw, bool halves) {
+// takes: the mean over the loop's area for a coincident loop, else the rings
+// about the receiver (three components for the fixed loop, the vertical one
+// in the loop), from the grid's wavenumbers.
+void form_columns(layer_columns::kind kind, float Lx, float Ly, float x, float y, int32_t ntw) {
     const bool vertical = kind != layer_columns::fixed_loop;
-    auto tables = [=](int32_t k, int32_t j) { dipole_tables(k, j, vertical, halves); };
+    auto tables = [=](int32_t k, int32_t j) { dipole_tables(k, j, vertical, false); };
     if (kind == layer_columns::coincident) {
         const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
         columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, area_mean_vz(pairs)}; });
@@ -864,21 +856,21 @@ void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span
                  std::span<const float> FLYRTHK, int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD,
                  int32_t& status) {
     // Layer 1 computes the derivative kernels of every layer for this model;
-    // the other layers reuse them.
-    const bool far = far_receiver(Lx, Ly, x, y);
+    // the other layers reuse them. Derivatives take the grid's wavenumbers
+    // alone, also for a far receiver (see tem_dvds.h).
     compose(
         "INL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
-        [&](int32_t& st) { derivative_kernels(NLayer, FLYRRES, FLYRTHK, far, st); },
+        [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, NTW_, far);
+            if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, NTW_);
             if (columns.hold(layer_columns::in_loop, Lx, Ly, x, y, NTW_, ILYR)) {
                 st = 0;
                 for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
             } else {
-                const bool halves = halves_for(far, ILYR, NLayer, FLYRRES, FLYRTHK, st);
+                const bool halves = halves_for(far_receiver(Lx, Ly, x, y), ILYR, NLayer, FLYRRES, FLYRTHK, st);
                 if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, halves));
             }
         });
@@ -927,7 +919,7 @@ void col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYR
             hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_, false);
+            if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_);
             if (columns.hold(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_, ILYR)) {
                 st = 0;
                 for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
@@ -953,20 +945,19 @@ void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::spa
 
 void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                    std::span<const float> FLYRTHK, int32_t NTW_, int32_t j, std::span<vec3> FVMOD, int32_t& status) {
-    const bool far = far_receiver(Lx, Ly, x, y);
     compose(
         "FXL_dVdS_Vxyz.ERROR", NTW_, j == 1, FVMOD, status,
-        [&](int32_t& st) { derivative_kernels(NLayer, FLYRRES, FLYRTHK, far, st); },
+        [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVMOD, st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
-            if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_, far);
+            if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_);
             if (columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_, j)) {
                 st = 0;
                 std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
             } else {
-                const bool halves = halves_for(far, j, NLayer, FLYRRES, FLYRTHK, st);
+                const bool halves = halves_for(far_receiver(Lx, Ly, x, y), j, NLayer, FLYRRES, FLYRTHK, st);
                 if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, halves));
             }
         });

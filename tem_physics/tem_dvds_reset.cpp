@@ -23,7 +23,7 @@ void reset() {
     FKRA.fill(0.0f);
     DSIG.fill(0.0);
     DTHK.fill(0.0);
-    for (auto* t : {&FTEMKR, &FDFDSKR, &FTEMKRH, &FDFDSKRH}) t->clear();
+    for (auto* t : {&FTEMKR, &FDFDSKR, &FTEMKRH}) t->clear();
     NKRX = NTWX = NLX = 0;
     ++core::derivative_tables;
     MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();

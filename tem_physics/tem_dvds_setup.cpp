@@ -32,7 +32,7 @@ std::array<float, MRS> FRS{};
 std::array<double, MF + 1> DWA{};
 std::array<float, MKR + 1> FKRA{};
 std::array<double, MLAYER> DSIG{}, DTHK{};
-std::vector<double> FTEMKR, FDFDSKR, FTEMKRH, FDFDSKRH;
+std::vector<double> FTEMKR, FDFDSKR, FTEMKRH;
 int32_t NKRX = 0, NTWX = 0, NLX = 0;
 int64_t MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
 
@@ -51,7 +51,7 @@ std::optional<int32_t> ceil_count(double v) {
 }
 
 void free_tables() {
-    for (auto* t : {&FTEMKR, &FDFDSKR, &FTEMKRH, &FDFDSKRH}) std::vector<double>().swap(*t);
+    for (auto* t : {&FTEMKR, &FDFDSKR, &FTEMKRH}) std::vector<double>().swap(*t);
     NKRX = NTWX = NLX = 0;
 }
 

@@ -58,7 +58,7 @@ TEST_F(QuolaFwdTest, GridsOfTheDefaultLoop) {
     windows({{{0.1f, 0.2f}}, {{9.0f, 10.0f}}});
     ASSERT_EQ(load(), 0);
     const auto& m = quola_fwd::MODEL;
-    EXPECT_EQ(m.NR, 48 + 6);  // the distances the receivers need, and three steps of e^0.2 beyond
+    EXPECT_EQ(m.NR, 48);
     EXPECT_NEAR(m.FRMIN, 0.8187308f, 1e-6f);
     EXPECT_NEAR(m.FRMIN * std::exp(0.1f * 47), 90.02f, 0.01f);
     EXPECT_EQ(m.NT, 27 + 4);  // the times the windows and ramp need, and four beyond
@@ -78,7 +78,7 @@ TEST_F(QuolaFwdTest, GridsOfTheDefaultLoop) {
     // smallest grid.
     md::TXDX = md::TXDY = 10.0f;
     ASSERT_EQ(load(), 0);
-    EXPECT_EQ(quola_fwd::MODEL.NR, 26 + 6);
+    EXPECT_EQ(quola_fwd::MODEL.NR, 26);
 }
 
 TEST_F(QuolaFwdTest, EngineFrameUnitsAndLayers) {
