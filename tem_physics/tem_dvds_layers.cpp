@@ -154,10 +154,18 @@ bool to_windows(work& w, const std::array<double, MF + 1>& samples, bool quiet) 
     return ierr == 0;
 }
 
+// A row whose every window has decayed (the windows ascend): its values are
+// all 0 and need no transform.
+bool row_decayed(double k) { return NTW >= 1 && decayed(k, 1); }
+
 // Row ik of FTEMKR, or of FTEMKRH.
 bool fwd_row(int32_t ik, bool half, int32_t nlayer, bool quiet) {
-    work& w = my_work();
     const double k = wavenumber(ik, half);
+    if (row_decayed(k)) {
+        for (int32_t iw = 1; iw <= NTW; ++iw) (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = 0.0;
+        return true;
+    }
+    work& w = my_work();
     core::te_corrections(k, nlayer, NF + 1, sh.zg2.data(), DTHK.data(), w.zf.data());
     // The kernel's samples in 8 bytes: rounded to 4, their noise (a part in
     // 1E7 of the kernel's peak) would outlive its decay at the larger
@@ -170,9 +178,14 @@ bool fwd_row(int32_t ik, bool half, int32_t nlayer, bool quiet) {
 
 // Rows ik of FDFDSKR, every layer (the derivative tables have no halves).
 bool dvds_row(int32_t ik, bool /*half*/, int32_t nlayer, bool quiet) {
-    work& w = my_work();
     const double k = wavenumber(ik, false);
     auto out = [&](int32_t iw, int32_t j) -> double& { return fdfdskr(ik, iw, j); };
+    if (row_decayed(k)) {
+        for (int32_t j = 1; j <= nlayer; ++j)
+            for (int32_t iw = 1; iw <= NTW; ++iw) out(iw, j) = 0.0;
+        return true;
+    }
+    work& w = my_work();
     for (int32_t f = 0; f <= NF; f += core::kLanes) {
         const int32_t n = std::min(core::kLanes, NF + 1 - f);
         core::te_corrections_dvds(k, nlayer, n, &sh.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data());

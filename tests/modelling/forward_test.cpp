@@ -178,9 +178,11 @@ bool far_out(float side, const std::array<float, 2>& r) {
 // Quola's surface receivers against the exact window values, component by
 // component. The vertical field is held to 1e-3 but 300 m from the 20 m loop,
 // where the 0.2-step Hankel filters of its frequency-domain dipole fields
-// leave 3e-3 at the early windows; the horizontal fields to 1e-2: at late
-// times, where they fall to a few hundredths of the vertical one inside and
-// near the loop, the 4-byte dipole tables leave up to 8e-3 of them.
+// leave 3e-3 at the early windows; the horizontal fields to 1e-2: in the
+// last windows, where they fall to a few hundredths of the vertical one
+// inside and near the loop, the 4-byte dipole tables leave a few parts in a
+// thousand of them (2.6e-3 here, up to 8e-3 when the distance grid is
+// changed slightly: rounding, not a bias).
 TEST(QuolaForward, SurfaceReceiversMeetTheExactReference) {
     const auto& t = wr::reference();
     for (const auto& [name, e] : t.earths) {
