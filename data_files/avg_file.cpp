@@ -355,6 +355,7 @@ void avg_read_data(std::string_view SRECORD, int32_t iLine, const column_maps& m
         h.DRXSTN = r;
         h.DTXSTN = t;
         h.FTXFREQ = v.freq;
+        h.FTXRAMP = mdp_data::MdTx.fRamp;
     }
     auto& h = hTrn[static_cast<std::size_t>(reading.record - 1)];
     int32_t w = 0, st = 0;

@@ -6,7 +6,6 @@
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
-#include "common/limits.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
@@ -19,7 +18,6 @@ namespace stn_file {
 
 namespace {
 
-constexpr int32_t MStn = tem_limits::MStnPoints;
 constexpr std::array<std::string_view, 4> kVariables{"STATION", "EAST", "NORTH", "ELEV"};
 constexpr std::array<std::string_view, 4> kRangeWords{"Station", "Easting", "Northing", "Elevation"};
 
@@ -140,13 +138,6 @@ void stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
             box_or_file(nerr, k == 3 ? 2 : 1, 1);
         }
         if (!in_range) continue;
-        if (NSTN >= MStn) {
-            log_file::sError[0] = "ERROR: More than " + std::to_string(MStn) + " stations in " + fname;
-            log_file::sError[1] = "Data will be skipped starting with line:";
-            log_file::sError[2] = std::string(str_util::trim_right(line));
-            log_file::logerr(3);
-            break;
-        }
         DSS.push_back(v[0]);
         DXS.push_back(v[1]);
         DYS.push_back(v[2]);
