@@ -298,6 +298,21 @@ bool write_field_line(const std::filesystem::path& avg_file, const std::string& 
            file_rewrite::rewrite_file(file_util::sibling_name(avg_file.string(), ".stn"), stn, why) == 0;
 }
 
+// The windows of record r as a reading: edges from the centres and widths,
+// values in uV/A of a coil of `area` m^2, errors and skip marks as held.
+void take_windows(const trn_rec& r, float area, reading& d) {
+    for (int32_t i = 0; i < r.NTW; ++i) {
+        const float c = r.FTWC[i], w = r.FTWW[i];
+        const float tb = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
+        d.tc.push_back(c);
+        d.tb.push_back(tb);
+        d.te.push_back(tb + w);
+        d.v.push_back(r.FNVOBS[i] * area / 1000.0f);
+        d.pct.push_back(std::fmod(r.FNVERR[i], 1000.0f));
+        d.skip.push_back(r.FNVERR[i] >= 1000.0f);
+    }
+}
+
 // The in-loop soundings of the control file as field data, in uV/A of the
 // 100 m^2 coil of the survey file, the second station measured twice; the
 // window edges as in the control file.
@@ -309,16 +324,7 @@ bool write_inloop_field_data(const std::filesystem::path& dir) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
         reading d;
         d.stn = r.DRXSTN;
-        for (int32_t i = 0; i < r.NTW; ++i) {
-            const float c = r.FTWC[i], w = r.FTWW[i];
-            const float tb = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
-            d.tc.push_back(c);
-            d.tb.push_back(tb);
-            d.te.push_back(tb + w);
-            d.v.push_back(r.FNVOBS[i] * AREA / 1000.0f);
-            d.pct.push_back(std::fmod(r.FNVERR[i], 1000.0f));
-            d.skip.push_back(r.FNVERR[i] >= 1000.0f);
-        }
+        take_windows(r, AREA, d);
         readings.push_back(std::move(d));
     }
     std::vector<station> stations;
@@ -398,19 +404,11 @@ bool write_small_loop(const std::filesystem::path& dir, noise& n) {
                 const float c = b.first * std::pow(b.last / b.first, static_cast<float>(i) / 15.0f);
                 r.FTWC[i] = c;
                 r.FTWW[i] = 0.25f * c;
+                r.FNVERR[i] = ERROR_PCT;
             }
             if (!respond(r, 0.0f, 0.0f, LINE5)) return false;
             add_noise(r, n);
-            for (int32_t i = 0; i < r.NTW; ++i) {
-                const float c = r.FTWC[i], w = r.FTWW[i];
-                const float tb = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
-                d.tc.push_back(c);
-                d.tb.push_back(tb);
-                d.te.push_back(tb + w);
-                d.v.push_back(r.FNVOBS[i] * AREA / 1000.0f);
-                d.pct.push_back(ERROR_PCT);
-                d.skip.push_back(false);
-            }
+            take_windows(r, AREA, d);
             readings.push_back(std::move(d));
         }
     }

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "common/log_file.h"
@@ -14,6 +14,7 @@
 #include "front_end/new_model.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/headless/script.h"
+#include "tests/common/common_test_support.h"
 
 namespace {
 
@@ -237,14 +238,7 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
     add(1, 200, {{0.1f, 50, 0.5f}, {0.2f, -4, 0.5f}, {0.4f, 20, 60}, {0.8f, 30, 0.5f}});  // negative 2, error 3, 4
     add(1, 300, {{0.1f, 50, 70}, {0.2f, 40, 0.5f}, {0.4f, 20, 0.5f}, {0.8f, 30, 0.5f}});  // error: all
     hTrn[2].DSRX = 300;
-    auto lines = [] {
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < log_file::NTextBuffer; ++i) out.push_back(log_file::sTextBuffer[static_cast<std::size_t>(i)]);
-        return out;
-    };
-    auto has = [](const std::vector<std::string>& v, const std::string& s) {
-        return std::find(v.begin(), v.end(), s) != v.end();
-    };
+    using common_test::logged;
     log_file::logtext_reset();
     front_end::autoskip_apply({1, 128, true, true, true}, 50.0f);
     for (const std::string& want : {"  Outside windows 1 to 128: 0 windows skipped",
@@ -253,11 +247,11 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
                                     "  Transient sloping up with error above 1 %, from there on: 2 windows skipped",
                                     "  In all 9 windows of 12 skipped, 3 used",
                                     "WARNING: 1 sounding has no window left after Auto Skip:", "  Rx.Stn 300"})
-        EXPECT_TRUE(has(lines(), want)) << want;
+        EXPECT_TRUE(logged(want)) << want;
     log_file::logtext_reset();
     front_end::autoskip_apply({5, 128, false, false, false}, 50.0f);
-    EXPECT_TRUE(has(lines(), "  Outside windows 5 to 128: 12 windows skipped"));
-    EXPECT_TRUE(has(lines(), "WARNING: 3 soundings have no window left after Auto Skip:"));
+    EXPECT_TRUE(logged("  Outside windows 5 to 128: 12 windows skipped"));
+    EXPECT_TRUE(logged("WARNING: 3 soundings have no window left after Auto Skip:"));
 }
 
 TEST_F(Prepare, AutoSkipDialogBringsSettingsIntoRangeAndCancelKeepsThem) {

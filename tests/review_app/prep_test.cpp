@@ -294,35 +294,26 @@ TEST_F(Prep, AutoSkipCountsEachRuleAndWarnsOfEmptyTransients) {
     noisy->fuVpct[4] = 60.0f;   // windows 5 to 20 by the error rule
     noisy->fuVmag[6] = -1.0f;   // negative, but the error rule caught it first
     decay(400)->fuVpct[0] = 80.0f;  // every window by the error rule
-    auto log_lines = [] {
-        std::vector<std::string> out;
-        for (int32_t i = 0; i < log_file::NTextBuffer; ++i) out.push_back(log_file::sTextBuffer[static_cast<std::size_t>(i)]);
-        return out;
-    };
-    auto has = [](const std::vector<std::string>& v, const std::string& s) {
-        return std::find(v.begin(), v.end(), s) != v.end();
-    };
+    using common_test::logged;
     log_file::logtext_reset();
     autoskip_settings s;
     s.ITWBEG = 1;
     s.ITWEND = 19;  // window 20 of each transient by the range
     autoskip_apply(s);
-    const auto lines = log_lines();
     for (const std::string& want : {"  Outside windows 1 to 19: 4 windows skipped",
                                     "  Error above 50 %, from there on: 34 windows skipped",
                                     "  Negative data: 1 window skipped",
                                     "  Transient sloping up with error above 1 %, from there on: 10 windows skipped",
                                     "  In all 49 windows of 80 skipped, 31 used",
                                     "WARNING: 1 sounding has no window left after Auto Skip:", "  Rx.Stn 400"})
-        EXPECT_TRUE(has(lines, want)) << want;
+        EXPECT_TRUE(logged(want)) << want;
     // Every window outside the range: every transient named.
     log_file::logtext_reset();
     s.ITWBEG = 21;
     s.ITWEND = 30;
     autoskip_apply(s);
-    const auto all = log_lines();
-    EXPECT_TRUE(has(all, "WARNING: 4 soundings have no window left after Auto Skip:"));
-    EXPECT_TRUE(has(all, "  Rx.Stn 100, Rx.Stn 200, Rx.Stn 300, Rx.Stn 400"));
+    EXPECT_TRUE(logged("WARNING: 4 soundings have no window left after Auto Skip:"));
+    EXPECT_TRUE(logged("  Rx.Stn 100, Rx.Stn 200, Rx.Stn 300, Rx.Stn 400"));
 }
 
 TEST_F(Prep, AutoSkipDialogOpensWithTheDataRangeAndCancelKeepsFlags) {
