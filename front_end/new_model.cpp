@@ -155,16 +155,19 @@ int32_t keep_existing(const std::string& sIvx) {
     return 0;
 }
 
-constexpr int kSetDialog = 111, kSetList = 1002, kSetContinue = 1090, kSetCancel = 1084;
+constexpr int kSetDialog = 111, kSetFile = 1001, kSetFound = 1003, kSetList = 1002, kSetContinue = 1090,
+              kSetCancel = 1084;
 
 const bool dlg111 = [] {
     using K = kit::control_kind;
     return kit::register_dialog(kit::dlg(
-        "front_end", kSetDialog, "Base frequencies found", 240, 84,
-        {kit::ctl(1001, K::static_text, "A control file holds one base frequency and waveform. Build:", 8, 8, 224, 10),
-         kit::ctl(kSetList, K::combo, "", 8, 24, 224, 80),
-         kit::ctl(kSetContinue, K::default_button, "Continue", 50, 62, 50, 14),
-         kit::ctl(kSetCancel, K::push_button, "Cancel", 140, 62, 50, 14)},
+        "front_end", kSetDialog, "Base frequencies found", 260, 100,
+        {kit::ctl(kSetFile, K::static_text, "Found in the data file:", 8, 8, 244, 10),
+         kit::ctl(kSetFound, K::static_text, "", 16, 20, 236, 10),
+         kit::ctl(1004, K::static_text, "A control file holds one base frequency and waveform. Build:", 8, 36, 244, 10),
+         kit::ctl(kSetList, K::combo, "", 8, 50, 244, 80),
+         kit::ctl(kSetContinue, K::default_button, "Continue", 60, 78, 50, 14),
+         kit::ctl(kSetCancel, K::push_button, "Cancel", 150, 78, 50, 14)},
         kSetContinue, kSetCancel));
 }();
 
@@ -179,14 +182,18 @@ std::vector<std::size_t> choose_sets(const std::vector<sounding_set>& sets, cons
     log_file::logtext(std::to_string(sets.size()) + " sets of soundings in " + sName +
                       ", each needing a control file of its own:");
     std::vector<std::string> items{"Each of them, in control files named after them"};
+    std::string found;
     for (const auto& s : sets) {
         const std::string name = file_part(sBase + s.suffix + ".ivx");
         log_file::logtext("  " + set_text(s) + " -> " + name);
         items.push_back("Only " + set_text(s) + " -> " + name);
+        found += (found.empty() ? "" : "; ") + set_text(s);
     }
     log_file::inqwinterror();
     int32_t pick = 1;
     kit::WDialogLoad("front_end", kSetDialog);
+    kit::WDialogPutString(kSetFile, "Found in " + str_util::cut(sName, 64) + ":");
+    kit::WDialogPutString(kSetFound, str_util::cut(found, 128));
     kit::WDialogPutMenu(kSetList, items, static_cast<int>(items.size()), pick);
     kit::WDialogShow(-1, -1, kSetContinue, kit::show_modal);
     const int32_t exit = kit::WInfoDialog(kit::ExitButton);
