@@ -148,8 +148,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     int32_t NSTN = 0;
     std::vector<double> DSS, DXS, DYS, DZS;
     float FSTNAZM = -1.0E32f, FSTNSCALE = -1.0E32f;
-    stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE, ierr);
-    if (ierr == 0 && NSTN >= 1) {
+    if (stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE) == 0 && NSTN >= 1) {
         if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
             LineAzimuth = FSTNAZM;
         else if (FSTNAZM >= -360.0f && std::abs(LineAzimuth - FSTNAZM) > 10.0f)

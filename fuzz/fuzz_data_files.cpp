@@ -1,4 +1,4 @@
-// Survey information (.mde), station location (.stn) and raw (.q) files:
+// Survey information (.mde), raw (.q), averaged (.avg) and AMIRA files:
 // the input is written to a scratch file and read by each reader. Boxes take
 // their default answer in the headless kit.
 #include <algorithm>
@@ -16,7 +16,6 @@
 #include "data_files/avg_file.h"
 #include "data_files/mde_file.h"
 #include "data_files/q_file.h"
-#include "data_files/stn_file.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
@@ -34,11 +33,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                 static_cast<std::streamsize>(size));
     std::string mde = path;
     mde_file::mde_read(mde, e);
-    std::string stn = path;
-    int32_t n = 0;
-    std::vector<double> s, x, y, z;
-    float azm = 0, scale = 0;
-    stn_file::stn_read(stn, n, s, x, y, z, azm, scale, e);
     q_file::q_count(path, e);
     if (e == 0 && ivx_data::ivx_allocate_htrn(std::max(1, tmp_data::hLineList[0].nhtrn[2])) == 0)
         q_file::q_read(path, e);

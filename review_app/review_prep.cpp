@@ -304,8 +304,7 @@ void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
     log_file::logtext_reset();
     std::string name = sStnFile;
     const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
-    review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false,
-                                     istatus);
+    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false);
     if (istatus != 0) return;
     for (int32_t i = 1; i <= NTrn; ++i) {
         tmd_data::Trn& t = trn(i);

@@ -82,8 +82,8 @@ void stn_get_xyoffset(int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, i
 // builds the line table, drops repeated and coincident points, computes the
 // line statistics and (interactive) shows the plan map. iError 0 done, 1
 // nothing read, else the plan map's kit error.
-void stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
-              bool bAuto, int32_t& iError);
+[[nodiscard]] int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR,
+                               int32_t lLineAzm, bool bAuto);
 
 // ---- plan map ----
 void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iError);

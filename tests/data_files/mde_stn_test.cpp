@@ -36,7 +36,7 @@ protected:
     };
     static stn_result stn(std::string path) {
         stn_result r;
-        stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale, r.ierr);
+        r.ierr = stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale);
         return r;
     }
 };
