@@ -117,7 +117,8 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     title_from(sName);
 
     std::string sMde = sBase + ".mde";
-    mde_file::mde_read(sMde, ierr);
+    // Without a survey information file the defaults mde_read sets serve.
+    (void)mde_file::mde_read(sMde);
     status = 0;
 
     if (IFILETYPE == 1) avg_file::avg_count(sDatFile, status);

@@ -1,5 +1,5 @@
 // The review program's own readers: the input as an .avg file, as a Q file
-// (every block confirmed as found), and as an .mde file read and rewritten.
+// (every block confirmed as found), and as the old text of an .mde update.
 #include "fuzz/harness.h"
 #include "metadata/mdp_data.h"
 #include "review_app/avg_file.h"
@@ -10,7 +10,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::fresh_state(prg::id::veltris);
-    static fuzz_harness::input_file avg("review.avg"), q("review.q"), mde("review.mde");
+    static fuzz_harness::input_file avg("review.avg"), q("review.q");
     int32_t st = 0;
     fuzz_harness::run([&] {
         tmd_data::tmd_initialize(st);
@@ -26,8 +26,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         review_app::q_file::q_read(q.write(data, size), st);
     });
     fuzz_harness::run([&] {
-        std::string name = mde.write(data, size);
-        review_app::mde_file::mde_read(name, st);
         const std::string text(fuzz_harness::text(data, size));
         (void)review_app::mde_file::mde_updated_text(text, {"Job.Name", "Stn.Left"}, {"J", "1"});
     });

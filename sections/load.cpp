@@ -270,7 +270,8 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
     const std::string SMODFILE(str_util::trim_right(sPath));
     std::string SMDEFILE = file_util::sibling_name(SMODFILE, ".mde");
     int32_t ist = 0;
-    mde_file::mde_read(SMDEFILE, ist);
+    // Without a settings file the model is drawn with the defaults mde_read restored.
+    (void)mde_file::mde_read(SMDEFILE);
     parse_cmdline_args(cnt_data::SCNTVAR, cnt_data::BCNTRES, run_options::BAUTO);
     apply_entry_limits();
 

@@ -424,8 +424,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
     {
         fresh_modules();
         std::string mde = file("line10_inloop.mde").string();
-        int32_t st = 9;
-        review_app::mde_file::mde_read(mde, st);
+        int32_t st = review_app::mde_file::mde_read(mde);
         EXPECT_EQ(st, 0);
         tmd_data::tmd_survey_from_md(st);
         const auto& a = h.survey;

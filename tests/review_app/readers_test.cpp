@@ -182,17 +182,14 @@ TEST_F(Readers, QCountMatchesTheRead) {
 TEST_F(Readers, MdeReadAndStationDefaults) {
     std::ofstream(dir.file("s.mde")) << "\\ a comment\n$ Stn.VkrInc = 5.0E-7\n$ Stn.Beg = 100\n";
     std::string name = dir.file("s.mde");
-    int32_t st = 9;
-    review_app::mde_file::mde_read(name, st);
-    EXPECT_EQ(st, 0);
+    EXPECT_EQ(review_app::mde_file::mde_read(name), 0);
     EXPECT_DOUBLE_EQ(mdp_data::MdStn.dStnVkrInc, 1.0);
     EXPECT_DOUBLE_EQ(mdp_data::MdStn.dStnInc, 1.0);
     EXPECT_DOUBLE_EQ(mdp_data::MdStn.dStnBeg, 100.0);
     EXPECT_DOUBLE_EQ(mdp_data::MdStn.dStnVkrBeg, 0.0);
     kit::script::file_cancel();
     name = dir.file("absent.mde");
-    review_app::mde_file::mde_read(name, st);
-    EXPECT_EQ(st, 1);
+    EXPECT_EQ(review_app::mde_file::mde_read(name), 1);
 }
 
 TEST_F(Readers, MdeUpdateKeepsOtherProgramsAndDropsReplacedRecords) {
