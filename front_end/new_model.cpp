@@ -123,7 +123,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
 
     if (IFILETYPE == 1) avg_file::avg_count(sDatFile, status);
     else if (IFILETYPE == 2) amr_file::amr_count(sDatFile, status);
-    else q_file::q_count(sDatFile, status);
+    else status = q_file::q_count(sDatFile);
     if (status != 0) return fail(status);
     tmp_data::tmp_verify(status);
     if (status != 0) return fail(status);
@@ -137,7 +137,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     else if (IFILETYPE == 2)
         amr_file::amr_read(sDatFile, sLineKey, status);
     else
-        q_file::q_read(sDatFile, status);
+        status = q_file::q_read(sDatFile);
     if (status != 0) return fail(status);
     average_duplicates(status);
     if (status != 0) return fail(status);

@@ -1,4 +1,4 @@
-// Raw (.q), averaged (.avg) and AMIRA files:
+// Averaged (.avg) and AMIRA files:
 // the input is written to a scratch file and read by each reader. Boxes take
 // their default answer in the headless kit.
 #include <algorithm>
@@ -14,7 +14,6 @@
 #include "common/prg.h"
 #include "data_files/amr_file.h"
 #include "data_files/avg_file.h"
-#include "data_files/q_file.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
@@ -30,9 +29,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = "/tmp/fuzz_data_files." + std::to_string(getpid());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
                                                 static_cast<std::streamsize>(size));
-    q_file::q_count(path, e);
-    if (e == 0 && ivx_data::ivx_allocate_htrn(std::max(1, tmp_data::hLineList[0].nhtrn[2])) == 0)
-        q_file::q_read(path, e);
     avg_file::avg_count(path, e);
     if (e == 0 && tmp_data::NLineList > 0) {
         const auto& c = tmp_data::hLineList[0].nhtrn;

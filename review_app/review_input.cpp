@@ -60,7 +60,7 @@ void tem_read_data(std::string& sFileName, int32_t& istatus) {
     if (has_ext && (ext.find(".AVG") != std::string::npos || ext.find(".QDB") != std::string::npos)) {
         avg_file::avg_read(work, istatus);
     } else if (has_ext && ext.find(".Q") != std::string::npos) {
-        q_file::q_read(work, istatus);
+        istatus = q_file::q_read(work);
         if (istatus == 0) sFileName = file_util::sibling_name(work, ".avg");
     } else {
         log_file::sError[0] = "Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn;

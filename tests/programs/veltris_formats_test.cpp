@@ -473,7 +473,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         }
         EXPECT_EQ(blocks, 6);  // no apparent resistivities held: dB/dt and B
         fresh_modules();
-        review_app::q_file::q_read(file("line10_inloop.q").string(), st);
+        st = review_app::q_file::q_read(file("line10_inloop.q").string());
         ASSERT_EQ(st, 0);
         std::vector<tmd_data::Trn> got(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn);
         // The Q layout carries no errors.

@@ -130,7 +130,7 @@ TEST_F(Readers, QFileBlocksRecordsAndConfirmation) {
     kit::script::dialog(106, {});  // first block as found: dB/dt, Hz
     kit::script::dialog(106, {});  // second block as found: skipped
     int32_t st = 9;
-    review_app::q_file::q_read(data("raw.q"), st);
+    st = review_app::q_file::q_read(data("raw.q"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 2);
     const tmd_data::Trn& a = trn(1);
@@ -154,15 +154,15 @@ TEST_F(Readers, QFileBlocksRecordsAndConfirmation) {
 TEST_F(Readers, QFileCancelAndHeaderErrors) {
     kit::script::dialog(106, {}, 1010);
     int32_t st = 0;
-    review_app::q_file::q_read(data("raw.q"), st);
+    st = review_app::q_file::q_read(data("raw.q"));
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd_data::NTrn, 0);
-    review_app::q_file::q_read(data("noiix.q"), st);
+    st = review_app::q_file::q_read(data("noiix.q"));
     EXPECT_EQ(st, 1);
     const std::string boxes = box_texts();
     EXPECT_NE(boxes.find("Q_Read.ERROR: More than 16 header lines."), std::string::npos);
     EXPECT_NE(boxes.find("ERROR while reading " + data("noiix.q")), std::string::npos);
-    review_app::q_file::q_read(dir.file("none.q"), st);
+    st = review_app::q_file::q_read(dir.file("none.q"));
     EXPECT_NE(box_texts().find("ERROR: Could not find " + dir.file("none.q")), std::string::npos);
 }
 
@@ -172,7 +172,7 @@ TEST_F(Readers, QCountMatchesTheRead) {
     std::vector<std::string> names(4), keys(4);
     std::vector<int32_t> counts(4, 7);
     int32_t nline = 0, st = 9;
-    review_app::q_file::q_count(data("raw.q"), nline, names, keys, counts, st);
+    st = review_app::q_file::q_count(data("raw.q"), nline, names, keys, counts);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(nline, 1);
     EXPECT_GE(counts[0], 2);

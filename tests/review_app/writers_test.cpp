@@ -568,7 +568,7 @@ TEST_F(QWriter, BlocksPassesAndReadBack) {
     kit::script::dialog(106, {}, 1009);
     kit::script::dialog(106, {{1066, "1"}}, 1009);
     kit::script::dialog(106, {{1066, "1"}}, 1009);
-    review_app::q_file::q_read(dir.file("line.qw"), st);
+    st = review_app::q_file::q_read(dir.file("line.qw"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 3);
     for (int i = 1; i <= 3; ++i) {

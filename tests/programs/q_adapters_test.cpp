@@ -1,0 +1,140 @@
+// One table of raw .q files through both programs' use of the one .q reader:
+// the front end (first block, dB/dt records, values over the coil area) and
+// the review program (every confirmed block) must find the same soundings
+// with the same window centres and values.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../program_fixture.h"
+#include "data_files/q_file.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/mdp_data.h"
+#include "metadata/tmp_data.h"
+#include "review_app/q_file.h"
+#include "review_plots/tmd_data.h"
+
+namespace {
+
+// A sounding: its station, then (centre, value in uV/A) per window.
+struct sounding {
+    double station;
+    std::vector<std::pair<float, float>> windows;
+    bool operator==(const sounding&) const = default;
+};
+using soundings = std::vector<sounding>;
+
+std::ostream& operator<<(std::ostream& o, const sounding& s) {
+    o << s.station << ":";
+    for (const auto& [c, v] : s.windows) o << " (" << c << ", " << v << ")";
+    return o;
+}
+
+soundings front_end(const std::string& path) {
+    prg::set(prg::id::kaspero);
+    int32_t e = 0;
+    mdp_data::mdp_initialize(e);
+    tmp_data::reset();
+    q_file::reset();
+    tmp_data::fRxArea = {1000.0f, 1000.0f, 1000.0f};  // values come back x 1
+    if (q_file::q_count(path) != 0) return {};
+    if (ivx_data::ivx_allocate_htrn(tmp_data::hLineList[0].nhtrn[2]) != 0) return {};
+    if (q_file::q_read(path) != 0) return {};
+    soundings out;
+    for (int32_t i = 0; i < ivx_data::NTrn; ++i) {
+        const auto& h = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        sounding s{h.DSRX, {}};
+        for (int32_t w = 0; w < h.NTW; ++w)
+            s.windows.emplace_back(h.FTWC[static_cast<std::size_t>(w)], h.FNVOBS[static_cast<std::size_t>(w)]);
+        out.push_back(s);
+    }
+    return out;
+}
+
+// The review program's dB/dt windows (its skipped type-1 windows left out).
+soundings review(const std::string& path) {
+    prg::set(prg::id::veltris);
+    int32_t e = 0;
+    mdp_data::mdp_initialize(e);
+    tmd_data::tmd_initialize(e);
+    tmd_data::NTrn = 0;
+    kit::script::dialog(106, {});  // the block's data type confirmed as found
+    if (review_app::q_file::q_read(path) != 0) return {};
+    soundings out;
+    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
+        const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+        sounding s{t.dRxVkrStn, {}};
+        for (int32_t w = 0; w < t.NTW; ++w)
+            if (!t.bSkip[static_cast<std::size_t>(w)])
+                s.windows.emplace_back(t.fTWCen[static_cast<std::size_t>(w)], t.fuVmag[static_cast<std::size_t>(w)]);
+        out.push_back(s);
+    }
+    return out;
+}
+
+const std::vector<std::pair<const char*, std::function<soundings(const std::string&)>>> kAdapters{
+    {"front end", front_end}, {"review", review}};
+
+// A data record in its fixed columns "(I2,2F8.0,F12.0)".
+std::string rec(int type, double station, double centre, double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%2d%8.1f%8.3f%12.2f\n", type, station, centre, value);
+    return buf;
+}
+
+const std::string kHeader = "Line 10 raw data\ndBz/dt magnitude uV/A\nIIX STN TIME VALUE\n";
+
+struct fixture {
+    const char* what;
+    std::string text;
+    soundings expect;
+};
+
+const std::vector<fixture> kFixtures{
+    {"two stations", kHeader + rec(2, 100, 0.1, 25) + rec(2, 100, 0.2, 12) + rec(2, 200, 0.1, 30) + "9999.0\n",
+     {{100, {{0.1f, 25}, {0.2f, 12}}}, {200, {{0.1f, 30}}}}},
+    // A station such as 19999.0 is data, not the end line.
+    {"station 19999", kHeader + rec(2, 19999, 0.1, 5) + rec(2, 19999, 0.2, 4) + "9999.0\n",
+     {{19999, {{0.1f, 5}, {0.2f, 4}}}}},
+    {"an unreadable record is left out", kHeader + rec(2, 100, 0.1, 25) + " 2  1x0.0   0.200       12.00\n" +
+                                             rec(2, 100, 0.3, 6) + "9999.0\n",
+     {{100, {{0.1f, 25}, {0.3f, 6}}}}},
+    {"CR LF and no end line", "dBz/dt\r\nIIX\r\n 2   300.0   0.100       40.00\r\n",
+     {{300, {{0.1f, 40}}}}},
+    {"a skipped window keeps its sounding", kHeader + rec(2, 100, 0.1, 25) + rec(1, 100, 0.2, 99) +
+                                                 rec(2, 100, 0.3, 6) + "9999.0\n",
+     {{100, {{0.1f, 25}, {0.3f, 6}}}}},
+};
+
+class QAdapters : public program_test::ProgramTest {
+protected:
+    void SetUp() override { enter(prg::id::test, "q_adapters"); }
+    void TearDown() override { leave(); }
+};
+
+TEST_F(QAdapters, BothProgramsFindTheSameSoundings) {
+    for (const fixture& f : kFixtures) {
+        const std::string file = write("line.q", f.text);
+        for (const auto& [name, read] : kAdapters) {
+            kit::script::reset();
+            const soundings got = read(file);
+            ASSERT_EQ(got.size(), f.expect.size()) << f.what << " through the " << name;
+            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], f.expect[i]) << f.what << " through the " << name;
+        }
+    }
+}
+
+TEST_F(QAdapters, AHeaderWithoutItsColumnLineGivesNoSoundings) {
+    for (const char* text : {"dBz/dt\n 2   100.0   0.100       25.00\n", "dBz/dt\n9999.0\nIIX\n", ""}) {
+        const std::string file = write("none.q", text);
+        for (const auto& [name, read] : kAdapters) {
+            kit::script::reset();
+            EXPECT_TRUE(read(file).empty()) << '"' << text << "\" through the " << name;
+        }
+    }
+}
+
+}  // namespace
