@@ -121,8 +121,8 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     (void)mde_file::mde_read(sMde);
     status = 0;
 
-    if (IFILETYPE == 1) avg_file::avg_count(sDatFile, status);
-    else if (IFILETYPE == 2) amr_file::amr_count(sDatFile, status);
+    if (IFILETYPE == 1) status = avg_file::avg_count(sDatFile);
+    else if (IFILETYPE == 2) status = amr_file::amr_count(sDatFile);
     else status = q_file::q_count(sDatFile);
     if (status != 0) return fail(status);
     tmp_data::tmp_verify(status);
@@ -133,9 +133,9 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     if (const int32_t s = ivx_allocate_htrn(n); s != 0) return fail(s);
     const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
     if (IFILETYPE == 1)
-        avg_file::avg_read(sDatFile, sLineKey, status);
+        status = avg_file::avg_read(sDatFile, sLineKey);
     else if (IFILETYPE == 2)
-        amr_file::amr_read(sDatFile, sLineKey, status);
+        status = amr_file::amr_read(sDatFile, sLineKey);
     else
         status = q_file::q_read(sDatFile);
     if (status != 0) return fail(status);

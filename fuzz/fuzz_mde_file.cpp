@@ -1,7 +1,7 @@
 // Survey information files (.mde): the one reader under every program's
 // layout, then each program's use of the records (the front end's survey
-// settings, the review program's survey records, the section program's
-// settings and the metadata they pass on).
+// settings, the review program's survey records and its update of the old
+// text, the section program's settings and the metadata they pass on).
 #include <cmath>
 
 #include "data_files/mde_file.h"
@@ -25,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (std::fabs(mdp_data::MdStn.dStnVkrInc) < 1.0E-6) __builtin_trap();
         });
     }
+    // The review program's update keeps what it does not replace of the old text.
+    fuzz_harness::run([&] {
+        const std::string text(fuzz_harness::text(data, size));
+        (void)review_app::mde_file::mde_updated_text(text, {"Job.Name", "Stn.Left"}, {"J", "1"});
+    });
     std::string p = pantero_fuzz::prepare(data, size, "f.mde");
     mdp_data::mdp_initialize(e);
     fuzz_harness::run([&] {

@@ -14,23 +14,22 @@
 
 namespace review_app::avg_file {
 
-using ::avg_file::column_maps;
-
 // Comment lines and other programs' records of the last read, in file order.
 extern std::vector<std::string> sAvgCmt;
 extern std::vector<std::string> sAvgMde;
 
-// Reads sAvgFile into the store. Status 0 when transients were read, else 1.
-void avg_read(const std::string& sAvgFile, int32_t& istatus);
-// One data line (leading blanks removed) into the store. Status 0 stored or
-// ignored, 1 dropped with a message, -1 the store is full.
-void avg_read_data(std::string_view sRecord, int32_t iLine, const column_maps& maps, int32_t& istatus);
+// Reads sAvgFile (through the one reader of such files) into the store.
+// Status 0 when transients were read, else 1.
+[[nodiscard]] int32_t avg_read(const std::string& sAvgFile);
+// One data line into the store. Status 0 stored or ignored, 1 dropped with a
+// message, -1 the store is full.
+[[nodiscard]] int32_t avg_read_data(const ::avg_file::data_line& d);
 
 // Counting pass: the survey lines of the file (keys "LINE TYPE" in
 // sLineList, names in sLineName) and the transients per line in nLineTrns,
 // NLine of them. Status 0 when a line and a transient were found.
-void avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,
-                   std::span<std::string> sLineName, std::span<int32_t> nLineTrns, int32_t& istatus);
+[[nodiscard]] int32_t avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,
+                                    std::span<std::string> sLineName, std::span<int32_t> nLineTrns);
 
 // The survey block of a written file (appended to out); sets the survey's
 // time unit to milliseconds. Status 0.

@@ -58,7 +58,7 @@ void tem_read_data(std::string& sFileName, int32_t& istatus) {
     const std::string ext = str_util::cut(str_util::str_upcase(work.substr(dot > 0 ? dot - 1 : 0)), 8);
     const bool has_ext = dot < str_util::len_trim(work);
     if (has_ext && (ext.find(".AVG") != std::string::npos || ext.find(".QDB") != std::string::npos)) {
-        avg_file::avg_read(work, istatus);
+        istatus = avg_file::avg_read(work);
     } else if (has_ext && ext.find(".Q") != std::string::npos) {
         istatus = q_file::q_read(work);
         if (istatus == 0) sFileName = file_util::sibling_name(work, ".avg");

@@ -36,10 +36,10 @@ protected:
     // Counts the file, then reads its first line into a table of n soundings.
     void count_and_read_first_line(const std::string& file, int32_t n) {
         int32_t status = 9;
-        avg_file::avg_count(file, status);
+        status = avg_file::avg_count(file);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(ivx_data::ivx_allocate_htrn(n), 0);
-        avg_file::avg_read(file, tmp_data::CLineList[0], status);
+        status = avg_file::avg_read(file, tmp_data::CLineList[0]);
         EXPECT_EQ(status, 0);
     }
 };
@@ -67,7 +67,7 @@ TEST_F(Avg, AliasTableSortedAndReachingVariables) {
 
 TEST_F(Avg, CountThenReadTheChosenLine) {
     int32_t status = 9;
-    avg_file::avg_count(fixture("two_lines.avg"), status);
+    status = avg_file::avg_count(fixture("two_lines.avg"));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(tmp_data::NLineList, 2);
     EXPECT_EQ(tmp_data::CLineList[0], "L100 INL");
@@ -78,7 +78,7 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
     EXPECT_EQ(tmp_data::dStnBeg, 1000.0);
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
-    avg_file::avg_read(fixture("two_lines.avg"), "L100 INL", status);
+    status = avg_file::avg_read(fixture("two_lines.avg"), "L100 INL");
     EXPECT_EQ(status, 0);
     ASSERT_EQ(ivx_data::NTrn, 2);
     const auto& a = ivx_data::hTrn[0];
@@ -100,10 +100,10 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
 TEST_F(Avg, NoDataAndMissingFile) {
     std::ofstream("empty.avg") << "! nothing\nStation Value\n1 2\n";
     int32_t status = 9;
-    avg_file::avg_count("empty.avg", status);
+    status = avg_file::avg_count("empty.avg");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "AVG_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients.");
-    avg_file::avg_count("absent.avg", status);
+    status = avg_file::avg_count("absent.avg");
     EXPECT_EQ(status, 1);
 }
 
@@ -114,7 +114,7 @@ TEST_F(Avg, ListFullAndBlankComponent) {
     for (int i = 1; i <= 33; ++i) out << "$Line.Name = L" << i << "\n$Rx.VkrStn = " << i << "\n0.1 5\n";
     out.close();
     int32_t status = 9;
-    avg_file::avg_count("many.avg", status);
+    status = avg_file::avg_count("many.avg");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(tmp_data::NLineList, 32);
     EXPECT_EQ(tmp_data::CLineList[31], "L32 INL");

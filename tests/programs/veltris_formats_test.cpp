@@ -184,7 +184,7 @@ menu 40011
 std::vector<tmd_data::Trn> review_read(const fs::path& f) {
     fresh_modules();
     int32_t st = 9;
-    review_app::avg_file::avg_read(f.string(), st);
+    st = review_app::avg_file::avg_read(f.string());
     EXPECT_EQ(st, 0) << f;
     return {tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn};
 }
@@ -203,17 +203,17 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
     if (amira)
-        ::amr_file::amr_count(f.string(), st);
+        st = ::amr_file::amr_count(f.string());
     else
-        ::avg_file::avg_count(f.string(), st);
+        st = ::avg_file::avg_count(f.string());
     EXPECT_EQ(st, 0) << f;
     EXPECT_EQ(tmp_data::NLineList, 1) << f;
     if (st != 0 || tmp_data::NLineList != 1) return {};
     EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
     if (amira)
-        ::amr_file::amr_read(f.string(), tmp_data::CLineList[0], st);
+        st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0]);
     else
-        ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], st);
+        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0]);
     EXPECT_EQ(st, 0) << f;
     return {ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + ivx_data::NTrn};
 }

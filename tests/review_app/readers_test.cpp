@@ -29,7 +29,7 @@ class Readers : public ReviewTest {};
 TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
     for (const char* name : {"current.avg", "current.qdb"}) {
         int32_t st = 9;
-        review_app::avg_file::avg_read(data(name), st);
+        st = review_app::avg_file::avg_read(data(name));
         ASSERT_EQ(st, 0) << name;
         ASSERT_EQ(tmd_data::NTrn, 2);
         const tmd_data::Trn& a = trn(1);
@@ -66,7 +66,7 @@ TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
 
 TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
     int32_t st = 9;
-    review_app::avg_file::avg_read(data("legacy.avg"), st);
+    st = review_app::avg_file::avg_read(data("legacy.avg"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 2);
     const tmd_data::Trn& a = trn(1);
@@ -88,7 +88,7 @@ TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
 
 TEST_F(Readers, AvgWhoseLastLabelLineFailsKeepsItsTransients) {
     int32_t st = 9;
-    review_app::avg_file::avg_read(data("lastlabel_bad.avg"), st);
+    st = review_app::avg_file::avg_read(data("lastlabel_bad.avg"));
     EXPECT_EQ(st, 0);
     EXPECT_EQ(tmd_data::NTrn, 2);
     EXPECT_NE(box_texts().find("AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG"),
@@ -106,7 +106,7 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
                                           "1, 8, 0.3, 5, *\n"
                                           "2, 8, 0.1, 5, Hz\n";
     int32_t st = 9;
-    review_app::avg_file::avg_read(dir.file("bad.avg"), st);
+    st = review_app::avg_file::avg_read(dir.file("bad.avg"));
     EXPECT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 2);
     EXPECT_EQ(trn(1).NTW, 2);
@@ -119,10 +119,10 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
 TEST_F(Readers, AvgWithoutRecordsReadsNothing) {
     std::ofstream(dir.file("plain.avg")) << "TWin.Center,dBdt.Mag\n0.1, 5\n";
     int32_t st = 0;
-    review_app::avg_file::avg_read(dir.file("plain.avg"), st);
+    st = review_app::avg_file::avg_read(dir.file("plain.avg"));
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd_data::NTrn, 0);
-    review_app::avg_file::avg_read(dir.file("absent.avg"), st);
+    st = review_app::avg_file::avg_read(dir.file("absent.avg"));
     EXPECT_EQ(st, 1);
 }
 
@@ -285,7 +285,7 @@ TEST_F(Counting, AvgCountFindsTheLineAndItsTransients) {
     std::vector<std::string> keys(4), names(4);
     std::vector<int32_t> counts(4);
     int32_t nline = 0, st = 9;
-    review_app::avg_file::avg_count_tem(data("current.avg"), nline, keys, names, counts, st);
+    st = review_app::avg_file::avg_count_tem(data("current.avg"), nline, keys, names, counts);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(nline, 1);
     EXPECT_EQ(names[0], "L100");

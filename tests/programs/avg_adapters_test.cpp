@@ -1,0 +1,137 @@
+// One table of averaged data files through both programs' use of the one
+// .avg reader: the front end (its count, then the read of the line into
+// sounding records) and the review program (its transient store) must find
+// the same soundings with the same window centres and values.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../program_fixture.h"
+#include "data_files/avg_file.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/mdp_data.h"
+#include "metadata/tmp_data.h"
+#include "review_app/avg_file.h"
+#include "review_plots/tmd_data.h"
+
+namespace {
+
+// A sounding: its receiver station, then (centre, value in uV/A) per window.
+struct sounding {
+    double station;
+    std::vector<std::pair<float, float>> windows;
+};
+using soundings = std::vector<sounding>;
+
+void sort_by_station(soundings& s) {
+    std::sort(s.begin(), s.end(), [](const sounding& a, const sounding& b) { return a.station < b.station; });
+}
+
+// The coil area of the files is 1000 m^2, so the front end's values in
+// nV/(A m^2) are the file's uV/A.
+soundings front_end(const std::string& path) {
+    prg::set(prg::id::kaspero);
+    int32_t e = 0;
+    mdp_data::mdp_initialize(e);
+    tmp_data::reset();
+    avg_file::reset();
+    ivx_data::hTrn.clear();
+    ivx_data::MTrn = ivx_data::NTrn = 0;
+    if (avg_file::avg_count(path) != 0) return {};
+    if (ivx_data::ivx_allocate_htrn(8) != 0) return {};
+    if (avg_file::avg_read(path, tmp_data::CLineList[0]) != 0) return {};
+    soundings out;
+    for (int32_t i = 0; i < ivx_data::NTrn; ++i) {
+        const auto& h = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        sounding s{h.DSRX, {}};
+        for (int32_t w = 0; w < h.NTW; ++w)
+            s.windows.emplace_back(h.FTWC[static_cast<std::size_t>(w)], h.FNVOBS[static_cast<std::size_t>(w)]);
+        out.push_back(s);
+    }
+    sort_by_station(out);
+    return out;
+}
+
+soundings review(const std::string& path) {
+    prg::set(prg::id::veltris);
+    int32_t e = 0;
+    mdp_data::mdp_initialize(e);
+    tmd_data::tmd_initialize(e);
+    tmd_data::NTrn = 0;
+    review_app::avg_file::reset();
+    if (review_app::avg_file::avg_read(path) != 0) return {};
+    soundings out;
+    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
+        const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+        sounding s{t.dRxVkrStn, {}};
+        for (int32_t w = 0; w < t.NTW; ++w)
+            s.windows.emplace_back(t.fTWCen[static_cast<std::size_t>(w)], t.fuVmag[static_cast<std::size_t>(w)]);
+        out.push_back(s);
+    }
+    sort_by_station(out);
+    return out;
+}
+
+const std::vector<std::pair<const char*, std::function<soundings(const std::string&)>>> kAdapters{
+    {"front end", front_end}, {"review", review}};
+
+const std::string kSurvey = "$ Line.Name = L1\n$ Survey.Array = INL\n$ Tx.VkrStn = 1\n$ Tx.Freq = 25\n$ Tx.Amp = 1\n"
+                            "$ Rx.Area = 1000\n$ Rx.Cmp = Hz\n$ Stn.VkrBeg = 0\n$ Stn.VkrInc = 1\n$ Stn.Beg = 0\n"
+                            "$ Stn.Inc = 1\n";
+
+struct fixture {
+    const char* what;
+    std::string text;
+    soundings expect;
+};
+
+const std::vector<fixture> kFixtures{
+    {"two stations", kSurvey + "TWIN.CENTER DBDT.MAG RX.VKRSTN\n0.1 25 100\n0.2 12 100\n0.1 30 200\n",
+     {{100, {{0.1f, 25}, {0.2f, 12}}}, {200, {{0.1f, 30}}}}},
+    // A label line changes the columns of the lines after it only.
+    {"labels after data", kSurvey + "TIME MAGNITUDE STATION\n0.1 25 100\nSTATION MAGNITUDE TIME\n200 30 0.1\n",
+     {{100, {{0.1f, 25}}}, {200, {{0.1f, 30}}}}},
+    // A label line without a required column stops its section until good labels come.
+    {"bad labels after data", kSurvey + "TIME MAGNITUDE STATION\n0.1 25 100\nSTATION VALUE\n200 30\n",
+     {{100, {{0.1f, 25}}}}},
+    {"comments and CR LF", "! survey\r\n" + kSurvey + "\\ columns\r\nTIME,MAGNITUDE,STATION\r\n0.1,25,100\r\n",
+     {{100, {{0.1f, 25}}}}},
+    // The station of a record stands for the data lines after it.
+    {"station from a record", kSurvey + "$ Rx.VkrStn = 300\nTIME MAGNITUDE\n0.1 25\n0.2 12\n",
+     {{300, {{0.1f, 25}, {0.2f, 12}}}}},
+    // A number is read from the whole of its field, however long.
+    {"long numbers", kSurvey + "TIME MAGNITUDE STATION\n0.1 1.234567890123E+01 100\n",
+     {{100, {{0.1f, 12.3456789f}}}}},
+};
+
+class AvgAdapters : public program_test::ProgramTest {
+protected:
+    void SetUp() override { enter(prg::id::test, "avg_adapters"); }
+    void TearDown() override { leave(); }
+};
+
+TEST_F(AvgAdapters, BothProgramsFindTheSameSoundings) {
+    for (const fixture& f : kFixtures) {
+        const std::string file = write("line.avg", f.text);
+        for (const auto& [name, read] : kAdapters) {
+            kit::script::reset();
+            const soundings got = read(file);
+            ASSERT_EQ(got.size(), f.expect.size()) << f.what << " through the " << name;
+            for (std::size_t i = 0; i < got.size(); ++i) {
+                EXPECT_EQ(got[i].station, f.expect[i].station) << f.what << " through the " << name;
+                ASSERT_EQ(got[i].windows.size(), f.expect[i].windows.size()) << f.what << " through the " << name;
+                for (std::size_t w = 0; w < got[i].windows.size(); ++w) {
+                    EXPECT_FLOAT_EQ(got[i].windows[w].first, f.expect[i].windows[w].first) << f.what;
+                    EXPECT_FLOAT_EQ(got[i].windows[w].second, f.expect[i].windows[w].second)
+                        << f.what << " through the " << name;
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
