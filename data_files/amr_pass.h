@@ -57,6 +57,32 @@ struct header {
 };
 header read_header(const std::string& name);
 
+// The data records after the labels, in order: records shorter than
+// min_length (trailing blanks not counted) and comments left out, "/keyword"
+// records applied (one that refuses the file ends the walk); each data
+// record, left-adjusted, goes with its fields to on_data(record number,
+// text, fields, field count), until that returns false.
+template <class OnData>
+void walk_data(const header& h, std::size_t min_length, OnData on_data) {
+    const std::vector<logical_record>& r = kept.file.text;
+    if (h.status != 0) return;
+    for (std::size_t i = h.data; i < r.size(); ++i) {
+        const int32_t iRecord = r[i].record;
+        if (str_util::len_trim(r[i].text) < min_length) continue;
+        const std::string rec(str_util::trim(r[i].text));
+        if (rec[0] == '\\' || rec[0] == '!') continue;
+        if (rec[0] == '/') {
+            int32_t imerr = 0;
+            if (slash_record(iRecord, rec, imerr) && imerr >= 2) return;
+            continue;
+        }
+        std::vector<std::string> f;
+        int32_t nf = 0;
+        str_util::str_parse_fld(rec, 128, nf, f);  // numbers from whole fields
+        if (!on_data(iRecord, rec, f, nf)) return;
+    }
+}
+
 // The end of a count or read: the loop's centre, area and sides from its
 // vertices, both sides from the area when neither is given, one side from
 // the other, then the control file's namelist settings from the state.

@@ -88,20 +88,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
     std::string prevLine = "0**%%$$@@{{}}", prevArray = "$%*&";
     bool selected = false, full = false, no_current = false, no_area = false;
     if (!stop) log_file::logtext("Reading numerical data.");
-    const std::vector<logical_record>& records = detail::kept.file.text;
-    for (std::size_t i = h.data; !stop && i < records.size(); ++i) {
-        const int32_t iLine = records[i].record;
-        if (str_util::len_trim(records[i].text) < 3) continue;
-        const std::string rec(str_util::trim(records[i].text));
-        if (rec[0] == '\\' || rec[0] == '!') continue;
-        if (rec[0] == '/') {
-            int32_t st = 0;
-            if (detail::slash_record(iLine, rec, st) && st >= 2) break;
-            continue;
-        }
-        std::vector<std::string> f;
-        int32_t nf = 0;
-        str_util::str_parse_fld(rec, 128, nf, f);  // numbers from whole fields
+    detail::walk_data(h, 3, [&](int32_t iLine, const std::string& rec, const std::vector<std::string>& f, int32_t nf) {
         auto field = [&](int v) -> const std::string* {
             const int32_t c = col(v);
             return c >= 1 && c <= nf ? &f[static_cast<std::size_t>(c - 1)] : nullptr;
@@ -120,7 +107,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         state.STATION = field(STATION) ? str_util::cut(*field(STATION), 16) : std::string();
         if (!stn(STATION, state.DSTATION)) {
             box({"WARNING: Could not read station number in:", rec});
-            continue;
+            return true;
         }
         if (const std::string* s = field(LINE)) state.LINE = str_util::cut(*s, 16);
         stn(LINE, state.DLINE);
@@ -134,7 +121,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
                 std::string(str_util::trim_right(str_util::str_squish(str_util::str_upcase(sLine)))) + " " + sArray, 16);
             selected = str_util::equal_trimmed(key, sLineKey);
         }
-        if (!selected) continue;
+        if (!selected) return true;
         if (const std::string* s = field(LOOP)) state.LOOP = str_util::cut(*s, 16);
         stn(LOOP, state.DLOOP);
         stn(EAST, state.EAST);
@@ -158,14 +145,14 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
             amr_keyword_cmp_enumeration(st);
         }
         // A, U, V and unnamed components are not read; I and C are z.
-        if (state.IRXCMP < 1 || state.IRXCMP > 5) continue;
+        if (state.IRXCMP < 1 || state.IRXCMP > 5) return true;
         const auto k = static_cast<std::size_t>(state.IRXCMP > 3 ? 3 : state.IRXCMP) - 1;
-        if (state.NTWC <= 0) continue;
+        if (state.NTWC <= 0) return true;
         int32_t nch = state.NTWC;
         if (const std::string* s = field(NUMTIMES)) {
             int32_t n = 0, st = 0;
             str_util::fld_to_i4(iLine, rec, *s, "NCH", 0, n, st);
-            if (st != 0) continue;
+            if (st != 0) return true;
             nch = std::min(n, state.NTWC);
         }
         const int32_t offset = col(CH1) - 1;
@@ -177,12 +164,12 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         if (area[k] < 0.001f) {
             if (!no_area) box({"WARNING: Rx.Area undefined, data skipped in " + name});
             no_area = true;
-            continue;
+            return true;
         }
         if (state.ITEMUNIT == 3 && !(state.CURRENT > 0.0f)) {
             if (!no_current) box({"WARNING: Tx current undefined, nT/sec data skipped in " + name});
             no_current = true;
-            continue;
+            return true;
         }
         const double r = (state.DSTATION - vb) * inc / vi + b;
         const double t = array > 1 ? (state.DLOOP - vb) * inc / vi + b : state.DLOOP;
@@ -192,7 +179,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
                 box({"AMR_Read_Data.ERROR", "WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
                      "Data will be skipped after line " + std::to_string(iLine)});
             full = true;
-            break;
+            return false;
         }
         auto& h = hTrn[static_cast<std::size_t>(jrx - 1)];
         h.DSRX = r;
@@ -219,7 +206,8 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
             c.mean = c.mean > -9.9E31f ? (c.mean * c.n + v) / (c.n + 1.0f) : v;
             c.n += 1.0f;
         }
-    }
+        return true;
+    });
 
     if (NTrn > 0) log_file::logtext(std::to_string(NTrn) + " soundings have been read from " + name);
     else box({"ERROR: No valid I- or Z-component data found in " + name});

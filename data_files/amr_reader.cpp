@@ -40,19 +40,7 @@ int32_t amr_count(const std::string& SAMRFILE) {
     bool full_reported = false;
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
     if (!stopped) log_file::logtext("Counting numerical data.");
-    for (std::size_t i = h.data; !stopped && i < kept.file.text.size(); ++i) {
-        const int32_t iLine = kept.file.text[i].record;
-        if (str_util::len_trim(kept.file.text[i].text) < 2) continue;
-        const std::string rec(str_util::trim(kept.file.text[i].text));
-        if (rec[0] == '\\' || rec[0] == '!') continue;
-        if (rec[0] == '/') {
-            int32_t imerr = 0;
-            if (detail::slash_record(iLine, rec, imerr) && imerr >= 2) break;
-            continue;
-        }
-        std::vector<std::string> f;
-        int32_t nf = 0;
-        str_util::str_parse_fld(rec, 128, nf, f);
+    detail::walk_data(h, 2, [&](int32_t iLine, const std::string&, const std::vector<std::string>& f, int32_t nf) {
         auto field = [&](int l) -> const std::string* {
             const int32_t col = kcol[static_cast<std::size_t>(l - 1)];
             return col >= 1 && col <= nf ? &f[static_cast<std::size_t>(col - 1)] : nullptr;
@@ -71,7 +59,7 @@ int32_t amr_count(const std::string& SAMRFILE) {
             amr_keyword_cmp_enumeration(st);
         }
         // A, U, V and unnamed components are not counted; I and C count as z.
-        if (state.IRXCMP < 1 || state.IRXCMP > 5) continue;
+        if (state.IRXCMP < 1 || state.IRXCMP > 5) return true;
         const int32_t cmp = state.IRXCMP > 3 ? 3 : state.IRXCMP;
         const std::string sLine = str_util::cut(state.LINE, 16);
         const int32_t array = std::clamp(state.ITEMCFG, 1, 6);
@@ -95,12 +83,13 @@ int32_t amr_count(const std::string& SAMRFILE) {
                 e.iSurveyArray = array;
             }
         }
-        if (entry == 0) continue;
+        if (entry == 0) return true;
         ++count;
         auto& e = tmp_data::hLineList[static_cast<std::size_t>(entry - 1)];
         ++e.NStation;
         ++e.nhtrn[static_cast<std::size_t>(cmp - 1)];
-    }
+        return true;
+    });
 
     const std::string found = "Found " + std::to_string(tmp_data::NLineList) + " lines and " +
                               std::to_string(count) + " TEM transients.";

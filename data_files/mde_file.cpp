@@ -29,13 +29,7 @@ bool apply_file(const std::string& path) {
         log_file::logerr(2);
         return false;
     }
-    for (const line& l : file.text) {
-        if (l.what != kind::record) continue;
-        int32_t st = 0;
-        // A record the parser refuses (another program's, a keyword no
-        // group reads, a bad value) is reported by the parser itself.
-        mdp_data::mdp_from_mde(l.record, l.text, 1, st);
-    }
+    apply_records(file, 1, false);
     if (file.status == 2) {
         log_file::sError[0] = "ERROR while reading line " + std::to_string(file.failed_line);
         log_file::sError[1] = "The lines after it are not read.";

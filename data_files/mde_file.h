@@ -38,6 +38,12 @@ struct [[nodiscard]] lines {
 
 lines read_lines(const std::string& sPath, const layout& how);
 
+// Applies a file's "$" records to the metadata records at iPriority, and with
+// bOtherText every other line but the comments too (the parser takes a "$"
+// record wherever it stands before the "="). The parser reports what it
+// refuses: another program's record, a keyword no group reads, a bad value.
+void apply_records(const lines& file, int32_t iPriority, bool bOtherText);
+
 // ---- the front end's survey settings ----
 
 // Reads SMDEFILE (chosen in the selector when it does not exist): its

@@ -1,5 +1,6 @@
 // The one reader of survey information files.
 #include "common/str_util.h"
+#include "metadata/mdp_data.h"
 #include "data_files/mde_file.h"
 #include "data_files/text_file.h"
 
@@ -24,6 +25,14 @@ lines read_lines(const std::string& sPath, const layout& how) {
         out.text.push_back({record, std::move(rec), what});
     }
     return out;
+}
+
+void apply_records(const lines& file, int32_t iPriority, bool bOtherText) {
+    for (const line& l : file.text) {
+        if (l.what == kind::comment || (l.what == kind::other && !bOtherText)) continue;
+        int32_t st = 0;
+        mdp_data::mdp_from_mde(l.record, l.text, iPriority, st);
+    }
 }
 
 }  // namespace mde_file

@@ -110,12 +110,7 @@ int32_t mde_read(std::string& sMdeFile) {
         log_file::logtext("Reading data from");
         log_file::logtext(sMdeFile);
         const ::mde_file::lines file = ::mde_file::read_lines(sMdeFile, {.width = 128, .min_length = 3});
-        for (const ::mde_file::line& l : file.text) {
-            if (l.what == ::mde_file::kind::comment) continue;
-            int32_t st = 0;
-            // The parser reports what it refuses; a line without a record is no record.
-            mdp_data::mdp_from_mde(l.record, l.text, 1, st);
-        }
+        ::mde_file::apply_records(file, 1, true);
         if (file.status == 2) {
             log_file::sError[0] = "ERROR while reading record # " + std::to_string(file.failed_line);
             log_file::sError[1] = "The records after it are not read.";

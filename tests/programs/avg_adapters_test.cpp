@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "../program_fixture.h"
+#include "soundings_table.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -20,16 +21,7 @@
 
 namespace {
 
-// A sounding: its receiver station, then (centre, value in uV/A) per window.
-struct sounding {
-    double station;
-    std::vector<std::pair<float, float>> windows;
-};
-using soundings = std::vector<sounding>;
-
-void sort_by_station(soundings& s) {
-    std::sort(s.begin(), s.end(), [](const sounding& a, const sounding& b) { return a.station < b.station; });
-}
+using namespace soundings_table;
 
 // The coil area of the files is 1000 m^2, so the front end's values in
 // nV/(A m^2) are the file's uV/A.
@@ -119,17 +111,7 @@ TEST_F(AvgAdapters, BothProgramsFindTheSameSoundings) {
         const std::string file = write("line.avg", f.text);
         for (const auto& [name, read] : kAdapters) {
             kit::script::reset();
-            const soundings got = read(file);
-            ASSERT_EQ(got.size(), f.expect.size()) << f.what << " through the " << name;
-            for (std::size_t i = 0; i < got.size(); ++i) {
-                EXPECT_EQ(got[i].station, f.expect[i].station) << f.what << " through the " << name;
-                ASSERT_EQ(got[i].windows.size(), f.expect[i].windows.size()) << f.what << " through the " << name;
-                for (std::size_t w = 0; w < got[i].windows.size(); ++w) {
-                    EXPECT_FLOAT_EQ(got[i].windows[w].first, f.expect[i].windows[w].first) << f.what;
-                    EXPECT_FLOAT_EQ(got[i].windows[w].second, f.expect[i].windows[w].second)
-                        << f.what << " through the " << name;
-                }
-            }
+            expect_same(read(file), f.expect, std::string(f.what) + " through the " + name);
         }
     }
 }

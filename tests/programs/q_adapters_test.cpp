@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../program_fixture.h"
+#include "soundings_table.h"
 #include "data_files/q_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -19,19 +20,7 @@
 
 namespace {
 
-// A sounding: its station, then (centre, value in uV/A) per window.
-struct sounding {
-    double station;
-    std::vector<std::pair<float, float>> windows;
-    bool operator==(const sounding&) const = default;
-};
-using soundings = std::vector<sounding>;
-
-std::ostream& operator<<(std::ostream& o, const sounding& s) {
-    o << s.station << ":";
-    for (const auto& [c, v] : s.windows) o << " (" << c << ", " << v << ")";
-    return o;
-}
+using namespace soundings_table;
 
 soundings front_end(const std::string& path) {
     prg::set(prg::id::kaspero);
@@ -120,9 +109,7 @@ TEST_F(QAdapters, BothProgramsFindTheSameSoundings) {
         const std::string file = write("line.q", f.text);
         for (const auto& [name, read] : kAdapters) {
             kit::script::reset();
-            const soundings got = read(file);
-            ASSERT_EQ(got.size(), f.expect.size()) << f.what << " through the " << name;
-            for (std::size_t i = 0; i < got.size(); ++i) EXPECT_EQ(got[i], f.expect[i]) << f.what << " through the " << name;
+            expect_same(read(file), f.expect, std::string(f.what) + " through the " + name);
         }
     }
 }
