@@ -1,3 +1,4 @@
+#include "data_files/vindo_namelist.h"
 #include "sections/grd_data.h"
 #include "sections/grd_pick.h"
 #include "sections/grd_plot.h"
@@ -29,7 +30,7 @@ void reset() {
     srf_plot::reset();
     mde_file::mde_initialize();
     stn_file::reset();
-    mtm_file::vindo_namelist_initialize();
+    vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
     ipm_file::dsk_initialize(ist);
     m1d_file::initial_ivx_nmlst();

@@ -1,5 +1,6 @@
-// Module state of the review window and its dialog.
-#include "front_end/qcc_plot.h"
+// Module state of the review window and its dialog, its rubber-band box and
+// the place of its dialog.
+#include "review_plots/qcc_window.h"
 
 #include <algorithm>
 
@@ -52,6 +53,24 @@ const bool registered = kit::register_dialog(kit::dlg(
     1058, 1084));
 
 }  // namespace
+
+int32_t igr_selectmousebox(const kit::message& msg, float& x1, float& y1, float& x2, float& y2) {
+    kit::IGrLineType(0);
+    kit::IGrFillPattern(0);
+    kit::IGrColour("RED");
+    float x0 = msg.GX, y0 = msg.GY, x = msg.GX, y = msg.GY;
+    int32_t ended = 0;
+    kit::WGrInput(3, x0, y0, x, y, ended);
+    const int32_t iError = ended == kit::msg_mouse_up ? 0 : 1;
+    if (x0 > x) std::swap(x0, x);
+    if (y0 > y) std::swap(y0, y);
+    x1 = std::max(kit::InfoGraphics(kit::GraphicsUnitMinX), x0);
+    x2 = std::min(kit::InfoGraphics(kit::GraphicsUnitMaxX), x);
+    y1 = std::max(kit::InfoGraphics(kit::GraphicsUnitMinY), y0);
+    y2 = std::min(kit::InfoGraphics(kit::GraphicsUnitMaxY), y);
+    kit::IGrColour("BLACK");
+    return iError;
+}
 
 void dialog_position(int32_t& x, int32_t& y) {
     x = std::max(1, kit::WInfoWindow(kit::WindowXPos) + kit::WInfoWindow(kit::WindowWidth) -
