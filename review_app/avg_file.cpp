@@ -18,20 +18,19 @@
 
 namespace review_app::avg_file {
 
-std::vector<std::string> sAvgCmt;
-std::vector<std::string> sAvgMde;
-
 namespace {
 
-enum var : int32_t {
-    SKIP = 1, TXSTN, RXSTN, CMP, FREQ, AMP, INDEX, CENTER, BEG, END, MAG, ERR, PERR, WGT, ARES, DEPTH, BMAG
-};
-
-double dTxStnLast = tmd_data::dMissing;
-double dRxStnLast = tmd_data::dMissing;
-float fTWCenLast = tmd_data::fMissing;
-int32_t iWindow = 0;
-int32_t iRxCmpLast = 0;
+// The module's state: what the writer keeps of the last file read, and the
+// transient the reading is in.
+struct module_state {
+    std::vector<std::string> sAvgCmt, sAvgMde;
+    double dTxStnLast = tmd_data::dMissing;
+    double dRxStnLast = tmd_data::dMissing;
+    float fTWCenLast = tmd_data::fMissing;
+    int32_t iWindow = 0;
+    int32_t iRxCmpLast = 0;
+    void reset() { *this = module_state{}; }
+} S;
 
 bool moved(double prev, double now) { return std::fabs(now - prev) > 100.0 * real_util::spacing(prev); }
 
@@ -72,20 +71,16 @@ bool read_file(const std::string& path, ::avg_file::table& t) {
 
 }  // namespace
 
-void reset() {
-    dTxStnLast = dRxStnLast = tmd_data::dMissing;
-    fTWCenLast = tmd_data::fMissing;
-    iWindow = 0;
-    iRxCmpLast = 0;
-    sAvgCmt.clear();
-    sAvgMde.clear();
-}
+std::vector<std::string>& sAvgCmt = S.sAvgCmt;
+std::vector<std::string>& sAvgMde = S.sAvgMde;
+
+void reset() { S.reset(); }
 
 int32_t avg_read_data(const ::avg_file::data_line& d) {
     using namespace mdp_data;
     using tmd_data::NTrn;
     using ::avg_file::variable;
-    if (NTrn == 0) dRxStnLast = tmd_data::dMissing;
+    if (NTrn == 0) S.dRxStnLast = tmd_data::dMissing;
     auto r8 = [&](variable v, double blank, double& out) {
         if (const ::avg_file::field& f = d.f[v]; f.mapped) out = f.status == 0 ? f.value : blank;
     };
@@ -126,9 +121,9 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
         int32_t idx = 9, ie = 0;
         if (up.find('*') == std::string::npos)
             str_util::str_to_ienumeration(up, "EM.Cmp", enm_data::CChnCmp, idx, ie);
-        iRxCmpLast = (idx >= 1 && idx <= 9) ? idx : 9;
+        S.iRxCmpLast = (idx >= 1 && idx <= 9) ? idx : 9;
     }
-    const int32_t iRxCmp = (iRxCmpLast >= 1 && iRxCmpLast <= 9) ? iRxCmpLast : 9;
+    const int32_t iRxCmp = (S.iRxCmpLast >= 1 && S.iRxCmpLast <= 9) ? S.iRxCmpLast : 9;
 
     if (!(rx > -9.9E31)) {
         drop("AVG_Read_Data.ERROR: Rx.VkrStn undefined for record ", d);
@@ -148,16 +143,16 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
     }
 
     bool fresh = false;
-    if (moved(dTxStnLast, tx)) {
+    if (moved(S.dTxStnLast, tx)) {
         fresh = true;
-        dTxStnLast = tx;
+        S.dTxStnLast = tx;
     }
-    if (moved(dRxStnLast, rx)) {
+    if (moved(S.dRxStnLast, rx)) {
         fresh = true;
-        dRxStnLast = rx;
+        S.dRxStnLast = rx;
     }
-    if (fTWCenLast > centre) fresh = true;
-    fTWCenLast = centre;
+    if (S.fTWCenLast > centre) fresh = true;
+    S.fTWCenLast = centre;
     if (NTrn == 0) fresh = true;
 
     if (fresh) {
@@ -205,13 +200,13 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
         t.sVkrTime = MdVkr.sTime;
         t.iAcqMethod = MdVkr.iAcqMethod;
         t.NTW = 0;
-        iWindow = 0;
+        S.iWindow = 0;
     }
-    ++iWindow;
-    if (iWindow > tmd_data::MXTW) return 0;
+    ++S.iWindow;
+    if (S.iWindow > tmd_data::MXTW) return 0;
     tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(NTrn - 1)];
-    t.NTW = std::max(t.NTW, iWindow);
-    const std::size_t k = static_cast<std::size_t>(iWindow - 1);
+    t.NTW = std::max(t.NTW, S.iWindow);
+    const std::size_t k = static_cast<std::size_t>(S.iWindow - 1);
     // A weight of (nearly) zero is how skipped windows are written.
     t.bSkip[k] = skip != 2 || !(wgt > 1.0E-5f);
     t.fTWCen[k] = centre;

@@ -15,8 +15,8 @@
 namespace review_app::avg_file {
 
 // Comment lines and other programs' records of the last read, in file order.
-extern std::vector<std::string> sAvgCmt;
-extern std::vector<std::string> sAvgMde;
+extern std::vector<std::string>& sAvgCmt;
+extern std::vector<std::string>& sAvgMde;
 
 // Reads sAvgFile (through the one reader of such files) into the store.
 // Status 0 when transients were read, else 1.
@@ -53,7 +53,8 @@ void avg_write_twc0(float fTWC, std::string& sTWC);
 // Axis (1..3) and field type (1 E, 2 H, 3 none) named in a record text.
 void srecord_to_jcmp(std::string_view sRecord, int32_t& jaxis, int32_t& jtype);
 
-// Forgets the remembered stations and centre (tests; a run keeps them).
+// The module's state (the kept comments and records, the remembered
+// stations and centre) back to program start.
 void reset();
 
 }  // namespace review_app::avg_file

@@ -8,17 +8,25 @@
 
 namespace qcc_plot {
 
-float FTMIN = 0.0f, FTMAX = 0.0f, FPVMIN = 0.0f, FPVMAX = 0.0f;
-float FZMIN = 0.0f, FZMAX = 0.0f, FRESMIN = 0.0f, FRESMAX = 0.0f;
-int32_t ISTN = 1;
-int32_t NTRNLAST = 0;
+namespace {
 
-void reset() {
-    FTMIN = FTMAX = FPVMIN = FPVMAX = 0.0f;
-    FZMIN = FZMAX = FRESMIN = FRESMAX = 0.0f;
-    ISTN = 1;
-    NTRNLAST = 0;
-}
+// The module's state: the axis ranges and the sounding on display.
+struct module_state {
+    float FTMIN = 0.0f, FTMAX = 0.0f, FPVMIN = 0.0f, FPVMAX = 0.0f;
+    float FZMIN = 0.0f, FZMAX = 0.0f, FRESMIN = 0.0f, FRESMAX = 0.0f;
+    int32_t ISTN = 1;
+    int32_t NTRNLAST = 0;
+    void reset() { *this = module_state{}; }
+} S;
+
+}  // namespace
+
+float &FTMIN = S.FTMIN, &FTMAX = S.FTMAX, &FPVMIN = S.FPVMIN, &FPVMAX = S.FPVMAX;
+float &FZMIN = S.FZMIN, &FZMAX = S.FZMAX, &FRESMIN = S.FRESMIN, &FRESMAX = S.FRESMAX;
+int32_t& ISTN = S.ISTN;
+int32_t& NTRNLAST = S.NTRNLAST;
+
+void reset() { S.reset(); }
 
 namespace {
 

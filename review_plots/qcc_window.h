@@ -24,10 +24,10 @@ namespace qcc_plot {
 // of the control file, negative below the surface), resistivity (ohm-m,
 // logarithmic). Set by qcc_plot_initialize each time the review opens,
 // changed by the limits dialog.
-extern float FTMIN, FTMAX, FPVMIN, FPVMAX, FZMIN, FZMAX, FRESMIN, FRESMAX;
+extern float &FTMIN, &FTMAX, &FPVMIN, &FPVMAX, &FZMIN, &FZMAX, &FRESMIN, &FRESMAX;
 // Sounding on display (1..NTrn) and the sounding count of the last review:
 // the review reopens at ISTN while the count is the same.
-extern int32_t ISTN, NTRNLAST;
+extern int32_t &ISTN, &NTRNLAST;
 // The ranges and the sounding back to their values at program start.
 void reset();
 

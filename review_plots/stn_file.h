@@ -29,21 +29,24 @@ struct LineStat {
     int32_t iLineType = 1;  // 1 straight, 2 scattered across, 3 irregular intervals
 };
 
-extern int32_t NStn, MStn, NStnLine, MStnLine;
-extern int32_t iStnS0, iStnL0, iStnX0, iStnY0;
-extern std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
-extern std::vector<int32_t> iMuxBox, iMuxChn;
-extern std::vector<double> dStnLine;
-extern std::vector<int32_t> iStnBeg, iStnEnd;
-extern std::vector<LineStat> hLineStat;
+// The module's data, held in one state object (reset() starts it afresh);
+// the names below refer into it.
+extern int32_t &NStn, &MStn, &NStnLine, &MStnLine;
+extern int32_t &iStnS0, &iStnL0, &iStnX0, &iStnY0;
+extern std::vector<float> &fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD;
+extern std::vector<int32_t> &iMuxBox, &iMuxChn;
+extern std::vector<double>& dStnLine;
+extern std::vector<int32_t> &iStnBeg, &iStnEnd;
+extern std::vector<LineStat>& hLineStat;
 // Whole-file ranges (relative station, line, easting, northing; elevation;
 // depth as read).
-extern float fSSmin, fSSmax, fSLmin, fSLmax, fSXmin, fSXmax, fSYmin, fSYmax, fSZmin, fSZmax, fSDmin, fSDmax;
-extern int32_t lStnAzm;  // 2 when the file maps a HEADING column
+extern float &fSSmin, &fSSmax, &fSLmin, &fSLmax, &fSXmin, &fSXmax, &fSYmin, &fSYmax, &fSZmin, &fSZmax, &fSDmin,
+    &fSDmax;
+extern int32_t& lStnAzm;  // 2 when the file maps a HEADING column
 
 // ---- store ----
 void stn_initialize(int32_t& iError);
-// The empty store of program start, capacity and report counters included (tests).
+// The empty store of program start, capacity and report counters included.
 void reset();
 
 // ---- line order, statistics, headings ----

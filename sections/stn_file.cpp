@@ -20,14 +20,18 @@
 
 namespace sections::stn_file {
 
-int32_t NSTN = 0, MSTN = 0;
-std::vector<float> FSTNS, FSTNX, FSTNY, FSTNZ;
-std::vector<std::string> SSTNNAME;
-int64_t ISTNX0 = 0, ISTNY0 = 0;
-
 namespace {
 
-int32_t jBracket = 1;
+// The module's state: the stations held, and where the last name lookup
+// found its bracket.
+struct module_state {
+    int32_t NSTN = 0, MSTN = 0;
+    std::vector<float> FSTNS, FSTNX, FSTNY, FSTNZ;
+    std::vector<std::string> SSTNNAME;
+    int64_t ISTNX0 = 0, ISTNY0 = 0;
+    int32_t jBracket = 1;
+    void reset() { *this = module_state{}; }
+} S;
 
 void report(std::initializer_list<std::string> lines, bool bFileOnly = false) {
     int32_t n = 0;
@@ -38,13 +42,12 @@ void report(std::initializer_list<std::string> lines, bool bFileOnly = false) {
 
 }  // namespace
 
-void reset() {
-    NSTN = MSTN = 0;
-    ISTNX0 = ISTNY0 = 0;
-    for (auto* v : {&FSTNS, &FSTNX, &FSTNY, &FSTNZ}) v->clear();
-    SSTNNAME.clear();
-    jBracket = 1;
-}
+int32_t &NSTN = S.NSTN, &MSTN = S.MSTN;
+std::vector<float> &FSTNS = S.FSTNS, &FSTNX = S.FSTNX, &FSTNY = S.FSTNY, &FSTNZ = S.FSTNZ;
+std::vector<std::string>& SSTNNAME = S.SSTNNAME;
+int64_t &ISTNX0 = S.ISTNX0, &ISTNY0 = S.ISTNY0;
+
+void reset() { S.reset(); }
 
 void stn_initialize(int32_t& IERR) {
     IERR = 0;
@@ -211,8 +214,8 @@ void stn_get_sstnname(float fStation, std::string& sName, int32_t& IERR) {
         IERR = 1;
         return;
     }
-    pn_intrp::hunt_bracket(NSTN, FSTNS, fStation, jBracket);
-    const int32_t j = jBracket;
+    pn_intrp::hunt_bracket(NSTN, FSTNS, fStation, S.jBracket);
+    const int32_t j = S.jBracket;
     std::size_t k;
     if (j <= 0) k = 0;
     else if (j >= NSTN) k = static_cast<std::size_t>(NSTN - 1);

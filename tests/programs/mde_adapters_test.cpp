@@ -14,7 +14,7 @@
 #include "metadata/tmp_data.h"
 #include "review_app/mde_file.h"
 #include "sections/mde_file.h"
-#include "sections/plt_data.h"
+#include "sections/reset_all.h"
 
 namespace {
 
@@ -66,7 +66,7 @@ TEST_F(MdeAdapters, EveryProgramLeavesTheSameMetadata) {
         for (const adapter& a : kAdapters) {
             prg::set(a.program);
             kit::script::reset();
-            sections::reset();
+            sections::reset_all();
             int32_t e = 0;
             mdp_data::mdp_initialize(e);
             std::string path = this->path("line.mde");

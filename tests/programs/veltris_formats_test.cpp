@@ -34,6 +34,7 @@
 #include "review_app/mde_file.h"
 #include "review_app/q_file.h"
 #include "review_app/q_write.h"
+#include "review_app/reset_all.h"
 #include "review_app/review_output.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
@@ -64,21 +65,8 @@ struct held {
 
 // Clean state of every module a run of the program touches.
 void fresh_modules() {
-    int32_t e = 0;
     log_file::reset();
-    tmd_data::tmd_initialize(e);
-    tmd_data::NTrn = 0;
-    mdp_data::mdp_initialize(e);
-    review_app::avg_file::reset();
-    review_app::tmd_avg::reset();
-    review_app::reset_prep();
-    review_app::reset_output();
-    review_app::reset_review();
-    review_app::reset_edit_cfg();
-    review_plots::stn_file::reset();
-    review_plots::qcc_plot::reset();
-    qcs_plot::reset();
-    tmd_merge::reset();
+    review_app::reset_all();
 }
 
 fs::path program() { return fs::path(TEM_BINARY_DIR) / "programs" / "veltris"; }

@@ -12,6 +12,7 @@
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/reset_all.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
     const Case cases[] = {{40, 8, 390, 100, 320, 82}, {600, 8, 5990, 100, 4096, 68}, {1, 8, 1000, 250, 8, 2},
                           {2, 50, 1000, 250, 100, 25}, {2, 50, 1000, 10000, 100, 512}};
     for (const auto& c : cases) {
-        sections::reset();
+        sections::reset_all();
         make_line(std::max(c.nstn, 2), 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
         mod_data::NM = c.nstn;
         grd_data::IGRIDSPLIT = c.split;
@@ -109,7 +110,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         }
     }
     // 1000 by 250 with 101 columns: DXG 10, 25 rows 250/24 apart.
-    sections::reset();
+    sections::reset_all();
     make_line(2, 500.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
     mod_data::NM = 2;
     grd_data::IGRIDSPLIT = 50;
@@ -211,7 +212,7 @@ TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
     const auto forward = grd_data::FZG;
     const float az = grd_data::AZIMUTH;
     EXPECT_NEAR(az, 90.0f, 1e-4);
-    sections::reset();
+    sections::reset_all();
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho, true);
     grd_data::IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
