@@ -312,6 +312,23 @@ void plot_topo_profile(int32_t& status) {
     log_file::inqwinterror("Plot_Topo_Profile 469");
 }
 
+void plt_post_labels() {
+    using namespace mod_data;
+    using namespace plt_limits;
+    namespace pn = sections::pn_intrp;
+    const std::string fmt = "(F14." + std::to_string(ISTNDEC < 0 ? 0 : ISTNDEC) + ")";
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(NPSTN, 0)); ++c) {
+        const float east = NM > 0 ? pn::p1intrp1(NM, FSM, FXM, FSPSTN[c]) : 0.0f;
+        const float north = NM > 0 ? pn::p1intrp1(NM, FSM, FYM, FSPSTN[c]) : 0.0f;
+        switch (IXPOSTTYPE) {
+        case 1: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(FSPSTN[c]) + ISTNOFFSET, fmt); break;
+        case 2: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + IXOFFSET, fmt); break;
+        case 3: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + IYOFFSET, fmt); break;
+        default: break;
+        }
+    }
+}
+
 void plot_model_section_axes(int32_t& status) {
     using namespace mod_data;
     using namespace plt_limits;
@@ -338,7 +355,7 @@ void plot_model_section_axes(int32_t& status) {
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     const int32_t step = std::max(IPOSTSTEP, 1);
-    const std::string fmt = "(F14." + std::to_string(ISTNDEC < 0 ? 0 : ISTNDEC) + ")";
+    plt_post_labels();
     for (int32_t k = 1; k <= NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(FHLEFT <= FXPSTN[c] && FXPSTN[c] <= FHRIGHT)) continue;
@@ -346,14 +363,6 @@ void plot_model_section_axes(int32_t& status) {
         text_size(8.0f);
         kit::IGrMarker(gx, gy, 1);
         text_size(10.0f);
-        const float east = NM > 0 ? pn::p1intrp1(NM, FSM, FXM, FSPSTN[c]) : 0.0f;
-        const float north = NM > 0 ? pn::p1intrp1(NM, FSM, FYM, FSPSTN[c]) : 0.0f;
-        switch (IXPOSTTYPE) {
-        case 1: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(FSPSTN[c]) + ISTNOFFSET, fmt); break;
-        case 2: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + IXOFFSET, fmt); break;
-        case 3: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + IYOFFSET, fmt); break;
-        default: break;
-        }
         text(gx, gy + ch, SSPSTN[c]);
     }
     // Elevation ticks.

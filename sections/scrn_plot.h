@@ -39,6 +39,12 @@ void plot_scale_bar(int32_t& status);
 void plot_title_block(int32_t& status);
 void plot_color_bar(int32_t& status);
 
+// The labels of the station posts (SSPSTN) for post types 1-3: the station,
+// easting or northing, with the station decimals; type 4 keeps the station
+// names. The section's axes draw them; the exports' station tables write
+// them, also when nothing was drawn first.
+void plt_post_labels();
+
 // Filled-contour levels over vmin..vmax: a floor level ten steps below the
 // first (the multiple of inc nearest vmin), then one per step; inc doubles
 // in place while more than 256 would result. Returns the count (at least 2).

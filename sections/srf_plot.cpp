@@ -18,6 +18,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/scrn_plot.h"
 #include "sections/section_util.h"
 #include "sections/srf_write.h"
 #include "review_plots/cft_data.h"
@@ -152,11 +153,16 @@ void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& st
                "," + fixed(east, 2) + "," + fixed(north, 2);
         out += kEol;
     }
-    for (float h : {FHLEFT, FHRIGHT}) {
-        out += fixed(h, 2) + "," + fixed(FELVMIN, 2) + ",,,";
-        out += kEol;
-    }
     status = put_file(path_of(sFolder, sName), out);
+}
+
+int32_t srf_station_posts() {
+    using namespace mod_data;
+    using namespace plt_limits;
+    int32_t n = 0;
+    for (int32_t j = 0; j < NPSTN; j += std::clamp(IPOSTSTEP, 1, 1000))
+        if (within(FXPSTN[static_cast<std::size_t>(j)], FHLEFT, FHRIGHT)) ++n;
+    return n;
 }
 
 std::string srf_grd_bytes(bool resistivity) {
@@ -320,6 +326,8 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
         log_file::logerr(2);
         status = 1;
     }
+    // The station table carries the posts' labels, also when no section was drawn.
+    scrn_plot::plt_post_labels();
     bool bFailed = false;
     auto step = [&](auto&& writer) {
         int32_t s = 0;
