@@ -3,6 +3,7 @@
 // outside CSAMT/AMT inversion. Only the values that describe the survey in
 // the title block are used; the others are read so that the group reads.
 #include <array>
+#include <fstream>
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
@@ -161,6 +162,17 @@ void initial_ivx_nmlst() {
     K.RXAREA = 10000;
     K.DPWEIGHT = 1;
     K.DZWEIGHT = 3;
+}
+
+std::string ivx_line_name(std::string_view SMODFILE) {
+    std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
+    if (!file_util::resolve_case(sHeader)) return {};
+    std::ifstream in(sHeader, std::ios::binary);
+    if (!in) return {};
+    initial_ivx_nmlst();
+    // A group that fails further down still gives the name read before it.
+    (void)namelist::read_group(in, "KASPERO", kaspero_items());
+    return T(str_util::is_blank(K.LINENAME) ? K.LINE : K.LINENAME);
 }
 
 void get_ivx_nmlst(std::string_view SMODFILE) {
