@@ -16,6 +16,7 @@
 #include "common/str_util_conv.h"
 #include "kit/kit.h"
 #include "review_plots/cft_data.h"
+#include "sections/blanking.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -159,62 +160,86 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
     auto Z = [&](int32_t i, int32_t j) {
         return z[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)];
     };
-    for (int32_t j = 2; j <= ny; ++j) {
-        const float ya = FYG[static_cast<std::size_t>(j - 2)], yb = FYG[static_cast<std::size_t>(j - 1)];
-        if (!(gy1 <= ya && yb <= gy2)) continue;
-        for (int32_t i = 2; i <= nx; ++i) {
-            const float xa = FXG[static_cast<std::size_t>(i - 2)], xb = FXG[static_cast<std::size_t>(i - 1)];
-            if (!(gx1 <= xa && xb <= gx2)) continue;
-            const float A = Z(i - 1, j - 1), B = Z(i - 1, j), C = Z(i, j - 1), D = Z(i, j);
-            const float zmin = std::min({A, B, C, D}), zmax = std::max({A, B, C, D});
-            if (!(zmin >= -9.9e29f)) continue;
-            // A flat cell has no line of its own (on a level, every edge would
-            // cross it at a corner); its neighbours trace its sides.
-            if (zmin == zmax) continue;
-            const int32_t m = nint(2.0 * static_cast<double>(zmax - zmin) / static_cast<double>(dz));
-            int32_t s = 1;
-            for (int d = 0; s < m && d < 8; ++d) s *= 2;
-            const float step = static_cast<float>(s) * dz;
-            int32_t kfirst = static_cast<int32_t>(std::ceil((zmin - z0) / step)) * s;
-            int32_t klast = static_cast<int32_t>(std::floor((zmax - z0) / step)) * s;
-            kfirst = std::max(kfirst, 1);
-            klast = std::min(klast, n);
-            for (int32_t k = kfirst; k <= klast; ++k) {
-                const float zc = z0 + dz * static_cast<float>(k);
-                bool open = false;
-                bool bAny = false;
-                float lastx = 0.0f, lasty = 0.0f;
-                auto crossing = [&](float P, float Q, float& t) {
-                    float d = P - Q;
-                    if (d >= 0.0f && d < tol) d = tol;
-                    else if (d < 0.0f && d > -tol) d = -tol;
-                    t = (zc - Q) / d;
-                    return t >= 0.0f && t <= 1.0f;
-                };
-                auto point = [&](bool bStart, float x, float y) {
-                    // A corner on the level is crossed by both of its edges:
-                    // one crossing, or its pair would be a dot and the line's
-                    // real segment in this cell would be left unpaired.
-                    if (bAny && x == lastx && y == lasty) return;
-                    bAny = true;
-                    lastx = x;
-                    lasty = y;
-                    if (bStart || !open) {
-                        kit::IGrMoveTo(x, y);
-                        open = true;
-                    } else {
-                        kit::IGrLineTo(x, y);
-                        open = false;
-                    }
-                };
-                float t = 0.0f;
-                if (crossing(A, B, t)) point(true, xa, t * ya + (1.0f - t) * yb);
-                if (crossing(A, C, t)) point(false, t * xa + (1.0f - t) * xb, ya);
-                if (crossing(B, D, t)) point(false, t * xa + (1.0f - t) * xb, yb);
-                if (crossing(C, D, t)) point(false, xb, t * ya + (1.0f - t) * yb);
+    // The cells inside the page with four set corners, and in each the
+    // levels 0..n its values span.
+    struct cell {
+        float A, B, C, D, xa, xb, ya, yb;
+        int32_t k1, k2, s;
+    };
+    auto visit = [&](auto&& fn) {
+        for (int32_t j = 2; j <= ny; ++j) {
+            const float ya = FYG[static_cast<std::size_t>(j - 2)], yb = FYG[static_cast<std::size_t>(j - 1)];
+            if (!(gy1 <= ya && yb <= gy2)) continue;
+            for (int32_t i = 2; i <= nx; ++i) {
+                const float xa = FXG[static_cast<std::size_t>(i - 2)], xb = FXG[static_cast<std::size_t>(i - 1)];
+                if (!(gx1 <= xa && xb <= gx2)) continue;
+                cell c{Z(i - 1, j - 1), Z(i - 1, j), Z(i, j - 1), Z(i, j), xa, xb, ya, yb, 0, 0, 1};
+                const float zmin = std::min({c.A, c.B, c.C, c.D}), zmax = std::max({c.A, c.B, c.C, c.D});
+                if (!(zmin >= -9.9e29f)) continue;
+                // A flat cell has no line of its own (on a level, every edge would
+                // cross it at a corner); its neighbours trace its sides.
+                if (zmin == zmax) continue;
+                // The thinning step of the cell: the smallest power of two (at
+                // most 256) not below twice its span in increments.
+                const int32_t m = nint(2.0 * static_cast<double>(zmax - zmin) / static_cast<double>(dz));
+                for (int d = 0; c.s < m && d < 8; ++d) c.s *= 2;
+                const double top = static_cast<double>(n) + 1.0;
+                c.k1 = static_cast<int32_t>(std::clamp(std::ceil(static_cast<double>((zmin - z0) / dz)), 0.0, top));
+                c.k2 = static_cast<int32_t>(std::clamp(std::floor(static_cast<double>((zmax - z0) / dz)), -1.0, top - 1.0));
+                if (c.k1 <= c.k2) fn(c);
             }
         }
-    }
+    };
+    // Where a level's lines crowd in a steep cell, the cell alone would draw
+    // only the levels whose index is a multiple of its step. A contour cut
+    // there would stop in the middle of the section: a level is drawn
+    // whole, through every cell it crosses, when it survives the thinning in
+    // any of them, and not at all otherwise.
+    std::vector<char> drawn(static_cast<std::size_t>(n) + 1, 0);
+    visit([&](const cell& c) {
+        const int32_t k = (c.k1 + c.s - 1) / c.s * c.s;  // the cell's multiple of s, if any
+        if (k <= c.k2) drawn[static_cast<std::size_t>(k)] = 1;
+    });
+    std::vector<int32_t> next(static_cast<std::size_t>(n) + 2, n + 1);  // next drawn level at or above k
+    for (int32_t k = n; k >= 0; --k)
+        next[static_cast<std::size_t>(k)] = drawn[static_cast<std::size_t>(k)] ? k : next[static_cast<std::size_t>(k) + 1];
+    visit([&](const cell& c) {
+        const float A = c.A, B = c.B, C = c.C, D = c.D, xa = c.xa, xb = c.xb, ya = c.ya, yb = c.yb;
+        for (int32_t k = next[static_cast<std::size_t>(c.k1)]; k <= c.k2; k = next[static_cast<std::size_t>(k) + 1]) {
+            const float zc = z0 + dz * static_cast<float>(k);
+            bool open = false;
+            bool bAny = false;
+            float lastx = 0.0f, lasty = 0.0f;
+            auto crossing = [&](float P, float Q, float& t) {
+                float d = P - Q;
+                if (d >= 0.0f && d < tol) d = tol;
+                else if (d < 0.0f && d > -tol) d = -tol;
+                t = (zc - Q) / d;
+                return t >= 0.0f && t <= 1.0f;
+            };
+            auto point = [&](bool bStart, float x, float y) {
+                // A corner on the level is crossed by both of its edges:
+                // one crossing, or its pair would be a dot and the line's
+                // real segment in this cell would be left unpaired.
+                if (bAny && x == lastx && y == lasty) return;
+                bAny = true;
+                lastx = x;
+                lasty = y;
+                if (bStart || !open) {
+                    kit::IGrMoveTo(x, y);
+                    open = true;
+                } else {
+                    kit::IGrLineTo(x, y);
+                    open = false;
+                }
+            };
+            float t = 0.0f;
+            if (crossing(A, B, t)) point(true, xa, t * ya + (1.0f - t) * yb);
+            if (crossing(A, C, t)) point(false, t * xa + (1.0f - t) * xb, ya);
+            if (crossing(B, D, t)) point(false, t * xa + (1.0f - t) * xb, yb);
+            if (crossing(C, D, t)) point(false, xb, t * ya + (1.0f - t) * yb);
+        }
+    });
     log_file::inqwinterror("Plot_Trace_Contours 405");
 }
 
@@ -578,10 +603,38 @@ void plot_color_bar(int32_t& status) {
     log_file::inqwinterror("Plot_Color_Bar 1010");
 }
 
+void plot_blanking(int32_t& status) {
+    using namespace plt_limits;
+    status = 0;
+    namespace bl = sections::blanking;
+    const bl::outline o = bl::section_outline();
+    // Within the section window only: the polygons reach a hair above it.
+    kit::clip_to_units(kMarginLeft, kMarginBottom, kMarginLeft + FXSECTION, kMarginBottom + FYSECTION);
+    kit::IGrColour("WHITE");
+    kit::IGrFillPattern(4, 2, 3);
+    for (const auto& polygon : {bl::above_ground(o), bl::below_foot(o)}) {
+        if (polygon.size() < 4) continue;
+        std::vector<float> gx, gy;
+        for (const auto& v : polygon) {
+            float x = 0, y = 0;
+            to_gr(v.x, v.y, x, y);
+            gx.push_back(x);
+            gy.push_back(y);
+        }
+        kit::IGrPolygon(gx.data(), gy.data(), static_cast<int>(gx.size()));
+    }
+    kit::IGrFillPattern(0, 2, 3);
+    kit::clip_off();
+    kit::IGrColour("BLACK");
+    log_file::inqwinterror("Plot_Blanking 1");
+}
+
 void plt_model_section(int32_t& status) {
     using namespace plt_limits;
     status = 0;
     plot_filled_contours(status);
+    if (status != 0) return;
+    plot_blanking(status);
     if (status != 0) return;
     if (mod_data::BTOPOGRAPHY && cnt_data::BDRAWTOPO) plot_topo_profile(status);
     if (status != 0) return;

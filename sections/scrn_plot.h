@@ -29,6 +29,10 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
 
 // The drawing steps of plt_model_section, in its order.
 void plot_filled_contours(int32_t& status);
+// Paints the section window white where the section has no model: above
+// the ground and below the models' foot, along the outline the Surfer
+// blanking file holds (sections/blanking.h).
+void plot_blanking(int32_t& status);
 // Traces levels z0 + k·dz, k = 1..n, over the grid (column positions XCOL,
 // row elevations YROW in plot units), thinned in steep cells.
 void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, std::span<const float> YROW,

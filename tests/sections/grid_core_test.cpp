@@ -277,6 +277,45 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     EXPECT_FALSE(grd_data::is_blank(cell(5, 1)));
 }
 
+TEST_F(GridCoreTest, MaskKeepsTheNodesJustBeyondTheOutline) {
+    // Columns at 0 and 100 on flat ground, the window 0..100 by 0..200 on a
+    // grid 10 apart. The pictures blank along the outline itself (the
+    // ground, the foot stepping halfway between columns); the grid keeps
+    // in each column the first row at or above the ground and the first at
+    // or below the foot anywhere over its two neighbouring cells, so that
+    // the cells the outline crosses are whole.
+    struct Case {
+        float ground, foot1, foot2;
+        int32_t top[11], bottom[11];  // per grid column: highest and lowest row kept
+    } cases[] = {
+        // The ground between rows (94): the row above it (100, row 11)
+        // stays, though the row below is nearer.
+        {94.0f, 35.0f, 35.0f, {11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
+        // On a row (100): that row is the outline's row.
+        {100.0f, 40.0f, 40.0f, {11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        // The foot steps from 35 to 65 at 50: the columns whose cells reach
+        // the step keep the deeper foot.
+        {95.0f, 35.0f, 65.0f, {11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}, {4, 4, 4, 4, 4, 4, 4, 7, 7, 7, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        make_line(2, 100.0f, c.ground, 15.0f, 4, [](double, double) { return 50.0; });
+        mod_data::FZPM[3] = c.foot1;
+        mod_data::FZPM[7] = c.foot2;
+        window(0, 100, 0, 200);
+        grd_data::NXG = 11, grd_data::NYG = 21;
+        grd_data::XG0 = 0, grd_data::DXG = 10, grd_data::YG0 = 0, grd_data::DYG = 10;
+        grd_data::FZG.assign(11 * 21, 1.0f);
+        int32_t st = 0;
+        grd_data::grd_mask(st);
+        for (int i = 1; i <= 11; ++i)
+            for (int j = 1; j <= 21; ++j) {
+                const bool kept = j >= c.bottom[i - 1] && j <= c.top[i - 1];
+                EXPECT_EQ(grd_data::is_blank(cell(i, j)), !kept) << i << "," << j;
+            }
+    }
+}
+
 TEST(GridGradient, PlaneGivesItsSlopeEverywhereAndBlanksSpread) {
     const int nx = 7, ny = 5;
     const float dx = 2.5f, dy = 4.0f, a = 0.3f, b = -0.7f;
