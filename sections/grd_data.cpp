@@ -4,7 +4,9 @@
 #include <cmath>
 #include <new>
 
+#include "common/common_tables.h"
 #include "common/log_file.h"
+#include "common/str_util.h"
 #include "sections/blanking.h"
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
@@ -48,6 +50,25 @@ int32_t floor_int(double v) {
 int32_t trunc_int(double v) {
     if (!(v == v)) return 0;
     return static_cast<int32_t>(std::clamp(std::trunc(v), -2.0e9, 2.0e9));
+}
+
+// A long line or a tall window meets the grid's caps: the log says what
+// they did to the cells (the rows are spaced like the columns, so a capped
+// column count coarsens both).
+void log_caps(int64_t asked_columns, int32_t asked_rows) {
+    if (asked_columns <= MXGRIDCOL && asked_rows <= MXGRIDROW) return;
+    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    auto len = [&](float v) { return std::string(str_util::trim(str_util::str_write_r4(v, "(F14.2)"))) + " " + unit; };
+    const float width = plt_limits::FHRIGHT - plt_limits::FHLEFT, height = plt_limits::FELVMAX - plt_limits::FELVMIN;
+    if (asked_columns > MXGRIDCOL)
+        log_file::logtext("Section grid capped at " + std::to_string(MXGRIDCOL) + " columns, not " +
+                          std::to_string(asked_columns) + " (" + std::to_string(IGRIDSPLIT) + " a sounding): cells " +
+                          len(DXG) + " wide, not " + len(width / static_cast<float>(asked_columns - 1)) + ", and " +
+                          len(DYG) + " high.");
+    if (asked_rows > MXGRIDROW)
+        log_file::logtext("Section grid capped at " + std::to_string(MXGRIDROW) + " rows, not " +
+                          std::to_string(asked_rows) + ": cells " + len(DYG) + " high, not " +
+                          len(height / static_cast<float>(asked_rows - 1)) + ".");
 }
 
 }  // namespace
@@ -102,12 +123,15 @@ void grd_grid_data(int32_t& status) {
     }
     const bool bLog = cnt_data::BCNTRES;
     const bool bLinear = cnt_data::IMODTYPE == 1;
-    NXG = std::max(2, std::min(MXGRIDCOL, IGRIDSPLIT * NM));
+    const int64_t asked = static_cast<int64_t>(IGRIDSPLIT) * NM;
+    NXG = static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(MXGRIDCOL, asked)));
     DXG = (FHRIGHT - FHLEFT) / static_cast<float>(NXG - 1);
     XG0 = FHLEFT;
-    NYG = std::max(2, std::min(MXGRIDROW, nint(static_cast<double>((FELVMAX - FELVMIN) / DXG))));
+    const int32_t rows = nint(static_cast<double>((FELVMAX - FELVMIN) / DXG));
+    NYG = std::max(2, std::min(MXGRIDROW, rows));
     DYG = (FELVMAX - FELVMIN) / static_cast<float>(NYG - 1);
     YG0 = FELVMIN;
+    log_caps(asked, rows);
     grd_allocate(status);
     if (status != 0) return;
 

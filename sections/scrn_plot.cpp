@@ -653,6 +653,31 @@ void plt_model_section(int32_t& status) {
     kit::IGrRectangle(0.0f, 0.0f, FXPLOT, FYPLOT);
 }
 
+namespace {
+
+// An image wider or taller than this, or of more pixels in all, is more
+// than image viewers open (many stop at a signed 16-bit side; a quarter of
+// a gigapixel is a gigabyte once a viewer unpacks it).
+constexpr double kPngMaxSide = 32767.0, kPngMaxPixels = 268435456.0;
+
+// A long line's page at 150 dpi can be a hundred metres wide: the picture is
+// saved at the resolution that fits, and the log says so.
+void png_cap(int32_t& width, int32_t& height, int32_t& dpi) {
+    const double w = width, h = height;
+    const double k = std::min({1.0, kPngMaxSide / w, kPngMaxSide / h, std::sqrt(kPngMaxPixels / (w * h))});
+    if (k >= 1.0) return;
+    const int32_t fit = std::max(1, static_cast<int32_t>(std::floor(dpi * k)));
+    log_file::logtext_file("A page of " + std::to_string(width) + " by " + std::to_string(height) + " pixels at " +
+                           std::to_string(dpi) + " dpi is more than image viewers open.");
+    width = std::max(1, static_cast<int32_t>(std::floor(w * fit / dpi)));
+    height = std::max(1, static_cast<int32_t>(std::floor(h * fit / dpi)));
+    dpi = fit;
+    log_file::logtext_file("Saving it at " + std::to_string(dpi) + " dpi, " + std::to_string(width) + " by " +
+                           std::to_string(height) + " pixels; a smaller horizontal scale draws the section sharper.");
+}
+
+}  // namespace
+
 void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status) {
     using namespace plt_limits;
     status = 0;
@@ -712,9 +737,12 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
             kit::IGrHardcopyOptions(23, 24);
             kit::IGrHardcopyOptions(26, 3);
         }
-        const float per_cm = bWmf ? 28.34646f : 59.05512f;
-        width = nint(static_cast<double>(FXPLOT * per_cm));
-        height = nint(static_cast<double>(FYPLOT * per_cm));
+        int32_t dpi = bWmf ? 72 : 150;
+        double per_cm = dpi / 2.54;
+        width = nint(static_cast<double>(FXPLOT) * per_cm);
+        height = nint(static_cast<double>(FYPLOT) * per_cm);
+        if (!bWmf) png_cap(width, height, dpi);
+        kit::IGrHardcopyOptions(kit::HardcopyResolution, dpi);
         break;
     }
     default:

@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/log_file.h"
 #include "section_fixture.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
@@ -92,11 +93,18 @@ protected:
 };
 
 TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
-    struct Case { int nstn, split; float width, height; int nx, ny; };
-    const Case cases[] = {{40, 8, 390, 100, 320, 82}, {600, 8, 5990, 100, 4096, 68}, {1, 8, 1000, 250, 8, 2},
-                          {2, 50, 1000, 250, 100, 25}, {2, 50, 1000, 10000, 100, 512}};
+    // A capped count is logged with the cell sizes it gives and would have given.
+    struct Case { int nstn, split; float width, height; int nx, ny; const char* log; };
+    const Case cases[] = {
+        {40, 8, 390, 100, 320, 82, nullptr},
+        {600, 8, 5990, 100, 4096, 68,
+         "Section grid capped at 4096 columns, not 4800 (8 a sounding): cells 1.46 m wide, not 1.25 m, and 1.49 m high."},
+        {1, 8, 1000, 250, 8, 2, nullptr},
+        {2, 50, 1000, 250, 100, 25, nullptr},
+        {2, 50, 1000, 10000, 100, 512, "Section grid capped at 512 rows, not 990: cells 19.57 m high, not 10.11 m."}};
     for (const auto& c : cases) {
         sections::reset();
+        log_file::reset();
         make_line(std::max(c.nstn, 2), 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
         mod_data::NM = c.nstn;
         grd_data::IGRIDSPLIT = c.split;
@@ -106,6 +114,13 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         EXPECT_EQ(grd_data::NXG, c.nx) << c.nstn;
         if (c.nx > 2) {
             EXPECT_EQ(grd_data::NYG, std::max(2, std::min(512, static_cast<int>(std::lround(c.height / grd_data::DXG)))));
+        }
+        bool logged = false;
+        for (const auto& l : log_file::sTextBuffer) logged = logged || (c.log && l == c.log);
+        if (c.log) {
+            EXPECT_TRUE(logged) << c.log;
+        } else {
+            for (const auto& l : log_file::sTextBuffer) EXPECT_EQ(l.find("capped"), std::string::npos) << l;
         }
     }
     // 1000 by 250 with 101 columns: DXG 10, 25 rows 250/24 apart.
