@@ -86,6 +86,12 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
         EXPECT_EQ(err.find("no more input"), std::string::npos) << prog << ": " << err;
         EXPECT_EQ(err.find("script error"), std::string::npos) << prog << ": " << err;
     }
+    // A clean run leaves no error files (Pantero finds its options beside
+    // it), and logs/ keeps only what a program printed.
+    for (const char* prog : {"quola", "veltris", "kaspero", "braxenol", "mirso", "pantero", "lumdra"})
+        EXPECT_FALSE(fs::exists(out_ / (std::string(prog) + ".err"))) << read(out_ / (std::string(prog) + ".err"));
+    for (const auto& e : fs::directory_iterator(out_ / "logs")) EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
+    EXPECT_NE(text_.find((out_ / "<program>.log").string()), std::string::npos) << text_;
     // Veltris saved the reviewed data and kept the first version beside
     // them: what the generator made of Quola's data.
     const fs::path again = root_ / "again.avg";
@@ -387,6 +393,35 @@ TEST_F(SurveyLine, TheSectionPictureAgreesWithItsBlankingAndDrawsItsContoursWhol
     ASSERT_TRUE(by_level.count(90));
     EXPECT_GT(by_level[90].first, 30);
     EXPECT_EQ(by_level[90].second, 0);
+}
+
+// The line's SEG-Y as an interpretation tool opens it: segyio with its
+// defaults finds one line of ordered traces, and the text header says what
+// the samples are and what stands where there is no model.
+TEST_F(SurveyLine, TheSegyOpensWithItsGeometryAndNamesItsSamples) {
+    ASSERT_EQ(status_, 0) << text_;
+    const fs::path dump = root_ / "segy.txt";
+    const std::string cmd = "/usr/bin/python3 '" + std::string(TEM_SOURCE_DIR) + "/tests/sections/segy_dump.py' '" +
+                            (out_ / "line10_inloop.segy").string() + "' > '" + dump.string() + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 3) GTEST_SKIP() << "segyio's Python module is not installed";
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << read(dump);
+    const std::string d = read(dump);
+    EXPECT_NE(d.find("DEFAULT_OPEN ok ilines=10 xlines="), std::string::npos) << d;
+    EXPECT_NE(d.find("TEXT|C 34Samples: log10 of Resistivity (ohm-m), by depth below the surface"), std::string::npos);
+    EXPECT_NE(d.find("TEXT|C 36Blank samples (no model there): -1.0E+32"), std::string::npos);
+    EXPECT_EQ(d.find("USA"), std::string::npos);
+    // The models end 330 to 390 m below the surface, the traces reach the
+    // depth of the whole section (460 m): every trace ends blank.
+    std::istringstream in(d);
+    int traces = 0, blank_ends = 0;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("TRACE ", 0) != 0) continue;
+        ++traces;
+        blank_ends += l.size() > 40 && l.find("-100000003318135351409612647563264.0000", l.size() - 40) != std::string::npos;
+    }
+    EXPECT_GT(traces, 100);
+    EXPECT_EQ(blank_ends, traces);
 }
 
 // Resistivities of a slice file, by station.
