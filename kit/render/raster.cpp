@@ -28,7 +28,7 @@ public:
     // a surface width x height: everything is placed on the whole surface and
     // the painter moved up to the strip.
     painter(QImage& img, const display_list& list, int width, int height, int y0)
-        : img_(img), p_(&img), w_(width), h_(height), y0_(y0), rows_(img.height()), bg_(list.background) {
+        : p_(&img), w_(width), h_(height), y0_(y0), rows_(img.height()), bg_(list.background) {
         p_.translate(0, -y0);
         p_.setRenderHint(QPainter::Antialiasing, false);
         p_.setRenderHint(QPainter::TextAntialiasing, true);
@@ -310,7 +310,6 @@ private:
         return f;
     }
 
-    QImage& img_;
     QPainter p_;
     double w_, h_;
     int y0_, rows_;
