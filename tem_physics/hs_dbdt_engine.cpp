@@ -6,7 +6,6 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
-#include "common/physical_constants.h"
 #include "common/real_util.h"
 #include "numerics/ccw_quad.h"
 
@@ -16,7 +15,6 @@ int32_t NWireRQCalls = 0;
 
 namespace {
 
-constexpr float kMu0 = physical_constants::FMU0;
 constexpr int32_t kMaxSamples = 128;
 
 void kernel(float s, float yw, float t, float d, float& v, float& dv) { ::hs_dbdt::vy_xhd(s, yw, t, d, v, dv); }

@@ -13,10 +13,12 @@
 #include "../program_fixture.h"
 #include "soundings_table.h"
 #include "data_files/avg_file.h"
+#include "front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "review_app/avg_file.h"
+#include "review_app/reset_all.h"
 #include "review_plots/tmd_data.h"
 
 namespace {
@@ -27,43 +29,20 @@ using namespace soundings_table;
 // nV/(A m^2) are the file's uV/A.
 soundings front_end(const std::string& path) {
     prg::set(prg::id::kaspero);
-    int32_t e = 0;
-    mdp_data::mdp_initialize(e);
-    tmp_data::reset();
-    avg_file::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = ivx_data::NTrn = 0;
+    front_end::reset_all();
     if (avg_file::avg_count(path) != 0) return {};
     if (ivx_data::ivx_allocate_htrn(8) != 0) return {};
     if (avg_file::avg_read(path, tmp_data::CLineList[0]) != 0) return {};
-    soundings out;
-    for (int32_t i = 0; i < ivx_data::NTrn; ++i) {
-        const auto& h = ivx_data::hTrn[static_cast<std::size_t>(i)];
-        sounding s{h.DSRX, {}};
-        for (int32_t w = 0; w < h.NTW; ++w)
-            s.windows.emplace_back(h.FTWC[static_cast<std::size_t>(w)], h.FNVOBS[static_cast<std::size_t>(w)]);
-        out.push_back(s);
-    }
+    soundings out = of_sounding_records();
     sort_by_station(out);
     return out;
 }
 
 soundings review(const std::string& path) {
     prg::set(prg::id::veltris);
-    int32_t e = 0;
-    mdp_data::mdp_initialize(e);
-    tmd_data::tmd_initialize(e);
-    tmd_data::NTrn = 0;
-    review_app::avg_file::reset();
+    review_app::reset_all();
     if (review_app::avg_file::avg_read(path) != 0) return {};
-    soundings out;
-    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-        const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
-        sounding s{t.dRxVkrStn, {}};
-        for (int32_t w = 0; w < t.NTW; ++w)
-            s.windows.emplace_back(t.fTWCen[static_cast<std::size_t>(w)], t.fuVmag[static_cast<std::size_t>(w)]);
-        out.push_back(s);
-    }
+    soundings out = of_review_store(true);
     sort_by_station(out);
     return out;
 }

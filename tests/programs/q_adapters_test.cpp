@@ -12,10 +12,12 @@
 #include "../program_fixture.h"
 #include "soundings_table.h"
 #include "data_files/q_file.h"
+#include "front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "review_app/q_file.h"
+#include "review_app/reset_all.h"
 #include "review_plots/tmd_data.h"
 
 namespace {
@@ -24,44 +26,21 @@ using namespace soundings_table;
 
 soundings front_end(const std::string& path) {
     prg::set(prg::id::kaspero);
-    int32_t e = 0;
-    mdp_data::mdp_initialize(e);
-    tmp_data::reset();
-    q_file::reset();
+    front_end::reset_all();
     tmp_data::fRxArea = {1000.0f, 1000.0f, 1000.0f};  // values come back x 1
     if (q_file::q_count(path) != 0) return {};
     if (ivx_data::ivx_allocate_htrn(tmp_data::hLineList[0].nhtrn[2]) != 0) return {};
     if (q_file::q_read(path) != 0) return {};
-    soundings out;
-    for (int32_t i = 0; i < ivx_data::NTrn; ++i) {
-        const auto& h = ivx_data::hTrn[static_cast<std::size_t>(i)];
-        sounding s{h.DSRX, {}};
-        for (int32_t w = 0; w < h.NTW; ++w)
-            s.windows.emplace_back(h.FTWC[static_cast<std::size_t>(w)], h.FNVOBS[static_cast<std::size_t>(w)]);
-        out.push_back(s);
-    }
-    return out;
+    return of_sounding_records();
 }
 
 // The review program's dB/dt windows (its skipped type-1 windows left out).
 soundings review(const std::string& path) {
     prg::set(prg::id::veltris);
-    int32_t e = 0;
-    mdp_data::mdp_initialize(e);
-    tmd_data::tmd_initialize(e);
-    tmd_data::NTrn = 0;
+    review_app::reset_all();
     kit::script::dialog(106, {});  // the block's data type confirmed as found
     if (review_app::q_file::q_read(path) != 0) return {};
-    soundings out;
-    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-        const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
-        sounding s{t.dRxVkrStn, {}};
-        for (int32_t w = 0; w < t.NTW; ++w)
-            if (!t.bSkip[static_cast<std::size_t>(w)])
-                s.windows.emplace_back(t.fTWCen[static_cast<std::size_t>(w)], t.fuVmag[static_cast<std::size_t>(w)]);
-        out.push_back(s);
-    }
-    return out;
+    return of_review_store(false);
 }
 
 const std::vector<std::pair<const char*, std::function<soundings(const std::string&)>>> kAdapters{
