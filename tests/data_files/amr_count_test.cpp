@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/amr_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -15,19 +15,9 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class AmrCount : public md_test::MdTest {
-protected:
-    void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-    }
-};
+using AmrCount = readers_test::ReadersTest;
 
 }  // namespace
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -17,22 +17,10 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class Avg : public md_test::MdTest {
+class Avg : public readers_test::ReadersTest {
 protected:
-    void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-        avg_file::reset();
-        ivx_data::hTrn.clear();  // each test allocates its own sounding table
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
-    }
     // Counts the file, then reads its first line into a table of n soundings.
     void count_and_read_first_line(const std::string& file, int32_t n) {
         int32_t status = 9;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/mde_file.h"
 #include "data_files/stn_file.h"
 #include "inversion_files/ivx_data.h"
@@ -17,18 +17,10 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class Files : public md_test::MdTest {
+class Files : public readers_test::ReadersTest {
 protected:
-    void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-    }
     struct stn_result {
         int32_t n = 0, ierr = 9;
         std::vector<double> s, x, y, z;

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/q_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -13,20 +13,12 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class QFile : public md_test::MdTest {
+class QFile : public readers_test::ReadersTest {
 protected:
     void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-        ivx_data::hTrn.clear();  // each test allocates its own sounding table
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
+        ReadersTest::SetUp();
         tmp_data::fRxArea = {10000.0f, 10000.0f, 10000.0f};
         tmp_data::dStnVkrBeg = 0.0;
         tmp_data::dStnVkrInc = 1.0;
