@@ -225,9 +225,26 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
 
 namespace {
 
-// One data line of the read into the work arrays. Status 1 when dropped, -1
-// when the sounding table is full (reading stops).
-int32_t read_data(const data_line& d) {
+}  // namespace
+
+void avg_read_labels(std::string_view SRECORD, column_maps& m, int32_t& status) {
+    int32_t nfld = 0, istat = 0;
+    str_util::str_column_labels_alias_list(SRECORD, false, true, static_cast<int32_t>(CALIASAVG.size()),
+                                           CALIASAVG, NVAR, CID, m.KCOL, MCOL, nfld, m.JCOL,
+                                           m.SLABEL, istat, 16);
+    status = 0;
+    std::vector<std::string> lines;
+    for (variable var : {vCENTER, vMAG})
+        if (m.KCOL[var - 1] == 0)
+            lines.push_back("AVG_Read_Labels.WARNING: Could not find required column " + std::string(CID[var - 1]));
+    if (lines.empty()) return;
+    lines.push_back(str_util::cut("In: " + std::string(SRECORD), 128));
+    for (std::size_t i = 0; i < lines.size(); ++i) log_file::sError[i] = lines[i];
+    log_file::logerr(static_cast<int32_t>(lines.size()));
+    status = 1;
+}
+
+int32_t avg_read_data(const data_line& d) {
     using namespace ivx_data;
     auto dropped = [&](std::string_view why) {
         drop(why, d);
@@ -310,25 +327,6 @@ int32_t read_data(const data_line& d) {
         c = {V, E * E, W, skipped, c.named};
     }
     return 0;
-}
-
-}  // namespace
-
-void avg_read_labels(std::string_view SRECORD, column_maps& m, int32_t& status) {
-    int32_t nfld = 0, istat = 0;
-    str_util::str_column_labels_alias_list(SRECORD, false, true, static_cast<int32_t>(CALIASAVG.size()),
-                                           CALIASAVG, NVAR, CID, m.KCOL, MCOL, nfld, m.JCOL,
-                                           m.SLABEL, istat, 16);
-    status = 0;
-    std::vector<std::string> lines;
-    for (variable var : {vCENTER, vMAG})
-        if (m.KCOL[var - 1] == 0)
-            lines.push_back("AVG_Read_Labels.WARNING: Could not find required column " + std::string(CID[var - 1]));
-    if (lines.empty()) return;
-    lines.push_back(str_util::cut("In: " + std::string(SRECORD), 128));
-    for (std::size_t i = 0; i < lines.size(); ++i) log_file::sError[i] = lines[i];
-    log_file::logerr(static_cast<int32_t>(lines.size()));
-    status = 1;
 }
 
 int32_t avg_count(const std::string& sFile) {
@@ -431,7 +429,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey) {
         }
         if (!selected) return true;
         if (was_new) ivx_from_md();
-        return read_data(d) >= 0;
+        return avg_read_data(d) >= 0;
     });
     iTemUnit = 2;
     TemUnits = STEMUNIT[1];

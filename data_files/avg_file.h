@@ -112,6 +112,10 @@ struct count_memory {
     float centre = -1.0E32f;
 };
 [[nodiscard]] int32_t avg_count_data(const data_line& d, count_memory& last, bool& bNewStn, int32_t& iRxCmp);
+// One data line of the front end's read into its work arrays (the line
+// chosen; the sounding records' windows). Status 1 when dropped (reported to
+// the error file), -1 when the sounding table is full (reading stops).
+[[nodiscard]] int32_t avg_read_data(const data_line& d);
 
 // The count reads the file and lists its survey lines with their transients
 // per component; status 0 when a line key and a transient were found. The

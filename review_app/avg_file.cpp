@@ -259,7 +259,7 @@ int32_t avg_read(const std::string& sAvgFile) {
                 if (enabled) tmd_data::tmd_survey_from_md(istatus);
             }
             if (!enabled) return true;
-            return avg_read_data(d) >= 0;
+            return review_app::avg_file::avg_read_data(d) >= 0;
         });
     if (!ok) return 1;
     log_file::logtext(std::to_string(NTrn) + " data transients have been read from");
