@@ -255,12 +255,13 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     title_from(sName);
 
     std::string sMde = sBase + ".mde";
-    mde_file::mde_read(sMde, ierr);
+    // Without a survey information file the defaults mde_read sets serve.
+    (void)mde_file::mde_read(sMde);
     status = 0;
 
-    if (IFILETYPE == 1) avg_file::avg_count(sDatFile, status);
-    else if (IFILETYPE == 2) amr_file::amr_count(sDatFile, status);
-    else q_file::q_count(sDatFile, status);
+    if (IFILETYPE == 1) status = avg_file::avg_count(sDatFile);
+    else if (IFILETYPE == 2) status = amr_file::amr_count(sDatFile);
+    else status = q_file::q_count(sDatFile);
     if (status != 0) return fail(status);
     tmp_data::tmp_verify(status);
     if (status != 0) return fail(status);
@@ -270,11 +271,11 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     if (const int32_t s = ivx_allocate_htrn(n); s != 0) return fail(s);
     const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
     if (IFILETYPE == 1)
-        avg_file::avg_read(sDatFile, sLineKey, status);
+        status = avg_file::avg_read(sDatFile, sLineKey);
     else if (IFILETYPE == 2)
-        amr_file::amr_read(sDatFile, sLineKey, status);
+        status = amr_file::amr_read(sDatFile, sLineKey);
     else
-        q_file::q_read(sDatFile, status);
+        status = q_file::q_read(sDatFile);
     if (status != 0) return fail(status);
 
     // Soundings of different base frequencies, waveforms or loops are never
@@ -293,8 +294,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     int32_t NSTN = 0;
     std::vector<double> DSS, DXS, DYS, DZS;
     float FSTNAZM = -1.0E32f, FSTNSCALE = -1.0E32f;
-    stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE, ierr);
-    const bool bStnFile = ierr == 0 && NSTN >= 1;
+    const bool bStnFile = stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE) == 0 && NSTN >= 1;
     if (bStnFile) {
         if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
             LineAzimuth = FSTNAZM;

@@ -12,6 +12,7 @@
 #include "common/prg.h"
 #include "front_end/kaspero.h"
 #include "front_end/new_model.h"
+#include "front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/headless/script.h"
 #include "tests/common/common_test_support.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override {
         prg::set(prg::id::kaspero);
         kit::script::reset();
-        ivx_data::reset();
+        front_end::reset_all();
         ivx_data::ivx_allocate_htrn(8);
         NTrn = 0;
     }
@@ -241,7 +242,7 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
     using common_test::logged;
     log_file::logtext_reset();
     front_end::autoskip_apply({1, 128, true, true, true}, 50.0f);
-    for (const std::string& want : {"  Outside windows 1 to 128: 0 windows skipped",
+    for (const char* want : {"  Outside windows 1 to 128: 0 windows skipped",
                                     "  Error above 50 %, from there on: 6 windows skipped",
                                     "  Negative data: 1 window skipped",
                                     "  Transient sloping up with error above 1 %, from there on: 2 windows skipped",
