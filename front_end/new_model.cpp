@@ -211,6 +211,8 @@ std::vector<std::size_t> choose_sets(const std::vector<sounding_set>& sets, cons
     std::vector<std::size_t> chosen;
     for (std::size_t k = 0; k < sets.size(); ++k)
         if (pick == 1 || pick == static_cast<int32_t>(k) + 2) chosen.push_back(k);
+    if (chosen.size() == 1)
+        log_file::logtext("Chosen: only " + set_text(sets[chosen[0]]) + "; the other sets are not built.");
     return chosen;
 }
 
@@ -228,6 +230,9 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     };
     log_file::logtext_reset();
     NTrn = 0;
+    // Nothing of a control file read before is carried into the new one.
+    sReadLosses.clear();
+    sReadFile.clear();
     int32_t ierr = 0;
     mdp_data::mdp_initialize_md(ierr, true);
     mdp_data::MdLine.fAzimuth = -1.0E32f;
