@@ -41,6 +41,7 @@ struct trn_rec {
     double DRXSTN = dMissing;  // receiver station number
     double DTXSTN = dMissing;  // transmitter station number
     float FTXFREQ = fMissing;  // transmitter frequency, Hz (data files only)
+    float FTXRAMP = fMissing;  // transmitter turn-off ramp, us (data files only)
     int32_t NTW = 0;           // windows in use
     std::array<float, MXTW> FTWC;    // window centre, ms
     std::array<float, MXTW> FTWW;    // window width, ms

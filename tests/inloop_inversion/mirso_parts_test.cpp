@@ -2,11 +2,13 @@
 // smooth-model set-up and layer editor, on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -494,6 +496,38 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
     if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) fs::copy_file(dir_ / "plot.png", keep, fs::copy_options::overwrite_existing);
     mp::m1d_plot_show(0, e, istat);
     EXPECT_EQ(istat, 1);
+}
+
+// The review's legend names each model with its residual where it has one;
+// a model read from a file has none (1.0E32) and is named alone, never with
+// the missing value as a number.
+TEST_F(MirsoParts, ReviewLegendShowsOnlyResidualsThatExist) {
+    kit::WInitialise();
+    kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
+    soundings(1, 8);
+    auto model = [](float misfit) {
+        iv::hm1d r;
+        r.iTrn = 1;
+        r.NLayer = 2;
+        r.fRes = {100.0f, 10.0f};
+        r.fThk = {50.0f, 10000.0f};
+        r.fMisfit = misfit;
+        return r;
+    };
+    iv::md.hS1D[0] = model(1.0E32f);
+    iv::md.hCDI[0] = model(0.85f);
+    iv::md.hL1D[0] = model(0.5f);
+    ASSERT_EQ(inloop_inversion::qcc_plot::qcc_plot_show(1, "line.ivx"), 0);
+    std::vector<std::string> texts;
+    for (const auto& it : kit::window_display_list(0).items) {
+        if (std::holds_alternative<kit::render::clear_item>(it)) texts.clear();
+        if (const auto* t = std::get_if<kit::render::text_item>(&it)) texts.push_back(t->text);
+    }
+    auto has = [&](const std::string& s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
+    EXPECT_TRUE(has("Smooth model (file)"));
+    EXPECT_TRUE(has("Smooth model residual 0.85"));
+    EXPECT_TRUE(has("Layered model residual 0.5"));
+    for (const auto& t : texts) EXPECT_EQ(t.find("E+32"), std::string::npos) << t;
 }
 
 namespace {
