@@ -38,6 +38,13 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer);
 // is passed over. True when the final inversion finished (a fit).
 bool invert_sounding(int32_t k);
 
+// Inverts every sounding of the records held, `workers` of them side by
+// side (each in a worker process of its own); the log, the error file, the
+// window and the records come out as from one sounding after another. The
+// number of soundings fitted; -1, reported in the log and the error file,
+// when a worker ended without its result.
+int32_t invert_soundings(int32_t workers);
+
 // Writes the control, model and observed files as one set: 0 when all three
 // are in place; 1 when any could not be written, and then none of the three
 // is replaced (the log says which failed).
