@@ -132,7 +132,7 @@ int32_t replay(std::string_view rec) {
         case stop:
             stop_program(p.get<int32_t>());
         default:
-            if (auto it = replayers().find(k); it != replayers().end()) {
+            if (auto it = replayers().find(k); it != replayers().end() && it->second) {
                 if (const int32_t s = it->second(payload); s != 0) return s;
             }
             break;
@@ -251,6 +251,9 @@ int32_t run(int32_t n, int32_t workers, const job& j, std::string& why) {
     const auto start = [&](int32_t k) {
         int fds[2];
         if (::pipe2(fds, O_CLOEXEC) != 0) return false;
+        // Room for a whole record, so that a worker that is done need not
+        // wait for the program to read it (where the system allows).
+        ::fcntl(fds[1], F_SETPIPE_SZ, 1 << 20);
         auto* r = running();
         if (r) r->fetch_add(1);
         const pid_t pid = ::fork();
@@ -299,7 +302,7 @@ int32_t run(int32_t n, int32_t workers, const job& j, std::string& why) {
 
         std::vector<pollfd> fds;
         for (const auto& w : c.live) fds.push_back({w.fd, POLLIN, 0});
-        if (!fds.empty() && ::poll(fds.data(), fds.size(), 50) < 0 && errno != EINTR) {
+        if (!fds.empty() && ::poll(fds.data(), fds.size(), 20) < 0 && errno != EINTR) {
             why = "waiting for the workers failed";
             return -1;
         }

@@ -130,7 +130,7 @@ struct job {
     std::function<std::string(int32_t k)> run;
     // In the program, in item order, after the item's record was replayed.
     std::function<void(int32_t k, std::string_view result)> take;
-    // In the program, every 50 ms or so while it waits for workers (to keep
+    // In the program, every 20 ms or so while it waits for workers (to keep
     // the window answering); may be empty.
     std::function<void()> wait;
 };

@@ -27,7 +27,6 @@
 #include "common/str_util.h"
 #include "engine/inv_data.h"
 #include "engine/inv_math.h"
-#include "engine/inv_plot.h"
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
@@ -289,8 +288,10 @@ int32_t invert_soundings(int32_t workers) {
         ivx_data::hTrn[static_cast<std::size_t>(k - 1)] = rec;
         nFitted += fitted;
     };
-    // While it waits the window answers as it does between trial models.
-    j.wait = [] { inv_plot::take_messages(); };
+    // While it waits the window stays painted; its messages are taken, a
+    // close request among them, where a run of one sounding after another
+    // takes them: at the start of a sounding and at its trial models.
+    j.wait = [] { kit::wait_serving(1); };
     std::string why;
     if (side_by_side::run(ivx_data::NTrn, workers, j, why) == 0) return nFitted;
     log_file::sError[0] = "BRAXENOL.ERROR: " + why + ".";

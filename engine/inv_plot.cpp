@@ -105,10 +105,22 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     model_line(std::span(FRES).first(nl), std::span(FZDEPTH).first(nl), black);
 }
 
-// The picture of a worker's trial model: drawn by the program in its turn,
-// from the record as it stood then.
+// Every pending message is taken; a close request ends the run.
+void drain_messages() {
+    for (;;) {
+        int32_t type = kit::msg_none;
+        kit::message msg;
+        kit::WMessagePeek(type, msg);
+        if (type == kit::msg_none) return;
+        if (type == kit::msg_close) stop_program(1);
+    }
+}
+
+// The messages are taken and the record's picture drawn: at each trial
+// model of a sounding, or, for a worker's trial model, when the program
+// replays that sounding (with the record as it stood then).
 void show(int32_t iflag, float fdmis, float fmmis, float fimis, int32_t KRx, int32_t& status) {
-    take_messages();
+    drain_messages();
     status = review_plot_layout(KRx);
     if (status != 0) return;
     draw(iflag, fdmis, fmmis, fimis, ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
@@ -128,16 +140,6 @@ const bool replay_plot = side_by_side::on_replay(kReplayKind, [](std::string_vie
 });
 
 }  // namespace
-
-void take_messages() {
-    for (;;) {
-        int32_t type = kit::msg_none;
-        kit::message msg;
-        kit::WMessagePeek(type, msg);
-        if (type == kit::msg_none) return;
-        if (type == kit::msg_close) stop_program(1);
-    }
-}
 
 int32_t review_plot_layout(int32_t KRx) {
     if (KRx < 1 || KRx > ivx_data::NTrn) return 1;

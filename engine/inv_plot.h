@@ -47,9 +47,6 @@ int32_t review_plot_layout(int32_t KRx);
 void review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
                  float fdmis, float fmmis, float fimis, int32_t& status);
 
-// Takes every pending message of the window; a close request ends the run.
-void take_messages();
-
 // The same progress figures and a table of the layers written to the log
 // instead of drawn.
 void trackmod(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,

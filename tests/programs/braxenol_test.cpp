@@ -365,6 +365,30 @@ TEST_F(BraxenolExample, ResultFilesHoldObservedAndCalculatedValues) {
     EXPECT_EQ(obs[26].at("TEMerr"), "1003");
 }
 
+TEST_F(BraxenolExample, OneWorkerWritesWhatEveryCoreWrote) {
+    // The shared run inverts its soundings side by side on the CPUs there
+    // are; one worker inverts them one after another. The files differ in
+    // their clock times, the CPU time and the folder they lie in only.
+    const auto timeless = [](const fs::path& p) {
+        std::string out;
+        for (const auto& l : lines_of(p))
+            if (l.find("Time:") == std::string::npos && l.rfind("Elapsed CPU time", 0) != 0)
+                out += l.substr(l.find_last_of('/') + 1) + "\n";
+        return out;
+    };
+    for (const auto& name : kExamples) {
+        SCOPED_TRACE(name);
+        const fs::path d = scratch(name, false);
+        setenv("TEM_WORKERS", "1", 1);
+        EXPECT_EQ(run({(d / (name + ".ivx")).string()}), 0);
+        unsetenv("TEM_WORKERS");
+        for (const char* ext : {".ivx", ".m1d", ".obs", ".log"})
+            EXPECT_EQ(timeless(d / (name + ext)), timeless(out(name, ext))) << ext;
+        EXPECT_TRUE(read(d / (name + ".png")) == read(out(name, ".png")));
+        EXPECT_FALSE(fs::exists(d / (name + ".err")));
+    }
+}
+
 TEST_F(BraxenolExample, SecondRunStartsFromTheModelFileWhenTheUserSaysYes) {
     const std::string name = "line10_inloop";
     // The answer file beside the example (examples/README.md), and the same
