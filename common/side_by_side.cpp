@@ -226,6 +226,8 @@ void record(uint8_t k, std::string payload) {
     g_record += p.bytes;
 }
 
+void forget_record() { g_record.clear(); }
+
 bool on_replay(uint8_t k, replayer r) {
     replayers()[k] = std::move(r);
     return true;

@@ -45,7 +45,8 @@ int32_t threads_for_item();
 bool recording();
 
 // Kinds of recorded events. The log module's and the stop are replayed
-// here; a program registers its own kinds (from first_program_kind on).
+// here; the programs' own are replayed by what they register (on_replay).
+// One list, so that no two modules linked together share a kind.
 enum kind : uint8_t {
     log_text = 1,     // log_file::logtext
     log_text_file,    // log_file::logtext_file
@@ -55,12 +56,17 @@ enum kind : uint8_t {
     log_err_file,     // log_file::logerr_file
     log_err_screen,   // log_file::logerr_screen
     stop,             // stop_program
-    first_program_kind = 32,
+    engine_plot = 32,   // the engine's progress plot of a trial model
+    engine_separation,  // the engine's warning of a receiver far from its loop
+    inloop_pass,        // the in-loop inversion's model plot after a pass
+    first_free_kind,    // and on: tests
 };
 
 // Appends one event to the worker's record.
 void record(uint8_t k, std::string payload);
-// A program's replay of its own kind: a non-zero status ends the run there
+// Drops what the worker has recorded so far (work done only for its result).
+void forget_record();
+// A program's replay of one kind: a non-zero status ends the run there
 // with that status (the items after it are abandoned). Returns true, so
 // that it can initialise a namespace-scope constant.
 using replayer = std::function<int32_t(std::string_view payload)>;

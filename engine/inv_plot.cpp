@@ -41,7 +41,7 @@ void reset() {
 namespace {
 
 // The kind of a worker's picture in its record.
-constexpr uint8_t kReplayKind = side_by_side::first_program_kind;
+constexpr uint8_t kReplayKind = side_by_side::engine_plot;
 
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
 

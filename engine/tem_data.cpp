@@ -92,9 +92,8 @@ void separation_report(const std::vector<std::string>& lines) {
     log_file::logerr(static_cast<int32_t>(lines.size()));
 }
 
-// The kind of a worker's separation report in its record (the progress
-// plot's is first_program_kind).
-constexpr uint8_t kSeparationKind = side_by_side::first_program_kind + 1;
+// The kind of a worker's separation report in its record.
+constexpr uint8_t kSeparationKind = side_by_side::engine_separation;
 
 const bool replay_separation = side_by_side::on_replay(kSeparationKind, [](std::string_view payload) {
     side_by_side::unpacker u(payload);

@@ -7,6 +7,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/side_by_side.h"
 #include "common/small_functions.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
@@ -65,6 +66,37 @@ double data_residuals(int32_t n, std::span<const float> pr, std::span<float> r) 
         s += static_cast<double>(r[q]) * r[q];
     }
     return s;
+}
+
+// After a pass the observer shows the plot list; a worker of a run side by
+// side records it, and the program shows it when it replays the station.
+int32_t show_pass(int32_t n, std::span<const ivx_data::hm1d> entries) {
+    if (side_by_side::recording()) {
+        side_by_side::packer p;
+        p.put(n);
+        for (const auto& e : entries) p.put(e);
+        side_by_side::record(side_by_side::inloop_pass, std::move(p.bytes));
+        return 0;
+    }
+    return observer ? observer(n, entries) : 0;
+}
+
+const bool replay_pass = side_by_side::on_replay(side_by_side::inloop_pass, [](std::string_view payload) {
+    side_by_side::unpacker u(payload);
+    const auto n = u.get<int32_t>();
+    std::vector<ivx_data::hm1d> entries;
+    for (int32_t i = 0; i < n && u.ok(); ++i) entries.push_back(u.get<ivx_data::hm1d>());
+    if (!u.ok()) return 0;
+    return show_pass(n, entries) == 3 ? 3 : 0;
+});
+
+// Sounding i (1-based) and its start model into the station state: status 0
+// when it can be inverted.
+int32_t load_station(int32_t i) {
+    int32_t ist = 0;
+    pyl_data::pyl_from_htrn(i, shared::hTrn[static_cast<std::size_t>(i - 1)], ist);
+    if (ist == 0) pyl_data::pyl_from_hm1d(ivx_data::md.hL1D[static_cast<std::size_t>(i - 1)], ist);
+    return ist;
 }
 
 }  // namespace
@@ -137,10 +169,8 @@ void inv_stn_to_l1d(int32_t& status) {
         }
         w.rms[static_cast<std::size_t>(p)] = rms_of(fvec);
         pr_to_hm1d(m, NP, spr, w.plot[static_cast<std::size_t>(p + 1)]);
-        if (observer) {
-            status = observer(p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)));
-            if (status == 3) return;
-        }
+        status = show_pass(p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)));
+        if (status == 3) return;
         for (int32_t k = 0; k < NP; ++k) {
             const auto q = static_cast<std::size_t>(k);
             w.pass[static_cast<std::size_t>(p)][q] = pr[q];
@@ -184,26 +214,72 @@ void inv_stn_to_l1d(int32_t& status) {
 void inv_line_segment_to_l1d(int32_t& status) {
     status = 0;
     auto& md = ivx_data::md;
+    std::vector<int32_t> segment;
     for (int32_t i = 1; i <= shared::NTrn; ++i) {
+        const double dStn = shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX;
+        if (st.dStnBeg <= dStn && dStn <= st.dStnEnd) segment.push_back(i);
+    }
+    const auto n = static_cast<int32_t>(segment.size());
+    if (n == 0) return;
+    const int32_t workers = side_by_side::workers_for(n);
+    std::string why;
+    const auto lost = [&] {
+        log_file::sError[0] = "ERROR: " + why + ".";
+        log_file::sError[1] = "The layered models of the segment are not stored.";
+        log_file::logerr(2);
+        status = 1;
+    };
+
+    // The random starts continue one sequence through the line: a station
+    // begins where the stations before it left off, the draws of each
+    // (one per free parameter and pass) counted first. The counting logs
+    // nothing: the inversion loads each station again.
+    const std::mt19937 start = rng;
+    std::vector<uint64_t> draws_before(static_cast<std::size_t>(n) + 1, 0);
+    side_by_side::job count;
+    count.run = [&](int32_t k) {
+        int32_t NP = 0, ist = load_station(segment[static_cast<std::size_t>(k - 1)]);
+        if (ist == 0) pyl_data::pyl_initialize_p0(NP, w.fLogErr, w.fLo, w.fHi, ist);
+        side_by_side::forget_record();
+        return side_by_side::packer().put(static_cast<uint64_t>(ist == 0 ? NPASS * NP : 0)).bytes;
+    };
+    count.take = [&](int32_t k, std::string_view r) {
+        const auto q = static_cast<std::size_t>(k);
+        draws_before[q] = draws_before[q - 1] + side_by_side::unpacker(r).get<uint64_t>();
+    };
+    if (side_by_side::run(n, workers, count, why) != 0) return lost();
+
+    side_by_side::job invert;
+    invert.run = [&](int32_t k) {
+        const int32_t i = segment[static_cast<std::size_t>(k - 1)];
         const auto q = static_cast<std::size_t>(i - 1);
         const double dStn = shared::hTrn[q].DSRX;
-        if (!(st.dStnBeg <= dStn && dStn <= st.dStnEnd)) continue;
+        rng = start;
+        rng.discard(draws_before[static_cast<std::size_t>(k - 1)]);
         log_file::logtext_reset();
         log_file::logtext("Inverting data from station " + station_text(dStn, "(F12.2)"));
-        int32_t ist = 0;
-        pyl_data::pyl_from_htrn(i, shared::hTrn[q], ist);
-        if (ist == 0) pyl_data::pyl_from_hm1d(md.hL1D[q], ist);
+        int32_t ist = load_station(i);
         if (ist == 0) inv_stn_to_l1d(ist);
-        if (ist == 3) {
-            status = 3;
-            return;
-        }
-        if (ist == 0) {
-            md.NL1D = std::max(md.NL1D, i);
-            pyl_data::pyl_to_hm1d(md.hL1D[q], ist);
-        }
+        const int32_t inverted = ist == 0 ? 1 : 0;
+        if (inverted) pyl_data::pyl_to_hm1d(md.hL1D[q], ist);
         if (ist != 0) log_file::logtext("Station " + station_text(dStn, "(F12.2)") + " skipped.");
-    }
+        return side_by_side::packer().put(inverted).put(md.hL1D[q]).bytes;
+    };
+    invert.take = [&](int32_t k, std::string_view r) {
+        const int32_t i = segment[static_cast<std::size_t>(k - 1)];
+        side_by_side::unpacker u(r);
+        const auto inverted = u.get<int32_t>();
+        const auto rec = u.get<ivx_data::hm1d>();
+        if (!u.ok()) return;
+        md.hL1D[static_cast<std::size_t>(i - 1)] = rec;
+        if (inverted) md.NL1D = std::max(md.NL1D, i);
+    };
+    const int32_t s = side_by_side::run(n, workers, invert, why);
+    // The program itself goes on where the line left off.
+    rng = start;
+    rng.discard(draws_before.back());
+    if (s == 3) status = 3;
+    else if (s != 0) lost();
 }
 
 // ---- Beside the working path -------------------------------------------------

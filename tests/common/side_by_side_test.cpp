@@ -129,7 +129,7 @@ TEST_F(SideBySide, AWorkerThatEndsWithoutItsResultIsNamed) {
 }
 
 TEST_F(SideBySide, TheProgramsOwnReplaysRunInOrderAndMayEndTheRun) {
-    constexpr uint8_t kind = side_by_side::first_program_kind + 20;
+    constexpr uint8_t kind = side_by_side::first_free_kind;
     std::vector<std::string> replayed;
     side_by_side::on_replay(kind, [&](std::string_view p) {
         side_by_side::unpacker u(p);

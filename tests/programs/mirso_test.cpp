@@ -235,6 +235,24 @@ TEST_F(MirsoExample, TheSameSeedGivesTheSameFiles) {
     }
 }
 
+TEST_F(MirsoExample, OneWorkerWritesWhatEveryCoreWrote) {
+    // Run a inverts its stations side by side on the CPUs there are; one
+    // worker inverts them one after another. The files differ in their
+    // clock times only, the log also in the folder it names.
+    const auto timeless = [](const fs::path& p) {
+        std::string out;
+        for (const auto& l : lines_of(p))
+            if (l.find("Date:") == std::string::npos) out += l.substr(l.find_last_of('/') + 1) + "\n";
+        return out;
+    };
+    const fs::path d = scratch();
+    setenv("TEM_WORKERS", "1", 1);
+    EXPECT_EQ(run("mirso", d, {kName + ".ivx"}, script("a")), 0);
+    unsetenv("TEM_WORKERS");
+    for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) EXPECT_EQ(timeless(d / (kName + ext)), timeless(out(ext))) << ext;
+    EXPECT_EQ(timeless(d / "mirso.log"), timeless(out("", "a").parent_path() / "mirso.log"));
+}
+
 TEST_F(MirsoExample, TheLayerEditorsModelAndSegmentAreUsed) {
     EXPECT_EQ(status_c_, 0);
     // The background model typed in goes into the control file written.
