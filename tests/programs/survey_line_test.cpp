@@ -286,4 +286,44 @@ TEST(SurveyLineFailure, AFailingStepStopsTheJobWithTheProgramsMessage) {
     fs::remove_all(root, ec);
 }
 
+TEST(SurveyLineFailure, MirsoWarningsAreShownAndItsStatusDecides) {
+    // This build's programs, Mirso wrapped so that it adds a warning to its
+    // error file and ends with the status given.
+    struct Case {
+        int status;
+        int job;
+    };
+    for (const Case c : {Case{0, 0}, Case{3, 3}}) {
+        SCOPED_TRACE(c.status);
+        std::string tmpl = (fs::temp_directory_path() / "survey_line_warn.XXXXXX").string();
+        const fs::path root = mkdtemp(tmpl.data());
+        fs::create_directories(root / "build" / "programs");
+        for (const char* p : {"quola", "veltris", "kaspero", "braxenol", "pantero", "lumdra"})
+            fs::create_symlink(fs::path(TEM_BINARY_DIR) / "programs" / p, root / "build" / "programs" / p);
+        fs::create_directories(root / "build" / "tools");
+        fs::create_symlink(fs::path(TEM_BINARY_DIR) / "tools" / "tool_make_example",
+                           root / "build" / "tools" / "tool_make_example");
+        const fs::path wrapper = root / "build" / "programs" / "mirso";
+        std::ofstream(wrapper) << "#!/bin/sh\n'" << TEM_BINARY_DIR << "/programs/mirso' \"$@\" || exit $?\n"
+                               << "printf ' mirso v1.00a\\n \\n PYLFWD.WARNING: Noise detected in late time "
+                                  "transient calculation.\\n' >> mirso.err\nexit "
+                               << c.status << "\n";
+        fs::permissions(wrapper, fs::perms::owner_all);
+        EXPECT_EQ(run_job(root / "build", root / "out"), c.job);
+        const std::string text = read(root.string() + "/out.txt");
+        EXPECT_NE(text.find("PYLFWD.WARNING: Noise detected in late time transient calculation."), std::string::npos)
+            << text;
+        if (c.job == 0) {
+            EXPECT_NE(text.find("mirso succeeded with these warnings"), std::string::npos) << text;
+            EXPECT_NE(text.find("Survey line finished"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("Step 4 (Mirso"), std::string::npos) << text;
+            EXPECT_NE(text.find("mirso ended with status 3"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Step 5"), std::string::npos) << text;
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+}
+
 }  // namespace
