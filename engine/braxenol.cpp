@@ -258,16 +258,18 @@ bool invert_sounding(int32_t k) {
         std::fill_n(tem_data::FRSNS.begin(), NL, 100.0f);
     }
 
-    // Layers below the deepest one the data still see (1 percent) are dropped.
-    int32_t nkeep = 1;
+    // The record keeps the whole model, whose response it holds; the layers
+    // below the deepest one the data still see (1 percent) are marked, for
+    // what draws models, not dropped.
+    int32_t nseen = 1;
     for (int32_t j = NL; j >= 1; --j) {
         if (tem_data::FRSNS[j - 1] >= 1.0f) {
-            nkeep = j;
+            nseen = j;
             break;
         }
     }
-    NL = nkeep;
     tem_data::unload_tem_layers(status);
+    if (status == 0) ivx_data::hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
     return bFitted && bEvaluated;
 }
 

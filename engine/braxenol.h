@@ -33,8 +33,9 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer);
 
 // Inverts sounding k (1-based) of the records held: a starting model and a
 // background inversion when it has no model of two layers or more, then the
-// final inversion, statistics and the layer count cut back to what the data
-// see; the result goes into the record. A sounding that cannot be loaded
+// final inversion and statistics; the result goes into the record: the
+// whole model, with the layers down to the deepest one the data see
+// counted in NLSEEN. A sounding that cannot be loaded
 // is passed over. True when the final inversion finished (a fit).
 bool invert_sounding(int32_t k);
 

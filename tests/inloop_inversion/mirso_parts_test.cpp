@@ -429,6 +429,43 @@ TEST_F(MirsoParts, RandomRestartsFollowTheSeed) {
     EXPECT_NE(inloop_inversion::pyl_inv::draw_uniform(), a);
 }
 
+TEST_F(MirsoParts, SmoothModelsStopAtTheDeepestLayerTheDataSee) {
+    // The engine's model file: every layer, those below what the data see
+    // marked Seen 0. The smooth models (and the background model made of
+    // them) stop where a model file cut there stopped; a file without the
+    // column gives every layer.
+    soundings(2, 8);
+    shared::iSurveyType = 3;
+    const std::string labels = "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns";
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t layers100, layers200;
+    } cases[] = {
+        {"marked", labels + ",Seen\n\"From BRAXENOL\"\n"
+                   "100,100,100,0,0,250,10,10,100,1,10,60,1\n100,100,100,0,0,245,10,10,100,1,10,60,1\n"
+                   "100,100,100,0,0,230,20,20,100,1,10,3,1\n100,100,100,0,0,200,300,300,100,1,10,0.5,0\n"
+                   "200,200,200,0,0,250,15,15,100,1,10,80,1\n200,200,200,0,0,245,15,15,100,1,10,80,1\n"
+                   "200,200,200,0,0,220,900,900,100,1,10,0.9,0\n",
+         2, 1},
+        {"older", labels + "\n\"From BRAXENOL\"\n"
+                  "100,100,100,0,0,250,10,10,100,1,10,60\n100,100,100,0,0,245,10,10,100,1,10,60\n"
+                  "100,100,100,0,0,230,20,20,100,1,10,3\n100,100,100,0,0,200,300,300,100,1,10,0.5\n"
+                  "200,200,200,0,0,250,15,15,100,1,10,80\n200,200,200,0,0,245,15,15,100,1,10,80\n",
+         3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        iv::md.reset();
+        iv::md.size_to_soundings();
+        const fs::path f = dir_ / "line.m1d";
+        std::ofstream(f) << c.text;
+        ASSERT_EQ(iv::m1d_read(f.string()), 0);
+        EXPECT_EQ(iv::md.hS1D[0].NLayer, c.layers100);
+        EXPECT_EQ(iv::md.hS1D[1].NLayer, c.layers200);
+    }
+}
+
 TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
     namespace pi = inloop_inversion::pyl_inv;
     // Four soundings, the second without a window it could use; a one-layer
