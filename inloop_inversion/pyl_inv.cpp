@@ -32,6 +32,18 @@ constexpr float fHalfWidth = 2.0f;
 std::mt19937 rng;
 pass_observer observer;
 
+// The parameters of the last residual evaluation, whose forward run the
+// Jacobian's derivatives reuse.
+std::array<float, MPAR> last_pr{};
+int32_t last_n = -1;
+
+// What a pass may spend, in forward runs: the residual evaluations and, as
+// a difference Jacobian would cost, NP for each Jacobian.
+struct pass_budget {
+    int32_t limit = 0, used = 0;
+};
+pass_budget budget;
+
 // Working data of the station inversion.
 struct work {
     pyl_data::par_array fLogErr{}, fLo{}, fHi{};
@@ -110,12 +122,49 @@ float draw_uniform() { return static_cast<float>(rng() >> 8) * 0x1.0p-24f; }
 void pyl_lmdfwd(int32_t /*m*/, int32_t n, std::span<const float> pr, std::span<float> fvec, int32_t& flag) {
     flag = 0;
     double s = data_residuals(n, pr, fvec);
+    last_n = std::clamp(n, 0, MPAR);
+    std::copy_n(pr.begin(), last_n, last_pr.begin());
     for (int32_t j = 0; j < n; ++j) {
         const auto q = static_cast<std::size_t>(st.NTW + j);
         fvec[q] = pr[static_cast<std::size_t>(j)] * std::sqrt(st.fParWgt[static_cast<std::size_t>(j)]);
         s += static_cast<double>(fvec[q]) * fvec[q];
     }
     st.fRMS = static_cast<float>(std::sqrt(s / std::max(1, n + st.NTW)));
+}
+
+void pyl_lmdjac(int32_t m, int32_t n, std::span<const float> pr, minpack::mat_view fjac, int32_t& flag) {
+    for (int32_t j = 1; j <= fjac.cols(); ++j)
+        for (int32_t i = 1; i <= fjac.ld(); ++i) fjac(i, j) = 0.0f;
+    if (n != last_n || !std::equal(pr.begin(), pr.begin() + n, last_pr.begin())) {
+        std::vector<float> f(static_cast<std::size_t>(std::max(m, st.NTW + n)));
+        int32_t fl = 0;
+        pyl_lmdfwd(m, n, pr, f, fl);
+    }
+    pyl_fwd1d::dv_table dthk{}, dsig{};
+    int32_t ier = 0;
+    pyl_fwd1d::pyldvds(dthk, dsig, ier);
+    if (ier != 0) {
+        flag = -1;
+        return;
+    }
+    // A parameter held at a bound of pyl_from_pr moves nothing.
+    const auto column = [&](int32_t k, float lo, float hi, const std::array<float, pyl_data::MTW>& dv) {
+        if (k < 1 || k > n) return;
+        const float v = st.fPar0[static_cast<std::size_t>(k - 1)] + pr[static_cast<std::size_t>(k - 1)];
+        if (v < lo || v > hi) return;
+        for (int32_t i = 1; i <= st.NTW && i <= fjac.ld(); ++i) {
+            const auto w = static_cast<std::size_t>(i - 1);
+            const float x = 1.0E9f * st.Vcalc[w];
+            fjac(i, k) = 1.0E9f * dv[w] / std::sqrt(x * x + 1.0f) / st.Derr[w];
+        }
+    };
+    for (int32_t j = 0; j < st.NLayer; ++j) {
+        const auto q = static_cast<std::size_t>(j);
+        if (j < st.NLayer - 1) column(st.iThkPar[q], -2.3f, 9.2f, dthk[q]);
+        column(st.iSigPar[q], -11.5f, 2.3f, dsig[q]);
+    }
+    for (int32_t k = 1; k <= n && st.NTW + k <= fjac.ld(); ++k)
+        fjac(st.NTW + k, k) = std::sqrt(st.fParWgt[static_cast<std::size_t>(k - 1)]);
 }
 
 void pr_to_hm1d(int32_t m, int32_t n, std::span<const float> pr, ivx_data::hm1d& rec) {
@@ -154,14 +203,35 @@ void inv_stn_to_l1d(int32_t& status) {
     const auto fvec = std::span(w.fvec).first(static_cast<std::size_t>(m));
     pr_to_hm1d(m, NP, spr, w.plot[0]);
 
+    // The minimiser's Jacobian comes from the forward model's derivatives;
+    // a pass spends no more than a difference Jacobian would have let it.
     const minpackr4::fcn_t fcn = [](int32_t mm, int32_t nn, std::span<const float> x, std::span<float> f,
-                                    int32_t& flag) { pyl_lmdfwd(mm, nn, x, f, flag); };
+                                    int32_t& flag) {
+        ++budget.used;
+        pyl_lmdfwd(mm, nn, x, f, flag);
+    };
+    const minpackr4::jac_t jac = [](int32_t mm, int32_t nn, std::span<const float> x, minpack::mat_view j,
+                                    int32_t& flag) {
+        budget.used += nn;
+        if (budget.used > budget.limit) {
+            flag = -1;
+            return;
+        }
+        pyl_lmdjac(mm, nn, x, j, flag);
+    };
     std::array<int32_t, MPAR> ipvt{};
+    std::vector<float> fjac(static_cast<std::size_t>(m) * static_cast<std::size_t>(std::max(NP, 1)));
     for (int32_t p = 0; p < NPASS; ++p) {
         st.NFwdCall = 0;
         int32_t info = 0;
         if (NP > 0) {
-            minpackr4::lmdif1(fcn, m, NP, spr, fvec, fReduction, fStepTol, 32 * (NP + 1), info, ipvt);
+            budget = {32 * (NP + 1), 0};
+            std::array<float, MPAR> diag{};
+            std::fill_n(diag.begin(), NP, 1.0f);
+            int32_t nfev = 0, njev = 0;
+            minpackr4::lmder(fcn, jac, m, NP, spr, std::span(diag).first(static_cast<std::size_t>(NP)), fvec,
+                             minpack::mat_view(fjac, m, NP), fReduction, fStepTol, 0.0f, budget.limit, 1, 100.0f,
+                             0, info, nfev, njev, ipvt);
         } else {
             // Nothing to fit: the pass is the start model and its misfit.
             int32_t flag = 0;

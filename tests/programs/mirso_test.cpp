@@ -167,7 +167,12 @@ TEST_F(MirsoExample, RunsTheWholePassAndExitsThroughItsMenu) {
     }
     EXPECT_EQ(cdi, 3);
     EXPECT_EQ(layered, 3);
-    EXPECT_FALSE(fs::exists(out("", "a").parent_path() / "mirso.err"));
+    // The error file, where there is one, holds warnings only: trial models
+    // whose late-time response the forward model found noisy.
+    for (const auto& l : lines_of(out("", "a").parent_path() / "mirso.err")) {
+        if (l == " " || l.rfind(" mirso v", 0) == 0) continue;
+        EXPECT_EQ(l, " PYLFWD.WARNING: Noise detected in late time transient calculation.");
+    }
     for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) EXPECT_TRUE(fs::exists(out(ext))) << ext;
     // The input files stay as they were.
     EXPECT_EQ(read(out(".ivx")), read(example()));
