@@ -10,6 +10,7 @@
 
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/pyl_inv.h"
 #include "tem_physics/hs_dbdt.h"
 #include "tests/inloop_inversion/station_fixture.h"
 #include "tests/tem_physics/report_capture.h"
@@ -113,6 +114,59 @@ TEST_F(PylDerivatives, HalfSpaceFollowsTheClosedForm) {
             << "window " << i + 1;
     }
     EXPECT_NEAR(dsig[0][11] / v[11], 1.5, 0.02);
+}
+
+TEST_F(PylDerivatives, InversionJacobianAgreesWithCentralDifferencesOfTheResiduals) {
+    // The rows the minimiser sees (asinh-scaled data over their errors,
+    // then one damping row per parameter) against central differences of
+    // the residual routine; a parameter held at its bound has no column.
+    namespace pi = inloop_inversion::pyl_inv;
+    fwd::ms.reset();
+    pd::st.reset();
+    inl_test::set_station(pd::st, 16, 2.0E-5f, 5.0E-3f, 25.0f, 1.0E-5f);
+    inl_test::set_model(pd::st, {100.0f, 10.0f, 100.0f}, {80.0f, 120.0f});
+    run();
+    for (int32_t i = 0; i < pd::st.NTW; ++i) {
+        pd::st.Vobs[i] = 1.1f * pd::st.Vcalc[i];
+        pd::st.fVerr[i] = 3.0f;
+    }
+    inl_test::set_model(pd::st, {60.0f, 20.0f, 200.0f}, {60.0f, 150.0f});
+    for (int32_t j = 0; j < 3; ++j) pd::st.fSigErr0[j] = pd::st.fThkErr0[j] = std::log(2.0f);
+    int32_t NP = 0, ND = 0, ist = 0;
+    pd::par_array err{}, lo{}, hi{};
+    pd::pyl_initialize_p0(NP, err, lo, hi, ist);
+    ASSERT_EQ(ist, 0);
+    ASSERT_EQ(NP, 5);
+    pd::pyl_initialize_dobs(ND);
+    const int32_t m = NP + ND;
+    std::vector<float> pr{0.3f, -0.2f, 0.1f, 0.25f, -0.15f};
+    pr[4] = 2.3f - pd::st.fPar0[4] + 0.5f;  // the basement's conductivity beyond its bound
+    std::vector<float> J(static_cast<std::size_t>(m * NP)), f(static_cast<std::size_t>(m));
+    int32_t flag = 0;
+    pi::pyl_lmdjac(m, NP, pr, minpack::mat_view(J, m, NP), flag);
+    ASSERT_EQ(flag, 0);
+    constexpr float h = 0.01f;
+    for (int32_t k = 0; k < NP; ++k) {
+        SCOPED_TRACE("parameter " + std::to_string(k + 1));
+        std::vector<float> up = pr, down = pr;
+        up[static_cast<std::size_t>(k)] += h;
+        down[static_cast<std::size_t>(k)] -= h;
+        std::vector<float> fu(f.size()), fd(f.size());
+        pi::pyl_lmdfwd(m, NP, up, fu, flag);
+        pi::pyl_lmdfwd(m, NP, down, fd, flag);
+        for (int32_t i = 0; i < m; ++i) {
+            const double diff = (static_cast<double>(fu[i]) - fd[i]) / (2.0 * h);
+            const double an = J[static_cast<std::size_t>(k * m + i)];
+            if (k == 4 && i < ND) {
+                EXPECT_EQ(an, 0.0) << "row " << i + 1;
+                continue;
+            }
+            // A data row is a relative change over its error (ln 1.03): the
+            // same 1 % of the value as above, then 2 % of the derivative.
+            const double floor = i < ND ? 0.01 / pd::st.Derr[static_cast<std::size_t>(i)] : 1.0E-3;
+            EXPECT_NEAR(an, diff, floor + 0.02 * std::abs(diff)) << "row " << i + 1;
+        }
+    }
 }
 
 }  // namespace
