@@ -3,6 +3,8 @@
 // outside CSAMT/AMT inversion. Only the values that describe the survey in
 // the title block are used; the others are read so that the group reads.
 #include <array>
+#include <cmath>
+#include <fstream>
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
@@ -24,6 +26,29 @@ using plt_text::STBGLOSS;
 using plt_text::STBTITLE;
 
 std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
+
+// Whether the models are layered earths written as steps (each layer a pair
+// of rows at its top and bottom with the layer's value, the next layer
+// starting a hair below) rather than the smooth many-layer models of the
+// engine: the title says which inversion the section shows.
+bool stepped_layers() {
+    using namespace mod_data;
+    bool any = false;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(NPM, 0)); ++c) {
+        const int32_t b = IJBEG[c] - 1, e = IJEND[c] - 1;
+        if (e < b) continue;
+        if ((e - b + 1) % 2 != 0) return false;
+        for (int32_t q = b; q < e; q += 2) {
+            const auto p = static_cast<std::size_t>(q);
+            if (FRPM[p] != FRPM[p + 1]) return false;
+            if (q + 2 <= e && !(std::fabs(FZPM[p + 1] - FZPM[p + 2]) <= 0.01f)) return false;
+        }
+        any = true;
+    }
+    return any;
+}
+
+std::string inversion_title() { return stepped_layers() ? "1D Layered-Model Inversion" : "1D Smooth-Model Inversion"; }
 std::string unit_name() { return plt_limits::ILENGTHUNIT == 2 ? "ft" : "m"; }
 
 // ---- KASPERO
@@ -163,6 +188,17 @@ void initial_ivx_nmlst() {
     K.DZWEIGHT = 3;
 }
 
+std::string ivx_line_name(std::string_view SMODFILE) {
+    std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
+    if (!file_util::resolve_case(sHeader)) return {};
+    std::ifstream in(sHeader, std::ios::binary);
+    if (!in) return {};
+    initial_ivx_nmlst();
+    // A group that fails further down still gives the name read before it.
+    (void)namelist::read_group(in, "KASPERO", kaspero_items());
+    return T(str_util::is_blank(K.LINENAME) ? K.LINE : K.LINENAME);
+}
+
 void get_ivx_nmlst(std::string_view SMODFILE) {
     const std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
     initial_ivx_nmlst();
@@ -189,7 +225,7 @@ void get_ivx_nmlst(std::string_view SMODFILE) {
     const std::string sDzw = str_util::str_write_r4(K.DZWEIGHT, "(F5.2)");
     const std::string sArea = T(fortran_format::write("(G8.2E1)", {K.RXAREA}).value_or("*"));
 
-    fill_if_unset(STBTITLE[3], "1D Smooth-Model Inversion", LTBTITLE);
+    fill_if_unset(STBTITLE[3], inversion_title(), LTBTITLE);
     fill_if_unset(STBTITLE[4], sSurvey + " TEM dB/dt Data", LTBTITLE);
     fill_if_unset(STBGLOSS[0], "Transmitter Data:", LTBGLOSS);
     fill_if_unset(STBGLOSS[1], "Length = " + T(sXLen) + " by " + T(sYLen), LTBGLOSS);
@@ -239,7 +275,7 @@ void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, f
         SRXBRG[i] = bearing_text(M.RXAZIMUTH[i]);
     }
     const std::string U = unit_name();
-    fill_if_unset(STBTITLE[3], "1D Smooth-Model Inversion", LTBTITLE);
+    fill_if_unset(STBTITLE[3], inversion_title(), LTBTITLE);
     fill_if_unset(STBTITLE[4], T(M.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " CSAMT Data"), LTBTITLE);
     if (ITXTYPE == 3) {
         for (std::size_t n = 0; n < 4; ++n) fill_if_unset(STBGLOSS[n], " ", LTBGLOSS);
