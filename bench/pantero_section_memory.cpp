@@ -21,6 +21,7 @@
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
+#include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
 
 namespace {
@@ -39,7 +40,7 @@ void make_line(int nstn) {
     prg::set(prg::id::pantero);
     kit::script::reset();
     log_file::reset();
-    sections::reset();
+    sections::reset_all();
     cft_data::cft_initialize("cftable.clr");
     static const float z[] = {250, 237.5, 212.4, 187, 161.4, 135.5, 109.4, 83, 56.4, 29.4, 2.2, -25.3, -53, -81, -109.5};
     static const float r[] = {98.6, 98.6, 122.7, 68.6, 23.4, 9.6, 8.3, 12.9, 19.5, 25.5, 29.3, 31.3, 32.3, 32.6, 32.8};

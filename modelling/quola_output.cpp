@@ -13,6 +13,7 @@
 #include "common/log_file.h"
 #include "common/namelist.h"
 #include "common/prg.h"
+#include "common/real_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
@@ -347,7 +348,7 @@ void writeamr(const std::string& sAmrFile, int32_t& status) {
         status = 1;
         return;
     }
-    const int32_t n = nreqdec(TXFREQ);
+    const int32_t n = real_util::nreqdec(TXFREQ);
     int32_t s2 = 0;
     writechn(sChnFile, s2);
     writetx(sAmrFile, s2);

@@ -9,6 +9,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/str_util.h"
+#include "data_files/ivx_header.h"
 #include "sections/header_namelist.h"
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
@@ -24,6 +25,9 @@ using plt_text::LTBGLOSS;
 using plt_text::LTBTITLE;
 using plt_text::STBGLOSS;
 using plt_text::STBTITLE;
+
+using ivx_header::K;
+using ivx_header::kaspero_items;
 
 std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
 
@@ -50,80 +54,6 @@ bool stepped_layers() {
 
 std::string inversion_title() { return stepped_layers() ? "1D Layered-Model Inversion" : "1D Smooth-Model Inversion"; }
 std::string unit_name() { return plt_limits::ILENGTHUNIT == 2 ? "ft" : "m"; }
-
-// ---- KASPERO
-struct kaspero {
-    std::string PROGRAMVERSION, JOBNAME, JOBAREA, JOBFOR, JOBBY, JOBNUMBER, JOBDATE, LINENAME, PROJECT, LINE, CLIENT;
-    float LINENUMBER = 0, LINEAZIMUTH = 0;
-    std::array<std::string, 4> HEADER;
-    std::string SURVEYTYPE, LENGTHUNITS, TEMUNITS;
-    float STNSCALE = 0;
-    double TXSTN = 0;
-    int32_t NTXTURN = 0;
-    float XTXLENGTH = 0, YTXLENGTH = 0;
-    double XTXCENTER = 0, YTXCENTER = 0;
-    float TXAZIMUTH = 0, TXRAMP = 0, TXFREQ = 0, REPRATE = 0;
-    int32_t NTXWF = 0;
-    float TXWFT0 = 0;
-    std::array<float, 32> TXWFT{}, TXWFI{};
-    float RXAREA = 0, XRXOFFSET = 0, YRXOFFSET = 0, ERRORFLOOR = 0, DATACUTOFF = 0;
-    float DPWEIGHT = 0, DXWEIGHT = 0, DZWEIGHT = 0, DZZWEIGHT = 0;
-    int32_t NITERATION = 0, NUMSTN = 0, NUMTW = 0, NUMLAYER = 0;
-    std::array<float, 128> RES0LAYER{}, RES0ERROR{}, THK0LAYER{}, THK0ERROR{};
-} K;
-
-std::vector<namelist::item> kaspero_items() {
-    using I = namelist::item;
-    return {I{"PROGRAMVERSION", &K.PROGRAMVERSION, 1, 32},
-            I{"JOBNAME", &K.JOBNAME, 1, 128},
-            I{"JOBAREA", &K.JOBAREA, 1, 128},
-            I{"JOBFOR", &K.JOBFOR, 1, 128},
-            I{"JOBBY", &K.JOBBY, 1, 128},
-            I{"JOBNUMBER", &K.JOBNUMBER, 1, 16},
-            I{"JOBDATE", &K.JOBDATE, 1, 16},
-            I{"LINENAME", &K.LINENAME, 1, 16},
-            I{"LINENUMBER", &K.LINENUMBER},
-            I{"LINEAZIMUTH", &K.LINEAZIMUTH},
-            I{"HEADER", K.HEADER.data(), 4, 128},
-            I{"PROJECT", &K.PROJECT, 1, 128},
-            I{"LINE", &K.LINE, 1, 16},
-            I{"CLIENT", &K.CLIENT, 1, 128},
-            I{"SURVEYTYPE", &K.SURVEYTYPE, 1, 16},
-            I{"LENGTHUNITS", &K.LENGTHUNITS, 1, 3},
-            I{"STNSCALE", &K.STNSCALE},
-            I{"TEMUNITS", &K.TEMUNITS, 1, 8},
-            I{"TXSTN", &K.TXSTN},
-            I{"NTXTURN", &K.NTXTURN},
-            I{"XTXLENGTH", &K.XTXLENGTH},
-            I{"YTXLENGTH", &K.YTXLENGTH},
-            I{"XTXCENTER", &K.XTXCENTER},
-            I{"YTXCENTER", &K.YTXCENTER},
-            I{"TXAZIMUTH", &K.TXAZIMUTH},
-            I{"TXRAMP", &K.TXRAMP},
-            I{"TXFREQ", &K.TXFREQ},
-            I{"REPRATE", &K.REPRATE},
-            I{"NTXWF", &K.NTXWF},
-            I{"TXWFT0", &K.TXWFT0},
-            I{"TXWFT", K.TXWFT.data(), 32},
-            I{"TXWFI", K.TXWFI.data(), 32},
-            I{"RXAREA", &K.RXAREA},
-            I{"XRXOFFSET", &K.XRXOFFSET},
-            I{"YRXOFFSET", &K.YRXOFFSET},
-            I{"ERRORFLOOR", &K.ERRORFLOOR},
-            I{"DATACUTOFF", &K.DATACUTOFF},
-            I{"DPWEIGHT", &K.DPWEIGHT},
-            I{"DXWEIGHT", &K.DXWEIGHT},
-            I{"DZWEIGHT", &K.DZWEIGHT},
-            I{"DZZWEIGHT", &K.DZZWEIGHT},
-            I{"NITERATION", &K.NITERATION},
-            I{"NUMSTN", &K.NUMSTN},
-            I{"NUMTW", &K.NUMTW},
-            I{"NUMLAYER", &K.NUMLAYER},
-            I{"RES0LAYER", K.RES0LAYER.data(), 128},
-            I{"RES0ERROR", K.RES0ERROR.data(), 128},
-            I{"THK0LAYER", K.THK0LAYER.data(), 128},
-            I{"THK0ERROR", K.THK0ERROR.data(), 128}};
-}
 
 // ---- MORVEX
 struct morvex {
@@ -173,31 +103,6 @@ void initial_mvx() {
 }
 
 }  // namespace
-
-void initial_ivx_nmlst() {
-    K = kaspero{};
-    K.SURVEYTYPE = "Moving-Loop";
-    K.XTXLENGTH = 100;
-    K.YTXLENGTH = 100;
-    K.XTXCENTER = 0;
-    K.YTXCENTER = 0;
-    K.TXRAMP = 50;
-    K.TXFREQ = 1;
-    K.RXAREA = 10000;
-    K.DPWEIGHT = 1;
-    K.DZWEIGHT = 3;
-}
-
-std::string ivx_line_name(std::string_view SMODFILE) {
-    std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
-    if (!file_util::resolve_case(sHeader)) return {};
-    std::ifstream in(sHeader, std::ios::binary);
-    if (!in) return {};
-    initial_ivx_nmlst();
-    // A group that fails further down still gives the name read before it.
-    (void)namelist::read_group(in, "KASPERO", kaspero_items());
-    return T(str_util::is_blank(K.LINENAME) ? K.LINE : K.LINENAME);
-}
 
 void get_ivx_nmlst(std::string_view SMODFILE) {
     const std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");

@@ -9,7 +9,7 @@
 #include "common/real_util.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
-#include "sections/m1d_file.h"
+#include "data_files/ivx_header.h"
 #include "slicing/readers.h"
 
 namespace slicing::zmap_data {
@@ -209,7 +209,7 @@ void name_lines(const std::string& path, int32_t iFirst) {
     std::string sName;
     for (int32_t l = iFirst; l <= NLine; ++l) {
         if (!str_util::is_blank(line(l).sName)) continue;
-        if (sName.empty()) sName = str_util::cut(sections::m1d_file::ivx_line_name(path), 16);
+        if (sName.empty()) sName = str_util::cut(ivx_header::ivx_line_name(path), 16);
         if (sName.empty()) return;
         line(l).sName = sName;
     }

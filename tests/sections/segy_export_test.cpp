@@ -82,6 +82,36 @@ TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
     EXPECT_EQ(d.default_open, "ok ilines=12 xlines=4");
 }
 
+// The line's .mde gives the text header its UTM zone and datum: the survey
+// records Pantero does not take for itself reach the metadata, and each
+// line starts without the last one's. The header is decoded by Python's
+// cp037 codec.
+TEST_F(SegyExport, TheMdeGivesTheUtmZoneAndDatum) {
+    struct row {
+        const char* mde;
+        std::string zone, datum;
+    };
+    const row rows[] = {
+        {"$ GPS.UTMZone = 13\n$ Gps.Datum = NAD83\n$PANTERO: XScale = 5000\n", "13N", "NAD83"},
+        {"$ Job.Name = Another line\n", "", ""},
+        // Another program's record is not Pantero's; a southern zone is negative.
+        {"$ TEM: Gps.UTMZone = 12\n\t$Gps.UTMZone=-22\n$ Gps.Datum = WGS84\n", "22S", "WGS84"},
+    };
+    for (const row& r : rows) {
+        std::string mde = write("line1.mde", r.mde);
+        ASSERT_EQ(sections::mde_file::mde_read(mde), 0);
+        continue_with();
+        int32_t status = -1;
+        segy_file::segy_write(path("line1.segy"), status);
+        ASSERT_EQ(status, 0);
+        std::string text;
+        run_script_text("line1.segy", text);
+        ASSERT_EQ(text.size(), 3200u) << r.mde;
+        EXPECT_EQ(text.substr(15 * 80, 80), pad80("C 16UTM Zone: " + r.zone)) << r.mde;
+        EXPECT_EQ(text.substr(16 * 80, 80), pad80("C 17Datum: " + r.datum)) << r.mde;
+    }
+}
+
 TEST_F(SegyExport, FeetAndTheDialogsValuesReachTheFile) {
     // Job, line, range, sampling, unit and log10 choice from the dialog;
     // header lines edited there, while lines 31-40 keep the final values.

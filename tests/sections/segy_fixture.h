@@ -86,6 +86,13 @@ protected:
         EXPECT_EQ(WEXITSTATUS(rc), 0) << out;
         return true;
     }
+    // The 3200 bytes of a file's text header as Python's cp037 codec decodes them.
+    void run_script_text(const std::string& file, std::string& text) {
+        const std::string cmd = python() + " -c \"import sys; sys.stdout.write(open(sys.argv[1], 'rb').read(3200)"
+                                           ".decode('cp037'))\" '" + path(file) + "' > text_out.txt";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        text = read("text_out.txt");
+    }
     // segyio's view of a file: text lines, the binary line, trace lines,
     // each trace's geometry fields (CDP, trace in CDP, inline, crossline,
     // CDP east and north, shot point) and what its default open said.

@@ -253,7 +253,9 @@ TEST_F(SurferExport, DriverWritesTheSetBesideTheModel) {
     for (std::size_t at = 0; (at = bas.find("TRIM$(sFileStem$)+\"", at)) != std::string::npos;) {
         at += 19;
         const std::string ext = bas.substr(at, bas.find('"', at) - at);
-        if (ext != ".srf") EXPECT_TRUE(fs::exists(dir_ / "copied" / ("line7R" + ext))) << ext;
+        if (ext != ".srf") {
+            EXPECT_TRUE(fs::exists(dir_ / "copied" / ("line7R" + ext))) << ext;
+        }
     }
     // Every station row carries its label; no other rows.
     const auto stations = lines_of(read("copied/line7R.txt"));
