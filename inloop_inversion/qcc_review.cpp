@@ -10,7 +10,7 @@
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
-#include "front_end/qcc_plot.h"
+#include "review_plots/qcc_window.h"
 #include "inloop_inversion/edit_layers.h"
 #include "inloop_inversion/ivx_models.h"
 #include "inloop_inversion/m1d_plot.h"
@@ -87,7 +87,11 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
         if (r.NLayer < 1) return;
         e.push_back(r);
         e.back().iTrn = k;
-        legend.push_back(std::string(what) + " residual " + std::string(str_util::trim(str_util::str_write_r4(r.fMisfit, "(F10.2)"))));
+        // A model without a residual (a file's model: 1.0E32) shows none.
+        const bool known = std::isfinite(r.fMisfit) && std::fabs(r.fMisfit) < 1.0E30f;
+        legend.push_back(known ? std::string(what) + " residual " +
+                                     std::string(str_util::trim(str_util::str_write_r4(r.fMisfit, "(F10.2)")))
+                               : std::string(what));
     };
     if (q < md.hS1D.size()) add(md.hS1D[q], "Smooth model (file)");
     if (q < md.hCDI.size()) add(md.hCDI[q], "Smooth model");

@@ -2,13 +2,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/mde_file.h"
 #include "data_files/stn_file.h"
 #include "inversion_files/ivx_data.h"
@@ -17,18 +18,10 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class Files : public md_test::MdTest {
+class Files : public readers_test::ReadersTest {
 protected:
-    void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-    }
     struct stn_result {
         int32_t n = 0, ierr = 9;
         std::vector<double> s, x, y, z;
@@ -36,7 +29,7 @@ protected:
     };
     static stn_result stn(std::string path) {
         stn_result r;
-        stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale, r.ierr);
+        r.ierr = stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale);
         return r;
     }
 };
@@ -45,9 +38,7 @@ protected:
 
 TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
     std::string path = fixture("survey_crlf_bom.mde");
-    int32_t ierr = 9;
-    mde_file::mde_read(path, ierr);
-    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(mde_file::mde_read(path), 0);
     EXPECT_EQ(mdp_data::MdJob.sName, "Test survey");  // no CR kept
     EXPECT_EQ(mdp_data::MdTx.fLength[0], 100.0f);     // leading blanks before "$"
     EXPECT_EQ(mdp_data::MdTx.lLength[0], 1);
@@ -70,9 +61,7 @@ TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
 TEST_F(Files, MdeMissingAndCancelledGivesTheDefaults) {
     kit::script::file_cancel();
     std::string path = "no_such_survey.mde";
-    int32_t ierr = 9;
-    mde_file::mde_read(path, ierr);
-    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(mde_file::mde_read(path), 1);  // no file read; the defaults follow all the same
     EXPECT_TRUE(path.empty());
     EXPECT_EQ(tmp_data::dStnVkrInc, 1.0);
     EXPECT_EQ(tmp_data::dStnInc, 1.0);
@@ -135,5 +124,28 @@ TEST_F(Files, StationAzimuthAndMedianSpacingIndependently) {
     std::ofstream("twice.stn") << "100 0 0 1\n100 7 7 1\n";
     kit::script::clear_records();
     EXPECT_EQ(stn("twice.stn").n, 1);
+    EXPECT_TRUE(boxes().empty());
+}
+
+// A line of 3,000 points that turns after point 2,100: every point is held,
+// so that a sounding at station 2,500 is placed where the file puts it and
+// not extended along the line's first 2,048 points (north 35,000 instead of
+// 31,000), and no box stops the build.
+TEST_F(Files, LongStationFilesAreReadWhole) {
+    auto place = [](int i) {
+        return i <= 2100 ? std::array<double, 2>{5000.0, 10000.0 + 10.0 * i}
+                         : std::array<double, 2>{5000.0 + 10.0 * (i - 2100), 31000.0};
+    };
+    {
+        std::ofstream out("long.stn");
+        out << "Station,East,North,Elevation\n";
+        for (int i = 1; i <= 3000; ++i) out << i << "," << place(i)[0] << "," << place(i)[1] << ",250\n";
+    }
+    const stn_result r = stn("long.stn");
+    EXPECT_EQ(r.ierr, 0);
+    ASSERT_EQ(r.n, 3000);
+    EXPECT_EQ(r.s.back(), 3000.0);
+    EXPECT_EQ(r.x[2499], 9000.0);
+    EXPECT_EQ(r.y[2499], 31000.0);
     EXPECT_TRUE(boxes().empty());
 }

@@ -9,9 +9,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -34,6 +37,7 @@
 #include "review_app/mde_file.h"
 #include "review_app/q_file.h"
 #include "review_app/q_write.h"
+#include "review_app/reset_all.h"
 #include "review_app/review_output.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
@@ -64,21 +68,8 @@ struct held {
 
 // Clean state of every module a run of the program touches.
 void fresh_modules() {
-    int32_t e = 0;
     log_file::reset();
-    tmd_data::tmd_initialize(e);
-    tmd_data::NTrn = 0;
-    mdp_data::mdp_initialize(e);
-    review_app::avg_file::reset();
-    review_app::tmd_avg::reset();
-    review_app::reset_prep();
-    review_app::reset_output();
-    review_app::reset_review();
-    review_app::reset_edit_cfg();
-    review_plots::stn_file::reset();
-    review_plots::qcc_plot::reset();
-    qcs_plot::reset();
-    tmd_merge::reset();
+    review_app::reset_all();
 }
 
 fs::path program() { return fs::path(TEM_BINARY_DIR) / "programs" / "veltris"; }
@@ -184,7 +175,7 @@ menu 40011
 std::vector<tmd_data::Trn> review_read(const fs::path& f) {
     fresh_modules();
     int32_t st = 9;
-    review_app::avg_file::avg_read(f.string(), st);
+    st = review_app::avg_file::avg_read(f.string());
     EXPECT_EQ(st, 0) << f;
     return {tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn};
 }
@@ -203,17 +194,17 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
     if (amira)
-        ::amr_file::amr_count(f.string(), st);
+        st = ::amr_file::amr_count(f.string());
     else
-        ::avg_file::avg_count(f.string(), st);
+        st = ::avg_file::avg_count(f.string());
     EXPECT_EQ(st, 0) << f;
     EXPECT_EQ(tmp_data::NLineList, 1) << f;
     if (st != 0 || tmp_data::NLineList != 1) return {};
     EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
     if (amira)
-        ::amr_file::amr_read(f.string(), tmp_data::CLineList[0], st);
+        st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0]);
     else
-        ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], st);
+        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0]);
     EXPECT_EQ(st, 0) << f;
     return {ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + ivx_data::NTrn};
 }
@@ -424,8 +415,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
     {
         fresh_modules();
         std::string mde = file("line10_inloop.mde").string();
-        int32_t st = 9;
-        review_app::mde_file::mde_read(mde, st);
+        int32_t st = review_app::mde_file::mde_read(mde);
         EXPECT_EQ(st, 0);
         tmd_data::tmd_survey_from_md(st);
         const auto& a = h.survey;
@@ -474,7 +464,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         }
         EXPECT_EQ(blocks, 6);  // no apparent resistivities held: dB/dt and B
         fresh_modules();
-        review_app::q_file::q_read(file("line10_inloop.q").string(), st);
+        st = review_app::q_file::q_read(file("line10_inloop.q").string());
         ASSERT_EQ(st, 0);
         std::vector<tmd_data::Trn> got(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn);
         // The Q layout carries no errors.
@@ -498,6 +488,47 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrays, VeltrisEveryType, ::testing::Values("INL", "FXL"));
+
+// A 20.3 m loop given by its sides alone: the saved .avg, the updated .mde
+// and the AMIRA file carry the loop's own 412 m^2, not the 10,000 m^2 that
+// stands only where nothing about the loop is known.
+TEST_F(VeltrisFormats, LoopAreaIsTheProductOfItsSides) {
+    std::string mde = read(file("line10_inloop.mde"));
+    const std::string sides = "$Tx.Length = 100,100 m";
+    ASSERT_NE(mde.find(sides), std::string::npos);
+    mde.replace(mde.find(sides), sides.size(), "$Tx.Length = 20.3,20.3 m");
+    std::ofstream(file("line10_inloop.mde"), std::ios::binary) << mde;
+    const int rc = run(dir(), {"line10_inloop.avg"},
+                       "dialog 103 exit 1009\nidle\nmenu 40009\n"
+                       "dialog 104 1059=1 1103=0 1061=1 1050=0 exit 1009\nbox yes\nidle\nmenu 40011\n");
+    ASSERT_EQ(rc, 0) << records();
+    auto stated = [](const std::string& text) {
+        const auto at = text.find("$ Tx.Area = ");
+        return at == std::string::npos ? -1.0 : std::strtod(text.c_str() + at + 12, nullptr);
+    };
+    const double area = 20.3 * 20.3;
+    for (const char* name : {"line10_inloop.avg", "line10_inloop.mde"}) {
+        SCOPED_TRACE(name);
+        const double a = stated(read(file(name)));
+        EXPECT_TRUE(near_rel(a, area, 2e-4)) << a;  // four digits written
+    }
+    // The TXAREA column of every data row.
+    const auto tem = lines_of(file("line10_inloop.tem"));
+    std::size_t col = std::string::npos, rows = 0;
+    for (const auto& line : tem) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        if (col == std::string::npos) {
+            const auto it = std::find(w.begin(), w.end(), "TXAREA");
+            if (it != w.end() && w.front() == "LOOP") col = static_cast<std::size_t>(it - w.begin());
+            continue;
+        }
+        if (w.size() <= col || w.front().find_first_not_of("0123456789") != std::string::npos) continue;
+        ++rows;
+        EXPECT_TRUE(near_rel(std::strtod(w[col].c_str(), nullptr), area, 1e-3)) << line;
+    }
+    EXPECT_EQ(rows, 4u);
+}
 
 // Merge Data: the second recording at station 200 is renumbered 200.1 (a
 // late-time channel); Merge with the dialog's start values blends it into

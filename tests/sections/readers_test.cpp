@@ -67,6 +67,37 @@ TEST_F(Readers, M1dColumnsPixelsAndOffsets) {
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(Readers, M1dLayersBelowWhatTheDataSeeAreNotDrawn) {
+    // The same models written whole, their layers below the deepest one the
+    // data see marked Seen 0, and written cut there (as before the column):
+    // the same columns and pixels.
+    const std::string labels = "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns";
+    const std::string marked = write("marked.m1d", labels + ",Seen\n"
+                                     "1,1,1,0,0,100,10,0,0,0,0,50,1\n1,1,1,0,0,95,10,0,0,0,0,50,1\n"
+                                     "1,1,1,0,0,80,20,0,0,0,0,2,1\n1,1,1,0,0,50,300,0,0,0,0,0.5,0\n"
+                                     "1,1,1,0,0,0,7,0,0,0,0,0.1,0\n"
+                                     "2,2,2,10,0,101,15,0,0,0,0,80,1\n2,2,2,10,0,96,15,0,0,0,0,80,1\n"
+                                     "2,2,2,10,0,70,900,0,0,0,0,0.9,0\n");
+    const std::string cut = write("cut.m1d", labels + "\n"
+                                  "1,1,1,0,0,100,10,0,0,0,0,50\n1,1,1,0,0,95,10,0,0,0,0,50\n"
+                                  "1,1,1,0,0,80,20,0,0,0,0,2\n"
+                                  "2,2,2,10,0,101,15,0,0,0,0,80\n2,2,2,10,0,96,15,0,0,0,0,80\n");
+    int32_t st = -1;
+    m1d_file::m1d_read(marked, st);
+    ASSERT_EQ(st, 0);
+    const auto z = FZPM, r = FRPM;
+    const auto n = NYP;
+    const int32_t npxl = NPXL, nm = NM;
+    m1d_file::m1d_read(cut, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(NPXL, 5);
+    EXPECT_EQ(npxl, NPXL);
+    EXPECT_EQ(nm, NM);
+    EXPECT_EQ(n, NYP);
+    EXPECT_EQ(z, FZPM);
+    EXPECT_EQ(r, FRPM);
+}
+
 TEST_F(Readers, M1dLabelsAndDefaultOrder) {
     int32_t st = -1;
     m1d_file::m1d_read(write("b.mod", "1 5 6 100 10\n1 5 6 90 20\n2 7 6 100 30\n"), st);
@@ -119,6 +150,44 @@ TEST_F(Readers, BraxenolExampleLoads) {
     EXPECT_EQ(plt_text::STBTEXT[5], "line10_fixedloop.m1d");
     EXPECT_EQ(plt_text::STBLABEL[5], "REF:");
     EXPECT_TRUE(boxes().empty());
+}
+
+TEST_F(Readers, TitleSaysWhichInversionTheModelsComeFrom) {
+    // Layered earths are written as steps: each layer's top and bottom row
+    // with its value, the next layer a hair below; the engine's smooth
+    // models have one row per layer middle.
+    const std::string layered = "Station,East,North,Zinv,ResInv\n"
+                                "100,5000,10000,250,100\n100,5000,10000,169.995,100\n"
+                                "100,5000,10000,170,10\n100,5000,10000,49.995,10\n"
+                                "100,5000,10000,50,30\n100,5000,10000,-300,30\n"
+                                "200,5100,10000,250,90\n200,5100,10000,179.995,90\n"
+                                "200,5100,10000,180,12\n200,5100,10000,-200,12\n";
+    const std::string smooth = "Station,East,North,Zinv,ResInv\n"
+                               "100,5000,10000,250,100\n100,5000,10000,240,100\n100,5000,10000,220,40\n"
+                               "100,5000,10000,190,10\n200,5100,10000,250,90\n200,5100,10000,240,90\n"
+                               "200,5100,10000,220,35\n200,5100,10000,190,12\n";
+    // A row of a pair that does not repeat its value, and pairs far apart.
+    std::string unpaired = layered, apart = layered;
+    unpaired.replace(unpaired.find("169.995,100"), 11, "169.995,101");
+    apart.replace(apart.find("170,10\n"), 7, "160,10\n");
+    struct Case {
+        const char* what;
+        const std::string& rows;
+        const char* title;
+    } cases[] = {{"layered", layered, "1D Layered-Model Inversion"},
+                 {"smooth", smooth, "1D Smooth-Model Inversion"},
+                 {"unpaired", unpaired, "1D Smooth-Model Inversion"},
+                 {"apart", apart, "1D Smooth-Model Inversion"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plt_text::reset();
+        const std::string f = write(std::string(c.what) + ".m1d", c.rows);
+        write(std::string(c.what) + ".ivx", "&KASPERO\nSurveyType='In-Loop'\n/\n");
+        load(f);
+        update_tb_text(f);
+        EXPECT_EQ(plt_text::STBTITLE[3], c.title);
+        EXPECT_EQ(plt_text::STBTITLE[4], "In-Loop TEM dB/dt Data");
+    }
 }
 
 TEST_F(Readers, M1dWithoutHeaderFillsNoSurveyLines) {

@@ -59,6 +59,32 @@ TEST_F(Store, LayeredModelsGiveDepthsLogarithmsAndTheDefaultVolume) {
     EXPECT_EQ(sRMLabel, "Res_Data");
 }
 
+TEST_F(Store, LineWithoutAColumnIsNamedByTheControlFileBeside) {
+    // What the .ivx beside a table without a LINE column says (none: blank);
+    // a LINE column of the table wins over it.
+    struct Case {
+        const char* ivx;
+        const char* second;
+    } cases[] = {
+        {nullptr, ""},
+        {"&KASPERO\nProgramVersion=\"MIRSO v1.00a\"\nLineName=\"12\"\nNumStn=3\n/\n", "12"},
+        {"&KASPERO\nLine='North 3'\n/\n", "North 3"},
+        {"&KASPERO\nLineName=\"12\"\nNoSuchItem=1\n/\n", "12"},
+        {"no namelist here\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ivx ? c.ivx : "no .ivx");
+        fs::remove(dir_ / "second.ivx");
+        if (c.ivx) write("second.ivx", c.ivx);
+        write("layered.ivx", "&KASPERO\nLineName=\"99\"\n/\n");
+        ASSERT_EQ(open({fixture("layered.m1d"), fixture("second.mod")}), 0);
+        ASSERT_EQ(NLine, 2);
+        EXPECT_EQ(line(1).sName, "L7");
+        EXPECT_EQ(line(2).sName, c.second);
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(Store, MedianSpacingGivesTheVolumeStep) {
     const struct {
         double s, inc;
@@ -88,6 +114,38 @@ TEST_F(Store, SmallerSetAfterLargerKeepsCapacityAndNoOldData) {
     EXPECT_EQ(MPM(), cap);
     EXPECT_EQ(NPM, 2);
     for (int32_t p = 3; p <= cap; ++p) EXPECT_FLOAT_EQ(zpix(p), kMissing);
+}
+
+TEST_F(Store, M1dLayersBelowWhatTheDataSeeAreNotSliced) {
+    // Models written whole with their layers below what the data see marked
+    // Seen 0, and the same models cut there: the same stations and pixels.
+    const std::string marked = write("marked.m1d",
+                                     "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns,Seen\n"
+                                     "1,1,1,0,0,100,10,0,0,0,0,50,1\n1,1,1,0,0,95,10,0,0,0,0,50,1\n"
+                                     "1,1,1,0,0,80,20,0,0,0,0,2,1\n1,1,1,0,0,50,300,0,0,0,0,0.5,0\n"
+                                     "2,2,2,100,0,101,15,0,0,0,0,80,1\n2,2,2,100,0,96,15,0,0,0,0,80,1\n"
+                                     "2,2,2,100,0,70,900,0,0,0,0,0.9,0\n");
+    const std::string cut = write("cut.m1d",
+                                  "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns\n"
+                                  "1,1,1,0,0,100,10,0,0,0,0,50\n1,1,1,0,0,95,10,0,0,0,0,50\n"
+                                  "1,1,1,0,0,80,20,0,0,0,0,2\n"
+                                  "2,2,2,100,0,101,15,0,0,0,0,80\n2,2,2,100,0,96,15,0,0,0,0,80\n");
+    ASSERT_EQ(open({marked}), 0);
+    const int32_t npm = NPM, nstn = NStn;
+    std::vector<float> z, r;
+    for (int32_t p = 1; p <= NPM; ++p) {
+        z.push_back(zpix(p));
+        r.push_back(rpix(p));
+    }
+    zmap_data::reset();
+    ASSERT_EQ(open({cut}), 0);
+    EXPECT_EQ(NPM, 5);
+    EXPECT_EQ(npm, NPM);
+    EXPECT_EQ(nstn, NStn);
+    for (int32_t p = 1; p <= NPM; ++p) {
+        EXPECT_EQ(z[static_cast<std::size_t>(p - 1)], zpix(p)) << p;
+        EXPECT_EQ(r[static_cast<std::size_t>(p - 1)], rpix(p)) << p;
+    }
 }
 
 TEST_F(Store, M1dRecordRules) {

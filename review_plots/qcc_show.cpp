@@ -1,0 +1,170 @@
+// The review picture of one sounding: decay curves and apparent
+// resistivities on the left, the layered model on the right, the text
+// blocks and the legend.
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/str_util.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+#include "review_plots/qcc_window.h"
+
+namespace qcc_plot {
+
+namespace {
+
+// A table entry by 1-based index, trimmed; blank outside the table.
+template <class Table>
+std::string entry(const Table& t, int32_t i) {
+    return i >= 1 && static_cast<std::size_t>(i) <= t.size()
+               ? std::string(str_util::trim(t[static_cast<std::size_t>(i - 1)]))
+               : std::string();
+}
+
+std::string station(double d) { return str_util::str_write_r8(d, "(F14.3)"); }
+
+std::string with_f72(const char* sLabel, float v) {
+    return fortran_format::write("(A,F7.2)", {sLabel, v}).value_or(std::string(sLabel) + "*");
+}
+
+}  // namespace
+
+int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
+    using namespace ivx_data;
+    if (iStn < 1 || iStn > NTrn) return 0;
+    const trn_rec& r = hTrn[static_cast<std::size_t>(iStn - 1)];
+    const auto n = static_cast<std::size_t>(std::min(r.NTW, MXTW));
+    if (n < 1) return 0;
+    log_file::inqwinterror();
+
+    // Observed and calculated transients in plot values, the residual of
+    // the windows that have both, and the apparent resistivities.
+    std::vector<float> tObs(n), pObs(n), pErr(n), tMod, pMod, tArObs, pArObs, pArErr, tArMod, pArMod;
+    std::vector<bool> bSkip(n), bArSkip;
+    float fSum = 0.0f;
+    int32_t m = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        tObs[j] = r.FTWC[j];
+        pObs[j] = fplot_nv(r.FNVOBS[j]);
+        bSkip[j] = is_skipped(r.FNVERR[j]);
+        pErr[j] = error_bar(r.FNVERR[j], ErrorFloor);
+        if (r.FNVMOD[j] > -9.9E31f) {
+            tMod.push_back(r.FTWC[j]);
+            pMod.push_back(fplot_nv(r.FNVMOD[j]));
+            if (r.FNVOBS[j] > -9.9E31f) {
+                const float q = (pObs[j] - pMod.back()) / pErr[j];
+                fSum += q * q;
+                ++m;
+            }
+        }
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        if (r.FAROBS[j] > 1.0E-6f) {
+            tArObs.push_back(r.FTWC[j]);
+            pArObs.push_back(fplot_nv(r.FAROBS[j]));
+            bArSkip.push_back(is_skipped(r.FNVERR[j]));
+            pArErr.push_back(error_bar(r.FNVERR[j], ErrorFloor));
+        }
+        if (r.FARMOD[j] > 1.0E-6f) {
+            tArMod.push_back(r.FTWC[j]);
+            pArMod.push_back(fplot_nv(r.FARMOD[j]));
+        }
+    }
+    // The model down to the deepest layer the data see.
+    const auto nl = static_cast<std::size_t>(std::clamp(ivx_data::layers_seen(r), 0, MXLAYER));
+    const std::vector<float> fRes(r.FRES.begin(), r.FRES.begin() + static_cast<std::ptrdiff_t>(nl));
+    const std::vector<float> fZ(r.FZDEPTH.begin(), r.FZDEPTH.begin() + static_cast<std::ptrdiff_t>(nl));
+    const value_ticks ticks = value_axis_ticks(FPVMIN, FPVMAX);
+
+    // Page.
+    const int32_t red = colour_number("RED");
+    const int32_t blue = colour_number("BLUE");
+    const int32_t black = colour_number("BLACK");
+    text_font(S1_SIZE);
+    kit::WGrTextOrientation(1, 0.0f, 0);
+    log_file::inqwinterror();
+    kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
+    kit::IGrUnits(0.0f, 0.0f, FPAGE_W, FPAGE_H);
+    kit::IGrAreaClear();
+    kit::IGrBorder();
+    log_file::inqwinterror();
+
+    // Data panel.
+    const std::string sUnit = entry(STEMUNIT, iTemUnit);
+    data_panel_axes(FTMIN, FPVMIN, FTMAX, FPVMAX, ticks, sUnit, S3_SIZE);
+    if (tMod.size() > 1) curve(tMod, pMod, black);
+    text_font(S4_SIZE);
+    observed_points(tObs, pObs, pErr, bSkip, 1, black, red, black);
+    kit::IGrColour("BLACK");
+    if (!tArMod.empty()) curve(tArMod, pArMod, blue);
+    if (!tArObs.empty()) {
+        text_font(S4_SIZE);
+        observed_points(tArObs, pArObs, pArErr, bArSkip, 14, blue, red, blue);
+    }
+    kit::IGrColour("BLACK");
+    if (FPVMIN < 0.0f) zero_line(FTMIN, FTMAX);
+
+    // Model panel: elevation on the right, depth on the left.
+    const std::string sLength = entry(SLENGTHUNIT, iLengthUnit);
+    const auto h = static_cast<float>(r.DZRX);
+    kit::IPgArea(MODEL_PANEL.x1, MODEL_PANEL.y1, MODEL_PANEL.x2, MODEL_PANEL.y2);
+    kit::IPgUnits(FRESMIN, FZMIN + h, FRESMAX, FZMAX + h);
+    text_font(S1_SIZE);
+    kit::IPgYLabelRight("Elevation (" + sLength + ")", "9C");
+    kit::IPgYTickPos(FRESMIN, FRESMAX);
+    text_font(S2_SIZE);
+    kit::IPgYUserScale(nullptr, -1);
+    kit::IPgYScaleRight("IN");
+    model_panel_axes(FRESMIN, FZMIN, FRESMAX, FZMAX, sLength);
+    model_line(fRes, fZ, black);
+
+    // Texts.
+    kit::IGrColour("BLACK");
+    kit::WGrTextOrientation(0, 0.0f, 0, 2);
+    text_font(S1_SIZE);
+    std::vector<std::string> sounding;
+    if (!str_util::is_blank(JobName)) sounding.emplace_back(str_util::trim(JobName));
+    if (!str_util::is_blank(LineName)) sounding.push_back("Line " + std::string(str_util::trim(LineName)));
+    if (iSurveyType == 2) sounding.push_back("Tx.Stn " + station(r.DTXSTN));
+    sounding.push_back("Rx.Stn " + station(r.DRXSTN));
+    text_block(1.7f, 17.0f, sounding);
+
+    std::vector<std::string> run{entry(STEMTYPE, iSurveyType) + " TEM Data",
+                                 "Data from " + std::string(str_util::trim(sFile.substr(0, 64))),
+                                 with_f72("dzWeight:", dzWeight)};
+    if (m > 0) run.push_back(with_f72("Residual:", std::sqrt(fSum / static_cast<float>(m))));
+    text_block(6.5f, 17.0f, run);
+
+    const std::string title[] = {"Smooth-Model TEM Inversion",
+                                 "Plotted " + std::string(sTime) + ", " + std::string(sDate)};
+    text_block(17.5f, 17.0f, title);
+
+    kit::IGrColour("BLACK");
+    const auto& p = prg::current();
+    kit::WGrTextString(0.1f, 0.6f, "Kelto");
+    kit::WGrTextString(0.1f, 0.2f, str_util::str_upcase(p.sPrgName) + " v" + std::string(str_util::trim(p.sVersn)));
+
+    kit::IGrColour("BLACK");
+    text_font(S2_SIZE);
+    const float d = kit::InfoGraphics(kit::GraphicsChHeight);
+    const std::string black_lines[] = {"Black line = calculated dB/dT", "Black + = observed dB/dT"};
+    const std::string blue_lines[] = {"Blue line = calculated apparent resistivity",
+                                      "Blue dots = observed apparent resistivity"};
+    text_block(1.7f, 2.6f, black_lines);
+    kit::IGrColour("BLUE");
+    text_block(1.7f, 2.6f - 2.0f * d, blue_lines);
+    kit::IGrColour("BLACK");
+
+    // The mouse edits convert positions in the data panel.
+    kit::IPgArea(DATA_PANEL.x1, DATA_PANEL.y1, DATA_PANEL.x2, DATA_PANEL.y2);
+    kit::IPgUnits(FTMIN, FPVMIN, FTMAX, FPVMAX);
+    return 0;
+}
+
+}  // namespace qcc_plot

@@ -1,0 +1,95 @@
+// Skip marks set and cleared with the mouse in the data panel. The panel's
+// presentation-graphics area and units are those the last drawing left.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+#include "review_plots/qcc_window.h"
+
+namespace qcc_plot {
+
+namespace {
+
+// The record of sounding iStn when it can be edited.
+ivx_data::trn_rec* editable(int32_t iStn) {
+    if (iStn < 1 || iStn > ivx_data::NTrn) return nullptr;
+    ivx_data::trn_rec& r = ivx_data::hTrn[static_cast<std::size_t>(iStn - 1)];
+    return r.NTW >= 1 ? &r : nullptr;
+}
+
+void mark(float& err, bool bMode) { err = bMode ? set_skip(err) : clear_skip(err); }
+
+// The plot values of a window's candidate points: its observed dB/dt and,
+// when it has one, its observed apparent resistivity. Windows without an
+// observed value have none.
+int candidates(const ivx_data::trn_rec& r, std::size_t j, float p[2]) {
+    if (!(r.FNVOBS[j] > -9.9E31f)) return 0;
+    p[0] = fplot_nv(r.FNVOBS[j]);
+    if (!(r.FAROBS[j] >= 1.0E-6f)) return 1;
+    p[1] = fplot_nv(r.FAROBS[j]);
+    return 2;
+}
+
+}  // namespace
+
+int32_t qcc_skippoint(int32_t iStn, bool bMode, float x, float y, float h) {
+    ivx_data::trn_rec* r = editable(iStn);
+    if (!r) return 1;
+    if (x <= FDATA_X1 || x >= FDATA_X2 || y <= FDATA_Y1 || y >= FDATA_Y2) return 1;
+
+    float t1 = 0, p1 = 0, t2 = 0, p2 = 0;
+    kit::IPgUnitsFromGrUnits(x - h, y - h, t1, p1);
+    kit::IPgUnitsFromGrUnits(x + h, y + h, t2, p2);
+    float best = 1.0E32f;
+    int32_t jbest = 0;
+    const int32_t n = std::min(r->NTW, ivx_data::MXTW);
+    for (int32_t j = 1; j <= n; ++j) {
+        const auto k = static_cast<std::size_t>(j - 1);
+        const float t = r->FTWC[k];
+        if (t < t1 || t > t2) continue;
+        float p[2];
+        const int np = candidates(*r, k, p);
+        if (np == 0) {
+            // Nothing to see at this window: it cannot take part in the fit.
+            mark(r->FNVERR[k], true);
+            continue;
+        }
+        for (int c = 0; c < np; ++c) {
+            if (p[c] < p1 || p[c] > p2) continue;
+            float gx = 0, gy = 0;
+            kit::IPgUnitsToGrUnits(t, p[c], gx, gy);
+            const float d = (gx - x) * (gx - x) + (gy - y) * (gy - y);
+            if (d < best) {
+                best = d;
+                jbest = j;
+            }
+        }
+    }
+    if (jbest > 0) mark(r->FNVERR[static_cast<std::size_t>(jbest - 1)], bMode);
+    return 0;
+}
+
+int32_t qcc_skipbox(int32_t iStn, bool bMode, float x1, float y1, float x2, float y2) {
+    ivx_data::trn_rec* r = editable(iStn);
+    if (!r) return 1;
+    if (x2 <= FDATA_X1 || x1 >= FDATA_X2 || y2 <= FDATA_Y1 || y1 >= FDATA_Y2) return 1;
+
+    float t1 = 0, p1 = 0, t2 = 0, p2 = 0;
+    kit::IPgUnitsFromGrUnits(x1, y1, t1, p1);
+    kit::IPgUnitsFromGrUnits(x2, y2, t2, p2);
+    const int32_t n = std::min(r->NTW, ivx_data::MXTW);
+    for (int32_t j = 1; j <= n; ++j) {
+        const auto k = static_cast<std::size_t>(j - 1);
+        if (r->FTWC[k] < t1 || r->FTWC[k] > t2) continue;
+        float p[2];
+        const int np = candidates(*r, k, p);
+        if (np == 0) mark(r->FNVERR[k], true);
+        for (int c = 0; c < np; ++c)
+            if (p[c] >= p1 && p[c] <= p2) mark(r->FNVERR[k], bMode);
+    }
+    return 0;
+}
+
+}  // namespace qcc_plot
