@@ -87,9 +87,23 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
         EXPECT_EQ(err.find("script error"), std::string::npos) << prog << ": " << err;
     }
     // A clean run leaves no error files (Pantero finds its options beside
-    // it), and logs/ keeps only what a program printed.
-    for (const char* prog : {"quola", "veltris", "kaspero", "braxenol", "mirso", "pantero", "lumdra"})
-        EXPECT_FALSE(fs::exists(out_ / (std::string(prog) + ".err"))) << read(out_ / (std::string(prog) + ".err"));
+    // it), and logs/ keeps only what a program printed. Mirso's layered
+    // inversion may try a model at the corner of its bounds whose late
+    // transient its forward model replaces by the late-time form, with a
+    // warning: that one is all its file may hold.
+    for (const char* prog : {"quola", "veltris", "kaspero", "braxenol", "mirso", "pantero", "lumdra"}) {
+        const fs::path err = out_ / (std::string(prog) + ".err");
+        if (std::string(prog) == "mirso" && fs::exists(err)) {
+            for (const std::string& line : program_files::lines_of(err)) {
+                const auto t = str_util::trim(line);
+                EXPECT_TRUE(t.empty() || t == "mirso v1.00a" ||
+                            t == "PYLFWD.WARNING: Noise detected in late time transient calculation.")
+                    << read(err);
+            }
+            continue;
+        }
+        EXPECT_FALSE(fs::exists(err)) << read(err);
+    }
     for (const auto& e : fs::directory_iterator(out_ / "logs")) EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
     EXPECT_NE(text_.find((out_ / "<program>.log").string()), std::string::npos) << text_;
     // Veltris saved the reviewed data and kept the first version beside
