@@ -83,63 +83,42 @@ void BM_inloop_jacobian(benchmark::State& state) {
 }
 BENCHMARK(BM_inloop_jacobian)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
-void BM_fixed_loop_response(benchmark::State& state) {
+// A fixed-loop receiver at (x, y): its response, or its Jacobian.
+void fixed_loop_response(benchmark::State& state, float x, float y) {
     const auto m = make_model(int32_t(state.range(0)));
     tem_dvds::set_threads(int32_t(state.range(1)));
-    set_up(30.0f, 20.0f);
+    set_up(x, y);
     std::array<std::array<float, 3>, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
+        tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
         benchmark::DoNotOptimize(v.data());
     }
 }
+void fixed_loop_jacobian(benchmark::State& state, float x, float y) {
+    const auto m = make_model(int32_t(state.range(0)));
+    tem_dvds::set_threads(int32_t(state.range(1)));
+    const auto n = int32_t(m.res.size());
+    set_up(x, y);
+    std::array<std::array<float, 3>, 128> v;
+    int32_t st = 0;
+    for (auto _ : state) {
+        tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, v, st);
+        for (int32_t j = 1; j <= n; ++j) tem_dvds::fxl_dvds_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, j, v, st);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+
+void BM_fixed_loop_response(benchmark::State& state) { fixed_loop_response(state, 30.0f, 20.0f); }
 BENCHMARK(BM_fixed_loop_response)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
-void BM_fixed_loop_jacobian(benchmark::State& state) {
-    const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
-    const auto n = int32_t(m.res.size());
-    set_up(30.0f, 20.0f);
-    std::array<std::array<float, 3>, 128> v;
-    int32_t st = 0;
-    for (auto _ : state) {
-        tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, n, m.res, m.thk, 30, v, st);
-        for (int32_t j = 1; j <= n; ++j)
-            tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, n, m.res, m.thk, 30, j, v, st);
-        benchmark::DoNotOptimize(v.data());
-    }
-}
+void BM_fixed_loop_jacobian(benchmark::State& state) { fixed_loop_jacobian(state, 30.0f, 20.0f); }
 BENCHMARK(BM_fixed_loop_jacobian)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
-constexpr float kOutX = 150.0f;
-
-void BM_outside_response(benchmark::State& state) {
-    const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
-    set_up(kOutX, 0.0f);
-    std::array<std::array<float, 3>, 128> v;
-    int32_t st = 0;
-    for (auto _ : state) {
-        tem_dvds::fxl_fwd_vxyz(kL, kL, kOutX, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
-        benchmark::DoNotOptimize(v.data());
-    }
-}
+void BM_outside_response(benchmark::State& state) { fixed_loop_response(state, 150.0f, 0.0f); }
 BENCHMARK(BM_outside_response)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
 
-void BM_outside_jacobian(benchmark::State& state) {
-    const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
-    const auto n = int32_t(m.res.size());
-    set_up(kOutX, 0.0f);
-    std::array<std::array<float, 3>, 128> v;
-    int32_t st = 0;
-    for (auto _ : state) {
-        tem_dvds::fxl_fwd_vxyz(kL, kL, kOutX, 0.0f, n, m.res, m.thk, 30, v, st);
-        for (int32_t j = 1; j <= n; ++j) tem_dvds::fxl_dvds_vxyz(kL, kL, kOutX, 0.0f, n, m.res, m.thk, 30, j, v, st);
-        benchmark::DoNotOptimize(v.data());
-    }
-}
+void BM_outside_jacobian(benchmark::State& state) { fixed_loop_jacobian(state, 150.0f, 0.0f); }
 BENCHMARK(BM_outside_jacobian)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 void BM_coincident_response(benchmark::State& state) {

@@ -318,6 +318,21 @@ void each_window(int32_t ntw, int32_t& status, Transform transform, Integral int
     }
 }
 
+// The correction of every window into `out`, cleared first (a vertical
+// output whole, three components over the windows asked for) and left so for
+// a uniform earth; `value` gives a window's correction from the tables its
+// transform just filled.
+template <class Out, class Transform, class Value>
+void loop_windows(std::span<Out> out, int32_t ntw, int32_t& status, Transform transform, Value value) {
+    status = 0;
+    if constexpr (std::is_same_v<Out, float>)
+        std::fill(out.begin(), out.end(), 0.0f);
+    else
+        std::fill(out.begin(), out.begin() + std::min<size_t>(ntw, out.size()), Out{});
+    if (NL <= 1) return;
+    each_window(ntw, status, transform, [&](int32_t k) { out[k - 1] = value(); });
+}
+
 // Vertical correction of the loop from the sides, halving and doubling
 // mirrored sides when the receiver lies on an axis. The sides' fields are
 // summed in 8 bytes: at late times near the centre they cancel to a part in
@@ -342,11 +357,8 @@ float loop_vz(float x, float y, const corners& c) {
 template <class Transform>
 void hedz_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status,
                Transform transform) {
-    status = 0;
-    std::fill(FVZLYR.begin(), FVZLYR.end(), 0.0f);
-    if (NL <= 1) return;
     const corners c(Lx, Ly, x, y);
-    each_window(ntw, status, transform, [&](int32_t i) { FVZLYR[i - 1] = loop_vz(x, y, c); });
+    loop_windows(FVZLYR, ntw, status, transform, [&] { return loop_vz(x, y, c); });
 }
 
 // Three components of the correction from the sides.
@@ -375,11 +387,8 @@ vec3 loop_vxyz(float x, float y, const corners& c) {
 template <class Transform>
 void hed_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
               Transform transform) {
-    status = 0;
-    std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
-    if (NL <= 1) return;
     const corners c(Lx, Ly, x, y);
-    each_window(ntw, status, transform, [&](int32_t k) { FVLYR[k - 1] = loop_vxyz(x, y, c); });
+    loop_windows(FVLYR, ntw, status, transform, [&] { return loop_vxyz(x, y, c); });
 }
 
 // Three components of the correction from the loop's area of dipoles.
@@ -401,10 +410,7 @@ vec3 area_vxyz(float Lx, float Ly, float x, float y) {
 template <class Transform>
 void vmd_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
               Transform transform) {
-    status = 0;
-    std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
-    if (NL <= 1) return;
-    each_window(ntw, status, transform, [&](int32_t k) { FVLYR[k - 1] = area_vxyz(Lx, Ly, x, y); });
+    loop_windows(FVLYR, ntw, status, transform, [&] { return area_vxyz(Lx, Ly, x, y); });
 }
 
 // The vertical correction averaged over the loop's own area, from the
@@ -417,11 +423,8 @@ float area_mean_vz(const hs::loop_pair_rule& pairs) {
 
 template <class Transform>
 void col_loop(float Lx, float Ly, int32_t ntw, std::span<float> FVZLYR, int32_t& status, Transform transform) {
-    status = 0;
-    std::fill(FVZLYR.begin(), FVZLYR.end(), 0.0f);
-    if (NL <= 1) return;
     const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
-    each_window(ntw, status, transform, [&](int32_t k) { FVZLYR[k - 1] = area_mean_vz(pairs); });
+    loop_windows(FVZLYR, ntw, status, transform, [&] { return area_mean_vz(pairs); });
 }
 
 // ---- the loop's area about the receiver --------------------------------------------
@@ -571,21 +574,15 @@ vec3 on_axes(vec3 v, float x, float y) {
 template <class Transform>
 void ring_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
                Transform transform) {
-    status = 0;
-    std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
-    if (NL <= 1) return;
     const ring_rule r = rings(Lx, Ly, x, y);
-    each_window(ntw, status, transform, [&](int32_t k) { FVLYR[k - 1] = on_axes(ring_vxyz(r), x, y); });
+    loop_windows(FVLYR, ntw, status, transform, [&] { return on_axes(ring_vxyz(r), x, y); });
 }
 
 template <class Transform>
 void ring_loop_vz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status,
                   Transform transform) {
-    status = 0;
-    std::fill(FVZLYR.begin(), FVZLYR.end(), 0.0f);
-    if (NL <= 1) return;
     const ring_rule r = rings(Lx, Ly, x, y);
-    each_window(ntw, status, transform, [&](int32_t k) { FVZLYR[k - 1] = ring_vz(r); });
+    loop_windows(FVZLYR, ntw, status, transform, [&] { return ring_vz(r); });
 }
 
 }  // namespace

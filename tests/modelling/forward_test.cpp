@@ -175,6 +175,44 @@ bool far_out(float side, const std::array<float, 2>& r) {
     return std::max(std::fabs(r[0]), std::fabs(r[1])) - 0.5f * side > 10.0f * side;
 }
 
+// Quola run on every case of the reference, the loop's receivers at theirs;
+// `check` (the arguments of wr::each_case) reads td::HRX.
+template <class Check>
+void each_quola_case(Check check) {
+    wr::each_case([&](const std::string& name, const wr::earth& e, float side,
+                      const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
+        reference_case(e, side, ramp, receivers);
+        int32_t status = -1;
+        quola_fwd::quolafwd(status);
+        ASSERT_EQ(status, 0);
+        check(name, e, side, receivers, ramp, forms);
+    });
+}
+
+// Quola's component c (0 x, 1 y, 2 z) at receiver i, window by window, T/s per A.
+std::vector<double> quola_values(size_t i, int c) {
+    std::vector<double> v(wr::kWindows);
+    for (int k = 0; k < wr::kWindows; ++k) v[k] = td::HRX[i].UVMOD[k][c] * 1e-6;
+    return v;
+}
+
+// The engine set up for the reference's windows and a ramp over the
+// distances rmin..rmax, as its programs set it up; its ierr.
+int32_t engine_set_up(const wr::forms& forms, double ramp, float rmin, float rmax) {
+    std::vector<float> tb, te;
+    for (const auto& r : forms.at("exact")) {
+        tb.push_back(static_cast<float>(r.tb));
+        te.push_back(static_cast<float>(r.te));
+    }
+    std::vector<float> wft, wfi;
+    wr::ramp_waveform(ramp, wft, wfi);
+    int32_t kept = 0, ierr = 0;
+    std::array<int32_t, 128> index{};
+    tem_dvds::tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, wr::reference().freq, 2,
+                                static_cast<float>(ramp), wft, wfi, kept, index, ierr);
+    return ierr;
+}
+
 // Quola's surface receivers against the exact window values, component by
 // component. The vertical field is held to 1e-3 but 300 m from the 20 m loop,
 // where the 0.2-step Hankel filters of its frequency-domain dipole fields
@@ -184,30 +222,18 @@ bool far_out(float side, const std::array<float, 2>& r) {
 // thousand of them (2.6e-3 here, up to 8e-3 when the distance grid is
 // changed slightly: rounding, not a bias).
 TEST(QuolaForward, SurfaceReceiversMeetTheExactReference) {
-    const auto& t = wr::reference();
-    for (const auto& [name, e] : t.earths) {
-        for (const auto& [side, receivers] : t.loops) {
-            for (const double ramp : t.ramps) {
-                reference_case(e, side, ramp, receivers);
-                int32_t status = -1;
-                quola_fwd::quolafwd(status);
-                ASSERT_EQ(status, 0);
-                const auto& forms = t.at(name, side, ramp);
-                for (size_t i = 0; i < receivers.size(); ++i) {
-                    for (int c = 0; c < 3; ++c) {
-                        std::vector<double> got(wr::kWindows);
-                        for (int k = 0; k < wr::kWindows; ++k) got[k] = td::HRX[i].UVMOD[k][c] * 1e-6;
-                        const auto d = wr::compare(forms, "exact", int(i), c, got);
-                        const bool far = far_out(side, receivers[i]);
-                        const double bound = c < 2 ? 1e-2 : far ? 3e-3 : 1e-3;
-                        EXPECT_LE(d.worst, bound) << name << " loop " << side << " ramp " << ramp << " receiver "
-                                                  << receivers[i][0] << "," << receivers[i][1] << " component " << c
-                                                  << " window " << d.window;
-                    }
-                }
+    each_quola_case([](const std::string& name, const wr::earth&, float side,
+                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            for (int c = 0; c < 3; ++c) {
+                const auto d = wr::compare(forms, "exact", int(i), c, quola_values(i, c));
+                const double bound = c < 2 ? 1e-2 : far_out(side, receivers[i]) ? 3e-3 : 1e-3;
+                EXPECT_LE(d.worst, bound) << name << " loop " << side << " ramp " << ramp << " receiver "
+                                          << receivers[i][0] << "," << receivers[i][1] << " component " << c
+                                          << " window " << d.window;
             }
         }
-    }
+    });
 }
 
 // A coincident or single loop measures its own flux: the mean of the vertical
@@ -230,28 +256,18 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
             ASSERT_EQ(status, 0);
             std::vector<double> mean(wr::kWindows, 0.0);
             for (size_t a = 0; a < 8; ++a)
-                for (size_t b = 0; b < 8; ++b)
-                    for (int k = 0; k < wr::kWindows; ++k)
-                        mean[k] += 0.25 * g.w[a] * g.w[b] * td::HRX[a * 8 + b].UVMOD[k][2] * 1e-6;
+                for (size_t b = 0; b < 8; ++b) {
+                    const auto vz = quola_values(a * 8 + b, 2);
+                    for (int k = 0; k < wr::kWindows; ++k) mean[k] += 0.25 * g.w[a] * g.w[b] * vz[k];
+                }
             const auto& forms = t.at(name, side, ramp);
             const auto d = wr::compare_single(forms, "mean", 0, mean);
             EXPECT_LE(d.worst, 1e-3) << name << " loop " << side << " window " << d.window;
 
             // the engine's coincident loop, the same windows and ramp
-            std::vector<float> tb, te;
-            for (const auto& r : forms.at("mean")) {
-                tb.push_back(static_cast<float>(r.tb));
-                te.push_back(static_cast<float>(r.te));
-            }
-            std::vector<float> wft, wfi;
-            wr::ramp_waveform(ramp, wft, wfi);
             float rmin = 0.0f, rmax = 0.0f;
             tem_dvds::col_range(side, side, rmin, rmax);
-            int32_t kept = 0, ierr = 0;
-            std::array<int32_t, 128> index{};
-            tem_dvds::tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, t.freq, 2, static_cast<float>(ramp), wft,
-                                        wfi, kept, index, ierr);
-            ASSERT_EQ(ierr, 0);
+            ASSERT_EQ(engine_set_up(forms, ramp, rmin, rmax), 0);
             std::array<float, 128> v{};
             tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v,
                                  status);
@@ -268,50 +284,28 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
 // the reference's receivers agree window by window (but 300 m from the 20 m
 // loop, see above), each set up as its program sets it up.
 TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
-    const auto& t = wr::reference();
-    for (const auto& [name, e] : t.earths) {
-        for (const auto& [side, receivers] : t.loops) {
-            for (const double ramp : t.ramps) {
-                reference_case(e, side, ramp, receivers);
-                int32_t status = -1;
-                quola_fwd::quolafwd(status);
-                ASSERT_EQ(status, 0);
-                const auto& forms = t.at(name, side, ramp);
-                std::vector<float> tb, te;
-                for (const auto& r : forms.at("exact")) {
-                    tb.push_back(static_cast<float>(r.tb));
-                    te.push_back(static_cast<float>(r.te));
-                }
-                std::vector<float> wft, wfi;
-                wr::ramp_waveform(ramp, wft, wfi);
-                for (size_t i = 0; i < receivers.size(); ++i) {
-                    if (far_out(side, receivers[i])) continue;
-                    float rmin = 0.0f, rmax = 0.0f;
-                    tem_dvds::loop_range(side, side, receivers[i][0], receivers[i][1], rmin, rmax);
-                    int32_t kept = 0, ierr = 0;
-                    std::array<int32_t, 128> index{};
-                    tem_dvds::tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, t.freq, 2,
-                                                static_cast<float>(ramp), wft, wfi, kept, index, ierr);
-                    ASSERT_EQ(ierr, 0);
-                    std::array<float, 128> v{};
-                    tem_dvds::inl_fwd_vz(side, side, receivers[i][0], receivers[i][1],
-                                         static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v, status);
-                    ASSERT_EQ(status, 0);
-                    // the engine's values stand in for the exact ones, with the
-                    // reference's sign changes left out as there
-                    std::vector<double> quola(wr::kWindows);
-                    auto engine = forms;
-                    for (int k = 0; k < wr::kWindows; ++k) {
-                        quola[k] = td::HRX[i].UVMOD[k][2] * 1e-6;
-                        engine.at("exact")[k].v[i * 3 + 2] = v[k];
-                    }
-                    const auto d = wr::compare(engine, "exact", int(i), 2, quola);
-                    EXPECT_LE(d.worst, 1e-3) << name << " loop " << side << " ramp " << ramp << " receiver "
-                                             << receivers[i][0] << "," << receivers[i][1] << " window " << d.window;
-                }
-            }
+    each_quola_case([](const std::string& name, const wr::earth& e, float side,
+                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            if (far_out(side, receivers[i])) continue;
+            const auto [x, y] = receivers[i];
+            float rmin = 0.0f, rmax = 0.0f;
+            tem_dvds::loop_range(side, side, x, y, rmin, rmax);
+            ASSERT_EQ(engine_set_up(forms, ramp, rmin, rmax), 0);
+            std::array<float, 128> v{};
+            int32_t status = -1;
+            tem_dvds::inl_fwd_vz(side, side, x, y, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v,
+                                 status);
+            ASSERT_EQ(status, 0);
+            // the engine's values stand in for the exact ones, with the
+            // reference's sign changes left out as there
+            auto engine = forms;
+            for (int k = 0; k < wr::kWindows; ++k) engine.at("exact")[k].v[i * 3 + 2] = v[k];
+            const auto d = wr::compare(engine, "exact", int(i), 2, quola_values(i, 2));
+            EXPECT_LE(d.worst, 1e-3) << name << " loop " << side << " ramp " << ramp << " receiver " << x << "," << y
+                                     << " window " << d.window;
         }
-    }
+    });
 }
 
 }  // namespace

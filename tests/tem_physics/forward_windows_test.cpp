@@ -64,43 +64,47 @@ double bound(float side, const std::array<float, 2>& r) {
     return far ? 1e-3 : 5e-4;
 }
 
+// One component of three-component window values, as the comparisons take them.
+template <size_t N>
+std::vector<double> component(const std::array<vec3, N>& v, int c) {
+    std::vector<double> out(kWindows);
+    for (int w = 0; w < kWindows; ++w) out[w] = v[w][c];
+    return out;
+}
+template <size_t N>
+std::vector<double> windows_of(const std::array<float, N>& v) {
+    return std::vector<double>(v.begin(), v.begin() + kWindows);
+}
+
 TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
     const auto& t = wr::reference();
     ASSERT_EQ(t.earths.size(), 2u);
     ASSERT_EQ(t.loops.size(), 2u);
     ASSERT_EQ(t.ramps.size(), 5u);
-    for (const auto& [name, model] : t.earths) {
+    wr::each_case([&](const std::string& name, const wr::earth& model, float side,
+                      const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         const auto n = static_cast<int32_t>(model.res.size());
-        for (const auto& [side, receivers] : t.loops) {
-            for (const double ramp : t.ramps) {
-                const auto& forms = t.at(name, side, ramp);
-                for (size_t ir = 0; ir < receivers.size(); ++ir) {
-                    const auto [x, y] = receivers[ir];
-                    prepare(side, ramp, x, y);
-                    std::array<vec3, 128> fxl;
-                    std::array<float, 128> inl;
-                    int32_t st = 1;
-                    tem_dvds::fxl_fwd_vxyz(side, side, x, y, n, model.res, model.thk, kWindows, fxl, st);
-                    ASSERT_EQ(st, 0);
-                    tem_dvds::inl_fwd_vz(side, side, x, y, n, model.res, model.thk, kWindows, inl, st);
-                    ASSERT_EQ(st, 0);
-                    for (int c = 0; c < 3; ++c) {
-                        std::vector<double> got(kWindows);
-                        for (int w = 0; w < kWindows; ++w) got[w] = fxl[w][c];
-                        const auto d = wr::compare(forms, "exact", int(ir), c, got);
-                        EXPECT_LE(d.worst, bound(side, receivers[ir])) << name << " loop " << side << " ramp " << ramp
-                                                                       << " receiver " << x << "," << y << " fixed-loop "
-                                                                       << kComponent[c] << " window " << d.window;
-                    }
-                    std::vector<double> got(inl.begin(), inl.begin() + kWindows);
-                    const auto d = wr::compare(forms, "exact", int(ir), 2, got);
-                    EXPECT_LE(d.worst, bound(side, receivers[ir])) << name << " loop " << side << " ramp " << ramp
-                                                                   << " receiver " << x << "," << y << " in-loop z window "
-                                                                   << d.window;
-                }
+        for (size_t ir = 0; ir < receivers.size(); ++ir) {
+            const auto [x, y] = receivers[ir];
+            prepare(side, ramp, x, y);
+            std::array<vec3, 128> fxl;
+            std::array<float, 128> inl;
+            int32_t st = 1;
+            tem_dvds::fxl_fwd_vxyz(side, side, x, y, n, model.res, model.thk, kWindows, fxl, st);
+            ASSERT_EQ(st, 0);
+            tem_dvds::inl_fwd_vz(side, side, x, y, n, model.res, model.thk, kWindows, inl, st);
+            ASSERT_EQ(st, 0);
+            const double limit = bound(side, receivers[ir]);
+            for (int c = 0; c < 3; ++c) {
+                const auto d = wr::compare(forms, "exact", int(ir), c, component(fxl, c));
+                EXPECT_LE(d.worst, limit) << name << " loop " << side << " ramp " << ramp << " receiver " << x << ","
+                                          << y << " fixed-loop " << kComponent[c] << " window " << d.window;
             }
+            const auto d = wr::compare(forms, "exact", int(ir), 2, windows_of(inl));
+            EXPECT_LE(d.worst, limit) << name << " loop " << side << " ramp " << ramp << " receiver " << x << "," << y
+                                      << " in-loop z window " << d.window;
         }
-    }
+    });
     EXPECT_TRUE(reports().empty());
 }
 
@@ -109,67 +113,54 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
 // the reference (a two-dimensional Fourier transform of the square, another
 // route to the same mean).
 TEST_F(ForwardWindows, CoincidentLoopIsTheMeanOverTheLoop) {
-    const auto& t = wr::reference();
-    for (const auto& [name, model] : t.earths) {
-        const auto n = static_cast<int32_t>(model.res.size());
-        for (const auto& [side, receivers] : t.loops) {
-            for (const double ramp : t.ramps) {
-                const auto& forms = t.at(name, side, ramp);
-                prepare(side, ramp, 0.0f, 0.0f, true);
-                std::array<float, 128> v{};
-                int32_t st = 1;
-                tem_dvds::col_fwd_vz(side, side, n, model.res, model.thk, kWindows, v, st);
-                ASSERT_EQ(st, 0);
-                std::array<float, kWindows> h{};
-                hs::tem_hs_col(side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                               tem_dvds::FTWB, tem_dvds::FTWE, 1.0f / model.res[0], 0, h, st);
-                ASSERT_EQ(st, 0);
-                const auto d = wr::compare_single(forms, "mean", 0, std::vector<double>(v.begin(), v.begin() + kWindows));
-                const auto dh = wr::compare_single(forms, "mean", 1, std::vector<double>(h.begin(), h.end()));
-                EXPECT_LE(d.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " window " << d.window;
-                EXPECT_LE(dh.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " half-space, window "
-                                          << dh.window;
-            }
-        }
-    }
+    wr::each_case([&](const std::string& name, const wr::earth& model, float side,
+                      const std::vector<std::array<float, 2>>&, double ramp, const wr::forms& forms) {
+        prepare(side, ramp, 0.0f, 0.0f, true);
+        std::array<float, 128> v{};
+        int32_t st = 1;
+        tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(model.res.size()), model.res, model.thk, kWindows, v,
+                             st);
+        ASSERT_EQ(st, 0);
+        std::array<float, kWindows> h{};
+        hs::tem_hs_col(side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows, tem_dvds::FTWB,
+                       tem_dvds::FTWE, 1.0f / model.res[0], 0, h, st);
+        ASSERT_EQ(st, 0);
+        const auto d = wr::compare_single(forms, "mean", 0, windows_of(v));
+        const auto dh = wr::compare_single(forms, "mean", 1, windows_of(h));
+        EXPECT_LE(d.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " window " << d.window;
+        EXPECT_LE(dh.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " half-space, window "
+                                  << dh.window;
+    });
     EXPECT_TRUE(reports().empty());
 }
 
 // The closed-form half-space part alone, at the top layer's conductivity.
 TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
-    const auto& t = wr::reference();
-    for (const auto& [name, model] : t.earths) {
+    wr::each_case([&](const std::string& name, const wr::earth& model, float side,
+                      const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         const float sigma = 1.0f / model.res[0];
-        for (const auto& [side, receivers] : t.loops) {
-            for (const double ramp : t.ramps) {
-                const auto& forms = t.at(name, side, ramp);
-                for (size_t ir = 0; ir < receivers.size(); ++ir) {
-                    const auto [x, y] = receivers[ir];
-                    prepare(side, ramp, x, y);
-                    std::array<vec3, kWindows> v3;
-                    std::array<float, kWindows> vz;
-                    int32_t st = 1;
-                    hs::tem_hs(x, y, side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                               tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, v3, st);
-                    ASSERT_EQ(st, 0);
-                    hs::tem_hs_vz(x, y, side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS,
-                                  kWindows, tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, vz, st);
-                    ASSERT_EQ(st, 0);
-                    for (int c = 0; c < 3; ++c) {
-                        std::vector<double> got(kWindows);
-                        for (int w = 0; w < kWindows; ++w) got[w] = v3[w][c];
-                        const auto d = wr::compare(forms, "halfspace", int(ir), c, got);
-                        EXPECT_LE(d.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " receiver "
-                                                 << x << "," << y << " " << kComponent[c] << " window " << d.window;
-                    }
-                    std::vector<double> got(vz.begin(), vz.end());
-                    const auto d = wr::compare(forms, "halfspace", int(ir), 2, got);
-                    EXPECT_LE(d.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " receiver " << x
-                                             << "," << y << " vertical routine, window " << d.window;
-                }
+        for (size_t ir = 0; ir < receivers.size(); ++ir) {
+            const auto [x, y] = receivers[ir];
+            prepare(side, ramp, x, y);
+            std::array<vec3, kWindows> v3;
+            std::array<float, kWindows> vz;
+            int32_t st = 1;
+            hs::tem_hs(x, y, side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
+                       tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, v3, st);
+            ASSERT_EQ(st, 0);
+            hs::tem_hs_vz(x, y, side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
+                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, vz, st);
+            ASSERT_EQ(st, 0);
+            for (int c = 0; c < 3; ++c) {
+                const auto d = wr::compare(forms, "halfspace", int(ir), c, component(v3, c));
+                EXPECT_LE(d.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " receiver " << x << ","
+                                         << y << " " << kComponent[c] << " window " << d.window;
             }
+            const auto d = wr::compare(forms, "halfspace", int(ir), 2, windows_of(vz));
+            EXPECT_LE(d.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " receiver " << x << "," << y
+                                     << " vertical routine, window " << d.window;
         }
-    }
+    });
     EXPECT_TRUE(reports().empty());
 }
 

@@ -92,6 +92,16 @@ inline const table& reference() {
     return t;
 }
 
+// f(earth's name, earth, loop side, the loop's receivers, ramp, forms) for
+// every earth, loop and ramp of the reference.
+template <class F>
+void each_case(F f) {
+    const auto& t = reference();
+    for (const auto& [name, e] : t.earths)
+        for (const auto& [side, receivers] : t.loops)
+            for (const double ramp : t.ramps) f(name, e, side, receivers, ramp, t.at(name, side, ramp));
+}
+
 // The largest relative distance of a model's window values from the
 // reference and the window where it lies.
 struct distance {
