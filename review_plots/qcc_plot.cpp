@@ -68,6 +68,8 @@ void register_dialog_115() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_115_at_start = (register_dialog_115(), true);
 
 int32_t axis_of(int32_t iPltCmp) { return ((iPltCmp - 1) % 3 + 3) % 3 + 1; }
 

@@ -140,6 +140,7 @@ std::unique_ptr<dialog> instantiate(const dialog_template& t) {
         if (ct.kind == control_kind::grid) {
             c.columns = columns_of(t, ct);
             c.rows = std::max(0, ct.rows);
+            c.row_labels = ct.row_labels;
             size_cells(c);
         }
         d->controls.push_back(std::move(c));
@@ -335,6 +336,8 @@ bool register_dialog(dialog_template t) {
 
 const dialog_template* find_dialog(std::string_view owner, int id) { return table().find(owner, id); }
 
+std::vector<const dialog_template*> registered_dialogs() { return table().all(); }
+
 void set_real_formatter(real_formatter f) { formatter() = std::move(f); }
 
 std::string format_real(double value, std::string_view format, int digits) {
@@ -411,15 +414,19 @@ control* find_control(dialog& d, int id) {
     return nullptr;
 }
 
-int dialog_width_pixels(const dialog& d) {
+int dialog_width_pixels(dialog& d) {
     if (!d.tmpl) return 0;
+    int w = 0, h = 0;
+    if (current_front_end().dialog_size(d, w, h)) return w;
     double across = 0, down = 0;
     current_front_end().dialog_unit_pixels(*d.tmpl, across, down);
     return static_cast<int>(std::lround(d.tmpl->width * across));
 }
 
-int dialog_height_pixels(const dialog& d) {
+int dialog_height_pixels(dialog& d) {
     if (!d.tmpl) return 0;
+    int w = 0, h = 0;
+    if (current_front_end().dialog_size(d, w, h)) return h;
     double across = 0, down = 0;
     current_front_end().dialog_unit_pixels(*d.tmpl, across, down);
     return static_cast<int>(std::lround(d.tmpl->height * down));

@@ -15,6 +15,7 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtPrintSupport/QPrintDialog>
@@ -535,6 +536,21 @@ void front::dialog_unit_pixels(const dialog_template& t, double& across, double&
     }
     across = it->second.first;
     down = it->second.second;
+}
+
+bool front::dialog_size(dialog& d, int& width, int& height) {
+    // Asked before the dialog is shown (to place it): its view is made now
+    // and laid out with the values the program has put.
+    flush();
+    dialog_view* v = view_of(d);
+    if (!v) v = make_view(d);
+    if (QLayout* l = v->layout()) {
+        l->activate();
+        v->resize(v->size().expandedTo(l->minimumSize()));
+    }
+    width = v->width();
+    height = v->height();
+    return true;
 }
 
 // ---- inspection ----

@@ -167,8 +167,13 @@ TEST_F(QtDialogs, AModalDialogFilledThroughItsWidgetsReturnsItsValues) {
     kit::WDialogShow(-1, -1, 1083, kit::show_modal);
     EXPECT_TRUE(had_focus);
     EXPECT_EQ(kit::WInfoDialog(kit::ExitButton), 1090);
-    // The dialog's pixels follow from its units and the font's metrics.
+    // The program is told the size the dialog has on the screen: at least
+    // its units' pixels in the font's metrics, more where its controls need it.
     EXPECT_EQ(size, QSize(kit::WInfoDialog(kit::DialogWidth), kit::WInfoDialog(kit::DialogHeight)));
+    double ax = 0, ay = 0;
+    kit::current_front_end().dialog_unit_pixels(*kit::find_dialog("qt_dialogs", 101), ax, ay);
+    EXPECT_GE(size.width(), std::lround(200 * ax));
+    EXPECT_GE(size.height(), std::lround(172 * ay));
 
     float real = 0;
     kit::WDialogGetReal(1083, real);
@@ -243,11 +248,12 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     kit::WDialogPutString(1069, "Station 12");
     kit::WDialogRangeTrackbar(1057, 1, 30, 2);
     kit::WDialogPutTrackbar(1057, 12);
-    kit::WDialogShow(700, 120, 0, kit::show_modeless);
+    // Clear of the main window (100, 100, 640 x 480), where the program says.
+    kit::WDialogShow(800, 120, 0, kit::show_modeless);
     QDialog* dlg = kit::qt::dialog_widget(102);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    EXPECT_EQ(dlg->pos(), QPoint(700, 120));
+    EXPECT_EQ(dlg->pos(), QPoint(800, 120));
     EXPECT_EQ(child<QLabel>(dlg, 1069)->text(), QStringLiteral("Station 12"));
 
     // Typing and Enter: the field change, then the default button.
@@ -319,9 +325,9 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     EXPECT_EQ(ticked, 1);
 
     // Shown again at another place, it goes there.
-    kit::WDialogShow(650, 150, 0, kit::show_modeless);
+    kit::WDialogShow(850, 150, 0, kit::show_modeless);
     settle([] { return false; }, 30);
-    EXPECT_EQ(dlg->pos(), QPoint(650, 150));
+    EXPECT_EQ(dlg->pos(), QPoint(850, 150));
 
     // Drawing into the bitmap field shows in the dialog.
     kit::IGrSelect(kit::drawable_dialog_field, 1015);
@@ -338,7 +344,7 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     kit::WDialogHide();
     settle([] { return false; }, 30);
     EXPECT_FALSE(dlg->isVisible());
-    kit::WDialogShow(650, 150, 0, kit::show_modeless);
+    kit::WDialogShow(850, 150, 0, kit::show_modeless);
     EXPECT_TRUE(dlg->isVisible());
     kit::WDialogUnload();
     EXPECT_EQ(kit::qt::dialog_widget(102), nullptr);
