@@ -198,7 +198,7 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
     kit::IPgXScale("TN");
     kit::WGrTextFont(102, 0, 0.0104664f, 0.02352f);
     kit::IPgYLabelPos(0.9f);
-    kit::IPgYLabelLeft(sYLabel, "C");
+    kit::IPgYLabelLeft(sYLabel, "9C");
     kit::WGrTextFont(102, 0, 0.00837312f, 0.018816f);
     kit::IPgYTickPos1(fXPgMin, fXPgMax);
     kit::IPgYUserScale(fYTick.data(), NYTick);

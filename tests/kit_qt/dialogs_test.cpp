@@ -2,9 +2,11 @@
 // through Qt's widgets comes back through the kit's get-operations.
 #include <gtest/gtest.h>
 
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -348,6 +350,38 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     EXPECT_TRUE(dlg->isVisible());
     kit::WDialogUnload();
     EXPECT_EQ(kit::qt::dialog_widget(102), nullptr);
+}
+
+TEST_F(QtDialogs, AToolWindowPutOverTheMainWindowOpensBesideIt) {
+    // A review's buttons put at the main window's right edge, as the
+    // programs place them, would cover the plot: they go beside it, at the
+    // height the program gave, while the screen has room there.
+    QMainWindow* main = kit::qt::window_widget(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QRect plot = main->frameGeometry();
+    kit::WDialogLoad(102);
+    const int w = kit::WInfoDialog(kit::DialogWidth);
+    kit::WDialogShow(plot.right() - w, 130, 0, kit::show_modeless);
+    QDialog* dlg = kit::qt::dialog_widget(102);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_FALSE(dlg->frameGeometry().intersects(plot));
+    EXPECT_GT(dlg->x(), plot.right());
+    EXPECT_EQ(dlg->y(), 130);
+    kit::WDialogUnload();
+
+    // A main window as wide as the screen leaves no room: the dialog stays
+    // where the program put it.
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(screen.x(), screen.y() + 40, screen.width(), 500);
+    ASSERT_TRUE(settle([&] { return main->frameGeometry().width() >= screen.width(); }));
+    kit::WDialogLoad(102);
+    kit::WDialogShow(screen.right() - 300, 150, 0, kit::show_modeless);
+    dlg = kit::qt::dialog_widget(102);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_EQ(dlg->pos(), QPoint(screen.right() - 300, 150));
+    kit::WDialogUnload();
 }
 
 TEST_F(QtDialogs, TabPagesAreTheirOwnLoadedDialogs) {
