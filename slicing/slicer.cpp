@@ -19,7 +19,7 @@ namespace {
 using namespace zmap_data;
 
 const bool dlg102 = kit::register_dialog(kit::dlg(
-    "lumdra", 102, "Set up depth or elevation slice", 230, 150,
+    "lumdra", 102, "Set up depth or elevation slice", 236, 150,
     {kit::ctl(1001, kit::control_kind::radio, "Depth Slice", 7, 7, 80, 10, kit::ctl_group),
      kit::ctl(1002, kit::control_kind::radio, "Elevation Slice", 7, 20, 80, 10),
      kit::ctl(1015, kit::control_kind::static_text, "Slice At", 90, 35, 40, 8),
@@ -44,7 +44,7 @@ const bool dlg102 = kit::register_dialog(kit::dlg(
     1079, 1080));
 
 const bool dlg103 = kit::register_dialog(kit::dlg(
-    "lumdra", 103, "Export data for 3D gridding", 230, 160,
+    "lumdra", 103, "Export data for 3D gridding", 236, 160,
     {kit::ctl(1001, kit::control_kind::radio, "Z = Depth", 7, 7, 80, 10, kit::ctl_group),
      kit::ctl(1002, kit::control_kind::radio, "Z = Elevation", 7, 20, 80, 10),
      kit::ctl(1010, kit::control_kind::static_text, "Top", 90, 35, 40, 8),

@@ -550,7 +550,8 @@ void dialog_view::closeEvent(QCloseEvent* e) {
 // A tool window the program puts over its main window (at the window's
 // edge: a review's buttons beside the plot they step through) goes beside
 // the window instead where the screen has room, so that it hides nothing of
-// the plot; on a screen without room it stays where the program put it.
+// the plot; where the screen is too narrow for that, it goes to the screen's
+// edge on the roomier side, hiding as little of the plot as it can.
 static QPoint beside_main_window(const QDialog& w, QPoint at) {
     const QWidget* main = w.parentWidget();
     if (!main || !main->isVisible()) return at;
@@ -563,9 +564,15 @@ static QPoint beside_main_window(const QDialog& w, QPoint at) {
     const QRect screen = s->availableGeometry();
     const int gap = 4;
     const int y = std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
-    if (plot.right() + 1 + gap + size.width() <= screen.right() + 1) return {plot.right() + 1 + gap, y};
-    if (plot.left() - gap - size.width() >= screen.left()) return {plot.left() - gap - size.width(), y};
-    return at;
+    const int right_room = screen.right() - plot.right(), left_room = plot.left() - screen.left();
+    if (right_room >= size.width() + gap) return {plot.right() + 1 + gap, y};
+    if (left_room >= size.width() + gap) return {plot.left() - gap - size.width(), y};
+    const QPoint edge = right_room >= left_room ? QPoint(screen.right() + 1 - size.width(), y) : QPoint(screen.left(), y);
+    auto covered = [&](QPoint p) {
+        const QRect c = QRect(p, size).intersected(plot);
+        return c.isEmpty() ? 0 : c.width() * c.height();
+    };
+    return covered(edge) < covered(at) ? edge : at;
 }
 
 static void place_dialog(QDialog& w, const dialog& d, bool tool) {
@@ -579,11 +586,19 @@ static void place_dialog(QDialog& w, const dialog& d, bool tool) {
     }
 }
 
+void dialog_view::settle_size() {
+    QLayout* l = layout();
+    if (!l) return;
+    l->activate();
+    resize(size().expandedTo(l->minimumSize()));
+}
+
 int dialog_view::run_modal() {
     modal_ = true;
     exit_ = dialog_close_exit(d_);
     focus_ = -1;
     refresh();
+    settle_size();
     placed_ = QPoint(d_.x, d_.y);
     place_dialog(*this, d_, false);
     setModal(true);
@@ -596,6 +611,7 @@ void dialog_view::show_modeless() {
     modal_ = false;
     setModal(false);
     refresh();
+    settle_size();
     // Shown again (after WDialogHide, or at a new place): where the program says.
     if (placed_ != QPoint(d_.x, d_.y) || !isVisible()) {
         placed_ = QPoint(d_.x, d_.y);

@@ -15,7 +15,6 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
-#include <QtWidgets/QLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtPrintSupport/QPrintDialog>
@@ -544,10 +543,7 @@ bool front::dialog_size(dialog& d, int& width, int& height) {
     flush();
     dialog_view* v = view_of(d);
     if (!v) v = make_view(d);
-    if (QLayout* l = v->layout()) {
-        l->activate();
-        v->resize(v->size().expandedTo(l->minimumSize()));
-    }
+    v->settle_size();
     width = v->width();
     height = v->height();
     return true;

@@ -124,6 +124,8 @@ public:
     void forget(const dialog* gone);
     bool uses(const dialog* d) const;
     void repaint_fields();
+    // The size the laid-out controls need, at once (before it is shown).
+    void settle_size();
 
 protected:
     void reject() override;

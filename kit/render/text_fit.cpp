@@ -11,13 +11,28 @@
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace kit::render {
 
 namespace {
 
+// The cosine and sine of a text's turn, exact for the quarter turns (a
+// text turned to read upwards has no horizontal extent along its reading
+// direction, not one of 1e-16 of it).
+std::pair<double, double> turn(double degrees) {
+    const double q = degrees / 90;
+    if (q == std::round(q)) {
+        static const double cs[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        const auto i = static_cast<size_t>(((static_cast<long long>(q) % 4) + 4) % 4);
+        return {cs[i][0], cs[i][1]};
+    }
+    const double rad = degrees * M_PI / 180;
+    return {std::cos(rad), std::sin(rad)};
+}
+
 QRectF box_of(const text_shape& s, double k) {
-    const double rad = s.angle * M_PI / 180, c = std::cos(rad), sn = std::sin(rad);
+    const auto [c, sn] = turn(s.angle);
     double x1 = 1e300, y1 = 1e300, x2 = -1e300, y2 = -1e300;
     for (double u : {s.ink.left() * s.sx * k, s.ink.right() * s.sx * k})
         for (double v : {s.ink.top(), s.ink.bottom()}) {
@@ -53,7 +68,7 @@ public:
 
         // Along its reading direction: back inside its frame, then inside the page.
         const double back = back_into_frame(t, s);
-        if (back > 0) move(t, s, -back * std::cos(s.angle * M_PI / 180), back * std::sin(s.angle * M_PI / 180));
+        if (back > 0) move(t, s, -back * turn(s.angle).first, back * turn(s.angle).second);
         const double k0 = narrowing(t, s);
         QRectF box = box_of(s, k0);
         // Off the page across its reading direction (a title above the top
@@ -138,14 +153,14 @@ private:
     double narrowing(const text_item& t, const text_shape& s) const {
         const QRectF& ink = s.ink;
         if (ink.isEmpty()) return 1;
-        const double rad = s.angle * M_PI / 180, c = std::cos(rad), sn = std::sin(rad);
+        const auto [c, sn] = turn(s.angle);
         const QPointF o = s.anchor;
         double k = 1;
         // A corner (u, v) of the ink is at o + k*u*(c, -sn) + v*(sn, c) on the
         // surface (y downward): linear in k, so each bound gives a largest k.
         auto bound = [&](double a, double b, double lo, double hi) {
-            if (b > 0 && a + k * b > hi) k = std::min(k, (hi - a) / b);
-            if (b < 0 && a + k * b < lo) k = std::min(k, (lo - a) / b);
+            if (b > 1e-9 && a + k * b > hi) k = std::min(k, (hi - a) / b);
+            if (b < -1e-9 && a + k * b < lo) k = std::min(k, (lo - a) / b);
         };
         for (double u : {ink.left() * s.sx, ink.right() * s.sx})
             for (double v : {ink.top(), ink.bottom()}) {
@@ -185,8 +200,8 @@ private:
     // Across its reading direction, the nearest place clear of every earlier
     // text (downwards first), within a few text heights.
     bool move_clear(text_item& t, text_shape& s, double k, QRectF& box) const {
-        const double rad = s.angle * M_PI / 180;
-        const QPointF across(std::sin(rad), std::cos(rad));
+        const auto [c, sn] = turn(s.angle);
+        const QPointF across(sn, c);
         const double reach = 2.5 * std::max(1.0, s.ink.height());
         for (double d = 1; d <= reach; d += 1)
             for (double sign : {1.0, -1.0}) {

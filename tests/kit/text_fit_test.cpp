@@ -91,6 +91,14 @@ TEST(TextFit, TextEndsInsideThePageKeepingItsStartAndHeight) {
     const ink u = ink_of(draw({text(0.1, 0.97, "1.0E+5", 1, 90)}));
     EXPECT_GE(u.top, 2);
     EXPECT_LT(u.bottom, H - 2);
+
+    // Turned, close to the left edge (an axis label in a narrow margin): the
+    // edge is across its reading direction, so it moves onto the page whole.
+    text_item label = text(0.005, 0.5, "dBz/dt", 1, 90), free_label_item = text(0.5, 0.5, "dBz/dt", 1, 90);
+    label.cell_width = free_label_item.cell_width = 0.02;
+    const ink e = ink_of(draw({label})), free_label = ink_of(draw({free_label_item}));
+    EXPECT_GE(e.left, 2);
+    EXPECT_NEAR(e.bottom - e.top, free_label.bottom - free_label.top, 2);
 }
 
 TEST(TextFit, TextStartingInsideAFrameEndsBeforeItsFarSide) {

@@ -370,9 +370,22 @@ TEST_F(QtDialogs, AToolWindowPutOverTheMainWindowOpensBesideIt) {
     EXPECT_EQ(dlg->y(), 130);
     kit::WDialogUnload();
 
+    // Too little room on either side: against the screen's edge on the
+    // roomier side, over as little of the window as it can.
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(screen.x() + 40, screen.y() + 40, screen.width() - 140, 500);
+    ASSERT_TRUE(settle([&] { return main->frameGeometry().right() >= screen.right() - 110; }));
+    kit::WDialogLoad(102);
+    kit::WDialogShow(main->frameGeometry().right() - w, 130, 0, kit::show_modeless);
+    dlg = kit::qt::dialog_widget(102);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_EQ(dlg->frameGeometry().right(), screen.right());
+    EXPECT_EQ(dlg->y(), 130);
+    kit::WDialogUnload();
+
     // A main window as wide as the screen leaves no room: the dialog stays
     // where the program put it.
-    const QRect screen = main->screen()->availableGeometry();
     main->setGeometry(screen.x(), screen.y() + 40, screen.width(), 500);
     ASSERT_TRUE(settle([&] { return main->frameGeometry().width() >= screen.width(); }));
     kit::WDialogLoad(102);

@@ -180,12 +180,18 @@ protected:
             for (size_t j = 0; j < i; ++j)
                 EXPECT_TRUE(apart(k, texts[j].k)) << what << " covers \"" << texts[j].t.text << "\"";
         }
+        // Every text shows whole, its letters at least half their width.
+        std::vector<text_item> given, shown_texts;
         for (const auto& it : d->draw.list.items)
-            if (const auto* t = std::get_if<text_item>(&it); t && !t->text.empty() && !is_mark(*t, frames)) {
-                bool found = false;
-                for (const auto& s : texts) found = found || s.t.text.rfind(t->text.substr(0, 3), 0) == 0;
-                EXPECT_TRUE(found) << where << ": \"" << t->text << "\" is not shown";
-            }
+            if (const auto* t = std::get_if<text_item>(&it); t && !t->text.empty()) given.push_back(*t);
+        for (const auto& it : drawn.items)
+            if (const auto* t = std::get_if<text_item>(&it); t && !t->text.empty()) shown_texts.push_back(*t);
+        ASSERT_EQ(shown_texts.size(), given.size()) << where << ": texts left out";
+        for (size_t i = 0; i < given.size(); ++i) {
+            EXPECT_EQ(shown_texts[i].text, given[i].text) << where << ": shortened";
+            EXPECT_GE(shown_texts[i].cell_width, 0.5 * given[i].cell_width)
+                << where << ": \"" << given[i].text << "\" squeezed";
+        }
         shoot(handle, where);
     }
 
