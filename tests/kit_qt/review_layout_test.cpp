@@ -130,8 +130,9 @@ protected:
         const int w = canvas->width(), h = canvas->height();
         // The drawing area lies between the menu and the status bar.
         const QRect area(canvas->mapTo(win, QPoint(0, 0)), canvas->size());
-        if (win->statusBar()->isVisible())
+        if (win->statusBar()->isVisible()) {
             EXPECT_LT(area.bottom(), win->statusBar()->geometry().top()) << where << ": drawn under the status bar";
+        }
         EXPECT_TRUE(win->rect().contains(area)) << where;
         const auto* d = kit::detail::window(handle);
         ASSERT_NE(d, nullptr) << where;
