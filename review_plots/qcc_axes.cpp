@@ -6,6 +6,7 @@
 #include "common/fortran_format.h"
 #include "common/small_functions.h"
 #include "kit/kit.h"
+#include "kit/render/vector.h"
 
 namespace qcc_plot {
 
@@ -227,23 +228,10 @@ page_line to_page(std::span<const float> x, std::span<const float> y) {
 
 namespace {
 
-// Whether the segment from a to b meets the box (Liang and Barsky's clip).
+// Whether the segment from a to b meets the box.
 bool meets(const page_box& r, std::pair<float, float> a, std::pair<float, float> b) {
-    double t0 = 0, t1 = 1;
-    const double dx = b.first - a.first, dy = b.second - a.second;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.first - r.x1, r.x2 - a.first, a.second - r.y1, r.y2 - a.second};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    return true;
+    kit::render::vpoint p{a.first, a.second}, q{b.first, b.second};
+    return kit::render::clip_segment(p, q, r.x1, r.y1, r.x2, r.y2);
 }
 
 }  // namespace

@@ -13,22 +13,6 @@ constexpr double margin = 7, gap = 4, row_gap = 4, button_gap = 6;
 
 bool is_button(control_kind k) { return k == control_kind::push_button || k == control_kind::default_button; }
 
-// Controls a label before them names (on the same row).
-bool takes_label(control_kind k) {
-    switch (k) {
-        case control_kind::edit:
-        case control_kind::integer:
-        case control_kind::spin:
-        case control_kind::real:
-        case control_kind::double_real:
-        case control_kind::combo:
-        case control_kind::trackbar:
-            return true;
-        default:
-            return false;
-    }
-}
-
 bool names_a_row(control_kind k) {
     return k == control_kind::static_text || k == control_kind::centred_text || k == control_kind::check_box ||
            k == control_kind::radio;

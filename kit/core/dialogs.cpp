@@ -63,19 +63,6 @@ bool is_text_kind(control_kind k) {
 
 bool is_list_kind(control_kind k) { return k == control_kind::combo || k == control_kind::list_box; }
 
-bool is_input_text_kind(control_kind k) {
-    switch (k) {
-        case control_kind::edit:
-        case control_kind::integer:
-        case control_kind::spin:
-        case control_kind::real:
-        case control_kind::double_real:
-            return true;
-        default:
-            return false;
-    }
-}
-
 int state_of(unsigned flags) {
     if (flags & ctl_hidden) return field_hidden;
     if (flags & ctl_disabled) return field_disabled;
@@ -279,6 +266,23 @@ void select_list(control& c, int count_items, int selected) {
 }
 
 }  // namespace
+
+bool is_text_field(control_kind k) {
+    switch (k) {
+        case control_kind::edit:
+        case control_kind::integer:
+        case control_kind::spin:
+        case control_kind::real:
+        case control_kind::double_real:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool takes_label(control_kind k) {
+    return is_text_field(k) || k == control_kind::combo || k == control_kind::trackbar;
+}
 
 // ---- templates ----
 
@@ -1055,7 +1059,7 @@ bool user_set(dialog& d, int id, int column, int row, std::string_view text, std
             return true;
         }
         default:
-            if (!is_input_text_kind(c->kind)) return fail("is not an input field");
+            if (!is_text_field(c->kind)) return fail("is not an input field");
             c->text = std::string(text);
             return true;
     }

@@ -126,6 +126,11 @@ struct dialog_template {
 //             kit::ctl(1090, kit::control_kind::default_button, "Continue"),
 //             kit::ctl(1084, kit::control_kind::push_button, "Cancel")},
 //            1090, 1084)
+// Fields a user types into: text, integer (with or without arrows) and real.
+bool is_text_field(control_kind k);
+// Controls a label before them names: the text fields, drop-down lists and trackbars.
+bool takes_label(control_kind k);
+
 control_template ctl(int id, control_kind kind, std::string text = {}, unsigned flags = 0);
 control_template ctl(int id, control_kind kind, std::string text, int x, int y, int w, int h,
                      unsigned flags = 0);

@@ -8,6 +8,7 @@
 
 #include "kit/render/raster.h"
 #include "kit/render/text_fit.h"
+#include "tests/kit/ink.h"
 
 namespace {
 
@@ -27,23 +28,8 @@ text_item text(double x, double y, const std::string& s, int align = 0, double a
     return t;
 }
 
-struct ink {
-    int left = W, right = -1, top = H, bottom = -1;
-};
-
-// Where a picture differs from the white background, within columns x1..x2.
-ink ink_of(const image& img, int x1 = 0, int x2 = W - 1) {
-    ink k;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = x1; x <= x2; ++x)
-            if ((img.at(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                k.left = std::min(k.left, x);
-                k.right = std::max(k.right, x);
-                k.top = std::min(k.top, y);
-                k.bottom = std::max(k.bottom, y);
-            }
-    return k;
-}
+using kit_test::ink;
+using kit_test::ink_of;
 
 // A frame drawn in the background's colour: there for the text, not the eye.
 pen white() {

@@ -99,20 +99,6 @@ const std::map<std::string, program> programs = {
     {"Lumdra", {"lumdra", {{"lumdra", {}}, {"str_util", {109}}}}},
 };
 
-bool takes_label(control_kind k) {
-    switch (k) {
-        case control_kind::edit:
-        case control_kind::integer:
-        case control_kind::spin:
-        case control_kind::real:
-        case control_kind::double_real:
-        case control_kind::combo:
-            return true;
-        default:
-            return false;
-    }
-}
-
 // Templates that are never shown on their own: the column templates of
 // grids and the pages of tab controls.
 std::set<std::pair<std::string, int>> parts_of_others() {
@@ -261,7 +247,7 @@ protected:
             EXPECT_TRUE(label->isVisible()) << where << ": label " << c.id << " is not shown";
             if (label->text().isEmpty()) continue;
             EXPECT_GE(label->width(), label->sizeHint().width()) << where << ": label " << c.id << " is cut";
-            if (i + 1 >= t.controls.size() || !takes_label(t.controls[i + 1].kind)) continue;
+            if (i + 1 >= t.controls.size() || !kit::takes_label(t.controls[i + 1].kind)) continue;
             const auto& f = t.controls[i + 1];
             const kit::unit_box lu = plan.boxes[i], fu = plan.boxes[i + 1];
             if (!(lu.y < fu.y + fu.h && fu.y < lu.y + lu.h && lu.x < fu.x)) continue;

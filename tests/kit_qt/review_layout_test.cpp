@@ -40,6 +40,7 @@
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"
+#include "tests/kit/ink.h"
 #include "x_display.h"
 
 namespace {
@@ -48,24 +49,8 @@ namespace fs = std::filesystem;
 using namespace kit_qt_test;
 using kit::render::text_item;
 
-struct ink {
-    int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
-    bool empty() const { return right < left; }
-};
-
-// Where a picture differs from its white background.
-ink ink_of(const kit::render::image& img) {
-    ink k;
-    for (int y = 0; y < img.height; ++y)
-        for (int x = 0; x < img.width; ++x)
-            if ((img.at(x, y) & 0xFFFFFF) != 0xFFFFFF) {
-                k.left = std::min(k.left, x);
-                k.right = std::max(k.right, x);
-                k.top = std::min(k.top, y);
-                k.bottom = std::max(k.bottom, y);
-            }
-    return k;
-}
+using kit_test::ink;
+using kit_test::ink_of;
 
 bool apart(const ink& a, const ink& b) {
     return a.right < b.left || b.right < a.left || a.bottom < b.top || b.bottom < a.top;
