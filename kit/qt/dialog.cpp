@@ -59,15 +59,17 @@ QString label_text(const std::string& s) {
 
 // A text field asks for room for the text it shows (a line edit's own hint
 // is a fixed seventeen characters, too wide for a number and too narrow for
-// a file name).
+// a file name), up to fifty characters: a longer text scrolls in its field
+// rather than widening the dialog past the screen.
 class field_edit final : public QLineEdit {
 public:
     using QLineEdit::QLineEdit;
     QSize sizeHint() const override {
         const QSize base = QLineEdit::sizeHint();
         const QFontMetrics fm(font());
-        const int frame = base.width() - 17 * fm.horizontalAdvance(QChar('x'));
-        const int text = std::max(fm.horizontalAdvance(text_shown()), 4 * fm.horizontalAdvance(QChar('0')));
+        const int x = fm.horizontalAdvance(QChar('x'));
+        const int frame = base.width() - 17 * x;
+        const int text = std::clamp(fm.horizontalAdvance(text_shown()), 4 * fm.horizontalAdvance(QChar('0')), 50 * x);
         return {std::max(minimumSizeHint().width(), frame + text + 2), base.height()};
     }
 

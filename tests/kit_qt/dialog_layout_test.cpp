@@ -214,8 +214,10 @@ protected:
             EXPECT_GE(a.width(), n.width()) << where << ": control " << cs[i].id << " narrower than it needs";
             EXPECT_GE(a.height(), n.height()) << where << ": control " << cs[i].id << " lower than it needs";
             if (auto* e = qobject_cast<QLineEdit*>(cs[i].w)) {
-                EXPECT_LE(e->fontMetrics().horizontalAdvance(e->text()) + 8, a.width())
-                    << where << ": the text of field " << cs[i].id << " is cut";
+                // Whole, up to fifty characters (a longer text scrolls in its field).
+                const int text = std::min(e->fontMetrics().horizontalAdvance(e->text()),
+                                          50 * e->fontMetrics().horizontalAdvance(QChar('x')));
+                EXPECT_LE(text + 8, a.width()) << where << ": the text of field " << cs[i].id << " is cut";
             }
             for (size_t j = i + 1; j < cs.size(); ++j) {
                 const QRect b = cs[j].w->geometry();
