@@ -5,6 +5,7 @@
 
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/side_by_side.h"
 #include "kit/core/os.h"
 #include "kit/core/windows.h"
 
@@ -23,6 +24,8 @@ void throw_stopped(int32_t status) { throw stopped{status}; }
 }  // namespace stop_program_hook
 
 void stop_program(int32_t status) {
+    // A worker leaves the window and the log to the program, which stops in its turn.
+    if (side_by_side::recording()) side_by_side::stop_item(status);
     log_file::log_close();
     if (prg::is(prg::id::mirso)) {
         kit::WindowBell();
