@@ -159,8 +159,9 @@ TEST(ReviewTextPlace, ABlockGoesToAFreeCornerOfItsPanel) {
         const auto [x, y] = clear_place(19.0f, 17.0f, 3, 21, S1_SIZE, panel, c.curves, false, c.taken);
         EXPECT_NEAR(x, c.x, 0.01f) << c.what;
         EXPECT_NEAR(y, c.y, 0.01f) << c.what;
-        if (c.curves[0].size() != everywhere.size())
+        if (c.curves[0].size() != everywhere.size()) {
             EXPECT_FALSE(crossed(block_box(x, y, 3, 21, S1_SIZE, panel), c.curves)) << c.what;
+        }
     }
     // A legend written upwards from the bottom left, crossed there, goes to the bottom right.
     const page_line left_side{{14.5f, 1.5f}, {14.5f, 17.5f}};
