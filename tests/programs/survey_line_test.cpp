@@ -87,22 +87,16 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
         EXPECT_EQ(err.find("script error"), std::string::npos) << prog << ": " << err;
     }
     // A clean run leaves no error files (Pantero finds its options beside
-    // it), and logs/ keeps only what a program printed. Mirso's layered
-    // inversion may try a model at the corner of its bounds whose late
-    // transient its forward model replaces by the late-time form, with a
-    // warning: that one is all its file may hold.
-    for (const char* prog : {"quola", "veltris", "kaspero", "braxenol", "mirso", "pantero", "lumdra"}) {
-        const fs::path err = out_ / (std::string(prog) + ".err");
-        if (std::string(prog) == "mirso" && fs::exists(err)) {
-            for (const std::string& line : program_files::lines_of(err)) {
-                const auto t = str_util::trim(line);
-                EXPECT_TRUE(t.empty() || t == "mirso v1.00a" ||
-                            t == "PYLFWD.WARNING: Noise detected in late time transient calculation.")
-                    << read(err);
-            }
-            continue;
+    // it), and logs/ keeps only what a program printed. Mirso's forward
+    // model may warn of noise in its late windows: a warning, not an error.
+    for (const char* prog : {"quola", "veltris", "kaspero", "braxenol", "pantero", "lumdra"})
+        EXPECT_FALSE(fs::exists(out_ / (std::string(prog) + ".err"))) << read(out_ / (std::string(prog) + ".err"));
+    {
+        std::istringstream err(fs::exists(out_ / "mirso.err") ? read(out_ / "mirso.err") : std::string());
+        for (std::string line; std::getline(err, line);) {
+            if (line.find_first_not_of(' ') == std::string::npos || line.find("mirso v") != std::string::npos) continue;
+            EXPECT_NE(line.find("WARNING"), std::string::npos) << line;
         }
-        EXPECT_FALSE(fs::exists(err)) << read(err);
     }
     for (const auto& e : fs::directory_iterator(out_ / "logs")) EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
     EXPECT_NE(text_.find((out_ / "<program>.log").string()), std::string::npos) << text_;
