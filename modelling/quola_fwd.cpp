@@ -122,6 +122,7 @@ void quolafwd(int32_t& status) {
     model_arrays& m = MODEL;
     loadmodelarrays(m, status);
     if (status != 0) return;
+    const modelling::flush_subnormals no_subnormals;
 
     // The tables of one height live for the run only.
     const size_t nr = static_cast<size_t>(m.NR), nt = static_cast<size_t>(m.NT);
