@@ -56,6 +56,20 @@ constexpr std::array<int32_t, 6> kM1DCol{1, 2, 3, 4, 5, 0};
 constexpr std::array<int32_t, 7> kIPMCol{1, 2, 3, 4, 11, 13, 0};
 constexpr std::array<int32_t, 6> kMTMCol{1, 2, 3, 4, 9, 0};
 
+// Why a row is refused: what of it could not be read (an infinity reads as
+// no value).
+constexpr std::string_view kNoStation = "gives no station";
+constexpr std::string_view kNoPosition = "has no readable position (east, north or elevation)";
+constexpr std::string_view kNoResistivity = "has no valid resistivity";
+
+// A row whose first field is a word for a number that is none ("Inf",
+// "-Infinity" begins with a sign, "NaN") is a data row that cannot be read,
+// not a label line.
+bool number_word(std::string_view sRecord) {
+    const std::string w = str_util::str_upcase(sRecord.substr(0, sRecord.find_first_of(", \t")));
+    return w.rfind("INF", 0) == 0 || w.rfind("NAN", 0) == 0;
+}
+
 bool is_comment(char c) { return c == '\\' || c == '/' || c == '!' || c == '"'; }
 bool is_label(char c) { return static_cast<unsigned char>(c) >= 65 && static_cast<unsigned char>(c) <= 122; }
 
@@ -108,7 +122,7 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         }
         const char first = sRecord[0];
         if (is_comment(first)) continue;
-        if (is_label(first)) {
+        if (is_label(first) && !number_word(sRecord)) {
             if (bValidData) continue;
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
             if (bValidData && !bRead && c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
@@ -117,12 +131,20 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (sRecord.substr(0, 2).find_first_of("!\\/\"") != std::string::npos) continue;
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
         float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0;
-        if (!value_of(c, sField, iRecord, sRecord, 1, fSS) || !value_of(c, sField, iRecord, sRecord, 2, fXX) ||
-            !value_of(c, sField, iRecord, sRecord, 3, fYY) || !value_of(c, sField, iRecord, sRecord, 4, fZZ) ||
-            !value_of(c, sField, iRecord, sRecord, 5, fRR))
-            continue;
         const std::string sLineName = line_name_of(c, sField, 5, "");
-        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
+        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) {
+            g.refuse(sLineName, false, fSS, iRecord, kNoStation);
+            continue;
+        }
+        if (!value_of(c, sField, iRecord, sRecord, 2, fXX) || !value_of(c, sField, iRecord, sRecord, 3, fYY) ||
+            !value_of(c, sField, iRecord, sRecord, 4, fZZ)) {
+            g.refuse(sLineName, true, fSS, iRecord, kNoPosition);
+            continue;
+        }
+        if (!value_of(c, sField, iRecord, sRecord, 5, fRR) || bad_resistivity(fRR, iRecord, sRecord)) {
+            g.refuse(sLineName, true, fSS, iRecord, kNoResistivity);
+            continue;
+        }
         if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, 0.0f)) break;
     }
     g.finish(bRead ? " points read from " : " points counted in ");
@@ -157,7 +179,7 @@ void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         const std::string sRecord = shift_left(rec);
         const char first = sRecord[0];
         if (is_comment(first)) continue;
-        if (is_label(first)) {
+        if (is_label(first) && !number_word(sRecord)) {
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
             if (bValidData && !bRead) {
                 if (c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
@@ -168,16 +190,24 @@ void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (!bValidData) continue;
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
         float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0, fPP = 0;
-        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) continue;
+        const std::string sLineName = line_name_of(c, sField, 6, "");
+        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) {
+            g.refuse(sLineName, false, fSS, iRecord, kNoStation);
+            continue;
+        }
         if (bRead && (fSS < fStnDataBeg || fSS > fStnDataEnd)) continue;
         if (!value_of(c, sField, iRecord, sRecord, 2, fXX) || !value_of(c, sField, iRecord, sRecord, 3, fYY) ||
-            !value_of(c, sField, iRecord, sRecord, 4, fZZ) || !value_of(c, sField, iRecord, sRecord, 5, fRR) ||
-            !value_of(c, sField, iRecord, sRecord, 6, fPP))
+            !value_of(c, sField, iRecord, sRecord, 4, fZZ)) {
+            g.refuse(sLineName, true, fSS, iRecord, kNoPosition);
             continue;
-        const std::string sLineName = line_name_of(c, sField, 6, "");
-        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
-        if (fPP < 0 || fPP > 3141) {
-            ip_warning(fPP, iRecord, sRecord);
+        }
+        if (!value_of(c, sField, iRecord, sRecord, 5, fRR) || bad_resistivity(fRR, iRecord, sRecord)) {
+            g.refuse(sLineName, true, fSS, iRecord, kNoResistivity);
+            continue;
+        }
+        if (!value_of(c, sField, iRecord, sRecord, 6, fPP) || fPP < 0 || fPP > 3141) {
+            if (fPP < 0 || fPP > 3141) ip_warning(fPP, iRecord, sRecord);
+            g.refuse(sLineName, true, fSS, iRecord, "has no valid IP");
             continue;
         }
         if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, fPP)) break;
@@ -235,7 +265,7 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
             continue;
         }
         if (str_util::len_trim(sRecord) < 4 || first == '\\' || first == '!' || first == '"') continue;
-        if (is_label(first)) {
+        if (is_label(first) && !number_word(sRecord)) {
             if (bNamelist) continue;
             int32_t ist = 0;
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, ist);
@@ -248,13 +278,21 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (bNamelist || !bValidData) continue;
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
         float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0;
-        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) continue;
+        const std::string sLineName = line_name_of(c, sField, 5, sNamelistLine);
+        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) {
+            g.refuse(sLineName, false, fSS, iRecord, kNoStation);
+            continue;
+        }
         if (bRead && (fSS < fStnDataBeg || fSS > fStnDataEnd)) continue;
         if (!value_of(c, sField, iRecord, sRecord, 2, fXX) || !value_of(c, sField, iRecord, sRecord, 3, fYY) ||
-            !value_of(c, sField, iRecord, sRecord, 4, fZZ) || !value_of(c, sField, iRecord, sRecord, 5, fRR))
+            !value_of(c, sField, iRecord, sRecord, 4, fZZ)) {
+            g.refuse(sLineName, true, fSS, iRecord, kNoPosition);
             continue;
-        const std::string sLineName = line_name_of(c, sField, 5, sNamelistLine);
-        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
+        }
+        if (!value_of(c, sField, iRecord, sRecord, 5, fRR) || bad_resistivity(fRR, iRecord, sRecord)) {
+            g.refuse(sLineName, true, fSS, iRecord, kNoResistivity);
+            continue;
+        }
         if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, 0.0f)) break;
     }
     in.close();

@@ -97,7 +97,55 @@ bool open_input(std::string_view sPath, std::ifstream& in) {
     return static_cast<bool>(in);
 }
 
+bool grouping::begins_column(std::string_view sLineName, float fSS) const {
+    return first_ || str_util::cut(sLineName, 16) != sLineName0 || std::fabs(fSS0 - fSS) > 0.001f;
+}
+
+void grouping::leave_out(std::string_view sLineName, float fSS, int32_t iRecord, std::string_view sWhy) {
+    bLeftOut_ = true;
+    sLeftLine_ = str_util::cut(sLineName, 16);
+    fLeftStn_ = fSS;
+    if (!read_) return;
+    const auto stn = fortran_format::write("(F0.2)", {fSS});
+    log_file::sError[0] = "WARNING: station " + stn.value_or("*") + " of " + std::string(str_util::trim(name_)) +
+                          " is left out of the slices:";
+    log_file::sError[1] = "the row on line " + std::to_string(iRecord) + ", its surface, " + std::string(sWhy) + ".";
+    log_file::logerr(2);
+}
+
+void grouping::refuse(std::string_view sLineName, bool bStation, float fSS, int32_t iRecord, std::string_view sWhy) {
+    if (!bStation) {
+        iUnplaced_ = iRecord;
+        if (read_)
+            log_file::logtext("Line " + std::to_string(iRecord) + " of " + std::string(str_util::trim(name_)) +
+                              " is left out: " + std::string(sWhy));
+        return;
+    }
+    if (bLeftOut_ && str_util::cut(sLineName, 16) == sLeftLine_ && std::fabs(fLeftStn_ - fSS) <= 0.001f) return;
+    if (begins_column(sLineName, fSS)) {
+        leave_out(sLineName, fSS, iRecord, sWhy);
+        return;
+    }
+    if (read_) {
+        const auto stn = fortran_format::write("(F0.2)", {fSS});
+        log_file::logtext("Line " + std::to_string(iRecord) + " of " + std::string(str_util::trim(name_)) +
+                          " (station " + stn.value_or("*") + ") is left out: " + std::string(sWhy));
+    }
+}
+
 bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, float fZZ, float fRR, float fPP) {
+    if (bLeftOut_) {
+        if (str_util::cut(sLineName, 16) == sLeftLine_ && std::fabs(fLeftStn_ - fSS) <= 0.001f) return true;
+        bLeftOut_ = false;
+    }
+    if (iUnplaced_ > 0) {
+        const int32_t iLine = iUnplaced_;
+        iUnplaced_ = 0;
+        if (begins_column(sLineName, fSS)) {
+            leave_out(sLineName, fSS, iLine, "which gives no station, may have been lost");
+            return true;
+        }
+    }
     const std::string name = str_util::cut(sLineName, 16);
     if (first_ || name != sLineName0) {
         first_ = false;

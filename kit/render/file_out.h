@@ -4,11 +4,19 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
+#include <string_view>
 
 namespace kit::render {
 
 // false when the file could not be written (the target is then untouched).
 bool write_file(const std::string& path, const void* data, size_t size);
+
+// A program that has its own way of replacing files hands it to the kit, and
+// the kit's output files then go the same way as the program's other files
+// (true when written). Empty restores the kit's own.
+using file_writer = std::function<bool(const std::string& path, std::string_view bytes)>;
+void set_file_writer(file_writer writer);
 
 }  // namespace kit::render

@@ -4,6 +4,9 @@
 // rights up; a full disk is a file size limit set in a child.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +17,28 @@
 #include <functional>
 
 namespace common_test {
+
+// Makes a folder (or file) one nothing can be created in, renamed in or
+// removed from (on), or undoes it (off): without write permission, or (for
+// root, whom permissions do not bind) marked immutable. False when that
+// cannot be done (a file system without the mark).
+inline bool lock_folder(const std::filesystem::path& d, bool on) {
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(d, std::filesystem::perms::owner_write,
+                                     on ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+        return true;
+    }
+    const int fd = ::open(d.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
 
 // Takes the write permission from `dir`, a folder below the temporary
 // folder, lets everyone reach it, runs f and gives the permission back.
