@@ -114,23 +114,21 @@ void grouping::leave_out(std::string_view sLineName, float fSS, int32_t iRecord,
 }
 
 void grouping::refuse(std::string_view sLineName, bool bStation, float fSS, int32_t iRecord, std::string_view sWhy) {
+    std::string sWhat = "line " + std::to_string(iRecord);
     if (!bStation) {
         iUnplaced_ = iRecord;
-        if (read_)
-            log_file::logtext("Line " + std::to_string(iRecord) + " of " + std::string(str_util::trim(name_)) +
-                              " is left out: " + std::string(sWhy));
-        return;
+    } else {
+        if (bLeftOut_ && str_util::cut(sLineName, 16) == sLeftLine_ && std::fabs(fLeftStn_ - fSS) <= 0.001f) return;
+        if (begins_column(sLineName, fSS)) {
+            leave_out(sLineName, fSS, iRecord, sWhy);
+            return;
+        }
+        sWhat += " (station " + fortran_format::write("(F0.2)", {fSS}).value_or("*") + ")";
     }
-    if (bLeftOut_ && str_util::cut(sLineName, 16) == sLeftLine_ && std::fabs(fLeftStn_ - fSS) <= 0.001f) return;
-    if (begins_column(sLineName, fSS)) {
-        leave_out(sLineName, fSS, iRecord, sWhy);
-        return;
-    }
-    if (read_) {
-        const auto stn = fortran_format::write("(F0.2)", {fSS});
-        log_file::logtext("Line " + std::to_string(iRecord) + " of " + std::string(str_util::trim(name_)) +
-                          " (station " + stn.value_or("*") + ") is left out: " + std::string(sWhy));
-    }
+    if (!read_) return;
+    sWhat += " " + std::string(sWhy);
+    log_file::logtext("Left out of " + std::string(str_util::trim(name_)) + ": " + sWhat);
+    if (nDropped_++ == 0) sFirstDropped_ = sWhat;
 }
 
 bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, float fZZ, float fRR, float fPP) {
@@ -164,6 +162,12 @@ bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, 
 }
 
 void grouping::finish(std::string_view sVerb) {
+    if (nDropped_ > 0) {
+        log_file::sError[0] = "WARNING: " + std::to_string(nDropped_) + (nDropped_ == 1 ? " row" : " rows") + " of " +
+                              std::string(str_util::trim(name_)) + " left out, the slices drawn without them;";
+        log_file::sError[1] = "the first: " + sFirstDropped_ + ".";
+        log_file::logerr(2);
+    }
     if (!read_) {
         zmap_data::NLine += NLF;
         zmap_data::NStn += NSF;

@@ -92,6 +92,9 @@ private:
     // A row without a station was refused: the next column that begins
     // may have lost its surface with it.
     int32_t iUnplaced_ = 0;
+    // Rows left out on their own (missing nodes), and the first of them.
+    int32_t nDropped_ = 0;
+    std::string sFirstDropped_;
 
     bool begins_column(std::string_view sLineName, float fSS) const;
     void leave_out(std::string_view sLineName, float fSS, int32_t iRecord, std::string_view sWhy);

@@ -67,16 +67,24 @@ inline int with_unwritable_folder(const std::filesystem::path& dir, const std::f
     return result;
 }
 
+// Makes this process's writes fail once a file would grow past `bytes`. As
+// on a full disk, the write then reports an error (bFull); otherwise the
+// system's signal for a file-size limit goes out as it would to any program
+// under such a limit, and ends a program that does not ignore it.
+inline void limit_file_size(rlim_t bytes, bool bFull) {
+    std::signal(SIGXFSZ, bFull ? SIG_IGN : SIG_DFL);
+    struct rlimit r {};
+    r.rlim_cur = r.rlim_max = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+}
+
 // Runs f in a child whose writes fail once a file would grow past `bytes`,
 // as on a full disk. f's result (0..255) is returned; -1 when the child
 // could not be run or did not end normally.
 inline int with_full_disk(rlim_t bytes, const std::function<int()>& f) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit r {};
-        r.rlim_cur = r.rlim_max = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &r);
+        limit_file_size(bytes, true);
         ::_exit(f() & 0xFF);
     }
     int wstatus = 0;
