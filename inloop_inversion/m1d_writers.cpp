@@ -51,19 +51,6 @@ std::string mirso_origin_line(std::string_view sGap) {
            "Time:" + clock_util::hhmmss(t) + "\"";
 }
 
-namespace {
-
-void report_write(std::string_view sRoutine, const std::string& sFile, const std::string& sWhy,
-                  std::string_view sNote = {}) {
-    log_file::sError[0] = std::string(sRoutine) + ".ERROR:";
-    log_file::sError[1] = "Error writing file " + sFile;
-    log_file::sError[2] = sWhy;
-    log_file::sError[3] = std::string(sNote);
-    log_file::logerr(sNote.empty() ? 3 : 4);
-}
-
-}  // namespace
-
 // Puts the file in place; a failure is reported and gives 2.
 int32_t save_file(const std::string& sFile, const std::string& sContent, std::string_view sRoutine, file_set* set) {
     if (set) {
@@ -73,20 +60,14 @@ int32_t save_file(const std::string& sFile, const std::string& sContent, std::st
     }
     std::string sWhy;
     if (file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
-    report_write(sRoutine, sFile, sWhy);
+    log_file::sError[0] = std::string(sRoutine) + ".ERROR:";
+    log_file::sError[1] = "Error writing file " + sFile;
+    log_file::sError[2] = sWhy;
+    log_file::logerr(3);
     return 2;
 }
 
-int32_t commit_set(file_set& set) {
-    int32_t iFailed = -1;
-    std::string sWhy;
-    if (set.files.empty() || file_rewrite::rewrite_files(set.files, iFailed, sWhy) == 0) return 0;
-    const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
-    set.sFailed = i < set.files.size() ? set.files[i].sPath : std::string();
-    report_write(i < set.sRoutine.size() ? set.sRoutine[i] : std::string("Write"), set.sFailed, sWhy,
-                 "None of the result files was replaced.");
-    return 2;
-}
+int32_t commit_set(file_set& set) { return ::ivx_data::files::commit(set, ".ERROR:", "Error writing file "); }
 
 void m1d_write_stepmodel(const std::string& sFile, int32_t& istat, file_set* set) {
     istat = 1;

@@ -178,12 +178,16 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         return;
     }
 
-    if (NPXL < 1 || NM < 2) {
+    // No data to draw: the model is not kept.
+    const auto no_data = [&] {
         log_file::sError[0] = "ERROR: Did not recover any valid data from";
         log_file::sError[1] = name;
         log_file::logerr(2);
         clear_model();
         status = 1;
+    };
+    if (NPXL < 1 || NM < 2) {
+        no_data();
         return;
     }
 
@@ -249,11 +253,7 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         }
     }
     if (cnt_data::FCNTMIN > cnt_data::FCNTMAX) {
-        log_file::sError[0] = "ERROR: Did not recover any valid data from";
-        log_file::sError[1] = name;
-        log_file::logerr(2);
-        clear_model();
-        status = 1;
+        no_data();  // blanks only
         return;
     }
     if (cnt_data::BCNTRES) {

@@ -1,6 +1,7 @@
 #include "common/file_rewrite.h"
 
 #include "tests/common/common_test_support.h"
+#include "tests/common/interrupted_set.h"
 #include "tests/common/unwritable_folder.h"
 
 #include <sys/stat.h>
@@ -150,21 +151,9 @@ TEST(FileRewrite, ASetCutShortBetweenItsRenamesIsFinishedNextTime) {
         common_test::ScratchDir dir;
         const std::vector<std::string> names{"l.ivx", "l.m1d", "l.obs"};
         for (const auto& n : names) put(dir.file(n), "old " + n);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            file_rewrite::testing::on_set_rename([&](std::size_t i) {
-                if (i == killed_after) ::_exit(9);
-            });
-            std::vector<file_rewrite::file_text> set;
-            for (const auto& n : names) set.push_back({dir.file(n), "new " + n});
-            int32_t iFailed = 0;
-            std::string why;
-            file_rewrite::rewrite_files(set, iFailed, why);
-            ::_exit(0);
-        }
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+        std::vector<file_rewrite::file_text> set;
+        for (const auto& n : names) set.push_back({dir.file(n), "new " + n});
+        ASSERT_TRUE(common_test::interrupted_set(set, killed_after));
         EXPECT_EQ(read_all(dir.file(names.back())), "old l.obs");  // mixed: the run was cut short
         const auto notes = file_rewrite::tidy(dir.file("anything"));
         ASSERT_EQ(notes.size(), 1u);

@@ -26,19 +26,15 @@
 #include <string>
 #include <vector>
 
-#include "common/file_rewrite.h"
+#include "tests/common/interrupted_set.h"
 #include "tests/common/unwritable_folder.h"
+#include "tests/programs/program_files.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string read(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using program_files::read;
 
 void write(const fs::path& p, const std::string& text) { std::ofstream(p, std::ios::binary) << text; }
 
@@ -653,24 +649,15 @@ TEST_F(ModelRun, AResultSetCutShortIsFinishedBeforeItIsRead) {
     write(d / "line10_inloop.ivx", "an earlier control file\n");
     write(d / "line10_inloop.m1d", first_sounding(fixture("line10_inloop.m1d")));
     write(d / "line10_inloop.obs", "an earlier obs file\n");
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        file_rewrite::testing::on_set_rename([](std::size_t i) {
-            if (i == 0) ::_exit(9);
-        });
-        std::vector<file_rewrite::file_text> set{{(d / "line10_inloop.ivx").string(), read(example("line10_inloop.ivx"))},
-                                                 {(d / "line10_inloop.m1d").string(), model},
-                                                 {(d / "line10_inloop.obs").string(), "a new obs file\n"}};
-        int32_t iFailed = 0;
-        std::string why;
-        file_rewrite::rewrite_files(set, iFailed, why);
-        ::_exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 9);
+    ASSERT_TRUE(common_test::interrupted_set({{(d / "line10_inloop.ivx").string(), read(example("line10_inloop.ivx"))},
+                                              {(d / "line10_inloop.m1d").string(), model},
+                                              {(d / "line10_inloop.obs").string(), "a new obs file\n"}},
+                                             0));
     // And a picture whose writer was killed.
-    write(d / (".line10_inloopR.png.tmp" + std::to_string(pid) + "_4"), "half a picture");
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    write(d / (".line10_inloopR.png.tmp" + std::to_string(ended) + "_4"), "half a picture");
 
     std::vector<std::string> argv{std::string(TEM_BINARY_DIR) + "/programs/pantero", (d / "line10_inloop.m1d").string(),
                                   "CNTVAR=RES", "PLOT=png"};
