@@ -85,11 +85,11 @@ bool row_of(const columns& c, const std::vector<std::string>& sField, int32_t iR
 }
 
 // A row whose first field is a word for a number that is none ("Inf",
-// "-Infinity" begins with a sign, "NaN") is a data row that cannot be read,
-// not a label line.
+// "Infinity", "NaN"; "-Inf" begins with a sign) is a data row that cannot
+// be read, not a label line.
 bool number_word(std::string_view sRecord) {
     const std::string w = str_util::str_upcase(sRecord.substr(0, sRecord.find_first_of(", \t")));
-    return w.rfind("INF", 0) == 0 || w.rfind("NAN", 0) == 0;
+    return w == "INF" || w == "INFINITY" || w == "NAN";
 }
 
 bool is_comment(char c) { return c == '\\' || c == '/' || c == '!' || c == '"'; }
