@@ -13,6 +13,7 @@
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
+#include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
 
 namespace {
@@ -21,7 +22,7 @@ void make_section() {
     prg::set(prg::id::pantero);
     kit::script::reset();
     log_file::reset();
-    sections::reset();
+    sections::reset_all();
     cft_data::cft_initialize("cftable.clr");
     using namespace mod_data;
     const int ncol = 4096, npix = 128;

@@ -2,8 +2,11 @@
 # and from folders listed before it in the top-level TEM_FOLDERS, its
 # tem_library DEPS may name only such folders, and every folder it includes
 # from must be reached through those DEPS (so the static libraries link in
-# order). The folder order is read from TREE/CMakeLists.txt itself, so the
-# list the build uses is the list checked.
+# order). A program's folder (TEM_PROGRAM_FOLDERS) stands on shared folders
+# only: it neither includes from another program's folder nor depends on
+# one, whatever their order; what two programs share goes below them. The
+# lists are read from TREE/CMakeLists.txt itself, so the lists the build uses
+# are the lists checked.
 #
 #   cmake -DTREE=<source tree> -P check_layering.cmake
 #
@@ -22,6 +25,23 @@ endif()
 string(REGEX REPLACE "#[^\n]*" "" folders "${CMAKE_MATCH_1}")
 string(REGEX REPLACE "[ \t\r\n]+" ";" folders "${folders}")
 list(FILTER folders EXCLUDE REGEX "^$")
+
+# The programs' own folders; none when the tree names none.
+set(program_folders)
+if(top MATCHES "set\\(TEM_PROGRAM_FOLDERS([^)]*)\\)")
+  string(REGEX REPLACE "#[^\n]*" "" program_folders "${CMAKE_MATCH_1}")
+  string(REGEX REPLACE "[ \t\r\n]+" ";" program_folders "${program_folders}")
+  list(FILTER program_folders EXCLUDE REGEX "^$")
+endif()
+
+# Whether folder and target are two different programs' folders.
+function(between_programs folder target out)
+  set(r FALSE)
+  if(NOT folder STREQUAL target AND folder IN_LIST program_folders AND target IN_LIST program_folders)
+    set(r TRUE)
+  endif()
+  set(${out} ${r} PARENT_SCOPE)
+endfunction()
 
 set(faults 0)
 set(checked 0)
@@ -85,7 +105,10 @@ foreach(folder IN LISTS folders)
       endif()
       set(target "${CMAKE_MATCH_1}")
       rank_of(${target} r)
-      if(r GREATER own)
+      between_programs(${folder} ${target} across)
+      if(across)
+        set(why "the folder of another program")
+      elseif(r GREATER own)
         set(why "which sits above it")
       elseif(r GREATER_EQUAL 0 AND NOT target IN_LIST reach_${folder})
         set(why "which its library's DEPS do not reach")
@@ -103,10 +126,14 @@ foreach(folder IN LISTS folders)
     endforeach()
   endforeach()
 
-  # The library's DEPS: folders below this one only.
+  # The library's DEPS: folders below this one only, and no other program's.
   foreach(d IN LISTS deps_${folder})
     rank_of(${d} r)
-    if(NOT r LESS own)
+    between_programs(${folder} ${d} across)
+    if(across)
+      message("${folder}/CMakeLists.txt: ${folder} depends on ${d}, the folder of another program")
+      math(EXPR faults "${faults} + 1")
+    elseif(NOT r LESS own)
       message("${folder}/CMakeLists.txt: ${folder} depends on ${d}, which does not sit below it")
       math(EXPR faults "${faults} + 1")
     endif()
@@ -114,6 +141,7 @@ foreach(folder IN LISTS folders)
 endforeach()
 
 if(faults GREATER 0)
-  message(FATAL_ERROR "check_layering: ${faults} dependencies break the layering (folder order, bottom up: ${folders})")
+  message(FATAL_ERROR "check_layering: ${faults} dependencies break the layering (folder order, bottom up: ${folders}; "
+                      "programs' folders: ${program_folders})")
 endif()
 message(STATUS "check_layering: ${checked} files keep the folder order")

@@ -40,4 +40,11 @@ std::optional<std::int64_t> nint_i8(double x);
 // Largest whole number not above x; std::nullopt as above.
 std::optional<std::int32_t> floor_i4(double x);
 
+// Decimals (0 to 3) a value needs when shown with at most three: 3 less the
+// zeros that end its fixed form with three decimals, "(F15.3)" for a 4-byte
+// and "(F16.3)" for an 8-byte real; 3 for a value that does not fit the field
+// or is no number.
+std::int32_t nreqdec(float value);
+std::int32_t nreqdecr8(double value);
+
 }  // namespace real_util

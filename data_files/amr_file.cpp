@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "data_files/amr_pass.h"
 #include "inversion_files/ivx_data.h"
 
 namespace amr_file {
@@ -93,7 +94,10 @@ bool set(double v) { return v > -9.9E31; }
 
 void amr_initialize() { state = amr_state{}; }
 
-void reset() { amr_initialize(); }
+void reset() {
+    amr_initialize();
+    detail::kept.reset();
+}
 
 void amr_keyword_dealias(std::string_view sKeyword, std::string& sResult, int32_t& ierr) {
     ierr = 0;

@@ -1,7 +1,10 @@
-// The AMIRA keyword side of the AMIRA data-file reader: one state of header
-// keyword values with their defaults, the table of old keyword spellings, the
-// configuration, component and TEM-unit enumerations, and the transmitter
-// loop derived from its vertices.
+// AMIRA data files (.tem, .amr, .dat): header keyword records, a column-label
+// line and data lines of one station and component each, in logical records
+// ("&" continues a line). One reader takes the file in one pass into its
+// records; the front end counts its survey lines and reads the chosen one.
+// The keyword side: one state of header keyword values with their defaults,
+// the table of old keyword spellings, the configuration, component and
+// TEM-unit enumerations, and the transmitter loop derived from its vertices.
 #pragma once
 
 #include <array>
@@ -161,19 +164,38 @@ void amr_to_ivx_namelist(int32_t& ierr);
 // skipped. iLine counts physical lines. ios 0 a record, -1 the end of the
 // file (a record gathered before it is still returned with 0 first).
 void amr_get_line(std::istream& in, int32_t& iLine, std::string& SRECORD, int32_t& ios);
-// Count pass: the survey-line list of tmp_data with transients per
-// component, the coil areas, loop size and namelist settings. Status 0 when
-// a transient was counted, else 1.
-void amr_count(const std::string& SAMRFILE, int32_t& status);
 
-// Read pass of the chosen line key into hTrn[0..NTrn): values by channel
-// (window) index, repeats of a component averaged, components combined by
-// the chosen line's survey array; the keyword state starts as the count
-// pass started it. Status 0 when a record was filled; 1 failure; 2 no
-// channel-time file chosen.
-void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& status);
+// ---- the one reader ----
 
-// The state back to its defaults (part of every module's reset).
+struct logical_record {
+    int32_t record = 0;  // the number (from 1) of the physical line it ends on
+    std::string text;
+};
+struct [[nodiscard]] records {
+    // 0 read to its end; 1 the file could not be opened; 2 a read failed
+    // after the records kept.
+    int32_t status = 0;
+    std::vector<logical_record> text;
+};
+// The file's logical records (amr_get_line), read once.
+records read_records(const std::string& SAMRFILE);
+
+// ---- the front end's soundings ----
+
+// Count: reads the file and lists its survey lines (tmp_data) with the
+// transients per component, the coil areas, loop size and namelist
+// settings. Status 0 when a transient was counted, else 1.
+[[nodiscard]] int32_t amr_count(const std::string& SAMRFILE);
+
+// Read of the chosen line key into hTrn[0..NTrn), over what the count read
+// of the same file (else the file is read): values by channel (window)
+// index, repeats of a component averaged, components combined by the chosen
+// line's survey array; the keyword state starts as the count started it.
+// Status 0 when a record was filled; 1 failure; 2 no channel-time file chosen.
+[[nodiscard]] int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey);
+
+// The state back to its defaults and the kept file forgotten (part of every
+// module's reset).
 void reset();
 
 }  // namespace amr_file

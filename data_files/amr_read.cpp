@@ -1,8 +1,8 @@
-// AMIRA data files: the read pass.
+// AMIRA data files: the read of one survey line over the records of the one
+// reader.
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -57,81 +57,26 @@ struct cell {
 
 }  // namespace
 
-void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& status) {
+int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
     using namespace ivx_data;
-    status = 0;
     NTrn = 0;
     const auto area = tmp_data::fRxArea;
     const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b = tmp_data::dStnBeg, inc = tmp_data::dStnInc;
     const std::string name = file_name(SAMRFILE);
-    std::ifstream in;
-    if (!detail::open_data(SAMRFILE, "Reading data from", in)) {
-        status = 1;
-        return;
-    }
-    state = detail::count_start;
+    if (!detail::open_data(SAMRFILE, "Reading data from", false)) return 1;
+    state = detail::kept.start;
     state.CHANNELFILE = file_util::sibling_name(SAMRFILE, ".chn");
     // [record][channel][component]
     std::vector<std::array<std::array<cell, 3>, kWindows>> acc(static_cast<std::size_t>(std::max(MTrn, 0)));
     auto fail = [&](int32_t st) {
         NTrn = 0;
-        status = st;
+        return st;
     };
 
-    log_file::logtext("Reading header lines.");
-    std::vector<int32_t> kcol, jcol;
-    std::vector<std::string> slabel;
-    int32_t iLine = 0, ios = 0;
-    std::string rec;
-    bool stop = false;
-    for (;;) {
-        amr_get_line(in, iLine, rec, ios);
-        if (ios < 0) {
-            box({"ERROR: Did not locate expected column labels in " + name});
-            return fail(1);
-        }
-        if (iLine == 1 || str_util::is_blank(rec)) continue;
-        rec = std::string(str_util::trim(rec));
-        if (rec.rfind("/ ", 0) == 0 || rec[0] == '\\' || rec[0] == '!') continue;
-        if (rec[0] == '/') {
-            const std::string rest = rec.substr(1);
-            const auto p = rest.find_first_of(":=");
-            if (p == std::string::npos || p < 1 || p > 31) continue;
-            int32_t st = 0;
-            amr_read_keyword_value(iLine, rest.substr(0, p), rest.substr(p + 1, 256), st);
-            if (st >= 2) {
-                stop = true;
-                break;
-            }
-            continue;
-        }
-        const auto sep = rec.find_first_of(":=");
-        if (sep != std::string::npos && sep >= 1) {
-            int32_t st = 0;
-            amr_read_keyword_record(iLine, rec, st);
-            if (st > 1) {
-                stop = true;
-                break;
-            }
-            continue;
-        }
-        const auto c = static_cast<unsigned char>(rec[0]);
-        if (c < 65 || c > 122) continue;
-        int32_t nfld = 0, istat = 0;
-        str_util::str_column_labels_alias_list(rec, false, true, NALIAS, CALIAS, 12, kLabels, kcol, 128, nfld,
-                                               jcol, slabel, istat, 16);
-        std::vector<std::string> lines;
-        for (int l : {STATION, CH1})
-            if (kcol[static_cast<std::size_t>(l - 1)] == 0)
-                lines.push_back("WARNING: Could not find " + std::string(kLabels[static_cast<std::size_t>(l - 1)]) + " column.");
-        if (!lines.empty()) {
-            lines.push_back("In: " + rec);
-            for (std::size_t i = 0; i < lines.size(); ++i) log_file::sError[i] = str_util::cut(lines[i], 128);
-            log_file::logerr(static_cast<int32_t>(lines.size()));
-            return fail(1);
-        }
-        break;
-    }
+    const detail::header h = detail::read_header(name);
+    if (h.status == 1) return fail(1);
+    const bool stop = h.status == 2;
+    const std::vector<int32_t>& kcol = h.kcol;
     if (!stop && !str_util::is_blank(state.CHANNELFILE)) {
         std::string chn = resolve_chn(state.CHANNELFILE, SAMRFILE);
         int32_t st = 0;
@@ -143,24 +88,7 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
     std::string prevLine = "0**%%$$@@{{}}", prevArray = "$%*&";
     bool selected = false, full = false, no_current = false, no_area = false;
     if (!stop) log_file::logtext("Reading numerical data.");
-    while (!stop) {
-        amr_get_line(in, iLine, rec, ios);
-        if (ios < 0) break;
-        if (str_util::len_trim(rec) < 3) continue;
-        rec = std::string(str_util::trim(rec));
-        if (rec[0] == '\\' || rec[0] == '!') continue;
-        if (rec[0] == '/') {
-            const std::string rest = rec.substr(1);
-            const auto p = rest.find_first_of(":=");
-            if (p == std::string::npos || p < 1 || p > 31) continue;
-            int32_t st = 0;
-            amr_read_keyword_value(iLine, rest.substr(0, p), rest.substr(p + 1, 256), st);
-            if (st >= 2) break;
-            continue;
-        }
-        std::vector<std::string> f;
-        int32_t nf = 0;
-        str_util::str_parse_fld(rec, 128, nf, f);  // numbers from whole fields
+    detail::walk_data(h, 3, [&](int32_t iLine, const std::string& rec, const std::vector<std::string>& f, int32_t nf) {
         auto field = [&](int v) -> const std::string* {
             const int32_t c = col(v);
             return c >= 1 && c <= nf ? &f[static_cast<std::size_t>(c - 1)] : nullptr;
@@ -179,7 +107,7 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
         state.STATION = field(STATION) ? str_util::cut(*field(STATION), 16) : std::string();
         if (!stn(STATION, state.DSTATION)) {
             box({"WARNING: Could not read station number in:", rec});
-            continue;
+            return true;
         }
         if (const std::string* s = field(LINE)) state.LINE = str_util::cut(*s, 16);
         stn(LINE, state.DLINE);
@@ -193,7 +121,7 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
                 std::string(str_util::trim_right(str_util::str_squish(str_util::str_upcase(sLine)))) + " " + sArray, 16);
             selected = str_util::equal_trimmed(key, sLineKey);
         }
-        if (!selected) continue;
+        if (!selected) return true;
         if (const std::string* s = field(LOOP)) state.LOOP = str_util::cut(*s, 16);
         stn(LOOP, state.DLOOP);
         stn(EAST, state.EAST);
@@ -217,14 +145,14 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
             amr_keyword_cmp_enumeration(st);
         }
         // A, U, V and unnamed components are not read; I and C are z.
-        if (state.IRXCMP < 1 || state.IRXCMP > 5) continue;
+        if (state.IRXCMP < 1 || state.IRXCMP > 5) return true;
         const auto k = static_cast<std::size_t>(state.IRXCMP > 3 ? 3 : state.IRXCMP) - 1;
-        if (state.NTWC <= 0) continue;
+        if (state.NTWC <= 0) return true;
         int32_t nch = state.NTWC;
         if (const std::string* s = field(NUMTIMES)) {
             int32_t n = 0, st = 0;
             str_util::fld_to_i4(iLine, rec, *s, "NCH", 0, n, st);
-            if (st != 0) continue;
+            if (st != 0) return true;
             nch = std::min(n, state.NTWC);
         }
         const int32_t offset = col(CH1) - 1;
@@ -236,12 +164,12 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
         if (area[k] < 0.001f) {
             if (!no_area) box({"WARNING: Rx.Area undefined, data skipped in " + name});
             no_area = true;
-            continue;
+            return true;
         }
         if (state.ITEMUNIT == 3 && !(state.CURRENT > 0.0f)) {
             if (!no_current) box({"WARNING: Tx current undefined, nT/sec data skipped in " + name});
             no_current = true;
-            continue;
+            return true;
         }
         const double r = (state.DSTATION - vb) * inc / vi + b;
         const double t = array > 1 ? (state.DLOOP - vb) * inc / vi + b : state.DLOOP;
@@ -251,7 +179,7 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
                 box({"AMR_Read_Data.ERROR", "WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
                      "Data will be skipped after line " + std::to_string(iLine)});
             full = true;
-            break;
+            return false;
         }
         auto& h = hTrn[static_cast<std::size_t>(jrx - 1)];
         h.DSRX = r;
@@ -278,7 +206,8 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
             c.mean = c.mean > -9.9E31f ? (c.mean * c.n + v) / (c.n + 1.0f) : v;
             c.n += 1.0f;
         }
-    }
+        return true;
+    });
 
     if (NTrn > 0) log_file::logtext(std::to_string(NTrn) + " soundings have been read from " + name);
     else box({"ERROR: No valid I- or Z-component data found in " + name});
@@ -320,14 +249,8 @@ void amr_read(const std::string& SAMRFILE, std::string_view sLineKey, int32_t& s
         }
         h.NTW = kept;
     }
-    int32_t st = 0;
-    amr_txv_to_txcenter(st);
-    auto& len = state.FTXLENGTH;
-    if (len[0] <= 0.0f && len[1] <= 0.0f && state.TXAREA > 0.0f) len[0] = len[1] = std::sqrt(state.TXAREA);
-    if (len[0] <= 0.0f) len[0] = len[1];
-    if (len[1] <= 0.0f) len[1] = len[0];
-    amr_to_ivx_namelist(st);
-    status = NTrn == 0 ? 1 : 0;
+    detail::finish_loop();
+    return NTrn == 0 ? 1 : 0;
 }
 
 }  // namespace amr_file

@@ -1,14 +1,17 @@
-// Averaged TEM data files (.avg): comment lines, "$" metadata records (at
-// priority 2), column-label lines and data lines of one window each. The
-// count pass lists the survey lines and counts their transients; the read
-// pass reads the chosen line into sounding records, averaging repeated
-// windows with weights, in nV/(A m^2).
+// Averaged TEM data files (.avg, and .qdb of the same layout): comment
+// lines, "$" metadata records (applied at priority 2), column-label lines and
+// data lines of one window each. One reader takes the file in one pass into
+// its lines; the front end (below) lists the survey lines, then reads the
+// chosen one into sounding records, averaging repeated windows with weights,
+// in nV/(A m^2); the review program (review_app) reads every line into its
+// transient store.
 #pragma once
 
 #include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 #include "common/str_util.h"
@@ -31,31 +34,124 @@ struct column_maps {
     std::vector<std::string> SLABEL;
 };
 
-// Kinds of line: too short, "$" record, comment, label line, data line.
-enum class line_class { skip, record, comment, label, data };
-// Cuts the line to 256 characters, removes its leading blanks and tells its
-// kind by its first characters.
-line_class avg_line_class(std::string& rec);
-
 // Maps a label line; status 1 (after the error box) when TWIN.CENTER or
 // DBDT.MAG has no column.
 void avg_read_labels(std::string_view SRECORD, column_maps& maps, int32_t& status);
-// One data line of the count pass: bNewStn when it begins a transient,
-// iRxCmp its receiver component 1..3. Status 1 when dropped.
-void avg_count_data(std::string_view SRECORD, int32_t iLine, const column_maps& maps,
-                    bool& bNewStn, int32_t& iRxCmp, int32_t& status);
-// One data line of the read pass into the work arrays. Status 1 when
-// dropped, -1 when the sounding table is full (reading stops).
-void avg_read_data(std::string_view SRECORD, int32_t iLine, const column_maps& maps,
-                   int32_t& status);
 
-// The two passes. avg_count: status 0 when a line key and a transient were
-// found. avg_read: status 0 when a sounding record was filled.
-void avg_count(const std::string& sFile, int32_t& status);
-void avg_read(const std::string& sFile, std::string_view sLineKey, int32_t& status);
+// ---- the one reader ----
 
-// Forgets the remembered transient, the work arrays and the metadata kept
-// for the read pass.
+// The variables, numbered as in CID.
+enum variable : std::size_t {
+    vSKIP = 1, vTXSTN, vRXSTN, vCMP, vFREQ, vAMP, vINDEX, vCENTER, vBEG, vEND, vMAG, vERR, vPERR, vWGT, vARES,
+    vDEPTH, vBMAG
+};
+
+// One variable of a data line: its column mapped or not, the field's text,
+// and the number read from it (status -1 blank, "*" or "INF"; 0 read; 1
+// unreadable, after the number reader's message). Station numbers are read as
+// 8-byte reals, SKIP as an integer, the rest as 4-byte reals.
+struct field {
+    bool mapped = false;
+    int32_t status = -1;
+    double value = 0.0;
+    std::string text;
+};
+
+struct numbered {
+    int32_t record = 0;  // line number, from 1
+    std::string text;    // left-adjusted, cut at 256 characters
+};
+struct record_line : numbered {};   // a "$" metadata record (also in column 2)
+struct comment_line : numbered {};  // first character "\", "/", "!" or a double quote
+struct label_line : numbered {      // first character of code 65 to 122
+    bool usable = false;            // both required columns found
+};
+struct data_line : numbered {  // any other line, under usable labels
+    std::array<field, NVAR + 1> f;  // [v] for variable v
+};
+using entry = std::variant<record_line, comment_line, label_line, data_line>;
+
+struct [[nodiscard]] table {
+    // 0 read to its end; 1 the file could not be opened; 2 a read failed at
+    // line failed_line (the entries before it are kept).
+    int32_t status = 0;
+    int32_t failed_line = 0;
+    std::vector<entry> entries;  // in file order; data lines under unusable labels left out
+};
+
+// Reads the file once, mapping each label line as it comes (the error box of
+// avg_read_labels for one that misses a required column) and reading each
+// data line's mapped fields.
+table read_table(const std::string& sPath);
+
+// The log lines of a label line missing a required column.
+void note_unusable_labels(const label_line& l);
+
+// What came between two data lines handed on by walk.
+struct since_last {
+    bool records = false;  // "$" records
+    bool labels = false;   // usable label lines
+};
+// Goes over a table in file order: on_record(record_line) for each record,
+// on_comment(comment_line) for each comment, on_data(data_line, since_last)
+// for each data line, until on_data returns false. A label line missing a
+// required column is noted in the log with the section it ends.
+template <class OnRecord, class OnComment, class OnData>
+void walk(const table& t, OnRecord on_record, OnComment on_comment, OnData on_data);
+
+// ---- the front end's soundings ----
+
+// One data line of a count: bNewStn when it begins a transient (another
+// component, station, or a window centre going back from the one before in
+// last), iRxCmp its receiver component 1..3 (a line naming none keeps the one
+// before, z for the first); the metadata area of a new component goes to
+// tmp_data. Status 1 (reported to the error file) when dropped.
+struct count_memory {
+    int32_t cmp = 0;
+    double tx = -1.0E32, rx = -1.0E32;
+    float centre = -1.0E32f;
+};
+[[nodiscard]] int32_t avg_count_data(const data_line& d, count_memory& last, bool& bNewStn, int32_t& iRxCmp);
+// One data line of the front end's read into its work arrays (the line
+// chosen; the sounding records' windows). Status 1 when dropped (reported to
+// the error file), -1 when the sounding table is full (reading stops).
+[[nodiscard]] int32_t avg_read_data(const data_line& d);
+
+// The count reads the file and lists its survey lines with their transients
+// per component; status 0 when a line key and a transient were found. The
+// read goes over what the count read of the same file (else it reads it)
+// and fills the sounding records of the chosen line; status 0 when one was
+// filled.
+[[nodiscard]] int32_t avg_count(const std::string& sFile);
+[[nodiscard]] int32_t avg_read(const std::string& sFile, std::string_view sLineKey);
+
+// Forgets the file the count kept, the work arrays and the metadata kept for
+// the read.
 void reset();
+
+// ---- walk ----
+
+template <class OnRecord, class OnComment, class OnData>
+void walk(const table& t, OnRecord on_record, OnComment on_comment, OnData on_data) {
+    since_last s;
+    for (const entry& e : t.entries) {
+        if (const auto* r = std::get_if<record_line>(&e)) {
+            s.records = true;
+            on_record(*r);
+        } else if (const auto* c = std::get_if<comment_line>(&e)) {
+            on_comment(*c);
+        } else if (const auto* l = std::get_if<label_line>(&e)) {
+            if (l->usable) {
+                s.labels = true;
+            } else {
+                note_unusable_labels(*l);
+            }
+        } else {
+            const since_last was = s;
+            s = {};
+            if (!on_data(std::get<data_line>(e), was)) return;
+        }
+    }
+}
 
 }  // namespace avg_file

@@ -1,12 +1,11 @@
 #include "data_files/mde_file.h"
 
 #include <cmath>
-#include <fstream>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
-#include "common/record_reader.h"
 #include "common/str_util.h"
+#include "data_files/text_file.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
@@ -18,38 +17,31 @@ namespace {
 
 bool unset(double v) { return !(v > -9.9E31); }
 
-std::string file_name(const std::string& path) {
-    const auto p = static_cast<std::size_t>(file_util::index_fname(path));
-    return str_util::cut(path.substr(p > 0 ? p - 1 : 0), 64);
-}
-
-void apply_file(const std::string& path) {
-    const std::string name = file_name(path);
+// Applies the records of an existing file; false when it cannot be opened.
+bool apply_file(const std::string& path) {
+    const std::string name = text_file::file_name(path);
     log_file::logtext("");
     log_file::logtext("Scanning " + name + " for survey information.");
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const lines file = read_lines(path, layout{});
+    if (file.status == 1) {
         log_file::sError[0] = "ERROR while opening " + name;
         log_file::sError[1] = str_util::cut(path, 128);
         log_file::logerr(2);
-        return;
+        return false;
     }
-    int32_t iLine = 0;
-    for (std::string line; ++iLine, record_reader::read_record(in, line);) {
-        if (line.size() > 256) line.resize(256);
-        if (str_util::len_trim(line) < 2) continue;
-        const std::string rec(str_util::trim(line));
-        if (rec[0] != '$') continue;
-        int32_t st = 0;
-        mdp_data::mdp_from_mde(iLine, rec, 1, st);
+    apply_records(file, 1, false);
+    if (file.status == 2) {
+        log_file::sError[0] = "ERROR while reading line " + std::to_string(file.failed_line);
+        log_file::sError[1] = "The lines after it are not read.";
+        log_file::logerr(2);
     }
     log_file::logtext("Survey configuration, stn # scaling and annotation read from " + name);
+    return true;
 }
 
 }  // namespace
 
-void mde_read(std::string& SMDEFILE, int32_t& ierr) {
-    ierr = 0;
+int32_t mde_read(std::string& SMDEFILE) {
     bool have = file_util::file_exists(SMDEFILE);
     if (!have) {
         SMDEFILE.clear();
@@ -57,7 +49,7 @@ void mde_read(std::string& SMDEFILE, int32_t& ierr) {
                           SMDEFILE, "Select optional survey information file.");
         have = kit::WInfoDialog(kit::ExitButtonCommon) == 1;
     }
-    if (have) apply_file(SMDEFILE);
+    const bool read = have && apply_file(SMDEFILE);
 
     ivx_data::ivx_from_md();
 
@@ -78,6 +70,7 @@ void mde_read(std::string& SMDEFILE, int32_t& ierr) {
     tmp_data::dStnBeg = stn.dStnBeg;
     tmp_data::dStnInc = stn.dStnInc;
     tmp_data::fRxArea = rx.fArea;
+    return read ? 0 : 1;
 }
 
 }  // namespace mde_file

@@ -1,17 +1,56 @@
-// The optional survey information file (.mde) beside a data file: its "$"
-// metadata records are applied at priority 1, then the station numbering
-// and receiver areas get their defaults and go to the control settings and
-// the front end's survey settings.
+// Survey information files (.mde): "$" metadata records, one a line, among
+// free text. One reader takes the file in one pass into its lines; each
+// program applies the records its own way (the front end below, the review
+// program in review_app, the section program's settings in sections).
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace mde_file {
 
-// Reads SMDEFILE (chosen in the selector when it does not exist; left
-// without OK, no file is read and the defaults still follow). ierr is
-// always 0.
-void mde_read(std::string& SMDEFILE, int32_t& ierr);
+// ---- the one reader ----
+
+// A line's kind by its first character: "$" a record; "\", "/", "!" or a
+// double quote a comment; anything else other text.
+enum class kind { record, comment, other };
+
+struct line {
+    int32_t record = 0;  // line number, from 1
+    std::string text;    // cut to the layout's width, left-adjusted (blanks and tabs)
+    kind what = kind::other;
+};
+
+// What a program reads of the file.
+struct layout {
+    std::size_t width = 256;     // lines are cut here
+    std::size_t min_length = 2;  // shorter lines (trailing blanks not counted) are skipped
+};
+
+struct [[nodiscard]] lines {
+    // 0 read to its end; 1 the file could not be opened; 2 a read failed at
+    // line failed_line (the lines before it are kept).
+    int32_t status = 0;
+    int32_t failed_line = 0;
+    std::vector<line> text;  // in file order, short lines left out
+};
+
+lines read_lines(const std::string& sPath, const layout& how);
+
+// Applies a file's "$" records to the metadata records at iPriority, and with
+// bOtherText every other line but the comments too (the parser takes a "$"
+// record wherever it stands before the "="). The parser reports what it
+// refuses: another program's record, a keyword no group reads, a bad value.
+void apply_records(const lines& file, int32_t iPriority, bool bOtherText);
+
+// ---- the front end's survey settings ----
+
+// Reads SMDEFILE (chosen in the selector when it does not exist): its
+// records at priority 1, then the station numbering and receiver areas get
+// their defaults and go to the control settings and the survey settings of
+// tmp_data, also when no file was read. Status 0 read, 1 no file read (the
+// selector left without OK, or the file could not be opened).
+[[nodiscard]] int32_t mde_read(std::string& SMDEFILE);
 
 }  // namespace mde_file

@@ -1,12 +1,15 @@
-// Raw dB/dt data files (.q): a header, a column-header line starting "IIX",
-// fixed-column data lines (type 2: station, window centre in ms, z value in
-// uV/A), and a "9999.0" end line. Every value is the vertical component;
-// soundings change with the station. Two passes: count, then read.
+// Raw dB/dt data files (.q): blocks of header lines, each ended by a
+// column-header line starting "IIX", then fixed-column data lines (window
+// type, station, window centre in ms, value in uV/A) up to a "9999.0" end
+// line. One reader takes the file in one pass into its blocks; the front end
+// (below) reads the first block's vertical component, the review program
+// (review_app) every block the user confirms.
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace q_file {
 
@@ -25,12 +28,45 @@ bool q_end_header(const std::string& line);
 // The same among data records, where a record of type 1 or 2 is never the end.
 bool q_end_data(const std::string& line);
 
-// Counts the soundings and sets the one-entry line list of tmp_data.
-// Status 0 when at least one sounding was counted, else 1.
-void q_count(const std::string& SQFILE, int32_t& status);
+// ---- the one reader ----
+
+struct numbered {
+    int32_t record = 0;  // line number, from 1
+    std::string text;    // cut at 128 characters
+};
+struct data_line : numbered {
+    std::optional<q_data_line> value;  // nullopt: a field could not be read
+};
+struct block {
+    // Every line up to and with the "IIX" line (or the end line, or the last
+    // line of the file).
+    std::vector<numbered> header;
+    bool labelled = false;   // the header ends with its "IIX" line
+    bool end_mark = false;   // the header ends with a "9999.0" line: no data follow
+    std::vector<data_line> data;
+    bool data_ended = false;  // the data end with their "9999.0" line (else the file ends)
+};
+struct [[nodiscard]] table {
+    // 0 read to its end; 1 the file could not be opened; 2 a read failed at
+    // line failed_line (the blocks before it are kept).
+    int32_t status = 0;
+    int32_t failed_line = 0;
+    std::vector<block> blocks;
+};
+table read_table(const std::string& sPath);
+
+// ---- the front end's soundings ----
+
+// Reads the file once and counts the soundings of its first block into
+// the one-entry line list of tmp_data; the file's blocks are kept for
+// q_read. Status 0 when at least one sounding was counted, else 1.
+[[nodiscard]] int32_t q_count(const std::string& SQFILE);
 // Fills hTrn[0..NTrn) in nV/(A m^2) through the z coil area and station
-// scaling of tmp_data; sets the TEM unit to nV/Am2. Status 0 when at least
-// one sounding was read, else 1.
-void q_read(const std::string& SQFILE, int32_t& status);
+// scaling of tmp_data (from what q_count kept of the same file, else from
+// the file); sets the TEM unit to nV/Am2. Status 0 when at least one
+// sounding was read, else 1.
+[[nodiscard]] int32_t q_read(const std::string& SQFILE);
+// Forgets the kept file.
+void reset();
 
 }  // namespace q_file

@@ -1,17 +1,18 @@
+// The front end's points of a station file: checked, sorted by station,
+// repeated and coincident points removed, the line's azimuth and scale.
 #include "data_files/stn_file.h"
 
 #include <array>
 #include <cmath>
-#include <fstream>
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/limits.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
-#include "common/record_reader.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "data_files/text_file.h"
 #include "kit/kit.h"
 #include "numerics/survey_geometry.h"
 
@@ -20,13 +21,8 @@ namespace stn_file {
 namespace {
 
 constexpr int32_t MStn = tem_limits::MStnPoints;
-constexpr std::array<std::string_view, 4> kVariables{"STATION", "EAST", "NORTH", "ELEV"};
-constexpr std::array<std::string_view, 4> kRangeWords{"Station", "Easting", "Northing", "Elevation"};
 
-std::string file_name(const std::string& path) {
-    const auto p = static_cast<std::size_t>(file_util::index_fname(path));
-    return str_util::cut(path.substr(p > 0 ? p - 1 : 0), 64);
-}
+std::string file_name(const std::string& path) { return text_file::file_name(path); }
 
 std::string fmt(std::string_view f, double v) {
     return fortran_format::write(f, {v}).value_or("*");
@@ -37,28 +33,17 @@ void box_or_file(int32_t nerr, int32_t nlines_box, int32_t nlines_file) {
     else log_file::logerr_file(nlines_file);
 }
 
-bool comment(char ch) { return ch == '$' || ch == '\\' || ch == '/' || ch == '!' || ch == '"'; }
-bool label_start(char ch) {
-    const auto u = static_cast<unsigned char>(ch);
-    return u >= 65 && u <= 122;
-}
-
 }  // namespace
 
-void stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
-              std::vector<double>& DXS, std::vector<double>& DYS, std::vector<double>& DZS,
-              float& FSTNAZM, float& FSTNSCALE, int32_t& ierr) {
+int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS, std::vector<double>& DXS,
+                 std::vector<double>& DYS, std::vector<double>& DZS, float& FSTNAZM, float& FSTNSCALE) {
     NSTN = 0;
-    ierr = 0;
     FSTNAZM = -1.0E32f;
     FSTNSCALE = -1.0E32f;
     DSS.clear();
     DXS.clear();
     DYS.clear();
     DZS.clear();
-    std::vector<int32_t> KCOL{1, 2, 3, 4};
-    std::vector<std::string> sLabel{"STATION", "EAST", "NORTH", "ELEV"};
-    bool labels_valid = true;
     int32_t nerr = 0;
 
     std::string name = file_name(SSTNFILE);
@@ -68,90 +53,59 @@ void stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         SSTNFILE.clear();
         kit::WSelectFile2("Optional stn file|*.stn|", kit::sel_prompt | kit::sel_must_exist,
                           SSTNFILE, "Select optional station locations file");
-        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
-            ierr = 1;
-            return;
-        }
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) return 1;
         name = file_name(SSTNFILE);
     }
-    std::ifstream in(SSTNFILE, std::ios::binary);
-    if (!in) {
+    layout how;
+    how.min_length = 2;
+    how.upcase_labels = true;
+    const table t = read_table(SSTNFILE, how);
+    if (t.status == 1) {
         log_file::sError[0] = "ERROR while opening " + name;
         log_file::sError[1] = str_util::cut(SSTNFILE, 128);
         log_file::logerr(2);
-        ierr = 1;
-        return;
+        return 1;
     }
     log_file::logtext("Reading station location data from");
     log_file::logtext(SSTNFILE);
 
     const std::string fname(str_util::trim_right(name));
-    int32_t iLine = 0;
-    for (std::string raw; ++iLine, record_reader::read_record(in, raw);) {
-        if (raw.size() > 128) raw.resize(128);
-        if (str_util::len_trim(raw) < 2) continue;
-        const std::string line(str_util::trim(raw));
-        if (comment(line[0])) continue;
-        if (label_start(line[0])) {
-            std::vector<int32_t> kcol, jcol;
-            std::vector<std::string> labels;
-            int32_t nfld = 0, istat = 0;
-            str_util::str_column_labels(line, false, false, 4, kVariables, kcol, 8, nfld, jcol,
-                                        labels, istat, 16);
-            bool all = kcol.size() >= 4;
-            for (std::size_t v = 0; all && v < 4; ++v) all = kcol[v] > 0;
-            if (!all) {
+    for (const entry& e : t.entries) {
+        if (const auto* l = std::get_if<labels>(&e)) {
+            if (l->valid) {
+                log_file::logtext("Have found correct column labels, now reading numerical data.");
+            } else {
                 log_file::sError[0] = "ERROR: Missing station, easting, northing or elevation data in:";
-                log_file::sError[1] = line;
+                log_file::sError[1] = l->text;
                 log_file::logerr(2);
-                labels_valid = false;
-                continue;
             }
-            KCOL = {kcol[0], kcol[1], kcol[2], kcol[3]};
-            for (std::size_t v = 0; v < 4; ++v)
-                sLabel[v] = str_util::str_upcase(labels[static_cast<std::size_t>(KCOL[v] - 1)]);
-            labels_valid = true;
-            log_file::logtext("Have found correct column labels, now reading numerical data.");
             continue;
         }
-        if (!labels_valid) continue;
-        std::vector<std::string> fld;
-        int32_t nfld = 0;
-        str_util::str_parse_fld(line, 8, nfld, fld, 32);
-        std::array<double, 4> v{};
-        bool ok = true;
-        for (std::size_t k = 0; k < 4 && ok; ++k) {
-            int32_t st = 0;
-            const auto col = static_cast<std::size_t>(KCOL[k]);
-            const std::string_view f = col >= 1 && col <= fld.size() ? std::string_view(fld[col - 1]) : "";
-            str_util::fld_to_r8(iLine, line, f, sLabel[k], -1.0E32, v[k], st);
-            ok = st == 0;
-        }
-        if (!ok) continue;
-        bool in_range = true;
-        for (std::size_t k = 0; k < 4 && in_range; ++k) {
-            if (std::fabs(v[k]) <= 1.0E12) continue;
-            in_range = false;
+        const row& r = std::get<row>(e);
+        if (const std::size_t k = out_of_range(r); k != nColumns) {
             ++nerr;
-            log_file::sError[0] = "ERROR: |" + std::string(kRangeWords[k]) + "|=|" +
-                                  fmt("(G12.5)", v[k]) + "| > 1.0E12 on " + fname + " line " +
-                                  std::to_string(iLine);
+            log_file::sError[0] = range_message(r, k, "(G12.5)", fname);
             log_file::sError[1] = "Spurious data will be dropped.";
-            box_or_file(nerr, k == 3 ? 2 : 1, 1);
+            box_or_file(nerr, k == cElev ? 2 : 1, 1);
+            continue;
         }
-        if (!in_range) continue;
         if (NSTN >= MStn) {
             log_file::sError[0] = "ERROR: More than " + std::to_string(MStn) + " stations in " + fname;
             log_file::sError[1] = "Data will be skipped starting with line:";
-            log_file::sError[2] = std::string(str_util::trim_right(line));
+            log_file::sError[2] = std::string(str_util::trim_right(r.text));
             log_file::logerr(3);
             break;
         }
-        DSS.push_back(v[0]);
-        DXS.push_back(v[1]);
-        DYS.push_back(v[2]);
-        DZS.push_back(v[3]);
+        DSS.push_back(r.value[cStation]);
+        DXS.push_back(r.value[cEast]);
+        DYS.push_back(r.value[cNorth]);
+        DZS.push_back(r.value[cElev]);
         ++NSTN;
+    }
+    if (t.status == 2) {
+        log_file::sError[0] = "ERROR while reading data line " + std::to_string(t.failed_line);
+        log_file::sError[1] = "Reading stopped there.";
+        log_file::logerr(2);
     }
 
     if (NSTN == 0) {
@@ -159,8 +113,7 @@ void stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         log_file::sError[1] = "Expecting space or comma separated columns of";
         log_file::sError[2] = "station, easting, northing, elevation.";
         log_file::logerr(3);
-        ierr = 1;
-        return;
+        return 1;
     }
 
     std::vector<int32_t> order(static_cast<std::size_t>(NSTN));
@@ -215,6 +168,7 @@ void stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         if (st == 0) FSTNSCALE = del[static_cast<std::size_t>(k - 1)];
     }
     log_file::logtext(std::to_string(NSTN) + " points read from " + fname);
+    return 0;
 }
 
 }  // namespace stn_file

@@ -1,22 +1,101 @@
-// The optional station location file (.stn) beside a data file: station
-// number, easting, northing, elevation per line, with optional label lines
-// naming the columns. Points come back sorted by station, without repeats,
-// with the line's azimuth and its median distance per station number.
+// Station location files (.stn): station number, easting, northing and
+// elevation per line, optionally more columns, with label lines naming the
+// columns. One reader takes the file in one pass into its rows; each program
+// keeps what it needs of them (the front end below, the review program's
+// station store in review_plots, the section program's station names in
+// sections).
+//
+// The file: lines cut at 128 characters and left-adjusted; a first character
+// "$", "\", "/", "!" or a double quote makes a comment; a first character of
+// code 65 to 122 a label line, which replaces the column map of the lines
+// after it (or, missing a required column, makes them be ignored until the
+// next good label line); any other line is data. Before any label line the
+// columns are station, easting, northing and elevation.
 #pragma once
 
+#include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
+#include <string_view>
+#include <variant>
 #include <vector>
 
 namespace stn_file {
+
+// ---- the one reader ----
+
+// The columns a station file can have, in the order their labels are matched
+// (each takes the leftmost free column whose label contains its word).
+enum column : std::size_t {
+    cStation, cEast, cNorth, cElev, cHeading, cPitch, cRoll, cName, cLine, cDepth, cMuxBox, cElectrode, nColumns
+};
+inline constexpr std::array<std::string_view, nColumns> kColumnLabel{
+    "STATION", "EAST", "NORTH", "ELEV", "HEADING", "PITCH", "ROLL", "STN.NAME", "LINE", "DEPTH", "MUXBOX", "ELECTRODE"};
+// The words the range messages give the four required columns.
+inline constexpr std::array<std::string_view, 4> kRangeWord{"Station", "Easting", "Northing", "Elevation"};
+
+// What a program reads of a station file.
+struct layout {
+    // The columns it maps; the first four are always mapped.
+    std::bitset<nColumns> columns{0b1111};
+    // Columns read as 4-byte reals (the others as 8-byte reals; MUXBOX and
+    // ELECTRODE as integers, STN.NAME as text of 16 characters).
+    std::bitset<nColumns> four_byte;
+    // Columns of a label line and fields of a data line taken at most.
+    int32_t max_fields = 8;
+    // Lines shorter than this (trailing blanks not counted) are skipped.
+    std::size_t min_length = 3;
+    // Messages of an unreadable field name its column by the label upper-cased
+    // (else as written); before any label line by the column's word.
+    bool upcase_labels = false;
+};
+
+// A data line whose mapped columns all read.
+struct row {
+    int32_t record = 0;  // line number, from 1
+    std::string text;    // the line, left-adjusted
+    std::array<double, nColumns> value{};
+    std::bitset<nColumns> mapped;  // the columns of the line's column map
+    std::string name;              // STN.NAME when mapped
+};
+// A label line: its columns, and whether the four required ones are there.
+struct labels {
+    int32_t record = 0;
+    std::string text;
+    std::bitset<nColumns> mapped;
+    bool valid = false;
+};
+using entry = std::variant<row, labels>;
+
+struct [[nodiscard]] table {
+    // 0 read to its end; 1 the file could not be opened; 2 a read failed at
+    // line failed_line (the entries before it are kept).
+    int32_t status = 0;
+    int32_t failed_line = 0;
+    std::vector<entry> entries;  // in file order
+};
+
+// Reads the file once. A field that cannot be read drops its line after the
+// three-line message of the number reader; a blank or "*" one drops it silently.
+table read_table(const std::string& sPath, const layout& how);
+
+// The first of station, easting, northing and elevation whose magnitude
+// exceeds 1.0E12 (cStation..cElev), nColumns when none does.
+std::size_t out_of_range(const row& r);
+// "ERROR: |Station|=|value| > 1.0E12 on <file> line <n>", the value in the
+// number form given ("(G12.5)").
+std::string range_message(const row& r, std::size_t col, std::string_view sNumberForm, std::string_view sFile);
+
+// ---- the front end's station points ----
 
 // Reads SSTNFILE (chosen in the selector when it does not exist). The four
 // vectors get NSTN points (at most 2048), ascending by station. FSTNAZM
 // (degrees clockwise from north, first to last point) and FSTNSCALE (median
 // distance per station-number unit) are -1.0E32 when they cannot be had.
-// ierr 0, or 1 when no point is returned.
-void stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
-              std::vector<double>& DXS, std::vector<double>& DYS, std::vector<double>& DZS,
-              float& FSTNAZM, float& FSTNSCALE, int32_t& ierr);
+// Status 0, or 1 when no point is returned.
+[[nodiscard]] int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
+                               std::vector<double>& DXS, std::vector<double>& DYS, std::vector<double>& DZS,
+                               float& FSTNAZM, float& FSTNSCALE);
 
 }  // namespace stn_file

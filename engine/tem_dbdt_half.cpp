@@ -1,4 +1,5 @@
 // Equivalent half-space Jacobian of vertical-component soundings.
+#include "common/physical_constants.h"
 #include "engine/tem_dbdt.h"
 
 #include "engine/inv_data.h"
@@ -30,7 +31,7 @@ void reset() {
 
 namespace {
 
-constexpr float kMu0 = 1.2566371e-6f;
+constexpr float kMu0 = physical_constants::FMU0;
 constexpr float kPi = 3.1415927f;
 
 // Gauss-Legendre rules on an interval of unit length centred on 0.

@@ -117,12 +117,13 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     title_from(sName);
 
     std::string sMde = sBase + ".mde";
-    mde_file::mde_read(sMde, ierr);
+    // Without a survey information file the defaults mde_read sets serve.
+    (void)mde_file::mde_read(sMde);
     status = 0;
 
-    if (IFILETYPE == 1) avg_file::avg_count(sDatFile, status);
-    else if (IFILETYPE == 2) amr_file::amr_count(sDatFile, status);
-    else q_file::q_count(sDatFile, status);
+    if (IFILETYPE == 1) status = avg_file::avg_count(sDatFile);
+    else if (IFILETYPE == 2) status = amr_file::amr_count(sDatFile);
+    else status = q_file::q_count(sDatFile);
     if (status != 0) return fail(status);
     tmp_data::tmp_verify(status);
     if (status != 0) return fail(status);
@@ -132,11 +133,11 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     if (const int32_t s = ivx_allocate_htrn(n); s != 0) return fail(s);
     const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
     if (IFILETYPE == 1)
-        avg_file::avg_read(sDatFile, sLineKey, status);
+        status = avg_file::avg_read(sDatFile, sLineKey);
     else if (IFILETYPE == 2)
-        amr_file::amr_read(sDatFile, sLineKey, status);
+        status = amr_file::amr_read(sDatFile, sLineKey);
     else
-        q_file::q_read(sDatFile, status);
+        status = q_file::q_read(sDatFile);
     if (status != 0) return fail(status);
     average_duplicates(status);
     if (status != 0) return fail(status);
@@ -148,8 +149,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     int32_t NSTN = 0;
     std::vector<double> DSS, DXS, DYS, DZS;
     float FSTNAZM = -1.0E32f, FSTNSCALE = -1.0E32f;
-    stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE, ierr);
-    if (ierr == 0 && NSTN >= 1) {
+    if (stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE) == 0 && NSTN >= 1) {
         if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
             LineAzimuth = FSTNAZM;
         else if (FSTNAZM >= -360.0f && std::abs(LineAzimuth - FSTNAZM) > 10.0f)

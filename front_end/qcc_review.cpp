@@ -10,9 +10,9 @@
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
-#include "kit/kit.h"
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
+#include "kit/kit.h"
 
 namespace qcc_plot {
 
@@ -63,24 +63,6 @@ int32_t trackbar_step(int32_t NTrn) {
     int32_t s = 1;
     while (NTrn / s > 20) s *= 2;
     return s;
-}
-
-int32_t igr_selectmousebox(const kit::message& msg, float& x1, float& y1, float& x2, float& y2) {
-    kit::IGrLineType(0);
-    kit::IGrFillPattern(0);
-    kit::IGrColour("RED");
-    float x0 = msg.GX, y0 = msg.GY, x = msg.GX, y = msg.GY;
-    int32_t ended = 0;
-    kit::WGrInput(3, x0, y0, x, y, ended);
-    const int32_t iError = ended == kit::msg_mouse_up ? 0 : 1;
-    if (x0 > x) std::swap(x0, x);
-    if (y0 > y) std::swap(y0, y);
-    x1 = std::max(kit::InfoGraphics(kit::GraphicsUnitMinX), x0);
-    x2 = std::min(kit::InfoGraphics(kit::GraphicsUnitMaxX), x);
-    y1 = std::max(kit::InfoGraphics(kit::GraphicsUnitMinY), y0);
-    y2 = std::min(kit::InfoGraphics(kit::GraphicsUnitMaxY), y);
-    kit::IGrColour("BLACK");
-    return iError;
 }
 
 int32_t qcc_review(const std::string& sIvxFile) {

@@ -1,5 +1,5 @@
-// Pantero's settings records of a .mde file, read and written back, and the
-// same bytes as its configuration file.
+// Pantero's settings records written back into a .mde file of the input's
+// bytes, and the same bytes as its configuration file.
 #include "pantero_fuzz_setup.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
@@ -7,7 +7,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     pantero_fuzz::prepare(data, size, "pantero.cfg");
     fuzz_harness::run([&] {
         int32_t st = 0;
-        sections::mde_file::mde_read(p, st);
         sections::mde_file::cfg_read(st);
         kit::script::box(kit::answer_ok);
         sections::mde_file::mde_update(p, st);

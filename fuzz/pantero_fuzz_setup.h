@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "sections/mde_file.h"
 #include "sections/plt_data.h"
+#include "sections/reset_all.h"
 
 namespace pantero_fuzz {
 
@@ -41,7 +42,7 @@ inline std::filesystem::path folder() {
 // Resets the program state and writes the input as `name`; the path.
 inline std::string prepare(const uint8_t* data, std::size_t size, const std::string& name) {
     fuzz_harness::fresh_state(prg::id::pantero);
-    sections::reset();
+    sections::reset_all();
     const std::string p = (folder() / name).string();
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return p;

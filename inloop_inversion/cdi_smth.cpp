@@ -7,6 +7,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/physical_constants.h"
 #include "common/small_functions.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
@@ -25,7 +26,7 @@ state cs;
 
 namespace {
 
-constexpr float fMu0 = 4.0E-7f * std::numbers::pi_v<float>;
+constexpr float fMu0 = physical_constants::FMU0;
 // Station windows the set-up took, in order (0-based station indices).
 std::array<int32_t, MTW> iWin{};
 

@@ -8,6 +8,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/physical_constants.h"
 #include "common/small_functions.h"
 #include "common/str_util.h"
 #include "inloop_inversion/inl_half.h"
@@ -23,7 +24,7 @@ using pyl_data::st;
 
 namespace {
 
-constexpr float fMu0 = 4.0E-7f * std::numbers::pi_v<float>;
+constexpr float fMu0 = physical_constants::FMU0;
 constexpr int32_t MTW = pyl_data::MTW;
 constexpr int NMODEL = 6;
 constexpr std::array<std::array<float, 3>, NMODEL> kRes{{{100, 10, 10}, {10, 100, 100}, {1000, 100, 10},

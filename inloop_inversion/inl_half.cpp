@@ -1,3 +1,4 @@
+#include "common/physical_constants.h"
 #include "inloop_inversion/inl_half.h"
 
 #include <cmath>
@@ -9,8 +10,8 @@ namespace inloop_inversion::inl_half {
 
 namespace {
 
-constexpr float kMu0 = 1.2566371E-6f;
-constexpr float kMu0Half = 6.2831856E-7f;
+constexpr float kMu0 = physical_constants::FMU0;
+constexpr float kMu0Half = 0.5f * physical_constants::FMU0;
 constexpr float kInvSqrtPi = 0.5641896f;
 constexpr float kTwoOverSqrtPi = 1.1283792f;
 constexpr float kThreeOverSqrtPi = 1.6925688f;

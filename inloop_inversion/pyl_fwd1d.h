@@ -18,6 +18,7 @@
 #include <span>
 
 #include "common/limits.h"
+#include "common/physical_constants.h"
 
 namespace inloop_inversion::pyl_fwd1d {
 
@@ -28,7 +29,7 @@ using rkernel = float (*)(float p);
 inline constexpr int32_t MKERN = tem_limits::MXKERN_INL;
 inline constexpr int32_t MTCS = tem_limits::MXTCS_INL;
 inline constexpr int32_t MSAVE = tem_limits::MXFHTSAVE_INL;
-inline constexpr float kMu0 = 1.2566371E-6f;
+inline constexpr float kMu0 = physical_constants::FMU0;
 
 // Kernel values kept by zhanks for a related transform with the same argument.
 struct fht_save_store {

@@ -10,7 +10,7 @@
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
-#include "front_end/qcc_plot.h"
+#include "review_plots/qcc_window.h"
 #include "inloop_inversion/edit_layers.h"
 #include "inloop_inversion/ivx_models.h"
 #include "inloop_inversion/m1d_plot.h"

@@ -1,9 +1,7 @@
 #include "modelling/m1d_data.h"
 
 #include <algorithm>
-#include <optional>
 
-#include "common/fortran_format.h"
 #include "modelling/tem_data.h"
 
 namespace m1d_data {
@@ -81,17 +79,5 @@ int32_t intlog(bool flag) { return flag ? 1 : 0; }
 
 bool logint(int32_t state) { return state > 0; }
 
-int32_t nreqdec(float value) {
-    const std::optional<std::string> text = fortran_format::write("(F15.3)", {value});
-    // A value that does not fit the field (written in exponent form here,
-    // asterisks elsewhere) or is not a number needs all three.
-    if (!text || text->size() != 15 || text->find_first_of("EeNn*") != std::string::npos) return 3;
-    const std::string& s = *text;
-    const size_t n = s.size();
-    if (s[n - 1] != '0') return 3;
-    if (s[n - 2] != '0') return 2;
-    if (s[n - 3] != '0') return 1;
-    return 0;
-}
 
 }  // namespace m1d_data

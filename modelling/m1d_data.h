@@ -51,7 +51,4 @@ void check_lunit(std::string& text);
 int32_t intlog(bool flag);
 bool logint(int32_t state);
 
-// Decimals (0..3) needed to show the value with at most three decimals.
-int32_t nreqdec(float value);
-
 }  // namespace m1d_data

@@ -13,6 +13,7 @@
 #include "common/log_file.h"
 #include "common/namelist.h"
 #include "common/prg.h"
+#include "common/real_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
@@ -356,7 +357,7 @@ void writeamr(const std::string& sAmrFile, int32_t& status) {
         status = 1;
         return;
     }
-    const int32_t n = nreqdec(TXFREQ);
+    const int32_t n = real_util::nreqdec(TXFREQ);
     int32_t s2 = 0;
     writechn(sChnFile, s2);
     writetx(sAmrFile, s2);
@@ -440,19 +441,6 @@ void writesrf(std::string& sCsvFile, int32_t& status) {
         status = 1;
         return;
     }
-    float lo[3] = {1.0e30f, 1.0e30f, 1.0e30f}, hi[3] = {-1.0e30f, -1.0e30f, -1.0e30f};
-    for (int i = 0; i < NRX; ++i) {
-        const auto ri = static_cast<std::size_t>(i);
-        const float p[3] = {XRX[ri], YRX[ri], ZRX[ri]};
-        for (int a = 0; a < 3; ++a) lo[a] = std::min(lo[a], p[a]), hi[a] = std::max(hi[a], p[a]);
-    }
-    const float A = 0.125f * std::max({hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]});
-    for (int a = 0; a < 3; ++a)
-        if (hi[a] - lo[a] < A) {
-            const float c = (lo[a] + hi[a]) * 0.5f;
-            lo[a] = c - 0.5f * A;
-            hi[a] = c + 0.5f * A;
-        }
     const std::string base = base_name(sCsvFile);
     log_file::logtext(" ");
     log_file::logtext("Writing data to Surfer/Grapher-format *.csv files.");
@@ -477,9 +465,9 @@ void writesrf(std::string& sCsvFile, int32_t& status) {
             const std::string t = time_text(WTIME[static_cast<std::size_t>(j)]);
             out += "\"uVx" + t + "\"uVy" + t + "\"uVz" + t;
         }
+        // One row per receiver, each with every field of the header: no
+        // extent rows, which a reader would take for receivers.
         out += "\n";
-        out += "        ," + fmt("(F9.1)", lo[0]) + "," + fmt("(F9.1)", lo[1]) + "," + fmt("(F9.1)", lo[2]) + "\n";
-        out += "        ," + fmt("(F9.1)", hi[0]) + "," + fmt("(F9.1)", hi[1]) + "," + fmt("(F9.1)", hi[2]) + "\n";
         int count = 0;
         for (int i = 0; i < NRX; ++i) {
             const auto ri = static_cast<std::size_t>(i);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/physical_constants.h"
 #include "modelling/tem_half.h"
 #include "modelling/zops.h"
 
@@ -9,8 +10,8 @@ namespace tem_half {
 
 namespace {
 
-constexpr float MU0 = 1.2566371e-6f;
-constexpr float MU0_FD = 1.256637e-6f;  // the frequency-domain forms' value
+constexpr float MU0 = physical_constants::FMU0;
+constexpr float MU0_FD = physical_constants::FMU0_FD;
 constexpr float SQRT_PI = 1.7724539f;
 constexpr float TWO_OVER_SQRT_PI = 1.1283792f;
 

@@ -1,3 +1,4 @@
+#include "common/physical_constants.h"
 #include "modelling/vmd_layers.h"
 
 #include <algorithm>
@@ -17,7 +18,7 @@ using modelling::zops::div;
 using modelling::zops::inv;
 using modelling::zops::mul;
 
-constexpr float MU0 = 1.2566371e-6f;
+constexpr float MU0 = physical_constants::FMU0;
 constexpr float EXP_LIMIT = 70.0f;
 constexpr float GRID_RATIO = 1.2214028f;  // e^0.2
 constexpr float TAPER_CORNER = 100.0f;    // 1/m

@@ -14,23 +14,22 @@
 
 namespace review_app::avg_file {
 
-using ::avg_file::column_maps;
-
 // Comment lines and other programs' records of the last read, in file order.
-extern std::vector<std::string> sAvgCmt;
-extern std::vector<std::string> sAvgMde;
+extern std::vector<std::string>& sAvgCmt;
+extern std::vector<std::string>& sAvgMde;
 
-// Reads sAvgFile into the store. Status 0 when transients were read, else 1.
-void avg_read(const std::string& sAvgFile, int32_t& istatus);
-// One data line (leading blanks removed) into the store. Status 0 stored or
-// ignored, 1 dropped with a message, -1 the store is full.
-void avg_read_data(std::string_view sRecord, int32_t iLine, const column_maps& maps, int32_t& istatus);
+// Reads sAvgFile (through the one reader of such files) into the store.
+// Status 0 when transients were read, else 1.
+[[nodiscard]] int32_t avg_read(const std::string& sAvgFile);
+// One data line into the store. Status 0 stored or ignored, 1 dropped with a
+// message, -1 the store is full.
+[[nodiscard]] int32_t avg_read_data(const ::avg_file::data_line& d);
 
 // Counting pass: the survey lines of the file (keys "LINE TYPE" in
 // sLineList, names in sLineName) and the transients per line in nLineTrns,
 // NLine of them. Status 0 when a line and a transient were found.
-void avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,
-                   std::span<std::string> sLineName, std::span<int32_t> nLineTrns, int32_t& istatus);
+[[nodiscard]] int32_t avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,
+                                    std::span<std::string> sLineName, std::span<int32_t> nLineTrns);
 
 // The survey block of a written file (appended to out); sets the survey's
 // time unit to milliseconds. Status 0.
@@ -54,7 +53,8 @@ void avg_write_twc0(float fTWC, std::string& sTWC);
 // Axis (1..3) and field type (1 E, 2 H, 3 none) named in a record text.
 void srecord_to_jcmp(std::string_view sRecord, int32_t& jaxis, int32_t& jtype);
 
-// Forgets the remembered stations and centre (tests; a run keeps them).
+// The module's state (the kept comments and records, the remembered
+// stations and centre) back to program start.
 void reset();
 
 }  // namespace review_app::avg_file

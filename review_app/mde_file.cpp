@@ -11,6 +11,7 @@
 #include "common/log_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
+#include "data_files/mde_file.h"
 #include "kit/core/boxes.h"
 #include "kit/core/dialogs.h"
 #include "kit/core/codes.h"
@@ -91,8 +92,8 @@ bool keep_line(const std::string& line, const std::vector<std::string>& written)
 
 }  // namespace
 
-void mde_read(std::string& sMdeFile, int32_t& istatus) {
-    istatus = 0;
+int32_t mde_read(std::string& sMdeFile) {
+    int32_t istatus = 0;
     bool have = file_util::file_exists(sMdeFile) || file_util::resolve_case(sMdeFile);
     if (!have) {
         sMdeFile.clear();
@@ -108,23 +109,11 @@ void mde_read(std::string& sMdeFile, int32_t& istatus) {
         log_file::logtext(" ");
         log_file::logtext("Reading data from");
         log_file::logtext(sMdeFile);
-        std::ifstream in(sMdeFile, std::ios::binary);
-        std::string rec;
-        int32_t iRecord = 0;
-        while (record_reader::read_record(in, rec)) {
-            ++iRecord;
-            if (rec.size() > 128) rec.resize(128);
-            if (str_util::len_trim(rec) < 3) continue;
-            const auto first = rec.find_first_not_of(" \t");
-            if (first == std::string::npos) continue;
-            rec.erase(0, first);
-            if (is_comment(rec[0])) continue;
-            int32_t st = 0;
-            mdp_data::mdp_from_mde(iRecord, rec, 1, st);
-        }
-        if (in.bad()) {
-            log_file::sError[0] = "ERROR while reading record # " + std::to_string(iRecord + 1);
-            log_file::sError[1] = rec;
+        const ::mde_file::lines file = ::mde_file::read_lines(sMdeFile, {.width = 128, .min_length = 3});
+        ::mde_file::apply_records(file, 1, true);
+        if (file.status == 2) {
+            log_file::sError[0] = "ERROR while reading record # " + std::to_string(file.failed_line);
+            log_file::sError[1] = "The records after it are not read.";
             log_file::logerr(2);
         }
         log_file::logtext("Project annotation and stn # scaling read from " +
@@ -135,6 +124,7 @@ void mde_read(std::string& sMdeFile, int32_t& istatus) {
     if (!(s.dStnVkrInc >= -9.9E31) || std::fabs(s.dStnVkrInc) <= 1.0E-6) s.dStnVkrInc = 1.0;
     if (!(s.dStnBeg >= -9.9E31)) s.dStnBeg = s.dStnVkrBeg;
     if (!(s.dStnInc >= -9.9E31) || std::fabs(s.dStnInc) <= 1.0E-6) s.dStnInc = s.dStnVkrInc;
+    return istatus;
 }
 
 std::string mde_updated_text(std::string_view sOld, const std::vector<std::string>& sMdName,

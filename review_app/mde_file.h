@@ -14,7 +14,7 @@ namespace review_app::mde_file {
 // Reads sMdeFile (chosen in a selector when it does not exist). Status 1
 // when the selector was cancelled; the station-numbering defaults follow
 // in every case.
-void mde_read(std::string& sMdeFile, int32_t& istatus);
+[[nodiscard]] int32_t mde_read(std::string& sMdeFile);
 // Rewrites (or creates) sMdeFile. Status 1 when the user declined or the
 // file could not be written; the old file then stays as it was.
 void mde_update(const std::string& sMdeFile, int32_t& istatus);

@@ -3,12 +3,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <fstream>
 #include <vector>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
-#include "common/record_reader.h"
 #include "common/str_util.h"
 #include "data_files/q_file.h"
 #include "metadata/mdp_data.h"
@@ -32,38 +30,36 @@ void err1(const std::string& text) {
     log_file::logerr(1);
 }
 
-// What one pass over the file did.
+// What one walk over the file's blocks did.
 struct pass_result {
     int32_t status = 0;
     int32_t count = 0;
     bool cancelled = false;
 };
 
-// One pass of the read (store true) or of the count (store false).
-pass_result q_pass(const std::string& sQFile, bool store) {
+// One walk of the read (store true) or of the count (store false) over the
+// blocks of the file as the one reader gave them.
+pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool store) {
     pass_result r;
     const std::string name = str_util::cut(file_part(sQFile), 32);
-    std::ifstream in(sQFile, std::ios::binary);
-    int32_t iLine = 0;
-    std::string rec;
-    auto next = [&]() {
-        if (!record_reader::read_record(in, rec)) return false;
-        ++iLine;
-        if (rec.size() > 128) rec.resize(128);
-        return true;
-    };
-    bool more = true;
-    while (more) {
+    for (const ::q_file::block& b : file.blocks) {
         log_file::logtext(store ? "   Reading header lines." : "   Reading header lines");
+        // The header must end with its column line within the lines looked at.
+        const bool ended = b.labelled || b.end_mark;
+        if (static_cast<int32_t>(b.header.size()) > MHeaderScan || (!ended && b.header.size() == static_cast<std::size_t>(MHeaderScan))) {
+            err1("Q_Read.ERROR: More than " + std::to_string(MHeader) + " header lines.");
+            r.status = 1;
+            return r;
+        }
         int32_t iDataType = 0, iRxCmp = 6, nHeld = 0;
         std::vector<std::string> held;
-        bool template_found = false;
-        for (int32_t h = 0; h < MHeaderScan; ++h) {
-            if (!next()) return r;
+        for (const ::q_file::numbered& h : b.header) {
+            const std::string& rec = h.text;
             if (str_util::len_trim(rec) < 3) continue;
             if (rec[0] == '$' || (rec.size() > 1 && rec[1] == '$')) {
                 int32_t st = 0;
-                mdp_data::mdp_from_mde(iLine, rec, 2, st);
+                // The parser reports a record it refuses; the block goes on.
+                mdp_data::mdp_from_mde(h.record, rec, 2, st);
             }
             if (nHeld < MHeader) {
                 held.push_back(rec);
@@ -81,17 +77,8 @@ pass_result q_pass(const std::string& sQFile, bool store) {
                 iDataType = 1;
                 iRxCmp = 6;
             }
-            if (up.compare(0, 3, "IIX") == 0) {
-                template_found = true;
-                break;
-            }
-            if (::q_file::q_end_header(rec)) return r;
         }
-        if (!template_found) {
-            err1("Q_Read.ERROR: More than " + std::to_string(MHeader) + " header lines.");
-            r.status = 1;
-            return r;
-        }
+        if (!b.labelled) return r;  // the end line or the end of the file
         int32_t st = 0;
         q_verifydatatype(MHeader, nHeld, held, iDataType, iRxCmp, st);
         if (st != 0) {
@@ -100,14 +87,7 @@ pass_result q_pass(const std::string& sQFile, bool store) {
         }
         if (iDataType != 1) {
             log_file::logtext(" Skipping data block");
-            bool ended = false;
-            while (next()) {
-                if (::q_file::q_end_header(rec)) {
-                    ended = true;
-                    break;
-                }
-            }
-            if (!ended) return r;
+            if (!b.data_ended) return r;
             continue;
         }
         log_file::logtext((store ? " Reading dB/dt magnitude data, cmp = " : " Counting dB/dt magnitude data, cmp = ") +
@@ -119,18 +99,18 @@ pass_result q_pass(const std::string& sQFile, bool store) {
         const double vkr_inc = std::fabs(stn.dStnVkrInc) >= 0.001 ? stn.dStnVkrInc : (stn.dStnVkrInc < 0.0 ? -1.0 : 1.0);
         double current = tmd_data::dMissing;
         int32_t nw = 0;
-        while (true) {
-            if (!next()) return r;
-            if (::q_file::q_end_data(rec)) break;
-            const auto d = ::q_file::q_parse_line(rec);
-            if (!d) {
-                log_file::sError[0] = "Q_Read.ERROR while reading data from line " + std::to_string(iLine);
-                log_file::sError[1] = rec;
-                log_file::logerr(2);
+        for (const ::q_file::data_line& line : b.data) {
+            if (!line.value) {
+                if (store) {
+                    log_file::sError[0] = "Q_Read.ERROR while reading data from line " + std::to_string(line.record);
+                    log_file::sError[1] = line.text;
+                    log_file::logerr(2);
+                }
                 continue;
             }
-            if (store && d->type != 1 && d->type != 2) continue;
-            const double s = store ? d->station : static_cast<double>(static_cast<float>(d->station));
+            const ::q_file::q_data_line& d = *line.value;
+            if (d.type != 1 && d.type != 2) continue;
+            const double s = d.station;
             if (std::fabs(current - s) > 0.001) {
                 current = s;
                 if (!store) {
@@ -165,56 +145,66 @@ pass_result q_pass(const std::string& sQFile, bool store) {
             tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(tmd_data::NTrn - 1)];
             const std::size_t k = static_cast<std::size_t>(nw - 1);
             t.NTW = nw;
-            t.bSkip[k] = d->type == 1;
-            t.fTWCen[k] = d->centre;
+            t.bSkip[k] = d.type == 1;
+            t.fTWCen[k] = d.centre;
             t.fTWBeg[k] = t.fTWEnd[k] = tmd_data::fMissing;
-            t.fuVmag[k] = d->value;
-            t.fuVerr[k] = std::sqrt(1.0f + (0.05f * d->value) * (0.05f * d->value));
+            t.fuVmag[k] = d.value;
+            t.fuVerr[k] = std::sqrt(1.0f + (0.05f * d.value) * (0.05f * d.value));
             t.fuVpct[k] = 5.0f;
             t.fARes[k] = t.fDepth[k] = t.fBmag[k] = tmd_data::fMissing;
         }
+        if (!b.data_ended) return r;
+    }
+    return r;
+}
+
+// Reads the file with the one reader and walks its blocks; a file that
+// cannot be read to its end is reported after what could be read.
+pass_result read_blocks(const std::string& sQFile, bool store) {
+    const ::q_file::table file = ::q_file::read_table(sQFile);
+    pass_result r = q_pass(file, sQFile, store);
+    if (file.status != 0 && !r.cancelled && r.status == 0) {
+        err1("Q_Read.ERROR: could not read " + std::string(str_util::trim_right(file_part(sQFile))) +
+             (file.status == 2 ? " beyond line " + std::to_string(file.failed_line - 1) : std::string()));
     }
     return r;
 }
 
 }  // namespace
 
-void q_read(const std::string& sQFile, int32_t& istatus) {
-    istatus = 0;
+int32_t q_read(const std::string& sQFile) {
+    int32_t istatus = 0;
     tmd_data::NTrn = 0;
     if (!file_util::file_exists(sQFile)) {
         err1("ERROR: Could not find " + std::string(str_util::trim_right(sQFile)));
-        istatus = 1;
-        return;
+        return 1;
     }
     log_file::logtext(" ");
     log_file::logtext("Reading TEM data from file " + std::string(str_util::trim_right(sQFile)));
-    const pass_result r = q_pass(sQFile, true);
+    const pass_result r = read_blocks(sQFile, true);
     if (r.cancelled) {
         tmd_data::NTrn = 0;
-        istatus = 1;
-        return;
+        return 1;
     }
     if (r.status != 0) {
         tmd_data::NTrn = 0;
-        istatus = 1;
         err1("ERROR while reading " + std::string(str_util::trim_right(sQFile)));
-        return;
+        return 1;
     }
     if (tmd_data::NTrn == 0) {
-        istatus = 1;
         err1("Found no valid dB/dt data in " + std::string(str_util::trim_right(sQFile)));
-        return;
+        return 1;
     }
     log_file::logtext(str_util::cut(std::to_string(tmd_data::NTrn) + " transients have been read from " +
                                         std::string(str_util::trim_right(sQFile)),
                                     128));
     tmd_data::tmd_survey_from_md(istatus);
+    return istatus;
 }
 
-void q_count(const std::string& sQFile, int32_t& NLine, std::span<std::string> sLineList,
-             std::span<std::string> cLineList, std::span<int32_t> nLineTrns, int32_t& istatus) {
-    istatus = 0;
+int32_t q_count(const std::string& sQFile, int32_t& NLine, std::span<std::string> sLineList,
+                std::span<std::string> cLineList, std::span<int32_t> nLineTrns) {
+    int32_t istatus = 0;
     for (auto& s : sLineList) s.clear();
     for (auto& s : cLineList) s.clear();
     std::fill(nLineTrns.begin(), nLineTrns.end(), 0);
@@ -223,30 +213,27 @@ void q_count(const std::string& sQFile, int32_t& NLine, std::span<std::string> s
     if (!cLineList.empty()) cLineList[0] = str_util::str_upcase(str_util::cut(mdp_data::MdLine.sName, 16));
     if (!file_util::file_exists(sQFile)) {
         err1("ERROR: Could not find " + std::string(str_util::trim_right(sQFile)));
-        istatus = 1;
-        return;
+        return 1;
     }
     log_file::logtext(" ");
     log_file::logtext("Counting TEM data in file");
     log_file::logtext(sQFile);
-    const pass_result r = q_pass(sQFile, false);
+    const pass_result r = read_blocks(sQFile, false);
     if (r.cancelled) {
-        istatus = 1;
-        return;
+        return 1;
     }
     if (r.status != 0) {
-        istatus = 1;
         err1("ERROR while reading " + std::string(str_util::trim_right(sQFile)));
-        return;
+        return 1;
     }
     if (r.count == 0) {
-        istatus = 1;
         err1("Found no valid dB/dt data in " + std::string(str_util::trim_right(sQFile)));
-        return;
+        return 1;
     }
     if (!nLineTrns.empty()) nLineTrns[0] = r.count;
     log_file::logtext(std::to_string(r.count) + " transients counted in " + sQFile);
     tmd_data::tmd_survey_from_md(istatus);
+    return istatus;
 }
 
 }  // namespace review_app::q_file

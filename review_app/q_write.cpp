@@ -11,6 +11,7 @@
 #include "common/file_rewrite.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/real_util.h"
 #include "common/str_util.h"
 #include "review_app/review_prep.h"
 #include "review_plots/tmd_data.h"
@@ -40,7 +41,7 @@ void q_write(const std::string& sQFile, int32_t& istatus) {
     const auto& trns = tmd_data::hTrn;
     const auto N = static_cast<std::size_t>(tmd_data::NTrn);
     int32_t n = 0;
-    for (std::size_t i = 0; i < N; ++i) n = std::max(n, nreqdecr8(trns[i].dRxVkrStn));
+    for (std::size_t i = 0; i < N; ++i) n = std::max(n, real_util::nreqdecr8(trns[i].dRxVkrStn));
     n = std::clamp(n, 0, 3);
     const std::string sStn = "F8." + std::to_string(n);
 

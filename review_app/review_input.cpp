@@ -51,15 +51,16 @@ void tem_read_data(std::string& sFileName, int32_t& istatus) {
     const std::string work = sFileName;
     const std::string shortn = str_util::cut(name_part(work), 64);
     std::string mde = file_util::sibling_name(work, ".mde");
-    mde_file::mde_read(mde, istatus);
+    // Without survey information the data are read with the defaults mde_read set.
+    (void)mde_file::mde_read(mde);
 
     const auto dot = static_cast<std::size_t>(file_util::index_fext(work));
     const std::string ext = str_util::cut(str_util::str_upcase(work.substr(dot > 0 ? dot - 1 : 0)), 8);
     const bool has_ext = dot < str_util::len_trim(work);
     if (has_ext && (ext.find(".AVG") != std::string::npos || ext.find(".QDB") != std::string::npos)) {
-        avg_file::avg_read(work, istatus);
+        istatus = avg_file::avg_read(work);
     } else if (has_ext && ext.find(".Q") != std::string::npos) {
-        q_file::q_read(work, istatus);
+        istatus = q_file::q_read(work);
         if (istatus == 0) sFileName = file_util::sibling_name(work, ".avg");
     } else {
         log_file::sError[0] = "Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn;

@@ -27,17 +27,6 @@ autoskip_settings hAutoSkip;
 
 void reset_prep() { hAutoSkip = autoskip_settings{}; }
 
-int32_t nreqdecr8(double dValue) {
-    const std::string text = fortran_format::write("(F16.3)", {dValue}).value_or("****************");
-    // A value too large for the field has no fixed-point decimals to look at.
-    if (text.size() != 16 || text.find_first_of("*Ee") != std::string::npos) return 3;
-    const std::size_t n = text.size();
-    if (text[n - 1] != '0') return 3;
-    if (text[n - 2] != '0') return 2;
-    if (text[n - 3] != '0') return 1;
-    return 0;
-}
-
 void get_twwidth() {
     for (int32_t i = 1; i <= NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
@@ -304,8 +293,7 @@ void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
     log_file::logtext_reset();
     std::string name = sStnFile;
     const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
-    review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false,
-                                     istatus);
+    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false);
     if (istatus != 0) return;
     for (int32_t i = 1; i <= NTrn; ++i) {
         tmd_data::Trn& t = trn(i);

@@ -12,9 +12,6 @@
 
 namespace review_app {
 
-// Decimals (0..3) a value needs once rounded to three decimals.
-int32_t nreqdecr8(double dValue);
-
 // Fills the window begins and ends the file did not give.
 void get_twwidth();
 // Sorts the store by component, frequency, station offset (moving loop) or

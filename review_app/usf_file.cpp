@@ -69,9 +69,7 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
         const std::filesystem::path p(sFile);
         std::string sStnFile = (p.parent_path() / p.stem()).string() + ".stn";
         if (!p.has_parent_path()) sStnFile = p.stem().string() + ".stn";
-        int32_t ist = 0;
-        review_plots::stn_file::stn_read(sStnFile, s.dLineNumber, s.fRxHPR, mdp_data::MdLine.lAzimuth, false, ist);
-        if (ist != 0) {
+        if (review_plots::stn_file::stn_read(sStnFile, s.dLineNumber, s.fRxHPR, mdp_data::MdLine.lAzimuth, false) != 0) {
             iStatus = 1;
             return;
         }

@@ -29,21 +29,24 @@ struct LineStat {
     int32_t iLineType = 1;  // 1 straight, 2 scattered across, 3 irregular intervals
 };
 
-extern int32_t NStn, MStn, NStnLine, MStnLine;
-extern int32_t iStnS0, iStnL0, iStnX0, iStnY0;
-extern std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
-extern std::vector<int32_t> iMuxBox, iMuxChn;
-extern std::vector<double> dStnLine;
-extern std::vector<int32_t> iStnBeg, iStnEnd;
-extern std::vector<LineStat> hLineStat;
+// The module's data, held in one state object (reset() starts it afresh);
+// the names below refer into it.
+extern int32_t &NStn, &MStn, &NStnLine, &MStnLine;
+extern int32_t &iStnS0, &iStnL0, &iStnX0, &iStnY0;
+extern std::vector<float> &fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD;
+extern std::vector<int32_t> &iMuxBox, &iMuxChn;
+extern std::vector<double>& dStnLine;
+extern std::vector<int32_t> &iStnBeg, &iStnEnd;
+extern std::vector<LineStat>& hLineStat;
 // Whole-file ranges (relative station, line, easting, northing; elevation;
 // depth as read).
-extern float fSSmin, fSSmax, fSLmin, fSLmax, fSXmin, fSXmax, fSYmin, fSYmax, fSZmin, fSZmax, fSDmin, fSDmax;
-extern int32_t lStnAzm;  // 2 when the file maps a HEADING column
+extern float &fSSmin, &fSSmax, &fSLmin, &fSLmax, &fSXmin, &fSXmax, &fSYmin, &fSYmax, &fSZmin, &fSZmax, &fSDmin,
+    &fSDmax;
+extern int32_t& lStnAzm;  // 2 when the file maps a HEADING column
 
 // ---- store ----
 void stn_initialize(int32_t& iError);
-// The empty store of program start, capacity and report counters included (tests).
+// The empty store of program start, capacity and report counters included.
 void reset();
 
 // ---- line order, statistics, headings ----
@@ -82,8 +85,8 @@ void stn_get_xyoffset(int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, i
 // builds the line table, drops repeated and coincident points, computes the
 // line statistics and (interactive) shows the plan map. iError 0 done, 1
 // nothing read, else the plan map's kit error.
-void stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
-              bool bAuto, int32_t& iError);
+[[nodiscard]] int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR,
+                               int32_t lLineAzm, bool bAuto);
 
 // ---- plan map ----
 void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iError);

@@ -1,14 +1,15 @@
 // Reading a ".stn" station file into the station store.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
+#include <type_traits>
+#include <variant>
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
-#include "common/record_reader.h"
 #include "common/str_util.h"
+#include "data_files/stn_file.h"
 #include "kit/kit.h"
 #include "review_plots/stn_file.h"
 
@@ -18,11 +19,7 @@ namespace {
 
 std::size_t u(int32_t i) { return static_cast<std::size_t>(i); }
 
-constexpr std::size_t kLineWidth = 128;
 constexpr int32_t kFields = 16;
-enum col { cStation, cEast, cNorth, cElev, cHeading, cPitch, cRoll, cLine, cDepth, cMuxBox, cElectrode, nCol };
-constexpr std::array<std::string_view, nCol> CID{"STATION", "EAST",  "NORTH", "ELEV",   "HEADING",  "PITCH",
-                                                 "ROLL",    "LINE",  "DEPTH", "MUXBOX", "ELECTRODE"};
 
 void report(int32_t n, bool bAuto) {
     if (bAuto) log_file::logerr_file(n);
@@ -40,9 +37,9 @@ struct point {
 
 }  // namespace
 
-void stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
-              bool bAuto, int32_t& iError) {
-    iError = 0;
+int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
+                 bool bAuto) {
+    int32_t iError = 0;
     NStn = NStnLine = 0;
     lStnAzm = lLineAzm;
     auto name_of = [](const std::string& path) {
@@ -56,140 +53,89 @@ void stn_read(std::string& sStnFile, double dLineNumber, const std::array<float,
         if (bAuto) {
             log_file::logtext("Did not find stn file " + sName);
             log_file::logtext("Stn file import canceled.");
-            iError = 1;
-            return;
+            return 1;
         }
         sStnFile.clear();
         kit::WSelectFile2("Select optional station location file or select Cancel|*.stn|", 130, sStnFile,
                           "Select optional .stn file");
         if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
             log_file::logtext("Stn file import canceled.");
-            iError = 1;
-            return;
+            return 1;
         }
         sName = name_of(sStnFile);
     }
-    // The file is read once; both passes go over its lines.
-    std::vector<std::string> records;
-    {
-        std::ifstream in(sStnFile, std::ios::binary);
-        if (!in) {
-            log_file::logtext("Stn file import canceled.");
-            iError = 1;
-            return;
-        }
-        for (std::string rec; record_reader::read_record(in, rec);) records.push_back(rec.substr(0, kLineWidth));
+    namespace sf = ::stn_file;
+    sf::layout how;
+    how.columns.set(sf::cHeading).set(sf::cPitch).set(sf::cRoll).set(sf::cLine).set(sf::cDepth);
+    how.columns.set(sf::cMuxBox).set(sf::cElectrode);
+    how.four_byte.set(sf::cElev).set(sf::cHeading).set(sf::cPitch).set(sf::cRoll).set(sf::cDepth);
+    how.max_fields = kFields;
+    const sf::table t = sf::read_table(sStnFile, how);
+    if (t.status == 1) {
+        log_file::logtext("Stn file import canceled.");
+        return 1;
     }
+    log_file::logtext("Reading station location data from");
+    log_file::logtext(sStnFile);
 
     int32_t nErr = 0;
     bool heading_mapped = false;
     std::vector<point> points;
-    std::vector<std::string> fld;
-    for (int32_t pass = 1; pass <= 2; ++pass) {
-        if (pass == 1) {
-            log_file::logtext("Counting station location data in");
-            log_file::logtext(sStnFile);
-        } else {
-            log_file::logtext("Reading station location data.");
-        }
-        std::vector<int32_t> KCol{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0}, JCol;
-        std::vector<std::string> sLabel;
-        bool valid = true;
-        point w{0, dLineNumber, 0, 0, 0, fLineHPR[0], fLineHPR[1], fLineHPR[2], 0.0f, 0, 0};
-        int32_t iRecord = 0;
-        for (const std::string& line : records) {
-            ++iRecord;
-            if (str_util::len_trim(line) < 3) continue;
-            const std::string_view t = str_util::trim(line);
-            const auto c0 = static_cast<unsigned char>(t[0]);
-            if (c0 == '$' || c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"') continue;
-            if (c0 >= 65 && c0 <= 122) {
-                int32_t nfld = 0, istat = 0;
-                str_util::str_column_labels(t, false, false, nCol, CID, KCol, kFields, nfld, JCol, sLabel, istat, 16);
-                valid = istat == 0 && KCol[cStation] > 0 && KCol[cEast] > 0 && KCol[cNorth] > 0 && KCol[cElev] > 0;
-                if (!valid) {
-                    log_file::sError[0] =
-                        "ERROR: Missing station, easting, northing or elevation data on record " + std::to_string(iRecord);
-                    log_file::sError[1] = std::string(str_util::trim_right(line));
-                    report(2, bAuto);
-                } else {
-                    log_file::logtext("Have found correct column labels, now reading numerical data.");
-                }
-                if (KCol[cHeading] > 0) heading_mapped = true;
-                continue;
+    // A column a line does not map keeps the value of the last line that did.
+    point w{0, dLineNumber, 0, 0, 0, fLineHPR[0], fLineHPR[1], fLineHPR[2], 0.0f, 0, 0};
+    for (const sf::entry& e : t.entries) {
+        if (const auto* l = std::get_if<sf::labels>(&e)) {
+            if (!l->valid) {
+                log_file::sError[0] =
+                    "ERROR: Missing station, easting, northing or elevation data on record " + std::to_string(l->record);
+                log_file::sError[1] = l->text;
+                report(2, bAuto);
+            } else {
+                log_file::logtext("Have found correct column labels, now reading numerical data.");
             }
-            if (!valid) continue;
-            int32_t nfld = 0;
-            str_util::str_parse_fld(line, kFields, nfld, fld, 32);
-            auto field = [&](col c) {
-                const int32_t k = KCol[u(c)];
-                return k >= 1 && k <= nfld ? fld[u(k - 1)] : std::string();
-            };
-            point p = w;
-            bool ok = true;
-            auto r8 = [&](col c, double& v) {
-                if (!ok || KCol[u(c)] == 0) return;
-                int32_t ierr = 0;
-                str_util::fld_to_r8(iRecord, line, field(c), sLabel.size() > u(KCol[u(c)] - 1) ? sLabel[u(KCol[u(c)] - 1)] : std::string(CID[u(c)]), -1.0E32, v, ierr);
-                ok = ierr == 0;
-            };
-            auto r4 = [&](col c, float& v) {
-                if (!ok || KCol[u(c)] == 0) return;
-                int32_t ierr = 0;
-                str_util::fld_to_r4(iRecord, line, field(c), sLabel.size() > u(KCol[u(c)] - 1) ? sLabel[u(KCol[u(c)] - 1)] : std::string(CID[u(c)]), -1.0E32f, v, ierr);
-                ok = ierr == 0;
-            };
-            auto i4 = [&](col c, int32_t& v) {
-                if (!ok || KCol[u(c)] == 0) return;
-                int32_t ierr = 0;
-                str_util::fld_to_i4(iRecord, line, field(c), sLabel.size() > u(KCol[u(c)] - 1) ? sLabel[u(KCol[u(c)] - 1)] : std::string(CID[u(c)]), 0, v, ierr);
-                ok = ierr == 0;
-            };
-            r8(cStation, p.s);
-            r8(cEast, p.x);
-            r8(cNorth, p.y);
-            r4(cElev, p.z);
-            r4(cHeading, p.h);
-            r4(cPitch, p.p);
-            r4(cRoll, p.r);
-            r8(cLine, p.l);
-            r4(cDepth, p.d);
-            i4(cMuxBox, p.box);
-            i4(cElectrode, p.chn);
-            if (!ok) continue;
-            // A mapped optional column's value is the one later rows lacking it keep.
-            w = p;
-            const std::array<std::pair<const char*, double>, 4> checks{
-                {{"Station", p.s}, {"Easting", p.x}, {"Northing", p.y}, {"Elevation", static_cast<double>(p.z)}}};
-            bool in_range = true;
-            for (std::size_t k = 0; k < checks.size() && in_range; ++k) {
-                if (std::fabs(checks[k].second) <= 1.0E12) continue;
-                in_range = false;
-                if (pass != 1) continue;
-                ++nErr;
-                log_file::sError[0] = "ERROR: |" + std::string(checks[k].first) + "|=|" +
-                                      fixed(checks[k].second, "(ES12.5)") + "| > 1.0E12 on " + sName + " line " +
-                                      std::to_string(iRecord);
-                const int32_t n = k == 3 ? 2 : 1;
-                if (n == 2) log_file::sError[1] = "Spurious data will be dropped.";
-                if (nErr == 1) log_file::logerr(n);
-                else log_file::logerr_file(1);
-            }
-            if (!in_range) continue;
-            if (pass == 2) points.push_back(p);
-            ++NStn;
+            if (l->mapped[sf::cHeading]) heading_mapped = true;
+            continue;
         }
-        if (pass == 1 && NStn == 0) {
-            const std::string sLine(str_util::trim(fixed(dLineNumber, "(F15.3)")));
-            log_file::sError[0] = "ERROR: No valid line " + sLine + " data recovered from " + sName;
-            log_file::sError[1] =
-                "Expecting space or comma separated columns of station,easting,northing,elevation for line " + sLine;
-            log_file::sError[2] = "(and optional heading, pitch, roll, depth, line columns).";
-            report(3, bAuto);
-            iError = 1;
-            return;
+        const sf::row& r = std::get<sf::row>(e);
+        auto take = [&](sf::column c, auto& v) {
+            if (r.mapped[c]) v = static_cast<std::remove_reference_t<decltype(v)>>(r.value[c]);
+        };
+        point p = w;
+        take(sf::cStation, p.s);
+        take(sf::cEast, p.x);
+        take(sf::cNorth, p.y);
+        take(sf::cElev, p.z);
+        take(sf::cHeading, p.h);
+        take(sf::cPitch, p.p);
+        take(sf::cRoll, p.r);
+        take(sf::cLine, p.l);
+        take(sf::cDepth, p.d);
+        take(sf::cMuxBox, p.box);
+        take(sf::cElectrode, p.chn);
+        w = p;
+        if (const std::size_t k = sf::out_of_range(r); k != sf::nColumns) {
+            ++nErr;
+            log_file::sError[0] = sf::range_message(r, k, "(ES12.5)", sName);
+            const int32_t n = k == sf::cElev ? 2 : 1;
+            if (n == 2) log_file::sError[1] = "Spurious data will be dropped.";
+            if (nErr == 1) log_file::logerr(n);
+            else log_file::logerr_file(1);
+            continue;
         }
-        if (pass == 1) NStn = 0;
+        points.push_back(p);
+    }
+    if (t.status == 2) {
+        log_file::sError[0] = "ERROR while reading " + sName + " near line " + std::to_string(t.failed_line);
+        report(1, bAuto);
+    }
+    if (points.empty()) {
+        const std::string sLine(str_util::trim(fixed(dLineNumber, "(F15.3)")));
+        log_file::sError[0] = "ERROR: No valid line " + sLine + " data recovered from " + sName;
+        log_file::sError[1] =
+            "Expecting space or comma separated columns of station,easting,northing,elevation for line " + sLine;
+        log_file::sError[2] = "(and optional heading, pitch, roll, depth, line columns).";
+        report(3, bAuto);
+        return 1;
     }
 
     // Origins: the mean of each quantity rounded to a multiple of 10000.
@@ -303,7 +249,7 @@ void stn_read(std::string& sStnFile, double dLineNumber, const std::array<float,
     if (lStnAzm < 1) stn_heading_update(iError);
     if (!bAuto) stn_plot_map(sName, dLineNumber, iError);
     log_file::logtext(std::to_string(NStn) + " distinct points read from " + sName);
-    if (NStn < 1) iError = 1;
+    return NStn < 1 ? 1 : iError;
 }
 
 }  // namespace review_plots::stn_file

@@ -13,48 +13,55 @@
 
 namespace review_plots::stn_file {
 
-int32_t NStn = 0, MStn = 0, NStnLine = 0, MStnLine = 0;
-int32_t iStnS0 = 0, iStnL0 = 0, iStnX0 = 0, iStnY0 = 0;
-std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
-std::vector<int32_t> iMuxBox, iMuxChn;
-std::vector<double> dStnLine;
-std::vector<int32_t> iStnBeg, iStnEnd;
-std::vector<LineStat> hLineStat;
-float fSSmin, fSSmax, fSLmin, fSLmax, fSXmin, fSXmax, fSYmin, fSYmax, fSZmin, fSZmax, fSDmin, fSDmax;
-int32_t lStnAzm = 0;
-
 namespace {
+
+// The module's state: the station store with its line table and ranges,
+// and the count of each wiring report shown.
+struct module_state {
+    int32_t NStn = 0, MStn = 0, NStnLine = 0, MStnLine = 0;
+    int32_t iStnS0 = 0, iStnL0 = 0, iStnX0 = 0, iStnY0 = 0;
+    std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
+    std::vector<int32_t> iMuxBox, iMuxChn;
+    std::vector<double> dStnLine;
+    std::vector<int32_t> iStnBeg, iStnEnd;
+    std::vector<LineStat> hLineStat;
+    float fSSmin = 1.0E32f, fSLmin = 1.0E32f, fSXmin = 1.0E32f, fSYmin = 1.0E32f, fSZmin = 1.0E32f,
+          fSDmin = 1.0E32f;
+    float fSSmax = -9.9E31f, fSLmax = -9.9E31f, fSXmax = -9.9E31f, fSYmax = -9.9E31f, fSZmax = -9.9E31f,
+          fSDmax = -9.9E31f;
+    int32_t lStnAzm = 0;
+    // Reports of the wiring lookups, each shown for its first three occurrences in the run.
+    std::array<int32_t, 7> nMuxReports{};
+    void reset() { *this = module_state{}; }
+} S;
 
 std::size_t u(int32_t i) { return static_cast<std::size_t>(i); }
 
-// Reports of the wiring lookups, each shown for its first three occurrences in the run.
-std::array<int32_t, 7> nMuxReports{};
-
 void report_mux(std::size_t which, int32_t nlines) {
-    if (++nMuxReports[which] <= 3) log_file::logerr(nlines);
+    if (++S.nMuxReports[which] <= 3) log_file::logerr(nlines);
 }
 
 void reset_ranges() {
-    fSSmin = fSLmin = fSXmin = fSYmin = fSZmin = fSDmin = 1.0E32f;
-    fSSmax = fSLmax = fSXmax = fSYmax = fSZmax = fSDmax = -9.9E31f;
+    S.fSSmin = S.fSLmin = S.fSXmin = S.fSYmin = S.fSZmin = S.fSDmin = 1.0E32f;
+    S.fSSmax = S.fSLmax = S.fSXmax = S.fSYmax = S.fSZmax = S.fSDmax = -9.9E31f;
 }
 
 }  // namespace
 
-void reset() {
-    NStn = MStn = NStnLine = MStnLine = 0;
-    iStnS0 = iStnL0 = iStnX0 = iStnY0 = 0;
-    for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD}) v->clear();
-    iMuxBox.clear();
-    iMuxChn.clear();
-    dStnLine.clear();
-    iStnBeg.clear();
-    iStnEnd.clear();
-    hLineStat.clear();
-    reset_ranges();
-    lStnAzm = 0;
-    nMuxReports.fill(0);
-}
+int32_t &NStn = S.NStn, &MStn = S.MStn, &NStnLine = S.NStnLine, &MStnLine = S.MStnLine;
+int32_t &iStnS0 = S.iStnS0, &iStnL0 = S.iStnL0, &iStnX0 = S.iStnX0, &iStnY0 = S.iStnY0;
+std::vector<float> &fStnS = S.fStnS, &fStnL = S.fStnL, &fStnX = S.fStnX, &fStnY = S.fStnY, &fStnZ = S.fStnZ,
+                   &fStnH = S.fStnH, &fStnP = S.fStnP, &fStnR = S.fStnR, &fStnD = S.fStnD;
+std::vector<int32_t> &iMuxBox = S.iMuxBox, &iMuxChn = S.iMuxChn;
+std::vector<double>& dStnLine = S.dStnLine;
+std::vector<int32_t> &iStnBeg = S.iStnBeg, &iStnEnd = S.iStnEnd;
+std::vector<LineStat>& hLineStat = S.hLineStat;
+float &fSSmin = S.fSSmin, &fSSmax = S.fSSmax, &fSLmin = S.fSLmin, &fSLmax = S.fSLmax, &fSXmin = S.fSXmin,
+      &fSXmax = S.fSXmax, &fSYmin = S.fSYmin, &fSYmax = S.fSYmax, &fSZmin = S.fSZmin, &fSZmax = S.fSZmax,
+      &fSDmin = S.fSDmin, &fSDmax = S.fSDmax;
+int32_t& lStnAzm = S.lStnAzm;
+
+void reset() { S.reset(); }
 
 void stn_initialize(int32_t& iError) {
     iError = 0;

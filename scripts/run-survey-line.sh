@@ -173,8 +173,12 @@ run lumdra lumdra-slices.script "${name}L"
 need lumdra slice_40m.csv slice_140m.csv slice_300m.csv
 done_step "slice_40m.csv, slice_140m.csv, slice_300m.csv"
 
+# What a program printed is kept only when it printed something.
+find logs -type f -empty -delete
 echo "[$(date +%H:%M:%S)] Survey line finished in $(($(date +%s) - t_job)) s. Open first:"
 for f in "${name}R.png" "$name.m1d" "${name}L.m1d" slice_40m.csv slice_140m.csv slice_300m.csv; do
   echo "  $out/$f"
 done
-echo "Each program's messages and kit records are in $out/logs/."
+echo "Each program's messages are in its log, $out/<program>.log (errors and"
+echo "warnings also in <program>.err); what they printed and the answers they"
+echo "were given are in $out/logs/."

@@ -363,9 +363,7 @@ void verify_plot_text(int32_t& IERROR) {
         plt_limits::IXPOSTTYPE = 1;
         return;
     }
-    int32_t ist = 0;
-    stn_file::stn_read(sStnFile, mod_data::kMissing, ist);
-    if (ist != 0) {
+    if (const int32_t ist = stn_file::stn_read(sStnFile, mod_data::kMissing); ist != 0) {
         plt_limits::IXPOSTTYPE = 1;
         IERROR = ist;
         return;

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <new>
 
+#include "common/common_tables.h"
 #include "common/log_file.h"
+#include "common/str_util.h"
+#include "sections/blanking.h"
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
 
@@ -36,9 +39,36 @@ int32_t nint(double v) {
     const double r = std::round(v);
     return static_cast<int32_t>(std::clamp(r, -2.0e9, 2.0e9));
 }
+int32_t ceil_int(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(std::ceil(v), -2.0e9, 2.0e9));
+}
+int32_t floor_int(double v) {
+    if (!(v == v)) return 0;
+    return static_cast<int32_t>(std::clamp(std::floor(v), -2.0e9, 2.0e9));
+}
 int32_t trunc_int(double v) {
     if (!(v == v)) return 0;
     return static_cast<int32_t>(std::clamp(std::trunc(v), -2.0e9, 2.0e9));
+}
+
+// A long line or a tall window meets the grid's caps: the log says what
+// they did to the cells (the rows are spaced like the columns, so a capped
+// column count coarsens both).
+void log_caps(int64_t asked_columns, int32_t asked_rows) {
+    if (asked_columns <= MXGRIDCOL && asked_rows <= MXGRIDROW) return;
+    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    auto len = [&](float v) { return std::string(str_util::trim(str_util::str_write_r4(v, "(F14.2)"))) + " " + unit; };
+    const float width = plt_limits::FHRIGHT - plt_limits::FHLEFT, height = plt_limits::FELVMAX - plt_limits::FELVMIN;
+    if (asked_columns > MXGRIDCOL)
+        log_file::logtext("Section grid capped at " + std::to_string(MXGRIDCOL) + " columns, not " +
+                          std::to_string(asked_columns) + " (" + std::to_string(IGRIDSPLIT) + " a sounding): cells " +
+                          len(DXG) + " wide, not " + len(width / static_cast<float>(asked_columns - 1)) + ", and " +
+                          len(DYG) + " high.");
+    if (asked_rows > MXGRIDROW)
+        log_file::logtext("Section grid capped at " + std::to_string(MXGRIDROW) + " rows, not " +
+                          std::to_string(asked_rows) + ": cells " + len(DYG) + " high, not " +
+                          len(height / static_cast<float>(asked_rows - 1)) + ".");
 }
 
 }  // namespace
@@ -93,12 +123,15 @@ void grd_grid_data(int32_t& status) {
     }
     const bool bLog = cnt_data::BCNTRES;
     const bool bLinear = cnt_data::IMODTYPE == 1;
-    NXG = std::max(2, std::min(MXGRIDCOL, IGRIDSPLIT * NM));
+    const int64_t asked = static_cast<int64_t>(IGRIDSPLIT) * NM;
+    NXG = static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(MXGRIDCOL, asked)));
     DXG = (FHRIGHT - FHLEFT) / static_cast<float>(NXG - 1);
     XG0 = FHLEFT;
-    NYG = std::max(2, std::min(MXGRIDROW, nint(static_cast<double>((FELVMAX - FELVMIN) / DXG))));
+    const int32_t rows = nint(static_cast<double>((FELVMAX - FELVMIN) / DXG));
+    NYG = std::max(2, std::min(MXGRIDROW, rows));
     DYG = (FELVMAX - FELVMIN) / static_cast<float>(NYG - 1);
     YG0 = FELVMIN;
+    log_caps(asked, rows);
     grd_allocate(status);
     if (status != 0) return;
 
@@ -210,7 +243,6 @@ void grd_refxyz0(int32_t& status) {
 
 void grd_mask(int32_t& status) {
     using namespace mod_data;
-    namespace pn = sections::pn_intrp;
     status = 0;
     if (NXG < 1 || NYG < 1) return;
     const int32_t nstn = NM;
@@ -218,55 +250,26 @@ void grd_mask(int32_t& status) {
     for (int32_t s = 2; s <= nstn; ++s)
         if (std::fabs(FZM[static_cast<std::size_t>(s - 1)] - FZM[static_cast<std::size_t>(s - 2)]) > 0.001f)
             BTOPOGRAPHY = true;
+    if (nstn < 1 || NPM < 1) return;
 
-    auto blank_above = [&](int32_t i, float e) {
-        const int32_t jtop = std::max(1, nint(static_cast<double>((e - YG0) / DYG)) + 2);
-        for (int32_t j = jtop; j <= NYG; ++j) FZG[at(i, j)] = kBlank;
-    };
-    std::vector<float> FXTMP, FYTMP;
-    if (!BTOPOGRAPHY) {
-        const float e = nstn >= 1 ? FZM[0] : YG0 + DYG * static_cast<float>(NYG);
-        for (int32_t i = 1; i <= NXG; ++i) blank_above(i, e);
-    } else {
-        // In ascending position, whichever way the line is stored.
-        const bool bRev = FHM[static_cast<std::size_t>(nstn - 1)] < FHM[0];
-        for (int32_t s = 0; s < nstn; ++s) {
-            const auto c = static_cast<std::size_t>(bRev ? nstn - 1 - s : s);
-            FXTMP.push_back(FHM[c]);
-            FYTMP.push_back(FZM[c]);
-        }
-        for (int32_t i = 1; i <= NXG; ++i) {
-            const float x = XG0 + static_cast<float>(i - 1) * DXG;
-            blank_above(i, pn::p1intrp0(nstn, FXTMP, FYTMP, x));
-        }
+    // The pictures blank the section exactly along its outline (the ground,
+    // the models' stepped foot); the grid keeps, in every column, the node
+    // rows up to the first at or beyond the outline anywhere over the cells
+    // on either side, so that each cell the outline crosses is whole and the
+    // colour reaches the outline. Every node further out is blank.
+    const sections::blanking::outline o = sections::blanking::section_outline();
+    for (int32_t i = 1; i <= NXG; ++i) {
+        const float x1 = XG0 + static_cast<float>(std::max(i - 2, 0)) * DXG;
+        const float x2 = XG0 + static_cast<float>(std::min(i, NXG - 1)) * DXG;
+        const float top = sections::blanking::ground_max(o, x1, x2);
+        const float foot = sections::blanking::foot_min(o, x1, x2);
+        // Rows 1..NYG; the first row at or above the ground and the last at
+        // or below the foot stay.
+        const int32_t jtop = std::max(1, ceil_int(static_cast<double>((top - YG0) / DYG)) + 1);
+        const int32_t jbot = std::min(NYG, floor_int(static_cast<double>((foot - YG0) / DYG)) + 1);
+        for (int32_t j = jtop + 1; j <= NYG; ++j) FZG[at(i, j)] = kBlank;
+        for (int32_t j = 1; j < jbot; ++j) FZG[at(i, j)] = kBlank;
     }
-
-    const int32_t NCOL = NPM;
-    if (NCOL < 1) return;
-    FXTMP.clear();
-    FYTMP.clear();
-    const bool bRev = FHPM[static_cast<std::size_t>(NCOL - 1)] < FHPM[0];
-    for (int32_t k = 0; k < NCOL; ++k) {
-        const auto c = static_cast<std::size_t>(bRev ? NCOL - 1 - k : k);
-        FXTMP.push_back(FHPM[c]);
-        FYTMP.push_back(IJEND[c] >= 1 ? FZPM[static_cast<std::size_t>(IJEND[c] - 1)] : YG0);
-    }
-    auto blank_below = [&](int32_t next, int32_t last, int32_t jbot) {
-        for (int32_t i = next; i <= last; ++i)
-            for (int32_t j = 1; j <= jbot; ++j) FZG[at(i, j)] = kBlank;
-    };
-    int32_t NEXT = 1;
-    for (int32_t k = 2; k <= NCOL; ++k) {
-        const auto c = static_cast<std::size_t>(k - 1);
-        const int32_t LAST =
-            std::min(NXG, trunc_int(static_cast<double>(((FXTMP[c - 1] + FXTMP[c]) / 2.0f - XG0) / DXG)));
-        const int32_t JBOT = std::min(NYG, trunc_int(static_cast<double>((FYTMP[c - 1] - YG0) / DYG)));
-        if (LAST > 0 && JBOT > 0) blank_below(NEXT, LAST, JBOT);
-        NEXT = LAST < 1 ? 1 : LAST + 1;
-    }
-    const int32_t JBOT =
-        std::min(NYG, trunc_int(static_cast<double>((FYTMP[static_cast<std::size_t>(NCOL - 1)] - YG0) / DYG)));
-    if (JBOT > 0) blank_below(NEXT, NXG, JBOT);
 }
 
 void grd_gradient(float dx, float dy, int32_t nx, int32_t ny, std::span<const float> v, std::span<float> g,

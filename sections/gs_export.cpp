@@ -15,6 +15,7 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/str_util.h"
+#include "sections/scrn_plot.h"
 #include "sections/grd_data.h"
 #include "sections/gs_plot.h"
 #include "sections/gxf_file.h"
@@ -131,6 +132,7 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
     keep_first(status, st);
     gs_mapplot_con(folder, script, stem, mdf, st);
     keep_first(status, st);
+    scrn_plot::plt_post_labels();  // the station posts' labels, also when nothing was drawn
     gs_write_stn_xyz(folder, stem, st);
     keep_first(status, st);
 

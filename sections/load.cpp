@@ -19,7 +19,6 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/section_util.h"
-#include "modelling/m1d_data.h"
 
 namespace sections {
 
@@ -279,7 +278,8 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
     const std::string SMODFILE(str_util::trim_right(sPath));
     std::string SMDEFILE = file_util::sibling_name(SMODFILE, ".mde");
     int32_t ist = 0;
-    mde_file::mde_read(SMDEFILE, ist);
+    // Without a settings file the model is drawn with the defaults mde_read restored.
+    (void)mde_file::mde_read(SMDEFILE);
     parse_cmdline_args(cnt_data::SCNTVAR, cnt_data::BCNTRES, run_options::BAUTO);
     apply_entry_limits();
 
@@ -301,8 +301,8 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
     }
     if (std::fabs(FELVMAX) < 0.001f) cnt_data::BDRAWTOPO = false;
     if (ISTNDEC < 0) {
-        ISTNDEC = m1d_data::nreqdec(FSM[0]);
-        for (int32_t i = 1; i < NM; ++i) ISTNDEC = std::max(ISTNDEC, m1d_data::nreqdec(FSM[static_cast<std::size_t>(i)]));
+        ISTNDEC = real_util::nreqdec(FSM[0]);
+        for (int32_t i = 1; i < NM; ++i) ISTNDEC = std::max(ISTNDEC, real_util::nreqdec(FSM[static_cast<std::size_t>(i)]));
     }
     const float metres = plt_limits::ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
     update_ymargins(FELVMIN, FELVMAX, FYSCALE, metres, FYSIZE, FYPLOT, FYMARGINB, FYMARGINT);

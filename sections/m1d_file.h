@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "data_files/ivx_header.h"
+
 namespace sections::m1d_file {
 
 // Status 0 when at least two soundings were read, 1 otherwise (no file,
@@ -18,7 +20,9 @@ void m1d_read(std::string_view SMODFILE, int32_t& status);
 // Title-block lines 4 and 5 and gloss lines 1..10 from the KASPERO group of
 // the .ivx of the same name; sets the length unit.
 void get_ivx_nmlst(std::string_view SMODFILE);
-void initial_ivx_nmlst();
+// The group's defaults and its line name: data_files/ivx_header.h.
+using ivx_header::initial_ivx_nmlst;
+using ivx_header::ivx_line_name;
 // The same from the MORVEX group of the .mvx; the coordinates (absolute) of
 // the first and the last sounding give the transmitter's distance.
 void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, float fy2);

@@ -3,10 +3,13 @@
 // outside CSAMT/AMT inversion. Only the values that describe the survey in
 // the title block are used; the others are read so that the group reads.
 #include <array>
+#include <cmath>
+#include <fstream>
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/str_util.h"
+#include "data_files/ivx_header.h"
 #include "sections/header_namelist.h"
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
@@ -23,82 +26,34 @@ using plt_text::LTBTITLE;
 using plt_text::STBGLOSS;
 using plt_text::STBTITLE;
 
+using ivx_header::K;
+using ivx_header::kaspero_items;
+
 std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
-std::string unit_name() { return plt_limits::ILENGTHUNIT == 2 ? "ft" : "m"; }
 
-// ---- KASPERO
-struct kaspero {
-    std::string PROGRAMVERSION, JOBNAME, JOBAREA, JOBFOR, JOBBY, JOBNUMBER, JOBDATE, LINENAME, PROJECT, LINE, CLIENT;
-    float LINENUMBER = 0, LINEAZIMUTH = 0;
-    std::array<std::string, 4> HEADER;
-    std::string SURVEYTYPE, LENGTHUNITS, TEMUNITS;
-    float STNSCALE = 0;
-    double TXSTN = 0;
-    int32_t NTXTURN = 0;
-    float XTXLENGTH = 0, YTXLENGTH = 0;
-    double XTXCENTER = 0, YTXCENTER = 0;
-    float TXAZIMUTH = 0, TXRAMP = 0, TXFREQ = 0, REPRATE = 0;
-    int32_t NTXWF = 0;
-    float TXWFT0 = 0;
-    std::array<float, 32> TXWFT{}, TXWFI{};
-    float RXAREA = 0, XRXOFFSET = 0, YRXOFFSET = 0, ERRORFLOOR = 0, DATACUTOFF = 0;
-    float DPWEIGHT = 0, DXWEIGHT = 0, DZWEIGHT = 0, DZZWEIGHT = 0;
-    int32_t NITERATION = 0, NUMSTN = 0, NUMTW = 0, NUMLAYER = 0;
-    std::array<float, 128> RES0LAYER{}, RES0ERROR{}, THK0LAYER{}, THK0ERROR{};
-} K;
-
-std::vector<namelist::item> kaspero_items() {
-    using I = namelist::item;
-    return {I{"PROGRAMVERSION", &K.PROGRAMVERSION, 1, 32},
-            I{"JOBNAME", &K.JOBNAME, 1, 128},
-            I{"JOBAREA", &K.JOBAREA, 1, 128},
-            I{"JOBFOR", &K.JOBFOR, 1, 128},
-            I{"JOBBY", &K.JOBBY, 1, 128},
-            I{"JOBNUMBER", &K.JOBNUMBER, 1, 16},
-            I{"JOBDATE", &K.JOBDATE, 1, 16},
-            I{"LINENAME", &K.LINENAME, 1, 16},
-            I{"LINENUMBER", &K.LINENUMBER},
-            I{"LINEAZIMUTH", &K.LINEAZIMUTH},
-            I{"HEADER", K.HEADER.data(), 4, 128},
-            I{"PROJECT", &K.PROJECT, 1, 128},
-            I{"LINE", &K.LINE, 1, 16},
-            I{"CLIENT", &K.CLIENT, 1, 128},
-            I{"SURVEYTYPE", &K.SURVEYTYPE, 1, 16},
-            I{"LENGTHUNITS", &K.LENGTHUNITS, 1, 3},
-            I{"STNSCALE", &K.STNSCALE},
-            I{"TEMUNITS", &K.TEMUNITS, 1, 8},
-            I{"TXSTN", &K.TXSTN},
-            I{"NTXTURN", &K.NTXTURN},
-            I{"XTXLENGTH", &K.XTXLENGTH},
-            I{"YTXLENGTH", &K.YTXLENGTH},
-            I{"XTXCENTER", &K.XTXCENTER},
-            I{"YTXCENTER", &K.YTXCENTER},
-            I{"TXAZIMUTH", &K.TXAZIMUTH},
-            I{"TXRAMP", &K.TXRAMP},
-            I{"TXFREQ", &K.TXFREQ},
-            I{"REPRATE", &K.REPRATE},
-            I{"NTXWF", &K.NTXWF},
-            I{"TXWFT0", &K.TXWFT0},
-            I{"TXWFT", K.TXWFT.data(), 32},
-            I{"TXWFI", K.TXWFI.data(), 32},
-            I{"RXAREA", &K.RXAREA},
-            I{"XRXOFFSET", &K.XRXOFFSET},
-            I{"YRXOFFSET", &K.YRXOFFSET},
-            I{"ERRORFLOOR", &K.ERRORFLOOR},
-            I{"DATACUTOFF", &K.DATACUTOFF},
-            I{"DPWEIGHT", &K.DPWEIGHT},
-            I{"DXWEIGHT", &K.DXWEIGHT},
-            I{"DZWEIGHT", &K.DZWEIGHT},
-            I{"DZZWEIGHT", &K.DZZWEIGHT},
-            I{"NITERATION", &K.NITERATION},
-            I{"NUMSTN", &K.NUMSTN},
-            I{"NUMTW", &K.NUMTW},
-            I{"NUMLAYER", &K.NUMLAYER},
-            I{"RES0LAYER", K.RES0LAYER.data(), 128},
-            I{"RES0ERROR", K.RES0ERROR.data(), 128},
-            I{"THK0LAYER", K.THK0LAYER.data(), 128},
-            I{"THK0ERROR", K.THK0ERROR.data(), 128}};
+// Whether the models are layered earths written as steps (each layer a pair
+// of rows at its top and bottom with the layer's value, the next layer
+// starting a hair below) rather than the smooth many-layer models of the
+// engine: the title says which inversion the section shows.
+bool stepped_layers() {
+    using namespace mod_data;
+    bool any = false;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(NPM, 0)); ++c) {
+        const int32_t b = IJBEG[c] - 1, e = IJEND[c] - 1;
+        if (e < b) continue;
+        if ((e - b + 1) % 2 != 0) return false;
+        for (int32_t q = b; q < e; q += 2) {
+            const auto p = static_cast<std::size_t>(q);
+            if (FRPM[p] != FRPM[p + 1]) return false;
+            if (q + 2 <= e && !(std::fabs(FZPM[p + 1] - FZPM[p + 2]) <= 0.01f)) return false;
+        }
+        any = true;
+    }
+    return any;
 }
+
+std::string inversion_title() { return stepped_layers() ? "1D Layered-Model Inversion" : "1D Smooth-Model Inversion"; }
+std::string unit_name() { return plt_limits::ILENGTHUNIT == 2 ? "ft" : "m"; }
 
 // ---- MORVEX
 struct morvex {
@@ -149,20 +104,6 @@ void initial_mvx() {
 
 }  // namespace
 
-void initial_ivx_nmlst() {
-    K = kaspero{};
-    K.SURVEYTYPE = "Moving-Loop";
-    K.XTXLENGTH = 100;
-    K.YTXLENGTH = 100;
-    K.XTXCENTER = 0;
-    K.YTXCENTER = 0;
-    K.TXRAMP = 50;
-    K.TXFREQ = 1;
-    K.RXAREA = 10000;
-    K.DPWEIGHT = 1;
-    K.DZWEIGHT = 3;
-}
-
 void get_ivx_nmlst(std::string_view SMODFILE) {
     const std::string sHeader = file_util::sibling_name(SMODFILE, ".ivx");
     initial_ivx_nmlst();
@@ -189,7 +130,7 @@ void get_ivx_nmlst(std::string_view SMODFILE) {
     const std::string sDzw = str_util::str_write_r4(K.DZWEIGHT, "(F5.2)");
     const std::string sArea = T(fortran_format::write("(G8.2E1)", {K.RXAREA}).value_or("*"));
 
-    fill_if_unset(STBTITLE[3], "1D Smooth-Model Inversion", LTBTITLE);
+    fill_if_unset(STBTITLE[3], inversion_title(), LTBTITLE);
     fill_if_unset(STBTITLE[4], sSurvey + " TEM dB/dt Data", LTBTITLE);
     fill_if_unset(STBGLOSS[0], "Transmitter Data:", LTBGLOSS);
     fill_if_unset(STBGLOSS[1], "Length = " + T(sXLen) + " by " + T(sYLen), LTBGLOSS);
@@ -239,7 +180,7 @@ void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, f
         SRXBRG[i] = bearing_text(M.RXAZIMUTH[i]);
     }
     const std::string U = unit_name();
-    fill_if_unset(STBTITLE[3], "1D Smooth-Model Inversion", LTBTITLE);
+    fill_if_unset(STBTITLE[3], inversion_title(), LTBTITLE);
     fill_if_unset(STBTITLE[4], T(M.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " CSAMT Data"), LTBTITLE);
     if (ITXTYPE == 3) {
         for (std::size_t n = 0; n < 4; ++n) fill_if_unset(STBGLOSS[n], " ", LTBGLOSS);

@@ -2,7 +2,7 @@
 // file (read with their key aliases, written back as one block), the
 // program's configuration file pantero.cfg, and the value getters that read
 // one typed value out of a record. Nested in sections: the shared mde_file
-// of metadata/ reads the survey metadata records of the same files.
+// of data_files/ is the one reader of the same files.
 //
 // Positions in records are 1-based. Getter status: 0 read, 1 a failure the
 // getter found itself, other non-zero values a failed number read; the
@@ -34,10 +34,11 @@ void mde_get_iexport(std::string_view SRECORD, int32_t ivalue, int32_t& status);
 void mde_initialize();
 // The new key of an alias (CKEYWORD upper case); status 1 for a blank key.
 void mde_alias_list(std::string& CKEYWORD, int32_t& status);
-// Restores the defaults and applies the records of SMDEFILE (asking for a
-// file when none exists there; SMDEFILE then holds the choice, blank after
-// Cancel, status 1).
-void mde_read(std::string& SMDEFILE, int32_t& status);
+// Restores the defaults and the empty metadata records, and applies the
+// records of SMDEFILE (asking for a file when none exists there; SMDEFILE
+// then holds the choice, blank after Cancel, status 1), passing the survey
+// records it does not take itself to the metadata dispatch at priority 2.
+[[nodiscard]] int32_t mde_read(std::string& SMDEFILE);
 // One record; fLineAzimuth the line azimuth of the read (in/out).
 void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status);
 

@@ -1,18 +1,18 @@
 // Reading Pantero's settings records of a .mde file. Each opened model
-// starts from the defaults; the records of the model's .mde file then set
-// the plot window, scales, colour scales, texts and export choices. Records
-// of other programs are left alone; metadata records that set no setting go
-// on to the metadata dispatch.
+// starts from the defaults; the records of the model's .mde file (from the
+// one reader of such files) then set the plot window, scales, colour scales,
+// texts and export choices. Records of other programs are left alone;
+// metadata records that set no setting go on to the metadata dispatch.
 #include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <map>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
-#include "common/record_reader.h"
 #include "common/str_util.h"
+#include "data_files/mde_file.h"
 #include "kit/kit.h"
+#include "metadata/mdp_data.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -76,9 +76,14 @@ void indexed_text(std::array<std::string, M>& lines, int32_t& count, int32_t n, 
 bool contains(std::string_view key, std::string_view word) { return key.find(word) != std::string_view::npos; }
 
 // The records Pantero does not take for itself belong to the metadata
-// dispatch (source priority 2).
-void pass_on(int32_t /*irecord*/, std::string_view /*SRECORD*/, std::string_view /*sKey*/,
-             std::string_view /*SVALUE*/) {}
+// dispatch (source priority 2): the survey's GPS zone and datum reach the
+// SEG-Y text header this way.
+void pass_on(int32_t irecord, std::string_view SRECORD, std::string_view sKey, std::string_view SVALUE) {
+    int32_t st = 0;
+    // The dispatch reports what it refuses itself; a record of a group it has
+    // no reader for (Pantero's own settings keys) is no fault.
+    mdp_data::mdp_read_value(irecord, SRECORD, sKey, SVALUE, 2, st);
+}
 
 }  // namespace
 
@@ -264,10 +269,14 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
     pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
 }
 
-void mde_read(std::string& SMDEFILE, int32_t& status) {
-    status = 0;
+int32_t mde_read(std::string& SMDEFILE) {
+    int32_t status = 0;
     float fLineAzimuth = mod_data::kMissing;
     restore_defaults(fLineAzimuth);
+    // Each model's metadata start clean, so no line's survey records reach
+    // the next line's exports.
+    int32_t ist = 0;
+    mdp_data::mdp_initialize_md(ist, false);
 
     std::string found = SMDEFILE;
     bool bRead = false;
@@ -290,8 +299,8 @@ void mde_read(std::string& SMDEFILE, int32_t& status) {
 
     if (bRead) {
         const std::string name = short_name(SMDEFILE);
-        std::ifstream in(SMDEFILE, std::ios::binary);
-        if (!in) {
+        const ::mde_file::lines file = ::mde_file::read_lines(SMDEFILE, ::mde_file::layout{});
+        if (file.status == 1) {
             log_file::sError[0] = "ERROR in opening";
             log_file::sError[1] = SMDEFILE;
             log_file::logerr(2);
@@ -300,16 +309,14 @@ void mde_read(std::string& SMDEFILE, int32_t& status) {
             log_file::logtext(" ");
             log_file::logtext("Scanning for survey cfg & plot control parameters in");
             log_file::logtext(SMDEFILE);
-            std::string line;
-            int32_t irecord = 0;
-            while (record_reader::read_record(in, line)) {
-                ++irecord;
-                std::string rec = line.substr(0, std::min<std::size_t>(line.size(), 256));
-                if (str_util::len_trim(rec) < 2) continue;
-                rec = std::string(str_util::trim(rec));
-                if (rec.empty() || rec[0] != '$') continue;
-                int32_t ist = 0;
-                mde_parse(irecord, rec, fLineAzimuth, ist);
+            for (const ::mde_file::line& l : file.text) {
+                if (l.what != ::mde_file::kind::record) continue;
+                // A record dropped for its syntax changes nothing: no message is due.
+                mde_parse(l.record, l.text, fLineAzimuth, ist);
+            }
+            if (file.status == 2) {
+                log_file::sError[0] = "ERROR while reading " + name + " near line " + str_util::str_write_i4(file.failed_line);
+                log_file::logerr(1);
             }
             log_file::logtext("Plot limits, scale and annotation read from " + name);
         }
@@ -325,6 +332,7 @@ void mde_read(std::string& SMDEFILE, int32_t& status) {
         SBRGRIGHT = str_util::cut(str_util::str_write_brg(fLineAzimuth), plt_text::LBRG);
     else
         SBRGRIGHT = str_util::str_squish(SBRGRIGHT);
+    return status;
 }
 
 }  // namespace sections::mde_file

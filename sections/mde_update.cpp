@@ -13,13 +13,13 @@
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/real_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
-#include "modelling/m1d_data.h"
 
 namespace sections::mde_file {
 
@@ -104,9 +104,9 @@ std::string settings_block(std::string_view sDate) {
     line(P + "YSize  =" + fixed(12, 2, FYSIZE) + "   Minimum plot height (cm)");
     // A fractional station window keeps its decimals, whatever the labels show.
     const int32_t idec = std::max(0, std::min(3, mod_data::ISTNDEC));
-    line(P + "StnLeft  =" + fixed(10, std::max(idec, m1d_data::nreqdec(FSTNLEFT)), FSTNLEFT) +
+    line(P + "StnLeft  =" + fixed(10, std::max(idec, real_util::nreqdec(FSTNLEFT)), FSTNLEFT) +
          "   First station on left edge of plot");
-    line(P + "StnRight =" + fixed(10, std::max(idec, m1d_data::nreqdec(FSTNRIGHT)), FSTNRIGHT) +
+    line(P + "StnRight =" + fixed(10, std::max(idec, real_util::nreqdec(FSTNRIGHT)), FSTNRIGHT) +
          "   Last station on right edge of plot");
     line(P + "StnInc   =" + fixed(10, 2, FSTNINC) + "   Station interval (stn #)");
     line(P + "StnDec   =" + inum("(I7)", mod_data::ISTNDEC) + "      # station-number decimals (0 to 3)");

@@ -10,6 +10,7 @@
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "metadata/mdp_data.h"
 #include "review_plots/cft_data.h"
 #include "sections/grd_plot.h"
 #include "sections/mde_file.h"
@@ -179,6 +180,7 @@ void pantero() {
 
     // An automatic run from the command line never waits for anybody.
     if (command_line_wants_auto()) go_unattended();
+    mdp_data::mdp_initialize(IERROR);
     mde_file::mde_initialize();
     mde_file::cfg_read(IERROR);
 

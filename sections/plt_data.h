@@ -118,9 +118,7 @@ extern int32_t IGRIDSPLIT;
 }  // namespace grd_data
 
 namespace sections {
-// Every module of the data model back to its state at program start.
+// Every module of the data model back to its state at program start (the
+// whole program: reset_all.h).
 void reset_data_model();
-// The whole section program back to its start: the data model, the settings
-// aliases, the station file and the header items of the model readers.
-void reset();
 }  // namespace sections

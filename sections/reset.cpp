@@ -1,3 +1,9 @@
+// The section program back to its start in one call.
+#include "sections/reset_all.h"
+
+#include "common/str_util.h"
+#include "data_files/vindo_namelist.h"
+#include "metadata/mdp_data.h"
 #include "sections/grd_data.h"
 #include "sections/grd_pick.h"
 #include "sections/grd_plot.h"
@@ -16,7 +22,7 @@
 
 namespace sections {
 
-void reset() {
+void reset_all() {
     reset_data_model();
     grd_data::reset();
     grd_pick::reset();
@@ -29,10 +35,12 @@ void reset() {
     srf_plot::reset();
     mde_file::mde_initialize();
     stn_file::reset();
-    mtm_file::vindo_namelist_initialize();
+    vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
     ipm_file::dsk_initialize(ist);
     m1d_file::initial_ivx_nmlst();
+    mdp_data::reset();
+    str_util::reset();
 }
 
 }  // namespace sections

@@ -16,6 +16,7 @@
 #include "common/str_util_conv.h"
 #include "kit/kit.h"
 #include "review_plots/cft_data.h"
+#include "sections/blanking.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
@@ -159,62 +160,86 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
     auto Z = [&](int32_t i, int32_t j) {
         return z[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i - 1)];
     };
-    for (int32_t j = 2; j <= ny; ++j) {
-        const float ya = FYG[static_cast<std::size_t>(j - 2)], yb = FYG[static_cast<std::size_t>(j - 1)];
-        if (!(gy1 <= ya && yb <= gy2)) continue;
-        for (int32_t i = 2; i <= nx; ++i) {
-            const float xa = FXG[static_cast<std::size_t>(i - 2)], xb = FXG[static_cast<std::size_t>(i - 1)];
-            if (!(gx1 <= xa && xb <= gx2)) continue;
-            const float A = Z(i - 1, j - 1), B = Z(i - 1, j), C = Z(i, j - 1), D = Z(i, j);
-            const float zmin = std::min({A, B, C, D}), zmax = std::max({A, B, C, D});
-            if (!(zmin >= -9.9e29f)) continue;
-            // A flat cell has no line of its own (on a level, every edge would
-            // cross it at a corner); its neighbours trace its sides.
-            if (zmin == zmax) continue;
-            const int32_t m = nint(2.0 * static_cast<double>(zmax - zmin) / static_cast<double>(dz));
-            int32_t s = 1;
-            for (int d = 0; s < m && d < 8; ++d) s *= 2;
-            const float step = static_cast<float>(s) * dz;
-            int32_t kfirst = static_cast<int32_t>(std::ceil((zmin - z0) / step)) * s;
-            int32_t klast = static_cast<int32_t>(std::floor((zmax - z0) / step)) * s;
-            kfirst = std::max(kfirst, 1);
-            klast = std::min(klast, n);
-            for (int32_t k = kfirst; k <= klast; ++k) {
-                const float zc = z0 + dz * static_cast<float>(k);
-                bool open = false;
-                bool bAny = false;
-                float lastx = 0.0f, lasty = 0.0f;
-                auto crossing = [&](float P, float Q, float& t) {
-                    float d = P - Q;
-                    if (d >= 0.0f && d < tol) d = tol;
-                    else if (d < 0.0f && d > -tol) d = -tol;
-                    t = (zc - Q) / d;
-                    return t >= 0.0f && t <= 1.0f;
-                };
-                auto point = [&](bool bStart, float x, float y) {
-                    // A corner on the level is crossed by both of its edges:
-                    // one crossing, or its pair would be a dot and the line's
-                    // real segment in this cell would be left unpaired.
-                    if (bAny && x == lastx && y == lasty) return;
-                    bAny = true;
-                    lastx = x;
-                    lasty = y;
-                    if (bStart || !open) {
-                        kit::IGrMoveTo(x, y);
-                        open = true;
-                    } else {
-                        kit::IGrLineTo(x, y);
-                        open = false;
-                    }
-                };
-                float t = 0.0f;
-                if (crossing(A, B, t)) point(true, xa, t * ya + (1.0f - t) * yb);
-                if (crossing(A, C, t)) point(false, t * xa + (1.0f - t) * xb, ya);
-                if (crossing(B, D, t)) point(false, t * xa + (1.0f - t) * xb, yb);
-                if (crossing(C, D, t)) point(false, xb, t * ya + (1.0f - t) * yb);
+    // The cells inside the page with four set corners, and in each the
+    // levels 0..n its values span.
+    struct cell {
+        float A, B, C, D, xa, xb, ya, yb;
+        int32_t k1, k2, s;
+    };
+    auto visit = [&](auto&& fn) {
+        for (int32_t j = 2; j <= ny; ++j) {
+            const float ya = FYG[static_cast<std::size_t>(j - 2)], yb = FYG[static_cast<std::size_t>(j - 1)];
+            if (!(gy1 <= ya && yb <= gy2)) continue;
+            for (int32_t i = 2; i <= nx; ++i) {
+                const float xa = FXG[static_cast<std::size_t>(i - 2)], xb = FXG[static_cast<std::size_t>(i - 1)];
+                if (!(gx1 <= xa && xb <= gx2)) continue;
+                cell c{Z(i - 1, j - 1), Z(i - 1, j), Z(i, j - 1), Z(i, j), xa, xb, ya, yb, 0, 0, 1};
+                const float zmin = std::min({c.A, c.B, c.C, c.D}), zmax = std::max({c.A, c.B, c.C, c.D});
+                if (!(zmin >= -9.9e29f)) continue;
+                // A flat cell has no line of its own (on a level, every edge would
+                // cross it at a corner); its neighbours trace its sides.
+                if (zmin == zmax) continue;
+                // The thinning step of the cell: the smallest power of two (at
+                // most 256) not below twice its span in increments.
+                const int32_t m = nint(2.0 * static_cast<double>(zmax - zmin) / static_cast<double>(dz));
+                for (int d = 0; c.s < m && d < 8; ++d) c.s *= 2;
+                const double top = static_cast<double>(n) + 1.0;
+                c.k1 = static_cast<int32_t>(std::clamp(std::ceil(static_cast<double>((zmin - z0) / dz)), 0.0, top));
+                c.k2 = static_cast<int32_t>(std::clamp(std::floor(static_cast<double>((zmax - z0) / dz)), -1.0, top - 1.0));
+                if (c.k1 <= c.k2) fn(c);
             }
         }
-    }
+    };
+    // Where a level's lines crowd in a steep cell, the cell alone would draw
+    // only the levels whose index is a multiple of its step. A contour cut
+    // there would stop in the middle of the section: a level is drawn
+    // whole, through every cell it crosses, when it survives the thinning in
+    // any of them, and not at all otherwise.
+    std::vector<char> drawn(static_cast<std::size_t>(n) + 1, 0);
+    visit([&](const cell& c) {
+        const int32_t k = (c.k1 + c.s - 1) / c.s * c.s;  // the cell's multiple of s, if any
+        if (k <= c.k2) drawn[static_cast<std::size_t>(k)] = 1;
+    });
+    std::vector<int32_t> next(static_cast<std::size_t>(n) + 2, n + 1);  // next drawn level at or above k
+    for (int32_t k = n; k >= 0; --k)
+        next[static_cast<std::size_t>(k)] = drawn[static_cast<std::size_t>(k)] ? k : next[static_cast<std::size_t>(k) + 1];
+    visit([&](const cell& c) {
+        const float A = c.A, B = c.B, C = c.C, D = c.D, xa = c.xa, xb = c.xb, ya = c.ya, yb = c.yb;
+        for (int32_t k = next[static_cast<std::size_t>(c.k1)]; k <= c.k2; k = next[static_cast<std::size_t>(k) + 1]) {
+            const float zc = z0 + dz * static_cast<float>(k);
+            bool open = false;
+            bool bAny = false;
+            float lastx = 0.0f, lasty = 0.0f;
+            auto crossing = [&](float P, float Q, float& t) {
+                float d = P - Q;
+                if (d >= 0.0f && d < tol) d = tol;
+                else if (d < 0.0f && d > -tol) d = -tol;
+                t = (zc - Q) / d;
+                return t >= 0.0f && t <= 1.0f;
+            };
+            auto point = [&](bool bStart, float x, float y) {
+                // A corner on the level is crossed by both of its edges:
+                // one crossing, or its pair would be a dot and the line's
+                // real segment in this cell would be left unpaired.
+                if (bAny && x == lastx && y == lasty) return;
+                bAny = true;
+                lastx = x;
+                lasty = y;
+                if (bStart || !open) {
+                    kit::IGrMoveTo(x, y);
+                    open = true;
+                } else {
+                    kit::IGrLineTo(x, y);
+                    open = false;
+                }
+            };
+            float t = 0.0f;
+            if (crossing(A, B, t)) point(true, xa, t * ya + (1.0f - t) * yb);
+            if (crossing(A, C, t)) point(false, t * xa + (1.0f - t) * xb, ya);
+            if (crossing(B, D, t)) point(false, t * xa + (1.0f - t) * xb, yb);
+            if (crossing(C, D, t)) point(false, xb, t * ya + (1.0f - t) * yb);
+        }
+    });
     log_file::inqwinterror("Plot_Trace_Contours 405");
 }
 
@@ -315,6 +340,23 @@ void plot_topo_profile(int32_t& status) {
     log_file::inqwinterror("Plot_Topo_Profile 469");
 }
 
+void plt_post_labels() {
+    using namespace mod_data;
+    using namespace plt_limits;
+    namespace pn = sections::pn_intrp;
+    const std::string fmt = "(F14." + std::to_string(ISTNDEC < 0 ? 0 : ISTNDEC) + ")";
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(NPSTN, 0)); ++c) {
+        const float east = NM > 0 ? pn::p1intrp1(NM, FSM, FXM, FSPSTN[c]) : 0.0f;
+        const float north = NM > 0 ? pn::p1intrp1(NM, FSM, FYM, FSPSTN[c]) : 0.0f;
+        switch (IXPOSTTYPE) {
+        case 1: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(FSPSTN[c]) + ISTNOFFSET, fmt); break;
+        case 2: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + IXOFFSET, fmt); break;
+        case 3: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + IYOFFSET, fmt); break;
+        default: break;
+        }
+    }
+}
+
 void plot_model_section_axes(int32_t& status) {
     using namespace mod_data;
     using namespace plt_limits;
@@ -341,7 +383,7 @@ void plot_model_section_axes(int32_t& status) {
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     const int32_t step = std::max(IPOSTSTEP, 1);
-    const std::string fmt = "(F14." + std::to_string(ISTNDEC < 0 ? 0 : ISTNDEC) + ")";
+    plt_post_labels();
     for (int32_t k = 1; k <= NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(FHLEFT <= FXPSTN[c] && FXPSTN[c] <= FHRIGHT)) continue;
@@ -349,14 +391,6 @@ void plot_model_section_axes(int32_t& status) {
         text_size(8.0f);
         kit::IGrMarker(gx, gy, 1);
         text_size(10.0f);
-        const float east = NM > 0 ? pn::p1intrp1(NM, FSM, FXM, FSPSTN[c]) : 0.0f;
-        const float north = NM > 0 ? pn::p1intrp1(NM, FSM, FYM, FSPSTN[c]) : 0.0f;
-        switch (IXPOSTTYPE) {
-        case 1: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(FSPSTN[c]) + ISTNOFFSET, fmt); break;
-        case 2: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + IXOFFSET, fmt); break;
-        case 3: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + IYOFFSET, fmt); break;
-        default: break;
-        }
         text(gx, gy + ch, SSPSTN[c]);
     }
     // Elevation ticks.
@@ -572,10 +606,38 @@ void plot_color_bar(int32_t& status) {
     log_file::inqwinterror("Plot_Color_Bar 1010");
 }
 
+void plot_blanking(int32_t& status) {
+    using namespace plt_limits;
+    status = 0;
+    namespace bl = sections::blanking;
+    const bl::outline o = bl::section_outline();
+    // Within the section window only: the polygons reach a hair above it.
+    kit::clip_to_units(kMarginLeft, kMarginBottom, kMarginLeft + FXSECTION, kMarginBottom + FYSECTION);
+    kit::IGrColour("WHITE");
+    kit::IGrFillPattern(4, 2, 3);
+    for (const auto& polygon : {bl::above_ground(o), bl::below_foot(o)}) {
+        if (polygon.size() < 4) continue;
+        std::vector<float> gx, gy;
+        for (const auto& v : polygon) {
+            float x = 0, y = 0;
+            to_gr(v.x, v.y, x, y);
+            gx.push_back(x);
+            gy.push_back(y);
+        }
+        kit::IGrPolygon(gx.data(), gy.data(), static_cast<int>(gx.size()));
+    }
+    kit::IGrFillPattern(0, 2, 3);
+    kit::clip_off();
+    kit::IGrColour("BLACK");
+    log_file::inqwinterror("Plot_Blanking 1");
+}
+
 void plt_model_section(int32_t& status) {
     using namespace plt_limits;
     status = 0;
     plot_filled_contours(status);
+    if (status != 0) return;
+    plot_blanking(status);
     if (status != 0) return;
     if (mod_data::BTOPOGRAPHY && cnt_data::BDRAWTOPO) plot_topo_profile(status);
     if (status != 0) return;
@@ -593,6 +655,31 @@ void plt_model_section(int32_t& status) {
     kit::IGrRectangle(kMarginLeft, kMarginBottom, kMarginLeft + FXSECTION, kMarginBottom + FYSECTION);
     kit::IGrRectangle(0.0f, 0.0f, FXPLOT, FYPLOT);
 }
+
+namespace {
+
+// An image wider or taller than this, or of more pixels in all, is more
+// than image viewers open (many stop at a signed 16-bit side; a quarter of
+// a gigapixel is a gigabyte once a viewer unpacks it).
+constexpr double kPngMaxSide = 32767.0, kPngMaxPixels = 268435456.0;
+
+// A long line's page at 150 dpi can be a hundred metres wide: the picture is
+// saved at the resolution that fits, and the log says so.
+void png_cap(int32_t& width, int32_t& height, int32_t& dpi) {
+    const double w = width, h = height;
+    const double k = std::min({1.0, kPngMaxSide / w, kPngMaxSide / h, std::sqrt(kPngMaxPixels / (w * h))});
+    if (k >= 1.0) return;
+    const int32_t fit = std::max(1, static_cast<int32_t>(std::floor(dpi * k)));
+    log_file::logtext_file("A page of " + std::to_string(width) + " by " + std::to_string(height) + " pixels at " +
+                           std::to_string(dpi) + " dpi is more than image viewers open.");
+    width = std::max(1, static_cast<int32_t>(std::floor(w * fit / dpi)));
+    height = std::max(1, static_cast<int32_t>(std::floor(h * fit / dpi)));
+    dpi = fit;
+    log_file::logtext_file("Saving it at " + std::to_string(dpi) + " dpi, " + std::to_string(width) + " by " +
+                           std::to_string(height) + " pixels; a smaller horizontal scale draws the section sharper.");
+}
+
+}  // namespace
 
 void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status) {
     using namespace plt_limits;
@@ -653,9 +740,12 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
             kit::IGrHardcopyOptions(23, 24);
             kit::IGrHardcopyOptions(26, 3);
         }
-        const float per_cm = bWmf ? 28.34646f : 59.05512f;
-        width = nint(static_cast<double>(FXPLOT * per_cm));
-        height = nint(static_cast<double>(FYPLOT * per_cm));
+        int32_t dpi = bWmf ? 72 : 150;
+        double per_cm = dpi / 2.54;
+        width = nint(static_cast<double>(FXPLOT) * per_cm);
+        height = nint(static_cast<double>(FYPLOT) * per_cm);
+        if (!bWmf) png_cap(width, height, dpi);
+        kit::IGrHardcopyOptions(kit::HardcopyResolution, dpi);
         break;
     }
     default:

@@ -29,6 +29,10 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
 
 // The drawing steps of plt_model_section, in its order.
 void plot_filled_contours(int32_t& status);
+// Paints the section window white where the section has no model: above
+// the ground and below the models' foot, along the outline the Surfer
+// blanking file holds (sections/blanking.h).
+void plot_blanking(int32_t& status);
 // Traces levels z0 + k·dz, k = 1..n, over the grid (column positions XCOL,
 // row elevations YROW in plot units), thinned in steep cells.
 void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, std::span<const float> YROW,
@@ -38,6 +42,12 @@ void plot_model_section_axes(int32_t& status);
 void plot_scale_bar(int32_t& status);
 void plot_title_block(int32_t& status);
 void plot_color_bar(int32_t& status);
+
+// The labels of the station posts (SSPSTN) for post types 1-3: the station,
+// easting or northing, with the station decimals; type 4 keeps the station
+// names. The section's axes draw them; the exports' station tables write
+// them, also when nothing was drawn first.
+void plt_post_labels();
 
 // Filled-contour levels over vmin..vmax: a floor level ten steps below the
 // first (the multiple of inc nearest vmin), then one per step; inc doubles

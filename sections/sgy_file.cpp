@@ -11,6 +11,7 @@
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/str_util.h"
 #include "common/str_util_conv.h"
 #include "metadata/mdp_data.h"
 #include "sections/grd_data.h"
@@ -20,6 +21,8 @@
 #include "sections/sgy_bytes.h"
 
 namespace segy_file {
+
+static_assert(kBlankSample == mod_data::kMissing, "the SEG-Y blank is the section's missing value");
 
 float FSGYSTNMIN = 0, FSGYSTNMAX = 0, FSGYSTNINC = 1;
 int32_t NSGYTRACE = 0, NSGYPTS = 0;
@@ -79,14 +82,42 @@ std::string two_decimals(float v) {
     return buf;
 }
 
+// What a sample holds, in the words and units of the section's contour
+// variable, as the export writes it (the log10 choice is the dialog's).
+std::string samples_text() {
+    std::string var(str_util::trim(cnt_data::SCNTVAR));
+    if (var.empty()) var = "Resistivity";
+    const std::string unit(str_util::trim(cnt_data::SCNTUNIT));
+    return "Samples: " + std::string(BSGYLOG10 ? "log10 of " : "") + var + (unit.empty() ? "" : " (" + unit + ")") +
+           ", by depth below the surface";
+}
+
+// The lines that state the file's final layout and what its samples are:
+// rebuilt from the final values just before the header is written.
 void fill_final_lines() {
     using detail::put_text;
     const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
     put_text(31, "Record Length (samples): " + std::to_string(NSGYPTS));
     put_text(32, "Sample Rate (" + unit + "):" + two_decimals(FSGYDZ));
     put_text(33, "Sample per trace: " + std::to_string(NSGYPTS));
+    put_text(34, samples_text());
     put_text(35, "Bytes per sample: 4");
+    put_text(36, "Blank samples (no model there): " + std::string(kBlankText));
     put_text(40, "End EBCDIC");
+}
+
+// What the trace and sample caps did to the export's resolution.
+void log_caps() {
+    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    auto count = [](double n) { return std::to_string(static_cast<long long>(n)); };
+    if (const auto& t = detail::trace_cap(); t.capped > 0.0f && t.capped == FSGYSTNINC && NSGY < 1)
+        log_file::logtext("Traces every " + two_decimals(t.capped) + " stations, not every " + two_decimals(t.asked) +
+                          ": that would be " + count(t.count) + " traces, more than the " +
+                          std::to_string(kMaxTraces) + " a SEG-Y export holds.");
+    if (const auto& z = detail::sample_cap(); z.capped > 0.0f && z.capped == FSGYDZ)
+        log_file::logtext("Samples every " + two_decimals(z.capped) + " " + unit + ", not every " + two_decimals(z.asked) +
+                          " " + unit + ": that would be " + count(z.count) + " samples, more than the " +
+                          std::to_string(kMaxSamples) + " a trace holds.");
 }
 
 void refuse(const std::string& line2) {
@@ -170,6 +201,15 @@ void put_text(int line, std::string_view text) {
     l.resize(80, ' ');
 }
 
+cap_note& trace_cap() {
+    static cap_note n;
+    return n;
+}
+cap_note& sample_cap() {
+    static cap_note n;
+    return n;
+}
+
 void forget_profiles() {
     for (auto& p : FTDAT) p.fill(0);
     IFTDATCOL = {};
@@ -224,6 +264,8 @@ void reset() {
     JSGYCOL = 0;
     FZELEV.clear();
     FZDATA.clear();
+    detail::trace_cap() = {};
+    detail::sample_cap() = {};
 }
 
 void segy_default_text_header(int32_t& status) {
@@ -234,7 +276,6 @@ void segy_default_text_header(int32_t& status) {
     set_line(2, "Geophysical Contractor: " + trim_r(SJOBBY) + ", Job # " + trim_r(SJOBNUMBER) + " on " + SJOBDATE);
     set_line(3, "Line: " + SLINENAME);
     set_line(4, "Area: " + SJOBNAME);
-    set_line(5, "Country: USA");
     set_line(14, "Station Interval: " + str_util::str_write_r4(FSGYSTNINC, "(F12.3)"));
     const auto& gps = mdp_data::MdGps;
     std::string zone;
@@ -285,9 +326,14 @@ void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status)
     ITH = {};
     auto at = [](int byte) -> int32_t& { return ITH[static_cast<std::size_t>(detail::th_index(byte))]; };
     const int32_t e = nint32(DSGYXYZ[0]), n = nint32(DSGYXYZ[1]), z = nint32(DSGYXYZ[2]);
+    // Trace numbers, and the trace as CDP ensemble ITRACE of inline
+    // ISGYLINE, crossline ITRACE, so that readers that infer a geometry
+    // from the standard fields find one line of ordered traces.
     at(1) = ITRACE;
     at(5) = ITRACE;
     at(17) = ISGYSTN;
+    at(21) = ITRACE;
+    at(25) = 1;
     at(41) = z;
     at(45) = z;
     at(69) = 1;
@@ -299,6 +345,11 @@ void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status)
     at(89) = 1;
     at(115) = std::clamp(NSGYPTS, 0, kMaxSamples);
     at(117) = nint16(1000.0 * FSGYDZ);
+    at(181) = e;
+    at(185) = n;
+    at(189) = ISGYLINE;
+    at(193) = ITRACE;
+    at(197) = ISGYSTN;
     file += detail::trace_header_image();
 }
 
@@ -378,7 +429,22 @@ void segy_grid_trace(float s, int32_t& status) {
     const float w = (x - x3) / (x2 - x3);
     const std::array<float, 4> f =
         cnt_data::IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
+    // The section blanks below the deepest pixel of the column that owns the
+    // position (each column owns the line up to the midpoints to its
+    // neighbours); the trace does the same, while its other samples blend
+    // the profiles, which hold their deepest values below their own ends.
+    const float xa = std::fabs(H(ic[1]) - h1), xb = std::fabs(H(ic[2]) - h1);
+    const auto owner = static_cast<std::size_t>((x <= 0.5f * (xa + xb) ? ic[1] : ic[2]) - 1);
+    const float depth = IJEND[owner] < IJBEG[owner] ? -1.0f
+                                                     : FZPM[static_cast<std::size_t>(IJBEG[owner] - 1)] -
+                                                           FZPM[static_cast<std::size_t>(IJEND[owner] - 1)];
+    // A hair's room, so that a sample on the deepest pixel counts as inside.
+    const float room = 1.0e-4f * std::max(1.0f, std::fabs(depth));
     for (std::size_t i = 0; i < static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples)); ++i) {
+        if (FSGYDZ * static_cast<float>(i) > depth + room) {
+            FTRACEDATA[i] = kBlankSample;
+            continue;
+        }
         float sum = 0.0f;
         bool bMissing = false;
         for (std::size_t j = 0; j < 4; ++j) {
@@ -386,7 +452,7 @@ void segy_grid_trace(float s, int32_t& status) {
             bMissing = bMissing || FTDAT[j][i] == mod_data::kMissing;
             sum += f[j] * FTDAT[j][i];
         }
-        FTRACEDATA[i] = bMissing ? mod_data::kMissing : sum;
+        FTRACEDATA[i] = bMissing ? kBlankSample : sum;
     }
 }
 
@@ -416,9 +482,16 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     if (!(FSGYDZ > 0.0f) || !std::isfinite(FSGYDZ)) FSGYDZ = grd_data::DYG > 0.0f ? grd_data::DYG : 1.0f;
     FSGYZEXT = static_cast<float>(grd_data::NYG) * grd_data::DYG;
     const double npts = std::round(static_cast<double>(FSGYZEXT) / FSGYDZ) + 1.0;
+    detail::trace_cap() = {};
+    detail::sample_cap() = {};
     if (!(npts <= kMaxSamples)) {
-        NSGYPTS = kMaxSamples;
-        FSGYDZ = FSGYZEXT / 2047.0f;
+        // The interval that fits, up to the tenth the dialog shows and reads
+        // back (a value it cut to the tenth below would no longer fit, and
+        // the dialog would double it).
+        const float fit = std::ceil(FSGYZEXT / 2047.0f * 10.0f) / 10.0f;
+        detail::sample_cap() = {FSGYDZ, npts, fit};
+        FSGYDZ = fit;
+        NSGYPTS = static_cast<int32_t>(std::round(FSGYZEXT / FSGYDZ)) + 1;
     } else {
         NSGYPTS = static_cast<int32_t>(std::max(npts, 1.0));
     }
@@ -439,6 +512,7 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     log_file::logtext(" ");
     log_file::logtext("Exporting model section to SEGY format file");
     log_file::logtext(sPath);
+    log_caps();
     SSGYNAME = sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath) - 1, 0)));
 
     // A full export (32,776 traces of 2048 samples) is about 270 MB: it goes

@@ -83,17 +83,31 @@ void forget_import() {
 // nint(a / b) + 1 for the positive quotients of the counts.
 double count_of(double a, double b) { return std::round(a / b) + 1.0; }
 
+// Doubles the step while the count exceeds its cap; a doubling is noted
+// (what was asked, the count it would have made), and a step that is no
+// longer the capped one forgets an earlier note.
+void capped_count(double span, float& step, int32_t cap, detail::cap_note& note) {
+    const float asked = step;
+    const double wanted = count_of(span, asked);
+    while (count_of(span, step) > cap) step *= 2.0f;
+    if (step != asked) {
+        note = {asked, wanted, step};
+    } else if (step != note.capped) {
+        note = {};
+    }
+}
+
 void count_traces() {
     if (!(std::fabs(FSGYSTNINC) >= 0.1f) || !std::isfinite(FSGYSTNINC)) FSGYSTNINC = 0.1f;
     FSGYSTNINC = std::fabs(FSGYSTNINC);
     const double span = std::fabs(static_cast<double>(FSGYSTNMAX) - FSGYSTNMIN);
-    while (count_of(span, FSGYSTNINC) > kMaxTraces) FSGYSTNINC *= 2.0f;
+    capped_count(span, FSGYSTNINC, kMaxTraces, detail::trace_cap());
     NSGYTRACE = static_cast<int32_t>(count_of(span, FSGYSTNINC));
 }
 
 void count_samples() {
     if (!(FSGYDZ >= 0.001f) || !std::isfinite(FSGYDZ)) FSGYDZ = 0.001f;
-    while (count_of(FSGYZEXT, FSGYDZ) > kMaxSamples) FSGYDZ *= 2.0f;
+    capped_count(FSGYZEXT, FSGYDZ, kMaxSamples, detail::sample_cap());
     NSGYPTS = static_cast<int32_t>(std::max(count_of(FSGYZEXT, FSGYDZ), 1.0));
 }
 
@@ -139,6 +153,8 @@ void refresh() {
         log_file::inqwinterror("SEGY_Verify 913");
         kit::WDialogPutString(1085, "=> " + i0(NSGYTRACE) + " traces");
     } else {
+        // Imported positions are written as they are, without a cap.
+        detail::trace_cap() = {};
         NSGYINRANGE = 0;
         for (std::size_t k = 0; k < static_cast<std::size_t>(NSGY); ++k)
             if (FSGYSTNMIN <= FSSGY[k] && FSSGY[k] <= FSGYSTNMAX) ++NSGYINRANGE;

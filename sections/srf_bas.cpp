@@ -35,7 +35,7 @@ static_assert(kSep.size() == 78);
 constexpr std::array<float, 4> PAPERCM = {21.5f, 27.9f, 35.5f, 43.1f};
 
 // When a line of the drawing section is written.
-enum class when : std::uint8_t { all, job, line, res, ip, scalebar };
+enum class when : std::uint8_t { all, job, line, res, ip, scalebar, stations };
 
 struct template_line {
     when w;
@@ -47,7 +47,7 @@ struct template_line {
 // after "MapFrame.Name =", the never-assigned lntitle2$) are what the
 // scripter has always been given and are kept as they are.
 constexpr auto all = when::all, job = when::job, line = when::line, res = when::res, ip = when::ip,
-               scalebar = when::scalebar;
+               scalebar = when::scalebar, stations = when::stations;
 constexpr template_line kDrawing[] = {
     // Application, document, page and default font.
     {all, R"~(' Create a Surfer Application object and assign it to variable SurferApp)~"},
@@ -227,23 +227,25 @@ constexpr template_line kDrawing[] = {
     {all, R"~(   .Symbol.Index = 0)~"},
     {all, R"~( End With)~"},
     {all, R"~( )~"},
-    {all, R"~(' Post station positions)~"},
-    {all, R"~( Set StnMapFrame = Shapes.AddPostMap( DataFileName:=CSTxtFile$, xCol:=1, yCol:=2, LabCol:=3 ))~"},
-    {all, R"~( With StnMapFrame.Overlays(1))~"},
-    {all, R"~(   .Name = "InvMod Station")~"},
-    {all, R"~(   .SetSymbolScaling( Method:=srfPostFixed, SymbolHeight1:=0.25/puscale# ))~"},
-    {all, R"~(   .Symbol.Index = 0)~"},
-    {all, R"~(    With .LabelFont)~"},
-    {all, R"~(      .Size = 10)~"},
-    {all, R"~(      .HAlign = srfTARight)~"},
-    {all, R"~(      .VAlign = srfTACenter)~"},
-    {all, R"~(    End With)~"},
-    {all, R"~(   .LabelAngle = -90)~"},
-    {all, R"~(   .LabelPos = srfPostPosAbove)~"},
-    {all, R"~(   .LabelFormat.Type = srfLabFixed)~"},
-    {all, R"~(   .LabelFormat.NumDigits = NSDec%)~"},
-    {all, R"~( End With)~"},
-    {all, R"~( )~"},
+    {stations, R"~(' Post station positions)~"},
+    {stations, R"~( Set StnMapFrame = Shapes.AddPostMap( DataFileName:=CSTxtFile$, xCol:=1, yCol:=2, LabCol:=3 ))~"},
+    {stations, R"~(' The posts stand along the top edge: their map spans the whole plot window.)~"},
+    {stations, R"~( StnMapFrame.SetLimits( xMin:=xmin#, xMax:=xmax#, yMin:=ymin#, yMax:=ymax# ))~"},
+    {stations, R"~( With StnMapFrame.Overlays(1))~"},
+    {stations, R"~(   .Name = "InvMod Station")~"},
+    {stations, R"~(   .SetSymbolScaling( Method:=srfPostFixed, SymbolHeight1:=0.25/puscale# ))~"},
+    {stations, R"~(   .Symbol.Index = 0)~"},
+    {stations, R"~(    With .LabelFont)~"},
+    {stations, R"~(      .Size = 10)~"},
+    {stations, R"~(      .HAlign = srfTARight)~"},
+    {stations, R"~(      .VAlign = srfTACenter)~"},
+    {stations, R"~(    End With)~"},
+    {stations, R"~(   .LabelAngle = -90)~"},
+    {stations, R"~(   .LabelPos = srfPostPosAbove)~"},
+    {stations, R"~(   .LabelFormat.Type = srfLabFixed)~"},
+    {stations, R"~(   .LabelFormat.NumDigits = NSDec%)~"},
+    {stations, R"~( End With)~"},
+    {stations, R"~( )~"},
     {all, R"~(' Load topographic outline)~"},
     {all, R"~( Set BaseMapFrame = Shapes.AddBaseMap( ImportFileName:=CSBlnFile$))~"},
     {all, R"~( With BaseMapFrame.Overlays(1))~"},
@@ -258,7 +260,7 @@ constexpr template_line kDrawing[] = {
     {all, R"~(' Overlay contour, post and base maps)~"},
     {all, R"~( Plot.Selection.DeselectAll)~"},
     {all, R"~( MapFrame.Selected = True)~"},
-    {all, R"~( StnMapFrame.Selected = True)~"},
+    {stations, R"~( StnMapFrame.Selected = True)~"},
     {all, R"~( BaseMapFrame.Selected = True)~"},
     {all, R"~( PostMapFrame.Selected = True)~"},
     {all, R"~( Plot.Selection.OverlayMaps)~"},
@@ -489,7 +491,7 @@ std::string replace_all(std::string s, std::string_view what, std::string_view w
 
 std::string bas_quote(std::string_view sText) { return namelist::quote(str_util::trim_right(sText), '"'); }
 
-std::string srf_bas8_text(std::string_view sFolder, std::string_view sStem, int32_t NSDec) {
+std::string srf_bas8_text(std::string_view sStem, int32_t NSDec) {
     using namespace plt_limits;
     using namespace plt_text;
     const std::size_t iPu = surfer_cfg::IPAGEUNIT == 2 ? 1 : 0;
@@ -540,7 +542,8 @@ std::string srf_bas8_text(std::string_view sFolder, std::string_view sStem, int3
     put(landscape ? " PageOrientation%=srfLandscape" : " PageOrientation%=srfPortrait");
     put(" xpagemax#=" + fmt("(F0.2)", {xpage}) + " ' (" + sPu + ")");
     put(" ypagemax#=" + fmt("(F0.2)", {ypage}) + " ' (" + sPu + ")");
-    put(" sFileStem$= " + bas_quote(std::string(str_util::trim_right(sFolder)) + std::string(str_util::trim_right(sStem))));
+    // The data files lie beside the script, wherever the folder is copied to.
+    put(" sFileStem$= MacroDir & " + bas_quote("\\" + std::string(str_util::trim_right(sStem))));
     put(" LengthUnits$= " + bas_quote(sLu));
     put(" xmin#=  " + f122(FHLEFT));
     put(" xmax#=  " + f122(FHRIGHT));
@@ -598,6 +601,7 @@ std::string srf_bas8_text(std::string_view sFolder, std::string_view sStem, int3
     // scale-bar decision and kept.
     FXSECTION = 100.0f * fLu * (FHRIGHT - FHLEFT) / FXSCALE;
     const bool bScaleBar = !(FXSECTION < 7.0f);
+    const bool bStations = srf_station_posts() > 0;
     const std::string sCycles = fmt("(I0)", {cycle_count(fLu)});
     const std::string sName = bas_quote(cnt_data::SCNTVAR);
     const std::string sUnit = bas_quote(cnt_data::SCNTUNIT);
@@ -608,6 +612,7 @@ std::string srf_bas8_text(std::string_view sFolder, std::string_view sStem, int3
         case when::res: if (!cnt_data::BCNTRES) continue; break;
         case when::ip: if (cnt_data::BCNTRES) continue; break;
         case when::scalebar: if (!bScaleBar) continue; break;
+        case when::stations: if (!bStations) continue; break;
         case when::all: break;
         }
         std::string s(l.text);
@@ -624,7 +629,7 @@ void srf_write_bas8(std::string_view sFolder, std::string_view sStem, int32_t NS
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".bas";
     log_file::logtext(" Writing SURFER v8 script file " + sName);
     // The text is made first so that a folder that cannot be written leaves no file.
-    const std::string sText = srf_bas8_text(sFolder, sStem, NSDec);
+    const std::string sText = srf_bas8_text(sStem, NSDec);
     status = put_file(path_of(sFolder, sName), sText);
 }
 

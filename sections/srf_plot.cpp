@@ -14,10 +14,12 @@
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "sections/blanking.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/scrn_plot.h"
 #include "sections/section_util.h"
 #include "sections/srf_write.h"
 #include "review_plots/cft_data.h"
@@ -71,29 +73,6 @@ void put_le(std::string& out, const void* p, std::size_t n) {
 template <class T>
 void put_le(std::string& out, T v) {
     put_le(out, &v, sizeof v);
-}
-
-// The line of one polygon outline: (left, y at left), the points strictly
-// inside the plot window in increasing plot position, (right, y at right).
-void outline(std::vector<float> x, std::vector<float> y, bool reversed, std::vector<float>& ox,
-             std::vector<float>& oy) {
-    using namespace plt_limits;
-    if (reversed) {
-        std::reverse(x.begin(), x.end());
-        std::reverse(y.begin(), y.end());
-    }
-    const auto n = static_cast<int32_t>(x.size());
-    ox.assign(1, FHLEFT);
-    oy.assign(1, sections::pn_intrp::p1intrp0(n, x, y, FHLEFT));
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (x[i] >= FHRIGHT) break;
-        if (x[i] > FHLEFT) {
-            ox.push_back(x[i]);
-            oy.push_back(y[i]);
-        }
-    }
-    ox.push_back(FHRIGHT);
-    oy.push_back(sections::pn_intrp::p1intrp0(n, x, y, FHRIGHT));
 }
 
 }  // namespace
@@ -152,11 +131,16 @@ void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& st
                "," + fixed(east, 2) + "," + fixed(north, 2);
         out += kEol;
     }
-    for (float h : {FHLEFT, FHRIGHT}) {
-        out += fixed(h, 2) + "," + fixed(FELVMIN, 2) + ",,,";
-        out += kEol;
-    }
     status = put_file(path_of(sFolder, sName), out);
+}
+
+int32_t srf_station_posts() {
+    using namespace mod_data;
+    using namespace plt_limits;
+    int32_t n = 0;
+    for (int32_t j = 0; j < NPSTN; j += std::clamp(IPOSTSTEP, 1, 1000))
+        if (within(FXPSTN[static_cast<std::size_t>(j)], FHLEFT, FHRIGHT)) ++n;
+    return n;
 }
 
 std::string srf_grd_bytes(bool resistivity) {
@@ -215,51 +199,29 @@ void srf_write_grd(std::string_view SMODFILE, int32_t& status) {
 }
 
 void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& status) {
-    using namespace mod_data;
-    using namespace plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".bln";
     log_file::logtext("Placing clipping polygon in " + sName);
-    const bool BREVLINE = FSTNLEFT > FSTNRIGHT;
-    std::vector<float> xt, yt, xb, yb;
-    outline({FHM.begin(), FHM.begin() + NM}, {FZM.begin(), FZM.begin() + NM}, BREVLINE, xt, yt);
-    std::vector<float> cx, cy;
-    for (int32_t j = 0; j < NPM; ++j) {
-        cx.push_back(FHPM[static_cast<std::size_t>(j)]);
-        cy.push_back(FZPM[static_cast<std::size_t>(IJEND[static_cast<std::size_t>(j)] - 1)]);
+    // One polygon: the part above the ground, then the part below the
+    // models' foot joined to it along the left edge.
+    namespace bl = sections::blanking;
+    const bl::outline o = bl::section_outline();
+    const std::vector<bl::vertex> top = bl::above_ground(o), bottom = bl::below_foot(o);
+    std::string out;
+    auto vertex = [&](const bl::vertex& v, bool edge = false) {
+        // The two corners on the top edge keep the digits of their hair's height.
+        out += fmt(edge ? "(F12.1,',',ES12.5)" : "(F12.1,',',F12.1)", {v.x, v.y}) + std::string(kEol);
+    };
+    if (top.empty()) {
+        status = put_file(path_of(sFolder, sName), out, " ERROR in opening");
+        return;
     }
-    outline(cx, cy, BREVLINE, xb, yb);
-    float dtop = 0.0f, dbot = 0.0f;
-    for (std::size_t k = 1; k < yt.size(); ++k) dtop = std::max(dtop, std::fabs(yt[k] - yt[k - 1]));
-    for (float y : yb) dbot = std::max(dbot, y - FELVMIN);
-    const bool bTop = dtop > 0.001f, bBot = dbot > 0.001f;
-    const auto m = static_cast<int32_t>(xt.size()), b = static_cast<int32_t>(xb.size());
-    const int32_t count = 5 + (bTop ? m - 2 : 0) + (bBot ? 2 * b + 4 : 0);
-    std::string out = fmt("(I0,',',I0)", {count, 1}) + std::string(kEol);
-    auto vertex = [&](float x, float y) { out += fmt("(F12.1,',',F12.1)", {x, y}) + std::string(kEol); };
-    auto top_vertex = [&](float x, float y) { out += fmt("(F12.1,',',ES12.5)", {x, y}) + std::string(kEol); };
-    vertex(xt.front(), yt.front());
-    if (bTop)
-        for (int32_t k = 1; k < m - 1; ++k) vertex(xt[static_cast<std::size_t>(k)], yt[static_cast<std::size_t>(k)]);
-    vertex(xt.back(), yt.back());
-    const float e = (std::fabs(FELVMAX) + 1.0f) * 5.0e-5f;
-    const float ytop = FELVMAX + e;
-    top_vertex(FHRIGHT, ytop);
-    top_vertex(FHLEFT, ytop);
-    vertex(xt.front(), yt.front());
-    if (bBot) {
-        for (float& y : yb) y = std::max(y, FELVMIN);
-        vertex(FHLEFT, yb.front());
-        for (std::size_t i = 1; i < xb.size(); ++i) {
-            const float x = 0.5f * (xb[i - 1] + xb[i]);
-            vertex(x, yb[i - 1]);
-            vertex(x, yb[i]);
-        }
-        vertex(FHRIGHT, yb.back());
-        vertex(FHRIGHT, FELVMIN);
-        vertex(FHLEFT, FELVMIN);
-        vertex(FHLEFT, yb.front());
-        vertex(xt.front(), yt.front());
+    const std::size_t count = top.size() + (bottom.empty() ? 0 : bottom.size() + 1);
+    out = fmt("(I0,',',I0)", {static_cast<int32_t>(count), 1}) + std::string(kEol);
+    for (std::size_t k = 0; k < top.size(); ++k) vertex(top[k], k + 3 == top.size() || k + 2 == top.size());
+    if (!bottom.empty()) {
+        for (const auto& v : bottom) vertex(v);
+        vertex(top.front());
     }
     status = put_file(path_of(sFolder, sName), out, " ERROR in opening");
 }
@@ -320,6 +282,8 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
         log_file::logerr(2);
         status = 1;
     }
+    // The station table carries the posts' labels, also when no section was drawn.
+    scrn_plot::plt_post_labels();
     bool bFailed = false;
     auto step = [&](auto&& writer) {
         int32_t s = 0;

@@ -20,8 +20,11 @@ void srf_export(std::string_view SMODFILE, int32_t& status);
 
 // Posting table {stem}.csv: one row per pixel inside the plot window.
 void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& status);
-// Station table {stem}.txt: the posts inside the window, two corner rows.
+// Station table {stem}.txt: the posts inside the window, one row each.
 void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& status);
+// The number of rows srf_write_txt writes (the script posts no stations
+// when there are none).
+int32_t srf_station_posts();
 // Binary grid beside the model file: {model without extension}R.grd or P.grd.
 void srf_write_grd(std::string_view SMODFILE, int32_t& status);
 // The "DSBB" grid of the section grid (10^v cells for resistivity); 0 when
@@ -31,10 +34,12 @@ int32_t srf_grd_put(std::string_view SGRDFILE, bool resistivity);
 std::string srf_grd_bytes(bool resistivity);
 // The scripter's BASIC script {stem}.bas that builds the plot from the files
 // above and saves it as {stem}.srf; NSDec is the station labels' decimals.
-// The line title's non-blank entries are moved to its front.
+// The script names the files by its own folder (the scripter's MacroDir),
+// so the set works wherever the folder is copied to. The line title's
+// non-blank entries are moved to its front.
 void srf_write_bas8(std::string_view sFolder, std::string_view sStem, int32_t NSDec, int32_t& status);
 // The text srf_write_bas8 writes.
-std::string srf_bas8_text(std::string_view sFolder, std::string_view sStem, int32_t NSDec);
+std::string srf_bas8_text(std::string_view sStem, int32_t NSDec);
 // A text between double quotes in the script: trailing blanks dropped, each
 // double quote doubled, line breaks and other control bytes made blanks, so
 // that no inserted text can end its string or start a statement.

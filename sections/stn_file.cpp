@@ -1,33 +1,37 @@
-// Station files with station names: two passes (count, then read), one
-// survey line or all of them, out-of-range and repeated stations dropped,
-// and the whole file refused when two neighbouring stations share a place.
+// Station files with station names, from the rows of the one station-file
+// reader: one survey line or all of them, out-of-range and repeated stations
+// dropped, and the whole file refused when two neighbouring stations share a
+// place.
 #include "sections/stn_file.h"
 
 #include <cmath>
-#include <fstream>
+#include <variant>
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
-#include "common/record_reader.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "data_files/stn_file.h"
 #include "kit/kit.h"
 #include "sections/pn_intrp.h"
 #include "sections/section_util.h"
 
 namespace sections::stn_file {
 
-int32_t NSTN = 0, MSTN = 0;
-std::vector<float> FSTNS, FSTNX, FSTNY, FSTNZ;
-std::vector<std::string> SSTNNAME;
-int64_t ISTNX0 = 0, ISTNY0 = 0;
-
 namespace {
 
-constexpr std::string_view labels[] = {"STATION", "EAST", "NORTH", "ELEV", "STN.NAME", "LINE"};
-int32_t jBracket = 1;
+// The module's state: the stations held, and where the last name lookup
+// found its bracket.
+struct module_state {
+    int32_t NSTN = 0, MSTN = 0;
+    std::vector<float> FSTNS, FSTNX, FSTNY, FSTNZ;
+    std::vector<std::string> SSTNNAME;
+    int64_t ISTNX0 = 0, ISTNY0 = 0;
+    int32_t jBracket = 1;
+    void reset() { *this = module_state{}; }
+} S;
 
 void report(std::initializer_list<std::string> lines, bool bFileOnly = false) {
     int32_t n = 0;
@@ -36,17 +40,14 @@ void report(std::initializer_list<std::string> lines, bool bFileOnly = false) {
     else log_file::logerr(n);
 }
 
-std::string e12(double v) { return fortran_format::write("(ES12.5)", {v}).value_or("*"); }
-
 }  // namespace
 
-void reset() {
-    NSTN = MSTN = 0;
-    ISTNX0 = ISTNY0 = 0;
-    for (auto* v : {&FSTNS, &FSTNX, &FSTNY, &FSTNZ}) v->clear();
-    SSTNNAME.clear();
-    jBracket = 1;
-}
+int32_t &NSTN = S.NSTN, &MSTN = S.MSTN;
+std::vector<float> &FSTNS = S.FSTNS, &FSTNX = S.FSTNX, &FSTNY = S.FSTNY, &FSTNZ = S.FSTNZ;
+std::vector<std::string>& SSTNNAME = S.SSTNNAME;
+int64_t &ISTNX0 = S.ISTNX0, &ISTNY0 = S.ISTNY0;
+
+void reset() { S.reset(); }
 
 void stn_initialize(int32_t& IERR) {
     IERR = 0;
@@ -67,11 +68,8 @@ void stn_sort(int32_t& IERR) {
     sort_util::reorder_cn(NSTN, J, SSTNNAME);
 }
 
-void stn_read(std::string& SSTNFILE, float FLINE, int32_t& IERR) {
-    IERR = 0;
+int32_t stn_read(std::string& SSTNFILE, float FLINE) {
     NSTN = 0;
-    std::vector<int32_t> KCOL = {1, 2, 3, 4, 0, 0};
-    bool bAccepted = true;
     log_file::logtext(" ");
     log_file::logtext("Searching for file");
     log_file::logtext(SSTNFILE);
@@ -82,195 +80,132 @@ void stn_read(std::string& SSTNFILE, float FLINE, int32_t& IERR) {
                           "Select optional .stn file");
         if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(SSTNFILE)) {
             log_file::logtext("Stn file import canceled.");
-            IERR = 1;
-            return;
+            return 1;
         }
         found = SSTNFILE;
     }
     SSTNFILE = found;
     const std::string name(str_util::trim_right(short_name(SSTNFILE)));
-    std::ifstream in(SSTNFILE, std::ios::binary);
-    if (!in) {
+    namespace sf = ::stn_file;
+    sf::layout how;
+    how.columns.set(sf::cName).set(sf::cLine);
+    how.four_byte.set(sf::cStation).set(sf::cElev).set(sf::cLine);
+    const sf::table t = sf::read_table(SSTNFILE, how);
+    if (t.status == 1) {
         report({"ERROR in opening", SSTNFILE});
-        IERR = 1;
-        return;
+        return 1;
     }
     log_file::logtext("Reading station location data from " + name);
-    const bool bOneLine = FLINE > -9.9e31f;
-    std::vector<std::string> SLABEL(8), SFLD(8);
-    std::vector<int32_t> JCOL(8);
-    double dSumX = 0.0, dSumY = 0.0;
-    int32_t NCount = 0;
-    bool bFirstRangeError = true;
+    if (t.status == 2) report({"ERROR while reading " + name + " near line " + str_util::str_write_i4(t.failed_line)});
 
-    for (int pass = 1; pass <= 2; ++pass) {
-        if (pass == 1) {
-            log_file::logtext("Counting station location data in");
-            log_file::logtext(SSTNFILE);
-        } else {
-            log_file::logtext("Reading station location data.");
+    // The stations of the line asked for (every line when FLINE is missing)
+    // that pass the range checks.
+    const bool bOneLine = FLINE > -9.9e31f;
+    std::vector<const sf::row*> kept;
+    int32_t NOther = 0;
+    bool bFirstRangeError = true;
+    for (const sf::entry& e : t.entries) {
+        if (const auto* l = std::get_if<sf::labels>(&e)) {
+            if (l->valid)
+                log_file::logtext("  Have found correct column labels, now reading numerical data.");
+            else
+                report({"ERROR: Missing station, easting, northing or elevation data on record " +
+                            str_util::str_write_i4(l->record),
+                        l->text});
+            continue;
         }
-        int32_t IRECORD = 0;
-        NSTN = 0;
-        int32_t NOther = 0;
-        std::string raw;
-        while (record_reader::read_record(in, raw)) {
-            ++IRECORD;
-            std::string rec = raw.substr(0, std::min<std::size_t>(raw.size(), 128));
-            if (str_util::len_trim(rec) < 3) continue;
-            rec = std::string(str_util::trim(rec));
-            const auto c0 = static_cast<unsigned char>(rec[0]);
-            if (c0 == '$' || c0 == '\\' || c0 == '/' || c0 == '!' || c0 == '"') continue;
-            if (c0 >= 65 && c0 <= 122) {
-                int32_t NFld = 0, istat = 0;
-                str_util::str_column_labels(rec, false, false, 6, labels, KCOL, 8, NFld, JCOL, SLABEL, istat, 16);
-                bAccepted = KCOL[0] >= 1 && KCOL[1] >= 1 && KCOL[2] >= 1 && KCOL[3] >= 1;
-                if (bAccepted)
-                    log_file::logtext("  Have found correct column labels, now reading numerical data.");
-                else
-                    report({"ERROR: Missing station, easting, northing or elevation data on record " +
-                                str_util::str_write_i4(IRECORD),
-                            rec});
+        const sf::row& r = std::get<sf::row>(e);
+        if (bOneLine && r.mapped[sf::cLine]) {
+            const auto fl = static_cast<float>(r.value[sf::cLine]);
+            if (std::fabs(fl - FLINE) > 10.0f * real_util::spacing(FLINE)) {
+                ++NOther;
                 continue;
             }
-            if (!bAccepted) continue;
-            int32_t NFld = 0;
-            str_util::str_parse_fld(rec, 8, NFld, SFLD, 32);
-            auto fld = [&](int32_t k) -> std::string_view {
-                const int32_t c = KCOL[static_cast<std::size_t>(k - 1)];
-                return c >= 1 && c <= 8 ? std::string_view(SFLD[static_cast<std::size_t>(c - 1)]) : std::string_view();
-            };
-            auto lab = [&](int32_t k) -> std::string {
-                const int32_t c = KCOL[static_cast<std::size_t>(k - 1)];
-                return c >= 1 && c <= 8 ? SLABEL[static_cast<std::size_t>(c - 1)] : std::string();
-            };
-            float fs = 0, fz = 0, fl = 0;
-            double dx = 0, dy = 0;
-            int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-            str_util::fld_to_r4(IRECORD, rec, fld(1), lab(1), -1.0e32f, fs, i1);
-            if (i1 != 0) continue;
-            str_util::fld_to_r8(IRECORD, rec, fld(2), lab(2), -1.0e32, dx, i2);
-            if (i2 != 0) continue;
-            str_util::fld_to_r8(IRECORD, rec, fld(3), lab(3), -1.0e32, dy, i3);
-            if (i3 != 0) continue;
-            str_util::fld_to_r4(IRECORD, rec, fld(4), lab(4), -1.0e32f, fz, i4);
-            if (i4 != 0) continue;
-            std::string sName = KCOL[4] >= 1 ? str_util::cut(fld(5), 16) : str_util::str_write_r4(fs, "(F14.3)");
-            if (KCOL[5] >= 1) {
-                int32_t i5 = 0;
-                str_util::fld_to_r4(IRECORD, rec, fld(6), lab(6), -1.0e32f, fl, i5);
-                if (i5 != 0) continue;
-                if (bOneLine && std::fabs(fl - FLINE) > 10.0f * real_util::spacing(FLINE)) {
-                    ++NOther;
-                    continue;
-                }
-            }
-            const char* what = nullptr;
-            double bad = 0;
-            if (std::fabs(fs) > 1.0e12f) what = "Station", bad = fs;
-            else if (std::fabs(dx) > 1.0e12) what = "Easting", bad = dx;
-            else if (std::fabs(dy) > 1.0e12) what = "Northing", bad = dy;
-            else if (std::fabs(fz) > 1.0e12f) what = "Elevation", bad = fz;
-            if (what) {
-                if (pass == 1) {
-                    const std::string msg = std::string("ERROR: |") + what + "|=|" + e12(bad) + "| > 1.0E12 on " + name +
-                                            " line " + str_util::str_write_i4(IRECORD);
-                    if (bFirstRangeError) {
-                        if (std::string_view(what) == "Elevation") report({msg, "Spurious data will be dropped."});
-                        else report({msg});
-                        bFirstRangeError = false;
-                    } else {
-                        report({msg}, true);
-                    }
-                }
-                continue;
-            }
-            if (pass == 1) {
-                ++NSTN;
-                dSumX += dx;
-                dSumY += dy;
-                continue;
-            }
-            if (NSTN >= MSTN) {
-                report({"ERROR: More than " + str_util::str_write_i4(MSTN) + " stations in " + name,
-                        "Data will be skipped starting on line " + str_util::str_write_i4(IRECORD), rec});
-                break;
-            }
-            const auto k = static_cast<std::size_t>(NSTN);
-            FSTNS[k] = fs;
-            FSTNX[k] = static_cast<float>(dx - static_cast<double>(ISTNX0));
-            FSTNY[k] = static_cast<float>(dy - static_cast<double>(ISTNY0));
-            FSTNZ[k] = fz;
-            SSTNNAME[k] = sName;
-            ++NSTN;
         }
-        if (pass == 1) {
-            NCount = NSTN;
-            if (NCount == 0) {
-                if (bOneLine)
-                    report({"ERROR: No valid line " + std::string(str_util::trim(fortran_format::write("(F0.1)", {FLINE}).value_or("*"))) +
-                                " data recovered from " + name,
-                            "Expecting space or comma separated columns of station,easting,northing,elevation",
-                            "(and optional heading, pitch, roll, depth, line)."});
-                else
-                    report({"ERROR: No valid data recovered from " + name,
-                            "Expecting space or comma separated columns of station,easting,northing,elevation",
-                            "(and optional heading, pitch, roll, depth, line)."});
-                IERR = 1;
-                NSTN = 0;
-                return;
-            }
-            ISTNX0 = real_util::nint_i8(dSumX / NCount).value_or(0);
-            ISTNY0 = real_util::nint_i8(dSumY / NCount).value_or(0);
-            int32_t ist = 0;
-            stn_initialize(ist);
-            in.clear();
-            in.seekg(0);
-        } else if (NSTN == 0) {
-            // Counted lines that did not come back (the file changed).
-        }
-        (void)NOther;
-        if (pass == 2) {
-            int32_t ist = 0;
-            stn_sort(ist);
-            int32_t n = NSTN >= 1 ? 1 : 0;
-            for (int32_t k = 1; k < NSTN; ++k) {
-                const auto kk = static_cast<std::size_t>(k);
-                if (std::fabs(FSTNS[kk] - FSTNS[kk - 1]) <= real_util::spacing(FSTNS[kk])) continue;
-                const auto d = static_cast<std::size_t>(n);
-                FSTNS[d] = FSTNS[kk];
-                FSTNX[d] = FSTNX[kk];
-                FSTNY[d] = FSTNY[kk];
-                FSTNZ[d] = FSTNZ[kk];
-                SSTNNAME[d] = SSTNNAME[kk];
-                ++n;
-            }
-            NSTN = n;
-            auto one = [](double v) { return std::string(str_util::trim(fortran_format::write("(F0.1)", {v}).value_or("*"))); };
-            for (int32_t k = 1; k < NSTN; ++k) {
-                const auto a = static_cast<std::size_t>(k - 1), b = static_cast<std::size_t>(k);
-                const float ex = FSTNX[b] - FSTNX[a], ey = FSTNY[b] - FSTNY[a];
-                if (ex * ex + ey * ey < 0.01f) {
-                    report({"WARNING: Near zero station separation between",
-                            "Stn " + one(FSTNS[a]) + " at " + one(FSTNX[a] + static_cast<double>(ISTNX0)) + " E, " +
-                                one(FSTNY[a] + static_cast<double>(ISTNY0)) + " N and",
-                            "Stn " + one(FSTNS[b]) + " at " + one(FSTNX[b] + static_cast<double>(ISTNX0)) + " E, " +
-                                one(FSTNY[b] + static_cast<double>(ISTNY0)) + " N, will drop this data."});
-                    log_file::logtext("Dropping all data from " + name + " due to zero station separation error.");
-                    NSTN = 0;
-                    break;
-                }
-            }
-            if (NSTN >= 1) {
-                log_file::logtext(str_util::str_write_i4(NSTN) + " points read from " + name);
+        if (const std::size_t k = sf::out_of_range(r); k != sf::nColumns) {
+            const std::string msg = sf::range_message(r, k, "(ES12.5)", name);
+            if (bFirstRangeError) {
+                if (k == sf::cElev) report({msg, "Spurious data will be dropped."});
+                else report({msg});
+                bFirstRangeError = false;
             } else {
-                report({"Stn_Read.WARNING: Found no valid data for line " + str_util::str_write_r4(FLINE, "(F14.3)") +
-                            " in " + name,
-                        "Skipped " + str_util::str_write_i4(NOther) + " points labeled for other lines."});
-                IERR = 1;
+                report({msg}, true);
             }
+            continue;
+        }
+        kept.push_back(&r);
+    }
+    if (kept.empty()) {
+        const std::string sWhat =
+            bOneLine ? "ERROR: No valid line " +
+                           std::string(str_util::trim(fortran_format::write("(F0.1)", {FLINE}).value_or("*"))) +
+                           " data recovered from " + name
+                     : "ERROR: No valid data recovered from " + name;
+        report({sWhat, "Expecting space or comma separated columns of station,easting,northing,elevation",
+                "(and optional heading, pitch, roll, depth, line)."});
+        return 1;
+    }
+
+    // Positions are held less the mean position, rounded, so that 4-byte
+    // reals keep projected coordinates.
+    double dSumX = 0.0, dSumY = 0.0;
+    for (const sf::row* r : kept) {
+        dSumX += r->value[sf::cEast];
+        dSumY += r->value[sf::cNorth];
+    }
+    const auto NCount = static_cast<double>(kept.size());
+    ISTNX0 = real_util::nint_i8(dSumX / NCount).value_or(0);
+    ISTNY0 = real_util::nint_i8(dSumY / NCount).value_or(0);
+    NSTN = static_cast<int32_t>(kept.size());
+    int32_t ist = 0;
+    stn_initialize(ist);
+    for (std::size_t k = 0; k < kept.size(); ++k) {
+        const sf::row& r = *kept[k];
+        const auto fs = static_cast<float>(r.value[sf::cStation]);
+        FSTNS[k] = fs;
+        FSTNX[k] = static_cast<float>(r.value[sf::cEast] - static_cast<double>(ISTNX0));
+        FSTNY[k] = static_cast<float>(r.value[sf::cNorth] - static_cast<double>(ISTNY0));
+        FSTNZ[k] = static_cast<float>(r.value[sf::cElev]);
+        SSTNNAME[k] = r.mapped[sf::cName] ? r.name : str_util::str_write_r4(fs, "(F14.3)");
+    }
+
+    stn_sort(ist);
+    int32_t n = 1;
+    for (int32_t k = 1; k < NSTN; ++k) {
+        const auto kk = static_cast<std::size_t>(k);
+        if (std::fabs(FSTNS[kk] - FSTNS[kk - 1]) <= real_util::spacing(FSTNS[kk])) continue;
+        const auto d = static_cast<std::size_t>(n);
+        FSTNS[d] = FSTNS[kk];
+        FSTNX[d] = FSTNX[kk];
+        FSTNY[d] = FSTNY[kk];
+        FSTNZ[d] = FSTNZ[kk];
+        SSTNNAME[d] = SSTNNAME[kk];
+        ++n;
+    }
+    NSTN = n;
+    auto one = [](double v) { return std::string(str_util::trim(fortran_format::write("(F0.1)", {v}).value_or("*"))); };
+    for (int32_t k = 1; k < NSTN; ++k) {
+        const auto a = static_cast<std::size_t>(k - 1), b = static_cast<std::size_t>(k);
+        const float ex = FSTNX[b] - FSTNX[a], ey = FSTNY[b] - FSTNY[a];
+        if (ex * ex + ey * ey < 0.01f) {
+            report({"WARNING: Near zero station separation between",
+                    "Stn " + one(FSTNS[a]) + " at " + one(FSTNX[a] + static_cast<double>(ISTNX0)) + " E, " +
+                        one(FSTNY[a] + static_cast<double>(ISTNY0)) + " N and",
+                    "Stn " + one(FSTNS[b]) + " at " + one(FSTNX[b] + static_cast<double>(ISTNX0)) + " E, " +
+                        one(FSTNY[b] + static_cast<double>(ISTNY0)) + " N, will drop this data."});
+            log_file::logtext("Dropping all data from " + name + " due to zero station separation error.");
+            NSTN = 0;
+            break;
         }
     }
+    if (NSTN >= 1) {
+        log_file::logtext(str_util::str_write_i4(NSTN) + " points read from " + name);
+        return 0;
+    }
+    report({"Stn_Read.WARNING: Found no valid data for line " + str_util::str_write_r4(FLINE, "(F14.3)") + " in " +
+                name,
+            "Skipped " + str_util::str_write_i4(NOther) + " points labeled for other lines."});
+    return 1;
 }
 
 void stn_get_sstnname(float fStation, std::string& sName, int32_t& IERR) {
@@ -279,8 +214,8 @@ void stn_get_sstnname(float fStation, std::string& sName, int32_t& IERR) {
         IERR = 1;
         return;
     }
-    pn_intrp::hunt_bracket(NSTN, FSTNS, fStation, jBracket);
-    const int32_t j = jBracket;
+    pn_intrp::hunt_bracket(NSTN, FSTNS, fStation, S.jBracket);
+    const int32_t j = S.jBracket;
     std::size_t k;
     if (j <= 0) k = 0;
     else if (j >= NSTN) k = static_cast<std::size_t>(NSTN - 1);

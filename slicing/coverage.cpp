@@ -8,7 +8,7 @@
 #include "common/log_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
-#include "sections/mtm_file.h"
+#include "data_files/vindo_namelist.h"
 #include "slicing/reader_util.h"
 #include "slicing/readers.h"
 #include "slicing/zmap_data.h"
@@ -194,12 +194,10 @@ void reset_readers() {
 
 namespace mvx_namelist {
 
-void vindo_namelist_initialize() { sections::mtm_file::vindo_namelist_initialize(); }
-void vindo_namelist_get(std::string_view sMtmFile, int32_t& IERR) {
-    sections::mtm_file::vindo_namelist_get(sMtmFile, IERR);
-}
-std::string_view LineName() { return sections::mtm_file::VINDO.LINENAME; }
-float StnPerDipole() { return sections::mtm_file::VINDO.STNPERDIPOLE; }
+void vindo_namelist_initialize() { vindo_namelist::vindo_namelist_initialize(); }
+void vindo_namelist_get(std::string_view sMtmFile, int32_t& IERR) { IERR = vindo_namelist::vindo_namelist_get(sMtmFile); }
+std::string_view LineName() { return vindo_namelist::VINDO.LINENAME; }
+float StnPerDipole() { return vindo_namelist::VINDO.STNPERDIPOLE; }
 
 }  // namespace mvx_namelist
 

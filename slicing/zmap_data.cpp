@@ -9,6 +9,7 @@
 #include "common/real_util.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "data_files/ivx_header.h"
 #include "slicing/readers.h"
 
 namespace slicing::zmap_data {
@@ -202,6 +203,18 @@ using reader_fn = void (*)(std::string_view, int32_t&);
 constexpr std::array<reader_fn, 5> kCount{m1d_count, m1d_count, mtm_count, ipm_count, csv_count};
 constexpr std::array<reader_fn, 5> kRead{m1d_read, m1d_read, mtm_read, ipm_read, csv_read};
 
+// A layered-model table names no line unless it has a LINE column; the
+// control file beside it does, and the slices carry that name.
+void name_lines(const std::string& path, int32_t iFirst) {
+    std::string sName;
+    for (int32_t l = iFirst; l <= NLine; ++l) {
+        if (!str_util::is_blank(line(l).sName)) continue;
+        if (sName.empty()) sName = str_util::cut(ivx_header::ivx_line_name(path), 16);
+        if (sName.empty()) return;
+        line(l).sName = sName;
+    }
+}
+
 // Classifies every file; false (reported) at the first unknown extension.
 bool dispatch(const std::vector<std::string>& sFileList, int32_t NFileList,
               const std::array<reader_fn, 5>& fn, int32_t& iError) {
@@ -217,7 +230,9 @@ bool dispatch(const std::vector<std::string>& sFileList, int32_t NFileList,
             return false;
         }
         int32_t ist = 0;
+        const int32_t NLineBefore = NLine;
         fn[static_cast<std::size_t>(iDataType - 1)](path, ist);
+        if (&fn == &kRead && iDataType <= 2) name_lines(path, NLineBefore + 1);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // Conductivity-depth imaging from half-space responses at a time-dependent
 // conductivity.
+#include "common/physical_constants.h"
 #include "tem_physics/cdi_math.h"
 
 #include <algorithm>
@@ -35,7 +36,7 @@ void reset() {
 
 namespace {
 
-constexpr float kMu0 = 1.2566371E-6f;
+constexpr float kMu0 = physical_constants::FMU0;
 constexpr float kDiffusion = 885.44f;  // diffusion depth 885.44 sqrt(t rho), m
 
 }  // namespace

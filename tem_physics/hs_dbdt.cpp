@@ -4,13 +4,14 @@
 #include <functional>
 #include <numbers>
 
+#include "common/physical_constants.h"
 #include "common/real_util.h"
 
 namespace hs_dbdt {
 
 namespace {
 
-constexpr float kMu0 = 1.2566371E-6f;
+constexpr float kMu0 = physical_constants::FMU0;
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kTwoOverSqrtPi = 1.128379f;
 

@@ -15,7 +15,6 @@ int32_t NWireRQCalls = 0;
 
 namespace {
 
-constexpr float kMu0 = 1.2566371E-6f;
 constexpr int32_t kMaxSamples = 128;
 
 void kernel(float s, float yw, float t, float d, float& v, float& dv) { ::hs_dbdt::vy_xhd(s, yw, t, d, v, dv); }

@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "common/physical_constants.h"
 
 namespace tem_dvds {
 
@@ -46,7 +47,7 @@ inline constexpr int32_t MRS = 72;     // most distance samples
 inline constexpr int32_t MF = 228;     // highest index of the frequency grid
 inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid
 
-inline constexpr double DMU0 = 1.2566370614359173E-6;
+inline constexpr double DMU0 = physical_constants::DMU0;
 
 // ---- sounding set-up state ------------------------------------------------------
 

@@ -69,7 +69,8 @@ void finish() {
     switch (hc.driver) {
         case hardcopy_device_png: {
             const double dpi = option(HardcopyResolution, 150);
-            ok = !hc.file.empty() && render::write_png(hc.file, render::rasterise(page.list, w, h), dpi / 0.0254);
+            // A strip at a time: a long section's page would not fit in memory whole.
+            ok = !hc.file.empty() && render::write_png_page(hc.file, page.list, w, h, dpi / 0.0254);
             break;
         }
         case hardcopy_device_wmf:

@@ -23,7 +23,7 @@ void set_file_writer(file_writer w) { writer() = std::move(w); }
 // The bytes go to a temporary file of a name no other writer uses, which is
 // then renamed over the target; whatever fails (a full disk, a file-size
 // limit), the temporary file does not remain.
-bool write_file(const std::string& path, const void* data, size_t size) {
+bool write_file_streamed(const std::string& path, const std::function<bool(const byte_sink&)>& produce) {
     if (path.empty()) return false;
     if (writer()) return writer()(path, std::string_view(static_cast<const char*>(data), size));
     const auto slash = path.find_last_of('/');
@@ -33,25 +33,28 @@ bool write_file(const std::string& path, const void* data, size_t size) {
     const int fd = ::mkostemp(tmp.data(), O_CLOEXEC);
     if (fd < 0) return false;
     ::fchmod(fd, 0644);
-    const char* p = static_cast<const char*>(data);
-    size_t left = size;
-    bool ok = true;
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, left);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            ok = false;
-            break;
+    const byte_sink put = [fd](const void* data, size_t size) {
+        const char* p = static_cast<const char*>(data);
+        while (size > 0) {
+            const ssize_t n = ::write(fd, p, size);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return false;
+            p += n;
+            size -= static_cast<size_t>(n);
         }
-        p += n;
-        left -= static_cast<size_t>(n);
-    }
+        return true;
+    };
+    bool ok = produce(put);
     if (::close(fd) != 0) ok = false;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());
         return false;
     }
     return true;
+}
+
+bool write_file(const std::string& path, const void* data, size_t size) {
+    return write_file_streamed(path, [&](const byte_sink& put) { return put(data, size); });
 }
 
 }  // namespace kit::render

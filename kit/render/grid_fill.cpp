@@ -122,7 +122,7 @@ rect grid_bounds(const grid_item& g) {
     return r;
 }
 
-void paint_grid(QPainter& p, const grid_item& g, double w, double h) {
+void paint_grid(QPainter& p, const grid_item& g, double w, double h, int row0, int row1) {
     rect b = grid_bounds(g);
     if (g.p.clip) {
         b.x1 = std::max(b.x1, g.p.clip->x1);
@@ -132,8 +132,8 @@ void paint_grid(QPainter& p, const grid_item& g, double w, double h) {
     }
     const int c0 = std::clamp(static_cast<int>(std::floor(b.x1 * w)), 0, static_cast<int>(w));
     const int c1 = std::clamp(static_cast<int>(std::ceil(b.x2 * w)), 0, static_cast<int>(w));
-    const int r0 = std::clamp(static_cast<int>(std::floor((1 - b.y2) * h)), 0, static_cast<int>(h));
-    const int r1 = std::clamp(static_cast<int>(std::ceil((1 - b.y1) * h)), 0, static_cast<int>(h));
+    const int r0 = std::clamp(static_cast<int>(std::floor((1 - b.y2) * h)), std::max(row0, 0), static_cast<int>(h));
+    const int r1 = std::clamp(static_cast<int>(std::ceil((1 - b.y1) * h)), 0, std::min(row1, static_cast<int>(h)));
     if (c1 <= c0 || r1 <= r0) return;
     const int cols = c1 - c0, rows = r1 - r0;
     const auto s = sample_grid(g, c0 / w, 1 / w, cols, 1 - r0 / h, -1 / h, rows);

@@ -21,7 +21,9 @@ std::vector<uint32_t> sample_grid(const grid_item& g, double x0, double dx, int 
 // the outer nodes of a per-cell grid).
 rect grid_bounds(const grid_item& g);
 
-// Paints the grid onto a w x h pixel raster, one sample per pixel centre.
-void paint_grid(QPainter& p, const grid_item& g, double w, double h);
+// Paints the grid onto a w x h pixel raster, one sample per pixel centre,
+// in the surface's pixel rows row0 .. row1 - 1 only (a strip of the raster
+// the painter holds, the painter translated to it).
+void paint_grid(QPainter& p, const grid_item& g, double w, double h, int row0 = 0, int row1 = 1 << 30);
 
 }  // namespace kit::render

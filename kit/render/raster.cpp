@@ -19,10 +19,17 @@ namespace {
 
 QColor qcolour(rgb c) { return QColor(red_of(c), green_of(c), blue_of(c)); }
 
+// Rows painted above and below a strip and dropped (see rasterise_rows).
+constexpr int kStripMargin = 8;
+
 class painter {
 public:
-    painter(QImage& img, const display_list& list)
-        : img_(img), p_(&img), w_(img.width()), h_(img.height()), bg_(list.background) {
+    // The image holds the surface's pixel rows y0 .. y0 + its height - 1 of
+    // a surface width x height: everything is placed on the whole surface and
+    // the painter moved up to the strip.
+    painter(QImage& img, const display_list& list, int width, int height, int y0)
+        : p_(&img), w_(width), h_(height), y0_(y0), rows_(img.height()), bg_(list.background) {
+        p_.translate(0, -y0);
         p_.setRenderHint(QPainter::Antialiasing, false);
         p_.setRenderHint(QPainter::TextAntialiasing, true);
         // Frames (outlined rectangles: plot borders, panels) a text may sit in.
@@ -188,7 +195,7 @@ public:
 
     void operator()(const grid_item& g) {
         setup(g.p);
-        paint_grid(p_, g, w_, h_);
+        paint_grid(p_, g, w_, h_, y0_, y0_ + rows_);
     }
 
     void operator()(const image_item& im) {
@@ -303,9 +310,9 @@ private:
         return f;
     }
 
-    QImage& img_;
     QPainter p_;
     double w_, h_;
+    int y0_, rows_;
     rgb bg_;
     std::vector<QRectF> frames_;
 };
@@ -322,25 +329,36 @@ void ensure_gui() {
     (void)app;
 }
 
-image rasterise(const display_list& list, int width, int height) {
+void rasterise_rows(const display_list& list, int width, int height, int y0, int rows, std::vector<rgb>& out) {
     ensure_gui();
     width = std::max(1, width);
     height = std::max(1, height);
-    QImage img(width, height, QImage::Format_RGB32);
+    rows = std::clamp(rows, 0, std::max(height - y0, 0));
+    out.resize(static_cast<size_t>(width) * static_cast<size_t>(rows));
+    if (rows == 0) return;
+    // A line cut by the image's edge is rasterised from the cut, which can
+    // move its pixels near there by one: the strip is painted with a margin
+    // of rows above and below, which are dropped, so that strips join into
+    // the page painted whole.
+    const int margin = y0 == 0 && rows == height ? 0 : kStripMargin;
+    QImage img(width, rows + 2 * margin, QImage::Format_RGB32);
     img.fill(qcolour(list.background));
     {
-        painter p(img, list);
+        painter p(img, list, width, height, y0 - margin);
         for (const auto& it : list.items) std::visit(p, it);
     }
-    image out;
-    out.width = width;
-    out.height = height;
-    out.pixels.resize(static_cast<size_t>(width) * height);
-    for (int y = 0; y < height; ++y) {
-        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y));
-        for (int x = 0; x < width; ++x)
-            out.pixels[static_cast<size_t>(y) * width + x] = rgb_of(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
+    for (int y = 0; y < rows; ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y + margin));
+        rgb* to = out.data() + static_cast<size_t>(y) * width;
+        for (int x = 0; x < width; ++x) to[x] = rgb_of(qRed(line[x]), qGreen(line[x]), qBlue(line[x]));
     }
+}
+
+image rasterise(const display_list& list, int width, int height) {
+    image out;
+    out.width = std::max(1, width);
+    out.height = std::max(1, height);
+    rasterise_rows(list, out.width, out.height, 0, out.height, out.pixels);
     return out;
 }
 

@@ -16,6 +16,10 @@ struct image {
 };
 
 image rasterise(const display_list& list, int width, int height);
+// The pixel rows y0 .. y0 + rows - 1 of the same raster, row by row into
+// out (rows x width colours): a page too large to hold whole is painted a
+// strip at a time, each strip replaying the whole list.
+void rasterise_rows(const display_list& list, int width, int height, int y0, int rows, std::vector<rgb>& out);
 
 // Makes sure a Qt GUI application object exists (offscreen when created here).
 void ensure_gui();

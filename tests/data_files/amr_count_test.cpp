@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/amr_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -15,19 +15,9 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class AmrCount : public md_test::MdTest {
-protected:
-    void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-    }
-};
+using AmrCount = readers_test::ReadersTest;
 
 }  // namespace
 
@@ -48,7 +38,7 @@ TEST_F(AmrCount, LogicalRecords) {
 
 TEST_F(AmrCount, CountsPerLineAndComponent) {
     int32_t status = 9;
-    amr_file::amr_count(fixture("two_lines.tem"), status);
+    status = amr_file::amr_count(fixture("two_lines.tem"));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(tmp_data::NLineList, 2);
     EXPECT_EQ(tmp_data::CLineList[0], "100 FXL");
@@ -67,28 +57,28 @@ TEST_F(AmrCount, CountsPerLineAndComponent) {
 TEST_F(AmrCount, MissingLabelsAndForeignData) {
     std::ofstream("nolabel.tem") << "title\nSTATION LINE COMP\n100 1 Z\n";
     int32_t status = 9;
-    amr_file::amr_count("nolabel.tem", status);
+    status = amr_file::amr_count("nolabel.tem");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "WARNING: Could not find CH1 column.\nIn: STATION LINE COMP");
     std::ofstream("volts.tem") << "title\n/DATATYPE:RESISTIVITY\nSTATION CH1\n100 1\n";
-    amr_file::amr_count("volts.tem", status);
+    status = amr_file::amr_count("volts.tem");
     EXPECT_EQ(status, 1);
     const auto b = boxes();
     EXPECT_NE(std::find(b.begin(), b.end(), "AMR_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients."),
               b.end());
-    amr_file::amr_count("absent.tem", status);
+    status = amr_file::amr_count("absent.tem");
     EXPECT_EQ(status, 1);
 }
 
 TEST_F(AmrCount, ReadPassCombinesComponents) {
     int32_t status = 9;
     const std::string path = fixture("two_lines.tem");
-    amr_file::amr_count(path, status);
+    status = amr_file::amr_count(path);
     ASSERT_EQ(status, 0);
     ivx_data::hTrn.clear();
     ivx_data::MTrn = 0;
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
-    amr_file::amr_read(path, "100 FXL", status);
+    status = amr_file::amr_read(path, "100 FXL");
     EXPECT_EQ(status, 0);
     ASSERT_EQ(ivx_data::NTrn, 1);
     const auto& h = ivx_data::hTrn[0];
@@ -102,7 +92,7 @@ TEST_F(AmrCount, ReadPassCombinesComponents) {
     EXPECT_FLOAT_EQ(h.FTWC[0], std::sqrt(0.09f * 0.11f));
     EXPECT_EQ(h.FNVERR[2], 1.0f);
 
-    amr_file::amr_read(path, "200 FXL", status);
+    status = amr_file::amr_read(path, "200 FXL");
     EXPECT_EQ(status, 0);
     ASSERT_EQ(ivx_data::NTrn, 3);  // stations 200, 210 (C as z) and 230
     const auto& last = ivx_data::hTrn[2];
@@ -115,13 +105,13 @@ TEST_F(AmrCount, InLoopSignAndUnsetCurrent) {
     std::ofstream("inl.tem") << "title\nCONFIG:INLOOP UNITS:(nV/Am2) CHANNELFILE:\n/TIMES(ms)=0.1,0.2\nSTATION COMPONENT CH1 CH2\n"
                                 "5 X 3 3\n5 Z -4 *\n5 Z -2 6\n";
     int32_t status = 9;
-    amr_file::amr_count("inl.tem", status);
+    status = amr_file::amr_count("inl.tem");
     ASSERT_EQ(status, 0);
     EXPECT_EQ(tmp_data::CLineList[0], "0 INL");
     ivx_data::hTrn.clear();
     ivx_data::MTrn = 0;
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(1), 0);
-    amr_file::amr_read("inl.tem", "0 INL", status);
+    status = amr_file::amr_read("inl.tem", "0 INL");
     EXPECT_EQ(status, 0);
     const auto& h = ivx_data::hTrn[0];
     EXPECT_EQ(h.NTW, 2);
@@ -130,9 +120,9 @@ TEST_F(AmrCount, InLoopSignAndUnsetCurrent) {
     EXPECT_FLOAT_EQ(h.FNVOBS[1], 6.0f);  // the "*" channel left window 2 to the other repeat
 
     std::ofstream("nt.tem") << "title\nUNITS:(nT/sec) CHANNELFILE: CURRENT:0\n/TIMES(ms)=0.1\nSTATION CH1\n5 3\n6 4\n";
-    amr_file::amr_count("nt.tem", status);
+    status = amr_file::amr_count("nt.tem");
     kit::script::clear_records();
-    amr_file::amr_read("nt.tem", tmp_data::CLineList[0], status);
+    status = amr_file::amr_read("nt.tem", tmp_data::CLineList[0]);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(boxes().front(), "WARNING: Tx current undefined, nT/sec data skipped in nt.tem");
     EXPECT_EQ(count_of(error_file(), "Tx current undefined"), 1);

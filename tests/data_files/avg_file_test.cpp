@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -17,29 +17,17 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class Avg : public md_test::MdTest {
+class Avg : public readers_test::ReadersTest {
 protected:
-    void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-        avg_file::reset();
-        ivx_data::hTrn.clear();  // each test allocates its own sounding table
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
-    }
     // Counts the file, then reads its first line into a table of n soundings.
     void count_and_read_first_line(const std::string& file, int32_t n) {
         int32_t status = 9;
-        avg_file::avg_count(file, status);
+        status = avg_file::avg_count(file);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(ivx_data::ivx_allocate_htrn(n), 0);
-        avg_file::avg_read(file, tmp_data::CLineList[0], status);
+        status = avg_file::avg_read(file, tmp_data::CLineList[0]);
         EXPECT_EQ(status, 0);
     }
 };
@@ -67,7 +55,7 @@ TEST_F(Avg, AliasTableSortedAndReachingVariables) {
 
 TEST_F(Avg, CountThenReadTheChosenLine) {
     int32_t status = 9;
-    avg_file::avg_count(fixture("two_lines.avg"), status);
+    status = avg_file::avg_count(fixture("two_lines.avg"));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(tmp_data::NLineList, 2);
     EXPECT_EQ(tmp_data::CLineList[0], "L100 INL");
@@ -78,7 +66,7 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
     EXPECT_EQ(tmp_data::dStnBeg, 1000.0);
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
-    avg_file::avg_read(fixture("two_lines.avg"), "L100 INL", status);
+    status = avg_file::avg_read(fixture("two_lines.avg"), "L100 INL");
     EXPECT_EQ(status, 0);
     ASSERT_EQ(ivx_data::NTrn, 2);
     const auto& a = ivx_data::hTrn[0];
@@ -100,10 +88,10 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
 TEST_F(Avg, NoDataAndMissingFile) {
     std::ofstream("empty.avg") << "! nothing\nStation Value\n1 2\n";
     int32_t status = 9;
-    avg_file::avg_count("empty.avg", status);
+    status = avg_file::avg_count("empty.avg");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "AVG_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients.");
-    avg_file::avg_count("absent.avg", status);
+    status = avg_file::avg_count("absent.avg");
     EXPECT_EQ(status, 1);
 }
 
@@ -114,7 +102,7 @@ TEST_F(Avg, ListFullAndBlankComponent) {
     for (int i = 1; i <= 33; ++i) out << "$Line.Name = L" << i << "\n$Rx.VkrStn = " << i << "\n0.1 5\n";
     out.close();
     int32_t status = 9;
-    avg_file::avg_count("many.avg", status);
+    status = avg_file::avg_count("many.avg");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(tmp_data::NLineList, 32);
     EXPECT_EQ(tmp_data::CLineList[31], "L32 INL");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/mde_file.h"
 #include "data_files/stn_file.h"
 #include "inversion_files/ivx_data.h"
@@ -17,18 +17,10 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class Files : public md_test::MdTest {
+class Files : public readers_test::ReadersTest {
 protected:
-    void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-    }
     struct stn_result {
         int32_t n = 0, ierr = 9;
         std::vector<double> s, x, y, z;
@@ -36,7 +28,7 @@ protected:
     };
     static stn_result stn(std::string path) {
         stn_result r;
-        stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale, r.ierr);
+        r.ierr = stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale);
         return r;
     }
 };
@@ -45,9 +37,7 @@ protected:
 
 TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
     std::string path = fixture("survey_crlf_bom.mde");
-    int32_t ierr = 9;
-    mde_file::mde_read(path, ierr);
-    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(mde_file::mde_read(path), 0);
     EXPECT_EQ(mdp_data::MdJob.sName, "Test survey");  // no CR kept
     EXPECT_EQ(mdp_data::MdTx.fLength[0], 100.0f);     // leading blanks before "$"
     EXPECT_EQ(mdp_data::MdTx.lLength[0], 1);
@@ -70,9 +60,7 @@ TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
 TEST_F(Files, MdeMissingAndCancelledGivesTheDefaults) {
     kit::script::file_cancel();
     std::string path = "no_such_survey.mde";
-    int32_t ierr = 9;
-    mde_file::mde_read(path, ierr);
-    EXPECT_EQ(ierr, 0);
+    EXPECT_EQ(mde_file::mde_read(path), 1);  // no file read; the defaults follow all the same
     EXPECT_TRUE(path.empty());
     EXPECT_EQ(tmp_data::dStnVkrInc, 1.0);
     EXPECT_EQ(tmp_data::dStnInc, 1.0);

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "../metadata/md_test_support.h"
+#include "readers_test_support.h"
 #include "data_files/q_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -13,20 +13,12 @@
 
 namespace {
 
-std::string fixture(const std::string& name) {
-    return std::string(TEM_TEST_DATA_DIR) + "/data_files/" + name;
-}
+using readers_test::fixture;
 
-class QFile : public md_test::MdTest {
+class QFile : public readers_test::ReadersTest {
 protected:
     void SetUp() override {
-        MdTest::SetUp();
-        int32_t e = 0;
-        mdp_data::mdp_initialize(e);
-        tmp_data::reset();
-        ivx_data::hTrn.clear();  // each test allocates its own sounding table
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
+        ReadersTest::SetUp();
         tmp_data::fRxArea = {10000.0f, 10000.0f, 10000.0f};
         tmp_data::dStnVkrBeg = 0.0;
         tmp_data::dStnVkrInc = 1.0;
@@ -40,7 +32,7 @@ protected:
 TEST_F(QFile, CountThenRead) {
     int32_t status = 9;
     mdp_data::MdLine.sName = "l 100";
-    q_file::q_count(fixture("line100.q"), status);
+    status = q_file::q_count(fixture("line100.q"));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(tmp_data::NLineList, 1);
     EXPECT_EQ(tmp_data::CLineList[0], "L100 INL");
@@ -53,13 +45,13 @@ TEST_F(QFile, CountThenRead) {
     // Fewer records than soundings: the first ones stay, one warning.
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(2), 0);
     kit::script::clear_records();
-    q_file::q_read(fixture("line100.q"), status);
+    status = q_file::q_read(fixture("line100.q"));
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ivx_data::NTrn, 2);
     EXPECT_EQ(last_box(), "WARNING: More than 2 soundings in line100.q\nExcess data will be dropped.");
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
-    q_file::q_read(fixture("line100.q"), status);
+    status = q_file::q_read(fixture("line100.q"));
     EXPECT_EQ(status, 0);
     ASSERT_EQ(ivx_data::NTrn, 3);
     const auto& a = ivx_data::hTrn[0];
@@ -79,12 +71,12 @@ TEST_F(QFile, CountThenRead) {
 
 TEST_F(QFile, FailuresAndWindowLimit) {
     int32_t status = 9;
-    q_file::q_count(fixture("no_type.q"), status);
+    status = q_file::q_count(fixture("no_type.q"));
     EXPECT_EQ(status, 1);
     ASSERT_EQ(boxes().size(), 2u);
     EXPECT_EQ(boxes()[0], "ERROR: Could not find correct data type in no_type.q");
     EXPECT_EQ(boxes()[1], "ERROR while reading no_type.q\nFound no valid data");
-    q_file::q_count("missing.q", status);
+    status = q_file::q_count("missing.q");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "ERROR: Could not find missing.q");
 
@@ -93,13 +85,13 @@ TEST_F(QFile, FailuresAndWindowLimit) {
     for (int i = 0; i < 130; ++i) out << " 2     5.0  " << 0.1 + i * 0.01 << "      1.0\n";
     out.close();
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(1), 0);
-    q_file::q_read("long.q", status);
+    status = q_file::q_read("long.q");
     EXPECT_EQ(status, 0);
     EXPECT_EQ(ivx_data::hTrn[0].NTW, 128);
 
     tmp_data::fRxArea[2] = 0.0f;
     kit::script::clear_records();
-    q_file::q_read("long.q", status);
+    status = q_file::q_read("long.q");
     EXPECT_EQ(status, 1);
     EXPECT_EQ(boxes().front(), "ERROR: Rx.Area undefined in long.q");
     EXPECT_EQ(boxes().size(), 2u);

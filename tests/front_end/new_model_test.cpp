@@ -9,6 +9,7 @@
 #include "common/prg.h"
 #include "front_end/kaspero.h"
 #include "front_end/new_model.h"
+#include "front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/headless/script.h"
 
@@ -22,7 +23,7 @@ protected:
     void SetUp() override {
         prg::set(prg::id::kaspero);
         kit::script::reset();
-        ivx_data::reset();
+        front_end::reset_all();
         ivx_data::ivx_allocate_htrn(8);
         NTrn = 0;
     }

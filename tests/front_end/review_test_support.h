@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "front_end/kaspero_read_model.h"
@@ -24,8 +25,7 @@ protected:
         IvxTest::SetUp();
         kit::script::reset();
         kit::WindowOpen(7, -1, -1, 800, 600, 0, "KASPERO");
-        qcc_plot::reset();
-        qcm_plot::reset();
+        front_end::reset_all();
         for (const char* name : {"two.ivx", "two.m1d"})
             std::filesystem::copy_file(std::string(TEM_TEST_DATA_DIR) + "/review/" + name, dir.file(name));
         sIvx = dir.file("two.ivx");

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "kit/kit.h"
+#include "kit/render/png.h"
 #include "kit/render/raster.h"
 #include "kit/render/wmf_writer.h"
 #include "pg_plots.h"
@@ -412,6 +413,60 @@ TEST_F(Hardcopy, PngOfTheSectionAtTheDeviceResolutionLeavesTheScreenAlone) {
     EXPECT_EQ(img.pixel(90 + 72 * 2, 540 - 48 * 5), qRgb(255, 0, 0));
     EXPECT_EQ(img.pixel(90 + 72 * 4, 540 - 48 * 5), qRgb(0, 255, 0));
     EXPECT_EQ(img.pixel(90 + 36, 540 - 48 * 5), qRgb(255, 255, 255));
+}
+
+// A page painted and encoded a strip of rows at a time is the page painted
+// whole, pixel for pixel, whatever the strips' height (the grid fill, lines,
+// markers and texts cut by strip edges), as an outside decoder reads it.
+TEST_F(Hardcopy, PngPagePaintedInStripsIsThePagePaintedWhole) {
+    pg_plots::section_layout();
+    pg_plots::draw_contour_section();
+    kit::IGrColour("BLACK");
+    kit::WGrTextFont(102, 0, 0.03f, 0.07f);
+    kit::WGrTextString(2.0f, 4.0f, "Strips");
+    kit::IGrMarker(5.0f, 5.0f, 6);
+    const auto& list = kit::window_display_list(0);
+    constexpr int W = 613, H = 407;
+    const kit::render::image whole = kit::render::rasterise(list, W, H);
+    kit::render::ensure_gui();
+    for (const size_t strip_rows : {size_t{1}, size_t{7}, size_t{64}, size_t{H}}) {
+        SCOPED_TRACE(strip_rows);
+        const fs::path png = dir / "strips.png";
+        ASSERT_TRUE(kit::render::write_png_page(png.string(), list, W, H, 5905.5, strip_rows * W * 4));
+        QImage img;
+        ASSERT_TRUE(img.load(QString::fromStdString(png.string()), "PNG"));
+        ASSERT_EQ(img.width(), W);
+        ASSERT_EQ(img.height(), H);
+        EXPECT_EQ(img.dotsPerMeterX(), 5906);
+        int differ = 0;
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) {
+                const auto c = whole.at(x, y);
+                if ((img.pixel(x, y) & 0xFFFFFFu) != static_cast<unsigned>(kit::render::red_of(c) << 16 |
+                                                                           kit::render::green_of(c) << 8 |
+                                                                           kit::render::blue_of(c)))
+                    ++differ;
+            }
+        EXPECT_EQ(differ, 0);
+    }
+    // A page whose stream fills several chunks (noise does not compress).
+    kit::render::image noise;
+    noise.width = noise.height = 700;
+    uint32_t seed = 12345;
+    for (int i = 0; i < 700 * 700; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        noise.pixels.push_back(seed >> 8 & 0xFFFFFFu);
+    }
+    const auto bytes = kit::render::encode_png(noise);
+    EXPECT_GT(bytes.size(), std::size_t{1} << 20);
+    QImage q;
+    ASSERT_TRUE(q.loadFromData(bytes.data(), static_cast<int>(bytes.size()), "PNG"));
+    EXPECT_EQ(q.pixel(699, 699) & 0xFFFFFFu,
+              static_cast<unsigned>(kit::render::red_of(noise.pixels.back()) << 16 |
+                                    kit::render::green_of(noise.pixels.back()) << 8 |
+                                    kit::render::blue_of(noise.pixels.back())));
+    // A folder that cannot be written to: no file.
+    EXPECT_FALSE(kit::render::write_png_page((dir / "no such folder" / "p.png").string(), list, W, H, 0));
 }
 
 TEST_F(Hardcopy, SectionAsHpglAndPdfFillsItsBands) {

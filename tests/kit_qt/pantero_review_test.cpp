@@ -20,6 +20,7 @@
 #include "sections/grd_plot.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
+#include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
 #include "x_display.h"
 
@@ -37,7 +38,7 @@ protected:
         prg::set(prg::id::pantero);
         log_file::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
-        sections::reset();
+        sections::reset_all();
         std::string tmpl = (fs::temp_directory_path() / "qt_pantero.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         old_ = fs::current_path();

@@ -36,6 +36,7 @@
 #include "kit/headless/script.h"
 #include "review_app/avg_file.h"
 #include "review_app/edit_cfg.h"
+#include "review_app/reset_all.h"
 #include "review_app/review_input.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
@@ -61,11 +62,7 @@ protected:
         log_file::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
         fortran_format::register_with_kit();
-        review_app::avg_file::reset();
-        review_app::tmd_avg::reset();
-        review_app::reset_prep();
-        review_app::reset_edit_cfg();
-        review_app::reset_review();
+        review_app::reset_all();
         std::string tmpl = (fs::temp_directory_path() / "qt_veltris.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         old_ = fs::current_path();

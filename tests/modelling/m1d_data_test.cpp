@@ -60,30 +60,6 @@ TEST(M1dData, LengthUnitText) {
     }
 }
 
-TEST(M1dData, DecimalsNeededAgainstPrintf) {
-    // The count follows the zeros at the end of "%15.3f".
-    auto by_printf = [](float v) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%15.3f", static_cast<double>(v));
-        const std::string s = buf;
-        if (s.size() != 15) return 3;
-        if (s[14] != '0') return 3;
-        if (s[13] != '0') return 2;
-        if (s[12] != '0') return 1;
-        return 0;
-    };
-    const float values[] = {100.0f, 0.5f, -1.5f, 12.25f, 0.125f, 2.0004f, 1.0e12f, 0.0f, 7.1f, -0.0625f};
-    for (float v : values) EXPECT_EQ(md::nreqdec(v), by_printf(v)) << v;
-    EXPECT_EQ(md::nreqdec(100.0f), 0);
-    EXPECT_EQ(md::nreqdec(0.5f), 1);
-    EXPECT_EQ(md::nreqdec(12.25f), 2);
-    EXPECT_EQ(md::nreqdec(0.125f), 3);
-    EXPECT_EQ(md::nreqdec(2.0004f), 0);
-    EXPECT_EQ(md::nreqdec(1.0e12f), 3);
-    EXPECT_EQ(md::nreqdec(std::numeric_limits<float>::quiet_NaN()), 3);
-    EXPECT_EQ(md::nreqdec(1.0e20f), 3);
-}
-
 TEST(M1dData, FlagConversions) {
     EXPECT_EQ(md::intlog(true), 1);
     EXPECT_EQ(md::intlog(false), 0);

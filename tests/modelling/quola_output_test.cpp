@@ -1,6 +1,8 @@
 // Quola's output writers and their dispatch, on hand-filled receiver records.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "../common/common_test_support.h"
 
 #include <unistd.h>
@@ -255,14 +257,13 @@ TEST_F(QuolaOutput, SurferFiles) {
     EXPECT_EQ(st, 0);
     EXPECT_EQ(name, (dir / "mVz.csv").string());
     const auto t = lines_of(dir / "mT.csv");
-    ASSERT_EQ(t.size(), 5u);
+    ASSERT_EQ(t.size(), 3u);
     EXPECT_EQ(t[0], "\"SRx\",\"XRx\",\"YRx\",\"ZRx\",\"uVx3.0500E-2\",\"uVy3.0500E-2\",\"uVz3.0500E-2\",\"uVx48.38\","
                     "\"uVy48.38\",\"uVz48.38\",");
-    // East spans 800, north 100; elevation 0 gets 100 about its centre.
-    EXPECT_EQ(t[1], "        ,      0.0,      0.0,    -50.0");
-    EXPECT_EQ(t[2], "        ,    800.0,    100.0,     50.0");
-    EXPECT_EQ(t[3], "100.5,0.0,0.0,0.0, 1.0000E+00, 2.0000E+00, 3.0000E+00, 1.0000E+00, 2.0000E+00, 3.0000E+00,");
-    EXPECT_EQ(t[4], "110.0,800.0,100.0,0.0,,,,,,,");
+    // One row per receiver, every row with the header's fields.
+    EXPECT_EQ(t[1], "100.5,0.0,0.0,0.0, 1.0000E+00, 2.0000E+00, 3.0000E+00, 1.0000E+00, 2.0000E+00, 3.0000E+00,");
+    EXPECT_EQ(t[2], "110.0,800.0,100.0,0.0,,,,,,,");
+    for (const auto& row : t) EXPECT_EQ(std::count(row.begin(), row.end(), ','), 10) << row;
     const auto vx = lines_of(dir / "mVx.csv");
     ASSERT_EQ(vx.size(), 4u);
     EXPECT_EQ(vx[0], "\"Time\",\"S101\",\"S110\",");

@@ -45,11 +45,16 @@ TEST(PanteroExport, SurferSetOfTheExampleInAutomaticMode) {
     EXPECT_GE(ny, 2);
     EXPECT_EQ(grd.size(), 56u + 4u * static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny));
     EXPECT_EQ(read(dir / "line10_inloopR.lvl").substr(0, 6), "LVL2\r\n");
-    // The script names the other five files by the model's folder (the
-    // program holds the model's full path) and the export stem.
+    // The script names the other five files by its own folder and the
+    // export stem, not by the folder the program wrote them to.
     const std::string bas = read(dir / "line10_inloopR.bas");
     EXPECT_EQ(bas.substr(0, 79), "'" + std::string(77, '=') + "\r");
-    EXPECT_NE(bas.find("\r\n sFileStem$= \"" + (dir / "line10_inloopR").string() + "\"\r\n"), std::string::npos);
+    EXPECT_NE(bas.find("\r\n sFileStem$= MacroDir & \"\\line10_inloopR\"\r\n"), std::string::npos);
+    EXPECT_EQ(bas.find(dir.string()), std::string::npos);
+    // Without a section drawn first, the station rows carry their labels.
+    const std::string txt = read(dir / "line10_inloopR.txt");
+    EXPECT_NE(txt.find("\r\n100.00,"), std::string::npos) << txt;
+    EXPECT_EQ(txt.find(",,"), std::string::npos) << txt;
     EXPECT_NE(bas.find("\r\n Plot.SaveAs(CSSrfFile$)\r\n \r\n End Sub\r\n"), std::string::npos);
     EXPECT_EQ(bas.substr(bas.size() - 10), " End Sub\r\n");
     const std::string log = read(dir / "pantero.log");

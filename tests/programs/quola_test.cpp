@@ -143,11 +143,11 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
         ivx_data::hTrn.clear();
         ivx_data::MTrn = 0;
         ivx_data::NTrn = 0;
-        count(file.string(), st);
+        st = count(file.string());
         ASSERT_EQ(st, 0) << file;
         ASSERT_EQ(tmp_data::NLineList, 1);
         ASSERT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
-        read(file.string(), tmp_data::CLineList[0], st);
+        st = read(file.string(), tmp_data::CLineList[0]);
         ASSERT_EQ(st, 0) << file;
         ASSERT_EQ(ivx_data::NTrn, 3);
         for (int i = 0; i < ivx_data::NTrn; ++i) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -85,6 +86,12 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
         EXPECT_EQ(err.find("no more input"), std::string::npos) << prog << ": " << err;
         EXPECT_EQ(err.find("script error"), std::string::npos) << prog << ": " << err;
     }
+    // A clean run leaves no error files (Pantero finds its options beside
+    // it), and logs/ keeps only what a program printed.
+    for (const char* prog : {"quola", "veltris", "kaspero", "braxenol", "mirso", "pantero", "lumdra"})
+        EXPECT_FALSE(fs::exists(out_ / (std::string(prog) + ".err"))) << read(out_ / (std::string(prog) + ".err"));
+    for (const auto& e : fs::directory_iterator(out_ / "logs")) EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
+    EXPECT_NE(text_.find((out_ / "<program>.log").string()), std::string::npos) << text_;
     // Veltris saved the reviewed data and kept the first version beside
     // them: what the generator made of Quola's data.
     const fs::path again = root_ / "again.avg";
@@ -225,6 +232,196 @@ TEST_F(SurveyLine, TheSectionShowsTheConductorAtItsDepth) {
     EXPECT_LT(layer, 90) << "yellow to yellow-green in the conductor";
     EXPECT_GT(cover, layer + 40) << "cover " << cover << ", layer " << layer;
     EXPECT_GT(below, layer + 30) << "below " << below << ", layer " << layer;
+}
+
+// The section picture against the files exported beside it: the blanking
+// polygon (.bln) and the grid (.grd) of the same section.
+struct section_files {
+    std::vector<std::pair<double, double>> bln;  // polygon vertices, plot units
+    int nx = 0, ny = 0;
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    std::vector<float> grid;  // row by row from the bottom, 1.70141e38 blank
+    double pmin = 1e30, pmax = -1e30;  // log10 of the pixels' resistivities
+    std::vector<double> levels;        // log10 of the level file's levels
+};
+
+section_files read_section_files(const fs::path& stem) {
+    section_files f;
+    std::istringstream bln(read(stem.string() + ".bln"));
+    std::string l;
+    std::getline(bln, l);
+    while (std::getline(bln, l)) {
+        const auto c = l.find(',');
+        if (c != std::string::npos) f.bln.emplace_back(std::stod(l.substr(0, c)), std::stod(l.substr(c + 1)));
+    }
+    const std::string g = read(stem.string() + ".grd");
+    if (g.size() >= 56 && g.compare(0, 4, "DSBB") == 0) {
+        int16_t n[2];
+        double d[6];
+        std::memcpy(n, g.data() + 4, 4);
+        std::memcpy(d, g.data() + 8, 48);
+        f.nx = n[0], f.ny = n[1], f.x0 = d[0], f.x1 = d[1], f.y0 = d[2], f.y1 = d[3];
+        f.grid.resize(static_cast<std::size_t>(f.nx) * static_cast<std::size_t>(f.ny));
+        if (g.size() == 56 + 4 * f.grid.size()) std::memcpy(f.grid.data(), g.data() + 56, 4 * f.grid.size());
+    }
+    std::istringstream csv(read(stem.string() + ".csv"));
+    std::getline(csv, l);
+    while (std::getline(csv, l)) {
+        std::vector<std::string> v;
+        std::stringstream ls(l);
+        for (std::string x; std::getline(ls, x, ',');) v.push_back(x);
+        if (v.size() < 5) continue;
+        f.pmin = std::min(f.pmin, std::stod(v[4]));
+        f.pmax = std::max(f.pmax, std::stod(v[4]));
+    }
+    std::istringstream lvl(read(stem.string() + ".lvl"));
+    std::getline(lvl, l);
+    std::getline(lvl, l);
+    while (std::getline(lvl, l))
+        if (l.find("\"Solid\" 2") != std::string::npos) f.levels.push_back(std::log10(std::stod(l.substr(0, 10))));
+    return f;
+}
+
+// Even-odd containment in a polygon, and the distance to its nearest edge.
+bool inside(const std::vector<std::pair<double, double>>& p, double x, double y) {
+    bool in = false;
+    for (std::size_t i = 0, j = p.size() - 1; i < p.size(); j = i++) {
+        const auto [xi, yi] = p[i];
+        const auto [xj, yj] = p[j];
+        if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+}
+double edge_distance(const std::vector<std::pair<double, double>>& p, double x, double y) {
+    double best = 1e30;
+    for (std::size_t i = 1; i < p.size(); ++i) {
+        const auto [ax, ay] = p[i - 1];
+        const auto [bx, by] = p[i];
+        const double dx = bx - ax, dy = by - ay, len2 = dx * dx + dy * dy;
+        const double t = len2 > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / len2, 0.0, 1.0) : 0.0;
+        best = std::min(best, std::hypot(x - ax - t * dx, y - ay - t * dy));
+    }
+    return best;
+}
+
+TEST_F(SurveyLine, TheSectionPictureAgreesWithItsBlankingAndDrawsItsContoursWhole) {
+    ASSERT_EQ(status_, 0) << text_;
+    QImage img;
+    ASSERT_TRUE(img.load(QString::fromStdString((out_ / "line10_inloopR.png").string())));
+    const section_files f = read_section_files(out_ / "line10_inloopR");
+    ASSERT_GE(f.bln.size(), 5u);
+    ASSERT_GT(f.nx, 1);
+    ASSERT_GT(f.levels.size(), 3u);
+    ASSERT_LT(f.pmin, f.pmax);
+    // The page of the job's settings: 1:2000 both ways (0.05 cm a metre),
+    // the section window from 1.5 cm right of the page's left edge and 2 cm
+    // above its foot, plot positions from the grid's left edge and
+    // elevations from -150, at 150 pixels per inch.
+    constexpr double kPx = 59.05512, kH = 27.0;
+    const auto px = [&](double x) { return (1.5 + (x - f.x0) * 0.05) * kPx; };
+    const auto py = [&](double y) { return (kH - 2.0 - (y + 150.0) * 0.05) * kPx; };
+    const auto plot_x = [&](double p) { return f.x0 + (p / kPx - 1.5) / 0.05; };
+    const auto plot_y = [&](double p) { return (kH - 2.0 - p / kPx) / 0.05 - 150.0; };
+    const auto coloured = [&](int x, int y) {
+        const QColor c = img.pixelColor(x, y);
+        return c.hsvSaturation() > 60 && c.value() > 60;
+    };
+    const auto white = [&](int x, int y) { return img.pixelColor(x, y).lightness() > 250; };
+
+    // Where the blanking polygon lies the picture has no colour (white, or
+    // the black of the posts and the ground line); elsewhere in the window
+    // it is filled. Points within 3 pixels of the outline are left out.
+    int blank = 0, filled = 0;
+    const int left = static_cast<int>(std::ceil(px(f.x0))) + 3, right = static_cast<int>(px(f.x1)) - 3;
+    const int top = static_cast<int>(std::ceil(py(300.0))) + 3, bottom = static_cast<int>(py(-150.0)) - 3;
+    for (int y = top; y <= bottom; y += 3)
+        for (int x = left; x <= right; x += 3) {
+            const double X = plot_x(x + 0.5), Y = plot_y(y + 0.5);
+            if (edge_distance(f.bln, X, Y) * 0.05 * kPx < 3.0) continue;
+            if (inside(f.bln, X, Y)) {
+                ++blank;
+                EXPECT_FALSE(coloured(x, y)) << "colour in the blanking at " << X << ", " << Y;
+            } else {
+                ++filled;
+                EXPECT_FALSE(white(x, y)) << "no colour in the model at " << X << ", " << Y;
+            }
+        }
+    EXPECT_GT(blank, 1000);
+    EXPECT_GT(filled, 10000);
+    // The ground is at 250: colour stops at it, a pixel above it is white
+    // (between the stations' posts).
+    const int xm = static_cast<int>(px(150.0));
+    EXPECT_TRUE(white(xm, static_cast<int>(py(250.0)) - 2));
+    EXPECT_TRUE(coloured(xm, static_cast<int>(py(250.0)) + 2));
+
+    // Contours are whole: a level of the level file between the pixels'
+    // extremes that the grid crosses between two rows of a column has its
+    // line at every such crossing (the line crosses the column where the
+    // grid's values do, linearly), or, where the section is too steep for
+    // it everywhere, at none. The 7.94 ohm-m level, whose lower branch once
+    // stopped at station 249, is drawn across the section.
+    const double dx = (f.x1 - f.x0) / (f.nx - 1), dy = (f.y1 - f.y0) / (f.ny - 1);
+    std::map<int, std::pair<int, int>> by_level;  // level (0.01 log10 units): drawn, missing
+    for (int i = 0; i < f.nx; ++i)
+        for (int j = 0; j + 1 < f.ny; ++j) {
+            const float a = f.grid[static_cast<std::size_t>(j * f.nx + i)];
+            const float b = f.grid[static_cast<std::size_t>((j + 1) * f.nx + i)];
+            if (!(a < 1e30f && b < 1e30f)) continue;
+            const double la = std::log10(a), lb = std::log10(b);
+            for (double L : f.levels) {
+                if (!(L > f.pmin + 1e-3 && L < f.pmax - 1e-3)) continue;
+                if ((la < L) == (lb < L)) continue;
+                const double X = f.x0 + i * dx, Y = f.y0 + (j + (L - la) / (lb - la)) * dy;
+                if (inside(f.bln, X, Y) || edge_distance(f.bln, X, Y) * 0.05 * kPx < 4.0) continue;
+                if (X <= f.x0 || X >= f.x1) continue;
+                bool dark = false;
+                for (int ox = -2; ox <= 2; ++ox)
+                    for (int oy = -2; oy <= 2; ++oy)
+                        dark = dark ||
+                               img.pixelColor(static_cast<int>(px(X)) + ox, static_cast<int>(py(Y)) + oy).value() < 90;
+                auto& n = by_level[static_cast<int>(std::lround(L * 100))];
+                (dark ? n.first : n.second) += 1;
+            }
+        }
+    int drawn = 0;
+    for (const auto& [level, n] : by_level) {
+        EXPECT_TRUE(n.first == 0 || n.second == 0)
+            << std::pow(10.0, level / 100.0) << " ohm-m: drawn at " << n.first << " crossings, missing at " << n.second;
+        if (n.first > 0) ++drawn;
+    }
+    EXPECT_GE(drawn, 8);
+    ASSERT_TRUE(by_level.count(90));
+    EXPECT_GT(by_level[90].first, 30);
+    EXPECT_EQ(by_level[90].second, 0);
+}
+
+// The line's SEG-Y as an interpretation tool opens it: segyio with its
+// defaults finds one line of ordered traces, and the text header says what
+// the samples are and what stands where there is no model.
+TEST_F(SurveyLine, TheSegyOpensWithItsGeometryAndNamesItsSamples) {
+    ASSERT_EQ(status_, 0) << text_;
+    const fs::path dump = root_ / "segy.txt";
+    const std::string cmd = "/usr/bin/python3 '" + std::string(TEM_SOURCE_DIR) + "/tests/sections/segy_dump.py' '" +
+                            (out_ / "line10_inloop.segy").string() + "' > '" + dump.string() + "' 2>&1";
+    const int rc = std::system(cmd.c_str());
+    if (WIFEXITED(rc) && WEXITSTATUS(rc) == 3) GTEST_SKIP() << "segyio's Python module is not installed";
+    ASSERT_EQ(WEXITSTATUS(rc), 0) << read(dump);
+    const std::string d = read(dump);
+    EXPECT_NE(d.find("DEFAULT_OPEN ok ilines=10 xlines="), std::string::npos) << d;
+    EXPECT_NE(d.find("TEXT|C 34Samples: log10 of Resistivity (ohm-m), by depth below the surface"), std::string::npos);
+    EXPECT_NE(d.find("TEXT|C 36Blank samples (no model there): -1.0E+32"), std::string::npos);
+    EXPECT_EQ(d.find("USA"), std::string::npos);
+    // The models end 330 to 390 m below the surface, the traces reach the
+    // depth of the whole section (460 m): every trace ends blank.
+    std::istringstream in(d);
+    int traces = 0, blank_ends = 0;
+    for (std::string l; std::getline(in, l);) {
+        if (l.rfind("TRACE ", 0) != 0) continue;
+        ++traces;
+        blank_ends += l.size() > 40 && l.find("-100000003318135351409612647563264.0000", l.size() - 40) != std::string::npos;
+    }
+    EXPECT_GT(traces, 100);
+    EXPECT_EQ(blank_ends, traces);
 }
 
 // Resistivities of a slice file, by station.

@@ -34,6 +34,7 @@
 #include "review_app/mde_file.h"
 #include "review_app/q_file.h"
 #include "review_app/q_write.h"
+#include "review_app/reset_all.h"
 #include "review_app/review_output.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
@@ -64,21 +65,8 @@ struct held {
 
 // Clean state of every module a run of the program touches.
 void fresh_modules() {
-    int32_t e = 0;
     log_file::reset();
-    tmd_data::tmd_initialize(e);
-    tmd_data::NTrn = 0;
-    mdp_data::mdp_initialize(e);
-    review_app::avg_file::reset();
-    review_app::tmd_avg::reset();
-    review_app::reset_prep();
-    review_app::reset_output();
-    review_app::reset_review();
-    review_app::reset_edit_cfg();
-    review_plots::stn_file::reset();
-    review_plots::qcc_plot::reset();
-    qcs_plot::reset();
-    tmd_merge::reset();
+    review_app::reset_all();
 }
 
 fs::path program() { return fs::path(TEM_BINARY_DIR) / "programs" / "veltris"; }
@@ -184,7 +172,7 @@ menu 40011
 std::vector<tmd_data::Trn> review_read(const fs::path& f) {
     fresh_modules();
     int32_t st = 9;
-    review_app::avg_file::avg_read(f.string(), st);
+    st = review_app::avg_file::avg_read(f.string());
     EXPECT_EQ(st, 0) << f;
     return {tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn};
 }
@@ -203,17 +191,17 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
     if (amira)
-        ::amr_file::amr_count(f.string(), st);
+        st = ::amr_file::amr_count(f.string());
     else
-        ::avg_file::avg_count(f.string(), st);
+        st = ::avg_file::avg_count(f.string());
     EXPECT_EQ(st, 0) << f;
     EXPECT_EQ(tmp_data::NLineList, 1) << f;
     if (st != 0 || tmp_data::NLineList != 1) return {};
     EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
     if (amira)
-        ::amr_file::amr_read(f.string(), tmp_data::CLineList[0], st);
+        st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0]);
     else
-        ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], st);
+        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0]);
     EXPECT_EQ(st, 0) << f;
     return {ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + ivx_data::NTrn};
 }
@@ -424,8 +412,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
     {
         fresh_modules();
         std::string mde = file("line10_inloop.mde").string();
-        int32_t st = 9;
-        review_app::mde_file::mde_read(mde, st);
+        int32_t st = review_app::mde_file::mde_read(mde);
         EXPECT_EQ(st, 0);
         tmd_data::tmd_survey_from_md(st);
         const auto& a = h.survey;
@@ -474,7 +461,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         }
         EXPECT_EQ(blocks, 6);  // no apparent resistivities held: dB/dt and B
         fresh_modules();
-        review_app::q_file::q_read(file("line10_inloop.q").string(), st);
+        st = review_app::q_file::q_read(file("line10_inloop.q").string());
         ASSERT_EQ(st, 0);
         std::vector<tmd_data::Trn> got(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn);
         // The Q layout carries no errors.

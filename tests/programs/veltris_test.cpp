@@ -46,12 +46,12 @@ std::multimap<double, sounding> read_avg(const fs::path& file) {
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
     std::multimap<double, sounding> out;
-    avg_file::avg_count(file.string(), st);
+    st = avg_file::avg_count(file.string());
     EXPECT_EQ(st, 0);
     EXPECT_EQ(tmp_data::NLineList, 1);
     if (st != 0 || tmp_data::NLineList != 1) return out;
     EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
-    avg_file::avg_read(file.string(), tmp_data::CLineList[0], st);
+    st = avg_file::avg_read(file.string(), tmp_data::CLineList[0]);
     EXPECT_EQ(st, 0);
     for (int i = 0; i < ivx_data::NTrn; ++i) {
         const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];

@@ -13,25 +13,6 @@ namespace {
 using namespace review_app;
 using review_test::ReviewTest;
 
-TEST(Decimals, WorkedValuesAndThePrintfRounding) {
-    struct row {
-        double v;
-        int32_t n;
-    };
-    for (const row& r : {row{12.0, 0}, row{12.5, 1}, row{12.25, 2}, row{12.125, 3}, row{12.0004, 0},
-                         row{12.0006, 3}, row{-3.5, 1}, row{0.0, 0}, row{1.0E20, 3}}) {
-        EXPECT_EQ(nreqdecr8(r.v), r.n) << r.v;
-    }
-    // Independent: the C library's fixed-point text.
-    for (double v : {0.1, 0.05, 7.77, 123.4567, -0.001, 99.999}) {
-        char buf[64];
-        std::snprintf(buf, sizeof buf, "%16.3f", v);
-        const std::string s(buf);
-        const int32_t expect = s.back() != '0' ? 3 : s[s.size() - 2] != '0' ? 2 : s[s.size() - 3] != '0' ? 1 : 0;
-        EXPECT_EQ(nreqdecr8(v), expect) << v;
-    }
-}
-
 class Prep : public ReviewTest {
 protected:
     tmd_data::Trn& add(std::initializer_list<float> centres) {

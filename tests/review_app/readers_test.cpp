@@ -29,7 +29,7 @@ class Readers : public ReviewTest {};
 TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
     for (const char* name : {"current.avg", "current.qdb"}) {
         int32_t st = 9;
-        review_app::avg_file::avg_read(data(name), st);
+        st = review_app::avg_file::avg_read(data(name));
         ASSERT_EQ(st, 0) << name;
         ASSERT_EQ(tmd_data::NTrn, 2);
         const tmd_data::Trn& a = trn(1);
@@ -66,7 +66,7 @@ TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
 
 TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
     int32_t st = 9;
-    review_app::avg_file::avg_read(data("legacy.avg"), st);
+    st = review_app::avg_file::avg_read(data("legacy.avg"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 2);
     const tmd_data::Trn& a = trn(1);
@@ -88,7 +88,7 @@ TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
 
 TEST_F(Readers, AvgWhoseLastLabelLineFailsKeepsItsTransients) {
     int32_t st = 9;
-    review_app::avg_file::avg_read(data("lastlabel_bad.avg"), st);
+    st = review_app::avg_file::avg_read(data("lastlabel_bad.avg"));
     EXPECT_EQ(st, 0);
     EXPECT_EQ(tmd_data::NTrn, 2);
     EXPECT_NE(box_texts().find("AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG"),
@@ -106,7 +106,7 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
                                           "1, 8, 0.3, 5, *\n"
                                           "2, 8, 0.1, 5, Hz\n";
     int32_t st = 9;
-    review_app::avg_file::avg_read(dir.file("bad.avg"), st);
+    st = review_app::avg_file::avg_read(dir.file("bad.avg"));
     EXPECT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 2);
     EXPECT_EQ(trn(1).NTW, 2);
@@ -119,10 +119,10 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
 TEST_F(Readers, AvgWithoutRecordsReadsNothing) {
     std::ofstream(dir.file("plain.avg")) << "TWin.Center,dBdt.Mag\n0.1, 5\n";
     int32_t st = 0;
-    review_app::avg_file::avg_read(dir.file("plain.avg"), st);
+    st = review_app::avg_file::avg_read(dir.file("plain.avg"));
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd_data::NTrn, 0);
-    review_app::avg_file::avg_read(dir.file("absent.avg"), st);
+    st = review_app::avg_file::avg_read(dir.file("absent.avg"));
     EXPECT_EQ(st, 1);
 }
 
@@ -130,7 +130,7 @@ TEST_F(Readers, QFileBlocksRecordsAndConfirmation) {
     kit::script::dialog(106, {});  // first block as found: dB/dt, Hz
     kit::script::dialog(106, {});  // second block as found: skipped
     int32_t st = 9;
-    review_app::q_file::q_read(data("raw.q"), st);
+    st = review_app::q_file::q_read(data("raw.q"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 2);
     const tmd_data::Trn& a = trn(1);
@@ -154,15 +154,15 @@ TEST_F(Readers, QFileBlocksRecordsAndConfirmation) {
 TEST_F(Readers, QFileCancelAndHeaderErrors) {
     kit::script::dialog(106, {}, 1010);
     int32_t st = 0;
-    review_app::q_file::q_read(data("raw.q"), st);
+    st = review_app::q_file::q_read(data("raw.q"));
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd_data::NTrn, 0);
-    review_app::q_file::q_read(data("noiix.q"), st);
+    st = review_app::q_file::q_read(data("noiix.q"));
     EXPECT_EQ(st, 1);
     const std::string boxes = box_texts();
     EXPECT_NE(boxes.find("Q_Read.ERROR: More than 16 header lines."), std::string::npos);
     EXPECT_NE(boxes.find("ERROR while reading " + data("noiix.q")), std::string::npos);
-    review_app::q_file::q_read(dir.file("none.q"), st);
+    st = review_app::q_file::q_read(dir.file("none.q"));
     EXPECT_NE(box_texts().find("ERROR: Could not find " + dir.file("none.q")), std::string::npos);
 }
 
@@ -172,7 +172,7 @@ TEST_F(Readers, QCountMatchesTheRead) {
     std::vector<std::string> names(4), keys(4);
     std::vector<int32_t> counts(4, 7);
     int32_t nline = 0, st = 9;
-    review_app::q_file::q_count(data("raw.q"), nline, names, keys, counts, st);
+    st = review_app::q_file::q_count(data("raw.q"), nline, names, keys, counts);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(nline, 1);
     EXPECT_GE(counts[0], 2);
@@ -182,17 +182,14 @@ TEST_F(Readers, QCountMatchesTheRead) {
 TEST_F(Readers, MdeReadAndStationDefaults) {
     std::ofstream(dir.file("s.mde")) << "\\ a comment\n$ Stn.VkrInc = 5.0E-7\n$ Stn.Beg = 100\n";
     std::string name = dir.file("s.mde");
-    int32_t st = 9;
-    review_app::mde_file::mde_read(name, st);
-    EXPECT_EQ(st, 0);
+    EXPECT_EQ(review_app::mde_file::mde_read(name), 0);
     EXPECT_DOUBLE_EQ(mdp_data::MdStn.dStnVkrInc, 1.0);
     EXPECT_DOUBLE_EQ(mdp_data::MdStn.dStnInc, 1.0);
     EXPECT_DOUBLE_EQ(mdp_data::MdStn.dStnBeg, 100.0);
     EXPECT_DOUBLE_EQ(mdp_data::MdStn.dStnVkrBeg, 0.0);
     kit::script::file_cancel();
     name = dir.file("absent.mde");
-    review_app::mde_file::mde_read(name, st);
-    EXPECT_EQ(st, 1);
+    EXPECT_EQ(review_app::mde_file::mde_read(name), 1);
 }
 
 TEST_F(Readers, MdeUpdateKeepsOtherProgramsAndDropsReplacedRecords) {
@@ -288,7 +285,7 @@ TEST_F(Counting, AvgCountFindsTheLineAndItsTransients) {
     std::vector<std::string> keys(4), names(4);
     std::vector<int32_t> counts(4);
     int32_t nline = 0, st = 9;
-    review_app::avg_file::avg_count_tem(data("current.avg"), nline, keys, names, counts, st);
+    st = review_app::avg_file::avg_count_tem(data("current.avg"), nline, keys, names, counts);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(nline, 1);
     EXPECT_EQ(names[0], "L100");

@@ -28,7 +28,7 @@ protected:
         std::filesystem::copy_file(data("current.avg"), file);
         original = common_test::read_all(file);
         int32_t st = 9;
-        review_app::avg_file::avg_read(file, st);
+        st = review_app::avg_file::avg_read(file);
         ASSERT_EQ(st, 0);
         tmd_data::hTrn[0].bSkip[0] = !tmd_data::hTrn[0].bSkip[0];  // an edit
     }

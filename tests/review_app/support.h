@@ -9,6 +9,7 @@
 #include "../common/unwritable_folder.h"
 #include "metadata/mdp_data.h"
 #include "review_app/avg_file.h"
+#include "review_app/reset_all.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
 #include "review_plots/tmd_data.h"
@@ -25,11 +26,7 @@ protected:
         prg::set(prg::id::veltris);
         int32_t ierr = 0;
         log_file::log_initialize("veltris", ierr);
-        tmd_data::tmd_initialize(ierr);
-        mdp_data::mdp_initialize(ierr);
-        review_app::avg_file::reset();
-        review_app::tmd_avg::reset();
-        review_app::reset_prep();
+        review_app::reset_all();
     }
     void TearDown() override {
         tmd_data::NTrn = 0;

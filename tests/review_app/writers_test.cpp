@@ -147,7 +147,7 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     const auto before = tmd_data::hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
-    review_app::avg_file::avg_read(f, st);
+    st = review_app::avg_file::avg_read(f);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
@@ -177,11 +177,11 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     ivx_data::hTrn.clear();
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
-    ::avg_file::avg_count(f, st);
+    st = ::avg_file::avg_count(f);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmp_data::NLineList, 1);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(4), 0);
-    ::avg_file::avg_read(f, tmp_data::CLineList[0], st);
+    st = ::avg_file::avg_read(f, tmp_data::CLineList[0]);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(ivx_data::NTrn, 2);
     EXPECT_EQ(ivx_data::hTrn[0].NTW, 3);
@@ -246,7 +246,7 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
     const auto before = tmd_data::hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
-    review_app::avg_file::avg_read(f, st);
+    st = review_app::avg_file::avg_read(f);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
@@ -368,7 +368,7 @@ TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
     ivx_data::hTrn.clear();
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
-    ::amr_file::amr_count(dir.file("out/line.tem"), st);
+    st = ::amr_file::amr_count(dir.file("out/line.tem"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmp_data::NLineList, 1);
     EXPECT_EQ(tmp_data::fRxArea[2], 500.0f);
@@ -377,7 +377,7 @@ TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
     EXPECT_DOUBLE_EQ(::amr_file::state.DTXVX[1], 5100.0);
     EXPECT_DOUBLE_EQ(::amr_file::state.DTXVY[2], 8050.0);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(8), 0);
-    ::amr_file::amr_read(dir.file("out/line.tem"), tmp_data::CLineList[0], st);
+    st = ::amr_file::amr_read(dir.file("out/line.tem"), tmp_data::CLineList[0]);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(ivx_data::NTrn, 3);
     EXPECT_EQ(::amr_file::state.NTWC, 3);
@@ -568,7 +568,7 @@ TEST_F(QWriter, BlocksPassesAndReadBack) {
     kit::script::dialog(106, {}, 1009);
     kit::script::dialog(106, {{1066, "1"}}, 1009);
     kit::script::dialog(106, {{1066, "1"}}, 1009);
-    review_app::q_file::q_read(dir.file("line.qw"), st);
+    st = review_app::q_file::q_read(dir.file("line.qw"));
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 3);
     for (int i = 1; i <= 3; ++i) {

@@ -35,9 +35,7 @@ protected:
         CommonTest::TearDown();
     }
     int32_t read(std::string name, bool bAuto = true, double line = 10.0) {
-        int32_t ierr = 9;
-        stn_read(name, line, {90.0f, 1.0f, 2.0f}, 0, bAuto, ierr);
-        return ierr;
+        return stn_read(name, line, {90.0f, 1.0f, 2.0f}, 0, bAuto);
     }
     std::string write(const std::string& text) {
         const std::string name = dir.file("line.stn");

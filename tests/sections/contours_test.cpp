@@ -3,6 +3,7 @@
 // draws in single cells (one crossing pair, a saddle, a blank corner).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <variant>
 #include <vector>
 
@@ -77,6 +78,55 @@ TEST_F(Tracer, SegmentsOfOneCell) {
     scrn_plot::plot_trace_contours(1, 2, std::vector<float>{1}, std::vector<float>{1, 2}, std::vector<float>{1, 2}, 1,
                                    0.0f, 1.0f, st);
     EXPECT_EQ(st, 1);
+}
+
+// A level drawn anywhere is drawn through every cell it crosses: the
+// thinning of steep cells no longer cuts a contour where the section steepens.
+TEST_F(Tracer, LevelsAreWholeOrNotDrawn) {
+    struct Case {
+        const char* what;
+        double (*z)(double x, double y);
+        int32_t levels;
+        bool (*drawn)(int32_t k);
+    } cases[] = {
+        // z = y on the left half, rows 0.1 apart (a cell spans a tenth of an
+        // increment), growing ten times steeper across the right half, where
+        // a cell spans several increments and most levels are thinned:
+        // every level crosses the gentle half and is drawn whole.
+        {"steepening", [](double x, double y) { return y * (x <= 5.0 ? 1.0 : 1.0 + 1.8 * (x - 5.0)) + 0.013; }, 10,
+         [](int32_t) { return true; }},
+        // z = 3 x: steep everywhere (a cell spans 3 increments, step 8):
+        // only the levels whose index is a multiple of 8 are drawn.
+        {"steep", [](double x, double y) { return 3.0 * x + 0.01 * y + 0.013; }, 30,
+         [](int32_t k) { return k % 8 == 0; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        constexpr int nx = 11, ny = 101;
+        std::vector<float> x(nx), y(ny), z(nx * ny);
+        for (int i = 0; i < nx; ++i) x[static_cast<std::size_t>(i)] = static_cast<float>(i);
+        for (int j = 0; j < ny; ++j) y[static_cast<std::size_t>(j)] = 0.1f * static_cast<float>(j);
+        for (int j = 0; j < ny; ++j)
+            for (int i = 0; i < nx; ++i)
+                z[static_cast<std::size_t>(j * nx + i)] =
+                    static_cast<float>(c.z(x[static_cast<std::size_t>(i)], y[static_cast<std::size_t>(j)]));
+        // The oracle: one segment per cell whose corners straddle a drawn level.
+        std::size_t expected = 0;
+        for (int j = 1; j < ny; ++j)
+            for (int i = 1; i < nx; ++i) {
+                const float a = z[static_cast<std::size_t>((j - 1) * nx + i - 1)], b = z[static_cast<std::size_t>(j * nx + i - 1)];
+                const float d = z[static_cast<std::size_t>((j - 1) * nx + i)], e = z[static_cast<std::size_t>(j * nx + i)];
+                const float lo = std::min({a, b, d, e}), hi = std::max({a, b, d, e});
+                for (int32_t k = 0; k <= c.levels; ++k)
+                    if (lo < static_cast<float>(k) && static_cast<float>(k) < hi && c.drawn(k)) ++expected;
+            }
+        ASSERT_GT(expected, 0u);
+        const std::size_t before = strokes();
+        int32_t st = 0;
+        scrn_plot::plot_trace_contours(nx, ny, x, y, z, c.levels, 0.0f, 1.0f, st);
+        EXPECT_EQ(st, 0);
+        EXPECT_EQ(strokes() - before, expected);
+    }
 }
 
 }  // namespace

@@ -126,8 +126,7 @@ class StnFile : public SectionTest {};
 TEST_F(StnFile, NamesNearestAndDuplicates) {
     std::string f = write("a.stn", "100 5000 9000 10\n200 5100 9000 11\n100 6000 9000 12\n"
                                    "300 5200 9000 1.0E13\n400 5300 9000 13\n");
-    int32_t st = -1;
-    stn_file::stn_read(f, -1.0e32f, st);
+    int32_t st = stn_file::stn_read(f, -1.0e32f);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(stn_file::NSTN, 3);
     std::string name;
@@ -154,9 +153,7 @@ TEST_F(StnFile, NamesNearestAndDuplicates) {
 
 TEST_F(StnFile, ZeroSeparationDropsEverything) {
     std::string f = write("z.stn", "Station East North Elev Line\n1 100 100 0 5\n2 100.05 100.05 0 5\n");
-    int32_t st = 0;
-    stn_file::stn_read(f, -1.0e32f, st);
-    EXPECT_EQ(st, 1);
+    EXPECT_EQ(stn_file::stn_read(f, -1.0e32f), 1);
     EXPECT_EQ(stn_file::NSTN, 0);
     EXPECT_TRUE(box_holds("WARNING: Near zero station separation between"));
     EXPECT_TRUE(box_holds("Stn_Read.WARNING: Found no valid data for line * in z.stn"));
@@ -164,19 +161,15 @@ TEST_F(StnFile, ZeroSeparationDropsEverything) {
 
 TEST_F(StnFile, LineFilterAndLabels) {
     std::string f = write("l.stn", "Stn East North Elev\n1 2 3 4\n");
-    int32_t st = 0;
-    stn_file::stn_read(f, -1.0e32f, st);
-    EXPECT_EQ(st, 1);
+    EXPECT_EQ(stn_file::stn_read(f, -1.0e32f), 1);
     EXPECT_TRUE(box_holds("ERROR: Missing station, easting, northing or elevation data on record 1"));
     f = write("m.stn", "Station,East,North,Elev,Line\n1,2,3,4,5\n2,20,3,4,6\n3,30,3,4,\n");
-    stn_file::stn_read(f, 6.0f, st);
-    EXPECT_EQ(st, 0);
+    EXPECT_EQ(stn_file::stn_read(f, 6.0f), 0);
     EXPECT_EQ(stn_file::NSTN, 1);
     EXPECT_FLOAT_EQ(stn_file::FSTNS[0], 2);
     std::string none = path("missing.stn");
     kit::script::file_cancel();
-    stn_file::stn_read(none, -1.0e32f, st);
-    EXPECT_EQ(st, 1);
+    EXPECT_EQ(stn_file::stn_read(none, -1.0e32f), 1);
 }
 
 }  // namespace

@@ -8,10 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "common/log_file.h"
 #include "section_fixture.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/reset_all.h"
 
 namespace {
 
@@ -92,11 +94,18 @@ protected:
 };
 
 TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
-    struct Case { int nstn, split; float width, height; int nx, ny; };
-    const Case cases[] = {{40, 8, 390, 100, 320, 82}, {600, 8, 5990, 100, 4096, 68}, {1, 8, 1000, 250, 8, 2},
-                          {2, 50, 1000, 250, 100, 25}, {2, 50, 1000, 10000, 100, 512}};
+    // A capped count is logged with the cell sizes it gives and would have given.
+    struct Case { int nstn, split; float width, height; int nx, ny; const char* log; };
+    const Case cases[] = {
+        {40, 8, 390, 100, 320, 82, nullptr},
+        {600, 8, 5990, 100, 4096, 68,
+         "Section grid capped at 4096 columns, not 4800 (8 a sounding): cells 1.46 m wide, not 1.25 m, and 1.49 m high."},
+        {1, 8, 1000, 250, 8, 2, nullptr},
+        {2, 50, 1000, 250, 100, 25, nullptr},
+        {2, 50, 1000, 10000, 100, 512, "Section grid capped at 512 rows, not 990: cells 19.57 m high, not 10.11 m."}};
     for (const auto& c : cases) {
-        sections::reset();
+        sections::reset_all();
+        log_file::reset();
         make_line(std::max(c.nstn, 2), 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
         mod_data::NM = c.nstn;
         grd_data::IGRIDSPLIT = c.split;
@@ -107,9 +116,16 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         if (c.nx > 2) {
             EXPECT_EQ(grd_data::NYG, std::max(2, std::min(512, static_cast<int>(std::lround(c.height / grd_data::DXG)))));
         }
+        bool logged = false;
+        for (const auto& l : log_file::sTextBuffer) logged = logged || (c.log && l == c.log);
+        if (c.log) {
+            EXPECT_TRUE(logged) << c.log;
+        } else {
+            for (const auto& l : log_file::sTextBuffer) EXPECT_EQ(l.find("capped"), std::string::npos) << l;
+        }
     }
     // 1000 by 250 with 101 columns: DXG 10, 25 rows 250/24 apart.
-    sections::reset();
+    sections::reset_all();
     make_line(2, 500.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
     mod_data::NM = 2;
     grd_data::IGRIDSPLIT = 50;
@@ -211,7 +227,7 @@ TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
     const auto forward = grd_data::FZG;
     const float az = grd_data::AZIMUTH;
     EXPECT_NEAR(az, 90.0f, 1e-4);
-    sections::reset();
+    sections::reset_all();
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho, true);
     grd_data::IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
@@ -275,6 +291,45 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     grd_data::FZG.assign(220, 1.0f);
     grd_data::grd_mask(st);
     EXPECT_FALSE(grd_data::is_blank(cell(5, 1)));
+}
+
+TEST_F(GridCoreTest, MaskKeepsTheNodesJustBeyondTheOutline) {
+    // Columns at 0 and 100 on flat ground, the window 0..100 by 0..200 on a
+    // grid 10 apart. The pictures blank along the outline itself (the
+    // ground, the foot stepping halfway between columns); the grid keeps
+    // in each column the first row at or above the ground and the first at
+    // or below the foot anywhere over its two neighbouring cells, so that
+    // the cells the outline crosses are whole.
+    struct Case {
+        float ground, foot1, foot2;
+        int32_t top[11], bottom[11];  // per grid column: highest and lowest row kept
+    } cases[] = {
+        // The ground between rows (94): the row above it (100, row 11)
+        // stays, though the row below is nearer.
+        {94.0f, 35.0f, 35.0f, {11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}, {4, 4, 4, 4, 4, 4, 4, 4, 4, 4, 4}},
+        // On a row (100): that row is the outline's row.
+        {100.0f, 40.0f, 40.0f, {11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}, {5, 5, 5, 5, 5, 5, 5, 5, 5, 5, 5}},
+        // The foot steps from 35 to 65 at 50: the columns whose cells reach
+        // the step keep the deeper foot.
+        {95.0f, 35.0f, 65.0f, {11, 11, 11, 11, 11, 11, 11, 11, 11, 11, 11}, {4, 4, 4, 4, 4, 4, 4, 7, 7, 7, 7}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ground);
+        make_line(2, 100.0f, c.ground, 15.0f, 4, [](double, double) { return 50.0; });
+        mod_data::FZPM[3] = c.foot1;
+        mod_data::FZPM[7] = c.foot2;
+        window(0, 100, 0, 200);
+        grd_data::NXG = 11, grd_data::NYG = 21;
+        grd_data::XG0 = 0, grd_data::DXG = 10, grd_data::YG0 = 0, grd_data::DYG = 10;
+        grd_data::FZG.assign(11 * 21, 1.0f);
+        int32_t st = 0;
+        grd_data::grd_mask(st);
+        for (int i = 1; i <= 11; ++i)
+            for (int j = 1; j <= 21; ++j) {
+                const bool kept = j >= c.bottom[i - 1] && j <= c.top[i - 1];
+                EXPECT_EQ(grd_data::is_blank(cell(i, j)), !kept) << i << "," << j;
+            }
+    }
 }
 
 TEST(GridGradient, PlaneGivesItsSlopeEverywhereAndBlanksSpread) {

@@ -12,9 +12,7 @@ class MdeRead : public SectionTest {
 protected:
     int32_t read_text(const std::string& text) {
         std::string f = write("line.mde", text);
-        int32_t st = 0;
-        mde_read(f, st);
-        return st;
+        return mde_read(f);
     }
 };
 
@@ -22,10 +20,8 @@ TEST_F(MdeRead, DefaultsWhenTheSelectorIsCancelled) {
     plt_limits::FXSCALE = 5;
     run_options::IEXPORT = 2;
     std::string f = path("none.mde");
-    int32_t st = 0;
     kit::script::file_cancel();
-    mde_read(f, st);
-    EXPECT_EQ(st, 1);
+    EXPECT_EQ(mde_read(f), 1);
     EXPECT_TRUE(f.empty());
     EXPECT_EQ(plt_limits::FXSCALE, 10000.0f);
     EXPECT_EQ(run_options::IEXPORT, 4);

@@ -15,10 +15,9 @@ using namespace sections::mde_file;
 class MdeUpdate : public SectionTest {};
 
 TEST_F(MdeUpdate, DefaultBlockIsTheGoldenText) {
-    int32_t st = 0;
     kit::script::file_cancel();
     std::string none = path("none.mde");
-    mde_read(none, st);
+    EXPECT_EQ(mde_read(none), 1);
     const std::string block = settings_block("2026/12/17");
     std::ifstream in(data("default_block.txt"), std::ios::binary);
     std::ostringstream want;
@@ -72,7 +71,7 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     write("l.mde", other);
     std::string f = path("l.mde");
     int32_t st = 0;
-    mde_read(f, st);
+    ASSERT_EQ(mde_read(f), 0);
     // Settings as a user would leave them.
     plt_limits::FXSCALE = 2500;
     plt_limits::FYSCALE = 1000;
@@ -115,7 +114,7 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
 
     // Read back: the same settings.
     sections::reset_data_model();
-    mde_read(f, st);
+    ASSERT_EQ(mde_read(f), 0);
     EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 2500);
     EXPECT_FLOAT_EQ(plt_limits::FYSCALE, 1000);
     EXPECT_FLOAT_EQ(plt_limits::FSTNLEFT, 900);

@@ -121,6 +121,44 @@ TEST_F(Readers, BraxenolExampleLoads) {
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(Readers, TitleSaysWhichInversionTheModelsComeFrom) {
+    // Layered earths are written as steps: each layer's top and bottom row
+    // with its value, the next layer a hair below; the engine's smooth
+    // models have one row per layer middle.
+    const std::string layered = "Station,East,North,Zinv,ResInv\n"
+                                "100,5000,10000,250,100\n100,5000,10000,169.995,100\n"
+                                "100,5000,10000,170,10\n100,5000,10000,49.995,10\n"
+                                "100,5000,10000,50,30\n100,5000,10000,-300,30\n"
+                                "200,5100,10000,250,90\n200,5100,10000,179.995,90\n"
+                                "200,5100,10000,180,12\n200,5100,10000,-200,12\n";
+    const std::string smooth = "Station,East,North,Zinv,ResInv\n"
+                               "100,5000,10000,250,100\n100,5000,10000,240,100\n100,5000,10000,220,40\n"
+                               "100,5000,10000,190,10\n200,5100,10000,250,90\n200,5100,10000,240,90\n"
+                               "200,5100,10000,220,35\n200,5100,10000,190,12\n";
+    // A row of a pair that does not repeat its value, and pairs far apart.
+    std::string unpaired = layered, apart = layered;
+    unpaired.replace(unpaired.find("169.995,100"), 11, "169.995,101");
+    apart.replace(apart.find("170,10\n"), 7, "160,10\n");
+    struct Case {
+        const char* what;
+        const std::string& rows;
+        const char* title;
+    } cases[] = {{"layered", layered, "1D Layered-Model Inversion"},
+                 {"smooth", smooth, "1D Smooth-Model Inversion"},
+                 {"unpaired", unpaired, "1D Smooth-Model Inversion"},
+                 {"apart", apart, "1D Smooth-Model Inversion"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        plt_text::reset();
+        const std::string f = write(std::string(c.what) + ".m1d", c.rows);
+        write(std::string(c.what) + ".ivx", "&KASPERO\nSurveyType='In-Loop'\n/\n");
+        load(f);
+        update_tb_text(f);
+        EXPECT_EQ(plt_text::STBTITLE[3], c.title);
+        EXPECT_EQ(plt_text::STBTITLE[4], "In-Loop TEM dB/dt Data");
+    }
+}
+
 TEST_F(Readers, M1dWithoutHeaderFillsNoSurveyLines) {
     const std::string f = copy("line10_fixedloop.m1d", "alone.m1d");
     load(f);

@@ -12,6 +12,7 @@
 #include "kit/kit.h"
 #include "sections/mde_file.h"
 #include "sections/plt_data.h"
+#include "sections/reset_all.h"
 
 namespace section_test {
 
@@ -21,7 +22,7 @@ class SectionTest : public program_test::ProgramTest {
 protected:
     void SetUp() override {
         enter(prg::id::pantero, "sections_test");
-        sections::reset();
+        sections::reset_all();
         clock_util::set_fixed({2026, 12, 17, 12, 0, 0});
     }
     void TearDown() override {

@@ -5,6 +5,8 @@
 // the title block's texts stay inside their cells.
 #include <gtest/gtest.h>
 
+#include <QtGui/QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -12,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/log_file.h"
 #include "kit/kit.h"
 #include "kit/render/display_list.h"
 #include "kit/render/grid_fill.h"
@@ -185,6 +188,47 @@ TEST_F(SectionPage, TheLineTitleStaysOnAPageWithNoRoomAboveItsTopMargin) {
     // 2.3 cm (centre of line 1) to 1.8 cm (centre of line 2) above the section.
     EXPECT_LT(bottom, section_top - static_cast<int>(1.5 * cm));
     EXPECT_GT(bottom - top, static_cast<int>(0.7 * cm));
+}
+
+// A page of a long line at 150 dpi would be wider than image viewers open:
+// it is saved at the resolution that fits, and the log says so.
+TEST_F(SectionPage, APageTooWideForViewersIsSavedAtAResolutionThatFits) {
+    struct Case {
+        float right;         // the line's length, at 1:2000
+        int width, height;   // of the PNG
+        int dots_per_metre;  // its resolution
+        const char* log;
+    } cases[] = {
+        {325, 1565, 1594, 5906, nullptr},
+        // 300 km: 15014 by 27 cm, 886,654 pixels wide at 150 dpi.
+        {300075, 29555, 53, 197, "Saving it at 5 dpi, 29555 by 53 pixels; a smaller horizontal scale draws the "
+                                  "section sharper."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.right);
+        log_file::reset();
+        page(75, c.right, -150, 300, 2000);
+        const std::string png = path("long.png");
+        int32_t st = -1;
+        scrn_plot::plt_initialize_hardcopy(3, png, "long.png", st);
+        ASSERT_EQ(st, 0);
+        kit::IGrHardcopy("S");
+        render::ensure_gui();
+        QImage img;
+        ASSERT_TRUE(img.load(QString::fromStdString(png), "PNG"));
+        EXPECT_EQ(img.width(), c.width);
+        EXPECT_EQ(img.height(), c.height);
+        EXPECT_EQ(img.dotsPerMeterX(), c.dots_per_metre);
+        const std::string log = read("pantero.log");
+        if (c.log) {
+            EXPECT_NE(log.find(c.log), std::string::npos) << log;
+            EXPECT_NE(log.find("A page of 886654 by 1594 pixels at 150 dpi is more than image viewers open."),
+                      std::string::npos)
+                << log;
+        } else {
+            EXPECT_EQ(log.find("image viewers"), std::string::npos) << log;
+        }
+    }
 }
 
 TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {

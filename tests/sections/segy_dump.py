@@ -1,7 +1,10 @@
 """Prints what segyio reads from a SEG-Y file: the text header as segyio
 gives it and as the raw bytes decode with cp037, the binary header's sample
 count, interval, format and revision, then one line per trace with its
-header fields and samples. Exit status 3 when segyio is not installed."""
+header fields and samples, one line per trace with its geometry fields, and
+whether segyio opens the file with its defaults (which infer a geometry
+from the inline and crossline fields). Exit status 3 when segyio is not
+installed."""
 import sys
 
 try:
@@ -34,3 +37,11 @@ with segyio.open(path, ignore_geometry=True) as f:
             h[TF.TRACE_SEQUENCE_LINE], h[TF.TRACE_SEQUENCE_FILE], h[TF.EnergySourcePoint],
             h[TF.SourceX], h[TF.SourceY], h[TF.GroupX], h[TF.GroupY],
             h[TF.ReceiverGroupElevation], h[TF.TRACE_SAMPLE_COUNT], vals))
+        print("GEOM %d %d %d %d %d %d %d" % (
+            h[TF.CDP], h[TF.CDP_TRACE], h[TF.INLINE_3D], h[TF.CROSSLINE_3D],
+            h[TF.CDP_X], h[TF.CDP_Y], h[TF.ShotPoint]))
+try:
+    with segyio.open(path) as f:
+        print("DEFAULT_OPEN ok ilines=%s xlines=%d" % (",".join(str(i) for i in f.ilines), len(f.xlines)))
+except Exception as e:  # what segyio says when it finds no geometry
+    print("DEFAULT_OPEN failed: %s" % e)

@@ -44,12 +44,15 @@ TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
     const auto& text = d.text;
     EXPECT_EQ(text[0], pad80("C 1 Client: Acme Mining"));
     EXPECT_EQ(text[2], pad80("C 3 Line: L12"));
-    EXPECT_EQ(text[4], pad80("C 5 Country: USA"));
+    // Nothing made up where nothing was given.
+    EXPECT_EQ(text[4], pad80("C 5"));
     EXPECT_EQ(text[13], pad80("C 14Station Interval: 10"));
     EXPECT_EQ(text[30], pad80("C 31Record Length (samples): 5"));
     EXPECT_EQ(text[31], pad80("C 32Sample Rate (m):2.50"));
     EXPECT_EQ(text[32], pad80("C 33Sample per trace: 5"));
+    EXPECT_EQ(text[33], pad80("C 34Samples: log10 of Resistivity (ohm-m), by depth below the surface"));
     EXPECT_EQ(text[34], pad80("C 35Bytes per sample: 4"));
+    EXPECT_EQ(text[35], pad80("C 36Blank samples (no model there): -1.0E+32"));
     EXPECT_EQ(text[39], pad80("C 40End EBCDIC"));
     EXPECT_EQ(text[15], pad80("C 16UTM Zone: 13S"));
     EXPECT_EQ(text[16], pad80("C 17Datum: WGS84"));
@@ -69,6 +72,43 @@ TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
             want += buf;
         }
         EXPECT_EQ(d.traces[static_cast<std::size_t>(t)], want);
+        // CDP t + 1 of inline 12 (the line number), crossline t + 1, at the
+        // trace's position, its station as the shot point.
+        EXPECT_EQ(d.geometry[static_cast<std::size_t>(t)], std::to_string(t + 1) + " 1 12 " + std::to_string(t + 1) +
+                                                               ' ' + std::to_string(11000 + s) + " 5000 " +
+                                                               std::to_string(s));
+    }
+    // A reader that infers the geometry finds one line of four traces.
+    EXPECT_EQ(d.default_open, "ok ilines=12 xlines=4");
+}
+
+// The line's .mde gives the text header its UTM zone and datum: the survey
+// records Pantero does not take for itself reach the metadata, and each
+// line starts without the last one's. The header is decoded by Python's
+// cp037 codec.
+TEST_F(SegyExport, TheMdeGivesTheUtmZoneAndDatum) {
+    struct row {
+        const char* mde;
+        std::string zone, datum;
+    };
+    const row rows[] = {
+        {"$ GPS.UTMZone = 13\n$ Gps.Datum = NAD83\n$PANTERO: XScale = 5000\n", "13N", "NAD83"},
+        {"$ Job.Name = Another line\n", "", ""},
+        // Another program's record is not Pantero's; a southern zone is negative.
+        {"$ TEM: Gps.UTMZone = 12\n\t$Gps.UTMZone=-22\n$ Gps.Datum = WGS84\n", "22S", "WGS84"},
+    };
+    for (const row& r : rows) {
+        std::string mde = write("line1.mde", r.mde);
+        ASSERT_EQ(sections::mde_file::mde_read(mde), 0);
+        continue_with();
+        int32_t status = -1;
+        segy_file::segy_write(path("line1.segy"), status);
+        ASSERT_EQ(status, 0);
+        std::string text;
+        run_script_text("line1.segy", text);
+        ASSERT_EQ(text.size(), 3200u) << r.mde;
+        EXPECT_EQ(text.substr(15 * 80, 80), pad80("C 16UTM Zone: " + r.zone)) << r.mde;
+        EXPECT_EQ(text.substr(16 * 80, 80), pad80("C 17Datum: " + r.datum)) << r.mde;
     }
 }
 
@@ -175,6 +215,65 @@ TEST_F(SegyExport, MissingAndNonPositiveValuesBecomeTheMissingSample) {
     segy_file::segy_grid_trace(110.0f, st);
     EXPECT_EQ(segy_file::FTRACEDATA[0], mod_data::kMissing);
     EXPECT_FLOAT_EQ(segy_file::FTRACEDATA[4], 3.0f);
+}
+
+TEST_F(SegyExport, BelowTheOwningColumnsDeepestPixelTheSampleIsBlank) {
+    // Column 3 (station 120) ends 6 below its top, the others 10: samples
+    // 2.5 apart reach 7.5 and 10 below the top. The section gives each
+    // column the line up to the midpoints (115 and 125); so do the traces.
+    mod_data::FZPM[7] = 47.0f;
+    mod_data::FZPM[8] = 44.0f;
+    continue_with({{1087, "100"}, {1088, "130"}, {1006, "2"}, {1082, "10"}, {1083, "2.5"}});
+    int32_t status = -1;
+    segy_file::segy_write(path("b.segy"), status);
+    ASSERT_EQ(status, 0);
+    const float B = segy_file::kBlankSample;
+    struct Case {
+        float station;
+        int blanks;  // trailing blank samples of five
+    } cases[] = {{110, 0}, {114, 0}, {116, 2}, {120, 2}, {124, 2}, {126, 0}, {130, 0}};
+    for (const auto& c : cases) {
+        int32_t st = 0;
+        segy_file::segy_grid_trace(c.station, st);
+        for (int i = 0; i < 5; ++i) {
+            const bool blank = i >= 5 - c.blanks;
+            EXPECT_EQ(segy_file::FTRACEDATA[static_cast<std::size_t>(i)] == B, blank) << c.station << " sample " << i;
+        }
+    }
+    // In the file, read by segyio: the blank value of text line 36.
+    dump d;
+    if (!segyio_dump("b.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
+    ASSERT_EQ(d.traces.size(), 16u);
+    const std::string& t120 = d.traces[10];  // station 120
+    EXPECT_NE(t120.find("|3.0000 "), std::string::npos) << t120;
+    const std::string blank = " -100000003318135351409612647563264.0000";
+    EXPECT_EQ(t120.substr(t120.size() - 2 * blank.size()), blank + blank) << t120;
+    EXPECT_EQ(t120.find(blank), t120.size() - 2 * blank.size()) << t120;
+}
+
+TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
+    // 40001 traces at every station: the increment doubles to 2.
+    continue_with({{1087, "0"}, {1088, "40000"}, {1006, "1"}});
+    int32_t status = -1;
+    segy_file::segy_write(path("t.segy"), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(segy_file::NSGYTRACE, 20001);
+    EXPECT_TRUE(logged("Traces every 2.00 stations, not every 1.00: that would be 40001 traces, more than the 32776 "
+                       "a SEG-Y export holds."));
+    // A section 6000 deep sampled every 2.5 would need 2401 samples: the
+    // export proposes the tenth above 6000 / 2047 instead, which the
+    // dialog's field shows and gives back as it is.
+    SetUp();
+    grd_data::NYG = 2400;
+    continue_with();
+    segy_file::segy_write(path("z.segy"), status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(segy_file::NSGYPTS, 2001);
+    EXPECT_FLOAT_EQ(segy_file::FSGYDZ, 3.0f);
+    EXPECT_TRUE(logged("Samples every 3.00 m, not every 2.50 m: that would be 2401 samples, more than the 2048 a "
+                       "trace holds."));
+    EXPECT_FALSE(logged("Traces every 2.00 stations, not every 1.00: that would be 40001 traces, more than the 32776 "
+                        "a SEG-Y export holds."));
 }
 
 TEST_F(SegyExport, DefaultSamplingFromTheTopPixels) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log_file.h"
 #include "kit/headless/script.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
@@ -85,10 +86,19 @@ protected:
         EXPECT_EQ(WEXITSTATUS(rc), 0) << out;
         return true;
     }
-    // segyio's view of a file: text lines, the binary line and trace lines.
+    // The 3200 bytes of a file's text header as Python's cp037 codec decodes them.
+    void run_script_text(const std::string& file, std::string& text) {
+        const std::string cmd = python() + " -c \"import sys; sys.stdout.write(open(sys.argv[1], 'rb').read(3200)"
+                                           ".decode('cp037'))\" '" + path(file) + "' > text_out.txt";
+        ASSERT_EQ(std::system(cmd.c_str()), 0);
+        text = read("text_out.txt");
+    }
+    // segyio's view of a file: text lines, the binary line, trace lines,
+    // each trace's geometry fields (CDP, trace in CDP, inline, crossline,
+    // CDP east and north, shot point) and what its default open said.
     struct dump {
-        std::vector<std::string> text, segyio_text, traces;
-        std::string bin;
+        std::vector<std::string> text, segyio_text, traces, geometry;
+        std::string bin, default_open;
     };
     bool segyio_dump(const std::string& file, dump& d) {
         std::string out;
@@ -99,8 +109,16 @@ protected:
             if (l.rfind("SEGYIO_TEXT|", 0) == 0) d.segyio_text.push_back(l.substr(12));
             if (l.rfind("TRACE ", 0) == 0) d.traces.push_back(l.substr(6));
             if (l.rfind("BIN ", 0) == 0) d.bin = l.substr(4);
+            if (l.rfind("GEOM ", 0) == 0) d.geometry.push_back(l.substr(5));
+            if (l.rfind("DEFAULT_OPEN ", 0) == 0) d.default_open = l.substr(13);
         }
         return true;
+    }
+    // A line of the log area as written.
+    static bool logged(const std::string& line) {
+        for (const auto& l : log_file::sTextBuffer)
+            if (l == line) return true;
+        return false;
     }
     static std::string pad80(std::string s) {
         s.resize(80, ' ');

@@ -29,11 +29,6 @@ protected:
         for (std::string l; std::getline(in, l);) out.push_back(l);
         return out;
     }
-    static bool logged(const std::string& line) {
-        for (const auto& l : log_file::sTextBuffer)
-            if (l == line) return true;
-        return false;
-    }
     // The imported table set directly: station, east, north (absolute).
     static void imported(const std::vector<std::array<float, 3>>& t) {
         NSGY = static_cast<int32_t>(t.size());
@@ -113,8 +108,10 @@ TEST_F(SegyImport, OutsideWritersFileThroughTheDialogToSegyio) {
     ebcdic_to_str(theirs);
     ASSERT_EQ(dm.text.size(), 40u);
     EXPECT_EQ(dm.text[0], pad80(theirs.substr(0, 4) + "Client: Acme Mining"));
-    EXPECT_EQ(dm.text[33], theirs.substr(33 * 80, 80));
     EXPECT_EQ(dm.text[36], theirs.substr(36 * 80, 80));
+    EXPECT_EQ(dm.text[38], theirs.substr(38 * 80, 80));
+    // What the samples are is this file's own, whatever the other file said.
+    EXPECT_EQ(dm.text[33], pad80(theirs.substr(33 * 80, 4) + "Samples: log10 of Resistivity (ohm-m), by depth below the surface"));
     EXPECT_EQ(dm.text[30], pad80(theirs.substr(30 * 80, 4) + "Record Length (samples): 5"));
 }
 

@@ -38,7 +38,7 @@ void script_settings() {
 }
 
 // The lines of the script of the current settings.
-std::vector<std::string> script() { return lines_of(srf_plot::srf_bas8_text("", "s", 0)); }
+std::vector<std::string> script() { return lines_of(srf_plot::srf_bas8_text("s", 0)); }
 
 bool has(const std::vector<std::string>& l, const std::string& line) {
     return std::find(l.begin(), l.end(), line) != l.end();
@@ -148,7 +148,7 @@ TEST_F(SurferExport, ScriptTitlesAndNames) {
     EXPECT_TRUE(has(l, " sTbText$(8)=\"a  b\""));
     // Decimals beyond one digit are brought into 0..9.
     cnt_data::ICLRDEC = 12;
-    l = lines_of(srf_plot::srf_bas8_text("", "s", -1));
+    l = lines_of(srf_plot::srf_bas8_text("s", -1));
     EXPECT_TRUE(has(l, " NCntDec%=9"));
     EXPECT_TRUE(has(l, " NSDec%=0"));
 }

@@ -219,26 +219,50 @@ TEST_F(SurferExport, PostingAndStationTablesOfTheFixture) {
     EXPECT_NE(read("zero.csv").find(" 20.00,485.00,10110.000,  0.0000E+0,*,481259.50,7364990.25\r\n"),
               std::string::npos)
         << read("zero.csv");
-    // With a post step of 3 only posts 1 and 4 are considered (4 lies outside).
+    // With a post step of 3 only posts 1 and 4 are considered, and both lie
+    // outside: a table without rows, and a script that posts no stations.
     plt_limits::IPOSTSTEP = 3;
     srf_plot::srf_write_txt("", "step", st);
-    const auto l = lines_of(read("step.txt"));
-    ASSERT_EQ(l.size(), 3u);
-    EXPECT_EQ(l[1], "0.00,300.00,,,");
+    EXPECT_EQ(lines_of(read("step.txt")).size(), 1u);
+    EXPECT_EQ(srf_plot::srf_station_posts(), 0);
+    const std::string bas = srf_plot::srf_bas8_text("step", 0);
+    EXPECT_EQ(bas.find("Set StnMapFrame"), std::string::npos);
+    EXPECT_EQ(bas.find("StnMapFrame.Selected"), std::string::npos);
+    EXPECT_NE(bas.find("PostMapFrame.Selected = True"), std::string::npos);
 }
 
 TEST_F(SurferExport, DriverWritesTheSetBesideTheModel) {
     small_section(true);
     fs::create_directory(dir_ / "data");
     const std::string model = path("data/line7.m1d");
+    // Nothing drawn yet: the posts have no labels until the export makes them.
+    for (auto& label : mod_data::SSPSTN) label.clear();
     int32_t st = -1;
     srf_plot::srf_export(model, st);
     EXPECT_EQ(st, 0);
     for (const char* ext : {".csv", ".txt", ".grd", ".bas", ".bln", ".lvl"})
         EXPECT_TRUE(fs::exists(dir_ / "data" / (std::string("line7R") + ext))) << ext;
     EXPECT_FALSE(fs::exists(dir_ / "data" / "line7R.grd.tmp"));
-    // The script finds the other five files under the same folder and stem.
-    EXPECT_NE(read("data/line7R.bas").find(" sFileStem$= \"" + path("data/line7R") + "\"\r\n"), std::string::npos);
+    // The script finds the other five files under its own folder and stem,
+    // wherever the folder is copied to: no path of this machine in it.
+    const std::string bas = read("data/line7R.bas");
+    EXPECT_NE(bas.find(" sFileStem$= MacroDir & \"\\line7R\"\r\n"), std::string::npos);
+    EXPECT_EQ(bas.find(dir_.string()), std::string::npos);
+    fs::copy(dir_ / "data", dir_ / "copied");
+    fs::remove_all(dir_ / "data");
+    for (std::size_t at = 0; (at = bas.find("TRIM$(sFileStem$)+\"", at)) != std::string::npos;) {
+        at += 19;
+        const std::string ext = bas.substr(at, bas.find('"', at) - at);
+        if (ext != ".srf") {
+            EXPECT_TRUE(fs::exists(dir_ / "copied" / ("line7R" + ext))) << ext;
+        }
+    }
+    // Every station row carries its label; no other rows.
+    const auto stations = lines_of(read("copied/line7R.txt"));
+    ASSERT_EQ(stations.size(), 3u);
+    EXPECT_EQ(stations[1], "20.00,500.00,10110,481259.50,7364990.25");
+    EXPECT_EQ(stations[2], "60.00,500.00,10120,481284.50,7364980.25");
+    fs::create_directory(dir_ / "data");
     const std::string log = read("pantero.log");
     EXPECT_NE(log.find(" Writing SURFER v8 script file line7R.bas"), std::string::npos) << log;
     EXPECT_NE(log.find("Surfer script and data files have been written to line7R.*\n"

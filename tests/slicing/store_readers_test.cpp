@@ -59,6 +59,32 @@ TEST_F(Store, LayeredModelsGiveDepthsLogarithmsAndTheDefaultVolume) {
     EXPECT_EQ(sRMLabel, "Res_Data");
 }
 
+TEST_F(Store, LineWithoutAColumnIsNamedByTheControlFileBeside) {
+    // What the .ivx beside a table without a LINE column says (none: blank);
+    // a LINE column of the table wins over it.
+    struct Case {
+        const char* ivx;
+        const char* second;
+    } cases[] = {
+        {nullptr, ""},
+        {"&KASPERO\nProgramVersion=\"MIRSO v1.00a\"\nLineName=\"12\"\nNumStn=3\n/\n", "12"},
+        {"&KASPERO\nLine='North 3'\n/\n", "North 3"},
+        {"&KASPERO\nLineName=\"12\"\nNoSuchItem=1\n/\n", "12"},
+        {"no namelist here\n", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.ivx ? c.ivx : "no .ivx");
+        fs::remove(dir_ / "second.ivx");
+        if (c.ivx) write("second.ivx", c.ivx);
+        write("layered.ivx", "&KASPERO\nLineName=\"99\"\n/\n");
+        ASSERT_EQ(open({fixture("layered.m1d"), fixture("second.mod")}), 0);
+        ASSERT_EQ(NLine, 2);
+        EXPECT_EQ(line(1).sName, "L7");
+        EXPECT_EQ(line(2).sName, c.second);
+    }
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(Store, MedianSpacingGivesTheVolumeStep) {
     const struct {
         double s, inc;

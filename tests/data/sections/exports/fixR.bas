@@ -16,7 +16,7 @@
  PageOrientation%=srfLandscape
  xpagemax#=11.00 ' (inch)
  ypagemax#=8.50 ' (inch)
- sFileStem$= "fixR"
+ sFileStem$= MacroDir & "\fixR"
  LengthUnits$= "m"
  xmin#=          0.00
  xmax#=        100.00
@@ -264,6 +264,8 @@
  
 ' Post station positions
  Set StnMapFrame = Shapes.AddPostMap( DataFileName:=CSTxtFile$, xCol:=1, yCol:=2, LabCol:=3 )
+' The posts stand along the top edge: their map spans the whole plot window.
+ StnMapFrame.SetLimits( xMin:=xmin#, xMax:=xmax#, yMin:=ymin#, yMax:=ymax# )
  With StnMapFrame.Overlays(1)
    .Name = "InvMod Station"
    .SetSymbolScaling( Method:=srfPostFixed, SymbolHeight1:=0.25/puscale# )

@@ -13,7 +13,7 @@
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
-#include "front_end/qcc_plot.h"
+#include "review_plots/qcc_window.h"
 
 namespace qcc_plot {
 

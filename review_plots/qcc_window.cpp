@@ -1,5 +1,6 @@
-// Module state of the review window and its dialog.
-#include "front_end/qcc_plot.h"
+// Module state of the review window and its dialog, its rubber-band box and
+// the place of its dialog.
+#include "review_plots/qcc_window.h"
 
 #include <algorithm>
 
@@ -7,17 +8,25 @@
 
 namespace qcc_plot {
 
-float FTMIN = 0.0f, FTMAX = 0.0f, FPVMIN = 0.0f, FPVMAX = 0.0f;
-float FZMIN = 0.0f, FZMAX = 0.0f, FRESMIN = 0.0f, FRESMAX = 0.0f;
-int32_t ISTN = 1;
-int32_t NTRNLAST = 0;
+namespace {
 
-void reset() {
-    FTMIN = FTMAX = FPVMIN = FPVMAX = 0.0f;
-    FZMIN = FZMAX = FRESMIN = FRESMAX = 0.0f;
-    ISTN = 1;
-    NTRNLAST = 0;
-}
+// The module's state: the axis ranges and the sounding on display.
+struct module_state {
+    float FTMIN = 0.0f, FTMAX = 0.0f, FPVMIN = 0.0f, FPVMAX = 0.0f;
+    float FZMIN = 0.0f, FZMAX = 0.0f, FRESMIN = 0.0f, FRESMAX = 0.0f;
+    int32_t ISTN = 1;
+    int32_t NTRNLAST = 0;
+    void reset() { *this = module_state{}; }
+} S;
+
+}  // namespace
+
+float &FTMIN = S.FTMIN, &FTMAX = S.FTMAX, &FPVMIN = S.FPVMIN, &FPVMAX = S.FPVMAX;
+float &FZMIN = S.FZMIN, &FZMAX = S.FZMAX, &FRESMIN = S.FRESMIN, &FRESMAX = S.FRESMAX;
+int32_t& ISTN = S.ISTN;
+int32_t& NTRNLAST = S.NTRNLAST;
+
+void reset() { S.reset(); }
 
 namespace {
 
@@ -52,6 +61,24 @@ const bool registered = kit::register_dialog(kit::dlg(
     1058, 1084));
 
 }  // namespace
+
+int32_t igr_selectmousebox(const kit::message& msg, float& x1, float& y1, float& x2, float& y2) {
+    kit::IGrLineType(0);
+    kit::IGrFillPattern(0);
+    kit::IGrColour("RED");
+    float x0 = msg.GX, y0 = msg.GY, x = msg.GX, y = msg.GY;
+    int32_t ended = 0;
+    kit::WGrInput(3, x0, y0, x, y, ended);
+    const int32_t iError = ended == kit::msg_mouse_up ? 0 : 1;
+    if (x0 > x) std::swap(x0, x);
+    if (y0 > y) std::swap(y0, y);
+    x1 = std::max(kit::InfoGraphics(kit::GraphicsUnitMinX), x0);
+    x2 = std::min(kit::InfoGraphics(kit::GraphicsUnitMaxX), x);
+    y1 = std::max(kit::InfoGraphics(kit::GraphicsUnitMinY), y0);
+    y2 = std::min(kit::InfoGraphics(kit::GraphicsUnitMaxY), y);
+    kit::IGrColour("BLACK");
+    return iError;
+}
 
 void dialog_position(int32_t& x, int32_t& y) {
     x = std::max(1, kit::WInfoWindow(kit::WindowXPos) + kit::WInfoWindow(kit::WindowWidth) -

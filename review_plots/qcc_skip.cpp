@@ -6,7 +6,7 @@
 
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
-#include "front_end/qcc_plot.h"
+#include "review_plots/qcc_window.h"
 
 namespace qcc_plot {
 

@@ -1,0 +1,33 @@
+#include "front_end/reset_all.h"
+
+#include "common/list_util.h"
+#include "common/pn_intrp.h"
+#include "common/str_util.h"
+#include "data_files/amr_file.h"
+#include "data_files/avg_file.h"
+#include "data_files/q_file.h"
+#include "front_end/kaspero.h"
+#include "inversion_files/ivx_data.h"
+#include "metadata/mdp_data.h"
+#include "metadata/tmp_data.h"
+#include "review_plots/qcc_window.h"
+#include "review_plots/qcm_plot.h"
+
+namespace front_end {
+
+void reset_all() {
+    ivx_data::reset();
+    tmp_data::reset();
+    mdp_data::reset();
+    str_util::reset();
+    list_util::reset();
+    pn_intrp::reset();
+    avg_file::reset();
+    q_file::reset();
+    amr_file::reset();
+    hAutoSkip = autoskip_settings{};
+    qcc_plot::reset();
+    qcm_plot::reset();
+}
+
+}  // namespace front_end

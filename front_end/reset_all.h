@@ -1,0 +1,13 @@
+// The front end's whole state back to program start, for a second run and
+// for tests: one call instead of one per module.
+#pragma once
+
+namespace front_end {
+
+// The sounding records and control settings, the line list and survey
+// settings of the builder, the metadata records, the remembered dialog
+// answers, the data-file readers' kept files, auto skip, and the review
+// window and map. The log is left as it is.
+void reset_all();
+
+}  // namespace front_end

@@ -1,0 +1,2 @@
+#include "editor/e.h"
+#include "shared/s.h"
