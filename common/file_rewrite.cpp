@@ -260,7 +260,7 @@ namespace {
 
 // The content produce hands over, in a new temporary file beside sPath and
 // on the disk; "" when it failed.
-std::string write_temporary(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
+std::string write_temporary(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
                             std::string& sError) {
     tLast = failure::opening;
     if (sPath.empty()) {
@@ -283,7 +283,13 @@ std::string write_temporary(const std::string& sPath, const std::function<void(c
         ::fchmod(fd, old.st_mode & 07777);
     }
     bool ok = true;
-    produce([&](std::string_view sPiece) { return ok = ok && write_all(fd, sPiece, err); });
+    const bool made = produce([&](std::string_view sPiece) { return ok = ok && write_all(fd, sPiece, err); });
+    if (ok && !made) {
+        ::close(fd);
+        ::unlink(sTemp.c_str());
+        sError = "Cannot write " + sPath + ": its content could not be made";
+        return {};
+    }
     if (ok && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
@@ -315,8 +321,11 @@ bool put_in_place(const std::string& sTemp, const std::string& sPath, std::strin
 }
 
 // A producer handing over one whole content.
-std::function<void(const piece_sink&)> whole(std::string_view sContent) {
-    return [sContent](const piece_sink& put) { put(sContent); };
+std::function<bool(const piece_sink&)> whole(std::string_view sContent) {
+    return [sContent](const piece_sink& put) {
+        put(sContent);
+        return true;
+    };
 }
 
 bool immutable(const std::string& sPath) {
@@ -390,14 +399,22 @@ bool write_set_list(const std::vector<file_text>& files, const std::vector<std::
 
 }  // namespace
 
-int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
-                              std::string& sError) {
+int32_t rewrite_file_made(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
+                          std::string& sError) {
     sError.clear();
     if (!sPath.empty()) tidy(sPath);
     const std::string sTemp = write_temporary(sPath, produce, sError);
     const bool ok = !sTemp.empty() && put_in_place(sTemp, sPath, sError);
     record(sPath, ok, sError);
     return ok ? 0 : 2;
+}
+
+int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
+                              std::string& sError) {
+    return rewrite_file_made(sPath, [&](const piece_sink& put) {
+        produce(put);
+        return true;
+    }, sError);
 }
 
 int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError) {

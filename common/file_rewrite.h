@@ -37,6 +37,10 @@ int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::s
 using piece_sink = std::function<bool(std::string_view)>;
 int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
                               std::string& sError);
+// The same with a producer that may give up making the content (it returns
+// false): then no file is written either (status 2).
+int32_t rewrite_file_made(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
+                          std::string& sError);
 
 // Where the last failed rewrite of this thread stopped: the new file could
 // not be opened (no name, a read-only file, no temporary file), written (a

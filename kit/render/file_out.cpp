@@ -25,7 +25,7 @@ void set_file_writer(file_writer w) { writer() = std::move(w); }
 // limit), the temporary file does not remain.
 bool write_file_streamed(const std::string& path, const std::function<bool(const byte_sink&)>& produce) {
     if (path.empty()) return false;
-    if (writer()) return writer()(path, std::string_view(static_cast<const char*>(data), size));
+    if (writer()) return writer()(path, produce);
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
