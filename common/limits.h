@@ -41,7 +41,6 @@ static_assert(MTxXYZ <= MTxXYZVeltris && MTxXYZPantero <= MTxXYZ);
 static_assert(MRxXYZPantero <= MRxXYZ);
 
 // ---- data-file readers -------------------------------------------------------
-inline constexpr int32_t MStnPoints = 2048;  // points of a station location file
 inline constexpr int32_t MAmrTxVertices = 32;  // transmitter-loop vertices of an AMIRA header
 
 // ---- survey data store and review plots -------------------------------------

@@ -13,6 +13,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/prg.h"
+#include "common/side_by_side.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/core/boxes.h"
@@ -112,6 +113,23 @@ void append_error_block(int32_t NError, std::span<const std::string> lines, bool
     }
 }
 
+// In a worker the program itself writes and shows it, in its turn.
+bool recorded(side_by_side::kind k, std::string_view sText) {
+    if (!side_by_side::recording()) return false;
+    side_by_side::record(k, std::string(sText));
+    return true;
+}
+
+bool recorded(side_by_side::kind k, int32_t NError, std::span<const std::string> lines) {
+    if (!side_by_side::recording()) return false;
+    side_by_side::packer p;
+    const auto m = std::min(lines.size(), static_cast<std::size_t>(std::max(NError, 0)));
+    p.put(NError).put(static_cast<int32_t>(m));
+    for (std::size_t i = 0; i < m; ++i) p.text(lines[i]);
+    side_by_side::record(k, p.bytes);
+    return true;
+}
+
 }  // namespace
 
 void log_initialize(std::string_view sFileStem, int32_t& iError) {
@@ -145,6 +163,7 @@ void log_initialize(std::string_view sFileStem, int32_t& iError) {
 }
 
 void logtext(std::string_view sText) {
+    if (recorded(side_by_side::log_text, sText)) return;
     if (polls_per_line()) {
         int32_t iFlag = 0;
         message_check(iFlag);
@@ -154,6 +173,7 @@ void logtext(std::string_view sText) {
 }
 
 void logtext_file(std::string_view sText) {
+    if (recorded(side_by_side::log_text_file, sText)) return;
     if (log_failed) return;
     if (!log_handle) {
         if (sLogFile.empty()) sLogFile = current_dir() + "/" + program_name() + ".log";
@@ -178,6 +198,7 @@ void logtext_file(std::string_view sText) {
 }
 
 void logtext_screen(std::string_view sText) {
+    if (recorded(side_by_side::log_text_screen, sText)) return;
     if (polls_per_line()) {
         int32_t iFlag = 0;
         message_check(iFlag);
@@ -191,6 +212,7 @@ void logtext_screen(std::string_view sText) {
 }
 
 void logtext_update() {
+    if (side_by_side::recording()) return;
     if (kit::WInfoWindow(kit::WindowState) == 0) return;  // minimised
     // Before log_initialize the screen width is unknown: nothing to scale by.
     if (NXScreen <= 0) return;
@@ -237,6 +259,7 @@ void logtext_update() {
 }
 
 void logtext_reset() {
+    if (recorded(side_by_side::log_reset, {})) return;
     int32_t iFlag = 0;
     message_check(iFlag);
     NTextBuffer = 0;
@@ -244,11 +267,13 @@ void logtext_reset() {
 }
 
 void logerr(int32_t NError, std::span<const std::string> lines) {
+    if (recorded(side_by_side::log_err, NError, lines)) return;
     append_error_block(NError, lines, false);
     logerr_screen(NError, lines);
 }
 
 void logerr_file(int32_t NError, std::span<const std::string> lines) {
+    if (recorded(side_by_side::log_err_file, NError, lines)) return;
     ++NErr;
     if (NErr < MErrFile) {
         append_error_block(NError, lines, false);
@@ -258,6 +283,7 @@ void logerr_file(int32_t NError, std::span<const std::string> lines) {
 }
 
 void logerr_screen(int32_t NError, std::span<const std::string> lines) {
+    if (recorded(side_by_side::log_err_screen, NError, lines)) return;
     std::string text;
     const int32_t n = std::min(NError, MErrLines);
     for (int32_t i = 0; i < n; ++i) {
@@ -270,6 +296,7 @@ void logerr_screen(int32_t NError, std::span<const std::string> lines) {
 
 void message_check(int32_t& iFlag) {
     iFlag = 0;
+    if (side_by_side::recording()) return;  // the window is the program's
     for (;;) {
         int32_t type = kit::msg_none;
         kit::message msg;
@@ -298,6 +325,7 @@ void message_check(int32_t& iFlag) {
 void message_pause(int32_t& iType, int32_t& iValue1) {
     iType = 0;
     iValue1 = 0;
+    if (side_by_side::recording()) return;
     for (;;) {
         kit::message msg;
         kit::WMessage(iType, msg);
@@ -310,6 +338,7 @@ void message_pause(int32_t& iType, int32_t& iValue1) {
 }
 
 void inqwinterror(std::string_view sTraceBack) {
+    if (side_by_side::recording()) return;  // a worker draws nothing
     const int32_t e = kit::InfoError(kit::ErrorCode);
     if (e == 0) return;
     sError[0] = sTraceBack.empty()

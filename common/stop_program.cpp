@@ -7,6 +7,7 @@
 #include "common/file_rewrite.h"
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/side_by_side.h"
 #include "kit/core/os.h"
 #include "kit/core/windows.h"
 
@@ -25,6 +26,8 @@ void throw_stopped(int32_t status) { throw stopped{status}; }
 }  // namespace stop_program_hook
 
 void stop_program(int32_t status) {
+    // A worker leaves the window and the log to the program, which stops in its turn.
+    if (side_by_side::recording()) side_by_side::stop_item(status);
     // A result the run could not write makes it a failed run, whatever way
     // it ends; standard error names what is missing (a headless run has no
     // other place to say it once the boxes are gone).

@@ -188,6 +188,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         h.DZRX = state.ELEVATION;
         h.DRXSTN = r;
         h.DTXSTN = t;
+        if (state.TURNOFF >= 0.0f) h.FTXRAMP = 1000.0f * state.TURNOFF;  // ms to us
         // Value i belongs to window i whatever other channels of the line hold.
         for (int32_t i = 1; i <= nch; ++i) {
             const auto wi = static_cast<std::size_t>(i - 1);

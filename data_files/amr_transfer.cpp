@@ -7,6 +7,7 @@
 #include "inversion_files/ivx_data.h"
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
+#include "metadata/tx_mdata.h"
 
 namespace amr_file {
 
@@ -40,8 +41,11 @@ void amr_from_md() {
     above0(s.RXAREA, MdRx.fArea0);
     for (std::size_t k = 0; k < 3; ++k) above0(s.FRXAREA[k], MdRx.fArea[k]);
     above0(s.ANTDELAY, MdRx.fAntDelay, 0.001);  // us to ms
-    above0(s.TXAREA, MdTx.fArea);
-    for (std::size_t k = 0; k < 2; ++k) above0(s.FTXLENGTH[k], MdTx.fLength[k]);
+    // Defaults are not knowledge: the file's own loop (keywords, vertices)
+    // decides what the metadata leave open.
+    if (tx_mdata::tx_md_area_known(MdTx)) above0(s.TXAREA, MdTx.fArea);
+    for (std::size_t k = 0; k < 2; ++k)
+        if (MdTx.lLength[k] >= 1) above0(s.FTXLENGTH[k], MdTx.fLength[k]);
     above0(s.TXTURN, MdTx.NTurn);
     for (std::size_t k = 0; k < 3; ++k)
         if (set(MdTx.dUTMC[k])) s.DTXXYZC[k] = MdTx.dUTMC[k];

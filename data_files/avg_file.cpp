@@ -296,6 +296,7 @@ int32_t avg_read_data(const data_line& d) {
         h.DRXSTN = r;
         h.DTXSTN = t;
         h.FTXFREQ = v.freq;
+        h.FTXRAMP = mdp_data::MdTx.fRamp;
     }
     auto& h = hTrn[static_cast<std::size_t>(rs.record - 1)];
     int32_t w = 0, st = 0;

@@ -7,7 +7,6 @@
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
-#include "common/limits.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/sort_util.h"
@@ -19,8 +18,6 @@
 namespace stn_file {
 
 namespace {
-
-constexpr int32_t MStn = tem_limits::MStnPoints;
 
 std::string file_name(const std::string& path) { return text_file::file_name(path); }
 
@@ -88,13 +85,6 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
             log_file::sError[1] = "Spurious data will be dropped.";
             box_or_file(nerr, k == cElev ? 2 : 1, 1);
             continue;
-        }
-        if (NSTN >= MStn) {
-            log_file::sError[0] = "ERROR: More than " + std::to_string(MStn) + " stations in " + fname;
-            log_file::sError[1] = "Data will be skipped starting with line:";
-            log_file::sError[2] = std::string(str_util::trim_right(r.text));
-            log_file::logerr(3);
-            break;
         }
         DSS.push_back(r.value[cStation]);
         DXS.push_back(r.value[cEast]);

@@ -90,7 +90,9 @@ std::string range_message(const row& r, std::size_t col, std::string_view sNumbe
 // ---- the front end's station points ----
 
 // Reads SSTNFILE (chosen in the selector when it does not exist). The four
-// vectors get NSTN points (at most 2048), ascending by station. FSTNAZM
+// vectors get NSTN points, every point of the file (a long line is not cut
+// short, which would leave the positions beyond it to be made up), ascending
+// by station. FSTNAZM
 // (degrees clockwise from north, first to last point) and FSTNSCALE (median
 // distance per station-number unit) are -1.0E32 when they cannot be had.
 // Status 0, or 1 when no point is returned.

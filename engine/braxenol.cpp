@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -20,6 +21,7 @@
 #include "common/get_file.h"
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/side_by_side.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "engine/inv_data.h"
@@ -64,10 +66,16 @@ std::array<float, tem_limits::MXDR> FDR{};
 
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
 
+// CPU time of the run: this process and the workers it has waited for.
 float cpu_minutes() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<float>((static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec)) / 60.0);
+    double s = static_cast<double>(t.tv_sec) + 1.0e-9 * static_cast<double>(t.tv_nsec);
+    rusage u{};
+    if (getrusage(RUSAGE_CHILDREN, &u) == 0)
+        s += static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+             1.0e-6 * static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec);
+    return static_cast<float>(s / 60.0);
 }
 
 // How the minimiser ended, told in the log and the error file when the fit
@@ -184,6 +192,7 @@ bool invert_sounding(int32_t k) {
     const std::string sLabel =
         trimmed(str_util::str_write_r8(ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
     log_file::logtext("Inverting data from station " + sLabel);
+    tem_dbdt::share_cores();
 
     int32_t status = 0;
     tem_data::load_tem_sounding(k, status);
@@ -248,17 +257,50 @@ bool invert_sounding(int32_t k) {
         std::fill_n(tem_data::FRSNS.begin(), NL, 100.0f);
     }
 
-    // Layers below the deepest one the data still see (1 percent) are dropped.
-    int32_t nkeep = 1;
+    // The record keeps the whole model, whose response it holds; the layers
+    // below the deepest one the data still see (1 percent) are marked, for
+    // what draws models, not dropped.
+    int32_t nseen = 1;
     for (int32_t j = NL; j >= 1; --j) {
         if (tem_data::FRSNS[j - 1] >= 1.0f) {
-            nkeep = j;
+            nseen = j;
             break;
         }
     }
-    NL = nkeep;
     tem_data::unload_tem_layers(status);
+    if (status == 0) ivx_data::hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
     return bFitted && bEvaluated;
+}
+
+int32_t invert_soundings(int32_t workers) {
+    int32_t nFitted = 0;
+    side_by_side::job j;
+    j.run = [](int32_t k) {
+        const int32_t fitted = invert_sounding(k) ? 1 : 0;
+        side_by_side::packer p;
+        p.put(fitted).put(ivx_data::hTrn[static_cast<std::size_t>(k - 1)]);
+        return std::move(p.bytes);
+    };
+    j.take = [&](int32_t k, std::string_view result) {
+        side_by_side::unpacker u(result);
+        const auto fitted = u.get<int32_t>();
+        const auto rec = u.get<ivx_data::trn_rec>();
+        if (!u.ok()) return;
+        ivx_data::hTrn[static_cast<std::size_t>(k - 1)] = rec;
+        nFitted += fitted;
+    };
+    // While it waits the window stays painted; its messages are taken, a
+    // close request among them, where a run of one sounding after another
+    // takes them: at the start of a sounding and at its trial models.
+    j.wait = [] { kit::wait_serving(1); };
+    std::string why;
+    if (side_by_side::run(ivx_data::NTrn, workers, j, why) == 0) return nFitted;
+    log_file::sError[0] = "BRAXENOL.ERROR: " + why + ".";
+    log_file::sError[1] = "The result files are not written.";
+    log_file::logerr_file(2);
+    log_file::logtext(log_file::sError[0]);
+    log_file::logtext(log_file::sError[1]);
+    return -1;
 }
 
 int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, const std::string& sObsFile) {
@@ -333,8 +375,8 @@ void braxenol() {
     const float fStart = cpu_minutes();
 
     const int32_t ntrn = ivx_data::NTrn;
-    int32_t nFitted = 0;
-    for (int32_t k = 1; k <= ntrn; ++k) nFitted += invert_sounding(k) ? 1 : 0;
+    const int32_t nFitted = invert_soundings(side_by_side::workers_for(ntrn));
+    if (nFitted < 0) stop_program(1);
 
     float fEnd = cpu_minutes();
     // The last progress plot, kept as a picture beside the results: taken

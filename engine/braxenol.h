@@ -33,10 +33,18 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer);
 
 // Inverts sounding k (1-based) of the records held: a starting model and a
 // background inversion when it has no model of two layers or more, then the
-// final inversion, statistics and the layer count cut back to what the data
-// see; the result goes into the record. A sounding that cannot be loaded
+// final inversion and statistics; the result goes into the record: the
+// whole model, with the layers down to the deepest one the data see
+// counted in NLSEEN. A sounding that cannot be loaded
 // is passed over. True when the final inversion finished (a fit).
 bool invert_sounding(int32_t k);
+
+// Inverts every sounding of the records held, `workers` of them side by
+// side (each in a worker process of its own); the log, the error file, the
+// window and the records come out as from one sounding after another. The
+// number of soundings fitted; -1, reported in the log and the error file,
+// when a worker ended without its result.
+int32_t invert_soundings(int32_t workers);
 
 // Writes the control, model and observed files as one set: 0 when all three
 // are in place; 1 when any could not be written, and then none of the three

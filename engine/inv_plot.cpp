@@ -8,6 +8,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/side_by_side.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "engine/inv_data.h"
@@ -39,21 +40,13 @@ void reset() {
 
 namespace {
 
+// The kind of a worker's picture in its record.
+constexpr uint8_t kReplayKind = side_by_side::engine_plot;
+
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
 
 std::string number(std::string_view fmt, fortran_format::value v) {
     return trimmed(fortran_format::write(fmt, {v}).value_or("*"));
-}
-
-// Every pending message is taken; a close request ends the run.
-void drain_messages() {
-    for (;;) {
-        int32_t type = kit::msg_none;
-        kit::message msg;
-        kit::WMessagePeek(type, msg);
-        if (type == kit::msg_none) return;
-        if (type == kit::msg_close) stop_program(1);
-    }
 }
 
 void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::trn_rec& r) {
@@ -111,6 +104,40 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     const auto nl = static_cast<std::size_t>(NLP);
     model_line(std::span(FRES).first(nl), std::span(FZDEPTH).first(nl), black);
 }
+
+// Every pending message is taken; a close request ends the run.
+void drain_messages() {
+    for (;;) {
+        int32_t type = kit::msg_none;
+        kit::message msg;
+        kit::WMessagePeek(type, msg);
+        if (type == kit::msg_none) return;
+        if (type == kit::msg_close) stop_program(1);
+    }
+}
+
+// The messages are taken and the record's picture drawn: at each trial
+// model of a sounding, or, for a worker's trial model, when the program
+// replays that sounding (with the record as it stood then).
+void show(int32_t iflag, float fdmis, float fmmis, float fimis, int32_t KRx, int32_t& status) {
+    drain_messages();
+    status = review_plot_layout(KRx);
+    if (status != 0) return;
+    draw(iflag, fdmis, fmmis, fimis, ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
+}
+
+const bool replay_plot = side_by_side::on_replay(kReplayKind, [](std::string_view payload) {
+    side_by_side::unpacker u(payload);
+    const auto iflag = u.get<int32_t>();
+    const auto KRx = u.get<int32_t>();
+    const auto fdmis = u.get<float>(), fmmis = u.get<float>(), fimis = u.get<float>();
+    const auto rec = u.get<ivx_data::trn_rec>();
+    if (!u.ok() || KRx < 1 || KRx > ivx_data::NTrn) return 0;
+    ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)] = rec;
+    int32_t status = 0;
+    show(iflag, fdmis, fmmis, fimis, KRx, status);
+    return 0;
+});
 
 }  // namespace
 
@@ -171,11 +198,16 @@ void review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t 
     int32_t s = 0;
     inv_data::pv_to_temlayers(NP, FPR, s);
     inv_data::dv_to_temdata(NDR, FDR);
-    drain_messages();
-
-    status = review_plot_layout(tem_data::KRx);
-    if (status != 0) return;
-    draw(iflag, fdmis, fmmis, fimis, ivx_data::hTrn[static_cast<std::size_t>(tem_data::KRx - 1)]);
+    const int32_t KRx = tem_data::KRx;
+    if (side_by_side::recording()) {
+        status = KRx >= 1 && KRx <= ivx_data::NTrn ? 0 : 1;
+        if (status != 0) return;
+        side_by_side::packer p;
+        p.put(iflag).put(KRx).put(fdmis).put(fmmis).put(fimis).put(ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
+        side_by_side::record(kReplayKind, std::move(p.bytes));
+        return;
+    }
+    show(iflag, fdmis, fmmis, fimis, KRx, status);
 }
 
 void trackmod(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,

@@ -5,6 +5,7 @@
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
+#include "common/side_by_side.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
 #include "numerics/survey_geometry.h"
@@ -15,6 +16,7 @@
 #include <initializer_list>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace tem_data {
 
@@ -80,21 +82,49 @@ float data_scale() {
     return 1.0E-9f / static_cast<float>(ivx_data::NTxTurn);
 }
 
-void separation_warning(const ivx_data::trn_rec& rec, float r) {
-    if (r <= 20000.0f) return;
+// The run's first sounding beyond 20 km is reported, the later ones only
+// counted. A worker of a run side by side cannot know whether it is the
+// first: it records the report, and the program decides in its turn.
+void separation_report(const std::vector<std::string>& lines) {
     ++NSEPWARN;
     if (NSEPWARN >= 2) return;
+    for (std::size_t i = 0; i < lines.size() && i < log_file::sError.size(); ++i) log_file::sError[i] = lines[i];
+    log_file::logerr(static_cast<int32_t>(lines.size()));
+}
+
+// The kind of a worker's separation report in its record.
+constexpr uint8_t kSeparationKind = side_by_side::engine_separation;
+
+const bool replay_separation = side_by_side::on_replay(kSeparationKind, [](std::string_view payload) {
+    side_by_side::unpacker u(payload);
+    std::vector<std::string> lines;
+    for (auto n = u.get<int32_t>(); n > 0 && u.ok(); --n) lines.push_back(u.text());
+    if (u.ok()) separation_report(lines);
+    return 0;
+});
+
+void separation_warning(const ivx_data::trn_rec& rec, float r) {
+    if (r <= 20000.0f) return;
+    std::vector<std::string> lines;
     if (ISURVEY == 1) {
-        report({fmt("(A,ES9.2,A,F0.1)", {"WARNING: FXL Tx-Rx separation =", r / 1000.0f, " km > 20 km for stn ", rec.DSRX}),
-                fmt("(2(A,F14.1),A)", {"Tx center =", ivx_data::XTxCenter, ",", ivx_data::YTxCenter, " " + unit_name()}),
-                fmt("(2(A,F14.1),A)", {"Rx center =", rec.DXRX, ",", rec.DYRX, " " + unit_name()})});
+        lines = {fmt("(A,ES9.2,A,F0.1)", {"WARNING: FXL Tx-Rx separation =", r / 1000.0f, " km > 20 km for stn ", rec.DSRX}),
+                 fmt("(2(A,F14.1),A)", {"Tx center =", ivx_data::XTxCenter, ",", ivx_data::YTxCenter, " " + unit_name()}),
+                 fmt("(2(A,F14.1),A)", {"Rx center =", rec.DXRX, ",", rec.DYRX, " " + unit_name()})};
     } else {
-        report({fmt("(A,ES9.2,A)", {"WARNING: MVL Tx-Rx separation =", r / 1000.0f, " km > 20 km"}),
-                fmt("(3(A,F0.1),A)", {"Tx stn =", DTXSTN, ", Rx stn =", DSTN, ", lateral offset =", ivx_data::YRxOffset,
-                                      " " + unit_name()}),
-                fmt("(A,ES11.3,A)", {"Stn # scale =", ivx_data::StnScale,
-                                     " " + std::string(str_util::trim_right(unit_name())) + "/Stn#)"})});
+        lines = {fmt("(A,ES9.2,A)", {"WARNING: MVL Tx-Rx separation =", r / 1000.0f, " km > 20 km"}),
+                 fmt("(3(A,F0.1),A)", {"Tx stn =", DTXSTN, ", Rx stn =", DSTN, ", lateral offset =", ivx_data::YRxOffset,
+                                       " " + unit_name()}),
+                 fmt("(A,ES11.3,A)", {"Stn # scale =", ivx_data::StnScale,
+                                      " " + std::string(str_util::trim_right(unit_name())) + "/Stn#)"})};
     }
+    if (side_by_side::recording()) {
+        side_by_side::packer p;
+        p.put(static_cast<int32_t>(lines.size()));
+        for (const auto& l : lines) p.text(l);
+        side_by_side::record(kSeparationKind, std::move(p.bytes));
+        return;
+    }
+    separation_report(lines);
 }
 
 // Receiver position in the loop frame.

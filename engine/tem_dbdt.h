@@ -82,6 +82,11 @@ float fthkdfdh(float r, int32_t nl);
 
 // ---- residual and Jacobian callbacks ---------------------------------------------
 
+// In a worker of a run side by side, the forward model's threads take the
+// CPUs that the soundings still running leave (at most 8); elsewhere the
+// forward model keeps its own setting.
+void share_cores();
+
 // The minimiser's residual callback. iflag comes back -1 (and FDR all zero)
 // for a parameter that is not a number or lies outside [-40, 40], or when a
 // layer resistivity had to be clamped; otherwise unchanged.

@@ -8,6 +8,7 @@
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
+#include "common/side_by_side.h"
 #include "common/small_functions.h"
 #include "common/str_util.h"
 #include "engine/inv_data.h"
@@ -67,6 +68,7 @@ bool take_vector(int32_t NP, std::span<const float> FPR, int32_t& iflag) {
 // The forward run of the working model into FVZMOD or FVXYZMOD.
 void forward_run() {
     using namespace tem_data;
+    share_cores();
     int32_t status = 0;
     if (BZONLY)
         tem_dvds::inl_fwd_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVZMOD, status);
@@ -106,6 +108,12 @@ void constraint_rows(int32_t NDR, Apply apply) {
 std::string misfit_text(float f) { return std::string(str_util::trim(str_util::str_write_r4(f, "(1P,G14.3)"))); }
 
 }  // namespace
+
+void share_cores() {
+    // Beyond 8 the forward model's threads gain little on one sounding.
+    constexpr int32_t kMostThreads = 8;
+    if (side_by_side::recording()) tem_dvds::set_threads(std::min(side_by_side::threads_for_item(), kMostThreads));
+}
 
 void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR, int32_t& iflag) {
     using namespace tem_data;
@@ -182,6 +190,7 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
                     FAJAC(w, j) = slope(inv_data::fdvdsav(w, j) / FRES[j - 1], V);
             }
         } else {
+            share_cores();
             for (int32_t j = 1; j <= std::min(NL, ncol); ++j) {
                 int32_t dstatus = 0;
                 if (BZONLY)

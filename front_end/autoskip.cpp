@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "common/skip_report.h"
+#include "common/str_util.h"
 #include "front_end/kaspero.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
@@ -87,27 +89,41 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff) {
     using namespace ivx_data;
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
+    skip_report::tally t;
     for (int32_t i = 0; i < NTrn; ++i) {
         trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        bool latch = false;
+        // The rule that ended the sounding early, if one did.
+        int32_t* latch = nullptr;
         const int32_t n = std::clamp(r.NTW, 0, MXTW);
+        int32_t nUsed = 0;
         for (int32_t j = 1; j <= n; ++j) {
             float& e = r.FNVERR[static_cast<std::size_t>(j - 1)];
             e = std::fmod(e, 1000.0f);
+            ++t.nWindows;
             if (j < s.iFirst || j > s.iLast) {
                 e += 1000.0f;
+                ++t.nRange;
                 continue;
             }
             const float v = r.FNVOBS[static_cast<std::size_t>(j - 1)];
             const bool negative = s.bNegative && v <= 0.0f;  // false for a NaN
-            if (s.bError && e > fCutoff) latch = true;
-            if (s.bSlopeUp && j > s.iFirst) {
+            if (!latch && s.bError && e > fCutoff) latch = &t.nError;
+            if (!latch && s.bSlopeUp && j > s.iFirst) {
                 const float d = v - r.FNVOBS[static_cast<std::size_t>(j - 2)];
-                if (d >= 0.0f && e > 1.0f) latch = true;
+                if (d >= 0.0f && e > 1.0f) latch = &t.nSlope;
             }
-            if (latch || negative) e += 1000.0f;
+            if (latch || negative) {
+                e += 1000.0f;
+                ++*(latch ? latch : &t.nNegative);
+            } else {
+                ++nUsed;
+            }
         }
+        if (nUsed == 0)
+            t.sEmpty.push_back("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(
+                                               is_set(r.DSRX) ? r.DSRX : r.DRXSTN, "(F14.3)"))));
     }
+    skip_report::log({s.iFirst, s.iLast, s.bError, fCutoff, s.bNegative, s.bSlopeUp}, t);
     log_file::logtext("Auto Skip filtering is finished.");
 }
 

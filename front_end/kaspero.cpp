@@ -147,12 +147,25 @@ int32_t run_engine(const std::string& sIvxFile) {
     }
     const int32_t iExit = kit::last_command_status();
     if (iExit != 0) {
+        const int32_t iSignal = kit::last_command_signal();
         log_file::sError[0] = sLine1;
-        log_file::sError[1] = iExit > 0 ? "ended with exit status = " + std::to_string(iExit) : "ended by a signal";
+        log_file::sError[1] = iExit > 0     ? "ended with exit status = " + std::to_string(iExit)
+                              : iSignal > 0 ? "ended by signal = " + std::to_string(iSignal)
+                                            : "ended without an exit status";
         log_file::logerr(2);
     }
     return iExit;
 }
+
+namespace {
+
+// A run whose last &New built nothing ends with status 1, so that a script
+// that asked for a control file learns it has none.
+bool bBuildFailed = false;
+
+[[noreturn]] void end() { stop_program(bBuildFailed ? 1 : 0); }
+
+}  // namespace
 
 void check_command_line(std::string& sIvxFile, int32_t& status) {
     status = 0;
@@ -165,6 +178,7 @@ void check_command_line(std::string& sIvxFile, int32_t& status) {
         return;
     }
     new_model::build_ivx(sIvxFile, status);
+    bBuildFailed = status != 0;
     if (status != 0) build_failed_box();
 }
 
@@ -191,7 +205,7 @@ void kaspero() {
 
     std::string sIvxFile;
     check_command_line(sIvxFile, status);
-    if (status >= 3) stop_program(0);
+    if (status >= 3) end();
     refresh_title(sIvxFile);
 
     for (;;) {
@@ -202,14 +216,15 @@ void kaspero() {
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        if (type == kit::msg_close) stop_program(0);
+        if (type == kit::msg_close) end();
         if (type != kit::msg_menu) continue;
         switch (msg.VALUE1) {
         case cmdNew:
             sIvxFile.clear();
             new_model::build_ivx(sIvxFile, status);
+            bBuildFailed = status != 0;
             if (status != 0) build_failed_box();
-            if (status >= 3) stop_program(0);
+            if (status >= 3) end();
             refresh_title(sIvxFile);
             break;
         case cmdOpen: {
@@ -258,7 +273,7 @@ void kaspero() {
             if (status >= 3) stop_program(0);
             break;
         case cmdExit:
-            stop_program(0);
+            end();
         default:
             break;
         }

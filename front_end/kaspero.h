@@ -32,9 +32,10 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff);
 // ---- survey configuration -----------------------------------------------------
 
 // Modeless dialog 108. Status 0 after Continue (the control file, and the
-// model file under a new name, then written), 1 after Cancel (nothing
+// model file under a new name, then written unless bWrite is false: a new
+// build writes its file itself once it is complete), 1 after Cancel (nothing
 // written, the values restored), 3 after a close request.
-void edit_survey_cfg(std::string& sIvxFile, int32_t& status);
+void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite = true);
 
 // ---- main program --------------------------------------------------------------
 

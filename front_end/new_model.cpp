@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/pn_intrp.h"
@@ -21,6 +22,7 @@
 #include "front_end/get_ares.h"
 #include "front_end/kaspero.h"
 #include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_files.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
@@ -78,6 +80,144 @@ void verify_lineazm(float fStnAzm, float& fLineAzm) {
     log_file::inqwinterror();
 }
 
+namespace {
+
+// The soundings read that one control file can hold: one base frequency,
+// one waveform and, for a fixed loop, one loop.
+struct sounding_set {
+    float freq = ivx_data::fMissing;
+    float ramp = ivx_data::fMissing;
+    double tx = ivx_data::dMissing;
+    std::vector<ivx_data::trn_rec> records;
+    std::string suffix;  // of the control file's name; blank for the only set
+};
+
+std::string compact(double v) { return std::string(str_util::trim(str_util::str_write_r8(v, "(F14.3)"))); }
+
+bool fixed_loop() { return ivx_data::iSurveyType == 1; }
+
+// The soundings held, gathered into sets in the order their first sounding
+// was read.
+std::vector<sounding_set> sets_of_soundings() {
+    using namespace ivx_data;
+    std::vector<sounding_set> sets;
+    for (int32_t i = 0; i < NTrn; ++i) {
+        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+        auto it = std::find_if(sets.begin(), sets.end(), [&](const sounding_set& s) {
+            return same_waveform(s.records.front(), r) &&
+                   (!fixed_loop() || std::abs(s.tx - r.DTXSTN) <= 0.001);
+        });
+        if (it == sets.end()) {
+            sets.push_back({r.FTXFREQ, r.FTXRAMP, fixed_loop() ? r.DTXSTN : dMissing, {}, {}});
+            it = sets.end() - 1;
+        }
+        it->records.push_back(r);
+    }
+    // Names tell the sets apart by what differs among them.
+    auto differ = [&](auto field) {
+        return std::any_of(sets.begin(), sets.end(), [&](const sounding_set& s) { return !(field(s) == field(sets[0])); });
+    };
+    const bool byFreq = differ([](const sounding_set& s) { return compact(s.freq); });
+    const bool byRamp = differ([](const sounding_set& s) { return compact(s.ramp); });
+    const bool byLoop = differ([](const sounding_set& s) { return compact(s.tx); });
+    if (sets.size() > 1)
+        for (auto& s : sets) {
+            if (byFreq || (!byRamp && !byLoop)) s.suffix += "_" + compact(s.freq) + "Hz";
+            if (byRamp) s.suffix += "_" + compact(s.ramp) + "us";
+            if (byLoop) s.suffix += "_loop" + compact(s.tx);
+        }
+    return sets;
+}
+
+std::string set_text(const sounding_set& s) {
+    std::string t = ivx_data::is_set(s.freq) ? compact(s.freq) + " Hz" : "frequency not given";
+    if (ivx_data::is_set(s.ramp)) t += ", ramp " + compact(s.ramp) + " us";
+    if (ivx_data::is_set(s.tx)) t += ", loop " + compact(s.tx);
+    const auto n = s.records.size();
+    return t + ": " + std::to_string(n) + (n == 1 ? " sounding" : " soundings");
+}
+
+// A new control file never replaces one that is there (it may hold the
+// engine's results): the file found is kept as base.$.ivx first. Status 0 to
+// go on, 2 when it could not be kept (then nothing is written).
+int32_t keep_existing(const std::string& sIvx) {
+    std::error_code ec;
+    if (!std::filesystem::exists(sIvx, ec)) return 0;
+    std::string sBackup, sWhy;
+    if (file_rewrite::keep_backup(sIvx, sBackup, sWhy) != 0) {
+        log_file::sError[0] = "ERROR: " + file_part(sIvx) + " is there already and could not be kept:";
+        log_file::sError[1] = sWhy;
+        log_file::sError[2] = "Nothing was written.";
+        log_file::logerr(3);
+        return 2;
+    }
+    log_file::logtext("The " + file_part(sIvx) + " that was there is kept as " + file_part(sBackup));
+    return 0;
+}
+
+constexpr int kSetDialog = 111, kSetFile = 1001, kSetFound = 1003, kSetList = 1002, kSetContinue = 1090,
+              kSetCancel = 1084;
+
+const bool dlg111 = [] {
+    using K = kit::control_kind;
+    return kit::register_dialog(kit::dlg(
+        "front_end", kSetDialog, "Base frequencies found", 260, 100,
+        {kit::ctl(kSetFile, K::static_text, "Found in the data file:", 8, 8, 244, 10),
+         kit::ctl(kSetFound, K::static_text, "", 16, 20, 236, 10),
+         kit::ctl(1004, K::static_text, "A control file holds one base frequency and waveform. Build:", 8, 36, 244, 10),
+         kit::ctl(kSetList, K::combo, "", 8, 50, 244, 80),
+         kit::ctl(kSetContinue, K::default_button, "Continue", 60, 78, 50, 14),
+         kit::ctl(kSetCancel, K::push_button, "Cancel", 150, 78, 50, 14)},
+        kSetContinue, kSetCancel));
+}();
+
+// Dialog 111: the sets found and which of them to build, each into a
+// control file of its own (the first choice, all of them). Status 2 for
+// Cancel.
+std::vector<std::size_t> choose_sets(const std::vector<sounding_set>& sets, const std::string& sBase,
+                                     const std::string& sName, int32_t& status) {
+    (void)dlg111;
+    status = 0;
+    log_file::logtext(" ");
+    log_file::logtext(std::to_string(sets.size()) + " sets of soundings in " + sName +
+                      ", each needing a control file of its own:");
+    std::vector<std::string> items{"Each of them, in control files named after them"};
+    std::string found;
+    for (const auto& s : sets) {
+        const std::string name = file_part(sBase + s.suffix + ".ivx");
+        log_file::logtext("  " + set_text(s) + " -> " + name);
+        items.push_back("Only " + set_text(s) + " -> " + name);
+        found += (found.empty() ? "" : "; ") + set_text(s);
+    }
+    log_file::inqwinterror();
+    int32_t pick = 1;
+    kit::WDialogLoad("front_end", kSetDialog);
+    kit::WDialogPutString(kSetFile, "Found in " + str_util::cut(sName, 64) + ":");
+    kit::WDialogPutString(kSetFound, str_util::cut(found, 128));
+    kit::WDialogPutMenu(kSetList, items, static_cast<int>(items.size()), pick);
+    kit::WDialogShow(-1, -1, kSetContinue, kit::show_modal);
+    const int32_t exit = kit::WInfoDialog(kit::ExitButton);
+    if (exit == kSetContinue) {
+        int32_t v = pick;
+        kit::WDialogGetMenu(kSetList, v);
+        if (kit::InfoError(kit::ErrorCode) == 0 && v >= 1 && v <= static_cast<int32_t>(items.size())) pick = v;
+    }
+    kit::WDialogUnload();
+    log_file::inqwinterror();
+    if (exit == kSetCancel) {
+        status = 2;
+        return {};
+    }
+    std::vector<std::size_t> chosen;
+    for (std::size_t k = 0; k < sets.size(); ++k)
+        if (pick == 1 || pick == static_cast<int32_t>(k) + 2) chosen.push_back(k);
+    if (chosen.size() == 1)
+        log_file::logtext("Chosen: only " + set_text(sets[chosen[0]]) + "; the other sets are not built.");
+    return chosen;
+}
+
+}  // namespace
+
 void build_ivx(std::string& sIvxFile, int32_t& status) {
     using namespace ivx_data;
     std::string sDatFile = sIvxFile;
@@ -90,6 +230,9 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     };
     log_file::logtext_reset();
     NTrn = 0;
+    // Nothing of a control file read before is carried into the new one.
+    sReadLosses.clear();
+    sReadFile.clear();
     int32_t ierr = 0;
     mdp_data::mdp_initialize_md(ierr, true);
     mdp_data::MdLine.fAzimuth = -1.0E32f;
@@ -139,17 +282,25 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     else
         status = q_file::q_read(sDatFile);
     if (status != 0) return fail(status);
-    average_duplicates(status);
-    if (status != 0) return fail(status);
-    get_twwidth();
+
+    // Soundings of different base frequencies, waveforms or loops are never
+    // pooled, and one control file holds only one of each: the user chooses
+    // which sets to build, each into a file named after it.
+    std::vector<sounding_set> sets = sets_of_soundings();
+    std::vector<std::size_t> chosen{0};
+    if (sets.size() > 1) {
+        chosen = choose_sets(sets, sBase, sName, status);
+        if (status != 0) return fail(status);
+    }
 
     // Station table: from the station file, else along the line from the
-    // station numbers.
+    // station numbers of the soundings of each set.
     std::string sStn = sBase + ".stn";
     int32_t NSTN = 0;
     std::vector<double> DSS, DXS, DYS, DZS;
     float FSTNAZM = -1.0E32f, FSTNSCALE = -1.0E32f;
-    if (stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE) == 0 && NSTN >= 1) {
+    const bool bStnFile = stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE) == 0 && NSTN >= 1;
+    if (bStnFile) {
         if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
             LineAzimuth = FSTNAZM;
         else if (FSTNAZM >= -360.0f && std::abs(LineAzimuth - FSTNAZM) > 10.0f)
@@ -157,44 +308,81 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
         if (FSTNSCALE > 1.0E-6f) StnScale = FSTNSCALE;
     } else {
         if (LineAzimuth < -360.0f || LineAzimuth > 360.0f) LineAzimuth = 90.0f;
-        const float a = LineAzimuth * 0.0174533f;
-        const float kx = std::abs(std::sin(a)) * StnScale, ky = std::abs(std::cos(a)) * StnScale;
-        NSTN = NTrn;
-        DSS.assign(static_cast<std::size_t>(NSTN), 0.0);
-        DXS = DYS = DZS = DSS;
-        for (int32_t i = 0; i < NSTN; ++i) {
-            const auto u = static_cast<std::size_t>(i);
-            DSS[u] = hTrn[u].DSRX > -9.9E31 ? hTrn[u].DSRX : hTrn[u].DRXSTN;
-            DXS[u] = DSS[u] * kx;
-            DYS[u] = DSS[u] * ky;
+    }
+
+    std::vector<std::string> sWritten;
+    for (const std::size_t k : chosen) {
+        sounding_set& set = sets[k];
+        NTrn = static_cast<int32_t>(set.records.size());
+        std::copy(set.records.begin(), set.records.end(), hTrn.begin());
+        if (is_set(set.freq)) TxFreq = set.freq;
+        if (is_set(set.ramp)) TxRamp = set.ramp;
+        // The namelist's loop is the one of the soundings: the control file
+        // holds only the soundings of its transmitter station.
+        if (fixed_loop()) TxStn = set.tx;
+        average_duplicates(status);
+        if (status != 0) return fail(status);
+        get_twwidth();
+
+        if (!bStnFile) {
+            const float a = LineAzimuth * 0.0174533f;
+            const float kx = std::abs(std::sin(a)) * StnScale, ky = std::abs(std::cos(a)) * StnScale;
+            NSTN = NTrn;
+            DSS.assign(static_cast<std::size_t>(NSTN), 0.0);
+            DXS = DYS = DZS = DSS;
+            for (int32_t i = 0; i < NSTN; ++i) {
+                const auto u = static_cast<std::size_t>(i);
+                DSS[u] = hTrn[u].DSRX > -9.9E31 ? hTrn[u].DSRX : hTrn[u].DRXSTN;
+                DXS[u] = DSS[u] * kx;
+                DYS[u] = DSS[u] * ky;
+            }
         }
+
+        Header[0] = creation_text();
+        Header[1] = str_util::is_blank(JobName) ? std::string() : JobName;
+        if (!str_util::is_blank(LineName))
+            Header[1] = std::string(str_util::trim_right(Header[1])) + "  Line " + std::string(str_util::trim_right(LineName));
+        Header[2] = str_util::is_blank(JobFor) ? std::string() : "for " + std::string(str_util::trim_right(JobFor));
+        Header[3] = "Data from " + std::string(str_util::trim_right(sName));
+        if (sets.size() > 1) Header[3] += ", " + set_text(set).substr(0, set_text(set).rfind(':'));
+
+        sIvxFile = sBase + set.suffix + ".ivx";
+        front_end::edit_survey_cfg(sIvxFile, status, false);
+        if (status != 0) return fail(status);
+
+        for (int32_t i = 0; i < NTrn; ++i) {
+            trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+            const double s = station_of(r);
+            r.DSRX = s;
+            if (NSTN < 1) continue;
+            if (r.DXRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DXS, {1.0E32, 1.0E32}, s, r.DXRX);
+            if (r.DYRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DYS, {1.0E32, 1.0E32}, s, r.DYRX);
+            if (r.DZRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DZS, {0.0, 0.0}, s, r.DZRX);
+        }
+        int32_t ignored = 0;
+        datacutoff_filter(ignored);
+        ares_math::get_ares(ignored);
+        // A control file without a sounding is no result, whatever the
+        // writer says (a fixed loop whose station matches no sounding).
+        const auto nWritten = std::count_if(hTrn.begin(), hTrn.begin() + NTrn, files::written);
+        if (nWritten == 0) {
+            log_file::sError[0] = "ERROR: No sounding to write to " + file_part(sIvxFile);
+            log_file::sError[1] = fixed_loop() ? "No sounding was measured with Tx.Stn = " +
+                                                     std::string(str_util::trim(str_util::str_write_r8(TxStn, "(F14.3)")))
+                                               : "No sounding was read from " + std::string(str_util::trim_right(sName));
+            log_file::logerr(2);
+            return fail(1);
+        }
+        if (keep_existing(sIvxFile) != 0) return fail(2);
+        status = ivx_write(sIvxFile);
+        if (status != 0) return fail(status);
+        sWritten.push_back(sIvxFile);
     }
-
-    Header[0] = creation_text();
-    Header[1] = str_util::is_blank(JobName) ? std::string() : JobName;
-    if (!str_util::is_blank(LineName))
-        Header[1] = std::string(str_util::trim_right(Header[1])) + "  Line " + std::string(str_util::trim_right(LineName));
-    Header[2] = str_util::is_blank(JobFor) ? std::string() : "for " + std::string(str_util::trim_right(JobFor));
-    Header[3] = "Data from " + std::string(str_util::trim_right(sName));
-
-    sIvxFile = sBase + ".ivx";
-    front_end::edit_survey_cfg(sIvxFile, status);
-    if (status != 0) return fail(status);
-
-    for (int32_t i = 0; i < NTrn; ++i) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-        const double s = station_of(r);
-        r.DSRX = s;
-        if (NSTN < 1) continue;
-        if (r.DXRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DXS, {1.0E32, 1.0E32}, s, r.DXRX);
-        if (r.DYRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DYS, {1.0E32, 1.0E32}, s, r.DYRX);
-        if (r.DZRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DZS, {0.0, 0.0}, s, r.DZRX);
+    if (sWritten.size() > 1) {
+        log_file::logtext(" ");
+        log_file::logtext(std::to_string(sWritten.size()) + " control files written; the last one is held:");
+        for (const auto& f : sWritten) log_file::logtext("  " + file_part(f));
     }
-    int32_t ignored = 0;
-    datacutoff_filter(ignored);
-    ares_math::get_ares(ignored);
-    status = ivx_write(sIvxFile);
-    if (status != 0) fail(status);
 }
 
 }  // namespace new_model

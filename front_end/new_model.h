@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "inversion_files/ivx_data.h"
+
 namespace new_model {
 
 // The whole build. On entry sIvxFile names the data file, or is blank to ask
@@ -23,9 +25,16 @@ void verify_lineazm(float fStnAzm, float& fLineAzm);
 
 // ---- preparation of the soundings read ----------------------------------------
 
-// Sorts by (transmitter station, receiver station) and merges each run of
-// one station pair into one sounding. Status always 0.
+// Sorts by (transmitter station, receiver station) and merges the soundings
+// of one station pair into one where they share base frequency, waveform
+// and window set; the others stay soundings of their own. Status always 0.
 void average_duplicates(int32_t& status);
+// True when two soundings were measured with the same base frequency and
+// turn-off ramp (a value not given matches only another not given).
+bool same_waveform(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b);
+// True when two soundings have the same windows: as many, each centre within
+// 0.1 % of the other's, in time order.
+bool same_windows(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b);
 // Ascending by transmitter station, then receiver station.
 void sort_tem_data();
 // Merges records j1 .. j1+m-1 (1-based) into record k (k <= j1): windows

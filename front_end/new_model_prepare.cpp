@@ -67,22 +67,62 @@ void sort_tem_data() {
     }
 }
 
+bool same_waveform(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b) {
+    auto same = [](float x, float y, float tol) {
+        if (!ivx_data::is_set(x) || !ivx_data::is_set(y)) return ivx_data::is_set(x) == ivx_data::is_set(y);
+        return std::abs(x - y) <= tol * std::max(std::abs(x), std::abs(y));
+    };
+    return same(a.FTXFREQ, b.FTXFREQ, 1.0E-4f) && same(a.FTXRAMP, b.FTXRAMP, 1.0E-3f);
+}
+
+bool same_windows(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b) {
+    auto centres = [](const ivx_data::trn_rec& r) {
+        std::vector<float> t;
+        for (int32_t i = 0; i < windows_of(r); ++i)
+            if (r.FTWC[at(i)] > 0.0f) t.push_back(r.FTWC[at(i)]);
+        std::sort(t.begin(), t.end());
+        return t;
+    };
+    const std::vector<float> ta = centres(a), tb = centres(b);
+    if (ta.size() != tb.size()) return false;
+    for (std::size_t i = 0; i < ta.size(); ++i)
+        if (std::abs(ta[i] - tb[i]) > 0.001f * ta[i]) return false;
+    return true;
+}
+
 void average_duplicates(int32_t& status) {
     status = 0;
     const int32_t n0 = NTrn;
     sort_tem_data();
     log_file::logtext("Averaging duplicate transients data.");
+    // Runs of one station pair; within a run, the soundings that may be
+    // pooled (same base frequency, waveform and windows) are brought
+    // together in the order of their first member, so that each is merged
+    // as one stretch of records.
     std::vector<int32_t> JBEG, NJRX;
-    double tx = ivx_data::dMissing, rx = ivx_data::dMissing;
-    for (int32_t i = 0; i < n0; ++i) {
-        const auto& r = hTrn[at(i)];
-        if (JBEG.empty() || differs(r.DTXSTN, tx) || differs(r.DRXSTN, rx)) {
-            tx = r.DTXSTN;
-            rx = r.DRXSTN;
-            JBEG.push_back(i + 1);
-            NJRX.push_back(0);
+    int32_t nApart = 0;
+    for (int32_t i = 0; i < n0;) {
+        const auto& first = hTrn[at(i)];
+        int32_t j = i + 1;
+        while (j < n0 && !differs(hTrn[at(j)].DTXSTN, first.DTXSTN) && !differs(hTrn[at(j)].DRXSTN, first.DRXSTN))
+            ++j;
+        std::vector<std::vector<ivx_data::trn_rec>> groups;
+        for (int32_t k = i; k < j; ++k) {
+            const auto& r = hTrn[at(k)];
+            const auto g = std::find_if(groups.begin(), groups.end(), [&](const auto& m) {
+                return same_waveform(m.front(), r) && same_windows(m.front(), r);
+            });
+            if (g != groups.end()) g->push_back(r);
+            else groups.push_back({r});
         }
-        ++NJRX.back();
+        if (groups.size() > 1) nApart += static_cast<int32_t>(groups.size()) - 1;
+        int32_t p = i;
+        for (auto& g : groups) {
+            JBEG.push_back(p + 1);
+            NJRX.push_back(static_cast<int32_t>(g.size()));
+            for (auto& r : g) hTrn[at(p++)] = std::move(r);
+        }
+        i = j;
     }
     NTrn = static_cast<int32_t>(JBEG.size());
     for (int32_t k = 1; k <= NTrn; ++k) merge_tem_data(k, JBEG[at(k - 1)], NJRX[at(k - 1)]);
@@ -90,6 +130,9 @@ void average_duplicates(int32_t& status) {
         log_file::logtext("Averaging reduced # transients from " + itext(n0) + " to " + itext(NTrn));
     else
         log_file::logtext("No duplicate data found.");
+    if (nApart > 0)
+        log_file::logtext(itext(nApart) + " soundings kept apart from others of their station: their base "
+                          "frequency, waveform or windows differ");
 }
 
 void merge_tem_data(int32_t k, int32_t j1, int32_t m) {

@@ -152,11 +152,14 @@ void fill_fields(const std::string& sBase) {
     kit::WDialogPutMenu(kUnit, {SLENGTHUNIT.begin(), SLENGTHUNIT.end()}, 2, iLengthUnit);
     kit::WDialogPutMenu(kArray, {STEMTYPE.begin(), STEMTYPE.end()}, 4, iSurveyType);
     kit::WDialogPutReal(kOffset, YRxOffset, "(F12.1)");
-    kit::WDialogPutReal(kXLen, XTxLength, "(F12.1)");
-    kit::WDialogPutReal(kYLen, YTxLength, "(F12.1)");
+    // Shown with the digits the data files give them, since what is shown is
+    // read back on Continue: a ramp of 1.11 us shown as "1.1" would be
+    // written back as 1.1.
+    kit::WDialogPutReal(kXLen, XTxLength, "(F12.2)");
+    kit::WDialogPutReal(kYLen, YTxLength, "(F12.2)");
     kit::WDialogPutInteger(kTxAzm, rounded(TxAzimuth));
     kit::WDialogPutInteger(kTurns, NTxTurn);
-    kit::WDialogPutReal(kRamp, TxRamp, "(F12.1)");
+    kit::WDialogPutReal(kRamp, TxRamp, "(F12.3)");
     kit::WDialogPutReal(kFreq, TxFreq, "(0P,G12.4E1)");
     kit::WDialogPutDouble(kTxStn, TxStn, "(F14.1)");
     kit::WDialogPutDouble(kTxEast, XTxCenter, "(F12.0)");
@@ -222,7 +225,7 @@ void snap_txstn() {
 
 }  // namespace
 
-void edit_survey_cfg(std::string& sIvxFile, int32_t& status) {
+void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
     using namespace ivx_data;
     (void)dlg108;
     status = 0;
@@ -283,9 +286,10 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status) {
         if (msg.VALUE1 == kContinue) {
             read_fields(sBase);
             sIvxFile = sFolder + sBase + ".ivx";
-            ivx_write(sIvxFile);
-            if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal)
-                m1d_write(sFolder + sBase + ".m1d");
+            if (bWrite) {
+                ivx_write(sIvxFile);
+                if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal) m1d_write(sFolder + sBase + ".m1d");
+            }
             status = 0;
             break;
         }

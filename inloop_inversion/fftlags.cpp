@@ -191,28 +191,33 @@ void dbdt2b_splinequad(int32_t n, const float* T, const float* V, const float* V
     }
 }
 
+void lagged_dbdt_table(int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM, int32_t& N,
+                       float* T, float* V) {
+    // Checked before any conversion: a non-finite ratio takes the size error.
+    const double d = std::trunc(std::trunc(5.0 * std::log(static_cast<double>(TM) / static_cast<double>(T0))) + 5.0);
+    if (!(d <= MTCS) || !(d >= 2.0)) {
+        const std::string n = std::isfinite(d) ? std::to_string(static_cast<long long>(d)) : std::string("*");
+        report({"fFTLagS.ERROR", "NTCS=" + n + " > " + std::to_string(MTCS)}, true);
+    }
+    N = static_cast<int32_t>(d);
+    const float L0 = 0.2f * static_cast<float>(N) + std::log(T0 / tau);
+    for (int32_t k = 1; k <= N; ++k) {
+        const int32_t j = N + 1 - k;
+        const float u = L0 - 0.2f * static_cast<float>(k);
+        const float e = std::exp(u);
+        int32_t nt = 0;
+        const float S = ik == 0 ? flagft0(u, fun, tol, nt, k == 1 ? 1 : 0) : flagft1(u, fun, tol, nt, k == 1 ? 1 : 0);
+        T[j - 1] = tau * e;
+        V[j - 1] = c * S / e;
+    }
+}
+
 float fftlags(int32_t ib, int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM, float T1,
               float T2, int32_t first) {
     if (first != 0) {
-        // Checked before any conversion: a non-finite ratio takes the size error.
-        const double d = std::trunc(std::trunc(5.0 * std::log(static_cast<double>(TM) / static_cast<double>(T0))) + 5.0);
-        if (!(d <= MTCS) || !(d >= 2.0)) {
-            const std::string n = std::isfinite(d) ? std::to_string(static_cast<long long>(d)) : std::string("*");
-            report({"fFTLagS.ERROR", "NTCS=" + n + " > " + std::to_string(MTCS)}, true);
-        }
-        const auto N = static_cast<int32_t>(d);
-        ms.NTCS = N;
-        const float L0 = 0.2f * static_cast<float>(N) + std::log(T0 / tau);
-        for (int32_t k = 1; k <= N; ++k) {
-            const int32_t j = N + 1 - k;
-            const float u = L0 - 0.2f * static_cast<float>(k);
-            const float e = std::exp(u);
-            int32_t nt = 0;
-            const float S = ik == 0 ? flagft0(u, fun, tol, nt, k == 1 ? 1 : 0) : flagft1(u, fun, tol, nt, k == 1 ? 1 : 0);
-            ms.fTcs[static_cast<std::size_t>(j - 1)] = tau * e;
-            ms.fVcs[static_cast<std::size_t>(j - 1)] = c * S / e;
-        }
-        build_b_table(N, ms.fTcs.data(), ms.fVcs.data(), ms.fV2cs.data(), ms.fBcs.data(), ms.fB2cs.data(), "fFTLagS");
+        lagged_dbdt_table(ik, fun, tol, tau, c, T0, TM, ms.NTCS, ms.fTcs.data(), ms.fVcs.data());
+        build_b_table(ms.NTCS, ms.fTcs.data(), ms.fVcs.data(), ms.fV2cs.data(), ms.fBcs.data(), ms.fB2cs.data(),
+                      "fFTLagS");
     }
     const time_table tab{ms.NTCS, ms.fTcs.data(), ib == 0 ? ms.fVcs.data() : ms.fBcs.data(),
                          ib == 0 ? ms.fV2cs.data() : ms.fB2cs.data()};

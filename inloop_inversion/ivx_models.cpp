@@ -66,7 +66,8 @@ int32_t m1d_read(const std::string& sFile) {
         const auto& t = shared::hTrn[static_cast<std::size_t>(i - 1)];
         if (t.NLAYER < 1) continue;
         hm1d& r = arr[static_cast<std::size_t>(i - 1)];
-        r.NLayer = std::min(t.NLAYER, MLAYER);
+        // A model down to the deepest layer the data see, as drawn.
+        r.NLayer = std::min(shared::layers_seen(t), MLAYER);
         for (int32_t j = 0; j < r.NLayer; ++j) {
             const auto u = static_cast<std::size_t>(j);
             r.fRes[u] = t.FRES[u];

@@ -60,6 +60,10 @@ struct module_state {
     // Time tables (fftlags).
     int32_t NTCS = 0;
     std::array<float, MTCS> fTcs{}, fVcs{}, fV2cs{}, fBcs{}, fB2cs{};
+    // Reference values of the last run's time transform: c, T0 and TM.
+    float fC = 0.0f, fT0 = 0.0f, fTM = 0.0f;
+    // Windows of the last run whose value the late-time rule replaced.
+    std::array<bool, tem_limits::MXTW_INL> bLate{};
     // Time tables of the sine-transform variant (fcinl_1d_tem).
     int32_t NTV = 0;
     std::array<float, 128> fTv{}, fVv{}, fV2v{}, fBv{}, fB2v{};
@@ -113,6 +117,17 @@ zfloat zf3zh(float lambda);
 void recur(float lambda, zfloat& Z1, zfloat& Z0);
 // Late-time dB/dt at the centre of a circular loop of area A on a half-space.
 float fpyl_latetime(float area, float sigma, float t);
+
+// ---- derivatives of the last run ----------------------------------------------
+// (pyl_fwd1d_dvds.cpp; the layered inversion's Jacobian)
+
+using dv_table = std::array<std::array<float, tem_limits::MXTW_INL>, tem_limits::MXLAYER_INL>;
+// dVcalc(i)/d ln fThk(j) into DTHK[j - 1][i - 1] (j = 1..NLayer - 1) and
+// dVcalc(i)/d ln fSig(j) into DSIG[j - 1][i - 1] (j = 1..NLayer), i =
+// 1..NTW, at the model and sounding of the last pylfwd, whose kernel and
+// time tables they reuse (so it must be the last forward run made). ier 1,
+// nothing computed, when there was no such run.
+void pyldvds(dv_table& DTHK, dv_table& DSIG, int32_t& ier);
 
 // ---- the same response by a reflection kernel and fixed filters --------------
 // (nothing in the program calls these; they read the state of the last pylfwd)

@@ -7,6 +7,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/side_by_side.h"
 #include "common/small_functions.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
@@ -30,6 +31,18 @@ constexpr float fHalfWidth = 2.0f;
 
 std::mt19937 rng;
 pass_observer observer;
+
+// The parameters of the last residual evaluation, whose forward run the
+// Jacobian's derivatives reuse.
+std::array<float, MPAR> last_pr{};
+int32_t last_n = -1;
+
+// What a pass may spend, in forward runs: the residual evaluations and, as
+// a difference Jacobian would cost, NP for each Jacobian.
+struct pass_budget {
+    int32_t limit = 0, used = 0;
+};
+pass_budget budget;
 
 // Working data of the station inversion.
 struct work {
@@ -67,6 +80,37 @@ double data_residuals(int32_t n, std::span<const float> pr, std::span<float> r) 
     return s;
 }
 
+// After a pass the observer shows the plot list; a worker of a run side by
+// side records it, and the program shows it when it replays the station.
+int32_t show_pass(int32_t n, std::span<const ivx_data::hm1d> entries) {
+    if (side_by_side::recording()) {
+        side_by_side::packer p;
+        p.put(n);
+        for (const auto& e : entries) p.put(e);
+        side_by_side::record(side_by_side::inloop_pass, std::move(p.bytes));
+        return 0;
+    }
+    return observer ? observer(n, entries) : 0;
+}
+
+const bool replay_pass = side_by_side::on_replay(side_by_side::inloop_pass, [](std::string_view payload) {
+    side_by_side::unpacker u(payload);
+    const auto n = u.get<int32_t>();
+    std::vector<ivx_data::hm1d> entries;
+    for (int32_t i = 0; i < n && u.ok(); ++i) entries.push_back(u.get<ivx_data::hm1d>());
+    if (!u.ok()) return 0;
+    return show_pass(n, entries) == 3 ? 3 : 0;
+});
+
+// Sounding i (1-based) and its start model into the station state: status 0
+// when it can be inverted.
+int32_t load_station(int32_t i) {
+    int32_t ist = 0;
+    pyl_data::pyl_from_htrn(i, shared::hTrn[static_cast<std::size_t>(i - 1)], ist);
+    if (ist == 0) pyl_data::pyl_from_hm1d(ivx_data::md.hL1D[static_cast<std::size_t>(i - 1)], ist);
+    return ist;
+}
+
 }  // namespace
 
 void set_pass_observer(pass_observer obs) { observer = std::move(obs); }
@@ -78,12 +122,49 @@ float draw_uniform() { return static_cast<float>(rng() >> 8) * 0x1.0p-24f; }
 void pyl_lmdfwd(int32_t /*m*/, int32_t n, std::span<const float> pr, std::span<float> fvec, int32_t& flag) {
     flag = 0;
     double s = data_residuals(n, pr, fvec);
+    last_n = std::clamp(n, 0, MPAR);
+    std::copy_n(pr.begin(), last_n, last_pr.begin());
     for (int32_t j = 0; j < n; ++j) {
         const auto q = static_cast<std::size_t>(st.NTW + j);
         fvec[q] = pr[static_cast<std::size_t>(j)] * std::sqrt(st.fParWgt[static_cast<std::size_t>(j)]);
         s += static_cast<double>(fvec[q]) * fvec[q];
     }
     st.fRMS = static_cast<float>(std::sqrt(s / std::max(1, n + st.NTW)));
+}
+
+void pyl_lmdjac(int32_t m, int32_t n, std::span<const float> pr, minpack::mat_view fjac, int32_t& flag) {
+    for (int32_t j = 1; j <= fjac.cols(); ++j)
+        for (int32_t i = 1; i <= fjac.ld(); ++i) fjac(i, j) = 0.0f;
+    if (n != last_n || !std::equal(pr.begin(), pr.begin() + n, last_pr.begin())) {
+        std::vector<float> f(static_cast<std::size_t>(std::max(m, st.NTW + n)));
+        int32_t fl = 0;
+        pyl_lmdfwd(m, n, pr, f, fl);
+    }
+    pyl_fwd1d::dv_table dthk{}, dsig{};
+    int32_t ier = 0;
+    pyl_fwd1d::pyldvds(dthk, dsig, ier);
+    if (ier != 0) {
+        flag = -1;
+        return;
+    }
+    // A parameter held at a bound of pyl_from_pr moves nothing.
+    const auto column = [&](int32_t k, float lo, float hi, const std::array<float, pyl_data::MTW>& dv) {
+        if (k < 1 || k > n) return;
+        const float v = st.fPar0[static_cast<std::size_t>(k - 1)] + pr[static_cast<std::size_t>(k - 1)];
+        if (v < lo || v > hi) return;
+        for (int32_t i = 1; i <= st.NTW && i <= fjac.ld(); ++i) {
+            const auto w = static_cast<std::size_t>(i - 1);
+            const float x = 1.0E9f * st.Vcalc[w];
+            fjac(i, k) = 1.0E9f * dv[w] / std::sqrt(x * x + 1.0f) / st.Derr[w];
+        }
+    };
+    for (int32_t j = 0; j < st.NLayer; ++j) {
+        const auto q = static_cast<std::size_t>(j);
+        if (j < st.NLayer - 1) column(st.iThkPar[q], -2.3f, 9.2f, dthk[q]);
+        column(st.iSigPar[q], -11.5f, 2.3f, dsig[q]);
+    }
+    for (int32_t k = 1; k <= n && st.NTW + k <= fjac.ld(); ++k)
+        fjac(st.NTW + k, k) = std::sqrt(st.fParWgt[static_cast<std::size_t>(k - 1)]);
 }
 
 void pr_to_hm1d(int32_t m, int32_t n, std::span<const float> pr, ivx_data::hm1d& rec) {
@@ -122,14 +203,35 @@ void inv_stn_to_l1d(int32_t& status) {
     const auto fvec = std::span(w.fvec).first(static_cast<std::size_t>(m));
     pr_to_hm1d(m, NP, spr, w.plot[0]);
 
+    // The minimiser's Jacobian comes from the forward model's derivatives;
+    // a pass spends no more than a difference Jacobian would have let it.
     const minpackr4::fcn_t fcn = [](int32_t mm, int32_t nn, std::span<const float> x, std::span<float> f,
-                                    int32_t& flag) { pyl_lmdfwd(mm, nn, x, f, flag); };
+                                    int32_t& flag) {
+        ++budget.used;
+        pyl_lmdfwd(mm, nn, x, f, flag);
+    };
+    const minpackr4::jac_t jac = [](int32_t mm, int32_t nn, std::span<const float> x, minpack::mat_view j,
+                                    int32_t& flag) {
+        budget.used += nn;
+        if (budget.used > budget.limit) {
+            flag = -1;
+            return;
+        }
+        pyl_lmdjac(mm, nn, x, j, flag);
+    };
     std::array<int32_t, MPAR> ipvt{};
+    std::vector<float> fjac(static_cast<std::size_t>(m) * static_cast<std::size_t>(std::max(NP, 1)));
     for (int32_t p = 0; p < NPASS; ++p) {
         st.NFwdCall = 0;
         int32_t info = 0;
         if (NP > 0) {
-            minpackr4::lmdif1(fcn, m, NP, spr, fvec, fReduction, fStepTol, 32 * (NP + 1), info, ipvt);
+            budget = {32 * (NP + 1), 0};
+            std::array<float, MPAR> diag{};
+            std::fill_n(diag.begin(), NP, 1.0f);
+            int32_t nfev = 0, njev = 0;
+            minpackr4::lmder(fcn, jac, m, NP, spr, std::span(diag).first(static_cast<std::size_t>(NP)), fvec,
+                             minpack::mat_view(fjac, m, NP), fReduction, fStepTol, 0.0f, budget.limit, 1, 100.0f,
+                             0, info, nfev, njev, ipvt);
         } else {
             // Nothing to fit: the pass is the start model and its misfit.
             int32_t flag = 0;
@@ -137,10 +239,8 @@ void inv_stn_to_l1d(int32_t& status) {
         }
         w.rms[static_cast<std::size_t>(p)] = rms_of(fvec);
         pr_to_hm1d(m, NP, spr, w.plot[static_cast<std::size_t>(p + 1)]);
-        if (observer) {
-            status = observer(p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)));
-            if (status == 3) return;
-        }
+        status = show_pass(p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)));
+        if (status == 3) return;
         for (int32_t k = 0; k < NP; ++k) {
             const auto q = static_cast<std::size_t>(k);
             w.pass[static_cast<std::size_t>(p)][q] = pr[q];
@@ -184,26 +284,72 @@ void inv_stn_to_l1d(int32_t& status) {
 void inv_line_segment_to_l1d(int32_t& status) {
     status = 0;
     auto& md = ivx_data::md;
+    std::vector<int32_t> segment;
     for (int32_t i = 1; i <= shared::NTrn; ++i) {
+        const double dStn = shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX;
+        if (st.dStnBeg <= dStn && dStn <= st.dStnEnd) segment.push_back(i);
+    }
+    const auto n = static_cast<int32_t>(segment.size());
+    if (n == 0) return;
+    const int32_t workers = side_by_side::workers_for(n);
+    std::string why;
+    const auto lost = [&] {
+        log_file::sError[0] = "ERROR: " + why + ".";
+        log_file::sError[1] = "The layered models of the segment are not stored.";
+        log_file::logerr(2);
+        status = 1;
+    };
+
+    // The random starts continue one sequence through the line: a station
+    // begins where the stations before it left off, the draws of each
+    // (one per free parameter and pass) counted first. The counting logs
+    // nothing: the inversion loads each station again.
+    const std::mt19937 start = rng;
+    std::vector<uint64_t> draws_before(static_cast<std::size_t>(n) + 1, 0);
+    side_by_side::job count;
+    count.run = [&](int32_t k) {
+        int32_t NP = 0, ist = load_station(segment[static_cast<std::size_t>(k - 1)]);
+        if (ist == 0) pyl_data::pyl_initialize_p0(NP, w.fLogErr, w.fLo, w.fHi, ist);
+        side_by_side::forget_record();
+        return side_by_side::packer().put(static_cast<uint64_t>(ist == 0 ? NPASS * NP : 0)).bytes;
+    };
+    count.take = [&](int32_t k, std::string_view r) {
+        const auto q = static_cast<std::size_t>(k);
+        draws_before[q] = draws_before[q - 1] + side_by_side::unpacker(r).get<uint64_t>();
+    };
+    if (side_by_side::run(n, workers, count, why) != 0) return lost();
+
+    side_by_side::job invert;
+    invert.run = [&](int32_t k) {
+        const int32_t i = segment[static_cast<std::size_t>(k - 1)];
         const auto q = static_cast<std::size_t>(i - 1);
         const double dStn = shared::hTrn[q].DSRX;
-        if (!(st.dStnBeg <= dStn && dStn <= st.dStnEnd)) continue;
+        rng = start;
+        rng.discard(draws_before[static_cast<std::size_t>(k - 1)]);
         log_file::logtext_reset();
         log_file::logtext("Inverting data from station " + station_text(dStn, "(F12.2)"));
-        int32_t ist = 0;
-        pyl_data::pyl_from_htrn(i, shared::hTrn[q], ist);
-        if (ist == 0) pyl_data::pyl_from_hm1d(md.hL1D[q], ist);
+        int32_t ist = load_station(i);
         if (ist == 0) inv_stn_to_l1d(ist);
-        if (ist == 3) {
-            status = 3;
-            return;
-        }
-        if (ist == 0) {
-            md.NL1D = std::max(md.NL1D, i);
-            pyl_data::pyl_to_hm1d(md.hL1D[q], ist);
-        }
+        const int32_t inverted = ist == 0 ? 1 : 0;
+        if (inverted) pyl_data::pyl_to_hm1d(md.hL1D[q], ist);
         if (ist != 0) log_file::logtext("Station " + station_text(dStn, "(F12.2)") + " skipped.");
-    }
+        return side_by_side::packer().put(inverted).put(md.hL1D[q]).bytes;
+    };
+    invert.take = [&](int32_t k, std::string_view r) {
+        const int32_t i = segment[static_cast<std::size_t>(k - 1)];
+        side_by_side::unpacker u(r);
+        const auto inverted = u.get<int32_t>();
+        const auto rec = u.get<ivx_data::hm1d>();
+        if (!u.ok()) return;
+        md.hL1D[static_cast<std::size_t>(i - 1)] = rec;
+        if (inverted) md.NL1D = std::max(md.NL1D, i);
+    };
+    const int32_t s = side_by_side::run(n, workers, invert, why);
+    // The program itself goes on where the line left off.
+    rng = start;
+    rng.discard(draws_before.back());
+    if (s == 3) status = 3;
+    else if (s != 0) lost();
 }
 
 // ---- Beside the working path -------------------------------------------------

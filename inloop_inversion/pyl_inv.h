@@ -1,6 +1,7 @@
 // The layered inversion of the in-loop program: the line driver over the
 // station segment and the station inversion in eight passes of the
-// single-precision minimiser, the passes after the first from random starts.
+// single-precision minimiser with the forward model's derivatives as its
+// Jacobian, the passes after the first from random starts.
 // The residual routine is the problem; what is shown between passes (log
 // lines, the model plot, a cancel) is an observer the program installs.
 #pragma once
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "inloop_inversion/ivx_models.h"
+#include "numerics/minpack.h"
 
 namespace inloop_inversion::pyl_inv {
 
@@ -30,7 +32,11 @@ float draw_uniform();
 
 // Inverts the soundings whose station lies in dStnBeg..dStnEnd; stores each
 // result in hL1D. A sounding that cannot be loaded or inverted is skipped
-// with a log line. Status 3 after a close request, else 0.
+// with a log line. The soundings are inverted side by side, each in a
+// worker process of its own (side_by_side), and come out, with what they
+// log and show and the random sequence they use, as one after another
+// would. Status 3 after a close request; 1 when a worker ended without its
+// result (reported, nothing stored from there on); else 0.
 void inv_line_segment_to_l1d(int32_t& status);
 // The sounding loaded in the station state, from the layer model loaded
 // there. Status 0; 1 when its parameters cannot be set up; 3 from the
@@ -38,6 +44,10 @@ void inv_line_segment_to_l1d(int32_t& status);
 void inv_stn_to_l1d(int32_t& status);
 // Residuals: asinh-scaled data misfits and one damping row per parameter.
 void pyl_lmdfwd(int32_t m, int32_t n, std::span<const float> pr, std::span<float> fvec, int32_t& flag);
+// Their Jacobian, from the forward model's derivatives at pr (a forward run
+// first unless the last residual evaluation was at pr). flag -1 when the
+// derivatives could not be had.
+void pyl_lmdjac(int32_t m, int32_t n, std::span<const float> pr, minpack::mat_view fjac, int32_t& flag);
 void pr_to_hm1d(int32_t m, int32_t n, std::span<const float> pr, ivx_data::hm1d& rec);
 
 // Ridge-regression restarts and the model condensation: kept beside the

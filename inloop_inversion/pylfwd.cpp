@@ -6,6 +6,7 @@
 #include "common/log_file.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/pyl_fwd1d_tables.h"
 #include "numerics/cspline.h"
 #include "tem_physics/hs_dbdt.h"
 
@@ -20,38 +21,6 @@ void module_state::reset() {
     cache_sin = lag_cache{};
 }
 
-namespace {
-
-// Complex arithmetic written out: the library's checked forms cost more than
-// the recursion itself.
-inline zfloat zmul(zfloat a, zfloat b) {
-    return {a.real() * b.real() - a.imag() * b.imag(), a.real() * b.imag() + a.imag() * b.real()};
-}
-
-// Smith's division, safe against overflow of the squared modulus.
-inline zfloat zdiv(zfloat a, zfloat b) {
-    const float c = b.real(), d = b.imag();
-    if (std::fabs(c) >= std::fabs(d)) {
-        const float r = d / c, inv = 1.0f / (c + d * r);
-        return {(a.real() + a.imag() * r) * inv, (a.imag() - a.real() * r) * inv};
-    }
-    const float r = c / d, inv = 1.0f / (c * r + d);
-    return {(a.real() * r + a.imag()) * inv, (a.imag() * r - a.real()) * inv};
-}
-
-// Principal square root; the modulus in 8-byte reals, where the squares of
-// the largest wavenumbers cannot overflow (the library's form guards with a
-// hypotenuse routine that costs more than the rest of the recursion).
-inline zfloat zsqrt(zfloat z) {
-    const double x = z.real(), y = z.imag();
-    const double m = std::sqrt(x * x + y * y);
-    if (m == 0.0) return {0.0f, 0.0f};
-    const double w = std::sqrt(0.5 * (m + std::fabs(x)));
-    if (x >= 0.0) return {static_cast<float>(w), static_cast<float>(y / (2.0 * w))};
-    return {static_cast<float>(std::fabs(y) / (2.0 * w)), static_cast<float>(std::copysign(w, y))};
-}
-
-}  // namespace
 
 void recur(float lambda, zfloat& Z1, zfloat& Z0) {
     const auto& p = pyl_data::st;
@@ -85,7 +54,7 @@ void recur(float lambda, zfloat& Z1, zfloat& Z0) {
 // by the equivalent recursion on reflection coefficients, whose interface
 // terms (k_j+1^2 - k_j^2)/(u_j + u_j+1)^2 need no difference of near
 // equals. Same quantity as recur's impedances give.
-zfloat half_reflection(float lambda) {
+zfloat surface_reflection(float lambda, reflection_step* steps, zfloat* u) {
     const auto& p = pyl_data::st;
     const int32_t N = p.NLayer;
     const float l2 = lambda * lambda;
@@ -99,29 +68,30 @@ zfloat half_reflection(float lambda) {
         const zfloat s = ua + ub;
         return zdiv(kb2 - ka2, zmul(s, s));
     };
-    // Phase factor e^(-2 u h) of a wave down and up through layer j.
-    auto phase = [&](int32_t j, zfloat u) {
-        const float h = p.fThk[static_cast<std::size_t>(j - 1)];
-        const zfloat q(-2.0f * h * u.real(), -2.0f * h * u.imag());
-        if (q.real() <= -70.0f) return zfloat(0.0f, 0.0f);
-        const float er = std::exp(q.real());
-        return zfloat(er * std::cos(q.imag()), er * std::sin(q.imag()));
-    };
     // r: reflection at the top of layer j + 1, seen from layer j; the
     // basement reflects nothing from below.
     zfloat ub = wavenumber(N);
     zfloat kb2 = ms.zK2[static_cast<std::size_t>(N - 1)];
     zfloat r(0.0f, 0.0f);
+    if (u) u[N] = ub;
     for (int32_t j = N - 1; j >= 0; --j) {
         const zfloat ua = j >= 1 ? wavenumber(j) : zfloat(lambda, 0.0f);
         const zfloat ka2 = j >= 1 ? ms.zK2[static_cast<std::size_t>(j - 1)] : zfloat(0.0f, 0.0f);
         const zfloat rj = interface(ka2, kb2, ua, ub);
-        const zfloat re = j + 1 < N ? zmul(r, phase(j + 1, ub)) : zfloat(0.0f, 0.0f);
-        r = zdiv(rj + re, zfloat(1.0f, 0.0f) + zmul(rj, re));
+        const zfloat P = j + 1 < N ? layer_phase(p.fThk[static_cast<std::size_t>(j)], ub) : zfloat(0.0f, 0.0f);
+        const zfloat re = j + 1 < N ? zmul(r, P) : zfloat(0.0f, 0.0f);
+        const zfloat den = zfloat(1.0f, 0.0f) + zmul(rj, re);
+        if (steps) steps[j] = {ua + ub, rj, re, r, P, den};
+        if (u) u[j] = ua;
+        r = zdiv(rj + re, den);
         ub = ua;
         kb2 = ka2;
     }
-    const zfloat R = r;
+    return r;
+}
+
+zfloat half_reflection(float lambda) {
+    const zfloat R = surface_reflection(lambda, nullptr, nullptr);
     return {0.5f * R.real(), 0.5f * R.imag()};
 }
 
@@ -131,13 +101,7 @@ zfloat zf3zh(float lambda) {
     return {l * r.real(), l * r.imag()};
 }
 
-float fhzloop(float p) {
-    const float x = std::sqrt(p);
-    if (x < ms.fXMin) return 1.0f;
-    if (x > ms.fXMax) return 0.0f;
-    if (ms.bKernReady) {
-        return cspline::fcspline_get(ms.NKern, ms.fXKern, ms.fFKern, ms.fF2Kern, x, 0);
-    }
+void set_frequency(float x) {
     const auto& st = pyl_data::st;
     const float xa = x / ms.fRadius;
     const float f = xa * xa / (std::numbers::pi_v<float> * kMu0 * st.fSig[0]);
@@ -146,6 +110,16 @@ float fhzloop(float p) {
     for (int32_t j = 0; j < st.NLayer; ++j) {
         ms.zK2[static_cast<std::size_t>(j)] = zfloat(0.0f, st.fSig[static_cast<std::size_t>(j)] * ms.zIwMu.imag());
     }
+}
+
+float fhzloop(float p) {
+    const float x = std::sqrt(p);
+    if (x < ms.fXMin) return 1.0f;
+    if (x > ms.fXMax) return 0.0f;
+    if (ms.bKernReady) {
+        return cspline::fcspline_get(ms.NKern, ms.fXKern, ms.fFKern, ms.fF2Kern, x, 0);
+    }
+    set_frequency(x);
     zfloat H;
     int32_t nf = 0;
     zhanks(H, 1, ms.fKrScale, zf3zh, ms.fEps, nf, true);
@@ -240,6 +214,9 @@ void pylfwd(int32_t& ier) {
     const float T0 = st.TWBegin[0] / 2.0f;
     const auto last = static_cast<std::size_t>(NTW - 1);
     const float TM = st.TWBegin[last] + st.TWWidth[last] + st.fTxRamp + 2.0f / st.fTxFreq;
+    ms.fC = c;
+    ms.fT0 = T0;
+    ms.fTM = TM;
     int32_t first = 1;
     bool warn = true;
     float prev = 1.0E30f;
@@ -256,7 +233,8 @@ void pylfwd(int32_t& ier) {
             first = 0;
         }
         const float t9 = st.TWBegin[ui] + hs_dbdt::FWX9[8] * st.TWWidth[ui];
-        if (t9 / ms.fTau > 100.0f && (SV < 0.0f || SV > prev)) {
+        ms.bLate[ui] = t9 / ms.fTau > 100.0f && (SV < 0.0f || SV > prev);
+        if (ms.bLate[ui]) {
             const float tc = std::sqrt(st.TWBegin[ui] * (st.TWBegin[ui] + st.TWWidth[ui]));
             SV = fpyl_latetime(st.fTxArea, st.fSig[static_cast<std::size_t>(N - 1)], tc);
             if (warn) {

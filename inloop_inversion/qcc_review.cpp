@@ -87,7 +87,11 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
         if (r.NLayer < 1) return;
         e.push_back(r);
         e.back().iTrn = k;
-        legend.push_back(std::string(what) + " residual " + std::string(str_util::trim(str_util::str_write_r4(r.fMisfit, "(F10.2)"))));
+        // A model without a residual (a file's model: 1.0E32) shows none.
+        const bool known = std::isfinite(r.fMisfit) && std::fabs(r.fMisfit) < 1.0E30f;
+        legend.push_back(known ? std::string(what) + " residual " +
+                                     std::string(str_util::trim(str_util::str_write_r4(r.fMisfit, "(F10.2)")))
+                               : std::string(what));
     };
     if (q < md.hS1D.size()) add(md.hS1D[q], "Smooth model (file)");
     if (q < md.hCDI.size()) add(md.hCDI[q], "Smooth model");

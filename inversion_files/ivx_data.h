@@ -41,6 +41,7 @@ struct trn_rec {
     double DRXSTN = dMissing;  // receiver station number
     double DTXSTN = dMissing;  // transmitter station number
     float FTXFREQ = fMissing;  // transmitter frequency, Hz (data files only)
+    float FTXRAMP = fMissing;  // transmitter turn-off ramp, us (data files only)
     int32_t NTW = 0;           // windows in use
     std::array<float, MXTW> FTWC;    // window centre, ms
     std::array<float, MXTW> FTWW;    // window width, ms
@@ -60,9 +61,19 @@ struct trn_rec {
     std::array<float, MXLAYER> FDZW;     // vertical smoothing weight factor
     std::array<float, MXLAYER> FRERR;    // resistivity error after inversion, percent
     std::array<float, MXLAYER> FRSNS;    // sensitivity, 0..100
+    // Layers 1..NLSEEN reach down to the deepest one the data still see
+    // (sensitivity 1 or more); those below belong to the model and its
+    // response but are not drawn. 0: every layer counts as seen.
+    int32_t NLSEEN = 0;
 
     trn_rec();  // the reset values
 };
+
+// The layers of a record's model that sections, slices and review plots
+// draw: down to the deepest one the data see.
+inline int32_t layers_seen(const trn_rec& r) {
+    return r.NLSEEN >= 1 && r.NLSEEN < r.NLAYER ? r.NLSEEN : r.NLAYER;
+}
 
 // ---- Sounding records ------------------------------------------------------
 
@@ -164,6 +175,9 @@ int32_t ivx_namelist_read(std::istream& in, const std::string& sFile);
 int32_t ivx_namelist_write(std::ostream& out);
 int32_t ivx_data_read(std::istream& in, const std::string& sFile);
 // Layered-model file: status 0 read, 1 no sounding records, 2 no such file.
+// Every layer of a model is written; the column Seen marks with 0 the
+// layers below the deepest one the data see (NLSEEN), which readers that
+// draw leave out. A file without the column counts every layer as seen.
 int32_t m1d_read(const std::string& sFile);
 int32_t m1d_write(const std::string& sFile, files::file_set* set = nullptr);
 // Observed-versus-calculated file. The writers given a set only add their

@@ -89,6 +89,9 @@ column_spec::kind m1d_kind() {
         layer("dzW", "DZW", "(F8.2)"),
         layer("Rerr", "RERR", "(F8.2)"),
         layer("Rsns", "RSNS", "(F8.2)"),
+        // 1 for a layer the data see, 0 below the deepest of them; files
+        // written before the column was carry every layer as seen.
+        {.label = "Seen", .name = "SEEN", .type = value_type::int4, .fallback = 1},
     };
     // The file is read in its written layout until a label line says otherwise.
     for (std::size_t v = 0; v < k.columns.size(); ++v) {

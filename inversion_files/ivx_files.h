@@ -29,7 +29,7 @@ enum data_col : std::size_t {
 const column_spec::kind& data_columns();
 const column_spec::kind& obs_columns();
 enum m1d_col : std::size_t {
-    mStation, mRxStn, mTxStn, mEast, mNorth, mZinv, mResInv, mRes0, mRerr0, mDzW, mRerr, mRsns
+    mStation, mRxStn, mTxStn, mEast, mNorth, mZinv, mResInv, mRes0, mRerr0, mDzW, mRerr, mRsns, mSeen
 };
 const column_spec::kind& m1d_columns();
 

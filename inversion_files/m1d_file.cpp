@@ -32,9 +32,11 @@ int32_t m1d_write(const std::string& sFile, files::file_set* set) {
         if (!files::written(r)) continue;
         // The surface row carries the first layer's values at the surface
         // elevation, each layer row those of its layer at its middle.
+        const int32_t seen = layers_seen(r);
         const auto line = [&](std::size_t j, float fZinv) {
+            const int32_t iSeen = static_cast<int32_t>(j) < seen || j == 0 ? 1 : 0;
             return column_spec::row(k, {r.DSRX, r.DRXSTN, r.DTXSTN, r.DXRX, r.DYRX, fZinv, r.FRES[j], r.FRES0[j],
-                                        r.FRERR0[j], r.FDZW[j], r.FRERR[j], r.FRSNS[j]});
+                                        r.FRERR0[j], r.FDZW[j], r.FRERR[j], r.FRSNS[j], iSeen});
         };
         float fZ0 = static_cast<float>(r.DZRX);
         out << line(0, fZ0) << '\n';
@@ -75,9 +77,9 @@ int32_t m1d_read(const std::string& sFile) {
         // Coordinates are read (and an unreadable one reported) as 4-byte
         // values and not used: the control file holds them.
         double d[3];
-        float f[12];
+        float f[mSeen];
         int32_t iRes = 0;
-        for (std::size_t v = 0; v < 12; ++v) {
+        for (std::size_t v = 0; v < mSeen; ++v) {
             if (v <= mTxStn) {
                 d[v] = rd.r8(v);
             } else {
@@ -92,6 +94,7 @@ int32_t m1d_read(const std::string& sFile) {
                             str_util::str_write_r4(f[mZinv], "(F14.3)") + " (" + std::string(str_util::trim(sRes)) + ")";
             f[mResInv] = fMissing;
         }
+        const bool bSeen = rd.i4(mSeen) != 0;
         if (!rd.has(mRxStn)) d[mRxStn] = d[mStation];
         if (iSurveyType == 3 || iSurveyType == 4) {
             d[mTxStn] = d[mRxStn];
@@ -139,6 +142,10 @@ int32_t m1d_read(const std::string& sFile) {
         trn_rec& r = hTrn[static_cast<std::size_t>(iCur - 1)];
         const auto j = static_cast<std::size_t>(n - 1);
         r.NLAYER = n;
+        // Seen: the deepest layer the data see so far; a file without the
+        // column leaves 0, every layer seen.
+        if (n == 1) r.NLSEEN = 0;
+        if (rd.has(mSeen) && bSeen) r.NLSEEN = n;
         r.FTHK[j] = fThk;
         r.FZDEPTH[j] = -std::fabs(fZinv - fTop);
         r.FRES[j] = fRes;

@@ -243,7 +243,10 @@ struct Tx_MD : Tx_MD_counters {
     float fAzm = 90.0f;
     float fIncl = 0.0f;
     std::array<float, 2> fLength{100.0f, 100.0f};  // metres
-    float fArea = 10000.0f;                        // square metres
+    // Square metres: as stated, else the sides' product once both are known,
+    // else this default (tx_mdata keeps it so).
+    float fArea = 10000.0f;
+    std::array<float, 2> fAreaWarned{0.0f, 0.0f};  // stated area and sides' product last warned about
     int32_t NTurn = 1;
     std::array<float, kChn> fShunt = [] {
         std::array<float, kChn> a{};

@@ -24,12 +24,20 @@ void tx_md_initialize(Tx_MD& hTx, bool bResetError);
 
 // Applies one Tx keyword. Lengths are converted to metres in the record's
 // length unit (hUnit's, overridden by m/M or f/F letters in the fields);
-// vertex and centre coordinates are stored as written. iErr: the status of
+// vertex and centre coordinates are stored as written. Once both sides are
+// known, an area that no record stated becomes their product, and a stated
+// one more than 1 % away from it is logged as a warning. iErr: the status of
 // the last conversion, 1 for a vertex index out of range, 3 for an
 // unrecognised keyword.
 void tx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sName,
                 std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
                 int32_t iPriority, Tx_MD& hTx, const Unit_MD& hUnit, int32_t& iErr);
+
+// True when both sides of the loop were given (a single Tx.Length gives both).
+bool tx_md_sides_known(const Tx_MD& hTx);
+// True when the area was stated or follows from known sides; otherwise
+// fArea holds only the default.
+bool tx_md_area_known(const Tx_MD& hTx);
 
 // Centre, side length and azimuth of the loop from its UTM vertices 1..:
 // the centre is the mean of the vertices that are set, side and azimuth come

@@ -176,7 +176,7 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
         std::string o = "TEM data reviewed with VELTRIS v" + prg::current().sVersn + " on " + sDate + "\n";
         std::vector<std::string> kw{"DATATYPE:TEM", "INSTRUMENT:KELTO", "UNITS:(uV/A)",
                                     "CHANNELFILE:" + str_util::cut(short_name(sChnFile), 52),
-                                    "INITDELAY:" + r4(ref->fTxRamp * 0.001f, "(F0.4)"),
+                                    "INITDELAY:" + r4(ref->fTxRamp * 0.001f, "(F0.6)"),
                                     "BASEFREQ:" + r4(ref->fTxFreq, "(1P,G14.4E1)")};
         static constexpr std::array<std::string_view, 4> cfg{"CONFIG:FIXEDLOOP", "CONFIG:INOUT", "CONFIG:INLOOP",
                                                             "CONFIG:COINCIDENT"};
@@ -308,7 +308,7 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
             put(l, xyz(t.dTxXYZC[1]), 9);
             put(l, r4(s.fTxArea, "(ES9.3E1)"), 9);
             put(l, r4(t.fTxAmp, "(F12.3)"), 6);
-            put(l, r4(t.fTxRamp * 0.001f, "(F12.4)"), 7);
+            put(l, r4(t.fTxRamp * 0.001f, "(F12.6)"), 7);
             put(l, std::string(1, "XYZ"[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)]), 10);
             put(l, str_util::str_write_i4(t.NTW), 4);
             for (int32_t j = 0; j < NTW; ++j) {

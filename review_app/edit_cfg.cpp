@@ -134,8 +134,9 @@ void edit_cfg(int32_t& istatus) {
     kit::WDialogPutDouble(kBeg, w.dStnBeg, "(F12.1)");
     kit::WDialogPutDouble(kInc, w.dStnInc, "(F12.2)");
     auto put_loop = [&] {
-        kit::WDialogPutReal(kSizeX, w.fTxLength[0] / factor(w.iLengthUnit), "(F12.1)");
-        kit::WDialogPutReal(kSizeY, w.fTxLength[1] / factor(w.iLengthUnit), "(F12.1)");
+        // Two decimals: the sides are read back as shown, and carry the area.
+        kit::WDialogPutReal(kSizeX, w.fTxLength[0] / factor(w.iLengthUnit), "(F12.2)");
+        kit::WDialogPutReal(kSizeY, w.fTxLength[1] / factor(w.iLengthUnit), "(F12.2)");
         kit::WDialogPutDouble(kCenE, w.dTxXYZC[0], "(F12.1)");
         kit::WDialogPutDouble(kCenN, w.dTxXYZC[1], "(F12.1)");
     };
@@ -284,6 +285,13 @@ void edit_cfg(int32_t& istatus) {
     s.dStnBeg = w.dStnBeg;
     s.dStnInc = w.dStnInc;
     s.NTxTurn = w.NTxTurn;
+    // Sides the user changed carry the area with them (a side counts as
+    // changed when it moved by more than the rounding of its field); the
+    // area of a loop file, if one is used, is set from it below.
+    const float step = 0.005f * factor(w.iLengthUnit);
+    const bool resized = std::fabs(w.fTxLength[0] - s.fTxLength[0]) > step + 1.0E-6f * std::fabs(s.fTxLength[0]) ||
+                         std::fabs(w.fTxLength[1] - s.fTxLength[1]) > step + 1.0E-6f * std::fabs(s.fTxLength[1]);
+    if (resized) s.fTxArea = w.fTxLength[0] * w.fTxLength[1];
     s.fTxLength = w.fTxLength;
     s.fTxHPR = w.fTxHPR;
     s.dTxXYZC = w.dTxXYZC;

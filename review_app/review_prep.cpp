@@ -7,7 +7,9 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/skip_report.h"
 #include "common/small_functions.h"
+#include "common/str_util.h"
 #include "common/sort_util.h"
 #include "metadata/mdp_data.h"
 #include "review_plots/stn_file.h"
@@ -250,25 +252,36 @@ void gma_time(int32_t& istatus) {
 void autoskip_apply(const autoskip_settings& s) {
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
+    skip_report::tally tally;
     for (int32_t i = 1; i <= NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
-        bool tripped = false;
+        // The rule that ended the transient early, if one did.
+        int32_t* tripped = nullptr;
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
+        int32_t nUsed = 0;
         for (int32_t j = 1; j <= n; ++j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
             t.bSkip[k] = false;
+            ++tally.nWindows;
             if (j < s.ITWBEG || j > s.ITWEND) {
                 t.bSkip[k] = true;
+                ++tally.nRange;
                 continue;
             }
-            if (s.bDropNegativeData && t.fuVmag[k] <= 0.0f) t.bSkip[k] = true;
-            if (s.bApplyErrorFloor && t.fuVpct[k] > s.ErrorFloor) tripped = true;
-            if (s.bDropPositiveSlope && j > s.ITWBEG && t.fuVmag[k] - t.fuVmag[k - 1] >= 0.0f &&
+            const bool negative = s.bDropNegativeData && t.fuVmag[k] <= 0.0f;
+            if (!tripped && s.bApplyErrorFloor && t.fuVpct[k] > s.ErrorFloor) tripped = &tally.nError;
+            if (!tripped && s.bDropPositiveSlope && j > s.ITWBEG && t.fuVmag[k] - t.fuVmag[k - 1] >= 0.0f &&
                 t.fuVpct[k] > 1.0f)
-                tripped = true;
-            if (!t.bSkip[k] && tripped) t.bSkip[k] = true;
+                tripped = &tally.nSlope;
+            t.bSkip[k] = negative || tripped;
+            if (t.bSkip[k]) ++*(tripped ? tripped : &tally.nNegative);
+            else ++nUsed;
         }
+        if (nUsed == 0)
+            tally.sEmpty.push_back("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(t.dRxStn, "(F14.3)"))));
     }
+    skip_report::log({s.ITWBEG, s.ITWEND, s.bApplyErrorFloor, s.ErrorFloor, s.bDropNegativeData, s.bDropPositiveSlope},
+                     tally);
     log_file::logtext("Auto Skip filtering is finished.");
 }
 

@@ -34,6 +34,47 @@ float spacing(float v) {
     return std::fabs(std::nextafter(v, std::numeric_limits<float>::infinity()) - v);
 }
 
+// The same windows: as many, each centre within the 100 spacings the
+// average matches windows by.
+bool same_windows(const tmd_data::Trn& a, const tmd_data::Trn& b) {
+    if (a.NTW != b.NTW) return false;
+    for (int32_t k = 0; k < std::clamp(a.NTW, 0, tmd_data::MXTW); ++k) {
+        const float t = a.fTWCen[static_cast<std::size_t>(k)];
+        if (differs(t, b.fTWCen[static_cast<std::size_t>(k)], 100.0f * spacing(t))) return false;
+    }
+    return true;
+}
+
+// The standard error of the weighted mean m = sum(w x) / sum(w) of n
+// readings: the readings' own errors s carried through the weights,
+// sqrt(sum(w^2 s^2)) / sum(w), or, when they scatter more than those errors
+// allow, the error their scatter shows, sqrt(k sum(w^2 (x - m)^2)) / sum(w)
+// with k = n'/(n' - 1) for the effective count n' = sum(w)^2 / sum(w^2)
+// (for equal weights: the sample standard deviation over sqrt(n)). The larger
+// of the two, as the scale factor of the Particle Data Group takes it: the
+// scatter of two or three readings alone says little, and read alone it gave
+// repeats with 3 % noise errors of 0.2 to 0.4 %.
+float standard_error(int32_t n, const std::array<float, MRepeat>& x, const std::array<float, MRepeat>& w,
+                     const std::array<float, MRepeat>& err, const std::array<float, MRepeat>& pct, float mean) {
+    double sw = 0, sw2 = 0, internal = 0, scatter = 0;
+    for (int32_t c = 0; c < n; ++c) {
+        const auto k = static_cast<std::size_t>(c);
+        const double wc = w[k], d = static_cast<double>(x[k]) - mean;
+        // A reading's error in the value's unit, from its percent when the
+        // absolute one is not given.
+        double e = err[k] > 0.0f && err[k] < 1.0E30f ? err[k] : 0.0;
+        if (e == 0.0 && pct[k] > 0.0f && pct[k] < 1000.0f) e = 0.01 * pct[k] * std::fabs(x[k]);
+        sw += wc;
+        sw2 += wc * wc;
+        internal += wc * wc * e * e;
+        scatter += wc * wc * d * d;
+    }
+    if (!(sw > kWeightGuard)) return 0.0f;
+    const double neff = sw * sw / sw2;
+    const double external = neff > 1.0 + 1.0E-6 ? std::sqrt(neff / (neff - 1.0) * scatter) : 0.0;
+    return static_cast<float>(std::max(std::sqrt(internal), external) / sw);
+}
+
 }  // namespace
 
 void reset() {
@@ -62,9 +103,13 @@ void tmd_avg_get_groups(int32_t& istatus) {
     int32_t members = 1;
     for (int32_t i = 2; i <= NTrn; ++i) {
         const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+        // Repeats share base frequency, waveform and windows as well as
+        // stations and component: averaged across any of them, windows of
+        // different times or waveforms would be mixed into one value.
         const bool fresh = differs(t.fTxFreq, key->fTxFreq, 0.001f) ||
                            std::fabs(t.dRxStn - key->dRxStn) > 0.001 ||
-                           std::fabs(t.dTxStn - key->dTxStn) > 0.001 || t.iRxCmp != key->iRxCmp;
+                           std::fabs(t.dTxStn - key->dTxStn) > 0.001 || t.iRxCmp != key->iRxCmp ||
+                           differs(t.fTxRamp, key->fTxRamp, 0.001f) || !same_windows(t, *key);
         if (fresh || members >= MRepeat) {
             ++NTrnRpt;
             members = 0;
@@ -183,19 +228,14 @@ void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& i
             err = merr[static_cast<std::size_t>(lone)];
             pct = mpct[static_cast<std::size_t>(lone)];
         } else if (ncontrib > 1) {
-            // Readings all skipped here share one marker weight: their spread
-            // is taken with equal weights of 1, as their mean is, not divided
-            // by the marker's tiny sum.
-            float s = 0.0f, ws = 0.0f;
-            for (int32_t c = 0; c < ncontrib; ++c) {
-                const float d = mval[static_cast<std::size_t>(c)] - avg;
-                const float wc = nmeasured > 0 ? mwgt[static_cast<std::size_t>(c)] : 1.0f;
-                s += wc * d * d;
-                ws += wc;
-            }
-            err = ws > kWeightGuard ? std::sqrt(s) / ws : s;
+            // Readings all skipped here share one marker weight: they count
+            // with equal weights of 1, as in their mean.
+            std::array<float, MRepeat> w{};
+            for (int32_t c = 0; c < ncontrib; ++c)
+                w[static_cast<std::size_t>(c)] = nmeasured > 0 ? mwgt[static_cast<std::size_t>(c)] : 1.0f;
+            err = standard_error(ncontrib, mval, w, merr, mpct, avg);
             // An average of exactly zero keeps the floor.
-            pct = avg != 0.0f ? std::max(100.0f * err / avg, 0.1f) : 0.1f;
+            pct = avg != 0.0f ? std::max(100.0f * err / std::fabs(avg), 0.1f) : 0.1f;
         }
         // Skipped only when no reading measured the window, whichever
         // reading came first.

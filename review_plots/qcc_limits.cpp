@@ -112,7 +112,8 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
                 vmax = std::max(vmax, mod);
             }
         }
-        const int32_t nl = std::min(r.NLAYER, MXLAYER);
+        // The layers the data see (ivx_data::layers_seen) set the depth range.
+        const int32_t nl = std::min(ivx_data::layers_seen(r), MXLAYER);
         if (nl > 0) {
             for (int32_t k = 0; k < nl; ++k) {
                 FRESMIN = std::min(FRESMIN, r.FRES[static_cast<std::size_t>(k)]);

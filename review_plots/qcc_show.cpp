@@ -76,7 +76,8 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
             pArMod.push_back(fplot_nv(r.FARMOD[j]));
         }
     }
-    const auto nl = static_cast<std::size_t>(std::clamp(r.NLAYER, 0, MXLAYER));
+    // The model down to the deepest layer the data see.
+    const auto nl = static_cast<std::size_t>(std::clamp(ivx_data::layers_seen(r), 0, MXLAYER));
     const std::vector<float> fRes(r.FRES.begin(), r.FRES.begin() + static_cast<std::ptrdiff_t>(nl));
     const std::vector<float> fZ(r.FZDEPTH.begin(), r.FZDEPTH.begin() + static_cast<std::ptrdiff_t>(nl));
     const value_ticks ticks = value_axis_ticks(FPVMIN, FPVMAX);

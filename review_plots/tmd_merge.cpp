@@ -8,6 +8,7 @@
 
 #include "common/common_tables.h"
 #include "common/log_file.h"
+#include "common/str_util.h"
 #include "kit/kit.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
@@ -90,6 +91,24 @@ void fill_missing(float& a, float& b) {
     else if (!tmd_data::is_set(b)) b = a;
 }
 
+// Why two recordings cannot be blended window by window: another base
+// frequency, turn-off ramp or window set would mix values of different times
+// and waveforms. Empty when they can.
+std::string mismatch(const tmd_data::Trn& a, const tmd_data::Trn& b) {
+    auto num = [](float v) { return str_util::str_write_r4(v, "(F12.3)"); };
+    if (std::fabs(a.fTxFreq - b.fTxFreq) > 0.001f)
+        return "base frequencies " + num(a.fTxFreq) + " and " + num(b.fTxFreq) + " Hz";
+    if (std::fabs(a.fTxRamp - b.fTxRamp) > 0.001f)
+        return "turn-off ramps " + num(a.fTxRamp) + " and " + num(b.fTxRamp) + " us";
+    // One may run on with later windows; those both have must be the same.
+    bool same = true;
+    for (int32_t k = 0; same && k < std::clamp(std::min(a.NTW, b.NTW), 0, tmd_data::MXTW); ++k) {
+        const float t = a.fTWCen[static_cast<std::size_t>(k)], u = b.fTWCen[static_cast<std::size_t>(k)];
+        same = std::fabs(t - u) <= 0.001f * std::fabs(t);
+    }
+    return same ? std::string() : "time windows";
+}
+
 void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
     tmd_data::Trn t2 = t2in;
     t1.fTxFreq = std::max(t1.fTxFreq, t2.fTxFreq);
@@ -148,6 +167,11 @@ void mergechn(int32_t& iError) {
                 const tmd_data::Trn& t2 = hTrn[static_cast<std::size_t>(j2)];
                 if (j2 == j1 || dropped[static_cast<std::size_t>(j2)] || !has_cmp(t2, icmp)) continue;
                 if (std::fabs(t2.dRxStn - partner) > 0.001) continue;
+                if (const std::string why = mismatch(t1, t2); !why.empty()) {
+                    log_file::logtext("Not merged, both kept: Rx.Stn " + str_util::str_write_r8(t1.dRxStn, "(F14.3)") +
+                                      " and " + str_util::str_write_r8(t2.dRxStn, "(F14.3)") + " differ in " + why);
+                    continue;
+                }
                 merge_pair(t1, t2);
                 dropped[static_cast<std::size_t>(j2)] = true;
                 break;

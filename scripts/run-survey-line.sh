@@ -137,10 +137,18 @@ done_step "$name.ivx, $name.m1d (smooth models), $name.obs"
 # ---- 4. Mirso: layered models of the in-loop soundings
 step 4 "Mirso inverts the in-loop soundings into layered models"
 run mirso mirso-layered.script "$name.ivx"
+# Mirso's status says whether it failed; what it wrote to mirso.err in a
+# run that succeeded are warnings (noisy late-time windows of a model, for
+# example), shown here and left in the file.
 [ "$rc" -eq 0 ] || fail "$rc" mirso "mirso ended with status $rc"
-[ -e mirso.err ] && fail 1 mirso "mirso reported errors in mirso.err"
 need mirso "${name}L.ivx" "${name}L.m1d" "${name}L.obs"
-done_step "${name}L.m1d (layered models), ${name}L.obs, ${name}L.ivx"
+warned=""
+if [ -s mirso.err ]; then
+  warned=": with warnings in $out/mirso.err"
+  echo "           mirso succeeded with these warnings (count, message):"
+  tail -n +2 mirso.err | sed -e 's/^ *//' -e '/^$/d' | sort | uniq -c | sed 's/^ */             /'
+fi
+done_step "${name}L.m1d (layered models), ${name}L.obs, ${name}L.ivx$warned"
 
 # ---- 5. Pantero: the resistivity section, exported without a question
 step 5 "Pantero draws the resistivity section of the smooth models and exports it"

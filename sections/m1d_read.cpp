@@ -17,10 +17,12 @@ namespace {
 using column_spec::column;
 using column_spec::value_type;
 
-enum col : std::size_t { cStation, cEast, cNorth, cZinv, cResInv };
+enum col : std::size_t { cStation, cEast, cNorth, cZinv, cResInv, cSeen = 10 };
 
 // The ten labels of the table in their order, the first five required;
-// before any label line the fields come in this order.
+// before any label line the fields come in this order. SEEN, from a label
+// line only, marks with 0 the layers below the deepest one the data see:
+// they are not drawn (without it every row is).
 const column_spec::kind& m1d_kind() {
     static const column_spec::kind k = [] {
         column_spec::kind x;
@@ -35,6 +37,7 @@ const column_spec::kind& m1d_kind() {
             column{.label = "DZW", .name = "DZW", .fixed = 8},
             column{.label = "RERR", .name = "RERR", .fixed = 9},
             column{.label = "RSNS", .name = "RSNS", .fixed = 10},
+            column{.label = "SEEN", .name = "SEEN", .type = value_type::int4, .fallback = 1},
         };
         x.match = column_spec::match_order::by_table;
         x.report = column_spec::missing_report::line;
@@ -93,6 +96,7 @@ void m1d_read(std::string_view sPath, int32_t& status) {
         const float FZMK = r.r4(cZinv, &i4);
         int32_t i5 = 0;
         float FRESK = r.r4(cResInv, &i5);
+        if (r.i4(cSeen) == 0) return true;
         // A row without its position belongs to no column (it would
         // otherwise open a column at the missing value).
         if (i1 != 0 || i2 != 0 || i3 != 0 || i4 != 0) {

@@ -19,11 +19,13 @@ namespace {
 
 using namespace reader_util;
 
+// SEEN: 0 on the layers of a model below the deepest one the data see,
+// which are not sliced (files without the column: every layer).
 const label_table& m1d_table() {
     static const label_table t{
-        {"STATION", "EAST", "NORTH", "RL", "RESINV", "LINE"},
+        {"STATION", "EAST", "NORTH", "RL", "RESINV", "LINE", "SEEN"},
         {"Station number", "Easting coordinate", "Northing coordinate", "Elevation or relative level",
-         "Inversion model resistivity", "Line number"},
+         "Inversion model resistivity", "Line number", "Layer seen by the data"},
         {{"GRIDE", "EAST"}, {"GRIDN", "NORTH"}, {"INVRES", "RESINV"}, {"LINENAME", "LINE"}, {"STN", "STATION"},
          {"ZINV", "RL"}},
         {1, 2, 3, 4, 5}};
@@ -52,7 +54,7 @@ const label_table& mtm_table() {
     return t;
 }
 
-constexpr std::array<int32_t, 6> kM1DCol{1, 2, 3, 4, 5, 0};
+constexpr std::array<int32_t, 7> kM1DCol{1, 2, 3, 4, 5, 0, 0};
 constexpr std::array<int32_t, 7> kIPMCol{1, 2, 3, 4, 11, 13, 0};
 constexpr std::array<int32_t, 6> kMTMCol{1, 2, 3, 4, 9, 0};
 
@@ -153,6 +155,8 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (sRecord.substr(0, 2).find_first_of("!\\/\"") != std::string::npos) continue;
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
         const std::string sLineName = line_name_of(c, sField, 5, "");
+        // Layers the data do not see are no model to slice.
+        if (float fSeen = 1.0f; value_of(c, sField, iRecord, sRecord, 7, fSeen) && fSeen == 0.0f) continue;
         row_values v;
         if (!row_of(c, sField, iRecord, sRecord, sLineName, -1.0E32f, 1.0E32f, g, v)) continue;
         if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, 0.0f)) break;

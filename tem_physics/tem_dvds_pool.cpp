@@ -9,6 +9,8 @@
 // on a loaded machine a worker may wake late, and the caller and the workers
 // that are awake take the indices meanwhile. A worker that wakes after its
 // call has ended finds no index of that call left and sleeps again.
+#include <pthread.h>
+
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
@@ -96,9 +98,23 @@ struct pool {
 
 int32_t nthreads = 0;  // 0 until chosen
 
-pool& the_pool() {
-    static pool p;
+// A process forked from one whose workers run has none of them: its child
+// starts a pool of its own at its first parallel call (the parent's, with
+// its locks and threads, is left untouched and never used).
+pool*& pool_in_use() {
+    static pool* p = nullptr;
     return p;
+}
+
+pool& the_pool() {
+    static const bool forks_start_afresh = [] {
+        ::pthread_atfork(nullptr, nullptr, [] { pool_in_use() = nullptr; });
+        return true;
+    }();
+    (void)forks_start_afresh;
+    auto*& p = pool_in_use();
+    if (!p) p = new pool;
+    return *p;
 }
 
 }  // namespace

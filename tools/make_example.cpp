@@ -8,7 +8,9 @@
 // the in-loop line once more as field data, where a survey starts:
 // DIR/line10_inloop.avg (averaged data in the current layout, in uV/A of a
 // 100 m^2 receiver coil, the second station measured twice), its survey
-// file DIR/line10_inloop.mde and its station file DIR/line10_inloop.stn.
+// file DIR/line10_inloop.mde and its station file DIR/line10_inloop.stn;
+// and a small-loop line read at two base frequencies, as a user brings a
+// survey of their own: DIR/loop20_line5.avg with its .mde and .stn.
 //
 // The earth (resistivity in ohm-m, thickness in m):
 //   100 over 80, 10 over 120, 100 over 200, then 30 below 400 m.
@@ -147,7 +149,13 @@ void wire_distances(float lx, float ly, float x, float y, float& rmin, float& rm
 // The noise-free observed value of every window of record r, the receiver
 // at (x, y) in the loop frame, in nV/(A m2): the vertical component, or the
 // magnitude of the components with a weight.
-bool respond(trn_rec& r, float x, float y) {
+struct earth {
+    std::array<float, 4> res, thk;
+    int32_t layers;
+};
+constexpr earth LINE10{TRUE_RES, TRUE_THK, 4};
+
+bool respond(trn_rec& r, float x, float y, const earth& e = LINE10) {
     using namespace ivx_data;
     std::array<float, 128> tb{}, te{};
     for (int32_t i = 0; i < r.NTW; ++i) {
@@ -168,11 +176,11 @@ bool respond(trn_rec& r, float x, float y) {
     int32_t status = 0;
     if (iSurveyType == 3) {
         std::array<float, 128> vz{};
-        tem_dvds::inl_fwd_vz(XTxLength, YTxLength, x, y, 4, TRUE_RES, TRUE_THK, r.NTW, vz, status);
+        tem_dvds::inl_fwd_vz(XTxLength, YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, vz, status);
         for (int32_t i = 0; i < r.NTW; ++i) r.FNVOBS[i] = 1.0e9f * vz[i];
     } else {
         std::array<std::array<float, 3>, 128> v{};
-        tem_dvds::fxl_fwd_vxyz(XTxLength, YTxLength, x, y, 4, TRUE_RES, TRUE_THK, r.NTW, v, status);
+        tem_dvds::fxl_fwd_vxyz(XTxLength, YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, v, status);
         for (int32_t i = 0; i < r.NTW; ++i) {
             float s = 0.0f;
             for (int c = 0; c < 3; ++c)
@@ -240,20 +248,23 @@ struct reading {
     double stn = 0.0;
     std::vector<float> tc, tb, te, v, pct;
     std::vector<bool> skip;
+    float freq = 0.0f, ramp = 0.0f;  // the reading's own waveform, when not the line's
 };
 
 // The in-loop line as field data: what a review program saves after
 // averaging the receiver's stacks (DIR/NAME.avg), with the survey file
 // (.mde) and the station file (.stn) beside it.
 bool write_field_line(const std::filesystem::path& avg_file, const std::string& comment, const setup& u,
-                      const std::vector<reading>& readings, const std::vector<station>& stations) {
+                      const std::vector<reading>& readings, const std::vector<station>& stations,
+                      const std::string& line = "10", const std::string& mde_text = {}) {
     std::string avg = comment + "\n \n";
-    avg += "$ Survey.Array = INL\n$ Line.Name = \"10\"\n$ Unit.Length = m\n";
+    avg += "$ Survey.Array = INL\n$ Line.Name = \"" + line + "\"\n$ Unit.Length = m\n";
     avg += "$ Unit.Time = msec\n$ Unit.dBdt = uV/A\n";
     for (const reading& r : readings) {
         const std::string stn = fortran_format::write("(F12.3)", {r.stn}).value_or("*");
         avg += " \n$Vkr.AcqMethod=Decay\n$Tx.VkrStn=" + stn.substr(stn.find_first_not_of(' ')) + "\n";
-        avg += "$Tx.Freq=" + plain(u.freq) + " hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=" + plain(u.ramp) + " usec\n";
+        avg += "$Tx.Freq=" + plain(r.freq > 0.0f ? r.freq : u.freq) + " hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=" +
+               plain(r.ramp > 0.0f ? r.ramp : u.ramp) + " usec\n";
         avg += "$Rx.VkrStn=" + stn.substr(stn.find_first_not_of(' ')) + "\n$Rx.AreaZ=" + plain(u.area) +
                "\n$Rx.Cmp=Hz\n";
         avg += "TWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err,dBdt.%Err,dBdt.Wgt\n";
@@ -270,7 +281,8 @@ bool write_field_line(const std::filesystem::path& avg_file, const std::string& 
             avg += line + "\n";
         }
     }
-    const std::string mde = "Survey information of the synthetic example line 10.\n"
+    const std::string mde = !mde_text.empty() ? mde_text :
+                            "Survey information of the synthetic example line 10.\n"
                             "$Job.Name = \"Synthetic example, four-layer earth\"\n"
                             "$Survey.Array = INL\n$Line.Name = \"10\"\n"
                             "$Tx.Length = " + plain(u.xlen) + "," + plain(u.ylen) + " m\n$Tx.Turns = 1\n"
@@ -286,6 +298,21 @@ bool write_field_line(const std::filesystem::path& avg_file, const std::string& 
            file_rewrite::rewrite_file(file_util::sibling_name(avg_file.string(), ".stn"), stn, why) == 0;
 }
 
+// The windows of record r as a reading: edges from the centres and widths,
+// values in uV/A of a coil of `area` m^2, errors and skip marks as held.
+void take_windows(const trn_rec& r, float area, reading& d) {
+    for (int32_t i = 0; i < r.NTW; ++i) {
+        const float c = r.FTWC[i], w = r.FTWW[i];
+        const float tb = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
+        d.tc.push_back(c);
+        d.tb.push_back(tb);
+        d.te.push_back(tb + w);
+        d.v.push_back(r.FNVOBS[i] * area / 1000.0f);
+        d.pct.push_back(std::fmod(r.FNVERR[i], 1000.0f));
+        d.skip.push_back(r.FNVERR[i] >= 1000.0f);
+    }
+}
+
 // The in-loop soundings of the control file as field data, in uV/A of the
 // 100 m^2 coil of the survey file, the second station measured twice; the
 // window edges as in the control file.
@@ -297,16 +324,7 @@ bool write_inloop_field_data(const std::filesystem::path& dir) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(k)];
         reading d;
         d.stn = r.DRXSTN;
-        for (int32_t i = 0; i < r.NTW; ++i) {
-            const float c = r.FTWC[i], w = r.FTWW[i];
-            const float tb = std::sqrt(c * c + 0.25f * w * w) - 0.5f * w;
-            d.tc.push_back(c);
-            d.tb.push_back(tb);
-            d.te.push_back(tb + w);
-            d.v.push_back(r.FNVOBS[i] * AREA / 1000.0f);
-            d.pct.push_back(std::fmod(r.FNVERR[i], 1000.0f));
-            d.skip.push_back(r.FNVERR[i] >= 1000.0f);
-        }
+        take_windows(r, AREA, d);
         readings.push_back(std::move(d));
     }
     std::vector<station> stations;
@@ -345,6 +363,64 @@ bool write_fixedloop(const std::filesystem::path& file, noise& n) {
         add_noise(r, n);
     }
     return ivx_write(file.string()) == 0;
+}
+
+// ---- A small loop at two base frequencies, as a user brings a survey
+
+// A 20 m x 20 m single-turn loop with the receiver coil at its centre,
+// moved along line 5 from station 0 to 80; at each station one reading at
+// 25 Hz (windows 0.05 to 8 ms) and one at 250 Hz (windows 0.005 to 0.8 ms),
+// both after a 3 us turn-off. The survey file gives the loop by its sides
+// only. The earth: 100 ohm-m over 15 m, 10 ohm-m 25 m thick, 100 ohm-m
+// below 40 m.
+constexpr earth LINE5{{100.0f, 10.0f, 100.0f, 100.0f}, {15.0f, 25.0f, 1000.0f, 1000.0f}, 3};
+
+bool write_small_loop(const std::filesystem::path& dir, noise& n) {
+    using namespace ivx_data;
+    common_settings("In-Loop");
+    XTxLength = YTxLength = 20.0f;
+    TxRamp = 3.0f;
+    constexpr float AREA = 100.0f;
+    struct base {
+        float freq, first, last;
+    };
+    const std::array<base, 2> bases{{{25.0f, 0.05f, 8.0f}, {250.0f, 0.005f, 0.8f}}};
+    std::vector<reading> readings;
+    std::vector<station> stations;
+    ivx_allocate_htrn(1);
+    for (int32_t k = 0; k <= 4; ++k) {
+        const double stn = 20.0 * k;
+        stations.push_back({stn, 630000.0 + stn, 5200000.0, 12.0});
+        for (const base& b : bases) {
+            TxFreq = b.freq;
+            trn_rec& r = hTrn[0];
+            r = trn_rec();
+            r.NTW = 16;
+            reading d;
+            d.stn = stn;
+            d.freq = b.freq;
+            d.ramp = TxRamp;
+            for (int32_t i = 0; i < r.NTW; ++i) {
+                const float c = b.first * std::pow(b.last / b.first, static_cast<float>(i) / 15.0f);
+                r.FTWC[i] = c;
+                r.FTWW[i] = 0.25f * c;
+                r.FNVERR[i] = ERROR_PCT;
+            }
+            if (!respond(r, 0.0f, 0.0f, LINE5)) return false;
+            add_noise(r, n);
+            take_windows(r, AREA, d);
+            readings.push_back(std::move(d));
+        }
+    }
+    const std::string mde = "Survey information of line 5, a small-loop survey at two base frequencies.\n"
+                            "$Job.Name = \"Small-loop example, three-layer earth\"\n"
+                            "$Survey.Array = INL\n$Line.Name = \"5\"\n"
+                            "$Tx.Length = 20,20 m\n$Tx.Turns = 1\n"
+                            "$Rx.Area = " + plain(AREA) + "\n";
+    setup u;
+    u.area = AREA;
+    return write_field_line(dir / "loop20_line5.avg", "\\ TEM data of line 5, a 20 m loop read at 25 and 250 Hz", u,
+                            readings, stations, "5", mde);
 }
 
 // ---- The in-loop line from Quola's computed data
@@ -443,7 +519,9 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = argv[1];
     std::filesystem::create_directories(dir);
     noise n;
-    if (!write_inloop(dir / "line10_inloop.ivx", n) || !write_inloop_field_data(dir) || !write_fixedloop(dir / "line10_fixedloop.ivx", n)) {
+    noise n5(20261219u);
+    if (!write_inloop(dir / "line10_inloop.ivx", n) || !write_inloop_field_data(dir) ||
+        !write_fixedloop(dir / "line10_fixedloop.ivx", n) || !write_small_loop(dir, n5)) {
         std::fprintf(stderr, "tool_make_example: the example could not be written\n");
         return 1;
     }

@@ -154,9 +154,12 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
     }
     const int status = current_front_end().wait_process(pid);
     s.last_status = status >= 0 && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    s.last_signal = status >= 0 && WIFSIGNALED(status) ? WTERMSIG(status) : 0;
 }
 
 int last_command_status() { return detail::st().last_status; }
+
+int last_command_signal() { return detail::st().last_signal; }
 
 int exit_status(int status) { return current_front_end().exit_status(status); }
 

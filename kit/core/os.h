@@ -42,5 +42,7 @@ int exit_status(int status);
 
 // Exit status of the last program waited for (-1 when none, or killed by a signal).
 int last_command_status();
+// The signal that ended the last program waited for (0 when it ended by itself).
+int last_command_signal();
 
 }  // namespace kit

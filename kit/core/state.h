@@ -69,6 +69,7 @@ struct kit_state {
     std::optional<std::vector<std::string>> args;
     std::optional<std::string> program_path;
     int last_status = -1;
+    int last_signal = 0;
     std::vector<int> unwaited;  // children started without waiting
     bool initialised = false;
     // messages

@@ -90,9 +90,13 @@ std::string looking_for(const file_request& r) {
             std::string a;
             IOsArgument(i, a);
             out += " \"" + a + "\"";
+            // NAME=VALUE is a setting the program takes (Pantero's
+            // CNTVAR=RES), not a file it looked for.
+            const auto eq = a.find('=');
+            const bool setting = eq != std::string::npos && eq > 0 && a.find('/') > eq;
             std::error_code ec;
             if (std::filesystem::is_directory(a, ec)) out += " (a folder, not a file)";
-            else if (!file_exists(a)) out += " (not found)";
+            else if (!setting && !file_exists(a)) out += " (not found)";
         }
     } else {
         out += "\n    no file was named on the command line";

@@ -78,6 +78,13 @@ protected:
     }
 };
 
+// True when the log area holds the line as written.
+inline bool logged(const std::string& line) {
+    for (int32_t i = 0; i < log_file::NTextBuffer; ++i)
+        if (log_file::sTextBuffer[static_cast<std::size_t>(i)] == line) return true;
+    return false;
+}
+
 // The value a recorded dialog showed in control `id` ("" when absent).
 inline std::string shown(const kit::script::record& r, int id) {
     for (const auto& [i, v] : r.values)

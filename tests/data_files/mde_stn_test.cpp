@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -123,5 +124,28 @@ TEST_F(Files, StationAzimuthAndMedianSpacingIndependently) {
     std::ofstream("twice.stn") << "100 0 0 1\n100 7 7 1\n";
     kit::script::clear_records();
     EXPECT_EQ(stn("twice.stn").n, 1);
+    EXPECT_TRUE(boxes().empty());
+}
+
+// A line of 3,000 points that turns after point 2,100: every point is held,
+// so that a sounding at station 2,500 is placed where the file puts it and
+// not extended along the line's first 2,048 points (north 35,000 instead of
+// 31,000), and no box stops the build.
+TEST_F(Files, LongStationFilesAreReadWhole) {
+    auto place = [](int i) {
+        return i <= 2100 ? std::array<double, 2>{5000.0, 10000.0 + 10.0 * i}
+                         : std::array<double, 2>{5000.0 + 10.0 * (i - 2100), 31000.0};
+    };
+    {
+        std::ofstream out("long.stn");
+        out << "Station,East,North,Elevation\n";
+        for (int i = 1; i <= 3000; ++i) out << i << "," << place(i)[0] << "," << place(i)[1] << ",250\n";
+    }
+    const stn_result r = stn("long.stn");
+    EXPECT_EQ(r.ierr, 0);
+    ASSERT_EQ(r.n, 3000);
+    EXPECT_EQ(r.s.back(), 3000.0);
+    EXPECT_EQ(r.x[2499], 9000.0);
+    EXPECT_EQ(r.y[2499], 31000.0);
     EXPECT_TRUE(boxes().empty());
 }

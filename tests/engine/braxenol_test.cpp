@@ -1,7 +1,7 @@
 // The engine's run in process: the model-file question and its timer, the
 // reading of the control and model files, the inversion of one sounding
 // (starting model, one-layer models, iterations switched off, a failed fit,
-// the layer cut-back) and the result files when a write fails.
+// the layers the data see marked) and the result files when a write fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -135,11 +135,14 @@ TEST_F(Braxenol, SoundingWithoutModelGetsABackgroundModelFirst) {
     EXPECT_EQ(steps[5].rfind("Iteration:  0, ", 0), 0u);
     EXPECT_NE(std::find(steps.begin(), steps.end(), "Inverting with 1*dzWeight"), steps.end());
 
-    // The layers kept reach down to the deepest one the data still see.
+    // The record keeps the whole model whose response it holds; the layers
+    // the data see reach down to the deepest one of sensitivity 1 or more.
     const auto& r = ivx_data::hTrn[0];
-    ASSERT_GE(r.NLAYER, 1);
-    EXPECT_GE(r.FRSNS[r.NLAYER - 1], 1.0f);
-    EXPECT_LE(r.NLAYER, tem_data::NL);
+    EXPECT_EQ(r.NLAYER, tem_data::NL);
+    const int32_t seen = ivx_data::layers_seen(r);
+    ASSERT_GE(seen, 1);
+    EXPECT_GE(r.FRSNS[seen - 1], 1.0f);
+    for (int32_t j = seen; j < r.NLAYER; ++j) EXPECT_LT(r.FRSNS[j], 1.0f) << "layer " << j + 1;
     for (int32_t i = 0; i < r.NTW; ++i) EXPECT_TRUE(ivx_data::is_set(r.FNVMOD[i]));
 }
 

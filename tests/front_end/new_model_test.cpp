@@ -2,16 +2,20 @@
 // records with results worked out by hand.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
+#include "common/log_file.h"
 #include "common/prg.h"
 #include "front_end/kaspero.h"
 #include "front_end/new_model.h"
 #include "front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/headless/script.h"
+#include "tests/common/common_test_support.h"
 
 namespace {
 
@@ -82,6 +86,8 @@ TEST_F(Prepare, SkippedRepeatsKeepTheirMarkAndTrueError) {
     EXPECT_NEAR(hTrn[0].FNVERR[1], 1003.0f, 1e-3);  // every window skipped: stays skipped
 }
 
+// Two readings of 100 windows that interleave: averaging keeps them apart
+// (their windows differ); merged all the same, the pool stops at 128.
 TEST_F(Prepare, MergeStopsAt128Windows) {
     auto& a = add(1, 1, {});
     auto& b = add(1, 1, {});
@@ -94,8 +100,62 @@ TEST_F(Prepare, MergeStopsAt128Windows) {
     a.NTW = b.NTW = 100;
     int32_t status = 0;
     new_model::average_duplicates(status);
-    ASSERT_EQ(NTrn, 1);
+    ASSERT_EQ(NTrn, 2);
+    EXPECT_EQ(hTrn[0].NTW, 100);
+    EXPECT_EQ(hTrn[1].NTW, 100);
+    new_model::merge_tem_data(1, 1, 2);
     EXPECT_EQ(hTrn[0].NTW, 128);
+}
+
+// Readings of one station pair are pooled only when they share base
+// frequency, turn-off ramp and windows: the case of 285, 75 and 30 Hz read
+// at one site must not become one sounding of interleaved windows.
+TEST_F(Prepare, RepeatsPoolOnlyWithTheSameFrequencyWaveformAndWindows) {
+    struct reading {
+        float freq, ramp;
+        std::vector<float> centres;
+    };
+    struct pool_case {
+        const char* what;
+        std::vector<reading> readings;
+        int soundings;
+    };
+    const std::vector<float> w3{0.1f, 0.2f, 0.4f};
+    const float M = ivx_data::fMissing;
+    const std::vector<pool_case> cases{
+        {"same frequency, ramp and windows", {{25, 20, w3}, {25, 20, w3}}, 1},
+        {"windows within 0.1 %", {{25, 20, w3}, {25, 20, {0.1001f, 0.2f, 0.4f}}}, 1},
+        {"frequencies not given on both", {{M, M, w3}, {M, M, w3}}, 1},
+        {"three base frequencies", {{285, 20, w3}, {75, 20, w3}, {30, 20, w3}}, 3},
+        {"one of two without a frequency", {{25, 20, w3}, {M, 20, w3}}, 2},
+        {"another ramp", {{25, 20, w3}, {25, 40, w3}}, 2},
+        {"a window more", {{25, 20, w3}, {25, 20, {0.1f, 0.2f, 0.4f, 0.8f}}}, 2},
+        {"other windows", {{25, 20, w3}, {25, 20, {0.15f, 0.3f, 0.6f}}}, 2},
+        {"two pairs of repeats, interleaved", {{25, 20, w3}, {30, 20, w3}, {25, 20, w3}, {30, 20, w3}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NTrn = 0;
+        for (const auto& r : c.readings) {
+            auto& t = add(1, 7, {});
+            t.FTXFREQ = r.freq;
+            t.FTXRAMP = r.ramp;
+            for (float centre : r.centres) {
+                t.FTWC[t.NTW] = centre;
+                t.FNVOBS[t.NTW] = 1.0f;
+                t.FNVERR[t.NTW] = 3.0f;
+                ++t.NTW;
+            }
+        }
+        int32_t status = 9;
+        new_model::average_duplicates(status);
+        EXPECT_EQ(status, 0);
+        ASSERT_EQ(NTrn, c.soundings);
+        // No sounding holds windows of two readings that were kept apart.
+        for (int i = 0; i < NTrn; ++i) EXPECT_LE(hTrn[i].NTW, 4);
+        for (int i = 1; i < NTrn; ++i)
+            EXPECT_FALSE(new_model::same_waveform(hTrn[i - 1], hTrn[i]) && new_model::same_windows(hTrn[i - 1], hTrn[i]));
+    }
 }
 
 TEST_F(Prepare, WidthsFromGeometricEdges) {
@@ -169,6 +229,30 @@ TEST_F(Prepare, AutoSkipRules) {
             if (r.FNVERR[j] >= 1000.0f) again.push_back(j + 1);
         EXPECT_EQ(again, got);
     }
+}
+
+// The log counts what each rule skipped and names the soundings left
+// without a window (the case of a file whose early windows were blanked: a
+// window range past them skipped everything without a word).
+TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
+    add(1, 100, {{0.1f, 50, 0.5f}, {0.2f, 40, 0.5f}, {0.4f, 45, 2}, {0.8f, 30, 0.5f}});  // slope: 3, 4
+    add(1, 200, {{0.1f, 50, 0.5f}, {0.2f, -4, 0.5f}, {0.4f, 20, 60}, {0.8f, 30, 0.5f}});  // negative 2, error 3, 4
+    add(1, 300, {{0.1f, 50, 70}, {0.2f, 40, 0.5f}, {0.4f, 20, 0.5f}, {0.8f, 30, 0.5f}});  // error: all
+    hTrn[2].DSRX = 300;
+    using common_test::logged;
+    log_file::logtext_reset();
+    front_end::autoskip_apply({1, 128, true, true, true}, 50.0f);
+    for (const char* want : {"  Outside windows 1 to 128: 0 windows skipped",
+                                    "  Error above 50 %, from there on: 6 windows skipped",
+                                    "  Negative data: 1 window skipped",
+                                    "  Transient sloping up with error above 1 %, from there on: 2 windows skipped",
+                                    "  In all 9 windows of 12 skipped, 3 used",
+                                    "WARNING: 1 sounding has no window left after Auto Skip:", "  Rx.Stn 300"})
+        EXPECT_TRUE(logged(want)) << want;
+    log_file::logtext_reset();
+    front_end::autoskip_apply({5, 128, false, false, false}, 50.0f);
+    EXPECT_TRUE(logged("  Outside windows 5 to 128: 12 windows skipped"));
+    EXPECT_TRUE(logged("WARNING: 3 soundings have no window left after Auto Skip:"));
 }
 
 TEST_F(Prepare, AutoSkipDialogBringsSettingsIntoRangeAndCancelKeepsThem) {

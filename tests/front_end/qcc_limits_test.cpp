@@ -108,6 +108,22 @@ TEST_F(ReviewLimits, ModelRanges) {
     EXPECT_FLOAT_EQ(FRESMAX, 1000.0f);  // 20..90 widened to two decades
 }
 
+TEST_F(ReviewLimits, LayersBelowWhatTheDataSeeDoNotSetTheModelRanges) {
+    // The model's last two layers lie below the deepest one the data see:
+    // the ranges are those of the first two alone, as a cut model gave.
+    trn_rec& r = add({{1, 5, 5, M}}, {{20, 30}, {40, 50}, {400, 3000}, {800, 0.5f}});
+    r.NLSEEN = 2;
+    initialize();
+    const float z = FZMIN, lo = FRESMIN, hi = FRESMAX;
+    r.NLAYER = 2;
+    r.NLSEEN = 0;
+    initialize();
+    EXPECT_FLOAT_EQ(z, FZMIN);
+    EXPECT_FLOAT_EQ(z, -60.0f);  // the second layer, 40 thick around -40
+    EXPECT_FLOAT_EQ(lo, FRESMIN);
+    EXPECT_FLOAT_EQ(hi, FRESMAX);
+}
+
 class LimitsDialog : public ReviewLimits {
 protected:
     void SetUp() override {

@@ -2,11 +2,13 @@
 // smooth-model set-up and layer editor, on small fixtures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <variant>
 #include <string>
 #include <vector>
 
@@ -429,6 +431,107 @@ TEST_F(MirsoParts, RandomRestartsFollowTheSeed) {
     EXPECT_NE(inloop_inversion::pyl_inv::draw_uniform(), a);
 }
 
+TEST_F(MirsoParts, SmoothModelsStopAtTheDeepestLayerTheDataSee) {
+    // The engine's model file: every layer, those below what the data see
+    // marked Seen 0. The smooth models (and the background model made of
+    // them) stop where a model file cut there stopped; a file without the
+    // column gives every layer.
+    soundings(2, 8);
+    shared::iSurveyType = 3;
+    const std::string labels = "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns";
+    const struct {
+        const char* name;
+        std::string text;
+        int32_t layers100, layers200;
+    } cases[] = {
+        {"marked", labels + ",Seen\n\"From BRAXENOL\"\n"
+                   "100,100,100,0,0,250,10,10,100,1,10,60,1\n100,100,100,0,0,245,10,10,100,1,10,60,1\n"
+                   "100,100,100,0,0,230,20,20,100,1,10,3,1\n100,100,100,0,0,200,300,300,100,1,10,0.5,0\n"
+                   "200,200,200,0,0,250,15,15,100,1,10,80,1\n200,200,200,0,0,245,15,15,100,1,10,80,1\n"
+                   "200,200,200,0,0,220,900,900,100,1,10,0.9,0\n",
+         2, 1},
+        {"older", labels + "\n\"From BRAXENOL\"\n"
+                  "100,100,100,0,0,250,10,10,100,1,10,60\n100,100,100,0,0,245,10,10,100,1,10,60\n"
+                  "100,100,100,0,0,230,20,20,100,1,10,3\n100,100,100,0,0,200,300,300,100,1,10,0.5\n"
+                  "200,200,200,0,0,250,15,15,100,1,10,80\n200,200,200,0,0,245,15,15,100,1,10,80\n",
+         3, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        iv::md.reset();
+        iv::md.size_to_soundings();
+        const fs::path f = dir_ / "line.m1d";
+        std::ofstream(f) << c.text;
+        ASSERT_EQ(iv::m1d_read(f.string()), 0);
+        EXPECT_EQ(iv::md.hS1D[0].NLayer, c.layers100);
+        EXPECT_EQ(iv::md.hS1D[1].NLayer, c.layers200);
+    }
+}
+
+TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
+    namespace pi = inloop_inversion::pyl_inv;
+    // Four soundings, the second without a window it could use; a one-layer
+    // start model with one free parameter (its conductivity).
+    const auto line = [&] {
+        soundings(4, 8);
+        shared::hTrn[1].NTW = 0;
+        for (auto& m : iv::md.hL1D) {
+            m.NLayer = 1;
+            m.fRes[0] = 50.0f;
+            m.fRerr0[0] = 100.0f;
+        }
+        pd::st.dStnBeg = 100.0;
+        pd::st.dStnEnd = 400.0;
+    };
+    int32_t ierr = 0;
+    log_file::log_initialize((dir_ / "mirso").string(), ierr);
+    pi::set_pass_observer({});
+    struct run {
+        std::vector<iv::hm1d> models;
+        int32_t NL1D = 0;
+        float next = 0.0f;  // the draw after the line
+    };
+    const auto invert = [&](const char* workers) {
+        setenv("TEM_WORKERS", workers, 1);
+        pi::set_seed(11);
+        int32_t status = 9;
+        pi::inv_line_segment_to_l1d(status);
+        unsetenv("TEM_WORKERS");
+        EXPECT_EQ(status, 0);
+        return run{iv::md.hL1D, iv::md.NL1D, pi::draw_uniform()};
+    };
+    line();
+    const run all = invert("4");
+    line();
+    const run one = invert("1");
+    EXPECT_EQ(all.NL1D, 4);
+    EXPECT_EQ(one.NL1D, 4);
+    EXPECT_EQ(all.next, one.next);
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(all.models[i].NLayer, one.models[i].NLayer);
+        EXPECT_EQ(all.models[i].fRes, one.models[i].fRes);
+        EXPECT_EQ(all.models[i].fCalc, one.models[i].fCalc);
+        EXPECT_EQ(all.models[i].fMisfit, one.models[i].fMisfit);
+    }
+    EXPECT_EQ(one.models[1].fMisfit, iv::fNotComputed);  // passed over
+    // The third sounding alone, after the draws of the first (one parameter,
+    // eight passes) taken by hand: the result of the whole line's run.
+    line();
+    pi::set_seed(11);
+    for (int d = 0; d < pi::NPASS; ++d) pi::draw_uniform();
+    pd::st.dStnBeg = pd::st.dStnEnd = 300.0;
+    int32_t status = 9;
+    pi::inv_line_segment_to_l1d(status);
+    EXPECT_EQ(iv::md.hL1D[2].fRes, one.models[2].fRes);
+    EXPECT_EQ(iv::md.hL1D[2].fMisfit, one.models[2].fMisfit);
+    // After the line the program's sequence stands three soundings on.
+    pi::set_seed(11);
+    for (int d = 0; d < 3 * pi::NPASS; ++d) pi::draw_uniform();
+    EXPECT_EQ(pi::draw_uniform(), one.next);
+    log_file::log_close();
+}
+
 }  // namespace
 
 namespace {
@@ -494,6 +597,38 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
     if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) fs::copy_file(dir_ / "plot.png", keep, fs::copy_options::overwrite_existing);
     mp::m1d_plot_show(0, e, istat);
     EXPECT_EQ(istat, 1);
+}
+
+// The review's legend names each model with its residual where it has one;
+// a model read from a file has none (1.0E32) and is named alone, never with
+// the missing value as a number.
+TEST_F(MirsoParts, ReviewLegendShowsOnlyResidualsThatExist) {
+    kit::WInitialise();
+    kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
+    soundings(1, 8);
+    auto model = [](float misfit) {
+        iv::hm1d r;
+        r.iTrn = 1;
+        r.NLayer = 2;
+        r.fRes = {100.0f, 10.0f};
+        r.fThk = {50.0f, 10000.0f};
+        r.fMisfit = misfit;
+        return r;
+    };
+    iv::md.hS1D[0] = model(1.0E32f);
+    iv::md.hCDI[0] = model(0.85f);
+    iv::md.hL1D[0] = model(0.5f);
+    ASSERT_EQ(inloop_inversion::qcc_plot::qcc_plot_show(1, "line.ivx"), 0);
+    std::vector<std::string> texts;
+    for (const auto& it : kit::window_display_list(0).items) {
+        if (std::holds_alternative<kit::render::clear_item>(it)) texts.clear();
+        if (const auto* t = std::get_if<kit::render::text_item>(&it)) texts.push_back(t->text);
+    }
+    auto has = [&](const std::string& s) { return std::find(texts.begin(), texts.end(), s) != texts.end(); };
+    EXPECT_TRUE(has("Smooth model (file)"));
+    EXPECT_TRUE(has("Smooth model residual 0.85"));
+    EXPECT_TRUE(has("Layered model residual 0.5"));
+    for (const auto& t : texts) EXPECT_EQ(t.find("E+32"), std::string::npos) << t;
 }
 
 namespace {

@@ -39,15 +39,22 @@ TEST_F(ModelFiles, ModelFileLayout) {
     a.FRSNS[0] = 56.78f;
     a.FRES[2] = 1.0E10f;  // beyond the layer count: never written
     add(1300, 1300, 1, 500100.25, 6000000, 351);  // no layers: the surface row alone
+    trn_rec& c = add(1400, 1400, 1, 500200, 6000000, 352);
+    layers(c, {10, 20, 30}, {100, 10, 50});
+    c.NLSEEN = 1;  // the data see the first layer only: the two below are marked
     const std::string f = dir.file("line.m1d");
     ASSERT_EQ(m1d_write(f), 0);
     EXPECT_EQ(lines(f), (std::vector<std::string>{
-                            "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns",
+                            "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns,Seen",
                             "\"From KASPERO v4.00j  Date:07/03/2026  Time:09:05:04\"",
-                            "1200,1200,1,500000,6000000,350,1.2345E+2,1.0000E+2,500,3,12.34,56.78",
-                            "1200,1200,1,500000,6000000,345,1.2345E+2,1.0000E+2,500,3,12.34,56.78",
-                            "1200,1200,1,500000,6000000,330,2.5000E+0,*,100,1,100,0",
-                            "1300,1300,1,500100.25,6000000,351,*,*,100,1,100,0",
+                            "1200,1200,1,500000,6000000,350,1.2345E+2,1.0000E+2,500,3,12.34,56.78,1",
+                            "1200,1200,1,500000,6000000,345,1.2345E+2,1.0000E+2,500,3,12.34,56.78,1",
+                            "1200,1200,1,500000,6000000,330,2.5000E+0,*,100,1,100,0,1",
+                            "1300,1300,1,500100.25,6000000,351,*,*,100,1,100,0,1",
+                            "1400,1400,1,500200,6000000,352,1.0000E+2,*,100,1,100,0,1",
+                            "1400,1400,1,500200,6000000,347,1.0000E+2,*,100,1,100,0,1",
+                            "1400,1400,1,500200,6000000,332,1.0000E+1,*,100,1,100,0,0",
+                            "1400,1400,1,500200,6000000,307,5.0000E+1,*,100,1,100,0,0",
                         }));
 }
 
@@ -61,6 +68,7 @@ TEST_F(ModelFiles, ModelFileRoundTrip) {
         a.FRERR[j] = 5.5f;
         a.FRSNS[j] = 90.0f - static_cast<float>(j);
     }
+    a.NLSEEN = 3;
     trn_rec& b = add(2, 2, 1, 0, 0, 0);
     layers(b, {5}, {3});
     const std::vector<trn_rec> before(hTrn.begin(), hTrn.begin() + NTrn);
@@ -78,6 +86,7 @@ TEST_F(ModelFiles, ModelFileRoundTrip) {
         const trn_rec& x = before[static_cast<std::size_t>(i)];
         const trn_rec& y = hTrn[static_cast<std::size_t>(i)];
         ASSERT_EQ(y.NLAYER, x.NLAYER);
+        EXPECT_EQ(layers_seen(y), layers_seen(x));
         float top = 0.0f;
         for (int j = 0; j < x.NLAYER; ++j) {
             EXPECT_NEAR(y.FTHK[j], x.FTHK[j], 2.0E-3f) << i << " " << j;  // Zinv keeps three decimals
@@ -126,6 +135,7 @@ TEST_F(ModelFiles, BlocksFindTheirSoundingsByStationTriple) {
     EXPECT_EQ(b.FRES[1], 1.0E-4f);
     EXPECT_EQ(b.FRSNS[1], 100.0f);
     EXPECT_EQ(b.FTHK[1], 10.0f);
+    EXPECT_EQ(layers_seen(b), 2);  // a file without Seen: every layer seen
     EXPECT_EQ(hTrn[0].NLAYER, 1);
     EXPECT_EQ(hTrn[0].FTHK[0], 20.0f);
     EXPECT_EQ(hTrn[2].NLAYER, 9);

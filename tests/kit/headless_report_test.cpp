@@ -65,6 +65,18 @@ TEST_F(HeadlessReport, UnansweredBoxSelectorAndDialogAreWrittenWithTheirWords) {
     EXPECT_EQ(kit::exit_status(0), 0);
 }
 
+// Settings given as NAME=VALUE (Pantero's "CNTVAR=RES PLOT=png") are not
+// files the program failed to find; a name with a folder is still a file.
+TEST_F(HeadlessReport, SettingsOnTheCommandLineAreNotMissingFiles) {
+    kit::script::set_arguments({"/nowhere/line.m1d", "CNTVAR=RES", "PLOT=png", "/nowhere/a=b.m1d"});
+    std::string name;
+    kit::WSelectFile2("*.mde|*.mde|", kit::sel_prompt, name, "Open *.mde file");
+    EXPECT_NE(err().find("command line: \"/nowhere/line.m1d\" (not found) \"CNTVAR=RES\" \"PLOT=png\" "
+                         "\"/nowhere/a=b.m1d\" (not found)"),
+              std::string::npos)
+        << err();
+}
+
 TEST_F(HeadlessReport, ScriptedAnswersAreNotReported) {
     kit::script::box(kit::answer_cancel);
     kit::script::file_cancel();

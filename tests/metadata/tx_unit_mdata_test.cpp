@@ -6,7 +6,9 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
+#include "common/log_file.h"
 #include "md_test_support.h"
 #include "metadata/tx_mdata.h"
 #include "metadata/unit_mdata.h"
@@ -220,6 +222,65 @@ TEST_F(TxUnit, SingleLengthCopiesOnlyWhenItWasStored) {
     EXPECT_EQ(t.fLength[0], 300.0f);
     EXPECT_EQ(t.fLength[1], 100.0f);
     EXPECT_EQ(t.lLength[1], 0);
+}
+
+// The loop's area: as stated, else the product of its sides once both are
+// known, else the 10,000 m^2 default; a stated area more than 1 % off the
+// sides is kept and said once in the log.
+TEST_F(TxUnit, AreaFollowsTheSidesUnlessStated) {
+    struct rec {
+        const char* key;
+        const char* value;
+        int32_t prio;
+    };
+    struct area_case {
+        const char* what;
+        int32_t unit;
+        std::vector<rec> records;
+        float area;
+        bool known;
+        const char* warning;  // the log line, or blank
+    };
+    const std::vector<area_case> cases{
+        {"nothing given", 1, {}, 10000.0f, false, ""},
+        {"both sides", 1, {{"Tx.Length", "20.3,20.3 m", 1}}, 20.3f * 20.3f, true, ""},
+        {"one length, a square", 1, {{"Tx.Length", "20", 1}}, 400.0f, true, ""},
+        {"sides one by one", 1, {{"Tx.LengthX", "20", 1}, {"Tx.LengthY", "30", 1}}, 600.0f, true, ""},
+        {"one side only", 1, {{"Tx.LengthX", "20", 1}}, 10000.0f, false, ""},
+        {"sides in feet", 2, {{"Tx.Length", "100,100", 1}}, 30.48f * 30.48f, true, ""},
+        {"area alone", 1, {{"Tx.Area", "500", 1}}, 500.0f, true, ""},
+        {"area agreeing with the sides", 1, {{"Tx.Length", "20.3,20.3", 1}, {"Tx.Area", "412", 1}}, 412.0f, true, ""},
+        {"area 1 % off", 1, {{"Tx.Length", "20,20", 1}, {"Tx.Area", "404", 1}}, 404.0f, true, ""},
+        {"area after the sides, 25 % off", 1, {{"Tx.Length", "20,20", 1}, {"Tx.Area", "500", 1}}, 500.0f, true,
+         "Tx_MD_Read.WARNING: Tx.Area = 500 m^2 differs by 25 % from the loop's sides 20 x 20 m = 400 m^2"},
+        {"sides after the area", 1, {{"Tx.Area", "500", 2}, {"Tx.Length", "20,20", 2}}, 500.0f, true,
+         "Tx_MD_Read.WARNING: Tx.Area = 500 m^2 differs by 25 % from the loop's sides 20 x 20 m = 400 m^2"},
+        {"survey file, then the data file's header again",
+         1,
+         {{"Tx.Length", "20,20", 1}, {"Tx.Area", "500", 1}, {"Tx.Length", "20,20", 2}, {"Tx.Area", "500", 2}},
+         500.0f,
+         true,
+         "Tx_MD_Read.WARNING: Tx.Area = 500 m^2 differs by 25 % from the loop's sides 20 x 20 m = 400 m^2"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tx_mdata::tx_md_initialize(t, true);
+        u.iLength = c.unit;
+        log_file::logtext_reset();
+        for (const auto& r : c.records) EXPECT_EQ(tx(r.key, r.value, r.prio), 0) << r.key;
+        EXPECT_FLOAT_EQ(t.fArea, c.area);
+        EXPECT_EQ(tx_mdata::tx_md_area_known(t), c.known);
+        std::vector<std::string> warnings;
+        for (int32_t i = 0; i < log_file::NTextBuffer; ++i)
+            if (log_file::sTextBuffer[static_cast<std::size_t>(i)].find("WARNING") != std::string::npos)
+                warnings.push_back(log_file::sTextBuffer[static_cast<std::size_t>(i)]);
+        if (std::string(c.warning).empty()) {
+            EXPECT_TRUE(warnings.empty()) << warnings.front();
+        } else {
+            ASSERT_EQ(warnings.size(), 1u);
+            EXPECT_EQ(warnings[0], c.warning);
+        }
+    }
 }
 
 TEST_F(TxUnit, SenseFillsForwardDutyScales) {

@@ -312,7 +312,9 @@ TEST_F(BraxenolExample, TextOfTheProgressPlotStaysOnThePageAndBeforeThePanelFram
 TEST_F(BraxenolExample, ResistorBelowTheConductorAndTheLayerBeneathAreNotResolved) {
     // As examples/README.md says: within the 100 ohm-m layer from 200 to
     // 400 m the models stay well below 100 ohm-m and the data see little of
-    // them; no model reaches the fourth layer, below 400 m.
+    // them; the layers the data see end above the fourth layer, below 400 m
+    // (the model's layers beneath are marked Seen 0, their sensitivity
+    // under 1).
     for (const auto& name : kExamples) {
         std::map<std::string, std::vector<row>> models;
         for (const auto& r : table(out(name, ".m1d"))) models[r.at("Station")].push_back(r);
@@ -323,6 +325,10 @@ TEST_F(BraxenolExample, ResistorBelowTheConductorAndTheLayerBeneathAreNotResolve
             int inside = 0;
             for (size_t i = 1; i < rows.size(); ++i) {
                 const double mid = surface - num(rows[i], "Zinv");
+                if (rows[i].at("Seen") == "0") {
+                    EXPECT_LT(num(rows[i], "Rsns"), 1.0) << "at " << mid << " m";
+                    continue;
+                }
                 EXPECT_LT(mid, 400.0);
                 if (mid < 220 || mid > 380) continue;
                 ++inside;
@@ -363,6 +369,62 @@ TEST_F(BraxenolExample, ResultFilesHoldObservedAndCalculatedValues) {
     ASSERT_GT(obs.size(), 26u);
     EXPECT_EQ(obs[26].at("Station"), "200");
     EXPECT_EQ(obs[26].at("TEMerr"), "1003");
+}
+
+TEST_F(BraxenolExample, OneWorkerWritesWhatEveryCoreWrote) {
+    // The shared run inverts its soundings side by side on the CPUs there
+    // are; one worker inverts them one after another. The files differ in
+    // their clock times, the CPU time and the folder they lie in only.
+    const auto timeless = [](const fs::path& p) {
+        std::string out;
+        for (const auto& l : lines_of(p))
+            if (l.find("Time:") == std::string::npos && l.rfind("Elapsed CPU time", 0) != 0)
+                out += l.substr(l.find_last_of('/') + 1) + "\n";
+        return out;
+    };
+    for (const auto& name : kExamples) {
+        SCOPED_TRACE(name);
+        const fs::path d = scratch(name, false);
+        setenv("TEM_WORKERS", "1", 1);
+        EXPECT_EQ(run({(d / (name + ".ivx")).string()}), 0);
+        unsetenv("TEM_WORKERS");
+        for (const char* ext : {".ivx", ".m1d", ".obs", ".log"})
+            EXPECT_EQ(timeless(d / (name + ext)), timeless(out(name, ext))) << ext;
+        EXPECT_TRUE(read(d / (name + ".png")) == read(out(name, ".png")));
+        EXPECT_FALSE(fs::exists(d / (name + ".err")));
+    }
+}
+
+TEST_F(BraxenolExample, TheModelFileHoldsTheModelWhoseResponseIsWritten) {
+    // The model file of the shared run, read back as the starting model with
+    // no iteration: the one evaluation of each sounding gives the response
+    // the shared run wrote, within 0.1 %. The layers below the deepest one
+    // the data see are in the file too, marked Seen 0.
+    for (const auto& name : kExamples) {
+        SCOPED_TRACE(name);
+        int below = 0;
+        for (const auto& r : table(out(name, ".m1d"))) below += r.at("Seen") == "0";
+        EXPECT_GT(below, 0);
+        const fs::path d = scratch(name, true);
+        std::string ivx = read(d / (name + ".ivx"));
+        const auto at = ivx.find("Niteration=8");
+        ASSERT_NE(at, std::string::npos);
+        ivx.replace(at, 12, "Niteration=0");
+        std::ofstream(d / (name + ".ivx"), std::ios::binary) << ivx;
+        EXPECT_EQ(run({(d / (name + ".ivx")).string()}, "button 1003 101\n"), 0);
+        const auto before = table(out(name, ".obs"));
+        const auto again = table(d / (name + ".obs"));
+        ASSERT_EQ(again.size(), before.size());
+        int compared = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) {
+            if (before[i].at("TEMcalc").empty()) continue;
+            const double a = num(again[i], "TEMcalc"), b = num(before[i], "TEMcalc");
+            EXPECT_LE(std::abs(a - b), 1.0e-3 * std::abs(b))
+                << "station " << before[i].at("Station") << " at " << before[i].at("TWcenter") << " ms";
+            ++compared;
+        }
+        EXPECT_GE(compared, 59);
+    }
 }
 
 TEST_F(BraxenolExample, SecondRunStartsFromTheModelFileWhenTheUserSaysYes) {

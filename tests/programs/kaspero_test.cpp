@@ -215,6 +215,148 @@ TEST_F(Kaspero, AutoSkipIsWrittenAndKeptByARead) {
     for (size_t i = 0; i < rows.size(); ++i) EXPECT_EQ(again[i].at("TEMerr"), rows[i].at("TEMerr")) << i;
 }
 
+// The small loop read at 25 and 250 Hz: never one sounding of interleaved
+// windows; by default a control file per frequency, named after it, each
+// with its own frequency, ramp and windows; or the one frequency chosen.
+TEST_F(Kaspero, TwoBaseFrequenciesGiveAControlFileEach) {
+    for (const char* ext : {".avg", ".mde", ".stn"})
+        fs::copy_file(fs::path(TEM_SOURCE_DIR) / "examples" / (std::string("loop20_line5") + ext),
+                      dir_ / (std::string("loop20_line5") + ext));
+    const fs::path data = dir_ / "loop20_line5.avg";
+    const fs::path f25 = dir_ / "loop20_line5_25Hz.ivx", f250 = dir_ / "loop20_line5_250Hz.ivx";
+    int rc = run({data.string()}, "dialog 101 exit 1090\ndialog 111 exit 1090\ndialog 108 exit 1090\n"
+                                  "dialog 108 exit 1090\n");
+    EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+    struct set {
+        fs::path file;
+        const char* freq;
+        double first, last;  // window centres, ms
+    };
+    for (const set& f : {set{f25, "TxFreq=25,TxRamp=3\n", 0.05, 8.0}, set{f250, "TxFreq=250,TxRamp=3\n", 0.005, 0.8}}) {
+        SCOPED_TRACE(f.file.filename().string());
+        const std::string text = read(f.file);
+        EXPECT_NE(text.find(f.freq), std::string::npos);
+        EXPECT_NE(text.find("XTxLength=20,YTxLength=20"), std::string::npos);
+        const auto rows = table(f.file);
+        ASSERT_EQ(rows.size(), 5u * 16u);
+        for (const auto& r : rows) {
+            EXPECT_GE(num(r, "TWcenter"), 0.999 * f.first);
+            EXPECT_LE(num(r, "TWcenter"), 1.001 * f.last);
+        }
+    }
+    const std::string log = read(root_ / "kaspero.log");
+    for (const char* line : {"  25 Hz, ramp 3 us: 5 soundings -> loop20_line5_25Hz.ivx",
+                             "  250 Hz, ramp 3 us: 5 soundings -> loop20_line5_250Hz.ivx"})
+        EXPECT_NE(log.find(line), std::string::npos) << line;
+    EXPECT_FALSE(fs::exists(dir_ / "loop20_line5.ivx"));
+
+    // Only 250 Hz (the third entry: after "each" and 25 Hz).
+    fs::remove(f25);
+    fs::remove(f250);
+    rc = run({data.string()}, "dialog 101 exit 1090\ndialog 111 exit 1090 1002=3\ndialog 108 exit 1090\n");
+    EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+    EXPECT_FALSE(fs::exists(f25));
+    EXPECT_EQ(table(f250).size(), 5u * 16u);
+    // Cancel: nothing is built, and the run says so with its status.
+    fs::remove(f250);
+    rc = run({data.string()}, "dialog 101 exit 1090\ndialog 111 exit 1084\nmenu 40005\n");
+    EXPECT_EQ(rc, 1);
+    EXPECT_FALSE(fs::exists(f25) || fs::exists(f250));
+}
+
+// A fixed-loop AMIRA file around loop 1: the control file's transmitter is
+// the soundings' loop, so its rows are written.
+TEST_F(Kaspero, FixedLoopFileWritesItsSoundings) {
+    for (const char* ext : {".tem", ".chn"})
+        fs::copy_file(fs::path(TEM_SOURCE_DIR) / "tests" / "data" / "front_end" / (std::string("fixed_loop") + ext),
+                      dir_ / (std::string("fixed_loop") + ext));
+    const int rc = run({(dir_ / "fixed_loop.tem").string()}, kBuild);
+    EXPECT_TRUE(rc == 0 || rc == 2) << rc;
+    const std::string text = read(dir_ / "fixed_loop.ivx");
+    EXPECT_NE(text.find("TxStn=1,"), std::string::npos) << text.substr(0, 800);
+    const auto rows = table(dir_ / "fixed_loop.ivx");
+    ASSERT_EQ(rows.size(), 3u * 20u);
+    for (const auto& r : rows) EXPECT_EQ(num(r, "TxStn"), 1.0);
+}
+
+// A build that would write no sounding (in-loop data declared a fixed loop
+// in the survey dialog: no sounding belongs to the namelist's loop) is an
+// error, writes nothing and ends the run with status 1.
+TEST_F(Kaspero, ABuildWithoutSoundingsIsAnError) {
+    const int rc = run({avg().string()},
+                       "dialog 101 exit 1090\nset 108 1008=1\nchanged 1008 108\ndialog 108 exit 1090\nmenu 40005\n");
+    EXPECT_EQ(rc, 1);
+    EXPECT_FALSE(fs::exists(ivx()));
+    const std::string rec = records();
+    EXPECT_NE(rec.find("ERROR: No sounding to write to line10_inloop.ivx"), std::string::npos) << rec;
+    EXPECT_NE(rec.find("New model build aborted."), std::string::npos);
+}
+
+// &New beside a control file that holds results keeps that file as
+// line10_inloop.$.ivx, and a second &New keeps the first new one too.
+TEST_F(Kaspero, NewKeepsTheControlFileThatWasThere) {
+    std::ofstream(ivx()) << "results of an earlier inversion\n";
+    run({avg().string()}, kBuild);
+    EXPECT_EQ(read(dir_ / "line10_inloop.$.ivx"), "results of an earlier inversion\n");
+    const std::string first = read(ivx());
+    EXPECT_EQ(table(ivx()).size(), 60u);
+    run({avg().string()}, kBuild);
+    EXPECT_EQ(read(dir_ / "line10_inloop.$.ivx"), "results of an earlier inversion\n");
+    EXPECT_TRUE(fs::exists(dir_ / "line10_inloop.$2.ivx"));
+    EXPECT_NE(read(root_ / "kaspero.log").find("The line10_inloop.ivx that was there is kept as line10_inloop.$"),
+              std::string::npos);
+}
+
+// Values come back with the digits the data gave them: a 1.11 us ramp is
+// written 1.11, not the 1.1 the survey dialog once showed.
+TEST_F(Kaspero, RampKeepsItsDigits) {
+    std::string text = read(avg());
+    for (std::size_t at; (at = text.find("$Tx.Ramp=20 usec")) != std::string::npos;)
+        text.replace(at, 16, "$Tx.Ramp=1.11 usec");
+    std::ofstream(avg(), std::ios::trunc) << text;
+    run({avg().string()}, kBuild);
+    EXPECT_NE(read(ivx()).find("TxRamp=1.11\n"), std::string::npos) << read(ivx()).substr(0, 700);
+}
+
+// A station file longer than 2,048 points is read whole: a sounding at
+// station 2,500, past a bend of the line, is placed where the file puts it.
+TEST_F(Kaspero, LongStationFilesPlaceEverySounding) {
+    std::string text = read(avg());
+    for (std::size_t at; (at = text.find("VkrStn=300.000")) != std::string::npos;)
+        text.replace(at, 14, "VkrStn=2500.000");
+    std::ofstream(avg(), std::ios::trunc) << text;
+    {
+        std::ofstream stn(dir_ / "line10_inloop.stn", std::ios::trunc);
+        stn << "Station,Easting,Northing,Elevation\n";
+        for (int i = 1; i <= 3000; ++i)
+            stn << i << "," << (i <= 2100 ? 5000 : 5000 + 10 * (i - 2100)) << ","
+                << (i <= 2100 ? 10000 + 10 * i : 31000) << ",250\n";
+    }
+    const int rc = run({avg().string()}, std::string(kBuild) + "menu 40005\n");
+    EXPECT_EQ(rc, 0);
+    bool seen = false;
+    for (const auto& r : table(ivx())) {
+        if (num(r, "Station") != 2500.0) continue;
+        seen = true;
+        EXPECT_EQ(num(r, "East"), 9000.0);
+        EXPECT_EQ(num(r, "North"), 31000.0);
+    }
+    EXPECT_TRUE(seen);
+    EXPECT_EQ(records().find("More than"), std::string::npos);
+}
+
+// An engine ended by a signal is reported with the signal's number.
+TEST_F(Kaspero, EngineEndedByASignalIsReportedWithItsNumber) {
+    const fs::path bin = root_ / "bin";
+    fs::create_directories(bin);
+    fs::copy_file(program(), bin / "kaspero");
+    std::ofstream(bin / "braxenol") << "#!/bin/sh\nkill -TERM $$\n";
+    fs::permissions(bin / "braxenol", fs::perms::owner_all);
+    run({avg().string()}, kBuild, bin / "kaspero");
+    run({ivx().string()}, std::string(kAfterRead) + "menu 40003\n", bin / "kaspero");
+    EXPECT_NE(records().find("ended by signal = 15"), std::string::npos) << records();
+}
+
 TEST_F(Kaspero, CancelOrCloseAtAnyDialogLeavesTheInputs) {
     const std::vector<std::string> scripts{
         "dialog 101 exit 1084\n",                       // Cancel in the line dialog

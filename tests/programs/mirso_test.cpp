@@ -167,7 +167,12 @@ TEST_F(MirsoExample, RunsTheWholePassAndExitsThroughItsMenu) {
     }
     EXPECT_EQ(cdi, 3);
     EXPECT_EQ(layered, 3);
-    EXPECT_FALSE(fs::exists(out("", "a").parent_path() / "mirso.err"));
+    // The error file, where there is one, holds warnings only: trial models
+    // whose late-time response the forward model found noisy.
+    for (const auto& l : lines_of(out("", "a").parent_path() / "mirso.err")) {
+        if (l == " " || l.rfind(" mirso v", 0) == 0) continue;
+        EXPECT_EQ(l, " PYLFWD.WARNING: Noise detected in late time transient calculation.");
+    }
     for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) EXPECT_TRUE(fs::exists(out(ext))) << ext;
     // The input files stay as they were.
     EXPECT_EQ(read(out(".ivx")), read(example()));
@@ -233,6 +238,24 @@ TEST_F(MirsoExample, TheSameSeedGivesTheSameFiles) {
             }
         }
     }
+}
+
+TEST_F(MirsoExample, OneWorkerWritesWhatEveryCoreWrote) {
+    // Run a inverts its stations side by side on the CPUs there are; one
+    // worker inverts them one after another. The files differ in their
+    // clock times only, the log also in the folder it names.
+    const auto timeless = [](const fs::path& p) {
+        std::string out;
+        for (const auto& l : lines_of(p))
+            if (l.find("Date:") == std::string::npos) out += l.substr(l.find_last_of('/') + 1) + "\n";
+        return out;
+    };
+    const fs::path d = scratch();
+    setenv("TEM_WORKERS", "1", 1);
+    EXPECT_EQ(run("mirso", d, {kName + ".ivx"}, script("a")), 0);
+    unsetenv("TEM_WORKERS");
+    for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) EXPECT_EQ(timeless(d / (kName + ext)), timeless(out(ext))) << ext;
+    EXPECT_EQ(timeless(d / "mirso.log"), timeless(out("", "a").parent_path() / "mirso.log"));
 }
 
 TEST_F(MirsoExample, TheLayerEditorsModelAndSegmentAreUsed) {

@@ -458,16 +458,23 @@ TEST_F(SurveyLine, TheSlicesOfTheLayeredModelsRecoverTheEarthTheDataResolve) {
     EXPECT_EQ(slice_res(out_ / "slice_300m.csv").size(), 3u);
 }
 
-TEST(SurveyLineFailure, AFailingStepStopsTheJobWithTheProgramsMessage) {
-    std::string tmpl = (fs::temp_directory_path() / "survey_line_fail.XXXXXX").string();
+// A scratch folder with a build folder of this build's programs but one,
+// whose place is left for a stand-in.
+fs::path build_but(const std::string& name, const std::string& missing) {
+    std::string tmpl = (fs::temp_directory_path() / (name + ".XXXXXX")).string();
     const fs::path root = mkdtemp(tmpl.data());
-    // This build's programs, but a Kaspero that cannot read the data.
     fs::create_directories(root / "build" / "programs");
-    for (const char* p : {"quola", "veltris", "braxenol", "mirso", "pantero", "lumdra"})
-        fs::create_symlink(fs::path(TEM_BINARY_DIR) / "programs" / p, root / "build" / "programs" / p);
+    for (const char* p : {"quola", "veltris", "kaspero", "braxenol", "mirso", "pantero", "lumdra"})
+        if (p != missing) fs::create_symlink(fs::path(TEM_BINARY_DIR) / "programs" / p, root / "build" / "programs" / p);
     fs::create_directories(root / "build" / "tools");
     fs::create_symlink(fs::path(TEM_BINARY_DIR) / "tools" / "tool_make_example",
                        root / "build" / "tools" / "tool_make_example");
+    return root;
+}
+
+TEST(SurveyLineFailure, AFailingStepStopsTheJobWithTheProgramsMessage) {
+    // This build's programs, but a Kaspero that cannot read the data.
+    const fs::path root = build_but("survey_line_fail", "kaspero");
     const fs::path fake = root / "build" / "programs" / "kaspero";
     std::ofstream(fake) << "#!/bin/sh\necho 'ERROR: cannot read the averaged data' > kaspero.err\n"
                            "echo 'kaspero: the data file is damaged' >&2\nexit 7\n";
@@ -481,6 +488,39 @@ TEST(SurveyLineFailure, AFailingStepStopsTheJobWithTheProgramsMessage) {
     EXPECT_EQ(text.find("finished"), std::string::npos) << text;
     std::error_code ec;
     fs::remove_all(root, ec);
+}
+
+TEST(SurveyLineFailure, MirsoWarningsAreShownAndItsStatusDecides) {
+    // This build's programs, Mirso wrapped so that it adds a warning to its
+    // error file and ends with the status given.
+    struct Case {
+        int status;
+        int job;
+    };
+    for (const Case c : {Case{0, 0}, Case{3, 3}}) {
+        SCOPED_TRACE(c.status);
+        const fs::path root = build_but("survey_line_warn", "mirso");
+        const fs::path wrapper = root / "build" / "programs" / "mirso";
+        std::ofstream(wrapper) << "#!/bin/sh\n'" << TEM_BINARY_DIR << "/programs/mirso' \"$@\" || exit $?\n"
+                               << "printf ' mirso v1.00a\\n \\n PYLFWD.WARNING: Noise detected in late time "
+                                  "transient calculation.\\n' >> mirso.err\nexit "
+                               << c.status << "\n";
+        fs::permissions(wrapper, fs::perms::owner_all);
+        EXPECT_EQ(run_job(root / "build", root / "out"), c.job);
+        const std::string text = read(root.string() + "/out.txt");
+        EXPECT_NE(text.find("PYLFWD.WARNING: Noise detected in late time transient calculation."), std::string::npos)
+            << text;
+        if (c.job == 0) {
+            EXPECT_NE(text.find("mirso succeeded with these warnings"), std::string::npos) << text;
+            EXPECT_NE(text.find("Survey line finished"), std::string::npos) << text;
+        } else {
+            EXPECT_NE(text.find("Step 4 (Mirso"), std::string::npos) << text;
+            EXPECT_NE(text.find("mirso ended with status 3"), std::string::npos) << text;
+            EXPECT_EQ(text.find("Step 5"), std::string::npos) << text;
+        }
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
 }
 
 }  // namespace

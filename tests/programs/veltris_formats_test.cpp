@@ -9,9 +9,12 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <numbers>
 #include <sstream>
@@ -485,6 +488,47 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Arrays, VeltrisEveryType, ::testing::Values("INL", "FXL"));
+
+// A 20.3 m loop given by its sides alone: the saved .avg, the updated .mde
+// and the AMIRA file carry the loop's own 412 m^2, not the 10,000 m^2 that
+// stands only where nothing about the loop is known.
+TEST_F(VeltrisFormats, LoopAreaIsTheProductOfItsSides) {
+    std::string mde = read(file("line10_inloop.mde"));
+    const std::string sides = "$Tx.Length = 100,100 m";
+    ASSERT_NE(mde.find(sides), std::string::npos);
+    mde.replace(mde.find(sides), sides.size(), "$Tx.Length = 20.3,20.3 m");
+    std::ofstream(file("line10_inloop.mde"), std::ios::binary) << mde;
+    const int rc = run(dir(), {"line10_inloop.avg"},
+                       "dialog 103 exit 1009\nidle\nmenu 40009\n"
+                       "dialog 104 1059=1 1103=0 1061=1 1050=0 exit 1009\nbox yes\nidle\nmenu 40011\n");
+    ASSERT_EQ(rc, 0) << records();
+    auto stated = [](const std::string& text) {
+        const auto at = text.find("$ Tx.Area = ");
+        return at == std::string::npos ? -1.0 : std::strtod(text.c_str() + at + 12, nullptr);
+    };
+    const double area = 20.3 * 20.3;
+    for (const char* name : {"line10_inloop.avg", "line10_inloop.mde"}) {
+        SCOPED_TRACE(name);
+        const double a = stated(read(file(name)));
+        EXPECT_TRUE(near_rel(a, area, 2e-4)) << a;  // four digits written
+    }
+    // The TXAREA column of every data row.
+    const auto tem = lines_of(file("line10_inloop.tem"));
+    std::size_t col = std::string::npos, rows = 0;
+    for (const auto& line : tem) {
+        std::istringstream words(line);
+        std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+        if (col == std::string::npos) {
+            const auto it = std::find(w.begin(), w.end(), "TXAREA");
+            if (it != w.end() && w.front() == "LOOP") col = static_cast<std::size_t>(it - w.begin());
+            continue;
+        }
+        if (w.size() <= col || w.front().find_first_not_of("0123456789") != std::string::npos) continue;
+        ++rows;
+        EXPECT_TRUE(near_rel(std::strtod(w[col].c_str(), nullptr), area, 1e-3)) << line;
+    }
+    EXPECT_EQ(rows, 4u);
+}
 
 // Merge Data: the second recording at station 200 is renumbered 200.1 (a
 // late-time channel); Merge with the dialog's start values blends it into

@@ -2,9 +2,12 @@
 // and the decimals a value needs, against worked values and closed forms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "support.h"
 
@@ -247,6 +250,51 @@ TEST_F(Prep, AutoSkipRules) {
     range.ITWEND = 5;
     autoskip_apply(range);
     for (int j = 0; j < 20; ++j) EXPECT_EQ(low->bSkip[j], j < 2 || j > 4) << j;
+}
+
+// The log says what each rule skipped (a window once, under the first rule
+// that caught it) and names every transient left without a window.
+TEST_F(Prep, AutoSkipCountsEachRuleAndWarnsOfEmptyTransients) {
+    auto decay = [&](double stn) {
+        tmd_data::Trn& t = add({});
+        t.dRxStn = stn;
+        t.NTW = 20;
+        for (int j = 0; j < 20; ++j) {
+            t.fTWCen[j] = 0.1f * (j + 1);
+            t.fuVmag[j] = 1000.0f / (j + 1);
+            t.fuVpct[j] = 0.5f;
+        }
+        return &t;
+    };
+    decay(100);
+    tmd_data::Trn* rise = decay(200);
+    rise->fuVmag[9] = rise->fuVmag[8] + 1.0f;  // windows 10 to 20 by the slope rule
+    rise->fuVpct[9] = 2.0f;
+    tmd_data::Trn* noisy = decay(300);
+    noisy->fuVmag[1] = -1.0f;   // window 2 negative
+    noisy->fuVpct[4] = 60.0f;   // windows 5 to 20 by the error rule
+    noisy->fuVmag[6] = -1.0f;   // negative, but the error rule caught it first
+    decay(400)->fuVpct[0] = 80.0f;  // every window by the error rule
+    using common_test::logged;
+    log_file::logtext_reset();
+    autoskip_settings s;
+    s.ITWBEG = 1;
+    s.ITWEND = 19;  // window 20 of each transient by the range
+    autoskip_apply(s);
+    for (const char* want : {"  Outside windows 1 to 19: 4 windows skipped",
+                                    "  Error above 50 %, from there on: 34 windows skipped",
+                                    "  Negative data: 1 window skipped",
+                                    "  Transient sloping up with error above 1 %, from there on: 10 windows skipped",
+                                    "  In all 49 windows of 80 skipped, 31 used",
+                                    "WARNING: 1 sounding has no window left after Auto Skip:", "  Rx.Stn 400"})
+        EXPECT_TRUE(logged(want)) << want;
+    // Every window outside the range: every transient named.
+    log_file::logtext_reset();
+    s.ITWBEG = 21;
+    s.ITWEND = 30;
+    autoskip_apply(s);
+    EXPECT_TRUE(logged("WARNING: 4 soundings have no window left after Auto Skip:"));
+    EXPECT_TRUE(logged("  Rx.Stn 100, Rx.Stn 200, Rx.Stn 300, Rx.Stn 400"));
 }
 
 TEST_F(Prep, AutoSkipDialogOpensWithTheDataRangeAndCancelKeepsFlags) {

@@ -60,7 +60,9 @@ TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpread
     tmd_avg_repeats(st);
     EXPECT_EQ(st, 0);
     ASSERT_EQ(tmd_data::NTrn, 3);
-    // Independent: unit weights, mean and sqrt(sum of squares) / count.
+    // Independent: unit weights, so the standard error of the mean is the
+    // sample standard deviation over sqrt(count), or the readings' own error
+    // (0.3 each) over sqrt(count) when that is larger.
     auto check = [&](const tmd_data::Trn& avg, int first, int count) {
         for (int j = 0; j < n; ++j) {
             double s = 0;
@@ -68,7 +70,8 @@ TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpread
             const double mean = s / count;
             double ss = 0;
             for (int k = 0; k < count; ++k) ss += std::pow(before[first + k].fuVmag[j] - mean, 2);
-            const double err = std::sqrt(ss) / count;
+            const double sd = std::sqrt(ss / (count - 1));
+            const double err = std::max(sd, 0.3) / std::sqrt(count);
             EXPECT_NEAR(avg.fuVmag[j], mean, 1e-4 * mean);
             EXPECT_NEAR(avg.fuVerr[j], err, 1e-3 * err + 1e-6);
             EXPECT_NEAR(avg.fuVpct[j], std::max(100.0 * err / mean, 0.1), 1e-3);
@@ -95,11 +98,15 @@ TEST_F(Averaging, WorkedPairAndTolerances) {
     tmd_data::Trn avg;
     tmd_avg_htrnrptk(hTrnRpt[0], avg, st);
     EXPECT_EQ(st, 0);
+    // 1 and 3: statistics.stdev([1, 3]) / sqrt(2) = 1.0 (Python), above the
+    // readings' own 0.3 / sqrt(2).
     EXPECT_FLOAT_EQ(avg.fuVmag[0], 2.0f);
-    EXPECT_NEAR(avg.fuVerr[0], std::sqrt(2.0f) / 2.0f, 1e-5f);
-    EXPECT_NEAR(avg.fuVpct[0], 35.355f, 1e-3f);
+    EXPECT_NEAR(avg.fuVerr[0], 1.0f, 1e-5f);
+    EXPECT_NEAR(avg.fuVpct[0], 50.0f, 1e-3f);
+    // 10 and 10 do not scatter: the readings' 3 % over sqrt(2), not 0.
     EXPECT_FLOAT_EQ(avg.fuVmag[1], 10.0f);
-    EXPECT_FLOAT_EQ(avg.fuVpct[1], 0.1f);
+    EXPECT_NEAR(avg.fuVerr[1], 0.3f / std::sqrt(2.0f), 1e-5f);
+    EXPECT_NEAR(avg.fuVpct[1], 3.0f / std::sqrt(2.0f), 1e-4f);
 }
 
 TEST_F(Averaging, DriftStartsANewGroupFromTheFirstMember) {
@@ -166,13 +173,19 @@ TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasure
     ASSERT_EQ(tmd_data::NTrn, 2);
     const tmd_data::Trn& avg = trn(1);
 
-    // Weighted mean and sqrt(sum of w (m - mean)^2) / sum of w.
+    // Weighted mean and its standard error: the larger of the errors 0.05,
+    // 0.10 and 0.15 carried through the weights and the scatter about the
+    // mean (with the effective count's n / (n - 1)).
     auto spread = [](const std::vector<double>& m, const std::vector<double>& w) {
-        double sw = 0, swm = 0, ss = 0;
-        for (std::size_t i = 0; i < m.size(); ++i) sw += w[i], swm += w[i] * m[i];
-        const double mean = swm / sw;
-        for (std::size_t i = 0; i < m.size(); ++i) ss += w[i] * (m[i] - mean) * (m[i] - mean);
-        return std::pair{mean, std::sqrt(ss) / sw};
+        const std::vector<double> e{0.05, 0.10, 0.15};
+        double sw = 0, sw2 = 0, swm = 0, ss = 0, se = 0;
+        for (std::size_t i = 0; i < m.size(); ++i) sw += w[i], sw2 += w[i] * w[i], swm += w[i] * m[i];
+        const double mean = swm / sw, n = sw * sw / sw2;
+        for (std::size_t i = 0; i < m.size(); ++i) {
+            ss += w[i] * w[i] * (m[i] - mean) * (m[i] - mean);
+            se += w[i] * w[i] * e[i] * e[i];
+        }
+        return std::pair{mean, std::max(std::sqrt(se), std::sqrt(n / (n - 1) * ss)) / sw};
     };
     auto expect_window = [&](int w, double mean, double err, double pct, bool skipped) {
         SCOPED_TRACE("window " + std::to_string(w + 1));
@@ -183,6 +196,7 @@ TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasure
     };
     const double s = 2e-6;  // weight of a skipped value
     auto [m1, e1] = spread({1, 2, 4}, {1, 1, 2});
+    EXPECT_NEAR(e1, std::sqrt(1.6 * 9.875) / 4, 1e-12);  // worked by hand: the scatter decides
     expect_window(0, m1, e1, 100 * e1 / m1, false);
     // The first reading's skip does not outlast the readings that measured it.
     auto [m2, e2] = spread({50, 2, 3}, {s, 1, 2});
@@ -193,12 +207,14 @@ TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasure
     expect_window(2, m3, 0.05, 2.0, false);
     // Skipped in every reading: plain mean and spread, not inflated.
     auto [m4, e4] = spread({1.0, 1.1, 1.3}, {1, 1, 1});
-    EXPECT_LT(e4, 0.1);
+    EXPECT_LT(e4, 0.11);
     expect_window(3, m4, e4, 100 * e4 / m4, true);
     EXPECT_FLOAT_EQ(avg.fuVmag[4], M);
     expect_window(4, M, 0.0, 0.1, true);
 }
 
+// Readings with other windows are no repeats; put into one group all the
+// same, none of their windows joins a window of the other on either side.
 TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
     add(8.0f, 100.0, 3);
     tmd_data::Trn& b = add(8.0f, 100.0, 3);
@@ -208,10 +224,88 @@ TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
     }
     int32_t st = 9;
     tmd_avg_get_groups(st);
+    EXPECT_EQ(st, 1);
+    EXPECT_EQ(NTrnRpt, 2);
+    TrnRpt both;
+    both.NRepeat = 2;
+    both.iTrn[0] = 1;
+    both.iTrn[1] = 2;
+    both.fWgtTrns = {1.0f, 1.0f};
     tmd_data::Trn avg;
-    tmd_avg_htrnrptk(hTrnRpt[0], avg, st);
+    tmd_avg_htrnrptk(both, avg, st);
     EXPECT_FLOAT_EQ(avg.fuVmag[0], 10.0f);
     EXPECT_FLOAT_EQ(avg.fuVmag[1], 10.0f);
+}
+
+// Readings of one station are averaged only with those of the same base
+// frequency, turn-off ramp and windows (285, 75 and 30 Hz read at one site
+// stay three transients).
+TEST_F(Averaging, RepeatsShareFrequencyRampAndWindows) {
+    struct group_case {
+        const char* what;
+        std::vector<std::array<float, 3>> readings;  // frequency, ramp, first centre
+        int groups;
+    };
+    const std::vector<group_case> cases{
+        {"two repeats", {{8, 20, 0.1f}, {8, 20, 0.1f}}, 1},
+        {"three base frequencies", {{285, 20, 0.1f}, {75, 20, 0.1f}, {30, 20, 0.1f}}, 3},
+        {"another ramp", {{8, 20, 0.1f}, {8, 40, 0.1f}}, 2},
+        {"other windows", {{8, 20, 0.1f}, {8, 20, 0.11f}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        tmd_data::NTrn = 0;
+        for (const auto& [freq, ramp, first] : c.readings) {
+            tmd_data::Trn& t = add(freq);
+            t.fTxRamp = ramp;
+            t.fTWCen[0] = first;
+        }
+        int32_t st = 9;
+        tmd_avg_get_groups(st);
+        EXPECT_EQ(NTrnRpt, c.groups);
+    }
+}
+
+// Repeats of data with 3 % noise, each reading stating its 3 %: over many
+// draws, the error the average states is the scatter the averages really
+// have (3 % / sqrt(n), or for weights w: 3 % sqrt(sum w^2) / sum w), not the
+// 0.2 to 0.4 % that the readings' scatter alone gave; it errs on the high
+// side by the draws whose scatter exceeds the stated errors.
+TEST_F(Averaging, StatedErrorOfTheAverageIsTheScatterOfAverages) {
+    struct mc_case {
+        std::vector<float> weights;
+    };
+    std::mt19937 gen(7);
+    std::normal_distribution<double> noise(0.0, 0.03);
+    for (const auto& c : std::vector<mc_case>{{{1, 1}}, {{1, 1, 1}}, {{1, 3}}}) {
+        const int n = static_cast<int>(c.weights.size()), draws = 4000;
+        double sum_sq = 0, stated = 0;
+        for (int d = 0; d < draws; ++d) {
+            tmd_data::NTrn = 0;
+            for (int r = 0; r < n; ++r) {
+                tmd_data::Trn& t = add(8.0f, 100.0, 1);
+                t.fWgtTrns = c.weights[r];
+                t.fuVmag[0] = static_cast<float>(100.0 * (1.0 + noise(gen)));
+                t.fuVerr[0] = 0.03f * t.fuVmag[0];
+                t.fuVpct[0] = 3.0f;
+            }
+            TrnRpt g;
+            g.NRepeat = n;
+            for (int r = 0; r < n; ++r) g.iTrn[r] = r + 1, g.fWgtTrns[r] = c.weights[r];
+            tmd_data::Trn avg;
+            int32_t st = 9;
+            tmd_avg_htrnrptk(g, avg, st);
+            sum_sq += std::pow(avg.fuVmag[0] - 100.0, 2);
+            stated += avg.fuVpct[0];
+        }
+        double sw = 0, sw2 = 0;
+        for (float w : c.weights) sw += w, sw2 += w * w;
+        const double scatter = std::sqrt(sum_sq / draws);  // percent of 100
+        SCOPED_TRACE(std::to_string(n) + " readings");
+        EXPECT_NEAR(scatter, 3.0 * std::sqrt(sw2) / sw, 0.05 * scatter);
+        EXPECT_GT(stated / draws, 0.98 * scatter);
+        EXPECT_LT(stated / draws, 1.35 * scatter);
+    }
 }
 
 TEST_F(Averaging, SaveSkipOnlyAddsSkips) {

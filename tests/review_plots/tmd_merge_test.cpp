@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "../common/common_test_support.h"
 #include "review_plots/qcs_plot.h"
@@ -43,7 +45,8 @@ protected:
         t.iRxCmp = cmp;
         t.dRxStn = stn;
         t.NTW = ntw;
-        t.fTxFreq = v;
+        t.fTxFreq = 25.0f;
+        t.fTxRamp = 20.0f;
         for (int i = 0; i < ntw; ++i) {
             t.fTWCen[static_cast<std::size_t>(i)] = 0.01f * static_cast<float>(i + 1);
             t.fuVmag[static_cast<std::size_t>(i)] = v;
@@ -76,7 +79,7 @@ TEST_F(Merge, PairsByDigitAndComponentAndBlends) {
     const tmd_data::Trn& t = hTrn[0];
     EXPECT_DOUBLE_EQ(t.dRxStn, 100.0);
     EXPECT_EQ(t.NTW, 30);
-    EXPECT_FLOAT_EQ(t.fTxFreq, 3.0f);
+    EXPECT_FLOAT_EQ(t.fTxFreq, 25.0f);
     const float w = fmergefilter(11, 14, 10);
     EXPECT_FLOAT_EQ(t.fuVmag[10], w * 1.0f + (1 - w) * 3.0f);
     EXPECT_FLOAT_EQ(t.fuVmag[0], 1.0f);
@@ -104,7 +107,42 @@ TEST_F(Merge, NegativeStationsAndSecondPartnerStays) {
     script::dialog(102, {}, script::exit_default);
     ASSERT_EQ(run(), 0);
     ASSERT_EQ(NTrn, 2);
-    EXPECT_FLOAT_EQ(hTrn[1].fTxFreq, 5.0f);
+    EXPECT_FLOAT_EQ(hTrn[1].fuVmag[0], 5.0f);
+}
+
+// Early and late recordings are blended window by window only when they
+// share base frequency, turn-off ramp and the windows both have (the late
+// one may run on); otherwise both stay, and the log says why.
+TEST_F(Merge, OnlyRecordingsOfOneWaveformAndWindowsAreBlended) {
+    struct merge_case {
+        const char* what;
+        float freq, ramp, shift;
+        int ntw;
+        int left;
+        const char* why;
+    };
+    const std::vector<merge_case> cases{
+        {"same, late runs on", 25, 20, 0, 30, 1, ""},
+        {"another base frequency", 285, 20, 0, 20, 2, "differ in base frequencies 25 and 285 Hz"},
+        {"another ramp", 25, 40, 0, 20, 2, "differ in turn-off ramps 20 and 40 us"},
+        {"other windows", 25, 20, 0.005f, 20, 2, "differ in time windows"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        NTrn = 0;
+        add(6, 100.0, 20, 1.0f, 10.0f);
+        tmd_data::Trn& late = add(6, 100.1, c.ntw, 3.0f, 10.0f);
+        late.fTxFreq = c.freq;
+        late.fTxRamp = c.ramp;
+        for (int i = 0; i < c.ntw; ++i) late.fTWCen[static_cast<std::size_t>(i)] += c.shift;
+        script::dialog(102, {}, script::exit_default);
+        ASSERT_EQ(run(), 0);
+        EXPECT_EQ(NTrn, c.left);
+        bool said = std::string(c.why).empty();
+        for (int32_t i = 0; i < log_file::NTextBuffer; ++i)
+            said = said || log_file::sTextBuffer[static_cast<std::size_t>(i)].find(c.why) != std::string::npos;
+        EXPECT_TRUE(said) << c.why;
+    }
 }
 
 TEST_F(Merge, RegroupsSections) {

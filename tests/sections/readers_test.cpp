@@ -67,6 +67,37 @@ TEST_F(Readers, M1dColumnsPixelsAndOffsets) {
     EXPECT_TRUE(boxes().empty());
 }
 
+TEST_F(Readers, M1dLayersBelowWhatTheDataSeeAreNotDrawn) {
+    // The same models written whole, their layers below the deepest one the
+    // data see marked Seen 0, and written cut there (as before the column):
+    // the same columns and pixels.
+    const std::string labels = "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns";
+    const std::string marked = write("marked.m1d", labels + ",Seen\n"
+                                     "1,1,1,0,0,100,10,0,0,0,0,50,1\n1,1,1,0,0,95,10,0,0,0,0,50,1\n"
+                                     "1,1,1,0,0,80,20,0,0,0,0,2,1\n1,1,1,0,0,50,300,0,0,0,0,0.5,0\n"
+                                     "1,1,1,0,0,0,7,0,0,0,0,0.1,0\n"
+                                     "2,2,2,10,0,101,15,0,0,0,0,80,1\n2,2,2,10,0,96,15,0,0,0,0,80,1\n"
+                                     "2,2,2,10,0,70,900,0,0,0,0,0.9,0\n");
+    const std::string cut = write("cut.m1d", labels + "\n"
+                                  "1,1,1,0,0,100,10,0,0,0,0,50\n1,1,1,0,0,95,10,0,0,0,0,50\n"
+                                  "1,1,1,0,0,80,20,0,0,0,0,2\n"
+                                  "2,2,2,10,0,101,15,0,0,0,0,80\n2,2,2,10,0,96,15,0,0,0,0,80\n");
+    int32_t st = -1;
+    m1d_file::m1d_read(marked, st);
+    ASSERT_EQ(st, 0);
+    const auto z = FZPM, r = FRPM;
+    const auto n = NYP;
+    const int32_t npxl = NPXL, nm = NM;
+    m1d_file::m1d_read(cut, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_EQ(NPXL, 5);
+    EXPECT_EQ(npxl, NPXL);
+    EXPECT_EQ(nm, NM);
+    EXPECT_EQ(n, NYP);
+    EXPECT_EQ(z, FZPM);
+    EXPECT_EQ(r, FRPM);
+}
+
 TEST_F(Readers, M1dLabelsAndDefaultOrder) {
     int32_t st = -1;
     m1d_file::m1d_read(write("b.mod", "1 5 6 100 10\n1 5 6 90 20\n2 7 6 100 30\n"), st);

@@ -116,6 +116,38 @@ TEST_F(Store, SmallerSetAfterLargerKeepsCapacityAndNoOldData) {
     for (int32_t p = 3; p <= cap; ++p) EXPECT_FLOAT_EQ(zpix(p), kMissing);
 }
 
+TEST_F(Store, M1dLayersBelowWhatTheDataSeeAreNotSliced) {
+    // Models written whole with their layers below what the data see marked
+    // Seen 0, and the same models cut there: the same stations and pixels.
+    const std::string marked = write("marked.m1d",
+                                     "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns,Seen\n"
+                                     "1,1,1,0,0,100,10,0,0,0,0,50,1\n1,1,1,0,0,95,10,0,0,0,0,50,1\n"
+                                     "1,1,1,0,0,80,20,0,0,0,0,2,1\n1,1,1,0,0,50,300,0,0,0,0,0.5,0\n"
+                                     "2,2,2,100,0,101,15,0,0,0,0,80,1\n2,2,2,100,0,96,15,0,0,0,0,80,1\n"
+                                     "2,2,2,100,0,70,900,0,0,0,0,0.9,0\n");
+    const std::string cut = write("cut.m1d",
+                                  "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns\n"
+                                  "1,1,1,0,0,100,10,0,0,0,0,50\n1,1,1,0,0,95,10,0,0,0,0,50\n"
+                                  "1,1,1,0,0,80,20,0,0,0,0,2\n"
+                                  "2,2,2,100,0,101,15,0,0,0,0,80\n2,2,2,100,0,96,15,0,0,0,0,80\n");
+    ASSERT_EQ(open({marked}), 0);
+    const int32_t npm = NPM, nstn = NStn;
+    std::vector<float> z, r;
+    for (int32_t p = 1; p <= NPM; ++p) {
+        z.push_back(zpix(p));
+        r.push_back(rpix(p));
+    }
+    zmap_data::reset();
+    ASSERT_EQ(open({cut}), 0);
+    EXPECT_EQ(NPM, 5);
+    EXPECT_EQ(npm, NPM);
+    EXPECT_EQ(nstn, NStn);
+    for (int32_t p = 1; p <= NPM; ++p) {
+        EXPECT_EQ(z[static_cast<std::size_t>(p - 1)], zpix(p)) << p;
+        EXPECT_EQ(r[static_cast<std::size_t>(p - 1)], rpix(p)) << p;
+    }
+}
+
 TEST_F(Store, M1dRecordRules) {
     const std::string text =
         "A title line before the labels\n"  // a label line without the required labels

@@ -50,7 +50,7 @@ TEST(MakeExample, RegeneratedEqualsCommitted) {
     const std::string command = std::string(TEM_BINARY_DIR) + "/tools/tool_make_example " + out.string();
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
     for (const char* name : {"line10_inloop.ivx", "line10_fixedloop.ivx", "line10_inloop.avg", "line10_inloop.mde",
-                             "line10_inloop.stn"}) {
+                             "line10_inloop.stn", "loop20_line5.avg", "loop20_line5.mde", "loop20_line5.stn"}) {
         const auto fresh = lines_of(out / name);
         const auto committed = lines_of(fs::path(TEM_SOURCE_DIR) / "examples" / name);
         ASSERT_FALSE(committed.empty()) << name;

@@ -1,0 +1,156 @@
+// A line inverted side by side leaves the control, model and observed files,
+// the log, the error file and the picture of the same line inverted one
+// sounding after another, byte for byte: a line with a sounding that cannot
+// be used, and a fixed-loop line whose receivers far from the loop give a
+// warning that only the run's first of them may give.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/clock_util.h"
+#include "common/log_file.h"
+#include "engine/braxenol.h"
+#include "engine/inv_data.h"
+#include "engine/inv_plot.h"
+#include "engine/tem_data.h"
+#include "engine/tem_dbdt.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
+#include "tem_physics/tem_dvds.h"
+#include "tests/common/common_test_support.h"
+
+namespace {
+
+using common_test::read_all;
+
+std::string example(const std::string& name) {
+    return read_all(std::string(TEM_SOURCE_DIR) + "/examples/" + name + ".ivx");
+}
+
+// The example's control file with its soundings repeated n times at new
+// stations; edit changes the fields of one data row (sounding s, 0-based).
+std::string line_of(const std::string& name, int n, const std::function<void(int s, std::vector<std::string>&)>& edit) {
+    std::istringstream in(example(name));
+    std::ostringstream out;
+    std::vector<std::vector<std::string>> rows;
+    bool data = false;
+    for (std::string s; std::getline(in, s);) {
+        if (!data) {
+            if (s.rfind("NumStn=", 0) == 0) s = "NumStn=" + std::to_string(3 * n) + ",NumTW=20";
+            out << s << '\n';
+            data = s.rfind("Station,", 0) == 0;
+            continue;
+        }
+        std::vector<std::string> f;
+        std::stringstream ss(s);
+        for (std::string v; std::getline(ss, v, ',');) f.push_back(v);
+        rows.push_back(f);
+    }
+    for (int copy = 0; copy < n; ++copy) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
+            std::vector<std::string> f = rows[r];
+            const int s = copy * 3 + static_cast<int>(r / 20);
+            f[0] = std::to_string(std::stoi(f[0]) + 1000 * copy);
+            f[4] = f[0];
+            if (f[5] != "1") f[5] = f[0];
+            edit(s, f);
+            for (std::size_t i = 0; i < f.size(); ++i) out << (i ? "," : "") << f[i];
+            out << '\n';
+        }
+    }
+    return out.str();
+}
+
+class BraxenolSideBySide : public common_test::CommonTest {
+protected:
+    void SetUp() override {
+        common_test::CommonTest::SetUp();
+        prg::set(prg::id::braxenol);
+        clock_util::set_fixed({2026, 12, 17, 9, 5, 7});
+    }
+    void TearDown() override {
+        clock_util::clear_fixed();
+        common_test::CommonTest::TearDown();
+    }
+
+    struct outcome {
+        int32_t fitted = 0;
+        std::vector<std::string> files;  // .ivx, .m1d, .obs, .log, .err
+        std::vector<uint8_t> picture;
+    };
+
+    // A run of the engine on the control text with the given worker count,
+    // in the folder "run" of the current folder, made afresh.
+    static outcome invert(const std::string& text, int32_t workers) {
+        const std::filesystem::path run = std::filesystem::current_path() / "run";
+        std::filesystem::remove_all(run);
+        std::filesystem::create_directory(run);
+        const auto file = [&](const std::string& name) { return (run / name).string(); };
+        ivx_data::reset();
+        tem_data::reset();
+        inv_data::reset();
+        tem_dbdt::reset();
+        inv_plot::reset();
+        tem_dvds::reset();
+        log_file::reset();
+        kit::script::reset();
+        kit::WindowOpen(7, -1, -1, 1000, 800, 0, "braxenol");
+        std::string f = file("line.ivx");
+        std::ofstream(f) << text;
+        int32_t status = 0;
+        log_file::log_initialize(file("line"), status);
+        outcome o;
+        if (ivx_data::ivx_read(f) != 0) return o;
+        inv_data::inv_data_allocate(status);
+        o.fitted = engine::invert_soundings(workers);
+        o.picture = kit::window_png(0);
+        engine::write_results(f, file("line.m1d"), file("line.obs"));
+        log_file::log_close();
+        for (const char* ext : {".ivx", ".m1d", ".obs", ".log", ".err"}) o.files.push_back(read_all(file("line") + ext));
+        return o;
+    }
+};
+
+TEST_F(BraxenolSideBySide, FilesLogAndPictureAreThoseOfOneSoundingAfterAnother) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int32_t fitted;
+    };
+    const std::vector<Case> cases{
+        // Four copies of the in-loop line; every window of the fifth sounding
+        // skipped, so that it cannot be used.
+        {"in-loop", line_of("line10_inloop", 4, [](int s, std::vector<std::string>& f) {
+             if (s == 4) f[9] = "1003";
+         }), 11},
+        // The fixed loop's line with two receivers 25 km east of the loop.
+        {"fixed loop", line_of("line10_fixedloop", 1, [](int s, std::vector<std::string>& f) {
+             if (s >= 1) f[1] = std::to_string(std::stoi(f[1]) + 25000);
+         }), 1},
+    };
+    common_test::ScratchDir dir;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const outcome one = invert(c.text, 1);
+        ASSERT_EQ(one.fitted, c.fitted);
+        const outcome all = invert(c.text, 4);
+        EXPECT_EQ(all.fitted, one.fitted);
+        ASSERT_EQ(all.files.size(), one.files.size());
+        for (std::size_t i = 0; i < one.files.size(); ++i) EXPECT_EQ(all.files[i], one.files[i]) << "file " << i;
+        EXPECT_FALSE(one.picture.empty());
+        EXPECT_TRUE(all.picture == one.picture);
+        if (std::string(c.name) == "fixed loop") {
+            const std::string& err = all.files[4];
+            EXPECT_NE(err.find("Tx-Rx separation"), std::string::npos);
+            EXPECT_EQ(err.find("Tx-Rx separation"), err.rfind("Tx-Rx separation"));
+        }
+    }
+}
+
+}  // namespace
