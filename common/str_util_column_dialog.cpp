@@ -49,6 +49,8 @@ void ensure_registered() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool ensure_registered_at_start = (ensure_registered(), true);
 
 std::size_t at(int32_t one_based) { return static_cast<std::size_t>(one_based - 1); }
 

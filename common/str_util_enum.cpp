@@ -50,6 +50,8 @@ void register_dialog_106() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_106_at_start = (register_dialog_106(), true);
 
 void remember(const std::string& s, int32_t iValue, int32_t ierr) {
     auto& m = memory();

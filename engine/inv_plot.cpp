@@ -77,9 +77,6 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     left.push_back("Iteration " + number("(I4)", iflag));
     left.push_back("Data Residual " + number("(F10.3)", fdmis));
     text_block(6.5f, 17.0f, left);
-    const std::vector<std::string> right{"Smooth-Model Curve", "Constraint Residual " + number("(F10.3)", fmmis),
-                                         "Minimization Residual " + number("(F10.3)", fimis)};
-    text_block(19.0f, 17.0f, right);
 
     text_font(S4_SIZE);
     kit::IPgNewPlot1(7, 1, NW, 0, 1);
@@ -103,6 +100,25 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     kit::IPgYScaleRight("I");
     const auto nl = static_cast<std::size_t>(NLP);
     model_line(std::span(FRES).first(nl), std::span(FZDEPTH).first(nl), black);
+
+    // The panel's title and misfits, at its top right unless the model runs there.
+    const std::vector<std::string> right{"Smooth-Model Curve", "Constraint Residual " + number("(F10.3)", fmmis),
+                                         "Minimization Residual " + number("(F10.3)", fimis)};
+    std::vector<float> res, z;
+    if (nl > 0) {
+        res = {FRES[0]};
+        z = {0.0f};
+        res.insert(res.end(), FRES.begin(), FRES.begin() + NLP);
+        z.insert(z.end(), FZDEPTH.begin(), FZDEPTH.begin() + NLP);
+    }
+    const page_line model[] = {to_page(res, z)};
+    std::size_t chars = 0;
+    for (const auto& l : right) chars = std::max(chars, l.size());
+    const auto [x, y] = clear_place(19.0f, 17.0f, static_cast<int>(right.size()), static_cast<int>(chars), S1_SIZE,
+                                    panel_box({MODEL_PANEL.x1, MODEL_PANEL.y1, 0.9791667f, MODEL_PANEL.y2}), model);
+    kit::IGrColour("BLACK");
+    text_font(S1_SIZE);
+    text_block(x, y, right);
 }
 
 // Every pending message is taken; a close request ends the run.

@@ -27,35 +27,58 @@ constexpr int kHeader2 = 1001, kHeader3 = 1003, kHeader4 = 1004, kJobName = 1071
               kTxNorth = 1047, kDpW = 1032, kDzW = 1038, kFloor = 1037, kIter = 1041, kCutoff = 1051,
               kSaveAs = 1043, kLoopLabel = 1010, kCentreLabel = 1111, kOffsetUnit = 1110;
 
+// Two columns below the description: the line and the transmitter's
+// timing and the inversion's weights on the left, the array and the loop on
+// the right; each field after its label and before its unit.
 const bool dlg108 = [] {
     using K = kit::control_kind;
-    auto c = [](int id, K kind, const char* text = "") { return kit::ctl(id, kind, text); };
+    auto label = [](int id, const char* text, int x, int y, int w) {
+        return kit::ctl(id, K::static_text, text, x, y + 2, w, 8);
+    };
+    auto field = [](int id, K kind, int x, int y, int w = 60) { return kit::ctl(id, kind, "", x, y, w, 12); };
+    constexpr int L = 7, LF = 120, LU = 184, R = 266, RF = 376, RU = 444, LW = 110, RW = 108;
     return kit::register_dialog(kit::dlg(
-        "front_end", kDialog, "Verify TEM survey configuration", 330, 400,
-        {c(1200, K::static_text, "Descriptive Text"), c(kHeader2, K::edit), c(kHeader3, K::edit), c(kHeader4, K::edit),
-         c(1201, K::static_text, "Job Name"), c(kJobName, K::edit), c(1202, K::static_text, "Job Area"),
-         c(kJobArea, K::edit), c(1203, K::static_text, "Job For"), c(kJobFor, K::edit),
-         c(1204, K::static_text, "Job By"), c(kJobBy, K::edit), c(1205, K::static_text, "Line Name"),
-         c(kLineName, K::edit), c(1206, K::static_text, "Line Number"), c(kLineNumber, K::real),
-         c(1207, K::static_text, "Line Azimuth"), c(kLineAzm, K::integer),
-         c(1208, K::static_text, "Station # Scale"), c(kStnScale, K::real), c(kUnit, K::combo),
-         c(1209, K::static_text, "/Station_#"), c(1210, K::static_text, "TEM Array"), c(kArray, K::combo),
-         c(1211, K::static_text, "Tx-Rx Offset (across-line)"), c(kOffset, K::real), c(kOffsetUnit, K::static_text),
-         c(kLoopLabel, K::static_text, "Tx Loop Size"), c(1212, K::static_text, "x along line"), c(kXLen, K::real),
-         c(1213, K::static_text, "y across line"), c(kYLen, K::real), c(1214, K::static_text, "Tx Loop x azm deg cw"),
-         c(kTxAzm, K::integer), c(1215, K::static_text, "# Turns"), c(kTurns, K::spin),
-         c(1216, K::static_text, "Transmitter Ramp Time usec"), c(kRamp, K::real),
-         c(1217, K::static_text, "Transmitter Frequency Hz"), c(kFreq, K::real),
-         c(kCentreLabel, K::static_text, "FXL Tx Loop Center"), c(1218, K::static_text, "Fixed-Loop Tx.Stn =Tx ID"),
-         c(kTxStn, K::double_real), c(1219, K::static_text, "East"), c(kTxEast, K::double_real),
-         c(1220, K::static_text, "North"), c(kTxNorth, K::double_real),
-         c(1221, K::static_text, "Background Model Weighting"), c(kDpW, K::real),
-         c(1222, K::static_text, "Vertical Smoothness Weighting"), c(kDzW, K::real),
-         c(1223, K::static_text, "Data Error Floor %"), c(kFloor, K::real),
-         c(1224, K::static_text, "Maximum # of Iterations"), c(kIter, K::spin),
-         c(1225, K::static_text, "Drop Data with Error Above %"), c(kCutoff, K::real),
-         c(1226, K::static_text, "Save As"), c(kSaveAs, K::edit), c(1227, K::static_text, ".ivx"),
-         c(kContinue, K::default_button, "Continue"), c(kCancel, K::push_button, "Cancel")},
+        "front_end", kDialog, "Verify TEM survey configuration", 478, 324,
+        {label(1200, "Descriptive Text", L, 7, LW), field(kHeader2, K::edit, LF, 7, 351),
+         field(kHeader3, K::edit, LF, 21, 351), field(kHeader4, K::edit, LF, 35, 351),
+         label(1201, "Job Name", L, 51, LW), field(kJobName, K::edit, LF, 51, 351),
+         label(1202, "Job Area", L, 65, LW), field(kJobArea, K::edit, LF, 65, 351),
+         label(1203, "Job For", L, 79, LW), field(kJobFor, K::edit, LF, 79, 351),
+         label(1204, "Job By", L, 93, LW), field(kJobBy, K::edit, LF, 93, 351),
+         // the left column
+         label(1205, "Line Name", L, 111, LW), field(kLineName, K::edit, LF, 111, 80),
+         label(1206, "Line Number", L, 126, LW), field(kLineNumber, K::real, LF, 126),
+         label(1207, "Line Azimuth", L, 141, LW), field(kLineAzm, K::integer, LF, 141),
+         label(1208, "Station # Scale", L, 156, LW), field(kStnScale, K::real, LF, 156),
+         kit::ctl(kUnit, K::combo).at(LU, 156, 30, 40), label(1209, "/Station_#", 218, 156, 44),
+         label(1215, "# Turns", L, 171, LW), field(kTurns, K::spin, LF, 171, 40),
+         label(1216, "Transmitter Ramp Time", L, 186, LW), field(kRamp, K::real, LF, 186),
+         label(1228, "usec", LU, 186, 30),
+         label(1217, "Transmitter Frequency", L, 201, LW), field(kFreq, K::real, LF, 201),
+         label(1229, "Hz", LU, 201, 30),
+         label(1221, "Background Model Weighting", L, 216, LW), field(kDpW, K::real, LF, 216),
+         label(1222, "Vertical Smoothness Weighting", L, 231, LW), field(kDzW, K::real, LF, 231),
+         label(1223, "Data Error Floor", L, 246, LW), field(kFloor, K::real, LF, 246), label(1230, "%", LU, 246, 30),
+         label(1224, "Maximum # of Iterations", L, 261, LW), field(kIter, K::spin, LF, 261, 40),
+         // the right column
+         label(1210, "TEM Array", R, 111, RW), kit::ctl(kArray, K::combo).at(RF, 111, 95, 60),
+         label(1211, "Tx-Rx Offset (across-line)", R, 126, RW), field(kOffset, K::real, RF, 126, 64),
+         label(kOffsetUnit, "", RU, 126, 27),
+         label(kLoopLabel, "Tx Loop Size", R, 141, 205),
+         label(1212, "x along line", R, 156, RW), field(kXLen, K::real, RF, 156, 64),
+         label(1213, "y across line", R, 171, RW), field(kYLen, K::real, RF, 171, 64),
+         label(1214, "Tx Loop x azm", R, 186, RW), field(kTxAzm, K::integer, RF, 186, 64),
+         label(1231, "deg cw", RU, 186, 27),
+         label(kCentreLabel, "FXL Tx Loop Center", R, 201, 205),
+         label(1218, "Fixed-Loop Tx.Stn =Tx ID", R, 216, RW), field(kTxStn, K::double_real, RF, 216, 64),
+         label(1219, "East", R, 231, RW), field(kTxEast, K::double_real, RF, 231, 64),
+         label(1220, "North", R, 246, RW), field(kTxNorth, K::double_real, RF, 246, 64),
+         label(1225, "Drop Data with Error Above", R, 261, RW), field(kCutoff, K::real, RF, 261, 64),
+         label(1232, "%", RU, 261, 27),
+         // the name the control file is saved under
+         label(1226, "Save As", L, 281, LW), field(kSaveAs, K::edit, LF, 281, 140), label(1227, ".ivx", 264, 281, 20),
+         kit::ctl(kContinue, K::default_button, "Continue", 351, 303, 56, 14),
+         kit::ctl(kCancel, K::push_button, "Cancel", 415, 303, 56, 14)},
         kContinue, kCancel));
 }();
 

@@ -289,6 +289,27 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
     qcc_plot::text_font(kHeader);
     qcc_plot::model_panel_axes(rg.resmin, rg.zmax, rg.resmax, 0.0f, trimmed(shared::SLENGTHUNIT[ilen]));
     qcc_plot::text_font(kLegend);
+    // The staircases as drawn below, in page units: the legend and the
+    // title keep out of their way.
+    std::vector<qcc_plot::page_line> stairs;
+    for (int32_t m = 0; m < n; ++m) {
+        const auto& e = entries[static_cast<std::size_t>(m)];
+        std::vector<float> res, depth;
+        float top = 0.0f;
+        for (int32_t j = 0; j < e.NLayer; ++j) {
+            const float r = e.fRes[static_cast<std::size_t>(j)];
+            const float bottom = std::min(top + e.fThk[static_cast<std::size_t>(j)], rg.zmax + 0.001f);
+            res.insert(res.end(), {r, r});
+            depth.insert(depth.end(), {top, bottom});
+            if (bottom >= rg.zmax) break;
+            top = bottom;
+        }
+        stairs.push_back(qcc_plot::to_page(res, depth));
+    }
+    const qcc_plot::page_box model_box = qcc_plot::panel_box(qcc_plot::MODEL_PANEL);
+    std::size_t longest = 0;
+    for (int32_t m = 0; m < n; ++m) longest = std::max(longest, legend[static_cast<std::size_t>(m)].size());
+    const auto [lx, ly] = qcc_plot::clear_place(13.7f, 1.7f, n, static_cast<int>(longest), kLegend, model_box, stairs, true);
     float best = n > 0 ? entries[0].fMisfit : 0.0f;
     for (int32_t m = 0; m < n; ++m) {
         const auto& e = entries[static_cast<std::size_t>(m)];
@@ -309,7 +330,7 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
         kit::clip_off();
         kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
         kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
-        kit::WGrTextString(13.7f, 1.7f + static_cast<float>(m) * kLegend.h * qcc_plot::FPAGE_H, line);
+        kit::WGrTextString(lx, ly + static_cast<float>(m) * kLegend.h * qcc_plot::FPAGE_H, line);
         kit::IPgArea(qcc_plot::MODEL_PANEL.x1, qcc_plot::MODEL_PANEL.y1, qcc_plot::MODEL_PANEL.x2, qcc_plot::MODEL_PANEL.y2);
         kit::IPgUnits(rg.resmin, rg.zmax, rg.resmax, 0.0f);
     }
@@ -336,7 +357,11 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
                                        "dzWeight:" + fortran_format::write("(F7.2)", {shared::dzWeight}).value_or("*"),
                                        "Best Residual:" + fortran_format::write("(F7.2)", {best}).value_or("*")};
     qcc_plot::text_block(6.5f, 17.0f, mid);
-    kit::WGrTextString(17.5f, 17.0f, sTitle);
+    const qcc_plot::page_box legend_box[] = {
+        qcc_plot::block_box(lx, ly, n, static_cast<int>(longest), kLegend, model_box, true)};
+    const auto [tx, ty] = qcc_plot::clear_place(17.5f, 17.0f, 1, static_cast<int>(sTitle.size()), kHeader, model_box,
+                                                stairs, false, legend_box);
+    kit::WGrTextString(tx, ty, sTitle);
     qcc_plot::text_font(kLegend);
     const std::vector<std::string> foot{"Kelto", "HOLBEN v" + prg::current().sVersn};
     qcc_plot::text_block(0.1f, 0.6f + kLegend.h * qcc_plot::FPAGE_H, foot);

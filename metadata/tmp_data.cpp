@@ -69,6 +69,8 @@ void register_dialog_101() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_101_at_start = (register_dialog_101(), true);
 
 double limit_shown(double v) { return std::clamp(v, -9.9E9, 9.9E9); }
 

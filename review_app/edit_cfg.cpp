@@ -44,7 +44,9 @@ void register_dialog_103() {
         auto lbl = [](int id, const char* t, int x, int y, int w = 60) {
             return kit::ctl(id, K::static_text, t, x, y, w, 8);
         };
-        auto grid = kit::grid_ctl(kAreas, {kit::col("Area m^2", K::real, 50)}, 3).at(200, 150, 90, 50);
+        auto grid = kit::grid_ctl(kAreas, {kit::col("Area m^2", K::real, 50)}, 3)
+                        .at(200, 154, 90, 46)
+                        .labelled_rows({"X", "Y", "Z"});
         auto t = kit::dlg(
             "veltris", kCfg, "Verify TEM survey configuration", 300, 250,
             {lbl(2001, "Job Name", 6, 8), kit::ctl(kJobName, K::edit, "", 70, 6, 220, 12),
@@ -70,10 +72,10 @@ void register_dialog_103() {
              kit::ctl(kTurns, K::spin, "1", 70, 216, 40, 12), kit::ctl(kUseTxw, K::check_box, "Use *.Txw File", 120, 218, 60, 10),
              kit::ctl(kTxwName, K::edit, "", 180, 216, 60, 12, kit::ctl_read_only),
              kit::ctl(kSelTxw, K::push_button, "Select *.Txw", 244, 216, 50, 12),
-             lbl(2023, "Rx Loop/Coil", 200, 140), grid, lbl(2024, "Default EM Cmp Orientation", 200, 92, 95),
-             lbl(2025, "X Azimuth", 200, 104), kit::ctl(kXazm, K::real, "", 250, 102, 40, 12),
-             lbl(2026, "Z Positive", 200, 118), kit::ctl(kZPos, K::combo).at(250, 116, 40, 30),
-             lbl(2027, "=> Y Azimuth", 200, 132), kit::ctl(kYazm, K::real, "", 250, 130, 40, 12, kit::ctl_disabled),
+             lbl(2023, "Rx Loop/Coil", 200, 144), grid, lbl(2024, "Default EM Cmp Orientation", 200, 92, 95),
+             lbl(2025, "X Azimuth", 200, 104, 48), kit::ctl(kXazm, K::real, "", 250, 102, 40, 12),
+             lbl(2026, "Z Positive", 200, 118, 48), kit::ctl(kZPos, K::combo).at(250, 116, 40, 30),
+             lbl(2027, "=> Y Azimuth", 200, 132, 48), kit::ctl(kYazm, K::real, "", 250, 130, 40, 12, kit::ctl_disabled),
              kit::ctl(kContinue, K::default_button, "Continue", 70, 234, 60, 14),
              kit::ctl(kCancel, K::push_button, "Cancel", 170, 234, 60, 14)},
             kContinue, kCancel);
@@ -81,6 +83,8 @@ void register_dialog_103() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_103_at_start = (register_dialog_103(), true);
 
 bool read_ok() { return kit::InfoError(kit::ErrorCode) == 0; }
 

@@ -40,6 +40,8 @@ void register_dialog_101() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_101_at_start = (register_dialog_101(), true);
 
 template <class T, class Get>
 void take(Get get, int id, T& v) {
@@ -76,6 +78,8 @@ void register_dialog_106() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_106_at_start = (register_dialog_106(), true);
 
 }  // namespace
 

@@ -40,6 +40,8 @@ void register_dialog_104() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_104_at_start = (register_dialog_104(), true);
 
 void take_check(int id, bool& b) {
     int32_t state = iintlog(b);

@@ -40,6 +40,8 @@ void register_dialogs() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialogs_at_start = (register_dialogs(), true);
 
 bool read_ok() { return kit::InfoError(kit::ErrorCode) == 0; }
 

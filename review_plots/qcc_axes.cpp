@@ -6,6 +6,7 @@
 #include "common/fortran_format.h"
 #include "common/small_functions.h"
 #include "kit/kit.h"
+#include "kit/render/vector.h"
 
 namespace qcc_plot {
 
@@ -208,6 +209,76 @@ void model_line(std::span<const float> res, std::span<const float> z, int32_t co
     kit::IPgNewPlot1(6, 1, static_cast<int>(nl), 0, 0);
     kit::IPgStyle(1, 0, 0, 0, colour, colour);
     kit::IPgXYPairs(res.data(), z.data());
+}
+
+// ---- text blocks clear of the curves -----------------------------------------------
+
+page_box panel_box(const panel& p) { return {p.x1 * FPAGE_W, p.y1 * FPAGE_H, p.x2 * FPAGE_W, p.y2 * FPAGE_H}; }
+
+page_line to_page(std::span<const float> x, std::span<const float> y) {
+    page_line out;
+    for (std::size_t i = 0; i < std::min(x.size(), y.size()); ++i) {
+        float gx = 0, gy = 0;
+        kit::IPgUnitsToGrUnits(x[i], y[i], gx, gy);
+        if (std::isfinite(gx) && std::isfinite(gy) && std::fabs(gx) < 1.0e6f && std::fabs(gy) < 1.0e6f)
+            out.emplace_back(gx, gy);
+    }
+    return out;
+}
+
+namespace {
+
+// Whether the segment from a to b meets the box.
+bool meets(const page_box& r, std::pair<float, float> a, std::pair<float, float> b) {
+    kit::render::vpoint p{a.first, a.second}, q{b.first, b.second};
+    return kit::render::clip_segment(p, q, r.x1, r.y1, r.x2, r.y2);
+}
+
+}  // namespace
+
+bool crossed(const page_box& b, std::span<const page_line> lines) {
+    for (const page_line& l : lines) {
+        if (l.size() == 1 && meets(b, l[0], l[0])) return true;
+        for (std::size_t i = 1; i < l.size(); ++i)
+            if (meets(b, l[i - 1], l[i])) return true;
+    }
+    return false;
+}
+
+page_box block_box(float x, float y, int lines, int chars, const text_size& s, const page_box& inside, bool upwards) {
+    const float w = static_cast<float>(chars) * s.w * FPAGE_W, step = s.h * FPAGE_H;
+    const float margin = 0.5f * step;
+    x = std::max(inside.x1 + margin, std::min(x, inside.x2 - margin - w));
+    // A line's cell stands on its point or is centred on it: half a line more below.
+    const float n = static_cast<float>(std::max(lines, 1));
+    if (upwards) return {x, y - 0.5f * step, x + w, y + n * step};
+    return {x, y - (n - 0.5f) * step, x + w, y + step};
+}
+
+std::pair<float, float> clear_place(float x, float y, int lines, int chars, const text_size& s,
+                                    const page_box& inside, std::span<const page_line> curves, bool upwards,
+                                    std::span<const page_box> taken) {
+    auto free = [&](const page_box& b) {
+        for (const page_box& t : taken)
+            if (b.x1 < t.x2 && t.x1 < b.x2 && b.y1 < t.y2 && t.y1 < b.y2) return false;
+        return !crossed(b, curves);
+    };
+    const page_box own = block_box(x, y, lines, chars, s, inside, upwards);
+    if (free(own)) return {x, y};
+    const float h = own.y2 - own.y1, w = own.x2 - own.x1;
+    const float margin = 0.5f * s.h * FPAGE_H;
+    // The corners: the x of a block at the near or far side, the y of its
+    // first line at the top or the bottom.
+    const float left = inside.x1 + margin, right = inside.x2 - margin - w;
+    const float first_top = upwards ? inside.y2 - margin - h : inside.y2 - margin - s.h * FPAGE_H;
+    const float first_bottom = upwards ? inside.y1 + margin : inside.y1 + margin + h - s.h * FPAGE_H;
+    const bool at_top = own.y1 + 0.5f * h > 0.5f * (inside.y1 + inside.y2);
+    const bool at_left = own.x1 + 0.5f * w < 0.5f * (inside.x1 + inside.x2);
+    const float same_y = at_top ? first_top : first_bottom, other_y = at_top ? first_bottom : first_top;
+    const float other_x = at_left ? right : left, same_x = at_left ? left : right;
+    for (const auto& [cx, cy] : {std::pair{other_x, same_y}, std::pair{same_x, other_y}, std::pair{other_x, other_y}})
+        if (free(block_box(cx, cy, lines, chars, s, inside, upwards))) return {cx, cy};
+    return {x, y};
 }
 
 }  // namespace qcc_plot

@@ -14,6 +14,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace qcc_plot {
@@ -142,5 +143,39 @@ void model_panel_axes(float rmin, float zmin, float rmax, float zmax, std::strin
 // The layered model in one colour: the segment from the surface down to the
 // first layer's middle, then the line through the layer middles (res, z).
 void model_line(std::span<const float> res, std::span<const float> z, int32_t colour);
+
+// ---- text blocks clear of the curves ----------------------------------------------
+// A panel's texts stand where the drawing puts them unless a curve of the
+// panel runs through them there; then they go to another corner of the
+// panel that the curves leave free.
+
+// A rectangle on the page, page units.
+struct page_box {
+    float x1, y1, x2, y2;
+};
+using page_line = std::vector<std::pair<float, float>>;  // points in page units
+
+// A panel as a page rectangle.
+page_box panel_box(const panel& p);
+// The line through (x, y) in the current presentation-graphics units, in
+// page units (points that are not finite or do not convert are left out).
+page_line to_page(std::span<const float> x, std::span<const float> y);
+// Whether any of the lines runs through the box.
+bool crossed(const page_box& b, std::span<const page_line> lines);
+
+// A block of `lines` text lines of at most `chars` characters in size s,
+// as text_block writes it from (x, y) downwards (or, `upwards`, each line
+// above the one before): its box, brought back inside `inside` as the kit
+// brings back a text that would cross a frame.
+page_box block_box(float x, float y, int lines, int chars, const text_size& s, const page_box& inside,
+                   bool upwards = false);
+// Where such a block goes in panel `inside`: (x, y) as given, unless a line
+// crosses it there or it meets a box already `taken` by other texts; then
+// the first other corner of the panel (the other side at the same height,
+// the same side at the other height, then the opposite corner) that is
+// free. Where no corner is free it stays.
+std::pair<float, float> clear_place(float x, float y, int lines, int chars, const text_size& s,
+                                    const page_box& inside, std::span<const page_line> curves,
+                                    bool upwards = false, std::span<const page_box> taken = {});
 
 }  // namespace qcc_plot

@@ -68,6 +68,8 @@ void register_dialog_115() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_115_at_start = (register_dialog_115(), true);
 
 int32_t axis_of(int32_t iPltCmp) { return ((iPltCmp - 1) % 3 + 3) % 3 + 1; }
 
@@ -196,7 +198,7 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
     kit::IPgXScale("TN");
     kit::WGrTextFont(102, 0, 0.0104664f, 0.02352f);
     kit::IPgYLabelPos(0.9f);
-    kit::IPgYLabelLeft(sYLabel, "C");
+    kit::IPgYLabelLeft(sYLabel, "9C");
     kit::WGrTextFont(102, 0, 0.00837312f, 0.018816f);
     kit::IPgYTickPos1(fXPgMin, fXPgMax);
     kit::IPgYUserScale(fYTick.data(), NYTick);

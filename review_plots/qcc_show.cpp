@@ -123,6 +123,15 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     kit::IPgYScaleRight("IN");
     model_panel_axes(FRESMIN, FZMIN, FRESMAX, FZMAX, sLength);
     model_line(fRes, fZ, black);
+    // The model as drawn, from the surface, in page units (for the title's place).
+    std::vector<float> lineRes, lineZ;
+    if (!fRes.empty()) {
+        lineRes = {fRes[0]};
+        lineZ = {0.0f};
+        lineRes.insert(lineRes.end(), fRes.begin(), fRes.end());
+        lineZ.insert(lineZ.end(), fZ.begin(), fZ.end());
+    }
+    const page_line model[] = {to_page(lineRes, lineZ)};
 
     // Texts.
     kit::IGrColour("BLACK");
@@ -143,7 +152,10 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
 
     const std::string title[] = {"Smooth-Model TEM Inversion",
                                  "Plotted " + std::string(sTime) + ", " + std::string(sDate)};
-    text_block(17.5f, 17.0f, title);
+    // At the model panel's top right unless the model runs there.
+    const auto [tx, ty] = clear_place(17.5f, 17.0f, 2, static_cast<int>(std::max(title[0].size(), title[1].size())),
+                                      S1_SIZE, panel_box(MODEL_PANEL), model);
+    text_block(tx, ty, title);
 
     kit::IGrColour("BLACK");
     const auto& p = prg::current();

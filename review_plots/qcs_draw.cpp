@@ -80,7 +80,9 @@ void qcs_section_window(float fXPmin, float fXPmax, float fYPmin, float fYPmax, 
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
     kit::IGrUnits(0.0f, 0.0f, 24.0f, 17.8f);
     log_file::inqwinterror("QCS_Section_Window 1338");
-    kit::IPgArea(0.08f, 0.0f, 0.95f, 0.87f);
+    // A narrow strip below the plot keeps its bottom border, the late
+    // windows along it and the lowest axis numbers inside the window.
+    kit::IPgArea(0.08f, 0.04f, 0.95f, 0.87f);
     kit::IPgUnits(fXPmin, fYPmin, fXPmax, fYPmax);
     log_file::inqwinterror("QCS_Section_Window 1343");
     kit::IPgScaling("LINEAR", "LINEAR");

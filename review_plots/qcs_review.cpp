@@ -69,6 +69,8 @@ void register_dialog_118() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_118_at_start = (register_dialog_118(), true);
 
 template <class T>
 T spacing(T x) {

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "common/log_file.h"
 #include "common/stop_program.h"
@@ -40,6 +41,30 @@ T spacing(T x) {
 }
 
 void report(int32_t n) { log_file::logerr(n); }
+
+// A section's first noise floor for the dB/dt and B views: a decade below
+// the median magnitude of its transients' last readings. The late windows,
+// where noise, sferics and negative readings show, then spread over the
+// lower part of the axis rather than lying in its bottom pixels. At most
+// 1.0 (the largest floor that acts), at least 1.0E-12 (the smallest a user
+// may type); 1.0 when the section has no such reading.
+float first_noise_floor(const Section& h, int32_t iPlotType) {
+    std::vector<float> late;
+    for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
+        const tmd_data::Trn& t = trn(i);
+        for (int32_t k = std::min(t.NTW, tmd_data::MXTW) - 1; k >= 0; --k) {
+            const float v = store::value(t, iPlotType, static_cast<std::size_t>(k));
+            if (!tmd_data::is_set(v)) continue;
+            if (v != 0.0f && std::isfinite(v)) late.push_back(std::fabs(v));
+            break;
+        }
+    }
+    if (late.empty()) return 1.0f;
+    std::nth_element(late.begin(), late.begin() + static_cast<std::ptrdiff_t>(late.size() / 2), late.end());
+    const double q = late[late.size() / 2];
+    const double floor = std::pow(10.0, std::floor(std::log10(q)) - 1.0);
+    return static_cast<float>(std::clamp(floor, 1.0E-12, 1.0));
+}
 
 }  // namespace
 
@@ -98,6 +123,10 @@ void qcs_allocate(int32_t& iError) {
         }
         tmd_data::hTrn[static_cast<std::size_t>(i - 1)].iSection = js;
         hSection[static_cast<std::size_t>(js - 1)].iTrnEnd = i;
+    }
+    for (int32_t j = 1; j <= NSection; ++j) {
+        Section& h = hSection[static_cast<std::size_t>(j - 1)];
+        for (int32_t p : {1, 2}) h.fYPNoise[static_cast<std::size_t>(p - 1)] = first_noise_floor(h, p);
     }
     qcs_range_sections(iError);
 }

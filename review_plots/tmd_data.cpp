@@ -253,6 +253,8 @@ void register_dialog_116() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_116_at_start = (register_dialog_116(), true);
 
 }  // namespace
 

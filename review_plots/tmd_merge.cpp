@@ -50,7 +50,7 @@ constexpr int kGridRows = 6;
 void register_dialog_102() {
     static const bool done = [] {
         using K = kit::control_kind;
-        auto grid = kit::ctl(kGrid, K::grid).at(10, 190, 80, 80);
+        auto grid = kit::ctl(kGrid, K::grid).at(10, 196, 80, 74);
         grid.columns = {kit::grid_column{"Cmp", K::check_box, 40}};
         grid.rows = kGridRows;
         auto t = kit::dlg("tmd_merge", kDialog, "Merge data flagged by fractional stn #s", 230, 300,
@@ -77,6 +77,8 @@ void register_dialog_102() {
     }();
     (void)done;
 }
+// Registered as the program starts too, with its other resources.
+const bool register_dialog_102_at_start = (register_dialog_102(), true);
 
 bool has_cmp(const tmd_data::Trn& t, int32_t icmp) { return t.iRxCmp == icmp; }
 

@@ -23,39 +23,47 @@ namespace {
 using kit::control_kind;
 using kit::ctl;
 
-const bool dlg101 = kit::register_dialog(kit::dlg(
-    "pantero", 101, "Plot limits and scale", 0, 0,
-    {ctl(1004, control_kind::real, "Left station"),
-     ctl(1005, control_kind::real, "Right station"),
-     ctl(1006, control_kind::real, "Station increment"),
-     ctl(1013, control_kind::static_text, "Stn Increment (stn #)"),
-     ctl(1043, control_kind::spin, "# grid cells/stn interval"),
-     ctl(1048, control_kind::real, "Line azimuth", kit::ctl_read_only),
-     ctl(1022, control_kind::real, "Top elevation"),
-     ctl(1024, control_kind::real, "Bottom elevation"),
-     ctl(1023, control_kind::real, "Elevation increment"),
-     ctl(1025, control_kind::combo, "Length unit"),
-     ctl(1073, control_kind::check_box, "Sensitivity cutoff"),
-     ctl(1039, control_kind::real, "Sensitivity cutoff (percent)"),
-     ctl(1015, control_kind::real, "Horizontal scale 1:"),
-     ctl(1016, control_kind::static_text, ""),
-     ctl(1027, control_kind::real, "Vertical scale 1:"),
-     ctl(1028, control_kind::static_text, ""),
-     ctl(1035, control_kind::real, "Minimum plot height (cm)"),
-     ctl(1029, control_kind::static_text, ""),
-     ctl(1003, control_kind::static_text, ""),
-     ctl(1010, control_kind::static_text, ""),
-     ctl(1031, control_kind::real, "Colour minimum"),
-     ctl(1032, control_kind::real, "Colour maximum"),
-     ctl(1033, control_kind::real, "Colour increment"),
-     ctl(1034, control_kind::spin, "Label decimals"),
-     ctl(1030, control_kind::static_text, ""),
-     ctl(1070, control_kind::edit, "", kit::ctl_disabled),
-     ctl(1071, control_kind::push_button, "Select *.clr"),
-     ctl(1075, control_kind::combo, "Geosoft grid values"),
-     ctl(1053, control_kind::default_button, "Continue"),
-     ctl(1054, control_kind::push_button, "Cancel")},
-    1053, 1054));
+// Two columns of label and field; the section's window first, then its
+// scales with the plot size they give, then the colour scale. The labels
+// numbered from 2001 name fields the program addresses by their own numbers.
+const bool dlg101 = [] {
+    auto label = [](int id, const char* text, int x, int y, int w = 90) {
+        return ctl(id, control_kind::static_text, text, x, y + 2, w, 8);
+    };
+    auto real = [](int id, int x, int y, unsigned flags = 0) { return ctl(id, control_kind::real, "", x, y, 60, 12, flags); };
+    constexpr int L = 7, LF = 100, R = 170, RF = 263;
+    return kit::register_dialog(kit::dlg(
+        "pantero", 101, "Plot limits and scale", 330, 247,
+        {label(2001, "Left station", L, 7), real(1004, LF, 7),
+         label(2002, "Right station", R, 7), real(1005, RF, 7),
+         label(1013, "Stn Increment (stn #)", L, 22), real(1006, LF, 22),
+         label(2003, "Grid cells per stn interval", R, 22), ctl(1043, control_kind::spin, "", RF, 22, 40, 12),
+         label(2004, "Line azimuth", L, 37), real(1048, LF, 37, kit::ctl_read_only),
+         label(2005, "Length unit", R, 37), ctl(1025, control_kind::combo).at(RF, 37, 40, 40),
+         label(2006, "Top elevation", L, 52), real(1022, LF, 52),
+         label(2007, "Bottom elevation", R, 52), real(1024, RF, 52),
+         label(2008, "Elevation increment", L, 67), real(1023, LF, 67),
+         ctl(1073, control_kind::check_box, "Sensitivity cutoff", R, 68, 90, 10), real(1039, RF, 67),
+         label(2009, "Horizontal scale 1:", L, 82), real(1015, LF, 82),
+         ctl(1016, control_kind::static_text, "", R, 84, 153, 8),
+         label(2010, "Vertical scale 1:", L, 97), real(1027, LF, 97),
+         ctl(1028, control_kind::static_text, "", R, 99, 153, 8),
+         label(2011, "Minimum plot height (cm)", L, 112), real(1035, LF, 112),
+         ctl(1029, control_kind::static_text, "", L, 132, 316, 8),
+         label(2012, "Data minimum", L, 145), ctl(1003, control_kind::static_text, "", LF, 147, 60, 8),
+         label(2013, "Data maximum", R, 145), ctl(1010, control_kind::static_text, "", RF, 147, 60, 8),
+         label(2014, "Colour minimum", L, 160), real(1031, LF, 160),
+         label(2015, "Colour maximum", R, 160), real(1032, RF, 160),
+         label(2016, "Contour increment", L, 175), real(1033, LF, 175),
+         ctl(1030, control_kind::static_text, "", R, 177, 153, 8),
+         label(2017, "Label decimals", L, 190), ctl(1034, control_kind::spin, "", LF, 190, 40, 12),
+         label(2018, "Geosoft grid values", R, 190), ctl(1075, control_kind::combo).at(RF, 190, 60, 40),
+         label(2019, "Colour table", L, 205), ctl(1070, control_kind::edit, "", LF, 205, 159, 12, kit::ctl_disabled),
+         ctl(1071, control_kind::push_button, "Select *.clr", 263, 204, 60, 14),
+         ctl(1053, control_kind::default_button, "Continue", 199, 226, 60, 14),
+         ctl(1054, control_kind::push_button, "Cancel", 263, 226, 60, 14)},
+        1053, 1054));
+}();
 
 const bool dlg103 = kit::register_dialog(
     kit::dlg("pantero", 103, "", 0, 0, {ctl(1, control_kind::edit, "Title-Block Gloss", 0, 0, 240, 10)}));
@@ -70,17 +78,22 @@ const bool dlg105 = kit::register_dialog(kit::dlg(
 const bool dlg106 = kit::register_dialog(
     kit::dlg("pantero", 106, "", 0, 0, {ctl(1, control_kind::edit, "Line Label", 0, 0, 240, 10)}));
 
+// Laid out in rows by the kit; the grids are named by their column headers.
 const bool dlg102 = kit::register_dialog(kit::dlg(
     "pantero", 102, "Plot annotation", 0, 0,
-    {ctl(1007, control_kind::edit, "Left Bearing"),
-     ctl(1008, control_kind::edit, "Right Bearing"),
+    {ctl(2021, control_kind::static_text, "Left Bearing"),
+     ctl(1007, control_kind::edit).at(0, 0, 80, 0),
+     ctl(2022, control_kind::static_text, "Right Bearing", kit::ctl_beside),
+     ctl(1008, control_kind::edit, "", kit::ctl_beside).at(0, 0, 80, 0),
      kit::grid_ctl(1009, {}, 2).columns_from(106, 2),
      kit::grid_ctl(1057, {}, 5).columns_from(104, 5),
      kit::grid_ctl(1055, {}, 20).columns_from(103, 20),
      ctl(1011, control_kind::static_text, "Title-Block Text"),
      kit::grid_ctl(1058, {}, 2).columns_from(105, 2),
-     ctl(1049, control_kind::combo, "X-Axis Annotation"),
-     ctl(1017, control_kind::spin, "# decimals"),
+     ctl(2023, control_kind::static_text, "X-Axis Annotation"),
+     ctl(1049, control_kind::combo),
+     ctl(2024, control_kind::static_text, "# decimals", kit::ctl_beside),
+     ctl(1017, control_kind::spin, "", kit::ctl_beside),
      ctl(1053, control_kind::default_button, "Continue"),
      ctl(1054, control_kind::push_button, "Cancel")},
     1053, 1054));

@@ -19,15 +19,17 @@ namespace {
 using namespace zmap_data;
 
 const bool dlg102 = kit::register_dialog(kit::dlg(
-    "lumdra", 102, "Set up depth or elevation slice", 230, 150,
+    "lumdra", 102, "Set up depth or elevation slice", 236, 150,
     {kit::ctl(1001, kit::control_kind::radio, "Depth Slice", 7, 7, 80, 10, kit::ctl_group),
      kit::ctl(1002, kit::control_kind::radio, "Elevation Slice", 7, 20, 80, 10),
      kit::ctl(1015, kit::control_kind::static_text, "Slice At", 90, 35, 40, 8),
      kit::ctl(1010, kit::control_kind::static_text, "Minimum", 135, 35, 40, 8),
      kit::ctl(1011, kit::control_kind::static_text, "Maximum", 180, 35, 40, 8),
+     kit::ctl(2001, kit::control_kind::static_text, "Depth", 7, 47, 80, 8),
      kit::ctl(1003, kit::control_kind::real, "0.0000", 90, 45, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1007, kit::control_kind::real, "1.0000", 135, 45, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
      kit::ctl(1008, kit::control_kind::real, "10000.", 180, 45, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
+     kit::ctl(2002, kit::control_kind::static_text, "Elevation", 7, 62, 80, 8),
      kit::ctl(1006, kit::control_kind::real, "1.0000", 90, 60, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1009, kit::control_kind::real, "1.0000", 135, 60, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
      kit::ctl(1012, kit::control_kind::real, "10000.", 180, 60, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
@@ -42,13 +44,15 @@ const bool dlg102 = kit::register_dialog(kit::dlg(
     1079, 1080));
 
 const bool dlg103 = kit::register_dialog(kit::dlg(
-    "lumdra", 103, "Export data for 3D gridding", 230, 160,
+    "lumdra", 103, "Export data for 3D gridding", 236, 160,
     {kit::ctl(1001, kit::control_kind::radio, "Z = Depth", 7, 7, 80, 10, kit::ctl_group),
      kit::ctl(1002, kit::control_kind::radio, "Z = Elevation", 7, 20, 80, 10),
      kit::ctl(1010, kit::control_kind::static_text, "Top", 90, 35, 40, 8),
      kit::ctl(1011, kit::control_kind::static_text, "Bottom", 135, 35, 40, 8),
+     kit::ctl(2001, kit::control_kind::static_text, "Depth", 7, 47, 80, 8),
      kit::ctl(1007, kit::control_kind::real, "1.0000", 90, 45, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1008, kit::control_kind::real, "10000.", 135, 45, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(2002, kit::control_kind::static_text, "Elevation", 7, 62, 80, 8),
      kit::ctl(1012, kit::control_kind::real, "10000.", 90, 60, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1009, kit::control_kind::real, "1.0000", 135, 60, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1019, kit::control_kind::static_text, "Increment", 7, 78, 50, 8),

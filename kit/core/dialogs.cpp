@@ -63,19 +63,6 @@ bool is_text_kind(control_kind k) {
 
 bool is_list_kind(control_kind k) { return k == control_kind::combo || k == control_kind::list_box; }
 
-bool is_input_text_kind(control_kind k) {
-    switch (k) {
-        case control_kind::edit:
-        case control_kind::integer:
-        case control_kind::spin:
-        case control_kind::real:
-        case control_kind::double_real:
-            return true;
-        default:
-            return false;
-    }
-}
-
 int state_of(unsigned flags) {
     if (flags & ctl_hidden) return field_hidden;
     if (flags & ctl_disabled) return field_disabled;
@@ -140,6 +127,7 @@ std::unique_ptr<dialog> instantiate(const dialog_template& t) {
         if (ct.kind == control_kind::grid) {
             c.columns = columns_of(t, ct);
             c.rows = std::max(0, ct.rows);
+            c.row_labels = ct.row_labels;
             size_cells(c);
         }
         d->controls.push_back(std::move(c));
@@ -279,6 +267,23 @@ void select_list(control& c, int count_items, int selected) {
 
 }  // namespace
 
+bool is_text_field(control_kind k) {
+    switch (k) {
+        case control_kind::edit:
+        case control_kind::integer:
+        case control_kind::spin:
+        case control_kind::real:
+        case control_kind::double_real:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool takes_label(control_kind k) {
+    return is_text_field(k) || k == control_kind::combo || k == control_kind::trackbar;
+}
+
 // ---- templates ----
 
 control_template ctl(int id, control_kind kind, std::string text, unsigned flags) {
@@ -334,6 +339,8 @@ bool register_dialog(dialog_template t) {
 }
 
 const dialog_template* find_dialog(std::string_view owner, int id) { return table().find(owner, id); }
+
+std::vector<const dialog_template*> registered_dialogs() { return table().all(); }
 
 void set_real_formatter(real_formatter f) { formatter() = std::move(f); }
 
@@ -411,15 +418,19 @@ control* find_control(dialog& d, int id) {
     return nullptr;
 }
 
-int dialog_width_pixels(const dialog& d) {
+int dialog_width_pixels(dialog& d) {
     if (!d.tmpl) return 0;
+    int w = 0, h = 0;
+    if (current_front_end().dialog_size(d, w, h)) return w;
     double across = 0, down = 0;
     current_front_end().dialog_unit_pixels(*d.tmpl, across, down);
     return static_cast<int>(std::lround(d.tmpl->width * across));
 }
 
-int dialog_height_pixels(const dialog& d) {
+int dialog_height_pixels(dialog& d) {
     if (!d.tmpl) return 0;
+    int w = 0, h = 0;
+    if (current_front_end().dialog_size(d, w, h)) return h;
     double across = 0, down = 0;
     current_front_end().dialog_unit_pixels(*d.tmpl, across, down);
     return static_cast<int>(std::lround(d.tmpl->height * down));
@@ -1048,7 +1059,7 @@ bool user_set(dialog& d, int id, int column, int row, std::string_view text, std
             return true;
         }
         default:
-            if (!is_input_text_kind(c->kind)) return fail("is not an input field");
+            if (!is_text_field(c->kind)) return fail("is not an input field");
             c->text = std::string(text);
             return true;
     }

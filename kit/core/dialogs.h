@@ -39,6 +39,11 @@ inline constexpr unsigned ctl_read_only = 2;
 inline constexpr unsigned ctl_hidden = 4;
 inline constexpr unsigned ctl_group = 8;      // starts a new radio group
 inline constexpr unsigned ctl_sorted = 16;    // list sorted (lists are unsorted by default)
+// A template without geometry is laid out in rows: a label and the field it
+// names, one row each. This control stays on the row of the control before
+// it (a unit after its field, a second field, a button beside a field).
+// There a control's width alone (no height) sets how wide it is.
+inline constexpr unsigned ctl_beside = 32;
 
 struct grid_column {
     std::string header;
@@ -62,6 +67,7 @@ struct control_template {
     std::vector<grid_column> columns;
     int column_template = 0;
     int rows = 0;
+    std::vector<std::string> row_labels;  // grids: labels of the first rows (else numbered)
     // Tabs: the child dialogs (pages), each page's caption from its template.
     std::vector<int> pages;
 
@@ -83,6 +89,11 @@ struct control_template {
     control_template columns_from(int template_id, int rows_ = 0) const {
         auto c = *this;
         c.column_template = template_id, c.rows = rows_;
+        return c;
+    }
+    control_template labelled_rows(std::vector<std::string> labels) const {
+        auto c = *this;
+        c.row_labels = std::move(labels);
         return c;
     }
     control_template with_pages(std::vector<int> p) const {
@@ -115,6 +126,11 @@ struct dialog_template {
 //             kit::ctl(1090, kit::control_kind::default_button, "Continue"),
 //             kit::ctl(1084, kit::control_kind::push_button, "Cancel")},
 //            1090, 1084)
+// Fields a user types into: text, integer (with or without arrows) and real.
+bool is_text_field(control_kind k);
+// Controls a label before them names: the text fields, drop-down lists and trackbars.
+bool takes_label(control_kind k);
+
 control_template ctl(int id, control_kind kind, std::string text = {}, unsigned flags = 0);
 control_template ctl(int id, control_kind kind, std::string text, int x, int y, int w, int h,
                      unsigned flags = 0);
@@ -130,6 +146,8 @@ dialog_template dlg(std::string owner, int id, std::string caption, int width, i
 // register at static initialisation.
 bool register_dialog(dialog_template t);
 const dialog_template* find_dialog(std::string_view owner, int id);
+// Every registered template, ordered by owner and number.
+std::vector<const dialog_template*> registered_dialogs();
 
 // Fortran-style display of real fields: common registers the project's one
 // formatter; without it a plain form is used.
@@ -258,8 +276,8 @@ dialog* current_dialog();
 dialog* loaded_dialog(int id);
 control* find_control(dialog& d, int id);
 // Width and height of a dialog in pixels (headless: 6 x 13 pixel font cell).
-int dialog_width_pixels(const dialog& d);
-int dialog_height_pixels(const dialog& d);
+int dialog_width_pixels(dialog& d);
+int dialog_height_pixels(dialog& d);
 // Exit id of a dialog closed by its default button (Enter, or a headless run
 // with nothing scripted) and by Escape or its frame.
 int dialog_default_exit(const dialog& d);

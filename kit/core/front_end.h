@@ -84,6 +84,10 @@ public:
         across = 6.0 / 4;
         down = 13.0 / 8;
     }
+    // A dialog's size in pixels as this front end shows it (a dialog laid
+    // out for its font may need more than its units); false: the units'
+    // pixels (dialog_unit_pixels) are its size.
+    virtual bool dialog_size(dialog& /*d*/, int& /*width*/, int& /*height*/) { return false; }
     // Waits until the started program `pid` ends; its waitpid status, or -1
     // when it cannot be waited for. An interactive front end keeps its
     // windows painted meanwhile and drops what the user does to them.

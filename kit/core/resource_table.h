@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "kit/core/resources.h"
 
@@ -36,6 +37,13 @@ public:
             ++n;
         }
         return n == 1 ? only : nullptr;
+    }
+
+    // Every resource, ordered by owner and number.
+    std::vector<const T*> all() const {
+        std::vector<const T*> out;
+        for (const auto& [key, t] : items_) out.push_back(&t);
+        return out;
     }
 
 private:

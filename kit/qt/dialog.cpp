@@ -9,9 +9,7 @@
 #include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
-#include <QtWidgets/QFormLayout>
 #include <QtWidgets/QGroupBox>
-#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -22,7 +20,6 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
-#include <QtWidgets/QVBoxLayout>
 
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
@@ -35,6 +32,7 @@
 
 #include "kit/core/codes.h"
 #include "kit/qt/front_end_qt.h"
+#include "kit/qt/resource_layout.h"
 
 namespace kit::qt {
 
@@ -59,23 +57,25 @@ QString label_text(const std::string& s) {
     return out;
 }
 
-bool is_button(control_kind k) { return k == control_kind::push_button || k == control_kind::default_button; }
-
-bool is_field(control_kind k) {
-    switch (k) {
-        case control_kind::edit:
-        case control_kind::integer:
-        case control_kind::spin:
-        case control_kind::real:
-        case control_kind::double_real:
-        case control_kind::combo:
-        case control_kind::list_box:
-        case control_kind::trackbar:
-            return true;
-        default:
-            return false;
+// A text field asks for room for the text it shows (a line edit's own hint
+// is a fixed seventeen characters, too wide for a number and too narrow for
+// a file name), up to fifty characters: a longer text scrolls in its field
+// rather than widening the dialog past the screen.
+class field_edit final : public QLineEdit {
+public:
+    using QLineEdit::QLineEdit;
+    QSize sizeHint() const override {
+        const QSize base = QLineEdit::sizeHint();
+        const QFontMetrics fm(font());
+        const int x = fm.horizontalAdvance(QChar('x'));
+        const int frame = base.width() - 17 * x;
+        const int text = std::clamp(fm.horizontalAdvance(text_shown()), 4 * fm.horizontalAdvance(QChar('0')), 50 * x);
+        return {std::max(minimumSizeHint().width(), frame + text + 2), base.height()};
     }
-}
+
+private:
+    QString text_shown() const { return echoMode() == QLineEdit::Normal ? text() : QString(text().size(), QChar('*')); }
+};
 
 int to_int(double v, int fallback) {
     if (!std::isfinite(v)) return fallback;
@@ -105,10 +105,8 @@ void dialog_view::build(QWidget* host, dialog& d, bool top) {
     if (!t) return;
     double ax = 1.5, ay = 1.625;
     fe_.dialog_unit_pixels(*t, ax, ay);
-    auto px = [](double units, double per) { return static_cast<int>(std::lround(units * per)); };
-    const bool placed = std::any_of(t->controls.begin(), t->controls.end(),
-                                    [](const control_template& c) { return c.w > 0 && c.h > 0; });
-    std::vector<std::pair<QWidget*, control_kind>> made;
+    const unit_plan plan = dialog_plan(*t);
+    auto* layout = new resource_layout(ax, ay, plan.width, plan.height);
     std::vector<QWidget*> frames;
     QButtonGroup* group = nullptr;
     for (size_t i = 0; i < d.controls.size(); ++i) {
@@ -129,29 +127,21 @@ void dialog_view::build(QWidget* host, dialog& d, bool top) {
             bindings_.back().group = group;
         }
         if (c.kind == control_kind::group_box) frames.push_back(w);
-        if (placed && ct) {
-            int h = px(ct->h, ay);
-            // A drop-down list's template height includes its open list.
-            if (c.kind == control_kind::combo) h = std::min(h, w->sizeHint().height());
-            w->setGeometry(px(ct->x, ax), px(ct->y, ay), std::max(1, px(ct->w, ax)), std::max(1, h));
-        }
-        made.emplace_back(w, c.kind);
+        if (ct) layout->add(w, plan.boxes[i], c.kind);
     }
     for (QWidget* f : frames) f->lower();
-    if (!placed) lay_out_plainly(host, made);
-    const QSize size(px(t->width, ax), px(t->height, ay));
+    host->setLayout(layout);
     if (top) {
-        if (t->width > 0 && t->height > 0) setFixedSize(size);
-        else adjustSize();
-    } else if (t->width > 0 && t->height > 0) {
-        host->setMinimumSize(size);
+        // The template's size, or more where the controls need it; the user
+        // may enlarge the dialog (its fields take the room).
+        resize(layout->sizeHint());
     }
 }
 
 QWidget* dialog_view::make(QWidget* host, dialog& d, const control& c, const control_template* ct, size_t index) {
-    (void)index;
     binding b;
     b.id = c.id;
+    b.index = index;
     b.owner = &d;
     b.kind = c.kind;
     const size_t k = bindings_.size();
@@ -160,9 +150,8 @@ QWidget* dialog_view::make(QWidget* host, dialog& d, const control& c, const con
         case control_kind::static_text:
         case control_kind::centred_text: {
             auto* l = new QLabel(host);
-            l->setWordWrap(true);
-            l->setAlignment(c.kind == control_kind::centred_text ? Qt::AlignHCenter | Qt::AlignTop
-                                                                 : Qt::AlignLeft | Qt::AlignTop);
+            l->setAlignment(c.kind == control_kind::centred_text ? Qt::AlignHCenter | Qt::AlignVCenter
+                                                                 : Qt::AlignLeft | Qt::AlignVCenter);
             w = l;
             break;
         }
@@ -173,7 +162,7 @@ QWidget* dialog_view::make(QWidget* host, dialog& d, const control& c, const con
         case control_kind::integer:
         case control_kind::real:
         case control_kind::double_real: {
-            auto* e = new QLineEdit(host);
+            auto* e = new field_edit(host);
             QObject::connect(e, &QLineEdit::textChanged, this, [this, k](const QString& text) {
                 if (updating_) return;
                 bindings_[k].typed = true;
@@ -198,6 +187,7 @@ QWidget* dialog_view::make(QWidget* host, dialog& d, const control& c, const con
         }
         case control_kind::combo: {
             auto* cb = new QComboBox(host);
+            cb->setSizeAdjustPolicy(QComboBox::AdjustToContents);
             QObject::connect(cb, &QComboBox::currentIndexChanged, this, [this, k](int i) {
                 if (!updating_) entered(bindings_[k], std::to_string(i + 1));
             });
@@ -245,6 +235,7 @@ QWidget* dialog_view::make(QWidget* host, dialog& d, const control& c, const con
             auto* t = new QTableWidget(host);
             t->setSelectionMode(QAbstractItemView::SingleSelection);
             t->setEditTriggers(QAbstractItemView::AllEditTriggers);
+            t->horizontalHeader()->setStretchLastSection(true);
             double ax = 1.5, ay = 1.625;
             if (d.tmpl) fe_.dialog_unit_pixels(*d.tmpl, ax, ay);
             t->setColumnCount(static_cast<int>(c.columns.size()));
@@ -302,29 +293,6 @@ QWidget* dialog_view::make(QWidget* host, dialog& d, const control& c, const con
     return w;
 }
 
-void dialog_view::lay_out_plainly(QWidget* host, const std::vector<std::pair<QWidget*, control_kind>>& made) {
-    // Controls top to bottom in template order, each label beside the field
-    // that follows it, the buttons in a row at the bottom right.
-    auto* v = new QVBoxLayout(host);
-    auto* form = new QFormLayout;
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    for (size_t i = 0; i < made.size(); ++i) {
-        auto [w, kind] = made[i];
-        if (is_button(kind)) {
-            buttons->addWidget(w);
-        } else if ((kind == control_kind::static_text) && i + 1 < made.size() && is_field(made[i + 1].second)) {
-            form->addRow(w, made[i + 1].first);
-            ++i;
-        } else {
-            form->addRow(w);
-        }
-    }
-    v->addLayout(form);
-    v->addStretch(1);
-    v->addLayout(buttons);
-}
-
 dialog_view::binding* dialog_view::find(int id, const dialog* owner) {
     for (auto& b : bindings_)
         if (b.id == id && b.owner == owner) return &b;
@@ -353,7 +321,10 @@ void dialog_view::showEvent(QShowEvent* e) {
 
 void dialog_view::refresh(binding& b) {
     if (!b.owner) return;
-    const control* c = find_control(*b.owner, b.id);
+    // By place: several texts nobody addresses may share a number.
+    const control* c = b.index < b.owner->controls.size() && b.owner->controls[b.index].id == b.id
+                           ? &b.owner->controls[b.index]
+                           : find_control(*b.owner, b.id);
     if (!c) return;
     switch (b.kind) {
         case control_kind::static_text:
@@ -372,7 +343,11 @@ void dialog_view::refresh(binding& b) {
         case control_kind::double_real: {
             auto* e = static_cast<QLineEdit*>(b.widget);
             const QString t = qs(c->text);
-            if (e->text() != t) e->setText(t);
+            if (e->text() != t) {
+                e->setText(t);
+                e->setCursorPosition(0);
+                e->updateGeometry();  // the dialog makes room for what the program shows
+            }
             break;
         }
         case control_kind::spin: {
@@ -574,14 +549,50 @@ void dialog_view::closeEvent(QCloseEvent* e) {
     fe_.push(msg_close, m);
 }
 
-static void place_dialog(QDialog& w, const dialog& d) {
+// A tool window the program puts over its main window (at the window's
+// edge: a review's buttons beside the plot they step through) goes beside
+// the window instead where the screen has room, so that it hides nothing of
+// the plot; where the screen is too narrow for that, it goes to the screen's
+// edge on the roomier side, hiding as little of the plot as it can.
+static QPoint beside_main_window(const QDialog& w, QPoint at) {
+    const QWidget* main = w.parentWidget();
+    if (!main || !main->isVisible()) return at;
+    const QRect plot = main->frameGeometry();
+    const QSize frame = w.frameGeometry().size() - w.geometry().size();
+    const QSize size = w.size() + frame;
+    if (!QRect(at, size).intersects(plot)) return at;
+    const QScreen* s = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
+    if (!s) return at;
+    const QRect screen = s->availableGeometry();
+    const int gap = 4;
+    const int y = std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
+    const int right_room = screen.right() - plot.right(), left_room = plot.left() - screen.left();
+    if (right_room >= size.width() + gap) return {plot.right() + 1 + gap, y};
+    if (left_room >= size.width() + gap) return {plot.left() - gap - size.width(), y};
+    const QPoint edge = right_room >= left_room ? QPoint(screen.right() + 1 - size.width(), y) : QPoint(screen.left(), y);
+    auto covered = [&](QPoint p) {
+        const QRect c = QRect(p, size).intersected(plot);
+        return c.isEmpty() ? 0 : c.width() * c.height();
+    };
+    return covered(edge) < covered(at) ? edge : at;
+}
+
+static void place_dialog(QDialog& w, const dialog& d, bool tool) {
     if (d.x == -1 && d.y == -1) {
         QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
         const QRect g = s ? s->geometry() : QRect(0, 0, 1920, 1080);
         w.move(g.x() + (g.width() - w.width()) / 2, g.y() + (g.height() - w.height()) / 2);
     } else {
-        w.move(d.x, d.y);
+        const QPoint at(d.x, d.y);
+        w.move(tool ? beside_main_window(w, at) : at);
     }
+}
+
+void dialog_view::settle_size() {
+    QLayout* l = layout();
+    if (!l) return;
+    l->activate();
+    resize(size().expandedTo(l->minimumSize()));
 }
 
 int dialog_view::run_modal() {
@@ -589,8 +600,9 @@ int dialog_view::run_modal() {
     exit_ = dialog_close_exit(d_);
     focus_ = -1;
     refresh();
+    settle_size();
     placed_ = QPoint(d_.x, d_.y);
-    place_dialog(*this, d_);
+    place_dialog(*this, d_, false);
     setModal(true);
     exec();
     modal_ = false;
@@ -601,10 +613,11 @@ void dialog_view::show_modeless() {
     modal_ = false;
     setModal(false);
     refresh();
+    settle_size();
     // Shown again (after WDialogHide, or at a new place): where the program says.
     if (placed_ != QPoint(d_.x, d_.y) || !isVisible()) {
         placed_ = QPoint(d_.x, d_.y);
-        place_dialog(*this, d_);
+        place_dialog(*this, d_, true);
     }
     if (!isVisible()) {
         focus_ = -1;

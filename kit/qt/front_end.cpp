@@ -537,6 +537,18 @@ void front::dialog_unit_pixels(const dialog_template& t, double& across, double&
     down = it->second.second;
 }
 
+bool front::dialog_size(dialog& d, int& width, int& height) {
+    // Asked before the dialog is shown (to place it): its view is made now
+    // and laid out with the values the program has put.
+    flush();
+    dialog_view* v = view_of(d);
+    if (!v) v = make_view(d);
+    v->settle_size();
+    width = v->width();
+    height = v->height();
+    return true;
+}
+
 // ---- inspection ----
 
 QMainWindow* window_widget(int handle) { return the_front ? the_front->view(handle) : nullptr; }

@@ -124,6 +124,8 @@ public:
     void forget(const dialog* gone);
     bool uses(const dialog* d) const;
     void repaint_fields();
+    // The size the laid-out controls need, at once (before it is shown).
+    void settle_size();
 
 protected:
     void reject() override;
@@ -135,6 +137,7 @@ private:
 
     struct binding {
         int id = 0;
+        size_t index = 0;  // of the control in its dialog
         dialog* owner = nullptr;
         control_kind kind = control_kind::static_text;
         QWidget* widget = nullptr;
@@ -144,7 +147,6 @@ private:
 
     void build(QWidget* host, dialog& d, bool top);
     QWidget* make(QWidget* host, dialog& d, const control& c, const control_template* ct, size_t index);
-    void lay_out_plainly(QWidget* host, const std::vector<std::pair<QWidget*, control_kind>>& made);
     void refresh(binding& b);
     void apply_state(binding& b, const control& c);
     void entered(binding& b, const std::string& text, int column = 0, int row = 0, bool announce = true);
@@ -188,6 +190,7 @@ public:
     void rubber_band(int handle, const std::optional<render::rect>& band, const render::pen& pen,
                      const render::fill& fill) override;
     void dialog_unit_pixels(const dialog_template& t, double& across, double& down) override;
+    bool dialog_size(dialog& d, int& width, int& height) override;
     int wait_process(int pid) override;
     void note(const std::string& kind, const std::string& text, int id) override;
 

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "kit/render/grid_fill.h"
+#include "kit/render/text_fit.h"
 
 namespace kit::render {
 
@@ -32,9 +33,6 @@ public:
         p_.translate(0, -y0);
         p_.setRenderHint(QPainter::Antialiasing, false);
         p_.setRenderHint(QPainter::TextAntialiasing, true);
-        // Frames (outlined rectangles: plot borders, panels) a text may sit in.
-        for (const auto& it : list.items)
-            if (const auto* r = std::get_if<rect_item>(&it); r && r->f.pattern != 4) frames_.push_back(box(r->r));
     }
 
     void operator()(const clear_item& c) {
@@ -168,28 +166,15 @@ public:
     void operator()(const text_item& t) {
         if (t.text.empty()) return;
         setup(t.p);
-        QFont f = font(t);
-        const double want_h = std::max(1.0, t.cell_height * h_);
-        f.setPixelSize(100);
-        QFontMetricsF m100(f);
-        int px = std::max(1, static_cast<int>(std::lround(want_h * 100 / m100.height())));
-        f.setPixelSize(px);
-        QFontMetricsF m(f);
+        const text_shape sh = shape_of(t, static_cast<int>(w_), static_cast<int>(h_));
         const QString s = QString::fromUtf8(t.text.data(), static_cast<int>(t.text.size()));
-        double sx = 1;
-        const double want_w = t.cell_width * w_;
-        if (want_w > 0 && m.averageCharWidth() > 0) sx = std::clamp(want_w / m.averageCharWidth(), 0.05, 20.0);
-        const double tw = m.horizontalAdvance(s);
-        double dx = t.align == 1 ? -tw / 2 : t.align == 2 ? -tw : 0;
-        double dy = t.valign == 1 ? m.ascent() : t.valign == 2 ? (m.ascent() - m.descent()) / 2 : -m.descent();
-        sx *= narrowing(t, m.tightBoundingRect(s).translated(dx, dy), sx);
         p_.save();
-        p_.setFont(f);
+        p_.setFont(sh.font);
         p_.setPen(colour(t.p));
-        p_.translate(at(t.at));
+        p_.translate(sh.anchor);
         p_.rotate(-t.angle);
-        p_.scale(sx, 1);
-        p_.drawText(QPointF(dx, dy), s);
+        p_.scale(sh.sx, 1);
+        p_.drawText(sh.offset, s);
         p_.restore();
     }
 
@@ -212,39 +197,6 @@ public:
     }
 
 private:
-    // The factor (at most 1) by which a text's glyph cell is narrowed so that
-    // its ink, `ink` in text units before the cell's width `sx` is applied,
-    // ends inside the page and, for a text that starts inside a frame and
-    // reads across, before that frame's far side. The text keeps its anchor
-    // and its height; a text that fits is left as it is.
-    double narrowing(const text_item& t, const QRectF& ink, double sx) const {
-        if (ink.isEmpty()) return 1;
-        const double gap = 3;  // pixels kept free between the ink and an edge or a frame line (antialiasing reaches into the first)
-        const double rad = t.angle * M_PI / 180, c = std::cos(rad), sn = std::sin(rad);
-        const QPointF o = at(t.at);
-        double k = 1;
-        // A corner (u, v) of the ink is at o + k*u*(c, -sn) + v*(sn, c) on the
-        // surface (y downward): linear in k, so each bound gives a largest k.
-        auto bound = [&](double a, double b, double lo, double hi) {
-            if (b > 0 && a + k * b > hi) k = std::min(k, (hi - a) / b);
-            if (b < 0 && a + k * b < lo) k = std::min(k, (lo - a) / b);
-        };
-        for (double u : {ink.left() * sx, ink.right() * sx})
-            for (double v : {ink.top(), ink.bottom()}) {
-                bound(o.x() + v * sn, u * c, gap, w_ - 1 - gap);
-                bound(o.y() + v * c, -u * sn, gap, h_ - 1 - gap);
-            }
-        if (t.angle == 0 && t.align == 0) {
-            const double top = o.y() + ink.top(), bottom = o.y() + ink.bottom();
-            for (const QRectF& f : frames_) {
-                const double right = std::floor(f.right() - 0.5);  // the frame line's pixel column
-                const bool inside = o.x() > f.left() && o.x() < right - gap && top < f.bottom() && bottom > f.top();
-                if (inside) bound(o.x(), ink.right() * sx, 0, right - gap);
-            }
-        }
-        return std::clamp(k, 0.05, 1.0);
-    }
-
     QPointF at(point q) const { return {q.x * w_, (1 - q.y) * h_}; }
     // Strokes go through pixel centres: a point lights the pixel it lies in
     // (a point on the far edge of the surface lights the last pixel).
@@ -291,30 +243,10 @@ private:
         return QBrush(colour(p), s);
     }
 
-    static QFont font(const text_item& t) {
-        QFont f;
-        QStringList fam;
-        switch (t.family) {
-            case 101: fam << "DejaVu Serif" << "serif"; break;
-            case 103: fam << "DejaVu Sans Mono" << "monospace"; break;
-            case 100:
-                if (!t.face.empty()) fam << QString::fromStdString(t.face);
-                fam << "DejaVu Sans" << "sans-serif";
-                break;
-            default: fam << "DejaVu Sans" << "sans-serif"; break;
-        }
-        f.setFamilies(fam);
-        f.setStyleHint(t.family == 101 ? QFont::Serif : t.family == 103 ? QFont::Monospace : QFont::SansSerif);
-        f.setItalic(t.style & 1);
-        f.setBold(t.style & 2);
-        return f;
-    }
-
     QPainter p_;
     double w_, h_;
     int y0_, rows_;
     rgb bg_;
-    std::vector<QRectF> frames_;
 };
 
 }  // namespace
@@ -344,8 +276,11 @@ void rasterise_rows(const display_list& list, int width, int height, int y0, int
     QImage img(width, rows + 2 * margin, QImage::Format_RGB32);
     img.fill(qcolour(list.background));
     {
-        painter p(img, list, width, height, y0 - margin);
-        for (const auto& it : list.items) std::visit(p, it);
+        // Texts as they stand at this size (kit/render/text_fit.h), the
+        // same in every strip of the page.
+        const display_list fitted = fit_texts(list, width, height);
+        painter p(img, fitted, width, height, y0 - margin);
+        for (const auto& it : fitted.items) std::visit(p, it);
     }
     for (int y = 0; y < rows; ++y) {
         const auto* line = reinterpret_cast<const QRgb*>(img.constScanLine(y + margin));

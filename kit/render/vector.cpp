@@ -17,27 +17,7 @@ struct box {
     bool contains(vpoint p) const { return p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2; }
 };
 
-// Liang-Barsky: the part of a-b inside the box, false when none.
-bool clip_segment(vpoint& a, vpoint& b, const box& c) {
-    double t0 = 0, t1 = 1;
-    const double dx = b.x - a.x, dy = b.y - a.y;
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {a.x - c.x1, c.x2 - a.x, a.y - c.y1, c.y2 - a.y};
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0) return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0) t0 = std::max(t0, t);
-        else t1 = std::min(t1, t);
-        if (t0 > t1) return false;
-    }
-    const vpoint a0 = a;
-    a = {a0.x + t0 * dx, a0.y + t0 * dy};
-    b = {a0.x + t1 * dx, a0.y + t1 * dy};
-    return true;
-}
+bool clip_segment(vpoint& a, vpoint& b, const box& c) { return render::clip_segment(a, b, c.x1, c.y1, c.x2, c.y2); }
 
 // Sutherland-Hodgman against the four sides of the box.
 std::vector<vpoint> clip_polygon(std::vector<vpoint> poly, const box& c) {
@@ -258,6 +238,27 @@ private:
 };
 
 }  // namespace
+
+bool clip_segment(vpoint& a, vpoint& b, double x1, double y1, double x2, double y2) {
+    double t0 = 0, t1 = 1;
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {a.x - x1, x2 - a.x, a.y - y1, y2 - a.y};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0) t0 = std::max(t0, t);
+        else t1 = std::min(t1, t);
+        if (t0 > t1) return false;
+    }
+    const vpoint a0 = a;
+    a = {a0.x + t0 * dx, a0.y + t0 * dy};
+    b = {a0.x + t1 * dx, a0.y + t1 * dy};
+    return true;
+}
 
 void replay_vector(const display_list& list, double width, double height, vector_device& dev) {
     replayer r(width, height, dev);

@@ -17,6 +17,11 @@ struct vpoint {
     double x = 0, y = 0;
 };
 
+// The part of the segment a-b inside the rectangle x1..x2 by y1..y2
+// (Liang and Barsky's clip): a and b become its ends; false when no part of
+// the segment lies inside.
+bool clip_segment(vpoint& a, vpoint& b, double x1, double y1, double x2, double y2);
+
 struct vtext {
     vpoint at;                 // anchor
     std::string text;          // Windows-1252 (Latin-1) bytes

@@ -2,9 +2,11 @@
 // through Qt's widgets comes back through the kit's get-operations.
 #include <gtest/gtest.h>
 
+#include <QtGui/QScreen>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QMainWindow>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLineEdit>
@@ -167,8 +169,13 @@ TEST_F(QtDialogs, AModalDialogFilledThroughItsWidgetsReturnsItsValues) {
     kit::WDialogShow(-1, -1, 1083, kit::show_modal);
     EXPECT_TRUE(had_focus);
     EXPECT_EQ(kit::WInfoDialog(kit::ExitButton), 1090);
-    // The dialog's pixels follow from its units and the font's metrics.
+    // The program is told the size the dialog has on the screen: at least
+    // its units' pixels in the font's metrics, more where its controls need it.
     EXPECT_EQ(size, QSize(kit::WInfoDialog(kit::DialogWidth), kit::WInfoDialog(kit::DialogHeight)));
+    double ax = 0, ay = 0;
+    kit::current_front_end().dialog_unit_pixels(*kit::find_dialog("qt_dialogs", 101), ax, ay);
+    EXPECT_GE(size.width(), std::lround(200 * ax));
+    EXPECT_GE(size.height(), std::lround(172 * ay));
 
     float real = 0;
     kit::WDialogGetReal(1083, real);
@@ -243,11 +250,12 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     kit::WDialogPutString(1069, "Station 12");
     kit::WDialogRangeTrackbar(1057, 1, 30, 2);
     kit::WDialogPutTrackbar(1057, 12);
-    kit::WDialogShow(700, 120, 0, kit::show_modeless);
+    // Clear of the main window (100, 100, 640 x 480), where the program says.
+    kit::WDialogShow(800, 120, 0, kit::show_modeless);
     QDialog* dlg = kit::qt::dialog_widget(102);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    EXPECT_EQ(dlg->pos(), QPoint(700, 120));
+    EXPECT_EQ(dlg->pos(), QPoint(800, 120));
     EXPECT_EQ(child<QLabel>(dlg, 1069)->text(), QStringLiteral("Station 12"));
 
     // Typing and Enter: the field change, then the default button.
@@ -319,9 +327,9 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     EXPECT_EQ(ticked, 1);
 
     // Shown again at another place, it goes there.
-    kit::WDialogShow(650, 150, 0, kit::show_modeless);
+    kit::WDialogShow(850, 150, 0, kit::show_modeless);
     settle([] { return false; }, 30);
-    EXPECT_EQ(dlg->pos(), QPoint(650, 150));
+    EXPECT_EQ(dlg->pos(), QPoint(850, 150));
 
     // Drawing into the bitmap field shows in the dialog.
     kit::IGrSelect(kit::drawable_dialog_field, 1015);
@@ -338,10 +346,55 @@ TEST_F(QtDialogs, AModelessDialogSpeaksThroughMessages) {
     kit::WDialogHide();
     settle([] { return false; }, 30);
     EXPECT_FALSE(dlg->isVisible());
-    kit::WDialogShow(650, 150, 0, kit::show_modeless);
+    kit::WDialogShow(850, 150, 0, kit::show_modeless);
     EXPECT_TRUE(dlg->isVisible());
     kit::WDialogUnload();
     EXPECT_EQ(kit::qt::dialog_widget(102), nullptr);
+}
+
+TEST_F(QtDialogs, AToolWindowPutOverTheMainWindowOpensBesideIt) {
+    // A review's buttons put at the main window's right edge, as the
+    // programs place them, would cover the plot: they go beside it, at the
+    // height the program gave, while the screen has room there.
+    QMainWindow* main = kit::qt::window_widget(0);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const QRect plot = main->frameGeometry();
+    kit::WDialogLoad(102);
+    const int w = kit::WInfoDialog(kit::DialogWidth);
+    kit::WDialogShow(plot.right() - w, 130, 0, kit::show_modeless);
+    QDialog* dlg = kit::qt::dialog_widget(102);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_FALSE(dlg->frameGeometry().intersects(plot));
+    EXPECT_GT(dlg->x(), plot.right());
+    EXPECT_EQ(dlg->y(), 130);
+    kit::WDialogUnload();
+
+    // Too little room on either side: against the screen's edge on the
+    // roomier side, over as little of the window as it can.
+    const QRect screen = main->screen()->availableGeometry();
+    main->setGeometry(screen.x() + 40, screen.y() + 40, screen.width() - 140, 500);
+    ASSERT_TRUE(settle([&] { return main->frameGeometry().right() >= screen.right() - 110; }));
+    kit::WDialogLoad(102);
+    kit::WDialogShow(main->frameGeometry().right() - w, 130, 0, kit::show_modeless);
+    dlg = kit::qt::dialog_widget(102);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_EQ(dlg->frameGeometry().right(), screen.right());
+    EXPECT_EQ(dlg->y(), 130);
+    kit::WDialogUnload();
+
+    // A main window as wide as the screen leaves no room: the dialog stays
+    // where the program put it.
+    main->setGeometry(screen.x(), screen.y() + 40, screen.width(), 500);
+    ASSERT_TRUE(settle([&] { return main->frameGeometry().width() >= screen.width(); }));
+    kit::WDialogLoad(102);
+    kit::WDialogShow(screen.right() - 300, 150, 0, kit::show_modeless);
+    dlg = kit::qt::dialog_widget(102);
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
+    EXPECT_EQ(dlg->pos(), QPoint(screen.right() - 300, 150));
+    kit::WDialogUnload();
 }
 
 TEST_F(QtDialogs, TabPagesAreTheirOwnLoadedDialogs) {

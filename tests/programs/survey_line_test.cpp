@@ -87,9 +87,17 @@ TEST_F(SurveyLine, EveryStepRunsAndWritesItsFiles) {
         EXPECT_EQ(err.find("script error"), std::string::npos) << prog << ": " << err;
     }
     // A clean run leaves no error files (Pantero finds its options beside
-    // it), and logs/ keeps only what a program printed.
-    for (const char* prog : {"quola", "veltris", "kaspero", "braxenol", "mirso", "pantero", "lumdra"})
+    // it), and logs/ keeps only what a program printed. Mirso's forward
+    // model may warn of noise in its late windows: a warning, not an error.
+    for (const char* prog : {"quola", "veltris", "kaspero", "braxenol", "pantero", "lumdra"})
         EXPECT_FALSE(fs::exists(out_ / (std::string(prog) + ".err"))) << read(out_ / (std::string(prog) + ".err"));
+    {
+        std::istringstream err(fs::exists(out_ / "mirso.err") ? read(out_ / "mirso.err") : std::string());
+        for (std::string line; std::getline(err, line);) {
+            if (line.find_first_not_of(' ') == std::string::npos || line.find("mirso v") != std::string::npos) continue;
+            EXPECT_NE(line.find("WARNING"), std::string::npos) << line;
+        }
+    }
     for (const auto& e : fs::directory_iterator(out_ / "logs")) EXPECT_GT(fs::file_size(e.path()), 0u) << e.path();
     EXPECT_NE(text_.find((out_ / "<program>.log").string()), std::string::npos) << text_;
     // Veltris saved the reviewed data and kept the first version beside

@@ -126,4 +126,48 @@ TEST(ReviewSkipMarks, ErrorBarsAndMarks) {
     EXPECT_EQ(true_error(1012.5f), 12.5f);
 }
 
+// A panel's text block stays where the drawing puts it unless a curve runs
+// through it there; then it takes the first free corner of the panel.
+TEST(ReviewTextPlace, ABlockGoesToAFreeCornerOfItsPanel) {
+    const page_box panel{13.5f, 1.5f, 23.5f, 17.5f};  // the engine's model panel
+    // Three lines of up to 21 characters in size S1 from (19, 17): about
+    // 4.4 wide and 1.1 high, brought back inside the panel's right side.
+    const page_box own = block_box(19.0f, 17.0f, 3, 21, S1_SIZE, panel);
+    EXPECT_LE(own.x2, panel.x2);
+    EXPECT_NEAR(own.x2 - own.x1, 21 * S1_SIZE.w * FPAGE_W, 1e-4);
+    EXPECT_GT(own.y2, 17.0f);
+    EXPECT_LT(own.y1, 17.0f - 2 * S1_SIZE.h * FPAGE_H);
+
+    // A model near the surface on the right and going down on the left.
+    const page_line top_right{{21.0f, 17.5f}, {21.0f, 15.0f}, {15.0f, 10.0f}, {15.0f, 1.5f}};
+    const page_line everywhere{{13.6f, 17.4f}, {23.4f, 1.6f}, {13.6f, 1.6f}, {23.4f, 17.4f}};
+    const page_line far_away{{18.0f, 12.0f}, {18.5f, 6.0f}};
+    struct {
+        std::vector<page_line> curves;
+        std::vector<page_box> taken;
+        float x, y;
+        const char* what;
+    } cases[] = {
+        {{far_away}, {}, 19.0f, 17.0f, "no curve through it: where the drawing puts it"},
+        {{top_right}, {}, 13.5f + 0.5f * S1_SIZE.h * FPAGE_H, 17.5f - 1.5f * S1_SIZE.h * FPAGE_H,
+         "the model at the top right: top left, half a line below the panel's top"},
+        {{everywhere}, {}, 19.0f, 17.0f, "no corner free: where the drawing puts it"},
+        {{far_away}, {own}, 13.5f + 0.5f * S1_SIZE.h * FPAGE_H, 17.5f - 1.5f * S1_SIZE.h * FPAGE_H,
+         "its own place taken by another block"},
+    };
+    for (const auto& c : cases) {
+        const auto [x, y] = clear_place(19.0f, 17.0f, 3, 21, S1_SIZE, panel, c.curves, false, c.taken);
+        EXPECT_NEAR(x, c.x, 0.01f) << c.what;
+        EXPECT_NEAR(y, c.y, 0.01f) << c.what;
+        if (c.curves[0].size() != everywhere.size()) {
+            EXPECT_FALSE(crossed(block_box(x, y, 3, 21, S1_SIZE, panel), c.curves)) << c.what;
+        }
+    }
+    // A legend written upwards from the bottom left, crossed there, goes to the bottom right.
+    const page_line left_side{{14.5f, 1.5f}, {14.5f, 17.5f}};
+    const auto [lx, ly] = clear_place(13.7f, 1.7f, 2, 30, S2_SIZE, panel, std::vector<page_line>{left_side}, true);
+    EXPECT_NEAR(lx + 30 * S2_SIZE.w * FPAGE_W, panel.x2 - 0.5f * S2_SIZE.h * FPAGE_H, 0.01f);
+    EXPECT_LT(ly, 3.0f);
+}
+
 }  // namespace

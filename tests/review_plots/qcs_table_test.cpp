@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "../common/common_test_support.h"
 #include "review_plots/igr_util.h"
@@ -111,6 +112,35 @@ TEST_F(Sections, SingleStationPad) {
         ASSERT_EQ(ierr, 0);
         EXPECT_FLOAT_EQ(x0, static_cast<float>(c.stn) - c.pad) << c.stn;
         EXPECT_FLOAT_EQ(x1, x0 + 2.0f * c.pad) << c.stn;
+    }
+}
+
+// A section starts with a noise floor a decade below the median magnitude
+// of its transients' last readings (sign, sferic or noise alike), between
+// 1.0E-12 and 1.0; the apparent-resistivity view keeps 1.0.
+TEST_F(Sections, FirstNoiseFloorFromTheLateReadings) {
+    struct Case {
+        std::vector<float> last;  // each transient's last window
+        float dbdt;
+        const char* what;
+    };
+    for (const Case& c : {Case{{0.3f, -0.5f, 0.4f}, 0.01f, "late noise of either sign"},
+                          Case{{5000.0f, 8000.0f}, 1.0f, "strong late signal: the floor that acts at most"},
+                          Case{{1.0E-20f, 2.0E-20f, 3.0E-20f}, 1.0E-12f, "the smallest floor"}}) {
+        NTrn = 0;
+        for (size_t i = 0; i < c.last.size(); ++i) {
+            tmd_data::Trn& t = add(6, 100.0 + 50.0 * static_cast<double>(i), 0.0);
+            t.NTW = 3;
+            t.fuVmag = {};
+            t.fuVmag[0] = 1000.0f;
+            t.fuVmag[1] = 10.0f;
+            t.fuVmag[2] = c.last[i];
+            t.fBmag[0] = t.fBmag[1] = t.fBmag[2] = 0.05f;
+        }
+        ASSERT_EQ(allocate(), 0) << c.what;
+        EXPECT_FLOAT_EQ(hSection[0].fYPNoise[0], c.dbdt) << c.what;
+        EXPECT_FLOAT_EQ(hSection[0].fYPNoise[1], 0.001f) << c.what;
+        EXPECT_FLOAT_EQ(hSection[0].fYPNoise[2], 1.0f) << c.what;
     }
 }
 
