@@ -7,7 +7,8 @@
 // the exit status and what standard error must say; every case checks that
 // the user's files are as they were (or kept beside a rewritten one), that
 // results are replaced as a whole set or not at all, and that no temporary
-// file is left behind.
+// file is left behind. Then the model programs on values that cannot be a
+// resistivity, and a result set a killed run left half replaced.
 #include <gtest/gtest.h>
 
 #include <QtGui/QImage>
@@ -16,6 +17,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -331,7 +333,7 @@ const std::vector<outcome> kOutcomes{
     {"quola",    "binary",              2, "is not a QUOLA model file",                                      false},
     {"quola",    "truncated",           2, "Read ERROR on line:",                                            false},
     {"quola",    "huge_line",           2, "Read ERROR on line:",                                            false},
-    {"quola",    "nan_inf",             2, "ERROR",                                                          false},
+    {"quola",    "nan_inf",             2, "Read ERROR on line:\n    LayerRES(2)=NaN",                       false},
     {"quola",    "folder_for_file",     2, "is a folder, not a file",                                        false},
     {"quola",    "missing",             2, "file does not exist",                                            false},
     {"quola",    "blanks_and_quotes",   0, "",                                                                true},
@@ -364,7 +366,7 @@ const std::vector<outcome> kOutcomes{
     {"pantero",  "file_size_limit",     1, "not written:",                                                   false},
 
     {"lumdra",   "empty",               2, "ERROR: No valid data found.",                                    false},
-    {"lumdra",   "binary",              2, "ERROR",                                                          false},
+    {"lumdra",   "binary",              2, "ERROR: No valid data found.",                                    false},
     {"lumdra",   "truncated",           0, "(station 200.00) has no readable position",                      true},
     {"lumdra",   "huge_line",           0, "",                                                                true},
     {"lumdra",   "nan_inf",             0, "left out",                                                       true},
