@@ -122,6 +122,17 @@ bool reader::take_line(std::string_view sRecord, int32_t iLine) {
         log_file::logtext(sLayout);
     }
     take_row(sLine, iLine);
+    if (str_util::len_trim(sRecord.starts_with("\xEF\xBB\xBF") ? sRecord.substr(3) : sRecord) > kind_->max_line) ++cut_;
+    if (labelled_) {
+        // One field more than are looked at is split off, to tell a line
+        // that has more.
+        for (int32_t c = std::max(nlabels_, 0); c < nfld_; ++c) {
+            if (!str_util::is_blank(fields_[static_cast<std::size_t>(c)])) {
+                ++extra_;
+                break;
+            }
+        }
+    }
     return true;
 }
 
@@ -144,7 +155,7 @@ std::vector<std::string> reader::unmatched_labels() const {
 void reader::take_row(std::string_view sLine, int32_t iLine) {
     line_ = std::string(sLine);
     iline_ = iLine;
-    str_util::str_parse_fld(sLine, kind_->max_fields, nfld_, fields_, kind_->field_width);
+    str_util::str_parse_fld(sLine, kind_->max_fields + 1, nfld_, fields_, kind_->field_width);
 }
 
 std::string_view reader::text(std::size_t v) const {

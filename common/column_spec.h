@@ -161,6 +161,11 @@ public:
     // were unusable (both lost to a rewrite of the file).
     int32_t comments() const { return comments_; }
     int32_t ignored() const { return ignored_; }
+    // Data lines taken only in part, also lost to a rewrite: lines longer
+    // than the kind's line length (read up to it), and lines with a field
+    // beyond the label line's last label or beyond the fields looked at.
+    int32_t cut_lines() const { return cut_; }
+    int32_t extra_fields() const { return extra_; }
     // The labels of the last label line that no column took.
     std::vector<std::string> unmatched_labels() const;
 
@@ -196,6 +201,8 @@ private:
     int32_t nlabels_ = 0;
     int32_t comments_ = 0;
     int32_t ignored_ = 0;
+    int32_t cut_ = 0;
+    int32_t extra_ = 0;
     bool ready_ = true;
     bool labelled_ = false;
     bool fixed_logged_ = false;

@@ -1,14 +1,26 @@
 #include "common/file_rewrite.h"
 
-#include <cerrno>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-#include <cstdio>
-#include <cstring>
 #include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <sstream>
+
+#include "common/log_file.h"
+#include "common/prg.h"
 
 namespace file_rewrite {
 namespace {
@@ -30,13 +42,156 @@ std::string name_of(const std::string& sPath) {
     return slash == std::string::npos ? sPath : sPath.substr(slash + 1);
 }
 
+std::string in_folder(const std::string& sFolder, const std::string& sName) {
+    return sFolder == "/" ? "/" + sName : sFolder + "/" + sName;
+}
+
+std::string pid_text() { return std::to_string(static_cast<long>(::getpid())); }
+
+// ---- the record of results not written
+
+std::mutex& unwritten_mutex() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<std::string, std::string>& unwritten_map() {
+    static std::map<std::string, std::string> m;
+    return m;
+}
+
+void record(const std::string& sPath, bool ok, const std::string& sWhy) {
+    if (sPath.empty()) return;
+    const std::lock_guard<std::mutex> lock(unwritten_mutex());
+    if (ok)
+        unwritten_map().erase(sPath);
+    else
+        unwritten_map()[sPath] = sWhy;
+}
+
+std::function<void(std::size_t)>& set_hook() {
+    static std::function<void(std::size_t)> f;
+    return f;
+}
+
+// ---- scratch files of killed runs
+
+// A scratch file beside a file: its target's name, its kind (tmp, old or
+// set) and the process that made it.
+struct scratch {
+    std::string sTarget;
+    std::string_view kind;
+    long pid = 0;
+};
+
+bool all_digits(std::string_view s) {
+    return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// ".NAME.tmpPID_N", ".NAME.oldPID_N" or ".NAME.setPID"; nothing for any other name.
+std::optional<scratch> scratch_of(std::string_view sEntry) {
+    if (sEntry.size() < 3 || sEntry[0] != '.') return std::nullopt;
+    for (const std::string_view kind : {"tmp", "old", "set"}) {
+        const std::string tag = "." + std::string(kind);
+        const auto at = sEntry.rfind(tag);
+        if (at == std::string_view::npos || at < 2) continue;
+        std::string_view rest = sEntry.substr(at + tag.size());
+        std::string_view digits = rest;
+        if (kind != "set") {
+            const auto bar = rest.find('_');
+            if (bar == std::string_view::npos || !all_digits(rest.substr(bar + 1))) continue;
+            digits = rest.substr(0, bar);
+        }
+        if (!all_digits(digits) || digits.size() > 9) continue;
+        return scratch{std::string(sEntry.substr(1, at - 1)), kind, std::stol(std::string(digits))};
+    }
+    return std::nullopt;
+}
+
+// Whether the process may still be at work on its scratch files (this one
+// always is: another of its threads may be writing).
+bool running(long pid) {
+    if (pid <= 0 || pid == static_cast<long>(::getpid())) return true;
+    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+}
+
+void sync_folder(const std::string& sFolder) {
+    const int fd = ::open(sFolder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+void tell(std::vector<std::string>& notes, const std::string& sNote) {
+    std::fprintf(stderr, "%s: %s\n", prg::current().sPrgName.c_str(), sNote.c_str());
+    if (log_file::log_is_open()) log_file::logtext_file(sNote);
+    notes.push_back(sNote);
+}
+
+constexpr std::string_view kSetHead = "file set being put in place";
+constexpr std::string_view kSetEnd = "end";
+
+// A set list a killed run left (sMarker, in sFolder): when it was complete,
+// every new file was on the disk before the first rename, so the renames not
+// yet done are done now; an incomplete list means no rename had begun, and
+// its new files go. Only names in the folder itself are taken, each with a
+// temporary file of that run.
+void finish_set(const std::string& sFolder, const std::string& sMarker, long pid,
+                const std::vector<std::string>& entries, std::vector<std::string>& notes) {
+    std::ifstream in(in_folder(sFolder, sMarker), std::ios::binary);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l) && lines.size() < 10000;) lines.push_back(l);
+    in.close();
+    const bool complete = lines.size() >= 2 && lines.front() == kSetHead && lines.back() == kSetEnd;
+    std::string sDone, sFailed;
+    std::vector<std::string> targets;
+    for (std::size_t i = 1; i < lines.size(); ++i) {
+        const auto tab = lines[i].find('\t');
+        if (tab == std::string::npos) continue;
+        const std::string sTemp = lines[i].substr(0, tab), sTarget = lines[i].substr(tab + 1);
+        const auto s = scratch_of(sTemp);
+        if (sTarget.empty() || sTarget.find('/') != std::string::npos || !s || s->kind != "tmp" || s->pid != pid ||
+            s->sTarget != sTarget)
+            continue;
+        targets.push_back(sTarget);
+        const std::string sTempPath = in_folder(sFolder, sTemp);
+        struct stat st {};
+        if (::lstat(sTempPath.c_str(), &st) != 0) continue;  // renamed before the run ended
+        if (!complete) {
+            ::unlink(sTempPath.c_str());
+        } else if (::rename(sTempPath.c_str(), in_folder(sFolder, sTarget).c_str()) == 0) {
+            sDone += (sDone.empty() ? "" : ", ") + sTarget;
+        } else {
+            sFailed += (sFailed.empty() ? "" : ", ") + sTarget + " (" + reason(errno) + ")";
+        }
+    }
+    sync_folder(sFolder);
+    if (!sFailed.empty()) {
+        tell(notes, "A run that ended (process " + std::to_string(pid) + ") left a set of files half replaced in " +
+                        sFolder + "; these could not be put in place: " + sFailed + ". The list is kept as " +
+                        sMarker + ".");
+        return;
+    }
+    // The old files the run held beside the set are of no use now.
+    for (const std::string& e : entries) {
+        const auto s = scratch_of(e);
+        if (s && s->kind == "old" && s->pid == pid &&
+            std::find(targets.begin(), targets.end(), s->sTarget) != targets.end())
+            ::unlink(in_folder(sFolder, e).c_str());
+    }
+    ::unlink(in_folder(sFolder, sMarker).c_str());
+    if (!sDone.empty())
+        tell(notes, "Finished replacing " + sDone + " in " + sFolder + ": a run that ended (process " +
+                        std::to_string(pid) + ") had put only part of that set in place.");
+}
+
 // Creates a new, unique temporary file beside the target. The mode 0666 lets
 // the process umask decide the permissions, as for any file we create.
 int open_temporary(const std::string& sPath, std::string& sTemp, int& err) {
-    const std::string sStem = folder_of(sPath) + "/." + name_of(sPath) + ".tmp";
-    static unsigned counter = 0;
+    const std::string sStem = in_folder(folder_of(sPath), "." + name_of(sPath) + ".tmp");
+    static std::atomic<unsigned> counter = 0;
     for (int attempt = 0; attempt < 100; ++attempt) {
-        sTemp = sStem + std::to_string(static_cast<long>(getpid())) + "_" + std::to_string(++counter);
+        sTemp = sStem + pid_text() + "_" + std::to_string(++counter);
         const int fd = ::open(sTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return fd;
         err = errno;
@@ -63,6 +218,38 @@ bool write_all(int fd, std::string_view sContent, int& err) {
 
 }  // namespace
 
+std::vector<std::string> tidy(const std::string& sPath) {
+    std::vector<std::string> notes;
+    const std::string sFolder = folder_of(sPath), sName = name_of(sPath);
+    std::vector<std::string> entries;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(sFolder, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string e = it->path().filename().string();
+        if (!e.empty() && e[0] == '.') entries.push_back(e);
+    }
+    // Sets first: their temporary files are the new contents to put in place.
+    for (const std::string& e : entries) {
+        const auto s = scratch_of(e);
+        if (s && s->kind == "set" && !running(s->pid)) finish_set(sFolder, e, s->pid, entries, notes);
+    }
+    // A set that could not be finished keeps its files.
+    std::vector<long> kept;
+    for (const std::string& e : entries) {
+        const auto s = scratch_of(e);
+        struct stat st {};
+        if (s && s->kind == "set" && ::lstat(in_folder(sFolder, e).c_str(), &st) == 0) kept.push_back(s->pid);
+    }
+    for (const std::string& e : entries) {
+        const auto s = scratch_of(e);
+        if (!s || s->kind == "set" || s->sTarget != sName || running(s->pid)) continue;
+        if (std::find(kept.begin(), kept.end(), s->pid) != kept.end()) continue;
+        const std::string sScratch = in_folder(sFolder, e);
+        struct stat st {};
+        if (::lstat(sScratch.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(sScratch.c_str());
+    }
+    return notes;
+}
+
 bool read_only(const std::string& sPath) {
     struct stat st {};
     if (::stat(sPath.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
@@ -71,9 +258,9 @@ bool read_only(const std::string& sPath) {
 
 namespace {
 
-// The content produce hands over, in a new temporary file beside sPath; ""
-// when it failed.
-std::string write_temporary(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
+// The content produce hands over, in a new temporary file beside sPath and
+// on the disk; "" when it failed.
+std::string write_temporary(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
                             std::string& sError) {
     tLast = failure::opening;
     if (sPath.empty()) {
@@ -96,7 +283,13 @@ std::string write_temporary(const std::string& sPath, const std::function<void(c
         ::fchmod(fd, old.st_mode & 07777);
     }
     bool ok = true;
-    produce([&](std::string_view sPiece) { return ok = ok && write_all(fd, sPiece, err); });
+    const bool made = produce([&](std::string_view sPiece) { return ok = ok && write_all(fd, sPiece, err); });
+    if (ok && !made) {
+        ::close(fd);
+        ::unlink(sTemp.c_str());
+        sError = "Cannot write " + sPath + ": its content could not be made";
+        return {};
+    }
     if (ok && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
@@ -128,18 +321,100 @@ bool put_in_place(const std::string& sTemp, const std::string& sPath, std::strin
 }
 
 // A producer handing over one whole content.
-std::function<void(const piece_sink&)> whole(std::string_view sContent) {
-    return [sContent](const piece_sink& put) { put(sContent); };
+std::function<bool(const piece_sink&)> whole(std::string_view sContent) {
+    return [sContent](const piece_sink& put) {
+        put(sContent);
+        return true;
+    };
+}
+
+bool immutable(const std::string& sPath) {
+    const int fd = ::open(sPath.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    int flags = 0;
+    const bool got = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    ::close(fd);
+    return got && (flags & (FS_IMMUTABLE_FL | FS_APPEND_FL)) != 0;
+}
+
+// Before a file of a set is replaced, the old one gets a second name (a hard
+// link, sOld), so that it can come back should a later rename of the set
+// fail. False, with sError, when the file cannot be replaced at all (a folder,
+// an immutable file); where the file system has no hard links the set goes on
+// without the second name (sOld ""). bExisted tells whether there was a file.
+bool hold_old(const std::string& sPath, std::string& sOld, bool& bExisted, std::string& sError) {
+    sOld.clear();
+    struct stat st {};
+    bExisted = ::lstat(sPath.c_str(), &st) == 0;
+    if (!bExisted) return true;
+    if (S_ISDIR(st.st_mode)) {
+        sError = "Cannot replace " + sPath + ": it is a folder";
+        return false;
+    }
+    static std::atomic<unsigned> counter = 0;
+    const std::string sStem = in_folder(folder_of(sPath), "." + name_of(sPath) + ".old") + pid_text() + "_";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::string s = sStem + std::to_string(++counter);
+        if (::link(sPath.c_str(), s.c_str()) == 0) {
+            sOld = s;
+            return true;
+        }
+        if (errno == EEXIST) continue;
+        if (errno == EPERM && immutable(sPath)) {
+            sError = "Cannot replace " + sPath + ": the file is immutable";
+            return false;
+        }
+        return true;
+    }
+    return true;
+}
+
+// The list of the set beside its first file, on the disk before the first
+// rename; "" when the files lie in several folders (no list is kept) or the
+// list could not be written (sError).
+bool write_set_list(const std::vector<file_text>& files, const std::vector<std::string>& temps, std::string& sList,
+                    std::string& sError) {
+    sList.clear();
+    const std::string sFolder = folder_of(files.front().sPath);
+    for (const file_text& f : files)
+        if (folder_of(f.sPath) != sFolder) return true;
+    std::string s = std::string(kSetHead) + "\n";
+    for (std::size_t i = 0; i < files.size(); ++i) s += name_of(temps[i]) + "\t" + name_of(files[i].sPath) + "\n";
+    s += std::string(kSetEnd) + "\n";
+    const std::string sPath = in_folder(sFolder, "." + name_of(files.front().sPath) + ".set" + pid_text());
+    const int fd = ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err = errno;
+    bool ok = fd >= 0 && write_all(fd, s, err);
+    if (ok && ::fsync(fd) != 0) err = errno, ok = false;
+    if (fd >= 0 && ::close(fd) != 0 && ok) err = errno, ok = false;
+    if (!ok) {
+        if (fd >= 0) ::unlink(sPath.c_str());
+        sError = "Cannot write " + files.front().sPath + " and the files of its set: " + reason(err);
+        return false;
+    }
+    sync_folder(sFolder);
+    sList = sPath;
+    return true;
 }
 
 }  // namespace
 
+int32_t rewrite_file_made(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
+                          std::string& sError) {
+    sError.clear();
+    if (!sPath.empty()) tidy(sPath);
+    const std::string sTemp = write_temporary(sPath, produce, sError);
+    const bool ok = !sTemp.empty() && put_in_place(sTemp, sPath, sError);
+    record(sPath, ok, sError);
+    return ok ? 0 : 2;
+}
+
 int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
                               std::string& sError) {
-    sError.clear();
-    const std::string sTemp = write_temporary(sPath, produce, sError);
-    if (sTemp.empty()) return 2;
-    return put_in_place(sTemp, sPath, sError) ? 0 : 2;
+    return rewrite_file_made(sPath, [&](const piece_sink& put) {
+        produce(put);
+        return true;
+    }, sError);
 }
 
 int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::string& sError) {
@@ -149,24 +424,94 @@ int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::s
 int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std::string& sError) {
     sError.clear();
     iFailed = -1;
-    std::vector<std::string> temps;
-    for (const file_text& f : files) {
-        temps.push_back(write_temporary(f.sPath, whole(f.sContent), sError));
-        if (temps.back().empty()) {
-            iFailed = static_cast<int32_t>(temps.size()) - 1;
-            for (const std::string& t : temps)
-                if (!t.empty()) ::unlink(t.c_str());
-            return 2;
-        }
-    }
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        if (put_in_place(temps[i], files[i].sPath, sError)) continue;
+    if (files.empty()) return 0;
+    for (const file_text& f : files)
+        if (!f.sPath.empty()) tidy(f.sPath);
+    const std::size_t n = files.size();
+    std::vector<std::string> temps(n), olds(n);
+    std::vector<char> existed(n, 0);
+    std::string sList;
+    // Nothing of the set is replaced: what was made for it goes.
+    const auto fail = [&](std::size_t i) {
         iFailed = static_cast<int32_t>(i);
-        for (std::size_t j = i + 1; j < files.size(); ++j) ::unlink(temps[j].c_str());
+        for (const std::string& t : temps)
+            if (!t.empty()) ::unlink(t.c_str());
+        for (const std::string& o : olds)
+            if (!o.empty()) ::unlink(o.c_str());
+        if (!sList.empty()) ::unlink(sList.c_str());
+        for (const file_text& f : files) record(f.sPath, false, sError);
         return 2;
+    };
+    for (std::size_t i = 0; i < n; ++i) {
+        temps[i] = write_temporary(files[i].sPath, whole(files[i].sContent), sError);
+        if (temps[i].empty()) return fail(i);
     }
+    for (std::size_t i = 0; i < n; ++i) {
+        bool bExisted = false;
+        if (!hold_old(files[i].sPath, olds[i], bExisted, sError)) {
+            tLast = failure::replacing;
+            return fail(i);
+        }
+        existed[i] = bExisted ? 1 : 0;
+    }
+    if (!write_set_list(files, temps, sList, sError)) {
+        tLast = failure::writing;
+        return fail(0);
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        if (::rename(temps[i].c_str(), files[i].sPath.c_str()) == 0) {
+            temps[i].clear();
+            if (set_hook()) set_hook()(i);
+            continue;
+        }
+        // The files renamed so far get their old contents back (a file that
+        // was not there goes again).
+        tLast = failure::replacing;
+        sError = "Cannot replace " + files[i].sPath + ": " + reason(errno);
+        std::string sStuck;
+        for (std::size_t j = 0; j < i; ++j) {
+            const char* sPath = files[j].sPath.c_str();
+            bool back = false;
+            if (!olds[j].empty()) {
+                back = ::rename(olds[j].c_str(), sPath) == 0;
+                if (back) olds[j].clear();
+            } else {
+                back = !existed[j] && ::unlink(sPath) == 0;
+            }
+            if (!back) sStuck += (sStuck.empty() ? "" : ", ") + files[j].sPath;
+        }
+        if (!sStuck.empty()) {
+            // An old file that could not come back keeps its second name.
+            sError += "; replaced already: " + sStuck;
+            for (std::string& o : olds) o.clear();
+        }
+        sync_folder(folder_of(files.front().sPath));
+        return fail(i);
+    }
+    for (const file_text& f : files) sync_folder(folder_of(f.sPath));
+    for (const std::string& o : olds)
+        if (!o.empty()) ::unlink(o.c_str());
+    if (!sList.empty()) ::unlink(sList.c_str());
+    for (const file_text& f : files) record(f.sPath, true, {});
+    tLast = failure::none;
     return 0;
 }
+
+std::vector<unwritten_file> unwritten() {
+    const std::lock_guard<std::mutex> lock(unwritten_mutex());
+    std::vector<unwritten_file> out;
+    for (const auto& [sPath, sReason] : unwritten_map()) out.push_back({sPath, sReason});
+    return out;
+}
+
+void forget_unwritten() {
+    const std::lock_guard<std::mutex> lock(unwritten_mutex());
+    unwritten_map().clear();
+}
+
+namespace testing {
+void on_set_rename(std::function<void(std::size_t)> f) { set_hook() = std::move(f); }
+}  // namespace testing
 
 failure last_failure() { return tLast; }
 

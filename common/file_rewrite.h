@@ -6,6 +6,13 @@
 // the path to write where the link's target is meant). A file marked
 // read-only (no write permission for anyone, or none for this process) is
 // never replaced.
+//
+// The scratch files beside a file NAME are hidden and carry the number of the
+// process that made them: ".NAME.tmpPID_N" (new content being written),
+// ".NAME.oldPID_N" (the old file, held while a set is replaced) and
+// ".NAME.setPID" (the list of a set being put in place, beside the set's first
+// file). A process that is killed leaves them behind; every later rewrite
+// beside them clears away those of processes that no longer run (tidy).
 #pragma once
 
 #include <cstdint>
@@ -30,6 +37,10 @@ int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::s
 using piece_sink = std::function<bool(std::string_view)>;
 int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
                               std::string& sError);
+// The same with a producer that may give up making the content (it returns
+// false): then no file is written either (status 2).
+int32_t rewrite_file_made(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
+                          std::string& sError);
 
 // Where the last failed rewrite of this thread stopped: the new file could
 // not be opened (no name, a read-only file, no temporary file), written (a
@@ -39,16 +50,41 @@ enum class failure { none, opening, writing, replacing };
 failure last_failure();
 
 // Several files replaced as a set: every content goes to a temporary file
-// beside its path first; only when all are written are they renamed into
-// place, in the order given. 0 when all are in place; 2 when one failed
-// (iFailed its 0-based place, sError what failed): then no file of the set
-// was replaced (unless a rename itself failed, the files before it being in
-// place already), and no temporary file is left behind.
+// beside its path and onto the disk first; only when all are written are they
+// renamed into place, in the order given. 0 when all are in place; 2 when one
+// failed (iFailed its 0-based place, sError what failed): then no file of the
+// set was replaced and no temporary file is left behind. A file that could not
+// be replaced (a folder or an immutable file in its place) stops the set before
+// the first rename; should a rename itself fail, the files already renamed get
+// their old contents back.
+//
+// While the files of a set are renamed, the list of the set lies beside its
+// first file; a run killed in the middle leaves it, and the next tidy of that
+// folder finishes putting the set in place (every new file was complete
+// before the first rename).
 struct file_text {
     std::string sPath;
     std::string sContent;
 };
 int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std::string& sError);
+
+// Clears away what killed runs left beside sPath: finishes the sets whose
+// renaming was cut short anywhere in its folder, and removes the temporary
+// files of sPath itself whose process no longer runs. Every rewrite does this
+// first; a program reading a file that may belong to such a set calls it
+// before reading. The notes say what was finished (also written to standard
+// error, and to the log when it is open).
+std::vector<std::string> tidy(const std::string& sPath);
+
+// Paths whose last rewrite in this process failed, each with the reason (a
+// later rewrite of the same path that succeeded takes it off the list). A run
+// that ends with results not written is a failed run (stop_program).
+struct unwritten_file {
+    std::string sPath;
+    std::string sReason;
+};
+std::vector<unwritten_file> unwritten();
+void forget_unwritten();
 
 // The file a path names, through any symbolic links (the path itself when it
 // is none, or when the link leads nowhere).
@@ -67,5 +103,11 @@ std::string backup_name(const std::string& sPath, int n = 1);
 // already holds the same content (an older backup is never replaced).
 // 0 with sBackup naming the copy; 2 with sError saying why there is none.
 int32_t keep_backup(const std::string& sPath, std::string& sBackup, std::string& sError);
+
+namespace testing {
+// Called after each rename of a set with the 0-based place of the file just
+// put in place; a test ends the process there to leave a set half renamed.
+void on_set_rename(std::function<void(std::size_t)> f);
+}  // namespace testing
 
 }  // namespace file_rewrite

@@ -50,7 +50,8 @@ bool resolve_case(std::string& sName) {
     if (ec) return false;
     for (const auto& entry : it) {
         const std::string have = entry.path().filename().string();
-        if (str_util::str_upcase(have) == want) {
+        // A folder of that name is no file (file_exists says the same).
+        if (str_util::str_upcase(have) == want && !entry.is_directory(ec)) {
             sName = dir + have;
             return true;
         }

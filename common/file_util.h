@@ -25,8 +25,8 @@ std::string sibling_name(std::string_view sFileSpec, std::string_view sExt);
 
 // True when a file of that name exists (a folder does not count).
 bool file_exists(std::string_view sName);
-// True when sName exists as given or, case-blind, in the same folder; sName
-// then holds the name under which it exists.
+// True when sName exists as a file (not a folder) as given or, case-blind,
+// in the same folder; sName then holds the name under which it exists.
 bool resolve_case(std::string& sName);
 
 // The program's own folder, with its trailing "/"; from the running

@@ -1,5 +1,6 @@
 #include "common/get_file.h"
 
+#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
@@ -31,7 +32,12 @@ void get_file(std::string& sDirFile, std::string_view sDefaultExt) {
     if (!sDirFile.empty()) {
         const auto name = static_cast<std::size_t>(file_util::index_fname(sDirFile) - 1);
         if (sDirFile.find('.', name) == std::string::npos) sDirFile += sDefaultExt;
-        if (file_util::resolve_case(sDirFile)) return;
+        if (file_util::resolve_case(sDirFile)) {
+            // A set of result files an ended run left half replaced beside it
+            // is finished before anything of it is read.
+            file_rewrite::tidy(sDirFile);
+            return;
+        }
     }
 
     // No argument, or no such file: the argument is dropped without a message.
@@ -40,4 +46,5 @@ void get_file(std::string& sDirFile, std::string_view sDefaultExt) {
     kit::WSelectFile2(t.filter, kit::sel_prompt | kit::sel_change_dir, sDirFile, t.title);
     if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sDirFile))
         stop_program(1);
+    file_rewrite::tidy(sDirFile);
 }

@@ -9,8 +9,9 @@
 #include <string>
 #include <system_error>
 
-#include "common/fortran_format.h"
+#include "common/file_rewrite.h"
 #include "common/file_util.h"
+#include "common/fortran_format.h"
 #include "common/prg.h"
 #include "common/side_by_side.h"
 #include "common/stop_program.h"
@@ -376,6 +377,7 @@ void reset() {
     NXScreen = 0;
     log_failed = false;
     err_failed = false;
+    file_rewrite::forget_unwritten();
 }
 
 }  // namespace log_file

@@ -65,7 +65,9 @@ void log_close();
 // True while the log file is open.
 bool log_is_open();
 
-// Sets the module back to its state at program start (tests).
+// Sets the module back to its state at program start (tests), with the
+// record of result files not written (file_rewrite::unwritten), which decides
+// the status the run ends with.
 void reset();
 // The same under its earlier name, for fixtures written before reset().
 inline void reset_for_test() { reset(); }

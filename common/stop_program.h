@@ -1,7 +1,10 @@
 // The one way a program ends: closes the log file and the main window, then
 // ends the process with the given status (0 a normal end, 1 a fatal one:
 // Cancel in an "ERROR" box, too many kit errors, a close request during a
-// computation, no input file, a read the program cannot continue from).
+// computation, no input file, a read the program cannot continue from). A
+// run that leaves a result file unwritten (file_rewrite::unwritten) ends
+// with 1 where it would have ended with 0, and names the files on standard
+// error.
 #pragma once
 
 #include <cstdint>

@@ -8,7 +8,6 @@
 #include <time.h>
 #include <unistd.h>
 
-#include <csignal>
 
 #include <algorithm>
 #include <array>
@@ -352,10 +351,6 @@ void braxenol() {
     kit::WindowOutCentre(sVersion + ": 1D Smooth-Model TEM Inversion", 5400);
     kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 5700);
     kit::WindowOutCentre("Kelto", 6000);
-
-    // A file-size limit makes a write fail (and its temporary file go)
-    // instead of ending the run in the middle of it.
-    std::signal(SIGXFSZ, SIG_IGN);
 
     std::string sIvxFile;
     get_file(sIvxFile, ".ivx");

@@ -7,30 +7,27 @@
 #include "slicing/readers.h"
 #include "slicing/zmap_data.h"
 
-#include <unistd.h>
-
 #include <cstdio>
-#include <filesystem>
-#include <fstream>
+#include <string>
 
 namespace {
 
-std::string stem() {
-    static const std::string s =
-        (std::filesystem::temp_directory_path() / ("fuzz_slicing_" + std::to_string(::getpid()))).string();
-    return s;
+// The model file and its data file share a base name: one temporary file per
+// extension, each removed when the process ends (every one owns its name).
+fuzz_harness::input_file& file_of(const std::string& ext) {
+    static fuzz_harness::input_file m1d("slicing.m1d"), ipm("slicing.ipm"), ipd("slicing.ipd"), mtm("slicing.mtm"),
+        mtd("slicing.mtd"), csv("slicing.csv");
+    if (ext == ".ipm") return ipm;
+    if (ext == ".ipd") return ipd;
+    if (ext == ".mtm") return mtm;
+    if (ext == ".mtd") return mtd;
+    if (ext == ".csv") return csv;
+    return m1d;
 }
 
-void put(const std::string& path, std::string_view text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
+void put(const std::string& ext, std::string_view text) {
+    file_of(ext).write(reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
-
-struct cleanup {
-    ~cleanup() {
-        for (const char* e : {".m1d", ".ipm", ".ipd", ".mtm", ".mtd", ".csv"}) std::remove((stem() + e).c_str());
-    }
-} at_exit;
 
 }  // namespace
 
@@ -45,16 +42,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (kind == "mtm") ext = ".mtm", sibling = ".mtd";
     if (kind == "csv") ext = ".csv";
     const auto sep = rest.find("\n====\n");
-    put(stem() + ext, rest.substr(0, sep));
+    put(ext, rest.substr(0, sep));
     if (!sibling.empty()) {
         if (sep == std::string_view::npos)
-            std::remove((stem() + sibling).c_str());
+            std::remove(file_of(sibling).path().c_str());
         else
-            put(stem() + sibling, rest.substr(sep + 6));
+            put(sibling, rest.substr(sep + 6));
     }
     fuzz_harness::run([&] {
         int32_t ist = 0;
-        slicing::zmap_data_read(1, {stem() + ext}, ist);
+        slicing::zmap_data_read(1, {file_of(ext).path()}, ist);
     });
     return 0;
 }

@@ -93,7 +93,7 @@ int32_t match_window(const hm1d& r, int32_t m, float t, float factor) {
     return 0;
 }
 
-int32_t ivx_write(const std::string& sFile) {
+int32_t ivx_write(const std::string& sFile, ::ivx_data::files::file_set* set) {
     // The layered models' responses go into the records' calculated values
     // for the file and are taken out again afterwards.
     std::vector<std::array<float, shared::MXTW>> saved;
@@ -113,7 +113,7 @@ int32_t ivx_write(const std::string& sFile) {
             m = j + 1;
         }
     }
-    const int32_t status = shared::ivx_write(sFile);
+    const int32_t status = shared::ivx_write(sFile, set);
     for (int32_t i = 1; i <= shared::NTrn; ++i) shared::hTrn[static_cast<std::size_t>(i - 1)].FNVMOD = saved[static_cast<std::size_t>(i - 1)];
     return status;
 }

@@ -61,8 +61,9 @@ int32_t ivx_read(std::string& sFile);
 // soundings, 2 no such file.
 int32_t m1d_read(const std::string& sFile);
 // The control file with the layered models' calculated values in its
-// TEMcalc column. Status 0 or 2 (write failed, old file kept).
-int32_t ivx_write(const std::string& sFile);
+// TEMcalc column. Status 0 or 2 (write failed, old file kept). Given a set,
+// the file only joins it (the shared writer's sets).
+int32_t ivx_write(const std::string& sFile, ::ivx_data::files::file_set* set = nullptr);
 
 // Window matching of the writers: the first model window from m on whose
 // time lies within factor spacings of t (both ms); 0 when none.

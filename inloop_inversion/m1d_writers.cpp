@@ -52,7 +52,12 @@ std::string mirso_origin_line(std::string_view sGap) {
 }
 
 // Puts the file in place; a failure is reported and gives 2.
-int32_t save_file(const std::string& sFile, const std::string& sContent, std::string_view sRoutine) {
+int32_t save_file(const std::string& sFile, const std::string& sContent, std::string_view sRoutine, file_set* set) {
+    if (set) {
+        set->sRoutine.emplace_back(sRoutine);
+        set->files.push_back({sFile, sContent});
+        return 0;
+    }
     std::string sWhy;
     if (file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
     log_file::sError[0] = std::string(sRoutine) + ".ERROR:";
@@ -62,7 +67,9 @@ int32_t save_file(const std::string& sFile, const std::string& sContent, std::st
     return 2;
 }
 
-void m1d_write_stepmodel(const std::string& sFile, int32_t& istat) {
+int32_t commit_set(file_set& set) { return ::ivx_data::files::commit(set, ".ERROR:", "Error writing file "); }
+
+void m1d_write_stepmodel(const std::string& sFile, int32_t& istat, file_set* set) {
     istat = 1;
     const float u = pyl_data::length_factor();
     std::ostringstream out;
@@ -94,7 +101,7 @@ void m1d_write_stepmodel(const std::string& sFile, int32_t& istat) {
         }
     }
     if (istat == 1) return;
-    istat = save_file(sFile, out.str(), "M1D_Write_StepModel");
+    istat = save_file(sFile, out.str(), "M1D_Write_StepModel", set);
 }
 
 void m1d_write_smoothmodel(const std::string& sFile, int32_t& istat) {
@@ -124,7 +131,8 @@ namespace inloop_inversion::obs_file {
 
 namespace shared = ::ivx_data;
 
-void obs_write(const std::string& sFile, int32_t n, std::span<const ivx_data::hm1d> records, int32_t& istat) {
+void obs_write(const std::string& sFile, int32_t n, std::span<const ivx_data::hm1d> records, int32_t& istat,
+               ivx_data::file_set* set) {
     istat = 1;
     if (n < 1) return;
     std::ostringstream out;
@@ -169,7 +177,7 @@ void obs_write(const std::string& sFile, int32_t n, std::span<const ivx_data::hm
         }
     }
     if (istat == 1) return;
-    istat = ivx_data::save_file(sFile, out.str(), "OBS_Write");
+    istat = ivx_data::save_file(sFile, out.str(), "OBS_Write", set);
 }
 
 }  // namespace inloop_inversion::obs_file

@@ -112,18 +112,20 @@ int32_t processing_pass(std::string& sFile, bool& write_failed) {
         log_file::logtext(" ");
         log_file::logtext("Storing survey configuration and data in");
         log_file::logtext(sBase + "L.ivx");
-        if (ivx_data::ivx_write(sBase + "L.ivx") != 0) write_failed = true;
+        // The three files are one result: all are written, or none replaces
+        // the files of an earlier run.
+        ivx_data::file_set set;
+        if (ivx_data::ivx_write(sBase + "L.ivx", &set) != 0) write_failed = true;
         log_file::logtext(" ");
         log_file::logtext("Storing step-layered model in");
         log_file::logtext(sBase + "L.m1d");
         int32_t ist = 0;
-        ivx_data::m1d_write_stepmodel(sBase + "L.m1d", ist);
-        if (ist == 2) write_failed = true;
+        ivx_data::m1d_write_stepmodel(sBase + "L.m1d", ist, &set);
         log_file::logtext(" ");
         log_file::logtext("Storing data in");
         log_file::logtext(sBase + "L.obs");
-        obs_file::obs_write(sBase + "L.obs", md.NL1D, md.hL1D, ist);
-        if (ist == 2) write_failed = true;
+        obs_file::obs_write(sBase + "L.obs", md.NL1D, md.hL1D, ist, &set);
+        if (!write_failed && ivx_data::commit_set(set) != 0) write_failed = true;
     }
     return 0;
 }

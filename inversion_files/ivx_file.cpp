@@ -250,6 +250,11 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     if (nUnreadable > 0) lost.push_back(plural(nUnreadable, "data line") + " with unreadable fields");
     if (rd.ignored() > 0) lost.push_back(plural(rd.ignored(), "data line") + " after a label line that was refused");
     if (rd.comments() > 0) lost.push_back(plural(rd.comments(), "comment line") + " in the data block");
+    if (rd.cut_lines() > 0)
+        lost.push_back(plural(rd.cut_lines(), "data line") + " longer than " +
+                       std::to_string(data_columns().max_line) + " characters, read only up to there");
+    if (rd.extra_fields() > 0)
+        lost.push_back(plural(rd.extra_fields(), "data line") + " with fields beyond the labelled columns");
     if (const auto extra = rd.unmatched_labels(); !extra.empty()) {
         std::string s = plural(static_cast<int32_t>(extra.size()), "column") + " not kept:";
         for (const auto& l : extra) s += " " + l;

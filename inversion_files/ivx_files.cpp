@@ -168,14 +168,14 @@ int32_t save(const std::string& sFile, const std::string& sContent, std::string_
     return 2;
 }
 
-int32_t commit(file_set& set) {
+int32_t commit(file_set& set, std::string_view sAfterRoutine, std::string_view sBeforePath) {
     int32_t iFailed = -1;
     std::string sWhy;
-    if (file_rewrite::rewrite_files(set.files, iFailed, sWhy) == 0) return 0;
+    if (set.files.empty() || file_rewrite::rewrite_files(set.files, iFailed, sWhy) == 0) return 0;
     const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
     set.sFailed = i < set.files.size() ? set.files[i].sPath : std::string();
-    log_file::sError[0] = (i < set.sRoutine.size() ? set.sRoutine[i] : std::string("Write")) + ".ERROR";
-    log_file::sError[1] = "Could not write file " + set.sFailed;
+    log_file::sError[0] = (i < set.sRoutine.size() ? set.sRoutine[i] : std::string("Write")) + std::string(sAfterRoutine);
+    log_file::sError[1] = std::string(sBeforePath) + set.sFailed;
     log_file::sError[2] = sWhy;
     log_file::sError[3] = "None of the result files was replaced.";
     log_file::logerr(4);

@@ -56,6 +56,9 @@ int32_t save(const std::string& sFile, const std::string& sContent, std::string_
              file_set* set = nullptr);
 // Writes the files of the set; a failure is reported as save reports it,
 // with the note that none of the set was replaced, and gives status 2.
-int32_t commit(file_set& set);
+// Writers with their own wording give the text after the routine's name
+// and the one before the path ("Could not write file ").
+int32_t commit(file_set& set, std::string_view sAfterRoutine = ".ERROR",
+               std::string_view sBeforePath = "Could not write file ");
 
 }  // namespace ivx_data::files

@@ -66,6 +66,10 @@ int32_t m1d_read(const std::string& sFile) {
     double dPrev[3] = {dMissing, dMissing, dMissing};
     int32_t iCur = 0, n = 0, nBlock = 0, iLine = 0;
     float fTop = 0.0f, fZ0 = 0.0f;
+    // Values that cannot be a resistivity take the smallest one, as a
+    // missing value does; the run says so once.
+    int32_t nBad = 0;
+    std::string sFirstBad;
     std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
@@ -74,12 +78,21 @@ int32_t m1d_read(const std::string& sFile) {
         // values and not used: the control file holds them.
         double d[3];
         float f[mSeen];
+        int32_t iRes = 0;
         for (std::size_t v = 0; v < mSeen; ++v) {
             if (v <= mTxStn) {
                 d[v] = rd.r8(v);
             } else {
-                f[v] = rd.r4(v);
+                f[v] = rd.r4(v, v == mResInv ? &iRes : nullptr);
             }
+        }
+        const std::string_view sRes = rd.text(mResInv);
+        const bool bGiven = !str_util::is_blank(sRes) && sRes.find('*') == std::string_view::npos;
+        if (bGiven && (iRes != 0 || !(f[mResInv] > 0.0f && std::isfinite(f[mResInv])))) {
+            if (nBad++ == 0)
+                sFirstBad = "station " + str_util::str_write_r8(d[mStation], "(F14.3)") + ", Zinv " +
+                            str_util::str_write_r4(f[mZinv], "(F14.3)") + " (" + std::string(str_util::trim(sRes)) + ")";
+            f[mResInv] = fMissing;
         }
         const bool bSeen = rd.i4(mSeen) != 0;
         if (!rd.has(mRxStn)) d[mRxStn] = d[mStation];
@@ -144,6 +157,12 @@ int32_t m1d_read(const std::string& sFile) {
         MLayer = std::max(MLayer, n);
     }
     log_file::logtext(std::to_string(nBlock) + " layered-models read from " + sName);
+    if (nBad > 0) {
+        log_file::sError[0] = "M1D_Read.WARNING: model values of " + sName +
+                              " that cannot be a resistivity (zero, negative or no number): " + std::to_string(nBad);
+        log_file::sError[1] = "They are taken as 1.0E-4 ohm-m, as a missing one; the first at " + sFirstBad + ".";
+        log_file::logerr(2);
+    }
     return 0;
 }
 

@@ -158,7 +158,21 @@ void read_quola_model(const std::string& sModFile, int32_t& status) {
         {"LAYERTHK", LAYERTHK.data(), MXLAYER},
     };
     const namelist::outcome r = namelist::read_group(in, "QUOLA", items);
-    if (r.status != 0 && r.kind != namelist::fault::no_group && r.kind != namelist::fault::end_of_file) {
+    // A file without the group (empty, or no text at all) or one that ends
+    // inside it is no model: taking the defaults for what it lacks would
+    // compute and save a model the user never wrote.
+    if (r.kind == namelist::fault::no_group) {
+        report({"ERROR: " + trimmed(sModFile) + " is not a QUOLA model file:", "it holds no &QUOLA group."});
+        status = 1;
+        return;
+    }
+    if (r.kind == namelist::fault::end_of_file) {
+        report({"ERROR: the &QUOLA group of " + trimmed(sModFile) + " is not closed by \"/\":",
+                "the file ends inside it (cut short?)."});
+        status = 1;
+        return;
+    }
+    if (r.status != 0) {
         report({"Read ERROR on line:", str_util::cut(r.sLine, 128)});
         status = 1;
         return;

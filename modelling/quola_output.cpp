@@ -53,8 +53,17 @@ const bool dlg101 = kit::register_dialog(kit::dlg(
 std::string r4(float v, std::string_view f) { return trimmed(str_util::str_write_r4(v, f)); }
 bool present(float v) { return v > fMissingBelow; }
 
-// Puts the file in place; 0, or the rewrite's status after the report.
+// While the dispatch gathers the files of one run into a set, put_file
+// adds them here and the dispatch puts them in place together.
+std::vector<file_rewrite::file_text>* gSet = nullptr;
+
+// Puts the file in place (or adds it to the set being gathered); 0, or the
+// rewrite's status after the report.
 int32_t put_file(const std::string& sPath, const std::string& sContent) {
+    if (gSet) {
+        gSet->push_back({trimmed(sPath), sContent});
+        return 0;
+    }
     std::string sError;
     const int32_t ierr = file_rewrite::rewrite_file(trimmed(sPath), sContent, sError);
     if (ierr != 0) report({"Error writing file " + trimmed(sPath), sError});
@@ -596,20 +605,41 @@ void puttemdata(const std::string& sModFile, int32_t& status) {
         status = 1;
         return;
     }
-    if (c.bwrite_avg) {
-        writeavg(base + ".avg", status);
-        if (status != 0) return;
+    // The files of one run are one result: they are written together, or
+    // none of them replaces what an earlier run left.
+    std::vector<file_rewrite::file_text> set;
+    gSet = &set;
+    // False when the run stops at a file (then none is written).
+    const bool bGathered = [&] {
+        if (c.bwrite_avg) {
+            writeavg(base + ".avg", status);
+            if (status != 0) return false;
+        }
+        if (c.bwrite_amr) writeamr(base + ".tem", status);
+        if (c.bwrite_ivx) {
+            writeivx(base + ".ivx", status);
+            if (status != 0) return false;
+        }
+        if (c.bwrite_csv) {
+            std::string s = base + ".csv";
+            writesrf(s, status);
+        }
+        if (c.bwrite_dat) writetecplotdat(base + ".dat", status);
+        return true;
+    }();
+    gSet = nullptr;
+    if (!bGathered) return;
+    if (!set.empty()) {
+        int32_t iFailed = -1;
+        std::string sError;
+        if (file_rewrite::rewrite_files(set, iFailed, sError) != 0) {
+            const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
+            report({"Error writing file " + (i < set.size() ? set[i].sPath : base), sError,
+                    "None of the output files of this run was written."});
+            status = 2;
+            return;
+        }
     }
-    if (c.bwrite_amr) writeamr(base + ".tem", status);
-    if (c.bwrite_ivx) {
-        writeivx(base + ".ivx", status);
-        if (status != 0) return;
-    }
-    if (c.bwrite_csv) {
-        std::string s = base + ".csv";
-        writesrf(s, status);
-    }
-    if (c.bwrite_dat) writetecplotdat(base + ".dat", status);
     log_file::logtext(" ");
     log_file::logtext("Data output complete.");
 }

@@ -1,10 +1,10 @@
 // Lumdra, the model slicing program (slicing/lumdra.h).
-#include "common/prg.h"
+#include "common/program_start.h"
 #include "kit/qt/choose.h"
 #include "slicing/lumdra.h"
 
 int main() {
-    prg::set(prg::id::lumdra);
+    program_start::begin(prg::id::lumdra);
     kit::choose_front_end();
     slicing::lumdra();
 }

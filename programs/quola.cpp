@@ -1,10 +1,10 @@
 // Quola, the 1-D loop-source modelling program (modelling/quola_app.h).
-#include "common/prg.h"
+#include "common/program_start.h"
 #include "kit/qt/choose.h"
 #include "modelling/quola_app.h"
 
 int main() {
-    prg::set(prg::id::quola);
+    program_start::begin(prg::id::quola);
     kit::choose_front_end();
     quola_app::quola();
 }

@@ -1,10 +1,10 @@
 // Veltris, the data review program (review_app/veltris.h).
-#include "common/prg.h"
+#include "common/program_start.h"
 #include "kit/qt/choose.h"
 #include "review_app/veltris.h"
 
 int main() {
-    prg::set(prg::id::veltris);
+    program_start::begin(prg::id::veltris);
     kit::choose_front_end();
     review_app::veltris();
 }

@@ -101,12 +101,9 @@ void reset_review() {
 }
 
 void get_file(const std::string& sCmdLine, std::string& sFileName, const std::string& sFileExt) {
-    sFileName.clear();
-    std::size_t b = sCmdLine.find_first_not_of(" \t");
-    if (b != std::string::npos) {
-        const std::size_t e = sCmdLine.find_first_of(" \t", b);
-        sFileName = sCmdLine.substr(b, e == std::string::npos ? std::string::npos : e - b);
-    }
+    // The argument is one path, blanks and all: cutting it at the first
+    // blank was a habit of command lines that did not group their words.
+    sFileName = str_util::is_blank(sCmdLine) ? std::string() : sCmdLine;
     if (!sFileName.empty()) {
         if (file_util::index_fext(sFileName) == static_cast<int32_t>(sFileName.size()))
             sFileName += std::string(str_util::trim(sFileExt));
@@ -119,7 +116,8 @@ void get_file(const std::string& sCmdLine, std::string& sFileName, const std::st
     }
     sFileName.clear();
     kit::WSelectFile(sOpenFilter, kit::sel_prompt, sFileName, "Open TEM *.avg or *.qdb file for input");
-    if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) stop_program(0);
+    // Without a file there is nothing to do: the run did not do what it was asked.
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) stop_program(1);
 }
 
 void tem_review_data(int32_t& ireview, int32_t& istatus) {
@@ -184,7 +182,7 @@ void veltris() {
     get_file(sCmdLine, sFileName, ".avg");
     if (str_util::is_blank(sFileName)) {
         tmd_data::NTrn = 0;
-        stop_program(0);
+        stop_program(1);
     }
     kit::WindowTitle(str_util::cut(program_text() + ", data from " + short_name(sFileName), 128));
     read_data(sFileName, istatus);

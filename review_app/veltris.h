@@ -7,10 +7,10 @@
 
 namespace review_app {
 
-// The input file from the first word of sCmdLine (sFileExt added when it has
-// no extension, the current folder when it has no folder); the open-file
-// selector when that file does not exist. A cancelled selector ends the
-// program.
+// The input file named by sCmdLine, the whole argument as one path (sFileExt
+// added when it has no extension, the current folder when it has no folder);
+// the open-file selector when that file does not exist. A cancelled selector
+// ends the program with status 1.
 void get_file(const std::string& sCmdLine, std::string& sFileName, const std::string& sFileExt);
 
 // The pseudosection and decay-curve reviews in turn. ireview 4: the user

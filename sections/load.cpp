@@ -177,12 +177,16 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         return;
     }
 
-    if (NPXL < 1 || NM < 2) {
+    // No data to draw: the model is not kept.
+    const auto no_data = [&] {
         log_file::sError[0] = "ERROR: Did not recover any valid data from";
         log_file::sError[1] = name;
         log_file::logerr(2);
         clear_model();
         status = 1;
+    };
+    if (NPXL < 1 || NM < 2) {
+        no_data();
         return;
     }
 
@@ -242,9 +246,14 @@ void get_model_data(std::string_view sPath, int32_t& status) {
             const auto p = static_cast<std::size_t>(k - 1);
             FZMIN = std::min(FZMIN, FZPM[p]);
             FZMAX = std::max(FZMAX, FZPM[p]);
+            if (!contoured(FCNTA[p], cnt_data::BCNTRES)) continue;
             cnt_data::FCNTMIN = std::min(cnt_data::FCNTMIN, FCNTA[p]);
             cnt_data::FCNTMAX = std::max(cnt_data::FCNTMAX, FCNTA[p]);
         }
+    }
+    if (cnt_data::FCNTMIN > cnt_data::FCNTMAX) {
+        no_data();  // blanks only
+        return;
     }
     if (cnt_data::BCNTRES) {
         cnt_data::FCNTMIN = std::log10(cnt_data::FCNTMIN);

@@ -50,6 +50,14 @@ const column_spec::kind& m1d_kind() {
     return k;
 }
 
+// Whether a resistivity read (status ierr, from the field sText) can be
+// one: above zero and a number. An empty field or "*" is a missing value,
+// which is no fault; an infinity is read as no value but was given.
+bool resistivity(float f, int32_t ierr, std::string_view sText) {
+    if (ierr == -1) return str_util::is_blank(sText) || sText.find('*') != std::string_view::npos;
+    return ierr == 0 && f > 0.0f && std::isfinite(f);
+}
+
 }  // namespace
 
 void m1d_read(std::string_view sPath, int32_t& status) {
@@ -75,6 +83,10 @@ void m1d_read(std::string_view sPath, int32_t& status) {
 
     double dCurrent = static_cast<double>(kMissing);
     int32_t NSkipped = 0;
+    // Values that cannot be a resistivity are blanks of the section: each is
+    // logged, the first also shown.
+    int32_t NBad = 0;
+    std::string sFirstBad;
     column_spec::reader rd(m1d_kind());
     column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
         int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
@@ -82,7 +94,8 @@ void m1d_read(std::string_view sPath, int32_t& status) {
         const double DXMK = r.r8(cEast, &i2);
         const double DYMK = r.r8(cNorth, &i3);
         const float FZMK = r.r4(cZinv, &i4);
-        const float FRESK = r.r4(cResInv);
+        int32_t i5 = 0;
+        float FRESK = r.r4(cResInv, &i5);
         if (r.i4(cSeen) == 0) return true;
         // A row without its position belongs to no column (it would
         // otherwise open a column at the missing value).
@@ -121,6 +134,14 @@ void m1d_read(std::string_view sPath, int32_t& status) {
             NYP[m] = 0;
             IJBEG[m] = NPXL + 1;
         }
+        if (!resistivity(FRESK, i5, r.text(cResInv))) {
+            const std::string sWhere = "station " + str_util::str_write_r8(DSMK, "(F14.3)") + ", elevation " +
+                                       str_util::str_write_r4(FZMK, "(F14.3)");
+            log_file::logtext("Resistivity " + std::string(str_util::trim(r.text(cResInv))) + " at " + sWhere +
+                              " is no resistivity: left blank");
+            if (NBad++ == 0) sFirstBad = sWhere;
+            FRESK = kMissing;
+        }
         const auto p = static_cast<std::size_t>(NPXL);
         FZPM[p] = FZMK;
         FRPM[p] = FRESK;
@@ -135,6 +156,13 @@ void m1d_read(std::string_view sPath, int32_t& status) {
     });
     if (NSkipped > 0)
         log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a station in " + name);
+    if (NBad > 0) {
+        log_file::sError[0] = "WARNING: " + str_util::str_write_i4(NBad) + " model " +
+                              (NBad == 1 ? "value" : "values") + " in " + name +
+                              " cannot be a resistivity (zero, negative or no number);";
+        log_file::sError[1] = "the section leaves them blank. The first is at " + sFirstBad + ".";
+        log_file::logerr(2);
+    }
     NPM = NM;
     NPSTN = NM;
     for (int32_t i = 0; i < NM; ++i) FSPSTN[static_cast<std::size_t>(i)] = FSM[static_cast<std::size_t>(i)];
@@ -143,6 +171,10 @@ void m1d_read(std::string_view sPath, int32_t& status) {
                           " points have been read.");
     } else {
         log_file::logtext("ERROR: At least 2 stations are required.");
+        // Also shown: a run without a screen has no other way to say why it ended.
+        log_file::sError[0] = "ERROR: At least 2 stations are required.";
+        log_file::sError[1] = name + " gives " + std::to_string(NM) + (NM == 1 ? " station." : " stations.");
+        log_file::logerr(2);
         NPXL = 0;
         NPM = 0;
         status = 1;

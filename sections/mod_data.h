@@ -10,6 +10,7 @@
 // shows or exports them adds the offset back.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -22,6 +23,9 @@ inline constexpr float kMissing = -1.0e32f;
 // A real counts as set above this.
 inline constexpr float kSetAbove = -9.9e31f;
 inline bool is_set(float v) { return v > kSetAbove; }
+// Whether a value takes part in the section: set and a number, and above
+// zero where its logarithm is drawn (bLog). Any other value is a blank.
+inline bool contoured(float v, bool bLog) { return is_set(v) && std::isfinite(v) && (!bLog || v > 0.0f); }
 
 extern int32_t NM;          // model columns read (0..4096)
 extern int32_t NPM;         // plot columns (0..4096)

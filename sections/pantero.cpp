@@ -124,8 +124,17 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
         if (IERROR == 0) kit::IGrHardcopy("S", base + ext);
         break;
     }
-    case 4: srf_plot::srf_export(SMODFILE, IERROR); break;
-    case 5: gs_plot::gs_export(SMODFILE, IERROR); break;
+    case 4:
+    case 5: {
+        // The files of an export belong together: all are written or none.
+        export_set set;
+        if (run_options::IEXPORT == 4)
+            srf_plot::srf_export(SMODFILE, IERROR);
+        else
+            gs_plot::gs_export(SMODFILE, IERROR);
+        if (set.commit() != 0 && IERROR == 0) IERROR = 2;
+        break;
+    }
     case 6: csv_export(SMODFILE, IERROR); break;
     default:
         log_file::sError[0] = "ERROR: unknown hardcopy plot type in Export_Plot.";

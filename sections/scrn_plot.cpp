@@ -247,7 +247,10 @@ int32_t fill_levels(float vmin, float vmax, float& inc, std::array<float, 256>& 
     int32_t n = 2;
     if (inc > 0.0f) {
         auto count = [&] {
-            return static_cast<int32_t>(std::clamp(std::trunc((vmax - vmin) / inc), -1.0e9f, 1.0e9f)) + 2;
+            const float span = std::trunc((vmax - vmin) / inc);
+            // A range that is no number (no value to contour) gives the two levels.
+            if (!std::isfinite(span)) return 2;
+            return static_cast<int32_t>(std::clamp(span, -1.0e9f, 1.0e9f)) + 2;
         };
         n = count();
         while (n > 256) {

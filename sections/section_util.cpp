@@ -12,16 +12,55 @@
 
 namespace sections {
 
-int32_t put_export_file(const std::string& sPath, std::string_view sContent, std::string_view sOpenText) {
-    std::string sErr;
-    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
+namespace {
+
+export_set*& gathering() {
+    static export_set* s = nullptr;
+    return s;
+}
+
+void report_export_failure(const std::string& sPath, std::string_view sOpenText, std::string_view sNote = {}) {
     const std::size_t nBlank = sOpenText.find_first_not_of(' ');
     log_file::sError[0] = file_rewrite::last_failure() == file_rewrite::failure::writing
                               ? std::string(nBlank == std::string_view::npos ? 0 : nBlank, ' ') + "ERROR while writing"
                               : std::string(sOpenText);
     log_file::sError[1] = sPath;
-    log_file::logerr(2);
+    log_file::sError[2] = std::string(sNote);
+    log_file::logerr(sNote.empty() ? 2 : 3);
+}
+
+}  // namespace
+
+int32_t put_export_file(const std::string& sPath, std::string_view sContent, std::string_view sOpenText) {
+    if (export_set* set = gathering()) {
+        set->files_.push_back({sPath, std::string(sContent), std::string(sOpenText)});
+        return 0;
+    }
+    std::string sErr;
+    if (file_rewrite::rewrite_file(sPath, sContent, sErr) == 0) return 0;
+    report_export_failure(sPath, sOpenText);
     return 2;
+}
+
+export_set::export_set() : outer_(gathering()) { gathering() = this; }
+
+export_set::~export_set() { gathering() = outer_; }
+
+int32_t export_set::commit() {
+    gathering() = outer_;
+    std::vector<file_rewrite::file_text> texts;
+    for (file& f : files_) texts.push_back({f.sPath, std::move(f.sContent)});
+    int32_t iFailed = -1;
+    std::string sErr;
+    const int32_t status = texts.empty() ? 0 : file_rewrite::rewrite_files(texts, iFailed, sErr);
+    if (status != 0) {
+        const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
+        report_export_failure(i < files_.size() ? files_[i].sPath : std::string(),
+                              i < files_.size() ? std::string_view(files_[i].sOpenText) : std::string_view(),
+                              "No file of the export was written.");
+    }
+    files_.clear();
+    return status;
 }
 
 std::string short_name(std::string_view sPath) {
@@ -29,7 +68,9 @@ std::string short_name(std::string_view sPath) {
     return str_util::cut(start < sPath.size() ? sPath.substr(start) : std::string_view(), 64);
 }
 
-int32_t get_file(bool bUseCla, std::span<const std::string_view> sFileExt, std::string& sFileName) {
+namespace {
+
+int32_t choose_file(bool bUseCla, std::span<const std::string_view> sFileExt, std::string& sFileName) {
     sFileName.clear();
     if (bUseCla && kit::WInfoSystem(kit::SystemArgCount) >= 1) {
         kit::IOsArgument(1, sFileName);
@@ -76,6 +117,16 @@ int32_t get_file(bool bUseCla, std::span<const std::string_view> sFileExt, std::
     if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sFileName))
         return 1;
     return 0;
+}
+
+}  // namespace
+
+int32_t get_file(bool bUseCla, std::span<const std::string_view> sFileExt, std::string& sFileName) {
+    const int32_t status = choose_file(bUseCla, sFileExt, sFileName);
+    // A set of result files an ended run left half replaced beside the
+    // model is finished before the model is read.
+    if (status == 0) file_rewrite::tidy(sFileName);
+    return status;
 }
 
 void getcolumnr8(std::string& sRecord, float fDefault, int32_t mxval, int32_t& nval,

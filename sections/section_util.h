@@ -18,6 +18,27 @@ namespace sections {
 // write failed, then the path), status 2, the old file kept.
 int32_t put_export_file(const std::string& sPath, std::string_view sContent, std::string_view sOpenText);
 
+// The files of one export as one result: while an export_set lives,
+// put_export_file only gathers the files (status 0); commit then writes them
+// all or none, a failure reported as put_export_file reports it, with the
+// note that no file of the export was written (status 2).
+class export_set {
+public:
+    export_set();
+    ~export_set();
+    export_set(const export_set&) = delete;
+    export_set& operator=(const export_set&) = delete;
+    int32_t commit();
+
+private:
+    struct file {
+        std::string sPath, sContent, sOpenText;
+    };
+    std::vector<file> files_;
+    export_set* outer_;
+    friend int32_t put_export_file(const std::string&, std::string_view, std::string_view);
+};
+
 // The model file: from the first command-line argument when bUseCla is set
 // and the argument names a file (an argument without an extension gets each
 // of sFileExt tried in turn; one beginning with "-" is an option), else from

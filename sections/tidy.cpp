@@ -105,15 +105,19 @@ void check_plot_data(int32_t& status) {
         FZMIN = std::min(FZMIN, FZPM[static_cast<std::size_t>(IJEND[c] - 1)]);
         FZMAX = std::max(FZMAX, FZPM[static_cast<std::size_t>(IJBEG[c] - 1)]);
         for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
-            cnt_data::FCNTMIN = std::min(cnt_data::FCNTMIN, FCNTA[static_cast<std::size_t>(k - 1)]);
-            cnt_data::FCNTMAX = std::max(cnt_data::FCNTMAX, FCNTA[static_cast<std::size_t>(k - 1)]);
+            const float v = FCNTA[static_cast<std::size_t>(k - 1)];
+            if (!contoured(v, cnt_data::BCNTRES)) continue;
+            cnt_data::FCNTMIN = std::min(cnt_data::FCNTMIN, v);
+            cnt_data::FCNTMAX = std::max(cnt_data::FCNTMAX, v);
         }
     }
-    if (cnt_data::BCNTRES) {
+    // Blanks only: nothing to draw.
+    const bool bNoValue = cnt_data::FCNTMIN > cnt_data::FCNTMAX;
+    if (cnt_data::BCNTRES && !bNoValue) {
         cnt_data::FCNTMIN = std::log10(cnt_data::FCNTMIN);
         cnt_data::FCNTMAX = std::log10(cnt_data::FCNTMAX);
     }
-    if (NPXL <= 0 || NPM <= 0 || NM <= 0) {
+    if (NPXL <= 0 || NPM <= 0 || NM <= 0 || bNoValue) {
         log_file::sError[0] = "ERROR: No data are present within plot window";
         log_file::sError[1] = "Check plot's station and elevation limits.";
         log_file::logerr(2);

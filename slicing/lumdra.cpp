@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/prg.h"
@@ -38,6 +39,16 @@ void save_as(const std::string& sProposed, Writer write) {
     if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return;
     int32_t ist = 0;
     write(sCsvFile, ist);
+}
+
+// No file chosen ends the program: a run that never had a model to slice
+// did nothing it was asked for (status 1).
+[[noreturn]] void end_of_selection() { stop_program(zmap_data::NStn > 0 ? 0 : 1); }
+
+// A set of result files an ended run left half replaced beside a model is
+// finished before the models are read.
+void tidy_folders(int32_t NFileList, const std::vector<std::string>& sFileList) {
+    for (int32_t i = 0; i < NFileList; ++i) file_rewrite::tidy(sFileList[static_cast<std::size_t>(i)]);
 }
 
 }  // namespace
@@ -90,11 +101,15 @@ void filelist_get(std::string_view sFileExt, int32_t MFileList_, int32_t& NFileL
         if (!file_util::file_exists(arg)) continue;
         sFileList[static_cast<std::size_t>(NFileList++)] = arg;
     }
-    if (NFileList > 0) return;
+    if (NFileList > 0) {
+        tidy_folders(NFileList, sFileList);
+        return;
+    }
     std::string sFileSelect;
     kit::WSelectFile(kModelFilter, kit::sel_prompt | kit::sel_multiple, sFileSelect, "Select inversion model file(s)");
-    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) stop_program(0);
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) end_of_selection();
     filelist_parse(sFileSelect, MFileList_, NFileList, sFileList);
+    tidy_folders(NFileList, sFileList);
 }
 
 std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSuffix) {
@@ -171,7 +186,7 @@ void lumdra() {
             switch (msg.VALUE1) {
             case 40001:
                 filelist_get(".m1d", MFileList, NFileList, sFileList);
-                if (NFileList < 1) stop_program(0);
+                if (NFileList < 1) end_of_selection();
                 zmap_data_read(NFileList, sFileList, iError);
                 break;
             case 40002: slice_2d_command(NFileList, sFileList, iError); break;

@@ -18,7 +18,8 @@ inline constexpr int32_t MFileList = tem_limits::LUMDRA_MFILELIST;
 // Fills the file list from the command line (arguments with "=" skipped,
 // ".m1d" added to a name without ".", only existing files, at most MFileList)
 // or, when none is left, from the multiple-selection file selector; ends the
-// program when the selection is cancelled.
+// program when the selection is cancelled (status 1 when no model was read
+// in the run).
 void filelist_get(std::string_view sFileExt, int32_t MFileList, int32_t& NFileList,
                   std::vector<std::string>& sFileList);
 // Splits the selector's answer: one path, or a folder and names separated by

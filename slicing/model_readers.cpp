@@ -58,6 +58,42 @@ constexpr std::array<int32_t, 7> kM1DCol{1, 2, 3, 4, 5, 0, 0};
 constexpr std::array<int32_t, 7> kIPMCol{1, 2, 3, 4, 11, 13, 0};
 constexpr std::array<int32_t, 6> kMTMCol{1, 2, 3, 4, 9, 0};
 
+// A row's station, position and resistivity.
+struct row_values {
+    float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0;
+};
+
+// Reads variables 1 to 5 of a row. False when the row is not taken: a value
+// cannot be read (an infinity reads as no value) or the resistivity is not
+// one, and the row is handed to refuse; or its station lies outside
+// fStnBeg..fStnEnd, and it is passed over.
+bool row_of(const columns& c, const std::vector<std::string>& sField, int32_t iRecord, const std::string& sRecord,
+            std::string_view sLineName, float fStnBeg, float fStnEnd, grouping& g, row_values& v) {
+    if (!value_of(c, sField, iRecord, sRecord, 1, v.fSS)) {
+        g.refuse(sLineName, false, v.fSS, iRecord, "gives no station");
+        return false;
+    }
+    if (v.fSS < fStnBeg || v.fSS > fStnEnd) return false;
+    if (!value_of(c, sField, iRecord, sRecord, 2, v.fXX) || !value_of(c, sField, iRecord, sRecord, 3, v.fYY) ||
+        !value_of(c, sField, iRecord, sRecord, 4, v.fZZ)) {
+        g.refuse(sLineName, true, v.fSS, iRecord, "has no readable position (east, north or elevation)");
+        return false;
+    }
+    if (!value_of(c, sField, iRecord, sRecord, 5, v.fRR) || bad_resistivity(v.fRR, iRecord, sRecord)) {
+        g.refuse(sLineName, true, v.fSS, iRecord, "has no valid resistivity");
+        return false;
+    }
+    return true;
+}
+
+// A row whose first field is a word for a number that is none ("Inf",
+// "Infinity", "NaN"; "-Inf" begins with a sign) is a data row that cannot
+// be read, not a label line.
+bool number_word(std::string_view sRecord) {
+    const std::string w = str_util::str_upcase(sRecord.substr(0, sRecord.find_first_of(", \t")));
+    return w == "INF" || w == "INFINITY" || w == "NAN";
+}
+
 bool is_comment(char c) { return c == '\\' || c == '/' || c == '!' || c == '"'; }
 bool is_label(char c) { return static_cast<unsigned char>(c) >= 65 && static_cast<unsigned char>(c) <= 122; }
 
@@ -110,7 +146,7 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         }
         const char first = sRecord[0];
         if (is_comment(first)) continue;
-        if (is_label(first)) {
+        if (is_label(first) && !number_word(sRecord)) {
             if (bValidData) continue;
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
             if (bValidData && !bRead && c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
@@ -118,15 +154,12 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         }
         if (sRecord.substr(0, 2).find_first_of("!\\/\"") != std::string::npos) continue;
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
-        float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0;
-        if (!value_of(c, sField, iRecord, sRecord, 1, fSS) || !value_of(c, sField, iRecord, sRecord, 2, fXX) ||
-            !value_of(c, sField, iRecord, sRecord, 3, fYY) || !value_of(c, sField, iRecord, sRecord, 4, fZZ) ||
-            !value_of(c, sField, iRecord, sRecord, 5, fRR))
-            continue;
         const std::string sLineName = line_name_of(c, sField, 5, "");
+        // Layers the data do not see are no model to slice.
         if (float fSeen = 1.0f; value_of(c, sField, iRecord, sRecord, 7, fSeen) && fSeen == 0.0f) continue;
-        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
-        if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, 0.0f)) break;
+        row_values v;
+        if (!row_of(c, sField, iRecord, sRecord, sLineName, -1.0E32f, 1.0E32f, g, v)) continue;
+        if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, 0.0f)) break;
     }
     g.finish(bRead ? " points read from " : " points counted in ");
 }
@@ -160,7 +193,7 @@ void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         const std::string sRecord = shift_left(rec);
         const char first = sRecord[0];
         if (is_comment(first)) continue;
-        if (is_label(first)) {
+        if (is_label(first) && !number_word(sRecord)) {
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
             if (bValidData && !bRead) {
                 if (c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
@@ -170,20 +203,16 @@ void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         }
         if (!bValidData) continue;
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
-        float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0, fPP = 0;
-        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) continue;
-        if (bRead && (fSS < fStnDataBeg || fSS > fStnDataEnd)) continue;
-        if (!value_of(c, sField, iRecord, sRecord, 2, fXX) || !value_of(c, sField, iRecord, sRecord, 3, fYY) ||
-            !value_of(c, sField, iRecord, sRecord, 4, fZZ) || !value_of(c, sField, iRecord, sRecord, 5, fRR) ||
-            !value_of(c, sField, iRecord, sRecord, 6, fPP))
-            continue;
         const std::string sLineName = line_name_of(c, sField, 6, "");
-        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
-        if (fPP < 0 || fPP > 3141) {
-            ip_warning(fPP, iRecord, sRecord);
+        row_values v;
+        if (!row_of(c, sField, iRecord, sRecord, sLineName, fStnDataBeg, fStnDataEnd, g, v)) continue;
+        float fPP = 0;
+        if (!value_of(c, sField, iRecord, sRecord, 6, fPP) || fPP < 0 || fPP > 3141) {
+            if (fPP < 0 || fPP > 3141) ip_warning(fPP, iRecord, sRecord);
+            g.refuse(sLineName, true, v.fSS, iRecord, "has no valid IP");
             continue;
         }
-        if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, fPP)) break;
+        if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, fPP)) break;
     }
     in.close();
     if (bRead && zmap_data::NLine >= 1 && zmap_data::NStn >= 2 && g.NPF >= 2)
@@ -238,7 +267,7 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
             continue;
         }
         if (str_util::len_trim(sRecord) < 4 || first == '\\' || first == '!' || first == '"') continue;
-        if (is_label(first)) {
+        if (is_label(first) && !number_word(sRecord)) {
             if (bNamelist) continue;
             int32_t ist = 0;
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, ist);
@@ -250,15 +279,10 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         }
         if (bNamelist || !bValidData) continue;
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
-        float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0;
-        if (!value_of(c, sField, iRecord, sRecord, 1, fSS)) continue;
-        if (bRead && (fSS < fStnDataBeg || fSS > fStnDataEnd)) continue;
-        if (!value_of(c, sField, iRecord, sRecord, 2, fXX) || !value_of(c, sField, iRecord, sRecord, 3, fYY) ||
-            !value_of(c, sField, iRecord, sRecord, 4, fZZ) || !value_of(c, sField, iRecord, sRecord, 5, fRR))
-            continue;
         const std::string sLineName = line_name_of(c, sField, 5, sNamelistLine);
-        if (bad_resistivity(fRR, iRecord, sRecord)) continue;
-        if (!g.add(sLineName, fSS, fXX, fYY, fZZ, fRR, 0.0f)) break;
+        row_values v;
+        if (!row_of(c, sField, iRecord, sRecord, sLineName, fStnDataBeg, fStnDataEnd, g, v)) continue;
+        if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, 0.0f)) break;
     }
     in.close();
     if (bRead && zmap_data::NLine >= 1 && zmap_data::NStn >= 2 && g.NPF >= 2)

@@ -97,7 +97,53 @@ bool open_input(std::string_view sPath, std::ifstream& in) {
     return static_cast<bool>(in);
 }
 
+bool grouping::begins_column(std::string_view sLineName, float fSS) const {
+    return first_ || str_util::cut(sLineName, 16) != sLineName0 || std::fabs(fSS0 - fSS) > 0.001f;
+}
+
+void grouping::leave_out(std::string_view sLineName, float fSS, int32_t iRecord, std::string_view sWhy) {
+    bLeftOut_ = true;
+    sLeftLine_ = str_util::cut(sLineName, 16);
+    fLeftStn_ = fSS;
+    if (!read_) return;
+    const auto stn = fortran_format::write("(F0.2)", {fSS});
+    log_file::sError[0] = "WARNING: station " + stn.value_or("*") + " of " + std::string(str_util::trim(name_)) +
+                          " is left out of the slices:";
+    log_file::sError[1] = "the row on line " + std::to_string(iRecord) + ", its surface, " + std::string(sWhy) + ".";
+    log_file::logerr(2);
+}
+
+void grouping::refuse(std::string_view sLineName, bool bStation, float fSS, int32_t iRecord, std::string_view sWhy) {
+    std::string sWhat = "line " + std::to_string(iRecord);
+    if (!bStation) {
+        iUnplaced_ = iRecord;
+    } else {
+        if (bLeftOut_ && str_util::cut(sLineName, 16) == sLeftLine_ && std::fabs(fLeftStn_ - fSS) <= 0.001f) return;
+        if (begins_column(sLineName, fSS)) {
+            leave_out(sLineName, fSS, iRecord, sWhy);
+            return;
+        }
+        sWhat += " (station " + fortran_format::write("(F0.2)", {fSS}).value_or("*") + ")";
+    }
+    if (!read_) return;
+    sWhat += " " + std::string(sWhy);
+    log_file::logtext("Left out of " + std::string(str_util::trim(name_)) + ": " + sWhat);
+    if (nDropped_++ == 0) sFirstDropped_ = sWhat;
+}
+
 bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, float fZZ, float fRR, float fPP) {
+    if (bLeftOut_) {
+        if (str_util::cut(sLineName, 16) == sLeftLine_ && std::fabs(fLeftStn_ - fSS) <= 0.001f) return true;
+        bLeftOut_ = false;
+    }
+    if (iUnplaced_ > 0) {
+        const int32_t iLine = iUnplaced_;
+        iUnplaced_ = 0;
+        if (begins_column(sLineName, fSS)) {
+            leave_out(sLineName, fSS, iLine, "which gives no station, may have been lost");
+            return true;
+        }
+    }
     const std::string name = str_util::cut(sLineName, 16);
     if (first_ || name != sLineName0) {
         first_ = false;
@@ -116,6 +162,12 @@ bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, 
 }
 
 void grouping::finish(std::string_view sVerb) {
+    if (nDropped_ > 0) {
+        log_file::sError[0] = "WARNING: " + std::to_string(nDropped_) + (nDropped_ == 1 ? " row" : " rows") + " of " +
+                              std::string(str_util::trim(name_)) + " left out, the slices drawn without them;";
+        log_file::sError[1] = "the first: " + sFirstDropped_ + ".";
+        log_file::logerr(2);
+    }
     if (!read_) {
         zmap_data::NLine += NLF;
         zmap_data::NStn += NSF;

@@ -61,11 +61,20 @@ int32_t report_open_error(std::string_view sPath);
 
 // Grouping of accepted rows: a new line when the line name changes, a new
 // column when the station moves by more than 0.001; the read pass appends.
+//
+// A row that cannot be used is handed to refuse instead. Inside a station's
+// column it is a missing node and only the row is left out; a row that would
+// begin a column is the station's surface, from which every depth of the
+// column is measured, so the whole station is left out (the next column that
+// begins, when the row does not say its station). The read pass says which.
 class grouping {
 public:
     grouping(bool bRead, std::string sFileName) : read_(bRead), name_(std::move(sFileName)) {}
     // False when the store refused the row (the file changed between passes).
     bool add(std::string_view sLineName, float fSS, float fXX, float fYY, float fZZ, float fRR, float fPP);
+    // The row on line iRecord cannot be used (sWhy); bStation tells whether
+    // its station fSS could be read.
+    void refuse(std::string_view sLineName, bool bStation, float fSS, int32_t iRecord, std::string_view sWhy);
     int32_t NLF = 0, NSF = 0, NPF = 0;
     // Adds the counts to the store (count pass) and logs the summary.
     void finish(std::string_view sVerb);
@@ -76,6 +85,19 @@ private:
     std::string sLineName0 = "!\"#$%&'()*+,-./:";
     float fSS0 = -1.0E32f;
     bool first_ = true;
+    // The station left out (its line and number) while its rows come.
+    bool bLeftOut_ = false;
+    std::string sLeftLine_;
+    float fLeftStn_ = 0;
+    // A row without a station was refused: the next column that begins
+    // may have lost its surface with it.
+    int32_t iUnplaced_ = 0;
+    // Rows left out on their own (missing nodes), and the first of them.
+    int32_t nDropped_ = 0;
+    std::string sFirstDropped_;
+
+    bool begins_column(std::string_view sLineName, float fSS) const;
+    void leave_out(std::string_view sLineName, float fSS, int32_t iRecord, std::string_view sWhy);
 };
 
 // Opens a file for reading (binary: records are split by record_reader).

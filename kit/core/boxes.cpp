@@ -93,7 +93,9 @@ void WSelectFile2(std::string_view filter, int flags, std::string& name, std::st
                 p += pats[0].substr(1);
         }
         if (!save && (flags & (sel_prompt | sel_must_exist)) && !file_exists(p)) {
-            current_front_end().note("refused", "file does not exist: " + p);
+            std::error_code ec;
+            current_front_end().note("refused", fs::is_directory(p, ec) ? p + " is a folder, not a file"
+                                                                        : "file does not exist: " + p);
             return;
         }
     }

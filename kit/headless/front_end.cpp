@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 
 #include "kit/core/boxes.h"
 #include "kit/core/dialogs.h"
@@ -93,7 +94,9 @@ std::string looking_for(const file_request& r) {
             // CNTVAR=RES), not a file it looked for.
             const auto eq = a.find('=');
             const bool setting = eq != std::string::npos && eq > 0 && a.find('/') > eq;
-            if (!setting && !file_exists(a)) out += " (not found)";
+            std::error_code ec;
+            if (std::filesystem::is_directory(a, ec)) out += " (a folder, not a file)";
+            else if (!setting && !file_exists(a)) out += " (not found)";
         }
     } else {
         out += "\n    no file was named on the command line";
@@ -375,6 +378,8 @@ public:
     }
 
     void note(const std::string& kind, const std::string& text, int id = 0) override {
+        // A scripted choice the program cannot take is said where a user would see it.
+        if (kind == "refused") say("the file selector refused the scripted answer: " + text);
         script::record r;
         r.kind = kind;
         r.text = text;

@@ -7,14 +7,25 @@
 #include <cerrno>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 namespace kit::render {
+
+namespace {
+file_writer& writer() {
+    static file_writer w;
+    return w;
+}
+}  // namespace
+
+void set_file_writer(file_writer w) { writer() = std::move(w); }
 
 // The bytes go to a temporary file of a name no other writer uses, which is
 // then renamed over the target; whatever fails (a full disk, a file-size
 // limit), the temporary file does not remain.
 bool write_file_streamed(const std::string& path, const std::function<bool(const byte_sink&)>& produce) {
     if (path.empty()) return false;
+    if (writer()) return writer()(path, produce);
     const auto slash = path.find_last_of('/');
     const std::string folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
     const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);

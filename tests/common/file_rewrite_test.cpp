@@ -1,12 +1,16 @@
 #include "common/file_rewrite.h"
 
 #include "tests/common/common_test_support.h"
+#include "tests/common/interrupted_set.h"
 #include "tests/common/unwritable_folder.h"
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 
 namespace {
 
@@ -108,6 +112,122 @@ TEST(FileRewrite, StreamedPiecesAndAFullDisk) {
     EXPECT_EQ(strays(dir.path(), {"big.bin"}), 0);
     ASSERT_EQ(file_rewrite::rewrite_file(f, "short\n", why), 0);
     EXPECT_EQ(file_rewrite::last_failure(), file_rewrite::failure::none);
+}
+
+// The number of a process that has ended.
+long ended_process() {
+    const pid_t pid = ::fork();
+    if (pid == 0) ::_exit(0);
+    ::waitpid(pid, nullptr, 0);
+    return static_cast<long>(pid);
+}
+
+void put(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
+
+// What killed runs leave beside a file goes with the next rewrite of it; the
+// scratch files of a run still going, of other files and names that only
+// look alike stay.
+TEST(FileRewrite, ScratchFilesOfEndedRunsGoWithTheNextRewrite) {
+    common_test::ScratchDir dir;
+    const std::string dead = std::to_string(ended_process()), alive = std::to_string(::getppid());
+    const std::vector<std::string> gone{".a.txt.tmp" + dead + "_1", ".a.txt.tmp" + dead + "_7",
+                                        ".a.txt.old" + dead + "_2"};
+    const std::vector<std::string> kept{".a.txt.tmp" + alive + "_1", ".b.txt.tmp" + dead + "_1", ".a.txt.tmpnotes",
+                                        ".a.txt.tmp" + dead, "a.txt.tmp" + dead + "_1"};
+    for (const auto& n : gone) put(dir.file(n), "left over");
+    for (const auto& n : kept) put(dir.file(n), "not ours to remove");
+    std::string why;
+    ASSERT_EQ(file_rewrite::rewrite_file(dir.file("a.txt"), "new\n", why), 0) << why;
+    for (const auto& n : gone) EXPECT_FALSE(fs::exists(dir.file(n))) << n;
+    for (const auto& n : kept) EXPECT_TRUE(fs::exists(dir.file(n))) << n;
+}
+
+// A run killed between the renames of a set leaves new and old files mixed;
+// the next tidy of that folder (any rewrite there, or a reader asking for
+// it) puts the rest of the set in place and says so.
+TEST(FileRewrite, ASetCutShortBetweenItsRenamesIsFinishedNextTime) {
+    for (std::size_t killed_after : {0u, 1u}) {
+        SCOPED_TRACE(killed_after);
+        common_test::ScratchDir dir;
+        const std::vector<std::string> names{"l.ivx", "l.m1d", "l.obs"};
+        for (const auto& n : names) put(dir.file(n), "old " + n);
+        std::vector<file_rewrite::file_text> set;
+        for (const auto& n : names) set.push_back({dir.file(n), "new " + n});
+        ASSERT_TRUE(common_test::interrupted_set(set, killed_after));
+        EXPECT_EQ(read_all(dir.file(names.back())), "old l.obs");  // mixed: the run was cut short
+        const auto notes = file_rewrite::tidy(dir.file("anything"));
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_NE(notes[0].find("Finished replacing"), std::string::npos) << notes[0];
+        for (const auto& n : names) EXPECT_EQ(read_all(dir.file(n)), "new " + n);
+        EXPECT_EQ(strays(dir.path(), {"l.ivx", "l.m1d", "l.obs"}), 0);
+    }
+}
+
+// A set that cannot be put in place in full replaces none of its files and
+// leaves nothing behind: a folder or an immutable file where a file of it
+// should go, a full disk for its last file, and a rename that fails half-way
+// (the files renamed before it get their old contents back).
+TEST(FileRewrite, ASetThatCannotBePutInPlaceReplacesNone) {
+    const std::vector<std::string> names{"s.a", "s.b", "s.c"};
+    const auto write_set = [&](const common_test::ScratchDir& dir, std::size_t big) {
+        std::vector<file_rewrite::file_text> set;
+        for (std::size_t i = 0; i < names.size(); ++i)
+            set.push_back({dir.file(names[i]), i == big ? std::string(100000, 'n') : "new"});
+        int32_t iFailed = -1;
+        std::string why;
+        const int32_t st = file_rewrite::rewrite_files(set, iFailed, why);
+        return st == 2 && !why.empty() ? iFailed : -1;
+    };
+    for (const char* which : {"a folder in the way", "an immutable file", "a full disk", "a rename failing"}) {
+        SCOPED_TRACE(which);
+        common_test::ScratchDir dir;
+        for (const auto& n : names) put(dir.file(n), "old");
+        const std::string w = which;
+        int32_t failed = -1;
+        if (w == "a folder in the way") {
+            fs::remove(dir.file("s.b"));
+            common_test::touch(dir.file("s.b/inside"));
+            failed = write_set(dir, 9);
+            EXPECT_EQ(failed, 1);
+        } else if (w == "an immutable file") {
+            if (::geteuid() != 0 || !common_test::lock_folder(dir.file("s.c"), true)) continue;
+            failed = write_set(dir, 9);
+            common_test::lock_folder(dir.file("s.c"), false);
+            EXPECT_EQ(failed, 2);
+        } else if (w == "a full disk") {
+            failed = common_test::with_full_disk(50000, [&] { return write_set(dir, 2); });
+            EXPECT_EQ(failed, 2);
+        } else {
+            file_rewrite::testing::on_set_rename([&](std::size_t i) {
+                if (i != 0) return;
+                fs::remove(dir.file("s.b"));
+                common_test::touch(dir.file("s.b/inside"));
+            });
+            failed = write_set(dir, 9);
+            file_rewrite::testing::on_set_rename({});
+            EXPECT_EQ(failed, 1);
+        }
+        for (const auto& n : names)
+            if (fs::is_regular_file(dir.file(n))) {
+                EXPECT_EQ(read_all(dir.file(n)), "old") << n;
+            }
+        EXPECT_EQ(strays(dir.path(), {"s.a", "s.b", "s.c"}), 0);
+    }
+}
+
+// A path whose last write failed is on the record of unwritten files until
+// it is written.
+TEST(FileRewrite, UnwrittenFilesAreRecordedUntilWritten) {
+    common_test::ScratchDir dir;
+    file_rewrite::forget_unwritten();
+    std::string why;
+    EXPECT_EQ(file_rewrite::rewrite_file(dir.file("none/a.txt"), "x", why), 2);
+    ASSERT_EQ(file_rewrite::unwritten().size(), 1u);
+    EXPECT_EQ(file_rewrite::unwritten()[0].sPath, dir.file("none/a.txt"));
+    EXPECT_EQ(file_rewrite::unwritten()[0].sReason, why);
+    fs::create_directory(dir.file("none"));
+    EXPECT_EQ(file_rewrite::rewrite_file(dir.file("none/a.txt"), "x", why), 0);
+    EXPECT_TRUE(file_rewrite::unwritten().empty());
 }
 
 }  // namespace

@@ -4,6 +4,9 @@
 // rights up; a full disk is a file size limit set in a child.
 #pragma once
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -14,6 +17,28 @@
 #include <functional>
 
 namespace common_test {
+
+// Makes a folder (or file) one nothing can be created in, renamed in or
+// removed from (on), or undoes it (off): without write permission, or (for
+// root, whom permissions do not bind) marked immutable. False when that
+// cannot be done (a file system without the mark).
+inline bool lock_folder(const std::filesystem::path& d, bool on) {
+    if (::geteuid() != 0) {
+        std::filesystem::permissions(d, std::filesystem::perms::owner_write,
+                                     on ? std::filesystem::perm_options::remove : std::filesystem::perm_options::add);
+        return true;
+    }
+    const int fd = ::open(d.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0) return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    if (ok) {
+        flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+        ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    }
+    ::close(fd);
+    return ok;
+}
 
 // Takes the write permission from `dir`, a folder below the temporary
 // folder, lets everyone reach it, runs f and gives the permission back.
@@ -42,16 +67,24 @@ inline int with_unwritable_folder(const std::filesystem::path& dir, const std::f
     return result;
 }
 
+// Makes this process's writes fail once a file would grow past `bytes`. As
+// on a full disk, the write then reports an error (bFull); otherwise the
+// system's signal for a file-size limit goes out as it would to any program
+// under such a limit, and ends a program that does not ignore it.
+inline void limit_file_size(rlim_t bytes, bool bFull) {
+    std::signal(SIGXFSZ, bFull ? SIG_IGN : SIG_DFL);
+    struct rlimit r {};
+    r.rlim_cur = r.rlim_max = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &r);
+}
+
 // Runs f in a child whose writes fail once a file would grow past `bytes`,
 // as on a full disk. f's result (0..255) is returned; -1 when the child
 // could not be run or did not end normally.
 inline int with_full_disk(rlim_t bytes, const std::function<int()>& f) {
     const pid_t pid = ::fork();
     if (pid == 0) {
-        std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit r {};
-        r.rlim_cur = r.rlim_max = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &r);
+        limit_file_size(bytes, true);
         ::_exit(f() & 0xFF);
     }
     int wstatus = 0;

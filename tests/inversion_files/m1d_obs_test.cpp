@@ -143,6 +143,34 @@ TEST_F(ModelFiles, BlocksFindTheirSoundingsByStationTriple) {
               std::string::npos);
 }
 
+// Values that cannot be a resistivity are taken as a missing one (the
+// smallest resistivity) and said once, with where the first is.
+TEST_F(ModelFiles, ValuesThatAreNoResistivityAreTakenAsMissingAndSaid) {
+    add(10, 10, 1, 0, 0, 0);
+    const std::string f = write("bad.m1d",
+                                "Station,RxStn,TxStn,Zinv,ResInv\n"
+                                "10,10,1,0,50\n"
+                                "10,10,1,-5,-5\n"
+                                "10,10,1,-15,0\n"
+                                "10,10,1,-25,Inf\n"
+                                "10,10,1,-35,-Infinity\n"
+                                "10,10,1,-45,NaN\n"
+                                "10,10,1,-55,*\n"
+                                "10,10,1,-65,70\n");
+    ASSERT_EQ(m1d_read(f), 0);
+    const trn_rec& r = hTrn[0];
+    ASSERT_EQ(r.NLAYER, 7);
+    for (int j = 0; j < 6; ++j) EXPECT_EQ(r.FRES[static_cast<std::size_t>(j)], 1.0E-4f) << j;
+    EXPECT_EQ(r.FRES[6], 70.0f);
+    std::vector<std::string> warnings;
+    for (const auto& b : kit::script::records_of("box"))
+        if (b.text.find("M1D_Read.WARNING") != std::string::npos) warnings.push_back(b.text);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_NE(warnings[0].find("cannot be a resistivity (zero, negative or no number): 5"), std::string::npos)
+        << warnings[0];
+    EXPECT_NE(warnings[0].find("the first at station 10, Zinv -5 (-5)."), std::string::npos) << warnings[0];
+}
+
 TEST_F(ModelFiles, ModelFileReadingRules) {
     add(10, 10, 10, 0, 0, 0);
     SurveyType = "In-Loop";

@@ -214,7 +214,8 @@ TEST_F(QuolaApp, AFailedSaveAtExitReturnsToTheMenu) {
     fs::create_directory(gone);
     fs::current_path(gone);
     fs::remove(gone);
-    EXPECT_EQ(run_program(), 0);
+    // The model was never written: the run did not do what was asked of it.
+    EXPECT_EQ(run_program(), 1);
     fs::current_path(dir.path());
     const auto boxes = box_texts();
     ASSERT_EQ(boxes.size(), 3u);

@@ -217,12 +217,17 @@ TEST_F(QuolaFiles, ModelFileReadsBackWhatWasWritten) {
 TEST_F(QuolaFiles, HandWrittenFilesAndReadErrors) {
     struct file_case {
         const char* name;
-        const char* text;
+        std::string text;
         int32_t status;
         std::vector<std::string> boxes;
     };
     const std::vector<file_case> cases = {
-        {"empty file", "", 0, {}},
+        {"empty file", "", 1, {"ERROR: " + (dir / "hand.mod").string() + " is not a QUOLA model file:|it holds no &QUOLA group."}},
+        {"bytes that are no text", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16), 1,
+         {"ERROR: " + (dir / "hand.mod").string() + " is not a QUOLA model file:|it holds no &QUOLA group."}},
+        {"group cut short", "&QUOLA\nNLayer=2\nLayerRES(1)=10\n", 1,
+         {"ERROR: the &QUOLA group of " + (dir / "hand.mod").string() + " is not closed by \"/\":|"
+          "the file ends inside it (cut short?)."}},
         {"group only", "&QUOLA\n/\n", 0, {}},
         {"lower case, other order, comma lists", "text before\n&quola nlayer=2, layerres=10,20, layerthk=5\n"
                                                   "lengthunits=feet /\n",

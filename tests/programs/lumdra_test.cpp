@@ -175,8 +175,9 @@ TEST_F(LumdraRun, SeveralFilesFromTheSelectorThenClose) {
     EXPECT_NE(log.find("3 lines, 6 stations and 12 points read from 2 input files."), std::string::npos);
 }
 
+// Without a model to slice the run did nothing: it ends with status 1.
 TEST_F(LumdraRun, CancelledSelectionEndsAtOnce) {
-    EXPECT_EQ(run("lumdra", {"MODE=X"}, dir_, "file-cancel\n"), 0);
+    EXPECT_EQ(run("lumdra", {"MODE=X"}, dir_, "file-cancel\n"), 1);
     EXPECT_FALSE(fs::exists(dir_ / "lumdra.err") && !read(dir_ / "lumdra.err").empty());
 }
 

@@ -711,7 +711,8 @@ TEST_F(VeltrisFormats, CancelAndFailedWritesKeepTheUsersFiles) {
         const std::string exit = c.ends ? "" : "idle\nmenu 40011\nbox no\n";
         const int rc = run(d, {"line10_inloop.avg"}, kChange + c.script + exit, c.limit);
         if (c.read_only) review_test::lock_folder(d, false);
-        EXPECT_EQ(rc, c.ends ? 1 : 0) << records();
+        // A write that failed makes it a failed run, however it ends.
+        EXPECT_EQ(rc, c.ends || c.read_only || c.limit > 0 ? 1 : 0) << records();
         auto after = folder(d);
         // A first save keeps the data file's first version, whatever follows.
         const auto kept = after.find("line10_inloop.$.avg");

@@ -150,7 +150,8 @@ menu 40009
 // save; the file and its folder are as they were.
 TEST_F(Veltris, CancelInTheSaveQuestionKeepsTheFile) {
     const std::string original = read(avg());
-    const int rc = run({"line10_inloop.avg extra.avg"}, R"(dialog 103 exit 1009
+    // A second name on the command line is not read.
+    const int rc = run({"line10_inloop.avg", "extra.avg"}, R"(dialog 103 exit 1009
 idle
 menu 40016
 dialog 101 exit default
@@ -237,9 +238,10 @@ box yes
     EXPECT_NE(saved, original);
 }
 
-// A cancelled selector at start-up ends the program before the menu.
+// A cancelled selector at start-up ends the program before the menu, as a
+// run that did nothing.
 TEST_F(Veltris, NoFileAtStartEnds) {
-    EXPECT_EQ(run({"missing"}, "file-cancel\n"), 0) << records();
+    EXPECT_EQ(run({"missing"}, "file-cancel\n"), 1) << records();
     EXPECT_EQ(records().find("dialog"), std::string::npos);
 }
 

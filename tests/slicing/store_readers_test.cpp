@@ -153,12 +153,13 @@ TEST_F(Store, M1dRecordRules) {
         "A title line before the labels\n"  // a label line without the required labels
         "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns\n"
         "Line,Station,East,North,RL,ResInv\n"  // later label lines are ignored
-        "12\n"
-        "  100,1,1,500,700,90,-5,0,0,0,0,0\n"
         "100,1,1,500,700,90,1E-9,0,0,0,0,0\n"
+        "  100,1,1,500,700,90,-5,0,0,0,0,0\n"    // inside a column: a missing node
         "100.0005,1,1,500,700,80,1E+9,0,0,0,0,0\n"
-        "100.002,1,1,500,700,80,*,0,0,0,0,0\n"
-        "100.002,1,1,500,700,80,7,0,0,0,0,0\n";
+        "12\n"                                    // a surface without its position: station 12 goes
+        "100.002,1,1,500,700,80,7,0,0,0,0,0\n"
+        "100.004,1,1,500,700,80,*,0,0,0,0,0\n"   // a surface without a resistivity: the station goes
+        "100.004,1,1,500,700,70,7,0,0,0,0,0\n";
     // The title line goes to the label dialog, which is cancelled.
     kit::script::dialog(109, {}, 1080);
     int32_t ist = 0;

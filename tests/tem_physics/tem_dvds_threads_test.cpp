@@ -112,7 +112,8 @@ TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
     const std::vector<float> res{100.0f, 10.0f, 300.0f, 30.0f}, thk{8.0f, 20.0f, 35.0f};
     const std::vector<float> other{50.0f, 20.0f, 100.0f, 10.0f};
     const auto n = static_cast<int32_t>(res.size());
-    for (const auto [x, y] : {std::array<float, 2>{30.0f, 20.0f}, std::array<float, 2>{300.0f, 100.0f}}) {
+    for (const auto& xy : {std::array<float, 2>{30.0f, 20.0f}, std::array<float, 2>{300.0f, 100.0f}}) {
+        const float x = xy[0], y = xy[1];  // plain names: the lambda below captures them
         float rmin, rmax;
         fwd_test::distance_range(100.0f, 100.0f, 300.0f, 100.0f, rmin, rmax);  // covers both receivers
         ASSERT_EQ(fwd_test::set_up(thirty_windows(), 10.0f, rmax).ierr, 0);
