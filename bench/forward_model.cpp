@@ -2,7 +2,9 @@
 // and one Jacobian (a response, then the derivative of every layer, layer 1
 // first) of a 30-window sounding, for an in-loop receiver at the centre of a
 // 100 m loop and a fixed-loop receiver inside it, with 3 to 40 layers (first
-// argument) on 1 or 8 threads (second).
+// argument) on 1 or 8 threads (second); and for a fixed-loop receiver 100 m
+// outside the loop (whose fields take the wavenumbers on half the step) and
+// a coincident loop (the mean over the loop's area), with 3 or 30 layers.
 #include <benchmark/benchmark.h>
 
 #include <array>
@@ -32,8 +34,9 @@ layered_model make_model(int32_t n) {
     return m;
 }
 
-// 30 windows from 10 us to about 10 ms after a 10 us ramp, base frequency 25 Hz.
-void set_up(float x, float y) {
+// 30 windows from 10 us to about 10 ms after a 10 us ramp, base frequency 25 Hz,
+// for a receiver at (x, y) or for the loop's own area.
+void set_up(float x, float y, bool own_area = false) {
     std::vector<float> tb, te;
     for (int i = 0; i < 30; ++i) {
         const float c = 1.2E-5f * std::pow(10.0f, 3.0f * float(i) / 29.0f);
@@ -41,9 +44,11 @@ void set_up(float x, float y) {
         te.push_back(c * 1.1f);
     }
     const std::vector<float> wft{0.0f, 1.0E-5f}, wfi{1.0f, 0.0f};
-    const float hx = 0.5f * kL;
-    const float rmin = std::min(hx - std::fabs(x), hx - std::fabs(y)) / 1.2214028f;
-    const float rmax = std::hypot(hx + std::fabs(x), hx + std::fabs(y)) * 1.2214028f;
+    float rmin = 0.0f, rmax = 0.0f;
+    if (own_area)
+        tem_dvds::col_range(kL, kL, rmin, rmax);
+    else
+        tem_dvds::loop_range(kL, kL, x, y, rmin, rmax);
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
     tem_dvds::tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, 1.0E-5f, wft, wfi, kept, index, ierr);
@@ -78,33 +83,70 @@ void BM_inloop_jacobian(benchmark::State& state) {
 }
 BENCHMARK(BM_inloop_jacobian)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
-void BM_fixed_loop_response(benchmark::State& state) {
+// A fixed-loop receiver at (x, y): its response, or its Jacobian.
+void fixed_loop_response(benchmark::State& state, float x, float y) {
     const auto m = make_model(int32_t(state.range(0)));
     tem_dvds::set_threads(int32_t(state.range(1)));
-    set_up(30.0f, 20.0f);
+    set_up(x, y);
     std::array<std::array<float, 3>, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
+        tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
         benchmark::DoNotOptimize(v.data());
     }
 }
-BENCHMARK(BM_fixed_loop_response)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
-
-void BM_fixed_loop_jacobian(benchmark::State& state) {
+void fixed_loop_jacobian(benchmark::State& state, float x, float y) {
     const auto m = make_model(int32_t(state.range(0)));
     tem_dvds::set_threads(int32_t(state.range(1)));
     const auto n = int32_t(m.res.size());
-    set_up(30.0f, 20.0f);
+    set_up(x, y);
     std::array<std::array<float, 3>, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, n, m.res, m.thk, 30, v, st);
-        for (int32_t j = 1; j <= n; ++j)
-            tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, n, m.res, m.thk, 30, j, v, st);
+        tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, v, st);
+        for (int32_t j = 1; j <= n; ++j) tem_dvds::fxl_dvds_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, j, v, st);
         benchmark::DoNotOptimize(v.data());
     }
 }
+
+void BM_fixed_loop_response(benchmark::State& state) { fixed_loop_response(state, 30.0f, 20.0f); }
+BENCHMARK(BM_fixed_loop_response)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
+
+void BM_fixed_loop_jacobian(benchmark::State& state) { fixed_loop_jacobian(state, 30.0f, 20.0f); }
 BENCHMARK(BM_fixed_loop_jacobian)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
+
+void BM_outside_response(benchmark::State& state) { fixed_loop_response(state, 150.0f, 0.0f); }
+BENCHMARK(BM_outside_response)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
+
+void BM_outside_jacobian(benchmark::State& state) { fixed_loop_jacobian(state, 150.0f, 0.0f); }
+BENCHMARK(BM_outside_jacobian)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
+
+void BM_coincident_response(benchmark::State& state) {
+    const auto m = make_model(int32_t(state.range(0)));
+    tem_dvds::set_threads(int32_t(state.range(1)));
+    set_up(0.0f, 0.0f, true);
+    std::array<float, 128> v;
+    int32_t st = 0;
+    for (auto _ : state) {
+        tem_dvds::col_fwd_vz(kL, kL, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+BENCHMARK(BM_coincident_response)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
+
+void BM_coincident_jacobian(benchmark::State& state) {
+    const auto m = make_model(int32_t(state.range(0)));
+    tem_dvds::set_threads(int32_t(state.range(1)));
+    const auto n = int32_t(m.res.size());
+    set_up(0.0f, 0.0f, true);
+    std::array<float, 128> v;
+    int32_t st = 0;
+    for (auto _ : state) {
+        tem_dvds::col_fwd_vz(kL, kL, n, m.res, m.thk, 30, v, st);
+        for (int32_t j = 1; j <= n; ++j) tem_dvds::col_dvds_vz(kL, kL, n, m.res, m.thk, 30, j, v, st);
+        benchmark::DoNotOptimize(v.data());
+    }
+}
+BENCHMARK(BM_coincident_jacobian)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -89,7 +89,9 @@ void BM_engine_inloop_sounding(benchmark::State& state) {
     const std::vector<float> wft{0.0f, kRamp * 1e-6f}, wfi{1.0f, 0.0f};
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
-    tem_dvds::tem_dvds_allocate(48, 50.0f / 1.2214028f, 70.72f * 1.2214028f, 30, tb, te, 25.0f, 2, kRamp * 1e-6f,
+    float rmin = 0.0f, rmax = 0.0f;
+    tem_dvds::loop_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
+    tem_dvds::tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, kRamp * 1e-6f,
                                 wft, wfi, kept, index, ierr);
     if (ierr != 0 || kept != 30) std::abort();
     std::array<float, 128> v{};

@@ -58,6 +58,7 @@ void reset();
 // fcp(1..n): coefficients, constant term first, of the polynomial through
 // the n points (fxp, fyp) with distinct abscissae; n < 1 writes nothing.
 void pn_polycoef(int32_t n, std::span<const float> fxp, std::span<const float> fyp, std::span<float> fcp);
+void pn_polycoef_r8(int32_t n, std::span<const double> dxp, std::span<const double> dyp, std::span<double> dcp);
 // fcp(1) + fcp(2)*x + ... + fcp(n)*x^(n-1); 0 for n <= 0.
 float fpn_polyvalue(int32_t n, std::span<const float> fcp, float x);
 // The interpolating polynomial through (fxp, ffp) at x in Lagrange form: its

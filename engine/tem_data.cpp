@@ -49,7 +49,6 @@ std::array<float, MXLAYER> FRES{}, FTHK{}, FZDEPTH{}, FRES0{}, FRERR0{}, FDZW{},
 namespace {
 
 constexpr float kMissing = -1.0E32f;
-constexpr float kGridStep = 1.2214028f;  // one step e^0.2 of the forward model's distance grid
 
 std::size_t ix(int32_t i) { return static_cast<std::size_t>(i - 1); }
 
@@ -300,9 +299,17 @@ void load_tem_sounding(int32_t JRx, int32_t& status) {
     NL = layer_estimate();
 
     float FRMIN = 0.0f, FRMAX = 0.0f;
-    rlimits(FTXLX, FTXLY, FRXX, FRXY, FRMIN, FRMAX);
-    FRMIN /= kGridStep;
-    FRMAX *= kGridStep;
+    if (ISURVEY == 4) {
+        // A coincident loop's response is its mean over the loop's area: the
+        // distances between the loop's own points.
+        tem_dvds::col_range(FTXLX, FTXLY, FRMIN, FRMAX);
+    } else {
+        // rlimits moves a receiver off the wire; the layered correction is the
+        // field of the loop's area about the receiver, so the set-up covers
+        // the distances to that area.
+        rlimits(FTXLX, FTXLY, FRXX, FRXY, FRMIN, FRMAX);
+        tem_dvds::loop_range(FTXLX, FTXLY, FRXX, FRXY, FRMIN, FRMAX);
+    }
     status = prepare_forward(FRMIN, FRMAX, nwf, t0);
 }
 

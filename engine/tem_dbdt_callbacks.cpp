@@ -65,12 +65,18 @@ bool take_vector(int32_t NP, std::span<const float> FPR, int32_t& iflag) {
     return status == 0;
 }
 
+// A coincident or single loop measures its own flux: the vertical response
+// averaged over the loop, not the one at its centre.
+bool own_loop() { return tem_data::BZONLY && tem_data::ISURVEY == 4; }
+
 // The forward run of the working model into FVZMOD or FVXYZMOD.
 void forward_run() {
     using namespace tem_data;
     share_cores();
     int32_t status = 0;
-    if (BZONLY)
+    if (own_loop())
+        tem_dvds::col_fwd_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, FVZMOD, status);
+    else if (BZONLY)
         tem_dvds::inl_fwd_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVZMOD, status);
     else
         tem_dvds::fxl_fwd_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVXYZMOD, status);
@@ -193,7 +199,9 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
             share_cores();
             for (int32_t j = 1; j <= std::min(NL, ncol); ++j) {
                 int32_t dstatus = 0;
-                if (BZONLY)
+                if (own_loop())
+                    tem_dvds::col_dvds_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, j, FDVZDS, dstatus);
+                else if (BZONLY)
                     tem_dvds::inl_dvds_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVZDS, dstatus);
                 else
                     tem_dvds::fxl_dvds_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVXYZDS, dstatus);

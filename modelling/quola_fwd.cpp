@@ -21,24 +21,36 @@ model_arrays MODEL;
 
 namespace {
 
-constexpr float NATURAL = 1.0e30f;
+constexpr double NATURAL = 1.0e30;
 
-// Three splines over ln t on the table's equal grid.
+// Three splines over ln t on the table's equal grid, in 8 bytes: a ramp or
+// a window is a short span of ln t at late times (a microsecond at 10 ms is
+// 1e-4 of it), and the integral over it would be a difference of 4-byte
+// logarithms with only three or four digits left.
 struct time_splines {
     int32_t n = 0;
-    float l1 = 0, delta = 0;
-    std::array<std::vector<float>, 3> y, ypp;
+    double l1 = 0, delta = 0;
+    std::array<std::vector<double>, 3> y, ypp;
 
-    void set(int32_t nt, float first, float step) {
+    void set(int32_t nt, double first, double step) {
         n = nt;
         l1 = first;
         delta = step;
         for (size_t c = 0; c < 3; ++c) {
-            ypp[c].assign(static_cast<size_t>(nt), 0.0f);
-            cspline::csplinedx_set_r4(nt, step, y[c], NATURAL, NATURAL, ypp[c]);
+            ypp[c].assign(static_cast<size_t>(nt), 0.0);
+            cspline::csplinedx_set_r8(nt, step, y[c], NATURAL, NATURAL, ypp[c]);
         }
     }
-    float quad(size_t c, float a, float b) const { return cspline::fcsplinedx_quad(n, l1, delta, y[c], ypp[c], a, b); }
+    double quad(size_t c, double a, double b) const {
+        return cspline::dcsplinedx_quad(n, l1, delta, y[c], ypp[c], a, b);
+    }
+    // The mean over [ta, ta + L] of the response the spline carries times t:
+    // its integral over the span's logarithms divided by L, or for a span too
+    // short to tell from an instant (no ramp) the value at ta.
+    double mean(size_t c, double ta, double L) const {
+        if (L <= 1.0e-9 * ta) return cspline::dcsplinedx_get(n, l1, delta, y[c], ypp[c], std::log(ta)) / ta;
+        return quad(c, std::log(ta), std::log(ta + L)) / L;
+    }
 };
 
 }  // namespace
@@ -57,48 +69,47 @@ void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const f
         for (auto& w : rx.PTMOD) w.fill(0.0f);
     }
     const size_t nt = static_cast<size_t>(NT), nr = static_cast<size_t>(NR);
-    const float l1 = std::log(FTA[0]);
-    const float delta = std::log(FTA[1] / FTA[0]);
+    const double l1 = std::log(static_cast<double>(FTA[0]));
+    const double delta = std::log(static_cast<double>(FTA[1]) / static_cast<double>(FTA[0]));
     time_splines uv, pt;
     for (size_t c = 0; c < 3; ++c) {
-        uv.y[c].assign(nt, 0.0f);
-        pt.y[c].assign(nt, 0.0f);
+        uv.y[c].assign(nt, 0.0);
+        pt.y[c].assign(nt, 0.0);
     }
     for (size_t m = 0; m < nt; ++m) {
         vec3 v;
         vmdquad(tx, rx.FRXX, rx.FRXY, NR, FRA, FFVMDR.subspan(nr * m, nr), FFVMDZ.subspan(nr * m, nr), v);
         // With t as factor, an integral over ln t is one over t.
-        for (size_t c = 0; c < 3; ++c) uv.y[c][m] = v[c] * FTA[m];
+        for (size_t c = 0; c < 3; ++c) uv.y[c][m] = static_cast<double>(v[c]) * FTA[m];
     }
     uv.set(NT, l1, delta);
-    const float ln_last = std::log(FTA[nt - 1]);
+    const double ln_last = std::log(static_cast<double>(FTA[nt - 1]));
     for (size_t i = 0; i < nt; ++i) {
         for (size_t c = 0; c < 3; ++c) {
             // B: the time integral to the last sample, plus the rest of a
             // t^(-5/2) decay beyond it, (2/3) t V(t) at the last sample.
-            const float tail = (2.0f / 3.0f) * uv.y[c][nt - 1];
-            pt.y[c][i] = (uv.quad(c, std::log(FTA[i]), ln_last) + tail) * FTA[i];
+            const double tail = (2.0 / 3.0) * uv.y[c][nt - 1];
+            pt.y[c][i] = (uv.quad(c, std::log(static_cast<double>(FTA[i])), ln_last) + tail) * FTA[i];
         }
     }
     pt.set(NT, l1, delta);
 
-    const float L = std::max(tx.FTXRAMP, 1.0e-6f);
+    // The true ramp, as the half-space part takes it.
+    const double L = tx.FTXRAMP;
     for (size_t k = 0; k < static_cast<size_t>(rx.NTW); ++k) {
         const float tb = rx.TWBEG[k], te = rx.TWEND[k];
         const float w = std::max(0.0f, te - tb);
-        vec3 s{}, p{};
+        std::array<double, 3> s{}, p{};
         for (size_t g = 0; g < 9; ++g) {
-            const float ta = tb + quad_glq::FG9X[g] * w;
-            const float tz = ta + L;
-            const float la = std::log(ta), lz = std::log(tz);
+            const double ta = tb + quad_glq::FG9X[g] * w;
             for (size_t c = 0; c < 3; ++c) {
-                s[c] += quad_glq::FG9W[g] * uv.quad(c, la, lz);
-                p[c] += quad_glq::FG9W[g] * pt.quad(c, la, lz);
+                s[c] += quad_glq::FG9W[g] * uv.mean(c, ta, L);
+                p[c] += quad_glq::FG9W[g] * pt.mean(c, ta, L);
             }
         }
         for (size_t c = 0; c < 3; ++c) {
-            rx.UVMOD[k][c] += rx.FRXAREA * s[c] / L;
-            rx.PTMOD[k][c] += 1.0e6f * p[c] / L;
+            rx.UVMOD[k][c] += static_cast<float>(rx.FRXAREA * s[c]);
+            rx.PTMOD[k][c] += static_cast<float>(1.0e6 * p[c]);
         }
     }
 }
@@ -111,6 +122,7 @@ void quolafwd(int32_t& status) {
     model_arrays& m = MODEL;
     loadmodelarrays(m, status);
     if (status != 0) return;
+    const modelling::flush_subnormals no_subnormals;
 
     // The tables of one height live for the run only.
     const size_t nr = static_cast<size_t>(m.NR), nt = static_cast<size_t>(m.NT);
@@ -128,7 +140,7 @@ void quolafwd(int32_t& status) {
         const float z = m.FZA[static_cast<size_t>(j - 1)];
         log_file::logtext("  Layered-earth response for ZRx =" +
                           fortran_format::write("(F10.1)", {z / unit}).value_or("*"));
-        vmd_layers::tdvmdlayers(td::HTX.FTXRAMP, z, m.FRMIN, m.FTMIN, m.NR, m.NT, fra, fta, ffvmdr, ffvmdz, m.earth);
+        vmd_layers::tdvmdlayers(z, m.FRMIN, m.FTMIN, m.NR, m.NT, fra, fta, ffvmdr, ffvmdz, m.earth);
         std::vector<size_t> members;
         for (int32_t i = 0; i < nrx; ++i)
             if (m.IZRX[static_cast<size_t>(i)] == j) members.push_back(static_cast<size_t>(i));

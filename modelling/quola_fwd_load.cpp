@@ -19,6 +19,9 @@ namespace {
 namespace md = m1d_data;
 namespace td = modelling::tem_data;
 
+// Table times beyond those the windows and the ramp need.
+constexpr int32_t kTailSamples = 4;
+
 std::string fmt(std::string_view f, fortran_format::value v) { return fortran_format::write(f, {v}).value_or("*"); }
 
 // Truncation toward zero of a grid count; a non-finite or huge value gives
@@ -189,7 +192,13 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
     if (bad) {
         log_file::logtext("Model run stopped because of model-parameter errors.");
         status = 1;
+        return;
     }
+    // Four samples more: the time splines end with a zero second derivative,
+    // which the transient does not have, and their last pieces bend away from
+    // it; the last window then lies clear of them instead of reading a few
+    // parts in a thousand off.
+    m.NT = std::min(m.NT + kTailSamples, MXT);
 }
 
 }  // namespace quola_fwd

@@ -14,8 +14,12 @@ constexpr int32_t MAX_ROWS = 10;
 constexpr float TOLERANCE = 1.0e-4f;
 
 // Romberg integral of a 3-component function from a to b: trapezoid rows of
-// 1, 2, 4, ... 512 intervals with Richardson extrapolation, until the
-// relative change of the three together is at most 1e-4 (or row 10).
+// 1, 2, 4, ... 512 intervals with Richardson extrapolation, until the change
+// of every component is at most 1e-4 of itself (or row 10). A component
+// below 1e-3 of the three together is held to 1e-4 of that share of them:
+// the horizontal field at a late time inside the loop is a hundredth of the
+// vertical one, and a test on the three together would leave it a per cent
+// off.
 template <class F>
 vec3 romberg(float a, float b, F&& g) {
     std::array<vec3, MAX_ROWS> prev{}, cur{};
@@ -45,13 +49,14 @@ vec3 romberg(float a, float b, F&& g) {
         }
         const vec3& est = cur[static_cast<size_t>(k - 1)];
         const vec3& old = prev[static_cast<size_t>(k - 2)];
-        float num = 0.0f, den = 1.0e-20f;
+        const float size = std::sqrt(est[0] * est[0] + est[1] * est[1] + est[2] * est[2]);
+        bool converged = true;
         for (size_t c = 0; c < 3; ++c) {
-            num += (est[c] - old[c]) * (est[c] - old[c]);
-            den += est[c] * est[c];
+            const float scale = std::max(std::fabs(est[c]), 1.0e-3f * size) + 1.0e-20f;
+            // a change that is not a number is no convergence
+            if (!(std::fabs(est[c] - old[c]) <= TOLERANCE * scale)) converged = false;
         }
-        const float e = std::sqrt(num / den);
-        if (e <= TOLERANCE || k == MAX_ROWS) return est;
+        if (converged || k == MAX_ROWS) return est;
         prev = cur;
     }
     return prev[0];  // not reached

@@ -34,6 +34,35 @@ window_span centred_window(const rx_record& rx, size_t w) {
 }
 
 bool ramp_window_average(float c, float h, float a, const std::function<void(float, float)>& add) {
+    // A ramp longer than half the time from its end to the window spans a
+    // response that falls by orders of magnitude over it (a 0.1 ms ramp
+    // before a window at 1 us): it is taken in panels whose ends lie at most
+    // a factor 2 apart in time, five points each, and the window, over which
+    // the ramp's mean changes little then, by the rule its width needs
+    // against the ramp's end.
+    const float begin = std::max(c - h, 1e-9f);
+    if (2.0f * a > 0.5f * begin) {
+        const quad_glq::rule_view pr = quad_glq::rule(5);
+        const quad_glq::rule_view wr = quad_glq::rule(window_rule_points(h, c + a));
+        const float T = 2.0f * a;
+        for (float lo = 0.0f; lo < T;) {
+            const float hi = std::min(T, 2.0f * (begin + lo) - begin);
+            const float mid = 0.5f * (lo + hi), half = 0.5f * (hi - lo);
+            for (size_t k = 0; k < pr.x.size(); ++k) {
+                const float tau = c + mid + half * pr.x[k];
+                for (size_t l = 0; l < wr.x.size(); ++l) {
+                    const float t = tau + wr.x[l] * h;
+                    if (!(t > 0.0f)) {
+                        report_negative_time();
+                        return false;
+                    }
+                    add(t, 0.25f * (half / a) * pr.w[k] * wr.w[l]);
+                }
+            }
+            lo = hi;
+        }
+        return true;
+    }
     const quad_glq::rule_view r = quad_glq::rule(window_rule_points(std::max(h, a), c));
     const std::span<const float> x = r.x, w = r.w;
     for (size_t k = 0; k < x.size(); ++k) {

@@ -39,12 +39,11 @@ wavenumber_grid wavenumbers(float z, float r1, int32_t NR) {
     return g;
 }
 
-frequency_grid frequencies(float T, float t1, int32_t NT) {
+frequency_grid frequencies(float t1, int32_t NT) {
     frequency_grid g;
     const float tmax = t1 * std::exp(0.2f * static_cast<float>(NT - 1));
     g.wmin = 4.539993e-5f / tmax;
-    g.wc = 50.26544f / T;
-    g.wmax = std::min(8.0f * g.wc, 22026.465f / t1);
+    g.wmax = 22026.465f / t1;
     const int32_t n = modelling::fht_math::nint_checked(std::log(g.wmax / g.wmin) / 0.2f, 255) + 1;
     g.NF = std::min(n, 256) <= 35 ? 35 : std::min(n, 256);
     return g;
@@ -176,7 +175,7 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
                                        std::span<const zfloat>(kz.data(), n), zbc, 0, r1, NR, FRA, ZHZVMD, ierr);
 }
 
-void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, std::span<float> FRA,
+void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<float> FRA,
                  std::span<float> FTA, std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth) {
     const size_t nr = static_cast<size_t>(NR), nt = static_cast<size_t>(NT);
     if (earth.NL <= 1 && in_surface_band(z)) {
@@ -188,8 +187,8 @@ void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, s
         std::fill_n(FFVMDZ.begin(), nr * nt, 0.0f);
         return;
     }
-    const frequency_grid grid = frequencies(T, t1, NT);
-    const float wmin = grid.wmin, wc = grid.wc;
+    const frequency_grid grid = frequencies(t1, NT);
+    const float wmin = grid.wmin;
     const int32_t nf = grid.NF;
     const size_t nfs = static_cast<size_t>(nf) + 1;
 
@@ -219,11 +218,9 @@ void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, s
         std::vector<zfloat> r(nr), v(nr);
         const float w = fwa[i];
         fdvmdlayers(w, z, r1, NR, fra, r, v, earth);
-        const float s = w / wc;
-        const float taper = std::exp(-(s * s));
         for (size_t j = 0; j < nr; ++j) {
-            hr[i + nfs * j] = SQRT2PI_1E7 * taper * r[j].imag();
-            hz[i + nfs * j] = SQRT2PI_1E7 * taper * v[j].imag();
+            hr[i + nfs * j] = SQRT2PI_1E7 * r[j].imag();
+            hz[i + nfs * j] = SQRT2PI_1E7 * v[j].imag();
         }
     });
     std::vector<float> work(nt);

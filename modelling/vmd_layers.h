@@ -54,28 +54,30 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
                  std::span<zfloat> ZHZVMD, const layer_model& earth);
 
 // -dB/dt (T/s per A m^2) of a step-off dipole at distances FRA[0..NR-1] and
-// times FTA[0..NT-1]; FFVMDR/FFVMDZ[j + NR*k] (distance first). T is the
-// ramp time (taper corner 16 pi/T). A uniform earth seen from the surface
-// band gives zero tables on the grids r1 e^(0.1 j), t1 e^(0.2 k). The
-// frequencies are shared among up to 8 threads (the results do not depend
-// on how many).
-void tdvmdlayers(float T, float z, float r1, float t1, int32_t NR, int32_t NT, std::span<float> FRA,
-                 std::span<float> FTA, std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth);
+// times FTA[0..NT-1]; FFVMDR/FFVMDZ[j + NR*k] (distance first). The spectra
+// are transformed as they are, without a taper: the ramp is taken exactly
+// afterwards, from these step responses. A uniform earth seen from the
+// surface band gives zero tables on the grids r1 e^(0.1 j), t1 e^(0.2 k).
+// The frequencies are shared among up to 8 threads (the results do not
+// depend on how many).
+void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<float> FRA, std::span<float> FTA,
+                 std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth);
 
 // The grids both transforms sample on: the wavenumbers of fdvmdlayers
 // (kmin = e^(-8 - 0.2 (NR-1))/r1, up to FKRMAX; NK samples, 4..256) and the
 // frequencies of tdvmdlayers (NF, 35..256, from e^-10/tmax up to about
-// min(8 * 16 pi/T, e^10/t1)).
+// e^10/t1, beyond which the sine filter's weights are below any digit the
+// tables keep).
 struct wavenumber_grid {
     float kmin, FKRMAX;
     int32_t NK;
 };
 wavenumber_grid wavenumbers(float z, float r1, int32_t NR);
 struct frequency_grid {
-    float wmin, wc, wmax;
+    float wmin, wmax;
     int32_t NF;
 };
-frequency_grid frequencies(float T, float t1, int32_t NT);
+frequency_grid frequencies(float t1, int32_t NT);
 
 // Surface TE reflection coefficient in 8-byte arithmetic, no permeability;
 // DTHK[k-1] thickness of layer k (k < NL).

@@ -83,6 +83,16 @@ inline constexpr int32_t FWSIN180_FIRST = -100;
 inline constexpr int32_t FWSIN180_LAST = 79;
 extern const std::array<float, FWSIN180_LAST - FWSIN180_FIRST + 1> FWSIN180;
 
+// The engine's 8-byte Hankel sets on half its grid's step: J0 and J1, step
+// 0.1, no shift, over the abscissae of its 4-byte set (weights -200..238).
+// Where a kernel falls off like a Gaussian in the wavenumber (a step
+// response at early times) and the distance is large, the 0.2-step set
+// leaves a part in a thousand of the field; these leave a part in 1E7.
+inline constexpr int32_t DWJF_FIRST = -200;
+inline constexpr int32_t DWJF_LAST = 238;
+extern const std::array<double, DWJF_LAST - DWJF_FIRST + 1> DWJ0F;
+extern const std::array<double, DWJF_LAST - DWJF_FIRST + 1> DWJ1F;
+
 // Published weights of W. L. Anderson (filter_published.cpp), weight i
 // (1-based) at index i - 1, the values as printed rounded to float:
 // - W0, W1: the 283-point related-Hankel filters of orders 0 and 1 (1979),
@@ -133,5 +143,7 @@ inline constexpr filter<float> engine_fwsin{"FWSIN", ENGINE_FIRST, ENGINE_LAST, 
 inline constexpr filter<float> engine_fwcos{"FWCOS", ENGINE_FIRST, ENGINE_LAST, 0.2, 0.0, engine_window<COS>};
 inline constexpr filter<float> engine_fwj0{"FWJ0", ENGINE_FIRST, ENGINE_LAST, 0.2, 0.0, engine_window<J0>};
 inline constexpr filter<float> engine_fwj1{"FWJ1", ENGINE_FIRST, ENGINE_LAST, 0.2, 0.0, engine_window<J1>};
+inline constexpr filter<double> engine_dwj0f{"DWJ0F", DWJF_FIRST, DWJF_LAST, 0.1, 0.0, DWJ0F};
+inline constexpr filter<double> engine_dwj1f{"DWJ1F", DWJF_FIRST, DWJF_LAST, 0.1, 0.0, DWJ1F};
 
 }  // namespace filter_store

@@ -1,5 +1,6 @@
 #include "tem_physics/fht_math.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +24,39 @@ fht_detail::filter_table<float> half_table(int32_t n) {
     t.shift = -0.1f;
     return t;
 }
+
+// A 4-byte table widened to 8 bytes, with the constants of the step in
+// full and the quadratic's moments; shift -0.1 for the half-step twins.
+struct widened_table {
+    std::array<double, filter_store::ENGINE_SIZE> w{};
+    std::vector<double> moments;
+    fht_detail::filter_table<double> tab;
+    widened_table(weights f, double shift) {
+        std::copy(f.begin(), f.end(), w.begin());
+        const double q = std::exp(0.2);
+        tab = {w.data(), FW_FIRST, FW_LAST, 0.2, shift, FW_STEP, q, q * q, 1.0 / (q * (q - 1.0))};
+        moments = fht_detail::quadratic_moments(tab);
+        tab.moments = moments.data();
+    }
+};
+
+const fht_detail::filter_table<double>& table8(int32_t n, bool half) {
+    static const widened_table j0(FWJ0, 0.0), j1(FWJ1, 0.0), j0s(FWJ0S, -0.1), j1s(FWJ1S, -0.1);
+    if (half) return n == 0 ? j0s.tab : j1s.tab;
+    return n == 0 ? j0.tab : j1.tab;
+}
+
+// The 8-byte tables on the step 0.1, with their quadratic's moments.
+struct fine_table {
+    std::vector<double> moments;
+    fht_detail::filter_table<double> tab;
+    explicit fine_table(const filter_store::filter<double>& f) {
+        const double q = std::exp(0.1);
+        tab = {f.w.data(), f.first, f.last, 0.1, 0.0, 0.1f, q, q * q, 1.0 / (q * (q - 1.0))};
+        moments = fht_detail::quadratic_moments(tab);
+        tab.moments = moments.data();
+    }
+};
 
 // x^m by repeated squaring, x^0 = 1.
 float integer_power(float x, int32_t m) {
@@ -54,6 +88,22 @@ void jn_fht_r4(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, flo
 void jn_fht_r4_half(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
                     std::span<float> fxa, std::span<float> ffx) {
     fht_detail::filter_sum<float, float>(half_table(n), fx1, ny, ffy, fxs * 1.1051709f, nx, fxa, ffx);
+}
+
+void jn_fht_r8(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+               std::span<double> dxa, std::span<double> dfx) {
+    fht_detail::filter_sum<double, double>(table8(n, false), dx1, ny, dfy, dxs, nx, dxa, dfx);
+}
+
+void jn_fht_r8_half(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+                    std::span<double> dxa, std::span<double> dfx) {
+    fht_detail::filter_sum<double, double>(table8(n, true), dx1, ny, dfy, dxs * std::exp(0.1), nx, dxa, dfx);
+}
+
+void jn_fht_r8_fine(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+                    std::span<double> dxa, std::span<double> dfx) {
+    static const fine_table j0(filter_store::engine_dwj0f), j1(filter_store::engine_dwj1f);
+    fht_detail::filter_sum<double, double>(n == 0 ? j0.tab : j1.tab, dx1, ny, dfy, dxs, nx, dxa, dfx);
 }
 
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,

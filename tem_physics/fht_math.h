@@ -52,6 +52,19 @@ void jn_fht_r4(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, flo
 // jn_fht_r4 gives for the request fxs: outputs fxa[j] = (its fxa[j]) e^0.1.
 void jn_fht_r4_half(int32_t n, float fx1, int32_t ny, std::span<const float> ffy, float fxs, int32_t nx,
                     std::span<float> fxa, std::span<float> ffx);
+// The same two transforms in 8 bytes: samples, sums and outputs, with the
+// weights of FWJ0 and FWJ1 (and their halves) widened. The layered
+// correction's fields near the loop's centre at late times are differences
+// of nearly equal parts of each side's field, and 4-byte sums would leave
+// them a per cent off.
+void jn_fht_r8(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+               std::span<double> dxa, std::span<double> dfx);
+void jn_fht_r8_half(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+                    std::span<double> dxa, std::span<double> dfx);
+// Order 0 or 1 on half the step: samples dfy[k] at dx1 e^(0.1 (k - 1)), the
+// 8-byte tables DWJ0F and DWJ1F, outputs e^0.1 apart.
+void jn_fht_r8_fine(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+                    std::span<double> dxa, std::span<double> dfx);
 // Complex samples: both parts go through the same real weights.
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<std::complex<float>> zfx);

@@ -579,9 +579,10 @@ void vz_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& 
     const float d = t / (kMu0 * sigma);
     const float x1 = -Lx / 2.0f - x, x2 = Lx / 2.0f - x, y1 = -Ly / 2.0f - y, y2 = Ly / 2.0f - y;
     const bool x0 = std::fabs(x) < 0.001f, y0 = std::fabs(y) < 0.001f;
-    // The axes take the 8-byte half-segment as every other position does:
-    // the 4-byte one loses digits near a wire, and a receiver on an axis would
-    // read a few parts in a thousand away from one a centimetre beside it.
+    // The axes and the centre take the 8-byte half-segment as every other
+    // position does: the 4-byte one loses digits near a wire, and at the
+    // centre of a small loop at early times (where its series gives way to
+    // its closed form) it is a few parts in ten thousand off.
     auto W = [&](float c, float s, float h) {
         float v, dv;
         vz_wirer8(s, h, sigma, d, v, dv);
@@ -590,8 +591,8 @@ void vz_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& 
     };
     if (x0 && y0) {
         float a, da, b, db;
-        vz_wirer4(x1, y2, sigma, d, a, da);  // far from every wire: as inl_hs_step has it
-        vz_wirer4(y1, x2, sigma, d, b, db);
+        vz_wirer8(x1, y2, sigma, d, a, da);
+        vz_wirer8(y1, x2, sigma, d, b, db);
         vz = 4.0f * (a + b);
         dvz = 4.0f * (da + db);
     } else if (x0) {

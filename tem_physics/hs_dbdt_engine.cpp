@@ -167,13 +167,13 @@ void report(std::initializer_list<std::string> lines) {
     log_file::logerr(n);
 }
 
-// Samples the step response of the receiver on the routines' own grid, from
-// e^0.4 before the first window to e^1.2 beyond the last window end plus the
-// waveform; `store` receives each sample's flags, values and derivatives.
-// Returns the sample count, 0 after a reported error.
-template <class Store>
-int32_t sample_step_response(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
-                             int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, float sigma,
+// Samples a step response on the routines' own grid, from e^0.4 before the
+// first window to e^1.2 beyond the last window end plus the waveform:
+// `step` gives the flags, values and derivatives at a time, `store` receives
+// them for each sample. Returns the sample count, 0 after a reported error.
+template <class Step, class Store>
+int32_t sample_step_response(Step step, int32_t NTXWF, std::span<const float> FTXWFTS, int32_t NTW,
+                             std::span<const float> FTWB, std::span<const float> FTWE,
                              std::array<float, kMaxSamples>& FTSA, std::array<bool, 3>& BVCMP, Store store) {
     constexpr float e04 = 1.4918247f;
     if (NTW < 1 || NTW > kMaxSamples || NTW > static_cast<int32_t>(std::min(FTWB.size(), FTWE.size())) || NTXWF < 1 ||
@@ -238,17 +238,25 @@ int32_t sample_step_response(float x, float y, float Lx, float Ly, int32_t NTXWF
     for (int32_t extra = 0; extra < 4 && ns < kMaxSamples; ++extra, ++ns) FTSA[ns] = FTSA[ns - 1] * 1.2214028f;
     std::array<float, 3> FVM, FDVMDS;
     for (int32_t i = 0; i < ns; ++i) {
-        fxl_hs_step(x, y, Lx, Ly, FTSA[i], sigma, BVCMP, FVM, FDVMDS);
+        step(FTSA[i], BVCMP, FVM, FDVMDS);
         store(i, FVM, FDVMDS);
     }
     return ns;
 }
 
-}  // namespace
+// The step response at a receiver about the loop.
+auto at_receiver(float x, float y, float Lx, float Ly, float sigma) {
+    return [=](float t, std::array<bool, 3>& BVCMP, std::array<float, 3>& FVM, std::array<float, 3>& FDVMDS) {
+        fxl_hs_step(x, y, Lx, Ly, t, sigma, BVCMP, FVM, FDVMDS);
+    };
+}
 
-void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
-               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
-               std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr) {
+// The vertical component of one step response (IDERIV 0) or of its
+// derivative (1) through the waveform and the windows into FVMOD.
+template <class Step>
+void vertical_windows(Step step, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
+                      int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, int32_t IDERIV,
+                      std::span<float> FVMOD, int32_t& ierr) {
     std::fill(FVMOD.begin(), FVMOD.begin() + std::clamp<int32_t>(NTW, 0, static_cast<int32_t>(FVMOD.size())), 0.0f);
     if (IDERIV != 0 && IDERIV != 1) {
         ierr = 1;
@@ -257,7 +265,7 @@ void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<co
     std::array<float, kMaxSamples> FTSA{}, FVZS0{};
     std::array<bool, 3> BVCMP{};
     const int32_t n = sample_step_response(
-        x, y, Lx, Ly, NTXWF, FTXWFTS, NTW, FTWB, FTWE, sigma, FTSA, BVCMP,
+        step, NTXWF, FTXWFTS, NTW, FTWB, FTWE, FTSA, BVCMP,
         [&](int32_t i, const std::array<float, 3>& v, const std::array<float, 3>& dv) {
             FVZS0[i] = IDERIV == 0 ? v[2] : dv[2];
         });
@@ -268,6 +276,26 @@ void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<co
     ierr = 0;
     if (BVCMP[2])
         tem_hs_tw_txwf(n, FTSA, FVZS0, 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVMOD, ierr);
+}
+
+}  // namespace
+
+void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
+               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
+               std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr) {
+    vertical_windows(at_receiver(x, y, Lx, Ly, sigma), NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, IDERIV, FVMOD,
+                     ierr);
+}
+
+void tem_hs_col(float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
+                int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, float sigma, int32_t IDERIV,
+                std::span<float> FVMOD, int32_t& ierr) {
+    auto step = [=](float t, std::array<bool, 3>& BVCMP, std::array<float, 3>& FVM, std::array<float, 3>& FDVMDS) {
+        BVCMP = {false, false, true};
+        FVM = FDVMDS = {0.0f, 0.0f, 0.0f};
+        col_area_step(Lx, Ly, t, sigma, FVM[2], FDVMDS[2]);
+    };
+    vertical_windows(step, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, IDERIV, FVMOD, ierr);
 }
 
 void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
@@ -283,7 +311,7 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
     std::array<float, kMaxSamples> FTSA{};
     std::array<bool, 3> BVCMP{};
     const int32_t n = sample_step_response(
-        x, y, Lx, Ly, NTXWF, FTXWFTS, NTW, FTWB, FTWE, sigma, FTSA, BVCMP,
+        at_receiver(x, y, Lx, Ly, sigma), NTXWF, FTXWFTS, NTW, FTWB, FTWE, FTSA, BVCMP,
         [&](int32_t i, const std::array<float, 3>& v, const std::array<float, 3>& dv) {
             for (int k = 0; k < 3; ++k) FVS[k][i] = IDERIV == 0 ? v[k] : dv[k];
         });

@@ -70,4 +70,30 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
             std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
             float sigma, int32_t IDERIV, std::span<std::array<float, 3>> FVMOD, int32_t& ierr);
 
+// ---- coincident and single loops: the loop's own area ------------------------------
+
+// Two points spread evenly over an Lx x Ly rectangle lie a distance rho apart
+// with the density p(rho) (0 beyond the diagonal; it integrates to 1).
+double pair_density(double Lx, double Ly, double rho);
+// A quadrature of A int p(rho) f(rho) drho, A = Lx Ly: the loop's area times
+// the mean of f over pairs of its points, that is the mean over the loop of
+// the field of the loop's area of dipoles when f is one dipole's field. The
+// nine-point rule on panels split at the two sides, where p changes its
+// form, from the shorter side (from_zero false) or from 0, with panels
+// shrinking towards 0. weight[k] = A p(rho[k]) w_k.
+struct loop_pair_rule {
+    int32_t n = 0;
+    std::array<double, 45> rho{}, weight{};
+};
+loop_pair_rule loop_pairs(float Lx, float Ly, bool from_zero);
+// The vertical step response of the loop on a half-space averaged over its
+// own area (a coincident loop's voltage divided by the area), T/s per A, and
+// its derivative with respect to ln sigma.
+void col_area_step(float Lx, float Ly, float t, float sigma, float& v, float& dv);
+// Window values of that mean (IDERIV 0) or of its ln-sigma derivative
+// (IDERIV 1), with the waveform, as tem_hs_vz gives them at a receiver.
+void tem_hs_col(float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
+                int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, float sigma, int32_t IDERIV,
+                std::span<float> FVMOD, int32_t& ierr);
+
 }  // namespace tem_physics::hs_dbdt

@@ -44,7 +44,7 @@ inline constexpr int32_t MTW = tem_limits::MXTW;        // most kept windows
 inline constexpr int32_t MTS = 128;    // most samples of the time grid
 inline constexpr int32_t MTXWF = tem_limits::MXTXWF;    // most waveform points
 inline constexpr int32_t MRS = 72;     // most distance samples
-inline constexpr int32_t MF = 228;     // highest index of the frequency grid
+inline constexpr int32_t MF = 250;     // highest index of the frequency grid (the widest time grid's)
 inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid
 
 inline constexpr double DMU0 = physical_constants::DMU0;
@@ -62,7 +62,7 @@ extern float FTXFREQ;  // base frequency, Hz
 extern float FRAMP;    // duration of the turn-off ramp, s
 extern double TSmin, TSmax;        // first and last time of the time grid, s
 extern float Rmin, Rmax, FLNRMIN;  // first and last distance, ln(Rmin)
-extern double DW1, DWC, DWMAX;     // first frequency, low-pass corner, frequency to reach (rad/s)
+extern double DW1, DWMAX;          // first frequency and the frequency to reach (rad/s)
 extern float FKRMIN, FKRMAX;       // first wavenumber and the one aimed at (1/m)
 extern bool BSETUP;                // true after a set-up that succeeded
 
@@ -74,9 +74,9 @@ extern std::array<float, MTXWF> FTXWFTS, FTXWFIS;
 // Distances FRS(j) = Rmin e^(0.2 (j-1)); each Hankel transform on the
 // caller's thread writes its own output distances into it.
 extern std::array<float, MRS> FRS;
-// Angular frequencies DWA(0) = 0, DWA(k) = DW1 e^(0.15 (k-1)), and the
-// low-pass weight exp(-(DWA/DWC)^2) of each; index k is element [k].
-extern std::array<double, MF + 1> DWA, DWLOWPASS;
+// Angular frequencies DWA(0) = 0, DWA(k) = DW1 e^(0.15 (k-1)); index k is
+// element [k].
+extern std::array<double, MF + 1> DWA;
 // Wavenumbers FKRA(0) = 0, FKRA(l) = FKRMIN e^(0.2 (l-1)); element [l].
 extern std::array<float, MKR + 1> FKRA;
 
@@ -87,14 +87,27 @@ extern std::array<double, MLAYER> DSIG, DTHK;
 // set-ups that fit (they are replaced, both together, when any extent is too
 // small). FTEMKR(0:NKRX, 1:NTWX): the window values of the layered
 // correction kernel per wavenumber; FDFDSKR(0:NKRX, 1:NTWX, 1:NLX): their
-// derivatives per layer. The wavenumber index runs fastest.
-extern std::vector<float> FTEMKR, FDFDSKR;
+// derivatives per layer. The wavenumber index runs fastest. They hold 8
+// bytes: the fields far from the loop are sums of these values that cancel
+// to a part in a thousand, and 4-byte values would leave them a few parts in
+// ten thousand of noise.
+extern std::vector<double> FTEMKR, FDFDSKR;
 extern int32_t NKRX, NTWX, NLX;  // extents of the work tables; 0 when there are none
-inline float& ftemkr(int32_t ik, int32_t iw) { return FTEMKR[ik + (NKRX + 1) * (iw - 1)]; }
-inline float& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
+inline double& ftemkr(int32_t ik, int32_t iw) { return FTEMKR[ik + (NKRX + 1) * (iw - 1)]; }
+inline double& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
     return FDFDSKR[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
 }
-// Largest number of floats the two work tables may take together: a stand-in
+// The response's table for the wavenumbers halfway (in ln k) between those
+// of the grid, FKRA(l) e^0.1 for l = 1..NKR (row 0 unused), filled only for
+// receivers far from the loop: their fields take the wavenumbers on half the
+// grid's step (the time-domain kernels of early windows fall off like a
+// Gaussian in the wavenumber, which the 0.2-step Hankel filters follow only to
+// a part in a thousand some hundreds of metres from the loop). Derivatives
+// keep to the grid's wavenumbers: a Jacobian a part in a thousand off there
+// steers an inversion as well, at half the cost.
+extern std::vector<double> FTEMKRH;
+inline double& ftemkrh(int32_t ik, int32_t iw) { return FTEMKRH[ik + (NKRX + 1) * (iw - 1)]; }
+// Largest number of entries the two work tables may take together: a stand-in
 // for the memory of the machine, lowered by tests to reach the allocation
 // failure.
 extern int64_t MAXTABLEFLOATS;
@@ -110,8 +123,9 @@ int32_t threads();
 
 // Prepares the forward model of one sounding. MLayer: the most layers a
 // model of this sounding may have (1..48; models of more layers are refused
-// later, so the engine passes 48). FRXMIN, FRXMAX: the range of transmitter-
-// wire-to-receiver distances (either order). FTWBEG, FTWEND (1..NTWIN): the
+// later, so the engine passes 48). FRXMIN, FRXMAX: the range of distances
+// the layered correction needs (either order): from loop_range for a
+// receiver, col_range for a coincident or single loop. FTWBEG, FTWEND (1..NTWIN): the
 // windows, s from the window time origin, ascending. FTXWFT0: the window time
 // origin on the waveform's clock; FTXWFT, FTXWFI (1..NTXWF): the waveform,
 // its last point the end of the turn-off.
@@ -181,7 +195,9 @@ void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<c
 // ---- in-loop soundings: vertical response ---------------------------------------
 
 // Loop sides Lx, Ly; receiver at (x, y) in the loop frame; NTW the kept
-// window count. FVZMOD is cleared over its whole extent, then windows 1..NTW
+// window count. The response is the half-space part in closed form plus the
+// layered correction: the field of the loop's area of vertical dipoles, in
+// rings about the receiver (see loop_range). FVZMOD is cleared over its whole extent, then windows 1..NTW
 // are filled. status 0, or 1 after a reported error (a window count above
 // the kept count, a rejected model, a failed half-space or window
 // integration).
@@ -206,6 +222,26 @@ void hedz_dvds_fht(int32_t ITW, int32_t ILYR, int32_t& status);
 void xseg_lyr_vz(float sa, float sb, float h, float& FVZ);
 void xhed_lyr_vz(float s, float h, float& FVZ);
 
+// The distances a receiver's set-up must cover, three grid steps beyond each
+// end: from the loop's nearest point (a small part of the shorter side for a
+// receiver in the loop) to its farthest corner. The layered correction is the
+// field of the loop's area of dipoles about the receiver.
+void loop_range(float Lx, float Ly, float x, float y, float& rmin, float& rmax);
+
+// ---- coincident and single loops: the vertical response over the loop's area ------
+
+// A coincident (or single) loop measures the flux of its own field: the
+// vertical response averaged over its own area (its voltage divided by the
+// area). The distances its set-up must cover, one grid step beyond each end.
+void col_range(float Lx, float Ly, float& rmin, float& rmax);
+// The mean of the vertical response over the loop of sides Lx, Ly; arguments
+// and status as for inl_fwd_vz.
+void col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                int32_t NTW, std::span<float> FVZMOD, int32_t& status);
+// Its derivative with respect to ln sigma of layer ILYR, as inl_dvds_vz.
+void col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                 int32_t NTW, int32_t ILYR, std::span<float> FVZMOD, int32_t& status);
+
 // ---- fixed- and moving-loop soundings: three components --------------------------
 
 // FVMOD[m - 1][c - 1]: component c (1 x, 2 y, 3 z) of window m; cleared over
@@ -218,7 +254,9 @@ void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::sp
                    int32_t& status);
 // The correction by a 9 x 9 grid of vertical dipoles over the loop area
 // (receivers far from the loop) or by the four sides as lines of horizontal
-// electric dipoles (all others).
+// electric dipoles (all others). The entry routines above take the rings of
+// the in-loop routines instead, which follow the fields near a side at early
+// times and far from the loop more closely.
 void vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW, std::span<std::array<float, 3>> FVLYR,
                    int32_t& status);
 void hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW, std::span<std::array<float, 3>> FVLYR,
@@ -247,10 +285,12 @@ void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
 // distance grid and the distances halfway between (in ln r) its points, so
 // that the splines through them follow fields falling like r^-4 to a part in
 // ten thousand. The quadratics c1 + r (c2 + r c3) stand for distances up to
-// Rmin; they pass through the grid's own first points.
-extern thread_local std::array<float, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2,
+// Rmin; they pass through the grid's own first points. From the transform on
+// to the loop's sum they hold 8 bytes: the sides' fields near the centre at
+// late times cancel to a part in ten thousand and more.
+extern thread_local std::array<double, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2,
     FVMDVZ, FVMDVZ2;
-extern thread_local std::array<float, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
+extern thread_local std::array<double, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
 
 // The module as at program start: no set-up, no work tables, every value 0
 // (tem_dvds_reset.cpp).

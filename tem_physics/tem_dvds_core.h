@@ -131,10 +131,16 @@ void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2,
 // the plan to the step response of every wavenumber and layer.
 template <class T>
 struct tww_plan {
+    // The mean of the response over [a, b]: the spline's integral over the
+    // span divided by its length, or, for a span too short to tell from an
+    // instant (a vertical switch, a window of no width), the value at its
+    // middle.
     struct span_integral {
         cspline::dx_quad_plan<T> q;
         T factor{};  // current step of the waveform segment (convolution only)
         T span{};    // b - a
+        T at{};      // the instant of a span too short, else 0
+        T x_at{};    // its logarithm
     };
     int32_t nts = 0, ntw = 0;
     int32_t G = 0;           // samples of the convolved transient
@@ -152,12 +158,22 @@ void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::spa
               tww_plan<double>& plan);
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
                int32_t& ierr, bool quiet = false);
+// The same window values kept in 8 bytes.
+void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<double> window, int32_t& ierr,
+               bool quiet = false);
 
 // fn(0) .. fn(count - 1) on the threads of set_threads, the caller's among
 // them; returns when all are done. Each index runs whole on one thread.
 void parallel_for(int32_t count, const std::function<void(int32_t)>& fn);
 // True on the threads parallel_for starts, false on the caller's.
 bool on_worker();
+
+// tem_fwd_layers, with the table halfway between the wavenumbers besides
+// when `halves`; and tem_dvds_layers.
+void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
+                   int32_t& ierr);
+void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                              int32_t& ierr);
 
 // Counts the changes of the derivative table FDFDSKR (every set-up, every
 // call of the step-response routines, a reset), so that what was formed

@@ -86,8 +86,8 @@ using core::zdouble;
 struct shared {
     // i omega mu0 sigma_j of every frequency, frequency-major.
     std::array<zdouble, (MF + 1) * MLAYER> zg2;
-    // The low-pass weight of each frequency times -sqrt(2/pi) 1E-7.
-    std::array<double, MF + 1> weight;
+    // mu0 times the largest conductivity of the model.
+    double mu_sigma_max = 0.0;
 };
 shared sh;
 
@@ -98,7 +98,7 @@ struct work {
     std::array<zdouble, MF + 1> zf;                        // corrections of one wavenumber
     std::array<zdouble, core::kLanes * MLAYER> zdfmds;     // derivatives of kLanes frequencies
     std::array<double, MTS> times, values;
-    std::array<float, MTW> window;
+    std::array<double, MTW> window;
     core::tww_plan<double> plan;  // the window integration, planned at the first transform of a model
     uint64_t planned = 0;         // the evaluation the plan belongs to
 };
@@ -113,17 +113,30 @@ void prepare_frequencies(int32_t nlayer) {
     for (int32_t iw = 0; iw <= NF; ++iw) {
         const double omega = std::max(DWA[iw], 1.0E-12);
         for (int32_t j = 0; j < nlayer; ++j) sh.zg2[iw * MLAYER + j] = zdouble(0.0, omega * DMU0 * DSIG[j]);
-        sh.weight[iw] = DWLOWPASS[iw] * -7.97884560802865E-8;
     }
+    sh.mu_sigma_max = DMU0 * *std::max_element(DSIG.begin(), DSIG.begin() + nlayer);
 }
 
-// Wavenumber of row ik and its height factor e^(-0.1 k), the kernel's
-// stand-in for a source and receiver 0.1 m above the ground.
-double wavenumber(int32_t ik, float& h) {
+// At wavenumber k the kernel's step response decays at least like
+// exp(-k^2 t/(mu0 sigma_max)): no layer diffuses a field of that wavelength
+// more slowly than the best conductor. Where that has fallen below e^-60 by
+// the window's beginning, the window value is 0, not the sine filter's noise
+// floor (a part in 1E8 of the kernel's peak), which the horizontal fields
+// at late times would weigh with k^3 and carry into their per cents.
+constexpr double kDecayed = 60.0;
+bool decayed(double k, int32_t iw) { return k * k * FTWB[iw - 1] > kDecayed * sh.mu_sigma_max; }
+
+constexpr double kHalfStep = 1.1051709180756477;  // e^0.1
+
+// Wavenumber of row ik, or of the row halfway (in ln k) above it.
+double wavenumber(int32_t ik, bool half) {
     const double k = static_cast<double>(std::max(FKRA[ik], 1.0E-30f));
-    h = static_cast<float>(std::exp(-0.1 * k));
-    return k;
+    return half ? k * kHalfStep : k;
 }
+
+// -sqrt(2/pi) 1E-7: with it the sine filter's transform of Im Z is -1E-7
+// times the time derivative of the kernel's step-off response.
+constexpr double kSineScale = -7.97884560802865E-8;
 
 // Step response of one wavenumber from its frequency samples, through the
 // waveform and the windows into w.window. False when the integration failed
@@ -141,58 +154,74 @@ bool to_windows(work& w, const std::array<double, MF + 1>& samples, bool quiet) 
     return ierr == 0;
 }
 
-// Row ik of FTEMKR.
-bool fwd_row(int32_t ik, int32_t nlayer, bool quiet) {
+// A row whose every window has decayed (the windows ascend): its values are
+// all 0 and need no transform.
+bool row_decayed(double k) { return NTW >= 1 && decayed(k, 1); }
+
+// Row ik of FTEMKR, or of FTEMKRH.
+bool fwd_row(int32_t ik, bool half, int32_t nlayer, bool quiet) {
+    const double k = wavenumber(ik, half);
+    if (row_decayed(k)) {
+        for (int32_t iw = 1; iw <= NTW; ++iw) (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = 0.0;
+        return true;
+    }
     work& w = my_work();
-    float h;
-    const double k = wavenumber(ik, h);
     core::te_corrections(k, nlayer, NF + 1, sh.zg2.data(), DTHK.data(), w.zf.data());
-    for (int32_t iw = 0; iw <= NF; ++iw)
-        w.dfte[iw] = sh.weight[iw] * static_cast<double>(static_cast<float>(w.zf[iw].imag()));
+    // The kernel's samples in 8 bytes: rounded to 4, their noise (a part in
+    // 1E7 of the kernel's peak) would outlive its decay at the larger
+    // wavenumbers of late windows, where the horizontal fields weigh it with k^3.
+    for (int32_t iw = 0; iw <= NF; ++iw) w.dfte[iw] = kSineScale * w.zf[iw].imag();
     if (!to_windows(w, w.dfte, quiet)) return false;
-    for (int32_t iw = 1; iw <= NTW; ++iw) ftemkr(ik, iw) = h * w.window[iw - 1];
+    for (int32_t iw = 1; iw <= NTW; ++iw) (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = decayed(k, iw) ? 0.0 : w.window[iw - 1];
     return true;
 }
 
-// Rows ik of FDFDSKR, every layer.
-bool dvds_row(int32_t ik, int32_t nlayer, bool quiet) {
+// Rows ik of FDFDSKR, every layer (the derivative tables have no halves).
+bool dvds_row(int32_t ik, bool /*half*/, int32_t nlayer, bool quiet) {
+    const double k = wavenumber(ik, false);
+    auto out = [&](int32_t iw, int32_t j) -> double& { return fdfdskr(ik, iw, j); };
+    if (row_decayed(k)) {
+        for (int32_t j = 1; j <= nlayer; ++j)
+            for (int32_t iw = 1; iw <= NTW; ++iw) out(iw, j) = 0.0;
+        return true;
+    }
     work& w = my_work();
-    float h;
-    const double k = wavenumber(ik, h);
     for (int32_t f = 0; f <= NF; f += core::kLanes) {
         const int32_t n = std::min(core::kLanes, NF + 1 - f);
         core::te_corrections_dvds(k, nlayer, n, &sh.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data());
         for (int32_t l = 0; l < n; ++l)
             for (int32_t j = 0; j < nlayer; ++j)
-                w.ddfds[j][f + l] = sh.weight[f + l] * w.zdfmds[l * MLAYER + j].imag();
+                w.ddfds[j][f + l] = kSineScale * w.zdfmds[l * MLAYER + j].imag();
     }
     for (int32_t j = 1; j <= nlayer; ++j) {
         // A layer hidden at every frequency below a thick one has only
         // zero samples, and so zero window values: the transforms are linear.
         const auto& samples = w.ddfds[j - 1];
         if (ik > 1 && std::all_of(samples.begin(), samples.begin() + NF + 1, [](double v) { return v == 0.0; })) {
-            for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(ik, iw, j) = 0.0f;
+            for (int32_t iw = 1; iw <= NTW; ++iw) out(iw, j) = 0.0;
             continue;
         }
         if (!to_windows(w, samples, quiet)) return false;
-        for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(ik, iw, j) = h * w.window[iw - 1];
+        for (int32_t iw = 1; iw <= NTW; ++iw) out(iw, j) = decayed(k, iw) ? 0.0 : w.window[iw - 1];
     }
     return true;
 }
 
 // Row 1 on the caller's thread, with the reports of the window integration
 // (every row has the same sample times, so row 1 meets any fault the others
-// would); then rows 2..NKR shared between the threads, quietly.
+// would); then rows 2..NKR, and with `halves` the rows halfway above 1..NKR,
+// shared between the threads, quietly.
 template <class Row>
-bool all_rows(const char* tag, int32_t nlayer, Row row) {
+bool all_rows(const char* tag, int32_t nlayer, bool halves, Row row) {
     if (NKR < 1) return true;
-    if (!row(1, nlayer, false)) return false;
+    if (!row(1, false, nlayer, false)) return false;
     std::atomic<bool> ok{true};
-    core::parallel_for(NKR - 1, [&](int32_t i) {
+    core::parallel_for(halves ? 2 * NKR - 1 : NKR - 1, [&](int32_t i) {
         // A work array that cannot grow fails the table, not the program
         // (an exception must not leave a worker thread).
         try {
-            if (!row(i + 2, nlayer, true)) ok.store(false, std::memory_order_relaxed);
+            const bool half = i >= NKR - 1;
+            if (!row(half ? i - (NKR - 1) + 1 : i + 2, half, nlayer, true)) ok.store(false, std::memory_order_relaxed);
         } catch (const std::bad_alloc&) {
             ok.store(false, std::memory_order_relaxed);
         }
@@ -201,41 +230,75 @@ bool all_rows(const char* tag, int32_t nlayer, Row row) {
     return ok.load();
 }
 
+// The halves' table the size of the whole one; false after a report when it
+// cannot grow.
+bool halves_table(const char* tag, std::vector<double>& halves, const std::vector<double>& whole) {
+    try {
+        if (halves.size() != whole.size()) halves.assign(whole.size(), 0.0);
+        return true;
+    } catch (const std::bad_alloc&) {
+        std::vector<double>().swap(halves);
+        core::report({tag, "The kernel table halfway between the wavenumbers could not be allocated"});
+        return false;
+    }
+}
+
 }  // namespace
 
-void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t& ierr) {
+namespace core {
+
+void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
+                   int32_t& ierr) {
+    constexpr const char* tag = "TEM_Fwd_Layers.ERROR";
     ierr = 0;
-    ++core::derivative_tables;  // a one-layer model clears it
-    if (!core::accept_model("TEM_Fwd_Layers.ERROR", NLayer, FLYRRES, FLYRTHK)) {
+    ++derivative_tables;  // a one-layer model clears it
+    if (!accept_model(tag, NLayer, FLYRRES, FLYRTHK)) {
         ierr = 1;
         return;
     }
     if (NLayer == 1) {
-        std::fill(FTEMKR.begin(), FTEMKR.end(), 0.0f);
-        std::fill(FDFDSKR.begin(), FDFDSKR.end(), 0.0f);
+        std::fill(FTEMKR.begin(), FTEMKR.end(), 0.0);
+        std::fill(FDFDSKR.begin(), FDFDSKR.end(), 0.0);
+        std::fill(FTEMKRH.begin(), FTEMKRH.end(), 0.0);
+        return;
+    }
+    if (halves && !halves_table(tag, FTEMKRH, FTEMKR)) {
+        ierr = 1;
         return;
     }
     prepare_frequencies(NLayer);
-    for (int32_t iw = 1; iw <= NTW; ++iw) ftemkr(0, iw) = 0.0f;
-    if (!all_rows("TEM_Fwd_Layers.ERROR", NLayer, fwd_row)) ierr = 1;
+    for (int32_t iw = 1; iw <= NTW; ++iw) ftemkr(0, iw) = 0.0;
+    if (!all_rows(tag, NLayer, halves, fwd_row)) ierr = 1;
 }
 
-void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                     int32_t& ierr) {
+void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                              int32_t& ierr) {
+    constexpr const char* tag = "TEM_dVdS_Layers.ERROR";
     ierr = 0;
-    ++core::derivative_tables;
-    if (!core::accept_model("TEM_dVdS_Layers.ERROR", NLayer, FLYRRES, FLYRTHK)) {
+    ++derivative_tables;
+    if (!accept_model(tag, NLayer, FLYRRES, FLYRTHK)) {
         ierr = 1;
         return;
     }
     if (NLayer == 1) {
-        std::fill(FDFDSKR.begin(), FDFDSKR.end(), 0.0f);
+        std::fill(FDFDSKR.begin(), FDFDSKR.end(), 0.0);
         return;
     }
     prepare_frequencies(NLayer);
     for (int32_t j = 1; j <= NLayer; ++j)
-        for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(0, iw, j) = 0.0f;
-    if (!all_rows("TEM_dVdS_Layers.ERROR", NLayer, dvds_row)) ierr = 1;
+        for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(0, iw, j) = 0.0;
+    if (!all_rows(tag, NLayer, false, dvds_row)) ierr = 1;
+}
+
+}  // namespace core
+
+void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t& ierr) {
+    core::kernel_tables(NLayer, FLYRRES, FLYRTHK, false, ierr);
+}
+
+void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                     int32_t& ierr) {
+    core::derivative_kernel_tables(NLayer, FLYRRES, FLYRTHK, ierr);
 }
 
 }  // namespace tem_dvds

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <numbers>
+#include <type_traits>
 #include <vector>
 
 #include "common/pn_intrp.h"
@@ -21,31 +23,38 @@
 
 namespace tem_dvds {
 
-thread_local std::array<float, 2 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{},
+thread_local std::array<double, 2 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{},
     FVMDVR2{}, FVMDVZ{}, FVMDVZ2{};
-thread_local std::array<float, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
+thread_local std::array<double, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
 
 namespace {
 
 using core::fmt;
 using core::report;
 using vec3 = std::array<float, 3>;
-using table = std::array<float, 2 * MRS>;
+using dvec3 = std::array<double, 3>;
+using table = std::array<double, 2 * MRS>;
 namespace hs = tem_physics::hs_dbdt;
 
 constexpr float kAxis = 0.001f;  // a receiver closer than this to a loop axis lies on it
-constexpr float kNear = 1.0E-4f;
+// A distance grid that reaches into the loop starts at this part of the
+// shorter side; the tables' quadratics take the dipoles closer than that to
+// the receiver (or the pairs of points closer than that of a coincident
+// loop), whose share of the area is a few parts in ten thousand.
+constexpr float kColNearest = 0.01f;
+constexpr double kNear = 1.0E-4;
 
 // The samples handed to the filter: one window's kernel, times a power of
 // the wavenumber. Like the tables it fills, one per thread: the windows of a
 // loop are transformed on several threads at once.
-thread_local std::array<float, MKR + 1> FFDKR{};
+thread_local std::array<double, MKR + 1> FFDKR{};
 
 // ---- transform results ------------------------------------------------------
 
 // The distances of the per-distance tables: the grid FRS and the points
-// halfway between.
-thread_local std::array<float, 2 * MRS> FRSF{};
+// halfway between, and the logarithm of the first.
+thread_local std::array<double, 2 * MRS> FRSF{};
+thread_local double FLNRF = 0.0;
 int32_t fine_count() { return 2 * NRS - 1; }
 
 // At least three grid distances, so that the short-range quadratics always
@@ -55,15 +64,15 @@ int32_t fine_count() { return 2 * NRS - 1; }
 // of the correction 100 m and more from the wire) by a per cent and more.
 void hankel(int32_t order, table& out) {
     const int32_t nout = std::max(NRS, 3);
-    const auto samples = std::span<const float>(FFDKR.data(), NKR + 1);
-    // The filter writes its output distances into FRS on the caller's thread,
-    // into a copy of its own on the others.
-    std::array<float, MRS> grid{}, rcopy{}, half{}, rhalf{};
-    float* rgrid = core::on_worker() ? rcopy.data() : FRS.data();
-    fht_math::jn_fht_r4(order, FKRMIN, NKR, samples, Rmin, nout, std::span<float>(rgrid, nout),
-                        std::span<float>(grid.data(), nout));
-    fht_math::jn_fht_r4_half(order, FKRMIN, NKR, samples, Rmin, nout - 1, std::span<float>(rhalf.data(), nout - 1),
-                             std::span<float>(half.data(), nout - 1));
+    const auto samples = std::span<const double>(FFDKR.data(), NKR + 1);
+    std::array<double, MRS> grid{}, rgrid{}, half{}, rhalf{};
+    fht_math::jn_fht_r8(order, FKRMIN, NKR, samples, Rmin, nout, std::span<double>(rgrid.data(), nout),
+                        std::span<double>(grid.data(), nout));
+    fht_math::jn_fht_r8_half(order, FKRMIN, NKR, samples, Rmin, nout - 1, std::span<double>(rhalf.data(), nout - 1),
+                             std::span<double>(half.data(), nout - 1));
+    // The transform's output distances go into FRS on the caller's thread.
+    if (!core::on_worker())
+        for (int32_t j = 0; j < nout; ++j) FRS[j] = static_cast<float>(rgrid[j]);
     for (int32_t j = 0; j < nout; ++j) {
         out[2 * j] = grid[j];
         FRSF[2 * j] = rgrid[j];
@@ -72,28 +81,33 @@ void hankel(int32_t order, table& out) {
             FRSF[2 * j + 1] = rhalf[j];
         }
     }
+    FLNRF = std::log(FRSF[0]);
 }
 
 // Quadratic through the origin and the first two grid distances (order-1
 // transforms vanish at r = 0), or through the first three.
-void quadratic_origin(const table& f, std::array<float, 3>& c) {
-    const std::array<float, 3> x{0.0f, FRSF[0], FRSF[2]}, y{0.0f, f[0], f[2]};
-    pn_intrp::pn_polycoef(3, x, y, c);
+void quadratic_origin(const table& f, std::array<double, 3>& c) {
+    const std::array<double, 3> x{0.0, FRSF[0], FRSF[2]}, y{0.0, f[0], f[2]};
+    pn_intrp::pn_polycoef_r8(3, x, y, c);
 }
-void quadratic_first3(const table& f, std::array<float, 3>& c) {
-    const std::array<float, 3> x{FRSF[0], FRSF[2], FRSF[4]}, y{f[0], f[2], f[4]};
-    pn_intrp::pn_polycoef(3, x, y, c);
+void quadratic_first3(const table& f, std::array<double, 3>& c) {
+    const std::array<double, 3> x{FRSF[0], FRSF[2], FRSF[4]}, y{f[0], f[2], f[4]};
+    pn_intrp::pn_polycoef_r8(3, x, y, c);
 }
 void spline(const table& f, table& f2) {
     const int32_t n = fine_count();
-    cspline::csplinedx_set_r4(n, 0.1f, std::span<const float>(f.data(), n), 1.0E30f, 1.0E30f,
-                              std::span<float>(f2.data(), n));
+    cspline::csplinedx_set_r8(n, 0.1, std::span<const double>(f.data(), n), 1.0E30, 1.0E30,
+                              std::span<double>(f2.data(), n));
 }
-float quadratic_at(const std::array<float, 3>& c, float r) { return c[0] + r * (c[1] + r * c[2]); }
-float spline_at(const table& f, const table& f2, float u) {
+double quadratic_at(const std::array<double, 3>& c, double r) { return c[0] + r * (c[1] + r * c[2]); }
+double spline_at(const table& f, const table& f2, double u) {
     const int32_t n = fine_count();
-    return cspline::fcsplinedx_get(n, FLNRMIN, 0.1f, std::span<const float>(f.data(), n),
-                                   std::span<const float>(f2.data(), n), u);
+    return cspline::dcsplinedx_get(n, FLNRF, 0.1, std::span<const double>(f.data(), n),
+                                   std::span<const double>(f2.data(), n), u);
+}
+// Below the first distance the quadratic, else the spline in ln r.
+double at(const table& f, const table& f2, const std::array<double, 3>& c, double r) {
+    return r <= FRSF[0] ? quadratic_at(c, r) : spline_at(f, f2, std::log(r));
 }
 
 // The window index lies within the kept windows of a valid set-up.
@@ -110,19 +124,35 @@ bool layer_index_ok(const char* tag, const char* what, int32_t j, int32_t lowest
     return false;
 }
 
-const float* kernel_column(int32_t k, int32_t j) { return j == 0 ? &ftemkr(0, k) : &fdfdskr(0, k, j); }
+const double* kernel_column(int32_t k, int32_t j) { return j == 0 ? &ftemkr(0, k) : &fdfdskr(0, k, j); }
+void vmd_tables(const double* g);
+void vmdz_tables(const double* g);
+void vmd_tables_fine(const double* g, const double* gh, bool vertical_only);
+
+// The dipole tables of window k's kernel (j = 0) or of layer j's derivative:
+// the vertical field alone for the in-loop routes, and for the kernel of a
+// receiver far from the loop from the wavenumbers halfway between the grid's
+// too (the derivatives have no halves).
+void dipole_tables(int32_t k, int32_t j, bool vertical_only, bool halves) {
+    if (halves && j == 0)
+        vmd_tables_fine(kernel_column(k, 0), &ftemkrh(0, k), vertical_only);
+    else if (vertical_only)
+        vmdz_tables(kernel_column(k, j));
+    else
+        vmd_tables(kernel_column(k, j));
+}
 
 // The vertical field of a horizontal electric dipole: the order-1 transform
 // of lambda G(lambda).
-void hedz_tables(const float* g) {
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = FKRA[i] * g[i];
+void hedz_tables(const double* g) {
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * g[i];
     hankel(1, FHEDVZ);
     quadratic_origin(FHEDVZ, FHEDVZC);
     spline(FHEDVZ, FHEDVZ2);
 }
 
-void vmd_tables(const float* g) {
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = FKRA[i] * FKRA[i] * g[i];
+void vmd_tables(const double* g) {
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * FKRA[i] * g[i];
     hankel(1, FVMDVR);
     for (int32_t j = 0; j < 2 * std::max(NRS, 3) - 1; ++j) FVMDVR[j] = -FVMDVR[j];
     hankel(0, FVMDVZ);
@@ -132,10 +162,51 @@ void vmd_tables(const float* g) {
     spline(FVMDVZ, FVMDVZ2);
 }
 
-void hedxyz_tables(const float* g) {
+// The vertical field alone (the in-loop routes).
+void vmdz_tables(const double* g) {
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * FKRA[i] * g[i];
+    hankel(0, FVMDVZ);
+    quadratic_first3(FVMDVZ, FVMDVZC);
+    spline(FVMDVZ, FVMDVZ2);
+}
+
+// The dipole tables from the grid's wavenumbers and those halfway between
+// (columns g and gh of the whole and the halves' tables), by the filters on
+// half the step, whose outputs fall on the tables' distances directly.
+thread_local std::array<double, 2 * MKR + 1> FFDKRF{};
+void fine_hankel(int32_t order, table& out) {
+    const int32_t nout = 2 * std::max(NRS, 3) - 1;
+    std::array<double, 2 * MRS> r{};
+    fht_math::jn_fht_r8_fine(order, FKRMIN, 2 * NKR, std::span<const double>(FFDKRF.data(), 2 * NKR + 1), Rmin,
+                             nout, std::span<double>(r.data(), nout), std::span<double>(out.data(), nout));
+    if (!core::on_worker())
+        for (int32_t j = 0; j < std::max(NRS, 3); ++j) FRS[j] = static_cast<float>(r[2 * j]);
+    std::copy_n(r.begin(), nout, FRSF.begin());
+    FLNRF = std::log(FRSF[0]);
+}
+void vmd_tables_fine(const double* g, const double* gh, bool vertical_only) {
+    constexpr double half = 1.1051709180756477;  // e^0.1
+    FFDKRF[0] = 0.0;
+    for (int32_t i = 1; i <= NKR; ++i) {
+        const double k = FKRA[i], kh = k * half;
+        FFDKRF[2 * i - 1] = k * k * g[i];
+        FFDKRF[2 * i] = kh * kh * gh[i];
+    }
+    if (!vertical_only) {
+        fine_hankel(1, FVMDVR);
+        for (int32_t j = 0; j < 2 * std::max(NRS, 3) - 1; ++j) FVMDVR[j] = -FVMDVR[j];
+        quadratic_origin(FVMDVR, FVMDVRC);
+        spline(FVMDVR, FVMDVR2);
+    }
+    fine_hankel(0, FVMDVZ);
+    quadratic_first3(FVMDVZ, FVMDVZC);
+    spline(FVMDVZ, FVMDVZ2);
+}
+
+void hedxyz_tables(const double* g) {
     for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = g[i];
     hankel(1, FHEDV1);
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = FKRA[i] * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * g[i];
     hankel(0, FHEDV0);
     hankel(1, FHEDVZ);
     quadratic_first3(FHEDV0, FHEDV0C);
@@ -146,13 +217,71 @@ void hedxyz_tables(const float* g) {
     spline(FHEDVZ, FHEDVZ2);
 }
 
+// ---- fields of single dipoles and sides, in 8 bytes ----------------------------
+
+// Vertical field of a unit x-directed dipole at along-coordinate s and offset
+// h from the receiver.
+double hed_vz(double s, double h) {
+    const double r = std::sqrt(s * s + h * h);
+    if (r <= kNear) return 0.0;
+    return (h / r) * at(FHEDVZ, FHEDVZ2, FHEDVZC, r);
+}
+
+// The nine-point rule along a side from sa to sb of the field f(s).
+template <class Field>
+auto along_side(double sa, double sb, Field f) {
+    const double L = sb - sa;
+    decltype(f(0.0)) sum{};
+    for (int32_t i = 0; i < 9; ++i) {
+        const auto v = f(sa + static_cast<double>(hs::FGQX[i]) * L);
+        const double w = hs::FGQW[i];
+        if constexpr (std::is_same_v<decltype(sum), double>) {
+            sum += w * v;
+        } else {
+            for (size_t c = 0; c < 3; ++c) sum[c] += w * v[c];
+        }
+    }
+    if constexpr (std::is_same_v<decltype(sum), double>) {
+        return L * sum;
+    } else {
+        for (auto& c : sum) c *= L;
+        return sum;
+    }
+}
+
+double seg_vz(double sa, double sb, double h) {
+    return along_side(sa, sb, [h](double s) { return hed_vz(s, -h); });
+}
+
+dvec3 vmd_field(double dx, double dy) {
+    const double r = std::sqrt(dx * dx + dy * dy);
+    if (r <= kNear) return {0.0, 0.0, quadratic_at(FVMDVZC, r)};
+    const double FVR = at(FVMDVR, FVMDVR2, FVMDVRC, r);
+    return {-(dx / r) * FVR, -(dy / r) * FVR, at(FVMDVZ, FVMDVZ2, FVMDVZC, r)};
+}
+
+dvec3 hed_field(double x, double y) {
+    const double r2 = x * x + y * y;
+    const double r = std::sqrt(r2);
+    if (r <= kNear) return {};
+    const double FV0 = at(FHEDV0, FHEDV02, FHEDV0C, r), FV1 = at(FHEDV1, FHEDV12, FHEDV1C, r);
+    const double Fz = at(FHEDVZ, FHEDVZ2, FHEDVZC, r);
+    return {(x * y / r2) * (FV0 - (2.0 / r) * FV1), -(y * y * FV0 + ((x * x - y * y) / r) * FV1) / r2, (y / r) * Fz};
+}
+
+dvec3 seg_field(double xa, double xb, double y0) {
+    return along_side(xa, xb, [y0](double s) { return hed_field(s, -y0); });
+}
+
+vec3 to_float(const dvec3& v) { return {static_cast<float>(v[0]), static_cast<float>(v[1]), static_cast<float>(v[2])}; }
+
 // ---- loop integrals -----------------------------------------------------------
 
 // Corners of the loop relative to the receiver.
 struct corners {
-    float x1, x2, y1, y2;
+    double x1, x2, y1, y2;
     corners(float Lx, float Ly, float x, float y)
-        : x1(-(0.5f * Lx) - x), x2(0.5f * Lx - x), y1(-(0.5f * Ly) - y), y2(0.5f * Ly - y) {}
+        : x1(-(0.5 * Lx) - x), x2(0.5 * Lx - x), y1(-(0.5 * Ly) - y), y2(0.5 * Ly - y) {}
 };
 
 // The transform step and the loop integral of windows 1..ntw; `transform`
@@ -189,21 +318,38 @@ void each_window(int32_t ntw, int32_t& status, Transform transform, Integral int
     }
 }
 
+// The correction of every window into `out`, cleared first (a vertical
+// output whole, three components over the windows asked for) and left so for
+// a uniform earth; `value` gives a window's correction from the tables its
+// transform just filled.
+template <class Out, class Transform, class Value>
+void loop_windows(std::span<Out> out, int32_t ntw, int32_t& status, Transform transform, Value value) {
+    status = 0;
+    if constexpr (std::is_same_v<Out, float>)
+        std::fill(out.begin(), out.end(), 0.0f);
+    else
+        std::fill(out.begin(), out.begin() + std::min<size_t>(ntw, out.size()), Out{});
+    if (NL <= 1) return;
+    each_window(ntw, status, transform, [&](int32_t k) { out[k - 1] = value(); });
+}
+
 // Vertical correction of the loop from the sides, halving and doubling
-// mirrored sides when the receiver lies on an axis.
+// mirrored sides when the receiver lies on an axis. The sides' fields are
+// summed in 8 bytes: at late times near the centre they cancel to a part in
+// ten thousand and more.
 float loop_vz(float x, float y, const corners& c) {
-    auto S = [](float sa, float sb, float h) {
-        float v;
-        xseg_lyr_vz(sa, sb, h, v);
-        return v;
-    };
+    auto S = seg_vz;
     const bool on_y = std::fabs(x) < kAxis, on_x = std::fabs(y) < kAxis;
-    if (on_y && on_x) return 4.0f * (S(0.0f, c.x2, c.y1) + S(0.0f, c.y2, -c.x2));
-    if (on_y)
-        return 2.0f * (S(0.0f, c.x2, c.y1) + S(c.x2, 0.0f, c.y2)) + (S(c.y1, c.y2, -c.x2) + S(c.y2, c.y1, -c.x1));
-    if (on_x)
-        return (S(c.x1, c.x2, c.y1) + S(c.x2, c.x1, c.y2)) + 2.0f * (S(0.0f, c.y2, -c.x2) + S(c.y2, 0.0f, -c.x1));
-    return (S(c.x1, c.x2, c.y1) + S(c.x2, c.x1, c.y2)) + (S(c.y1, c.y2, -c.x2) + S(c.y2, c.y1, -c.x1));
+    double v;
+    if (on_y && on_x)
+        v = 4.0 * (S(0.0, c.x2, c.y1) + S(0.0, c.y2, -c.x2));
+    else if (on_y)
+        v = 2.0 * (S(0.0, c.x2, c.y1) + S(c.x2, 0.0, c.y2)) + (S(c.y1, c.y2, -c.x2) + S(c.y2, c.y1, -c.x1));
+    else if (on_x)
+        v = (S(c.x1, c.x2, c.y1) + S(c.x2, c.x1, c.y2)) + 2.0 * (S(0.0, c.y2, -c.x2) + S(c.y2, 0.0, -c.x1));
+    else
+        v = (S(c.x1, c.x2, c.y1) + S(c.x2, c.x1, c.y2)) + (S(c.y1, c.y2, -c.x2) + S(c.y2, c.y1, -c.x1));
+    return static_cast<float>(v);
 }
 
 // The in-loop correction of every window; `transform` fills the tables of
@@ -211,82 +357,232 @@ float loop_vz(float x, float y, const corners& c) {
 template <class Transform>
 void hedz_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status,
                Transform transform) {
-    status = 0;
-    std::fill(FVZLYR.begin(), FVZLYR.end(), 0.0f);
-    if (NL <= 1) return;
     const corners c(Lx, Ly, x, y);
-    each_window(ntw, status, transform, [&](int32_t i) { FVZLYR[i - 1] = loop_vz(x, y, c); });
-}
-
-vec3 xseg(float xa, float xb, float y0) {
-    vec3 v;
-    xseg_lyr_vxyz(xa, xb, y0, v[0], v[1], v[2]);
-    return v;
+    loop_windows(FVZLYR, ntw, status, transform, [&] { return loop_vz(x, y, c); });
 }
 
 // Three components of the correction from the sides.
 vec3 loop_vxyz(float x, float y, const corners& c) {
+    auto S = seg_field;
     const bool on_y = std::fabs(x) < kAxis, on_x = std::fabs(y) < kAxis;
     if (on_y && on_x) {
-        const vec3 a = xseg(0.0f, c.x2, c.y1), b = xseg(0.0f, c.y2, -c.x2);
-        return {0.0f, 0.0f, 4.0f * (a[2] + b[2])};
+        const dvec3 a = S(0.0, c.x2, c.y1), b = S(0.0, c.y2, -c.x2);
+        return to_float({0.0, 0.0, 4.0 * (a[2] + b[2])});
     }
     if (on_y) {
-        const vec3 bot = xseg(0.0f, c.x2, c.y1), top = xseg(c.x2, 0.0f, c.y2);
-        const vec3 rgt = xseg(c.y1, c.y2, -c.x2), lft = xseg(c.y2, c.y1, -c.x1);
-        return {0.0f, 2.0f * (bot[1] + top[1]) + (rgt[0] + lft[0]), 2.0f * (bot[2] + top[2]) + (rgt[2] + lft[2])};
+        const dvec3 bot = S(0.0, c.x2, c.y1), top = S(c.x2, 0.0, c.y2);
+        const dvec3 rgt = S(c.y1, c.y2, -c.x2), lft = S(c.y2, c.y1, -c.x1);
+        return to_float({0.0, 2.0 * (bot[1] + top[1]) + (rgt[0] + lft[0]), 2.0 * (bot[2] + top[2]) + (rgt[2] + lft[2])});
     }
-    const vec3 bot = xseg(c.x1, c.x2, c.y1), top = xseg(c.x2, c.x1, c.y2);
+    const dvec3 bot = S(c.x1, c.x2, c.y1), top = S(c.x2, c.x1, c.y2);
     if (on_x) {
-        const vec3 rgt = xseg(0.0f, c.y2, -c.x2), lft = xseg(c.y2, 0.0f, -c.x1);
-        return {(bot[0] + top[0]) - 2.0f * (rgt[1] + lft[1]), 0.0f, (bot[2] + top[2]) + 2.0f * (rgt[2] + lft[2])};
+        const dvec3 rgt = S(0.0, c.y2, -c.x2), lft = S(c.y2, 0.0, -c.x1);
+        return to_float({(bot[0] + top[0]) - 2.0 * (rgt[1] + lft[1]), 0.0, (bot[2] + top[2]) + 2.0 * (rgt[2] + lft[2])});
     }
-    const vec3 rgt = xseg(c.y1, c.y2, -c.x2), lft = xseg(c.y2, c.y1, -c.x1);
-    return {(bot[0] + top[0]) - (rgt[1] + lft[1]), (bot[1] + top[1]) + (rgt[0] + lft[0]),
-            (bot[2] + top[2]) + (rgt[2] + lft[2])};
+    const dvec3 rgt = S(c.y1, c.y2, -c.x2), lft = S(c.y2, c.y1, -c.x1);
+    return to_float({(bot[0] + top[0]) - (rgt[1] + lft[1]), (bot[1] + top[1]) + (rgt[0] + lft[0]),
+                     (bot[2] + top[2]) + (rgt[2] + lft[2])});
 }
 
 template <class Transform>
 void hed_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
               Transform transform) {
-    status = 0;
-    std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
-    if (NL <= 1) return;
     const corners c(Lx, Ly, x, y);
-    each_window(ntw, status, transform, [&](int32_t k) { FVLYR[k - 1] = loop_vxyz(x, y, c); });
+    loop_windows(FVLYR, ntw, status, transform, [&] { return loop_vxyz(x, y, c); });
 }
 
 // Three components of the correction from the loop's area of dipoles.
 vec3 area_vxyz(float Lx, float Ly, float x, float y) {
-    const float A = Lx * Ly;
-    float Sx = 0.0f, Sy = 0.0f, Sz = 0.0f;
+    const double A = static_cast<double>(Lx) * Ly;
+    dvec3 S{};
     for (int32_t l = 0; l < 9; ++l) {
-        const float dy = y - (hs::FGQX[l] * Ly - 0.5f * Ly);
+        const double dy = y - (static_cast<double>(hs::FGQX[l]) * Ly - 0.5 * Ly);
         for (int32_t m = 0; m < 9; ++m) {
-            const float dx = x - (hs::FGQX[m] * Lx - 0.5f * Lx);
-            float vx, vy, vz;
-            vmd_lyr_vxyz(dx, dy, vx, vy, vz);
-            const float wgt = hs::FGQW[m] * hs::FGQW[l];
-            Sx += wgt * vx;
-            Sy += wgt * vy;
-            Sz += wgt * vz;
+            const double dx = x - (static_cast<double>(hs::FGQX[m]) * Lx - 0.5 * Lx);
+            const dvec3 v = vmd_field(dx, dy);
+            const double wgt = static_cast<double>(hs::FGQW[m]) * hs::FGQW[l];
+            for (size_t c = 0; c < 3; ++c) S[c] += wgt * v[c];
         }
     }
-    return {A * Sx, A * Sy, A * Sz};
+    return to_float({A * S[0], A * S[1], A * S[2]});
 }
 
 template <class Transform>
 void vmd_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
               Transform transform) {
-    status = 0;
-    std::fill(FVLYR.begin(), FVLYR.begin() + std::min<size_t>(ntw, FVLYR.size()), vec3{});
-    if (NL <= 1) return;
-    each_window(ntw, status, transform, [&](int32_t k) { FVLYR[k - 1] = area_vxyz(Lx, Ly, x, y); });
+    loop_windows(FVLYR, ntw, status, transform, [&] { return area_vxyz(Lx, Ly, x, y); });
 }
 
-// The area model serves receivers more than a quarter side beyond the loop.
-bool far_from_loop(float Lx, float Ly, float x, float y) {
-    return std::fabs(x) > 0.75f * Lx || std::fabs(y) > 0.75f * Ly;
+// The vertical correction averaged over the loop's own area, from the
+// loop's area of dipoles: the rule of the pairs of the loop's points.
+float area_mean_vz(const hs::loop_pair_rule& pairs) {
+    double sum = 0.0;
+    for (int32_t k = 0; k < pairs.n; ++k) sum += pairs.weight[k] * vmd_field(pairs.rho[k], 0.0)[2];
+    return static_cast<float>(sum);
+}
+
+template <class Transform>
+void col_loop(float Lx, float Ly, int32_t ntw, std::span<float> FVZLYR, int32_t& status, Transform transform) {
+    const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
+    loop_windows(FVZLYR, ntw, status, transform, [&] { return area_mean_vz(pairs); });
+}
+
+// ---- the loop's area about the receiver --------------------------------------------
+
+// The correction's dipole fields are smooth in the distance, but the sides'
+// lines sum them into nearly equal parts that cancel near the centre at late
+// times, and a grid of dipoles over the area follows them near the wire at
+// early times too coarsely. So the loop's area of dipoles is taken in rings
+// about the receiver: the share of each ring of radius rho inside the loop
+// (its angle, and the integrals over that angle of the cosine and sine of
+// the direction to the dipole) in closed form, and the rings by Gauss rules
+// in rho on panels between the distances where the share changes its form
+// (to the sides' lines and to the corners).
+
+// The angle of the circle of radius rho about the receiver inside the loop
+// (corners relative to the receiver), and the integrals of cos and sin of the
+// direction from the receiver over it.
+dvec3 ring_share(const corners& c, double rho) {
+    std::array<double, 10> a{};
+    int32_t n = 0;
+    a[n++] = 0.0;
+    a[n++] = 2.0 * std::numbers::pi;
+    auto angle = [](double phi) { return phi < 0.0 ? phi + 2.0 * std::numbers::pi : phi; };
+    for (const double d : {c.x1, c.x2}) {
+        if (std::fabs(d) >= rho) continue;
+        const double phi = std::acos(d / rho);
+        a[n++] = phi;
+        a[n++] = 2.0 * std::numbers::pi - phi;
+    }
+    for (const double d : {c.y1, c.y2}) {
+        if (std::fabs(d) >= rho) continue;
+        const double phi = std::asin(d / rho);
+        a[n++] = angle(phi);
+        a[n++] = std::numbers::pi - phi;
+    }
+    std::sort(a.begin(), a.begin() + n);
+    dvec3 share{};
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        const double lo = a[i], hi = a[i + 1];
+        if (!(hi > lo)) continue;
+        const double mid = 0.5 * (lo + hi);
+        const double px = rho * std::cos(mid), py = rho * std::sin(mid);
+        if (px < c.x1 || px > c.x2 || py < c.y1 || py > c.y2) continue;
+        share[0] += hi - lo;
+        share[1] += std::sin(hi) - std::sin(lo);
+        share[2] += std::cos(lo) - std::cos(hi);
+    }
+    return share;
+}
+
+// The rings of a receiver: radii and weights (the ring's width times its
+// radius) of the panels from the loop's nearest point to its farthest
+// corner. Rings wholly inside the loop (up to the nearest side) take plain
+// rules on panels shrinking towards the receiver; the others a rule in
+// rho = a + (b - a)(1 - cos(pi s))/2, which crowds the points to both ends
+// of a panel, where the share grows like a square root. A panel reaching
+// past three times its start is split at the geometric mean of its ends:
+// near a side at early times the field falls steeply over the first panel.
+struct ring_rule {
+    static constexpr size_t kPoints = 19 * hs::FGQX.size();  // three inner panels, eight edges each split once
+    int32_t n = 0;
+    std::array<double, kPoints> rho{}, weight{};
+    std::array<dvec3, kPoints> share{};
+};
+
+ring_rule rings(float Lx, float Ly, float x, float y) {
+    const corners c(Lx, Ly, x, y);
+    std::array<double, 12> edges{};
+    int32_t ne = 0;
+    const double gx = std::max({c.x1, -c.x2, 0.0}), gy = std::max({c.y1, -c.y2, 0.0});
+    const double nearest = std::hypot(gx, gy);  // 0 inside the loop
+    for (const double px : {c.x1, c.x2})
+        for (const double py : {c.y1, c.y2}) edges[ne++] = std::hypot(px, py);
+    for (const double d : {c.x1, c.x2, c.y1, c.y2}) edges[ne++] = std::fabs(d);
+    std::sort(edges.begin(), edges.begin() + ne);
+    ring_rule r;
+    auto panel = [&](double lo, double hi, bool crowd) {
+        for (size_t k = 0; k < hs::FGQX.size(); ++k) {
+            const double s = hs::FGQX[k];
+            double rho, width;
+            if (crowd) {
+                rho = lo + (hi - lo) * 0.5 * (1.0 - std::cos(std::numbers::pi * s));
+                width = (hi - lo) * 0.5 * std::numbers::pi * std::sin(std::numbers::pi * s);
+            } else {
+                rho = lo + (hi - lo) * s;
+                width = hi - lo;
+            }
+            r.rho[r.n] = rho;
+            r.weight[r.n] = static_cast<double>(hs::FGQW[k]) * width * rho;
+            r.share[r.n] = ring_share(c, rho);
+            ++r.n;
+        }
+    };
+    double lo = nearest;
+    if (nearest == 0.0) {
+        const double inside = std::min({-c.x1, c.x2, -c.y1, c.y2});
+        if (inside > 0.0) {
+            panel(0.0, inside / 16.0, false);
+            panel(inside / 16.0, inside / 4.0, false);
+            panel(inside / 4.0, inside, false);
+            lo = inside;
+        }
+    }
+    for (int32_t e = 0; e < ne; ++e) {
+        if (edges[e] <= lo * (1.0 + 1.0e-12)) continue;
+        if (lo > 0.0 && edges[e] > 3.0 * lo) {
+            const double mid = std::sqrt(lo * edges[e]);
+            panel(lo, mid, true);
+            panel(mid, edges[e], true);
+        } else {
+            panel(lo, edges[e], true);
+        }
+        lo = edges[e];
+    }
+    return r;
+}
+
+// Three components of the correction from the loop's area in rings.
+vec3 ring_vxyz(const ring_rule& r) {
+    dvec3 sum{};
+    for (int32_t k = 0; k < r.n; ++k) {
+        const double rho = r.rho[k];
+        const dvec3& sh = r.share[k];
+        const double FVR = at(FVMDVR, FVMDVR2, FVMDVRC, rho), FVZ = at(FVMDVZ, FVMDVZ2, FVMDVZC, rho);
+        sum[0] += r.weight[k] * FVR * sh[1];
+        sum[1] += r.weight[k] * FVR * sh[2];
+        sum[2] += r.weight[k] * FVZ * sh[0];
+    }
+    return to_float(sum);
+}
+
+// The vertical one alone.
+float ring_vz(const ring_rule& r) {
+    double sum = 0.0;
+    for (int32_t k = 0; k < r.n; ++k) sum += r.weight[k] * at(FVMDVZ, FVMDVZ2, FVMDVZC, r.rho[k]) * r.share[k][0];
+    return static_cast<float>(sum);
+}
+
+// A receiver within 1 mm of an axis of the loop has no field across that
+// axis, as the half-space part has none there.
+vec3 on_axes(vec3 v, float x, float y) {
+    if (std::fabs(x) < kAxis) v[0] = 0.0f;
+    if (std::fabs(y) < kAxis) v[1] = 0.0f;
+    return v;
+}
+
+template <class Transform>
+void ring_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
+               Transform transform) {
+    const ring_rule r = rings(Lx, Ly, x, y);
+    loop_windows(FVLYR, ntw, status, transform, [&] { return on_axes(ring_vxyz(r), x, y); });
+}
+
+template <class Transform>
+void ring_loop_vz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status,
+                  Transform transform) {
+    const ring_rule r = rings(Lx, Ly, x, y);
+    loop_windows(FVZLYR, ntw, status, transform, [&] { return ring_vz(r); });
 }
 
 }  // namespace
@@ -297,7 +593,7 @@ namespace {
 
 // Fills the tables from the kernel of window k (layer j, 0 for the
 // response's own kernel) when the checks passed.
-void transform_step(bool ok, void (*tables)(const float*), int32_t k, int32_t j, int32_t& status) {
+void transform_step(bool ok, void (*tables)(const double*), int32_t k, int32_t j, int32_t& status) {
     status = ok ? 0 : 1;
     if (ok) tables(kernel_column(k, j));
 }
@@ -336,83 +632,23 @@ void hedxyz_dvds_fht(int32_t k, int32_t j, int32_t& status) {
 
 // ---- fields of single dipoles and sides ------------------------------------------------
 
-void xhed_lyr_vz(float s, float h, float& FVZ) {
-    const float r = std::sqrt(s * s + h * h);
-    if (r <= kNear) {
-        FVZ = 0.0f;
-        return;
-    }
-    const float F = r <= Rmin ? quadratic_at(FHEDVZC, r) : spline_at(FHEDVZ, FHEDVZ2, std::log(r));
-    FVZ = (h / r) * F;
-}
+void xhed_lyr_vz(float s, float h, float& FVZ) { FVZ = static_cast<float>(hed_vz(s, h)); }
 
-void xseg_lyr_vz(float sa, float sb, float h, float& FVZ) {
-    const float L = sb - sa;
-    float sum = 0.0f;
-    for (int32_t i = 0; i < 9; ++i) {
-        float FVZI;
-        xhed_lyr_vz(sa + hs::FGQX[i] * L, -h, FVZI);
-        sum += hs::FGQW[i] * FVZI;
-    }
-    FVZ = L * sum;
-}
+void xseg_lyr_vz(float sa, float sb, float h, float& FVZ) { FVZ = static_cast<float>(seg_vz(sa, sb, h)); }
 
 void vmd_lyr_vxyz(float dx, float dy, float& vx, float& vy, float& vz) {
-    const float r = std::sqrt(dx * dx + dy * dy);
-    if (r <= kNear) {
-        vx = vy = 0.0f;
-        vz = quadratic_at(FVMDVZC, r);
-        return;
-    }
-    float FVR;
-    if (r <= Rmin) {
-        FVR = quadratic_at(FVMDVRC, r);
-        vz = quadratic_at(FVMDVZC, r);
-    } else {
-        const float u = std::log(r);
-        FVR = spline_at(FVMDVR, FVMDVR2, u);
-        vz = spline_at(FVMDVZ, FVMDVZ2, u);
-    }
-    vx = -(dx / r) * FVR;
-    vy = -(dy / r) * FVR;
+    const vec3 v = to_float(vmd_field(dx, dy));
+    vx = v[0], vy = v[1], vz = v[2];
 }
 
 void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz) {
-    const float r2 = x * x + y * y;
-    const float r = std::sqrt(r2);
-    if (r <= kNear) {
-        vx = vy = vz = 0.0f;
-        return;
-    }
-    float FV0, FV1, Fz;
-    if (r <= Rmin) {
-        FV0 = quadratic_at(FHEDV0C, r);
-        FV1 = quadratic_at(FHEDV1C, r);
-        Fz = quadratic_at(FHEDVZC, r);
-    } else {
-        const float u = std::log(r);
-        FV0 = spline_at(FHEDV0, FHEDV02, u);
-        FV1 = spline_at(FHEDV1, FHEDV12, u);
-        Fz = spline_at(FHEDVZ, FHEDVZ2, u);
-    }
-    vx = (x * y / r2) * (FV0 - (2.0f / r) * FV1);
-    vy = -(y * y * FV0 + ((x * x - y * y) / r) * FV1) / r2;
-    vz = (y / r) * Fz;
+    const vec3 v = to_float(hed_field(x, y));
+    vx = v[0], vy = v[1], vz = v[2];
 }
 
 void xseg_lyr_vxyz(float xa, float xb, float y0, float& vx, float& vy, float& vz) {
-    const float L = xb - xa;
-    float sx = 0.0f, sy = 0.0f, sz = 0.0f;
-    for (int32_t i = 0; i < 9; ++i) {
-        float FVXI, FVYI, FVZI;
-        xhed_lyr_vxyz(xa + hs::FGQX[i] * L, -y0, FVXI, FVYI, FVZI);
-        sx += hs::FGQW[i] * FVXI;
-        sy += hs::FGQW[i] * FVYI;
-        sz += hs::FGQW[i] * FVZI;
-    }
-    vx = L * sx;
-    vy = L * sy;
-    vz = L * sz;
+    const vec3 v = to_float(seg_field(xa, xb, y0));
+    vx = v[0], vy = v[1], vz = v[2];
 }
 
 // ---- loop corrections -------------------------------------------------------------------
@@ -427,6 +663,47 @@ auto step(void (*f)(int32_t, int32_t&)) {
         return st;
     };
 }
+// The transform step of window k for the routes of the loop's area: the
+// dipole tables (see dipole_tables) of the response's kernel (j = 0) or of
+// layer j's derivative, with the checks of the dipole transform steps.
+auto dipole_step(int32_t j, bool vertical_only, bool halves) {
+    return [=](int32_t k) {
+        const char* tag = j == 0 ? "VMDrz_Fwd_FHT.ERROR" : "VMDrz_dVdS_FHT.ERROR";
+        if (!(window_index_ok(tag, k) && (j == 0 || layer_index_ok(tag, "Model parameter index = ", j, 0)))) return 1;
+        dipole_tables(k, j, vertical_only, halves);
+        return 0;
+    };
+}
+
+// A receiver farther from the loop than a quarter of its shorter side takes
+// its fields from the wavenumbers on half the grid's step.
+bool far_receiver(float Lx, float Ly, float x, float y) {
+    const double gx = std::max(std::fabs(x) - 0.5 * Lx, 0.0), gy = std::max(std::fabs(y) - 0.5 * Ly, 0.0);
+    return std::hypot(gx, gy) > 0.25 * std::min(Lx, Ly);
+}
+
+// The response's kernel tables, with the wavenumbers halfway between the
+// grid's for a far receiver. Its halves hold the model of the last tables
+// when the counter of the tables (core::derivative_tables) has not moved
+// since they were filled.
+uint64_t forward_halves = 0;
+void forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
+                     int32_t& st) {
+    core::kernel_tables(NLayer, FLYRRES, FLYRTHK, halves, st);
+    if (halves && st == 0) forward_halves = core::derivative_tables;
+}
+// For a derivative call of layer j (j = 0: the response's own correction,
+// which a far receiver takes with the halves as its response does; the
+// layers' derivatives have none): forms the halves when they do not hold the
+// model given (with the whole tables again, the same bits).
+bool halves_for(bool far, int32_t j, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                int32_t& st) {
+    st = 0;
+    if (!far || j != 0) return false;
+    if (forward_halves != core::derivative_tables) forward_kernels(NLayer, FLYRRES, FLYRTHK, true, st);
+    return st == 0;
+}
+
 auto step(void (*f)(int32_t, int32_t, int32_t&), int32_t j) {
     return [f, j](int32_t k) {
         int32_t st;
@@ -475,7 +752,7 @@ namespace {
 // any other call forms its own. Each is formed as the call of its layer would
 // form it, so the bits are the same either way.
 struct layer_columns {
-    enum kind { none, in_loop, fixed_loop };
+    enum kind { none, in_loop, fixed_loop, coincident };
     kind of = none;
     uint64_t tables = 0;  // core::derivative_tables when formed
     float Lx = 0.0f, Ly = 0.0f, x = 0.0f, y = 0.0f;
@@ -489,15 +766,14 @@ struct layer_columns {
     // Forms every layer's correction by `tables` (the transform of a kernel
     // column) and `integral`; the caller's thread takes layer 1's last
     // window last, so that its tables hold what the layer-1 call would leave.
-    template <class Integral>
-    void form(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, void (*tables_of)(const float*),
-              Integral integral) {
+    template <class Tables, class Integral>
+    void form(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, Tables tables_of, Integral integral) {
         of = none;
         if (NL <= 1 || ntw_ < 1 || ntw_ > NTW) return;
         v.assign(static_cast<size_t>(NL) * ntw_, vec3{});
         const int32_t count = NL * ntw_;
         auto one = [&](int32_t at) {
-            tables_of(kernel_column(at % ntw_ + 1, at / ntw_ + 1));
+            tables_of(at % ntw_ + 1, at / ntw_ + 1);
             v[at] = integral();
         };
         core::parallel_for(count - 1, [&](int32_t i) { one(i < ntw_ - 1 ? i : i + 1); });
@@ -511,16 +787,22 @@ struct layer_columns {
 layer_columns columns;
 
 // The columns of a Jacobian's layer-1 call, by the route its own correction
-// takes: the loop's area for a receiver far from it, else the sides (three
-// components for the fixed loop, the vertical one in the loop).
+// takes: the mean over the loop's area for a coincident loop, else the rings
+// about the receiver (three components for the fixed loop, the vertical one
+// in the loop), from the grid's wavenumbers.
 void form_columns(layer_columns::kind kind, float Lx, float Ly, float x, float y, int32_t ntw) {
-    const corners c(Lx, Ly, x, y);
-    if (far_from_loop(Lx, Ly, x, y))
-        columns.form(kind, Lx, Ly, x, y, ntw, vmd_tables, [&] { return area_vxyz(Lx, Ly, x, y); });
-    else if (kind == layer_columns::fixed_loop)
-        columns.form(kind, Lx, Ly, x, y, ntw, hedxyz_tables, [&] { return loop_vxyz(x, y, c); });
+    const bool vertical = kind != layer_columns::fixed_loop;
+    auto tables = [=](int32_t k, int32_t j) { dipole_tables(k, j, vertical, false); };
+    if (kind == layer_columns::coincident) {
+        const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
+        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, area_mean_vz(pairs)}; });
+        return;
+    }
+    const ring_rule r = rings(Lx, Ly, x, y);
+    if (kind == layer_columns::fixed_loop)
+        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return on_axes(ring_vxyz(r), x, y); });
     else
-        columns.form(kind, Lx, Ly, x, y, ntw, hedz_tables, [&] { return vec3{0.0f, 0.0f, loop_vz(x, y, c)}; });
+        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, ring_vz(r)}; });
 }
 
 void add(float& a, float b) { a += b; }
@@ -551,34 +833,19 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
     for (int32_t m = 0; m < ntw; ++m) add(out[m], lyr[m]);
 }
 
-// A receiver far outside the loop takes the vertical correction from the
-// loop's area of dipoles, as the fixed-loop routine does for the same place:
-// the dipole lines of the sides cancel there to a part in four, and the two
-// routines would part by a few parts in a thousand.
-template <class Area>
-void vertical_of_area(std::span<float> lyr, int32_t& status, Area area) {
-    std::array<vec3, MTW> v{};
-    area(std::span<vec3>(v.data(), lyr.size()), status);
-    for (size_t m = 0; m < lyr.size(); ++m) lyr[m] = v[m][2];
-}
-
 }  // namespace
 
 void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                 std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD, int32_t& status) {
+    const bool halves = far_receiver(Lx, Ly, x, y);
     compose(
         "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
-        [&](int32_t& st) { tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, halves, st); },
         [&](int32_t& st) {
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            if (far_from_loop(Lx, Ly, x, y))
-                vertical_of_area(lyr, st, [&](std::span<vec3> v, int32_t& s) {
-                    vmd_loop_vxyz(Lx, Ly, x, y, NTW_, v, s);
-                });
-            else
-                hedz_loop_vz(Lx, Ly, x, y, NTW_, lyr, st);
+            ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, true, halves));
         });
 }
 
@@ -586,7 +853,8 @@ void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span
                  std::span<const float> FLYRTHK, int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD,
                  int32_t& status) {
     // Layer 1 computes the derivative kernels of every layer for this model;
-    // the other layers reuse them.
+    // the other layers reuse them. Derivatives take the grid's wavenumbers
+    // alone, also for a far receiver (see tem_dvds.h).
     compose(
         "INL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
@@ -598,29 +866,77 @@ void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span
             if (columns.hold(layer_columns::in_loop, Lx, Ly, x, y, NTW_, ILYR)) {
                 st = 0;
                 for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
-            } else if (far_from_loop(Lx, Ly, x, y)) {
-                vertical_of_area(lyr, st, [&](std::span<vec3> v, int32_t& s) {
-                    vmd_loop_dvxyzds(Lx, Ly, x, y, NTW_, ILYR, v, s);
-                });
             } else {
-                hedz_loop_dvzds(Lx, Ly, x, y, NTW_, ILYR, lyr, st);
+                const bool halves = halves_for(far_receiver(Lx, Ly, x, y), ILYR, NLayer, FLYRRES, FLYRTHK, st);
+                if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, halves));
+            }
+        });
+}
+
+void loop_range(float Lx, float Ly, float x, float y, float& rmin, float& rmax) {
+    // Three steps of the distance grid beyond each end: the tables' splines
+    // end with a zero second derivative, which fields falling like r^-4 do
+    // not have, and on a grid of few points their last pieces bend the
+    // middle ones too (a few parts in a thousand for a receiver 300 m from a
+    // 20 m loop, whose distances span a fifteenth of their size).
+    constexpr float step = 1.8221188f;  // e^0.6
+    const corners c(Lx, Ly, x, y);
+    const double gx = std::max({c.x1, -c.x2, 0.0}), gy = std::max({c.y1, -c.y2, 0.0});
+    const double nearest = std::max(std::hypot(gx, gy), kColNearest * std::min<double>(Lx, Ly));
+    double farthest = 0.0;
+    for (const double px : {c.x1, c.x2})
+        for (const double py : {c.y1, c.y2}) farthest = std::max(farthest, std::hypot(px, py));
+    rmin = static_cast<float>(nearest) / step;
+    rmax = static_cast<float>(farthest) * step;
+}
+
+void col_range(float Lx, float Ly, float& rmin, float& rmax) {
+    constexpr float step = 1.2214028f;  // e^0.2, one step of the distance grid
+    rmin = kColNearest * std::min(Lx, Ly) / step;
+    rmax = std::hypot(Lx, Ly) * step;
+}
+
+void col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                int32_t NTW_, std::span<float> FVZMOD, int32_t& status) {
+    compose(
+        "COL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
+        [&](int32_t& st) { tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) {
+            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
+        },
+        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(0, true, false)); });
+}
+
+void col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                 int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD, int32_t& status) {
+    compose(
+        "COL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
+        [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) {
+            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
+        },
+        [&](std::span<float> lyr, int32_t& st) {
+            if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_);
+            if (columns.hold(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_, ILYR)) {
+                st = 0;
+                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
+            } else {
+                col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(ILYR, true, false));
             }
         });
 }
 
 void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                   std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD, int32_t& status) {
+    const bool halves = far_receiver(Lx, Ly, x, y);
     compose(
         "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
-        [&](int32_t& st) { tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, halves, st); },
         [&](int32_t& st) {
             hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVMOD, st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
-            if (far_from_loop(Lx, Ly, x, y))
-                vmd_loop_vxyz(Lx, Ly, x, y, NTW_, lyr, st);
-            else
-                hed_loop_vxyz(Lx, Ly, x, y, NTW_, lyr, st);
+            ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, false, halves));
         });
 }
 
@@ -637,10 +953,9 @@ void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::sp
             if (columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_, j)) {
                 st = 0;
                 std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
-            } else if (far_from_loop(Lx, Ly, x, y)) {
-                vmd_loop_dvxyzds(Lx, Ly, x, y, NTW_, j, lyr, st);
             } else {
-                hed_loop_dvxyzds(Lx, Ly, x, y, NTW_, j, lyr, st);
+                const bool halves = halves_for(far_receiver(Lx, Ly, x, y), j, NLayer, FLYRRES, FLYRTHK, st);
+                if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, halves));
             }
         });
 }

@@ -11,7 +11,7 @@ void reset() {
     FTXFREQ = FRAMP = 0.0f;
     TSmin = TSmax = 0.0;
     Rmin = Rmax = FLNRMIN = 0.0f;
-    DW1 = DWC = DWMAX = 0.0;
+    DW1 = DWMAX = 0.0;
     FKRMIN = FKRMAX = 0.0f;
     BSETUP = false;
     FTWB.fill(0.0f);
@@ -20,18 +20,16 @@ void reset() {
     FTXWFIS.fill(0.0f);
     FRS.fill(0.0f);
     DWA.fill(0.0);
-    DWLOWPASS.fill(0.0);
     FKRA.fill(0.0f);
     DSIG.fill(0.0);
     DTHK.fill(0.0);
-    FTEMKR.clear();
-    FDFDSKR.clear();
+    for (auto* t : {&FTEMKR, &FDFDSKR, &FTEMKRH}) t->clear();
     NKRX = NTWX = NLX = 0;
     ++core::derivative_tables;
     MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
     for (auto* t : {&FHEDVZ, &FHEDVZ2, &FHEDV0, &FHEDV02, &FHEDV1, &FHEDV12, &FVMDVR, &FVMDVR2, &FVMDVZ, &FVMDVZ2})
-        t->fill(0.0f);
-    for (auto* c : {&FHEDVZC, &FHEDV0C, &FHEDV1C, &FVMDVRC, &FVMDVZC}) c->fill(0.0f);
+        t->fill(0.0);
+    for (auto* c : {&FHEDVZC, &FHEDV0C, &FHEDV1C, &FVMDVRC, &FVMDVZC}) c->fill(0.0);
 }
 
 }  // namespace tem_dvds

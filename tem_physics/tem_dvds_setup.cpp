@@ -23,16 +23,16 @@ float FTXFREQ = 0.0f;
 float FRAMP = 0.0f;
 double TSmin = 0.0, TSmax = 0.0;
 float Rmin = 0.0f, Rmax = 0.0f, FLNRMIN = 0.0f;
-double DW1 = 0.0, DWC = 0.0, DWMAX = 0.0;
+double DW1 = 0.0, DWMAX = 0.0;
 float FKRMIN = 0.0f, FKRMAX = 0.0f;
 bool BSETUP = false;
 std::array<float, MTW> FTWB{}, FTWE{};
 std::array<float, MTXWF> FTXWFTS{}, FTXWFIS{};
 std::array<float, MRS> FRS{};
-std::array<double, MF + 1> DWA{}, DWLOWPASS{};
+std::array<double, MF + 1> DWA{};
 std::array<float, MKR + 1> FKRA{};
 std::array<double, MLAYER> DSIG{}, DTHK{};
-std::vector<float> FTEMKR, FDFDSKR;
+std::vector<double> FTEMKR, FDFDSKR, FTEMKRH;
 int32_t NKRX = 0, NTWX = 0, NLX = 0;
 int64_t MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
 
@@ -51,8 +51,7 @@ std::optional<int32_t> ceil_count(double v) {
 }
 
 void free_tables() {
-    std::vector<float>().swap(FTEMKR);
-    std::vector<float>().swap(FDFDSKR);
+    for (auto* t : {&FTEMKR, &FDFDSKR, &FTEMKRH}) std::vector<double>().swap(*t);
     NKRX = NTWX = NLX = 0;
 }
 
@@ -68,8 +67,8 @@ bool allocate_tables() {
         stat = 1;
     } else {
         try {
-            FTEMKR.assign(static_cast<size_t>(n1), 0.0f);
-            FDFDSKR.assign(static_cast<size_t>(n2), 0.0f);
+            FTEMKR.assign(static_cast<size_t>(n1), 0.0);
+            FDFDSKR.assign(static_cast<size_t>(n2), 0.0);
             NKRX = NKR;
             NTWX = NTW;
             NLX = NL;
@@ -225,11 +224,12 @@ void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN
     FRS[0] = Rmin;
     for (int32_t j = 2; j <= NRS; ++j) FRS[j - 1] = Rmin * std::exp(static_cast<float>(j - 1) * 0.2f);
 
-    // Frequency grid with its Gaussian low-pass: the corner 8 pi/ramp ties
-    // the highest frequency to the turn-off ramp.
+    // Frequency grid: from e^-10 before the last time to e^8 beyond the
+    // first, where the sine filter's weights have fallen below a part in
+    // 1E13 of their largest. The kernel is transformed as it is, without any
+    // taper: the waveform is convolved exactly afterwards.
     DW1 = 4.5399929762484854E-5 / TSmax;
-    DWC = static_cast<double>(25.132742f / std::max(1.0E-7f, FRAMP));
-    DWMAX = std::min(5.0 * DWC, 22026.465794806718 / TSmin);
+    DWMAX = 2980.9579870417283 / TSmin;
     const auto nf = ceil_count(std::log(DWMAX / DW1) / 0.15);
     if (!finite_count(nf, "Frequency range", DW1, DWMAX)) {
         ierr = 1;
@@ -237,12 +237,7 @@ void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN
     }
     NF = std::clamp(*nf + 3, 35, MF);
     DWA[0] = 0.0;
-    DWLOWPASS[0] = 1.0;
-    for (int32_t k = 1; k <= NF; ++k) {
-        DWA[k] = DW1 * std::exp(0.15 * static_cast<double>(k - 1));
-        const double q = DWA[k] / DWC;
-        DWLOWPASS[k] = std::exp(-(q * q));
-    }
+    for (int32_t k = 1; k <= NF; ++k) DWA[k] = DW1 * std::exp(0.15 * static_cast<double>(k - 1));
 
     // Wavenumber grid, conjugate to the distance grid of the Hankel filters.
     FKRMIN = 2.0611537E-9f / Rmax;

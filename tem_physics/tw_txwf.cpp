@@ -20,7 +20,6 @@ using tem_dvds::core::tww_plan;
 struct eight_byte {
     using real = double;
     static constexpr const char* tag = "TEM_TWW_TxWF.ERROR";
-    static constexpr real min_span = 1.0E-6;
     static void set(int32_t n, real dx, std::span<const real> y, std::span<real> y2) {
         cspline::csplinedx_set_r8(n, dx, y, 1.0E30, 1.0E30, y2);
     }
@@ -29,6 +28,9 @@ struct eight_byte {
     }
     static real quad(const cspline::dx_quad_plan<real>& q, std::span<const real> y, std::span<const real> y2) {
         return cspline::dcsplinedx_quad_apply(q, y, y2);
+    }
+    static real get(int32_t n, real x0, real dx, std::span<const real> y, std::span<const real> y2, real x) {
+        return cspline::dcsplinedx_get(n, x0, dx, y, y2, x);
     }
 };
 
@@ -43,6 +45,12 @@ void report(std::initializer_list<std::string> lines) {
     log_file::logerr(n);
 }
 
+// Spans shorter than this part of their begin time are taken as instants:
+// the spline's integral over them would be a difference of nearly equal
+// logarithms, and their mean is the value at their middle to far more
+// digits than any result keeps.
+constexpr double kInstant = 1.0E-9;
+
 // The next integral of a plan's list, over [a, b] (times) of the spline of
 // n samples on ln t. The entries of the list stay allocated from plan to
 // plan, so that planning again for each model allocates nothing.
@@ -50,12 +58,30 @@ template <class P>
 typename tww_plan<typename P::real>::span_integral& plan_integral(
     std::vector<typename tww_plan<typename P::real>::span_integral>& list, size_t& used, int32_t n,
     typename P::real x0, typename P::real dx, typename P::real a, typename P::real b) {
+    using T = typename P::real;
     if (list.size() <= used) list.resize(used + 1);
     auto& s = list[used++];
-    P::plan(n, x0, dx, std::log(a), std::log(b), s.q);
     s.factor = 0;
     s.span = b - a;
+    s.at = 0;
+    if (std::fabs(b - a) <= kInstant * std::fabs(a)) {
+        s.at = a + T(0.5) * (b - a);
+        s.x_at = std::log(s.at);
+        s.q.kind = cspline::dx_quad_plan<T>::part::none;
+        s.q.n = n;
+        return s;
+    }
+    P::plan(n, x0, dx, std::log(a), std::log(b), s.q);
     return s;
+}
+
+// The mean of a spline of time times response over a planned span.
+template <class P>
+typename P::real span_mean(const typename tww_plan<typename P::real>::span_integral& s, typename P::real x0,
+                           typename P::real dx, std::span<const typename P::real> y,
+                           std::span<const typename P::real> y2) {
+    if (s.at != 0) return P::get(s.q.n, x0, dx, y, y2, s.x_at) / s.at;
+    return P::quad(s.q, y, y2) / s.span;
 }
 
 template <class P>
@@ -86,8 +112,7 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
         if (t + tau_end > ts[NTS - 1]) break;
         for (int32_t m = 0; m + 1 < NTXWF; ++m) {
             const T a = t + static_cast<T>(FTXWFTS[m]);
-            T b = t + static_cast<T>(FTXWFTS[m + 1]);
-            if (b < a + P::min_span) b = a + P::min_span;
+            const T b = t + static_cast<T>(FTXWFTS[m + 1]);
             plan_integral<P>(plan.conv, plan.nconv, NTS, plan.x0, dx, a, b).factor =
                 static_cast<T>(FTXWFIS[m + 1] - FTXWFIS[m]);
         }
@@ -102,21 +127,20 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
 
     for (int32_t i = 0; i < NTW; ++i) {
         const T a = FTWB[i];
-        T b = FTWE[i];
-        if (b < a + P::min_span) b = a + P::min_span;
+        const T b = FTWE[i];
         plan_integral<P>(plan.windows, plan.nwindows, G, plan.x0, dx, a, b);
     }
 }
 
-template <class P>
+template <class P, class Out>
 void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename P::real> vs, typename P::real dx,
-                std::span<float> out, int32_t& ierr, bool quiet = false) {
+                std::span<Out> out, int32_t& ierr, bool quiet = false) {
     using T = typename P::real;
     ierr = 0;
     if (plan.ntw < 1) return;
     if (plan.too_short) {
         if (!quiet) report({P::tag, "Log-spaced TEM transient too short to integration over time windows"});
-        std::fill(out.begin(), out.end(), 0.0f);
+        std::fill(out.begin(), out.end(), Out(0));
         ierr = 1;
         return;
     }
@@ -140,8 +164,9 @@ void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename
         for (int32_t k = 0; k < G; ++k) {
             T sum = 0;
             for (int32_t m = 0; m < plan.segments; ++m, ++s)
-                sum += P::quad(s->q, std::span<const T>(u.data(), NTS), std::span<const T>(c.data(), NTS)) *
-                       s->factor / s->span;
+                sum += span_mean<P>(*s, plan.x0, dx, std::span<const T>(u.data(), NTS),
+                                    std::span<const T>(c.data(), NTS)) *
+                       s->factor;
             w[k] = plan.times[k] * sum;
         }
     }
@@ -149,8 +174,8 @@ void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename
     P::set(G, dx, std::span<const T>(w.data(), G), std::span<T>(c.data(), G));
     for (int32_t i = 0; i < plan.ntw; ++i) {
         const auto& s = plan.windows[i];
-        out[i] = static_cast<float>(
-            P::quad(s.q, std::span<const T>(w.data(), G), std::span<const T>(c.data(), G)) / s.span);
+        out[i] = static_cast<Out>(
+            span_mean<P>(s, plan.x0, dx, std::span<const T>(w.data(), G), std::span<const T>(c.data(), G)));
     }
 }
 
@@ -161,7 +186,7 @@ void convolve_and_average(int32_t NTS, std::span<const typename P::real> ts, std
                           std::span<const float> FTWE, std::span<float> out, int32_t& ierr) {
     thread_local tww_plan<typename P::real> plan;
     make_plan<P>(NTS, ts, dx, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, plan);
-    apply_plan<P>(plan, vs, dx, out, ierr);
+    apply_plan<P, float>(plan, vs, dx, out, ierr);
 }
 
 }  // namespace
@@ -176,7 +201,12 @@ void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::spa
 
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
                int32_t& ierr, bool quiet) {
-    apply_plan<eight_byte>(plan, DTDKR, 0.15, FTDTWKR, ierr, quiet);
+    apply_plan<eight_byte, float>(plan, DTDKR, 0.15, FTDTWKR, ierr, quiet);
+}
+
+void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<double> window, int32_t& ierr,
+               bool quiet) {
+    apply_plan<eight_byte, double>(plan, DTDKR, 0.15, window, ierr, quiet);
 }
 
 }  // namespace tem_dvds::core

@@ -13,6 +13,9 @@
 //   FWSIN240              Quola's 4-byte sine, and the tail constants of both
 //                         of its sine routines
 //   FWSIN180              the in-loop program's 4-byte sine
+//   DWJ0F, DWJ1F          the engine's 8-byte Hankel tables on half its
+//                         grid's step (0.1), over the same abscissae as its
+//                         4-byte set
 // (the published tables the store holds are in numerics/filter_published.cpp).
 //
 // Design. A filter approximates T(t) = ∫ f(λ) k(λt) dλ, k one of J0, J1,
@@ -503,6 +506,8 @@ std::string store_tables() {
     s += "\n" + table("DWSIN_TAIL", constants<double>(tail_constants(dwsin()[0], low_end_ratio(kernel::sine, STEP_015), r8)),
                        2);
     s += "\n" + table("FWSIN180", weights<float>(design({kernel::sine, -100, 79, STEP_02, decimal(827968027LL, 11)})), 5);
+    s += "\n" + table("DWJ0F", weights<double>(design({kernel::j0, -200, 238, HALF_STEP, 0})), 3);
+    s += "\n" + table("DWJ1F", weights<double>(design({kernel::j1, -200, 238, HALF_STEP, 0})), 3);
     s += "\n}  // namespace filter_store\n";
     return s;
 }

@@ -132,20 +132,6 @@ void windows(trn_rec& r) {
 }
 
 // Smallest and largest distance from (x, y) to the sides of the loop.
-void wire_distances(float lx, float ly, float x, float y, float& rmin, float& rmax) {
-    const float a = 0.5f * lx, b = 0.5f * ly;
-    auto seg = [](float px, float py, float x1, float y1, float x2, float y2) {
-        const float dx = x2 - x1, dy = y2 - y1;
-        float t = ((px - x1) * dx + (py - y1) * dy) / (dx * dx + dy * dy);
-        t = std::fmax(0.0f, std::fmin(1.0f, t));
-        return std::hypot(px - (x1 + t * dx), py - (y1 + t * dy));
-    };
-    rmin = std::fmin(std::fmin(seg(x, y, -a, -b, a, -b), seg(x, y, a, -b, a, b)),
-                     std::fmin(seg(x, y, a, b, -a, b), seg(x, y, -a, b, -a, -b)));
-    rmax = std::fmax(std::fmax(std::hypot(x - a, y - b), std::hypot(x + a, y - b)),
-                     std::fmax(std::hypot(x - a, y + b), std::hypot(x + a, y + b)));
-}
-
 // The noise-free observed value of every window of record r, the receiver
 // at (x, y) in the loop frame, in nV/(A m2): the vertical component, or the
 // magnitude of the components with a weight.
@@ -166,7 +152,7 @@ bool respond(trn_rec& r, float x, float y, const earth& e = LINE10) {
     std::array<float, MXTXWF> wft{};
     for (int32_t k = 0; k < NTxWF; ++k) wft[k] = 0.001f * TxWFT[k];
     float rmin = 0, rmax = 0;
-    wire_distances(XTxLength, YTxLength, x, y, rmin, rmax);
+    tem_dvds::loop_range(XTxLength, YTxLength, x, y, rmin, rmax);
     int32_t nkept = 0, ierr = 0;
     std::array<int32_t, 128> kept{};
     tem_dvds::tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, TxFreq, NTxWF, 0.001f * TxWFT0, wft, TxWFI, nkept,

@@ -228,4 +228,71 @@ TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
     EXPECT_FALSE(exists("FDJac.csv"));
 }
 
+// A single 20 m loop sounding ("Coincident-Loop") over a 100 ohm-m earth with
+// a 10 ohm-m layer: the engine models the loop's own flux, the vertical
+// response averaged over its area, in its residuals and in its Jacobian; at
+// the earliest windows that lies well below the response at the loop's
+// centre.
+const char* const kSingleLoop = R"(&KASPERO
+SurveyType='Coincident-Loop', TEMUnits='nV/Am2', LengthUnits='m'
+XTxLength=20, YTxLength=20, TxAzimuth=90, NTxTurn=1, RxArea=400
+TxFreq=25, TxRamp=2, NTxWF=4, TxWFT0=10.002
+TxWFT=0,0.1,10,10.002
+TxWFI=0,1,1,0
+ErrorFloor=2, NumStn=3
+/
+Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,TEMwgtY,TEMwgtZ,TEMcalc,AResObs,AResCalc
+100,1000,5000,10,100,100,0.005,0.001,5000,5,0,0,1,,,
+100,1000,5000,10,100,100,0.03,0.006,800,5,0,0,1,,,
+100,1000,5000,10,100,100,0.2,0.04,4,5,0,0,1,,,
+)";
+
+TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
+    std::string f = write("single.ivx", kSingleLoop);
+    ASSERT_EQ(iv::ivx_read(f), 0);
+    int32_t status = -1;
+    td::load_tem_sounding(1, status);
+    ASSERT_EQ(status, 0);
+    ASSERT_EQ(td::NTW, 3);
+    float rmin = 0.0f, rmax = 0.0f;
+    tem_dvds::col_range(20.0f, 20.0f, rmin, rmax);
+    EXPECT_FLOAT_EQ(tem_dvds::Rmin, rmin);
+    iv::MLayer = 3;
+    id::inv_data_allocate(status);
+    uniform(3);
+    td::FRES[1] = 10.0f;
+    std::vector<float> FPR(3), FDR(static_cast<std::size_t>(id::NDRMAX));
+    int32_t NP = 0, NDR = 0, iflag = 1;
+    id::pv_from_temlayers(1.0f, NP, FPR);
+    id::dv_from_temdata(NP, NDR, FDR);
+    tem_dbdt::quolafwd(NDR, NP, FPR, FDR, iflag);
+    ASSERT_EQ(iflag, 1);
+    std::vector<float> mean(td::MXTW), centre(td::MXTW);
+    tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, td::FRES, td::FTHK, td::NTW, mean, status);
+    tem_dvds::inl_fwd_vz(td::FTXLX, td::FTXLY, 0.0f, 0.0f, td::NL, td::FRES, td::FTHK, td::NTW, centre, status);
+    for (int i = 0; i < td::NTW; ++i) {
+        const auto w = static_cast<std::size_t>(i);
+        EXPECT_NEAR(td::FVMOD[w], mean[w], 1e-6 * mean[w]) << "window " << i + 1;
+    }
+    EXPECT_LT(mean[0], 0.95f * centre[0]);
+
+    // The Jacobian's column of the top layer against a central difference of
+    // the mean in ln(sigma).
+    std::vector<float> a(static_cast<std::size_t>(id::NDRMAX * NP));
+    tem_dbdt::quolajac(NDR, NP, FPR, minpack::mat_view(a, id::NDRMAX, NP), iflag);
+    const float e = 0.01f;
+    auto up = td::FRES, down = td::FRES;
+    up[0] *= std::exp(-e);
+    down[0] *= std::exp(e);
+    std::vector<float> vu(td::MXTW), vd(td::MXTW);
+    tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, up, td::FTHK, td::NTW, vu, status);
+    tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, down, td::FTHK, td::NTW, vd, status);
+    for (int i = 0; i < td::NTW; ++i) {
+        const auto w = static_cast<std::size_t>(i);
+        const double d = (vu[w] - vd[w]) / (2.0 * e);
+        const double want = id::FWD[w] * 1.0E12 * d / std::sqrt(1.0E24 * mean[w] * mean[w] + 1.0);
+        EXPECT_NEAR(a[w], want, 0.01 * std::fabs(want)) << "window " << i + 1;
+    }
+}
+
 }  // namespace

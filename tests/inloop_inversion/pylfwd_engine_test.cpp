@@ -1,7 +1,8 @@
 // The in-loop forward model against the engine's own in-loop forward model
 // (an independent implementation: frequency-domain dipole kernels integrated
 // over the real square loop, waveform convolution in ln t) on a 3-layer
-// earth, the same windows and the same linear turn-off ramp.
+// earth, the same windows and the same linear turn-off ramp; and against the
+// exact centre response of its equal-area circle.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -14,6 +15,7 @@
 #include "tem_physics/tem_dvds.h"
 #include "tests/inloop_inversion/station_fixture.h"
 #include "tests/tem_physics/report_capture.h"
+#include "tests/tem_physics/windows_reference.h"
 
 namespace {
 
@@ -56,13 +58,14 @@ TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
             te[i] = pd::st.TWBegin[i] + pd::st.TWWidth[i];
         }
         const std::vector<float> wft{0.0f, ramp}, wfi{1.0f, 0.0f};
-        const float hx = 0.5f * L;
         int32_t kept = 0, ierr = -1;
         std::array<int32_t, 128> index{};
         tem_dvds::FTEMKR.clear();
         tem_dvds::FDFDSKR.clear();
         tem_dvds::NKRX = tem_dvds::NTWX = tem_dvds::NLX = 0;
-        tem_dvds::tem_dvds_allocate(48, hx / 1.2214028f, std::hypot(hx, hx) * 1.2214028f, 20, tb, te, freq, 2,
+        float rmin = 0.0f, rmax = 0.0f;
+        tem_dvds::loop_range(L, L, 0.0f, 0.0f, rmin, rmax);
+        tem_dvds::tem_dvds_allocate(48, rmin, rmax, 20, tb, te, freq, 2,
                                     ramp, wft, wfi, kept, index, ierr);
         ASSERT_EQ(ierr, 0);
         ASSERT_EQ(kept, 20);
@@ -72,6 +75,51 @@ TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
         ASSERT_EQ(status, 0);
         for (int i = 0; i < 20; ++i) {
             EXPECT_NEAR(pd::st.Vcalc[i] / v[i], 1.0, m.tol) << "model " << m.res[1] << " window " << i + 1;
+        }
+    }
+}
+
+namespace wr = windows_reference;
+
+// The in-loop model replaces the square by the circle of its area: against
+// the exact centre response of that circle (tools/forward_reference_windows.py),
+// both earths, both loops, every ramp, the windows of the reference up to the
+// 500 diffusion times of the loop in the top layer (tau = mu0 sigma a^2/2)
+// over which the model is built to hold; later it drifts slowly upwards (at
+// 10 ms, 520 tau below the 100 m loop, 2.0e-3).
+TEST_F(PylfwdEngine, CentreOfTheEqualAreaCircleMeetsTheReference) {
+    const auto& t = wr::reference();
+    for (const auto& [name, e] : t.earths) {
+        for (const auto& [side, receivers] : t.loops) {
+            for (const double ramp : t.ramps) {
+                const auto& forms = t.at(name, side, ramp);
+                fwd::ms.reset();
+                pd::st.reset();
+                inl_test::set_station(pd::st, wr::kWindows, 1.0E-5f, 1.0E-3f, t.freq, static_cast<float>(ramp));
+                const auto& rows = forms.at("circle");
+                for (int i = 0; i < wr::kWindows; ++i) {
+                    pd::st.TWBegin[i] = static_cast<float>(rows[i].tb);
+                    pd::st.TWWidth[i] = static_cast<float>(rows[i].te - rows[i].tb);
+                    pd::st.TWEnd[i] = static_cast<float>(rows[i].te);
+                    pd::st.TWCenter[i] = static_cast<float>(std::sqrt(rows[i].tb * rows[i].te));
+                }
+                pd::st.fXTxLength = pd::st.fYTxLength = side;
+                pd::st.fTxArea = side * side;
+                pd::st.NLayer = static_cast<int32_t>(e.res.size());
+                for (size_t j = 0; j < e.res.size(); ++j) pd::st.fSig[j] = 1.0f / e.res[j];
+                for (size_t j = 0; j < e.thk.size(); ++j) pd::st.fThk[j] = e.thk[j];
+                pd::st.fThk[e.res.size() - 1] = inl_test::kBasementThk;
+                int32_t ier = 0;
+                fwd::pylfwd(ier);
+                ASSERT_EQ(ier, 0);
+                std::vector<double> got(pd::st.Vcalc.begin(), pd::st.Vcalc.begin() + wr::kWindows);
+                const double a = side / std::sqrt(std::numbers::pi);
+                const double tau = 0.5 * 4.0e-7 * std::numbers::pi / e.res[0] * a * a;
+                int held = 0;
+                while (held < wr::kWindows && rows[held].te <= 500.0 * tau) ++held;
+                const auto d = wr::compare_single(forms, "circle", 0, got, held);
+                EXPECT_LE(d.worst, 2e-3) << name << " loop " << side << " ramp " << ramp << " window " << d.window;
+            }
         }
     }
 }

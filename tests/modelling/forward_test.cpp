@@ -1,10 +1,13 @@
 // The forward engine end to end: a three-layer earth at a receiver at the
 // loop centre, one outside the loop and one above it, against an
 // independent reference made by direct quadrature (tools/quola_reference.py);
-// surface receivers over one layer and over equal layers; the model checks
-// and grids of the loader.
+// surface receivers about square loops against the exact window values of
+// tools/forward_reference_windows.py; the mean over the loop; agreement with
+// the inversion engine's forward model.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -12,10 +15,12 @@
 #include <vector>
 
 #include "modelling/m1d_data.h"
+#include "modelling/quad_glq.h"
 #include "modelling/quola_fwd.h"
 #include "modelling/tem_data.h"
 #include "modelling/tem_half.h"
 #include "tem_physics/tem_dvds.h"
+#include "tests/tem_physics/windows_reference.h"
 
 namespace {
 
@@ -123,7 +128,9 @@ TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
     const std::vector<float> wft{0.0f, 2.0e-5f}, wfi{1.0f, 0.0f};
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
-    tem_dvds::tem_dvds_allocate(48, 50.0f / 1.2214028f, 70.72f * 1.2214028f, static_cast<int32_t>(n), tb, te, 25.0f,
+    float rmin = 0.0f, rmax = 0.0f;
+    tem_dvds::loop_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
+    tem_dvds::tem_dvds_allocate(48, rmin, rmax, static_cast<int32_t>(n), tb, te, 25.0f,
                                 2, 2.0e-5f, wft, wfi, kept, index, ierr);
     ASSERT_EQ(ierr, 0);
     ASSERT_EQ(kept, static_cast<int32_t>(n));
@@ -135,6 +142,170 @@ TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
         const double quola = td::HRX[0].UVMOD[k][2] * 1e-6;
         EXPECT_NEAR(quola, vz[k], 0.005 * std::fabs(vz[k])) << k;
     }
+}
+
+namespace wr = windows_reference;
+
+// The reference's windows, earth and square loop in Quola's model, the
+// receivers on the surface (coil area 1 m^2).
+void reference_case(const wr::earth& e, float side, double ramp, const std::vector<std::array<float, 2>>& rx) {
+    base_model();
+    md::NLAYER = static_cast<int32_t>(e.res.size());
+    for (size_t k = 0; k < e.res.size(); ++k) md::LAYERRES[k] = e.res[k];
+    for (size_t k = 0; k < e.thk.size(); ++k) md::LAYERTHK[k] = e.thk[k];
+    md::TXRAMP = static_cast<float>(ramp * 1e6);
+    md::TXCX = md::TXCY = 0.0f;
+    md::TXDX = md::TXDY = side;
+    md::XAZM = 90.0f;
+    md::RXAREA = 1.0f;
+    md::NRX = static_cast<int32_t>(rx.size());
+    for (size_t i = 0; i < rx.size(); ++i) {
+        md::XRX[i] = rx[i][0];
+        md::YRX[i] = rx[i][1];
+        md::ZRX[i] = 0.0f;
+    }
+    const auto& rows = wr::reference().at("three", side, ramp).at("exact");
+    std::vector<std::array<double, 2>> w;
+    for (const auto& r : rows) w.push_back({r.tb, r.te});
+    set_windows(w);
+}
+
+// A receiver more than ten loop sides from the loop.
+bool far_out(float side, const std::array<float, 2>& r) {
+    return std::max(std::fabs(r[0]), std::fabs(r[1])) - 0.5f * side > 10.0f * side;
+}
+
+// Quola run on every case of the reference, the loop's receivers at theirs;
+// `check` (the arguments of wr::each_case) reads td::HRX.
+template <class Check>
+void each_quola_case(Check check) {
+    wr::each_case([&](const std::string& name, const wr::earth& e, float side,
+                      const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
+        reference_case(e, side, ramp, receivers);
+        int32_t status = -1;
+        quola_fwd::quolafwd(status);
+        ASSERT_EQ(status, 0);
+        check(name, e, side, receivers, ramp, forms);
+    });
+}
+
+// Quola's component c (0 x, 1 y, 2 z) at receiver i, window by window, T/s per A.
+std::vector<double> quola_values(size_t i, int c) {
+    std::vector<double> v(wr::kWindows);
+    for (int k = 0; k < wr::kWindows; ++k) v[k] = td::HRX[i].UVMOD[k][c] * 1e-6;
+    return v;
+}
+
+// The engine set up for the reference's windows and a ramp over the
+// distances rmin..rmax, as its programs set it up; its ierr.
+int32_t engine_set_up(const wr::forms& forms, double ramp, float rmin, float rmax) {
+    std::vector<float> tb, te;
+    for (const auto& r : forms.at("exact")) {
+        tb.push_back(static_cast<float>(r.tb));
+        te.push_back(static_cast<float>(r.te));
+    }
+    std::vector<float> wft, wfi;
+    wr::ramp_waveform(ramp, wft, wfi);
+    int32_t kept = 0, ierr = 0;
+    std::array<int32_t, 128> index{};
+    tem_dvds::tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, wr::reference().freq, 2,
+                                static_cast<float>(ramp), wft, wfi, kept, index, ierr);
+    return ierr;
+}
+
+// Quola's surface receivers against the exact window values, component by
+// component. The vertical field is held to 1e-3 but 300 m from the 20 m loop,
+// where the 0.2-step Hankel filters of its frequency-domain dipole fields
+// leave 3e-3 at the early windows; the horizontal fields to 1e-2: in the
+// last windows, where they fall to a few hundredths of the vertical one
+// inside and near the loop, the 4-byte dipole tables leave a few parts in a
+// thousand of them (2.6e-3 here, up to 8e-3 when the distance grid is
+// changed slightly: rounding, not a bias).
+TEST(QuolaForward, SurfaceReceiversMeetTheExactReference) {
+    each_quola_case([](const std::string& name, const wr::earth&, float side,
+                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            for (int c = 0; c < 3; ++c) {
+                const auto d = wr::compare(forms, "exact", int(i), c, quola_values(i, c));
+                const double bound = c < 2 ? 1e-2 : far_out(side, receivers[i]) ? 3e-3 : 1e-3;
+                EXPECT_LE(d.worst, bound) << name << " loop " << side << " ramp " << ramp << " receiver "
+                                          << receivers[i][0] << "," << receivers[i][1] << " component " << c
+                                          << " window " << d.window;
+            }
+        }
+    });
+}
+
+// A coincident or single loop measures its own flux: the mean of the vertical
+// field over the loop. Quola's receivers on a Gauss grid over a quarter of
+// the loop (the square is symmetric) average to the reference's mean, and
+// the engine's coincident-loop route agrees with that average.
+TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
+    const auto& t = wr::reference();
+    const quad_glq::rule_view g = quad_glq::rule(8);
+    for (const auto& [name, e] : t.earths) {
+        for (const auto& [side, receivers] : t.loops) {
+            const double ramp = 1e-6;
+            std::vector<std::array<float, 2>> grid;
+            for (size_t a = 0; a < 8; ++a)
+                for (size_t b = 0; b < 8; ++b)
+                    grid.push_back({0.25f * side * (1.0f + g.x[a]), 0.25f * side * (1.0f + g.x[b])});
+            reference_case(e, side, ramp, grid);
+            int32_t status = -1;
+            quola_fwd::quolafwd(status);
+            ASSERT_EQ(status, 0);
+            std::vector<double> mean(wr::kWindows, 0.0);
+            for (size_t a = 0; a < 8; ++a)
+                for (size_t b = 0; b < 8; ++b) {
+                    const auto vz = quola_values(a * 8 + b, 2);
+                    for (int k = 0; k < wr::kWindows; ++k) mean[k] += 0.25 * g.w[a] * g.w[b] * vz[k];
+                }
+            const auto& forms = t.at(name, side, ramp);
+            const auto d = wr::compare_single(forms, "mean", 0, mean);
+            EXPECT_LE(d.worst, 1e-3) << name << " loop " << side << " window " << d.window;
+
+            // the engine's coincident loop, the same windows and ramp
+            float rmin = 0.0f, rmax = 0.0f;
+            tem_dvds::col_range(side, side, rmin, rmax);
+            ASSERT_EQ(engine_set_up(forms, ramp, rmin, rmax), 0);
+            std::array<float, 128> v{};
+            tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v,
+                                 status);
+            ASSERT_EQ(status, 0);
+            for (int k = 0; k < wr::kWindows; ++k) {
+                const double rel = std::fabs(v[k] - mean[k]) / std::fabs(v[k]);
+                EXPECT_LE(rel, 1e-3) << name << " loop " << side << " window " << k + 1;
+            }
+        }
+    }
+}
+
+// The engine and Quola model the same square loop: their vertical fields at
+// the reference's receivers agree window by window (but 300 m from the 20 m
+// loop, see above), each set up as its program sets it up.
+TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
+    each_quola_case([](const std::string& name, const wr::earth& e, float side,
+                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
+        for (size_t i = 0; i < receivers.size(); ++i) {
+            if (far_out(side, receivers[i])) continue;
+            const auto [x, y] = receivers[i];
+            float rmin = 0.0f, rmax = 0.0f;
+            tem_dvds::loop_range(side, side, x, y, rmin, rmax);
+            ASSERT_EQ(engine_set_up(forms, ramp, rmin, rmax), 0);
+            std::array<float, 128> v{};
+            int32_t status = -1;
+            tem_dvds::inl_fwd_vz(side, side, x, y, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v,
+                                 status);
+            ASSERT_EQ(status, 0);
+            // the engine's values stand in for the exact ones, with the
+            // reference's sign changes left out as there
+            auto engine = forms;
+            for (int k = 0; k < wr::kWindows; ++k) engine.at("exact")[k].v[i * 3 + 2] = v[k];
+            const auto d = wr::compare(engine, "exact", int(i), 2, quola_values(i, 2));
+            EXPECT_LE(d.worst, 1e-3) << name << " loop " << side << " ramp " << ramp << " receiver " << x << "," << y
+                                     << " window " << d.window;
+        }
+    });
 }
 
 }  // namespace

@@ -61,7 +61,7 @@ TEST_F(QuolaFwdTest, GridsOfTheDefaultLoop) {
     EXPECT_EQ(m.NR, 48);
     EXPECT_NEAR(m.FRMIN, 0.8187308f, 1e-6f);
     EXPECT_NEAR(m.FRMIN * std::exp(0.1f * 47), 90.02f, 0.01f);
-    EXPECT_EQ(m.NT, 27);
+    EXPECT_EQ(m.NT, 27 + 4);  // the times the windows and ramp need, and four beyond
     EXPECT_NEAR(m.FTMIN, 81.873e-6f, 0.001e-6f);
     float smallest, largest;
     const std::array<float, 1> x{0.0f}, y{0.0f};
@@ -363,7 +363,7 @@ TEST_F(QuolaFwdTest, SideBySideResultsEqualOneThreadsResults) {
     std::vector<float> fra(nr), fta(nt), fr(nr * nt), fz(nr * nt);
     modelling::in_side_by_side = true;
     for (int32_t j = 1; j <= m.NZ; ++j) {
-        vmd_layers::tdvmdlayers(td::HTX.FTXRAMP, m.FZA[static_cast<size_t>(j - 1)], m.FRMIN, m.FTMIN, m.NR, m.NT, fra,
+        vmd_layers::tdvmdlayers(m.FZA[static_cast<size_t>(j - 1)], m.FRMIN, m.FTMIN, m.NR, m.NT, fra,
                                 fta, fr, fz, m.earth);
         for (size_t i = 0; i < 6; ++i) {
             if (m.IZRX[i] != j) continue;

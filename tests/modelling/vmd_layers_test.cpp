@@ -180,7 +180,7 @@ TEST(VmdLayers, HalfSpaceDipoleSwitchedOff) {
     const auto e = earth({100.0f}, {});
     const int nr = 25, nt = 16;
     std::vector<float> fra(nr), fta(nt), fr(nr * nt), fz(nr * nt);
-    vmd_layers::tdvmdlayers(1e-9f, 0.06f, 10.0f, 1e-5f, nr, nt, fra, fta, fr, fz, e);
+    vmd_layers::tdvmdlayers(0.06f, 10.0f, 1e-5f, nr, nt, fra, fta, fr, fz, e);
     EXPECT_NEAR(fta[0], 1e-5f * 0.975153f, 1e-11f);
     EXPECT_EQ(fra[0], 10.0f);
     const double sigma = 0.01;
@@ -202,26 +202,25 @@ TEST(VmdLayers, HalfSpaceDipoleSwitchedOff) {
         }
     }
     // A uniform earth seen from the surface band: zero tables on the step-1 grids.
-    vmd_layers::tdvmdlayers(5e-5f, 0.049f, 10.0f, 1e-5f, nr, nt, fra, fta, fr, fz, e);
+    vmd_layers::tdvmdlayers(0.049f, 10.0f, 1e-5f, nr, nt, fra, fta, fr, fz, e);
     EXPECT_EQ(fta[0], 1e-5f);
     EXPECT_FLOAT_EQ(fra[1], 10.0f * 1.105171f);
     for (float v : fz) EXPECT_EQ(v, 0.0f);
 }
 
 TEST(VmdLayers, FrequencyAndWavenumberGrids) {
+    // From e^-10 before the last table time to e^10 beyond the first: 100
+    // steps of 0.2 besides the table's own, so NT + 100 frequencies (35 at
+    // least, 256 at most), whatever the ramp.
     struct fcase {
-        float T, t1;
+        float t1;
         int32_t NT, NF;
     };
-    for (const fcase& c : {fcase{5e-5f, 1e-5f, 60, 132}, fcase{0.05f, 1e-3f, 5, 65}, fcase{10.0f, 1e-5f, 1, 35},
-                           fcase{1e-7f, 1e-7f, 200, 256}})
-        EXPECT_EQ(vmd_layers::frequencies(c.T, c.t1, c.NT).NF, c.NF) << c.T;
-    const auto g = vmd_layers::frequencies(5e-5f, 1e-5f, 60);
+    for (const fcase& c : {fcase{1e-5f, 60, 160}, fcase{1e-3f, 5, 105}, fcase{1e-5f, 1, 101}, fcase{1e-7f, 200, 256}})
+        EXPECT_EQ(vmd_layers::frequencies(c.t1, c.NT).NF, c.NF) << c.t1 << " " << c.NT;
+    const auto g = vmd_layers::frequencies(1e-5f, 60);
     EXPECT_NEAR(g.wmin, 3.40706e-5f, 1e-10f);
-    EXPECT_NEAR(g.wc, 1.005309e6f, 1.0f);
-    EXPECT_NEAR(g.wmax, 8.04247e6f, 10.0f);
-    // An infinite taper corner (no ramp) leaves the grid to the times.
-    EXPECT_EQ(vmd_layers::frequencies(0.0f, 1e-5f, 16).NF, 116);
+    EXPECT_NEAR(g.wmax, 2.2026465e9f, 1e3f);
     struct kcase {
         float z, r1;
         int32_t NR, NK;

@@ -118,7 +118,7 @@ TEST_F(Kaspero, NewOnFieldDataWritesTheGeneratorsSoundings) {
 // window gives its value.
 TEST_F(Kaspero, NewLeavesOutMagnitudesGivenAsStars) {
     std::string text = read(avg());
-    for (const char* value : {"6.27342E+02", "6.43472E+02"}) {  // window 5 of 100 and of 200's first reading
+    for (const char* value : {"6.27220E+02", "6.43347E+02"}) {  // window 5 of 100 and of 200's first reading
         const auto at = text.find(value);
         ASSERT_NE(at, std::string::npos) << value;
         text.replace(at, std::string(value).size(), std::string(std::string(value).size() - 1, ' ') + "*");

@@ -70,7 +70,7 @@ TEST_F(DefaultWaveform, InLoopHalfSpaceMatchesTheWholePulse) {
     }
     const int ntw = static_cast<int>(s.tb.size());
     float rmin = 0, rmax = 0;
-    fwd_test::wire_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
+    fwd_test::distance_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
     const auto su = fwd_test::set_up(s, rmin, rmax);
     ASSERT_EQ(su.ierr, 0);
     ASSERT_EQ(su.kept, ntw);

@@ -27,7 +27,7 @@ class LoopIntegrals : public tem_test::ReportTest {
 protected:
     void prepare(float x, float y) {
         float rmin, rmax;
-        fwd_test::wire_range(kL, kL, x, y, rmin, rmax);
+        fwd_test::distance_range(kL, kL, x, y, rmin, rmax);
         ASSERT_EQ(fwd_test::set_up(fwd_test::reference_sounding(), rmin, rmax).ierr, 0);
     }
     // Fixed-loop response, and the in-loop one in its z slot's twin.

@@ -252,13 +252,13 @@ TEST_F(EngineHs, WaveformEdgeCases) {
     tem_dvds::tem_tww_txwf(n, t, one, 2, ramp_t, ramp_i, 8, w.b, w.e, out, ierr);
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], 1.0f, 1E-4f) << i;
 
-    // a vertical switch-off acts as a 1 microsecond ramp
+    // a vertical switch-off gives the window means of the step response itself
+    auto m = [](double x) { return 1.0 / std::sqrt(x); };
     const std::vector<float> step_t = {0.0f, 0.0f};
     tem_dvds::tem_tww_txwf(n, t, v, 2, step_t, ramp_i, 8, w.b, w.e, out, ierr);
     for (int i = 0; i < 8; ++i) {
-        auto m = [](double x) { return 1.0 / std::sqrt(x); };
-        const double r = 1E-6, a = w.b[i], b = w.e[i];
-        EXPECT_TRUE(rel_near(out[i], 4.0 / (3.0 * r * (b - a)) * ((m(a) - m(b)) - (m(a + r) - m(b + r))), 2E-4)) << i;
+        const double a = w.b[i], b = w.e[i];
+        EXPECT_TRUE(rel_near(out[i], 2.0 / (3.0 * (b - a)) * (std::pow(a, -1.5) - std::pow(b, -1.5)), 2E-4)) << i;
     }
 
     // a single waveform point: every value 0
@@ -266,12 +266,22 @@ TEST_F(EngineHs, WaveformEdgeCases) {
     tem_dvds::tem_tww_txwf(n, t, v, 1, single_t, single_i, 8, w.b, w.e, out, ierr);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], 0.0f);
 
-    // a window whose end is its begin is averaged over 1E-6 s from the begin
+    // a window whose end is its begin gives the ramp's response at that instant
     std::vector<float> b1 = {3E-4f}, e1 = {3E-4f};
     tem_dvds::tem_tww_txwf(n, t, v, 2, ramp_t, ramp_i, 1, b1, e1, out, ierr);
     {
-        auto m = [](double x) { return 1.0 / std::sqrt(x); };
-        const double r = 1E-4, a = 3E-4f, b = a + 1E-6;
+        const double r = 1E-4, a = 3E-4f;
+        EXPECT_TRUE(rel_near(out[0], 2.0 / (3.0 * r) * (std::pow(a, -1.5) - std::pow(a + r, -1.5)), 2E-4));
+    }
+    // and a ramp of a tenth of a microsecond is no longer one of a microsecond
+    const std::vector<float> short_t = {0.0f, 1E-7f};
+    std::vector<float> b2 = {2E-6f}, e2 = {2.02E-6f};
+    {
+        const auto ts = grid<double>(1E-6, 0.15, n);
+        std::vector<double> vs(n);
+        for (int i = 0; i < n; ++i) vs[i] = std::pow(ts[i], -2.5);
+        tem_dvds::tem_tww_txwf(n, ts, vs, 2, short_t, ramp_i, 1, b2, e2, out, ierr);
+        const double r = 1E-7, a = b2[0], b = e2[0];
         EXPECT_TRUE(rel_near(out[0], 4.0 / (3.0 * r * (b - a)) * ((m(a) - m(b)) - (m(a + r) - m(b + r))), 2E-4));
     }
     EXPECT_TRUE(reports().empty());

@@ -248,8 +248,9 @@ TEST(HsLoops, SquareLoopCentre) {
     EXPECT_TRUE(rel_near(dvz, 7.446E-9, 1E-4));
     EXPECT_TRUE(rel_near(vz, want, 1E-5));
     EXPECT_TRUE(rel_near(dvz, dwant, 1E-5));
-    EXPECT_EQ(vz, wz);
-    EXPECT_EQ(dvz, dwz);
+    // the loop routine takes the 8-byte half-segments at the centre too
+    EXPECT_TRUE(rel_near(wz, want, 1E-6));
+    EXPECT_TRUE(rel_near(dwz, dwant, 1E-5));
     float a, da;
     vz_wirer4(-50.0f, 50.0f, 0.01f, dscale(1E-3f, 0.01f), a, da);
     EXPECT_EQ(vz, 8.0f * a);

@@ -32,15 +32,10 @@ inline sounding reference_sounding() {
     return s;
 }
 
-// Nearest and farthest points of the loop wires from the receiver, one
-// distance step beyond each end, as the engine's loader passes them.
-inline void wire_range(float Lx, float Ly, float x, float y, float& rmin, float& rmax) {
-    const float hx = 0.5f * Lx, hy = 0.5f * Ly;
-    const float dx = std::max(std::fabs(x) - hx, 0.0f), dy = std::max(std::fabs(y) - hy, 0.0f);
-    float near = std::hypot(dx, dy);
-    if (near == 0.0f) near = std::min(hx - std::fabs(x), hy - std::fabs(y));
-    rmin = near / 1.2214028f;
-    rmax = std::hypot(hx + std::fabs(x), hy + std::fabs(y)) * 1.2214028f;
+// The distances the receiver's set-up must cover, as the engine's loader
+// passes them: from the loop's nearest point to its farthest corner.
+inline void distance_range(float Lx, float Ly, float x, float y, float& rmin, float& rmax) {
+    tem_dvds::loop_range(Lx, Ly, x, y, rmin, rmax);
 }
 
 struct setup_result {

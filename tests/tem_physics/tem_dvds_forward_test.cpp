@@ -42,7 +42,7 @@ protected:
     // Sets the reference sounding up for a receiver; false on failure.
     bool prepare(const receiver& r, int32_t mlayer = 48) {
         float rmin, rmax;
-        fwd_test::wire_range(kLx, kLy, r.x, r.y, rmin, rmax);
+        fwd_test::distance_range(kLx, kLy, r.x, r.y, rmin, rmax);
         return fwd_test::set_up(fwd_test::reference_sounding(), rmin, rmax, mlayer).ierr == 0;
     }
     // The response as three components per window (x, y zero for in-loop).
@@ -101,7 +101,7 @@ TEST_F(Forward, OneLayerOrEqualLayersGiveTheHalfSpace) {
             for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i], hsv[i]) << r.name << " window " << i + 1;
         }
         // the uniform model's correction kernel is exactly zero
-        for (float f : tem_dvds::FTEMKR) ASSERT_EQ(f, 0.0f);
+        for (double f : tem_dvds::FTEMKR) ASSERT_EQ(f, 0.0);
         // a one-layer model's derivative is the half-space derivative
         const auto hsd = half_space(r, 0.01f, 1);
         int32_t st = -1;

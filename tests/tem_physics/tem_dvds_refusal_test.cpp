@@ -24,7 +24,7 @@ class Refusal : public tem_test::ReportTest {
 protected:
     void prepare(float x, float y, int32_t mlayer = 48) {
         float rmin, rmax;
-        fwd_test::wire_range(kL, kL, x, y, rmin, rmax);
+        fwd_test::distance_range(kL, kL, x, y, rmin, rmax);
         ASSERT_EQ(fwd_test::set_up(fwd_test::reference_sounding(), rmin, rmax, mlayer).ierr, 0);
     }
 };
@@ -119,7 +119,7 @@ TEST_F(Refusal, AModelLargerThanTheSetUpIsRefusedWithoutOverrun) {
 TEST_F(Refusal, ADroppedEarlyWindowLeavesTheOthersAligned) {
     const std::vector<float> res{100.0f, 10.0f, 100.0f}, thk{30.0f, 40.0f};
     float rmin, rmax;
-    fwd_test::wire_range(kL, kL, 30.0f, 20.0f, rmin, rmax);
+    fwd_test::distance_range(kL, kL, 30.0f, 20.0f, rmin, rmax);
     // the same eight windows, once alone and once after a window that
     // begins before the end of the turn-off
     auto s = fwd_test::reference_sounding();
@@ -215,13 +215,13 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
     EXPECT_EQ(tem_dvds::FHEDVZ, before);
     auto r = reports();
     ASSERT_EQ(r.size(), 3u);
-    EXPECT_EQ(r[0], (Report{"HEDz_dVdS_FHT.ERROR", "Layer conductivity index = 3 < 1 or > NL=2"}));
+    EXPECT_EQ(r[0], (Report{"VMDrz_dVdS_FHT.ERROR", "Model parameter index = 3 < 0 or > NL=2"}));
     EXPECT_EQ(r[1], (Report{"HEDz_Fwd_FHT.ERROR", "Time-window index = 0 < 1 or > NTW=8"}));
     EXPECT_EQ(r[2], (Report{"HEDz_Fwd_FHT.ERROR", "Time-window index = 9 < 1 or > NTW=8"}));
 
-    // fixed loop: the dipole-line model up to three quarters of a side from
-    // the centre, the dipole-area model beyond; only the area model takes
-    // layer 0, which stands for the response's own correction
+    // fixed loop: every receiver, in the loop, near it or far from it, takes
+    // the field of the loop's area of dipoles, whose transform step takes
+    // layer 0 for the response's own correction
     struct Case {
         float x;
         int32_t j;
@@ -229,10 +229,12 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
         Report report;
     };
     const Case cases[] = {
-        {75.0f, 3, 1, {"HEDxyz_dVdS_FHT.ERROR", "Layer-conductivity index = 3 < 1 or > NL=2"}},
-        {75.0f, 0, 1, {"HEDxyz_dVdS_FHT.ERROR", "Layer-conductivity index = 0 < 1 or > NL=2"}},
-        {75.01f, 3, 1, {"VMDrz_dVdS_FHT.ERROR", "Model parameter index = 3 < 0 or > NL=2"}},
-        {75.01f, 0, 0, {}},
+        {30.0f, 3, 1, {"VMDrz_dVdS_FHT.ERROR", "Model parameter index = 3 < 0 or > NL=2"}},
+        {30.0f, 0, 0, {}},
+        {75.0f, 3, 1, {"VMDrz_dVdS_FHT.ERROR", "Model parameter index = 3 < 0 or > NL=2"}},
+        {75.0f, 0, 0, {}},
+        {300.0f, 3, 1, {"VMDrz_dVdS_FHT.ERROR", "Model parameter index = 3 < 0 or > NL=2"}},
+        {300.0f, 0, 0, {}},
     };
     for (const auto& c : cases) {
         prepare(c.x, 0.0f);
@@ -270,8 +272,8 @@ TEST_F(Refusal, ReceiversOnTheAxesOfTheLoop) {
         EXPECT_EQ(a[w][1], 0.0f);
         EXPECT_GT(a[w][2], 0.0f);
     }
-    // across the 1 mm line of the x axis the half-side sums give way to full
-    // sides: the result moves by no more than the quadrature error
+    // across the 1 mm line of the x axis the field across it appears: the
+    // result moves by no more than the quadrature error
     prepare(30.0f, 0.0f);
     tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 0.0009f, 2, res, thk, 8, a, st);
     tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 0.0011f, 2, res, thk, 8, b, st);

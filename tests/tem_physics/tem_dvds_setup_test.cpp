@@ -55,11 +55,11 @@ TEST_F(Setup, GridsOfAnOrdinarySounding) {
     EXPECT_FLOAT_EQ(tem_dvds::FRS[tem_dvds::NRS - 1], tem_dvds::Rmax);
     EXPECT_EQ(tem_dvds::FKRA[0], 0.0f);
     EXPECT_GE(tem_dvds::FKRA[tem_dvds::NKR], 225.0f / 1.23f);
-    // frequencies reach e^0.3 beyond the lower of 5 low-pass corners and e^10/TSmin
-    EXPECT_NEAR(tem_dvds::DWC, 8 * M_PI / 1.0E-5, 1e-3 * tem_dvds::DWC);
+    // frequencies from e^-10 before the last time to e^0.3 beyond e^8/TSmin,
+    // whatever the ramp
+    EXPECT_NEAR(tem_dvds::DWA[1] * tem_dvds::TSmax, std::exp(-10.0), 1e-15);
+    EXPECT_NEAR(tem_dvds::DWMAX * tem_dvds::TSmin, std::exp(8.0), 1e-9);
     EXPECT_GE(tem_dvds::DWA[tem_dvds::NF], std::exp(0.3) * tem_dvds::DWMAX);
-    EXPECT_EQ(tem_dvds::DWLOWPASS[0], 1.0);
-    EXPECT_NEAR(tem_dvds::DWLOWPASS[5], std::exp(-std::pow(tem_dvds::DWA[5] / tem_dvds::DWC, 2)), 1e-15);
     // work tables for every wavenumber, kept window and the 48 layers
     EXPECT_EQ(tem_dvds::NKRX, tem_dvds::NKR);
     EXPECT_EQ(tem_dvds::NTWX, 8);
@@ -172,7 +172,7 @@ TEST_F(Setup, AWideTimeRangeIsCutWithAWarning) {
 }
 
 TEST_F(Setup, FrequencyGridOfASinglePointWaveformAndItsCeiling) {
-    // a single waveform point: no ramp, the low-pass corner at 8 pi / 1.0E-7
+    // a single waveform point: no ramp, and a grid as for any other waveform
     fwd_test::sounding s;
     s.wft = {0.0f};
     s.wfi = {1.0f};
@@ -182,17 +182,18 @@ TEST_F(Setup, FrequencyGridOfASinglePointWaveformAndItsCeiling) {
     s.freq = 900.0f;
     ASSERT_EQ(set_up(s, 5.0f, 6.0f).ierr, 0);
     EXPECT_EQ(tem_dvds::FRAMP, 0.0f);
-    EXPECT_NEAR(tem_dvds::DWC, 25.132742 / 1.0E-7, 1e-7 * tem_dvds::DWC);
     EXPECT_GE(tem_dvds::NF, 35);
-    EXPECT_LT(tem_dvds::NF, 228);
-    // a very wide range reaches the ceiling of 228 (the floor of 35 lies
-    // below any range a waveform and its windows can give)
+    EXPECT_LT(tem_dvds::NF, tem_dvds::MF);
+    EXPECT_GE(tem_dvds::DWA[tem_dvds::NF], std::exp(0.3) * tem_dvds::DWMAX);
+    // the widest time grid (cut at 128 samples) needs every frequency of the
+    // ceiling and no more: the grid still reaches e^0.3 beyond e^8/TSmin
     s.tb = {2.0E-7f};
     s.te = {3.0E-7f};
     s.freq = 0.015f;
     ASSERT_EQ(set_up(s, 5.0f, 6.0f).ierr, 0);
-    EXPECT_EQ(tem_dvds::NF, 228);
-    EXPECT_LT(tem_dvds::DWA[228], std::exp(0.3) * tem_dvds::DWMAX);
+    EXPECT_EQ(tem_dvds::NTS, 128);
+    EXPECT_EQ(tem_dvds::NF, tem_dvds::MF);
+    EXPECT_GE(tem_dvds::DWA[tem_dvds::MF], std::exp(0.3) * tem_dvds::DWMAX);
 }
 
 TEST_F(Setup, SwappedAndEqualDistanceLimits) {
@@ -213,7 +214,7 @@ TEST_F(Setup, WorkTablesGrowOnlyWhenTooSmallAndFailCleanly) {
     tem_dvds::reset();
     auto s = reference_sounding();
     ASSERT_EQ(set_up(s, 40.9f, 86.8f, 48).ierr, 0);
-    const float* before = tem_dvds::FDFDSKR.data();
+    const double* before = tem_dvds::FDFDSKR.data();
     s.tb.resize(4);
     s.te.resize(4);
     ASSERT_EQ(set_up(s, 40.9f, 86.8f, 3).ierr, 0);

@@ -19,12 +19,12 @@ namespace {
 using vec3 = std::array<float, 3>;
 
 struct outcome {
-    std::vector<float> ftemkr, fdfdskr;
+    std::vector<double> ftemkr, fdfdskr;
     std::vector<std::array<vec3, 128>> fxl;   // response, then the derivative of every layer
     std::vector<std::array<float, 128>> inl;  // the same
     // What the caller's thread holds after the last call: the transform of
     // the last window and the distances the filter wrote.
-    std::array<float, 2 * tem_dvds::MRS> hedvz{}, vmdvz{};
+    std::array<double, 2 * tem_dvds::MRS> hedvz{}, vmdvz{};
     std::array<float, tem_dvds::MRS> frs{};
 };
 
@@ -42,7 +42,7 @@ fwd_test::sounding thirty_windows() {
 outcome run(int32_t threads, float x, float y, const std::vector<float>& res, const std::vector<float>& thk) {
     tem_dvds::set_threads(threads);
     float rmin, rmax;
-    fwd_test::wire_range(100.0f, 100.0f, x, y, rmin, rmax);
+    fwd_test::distance_range(100.0f, 100.0f, x, y, rmin, rmax);
     const auto s = fwd_test::set_up(thirty_windows(), rmin, rmax);
     EXPECT_EQ(s.ierr, 0);
     EXPECT_EQ(s.kept, 30);
@@ -84,8 +84,8 @@ TEST_F(Threads, TablesAndResponsesAreTheSameBitsForAnyCount) {
             const auto many = run(n, x, y, res, thk);
             ASSERT_EQ(one.ftemkr.size(), many.ftemkr.size());
             ASSERT_EQ(one.fdfdskr.size(), many.fdfdskr.size());
-            EXPECT_TRUE(same_bits(one.ftemkr.data(), many.ftemkr.data(), one.ftemkr.size() * sizeof(float))) << n;
-            EXPECT_TRUE(same_bits(one.fdfdskr.data(), many.fdfdskr.data(), one.fdfdskr.size() * sizeof(float)))
+            EXPECT_TRUE(same_bits(one.ftemkr.data(), many.ftemkr.data(), one.ftemkr.size() * sizeof(double))) << n;
+            EXPECT_TRUE(same_bits(one.fdfdskr.data(), many.fdfdskr.data(), one.fdfdskr.size() * sizeof(double)))
                 << n;
             for (size_t j = 0; j < one.inl.size(); ++j) {
                 EXPECT_TRUE(same_bits(one.fxl[j].data(), many.fxl[j].data(), sizeof(one.fxl[j])))
@@ -115,7 +115,7 @@ TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
     for (const auto& xy : {std::array<float, 2>{30.0f, 20.0f}, std::array<float, 2>{300.0f, 100.0f}}) {
         const float x = xy[0], y = xy[1];  // plain names: the lambda below captures them
         float rmin, rmax;
-        fwd_test::wire_range(100.0f, 100.0f, 300.0f, 100.0f, rmin, rmax);  // covers both receivers
+        fwd_test::distance_range(100.0f, 100.0f, 300.0f, 100.0f, rmin, rmax);  // covers both receivers
         ASSERT_EQ(fwd_test::set_up(thirty_windows(), 10.0f, rmax).ierr, 0);
         // The Jacobians of both models, each layer from the layer-1 call.
         auto jacobian = [&](const std::vector<float>& r, std::vector<std::array<vec3, 128>>& fxl,

@@ -132,6 +132,15 @@ TEST(FilterTables, EngineTablesOnTransformPairs) {
         {"FWJ0S e^-k", fwj0s, e_minus, j0_exp, 0.1, 25, 3e-8},
         {"FWJ1S e^-k", fwj1s, e_minus, j1_exp, 0.1, 25, 3e-8},
         {"FWJ1S e^-k, far", fwj1s, e_minus, j1_exp, 0.01, 1e4, 1e-6},
+        // the fine 8-byte sets: the same pairs, and Gaussians, whose
+        // transforms where they have fallen to 1/4000 of their peak the
+        // 0.2-step sets miss by a per cent
+        {"DWJ0F e^-k", table(filter_store::engine_dwj0f), e_minus, j0_exp, 0.1, 25, 3e-8},
+        {"DWJ1F e^-k, far", table(filter_store::engine_dwj1f), e_minus, j1_exp, 0.01, 1e4, 1e-6},
+        {"DWJ0F k e^-k^2", table(filter_store::engine_dwj0f), [](double k) { return k * std::exp(-k * k); },
+         [](double r) { return 0.5 * std::exp(-r * r / 4); }, 0.1, 6, 1e-7},
+        {"DWJ1F k^2 e^-k^2", table(filter_store::engine_dwj1f), [](double k) { return k * k * std::exp(-k * k); },
+         [](double r) { return r / 4 * std::exp(-r * r / 4); }, 0.1, 6, 1e-7},
     };
     for (const pair_case& c : cases) check(c);
 }
