@@ -61,6 +61,14 @@ thread_local double FLNRF = 0.0;
 thread_local int32_t FSTRIDE = 2, FCOUNT = 0, FNOUT = 0;
 thread_local double FSTEPF = 0.1;
 
+// n values of a transform and the n - 1 of its half-step twin, in turn.
+void interleave(int32_t n, const double* whole, const double* half, double* out) {
+    for (int32_t j = 0; j < n; ++j) {
+        out[2 * j] = whole[j];
+        if (j + 1 < n) out[2 * j + 1] = half[j];
+    }
+}
+
 // At least three grid distances, so that the short-range quadratics always
 // have their points even when the distance grid has fewer. Between the grid
 // distances the same transform by the filters half a step on: a spline over
@@ -77,14 +85,8 @@ void hankel(int32_t order, table& out) {
     // The transform's output distances go into FRS on the caller's thread.
     if (!core::on_worker())
         for (int32_t j = 0; j < nout; ++j) FRS[j] = static_cast<float>(rgrid[j]);
-    for (int32_t j = 0; j < nout; ++j) {
-        out[2 * j] = grid[j];
-        FRSF[2 * j] = rgrid[j];
-        if (j + 1 < nout) {
-            out[2 * j + 1] = half[j];
-            FRSF[2 * j + 1] = rhalf[j];
-        }
-    }
+    interleave(nout, grid.data(), half.data(), out.data());
+    interleave(nout, rgrid.data(), rhalf.data(), FRSF.data());
     FLNRF = std::log(FRSF[0]);
     FSTRIDE = 2;
     FSTEPF = 0.1;
@@ -211,14 +213,8 @@ void fine_hankel(int32_t order, table& out, bool quarter) {
     } else {
         fht_math::jn_fht_r8_fine_half(order, FKRMIN, 2 * NKR, samples, Rmin, nout - 1,
                                       std::span<double>(rh.data(), nout - 1), std::span<double>(fh.data(), nout - 1));
-        for (int32_t j = 0; j < nout; ++j) {
-            out[2 * j] = f[j];
-            FRSF[2 * j] = r[j];
-            if (j + 1 < nout) {
-                out[2 * j + 1] = fh[j];
-                FRSF[2 * j + 1] = rh[j];
-            }
-        }
+        interleave(nout, f.data(), fh.data(), out.data());
+        interleave(nout, r.data(), rh.data(), FRSF.data());
         FSTRIDE = 4;
         FSTEPF = 0.05;
         FCOUNT = 4 * NRS - 3;

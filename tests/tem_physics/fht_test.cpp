@@ -93,6 +93,16 @@ TEST(FhtSin, SineTransformOnTheEngineGrids) {
     EXPECT_LT(worst_relative(t, v, want, 0.1 * tau, 4 * tau), 2e-8);
 }
 
+// Gaussians of the wavenumber and their Hankel transforms of orders 0 and 1.
+struct gauss {
+    int32_t order;
+    kernel f, transform;
+};
+const gauss gaussians[] = {
+    {0, [](double k) { return k * std::exp(-k * k); }, [](double r) { return std::exp(-r * r / 4) / 2; }},
+    {1, [](double k) { return k * k * std::exp(-k * k); }, [](double r) { return r / 4 * std::exp(-r * r / 4); }},
+};
+
 // The half-step twins take the same samples as their tables and put their
 // outputs halfway (in ln) between those of the table: the sine's on the
 // engine's time grid (a Lorentzian), the fine Hankel sets' on its distance
@@ -110,13 +120,7 @@ TEST(FhtSin, HalfStepTwinsFallHalfwayBetweenTheirTablesOutputs) {
                              4 * tau),
               2e-8);
 
-    struct gauss {
-        int32_t order;
-        kernel f, transform;
-    } cases[] = {
-        {0, [](double k) { return k * std::exp(-k * k); }, [](double r) { return std::exp(-r * r / 4) / 2; }},
-        {1, [](double k) { return k * k * std::exp(-k * k); }, [](double r) { return r / 4 * std::exp(-r * r / 4); }},
-    };
+    const auto& cases = gaussians;
     const double k1 = 1e-6, r1 = 0.1;
     const int ny = static_cast<int>(std::log(50 / k1) / 0.1), nr = 60;
     for (const gauss& c : cases) {
@@ -277,13 +281,7 @@ TEST(FhtMath, TransformPairs) {
 // step of 0.2 leaves about 4E-6 of it above the band (1E-10 for the
 // exponentials above): these pairs hold to a few parts in 10^6 of the peak.
 TEST(FhtMath, GaussianPairsToTheStepsLimit) {
-    struct gauss {
-        int32_t order;
-        kernel f, transform;
-    } cases[] = {
-        {0, [](double k) { return k * std::exp(-k * k); }, [](double r) { return std::exp(-r * r / 4) / 2; }},
-        {1, [](double k) { return k * k * std::exp(-k * k); }, [](double r) { return r / 4 * std::exp(-r * r / 4); }},
-    };
+    const auto& cases = gaussians;
     for (const gauss& c : cases) {
         result4 r = run4(hankel(c.order), c.f, engine_wavenumber_grid(0.05, 20));
         for (size_t j = 0; j < r.v.size(); ++j)
