@@ -199,7 +199,10 @@ void kaspero() {
     kit::WindowOutCentre("Kelto", 1000);
 
     int32_t status = 0;
-    log_file::log_initialize("kaspero", status);
+    // Old log and error files of the program that cannot be removed are
+    // overwritten (the log) or added to (the error file) where they can be
+    // written, and reported where they cannot; the work does not need them.
+    (void)log_file::log_initialize("kaspero");
     mdp_data::mdp_initialize(status);
     tmp_data::tmp_initialize();
 

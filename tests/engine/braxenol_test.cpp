@@ -55,7 +55,7 @@ protected:
     }
     void invert(int32_t k = 1) {
         int32_t status = 0;
-        inv_data::inv_data_allocate(status);
+        status = inv_data::inv_data_allocate();
         ASSERT_EQ(status, 0);
         engine::invert_sounding(k);
     }
@@ -193,6 +193,28 @@ TEST_F(Braxenol, FailedFitIsReportedAndItsLastModelEvaluated) {
     ASSERT_EQ(rep.size(), 1u);
     EXPECT_EQ(rep[0], engine_test::Report{warning});
     for (int32_t i = 0; i < r.NTW; ++i) EXPECT_TRUE(ivx_data::is_set(r.FNVMOD[i]));
+}
+
+TEST_F(Braxenol, ModelTheForwardModelRefusesIsNotAFit) {
+    // A model file from elsewhere with a top layer thinner than the forward
+    // model takes: every trial model of it is refused, none scored.
+    load(false);
+    auto& r = ivx_data::hTrn[0];
+    r.NLAYER = 3;
+    for (int j = 0; j < 3; ++j) {
+        r.FRES[j] = r.FRES0[j] = 50.0f;
+        r.FTHK[j] = j == 0 ? 0.05f : 30.0f;
+        r.FRERR0[j] = 100.0f;
+        r.FDZW[j] = 1.0f;
+    }
+    ASSERT_EQ(inv_data::inv_data_allocate(), 0);
+    EXPECT_FALSE(engine::invert_sounding(1));
+    EXPECT_EQ(count("Iteration:"), 0);
+    EXPECT_TRUE(logged("WARNING: Inversion failed at station 100, minimiser status -1"));
+    for (int32_t i = 0; i < r.NTW; ++i) {
+        EXPECT_FALSE(ivx_data::is_set(r.FNVMOD[i])) << "window " << i + 1;
+        EXPECT_FALSE(ivx_data::is_set(r.FARMOD[i])) << "window " << i + 1;
+    }
 }
 
 TEST_F(Braxenol, FailedWriteKeepsTheOldFilesAndIsNotCalledStored) {
