@@ -315,9 +315,17 @@ int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, 
     // The three files are one result: each goes to a temporary file first,
     // and only when all three are written do they take their places.
     ivx_data::files::file_set set;
-    ivx_data::ivx_write(sIvxFile, &set);
-    ivx_data::m1d_write(sM1dFile, &set);
-    ivx_data::obs_write(sObsFile, &set);
+    // A writer that could not put its file into the set (the control file,
+    // whose original it could not keep) has reported why; the others alone
+    // are no result.
+    const int32_t iIvx = ivx_data::ivx_write(sIvxFile, &set);
+    const int32_t iM1d = ivx_data::m1d_write(sM1dFile, &set);
+    const int32_t iObs = ivx_data::obs_write(sObsFile, &set);
+    if (iIvx != 0 || iM1d != 0 || iObs != 0) {
+        const std::string& sFailed = iIvx != 0 ? sIvxFile : iM1d != 0 ? sM1dFile : sObsFile;
+        log_file::logtext("Results not stored: " + sFailed + " could not be written; no result file was replaced.");
+        return 1;
+    }
     if (ivx_data::files::commit(set) != 0) {
         log_file::logtext("Results not stored: " + set.sFailed + " could not be written; no result file was replaced.");
         return 1;

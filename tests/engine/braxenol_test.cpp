@@ -240,4 +240,20 @@ TEST_F(Braxenol, FailedWriteKeepsTheOldFilesAndIsNotCalledStored) {
     EXPECT_TRUE(logged("Model response stored in file " + file("ok.obs")));
 }
 
+TEST_F(Braxenol, ControlFileWhoseOriginalCannotBeKeptStoresNoResult) {
+    // A line ahead of the namelist block is more than a rewrite carries, so
+    // the original must be kept first; every backup name holds something else.
+    const std::string text = "a line of no use\n" + control_text(false);
+    std::string f = write("line.ivx", text);
+    ASSERT_EQ(ivx_data::ivx_read(f), 0);
+    invert();
+    for (int n = 1; n <= 99; ++n) write(n == 1 ? "line.$.ivx" : "line.$" + std::to_string(n) + ".ivx", "other\n");
+    EXPECT_EQ(engine::write_results(f, file("line.m1d"), file("line.obs")), 1);
+    EXPECT_EQ(common_test::read_all(f), text);
+    EXPECT_FALSE(exists("line.m1d"));
+    EXPECT_FALSE(exists("line.obs"));
+    EXPECT_FALSE(logged("Model response stored"));
+    EXPECT_TRUE(logged("Results not stored: " + f + " could not be written; no result file was replaced."));
+}
+
 }  // namespace
