@@ -6,7 +6,6 @@
 #include <sstream>
 
 #include "common/clock_util.h"
-#include "common/file_rewrite.h"
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/str_util.h"
@@ -53,18 +52,7 @@ std::string mirso_origin_line(std::string_view sGap) {
 
 // Puts the file in place; a failure is reported and gives 2.
 int32_t save_file(const std::string& sFile, const std::string& sContent, std::string_view sRoutine, file_set* set) {
-    if (set) {
-        set->sRoutine.emplace_back(sRoutine);
-        set->files.push_back({sFile, sContent});
-        return 0;
-    }
-    std::string sWhy;
-    if (file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
-    log_file::sError[0] = std::string(sRoutine) + ".ERROR:";
-    log_file::sError[1] = "Error writing file " + sFile;
-    log_file::sError[2] = sWhy;
-    log_file::logerr(3);
-    return 2;
+    return ::ivx_data::files::save(sFile, sContent, sRoutine, set, ".ERROR:", "Error writing file ");
 }
 
 int32_t commit_set(file_set& set) { return ::ivx_data::files::commit(set, ".ERROR:", "Error writing file "); }

@@ -153,7 +153,8 @@ std::string origin_line(std::string_view sGap) {
            "Time:" + clock_util::hhmmss(t) + "\"";
 }
 
-int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine, file_set* set) {
+int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine, file_set* set,
+             std::string_view sAfterRoutine, std::string_view sBeforePath) {
     if (set) {
         set->sRoutine.emplace_back(sRoutine);
         set->files.push_back({sFile, sContent});
@@ -161,8 +162,8 @@ int32_t save(const std::string& sFile, const std::string& sContent, std::string_
     }
     std::string sWhy;
     if (file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
-    log_file::sError[0] = std::string(sRoutine) + ".ERROR";
-    log_file::sError[1] = "Could not write file " + sFile;
+    log_file::sError[0] = std::string(sRoutine) + std::string(sAfterRoutine);
+    log_file::sError[1] = std::string(sBeforePath) + sFile;
     log_file::sError[2] = sWhy;
     log_file::logerr(3);
     return 2;

@@ -52,8 +52,11 @@ struct file_set {
 // Puts the file in place through a temporary file; a failure is reported in
 // the routine's name and gives status 2, the old file staying as it was.
 // With a set, the file only joins it (status 0).
+// Writers with their own wording give the text after the routine's name and
+// the one before the path, as for commit.
 int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine,
-             file_set* set = nullptr);
+             file_set* set = nullptr, std::string_view sAfterRoutine = ".ERROR",
+             std::string_view sBeforePath = "Could not write file ");
 // Writes the files of the set; a failure is reported as save reports it,
 // with the note that none of the set was replaced, and gives status 2.
 // Writers with their own wording give the text after the routine's name

@@ -208,12 +208,25 @@ QImage screenshot(int handle) {
     QMainWindow* w = kit::qt::window_widget(handle);
     auto* c = kit::qt::canvas_of(handle);
     EXPECT_TRUE(QTest::qWaitForWindowExposed(w));
-    c->repaint();
-    const QPoint at = c->mapTo(w, QPoint(0, 0));
-    return w->screen()
-        ->grabWindow(w->winId(), at.x(), at.y(), c->width(), c->height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
+    const auto grab = [&] {
+        c->repaint();
+        const QPoint at = c->mapTo(w, QPoint(0, 0));
+        return w->screen()
+            ->grabWindow(w->winId(), at.x(), at.y(), c->width(), c->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    // A panel shown over the canvas paints when its events come round: on a
+    // busy machine the first grab caught it still black. Grab until two in
+    // a row agree.
+    QImage last = grab();
+    for (int i = 0; i < 20; ++i) {
+        QTest::qWait(25);
+        QImage next = grab();
+        if (next == last) break;
+        last = std::move(next);
+    }
+    return last;
 }
 
 QImage headless_png(int handle) {
