@@ -42,16 +42,14 @@ bool prepare(const std::filesystem::path& dir) {
     std::ofstream(file) << s.str();
     if (ivx_data::ivx_read(file) != 0) return false;
 
-    int32_t status = 0;
-    tem_data::load_tem_sounding(1, status);
-    if (status != 0) return false;
+    if (tem_data::load_tem_sounding(1) != 0) return false;
     const std::array<float, 4> res{100.0f, 10.0f, 300.0f, 30.0f};
     const std::array<float, 4> thk{60.0f, 60.0f, 150.0f, 150.0f};
     std::array<float, 128> vz{};
-    tem_dvds::inl_fwd_vz(tem_data::FTXLX, tem_data::FTXLY, 0.0f, 0.0f, 4, res, thk, tem_data::NTW, vz, status);
+    if (tem_dvds::inl_fwd_vz(tem_data::FTXLX, tem_data::FTXLY, 0.0f, 0.0f, 4, res, thk, tem_data::NTW, vz) != 0)
+        return false;
     for (int i = 0; i < tem_data::NTW; ++i) ivx_data::hTrn[0].FNVOBS[tem_data::JTWREC[i] - 1] = 1.0e9f * vz[i];
-    inv_data::inv_data_allocate(status);
-    return status == 0;
+    return inv_data::inv_data_allocate() == 0;
 }
 
 void BM_InvertOneSounding(benchmark::State& state) {
@@ -60,9 +58,7 @@ void BM_InvertOneSounding(benchmark::State& state) {
     kit::script::reset();
     const auto dir = std::filesystem::temp_directory_path() / "bench_engine_invert";
     std::filesystem::create_directories(dir);
-    int32_t ierr = 0;
-    log_file::log_initialize((dir / "bench").string(), ierr);
-    if (!prepare(dir)) {
+    if (log_file::log_initialize((dir / "bench").string()) != 0 || !prepare(dir)) {
         state.SkipWithError("the sounding could not be prepared");
         return;
     }

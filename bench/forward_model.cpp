@@ -51,7 +51,7 @@ void set_up(float x, float y, bool own_area = false) {
         tem_dvds::loop_range(kL, kL, x, y, rmin, rmax);
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
-    tem_dvds::tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, 1.0E-5f, wft, wfi, kept, index, ierr);
+    ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, 1.0E-5f, wft, wfi, kept, index);
     if (ierr != 0 || kept != 30) std::abort();
 }
 
@@ -62,9 +62,10 @@ void BM_inloop_response(benchmark::State& state) {
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
+        st |= tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v);
         benchmark::DoNotOptimize(v.data());
     }
+    if (st != 0) state.SkipWithError("the forward model failed");
 }
 BENCHMARK(BM_inloop_response)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
@@ -76,10 +77,11 @@ void BM_inloop_jacobian(benchmark::State& state) {
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, v, st);
-        for (int32_t j = 1; j <= n; ++j) tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, j, v, st);
+        st |= tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, v);
+        for (int32_t j = 1; j <= n; ++j) st |= tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, j, v);
         benchmark::DoNotOptimize(v.data());
     }
+    if (st != 0) state.SkipWithError("the forward model failed");
 }
 BENCHMARK(BM_inloop_jacobian)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
@@ -91,9 +93,10 @@ void fixed_loop_response(benchmark::State& state, float x, float y) {
     std::array<std::array<float, 3>, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
+        st |= tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, int32_t(m.res.size()), m.res, m.thk, 30, v);
         benchmark::DoNotOptimize(v.data());
     }
+    if (st != 0) state.SkipWithError("the forward model failed");
 }
 void fixed_loop_jacobian(benchmark::State& state, float x, float y) {
     const auto m = make_model(int32_t(state.range(0)));
@@ -103,10 +106,11 @@ void fixed_loop_jacobian(benchmark::State& state, float x, float y) {
     std::array<std::array<float, 3>, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, v, st);
-        for (int32_t j = 1; j <= n; ++j) tem_dvds::fxl_dvds_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, j, v, st);
+        st |= tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, v);
+        for (int32_t j = 1; j <= n; ++j) st |= tem_dvds::fxl_dvds_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, j, v);
         benchmark::DoNotOptimize(v.data());
     }
+    if (st != 0) state.SkipWithError("the forward model failed");
 }
 
 void BM_fixed_loop_response(benchmark::State& state) { fixed_loop_response(state, 30.0f, 20.0f); }
@@ -128,9 +132,10 @@ void BM_coincident_response(benchmark::State& state) {
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::col_fwd_vz(kL, kL, int32_t(m.res.size()), m.res, m.thk, 30, v, st);
+        st |= tem_dvds::col_fwd_vz(kL, kL, int32_t(m.res.size()), m.res, m.thk, 30, v);
         benchmark::DoNotOptimize(v.data());
     }
+    if (st != 0) state.SkipWithError("the forward model failed");
 }
 BENCHMARK(BM_coincident_response)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
 
@@ -142,10 +147,11 @@ void BM_coincident_jacobian(benchmark::State& state) {
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        tem_dvds::col_fwd_vz(kL, kL, n, m.res, m.thk, 30, v, st);
-        for (int32_t j = 1; j <= n; ++j) tem_dvds::col_dvds_vz(kL, kL, n, m.res, m.thk, 30, j, v, st);
+        st |= tem_dvds::col_fwd_vz(kL, kL, n, m.res, m.thk, 30, v);
+        for (int32_t j = 1; j <= n; ++j) st |= tem_dvds::col_dvds_vz(kL, kL, n, m.res, m.thk, 30, j, v);
         benchmark::DoNotOptimize(v.data());
     }
+    if (st != 0) state.SkipWithError("the forward model failed");
 }
 BENCHMARK(BM_coincident_jacobian)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
 

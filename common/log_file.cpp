@@ -132,14 +132,14 @@ bool recorded(side_by_side::kind k, int32_t NError, std::span<const std::string>
 
 }  // namespace
 
-void log_initialize(std::string_view sFileStem, int32_t& iError) {
-    iError = 0;
+int32_t log_initialize(std::string_view sFileStem) {
+    int32_t iError = 0;
     fortran_format::register_with_kit();  // dialogs show reals with the one formatter
     NXScreen = kit::WInfoScreen(kit::ScreenWidth);  // before any return: the log area divides by it
     if (log_handle) {
         std::fclose(log_handle);
         log_handle = nullptr;
-        if (!delete_file(sLogFile, iError)) return;
+        if (!delete_file(sLogFile, iError)) return iError;
     }
     log_failed = false;
     err_failed = false;
@@ -156,10 +156,11 @@ void log_initialize(std::string_view sFileStem, int32_t& iError) {
         sFileName = stem.substr(0, e);
     }
     sLogFile = sDirPath + sFileName + ".log";
-    if (!delete_file(sLogFile, iError)) return;
+    if (!delete_file(sLogFile, iError)) return iError;
     sErrFile = sDirPath + sFileName + ".err";
-    if (!delete_file(sErrFile, iError)) return;
+    if (!delete_file(sErrFile, iError)) return iError;
     NErr = 0;
+    return iError;
 }
 
 void logtext(std::string_view sText) {

@@ -34,8 +34,8 @@ extern int32_t NXScreen;  // screen width in pixels
 
 // Names the log and error files after the stem (a program name, or a path
 // whose folder and name are taken), deletes old files of those names.
-// iError 0, or the system's error number of a failed delete.
-void log_initialize(std::string_view sFileStem, int32_t& iError);
+// Returns 0, or the system's error number of a failed delete.
+[[nodiscard]] int32_t log_initialize(std::string_view sFileStem);
 
 void logtext(std::string_view sText);         // log file, then log area
 void logtext_file(std::string_view sText);    // log file only

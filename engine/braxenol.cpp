@@ -194,12 +194,13 @@ bool invert_sounding(int32_t k) {
     log_file::logtext("Inverting data from station " + sLabel);
     tem_dbdt::share_cores();
 
-    int32_t status = 0;
-    tem_data::load_tem_sounding(k, status);
-    if (status != 0) return false;
-    tem_dbdt::update_arobs(status);
-    tem_data::load_tem_layers(k, status);
-    if (status == 1) return false;
+    if (tem_data::load_tem_sounding(k) != 0) return false;
+    // Its status is that of an input check it reported itself (every value
+    // then 0) or of the last window's root search alone. The values are for
+    // the record and the starting model, which passes over values of 0 and
+    // falls back to 100 ohm-m without any.
+    (void)tem_dbdt::update_arobs();
+    if (tem_data::load_tem_layers(k) != 0) return false;
 
     int32_t NP = 0;
     int32_t NDR = 0;
@@ -218,7 +219,9 @@ bool invert_sounding(int32_t k) {
         inv_data::dv_from_temdata(NP, NDR, FDR);
         minimise(NDR, NP, info);
         report_fit(info, sLabel, true);
-        inv_data::pv_to_temlayers(NP, std::span(FPR).first(NP), status);
+        // FPR is a vector the callbacks accepted, or the starting one built
+        // within the limits: a clamp here moves a layer by rounding at most.
+        (void)inv_data::pv_to_temlayers(NP, std::span(FPR).first(NP));
         // The background model is the prior of the final inversion.
         std::copy_n(tem_data::FRES.begin(), NL, tem_data::FRES0.begin());
     }
@@ -241,12 +244,18 @@ bool invert_sounding(int32_t k) {
         bEvaluated = evaluate_once(NDR, NP);
     }
 
-    tem_dbdt::update_armod(status);
-    inv_data::pv_to_temlayers(NP, std::span(FPR).first(NP), status);
+    // Its status tells no more than for the observed values; the model
+    // apparent resistivities are for the record alone.
+    (void)tem_dbdt::update_armod();
+    // As after the background inversion: FPR lies within the limits.
+    (void)inv_data::pv_to_temlayers(NP, std::span(FPR).first(NP));
     if (bEvaluated) {
         inv_data::dv_to_temdata(NDR, std::span(FDR).first(NDR));
-        inv_math::inv_stats(tem_dbdt::quolajac, NDR, NP, std::span(FPR).first(NP), tem_data::FRERR,
-                            tem_data::FRSNS, status);
+        // A refused Jacobian leaves the defaults (error 1, sensitivity 100);
+        // a failed decomposition is reported by inv_stats, which then takes
+        // the sensitivities from the columns' norms.
+        (void)inv_math::inv_stats(tem_dbdt::quolajac, NDR, NP, std::span(FPR).first(NP), tem_data::FRERR,
+                                  tem_data::FRSNS);
     } else {
         // No model response to keep: the record shows none, and the
         // statistics keep their defaults.
@@ -267,8 +276,7 @@ bool invert_sounding(int32_t k) {
             break;
         }
     }
-    tem_data::unload_tem_layers(status);
-    if (status == 0) ivx_data::hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
+    if (tem_data::unload_tem_layers() == 0) ivx_data::hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
     return bFitted && bEvaluated;
 }
 
@@ -307,9 +315,17 @@ int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, 
     // The three files are one result: each goes to a temporary file first,
     // and only when all three are written do they take their places.
     ivx_data::files::file_set set;
-    ivx_data::ivx_write(sIvxFile, &set);
-    ivx_data::m1d_write(sM1dFile, &set);
-    ivx_data::obs_write(sObsFile, &set);
+    // A writer that could not put its file into the set (the control file,
+    // whose original it could not keep) has reported why; the others alone
+    // are no result.
+    const int32_t iIvx = ivx_data::ivx_write(sIvxFile, &set);
+    const int32_t iM1d = ivx_data::m1d_write(sM1dFile, &set);
+    const int32_t iObs = ivx_data::obs_write(sObsFile, &set);
+    if (iIvx != 0 || iM1d != 0 || iObs != 0) {
+        const std::string& sFailed = iIvx != 0 ? sIvxFile : iM1d != 0 ? sM1dFile : sObsFile;
+        log_file::logtext("Results not stored: " + sFailed + " could not be written; no result file was replaced.");
+        return 1;
+    }
     if (ivx_data::files::commit(set) != 0) {
         log_file::logtext("Results not stored: " + set.sFailed + " could not be written; no result file was replaced.");
         return 1;
@@ -368,10 +384,20 @@ void braxenol() {
     // The log and error files lie beside the control file, named after it;
     // so do the model and observed-data files.
     const std::string sBase = sIvxFile.substr(0, static_cast<std::size_t>(file_util::index_fext(sIvxFile)));
-    int32_t status = 0;
-    log_file::log_initialize(sBase, status);
+    if (const int32_t status = log_file::log_initialize(sBase); status != 0) {
+        // Old log or error files that cannot be removed would mix an earlier
+        // run's lines with this run's, or hide that it could not be logged.
+        log_file::sError[0] = "BRAXENOL.ERROR: the log files of " + sIvxFile + " could not be replaced (error " +
+                              std::to_string(status) + ").";
+        log_file::sError[1] = "The run is not started.";
+        log_file::logerr_screen(2);
+        stop_program(1);
+    }
     if (read_model(sIvxFile) != 0) stop_program(1);
-    inv_data::inv_data_allocate(status);
+    // Status 1 only when no record has a window or the layer maximum is
+    // below 1: every sounding is then passed over by load_tem_sounding, and
+    // the vectors grow to what a sounding needs in any case.
+    (void)inv_data::inv_data_allocate();
     const float fStart = cpu_minutes();
 
     const int32_t ntrn = ivx_data::NTrn;

@@ -5,7 +5,8 @@
 //
 // A run ends through stop_program: status 0 after a normal end with all
 // three files and the picture written; 1 for every other end (no control
-// file, a control file another run holds, an input that cannot be read,
+// file, a control file another run holds, old log files beside it that
+// cannot be removed, an input that cannot be read,
 // Cancel or close at the model-file question, a close request while it
 // works, no sounding fitted, a failed write), the input files then left as
 // they were. The results are written only when at least one sounding was

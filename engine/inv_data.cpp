@@ -77,23 +77,20 @@ float fclamp_lnsig(float v) {
     return std::max(FLNSIGMIN, upper);
 }
 
-void inv_data_allocate(int32_t& status) {
-    status = 0;
+int32_t inv_data_allocate() {
     NFWDCALL = 0;
     NJACCALL = 0;
     ITERJAC = 0;
     BJACHALF = false;
     const int32_t nlmax = ivx_data::MLayer;
     const int32_t ntwmax = ivx_data::MTW;
-    if (nlmax < 1 || ntwmax < 1) {
-        status = 1;
-        return;
-    }
+    if (nlmax < 1 || ntwmax < 1) return 1;
     NTWDATA = 0;
     for (auto* v : {&FP0, &FPR0, &FDCALC, &FDOBS, &FWD, &FRDP, &FRDZ, &FRDZZ, &FDVDSAV}) v->clear();
     for (auto* v : {&IRDP, &JRDP, &IRDZ, &JRDZ, &IRDZZ, &JRDZZ}) v->clear();
     NTWMAX = 0;
     size_arrays(ntwmax, nlmax);
+    return 0;
 }
 
 void pv_from_temlayers(float FWMULT, int32_t& NP, std::span<float> FPR) {
@@ -177,9 +174,9 @@ void dv_from_temdata(int32_t NP, int32_t& NDR, std::span<float> FDR) {
     }
 }
 
-void pv_to_temlayers(int32_t NP, std::span<const float> FPR, int32_t& status) {
+int32_t pv_to_temlayers(int32_t NP, std::span<const float> FPR) {
     using namespace tem_data;
-    status = 0;
+    int32_t status = 0;
     if (NP != NL) {
         log_file::sError[0] = "PV_to_TEMLayers.ERROR:";
         log_file::sError[1] = "NP=" + std::to_string(NP) + " /= NL=" + std::to_string(NL);
@@ -195,8 +192,10 @@ void pv_to_temlayers(int32_t NP, std::span<const float> FPR, int32_t& status) {
         }
         FRES[l] = std::exp(-v);
     }
-    int32_t ignored = 0;
-    unload_tem_layers(ignored);
+    // Its one failure, no sounding loaded, is reported where it happens; the
+    // working layers set here stand either way.
+    (void)unload_tem_layers();
+    return status;
 }
 
 void dv_to_temdata(int32_t NDR, std::span<const float> FDR) {
@@ -205,8 +204,9 @@ void dv_to_temdata(int32_t NDR, std::span<const float> FDR) {
         const std::size_t w = ix(i);
         tem_data::FVMOD[w] = 1.0E-12f * std::sinh(FDCALC[w] / FWD[w]);
     }
-    int32_t ignored = 0;
-    tem_data::unload_tem_sounding(ignored);
+    // Its failures (no sounding loaded, a window count out of range) are
+    // reported where they happen; the working response set here stands.
+    (void)tem_data::unload_tem_sounding();
 }
 
 void reset() {

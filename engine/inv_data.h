@@ -67,7 +67,7 @@ float fclamp_lnsig(float v);
 // Sizes the arrays from the control file's window and layer maxima
 // (ivx_data::MTW, ivx_data::MLayer). Status 1, nothing allocated, when either
 // is below 1.
-void inv_data_allocate(int32_t& status);
+[[nodiscard]] int32_t inv_data_allocate();
 // Parameter vector, prior and constraint lists from the working layer model;
 // every prior and smoothness entry carries sqrt(FWMULT). NP = NL.
 void pv_from_temlayers(float FWMULT, int32_t& NP, std::span<float> FPR);
@@ -77,7 +77,7 @@ void dv_from_temdata(int32_t NP, int32_t& NDR, std::span<float> FDR);
 // Working resistivities from the parameter vector, stored in the record.
 // Status 0, or the deepest layer whose log-conductivity was clamped. NP not
 // equal to the working layer count is fatal.
-void pv_to_temlayers(int32_t NP, std::span<const float> FPR, int32_t& status);
+[[nodiscard]] int32_t pv_to_temlayers(int32_t NP, std::span<const float> FPR);
 // Computed rows and model response from a residual vector, stored in the record.
 void dv_to_temdata(int32_t NDR, std::span<const float> FDR);
 

@@ -36,26 +36,26 @@ using packed_cholesky::ipack;
 // inv_data::ITERJAC. Status 0, the callback's negative flag, or the failure
 // code of the decomposition. Before anything is computed every error is 1 and
 // every sensitivity 100.
-void inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR,
-               std::span<float> FRSNS, int32_t& status);
+[[nodiscard]] int32_t inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
+                                std::span<float> FRERR, std::span<float> FRSNS);
 // Sensitivity from the decomposition of the data block of the Jacobian.
-void inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRSNS,
-              int32_t& status);
+[[nodiscard]] int32_t inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
+                               std::span<float> FRSNS);
 // Resistivity error from the truncated pseudo-inverse of the whole Jacobian.
-void inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR,
-              int32_t& status);
+[[nodiscard]] int32_t inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
+                               std::span<float> FRERR);
 
 // ---- packed symmetric algebra ----------------------------------------------------
 
 // FRERR(j) = 100*(exp(sqrt(C(j,j))) - 1) with C the inverse of FA'FA, FA an
 // M x N matrix; a singular normal matrix is damped and tried again twice.
 // Status 1 (every error 1.0) when all three attempts fail.
-void ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<float> FRERR, int32_t& status);
+[[nodiscard]] int32_t ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<float> FRERR);
 // Cholesky factorisation in place and solves with the factor (numerics).
 using packed_cholesky::dllt;
 using packed_cholesky::bllt;
 // FL := factor of FASYM, FASYM := its inverse; status of the factorisation.
-void illt(int32_t N, int32_t NPACK, std::span<float> FASYM, std::span<float> FL, int32_t& status);
+[[nodiscard]] int32_t illt(int32_t N, int32_t NPACK, std::span<float> FASYM, std::span<float> FL);
 // FYV := S FXV (N at least 1).
 void sym_mxv(int32_t N, int32_t NPACK, std::span<const float> FASYM, std::span<const float> FXV,
              std::span<float> FYV);

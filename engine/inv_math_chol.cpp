@@ -23,10 +23,10 @@ int32_t packed_length(int32_t N) { return N > 0 ? N * (N + 1) / 2 : 0; }
 
 }  // namespace
 
-void illt(int32_t N, int32_t NPACK, std::span<float> FASYM, std::span<float> FL, int32_t& status) {
+int32_t illt(int32_t N, int32_t NPACK, std::span<float> FASYM, std::span<float> FL) {
     const int32_t n = packed_length(N);
     for (int32_t p = 1; p <= n; ++p) FL[at(p)] = FASYM[at(p)];
-    dllt(N, NPACK, FL, status);
+    const int32_t status = dllt(N, NPACK, FL);
     std::vector<float> FY(static_cast<std::size_t>(N > 0 ? N : 0));
     for (int32_t i = 1; i <= N; ++i) {
         for (int32_t l = 1; l < i; ++l) FY[at(l)] = 0.0f;
@@ -43,6 +43,7 @@ void illt(int32_t N, int32_t NPACK, std::span<float> FASYM, std::span<float> FL,
             FASYM[at(ipack(d, i))] = FY[at(d)];
         }
     }
+    return status;
 }
 
 void sym_mxv(int32_t N, int32_t /*NPACK*/, std::span<const float> FASYM, std::span<const float> FXV,
@@ -84,10 +85,10 @@ void rsparse_to_rtrsym(int32_t N, int32_t NS, std::span<const int32_t> IRS, std:
     rfull_to_rtrsym(N, N, FR, NPACK, FRTR);
 }
 
-void ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<float> FRERR, int32_t& status) {
-    status = 0;
+int32_t ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<float> FRERR) {
+    int32_t status = 0;
     for (int32_t j = 1; j <= N; ++j) FRERR[at(j)] = 1.0f;
-    if (N < 1) return;
+    if (N < 1) return status;
     const int32_t npack = packed_length(N);
     std::vector<float> FATA(static_cast<std::size_t>(npack));
     std::vector<float> FWRK1(static_cast<std::size_t>(N));
@@ -102,14 +103,12 @@ void ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<flo
             float& d = FATA[at(ipack(l, l))];
             d = d + lambda * (d + 1.0f);
         }
-        int32_t fail = 0;
-        dllt(N, npack, FATA, fail);
-        if (fail == 0) break;
+        if (dllt(N, npack, FATA) == 0) break;
         log_file::logtext("AJac_to_Rerr:WARNING: singular (At*Wd*A+Wp)");
         lambda = 10.0f * lambda + 0.1f;
         if (++failures == 3) {
             status = 1;
-            return;
+            return status;
         }
     }
     for (int32_t l = 1; l <= N; ++l) {
@@ -119,6 +118,7 @@ void ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<flo
         const float c = FWRK1[at(l)];
         FRERR[at(l)] = 100.0f * (std::exp(std::sqrt(c)) - 1.0f);
     }
+    return status;
 }
 
 }  // namespace inv_math

@@ -99,19 +99,20 @@ int32_t data_rows(int32_t NDR) { return std::clamp(inv_data::NTWDATA, 0, std::ma
 
 }  // namespace
 
-void inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR,
-               std::span<float> FRSNS, int32_t& status) {
-    status = 0;
+int32_t inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR,
+                  std::span<float> FRSNS) {
+    int32_t status = 0;
     for (int32_t j = 1; j <= NP; ++j) {
         FRERR[at(j)] = 1.0f;
         FRSNS[at(j)] = 100.0f;
     }
-    if (NP < 1) return;
+    if (NP < 1) return status;
     std::vector<float> FA;
-    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return;
+    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return status;
 
-    int32_t ignored = 0;
-    ajac_to_rerr(NDR, NP, FA, FRERR, ignored);
+    // Status 1 leaves every error at 1, as before anything was computed: the
+    // errors of a model whose normal matrix stays singular are not known.
+    (void)ajac_to_rerr(NDR, NP, FA, FRERR);
 
     const int32_t ndata = data_rows(NDR);
     std::vector<float> FATA(count(NP) * count(NP));
@@ -127,20 +128,20 @@ void inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float>
     status = svd.info;
     if (status == 0) {
         vector_sensitivity(svd.S, svd.V, NP, std::min(NP, ndata), kResolved, FRSNS);
-        return;
+        return status;
     }
     report_svd_failure("Inv_Stats.WARNING:", status,
                        {"Will use alternative method to estimate model-parameter sensitivity."});
     column_norm_sensitivity(FA, NDR, NP, ndata, FRSNS);
+    return status;
 }
 
-void inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRSNS,
-              int32_t& status) {
-    status = 0;
+int32_t inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRSNS) {
+    int32_t status = 0;
     for (int32_t j = 1; j <= NP; ++j) FRSNS[at(j)] = 100.0f;
-    if (NP < 1) return;
+    if (NP < 1) return status;
     std::vector<float> FA;
-    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return;
+    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return status;
 
     // A block with fewer rows than layers is padded with zero rows, which
     // change neither the singular values nor the right singular vectors.
@@ -153,25 +154,25 @@ void inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> 
     status = svd.info;
     if (status == 0) {
         vector_sensitivity(svd.S, svd.V, NP, std::min(NP, ndata), kResolved, FRSNS);
-        return;
+        return status;
     }
     report_svd_failure("Inv_Stats.ERROR", status);
     column_norm_sensitivity(FA, NDR, NP, ndata, FRSNS);
+    return status;
 }
 
-void inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR,
-              int32_t& status) {
-    status = 0;
+int32_t inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR) {
+    int32_t status = 0;
     for (int32_t j = 1; j <= NP; ++j) FRERR[at(j)] = 1.0f;
-    if (NP < 1 || NDR < 1) return;
+    if (NP < 1 || NDR < 1) return status;
     std::vector<float> FA;
-    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return;
+    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return status;
 
     const svd_result svd = decompose(FA, NDR, NP, 11);
     status = svd.info;
     if (status != 0) {
         report_svd_failure("Inv_Rerr.ERROR", status);
-        return;
+        return status;
     }
     const std::vector<float>& S = svd.S;
     const std::vector<float>& V = svd.V;
@@ -187,6 +188,7 @@ void inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> 
         }
         FRERR[at(k)] = 100.0f * (std::exp(std::sqrt(q)) - 1.0f);
     }
+    return status;
 }
 
 }  // namespace inv_math

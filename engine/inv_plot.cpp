@@ -135,11 +135,11 @@ void drain_messages() {
 // The messages are taken and the record's picture drawn: at each trial
 // model of a sounding, or, for a worker's trial model, when the program
 // replays that sounding (with the record as it stood then).
-void show(int32_t iflag, float fdmis, float fmmis, float fimis, int32_t KRx, int32_t& status) {
+[[nodiscard]] int32_t show(int32_t iflag, float fdmis, float fmmis, float fimis, int32_t KRx) {
     drain_messages();
-    status = review_plot_layout(KRx);
-    if (status != 0) return;
+    if (const int32_t status = review_plot_layout(KRx); status != 0) return status;
     draw(iflag, fdmis, fmmis, fimis, ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
+    return 0;
 }
 
 const bool replay_plot = side_by_side::on_replay(kReplayKind, [](std::string_view payload) {
@@ -150,8 +150,8 @@ const bool replay_plot = side_by_side::on_replay(kReplayKind, [](std::string_vie
     const auto rec = u.get<ivx_data::trn_rec>();
     if (!u.ok() || KRx < 1 || KRx > ivx_data::NTrn) return 0;
     ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)] = rec;
-    int32_t status = 0;
-    show(iflag, fdmis, fmmis, fimis, KRx, status);
+    // A record with no windows leaves the picture as it was, as in the worker.
+    (void)show(iflag, fdmis, fmmis, fimis, KRx);
     return 0;
 });
 
@@ -209,29 +209,29 @@ int32_t review_plot_layout(int32_t KRx) {
     return 0;
 }
 
-void review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
-                 float fdmis, float fmmis, float fimis, int32_t& status) {
-    int32_t s = 0;
-    inv_data::pv_to_temlayers(NP, FPR, s);
+int32_t review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
+                    float fdmis, float fmmis, float fimis) {
+    // The residual callback hands over only vectors it accepted, none of
+    // whose layers is clamped.
+    (void)inv_data::pv_to_temlayers(NP, FPR);
     inv_data::dv_to_temdata(NDR, FDR);
     const int32_t KRx = tem_data::KRx;
     if (side_by_side::recording()) {
-        status = KRx >= 1 && KRx <= ivx_data::NTrn ? 0 : 1;
-        if (status != 0) return;
+        if (KRx < 1 || KRx > ivx_data::NTrn) return 1;
         side_by_side::packer p;
         p.put(iflag).put(KRx).put(fdmis).put(fmmis).put(fimis).put(ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
         side_by_side::record(kReplayKind, std::move(p.bytes));
-        return;
+        return 0;
     }
-    show(iflag, fdmis, fmmis, fimis, KRx, status);
+    return show(iflag, fdmis, fmmis, fimis, KRx);
 }
 
 void trackmod(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
               float fdmis, float fimis) {
     using tem_data::NL;
     const int32_t step = NL > 30 ? 3 : NL > 15 ? 2 : 1;
-    int32_t s = 0;
-    inv_data::pv_to_temlayers(NP, FPR, s);
+    // A clamped layer is shown at its limit, as the record then holds it.
+    (void)inv_data::pv_to_temlayers(NP, FPR);
     inv_data::dv_to_temdata(NDR, FDR);
     log_file::logtext_reset();
 

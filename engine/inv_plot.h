@@ -37,15 +37,15 @@ void reset();
 // The pictures of record KRx of the sounding records: arrays, axes and
 // ticks from the record alone. Status 1 when there is no such record or it
 // has no windows.
-int32_t review_plot_layout(int32_t KRx);
+[[nodiscard]] int32_t review_plot_layout(int32_t KRx);
 
 // Stores the trial model and its response in the working set and the
 // record, takes the pending messages and redraws the window. Status 0 when
 // drawn, 1 when there is no current sounding or it has no windows. In a
 // worker of a run side by side the picture is recorded instead, and drawn
 // by the program when it replays that sounding.
-void review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
-                 float fdmis, float fmmis, float fimis, int32_t& status);
+[[nodiscard]] int32_t review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR,
+                                  std::span<const float> FDR, float fdmis, float fmmis, float fimis);
 
 // The same progress figures and a table of the layers written to the log
 // instead of drawn.

@@ -183,11 +183,13 @@ void keep_windows(int32_t n, std::span<const int32_t> positions) {
 // layer derivatives is sized for the largest model there is: a record model
 // of any size can then be inverted after this set-up.
 int32_t prepare_forward(float FRMIN, float FRMAX, int32_t nwf, float t0) {
-    int32_t nkept = 0, ierr = 0;
+    int32_t nkept = 0;
     std::array<int32_t, MXTW> kept{};
-    tem_dvds::tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, NTW, FTWB, FTWE, ivx_data::TxFreq, nwf, t0, FTXWFT,
-                                ivx_data::TxWFI, nkept, kept, ierr);
-    if (ierr != 0) return ierr;
+    if (const int32_t ierr =
+            tem_dvds::tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, NTW, FTWB, FTWE, ivx_data::TxFreq, nwf, t0,
+                                        FTXWFT, ivx_data::TxWFI, nkept, kept);
+        ierr != 0)
+        return ierr;
     if (nkept < 1 || nkept > NTW) return 1;
     keep_windows(nkept, kept);
     return 0;
@@ -237,12 +239,10 @@ void rlimits(float FTXLX, float FTXLY, float& FRXX, float& FRXY, float& FRMIN, f
     }
 }
 
-void load_tem_sounding(int32_t JRx, int32_t& status) {
-    status = 0;
+int32_t load_tem_sounding(int32_t JRx) {
     if (JRx < 1 || JRx > ivx_data::NTrn) {
         report({"Load_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", ivx_data::NTrn})});
-        status = 1;
-        return;
+        return 1;
     }
     const ivx_data::trn_rec& rec = ivx_data::hTrn[ix(JRx)];
     const float factor = length_factor();
@@ -264,8 +264,7 @@ void load_tem_sounding(int32_t JRx, int32_t& status) {
 
     if (rec.NTW < 1 || rec.NTW > MXTW) {
         report({fmt("(2(A,I0),A)", {"ERROR: NTW= ", rec.NTW, " must be between 1 & ", MXTW, " in Load_TEM_Sounding"})});
-        status = 1;
-        return;
+        return 1;
     }
 
     BZONLY = true;
@@ -292,10 +291,7 @@ void load_tem_sounding(int32_t JRx, int32_t& status) {
     log_file::logtext(fmt("(2(A,I0),A)", {"Using ", k, " of ", rec.NTW, " data values at station "}) +
                       str_util::str_write_r8(rec.DSRX, "(F14.2)"));
     NTW = k;
-    if (k == 0) {
-        status = 1;
-        return;
-    }
+    if (k == 0) return 1;
     NL = layer_estimate();
 
     float FRMIN = 0.0f, FRMAX = 0.0f;
@@ -310,23 +306,20 @@ void load_tem_sounding(int32_t JRx, int32_t& status) {
         rlimits(FTXLX, FTXLY, FRXX, FRXY, FRMIN, FRMAX);
         tem_dvds::loop_range(FTXLX, FTXLY, FRXX, FRXY, FRMIN, FRMAX);
     }
-    status = prepare_forward(FRMIN, FRMAX, nwf, t0);
+    return prepare_forward(FRMIN, FRMAX, nwf, t0);
 }
 
-void unload_tem_sounding(int32_t& status) {
-    status = 0;
+int32_t unload_tem_sounding() {
     if (KRx < 1 || KRx > ivx_data::NTrn) {
         report({"Unload_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", ivx_data::NTrn})});
-        status = 1;
-        return;
+        return 1;
     }
     ivx_data::trn_rec& rec = ivx_data::hTrn[ix(KRx)];
     rec.FNVMOD.fill(kMissing);
     rec.FARMOD.fill(kMissing);
     if (NTW < 1 || NTW > MXTW) {
         report({"Unload_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"NTW=", NTW, " must be between 1 & ", MXTW})});
-        status = 1;
-        return;
+        return 1;
     }
     const bool uv = ivx_data::iTemUnit == 1;
     for (int32_t k = 1; k <= NTW; ++k) {
@@ -339,18 +332,17 @@ void unload_tem_sounding(int32_t& status) {
         rec.FNVMOD[r] = uv ? FVMOD[w] * 1.0E6f * ivx_data::RxArea * static_cast<float>(ivx_data::NTxTurn)
                            : FVMOD[w] * 1.0E9f * static_cast<float>(ivx_data::NTxTurn);
     }
+    return 0;
 }
 
-void load_tem_layers(int32_t JRx, int32_t& status) {
-    status = 0;
+int32_t load_tem_layers(int32_t JRx) {
     if (JRx < 1 || JRx > ivx_data::NTrn) {
         report({"Load_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", ivx_data::NTrn})});
-        status = 1;
-        return;
+        return 1;
     }
     const ivx_data::trn_rec& rec = ivx_data::hTrn[ix(JRx)];
     NL = std::clamp(rec.NLAYER, 0, MXLAYER);
-    if (NL == 0) return;
+    if (NL == 0) return 0;
     const float factor = length_factor();
     for (int32_t i = 1; i <= NL; ++i) {
         const std::size_t l = ix(i);
@@ -366,19 +358,18 @@ void load_tem_layers(int32_t JRx, int32_t& status) {
     // The half-space's thickness is the depth range its sensitivity covers:
     // never thinner than the layer above.
     if (NL > 1 && FTHK[ix(NL)] < FTHK[ix(NL - 1)]) FTHK[ix(NL)] = 1.5f * FTHK[ix(NL - 1)];
+    return 0;
 }
 
-void unload_tem_layers(int32_t& status) {
-    status = 0;
+int32_t unload_tem_layers() {
     if (KRx < 1 || KRx > ivx_data::NTrn) {
         report({"Unload_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", ivx_data::NTrn})});
-        status = 1;
-        return;
+        return 1;
     }
     ivx_data::trn_rec& rec = ivx_data::hTrn[ix(KRx)];
     NL = std::clamp(NL, 0, MXLAYER);
     rec.NLAYER = NL;
-    if (NL == 0) return;
+    if (NL == 0) return 0;
     const float factor = length_factor();
     float base = 0.0f;
     for (int32_t i = 1; i <= NL; ++i) {
@@ -393,6 +384,7 @@ void unload_tem_layers(int32_t& status) {
         rec.FRERR[l] = FRERR[l];
         rec.FRSNS[l] = FRSNS[l];
     }
+    return 0;
 }
 
 void reset() {

@@ -62,10 +62,10 @@ extern std::array<float, MXLAYER> FRSNS;    // sensitivity
 // Loads record JRx (1-based) into the working set and prepares the forward
 // model for it. Status 1 when the sounding cannot be used, else the forward
 // set-up's status (0 ready).
-void load_tem_sounding(int32_t JRx, int32_t& status);
+[[nodiscard]] int32_t load_tem_sounding(int32_t JRx);
 // Writes the calculated values and apparent resistivities of the kept windows
 // back into record KRx. Status 0 or 1.
-void unload_tem_sounding(int32_t& status);
+[[nodiscard]] int32_t unload_tem_sounding();
 // Smallest and largest distance from the receiver to the loop sides; moves a
 // receiver lying on a side 0.2 m outside it.
 void rlimits(float FTXLX, float FTXLY, float& FRXX, float& FRXY, float& FRMIN, float& FRMAX);
@@ -74,8 +74,8 @@ float frdist(float px, float py, float x1, float y1, float x2, float y2);
 
 // Layer model of record JRx into the working arrays (status 1 bad index), and
 // the working model back into record KRx.
-void load_tem_layers(int32_t JRx, int32_t& status);
-void unload_tem_layers(int32_t& status);
+[[nodiscard]] int32_t load_tem_layers(int32_t JRx);
+[[nodiscard]] int32_t unload_tem_layers();
 
 // The whole working set back to its state at program start (tests).
 void reset();

@@ -88,12 +88,14 @@ float fthkdfdh(float r, int32_t nl);
 void share_cores();
 
 // The minimiser's residual callback. iflag comes back -1 (and FDR all zero)
-// for a parameter that is not a number or lies outside [-40, 40], or when a
-// layer resistivity had to be clamped; otherwise unchanged.
+// for a parameter that is not a number or lies outside [-40, 40], when a
+// layer resistivity had to be clamped, or when the forward model failed;
+// otherwise unchanged.
 void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR, int32_t& iflag);
 // The minimiser's Jacobian callback: data rows from the equivalent
 // half-space, fresh analytic derivatives (flags up to 2) or the derivatives
 // stored at flag 2 (later flags); constraint rows from the entry lists.
+// iflag comes back -1 as from quolafwd, and also when a derivative failed.
 void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_view FAJAC, int32_t& iflag);
 // A window-by-layer block of such a matrix (A(i, j), i = 1..NTW, j = 1..NL)
 // against window time and layer depth, for inspection.
@@ -103,7 +105,7 @@ void printa(std::ostream& out, int32_t NL, int32_t NTW, minpack::mat_view A);
 
 // FAROBS(1..NTW) from FVOBS, FARMOD(1..NTW) from FVMOD; entries beyond NTW
 // become 0. The status is that of the apparent-resistivity routine.
-void update_arobs(int32_t& status);
-void update_armod(int32_t& status);
+[[nodiscard]] int32_t update_arobs();
+[[nodiscard]] int32_t update_armod();
 
 }  // namespace tem_dbdt

@@ -59,8 +59,7 @@ bool take_vector(int32_t NP, std::span<const float> FPR, int32_t& iflag) {
             return false;
         }
     }
-    int32_t status = 0;
-    inv_data::pv_to_temlayers(NP, FPR, status);
+    const int32_t status = inv_data::pv_to_temlayers(NP, FPR);
     if (status != 0) iflag = -1;
     return status == 0;
 }
@@ -69,17 +68,14 @@ bool take_vector(int32_t NP, std::span<const float> FPR, int32_t& iflag) {
 // averaged over the loop, not the one at its centre.
 bool own_loop() { return tem_data::BZONLY && tem_data::ISURVEY == 4; }
 
-// The forward run of the working model into FVZMOD or FVXYZMOD.
-void forward_run() {
+// The forward run of the working model into FVZMOD or FVXYZMOD; its status
+// (non-zero after a reported failure, the response then all zero).
+[[nodiscard]] int32_t forward_run() {
     using namespace tem_data;
     share_cores();
-    int32_t status = 0;
-    if (own_loop())
-        tem_dvds::col_fwd_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, FVZMOD, status);
-    else if (BZONLY)
-        tem_dvds::inl_fwd_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVZMOD, status);
-    else
-        tem_dvds::fxl_fwd_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVXYZMOD, status);
+    if (own_loop()) return tem_dvds::col_fwd_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, FVZMOD);
+    if (BZONLY) return tem_dvds::inl_fwd_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVZMOD);
+    return tem_dvds::fxl_fwd_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVXYZMOD);
 }
 
 // Response of window w (1-based) of the last forward run: the vertical
@@ -132,9 +128,15 @@ void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<flo
 
     check_rows("QUOLAFwd", NDR);
     if (!take_vector(NP, FPR, iflag)) return;
-    std::copy_n(FPR.begin(), NP, inv_data::FPR0.begin());
 
-    forward_run();
+    // A model the forward model could not compute has a zero response, whose
+    // residuals would score it as a fit: it is refused like a vector outside
+    // the limits, FDR left all zero.
+    if (forward_run() != 0) {
+        iflag = -1;
+        return;
+    }
+    std::copy_n(FPR.begin(), NP, inv_data::FPR0.begin());
     const int32_t ndata = std::min(NTW, nrow);
     for (int32_t i = 1; i <= ndata; ++i) {
         const float v = response(i);
@@ -157,8 +159,9 @@ void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<flo
                              ", Inversion Residual: " + misfit_text(fimis);
     log_file::logtext(fortran_format::write("(A,I3,A)", {"Iteration:", iflag, rest}).value_or("Iteration:" + rest));
 
-    int32_t plot_status = 0;
-    inv_plot::review_plot(iflag, NP, FPR, NDR, FDR, fdmis, fmmis, fimis, plot_status);
+    // Status 1 is a picture with nothing to draw, left as it was; the
+    // residuals do not depend on it.
+    (void)inv_plot::review_plot(iflag, NP, FPR, NDR, FDR, fdmis, fmmis, fimis);
 }
 
 void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_view FAJAC, int32_t& iflag) {
@@ -177,7 +180,11 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
     // moved since needs its own.
     for (int32_t j = 1; j <= NP; ++j) {
         if (std::abs(FPR[j - 1] - inv_data::FPR0[j - 1]) > 100.0f * real_util::spacing(FPR[j - 1])) {
-            forward_run();
+            // No derivatives of the magnitude without the response itself.
+            if (forward_run() != 0) {
+                iflag = -1;
+                return;
+            }
             break;
         }
     }
@@ -198,13 +205,17 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
         } else {
             share_cores();
             for (int32_t j = 1; j <= std::min(NL, ncol); ++j) {
-                int32_t dstatus = 0;
-                if (own_loop())
-                    tem_dvds::col_dvds_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, j, FDVZDS, dstatus);
-                else if (BZONLY)
-                    tem_dvds::inl_dvds_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVZDS, dstatus);
-                else
-                    tem_dvds::fxl_dvds_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVXYZDS, dstatus);
+                const int32_t dstatus =
+                    own_loop() ? tem_dvds::col_dvds_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, j, FDVZDS)
+                    : BZONLY   ? tem_dvds::inl_dvds_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVZDS)
+                               : tem_dvds::fxl_dvds_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVXYZDS);
+                // A failed derivative is all zero: a column that would steer
+                // the minimiser and the statistics as if the layer did not
+                // count. The matrix is refused instead.
+                if (dstatus != 0) {
+                    iflag = -1;
+                    return;
+                }
                 for (int32_t w = 1; w <= ndata; ++w) {
                     const float V = response(w);
                     float D = 0.0f;
@@ -248,17 +259,18 @@ void printa(std::ostream& out, int32_t NL, int32_t NTW, minpack::mat_view A) {
 
 namespace {
 
-void apparent_resistivity(std::span<const float> FVDATA, std::span<float> FARES, int32_t& status) {
+int32_t apparent_resistivity(std::span<const float> FVDATA, std::span<float> FARES) {
     using namespace tem_data;
-    tem_ares::ares_dbdt(ISURVEY, FTXLX, FTXLY, FTXRAMP, FTXFREQ, FRXX, FRXY, NTW, FTWC, FTWW, ITWCMP, FVDATA, FARES,
-                        status);
+    const int32_t status = tem_ares::ares_dbdt(ISURVEY, FTXLX, FTXLY, FTXRAMP, FTXFREQ, FRXX, FRXY, NTW, FTWC, FTWW,
+                                               ITWCMP, FVDATA, FARES);
     std::fill(FARES.begin() + std::clamp(NTW, 0, MXTW), FARES.end(), 0.0f);
+    return status;
 }
 
 }  // namespace
 
-void update_arobs(int32_t& status) { apparent_resistivity(tem_data::FVOBS, tem_data::FAROBS, status); }
+int32_t update_arobs() { return apparent_resistivity(tem_data::FVOBS, tem_data::FAROBS); }
 
-void update_armod(int32_t& status) { apparent_resistivity(tem_data::FVMOD, tem_data::FARMOD, status); }
+int32_t update_armod() { return apparent_resistivity(tem_data::FVMOD, tem_data::FARMOD); }
 
 }  // namespace tem_dbdt

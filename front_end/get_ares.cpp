@@ -60,8 +60,8 @@ void get_ares(int32_t& istat) {
         };
         int32_t n = gather(rec.FNVOBS, [](int32_t) { return true; });
         if (n > 0) {
-            ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
-            if (istat != 0) continue;
+            if (ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result) != 0)
+                continue;
             std::fill_n(rec.FAROBS.begin(), ntw, fMissing);
             for (int32_t k = 0; k < n; ++k) rec.FAROBS[ITWMOD[k] - 1] = result[k];
         }
@@ -69,8 +69,8 @@ void get_ares(int32_t& istat) {
         // model values, in the windows that have one
         n = gather(rec.FNVMOD, [&](int32_t j) { return is_set(rec.FNVMOD[j]); });
         if (n > 0) {
-            ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result, istat);
-            if (istat != 0) continue;
+            if (ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result) != 0)
+                continue;
             for (int32_t k = 0; k < n; ++k) rec.FARMOD[ITWMOD[k] - 1] = result[k];
         }
         log_file::logtext(fortran_format::write("(A,I0,A,I0,A)", {"Stn ", i, "/", NTrn, " ARes done"}).value_or(""));

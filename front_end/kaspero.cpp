@@ -199,7 +199,10 @@ void kaspero() {
     kit::WindowOutCentre("Kelto", 1000);
 
     int32_t status = 0;
-    log_file::log_initialize("kaspero", status);
+    // Old log and error files of the program that cannot be removed are
+    // overwritten (the log) or added to (the error file) where they can be
+    // written, and reported where they cannot; the work does not need them.
+    (void)log_file::log_initialize("kaspero");
     mdp_data::mdp_initialize(status);
     tmp_data::tmp_initialize();
 
@@ -242,7 +245,9 @@ void kaspero() {
             kit::WSelectFile("Save ivx file|*.ivx|", 11, sName, "Save KASPERO *.ivx file");
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
             // The model goes under the name chosen; the title keeps the old one.
-            if (ivx_data::ivx_write(sName) == 0) ivx_data::m1d_write(file_util::sibling_name(sName, ".m1d"));
+            // A write that fails has said why in the error box, and the
+            // records held stay as they are for another try.
+            if (ivx_data::ivx_write(sName) == 0) (void)ivx_data::m1d_write(file_util::sibling_name(sName, ".m1d"));
             sIvxFile = sName;
             status = 0;
             break;
@@ -259,7 +264,9 @@ void kaspero() {
                 break;
             }
             autoskip_filter(status);
-            ivx_data::ivx_write(sIvxFile);
+            // A failed write has said why in the error box; the filtered
+            // records are held for another try.
+            (void)ivx_data::ivx_write(sIvxFile);
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;

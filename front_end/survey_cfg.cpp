@@ -310,8 +310,10 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
             read_fields(sBase);
             sIvxFile = sFolder + sBase + ".ivx";
             if (bWrite) {
-                ivx_write(sIvxFile);
-                if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal) m1d_write(sFolder + sBase + ".m1d");
+                // A failed write has said why in the error box; the records
+                // are held for another try.
+                (void)ivx_write(sIvxFile);
+                if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal) (void)m1d_write(sFolder + sBase + ".m1d");
             }
             status = 0;
             break;

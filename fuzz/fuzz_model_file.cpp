@@ -18,8 +18,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             r.DTXSTN = r.DRXSTN;
             r.DXRX = r.DYRX = r.DZRX = 0.0;
         }
-        ivx_data::m1d_read(input);
-        ivx_data::m1d_write(input + ".out");
+        // The harness looks for crashes and hangs; any status will do.
+        (void)ivx_data::m1d_read(input);
+        (void)ivx_data::m1d_write(input + ".out");
         std::remove((input + ".out").c_str());
     });
     return 0;

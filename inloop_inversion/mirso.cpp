@@ -135,8 +135,10 @@ void mirso() {
     kit::set_resource_owner(sOwner);
     kit::IGrColourModel(24);
     kit::WindowOpen(1 | 2 | 4, -1, -1, 0, 0, 30001, version_text() + " updated " + prg::current().sUpdate);
-    int32_t ierr = 0;
-    log_file::log_initialize("mirso", ierr);
+    // Old log and error files of the program that cannot be removed are
+    // overwritten (the log) or added to (the error file) where they can be
+    // written, and reported where they cannot; the work does not need them.
+    (void)log_file::log_initialize("mirso");
     log_file::logtext(version_text() + ": In-loop TEM 1D inversion program.");
     log_file::logtext("Windows version built " + prg::current().sUpdate);
     log_file::logtext("Kelto");

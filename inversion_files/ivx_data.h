@@ -164,11 +164,11 @@ int32_t ivx_from_md();
 // the writer leaves out, count the same.
 extern std::vector<std::string> sReadLosses;
 extern std::string sReadFile;
-int32_t ivx_read(std::string& sFile);
+[[nodiscard]] int32_t ivx_read(std::string& sFile);
 namespace files {
 struct file_set;
 }
-int32_t ivx_write(const std::string& sFile, files::file_set* set = nullptr);
+[[nodiscard]] int32_t ivx_write(const std::string& sFile, files::file_set* set = nullptr);
 // The two blocks on their own, on a stream the caller has opened; sFile
 // names the file in messages.
 int32_t ivx_namelist_read(std::istream& in, const std::string& sFile);
@@ -178,10 +178,10 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile);
 // Every layer of a model is written; the column Seen marks with 0 the
 // layers below the deepest one the data see (NLSEEN), which readers that
 // draw leave out. A file without the column counts every layer as seen.
-int32_t m1d_read(const std::string& sFile);
-int32_t m1d_write(const std::string& sFile, files::file_set* set = nullptr);
+[[nodiscard]] int32_t m1d_read(const std::string& sFile);
+[[nodiscard]] int32_t m1d_write(const std::string& sFile, files::file_set* set = nullptr);
 // Observed-versus-calculated file. The writers given a set only add their
 // file to it (files::commit writes the set).
-int32_t obs_write(const std::string& sFile, files::file_set* set = nullptr);
+[[nodiscard]] int32_t obs_write(const std::string& sFile, files::file_set* set = nullptr);
 
 }  // namespace ivx_data

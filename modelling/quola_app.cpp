@@ -204,7 +204,10 @@ void quola() {
     const std::string title = "QUOLA v" + p.sVersn + ", updated " + p.sUpdate;
     kit::WindowOpen(47, -1, -1, w, h, 30001, title);
     kit::WindowClear();
-    log_file::log_initialize("quola", status);
+    // Old log and error files of the program that cannot be removed are
+    // overwritten (the log) or added to (the error file) where they can be
+    // written, and reported where they cannot; the work does not need them.
+    (void)log_file::log_initialize("quola");
     log_file::logtext(" ");
     log_file::logtext("QUOLA v" + p.sVersn + ": TEM layered-earth modeling.");
     log_file::logtext("Windows version implemented " + p.sUpdate);

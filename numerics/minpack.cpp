@@ -9,10 +9,6 @@ namespace {
 
 inline std::size_t uz(int32_t i) { return static_cast<std::size_t>(i); }
 
-inline std::span<const float> head(std::span<const float> v, int32_t n) {
-    return v.first(uz(std::max(n, 0)));
-}
-
 // Adds y*y to the sum of squares held as scale^2 * sum, scale being the
 // largest magnitude so far, so that nothing overflows or underflows.
 inline void add_scaled_square(float y, float& sum, float& scale) {

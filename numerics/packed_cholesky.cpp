@@ -8,8 +8,7 @@ namespace {
 std::size_t at(int32_t position) { return static_cast<std::size_t>(position - 1); }
 }  // namespace
 
-void dllt(int32_t N, int32_t /*NPACK*/, std::span<float> FASYM, int32_t& status) {
-    status = 0;
+int32_t dllt(int32_t N, int32_t /*NPACK*/, std::span<float> FASYM) {
     for (int32_t i = 1; i <= N; ++i) {
         const int32_t row_i = ipack(i, 0);
         for (int32_t l = 1; l <= i; ++l) {
@@ -20,14 +19,12 @@ void dllt(int32_t N, int32_t /*NPACK*/, std::span<float> FASYM, int32_t& status)
                 FASYM[at(row_i + l)] = static_cast<float>(c * static_cast<double>(FASYM[at(row_l + l)]));
             } else {
                 // A NaN pivot fails too: nothing sensible could follow from it.
-                if (!(c > 0.0)) {
-                    status = 1;
-                    return;
-                }
+                if (!(c > 0.0)) return 1;
                 FASYM[at(row_i + i)] = static_cast<float>(1.0 / std::sqrt(c));
             }
         }
     }
+    return 0;
 }
 
 void bllt(int32_t N, int32_t /*NPACK*/, std::span<const float> FL, std::span<float> FX) {

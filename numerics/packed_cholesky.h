@@ -14,7 +14,7 @@ inline constexpr int32_t ipack(int32_t i, int32_t j) { return i * (i - 1) / 2 + 
 
 // Factorises in place; status 1 at the first pivot that is not positive
 // (a NaN pivot included), 0 otherwise.
-void dllt(int32_t N, int32_t NPACK, std::span<float> FASYM, int32_t& status);
+[[nodiscard]] int32_t dllt(int32_t N, int32_t NPACK, std::span<float> FASYM);
 // Solves (L L') x = b with the packed factor; FX holds b on entry, x on return.
 void bllt(int32_t N, int32_t NPACK, std::span<const float> FL, std::span<float> FX);
 

@@ -13,8 +13,9 @@ inline std::size_t first_index(int32_t n, int32_t inc) {
     return inc < 0 ? static_cast<std::size_t>(n - 1) * static_cast<std::size_t>(-(int64_t)inc) : 0;
 }
 
-// Every walked position must exist in the caller's array.
-inline bool walk_fits(int32_t n, int32_t inc, std::size_t size) {
+// Every walked position must exist in the caller's array (checked in
+// debug builds only).
+[[maybe_unused]] inline bool walk_fits(int32_t n, int32_t inc, std::size_t size) {
     if (n <= 0) return true;
     const auto step = static_cast<std::size_t>(std::llabs(inc));
     return static_cast<std::size_t>(n - 1) * step < size;

@@ -171,7 +171,10 @@ void veltris() {
     kit::status_bar_parts({200, -1});
 
     int32_t istatus = 0;
-    log_file::log_initialize("veltris", istatus);
+    // Old log and error files of the program that cannot be removed are
+    // overwritten (the log) or added to (the error file) where they can be
+    // written, and reported where they cannot; the work does not need them.
+    (void)log_file::log_initialize("veltris");
     tmd_data::tmd_initialize(istatus);
     mdp_data::mdp_initialize(istatus);
     cft_data::cft_initialize("cftable.clr");

@@ -70,7 +70,9 @@ float fwgt_hampel(float fXS) {
     return 0.0f;
 }
 
-void dllt(int32_t N, int32_t NN2, std::span<float> fAm, int32_t& iError) { packed_cholesky::dllt(N, NN2, fAm, iError); }
+void dllt(int32_t N, int32_t NN2, std::span<float> fAm, int32_t& iError) {
+    iError = packed_cholesky::dllt(N, NN2, fAm);
+}
 
 void bllt(int32_t N, int32_t NN2, std::span<const float> fLm, std::span<const float> fYv, std::span<float> fXv) {
     std::copy_n(fYv.begin(), N, fXv.begin());

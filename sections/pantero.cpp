@@ -174,7 +174,10 @@ void pantero() {
     kit::WindowOutCentre(p.title + " v" + p.sVersn + ": plot smooth-model cross sections.", 5000);
     kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 5300);
     kit::WindowOutCentre("Kelto", 5600);
-    log_file::log_initialize(p.sPrgName, IERROR);
+    // Old log and error files of the program that cannot be removed are
+    // overwritten (the log) or added to (the error file) where they can be
+    // written, and reported where they cannot; the work does not need them.
+    (void)log_file::log_initialize(p.sPrgName);
     cnt_data::SCLRFILE = "cftable.clr";
     cft_data::cft_initialize(cnt_data::SCLRFILE);
 

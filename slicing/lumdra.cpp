@@ -165,7 +165,10 @@ void lumdra() {
     kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 700);
     kit::WindowOutCentre("Kelto", 1000);
     int32_t iError = 0;
-    log_file::log_initialize(p.sPrgName, iError);
+    // Old log and error files of the program that cannot be removed are
+    // overwritten (the log) or added to (the error file) where they can be
+    // written, and reported where they cannot; the work does not need them.
+    (void)log_file::log_initialize(p.sPrgName);
 
     std::vector<std::string> sFileList;
     int32_t NFileList = 0;

@@ -323,12 +323,14 @@ void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp
 void fwdstep(float x, float& f, float& dfdx) { ::fwdstep<front_end>(x, f, dfdx); }
 void fwdramp(float x, float& f, float& dfdx) { ::fwdramp<front_end>(x, f, dfdx); }
 
-void ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
-               int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-               std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
-               std::span<float> FAROBS, int32_t& istat) {
+int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
+                  int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+                  std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
+                  std::span<float> FAROBS) {
+    int32_t istat = 0;
     solve<front_end>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FNVOBS, FAROBS,
                      istat, fwdstep, fwdramp);
+    return istat;
 }
 
 }  // namespace ares_math
@@ -351,12 +353,14 @@ void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp
 void fwdstep(float x, float& f, float& dfdx) { ::fwdstep<engine>(x, f, dfdx); }
 void fwdramp(float x, float& f, float& dfdx) { ::fwdramp<engine>(x, f, dfdx); }
 
-void ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
-               int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-               std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
-               std::span<float> FAROBS, int32_t& istat) {
+int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
+                  int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+                  std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
+                  std::span<float> FAROBS) {
+    int32_t istat = 0;
     solve<engine>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FVAOBS, FAROBS,
                   istat, fwdstep, fwdramp);
+    return istat;
 }
 
 }  // namespace tem_ares

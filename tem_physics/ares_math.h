@@ -63,13 +63,13 @@ inline void reset() { hWork = {}; }
 // Apparent resistivity (ohm-m) of every window of one transient: windows in
 // ms (centre from the end of the ramp, width), ramp in microseconds,
 // observations in nV/(A m^2), component flags per window (arrays 1 and 2).
-// FAROBS gets 0 where no half-space matches. istat 0, 1 input rejected
+// FAROBS gets 0 where no half-space matches. Returns 0, 1 input rejected
 // (reported), 2 the last root search did not converge. The arrays hold at
 // least NTW entries.
-void ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
-               int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-               std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
-               std::span<float> FAROBS, int32_t& istat);
+[[nodiscard]] int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
+                                float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+                                std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
+                                std::span<float> FAROBS);
 // Checks the inputs in turn; the first out of range is reported ("ARes_dBdt.ERROR")
 // and gives istat 1.
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,

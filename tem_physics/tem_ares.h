@@ -20,10 +20,13 @@ void root_secant(const ares_math::function_fn& fn, float x1, float x2, float xmi
 
 extern ares_math::work_state hWork;
 
-void ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
-               int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-               std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
-               std::span<float> FAROBS, int32_t& istat);
+// The apparent resistivities of windows 1..NTW (0 for a window without a
+// usable value). Returns the status of the input check (1 after a reported
+// error, every value 0) or else that of the last window's root search.
+[[nodiscard]] int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
+                                float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+                                std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
+                                std::span<float> FAROBS);
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                       float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                       int32_t& istat);

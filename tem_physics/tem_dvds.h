@@ -134,12 +134,12 @@ int32_t threads();
 // its last point the end of the turn-off.
 // Out: NTWKEPT and ITWKEPT(1..NTWKEPT), the input positions of the windows
 // kept (windows beginning less than 1.0E-7 s after the end of the turn-off
-// are dropped with a warning; they are always the earliest). ierr 0, or 1
+// are dropped with a warning; they are always the earliest). Returns 0, or 1
 // after a reported error; a sounding with no window left is refused.
-void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
-                       std::span<const float> FTWEND, float FTXFREQ, int32_t NTXWF, float FTXWFT0,
-                       std::span<const float> FTXWFT, std::span<const float> FTXWFI, int32_t& NTWKEPT,
-                       std::span<int32_t> ITWKEPT, int32_t& ierr);
+[[nodiscard]] int32_t tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN,
+                                        std::span<const float> FTWBEG, std::span<const float> FTWEND, float FTXFREQ,
+                                        int32_t NTXWF, float FTXWFT0, std::span<const float> FTXWFT,
+                                        std::span<const float> FTXWFI, int32_t& NTWKEPT, std::span<int32_t> ITWKEPT);
 
 // ---- waveform and windows ----------------------------------------------------
 
@@ -201,16 +201,15 @@ void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<c
 // window count. The response is the half-space part in closed form plus the
 // layered correction: the field of the loop's area of vertical dipoles, in
 // rings about the receiver (see loop_range). FVZMOD is cleared over its whole extent, then windows 1..NTW
-// are filled. status 0, or 1 after a reported error (a window count above
-// the kept count, a rejected model, a failed half-space or window
-// integration).
-void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                std::span<const float> FLYRTHK, int32_t NTW, std::span<float> FVZMOD, int32_t& status);
+// are filled. Returns the status: 0, or 1 after a reported error (a window
+// count above the kept count, a rejected model, a failed half-space or
+// window integration).
+[[nodiscard]] int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                                 std::span<const float> FLYRTHK, int32_t NTW, std::span<float> FVZMOD);
 // Derivative with respect to ln sigma of layer ILYR; ILYR 1 computes the
 // derivative kernels of every layer (and includes the half-space part).
-void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                 std::span<const float> FLYRTHK, int32_t NTW, int32_t ILYR, std::span<float> FVZMOD,
-                 int32_t& status);
+[[nodiscard]] int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                                  std::span<const float> FLYRTHK, int32_t NTW, int32_t ILYR, std::span<float> FVZMOD);
 // The layered correction of the in-loop response (or of its derivative for
 // layer ILYR), the loop's sides taken as lines of horizontal electric dipoles.
 void hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t NTW, std::span<float> FVZLYR, int32_t& status);
@@ -239,22 +238,21 @@ void loop_range(float Lx, float Ly, float x, float y, float& rmin, float& rmax);
 void col_range(float Lx, float Ly, float& rmin, float& rmax);
 // The mean of the vertical response over the loop of sides Lx, Ly; arguments
 // and status as for inl_fwd_vz.
-void col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                int32_t NTW, std::span<float> FVZMOD, int32_t& status);
+[[nodiscard]] int32_t col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
+                                 std::span<const float> FLYRTHK, int32_t NTW, std::span<float> FVZMOD);
 // Its derivative with respect to ln sigma of layer ILYR, as inl_dvds_vz.
-void col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                 int32_t NTW, int32_t ILYR, std::span<float> FVZMOD, int32_t& status);
+[[nodiscard]] int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
+                                  std::span<const float> FLYRTHK, int32_t NTW, int32_t ILYR, std::span<float> FVZMOD);
 
 // ---- fixed- and moving-loop soundings: three components --------------------------
 
 // FVMOD[m - 1][c - 1]: component c (1 x, 2 y, 3 z) of window m; cleared over
 // the whole extent, then windows 1..NTW filled. status as for inl_fwd_vz.
-void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                  std::span<const float> FLYRTHK, int32_t NTW, std::span<std::array<float, 3>> FVMOD,
-                  int32_t& status);
-void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                   std::span<const float> FLYRTHK, int32_t NTW, int32_t j, std::span<std::array<float, 3>> FVMOD,
-                   int32_t& status);
+[[nodiscard]] int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                                   std::span<const float> FLYRTHK, int32_t NTW, std::span<std::array<float, 3>> FVMOD);
+[[nodiscard]] int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                    std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t NTW,
+                                    int32_t j, std::span<std::array<float, 3>> FVMOD);
 // The correction by a 9 x 9 grid of vertical dipoles over the loop area
 // (receivers far from the loop) or by the four sides as lines of horizontal
 // electric dipoles (all others). The entry routines above take the rings of

@@ -880,8 +880,9 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
 
 }  // namespace
 
-void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD, int32_t& status) {
+int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                   std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD) {
+    int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y);
     compose(
         "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
@@ -892,11 +893,12 @@ void inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<
         [&](std::span<float> lyr, int32_t& st) {
             ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, true, at));
         });
+    return status;
 }
 
-void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                 std::span<const float> FLYRTHK, int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD,
-                 int32_t& status) {
+int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                    std::span<const float> FLYRTHK, int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD) {
+    int32_t status = 0;
     // Layer 1 computes the derivative kernels of every layer for this model;
     // the other layers reuse them. Derivatives take the grid's wavenumbers
     // alone, also for a far receiver (see tem_dvds.h).
@@ -916,6 +918,7 @@ void inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span
                 if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, at));
             }
         });
+    return status;
 }
 
 void loop_range(float Lx, float Ly, float x, float y, float& rmin, float& rmax) {
@@ -941,8 +944,9 @@ void col_range(float Lx, float Ly, float& rmin, float& rmax) {
     rmax = std::hypot(Lx, Ly) * step;
 }
 
-void col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                int32_t NTW_, std::span<float> FVZMOD, int32_t& status) {
+int32_t col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                   int32_t NTW_, std::span<float> FVZMOD) {
+    int32_t status = 0;
     compose(
         "COL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
         [&](int32_t& st) { tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, st); },
@@ -950,10 +954,12 @@ void col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRR
             hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(0, true, reach::near)); });
+    return status;
 }
 
-void col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                 int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD, int32_t& status) {
+int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                    int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD) {
+    int32_t status = 0;
     compose(
         "COL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
@@ -969,10 +975,12 @@ void col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYR
                 col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(ILYR, true, reach::near));
             }
         });
+    return status;
 }
 
-void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                  std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD, int32_t& status) {
+int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                     std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD) {
+    int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y);
     compose(
         "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
@@ -983,10 +991,12 @@ void fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::spa
         [&](std::span<vec3> lyr, int32_t& st) {
             ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, false, at));
         });
+    return status;
 }
 
-void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                   std::span<const float> FLYRTHK, int32_t NTW_, int32_t j, std::span<vec3> FVMOD, int32_t& status) {
+int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                      std::span<const float> FLYRTHK, int32_t NTW_, int32_t j, std::span<vec3> FVMOD) {
+    int32_t status = 0;
     compose(
         "FXL_dVdS_Vxyz.ERROR", NTW_, j == 1, FVMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
@@ -1003,6 +1013,7 @@ void fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::sp
                 if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, at));
             }
         });
+    return status;
 }
 
 }  // namespace tem_dvds

@@ -96,12 +96,9 @@ bool finite_count(std::optional<int32_t> n, const char* what, double lo, double 
     return false;
 }
 
-}  // namespace
-
-void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
-                       std::span<const float> FTWEND, float FTXFREQ_, int32_t NTXWF_, float FTXWFT0,
-                       std::span<const float> FTXWFT, std::span<const float> FTXWFI, int32_t& NTWKEPT,
-                       std::span<int32_t> ITWKEPT, int32_t& ierr) {
+void set_up(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
+            std::span<const float> FTWEND, float FTXFREQ_, int32_t NTXWF_, float FTXWFT0, std::span<const float> FTXWFT,
+            std::span<const float> FTXWFI, int32_t& NTWKEPT, std::span<int32_t> ITWKEPT, int32_t& ierr) {
     ierr = 0;
     NTWKEPT = 0;
     if (MLayer < 1 || MLayer > MLAYER) {
@@ -256,6 +253,18 @@ void tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN
         return;
     }
     BSETUP = true;
+}
+
+}  // namespace
+
+int32_t tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
+                          std::span<const float> FTWEND, float FTXFREQ_, int32_t NTXWF_, float FTXWFT0,
+                          std::span<const float> FTXWFT, std::span<const float> FTXWFI, int32_t& NTWKEPT,
+                          std::span<int32_t> ITWKEPT) {
+    int32_t ierr = 0;
+    set_up(MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI, NTWKEPT, ITWKEPT,
+           ierr);
+    return ierr;
 }
 
 }  // namespace tem_dvds

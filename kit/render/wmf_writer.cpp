@@ -13,7 +13,7 @@ namespace {
 
 // Pen styles, brush styles and hatches, text alignment, font families.
 constexpr uint16_t ps_null = 5;
-constexpr uint16_t bs_solid = 0, bs_null = 1, bs_hatched = 2;
+constexpr uint16_t bs_solid = 0, bs_hatched = 2;
 constexpr uint16_t hs_horizontal = 0, hs_vertical = 1, hs_fdiagonal = 2, hs_bdiagonal = 3, hs_cross = 4,
                    hs_diagcross = 5;
 constexpr uint16_t ta_left = 0, ta_right = 2, ta_center = 6, ta_top = 0, ta_bottom = 8;

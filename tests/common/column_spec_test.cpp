@@ -112,8 +112,7 @@ TEST_F(ColumnSpec, ReaderMatchesLabelsAliasesAndTheFixedLayout) {
 
 TEST_F(ColumnSpec, LabelLinesWithoutARequiredColumnAreRefusedAndReported) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("cols", ierr);
+    EXPECT_EQ(log_file::log_initialize("cols"), 0);
     kind k = small_kind();
     // Data lines after a refused label line are not taken, until a good one comes.
     std::vector<Row> r = read_text(k, "Stn N\n1 2\nStn Res\n3 4\n");

@@ -29,7 +29,7 @@ protected:
         prg::set(prg::id::kaspero);
         kit::WindowOpen(7, -1, -1, width, height, 0, "KASPERO v4.00j");
         int32_t ierr = 9;
-        log_file::log_initialize("kaspero ", ierr);
+        ierr = log_file::log_initialize("kaspero ");
         ASSERT_EQ(ierr, 0);
     }
 };
@@ -90,8 +90,7 @@ TEST_F(LogArea, NothingIsDrawnBeforeTheScreenIsKnown) {
     common_test::ScratchDir dir;
     log_file::logtext("before log_initialize");  // no screen width yet: no division by it
     EXPECT_TRUE(texts_of_main_window().empty());
-    int32_t ierr = 0;
-    log_file::log_initialize("temtest", ierr);
+    EXPECT_EQ(log_file::log_initialize("temtest"), 0);
     log_file::logtext("after");
     EXPECT_EQ(texts_of_main_window().size(), 2u);
 }
@@ -173,8 +172,7 @@ class ErrorBox : public common_test::CommonTest {};
 
 TEST_F(ErrorBox, ShowsTheLinesAndCancelEndsTheRun) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("boxes", ierr);
+    EXPECT_EQ(log_file::log_initialize("boxes"), 0);
 
     log_file::sError = {"A", "B  ", "C", "", ""};
     kit::script::box(kit::answer_ok);
@@ -213,8 +211,7 @@ TEST_F(ErrorBox, CancelEndsTheProcessWithANonZeroStatus) {
     EXPECT_EXIT(
         {
             stop_program_hook::install({});
-            int32_t ierr = 0;
-            log_file::log_initialize("death", ierr);
+            EXPECT_EQ(log_file::log_initialize("death"), 0);
             log_file::sError[0] = "Cancel me";
             kit::script::box(kit::answer_cancel);
             log_file::logerr(1);
@@ -224,8 +221,7 @@ TEST_F(ErrorBox, CancelEndsTheProcessWithANonZeroStatus) {
 
 TEST_F(ErrorBox, TheTwentyFirstKitErrorEndsTheRun) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("kiterr", ierr);
+    EXPECT_EQ(log_file::log_initialize("kiterr"), 0);
     log_file::inqwinterror("Quiet 1");  // no error: nothing happens
     EXPECT_TRUE(kit::script::records_of("box").empty());
 

@@ -27,7 +27,7 @@ TEST_F(LogFile, StemsNameTheTwoFiles) {
     };
     for (const auto& c : cases) {
         int32_t ierr = 9;
-        log_file::log_initialize(c.stem, ierr);
+        ierr = log_file::log_initialize(c.stem);
         EXPECT_EQ(ierr, 0) << c.stem;
         EXPECT_EQ(log_file::sDirPath, c.dirpath) << c.stem;
         EXPECT_EQ(log_file::sFileName, c.name) << c.stem;
@@ -42,7 +42,7 @@ TEST_F(LogFile, HeaderLinesAndFreshStart) {
     common_test::touch(dir.path() / "kaspero.log");
     common_test::touch(dir.path() / "kaspero.err");
     int32_t ierr = 9;
-    log_file::log_initialize("kaspero ", ierr);
+    ierr = log_file::log_initialize("kaspero ");
     EXPECT_EQ(ierr, 0);
     EXPECT_FALSE(std::filesystem::exists(dir.file("kaspero.log")));  // old files go
     EXPECT_FALSE(std::filesystem::exists(dir.file("kaspero.err")));
@@ -55,7 +55,7 @@ TEST_F(LogFile, HeaderLinesAndFreshStart) {
               "kaspero v4.00j updated 17/December/2026\nfirst line\n\nfile only\n");
 
     // Called again, the current log is closed and deleted.
-    log_file::log_initialize("kaspero", ierr);
+    ierr = log_file::log_initialize("kaspero");
     EXPECT_FALSE(log_file::log_is_open());
     EXPECT_FALSE(std::filesystem::exists(dir.file("kaspero.log")));
 }
@@ -84,8 +84,7 @@ TEST_F(LogFile, LogAreaKeepsTheLast48Lines) {
 
 TEST_F(LogFile, ErrorBlocksAndTheFileOnlyCap) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("line3.ivx", ierr);
+    EXPECT_EQ(log_file::log_initialize("line3.ivx"), 0);
 
     log_file::sError = {"A   ", "B", "C", "D", "E"};
     log_file::logerr_file(2);
@@ -120,7 +119,7 @@ TEST_F(LogFile, ErrorBlocksAndTheFileOnlyCap) {
 TEST_F(LogFile, UnwritableFolderIsReportedNotFatal) {
     common_test::ScratchDir dir;
     int32_t ierr = 0;
-    log_file::log_initialize(dir.file("missing/run.ivx"), ierr);
+    ierr = log_file::log_initialize(dir.file("missing/run.ivx"));
     EXPECT_EQ(ierr, 0);
     log_file::logtext("goes nowhere");
     log_file::logtext("still fine");

@@ -215,8 +215,7 @@ TEST_F(PnIntrp, EquallySpaced) {
 
 TEST_F(PnIntrp, EmptyTablesAreReported) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("temtest", ierr);
+    EXPECT_EQ(log_file::log_initialize("temtest"), 0);
     float f = 5;
     double d = 5;
     p1intrp_r4(0, F{}, F{}, {0, 0}, 1.0f, f);

@@ -48,8 +48,7 @@ TEST_F(SideBySide, LogErrorFileAndResultsComeInItemOrder) {
     std::string first_log, first_err;
     for (const int32_t workers : {1, 3, 9}) {
         SCOPED_TRACE(workers);
-        int32_t ierr = 0;
-        log_file::log_initialize("run", ierr);
+        EXPECT_EQ(log_file::log_initialize("run"), 0);
         std::vector<std::string> taken;
         side_by_side::job j;
         j.run = item;
@@ -76,8 +75,7 @@ TEST_F(SideBySide, LogErrorFileAndResultsComeInItemOrder) {
 
 TEST_F(SideBySide, AWorkerThatStopsStopsTheProgramAfterTheItemsBeforeIt) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("run", ierr);
+    EXPECT_EQ(log_file::log_initialize("run"), 0);
     std::vector<int32_t> taken;
     side_by_side::job j;
     j.run = [](int32_t k) {

@@ -131,7 +131,7 @@ TEST_F(StrConv, LineNamesAndVersions) {
 TEST_F(StrConv, FieldFormsReportUnreadableFields) {
     common_test::ScratchDir dir;
     int32_t ierr = 0;
-    log_file::log_initialize("temtest", ierr);
+    ierr = log_file::log_initialize("temtest");
 
     float f = 0;
     fld_to_r4meters(7, "TX.LOOP=12x3", "12x3", "Tx.Size", 1, 2.0f, f, ierr);

@@ -66,7 +66,7 @@ TEST_F(StrTime, ClockTexts) {
 TEST_F(StrTime, ClockReportsName) {
     common_test::ScratchDir dir;
     int32_t ierr = 0;
-    log_file::log_initialize("temtest", ierr);
+    ierr = log_file::log_initialize("temtest");
     double v = 0;
     fld_to_r8time(4, "GPS.TIME=1x:30:00", "1x:30:00", "Gps.Time", 0.0, v, ierr);
     EXPECT_EQ(ierr, 1);

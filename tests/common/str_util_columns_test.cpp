@@ -110,8 +110,7 @@ class ColumnLabelReports : public common_test::CommonTest {};
 
 TEST_F(ColumnLabelReports, MissingVariablesInBothForms) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("cols", ierr);
+    EXPECT_EQ(log_file::log_initialize("cols"), 0);
 
     Map one = by_variable("EAST NORTH", {"EAST", "NORTH", "ELEV"}, true, true);
     EXPECT_EQ(one.istat, 1);
@@ -133,8 +132,7 @@ TEST_F(ColumnLabelReports, MissingVariablesInBothForms) {
 
 TEST_F(ColumnLabelReports, CsvLabelsLogTheLineAndGiveTheHighestColumn) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("csv", ierr);
+    EXPECT_EQ(log_file::log_initialize("csv"), 0);
     Map m;
     const std::vector<SV> cid = {"EAST", ""};
     str_util::csv_column_labels("A, B, East ,D", false, true, 1, cid, m.KCol, 64, m.NFld, m.JCol,
@@ -184,9 +182,8 @@ TEST_F(ColumnLabelReports, TabularFileEndToEnd) {
     ASSERT_EQ(rec.size(), 5u);
 
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
     prg::set(prg::id::kaspero);
-    log_file::log_initialize("kaspero", ierr);
+    EXPECT_EQ(log_file::log_initialize("kaspero"), 0);
 
     constexpr std::array<str_util::alias_row, 6> alias = {{{"AMP", "TX.AMP"},
                                                            {"AMPS", "TX.AMP"},

@@ -91,8 +91,7 @@ TEST_F(CsvToFld, CommaOnlySplitting) {
 
 TEST_F(CsvToFld, TooManyFieldsAreDroppedWithAWarning) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("temtest", ierr);
+    EXPECT_EQ(log_file::log_initialize("temtest"), 0);
 
     EXPECT_EQ(csv("1,2,3", 3), (Fields{"1", "2", "3"}));
     EXPECT_FALSE(std::filesystem::exists(dir.file("temtest.err")));

@@ -145,7 +145,7 @@ class FldToValue : public common_test::CommonTest {};
 TEST_F(FldToValue, UnreadableFieldsAreReportedInThreeLines) {
     common_test::ScratchDir dir;
     int32_t ierr = 0;
-    log_file::log_initialize("fld", ierr);
+    ierr = log_file::log_initialize("fld");
     const std::string rec = "17 12x 3";
 
     float f = 0;
@@ -187,7 +187,7 @@ TEST_F(FldToValue, LumdraReportsTwoLines) {
     prg::set(prg::id::lumdra);
     common_test::ScratchDir dir;
     int32_t ierr = 0;
-    log_file::log_initialize("lumdra", ierr);
+    ierr = log_file::log_initialize("lumdra");
     float f = 0;
     str_util::fld_to_r4(9, "1 2 zz", "zz", "ELEV", 0.0f, f, ierr);
     EXPECT_EQ(common_test::read_lines(dir.file("lumdra.err")),

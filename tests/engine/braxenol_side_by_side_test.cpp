@@ -103,11 +103,10 @@ protected:
         kit::WindowOpen(7, -1, -1, 1000, 800, 0, "braxenol");
         std::string f = file("line.ivx");
         std::ofstream(f) << text;
-        int32_t status = 0;
-        log_file::log_initialize(file("line"), status);
+        EXPECT_EQ(log_file::log_initialize(file("line")), 0);
         outcome o;
         if (ivx_data::ivx_read(f) != 0) return o;
-        inv_data::inv_data_allocate(status);
+        EXPECT_EQ(inv_data::inv_data_allocate(), 0);
         o.fitted = engine::invert_soundings(workers);
         o.picture = kit::window_png(0);
         engine::write_results(f, file("line.m1d"), file("line.obs"));

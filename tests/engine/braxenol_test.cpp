@@ -55,7 +55,7 @@ protected:
     }
     void invert(int32_t k = 1) {
         int32_t status = 0;
-        inv_data::inv_data_allocate(status);
+        status = inv_data::inv_data_allocate();
         ASSERT_EQ(status, 0);
         engine::invert_sounding(k);
     }
@@ -195,6 +195,28 @@ TEST_F(Braxenol, FailedFitIsReportedAndItsLastModelEvaluated) {
     for (int32_t i = 0; i < r.NTW; ++i) EXPECT_TRUE(ivx_data::is_set(r.FNVMOD[i]));
 }
 
+TEST_F(Braxenol, ModelTheForwardModelRefusesIsNotAFit) {
+    // A model file from elsewhere with a top layer thinner than the forward
+    // model takes: every trial model of it is refused, none scored.
+    load(false);
+    auto& r = ivx_data::hTrn[0];
+    r.NLAYER = 3;
+    for (int j = 0; j < 3; ++j) {
+        r.FRES[j] = r.FRES0[j] = 50.0f;
+        r.FTHK[j] = j == 0 ? 0.05f : 30.0f;
+        r.FRERR0[j] = 100.0f;
+        r.FDZW[j] = 1.0f;
+    }
+    ASSERT_EQ(inv_data::inv_data_allocate(), 0);
+    EXPECT_FALSE(engine::invert_sounding(1));
+    EXPECT_EQ(count("Iteration:"), 0);
+    EXPECT_TRUE(logged("WARNING: Inversion failed at station 100, minimiser status -1"));
+    for (int32_t i = 0; i < r.NTW; ++i) {
+        EXPECT_FALSE(ivx_data::is_set(r.FNVMOD[i])) << "window " << i + 1;
+        EXPECT_FALSE(ivx_data::is_set(r.FARMOD[i])) << "window " << i + 1;
+    }
+}
+
 TEST_F(Braxenol, FailedWriteKeepsTheOldFilesAndIsNotCalledStored) {
     load(false);
     invert();
@@ -216,6 +238,22 @@ TEST_F(Braxenol, FailedWriteKeepsTheOldFilesAndIsNotCalledStored) {
 
     EXPECT_EQ(engine::write_results(file("ok.ivx"), file("ok.m1d"), file("ok.obs")), 0);
     EXPECT_TRUE(logged("Model response stored in file " + file("ok.obs")));
+}
+
+TEST_F(Braxenol, ControlFileWhoseOriginalCannotBeKeptStoresNoResult) {
+    // A line ahead of the namelist block is more than a rewrite carries, so
+    // the original must be kept first; every backup name holds something else.
+    const std::string text = "a line of no use\n" + control_text(false);
+    std::string f = write("line.ivx", text);
+    ASSERT_EQ(ivx_data::ivx_read(f), 0);
+    invert();
+    for (int n = 1; n <= 99; ++n) write(n == 1 ? "line.$.ivx" : "line.$" + std::to_string(n) + ".ivx", "other\n");
+    EXPECT_EQ(engine::write_results(f, file("line.m1d"), file("line.obs")), 1);
+    EXPECT_EQ(common_test::read_all(f), text);
+    EXPECT_FALSE(exists("line.m1d"));
+    EXPECT_FALSE(exists("line.obs"));
+    EXPECT_FALSE(logged("Model response stored"));
+    EXPECT_TRUE(logged("Results not stored: " + f + " could not be written; no result file was replaced."));
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ protected:
     static std::vector<float> response(const std::array<float, td::MXLAYER>& res) {
         std::vector<float> v(td::MXTW);
         int32_t status = -1;
-        tem_dvds::inl_fwd_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, res, td::FTHK, td::NTW, v, status);
+        status = tem_dvds::inl_fwd_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, res, td::FTHK, td::NTW, v);
         EXPECT_EQ(status, 0);
         return v;
     }
@@ -68,7 +68,7 @@ protected:
 TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
     read();
     int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    status = td::load_tem_sounding(1);
     ASSERT_EQ(status, 0);
     // Window 2 is marked skipped, window 1 dropped: three windows stay, in
     // step with the forward model's own count.
@@ -86,7 +86,7 @@ TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
     // Results go back to the windows they belong to.
     td::FVMOD[0] = 1.0E-10f;
     td::FVMOD[2] = 3.0E-10f;
-    td::unload_tem_sounding(status);
+    status = td::unload_tem_sounding();
     const iv::trn_rec& rec = iv::hTrn[0];
     EXPECT_EQ(rec.FNVMOD[0], -1.0E32f);
     EXPECT_EQ(rec.FNVMOD[1], -1.0E32f);
@@ -101,7 +101,7 @@ TEST_F(ForwardLink, SoundingWithoutAModelledWindowIsRefused) {
         iv::hTrn[0].FTWW[static_cast<std::size_t>(k)] = 1.0E-4f;
     }
     int32_t status = 0;
-    td::load_tem_sounding(1, status);
+    status = td::load_tem_sounding(1);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(reports().back(), (Report{"TEM_dVdS_Allocate.ERROR",
                                         "No time window begins 1.0E-7 s or more after the Tx turn-off end"}));
@@ -110,14 +110,14 @@ TEST_F(ForwardLink, SoundingWithoutAModelledWindowIsRefused) {
 TEST_F(ForwardLink, ModelLargerThanTheLayerEstimateHasItsDerivatives) {
     read();
     int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    status = td::load_tem_sounding(1);
     ASSERT_EQ(status, 0);
     EXPECT_LT(td::NL, 48);
     uniform(48, 1.1f);
     std::vector<float> d(td::MXTW);
     for (int j : {1, 48}) {
-        tem_dvds::inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK, td::NTW, j, d,
-                              status);
+        status =
+            tem_dvds::inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK, td::NTW, j, d);
         EXPECT_EQ(status, 0) << j;
     }
 }
@@ -127,8 +127,7 @@ TEST_F(ForwardLink, HalfSpaceJacobianAgainstCentralDifferencesOfTheLayeredRespon
     // loop's shape and the window averaging: each layer's column follows the
     // central differences of the layered response in ln(sigma).
     read();
-    int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 0);
     ASSERT_EQ(td::NTW, 3);
     uniform(24);
     id::FWD.assign(td::MXTW, 1.0f);
@@ -163,10 +162,9 @@ TEST_F(ForwardLink, HalfSpaceJacobianAgainstCentralDifferencesOfTheLayeredRespon
 // analytic derivatives of the forward model in the Jacobian.
 TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
     read();
-    int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 0);
     iv::MLayer = 6;
-    id::inv_data_allocate(status);
+    EXPECT_EQ(id::inv_data_allocate(), 0);
     uniform(6);
     for (int j = 0; j < 6; ++j) td::FRES[static_cast<std::size_t>(j)] = j % 2 ? 30.0f : 200.0f;
     std::vector<float> FPR(6), FDR(static_cast<std::size_t>(id::NDRMAX));
@@ -186,8 +184,7 @@ TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
                 id::JRDZZ[static_cast<std::size_t>(t - 1)], id::FRDZZ[static_cast<std::size_t>(t - 1)], x);
     };
     const inv_math::fcn_t fcn = [&](int32_t m, int32_t n, std::span<const float> x, std::span<float> f, int32_t&) {
-        int32_t st = 0;
-        id::pv_to_temlayers(n, x, st);
+        EXPECT_EQ(id::pv_to_temlayers(n, x), 0);
         const auto v = response(td::FRES);
         std::fill(f.begin(), f.begin() + m, 0.0f);
         for (int i = 1; i <= td::NTW; ++i) {
@@ -199,15 +196,15 @@ TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
         });
     };
     const inv_math::jac_t jac = [&](int32_t m, int32_t n, std::span<const float> x, minpack::mat_view j, int32_t&) {
-        int32_t st = 0;
-        id::pv_to_temlayers(n, x, st);
+        EXPECT_EQ(id::pv_to_temlayers(n, x), 0);
         const auto v = response(td::FRES);
         for (int c = 1; c <= n; ++c)
             for (int r = 1; r <= m; ++r) j(r, c) = 0.0f;
         std::vector<float> d(td::MXTW);
         for (int c = 1; c <= n; ++c) {
-            tem_dvds::inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK, td::NTW, c,
-                                  d, st);
+            EXPECT_EQ(tem_dvds::inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK,
+                                            td::NTW, c, d),
+                      0);
             for (int i = 1; i <= td::NTW; ++i) {
                 const auto w = static_cast<std::size_t>(i - 1);
                 j(i, c) = id::FWD[w] * 1.0E12f * d[w] / std::sqrt(1.0E24f * v[w] * v[w] + 1.0f);
@@ -251,14 +248,14 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     std::string f = write("single.ivx", kSingleLoop);
     ASSERT_EQ(iv::ivx_read(f), 0);
     int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    status = td::load_tem_sounding(1);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(td::NTW, 3);
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::col_range(20.0f, 20.0f, rmin, rmax);
     EXPECT_FLOAT_EQ(tem_dvds::Rmin, rmin);
     iv::MLayer = 3;
-    id::inv_data_allocate(status);
+    status = id::inv_data_allocate();
     uniform(3);
     td::FRES[1] = 10.0f;
     std::vector<float> FPR(3), FDR(static_cast<std::size_t>(id::NDRMAX));
@@ -268,8 +265,8 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     tem_dbdt::quolafwd(NDR, NP, FPR, FDR, iflag);
     ASSERT_EQ(iflag, 1);
     std::vector<float> mean(td::MXTW), centre(td::MXTW);
-    tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, td::FRES, td::FTHK, td::NTW, mean, status);
-    tem_dvds::inl_fwd_vz(td::FTXLX, td::FTXLY, 0.0f, 0.0f, td::NL, td::FRES, td::FTHK, td::NTW, centre, status);
+    status = tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, td::FRES, td::FTHK, td::NTW, mean);
+    status = tem_dvds::inl_fwd_vz(td::FTXLX, td::FTXLY, 0.0f, 0.0f, td::NL, td::FRES, td::FTHK, td::NTW, centre);
     for (int i = 0; i < td::NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         EXPECT_NEAR(td::FVMOD[w], mean[w], 1e-6 * mean[w]) << "window " << i + 1;
@@ -285,8 +282,8 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     up[0] *= std::exp(-e);
     down[0] *= std::exp(e);
     std::vector<float> vu(td::MXTW), vd(td::MXTW);
-    tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, up, td::FTHK, td::NTW, vu, status);
-    tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, down, td::FTHK, td::NTW, vd, status);
+    status = tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, up, td::FTHK, td::NTW, vu);
+    status = tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, down, td::FTHK, td::NTW, vd);
     for (int i = 0; i < td::NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         const double d = (vu[w] - vd[w]) / (2.0 * e);

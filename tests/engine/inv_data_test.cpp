@@ -37,7 +37,7 @@ protected:
         td::FVOBS[1] = 0.0f;
         td::FVOBS[2] = -3.0E-12f;
         int32_t status = -1;
-        id::inv_data_allocate(status);
+        status = id::inv_data_allocate();
         ASSERT_EQ(status, 0);
     }
     static void layers(std::initializer_list<float> res, std::initializer_list<float> res0) {
@@ -74,12 +74,12 @@ TEST_F(Vectors, AllocationFollowsTheControlFilesMaxima) {
     id::BJACHALF = true;
     iv::MLayer = 0;
     int32_t status = 0;
-    id::inv_data_allocate(status);
+    status = id::inv_data_allocate();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(id::NFWDCALL, 0);
     EXPECT_FALSE(id::BJACHALF);
     iv::MLayer = 1;  // one layer: the difference lists are empty
-    id::inv_data_allocate(status);
+    status = id::inv_data_allocate();
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(id::IRDZ.empty());
     EXPECT_TRUE(id::FRDZZ.empty());
@@ -202,7 +202,7 @@ TEST_F(Vectors, ParametersBackToResistivitiesReportTheDeepestClampedLayer) {
     int32_t NP = 0, status = -1;
     id::pv_from_temlayers(1.0f, NP, FPR);
     FPR = {12.0f, -0.5f, -20.0f};
-    id::pv_to_temlayers(NP, FPR, status);
+    status = id::pv_to_temlayers(NP, FPR);
     EXPECT_EQ(status, 3);
     EXPECT_FLOAT_EQ(td::FRES[0], std::exp(-9.21f));
     EXPECT_FLOAT_EQ(td::FRES[1], std::exp(0.5f));
@@ -211,7 +211,7 @@ TEST_F(Vectors, ParametersBackToResistivitiesReportTheDeepestClampedLayer) {
     EXPECT_EQ(iv::hTrn[0].NLAYER, 3);
     EXPECT_FLOAT_EQ(iv::hTrn[0].FRES[1], std::exp(0.5f));
     FPR = {0.0f, 0.0f, 0.0f};
-    id::pv_to_temlayers(NP, FPR, status);
+    status = id::pv_to_temlayers(NP, FPR);
     EXPECT_EQ(status, 0);
     EXPECT_FLOAT_EQ(td::FRES[2], 1.0f);
 }
@@ -219,9 +219,8 @@ TEST_F(Vectors, ParametersBackToResistivitiesReportTheDeepestClampedLayer) {
 TEST_F(Vectors, ParameterCountOtherThanLayerCountEndsTheRun) {
     layers({30, 40, 50, 60}, {1, 1, 1, 1});
     std::vector<float> FPR(5);
-    int32_t status = 0;
     try {
-        id::pv_to_temlayers(5, FPR, status);
+        EXPECT_EQ(id::pv_to_temlayers(5, FPR), 0);
         FAIL() << "the run goes on";
     } catch (const stop_program_hook::stopped& s) {
         EXPECT_NE(s.status, 0);
@@ -249,8 +248,7 @@ TEST_F(Vectors, ZeroResidualGivesBackTheObservedResponse) {
 
 TEST_F(Vectors, ModelLargerThanTheAllocationStillFindsRoom) {
     iv::MLayer = 2;
-    int32_t status = -1;
-    id::inv_data_allocate(status);
+    EXPECT_EQ(id::inv_data_allocate(), 0);
     layers({30, 40, 50, 60}, {30, 40, 50, 60});
     std::vector<float> FPR(4), FDR(12);
     int32_t NP = 0, NDR = 0;

@@ -27,7 +27,7 @@ class Cholesky : public EngineTest {};
 TEST_F(Cholesky, TwoByTwoFactorSolveAndInverse) {
     std::vector<float> s{4, 2, 5};
     int32_t status = -1;
-    im::dllt(2, 3, s, status);
+    status = im::dllt(2, 3, s);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(s, (std::vector<float>{0.5f, 1.0f, 0.5f}));
     std::vector<float> x{4, 2};
@@ -35,7 +35,7 @@ TEST_F(Cholesky, TwoByTwoFactorSolveAndInverse) {
     EXPECT_FLOAT_EQ(x[0], 1.0f);
     EXPECT_NEAR(x[1], 0.0f, 1.0E-7f);
     std::vector<float> a{4, 2, 5}, l(3);
-    im::illt(2, 3, a, l, status);
+    status = im::illt(2, 3, a, l);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(l, (std::vector<float>{0.5f, 1.0f, 0.5f}));
     EXPECT_FLOAT_EQ(a[0], 0.3125f);
@@ -48,7 +48,7 @@ TEST_F(Cholesky, FirstPivotNotPositiveChangesNothing) {
         std::vector<float> s{first, 2, 5};
         const std::vector<float> before = s;
         int32_t status = 0;
-        im::dllt(2, 3, s, status);
+        status = im::dllt(2, 3, s);
         EXPECT_EQ(status, 1) << first;
         EXPECT_EQ(s[1], before[1]);
         EXPECT_EQ(s[2], before[2]);
@@ -60,9 +60,9 @@ TEST_F(Cholesky, SolveAndInverseAgreeWithADoublePrecisionReference) {
     const Matrix C = inverse(S);
     std::vector<float> l = pack(S), inv = pack(S), factor(6);
     int32_t status = -1;
-    im::illt(3, 6, inv, factor, status);
+    status = im::illt(3, 6, inv, factor);
     ASSERT_EQ(status, 0);
-    im::dllt(3, 6, l, status);
+    status = im::dllt(3, 6, l);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(l, factor);
     for (int i = 0; i < 3; ++i) {
@@ -107,7 +107,7 @@ TEST_F(Cholesky, ResistivityErrorsFromTheInverseNormalMatrix) {
     const Matrix C = inverse(normal(kA, 5, 3, 5));
     std::vector<float> err(3, 0.0f);
     int32_t status = -1;
-    im::ajac_to_rerr(5, 3, kA, err, status);
+    status = im::ajac_to_rerr(5, 3, kA, err);
     EXPECT_EQ(status, 0);
     for (int j = 0; j < 3; ++j) {
         const double expected = 100.0 * (std::exp(std::sqrt(C[j][j])) - 1.0);
@@ -115,7 +115,7 @@ TEST_F(Cholesky, ResistivityErrorsFromTheInverseNormalMatrix) {
     }
     // One row, one parameter of 2: normal matrix 4, inverse 0.25.
     std::vector<float> a{2.0f}, e1{0.0f};
-    im::ajac_to_rerr(1, 1, a, e1, status);
+    status = im::ajac_to_rerr(1, 1, a, e1);
     EXPECT_NEAR(e1[0], 64.87f, 0.01f);
     EXPECT_TRUE(log_lines().size() <= 1);  // no warning
 }
@@ -126,7 +126,7 @@ TEST_F(Cholesky, SingularNormalMatrixIsDampedAndTriedAgain) {
     const std::vector<float> a{1.0f, 2.0f, 0.0f, 0.0f, 0.5f, -1.0f};  // 2 x 3, column 2 zero
     std::vector<float> err(3, 0.0f);
     int32_t status = -1;
-    im::ajac_to_rerr(2, 3, a, err, status);
+    status = im::ajac_to_rerr(2, 3, a, err);
     EXPECT_EQ(status, 0);
     EXPECT_NEAR(err[1], 100.0 * (std::exp(std::sqrt(10.0)) - 1.0), 0.5);
     Matrix damped = normal(a, 2, 3, 2);
@@ -142,14 +142,14 @@ TEST_F(Cholesky, ThreeFailuresLeaveTheErrorsAtOne) {
     const std::vector<float> a{std::nanf(""), 1.0f};
     std::vector<float> err(2, 0.0f);
     int32_t status = 0;
-    im::ajac_to_rerr(1, 2, a, err, status);
+    status = im::ajac_to_rerr(1, 2, a, err);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(err, (std::vector<float>{1.0f, 1.0f}));
     int warnings = 0;
     for (const auto& s : log_lines()) warnings += s.find("AJac_to_Rerr:WARNING") != std::string::npos;
     EXPECT_EQ(warnings, 3);
     // No parameters: nothing to do.
-    im::ajac_to_rerr(0, 0, {}, {}, status);
+    status = im::ajac_to_rerr(0, 0, {}, {});
     EXPECT_EQ(status, 0);
 }
 

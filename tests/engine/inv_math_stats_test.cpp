@@ -53,7 +53,7 @@ protected:
 
 TEST_F(Statistics, ErrorsAndSensitivitiesAgainstAnIndependentDecomposition) {
     int32_t status = -1;
-    im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS, status);
+    status = im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(jac.flags, (std::vector<int32_t>{5}));  // the last iteration's flag
 
@@ -85,15 +85,15 @@ TEST_F(Statistics, ErrorsAndSensitivitiesAgainstAnIndependentDecomposition) {
 TEST_F(Statistics, RefusedJacobianLeavesTheDefaults) {
     jac.refuse = -1;
     int32_t status = 0;
-    im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS, status);
+    status = im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(FRERR, (std::vector<float>{1, 1, 1}));
     EXPECT_EQ(FRSNS, (std::vector<float>{100, 100, 100}));
     FRSNS.assign(3, 0.0f);
-    im::inv_rsns(jac.callback(), 7, 3, FPR, FRSNS, status);
+    status = im::inv_rsns(jac.callback(), 7, 3, FPR, FRSNS);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(FRSNS, (std::vector<float>{100, 100, 100}));
-    im::inv_rerr(jac.callback(), 7, 3, FPR, FRERR, status);
+    status = im::inv_rerr(jac.callback(), 7, 3, FPR, FRERR);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(FRERR, (std::vector<float>{1, 1, 1}));
     EXPECT_TRUE(reports().empty());
@@ -104,7 +104,7 @@ TEST_F(Statistics, FailedDecompositionFallsBackToColumnShares) {
     a[1] = std::nanf("");  // the decomposition cannot converge
     FixedJacobian j(a, 7);
     int32_t status = 0;
-    im::inv_stats(j.callback(), 7, 3, FPR, FRERR, FRSNS, status);
+    status = im::inv_stats(j.callback(), 7, 3, FPR, FRERR, FRSNS);
     EXPECT_GT(status, 0);
     // No share can be formed from a total that is no number.
     EXPECT_EQ(FRSNS, (std::vector<float>{0, 0, 0}));
@@ -113,11 +113,11 @@ TEST_F(Statistics, FailedDecompositionFallsBackToColumnShares) {
     EXPECT_EQ(r[0], (Report{"Inv_Stats.WARNING:",
                             "Error Flag " + std::to_string(status) + " returned from LINPACK SVD s/r SSVDCUXO_RtPR.",
                             "Will use alternative method to estimate model-parameter sensitivity."}));
-    im::inv_rsns(j.callback(), 7, 3, FPR, FRSNS, status);
+    status = im::inv_rsns(j.callback(), 7, 3, FPR, FRSNS);
     EXPECT_GT(status, 0);
     ASSERT_EQ(reports().size(), 2u);
     EXPECT_EQ(reports()[1][0], "Inv_Stats.ERROR");
-    im::inv_rerr(j.callback(), 7, 3, FPR, FRERR, status);
+    status = im::inv_rerr(j.callback(), 7, 3, FPR, FRERR);
     EXPECT_GT(status, 0);
     EXPECT_EQ(FRERR, (std::vector<float>{1, 1, 1}));
     ASSERT_EQ(reports().size(), 3u);
@@ -127,7 +127,7 @@ TEST_F(Statistics, FailedDecompositionFallsBackToColumnShares) {
 TEST_F(Statistics, NoDataRowsGiveNoSensitivity) {
     id::NTWDATA = 0;
     int32_t status = -1;
-    im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS, status);
+    status = im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(FRSNS, (std::vector<float>{0, 0, 0}));
 }
@@ -138,7 +138,7 @@ TEST_F(Statistics, WellResolvedLayersAreFullySensitiveAndUnseenOnesNot) {
     for (int i = 0; i < 4; ++i) a[static_cast<std::size_t>(14 + i)] = 0.0f;
     jac.a = a;
     int32_t status = -1;
-    im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS, status);
+    status = im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS);
     ASSERT_EQ(status, 0);
     EXPECT_NEAR(FRSNS[0], 100.0f, 1.0E-3f);
     EXPECT_NEAR(FRSNS[1], 100.0f, 1.0E-3f);
@@ -155,12 +155,12 @@ TEST_F(Statistics, DataBlockSensitivityThresholdsTheBlocksOwnSingularValues) {
     FixedJacobian j(a, 7);
     id::NTWDATA = 2;
     int32_t status = -1;
-    im::inv_stats(j.callback(), 7, 3, FPR, FRERR, FRSNS, status);
+    status = im::inv_stats(j.callback(), 7, 3, FPR, FRERR, FRSNS);
     ASSERT_EQ(status, 0);
     EXPECT_NEAR(FRSNS[0], 100.0f, 1.0E-3f);
     EXPECT_NEAR(FRSNS[1], 100.0f, 1.0E-3f);
     EXPECT_NEAR(FRSNS[2], 0.0f, 1.0E-3f);
-    im::inv_rsns(j.callback(), 7, 3, FPR, FRSNS, status);
+    status = im::inv_rsns(j.callback(), 7, 3, FPR, FRSNS);
     ASSERT_EQ(status, 0);
     EXPECT_NEAR(FRSNS[0], 100.0f, 1.0E-3f);
     EXPECT_NEAR(FRSNS[1], 0.0f, 1.0E-3f);
@@ -171,7 +171,7 @@ TEST_F(Statistics, DataBlockWithFewerRowsThanLayers) {
     // Two data rows for three layers: the block is padded with a zero row.
     id::NTWDATA = 2;
     int32_t status = -1;
-    im::inv_rsns(jac.callback(), 7, 3, FPR, FRSNS, status);
+    status = im::inv_rsns(jac.callback(), 7, 3, FPR, FRSNS);
     ASSERT_EQ(status, 0);
     std::vector<double> w;
     Matrix v;
@@ -199,7 +199,7 @@ TEST_F(Statistics, PseudoInverseErrorsDropTinySingularValues) {
         }
     FixedJacobian j{a, 4};
     int32_t status = -1;
-    im::inv_rerr(j.callback(), 4, 3, FPR, FRERR, status);
+    status = im::inv_rerr(j.callback(), 4, 3, FPR, FRERR);
     ASSERT_EQ(status, 0);
     for (int k = 0; k < 3; ++k) {
         const double q = std::pow(V[k][0] / 10.0, 2) + std::pow(V[k][1] / 1.0, 2);

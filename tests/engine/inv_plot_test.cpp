@@ -150,8 +150,7 @@ TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
         tem_data::NL = c.nl;
         ivx_data::MLayer = c.nl;
         ivx_data::MTW = 1;
-        int32_t status = 0;
-        inv_data::inv_data_allocate(status);
+        EXPECT_EQ(inv_data::inv_data_allocate(), 0);
         for (int32_t j = 0; j < c.nl; ++j) {
             tem_data::FRES[j] = tem_data::FRES0[j] = 10.0f * static_cast<float>(j + 1);
             tem_data::FTHK[j] = 10.0f;
@@ -193,7 +192,7 @@ protected:
         inv_data::pv_from_temlayers(1.0f, NP, FPR);
         inv_data::dv_from_temdata(NP, NDR, FDR);
         int32_t status = -1;
-        inv_plot::review_plot(iflag, NP, FPR, NDR, FDR, fdmis, 0.25f, 1.75f, status);
+        status = inv_plot::review_plot(iflag, NP, FPR, NDR, FDR, fdmis, 0.25f, 1.75f);
         EXPECT_EQ(status, 0);
     }
     static std::vector<std::string> texts() {
@@ -225,8 +224,7 @@ TEST_F(ProgressPlotDrawing, CloseRequestWaitingEndsTheProgramBeforeDrawing) {
     inv_data::dv_from_temdata(NP, NDR, FDR);
     kit::script::expose();
     kit::script::close();
-    int32_t status = 0;
-    EXPECT_STOPS(inv_plot::review_plot(1, NP, FPR, NDR, FDR, 1.0f, 1.0f, 1.0f, status), 1);
+    EXPECT_STOPS((void)inv_plot::review_plot(1, NP, FPR, NDR, FDR, 1.0f, 1.0f, 1.0f), 1);
 }
 
 }  // namespace

@@ -49,11 +49,11 @@ protected:
         std::string f = write("test.ivx", control_text(fixed_loop, nwin, ramp, freq));
         ASSERT_EQ(ivx_data::ivx_read(f), 0);
         int32_t status = 0;
-        inv_data::inv_data_allocate(status);
+        status = inv_data::inv_data_allocate();
         ASSERT_EQ(status, 0);
-        tem_data::load_tem_sounding(1, status);
+        status = tem_data::load_tem_sounding(1);
         ASSERT_EQ(status, 0);
-        tem_data::load_tem_layers(1, status);
+        status = tem_data::load_tem_layers(1);
         ASSERT_EQ(status, 0);
     }
 

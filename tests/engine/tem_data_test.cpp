@@ -69,7 +69,7 @@ protected:
 TEST_F(SoundingLoader, InLoopWorkingSetKeepsUnmarkedWindowsInSiUnits) {
     read(kInLoop);
     int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    status = td::load_tem_sounding(1);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(td::KRx, 1);
     EXPECT_EQ(td::ISURVEY, 3);
@@ -109,8 +109,7 @@ TEST_F(SoundingLoader, InLoopWorkingSetKeepsUnmarkedWindowsInSiUnits) {
 
 TEST_F(SoundingLoader, WindowEdgesHaveTheCentreAsGeometricMean) {
     read(kInLoop);
-    int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 0);
     // Centre 1 ms, width 0.5 ms.
     const double b = std::sqrt(1.0E-6 + 6.25E-8) - 2.5E-4;
     EXPECT_NEAR(at(td::FTWB, 2), b, 1.0E-10);
@@ -121,7 +120,7 @@ TEST_F(SoundingLoader, WindowEdgesHaveTheCentreAsGeometricMean) {
 TEST_F(SoundingLoader, SoundingWithEveryWindowMarkedIsRefused) {
     read(kInLoop);
     int32_t status = -1;
-    td::load_tem_sounding(2, status);
+    status = td::load_tem_sounding(2);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(td::NTW, 0);
     EXPECT_EQ(td::KRx, 2);
@@ -130,19 +129,20 @@ TEST_F(SoundingLoader, SoundingWithEveryWindowMarkedIsRefused) {
 
 TEST_F(SoundingLoader, LayerEstimateIsEightPerDecadeWithinTwoTo48) {
     read(kInLoop);
-    int32_t status = -1;
-    td::load_tem_sounding(3, status);  // three decades
+    EXPECT_EQ(td::load_tem_sounding(3), 0);  // three decades
     EXPECT_EQ(td::NL, 24);
     // A single kept window, six and seven decades.
+    // The forward model takes no window ending after 100 s.
     struct Case {
         float last;
         int32_t nl;
+        int32_t status;
     };
-    for (const Case c : {Case{0.01f, 2}, Case{1.0E4f, 48}, Case{1.0E5f, 48}}) {
+    for (const Case c : {Case{0.01f, 2, 0}, Case{1.0E4f, 48, 0}, Case{1.0E5f, 48, 1}}) {
         iv::hTrn[2].FTWC[1] = c.last;
         iv::hTrn[2].NTW = c.last == 0.01f ? 1 : 2;
         iv::hTrn[2].FTWW[1] = 0.1f * c.last;
-        td::load_tem_sounding(3, status);
+        EXPECT_EQ(td::load_tem_sounding(3), c.status) << c.last;
         EXPECT_EQ(td::NL, c.nl) << c.last;
     }
 }
@@ -150,12 +150,12 @@ TEST_F(SoundingLoader, LayerEstimateIsEightPerDecadeWithinTwoTo48) {
 TEST_F(SoundingLoader, BadIndexOrWindowCountIsReported) {
     read(kInLoop);
     int32_t status = 0;
-    td::load_tem_sounding(1, status);
-    td::load_tem_sounding(4, status);
+    status = td::load_tem_sounding(1);
+    status = td::load_tem_sounding(4);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(td::KRx, 1);  // nothing changed
     iv::hTrn[2].NTW = 129;
-    td::load_tem_sounding(3, status);
+    status = td::load_tem_sounding(3);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(td::KRx, 3);
     const auto r = reports();
@@ -167,13 +167,13 @@ TEST_F(SoundingLoader, BadIndexOrWindowCountIsReported) {
 TEST_F(SoundingLoader, UnloadWritesCalculatedValuesToTheWindowsTheyCameFrom) {
     read(kInLoop);
     int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    status = td::load_tem_sounding(1);
     td::FVMOD[0] = 1.5E-6f;
     td::FVMOD[1] = -1.0E32f;  // no calculated value
     td::FAROBS[0] = 11.0f;
     td::FARMOD[0] = 12.0f;
     td::FARMOD[1] = 13.0f;
-    td::unload_tem_sounding(status);
+    status = td::unload_tem_sounding();
     EXPECT_EQ(status, 0);
     const iv::trn_rec& r = iv::hTrn[0];
     EXPECT_FLOAT_EQ(r.FNVMOD[0], 1.5E-6f * 1.0E9f * 2.0f);
@@ -191,22 +191,21 @@ TEST_F(SoundingLoader, MicrovoltDataRoundTripThroughTheWorkingUnit) {
     read(kInLoop);
     iv::iTemUnit = 1;  // uV/A: divided by receiver area and turns
     iv::hTrn[0].FNVMOD[0] = 4000.0f;
-    int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 0);
     EXPECT_FLOAT_EQ(at(td::FVOBS, 1), 5000.0f * 1.0E-6f / 200.0f);
-    td::unload_tem_sounding(status);
+    EXPECT_EQ(td::unload_tem_sounding(), 0);
     EXPECT_NEAR(iv::hTrn[0].FNVMOD[0], 4000.0f, 4000.0f * 1.0E-6f);
 }
 
 TEST_F(SoundingLoader, UnloadChecksItsIndexAndWindowCount) {
     read(kInLoop);
     int32_t status = 0;
-    td::unload_tem_sounding(status);  // nothing loaded
+    status = td::unload_tem_sounding();  // nothing loaded
     EXPECT_EQ(status, 1);
-    td::load_tem_sounding(1, status);
+    status = td::load_tem_sounding(1);
     td::NTW = 0;
     iv::hTrn[0].FNVMOD[0] = 4000.0f;
-    td::unload_tem_sounding(status);
+    status = td::unload_tem_sounding();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(iv::hTrn[0].FNVMOD[0], -1.0E32f);  // cleared before the check
     const auto r = reports();
@@ -217,8 +216,7 @@ TEST_F(SoundingLoader, UnloadChecksItsIndexAndWindowCount) {
 
 TEST_F(SoundingLoader, FixedLoopReceiverInTheLoopFrame) {
     read(kFixedLoop);
-    int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 0);
     EXPECT_EQ(td::ISURVEY, 1);
     EXPECT_EQ(td::DTXSTN, 7.0);
     // Loop x axis east: the frame is east and north of the centre.
@@ -227,7 +225,7 @@ TEST_F(SoundingLoader, FixedLoopReceiverInTheLoopFrame) {
     EXPECT_FALSE(td::BZONLY);
     // Loop x axis north: x the north offset, y the negative east offset.
     iv::TxAzimuth = 0.0f;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 0);
     EXPECT_NEAR(td::FRXX, 20.0f, 1.0E-4f);
     EXPECT_NEAR(td::FRXY, -30.0f, 1.0E-4f);
     EXPECT_TRUE(reports().empty());
@@ -235,8 +233,7 @@ TEST_F(SoundingLoader, FixedLoopReceiverInTheLoopFrame) {
 
 TEST_F(SoundingLoader, ReceiverOnTheSouthWireIsMovedOutside) {
     read(kFixedLoop);
-    int32_t status = -1;
-    td::load_tem_sounding(2, status);  // 0.15 m inside the side y = -100
+    EXPECT_EQ(td::load_tem_sounding(2), 0);  // 0.15 m inside the side y = -100
     EXPECT_NEAR(td::FRXX, 0.0f, 1.0E-4f);
     EXPECT_FLOAT_EQ(td::FRXY, -100.2f);
     const auto r = reports();
@@ -286,18 +283,18 @@ TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
     iv::TxAzimuth = 90.0f;
     iv::LineAzimuth = 90.0f;
     iv::hTrn[0].DSRX = 9.0;  // two station numbers ahead of the loop
-    int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 0);
     EXPECT_NEAR(td::FRXX, 50.0f, 1.0E-4f);
     EXPECT_NEAR(td::FRXY, 10.0f, 1.0E-4f);
     // Beyond 20 km: warned once in the run, whatever the survey type.
+    // The forward model takes no receiver beyond 10 km of the loop.
     iv::hTrn[0].DSRX = 7.0 + 20000.0 / 25.0;  // exactly 20 km: no warning
     iv::YRxOffset = 0.0f;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 1);
     EXPECT_TRUE(warnings().empty());
     iv::hTrn[0].DSRX = 2000.0;
-    td::load_tem_sounding(1, status);
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 1);
+    EXPECT_EQ(td::load_tem_sounding(1), 1);
     EXPECT_EQ(td::NSEPWARN, 2);
     const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
@@ -309,8 +306,7 @@ TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
 TEST_F(SoundingLoader, FixedLoopSeparationWarningNamesBothCentres) {
     read(kFixedLoop);
     iv::hTrn[0].DXRX = 31000.0;
-    int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 1);  // too far for the forward model
     const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"WARNING: FXL Tx-Rx separation = 3.00E+01 km > 20 km for stn 1.0",
@@ -347,7 +343,7 @@ TEST_F(LayerLoader, RecordWithoutModelLeavesTheWorkingArrays) {
     td::NL = 3;
     td::FRES[0] = 77.0f;
     int32_t status = -1;
-    td::load_tem_layers(1, status);
+    status = td::load_tem_layers(1);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(td::NL, 0);
     EXPECT_EQ(td::FRES[0], 77.0f);
@@ -361,7 +357,7 @@ TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
     iv::hTrn[0].DSRX = iv::hTrn[0].DRXSTN = iv::hTrn[0].DTXSTN = 100.0;
     ASSERT_EQ(iv::m1d_read(file("line.m1d")), 0);
     int32_t status = -1;
-    td::load_tem_layers(1, status);
+    status = td::load_tem_layers(1);
     ASSERT_EQ(status, 0);
     ASSERT_EQ(td::NL, 3);
     for (int i = 1; i <= 3; ++i) {
@@ -380,11 +376,11 @@ TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
 TEST_F(LayerLoader, ControlFileToInversionVectors) {
     model(iv::hTrn[0], {10, 20, 30});
     int32_t status = -1;
-    td::load_tem_sounding(1, status);
+    status = td::load_tem_sounding(1);
     ASSERT_EQ(status, 0);
-    td::load_tem_layers(1, status);
+    status = td::load_tem_layers(1);
     ASSERT_EQ(td::NL, 3);
-    id::inv_data_allocate(status);
+    status = id::inv_data_allocate();
     ASSERT_EQ(status, 0);
     std::vector<float> FPR(3), FDR(static_cast<std::size_t>(id::NDRMAX));
     int32_t NP = 0, NDR = 0;
@@ -418,8 +414,7 @@ TEST_F(LayerLoader, HalfSpaceNeverThinnerThanTheLayerAbove) {
         iv::trn_rec& r = iv::hTrn[0];
         r.NLAYER = static_cast<int32_t>(c.thk.size());
         std::copy(c.thk.begin(), c.thk.end(), r.FTHK.begin());
-        int32_t status = -1;
-        td::load_tem_layers(1, status);
+        EXPECT_EQ(td::load_tem_layers(1), 0);
         EXPECT_FLOAT_EQ(lay(td::FTHK, td::NL), c.last) << c.thk.size();
         EXPECT_EQ(r.FTHK[c.thk.size() - 1], c.thk.back());  // the record keeps its value
     }
@@ -429,12 +424,12 @@ TEST_F(LayerLoader, UnloadRecomputesMidDepthsInTheFilesUnit) {
     iv::iLengthUnit = 2;  // feet
     model(iv::hTrn[0], {10, 20, 30});
     int32_t status = -1;
-    td::load_tem_sounding(1, status);
-    td::load_tem_layers(1, status);
+    status = td::load_tem_sounding(1);
+    status = td::load_tem_layers(1);
     EXPECT_FLOAT_EQ(lay(td::FTHK, 1), 3.048f);
     td::FRES[1] = 999.0f;
     td::FRERR[2] = 3.5f;
-    td::unload_tem_layers(status);
+    status = td::unload_tem_layers();
     EXPECT_EQ(status, 0);
     const iv::trn_rec& r = iv::hTrn[0];
     EXPECT_FLOAT_EQ(r.FTHK[0], 10.0f);
@@ -451,22 +446,21 @@ TEST_F(LayerLoader, LayerCountsAreLimitedTo48) {
     model(r, {});
     r.NLAYER = 60;
     r.FTHK.fill(10.0f);
-    int32_t status = -1;
-    td::load_tem_sounding(1, status);
-    td::load_tem_layers(1, status);
+    EXPECT_EQ(td::load_tem_sounding(1), 0);
+    EXPECT_EQ(td::load_tem_layers(1), 0);
     EXPECT_EQ(td::NL, 48);
-    td::unload_tem_layers(status);
+    EXPECT_EQ(td::unload_tem_layers(), 0);
     EXPECT_EQ(r.NLAYER, 48);
     r.NLAYER = -3;
-    td::load_tem_layers(1, status);
+    EXPECT_EQ(td::load_tem_layers(1), 0);
     EXPECT_EQ(td::NL, 0);
 }
 
 TEST_F(LayerLoader, BadIndexIsReported) {
     int32_t status = 0;
-    td::load_tem_layers(0, status);
+    status = td::load_tem_layers(0);
     EXPECT_EQ(status, 1);
-    td::unload_tem_layers(status);
+    status = td::unload_tem_layers();
     EXPECT_EQ(status, 1);
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);

@@ -122,7 +122,7 @@ TEST_F(Callbacks, AWindowWithoutWeightedComponentsGivesAZeroRow) {
     load(true);
     ivx_data::hTrn[0].INVWGT[2] = {0, 0, 0};
     int32_t status = 0;
-    tem_data::load_tem_sounding(1, status);
+    status = tem_data::load_tem_sounding(1);
     ASSERT_EQ(status, 0);
     ASSERT_FALSE(tem_data::BZONLY);
     model({100.0f, 10.0f, 300.0f}, {50.0f, 60.0f});
@@ -198,6 +198,40 @@ TEST_F(Callbacks, RefusedVectorsStopTheMinimiserAndLeaveZeros) {
     }
 }
 
+TEST_F(Callbacks, ModelTheForwardModelRefusesIsRefusedLikeABadVector) {
+    // A top layer thinner than the forward model takes: its response would
+    // come back all zero, and residuals against zero must not score it.
+    for (const bool fixed_loop : {false, true}) {
+        SCOPED_TRACE(fixed_loop ? "fixed loop" : "in-loop");
+        load(fixed_loop);
+        model({100.0f, 30.0f, 100.0f}, {0.05f, 40.0f});
+        vectors();
+        const int lines = iteration_lines();
+        const std::size_t before = reports().size();
+        std::vector<float> x(FPR.begin(), FPR.begin() + NP);
+
+        std::vector<float> r(NDR, 7.0f);
+        int32_t flag = 1;
+        tem_dbdt::quolafwd(NDR, NP, x, r, flag);
+        EXPECT_EQ(flag, -1);
+        EXPECT_TRUE(std::all_of(r.begin(), r.end(), [](float v) { return v == 0.0f; }));
+        EXPECT_EQ(iteration_lines(), lines);
+
+        // The Jacobian of that vector has no response to build on either.
+        std::vector<float> a(static_cast<std::size_t>(NDR * NP), 7.0f);
+        flag = 2;
+        tem_dbdt::quolajac(NDR, NP, x, minpack::mat_view(a, NDR, NP), flag);
+        EXPECT_EQ(flag, -1);
+        EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](float v) { return v == 0.0f; }));
+
+        const auto rep = reports();
+        ASSERT_EQ(rep.size(), before + 2);
+        for (std::size_t k = before; k < rep.size(); ++k)
+            EXPECT_EQ(rep[k], (engine_test::Report{"TEM_Fwd_Layers.ERROR",
+                                                   "LayerThk(1)=  5.0000E-02 <   1.0000E-01 or >   1.0000E+05 m"}));
+    }
+}
+
 TEST_F(Callbacks, RowCountOffTheWorkingSetIsReportedAndKeptInside) {
     load(false);
     model({100.0f, 30.0f, 100.0f}, {40.0f, 40.0f});
@@ -231,14 +265,12 @@ TEST_F(Callbacks, ApparentResistivityOfAHalfSpaceResponseIsItsResistivity) {
         std::vector<float> x(NP, 0.0f);
         residual(x);
         tem_data::FARMOD.fill(-5.0f);
-        int32_t status = 0;
-        tem_dbdt::update_armod(status);
-        EXPECT_EQ(status, 0);
+        EXPECT_EQ(tem_dbdt::update_armod(), 0);
         for (int32_t i = 0; i < tem_data::NTW; ++i) EXPECT_NEAR(tem_data::FARMOD[i], 50.0f, 0.25f) << "window " << i + 1;
         for (int32_t i = tem_data::NTW; i < 128; ++i) EXPECT_EQ(tem_data::FARMOD[i], 0.0f);
 
         tem_data::FAROBS.fill(-5.0f);
-        tem_dbdt::update_arobs(status);
+        (void)tem_dbdt::update_arobs();  // the entries beyond the windows, whatever the values
         for (int32_t i = tem_data::NTW; i < 128; ++i) EXPECT_EQ(tem_data::FAROBS[i], 0.0f);
     }
 }

@@ -483,8 +483,7 @@ TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
         pd::st.dStnBeg = 100.0;
         pd::st.dStnEnd = 400.0;
     };
-    int32_t ierr = 0;
-    log_file::log_initialize((dir_ / "mirso").string(), ierr);
+    EXPECT_EQ(log_file::log_initialize((dir_ / "mirso").string()), 0);
     pi::set_pass_observer({});
     struct run {
         std::vector<iv::hm1d> models;

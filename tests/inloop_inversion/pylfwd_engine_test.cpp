@@ -65,13 +65,12 @@ TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
         tem_dvds::NKRX = tem_dvds::NTWX = tem_dvds::NLX = 0;
         float rmin = 0.0f, rmax = 0.0f;
         tem_dvds::loop_range(L, L, 0.0f, 0.0f, rmin, rmax);
-        tem_dvds::tem_dvds_allocate(48, rmin, rmax, 20, tb, te, freq, 2,
-                                    ramp, wft, wfi, kept, index, ierr);
+        ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, 20, tb, te, freq, 2, ramp, wft, wfi, kept, index);
         ASSERT_EQ(ierr, 0);
         ASSERT_EQ(kept, 20);
         std::array<float, 128> v{};
         int32_t status = -1;
-        tem_dvds::inl_fwd_vz(L, L, 0.0f, 0.0f, 3, m.res, m.thk, 20, v, status);
+        status = tem_dvds::inl_fwd_vz(L, L, 0.0f, 0.0f, 3, m.res, m.thk, 20, v);
         ASSERT_EQ(status, 0);
         for (int i = 0; i < 20; ++i) {
             EXPECT_NEAR(pd::st.Vcalc[i] / v[i], 1.0, m.tol) << "model " << m.res[1] << " window " << i + 1;

@@ -20,8 +20,7 @@ class IvxLosses : public ivx_test::IvxTest {
 protected:
     void SetUp() override {
         IvxTest::SetUp();
-        int32_t ierr = 0;
-        log_file::log_initialize(dir.file("kaspero"), ierr);
+        EXPECT_EQ(log_file::log_initialize(dir.file("kaspero")), 0);
         example = common_test::read_all(std::string(TEM_SOURCE_DIR) + "/examples/line10_fixedloop.ivx");
         const auto labels = example.find("Station,East,");
         head = example.substr(0, labels);

@@ -269,8 +269,7 @@ TEST_F(QtReviewLayout, BraxenolProgressPlot) {
     open_main_window("braxenol", 30001, "BRAXENOL");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ASSERT_EQ(engine::read_model(file), 0);
-    int32_t status = 0;
-    inv_data::inv_data_allocate(status);
+    EXPECT_EQ(inv_data::inv_data_allocate(), 0);
     ASSERT_TRUE(engine::invert_sounding(ivx_data::NTrn));
     ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0)->isVisible(); }));
     check_picture(0, "braxenol_progress");

@@ -105,8 +105,7 @@ TEST_F(TmpVerify, CancelAndOtherExitsStoreNothing) {
 
 TEST_F(TmpVerify, EmptyLineListIsReportedWithoutTheDialog) {
     common_test::ScratchDir dir;
-    int32_t ierr = 0;
-    log_file::log_initialize("tmp", ierr);
+    EXPECT_EQ(log_file::log_initialize("tmp"), 0);
     EXPECT_EQ(verify(), 2);
     EXPECT_TRUE(kit::script::records_of("dialog").empty());
     const auto boxes = kit::script::records_of("box");

@@ -130,13 +130,13 @@ TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
     std::array<int32_t, 128> index{};
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::loop_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
-    tem_dvds::tem_dvds_allocate(48, rmin, rmax, static_cast<int32_t>(n), tb, te, 25.0f,
-                                2, 2.0e-5f, wft, wfi, kept, index, ierr);
+    ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, static_cast<int32_t>(n), tb, te, 25.0f, 2, 2.0e-5f, wft, wfi,
+                                       kept, index);
     ASSERT_EQ(ierr, 0);
     ASSERT_EQ(kept, static_cast<int32_t>(n));
     const std::vector<float> res{50.0f, 5.0f, 200.0f}, thk{20.0f, 40.0f, 0.0f};
     std::array<float, 128> vz{};
-    tem_dvds::inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 3, res, thk, static_cast<int32_t>(n), vz, status);
+    status = tem_dvds::inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 3, res, thk, static_cast<int32_t>(n), vz);
     ASSERT_EQ(status, 0);
     for (size_t k = 0; k < n; ++k) {
         const double quola = td::HRX[0].UVMOD[k][2] * 1e-6;
@@ -203,8 +203,8 @@ int32_t engine_set_up(const wr::forms& forms, double ramp, float rmin, float rma
     wr::ramp_waveform(ramp, wft, wfi);
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
-    tem_dvds::tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, wr::reference().freq, 2,
-                                static_cast<float>(ramp), wft, wfi, kept, index, ierr);
+    ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, wr::reference().freq, 2,
+                                       static_cast<float>(ramp), wft, wfi, kept, index);
     return ierr;
 }
 
@@ -263,8 +263,8 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
             tem_dvds::col_range(side, side, rmin, rmax);
             ASSERT_EQ(engine_set_up(forms, ramp, rmin, rmax), 0);
             std::array<float, 128> v{};
-            tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v,
-                                 status);
+            status =
+                tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v);
             ASSERT_EQ(status, 0);
             for (int k = 0; k < wr::kWindows; ++k) {
                 const double rel = std::fabs(v[k] - mean[k]) / std::fabs(v[k]);
@@ -287,8 +287,8 @@ TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
             ASSERT_EQ(engine_set_up(forms, ramp, rmin, rmax), 0);
             std::array<float, 128> v{};
             int32_t status = -1;
-            tem_dvds::inl_fwd_vz(side, side, x, y, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v,
-                                 status);
+            status = tem_dvds::inl_fwd_vz(side, side, x, y, static_cast<int32_t>(e.res.size()), e.res, e.thk,
+                                          wr::kWindows, v);
             ASSERT_EQ(status, 0);
             // the engine's values stand in for the exact ones, with the
             // reference's sign changes left out as there

@@ -22,8 +22,7 @@ protected:
     void SetUp() override {
         common_test::CommonTest::SetUp();
         kit::script::reset();
-        int32_t ierr = 0;
-        log_file::log_initialize("spline", ierr);
+        EXPECT_EQ(log_file::log_initialize("spline"), 0);
     }
     void TearDown() override {
         kit::script::reset();

@@ -24,8 +24,7 @@ protected:
         common_test::CommonTest::SetUp();
         kit::script::reset();
         spl_intrp::reset();
-        int32_t ierr = 0;
-        log_file::log_initialize("spl", ierr);
+        EXPECT_EQ(log_file::log_initialize("spl"), 0);
     }
     void TearDown() override {
         spl_intrp::reset();

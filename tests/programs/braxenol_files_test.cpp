@@ -1,8 +1,8 @@
 // Braxenol and the user's files, each case from a copy of the bundled
 // example run as its own process: an honest exit status, the results as a
 // set (all three or none, the picture after them, no temporary file left),
-// a control file given through a link, a read-only control file, and one
-// run at a time on a control file.
+// a control file given through a link, a read-only control file, one run at
+// a time on a control file, and old log files that cannot be removed.
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -168,6 +168,18 @@ TEST_F(BraxenolFiles, ASecondRunOnTheSameControlFileRefuses) {
     EXPECT_EQ(read(ivx()), example);
     EXPECT_TRUE(others({kName + ".ivx"}).empty());  // no log or error file either
     EXPECT_NE(read(dir / "stderr.txt").find("is in use by another run."), std::string::npos);
+}
+
+TEST_F(BraxenolFiles, AnOldLogThatCannotBeRemovedStopsTheRunBeforeItStarts) {
+    // A folder of the log's name, not empty: no log of this run could be kept.
+    fs::create_directory(sibling(".log"));
+    write(sibling(".log") / "kept.txt", "kept\n");
+    EXPECT_EQ(run(ivx()), 1);
+    EXPECT_EQ(read(ivx()), example);
+    EXPECT_EQ(read(sibling(".log") / "kept.txt"), "kept\n");
+    EXPECT_FALSE(fs::exists(sibling(".m1d")));
+    EXPECT_FALSE(fs::exists(sibling(".obs")));
+    EXPECT_NE(read(dir / "stderr.txt").find("could not be replaced"), std::string::npos);
 }
 
 TEST_F(BraxenolFiles, AMissingControlFileEndsWithStatusOne) {

@@ -24,8 +24,7 @@ protected:
     void SetUp() override {
         CommonTest::SetUp();
         prg::set(prg::id::veltris);
-        int32_t ierr = 0;
-        log_file::log_initialize("veltris", ierr);
+        EXPECT_EQ(log_file::log_initialize("veltris"), 0);
         review_app::reset_all();
     }
     void TearDown() override {

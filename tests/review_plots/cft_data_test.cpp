@@ -26,7 +26,7 @@ protected:
         CommonTest::SetUp();
         cft_data::reset();
         int32_t ierr = 0;
-        log_file::log_initialize("cfttest", ierr);
+        ierr = log_file::log_initialize("cfttest");
         ASSERT_EQ(ierr, 0);
     }
     void TearDown() override {

@@ -25,8 +25,7 @@ protected:
         CommonTest::SetUp();
         reset();
         cft_data::reset();
-        int32_t ierr = 0;
-        log_file::log_initialize("stntest", ierr);
+        EXPECT_EQ(log_file::log_initialize("stntest"), 0);
         cft_data::cft_initialize("no-table.clr");
     }
     void TearDown() override {

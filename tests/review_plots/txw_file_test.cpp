@@ -22,7 +22,7 @@ protected:
         txw_file::reset();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
-        log_file::log_initialize("txwtest", ierr);
+        ierr = log_file::log_initialize("txwtest");
     }
     void TearDown() override {
         txw_file::reset();

@@ -24,8 +24,7 @@ protected:
         enter(prg::id::lumdra, "slicing_test");
         slicing::zmap_data::reset();
         slicing::reset_readers();
-        int32_t ist = 0;
-        log_file::log_initialize("lumdra", ist);
+        EXPECT_EQ(log_file::log_initialize("lumdra"), 0);
     }
     void TearDown() override {
         log_file::log_close();

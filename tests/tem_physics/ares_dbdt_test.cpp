@@ -131,9 +131,10 @@ TEST_F(Ares, RoundTripForEveryArrayType) {
                 tw_s[i] = 1e-3f * tr.tw[i];
             }
             int32_t istat = -1, istat_engine = -1;
-            ares_math::ares_dbdt(a.type, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, nv, out, istat);
-            tem_ares::ares_dbdt(a.type, a.Lx, a.Ly, 1e-6f * ramp_us, freq, a.x, a.y, n, tc_s, tw_s, tr.flags, si,
-                                out_engine, istat_engine);
+            istat =
+                ares_math::ares_dbdt(a.type, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, nv, out);
+            istat_engine = tem_ares::ares_dbdt(a.type, a.Lx, a.Ly, 1e-6f * ramp_us, freq, a.x, a.y, n, tc_s, tw_s,
+                                               tr.flags, si, out_engine);
             EXPECT_EQ(istat, 0);
             EXPECT_EQ(istat_engine, 0);
             for (int i = 0; i < n; ++i) {
@@ -205,10 +206,10 @@ TEST_F(Ares, InputChecks) {
     std::vector<float> tc = {0.1f}, tw = {0.0f}, obs = {1000.0f}, out = {7.0f, 7.0f};
     std::vector<Flags> fl = {{0, 0, 1}};
     int32_t istat = -1;
-    ares_math::ares_dbdt(3, 100, 100, 50, 25, 0, 0, 1, tc, tw, fl, obs, out, istat);
+    istat = ares_math::ares_dbdt(3, 100, 100, 50, 25, 0, 0, 1, tc, tw, fl, obs, out);
     EXPECT_EQ(istat, 0);
     EXPECT_GT(out[0], 0.0f);
-    ares_math::ares_dbdt(3, 100, 100, 5000, 25, 0, 0, 1, tc, tw, fl, obs, out, istat);
+    istat = ares_math::ares_dbdt(3, 100, 100, 5000, 25, 0, 0, 1, tc, tw, fl, obs, out);
     EXPECT_EQ(istat, 1);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[1], 7.0f);
@@ -227,7 +228,7 @@ TEST_F(Ares, WindowsWithoutASolution) {
     int32_t istat = -1;
     // all zero, negative or missing: nothing solved, no message
     std::vector<float> none = {0.0f, -5.0f, -1.0E32f, 0.0f, -1.0f, -1.0E32f};
-    ares_math::ares_dbdt(1, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, none, out, istat);
+    istat = ares_math::ares_dbdt(1, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, none, out);
     EXPECT_EQ(istat, 0);
     for (float o : out) EXPECT_EQ(o, 0.0f);
 
@@ -239,7 +240,7 @@ TEST_F(Ares, WindowsWithoutASolution) {
     broken[4] = 0.0f;
     broken[3] = std::numeric_limits<float>::quiet_NaN();
     tr.flags[2] = {0, 0, 0};
-    ares_math::ares_dbdt(1, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, broken, out, istat);
+    istat = ares_math::ares_dbdt(1, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, broken, out);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(out[5], 0.0f);
     EXPECT_EQ(out[4], 0.0f);
@@ -254,7 +255,7 @@ TEST_F(Ares, WindowsWithoutASolution) {
         tc_s[i] = 1e-3f * tr.tc[i];
         tw_s[i] = 1e-3f * tr.tw[i];
     }
-    tem_ares::ares_dbdt(1, a.Lx, a.Ly, 1e-6f * ramp_us, freq, a.x, a.y, n, tc_s, tw_s, tr.flags, si, out_e, istat);
+    istat = tem_ares::ares_dbdt(1, a.Lx, a.Ly, 1e-6f * ramp_us, freq, a.x, a.y, n, tc_s, tw_s, tr.flags, si, out_e);
     EXPECT_EQ(out_e[2], 0.0f);
     EXPECT_NEAR(out_e[1], 100.0f, 3.0f);
     EXPECT_TRUE(reports().empty());
@@ -268,8 +269,8 @@ TEST_F(Ares, RampResidualMatchesTheMeasurement) {
     const std::vector<float> tc = {0.05f, 0.3f, 2.0f, 8.0f}, tw = {0.01f, 0.06f, 0.4f, 1.6f};
     std::vector<Flags> fl(4, Flags{0, 0, 1});
     std::vector<float> obs(4, 1.0f), out(4);
-    int32_t istat;
-    ares_math::ares_dbdt(3, a.Lx, a.Ly, ramp_us, freq, 0, 0, 4, tc, tw, fl, obs, out, istat);  // fills the work state
+    EXPECT_EQ(ares_math::ares_dbdt(3, a.Lx, a.Ly, ramp_us, freq, 0, 0, 4, tc, tw, fl, obs, out),
+              0);  // fills the work state
     for (int i = 0; i < 4; ++i) {
         const auto [b, e] = window_s(tc[i], tw[i]);
         for (float sigma : {0.001f, 0.03f}) {

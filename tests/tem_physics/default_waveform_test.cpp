@@ -78,7 +78,7 @@ TEST_F(DefaultWaveform, InLoopHalfSpaceMatchesTheWholePulse) {
     std::vector<float> fwd(128);
     int32_t status = 0;
     const std::vector<float> res{100.0f}, thk{0.0f};
-    tem_dvds::inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 1, res, thk, ntw, fwd, status);
+    status = tem_dvds::inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 1, res, thk, ntw, fwd);
     ASSERT_EQ(status, 0);
     for (int i = 0; i < ntw; ++i) {
         const double want = window_mean(s.tb[i], s.te[i], ramp, 1.0 / freq, 100.0, 0.01);

@@ -33,9 +33,9 @@ protected:
     // Fixed-loop response, and the in-loop one in its z slot's twin.
     void responses(float x, float y, std::array<vec3, 128>& fxl, std::array<float, 128>& inl) {
         int32_t st = 1;
-        tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, 3, kRes, kThk, 8, fxl, st);
+        st = tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, 3, kRes, kThk, 8, fxl);
         ASSERT_EQ(st, 0);
-        tem_dvds::inl_fwd_vz(kL, kL, x, y, 3, kRes, kThk, 8, inl, st);
+        st = tem_dvds::inl_fwd_vz(kL, kL, x, y, 3, kRes, kThk, 8, inl);
         ASSERT_EQ(st, 0);
     }
 };

@@ -80,9 +80,9 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
             std::array<vec3, 128> fxl;
             std::array<float, 128> inl;
             int32_t st = 1;
-            tem_dvds::fxl_fwd_vxyz(side, side, x, y, n, model.res, model.thk, kWindows, fxl, st);
+            st = tem_dvds::fxl_fwd_vxyz(side, side, x, y, n, model.res, model.thk, kWindows, fxl);
             ASSERT_EQ(st, 0);
-            tem_dvds::inl_fwd_vz(side, side, x, y, n, model.res, model.thk, kWindows, inl, st);
+            st = tem_dvds::inl_fwd_vz(side, side, x, y, n, model.res, model.thk, kWindows, inl);
             ASSERT_EQ(st, 0);
             constexpr double limit = 5e-4;
             for (int c = 0; c < 3; ++c) {
@@ -108,8 +108,8 @@ TEST_F(ForwardWindows, CoincidentLoopIsTheMeanOverTheLoop) {
         prepare(side, ramp, 0.0f, 0.0f, true);
         std::array<float, 128> v{};
         int32_t st = 1;
-        tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(model.res.size()), model.res, model.thk, kWindows, v,
-                             st);
+        st =
+            tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(model.res.size()), model.res, model.thk, kWindows, v);
         ASSERT_EQ(st, 0);
         std::array<float, kWindows> h{};
         hs::tem_hs_col(side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows, tem_dvds::FTWB,

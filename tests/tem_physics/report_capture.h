@@ -16,8 +16,7 @@ protected:
     void SetUp() override {
         common_test::CommonTest::SetUp();
         dir_ = std::make_unique<common_test::ScratchDir>();
-        int32_t ierr = 0;
-        log_file::log_initialize("temtest", ierr);
+        EXPECT_EQ(log_file::log_initialize("temtest"), 0);
     }
     void TearDown() override {
         log_file::log_close();

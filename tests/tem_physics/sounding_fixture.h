@@ -46,8 +46,8 @@ struct setup_result {
 
 inline setup_result set_up(const sounding& s, float rmin, float rmax, int32_t mlayer = 48) {
     setup_result r;
-    tem_dvds::tem_dvds_allocate(mlayer, rmin, rmax, static_cast<int32_t>(s.tb.size()), s.tb, s.te, s.freq,
-                                static_cast<int32_t>(s.wft.size()), s.t0, s.wft, s.wfi, r.kept, r.index, r.ierr);
+    r.ierr = tem_dvds::tem_dvds_allocate(mlayer, rmin, rmax, static_cast<int32_t>(s.tb.size()), s.tb, s.te, s.freq,
+                                         static_cast<int32_t>(s.wft.size()), s.t0, s.wft, s.wfi, r.kept, r.index);
     return r;
 }
 

@@ -50,10 +50,10 @@ protected:
         std::vector<vec3> out(128);
         if (r.inloop) {
             std::array<float, 128> v;
-            tem_dvds::inl_fwd_vz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, ntw, v, status);
+            status = tem_dvds::inl_fwd_vz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, ntw, v);
             for (int i = 0; i < 128; ++i) out[i] = {0.0f, 0.0f, v[i]};
         } else {
-            tem_dvds::fxl_fwd_vxyz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, ntw, out, status);
+            status = tem_dvds::fxl_fwd_vxyz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, ntw, out);
         }
         return out;
     }
@@ -61,10 +61,10 @@ protected:
         std::vector<vec3> out(128);
         if (r.inloop) {
             std::array<float, 128> v;
-            tem_dvds::inl_dvds_vz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, 8, j, v, status);
+            status = tem_dvds::inl_dvds_vz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, 8, j, v);
             for (int i = 0; i < 128; ++i) out[i] = {0.0f, 0.0f, v[i]};
         } else {
-            tem_dvds::fxl_dvds_vxyz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, 8, j, out, status);
+            status = tem_dvds::fxl_dvds_vxyz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, 8, j, out);
         }
         return out;
     }

@@ -62,11 +62,11 @@ TEST_F(Refusal, BadModelsGiveTheTwoLineMessages) {
         std::array<float, 128> v;
         v.fill(7.0f);
         int32_t st = 0;
-        tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, c.res, c.thk, 8, v, st);
+        st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, c.res, c.thk, 8, v);
         EXPECT_EQ(st, 1) << c.line2;
         EXPECT_TRUE(all_zero(v)) << c.line2;
         std::array<vec3, 128> d;
-        tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, n, c.res, c.thk, 8, 1, d, st);
+        st = tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, n, c.res, c.thk, 8, 1, d);
         EXPECT_EQ(st, 1) << c.line2;
         EXPECT_TRUE(all_zero(d)) << c.line2;
         const auto r = reports();
@@ -78,7 +78,7 @@ TEST_F(Refusal, BadModelsGiveTheTwoLineMessages) {
     const std::vector<float> res{1.0E-4f, 1.0E6f, 100.0f}, thk{0.1f, 99999.9f, -3.0f};
     std::array<float, 128> v;
     int32_t st = 1;
-    tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 3, res, thk, 8, v, st);
+    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 3, res, thk, 8, v);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(reports().size(), 12u);
 }
@@ -90,10 +90,10 @@ TEST_F(Refusal, AModelLargerThanTheSetUpIsRefusedWithoutOverrun) {
     const std::vector<float> res{100.0f, 10.0f, 30.0f, 300.0f, 50.0f}, thk{10.0f, 20.0f, 30.0f, 40.0f, 0.0f};
     std::array<float, 128> v;
     int32_t st = 0;
-    tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, 1, v, st);
+    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, 1, v);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(v));
-    tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, v, st);
+    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, v);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tem_dvds::FDFDSKR.size(), size);
     const auto r = reports();
@@ -102,16 +102,16 @@ TEST_F(Refusal, AModelLargerThanTheSetUpIsRefusedWithoutOverrun) {
     EXPECT_EQ(r[1], (Report{"TEM_Fwd_Layers.ERROR", "NLayer=5 > MLayer=3 of the sounding set-up"}));
     // set up for the system's largest model, the same model is computed
     prepare(0.0f, 0.0f, 48);
-    tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, 1, v, st);
+    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, 1, v);
     EXPECT_EQ(st, 0);
     for (int32_t j = 2; j <= 5; ++j) {
-        tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, j, v, st);
+        st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, j, v);
         EXPECT_EQ(st, 0);
         EXPECT_FALSE(all_zero(std::span<const float>(v.data(), 8)));
     }
     // and no forward call is possible after a set-up that failed
     fwd_test::set_up(fwd_test::reference_sounding(), 0.001f, 10.0f);
-    tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, v, st);
+    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, v);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(reports().back(), (Report{"TEM_Fwd_Layers.ERROR", "NLayer=5 > MLayer=0 of the sounding set-up"}));
 }
@@ -126,7 +126,7 @@ TEST_F(Refusal, ADroppedEarlyWindowLeavesTheOthersAligned) {
     ASSERT_EQ(fwd_test::set_up(s, rmin, rmax).ierr, 0);
     std::array<vec3, 128> alone, with_early;
     int32_t st = 1;
-    tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, 8, alone, st);
+    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, 8, alone);
     ASSERT_EQ(st, 0);
     s.t0 = 0.0f;  // window times from the start of the ramp
     for (size_t i = 0; i < s.tb.size(); ++i) {
@@ -139,17 +139,17 @@ TEST_F(Refusal, ADroppedEarlyWindowLeavesTheOthersAligned) {
     ASSERT_EQ(r.ierr, 0);
     ASSERT_EQ(r.kept, 8);
     EXPECT_EQ(r.index[0], 2);
-    tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, r.kept, with_early, st);
+    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, r.kept, with_early);
     ASSERT_EQ(st, 0);
     for (int w = 0; w < 8; ++w)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(with_early[w][c], alone[w][c], 1e-5f * std::fabs(alone[w][c])) << w << " " << c;
     // the caller's own count of nine windows is refused, nothing read past the kept ones
-    tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, 9, with_early, st);
+    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, 9, with_early);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(with_early));
     std::array<float, 128> v;
-    tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 3, res, thk, 9, 1, v, st);
+    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 3, res, thk, 9, 1, v);
     EXPECT_EQ(st, 1);
     const auto rep = reports();
     ASSERT_EQ(rep.size(), 3u);
@@ -169,11 +169,11 @@ TEST_F(Refusal, AFailedWindowIntegrationReturnsAStatus) {
     const std::vector<float> res{100.0f, 10.0f}, thk{30.0f};
     std::array<float, 128> v;
     int32_t st = 0;
-    tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 2, v, st);
+    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 2, v);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(v));
     std::array<vec3, 128> d;
-    tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 2, 1, d, st);
+    st = tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 2, 1, d);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(d));
     const auto r = reports();
@@ -187,9 +187,9 @@ TEST_F(Refusal, DerivativesOfARejectedModelAreNotThoseOfTheLastOne) {
     const std::vector<float> good{100.0f, 10.0f}, bad{100.0f, 0.0f}, thk{30.0f};
     std::array<float, 128> v;
     int32_t st = 1;
-    tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, good, thk, 8, 1, v, st);
+    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, good, thk, 8, 1, v);
     ASSERT_EQ(st, 0);
-    tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, bad, thk, 8, 1, v, st);
+    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, bad, thk, 8, 1, v);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(v));
     EXPECT_EQ(reports().size(), 1u);
@@ -202,8 +202,8 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
     int32_t st = 0;
     // in-loop: layer 3 of a two-layer model, reported at the first window
     prepare(0.0f, 0.0f);
-    tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 8, v, st);
-    tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 8, 3, v, st);
+    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 8, v);
+    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 8, 3, v);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(v));
     // window indices of the transform steps; the tables keep the last window's values
@@ -239,10 +239,10 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
     for (const auto& c : cases) {
         prepare(c.x, 0.0f);
         std::array<vec3, 128> fwd, hsv;
-        tem_dvds::fxl_fwd_vxyz(kL, kL, c.x, 0.0f, 2, res, thk, 8, fwd, st);
+        st = tem_dvds::fxl_fwd_vxyz(kL, kL, c.x, 0.0f, 2, res, thk, 8, fwd);
         ASSERT_EQ(st, 0);
         const size_t before_count = reports().size();
-        tem_dvds::fxl_dvds_vxyz(kL, kL, c.x, 0.0f, 2, res, thk, 8, c.j, d, st);
+        st = tem_dvds::fxl_dvds_vxyz(kL, kL, c.x, 0.0f, 2, res, thk, 8, c.j, d);
         EXPECT_EQ(st, c.status) << c.x << " " << c.j;
         r = reports();
         if (c.status == 1) {
@@ -265,7 +265,7 @@ TEST_F(Refusal, ReceiversOnTheAxesOfTheLoop) {
     int32_t st = 1;
     // within 1 mm of the centre: no horizontal response at all
     prepare(0.0f, 0.0f);
-    tem_dvds::fxl_fwd_vxyz(kL, kL, 0.0009f, -0.0009f, 2, res, thk, 8, a, st);
+    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 0.0009f, -0.0009f, 2, res, thk, 8, a);
     ASSERT_EQ(st, 0);
     for (int w = 0; w < 8; ++w) {
         EXPECT_EQ(a[w][0], 0.0f);
@@ -275,8 +275,8 @@ TEST_F(Refusal, ReceiversOnTheAxesOfTheLoop) {
     // across the 1 mm line of the x axis the field across it appears: the
     // result moves by no more than the quadrature error
     prepare(30.0f, 0.0f);
-    tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 0.0009f, 2, res, thk, 8, a, st);
-    tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 0.0011f, 2, res, thk, 8, b, st);
+    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 0.0009f, 2, res, thk, 8, a);
+    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 0.0011f, 2, res, thk, 8, b);
     for (int w = 0; w < 8; ++w) {
         EXPECT_EQ(a[w][1], 0.0f);
         EXPECT_NEAR(b[w][1], 0.0f, 1e-4f * std::fabs(b[w][2]));
@@ -296,7 +296,7 @@ TEST_F(Refusal, LoopRoutinesStopAtTheFirstWindowBeyondTheKeptOnes) {
         prepare(30.0f, 20.0f);
         std::array<vec3, 128> within{}, beyond{};
         int32_t st = 1;
-        tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 8, within, st);
+        st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 8, within);
         ASSERT_EQ(st, 0);
         tem_dvds::hed_loop_vxyz(kL, kL, 30.0f, 20.0f, 8, within, st);
         ASSERT_EQ(st, 0);

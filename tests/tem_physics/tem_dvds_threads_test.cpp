@@ -50,20 +50,20 @@ outcome run(int32_t threads, float x, float y, const std::vector<float>& res, co
     const auto n = static_cast<int32_t>(res.size());
     int32_t st = 1;
     o.fxl.resize(n + 1);
-    tem_dvds::fxl_fwd_vxyz(100.0f, 100.0f, x, y, n, res, thk, 30, o.fxl[0], st);
+    st = tem_dvds::fxl_fwd_vxyz(100.0f, 100.0f, x, y, n, res, thk, 30, o.fxl[0]);
     EXPECT_EQ(st, 0);
     o.ftemkr = tem_dvds::FTEMKR;
     for (int32_t j = 1; j <= n; ++j) {
-        tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, res, thk, 30, j, o.fxl[j], st);
+        st = tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, res, thk, 30, j, o.fxl[j]);
         EXPECT_EQ(st, 0);
     }
     o.fdfdskr = tem_dvds::FDFDSKR;
     o.vmdvz = tem_dvds::FVMDVZ;
     o.inl.resize(n + 1);
-    tem_dvds::inl_fwd_vz(100.0f, 100.0f, x, y, n, res, thk, 30, o.inl[0], st);
+    st = tem_dvds::inl_fwd_vz(100.0f, 100.0f, x, y, n, res, thk, 30, o.inl[0]);
     EXPECT_EQ(st, 0);
     for (int32_t j = 1; j <= n; ++j) {
-        tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, res, thk, 30, j, o.inl[j], st);
+        st = tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, res, thk, 30, j, o.inl[j]);
         EXPECT_EQ(st, 0);
     }
     o.hedvz = tem_dvds::FHEDVZ;
@@ -124,11 +124,11 @@ TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
             inl.assign(n + 1, {});
             int32_t st = 1;
             for (int32_t j = 1; j <= n; ++j) {
-                tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, r, thk, 30, j, fxl[j], st);
+                st = tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, r, thk, 30, j, fxl[j]);
                 ASSERT_EQ(st, 0);
             }
             for (int32_t j = 1; j <= n; ++j) {
-                tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, r, thk, 30, j, inl[j], st);
+                st = tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, r, thk, 30, j, inl[j]);
                 ASSERT_EQ(st, 0);
             }
         };
@@ -144,17 +144,17 @@ TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
         for (int32_t j = 2; j <= n; ++j) {
             std::array<vec3, 128> f{};
             std::array<float, 128> v{};
-            tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, other, thk, 30, j, f, st);
+            st = tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, other, thk, 30, j, f);
             ASSERT_EQ(st, 0);
             EXPECT_TRUE(same_bits(f.data(), fxl2[j].data(), sizeof(f))) << x << "," << y << " fixed loop, layer " << j;
-            tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, other, thk, 30, j, v, st);
+            st = tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, other, thk, 30, j, v);
             ASSERT_EQ(st, 0);
             EXPECT_TRUE(same_bits(v.data(), inl2[j].data(), sizeof(v))) << x << "," << y << " in-loop, layer " << j;
         }
         // Another receiver's layer alone, after this receiver's Jacobian.
         jacobian(res, fxl1, inl1);
         std::array<vec3, 128> f{};
-        tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, 0.0f, 10.0f, n, res, thk, 30, 2, f, st);
+        st = tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, 0.0f, 10.0f, n, res, thk, 30, 2, f);
         ASSERT_EQ(st, 0);
         EXPECT_FALSE(same_bits(f.data(), fxl1[2].data(), sizeof(f)));
     }
