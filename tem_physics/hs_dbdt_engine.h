@@ -68,7 +68,7 @@ double loop_gap(float x, float y, float Lx, float Ly);
 // distance, and the differences of a half-space part and a layered
 // correction several times their size: the forward model takes it on finer
 // grids (the half-space part's samples e^0.1 apart in time instead of e^0.2,
-// and see tem_dvds.h), which cost it half as much again to twice as much.
+// and see tem_dvds.h), which cost its response up to 1.7 times as much.
 bool distant_receiver(float x, float y, float Lx, float Ly);
 
 // Window values of vz (IDERIV 0) or of its ln-sigma derivative (IDERIV 1).
