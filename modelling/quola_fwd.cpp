@@ -53,6 +53,21 @@ struct time_splines {
     }
 };
 
+// A receiver from which the loop spans less than one step of the Hankel
+// filters in distance (its farthest vertex less than e^0.2 times as far as
+// its nearest point): the loop's area no longer averages the filters' error,
+// which varies with the distance on that step, and the table of its height
+// takes the finer transform of fdvmdlayers.
+bool narrow_view(const tx_record& tx, float x, float y) {
+    const size_t nv = static_cast<size_t>(tx.NTXV);
+    float nearest = 1.0e30f, farthest = 0.0f;
+    for (size_t i = 0, prev = nv - 1; i < nv; prev = i++) {
+        nearest = std::min(nearest, fpnt2segmentdist(x, y, tx.XTXV[prev], tx.YTXV[prev], tx.XTXV[i], tx.YTXV[i]));
+        farthest = std::max(farthest, std::hypot(tx.XTXV[i] - x, tx.YTXV[i] - y));
+    }
+    return nearest > 0.0f && farthest < GRID_RATIO * nearest;
+}
+
 }  // namespace
 
 void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const float> FRA, int32_t NT,
@@ -125,7 +140,8 @@ void quolafwd(int32_t& status) {
     const modelling::flush_subnormals no_subnormals;
 
     // The tables of one height live for the run only.
-    const size_t nr = static_cast<size_t>(m.NR), nt = static_cast<size_t>(m.NT);
+    // room for the finer tables' 2 NR - 1 distances
+    const size_t nr = static_cast<size_t>(2 * m.NR - 1), nt = static_cast<size_t>(m.NT);
     std::vector<float> fra(nr), fta(nt), ffvmdr(nr * nt), ffvmdz(nr * nt);
     const float unit = td::FLENUNIT[static_cast<size_t>(td::ILENUNIT - 1)];
     // The half-space's mapped rules exist before any receiver is computed.
@@ -140,13 +156,20 @@ void quolafwd(int32_t& status) {
         const float z = m.FZA[static_cast<size_t>(j - 1)];
         log_file::logtext("  Layered-earth response for ZRx =" +
                           fortran_format::write("(F10.1)", {z / unit}).value_or("*"));
-        vmd_layers::tdvmdlayers(z, m.FRMIN, m.FTMIN, m.NR, m.NT, fra, fta, ffvmdr, ffvmdz, m.earth);
         std::vector<size_t> members;
-        for (int32_t i = 0; i < nrx; ++i)
-            if (m.IZRX[static_cast<size_t>(i)] == j) members.push_back(static_cast<size_t>(i));
+        bool fine = false;
+        for (int32_t i = 0; i < nrx; ++i) {
+            if (m.IZRX[static_cast<size_t>(i)] != j) continue;
+            members.push_back(static_cast<size_t>(i));
+            fine = fine || narrow_view(td::HTX, td::HRX[static_cast<size_t>(i)].FRXX, td::HRX[static_cast<size_t>(i)].FRXY);
+        }
+        // (the loop-area integration's spline tables hold MXR distances)
+        fine = fine && 2 * m.NR - 1 <= MXR;
+        vmd_layers::tdvmdlayers(z, m.FRMIN, m.FTMIN, m.NR, m.NT, fra, fta, ffvmdr, ffvmdz, m.earth, fine);
+        const int32_t ndist = fine ? 2 * m.NR - 1 : m.NR;
         std::vector<int32_t> st(members.size(), 0);
         auto one = [&](size_t k) {
-            temlayers(td::HTX, td::HRX[members[k]], m.NR, fra, m.NT, fta, ffvmdr, ffvmdz, m.earth, st[k]);
+            temlayers(td::HTX, td::HRX[members[k]], ndist, fra, m.NT, fta, ffvmdr, ffvmdz, m.earth, st[k]);
         };
         // The receivers of a height are independent; only their reports (a
         // loop side of no length) would go to the kit from several threads.

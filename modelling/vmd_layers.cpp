@@ -9,6 +9,7 @@
 #include "modelling/fht_sin.h"
 #include "modelling/side_by_side.h"
 #include "modelling/zops.h"
+#include "tem_physics/fht_math.h"
 
 namespace vmd_layers {
 
@@ -129,9 +130,62 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
     KR = KZ = lam2 * mul(mul(zg[1], 1.0f - mul(r0, r0)), invd0);
 }
 
-void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FRA, std::span<zfloat> ZHRVMD,
-                 std::span<zfloat> ZHZVMD, const layer_model& earth) {
+namespace {
+
+// The fields of fdvmdlayers from the kernels on half the grid's step, by
+// the 8-byte Hankel filters of that step (real and imaginary parts apart),
+// rounded to the 4-byte outputs. The samples start at the grid's first
+// wavenumber, so the outputs fall on its distances r1 e^(0.1 j).
+void fine_fields(float z, float kmin, int32_t nk, float r1, int32_t NR, std::span<float> FRA,
+                 std::span<zfloat> ZHRVMD, std::span<zfloat> ZHZVMD, const layer_model& earth,
+                 std::span<const zfloat> g2) {
+    const int32_t n = 2 * nk - 1;
+    std::vector<double> kr_re(n + 1, 0.0), kr_im(n + 1, 0.0), kz_re(n + 1, 0.0), kz_im(n + 1, 0.0);
+    constexpr float half = 1.105171f;  // e^0.1
+    auto sample = [&](int32_t m, float lambda) {
+        zfloat a, b;
+        vmdkernel(lambda, z, earth, g2, a, b);
+        const float s = lambda / TAPER_CORNER;
+        const float g = std::exp(-(s * s));
+        a *= g;
+        b *= g;
+        kr_re[m] = a.real(), kr_im[m] = a.imag(), kz_re[m] = b.real(), kz_im[m] = b.imag();
+    };
+    float lambda = kmin;
+    for (int32_t i = 1; i <= nk; ++i) {
+        sample(2 * i - 1, lambda);
+        if (i < nk) sample(2 * i, lambda * half);
+        lambda = lambda * GRID_RATIO;
+    }
+    // the filters' outputs on the distances r1 e^(0.1 j) and, by their
+    // half-step twins, halfway between
     const size_t nr = static_cast<size_t>(NR);
+    std::vector<double> ra(nr), f(nr), g(nr), rh(nr), fh(nr), gh(nr);
+    const int32_t nh = NR - 1;
+    auto both = [&](int32_t order, const std::vector<double>& re, const std::vector<double>& im,
+                    std::span<zfloat> out) {
+        ::fht_math::jn_fht_r8_fine(order, kmin, n, re, r1, NR, ra, f);
+        ::fht_math::jn_fht_r8_fine(order, kmin, n, im, r1, NR, ra, g);
+        ::fht_math::jn_fht_r8_fine_half(order, kmin, n, re, r1, nh, rh, fh);
+        ::fht_math::jn_fht_r8_fine_half(order, kmin, n, im, r1, nh, rh, gh);
+        for (size_t j = 0; j < nr; ++j) {
+            out[2 * j] = zfloat(static_cast<float>(f[j]), static_cast<float>(g[j]));
+            if (j + 1 < nr) out[2 * j + 1] = zfloat(static_cast<float>(fh[j]), static_cast<float>(gh[j]));
+        }
+    };
+    both(1, kr_re, kr_im, ZHRVMD);
+    both(0, kz_re, kz_im, ZHZVMD);
+    for (size_t j = 0; j < nr; ++j) {
+        FRA[2 * j] = static_cast<float>(ra[j]);
+        if (j + 1 < nr) FRA[2 * j + 1] = static_cast<float>(rh[j]);
+    }
+}
+
+}  // namespace
+
+void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FRA, std::span<zfloat> ZHRVMD,
+                 std::span<zfloat> ZHZVMD, const layer_model& earth, bool fine) {
+    const size_t nr = static_cast<size_t>(fine ? 2 * NR - 1 : NR);
     if (earth.NL <= 1 && in_surface_band(z)) {
         std::fill_n(ZHRVMD.begin(), nr, zfloat(0.0f));
         std::fill_n(ZHZVMD.begin(), nr, zfloat(0.0f));
@@ -144,6 +198,10 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
     const wavenumber_grid grid = wavenumbers(z, r1, NR);
     const float kmin = grid.kmin;
     const int32_t nk = grid.NK;
+    if (fine) {
+        fine_fields(z, kmin, nk, r1, NR, FRA, ZHRVMD, ZHZVMD, earth, g2);
+        return;
+    }
 
     std::array<float, 257> fkra{};
     std::array<zfloat, 257> kr{}, kz{};
@@ -176,11 +234,12 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
 }
 
 void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<float> FRA,
-                 std::span<float> FTA, std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth) {
-    const size_t nr = static_cast<size_t>(NR), nt = static_cast<size_t>(NT);
+                 std::span<float> FTA, std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth,
+                 bool fine) {
+    const size_t nr = static_cast<size_t>(fine ? 2 * NR - 1 : NR), nt = static_cast<size_t>(NT);
     if (earth.NL <= 1 && in_surface_band(z)) {
         FRA[0] = r1;
-        for (size_t i = 1; i < nr; ++i) FRA[i] = FRA[i - 1] * 1.105171f;
+        for (size_t i = 1; i < nr; ++i) FRA[i] = FRA[i - 1] * (fine ? 1.0512711f : 1.105171f);
         FTA[0] = t1;
         for (size_t k = 1; k < nt; ++k) FTA[k] = FTA[k - 1] * GRID_RATIO;
         std::fill_n(FFVMDR.begin(), nr * nt, 0.0f);
@@ -202,7 +261,7 @@ void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<
 
     const float h = wmin / 3.0f;
     for (int32_t m = 1; m <= 3; ++m) {
-        fdvmdlayers(static_cast<float>(m) * h, z, r1, NR, FRA, zhr, zhz, earth);
+        fdvmdlayers(static_cast<float>(m) * h, z, r1, NR, FRA, zhr, zhz, earth, fine);
         const float c = (FWGTDFDX4[static_cast<size_t>(m)] / h) * SQRT2PI_1E7;
         for (size_t j = 0; j < nr; ++j) {
             rbc[j][0] += c * zhr[j].imag();
@@ -217,7 +276,7 @@ void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<
         std::vector<float> fra(nr);
         std::vector<zfloat> r(nr), v(nr);
         const float w = fwa[i];
-        fdvmdlayers(w, z, r1, NR, fra, r, v, earth);
+        fdvmdlayers(w, z, r1, NR, fra, r, v, earth, fine);
         for (size_t j = 0; j < nr; ++j) {
             hr[i + nfs * j] = SQRT2PI_1E7 * r[j].imag();
             hz[i + nfs * j] = SQRT2PI_1E7 * v[j].imag();

@@ -50,8 +50,15 @@ void vmdkernel(float lambda, float z, const layer_model& earth, std::span<const 
 // Radial (J1) and vertical (J0) fields at FRA[j] = r1 e^(0.1 j), j = 0..NR-1,
 // for angular frequency omega: integrals of the kernels tapered by
 // e^(-(lambda/100)^2). The field of a dipole of moment m is m/(4 pi) times these.
+// With `fine`, the kernels are sampled on half the grid's step (e^0.1) and
+// transformed by 8-byte filters of that step and their half-step twins, the
+// outputs rounded to these 4-byte tables at 2 NR - 1 distances r1 e^(0.05 j):
+// at a receiver some hundreds of metres from a small loop the 0.2-step
+// filters leave a few parts in a thousand of the early fields, which are
+// there the tails of kernels far larger, and a spline through distances
+// e^0.1 apart some parts in ten thousand.
 void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FRA, std::span<zfloat> ZHRVMD,
-                 std::span<zfloat> ZHZVMD, const layer_model& earth);
+                 std::span<zfloat> ZHZVMD, const layer_model& earth, bool fine = false);
 
 // -dB/dt (T/s per A m^2) of a step-off dipole at distances FRA[0..NR-1] and
 // times FTA[0..NT-1]; FFVMDR/FFVMDZ[j + NR*k] (distance first). The spectra
@@ -60,8 +67,11 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
 // surface band gives zero tables on the grids r1 e^(0.1 j), t1 e^(0.2 k).
 // The frequencies are shared among up to 8 threads (the results do not
 // depend on how many).
+// `fine`: the spectra from fdvmdlayers' finer transform, the tables at its
+// 2 NR - 1 distances (tables serving a receiver far from a small loop, see
+// quola_fwd).
 void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<float> FRA, std::span<float> FTA,
-                 std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth);
+                 std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth, bool fine = false);
 
 // The grids both transforms sample on: the wavenumbers of fdvmdlayers
 // (kmin = e^(-8 - 0.2 (NR-1))/r1, up to FKRMAX; NK samples, 4..256) and the

@@ -41,6 +41,9 @@ struct filter {
 inline constexpr int32_t DWSIN_FIRST = -250;
 inline constexpr int32_t DWSIN_LAST = 109;
 extern const std::array<double, DWSIN_LAST - DWSIN_FIRST + 1> DWSIN;
+// Its half-step twin: the same weights' range at exp(0.15 m - shift + 0.075),
+// whose outputs from the same samples fall halfway (in ln t) between DWSIN's.
+extern const std::array<double, DWSIN_LAST - DWSIN_FIRST + 1> DWSINS;
 
 // Kernel codes of the 0.2-step sets (Quola's KORD).
 enum kernel_code : std::size_t { J0 = 0, J1 = 1, SIN = 2, COS = 3 };
@@ -92,6 +95,10 @@ inline constexpr int32_t DWJF_FIRST = -200;
 inline constexpr int32_t DWJF_LAST = 238;
 extern const std::array<double, DWJF_LAST - DWJF_FIRST + 1> DWJ0F;
 extern const std::array<double, DWJF_LAST - DWJF_FIRST + 1> DWJ1F;
+// Their half-step twins, weights at exp(0.1 m + 0.05): from the same
+// samples, outputs halfway (in ln r) between theirs.
+extern const std::array<double, DWJF_LAST - DWJF_FIRST + 1> DWJ0FS;
+extern const std::array<double, DWJF_LAST - DWJF_FIRST + 1> DWJ1FS;
 
 // Published weights of W. L. Anderson (filter_published.cpp), weight i
 // (1-based) at index i - 1, the values as printed rounded to float:
@@ -114,6 +121,7 @@ extern const std::array<float, 266> WSIN;
 // ---- the named filters -----------------------------------------------------------
 
 inline constexpr filter<double> dwsin{"DWSIN", DWSIN_FIRST, DWSIN_LAST, 0.15, 0.03721558149596, DWSIN};
+inline constexpr filter<double> dwsins{"DWSINS", DWSIN_FIRST, DWSIN_LAST, 0.15, 0.03721558149596 - 0.075, DWSINS};
 
 inline constexpr std::array<filter<float>, 4> fwfht{{
     {"FWFHT J0", FWFHT_FIRST, FWFHT_LAST, 0.2, 0.0, FWFHT[J0]},
@@ -145,5 +153,7 @@ inline constexpr filter<float> engine_fwj0{"FWJ0", ENGINE_FIRST, ENGINE_LAST, 0.
 inline constexpr filter<float> engine_fwj1{"FWJ1", ENGINE_FIRST, ENGINE_LAST, 0.2, 0.0, engine_window<J1>};
 inline constexpr filter<double> engine_dwj0f{"DWJ0F", DWJF_FIRST, DWJF_LAST, 0.1, 0.0, DWJ0F};
 inline constexpr filter<double> engine_dwj1f{"DWJ1F", DWJF_FIRST, DWJF_LAST, 0.1, 0.0, DWJ1F};
+inline constexpr filter<double> engine_dwj0fs{"DWJ0FS", DWJF_FIRST, DWJF_LAST, 0.1, -0.05, DWJ0FS};
+inline constexpr filter<double> engine_dwj1fs{"DWJ1FS", DWJF_FIRST, DWJF_LAST, 0.1, -0.05, DWJ1FS};
 
 }  // namespace filter_store

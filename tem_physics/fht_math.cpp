@@ -52,7 +52,7 @@ struct fine_table {
     fht_detail::filter_table<double> tab;
     explicit fine_table(const filter_store::filter<double>& f) {
         const double q = std::exp(0.1);
-        tab = {f.w.data(), f.first, f.last, 0.1, 0.0, 0.1f, q, q * q, 1.0 / (q * (q - 1.0))};
+        tab = {f.w.data(), f.first, f.last, 0.1, f.shift, 0.1f, q, q * q, 1.0 / (q * (q - 1.0))};
         moments = fht_detail::quadratic_moments(tab);
         tab.moments = moments.data();
     }
@@ -104,6 +104,13 @@ void jn_fht_r8_fine(int32_t n, double dx1, int32_t ny, std::span<const double> d
                     std::span<double> dxa, std::span<double> dfx) {
     static const fine_table j0(filter_store::engine_dwj0f), j1(filter_store::engine_dwj1f);
     fht_detail::filter_sum<double, double>(n == 0 ? j0.tab : j1.tab, dx1, ny, dfy, dxs, nx, dxa, dfx);
+}
+
+void jn_fht_r8_fine_half(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+                         std::span<double> dxa, std::span<double> dfx) {
+    static const fine_table j0(filter_store::engine_dwj0fs), j1(filter_store::engine_dwj1fs);
+    fht_detail::filter_sum<double, double>(n == 0 ? j0.tab : j1.tab, dx1, ny, dfy, dxs * std::exp(0.05), nx, dxa,
+                                           dfx);
 }
 
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,

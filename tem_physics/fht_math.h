@@ -65,6 +65,10 @@ void jn_fht_r8_half(int32_t n, double dx1, int32_t ny, std::span<const double> d
 // 8-byte tables DWJ0F and DWJ1F, outputs e^0.1 apart.
 void jn_fht_r8_fine(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
                     std::span<double> dxa, std::span<double> dfx);
+// The same by the half-step twins DWJ0FS and DWJ1FS: outputs e^0.05 beyond
+// those jn_fht_r8_fine gives for the request dxs.
+void jn_fht_r8_fine_half(int32_t n, double dx1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+                         std::span<double> dxa, std::span<double> dfx);
 // Complex samples: both parts go through the same real weights.
 void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<float>> zfy, float fxs, int32_t nx,
                std::span<float> fxa, std::span<std::complex<float>> zfx);

@@ -33,10 +33,16 @@ inline constexpr int32_t DWSIN_LAST = filter_store::dwsin.last;
 inline constexpr double DWSIN_STEP = filter_store::dwsin.step;
 inline constexpr double DWSIN_SHIFT = filter_store::dwsin.shift;
 inline constexpr const std::array<double, 360>& DWSIN = filter_store::DWSIN;
+inline constexpr const std::array<double, 360>& DWSINS = filter_store::DWSINS;
 
 // dw1: abscissa of dfy[1]; dfy[0..ny]; dxs: requested first output abscissa;
 // dxa[0..nx-1], dfx[0..nx-1]: output abscissae and transforms.
 void sin_fht(double dw1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx, std::span<double> dxa,
              std::span<double> dfx);
+// The same transform by the half-step twin DWSINS: from the same samples,
+// outputs halfway (in ln t) between those of sin_fht; asked for sin_fht's
+// first output times e^0.075, its outputs are sin_fht's, each times e^0.075.
+void sin_fht_half(double dw1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
+                  std::span<double> dxa, std::span<double> dfx);
 
 }  // namespace fht_sin

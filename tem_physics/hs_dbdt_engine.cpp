@@ -15,7 +15,8 @@ int32_t NWireRQCalls = 0;
 
 namespace {
 
-constexpr int32_t kMaxSamples = 128;
+// Most samples of a step response: 128 e^0.2 apart, 256 on the finer grid.
+constexpr int32_t kMaxSamples = 256;
 
 void kernel(float s, float yw, float t, float d, float& v, float& dv) { ::hs_dbdt::vy_xhd(s, yw, t, d, v, dv); }
 
@@ -167,16 +168,19 @@ void report(std::initializer_list<std::string> lines) {
     log_file::logerr(n);
 }
 
-// Samples a step response on the routines' own grid, from e^0.4 before the
-// first window to e^1.2 beyond the last window end plus the waveform:
+// Samples a step response on the routines' own grid (e^0.2 a step, or e^0.1
+// when `fine`), from e^0.4 before the first window to e^1.2 (and four or
+// eight steps) beyond the last window end plus the waveform:
 // `step` gives the flags, values and derivatives at a time, `store` receives
 // them for each sample. Returns the sample count, 0 after a reported error.
 template <class Step, class Store>
 int32_t sample_step_response(Step step, int32_t NTXWF, std::span<const float> FTXWFTS, int32_t NTW,
                              std::span<const float> FTWB, std::span<const float> FTWE,
-                             std::array<float, kMaxSamples>& FTSA, std::array<bool, 3>& BVCMP, Store store) {
+                             std::array<float, kMaxSamples>& FTSA, std::array<bool, 3>& BVCMP, Store store,
+                             bool fine = false) {
+    const float dln = fine ? 0.1f : 0.2f, q = fine ? 1.1051709f : 1.2214028f;
     constexpr float e04 = 1.4918247f;
-    if (NTW < 1 || NTW > kMaxSamples || NTW > static_cast<int32_t>(std::min(FTWB.size(), FTWE.size())) || NTXWF < 1 ||
+    if (NTW < 1 || NTW > kMaxSamples / 2 || NTW > static_cast<int32_t>(std::min(FTWB.size(), FTWE.size())) || NTXWF < 1 ||
         NTXWF > static_cast<int32_t>(FTXWFTS.size())) {
         report({"TEM_HS.ERROR", fmt("(A,I0,A,I0,A)", {"NTW=", NTW, " and NTxWF=", NTXWF,
                                                       " do not fit the window and waveform tables"})});
@@ -196,7 +200,7 @@ int32_t sample_step_response(Step step, int32_t NTXWF, std::span<const float> FT
                                                          100.0f, " seconds"})});
         return 0;
     }
-    const float ratio = std::log(tsmax / tsmin) / 0.2f;
+    const float ratio = std::log(tsmax / tsmin) / dln;
     const auto nn = real_util::nint_i4(ratio);
     const int32_t n = nn.value_or(0);
     const std::string range =
@@ -208,14 +212,15 @@ int32_t sample_step_response(Step step, int32_t NTXWF, std::span<const float> FT
         return 0;
     }
     int32_t ns = n;
-    if (n < 3 || n > kMaxSamples) {
-        ns = std::min(n, kMaxSamples);
-        tsmax = tsmin * std::exp(0.2f * static_cast<float>(ns - 1));
+    const int32_t most = fine ? kMaxSamples : kMaxSamples / 2;  // a count below 3 or above: reported
+    if (n < 3 || n > most) {
+        ns = std::min(n, most);
+        tsmax = tsmin * std::exp(dln * static_cast<float>(ns - 1));
         report({"TEM_HS.WARNING", range, fmt("(A,ES12.4,A)", {"will be truncated at ", tsmax, " seconds"})});
     }
     float t = tsmin;
     for (int32_t i = 0; i < ns; ++i) {
-        if (i > 0) t = t * 1.2214028f;
+        if (i > 0) t = t * q;
         FTSA[i] = t;
     }
     // The waveform convolution needs a sample at or beyond the last window end
@@ -226,16 +231,16 @@ int32_t sample_step_response(Step step, int32_t NTXWF, std::span<const float> FT
     const float tw_end = FTXWFTS[NTXWF - 1];
     int32_t covered = 0;
     while (covered < ns && FTSA[covered] + tw_end <= FTSA[ns - 1]) ++covered;
-    if ((covered == 0 || FTSA[covered - 1] < FTWE[NTW - 1]) && ns < kMaxSamples) {
-        FTSA[ns] = FTSA[ns - 1] * 1.2214028f;
+    if ((covered == 0 || FTSA[covered - 1] < FTWE[NTW - 1]) && ns < most) {
+        FTSA[ns] = FTSA[ns - 1] * q;
         ++ns;
     }
-    // Four samples more: the splines of the integration end with a zero
+    // Four samples more (eight on the finer grid): the splines of the integration end with a zero
     // second derivative, which the transient does not have, and their last
     // pieces bend away from it. So that the last window lies clear of those
     // pieces (it otherwise reads a few parts in ten thousand to a few in a
     // thousand off, and moves when a later window is added), the grid runs on.
-    for (int32_t extra = 0; extra < 4 && ns < kMaxSamples; ++extra, ++ns) FTSA[ns] = FTSA[ns - 1] * 1.2214028f;
+    for (int32_t extra = 0; extra < (fine ? 8 : 4) && ns < most; ++extra, ++ns) FTSA[ns] = FTSA[ns - 1] * q;
     std::array<float, 3> FVM, FDVMDS;
     for (int32_t i = 0; i < ns; ++i) {
         step(FTSA[i], BVCMP, FVM, FDVMDS);
@@ -256,7 +261,7 @@ auto at_receiver(float x, float y, float Lx, float Ly, float sigma) {
 template <class Step>
 void vertical_windows(Step step, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
                       int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, int32_t IDERIV,
-                      std::span<float> FVMOD, int32_t& ierr) {
+                      std::span<float> FVMOD, int32_t& ierr, bool fine = false) {
     std::fill(FVMOD.begin(), FVMOD.begin() + std::clamp<int32_t>(NTW, 0, static_cast<int32_t>(FVMOD.size())), 0.0f);
     if (IDERIV != 0 && IDERIV != 1) {
         ierr = 1;
@@ -268,23 +273,33 @@ void vertical_windows(Step step, int32_t NTXWF, std::span<const float> FTXWFTS, 
         step, NTXWF, FTXWFTS, NTW, FTWB, FTWE, FTSA, BVCMP,
         [&](int32_t i, const std::array<float, 3>& v, const std::array<float, 3>& dv) {
             FVZS0[i] = IDERIV == 0 ? v[2] : dv[2];
-        });
+        },
+        fine);
     if (n == 0) {
         ierr = 1;
         return;
     }
     ierr = 0;
     if (BVCMP[2])
-        tem_hs_tw_txwf(n, FTSA, FVZS0, 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVMOD, ierr);
+        tem_hs_tw_txwf(n, FTSA, FVZS0, fine ? 0.1f : 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVMOD, ierr);
 }
 
 }  // namespace
+
+double loop_gap(float x, float y, float Lx, float Ly) {
+    const double gx = std::max(std::fabs(x) - 0.5 * Lx, 0.0), gy = std::max(std::fabs(y) - 0.5 * Ly, 0.0);
+    return std::hypot(gx, gy);
+}
+
+bool distant_receiver(float x, float y, float Lx, float Ly) {
+    return loop_gap(x, y, Lx, Ly) > 1.5 * std::min(Lx, Ly);
+}
 
 void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
                std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
                std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr) {
     vertical_windows(at_receiver(x, y, Lx, Ly, sigma), NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, IDERIV, FVMOD,
-                     ierr);
+                     ierr, distant_receiver(x, y, Lx, Ly));
 }
 
 void tem_hs_col(float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
@@ -307,6 +322,7 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
         ierr = 1;
         return;
     }
+    const bool fine = distant_receiver(x, y, Lx, Ly);
     std::array<std::array<float, kMaxSamples>, 3> FVS{};
     std::array<float, kMaxSamples> FTSA{};
     std::array<bool, 3> BVCMP{};
@@ -314,7 +330,8 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
         at_receiver(x, y, Lx, Ly, sigma), NTXWF, FTXWFTS, NTW, FTWB, FTWE, FTSA, BVCMP,
         [&](int32_t i, const std::array<float, 3>& v, const std::array<float, 3>& dv) {
             for (int k = 0; k < 3; ++k) FVS[k][i] = IDERIV == 0 ? v[k] : dv[k];
-        });
+        },
+        fine);
     if (n == 0) {
         ierr = 1;
         return;
@@ -323,7 +340,7 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
     std::array<float, kMaxSamples> FVTRNS{};
     for (int k = 0; k < 3; ++k) {
         if (!BVCMP[k]) continue;
-        tem_hs_tw_txwf(n, FTSA, FVS[k], 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVTRNS, ierr);
+        tem_hs_tw_txwf(n, FTSA, FVS[k], fine ? 0.1f : 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVTRNS, ierr);
         for (int32_t m = 0; m < nclear; ++m) FVMOD[m][k] = FVTRNS[m];
     }
 }

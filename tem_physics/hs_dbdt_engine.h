@@ -60,7 +60,19 @@ void tem_hs_tw_txwf(int32_t NTS, std::span<const float> FTSA, std::span<const fl
                     std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FVSTRNS,
                     int32_t& ierr);
 
+// The distance from a receiver at (x, y) to the nearest point of the loop
+// (0 inside it).
+double loop_gap(float x, float y, float Lx, float Ly);
+// A receiver more than one and a half loop sides (the shorter) from the
+// loop. Its fields are there, at early times, steep in the time and in the
+// distance, and the differences of a half-space part and a layered
+// correction several times their size: the forward model takes it on finer
+// grids (the half-space part's samples e^0.1 apart in time instead of e^0.2,
+// and see tem_dvds.h), which cost its response up to 1.7 times as much.
+bool distant_receiver(float x, float y, float Lx, float Ly);
+
 // Window values of vz (IDERIV 0) or of its ln-sigma derivative (IDERIV 1).
+// A distant receiver takes the step response on the finer grid.
 void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
                std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
                std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr);

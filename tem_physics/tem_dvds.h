@@ -102,9 +102,12 @@ inline double& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
 // receivers far from the loop: their fields take the wavenumbers on half the
 // grid's step (the time-domain kernels of early windows fall off like a
 // Gaussian in the wavenumber, which the 0.2-step Hankel filters follow only to
-// a part in a thousand some hundreds of metres from the loop). Derivatives
-// keep to the grid's wavenumbers: a Jacobian a part in a thousand off there
-// steers an inversion as well, at half the cost.
+// a part in a thousand some hundreds of metres from the loop). A receiver
+// more than one and a half loop sides from the loop (hs::distant_receiver)
+// takes besides the step responses on half the time grid's step and its
+// dipole fields at distances e^0.05 apart. Derivatives keep to the grid's
+// wavenumbers and steps: a Jacobian a part in a thousand off there steers an
+// inversion as well, at a fraction of the cost.
 extern std::vector<double> FTEMKRH;
 inline double& ftemkrh(int32_t ik, int32_t iw) { return FTEMKRH[ik + (NKRX + 1) * (iw - 1)]; }
 // Largest number of entries the two work tables may take together: a stand-in
@@ -282,11 +285,12 @@ void xhed_lyr_vxyz(float x, float y, float& vx, float& vy, float& vz);
 // per-distance tables hold 2 NRS - 1 entries, at Rmin e^(0.1 (j - 1)): the
 // distance grid and the distances halfway between (in ln r) its points, so
 // that the splines through them follow fields falling like r^-4 to a part in
-// ten thousand. The quadratics c1 + r (c2 + r c3) stand for distances up to
+// ten thousand; for a distant receiver 4 NRS - 3 entries, e^0.05 apart. The
+// quadratics c1 + r (c2 + r c3) stand for distances up to
 // Rmin; they pass through the grid's own first points. From the transform on
 // to the loop's sum they hold 8 bytes: the sides' fields near the centre at
 // late times cancel to a part in ten thousand and more.
-extern thread_local std::array<double, 2 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2,
+extern thread_local std::array<double, 4 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02, FHEDV1, FHEDV12, FVMDVR, FVMDVR2,
     FVMDVZ, FVMDVZ2;
 extern thread_local std::array<double, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
 

@@ -128,7 +128,8 @@ void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2,
 // covers, whether the transient is long enough), then the integration of a
 // step response sampled at those times, with the bits and the reports of
 // the single routine. The forward model plans once per model and applies
-// the plan to the step response of every wavenumber and layer.
+// the plan to the step response of every wavenumber and layer. The sample
+// times step by 0.15 in ln t (the sine filter's step), or by `step`.
 template <class T>
 struct tww_plan {
     // The mean of the response over [a, b]: the spline's integral over the
@@ -148,6 +149,7 @@ struct tww_plan {
     bool too_short = false;  // the samples end before the last window: refused
     bool drop_waveform = false;  // the convolved transient does: plain step response
     T x0{};                  // ln of the first time
+    T dx{};                  // the step of the times in ln t
     std::vector<T> times;
     std::vector<span_integral> conv;     // G * segments in use
     std::vector<span_integral> windows;  // ntw in use
@@ -155,7 +157,7 @@ struct tww_plan {
 };
 void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::span<const float> FTXWFTS,
               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
-              tww_plan<double>& plan);
+              tww_plan<double>& plan, double step = 0.15);
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
                int32_t& ierr, bool quiet = false);
 // The same window values kept in 8 bytes.
@@ -169,9 +171,14 @@ void parallel_for(int32_t count, const std::function<void(int32_t)>& fn);
 bool on_worker();
 
 // tem_fwd_layers, with the table halfway between the wavenumbers besides
-// when `halves`; and tem_dvds_layers.
+// when `halves`, and with `fine` each row's step response on half the sine
+// filter's step in ln t (by its half-step twin, from the same frequency
+// samples): the early step responses of the wavenumbers that reach a
+// distant receiver fall off too steeply in ln t for a spline through points
+// e^0.15 apart, a part in a million of the kernel's peak that the sum over
+// the wavenumbers at 300 m raises a hundredfold. And tem_dvds_layers.
 void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
-                   int32_t& ierr);
+                   int32_t& ierr, bool fine = false);
 void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                               int32_t& ierr);
 

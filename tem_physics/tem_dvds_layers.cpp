@@ -97,7 +97,8 @@ struct work {
     std::array<std::array<double, MF + 1>, MLAYER> ddfds;  // per layer
     std::array<zdouble, MF + 1> zf;                        // corrections of one wavenumber
     std::array<zdouble, core::kLanes * MLAYER> zdfmds;     // derivatives of kLanes frequencies
-    std::array<double, MTS> times, values;
+    std::array<double, 2 * MTS> times, values;  // on the sine filter's step, or on half of it
+    std::array<double, MTS> half_times, half_values;
     std::array<double, MTW> window;
     core::tww_plan<double> plan;  // the window integration, planned at the first transform of a model
     uint64_t planned = 0;         // the evaluation the plan belongs to
@@ -127,6 +128,11 @@ constexpr double kDecayed = 60.0;
 bool decayed(double k, int32_t iw) { return k * k * FTWB[iw - 1] > kDecayed * sh.mu_sigma_max; }
 
 constexpr double kHalfStep = 1.1051709180756477;  // e^0.1
+constexpr double kHalfTimeStep = 1.0778841508846315;  // e^0.075
+
+// The step responses of the response's rows on half the sine filter's step
+// in ln t (see kernel_tables).
+bool fine_times = false;
 
 // Wavenumber of row ik, or of the row halfway (in ln k) above it.
 double wavenumber(int32_t ik, bool half) {
@@ -142,11 +148,31 @@ constexpr double kSineScale = -7.97884560802865E-8;
 // waveform and the windows into w.window. False when the integration failed
 // (it has reported why, unless quiet).
 bool to_windows(work& w, const std::array<double, MF + 1>& samples, bool quiet) {
-    fht_sin::sin_fht(DW1, NF, std::span<const double>(samples.data(), NF + 1), TSmin, NTS,
-                     std::span<double>(w.times.data(), NTS), std::span<double>(w.values.data(), NTS));
-    const std::span<const double> times(w.times.data(), NTS);
+    const std::span<const double> y(samples.data(), NF + 1);
+    fht_sin::sin_fht(DW1, NF, y, TSmin, NTS, std::span<double>(w.times.data(), NTS),
+                     std::span<double>(w.values.data(), NTS));
+    int32_t n = NTS;
+    double step = 0.15;
+    if (fine_times && NTS >= 2) {
+        // The same samples by the half-step twin: the step response on half
+        // the step, interleaved.
+        fht_sin::sin_fht_half(DW1, NF, y, w.times[0] * kHalfTimeStep, NTS - 1,
+                              std::span<double>(w.half_times.data(), NTS - 1),
+                              std::span<double>(w.half_values.data(), NTS - 1));
+        for (int32_t j = NTS - 1; j >= 0; --j) {
+            w.times[2 * j] = w.times[j];
+            w.values[2 * j] = w.values[j];
+            if (j + 1 < NTS) {
+                w.times[2 * j + 1] = w.half_times[j];
+                w.values[2 * j + 1] = w.half_values[j];
+            }
+        }
+        n = 2 * NTS - 1;
+        step = 0.075;
+    }
+    const std::span<const double> times(w.times.data(), n);
     if (w.planned != evaluation || !std::equal(times.begin(), times.end(), w.plan.times.begin(), w.plan.times.end())) {
-        core::plan_tww(NTS, times, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, w.plan);
+        core::plan_tww(n, times, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, w.plan, step);
         w.planned = evaluation;
     }
     int32_t ierr = 0;
@@ -248,9 +274,10 @@ bool halves_table(const char* tag, std::vector<double>& halves, const std::vecto
 namespace core {
 
 void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
-                   int32_t& ierr) {
+                   int32_t& ierr, bool fine) {
     constexpr const char* tag = "TEM_Fwd_Layers.ERROR";
     ierr = 0;
+    fine_times = fine;
     ++derivative_tables;  // a one-layer model clears it
     if (!accept_model(tag, NLayer, FLYRRES, FLYRTHK)) {
         ierr = 1;
@@ -284,6 +311,7 @@ void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, st
         std::fill(FDFDSKR.begin(), FDFDSKR.end(), 0.0);
         return;
     }
+    fine_times = false;
     prepare_frequencies(NLayer);
     for (int32_t j = 1; j <= NLayer; ++j)
         for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(0, iw, j) = 0.0;

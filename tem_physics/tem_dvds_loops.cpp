@@ -23,7 +23,7 @@
 
 namespace tem_dvds {
 
-thread_local std::array<double, 2 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{},
+thread_local std::array<double, 4 * MRS> FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{},
     FVMDVR2{}, FVMDVZ{}, FVMDVZ2{};
 thread_local std::array<double, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
 
@@ -33,7 +33,7 @@ using core::fmt;
 using core::report;
 using vec3 = std::array<float, 3>;
 using dvec3 = std::array<double, 3>;
-using table = std::array<double, 2 * MRS>;
+using table = std::array<double, 4 * MRS>;
 namespace hs = tem_physics::hs_dbdt;
 
 constexpr float kAxis = 0.001f;  // a receiver closer than this to a loop axis lies on it
@@ -52,10 +52,22 @@ thread_local std::array<double, MKR + 1> FFDKR{};
 // ---- transform results ------------------------------------------------------
 
 // The distances of the per-distance tables: the grid FRS and the points
-// halfway between, and the logarithm of the first.
-thread_local std::array<double, 2 * MRS> FRSF{};
+// halfway between (or, for the farthest receivers, a quarter of the grid's
+// step apart), and the logarithm of the first; the points per grid step,
+// the step of the tables in ln r, the points the splines take and the
+// points the transforms wrote.
+thread_local std::array<double, 4 * MRS> FRSF{};
 thread_local double FLNRF = 0.0;
-int32_t fine_count() { return 2 * NRS - 1; }
+thread_local int32_t FSTRIDE = 2, FCOUNT = 0, FNOUT = 0;
+thread_local double FSTEPF = 0.1;
+
+// n values of a transform and the n - 1 of its half-step twin, in turn.
+void interleave(int32_t n, const double* whole, const double* half, double* out) {
+    for (int32_t j = 0; j < n; ++j) {
+        out[2 * j] = whole[j];
+        if (j + 1 < n) out[2 * j + 1] = half[j];
+    }
+}
 
 // At least three grid distances, so that the short-range quadratics always
 // have their points even when the distance grid has fewer. Between the grid
@@ -73,36 +85,36 @@ void hankel(int32_t order, table& out) {
     // The transform's output distances go into FRS on the caller's thread.
     if (!core::on_worker())
         for (int32_t j = 0; j < nout; ++j) FRS[j] = static_cast<float>(rgrid[j]);
-    for (int32_t j = 0; j < nout; ++j) {
-        out[2 * j] = grid[j];
-        FRSF[2 * j] = rgrid[j];
-        if (j + 1 < nout) {
-            out[2 * j + 1] = half[j];
-            FRSF[2 * j + 1] = rhalf[j];
-        }
-    }
+    interleave(nout, grid.data(), half.data(), out.data());
+    interleave(nout, rgrid.data(), rhalf.data(), FRSF.data());
     FLNRF = std::log(FRSF[0]);
+    FSTRIDE = 2;
+    FSTEPF = 0.1;
+    FCOUNT = 2 * NRS - 1;
+    FNOUT = 2 * nout - 1;
 }
 
 // Quadratic through the origin and the first two grid distances (order-1
 // transforms vanish at r = 0), or through the first three.
 void quadratic_origin(const table& f, std::array<double, 3>& c) {
-    const std::array<double, 3> x{0.0, FRSF[0], FRSF[2]}, y{0.0, f[0], f[2]};
+    const int32_t s = FSTRIDE;
+    const std::array<double, 3> x{0.0, FRSF[0], FRSF[s]}, y{0.0, f[0], f[s]};
     pn_intrp::pn_polycoef_r8(3, x, y, c);
 }
 void quadratic_first3(const table& f, std::array<double, 3>& c) {
-    const std::array<double, 3> x{FRSF[0], FRSF[2], FRSF[4]}, y{f[0], f[2], f[4]};
+    const int32_t s = FSTRIDE;
+    const std::array<double, 3> x{FRSF[0], FRSF[s], FRSF[2 * s]}, y{f[0], f[s], f[2 * s]};
     pn_intrp::pn_polycoef_r8(3, x, y, c);
 }
 void spline(const table& f, table& f2) {
-    const int32_t n = fine_count();
-    cspline::csplinedx_set_r8(n, 0.1, std::span<const double>(f.data(), n), 1.0E30, 1.0E30,
+    const int32_t n = FCOUNT;
+    cspline::csplinedx_set_r8(n, FSTEPF, std::span<const double>(f.data(), n), 1.0E30, 1.0E30,
                               std::span<double>(f2.data(), n));
 }
 double quadratic_at(const std::array<double, 3>& c, double r) { return c[0] + r * (c[1] + r * c[2]); }
 double spline_at(const table& f, const table& f2, double u) {
-    const int32_t n = fine_count();
-    return cspline::dcsplinedx_get(n, FLNRF, 0.1, std::span<const double>(f.data(), n),
+    const int32_t n = FCOUNT;
+    return cspline::dcsplinedx_get(n, FLNRF, FSTEPF, std::span<const double>(f.data(), n),
                                    std::span<const double>(f2.data(), n), u);
 }
 // Below the first distance the quadratic, else the spline in ln r.
@@ -127,15 +139,21 @@ bool layer_index_ok(const char* tag, const char* what, int32_t j, int32_t lowest
 const double* kernel_column(int32_t k, int32_t j) { return j == 0 ? &ftemkr(0, k) : &fdfdskr(0, k, j); }
 void vmd_tables(const double* g);
 void vmdz_tables(const double* g);
-void vmd_tables_fine(const double* g, const double* gh, bool vertical_only);
+void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool quarter);
+
+// How finely a receiver's response takes the wavenumbers and distances:
+// the grid's, the wavenumbers halfway between the grid's too (far from the
+// loop), and besides the distances a quarter of the grid's step apart
+// (distant from it, see hs::distant_receiver).
+enum class reach { near, far, distant };
 
 // The dipole tables of window k's kernel (j = 0) or of layer j's derivative:
 // the vertical field alone for the in-loop routes, and for the kernel of a
 // receiver far from the loop from the wavenumbers halfway between the grid's
 // too (the derivatives have no halves).
-void dipole_tables(int32_t k, int32_t j, bool vertical_only, bool halves) {
-    if (halves && j == 0)
-        vmd_tables_fine(kernel_column(k, 0), &ftemkrh(0, k), vertical_only);
+void dipole_tables(int32_t k, int32_t j, bool vertical_only, reach at) {
+    if (at != reach::near && j == 0)
+        vmd_tables_fine(kernel_column(k, 0), &ftemkrh(0, k), vertical_only, at == reach::distant);
     else if (vertical_only)
         vmdz_tables(kernel_column(k, j));
     else
@@ -154,7 +172,7 @@ void hedz_tables(const double* g) {
 void vmd_tables(const double* g) {
     for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * FKRA[i] * g[i];
     hankel(1, FVMDVR);
-    for (int32_t j = 0; j < 2 * std::max(NRS, 3) - 1; ++j) FVMDVR[j] = -FVMDVR[j];
+    for (int32_t j = 0; j < FNOUT; ++j) FVMDVR[j] = -FVMDVR[j];
     hankel(0, FVMDVZ);
     quadratic_origin(FVMDVR, FVMDVRC);
     spline(FVMDVR, FVMDVR2);
@@ -172,19 +190,39 @@ void vmdz_tables(const double* g) {
 
 // The dipole tables from the grid's wavenumbers and those halfway between
 // (columns g and gh of the whole and the halves' tables), by the filters on
-// half the step, whose outputs fall on the tables' distances directly.
+// half the step, whose outputs fall on the tables' distances directly; with
+// `quarter`, the same again by their half-step twins, whose outputs fall
+// halfway between: fields 300 m and more from a loop bend too sharply in ln r
+// at early times for a spline through points e^0.1 apart (1e-4 off there).
 thread_local std::array<double, 2 * MKR + 1> FFDKRF{};
-void fine_hankel(int32_t order, table& out) {
+void fine_hankel(int32_t order, table& out, bool quarter) {
     const int32_t nout = 2 * std::max(NRS, 3) - 1;
-    std::array<double, 2 * MRS> r{};
-    fht_math::jn_fht_r8_fine(order, FKRMIN, 2 * NKR, std::span<const double>(FFDKRF.data(), 2 * NKR + 1), Rmin,
-                             nout, std::span<double>(r.data(), nout), std::span<double>(out.data(), nout));
+    std::array<double, 2 * MRS> r{}, f{}, rh{}, fh{};
+    const auto samples = std::span<const double>(FFDKRF.data(), 2 * NKR + 1);
+    fht_math::jn_fht_r8_fine(order, FKRMIN, 2 * NKR, samples, Rmin, nout, std::span<double>(r.data(), nout),
+                             std::span<double>(f.data(), nout));
     if (!core::on_worker())
         for (int32_t j = 0; j < std::max(NRS, 3); ++j) FRS[j] = static_cast<float>(r[2 * j]);
-    std::copy_n(r.begin(), nout, FRSF.begin());
+    FSTRIDE = 2;
+    FSTEPF = 0.1;
+    FCOUNT = 2 * NRS - 1;
+    FNOUT = nout;
+    if (!quarter) {
+        std::copy_n(f.begin(), nout, out.begin());
+        std::copy_n(r.begin(), nout, FRSF.begin());
+    } else {
+        fht_math::jn_fht_r8_fine_half(order, FKRMIN, 2 * NKR, samples, Rmin, nout - 1,
+                                      std::span<double>(rh.data(), nout - 1), std::span<double>(fh.data(), nout - 1));
+        interleave(nout, f.data(), fh.data(), out.data());
+        interleave(nout, r.data(), rh.data(), FRSF.data());
+        FSTRIDE = 4;
+        FSTEPF = 0.05;
+        FCOUNT = 4 * NRS - 3;
+        FNOUT = 2 * nout - 1;
+    }
     FLNRF = std::log(FRSF[0]);
 }
-void vmd_tables_fine(const double* g, const double* gh, bool vertical_only) {
+void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool quarter) {
     constexpr double half = 1.1051709180756477;  // e^0.1
     FFDKRF[0] = 0.0;
     for (int32_t i = 1; i <= NKR; ++i) {
@@ -193,12 +231,12 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only) {
         FFDKRF[2 * i] = kh * kh * gh[i];
     }
     if (!vertical_only) {
-        fine_hankel(1, FVMDVR);
-        for (int32_t j = 0; j < 2 * std::max(NRS, 3) - 1; ++j) FVMDVR[j] = -FVMDVR[j];
+        fine_hankel(1, FVMDVR, quarter);
+        for (int32_t j = 0; j < FNOUT; ++j) FVMDVR[j] = -FVMDVR[j];
         quadratic_origin(FVMDVR, FVMDVRC);
         spline(FVMDVR, FVMDVR2);
     }
-    fine_hankel(0, FVMDVZ);
+    fine_hankel(0, FVMDVZ, quarter);
     quadratic_first3(FVMDVZ, FVMDVZC);
     spline(FVMDVZ, FVMDVZ2);
 }
@@ -666,42 +704,49 @@ auto step(void (*f)(int32_t, int32_t&)) {
 // The transform step of window k for the routes of the loop's area: the
 // dipole tables (see dipole_tables) of the response's kernel (j = 0) or of
 // layer j's derivative, with the checks of the dipole transform steps.
-auto dipole_step(int32_t j, bool vertical_only, bool halves) {
+auto dipole_step(int32_t j, bool vertical_only, reach at) {
     return [=](int32_t k) {
         const char* tag = j == 0 ? "VMDrz_Fwd_FHT.ERROR" : "VMDrz_dVdS_FHT.ERROR";
         if (!(window_index_ok(tag, k) && (j == 0 || layer_index_ok(tag, "Model parameter index = ", j, 0)))) return 1;
-        dipole_tables(k, j, vertical_only, halves);
+        dipole_tables(k, j, vertical_only, at);
         return 0;
     };
 }
 
 // A receiver farther from the loop than a quarter of its shorter side takes
-// its fields from the wavenumbers on half the grid's step.
-bool far_receiver(float Lx, float Ly, float x, float y) {
-    const double gx = std::max(std::fabs(x) - 0.5 * Lx, 0.0), gy = std::max(std::fabs(y) - 0.5 * Ly, 0.0);
-    return std::hypot(gx, gy) > 0.25 * std::min(Lx, Ly);
+// its fields from the wavenumbers on half the grid's step; a distant one
+// besides from distances a quarter of the grid's step apart and from step
+// responses on half the sine filter's step in time.
+reach reach_of(float Lx, float Ly, float x, float y) {
+    if (hs::distant_receiver(x, y, Lx, Ly)) return reach::distant;
+    return hs::loop_gap(x, y, Lx, Ly) > 0.25 * std::min(Lx, Ly) ? reach::far : reach::near;
 }
 
 // The response's kernel tables, with the wavenumbers halfway between the
-// grid's for a far receiver. Its halves hold the model of the last tables
-// when the counter of the tables (core::derivative_tables) has not moved
-// since they were filled.
+// grid's for a receiver beyond reach::near. Its halves hold the model of the
+// last tables, formed for forward_reach, when the counter of the tables
+// (core::derivative_tables) has not moved since they were filled.
 uint64_t forward_halves = 0;
-void forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
+reach forward_reach = reach::near;
+void forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, reach at,
                      int32_t& st) {
-    core::kernel_tables(NLayer, FLYRRES, FLYRTHK, halves, st);
-    if (halves && st == 0) forward_halves = core::derivative_tables;
+    core::kernel_tables(NLayer, FLYRRES, FLYRTHK, at != reach::near, st, at == reach::distant);
+    if (at != reach::near && st == 0) {
+        forward_halves = core::derivative_tables;
+        forward_reach = at;
+    }
 }
 // For a derivative call of layer j (j = 0: the response's own correction,
 // which a far receiver takes with the halves as its response does; the
 // layers' derivatives have none): forms the halves when they do not hold the
 // model given (with the whole tables again, the same bits).
-bool halves_for(bool far, int32_t j, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+reach reach_for(reach at, int32_t j, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                 int32_t& st) {
     st = 0;
-    if (!far || j != 0) return false;
-    if (forward_halves != core::derivative_tables) forward_kernels(NLayer, FLYRRES, FLYRTHK, true, st);
-    return st == 0;
+    if (at == reach::near || j != 0) return reach::near;
+    if (forward_halves != core::derivative_tables || forward_reach != at)
+        forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st);
+    return st == 0 ? at : reach::near;
 }
 
 auto step(void (*f)(int32_t, int32_t, int32_t&), int32_t j) {
@@ -792,7 +837,7 @@ layer_columns columns;
 // in the loop), from the grid's wavenumbers.
 void form_columns(layer_columns::kind kind, float Lx, float Ly, float x, float y, int32_t ntw) {
     const bool vertical = kind != layer_columns::fixed_loop;
-    auto tables = [=](int32_t k, int32_t j) { dipole_tables(k, j, vertical, false); };
+    auto tables = [=](int32_t k, int32_t j) { dipole_tables(k, j, vertical, reach::near); };
     if (kind == layer_columns::coincident) {
         const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
         columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, area_mean_vz(pairs)}; });
@@ -838,15 +883,15 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
 int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                    std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD) {
     int32_t status = 0;
-    const bool halves = far_receiver(Lx, Ly, x, y);
+    const reach at = reach_of(Lx, Ly, x, y);
     compose(
         "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
-        [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, halves, st); },
+        [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, true, halves));
+            ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, true, at));
         });
     return status;
 }
@@ -869,8 +914,8 @@ int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::s
                 st = 0;
                 for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
             } else {
-                const bool halves = halves_for(far_receiver(Lx, Ly, x, y), ILYR, NLayer, FLYRRES, FLYRTHK, st);
-                if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, halves));
+                const reach at = reach_for(reach_of(Lx, Ly, x, y), ILYR, NLayer, FLYRRES, FLYRTHK, st);
+                if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, at));
             }
         });
     return status;
@@ -908,7 +953,7 @@ int32_t col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FL
         [&](int32_t& st) {
             hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(0, true, false)); });
+        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(0, true, reach::near)); });
     return status;
 }
 
@@ -927,7 +972,7 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
                 st = 0;
                 for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
             } else {
-                col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(ILYR, true, false));
+                col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(ILYR, true, reach::near));
             }
         });
     return status;
@@ -936,15 +981,15 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
 int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                      std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD) {
     int32_t status = 0;
-    const bool halves = far_receiver(Lx, Ly, x, y);
+    const reach at = reach_of(Lx, Ly, x, y);
     compose(
         "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
-        [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, halves, st); },
+        [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
             hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVMOD, st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
-            ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, false, halves));
+            ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, false, at));
         });
     return status;
 }
@@ -964,8 +1009,8 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
                 st = 0;
                 std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
             } else {
-                const bool halves = halves_for(far_receiver(Lx, Ly, x, y), j, NLayer, FLYRRES, FLYRTHK, st);
-                if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, halves));
+                const reach at = reach_for(reach_of(Lx, Ly, x, y), j, NLayer, FLYRRES, FLYRTHK, st);
+                if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, at));
             }
         });
     return status;

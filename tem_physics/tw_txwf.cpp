@@ -91,6 +91,7 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
     using T = typename P::real;
     plan.ntw = NTW;
     plan.nts = NTS;
+    plan.dx = dx;
     plan.times.assign(ts.begin(), ts.begin() + std::max(NTS, 0));
     plan.nconv = plan.nwindows = 0;
     plan.G = 0;
@@ -195,18 +196,18 @@ namespace tem_dvds::core {
 
 void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::span<const float> FTXWFTS,
               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
-              tww_plan<double>& plan) {
-    make_plan<eight_byte>(NTS, DTSA, 0.15, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, plan);
+              tww_plan<double>& plan, double step) {
+    make_plan<eight_byte>(NTS, DTSA, step, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, plan);
 }
 
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
                int32_t& ierr, bool quiet) {
-    apply_plan<eight_byte, float>(plan, DTDKR, 0.15, FTDTWKR, ierr, quiet);
+    apply_plan<eight_byte, float>(plan, DTDKR, plan.dx, FTDTWKR, ierr, quiet);
 }
 
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<double> window, int32_t& ierr,
                bool quiet) {
-    apply_plan<eight_byte, double>(plan, DTDKR, 0.15, window, ierr, quiet);
+    apply_plan<eight_byte, double>(plan, DTDKR, plan.dx, window, ierr, quiet);
 }
 
 }  // namespace tem_dvds::core

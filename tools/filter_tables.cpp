@@ -6,6 +6,7 @@
 // writes, below DIR (the source root to regenerate in place), the filter
 // store's tables, numerics/filter_tables.cpp:
 //   DWSIN                 8-byte sine (the engine's and Quola's)
+//   DWSINS                its half-step twin, outputs e^0.075 later
 //   FWFHT, FWFHTS         Hankel/sine/cosine sets and their half-step twins,
 //                         with their tail constants FWPLY, FWPLYS; the
 //                         engine's 4-byte FWSIN, FWCOS, FWJ0, FWJ1 are the
@@ -16,6 +17,7 @@
 //   DWJ0F, DWJ1F          the engine's 8-byte Hankel tables on half its
 //                         grid's step (0.1), over the same abscissae as its
 //                         4-byte set
+//   DWJ0FS, DWJ1FS        their half-step twins, outputs e^0.05 later
 // (the published tables the store holds are in numerics/filter_published.cpp).
 //
 // Design. A filter approximates T(t) = ∫ f(λ) k(λt) dλ, k one of J0, J1,
@@ -477,6 +479,7 @@ std::string store_tables() {
                     "#include \"numerics/filter_store.h\"\n\n"
                     "namespace filter_store {\n\n";
     s += table("DWSIN", weights<double>(dwsin()), 3);
+    s += "\n" + table("DWSINS", weights<double>(design({kernel::sine, -250, 109, STEP_015, SHIFT_DWSIN - STEP_015 / 2})), 3);
 
     const kernel kinds[] = {kernel::j0, kernel::j1, kernel::sine, kernel::cosine};
     std::string fwfht, fwfhts, fwply, fwplys;
@@ -508,6 +511,8 @@ std::string store_tables() {
     s += "\n" + table("FWSIN180", weights<float>(design({kernel::sine, -100, 79, STEP_02, decimal(827968027LL, 11)})), 5);
     s += "\n" + table("DWJ0F", weights<double>(design({kernel::j0, -200, 238, HALF_STEP, 0})), 3);
     s += "\n" + table("DWJ1F", weights<double>(design({kernel::j1, -200, 238, HALF_STEP, 0})), 3);
+    s += "\n" + table("DWJ0FS", weights<double>(design({kernel::j0, -200, 238, HALF_STEP, -HALF_STEP / 2})), 3);
+    s += "\n" + table("DWJ1FS", weights<double>(design({kernel::j1, -200, 238, HALF_STEP, -HALF_STEP / 2})), 3);
     s += "\n}  // namespace filter_store\n";
     return s;
 }

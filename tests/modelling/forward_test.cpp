@@ -170,11 +170,6 @@ void reference_case(const wr::earth& e, float side, double ramp, const std::vect
     set_windows(w);
 }
 
-// A receiver more than ten loop sides from the loop.
-bool far_out(float side, const std::array<float, 2>& r) {
-    return std::max(std::fabs(r[0]), std::fabs(r[1])) - 0.5f * side > 10.0f * side;
-}
-
 // Quola run on every case of the reference, the loop's receivers at theirs;
 // `check` (the arguments of wr::each_case) reads td::HRX.
 template <class Check>
@@ -214,20 +209,19 @@ int32_t engine_set_up(const wr::forms& forms, double ramp, float rmin, float rma
 }
 
 // Quola's surface receivers against the exact window values, component by
-// component. The vertical field is held to 1e-3 but 300 m from the 20 m loop,
-// where the 0.2-step Hankel filters of its frequency-domain dipole fields
-// leave 3e-3 at the early windows; the horizontal fields to 1e-2: in the
-// last windows, where they fall to a few hundredths of the vertical one
-// inside and near the loop, the 4-byte dipole tables leave a few parts in a
-// thousand of them (2.6e-3 here, up to 8e-3 when the distance grid is
-// changed slightly: rounding, not a bias).
+// component. The vertical field is held to 1e-3 (300 m from the 20 m loop
+// too, whose table takes the finer transform); the horizontal fields to
+// 1e-2: in the last windows, where they fall to a few hundredths of the
+// vertical one inside and near the loop, the 4-byte dipole tables leave a few
+// parts in a thousand of them (up to 3.8e-3 here, 5.5e-3 when the layers'
+// resistivities are changed by a part in a million: rounding, not a bias).
 TEST(QuolaForward, SurfaceReceiversMeetTheExactReference) {
     each_quola_case([](const std::string& name, const wr::earth&, float side,
                        const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         for (size_t i = 0; i < receivers.size(); ++i) {
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "exact", int(i), c, quola_values(i, c));
-                const double bound = c < 2 ? 1e-2 : far_out(side, receivers[i]) ? 3e-3 : 1e-3;
+                const double bound = c < 2 ? 1e-2 : 1e-3;
                 EXPECT_LE(d.worst, bound) << name << " loop " << side << " ramp " << ramp << " receiver "
                                           << receivers[i][0] << "," << receivers[i][1] << " component " << c
                                           << " window " << d.window;
@@ -281,13 +275,12 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
 }
 
 // The engine and Quola model the same square loop: their vertical fields at
-// the reference's receivers agree window by window (but 300 m from the 20 m
-// loop, see above), each set up as its program sets it up.
+// the reference's receivers agree window by window, each set up as its
+// program sets it up.
 TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
     each_quola_case([](const std::string& name, const wr::earth& e, float side,
                        const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         for (size_t i = 0; i < receivers.size(); ++i) {
-            if (far_out(side, receivers[i])) continue;
             const auto [x, y] = receivers[i];
             float rmin = 0.0f, rmax = 0.0f;
             tem_dvds::loop_range(side, side, x, y, rmin, rmax);

@@ -50,26 +50,38 @@ zdouble rte_impedance(double lambda, double omega, const std::vector<double>& si
     return (lambda - uhat) / (lambda + uhat);
 }
 
+// The dipole's field in free space, by the 0.2-step filters and by the finer
+// transform of distant receivers' tables (8-byte filters on half the step,
+// outputs e^0.05 apart), both within the 0.2 and 0.6 per cent of the design
+// (the kernels' taper at 100/m takes a part in a thousand of this field).
 TEST(VmdLayers, FreeSpaceDipoleField) {
     const auto e = earth({0.0f}, {});  // non-conducting: sigma 0
     const int nr = 30;
-    std::vector<float> fra(nr);
-    std::vector<zfloat> hr(nr), hz(nr);
-    const float z = 1.0f;
-    vmd_layers::fdvmdlayers(10.0f, z, 1.0f, nr, fra, hr, hz, e);
-    EXPECT_NEAR(fra[0], 1.0f, 1e-6f);
-    double peak = 0;
-    for (int j = 0; j < nr; ++j) peak = std::max(peak, std::fabs((2 * z * z - fra[j] * fra[j]) / std::pow(z * z + fra[j] * fra[j], 2.5)));
-    for (int j = 0; j < nr; ++j) {
-        const double r = fra[static_cast<size_t>(j)];
-        EXPECT_NEAR(r, std::exp(0.1 * j), 1e-5 * r);
-        const double d = std::pow(z * z + r * r, 2.5);
-        const double wz = (2 * z * z - r * r) / d, wr = 3 * z * r / d;
-        EXPECT_NEAR(hr[static_cast<size_t>(j)].real(), wr, 0.002 * std::fabs(wr)) << r;
-        if (std::fabs(wz) > 0.05 * peak) {
-            EXPECT_NEAR(hz[static_cast<size_t>(j)].real(), wz, 0.006 * std::fabs(wz)) << r;
+    const struct {
+        bool fine;
+        int outputs;
+        double step, radial, vertical;
+    } cases[] = {{false, nr, 0.1, 0.002, 0.006}, {true, 2 * nr - 1, 0.05, 0.002, 0.006}};
+    for (const auto& c : cases) {
+        std::vector<float> fra(c.outputs);
+        std::vector<zfloat> hr(c.outputs), hz(c.outputs);
+        const float z = 1.0f;
+        vmd_layers::fdvmdlayers(10.0f, z, 1.0f, nr, fra, hr, hz, e, c.fine);
+        EXPECT_NEAR(fra[0], 1.0f, 1e-6f);
+        double peak = 0;
+        for (int j = 0; j < c.outputs; ++j)
+            peak = std::max(peak, std::fabs((2 * z * z - fra[j] * fra[j]) / std::pow(z * z + fra[j] * fra[j], 2.5)));
+        for (int j = 0; j < c.outputs; ++j) {
+            const double r = fra[static_cast<size_t>(j)];
+            EXPECT_NEAR(r, std::exp(c.step * j), 1e-5 * r) << c.fine;
+            const double d = std::pow(z * z + r * r, 2.5);
+            const double wz = (2 * z * z - r * r) / d, wr = 3 * z * r / d;
+            EXPECT_NEAR(hr[static_cast<size_t>(j)].real(), wr, c.radial * std::fabs(wr)) << c.fine << " " << r;
+            if (std::fabs(wz) > 0.05 * peak) {
+                EXPECT_NEAR(hz[static_cast<size_t>(j)].real(), wz, c.vertical * std::fabs(wz)) << c.fine << " " << r;
+            }
+            EXPECT_EQ(hz[static_cast<size_t>(j)].imag(), 0.0f);
         }
-        EXPECT_EQ(hz[static_cast<size_t>(j)].imag(), 0.0f);
     }
 }
 

@@ -93,6 +93,49 @@ TEST(FhtSin, SineTransformOnTheEngineGrids) {
     EXPECT_LT(worst_relative(t, v, want, 0.1 * tau, 4 * tau), 2e-8);
 }
 
+// Gaussians of the wavenumber and their Hankel transforms of orders 0 and 1.
+struct gauss {
+    int32_t order;
+    kernel f, transform;
+};
+const gauss gaussians[] = {
+    {0, [](double k) { return k * std::exp(-k * k); }, [](double r) { return std::exp(-r * r / 4) / 2; }},
+    {1, [](double k) { return k * k * std::exp(-k * k); }, [](double r) { return r / 4 * std::exp(-r * r / 4); }},
+};
+
+// The half-step twins take the same samples as their tables and put their
+// outputs halfway (in ln) between those of the table: the sine's on the
+// engine's time grid (a Lorentzian), the fine Hankel sets' on its distance
+// grid (Gaussians, whose far fields the twins must follow as closely).
+TEST(FhtSin, HalfStepTwinsFallHalfwayBetweenTheirTablesOutputs) {
+    const double tau = 1e-3;
+    const kernel lorentz = [&](double w) { return w * tau / (1 + w * w * tau * tau); };
+    const dgrid g = engine_time_grid();
+    auto [t, v] = run_sin8(lorentz, g);
+    const std::vector<double> y = samples<double>(lorentz, g.x1, g.ny, fht_sin::DWSIN_STEP);
+    std::vector<double> th(g.nx - 1), vh(g.nx - 1);
+    fht_sin::sin_fht_half(g.x1, g.ny, y, t[0] * std::exp(0.075), g.nx - 1, th, vh);
+    for (int j = 0; j + 1 < g.nx; ++j) EXPECT_NEAR(th[j], t[j] * std::exp(0.075), 1e-12 * t[j]) << j;
+    EXPECT_LT(worst_relative(th, vh, [&](double x) { return ROOT_PI_OVER_2 / tau * std::exp(-x / tau); }, 0.1 * tau,
+                             4 * tau),
+              2e-8);
+
+    const auto& cases = gaussians;
+    const double k1 = 1e-6, r1 = 0.1;
+    const int ny = static_cast<int>(std::log(50 / k1) / 0.1), nr = 60;
+    for (const gauss& c : cases) {
+        const std::vector<double> y8 = samples<double>(c.f, k1, ny, 0.1);
+        std::vector<double> r(nr), f(nr), rh(nr - 1), fh(nr - 1);
+        fht_math::jn_fht_r8_fine(c.order, k1, ny, y8, r1, nr, r, f);
+        fht_math::jn_fht_r8_fine_half(c.order, k1, ny, y8, r1, nr - 1, rh, fh);
+        for (int j = 0; j + 1 < nr; ++j) {
+            EXPECT_NEAR(rh[j], r[j] * std::exp(0.05), 1e-12 * r[j]) << c.order << " " << j;
+            EXPECT_NEAR(fh[j], c.transform(rh[j]), 1e-8)
+                << c.order << " at " << rh[j];
+        }
+    }
+}
+
 // Half-space TE reflection coefficient R = (k - u)/(k + u), u^2 = k^2 + i w
 // mu sigma. (2/pi) * integral Im R(w) sin(w t) dw is the time derivative of the
 // step turn-off response, v(t) = (2/t) (x erfc(sqrt x) - sqrt(x/pi) e^-x) with
@@ -238,13 +281,7 @@ TEST(FhtMath, TransformPairs) {
 // step of 0.2 leaves about 4E-6 of it above the band (1E-10 for the
 // exponentials above): these pairs hold to a few parts in 10^6 of the peak.
 TEST(FhtMath, GaussianPairsToTheStepsLimit) {
-    struct gauss {
-        int32_t order;
-        kernel f, transform;
-    } cases[] = {
-        {0, [](double k) { return k * std::exp(-k * k); }, [](double r) { return std::exp(-r * r / 4) / 2; }},
-        {1, [](double k) { return k * k * std::exp(-k * k); }, [](double r) { return r / 4 * std::exp(-r * r / 4); }},
-    };
+    const auto& cases = gaussians;
     for (const gauss& c : cases) {
         result4 r = run4(hankel(c.order), c.f, engine_wavenumber_grid(0.05, 20));
         for (size_t j = 0; j < r.v.size(); ++j)

@@ -54,16 +54,6 @@ protected:
 
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
-// A receiver more than two loop sides from the loop (300 m from either
-// loop) is held to 1e-3: its fields are there, in the windows before their
-// changes of sign, differences of a half-space part and a layered correction
-// two to four times their size, each good to 2.5e-4; every other receiver to
-// 5e-4.
-double bound(float side, const std::array<float, 2>& r) {
-    const bool far = std::max(std::fabs(r[0]), std::fabs(r[1])) - 0.5f * side > 2.0f * side;
-    return far ? 1e-3 : 5e-4;
-}
-
 // One component of three-component window values, as the comparisons take them.
 template <size_t N>
 std::vector<double> component(const std::array<vec3, N>& v, int c) {
@@ -94,7 +84,7 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
             ASSERT_EQ(st, 0);
             st = tem_dvds::inl_fwd_vz(side, side, x, y, n, model.res, model.thk, kWindows, inl);
             ASSERT_EQ(st, 0);
-            const double limit = bound(side, receivers[ir]);
+            constexpr double limit = 5e-4;
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "exact", int(ir), c, component(fxl, c));
                 EXPECT_LE(d.worst, limit) << name << " loop " << side << " ramp " << ramp << " receiver " << x << ","

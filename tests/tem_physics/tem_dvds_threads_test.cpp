@@ -24,7 +24,7 @@ struct outcome {
     std::vector<std::array<float, 128>> inl;  // the same
     // What the caller's thread holds after the last call: the transform of
     // the last window and the distances the filter wrote.
-    std::array<double, 2 * tem_dvds::MRS> hedvz{}, vmdvz{};
+    std::array<double, 4 * tem_dvds::MRS> hedvz{}, vmdvz{};
     std::array<float, tem_dvds::MRS> frs{};
 };
 

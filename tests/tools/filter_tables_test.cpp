@@ -117,6 +117,10 @@ TEST(FilterTables, EngineTablesOnTransformPairs) {
         {"DWSIN w/(1+w^2)", dwsin, [](double w) { return w / (1 + w * w); },
          [](double t) { return std::sqrt(PI / 2) * std::exp(-t); }, 0.1, 4, 1e-12},
         {"DWSIN e^-w", dwsin, e_minus, sin_exp, 0.01, 100, 1e-12},
+        // its half-step twin, on outputs halfway between DWSIN's
+        {"DWSINS w/(1+w^2)", table(filter_store::dwsins), [](double w) { return w / (1 + w * w); },
+         [](double t) { return std::sqrt(PI / 2) * std::exp(-t); }, 0.1, 4, 1e-12},
+        {"DWSINS e^-w", table(filter_store::dwsins), e_minus, sin_exp, 0.01, 100, 1e-12},
         {"FWSIN w/(1+w^2)", fwsin, [](double w) { return w / (1 + w * w); },
          [](double t) { return std::sqrt(PI / 2) * std::exp(-t); }, 0.1, 1.5, 1e-7},
         {"FWCOS 1/(1+w^2)", fwcos, [](double w) { return 1 / (1 + w * w); },
@@ -140,6 +144,13 @@ TEST(FilterTables, EngineTablesOnTransformPairs) {
         {"DWJ0F k e^-k^2", table(filter_store::engine_dwj0f), [](double k) { return k * std::exp(-k * k); },
          [](double r) { return 0.5 * std::exp(-r * r / 4); }, 0.1, 6, 1e-7},
         {"DWJ1F k^2 e^-k^2", table(filter_store::engine_dwj1f), [](double k) { return k * k * std::exp(-k * k); },
+         [](double r) { return r / 4 * std::exp(-r * r / 4); }, 0.1, 6, 1e-7},
+        // and their half-step twins
+        {"DWJ0FS e^-k", table(filter_store::engine_dwj0fs), e_minus, j0_exp, 0.1, 25, 3e-8},
+        {"DWJ1FS e^-k, far", table(filter_store::engine_dwj1fs), e_minus, j1_exp, 0.01, 1e4, 1e-6},
+        {"DWJ0FS k e^-k^2", table(filter_store::engine_dwj0fs), [](double k) { return k * std::exp(-k * k); },
+         [](double r) { return 0.5 * std::exp(-r * r / 4); }, 0.1, 6, 1e-7},
+        {"DWJ1FS k^2 e^-k^2", table(filter_store::engine_dwj1fs), [](double k) { return k * k * std::exp(-k * k); },
          [](double r) { return r / 4 * std::exp(-r * r / 4); }, 0.1, 6, 1e-7},
     };
     for (const pair_case& c : cases) check(c);
