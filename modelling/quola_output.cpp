@@ -56,6 +56,16 @@ bool present(float v) { return v > fMissingBelow; }
 // While the dispatch gathers the files of one run into a set, put_file
 // adds them here and the dispatch puts them in place together.
 std::vector<file_rewrite::file_text>* gSet = nullptr;
+// The writers' "saved" lines of a set being gathered: logged only once the
+// set is in place, so a set that fails does not read as saved in the log.
+std::vector<std::string> gSavedLines;
+
+void log_saved(const std::string& sLine) {
+    if (gSet)
+        gSavedLines.push_back(sLine);
+    else
+        log_file::logtext(sLine);
+}
 
 // Puts the file in place (or adds it to the set being gathered); 0, or the
 // rewrite's status after the report.
@@ -197,7 +207,7 @@ void writeavg(const std::string& sAvgFile, int32_t& status) {
     }
     status = put_file(sAvgFile, out);
     if (status != 0) return;
-    log_file::logtext("Data for " + std::to_string(NRX) + " Rx locations saved.");
+    log_saved("Data for " + std::to_string(NRX) + " Rx locations saved.");
 }
 
 // ---------------------------------------------------------------- .ivx
@@ -294,7 +304,7 @@ void writeivx(const std::string& sObsFile, int32_t& status) {
     }
     status = put_file(sObsFile, out);
     if (status != 0) return;
-    log_file::logtext("Results for " + std::to_string(NRX) + " Rx locations saved.");
+    log_saved("Results for " + std::to_string(NRX) + " Rx locations saved.");
 }
 
 // ---------------------------------------------------------------- AMIRA
@@ -429,7 +439,7 @@ void writeamr(const std::string& sAmrFile, int32_t& status) {
     }
     status = put_file(sAmrFile, out);
     if (status != 0) return;
-    log_file::logtext("Results for " + std::to_string(NRX) + " Rx locations saved.");
+    log_saved("Results for " + std::to_string(NRX) + " Rx locations saved.");
 }
 
 // ---------------------------------------------------------------- CSV
@@ -609,6 +619,7 @@ void puttemdata(const std::string& sModFile, int32_t& status) {
     // none of them replaces what an earlier run left.
     std::vector<file_rewrite::file_text> set;
     gSet = &set;
+    gSavedLines.clear();
     // False when the run stops at a file (then none is written).
     const bool bGathered = [&] {
         if (c.bwrite_avg) {
@@ -628,7 +639,10 @@ void puttemdata(const std::string& sModFile, int32_t& status) {
         return true;
     }();
     gSet = nullptr;
-    if (!bGathered) return;
+    if (!bGathered) {
+        gSavedLines.clear();
+        return;
+    }
     if (!set.empty()) {
         int32_t iFailed = -1;
         std::string sError;
@@ -640,6 +654,8 @@ void puttemdata(const std::string& sModFile, int32_t& status) {
             return;
         }
     }
+    for (const std::string& sLine : gSavedLines) log_file::logtext(sLine);
+    gSavedLines.clear();
     log_file::logtext(" ");
     log_file::logtext("Data output complete.");
 }

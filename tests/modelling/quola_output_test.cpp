@@ -85,6 +85,11 @@ protected:
         return out;
     }
     // Whether the log area shows the line now.
+    static bool logged_saved() {
+        for (int i = 0; i < log_file::NTextBuffer; ++i)
+            if (log_file::sTextBuffer[static_cast<std::size_t>(i)].ends_with("Rx locations saved.")) return true;
+        return false;
+    }
     static bool logged(const std::string& line) {
         for (int i = 0; i < log_file::NTextBuffer; ++i)
             if (log_file::sTextBuffer[static_cast<std::size_t>(i)] == line) return true;
@@ -328,6 +333,7 @@ TEST_F(QuolaOutput, DispatchWritesTheChosenFormatsInOrder) {
         EXPECT_EQ(found.size(), c.files.size());
         for (const char* f : c.files) EXPECT_TRUE(fs::exists(dir / f)) << f;
         EXPECT_EQ(logged("Data output complete."), c.status == 0);
+        EXPECT_EQ(logged_saved(), !c.files.empty());
     }
     // The cancelled dialog left the choices as they were.
     EXPECT_TRUE(quola_output::CHOICES.bwrite_csv);
@@ -342,6 +348,8 @@ TEST_F(QuolaOutput, FailedAveragedDataFileStopsTheDispatch) {
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].rfind("Error writing file " + (dir / "missing" / "model.avg").string(), 0), 0u);
     EXPECT_FALSE(logged("Data output complete."));
+    // Nothing of the set was written, and the log does not say otherwise.
+    EXPECT_FALSE(logged_saved());
 }
 
 }  // namespace
