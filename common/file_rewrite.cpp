@@ -218,9 +218,12 @@ bool write_all(int fd, std::string_view sContent, int& err) {
 
 }  // namespace
 
-std::vector<std::string> tidy(const std::string& sPath) {
+namespace {
+
+// What tidy does, for files of one folder: one listing of the folder serves
+// every name of a set.
+std::vector<std::string> tidy_names(const std::string& sFolder, const std::vector<std::string>& names) {
     std::vector<std::string> notes;
-    const std::string sFolder = folder_of(sPath), sName = name_of(sPath);
     std::vector<std::string> entries;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(sFolder, ec), end; !ec && it != end; it.increment(ec)) {
@@ -241,7 +244,8 @@ std::vector<std::string> tidy(const std::string& sPath) {
     }
     for (const std::string& e : entries) {
         const auto s = scratch_of(e);
-        if (!s || s->kind == "set" || s->sTarget != sName || running(s->pid)) continue;
+        if (!s || s->kind == "set" || running(s->pid)) continue;
+        if (std::find(names.begin(), names.end(), s->sTarget) == names.end()) continue;
         if (std::find(kept.begin(), kept.end(), s->pid) != kept.end()) continue;
         const std::string sScratch = in_folder(sFolder, e);
         struct stat st {};
@@ -249,6 +253,10 @@ std::vector<std::string> tidy(const std::string& sPath) {
     }
     return notes;
 }
+
+}  // namespace
+
+std::vector<std::string> tidy(const std::string& sPath) { return tidy_names(folder_of(sPath), {name_of(sPath)}); }
 
 bool read_only(const std::string& sPath) {
     struct stat st {};
@@ -425,8 +433,17 @@ int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std
     sError.clear();
     iFailed = -1;
     if (files.empty()) return 0;
-    for (const file_text& f : files)
-        if (!f.sPath.empty()) tidy(f.sPath);
+    {
+        std::vector<std::pair<std::string, std::vector<std::string>>> folders;
+        for (const file_text& f : files) {
+            if (f.sPath.empty()) continue;
+            const std::string sFolder = folder_of(f.sPath);
+            auto at = std::find_if(folders.begin(), folders.end(), [&](const auto& g) { return g.first == sFolder; });
+            if (at == folders.end()) at = folders.insert(folders.end(), {sFolder, {}});
+            at->second.push_back(name_of(f.sPath));
+        }
+        for (const auto& [sFolder, names] : folders) tidy_names(sFolder, names);
+    }
     const std::size_t n = files.size();
     std::vector<std::string> temps(n), olds(n);
     std::vector<char> existed(n, 0);
