@@ -46,6 +46,10 @@ QRectF box_of(const text_shape& s, double k) {
 // (antialiasing reaches into the first).
 constexpr double edge_gap = 3;
 constexpr double text_gap = 1;
+// Along its reading direction a text keeps about a space's width from the
+// next one (a fraction of its ink's height): two numbers two pixels apart
+// on one line read as one ("-0.010.01").
+constexpr double word_gap = 0.4;
 
 class fitter {
 public:
@@ -79,7 +83,7 @@ public:
             box = box_of(s, k0);
         }
 
-        if (collides(box)) {
+        if (collides(box, s)) {
             if (!move_clear(t, s, k0, box) && !shorten(t, s, k0, box)) {
                 done_[k] = std::nullopt;
                 return false;
@@ -191,8 +195,12 @@ private:
         return {axis(b.left(), b.right(), w_), axis(b.top(), b.bottom(), h_)};
     }
 
-    bool collides(const QRectF& b) const {
-        const QRectF p = b.adjusted(-text_gap, -text_gap, text_gap, text_gap);
+    bool collides(const QRectF& b, const text_shape& s) const {
+        const auto [c, sn] = turn(s.angle);
+        const double along = std::max(text_gap, word_gap * s.ink.height());
+        const double gx = std::fabs(c) >= std::fabs(sn) ? along : text_gap;
+        const double gy = std::fabs(c) >= std::fabs(sn) ? text_gap : along;
+        const QRectF p = b.adjusted(-gx, -gy, gx, gy);
         return std::any_of(boxes_.begin(), boxes_.end(), [&](const QRectF& o) { return o.intersects(p); });
     }
     bool on_page(const QRectF& b) const { return b.left() >= 0 && b.top() >= 0 && b.right() <= w_ && b.bottom() <= h_; }
@@ -207,7 +215,7 @@ private:
             for (double sign : {1.0, -1.0}) {
                 const QPointF step = across * (sign * d);
                 const QRectF b = box.translated(step);
-                if (!on_page(b) || collides(b)) continue;
+                if (!on_page(b) || collides(b, s)) continue;
                 move(t, s, step.x(), step.y());
                 box = box_of(s, k);
                 return true;
@@ -225,7 +233,7 @@ private:
             cut.text = t.text.substr(0, *it) + "...";
             text_shape cs = shape_of(cut, w_, h_);
             const QRectF b = box_of(cs, k);
-            if (!on_page(b) || collides(b)) continue;
+            if (!on_page(b) || collides(b, cs)) continue;
             t = cut;
             s = cs;
             box = b;

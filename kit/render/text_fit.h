@@ -7,9 +7,10 @@
 // - a text that starts inside a frame (a plot's border) and reads past the
 //   frame's far side moves back towards the frame's near side, and is
 //   narrowed only when the frame is too narrow for it;
-// - a text that would cover an earlier one moves clear of it across its
-//   reading direction (a line of a block goes down a line, a tick number
-//   a few pixels up), by at most a few text heights; where there is no room
+// - a text that would cover an earlier one, or follow it along its line
+//   closer than about a space, moves clear of it across its reading
+//   direction (a line of a block goes down a line, a tick number a few
+//   pixels up), by at most a few text heights; where there is no room
 //   so near, it is shortened (its end replaced by "..."), and where even
 //   that does not clear it, it is left out rather than drawn over the other.
 //

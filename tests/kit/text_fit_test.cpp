@@ -190,6 +190,36 @@ TEST(TextFit, ALaterTextMovesClearOfAnEarlierOneItWouldCover) {
     EXPECT_DOUBLE_EQ(k[2].at.y, 0.5);
 }
 
+TEST(TextFit, NumbersEndToEndKeepASpaceBetweenThem) {
+    // Axis numbers turned to read upwards, as on a value axis whose ticks
+    // crowd about zero: the second starts two pixels after the first ends,
+    // which reads as one number. It moves across, or keeps a space's width.
+    for (double angle : {0.0, 90.0}) {
+        text_item first = small(0.5, 0.3, "0.01", 0, 2);
+        first.angle = angle;
+        const text_box a = ink_box(first, W, H);
+        text_item second = first;
+        second.text = "-0.01";
+        const text_box b0 = ink_box(second, W, H);
+        // Along the reading direction, just past the first's ink.
+        if (angle == 0) {
+            second.at.x += (a.x2 + 2 - b0.x1) / W;
+        } else {
+            second.at.y += (b0.y2 - (a.y1 - 2)) / H;
+        }
+        display_list l;
+        l.add(first);
+        l.add(second);
+        const auto fitted = texts_of(fit_texts(l, W, H));
+        ASSERT_EQ(fitted.size(), 2u) << angle;
+        const text_box p = ink_box(fitted[0], W, H), q = ink_box(fitted[1], W, H);
+        const double height = angle == 0 ? a.y2 - a.y1 : a.x2 - a.x1;  // across the reading direction
+        const bool across = angle == 0 ? (q.y2 <= p.y1 || p.y2 <= q.y1) : (q.x2 <= p.x1 || p.x2 <= q.x1);
+        const double along = angle == 0 ? q.x1 - p.x2 : p.y1 - q.y2;
+        EXPECT_TRUE(across || along >= 0.3 * height) << angle << ": " << along << " of " << height;
+    }
+}
+
 TEST(TextFit, WithoutRoomNearbyALaterTextIsShortenedOrLeftOut) {
     // A long line with texts above and below it: the one over its end can
     // only shorten itself to stand before it.
