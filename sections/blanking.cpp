@@ -125,4 +125,19 @@ float foot_min(const outline& o, float x1, float x2) {
     return extreme(o.foot, x1, x2, plt_limits::FELVMIN, [](float a, float b) { return a < b; });
 }
 
+void blank_outside(const outline& o, std::vector<float>& z, int nx, int ny, float x0, float dx, float y0, float dy,
+                   float blank) {
+    if (nx < 1 || ny < 1 || z.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) return;
+    // A node on the outline stays: the rows are sums of 4-byte steps.
+    const float tol = 1.0e-3f * std::fabs(dy);
+    for (int i = 0; i < nx; ++i) {
+        const float x = x0 + static_cast<float>(i) * dx;
+        const float top = ground_max(o, x, x) + tol, foot = foot_min(o, x, x) - tol;
+        for (int j = 0; j < ny; ++j) {
+            const float y = y0 + static_cast<float>(j) * dy;
+            if (y > top || y < foot) z[static_cast<std::size_t>(j) * static_cast<std::size_t>(nx) + static_cast<std::size_t>(i)] = blank;
+        }
+    }
+}
+
 }  // namespace sections::blanking

@@ -43,4 +43,12 @@ std::vector<vertex> below_foot(const outline& o);
 float ground_max(const outline& o, float x1, float x2);
 float foot_min(const outline& o, float x1, float x2);
 
+// Blanks (sets to `blank`) the nodes of a grid that lie above the ground or
+// below the models' foot at their own position: the grids the exports write
+// hold no value where the section has none, whatever an outside program
+// draws from them. Node (i, j), 0-based with j from the bottom, lies at
+// x0 + i·dx, y0 + j·dy and is z[j·nx + i].
+void blank_outside(const outline& o, std::vector<float>& z, int nx, int ny, float x0, float dx, float y0, float dy,
+                   float blank);
+
 }  // namespace sections::blanking

@@ -269,7 +269,11 @@ void verify_plot_limits(int32_t& IERROR) {
         kit::WDialogPutString(
             1030, "=> " + std::string(str_util::trim(fortran_format::write("(I4)", {nLevels}).value_or("*"))) +
                       " contour levels");
-        if (bContinue) break;
+        // A page no picture holds is refused, and the dialog stays for the mend.
+        if (bContinue) {
+            if (check_page_size() == 0) break;
+            bContinue = false;
+        }
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);

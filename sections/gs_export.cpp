@@ -15,6 +15,7 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/str_util.h"
+#include "sections/blanking.h"
 #include "sections/scrn_plot.h"
 #include "sections/grd_data.h"
 #include "sections/gs_plot.h"
@@ -88,10 +89,13 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
     const auto iext = static_cast<std::size_t>(file_util::index_fext(sMod));
     const std::string folder = sMod.substr(0, iname);
     const std::string stem = sMod.substr(iname, iext - iname) + letter;
-    // Names go into files that another program runs: a name that could end
-    // a quoted string there is refused before anything is written.
-    std::string script = folder, whole = sMod;
-    if (file_util::win_to_montaj_filename(script) != 0 || file_util::win_to_montaj_filename(whole) != 0) {
+    // The control files name the files beside them by name alone, as the
+    // package reads them from the control file's own folder: the set works
+    // wherever the folder is copied to. The names go into files that another
+    // program runs: a name that could end a quoted string there is refused
+    // before anything is written.
+    std::string name = stem;
+    if (file_util::win_to_montaj_filename(name) != 0 || name != stem) {
         refused("GS_Export", sMod);
         status = 1;
         return;
@@ -112,6 +116,10 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
 
     std::vector<float> FZGW(grd_data::FZG.begin(),
                             grd_data::FZG.begin() + static_cast<std::ptrdiff_t>(grd_data::NXG) * grd_data::NYG);
+    // The set has no blanking file: the grid itself holds no value above the
+    // ground or below the models.
+    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, grd_data::NXG, grd_data::NYG,
+                                      grd_data::XG0, grd_data::DXG, grd_data::YG0, grd_data::DYG, grd_data::kBlank);
     if (!gs_cfg::BLOGGSGRD && ICFTRN == 1)
         for (float& v : FZGW)
             if (!grd_data::is_blank(v)) v = v > -4.0f && v < 6.0f ? std::pow(10.0f, v) : grd_data::kBlank;
@@ -130,7 +138,7 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
     keep_first(status, st);
     gs_pantero_cfg(sMod, letter, st);
     keep_first(status, st);
-    gs_mapplot_con(folder, script, stem, mdf, st);
+    gs_mapplot_con(folder, "", stem, mdf, st);
     keep_first(status, st);
     scrn_plot::plt_post_labels();  // the station posts' labels, also when nothing was drawn
     gs_write_stn_xyz(folder, stem, st);
@@ -152,9 +160,9 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
     }
     const std::string zcn = folder + "_" + stem + ".con";
     if (gs_cfg::BLOGGSGRD)
-        gs_write_logzcn(zcn, script, mdf, FCLRINC, ICFTRN, 0, 0, st);
+        gs_write_logzcn(zcn, "", mdf, FCLRINC, ICFTRN, 0, 0, st);
     else
-        gs_write_zcn(zcn, script, mdf, NZCL, FZCL, ICFTRN, 0, 0, st);
+        gs_write_zcn(zcn, "", mdf, NZCL, FZCL, ICFTRN, 0, 0, st);
     keep_first(status, st);
 }
 

@@ -79,11 +79,12 @@ namespace gs_plot {
 
 // The whole Geosoft set of the gridded section beside the model file SMODFILE.
 // status 0 written; 1 nothing to export, a uniform contour variable or a
-// folder name a script cannot hold (nothing written); otherwise the first
+// file name a control file cannot hold (nothing written); otherwise the first
 // failed file's status (the other files are still written).
 void gs_export(std::string_view SMODFILE, int32_t& status);
 // MAPPLOT base-map control file {sMapDir}{sBase}.con; the files it names lie
-// in sScriptDir (the folder as the outside package's scripts write it).
+// in sScriptDir (the folder as the outside package's scripts write it; the
+// export gives none, so that they are named beside the control file).
 void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::string_view sBase,
                     std::string_view sMdf, int32_t& status);
 // Oasis montaj script {sDir}{sStem}.gs drawing the section from the export's

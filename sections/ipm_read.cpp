@@ -81,9 +81,6 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
     bool bError = false;
     std::vector<double> v(14);
     std::string raw;
-    auto truncation = [&](const std::string& first, double s) {
-        report({first, "Inversion model + static margin will be truncated at station" + one_decimal(s)});
-    };
     while (record_reader::read_record(in, raw)) {
         ++iLine;
         std::string rec = raw.substr(0, std::min<std::size_t>(raw.size(), 256));
@@ -114,18 +111,9 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         }
         if (s < static_cast<double>(fStnMin) || s > static_cast<double>(fStnMax)) continue;
         const bool bNew = std::fabs(s - dPrev) > real_util::spacing(s);
-        if (bNew && NM >= tem_limits::MXSECTCOL) {
-            truncation("WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTCOL) +
-                           " columns of model data in " + name,
-                       s);
-            break;
-        }
-        if (NPXL >= tem_limits::MXSECTPIXEL) {
-            truncation("WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTPIXEL) + " model points in " + name,
-                       s);
-            break;
-        }
+        room_for_pixels(static_cast<std::size_t>(NPXL) + 1);
         if (bNew) {
+            room_for_columns(static_cast<std::size_t>(NM) + 1);
             dPrev = s;
             if (NM == 0) {
                 ISTNOFFSET = coordinate_offset(v[0]);
@@ -184,6 +172,7 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
     const int32_t nyp1 = NM >= 1 ? NYP[0] : 0;
     nodes_to_cells(true);
     NPSTN = NM >= 1 ? (NM - 1) / 2 + 1 : 0;
+    room_for_posts(static_cast<std::size_t>(NPSTN));
     for (int32_t k = 0; k < NPSTN; ++k) FSPSTN[static_cast<std::size_t>(k)] = FSM[static_cast<std::size_t>(2 * k)];
     log_file::logtext(str_util::str_write_i4(nyp1) + " by " + str_util::str_write_i4(NM) +
                       " array of model values input from " + name);

@@ -165,6 +165,7 @@ void get_model_data(std::string_view sPath, int32_t& status) {
                     FCNTA.begin());
         // A data file without stations leaves the model columns as the posts.
         if (NPSTN == 0) {
+            room_for_posts(static_cast<std::size_t>(NM));
             NPSTN = NM;
             std::copy_n(FSM.begin(), NM, FSPSTN.begin());
         }
@@ -346,6 +347,8 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
         mde_file::mde_update(SMDEFILE, ist);
     }
     check_plot_data(status);
+    if (status == 0 && check_page_size() != 0) status = 1;
+    if (status == 0) note_narrow_section();
 }
 
 }  // namespace sections

@@ -62,8 +62,6 @@ bool resistivity(float f, int32_t ierr, std::string_view sText) {
 
 void m1d_read(std::string_view sPath, int32_t& status) {
     using namespace mod_data;
-    using tem_limits::MXSECTCOL;
-    using tem_limits::MXSECTPIXEL;
     status = 0;
     clear_model();
     const std::string SMODFILE(str_util::trim_right(sPath));
@@ -103,19 +101,9 @@ void m1d_read(std::string_view sPath, int32_t& status) {
             ++NSkipped;
             return true;
         }
-        if (NPXL >= MXSECTPIXEL) {
-            log_file::sError[0] = "WARNING: More than " + str_util::str_write_i4(MXSECTPIXEL) + " points in " + name;
-            log_file::sError[1] = "Remaining points will not be used.";
-            log_file::logerr(2);
-            return false;
-        }
+        room_for_pixels(static_cast<std::size_t>(NPXL) + 1);
         if (std::fabs(DSMK - dCurrent) > 0.001) {
-            if (NM >= MXSECTCOL) {
-                log_file::sError[0] = "WARNING: More than " + str_util::str_write_i4(MXSECTCOL) + " stations in " + name;
-                log_file::sError[1] = "Remaining stations will not be used.";
-                log_file::logerr(2);
-                return false;
-            }
+            room_for_columns(static_cast<std::size_t>(NM) + 1);
             if (NM == 0) {
                 ISTNOFFSET = coordinate_offset(DSMK);
                 IXOFFSET = coordinate_offset(DXMK);
@@ -164,6 +152,7 @@ void m1d_read(std::string_view sPath, int32_t& status) {
         log_file::logerr(2);
     }
     NPM = NM;
+    room_for_posts(static_cast<std::size_t>(NM));
     NPSTN = NM;
     for (int32_t i = 0; i < NM; ++i) FSPSTN[static_cast<std::size_t>(i)] = FSM[static_cast<std::size_t>(i)];
     if (NM >= 2) {

@@ -162,9 +162,12 @@ void mde_get_iexport(std::string_view SRECORD, int32_t ivalue, int32_t& status) 
     for (int32_t i = 0; i < 5; ++i)
         if (w.find(words[i]) != std::string::npos) {
             run_options::IEXPORT = i + 1;
+            run_options::SEXPORTUNKNOWN.clear();
             return;
         }
     one_line("ERROR reading plot type from: ", SRECORD);
+    run_options::SEXPORTUNKNOWN = str_util::trim(w);
+    if (run_options::SEXPORTUNKNOWN.empty()) run_options::SEXPORTUNKNOWN = "(none)";
     status = 1;
 }
 

@@ -29,6 +29,7 @@ std::map<std::string, std::string, std::less<>> CALIAS;
 void restore_defaults(float& fLineAzimuth) {
     using namespace plt_limits;
     run_options::IEXPORT = 4;
+    run_options::SEXPORTUNKNOWN.clear();
     ILENGTHUNIT = 1;
     run_options::BAUTO = false;
     FSTNLEFT = FSTNRIGHT = FSTNINC = mod_data::kMissing;

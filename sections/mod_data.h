@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "common/limits.h"
 
 namespace mod_data {
 
@@ -27,10 +26,13 @@ inline bool is_set(float v) { return v > kSetAbove; }
 // zero where its logarithm is drawn (bLog). Any other value is a blank.
 inline bool contoured(float v, bool bLog) { return is_set(v) && std::isfinite(v) && (!bLog || v > 0.0f); }
 
-extern int32_t NM;          // model columns read (0..4096)
-extern int32_t NPM;         // plot columns (0..4096)
-extern int32_t NPXL;        // pixels in use (0..524288)
-extern int32_t NPSTN;       // station posts (0..4096)
+// A line is as long as memory allows: the readers make room for each
+// column, pixel and post before they store it (room_for_*), and the arrays
+// keep their size between files.
+extern int32_t NM;          // model columns read
+extern int32_t NPM;         // plot columns (at most NM)
+extern int32_t NPXL;        // pixels in use
+extern int32_t NPSTN;       // station posts
 extern int32_t ISTNOFFSET, IXOFFSET, IYOFFSET;
 extern int32_t ISTNDEC;     // decimals of station labels, 0..3 (negative: derive)
 extern bool BTOPOGRAPHY;    // neighbouring surface elevations differ (set by the gridding)
@@ -45,6 +47,12 @@ extern std::vector<float> FZPM, FRPM, FPPM, FRSM, FPSM, FCNTA;
 // Per station post.
 extern std::vector<float> FSPSTN, FXPSTN, FYPSTN;
 extern std::vector<std::string> SSPSTN;  // 16 characters
+
+// Room for n model and plot columns, n pixels, n station posts: the arrays
+// of each kind grow together (std::bad_alloc when memory runs out).
+void room_for_columns(std::size_t n);
+void room_for_pixels(std::size_t n);
+void room_for_posts(std::size_t n);
 
 // The model as at program start: no columns, pixels or posts, offsets 0.
 void reset();

@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "common/file_util.h"
+#include "common/limits.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
@@ -84,12 +85,7 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         // A node without its station belongs to no column.
         if (!(s > -9.9e31)) continue;
         if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
-            if (NM >= tem_limits::MXSECTCOL) {
-                report({"WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTCOL) +
-                            " columns of model data in " + SMTMFILE,
-                        "Model will be truncated at station" + one_decimal(s)});
-                break;
-            }
+            room_for_columns(static_cast<std::size_t>(NM) + 1);
             if (NM == 0) {
                 ISTNOFFSET = coordinate_offset(v[0]);
                 IXOFFSET = coordinate_offset(v[1]);
@@ -107,11 +103,7 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         }
         const auto m = static_cast<std::size_t>(NM - 1);
         if (NYP[m] >= tem_limits::MXNODEPERCOL) continue;
-        if (NPXL >= tem_limits::MXSECTPIXEL) {
-            report({"WARNING: more than " + str_util::str_write_i4(tem_limits::MXSECTPIXEL) + " model points in " + name,
-                    "Model will be truncated at station " + one_decimal(s)});
-            break;
-        }
+        room_for_pixels(static_cast<std::size_t>(NPXL) + 1);
         ++NYP[m];
         const auto p = static_cast<std::size_t>(NPXL);
         ++NPXL;
@@ -189,12 +181,7 @@ void mtd_stns(std::string_view sPath, int32_t& status) {
         }
         if (std::fabs(s - dPrev) > 10000.0 * real_util::spacing(dPrev)) {
             dPrev = s;
-            if (NPSTN >= tem_limits::MXSECTPOST) {
-                report({"WARNING: Have reached maximum number of stations = " +
-                            str_util::str_write_i4(tem_limits::MXSECTPOST),
-                        "Will skip remaining stations."});
-                break;
-            }
+            room_for_posts(static_cast<std::size_t>(NPSTN) + 1);
             FSPSTN[static_cast<std::size_t>(NPSTN)] = static_cast<float>(s - ISTNOFFSET);
             ++NPSTN;
         }

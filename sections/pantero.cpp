@@ -95,6 +95,12 @@ void file_menu(int32_t IMENU, std::string& SMODFILE, bool& BAUTO, int32_t& IERRO
 
 void export_plot(std::string_view sModFile, int32_t& IERROR) {
     IERROR = 0;
+    // Limits changed since the model was loaded can make a page no picture
+    // holds: nothing is exported then.
+    if (check_page_size() != 0) {
+        IERROR = 1;
+        return;
+    }
     const std::string SMODFILE(str_util::trim_right(sModFile));
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
@@ -192,6 +198,14 @@ void pantero() {
     cl_arg_parse(BEXPORTGEOSOFT, IERROR);
     get_plot_data(SMODFILE, IERROR);
     if (IERROR != 0) stop_program(1);
+    // An automatic run that was asked for an export it does not know makes
+    // none, rather than another one in its place.
+    if (BAUTO && !SEXPORTUNKNOWN.empty()) {
+        log_file::sError[0] = "ERROR: unknown export type " + SEXPORTUNKNOWN + "; nothing is exported.";
+        log_file::sError[1] = "The export types are PRINTER, WMF, PNG, SURFER and GEOSOFT.";
+        log_file::logerr(2);
+        stop_program(1);
+    }
     scrn_plot::plt_initialize_section(IERROR);
     if (BAUTO) {
         export_plot(SMODFILE, IERROR);

@@ -24,6 +24,13 @@ void choose_res_or_ip(std::string& SCNTVAR, bool& BCNTRES, int32_t& status);
 // ---- tidying
 void drop_duplicate_plot_data(int32_t& status);
 void check_plot_data(int32_t& status);
+// 0 when the page the settings give is one a picture holds; else 1, after a
+// message naming the station or setting (and its value) that made it so, or
+// the scale that would fit a line that long.
+int32_t check_page_size();
+// A line in the log when the section is narrower than its labels, with the
+// horizontal scale that would fit them.
+void note_narrow_section();
 void trim_model_data(int32_t& status);
 void update_ymargins(float fElvMin, float fElvMax, float fYScale, float fMetresPerUnit, float& fYSize,
                      float& fYPlot, float& fYMarginB, float& fYMarginT);

@@ -125,12 +125,14 @@ namespace run_options {
 int32_t IEXPORT = 0;
 std::array<std::string, 6> SEXPORT;
 bool BAUTO = false;
+std::string SEXPORTUNKNOWN;
 bool BEXPORTGEOSOFT = false;
 std::string SMODFILE;
 void reset() {
     IEXPORT = 0;
     SEXPORT = {"Printer", "WMF", "PNG", "Surfer", "GeoSoft", ""};
     BAUTO = false;
+    SEXPORTUNKNOWN.clear();
     BEXPORTGEOSOFT = false;
     SMODFILE.clear();
 }

@@ -107,6 +107,10 @@ namespace run_options {
 extern int32_t IEXPORT;
 extern std::array<std::string, 6> SEXPORT;
 extern bool BAUTO;             // automatic mode: no dialogs, export once and stop
+// The export type last asked for (settings record or command line) when it
+// was none of the known ones; blank when the last one asked was known. An
+// automatic run exports nothing when it holds one.
+extern std::string SEXPORTUNKNOWN;
 extern bool BEXPORTGEOSOFT;    // a Geosoft export when the program is closed
 extern std::string SMODFILE;   // the current model file
 void reset();

@@ -29,9 +29,8 @@ namespace {
 using common_tables::FLENGTHUNIT;
 using common_tables::SLENGTHUNIT;
 
-// The drawn page has fixed margins; the settings' own margin fields serve
-// the dialogs and the exports.
-constexpr float kMarginLeft = 1.5f, kMarginRight = 12.5f, kMarginBottom = 2.0f, kMarginTop = 2.5f;
+// The drawn page has fixed margins (scrn_plot.h); the settings' own margin
+// fields serve the dialogs and the exports.
 constexpr float kCmPerPoint = 0.03528f;
 constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
 
@@ -65,6 +64,27 @@ void text(float x, float y, std::string_view s) {
 }
 
 bool blank(std::string_view s) { return str_util::trim(s).empty(); }
+
+// The first round interval (1, 2 or 5 times a power of ten) at or above v.
+float round_step(float v) {
+    const double p = std::pow(10.0, std::floor(std::log10(static_cast<double>(v))));
+    for (const double k : {1.0, 2.0, 5.0, 10.0})
+        if (k * p >= static_cast<double>(v) * (1.0 - 1.0e-6)) return static_cast<float>(k * p);
+    return static_cast<float>(10.0 * p);
+}
+
+// A line of the line title, centred over the section where it can be: a
+// title wider than a narrow section is moved along so that it stays on the
+// page and clear of the right margin's column (title block, gloss, colour
+// bar).
+void title_line(float x, float y, float points, std::string_view s) {
+    text_size(points);
+    const float half = 0.5f * static_cast<float>(str_util::trim(s).size()) * kit::InfoGraphics(kit::GraphicsChWidth);
+    const float lo = 0.2f + half, hi = plt_limits::FXPLOT - kMarginRight + 2.3f - half;
+    if (lo <= hi) x = std::clamp(x, lo, hi);
+    else x = lo;
+    text(x, y, s);
+}
 
 }  // namespace
 
@@ -378,12 +398,17 @@ void plot_model_section_axes(int32_t& status) {
             kit::IGrMarker(gx, gy, 1);
         }
     }
-    // Station posts, labels reading downward above the top edge.
+    // Station posts, labels reading downward above the top edge. Labels
+    // closer than a line and a half of text to the last one drawn are left
+    // out (their posts keep their marks), so that none covers another.
     text_size(10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
+    const float clear = 1.5f * ch;
     const int32_t step = std::max(IPOSTSTEP, 1);
     plt_post_labels();
+    bool bLabelled = false;
+    float lastx = 0.0f;
     for (int32_t k = 1; k <= NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(FHLEFT <= FXPSTN[c] && FXPSTN[c] <= FHRIGHT)) continue;
@@ -391,9 +416,14 @@ void plot_model_section_axes(int32_t& status) {
         text_size(8.0f);
         kit::IGrMarker(gx, gy, 1);
         text_size(10.0f);
+        if (bLabelled && std::fabs(gx - lastx) < clear) continue;
         text(gx, gy + ch, SSPSTN[c]);
+        bLabelled = true;
+        lastx = gx;
     }
-    // Elevation ticks.
+    // Elevation ticks, labelled at each: no more than 64, and no closer than
+    // a line and a half of text (the interval then steps up to the next
+    // round one), so that the labels read in order.
     FELVINC = std::max(0.001f, FELVINC);
     float first = 0, last = 0;
     int32_t n = 0;
@@ -405,6 +435,18 @@ void plot_model_section_axes(int32_t& status) {
         FELVINC *= 2.0f;
     }
     text_size(10.0f);
+    {
+        float y0 = 0, y1 = 0;
+        to_gr(FHLEFT, 0.0f, gx, y0);
+        to_gr(FHLEFT, FELVINC, gx, y1);
+        const float pitch = std::fabs(y1 - y0);
+        if (pitch > 0.0f && pitch < clear) {
+            FELVINC = round_step(FELVINC * clear / pitch);
+            first = std::ceil(FELVMIN / FELVINC) * FELVINC;
+            last = std::floor(FELVMAX / FELVINC) * FELVINC;
+            n = nint(static_cast<double>((last - first) / FELVINC));
+        }
+    }
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     for (int side = 0; side < 2; ++side) {
         kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0, kMiddle);
@@ -428,13 +470,10 @@ void plot_model_section_axes(int32_t& status) {
     const auto& T = plt_text::SLNTITLE;
     const bool b1 = !blank(T[0]) && !plt_text::is_unset(T[0]), b2 = !blank(T[1]) && !plt_text::is_unset(T[1]);
     if (b1 && b2) {
-        text_size(14.0f);
-        text(gx, gy + 2.3f, T[0]);
-        text_size(12.0f);
-        text(gx, gy + 1.8f, T[1]);
+        title_line(gx, gy + 2.3f, 14.0f, T[0]);
+        title_line(gx, gy + 1.8f, 12.0f, T[1]);
     } else if (b1 || b2) {
-        text_size(14.0f);
-        text(gx, gy + 1.8f, b1 ? T[0] : T[1]);
+        title_line(gx, gy + 1.8f, 14.0f, b1 ? T[0] : T[1]);
     }
     // Bearings.
     text_size(10.0f);
@@ -657,11 +696,6 @@ void plt_model_section(int32_t& status) {
 }
 
 namespace {
-
-// An image wider or taller than this, or of more pixels in all, is more
-// than image viewers open (many stop at a signed 16-bit side; a quarter of
-// a gigapixel is a gigabyte once a viewer unpacks it).
-constexpr double kPngMaxSide = 32767.0, kPngMaxPixels = 268435456.0;
 
 // A long line's page at 150 dpi can be a hundred metres wide: the picture is
 // saved at the resolution that fits, and the log says so.

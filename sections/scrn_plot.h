@@ -17,6 +17,23 @@ namespace scrn_plot {
 // the top margin.
 inline constexpr int kMiddle = 2;
 
+// The drawn page: fixed margins about the section window (cm).
+inline constexpr float kMarginLeft = 1.5f, kMarginRight = 12.5f, kMarginBottom = 2.0f, kMarginTop = 2.5f;
+inline constexpr double kPageMarginsX = kMarginLeft + kMarginRight, kPageMarginsY = kMarginBottom + kMarginTop;
+// What image viewers open: a side of at most kPngMaxSide pixels and at most
+// kPngMaxPixels in all (many stop at a signed 16-bit side; a quarter of a
+// gigapixel is a gigabyte once a viewer unpacks it).
+inline constexpr double kPngMaxSide = 32767.0, kPngMaxPixels = 268435456.0;
+// A page is drawn when its picture holds at least ten pixels a centimetre
+// within those caps (a long line's page is saved at the resolution that
+// fits, down to that); a larger page is refused.
+inline constexpr double kPagePixelsPerCm = 10.0;
+inline constexpr double kPageMaxSide = kPngMaxSide / kPagePixelsPerCm;
+inline constexpr double kPageMaxArea = kPngMaxPixels / (kPagePixelsPerCm * kPagePixelsPerCm);
+inline bool page_fits(double width_cm, double height_cm) {
+    return width_cm <= kPageMaxSide && height_cm <= kPageMaxSide && width_cm * height_cm <= kPageMaxArea;
+}
+
 void plt_initialize_section(int32_t& status);
 void plt_model_section(int32_t& status);
 void plt_set_windows(int32_t& status);

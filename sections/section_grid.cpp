@@ -13,9 +13,6 @@ namespace sections {
 std::string two_decimals(double value) {
     return std::string(str_util::trim(fortran_format::write("(F0.2)", {value}).value_or("*")));
 }
-std::string one_decimal(double value) {
-    return std::string(str_util::trim(fortran_format::write("(F0.1)", {value}).value_or("*")));
-}
 
 bool node_grid_out_of_order() {
     using namespace mod_data;

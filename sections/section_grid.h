@@ -21,7 +21,5 @@ bool node_grid_out_of_order();
 
 // A number with two decimals and no leading blanks.
 std::string two_decimals(double value);
-// A number with one decimal and no leading blanks.
-std::string one_decimal(double value);
 
 }  // namespace sections

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,9 @@ namespace segy_file::detail {
 // Halves away from zero; NaN and values outside the field give 0.
 int32_t nint32(double v);
 int16_t nint16(double v);
+// The trace header's scalar for values that share it: -100 (centimetres)
+// when all of them fit a 4-byte field so, else -10, else 1.
+int32_t position_scalar(std::initializer_list<double> values);
 
 void put_be(std::string& s, std::size_t pos, uint32_t v, int nbytes);
 // Two's-complement big-endian integer of 1, 2 or 4 bytes.

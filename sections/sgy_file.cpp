@@ -140,6 +140,15 @@ int16_t nint16(double v) {
     const int32_t i = nint32(v);
     return (i > 32767 || i < -32768) ? int16_t{0} : static_cast<int16_t>(i);
 }
+int32_t position_scalar(std::initializer_list<double> values) {
+    for (const int32_t s : {-100, -10}) {
+        bool fits = true;
+        for (const double v : values)
+            fits = fits && std::fabs(v * -s) <= static_cast<double>(std::numeric_limits<int32_t>::max());
+        if (fits) return s;
+    }
+    return 1;
+}
 
 void put_be(std::string& s, std::size_t pos, uint32_t v, int nbytes) {
     for (int b = 0; b < nbytes; ++b)
@@ -226,6 +235,7 @@ void report_write_failure(const std::string& path, const std::string& reason) {
 
 using detail::nint16;
 using detail::nint32;
+using detail::position_scalar;
 
 int32_t ichr_to_iebcdic(int32_t code) { return (code < 0 || code > 255) ? -1 : kToEbcdic[static_cast<std::size_t>(code)]; }
 int32_t iebcdic_to_ichr(int32_t code) { return (code < 0 || code > 255) ? -1 : kFromEbcdic[static_cast<std::size_t>(code)]; }
@@ -325,7 +335,12 @@ void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status)
     status = 0;
     ITH = {};
     auto at = [](int byte) -> int32_t& { return ITH[static_cast<std::size_t>(detail::th_index(byte))]; };
-    const int32_t e = nint32(DSGYXYZ[0]), n = nint32(DSGYXYZ[1]), z = nint32(DSGYXYZ[2]);
+    // Positions and elevations in centimetres (scalar -100: readers divide
+    // by 100), so that whole metres do not round them; coarser only where a
+    // value would not fit the field so.
+    const int32_t cs = position_scalar({DSGYXYZ[0], DSGYXYZ[1]});
+    const int32_t es = position_scalar({DSGYXYZ[2]});
+    const int32_t e = nint32(DSGYXYZ[0] * -cs), n = nint32(DSGYXYZ[1] * -cs), z = nint32(DSGYXYZ[2] * -es);
     // Trace numbers, and the trace as CDP ensemble ITRACE of inline
     // ISGYLINE, crossline ITRACE, so that readers that infer a geometry
     // from the standard fields find one line of ordered traces.
@@ -336,8 +351,8 @@ void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status)
     at(25) = 1;
     at(41) = z;
     at(45) = z;
-    at(69) = 1;
-    at(71) = 1;
+    at(69) = es;
+    at(71) = cs;
     at(73) = e;
     at(77) = n;
     at(81) = e;

@@ -147,10 +147,13 @@ std::string srf_grd_bytes(bool resistivity) {
     using namespace grd_data;
     const float xmin = XG0, xmax = XG0 + DXG * static_cast<float>(NXG - 1);
     const float ymin = YG0, ymax = YG0 + DYG * static_cast<float>(NYG - 1);
+    std::vector<float> FZGW(FZG.begin(), FZG.begin() + static_cast<std::ptrdiff_t>(NXG) * NYG);
+    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, NXG, NYG, XG0, DXG, YG0, DYG,
+                                      kBlank);
     float vmin = 1.0e38f, vmax = -1.0e38f;
     for (int32_t j = 1; j <= NYG; ++j)
         for (int32_t i = 1; i <= NXG; ++i) {
-            const float v = FZG[at(i, j)];
+            const float v = FZGW[at(i, j)];
             if (v > kBlankBelow) {
                 if (v < vmin) vmin = v;
                 if (v > vmax) vmax = v;
@@ -169,7 +172,7 @@ std::string srf_grd_bytes(bool resistivity) {
     std::vector<float> FZGROW(static_cast<std::size_t>(NXG));
     for (int32_t j = 1; j <= NYG; ++j) {
         for (int32_t i = 1; i <= NXG; ++i) {
-            const float v = FZG[at(i, j)];
+            const float v = FZGW[at(i, j)];
             FZGROW[static_cast<std::size_t>(i - 1)] =
                 !(v > kBlankBelow) ? kSurferBlank : (resistivity ? std::pow(10.0f, v) : v);
         }

@@ -1,0 +1,209 @@
+// Whether the section's page can be drawn: one mistyped coordinate or limit
+// must not make a page kilometres wide. A page beyond what a picture holds
+// is refused, naming what made it so; a section narrower than its labels is
+// drawn, with a line in the log saying which scale would fit them.
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "common/common_tables.h"
+#include "common/log_file.h"
+#include "common/str_util.h"
+#include "common/str_util_conv.h"
+#include "sections/mod_data.h"
+#include "sections/pantero.h"
+#include "sections/plt_data.h"
+#include "sections/pn_intrp.h"
+#include "sections/scrn_plot.h"
+
+namespace sections {
+
+namespace {
+
+// A number as the messages show it: fixed below 1E8, exponent form beyond.
+std::string number(double v) { return std::string(str_util::trim(str_util::str_write_xyzr8(v))); }
+
+float metres_per_unit() { return common_tables::FLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]; }
+
+// The along-line extent the station limits give (plot units).
+double horizontal_span() {
+    using namespace mod_data;
+    using namespace plt_limits;
+    if (NM < 1) return 0.0;
+    const auto at = [](float stn) {
+        return static_cast<double>(pn_intrp::p1intrp1(NM, FSM, FHM, stn - static_cast<float>(ISTNOFFSET)));
+    };
+    return std::fabs(at(FSTNRIGHT) - at(FSTNLEFT)) + 0.5 * static_cast<double>(std::fabs(FHINC));
+}
+
+// Page centimetres of a plot-unit length at a scale.
+double cm(double length, float scale) { return 100.0 * metres_per_unit() * length / static_cast<double>(scale); }
+
+// The smallest round scale (1, 2 or 5 times a power of ten) at which a
+// length takes at most `room` centimetres of the page.
+double scale_for(double length, double room) {
+    const double s = cm(length, 1.0f) / std::max(room, 1.0e-6);
+    double p = std::pow(10.0, std::floor(std::log10(std::max(s, 1.0))));
+    for (;;) {
+        for (const double k : {1.0, 2.0, 5.0})
+            if (k * p >= s) return k * p;
+        p *= 10.0;
+    }
+}
+
+// The largest round scale at which a length takes at least `room`
+// centimetres of the page.
+double scale_down(double length, double room) {
+    const double s = cm(length, 1.0f) / std::max(room, 1.0e-6);
+    double p = std::pow(10.0, std::floor(std::log10(std::max(s, 1.0))));
+    for (;;) {
+        for (const double k : {5.0, 2.0, 1.0})
+            if (k * p <= s) return k * p;
+        if (p <= 1.0) return 1.0;
+        p /= 10.0;
+    }
+}
+
+// The station whose map position lies farthest off the line through its
+// neighbours (the detour the line makes to reach it), and that detour.
+void farthest_off(std::size_t& which, double& detour) {
+    using namespace mod_data;
+    which = 0;
+    detour = -1.0;
+    const auto n = static_cast<std::size_t>(NM);
+    if (n < 2) return;
+    auto d = [](std::size_t a, std::size_t b) {
+        const double dx = static_cast<double>(FXM[a]) - FXM[b], dy = static_cast<double>(FYM[a]) - FYM[b];
+        double h = std::hypot(dx, dy);
+        // Without a map extent the line is measured along its station numbers.
+        if (!(h > 0.0)) h = std::fabs(static_cast<double>(FSM[a]) - FSM[b]);
+        return h;
+    };
+    std::vector<double> gap(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) gap[i] = d(i, i + 1);
+    for (std::size_t i = 0; i < n; ++i) {
+        double e = 0.0;
+        if (i == 0) e = gap[0];
+        else if (i + 1 == n) e = gap[n - 2];
+        else e = gap[i - 1] + gap[i] - d(i - 1, i + 1);
+        if (e > detour) {
+            detour = e;
+            which = i;
+        }
+    }
+}
+
+// The pixel whose elevation lies farthest from the section's middle
+// elevation (the median of all pixels), its column and that distance.
+void farthest_elevation(std::size_t& column, std::size_t& pixel, double& off) {
+    using namespace mod_data;
+    std::vector<float> z;
+    for (int32_t c = 0; c < NPM; ++c)
+        for (int32_t p = IJBEG[static_cast<std::size_t>(c)]; p <= IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p)
+            z.push_back(FZPM[static_cast<std::size_t>(p - 1)]);
+    off = -1.0;
+    if (z.empty()) return;
+    std::nth_element(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() / 2), z.end());
+    const double mid = z[z.size() / 2];
+    for (int32_t c = 0; c < NPM; ++c)
+        for (int32_t p = IJBEG[static_cast<std::size_t>(c)]; p <= IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p) {
+            const double e = std::fabs(FZPM[static_cast<std::size_t>(p - 1)] - mid);
+            if (e > off) {
+                off = e;
+                column = static_cast<std::size_t>(c);
+                pixel = static_cast<std::size_t>(p - 1);
+            }
+        }
+}
+
+void refuse(const std::string& size, const std::string& cause, const std::string& remedy) {
+    log_file::sError[0] = "ERROR: The section's page would be " + size + ", more than a picture holds";
+    log_file::sError[1] = "(at most " + number(scrn_plot::kPageMaxSide) + " cm a side). " + cause;
+    log_file::sError[2] = remedy;
+    log_file::logerr(3);
+}
+
+}  // namespace
+
+int32_t check_page_size() {
+    using namespace mod_data;
+    using namespace plt_limits;
+    const double dx = horizontal_span();
+    const double dz = std::fabs(static_cast<double>(FELVMAX) - FELVMIN);
+    const double w = scrn_plot::kPageMarginsX + cm(dx, FXSCALE);
+    const double h = std::max(scrn_plot::kPageMarginsY + cm(dz, FYSCALE), static_cast<double>(FYSIZE));
+    if (scrn_plot::page_fits(w, h)) return 0;
+    const std::string size = number(w) + " by " + number(h) + " cm";
+    // The wider way out of the picture is the one to mend first.
+    const bool across = w / scrn_plot::kPageMaxSide >= h / scrn_plot::kPageMaxSide;
+    const std::string unit(str_util::trim(common_tables::SLENGTHUNIT[ILENGTHUNIT == 2 ? 1 : 0]));
+    if (across) {
+        // A station limit set beyond the line's stations.
+        const float first = FSTNFIRST + static_cast<float>(ISTNOFFSET), last = FSTNLAST + static_cast<float>(ISTNOFFSET);
+        const float lo = std::min(first, last), hi = std::max(first, last);
+        for (const auto& [name, v] : {std::pair{"Line.Stn.Left", FSTNLEFT}, std::pair{"Line.Stn.Right", FSTNRIGHT}}) {
+            if (v >= lo - (hi - lo) && v <= hi + (hi - lo)) continue;
+            refuse(size, "The setting " + std::string(name) + " = " + number(v) + " lies far beyond the line's stations,",
+                   number(lo) + " to " + number(hi) + ".");
+            return 1;
+        }
+        // One station far off the line.
+        std::size_t k = 0;
+        double detour = 0.0;
+        farthest_off(k, detour);
+        if (detour > 0.5 * dx) {
+            refuse(size,
+                   "Station " + number(static_cast<double>(FSM[k]) + ISTNOFFSET) + " lies far off the line, at East " +
+                       number(static_cast<double>(FXM[k]) + IXOFFSET) + ", North " +
+                       number(static_cast<double>(FYM[k]) + IYOFFSET) + ":",
+                   "correct its position in the model file.");
+            return 1;
+        }
+        refuse(size, "The line is " + number(dx) + " " + unit + " long at XScale = " + number(FXSCALE) + ";",
+               "XScale = " + number(scale_for(dx, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsX)) +
+                   " or more draws it on a page a picture holds.");
+        return 1;
+    }
+    // An elevation limit set far beyond the models' elevations.
+    const float span = std::max(FZMAX - FZMIN, 1.0f);
+    for (const auto& [name, v] : {std::pair{"ElvMin", FELVMIN}, std::pair{"ElvMax", FELVMAX}}) {
+        if (v >= FZMIN - 10.0f * span && v <= FZMAX + 10.0f * span) continue;
+        refuse(size, "The setting " + std::string(name) + " = " + number(v) + " lies far beyond the models' elevations,",
+               number(FZMIN) + " to " + number(FZMAX) + " " + unit + ".");
+        return 1;
+    }
+    std::size_t c = 0, p = 0;
+    double off = 0.0;
+    farthest_elevation(c, p, off);
+    if (off > 0.5 * dz) {
+        refuse(size,
+               "The model of station " + number(static_cast<double>(FSPM[c]) + ISTNOFFSET) + " reaches elevation " +
+                   number(FZPM[p]) + ", far from the others:",
+               "correct it in the model file, or set ElvMin and ElvMax.");
+        return 1;
+    }
+    refuse(size, "The section is " + number(dz) + " " + unit + " high at YScale = " + number(FYSCALE) + ";",
+           "YScale = " + number(scale_for(dz, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsY)) +
+               " or more draws it on a page a picture holds.");
+    return 1;
+}
+
+void note_narrow_section() {
+    using namespace plt_limits;
+    const double dx = horizontal_span();
+    const double width = cm(dx, FXSCALE);
+    // Character heights and widths of the page's texts (cm): 10-point post
+    // labels, 14-point line title.
+    constexpr double kPost = 10.0 * 0.03528, kTitle = 14.0 * 0.03528, kWidth = 0.445;
+    double need = 2.0 * 1.5 * kPost;
+    for (const std::string& t : plt_text::SLNTITLE)
+        if (!plt_text::is_unset(t))
+            need = std::max(need, static_cast<double>(str_util::trim(t).size()) * kWidth * kTitle);
+    if (!(width < need) || !(dx > 0.0)) return;
+    log_file::logtext("The section is " + number(width) + " cm wide, narrower than its labels (" + number(need) +
+                      " cm): XScale = " + number(scale_down(dx, need)) +
+                      " would fit them.");
+}
+
+}  // namespace sections
