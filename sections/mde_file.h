@@ -39,6 +39,10 @@ void mde_alias_list(std::string& CKEYWORD, int32_t& status);
 // then holds the choice, blank after Cancel, status 1), passing the survey
 // records it does not take itself to the metadata dispatch at priority 2.
 [[nodiscard]] int32_t mde_read(std::string& SMDEFILE);
+// Whether a file holds UTF-16 text (a byte-order mark, or NUL bytes in its
+// first line), as editors save "Unicode" text: its records cannot be read,
+// and it is neither read nor rewritten.
+bool utf16_text(const std::string& sPath);
 // One record; fLineAzimuth the line azimuth of the read (in/out).
 void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status);
 

@@ -5,6 +5,7 @@
 // metadata records that set no setting go on to the metadata dispatch.
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <map>
 
 #include "common/file_util.h"
@@ -87,6 +88,15 @@ void pass_on(int32_t irecord, std::string_view SRECORD, std::string_view sKey, s
 }
 
 }  // namespace
+
+bool utf16_text(const std::string& sPath) {
+    std::ifstream in(sPath, std::ios::binary);
+    std::string head(256, '\0');
+    in.read(head.data(), static_cast<std::streamsize>(head.size()));
+    head.resize(static_cast<std::size_t>(std::max<std::streamsize>(in.gcount(), 0)));
+    if (head.starts_with("\xFF\xFE") || head.starts_with("\xFE\xFF")) return true;
+    return head.substr(0, head.find('\n')).find('\0') != std::string::npos;
+}
 
 void mde_initialize() {
     CALIAS.clear();
@@ -298,7 +308,12 @@ int32_t mde_read(std::string& SMDEFILE) {
         bRead = true;
     }
 
-    if (bRead) {
+    if (bRead && utf16_text(SMDEFILE)) {
+        log_file::sError[0] = "ERROR: " + short_name(SMDEFILE) + " is UTF-16 (Unicode) text, which Pantero cannot read:";
+        log_file::sError[1] = "save it as plain text (ASCII or UTF-8). The plot takes the default settings.";
+        log_file::logerr(2);
+        status = 1;
+    } else if (bRead) {
         const std::string name = short_name(SMDEFILE);
         const ::mde_file::lines file = ::mde_file::read_lines(SMDEFILE, ::mde_file::layout{});
         if (file.status == 1) {
@@ -310,16 +325,24 @@ int32_t mde_read(std::string& SMDEFILE) {
             log_file::logtext(" ");
             log_file::logtext("Scanning for survey cfg & plot control parameters in");
             log_file::logtext(SMDEFILE);
+            int32_t nRecords = 0;
             for (const ::mde_file::line& l : file.text) {
                 if (l.what != ::mde_file::kind::record) continue;
                 // A record dropped for its syntax changes nothing: no message is due.
                 mde_parse(l.record, l.text, fLineAzimuth, ist);
+                if (ist == 0) ++nRecords;
             }
             if (file.status == 2) {
                 log_file::sError[0] = "ERROR while reading " + name + " near line " + str_util::str_write_i4(file.failed_line);
                 log_file::logerr(1);
             }
-            log_file::logtext("Plot limits, scale and annotation read from " + name);
+            if (nRecords > 0) {
+                log_file::logtext("Plot limits, scale and annotation read from " + name);
+            } else {
+                log_file::sError[0] = "WARNING: " + name + " holds no settings record (a line \"$key = value\"):";
+                log_file::sError[1] = "the plot takes the default settings.";
+                log_file::logerr(2);
+            }
         }
     }
 

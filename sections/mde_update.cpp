@@ -14,6 +14,7 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/real_util.h"
+#include "common/record_reader.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "sections/mde_file.h"
@@ -155,10 +156,17 @@ void mde_update(std::string_view sPath, int32_t& status) {
     const std::string name = short_name(SMDEFILE);
     const std::string block = settings_block(SDATE);
 
-    std::string content;
+    std::string content, tail;
     if (!file_util::file_exists(SMDEFILE)) {
         log_file::logtext("Writing PANTERO modes into");
         log_file::logtext(SMDEFILE);
+    } else if (utf16_text(SMDEFILE)) {
+        // Lines of another encoding would be written back mixed with ours.
+        log_file::sError[0] = "MDE_Update.ERROR: " + trimmed(name) + " is UTF-16 text; the settings are not written";
+        log_file::sError[1] = "into it. Save it as plain text (ASCII or UTF-8) to keep them there.";
+        log_file::logerr(2);
+        status = 1;
+        return;
     } else {
         kit::WMessageBox(kit::box_yes_no, kit::icon_question, 1, "Should " + trimmed(name) + " be updated?",
                          "sUpdate *.mde");
@@ -179,20 +187,22 @@ void mde_update(std::string_view sPath, int32_t& status) {
         std::ostringstream whole;
         whole << in.rdbuf();
         const std::string old = whole.str();
-        // Lines are taken with their own line ends, so that every line of the
-        // other programs is written back byte for byte.
-        for (std::size_t pos = 0; pos < old.size();) {
-            const std::size_t nl = old.find('\n', pos);
-            const std::size_t end = nl == std::string::npos ? old.size() : nl + 1;
+        // The lines as every reader of the file takes them (the one record
+        // reader), each written back with its own bytes and line end, so that
+        // every line of the other programs stays as it was. Whatever follows
+        // the end the reader sees (a Ctrl-Z) stays after the new block.
+        std::istringstream lines(old);
+        std::size_t pos = 0;
+        for (std::string rec; record_reader::read_record(lines, rec);) {
+            const std::streampos at = lines.tellg();
+            const std::size_t end = at == std::streampos(-1) ? old.size() : static_cast<std::size_t>(at);
             const std::string_view raw(old.data() + pos, end - pos);
             pos = end;
-            std::string_view rec = raw;
-            if (!rec.empty() && rec.back() == '\n') rec.remove_suffix(1);
-            if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
             if (is_replaced_record(rec, written)) continue;
             content += raw;
-            if (raw.back() != '\n') content += '\n';
+            if (raw.empty() || (raw.back() != '\n' && raw.back() != '\r')) content += '\n';
         }
+        tail = old.substr(std::min(pos, old.size()));
         if (in.bad()) {
             log_file::sError[0] = "MDE_Update.ERROR while trying to open";
             log_file::sError[1] = SMDEFILE;
@@ -202,6 +212,7 @@ void mde_update(std::string_view sPath, int32_t& status) {
         }
     }
     content += block;
+    content += tail;
     std::string sErr;
     if (file_rewrite::rewrite_file(SMDEFILE, content, sErr) != 0) {
         log_file::sError[0] = "MDE_Update.ERROR while writing";

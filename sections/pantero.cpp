@@ -3,6 +3,7 @@
 #include "sections/pantero.h"
 
 #include <cmath>
+#include <system_error>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -56,6 +57,25 @@ void set_title(const std::string& SMODFILE, bool bLoaded) {
 }
 
 bool model_loaded() { return mod_data::NM >= 1 && mod_data::NPXL >= 1; }
+
+// Closes the hardcopy opened for sName and says whether its file was
+// written; a file that could not be (no memory, no painting threads, a
+// failed write) is reported with the system's reason, and nothing of it is
+// left.
+int32_t close_hardcopy(const std::string& sName) {
+    (void)kit::InfoError(kit::ErrorOS);  // nothing stale goes with the reason
+    kit::IGrHardcopy("S", sName);
+    const int32_t code = kit::InfoError(kit::ErrorCode);
+    const int32_t os = kit::InfoError(kit::ErrorOS);
+    if (code == 0) return 0;
+    std::string why;
+    kit::WInfoErrorMessage(code, why);
+    if (os != 0) why += ": " + std::generic_category().message(os);
+    log_file::sError[0] = "ERROR: " + sName + " could not be written (" + why + ").";
+    log_file::sError[1] = "No file was written.";
+    log_file::logerr(2);
+    return 1;
+}
 
 void geosoft_on_exit() {
     if (!run_options::BEXPORTGEOSOFT) return;
@@ -120,14 +140,14 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
     case 1:
         scrn_plot::plt_initialize_hardcopy(1, "", base + ".plt", IERROR);
         if (IERROR == 0) scrn_plot::plt_model_section(ist);
-        if (IERROR == 0) kit::IGrHardcopy("S", base + ".plt");
+        if (IERROR == 0) IERROR = close_hardcopy(base + ".plt");
         break;
     case 2:
     case 3: {
         const std::string ext = run_options::IEXPORT == 2 ? ".wmf" : ".png";
         scrn_plot::plt_initialize_hardcopy(run_options::IEXPORT, folder + base + ext, base + ext, IERROR);
         if (IERROR == 0) scrn_plot::plt_model_section(ist);
-        if (IERROR == 0) kit::IGrHardcopy("S", base + ext);
+        if (IERROR == 0) IERROR = close_hardcopy(base + ext);
         break;
     }
     case 4:

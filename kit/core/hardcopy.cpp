@@ -1,6 +1,7 @@
 #include "kit/core/hardcopy.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 
@@ -66,6 +67,7 @@ void finish() {
     s.hardcopy_page.reset();
     const int w = page.width, h = page.height;
     bool ok = false;
+    errno = 0;
     switch (hc.driver) {
         case hardcopy_device_png: {
             const double dpi = option(HardcopyResolution, 150);
@@ -96,7 +98,8 @@ void finish() {
             break;
         }
     }
-    if (!ok) set_error(err_image);
+    // The system's reason, where the writer left one, goes with the error.
+    if (!ok) set_error(err_image, errno);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 
 namespace kit::render {
@@ -142,6 +143,11 @@ bool write_png_page(const std::string& path, const display_list& list, int width
                     size_t strip_bytes) {
     width = std::max(width, 1);
     height = std::max(height, 1);
+    // No file is started when the page cannot be painted (errno says why).
+    if (int os_error = 0; !painting_threads_ready(os_error)) {
+        errno = os_error;
+        return false;
+    }
     const int strip = static_cast<int>(
         std::clamp<size_t>(strip_bytes / (static_cast<size_t>(width) * sizeof(rgb)), 1, static_cast<size_t>(height)));
     return write_file_streamed(path, [&](const byte_sink& sink) {

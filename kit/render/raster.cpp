@@ -7,9 +7,20 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPainterPath>
 #include <QtGui/QPolygonF>
+#include <QtCore/QSemaphore>
+#include <QtCore/QString>
+#include <QtCore/QtGlobal>
+#include <QtCore/QThreadPool>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
 #include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 #include "kit/render/grid_fill.h"
 #include "kit/render/text_fit.h"
@@ -259,6 +270,101 @@ void ensure_gui() {
     // Lives for the rest of the process, as Qt expects of its application object.
     static auto* app = new QGuiApplication(argc, argv);
     (void)app;
+}
+
+namespace {
+
+QtMessageHandler previous_handler = nullptr;
+std::atomic<bool> creation_failed{false};
+
+// Notes Qt's report of a thread it could not start; every message goes on
+// to the handler that was there.
+void watch_thread_starts(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+    if (message.startsWith(QStringLiteral("QThread::start: Thread creation error"))) creation_failed = true;
+    if (previous_handler != nullptr) previous_handler(type, context, message);
+}
+
+bool heap_of_own() {
+    void* volatile p = std::malloc(64);
+    if (p == nullptr) return false;
+    std::free(p);
+    return true;
+}
+
+// Whether n threads of the default stack size, each with memory of its own
+// to allocate from (the C library gives a new thread its own heap, which
+// takes address space too), can run at once now; the system's error number
+// when one cannot be started. The heaps stay for the threads that follow.
+int threads_can_start(int n) {
+    std::mutex m;
+    std::condition_variable cv;
+    bool done = false;
+    std::vector<std::thread> started;
+    int error = 0;
+    try {
+        started.reserve(static_cast<size_t>(n));
+        for (int i = 0; i < n; ++i)
+            started.emplace_back([&] {
+                std::unique_lock<std::mutex> lock(m);
+                // A heap of its own, as a painting thread makes one.
+                if (!done && !heap_of_own()) error = ENOMEM;
+                cv.wait(lock, [&] { return done; });
+            });
+    } catch (const std::system_error& e) {
+        error = e.code().value() != 0 ? e.code().value() : EAGAIN;
+    } catch (const std::bad_alloc&) {
+        error = ENOMEM;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_all();
+    for (auto& t : started) t.join();
+    return error;
+}
+
+}  // namespace
+
+bool painting_threads_ready(int& os_error) {
+    static std::mutex m;
+    static int state = 0;  // 0 not yet known, 1 ready, -1 cannot start
+    static int error = 0;
+    std::lock_guard<std::mutex> lock(m);
+    if (state == 0) {
+        ensure_gui();
+        QThreadPool* pool = QThreadPool::globalInstance();
+        const int n = std::max(1, pool->maxThreadCount());
+        // Tried first with threads of our own: a thread the pool failed to
+        // start would leave the pool waiting on it for good.
+        error = threads_can_start(n);
+        if (error == 0) {
+            pool->setExpiryTimeout(-1);
+            // Held until every one has started, so that the pool starts n
+            // threads. Kept for the process: a task whose thread did not
+            // start would still refer to them.
+            static auto* started = new QSemaphore;
+            static auto* go = new QSemaphore;
+            // The pool starts its threads in the calling thread and says so
+            // there when one fails: that is heard at once, without waiting.
+            creation_failed = false;
+            previous_handler = qInstallMessageHandler(watch_thread_starts);
+            for (int i = 0; i < n; ++i)
+                pool->start([] {
+                    started->release();
+                    go->acquire();
+                });
+            qInstallMessageHandler(previous_handler);
+            // The last guard: threads that started but are never run.
+            const bool all = !creation_failed && started->tryAcquire(n, 60000);
+            go->release(n);
+            if (all) pool->waitForDone();
+            else error = EAGAIN;
+        }
+        state = error == 0 ? 1 : -1;
+    }
+    os_error = error;
+    return state == 1;
 }
 
 void rasterise_rows(const display_list& list, int width, int height, int y0, int rows, std::vector<rgb>& out) {

@@ -24,4 +24,14 @@ void rasterise_rows(const display_list& list, int width, int height, int y0, int
 // Makes sure a Qt GUI application object exists (offscreen when created here).
 void ensure_gui();
 
+// Qt's raster engine hands the rows of large fills to the threads of its
+// global thread pool and waits for them. A thread that cannot be started
+// (an address-space limit, no threads left) never does its share, and the
+// painting waits for ever. So before a page is painted to a file the pool's
+// threads are started and kept for the rest of the process (they never
+// expire, and no painting has to start one). False, with the system's
+// error number in os_error, when they cannot all be started: nothing may
+// be painted then. Decided once per process.
+bool painting_threads_ready(int& os_error);
+
 }  // namespace kit::render
