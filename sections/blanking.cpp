@@ -127,7 +127,9 @@ float foot_min(const outline& o, float x1, float x2) {
 
 void blank_outside(const outline& o, std::vector<float>& z, int nx, int ny, float x0, float dx, float y0, float dy,
                    float blank) {
-    if (nx < 1 || ny < 1 || z.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny)) return;
+    // Without a section (no ground) there is no outline to blank by.
+    if (o.ground.empty() || nx < 1 || ny < 1 || z.size() < static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny))
+        return;
     // A node on the outline stays: the rows are sums of 4-byte steps.
     const float tol = 1.0e-3f * std::fabs(dy);
     for (int i = 0; i < nx; ++i) {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,35 @@ TEST(PanteroGeosoft, GeosoftSetOfTheExampleInAutomaticMode) {
     const std::string log = read(dir / "pantero.log");
     EXPECT_NE(log.find("Creating MAPPLOT control file " + stem + ".con"), std::string::npos) << log;
     EXPECT_NE(log.find("Hardcopy plot output is complete."), std::string::npos);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+}
+
+// The control files name the files beside them by name alone, whatever
+// path the program was given (a folder below, or an absolute one): the set
+// works wherever its folder is copied to.
+TEST(PanteroGeosoft, ControlFilesNameTheirFilesBesideThem) {
+    std::string tmpl = (fs::temp_directory_path() / "pantero_geosoft.XXXXXX").string();
+    const fs::path dir = mkdtemp(tmpl.data());
+    fs::create_directory(dir / "geosoft");
+    std::ofstream m(dir / "geosoft" / "l.m1d");
+    m << "Station,East,North,Zinv,ResInv\n";
+    for (int k = 0; k < 4; ++k)
+        for (int z = 250; z >= -100; z -= 25) m << 100 + 10 * k << "," << 5000 + 10 * k << ",10000," << z << "," << (z > 100 ? 100 : 10) << "\n";
+    m.close();
+    for (const std::string& given : {std::string("geosoft/l.m1d"), (dir / "geosoft" / "l.m1d").string()}) {
+        ASSERT_EQ(program_files::run_in("pantero", {given, "CNTVAR=RES", "PLOT=geosoft"}, dir), 0) << given;
+        const std::string con = read(dir / "geosoft" / "lR.con"), zcn = read(dir / "geosoft" / "_lR.con");
+        EXPECT_NE(con.find("\r\nmdff \"lR.mdf\"\r\n"), std::string::npos) << con;
+        EXPECT_NE(con.find("\r\ndopn \"lRs.xyz\",1,10,L1\r\n"), std::string::npos) << con;
+        EXPECT_NE(con.find("\r\ndopn \"lRd.xyz\",1,,L\r\n"), std::string::npos) << con;
+        EXPECT_NE(con.find("\"lRCB.zon\""), std::string::npos) << con;
+        EXPECT_EQ(zcn.rfind("\"lR.mdf\" / mdf file\r\n", 0), 0u) << zcn;
+        for (const std::string& text : {con, zcn}) {
+            EXPECT_EQ(text.find("geosoft/"), std::string::npos) << given;
+            EXPECT_EQ(text.find(dir.string()), std::string::npos) << given;
+        }
+    }
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

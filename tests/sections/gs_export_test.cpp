@@ -17,6 +17,7 @@
 #include "gs_test_support.h"
 #include "kit/kit.h"
 #include "review_plots/cft_data.h"
+#include "sections/blanking.h"
 #include "sections/grd_data.h"
 #include "sections/gs_plot.h"
 #include "sections/gxf_file.h"
@@ -206,9 +207,11 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     EXPECT_EQ(read("data/L100R.con") + read("data/L100Rd.xyz") + read("data/L100R.gxf"), first);
 
     // The grids carry 10^v inside (-4, 6), blank outside, at the exaggerated
-    // elevations (rows 120 apart from 0).
+    // elevations (rows 120 apart from 0). The top row (120) lies above the
+    // ground (100 to 110), the bottom row (0) below the models (40 to 60):
+    // blank too.
     std::vector<float> want(9, grd_data::kBlank);
-    for (std::size_t k = 0; k < 9; ++k)
+    for (std::size_t k = 3; k < 6; ++k)
         if (!grd_data::is_blank(grd_data::FZG[k]) && grd_data::FZG[k] > -4.0f)
             want[k] = std::pow(10.0f, grd_data::FZG[k]);
     const std::string grd = read("data/L100R.grd");
@@ -239,8 +242,12 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     EXPECT_EQ(st, 0);
     const std::string grd = read("L100R.grd");
     EXPECT_EQ(le_at<float>(grd, 512 + 4 * 5), -5.0f);
-    EXPECT_EQ(le_at<float>(grd, 164), 4.0f);
-    expect_gdal_reads("L100R.gxf", grd_data::FZG, 2.0f);
+    // The largest value the grid holds: 2.5 of the middle row (the 4 of the
+    // top row lies above the ground).
+    EXPECT_EQ(le_at<float>(grd, 164), 2.5f);
+    std::vector<float> inside(9, grd_data::kBlank);  // the middle row, as above
+    std::copy(grd_data::FZG.begin() + 3, grd_data::FZG.begin() + 6, inside.begin() + 3);
+    expect_gdal_reads("L100R.gxf", inside, 2.0f);
     const auto zcn = lines_of(read("_L100R.con"));
     ASSERT_EQ(zcn.size(), 9u);
     EXPECT_EQ(zcn[0], "\"L100R.mdf\" / mde file");
@@ -281,15 +288,20 @@ TEST_F(GeosoftExport, RefusalsWriteNothing) {
     EXPECT_TRUE(box_holds("ERROR: flatR has uniform Resistivity"));
     EXPECT_TRUE(box_holds("which can not be contoured.  Has flatR been inverted?"));
 
-    // A folder name that would end a quoted string in the control files.
+    // A name that would end a quoted string in the control files; the
+    // folder is named in none of them and may hold one.
     small_section();
     fs::create_directory(dir_ / "a\"b");
-    gs_plot::gs_export("a\"b/L100.m1d", st);
+    gs_plot::gs_export("a\"b/L\"100.m1d", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("GS_Export.ERROR: file name not allowed in a script"));
     EXPECT_TRUE(fs::is_empty(dir_ / "a\"b"));
     for (const auto& e : fs::directory_iterator(dir_))
         EXPECT_NE(e.path().extension(), ".con") << e.path();
+    small_section();
+    gs_plot::gs_export("a\"b/L100.m1d", st);
+    EXPECT_EQ(st, 0);
+    EXPECT_TRUE(has_line(read("a\"b/L100R.con"), "mdff \"L100R.mdf\""));
 }
 
 TEST_F(GeosoftExport, FailedWritesAreReportedAndLeaveNoFile) {
@@ -419,9 +431,15 @@ TEST_F(GeosoftExport, ExampleSection) {
         if (l.rfind("Line ", 0) == 0) continue;
         EXPECT_EQ(std::count(l.begin(), l.end(), ','), 5) << l;
     }
+    // Nodes above the ground and below the models are blank (the program
+    // test of the exports checks that against the models themselves).
+    std::vector<float> inside = fzg;
+    sections::blanking::blank_outside(sections::blanking::section_outline(), inside, grd_data::NXG, grd_data::NYG,
+                                      grd_data::XG0, grd_data::DXG, grd_data::YG0, grd_data::DYG, grd_data::kBlank);
+    EXPECT_NE(inside, fzg);
     std::vector<float> want(fzg.size(), grd_data::kBlank);
     for (std::size_t k = 0; k < fzg.size(); ++k)
-        if (!grd_data::is_blank(fzg[k]) && fzg[k] > -4.0f && fzg[k] < 6.0f) want[k] = std::pow(10.0f, fzg[k]);
+        if (!grd_data::is_blank(inside[k]) && inside[k] > -4.0f && inside[k] < 6.0f) want[k] = std::pow(10.0f, inside[k]);
     const std::string grd = read("exR.grd");
     ASSERT_EQ(grd.size(), 512u + 4u * fzg.size());
     for (std::size_t k = 0; k < fzg.size(); ++k) ASSERT_FLOAT_EQ(le_at<float>(grd, 512 + 4 * k), want[k]) << k;

@@ -405,9 +405,9 @@ TEST_F(Readers, FailedLoadWritesNoSettings) {
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
 }
 
-TEST_F(Readers, M1dCapacities) {
-    // 4097 soundings of 128 rows: the pixel arrays fill exactly with the
-    // first 4096 soundings, and the next row is refused with the warning.
+TEST_F(Readers, M1dLineOfAnyLength) {
+    // 4097 soundings of 128 rows, past the arrays' first sizes (4096
+    // soundings, 524,288 pixels): every sounding and row is read, silently.
     std::string t;
     t.reserve(4097u * 128u * 16u);
     for (int s = 1; s <= 4097; ++s)
@@ -415,17 +415,21 @@ TEST_F(Readers, M1dCapacities) {
     int32_t st = -1;
     m1d_file::m1d_read(write("big.m1d", t), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(NM, 4096);
-    EXPECT_EQ(NPXL, 524288);
-    EXPECT_EQ(IJEND[4095], 524288);
-    EXPECT_TRUE(box_holds("WARNING: More than 524288 points in big.m1d\rRemaining points will not be used."));
-    // One row per sounding: the 4097th sounding is the one refused.
+    EXPECT_EQ(NM, 4097);
+    EXPECT_EQ(NPXL, 4097 * 128);
+    EXPECT_EQ(IJBEG[4096], 4096 * 128 + 1);
+    EXPECT_EQ(IJEND[4096], 4097 * 128);
+    EXPECT_EQ(FZPM[4097u * 128u - 1u], -127.0f);
+    EXPECT_EQ(NPSTN, 4097);
+    EXPECT_EQ(FSPSTN[4096], 4097.0f);
+    EXPECT_TRUE(boxes().empty());
+    // One row per sounding.
     t.clear();
-    for (int s = 1; s <= 4097; ++s) t += std::to_string(s) + " 0 0 0 10\n";
+    for (int s = 1; s <= 5000; ++s) t += std::to_string(s) + " 0 0 0 10\n";
     m1d_file::m1d_read(write("wide.m1d", t), st);
-    EXPECT_EQ(NM, 4096);
-    EXPECT_EQ(NPXL, 4096);
-    EXPECT_TRUE(box_holds("WARNING: More than 4096 stations in wide.m1d\rRemaining stations will not be used."));
+    EXPECT_EQ(NM, 5000);
+    EXPECT_EQ(NPXL, 5000);
+    EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(Readers, OneSoundingIsRefused) {

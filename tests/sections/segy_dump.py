@@ -1,7 +1,9 @@
 """Prints what segyio reads from a SEG-Y file: the text header as segyio
 gives it and as the raw bytes decode with cp037, the binary header's sample
 count, interval, format and revision, then one line per trace with its
-header fields and samples, one line per trace with its geometry fields, and
+header fields and samples, one line per trace with its geometry fields
+(coordinates and elevations with the trace's scalars applied, as SEG-Y
+readers apply them: a negative scalar divides, a positive one multiplies), and
 whether segyio opens the file with its defaults (which infer a geometry
 from the inline and crossline fields). Exit status 3 when segyio is not
 installed."""
@@ -29,17 +31,23 @@ with segyio.open(path, ignore_geometry=True) as f:
         b[segyio.BinField.SEGYRevision], b[segyio.BinField.MeasurementSystem],
         b[segyio.BinField.JobID], b[segyio.BinField.LineNumber]))
     print("TRACES %d" % f.tracecount)
+
+    def scaled(value, scalar):
+        v = value / -scalar if scalar < 0 else value * scalar if scalar > 0 else value
+        return ("%.4f" % v).rstrip("0").rstrip(".")
     for i in range(f.tracecount):
         h = f.header[i]
         TF = segyio.TraceField
         vals = " ".join("%.4f" % v for v in f.trace[i])
-        print("TRACE %d %d %d %d %d %d %d %d %d|%s" % (
+        xy = h[TF.SourceGroupScalar]
+        z = h[TF.ElevationScalar]
+        print("TRACE %d %d %d %s %s %s %s %s %d|%s" % (
             h[TF.TRACE_SEQUENCE_LINE], h[TF.TRACE_SEQUENCE_FILE], h[TF.EnergySourcePoint],
-            h[TF.SourceX], h[TF.SourceY], h[TF.GroupX], h[TF.GroupY],
-            h[TF.ReceiverGroupElevation], h[TF.TRACE_SAMPLE_COUNT], vals))
-        print("GEOM %d %d %d %d %d %d %d" % (
+            scaled(h[TF.SourceX], xy), scaled(h[TF.SourceY], xy), scaled(h[TF.GroupX], xy), scaled(h[TF.GroupY], xy),
+            scaled(h[TF.ReceiverGroupElevation], z), h[TF.TRACE_SAMPLE_COUNT], vals))
+        print("GEOM %d %d %d %d %s %s %d" % (
             h[TF.CDP], h[TF.CDP_TRACE], h[TF.INLINE_3D], h[TF.CROSSLINE_3D],
-            h[TF.CDP_X], h[TF.CDP_Y], h[TF.ShotPoint]))
+            scaled(h[TF.CDP_X], xy), scaled(h[TF.CDP_Y], xy), h[TF.ShotPoint]))
 try:
     with segyio.open(path) as f:
         print("DEFAULT_OPEN ok ilines=%s xlines=%d" % (",".join(str(i) for i in f.ilines), len(f.xlines)))

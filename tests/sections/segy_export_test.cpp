@@ -151,6 +151,38 @@ TEST_F(SegyExport, FeetAndTheDialogsValuesReachTheFile) {
     EXPECT_NEAR(v[2], (c + e) / 2, 1e-3);
 }
 
+// Positions and elevations keep their centimetres, read by segyio with the
+// trace's scalars; a northing too large for centimetres in the field keeps
+// its decimetres.
+TEST_F(SegyExport, PositionsKeepTheirCentimetres) {
+    struct row {
+        float east, north;
+        int32_t north_offset;
+        float elevation;
+        const char* want;  // trace 1: station, east, north, east, north, elevation
+    };
+    const row rows[] = {
+        {1100.37f, 5000.12f, 0, 50.25f, "1 1 100 11100.37 5000.12 11100.37 5000.12 50.25 5"},
+        {1100.37f, 0.5f, 25000000, -3.07f, "1 1 100 11100.4 25000000.5 11100.4 25000000.5 -3.07 5"},
+    };
+    for (const row& r : rows) {
+        for (std::size_t c = 0; c < 4; ++c) {
+            mod_data::FXM[c] = r.east + 10.0f * static_cast<float>(c);
+            mod_data::FYM[c] = r.north;
+            mod_data::FZM[c] = r.elevation;
+        }
+        mod_data::IYOFFSET = r.north_offset;
+        continue_with();
+        int32_t status = -1;
+        segy_file::segy_write(path("cm.segy"), status);
+        ASSERT_EQ(status, 0);
+        dump d;
+        if (!segyio_dump("cm.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
+        ASSERT_EQ(d.traces.size(), 4u);
+        EXPECT_EQ(d.traces[0].substr(0, d.traces[0].find('|')), r.want);
+    }
+}
+
 TEST_F(SegyExport, RefusedExportsLeaveNoFile) {
     struct Case {
         const char* what;
@@ -376,7 +408,8 @@ TEST_F(SegyExport, BundledExampleSection) {
         for (int32_t k = 0; k < ntr; ++k) {
             const double s = segy_file::FSGYSTNMIN + static_cast<double>(segy_file::FSGYSTNINC) * k;
             std::istringstream in(d.traces[static_cast<std::size_t>(k)]);
-            long seq, seq2, stn, sx, sy, gx, gy, elev, ns;
+            long seq, seq2, stn, ns;
+            double sx, sy, gx, gy, elev;
             char bar;
             in >> seq >> seq2 >> stn >> sx >> sy >> gx >> gy >> elev >> ns >> bar;
             EXPECT_EQ(seq, k + 1);

@@ -237,7 +237,10 @@ TEST_F(SegyImport, ListingOfHeadersAndFirstTrace) {
     EXPECT_EQ(l[242], " Offset    Block, I,  iTH");
     EXPECT_EQ(l[243], "     1,     1,     1,     1");
     EXPECT_EQ(l[243 + 7 + 4 + 1], "    41,     3,     2,******");
-    EXPECT_EQ(l[243 + 7 + 4 + 8 + 2], "    73,     5,     1, 11110");
+    // Positions in centimetres: the scalars -100 (elevation, coordinates).
+    EXPECT_EQ(l[243 + 7 + 4 + 8], "    69,     4,     1,  -100");
+    EXPECT_EQ(l[243 + 7 + 4 + 8 + 1], "    71,     4,     2,  -100");
+    EXPECT_EQ(l[243 + 7 + 4 + 8 + 2], "    73,     5,     1, 1111000");
     EXPECT_EQ(l[243 + 92], "   239,    14,     5,     0");
     EXPECT_EQ(l[336], "");
     EXPECT_EQ(l[337], " I,  Trace");

@@ -174,13 +174,16 @@ TEST_F(Load, AutomaticLoadOfTheExample) {
     run_options::SMODFILE = path("ex.m1d");
     int32_t st = 0;
     get_plot_data(path("ex.m1d"), st);
-    EXPECT_EQ(st, 0);
+    // A scale of 0 is limited as in the dialog, to 1:1: 125 m of line would
+    // take a page more than 32 m wide, which no picture holds.
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(box_holds("(at most 3276.7 cm a side). The line is 125 m long at XScale = 1;"));
     EXPECT_TRUE(run_options::BAUTO);
     // No dialog, no question, nothing written.
     EXPECT_TRUE(kit::script::records_of("dialog").empty());
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
     EXPECT_EQ(read("ex.mde").find("Version"), std::string::npos);
-    // A scale of 0 is limited as in the dialog; a window below the data is replaced.
+    // A window below the data is replaced.
     EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 1.0f);
     EXPECT_GT(plt_limits::FELVMAX, 200.0f);
     EXPECT_EQ(plt_text::SLNTITLE[0], "Its a job");
