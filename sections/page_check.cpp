@@ -124,6 +124,13 @@ void refuse(const std::string& size, const std::string& cause, const std::string
     log_file::logerr(3);
 }
 
+// No one value to blame: the scale that fits the page.
+void refuse_scale(const std::string& size, const std::string& extent, const std::string& setting, float scale,
+                  const std::string& key, double fits) {
+    refuse(size, extent + " at " + setting + " = " + number(scale) + ";",
+           key + " = " + number(fits) + " or more draws it on a page a picture holds.");
+}
+
 }  // namespace
 
 int32_t check_page_size() {
@@ -142,7 +149,8 @@ int32_t check_page_size() {
         // A station limit set beyond the line's stations.
         const float first = FSTNFIRST + static_cast<float>(ISTNOFFSET), last = FSTNLAST + static_cast<float>(ISTNOFFSET);
         const float lo = std::min(first, last), hi = std::max(first, last);
-        for (const auto& [name, v] : {std::pair{"Line.Stn.Left", FSTNLEFT}, std::pair{"Line.Stn.Right", FSTNRIGHT}}) {
+        for (const auto& [name, v] : {std::pair{"Line.Stn.Left (left station)", FSTNLEFT},
+                                      std::pair{"Line.Stn.Right (right station)", FSTNRIGHT}}) {
             if (v >= lo - (hi - lo) && v <= hi + (hi - lo)) continue;
             refuse(size, "The setting " + std::string(name) + " = " + number(v) + " lies far beyond the line's stations,",
                    number(lo) + " to " + number(hi) + ".");
@@ -160,14 +168,14 @@ int32_t check_page_size() {
                    "correct its position in the model file.");
             return 1;
         }
-        refuse(size, "The line is " + number(dx) + " " + unit + " long at XScale = " + number(FXSCALE) + ";",
-               "XScale = " + number(scale_for(dx, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsX)) +
-                   " or more draws it on a page a picture holds.");
+        refuse_scale(size, "The line is " + number(dx) + " " + unit + " long", "XScale (horizontal scale)", FXSCALE,
+                     "XScale", scale_for(dx, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsX));
         return 1;
     }
     // An elevation limit set far beyond the models' elevations.
     const float span = std::max(FZMAX - FZMIN, 1.0f);
-    for (const auto& [name, v] : {std::pair{"ElvMin", FELVMIN}, std::pair{"ElvMax", FELVMAX}}) {
+    for (const auto& [name, v] :
+         {std::pair{"ElvMin (bottom elevation)", FELVMIN}, std::pair{"ElvMax (top elevation)", FELVMAX}}) {
         if (v >= FZMIN - 10.0f * span && v <= FZMAX + 10.0f * span) continue;
         refuse(size, "The setting " + std::string(name) + " = " + number(v) + " lies far beyond the models' elevations,",
                number(FZMIN) + " to " + number(FZMAX) + " " + unit + ".");
@@ -183,9 +191,8 @@ int32_t check_page_size() {
                "correct it in the model file, or set ElvMin and ElvMax.");
         return 1;
     }
-    refuse(size, "The section is " + number(dz) + " " + unit + " high at YScale = " + number(FYSCALE) + ";",
-           "YScale = " + number(scale_for(dz, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsY)) +
-               " or more draws it on a page a picture holds.");
+    refuse_scale(size, "The section is " + number(dz) + " " + unit + " high", "YScale (vertical scale)", FYSCALE, "YScale",
+                 scale_for(dz, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsY));
     return 1;
 }
 

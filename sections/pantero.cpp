@@ -255,6 +255,7 @@ void pantero() {
             case 40019:
                 verify_plot_limits(IERROR);
                 check_plot_data(IERROR);
+                if (IERROR == 0) note_narrow_section();
                 scrn_plot::plt_initialize_section(IERROR);
                 scrn_plot::plt_model_section(IERROR);
                 break;

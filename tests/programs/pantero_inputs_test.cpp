@@ -135,10 +135,10 @@ TEST_F(PanteroInputs, MistypedCoordinateOrLimitIsRefusedByName) {
         {"a station's East", 2, "", "Station 120 lies far off the line, at East 1.0000000E+09, North 10000"},
         {"the first station's East", 0, "", "Station 100 lies far off the line, at East 1.0000000E+09, North 10000"},
         {"the last station's East", 4, "", "Station 140 lies far off the line, at East 1.0000000E+09, North 10000"},
-        {"ElvMin", -1, "$PANTERO: ElvMin = -1e9\n", "The setting ElvMin = -1.0000000E+09 lies far beyond"},
-        {"ElvMax", -1, "$PANTERO: ElvMax = 1e9\n", "The setting ElvMax = 1.0000000E+09 lies far beyond"},
-        {"Line.Stn.Right", -1, "$ Line.Stn.Right = 1e9\n", "The setting Line.Stn.Right = 1.0000000E+09 lies far beyond"},
-        {"XScale", -1, "$PANTERO: XScale = 1\n", "The line is 45 m long at XScale = 1;"},
+        {"ElvMin", -1, "$PANTERO: ElvMin = -1e9\n", "The setting ElvMin (bottom elevation) = -1.0000000E+09 lies far beyond"},
+        {"ElvMax", -1, "$PANTERO: ElvMax = 1e9\n", "The setting ElvMax (top elevation) = 1.0000000E+09 lies far beyond"},
+        {"Line.Stn.Right", -1, "$ Line.Stn.Right = 1e9\n", "The setting Line.Stn.Right (right station) = 1.0000000E+09 lies far beyond"},
+        {"XScale", -1, "$PANTERO: XScale = 1\n", "The line is 45 m long at XScale (horizontal scale) = 1;"},
     };
     for (const row& r : rows) {
         for (const auto& e : fs::directory_iterator(dir_)) fs::remove(e.path());

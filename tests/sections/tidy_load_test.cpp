@@ -177,7 +177,7 @@ TEST_F(Load, AutomaticLoadOfTheExample) {
     // A scale of 0 is limited as in the dialog, to 1:1: 125 m of line would
     // take a page more than 32 m wide, which no picture holds.
     EXPECT_EQ(st, 1);
-    EXPECT_TRUE(box_holds("(at most 3276.7 cm a side). The line is 125 m long at XScale = 1;"));
+    EXPECT_TRUE(box_holds("(at most 3276.7 cm a side). The line is 125 m long at XScale (horizontal scale) = 1;"));
     EXPECT_TRUE(run_options::BAUTO);
     // No dialog, no question, nothing written.
     EXPECT_TRUE(kit::script::records_of("dialog").empty());
