@@ -4,7 +4,6 @@
 #include <fstream>
 
 #include "common/file_util.h"
-#include "common/limits.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
@@ -102,7 +101,8 @@ void mtm_read(std::string_view sPath, int32_t& status) {
             NYP[m] = 0;
         }
         const auto m = static_cast<std::size_t>(NM - 1);
-        if (NYP[m] >= tem_limits::MXNODEPERCOL) continue;
+        // A column takes as many nodes as the file gives it (the gridding
+        // keeps no fixed room per column).
         room_for_pixels(static_cast<std::size_t>(NPXL) + 1);
         ++NYP[m];
         const auto p = static_cast<std::size_t>(NPXL);

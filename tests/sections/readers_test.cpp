@@ -257,6 +257,21 @@ TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
     EXPECT_EQ(plt_text::STBGLOSS[9], "dpW=1, dxW=0.5, dzW=2");
 }
 
+TEST_F(Readers, MtmColumnsOfManyNodes) {
+    // Two node columns of 200 nodes each: every node is read, none passed over.
+    std::string t = "header\n/\n";
+    for (int s : {100, 200})
+        for (int k = 0; k < 200; ++k) t += std::to_string(s) + ",0,0," + std::to_string(-k) + ",0,0,0,0,10\n";
+    int32_t st = -1;
+    mtm_file::mtm_read(write("deep.mtm", t), st);
+    EXPECT_EQ(st, 0);
+    EXPECT_EQ(NM, 2);
+    EXPECT_EQ(NPM, 1);
+    EXPECT_EQ(NPXL, 200);
+    EXPECT_FLOAT_EQ(FZPM[199], -198.5f);  // the last cell, between the last two nodes
+    EXPECT_TRUE(boxes().empty());
+}
+
 TEST_F(Readers, MtmGridIntoCells) {
     const std::string f = copy("grid3x4.mtm");
     copy("grid3x4.mtd");
