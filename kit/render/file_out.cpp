@@ -22,7 +22,8 @@ void set_file_writer(file_writer w) { writer() = std::move(w); }
 
 // The bytes go to a temporary file of a name no other writer uses, which is
 // then renamed over the target; whatever fails (a full disk, a file-size
-// limit), the temporary file does not remain.
+// limit, an exception from the producer), the temporary file does not
+// remain.
 bool write_file_streamed(const std::string& path, const std::function<bool(const byte_sink&)>& produce) {
     if (path.empty()) return false;
     if (writer()) return writer()(path, produce);
@@ -44,7 +45,16 @@ bool write_file_streamed(const std::string& path, const std::function<bool(const
         }
         return true;
     };
-    bool ok = produce(put);
+    bool ok = false;
+    try {
+        ok = produce(put);
+    } catch (...) {
+        // Out of memory while painting, say: the caller hears of it, and no
+        // half-written temporary file stays beside the user's files.
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw;
+    }
     if (::close(fd) != 0) ok = false;
     if (!ok || std::rename(tmp.c_str(), path.c_str()) != 0) {
         ::unlink(tmp.c_str());

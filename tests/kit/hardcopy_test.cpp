@@ -9,10 +9,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <new>
 #include <optional>
 #include <sstream>
 
 #include "kit/kit.h"
+#include "kit/render/file_out.h"
 #include "kit/render/png.h"
 #include "kit/render/raster.h"
 #include "kit/render/wmf_writer.h"
@@ -467,6 +469,21 @@ TEST_F(Hardcopy, PngPagePaintedInStripsIsThePagePaintedWhole) {
                                     kit::render::blue_of(noise.pixels.back())));
     // A folder that cannot be written to: no file.
     EXPECT_FALSE(kit::render::write_png_page((dir / "no such folder" / "p.png").string(), list, W, H, 0));
+}
+
+// A producer that fails with an exception (memory running out while a page
+// is painted) leaves neither the file nor its temporary twin.
+TEST_F(Hardcopy, AFileWhoseProducerThrowsLeavesNothing) {
+    const fs::path folder = dir / "thrown";
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    EXPECT_THROW(kit::render::write_file_streamed((folder / "p.png").string(),
+                                                  [](const kit::render::byte_sink& put) -> bool {
+                                                      put("half", 4);
+                                                      throw std::bad_alloc();
+                                                  }),
+                 std::bad_alloc);
+    EXPECT_TRUE(fs::is_empty(folder));
 }
 
 TEST_F(Hardcopy, SectionAsHpglAndPdfFillsItsBands) {
