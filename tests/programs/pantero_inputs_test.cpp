@@ -331,7 +331,7 @@ TEST_F(PanteroInputs, PngExportWithoutPaintingThreadsEndsWithAMessage) {
     const std::string model = read(dir_ / "l.m1d");
     const std::string program = std::string(TEM_BINARY_DIR) + "/programs/pantero";
     const std::vector<std::string> argv = {
-        "timeout", "600", "/bin/sh", "-c",
+        "timeout", "300", "/bin/sh", "-c",
         "ulimit -s 8388608 && ulimit -v 6291456 && exec '" + program + "' l.m1d CNTVAR=RES PLOT=png"};
     const fs::path old = fs::current_path();
     fs::current_path(dir_);
