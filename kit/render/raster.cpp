@@ -9,6 +9,7 @@
 #include <QtGui/QPolygonF>
 
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 
 #include "kit/render/grid_fill.h"
@@ -259,6 +260,9 @@ void ensure_gui() {
     // Lives for the rest of the process, as Qt expects of its application object.
     static auto* app = new QGuiApplication(argc, argv);
     (void)app;
+    // Qt has set the process locale from the environment; numbers written
+    // and read with C's functions keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 void rasterise_rows(const display_list& list, int width, int height, int y0, int rows, std::vector<rgb>& out) {
