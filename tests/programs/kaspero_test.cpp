@@ -66,13 +66,17 @@ protected:
     // arguments and the TEM_KIT_ variables it was given, then ends with
     // status 7 without touching any file.
     fs::path with_fake_engine() {
+        return with_engine("{ echo \"$#\"; printf '%s\\n' \"$1\"; env | grep '^TEM_KIT_' ; } > '" +
+                           (root_ / "engine.txt").string() + "'\nexit 7\n");
+    }
+    // A copy of Kaspero with a stand-in engine beside it: a shell script of
+    // the given lines.
+    fs::path with_engine(const std::string& lines) {
         const fs::path bin = root_ / "bin";
         fs::create_directories(bin);
-        fs::copy_file(program(), bin / "kaspero");
+        if (!fs::exists(bin / "kaspero")) fs::copy_file(program(), bin / "kaspero");
         const fs::path engine = bin / "braxenol";
-        std::ofstream(engine) << "#!/bin/sh\n"
-                              << "{ echo \"$#\"; printf '%s\\n' \"$1\"; env | grep '^TEM_KIT_' ; } > '"
-                              << (root_ / "engine.txt").string() << "'\nexit 7\n";
+        std::ofstream(engine, std::ios::trunc) << "#!/bin/sh\n" << lines;
         fs::permissions(engine, fs::perms::owner_all);
         return bin / "kaspero";
     }
@@ -343,6 +347,61 @@ TEST_F(Kaspero, LongStationFilesPlaceEverySounding) {
     }
     EXPECT_TRUE(seen);
     EXPECT_EQ(records().find("More than"), std::string::npos);
+}
+
+// An inversion that gives no results of its own is said on standard error
+// with the engine's status or what is wrong with its results, the run ends
+// with status 1, and nothing an earlier run left beside the control file is
+// read back as this run's: an engine that fails, one that cannot be found,
+// one that ends with 0 but writes nothing, one that leaves models that
+// cannot be read.
+TEST_F(Kaspero, AFailedInversionEndsTheRunWithStatusOneAndShowsNoOlderResults) {
+    const struct {
+        const char* what;
+        const char* engine;  // empty: none to be found
+        const char* said;
+        bool fresh;  // its results are this run's (and are read, to no avail)
+    } cases[] = {
+        {"fails", "echo 'BRAXENOL.ERROR' > \"${1%.ivx}.err\"\nexit 3\n", "braxenol ended with exit status 3", false},
+        {"is missing", "", "braxenol could not be run: No such file or directory", false},
+        {"writes nothing", "exit 0\n", "the engine ended with status 0 but wrote no new line10_inloop.ivx", false},
+        {"writes no models", "touch \"$1\"\necho junk > \"${1%.ivx}.m1d\"\nexit 0\n",
+         "no model could be read back from line10_inloop.m1d", true},
+    };
+    ASSERT_EQ(run({avg().string()}, std::string(kBuild) + "menu 40003\nidle\nmenu 40005\n"), 0);
+    const std::string m1d = read(dir_ / "line10_inloop.m1d");
+    ASSERT_FALSE(m1d.empty());
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path exe = with_engine(c.engine);
+        if (std::string(c.engine).empty()) {
+            fs::remove(exe.parent_path() / "braxenol");
+            setenv("PATH", "/nonexistent", 1);
+        }
+        // The earlier run's models are read with the control file, once.
+        ::testing::internal::CaptureStderr();
+        const int rc = run({ivx().string()}, std::string(kAfterRead) + "menu 40003\nidle\nmenu 40005\n", exe);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(rc, 1);
+        EXPECT_NE(err.find("kaspero: The inversion of " + ivx().string() + " failed: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find("No results of this run are shown."), std::string::npos) << err;
+        if (std::string(c.what) == "fails") {
+            EXPECT_NE(err.find("The engine's messages are in " + (dir_ / "line10_inloop.err").string()), std::string::npos)
+                << err;
+        }
+        const std::string log = read(root_ / "kaspero.log");
+        const auto ran = log.find("Running ");
+        ASSERT_NE(ran, std::string::npos) << log;
+        if (!c.fresh) {
+            EXPECT_EQ(log.find("Reading layered-model parameters from", ran), std::string::npos) << log.substr(ran);
+        }
+        std::error_code ec;
+        fs::remove(dir_ / "line10_inloop.err", ec);
+        std::ofstream(dir_ / "line10_inloop.m1d", std::ios::trunc) << m1d;
+    }
 }
 
 // An engine ended by a signal is reported with the signal's number.
