@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -320,6 +321,109 @@ TEST_F(Kaspero, RampKeepsItsDigits) {
     std::ofstream(avg(), std::ios::trunc) << text;
     run({avg().string()}, kBuild);
     EXPECT_NE(read(ivx()).find("TxRamp=1.11\n"), std::string::npos) << read(ivx()).substr(0, 700);
+}
+
+// The transmitter's base frequency and the coil's area keep the digits the
+// data give them: 16.6667 Hz and a 12.5 m coil's 156.25 m^2 (every value of
+// the run depends on them), not the 16.67 and 156.2 of four digits.
+TEST_F(Kaspero, FrequencyAndCoilAreaKeepTheirDigits) {
+    const auto edit = [](const fs::path& p, const std::vector<std::pair<std::string, std::string>>& swaps) {
+        std::string text = read(p);
+        for (const auto& [from, to] : swaps)
+            for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+        std::ofstream(p, std::ios::trunc) << text;
+    };
+    edit(avg(), {{"$Tx.Freq=25 hertz", "$Tx.Freq=16.6667 hertz"}, {"$Rx.AreaZ=100", "$Rx.AreaZ=156.25"}});
+    edit(dir_ / "line10_inloop.mde", {{"$Tx.Freq = 25", "$Tx.Freq = 16.6667"}, {"$Rx.Area = 100", "$Rx.Area = 156.25"}});
+    run({avg().string()}, kBuild);
+    const std::string text = read(ivx());
+    EXPECT_NE(text.find("TxFreq=16.6667,"), std::string::npos) << text.substr(0, 900);
+    EXPECT_NE(text.find("RxArea=156.25\n"), std::string::npos) << text.substr(0, 900);
+}
+
+// A station listed twice in the station file, at two places: the place
+// listed first is used, and a warning names the station, both lines and
+// which one is used.
+TEST_F(Kaspero, AStationListedTwiceIsNamedWithThePlaceUsed) {
+    const std::string stn = read(dir_ / "line10_inloop.stn");
+    const std::string again = "200.0, 5150.0, 10050.0, 260.0\n";
+    const auto second = stn.find("200.0,");
+    const struct {
+        std::string text;
+        const char* said;
+        double east, north;
+    } cases[] = {
+        {stn + again,
+         "WARNING: Station 200.00 is listed twice in line10_inloop.stn, on lines 3 and 5: "
+         "line 3's point (5100.00 E, 10000.00 N) is used, line 5's point (5150.00 E, 10050.00 N) is dropped.",
+         5100.0, 10000.0},
+        {stn.substr(0, second) + again + stn.substr(second),
+         "WARNING: Station 200.00 is listed twice in line10_inloop.stn, on lines 3 and 4: "
+         "line 3's point (5150.00 E, 10050.00 N) is used, line 4's point (5100.00 E, 10000.00 N) is dropped.",
+         5150.0, 10050.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::ofstream(dir_ / "line10_inloop.stn", std::ios::trunc) << c.text;
+        std::error_code ec;
+        fs::remove(ivx(), ec);
+        fs::remove(root_ / "rec.txt", ec);
+        run({avg().string()}, kBuild);
+        EXPECT_NE(records().find(c.said), std::string::npos) << records();
+        int seen = 0;
+        for (const auto& r : table(ivx())) {
+            if (num(r, "Station") != 200.0) continue;
+            ++seen;
+            EXPECT_EQ(num(r, "East"), c.east);
+            EXPECT_EQ(num(r, "North"), c.north);
+        }
+        EXPECT_GT(seen, 0);
+    }
+}
+
+// The windows of the control file are the windows measured, whatever the
+// centre column of the data holds: the engine rebuilds each window's begin
+// and end from its centre and width, taking the centre as their geometric
+// mean, and gets the data's begin and end back also where the data's
+// centres are the arithmetic ones (as many instruments write them).
+TEST_F(Kaspero, WindowsAreTheMeasuredOnesWhateverTheCentreColumnHolds) {
+    std::vector<std::pair<double, double>> ends;  // of the first reading's windows
+    std::string text;
+    bool data = false;
+    for (const std::string& line : program_files::lines_of(avg())) {
+        auto f = program_files::split(line);
+        if (line.rfind("TWin.Index", 0) == 0) {
+            data = true;
+        } else if (line.empty() || line[0] == '$' || line[0] == '\\' || !std::isdigit(static_cast<unsigned char>(line[1]))) {
+            data = false;
+        } else if (data && f.size() > 3) {
+            const double beg = std::stod(f[2]), end = std::stod(f[3]);
+            if (ends.size() < 20) ends.emplace_back(beg, end);
+            char centre[32];
+            std::snprintf(centre, sizeof centre, "%.5E", 0.5 * (beg + end));
+            f[1] = centre;
+            std::string joined;
+            for (std::size_t k = 0; k < f.size(); ++k) joined += (k ? "," : "") + f[k];
+            text += joined + "\n";
+            continue;
+        }
+        text += line + "\n";
+    }
+    ASSERT_EQ(ends.size(), 20u);
+    std::ofstream(avg(), std::ios::trunc) << text;
+    run({avg().string()}, kBuild);
+    const auto rows = table(ivx());
+    ASSERT_EQ(rows.size(), 60u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const double c = num(rows[i], "TWcenter"), w = num(rows[i], "TWwidth");
+        const double b = std::sqrt(c * c + 0.25 * w * w) - 0.5 * w;
+        const auto& [beg, end] = ends[i % 20];
+        // Within the control file's digits (four or five significant ones);
+        // arithmetic centres taken as geometric moved them by 0.8 %.
+        EXPECT_NEAR(b, beg, 1.5e-3 * beg);
+        EXPECT_NEAR(b + w, end, 1.5e-3 * end);
+    }
 }
 
 // A station file longer than 2,048 points is read whole: a sounding at
