@@ -85,8 +85,12 @@ std::vector<namelist::item> kaspero_items(read_counts& n) {
     };
 }
 
+// Seven significant digits: all a 4-byte value holds of the decimal it was
+// read from, trailing zeros dropped.
+constexpr std::string_view kAllDigits = "(1P,G14.7E1)";
+
 // A value as the user would have typed it: as many digits as it holds.
-std::string value_text(float v) { return str_util::str_write_r4(v, "(1P,G14.7E1)"); }
+std::string value_text(float v) { return str_util::str_write_r4(v, kAllDigits); }
 std::string value_text(double v) { return str_util::str_write_r8(v, "(1P,G16.9E2)"); }
 std::string value_text(int32_t v) { return str_util::str_write_i4(v); }
 
@@ -256,7 +260,10 @@ int32_t ivx_namelist_write(std::ostream& out) {
     out << "XTxLength=" << str_util::str_write_r4(XTxLength, "(F12.3)") << ",YTxLength=" << str_util::str_write_r4(YTxLength, "(F12.3)");
     if (azimuth_writable(TxAzimuth)) out << ",TxAzimuth=" << azimuth_text(TxAzimuth);
     out << ",NTxTurn=" << str_util::str_write_i4(NTxTurn) << '\n';
-    out << "TxFreq=" << str_util::str_write_r4(TxFreq, "(1P,G11.4E1)") << ",TxRamp=" << str_util::str_write_r4(TxRamp, "(1P,G11.4E1)")
+    // The transmitter's and receiver's values keep the digits they were
+    // given (a 12.5 m coil's 156.25 m^2, a base frequency of 16.6667 Hz):
+    // every value of the run depends on them.
+    out << "TxFreq=" << str_util::str_write_r4(TxFreq, kAllDigits) << ",TxRamp=" << str_util::str_write_r4(TxRamp, kAllDigits)
         << '\n';
     // Every waveform the check accepts (two points or more) is written, so
     // that it survives a re-read.
@@ -269,7 +276,7 @@ int32_t ivx_namelist_write(std::ostream& out) {
     out << "TxStn=" << str_util::str_write_r8(TxStn, "(F14.3)") << ",XTxCenter=" << str_util::str_write_r8(XTxCenter, "(F14.1)")
         << ",YTxCenter=" << str_util::str_write_r8(YTxCenter, "(F14.1)") << '\n';
     out << "XRxOffset=" << str_util::str_write_r4(XRxOffset, "(F12.1)") << ",YRxOffset=" << str_util::str_write_r4(YRxOffset, "(F12.1)")
-        << ",RxArea=" << str_util::str_write_r4(RxArea, "(1P,G11.4E1)") << '\n';
+        << ",RxArea=" << str_util::str_write_r4(RxArea, kAllDigits) << '\n';
     out << "dpWeight=" << str_util::str_write_r4(dpWeight, "(F12.3)") << ",dxWeight=" << str_util::str_write_r4(dxWeight, "(F12.3)")
         << ",dzWeight=" << str_util::str_write_r4(dzWeight, "(F12.3)") << ",dzzWeight=" << str_util::str_write_r4(dzzWeight, "(F12.3)")
         << ",Niteration=" << str_util::str_write_i4(NIteration) << '\n';
