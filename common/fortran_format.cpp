@@ -1,6 +1,7 @@
 #include "common/fortran_format.h"
 
 #include "kit/core/dialogs.h"
+#include "kit/render/numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -284,21 +285,13 @@ bool fits(const std::string& text, int w) { return static_cast<int>(text.size())
 
 std::string sign_of(bool negative, bool plus) { return negative ? "-" : (plus ? "+" : ""); }
 
-// printf's "%.*e" and "%.*f" of a finite value, with '.' whatever the locale.
-std::string chars_of(double x, std::chars_format form, int precision) {
-    // Room for 309 integer digits, the sign, point and exponent.
-    std::string out(static_cast<std::size_t>(precision) + 340, '\0');
-    const auto r = std::to_chars(out.data(), out.data() + out.size(), x, form, precision);
-    out.resize(r.ec == std::errc() ? static_cast<std::size_t>(r.ptr - out.data()) : 0);
-    return out;
-}
-std::string printf_e(double x, int decimals) { return chars_of(x, std::chars_format::scientific, decimals); }
-std::string printf_f(double x, int decimals) { return chars_of(x, std::chars_format::fixed, decimals); }
+// printf's "%.*e" and "%.*f", with '.' whatever the process locale.
+std::string printf_e(double x, int decimals) { return kit::render::scientific_text(x, decimals); }
+std::string printf_f(double x, int decimals) { return kit::render::fixed_text(x, decimals); }
 
 // The digits of |x| rounded to nsig significant digits, and p with
 // |x| ~ d1.d2d3... x 10**p. The exact binary value is rounded, ties to even,
-// as printf does; std::to_chars does it without the process locale, whose
-// decimal point may be a comma.
+// as printf does.
 void significant_digits(double ax, int nsig, std::string& digits, int& p) {
     std::string buf = printf_e(ax, nsig - 1);
     double back = 0.0;

@@ -47,6 +47,10 @@ std::string fixed_text(double v, int decimals) {
     return chars_of(v, std::chars_format::fixed, std::max(0, decimals));
 }
 
+std::string scientific_text(double v, int decimals) {
+    return chars_of(v, std::chars_format::scientific, std::max(0, decimals));
+}
+
 std::string general_text(double v, int digits) {
     std::string s = chars_of(v, std::chars_format::general, std::max(1, digits));
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

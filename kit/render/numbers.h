@@ -1,7 +1,8 @@
 // Numbers as text and back, the same under every locale: the decimal point
 // is always '.'. The process locale may have a decimal comma (Qt's
 // application object takes it from the environment), and printf, strtod and
-// their kin follow it; these do not.
+// their kin follow it; these do not. The suite's number formatter
+// (common/fortran_format.h) takes its digits from here.
 #pragma once
 
 #include <string>
@@ -11,6 +12,9 @@ namespace kit::render {
 
 // printf's "%.*f": decimals (0 or more) after the point.
 std::string fixed_text(double v, int decimals);
+// printf's "%.*e": one digit, the point, decimals more, "e" and the exponent
+// (at least two digits).
+std::string scientific_text(double v, int decimals);
 // printf's "%.*G": digits significant digits (at least 1), trailing zeros
 // dropped, exponent form ("1.5E+08") outside 1E-4 to 10**digits.
 std::string general_text(double v, int digits);
