@@ -218,6 +218,23 @@ TEST_F(BraxenolFiles, OutOfRangeValuesAreLimitedNamedAndTheOriginalKept) {
     EXPECT_NE(log.find("The original is kept as " + (dir / (kName + ".$.ivx")).string()), std::string::npos) << log;
 }
 
+// A window row without a time (centre and width 0) is kept as a skipped
+// window; the progress plot, whose time axis is logarithmic, leaves it out
+// instead of failing to draw at every iteration with a graphics error.
+TEST_F(BraxenolFiles, AWindowWithoutATimeIsLeftOutOfThePicture) {
+    std::string text = example;
+    const std::string first = "100,5000,10000,250,100,100,1.0000E-2,2.5000E-3,";
+    ASSERT_NE(text.find(first), std::string::npos);
+    text.replace(text.find(first), first.size(), "100,5000,10000,250,100,100,0,0,");
+    write(ivx(), text);
+    EXPECT_EQ(run(ivx()), 0);
+    EXPECT_EQ(read(dir / "stderr.txt").find("Graphics ERROR"), std::string::npos) << read(dir / "stderr.txt");
+    EXPECT_EQ(read(sibling(".err")).find("Graphics ERROR"), std::string::npos);
+    EXPECT_NE(read(sibling(".log")).find("1 data line with an unusable value, kept as skipped windows"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(sibling(".png")));
+}
+
 // The log and error files are named after the whole name of the control
 // file: a trailing blank or a second dot in it does not make them another
 // control file's, whose log stays as it was.
