@@ -37,6 +37,13 @@ inline const made_locale& locale_folder() {
             return m;
         }
         m.folder = tmpl;
+        // The folder goes when the test process ends.
+        static std::string made_folder;
+        made_folder = m.folder;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(made_folder, ec);
+        });
         const std::string cmd = "localedef -i de_DE -f UTF-8 '" + m.folder + "/" + kName + "' >'" + m.folder +
                                 "/localedef.txt' 2>&1";
         const int st = std::system(cmd.c_str());
