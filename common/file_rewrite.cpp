@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -108,11 +109,97 @@ std::optional<scratch> scratch_of(std::string_view sEntry) {
     return std::nullopt;
 }
 
-// Whether the process may still be at work on its scratch files (this one
-// always is: another of its threads may be writing).
-bool running(long pid) {
-    if (pid <= 0 || pid == static_cast<long>(::getpid())) return true;
-    return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+// Who made a set list: its process number, when that process started
+// (clock ticks after boot) and the boot it ran in. Numbers are handed out
+// again once their process has ended (after a reboot every number is), so
+// the number alone does not tell the writer from a later namesake.
+struct identity {
+    long pid = 0;
+    unsigned long long start = 0;
+    std::string boot;
+};
+
+std::string boot_id() {
+    static const std::string id = [] {
+        std::ifstream in("/proc/sys/kernel/random/boot_id");
+        std::string s;
+        std::getline(in, s);
+        return s;
+    }();
+    return id;
+}
+
+// What /proc says of a process: whether it is there, whether it is ending
+// (a zombie, exiting, or a kill waiting to be taken: it will write nothing
+// more) and when it started.
+struct process_state {
+    bool known = false;  // /proc could be read
+    bool ending = false;
+    unsigned long long start = 0;
+};
+
+process_state state_of(long pid) {
+    process_state p;
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(in, line)) return p;
+    // The fields after the name, which may itself hold blanks and ')'.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return p;
+    std::istringstream f(line.substr(close + 1));
+    std::string state;
+    unsigned long long v = 0, flags = 0;
+    f >> state;
+    for (int field = 4; field <= 22 && f >> v; ++field) {
+        if (field == 9) flags = v;
+        if (field == 22) {
+            p.known = true;
+            p.start = v;
+        }
+    }
+    constexpr unsigned long long kExiting = 0x4;  // PF_EXITING
+    p.ending = state == "Z" || state == "X" || (flags & kExiting) != 0;
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string l; !p.ending && std::getline(status, l);) {
+        if (l.rfind("SigPnd:", 0) != 0 && l.rfind("ShdPnd:", 0) != 0) continue;
+        const unsigned long long pending = std::strtoull(l.c_str() + 7, nullptr, 16);
+        p.ending = (pending & (1ull << (SIGKILL - 1))) != 0;
+    }
+    return p;
+}
+
+identity this_process() {
+    return {static_cast<long>(::getpid()), state_of(static_cast<long>(::getpid())).start, boot_id()};
+}
+
+// Whether the process that made a scratch file may still be at work on it.
+// The writer's identity, where recorded, decides; otherwise a file made
+// well before the process of that number started is a namesake's. This
+// process's own files are its own unless their record says otherwise.
+bool running(long pid, const identity* recorded = nullptr, const struct stat* made = nullptr) {
+    if (pid <= 0) return true;
+    const bool self = pid == static_cast<long>(::getpid());
+    if (self && !recorded) return true;
+    const process_state now = state_of(pid);
+    if (!now.known) {
+        if (self) return true;
+        return ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH;
+    }
+    if (now.ending && !self) return false;
+    if (recorded) return recorded->start == now.start && recorded->boot == boot_id();
+    if (!made) return true;
+    // Seconds since the epoch at which the process started.
+    std::ifstream stat("/proc/stat");
+    long long boot = 0;
+    for (std::string l; std::getline(stat, l);)
+        if (l.rfind("btime ", 0) == 0) boot = std::atoll(l.c_str() + 6);
+    const long tick = ::sysconf(_SC_CLK_TCK);
+    if (boot <= 0 || tick <= 0) return true;
+    const long long started = boot + static_cast<long long>(now.start / static_cast<unsigned long long>(tick));
+    // Ten minutes' grace for clocks set meanwhile and file systems whose
+    // clock is not this machine's: a namesake comes after a reboot or a
+    // long time.
+    return made->st_mtime >= started - 600;
 }
 
 void sync_folder(const std::string& sFolder) {
@@ -130,6 +217,26 @@ void tell(std::vector<std::string>& notes, const std::string& sNote) {
 
 constexpr std::string_view kSetHead = "file set being put in place";
 constexpr std::string_view kSetEnd = "end";
+constexpr std::string_view kSetWriter = "written by process ";
+
+std::string writer_line(const identity& w) {
+    return std::string(kSetWriter) + std::to_string(w.pid) + " started " + std::to_string(w.start) + " boot " + w.boot;
+}
+
+// The writer a set list records; nothing for a list without that line
+// (written before lists carried it) or one cut short before it.
+std::optional<identity> writer_of(const std::string& sList) {
+    std::ifstream in(sList, std::ios::binary);
+    std::string head, line;
+    if (!std::getline(in, head) || head != kSetHead || !std::getline(in, line) || line.rfind(kSetWriter, 0) != 0)
+        return std::nullopt;
+    std::istringstream f(line.substr(kSetWriter.size()));
+    identity w;
+    std::string started, boot;
+    if (!(f >> w.pid >> started >> w.start >> boot >> w.boot) || started != "started" || boot != "boot")
+        return std::nullopt;
+    return w;
+}
 
 // A set list a killed run left (sMarker, in sFolder): when it was complete,
 // every new file was on the disk before the first rename, so the renames not
@@ -138,6 +245,10 @@ constexpr std::string_view kSetEnd = "end";
 // temporary file of that run.
 void finish_set(const std::string& sFolder, const std::string& sMarker, long pid,
                 const std::vector<std::string>& entries, std::vector<std::string>& notes) {
+    // The writer's number may belong to another process by now.
+    const process_state holder = state_of(pid);
+    const std::string sRun = "a run that ended (process " + std::to_string(pid) +
+                             (holder.known && !holder.ending ? ", a number another process has now)" : ")");
     std::ifstream in(in_folder(sFolder, sMarker), std::ios::binary);
     std::vector<std::string> lines;
     for (std::string l; std::getline(in, l) && lines.size() < 10000;) lines.push_back(l);
@@ -167,7 +278,7 @@ void finish_set(const std::string& sFolder, const std::string& sMarker, long pid
     }
     sync_folder(sFolder);
     if (!sFailed.empty()) {
-        tell(notes, "A run that ended (process " + std::to_string(pid) + ") left a set of files half replaced in " +
+        tell(notes, "A" + sRun.substr(1) + " left a set of files half replaced in " +
                         sFolder + "; these could not be put in place: " + sFailed + ". The list is kept as " +
                         sMarker + ".");
         return;
@@ -181,8 +292,8 @@ void finish_set(const std::string& sFolder, const std::string& sMarker, long pid
     }
     ::unlink(in_folder(sFolder, sMarker).c_str());
     if (!sDone.empty())
-        tell(notes, "Finished replacing " + sDone + " in " + sFolder + ": a run that ended (process " +
-                        std::to_string(pid) + ") had put only part of that set in place.");
+        tell(notes, "Finished replacing " + sDone + " in " + sFolder + ": " + sRun +
+                        " had put only part of that set in place.");
 }
 
 // Creates a new, unique temporary file beside the target. The mode 0666 lets
@@ -230,10 +341,17 @@ std::vector<std::string> tidy_names(const std::string& sFolder, const std::vecto
         const std::string e = it->path().filename().string();
         if (!e.empty() && e[0] == '.') entries.push_back(e);
     }
+    const auto made = [&](const std::string& e, struct stat& st) {
+        return ::lstat(in_folder(sFolder, e).c_str(), &st) == 0 ? &st : nullptr;
+    };
     // Sets first: their temporary files are the new contents to put in place.
     for (const std::string& e : entries) {
         const auto s = scratch_of(e);
-        if (s && s->kind == "set" && !running(s->pid)) finish_set(sFolder, e, s->pid, entries, notes);
+        if (!s || s->kind != "set") continue;
+        const auto writer = writer_of(in_folder(sFolder, e));
+        struct stat st {};
+        if (running(s->pid, writer && writer->pid == s->pid ? &*writer : nullptr, made(e, st))) continue;
+        finish_set(sFolder, e, s->pid, entries, notes);
     }
     // A set that could not be finished keeps its files.
     std::vector<long> kept;
@@ -244,12 +362,12 @@ std::vector<std::string> tidy_names(const std::string& sFolder, const std::vecto
     }
     for (const std::string& e : entries) {
         const auto s = scratch_of(e);
-        if (!s || s->kind == "set" || running(s->pid)) continue;
+        if (!s || s->kind == "set") continue;
         if (std::find(names.begin(), names.end(), s->sTarget) == names.end()) continue;
         if (std::find(kept.begin(), kept.end(), s->pid) != kept.end()) continue;
-        const std::string sScratch = in_folder(sFolder, e);
         struct stat st {};
-        if (::lstat(sScratch.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(sScratch.c_str());
+        if (!made(e, st) || !S_ISREG(st.st_mode) || running(s->pid, nullptr, &st)) continue;
+        ::unlink(in_folder(sFolder, e).c_str());
     }
     return notes;
 }
@@ -386,7 +504,7 @@ bool write_set_list(const std::vector<file_text>& files, const std::vector<std::
     const std::string sFolder = folder_of(files.front().sPath);
     for (const file_text& f : files)
         if (folder_of(f.sPath) != sFolder) return true;
-    std::string s = std::string(kSetHead) + "\n";
+    std::string s = std::string(kSetHead) + "\n" + writer_line(this_process()) + "\n";
     for (std::size_t i = 0; i < files.size(); ++i) s += name_of(temps[i]) + "\t" + name_of(files[i].sPath) + "\n";
     s += std::string(kSetEnd) + "\n";
     const std::string sPath = in_folder(sFolder, "." + name_of(files.front().sPath) + ".set" + pid_text());

@@ -12,7 +12,10 @@
 // ".NAME.oldPID_N" (the old file, held while a set is replaced) and
 // ".NAME.setPID" (the list of a set being put in place, beside the set's first
 // file). A process that is killed leaves them behind; every later rewrite
-// beside them clears away those of processes that no longer run (tidy).
+// beside them clears away those of processes that no longer run (tidy). A
+// process that is ending (killed, a zombie) no longer runs; the set list
+// records when its writer started and in which boot, so that a process
+// that has since taken the writer's number is not taken for the writer.
 #pragma once
 
 #include <cstdint>

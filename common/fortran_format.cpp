@@ -1,11 +1,13 @@
 #include "common/fortran_format.h"
 
 #include "kit/core/dialogs.h"
+#include "kit/render/numbers.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <unordered_map>
 
 namespace fortran_format {
@@ -283,48 +285,40 @@ bool fits(const std::string& text, int w) { return static_cast<int>(text.size())
 
 std::string sign_of(bool negative, bool plus) { return negative ? "-" : (plus ? "+" : ""); }
 
+// printf's "%.*e" and "%.*f", with '.' whatever the process locale.
+std::string printf_e(double x, int decimals) { return kit::render::scientific_text(x, decimals); }
+std::string printf_f(double x, int decimals) { return kit::render::fixed_text(x, decimals); }
+
 // The digits of |x| rounded to nsig significant digits, and p with
-// |x| ~ d1.d2d3... x 10**p. printf rounds the exact binary value, ties to even.
+// |x| ~ d1.d2d3... x 10**p. The exact binary value is rounded, ties to even,
+// as printf does.
 void significant_digits(double ax, int nsig, std::string& digits, int& p) {
-    char small[128];
-    std::vector<char> big;
-    char* buf = small;
-    std::size_t size = sizeof small;
-    if (static_cast<std::size_t>(nsig) + 32 > size) {
-        big.resize(static_cast<std::size_t>(nsig) + 32);
-        buf = big.data();
-        size = big.size();
-    }
-    std::snprintf(buf, size, "%.*e", nsig - 1, ax);
-    if (std::isfinite(ax) && std::isinf(std::strtod(buf, nullptr))) {
+    std::string buf = printf_e(ax, nsig - 1);
+    double back = 0.0;
+    const auto r = std::from_chars(buf.data(), buf.data() + buf.size(), back);
+    if (std::isfinite(ax) && ax > 1.0 && r.ec == std::errc::result_out_of_range) {
         // Rounded past the largest double: the text would read back as an
         // overflow. The digits are cut instead, which keeps them readable.
-        char wide[64];
-        std::snprintf(wide, sizeof wide, "%.*e", 30, ax);
-        std::string t(wide);
+        const std::string t = printf_e(ax, 30);
         const auto e = t.find('e');
         const auto keep = static_cast<std::size_t>(nsig) + (nsig > 1 ? 1 : 0);  // the point counts
-        std::snprintf(buf, size, "%s%s", t.substr(0, std::min(keep, e)).c_str(), t.substr(e).c_str());
+        buf = t.substr(0, std::min(keep, e)) + t.substr(e);
     }
     digits.clear();
-    const char* s = buf;
-    for (; *s && *s != 'e'; ++s)
-        if (*s != '.') digits.push_back(*s);
-    p = (*s == 'e') ? std::atoi(s + 1) : 0;
+    std::size_t i = 0;
+    for (; i < buf.size() && buf[i] != 'e'; ++i)
+        if (buf[i] != '.') digits.push_back(buf[i]);
+    p = 0;
+    if (i < buf.size()) {
+        const char* first = buf.data() + i + 1;
+        if (*first == '+') ++first;
+        std::from_chars(first, buf.data() + buf.size(), p);
+    }
 }
 
 // |x| rounded to dec decimals: the integer part (at least "0") and the decimals.
 void fixed_digits(double ax, int dec, std::string& ipart, std::string& fpart) {
-    char small[128];
-    int len = std::snprintf(small, sizeof small, "%.*f", dec, ax);
-    std::string s;
-    if (len >= 0 && static_cast<std::size_t>(len) < sizeof small) {
-        s.assign(small, static_cast<std::size_t>(len));
-    } else {
-        std::vector<char> buf(static_cast<std::size_t>(len) + 1);
-        std::snprintf(buf.data(), buf.size(), "%.*f", dec, ax);
-        s.assign(buf.data(), static_cast<std::size_t>(len));
-    }
+    const std::string s = printf_f(ax, dec);
     const auto dot = s.find('.');
     if (dot == std::string::npos) {
         ipart = s;

@@ -144,7 +144,9 @@ int32_t log_initialize(std::string_view sFileStem) {
     log_failed = false;
     err_failed = false;
 
-    const std::string stem(str_util::trim_right(sFileStem));
+    // Blanks are part of a name ("trail .ivx" logs to "trail .log", not to
+    // the log of "trail.ivx").
+    const std::string stem(sFileStem);
     const auto b = static_cast<std::size_t>(file_util::index_filedir(stem));
     const auto e = static_cast<std::size_t>(file_util::index_fext(stem));
     if (b > 0) {

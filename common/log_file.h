@@ -32,8 +32,9 @@ extern int32_t NErr;      // logerr_file calls since log_initialize
 extern int32_t NWErr;     // kit errors reported in the run
 extern int32_t NXScreen;  // screen width in pixels
 
-// Names the log and error files after the stem (a program name, or a path
-// whose folder and name are taken), deletes old files of those names.
+// Names the log and error files after the stem (a program name, or a file's
+// path: its folder and its name without the extension, blanks and other
+// dots kept), deletes old files of those names.
 // Returns 0, or the system's error number of a failed delete.
 [[nodiscard]] int32_t log_initialize(std::string_view sFileStem);
 

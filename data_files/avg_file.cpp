@@ -299,13 +299,23 @@ int32_t avg_read_data(const data_line& d) {
         h.FTXRAMP = mdp_data::MdTx.fRamp;
     }
     auto& h = hTrn[static_cast<std::size_t>(rs.record - 1)];
+    // A window whose begin and end are given is the window measured: its
+    // centre is their geometric mean, the centre from which the engine
+    // rebuilds begin and end with the width. The file's centre may be the
+    // arithmetic one (as many instruments write it); it is taken only where
+    // an end is missing.
+    const bool bEnds = !unset(v.beg) && !unset(v.end);
+    const float fCentre =
+        bEnds && v.beg > 0.0f && v.end >= v.beg
+            ? static_cast<float>(std::sqrt(static_cast<double>(v.beg) * static_cast<double>(v.end)))
+            : v.centre;
     int32_t w = 0, st = 0;
-    list_util::list_append_r4(v.centre, h.NTW, h.FTWC, w, st);
+    list_util::list_append_r4(fCentre, h.NTW, h.FTWC, w, st);
     if (st == 2) return dropped("AVG_Read_Data.ERROR: More than 128 windows for record ");
     const auto wi = static_cast<std::size_t>(w - 1);
-    h.FTWC[wi] = v.centre;
+    h.FTWC[wi] = fCentre;
     // A width needs both ends; without them the centres give it later.
-    if (!unset(v.beg) && !unset(v.end)) h.FTWW[wi] = v.end - v.beg;
+    if (bEnds) h.FTWW[wi] = v.end - v.beg;
     cell& c = S.work[static_cast<std::size_t>(rs.record - 1)][wi][ka];
     if (missing) {
         // The window stays, skipped and without a value, unless another

@@ -42,6 +42,7 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
     DYS.clear();
     DZS.clear();
     int32_t nerr = 0;
+    std::vector<int32_t> line_of;  // the file line of each point read
 
     std::string name = file_name(SSTNFILE);
     log_file::logtext("");
@@ -90,6 +91,7 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         DXS.push_back(r.value[cEast]);
         DYS.push_back(r.value[cNorth]);
         DZS.push_back(r.value[cElev]);
+        line_of.push_back(r.record);
         ++NSTN;
     }
     if (t.status == 2) {
@@ -111,7 +113,10 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
     for (auto* a : {&DSS, &DXS, &DYS, &DZS}) sort_util::reorder_r8(NSTN, order, *a);
 
     // One pass: a point at (nearly) the place of the last kept one, or at
-    // (nearly) its station number, is dropped.
+    // (nearly) its station number, is dropped; of a station listed twice the
+    // point listed first is kept, and that is said. src: the 1-based place
+    // in the file's order of each point kept.
+    std::vector<int32_t> src(order);
     std::size_t kept = 1;
     for (std::size_t j = 1; j < static_cast<std::size_t>(NSTN); ++j) {
         const std::size_t i = kept - 1;
@@ -131,11 +136,38 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
             }
             continue;
         }
-        if (std::fabs(DSS[j] - DSS[i]) < 100.0 * real_util::spacing(DSS[i])) continue;
+        if (std::fabs(DSS[j] - DSS[i]) < 100.0 * real_util::spacing(DSS[i])) {
+            const auto at = [&](std::size_t k) {
+                return "(" + fmt("(F0.2)", DXS[k]) + " E, " + fmt("(F0.2)", DYS[k]) + " N)";
+            };
+            std::string sUsed = at(i), sDropped = at(j);
+            int32_t iUsed = src[i], iDropped = order[j];
+            if (iDropped < iUsed) {
+                // Listed first: it takes the place of the one kept so far.
+                std::swap(iUsed, iDropped);
+                std::swap(sUsed, sDropped);
+                DXS[i] = DXS[j];
+                DYS[i] = DYS[j];
+                DZS[i] = DZS[j];
+                src[i] = iUsed;
+            }
+            const std::string sLineUsed = std::to_string(line_of[static_cast<std::size_t>(iUsed - 1)]);
+            const std::string sLineDropped = std::to_string(line_of[static_cast<std::size_t>(iDropped - 1)]);
+            ++nerr;
+            log_file::sError[0] = "WARNING: Station " + fmt("(F0.2)", DSS[i]) + " is listed twice in " + fname +
+                                  ", on lines " + sLineUsed + " and " + sLineDropped + ":";
+            log_file::sError[1] = "line " + sLineUsed + "'s point " + sUsed + " is used,";
+            log_file::sError[2] = "line " + sLineDropped + "'s point " + sDropped + " is dropped.";
+            box_or_file(nerr, 3, 3);
+            log_file::logtext("Station " + fmt("(F0.2)", DSS[i]) + " of " + fname + ": line " + sLineUsed +
+                              " used, line " + sLineDropped + " dropped.");
+            continue;
+        }
         DSS[kept] = DSS[j];
         DXS[kept] = DXS[j];
         DYS[kept] = DYS[j];
         DZS[kept] = DZS[j];
+        src[kept] = order[j];
         ++kept;
     }
     NSTN = static_cast<int32_t>(kept);

@@ -384,7 +384,7 @@ void braxenol() {
     // The log and error files lie beside the control file, named after it;
     // so do the model and observed-data files.
     const std::string sBase = sIvxFile.substr(0, static_cast<std::size_t>(file_util::index_fext(sIvxFile)));
-    if (const int32_t status = log_file::log_initialize(sBase); status != 0) {
+    if (const int32_t status = log_file::log_initialize(sIvxFile); status != 0) {
         // Old log or error files that cannot be removed would mix an earlier
         // run's lines with this run's, or hide that it could not be logged.
         log_file::sError[0] = "BRAXENOL.ERROR: the log files of " + sIvxFile + " could not be replaced (error " +

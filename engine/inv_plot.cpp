@@ -160,22 +160,27 @@ const bool replay_plot = side_by_side::on_replay(kReplayKind, [](std::string_vie
 int32_t review_plot_layout(int32_t KRx) {
     if (KRx < 1 || KRx > ivx_data::NTrn) return 1;
     const auto& r = ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)];
-    const int32_t n = std::min(r.NTW, MXTW);
-    if (n < 1) return 1;
-
-    NW = n;
+    // A window without a time after the turn-off (a skipped row whose
+    // centre is 0) has no place on the logarithmic time axis: it is left out
+    // of the picture, which would otherwise have no axis to draw on.
+    NW = 0;
     NM = 0;
-    for (int32_t i = 1; i <= n; ++i) {
-        FTWC[i - 1] = r.FTWC[i - 1];
-        FPVOBS[i - 1] = qcc_plot::fplot_nv(r.FNVOBS[i - 1]);
-        BSKP[i - 1] = qcc_plot::is_skipped(r.FNVERR[i - 1]);
-        FPVERR[i - 1] = qcc_plot::error_bar(r.FNVERR[i - 1], ivx_data::ErrorFloor);
-        if (ivx_data::is_set(r.FNVMOD[i - 1])) {
-            FTWM[NM] = r.FTWC[i - 1];
-            FPVMOD[NM] = qcc_plot::fplot_nv(r.FNVMOD[i - 1]);
+    for (int32_t i = 1; i <= std::min(r.NTW, MXTW); ++i) {
+        const auto j = static_cast<std::size_t>(i - 1);
+        if (!(r.FTWC[j] > 0.0f) || !std::isfinite(r.FTWC[j])) continue;
+        const auto w = static_cast<std::size_t>(NW++);
+        FTWC[w] = r.FTWC[j];
+        FPVOBS[w] = qcc_plot::fplot_nv(r.FNVOBS[j]);
+        BSKP[w] = qcc_plot::is_skipped(r.FNVERR[j]);
+        FPVERR[w] = qcc_plot::error_bar(r.FNVERR[j], ivx_data::ErrorFloor);
+        if (ivx_data::is_set(r.FNVMOD[j])) {
+            FTWM[NM] = r.FTWC[j];
+            FPVMOD[NM] = qcc_plot::fplot_nv(r.FNVMOD[j]);
             ++NM;
         }
     }
+    const int32_t n = NW;
+    if (n < 1) return 1;
     NLP = std::clamp(r.NLAYER, 0, MXLAYER);
     for (int32_t k = 1; k <= NLP; ++k) {
         FZDEPTH[k - 1] = r.FZDEPTH[k - 1];

@@ -35,8 +35,9 @@ extern qcc_plot::value_ticks hTicks;
 void reset();
 
 // The pictures of record KRx of the sounding records: arrays, axes and
-// ticks from the record alone. Status 1 when there is no such record or it
-// has no windows.
+// ticks from the record alone, leaving out windows without a time after the
+// turn-off (a centre of 0 or less). Status 1 when there is no such record or
+// it has no window to draw.
 [[nodiscard]] int32_t review_plot_layout(int32_t KRx);
 
 // Stores the trial model and its response in the working set and the

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <utility>
 
@@ -112,7 +114,7 @@ std::string engine_path() {
     return {};
 }
 
-int32_t run_engine(const std::string& sIvxFile) {
+int32_t run_engine(const std::string& sIvxFile, std::string* sWhy) {
     log_file::inqwinterror();
     const std::string sPath(str_util::trim_right(sIvxFile));
     const std::string sLine1 = str_util::cut("OS command \"braxenol " + sPath + "\"", 128);
@@ -132,6 +134,7 @@ int32_t run_engine(const std::string& sIvxFile) {
     const int32_t iKit = kit::InfoError(kit::ErrorCode);
     if (iKit == 13) {
         const int32_t iOs = kit::InfoError(kit::ErrorOS);
+        if (sWhy) *sWhy = sEngine + " could not be run" + (iOs != 0 ? ": " + std::string(std::strerror(iOs)) : "");
         if (iOs != 0) {
             log_file::sError[0] = sLine1;
             log_file::sError[1] = "generated an operating-system error = " + std::to_string(iOs);
@@ -140,6 +143,7 @@ int32_t run_engine(const std::string& sIvxFile) {
         return -1;
     }
     if (iKit != 0) {
+        if (sWhy) *sWhy = sEngine + " could not be run (kit error " + std::to_string(iKit) + ")";
         log_file::sError[0] = sLine1;
         log_file::sError[1] = "generated a Winteracter error = " + std::to_string(iKit);
         log_file::logerr(2);
@@ -148,6 +152,10 @@ int32_t run_engine(const std::string& sIvxFile) {
     const int32_t iExit = kit::last_command_status();
     if (iExit != 0) {
         const int32_t iSignal = kit::last_command_signal();
+        if (sWhy)
+            *sWhy = iExit > 0     ? sEngine + " ended with exit status " + std::to_string(iExit)
+                    : iSignal > 0 ? sEngine + " was ended by signal " + std::to_string(iSignal)
+                                  : sEngine + " ended without an exit status";
         log_file::sError[0] = sLine1;
         log_file::sError[1] = iExit > 0     ? "ended with exit status = " + std::to_string(iExit)
                               : iSignal > 0 ? "ended by signal = " + std::to_string(iSignal)
@@ -159,11 +167,94 @@ int32_t run_engine(const std::string& sIvxFile) {
 
 namespace {
 
-// A run whose last &New built nothing ends with status 1, so that a script
-// that asked for a control file learns it has none.
+// A run whose last &New built nothing, or whose last &Invert gave no
+// results, ends with status 1, so that a script that asked for a control
+// file or an inversion learns it has none.
 bool bBuildFailed = false;
+bool bInvertFailed = false;
 
-[[noreturn]] void end() { stop_program(bBuildFailed ? 1 : 0); }
+[[noreturn]] void end() { stop_program(bBuildFailed || bInvertFailed ? 1 : 0); }
+
+// A result file as it was before the engine ran: whether it was there, and
+// which file it was (a new file in its place is another inode; one written
+// over has another time or size).
+struct file_mark {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    struct timespec mtime {};
+    off_t size = 0;
+};
+
+file_mark mark_of(const std::string& sPath) {
+    file_mark m;
+    struct stat st {};
+    if (::stat(sPath.c_str(), &st) != 0) return m;
+    m = {true, st.st_dev, st.st_ino, st.st_mtim, st.st_size};
+    return m;
+}
+
+bool written_since(const file_mark& before, const std::string& sPath) {
+    const file_mark now = mark_of(sPath);
+    return now.exists && (!before.exists || now.dev != before.dev || now.ino != before.ino ||
+                          now.mtime.tv_sec != before.mtime.tv_sec || now.mtime.tv_nsec != before.mtime.tv_nsec ||
+                          now.size != before.size);
+}
+
+// An inversion that gave no results of its own: said on standard error, in
+// the log and (unless the engine's launch has said it) in a box, with the
+// engine's error file where this run left one.
+void invert_failed(const std::string& sIvxFile, const std::string& sWhy, const std::string& sErr, bool bBox) {
+    bInvertFailed = true;
+    const std::string sMessages = sErr.empty() ? "" : " The engine's messages are in " + sErr + ".";
+    const std::string sLine = "The inversion of " + sIvxFile + " failed: " + sWhy + ".";
+    std::fprintf(stderr, "%s: %s%s No results of this run are shown.\n", prg::current().sPrgName.c_str(),
+                 sLine.c_str(), sMessages.c_str());
+    log_file::logtext(str_util::cut(sLine, 128));
+    if (!bBox) return;
+    log_file::sError[0] = str_util::cut(sLine, 128);
+    log_file::sError[1] = "No results of this run are shown.";
+    log_file::logerr(2);
+}
+
+std::string file_name(const std::string& sPath) { return std::filesystem::path(sPath).filename().string(); }
+
+// &Invert: the engine on the control file, then its results read back. Only
+// results this run wrote are read; after a failed run the records stay as
+// they were before it.
+void invert(std::string& sIvxFile) {
+    const std::string sM1d = file_util::sibling_name(sIvxFile, ".m1d");
+    const std::string sErr = file_util::sibling_name(sIvxFile, ".err");
+    const file_mark ivx0 = mark_of(sIvxFile), m1d0 = mark_of(sM1d), err0 = mark_of(sErr);
+    std::string sWhy;
+    const int32_t iExit = run_engine(sIvxFile, &sWhy);
+    const std::string sMessages = written_since(err0, sErr) ? sErr : std::string();
+    if (iExit != 0) {
+        // run_engine's box has said it.
+        invert_failed(sIvxFile, sWhy, sMessages, false);
+        return;
+    }
+    if (!written_since(ivx0, sIvxFile) || !written_since(m1d0, sM1d)) {
+        invert_failed(sIvxFile,
+                      "the engine ended with status 0 but wrote no new " +
+                          (written_since(ivx0, sIvxFile) ? file_name(sM1d) : file_name(sIvxFile)) +
+                          " (what an earlier run left there is not shown)",
+                      sMessages, true);
+        return;
+    }
+    const int32_t status = read_model(sIvxFile);
+    int32_t nModels = 0;
+    for (int32_t i = 0; i < ivx_data::NTrn; ++i) nModels += ivx_data::hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
+    if (status != 0 || nModels == 0) {
+        ivx_data::NTrn = 0;
+        invert_failed(sIvxFile,
+                      status != 0 ? "its results could not be read back (status " + std::to_string(status) + ")"
+                                  : "no model could be read back from " + file_name(sM1d),
+                      sMessages, true);
+        return;
+    }
+    bInvertFailed = false;
+}
 
 }  // namespace
 
@@ -270,9 +361,7 @@ void kaspero() {
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;
-            run_engine(sIvxFile);
-            status = read_model(sIvxFile);
-            if (status != 0) ivx_data::NTrn = 0;
+            invert(sIvxFile);
             break;
         case cmdReview:
             log_file::logtext("Plotting data and model curves.");

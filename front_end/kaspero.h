@@ -50,10 +50,10 @@ void check_command_line(std::string& sIvxFile, int32_t& status);
 std::string engine_path();
 // Runs the engine on sIvxFile with an argument vector (no shell) and without
 // the scripted-run variables (TEM_KIT_*) of this process, and waits; a
-// launch failure or a non-zero exit is shown in a two-line box. Returns the
-// engine's exit status (-1 when it could not be started or was ended by a
-// signal).
-int32_t run_engine(const std::string& sIvxFile);
+// launch failure or a non-zero exit is shown in a two-line box, and said in
+// sWhy when given. Returns the engine's exit status (-1 when it could not be
+// started or was ended by a signal).
+int32_t run_engine(const std::string& sIvxFile, std::string* sWhy = nullptr);
 
 // The whole program.
 [[noreturn]] void kaspero();

@@ -5,8 +5,11 @@
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <string>
+#include <string_view>
 #include <tuple>
 
+#include "common/dialog_numbers.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
@@ -95,12 +98,13 @@ void take_text(int id, std::string& v, std::size_t width) {
     kit::WDialogGetString(id, x);
     if (kit::InfoError(kit::ErrorCode) == 0) v = width ? str_util::cut(x, width) : x;
 }
-void take_real(int id, float& v) {
-    take([](int i, float& x) { kit::WDialogGetReal(i, x); }, id, v);
-}
-void take_double(int id, double& v) {
-    take([](int i, double& x) { kit::WDialogGetDouble(i, x); }, id, v);
-}
+// Fields left as shown keep the values held with all their digits.
+dialog_numbers::fields gNumbers;
+
+void put_real(int id, float v, std::string_view sFormat) { gNumbers.put_real(id, v, sFormat); }
+void put_double(int id, double v, std::string_view sFormat) { gNumbers.put_double(id, v, sFormat); }
+void take_real(int id, float& v) { gNumbers.take_real(id, v); }
+void take_double(int id, double& v) { gNumbers.take_double(id, v); }
 void take_int(int id, int32_t& v) {
     take([](int i, int32_t& x) { kit::WDialogGetInteger(i, x); }, id, v);
 }
@@ -147,6 +151,7 @@ void clamp_shown() {
 
 void fill_fields(const std::string& sBase) {
     using namespace ivx_data;
+    gNumbers = {};
     kit::WDialogRangeInteger(kLineAzm, -360, 360);
     kit::WDialogRangeReal(kStnScale, 1.0E-6f, 1.0E6f);
     kit::WDialogRangeReal(kOffset, -9.9E8f, 9.9E9f);
@@ -169,29 +174,26 @@ void fill_fields(const std::string& sBase) {
     kit::WDialogPutString(kJobFor, trimmed(JobFor));
     kit::WDialogPutString(kJobBy, trimmed(JobBy));
     kit::WDialogPutString(kLineName, trimmed(LineName));
-    kit::WDialogPutReal(kLineNumber, LineNumber, "(F12.1)");
+    put_real(kLineNumber, LineNumber, "(F12.1)");
     kit::WDialogPutInteger(kLineAzm, rounded(LineAzimuth));
-    kit::WDialogPutReal(kStnScale, StnScale, "(1P,G12.4E1)");
+    put_real(kStnScale, StnScale, "(1P,G12.4E1)");
     kit::WDialogPutMenu(kUnit, {SLENGTHUNIT.begin(), SLENGTHUNIT.end()}, 2, iLengthUnit);
     kit::WDialogPutMenu(kArray, {STEMTYPE.begin(), STEMTYPE.end()}, 4, iSurveyType);
-    kit::WDialogPutReal(kOffset, YRxOffset, "(F12.1)");
-    // Shown with the digits the data files give them, since what is shown is
-    // read back on Continue: a ramp of 1.11 us shown as "1.1" would be
-    // written back as 1.1.
-    kit::WDialogPutReal(kXLen, XTxLength, "(F12.2)");
-    kit::WDialogPutReal(kYLen, YTxLength, "(F12.2)");
+    put_real(kOffset, YRxOffset, "(F12.1)");
+    put_real(kXLen, XTxLength, "(F12.2)");
+    put_real(kYLen, YTxLength, "(F12.2)");
     kit::WDialogPutInteger(kTxAzm, rounded(TxAzimuth));
     kit::WDialogPutInteger(kTurns, NTxTurn);
-    kit::WDialogPutReal(kRamp, TxRamp, "(F12.3)");
-    kit::WDialogPutReal(kFreq, TxFreq, "(0P,G12.4E1)");
-    kit::WDialogPutDouble(kTxStn, TxStn, "(F14.1)");
-    kit::WDialogPutDouble(kTxEast, XTxCenter, "(F12.0)");
-    kit::WDialogPutDouble(kTxNorth, YTxCenter, "(F12.0)");
-    kit::WDialogPutReal(kDpW, dpWeight, "(0P,G12.4E1)");
-    kit::WDialogPutReal(kDzW, dzWeight, "(0P,G12.4E1)");
-    kit::WDialogPutReal(kFloor, ErrorFloor, "(F12.1)");
+    put_real(kRamp, TxRamp, "(F12.3)");
+    put_real(kFreq, TxFreq, "(0P,G12.4E1)");
+    put_double(kTxStn, TxStn, "(F14.1)");
+    put_double(kTxEast, XTxCenter, "(F12.0)");
+    put_double(kTxNorth, YTxCenter, "(F12.0)");
+    put_real(kDpW, dpWeight, "(0P,G12.4E1)");
+    put_real(kDzW, dzWeight, "(0P,G12.4E1)");
+    put_real(kFloor, ErrorFloor, "(F12.1)");
     kit::WDialogPutInteger(kIter, NIteration);
-    kit::WDialogPutReal(kCutoff, DataCutoff, "(F12.1)");
+    put_real(kCutoff, DataCutoff, "(F12.1)");
     kit::WDialogPutString(kSaveAs, sBase);
 }
 
@@ -283,7 +285,7 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
         kit::WDialogPutString(kOffsetUnit, unit);
         if (std::abs(TxStn - before) > 100.0 * real_util::spacing(before) && NTrn > 0) {
             snap_txstn();
-            kit::WDialogPutDouble(kTxStn, TxStn, "(F14.1)");
+            put_double(kTxStn, TxStn, "(F14.1)");
         }
         const int fixed = iSurveyType == 1 ? 1 : 0;
         for (int id : {kTxStn, kTxEast, kTxNorth}) kit::WDialogFieldState(id, fixed);

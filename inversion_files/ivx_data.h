@@ -164,6 +164,10 @@ int32_t ivx_from_md();
 // the writer leaves out, count the same.
 extern std::vector<std::string> sReadLosses;
 extern std::string sReadFile;
+// The values the last namelist read limited to their bounds, one line each
+// ("XTxLength=-100, used as 0.1"); the read warns of them, and ivx_read adds
+// them to sReadLosses.
+extern std::vector<std::string> sLimited;
 [[nodiscard]] int32_t ivx_read(std::string& sFile);
 namespace files {
 struct file_set;

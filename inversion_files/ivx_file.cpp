@@ -304,6 +304,7 @@ int32_t ivx_read(std::string& sFile) {
     status = ivx_data_read(in, sFile);
     if (status != 0) NTrn = 0;
     if (nAhead > 0) sReadLosses.push_back(plural(nAhead, "line") + " ahead of the namelist block");
+    for (const std::string& l : sLimited) sReadLosses.push_back("out of range: " + l);
 
     if (!is_set(LineAzimuth)) {
         if (is_set(TxAzimuth)) {

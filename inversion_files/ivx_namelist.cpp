@@ -1,5 +1,6 @@
 // Reading and writing the namelist block &KASPERO of the control file.
 #include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_files.h"
 
 #include "common/clock_util.h"
 #include "common/log_file.h"
@@ -11,9 +12,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace ivx_data {
+
+std::vector<std::string> sLimited;
+
 namespace {
+
+// Lines of limited values in one warning (its first line says what they are).
+constexpr std::size_t MXLIMITLINES = log_file::MErrLines - 1;
 
 // Counts of the array values a read assigned (the highest element set).
 struct read_counts {
@@ -77,33 +85,61 @@ std::vector<namelist::item> kaspero_items(read_counts& n) {
     };
 }
 
-void limit_if_set(float& v, float lo, float hi) {
-    if (is_set(v)) v = std::clamp(v, lo, hi);
+// Seven significant digits: all a 4-byte value holds of the decimal it was
+// read from, trailing zeros dropped.
+constexpr std::string_view kAllDigits = "(1P,G14.7E1)";
+
+// A value as the user would have typed it: as many digits as it holds.
+std::string value_text(float v) { return str_util::str_write_r4(v, kAllDigits); }
+std::string value_text(double v) { return str_util::str_write_r8(v, "(1P,G16.9E2)"); }
+std::string value_text(int32_t v) { return str_util::str_write_i4(v); }
+
+// Out-of-range values are limited to their bounds; each one limited is noted
+// ("XTxLength=-100, used as 0.1"), for the warning and for the rewrite,
+// which then keeps the original.
+template <class T>
+void limit(std::string_view sKey, T& v, T lo, T hi) {
+    const T was = v;
+    v = std::clamp(v, lo, hi);
+    if (v != was) sLimited.push_back(std::string(sKey) + "=" + value_text(was) + ", used as " + value_text(v));
 }
 
-// Out-of-range values are limited silently, in this order.
+void limit_if_set(std::string_view sKey, float& v, float lo, float hi) {
+    if (is_set(v)) limit(sKey, v, lo, hi);
+}
+
+// Out-of-range values are limited, in this order.
 void bring_into_range(const read_counts& n) {
     ivx_check_lengthunits();
-    StnScale = std::clamp(std::fabs(StnScale), 1.0E-6f, 1.0E6f);
+    if (StnScale < 0.0f) {
+        sLimited.push_back("StnScale=" + value_text(StnScale) + ", used as " + value_text(-StnScale));
+        StnScale = -StnScale;
+    }
+    limit("StnScale", StnScale, 1.0E-6f, 1.0E6f);
     ivx_check_temunits();
     ivx_check_surveytype();
-    limit_if_set(LineAzimuth, -360.0f, 360.0f);
-    TxStn = std::clamp(TxStn, -9.9E8, 9.9E9);
-    XTxCenter = std::clamp(XTxCenter, -9.9E8, 9.9E9);
-    YTxCenter = std::clamp(YTxCenter, -9.9E8, 9.9E9);
-    XTxLength = std::clamp(XTxLength, 0.1f, 9.9E5f);
-    YTxLength = std::clamp(YTxLength, 0.1f, 9.9E5f);
-    limit_if_set(TxAzimuth, -360.0f, 360.0f);
-    NTxTurn = std::clamp(NTxTurn, 1, 32);
+    limit_if_set("LineAzimuth", LineAzimuth, -360.0f, 360.0f);
+    limit("TxStn", TxStn, -9.9E8, 9.9E9);
+    limit("XTxCenter", XTxCenter, -9.9E8, 9.9E9);
+    limit("YTxCenter", YTxCenter, -9.9E8, 9.9E9);
+    limit("XTxLength", XTxLength, 0.1f, 9.9E5f);
+    limit("YTxLength", YTxLength, 0.1f, 9.9E5f);
+    limit_if_set("TxAzimuth", TxAzimuth, -360.0f, 360.0f);
+    limit("NTxTurn", NTxTurn, 1, 32);
     if (RepRate > 0.0f) TxFreq = RepRate;
+    limit("TxRamp", TxRamp, 0.1f, 9.9E5f);
+    limit("TxFreq", TxFreq, 0.01f, 1024.0f);
     ivx_check_txwaveform();
-    RxArea = std::clamp(RxArea, 1.0f, 9.9E9f);
-    XRxOffset = std::clamp(XRxOffset, -9.9E8f, 9.9E9f);
-    YRxOffset = std::clamp(YRxOffset, -9.9E8f, 9.9E9f);
-    NIteration = std::clamp(NIteration, 0, 32);
-    for (float* w : {&dpWeight, &dxWeight, &dzWeight, &dzzWeight}) *w = std::clamp(*w, 0.01f, 100.0f);
-    DataCutoff = std::clamp(DataCutoff, 0.1f, 9999.9f);
-    ErrorFloor = std::clamp(ErrorFloor, 0.1f, 9999.9f);
+    limit("RxArea", RxArea, 1.0f, 9.9E9f);
+    limit("XRxOffset", XRxOffset, -9.9E8f, 9.9E9f);
+    limit("YRxOffset", YRxOffset, -9.9E8f, 9.9E9f);
+    limit("Niteration", NIteration, 0, 32);
+    limit("dpWeight", dpWeight, 0.01f, 100.0f);
+    limit("dxWeight", dxWeight, 0.01f, 100.0f);
+    limit("dzWeight", dzWeight, 0.01f, 100.0f);
+    limit("dzzWeight", dzzWeight, 0.01f, 100.0f);
+    limit("DataCutoff", DataCutoff, 0.1f, 9999.9f);
+    limit("ErrorFloor", ErrorFloor, 0.1f, 9999.9f);
     // The record capacity follows NumStn; a bound keeps a bad file from
     // exhausting memory.
     NumStn = std::clamp(NumStn, 16, MXNUMSTN);
@@ -113,7 +149,7 @@ void bring_into_range(const read_counts& n) {
     if (n.NumLayer == 0) {
         NumLayer = std::max(n.Res0Layer, n.Thk0Layer > 0 ? n.Thk0Layer + 1 : 0);
     }
-    NumLayer = std::clamp(NumLayer, 0, MXLAYER);
+    limit("NumLayer", NumLayer, 0, MXLAYER);
     if (!str_util::is_blank(Project)) JobName = Project;
     if (!str_util::is_blank(Client)) JobFor = Client;
     if (!str_util::is_blank(Line)) LineName = Line;
@@ -154,7 +190,19 @@ int32_t ivx_namelist_read(std::istream& in, const std::string& sFile) {
         if (!str_util::is_blank(h)) log_file::logtext(h);
     }
     log_file::logtext(" ");
+    sLimited.clear();
     bring_into_range(n);
+    // Each value limited is said, in the log, the error file and a box; a
+    // rewrite of the file keeps the original (ivx_write).
+    for (std::size_t i = 0; i < sLimited.size(); i += MXLIMITLINES) {
+        log_file::sError[0] = "IVX_Read.WARNING: out-of-range values in " + files::name_part(sFile) + " are limited:";
+        int32_t nLines = 1;
+        for (std::size_t k = i; k < std::min(sLimited.size(), i + MXLIMITLINES); ++k) {
+            log_file::sError[static_cast<std::size_t>(nLines++)] = sLimited[k];
+            log_file::logtext("WARNING: " + sLimited[k]);
+        }
+        log_file::logerr(nLines);
+    }
     return 0;
 }
 
@@ -212,7 +260,10 @@ int32_t ivx_namelist_write(std::ostream& out) {
     out << "XTxLength=" << str_util::str_write_r4(XTxLength, "(F12.3)") << ",YTxLength=" << str_util::str_write_r4(YTxLength, "(F12.3)");
     if (azimuth_writable(TxAzimuth)) out << ",TxAzimuth=" << azimuth_text(TxAzimuth);
     out << ",NTxTurn=" << str_util::str_write_i4(NTxTurn) << '\n';
-    out << "TxFreq=" << str_util::str_write_r4(TxFreq, "(1P,G11.4E1)") << ",TxRamp=" << str_util::str_write_r4(TxRamp, "(1P,G11.4E1)")
+    // The transmitter's and receiver's values keep the digits they were
+    // given (a 12.5 m coil's 156.25 m^2, a base frequency of 16.6667 Hz):
+    // every value of the run depends on them.
+    out << "TxFreq=" << str_util::str_write_r4(TxFreq, kAllDigits) << ",TxRamp=" << str_util::str_write_r4(TxRamp, kAllDigits)
         << '\n';
     // Every waveform the check accepts (two points or more) is written, so
     // that it survives a re-read.
@@ -225,7 +276,7 @@ int32_t ivx_namelist_write(std::ostream& out) {
     out << "TxStn=" << str_util::str_write_r8(TxStn, "(F14.3)") << ",XTxCenter=" << str_util::str_write_r8(XTxCenter, "(F14.1)")
         << ",YTxCenter=" << str_util::str_write_r8(YTxCenter, "(F14.1)") << '\n';
     out << "XRxOffset=" << str_util::str_write_r4(XRxOffset, "(F12.1)") << ",YRxOffset=" << str_util::str_write_r4(YRxOffset, "(F12.1)")
-        << ",RxArea=" << str_util::str_write_r4(RxArea, "(1P,G11.4E1)") << '\n';
+        << ",RxArea=" << str_util::str_write_r4(RxArea, kAllDigits) << '\n';
     out << "dpWeight=" << str_util::str_write_r4(dpWeight, "(F12.3)") << ",dxWeight=" << str_util::str_write_r4(dxWeight, "(F12.3)")
         << ",dzWeight=" << str_util::str_write_r4(dzWeight, "(F12.3)") << ",dzzWeight=" << str_util::str_write_r4(dzzWeight, "(F12.3)")
         << ",Niteration=" << str_util::str_write_i4(NIteration) << '\n';

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/dialog_numbers.h"
 #include "common/log_file.h"
 #include "kit/core/codes.h"
 #include "kit/core/dialogs.h"
@@ -140,7 +141,9 @@ void tmp_verify(int32_t& iError) {
     log_file::inqwinterror();
     const std::vector<std::string> names(CLineList.begin(), CLineList.begin() + NLineList);
     kit::WDialogPutMenu1(kLine, names, NLineList, iLineList);
-    for (std::size_t i = 0; i < 3; ++i) kit::WDialogPutReal(kArea[i], area[i], "(1P,G14.4E1)");
+    // A coil's area left as shown keeps all its digits (156.25 m^2, shown as 156.2).
+    dialog_numbers::fields numbers;
+    for (std::size_t i = 0; i < 3; ++i) numbers.put_real(kArea[i], area[i], "(1P,G14.4E1)");
     kit::WDialogPutDouble(kVkrBeg, vkr_beg, "(F14.2)");
     kit::WDialogPutDouble(kVkrInc, vkr_inc, "(F14.2)");
     kit::WDialogPutDouble(kBeg, beg, "(F14.2)");
@@ -154,8 +157,7 @@ void tmp_verify(int32_t& iError) {
         int32_t line = iLineList;
         take([](int id, int32_t& v) { kit::WDialogGetMenu1(id, v); }, kLine, line);
         if (line >= 1 && line <= NLineList) iLineList = line;
-        for (std::size_t i = 0; i < 3; ++i)
-            take([](int id, float& v) { kit::WDialogGetReal(id, v); }, kArea[i], area[i]);
+        for (std::size_t i = 0; i < 3; ++i) numbers.take_real(kArea[i], area[i]);
         auto get_double = [](int id, double& v) { kit::WDialogGetDouble(id, v); };
         take(get_double, kVkrBeg, vkr_beg);
         take(get_double, kVkrInc, vkr_inc);

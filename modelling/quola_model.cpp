@@ -121,6 +121,9 @@ void read_quola_model(const std::string& sModFile, int32_t& status) {
     log_file::logtext("Reading model parameters from");
     log_file::logtext(trimmed(sModFile));
 
+    // What a run killed while putting its outputs in place left beside the
+    // model is finished first: the folder is this run's.
+    file_rewrite::tidy(trimmed(sModFile));
     std::ifstream in(trimmed(sModFile), std::ios::binary);
     if (!in) {
         report({"Error opening file " + trimmed(sModFile)});

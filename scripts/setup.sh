@@ -5,6 +5,7 @@ set -euo pipefail
 pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev googletest
       libbenchmark-dev qt6-base-dev libgl-dev fonts-dejavu-core xvfb xauth
       python3 python3-numpy python3-scipy python3-mpmath libboost-dev
+      locales  # the sources localedef makes a decimal-comma locale from for the tests
       clang libclang-rt-14-dev  # clang and its libFuzzer: scripts/fuzz.sh
       gdal-bin python3-gdal python3-segyio)  # outside readers of the section exports
 missing=()

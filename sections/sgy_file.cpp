@@ -10,6 +10,7 @@
 #include "common/common_tables.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
+#include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
@@ -76,11 +77,7 @@ void set_line(int line, std::string_view text) {
     l.resize(80, ' ');
 }
 
-std::string two_decimals(float v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", static_cast<double>(v));
-    return buf;
-}
+std::string two_decimals(float v) { return fortran_format::write("(F0.2)", {v}).value_or("*"); }
 
 // What a sample holds, in the words and units of the section's contour
 // variable, as the export writes it (the log10 choice is the dialog's).

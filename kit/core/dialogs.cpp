@@ -4,13 +4,13 @@
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "kit/core/error.h"
 #include "kit/core/front_end.h"
 #include "kit/core/resource_table.h"
 #include "kit/core/state.h"
+#include "kit/render/numbers.h"
 
 namespace kit {
 
@@ -176,11 +176,8 @@ bool parse_double(std::string_view text, double& v) {
     if (t.empty()) return false;
     for (auto& ch : t)
         if (ch == 'D' || ch == 'd') ch = 'E';
-    errno = 0;
-    char* end = nullptr;
-    double x = std::strtod(t.c_str(), &end);
-    if (end != t.c_str() + t.size() || !std::isfinite(x)) return false;
-    if (errno == ERANGE && std::fabs(x) > 1) return false;
+    double x = 0;
+    if (!render::read_double(t, x) || !std::isfinite(x)) return false;
     v = x;
     return true;
 }
@@ -346,9 +343,7 @@ void set_real_formatter(real_formatter f) { formatter() = std::move(f); }
 
 std::string format_real(double value, std::string_view format, int digits) {
     if (formatter() && !format.empty()) return trim(formatter()(value, format));
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*G", digits, value);
-    return buf;
+    return render::general_text(value, digits);
 }
 
 // ---- instances ----

@@ -10,6 +10,7 @@
 #include "kit/core/front_end.h"
 #include "kit/core/messages.h"
 #include "kit/core/state.h"
+#include "kit/render/numbers.h"
 #include "kit/render/raster.h"
 
 namespace kit::detail {
@@ -504,7 +505,7 @@ void WCursorXYG(float x, float y) {
     auto& s = st();
     if (s.drawable_type == drawable_window)
         current_front_end().cursor_to(s.current_window, to_surface(detail::current_drawable(), x, y));
-    current_front_end().note("cursor", "move to " + std::to_string(x) + " " + std::to_string(y),
+    current_front_end().note("cursor", "move to " + render::fixed_text(x, 6) + " " + render::fixed_text(y, 6),
                              s.gr.cursor);
 }
 

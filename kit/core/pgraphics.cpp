@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdio>
 
 #include "kit/core/draw.h"
 #include "kit/core/error.h"
 #include "kit/core/graphics.h"
 #include "kit/core/pg_draw.h"
 #include "kit/core/state.h"
+#include "kit/render/numbers.h"
 
 namespace kit::detail {
 
@@ -172,11 +172,9 @@ struct tick {
 
 std::string number_text(double v, int decimals) {
     if (std::fabs(v) < 1e-300) v = 0;
-    char buf[64];
     const double a = std::fabs(v);
-    if (a != 0 && (a >= 1e7 || a < 1e-5)) std::snprintf(buf, sizeof buf, "%.4G", v);
-    else std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 10), v);
-    std::string s = buf;
+    std::string s = a != 0 && (a >= 1e7 || a < 1e-5) ? render::general_text(v, 4)
+                                                      : render::fixed_text(v, std::clamp(decimals, 0, 10));
     if (s.find_first_not_of("-0.") == std::string::npos) s = "0";  // no "-0"
     return s;
 }

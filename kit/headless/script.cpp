@@ -8,6 +8,7 @@
 #include "kit/core/codes.h"
 #include "kit/core/resources.h"
 #include "kit/core/state.h"
+#include "kit/render/numbers.h"
 #include "kit/headless/queue.h"
 
 namespace kit::headless {
@@ -119,10 +120,7 @@ bool to_int(const std::string& s, int& v) {
 }
 
 bool to_float(const std::string& s, float& v) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    v = std::strtof(s.c_str(), &end);
-    return *end == '\0';
+    return render::read_float(s, v);
 }
 
 std::string lower(std::string s) {

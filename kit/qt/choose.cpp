@@ -1,7 +1,9 @@
 #include "kit/qt/choose.h"
 
+#include <QtCore/QLocale>
 #include <QtWidgets/QApplication>
 
+#include <clocale>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -46,6 +48,10 @@ bool install() {
         static int argc = 3;
         // Lives for the rest of the process, as Qt expects of its application object.
         new QApplication(argc, argv);
+        // Qt has set the process locale from the environment: numbers keep
+        // their decimal point in C's functions and in the widgets alike.
+        std::setlocale(LC_NUMERIC, "C");
+        QLocale::setDefault(QLocale::c());
         if (QGuiApplication::platformName() == "offscreen") return false;
     }
     install_front_end(std::make_unique<front>());

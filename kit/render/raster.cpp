@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <clocale>
 #include <cstdlib>
 #include <cmath>
 #include <condition_variable>
@@ -270,6 +271,9 @@ void ensure_gui() {
     // Lives for the rest of the process, as Qt expects of its application object.
     static auto* app = new QGuiApplication(argc, argv);
     (void)app;
+    // Qt has set the process locale from the environment; numbers written
+    // and read with C's functions keep their decimal point.
+    std::setlocale(LC_NUMERIC, "C");
 }
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <map>
 #include <tuple>
 
 #include "kit/render/grid_fill.h"
+#include "kit/render/numbers.h"
 
 namespace kit::render {
 
@@ -266,9 +266,7 @@ void replay_vector(const display_list& list, double width, double height, vector
 }
 
 std::string decimal_text(double v, int decimals) {
-    char buf[48];
-    std::snprintf(buf, sizeof buf, "%.*f", std::clamp(decimals, 0, 12), v);
-    std::string s = buf;
+    std::string s = fixed_text(v, std::clamp(decimals, 0, 12));
     if (s.find('.') != std::string::npos) {
         s.erase(s.find_last_not_of('0') + 1);
         if (s.back() == '.') s.pop_back();

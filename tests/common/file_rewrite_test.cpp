@@ -4,6 +4,8 @@
 #include "tests/common/interrupted_set.h"
 #include "tests/common/unwritable_folder.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -160,6 +162,67 @@ TEST(FileRewrite, ASetCutShortBetweenItsRenamesIsFinishedNextTime) {
         EXPECT_NE(notes[0].find("Finished replacing"), std::string::npos) << notes[0];
         for (const auto& n : names) EXPECT_EQ(read_all(dir.file(n)), "new " + n);
         EXPECT_EQ(strays(dir.path(), {"l.ivx", "l.m1d", "l.obs"}), 0);
+    }
+}
+
+// Whether a set's writer may still be at work is judged from its list: the
+// writer's number, when it started and the boot it ran in. A writer stopped
+// in the middle keeps its set; one killed but not yet reaped by its parent
+// (a zombie, as the next run meets it when started at once) has ended; and
+// a number handed out again since belongs to another process, not to the
+// writer. A list made before lists named their writer (without that line)
+// is judged by its age against the start of the process of its number.
+TEST(FileRewrite, ASetIsFinishedOnceItsWriterHasEndedAndOnlyThen) {
+    enum class writer { stopped, zombie, number_reused, unnamed_number_reused, unnamed_number_alive };
+    const struct {
+        writer w;
+        bool finished;
+    } cases[] = {{writer::stopped, false},
+                 {writer::zombie, true},
+                 {writer::number_reused, true},
+                 {writer::unnamed_number_reused, true},
+                 {writer::unnamed_number_alive, false}};
+    const std::vector<std::string> names{"l.ivx", "l.m1d", "l.obs"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.w));
+        common_test::ScratchDir dir;
+        for (const auto& n : names) put(dir.file(n), "old " + n);
+        std::vector<file_rewrite::file_text> set;
+        for (const auto& n : names) set.push_back({dir.file(n), "new " + n});
+        const pid_t pid = common_test::paused_set(set, 0);
+        ASSERT_GT(pid, 0);
+        const std::string list = dir.file(".l.ivx.set" + std::to_string(pid));
+        ASSERT_TRUE(fs::exists(list));
+        EXPECT_NE(read_all(list).find("written by process " + std::to_string(pid) + " started "), std::string::npos);
+        if (c.w == writer::zombie) common_test::kill_unreaped(pid);
+        if (c.w != writer::stopped && c.w != writer::zombie) {
+            ::kill(pid, SIGKILL);
+            common_test::reap(pid);
+            // The parent of this test started before the list was made.
+            common_test::renumber_scratch(dir.path(), pid, static_cast<long>(::getppid()));
+            const std::string moved = dir.file(".l.ivx.set" + std::to_string(::getppid()));
+            if (c.w != writer::number_reused) {
+                std::string text = read_all(moved);
+                text.erase(text.find("written by"), text.find('\n', text.find("written by")) - text.find("written by") + 1);
+                put(moved, text);
+            }
+            if (c.w == writer::unnamed_number_reused) {
+                const struct timespec long_ago[2] = {{946684800, 0}, {946684800, 0}};  // 2000-01-01
+                ASSERT_EQ(::utimensat(AT_FDCWD, moved.c_str(), long_ago, 0), 0);
+            }
+        }
+        const auto notes = file_rewrite::tidy(dir.file("anything"));
+        EXPECT_EQ(notes.size(), c.finished ? 1u : 0u);
+        EXPECT_EQ(read_all(dir.file("l.obs")), c.finished ? "new l.obs" : "old l.obs");
+        EXPECT_EQ(read_all(dir.file("l.ivx")), "new l.ivx");
+        if (c.finished) {
+            EXPECT_EQ(strays(dir.path(), {"l.ivx", "l.m1d", "l.obs"}), 0);
+        }
+        if (c.w == writer::stopped) {
+            ::kill(pid, SIGKILL);
+            common_test::reap(pid);
+        }
+        if (c.w == writer::zombie) common_test::reap(pid);
     }
 }
 

@@ -120,11 +120,15 @@ TEST_F(Files, StationAzimuthAndMedianSpacingIndependently) {
     const std::size_t k = (pts.size() + 1) / 2 - 1;
     std::nth_element(del.begin(), del.begin() + static_cast<long>(k), del.end());
     EXPECT_NEAR(r.scale, del[k], 1e-5);
-    // Points of one station at two places: one stays, silently.
+    // Points of one station at two places: the one listed first stays, and
+    // that is said.
     std::ofstream("twice.stn") << "100 0 0 1\n100 7 7 1\n";
     kit::script::clear_records();
     EXPECT_EQ(stn("twice.stn").n, 1);
-    EXPECT_TRUE(boxes().empty());
+    ASSERT_EQ(boxes().size(), 1u);
+    EXPECT_NE(boxes()[0].find("Station 100.00 is listed twice in twice.stn, on lines 1 and 2:"), std::string::npos)
+        << boxes()[0];
+    EXPECT_NE(boxes()[0].find("line 1's point (0.00 E, 0.00 N) is used"), std::string::npos) << boxes()[0];
 }
 
 // A line of 3,000 points that turns after point 2,100: every point is held,

@@ -158,7 +158,7 @@ TEST_F(IvxNamelist, WriterGoldenAfterAnEmptyRead) {
               "TxWFT=0,0.1,250,250.05\n"
               "TxWFI=0,1,1,0\n"
               "TxStn=0,XTxCenter=0,YTxCenter=0\n"
-              "XRxOffset=0,YRxOffset=0,RxArea=1.0000E+4\n"
+              "XRxOffset=0,YRxOffset=0,RxArea=10000\n"
               "dpWeight=1,dxWeight=1,dzWeight=3,dzzWeight=1,Niteration=8\n"
               "ErrorFloor=1,DataCutoff=100\n"
               "NumStn=0,NumTW=128\n"
@@ -209,7 +209,7 @@ TEST_F(IvxNamelist, WhatTheWriterWritesReadsBack) {
     EXPECT_EQ(LineNumber, 10.5f);
     EXPECT_EQ(LineAzimuth, fMissing);
     EXPECT_EQ(TxAzimuth, 45.0f);
-    EXPECT_EQ(TxRamp, 123.5f);
+    EXPECT_EQ(TxRamp, 123.456f);  // the transmitter's values keep their digits
     EXPECT_EQ(NTxWF, 2);
     EXPECT_EQ(TxWFT[1], 0.5f);
     EXPECT_EQ(TxStn, 1234.5);

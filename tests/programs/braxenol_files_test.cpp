@@ -182,6 +182,78 @@ TEST_F(BraxenolFiles, AnOldLogThatCannotBeRemovedStopsTheRunBeforeItStarts) {
     EXPECT_NE(read(dir / "stderr.txt").find("could not be replaced"), std::string::npos);
 }
 
+// Values out of their bounds are limited as before, but each is named with
+// the value typed and the value used (log, error file, standard error), and
+// the control file as the user wrote it is kept beside the rewrite.
+TEST_F(BraxenolFiles, OutOfRangeValuesAreLimitedNamedAndTheOriginalKept) {
+    const struct {
+        const char* typed;
+        const char* written;
+        const char* said;
+    } cases[] = {{"XTxLength=-100", "XTxLength=0.1,", "XTxLength=-100, used as 0.1"},
+                 {"TxRamp=-20", "TxRamp=0.1\n", "TxRamp=-20, used as 0.1"},
+                 {"RxArea=0", "RxArea=1\n", "RxArea=0, used as 1"},
+                 {"ErrorFloor=-1", "ErrorFloor=0.1,", "ErrorFloor=-1, used as 0.1"},
+                 {"Niteration=-5", "Niteration=0\n", "Niteration=-5, used as 0"}};
+    std::string text = example;
+    for (const auto& [key, value] : {std::pair{"XTxLength=100", "XTxLength=-100"}, {"TxRamp=20", "TxRamp=-20"},
+                                     {"RxArea=100", "RxArea=0"}, {"ErrorFloor=1", "ErrorFloor=-1"},
+                                     {"Niteration=8", "Niteration=-5"}}) {
+        ASSERT_NE(text.find(key), std::string::npos) << key;
+        text.replace(text.find(key), std::string(key).size(), value);
+    }
+    write(ivx(), text);
+    EXPECT_EQ(run(ivx()), 0);
+    const std::string rewritten = read(ivx()), err = read(sibling(".err")), log = read(sibling(".log")),
+                      said = read(dir / "stderr.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_NE(rewritten.find(c.written), std::string::npos) << rewritten.substr(0, 900);
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(log.find("WARNING: " + std::string(c.said)), std::string::npos);
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+    EXPECT_NE(err.find("IVX_Read.WARNING: out-of-range values in line10_inloop.ivx are limited:"), std::string::npos);
+    EXPECT_EQ(read(dir / (kName + ".$.ivx")), text);
+    EXPECT_NE(log.find("The original is kept as " + (dir / (kName + ".$.ivx")).string()), std::string::npos) << log;
+}
+
+// A window row without a time (centre and width 0) is kept as a skipped
+// window; the progress plot, whose time axis is logarithmic, leaves it out
+// instead of failing to draw at every iteration with a graphics error.
+TEST_F(BraxenolFiles, AWindowWithoutATimeIsLeftOutOfThePicture) {
+    std::string text = example;
+    const std::string first = "100,5000,10000,250,100,100,1.0000E-2,2.5000E-3,";
+    ASSERT_NE(text.find(first), std::string::npos);
+    text.replace(text.find(first), first.size(), "100,5000,10000,250,100,100,0,0,");
+    write(ivx(), text);
+    EXPECT_EQ(run(ivx()), 0);
+    EXPECT_EQ(read(dir / "stderr.txt").find("Graphics ERROR"), std::string::npos) << read(dir / "stderr.txt");
+    EXPECT_EQ(read(sibling(".err")).find("Graphics ERROR"), std::string::npos);
+    EXPECT_NE(read(sibling(".log")).find("1 data line with an unusable value, kept as skipped windows"),
+              std::string::npos);
+    EXPECT_TRUE(fs::exists(sibling(".png")));
+}
+
+// The log and error files are named after the whole name of the control
+// file: a trailing blank or a second dot in it does not make them another
+// control file's, whose log stays as it was.
+TEST_F(BraxenolFiles, TheLogIsNamedAfterTheWholeNameOfTheControlFile) {
+    const struct {
+        const char* control;
+        const char* log;
+        const char* others_log;
+    } cases[] = {{"trail .ivx", "trail .log", "trail.log"}, {"line.v2.ivx", "line.v2.log", "line.log"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.control);
+        write(dir / c.control, example);
+        write(dir / c.others_log, "the log of another control file\n");
+        EXPECT_EQ(run(dir / c.control), 0);
+        EXPECT_NE(read(dir / c.log).find("Model response stored in file"), std::string::npos);
+        EXPECT_EQ(read(dir / c.others_log), "the log of another control file\n");
+    }
+}
+
 TEST_F(BraxenolFiles, AMissingControlFileEndsWithStatusOne) {
     EXPECT_EQ(run(dir / "absent.ivx"), 1);
     EXPECT_TRUE(others({kName + ".ivx"}).empty());

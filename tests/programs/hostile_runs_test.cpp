@@ -672,4 +672,32 @@ TEST_F(ModelRun, AResultSetCutShortIsFinishedBeforeItIsRead) {
     for (const auto& [n, t] : snapshot(d)) EXPECT_FALSE(scratch(n)) << n;
 }
 
+// The number of a killed writer is handed out again (after a reboot or a
+// long time): the list of its set, which names the writer by number, start
+// and boot, is not taken for that of the process that has the number now.
+// Pantero finishes the set before it reads it, and says so.
+TEST_F(ModelRun, ASetWhoseWritersNumberIsTakenIsFinishedBeforeItIsRead) {
+    const fs::path d = root_ / "reused";
+    fs::create_directory(d);
+    for (const char* f : {"line10_inloop.mde", "line10_inloop.stn"}) fs::copy_file(example(f), d / f);
+    const std::string model = read(fixture("line10_inloop.m1d"));
+    write(d / "line10_inloop.ivx", "an earlier control file\n");
+    write(d / "line10_inloop.m1d", first_sounding(fixture("line10_inloop.m1d")));
+    const pid_t writer = common_test::paused_set(
+        {{(d / "line10_inloop.ivx").string(), read(example("line10_inloop.ivx"))}, {(d / "line10_inloop.m1d").string(), model}},
+        0);
+    ASSERT_GT(writer, 0);
+    ::kill(writer, SIGKILL);
+    common_test::reap(writer);
+    // This test process runs, and started before the writer.
+    common_test::renumber_scratch(d, writer, static_cast<long>(::getpid()));
+    std::vector<std::string> argv{std::string(TEM_BINARY_DIR) + "/programs/pantero", (d / "line10_inloop.m1d").string(),
+                                  "CNTVAR=RES", "PLOT=png"};
+    const run_result r = run(argv, d, {}, 0, false);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("Finished replacing line10_inloop.m1d"), std::string::npos) << r.err;
+    EXPECT_EQ(read(d / "line10_inloop.m1d"), model);
+    for (const auto& [n, t] : snapshot(d)) EXPECT_FALSE(scratch(n)) << n;
+}
+
 }  // namespace

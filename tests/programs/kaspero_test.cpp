@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -66,13 +67,17 @@ protected:
     // arguments and the TEM_KIT_ variables it was given, then ends with
     // status 7 without touching any file.
     fs::path with_fake_engine() {
+        return with_engine("{ echo \"$#\"; printf '%s\\n' \"$1\"; env | grep '^TEM_KIT_' ; } > '" +
+                           (root_ / "engine.txt").string() + "'\nexit 7\n");
+    }
+    // A copy of Kaspero with a stand-in engine beside it: a shell script of
+    // the given lines.
+    fs::path with_engine(const std::string& lines) {
         const fs::path bin = root_ / "bin";
         fs::create_directories(bin);
-        fs::copy_file(program(), bin / "kaspero");
+        if (!fs::exists(bin / "kaspero")) fs::copy_file(program(), bin / "kaspero");
         const fs::path engine = bin / "braxenol";
-        std::ofstream(engine) << "#!/bin/sh\n"
-                              << "{ echo \"$#\"; printf '%s\\n' \"$1\"; env | grep '^TEM_KIT_' ; } > '"
-                              << (root_ / "engine.txt").string() << "'\nexit 7\n";
+        std::ofstream(engine, std::ios::trunc) << "#!/bin/sh\n" << lines;
         fs::permissions(engine, fs::perms::owner_all);
         return bin / "kaspero";
     }
@@ -318,6 +323,109 @@ TEST_F(Kaspero, RampKeepsItsDigits) {
     EXPECT_NE(read(ivx()).find("TxRamp=1.11\n"), std::string::npos) << read(ivx()).substr(0, 700);
 }
 
+// The transmitter's base frequency and the coil's area keep the digits the
+// data give them: 16.6667 Hz and a 12.5 m coil's 156.25 m^2 (every value of
+// the run depends on them), not the 16.67 and 156.2 of four digits.
+TEST_F(Kaspero, FrequencyAndCoilAreaKeepTheirDigits) {
+    const auto edit = [](const fs::path& p, const std::vector<std::pair<std::string, std::string>>& swaps) {
+        std::string text = read(p);
+        for (const auto& [from, to] : swaps)
+            for (std::size_t at; (at = text.find(from)) != std::string::npos;) text.replace(at, from.size(), to);
+        std::ofstream(p, std::ios::trunc) << text;
+    };
+    edit(avg(), {{"$Tx.Freq=25 hertz", "$Tx.Freq=16.6667 hertz"}, {"$Rx.AreaZ=100", "$Rx.AreaZ=156.25"}});
+    edit(dir_ / "line10_inloop.mde", {{"$Tx.Freq = 25", "$Tx.Freq = 16.6667"}, {"$Rx.Area = 100", "$Rx.Area = 156.25"}});
+    run({avg().string()}, kBuild);
+    const std::string text = read(ivx());
+    EXPECT_NE(text.find("TxFreq=16.6667,"), std::string::npos) << text.substr(0, 900);
+    EXPECT_NE(text.find("RxArea=156.25\n"), std::string::npos) << text.substr(0, 900);
+}
+
+// A station listed twice in the station file, at two places: the place
+// listed first is used, and a warning names the station, both lines and
+// which one is used.
+TEST_F(Kaspero, AStationListedTwiceIsNamedWithThePlaceUsed) {
+    const std::string stn = read(dir_ / "line10_inloop.stn");
+    const std::string again = "200.0, 5150.0, 10050.0, 260.0\n";
+    const auto second = stn.find("200.0,");
+    const struct {
+        std::string text;
+        const char* said;
+        double east, north;
+    } cases[] = {
+        {stn + again,
+         "WARNING: Station 200.00 is listed twice in line10_inloop.stn, on lines 3 and 5: "
+         "line 3's point (5100.00 E, 10000.00 N) is used, line 5's point (5150.00 E, 10050.00 N) is dropped.",
+         5100.0, 10000.0},
+        {stn.substr(0, second) + again + stn.substr(second),
+         "WARNING: Station 200.00 is listed twice in line10_inloop.stn, on lines 3 and 4: "
+         "line 3's point (5150.00 E, 10050.00 N) is used, line 4's point (5100.00 E, 10000.00 N) is dropped.",
+         5150.0, 10050.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        std::ofstream(dir_ / "line10_inloop.stn", std::ios::trunc) << c.text;
+        std::error_code ec;
+        fs::remove(ivx(), ec);
+        fs::remove(root_ / "rec.txt", ec);
+        run({avg().string()}, kBuild);
+        EXPECT_NE(records().find(c.said), std::string::npos) << records();
+        int seen = 0;
+        for (const auto& r : table(ivx())) {
+            if (num(r, "Station") != 200.0) continue;
+            ++seen;
+            EXPECT_EQ(num(r, "East"), c.east);
+            EXPECT_EQ(num(r, "North"), c.north);
+        }
+        EXPECT_GT(seen, 0);
+    }
+}
+
+// The windows of the control file are the windows measured, whatever the
+// centre column of the data holds: the engine rebuilds each window's begin
+// and end from its centre and width, taking the centre as their geometric
+// mean, and gets the data's begin and end back also where the data's
+// centres are the arithmetic ones (as many instruments write them).
+TEST_F(Kaspero, WindowsAreTheMeasuredOnesWhateverTheCentreColumnHolds) {
+    std::vector<std::pair<double, double>> ends;  // of the first reading's windows
+    std::string text;
+    bool data = false;
+    for (const std::string& line : program_files::lines_of(avg())) {
+        auto f = program_files::split(line);
+        if (line.rfind("TWin.Index", 0) == 0) {
+            data = true;
+        } else if (line.empty() || line[0] == '$' || line[0] == '\\' || !std::isdigit(static_cast<unsigned char>(line[1]))) {
+            data = false;
+        } else if (data && f.size() > 3) {
+            const double beg = std::stod(f[2]), end = std::stod(f[3]);
+            if (ends.size() < 20) ends.emplace_back(beg, end);
+            char centre[32];
+            std::snprintf(centre, sizeof centre, "%.5E", 0.5 * (beg + end));
+            f[1] = centre;
+            std::string joined;
+            for (std::size_t k = 0; k < f.size(); ++k) joined += (k ? "," : "") + f[k];
+            text += joined + "\n";
+            continue;
+        }
+        text += line + "\n";
+    }
+    ASSERT_EQ(ends.size(), 20u);
+    std::ofstream(avg(), std::ios::trunc) << text;
+    run({avg().string()}, kBuild);
+    const auto rows = table(ivx());
+    ASSERT_EQ(rows.size(), 60u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i + 1));
+        const double c = num(rows[i], "TWcenter"), w = num(rows[i], "TWwidth");
+        const double b = std::sqrt(c * c + 0.25 * w * w) - 0.5 * w;
+        const auto& [beg, end] = ends[i % 20];
+        // Within the control file's digits (four or five significant ones);
+        // arithmetic centres taken as geometric moved them by 0.8 %.
+        EXPECT_NEAR(b, beg, 1.5e-3 * beg);
+        EXPECT_NEAR(b + w, end, 1.5e-3 * end);
+    }
+}
+
 // A station file longer than 2,048 points is read whole: a sounding at
 // station 2,500, past a bend of the line, is placed where the file puts it.
 TEST_F(Kaspero, LongStationFilesPlaceEverySounding) {
@@ -343,6 +451,61 @@ TEST_F(Kaspero, LongStationFilesPlaceEverySounding) {
     }
     EXPECT_TRUE(seen);
     EXPECT_EQ(records().find("More than"), std::string::npos);
+}
+
+// An inversion that gives no results of its own is said on standard error
+// with the engine's status or what is wrong with its results, the run ends
+// with status 1, and nothing an earlier run left beside the control file is
+// read back as this run's: an engine that fails, one that cannot be found,
+// one that ends with 0 but writes nothing, one that leaves models that
+// cannot be read.
+TEST_F(Kaspero, AFailedInversionEndsTheRunWithStatusOneAndShowsNoOlderResults) {
+    const struct {
+        const char* what;
+        const char* engine;  // empty: none to be found
+        const char* said;
+        bool fresh;  // its results are this run's (and are read, to no avail)
+    } cases[] = {
+        {"fails", "echo 'BRAXENOL.ERROR' > \"${1%.ivx}.err\"\nexit 3\n", "braxenol ended with exit status 3", false},
+        {"is missing", "", "braxenol could not be run: No such file or directory", false},
+        {"writes nothing", "exit 0\n", "the engine ended with status 0 but wrote no new line10_inloop.ivx", false},
+        {"writes no models", "touch \"$1\"\necho junk > \"${1%.ivx}.m1d\"\nexit 0\n",
+         "no model could be read back from line10_inloop.m1d", true},
+    };
+    ASSERT_EQ(run({avg().string()}, std::string(kBuild) + "menu 40003\nidle\nmenu 40005\n"), 0);
+    const std::string m1d = read(dir_ / "line10_inloop.m1d");
+    ASSERT_FALSE(m1d.empty());
+    const std::string path = getenv("PATH") ? getenv("PATH") : "";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path exe = with_engine(c.engine);
+        if (std::string(c.engine).empty()) {
+            fs::remove(exe.parent_path() / "braxenol");
+            setenv("PATH", "/nonexistent", 1);
+        }
+        // The earlier run's models are read with the control file, once.
+        ::testing::internal::CaptureStderr();
+        const int rc = run({ivx().string()}, std::string(kAfterRead) + "menu 40003\nidle\nmenu 40005\n", exe);
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        setenv("PATH", path.c_str(), 1);
+        EXPECT_EQ(rc, 1);
+        EXPECT_NE(err.find("kaspero: The inversion of " + ivx().string() + " failed: "), std::string::npos) << err;
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+        EXPECT_NE(err.find("No results of this run are shown."), std::string::npos) << err;
+        if (std::string(c.what) == "fails") {
+            EXPECT_NE(err.find("The engine's messages are in " + (dir_ / "line10_inloop.err").string()), std::string::npos)
+                << err;
+        }
+        const std::string log = read(root_ / "kaspero.log");
+        const auto ran = log.find("Running ");
+        ASSERT_NE(ran, std::string::npos) << log;
+        if (!c.fresh) {
+            EXPECT_EQ(log.find("Reading layered-model parameters from", ran), std::string::npos) << log.substr(ran);
+        }
+        std::error_code ec;
+        fs::remove(dir_ / "line10_inloop.err", ec);
+        std::ofstream(dir_ / "line10_inloop.m1d", std::ios::trunc) << m1d;
+    }
 }
 
 // An engine ended by a signal is reported with the signal's number.

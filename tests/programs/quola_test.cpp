@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "../metadata/md_test_support.h"
+#include "tests/common/interrupted_set.h"
 #include "data_files/amr_file.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
@@ -215,6 +216,30 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
             for (std::size_t c = 0; c < 3; ++c)
                 EXPECT_NEAR(std::stod(p.substr(40 + 11 * c, 11)), v[13 + c], 1e-3 * std::fabs(v[13 + c]) + 1e-9);
         }
+}
+
+// A run killed while it put its outputs in place leaves old and new mixed,
+// with their list beside them. The next run in that folder finishes them
+// once it opens the model, also while the killed run is not yet reaped by
+// whatever started it (a zombie: a next run started at once meets it so).
+TEST_F(QuolaProgram, OpeningTheModelFinishesTheOutputsAKilledRunLeftMixed) {
+    for (const char* f : {".avg", ".ivx", ".dat"}) std::ofstream(dir / (kName + f)) << "an earlier " << f << "\n";
+    const pid_t killed = common_test::paused_set({{(dir / (kName + ".avg")).string(), "new .avg\n"},
+                                                  {(dir / (kName + ".ivx")).string(), "new .ivx\n"},
+                                                  {(dir / (kName + ".dat")).string(), "new .dat\n"}},
+                                                 0);
+    ASSERT_GT(killed, 0);
+    common_test::kill_unreaped(killed);
+    EXPECT_EQ(read(dir / (kName + ".ivx")), "an earlier .ivx\n");
+    const int status = run(dir, "quola", "", "menu 40005\nfile " + (dir / (kName + ".in")).string() + "\nidle\nmenu 40003\n");
+    common_test::reap(killed);
+    EXPECT_EQ(status, 0);
+    EXPECT_NE(read(dir / "stderr.txt").find("Finished replacing " + kName + ".ivx, " + kName + ".dat"),
+              std::string::npos)
+        << read(dir / "stderr.txt");
+    for (const char* f : {".avg", ".ivx", ".dat"}) EXPECT_EQ(read(dir / (kName + f)), std::string("new ") + f + "\n");
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_NE(e.path().filename().string()[0], '.') << e.path().filename() << " was left";
 }
 
 TEST_F(QuolaProgram, BraxenolRecoversTheModelFromTheControlFile) {

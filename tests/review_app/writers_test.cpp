@@ -185,7 +185,9 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     ASSERT_EQ(st, 0);
     ASSERT_EQ(ivx_data::NTrn, 2);
     EXPECT_EQ(ivx_data::hTrn[0].NTW, 3);
-    EXPECT_NEAR(ivx_data::hTrn[0].FTWC[1], 0.1755f, 1e-5);
+    // The window from its begin and end (0.9 and 1.1 times 0.1755): its
+    // centre is their geometric mean, the centre the engine models it by.
+    EXPECT_NEAR(ivx_data::hTrn[0].FTWC[1], 0.1755 * std::sqrt(0.99), 1e-5);
     EXPECT_GE(ivx_data::hTrn[0].FNVERR[1], 1000.0f);  // the skipped window
     EXPECT_LT(ivx_data::hTrn[0].FNVERR[0], 1000.0f);
 }
