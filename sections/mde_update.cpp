@@ -179,11 +179,13 @@ void mde_update(std::string_view sPath, int32_t& status) {
         std::ostringstream whole;
         whole << in.rdbuf();
         const std::string old = whole.str();
-        // Lines are taken with their own line ends, so that every line of the
-        // other programs is written back byte for byte.
+        // Lines are taken with their own line ends (LF, CR LF or a CR alone,
+        // as the record reader takes them), so that every line of the other
+        // programs is written back byte for byte.
         for (std::size_t pos = 0; pos < old.size();) {
-            const std::size_t nl = old.find('\n', pos);
-            const std::size_t end = nl == std::string::npos ? old.size() : nl + 1;
+            const std::size_t eol = old.find_first_of("\r\n", pos);
+            std::size_t end = eol == std::string::npos ? old.size() : eol + 1;
+            if (eol != std::string::npos && old[eol] == '\r' && end < old.size() && old[end] == '\n') ++end;
             const std::string_view raw(old.data() + pos, end - pos);
             pos = end;
             std::string_view rec = raw;
@@ -191,7 +193,7 @@ void mde_update(std::string_view sPath, int32_t& status) {
             if (!rec.empty() && rec.back() == '\r') rec.remove_suffix(1);
             if (is_replaced_record(rec, written)) continue;
             content += raw;
-            if (raw.back() != '\n') content += '\n';
+            if (raw.back() != '\n' && raw.back() != '\r') content += '\n';
         }
         if (in.bad()) {
             log_file::sError[0] = "MDE_Update.ERROR while trying to open";
