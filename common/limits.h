@@ -16,7 +16,7 @@ inline constexpr int32_t MXTW = 128;        // time windows of a sounding
 inline constexpr int32_t MXLAYER = 48;      // layers of a model
 inline constexpr int32_t MXTXWF = 32;       // points of the transmitter waveform
 inline constexpr int32_t MXHEADER = 4;      // free header lines of a control file
-inline constexpr int32_t MXNUMSTN = 16384;  // most soundings a control file may ask room for
+inline constexpr int32_t MXNUMSTN = 16384;  // most soundings a control file may ask room for at the start (more grow as they come)
 // The engine's minimiser: parameters (a resistivity per layer, a thickness
 // per layer but the last, with room to spare) and residual rows (a window
 // each, then prior and smoothness rows for the resistivities and the
@@ -44,7 +44,7 @@ static_assert(MRxXYZPantero <= MRxXYZ);
 inline constexpr int32_t MAmrTxVertices = 32;  // transmitter-loop vertices of an AMIRA header
 
 // ---- survey data store and review plots -------------------------------------
-inline constexpr int32_t MTRN_TMD = 4096;   // transients of the review program's store
+inline constexpr int32_t MTRN_TMD = 4096;   // transients the review program's store starts with (it grows)
 inline constexpr int32_t MXTW_TMD = 64;     // time windows of one of its transients
 inline constexpr int32_t MCFT = 101;        // points of the colour-fill table (one per whole percent)
 static_assert(MXTW_TMD <= MXTW, "a review transient fits a sounding record");
@@ -90,7 +90,5 @@ inline constexpr int32_t LUMDRA_MFILELIST = 64;    // model files of one reading
 inline constexpr int32_t LUMDRA_MZSLICE = 256;     // slices of a volume
 inline constexpr int32_t LUMDRA_MFLD = 16;         // fields of a model-file row, labels of its label line
 inline constexpr int32_t LUMDRA_MCSVFLD = 64;      // fields of a CSV model row
-inline constexpr int32_t LUMDRA_LRECORD = 128;     // characters kept of a model-file record
-inline constexpr int32_t LUMDRA_LCSVRECORD = 512;  // characters kept of a CSV model line
 
 }  // namespace tem_limits

@@ -1,6 +1,9 @@
-// What every program does first: its profile, and the process set up the
-// same way in all of them.
+// What every program does first: its profile, the process set up the same
+// way in all of them, and the one way every program ends when the machine
+// runs out of memory or threads.
 #pragma once
+
+#include <functional>
 
 #include "common/prg.h"
 
@@ -13,5 +16,15 @@ namespace program_start {
 // half-way. The kit's own output files (pictures, plot files) are written
 // through the rewrite helper like every other result.
 void begin(prg::id which);
+
+// The whole of a main: begin(which), then the program (choosing its front
+// end and running). When memory runs out (std::bad_alloc, or a size no
+// container can hold) or the system refuses a thread or another resource
+// (std::system_error), anywhere in the program or in a thread of it, the run
+// ends at once with a message on standard error and in the program's error
+// file and status 1: a result not yet written is never put in place, so
+// the user's files stay as they were. Returns the program's status when it
+// returns at all (programs end through stop_program).
+int run(prg::id which, const std::function<void()>& program);
 
 }  // namespace program_start

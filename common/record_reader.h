@@ -1,7 +1,10 @@
-// Reading text files record by record. Files made on Windows end their lines
-// in CR LF; the CR is no part of the record, so such files read exactly as
-// files with plain LF line ends. A UTF-8 byte-order mark before the first
-// record is dropped, and a record starting with Ctrl-Z (0x1A) ends the file.
+// Reading text files record by record. A line ends at LF, at CR LF (files
+// made on Windows) or at a CR alone (files of old Macintosh programs and of
+// some instrument loggers); the line end is no part of the record, so such
+// files read exactly as files with plain LF line ends. A UTF-8 byte-order
+// mark before the first record is dropped, and a record starting with
+// Ctrl-Z (0x1A) ends the file. Every reader of outside text takes its lines
+// from here.
 #pragma once
 
 #include <istream>
@@ -9,8 +12,9 @@
 
 namespace record_reader {
 
-// The next line of the stream without its line end (LF, or CR LF); false at
-// the end of the stream (a last line without a line end is still returned).
+// The next line of the stream without its line end (LF, CR LF or CR); false
+// at the end of the stream (a last line without a line end is still
+// returned). A record has no length limit but the memory's.
 bool read_record(std::istream& in, std::string& sRecord);
 
 }  // namespace record_reader

@@ -1,5 +1,8 @@
 #include "common/skip_report.h"
 
+#include <string_view>
+#include <utility>
+
 #include "common/log_file.h"
 #include "common/str_util.h"
 
@@ -9,7 +12,28 @@ namespace {
 
 std::string windows(int32_t n) { return std::to_string(n) + (n == 1 ? " window" : " windows"); }
 
+// The warning about the soundings left with what sLeft says.
+void warn(const std::vector<std::string>& names, std::string_view sLeft) {
+    if (names.empty()) return;
+    const auto n = static_cast<int32_t>(names.size());
+    std::string list;
+    for (const auto& s : names) list += (list.empty() ? "" : ", ") + s;
+    const std::string head = "WARNING: " + std::to_string(n) + (n == 1 ? " sounding has " : " soundings have ") +
+                             std::string(sLeft) + " left after Auto Skip:";
+    log_file::logtext(head);
+    log_file::logtext("  " + str_util::cut(list, 124));
+    log_file::sError[0] = head;
+    log_file::sError[1] = str_util::cut(list, 128);
+    log_file::logerr_file(2);
+}
+
 }  // namespace
+
+void tally::add(std::string sName, int32_t nUsed, int32_t nOf, std::string sNote) {
+    if (nUsed == 0) sEmpty.push_back(sName);
+    if (nUsed == 1) sSingle.push_back(sName);
+    soundings.push_back({std::move(sName), nOf - nUsed, nOf, std::move(sNote)});
+}
 
 void log(const rules& r, const tally& t) {
     const auto pct = [](float v) { return str_util::str_write_r4(v, "(F12.1)"); };
@@ -24,17 +48,11 @@ void log(const rules& r, const tally& t) {
     const int32_t nSkipped = t.nRange + t.nError + t.nNegative + t.nSlope;
     log_file::logtext("  In all " + windows(nSkipped) + " of " + std::to_string(t.nWindows) + " skipped, " +
                       std::to_string(t.nWindows - nSkipped) + " used");
-    if (t.sEmpty.empty()) return;
-    const auto n = static_cast<int32_t>(t.sEmpty.size());
-    std::string list;
-    for (const auto& s : t.sEmpty) list += (list.empty() ? "" : ", ") + s;
-    const std::string head = "WARNING: " + std::to_string(n) + (n == 1 ? " sounding has" : " soundings have") +
-                             " no window left after Auto Skip:";
-    log_file::logtext(head);
-    log_file::logtext("  " + str_util::cut(list, 124));
-    log_file::sError[0] = head;
-    log_file::sError[1] = str_util::cut(list, 128);
-    log_file::logerr_file(2);
+    for (const sounding& s : t.soundings)
+        log_file::logtext("  " + s.sName + ": " + std::to_string(s.nSkipped) + " of " + windows(s.nWindows) +
+                          " skipped" + (s.sNote.empty() ? "" : " (" + s.sNote + ")"));
+    warn(t.sEmpty, "no window");
+    warn(t.sSingle, "only one window");
 }
 
 }  // namespace skip_report

@@ -1,5 +1,6 @@
 // What an auto-skip pass did, for the log: how many windows each rule
-// skipped, and the soundings it left without a window.
+// skipped, how many of each sounding, and the soundings it left with one
+// window or none (too few to model).
 #pragma once
 
 #include <cstdint>
@@ -17,17 +18,30 @@ struct rules {
     bool bSlope = false;            // skip from a rising window with an error above 1 % on
 };
 
+// A sounding as the pass left it.
+struct sounding {
+    std::string sName;      // as the caller names it ("Rx.Stn 100")
+    int32_t nSkipped = 0;   // windows skipped
+    int32_t nWindows = 0;   // windows it has
+    std::string sNote;      // how the rules took it, when not as every other
+};
+
 // Windows skipped, each counted once under the first rule that caught it:
 // the range, then the rule that ended the sounding early (error or slope),
 // then negative data.
 struct tally {
     int32_t nRange = 0, nError = 0, nNegative = 0, nSlope = 0;
-    int32_t nWindows = 0;             // windows looked at
-    std::vector<std::string> sEmpty;  // soundings left without a window, as the caller names them
+    int32_t nWindows = 0;              // windows looked at
+    std::vector<sounding> soundings;   // in the order of the pass
+    std::vector<std::string> sEmpty;   // soundings left without a window
+    std::vector<std::string> sSingle;  // soundings left with one window
+    // Records a sounding once its windows are judged.
+    void add(std::string sName, int32_t nUsed, int32_t nOf, std::string sNote = {});
 };
 
-// Writes the counts per rule and the totals to the log; a sounding left
-// without a window is a warning, in the log and in the error file.
+// Writes the counts per rule, the totals and each sounding's count of
+// skipped windows to the log; soundings left without a window, or with one,
+// are warnings, in the log and in the error file.
 void log(const rules& r, const tally& t);
 
 }  // namespace skip_report

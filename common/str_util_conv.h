@@ -36,7 +36,8 @@ std::string str_write_xyzr8(double value);
 // Integers in as few characters as they need; "*" at or below -2147483646
 // (4-byte) or -9223372036854775807 (8-byte), and for more than 16 characters.
 std::string str_write_i4(std::int32_t value);
-// As str_write_i4, with two digits for -9 to 99 ("05", "-5", "42").
+// As str_write_i4, in a two-character field with a leading zero for 0 to 99
+// ("05", "42"); -9 to -1 overflow that field ("**").
 std::string str_write_i4f22(std::int32_t value);
 std::string str_write_i8(std::int64_t value);
 

@@ -110,9 +110,11 @@ std::string str_write_i4(std::int32_t value) {
 
 std::string str_write_i4f22(std::int32_t value) {
     if (value <= -2147483646) return "*";
-    // -9..-1 do not fit two characters with a leading zero; the formatter
-    // then writes them whole ("-5"), not as asterisks.
-    if (value >= -9 && value <= 99) return write_integer(value, "(I2.2)");
+    // -9..-1 do not fit the two-character field with its leading zero: the
+    // field overflows to asterisks. (The formatter writes an integer that
+    // overflows its field whole, so the field is filled here.)
+    if (value >= -9 && value <= -1) return "**";
+    if (value >= 0 && value <= 99) return write_integer(value, "(I2.2)");
     return write_integer(value, "(I0)");
 }
 

@@ -14,6 +14,7 @@
 #include "inversion_files/ivx_data.h"
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
+#include "metadata/rx_mdata.h"
 #include "metadata/tmp_data.h"
 
 namespace avg_file {
@@ -210,10 +211,7 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
     else if (iRxCmp < 1 || iRxCmp > 3) iRxCmp = 3;
     if (iRxCmp != c.cmp) {
         bNewStn = true;
-        // The area of that axis when the metadata give one, else the receiver's.
-        const auto& rx = mdp_data::MdRx;
-        const float a = rx.fArea[static_cast<std::size_t>(iRxCmp - 1)];
-        tmp_data::fRxArea[static_cast<std::size_t>(iRxCmp - 1)] = a > 0.0f ? a : rx.fArea0;
+        tmp_data::fRxArea[static_cast<std::size_t>(iRxCmp - 1)] = rx_mdata::coil_area(mdp_data::MdRx, iRxCmp - 1);
         c.cmp = iRxCmp;
     }
     if (moved(c.tx, v.tx)) bNewStn = true, c.tx = v.tx;

@@ -9,6 +9,7 @@
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
+#include "metadata/rx_mdata.h"
 #include "metadata/tmp_data.h"
 
 namespace mde_file {
@@ -60,9 +61,8 @@ int32_t mde_read(std::string& SMDEFILE) {
     if (unset(stn.dStnInc) || std::fabs(stn.dStnInc) < 0.001) stn.dStnInc = stn.dStnVkrInc;
 
     auto& rx = mdp_data::MdRx;
+    for (int32_t k = 0; k < 3; ++k) rx.fArea[static_cast<std::size_t>(k)] = rx_mdata::coil_area(rx, k);
     if (rx.fArea0 < 0.01f) rx.fArea0 = 10000.0f;
-    for (float& a : rx.fArea)
-        if (a < 0.01f) a = 10000.0f;
 
     tmp_data::iSurveyArray = mdp_data::MdSurvey.iTemArray;
     tmp_data::dStnVkrBeg = stn.dStnVkrBeg;

@@ -119,9 +119,9 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff) {
                 ++nUsed;
             }
         }
-        if (nUsed == 0)
-            t.sEmpty.push_back("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(
-                                               is_set(r.DSRX) ? r.DSRX : r.DRXSTN, "(F14.3)"))));
+        t.add("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(is_set(r.DSRX) ? r.DSRX : r.DRXSTN,
+                                                                             "(F14.3)"))),
+              nUsed, n);
     }
     skip_report::log({s.iFirst, s.iLast, s.bError, fCutoff, s.bNegative, s.bSlopeUp}, t);
     log_file::logtext("Auto Skip filtering is finished.");

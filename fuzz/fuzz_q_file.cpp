@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         tmd_data::tmd_initialize(e);
         e = review_app::q_file::q_read(path);
-        if (tmd_data::NTrn > tmd_data::MTrn) __builtin_trap();
+        if (tmd_data::NTrn > static_cast<int32_t>(tmd_data::hTrn.size())) __builtin_trap();
     });
     tmd_data::NTrn = 0;
     return 0;

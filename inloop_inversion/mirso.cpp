@@ -61,7 +61,20 @@ int32_t read_model(std::string& sFile) {
     const int32_t status = ivx_data::ivx_read(sFile);
     if (status != 0) return status;
     const std::string sM1d = file_util::sibling_name(sFile, ".m1d");
-    if (std::string found = sM1d; file_util::resolve_case(found)) return ivx_data::m1d_read(found);
+    if (std::string found = sM1d; file_util::resolve_case(found)) {
+        if (const int32_t read = ivx_data::m1d_read(found); read != 0) return read;
+        // A model file that gives no sounding of the control file a model
+        // (another line's, or no model file at all) leaves the layered
+        // inversion nothing to start from.
+        const auto& md = ivx_data::md;
+        if (md.NS1D + md.NCDI + md.NL1D > 0) return 0;
+        log_file::sError[0] = "ERROR: No model of the soundings of " + std::string(str_util::trim(name_part(sFile))) +
+                              " was read from";
+        log_file::sError[1] = str_util::cut(found, 128);
+        log_file::sError[2] = "The layered inversion starts from the smooth models of that file.";
+        log_file::logerr(3);
+        return 2;
+    }
     log_file::sError[0] = "ERROR: Could not find required input file";
     log_file::sError[1] = str_util::cut(sM1d, 128);
     log_file::logerr(2);

@@ -24,7 +24,7 @@ inline constexpr int32_t MXTW = tem_limits::MXTW;          // time windows of a 
 inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;    // layers of a model
 inline constexpr int32_t MXTXWF = tem_limits::MXTXWF;      // points of the transmitter waveform
 inline constexpr int32_t MXHEADER = tem_limits::MXHEADER;  // free header lines
-inline constexpr int32_t MXNUMSTN = tem_limits::MXNUMSTN;  // most soundings a control file may ask room for
+inline constexpr int32_t MXNUMSTN = tem_limits::MXNUMSTN;  // most soundings a control file may ask room for at the start (more grow as they come)
 inline constexpr float fMissing = -1.0E32f;
 inline constexpr double dMissing = -1.0E32;
 

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace ivx_data {
@@ -54,12 +55,13 @@ row values(const column_spec::reader& rd) {
     return r;
 }
 
-// Room for one more sounding: the records grow (keeping those read) up to
-// the bound of the file's NumStn.
+// Room for one more sounding: the records grow (keeping those read) as the
+// file's soundings come, whatever its NumStn says; only the memory bounds a
+// line.
 bool room_for(int32_t nRec) {
     if (nRec < MTrn) return true;
-    if (MTrn >= MXNUMSTN) return false;
-    return ivx_grow_htrn(std::min(MXNUMSTN, std::max(16, 2 * MTrn))) == 0;
+    if (MTrn >= std::numeric_limits<int32_t>::max() / 2) return false;
+    return ivx_grow_htrn(std::max(16, 2 * MTrn)) == 0;
 }
 
 std::string plural(int32_t n, std::string_view what) {

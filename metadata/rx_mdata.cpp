@@ -443,4 +443,12 @@ void rx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sNam
     else iErr = unknown(c, kReader, hRx.NErrUnknown);
 }
 
+float coil_area(const Rx_MD& hRx, int32_t k) {
+    constexpr float kUnset = 0.01f;
+    const float own = k >= 0 && k < 3 ? hRx.fArea[static_cast<std::size_t>(k)] : -1.0E32f;
+    if (own >= kUnset) return own;
+    if (hRx.fArea0 >= kUnset) return hRx.fArea0;
+    return 10000.0f;
+}
+
 }  // namespace rx_mdata

@@ -131,6 +131,9 @@ void read_quola_model(const std::string& sModFile, int32_t& status) {
         return;
     }
     using namelist::item;
+    // How many resistivities the file lists, to tell a layer count that
+    // leaves some of them out.
+    int32_t NResListed = 0;
     const std::vector<item> items = {
         {"HEADER", &HEADER[0], MXHDR, 128},
         {"PROJECT", &PROJECT, 1, 128},
@@ -156,7 +159,7 @@ void read_quola_model(const std::string& sModFile, int32_t& status) {
         {"TWBEG", TWBEG.data(), MXTW},
         {"TWEND", TWEND.data(), MXTW},
         {"NLAYER", &NLAYER},
-        {"LAYERRES", LAYERRES.data(), MXLAYER},
+        {"LAYERRES", LAYERRES.data(), MXLAYER, 0, true, &NResListed},
         {"LAYERMUR", LAYERMUR.data(), MXLAYER},
         {"LAYERTHK", LAYERTHK.data(), MXLAYER},
     };
@@ -182,6 +185,11 @@ void read_quola_model(const std::string& sModFile, int32_t& status) {
     }
     in.close();
     checkmodel(status);
+    if (status == 0 && NResListed > NLAYER) {
+        report({" WARNING: NLayer =" + fmt("(I4)", NLAYER) + ", but" + fmt("(I4)", NResListed) +
+                    " layer resistivities are listed in " + sName + ";",
+                " the model has the first" + fmt("(I4)", NLAYER) + (NLAYER == 1 ? " layer (a half-space)." : " layers.")});
+    }
     log_file::logtext("Model parameters read from " + sName);
 }
 
@@ -272,7 +280,12 @@ void checkmodel(int32_t& status) {
         tw = std::max(0.0f, std::min(tw, 1.9f * tc));
         if (tb <= 0.0f || te < tb) derive_window_times(i);
     }
-    NLAYER = std::clamp(NLAYER, 1, MXLAYER);
+    // A count outside 1..32 is no model (0 would compute a half-space the
+    // file does not describe).
+    if (NLAYER < 1 || NLAYER > MXLAYER) {
+        fail({" ERROR: NLayer must be between 1 and" + fmt("(I4)", MXLAYER) + " not" + fmt("(I4)", NLAYER)});
+        NLAYER = std::clamp(NLAYER, 1, MXLAYER);
+    }
     for (int l = 1; l < NLAYER; ++l) {
         float& v = LAYERTHK[static_cast<std::size_t>(l - 1)];
         v = std::fabs(v);

@@ -4,11 +4,17 @@
 // helpers take the caller's floating-point mode (see flush_subnormals).
 // per_thread: the fewest indices worth a thread of their own. Work that runs
 // on a team already (nested in another call's indices) stays on its thread.
+// A helper the system cannot start leaves its share to the others (the
+// caller at least); an exception of any index (memory run out) stops the
+// remaining indices and reaches the caller once every helper has finished.
 #pragma once
 
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
+#include <mutex>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -68,16 +74,32 @@ void side_by_side(size_t count, size_t per_thread, Fn fn) {
     }
     std::atomic<size_t> next{0};
     const unsigned mode = float_mode();
+    std::mutex failed_guard;
+    std::exception_ptr failed;
     auto drain = [&]() {
         set_float_mode(mode);
         in_side_by_side = true;
-        for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) fn(i);
+        try {
+            for (size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) fn(i);
+        } catch (...) {
+            next.store(count, std::memory_order_relaxed);
+            const std::lock_guard<std::mutex> hold(failed_guard);
+            if (!failed) failed = std::current_exception();
+        }
         in_side_by_side = false;
     };
     std::vector<std::thread> team;
-    for (size_t k = 0; k < helpers; ++k) team.emplace_back(drain);
+    team.reserve(helpers);
+    for (size_t k = 0; k < helpers; ++k) {
+        try {
+            team.emplace_back(drain);
+        } catch (const std::system_error&) {
+            break;
+        }
+    }
     drain();
     for (std::thread& t : team) t.join();
+    if (failed) std::rethrow_exception(failed);
 }
 
 }  // namespace modelling

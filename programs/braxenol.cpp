@@ -4,7 +4,8 @@
 #include "kit/qt/choose.h"
 
 int main() {
-    program_start::begin(prg::id::braxenol);
-    kit::choose_front_end();
-    engine::braxenol();
+    return program_start::run(prg::id::braxenol, [] {
+        kit::choose_front_end();
+        engine::braxenol();
+    });
 }

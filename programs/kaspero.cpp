@@ -4,7 +4,8 @@
 #include "kit/qt/choose.h"
 
 int main() {
-    program_start::begin(prg::id::kaspero);
-    kit::choose_front_end();
-    front_end::kaspero();
+    return program_start::run(prg::id::kaspero, [] {
+        kit::choose_front_end();
+        front_end::kaspero();
+    });
 }

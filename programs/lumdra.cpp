@@ -4,7 +4,8 @@
 #include "slicing/lumdra.h"
 
 int main() {
-    program_start::begin(prg::id::lumdra);
-    kit::choose_front_end();
-    slicing::lumdra();
+    return program_start::run(prg::id::lumdra, [] {
+        kit::choose_front_end();
+        slicing::lumdra();
+    });
 }

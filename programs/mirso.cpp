@@ -4,7 +4,8 @@
 #include "kit/qt/choose.h"
 
 int main() {
-    program_start::begin(prg::id::mirso);
-    kit::choose_front_end();
-    inloop_inversion::mirso();
+    return program_start::run(prg::id::mirso, [] {
+        kit::choose_front_end();
+        inloop_inversion::mirso();
+    });
 }

@@ -5,7 +5,8 @@
 #include "sections/unattended.h"
 
 int main() {
-    program_start::begin(prg::id::pantero);
-    sections::note_interactive_front_end(kit::choose_front_end());
-    sections::pantero();
+    return program_start::run(prg::id::pantero, [] {
+        sections::note_interactive_front_end(kit::choose_front_end());
+        sections::pantero();
+    });
 }

@@ -4,7 +4,8 @@
 #include "modelling/quola_app.h"
 
 int main() {
-    program_start::begin(prg::id::quola);
-    kit::choose_front_end();
-    quola_app::quola();
+    return program_start::run(prg::id::quola, [] {
+        kit::choose_front_end();
+        quola_app::quola();
+    });
 }

@@ -4,7 +4,8 @@
 #include "review_app/veltris.h"
 
 int main() {
-    program_start::begin(prg::id::veltris);
-    kit::choose_front_end();
-    review_app::veltris();
+    return program_start::run(prg::id::veltris, [] {
+        kit::choose_front_end();
+        review_app::veltris();
+    });
 }

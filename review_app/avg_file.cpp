@@ -14,6 +14,7 @@
 #include "common/str_util.h"
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
+#include "metadata/rx_mdata.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::avg_file {
@@ -156,15 +157,7 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
     if (NTrn == 0) fresh = true;
 
     if (fresh) {
-        if (NTrn >= tmd_data::MTrn) {
-            log_file::sError[0] = "AVG_Read_Data.ERROR: More than " + std::to_string(tmd_data::MTrn) +
-                                  " transients at avg file record";
-            log_file::sError[1] = str_util::cut(d.text, 128);
-            log_file::logerr(2);
-            return -1;
-        }
-        ++NTrn;
-        tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(NTrn - 1)];
+        tmd_data::Trn& t = tmd_data::tmd_add_trn();
         const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
         double inc = sv.dStnVkrInc;
         // An increment near zero is taken as one step of its sign.
@@ -174,7 +167,7 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
         t.dRxStn = sv.dStnBeg + (rx - sv.dStnVkrBeg) * scale;
         t.dRxXYZ = MdRx.dUTMC;
         t.fRxHPR = MdRx.fHPR;
-        t.fRxArea = MdRx.fArea0 < 0.001f ? 10000.0f : MdRx.fArea0;
+        t.fRxArea = rx_mdata::coil_area(MdRx, (iRxCmp - 1) % 3);
         t.iRxCmp = iRxCmp;
         t.dTxVkrStn = tx;
         if (sv.iTemArray == 1 || sv.iTemArray == 5) {
@@ -203,7 +196,16 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
         S.iWindow = 0;
     }
     ++S.iWindow;
-    if (S.iWindow > tmd_data::MXTW) return 0;
+    if (S.iWindow > tmd_data::MXTW) {
+        // A transient is reviewed whole or the file is not taken: saving it
+        // would lose the windows left out.
+        log_file::sError[0] = "AVG_Read_Data.ERROR: More than " + std::to_string(tmd_data::MXTW) +
+                              " windows in one transient at avg file record " + std::to_string(d.record);
+        log_file::sError[1] = str_util::cut(d.text, 128);
+        log_file::sError[2] = "Veltris holds " + std::to_string(tmd_data::MXTW) + " windows of a transient.";
+        log_file::logerr(3);
+        return -1;
+    }
     tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(NTrn - 1)];
     t.NTW = std::max(t.NTW, S.iWindow);
     const std::size_t k = static_cast<std::size_t>(S.iWindow - 1);
@@ -229,6 +231,7 @@ int32_t avg_read(const std::string& sAvgFile) {
     bool enabled = false;
     std::string line_name = "\x01", type4 = "\x01";
     int32_t istatus = 0;
+    bool stopped = false;
     if (!file_util::file_exists(sAvgFile)) return 1;
     const std::string name = file_part(sAvgFile);
     log_file::logtext(" ");
@@ -259,9 +262,12 @@ int32_t avg_read(const std::string& sAvgFile) {
                 if (enabled) tmd_data::tmd_survey_from_md(istatus);
             }
             if (!enabled) return true;
-            return review_app::avg_file::avg_read_data(d) >= 0;
+            if (review_app::avg_file::avg_read_data(d) >= 0) return true;
+            stopped = true;
+            return false;
         });
-    if (!ok) return 1;
+    // A reading stopped by an error gives no part of the line.
+    if (!ok || stopped) return 1;
     log_file::logtext(std::to_string(NTrn) + " data transients have been read from");
     log_file::logtext(name);
     // Transients read before a section whose labels failed are kept.

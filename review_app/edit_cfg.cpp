@@ -17,6 +17,8 @@
 #include "kit/core/dialogs.h"
 #include "kit/core/error.h"
 #include "kit/core/messages.h"
+#include "metadata/mdp_data.h"
+#include "metadata/rx_mdata.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/txw_file.h"
 
@@ -109,7 +111,10 @@ void edit_cfg(int32_t& istatus) {
     w.fLineAzimuth = mod360(w.fLineAzimuth, 360.0f);
     w.NTxTurn = std::clamp(w.NTxTurn, 1, 1024);
     for (auto& l : w.fTxLength) l = std::clamp(l, 1.0E-9f, 1.0E9f);
-    std::array<float, 3> fCmpArea{10000.0f, 10000.0f, 10000.0f};
+    // An axis without data shows the coil area the survey information gives
+    // (the rule of the inversion front end's dialog too).
+    std::array<float, 3> fCmpArea{};
+    for (int32_t k = 0; k < 3; ++k) fCmpArea[static_cast<std::size_t>(k)] = rx_mdata::coil_area(mdp_data::MdRx, k);
     for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
         const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
         if (t.fRxArea > 0.0f) fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)] = t.fRxArea;

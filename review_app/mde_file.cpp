@@ -116,8 +116,21 @@ int32_t mde_read(std::string& sMdeFile) {
             log_file::sError[1] = "The records after it are not read.";
             log_file::logerr(2);
         }
-        log_file::logtext("Project annotation and stn # scaling read from " +
-                          std::string(str_util::trim_right(short_name(sMdeFile))));
+        // A file that gives no record (an empty one, or one of another kind)
+        // leaves every setting at its default: say so, by its name.
+        const bool any = std::any_of(file.text.begin(), file.text.end(), [](const ::mde_file::line& l) {
+            const auto dollar = l.text.find('$');
+            return dollar != std::string::npos && l.text.find('=', dollar) != std::string::npos;
+        });
+        if (file.status == 0 && !any) {
+            log_file::sError[0] = "WARNING: no survey information read from " +
+                                  std::string(str_util::trim_right(short_name(sMdeFile))) + ":";
+            log_file::sError[1] = "it holds no \"$\" records; the survey settings keep their defaults.";
+            log_file::logerr(2);
+        } else {
+            log_file::logtext("Project annotation and stn # scaling read from " +
+                              std::string(str_util::trim_right(short_name(sMdeFile))));
+        }
     }
     mdd_data::Stn_MD& s = mdp_data::MdStn;
     if (!(s.dStnVkrBeg >= -9.9E31)) s.dStnVkrBeg = 0.0;

@@ -10,6 +10,7 @@
 #include "common/str_util.h"
 #include "data_files/q_file.h"
 #include "metadata/mdp_data.h"
+#include "metadata/rx_mdata.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::q_file {
@@ -117,20 +118,11 @@ pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool 
                     ++r.count;
                     continue;
                 }
-                if (tmd_data::NTrn >= tmd_data::MTrn) {
-                    log_file::sError[0] = "Q_Read.WARNING: More than " + std::to_string(tmd_data::MTrn) +
-                                          " transients in " + name;
-                    log_file::sError[1] = "Excess data will be dropped.";
-                    log_file::logerr(2);
-                    return r;
-                }
-                ++tmd_data::NTrn;
-                tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(tmd_data::NTrn - 1)];
+                tmd_data::Trn& t = tmd_data::tmd_add_trn();
                 t.dRxVkrStn = s;
                 t.dRxStn = beg + (s - vkr_beg) * inc / vkr_inc;
                 t.dRxXYZ = {tmd_data::dMissing, tmd_data::dMissing, tmd_data::dMissing};
-                const int32_t axis = ((iRxCmp - 1) % 3 + 3) % 3;
-                t.fRxArea = mdp_data::MdRx.fArea[static_cast<std::size_t>(axis)];
+                t.fRxArea = rx_mdata::coil_area(mdp_data::MdRx, ((iRxCmp - 1) % 3 + 3) % 3);
                 t.iRxCmp = iRxCmp;
                 t.dTxVkrStn = t.dTxStn = tmd_data::dMissing;
                 t.fTxFreq = mdp_data::MdTx.fFreq;
@@ -140,7 +132,19 @@ pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool 
                 t.sVkrTime.clear();
                 nw = 0;
             }
-            if (!store || nw >= tmd_data::MXTW) continue;
+            if (!store) continue;
+            if (nw >= tmd_data::MXTW) {
+                // A transient is reviewed whole or the file is not taken:
+                // saving it would lose the windows left out.
+                log_file::sError[0] = "Q_Read.ERROR: More than " + std::to_string(tmd_data::MXTW) +
+                                      " windows in the transient of station " +
+                                      std::string(str_util::trim(str_util::str_write_r8(current, "(F14.3)"))) + " in " + name;
+                log_file::sError[1] = "at line " + std::to_string(line.record) + "; Veltris holds " +
+                                      std::to_string(tmd_data::MXTW) + " windows of a transient.";
+                log_file::logerr(2);
+                r.status = 1;
+                return r;
+            }
             ++nw;
             tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(tmd_data::NTrn - 1)];
             const std::size_t k = static_cast<std::size_t>(nw - 1);

@@ -1,10 +1,13 @@
 #include "review_app/review_prep.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
+#include "common/common_tables.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/skip_report.h"
@@ -13,6 +16,7 @@
 #include "common/sort_util.h"
 #include "metadata/mdp_data.h"
 #include "review_plots/stn_file.h"
+#include "review_plots/txw_file.h"
 
 namespace review_app {
 
@@ -249,16 +253,97 @@ void gma_time(int32_t& istatus) {
     dbdt_2_b(istatus);
 }
 
+namespace {
+
+using point = std::array<double, 2>;
+
+// Whether p lies inside the polygon (strictly: a point on a side is not).
+bool inside(const point& p, const std::vector<point>& poly) {
+    const std::size_t n = poly.size();
+    if (n < 3) return false;
+    double size = 0.0;
+    for (const point& v : poly) size = std::max({size, std::fabs(v[0] - p[0]), std::fabs(v[1] - p[1])});
+    const double tol = 1.0E-9 * std::max(size, 1.0);
+    bool in = false;
+    for (std::size_t i = 0, j = n - 1; i < n; j = i++) {
+        const point& a = poly[i];
+        const point& b = poly[j];
+        // On the side from a to b: not inside.
+        const double cross = (b[0] - a[0]) * (p[1] - a[1]) - (b[1] - a[1]) * (p[0] - a[0]);
+        const double len = std::hypot(b[0] - a[0], b[1] - a[1]);
+        if (std::fabs(cross) <= tol * std::max(len, 1.0) && p[0] >= std::min(a[0], b[0]) - tol &&
+            p[0] <= std::max(a[0], b[0]) + tol && p[1] >= std::min(a[1], b[1]) - tol &&
+            p[1] <= std::max(a[1], b[1]) + tol)
+            return false;
+        if ((a[1] > p[1]) != (b[1] > p[1]) && p[0] < (b[0] - a[0]) * (p[1] - a[1]) / (b[1] - a[1]) + a[0]) in = !in;
+    }
+    return in;
+}
+
+// The wire of the transmitter loop of a transient of a fixed-loop survey:
+// the loop file's polygon when the survey has one, else the rectangle of the
+// loop's sides about its centre. Empty when the loop's place is not known.
+std::vector<point> loop_of(const tmd_data::Trn& t) {
+    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    std::vector<point> poly;
+    if (sv.bTxwFile && txw_file::NTxw > 0) {
+        int32_t j = 0, ierr = 0;
+        txw_file::txw_get_itxw(t.dTxStn, j, ierr);
+        if (ierr == 0 && j == 0 && txw_file::NTxw == 1) j = 1;
+        if (ierr == 0 && j >= 1) {
+            const txw_file::Txw& w = txw_file::hTxw[static_cast<std::size_t>(j - 1)];
+            for (int32_t k = 0; k < std::min(w.NTxUTMV, txw_file::MTxXYZ); ++k)
+                poly.push_back({w.dTxUTMV[static_cast<std::size_t>(k)][0], w.dTxUTMV[static_cast<std::size_t>(k)][1]});
+            return poly;
+        }
+    }
+    const bool own = tmd_data::is_set(t.dTxXYZC[0]) && tmd_data::is_set(t.dTxXYZC[1]);
+    const double cx = own ? t.dTxXYZC[0] : sv.dTxXYZC[0], cy = own ? t.dTxXYZC[1] : sv.dTxXYZC[1];
+    if (!tmd_data::is_set(cx) || !tmd_data::is_set(cy)) return poly;
+    int32_t ncorner = 0, ierr = 0;
+    std::array<float, 8> corner{};
+    tmd_data::tmd_get_ftxxyv(sv.fTxLength, sv.fTxHPR[0], sv.iLengthUnit, ncorner, corner, ierr);
+    if (ierr != 0) return poly;
+    for (int32_t k = 0; k < ncorner; ++k)
+        poly.push_back({cx + corner[static_cast<std::size_t>(2 * k)], cy + corner[static_cast<std::size_t>(2 * k + 1)]});
+    return poly;
+}
+
+// A receiver outside the loop of a fixed-loop survey: there the vertical
+// field changes sign and may rise for a while as the induced currents pass
+// beneath it, which is the earth's response, not noise. Receivers of an
+// unknown place are judged as any.
+bool outside_fixed_loop(const tmd_data::Trn& t) {
+    if (tmd_data::hTemSurvey.iTemArray != 1) return false;
+    if (!tmd_data::is_set(t.dRxXYZ[0]) || !tmd_data::is_set(t.dRxXYZ[1])) return false;
+    const std::vector<point> poly = loop_of(t);
+    return poly.size() >= 3 && !inside({t.dRxXYZ[0], t.dRxXYZ[1]}, poly);
+}
+
+// A transient as the log names it: its station, and its component when the
+// store holds more than one.
+std::string stn_name(const tmd_data::Trn& t, bool bCmp) {
+    std::string s = "Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(t.dRxStn, "(F14.3)")));
+    if (bCmp && t.iRxCmp >= 1 && t.iRxCmp <= 9)
+        s += " " + std::string(common_tables::SCHNCMP[static_cast<std::size_t>(t.iRxCmp - 1)]);
+    return s;
+}
+
+}  // namespace
+
 void autoskip_apply(const autoskip_settings& s) {
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
     skip_report::tally tally;
+    bool bCmp = false;
+    for (int32_t i = 2; i <= NTrn; ++i) bCmp = bCmp || trn(i).iRxCmp != trn(1).iRxCmp;
     for (int32_t i = 1; i <= NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
         // The rule that ended the transient early, if one did.
         int32_t* tripped = nullptr;
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         int32_t nUsed = 0;
+        const bool bJudgeSign = !outside_fixed_loop(t);
         for (int32_t j = 1; j <= n; ++j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
             t.bSkip[k] = false;
@@ -268,17 +353,17 @@ void autoskip_apply(const autoskip_settings& s) {
                 ++tally.nRange;
                 continue;
             }
-            const bool negative = s.bDropNegativeData && t.fuVmag[k] <= 0.0f;
+            const bool negative = s.bDropNegativeData && bJudgeSign && t.fuVmag[k] <= 0.0f;
             if (!tripped && s.bApplyErrorFloor && t.fuVpct[k] > s.ErrorFloor) tripped = &tally.nError;
-            if (!tripped && s.bDropPositiveSlope && j > s.ITWBEG && t.fuVmag[k] - t.fuVmag[k - 1] >= 0.0f &&
-                t.fuVpct[k] > 1.0f)
+            if (!tripped && s.bDropPositiveSlope && bJudgeSign && j > s.ITWBEG &&
+                t.fuVmag[k] - t.fuVmag[k - 1] >= 0.0f && t.fuVpct[k] > 1.0f)
                 tripped = &tally.nSlope;
             t.bSkip[k] = negative || tripped;
             if (t.bSkip[k]) ++*(tripped ? tripped : &tally.nNegative);
             else ++nUsed;
         }
-        if (nUsed == 0)
-            tally.sEmpty.push_back("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(t.dRxStn, "(F14.3)"))));
+        const bool bSpared = !bJudgeSign && (s.bDropNegativeData || s.bDropPositiveSlope);
+        tally.add(stn_name(t, bCmp), nUsed, n, bSpared ? "outside the loop: sign changes and rises kept as the earth's response" : "");
     }
     skip_report::log({s.ITWBEG, s.ITWEND, s.bApplyErrorFloor, s.ErrorFloor, s.bDropNegativeData, s.bDropPositiveSlope},
                      tally);

@@ -14,7 +14,7 @@ namespace tmd_data {
 std::string sAvgFile;
 TemSurvey hTemSurvey;
 int32_t NTrn = 0;
-std::vector<Trn> hTrn(static_cast<std::size_t>(MTrn));
+std::vector<Trn> hTrn(static_cast<std::size_t>(MTrnStart));
 
 Trn::Trn() {
     for (auto* a : {&fTWCen, &fTWBeg, &fTWEnd, &fuVmag, &fuVerr, &fuVpct, &fARes, &fDepth, &fBmag, &fYplt})
@@ -24,8 +24,15 @@ Trn::Trn() {
 void tmd_initialize(int32_t& iError) {
     iError = 0;
     hTemSurvey = TemSurvey{};
-    std::fill(hTrn.begin(), hTrn.end(), Trn{});
+    hTrn.assign(static_cast<std::size_t>(MTrnStart), Trn{});
     NTrn = 0;
+}
+
+Trn& tmd_add_trn() {
+    const auto n = static_cast<std::size_t>(std::max(NTrn, 0)) + 1;
+    if (hTrn.size() < n) hTrn.resize(std::max(n, 2 * hTrn.size()));
+    NTrn = static_cast<int32_t>(n);
+    return hTrn[n - 1];
 }
 
 void tmd_trns_tw_compare(const Trn& hTrns1, const Trn& hTrns2, bool& bTWMatch) {

@@ -1,6 +1,6 @@
-// The review program's survey in memory: a fixed store of transients (one
-// receiver component at one station for one transmitter set-up), the count
-// in use and the survey record; the numbering of distinct time-window sets;
+// The review program's survey in memory: the store of transients (one
+// receiver component at one station for one transmitter set-up; as many as
+// the line has), the count in use and the survey record; the numbering of distinct time-window sets;
 // the bridge between the survey record and the metadata records; and the
 // review program's own line-choice dialog.
 #pragma once
@@ -15,7 +15,7 @@
 
 namespace tmd_data {
 
-inline constexpr int32_t MTrn = tem_limits::MTRN_TMD;
+inline constexpr int32_t MTrnStart = tem_limits::MTRN_TMD;  // transients the store holds room for at first
 inline constexpr int32_t MXTW = tem_limits::MXTW_TMD;
 inline constexpr int32_t MRepeat = 16;  // largest group of repeats the averaging takes
 inline constexpr float fMissing = -1.0E32f;
@@ -90,8 +90,13 @@ extern int32_t NTrn;
 // hTrn[i - 1] is transient i.
 extern std::vector<Trn> hTrn;
 
-// Resets the survey record and all MTrn transients, NTrn = 0; iError 0.
+// Resets the survey record and the store (MTrnStart fresh transients),
+// NTrn = 0; iError 0.
 void tmd_initialize(int32_t& iError);
+// Transient NTrn + 1: NTrn is raised, the store grown when it is full, and
+// the new transient (as the store's reset left it) returned. References into
+// the store taken before the call may not survive it.
+Trn& tmd_add_trn();
 // Numbers the distinct window sets of transients 1..NTrn into iTWCfg, in
 // order of first occurrence. iError 1 (nothing changed) with no transients.
 void tmd_trns_set_itwcfg(int32_t& iError);

@@ -93,15 +93,10 @@ void fill_missing(float& a, float& b) {
     else if (!tmd_data::is_set(b)) b = a;
 }
 
-// Why two recordings cannot be blended window by window: another base
-// frequency, turn-off ramp or window set would mix values of different times
-// and waveforms. Empty when they can.
+// Why two recordings cannot be blended window by window: the windows are
+// paired by their index, so windows of other times would mix values of
+// different times. Empty when they can.
 std::string mismatch(const tmd_data::Trn& a, const tmd_data::Trn& b) {
-    auto num = [](float v) { return str_util::str_write_r4(v, "(F12.3)"); };
-    if (std::fabs(a.fTxFreq - b.fTxFreq) > 0.001f)
-        return "base frequencies " + num(a.fTxFreq) + " and " + num(b.fTxFreq) + " Hz";
-    if (std::fabs(a.fTxRamp - b.fTxRamp) > 0.001f)
-        return "turn-off ramps " + num(a.fTxRamp) + " and " + num(b.fTxRamp) + " us";
     // One may run on with later windows; those both have must be the same.
     bool same = true;
     for (int32_t k = 0; same && k < std::clamp(std::min(a.NTW, b.NTW), 0, tmd_data::MXTW); ++k) {
@@ -109,6 +104,22 @@ std::string mismatch(const tmd_data::Trn& a, const tmd_data::Trn& b) {
         same = std::fabs(t - u) <= 0.001f * std::fabs(t);
     }
     return same ? std::string() : "time windows";
+}
+
+std::string stn(double d) { return str_util::str_write_r8(d, "(F14.3)"); }
+
+// A pair recorded at two base frequencies (or with two turn-off ramps) is
+// merged, the merged transient taking the larger frequency and the early
+// recording's ramp; the log says what each had.
+void log_settings(const tmd_data::Trn& t1, const tmd_data::Trn& t2) {
+    auto num = [](float v) { return str_util::str_write_r4(v, "(1P,G14.6)"); };
+    if (t1.fTxFreq != t2.fTxFreq)
+        log_file::logtext("Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from base frequencies " +
+                          num(t1.fTxFreq) + " and " + num(t2.fTxFreq) + " Hz: " +
+                          num(std::max(t1.fTxFreq, t2.fTxFreq)) + " Hz kept");
+    if (t1.fTxRamp != t2.fTxRamp)
+        log_file::logtext("Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) + " merged from turn-off ramps " +
+                          num(t1.fTxRamp) + " and " + num(t2.fTxRamp) + " us: " + num(t1.fTxRamp) + " us kept");
 }
 
 void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
@@ -157,7 +168,7 @@ void mergechn(int32_t& iError) {
     log_file::logtext("");
     log_file::logtext("Merging transients from related stations.");
     const int32_t nbefore = NTrn;
-    std::vector<bool> dropped(static_cast<std::size_t>(tmd_data::MTrn), false);
+    std::vector<bool> dropped(static_cast<std::size_t>(NTrn), false);
     for (int32_t ic = 0; ic < std::clamp(NMergeCmp, 0, 9); ++ic) {
         const int32_t icmp = iMergeCmp[static_cast<std::size_t>(ic)];
         for (int32_t j1 = 0; j1 < NTrn; ++j1) {
@@ -170,10 +181,11 @@ void mergechn(int32_t& iError) {
                 if (j2 == j1 || dropped[static_cast<std::size_t>(j2)] || !has_cmp(t2, icmp)) continue;
                 if (std::fabs(t2.dRxStn - partner) > 0.001) continue;
                 if (const std::string why = mismatch(t1, t2); !why.empty()) {
-                    log_file::logtext("Not merged, both kept: Rx.Stn " + str_util::str_write_r8(t1.dRxStn, "(F14.3)") +
-                                      " and " + str_util::str_write_r8(t2.dRxStn, "(F14.3)") + " differ in " + why);
+                    log_file::logtext("Not merged, both kept: Rx.Stn " + stn(t1.dRxStn) + " and " + stn(t2.dRxStn) +
+                                      " differ in " + why);
                     continue;
                 }
+                log_settings(t1, t2);
                 merge_pair(t1, t2);
                 dropped[static_cast<std::size_t>(j2)] = true;
                 break;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <limits>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/record_reader.h"
 #include "common/str_util.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
@@ -207,22 +209,10 @@ bool BREPEATOPEN = false;
 using lines = gxf_lines;
 
 bool load(const std::string& sFile, lines& L) {
-    std::string text;
     if (!file_util::file_exists(sFile)) return false;
-    FILE* f = std::fopen(sFile.c_str(), "rb");
-    if (f == nullptr) return false;
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    std::fclose(f);
-    std::size_t a = 0;
-    while (a < text.size()) {
-        std::size_t b = text.find('\n', a);
-        if (b == std::string::npos) b = text.size();
-        std::string s = text.substr(a, b - a);
-        if (!s.empty() && s.back() == '\r') s.pop_back();
-        L.v.push_back(std::move(s));
-        a = b + 1;
-    }
+    std::ifstream in(sFile, std::ios::binary);
+    if (!in) return false;
+    for (std::string s; record_reader::read_record(in, s);) L.v.push_back(std::move(s));
     return true;
 }
 

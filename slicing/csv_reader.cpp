@@ -75,9 +75,9 @@ void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
     bool bStopped = false;
     std::string raw;
     for (int32_t iRecord = 1; !bStopped && record_reader::read_record(in, raw); ++iRecord) {
-        const std::string rec = str_util::cut(raw, tem_limits::LUMDRA_LCSVRECORD);
-        if (str_util::len_trim(rec) < 4) continue;
-        const std::string sRecord = shift_left(rec);
+        // The whole line: a cut one would lose or change the values at its end.
+        if (str_util::len_trim(raw) < 4) continue;
+        const std::string sRecord = shift_left(raw);
         const char first = sRecord[0];
         if (first == '\\' || first == '/' || first == '!' || first == '"' || first == '$') continue;
         if (static_cast<unsigned char>(first) >= 65 && static_cast<unsigned char>(first) <= 122) {

@@ -45,6 +45,16 @@ void save_as(const std::string& sProposed, Writer write) {
 // did nothing it was asked for (status 1).
 [[noreturn]] void end_of_selection() { stop_program(zmap_data::NStn > 0 ? 0 : 1); }
 
+// More model files than one reading takes: none is read, and the user is
+// told how many were chosen (reading the first 64 would slice part of what
+// was asked for).
+void too_many_files(int32_t NChosen, int32_t MFileList_) {
+    log_file::sError[0] = "ERROR: " + std::to_string(NChosen) + " model files were chosen; Lumdra reads at most " +
+                          std::to_string(MFileList_) + " at once.";
+    log_file::sError[1] = "None was read: choose at most " + std::to_string(MFileList_) + " files.";
+    log_file::logerr(2);
+}
+
 // A set of result files an ended run left half replaced beside a model is
 // finished before the models are read.
 void tidy_folders(int32_t NFileList, const std::vector<std::string>& sFileList) {
@@ -65,6 +75,11 @@ void filelist_parse(std::string_view sFileSelect, int32_t MFileList_, int32_t& N
     }
     std::string sDirName;
     std::size_t pos = 0;
+    if (const auto names = static_cast<int32_t>(std::count(sFileSelect.begin(), sFileSelect.end(), '\0'));
+        names > MFileList_) {
+        too_many_files(names, MFileList_);
+        return;
+    }
     for (int32_t k = 0; k <= MFileList_; ++k) {
         const auto nul = sFileSelect.find('\0', pos);
         const std::string_view item =
@@ -92,15 +107,21 @@ void filelist_get(std::string_view sFileExt, int32_t MFileList_, int32_t& NFileL
     sFileList.assign(static_cast<std::size_t>(MFileList_), std::string());
     NFileList = 0;
     const int32_t nargs = kit::WInfoSystem(2);
-    for (int32_t i = 1; i <= nargs && NFileList < MFileList_; ++i) {
+    std::vector<std::string> found;
+    for (int32_t i = 1; i <= nargs; ++i) {
         std::string raw;
         kit::IOsArgument(i, raw);
         std::string arg(str_util::trim(raw));
         if (arg.empty() || arg.find('=') != std::string::npos) continue;
         if (arg.find('.') == std::string::npos) arg += sFileExt;
         if (!file_util::file_exists(arg)) continue;
-        sFileList[static_cast<std::size_t>(NFileList++)] = arg;
+        found.push_back(arg);
     }
+    if (static_cast<int32_t>(found.size()) > MFileList_) {
+        too_many_files(static_cast<int32_t>(found.size()), MFileList_);
+        stop_program(1);
+    }
+    for (const std::string& f : found) sFileList[static_cast<std::size_t>(NFileList++)] = f;
     if (NFileList > 0) {
         tidy_folders(NFileList, sFileList);
         return;

@@ -16,14 +16,15 @@ inline constexpr int32_t MFileList = tem_limits::LUMDRA_MFILELIST;
 [[noreturn]] void lumdra();
 
 // Fills the file list from the command line (arguments with "=" skipped,
-// ".m1d" added to a name without ".", only existing files, at most MFileList)
-// or, when none is left, from the multiple-selection file selector; ends the
-// program when the selection is cancelled (status 1 when no model was read
-// in the run).
+// ".m1d" added to a name without ".", only existing files; more than
+// MFileList is an error that ends the program with status 1) or, when none is
+// left, from the multiple-selection file selector; ends the program when the
+// selection is cancelled (status 1 when no model was read in the run).
 void filelist_get(std::string_view sFileExt, int32_t MFileList, int32_t& NFileList,
                   std::vector<std::string>& sFileList);
 // Splits the selector's answer: one path, or a folder and names separated by
-// single NUL characters. NFileList 0 for more than MFileList names.
+// single NUL characters. NFileList 0 for more than MFileList names, with an
+// error naming their count.
 void filelist_parse(std::string_view sFileSelect, int32_t MFileList, int32_t& NFileList,
                     std::vector<std::string>& sFileList);
 

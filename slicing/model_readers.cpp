@@ -97,7 +97,6 @@ bool number_word(std::string_view sRecord) {
 bool is_comment(char c) { return c == '\\' || c == '/' || c == '!' || c == '"'; }
 bool is_label(char c) { return static_cast<unsigned char>(c) >= 65 && static_cast<unsigned char>(c) <= 122; }
 
-std::string record_of(const std::string& s) { return str_util::cut(s, LRecord); }
 
 // The line name of a row: field k when the row has it, else the fallback.
 std::string line_name_of(const columns& c, const std::vector<std::string>& sField, std::size_t v,
@@ -137,7 +136,7 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     std::vector<std::string> sField;
     std::string raw;
     for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
-        std::string sRecord = shift_left(record_of(raw));
+        std::string sRecord = shift_left(raw);
         if (str_util::len_trim(sRecord) < 3) continue;
         if (sRecord[0] == '"' && sRecord[1] == 'S') {
             for (char& ch : sRecord)
@@ -188,7 +187,7 @@ void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     std::vector<std::string> sField;
     std::string raw;
     for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
-        const std::string rec = record_of(raw);
+        const std::string& rec = raw;
         if (str_util::len_trim(rec) < 3) continue;
         const std::string sRecord = shift_left(rec);
         const char first = sRecord[0];
@@ -248,7 +247,7 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     std::vector<std::string> sField;
     std::string raw;
     for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
-        std::string sRecord = record_of(raw);
+        std::string sRecord = raw;
         if (sRecord.substr(0, 16).find("\"Station") != std::string::npos) {
             for (char& ch : sRecord)
                 if (ch == '"') ch = ' ';

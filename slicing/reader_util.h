@@ -17,7 +17,6 @@ namespace slicing::reader_util {
 
 inline constexpr int32_t MFld = tem_limits::LUMDRA_MFLD;  // fields of a row, labels of a label line
 inline constexpr std::size_t LField = 16;                 // characters kept of each
-inline constexpr std::size_t LRecord = tem_limits::LUMDRA_LRECORD;
 
 // The labels, descriptions, aliases and required variables of a file kind.
 struct label_table {

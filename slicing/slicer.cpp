@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "common/log_file.h"
 #include "common/pn_intrp.h"
@@ -76,6 +79,65 @@ void get_real(int id, float& v) {
     if (kit::InfoError(kit::ErrorCode) == 0) v = x;
 }
 
+// A field the dialog is about to use, as typed and as read.
+struct typed {
+    std::string text;
+    float value = 0.0f;
+    int32_t error = 0;  // the kit's: 0 read, else not a number or out of range
+};
+
+typed read_typed(int id) {
+    typed t;
+    kit::WDialogGetString(id, t.text);
+    t.text = std::string(str_util::trim(t.text));
+    (void)kit::InfoError(kit::ErrorCode);
+    kit::WDialogGetReal(id, t.value);
+    t.error = kit::InfoError(kit::ErrorCode);
+    return t;
+}
+
+// The value a field of the slice dialogs must hold.
+struct wanted {
+    int id;
+    std::string name;                            // as the messages call it
+    std::string range = "-1.0E+9 to 1.0E+9";  // the field's, as the kit holds it
+};
+
+// Refuses the first field that holds no value the dialog can take ("abc",
+// "4O", "40,5", 1e300, NaN): an unreadable entry used to keep the setting
+// before it, so a slice was made at a depth nobody typed. False when one was
+// refused; the dialog's message names it.
+bool all_readable(std::string_view sDialog, std::string_view sThen, const std::vector<wanted>& fields) {
+    for (const wanted& f : fields) {
+        const typed t = read_typed(f.id);
+        if (t.error == 0) continue;
+        const std::string shown = "\"" + str_util::cut(t.text, 48) + "\"";
+        log_file::sError[0] = std::string(sDialog) + ": the " + f.name + " " + shown +
+                              (t.error == kit::err_out_of_range ? " lies outside " + f.range + "." : " is not a number.");
+        log_file::sError[1] = std::string(sThen) + "; type the " + f.name + " as a number (for example 40.5).";
+        log_file::logerr(2);
+        return false;
+    }
+    return true;
+}
+
+// Says what a typed value was taken as, when it was not taken as typed (a
+// depth is measured down from the surface, and both are kept within the
+// models).
+void say_taken(const std::string& sName, const typed& t, float used) {
+    if (t.error != 0 || t.value == used) return;
+    log_file::logtext("The " + sName + " " + str_util::str_write_r4(t.value, "(1P,G14.6)") + " is taken as " +
+                      str_util::str_write_r4(used, "(1P,G14.6)") +
+                      (t.value < 0.0f && std::fabs(t.value) == used ? " (depths are measured down from the surface)."
+                                                                    : " (within the models' range)."));
+}
+
+std::vector<wanted> drop_fields() {
+    if (str_util::is_blank(sSkipLabel)) return {};
+    const std::string label(str_util::trim(sSkipLabel));
+    return {{1005, label + " lower limit"}, {1013, label + " upper limit"}};
+}
+
 void get_slice_type() {
     int32_t i = iSliceType;
     kit::WDialogGetRadioButton(1001, i);
@@ -147,17 +209,26 @@ void zmap_slice_dialog(int32_t& iError) {
     kit::WDialogShow(-1, -1, 0, kit::show_modal);
     const int32_t exit = kit::WInfoDialog(kit::ExitButton);
     if (exit == 1079) {
-        get_slice_type();
-        float v = fZDSlice;
-        get_real(1003, v);
-        fZDSlice = clamp_depth(v);
-        v = fZMSlice;
-        get_real(1006, v);
-        fZMSlice = clamp_elevation(v);
-        get_drop_window();
-        int32_t ichk = iintlog(bZExtrapolate);
-        kit::WDialogGetCheckBox(1021, ichk);
-        bZExtrapolate = blogint(ichk);
+        int32_t type = iSliceType;
+        kit::WDialogGetRadioButton(1001, type);
+        std::vector<wanted> fields{type <= 1 ? wanted{1003, "slice depth"} : wanted{1006, "slice elevation"}};
+        for (const wanted& f : drop_fields()) fields.push_back(f);
+        if (!all_readable("Set up depth or elevation slice", "No slice was made", fields)) {
+            // No slice at a depth the user did not type: the command stops
+            // as after Cancel, with the settings as they were.
+            iError = 1;
+        } else {
+            get_slice_type();
+            const typed depth = read_typed(1003), elevation = read_typed(1006);
+            if (depth.error == 0) fZDSlice = clamp_depth(depth.value);
+            if (elevation.error == 0) fZMSlice = clamp_elevation(elevation.value);
+            if (iSliceType <= 1) say_taken("slice depth", depth, fZDSlice);
+            else say_taken("slice elevation", elevation, fZMSlice);
+            get_drop_window();
+            int32_t ichk = iintlog(bZExtrapolate);
+            kit::WDialogGetCheckBox(1021, ichk);
+            bZExtrapolate = blogint(ichk);
+        }
     } else if (exit == 1080) {
         iError = 1;
     }
@@ -222,6 +293,21 @@ void zmap_3d_dialog(int32_t& iError) {
         kit::message msg;
         kit::WMessage(type, msg);
         if (type == kit::msg_button && msg.VALUE1 == 1079) {
+            // A bound that is not a number keeps the dialog open.
+            int32_t volume = iSliceType;
+            kit::WDialogGetRadioButton(1001, volume);
+            std::vector<wanted> fields = volume <= 1
+                                             ? std::vector<wanted>{{1007, "top depth"}, {1008, "bottom depth"}}
+                                             : std::vector<wanted>{{1012, "top elevation"}, {1009, "bottom elevation"}};
+            fields.push_back({1018, "increment", "1 to 1.0E+6"});
+            for (const wanted& f : drop_fields()) fields.push_back(f);
+            if (!all_readable("Export data for 3D gridding", "The dialog stays open", fields)) continue;
+            if (volume <= 1) {
+                for (const auto& [id, name] : {std::pair{1007, "top depth"}, std::pair{1008, "bottom depth"}}) {
+                    const typed t = read_typed(id);
+                    say_taken(name, t, std::fabs(t.value));
+                }
+            }
             bReadDialog = bEnd = true;
             iError = 0;
         } else if (type == kit::msg_button && msg.VALUE1 == 1080) {

@@ -89,8 +89,9 @@ TEST(StrWrite, Integers) {
     EXPECT_EQ(str_write_i4(2147483647), "2147483647");
     EXPECT_EQ(str_write_i4f22(5), "05");
     EXPECT_EQ(str_write_i4f22(0), "00");
-    EXPECT_EQ(str_write_i4f22(-5), "-5");  // whole, not two asterisks
-    EXPECT_EQ(str_write_i4f22(-9), "-9");
+    EXPECT_EQ(str_write_i4f22(-5), "**");  // the two-character field overflows
+    EXPECT_EQ(str_write_i4f22(-1), "**");
+    EXPECT_EQ(str_write_i4f22(-9), "**");
     EXPECT_EQ(str_write_i4f22(-10), "-10");
     EXPECT_EQ(str_write_i4f22(99), "99");
     EXPECT_EQ(str_write_i4f22(100), "100");

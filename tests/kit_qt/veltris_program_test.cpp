@@ -221,9 +221,10 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
                  EXPECT_EQ(text(1032), QStringLiteral("1000.0"));
                  EXPECT_EQ(text(1056), QStringLiteral("25.00"));
                  EXPECT_EQ(field<QSpinBox>(1101)->value(), 1);
-                 // Hz transients of 100 m^2; no x or y receiver: the default area.
-                 EXPECT_EQ(area(0), QStringLiteral("1.0000E+4"));
-                 EXPECT_EQ(area(1), QStringLiteral("1.0000E+4"));
+                 // Hz transients of 100 m^2; no x or y receiver: the coil
+                 // areas "$ Rx.Area = 100" gives all three, as Kaspero shows.
+                 EXPECT_EQ(area(0), QStringLiteral("100.0"));
+                 EXPECT_EQ(area(1), QStringLiteral("100.0"));
                  EXPECT_EQ(area(2), QStringLiteral("100.0"));
                  // A moving loop has no fixed centre; the Y azimuth only shows.
                  EXPECT_FALSE(field<QLineEdit>(1047)->isEnabled());

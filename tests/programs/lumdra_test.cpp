@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "kit/kit.h"
+#include "tests/programs/program_files.h"
 
 namespace fs = std::filesystem;
 
@@ -173,6 +174,98 @@ TEST_F(LumdraRun, SeveralFilesFromTheSelectorThenClose) {
     EXPECT_EQ(rows.size(), 7u);
     const std::string log = read(dir_ / "lumdra.log");
     EXPECT_NE(log.find("3 lines, 6 stations and 12 points read from 2 input files."), std::string::npos);
+}
+
+// A slice or volume bound that is no number is refused with the dialog's
+// message naming it, and nothing is sliced or saved (it used to slice at the
+// surface, or at the bound before); a negative depth is taken as that depth
+// below the surface, and the log says so.
+TEST_F(LumdraRun, BoundsThatAreNoNumberAreRefusedByName) {
+    fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / "layered.m1d", dir_ / "layered.m1d");
+    const std::string d = dir_.string();
+    const struct {
+        const char* typed;
+        const char* said;
+    } refused[] = {
+        {"abc", "is not a number."},
+        {"4O", "is not a number."},
+        {"40,5", "is not a number."},
+        {"NaN", "is not a number."},
+        {"1e300", "lies outside -1.0E+9 to 1.0E+9."},
+    };
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.typed);
+        fs::remove(dir_ / "lumdra.err");
+        const std::string script = kIdle + "menu 40002\ndialog 102 exit 1079 1003=" + c.typed + "\n" + kIdle +
+                                   "menu 40003\ndialog 103 exit 1079 1008=" + c.typed + "\nbutton 1080 103\n" + kIdle +
+                                   "menu 40011\n";
+        EXPECT_EQ(run("lumdra", {"layered.m1d"}, dir_, script), 0);
+        const std::string err = read(dir_ / "lumdra.err");
+        EXPECT_NE(err.find("Set up depth or elevation slice: the slice depth \"" + std::string(c.typed) + "\" " + c.said),
+                  std::string::npos)
+            << err;
+        EXPECT_NE(err.find("Export data for 3D gridding: the bottom depth \"" + std::string(c.typed) + "\" " + c.said),
+                  std::string::npos)
+            << err;
+        for (const auto& e : fs::directory_iterator(dir_))
+            EXPECT_NE(e.path().extension(), ".csv") << e.path();
+    }
+    const std::string script = kIdle + "menu 40002\ndialog 102 exit 1079 1003=-5\nfile " + d + "/minus.csv\n" + kIdle +
+                               "menu 40011\n";
+    EXPECT_EQ(run("lumdra", {"layered.m1d"}, dir_, script), 0);
+    const auto rows = split(read(dir_ / "minus.csv"), '\n');
+    ASSERT_GT(rows.size(), 1u);
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_DOUBLE_EQ(std::stod(split(rows[i], ',').at(3)), 5.0);
+    EXPECT_NE(read(dir_ / "lumdra.log").find("The slice depth -5 is taken as 5 (depths are measured down from the surface)."),
+              std::string::npos);
+}
+
+// More model files than one reading takes: none is read, and the message
+// says how many were chosen.
+TEST_F(LumdraRun, TooManyFilesAreNamedByTheirCount) {
+    std::vector<std::string> args;
+    for (int i = 0; i < 65; ++i) {
+        const std::string f = "m" + std::to_string(i) + ".m1d";
+        fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / "layered.m1d", dir_ / f);
+        args.push_back(f);
+    }
+    EXPECT_EQ(run("lumdra", args, dir_), 1);
+    EXPECT_NE(read(dir_ / "lumdra.err").find("ERROR: 65 model files were chosen; Lumdra reads at most 64 at once."),
+              std::string::npos);
+}
+
+// A line longer than the stations of any section: every one of 4,100
+// stations is sliced.
+TEST_F(LumdraRun, ALongLineIsSlicedWhole) {
+    std::ofstream m(dir_ / "long.m1d");
+    m << "Station,East,North,RL,ResInv\n";
+    for (int i = 0; i < 4100; ++i)
+        for (int z : {300, 290, 250}) m << 100 + 10 * i << "," << 1000 + 10 * i << ",5000," << z << ",50\n";
+    m.close();
+    const std::string script = kIdle + "menu 40002\ndialog 102 exit 1079 1003=20\nfile " + dir_.string() +
+                               "/long.csv\n" + kIdle + "menu 40011\n";
+    EXPECT_EQ(run("lumdra", {"long.m1d"}, dir_, script), 0);
+    EXPECT_EQ(split(read(dir_ / "long.csv"), '\n').size(), 4101u);
+    EXPECT_NE(read(dir_ / "lumdra.log").find("1 lines, 4100 stations and 12300 points read from long.m1d"),
+              std::string::npos);
+}
+
+// A line that does not fit in memory (64 MB in one line, 16 MB more than
+// Lumdra needs to start) ends the run with status 1 and a message on
+// standard error and in the error file, not with abort().
+TEST_F(LumdraRun, ALineBeyondTheMemoryEndsTheRunWithAMessage) {
+    fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / "layered.m1d", dir_ / "layered.m1d");
+    const int base = program_files::base_limit("lumdra", {"layered.m1d"}, dir_, kIdle + "menu 40011\n");
+    ASSERT_GT(base, 0);
+    {
+        std::ofstream huge(dir_ / "huge.m1d");
+        huge << "Station,East,North,RL,ResInv\n" << std::string(64 << 20, '1') << "\n";
+    }
+    EXPECT_EQ(program_files::run_limited(base + 16, "lumdra", {"huge.m1d"}, dir_, kIdle + "menu 40011\n"), 1);
+    const std::string err = read(dir_ / "stderr.txt");
+    EXPECT_NE(err.find("lumdra: the computer's memory ran out."), std::string::npos) << err;
+    EXPECT_NE(read(dir_ / "lumdra.err").find("ERROR: the computer's memory ran out."), std::string::npos);
+    fs::remove(dir_ / "huge.m1d");
 }
 
 // Without a model to slice the run did nothing: it ends with status 1.

@@ -281,6 +281,53 @@ TEST_F(MirsoExample, TheLayerEditorsModelAndSegmentAreUsed) {
     }
 }
 
+// The smooth models are read whatever ends the model file's lines (a CR
+// alone read no model at all); a model file that gives none of the control
+// file's soundings a model is an error naming it, before any inversion.
+TEST_F(MirsoExample, ModelFilesOfAnyLineEndAndOneThatGivesNothing) {
+    auto line_ends = [](std::string text, const std::string& end) {
+        std::string out;
+        for (char c : text) out += c == '\n' ? end : std::string(1, c);
+        return out;
+    };
+    auto other_line = [](const std::string& text) {
+        std::string out;
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);) {
+            if (!l.empty() && std::isdigit(static_cast<unsigned char>(l[0]))) l = "9" + l;  // station 9100, ...
+            out += l + "\n";
+        }
+        return out;
+    };
+    const std::string m1d = read(dir_ / "braxenol" / (kName + ".m1d"));
+    const struct {
+        const char* what;
+        std::string text;
+        bool read;
+    } cases[] = {
+        {"CR alone", line_ends(m1d, "\r"), true},
+        {"CR LF", line_ends(m1d, "\r\n"), true},
+        {"another line's models", other_line(m1d), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch();
+        std::ofstream(d / (kName + ".m1d"), std::ios::binary) << c.text;
+        // Cancel in the layer editor, which opens once the models are read.
+        EXPECT_EQ(run("mirso", d, {kName}, "button 1084 111\n"), 1);
+        const std::string log = read(d / "mirso.log");
+        const std::string err = read(d / "mirso.err");
+        if (c.read) {
+            EXPECT_NE(log.find("3 layered-models read from " + kName + ".m1d"), std::string::npos) << log;
+        } else {
+            EXPECT_NE(err.find("ERROR: No model of the soundings of " + kName + ".ivx was read from"), std::string::npos)
+                << err;
+            EXPECT_NE(err.find(kName + ".m1d"), std::string::npos) << err;
+        }
+        for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) EXPECT_FALSE(fs::exists(d / (kName + ext))) << ext;
+    }
+}
+
 TEST_F(MirsoExample, EarlyEndsAndFailedWritesLeaveTheInputsAlone) {
     struct early {
         const char* what;

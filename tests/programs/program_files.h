@@ -1,8 +1,10 @@
 // The files whole-program tests check, as they read them: whole files,
 // lines, the data rows of control and result files by column label (one map
-// per line after the "Station," label line), and the earth the bundled
-// example was made from (tools/make_example.cpp).
+// per line after the "Station," label line), the earth the bundled example
+// was made from (tools/make_example.cpp), and runs of the programs.
 #pragma once
+
+#include <sys/wait.h>
 
 #include <cctype>
 #include <cstdlib>
@@ -92,6 +94,30 @@ inline int run_scripted(const std::vector<std::string>& argv, const std::string&
     unsetenv("TEM_KIT_RECORD");
     std::filesystem::current_path(old);
     return kit::last_command_status();
+}
+
+// Runs a program of this build in folder cwd, headless with the script and
+// under an address-space limit of mb megabytes (ulimit -v), its standard
+// error in stderr.txt; its exit status, -1 when a signal ended it.
+inline int run_limited(int mb, const std::string& program, const std::vector<std::string>& args,
+                       const std::filesystem::path& cwd, const std::string& script) {
+    std::ofstream(cwd / "limited.kit") << script;
+    std::string cmd = "cd '" + cwd.string() + "' && ulimit -v " + std::to_string(mb * 1024) +
+                      " && env -u DISPLAY TEM_KIT_SCRIPT=limited.kit QT_QPA_PLATFORM=offscreen '" +
+                      std::string(TEM_BINARY_DIR) + "/programs/" + program + "'";
+    for (const auto& a : args) cmd += " '" + a + "'";
+    const int status = std::system((cmd + " >stdout.txt 2>stderr.txt").c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// The least limit, in steps of 4 MB, under which the program runs the
+// script and ends with status 0: what the program itself needs (its
+// libraries and their start-up) on this machine. 0 when none up to 1 GB.
+inline int base_limit(const std::string& program, const std::vector<std::string>& args,
+                      const std::filesystem::path& cwd, const std::string& script) {
+    for (int mb = 32; mb <= 1024; mb += 4)
+        if (run_limited(mb, program, args, cwd, script) == 0) return mb;
+    return 0;
 }
 
 }  // namespace program_files

@@ -20,6 +20,7 @@
 
 #include "../metadata/md_test_support.h"
 #include "tests/common/interrupted_set.h"
+#include "tests/programs/program_files.h"
 #include "data_files/amr_file.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
@@ -268,6 +269,71 @@ TEST_F(QuolaProgram, BraxenolRecoversTheModelFromTheControlFile) {
         ASSERT_GT(ncover, 0);
         EXPECT_NEAR(std::exp(cover / ncover), 100.0, 30.0);
         EXPECT_NEAR(low, 10.0, 3.0);
+    }
+}
+
+// A layer count that does not fit the layers listed: 0 (it computed a
+// half-space without a word) is refused as a count outside 1..32 is; fewer
+// than the file lists is read with a warning saying how many are used.
+TEST_F(QuolaProgram, LayerCountsAgainstTheLayersListed) {
+    const std::string model = read(dir / (kName + ".in"));
+    const struct {
+        const char* nlayer;
+        const char* box;
+        bool written;
+    } cases[] = {
+        {"NLayer=0", "ERROR: NLayer must be between 1 and  32 not   0", false},
+        {"NLayer=33", "ERROR: NLayer must be between 1 and  32 not  33", false},
+        {"NLayer=1", "WARNING: NLayer =   1, but   4 layer resistivities are listed in layers.in;", true},
+        {"NLayer=4", "", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.nlayer);
+        std::string text = model;
+        text.replace(text.find("NLayer=4"), 8, c.nlayer);
+        std::ofstream(dir / "layers.in") << text;
+        fs::remove(dir / "layers.avg");
+        fs::remove(dir / "records.txt");
+        run(dir, "quola", "",
+            "menu 40005\nfile " + (dir / "layers.in").string() +
+                "\nmenu 40009\ndialog 101 exit 1041 1001=1 1002=0 1003=0 1004=0 1005=0\nidle\nmenu 40003\n");
+        const std::string records = read(dir / "records.txt");
+        if (*c.box) {
+            EXPECT_NE(records.find(c.box), std::string::npos) << records;
+        } else {
+            EXPECT_EQ(records.find("box"), std::string::npos) << records;
+        }
+        EXPECT_EQ(fs::exists(dir / "layers.avg"), c.written);
+    }
+}
+
+// Under an address-space limit (ulimit -v) the helpers of a run cannot all
+// start (their stacks) or the memory runs out: Quola computes with the
+// threads it has, or ends with status 1 and a message, never by abort() (it
+// did, from a thread it could not start); the results of an earlier run
+// stay as they were unless a new one replaced them whole. Limits from what
+// the program needs to start (its libraries) to 64 MB more.
+TEST_F(QuolaProgram, RunningOutOfMemoryOrThreadsEndsTheRunCleanly) {
+    const int base = program_files::base_limit("quola", {}, dir, "menu 40003\n");
+    ASSERT_GT(base, 0);
+    const std::string earlier = "\\ results of an earlier run\n";
+    const std::string script = "menu 40005\nfile " + (dir / (kName + ".in")).string() +
+                               "\nmenu 40009\ndialog 101 exit 1041 1001=1 1002=0 1003=0 1004=0 1005=0\nidle\nmenu 40003\n";
+    for (int mb = base; mb <= base + 64; mb += 8) {
+        SCOPED_TRACE(mb);
+        std::ofstream(dir / (kName + ".avg")) << earlier;
+        const int code = program_files::run_limited(mb, "quola", {}, dir, script);
+        const std::string err = read(dir / "stderr.txt");
+        const std::string avg = read(dir / (kName + ".avg"));
+        ASSERT_NE(code, -1) << "ended by a signal: " << err;
+        if (code == 0) {
+            EXPECT_NE(avg.find("$Survey.Array=FXL"), std::string::npos);
+            continue;
+        }
+        EXPECT_EQ(code, 1) << err;
+        EXPECT_NE(err.find("quola: the run ends here; files it had not finished are left as they were."), std::string::npos)
+            << err;
+        EXPECT_EQ(avg, earlier);
     }
 }
 

@@ -8,13 +8,16 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "common/str_util.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
@@ -236,6 +239,140 @@ box yes
     EXPECT_EQ(records().find("data be saved?"), std::string::npos) << records();
     EXPECT_EQ(read(avg()), saved);
     EXPECT_NE(saved, original);
+}
+
+// The example's first transient (its "$" records, label line and 20
+// windows) for station s, and the file's header before it.
+struct example_avg {
+    std::string header, block;
+    explicit example_avg(const fs::path& f) {
+        const auto lines = program_files::lines_of(f);
+        std::size_t i = 0;
+        for (; i < lines.size() && lines[i].rfind("$Vkr", 0) != 0; ++i) header += lines[i] + "\n";
+        for (; i < lines.size() && !(lines[i] == " " && !block.empty()); ++i) block += lines[i] + "\n";
+    }
+    std::string at(int s, const std::string& freq = "25") const {
+        std::string b;
+        std::istringstream in(block);
+        for (std::string l; std::getline(in, l);) {
+            if (l.rfind("$Tx.VkrStn", 0) == 0 || l.rfind("$Rx.VkrStn", 0) == 0)
+                l = l.substr(0, l.find('=') + 1) + std::to_string(s / 10) + "." + std::to_string(s % 10);
+            if (l.rfind("$Tx.Freq", 0) == 0) l = "$Tx.Freq=" + freq + " hertz";
+            b += l + "\n";
+        }
+        return b + " \n";
+    }
+};
+
+int count_of(const std::string& text, const std::string& what) {
+    int n = 0;
+    for (auto p = text.find(what); p != std::string::npos; p = text.find(what, p + 1)) ++n;
+    return n;
+}
+
+// Survey information whose lines end in a CR alone is read record by record
+// (its whole text became the job name); a file without a record is named.
+TEST_F(Veltris, SurveyInformationOfAnyLineEnd) {
+    const std::string mde = read(dir_ / "line10_inloop.mde");
+    std::string cr = mde;
+    std::replace(cr.begin(), cr.end(), '\n', '\r');
+    std::ofstream(dir_ / "line10_inloop.mde", std::ios::binary) << cr;
+    const std::string save = "dialog 103 exit 1009\nidle\nmenu 40009\n" + veltris_scripts::kAvgOnlyThenExit;
+    EXPECT_EQ(run({"line10_inloop.avg"}, save), 0) << records();
+    const auto lines = program_files::lines_of(dir_ / "line10_inloop.mde");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "$ Job.Name = \"Synthetic example, four-layer earth\""), lines.end())
+        << read(dir_ / "line10_inloop.mde");
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "$Rx.Area = 100"), lines.end());
+    EXPECT_FALSE(fs::exists(dir_ / "veltris.err")) << read(dir_ / "veltris.err");
+
+    std::ofstream(dir_ / "line10_inloop.mde", std::ios::binary) << "Notes of the crew, no survey records.\n";
+    EXPECT_EQ(run({"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40011\n"), 0) << records();
+    EXPECT_NE(read(dir_ / "veltris.err").find("WARNING: no survey information read from line10_inloop.mde:"),
+              std::string::npos)
+        << read(dir_ / "veltris.err");
+}
+
+// A line of 4,100 transients (more than the store once held) is read,
+// reviewed and saved whole; a transient of more windows than a transient
+// holds is refused with the file, by name, not reviewed in part.
+TEST_F(Veltris, ALongLineIsReadWholeAndALongTransientRefused) {
+    const example_avg ex(avg());
+    std::string text = ex.header;
+    for (int i = 0; i < 4100; ++i) text += ex.at(1000 + 100 * i);
+    std::ofstream(avg()) << text;
+    EXPECT_EQ(run({"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40009\n" + veltris_scripts::kAvgOnlyThenExit), 0)
+        << records();
+    EXPECT_NE(read(dir_ / "veltris.log").find("4100 data transients have been read from"), std::string::npos);
+    EXPECT_EQ(count_of(read(avg()), "$Rx.VkrStn"), 4100);
+
+    std::string block = ex.at(1000);
+    block.resize(block.size() - 2);  // the blank line after it
+    for (int j = 21; j <= 65; ++j)
+        block += std::to_string(j) + ", " + std::to_string(j) + ".0, " + std::to_string(j) + ".0, " + std::to_string(j) +
+                 ".5, 1.0E-02, 1.0E-03, 3.0,1.0\n";
+    std::ofstream(avg()) << ex.header + block + " \n";
+    const std::string before = read(avg());
+    fs::remove(dir_ / "rec.txt");
+    // The data entry stops at once (no survey configuration to confirm);
+    // Exit from the menu.
+    EXPECT_EQ(run({"line10_inloop.avg"}, "idle\nmenu 40011\n"), 0) << records();
+    EXPECT_EQ(records().find("dialog"), std::string::npos) << records();
+    EXPECT_NE(read(dir_ / "veltris.err").find("AVG_Read_Data.ERROR: More than 64 windows in one transient"),
+              std::string::npos)
+        << read(dir_ / "veltris.err");
+    EXPECT_EQ(read(avg()), before);
+}
+
+// An early and a late recording of a station at two base frequencies are
+// merged into one at the larger frequency, and the log names both.
+TEST_F(Veltris, MergeJoinsRecordingsOfTwoBaseFrequencies) {
+    const example_avg ex(avg());
+    std::ofstream(avg()) << ex.header + ex.at(1000, "25") + ex.at(1001, "6.25") + ex.at(2000, "25");
+    const int rc = run({"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40017\ndialog 102 exit 1009\nidle\nmenu 40009\n" +
+                                                  veltris_scripts::kAvgOnlyThenExit);
+    EXPECT_EQ(rc, 0) << records();
+    const std::string log = read(dir_ / "veltris.log");
+    EXPECT_NE(log.find("Rx.Stn 100 and 100.1 merged from base frequencies 25 and 6.25 Hz: 25 Hz kept"), std::string::npos)
+        << log;
+    EXPECT_NE(log.find("Have merged 3 transients to 2 transients."), std::string::npos) << log;
+    const std::string saved = read(avg());
+    EXPECT_EQ(count_of(saved, "$Rx.VkrStn"), 2);
+    EXPECT_EQ(count_of(saved, "$Tx.Freq=25 hertz"), 2) << saved;
+    EXPECT_EQ(count_of(saved, "$Tx.Freq=6.25"), 0) << saved;
+}
+
+// A fixed loop's receivers outside the loop change sign and rise as the
+// earth's response: Auto Skip's default rules leave them whole (they
+// skipped every window of both), and the log gives every station's count.
+TEST_F(Veltris, AutoSkipLeavesReceiversOutsideAFixedLoopWhole) {
+    for (const char* ext : {".avg", ".mde"}) {
+        fs::remove(dir_ / (std::string("line10_inloop") + ext));
+        fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / (std::string("fixed_loop_outside") + ext),
+                      dir_ / (std::string("fixed_loop_outside") + ext));
+    }
+    const int rc = run({"fixed_loop_outside.avg"}, R"(dialog 103 exit 1009
+idle
+menu 40016
+dialog 101 exit default
+idle
+menu 40009
+)" + veltris_scripts::kAvgOnlyThenExit);
+    EXPECT_EQ(rc, 0) << records();
+    const std::string log = read(dir_ / "veltris.log");
+    for (const char* want : {"  Rx.Stn 100: 0 of 20 windows skipped", "  Rx.Stn 150: 0 of 20 windows skipped",
+                             "  Rx.Stn 230: 0 of 20 windows skipped (outside the loop", "  Rx.Stn 300: 0 of 20 windows skipped (outside the loop"})
+        EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+    EXPECT_FALSE(fs::exists(dir_ / "veltris.err")) << read(dir_ / "veltris.err");
+    // Every window of the saved file is used (weight 1).
+    int windows = 0;
+    for (const auto& l : program_files::lines_of(dir_ / "fixed_loop_outside.avg")) {
+        const auto f = program_files::split(l);
+        if (f.size() < 8 || l.find('=') != std::string::npos || !std::isdigit(static_cast<unsigned char>(str_util::trim(f[0])[0])))
+            continue;
+        ++windows;
+        EXPECT_EQ(std::stod(f[7]), 1.0) << l;
+    }
+    EXPECT_EQ(windows, 80);
 }
 
 // A cancelled selector at start-up ends the program before the menu, as a

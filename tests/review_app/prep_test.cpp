@@ -297,6 +297,72 @@ TEST_F(Prep, AutoSkipCountsEachRuleAndWarnsOfEmptyTransients) {
     EXPECT_TRUE(logged("  Rx.Stn 100, Rx.Stn 200, Rx.Stn 300, Rx.Stn 400"));
 }
 
+// On a fixed-loop line the vertical field of a receiver outside the loop
+// changes sign and rises as the currents pass beneath it: the sign and slope
+// rules leave such receivers alone (on a side counts as outside), judge
+// those inside and those of unknown place, and the log gives each
+// transient's count and names those left with one window.
+TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
+    auto& sv = tmd_data::hTemSurvey;
+    sv.iTemArray = 1;
+    sv.fTxLength = {200.0f, 200.0f};
+    sv.fTxHPR = {90.0f, 0.0f, 0.0f};
+    sv.dTxXYZC = {5000.0, 10000.0, 0.0};
+    // Positive early, through zero, a rise, then negative: the response 30 m
+    // outside a loop.
+    const float outside[20] = {90, 60, 30, 10, 2, -3, -5, -4, -6, -3, -2, -1.5f, -1, -0.8f, -0.5f, -0.3f, -0.2f, -0.1f, -0.05f, -0.02f};
+    auto receiver = [&](double stn, double east) {
+        tmd_data::Trn& t = add({});
+        t.dRxStn = stn;
+        t.dRxXYZ = {east, 10000.0, 0.0};
+        t.NTW = 20;
+        for (int j = 0; j < 20; ++j) {
+            t.fTWCen[j] = 0.01f * (j + 1);
+            t.fuVmag[j] = outside[j];
+            t.fuVpct[j] = 2.0f;
+        }
+        return &t;
+    };
+    const struct {
+        double stn, east;
+        bool judged;
+    } cases[] = {
+        {100, 5000, true},    // centre
+        {150, 5050, true},    // inside
+        {200, 5100, false},   // on the wire
+        {230, 5130, false},   // 30 m outside
+        {300, 5200, false},   // 100 m outside
+        {400, -1.0E32, true}, // no position
+    };
+    std::vector<tmd_data::Trn*> t;
+    for (const auto& c : cases) t.push_back(receiver(c.stn, c.east));
+    using common_test::logged;
+    log_file::logtext_reset();
+    autoskip_apply(autoskip_settings{});
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        SCOPED_TRACE(cases[i].stn);
+        const int skipped = static_cast<int>(std::count(t[i]->bSkip.begin(), t[i]->bSkip.begin() + 20, true));
+        EXPECT_EQ(skipped, cases[i].judged ? 15 : 0);
+        const std::string stn = std::to_string(static_cast<int>(cases[i].stn));
+        EXPECT_TRUE(logged("  Rx.Stn " + stn + (cases[i].judged ? ": 15 of 20 windows skipped"
+                                                                 : ": 0 of 20 windows skipped (outside the loop: "
+                                                                   "sign changes and rises kept as the earth's response)")));
+    }
+    // Another array: every receiver is judged.
+    sv.iTemArray = 3;
+    autoskip_apply(autoskip_settings{});
+    EXPECT_TRUE(t[4]->bSkip[5]);
+
+    // One window left is named as none left is.
+    log_file::logtext_reset();
+    tmd_data::NTrn = 0;
+    tmd_data::Trn* one = receiver(500, -1.0E32);
+    one->fuVpct[1] = 80.0f;
+    autoskip_apply(autoskip_settings{});
+    EXPECT_TRUE(logged("WARNING: 1 sounding has only one window left after Auto Skip:"));
+    EXPECT_TRUE(logged("  Rx.Stn 500"));
+}
+
 TEST_F(Prep, AutoSkipDialogOpensWithTheDataRangeAndCancelKeepsFlags) {
     tmd_data::Trn& t = add({0.1f, 0.2f});
     t.bSkip[0] = true;

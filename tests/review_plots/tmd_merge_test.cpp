@@ -110,22 +110,27 @@ TEST_F(Merge, NegativeStationsAndSecondPartnerStays) {
     EXPECT_FLOAT_EQ(hTrn[1].fuVmag[0], 5.0f);
 }
 
-// Early and late recordings are blended window by window only when they
-// share base frequency, turn-off ramp and the windows both have (the late
-// one may run on); otherwise both stay, and the log says why.
-TEST_F(Merge, OnlyRecordingsOfOneWaveformAndWindowsAreBlended) {
+// Early and late recordings are blended window by window when the windows
+// both have are the same (the late one may run on); a pair of two base
+// frequencies or ramps merges, the larger frequency and the early ramp kept,
+// and the log says what each had. Other windows keep both, and the log says
+// why.
+TEST_F(Merge, PairsOfOtherWindowsStayApart) {
     struct merge_case {
         const char* what;
         float freq, ramp, shift;
         int ntw;
         int left;
-        const char* why;
+        float freq_kept;
+        const char* said;
     };
     const std::vector<merge_case> cases{
-        {"same, late runs on", 25, 20, 0, 30, 1, ""},
-        {"another base frequency", 285, 20, 0, 20, 2, "differ in base frequencies 25 and 285 Hz"},
-        {"another ramp", 25, 40, 0, 20, 2, "differ in turn-off ramps 20 and 40 us"},
-        {"other windows", 25, 20, 0.005f, 20, 2, "differ in time windows"},
+        {"same, late runs on", 25, 20, 0, 30, 1, 25, ""},
+        {"another base frequency", 285, 20, 0, 20, 1, 285, "merged from base frequencies 25 and 285 Hz: 285 Hz kept"},
+        {"a lower base frequency", 6.25f, 20, 0, 20, 1, 25, "merged from base frequencies 25 and 6.25 Hz: 25 Hz kept"},
+        {"another ramp", 25, 40, 0, 20, 1, 25, "merged from turn-off ramps 20 and 40 us: 20 us kept"},
+        {"other windows", 25, 20, 0.005f, 20, 2, 25, "differ in time windows"},
+        {"other windows and frequency", 285, 20, 0.005f, 20, 2, 25, "differ in time windows"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -138,10 +143,12 @@ TEST_F(Merge, OnlyRecordingsOfOneWaveformAndWindowsAreBlended) {
         script::dialog(102, {}, script::exit_default);
         ASSERT_EQ(run(), 0);
         EXPECT_EQ(NTrn, c.left);
-        bool said = std::string(c.why).empty();
+        EXPECT_FLOAT_EQ(hTrn[0].fTxFreq, c.freq_kept);
+        EXPECT_FLOAT_EQ(hTrn[0].fTxRamp, 20.0f);
+        bool said = std::string(c.said).empty();
         for (int32_t i = 0; i < log_file::NTextBuffer; ++i)
-            said = said || log_file::sTextBuffer[static_cast<std::size_t>(i)].find(c.why) != std::string::npos;
-        EXPECT_TRUE(said) << c.why;
+            said = said || log_file::sTextBuffer[static_cast<std::size_t>(i)].find(c.said) != std::string::npos;
+        EXPECT_TRUE(said) << c.said;
     }
 }
 

@@ -57,6 +57,24 @@ TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     EXPECT_NE(c.find("$PANTERO: StnRight =    12500.   Last"), std::string::npos);
 }
 
+// A file whose lines end in a CR alone: each line is a record of its own,
+// kept byte for byte or replaced (the whole file was one line, dropped
+// whole when it began with a replaced record).
+TEST_F(MdeUpdate, LinesEndingInACrAloneAreRecords) {
+    write("cr.mde", "$Pantero: XScale = 7000\r$Job.Name = Survey 12\r$Line.Name = 5\r");
+    std::string f = path("cr.mde");
+    int32_t st = 0;
+    ASSERT_EQ(mde_read(f), 0);
+    EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 7000);
+    kit::script::box(kit::answer_ok);
+    mde_update(f, st);
+    EXPECT_EQ(st, 0);
+    const std::string after = read("cr.mde");
+    EXPECT_EQ(after.rfind("$Job.Name = Survey 12\r$Line.Name = 5\r$PANTERO: Version", 0), 0u) << after;
+    EXPECT_EQ(after.find("XScale = 7000"), std::string::npos);
+    EXPECT_NE(after.find("XScale"), std::string::npos);
+}
+
 TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     const std::string other =
         "! survey metadata\n"
