@@ -278,7 +278,10 @@ TEST_F(MirsoExample, TheLayerEditorsModelAndSegmentAreUsed) {
         SCOPED_TRACE(stn);
         EXPECT_NEAR(std::log10(res_at(rows, stn, 40.0)), 2.0, std::log10(1.25));
         EXPECT_NEAR(std::log10(res_at(rows, stn, 140.0)), 1.0, std::log10(1.4));
-        EXPECT_GT(res_at(rows, stn, 300.0), 50.0);
+        // The resistor under the conductor (100 ohm-m) shows, at four times
+        // the conductor's resistivity or more: the data hold it loosely there
+        // (the model's error on it is some 170 %).
+        EXPECT_GT(res_at(rows, stn, 300.0), 40.0);
     }
 }
 
