@@ -1,5 +1,6 @@
 // Lagged-convolution Fourier transforms (Anderson 1975) and the step-off
 // time tables of the in-loop forward model built from them.
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <string>
@@ -130,39 +131,53 @@ void report(std::initializer_list<std::string> lines, bool fatal) { table_report
 float evaluate_table(const time_table& tab, float T0, float TM, float T1, float T2, const char* label,
                      const char* what) {
     const int32_t N = tab.n;
-    const std::span<const float> T(tab.t, static_cast<std::size_t>(N)), Y(tab.y, static_cast<std::size_t>(N)),
-        Y2(tab.y2, static_cast<std::size_t>(N));
     if (T2 < T0) {
         report({std::string(label) + ".WARNING", "T2=" + es14_5(T2) + " < T0=" + es14_5(T0),
                 "will use " + std::string(what) + "(T0) value."},
                false);
-        return Y[0];
+        return tab.y[0];
     }
     if (T1 > TM) {
         report({std::string(label) + ".WARNING", "T1=" + es14_5(T1) + " > TM=" + es14_5(TM),
                 "will use " + std::string(what) + "(TM) value."},
                false);
-        return Y[static_cast<std::size_t>(N - 1)];
+        return tab.y[static_cast<std::size_t>(N - 1)];
     }
+    const auto un = static_cast<std::size_t>(N);
+    const std::span<const double> x(tab.x, un), z(tab.z, un), z2(tab.z2, un);
     const float dt = T2 - T1;
     const float spacing = std::nextafter(T1, INFINITY) - T1;
-    if (dt >= 100.0f * spacing) return cspline::fcspline_quad(N, T, Y, Y2, T1, T2) / dt;
-    return cspline::fcspline_get(N, T, Y, Y2, T1, 0);
+    // The interval's ends in ln t to 8-byte precision: a ramp may be a few
+    // float spacings of t long.
+    const double x1 = std::log(static_cast<double>(T1));
+    if (dt >= 100.0f * spacing) {
+        const double x2 = x1 + std::log1p(static_cast<double>(dt) / static_cast<double>(T1));
+        return static_cast<float>(cspline::dcspline_quad(N, x, z, z2, x1, x2) / static_cast<double>(dt));
+    }
+    return static_cast<float>(cspline::dcspline_get(N, x, z, z2, x1, 0) / static_cast<double>(T1));
 }
 
-void build_b_table(int32_t n, const float* T, const float* V, float* V2, float* B, float* B2, const char* label) {
+void set_log_spline(int32_t n, const float* T, const float* Y, double* x, double* z, double* z2, const char* label) {
+    for (int32_t j = 0; j < n; ++j) {
+        x[j] = std::log(static_cast<double>(T[j]));
+        z[j] = static_cast<double>(T[j]) * static_cast<double>(Y[j]);
+    }
     int32_t istat = 0;
     const auto un = static_cast<std::size_t>(n);
-    cspline::cspline_set_r4(n, std::span<const float>(T, un), std::span<const float>(V, un), 1.0E32f, 1.0E32f,
-                            std::span<float>(V2, un), istat);
+    cspline::cspline_set_r8(n, std::span<const double>(x, un), std::span<const double>(z, un), 1.0E32, 1.0E32,
+                            std::span<double>(z2, un), istat);
     if (istat != 0) report({std::string(label) + ".ERROR", "CSpline_Set returned iError = " + std::to_string(istat)}, true);
+}
+
+void build_b_table(int32_t n, const float* T, const float* V, float* B, log_splines& s, const char* label) {
+    set_log_spline(n, T, V, s.x.data(), s.zv.data(), s.zv2.data(), label);
     const auto& p = pyl_data::st;
-    const float B1 = inl_half::fcinl_bhs_step(ms.fRadius, T[0], p.fSig[0]);
-    const float Bn = inl_half::fcinl_bhs_step(ms.fRadius, T[n - 1], p.fSig[static_cast<std::size_t>(p.NLayer - 1)]);
-    dbdt2b_splinequad(n, T, V, V2, B1, Bn, B);
-    cspline::cspline_set_r4(n, std::span<const float>(T, un), std::span<const float>(B, un), 1.0E32f, 1.0E32f,
-                            std::span<float>(B2, un), istat);
-    if (istat != 0) report({std::string(label) + ".ERROR", "CSpline_Set returned iError = " + std::to_string(istat)}, true);
+    const double B1 = inl_half::fcinl_bhs_step(ms.fRadius, T[0], p.fSig[0]);
+    const double Bn = inl_half::fcinl_bhs_step(ms.fRadius, T[n - 1], p.fSig[static_cast<std::size_t>(p.NLayer - 1)]);
+    std::array<double, MTCS> Bd{};
+    dbdt2b_splinequad(n, s.x.data(), s.zv.data(), s.zv2.data(), B1, Bn, Bd.data());
+    for (int32_t j = 0; j < n; ++j) B[j] = static_cast<float>(Bd[static_cast<std::size_t>(j)]);
+    set_log_spline(n, T, B, s.x.data(), s.zb.data(), s.zb2.data(), label);
 }
 
 float flagft0(float u, rkernel fun, float tol, int32_t& nterms, int32_t first) {
@@ -173,22 +188,35 @@ float flagft1(float u, rkernel fun, float tol, int32_t& nterms, int32_t first) {
     return lagged_sum(kSin, cache_sin, u, fun, tol, nterms, first);
 }
 
-void dbdt2b_splinequad(int32_t n, const float* T, const float* V, const float* V2, float B1, float Bn, float* B) {
+namespace {
+
+template <class R>
+void b_from_dbdt(int32_t n, const R* T, const R* V, const R* V2, R B1, R Bn, R* B) {
     if (n < 2) return;
     const auto un = static_cast<std::size_t>(n);
-    std::vector<float> I(un), Bup(un), Bdn(un);
+    std::vector<R> I(un), Bup(un), Bdn(un);
     for (int32_t i = 0; i + 1 < n; ++i) {
-        const float h = T[i + 1] - T[i];
-        I[static_cast<std::size_t>(i)] = h * (V[i] + V[i + 1]) / 2.0f - h * h * h * (V2[i] + V2[i + 1]) / 24.0f;
+        const R h = T[i + 1] - T[i];
+        I[static_cast<std::size_t>(i)] = h * (V[i] + V[i + 1]) / R(2) - h * h * h * (V2[i] + V2[i + 1]) / R(24);
     }
     Bup[un - 1] = Bn;
     for (int32_t i = n - 2; i >= 0; --i) Bup[static_cast<std::size_t>(i)] = Bup[static_cast<std::size_t>(i) + 1] + I[static_cast<std::size_t>(i)];
     Bdn[0] = B1;
     for (int32_t j = 1; j < n; ++j) Bdn[static_cast<std::size_t>(j)] = Bdn[static_cast<std::size_t>(j) - 1] - I[static_cast<std::size_t>(j) - 1];
     for (int32_t j = 0; j < n; ++j) {
-        const float w = (1.0f + std::cos(std::numbers::pi_v<float> * static_cast<float>(j) / static_cast<float>(n - 1))) / 2.0f;
-        B[j] = (1.0f - w) * Bup[static_cast<std::size_t>(j)] + w * Bdn[static_cast<std::size_t>(j)];
+        const R w = (R(1) + std::cos(std::numbers::pi_v<R> * static_cast<R>(j) / static_cast<R>(n - 1))) / R(2);
+        B[j] = (R(1) - w) * Bup[static_cast<std::size_t>(j)] + w * Bdn[static_cast<std::size_t>(j)];
     }
+}
+
+}  // namespace
+
+void dbdt2b_splinequad(int32_t n, const float* T, const float* V, const float* V2, float B1, float Bn, float* B) {
+    b_from_dbdt(n, T, V, V2, B1, Bn, B);
+}
+
+void dbdt2b_splinequad(int32_t n, const double* T, const double* V, const double* V2, double B1, double Bn, double* B) {
+    b_from_dbdt(n, T, V, V2, B1, Bn, B);
 }
 
 void lagged_dbdt_table(int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM, int32_t& N,
@@ -201,14 +229,17 @@ void lagged_dbdt_table(int32_t ik, rkernel fun, float tol, float tau, float c, f
     }
     N = static_cast<int32_t>(d);
     const float L0 = 0.2f * static_cast<float>(N) + std::log(T0 / tau);
+    // The lags step the kernel's abscissae by exactly 0.2 in ln from the
+    // first u: the times are those steps, not the float u of each call.
+    const double u1 = static_cast<double>(L0 - 0.2f);
     for (int32_t k = 1; k <= N; ++k) {
         const int32_t j = N + 1 - k;
         const float u = L0 - 0.2f * static_cast<float>(k);
-        const float e = std::exp(u);
+        const double e = std::exp(u1 - 0.2 * (k - 1));
         int32_t nt = 0;
         const float S = ik == 0 ? flagft0(u, fun, tol, nt, k == 1 ? 1 : 0) : flagft1(u, fun, tol, nt, k == 1 ? 1 : 0);
-        T[j - 1] = tau * e;
-        V[j - 1] = c * S / e;
+        T[j - 1] = static_cast<float>(static_cast<double>(tau) * e);
+        V[j - 1] = static_cast<float>(static_cast<double>(c) * static_cast<double>(S) / e);
     }
 }
 
@@ -216,11 +247,9 @@ float fftlags(int32_t ib, int32_t ik, rkernel fun, float tol, float tau, float c
               float T2, int32_t first) {
     if (first != 0) {
         lagged_dbdt_table(ik, fun, tol, tau, c, T0, TM, ms.NTCS, ms.fTcs.data(), ms.fVcs.data());
-        build_b_table(ms.NTCS, ms.fTcs.data(), ms.fVcs.data(), ms.fV2cs.data(), ms.fBcs.data(), ms.fB2cs.data(),
-                      "fFTLagS");
+        build_b_table(ms.NTCS, ms.fTcs.data(), ms.fVcs.data(), ms.fBcs.data(), ms.cs, "fFTLagS");
     }
-    const time_table tab{ms.NTCS, ms.fTcs.data(), ib == 0 ? ms.fVcs.data() : ms.fBcs.data(),
-                         ib == 0 ? ms.fV2cs.data() : ms.fB2cs.data()};
+    const time_table tab = select_table(ms.NTCS, ms.fTcs.data(), ms.fVcs.data(), ms.fBcs.data(), ms.cs, ib);
     return evaluate_table(tab, T0, TM, T1, T2, "fFTLagS", "F");
 }
 

@@ -2,6 +2,8 @@
 #include "inloop_inversion/inl_half.h"
 
 #include <cmath>
+#include <complex>
+#include <numbers>
 
 #include "tem_physics/cdi_math.h"
 #include "tem_physics/hs_dbdt.h"
@@ -96,6 +98,48 @@ void cinl_vhs_step(float a, float t, float sigma, float& V, float& DV) {
         V = (3.0f * erfu - kTwoOverSqrtPi * u * (3.0f + 2.0f * u2) * eu) / a3s;
         DV = (kTwoOverSqrtPi * u * (3.0f + 2.0f * u2 + 2.0f * u2 * u2) * eu - 3.0f * erfu) / a3s;
     }
+}
+
+double dcinl_vhs_step(double a, double t, double sigma) {
+    const double mu0 = 4.0E-7 * std::numbers::pi;
+    const double u = a * std::sqrt(mu0 * sigma / (4.0 * t));
+    const double u2 = u * u;
+    double G;
+    if (u < 0.5) {
+        // 3 erf(u) - (2/sqrt pi) u (3 + 2u^2) e^-u^2 is (2/sqrt pi) times the
+        // sum over m >= 2 of (-1)^m 4m(m-1)/(m! (2m+1)) u^(2m+1), whose terms
+        // the closed form would cancel here. term: (-1)^m u^(2m+1)/m!.
+        double term = u * u2 * u2 / 2.0;
+        G = 0.0;
+        for (int m = 2; m < 24; ++m) {
+            G += term * 4.0 * m * (m - 1) / (2.0 * m + 1.0);
+            term *= -u2 / (m + 1);
+        }
+        G *= 2.0 / std::sqrt(std::numbers::pi);
+    } else {
+        G = 3.0 * std::erf(u) - 2.0 / std::sqrt(std::numbers::pi) * u * (3.0 + 2.0 * u2) * std::exp(-u2);
+    }
+    return G / (a * a * a * sigma);
+}
+
+std::complex<double> dcinl_hs_kernel(double x) {
+    // Hz/Hz0 = 2 (3 - (3 + 3s + s^2) e^-s)/s^2 with s = (1 + i) x.
+    const std::complex<double> s(x, x);
+    if (x < 1.0) {
+        // -2 times the sum over n >= 4 of (-1)^n (n-1)(n-3)/n! s^(n-2): the
+        // closed form would lose the leading terms to cancellation here.
+        std::complex<double> pw = s * s;  // s^(n-2)
+        double fact = 24.0;               // n!
+        std::complex<double> sum = 0.0;
+        for (int n = 4; n < 40; ++n) {
+            sum += (n % 2 == 0 ? 1.0 : -1.0) * (n - 1.0) * (n - 3.0) / fact * pw;
+            pw *= s;
+            fact *= n + 1.0;
+        }
+        return -2.0 * sum;
+    }
+    const std::complex<double> s2 = s * s;
+    return 2.0 * (3.0 - (3.0 + 3.0 * s + s2) * std::exp(-s)) / s2 - 1.0;
 }
 
 void rinl_vhs_step(float Lx, float Ly, float t, float sigma, float& V, float& DV) {

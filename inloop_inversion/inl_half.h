@@ -12,6 +12,8 @@
 // depth sensitivity, the error function fit) that routine serves.
 #pragma once
 
+#include <complex>
+
 namespace inloop_inversion::inl_half {
 
 // B at the loop centre; B0 = mu0/(2a) for t below 1E-8.
@@ -33,6 +35,15 @@ void vz_wirer4(float x, float y, float sigma, float c, float& V, float& DV);
 // u = theta d (theta = sqrt(mu0 sigma/(4t))): -1 at the surface, 0 deep down.
 float fvmd_vfrechet(float theta, float d);
 float fvmd_bfrechet(float theta, float d);
+
+// The centre field of a circular loop on a half-space in the frequency
+// domain, less its direct-current value and over that value, at
+// x = a/skin depth (x^2 = omega mu0 sigma a^2/2), in 8-byte reals (the
+// forward model takes half-spaces from it): 0 at x = 0, -1 as x grows.
+std::complex<double> dcinl_hs_kernel(double x);
+// V at the loop centre, exactly, in 8-byte reals (its series below u = 0.5,
+// where the closed form cancels); t > 0.
+double dcinl_vhs_step(double a, double t, double sigma);
 
 // The rational erfc fit (fractional error below 1.2E-7), exactly 0 from 8 on;
 // ferf = 1 - ferfc.

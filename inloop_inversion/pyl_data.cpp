@@ -187,7 +187,7 @@ void pyl_to_hm1d(ivx_data::hm1d& r, int32_t& istat) {
     for (int32_t i = 0; i < st.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         r.fTime[w] = 1000.0f * st.TWCenter[w];
-        r.fCalc[w] = to_file_unit(st.Vcalc[w]);
+        r.fCalc[w] = st.bVcalcNoisy[w] ? fMissing : to_file_unit(st.Vcalc[w]);
     }
     r.fMisfit = st.fRMS;
 }

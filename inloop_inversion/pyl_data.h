@@ -39,6 +39,10 @@ struct station {
 
     tw_array TWCenter{}, TWWidth{}, TWBegin{}, TWEnd{};  // s
     tw_array Vobs{}, fVerr{}, Vcalc{}, Bobs{}, Bcalc{};
+    // Windows whose Vcalc the last forward run could not resolve (its
+    // transforms disagreed beyond the model's accuracy): not computed. The
+    // value stays the transform's; files and plots leave it out.
+    std::array<bool, MTW> bVcalcNoisy{};
     tw_array fARes{}, fAResCalc{}, VcalcCdi{};
 
     layer_array fSig{}, fThk{}, fSigErr0{}, fThkErr0{};

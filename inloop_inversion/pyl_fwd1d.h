@@ -3,8 +3,9 @@
 // field F(x), x = a/skin depth of layer 1, built by adaptive Hankel
 // transforms of the TE impedance recursion; a lagged cosine transform of F
 // to the step-off dB/dt and B on a log-time grid, averaged over the linear
-// turn-off ramp; a 9-point Gauss-Legendre average over each window; a
-// late-time rule for numerically noisy windows.
+// turn-off ramp; a 9-point Gauss-Legendre average over each window; a check
+// of each window by a second transform (the sine transform of Im F), which
+// marks the windows the transforms cannot resolve as not computed.
 //
 // Everything is 4-byte (complex as std::complex<float>) except where a step
 // is stated in 8-byte reals. The module state below persists between runs
@@ -39,6 +40,14 @@ struct fht_save_store {
 };
 extern fht_save_store fht_save;
 
+// The splines of a step-off time table: over x = ln t, of t times the value
+// (dB/dt or B). Power laws in t are then smooth on the table's 0.2 steps in
+// ln t (a spline in t itself left about 1e-3 between them), and the mean over
+// an interval is the plain integral of the spline, int y dt = int t y d(ln t).
+struct log_splines {
+    std::array<double, MTCS> x{}, zv{}, zv2{}, zb{}, zb2{};
+};
+
 struct module_state {
     // Forward-model run (pylfwd).
     float fRadius = 0.0f, fHz0 = 0.0f, fThkMax = 0.0f, fKrScale = 0.0f, fTau = 0.0f;
@@ -50,6 +59,12 @@ struct module_state {
     // float F no longer holds.
     std::array<float, MKERN> fDKern{}, fD2Kern{};
     float fDLast = 0.0f;  // F - 1 of the last direct evaluation
+    // Im F of the same table, for the check of the time transform.
+    std::array<float, MKERN> fIKern{}, fI2Kern{};
+    float fILast = 0.0f;
+    // Layer whose half-space the direct evaluation under way takes in
+    // closed form (0: none; reference_layer in pylfwd.cpp).
+    int32_t iRefLayer = 0;
     bool bKernReady = false;
     zfloat zIwMu{};
     std::array<zfloat, tem_limits::MXLAYER_INL> zK2{};
@@ -59,14 +74,21 @@ struct module_state {
     double dY0 = 0.0;       // starting abscissa Y1/B of the last new transform
     // Time tables (fftlags).
     int32_t NTCS = 0;
-    std::array<float, MTCS> fTcs{}, fVcs{}, fV2cs{}, fBcs{}, fB2cs{};
+    std::array<float, MTCS> fTcs{}, fVcs{}, fBcs{};
+    log_splines cs;
     // Reference values of the last run's time transform: c, T0 and TM.
     float fC = 0.0f, fT0 = 0.0f, fTM = 0.0f;
-    // Windows of the last run whose value the late-time rule replaced.
-    std::array<bool, tem_limits::MXTW_INL> bLate{};
+    // The check of the last run's window values (pylfwd): the sine
+    // transform of Im F less the half-space of conductivity fSigCheck (0:
+    // none), whose step-off response the table holds added in closed form.
+    float fSigCheck = 0.0f;
+    int32_t NTCK = 0;
+    std::array<float, MTCS> fTck{}, fVck{};
+    log_splines ck;
     // Time tables of the sine-transform variant (fcinl_1d_tem).
     int32_t NTV = 0;
-    std::array<float, 128> fTv{}, fVv{}, fV2v{}, fBv{}, fB2v{};
+    std::array<float, 128> fTv{}, fVv{}, fBv{};
+    log_splines sv;
     void reset();
 };
 extern module_state ms;
@@ -100,10 +122,13 @@ float fftlags(int32_t ib, int32_t ik, rkernel fun, float tol, float tau, float c
               float T2, int32_t first);
 
 // B(1..n) from the dB/dt spline (T, V, V2): integrated from both ends,
-// anchored at B1 and Bn, blended with a cosine weight.
+// anchored at B1 and Bn, blended with a cosine weight. The abscissa is the
+// spline's own: the time tables pass ln t and t dB/dt.
 void dbdt2b_splinequad(int32_t n, const float* T, const float* V, const float* V2, float B1, float Bn, float* B);
+void dbdt2b_splinequad(int32_t n, const double* T, const double* V, const double* V2, double B1, double Bn, double* B);
 
-// One forward run for the model and sounding in pyl_data: Vcalc, Bcalc.
+// One forward run for the model and sounding in pyl_data: Vcalc, Bcalc and
+// bVcalcNoisy (with the one warning line of a run that marks a window).
 // ier: the kernel-table spline status (0); 1, with nothing computed, for a
 // layer count outside 1..48, a window count outside 1..64, a non-positive
 // conductivity, thickness above the basement, loop area, base frequency or
@@ -113,7 +138,15 @@ float fhzloop(float p);
 // F - 1 at p = omega tau, from its own table: the kernel of the time
 // transform (the cosine transform of the constant 1 vanishes for t > 0).
 float fhzloop_dev(float p);
+// Im F at p = omega tau less that of the half-space of conductivity
+// fSigCheck: the kernel of the check's sine transform.
+float fhzloop_check(float p);
 zfloat zf3zh(float lambda);
+// The Hankel kernel of the direct evaluation under way: lambda (R - r0m)/2,
+// r0m the reflection coefficient of a half-space of layer iRefLayer (R
+// itself for 0).
+zfloat zf3zh_excess(float lambda);
+zfloat reflection_excess(float lambda, int32_t m);
 void recur(float lambda, zfloat& Z1, zfloat& Z0);
 // Late-time dB/dt at the centre of a circular loop of area A on a half-space.
 float fpyl_latetime(float area, float sigma, float t);

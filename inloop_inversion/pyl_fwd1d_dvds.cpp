@@ -13,8 +13,6 @@
 // What remains is sigma_1's own part through tau and c: the response is
 // (c tau) g(t/tau)/t, so d/d ln sigma_1 of it is -(v + t dv/dt) for the
 // step response v, and over a ramp from t1 to t2 -(t2 v(t2) - t1 v(t1))/(t2 - t1).
-// Windows the late-time rule replaced take the derivative of the half-space
-// asymptote: 1.5 times the value for the bottom layer, 0 for the others.
 #include <algorithm>
 #include <cmath>
 #include <span>
@@ -136,24 +134,25 @@ float window_value(const time_table& tab, int32_t i) {
 }
 
 // sigma_1's own part through tau and c in window i, from the forward run's
-// step-off table.
+// step-off table (its spline is of z = t v over ln t: t v(t) is z, and
+// v + t dv/dt is dz/d(ln t)/t).
 float tau_part(int32_t i) {
     const auto& st = pyl_data::st;
     const auto w = static_cast<std::size_t>(i);
     const auto N = ms.NTCS;
-    const std::span<const float> T(ms.fTcs.data(), static_cast<std::size_t>(N)),
-        V(ms.fVcs.data(), static_cast<std::size_t>(N)), V2(ms.fV2cs.data(), static_cast<std::size_t>(N));
-    const auto v = [&](float t, int32_t k) {
-        return cspline::fcspline_get(N, T, V, V2, std::clamp(t, ms.fTcs[0], ms.fTcs[static_cast<std::size_t>(N - 1)]), k);
+    const auto un = static_cast<std::size_t>(N);
+    const std::span<const double> x(ms.cs.x.data(), un), z(ms.cs.zv.data(), un), z2(ms.cs.zv2.data(), un);
+    const auto zat = [&](float t, int32_t k) {
+        return cspline::dcspline_get(N, x, z, z2, std::clamp(std::log(static_cast<double>(t)), x[0], x[un - 1]), k);
     };
     float S = 0.0f;
     for (std::size_t k = 0; k < 9; ++k) {
         const float t1 = st.TWBegin[w] + st.TWWidth[w] * hs_dbdt::FWX9[k];
         const float t2 = t1 + st.fTxRamp;
         const float spacing = std::nextafter(t1, INFINITY) - t1;
-        const float e = t2 - t1 >= 100.0f * spacing ? -(t2 * v(t2, 0) - t1 * v(t1, 0)) / (t2 - t1)
-                                                    : -(v(t1, 0) + t1 * v(t1, 1));
-        S += hs_dbdt::FWW9[k] * e;
+        const double e = t2 - t1 >= 100.0f * spacing ? -(zat(t2, 0) - zat(t1, 0)) / static_cast<double>(t2 - t1)
+                                                     : -zat(t1, 1) / static_cast<double>(t1);
+        S += hs_dbdt::FWW9[k] * static_cast<float>(e);
     }
     return S;
 }
@@ -203,7 +202,8 @@ void pyldvds(dv_table& DTHK, dv_table& DSIG, int32_t& ier) {
     }
 
     // Each derivative table through the time transform and the averages.
-    std::array<float, MTCS> T{}, V{}, V2{};
+    std::array<float, MTCS> T{}, V{};
+    std::array<double, MTCS> X{}, Z{}, Z2{};
     for (int32_t q = 0; q < npar; ++q) {
         auto& tab = tables[static_cast<std::size_t>(q)];
         int32_t s = 0;
@@ -212,17 +212,11 @@ void pyldvds(dv_table& DTHK, dv_table& DSIG, int32_t& ier) {
         int32_t NT = 0;
         lagged_dbdt_table(0, fhzloop_dvds, ms.fEps, ms.fTau, ms.fC, ms.fT0, ms.fTM, NT, T.data(), V.data());
         g_table = nullptr;
-        const auto un = static_cast<std::size_t>(NT);
-        cspline::cspline_set_r4(NT, std::span<const float>(T.data(), un), std::span<const float>(V.data(), un), 1.0E32f,
-                                1.0E32f, std::span<float>(V2.data(), un), s);
-        const time_table dtab{NT, T.data(), V.data(), V2.data()};
+        set_log_spline(NT, T.data(), V.data(), X.data(), Z.data(), Z2.data(), "PYLdVdS");
+        const time_table dtab{NT, T.data(), V.data(), X.data(), Z.data(), Z2.data()};
         auto& out = q < N ? DSIG[static_cast<std::size_t>(q)] : DTHK[static_cast<std::size_t>(q - N)];
         for (int32_t i = 0; i < NTW; ++i) {
             const auto w = static_cast<std::size_t>(i);
-            if (ms.bLate[w]) {
-                out[w] = q == N - 1 ? 1.5f * st.Vcalc[w] : 0.0f;
-                continue;
-            }
             out[w] = window_value(dtab, i) + (q == 0 ? tau_part(i) : 0.0f);
         }
     }

@@ -126,10 +126,9 @@ float fcinl_1d_tem(int32_t ib, float c, float T0, float TM, float T1, float T2, 
                          true);
         }
         for (int32_t j = 0; j < n; ++j) ms.fVv[static_cast<std::size_t>(j)] *= c;
-        build_b_table(n, ms.fTv.data(), ms.fVv.data(), ms.fV2v.data(), ms.fBv.data(), ms.fB2v.data(), "fCINL_1D_TEM");
+        build_b_table(n, ms.fTv.data(), ms.fVv.data(), ms.fBv.data(), ms.sv, "fCINL_1D_TEM");
     }
-    const time_table tab{ms.NTV, ms.fTv.data(), ib == 0 ? ms.fVv.data() : ms.fBv.data(),
-                         ib == 0 ? ms.fV2v.data() : ms.fB2v.data()};
+    const time_table tab = select_table(ms.NTV, ms.fTv.data(), ms.fVv.data(), ms.fBv.data(), ms.sv, ib);
     return evaluate_table(tab, T0, TM, T1, T2, "fCINL_1D_TEM", "Vz");
 }
 

@@ -76,22 +76,38 @@ void set_frequency(float x);
 void lagged_dbdt_table(int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM, int32_t& N,
                        float* T, float* V);
 
+// A table of n values y at times t, with its spline over x = ln t of
+// z = t y (log_splines).
 struct time_table {
     int32_t n;
     const float* t;
     const float* y;
-    const float* y2;
+    const double* x;
+    const double* z;
+    const double* z2;
 };
+
+// The dB/dt (ib 0) or the B table (ib 1) of times T, values V and B, with
+// its splines s.
+inline time_table select_table(int32_t n, const float* T, const float* V, const float* B, const log_splines& s,
+                               int32_t ib) {
+    return ib == 0 ? time_table{n, T, V, s.x.data(), s.zv.data(), s.zv2.data()}
+                   : time_table{n, T, B, s.x.data(), s.zb.data(), s.zb2.data()};
+}
+
+// x, z and the natural spline of a table (T, Y); a failed set-up ends the
+// program with "<label>.ERROR".
+void set_log_spline(int32_t n, const float* T, const float* Y, double* x, double* z, double* z2, const char* label);
 
 // Value at T1, or the average over T1..T2 when that is at least 100 float
 // spacings of T1; outside T0..TM the end value with a three-line warning
 // "<label>.WARNING" ... "will use <what>(T0) value.".
 float evaluate_table(const time_table& tab, float T0, float TM, float T1, float T2, const char* label,
                      const char* what);
-// Natural splines of the dB/dt table and of the B table integrated from it,
+// Splines of the dB/dt table and of the B table integrated from it,
 // anchored at half-space values at both ends; a failed spline set-up ends
 // the program with "<label>.ERROR".
-void build_b_table(int32_t n, const float* T, const float* V, float* V2, float* B, float* B2, const char* label);
+void build_b_table(int32_t n, const float* T, const float* V, float* B, log_splines& s, const char* label);
 // Lines through the error log and box; fatal ends the program.
 void table_report(std::initializer_list<std::string> lines, bool fatal);
 

@@ -184,7 +184,7 @@ void pr_to_hm1d(int32_t m, int32_t n, std::span<const float> pr, ivx_data::hm1d&
     for (int32_t k = 0; k < st.NTW; ++k) {
         const auto q = static_cast<std::size_t>(k);
         rec.fTime[q] = 1000.0f * st.TWCenter[q];
-        rec.fCalc[q] = pyl_data::to_file_unit(st.Vcalc[q]);
+        rec.fCalc[q] = st.bVcalcNoisy[q] ? ivx_data::fMissing : pyl_data::to_file_unit(st.Vcalc[q]);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <complex>
 #include <numbers>
 
 #include "inloop_inversion/inl_half.h"
@@ -176,6 +177,42 @@ TEST(InlHalf, DepthSensitivities) {
         EXPECT_NEAR(ih::fvmd_vfrechet(0.01f, static_cast<float>(u * 100.0)), fv(u), 1.0E-6) << u;
         EXPECT_NEAR(ih::fvmd_bfrechet(0.01f, static_cast<float>(u * 100.0)), fb(u), 1.0E-6) << u;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The closed forms in extended precision, where their cancellation at small
+// arguments still leaves far more digits than the 8-byte forms keep.
+long double closed_v(long double u) {
+    const long double pi = std::numbers::pi_v<long double>;
+    return 3.0L * std::erf(u) - 2.0L / std::sqrt(pi) * u * (3.0L + 2.0L * u * u) * std::exp(-u * u);
+}
+std::complex<long double> closed_kernel(long double x) {
+    const std::complex<long double> s(x, x), s2 = s * s;
+    return 2.0L * (3.0L - (3.0L + 3.0L * s + s2) * std::exp(-s)) / s2 - 1.0L;
+}
+
+// The 8-byte centre forms the forward model takes the half-space from: V in
+// the time domain (series below u = 0.5) and the frequency-domain field (series
+// below x = 1), on both sides of their switches and far out.
+TEST(InlHalf, EightByteCentreFormsAgainstTheClosedFormsInExtendedPrecision) {
+    const double a = 56.4, s = 0.01;
+    for (double u : {0.05, 0.1, 0.3, 0.4999, 0.5001, 1.0, 3.0, 10.0}) {
+        const double got = ih::dcinl_vhs_step(a, time_of(a, s, u), s);
+        const long double want = closed_v(static_cast<long double>(u)) / (s * a * a * a);
+        EXPECT_NEAR(got / static_cast<double>(want), 1.0, 1.0E-12) << "u " << u;
+    }
+    for (double x : {0.05, 0.3, 0.9999, 1.0001, 3.0, 30.0}) {
+        const auto got = ih::dcinl_hs_kernel(x);
+        const auto want = closed_kernel(static_cast<long double>(x));
+        EXPECT_NEAR(got.real(), static_cast<double>(want.real()), 1.0E-12 * std::abs(want)) << "x " << x;
+        EXPECT_NEAR(got.imag(), static_cast<double>(want.imag()), 1.0E-12 * std::abs(want)) << "x " << x;
+    }
+    // Direct current, and a perfect conductor at high frequency.
+    EXPECT_EQ(ih::dcinl_hs_kernel(0.0), std::complex<double>(0.0, 0.0));
+    EXPECT_NEAR(ih::dcinl_hs_kernel(1.0E4).real(), -1.0, 1.0E-12);
 }
 
 }  // namespace

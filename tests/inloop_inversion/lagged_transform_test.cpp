@@ -6,7 +6,9 @@
 #include <numbers>
 #include <vector>
 
+#include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "tests/inloop_inversion/station_fixture.h"
 
 namespace {
 
@@ -82,6 +84,44 @@ TEST_F(Lagged, BTableKeepsItsAnchors) {
     fwd::dbdt2b_splinequad(n, T.data(), V.data(), V2.data(), total, 0.0f, B.data());
     EXPECT_FLOAT_EQ(B[1], total - 4.5f);
     EXPECT_FLOAT_EQ(B[4], 0.75f);
+}
+
+}  // namespace
+
+namespace {
+
+namespace pd = inloop_inversion::pyl_data;
+
+float expk_plain(float p) { return std::exp(-p); }
+
+// The step-off table of f(p) = e^(-p) is c/(1 + (t/tau)^2) (the cosine
+// transform of e^(-w)); its mean over [t1, t2] is
+// c tau (atan(t2/tau) - atan(t1/tau))/(t2 - t1). The means of intervals from
+// a tenth of the table's step down to 150 float spacings of t1 (a ramp of
+// 0.1 us at 10 ms) come from the table's spline to the same accuracy as its
+// values.
+TEST(TimeTableMeans, IntervalsDownToAFewHundredFloatSpacings) {
+    fwd::ms.reset();
+    pd::st.reset();
+    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
+    inl_test::set_model(pd::st, {100.0f}, {});
+    int32_t ier = 0;
+    fwd::pylfwd(ier);
+    const float tau = 1.0E-3f, c = 1.0f, T0 = 1.0E-6f, TM = 1.0f;
+    (void)fwd::fftlags(0, 0, expk_plain, 1.0E-10f, tau, c, T0, TM, T0, T0, 1);
+    const auto value = [&](double t) { return c / (1.0 + (t / tau) * (t / tau)); };
+    for (const double t1 : {3.0E-6, 1.0E-4, 2.0E-3, 1.0E-2, 0.2}) {
+        const auto f1 = static_cast<float>(t1);
+        const float spacing = std::nextafter(f1, 1.0f) - f1;
+        for (const float width : {0.02f * f1, 150.0f * spacing, 1000.0f * spacing, 0.0f}) {
+            const float f2 = f1 + width;
+            const double t2 = f2, dt = t2 - static_cast<double>(f1);
+            const double want =
+                dt > 0.0 ? c * tau * (std::atan(t2 / tau) - std::atan(static_cast<double>(f1) / tau)) / dt : value(f1);
+            const float got = fwd::fftlags(0, 0, expk_plain, 1.0E-10f, tau, c, T0, TM, f1, f2, 0);
+            EXPECT_NEAR(got / want, 1.0, 1.0E-4) << "t1 " << t1 << " width " << width;
+        }
+    }
 }
 
 }  // namespace

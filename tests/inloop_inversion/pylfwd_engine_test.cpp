@@ -5,9 +5,11 @@
 // exact centre response of its equal-area circle.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "inloop_inversion/pyl_data.h"
@@ -15,6 +17,7 @@
 #include "tem_physics/tem_dvds.h"
 #include "tests/inloop_inversion/station_fixture.h"
 #include "tests/tem_physics/report_capture.h"
+#include "tests/tem_physics/surveys_reference.h"
 #include "tests/tem_physics/windows_reference.h"
 
 namespace {
@@ -79,48 +82,95 @@ TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
 }
 
 namespace wr = windows_reference;
+namespace sr = surveys_reference;
+
+// The station of a reference case: the windows of its circle rows, the
+// loop's area, the earth; the forward run; its window values.
+std::vector<double> run_case(const wr::forms& forms, float area, const wr::earth& e, double ramp, float freq) {
+    fwd::ms.reset();
+    pd::st.reset();
+    const auto& rows = forms.at("circle");
+    const int n = static_cast<int>(rows.size());
+    inl_test::set_station(pd::st, n, 1.0E-5f, 1.0E-3f, freq, static_cast<float>(ramp));
+    for (int i = 0; i < n; ++i) {
+        pd::st.TWBegin[i] = static_cast<float>(rows[i].tb);
+        pd::st.TWWidth[i] = static_cast<float>(rows[i].te - rows[i].tb);
+        pd::st.TWEnd[i] = static_cast<float>(rows[i].te);
+        pd::st.TWCenter[i] = static_cast<float>(std::sqrt(rows[i].tb * rows[i].te));
+    }
+    pd::st.fTxArea = area;
+    pd::st.fXTxLength = pd::st.fYTxLength = std::sqrt(area);
+    pd::st.NLayer = static_cast<int32_t>(e.res.size());
+    for (size_t j = 0; j < e.res.size(); ++j) pd::st.fSig[j] = 1.0f / e.res[j];
+    for (size_t j = 0; j < e.thk.size(); ++j) pd::st.fThk[j] = e.thk[j];
+    pd::st.fThk[e.res.size() - 1] = inl_test::kBasementThk;
+    int32_t ier = 0;
+    fwd::pylfwd(ier);
+    EXPECT_EQ(ier, 0);
+    return {pd::st.Vcalc.begin(), pd::st.Vcalc.begin() + n};
+}
+
+int marked() { return static_cast<int>(std::count(pd::st.bVcalcNoisy.begin(), pd::st.bVcalcNoisy.end(), true)); }
 
 // The in-loop model replaces the square by the circle of its area: against
 // the exact centre response of that circle (tools/forward_reference_windows.py),
-// both earths, both loops, every ramp, the windows of the reference up to the
-// 500 diffusion times of the loop in the top layer (tau = mu0 sigma a^2/2)
-// over which the model is built to hold; later it drifts slowly upwards (at
-// 10 ms, 520 tau below the 100 m loop, 2.0e-3).
+// both earths, both loops, every ramp, every window (out to 10 ms, 12 000
+// diffusion times of the 20 m loop in the top layer).
 TEST_F(PylfwdEngine, CentreOfTheEqualAreaCircleMeetsTheReference) {
     const auto& t = wr::reference();
     for (const auto& [name, e] : t.earths) {
         for (const auto& [side, receivers] : t.loops) {
             for (const double ramp : t.ramps) {
                 const auto& forms = t.at(name, side, ramp);
-                fwd::ms.reset();
-                pd::st.reset();
-                inl_test::set_station(pd::st, wr::kWindows, 1.0E-5f, 1.0E-3f, t.freq, static_cast<float>(ramp));
-                const auto& rows = forms.at("circle");
-                for (int i = 0; i < wr::kWindows; ++i) {
-                    pd::st.TWBegin[i] = static_cast<float>(rows[i].tb);
-                    pd::st.TWWidth[i] = static_cast<float>(rows[i].te - rows[i].tb);
-                    pd::st.TWEnd[i] = static_cast<float>(rows[i].te);
-                    pd::st.TWCenter[i] = static_cast<float>(std::sqrt(rows[i].tb * rows[i].te));
-                }
-                pd::st.fXTxLength = pd::st.fYTxLength = side;
-                pd::st.fTxArea = side * side;
-                pd::st.NLayer = static_cast<int32_t>(e.res.size());
-                for (size_t j = 0; j < e.res.size(); ++j) pd::st.fSig[j] = 1.0f / e.res[j];
-                for (size_t j = 0; j < e.thk.size(); ++j) pd::st.fThk[j] = e.thk[j];
-                pd::st.fThk[e.res.size() - 1] = inl_test::kBasementThk;
-                int32_t ier = 0;
-                fwd::pylfwd(ier);
-                ASSERT_EQ(ier, 0);
-                std::vector<double> got(pd::st.Vcalc.begin(), pd::st.Vcalc.begin() + wr::kWindows);
-                const double a = side / std::sqrt(std::numbers::pi);
-                const double tau = 0.5 * 4.0e-7 * std::numbers::pi / e.res[0] * a * a;
-                int held = 0;
-                while (held < wr::kWindows && rows[held].te <= 500.0 * tau) ++held;
-                const auto d = wr::compare_single(forms, "circle", 0, got, held);
+                const auto got = run_case(forms, side * side, e, ramp, t.freq);
+                const auto d = wr::compare_single(forms, "circle", 0, got);
                 EXPECT_LE(d.worst, 2e-3) << name << " loop " << side << " ramp " << ramp << " window " << d.window;
+                EXPECT_EQ(marked(), 0) << name << " loop " << side << " ramp " << ramp;
             }
         }
     }
+}
+
+// The survey geometries (tools/forward_reference_surveys.py): the circles of
+// a 200 m x 50 m and a 400 m loop over seven layers, 1 ohm-m (at the 400 m
+// loop's centre 2 us is 6e-5 of the diffusion time: the early-time level of
+// the response), a thin conductor under a resistive cover and a resistor
+// over a conductor, steps and ramps, 2 us to 50 ms: every window within 2e-3.
+// The earth whose response falls ten decades (a 0.1 m skin of 64 ohm-m over
+// 9,900 m of 98,700 ohm-m over 0.28 ohm-m, a trial model of the layered
+// inversion) lies beyond what the transforms resolve: its windows are
+// within 2e-3 or marked as not computed, and a run that marks windows
+// writes its warning once.
+TEST_F(PylfwdEngine, SurveyGeometriesMeetTheReferenceOrAreMarked) {
+    sr::each_case([&](const sr::survey_case& c, const wr::earth& e, const sr::loop& l, double ramp,
+                      const wr::forms& forms) {
+        SCOPED_TRACE(c.model + " " + c.loop + " " + c.windows + " ramp " + std::to_string(ramp));
+        const auto before = reports().size();
+        const auto got = run_case(forms, l.lx * l.ly, e, ramp, sr::reference().freq);
+        const auto& rows = forms.at("circle");
+        for (size_t w = 0; w < got.size(); ++w) {
+            if (pd::st.bVcalcNoisy[w]) continue;
+            EXPECT_NEAR(got[w] / rows[w].v[0], 1.0, 2e-3) << "window " << w + 1;
+        }
+        const auto warnings = reports().size() - before;
+        if (c.model == "decades") {
+            // The skin's late fields: all of the bundled line's windows from 1 ms.
+            if (c.windows == "line10") {
+                for (size_t w = 0; w < got.size(); ++w)
+                    if (rows[w].tb > 1.0E-3) {
+                        EXPECT_TRUE(pd::st.bVcalcNoisy[w]) << "window " << w + 1;
+                    }
+            }
+            EXPECT_EQ(warnings, 1u);
+            if (warnings == 1) {
+                EXPECT_EQ(reports().back(),
+                          (tem_test::Report{"PYLFWD.WARNING: Noise detected in late time transient calculation."}));
+            }
+        } else {
+            EXPECT_EQ(marked(), 0);
+            EXPECT_EQ(warnings, 0u);
+        }
+    });
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/pyl_fwd1d_tables.h"
 #include "tests/inloop_inversion/station_fixture.h"
 #include "tests/tem_physics/report_capture.h"
 
@@ -52,7 +53,11 @@ protected:
     }
 };
 
-TEST_F(Pylfwd, HalfSpaceMatchesTheClosedFormBelow500Tau) {
+TEST_F(Pylfwd, HalfSpaceMatchesTheClosedForm) {
+    // Out to 1500 diffusion times of the loop in the half-space: the
+    // half-space's centre field is taken in closed form, and the step
+    // responses are splined in ln t (before, the transform drifted upwards
+    // from 500 tau, 0.5 % at 1500 tau).
     const float a = 50.0f, s = 0.01f;
     inl_test::set_station(pd::st, 20, 1.0E-5f, 2.0E-2f, 25.0f, 3.0E-5f);
     inl_test::set_model(pd::st, {1.0f / s}, {});
@@ -65,10 +70,10 @@ TEST_F(Pylfwd, HalfSpaceMatchesTheClosedFormBelow500Tau) {
         const double tau = fwd::ms.fTau;
         for (int i = 0; i < pd::st.NTW; ++i) {
             const double tb = pd::st.TWBegin[i], w = pd::st.TWWidth[i];
-            if ((tb + w) > 1500.0 * tau) continue;
+            ASSERT_LE(tb + w, 1500.0 * tau);
             const double ref = window_ramp_average(fwd::ms.fRadius, s, tb, w, ramp);
-            const double tol = (tb + w) > 500.0 * tau ? 5.0E-3 : 1.0E-3;
-            EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, tol) << "window " << i << " ramp " << ramp;
+            EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, 2.0E-4) << "window " << i << " ramp " << ramp;
+            EXPECT_FALSE(pd::st.bVcalcNoisy[i]) << "window " << i << " ramp " << ramp;
         }
     }
     EXPECT_EQ(pd::st.NFwdCall, 2);
@@ -141,6 +146,58 @@ TEST_F(Pylfwd, ReflectionFormOfTheKernelEqualsTheImpedanceRecursion) {
     }
 }
 
+// R - r0m, the excess of the surface reflection over that of a half-space of
+// layer m's conductivity, against both coefficients from an 8-byte impedance
+// recursion, where the excess is a small part of either coefficient (the
+// reference layer screening the loop) and where it is not: the top layer,
+// and a layer under a skin thin against the wavelength in it (where the
+// kernel table takes a deeper layer).
+TEST_F(Pylfwd, ReflectionExcessOverAHalfSpaceOfAnyLayer) {
+    using cd = std::complex<double>;
+    struct model {
+        std::vector<float> res, thk;
+        std::vector<int> refs;
+    };
+    const model models[] = {{{64.0f, 98700.0f, 0.28f}, {0.1f, 9900.0f}, {1, 2}},
+                            {{50.0f, 300.0f, 10.0f, 100.0f, 3.0f}, {10.0f, 20.0f, 15.0f, 40.0f}, {1}},
+                            {{300.0f, 1.0f}, {0.5f}, {1, 2}},
+                            {{1.0f}, {}, {1}}};
+    for (const auto& m : models) {
+        fwd::ms.reset();
+        pd::st.reset();
+        inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+        pd::st.NLayer = static_cast<int32_t>(m.res.size());
+        for (size_t j = 0; j < m.res.size(); ++j) pd::st.fSig[j] = 1.0f / m.res[j];
+        for (size_t j = 0; j < m.thk.size(); ++j) pd::st.fThk[j] = m.thk[j];
+        int32_t ier = 0;
+        fwd::pylfwd(ier);
+        const int N = pd::st.NLayer;
+        for (float x : {0.01f, 1.0f, 30.0f}) {
+            fwd::set_frequency(x);
+            const double wmu = -static_cast<double>(fwd::ms.zIwMu.imag());  // omega mu0
+            for (float l : {1.0E-4f, 1.0E-2f, 0.1f, 1.0f}) {
+                std::vector<cd> u(static_cast<size_t>(N));
+                for (int j = 0; j < N; ++j)
+                    u[static_cast<size_t>(j)] = std::sqrt(cd(double(l) * l, wmu * pd::st.fSig[static_cast<size_t>(j)]));
+                cd uh = u[static_cast<size_t>(N - 1)];
+                for (int j = N - 2; j >= 0; --j) {
+                    const cd th = std::tanh(u[static_cast<size_t>(j)] * double(pd::st.fThk[static_cast<size_t>(j)]));
+                    uh = u[static_cast<size_t>(j)] * (uh + u[static_cast<size_t>(j)] * th) / (u[static_cast<size_t>(j)] + uh * th);
+                }
+                const cd R = (double(l) - uh) / (double(l) + uh);
+                for (int r : m.refs) {
+                    const cd um = u[static_cast<size_t>(r - 1)];
+                    const cd r0 = (double(l) - um) / (double(l) + um);
+                    const auto got = fwd::reflection_excess(l, r);
+                    const double tol = 1.0E-5 * std::abs(R - r0) + 1.0E-7 * std::abs(r0) + 1.0E-30;
+                    EXPECT_NEAR(got.real(), (R - r0).real(), tol) << "layers " << N << " x " << x << " l " << l << " m " << r;
+                    EXPECT_NEAR(got.imag(), (R - r0).imag(), tol) << "layers " << N << " x " << x << " l " << l << " m " << r;
+                }
+            }
+        }
+    }
+}
+
 TEST_F(Pylfwd, LateTimeAsymptote) {
     const float A = 10000.0f, s = 0.05f, t = 1.0E-1f;
     const double mu0 = 4.0E-7 * std::numbers::pi;
@@ -160,23 +217,36 @@ protected:
     }
 };
 
-TEST_F(PylfwdLate, VeryLateWindowsStayCleanWithoutTheLateTimeRule) {
-    // Windows out to 750 000 tau of a resistive half-space: the transform of
-    // F - 1 from the reflection form of the kernel keeps the decay clean, so
-    // no window is replaced and no warning is written.
+TEST_F(PylfwdLate, VeryLateWindowsAreComputedOrMarked) {
+    // Windows out to 750 000 tau of a resistive half-space. The cosine
+    // transform drifts upwards by 1e-3 at some 2e4 tau and 7e-3 at the end;
+    // the windows from where its check disagrees are marked as not computed
+    // (all later ones too), with one warning line. No value is replaced:
+    // the marked windows keep the transform's value, which still falls.
     inl_test::set_station(pd::st, 24, 1.0E-5f, 0.5f, 1.0f, 1.0E-5f);
     inl_test::set_model(pd::st, {3000.0f}, {});
     int32_t ier = 0;
     fwd::pylfwd(ier);
+    int first_marked = -1;
     for (int i = 0; i < pd::st.NTW; ++i) {
         if (i > 0) {
             EXPECT_LT(pd::st.Vcalc[i], pd::st.Vcalc[i - 1]) << i;
         }
         const double ref = window_ramp_average(fwd::ms.fRadius, 1.0 / 3000.0, pd::st.TWBegin[i], pd::st.TWWidth[i],
                                                pd::st.fTxRamp);
-        EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, pd::st.TWCenter[i] < 500.0 * fwd::ms.fTau ? 1.0E-3 : 2.0E-2) << i;
+        if (pd::st.bVcalcNoisy[i]) {
+            if (first_marked < 0) first_marked = i;
+            EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, 1.0E-2) << i;
+        } else {
+            EXPECT_EQ(first_marked, -1) << "window " << i << " after a marked one";
+            EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, 2.0E-3) << i;
+        }
     }
-    EXPECT_TRUE(reports().empty());
+    ASSERT_GT(first_marked, 0);
+    EXPECT_GT(pd::st.TWCenter[first_marked] / fwd::ms.fTau, 1.0E4);
+    const auto r = reports();
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0], (tem_test::Report{"PYLFWD.WARNING: Noise detected in late time transient calculation."}));
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "kit/kit.h"
 #include "tests/programs/program_files.h"
+#include "tests/tem_physics/surveys_reference.h"
 
 namespace fs = std::filesystem;
 
@@ -277,7 +278,10 @@ TEST_F(MirsoExample, TheLayerEditorsModelAndSegmentAreUsed) {
         SCOPED_TRACE(stn);
         EXPECT_NEAR(std::log10(res_at(rows, stn, 40.0)), 2.0, std::log10(1.25));
         EXPECT_NEAR(std::log10(res_at(rows, stn, 140.0)), 1.0, std::log10(1.4));
-        EXPECT_GT(res_at(rows, stn, 300.0), 50.0);
+        // The resistor under the conductor (100 ohm-m) shows, at four times
+        // the conductor's resistivity or more: the data hold it loosely there
+        // (the model's error on it is some 170 %).
+        EXPECT_GT(res_at(rows, stn, 300.0), 40.0);
     }
 }
 
@@ -368,6 +372,57 @@ TEST_F(MirsoExample, EarlyEndsAndFailedWritesLeaveTheInputsAlone) {
             EXPECT_EQ(e.path().filename().string().find(".tmp"), std::string::npos) << e.path();
         }
     }
+}
+
+// A trial model of the layered inversion whose response falls ten decades
+// (a 0.1 m skin of 64 ohm-m over 9,900 m of 98,700 ohm-m over 0.28 ohm-m),
+// typed into the layer editor with its parameters held (errors of 0), so
+// that it is the model every station's files describe. Its calculated
+// windows are that model's response (against the reference's circle of the
+// loop's area, within the in-loop model's 2e-3) or marked as not computed
+// (the missing value, no difference): never a value that belongs to another earth,
+// as the late-time asymptote of the 0.28 ohm-m half-space did, 2682 nV/(A m^2)
+// at 2.8 ms for a response of 5e-7. The run says so once in its error file.
+TEST_F(MirsoExample, ATrialModelsUnresolvedWindowsAreMarkedNotReplaced) {
+    std::string cells;
+    const char* layers[8][6] = {{"64", "0.1", "64", "0.1", "0", "0"},
+                                {"98700", "9900", "98700", "9900", "0", "0"},
+                                {"0.28", "", "0.28", "", "0", ""}};
+    for (int r = 0; r < 8; ++r)
+        for (int c = 0; c < 6; ++c)
+            cells += " 1114[" + std::to_string(c + 1) + "," + std::to_string(r + 1) + "]=" +
+                     (layers[r][c] ? layers[r][c] : "");
+    const fs::path d = scratch();
+    ASSERT_EQ(run("mirso", d, {kName + ".ivx"}, "dialog 111 exit 1090" + cells + " 1125=100 1124=300\n" + kExit), 0);
+
+    std::map<long, double> want;  // window centre in ns -> reference, nV/(A m^2)
+    for (const auto& w : surveys_reference::reference().at("decades", "square100", 2.0E-5).at("circle"))
+        want[std::lround(0.5E9 * (w.tb + w.te))] = 1.0E9 * w.v[0];
+    int computed = 0, marked = 0;
+    for (const auto& r : table(d / (kName + "L.obs"))) {
+        if (r.at("TEMcalc").empty()) continue;  // the window skipped in the example
+        const long centre = std::lround(1.0E6 * num(r, "TWcenter"));
+        ASSERT_TRUE(want.count(centre)) << centre;
+        const bool missing = r.at("TEMcalc") == "*";
+        if (missing) {
+            ++marked;
+            EXPECT_EQ(r.at("TEM%diff"), "*");
+        } else {
+            ++computed;
+            EXPECT_NEAR(num(r, "TEMcalc") / want[centre], 1.0, 2.0E-3)
+                << "station " << num(r, "Station") << " at " << centre << " ns";
+        }
+        // From 1 ms the skin's fields are far below what the transforms resolve.
+        if (centre > 1000000) {
+            EXPECT_TRUE(missing) << "station " << num(r, "Station") << " at " << centre << " ns";
+        }
+    }
+    EXPECT_GT(marked, 0);
+    EXPECT_EQ(computed + marked, 3 * 20 - 1);
+    int warnings = 0;
+    for (const auto& l : lines_of(d / "mirso.err"))
+        if (l == " PYLFWD.WARNING: Noise detected in late time transient calculation.") ++warnings;
+    EXPECT_GE(warnings, 1);
 }
 
 }  // namespace

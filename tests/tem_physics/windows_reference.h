@@ -127,15 +127,16 @@ inline distance compare(const forms& f, const std::string& form, int receiver, i
     const bool exact = form == "exact";
     const auto& begin = f.at("begin");
     const auto& end = f.at("end");
+    const int windows = static_cast<int>(rows.size());
     distance d;
-    for (int w = 0; w < kWindows; ++w) {
+    for (int w = 0; w < windows; ++w) {
         const double* v = &rows[w].v[receiver * 3];
         const double scale = std::max({std::fabs(v[0]), std::fabs(v[1]), std::fabs(v[2])});
         const double want = v[component];
         if (want == 0.0) continue;  // a component the geometry makes zero
         const int at = receiver * 3 + component;
         bool flips = exact && (want * begin[w].v[at] <= 0.0 || want * end[w].v[at] <= 0.0);
-        for (int n = std::max(w - 2, 0); n < std::min(w + 2, kWindows - 1); ++n)
+        for (int n = std::max(w - 2, 0); n < std::min(w + 2, windows - 1); ++n)
             flips = flips || rows[n].v[at] * rows[n + 1].v[at] <= 0.0;
         if (flips) continue;
         const double rel = std::fabs(got[w] - want) / std::max(std::fabs(want), 1e-2 * scale);
@@ -145,10 +146,12 @@ inline distance compare(const forms& f, const std::string& form, int receiver, i
 }
 
 // Distance of a single-valued form's entry k (mean: 0 exact, 1 halfspace;
-// circle: 0) from got, window by window (the first `windows` of them).
+// circle: 0, and 1 halfspace where given) from got, window by window (the
+// first `windows` of them, all by default).
 inline distance compare_single(const forms& f, const std::string& form, int k, const std::vector<double>& got,
-                               int windows = kWindows) {
+                               int windows = -1) {
     const auto& rows = f.at(form);
+    if (windows < 0) windows = static_cast<int>(rows.size());
     distance d;
     for (int w = 0; w < windows; ++w) {
         const double want = rows[w].v[k];
