@@ -118,6 +118,18 @@ const column_spec::kind& m1d_columns() {
     return k;
 }
 
+column_spec::kind m1d_columns(std::span<const m1d_col> cols, std::size_t nFixed, std::size_t nRequired) {
+    column_spec::kind k = m1d_columns();
+    k.columns.clear();
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        column c = m1d_columns().columns[cols[i]];
+        c.fixed = i < nFixed ? static_cast<int32_t>(i + 1) : 0;
+        c.required = i < nRequired;
+        k.columns.push_back(c);
+    }
+    return k;
+}
+
 void write_data_block(std::ostream& out, bool bDiff) {
     const column_spec::kind& k = bDiff ? obs_columns() : data_columns();
     out << column_spec::label_line(k) << '\n';

@@ -8,6 +8,7 @@
 #include "inversion_files/ivx_data.h"
 
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,13 @@ enum m1d_col : std::size_t {
     mStation, mRxStn, mTxStn, mEast, mNorth, mZinv, mResInv, mRes0, mRerr0, mDzW, mRerr, mRsns, mSeen
 };
 const column_spec::kind& m1d_columns();
+// The .m1d columns as another program's reader takes them: the columns
+// `cols` of m1d_columns(), in that order (the order its labels are matched
+// in, and the order of the fields of a file without a label line up to the
+// nFixed-th), the first nRequired of them required. Labels, names, types and
+// fallbacks stay the file's own, so a column added to the file is added for
+// every reader that lists it.
+column_spec::kind m1d_columns(std::span<const m1d_col> cols, std::size_t nFixed, std::size_t nRequired);
 
 // The data-block label line and rows of the soundings written; with
 // bDiff the column TEM%diff follows TEMcalc (the .obs file).

@@ -1,11 +1,13 @@
 // Layered-model tables into the section data model: every run of rows of one
 // station becomes a model column and a plot column, every row a pixel.
+#include <array>
 #include <cmath>
 #include <fstream>
 
 #include "common/column_spec.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
+#include "inversion_files/ivx_files.h"
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
 #include "sections/section_util.h"
@@ -14,37 +16,26 @@ namespace sections::m1d_file {
 
 namespace {
 
-using column_spec::column;
-using column_spec::value_type;
+using ivx_data::files::m1d_col;
 
+// Pantero's view of the file: these columns, matched in this order; before
+// any label line the fields come in this order up to RSNS, and a label line
+// must give the first five. Seen comes from a label line only; its 0 marks
+// the layers below the deepest one the data see, which are not drawn
+// (without it every row is).
+constexpr std::array<m1d_col, 11> kColumns{
+    m1d_col::mStation, m1d_col::mEast, m1d_col::mNorth, m1d_col::mZinv, m1d_col::mResInv, m1d_col::mRes0,
+    m1d_col::mRerr0,   m1d_col::mDzW,  m1d_col::mRerr,  m1d_col::mRsns, m1d_col::mSeen};
 enum col : std::size_t { cStation, cEast, cNorth, cZinv, cResInv, cSeen = 10 };
+static_assert(kColumns[cSeen] == m1d_col::mSeen && kColumns[cResInv] == m1d_col::mResInv);
 
-// The ten labels of the table in their order, the first five required;
-// before any label line the fields come in this order. SEEN, from a label
-// line only, marks with 0 the layers below the deepest one the data see:
-// they are not drawn (without it every row is).
 const column_spec::kind& m1d_kind() {
     static const column_spec::kind k = [] {
-        column_spec::kind x;
-        x.columns = {
-            column{.label = "STATION", .name = "STATION", .required = true, .type = value_type::real8, .fixed = 1},
-            column{.label = "EAST", .name = "EAST", .required = true, .type = value_type::real8, .fixed = 2},
-            column{.label = "NORTH", .name = "NORTH", .required = true, .type = value_type::real8, .fixed = 3},
-            column{.label = "ZINV", .name = "ZINV", .required = true, .type = value_type::real4, .fixed = 4},
-            column{.label = "RESINV", .name = "RESINV", .required = true, .type = value_type::real4, .fixed = 5},
-            column{.label = "RES0", .name = "RES0", .fixed = 6},
-            column{.label = "RERR0", .name = "RERR0", .fixed = 7},
-            column{.label = "DZW", .name = "DZW", .fixed = 8},
-            column{.label = "RERR", .name = "RERR", .fixed = 9},
-            column{.label = "RSNS", .name = "RSNS", .fixed = 10},
-            column{.label = "SEEN", .name = "SEEN", .type = value_type::int4, .fallback = 1},
-        };
-        x.match = column_spec::match_order::by_table;
-        x.report = column_spec::missing_report::line;
-        x.max_fields = 16;
-        x.field_width = 32;
-        x.max_line = 256;
+        column_spec::kind x = ivx_data::files::m1d_columns(kColumns, 10, 5);
+        // Messages name a field by the file's label, or before any label
+        // line by the column's upper-case name.
         x.file_labels_in_messages = true;
+        for (column_spec::column& c : x.columns) c.label = c.name;
         return x;
     }();
     return k;

@@ -9,6 +9,7 @@
 #include "common/log_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
+#include "inversion_files/ivx_files.h"
 #include "slicing/reader_util.h"
 #include "slicing/readers.h"
 #include "slicing/zmap_data.h"
@@ -19,16 +20,22 @@ namespace {
 
 using namespace reader_util;
 
-// SEEN: 0 on the layers of a model below the deepest one the data see,
+// The file's columns under their names in the file (inversion_files), the
+// elevation as RL, which the file's Zinv is read as; LINE is Lumdra's own.
+// Seen: 0 on the layers of a model below the deepest one the data see,
 // which are not sliced (files without the column: every layer).
 const label_table& m1d_table() {
-    static const label_table t{
-        {"STATION", "EAST", "NORTH", "RL", "RESINV", "LINE", "SEEN"},
-        {"Station number", "Easting coordinate", "Northing coordinate", "Elevation or relative level",
-         "Inversion model resistivity", "Line number", "Layer seen by the data"},
-        {{"GRIDE", "EAST"}, {"GRIDN", "NORTH"}, {"INVRES", "RESINV"}, {"LINENAME", "LINE"}, {"STN", "STATION"},
-         {"ZINV", "RL"}},
-        {1, 2, 3, 4, 5}};
+    static const label_table t = [] {
+        using namespace ivx_data::files;
+        const auto name = [](m1d_col v) { return m1d_columns().columns[v].name; };
+        return label_table{
+            {name(mStation), name(mEast), name(mNorth), "RL", name(mResInv), "LINE", name(mSeen)},
+            {"Station number", "Easting coordinate", "Northing coordinate", "Elevation or relative level",
+             "Inversion model resistivity", "Line number", "Layer seen by the data"},
+            {{"GRIDE", name(mEast)}, {"GRIDN", name(mNorth)}, {"INVRES", name(mResInv)}, {"LINENAME", "LINE"},
+             {"STN", name(mStation)}, {name(mZinv), "RL"}},
+            {1, 2, 3, 4, 5}};
+    }();
     return t;
 }
 

@@ -1,5 +1,8 @@
 #include "tests/inversion_files/ivx_test_support.h"
 
+#include "inversion_files/ivx_files.h"
+
+#include <array>
 #include <filesystem>
 #include <sstream>
 
@@ -295,3 +298,37 @@ TEST_F(ModelFiles, FixedLoopFilesHoldTheSoundingsOfOneTransmitter) {
 }
 
 }  // namespace
+
+// Another program's reader takes the file's own columns in its order: the
+// fields of a file without a label line come in that order up to the fixed
+// count, the first ones are required, and names, types and fallbacks stay
+// the file's (Seen keeps its 1 for files written before it).
+TEST(ModelColumns, ReaderViewKeepsTheFileColumnsInItsOrder) {
+    using namespace ivx_data::files;
+    const std::array<m1d_col, 4> cols{mStation, mZinv, mResInv, mSeen};
+    const column_spec::kind k = m1d_columns(cols, 3, 2);
+    ASSERT_EQ(k.columns.size(), cols.size());
+    for (std::size_t i = 0; i < cols.size(); ++i) {
+        const column_spec::column& own = m1d_columns().columns[cols[i]];
+        EXPECT_EQ(k.columns[i].name, own.name) << i;
+        EXPECT_EQ(k.columns[i].type, own.type) << i;
+        EXPECT_EQ(k.columns[i].fallback, own.fallback) << i;
+        EXPECT_EQ(k.columns[i].fixed, i < 3 ? static_cast<int32_t>(i + 1) : 0) << i;
+        EXPECT_EQ(k.columns[i].required, i < 2) << i;
+    }
+    EXPECT_EQ(k.match, m1d_columns().match);
+    EXPECT_EQ(k.columns[3].fallback, 1.0);
+
+    column_spec::reader rd(k);
+    ASSERT_TRUE(rd.take_line("7,-12.5,40", 1));
+    EXPECT_EQ(rd.r8(0), 7.0);
+    EXPECT_EQ(rd.r4(1), -12.5f);
+    EXPECT_EQ(rd.r4(2), 40.0f);
+    EXPECT_EQ(rd.i4(3), 1);
+    EXPECT_FALSE(rd.take_line("Zinv,Seen,ResInv,Station", 2));  // a label line, no data
+    ASSERT_TRUE(rd.ready());
+    ASSERT_TRUE(rd.take_line("-3,0,25,8", 3));
+    EXPECT_EQ(rd.r8(0), 8.0);
+    EXPECT_EQ(rd.r4(2), 25.0f);
+    EXPECT_EQ(rd.i4(3), 0);
+}
