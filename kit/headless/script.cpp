@@ -170,126 +170,232 @@ bool parse_field(const std::string& tok, field& f) {
     return to_int(key, f.id);
 }
 
+// ---- the commands ----
+
+// One script line: its tokens, the keyword first, with readers of the
+// arguments (the 0-based token i; an absent optional one takes its default).
+struct line_args {
+    const std::vector<std::string>& t;
+    size_t size() const { return t.size(); }
+    bool integer(size_t i, int& v) const { return i < t.size() && to_int(t[i], v); }
+    bool integer_or(size_t i, int def, int& v) const { return i < t.size() ? to_int(t[i], v) : (v = def, true); }
+    bool real(size_t i, float& v) const { return i < t.size() && to_float(t[i], v); }
+};
+
+// A handler parses the arguments (their count already checked) and queues
+// what the line says; it returns the problem of a bad argument, or "".
+using handler = std::string (*)(const line_args&);
+
+std::string on_key(const line_args& a) {
+    int code = 0;
+    if (!key_code(a.t[1], code)) return "key needs one key code or name";
+    key(code);
+    return {};
+}
+
+std::string on_menu(const line_args& a) {
+    int c = 0;
+    if (!a.integer(1, c)) return "menu needs one command number";
+    menu(c);
+    return {};
+}
+
+template <bool Button>
+std::string on_control(const line_args& a) {
+    int id = 0, dlg = 0;
+    if (!a.integer(1, id) || !a.integer_or(2, 0, dlg))
+        return Button ? "button needs a control id [dialog id]" : "changed needs a control id [dialog id]";
+    if (Button) push_button(id, dlg);
+    else field_changed(id, dlg);
+    return {};
+}
+
+std::string on_mouse(const line_args& a) {
+    int b = 0, v3 = 0, win = 0;
+    float x = 0, y = 0;
+    if (!a.integer(1, b) || !a.real(2, x) || !a.real(3, y)) return "mouse needs button x y";
+    if (!a.integer_or(4, 0, v3) || !a.integer_or(5, 0, win)) return "mouse button x y [value3 [window]]";
+    mouse_down(b, x, y, v3, win);
+    return {};
+}
+
+std::string on_release(const line_args& a) {
+    int b = 0, win = 0;
+    float x = 0, y = 0;
+    if (!a.integer(1, b) || !a.real(2, x) || !a.real(3, y)) return "release needs button x y";
+    if (!a.integer_or(4, 0, win)) return "release button x y [window]";
+    mouse_up(b, x, y, win);
+    return {};
+}
+
+std::string on_move(const line_args& a) {
+    int win = 0;
+    float x = 0, y = 0;
+    if (!a.real(1, x) || !a.real(2, y) || !a.integer_or(3, 0, win)) return "move x y [window]";
+    mouse_move(x, y, win);
+    return {};
+}
+
+template <bool Expose>
+std::string on_window(const line_args& a) {
+    int win = 0;
+    if (!a.integer_or(1, 0, win)) return Expose ? "expose takes at most a window" : "close takes at most a window";
+    if (Expose) expose(win);
+    else close(win);
+    return {};
+}
+
+std::string on_resize(const line_args& a) {
+    int w = 0, h = 0, win = 0;
+    if (!a.integer(1, w) || !a.integer(2, h) || !a.integer_or(3, 0, win)) return "resize width height [window]";
+    resize(w, h, win);
+    return {};
+}
+
+std::string on_timer(const line_args& a) {
+    int id = 1;
+    if (!a.integer_or(1, 1, id)) return "timer [id]";
+    timer(id);
+    return {};
+}
+
+std::string on_message(const line_args& a) {
+    int type = 0;
+    int v[4] = {0, 0, 0, 0};
+    float gx = 0, gy = 0;
+    int win = 0;
+    if (!a.integer(1, type)) return "message type [v1 v2 v3 v4 gx gy window]";
+    for (size_t i = 0; i < 4; ++i)
+        if (!a.integer_or(2 + i, 0, v[i])) return "message values must be integers";
+    if ((a.size() > 6 && !a.real(6, gx)) || (a.size() > 7 && !a.real(7, gy)) || !a.integer_or(8, 0, win))
+        return "message gx gy must be numbers";
+    kit::message m;
+    m.VALUE1 = v[0];
+    m.VALUE2 = v[1];
+    m.VALUE3 = v[2];
+    m.VALUE4 = v[3];
+    m.GX = gx;
+    m.GY = gy;
+    m.WIN = win;
+    message(type, m);
+    return {};
+}
+
+std::string on_box(const line_args& a) {
+    const std::string s = lower(a.t[1]);
+    int code = 0;
+    if (s == "ok" || s == "yes") box(answer_ok);
+    else if (s == "cancel") box(answer_cancel);
+    else if (s == "no") box(answer_no);
+    else if (s == "close") box(headless::box_closed);
+    else if (to_int(s, code)) box(code);
+    else return "box answer must be ok, yes, no, cancel, close or a number";
+    return {};
+}
+
+std::string on_file(const line_args& a) {
+    file(std::vector<std::string>(a.t.begin() + 1, a.t.end()));
+    return {};
+}
+
+std::string on_file_cancel(const line_args&) {
+    file_cancel();
+    return {};
+}
+
+// "dialog ID|* [exit EXIT] FIELD..." answers a modal dialog; "set ID
+// FIELD..." enters fields in a loaded one.
+template <bool Dialog>
+std::string on_dialog(const line_args& a) {
+    const auto& t = a.t;
+    int id = 0;
+    if (!(Dialog && t[1] == "*") && !to_int(t[1], id)) return "bad dialog id " + t[1];
+    int exit = exit_default;
+    std::vector<field> fields;
+    for (size_t i = 2; i < t.size(); ++i) {
+        if (Dialog && lower(t[i]) == "exit") {
+            if (i + 1 >= t.size()) return "exit needs a control id, default or close";
+            const std::string e = lower(t[++i]);
+            if (e == "default") exit = exit_default;
+            else if (e == "close" || e == "cancel") exit = exit_close;
+            else if (!to_int(e, exit)) return "bad exit " + e;
+            continue;
+        }
+        field f;
+        if (!parse_field(t[i], f)) return "bad field entry " + t[i];
+        fields.push_back(f);
+    }
+    if (Dialog) dialog(id, fields, exit);
+    else set(id, fields);
+    return {};
+}
+
+std::string on_state(const line_args& a) {
+    int st = 0, win = 0;
+    if (!a.integer(1, st) || st < 0 || st > 3 || !a.integer_or(2, 0, win)) return "state 0..3 [window]";
+    window_state(st, win);
+    return {};
+}
+
+std::string on_idle(const line_args&) {
+    idle();
+    return {};
+}
+
+std::string on_screenshot(const line_args& a) {
+    int win = 0;
+    if (!a.integer_or(2, 0, win)) return "screenshot path [window]";
+    screenshot(a.t[1], win);
+    return {};
+}
+
+constexpr size_t any = static_cast<size_t>(-1);
+
+// A command: its keyword, how many arguments it takes, what a line with too
+// few (and, when it says otherwise, too many) is told, and its handler.
+struct command {
+    std::string_view keyword;
+    size_t least, most;
+    std::string_view usage;
+    handler run;
+    std::string_view too_many = {};
+};
+
+// The script language (kit/README.md, "Scripting a headless run").
+constexpr command commands[] = {
+    {"key", 1, 1, "key needs one key code or name", on_key},
+    {"menu", 1, 1, "menu needs one command number", on_menu},
+    {"button", 1, 2, "button needs a control id [dialog id]", on_control<true>},
+    {"changed", 1, 2, "changed needs a control id [dialog id]", on_control<false>},
+    {"mouse", 3, 5, "mouse needs button x y", on_mouse, "mouse button x y [value3 [window]]"},
+    {"release", 3, 4, "release needs button x y", on_release, "release button x y [window]"},
+    {"move", 2, 3, "move x y [window]", on_move},
+    {"expose", 0, 1, "expose takes at most a window", on_window<true>},
+    {"close", 0, 1, "close takes at most a window", on_window<false>},
+    {"resize", 2, 3, "resize width height [window]", on_resize},
+    {"timer", 0, 1, "timer [id]", on_timer},
+    {"message", 1, 8, "message type [v1 v2 v3 v4 gx gy window]", on_message},
+    {"box", 1, 1, "box needs one answer", on_box},
+    {"file", 1, any, "file needs a path (file-cancel for Cancel)", on_file},
+    {"file-cancel", 0, any, "", on_file_cancel},
+    {"dialog", 1, any, "dialog needs a dialog id", on_dialog<true>},
+    {"set", 1, any, "set needs a dialog id", on_dialog<false>},
+    {"state", 1, 2, "state 0..3 [window]", on_state},
+    {"idle", 0, 0, "idle takes no arguments", on_idle},
+    {"screenshot", 1, 2, "screenshot path [window]", on_screenshot},
+};
+
 // Parses one line into the queue; returns a problem text or "".
 std::string parse_line(const std::vector<std::string>& t) {
-    const std::string cmd = lower(t[0]);
-    const size_t n = t.size();
-    auto arg_int = [&](size_t i, int def, int& v) { return i < n ? to_int(t[i], v) : (v = def, true); };
-    auto arg_float = [&](size_t i, float& v) { return i < n && to_float(t[i], v); };
-    kit::message m;
-    if (cmd == "key") {
-        int code = 0;
-        if (n != 2 || !key_code(t[1], code)) return "key needs one key code or name";
-        key(code);
-    } else if (cmd == "menu") {
-        int c = 0;
-        if (n != 2 || !to_int(t[1], c)) return "menu needs one command number";
-        menu(c);
-    } else if (cmd == "button" || cmd == "changed") {
-        int id = 0, dlg = 0;
-        if (n < 2 || n > 3 || !to_int(t[1], id) || !arg_int(2, 0, dlg)) return cmd + " needs a control id [dialog id]";
-        if (cmd == "button") push_button(id, dlg);
-        else field_changed(id, dlg);
-    } else if (cmd == "mouse" || cmd == "release") {
-        int b = 0, v3 = 0, win = 0;
-        float x = 0, y = 0;
-        const bool press = cmd == "mouse";
-        if (n < 4 || !to_int(t[1], b) || !arg_float(2, x) || !arg_float(3, y)) return cmd + " needs button x y";
-        if (press) {
-            if (n > 6 || !arg_int(4, 0, v3) || !arg_int(5, 0, win)) return "mouse button x y [value3 [window]]";
-            mouse_down(b, x, y, v3, win);
-        } else {
-            if (n > 5 || !arg_int(4, 0, win)) return "release button x y [window]";
-            mouse_up(b, x, y, win);
-        }
-    } else if (cmd == "move") {
-        int win = 0;
-        float x = 0, y = 0;
-        if (n < 3 || n > 4 || !arg_float(1, x) || !arg_float(2, y) || !arg_int(3, 0, win)) return "move x y [window]";
-        mouse_move(x, y, win);
-    } else if (cmd == "expose" || cmd == "close") {
-        int win = 0;
-        if (n > 2 || !arg_int(1, 0, win)) return cmd + " takes at most a window";
-        if (cmd == "expose") expose(win);
-        else close(win);
-    } else if (cmd == "resize") {
-        int w = 0, h = 0, win = 0;
-        if (n < 3 || n > 4 || !to_int(t[1], w) || !to_int(t[2], h) || !arg_int(3, 0, win)) return "resize width height [window]";
-        resize(w, h, win);
-    } else if (cmd == "timer") {
-        int id = 1;
-        if (n > 2 || !arg_int(1, 1, id)) return "timer [id]";
-        timer(id);
-    } else if (cmd == "message") {
-        int type = 0;
-        int v[4] = {0, 0, 0, 0};
-        float gx = 0, gy = 0;
-        int win = 0;
-        if (n < 2 || n > 9 || !to_int(t[1], type)) return "message type [v1 v2 v3 v4 gx gy window]";
-        for (int i = 0; i < 4; ++i)
-            if (!arg_int(2 + i, 0, v[i])) return "message values must be integers";
-        if ((n > 6 && !to_float(t[6], gx)) || (n > 7 && !to_float(t[7], gy)) || !arg_int(8, 0, win))
-            return "message gx gy must be numbers";
-        m.VALUE1 = v[0];
-        m.VALUE2 = v[1];
-        m.VALUE3 = v[2];
-        m.VALUE4 = v[3];
-        m.GX = gx;
-        m.GY = gy;
-        m.WIN = win;
-        message(type, m);
-    } else if (cmd == "box") {
-        if (n != 2) return "box needs one answer";
-        const std::string a = lower(t[1]);
-        int code = 0;
-        if (a == "ok" || a == "yes") box(answer_ok);
-        else if (a == "cancel") box(answer_cancel);
-        else if (a == "no") box(answer_no);
-        else if (a == "close") box(headless::box_closed);
-        else if (to_int(a, code)) box(code);
-        else return "box answer must be ok, yes, no, cancel, close or a number";
-    } else if (cmd == "file") {
-        if (n < 2) return "file needs a path (file-cancel for Cancel)";
-        file(std::vector<std::string>(t.begin() + 1, t.end()));
-    } else if (cmd == "file-cancel") {
-        file_cancel();
-    } else if (cmd == "dialog" || cmd == "set") {
-        if (n < 2) return cmd + " needs a dialog id";
-        int id = 0;
-        if (!(cmd == "dialog" && t[1] == "*") && !to_int(t[1], id)) return "bad dialog id " + t[1];
-        int exit = exit_default;
-        std::vector<field> fields;
-        for (size_t i = 2; i < n; ++i) {
-            if (cmd == "dialog" && lower(t[i]) == "exit") {
-                if (i + 1 >= n) return "exit needs a control id, default or close";
-                const std::string e = lower(t[++i]);
-                if (e == "default") exit = exit_default;
-                else if (e == "close" || e == "cancel") exit = exit_close;
-                else if (!to_int(e, exit)) return "bad exit " + e;
-                continue;
-            }
-            field f;
-            if (!parse_field(t[i], f)) return "bad field entry " + t[i];
-            fields.push_back(f);
-        }
-        if (cmd == "dialog") dialog(id, fields, exit);
-        else set(id, fields);
-    } else if (cmd == "state") {
-        int st = 0, win = 0;
-        if (n < 2 || n > 3 || !to_int(t[1], st) || st < 0 || st > 3 || !arg_int(2, 0, win))
-            return "state 0..3 [window]";
-        window_state(st, win);
-    } else if (cmd == "idle") {
-        if (n != 1) return "idle takes no arguments";
-        idle();
-    } else if (cmd == "screenshot") {
-        int win = 0;
-        if (n < 2 || n > 3 || !arg_int(2, 0, win)) return "screenshot path [window]";
-        screenshot(t[1], win);
-    } else {
-        return "unknown command " + t[0];
+    const std::string keyword = lower(t[0]);
+    for (const command& c : commands) {
+        if (c.keyword != keyword) continue;
+        const size_t nargs = t.size() - 1;
+        if (nargs < c.least) return std::string(c.usage);
+        if (nargs > c.most) return std::string(c.too_many.empty() ? c.usage : c.too_many);
+        return c.run(line_args{t});
     }
-    return {};
+    return "unknown command " + t[0];
 }
 
 }  // namespace

@@ -106,6 +106,88 @@ TEST_F(ScriptText, BadLinesAreReportedAndIgnored) {
     EXPECT_EQ(kit::script::pending(), 1u);
 }
 
+// Every command's wrong forms, each with the problem it is reported by
+// (nothing is queued for it), beside a right form that queues one item.
+TEST_F(ScriptText, EachCommandChecksItsArgumentsAndNamesTheProblem) {
+    const struct {
+        const char* line;
+        const char* problem;  // "" for a line that queues one item
+    } cases[] = {
+        {"key escape", ""},
+        {"key", "key needs one key code or name"},
+        {"key a b", "key needs one key code or name"},
+        {"menu 40002", ""},
+        {"menu x", "menu needs one command number"},
+        {"button 1003 101", ""},
+        {"button", "button needs a control id [dialog id]"},
+        {"changed 1003 x", "changed needs a control id [dialog id]"},
+        {"changed 1 2 3", "changed needs a control id [dialog id]"},
+        {"mouse 1 2.5 3 4 5", ""},
+        {"mouse 1 2", "mouse needs button x y"},
+        {"mouse x 2 3", "mouse needs button x y"},
+        {"mouse 1 2 3 4 5 6", "mouse button x y [value3 [window]]"},
+        {"mouse 1 2 3 x", "mouse button x y [value3 [window]]"},
+        {"release 1 2 3 4", ""},
+        {"release 1 2 y", "release needs button x y"},
+        {"release 1 2 3 4 5", "release button x y [window]"},
+        {"move 1 2 3", ""},
+        {"move 1", "move x y [window]"},
+        {"move 1 2 w", "move x y [window]"},
+        {"expose", ""},
+        {"close 1 2", "close takes at most a window"},
+        {"expose w", "expose takes at most a window"},
+        {"resize 640 480", ""},
+        {"resize 640", "resize width height [window]"},
+        {"timer", ""},
+        {"timer 1 2", "timer [id]"},
+        {"message 12 1 2 3 4 1.5 2.5 1", ""},
+        {"message", "message type [v1 v2 v3 v4 gx gy window]"},
+        {"message 1 2 3 4 5 6 7 8 9", "message type [v1 v2 v3 v4 gx gy window]"},
+        {"message 1 x", "message values must be integers"},
+        {"message 1 2 3 4 5 g", "message gx gy must be numbers"},
+        {"message 1 2 3 4 5 1 2 w", "message gx gy must be numbers"},
+        {"box close", ""},
+        {"box 7", ""},
+        {"box", "box needs one answer"},
+        {"box maybe", "box answer must be ok, yes, no, cancel, close or a number"},
+        {"file a.ivx b.ivx", ""},
+        {"file", "file needs a path (file-cancel for Cancel)"},
+        {"file-cancel", ""},
+        {"file-cancel anything", ""},
+        {"dialog * exit close 1001=x 102:1016[1,2]=y", ""},
+        {"set 110 1001=x", ""},
+        {"dialog", "dialog needs a dialog id"},
+        {"set *", "bad dialog id *"},
+        {"dialog 110 exit", "exit needs a control id, default or close"},
+        {"dialog 110 exit sideways", "bad exit sideways"},
+        {"set 110 exit 1", "bad field entry exit"},
+        {"dialog 110 1001", "bad field entry 1001"},
+        {"dialog 110 1001[1]=x", "bad field entry 1001[1]=x"},
+        {"state 3 1", ""},
+        {"state 4", "state 0..3 [window]"},
+        {"state", "state 0..3 [window]"},
+        {"idle", ""},
+        {"idle 1", "idle takes no arguments"},
+        {"screenshot a.png 1", ""},
+        {"screenshot", "screenshot path [window]"},
+        {"screenshot a.png w", "screenshot path [window]"},
+        {"Menu 40002", ""},
+        {"bogus 1", "unknown command bogus"},
+    };
+    for (const auto& c : cases) {
+        kit::script::reset();
+        const auto problems = kit::script::load_text(c.line);
+        if (*c.problem == '\0') {
+            EXPECT_TRUE(problems.empty()) << c.line << ": " << (problems.empty() ? "" : problems[0]);
+            EXPECT_EQ(kit::script::pending(), 1u) << c.line;
+        } else {
+            ASSERT_EQ(problems.size(), 1u) << c.line;
+            EXPECT_EQ(problems[0], std::string("line 1: ") + c.problem) << c.line;
+            EXPECT_EQ(kit::script::pending(), 0u) << c.line;
+        }
+    }
+}
+
 TEST_F(ScriptText, MissingScriptFileIsReported) {
     EXPECT_FALSE(kit::script::load_file((fs::path(TEM_BINARY_DIR) / "no such.kit").string()).empty());
 }
