@@ -1,6 +1,7 @@
 // The largest section Pantero grids and draws: 4096 soundings of 128 model
 // pixels (524,288 pixels) on the largest grid (4096 x 512 cells), filled, contoured and
 // annotated on the screen's display list and written to a PNG page.
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -22,7 +23,8 @@ void make_section() {
     prg::set(prg::id::pantero);
     kit::script::reset();
     log_file::reset();
-    sections::reset_all();
+    // Nothing to measure without the defaults.
+    if (sections::reset_all() != 0) std::abort();
     cft_data::cft_initialize("cftable.clr");
     using namespace mod_data;
     const int ncol = 4096, npix = 128;

@@ -7,6 +7,7 @@
 // The counter peak_rss_MB is the process's largest resident set so far
 // (getrusage): run one size per process to read it for that size, e.g.
 //   bench_pantero_section_memory --benchmark_filter='section_png/3000'
+#include <cstdlib>
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -40,7 +41,8 @@ void make_line(int nstn) {
     prg::set(prg::id::pantero);
     kit::script::reset();
     log_file::reset();
-    sections::reset_all();
+    // Nothing to measure without the defaults.
+    if (sections::reset_all() != 0) std::abort();
     cft_data::cft_initialize("cftable.clr");
     static const float z[] = {250, 237.5, 212.4, 187, 161.4, 135.5, 109.4, 83, 56.4, 29.4, 2.2, -25.3, -53, -81, -109.5};
     static const float r[] = {98.6, 98.6, 122.7, 68.6, 23.4, 9.6, 8.3, 12.9, 19.5, 25.5, 29.3, 31.3, 32.3, 32.6, 32.8};

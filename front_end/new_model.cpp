@@ -218,6 +218,164 @@ std::vector<std::size_t> choose_sets(const std::vector<sounding_set>& sets, cons
 
 }  // namespace
 
+namespace {
+
+// The data-file kinds the build reads, by the file's extension.
+enum class data_kind { none, avg, amira, q };
+
+data_kind kind_of(const std::string& sExt) {
+    if (sExt == ".AVG") return data_kind::avg;
+    if (sExt == ".AMR" || sExt == ".TEM" || sExt == ".DAT") return data_kind::amira;
+    if (sExt.starts_with(".Q")) return data_kind::q;
+    return data_kind::none;
+}
+
+// The soundings of the data file into the sounding records: a count pass,
+// the line chosen, the records sized, then the line read. Its status.
+int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
+    using namespace ivx_data;
+    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile)
+                     : kind == data_kind::amira ? amr_file::amr_count(sDatFile)
+                                                : q_file::q_count(sDatFile);
+    if (status != 0) return status;
+    tmp_data::tmp_verify(status);
+    if (status != 0) return status;
+
+    const auto& counts = tmp_data::hLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)].nhtrn;
+    const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
+    if (const int32_t s = ivx_allocate_htrn(n); s != 0) return s;
+    const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
+    if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey);
+    if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey);
+    return q_file::q_read(sDatFile);
+}
+
+// Station positions by station number: from the station file, or along the
+// line from the soundings' station numbers.
+struct station_table {
+    int32_t NSTN = 0;
+    std::vector<double> DSS, DXS, DYS, DZS;
+    bool bStnFile = false;
+};
+
+// The station file beside the data, if there is one; it also gives (or has
+// the user verify) the line azimuth and the station scale.
+station_table read_stations(const std::string& sBase) {
+    using namespace ivx_data;
+    station_table t;
+    float FSTNAZM = -1.0E32f, FSTNSCALE = -1.0E32f;
+    std::string sStn = sBase + ".stn";
+    t.bStnFile = stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE) == 0 &&
+                 t.NSTN >= 1;
+    if (t.bStnFile) {
+        if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
+            LineAzimuth = FSTNAZM;
+        else if (FSTNAZM >= -360.0f && std::abs(LineAzimuth - FSTNAZM) > 10.0f)
+            verify_lineazm(FSTNAZM, LineAzimuth);
+        if (FSTNSCALE > 1.0E-6f) StnScale = FSTNSCALE;
+    } else {
+        if (LineAzimuth < -360.0f || LineAzimuth > 360.0f) LineAzimuth = 90.0f;
+    }
+    return t;
+}
+
+// Without a station file: the soundings held, placed along the line's
+// azimuth at the station scale from their station numbers.
+void stations_along_line(station_table& t) {
+    using namespace ivx_data;
+    const float a = LineAzimuth * 0.0174533f;
+    const float kx = std::abs(std::sin(a)) * StnScale, ky = std::abs(std::cos(a)) * StnScale;
+    t.NSTN = NTrn;
+    t.DSS.assign(static_cast<std::size_t>(t.NSTN), 0.0);
+    t.DXS = t.DYS = t.DZS = t.DSS;
+    for (int32_t i = 0; i < t.NSTN; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        t.DSS[u] = hTrn[u].DSRX > -9.9E31 ? hTrn[u].DSRX : hTrn[u].DRXSTN;
+        t.DXS[u] = t.DSS[u] * kx;
+        t.DYS[u] = t.DSS[u] * ky;
+    }
+}
+
+// Each sounding's station number (the survey's), and the position and
+// elevation it lacks from the station table.
+void place_stations(const station_table& t) {
+    using namespace ivx_data;
+    for (int32_t i = 0; i < NTrn; ++i) {
+        trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+        const double s = station_of(r);
+        r.DSRX = s;
+        if (t.NSTN < 1) continue;
+        if (r.DXRX < -9.9E31) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DXS, {1.0E32, 1.0E32}, s, r.DXRX);
+        if (r.DYRX < -9.9E31) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DYS, {1.0E32, 1.0E32}, s, r.DYRX);
+        if (r.DZRX < -9.9E31) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DZS, {0.0, 0.0}, s, r.DZRX);
+    }
+}
+
+// The set's soundings into the records and the namelist, their repeats
+// averaged and their window widths derived. Its status.
+int32_t take_set(const sounding_set& set) {
+    using namespace ivx_data;
+    NTrn = static_cast<int32_t>(set.records.size());
+    std::copy(set.records.begin(), set.records.end(), hTrn.begin());
+    if (is_set(set.freq)) TxFreq = set.freq;
+    if (is_set(set.ramp)) TxRamp = set.ramp;
+    // The namelist's loop is the one of the soundings: the control file
+    // holds only the soundings of its transmitter station.
+    if (fixed_loop()) TxStn = set.tx;
+    int32_t status = 0;
+    average_duplicates(status);
+    if (status != 0) return status;
+    get_twwidth();
+    return 0;
+}
+
+void set_header(const std::string& sName, const sounding_set& set, bool bSeveral) {
+    using namespace ivx_data;
+    Header[0] = creation_text();
+    Header[1] = str_util::is_blank(JobName) ? std::string() : JobName;
+    if (!str_util::is_blank(LineName))
+        Header[1] = std::string(str_util::trim_right(Header[1])) + "  Line " + std::string(str_util::trim_right(LineName));
+    Header[2] = str_util::is_blank(JobFor) ? std::string() : "for " + std::string(str_util::trim_right(JobFor));
+    Header[3] = "Data from " + std::string(str_util::trim_right(sName));
+    if (bSeveral) Header[3] += ", " + set_text(set).substr(0, set_text(set).rfind(':'));
+}
+
+// The soundings held, with the survey configuration the user confirms,
+// placed, cut off at the data error and written to sIvxFile (the name the
+// survey dialog gives it). Its status (the caller then leaves the front end
+// empty).
+int32_t write_set(std::string& sIvxFile, const std::string& sName, const station_table& stations) {
+    using namespace ivx_data;
+    int32_t status = 0;
+    front_end::edit_survey_cfg(sIvxFile, status, false);
+    if (status != 0) return status;
+    place_stations(stations);
+    // Status 1: no sounding left, which the check below reports.
+    int32_t cutoff = 0;
+    datacutoff_filter(cutoff);
+    // The apparent resistivities are for the records and the review: a
+    // record whose computation fails is reported there and keeps none, and
+    // the control file is written all the same.
+    int32_t ares = 0;
+    ares_math::get_ares(ares);
+    (void)ares;
+    // A control file without a sounding is no result, whatever the
+    // writer says (a fixed loop whose station matches no sounding).
+    const auto nWritten = std::count_if(hTrn.begin(), hTrn.begin() + NTrn, files::written);
+    if (cutoff != 0 || nWritten == 0) {
+        log_file::sError[0] = "ERROR: No sounding to write to " + file_part(sIvxFile);
+        log_file::sError[1] = fixed_loop() ? "No sounding was measured with Tx.Stn = " +
+                                                 std::string(str_util::trim(str_util::str_write_r8(TxStn, "(F14.3)")))
+                                           : "No sounding was read from " + std::string(str_util::trim_right(sName));
+        log_file::logerr(2);
+        return 1;
+    }
+    if (keep_existing(sIvxFile) != 0) return 2;
+    return ivx_write(sIvxFile);
+}
+
+}  // namespace
+
 void build_ivx(std::string& sIvxFile, int32_t& status) {
     using namespace ivx_data;
     std::string sDatFile = sIvxFile;
@@ -235,57 +393,37 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     sReadFile.clear();
     int32_t ierr = 0;
     mdp_data::mdp_initialize_md(ierr, true);
+    if (ierr != 0) return fail(ierr);
     mdp_data::MdLine.fAzimuth = -1.0E32f;
     ivx_namelist_initialize();
     status = 0;
 
+    // Read: the data file, chosen when none is given, with the survey
+    // information beside it.
     if (str_util::is_blank(sDatFile)) {
         kit::WSelectFile("TEM data file|*.avg;*.q;*.tem;*.amr;*.dat|", 10, sDatFile, "Open file holding TEM data.");
         if (kit::WInfoDialog(kit::ExitButtonCommon) != 1 || str_util::is_blank(sDatFile)) return fail(2);
     }
     const std::string sName = file_part(sDatFile);
     const std::filesystem::path path(sDatFile);
-    std::string sExt = str_util::cut(str_util::str_upcase(path.extension().string()), 4);
+    const data_kind kind = kind_of(str_util::cut(str_util::str_upcase(path.extension().string()), 4));
     const std::string sBase = sDatFile.substr(0, sDatFile.size() - path.extension().string().size());
-    int32_t IFILETYPE = 0;
-    if (sExt == ".AVG") IFILETYPE = 1;
-    else if (sExt == ".AMR" || sExt == ".TEM" || sExt == ".DAT") IFILETYPE = 2;
-    else if (sExt.starts_with(".Q")) IFILETYPE = 3;
-    if (IFILETYPE == 0) {
+    if (kind == data_kind::none) {
         log_file::sError[0] = "ERROR: " + std::string(str_util::trim_right(sName)) + " is not a recognizable data file.";
         log_file::sError[1] = "Expecting data file extensions of .avg, .q, .tem, .amr or .dat";
         log_file::logerr(2);
         return fail(1);
     }
     title_from(sName);
-
-    std::string sMde = sBase + ".mde";
     // Without a survey information file the defaults mde_read sets serve.
+    std::string sMde = sBase + ".mde";
     (void)mde_file::mde_read(sMde);
-    status = 0;
-
-    if (IFILETYPE == 1) status = avg_file::avg_count(sDatFile);
-    else if (IFILETYPE == 2) status = amr_file::amr_count(sDatFile);
-    else status = q_file::q_count(sDatFile);
-    if (status != 0) return fail(status);
-    tmp_data::tmp_verify(status);
+    status = read_soundings(sDatFile, kind);
     if (status != 0) return fail(status);
 
-    const auto& counts = tmp_data::hLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)].nhtrn;
-    const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
-    if (const int32_t s = ivx_allocate_htrn(n); s != 0) return fail(s);
-    const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
-    if (IFILETYPE == 1)
-        status = avg_file::avg_read(sDatFile, sLineKey);
-    else if (IFILETYPE == 2)
-        status = amr_file::amr_read(sDatFile, sLineKey);
-    else
-        status = q_file::q_read(sDatFile);
-    if (status != 0) return fail(status);
-
-    // Soundings of different base frequencies, waveforms or loops are never
-    // pooled, and one control file holds only one of each: the user chooses
-    // which sets to build, each into a file named after it.
+    // Choose the sets: soundings of different base frequencies, waveforms or
+    // loops are never pooled, and one control file holds only one of each:
+    // the user chooses which sets to build, each into a file named after it.
     std::vector<sounding_set> sets = sets_of_soundings();
     std::vector<std::size_t> chosen{0};
     if (sets.size() > 1) {
@@ -293,88 +431,17 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
         if (status != 0) return fail(status);
     }
 
-    // Station table: from the station file, else along the line from the
-    // station numbers of the soundings of each set.
-    std::string sStn = sBase + ".stn";
-    int32_t NSTN = 0;
-    std::vector<double> DSS, DXS, DYS, DZS;
-    float FSTNAZM = -1.0E32f, FSTNSCALE = -1.0E32f;
-    const bool bStnFile = stn_file::stn_read(sStn, NSTN, DSS, DXS, DYS, DZS, FSTNAZM, FSTNSCALE) == 0 && NSTN >= 1;
-    if (bStnFile) {
-        if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
-            LineAzimuth = FSTNAZM;
-        else if (FSTNAZM >= -360.0f && std::abs(LineAzimuth - FSTNAZM) > 10.0f)
-            verify_lineazm(FSTNAZM, LineAzimuth);
-        if (FSTNSCALE > 1.0E-6f) StnScale = FSTNSCALE;
-    } else {
-        if (LineAzimuth < -360.0f || LineAzimuth > 360.0f) LineAzimuth = 90.0f;
-    }
-
+    // Place the stations and write each set.
+    station_table stations = read_stations(sBase);
     std::vector<std::string> sWritten;
     for (const std::size_t k : chosen) {
-        sounding_set& set = sets[k];
-        NTrn = static_cast<int32_t>(set.records.size());
-        std::copy(set.records.begin(), set.records.end(), hTrn.begin());
-        if (is_set(set.freq)) TxFreq = set.freq;
-        if (is_set(set.ramp)) TxRamp = set.ramp;
-        // The namelist's loop is the one of the soundings: the control file
-        // holds only the soundings of its transmitter station.
-        if (fixed_loop()) TxStn = set.tx;
-        average_duplicates(status);
+        const sounding_set& set = sets[k];
+        status = take_set(set);
         if (status != 0) return fail(status);
-        get_twwidth();
-
-        if (!bStnFile) {
-            const float a = LineAzimuth * 0.0174533f;
-            const float kx = std::abs(std::sin(a)) * StnScale, ky = std::abs(std::cos(a)) * StnScale;
-            NSTN = NTrn;
-            DSS.assign(static_cast<std::size_t>(NSTN), 0.0);
-            DXS = DYS = DZS = DSS;
-            for (int32_t i = 0; i < NSTN; ++i) {
-                const auto u = static_cast<std::size_t>(i);
-                DSS[u] = hTrn[u].DSRX > -9.9E31 ? hTrn[u].DSRX : hTrn[u].DRXSTN;
-                DXS[u] = DSS[u] * kx;
-                DYS[u] = DSS[u] * ky;
-            }
-        }
-
-        Header[0] = creation_text();
-        Header[1] = str_util::is_blank(JobName) ? std::string() : JobName;
-        if (!str_util::is_blank(LineName))
-            Header[1] = std::string(str_util::trim_right(Header[1])) + "  Line " + std::string(str_util::trim_right(LineName));
-        Header[2] = str_util::is_blank(JobFor) ? std::string() : "for " + std::string(str_util::trim_right(JobFor));
-        Header[3] = "Data from " + std::string(str_util::trim_right(sName));
-        if (sets.size() > 1) Header[3] += ", " + set_text(set).substr(0, set_text(set).rfind(':'));
-
+        if (!stations.bStnFile) stations_along_line(stations);
+        set_header(sName, set, sets.size() > 1);
         sIvxFile = sBase + set.suffix + ".ivx";
-        front_end::edit_survey_cfg(sIvxFile, status, false);
-        if (status != 0) return fail(status);
-
-        for (int32_t i = 0; i < NTrn; ++i) {
-            trn_rec& r = hTrn[static_cast<std::size_t>(i)];
-            const double s = station_of(r);
-            r.DSRX = s;
-            if (NSTN < 1) continue;
-            if (r.DXRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DXS, {1.0E32, 1.0E32}, s, r.DXRX);
-            if (r.DYRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DYS, {1.0E32, 1.0E32}, s, r.DYRX);
-            if (r.DZRX < -9.9E31) pn_intrp::p1intrp_r8(NSTN, DSS, DZS, {0.0, 0.0}, s, r.DZRX);
-        }
-        int32_t ignored = 0;
-        datacutoff_filter(ignored);
-        ares_math::get_ares(ignored);
-        // A control file without a sounding is no result, whatever the
-        // writer says (a fixed loop whose station matches no sounding).
-        const auto nWritten = std::count_if(hTrn.begin(), hTrn.begin() + NTrn, files::written);
-        if (nWritten == 0) {
-            log_file::sError[0] = "ERROR: No sounding to write to " + file_part(sIvxFile);
-            log_file::sError[1] = fixed_loop() ? "No sounding was measured with Tx.Stn = " +
-                                                     std::string(str_util::trim(str_util::str_write_r8(TxStn, "(F14.3)")))
-                                               : "No sounding was read from " + std::string(str_util::trim_right(sName));
-            log_file::logerr(2);
-            return fail(1);
-        }
-        if (keep_existing(sIvxFile) != 0) return fail(2);
-        status = ivx_write(sIvxFile);
+        status = write_set(sIvxFile, sName, stations);
         if (status != 0) return fail(status);
         sWritten.push_back(sIvxFile);
     }

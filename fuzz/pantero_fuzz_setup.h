@@ -3,6 +3,7 @@
 // given name in a folder of their own.
 #pragma once
 
+#include <cstdlib>
 #include <unistd.h>
 
 #include <cstddef>
@@ -42,7 +43,8 @@ inline std::filesystem::path folder() {
 // Resets the program state and writes the input as `name`; the path.
 inline std::string prepare(const uint8_t* data, std::size_t size, const std::string& name) {
     fuzz_harness::fresh_state(prg::id::pantero);
-    sections::reset_all();
+    // A state that cannot be reset is no input to try.
+    if (sections::reset_all() != 0) std::abort();
     const std::string p = (folder() / name).string();
     std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     return p;

@@ -22,7 +22,7 @@
 
 namespace sections {
 
-void reset_all() {
+int32_t reset_all() {
     reset_data_model();
     grd_data::reset();
     grd_pick::reset();
@@ -41,6 +41,7 @@ void reset_all() {
     m1d_file::initial_ivx_nmlst();
     mdp_data::reset();
     str_util::reset();
+    return ist;
 }
 
 }  // namespace sections

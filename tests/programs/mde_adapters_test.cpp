@@ -66,7 +66,7 @@ TEST_F(MdeAdapters, EveryProgramLeavesTheSameMetadata) {
         for (const adapter& a : kAdapters) {
             prg::set(a.program);
             kit::script::reset();
-            sections::reset_all();
+            EXPECT_EQ(sections::reset_all(), 0);
             int32_t e = 0;
             mdp_data::mdp_initialize(e);
             std::string path = this->path("line.mde");

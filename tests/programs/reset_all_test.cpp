@@ -81,14 +81,14 @@ TEST_F(ResetAll, TheFrontEndStartsAgain) {
 
 TEST_F(ResetAll, TheSectionProgramStartsAgain) {
     prg::set(prg::id::pantero);
-    sections::reset_all();
+    EXPECT_EQ(sections::reset_all(), 0);
     std::string mde = path("line.mde"), stn = path("line.stn");
     ASSERT_EQ(sections::mde_file::mde_read(mde), 0);
     ASSERT_EQ(sections::stn_file::stn_read(stn, -1.0E32f), 0);
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
     ASSERT_EQ(sections::stn_file::NSTN, 2);
 
-    sections::reset_all();
+    EXPECT_EQ(sections::reset_all(), 0);
     EXPECT_EQ(sections::stn_file::NSTN, 0);
     EXPECT_TRUE(sections::stn_file::SSTNNAME.empty());
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());

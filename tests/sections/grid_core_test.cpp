@@ -104,7 +104,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         {2, 50, 1000, 250, 100, 25, nullptr},
         {2, 50, 1000, 10000, 100, 512, "Section grid capped at 512 rows, not 990: cells 19.57 m high, not 10.11 m."}};
     for (const auto& c : cases) {
-        sections::reset_all();
+        EXPECT_EQ(sections::reset_all(), 0);
         log_file::reset();
         make_line(std::max(c.nstn, 2), 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
         mod_data::NM = c.nstn;
@@ -125,7 +125,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         }
     }
     // 1000 by 250 with 101 columns: DXG 10, 25 rows 250/24 apart.
-    sections::reset_all();
+    EXPECT_EQ(sections::reset_all(), 0);
     make_line(2, 500.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
     mod_data::NM = 2;
     grd_data::IGRIDSPLIT = 50;
@@ -227,7 +227,7 @@ TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
     const auto forward = grd_data::FZG;
     const float az = grd_data::AZIMUTH;
     EXPECT_NEAR(az, 90.0f, 1e-4);
-    sections::reset_all();
+    EXPECT_EQ(sections::reset_all(), 0);
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho, true);
     grd_data::IGRIDSPLIT = 5;
     window(0, 240, -80, 0);

@@ -22,7 +22,7 @@ class SectionTest : public program_test::ProgramTest {
 protected:
     void SetUp() override {
         enter(prg::id::pantero, "sections_test");
-        sections::reset_all();
+        EXPECT_EQ(sections::reset_all(), 0);
         clock_util::set_fixed({2026, 12, 17, 12, 0, 0});
     }
     void TearDown() override {
