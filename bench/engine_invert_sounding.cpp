@@ -18,6 +18,8 @@
 #include "common/prg.h"
 #include "engine/braxenol.h"
 #include "engine/inv_data.h"
+#include "engine/inv_plot.h"
+#include "engine/tem_dbdt.h"
 #include "engine/tem_data.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
@@ -56,6 +58,8 @@ void BM_InvertOneSounding(benchmark::State& state) {
     tem_dvds::set_threads(static_cast<int32_t>(state.range(0)));
     prg::set(prg::id::braxenol);
     kit::script::reset();
+    // As the program: every accepted iteration logged and drawn.
+    tem_dbdt::set_iteration_observer(inv_plot::iteration_plotter());
     const auto dir = std::filesystem::temp_directory_path() / "bench_engine_invert";
     std::filesystem::create_directories(dir);
     if (log_file::log_initialize((dir / "bench").string()) != 0 || !prepare(dir)) {

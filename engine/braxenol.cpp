@@ -25,6 +25,7 @@
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "engine/inv_data.h"
+#include "engine/inv_plot.h"
 #include "engine/inv_math.h"
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
@@ -100,15 +101,20 @@ void minimise(int32_t NDR, int32_t NP, int32_t& info) {
     inv_data::BJACHALF = true;
     inv_data::ITERJAC = 0;
     minpack::lmder1(tem_dbdt::quolafwd, tem_dbdt::quolajac, NDR, NP, std::span(FPR).first(NP),
-                    std::span(FDR).first(NDR), fTol, info);
+                    std::span(FDR).first(NDR), fTol, info,
+                    [&](int32_t iteration, std::span<const float> x, std::span<const float> fvec) {
+                        tem_dbdt::report_iteration(iteration, NP, x, NDR, fvec);
+                    });
 }
 
-// One residual evaluation of FPR, as the minimiser's first; false when it
-// was refused.
+// One residual evaluation of FPR, as the minimiser's first, shown as
+// iteration 1; false when it was refused.
 bool evaluate_once(int32_t NDR, int32_t NP) {
     inv_data::ITERJAC = 1;
     tem_dbdt::quolafwd(NDR, NP, std::span(FPR).first(NP), std::span(FDR).first(NDR), inv_data::ITERJAC);
-    return inv_data::ITERJAC >= 0;
+    if (inv_data::ITERJAC < 0) return false;
+    tem_dbdt::report_iteration(1, NP, std::span(FPR).first(NP), NDR, std::span(FDR).first(NDR));
+    return true;
 }
 
 // A model from the model file may lie at (or, from another program, beyond)
@@ -357,6 +363,8 @@ void braxenol() {
 
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
+    // The fits' progress goes to the log and the window.
+    tem_dbdt::set_iteration_observer(inv_plot::iteration_plotter());
     // The window keeps the aspect 5:4 where the screen allows.
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);

@@ -32,8 +32,6 @@ int32_t KRDP = 0;
 int32_t KRDZ = 0;
 int32_t KRDZZ = 0;
 int32_t NOFFZZ = 0;
-int32_t NFWDCALL = 0;
-int32_t NJACCALL = 0;
 int32_t ITERJAC = 0;
 bool BJACHALF = false;
 
@@ -78,8 +76,6 @@ float fclamp_lnsig(float v) {
 }
 
 int32_t inv_data_allocate() {
-    NFWDCALL = 0;
-    NJACCALL = 0;
     ITERJAC = 0;
     BJACHALF = false;
     const int32_t nlmax = ivx_data::MLayer;
@@ -214,7 +210,7 @@ void reset() {
     for (auto* v : {&IRDP, &JRDP, &IRDZ, &JRDZ, &IRDZZ, &JRDZZ}) v->clear();
     NPMAX = NDRMAX = NTWMAX = NTWDATA = 0;
     NRDP = KRDP = KRDZ = KRDZZ = NOFFZZ = 0;
-    NFWDCALL = NJACCALL = ITERJAC = 0;
+    ITERJAC = 0;
     BJACHALF = false;
 }
 

@@ -50,8 +50,6 @@ extern int32_t KRDP;     // prior entries
 extern int32_t KRDZ;     // first-difference entries
 extern int32_t KRDZZ;    // second-difference entries
 extern int32_t NOFFZZ;   // NL - 2
-extern int32_t NFWDCALL;  // residual evaluations of the run
-extern int32_t NJACCALL;  // Jacobian evaluations of the run
 extern int32_t ITERJAC;   // flag last handed to the Jacobian callback
 extern bool BJACHALF;     // the half-space Jacobian may serve vertical-only soundings
 

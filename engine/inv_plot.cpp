@@ -231,6 +231,18 @@ int32_t review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32
     return show(iflag, fdmis, fmmis, fimis, KRx);
 }
 
+tem_dbdt::iteration_observer iteration_plotter() {
+    return [](const tem_dbdt::iteration_report& r) {
+        const auto misfit = [](float f) { return trimmed(str_util::str_write_r4(f, "(1P,G14.3)")); };
+        const std::string rest = ", Data Residual: " + misfit(r.fdmis) + ", Model-Constraint: " + misfit(r.fmmis) +
+                                 ", Inversion Residual: " + misfit(r.fimis);
+        log_file::logtext(
+            fortran_format::write("(A,I3,A)", {"Iteration:", r.iteration, rest}).value_or("Iteration:" + rest));
+        // Status 1 is a picture with nothing to draw, left as it was.
+        (void)review_plot(r.iteration, r.NP, r.FPR, r.NDR, r.FDR, r.fdmis, r.fmmis, r.fimis);
+    };
+}
+
 void trackmod(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
               float fdmis, float fimis) {
     using tem_data::NL;

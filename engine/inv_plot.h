@@ -1,4 +1,4 @@
-// The engine's progress plot: at every trial model of the current sounding
+// The engine's progress plot: at every accepted model of the current sounding
 // the whole main window is redrawn with the observed and calculated
 // transients on the left and the trial model on the right. Before drawing
 // it takes the window's pending messages, so a close request ends the run
@@ -10,6 +10,7 @@
 #include <span>
 
 #include "common/limits.h"
+#include "engine/tem_dbdt.h"
 #include "review_plots/qcc_axes.h"
 
 namespace inv_plot {
@@ -47,6 +48,11 @@ void reset();
 // by the program when it replays that sounding.
 [[nodiscard]] int32_t review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR,
                                   std::span<const float> FDR, float fdmis, float fmmis, float fimis);
+
+// The program's observer of the engine's fits (tem_dbdt): each accepted
+// iteration's "Iteration:" line, with its misfits, in the log, and the
+// progress plot of its model redrawn.
+tem_dbdt::iteration_observer iteration_plotter();
 
 // The same progress figures and a table of the layers written to the log
 // instead of drawn.

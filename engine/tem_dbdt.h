@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <span>
 
@@ -64,7 +65,8 @@ inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 extern std::array<float, MXTW> FDVZDS;
 extern std::array<std::array<float, 3>, MXTW> FDVXYZDS;
 
-// Responses, derivatives and kernel work back to their state at program start.
+// Responses, derivatives and kernel work back to their state at program
+// start, with no iteration observer.
 void reset();
 
 // ---- starting model ------------------------------------------------------------
@@ -87,16 +89,42 @@ float fthkdfdh(float r, int32_t nl);
 // forward model keeps its own setting.
 void share_cores();
 
-// The minimiser's residual callback. iflag comes back -1 (and FDR all zero)
-// for a parameter that is not a number or lies outside [-40, 40], when a
-// layer resistivity had to be clamped, or when the forward model failed;
-// otherwise unchanged.
+// The minimiser's residual callback: the residuals of FPR, its model and
+// response left in the working set and the record. iflag comes back -1
+// (and FDR all zero) for a parameter that is not a number or lies outside
+// [-40, 40], when a layer resistivity had to be clamped, or when the
+// forward model failed; otherwise unchanged. It neither logs nor draws:
+// that is the iteration observer's.
 void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR, int32_t& iflag);
 // The minimiser's Jacobian callback: data rows from the equivalent
 // half-space, fresh analytic derivatives (flags up to 2) or the derivatives
 // stored at flag 2 (later flags); constraint rows from the entry lists.
 // iflag comes back -1 as from quolafwd, and also when a derivative failed.
 void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_view FAJAC, int32_t& iflag);
+// ---- progress of a fit -----------------------------------------------------------
+
+// One accepted iteration of a sounding's fit as its observer is told it: its
+// number (0: the model the fit starts from), the parameter vector and its
+// residuals, and the root mean square of the data rows (fdmis), of the
+// constraint rows (fmmis) and of all rows (fimis).
+struct iteration_report {
+    int32_t iteration = 0;
+    int32_t NP = 0;
+    std::span<const float> FPR;
+    int32_t NDR = 0;
+    std::span<const float> FDR;
+    float fdmis = 0.0f, fmmis = 0.0f, fimis = 0.0f;
+};
+// What logs and draws the fits' progress, installed by the program (none at
+// start or after reset: nothing is logged or drawn). It is told each
+// iteration the minimiser accepts, never a trial step it refuses.
+using iteration_observer = std::function<void(const iteration_report&)>;
+void set_iteration_observer(iteration_observer obs);
+// Tells the observer of iteration `iteration` at FPR, whose residuals FDR
+// are those of the last residual evaluation (its model is the working one).
+void report_iteration(int32_t iteration, int32_t NP, std::span<const float> FPR, int32_t NDR,
+                      std::span<const float> FDR);
+
 // A window-by-layer block of such a matrix (A(i, j), i = 1..NTW, j = 1..NL)
 // against window time and layer depth, for inspection.
 void printa(std::ostream& out, int32_t NL, int32_t NTW, minpack::mat_view A);

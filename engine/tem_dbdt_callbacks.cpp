@@ -12,7 +12,6 @@
 #include "common/small_functions.h"
 #include "common/str_util.h"
 #include "engine/inv_data.h"
-#include "engine/inv_plot.h"
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "numerics/nan_ieee.h"
@@ -107,7 +106,7 @@ void constraint_rows(int32_t NDR, Apply apply) {
     list(NRDP + NOFFZZ, KRDZZ, IRDZZ, JRDZZ, FRDZZ);
 }
 
-std::string misfit_text(float f) { return std::string(str_util::trim(str_util::str_write_r4(f, "(1P,G14.3)"))); }
+iteration_observer observer;
 
 }  // namespace
 
@@ -124,7 +123,6 @@ void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<flo
     const int32_t nrow = std::min<int32_t>(NDR, static_cast<int32_t>(std::min(FDCALC.size(), FDR.size())));
     std::fill_n(FDCALC.begin(), std::max(nrow, 0), 0.0f);
     std::fill_n(FDR.begin(), std::max(nrow, 0), 0.0f);
-    ++inv_data::NFWDCALL;
 
     check_rows("QUOLAFwd", NDR);
     if (!take_vector(NP, FPR, iflag)) return;
@@ -145,23 +143,29 @@ void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<flo
     }
     constraint_rows(nrow, [&](int32_t row, int32_t col, float f) { FDCALC[row - 1] += f * FPR[col - 1]; });
 
+    for (int32_t k = 1; k <= nrow; ++k) FDR[k - 1] = FDCALC[k - 1] - FDOBS[k - 1];
+    // The working response and the record then hold this trial's, as the
+    // residuals give them: what follows the fit (the model's apparent
+    // resistivities) takes the last evaluation's.
+    inv_data::dv_to_temdata(NDR, FDR);
+}
+
+void set_iteration_observer(iteration_observer obs) { observer = std::move(obs); }
+
+void report_iteration(int32_t iteration, int32_t NP, std::span<const float> FPR, int32_t NDR,
+                      std::span<const float> FDR) {
+    if (!observer) return;
+    using tem_data::NTW;
+    const int32_t nrow =
+        std::min<int32_t>(NDR, static_cast<int32_t>(std::min(inv_data::FDCALC.size(), FDR.size())));
     float sd = 0.0f;
     float sm = 0.0f;
-    for (int32_t k = 1; k <= nrow; ++k) {
-        FDR[k - 1] = FDCALC[k - 1] - FDOBS[k - 1];
-        (k <= NTW ? sd : sm) += FDR[k - 1] * FDR[k - 1];
-    }
-    const float fdmis = NTW > 0 ? std::sqrt(sd / static_cast<float>(NTW)) : 0.0f;
-    const float fmmis = NDR > NTW ? std::sqrt(sm / static_cast<float>(NDR - NTW)) : 0.0f;
-    const float fimis = NDR > 0 ? std::sqrt((sd + sm) / static_cast<float>(NDR)) : 0.0f;
-
-    const std::string rest = ", Data Residual: " + misfit_text(fdmis) + ", Model-Constraint: " + misfit_text(fmmis) +
-                             ", Inversion Residual: " + misfit_text(fimis);
-    log_file::logtext(fortran_format::write("(A,I3,A)", {"Iteration:", iflag, rest}).value_or("Iteration:" + rest));
-
-    // Status 1 is a picture with nothing to draw, left as it was; the
-    // residuals do not depend on it.
-    (void)inv_plot::review_plot(iflag, NP, FPR, NDR, FDR, fdmis, fmmis, fimis);
+    for (int32_t k = 1; k <= nrow; ++k) (k <= NTW ? sd : sm) += FDR[k - 1] * FDR[k - 1];
+    iteration_report r{.iteration = iteration, .NP = NP, .FPR = FPR, .NDR = NDR, .FDR = FDR};
+    r.fdmis = NTW > 0 ? std::sqrt(sd / static_cast<float>(NTW)) : 0.0f;
+    r.fmmis = NDR > NTW ? std::sqrt(sm / static_cast<float>(NDR - NTW)) : 0.0f;
+    r.fimis = NDR > 0 ? std::sqrt((sd + sm) / static_cast<float>(NDR)) : 0.0f;
+    observer(r);
 }
 
 void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_view FAJAC, int32_t& iflag) {
@@ -170,7 +174,6 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
     const int32_t ncol = std::min(NP, FAJAC.cols());
     for (int32_t j = 1; j <= FAJAC.cols(); ++j)
         for (int32_t i = 1; i <= FAJAC.ld(); ++i) FAJAC(i, j) = 0.0f;
-    ++inv_data::NJACCALL;
     inv_data::ITERJAC = iflag;
 
     check_rows("QUOLAJac", NDR);

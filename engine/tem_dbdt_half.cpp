@@ -27,6 +27,7 @@ void reset() {
     SUM2.fill(0.0f);
     FWKSP.fill(0.0);
     NEULTERM = 0;
+    set_iteration_observer({});
 }
 
 namespace {

@@ -268,7 +268,8 @@ using jacobian_step = std::function<void(int32_t& iflag, std::span<float> wa4)>;
 void lm_iterate(const fcn_t& fcn, const jacobian_step& jacobian, int32_t m, int32_t n,
                 std::span<float> x, std::span<float> diag, std::span<float> fvec, mat_view fjac,
                 float ftol, float xtol, float gtol, int32_t maxfev, bool mode, float factor,
-                int32_t nprint, int32_t& info, int32_t& nfev, std::span<int32_t> ipvt, flag_style style) {
+                int32_t nprint, int32_t& info, int32_t& nfev, std::span<int32_t> ipvt, flag_style style,
+                const iteration_callback& on_iteration) {
     const bool phase = style == flag_style::phase;
     // The flag of each kind of call in outer iteration `it`.
     auto first_flag = [&] { return phase ? 1 : 0; };
@@ -290,6 +291,7 @@ void lm_iterate(const fcn_t& fcn, const jacobian_step& jacobian, int32_t m, int3
     fcn(m, n, xs, fv, iflag);
     nfev = 1;
     if (iflag >= 0) {
+        if (on_iteration) on_iteration(0, xs, fv);
         fnorm = vecnorm(m, fv);
         par = 0.0f;
         iter = 1;
@@ -400,6 +402,7 @@ void lm_iterate(const fcn_t& fcn, const jacobian_step& jacobian, int32_t m, int3
                     xnorm = vecnorm(n, wa2);
                     fnorm = fnorm1;
                     ++iter;
+                    if (on_iteration) on_iteration(iter - 1, xs, fv);
                 }
 
                 if (delta <= xtol * xnorm) info = 2;
@@ -532,7 +535,8 @@ void lmpar(int32_t n, mat_view r, std::span<const int32_t> ipvt, std::span<const
 void lmder(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<float> x,
            std::span<float> diag, std::span<float> fvec, mat_view fjac, float ftol, float xtol,
            float gtol, int32_t maxfev, bool mode, float factor, int32_t nprint, int32_t& info,
-           int32_t& nfev, int32_t& njev, std::span<int32_t> ipvt, flag_style style) {
+           int32_t& nfev, int32_t& njev, std::span<int32_t> ipvt, flag_style style,
+           const iteration_callback& on_iteration) {
     info = 0;
     nfev = 0;
     njev = 0;
@@ -543,17 +547,17 @@ void lmder(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<f
         ++njev;
     };
     lm_iterate(fcn, step, m, n, x, diag, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint,
-               info, nfev, ipvt, style);
+               info, nfev, ipvt, style, on_iteration);
 }
 
 void lmder1(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<float> x,
-            std::span<float> fvec, float tol, int32_t& info) {
+            std::span<float> fvec, float tol, int32_t& info, const iteration_callback& on_iteration) {
     info = 0;
     if (!easy_input_ok(m, n, tol)) return;
     easy_storage st(m, n);
     int32_t njev = 0;
     lmder(fcn, jac, m, n, x, st.diag, fvec, st.jacobian(m, n), tol, tol, 0.0f, 100 * (n + 1), true,
-          100.0f, 0, info, st.nfev, njev, st.ipvt);
+          100.0f, 0, info, st.nfev, njev, st.ipvt, flag_style::iteration, on_iteration);
     if (info == 8) info = 4;
 }
 
@@ -578,7 +582,7 @@ void lmdif(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span
         nfev += n;
     };
     lm_iterate(fcn, step, m, n, x, diag, fvec, fjac, ftol, xtol, gtol, maxfev, mode, factor, nprint,
-               info, nfev, ipvt, style);
+               info, nfev, ipvt, style, {});
 }
 
 void lmdif1(const fcn_t& fcn, int32_t m, int32_t n, std::span<float> x, std::span<float> fvec,

@@ -69,12 +69,19 @@ using fcn_t = std::function<void(int32_t m, int32_t n, std::span<const float> x,
 using jac_t = std::function<void(int32_t m, int32_t n, std::span<const float> x, mat_view fjac,
                                  int32_t& iflag)>;
 
+// Progress of a fit, for logging and drawing (it cannot change the fit):
+// told after the first evaluation (iteration 0) and after every step the
+// minimiser accepts (iteration k for the k-th), with x and fvec holding that
+// point and its residuals. Trial steps it refuses are not told.
+using iteration_callback = std::function<void(int32_t iteration, std::span<const float> x,
+                                              std::span<const float> fvec)>;
+
 // Easy driver with analytic Jacobian: ftol = xtol = tol, gtol = 0, scale
 // factors from the Jacobian's column norms, step bound factor 100, at most
 // 100*(n+1) residual evaluations. info: 0 invalid input, 1-7 as lmder (8 is
 // reported as 4), negative when a callback refused.
 void lmder1(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<float> x,
-            std::span<float> fvec, float tol, int32_t& info);
+            std::span<float> fvec, float tol, int32_t& info, const iteration_callback& on_iteration = {});
 
 // Full driver with analytic Jacobian. On return fjac holds R in the upper
 // triangle of its leading n x n block and ipvt the column permutation.
@@ -83,7 +90,7 @@ void lmder(const fcn_t& fcn, const jac_t& jac, int32_t m, int32_t n, std::span<f
            std::span<float> diag, std::span<float> fvec, mat_view fjac, float ftol, float xtol,
            float gtol, int32_t maxfev, bool mode, float factor, int32_t nprint, int32_t& info,
            int32_t& nfev, int32_t& njev, std::span<int32_t> ipvt,
-           flag_style style = flag_style::iteration);
+           flag_style style = flag_style::iteration, const iteration_callback& on_iteration = {});
 
 // Easy driver with a forward-difference Jacobian: as lmder1 with at most
 // 200*(n+1) residual evaluations (difference evaluations included).

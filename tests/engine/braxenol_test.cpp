@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -122,6 +123,32 @@ TEST_F(Braxenol, ModelFileIsReadOnlyWhenTheUserAgrees) {
     kit::script::reset();
     EXPECT_EQ(engine::read_model(f), 0);
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
+}
+
+// Each fit logs its start and the steps the minimiser took, numbered in
+// turn: a trial step it refused is no iteration, so no number comes twice
+// and the inversion residual never rises from one line to the next.
+TEST_F(Braxenol, IterationLinesAreTheAcceptedStepsInTurn) {
+    load(false);
+    invert();
+    int fits = 0, expected = 0;
+    float last = 0.0f;
+    for (const auto& s : log_lines()) {
+        int32_t it = -1;
+        float d = 0, c = 0, t = 0;
+        if (std::sscanf(s.c_str(), "Iteration: %d, Data Residual: %f, Model-Constraint: %f, Inversion Residual: %f",
+                        &it, &d, &c, &t) != 4)
+            continue;
+        if (it == 0) {
+            ++fits;
+            expected = 0;
+        } else {
+            EXPECT_LE(t, last) << s;
+        }
+        EXPECT_EQ(it, expected++) << s;
+        last = t;
+    }
+    EXPECT_EQ(fits, 2);  // the background model, then the final fit
 }
 
 TEST_F(Braxenol, SoundingWithoutModelGetsABackgroundModelFirst) {

@@ -33,6 +33,8 @@ protected:
         inv_plot::reset();
         engine::qcm_plot::reset();
         tem_dvds::reset();
+        // As the program: the fits' progress in the log and the window.
+        tem_dbdt::set_iteration_observer(inv_plot::iteration_plotter());
     }
 
     // Files in the scratch folder, which is the current folder.

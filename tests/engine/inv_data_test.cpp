@@ -70,13 +70,13 @@ TEST_F(Vectors, AllocationFollowsTheControlFilesMaxima) {
     EXPECT_EQ(id::IRDZ.size(), 6u);
     EXPECT_EQ(id::IRDZZ.size(), 6u);
     EXPECT_EQ(id::FDVDSAV.size(), 12u);
-    id::NFWDCALL = 5;
+    id::ITERJAC = 5;
     id::BJACHALF = true;
     iv::MLayer = 0;
     int32_t status = 0;
     status = id::inv_data_allocate();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(id::NFWDCALL, 0);
+    EXPECT_EQ(id::ITERJAC, 0);
     EXPECT_FALSE(id::BJACHALF);
     iv::MLayer = 1;  // one layer: the difference lists are empty
     status = id::inv_data_allocate();

@@ -136,7 +136,9 @@ TEST_F(Callbacks, AWindowWithoutWeightedComponentsGivesAZeroRow) {
     }
 }
 
-TEST_F(Callbacks, ProgressLineCarriesTheFlagAndTheThreeMisfits) {
+// The residual callback computes and writes no line; the program's observer,
+// told the iteration, logs its number and the three misfits.
+TEST_F(Callbacks, ProgressLineCarriesTheIterationAndTheThreeMisfits) {
     load(false);
     model({100.0f, 30.0f, 100.0f}, {40.0f, 40.0f});
     vectors();
@@ -145,6 +147,9 @@ TEST_F(Callbacks, ProgressLineCarriesTheFlagAndTheThreeMisfits) {
     int32_t flag = 0;  // the minimiser's first evaluation
     tem_dbdt::quolafwd(NDR, NP, x, r, flag);
     EXPECT_EQ(flag, 0);
+    EXPECT_EQ(iteration_lines(), 0);
+    tem_dbdt::report_iteration(0, NP, x, NDR, r);
+    EXPECT_EQ(iteration_lines(), 1);
 
     double sd = 0, sm = 0;
     for (int32_t k = 1; k <= NDR; ++k) (k <= tem_data::NTW ? sd : sm) += double(r[k - 1]) * r[k - 1];

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -253,6 +254,52 @@ TEST(Lmder1, MinimisesPublishedProblems) {
         expect_returned_point(r, x, fvec, tp.calls);
         EXPECT_LE(r.evaluations, 100 * (pb.n + 1));
     }
+}
+
+// The iteration callback is told the start (iteration 0) and each accepted
+// step in turn, never a refused trial: every point it is told lowers the sum
+// of squares, the next Jacobian is taken there, and the last one told is
+// the point returned.
+TEST(Lmder1, IterationCallbackIsToldEachAcceptedStepOnly) {
+    int refused_trials = 0;
+    for (const auto& pb : mgh::problems()) {
+        SCOPED_TRACE(pb.name);
+        traced tp{pb, {}, {}, {}};
+        struct told {
+            int32_t iteration;
+            std::vector<float> x, f;
+        };
+        std::vector<told> seen;
+        const auto x0 = to_float(pb.x0);
+        std::vector<float> x = x0, fvec(static_cast<std::size_t>(pb.m));
+        int32_t info = -99;
+        minpack::lmder1(tp.fcn(), tp.jac(), pb.m, pb.n, x, fvec, 1e-5f, info,
+                        [&](int32_t it, std::span<const float> xs, std::span<const float> fs) {
+                            seen.push_back({it, {xs.begin(), xs.end()}, {fs.begin(), fs.end()}});
+                        });
+        ASSERT_FALSE(seen.empty());
+        EXPECT_EQ(seen[0].x, x0);
+        EXPECT_EQ(seen[0].f, tp.calls[0].f);
+        std::vector<const call*> jacobians;
+        int evaluations = 0;
+        for (const call& c : tp.calls) {
+            if (c.jac) jacobians.push_back(&c);
+            else ++evaluations;
+        }
+        for (std::size_t k = 0; k < seen.size(); ++k) {
+            EXPECT_EQ(seen[k].iteration, static_cast<int32_t>(k));
+            if (k > 0) {
+                EXPECT_LT(sum_sq(seen[k].f), sum_sq(seen[k - 1].f)) << "iteration " << k;
+            }
+            if (k < jacobians.size()) {
+                EXPECT_EQ(seen[k].x, jacobians[k]->x) << "iteration " << k;
+            }
+        }
+        EXPECT_EQ(seen.back().x, x);
+        EXPECT_EQ(seen.back().f, fvec);
+        refused_trials += evaluations - static_cast<int>(seen.size());
+    }
+    EXPECT_GT(refused_trials, 0);  // the problems do refuse trials, and none was told
 }
 
 // At MINPACK's own test setting (tol = sqrt(epsmch)) the single-precision run
