@@ -32,6 +32,8 @@
 #include "inloop_inversion/qcc_review.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/core/state.h"
+#include "kit/render/png.h"
+#include "kit/render/raster.h"
 #include "kit/render/text_fit.h"
 #include "kit/render/vector.h"
 #include "modelling/m1d_data.h"
@@ -124,6 +126,8 @@ protected:
             }
             if (const auto* t = std::get_if<kr::text_item>(&it); t && !t->text.empty()) texts.push_back(t);
         }
+        if (const char* dir = std::getenv("KIT_QT_SHOTS"); dir && *dir)
+            kr::write_png(std::string(dir) + "/" + where + "_" + std::to_string(w) + ".png", kr::rasterise(drawn, w, h));
         ASSERT_FALSE(lines.empty()) << where << ": nothing plotted";
         ASSERT_FALSE(texts.empty()) << where << ": no texts";
         for (const kr::text_item* t : texts) {
