@@ -35,6 +35,22 @@ std::string with_f72(const char* sLabel, float v) {
 
 }  // namespace
 
+bool apparent_resistivity_axis(const ivx_data::trn_rec& r, float& rmin, float& rmax) {
+    rmin = 1.0E30f, rmax = 0.0f;
+    const auto n = static_cast<std::size_t>(std::clamp(r.NTW, 0, ivx_data::MXTW));
+    for (std::size_t j = 0; j < n; ++j)
+        for (const float v : {r.FAROBS[j], r.FARMOD[j]})
+            if (v > 1.0E-6f && v < 1.0E30f) rmin = std::min(rmin, v), rmax = std::max(rmax, v);
+    if (rmax < rmin) return false;
+    resistivity_axis_range(rmin, rmax);
+    return true;
+}
+
+float apparent_resistivity_height(float rho, float rmin, float rmax) {
+    const float f = (std::log10(rho) - std::log10(rmin)) / (std::log10(rmax) - std::log10(rmin));
+    return FPVMIN + f * (FPVMAX - FPVMIN);
+}
+
 int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
     using namespace ivx_data;
     if (iStn < 1 || iStn > NTrn) return 0;
@@ -105,12 +121,8 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     observed_points(tObs, pObs, pErr, bSkip, 1, black, red, black);
     kit::IGrColour("BLACK");
     if (FPVMIN < 0.0f) zero_line(FTMIN, FTMAX);
-    if (bAr) {
-        float rmin = 1.0E30f, rmax = 0.0f;
-        for (std::size_t j = 0; j < n; ++j)
-            for (const float v : {r.FAROBS[j], r.FARMOD[j]})
-                if (v > 1.0E-6f && v < 1.0E30f) rmin = std::min(rmin, v), rmax = std::max(rmax, v);
-        resistivity_axis_range(rmin, rmax);
+    float rmin = 1.0f, rmax = 10.0f;
+    if (bAr && apparent_resistivity_axis(r, rmin, rmax)) {
         resistivity_axis_right(FTMIN, rmin, FTMAX, rmax);
         for (auto* v : {&pArObs, &pArMod}) v->clear();
         for (std::size_t j = 0; j < n; ++j) {
