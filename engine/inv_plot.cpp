@@ -56,6 +56,7 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     log_file::inqwinterror("Review_Plot 123");
 
     const int32_t red = colour_number("RED");
+    const int32_t blue = colour_number("BLUE");
     const int32_t black = colour_number("BLACK");
     kit::WGrTextFont(102, 0, S1_SIZE.w, S1_SIZE.h);
     kit::WGrTextOrientation(0, 0.0f, 0);
@@ -67,16 +68,18 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     log_file::inqwinterror("Review_Plot 255");
     kit::IGrColour("BLACK");
 
-    // The sounding and the data misfit on the left, the other misfits on the right.
+    // The sounding, the iteration and the data misfit in the band above
+    // the data panel, the other misfits above the model panel: no curve runs there.
     text_font(S1_SIZE);
+    kit::WGrTextOrientation(0, 0.0f, 0, 2);
     std::vector<std::string> left;
     if (!str_util::is_blank(ivx_data::JobName)) left.push_back(trimmed(ivx_data::JobName));
     if (!str_util::is_blank(ivx_data::LineName)) left.push_back("Line " + trimmed(ivx_data::LineName));
     if (ivx_data::iSurveyType == 2) left.push_back("Tx.Stn " + trimmed(str_util::str_write_r8(r.DTXSTN, "(F14.3)")));
     left.push_back("Rx.Stn " + trimmed(str_util::str_write_r8(r.DRXSTN, "(F14.3)")));
-    left.push_back("Iteration " + number("(I4)", iflag));
-    left.push_back("Data Residual " + number("(F10.3)", fdmis));
-    text_block(6.5f, 17.0f, left);
+    text_block(FDATA_X1, FHEAD_Y, left);
+    const std::string fit[] = {"Iteration " + number("(I4)", iflag), "Data Residual " + number("(F10.3)", fdmis)};
+    text_block(beside(FDATA_X1, left, 6.5f), FHEAD_Y, fit);
 
     text_font(S4_SIZE);
     kit::IPgNewPlot1(7, 1, NW, 0, 1);
@@ -87,7 +90,7 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     data_panel_axes(TMIN, PMIN, TMAX, PMAX, hTicks, trimmed(ivx_data::STEMUNIT[iunit]), S2_SIZE);
     const auto nw = static_cast<std::size_t>(NW);
     const auto nm = static_cast<std::size_t>(NM);
-    if (NM >= 2) curve(std::span(FTWM).first(nm), std::span(FPVMOD).first(nm), black);
+    if (NM >= 2) curve(std::span(FTWM).first(nm), std::span(FPVMOD).first(nm), blue);
     observed_points(std::span(FTWC).first(nw), std::span(FPVOBS).first(nw), std::span(FPVERR).first(nw),
                     std::vector<bool>(BSKP.begin(), BSKP.begin() + NW), 1, black, red, black);
     kit::IGrColour("BLACK");
@@ -101,24 +104,17 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     const auto nl = static_cast<std::size_t>(NLP);
     model_line(std::span(FRES).first(nl), std::span(FZDEPTH).first(nl), black);
 
-    // The panel's title and misfits, at its top right unless the model runs there.
-    const std::vector<std::string> right{"Smooth-Model Curve", "Constraint Residual " + number("(F10.3)", fmmis),
-                                         "Minimization Residual " + number("(F10.3)", fimis)};
-    std::vector<float> res, z;
-    if (nl > 0) {
-        res = {FRES[0]};
-        z = {0.0f};
-        res.insert(res.end(), FRES.begin(), FRES.begin() + NLP);
-        z.insert(z.end(), FZDEPTH.begin(), FZDEPTH.begin() + NLP);
-    }
-    const page_line model[] = {to_page(res, z)};
-    std::size_t chars = 0;
-    for (const auto& l : right) chars = std::max(chars, l.size());
-    const auto [x, y] = clear_place(19.0f, 17.0f, static_cast<int>(right.size()), static_cast<int>(chars), S1_SIZE,
-                                    panel_box({MODEL_PANEL.x1, MODEL_PANEL.y1, 0.9791667f, MODEL_PANEL.y2}), model);
+    // The panel's title and misfits above it.
+    const std::string right[] = {"Smooth-Model Curve", "Constraint Residual " + number("(F10.3)", fmmis),
+                                 "Minimization Residual " + number("(F10.3)", fimis)};
     kit::IGrColour("BLACK");
     text_font(S1_SIZE);
-    text_block(x, y, right);
+    text_block(ending_at(FPAGE_W - 0.3f, right, MODEL_PANEL.x1 * FPAGE_W), FHEAD_Y, right);
+
+    // What the two kinds of data look like.
+    text_font(S2_SIZE);
+    const legend_entry legend[] = {{"Observed dB/dt", black, 0, 1}, {"Calculated dB/dt", blue, 0, 0}};
+    legend_row(FDATA_X1, FLEGEND_Y, legend);
 }
 
 // Every pending message is taken; a close request ends the run.

@@ -36,12 +36,14 @@ constexpr int kAzmDialog = 110, kStnTrend = 1060, kLineAzm = 1048, kContinue = 1
 const bool dlg110 = [] {
     using K = kit::control_kind;
     return kit::register_dialog(kit::dlg(
-        "front_end", kAzmDialog, "Verify line azimuth", 150, 76,
+        "front_end", kAzmDialog, "Verify line azimuth", 166, 76,
         {kit::ctl(1001, K::static_text, "Stn file trend", 8, 10, 70, 8),
          kit::ctl(kStnTrend, K::integer, "", 84, 8, 50, 12, kit::ctl_read_only),
+         kit::ctl(1003, K::static_text, "deg", 138, 10, 20, 8),
          kit::ctl(1002, K::static_text, "Verify Line azimuth", 8, 30, 70, 8),
          kit::ctl(kLineAzm, K::integer, "", 84, 28, 50, 12),
-         kit::ctl(kContinue, K::default_button, "Continue", 50, 54, 50, 14)},
+         kit::ctl(1004, K::static_text, "deg", 138, 30, 20, 8),
+         kit::ctl(kContinue, K::default_button, "Continue", 58, 54, 50, 14)},
         kContinue, 0));
 }();
 

@@ -52,6 +52,7 @@ const bool dlg108 = [] {
          label(1205, "Line Name", L, 111, LW), field(kLineName, K::edit, LF, 111, 80),
          label(1206, "Line Number", L, 126, LW), field(kLineNumber, K::real, LF, 126),
          label(1207, "Line Azimuth", L, 141, LW), field(kLineAzm, K::integer, LF, 141),
+         label(1233, "deg", LU, 141, 30),
          label(1208, "Station # Scale", L, 156, LW), field(kStnScale, K::real, LF, 156),
          kit::ctl(kUnit, K::combo).at(LU, 156, 30, 40), label(1209, "/Station_#", 218, 156, 44),
          label(1215, "# Turns", L, 171, LW), field(kTurns, K::spin, LF, 171, 40),

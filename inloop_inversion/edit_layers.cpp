@@ -29,28 +29,34 @@ struct column_rule {
 constexpr std::array<column_rule, 6> kCol{{{1.0E-4f, 1.0E9f}, {0.1f, 99999.9f}, {1.0E-4f, 1.0E9f},
                                            {0.1f, 99999.9f}, {0.0f, 9999.0f}, {0.0f, 9999.0f}}};
 
-kit::control_template grid_control() {
+// The layer grid's columns name their units: resistivity in ohm-m,
+// thickness in the control file's length unit.
+kit::control_template grid_control(const std::string& sLength) {
     auto c = kit::ctl(IDGRID, kit::control_kind::grid, "", 7, 24, 396, 110);
-    for (const char* h : {"Inv Resistivity", "Inv Thickness", "Bkg Resistivity", "Bkg Thickness", "Bkg Res Error (%)",
-                          "Bkg Thk Error (%)"})
+    const std::string l = " (" + sLength + ")";
+    for (const std::string& h : {std::string("Inv Res (ohm-m)"), "Inv Thk" + l, std::string("Bkg Res (ohm-m)"),
+                                 "Bkg Thk" + l, std::string("Bkg Res Error (%)"), std::string("Bkg Thk Error (%)")})
         c.columns.push_back(kit::grid_column{h, kit::control_kind::real, 64, 0, 0});
     c.rows = NROW;
     return c;
 }
 
-const bool dlg111 = kit::register_dialog(kit::dlg(
-    "mirso", IDD_EDIT_LAYERS, "Edit background model layer parameters", 410, 200,
-    {kit::ctl(1002, kit::control_kind::static_text, "Inversion Model Properties", 40, 8, 120, 10),
-     kit::ctl(1007, kit::control_kind::static_text, "Background Model Properties", 170, 8, 120, 10),
-     kit::ctl(1005, kit::control_kind::static_text, "Layer Parameter Error", 300, 8, 100, 10), grid_control(),
-     kit::ctl(1123, kit::control_kind::static_text, "Line extends from 123455689 to  123455689", 7, 140, 300, 10),
-     kit::ctl(1055, kit::control_kind::static_text, "Invert from station", 7, 156, 70, 10),
-     kit::ctl(1125, kit::control_kind::double_real, "", 80, 154, 70, 12),
-     kit::ctl(1012, kit::control_kind::static_text, "to", 156, 156, 12, 10),
-     kit::ctl(1124, kit::control_kind::double_real, "", 170, 154, 70, 12),
-     kit::ctl(1090, kit::control_kind::default_button, "Continue", 270, 176, 60, 14),
-     kit::ctl(1084, kit::control_kind::push_button, "Cancel", 340, 176, 60, 14)},
-    1090, 1084));
+bool register_dialog_111(const std::string& sLength) {
+    return kit::register_dialog(kit::dlg(
+        "mirso", IDD_EDIT_LAYERS, "Edit background model layer parameters", 410, 200,
+        {kit::ctl(1002, kit::control_kind::static_text, "Inversion Model Properties", 40, 8, 120, 10),
+         kit::ctl(1007, kit::control_kind::static_text, "Background Model Properties", 170, 8, 120, 10),
+         kit::ctl(1005, kit::control_kind::static_text, "Layer Parameter Error", 300, 8, 100, 10), grid_control(sLength),
+         kit::ctl(1123, kit::control_kind::static_text, "Line extends from 123455689 to  123455689", 7, 140, 300, 10),
+         kit::ctl(1055, kit::control_kind::static_text, "Invert from station", 7, 156, 70, 10),
+         kit::ctl(1125, kit::control_kind::double_real, "", 80, 154, 70, 12),
+         kit::ctl(1012, kit::control_kind::static_text, "to", 156, 156, 12, 10),
+         kit::ctl(1124, kit::control_kind::double_real, "", 170, 154, 70, 12),
+         kit::ctl(1090, kit::control_kind::default_button, "Continue", 270, 176, 60, 14),
+         kit::ctl(1084, kit::control_kind::push_button, "Cancel", 340, 176, 60, 14)},
+        1090, 1084));
+}
+const bool dlg111 = register_dialog_111("m");
 
 using columns = std::array<std::array<float, NROW>, 6>;
 
@@ -123,6 +129,8 @@ void edit_layers(int32_t& status) {
     const std::string sExtent = str_util::cut(
         "Line extends from station " + std::string(str_util::trim(rstn(1, "(F16.3)"))) + " to " + rstn(shared::NTrn, "(F16.3)"), 80);
 
+    register_dialog_111(
+        std::string(str_util::trim(shared::SLENGTHUNIT[static_cast<std::size_t>(std::clamp(shared::iLengthUnit, 1, 2) - 1)])));
     kit::WDialogLoad("mirso", IDD_EDIT_LAYERS);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     kit::WDialogPutString(1123, sExtent);

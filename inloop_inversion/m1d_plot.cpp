@@ -233,8 +233,14 @@ void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& 
     draw(n, entries, legend, "Layered-Model TEM Inversion");
 }
 
-void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle) {
+void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle,
+          std::span<const entry_style> styles) {
     if (n < 1) return;
+    const auto style = [&](int32_t m) {
+        const auto q = static_cast<std::size_t>(m);
+        return q < styles.size() ? styles[q]
+                                 : entry_style{misfit_colour(entries[q].fMisfit), m == 0 ? 1 : 0};
+    };
     kit::WindowClear();
     const auto ticks = qcc_plot::value_axis_ticks(rg.ymin, rg.ymax);
     kit::IGrColourModel(24);
@@ -261,8 +267,8 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
             t.push_back(e.fTime[static_cast<std::size_t>(i)]);
             p.push_back(qcc_plot::fplot_nv(e.fCalc[static_cast<std::size_t>(i)]));
         }
-        kit::IGrLineType(m == 0 ? 1 : 0);
-        if (t.size() >= 2) qcc_plot::curve(t, p, misfit_colour(e.fMisfit));
+        kit::IGrLineType(style(m).line_type);
+        if (t.size() >= 2) qcc_plot::curve(t, p, style(m).colour);
         kit::IGrLineType(0);
         if (e.iTrn != iShown) {
             iShown = e.iTrn;
@@ -288,34 +294,12 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
     const auto ilen = static_cast<std::size_t>(std::clamp(shared::iLengthUnit, 1, 2) - 1);
     qcc_plot::text_font(kHeader);
     qcc_plot::model_panel_axes(rg.resmin, rg.zmax, rg.resmax, 0.0f, trimmed(shared::SLENGTHUNIT[ilen]));
-    qcc_plot::text_font(kLegend);
-    // The staircases as drawn below, in page units: the legend and the
-    // title keep out of their way.
-    std::vector<qcc_plot::page_line> stairs;
-    for (int32_t m = 0; m < n; ++m) {
-        const auto& e = entries[static_cast<std::size_t>(m)];
-        std::vector<float> res, depth;
-        float top = 0.0f;
-        for (int32_t j = 0; j < e.NLayer; ++j) {
-            const float r = e.fRes[static_cast<std::size_t>(j)];
-            const float bottom = std::min(top + e.fThk[static_cast<std::size_t>(j)], rg.zmax + 0.001f);
-            res.insert(res.end(), {r, r});
-            depth.insert(depth.end(), {top, bottom});
-            if (bottom >= rg.zmax) break;
-            top = bottom;
-        }
-        stairs.push_back(qcc_plot::to_page(res, depth));
-    }
-    const qcc_plot::page_box model_box = qcc_plot::panel_box(qcc_plot::MODEL_PANEL);
-    std::size_t longest = 0;
-    for (int32_t m = 0; m < n; ++m) longest = std::max(longest, legend[static_cast<std::size_t>(m)].size());
-    const auto [lx, ly] = qcc_plot::clear_place(13.7f, 1.7f, n, static_cast<int>(longest), kLegend, model_box, stairs, true);
     float best = n > 0 ? entries[0].fMisfit : 0.0f;
     for (int32_t m = 0; m < n; ++m) {
         const auto& e = entries[static_cast<std::size_t>(m)];
         best = std::min(best, e.fMisfit);
-        kit::IGrLineType(m == 0 ? 1 : 0);
-        kit::IGrColourN(misfit_colour(e.fMisfit));
+        kit::IGrLineType(style(m).line_type);
+        kit::IGrColourN(style(m).colour);
         float top = 0.0f, prev = e.NLayer > 0 ? e.fRes[0] : 1.0f;
         for (int32_t j = 0; j < e.NLayer; ++j) {
             const float res = e.fRes[static_cast<std::size_t>(j)];
@@ -326,13 +310,6 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
             top = bottom;
             prev = res;
         }
-        const std::string& line = legend[static_cast<std::size_t>(m)];
-        kit::clip_off();
-        kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-        kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
-        kit::WGrTextString(lx, ly + static_cast<float>(m) * kLegend.h * qcc_plot::FPAGE_H, line);
-        kit::IPgArea(qcc_plot::MODEL_PANEL.x1, qcc_plot::MODEL_PANEL.y1, qcc_plot::MODEL_PANEL.x2, qcc_plot::MODEL_PANEL.y2);
-        kit::IPgUnits(rg.resmin, rg.zmax, rg.resmax, 0.0f);
     }
     kit::IGrLineType(0);
     kit::IGrColour("BLACK");
@@ -351,18 +328,30 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
         left.push_back("Tx " + trimmed(str_util::str_write_r8(r.DTXSTN, "(F11.2)")) + ",  Rx " +
                        trimmed(str_util::str_write_r8(r.DRXSTN, "(F11.2)")));
     }
-    qcc_plot::text_block(1.7f, 17.0f, left);
+    // The blocks, the title and the legend in the band above the panels.
+    kit::WGrTextOrientation(0, 0.0f, 0, 2);
+    qcc_plot::text_block(qcc_plot::FDATA_X1, qcc_plot::FHEAD_Y, left);
     const auto itype = static_cast<std::size_t>(std::clamp(shared::iSurveyType, 1, 4) - 1);
     const std::vector<std::string> mid{trimmed(shared::STEMTYPE[itype]) + " TEM Data",
                                        "dzWeight:" + fortran_format::write("(F7.2)", {shared::dzWeight}).value_or("*"),
                                        "Best Residual:" + fortran_format::write("(F7.2)", {best}).value_or("*")};
-    qcc_plot::text_block(6.5f, 17.0f, mid);
-    const qcc_plot::page_box legend_box[] = {
-        qcc_plot::block_box(lx, ly, n, static_cast<int>(longest), kLegend, model_box, true)};
-    const auto [tx, ty] = qcc_plot::clear_place(17.5f, 17.0f, 1, static_cast<int>(sTitle.size()), kHeader, model_box,
-                                                stairs, false, legend_box);
-    kit::WGrTextString(tx, ty, sTitle);
+    qcc_plot::text_block(qcc_plot::beside(qcc_plot::FDATA_X1, left, 6.5f), qcc_plot::FHEAD_Y, mid);
+    const std::string title[] = {std::string(sTitle)};
+    qcc_plot::text_block(
+        qcc_plot::ending_at(qcc_plot::FPAGE_W - 0.3f, title, qcc_plot::MODEL_PANEL.x1 * qcc_plot::FPAGE_W),
+        qcc_plot::FHEAD_Y, title);
+    // Three entries a row, each in a column of its own, the last row just
+    // above the panels.
     qcc_plot::text_font(kLegend);
+    const float step = kLegend.h * qcc_plot::FPAGE_H;
+    const int32_t rows = (n + 2) / 3;
+    for (int32_t m = 0; m < n; ++m) {
+        const qcc_plot::legend_entry one[] = {
+            {legend[static_cast<std::size_t>(m)], style(m).colour, style(m).line_type, 0}};
+        qcc_plot::legend_row(qcc_plot::FDATA_X1 + 7.5f * static_cast<float>(m % 3),
+                             qcc_plot::FLEGEND_Y - 0.05f + static_cast<float>(rows - 1 - m / 3) * step, one);
+    }
+    kit::IGrColour("BLACK");
     const std::vector<std::string> foot{"Kelto", "HOLBEN v" + prg::current().sVersn};
     qcc_plot::text_block(0.1f, 0.6f + kLegend.h * qcc_plot::FPAGE_H, foot);
     kit::IPgArea(qcc_plot::DATA_PANEL.x1, qcc_plot::DATA_PANEL.y1, qcc_plot::DATA_PANEL.x2, qcc_plot::DATA_PANEL.y2);

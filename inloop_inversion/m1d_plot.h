@@ -25,9 +25,18 @@ extern ranges rg;
 // Draws entries 1..n in the main window after taking its pending messages
 // (a close request ends the program there). istat 1 when n < 1.
 void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
-// The picture of entries 1..n with the ranges in rg, a legend line per entry
-// and the title at the top right.
-void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle);
+// How an entry's curves are drawn: a colour (red + 256 green + 65536 blue)
+// and a line type (0 solid, 1 dashed, 2 dotted).
+struct entry_style {
+    int32_t colour = 0;
+    int line_type = 0;
+};
+// The picture of entries 1..n with the ranges in rg, a legend entry (a
+// sample of its line and its text) per entry and the title, above the
+// panels. Without styles each entry takes the colour of its misfit, the
+// first one dashed.
+void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle,
+          std::span<const entry_style> styles = {});
 void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
 // Colour of a percentage of the misfit range: red + 256 green + 65536 blue.
 int32_t icft_color(float p);

@@ -83,8 +83,12 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
     const auto q = static_cast<std::size_t>(k - 1);
     std::vector<ivx_data::hm1d> e;
     std::vector<std::string> legend;
-    const auto add = [&](const ivx_data::hm1d& r, const char* what) {
+    // Each kind of model in a colour and line of its own, whatever its misfit.
+    kit::IGrColourModel(24);
+    std::vector<m1d_plot::entry_style> styles;
+    const auto add = [&](const ivx_data::hm1d& r, const char* what, const char* colour, int line_type) {
         if (r.NLayer < 1) return;
+        styles.push_back({::qcc_plot::colour_number(colour), line_type});
         e.push_back(r);
         e.back().iTrn = k;
         // A model without a residual (a file's model: 1.0E32) shows none.
@@ -93,9 +97,9 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
                                      std::string(str_util::trim(str_util::str_write_r4(r.fMisfit, "(F10.2)")))
                                : std::string(what));
     };
-    if (q < md.hS1D.size()) add(md.hS1D[q], "Smooth model (file)");
-    if (q < md.hCDI.size()) add(md.hCDI[q], "Smooth model");
-    if (q < md.hL1D.size()) add(md.hL1D[q], "Layered model");
+    if (q < md.hS1D.size()) add(md.hS1D[q], "Smooth model (file)", "BLUE", 1);
+    if (q < md.hCDI.size()) add(md.hCDI[q], "Smooth model", "MAGENTA", 2);
+    if (q < md.hL1D.size()) add(md.hL1D[q], "Layered model", "DARKGREEN", 0);
     if (e.empty()) {
         ivx_data::hm1d r;
         r.iTrn = k;
@@ -105,7 +109,7 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
     int32_t istat = 0;
     m1d_plot::m1d_plot_initialize(static_cast<int32_t>(e.size()), e, istat);
     if (bFixed) m1d_plot::rg = fixed;
-    m1d_plot::draw(static_cast<int32_t>(e.size()), e, legend, std::string(sName));
+    m1d_plot::draw(static_cast<int32_t>(e.size()), e, legend, std::string(sName), styles);
     return 0;
 }
 

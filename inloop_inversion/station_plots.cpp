@@ -48,13 +48,17 @@ void title_block(const std::string& sResidual, const std::string& sCaption) {
                         ? "Station " + stn
                         : "Line " + std::string(str_util::trim(shared::LineName)) + ", Station " + stn);
     lines.push_back(sResidual);
-    qa::text_block(1.7f, 17.0f, lines);
-    kit::WGrTextString(17.5f, 17.0f, sCaption);
+    // Above the panels, where no model runs through them.
+    kit::WGrTextOrientation(0, 0.0f, 0, 2);
+    qa::text_block(qa::FDATA_X1, qa::FHEAD_Y, lines);
+    const std::string caption[] = {sCaption};
+    qa::text_block(qa::ending_at(qa::FPAGE_W - 0.3f, caption, qa::beside(qa::FDATA_X1, lines, 13.5f)), qa::FHEAD_Y,
+                   caption);
 }
 
 // A panel of resistivity (log, across) against depth (down from 0).
 void panel(float x1, float x2, float rmin, float rmax, float zmax, const char* sTitle) {
-    kit::IPgArea(x1, 0.0833333f, x2, 0.9722222f);
+    kit::IPgArea(x1, qa::DATA_PANEL.y1, x2, qa::DATA_PANEL.y2);
     kit::IPgUnits(rmin, zmax, rmax, 0.0f);
     kit::IPgClipRectangle("P");
     kit::IPgScaling("LOG", "LIN");
@@ -66,7 +70,9 @@ void panel(float x1, float x2, float rmin, float rmax, float zmax, const char* s
     kit::IPgXScalePos(0.25f);
     kit::IPgXScale("IN");
     kit::IPgXScaleTop("I");
-    kit::IPgYLabelPos(0.15f);
+    // The depth title about a centimetre left of the axis, beyond its numbers,
+    // whatever the margin to the page's edge.
+    kit::IPgYLabelPos(std::min(0.8f, 1.1f / (x1 * qa::FPAGE_W)));
     kit::IPgYLabelLeft("Depth (m)", "9C");
     kit::IPgYTickPos(rmin, rmax);
     kit::IPgYUserScale(nullptr, -1);

@@ -35,45 +35,56 @@ const bool dlg102 = kit::register_dialog(kit::dlg(
      kit::ctl(5, control_kind::static_text, "Model File Name", 8, 124, 60, 10),
      kit::ctl(1018, control_kind::edit, "", 70, 122, 220, 12)}));
 
-const bool dlg106 = kit::register_dialog(kit::dlg(
-    kOwner, 106, "Tx", 300, 170,
-    {kit::ctl(1, control_kind::static_text, "Tx ID", 8, 8, 70, 10),
-     kit::ctl(1026, control_kind::real, "", 80, 6, 60, 12),
-     kit::ctl(2, control_kind::static_text, "Tx Center", 8, 26, 70, 10),
-     kit::ctl(3, control_kind::static_text, "E", 80, 26, 10, 10),
-     kit::ctl(1027, control_kind::real, "", 90, 24, 60, 12),
-     kit::ctl(4, control_kind::static_text, "N", 160, 26, 10, 10),
-     kit::ctl(1028, control_kind::real, "", 170, 24, 60, 12),
-     kit::ctl(5, control_kind::static_text, "Tx Width", 8, 44, 70, 10),
-     kit::ctl(6, control_kind::static_text, "X", 80, 44, 10, 10),
-     kit::ctl(1030, control_kind::real, "", 90, 42, 60, 12),
-     kit::ctl(7, control_kind::static_text, "Y", 160, 44, 10, 10),
-     kit::ctl(1031, control_kind::real, "", 170, 42, 60, 12),
-     kit::ctl(8, control_kind::static_text, "Tx X Azimuth", 8, 62, 70, 10),
-     kit::ctl(1048, control_kind::real, "", 90, 60, 60, 12),
-     kit::ctl(9, control_kind::static_text, "deg E of N", 160, 62, 60, 10),
-     kit::ctl(10, control_kind::static_text, "Tx Ramp", 8, 80, 70, 10),
-     kit::ctl(1034, control_kind::real, "", 90, 78, 60, 12),
-     kit::ctl(11, control_kind::static_text, "usec", 160, 80, 40, 10),
-     kit::ctl(12, control_kind::static_text, "Tx Freq.", 8, 98, 70, 10),
-     kit::ctl(1037, control_kind::real, "", 90, 96, 60, 12),
-     kit::ctl(13, control_kind::static_text, "hertz", 160, 98, 40, 10)}));
+// The pages whose numbers are lengths: each field and column names the
+// model's length unit (as the model stands when the editor opens).
+bool register_length_pages(const std::string& u) {
+    const std::string unit = "(" + u + ")";
+    kit::register_dialog(kit::dlg(
+        kOwner, 106, "Tx", 300, 170,
+        {kit::ctl(1, control_kind::static_text, "Tx ID", 8, 8, 70, 10),
+         kit::ctl(1026, control_kind::real, "", 80, 6, 60, 12),
+         kit::ctl(2, control_kind::static_text, "Tx Center", 8, 26, 70, 10),
+         kit::ctl(3, control_kind::static_text, "E", 80, 26, 10, 10),
+         kit::ctl(1027, control_kind::real, "", 90, 24, 60, 12),
+         kit::ctl(4, control_kind::static_text, "N", 160, 26, 10, 10),
+         kit::ctl(1028, control_kind::real, "", 170, 24, 60, 12),
+         kit::ctl(14, control_kind::static_text, u, 234, 26, 30, 10),
+         kit::ctl(5, control_kind::static_text, "Tx Width", 8, 44, 70, 10),
+         kit::ctl(6, control_kind::static_text, "X", 80, 44, 10, 10),
+         kit::ctl(1030, control_kind::real, "", 90, 42, 60, 12),
+         kit::ctl(7, control_kind::static_text, "Y", 160, 44, 10, 10),
+         kit::ctl(1031, control_kind::real, "", 170, 42, 60, 12),
+         kit::ctl(15, control_kind::static_text, u, 234, 44, 30, 10),
+         kit::ctl(8, control_kind::static_text, "Tx X Azimuth", 8, 62, 70, 10),
+         kit::ctl(1048, control_kind::real, "", 90, 60, 60, 12),
+         kit::ctl(9, control_kind::static_text, "deg E of N", 160, 62, 60, 10),
+         kit::ctl(10, control_kind::static_text, "Tx Ramp", 8, 80, 70, 10),
+         kit::ctl(1034, control_kind::real, "", 90, 78, 60, 12),
+         kit::ctl(11, control_kind::static_text, "usec", 160, 80, 40, 10),
+         kit::ctl(12, control_kind::static_text, "Tx Freq.", 8, 98, 70, 10),
+         kit::ctl(1037, control_kind::real, "", 90, 96, 60, 12),
+         kit::ctl(13, control_kind::static_text, "hertz", 160, 98, 40, 10)}));
+    // Column templates of the grids.
+    kit::register_dialog(kit::dlg(
+        kOwner, 104, "", 0, 0,
+        {kit::ctl(1, control_kind::real, "Station", 0, 0, 50, 10),
+         kit::ctl(2, control_kind::real, "Easting " + unit, 0, 0, 50, 10),
+         kit::ctl(3, control_kind::real, "Northing " + unit, 0, 0, 50, 10),
+         kit::ctl(4, control_kind::real, "R.L. " + unit, 0, 0, 50, 10)}));
+    kit::register_dialog(kit::dlg(
+        kOwner, 108, "", 0, 0,
+        {kit::ctl(1, control_kind::real, "Resistivity (ohm-m)", 0, 0, 80, 10),
+         kit::ctl(2, control_kind::real, "Thickness " + unit, 0, 0, 60, 10),
+         kit::ctl(3, control_kind::real, "Depth " + unit, 0, 0, 60, 10, kit::ctl_read_only),
+         kit::ctl(4, control_kind::real, "Rel. Permeability", 0, 0, 70, 10)}));
+    return true;
+}
+const bool length_pages = register_length_pages("m");
 
-// Column templates of the grids.
+// Column template of the time windows (the page says their unit).
 const bool dlg105 = kit::register_dialog(kit::dlg(
     kOwner, 105, "", 0, 0,
     {kit::ctl(1, control_kind::real, "Center", 0, 0, 50, 10), kit::ctl(2, control_kind::real, "Width", 0, 0, 50, 10)}));
-const bool dlg104 = kit::register_dialog(kit::dlg(
-    kOwner, 104, "", 0, 0,
-    {kit::ctl(1, control_kind::real, "Station", 0, 0, 50, 10), kit::ctl(2, control_kind::real, "Easting", 0, 0, 50, 10),
-     kit::ctl(3, control_kind::real, "Northing", 0, 0, 50, 10), kit::ctl(4, control_kind::real, "R.L.", 0, 0, 50, 10)}));
-const bool dlg108 = kit::register_dialog(kit::dlg(
-    kOwner, 108, "", 0, 0,
-    {kit::ctl(1, control_kind::real, "Resistivity", 0, 0, 50, 10),
-     kit::ctl(2, control_kind::real, "Thickness", 0, 0, 50, 10),
-     kit::ctl(3, control_kind::real, "Depth", 0, 0, 50, 10, kit::ctl_read_only),
-     kit::ctl(4, control_kind::real, "Rel. Permeability", 0, 0, 60, 10)}));
-
 const bool dlg103 = kit::register_dialog(kit::dlg(
     kOwner, 103, "Rx", 300, 170,
     {kit::ctl(1, control_kind::static_text, "Rx Coil Area", 8, 8, 60, 10),
@@ -128,6 +139,7 @@ void editmodel(std::string& sModFile, int32_t& status) {
     std::string sName = idir < sModFile.size() ? sModFile.substr(idir) : std::string();
     log_file::inqwinterror("EditModel 375");
     check_lunit(LENGTHUNITS);
+    register_length_pages(std::string(str_util::trim(LENGTHUNITS)));
 
     clamp(TXID, -9.9e7f, 9.9e8f);
     clamp(TXCX, -9.9e7f, 9.9e8f);

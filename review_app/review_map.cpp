@@ -105,7 +105,7 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
         return;
     }
     float xc = 0, yc = 0, hx = 0, hy = 0;
-    view(xmin, xmax, ymin, ymax, h / w, xc, yc, hx, hy);
+    view(xmin, xmax, ymin, ymax, qcm_plot::window_ratio(), xc, yc, hx, hy);
     qcm_plot::map_panel(xc - hx, yc - hy, xc + hx, yc + hy);
     log_file::inqwinterror();
 

@@ -113,8 +113,26 @@ void text_block(float x, float y, std::span<const std::string> lines) {
     }
 }
 
+namespace {
+
+float longest(std::span<const std::string> lines) {
+    std::size_t n = 0;
+    for (const std::string& s : lines) n = std::max(n, s.size());
+    return static_cast<float>(n) * kit::InfoGraphics(kit::GraphicsChWidth);
+}
+
+}  // namespace
+
+float beside(float x, std::span<const std::string> lines, float at_least) {
+    return std::max(at_least, x + longest(lines) + 2.0f * kit::InfoGraphics(kit::GraphicsChWidth));
+}
+
+float ending_at(float x, std::span<const std::string> lines, float at_least) {
+    return std::max(at_least, x - longest(lines));
+}
+
 void data_panel_axes(float tmin, float pmin, float tmax, float pmax, const value_ticks& ticks,
-                     std::string_view sUnit, const text_size& minor) {
+                     std::string_view sUnit, const text_size& minor, bool right_ticks) {
     kit::IPgArea(DATA_PANEL.x1, DATA_PANEL.y1, DATA_PANEL.x2, DATA_PANEL.y2);
     kit::IPgUnits(tmin, pmin, tmax, pmax);
     kit::IPgClipRectangle("P");
@@ -134,18 +152,33 @@ void data_panel_axes(float tmin, float pmin, float tmax, float pmax, const value
     kit::IPgYTickPos(tmin, tmax);
     kit::IPgYUserScale(ticks.major.data(), static_cast<int>(ticks.major.size()));
     kit::IPgYScaleLeft("I");
-    kit::IPgYScaleRight("I");
+    if (right_ticks) kit::IPgYScaleRight("I");
     text_font(S2_SIZE);
     kit::IPgYTextLeft(ticks.labels, static_cast<int>(ticks.labels.size()), 8);
     text_font(minor);
     kit::IPgYUserScale(ticks.minor.data(), static_cast<int>(ticks.minor.size()));
     kit::IPgYScaleLeft("I");
-    kit::IPgYScaleRight("I");
+    if (right_ticks) kit::IPgYScaleRight("I");
+}
+
+void resistivity_axis_right(float tmin, float rmin, float tmax, float rmax) {
+    kit::IPgUnits(tmin, rmin, tmax, rmax);
+    kit::IPgScaling("LOG", "LOG");
+    // Numbers and title close to the axis: the model panel's depth axis
+    // stands beyond them in the gap between the panels.
+    text_font(S1_SIZE);
+    kit::IPgYLabelPos(0.075f);
+    kit::IPgYLabelRight("Apparent Resistivity (ohm-m)", "9C");
+    kit::IPgYTickPos(tmin, tmax);
+    kit::IPgYUserScale(nullptr, -1);
+    text_font(S2_SIZE);
+    kit::IPgYScaleRight("IN");
+    kit::IPgYLabelPos(0.8f);
 }
 
 void observed_points(std::span<const float> t, std::span<const float> p, std::span<const float> half,
                      const std::vector<bool>& skipped, int marker, int32_t colour, int32_t skip_colour,
-                     int32_t bar_colour) {
+                     int32_t bar_colour, bool log_axis) {
     const auto n = std::min({t.size(), p.size(), half.size(), skipped.size()});
     kit::IPgNewPlot1(6, static_cast<int>(n), 2, 0, 1);
     for (std::size_t j = 0; j < n; ++j) {
@@ -156,7 +189,8 @@ void observed_points(std::span<const float> t, std::span<const float> p, std::sp
         kit::IGrMarker(gx, gy, marker);
         kit::IPgStyle(static_cast<int>(j + 1), 0, 0, 0, c, bar_colour);
         const float bt[2] = {t[j], t[j]};
-        const float bp[2] = {p[j] - half[j], p[j] + half[j]};
+        const float bp[2] = {log_axis ? p[j] * std::exp(-half[j]) : p[j] - half[j],
+                             log_axis ? p[j] * std::exp(half[j]) : p[j] + half[j]};
         kit::IPgXYPairs(bt, bp);
     }
 }
@@ -209,6 +243,30 @@ void model_line(std::span<const float> res, std::span<const float> z, int32_t co
     kit::IPgNewPlot1(6, 1, static_cast<int>(nl), 0, 0);
     kit::IPgStyle(1, 0, 0, 0, colour, colour);
     kit::IPgXYPairs(res.data(), z.data());
+}
+
+// ---- legends ----------------------------------------------------------------------
+
+float legend_row(float x, float y, std::span<const legend_entry> entries) {
+    const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
+    const float sample = 1.2f;  // page units, about five characters of the legend
+    kit::WGrTextOrientation(0, 0.0f, 0, 2);
+    kit::clip_off();  // the legend stands outside the panels
+    for (const legend_entry& e : entries) {
+        kit::IGrColourN(e.colour);
+        if (e.marker != 0) {
+            kit::IGrMarker(x + 0.5f * sample, y, e.marker);
+        } else {
+            kit::IGrLineType(e.line_type);
+            kit::IGrMoveTo(x, y);
+            kit::IGrLineTo(x + sample, y);
+            kit::IGrLineType(0);
+        }
+        kit::IGrColour("BLACK");
+        kit::WGrTextString(x + sample + cw, y, e.text);
+        x += sample + cw * static_cast<float>(e.text.size() + 4);
+    }
+    return x;
 }
 
 // ---- text blocks clear of the curves -----------------------------------------------

@@ -28,12 +28,20 @@ inline constexpr float FPAGE_H = 18.0f;
 struct panel {
     float x1, y1, x2, y2;
 };
-// Data panel: page x 1.5..11.5, y 1.5..17.5.
-inline constexpr panel DATA_PANEL{0.0625f, 0.0833333f, 0.4791667f, 0.9722222f};
-// Model panel of the review window: page x 13.5..22.5 (the engine's reaches 23.5).
-inline constexpr panel MODEL_PANEL{0.5625f, 0.0833333f, 0.9375f, 0.9722222f};
+// The panels end 3 page units below the page's top: the band above them
+// holds the header blocks and the legend, where no curve can run through
+// them.
+// Data panel: page x 1.5..11, y 1.5..15.
+inline constexpr panel DATA_PANEL{0.0625f, 0.0833333f, 0.4583333f, 0.8333333f};
+// Model panel of the review window: page x 14..22.5 (the engine's reaches 23.5);
+// between the two, the data panel's right-hand axis and the model's depth axis.
+inline constexpr panel MODEL_PANEL{0.5833333f, 0.0833333f, 0.9375f, 0.8333333f};
 // The data panel's edges in page units (the mouse edits test against them).
-inline constexpr float FDATA_X1 = 1.5f, FDATA_X2 = 11.5f, FDATA_Y1 = 1.5f, FDATA_Y2 = 17.5f;
+inline constexpr float FDATA_X1 = 1.5f, FDATA_X2 = 11.0f, FDATA_Y1 = 1.5f, FDATA_Y2 = 15.0f;
+// The first line of each header block above the panels, and the line of
+// the legend, which stands just above the data panel.
+inline constexpr float FHEAD_Y = 17.45f;
+inline constexpr float FLEGEND_Y = 15.45f;
 
 // Character cell as fractions of the graphics area (WGrTextFont width, height).
 struct text_size {
@@ -111,21 +119,36 @@ int32_t colour_number(std::string_view sName);
 // height (at the current size) below the one before.
 void text_block(float x, float y, std::span<const std::string> lines);
 
+// Where a text block beside the block of `lines` written from x starts:
+// two characters (at the current size) after its longest line, but not
+// left of at_least.
+float beside(float x, std::span<const std::string> lines, float at_least);
+// Where a block of `lines` starts that ends at x (left-aligned lines, the
+// longest one ending there), but not left of at_least.
+float ending_at(float x, std::span<const std::string> lines, float at_least);
+
 // The data panel: area and units (time logarithmic from tmin to tmax, plot
 // values from pmin to pmax), clipped to the panel, border, the time axis
 // and the value axis with the major ticks, their labels and the minor ticks
-// (drawn in size minor). The labels' unit text goes into "dB/dt (...)".
+// (drawn in size minor), repeated on the right unless the right-hand axis
+// is another quantity's. The labels' unit text goes into "dB/dt (...)".
 void data_panel_axes(float tmin, float pmin, float tmax, float pmax, const value_ticks& ticks,
-                     std::string_view sUnit, const text_size& minor);
+                     std::string_view sUnit, const text_size& minor, bool right_ticks = true);
+
+// The data panel's right-hand axis for apparent resistivity: units (time
+// as before, resistivity logarithmic from rmin to rmax), its numbered
+// ticks on the right and its title "Apparent Resistivity (ohm-m)".
+void resistivity_axis_right(float tmin, float rmin, float tmax, float rmax);
 
 // One observed point per window with its vertical error bar: a marker at
 // (t, p) in the colour of the window (skip_colour when skipped), and the
-// bar from p - half to p + half as data set j of a new plot whose bars take
-// bar_colour as second colour. Markers and bars are drawn in the current
-// text size.
+// bar from p - half to p + half (on a logarithmic axis from p / e^half to
+// p e^half, the same length as on the value axis) as data set j of a new
+// plot whose bars take bar_colour as second colour. Markers and bars are
+// drawn in the current text size.
 void observed_points(std::span<const float> t, std::span<const float> p, std::span<const float> half,
                      const std::vector<bool>& skipped, int marker, int32_t colour, int32_t skip_colour,
-                     int32_t bar_colour);
+                     int32_t bar_colour, bool log_axis = false);
 
 // A curve through (t, p) in one colour: a new plot with one data set.
 void curve(std::span<const float> t, std::span<const float> p, int32_t colour);
@@ -143,6 +166,21 @@ void model_panel_axes(float rmin, float zmin, float rmax, float zmax, std::strin
 // The layered model in one colour: the segment from the surface down to the
 // first layer's middle, then the line through the layer middles (res, z).
 void model_line(std::span<const float> res, std::span<const float> z, int32_t colour);
+
+// ---- legends ----------------------------------------------------------------------
+
+// What a legend entry shows: a short line in the entry's colour and line
+// type (0 solid, 1 dashed, 2 dotted), or, with a marker type, that marker.
+struct legend_entry {
+    std::string text;
+    int32_t colour = 0;
+    int line_type = 0;
+    int marker = 0;
+};
+// Entries side by side from (x, y) in graphics units, each its sample and
+// its text in the current text size and colour black, unclipped; returns
+// the x where a next entry would start.
+float legend_row(float x, float y, std::span<const legend_entry> entries);
 
 // ---- text blocks clear of the curves ----------------------------------------------
 // A panel's texts stand where the drawing puts them unless a curve of the

@@ -35,6 +35,22 @@ std::string with_f72(const char* sLabel, float v) {
 
 }  // namespace
 
+bool apparent_resistivity_axis(const ivx_data::trn_rec& r, float& rmin, float& rmax) {
+    rmin = 1.0E30f, rmax = 0.0f;
+    const auto n = static_cast<std::size_t>(std::clamp(r.NTW, 0, ivx_data::MXTW));
+    for (std::size_t j = 0; j < n; ++j)
+        for (const float v : {r.FAROBS[j], r.FARMOD[j]})
+            if (v > 1.0E-6f && v < 1.0E30f) rmin = std::min(rmin, v), rmax = std::max(rmax, v);
+    if (rmax < rmin) return false;
+    resistivity_axis_range(rmin, rmax);
+    return true;
+}
+
+float apparent_resistivity_height(float rho, float rmin, float rmax) {
+    const float f = (std::log10(rho) - std::log10(rmin)) / (std::log10(rmax) - std::log10(rmin));
+    return FPVMIN + f * (FPVMAX - FPVMIN);
+}
+
 int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
     using namespace ivx_data;
     if (iStn < 1 || iStn > NTrn) return 0;
@@ -95,20 +111,32 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     kit::IGrBorder();
     log_file::inqwinterror();
 
-    // Data panel.
+    // Data panel: dB/dt on the left-hand axis; the apparent resistivities,
+    // where there are any, against their own axis on the right.
     const std::string sUnit = entry(STEMUNIT, iTemUnit);
-    data_panel_axes(FTMIN, FPVMIN, FTMAX, FPVMAX, ticks, sUnit, S3_SIZE);
+    const bool bAr = !tArObs.empty() || !tArMod.empty();
+    data_panel_axes(FTMIN, FPVMIN, FTMAX, FPVMAX, ticks, sUnit, S3_SIZE, !bAr);
     if (tMod.size() > 1) curve(tMod, pMod, black);
     text_font(S4_SIZE);
     observed_points(tObs, pObs, pErr, bSkip, 1, black, red, black);
     kit::IGrColour("BLACK");
-    if (!tArMod.empty()) curve(tArMod, pArMod, blue);
-    if (!tArObs.empty()) {
-        text_font(S4_SIZE);
-        observed_points(tArObs, pArObs, pArErr, bArSkip, 14, blue, red, blue);
-    }
-    kit::IGrColour("BLACK");
     if (FPVMIN < 0.0f) zero_line(FTMIN, FTMAX);
+    float rmin = 1.0f, rmax = 10.0f;
+    if (bAr && apparent_resistivity_axis(r, rmin, rmax)) {
+        resistivity_axis_right(FTMIN, rmin, FTMAX, rmax);
+        for (auto* v : {&pArObs, &pArMod}) v->clear();
+        for (std::size_t j = 0; j < n; ++j) {
+            if (r.FAROBS[j] > 1.0E-6f) pArObs.push_back(r.FAROBS[j]);
+            if (r.FARMOD[j] > 1.0E-6f) pArMod.push_back(r.FARMOD[j]);
+        }
+        if (!tArMod.empty()) curve(tArMod, pArMod, blue);
+        if (!tArObs.empty()) {
+            text_font(S4_SIZE);
+            observed_points(tArObs, pArObs, pArErr, bArSkip, 14, blue, red, blue, true);
+        }
+        kit::IGrColour("BLACK");
+        kit::IPgScaling("LOG", "LIN");
+    }
 
     // Model panel: elevation on the right, depth on the left.
     const std::string sLength = entry(SLENGTHUNIT, iLengthUnit);
@@ -123,17 +151,8 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     kit::IPgYScaleRight("IN");
     model_panel_axes(FRESMIN, FZMIN, FRESMAX, FZMAX, sLength);
     model_line(fRes, fZ, black);
-    // The model as drawn, from the surface, in page units (for the title's place).
-    std::vector<float> lineRes, lineZ;
-    if (!fRes.empty()) {
-        lineRes = {fRes[0]};
-        lineZ = {0.0f};
-        lineRes.insert(lineRes.end(), fRes.begin(), fRes.end());
-        lineZ.insert(lineZ.end(), fZ.begin(), fZ.end());
-    }
-    const page_line model[] = {to_page(lineRes, lineZ)};
 
-    // Texts.
+    // Texts: the blocks in the band above the panels, where no curve runs.
     kit::IGrColour("BLACK");
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     text_font(S1_SIZE);
@@ -142,40 +161,39 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     if (!str_util::is_blank(LineName)) sounding.push_back("Line " + std::string(str_util::trim(LineName)));
     if (iSurveyType == 2) sounding.push_back("Tx.Stn " + station(r.DTXSTN));
     sounding.push_back("Rx.Stn " + station(r.DRXSTN));
-    text_block(1.7f, 17.0f, sounding);
+    text_block(FDATA_X1, FHEAD_Y, sounding);
 
     std::vector<std::string> run{entry(STEMTYPE, iSurveyType) + " TEM Data",
                                  "Data from " + std::string(str_util::trim(sFile.substr(0, 64))),
                                  with_f72("dzWeight:", dzWeight)};
     if (m > 0) run.push_back(with_f72("Residual:", std::sqrt(fSum / static_cast<float>(m))));
-    text_block(6.5f, 17.0f, run);
+    text_block(beside(FDATA_X1, sounding, 6.5f), FHEAD_Y, run);
 
     const std::string title[] = {"Smooth-Model TEM Inversion",
                                  "Plotted " + std::string(sTime) + ", " + std::string(sDate)};
-    // At the model panel's top right unless the model runs there.
-    const auto [tx, ty] = clear_place(17.5f, 17.0f, 2, static_cast<int>(std::max(title[0].size(), title[1].size())),
-                                      S1_SIZE, panel_box(MODEL_PANEL), model);
-    text_block(tx, ty, title);
+    text_block(ending_at(FPAGE_W - 0.3f, title, MODEL_PANEL.x1 * FPAGE_W), FHEAD_Y, title);
 
     kit::IGrColour("BLACK");
     const auto& p = prg::current();
     kit::WGrTextString(0.1f, 0.6f, "Kelto");
     kit::WGrTextString(0.1f, 0.2f, str_util::str_upcase(p.sPrgName) + " v" + std::string(str_util::trim(p.sVersn)));
 
-    kit::IGrColour("BLACK");
+    // The legend just above the data panel, each entry with its sample.
     text_font(S2_SIZE);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
-    const std::string black_lines[] = {"Black line = calculated dB/dT", "Black + = observed dB/dT"};
-    const std::string blue_lines[] = {"Blue line = calculated apparent resistivity",
-                                      "Blue dots = observed apparent resistivity"};
-    text_block(1.7f, 2.6f, black_lines);
-    kit::IGrColour("BLUE");
-    text_block(1.7f, 2.6f - 2.0f * d, blue_lines);
+    const legend_entry black_entries[] = {{"Black line = calculated dB/dT", black, 0, 0},
+                                          {"Black + = observed dB/dT", black, 0, 1}};
+    const legend_entry blue_entries[] = {{"Blue line = calculated apparent resistivity", blue, 0, 0},
+                                         {"Blue dots = observed apparent resistivity", blue, 0, 14}};
+    text_font(S2_SIZE);
+    legend_row(FDATA_X1, FLEGEND_Y + 0.6f * d, black_entries);
+    legend_row(FDATA_X1, FLEGEND_Y - 0.6f * d, blue_entries);
     kit::IGrColour("BLACK");
 
     // The mouse edits convert positions in the data panel.
     kit::IPgArea(DATA_PANEL.x1, DATA_PANEL.y1, DATA_PANEL.x2, DATA_PANEL.y2);
     kit::IPgUnits(FTMIN, FPVMIN, FTMAX, FPVMAX);
+    kit::IPgScaling("LOG", "LIN");
     return 0;
 }
 

@@ -22,13 +22,14 @@ ivx_data::trn_rec* editable(int32_t iStn) {
 void mark(float& err, bool bMode) { err = bMode ? set_skip(err) : clear_skip(err); }
 
 // The plot values of a window's candidate points: its observed dB/dt and,
-// when it has one, its observed apparent resistivity. Windows without an
-// observed value have none.
+// when it has one, its observed apparent resistivity where its own axis
+// puts it. Windows without an observed value have none.
 int candidates(const ivx_data::trn_rec& r, std::size_t j, float p[2]) {
     if (!(r.FNVOBS[j] > -9.9E31f)) return 0;
     p[0] = fplot_nv(r.FNVOBS[j]);
-    if (!(r.FAROBS[j] >= 1.0E-6f)) return 1;
-    p[1] = fplot_nv(r.FAROBS[j]);
+    float rmin = 0, rmax = 0;
+    if (!(r.FAROBS[j] >= 1.0E-6f) || !apparent_resistivity_axis(r, rmin, rmax)) return 1;
+    p[1] = apparent_resistivity_height(r.FAROBS[j], rmin, rmax);
     return 2;
 }
 

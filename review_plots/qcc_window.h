@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "inversion_files/ivx_data.h"
 #include "kit/core/messages.h"
 #include "review_plots/qcc_axes.h"
 
@@ -52,6 +53,15 @@ int32_t qcc_plot_limits();
 // Status 0.
 int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDate,
                       std::string_view sTime);
+
+// The right-hand axis of a sounding's apparent resistivities: whole
+// decades about its observed and calculated values (ohm-m); false when it
+// has none.
+bool apparent_resistivity_axis(const ivx_data::trn_rec& r, float& rmin, float& rmax);
+// Where an apparent resistivity stands on that axis, as a value of the
+// data panel's own axis (FPVMIN..FPVMAX), so that the mouse finds the
+// point it sees.
+float apparent_resistivity_height(float rho, float rmin, float rmax);
 
 // ---- hardcopy ----------------------------------------------------------------------
 

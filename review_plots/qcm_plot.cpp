@@ -113,14 +113,22 @@ bool map_geometry(float fRatio) {
     return true;
 }
 
+namespace {
+
+// The map's frame in fractions of the window: its top leaves the band
+// above it to the title block, so no loop or station is drawn through it.
+constexpr float kMapX1 = 0.1041667f, kMapY1 = 0.0833333f, kMapX2 = 0.9791667f, kMapY2 = 0.8722222f;
+
+}  // namespace
+
 float window_ratio() {
     const auto w = static_cast<float>(kit::WInfoWindow(kit::WindowWidth));
     const auto h = static_cast<float>(kit::WInfoWindow(kit::WindowHeight));
-    return w > 0.0f && h > 0.0f ? h / w : 0.75f;
+    return (w > 0.0f && h > 0.0f ? h / w : 0.75f) * (kMapY2 - kMapY1) / (kMapX2 - kMapX1);
 }
 
 void map_panel(float xmin, float ymin, float xmax, float ymax) {
-    kit::IPgArea(0.1041667f, 0.0833333f, 0.9791667f, 0.9722222f);
+    kit::IPgArea(kMapX1, kMapY1, kMapX2, kMapY2);
     kit::IPgUnits(xmin, ymin, xmax, ymax);
     kit::IPgClipRectangle("G");
     kit::IPgScaling("LIN", "LIN");
@@ -168,7 +176,7 @@ int32_t plot_map_view(const std::string& sPath) {
     map_panel(fXMin, fYMin, fXMax, fYMax);
     log_file::inqwinterror();
 
-    // Title block inside the top left corner of the map frame.
+    // Title block above the top left corner of the map frame.
     text_font(qcc_plot::T_SIZE);
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);

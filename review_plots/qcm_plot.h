@@ -27,12 +27,13 @@ void reset();
 bool map_geometry(float fRatio);
 
 // Plot limits around the points from (xmin, ymin) to (xmax, ymax): spans
-// widened by 5 % (the x span to at least 1 first) and then to the window's
-// height-to-width ratio fRatio, about the same centre. The engine's plan of
+// widened by 5 % (the x span to at least 1 first) and then to the map
+// frame's height-to-width ratio fRatio, about the same centre. The engine's plan of
 // a single sounding (engine::qcm_plot) takes its limits the same way.
 void fit_limits(float& xmin, float& xmax, float& ymin, float& ymax, float fRatio);
 
-// The main window's client height over its width (0.75 when it has no size).
+// The map frame's height over its width in the main window (from a
+// client area of 4 by 3 when the window has no size).
 float window_ratio();
 // The map's plot area: presentation-graphics area, units xmin..xmax across
 // and ymin..ymax up, clipped to the graphics area, linear scales, border.

@@ -38,11 +38,11 @@ const bool dlg101 = [] {
          label(2002, "Right station", R, 7), real(1005, RF, 7),
          label(1013, "Stn Increment (stn #)", L, 22), real(1006, LF, 22),
          label(2003, "Grid cells per stn interval", R, 22), ctl(1043, control_kind::spin, "", RF, 22, 40, 12),
-         label(2004, "Line azimuth", L, 37), real(1048, LF, 37, kit::ctl_read_only),
+         label(2004, "Line azimuth (deg)", L, 37), real(1048, LF, 37, kit::ctl_read_only),
          label(2005, "Length unit", R, 37), ctl(1025, control_kind::combo).at(RF, 37, 40, 40),
-         label(2006, "Top elevation", L, 52), real(1022, LF, 52),
-         label(2007, "Bottom elevation", R, 52), real(1024, RF, 52),
-         label(2008, "Elevation increment", L, 67), real(1023, LF, 67),
+         label(2006, "Top elevation (m)", L, 52), real(1022, LF, 52),
+         label(2007, "Bottom elevation (m)", R, 52), real(1024, RF, 52),
+         label(2008, "Elevation increment (m)", L, 67), real(1023, LF, 67),
          ctl(1073, control_kind::check_box, "Sensitivity cutoff", R, 68, 90, 10), real(1039, RF, 67),
          label(2009, "Horizontal scale 1:", L, 82), real(1015, LF, 82),
          ctl(1016, control_kind::static_text, "", R, 84, 153, 8),
@@ -264,6 +264,11 @@ void verify_plot_limits(int32_t& IERROR) {
         const float m = ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
         FXPLOT = FXMARGINL + 100.0f * (std::fabs(hR - hL) + 0.5f * FHINC) * m / FXSCALE + FXMARGINR;
         update_ymargins(FELVMIN, FELVMAX, FYSCALE, m, FYSIZE, FYPLOT, FYMARGINB, FYMARGINT);
+        // The elevations in the length unit chosen now.
+        const std::string sUnit = ILENGTHUNIT == 2 ? " (ft)" : " (m)";
+        kit::WDialogPutString(2006, "Top elevation" + sUnit);
+        kit::WDialogPutString(2007, "Bottom elevation" + sUnit);
+        kit::WDialogPutString(2008, "Elevation increment" + sUnit);
         kit::WDialogPutString(1016, "=> Plot width = " + f10_1_text(FXPLOT) + " cm");
         kit::WDialogPutString(1028, "=> Plot height = " + f10_1_text(FYPLOT) + " cm");
         kit::WDialogPutString(

@@ -70,6 +70,15 @@ void view_text_size(const View& v, float points) {
     kit::WGrTextFont(102, 0, 0.445f * h / v.FVIEWPAGEWIDTH, h / v.FVIEWPAGEHEIGHT);
 }
 
+// Text of `points` on the page, but on a window never smaller than the
+// dialogs' text (a line of about 13 pixels).
+void view_label_size(const View& v, float points) {
+    constexpr float kLeastPixels = 13.0f;
+    if (v.FPIXPERCM > 0.0f && !kit::hardcopy_open())
+        points = std::max(points, kLeastPixels / v.FPIXPERCM / 0.03528f);
+    view_text_size(v, points);
+}
+
 void view_thin_labels(View& v) {
     for (int i = 0; i <= 9; ++i) {
         const int32_t n = nint(static_cast<double>((v.FYVIEWMAX - v.FYVIEWMIN) / v.FYVIEWINC)) + 1;
@@ -81,18 +90,30 @@ void view_thin_labels(View& v) {
 void view_set_window(View& v) {
     const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
     const float a = (w > 10 && h > 10) ? static_cast<float>(h) / static_cast<float>(w) : 0.8f;
+    const float shape = (v.FYVIEWMAX - v.FYVIEWMIN) / (v.FXVIEWMAX - v.FXVIEWMIN);
+    constexpr float kMarginsX = View::FVIEWMARGINLEFT + View::FVIEWMARGINRIGHT;
+    constexpr float kMarginsY = View::FVIEWMARGINBOTTOM + View::FVIEWMARGINTOP;
     v.FVIEWPAGEWIDTH = 24.0f;
-    v.FVIEWPLTWIDTH = 24.0f - View::FVIEWMARGINLEFT - View::FVIEWMARGINRIGHT;
-    v.FVIEWPLTHEIGHT = v.FVIEWPLTWIDTH * (v.FYVIEWMAX - v.FYVIEWMIN) / (v.FXVIEWMAX - v.FXVIEWMIN);
-    v.FVIEWPAGEHEIGHT = View::FVIEWMARGINBOTTOM + v.FVIEWPLTHEIGHT + View::FVIEWMARGINTOP;
+    v.FVIEWPLTWIDTH = 24.0f - kMarginsX;
+    v.FVIEWPLTHEIGHT = v.FVIEWPLTWIDTH * shape;
+    v.FVIEWPAGEHEIGHT = kMarginsY + v.FVIEWPLTHEIGHT;
+    if (v.FVIEWPAGEHEIGHT > 24.0f * a && 24.0f * a > kMarginsY + 1.0f && shape > 0.0f) {
+        v.FVIEWPAGEHEIGHT = 24.0f * a;
+        v.FVIEWPLTHEIGHT = v.FVIEWPAGEHEIGHT - kMarginsY;
+        v.FVIEWPLTWIDTH = v.FVIEWPLTHEIGHT / shape;
+        v.FVIEWPAGEWIDTH = kMarginsX + v.FVIEWPLTWIDTH;
+    }
     const float r = v.FVIEWPAGEHEIGHT / v.FVIEWPAGEWIDTH;
+    float across = 0.998f;
     if (r < a) {
         const float f = 0.998f * r / a;
         kit::IGrArea(0.001f, 0.5f - f / 2.0f, 0.999f, 0.5f + f / 2.0f);
     } else {
         const float f = 0.998f * a / r;
         kit::IGrArea(0.5f - f / 2.0f, 0.001f, 0.5f + f / 2.0f, 0.999f);
+        across = f;
     }
+    v.FPIXPERCM = w > 10 && h > 10 ? across * static_cast<float>(w) / v.FVIEWPAGEWIDTH : 0.0f;
     kit::IGrUnits(0.0f, 0.0f, v.FVIEWPAGEWIDTH, v.FVIEWPAGEHEIGHT);
     kit::IGrAreaClear();
     kit::IPgArea(View::FVIEWMARGINLEFT / v.FVIEWPAGEWIDTH, View::FVIEWMARGINBOTTOM / v.FVIEWPAGEHEIGHT,
@@ -138,7 +159,7 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
         }
     }
     kit::IPgBorder();
-    view_text_size(v, 10.0f);
+    view_label_size(v, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
     const int32_t s = std::max(plt_limits::IPOSTSTEP, 1);
@@ -148,7 +169,7 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
         kit::IPgUnitsToGrUnits(FXPSTN[c], ymax, gx, gy);
         view_text_size(v, 8.0f);
         kit::IGrMarker(gx, gy, 1);
-        view_text_size(v, 10.0f);
+        view_label_size(v, 10.0f);
         const auto t = str_util::trim_right(SSPSTN[c]);
         if (!t.empty()) kit::WGrTextString(gx, gy + d, t);
     }
@@ -165,12 +186,22 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
                 kit::IPgUnitsToGrUnits(side == 0 ? xmin : xmax, y, gx, gy);
                 view_text_size(v, 8.0f);
                 kit::IGrMarker(gx, gy, 1);
-                view_text_size(v, 10.0f);
+                view_label_size(v, 10.0f);
                 kit::WGrTextString(side == 0 ? gx - cw : gx + cw, gy, str_util::str_write_r4(y, "(F14.2)"));
             }
         }
     }
-    view_text_size(v, 10.0f);
+    // The axes' titles: the stations above their numbers, the elevation
+    // beside its numbers on the left.
+    view_label_size(v, 10.0f);
+    const float top = View::FVIEWMARGINBOTTOM + v.FVIEWPLTHEIGHT;
+    const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
+    kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * v.FVIEWPLTWIDTH, top + 1.1f + 0.6f * ch, "Station");
+    kit::WGrTextOrientation(1, 90.0f, 0, kMiddle);
+    const int32_t u = std::clamp(plt_limits::ILENGTHUNIT, 1, 2);
+    kit::WGrTextString(0.6f * ch, View::FVIEWMARGINBOTTOM + 0.5f * v.FVIEWPLTHEIGHT,
+                       "Elevation (" + std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]) + ")");
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
@@ -363,6 +394,15 @@ void grd_plot_show(int32_t& status) {
     grd_plot_axes(a, b, c, d, view.FYVIEWINC, status);
     grd_plot_picks(a, b, c, d, status);
     grd_plot_watershed(a, b, c, d, status);
+    grd_color_bar(status);
+    // The plot's title above the station numbers.
+    kit::IGrColour("BLACK");
+    view_label_size(view, 12.0f);
+    kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
+    const std::string sVar(str_util::trim(cnt_data::SCNTVAR));
+    kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * view.FVIEWPLTWIDTH,
+                       view.FVIEWPAGEHEIGHT - 0.5f * kit::InfoGraphics(kit::GraphicsChHeight) - 0.1f,
+                       cnt_data::BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
 }
 
 void grd_color_bar(int32_t& status) {
@@ -372,7 +412,9 @@ void grd_color_bar(int32_t& status) {
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Grd_Color_Bar 848");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    const float x1 = W - 2.0f, x2 = W - 1.2f, y1 = View::FVIEWMARGINBOTTOM, y2 = y1 + 5.0f;
+    // In the right margin, beside the elevation numbers, as tall as the plot allows.
+    const float x1 = W - 2.4f, x2 = W - 1.8f, y1 = View::FVIEWMARGINBOTTOM;
+    const float bar = std::clamp(view.FVIEWPLTHEIGHT - 1.0f, 1.0f, 5.0f), y2 = y1 + bar;
     if (!(FCFGINC > 0.0f)) return;
     float zlo = 0, zhi = 0;
     int32_t n = 0;
@@ -385,7 +427,7 @@ void grd_color_bar(int32_t& status) {
     }
     for (int32_t k = 1; k <= n; ++k) FZCNTBAR[static_cast<std::size_t>(k - 1)] = zlo + static_cast<float>(k - 1) * FCFGINC;
     kit::IGrFillPattern(4);
-    const float e = 5.0f / static_cast<float>(n - 1);
+    const float e = bar / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
         kit::IGrColourN(scrn_plot::rgb_of_percent(percent(FZCNTBAR[static_cast<std::size_t>(k - 1)])));
         kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * e, x2, y1 + static_cast<float>(k) * e);
@@ -394,7 +436,7 @@ void grd_color_bar(int32_t& status) {
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0);
     kit::IGrRectangle(x1, y1, x2, y2);
-    view_text_size(view, 10.0f);
+    view_label_size(view, 10.0f);
     kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChWidth);
     float u = 1.0f, vlo = 0, vhi = 0;
@@ -413,11 +455,15 @@ void grd_color_bar(int32_t& status) {
             u *= 2.0f;
         }
     }
-    auto ypos = [&](float v) { return y1 + 5.0f * (v - zlo) / (zhi - zlo); };
+    auto ypos = [&](float v) { return y1 + bar * (v - zlo) / (zhi - zlo); };
+    // On a short bar every second (third, ...) label, a line apart at least.
+    const float line = 1.2f * kit::InfoGraphics(kit::GraphicsChHeight);
+    const float apart = std::fabs(ypos(vlo + u) - ypos(vlo));
+    const int32_t every = apart > 0.0f ? std::clamp(static_cast<int32_t>(std::ceil(line / apart)), 1, 20) : 1;
     for (int32_t m = 1; m <= nl; ++m) {
         const float v = vlo + static_cast<float>(m - 1) * u;
         const float y = ypos(v);
-        if (y1 <= y && y <= y2) {
+        if (y1 <= y && y <= y2 && (m - 1) % every == 0) {
             kit::IGrMarker(x2, y, 1);
             std::string label;
             if (BCBARLOG) {
@@ -426,7 +472,7 @@ void grd_color_bar(int32_t& status) {
             } else {
                 label = str_util::str_write_r4(v, "(F14.2)");
             }
-            view_text_size(view, 10.0f);
+            view_label_size(view, 10.0f);
             kit::WGrTextString(x2 + d, y, str_util::trim(label));
         }
         if (BCBARLOG) {
@@ -438,7 +484,7 @@ void grd_color_bar(int32_t& status) {
         }
     }
     log_file::inqwinterror("Grd_Color_Bar 960");
-    view_text_size(view, 12.0f);
+    view_label_size(view, 12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     kit::WGrTextString((x1 + x2) / 2.0f, y2 + ch, str_util::trim_right(SCBARUNIT));

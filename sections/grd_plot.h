@@ -12,13 +12,22 @@
 namespace grd_plot {
 
 // The view of a review window: limits in plot units, fixed margins and a
-// page 24 cm wide whose height follows the view's shape.
+// page 24 cm wide whose height follows the view's shape, or, for a view
+// taller than its window, a page as tall as a 24 cm wide one in the
+// window's shape, whose width follows the view. Either way the page fills
+// its window and a centimetre is a 24th of the window's width: the texts
+// keep their size on screen whatever the section's shape. The margins
+// hold the title and the station numbers (top), the elevation numbers and
+// their title (left, and the numbers on the right), and the colour scale
+// (right).
 struct View {
     float FXVIEWMIN = 0, FXVIEWMAX = 1, FYVIEWMIN = 0, FYVIEWMAX = 1, FYVIEWINC = 1;
     float FXFULLMIN = 0, FXFULLMAX = 1, FYFULLMIN = 0, FYFULLMAX = 1;
-    static constexpr float FVIEWMARGINLEFT = 1.5f, FVIEWMARGINRIGHT = 1.5f, FVIEWMARGINBOTTOM = 0.5f,
-                           FVIEWMARGINTOP = 1.5f;
-    float FVIEWPAGEWIDTH = 24.0f, FVIEWPLTWIDTH = 21.0f, FVIEWPLTHEIGHT = 1, FVIEWPAGEHEIGHT = 1;
+    static constexpr float FVIEWMARGINLEFT = 2.2f, FVIEWMARGINRIGHT = 4.5f, FVIEWMARGINBOTTOM = 0.5f,
+                           FVIEWMARGINTOP = 2.8f;
+    float FVIEWPAGEWIDTH = 24.0f, FVIEWPLTWIDTH = 24.0f - FVIEWMARGINLEFT - FVIEWMARGINRIGHT, FVIEWPLTHEIGHT = 1,
+          FVIEWPAGEHEIGHT = 1;
+    float FPIXPERCM = 0;  // window pixels per page centimetre (0: not on a window)
 };
 
 inline constexpr std::array<float, 10> FDYMULT = {2.0f, 2.5f, 2.0f, 2.0f, 2.5f, 2.0f, 2.0f, 2.5f, 2.0f, 2.0f};

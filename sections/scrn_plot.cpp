@@ -1,6 +1,7 @@
 #include "sections/scrn_plot.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <cfloat>
 #include <cmath>
@@ -52,8 +53,25 @@ std::string_view unit_name() {
     return SLENGTHUNIT[static_cast<std::size_t>(u - 1)];
 }
 
-// Character size of p points on the current page.
+// Window pixels per page centimetre of the section on screen (0 while a
+// hardcopy is drawn, or before the page is laid out on a window).
+float fPixPerCm = 0;
+
+// Character size of p points on the current page; on a window never
+// smaller than the dialogs' text (a line of about 13 pixels), however
+// large the page is at its paper scale.
 void text_size(float points) {
+    constexpr float kLeastPixels = 13.0f;
+    if (fPixPerCm > 0.0f && !kit::hardcopy_open()) points = std::max(points, kLeastPixels / fPixPerCm / kCmPerPoint);
+    const float h = points * kCmPerPoint;
+    kit::WGrTextFont(102, 0, 0.445f * h / plt_limits::FXPLOT, h / plt_limits::FYPLOT);
+}
+
+// The same for a text in a cell `row` cm high: larger on a window, as
+// text_size makes it, but its letters kept inside the row.
+void cell_text_size(float points, float row) {
+    if (fPixPerCm > 0.0f && !kit::hardcopy_open())
+        points = std::min(std::max(points, 13.0f / fPixPerCm / kCmPerPoint), 0.75f * row / kCmPerPoint);
     const float h = points * kCmPerPoint;
     kit::WGrTextFont(102, 0, 0.445f * h / plt_limits::FXPLOT, h / plt_limits::FYPLOT);
 }
@@ -141,13 +159,21 @@ void plt_page_layout() {
     FYSECTION = f * 100.0f * (FELVMAX - FELVMIN) / FYSCALE;
     FYPLOT = std::max(kMarginBottom + FYSECTION + kMarginTop, FYSIZE);
     const float r = FYPLOT / FXPLOT;
-    if (r >= 0.8f) {
-        const float s = 0.998f * 0.8f / r;
+    // A hardcopy's page has the shape 0.8 of its surface; on a window the
+    // page fills the window in the window's own shape.
+    const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
+    const bool screen = !kit::hardcopy_open() && w > 10 && h > 10;
+    const float a = screen ? static_cast<float>(h) / static_cast<float>(w) : 0.8f;
+    float across = 0.998f;
+    if (r >= a) {
+        const float s = 0.998f * a / r;
         kit::IGrArea(0.5f - s / 2.0f, 0.001f, 0.5f + s / 2.0f, 0.999f);
+        across = s;
     } else {
-        const float s = 0.998f * r / 0.8f;
+        const float s = 0.998f * r / a;
         kit::IGrArea(0.001f, 0.5f - s / 2.0f, 0.999f, 0.5f + s / 2.0f);
     }
+    fPixPerCm = screen ? across * static_cast<float>(w) / FXPLOT : 0.0f;
     kit::IGrUnits(0.0f, 0.0f, FXPLOT, FYPLOT);
     kit::IGrAreaClear();
     pg_layout();
@@ -547,7 +573,7 @@ void plot_title_block(int32_t& status) {
     kit::IGrRectangle(W - 10.0f, 1.0f, W, 1.5f);
     kit::IGrRectangle(W - 8.0f, 0.5f, W - 6.0f, 1.5f);
     kit::IGrRectangle(W - 4.0f, 0.0f, W - 2.0f, 1.5f);
-    text_size(10.0f);
+    cell_text_size(10.0f, 0.5f);
     for (int k = 1; k <= 5; ++k) {
         const float x = W - 9.0f + 2.0f * static_cast<float>(k - 1);
         const auto c = static_cast<std::size_t>(k - 1);

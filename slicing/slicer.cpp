@@ -21,54 +21,58 @@ namespace {
 
 using namespace zmap_data;
 
+// What the drop window keeps: the CSV points whose data error (or skip
+// flag) lies between its two limits; the column's own name follows.
+constexpr const char* kDropText = "Drop CSV points whose data error or skip flag";
+
 const bool dlg102 = kit::register_dialog(kit::dlg(
-    "lumdra", 102, "Set up depth or elevation slice", 236, 150,
+    "lumdra", 102, "Set up depth or elevation slice", 246, 163,
     {kit::ctl(1001, kit::control_kind::radio, "Depth Slice", 7, 7, 80, 10, kit::ctl_group),
      kit::ctl(1002, kit::control_kind::radio, "Elevation Slice", 7, 20, 80, 10),
      kit::ctl(1015, kit::control_kind::static_text, "Slice At", 90, 35, 40, 8),
      kit::ctl(1010, kit::control_kind::static_text, "Minimum", 135, 35, 40, 8),
      kit::ctl(1011, kit::control_kind::static_text, "Maximum", 180, 35, 40, 8),
-     kit::ctl(2001, kit::control_kind::static_text, "Depth", 7, 47, 80, 8),
+     kit::ctl(2001, kit::control_kind::static_text, "Depth (m)", 7, 47, 80, 8),
      kit::ctl(1003, kit::control_kind::real, "0.0000", 90, 45, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1007, kit::control_kind::real, "1.0000", 135, 45, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
      kit::ctl(1008, kit::control_kind::real, "10000.", 180, 45, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
-     kit::ctl(2002, kit::control_kind::static_text, "Elevation", 7, 62, 80, 8),
+     kit::ctl(2002, kit::control_kind::static_text, "Elevation (m)", 7, 62, 80, 8),
      kit::ctl(1006, kit::control_kind::real, "1.0000", 90, 60, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1009, kit::control_kind::real, "1.0000", 135, 60, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
      kit::ctl(1012, kit::control_kind::real, "10000.", 180, 60, 40, 12, kit::ctl_disabled).range(-1.0E9, 1.0E9),
-     kit::ctl(1016, kit::control_kind::static_text, "Drop data with", 7, 80, 60, 8),
-     kit::ctl(1004, kit::control_kind::static_text, "SkipFlag <", 70, 80, 60, 8),
-     kit::ctl(1005, kit::control_kind::real, "0.0000", 130, 78, 40, 12).range(-1.0E9, 1.0E9),
-     kit::ctl(1014, kit::control_kind::static_text, "or >", 172, 80, 15, 8),
-     kit::ctl(1013, kit::control_kind::real, "0.0000", 188, 78, 40, 12).range(-1.0E9, 1.0E9),
-     kit::ctl(1021, kit::control_kind::check_box, "Extrapolate beyond model depth extent", 7, 100, 200, 10),
-     kit::ctl(1079, kit::control_kind::default_button, "Continue", 110, 125, 50, 14),
-     kit::ctl(1080, kit::control_kind::push_button, "Cancel", 170, 125, 50, 14)},
+     kit::ctl(1016, kit::control_kind::static_text, kDropText, 7, 80, 232, 8),
+     kit::ctl(1004, kit::control_kind::static_text, "SkipFlag <", 7, 95, 110, 8),
+     kit::ctl(1005, kit::control_kind::real, "0.0000", 120, 93, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1014, kit::control_kind::static_text, "or above", 163, 95, 32, 8),
+     kit::ctl(1013, kit::control_kind::real, "0.0000", 197, 93, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1021, kit::control_kind::check_box, "Extrapolate beyond model depth extent", 7, 113, 200, 10),
+     kit::ctl(1079, kit::control_kind::default_button, "Continue", 115, 138, 50, 14),
+     kit::ctl(1080, kit::control_kind::push_button, "Cancel", 175, 138, 50, 14)},
     1079, 1080));
 
 const bool dlg103 = kit::register_dialog(kit::dlg(
-    "lumdra", 103, "Export data for 3D gridding", 236, 160,
+    "lumdra", 103, "Export data for 3D gridding", 246, 173,
     {kit::ctl(1001, kit::control_kind::radio, "Z = Depth", 7, 7, 80, 10, kit::ctl_group),
      kit::ctl(1002, kit::control_kind::radio, "Z = Elevation", 7, 20, 80, 10),
      kit::ctl(1010, kit::control_kind::static_text, "Top", 90, 35, 40, 8),
      kit::ctl(1011, kit::control_kind::static_text, "Bottom", 135, 35, 40, 8),
-     kit::ctl(2001, kit::control_kind::static_text, "Depth", 7, 47, 80, 8),
+     kit::ctl(2001, kit::control_kind::static_text, "Depth (m)", 7, 47, 80, 8),
      kit::ctl(1007, kit::control_kind::real, "1.0000", 90, 45, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1008, kit::control_kind::real, "10000.", 135, 45, 40, 12).range(-1.0E9, 1.0E9),
-     kit::ctl(2002, kit::control_kind::static_text, "Elevation", 7, 62, 80, 8),
+     kit::ctl(2002, kit::control_kind::static_text, "Elevation (m)", 7, 62, 80, 8),
      kit::ctl(1012, kit::control_kind::real, "10000.", 90, 60, 40, 12).range(-1.0E9, 1.0E9),
      kit::ctl(1009, kit::control_kind::real, "1.0000", 135, 60, 40, 12).range(-1.0E9, 1.0E9),
-     kit::ctl(1019, kit::control_kind::static_text, "Increment", 7, 78, 50, 8),
+     kit::ctl(1019, kit::control_kind::static_text, "Increment (m)", 7, 78, 80, 8),
      kit::ctl(1018, kit::control_kind::real, "10.000", 90, 76, 40, 12).range(1.0, 1.0E6),
      kit::ctl(1020, kit::control_kind::static_text, "=> 256 z slices", 135, 78, 80, 8),
-     kit::ctl(1016, kit::control_kind::static_text, "Drop data with", 7, 95, 60, 8),
-     kit::ctl(1004, kit::control_kind::static_text, "DataErr <", 70, 95, 60, 8),
-     kit::ctl(1005, kit::control_kind::real, "0.0000", 130, 93, 40, 12).range(-1.0E9, 1.0E9),
-     kit::ctl(1014, kit::control_kind::static_text, "or >", 172, 95, 15, 8),
-     kit::ctl(1013, kit::control_kind::real, "0.0000", 188, 93, 40, 12).range(-1.0E9, 1.0E9),
-     kit::ctl(1021, kit::control_kind::check_box, "Extrapolate data beyond model depth extent", 7, 112, 200, 10),
-     kit::ctl(1079, kit::control_kind::default_button, "Continue", 110, 135, 50, 14),
-     kit::ctl(1080, kit::control_kind::push_button, "Cancel", 170, 135, 50, 14)},
+     kit::ctl(1016, kit::control_kind::static_text, kDropText, 7, 95, 232, 8),
+     kit::ctl(1004, kit::control_kind::static_text, "DataErr <", 7, 110, 110, 8),
+     kit::ctl(1005, kit::control_kind::real, "0.0000", 120, 108, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1014, kit::control_kind::static_text, "or above", 163, 110, 32, 8),
+     kit::ctl(1013, kit::control_kind::real, "0.0000", 197, 108, 40, 12).range(-1.0E9, 1.0E9),
+     kit::ctl(1021, kit::control_kind::check_box, "Extrapolate data beyond model depth extent", 7, 125, 200, 10),
+     kit::ctl(1079, kit::control_kind::default_button, "Continue", 115, 148, 50, 14),
+     kit::ctl(1080, kit::control_kind::push_button, "Cancel", 175, 148, 50, 14)},
     1079, 1080));
 
 // A real field read into v only when the kit reports no error for it.
@@ -149,7 +153,7 @@ void put_drop_window() {
         for (const int id : {1016, 1004, 1014, 1005, 1013}) kit::WDialogFieldState(id, kit::field_hidden);
         return;
     }
-    kit::WDialogPutString(1004, std::string(str_util::trim(sSkipLabel)) + "  <");
+    kit::WDialogPutString(1004, "(column " + std::string(str_util::trim(sSkipLabel)) + ") below");
     kit::WDialogPutReal(1005, fSkipMin, "(1P,G14.3)");
     kit::WDialogPutReal(1013, fSkipMax, "(1P,G14.3)");
 }

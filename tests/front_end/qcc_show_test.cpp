@@ -4,6 +4,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -41,9 +42,19 @@ protected:
         return std::find(v.begin(), v.end(), s) != v.end();
     }
     static float gx(float t) {
-        return 1.5f + 10.0f * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
+        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
     }
-    static float gy(float v) { return 1.5f + 16.0f * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN); }
+    static float gy(float v) { return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN); }
+    // An apparent resistivity's height on the right-hand axis of sounding
+    // 1: logarithmic, over the whole decades about its values.
+    float gr(float v) {
+        float lo = 1.0E30f, hi = 0.0f;
+        for (int j = 0; j < rec(1).NTW; ++j)
+            for (const float a : {rec(1).FAROBS[static_cast<std::size_t>(j)], rec(1).FARMOD[static_cast<std::size_t>(j)]})
+                if (a > 1.0E-6f) lo = std::min(lo, a), hi = std::max(hi, a);
+        resistivity_axis_range(lo, hi);
+        return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
+    }
     std::string log() const { return common_test::read_all(dir.file("kaspero.log")); }
 };
 
@@ -129,14 +140,14 @@ TEST_F(ReviewPicture, TheWindowShowsTheCurves) {
     // The calculated transient between its first two windows: black.
     EXPECT_TRUE(near(mid(0.1f, 480, 0.3f, 110), 0, 0, 0));
     // The calculated apparent resistivity between windows 3 and 4: blue.
-    EXPECT_TRUE(near(mid(1.0f, 62, 3.0f, 68), 0, 0, 255));
+    EXPECT_TRUE(near(pixel(0.5f * (gx(1.0f) + gx(3.0f)), 0.5f * (gr(62) + gr(68))), 0, 0, 255));
     // The skipped window's marker and bar: red.
     EXPECT_TRUE(near(pixel(gx(1.0f), gy(20.0f)), 255, 0, 0));
     // A kept window's marker: black, and no red there.
     EXPECT_TRUE(near(pixel(gx(3.0f), gy(3.0f)), 0, 0, 0));
     EXPECT_FALSE(near(pixel(gx(3.0f), gy(3.0f)), 255, 0, 0));
     // Empty paper in the data panel's upper right corner.
-    EXPECT_EQ(img.pixelColor(pixel(10.8f, 16.8f)), QColor(255, 255, 255));
+    EXPECT_EQ(img.pixelColor(pixel(FDATA_X2 - 0.7f, FDATA_Y2 - 0.7f)), QColor(255, 255, 255));
 }
 
 TEST_F(ReviewPicture, HardcopyFileNames) {

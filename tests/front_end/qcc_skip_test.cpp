@@ -1,6 +1,7 @@
 // Skip marks set and cleared by a click or a box in the data panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -28,9 +29,19 @@ protected:
     // Page position of a data value at a window time, from the panel's
     // extent and ranges (time logarithmic, value in plot units).
     static float gx(float t) {
-        return 1.5f + 10.0f * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
+        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
     }
-    static float gy(float v) { return 1.5f + 16.0f * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN); }
+    static float gy(float v) { return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN); }
+    // Page height of an apparent resistivity of sounding 1 on its own
+    // logarithmic axis, over the whole decades about the sounding's values.
+    float gr(float v) {
+        float lo = 1.0E30f, hi = 0.0f;
+        for (int j = 0; j < rec(1).NTW; ++j)
+            for (const float a : {rec(1).FAROBS[static_cast<std::size_t>(j)], rec(1).FARMOD[static_cast<std::size_t>(j)]})
+                if (a > 1.0E-6f) lo = std::min(lo, a), hi = std::max(hi, a);
+        resistivity_axis_range(lo, hi);
+        return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
+    }
     std::vector<float> errors(int i) {
         const auto& r = rec(i);
         return std::vector<float>(r.FNVERR.begin(), r.FNVERR.begin() + r.NTW);
@@ -47,10 +58,10 @@ TEST_F(SkipEditing, ClickSetsAndClearsTheNearestPoint) {
     EXPECT_EQ(qcc_skippoint(1, false, x, y, 0.5f), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 1005, 5, 10}));
     // The apparent-resistivity point of window 4 (70 ohm-m) carries its window's mark.
-    EXPECT_EQ(qcc_skippoint(1, true, gx(3.0f), gy(70.0f), 0.5f), 0);
+    EXPECT_EQ(qcc_skippoint(1, true, gx(3.0f), gr(70.0f), 0.5f), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 1005, 1005, 10}));
     // Nothing within the square: no change, still a search.
-    EXPECT_EQ(qcc_skippoint(1, false, 11.0f, 2.0f, 0.5f), 0);
+    EXPECT_EQ(qcc_skippoint(1, false, FDATA_X2 - 0.2f, 2.0f, 0.5f), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 1005, 1005, 10}));
 }
 
@@ -64,7 +75,7 @@ TEST_F(SkipEditing, TheSearchSquareAndTies) {
     EXPECT_EQ(errors(1)[0], 1005);
     EXPECT_EQ(errors(1)[1], 5);
     // Window 2 moved 0.4 page units lower: a click 0.25 below window 1 is nearer to it.
-    r.FNVOBS[1] = fpv_2_nv(fplot_nv(100.0f) - 0.4f * (FPVMAX - FPVMIN) / 16.0f);
+    r.FNVOBS[1] = fpv_2_nv(fplot_nv(100.0f) - 0.4f * (FPVMAX - FPVMIN) / (FDATA_Y2 - FDATA_Y1));
     EXPECT_EQ(qcc_skippoint(1, false, gx(0.3f), gy(100.0f) - 0.25f, 0.5f), 0);
     EXPECT_EQ(errors(1)[0], 1005);
     EXPECT_EQ(errors(1)[1], 5);  // cleared: it was clear already
@@ -81,10 +92,10 @@ TEST_F(SkipEditing, TheSearchSquareAndTies) {
 TEST_F(SkipEditing, WindowsWithoutObservationsAreAlwaysSkipped) {
     rec(1).FNVOBS[4] = ivx_data::fMissing;  // window 5 at 10 ms
     // A right click near 10 ms, even far from any point, skips the empty window.
-    EXPECT_EQ(qcc_skippoint(1, false, gx(10.0f), 16.0f, 0.5f), 0);
+    EXPECT_EQ(qcc_skippoint(1, false, gx(10.0f), FDATA_Y2 - 1.0f, 0.5f), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 1005, 5, 1010}));
     rec(1).FNVERR[4] = 10;
-    EXPECT_EQ(qcc_skipbox(1, false, gx(2.0f), 14.0f, gx(20.0f), 17.0f), 0);
+    EXPECT_EQ(qcc_skipbox(1, false, gx(2.0f), FDATA_Y2 - 3.0f, gx(20.0f), FDATA_Y2), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 5, 1005, 5, 1010}));
 }
 
@@ -92,9 +103,9 @@ TEST_F(SkipEditing, BoxesMarkEveryPointInside) {
     // Left box over windows 1 and 2 (dB/dt and apparent resistivity alike).
     EXPECT_EQ(qcc_skipbox(1, true, 1.0f, 2.0f, gx(0.4f), 17.4f), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{1005, 1005, 1005, 5, 10}));
-    // A box around the apparent-resistivity points only (60..90 ohm-m at 1..10 ms).
-    ASSERT_LT(gy(20.0f), gy(55.0f));
-    EXPECT_EQ(qcc_skipbox(1, true, gx(0.9f), gy(55.0f), gx(11.0f), gy(95.0f)), 0);
+    // A box around the apparent-resistivity points (60..90 ohm-m at 1..10 ms,
+    // on their own axis) marks their windows.
+    EXPECT_EQ(qcc_skipbox(1, true, gx(0.9f), gr(55.0f), gx(11.0f), gr(95.0f)), 0);
     EXPECT_EQ(errors(1), (std::vector<float>{1005, 1005, 1005, 1005, 1010}));
     // A right box clears what it covers.
     EXPECT_EQ(qcc_skipbox(1, false, 1.0f, 1.0f, 12.0f, 17.9f), 0);
@@ -113,7 +124,7 @@ TEST_F(SkipEditing, RefusedRequests) {
                           Case{"click right of the panel", 1, false, 11.5f, 10, 0, 0},
                           Case{"click below the panel", 1, false, 5, 1.5f, 0, 0},
                           Case{"box left of the panel", 1, true, 0.5f, 2, 1.5f, 17},
-                          Case{"box above the panel", 1, true, 2, 17.5f, 11, 18},
+                          Case{"box above the panel", 1, true, 2, FDATA_Y2, 11, 18},
                           Case{"no sounding 0", 0, false, 5, 10, 0, 0},
                           Case{"no sounding 3", 3, true, 2, 2, 11, 17}}) {
         const int32_t st = c.box ? qcc_skipbox(c.iStn, true, c.x1, c.y1, c.x2, c.y2)

@@ -131,9 +131,12 @@ TEST_F(MapView, OnePointAndNoSoundings) {
 TEST_F(MapView, PlanOfTheFixture) {
     load();
     EXPECT_EQ(qcm_plot::plot_map_view("/data/run 1/two.ivx"), 0);
-    // The 800 x 600 window: the limits take its 3:4 shape.
+    // The 800 x 600 window: the limits take the shape of the map's frame
+    // in it, which leaves the band above it to the title.
+    EXPECT_NEAR(qcm_plot::window_ratio(), 0.75f * (15.7f - 1.5f) / (23.5f - 2.5f) * 24.0f / 18.0f, 1.0E-4f);
     expect_corners({{800, 4900}, {1200, 4900}, {1200, 5100}, {800, 5100}}, "fixture");
-    expect_limits(685, 1315, 5000 - 236.25f, 5000 + 236.25f, "fixture");
+    const float half = 0.5f * 630.0f * qcm_plot::window_ratio();
+    expect_limits(685, 1315, 5000 - half, 5000 + half, "fixture");
     std::vector<std::string> texts;
     int red_outlines = 0, dots = 0;
     for (const auto& it : kit::window_display_list(0).items) {

@@ -118,7 +118,7 @@ TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
         {[&] { return zooming && program_waits(); },
          [&] {
              auto* canvas = kit::qt::canvas_of(grd_plot::IWINGRD);
-             const float top = grd_plot::view.FVIEWPAGEHEIGHT - 1.5f;
+             const float top = grd_plot::view.FVIEWPAGEHEIGHT - grd_plot::View::FVIEWMARGINTOP;
              const QPoint from = pixel(6.0f, 0.5f), to = pixel(12.0f, top);
              // A click anchors the box, the band follows the mouse, a second click ends it.
              QTest::mouseClick(canvas, Qt::LeftButton, {}, from);
@@ -135,9 +135,10 @@ TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
     grd_plot::grd_plot_review((dir_ / "ex.m1d").string(), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(grd_plot::IWINGRD, -1);
-    // The box from 6 to 12 cm across the 24 cm page (plot from 1.5 cm, 21 cm wide).
-    EXPECT_NEAR(grd_plot::view.FXVIEWMIN, left + dx * 4.5f / 21.0f, 0.01f * dx);
-    EXPECT_NEAR(grd_plot::view.FXVIEWMAX, left + dx * 10.5f / 21.0f, 0.01f * dx);
+    // The box from 6 to 12 cm across the 24 cm page (the plot between its margins).
+    const float l = grd_plot::View::FVIEWMARGINLEFT, w = 24.0f - l - grd_plot::View::FVIEWMARGINRIGHT;
+    EXPECT_NEAR(grd_plot::view.FXVIEWMIN, left + dx * (6.0f - l) / w, 0.01f * dx);
+    EXPECT_NEAR(grd_plot::view.FXVIEWMAX, left + dx * (12.0f - l) / w, 0.01f * dx);
     std::ifstream in(dir_ / "exContacts.csv");
     std::stringstream s;
     s << in.rdbuf();

@@ -89,7 +89,7 @@ TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
         EXPECT_EQ(header(windows, 0), QStringLiteral("Center"));
         EXPECT_EQ(header(windows, 1), QStringLiteral("Width"));
         EXPECT_EQ(windows->rowCount(), 64);
-        EXPECT_EQ(header(receivers, 3), QStringLiteral("R.L."));
+        EXPECT_EQ(header(receivers, 3), QStringLiteral("R.L. (m)"));
         EXPECT_EQ(receivers->rowCount(), 128);
         ASSERT_NE(windows->item(0, 0), nullptr);
         EXPECT_EQ(windows->item(0, 0)->text().trimmed(), QStringLiteral("3.0500E-02"));
@@ -97,8 +97,8 @@ TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
         tabs->setCurrentIndex(3);
         auto* layers = child<QTableWidget>(tabs, 1039);
         ASSERT_NE(layers, nullptr);
-        EXPECT_EQ(header(layers, 0), QStringLiteral("Resistivity"));
-        EXPECT_EQ(header(layers, 2), QStringLiteral("Depth"));
+        EXPECT_EQ(header(layers, 0), QStringLiteral("Resistivity (ohm-m)"));
+        EXPECT_EQ(header(layers, 2), QStringLiteral("Depth (m)"));
         EXPECT_EQ(header(layers, 3), QStringLiteral("Rel. Permeability"));
         ASSERT_NE(layers->item(1, 0), nullptr);
         EXPECT_EQ(layers->item(1, 0)->text().trimmed(), QStringLiteral("20.00"));

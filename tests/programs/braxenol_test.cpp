@@ -292,12 +292,12 @@ TEST_F(BraxenolExample, TextOfTheProgressPlotStaysOnThePageAndBeforeThePanelFram
         EXPECT_EQ(marked(img, 1, h - 3, w - 2, h - 2), 0) << "bottom";
         EXPECT_EQ(marked(img, 1, 1, 2, h - 2), 0) << "left";
         EXPECT_EQ(marked(img, w - 3, 1, w - 2, h - 2), 0) << "right";
-        // The texts at the top of each panel (job, station and misfits) end
-        // before the panel's right frame: nothing lies just beyond the frame
-        // along their rows. Panels: page x 1.5..11.5 and 13.5..23.5 of 24,
-        // y from 17.5 of 18 down.
-        const int top = static_cast<int>((1 - 17.5 / 18) * h);
-        for (double right : {11.5 / 24, 23.5 / 24}) {
+        // Nothing drawn inside a panel (a text or a curve) runs past its
+        // right frame: nothing lies just beyond the frame along its top
+        // rows. Panels: page x 1.5..11 and 14..23.5 of 24, y from 15 of 18
+        // down (the job, station and misfits stand above them).
+        const int top = static_cast<int>((1 - 15.0 / 18) * h);
+        for (double right : {11.0 / 24, 23.5 / 24}) {
             // The frame's column: the one near there that is dark all along the rows.
             int frame = -1;
             for (int x = static_cast<int>(right * w) - 3; x <= static_cast<int>(right * w) + 3; ++x)

@@ -34,16 +34,32 @@ protected:
 TEST_F(Review, ZoomExportAndExit) {
     load();
     const float dx = plt_limits::FHRIGHT - plt_limits::FHLEFT, dy = plt_limits::FELVMAX - plt_limits::FELVMIN;
-    const float page_h = 0.5f + 21.0f * dy / dx + 1.5f;
+    using grd_plot::View;
+    // The page: 24 cm wide, or, for a view taller than the review window,
+    // as tall as a 24 cm page in the window's shape.
+    const double sw = kit::WInfoScreen(kit::ScreenWidth), sh = kit::WInfoScreen(kit::ScreenHeight);
+    const double wh = std::min(std::floor(0.85 * sh), std::floor(0.8 * sw));
+    const double ww = std::min(sw, std::floor(1.25 * std::floor(0.85 * sh)));
+    const auto shape = static_cast<float>(wh / ww);
+    constexpr float margins_y = View::FVIEWMARGINBOTTOM + View::FVIEWMARGINTOP;
+    float plot_w = 24.0f - View::FVIEWMARGINLEFT - View::FVIEWMARGINRIGHT, plot_h = plot_w * dy / dx;
+    float page_h = plot_h + margins_y;
+    if (page_h > 24.0f * shape) {
+        page_h = 24.0f * shape;
+        plot_h = page_h - margins_y;
+        plot_w = plot_h * dx / dy;
+    }
+    const float top = page_h - View::FVIEWMARGINTOP - 0.5f;  // half a centimetre below the plot's top
     // The scan for picks logs, and a poll drops commands given meanwhile:
     // the script goes on once the review waits in its loop.
     kit::script::idle();
     // Commands of the main window do not act on the review.
     menu_in(40007, 0);
     menu_in(40008, 1);
-    kit::script::mouse_down(1, 6.0f, 1.0f, 0, 1);
-    kit::script::mouse_move(9.0f, page_h - 2.0f, 1);
-    kit::script::mouse_down(1, 12.0f, page_h - 2.0f, 0, 1);
+    const float left = View::FVIEWMARGINLEFT + 0.25f * plot_w, right = View::FVIEWMARGINLEFT + 0.75f * plot_w;
+    kit::script::mouse_down(1, left, 1.0f, 0, 1);
+    kit::script::mouse_move(0.5f * (left + right), top, 1);
+    kit::script::mouse_down(1, right, top, 0, 1);
     menu_in(40017, 1);
     kit::script::idle();  // the export logs too
     menu_in(40007, 1);
@@ -51,13 +67,13 @@ TEST_F(Review, ZoomExportAndExit) {
     grd_plot::grd_plot_review(path("ex.m1d"), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(grd_plot::IWINGRD, -1);
-    // The box 6..12 cm across the page, 1 cm to 2 cm below its top.
+    // The box over the middle half of the plot across, from 1 cm above the
+    // page's bottom to half a centimetre below the plot's top.
     const auto& v = grd_plot::view;
-    EXPECT_NEAR(v.FXVIEWMIN, plt_limits::FHLEFT + dx * (6.0f - 1.5f) / 21.0f, 1e-3 * dx);
-    EXPECT_NEAR(v.FXVIEWMAX, plt_limits::FHLEFT + dx * (12.0f - 1.5f) / 21.0f, 1e-3 * dx);
-    const float ph = page_h - 2.0f;
-    EXPECT_NEAR(v.FYVIEWMIN, plt_limits::FELVMIN + dy * (1.0f - 0.5f) / (ph), 1e-3 * dy);
-    EXPECT_NEAR(v.FYVIEWMAX, plt_limits::FELVMIN + dy * (page_h - 2.0f - 0.5f) / ph, 1e-3 * dy);
+    EXPECT_NEAR(v.FXVIEWMIN, plt_limits::FHLEFT + dx * 0.25f, 1e-3 * dx);
+    EXPECT_NEAR(v.FXVIEWMAX, plt_limits::FHLEFT + dx * 0.75f, 1e-3 * dx);
+    EXPECT_NEAR(v.FYVIEWMIN, plt_limits::FELVMIN + dy * (1.0f - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
+    EXPECT_NEAR(v.FYVIEWMAX, plt_limits::FELVMIN + dy * (top - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
     // The picks of the gradient grid, in a file named after the model.
     ASSERT_GT(grd_pick::NPICK, 0);
     const std::string csv = read("exContacts.csv");
@@ -97,10 +113,11 @@ TEST(ReviewView, LabelThinningAndZoomBoxes) {
     EXPECT_FLOAT_EQ(y2 - y1, 1.6f);
     x1 = 0.2f, y1 = 0.1f, x2 = 23.9f, y2 = 11.9f;
     grd_plot::view_zoom_box(v, x1, y1, x2, y2);
-    EXPECT_FLOAT_EQ(x1, 1.5f);
-    EXPECT_FLOAT_EQ(x2, 22.5f);
-    EXPECT_FLOAT_EQ(y1, 0.5f);
-    EXPECT_FLOAT_EQ(y2, 10.5f);
+    using grd_plot::View;
+    EXPECT_FLOAT_EQ(x1, View::FVIEWMARGINLEFT);
+    EXPECT_FLOAT_EQ(x2, 24.0f - View::FVIEWMARGINRIGHT);
+    EXPECT_FLOAT_EQ(y1, View::FVIEWMARGINBOTTOM);
+    EXPECT_FLOAT_EQ(y2, 12.0f - View::FVIEWMARGINTOP);
 }
 
 class Page : public SectionTest {};

@@ -238,10 +238,12 @@ TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
     plt_text::NTBGLOSS = 0;
     int32_t st = 0;
     scrn_plot::plot_title_block(st);
-    constexpr int W = 2000, H = 1600;
+    // The window's shape, drawn 2000 pixels wide.
+    const double a = static_cast<double>(kit::WInfoWindow(2)) / kit::WInfoWindow(1);
+    const int W = 2000, H = static_cast<int>(std::lround(W * a));
     const render::image img = render::rasterise(list(), W, H);
     // The page (26.5 x 27 cm) fills the window's height and is centred across it.
-    const double s = 0.998 * 0.8 * 26.5 / 27.0, cm = s * W / 26.5;
+    const double s = 0.998 * a * 26.5 / 27.0, cm = s * W / 26.5;
     const double left = (0.5 - s / 2.0) * W;
     auto col = [&](double xcm) { return static_cast<int>(std::floor(left + xcm * cm)); };
     auto row = [&](double ycm) { return static_cast<int>(std::floor(0.999 * H - ycm * cm)); };

@@ -112,11 +112,11 @@ TEST_F(Slice, DialogClampsAndCancels) {
     kit::script::dialog(102, {}, kit::script::exit_close);
     zmap_slice_dialog(ist);
     EXPECT_EQ(ist, 1);
-    // The drop window shows the skip label.
+    // The drop window says what it drops, naming the column it reads.
     const auto dialogs = kit::script::records_of("dialog");
     ASSERT_FALSE(dialogs.empty());
     bool label = false;
-    for (const auto& [id, text] : dialogs[0].values) label = label || (id == 1004 && text == "Data_Error  <");
+    for (const auto& [id, text] : dialogs[0].values) label = label || (id == 1004 && text == "(column Data_Error) below");
     EXPECT_TRUE(label);
 }
 

@@ -1,0 +1,184 @@
+// Pantero's section and its |gradient| window read at 1280 x 800: every
+// text on screen at least the size of the dialogs' text, the picture
+// filling its window in the window's own shape, and the gradient plot with
+// its title, axis titles and colour scale. With KIT_QT_SHOTS naming a
+// folder, each window's picture is saved there.
+#include <gtest/gtest.h>
+
+#include <QtGui/QFontInfo>
+#include <QtWidgets/QMenuBar>
+
+#include <stdlib.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "kit/core/state.h"
+#include "kit/render/text_fit.h"
+#include "review_plots/cft_data.h"
+#include "sections/grd_plot.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/reset_all.h"
+#include "sections/scrn_plot.h"
+#include "x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kit_qt_test;
+
+class QtPanteroLegible : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!start_display(why)) GTEST_SKIP() << why;
+        begin_test();
+        prg::set(prg::id::pantero);
+        log_file::reset();
+        stop_program_hook::install(stop_program_hook::throw_stopped);
+        sections::reset_all();
+        std::string tmpl = (fs::temp_directory_path() / "qt_pantero_legible.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        kit::set_resource_owner("pantero");
+        kit::WInitialise("");
+        kit::WindowOpen(7, 0, 0, 1280, 800, 0, "Pantero");
+    }
+    void TearDown() override {
+        if (!kit::qt::running()) return;
+        end_test();
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+        stop_program_hook::install({});
+        prg::set(prg::id::test);
+    }
+    // A line of stations `step` m apart over `depth` m of ground with a
+    // conductor dipping under a resistive cover, at the paper scale 1:5000.
+    static void make_section(int stations, float step, float depth) {
+        using namespace mod_data;
+        NM = NPM = NPSTN = stations;
+        int32_t p = 0;
+        const float dz = depth / 40.0f;
+        for (int k = 0; k < stations; ++k) {
+            const auto c = static_cast<std::size_t>(k);
+            FSM[c] = FSPSTN[c] = FHM[c] = FHPM[c] = FXPSTN[c] = FXM[c] = step * static_cast<float>(k);
+            FYM[c] = 0.0f;
+            FZM[c] = 250.0f;
+            SSPSTN[c] = std::to_string(static_cast<int>(step) * k);
+            IJBEG[c] = p + 1;
+            for (int q = 0; q < 40; ++q, ++p) {
+                const float z = 250.0f - dz * static_cast<float>(q);
+                FZPM[static_cast<std::size_t>(p)] = z;
+                FCNTA[static_cast<std::size_t>(p)] = z < 150.0f - 0.2f * FHM[c] * depth / (step * stations) ? 10.0f : 100.0f;
+            }
+            IJEND[c] = p;
+            NYP[c] = 40;
+        }
+        NPXL = p;
+        using namespace plt_limits;
+        FHLEFT = -0.5f * step, FHRIGHT = step * (static_cast<float>(stations) - 0.5f), FHINC = step;
+        FELVMIN = 250.0f - depth, FELVMAX = 250.0f, FELVINC = 50.0f;
+        FXSCALE = 5000.0f, FYSCALE = 5000.0f, FYSIZE = 14.0f, IPOSTSTEP = 1;
+        cnt_data::BCNTRES = true;
+        cnt_data::IMODTYPE = 1;
+        cnt_data::FCNTMIN = 1.0f, cnt_data::FCNTMAX = 2.0f;
+        cnt_data::FCLRMIN = 0.5f, cnt_data::FCLRMAX = 2.5f, cnt_data::FCLRINC = 0.1f;
+        cnt_data::SCNTVAR = "Resistivity";
+        cnt_data::SCNTUNIT = "ohm-m";
+        cft_data::cft_initialize("no such table.clr");  // the built-in table
+        int32_t st = 0;
+        scrn_plot::plt_initialize_section(st);
+        ASSERT_EQ(st, 0);
+    }
+    static QMainWindow* child() {
+        return grd_plot::IWINGRD >= 0 ? kit::qt::window_widget(grd_plot::IWINGRD) : nullptr;
+    }
+
+    // The dialogs' text: their font (8 points, sans-serif) in pixels on this screen.
+    static int dialog_text_pixels() {
+        QFont f;
+        f.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("sans-serif")});
+        f.setPointSize(8);
+        return QFontInfo(f).pixelSize();
+    }
+
+    struct seen {
+        std::vector<std::string> texts;
+    };
+    // Every text of window `handle` as drawn there, at least the dialogs'
+    // size; the texts, for the caller to look for.
+    static seen expect_legible(int handle, const std::string& where) {
+        seen out;
+        auto* canvas = kit::qt::canvas_of(handle);
+        EXPECT_NE(canvas, nullptr) << where;
+        if (!canvas) return out;
+        const auto* d = kit::detail::window(handle);
+        EXPECT_NE(d, nullptr) << where;
+        if (!d) return out;
+        const int w = canvas->width(), h = canvas->height();
+        const int least = dialog_text_pixels();
+        const kit::render::display_list drawn = kit::render::fit_texts(d->draw.list, w, h);
+        for (const auto& it : drawn.items) {
+            const auto* t = std::get_if<kit::render::text_item>(&it);
+            if (!t || t->text.empty()) continue;
+            out.texts.push_back(t->text);
+            const auto s = kit::render::shape_of(*t, w, h);
+            EXPECT_GE(s.font.pixelSize(), least) << where << ": \"" << t->text << "\" at " << w << " x " << h;
+            // Letters not squeezed: their width at least 0.8 of the font's own.
+            EXPECT_GE(s.sx, 0.8) << where << ": \"" << t->text << "\" squeezed";
+        }
+        shoot(handle, where);
+        return out;
+    }
+    static void shoot(int handle, const std::string& name) {
+        const char* dir = std::getenv("KIT_QT_SHOTS");
+        if (!dir || !*dir) return;
+        kit::qt::window_widget(handle)->grab().save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+    }
+    static bool has(const seen& s, const std::string& text) {
+        return std::find(s.texts.begin(), s.texts.end(), text) != s.texts.end();
+    }
+
+    fs::path dir_, old_;
+};
+
+// The section and its gradient at the screen's 1280 x 800, for a long line
+// (a page much wider than the window) and a short deep one (a tall page).
+TEST_F(QtPanteroLegible, SectionAndGradientAt1280) {
+    struct Case {
+        const char* name;
+        int stations;
+        float step, depth;
+    };
+    for (const Case& c : {Case{"long", 21, 100.0f, 300.0f}, Case{"deep", 5, 50.0f, 550.0f}}) {
+        SCOPED_TRACE(c.name);
+        make_section(c.stations, c.step, c.depth);
+        const std::string name = c.name;
+        session({{[] { return program_waits() && child() && child()->isVisible(); },
+                  [&] {
+                      const seen main = expect_legible(0, "pantero_section_" + name);
+                      EXPECT_FALSE(main.texts.empty());
+                      const seen grad = expect_legible(grd_plot::IWINGRD, "pantero_gradient_" + name);
+                      EXPECT_TRUE(has(grad, "|Gradient| of log10(Resistivity)")) << "the plot's title";
+                      EXPECT_TRUE(has(grad, "Station")) << "the horizontal axis's title";
+                      EXPECT_TRUE(has(grad, "Elevation (m)")) << "the vertical axis's title";
+                      EXPECT_TRUE(has(grad, "|Gradient|")) << "the colour scale's title";
+                      choose_from_menu_bar(child(), "Exit Plot", "");
+                  }}},
+                20000);
+        int32_t status = 0;
+        grd_plot::grd_plot_review("ex.m1d", status);
+        EXPECT_EQ(status, 0);
+    }
+}
+
+}  // namespace

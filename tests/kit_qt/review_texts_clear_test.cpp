@@ -1,0 +1,272 @@
+// No text of a review picture is crossed by what the picture plots: the
+// header blocks, titles and legends of Kaspero's review, Braxenol's and
+// Mirso's progress plots and Mirso's review, and the title blocks of the
+// plan views, stand where no data or model curve, error bar, marker or
+// loop runs. Each picture is drawn with the example line's data in a
+// 1280 x 800 main window and looked at as the window shows it there and
+// in the drawing area of a 1920 x 1080 screen.
+#include <gtest/gtest.h>
+
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/fortran_format.h"
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
+#include "engine/braxenol.h"
+#include "engine/inv_data.h"
+#include "front_end/kaspero_read_model.h"
+#include "front_end/qcc_plot.h"
+#include "inloop_inversion/ivx_models.h"
+#include "inloop_inversion/m1d_plot.h"
+#include "inloop_inversion/mirso.h"
+#include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/qcc_review.h"
+#include "inversion_files/ivx_data.h"
+#include "kit/core/state.h"
+#include "kit/render/png.h"
+#include "kit/render/raster.h"
+#include "kit/render/text_fit.h"
+#include "kit/render/vector.h"
+#include "modelling/m1d_data.h"
+#include "modelling/quola_app.h"
+#include "review_plots/qcm_plot.h"
+#include "x_display.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace kit_qt_test;
+namespace kr = kit::render;
+
+// A 1920 x 1080 screen's main window less its menu and status bars.
+constexpr int kWideW = 1920, kWideH = 1020;
+
+class ReviewTextsClear : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string why;
+        if (!start_display(why)) GTEST_SKIP() << why;
+        begin_test();
+        log_file::reset();
+        stop_program_hook::install(stop_program_hook::throw_stopped);
+        fortran_format::register_with_kit();
+        std::string tmpl = (fs::temp_directory_path() / "review_texts_clear.XXXXXX").string();
+        dir_ = mkdtemp(tmpl.data());
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+    }
+    void TearDown() override {
+        if (!kit::qt::running()) return;
+        end_test();
+        log_file::reset();
+        stop_program_hook::install({});
+        prg::set(prg::id::test);
+        fs::current_path(old_);
+        std::error_code ec;
+        fs::remove_all(dir_, ec);
+    }
+
+    static void open_main_window(const char* owner, int menu, const char* title) {
+        kit::set_resource_owner(owner);
+        kit::WInitialise("");
+        kit::WindowOpen(7, 0, 0, 1280, 800, menu, title);
+        kit::status_bar_parts({200, -1});
+    }
+
+    std::string copy_data(const std::string& base, std::initializer_list<const char*> exts) {
+        for (const char* e : exts)
+            fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review/line10" / (base + e), dir_ / (base + e),
+                          fs::copy_options::overwrite_existing);
+        return (dir_ / (base + *exts.begin())).string();
+    }
+
+    // Whether the segment a-b (pixels) runs through the box.
+    static bool through(const kr::text_box& b, kr::vpoint a, kr::vpoint c) {
+        return kr::clip_segment(a, c, b.x1, b.y1, b.x2, b.y2);
+    }
+
+    // Every text of window 0's picture at w x h pixels against every line,
+    // polyline and marker drawn there (frames excepted: a text may stand
+    // inside a frame), each line as far as its clip lets it show.
+    static void expect_clear_at(int w, int h, const std::string& where) {
+        const auto* d = kit::detail::window(0);
+        ASSERT_NE(d, nullptr);
+        const kr::display_list drawn = kr::fit_texts(d->draw.list, w, h);
+        const auto px = [&](const kr::point& p) { return kr::vpoint{p.x * w, (1.0 - p.y) * h}; };
+        struct seg {
+            kr::vpoint a, b;
+        };
+        std::vector<seg> lines;
+        const auto add = [&](kr::point a, kr::point b, const kr::pen& p) {
+            kr::vpoint u{a.x, a.y}, v{b.x, b.y};
+            if (p.clip && !kr::clip_segment(u, v, p.clip->x1, p.clip->y1, p.clip->x2, p.clip->y2)) return;
+            lines.push_back({px({u.x, u.y}), px({v.x, v.y})});
+        };
+        std::vector<kr::text_box> marks;
+        std::vector<const kr::text_item*> texts;
+        for (const auto& it : drawn.items) {
+            if (const auto* l = std::get_if<kr::line_item>(&it)) add(l->a, l->b, l->p);
+            if (const auto* l = std::get_if<kr::polyline_item>(&it))
+                for (std::size_t i = 1; i < l->points.size(); ++i) add(l->points[i - 1], l->points[i], l->p);
+            if (const auto* m = std::get_if<kr::marker_item>(&it)) {
+                const kr::vpoint c = px(m->at);
+                const double r = 0.5 * m->size * h;
+                if (!m->p.clip || (m->at.x >= m->p.clip->x1 && m->at.x <= m->p.clip->x2 &&
+                                   m->at.y >= m->p.clip->y1 && m->at.y <= m->p.clip->y2))
+                    marks.push_back({c.x - r, c.y - r, c.x + r, c.y + r});
+            }
+            if (const auto* t = std::get_if<kr::text_item>(&it); t && !t->text.empty()) texts.push_back(t);
+        }
+        if (const char* dir = std::getenv("KIT_QT_SHOTS"); dir && *dir)
+            kr::write_png(std::string(dir) + "/" + where + "_" + std::to_string(w) + ".png", kr::rasterise(drawn, w, h));
+        ASSERT_FALSE(lines.empty()) << where << ": nothing plotted";
+        ASSERT_FALSE(texts.empty()) << where << ": no texts";
+        for (const kr::text_item* t : texts) {
+            kr::text_box b = kr::ink_box(*t, w, h);
+            if (b.x2 <= b.x1) continue;
+            // A line that only touches the ink's outermost pixels does not cross it.
+            b = {b.x1 + 1, b.y1 + 1, b.x2 - 1, b.y2 - 1};
+            const std::string what = where + " at " + std::to_string(w) + "x" + std::to_string(h) + ": \"" +
+                                     t->text + "\"";
+            bool crossed = false;
+            for (const seg& s : lines) crossed = crossed || through(b, s.a, s.b);
+            EXPECT_FALSE(crossed) << what << " is crossed by a line";
+            bool covered = false;
+            for (const kr::text_box& m : marks)
+                covered = covered || (m.x1 < b.x2 && b.x1 < m.x2 && m.y1 < b.y2 && b.y1 < m.y2);
+            EXPECT_FALSE(covered) << what << " is covered by a marker";
+        }
+    }
+
+    static void expect_clear(const std::string& where) {
+        auto* canvas = kit::qt::canvas_of(0);
+        ASSERT_NE(canvas, nullptr);
+        expect_clear_at(canvas->width(), canvas->height(), where);
+        expect_clear_at(kWideW, kWideH, where);
+    }
+
+    static bool shown(int dialog_id) {
+        QDialog* d = kit::qt::dialog_widget(dialog_id);
+        return d && d->isVisible();
+    }
+    static void close_tool(int dialog_id, int button) {
+        QDialog* d = kit::qt::dialog_widget(dialog_id);
+        ASSERT_NE(d, nullptr);
+        auto* b = d->findChild<QPushButton*>(QString::number(button));
+        ASSERT_NE(b, nullptr) << button;
+        b->click();
+    }
+
+    fs::path dir_, old_;
+};
+
+constexpr const char* kLine = "line10_inloop";
+
+TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
+    prg::set(prg::id::kaspero);
+    std::string file = copy_data(kLine, {".ivx", ".m1d"});
+    open_main_window("kaspero", 0, "KASPERO");
+    ASSERT_EQ(kaspero_model::read_model(file), 0);
+    ASSERT_EQ(qcm_plot::plot_map_view(file), 0);
+    expect_clear("kaspero_plan");
+
+    qcc_plot::reset();
+    std::string date, time;
+    qcc_plot::qcc_plot_initialize(date, time);
+    session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },
+              [] {
+                  expect_clear("kaspero_review");
+                  close_tool(qcc_plot::IDD_REVIEW, 1068);
+              }}},
+            20000);
+    EXPECT_EQ(qcc_plot::qcc_review(file), 0);
+}
+
+TEST_F(ReviewTextsClear, BraxenolProgressPlot) {
+    prg::set(prg::id::braxenol);
+    std::string file = copy_data(kLine, {".ivx"});
+    void (*volatile entry)() = &engine::braxenol;  // the engine's resources
+    ASSERT_NE(entry, nullptr);
+    open_main_window("braxenol", 30001, "BRAXENOL");
+    ASSERT_EQ(engine::read_model(file), 0);
+    EXPECT_EQ(inv_data::inv_data_allocate(), 0);
+    ASSERT_TRUE(engine::invert_sounding(ivx_data::NTrn));
+    expect_clear("braxenol_progress");
+}
+
+TEST_F(ReviewTextsClear, MirsoReviewAndProgressPlot) {
+    prg::set(prg::id::mirso);
+    std::string file = copy_data(kLine, {".ivx", ".m1d"});
+    copy_data(std::string(kLine) + "L", {".m1d"});
+    open_main_window("mirso", 0, "MIRSO");
+    namespace iv = inloop_inversion::ivx_data;
+    iv::md.reset();
+    inloop_inversion::pyl_data::st.reset();
+    ASSERT_EQ(inloop_inversion::read_model(file), 0);
+    ASSERT_EQ(iv::m1d_read((dir_ / (std::string(kLine) + "L.m1d")).string()), 0);
+    // Each model's response: the observed transient scaled a little.
+    for (auto* models : {&iv::md.hS1D, &iv::md.hL1D})
+        for (std::size_t q = 0; q < models->size(); ++q) {
+            iv::hm1d& m = (*models)[q];
+            const auto& r = ::ivx_data::hTrn[q];
+            m.NTW = std::min(r.NTW, iv::MTW);
+            for (int32_t i = 0; i < m.NTW; ++i) {
+                m.fTime[static_cast<std::size_t>(i)] = r.FTWC[static_cast<std::size_t>(i)];
+                m.fCalc[static_cast<std::size_t>(i)] = r.FNVOBS[static_cast<std::size_t>(i)] * 1.02f;
+            }
+            m.fMisfit = models == &iv::md.hS1D ? 1.21f : 1.05f;
+        }
+    // Nine passes, as many as one station's layered inversion shows.
+    const int32_t k = ::ivx_data::NTrn;
+    std::vector<iv::hm1d> passes;
+    for (int pass = 0; pass < 9; ++pass) {
+        iv::hm1d m = iv::md.hL1D[static_cast<std::size_t>(k - 1)];
+        m.iTrn = k;
+        for (int32_t j = 0; j < m.NLayer; ++j) m.fRes[static_cast<std::size_t>(j)] *= 1.0f + 0.2f * pass;
+        m.fMisfit = 9.0f - pass;
+        passes.push_back(m);
+    }
+    int32_t status = 0;
+    inloop_inversion::m1d_plot::m1d_plot_show(static_cast<int32_t>(passes.size()), passes, status);
+    ASSERT_EQ(status, 0);
+    expect_clear("mirso_progress");
+
+    namespace qp = inloop_inversion::qcc_plot;
+    session({{[] { return program_waits() && shown(qp::IDD_REVIEW); },
+              [] {
+                  expect_clear("mirso_review");
+                  close_tool(qp::IDD_REVIEW, 1075);
+              }}},
+            20000);
+    qp::qcc_review(file, status);
+}
+
+TEST_F(ReviewTextsClear, QuolaPlanView) {
+    prg::set(prg::id::quola);
+    open_main_window("quola", 0, "QUOLA");
+    int32_t st = 0;
+    m1d_data::initmodel(st);
+    ASSERT_EQ(st, 0);
+    // A loop that fills the map to its top, with receivers inside and out.
+    m1d_data::TXDX = 400.0f;
+    m1d_data::TXDY = 400.0f;
+    m1d_data::NRX = 3;
+    for (int i = 0; i < 3; ++i) {
+        m1d_data::XRX[static_cast<std::size_t>(i)] = -100.0f + 250.0f * static_cast<float>(i);
+        m1d_data::YRX[static_cast<std::size_t>(i)] = 0.0f;
+    }
+    modelling::qcm_plot::plot_map_view("model.in", st);
+    ASSERT_EQ(st, 0);
+    expect_clear("quola_plan");
+}
+
+}  // namespace
