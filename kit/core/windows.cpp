@@ -25,6 +25,7 @@ void place(window_info& w, int x, int y, int width, int height, int def_w, int d
     w.height = height > 0 ? height : def_h;
     w.x = x >= 0 ? x : (sw - w.width) / 2;
     w.y = y >= 0 ? y : (sh - w.height) / 2;
+    w.default_place = x < 0 && y < 0;
 }
 
 void size_drawable(detail::window_rec& w) {

@@ -38,6 +38,9 @@ struct window_info {
     int handle = 0;
     int flags = 0;
     int x = 0, y = 0, width = 0, height = 0;
+    // Placed by the kit (x, y = -1, -1): a front end may move it clear of
+    // the window of the program that started this one.
+    bool default_place = false;
     int menu = 0;
     std::string title;
     std::vector<std::string> status;

@@ -5,6 +5,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
@@ -229,10 +230,41 @@ void canvas::wheelEvent(QWheelEvent* e) {
 
 window_view::window_view(front& fe, int handle, QWidget* parent)
     : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()), fe_(fe), handle_(handle) {
-    canvas_ = new canvas(fe, handle, 0, 0, this);
-    setCentralWidget(canvas_);
+    if (auto* s = fe.screen()) setScreen(s);
+    auto* centre = new QWidget(this);
+    auto* row = new QHBoxLayout(centre);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    canvas_ = new canvas(fe, handle, 0, 0, centre);
+    room_ = new QWidget(centre);
+    room_->setObjectName(QStringLiteral("tool room"));
+    room_->hide();
+    row->addWidget(canvas_, 1);
+    row->addWidget(room_);
+    setCentralWidget(centre);
     setFocusProxy(canvas_);
     canvas_->setCursor(QCursor(Qt::ArrowCursor));
+}
+
+void window_view::leave_room(int width, bool right) {
+    width = std::max(0, width);
+    if (width == room_width_ && (width == 0 || right == room_right_)) return;
+    auto* row = static_cast<QHBoxLayout*>(centralWidget()->layout());
+    if (right != room_right_) {
+        row->removeWidget(room_);
+        row->insertWidget(right ? 1 : 0, room_);
+        room_right_ = right;
+    }
+    room_width_ = width;
+    room_->setFixedWidth(std::max(1, width));
+    room_->setVisible(width > 0);
+    // At once: the tool window is placed against the plot's new edge, and
+    // the program hears of the plot's new size (a resize) as from the user.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (auto* l = layout()) l->activate();
+        row->activate();
+    }
 }
 
 void window_view::place() {
