@@ -41,7 +41,7 @@ namespace {
 
 // What a title bar takes beside its title: the icon, the frame's buttons
 // (close, and for some window managers shade, minimise, maximise) and margins.
-constexpr int title_bar_extra = 140;
+constexpr int title_bar_extra = 110;
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 

@@ -34,7 +34,6 @@
 class QButtonGroup;
 class QEventLoop;
 class QLabel;
-class QPlainTextEdit;
 class QPrinter;
 class QScreen;
 
@@ -93,8 +92,6 @@ public:
     // docked there; 0 gives the plot the whole width again.
     void leave_room(int width, bool right);
     int room() const { return room_width_; }
-    // The log lines of the window as a scrolling text over the plot area.
-    void show_log();
 
 protected:
     void closeEvent(QCloseEvent*) override;
@@ -112,8 +109,6 @@ private:
     QWidget* room_ = nullptr;  // beside the canvas: where a docked tool window stands
     int room_width_ = 0;
     bool room_right_ = true;
-    QPlainTextEdit* log_ = nullptr;
-    size_t log_shown_ = 0;
     const menu_template* menu_ = nullptr;
     std::map<int, std::vector<QAction*>> actions_;   // command -> actions
     std::map<int, QAction*> popups_;                 // popup command -> its menu's action

@@ -370,22 +370,29 @@ TEST_F(QtDialogs, AToolWindowPutOverTheMainWindowOpensBesideIt) {
     EXPECT_EQ(dlg->y(), 130);
     kit::WDialogUnload();
 
-    // Too little room on either side: against the screen's edge on the
-    // roomier side, over as little of the window as it can.
+    // Too little room on either side, but enough beside a window moved
+    // over: the window moves over, the dialog goes beside it.
     const QRect screen = main->screen()->availableGeometry();
-    main->setGeometry(screen.x() + 40, screen.y() + 40, screen.width() - 140, 500);
-    ASSERT_TRUE(settle([&] { return main->frameGeometry().right() >= screen.right() - 110; }));
+    const auto canvas_rect = [] {
+        auto* c = kit::qt::canvas_of(0);
+        return QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
+    };
+    main->setGeometry(screen.x() + 100, screen.y() + 40, screen.width() - 2 * w - 40, 500);
+    ASSERT_TRUE(settle([&] { return main->frameGeometry().x() == screen.x() + 100; }));
     kit::WDialogLoad(102);
     kit::WDialogShow(main->frameGeometry().right() - w, 130, 0, kit::show_modeless);
     dlg = kit::qt::dialog_widget(102);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    EXPECT_EQ(dlg->frameGeometry().right(), screen.right());
+    EXPECT_FALSE(dlg->frameGeometry().intersects(main->frameGeometry()));
+    EXPECT_TRUE(screen.contains(dlg->frameGeometry()));
     EXPECT_EQ(dlg->y(), 130);
+    EXPECT_EQ(kit::WInfoWindow(kit::WindowXPos), main->x()) << "the program knows where its window went";
     kit::WDialogUnload();
 
-    // A main window as wide as the screen leaves no room: the dialog stays
-    // where the program put it.
+    // A main window as wide as the screen: its plot leaves room at the side
+    // the program asked for, the dialog stands there, and the plot gets the
+    // room back when the dialog goes.
     main->setGeometry(screen.x(), screen.y() + 40, screen.width(), 500);
     ASSERT_TRUE(settle([&] { return main->frameGeometry().width() >= screen.width(); }));
     kit::WDialogLoad(102);
@@ -393,8 +400,17 @@ TEST_F(QtDialogs, AToolWindowPutOverTheMainWindowOpensBesideIt) {
     dlg = kit::qt::dialog_widget(102);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    EXPECT_EQ(dlg->pos(), QPoint(screen.right() - 300, 150));
+    EXPECT_FALSE(dlg->frameGeometry().intersects(canvas_rect()));
+    EXPECT_GT(dlg->x(), canvas_rect().right());
+    EXPECT_TRUE(screen.contains(dlg->frameGeometry()));
+    EXPECT_EQ(kit::WInfoWindow(kit::WindowWidth), kit::qt::canvas_of(0)->width());
+    // The program hears of its plot's new size.
+    bool resized = false;
+    for (received r = next_message(300); r.type != kit::msg_timer; r = next_message(300))
+        resized = resized || (r.type == kit::msg_resize && r.msg.VALUE1 == kit::qt::canvas_of(0)->width());
+    EXPECT_TRUE(resized);
     kit::WDialogUnload();
+    EXPECT_TRUE(settle([&] { return kit::qt::canvas_of(0)->width() == main->width(); }));
 }
 
 TEST_F(QtDialogs, TabPagesAreTheirOwnLoadedDialogs) {

@@ -35,7 +35,9 @@ protected:
         tmd_data::tmd_initialize(ierr);
         qcs_plot::reset();
         kit::WInitialise("");
-        kit::WindowOpen(7, -1, -1, 1000, 740, 0, "Veltris");
+        // At the screen's left: the review's tool window goes beside the
+        // plot, which keeps the size the clicks below are reckoned in.
+        kit::WindowOpen(7, 0, 0, 860, 740, 0, "Veltris");
         handle_ = kit::WInfoWindow(kit::WindowHandle);
         tmd_data::hTemSurvey.iTemArray = 1;
         for (int k = 0; k < 5; ++k) {
