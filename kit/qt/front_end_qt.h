@@ -34,6 +34,7 @@
 class QButtonGroup;
 class QEventLoop;
 class QLabel;
+class QPlainTextEdit;
 class QPrinter;
 class QScreen;
 
@@ -92,6 +93,9 @@ public:
     // docked there; 0 gives the plot the whole width again.
     void leave_room(int width, bool right);
     int room() const { return room_width_; }
+    // The window's log while it is on show: scrolling text in the desktop's
+    // font over the drawing area, every line kept.
+    void show_log();
 
 protected:
     void closeEvent(QCloseEvent*) override;
@@ -109,6 +113,9 @@ private:
     QWidget* room_ = nullptr;  // beside the canvas: where a docked tool window stands
     int room_width_ = 0;
     bool room_right_ = true;
+    QPlainTextEdit* log_ = nullptr;
+    size_t log_shown_ = 0;
+    uint64_t log_epoch_ = 0;
     const menu_template* menu_ = nullptr;
     std::map<int, std::vector<QAction*>> actions_;   // command -> actions
     std::map<int, QAction*> popups_;                 // popup command -> its menu's action

@@ -10,6 +10,8 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
 
 #include <algorithm>
@@ -323,7 +325,55 @@ void window_view::sync() {
             if (parts_[i]->text() != t) parts_[i]->setText(t);
         }
     }
+    show_log();
     canvas_->invalidate();
+}
+
+void window_view::show_log() {
+    const std::vector<std::string>* lines = log_area_on_show(handle_);
+    if (!lines) {
+        if (log_ && !log_->isHidden()) log_->hide();
+        return;
+    }
+    if (!log_) {
+        log_ = new QPlainTextEdit(canvas_);
+        log_->setObjectName(QStringLiteral("log"));
+        log_->setReadOnly(true);
+        // Keys still go to the program; the wheel and the scroll bar scroll.
+        log_->setFocusPolicy(Qt::NoFocus);
+        log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        log_->setFrameShape(QFrame::NoFrame);
+        log_->setFont(QApplication::font());
+        QPalette pal = log_->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Text, Qt::black);
+        log_->setPalette(pal);
+        auto* fill = new QVBoxLayout(canvas_);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(log_);
+        log_shown_ = 0;
+        log_epoch_ = 0;
+    }
+    const auto* rec = detail::window(handle_);
+    const uint64_t epoch = rec ? rec->log_epoch : 0;
+    if (epoch != log_epoch_ || lines->size() < log_shown_) {
+        log_->clear();
+        log_shown_ = 0;
+        log_epoch_ = epoch;
+    }
+    QScrollBar* bar = log_->verticalScrollBar();
+    const bool at_end = bar->value() >= bar->maximum();
+    if (log_shown_ < lines->size()) {
+        QStringList more;
+        for (size_t i = log_shown_; i < lines->size(); ++i) more << qs((*lines)[i]);
+        log_->appendPlainText(more.join(QChar('\n')));
+        log_shown_ = lines->size();
+    }
+    if (at_end) bar->setValue(bar->maximum());
+    if (log_->isHidden()) {
+        log_->show();
+        bar->setValue(bar->maximum());
+    }
 }
 
 void window_view::build_menu(const menu_template* m) {

@@ -74,7 +74,7 @@ protected:
         if (!kit::qt::running()) return;
         end_test();
         kit::qt::running()->use_screen(nullptr);
-        unsetenv("TEM_KIT_OPENER");
+        unsetenv("TEM_OPENER_WINDOW");
         log_file::reset();
         stop_program_hook::install({});
         prg::set(prg::id::test);
@@ -119,7 +119,7 @@ protected:
     // The tool window lies on the screen and off the plot it works on (the
     // whole drawing area of the main window), and the plot keeps most of
     // the window.
-    static void check_clear(int dialog_id, const std::string& where) {
+    void check_clear(int dialog_id, const std::string& where) {
         QDialog* d = kit::qt::dialog_widget(dialog_id);
         ASSERT_NE(d, nullptr) << where;
         ASSERT_TRUE(settle([d] { return d->isVisible(); })) << where;
@@ -137,6 +137,16 @@ protected:
         EXPECT_GE(plot.width(), main->width() / 2) << where << ": the plot gave up most of the window";
         // The program knows the plot's size as shown.
         EXPECT_EQ(kit::WInfoWindow(kit::WindowWidth), c->width()) << where;
+        // With KIT_QT_SHOTS naming a folder, the screen is saved there.
+        if (const char* dir = std::getenv("KIT_QT_SHOTS"); dir && *dir) {
+            std::string name = where;
+            for (char& ch : name)
+                if (ch == ' ') ch = '_';
+            const auto& p = GetParam();
+            name += "_" + std::to_string(p.width) + (p.maximised ? "_max" : "");
+            QTest::qWait(100);
+            main->screen()->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
+        }
     }
 
     static void press(int dialog_id, int button) {
@@ -174,7 +184,7 @@ TEST_P(QtToolWindows, KasperoReview) {
     std::string date, time;
     qcc_plot::qcc_plot_initialize(date, time);
     session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },
-              [] {
+              [this] {
                   check_clear(qcc_plot::IDD_REVIEW, "kaspero review");
                   press(qcc_plot::IDD_REVIEW, 1068);
               }}},
@@ -208,7 +218,7 @@ TEST_P(QtToolWindows, MirsoReview) {
     namespace qp = inloop_inversion::qcc_plot;
     int32_t status = 0;
     session({{[] { return program_waits() && shown(qp::IDD_REVIEW); },
-              [] {
+              [this] {
                   check_clear(qp::IDD_REVIEW, "mirso review");
                   press(qp::IDD_REVIEW, 1075);
               }}},
@@ -223,7 +233,7 @@ TEST_P(QtToolWindows, VeltrisPseudosectionAndDecayCurves) {
     ASSERT_EQ(ierr, 0);
     int32_t iTrn = 1, iFlag = 0;
     session({{[] { return program_waits() && shown(118); },
-              [] {
+              [this] {
                   check_clear(118, "veltris pseudosection");
                   press(118, 1087);
               }}},
@@ -231,7 +241,7 @@ TEST_P(QtToolWindows, VeltrisPseudosectionAndDecayCurves) {
     qcs_plot::qcs_review(iTrn, iFlag, ierr);
     iTrn = 2;
     session({{[] { return program_waits() && shown(115); },
-              [] {
+              [this] {
                   check_clear(115, "veltris decay curves");
                   press(115, 1087);
               }}},
@@ -243,7 +253,7 @@ TEST_P(QtToolWindows, VeltrisAverageRepeats) {
     read_veltris_line();
     int32_t status = 0;
     session({{[] { return program_waits() && shown(109); },
-              [] {
+              [this] {
                   check_clear(109, "veltris average repeats");
                   press(109, 1010);
               }}},
@@ -261,7 +271,7 @@ TEST_P(QtToolWindows, StartedProgramOpensClearOfItsOpener) {
     const QRect opener((W - w) / 2, (H - h) / 2, w, h);
     const std::string v = std::to_string(opener.x()) + " " + std::to_string(opener.y()) + " " +
                           std::to_string(opener.width()) + " " + std::to_string(opener.height());
-    setenv("TEM_KIT_OPENER", v.c_str(), 1);
+    setenv("TEM_OPENER_WINDOW", v.c_str(), 1);
     kit::WInitialise("");
     kit::WindowOpen(7, -1, -1, w, h, 0, "BRAXENOL");
     QMainWindow* win = kit::qt::window_widget(0);
@@ -284,7 +294,7 @@ TEST_P(QtToolWindows, StartedProgramIsToldOfItsOpener) {
     QMainWindow* win = kit::qt::window_widget(0);
     ASSERT_TRUE(settle([win] { return win->isVisible(); }));
     const std::string out = (dir_ / "env.txt").string();
-    kit::IOsCommand({"sh", "-c", "printf '%s' \"$TEM_KIT_OPENER\" > '" + out + "'"}, kit::cmd_wait);
+    kit::IOsCommand({"sh", "-c", "printf '%s' \"$TEM_OPENER_WINDOW\" > '" + out + "'"}, kit::cmd_wait);
     std::ifstream in(out);
     std::string got;
     std::getline(in, got);
