@@ -18,6 +18,10 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QApplication>
 
 #include <cmath>
 #include <type_traits>
@@ -81,6 +85,17 @@ const bool templates = [] {
                                    kit::ctl(1053, control_kind::default_button, "Continue"),
                                    kit::ctl(1054, control_kind::push_button, "Cancel")},
                                   1053, 1054));
+    // A small dialog with a long title, and a grid whose cells hold more
+    // than its columns' template widths.
+    kit::register_dialog(kit::dlg("qt_dialogs", 110, "Select the file types to save with the reviewed data", 60, 30,
+                                  {kit::ctl(1090, control_kind::default_button, "OK", 5, 10, 40, 14)}, 1090, 0));
+    kit::register_dialog(kit::dlg(
+        "qt_dialogs", 111, "Annotation", 0, 0,
+        {kit::grid_ctl(1058, {kit::col("Author", control_kind::edit, 30), kit::col("Date", control_kind::edit, 20),
+                              kit::col("Report", control_kind::edit, 30)},
+                       30),
+         kit::ctl(1053, control_kind::default_button, "Continue"), kit::ctl(1054, control_kind::push_button, "Cancel")},
+        1053, 1054));
     return true;
 }();
 
@@ -413,6 +428,48 @@ TEST_F(QtDialogs, AToolWindowPutOverTheMainWindowOpensBesideIt) {
     EXPECT_TRUE(settle([&] { return kit::qt::canvas_of(0)->width() == main->width(); }));
 }
 
+TEST_F(QtDialogs, ADialogIsWideEnoughForItsTitle) {
+    kit::WDialogLoad(110);
+    kit::WDialogShow(-1, -1, 0, kit::show_modeless);
+    QDialog* d = kit::qt::dialog_widget(110);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()));
+    EXPECT_EQ(kit::WInfoDialog(kit::DialogWidth), d->width());
+    kit::WDialogUnload();
+}
+
+TEST_F(QtDialogs, GridColumnsShowTheirCellsAndShareTheRoom) {
+    kit::WDialogLoad(111);
+    const std::vector<std::string> row{"R. Field-Geophysicist", "18/12/2026", "Report TEM-2026-114 (draft)"};
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) kit::WGridPutCellString(1058, c, r, row[static_cast<size_t>(c - 1)]);
+    kit::WDialogShow(-1, -1, 0, kit::show_modeless);
+    QDialog* d = kit::qt::dialog_widget(111);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    auto* t = child<QTableWidget>(d, 1058);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(settle([t] { return t->item(0, 1) && t->item(0, 1)->text() == "18/12/2026"; }));
+    // Every cell whole, and no sideways scrolling in a dialog with room.
+    QStringList cut;
+    for (int c = 0; c < 3; ++c)
+        if (t->columnWidth(c) < t->fontMetrics().horizontalAdvance(t->item(0, c)->text())) cut << t->item(0, c)->text();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+    EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
+    // More than a handful of its rows show.
+    EXPECT_GE(t->rowAt(t->viewport()->height() - 1), 9);
+    // Enlarged, every column gets some of the new width, the first as well as the last.
+    std::vector<int> before;
+    for (int c = 0; c < 3; ++c) before.push_back(t->columnWidth(c));
+    d->resize(d->width() + 300, d->height());
+    ASSERT_TRUE(settle([&] { return t->columnWidth(0) > before[0]; }));
+    for (int c = 0; c < 3; ++c) EXPECT_GT(t->columnWidth(c), before[static_cast<size_t>(c)] + 40) << c;
+    kit::WDialogUnload();
+}
+
 TEST_F(QtDialogs, TabPagesAreTheirOwnLoadedDialogs) {
     kit::WDialogLoad(103);
     kit::WDialogPutString(1010, "Line 5");
@@ -497,6 +554,13 @@ TEST_F(QtDialogs, TheFileSelectorIsQtsAndAnswersWithAFullPath) {
     QStringList filters;
     when_up<QFileDialog>([&](QFileDialog* fd) {
         EXPECT_EQ(fd->windowTitle(), QStringLiteral("Open KASPERO data file."));
+        // Wide enough for its name, size, type and date columns.
+        if (auto* tree = fd->findChild<QTreeView*>("treeView")) {
+            int columns = 0;
+            for (int c = 0; c < tree->header()->count(); ++c) columns += tree->header()->sectionSizeHint(c);
+            EXPECT_GE(tree->viewport()->width(), columns);
+        }
+        EXPECT_GE(fd->width(), fd->fontMetrics().horizontalAdvance(QChar('x')) * 100);
         EXPECT_EQ(fd->directory().absolutePath(), QString::fromStdString(dir.string()));
         filters = fd->nameFilters();
         fd->findChild<QLineEdit*>("fileNameEdit")->setText("line1.IVX");
