@@ -701,6 +701,11 @@ void dialog_view::place_tool(QPoint at) {
     move(r.left() + (r.width() - size.width()) / 2, fit_y(std::max(at.y(), r.top() - deco.top())));
 }
 
+void dialog_view::follow_main_window() {
+    if (modal_ || !isVisible() || (d_.x == -1 && d_.y == -1)) return;
+    place_tool(QPoint(d_.x, d_.y));
+}
+
 static void place_centred(QDialog& w) {
     QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
     const QRect g = s ? s->geometry() : QRect(0, 0, 1920, 1080);

@@ -518,6 +518,10 @@ QWidget* front::main_widget() {
     return it->second;
 }
 
+void front::main_window_changed() {
+    for (auto& [model, v] : dialogs_) v->follow_main_window();
+}
+
 void front::forget_all() {
     for (auto& [model, v] : dialogs_) {
         v->hide();

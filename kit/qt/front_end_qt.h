@@ -136,6 +136,9 @@ public:
     int run_modal();
     void show_modeless();
     bool docked() const { return docked_; }
+    // The main window was maximised or restored: a tool window on show
+    // takes its place by it again.
+    void follow_main_window();
     // A page dialog was unloaded: its widgets take no more input.
     void forget(const dialog* gone);
     bool uses(const dialog* d) const;
@@ -231,6 +234,8 @@ public:
     void use_screen(QScreen* s) { screen_ = s; }
     // Whether the program is waiting for input (in WMessage).
     bool waiting() const { return waiting_ != nullptr; }
+    // The main window changed its state: the tool windows follow it.
+    void main_window_changed();
     // Closes every view (before the kit's state is reset under them).
     void forget_all();
 

@@ -1,5 +1,6 @@
 // Windows of the Qt front end: the canvas that shows a display list, and the
 // main and child windows around it (menu bar, status bar).
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
@@ -445,6 +446,10 @@ void window_view::changeEvent(QEvent* e) {
         m.WIN = handle_;
         fe_.push(msg_expose, m);
     }
+    // Maximised or restored: once the window manager has given the window
+    // its new size, the tool windows on show keep clear of the plot.
+    if (handle_ == 0 && state != 0 && state != shown_state_)
+        QTimer::singleShot(150, this, [this] { fe_.main_window_changed(); });
     shown_state_ = state;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 
 #include "common/fortran_format.h"
@@ -45,6 +46,10 @@ struct screen_case {
     int width, height;
     bool maximised;
 };
+
+void PrintTo(const screen_case& c, std::ostream* os) {
+    *os << c.width << "x" << c.height << (c.maximised ? ", maximised" : "");
+}
 
 std::string case_name(const ::testing::TestParamInfo<screen_case>& i) {
     return std::to_string(i.param.width) + "x" + std::to_string(i.param.height) +
@@ -186,6 +191,18 @@ TEST_P(QtToolWindows, KasperoReview) {
     session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },
               [this] {
                   check_clear(qcc_plot::IDD_REVIEW, "kaspero review");
+                  if (!GetParam().maximised) {
+                      // Maximised while the tool window is up: it keeps clear.
+                      QMainWindow* w = kit::qt::window_widget(0);
+                      w->setWindowState(Qt::WindowMaximized);
+                      w->setGeometry(w->screen()->availableGeometry());
+                      QDialog* d = kit::qt::dialog_widget(qcc_plot::IDD_REVIEW);
+                      auto* c = kit::qt::canvas_of(0);
+                      EXPECT_TRUE(settle([d, c] {
+                          return !d->frameGeometry().intersects(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
+                      }, 3000));
+                      check_clear(qcc_plot::IDD_REVIEW, "kaspero review, maximised meanwhile");
+                  }
                   press(qcc_plot::IDD_REVIEW, 1068);
               }}},
             20000);
