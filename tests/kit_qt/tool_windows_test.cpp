@@ -35,6 +35,7 @@
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"
+#include "review_setup.h"
 #include "x_display.h"
 
 namespace {
@@ -65,27 +66,14 @@ protected:
         for (QScreen* s : QGuiApplication::screens())
             if (s->geometry().size() == QSize(GetParam().width, GetParam().height)) chosen = s;
         if (!chosen) GTEST_SKIP() << "no screen of that size on the test display";
-        begin_test();
+        ASSERT_TRUE(setup_.begin("qt_tool_windows", why)) << why;
         kit::qt::running()->use_screen(chosen);
-        log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
-        fortran_format::register_with_kit();
-        std::string tmpl = (fs::temp_directory_path() / "qt_tool_windows.XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        dir_ = setup_.dir();
     }
     void TearDown() override {
-        if (!kit::qt::running()) return;
-        end_test();
-        kit::qt::running()->use_screen(nullptr);
+        if (kit::qt::running()) kit::qt::running()->use_screen(nullptr);
         unsetenv("TEM_OPENER_WINDOW");
-        log_file::reset();
-        stop_program_hook::install({});
-        prg::set(prg::id::test);
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
+        setup_.end();
     }
 
     // The main window as the programs open it: 5:4 within 85 % of the
@@ -111,15 +99,10 @@ protected:
     }
 
     void copy_data(const std::string& from, const std::string& base, std::initializer_list<const char*> exts) {
-        for (const char* e : exts)
-            fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / from / (base + e), dir_ / (base + e),
-                          fs::copy_options::overwrite_existing);
+        setup_.copy_data(from, base, exts);
     }
-
-    static bool shown(int dialog_id) {
-        QDialog* d = kit::qt::dialog_widget(dialog_id);
-        return d && d->isVisible();
-    }
+    static bool shown(int dialog_id) { return review_setup::shown(dialog_id); }
+    static void press(int dialog_id, int button) { review_setup::press(dialog_id, button); }
 
     // The tool window lies on the screen and off the plot it works on (the
     // whole drawing area of the main window), and the plot keeps most of
@@ -154,14 +137,6 @@ protected:
         }
     }
 
-    static void press(int dialog_id, int button) {
-        QDialog* d = kit::qt::dialog_widget(dialog_id);
-        ASSERT_NE(d, nullptr);
-        auto* b = d->findChild<QPushButton*>(QString::number(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
     // Veltris's example line, read as the program reads it.
     void read_veltris_line() {
         prg::set(prg::id::veltris);
@@ -174,10 +149,9 @@ protected:
         ASSERT_GT(tmd_data::NTrn, 0);
     }
 
-    fs::path dir_, old_;
+    review_setup setup_;
+    fs::path dir_;
 };
-
-constexpr const char* kLine = "line10_inloop";
 
 TEST_P(QtToolWindows, KasperoReview) {
     prg::set(prg::id::kaspero);
@@ -213,25 +187,9 @@ TEST_P(QtToolWindows, KasperoReview) {
 
 TEST_P(QtToolWindows, MirsoReview) {
     prg::set(prg::id::mirso);
-    copy_data("review/line10", kLine, {".ivx", ".m1d"});
-    copy_data("review/line10", std::string(kLine) + "L", {".m1d"});
     open_main_window("mirso", "MIRSO");
-    namespace iv = inloop_inversion::ivx_data;
-    iv::md.reset();
-    inloop_inversion::pyl_data::st.reset();
-    std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
-    ASSERT_EQ(inloop_inversion::read_model(file), 0);
-    ASSERT_EQ(iv::m1d_read((dir_ / (std::string(kLine) + "L.m1d")).string()), 0);
-    for (auto* models : {&iv::md.hS1D, &iv::md.hL1D})
-        for (std::size_t q = 0; q < models->size(); ++q) {
-            iv::hm1d& m = (*models)[q];
-            const auto& r = ::ivx_data::hTrn[q];
-            m.NTW = std::min(r.NTW, iv::MTW);
-            for (int32_t i = 0; i < m.NTW; ++i) {
-                m.fTime[static_cast<std::size_t>(i)] = r.FTWC[static_cast<std::size_t>(i)];
-                m.fCalc[static_cast<std::size_t>(i)] = r.FNVMOD[static_cast<std::size_t>(i)];
-            }
-        }
+    const std::string file = setup_.read_mirso_line();
+    ASSERT_FALSE(HasFailure());
     namespace qp = inloop_inversion::qcc_plot;
     int32_t status = 0;
     session({{[] { return program_waits() && shown(qp::IDD_REVIEW); },
