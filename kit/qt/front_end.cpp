@@ -2,7 +2,9 @@
 // and the bookkeeping of window and dialog views.
 #include <sys/wait.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtCore/QFile>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
@@ -15,6 +17,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtPrintSupport/QPrintDialog>
@@ -348,6 +352,22 @@ std::optional<std::vector<std::string>> front::select_file(const file_request& r
         const QSize want(std::max(fd.sizeHint().width(), fm.horizontalAdvance(QChar('x')) * 110),
                          std::max(fd.sizeHint().height(), fm.height() * 30));
         fd.resize(want.boundedTo(room.size() * 9 / 10));
+        // Qt's columns keep their own narrow widths ("pla...ent",
+        // "19 Dec...:04:00"): the size, type and date columns take the width
+        // of their longest usual entries, the names all the rest.
+        if (auto* tree = fd.findChild<QTreeView*>(QStringLiteral("treeView")); tree && tree->header()->count() >= 4) {
+            const QFontMetrics tm(tree->font());
+            const int pad = 3 * tm.horizontalAdvance(QChar('x'));
+            QHeaderView* h = tree->header();
+            h->setStretchLastSection(false);
+            h->setSectionResizeMode(0, QHeaderView::Stretch);
+            const QString date = QLocale().toString(QDateTime(QDate(2026, 12, 30), QTime(23, 59, 59)), QLocale::ShortFormat);
+            const QString widest[] = {QStringLiteral("1023.99 KiB"), QStringLiteral("plain text document"), date};
+            for (int c = 1; c <= 3; ++c) {
+                h->setSectionResizeMode(c, QHeaderView::Interactive);
+                h->resizeSection(c, std::max(h->sectionSizeHint(c), tm.horizontalAdvance(widest[c - 1]) + pad));
+            }
+        }
     }
     if (fd.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> out;

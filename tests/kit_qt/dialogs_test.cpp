@@ -554,13 +554,24 @@ TEST_F(QtDialogs, TheFileSelectorIsQtsAndAnswersWithAFullPath) {
     QStringList filters;
     when_up<QFileDialog>([&](QFileDialog* fd) {
         EXPECT_EQ(fd->windowTitle(), QStringLiteral("Open KASPERO data file."));
-        // Wide enough for its name, size, type and date columns.
-        if (auto* tree = fd->findChild<QTreeView*>("treeView")) {
-            int columns = 0;
-            for (int c = 0; c < tree->header()->count(); ++c) columns += tree->header()->sectionSizeHint(c);
-            EXPECT_GE(tree->viewport()->width(), columns);
-        }
+        // Wide enough for its name, size, type and date columns, each
+        // showing what it says of the file whole.
         EXPECT_GE(fd->width(), fd->fontMetrics().horizontalAdvance(QChar('x')) * 100);
+        auto* tree = fd->findChild<QTreeView*>("treeView");
+        ASSERT_NE(tree, nullptr);
+        QModelIndex file;
+        ASSERT_TRUE(settle([&] {
+            const QModelIndex root = tree->rootIndex();
+            for (int r = 0; r < tree->model()->rowCount(root); ++r)
+                if (tree->model()->index(r, 0, root).data().toString() == "line1.IVX") file = tree->model()->index(r, 0, root);
+            return file.isValid() && !tree->model()->index(file.row(), 3, file.parent()).data().toString().isEmpty();
+        }));
+        for (int c = 0; c < 4; ++c) {
+            const QString shown = tree->model()->index(file.row(), c, file.parent()).data().toString();
+            EXPECT_GT(tree->columnWidth(c), tree->fontMetrics().horizontalAdvance(shown) + 8)
+                << c << " " << shown.toStdString();
+        }
+        EXPECT_LE(tree->header()->length(), tree->viewport()->width()) << "columns past the view's edge";
         EXPECT_EQ(fd->directory().absolutePath(), QString::fromStdString(dir.string()));
         filters = fd->nameFilters();
         fd->findChild<QLineEdit*>("fileNameEdit")->setText("line1.IVX");
