@@ -211,6 +211,8 @@ void logtext_screen(std::string_view sText) {
         NTextBuffer = MTextBuffer - 1;
     }
     sTextBuffer[static_cast<std::size_t>(NTextBuffer++)] = str_util::cut(sText, MLineWidth);
+    // The window keeps every line (a desktop shows them scrolling).
+    kit::log_area_add(str_util::trim_right(sTextBuffer[static_cast<std::size_t>(NTextBuffer - 1)]));
     logtext_update();
 }
 
@@ -255,6 +257,7 @@ void logtext_update() {
             if (!str_util::is_blank(line)) kit::WGrTextString(x, y, str_util::trim_right(line));
         }
     }
+    kit::log_area_drawn();
     inqwinterror("LogText_Update 285");
     kit::IGrArea(area[0], area[1], area[2], area[3]);
     kit::IGrUnits(units[0], units[1], units[2], units[3]);
@@ -267,6 +270,7 @@ void logtext_reset() {
     message_check(iFlag);
     NTextBuffer = 0;
     kit::WindowClear();
+    kit::log_area_clear();
 }
 
 void logerr(int32_t NError, std::span<const std::string> lines) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -88,7 +89,34 @@ void igr_windowshape(float fYXAspect, int32_t& NXPixel, int32_t& NYPixel, int32_
     log_file::inqwinterror("IGr_WindowShape 93");
 }
 
-void igr_getmousepoint(int32_t iMouseCursor, float& fXGr1, float& fYGr1, int32_t& iError) {
+// A mode that waits for a click says so in the status bar of the window
+// it waits on, and how to leave it; what stood there comes back after.
+class click_prompt {
+public:
+    explicit click_prompt(std::string_view text) : window_(kit::current_window()) {
+        const auto* w = kit::find_window(window_);
+        if (w && !w->status.empty()) old_ = w->status.front();
+        kit::WindowOutStatusBar(1, text);
+        kit::InfoError(kit::ErrorCode);
+    }
+    ~click_prompt() {
+        if (!kit::find_window(window_)) return;
+        const int32_t now = kit::current_window();
+        kit::WindowSelect(window_);
+        kit::WindowOutStatusBar(1, old_);
+        kit::WindowSelect(now);
+        kit::InfoError(kit::ErrorCode);
+    }
+    click_prompt(const click_prompt&) = delete;
+    click_prompt& operator=(const click_prompt&) = delete;
+
+private:
+    int32_t window_;
+    std::string old_;
+};
+
+void igr_getmousepoint(int32_t iMouseCursor, float& fXGr1, float& fYGr1, int32_t& iError, std::string_view sPrompt) {
+    const click_prompt prompt(sPrompt.empty() ? "Click a point on the plot (Esc: cancel)" : sPrompt);
     iError = 0;
     log_file::inqwinterror("IGr_GetMousePoint 119");
     const area a = plot_area();
@@ -134,7 +162,9 @@ void igr_getmousepoint(int32_t iMouseCursor, float& fXGr1, float& fYGr1, int32_t
 }
 
 void igr_zoommousebox(int32_t iMouseCursor, float& fXGr1, float& fYGr1, float& fXGr2, float& fYGr2,
-                      int32_t& iError) {
+                      int32_t& iError, std::string_view sPrompt) {
+    const click_prompt prompt(sPrompt.empty() ? "Click one corner of the box, then the opposite corner (Esc: cancel)"
+                                              : sPrompt);
     iError = 0;
     log_file::inqwinterror("IGr_ZoomMouseBox 198");
     const drawable old = current_drawable();

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string_view>
 #include <span>
 #include <string>
 
@@ -21,13 +22,16 @@ inline constexpr std::array<double, 14> dTidy{1, 1.2, 1.5, 2, 2.4, 3, 4, 5, 6, 8
 void igr_windowshape(float fYXAspect, int32_t& NXPixel, int32_t& NYPixel, int32_t& iError);
 
 // One clicked point of the current plot, in graphics units; iError 1 on
-// Escape (or when the window is closed).
-void igr_getmousepoint(int32_t iMouseCursor, float& fXGr1, float& fYGr1, int32_t& iError);
+// Escape (or when the window is closed). While it waits, the window's
+// status bar says what to click (sPrompt, or a general line) and how to
+// leave; what stood there before comes back after.
+void igr_getmousepoint(int32_t iMouseCursor, float& fXGr1, float& fYGr1, int32_t& iError,
+                       std::string_view sPrompt = {});
 // A rectangle picked by two clicks with an outline following the mouse,
 // ordered and clipped to the plot area; iError 1 on Escape (or a close) or
-// a box no more than one pixel wide or high.
+// a box no more than one pixel wide or high. The status bar says so meanwhile.
 void igr_zoommousebox(int32_t iMouseCursor, float& fXGr1, float& fYGr1, float& fXGr2, float& fYGr2,
-                      int32_t& iError);
+                      int32_t& iError, std::string_view sPrompt = {});
 // A rectangle dragged from the press hMessage; IOERR 1 when the drag ended
 // otherwise than by the button's release (the outputs are set all the same).
 void igr_selectmousebox(const kit::message& hMessage, float& fXGr1, float& fYGr1, float& fXGr2, float& fYGr2,

@@ -54,16 +54,16 @@ void register_dialog_115() {
                            kit::ctl(kTrackbar, K::trackbar).at(4, 14, 112, 14),
                            kit::ctl(1016, K::static_text, "View", 4, 32, 30, 8),
                            kit::ctl(kView, K::combo).at(36, 30, 80, 60),
-                           kit::ctl(kSkipAll, K::default_button, "Skip All", 4, 46, 54, 14),
+                           kit::ctl(kSkipAll, K::push_button, "Skip All", 4, 46, 54, 14),
                            kit::ctl(kClearAll, K::push_button, "Clear All", 62, 46, 54, 14),
                            kit::ctl(kZoomIn, K::push_button, "Zoom In", 4, 62, 54, 14),
-                           kit::ctl(kZoomAll, K::push_button, "Zoom All", 62, 62, 54, 14),
+                           kit::ctl(kZoomAll, K::default_button, "Zoom All", 62, 62, 54, 14),
                            kit::ctl(kSection, K::push_button, "View Section", 4, 78, 112, 14),
                            kit::ctl(kSave, K::push_button, "Save Data", 4, 94, 54, 14),
                            kit::ctl(kExit, K::push_button, "Exit Review", 62, 94, 54, 14),
                            kit::ctl(kHelp1, K::static_text, kHelpText1, 4, 114, 112, 8),
                            kit::ctl(kHelp2, K::static_text, kHelpText2, 4, 126, 112, 8)},
-                          kSkipAll, kExit);
+                          kZoomAll, kExit);
         return kit::register_dialog(std::move(t));
     }();
     (void)done;

@@ -391,7 +391,8 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                 plot();
                 float gx = 0, gy = 0;
                 int32_t ierr = 0, it = 0, iw = 0;
-                igr_util::igr_getmousepoint(2003, gx, gy, ierr);
+                igr_util::igr_getmousepoint(
+                    2003, gx, gy, ierr, "View Curve: click a station on the section to see its decay curves (Esc: back)");
                 if (ierr == 0) qcs_section_point(gx, gy, iSection, iPlotType, 2.0f, it, iw);
                 if (it > 0) {
                     iTrn = it;

@@ -7,7 +7,8 @@ pkgs=(cmake ninja-build g++ pkg-config zlib1g-dev libgtest-dev libgmock-dev goog
       python3 python3-numpy python3-scipy python3-mpmath libboost-dev
       locales  # the sources localedef makes a decimal-comma locale from for the tests
       clang libclang-rt-14-dev  # clang and its libFuzzer: scripts/fuzz.sh
-      gdal-bin python3-gdal python3-segyio)  # outside readers of the section exports
+      gdal-bin python3-gdal python3-segyio  # outside readers of the section exports
+      openbox xdotool)  # a window manager and a pointer to look at the windows under Xvfb by hand
 missing=()
 for p in "${pkgs[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -11,10 +11,13 @@
 
 #include <filesystem>
 #include <iterator>
+#include <string>
+#include <vector>
 
 #include "kit/core/error.h"
 #include "kit/core/front_end.h"
 #include "kit/core/state.h"
+#include "kit/core/windows.h"
 
 extern char** environ;
 
@@ -142,8 +145,19 @@ void IOsCommand(const std::vector<std::string>& argv, int flags) {
     std::vector<char*> cargv;
     for (const auto& a : argv) cargv.push_back(const_cast<char*>(a.c_str()));
     cargv.push_back(nullptr);
+    // A program started from this one opens its window clear of ours (the
+    // engine's progress plot beside the window that started the run).
+    std::vector<std::string> env_texts;
+    for (char** e = environ; e && *e; ++e)
+        if (std::string_view(*e).rfind(opener_variable, 0) != 0) env_texts.emplace_back(*e);
+    if (const auto* w = find_window(0); w && w->open)
+        env_texts.push_back(std::string(opener_variable) + std::to_string(w->x) + ' ' + std::to_string(w->y) + ' ' +
+                            std::to_string(w->width) + ' ' + std::to_string(w->height));
+    std::vector<char*> envp;
+    for (auto& e : env_texts) envp.push_back(e.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    int rc = posix_spawnp(&pid, cargv[0], nullptr, nullptr, cargv.data(), environ);
+    int rc = posix_spawnp(&pid, cargv[0], nullptr, nullptr, cargv.data(), envp.data());
     if (rc != 0) {
         set_error(err_os_command, rc);
         return;

@@ -31,6 +31,10 @@ bool file_exists(std::string_view path);
 // cmd_wait: wait until it ends. A program that cannot be started sets
 // err_os_command with InfoError(ErrorOS) = the system's error number.
 void IOsCommand(const std::vector<std::string>& argv, int flags);
+// The started program finds the main window of the one that started it in
+// this variable ("x y width height", screen pixels), so that its own
+// window opens clear of it.
+inline constexpr std::string_view opener_variable = "TEM_OPENER_WINDOW=";
 // The command-line form: split at blanks, double quotes group (and are removed).
 void IOsCommand(std::string_view command_line, int flags);
 std::vector<std::string> split_command_line(std::string_view command_line);

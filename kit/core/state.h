@@ -35,6 +35,12 @@ struct drawable {
 struct window_rec {
     window_info info;
     drawable draw;
+    // The log area: every line logged to the window, and the version of the
+    // drawing that showed them last (it is on show while nothing else was
+    // drawn since).
+    std::vector<std::string> log_lines;
+    uint64_t log_version = UINT64_MAX;
+    uint64_t log_epoch = 0;  // counts the times lines went (cleared, or the oldest dropped)
 };
 
 struct bitmap_rec {

@@ -1,6 +1,7 @@
 #include "kit/core/windows.h"
 
 #include <cctype>
+#include <cstdint>
 
 #include "kit/core/error.h"
 #include "kit/core/front_end.h"
@@ -25,6 +26,7 @@ void place(window_info& w, int x, int y, int width, int height, int def_w, int d
     w.height = height > 0 ? height : def_h;
     w.x = x >= 0 ? x : (sw - w.width) / 2;
     w.y = y >= 0 ? y : (sh - w.height) / 2;
+    w.default_place = x < 0 && y < 0;
 }
 
 void size_drawable(detail::window_rec& w) {
@@ -178,6 +180,47 @@ void WindowSelect(int32_t handle) {
 
 void WindowRaise(int32_t handle) {
     if (!detail::window(handle)) set_error(err_window);
+}
+
+namespace {
+
+detail::window_rec& log_window() {
+    auto* w = detail::window(st().current_window);
+    return w ? *w : detail::main_window();
+}
+
+// A log that runs for days still ends: the oldest lines go past this many.
+constexpr size_t log_lines_kept = 200000;
+
+}  // namespace
+
+void log_area_add(std::string_view line) {
+    auto& w = log_window();
+    if (w.log_lines.size() >= log_lines_kept) {
+        w.log_lines.erase(w.log_lines.begin(), w.log_lines.begin() + log_lines_kept / 10);
+        ++w.log_epoch;
+    }
+    w.log_lines.emplace_back(line);
+}
+
+void log_area_clear() {
+    auto& w = log_window();
+    w.log_lines.clear();
+    w.log_version = UINT64_MAX;
+    ++w.log_epoch;
+    current_front_end().window_changed(w.info.handle);
+}
+
+void log_area_drawn() {
+    auto& w = log_window();
+    w.log_version = w.draw.list.version;
+    current_front_end().window_changed(w.info.handle);
+}
+
+const std::vector<std::string>* log_area_on_show(int handle) {
+    const auto* w = detail::window(handle);
+    if (!w || w->log_lines.empty() || w->log_version != w->draw.list.version) return nullptr;
+    return &w->log_lines;
 }
 
 void WindowOutStatusBar(int part, std::string_view text) {

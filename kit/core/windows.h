@@ -38,6 +38,9 @@ struct window_info {
     int handle = 0;
     int flags = 0;
     int x = 0, y = 0, width = 0, height = 0;
+    // Placed by the kit (x, y = -1, -1): a front end may move it clear of
+    // the window of the program that started this one.
+    bool default_place = false;
     int menu = 0;
     std::string title;
     std::vector<std::string> status;
@@ -51,6 +54,18 @@ int current_window();
 // state (0 minimised, 1 normal, 2 maximised, 3 hidden).
 void window_resized(int handle, int width, int height);
 void set_window_state(int handle, int state);
+
+// The log area of the current window: the lines a program logs there,
+// every one kept. The program draws them as well (pictures of the window
+// show them); after it has, log_area_drawn() says that the window's drawing
+// is its log, until anything else is drawn or the window is cleared. A
+// front end with a desktop shows the lines of a log on show as scrolling
+// text in the desktop's font instead of their drawing.
+void log_area_add(std::string_view line);
+void log_area_clear();
+void log_area_drawn();
+// The window's log lines while its log is on show, else nullptr.
+const std::vector<std::string>* log_area_on_show(int handle);
 
 // Writes the client area of a window as PNG (a "screenshot"); false and
 // err_image on failure.

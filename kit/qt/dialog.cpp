@@ -16,6 +16,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QRadioButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
@@ -37,6 +38,10 @@
 namespace kit::qt {
 
 namespace {
+
+// What a title bar takes beside its title: the icon, the frame's buttons
+// (close, and for some window managers shade, minimise, maximise) and margins.
+constexpr int title_bar_extra = 110;
 
 QString qs(const std::string& s) { return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size())); }
 
@@ -77,6 +82,82 @@ private:
     QString text_shown() const { return echoMode() == QLineEdit::Normal ? text() : QString(text().size(), QChar('*')); }
 };
 
+// A grid asks for room for its columns, each as wide as its header and its
+// widest cell (at least the template's width), and for a dozen rows: a
+// dialog with room then shows them without scrolling sideways, and its
+// rows scroll past that. Width the grid gets beyond that goes to every
+// column in proportion, not all to the last one.
+class grid_table final : public QTableWidget {
+public:
+    using QTableWidget::QTableWidget;
+
+    // The template's column widths in pixels.
+    void set_template_widths(std::vector<int> w) {
+        template_ = std::move(w);
+        fit_columns();
+    }
+    // After the program changed what the cells hold.
+    void contents_changed() {
+        natural_.clear();
+        updateGeometry();
+        fit_columns();
+    }
+    QSize minimumSizeHint() const override {
+        QSize base = QTableWidget::minimumSizeHint();
+        const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+        const QSize most = sc ? sc->availableGeometry().size() * 4 / 5 : QSize(1500, 860);
+        int w = 2 * frameWidth() + (verticalHeader()->isVisible() ? verticalHeader()->sizeHint().width() : 0);
+        for (int n : natural()) w += n;
+        w += verticalScrollBar()->sizeHint().width();
+        const int shown = std::min(rowCount(), 12);
+        int h = 2 * frameWidth() + horizontalHeader()->sizeHint().height();
+        for (int r = 0; r < shown; ++r) h += rowHeight(r);
+        if (shown < rowCount() || shown == 0) h += horizontalScrollBar()->sizeHint().height() / 2;
+        return QSize(std::min(std::max(base.width(), w), most.width()),
+                     std::min(std::max(base.height(), h), most.height() / 2));
+    }
+    QSize sizeHint() const override { return minimumSizeHint(); }
+
+protected:
+    void resizeEvent(QResizeEvent* e) override {
+        QTableWidget::resizeEvent(e);
+        fit_columns();
+    }
+
+private:
+    const std::vector<int>& natural() const {
+        if (static_cast<int>(natural_.size()) != columnCount()) {
+            natural_.assign(static_cast<size_t>(columnCount()), 0);
+            for (int j = 0; j < columnCount(); ++j) {
+                int n = std::max(horizontalHeader()->sectionSizeHint(j), sizeHintForColumn(j));
+                for (int r = 0; r < rowCount(); ++r)
+                    if (QWidget* cw = cellWidget(r, j)) n = std::max(n, cw->sizeHint().width());
+                if (static_cast<size_t>(j) < template_.size()) n = std::max(n, template_[static_cast<size_t>(j)]);
+                natural_[static_cast<size_t>(j)] = n + 6;
+            }
+        }
+        return natural_;
+    }
+    void fit_columns() {
+        const auto& n = natural();
+        long total = 0;
+        for (int v : n) total += v;
+        if (total <= 0) return;
+        const int room = viewport()->width();
+        const double scale = room > total ? static_cast<double>(room) / static_cast<double>(total) : 1.0;
+        int used = 0;
+        for (int j = 0; j < columnCount(); ++j) {
+            int w = static_cast<int>(std::floor(n[static_cast<size_t>(j)] * scale));
+            if (j + 1 == columnCount() && scale > 1.0) w = std::max(w, room - used);
+            used += w;
+            if (columnWidth(j) != w) setColumnWidth(j, w);
+        }
+    }
+
+    std::vector<int> template_;
+    mutable std::vector<int> natural_;
+};
+
 int to_int(double v, int fallback) {
     if (!std::isfinite(v)) return fallback;
     return static_cast<int>(std::clamp(v, static_cast<double>(INT_MIN), static_cast<double>(INT_MAX)));
@@ -93,6 +174,7 @@ void set_items(QComboBox* box, const std::vector<std::string>& items) {
 }  // namespace
 
 dialog_view::dialog_view(front& fe, dialog& d, QWidget* parent) : QDialog(parent), fe_(fe), d_(d) {
+    if (auto* sc = fe.screen()) setScreen(sc);
     setObjectName(QString::number(d.id));
     setWindowTitle(qs(d.caption));
     if (d.tmpl) setFont(fe.dialog_font(*d.tmpl));
@@ -232,15 +314,17 @@ QWidget* dialog_view::make(QWidget* host, dialog& d, const control& c, const con
             break;
         }
         case control_kind::grid: {
-            auto* t = new QTableWidget(host);
+            auto* t = new grid_table(host);
             t->setSelectionMode(QAbstractItemView::SingleSelection);
             t->setEditTriggers(QAbstractItemView::AllEditTriggers);
-            t->horizontalHeader()->setStretchLastSection(true);
+            t->horizontalHeader()->setStretchLastSection(false);
             double ax = 1.5, ay = 1.625;
             if (d.tmpl) fe_.dialog_unit_pixels(*d.tmpl, ax, ay);
             t->setColumnCount(static_cast<int>(c.columns.size()));
+            std::vector<int> widths;
             for (size_t j = 0; j < c.columns.size(); ++j)
-                t->setColumnWidth(static_cast<int>(j), std::max(8, static_cast<int>(std::lround(c.columns[j].width * ax))));
+                widths.push_back(std::max(8, static_cast<int>(std::lround(c.columns[j].width * ax))));
+            t->set_template_widths(std::move(widths));
             t->verticalHeader()->setDefaultSectionSize(std::max(t->verticalHeader()->minimumSectionSize(),
                                                                 static_cast<int>(std::lround(12 * ay))));
             QObject::connect(t, &QTableWidget::itemChanged, this, [this, k](QTableWidgetItem* it) {
@@ -401,7 +485,7 @@ void dialog_view::refresh(binding& b) {
             break;
         }
         case control_kind::grid: {
-            auto* t = static_cast<QTableWidget*>(b.widget);
+            auto* t = static_cast<grid_table*>(b.widget);
             const int ncol = static_cast<int>(c->columns.size());
             if (t->columnCount() != ncol) t->setColumnCount(ncol);
             if (t->rowCount() != c->rows) t->setRowCount(c->rows);
@@ -456,6 +540,7 @@ void dialog_view::refresh(binding& b) {
                         if (it->text() != text) it->setText(text);
                     }
                 }
+            t->contents_changed();
             break;
         }
         case control_kind::tab:
@@ -550,49 +635,97 @@ void dialog_view::closeEvent(QCloseEvent* e) {
 }
 
 // A tool window the program puts over its main window (at the window's
-// edge: a review's buttons beside the plot they step through) goes beside
-// the window instead where the screen has room, so that it hides nothing of
-// the plot; where the screen is too narrow for that, it goes to the screen's
-// edge on the roomier side, hiding as little of the plot as it can.
-static QPoint beside_main_window(const QDialog& w, QPoint at) {
-    const QWidget* main = w.parentWidget();
-    if (!main || !main->isVisible()) return at;
-    const QRect plot = main->frameGeometry();
-    const QSize frame = w.frameGeometry().size() - w.geometry().size();
-    const QSize size = w.size() + frame;
-    if (!QRect(at, size).intersects(plot)) return at;
-    const QScreen* s = main->screen() ? main->screen() : QGuiApplication::primaryScreen();
-    if (!s) return at;
-    const QRect screen = s->availableGeometry();
+// edge: a review's buttons beside the plot they step through) never covers
+// the plot. It goes beside the window where the screen has room; where it
+// has room only once the window moves over, the window moves; where it has
+// none (a maximised window, a narrow screen), the window's plot leaves room
+// at its side and the tool window stands there.
+void dialog_view::place_tool(QPoint at) {
+    window_view* main = fe_.view(0);
+    if (!main || !main->isVisible() || main->isMinimized()) {
+        move(at);
+        return;
+    }
+    QScreen* sc = main->screen() ? main->screen() : fe_.screen();
+    const QRect screen = sc ? sc->availableGeometry() : QRect(0, 0, 1920, 1080);
+    // Before it is first shown a window has no frame yet: it will get one
+    // like the main window's.
+    QMargins deco(frameGeometry().left() - geometry().left(), geometry().top() - frameGeometry().top(),
+                  frameGeometry().right() - geometry().right(), frameGeometry().bottom() - geometry().bottom());
+    if (deco.isNull() || !isVisible())
+        deco = QMargins(main->geometry().left() - main->frameGeometry().left(),
+                        main->geometry().top() - main->frameGeometry().top(),
+                        main->frameGeometry().right() - main->geometry().right(),
+                        main->frameGeometry().bottom() - main->geometry().bottom());
+    const QSize size = this->size().grownBy(deco);
     const int gap = 4;
-    const int y = std::clamp(at.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
-    const int right_room = screen.right() - plot.right(), left_room = plot.left() - screen.left();
-    if (right_room >= size.width() + gap) return {plot.right() + 1 + gap, y};
-    if (left_room >= size.width() + gap) return {plot.left() - gap - size.width(), y};
-    const QPoint edge = right_room >= left_room ? QPoint(screen.right() + 1 - size.width(), y) : QPoint(screen.left(), y);
-    auto covered = [&](QPoint p) {
-        const QRect c = QRect(p, size).intersected(plot);
-        return c.isEmpty() ? 0 : c.width() * c.height();
+    QRect plot = main->frameGeometry();
+    const bool dock_right = at.x() + size.width() / 2 >= plot.center().x();
+    const auto fit_y = [&](int y) {
+        return std::clamp(y, screen.top(), std::max(screen.top(), screen.bottom() + 1 - size.height()));
     };
-    return covered(edge) < covered(at) ? edge : at;
+    if (main->room() > 0 && docked_) {
+        // Shown again: where it stood.
+    } else {
+        if (!QRect(at, size).intersects(plot)) {
+            move(at);
+            return;
+        }
+        const int right_room = screen.right() - plot.right(), left_room = plot.left() - screen.left();
+        if (right_room >= size.width() + gap || left_room >= size.width() + gap) {
+            const bool right = right_room >= size.width() + gap && (dock_right || left_room < size.width() + gap);
+            move(right ? plot.right() + 1 + gap : plot.left() - gap - size.width(), fit_y(at.y()));
+            return;
+        }
+        if (!main->isMaximized() && !main->isFullScreen() && screen.width() >= plot.width() + size.width() + gap) {
+            // The window moves over to make the room.
+            const int x = dock_right ? screen.right() + 1 - size.width() - gap - plot.width() : screen.left() + size.width() + gap;
+            main->move(x, main->y());
+            plot.moveLeft(x);
+            move(dock_right ? plot.right() + 1 + gap : plot.left() - gap - size.width(), fit_y(at.y()));
+            return;
+        }
+        if (!main->isMaximized() && !main->isFullScreen() && plot.width() < screen.width()) {
+            // The window takes the screen's width, so that its plot keeps
+            // about the size it had beside the room it leaves.
+            const int outer = main->frameGeometry().width() - main->width();
+            main->resize(std::min(screen.width(), plot.width() + size.width() + gap) - outer, main->height());
+            main->move(dock_right ? screen.right() + 1 - main->frameGeometry().width() : screen.left(), main->y());
+        }
+        main->leave_room(size.width() + gap, dock_right);
+        docked_ = true;
+    }
+    // Docked: in the room the plot left, from the top of the plot down.
+    QWidget* room = main->findChild<QWidget*>(QStringLiteral("tool room"));
+    const QRect r = room ? QRect(room->mapToGlobal(QPoint(0, 0)), room->size()) : main->geometry();
+    move(r.left() + (r.width() - size.width()) / 2, fit_y(std::max(at.y(), r.top() - deco.top())));
 }
 
-static void place_dialog(QDialog& w, const dialog& d, bool tool) {
-    if (d.x == -1 && d.y == -1) {
-        QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
-        const QRect g = s ? s->geometry() : QRect(0, 0, 1920, 1080);
-        w.move(g.x() + (g.width() - w.width()) / 2, g.y() + (g.height() - w.height()) / 2);
-    } else {
-        const QPoint at(d.x, d.y);
-        w.move(tool ? beside_main_window(w, at) : at);
-    }
+void dialog_view::follow_main_window() {
+    if (modal_ || !isVisible() || (d_.x == -1 && d_.y == -1)) return;
+    place_tool(QPoint(d_.x, d_.y));
+}
+
+static void place_centred(QDialog& w) {
+    QScreen* s = w.screen() ? w.screen() : QGuiApplication::primaryScreen();
+    const QRect g = s ? s->geometry() : QRect(0, 0, 1920, 1080);
+    w.move(g.x() + (g.width() - w.width()) / 2, g.y() + (g.height() - w.height()) / 2);
 }
 
 void dialog_view::settle_size() {
     QLayout* l = layout();
     if (!l) return;
     l->activate();
-    resize(size().expandedTo(l->minimumSize()));
+    QSize want = size().expandedTo(l->minimumSize());
+    // Wide enough for its title in its own title bar (the window manager's
+    // bold desktop font, beside the frame's buttons), within the screen.
+    QFont title_font = QApplication::font();
+    title_font.setBold(true);
+    const int title = QFontMetrics(title_font).horizontalAdvance(windowTitle()) + title_bar_extra;
+    const QScreen* sc = screen() ? screen() : QGuiApplication::primaryScreen();
+    const int most = sc ? sc->availableGeometry().width() * 9 / 10 : 1600;
+    want.setWidth(std::max(want.width(), std::min(title, most)));
+    resize(want);
 }
 
 int dialog_view::run_modal() {
@@ -602,7 +735,8 @@ int dialog_view::run_modal() {
     refresh();
     settle_size();
     placed_ = QPoint(d_.x, d_.y);
-    place_dialog(*this, d_, false);
+    if (d_.x == -1 && d_.y == -1) place_centred(*this);
+    else move(d_.x, d_.y);
     setModal(true);
     exec();
     modal_ = false;
@@ -617,7 +751,8 @@ void dialog_view::show_modeless() {
     // Shown again (after WDialogHide, or at a new place): where the program says.
     if (placed_ != QPoint(d_.x, d_.y) || !isVisible()) {
         placed_ = QPoint(d_.x, d_.y);
-        place_dialog(*this, d_, true);
+        if (d_.x == -1 && d_.y == -1) place_centred(*this);
+        else place_tool(QPoint(d_.x, d_.y));
     }
     if (!isVisible()) {
         focus_ = -1;

@@ -2,7 +2,9 @@
 // and the bookkeeping of window and dialog views.
 #include <sys/wait.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QLocale>
 #include <QtCore/QFile>
 #include <QtCore/QEventLoop>
 #include <QtCore/QFileInfo>
@@ -15,6 +17,8 @@
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTreeView>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtPrintSupport/QPrintDialog>
@@ -22,6 +26,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "kit/core/codes.h"
@@ -133,13 +139,18 @@ front::~front() {
     if (the_front == this) the_front = nullptr;
 }
 
+QScreen* front::screen() const {
+    if (screen_ && QGuiApplication::screens().contains(screen_)) return screen_;
+    return QGuiApplication::primaryScreen();
+}
+
 int front::screen_width() {
-    auto* s = QGuiApplication::primaryScreen();
+    auto* s = screen();
     return s ? s->geometry().width() : 1920;
 }
 
 int front::screen_height() {
-    auto* s = QGuiApplication::primaryScreen();
+    auto* s = screen();
     return s ? s->geometry().height() : 1080;
 }
 
@@ -227,6 +238,7 @@ int front::wait_process(int pid) {
 int front::message_box(const box_request& r) {
     flush();
     box b(main_widget());
+    if (auto* sc = screen()) b.setScreen(sc);
     b.setWindowTitle(qs(r.title));
     b.setText(box_text(r.text));
     switch (r.icon) {
@@ -272,6 +284,7 @@ bool front::printer_setup(double& paper_width, double& paper_height) {
         }
     }
     QPrintDialog dialog(printer_.get(), main_widget());
+    if (auto* sc = screen()) dialog.setScreen(sc);
     dialog.setWindowTitle(QStringLiteral("Print"));
     if (dialog.exec() != QDialog::Accepted) return false;
     const QRectF paper = printer_->pageLayout().fullRect(QPageLayout::Point);
@@ -330,6 +343,32 @@ std::optional<std::vector<std::string>> front::select_file(const file_request& r
     QDir folder = proposed.empty() ? QDir::current() : info.absoluteDir();
     fd.setDirectory(folder.exists() ? folder : QDir::current());
     if (!proposed.empty() && !info.fileName().isEmpty()) fd.selectFile(info.fileName());
+    // Qt's own size shows the name column cut and the others off the edge:
+    // room for names, sizes, types and dates, within the screen.
+    if (auto* sc = screen()) {
+        fd.setScreen(sc);
+        const QRect room = sc->availableGeometry();
+        const QFontMetrics fm(fd.font());
+        const QSize want(std::max(fd.sizeHint().width(), fm.horizontalAdvance(QChar('x')) * 110),
+                         std::max(fd.sizeHint().height(), fm.height() * 30));
+        fd.resize(want.boundedTo(room.size() * 9 / 10));
+        // Qt's columns keep their own narrow widths ("pla...ent",
+        // "19 Dec...:04:00"): the size, type and date columns take the width
+        // of their longest usual entries, the names all the rest.
+        if (auto* tree = fd.findChild<QTreeView*>(QStringLiteral("treeView")); tree && tree->header()->count() >= 4) {
+            const QFontMetrics tm(tree->font());
+            const int pad = 3 * tm.horizontalAdvance(QChar('x'));
+            QHeaderView* h = tree->header();
+            h->setStretchLastSection(false);
+            h->setSectionResizeMode(0, QHeaderView::Stretch);
+            const QString date = QLocale().toString(QDateTime(QDate(2026, 12, 30), QTime(23, 59, 59)), QLocale::ShortFormat);
+            const QString widest[] = {QStringLiteral("1023.99 KiB"), QStringLiteral("plain text document"), date};
+            for (int c = 1; c <= 3; ++c) {
+                h->setSectionResizeMode(c, QHeaderView::Interactive);
+                h->resizeSection(c, std::max(h->sectionSizeHint(c), tm.horizontalAdvance(widest[c - 1]) + pad));
+            }
+        }
+    }
     if (fd.exec() != QDialog::Accepted) return std::nullopt;
     std::vector<std::string> out;
     for (const QString& f : fd.selectedFiles()) out.push_back(f.toStdString());
@@ -370,6 +409,10 @@ void front::dialog_gone(dialog& d) {
     dialogs_.erase(it);
     v->hide();
     delete v;
+    // The plot takes back the room a docked tool window had, once none is left.
+    bool docked = false;
+    for (auto& [model, other] : dialogs_) docked = docked || other->docked();
+    if (auto* main = view(0); main && !docked && main->room() > 0) main->leave_room(0, true);
 }
 
 void front::window_changed(int handle) {
@@ -445,9 +488,32 @@ window_view* front::open_view(int handle) {
     if (handle != 0 && info && (info->flags & 256)) parent = main_widget();
     auto* v = new window_view(*this, handle, parent);
     windows_[handle] = v;
+    if (handle == 0 && info && info->default_place) clear_of_opener(handle);
     v->sync();
     v->place();
     return v;
+}
+
+// A program started by another (the engine run from the front end) opens
+// its window at the kit's default place beside the window that started it,
+// where the screen has room, else at the screen's edge on the roomier side,
+// over as little of the other as it can: not exactly over it.
+void front::clear_of_opener(int handle) {
+    const char* v = std::getenv(std::string(opener_variable.substr(0, opener_variable.size() - 1)).c_str());
+    auto* w = detail::window(handle);
+    auto* sc = screen();
+    if (!v || !w || !sc) return;
+    int ox = 0, oy = 0, ow = 0, oh = 0;
+    if (std::sscanf(v, "%d %d %d %d", &ox, &oy, &ow, &oh) != 4 || ow <= 0 || oh <= 0) return;
+    const QRect opener(ox, oy, ow, oh), screen = sc->availableGeometry();
+    QRect mine(w->info.x, w->info.y, w->info.width, w->info.height);
+    if (!mine.intersects(opener)) return;
+    const int right = screen.right() - opener.right(), left = opener.left() - screen.left();
+    if (right >= mine.width()) mine.moveLeft(opener.right() + 1);
+    else if (left >= mine.width()) mine.moveRight(opener.left() - 1);
+    else if (right >= left) mine.moveRight(screen.right());
+    else mine.moveLeft(screen.left());
+    w->info.x = std::max(screen.left(), mine.x());
 }
 
 window_view* front::view(int handle) {
@@ -470,6 +536,10 @@ QWidget* front::main_widget() {
     auto it = windows_.find(0);
     if (it == windows_.end() || !it->second->isVisible()) return nullptr;
     return it->second;
+}
+
+void front::main_window_changed() {
+    for (auto& [model, v] : dialogs_) v->follow_main_window();
 }
 
 void front::forget_all() {

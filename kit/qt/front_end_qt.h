@@ -34,7 +34,9 @@
 class QButtonGroup;
 class QEventLoop;
 class QLabel;
+class QPlainTextEdit;
 class QPrinter;
+class QScreen;
 
 namespace kit::qt {
 
@@ -87,6 +89,13 @@ public:
     // The window record's size is the window's; the client area is what the
     // menu and status bars leave of it.
     void place();
+    // Room the plot leaves at its right (or left) side for a tool window
+    // docked there; 0 gives the plot the whole width again.
+    void leave_room(int width, bool right);
+    int room() const { return room_width_; }
+    // The window's log while it is on show: scrolling text in the desktop's
+    // font over the drawing area, every line kept.
+    void show_log();
 
 protected:
     void closeEvent(QCloseEvent*) override;
@@ -101,6 +110,12 @@ private:
     front& fe_;
     int handle_;
     canvas* canvas_;
+    QWidget* room_ = nullptr;  // beside the canvas: where a docked tool window stands
+    int room_width_ = 0;
+    bool room_right_ = true;
+    QPlainTextEdit* log_ = nullptr;
+    size_t log_shown_ = 0;
+    uint64_t log_epoch_ = 0;
     const menu_template* menu_ = nullptr;
     std::map<int, std::vector<QAction*>> actions_;   // command -> actions
     std::map<int, QAction*> popups_;                 // popup command -> its menu's action
@@ -120,6 +135,10 @@ public:
     // Runs the dialog modally; the exit control id.
     int run_modal();
     void show_modeless();
+    bool docked() const { return docked_; }
+    // The main window was maximised or restored: a tool window on show
+    // takes its place by it again.
+    void follow_main_window();
     // A page dialog was unloaded: its widgets take no more input.
     void forget(const dialog* gone);
     bool uses(const dialog* d) const;
@@ -158,7 +177,10 @@ private:
     dialog& d_;
     std::vector<binding> bindings_;
     std::vector<canvas*> fields_;
+    void place_tool(QPoint at);
+
     bool modal_ = false;
+    bool docked_ = false;  // the main window's plot leaves room for it
     int exit_ = 0;
     int updating_ = 0;
     int focus_ = -1;
@@ -207,13 +229,19 @@ public:
     QWidget* main_widget();
     QFont dialog_font(const dialog_template& t);
     int cursor_shape() const { return cursor_; }
+    // The screen the windows open on (the primary screen unless told).
+    QScreen* screen() const;
+    void use_screen(QScreen* s) { screen_ = s; }
     // Whether the program is waiting for input (in WMessage).
     bool waiting() const { return waiting_ != nullptr; }
+    // The main window changed its state: the tool windows follow it.
+    void main_window_changed();
     // Closes every view (before the kit's state is reset under them).
     void forget_all();
 
 private:
     window_view* open_view(int handle);
+    void clear_of_opener(int handle);
     void schedule_flush();
     dialog_view* make_view(dialog& d);
 
@@ -226,6 +254,7 @@ private:
     bool sync_posted_ = false;
     std::chrono::steady_clock::time_point last_events_{};
     int cursor_ = 0;
+    QScreen* screen_ = nullptr;
     std::unique_ptr<QPrinter> printer_;  // chosen in the print dialog
     bool printer_chosen_ = false;
 };

@@ -1,14 +1,18 @@
 // Windows of the Qt front end: the canvas that shows a display list, and the
 // main and child windows around it (menu bar, status bar).
+#include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPlainTextEdit>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStatusBar>
 
 #include <algorithm>
@@ -229,10 +233,41 @@ void canvas::wheelEvent(QWheelEvent* e) {
 
 window_view::window_view(front& fe, int handle, QWidget* parent)
     : QMainWindow(parent, parent ? Qt::Window : Qt::WindowFlags()), fe_(fe), handle_(handle) {
-    canvas_ = new canvas(fe, handle, 0, 0, this);
-    setCentralWidget(canvas_);
+    if (auto* s = fe.screen()) setScreen(s);
+    auto* centre = new QWidget(this);
+    auto* row = new QHBoxLayout(centre);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    canvas_ = new canvas(fe, handle, 0, 0, centre);
+    room_ = new QWidget(centre);
+    room_->setObjectName(QStringLiteral("tool room"));
+    room_->hide();
+    row->addWidget(canvas_, 1);
+    row->addWidget(room_);
+    setCentralWidget(centre);
     setFocusProxy(canvas_);
     canvas_->setCursor(QCursor(Qt::ArrowCursor));
+}
+
+void window_view::leave_room(int width, bool right) {
+    width = std::max(0, width);
+    if (width == room_width_ && (width == 0 || right == room_right_)) return;
+    auto* row = static_cast<QHBoxLayout*>(centralWidget()->layout());
+    if (right != room_right_) {
+        row->removeWidget(room_);
+        row->insertWidget(right ? 1 : 0, room_);
+        room_right_ = right;
+    }
+    room_width_ = width;
+    room_->setFixedWidth(std::max(1, width));
+    room_->setVisible(width > 0);
+    // At once: the tool window is placed against the plot's new edge, and
+    // the program hears of the plot's new size (a resize) as from the user.
+    for (int i = 0; i < 3; ++i) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        if (auto* l = layout()) l->activate();
+        row->activate();
+    }
 }
 
 void window_view::place() {
@@ -291,7 +326,55 @@ void window_view::sync() {
             if (parts_[i]->text() != t) parts_[i]->setText(t);
         }
     }
+    show_log();
     canvas_->invalidate();
+}
+
+void window_view::show_log() {
+    const std::vector<std::string>* lines = log_area_on_show(handle_);
+    if (!lines) {
+        if (log_ && !log_->isHidden()) log_->hide();
+        return;
+    }
+    if (!log_) {
+        log_ = new QPlainTextEdit(canvas_);
+        log_->setObjectName(QStringLiteral("log"));
+        log_->setReadOnly(true);
+        // Keys still go to the program; the wheel and the scroll bar scroll.
+        log_->setFocusPolicy(Qt::NoFocus);
+        log_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        log_->setFrameShape(QFrame::NoFrame);
+        log_->setFont(QApplication::font());
+        QPalette pal = log_->palette();
+        pal.setColor(QPalette::Base, Qt::white);
+        pal.setColor(QPalette::Text, Qt::black);
+        log_->setPalette(pal);
+        auto* fill = new QVBoxLayout(canvas_);
+        fill->setContentsMargins(0, 0, 0, 0);
+        fill->addWidget(log_);
+        log_shown_ = 0;
+        log_epoch_ = 0;
+    }
+    const auto* rec = detail::window(handle_);
+    const uint64_t epoch = rec ? rec->log_epoch : 0;
+    if (epoch != log_epoch_ || lines->size() < log_shown_) {
+        log_->clear();
+        log_shown_ = 0;
+        log_epoch_ = epoch;
+    }
+    QScrollBar* bar = log_->verticalScrollBar();
+    const bool at_end = bar->value() >= bar->maximum();
+    if (log_shown_ < lines->size()) {
+        QStringList more;
+        for (size_t i = log_shown_; i < lines->size(); ++i) more << qs((*lines)[i]);
+        log_->appendPlainText(more.join(QChar('\n')));
+        log_shown_ = lines->size();
+    }
+    if (at_end) bar->setValue(bar->maximum());
+    if (log_->isHidden()) {
+        log_->show();
+        bar->setValue(bar->maximum());
+    }
 }
 
 void window_view::build_menu(const menu_template* m) {
@@ -363,6 +446,10 @@ void window_view::changeEvent(QEvent* e) {
         m.WIN = handle_;
         fe_.push(msg_expose, m);
     }
+    // Maximised or restored: once the window manager has given the window
+    // its new size, the tool windows on show keep clear of the plot.
+    if (handle_ == 0 && state != 0 && state != shown_state_)
+        QTimer::singleShot(150, this, [this] { fe_.main_window_changed(); });
     shown_state_ = state;
 }
 

@@ -134,9 +134,18 @@ using item = std::variant<clear_item, line_item, polyline_item, rect_item, polyg
 struct display_list {
     rgb background = 0xFFFFFF;
     std::vector<item> items;
+    // Counts the changes made through clear() and add(): whoever drew the
+    // list last can tell whether anything was drawn since.
+    uint64_t version = 0;
 
-    void clear() { items.clear(); }
-    void add(item it) { items.push_back(std::move(it)); }
+    void clear() {
+        items.clear();
+        ++version;
+    }
+    void add(item it) {
+        items.push_back(std::move(it));
+        ++version;
+    }
 };
 
 }  // namespace kit::render

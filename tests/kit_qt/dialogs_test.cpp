@@ -18,6 +18,10 @@
 #include <QtWidgets/QSpinBox>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QTableWidget>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTreeView>
+#include <QtWidgets/QApplication>
 
 #include <cmath>
 #include <type_traits>
@@ -81,6 +85,17 @@ const bool templates = [] {
                                    kit::ctl(1053, control_kind::default_button, "Continue"),
                                    kit::ctl(1054, control_kind::push_button, "Cancel")},
                                   1053, 1054));
+    // A small dialog with a long title, and a grid whose cells hold more
+    // than its columns' template widths.
+    kit::register_dialog(kit::dlg("qt_dialogs", 110, "Select the file types to save with the reviewed data", 60, 30,
+                                  {kit::ctl(1090, control_kind::default_button, "OK", 5, 10, 40, 14)}, 1090, 0));
+    kit::register_dialog(kit::dlg(
+        "qt_dialogs", 111, "Annotation", 0, 0,
+        {kit::grid_ctl(1058, {kit::col("Author", control_kind::edit, 30), kit::col("Date", control_kind::edit, 20),
+                              kit::col("Report", control_kind::edit, 30)},
+                       30),
+         kit::ctl(1053, control_kind::default_button, "Continue"), kit::ctl(1054, control_kind::push_button, "Cancel")},
+        1053, 1054));
     return true;
 }();
 
@@ -370,22 +385,29 @@ TEST_F(QtDialogs, AToolWindowPutOverTheMainWindowOpensBesideIt) {
     EXPECT_EQ(dlg->y(), 130);
     kit::WDialogUnload();
 
-    // Too little room on either side: against the screen's edge on the
-    // roomier side, over as little of the window as it can.
+    // Too little room on either side, but enough beside a window moved
+    // over: the window moves over, the dialog goes beside it.
     const QRect screen = main->screen()->availableGeometry();
-    main->setGeometry(screen.x() + 40, screen.y() + 40, screen.width() - 140, 500);
-    ASSERT_TRUE(settle([&] { return main->frameGeometry().right() >= screen.right() - 110; }));
+    const auto canvas_rect = [] {
+        auto* c = kit::qt::canvas_of(0);
+        return QRect(c->mapToGlobal(QPoint(0, 0)), c->size());
+    };
+    main->setGeometry(screen.x() + 100, screen.y() + 40, screen.width() - 2 * w - 40, 500);
+    ASSERT_TRUE(settle([&] { return main->frameGeometry().x() == screen.x() + 100; }));
     kit::WDialogLoad(102);
     kit::WDialogShow(main->frameGeometry().right() - w, 130, 0, kit::show_modeless);
     dlg = kit::qt::dialog_widget(102);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    EXPECT_EQ(dlg->frameGeometry().right(), screen.right());
+    EXPECT_FALSE(dlg->frameGeometry().intersects(main->frameGeometry()));
+    EXPECT_TRUE(screen.contains(dlg->frameGeometry()));
     EXPECT_EQ(dlg->y(), 130);
+    EXPECT_EQ(kit::WInfoWindow(kit::WindowXPos), main->x()) << "the program knows where its window went";
     kit::WDialogUnload();
 
-    // A main window as wide as the screen leaves no room: the dialog stays
-    // where the program put it.
+    // A main window as wide as the screen: its plot leaves room at the side
+    // the program asked for, the dialog stands there, and the plot gets the
+    // room back when the dialog goes.
     main->setGeometry(screen.x(), screen.y() + 40, screen.width(), 500);
     ASSERT_TRUE(settle([&] { return main->frameGeometry().width() >= screen.width(); }));
     kit::WDialogLoad(102);
@@ -393,7 +415,58 @@ TEST_F(QtDialogs, AToolWindowPutOverTheMainWindowOpensBesideIt) {
     dlg = kit::qt::dialog_widget(102);
     ASSERT_NE(dlg, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dlg));
-    EXPECT_EQ(dlg->pos(), QPoint(screen.right() - 300, 150));
+    EXPECT_FALSE(dlg->frameGeometry().intersects(canvas_rect()));
+    EXPECT_GT(dlg->x(), canvas_rect().right());
+    EXPECT_TRUE(screen.contains(dlg->frameGeometry()));
+    EXPECT_EQ(kit::WInfoWindow(kit::WindowWidth), kit::qt::canvas_of(0)->width());
+    // The program hears of its plot's new size.
+    bool resized = false;
+    for (received r = next_message(300); r.type != kit::msg_timer; r = next_message(300))
+        resized = resized || (r.type == kit::msg_resize && r.msg.VALUE1 == kit::qt::canvas_of(0)->width());
+    EXPECT_TRUE(resized);
+    kit::WDialogUnload();
+    EXPECT_TRUE(settle([&] { return kit::qt::canvas_of(0)->width() == main->width(); }));
+}
+
+TEST_F(QtDialogs, ADialogIsWideEnoughForItsTitle) {
+    kit::WDialogLoad(110);
+    kit::WDialogShow(-1, -1, 0, kit::show_modeless);
+    QDialog* d = kit::qt::dialog_widget(110);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    QFont bold = QApplication::font();
+    bold.setBold(true);
+    EXPECT_GT(d->width(), QFontMetrics(bold).horizontalAdvance(d->windowTitle()));
+    EXPECT_EQ(kit::WInfoDialog(kit::DialogWidth), d->width());
+    kit::WDialogUnload();
+}
+
+TEST_F(QtDialogs, GridColumnsShowTheirCellsAndShareTheRoom) {
+    kit::WDialogLoad(111);
+    const std::vector<std::string> row{"R. Field-Geophysicist", "18/12/2026", "Report TEM-2026-114 (draft)"};
+    for (int r = 1; r <= 3; ++r)
+        for (int c = 1; c <= 3; ++c) kit::WGridPutCellString(1058, c, r, row[static_cast<size_t>(c - 1)]);
+    kit::WDialogShow(-1, -1, 0, kit::show_modeless);
+    QDialog* d = kit::qt::dialog_widget(111);
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(d));
+    auto* t = child<QTableWidget>(d, 1058);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(settle([t] { return t->item(0, 1) && t->item(0, 1)->text() == "18/12/2026"; }));
+    // Every cell whole, and no sideways scrolling in a dialog with room.
+    QStringList cut;
+    for (int c = 0; c < 3; ++c)
+        if (t->columnWidth(c) < t->fontMetrics().horizontalAdvance(t->item(0, c)->text())) cut << t->item(0, c)->text();
+    EXPECT_TRUE(cut.isEmpty()) << cut.join(", ").toStdString();
+    EXPECT_EQ(t->horizontalScrollBar()->maximum(), 0);
+    // More than a handful of its rows show.
+    EXPECT_GE(t->rowAt(t->viewport()->height() - 1), 9);
+    // Enlarged, every column gets some of the new width, the first as well as the last.
+    std::vector<int> before;
+    for (int c = 0; c < 3; ++c) before.push_back(t->columnWidth(c));
+    d->resize(d->width() + 300, d->height());
+    ASSERT_TRUE(settle([&] { return t->columnWidth(0) > before[0]; }));
+    for (int c = 0; c < 3; ++c) EXPECT_GT(t->columnWidth(c), before[static_cast<size_t>(c)] + 40) << c;
     kit::WDialogUnload();
 }
 
@@ -481,6 +554,24 @@ TEST_F(QtDialogs, TheFileSelectorIsQtsAndAnswersWithAFullPath) {
     QStringList filters;
     when_up<QFileDialog>([&](QFileDialog* fd) {
         EXPECT_EQ(fd->windowTitle(), QStringLiteral("Open KASPERO data file."));
+        // Wide enough for its name, size, type and date columns, each
+        // showing what it says of the file whole.
+        EXPECT_GE(fd->width(), fd->fontMetrics().horizontalAdvance(QChar('x')) * 100);
+        auto* tree = fd->findChild<QTreeView*>("treeView");
+        ASSERT_NE(tree, nullptr);
+        QModelIndex file;
+        ASSERT_TRUE(settle([&] {
+            const QModelIndex root = tree->rootIndex();
+            for (int r = 0; r < tree->model()->rowCount(root); ++r)
+                if (tree->model()->index(r, 0, root).data().toString() == "line1.IVX") file = tree->model()->index(r, 0, root);
+            return file.isValid() && !tree->model()->index(file.row(), 3, file.parent()).data().toString().isEmpty();
+        }));
+        for (int c = 0; c < 4; ++c) {
+            const QString shown = tree->model()->index(file.row(), c, file.parent()).data().toString();
+            EXPECT_GT(tree->columnWidth(c), tree->fontMetrics().horizontalAdvance(shown) + 8)
+                << c << " " << shown.toStdString();
+        }
+        EXPECT_LE(tree->header()->length(), tree->viewport()->width()) << "columns past the view's edge";
         EXPECT_EQ(fd->directory().absolutePath(), QString::fromStdString(dir.string()));
         filters = fd->nameFilters();
         fd->findChild<QLineEdit*>("fileNameEdit")->setText("line1.IVX");

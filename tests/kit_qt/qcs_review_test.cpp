@@ -1,10 +1,15 @@
 // The review program's pseudosection review on the Qt front end: a click on
 // a point sets its skip flag and only that spot of the picture changes; a
 // box chosen after "Flip Transient" reverses the transients inside it; the
-// menu's "Exit Review" leaves.
+// menu's "Exit Review" leaves. A mode that waits for a click says so in the
+// status bar, and Enter in the decay-curve tool skips nothing.
 #include <gtest/gtest.h>
 
 #include <QtTest/QTest>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QStatusBar>
 
 #include <cmath>
 
@@ -12,6 +17,7 @@
 #include "common/prg.h"
 #include "common/stop_program.h"
 #include "review_plots/igr_util.h"
+#include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"
 #include "x_display.h"
@@ -35,7 +41,9 @@ protected:
         tmd_data::tmd_initialize(ierr);
         qcs_plot::reset();
         kit::WInitialise("");
-        kit::WindowOpen(7, -1, -1, 1000, 740, 0, "Veltris");
+        // At the screen's left: the review's tool window goes beside the
+        // plot, which keeps the size the clicks below are reckoned in.
+        kit::WindowOpen(7, 0, 0, 860, 740, 0, "Veltris");
         handle_ = kit::WInfoWindow(kit::WindowHandle);
         tmd_data::hTemSurvey.iTemArray = 1;
         for (int k = 0; k < 5; ++k) {
@@ -124,6 +132,76 @@ TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
     EXPECT_LT(hTrn[1].fuVmag[0], 0.0f);
     EXPECT_LT(hTrn[2].fuVmag[3], 0.0f);
     EXPECT_GT(hTrn[3].fuVmag[0], 0.0f);
+}
+
+// What the window's status bar says.
+QString status_text(int handle) {
+    QString out;
+    for (QLabel* l : kit::qt::window_widget(handle)->statusBar()->findChildren<QLabel*>()) out += l->text() + "|";
+    return out;
+}
+
+TEST_F(QtSectionReview, ViewCurveSaysWhatToClickAndEscapeLeavesIt) {
+    QString during, after;
+    bool asked = false;
+    session({
+        {[] { return program_waits() && kit::qt::dialog_widget(118) && kit::qt::dialog_widget(118)->isVisible(); },
+         [&] {
+             choose_from_menu_bar(kit::qt::window_widget(handle_), "View Curve", "");
+             asked = true;
+         }},
+        {[&] { return asked && program_waits() && status_text(handle_).contains("click a station"); },
+         [&] {
+             during = status_text(handle_);
+             press_key(kit::qt::window_widget(handle_), Qt::Key_Escape);
+         }},
+        {[] { return program_waits() && kit::qt::dialog_widget(118) && kit::qt::dialog_widget(118)->isVisible(); },
+         [&] {
+             after = status_text(handle_);
+             choose_from_menu_bar(kit::qt::window_widget(handle_), "Exit Review", "");
+         }},
+    },
+            20000);
+    int32_t iTrn = 1, iFlag = 0, iError = 9;
+    qcs_plot::qcs_review(iTrn, iFlag, iError);
+    EXPECT_TRUE(during.contains("Esc")) << during.toStdString() << ": how to leave";
+    EXPECT_FALSE(after.contains("click a station")) << after.toStdString();
+    EXPECT_NE(iFlag, 2) << "Escape chose no station";
+}
+
+TEST_F(QtSectionReview, EnterInTheDecayCurveToolSkipsNothing) {
+    // The windows' times, which the decay curves are drawn against.
+    for (int i = 0; i < NTrn; ++i) {
+        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i)];
+        for (int w = 0; w < 4; ++w) {
+            const auto k = static_cast<std::size_t>(w);
+            t.fTWCen[k] = 0.1f * std::pow(3.0f, static_cast<float>(w));
+            t.fTWBeg[k] = 0.9f * t.fTWCen[k];
+            t.fTWEnd[k] = 1.1f * t.fTWCen[k];
+            t.fuVerr[k] = 0.05f * t.fuVmag[k];
+        }
+        t.fTWCmin = t.fTWCen[0];
+        t.fTWCmax = t.fTWCen[3];
+    }
+    bool entered = false;
+    session({
+        {[] { return program_waits() && kit::qt::dialog_widget(115) && kit::qt::dialog_widget(115)->isVisible(); },
+         [&] {
+             QDialog* d = kit::qt::dialog_widget(115);
+             auto* def = d->findChild<QPushButton*>("1085");
+             ASSERT_NE(def, nullptr);
+             EXPECT_TRUE(def->isDefault()) << "Zoom All answers Enter";
+             press_key(d, Qt::Key_Return);
+             entered = true;
+         }},
+        {[&] { return entered && program_waits(); },
+         [] { QTest::mouseClick(kit::qt::dialog_widget(115)->findChild<QPushButton*>("1087"), Qt::LeftButton); }},
+    },
+            20000);
+    int32_t iTrn = 3, iFlag = 0, iError = 9;
+    review_plots::qcc_plot::qcc_review(iTrn, iFlag, iError);
+    ASSERT_TRUE(entered);
+    for (int w = 0; w < 4; ++w) EXPECT_FALSE(hTrn[2].bSkip[static_cast<std::size_t>(w)]) << w;
 }
 
 }  // namespace

@@ -43,6 +43,7 @@
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"
 #include "tests/kit/ink.h"
+#include "review_setup.h"
 #include "x_display.h"
 
 namespace {
@@ -62,26 +63,10 @@ class QtReviewLayout : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!start_display(why)) GTEST_SKIP() << why;
-        begin_test();
-        log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
-        fortran_format::register_with_kit();
-        std::string tmpl = (fs::temp_directory_path() / "qt_review_layout.XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        if (!setup_.begin("qt_review_layout", why)) GTEST_SKIP() << why;
+        dir_ = setup_.dir();
     }
-    void TearDown() override {
-        if (!kit::qt::running()) return;
-        end_test();
-        log_file::reset();
-        stop_program_hook::install({});
-        prg::set(prg::id::test);
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { setup_.end(); }
 
     // The program's main window at 1280 x 800 with its menu and status bar.
     static void open_main_window(const char* owner, int menu, const char* title) {
@@ -93,9 +78,7 @@ protected:
     }
 
     void copy_data(const std::string& from, const std::string& base, std::initializer_list<const char*> exts) {
-        for (const char* e : exts)
-            fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / from / (base + e), dir_ / (base + e),
-                          fs::copy_options::overwrite_existing);
+        setup_.copy_data(from, base, exts);
     }
 
     // A text centred on a point inside a plot's frame marks that point (a
@@ -209,20 +192,11 @@ protected:
         EXPECT_FALSE(d->frameGeometry().intersects(plot)) << where << ": the tool window covers the plot";
     }
 
-    static bool shown(int dialog_id) {
-        QDialog* d = kit::qt::dialog_widget(dialog_id);
-        return d && d->isVisible();
-    }
+    static bool shown(int dialog_id) { return review_setup::shown(dialog_id); }
+    static void press(int dialog_id, int button) { review_setup::press(dialog_id, button); }
 
-    static void press(int dialog_id, int button) {
-        QDialog* d = kit::qt::dialog_widget(dialog_id);
-        ASSERT_NE(d, nullptr);
-        auto* b = d->findChild<QPushButton*>(QString::number(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
-    fs::path dir_, old_;
+    review_setup setup_;
+    fs::path dir_;
 };
 
 TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
@@ -259,9 +233,6 @@ TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
     review_plots::qcc_plot::qcc_review(iTrn, iFlag, ierr);
 }
 
-// The example line as the inversion left it: the control file with the
-// data and the calculated values, the smooth models and the layered ones.
-constexpr const char* kLine = "line10_inloop";
 
 TEST_F(QtReviewLayout, BraxenolProgressPlot) {
     prg::set(prg::id::braxenol);
@@ -299,28 +270,10 @@ TEST_F(QtReviewLayout, KasperoReview) {
 
 TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {
     prg::set(prg::id::mirso);
-    copy_data("review/line10", kLine, {".ivx", ".m1d"});
-    copy_data("review/line10", std::string(kLine) + "L", {".m1d"});
     open_main_window("mirso", 0, "MIRSO");
     namespace iv = inloop_inversion::ivx_data;
-    iv::md.reset();
-    inloop_inversion::pyl_data::st.reset();
-    std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
-    ASSERT_EQ(inloop_inversion::read_model(file), 0);
-    ASSERT_EQ(iv::m1d_read((dir_ / (std::string(kLine) + "L.m1d")).string()), 0);
-    ASSERT_GE(iv::md.NL1D, 1);
-    // The responses and residuals the run computes for its models.
-    for (auto* models : {&iv::md.hS1D, &iv::md.hL1D})
-        for (std::size_t q = 0; q < models->size(); ++q) {
-            iv::hm1d& m = (*models)[q];
-            const auto& r = ::ivx_data::hTrn[q];
-            m.NTW = std::min(r.NTW, iv::MTW);
-            for (int32_t i = 0; i < m.NTW; ++i) {
-                m.fTime[static_cast<std::size_t>(i)] = r.FTWC[static_cast<std::size_t>(i)];
-                m.fCalc[static_cast<std::size_t>(i)] = r.FNVMOD[static_cast<std::size_t>(i)];
-            }
-            m.fMisfit = models == &iv::md.hS1D ? 1.21f : 1.05f;
-        }
+    const std::string file = setup_.read_mirso_line();
+    ASSERT_FALSE(::testing::Test::HasFailure());
 
     // The plot of the layered inversion's passes: the background model and
     // two restarts of the last sounding, each with its residual.
