@@ -286,7 +286,7 @@ void kaspero() {
     const auto& p = prg::current();
     kit::WindowOpen(7, -1, -1, width, height, 30001, "KASPERO v" + p.sVersn + " updated " + p.sUpdate);
     kit::WindowOutCentre("KASPERO v" + p.sVersn + ": 1D Smooth-Model TEM Inversion", 400);
-    kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 700);
+    kit::WindowOutCentre("Linux version implemented " + p.sUpdate, 700);
     kit::WindowOutCentre("Kelto", 1000);
 
     int32_t status = 0;
