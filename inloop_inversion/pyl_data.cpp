@@ -52,7 +52,7 @@ int32_t pyl_check_observed_all(int32_t iCheckObs) {
             if (r.FNVERR[q] > 1000.0f) continue;  // not used, as pyl_from_htrn keeps them
             ++n;
             if (r.FNVOBS[q] > 0.0f) continue;
-            const std::string at = std::string(str_util::trim(es(r.FTWC[q], "(G10.4)"))) + " ms";
+            const std::string at = std::string(str_util::trim(es(r.FTWC[q], "(F0.4)"))) + " ms";
             windows.push_back(i4(k + 1) + " at " + at);
             report({"PYL_Check_Data.ERROR: station " + stn(r.DSRX) + ", window " + i4(k + 1) + " at " + at +
                         ": observed value " + std::string(str_util::trim(es(r.FNVOBS[q]))) +

@@ -129,6 +129,20 @@ protected:
         }
         return std::nullopt;
     }
+    // Veltris on a data file with its survey information beside it.
+    void start_veltris() {
+        enter(prg::id::veltris, "qt_unsaved_veltris");
+        review_app::reset_all();
+        fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / "current.avg", path("current.avg"));
+        write("current.mde", "\\ Survey information\n$ Line.Azimuth = 30\n");
+        kit::script::set_arguments({path("current.avg")});
+    }
+    // The survey configuration the read stops in, taken as it is.
+    static step take_configuration() {
+        return {[] { return program_waits() && kit::qt::dialog_widget(103); },
+                [] { press(kit::qt::dialog_widget(103), 1009); }};
+    }
+    static bool data_loaded() { return program_waits() && !kit::qt::dialog_widget(103) && tmd_data::NTrn > 0; }
     static std::vector<step> joined(std::vector<step> a, const std::vector<step>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -136,21 +150,13 @@ protected:
 };
 
 TEST_F(QtUnsavedChanges, VeltrisAfterAnAutoSkip) {
-    enter(prg::id::veltris, "qt_unsaved_veltris");
-    review_app::reset_all();
-    const std::string file = path("current.avg");
-    fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / "current.avg", file);
-    write("current.mde", "\\ Survey information\n$ Line.Azimuth = 30\n");
-    kit::script::set_arguments({file});
+    start_veltris();
     const std::string original = read("current.avg");
     QString text;
     session(joined(
                 {
-                    // The read stops in the survey configuration: taken as it is.
-                    {[] { return program_waits() && kit::qt::dialog_widget(103); },
-                     [] { press(kit::qt::dialog_widget(103), 1009); }},
-                    {[] { return program_waits() && !kit::qt::dialog_widget(103) && tmd_data::NTrn > 0; },
-                     [] { choose_from_menu_bar(main_window(), "Auto &Skip", ""); }},
+                    take_configuration(),
+                    {data_loaded, [] { choose_from_menu_bar(main_window(), "Auto &Skip", ""); }},
                     {[] { return modal_dialog() != nullptr; }, [] { press(modal_dialog(), 1009); }},
                     {[] { return program_waits() && !modal_dialog(); }, close_box},
                 },
@@ -163,17 +169,11 @@ TEST_F(QtUnsavedChanges, VeltrisAfterAnAutoSkip) {
 }
 
 TEST_F(QtUnsavedChanges, VeltrisWithNothingChangedEndsAtOnce) {
-    enter(prg::id::veltris, "qt_unsaved_veltris");
-    review_app::reset_all();
-    const std::string file = path("current.avg");
-    fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / "current.avg", file);
-    write("current.mde", "\\ Survey information\n$ Line.Azimuth = 30\n");
-    kit::script::set_arguments({file});
+    start_veltris();
     const unasked none;
     session({
-        {[] { return program_waits() && kit::qt::dialog_widget(103); },
-         [] { press(kit::qt::dialog_widget(103), 1009); }},
-        {[] { return program_waits() && !kit::qt::dialog_widget(103) && tmd_data::NTrn > 0; }, close_box},
+        take_configuration(),
+        {data_loaded, close_box},
         none.guard(),
     });
     EXPECT_EQ(run([] { review_app::veltris(); }), std::optional<int32_t>(0));
