@@ -301,8 +301,6 @@ void pantero() {
                 break;
             case 40013:
                 grd_plot::grd_plot_review(SMODFILE, IERROR);
-                // The main window closed while the review ran: asked here.
-                if (IERROR == 3) kit::post_message(kit::msg_close, kit::message{});
                 scrn_plot::plt_set_windows(IERROR);
                 scrn_plot::plt_model_section(IERROR);
                 break;
