@@ -6,10 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "../common/common_test_support.h"
 #include "section_fixture.h"
 #include "sections/grd_pick.h"
 #include "sections/pantero.h"
@@ -34,14 +34,6 @@ protected:
         kit::script::box(kit::answer_no);  // "Should ex.mde be updated?"
         kit::script::idle();
     }
-    static std::optional<int32_t> run() {
-        try {
-            sections::pantero();
-        } catch (const stop_program_hook::stopped& s) {
-            return s.status;
-        }
-        return std::nullopt;
-    }
     // The questions asked after the start-up one.
     static std::vector<std::string> questions() {
         std::vector<std::string> b = boxes();
@@ -60,7 +52,7 @@ TEST_F(Unsaved, PicksAreAskedAboutAtTheCloseBoxAndAtExit) {
     kit::script::box(kit::answer_cancel);
     menu_in(40015, 0);  // Exit
     kit::script::box(kit::answer_ok);
-    EXPECT_EQ(run(), std::optional<int32_t>(0));
+    EXPECT_STOPS(sections::pantero(), 0);
     ASSERT_GT(grd_pick::NPICK, 0);
     const std::string q = "Should the contact picks be saved in exContacts.csv?";
     EXPECT_EQ(questions(), (std::vector<std::string>{q, q}));
@@ -78,7 +70,7 @@ TEST_F(Unsaved, EditedSettingsAreAskedAboutAndNoDropsThem) {
     kit::script::idle();
     kit::script::close(0);
     kit::script::box(kit::answer_no);
-    EXPECT_EQ(run(), std::optional<int32_t>(0));
+    EXPECT_STOPS(sections::pantero(), 0);
     EXPECT_EQ(questions(), std::vector<std::string>{"Should the changed settings be saved in ex.mde?"});
     EXPECT_EQ(read("ex.mde"), kMde);
 }
@@ -92,7 +84,7 @@ TEST_F(Unsaved, YesWritesTheEditedSettingsIntoTheSettingsFile) {
     kit::script::idle();
     menu_in(40015, 0);
     kit::script::box(kit::answer_ok);
-    EXPECT_EQ(run(), std::optional<int32_t>(0));
+    EXPECT_STOPS(sections::pantero(), 0);
     const std::string mde = read("ex.mde");
     EXPECT_EQ(mde.rfind("\\ Survey information\n", 0), 0u) << mde;
     EXPECT_EQ(mde.find("CPrev = no"), std::string::npos) << mde;  // replaced by the new block
@@ -105,7 +97,7 @@ TEST_F(Unsaved, YesWritesTheEditedSettingsIntoTheSettingsFile) {
 TEST_F(Unsaved, NothingChangedOrNobodyThereEndsWithoutAQuestion) {
     start();
     kit::script::close(0);
-    EXPECT_EQ(run(), std::optional<int32_t>(0));
+    EXPECT_STOPS(sections::pantero(), 0);
     EXPECT_TRUE(questions().empty());
 
     // Picks made, then the script runs dry: the close made up for it asks
@@ -117,7 +109,7 @@ TEST_F(Unsaved, NothingChangedOrNobodyThereEndsWithoutAQuestion) {
     menu_in(40013, 0);
     kit::script::idle();
     menu_in(40007, 1);
-    EXPECT_EQ(run(), std::optional<int32_t>(2));  // a run that ran out of input
+    EXPECT_STOPS(sections::pantero(), 2);  // a run that ran out of input
     EXPECT_TRUE(questions().empty());
     EXPECT_FALSE(section_test::fs::exists(path("exContacts.csv")));
 }
