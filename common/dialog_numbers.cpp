@@ -14,6 +14,11 @@ void fields::put_double(int id, double v, std::string_view sFormat) {
     kit::WDialogGetString(id, shown_[id]);
 }
 
+void fields::blank(int id) {
+    kit::WDialogPutString(id, "");
+    shown_[id].clear();
+}
+
 bool fields::as_shown(int id) const {
     std::string s;
     kit::WDialogGetString(id, s);

@@ -17,6 +17,9 @@ public:
     // Fill a field of the current dialog with the value in the format.
     void put_real(int id, float v, std::string_view sFormat);
     void put_double(int id, double v, std::string_view sFormat);
+    // Empty a field that has no value to show (greyed, or never given): left
+    // empty, it keeps the value held.
+    void blank(int id);
     // Set v from the field, unless it holds the text it was filled with or
     // cannot be read (then v stays).
     void take_real(int id, float& v) const;

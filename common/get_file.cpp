@@ -1,5 +1,8 @@
 #include "common/get_file.h"
 
+#include <cstdio>
+#include <string>
+
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/prg.h"
@@ -44,7 +47,14 @@ void get_file(std::string& sDirFile, std::string_view sDefaultExt) {
     sDirFile.clear();
     const selector_texts t = texts_of_program();
     kit::WSelectFile2(t.filter, kit::sel_prompt | kit::sel_change_dir, sDirFile, t.title);
-    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sDirFile))
+    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sDirFile)) {
+        // Said, so that a cancelled start is not taken for a run that failed
+        // without a word (or for one that did its work).
+        const std::string sProgram = str_util::str_upcase(prg::current().sPrgName);
+        const std::string sText = "No input file was chosen: " + sProgram + " ends without doing anything.";
+        std::fprintf(stderr, "%s: %s\n", prg::current().sPrgName.c_str(), sText.c_str());
+        kit::WMessageBox(kit::box_ok, kit::icon_information, 1, sText, sProgram);
         stop_program(1);
+    }
     file_rewrite::tidy(sDirFile);
 }

@@ -48,11 +48,12 @@ constexpr std::string_view sOwner = "braxenol";
 const bool menu30001 = kit::register_menu(
     std::string(sOwner), 30001, {kit::popup("&File", {kit::cmd(40001, "&Open"), kit::cmd(40002, "E&xit").closing()})});
 const bool dlg101 = kit::register_dialog(kit::dlg(
-    std::string(sOwner), IDD_USE_M1D, "M1DFile already exists.", 200, 52,
+    std::string(sOwner), IDD_USE_M1D, "M1DFile already exists.", 200, 62,
     {kit::ctl(1001, kit::control_kind::static_text, "", 7, 8, 186, 10),
-     kit::ctl(1003, kit::control_kind::push_button, "Yes", 20, 30, 50, 14),
-     kit::ctl(1002, kit::control_kind::default_button, "No", 75, 30, 50, 14),
-     kit::ctl(1004, kit::control_kind::push_button, "Cancel", 130, 30, 50, 14)},
+     kit::ctl(1005, kit::control_kind::static_text, "", 7, 21, 186, 10),
+     kit::ctl(1003, kit::control_kind::push_button, "Yes", 20, 40, 50, 14),
+     kit::ctl(1002, kit::control_kind::default_button, "No", 75, 40, 50, 14),
+     kit::ctl(1004, kit::control_kind::push_button, "Cancel", 130, 40, 50, 14)},
     1002, 1004));
 
 // The minimiser's tolerance on the sum of squares and on the step.
@@ -144,12 +145,21 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer) {
     const std::string name = trimmed(sName);
     kit::WDialogTitle(str_util::cut(name + " already exists.", 128));
     kit::WDialogPutString(1001, str_util::cut("Use " + name + " for starting model?", 128));
+    // The question answers itself: the time left is shown, second by second.
+    const int32_t nTicks = std::max(1, (IM1DWAIT + 999) / 1000);
+    const int32_t iTick = std::max(1, IM1DWAIT / nTicks);
+    int32_t nLeft = nTicks;
+    const auto show_left = [&] {
+        const int32_t sec = (nLeft * iTick + 999) / 1000;
+        kit::WDialogPutString(1005, "No answer in " + std::to_string(sec) + " s counts as No.");
+    };
+    show_left();
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
     log_file::inqwinterror("Use_M1D_Dialog 281");
     kit::WindowBell("ON");
     kit::WindowBell(" ");
     kit::WDialogSetField(1002);
-    kit::WMessageTimer(IM1DWAIT, 1);
+    kit::WMessageTimer(iTick, 1);
 
     for (bool waiting = true; waiting;) {
         int32_t type = 0;
@@ -166,7 +176,13 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer) {
             break;
         case kit::msg_timer:
             // Nobody answered: an unattended run goes on without the file.
-            if (msg.VALUE1 == 1) waiting = false;
+            if (msg.VALUE1 != 1) break;
+            if (--nLeft <= 0) {
+                waiting = false;
+                break;
+            }
+            show_left();
+            kit::WMessageTimer(iTick, 1);
             break;
         default:
             break;
@@ -373,7 +389,7 @@ void braxenol() {
     const int32_t height = std::min(h0, static_cast<int32_t>(std::floor(0.8 * W)));
     kit::WindowOpen(7, -1, -1, width, height, 30001, sVersion + " updated " + p.sUpdate);
     kit::WindowOutCentre(sVersion + ": 1D Smooth-Model TEM Inversion", 5400);
-    kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 5700);
+    kit::WindowOutCentre("Linux version implemented " + p.sUpdate, 5700);
     kit::WindowOutCentre("Kelto", 6000);
 
     std::string sIvxFile;

@@ -17,6 +17,7 @@
 #include "common/get_file.h"
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/save_question.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "front_end/kaspero_read_model.h"
@@ -175,6 +176,22 @@ bool bInvertFailed = false;
 
 [[noreturn]] void end() { stop_program(bBuildFailed || bInvertFailed ? 1 : 0); }
 
+// Records edited in the menu loop that no file holds: their write failed
+// (and said why). Exit and the close box ask before they are dropped.
+bool bUnsaved = false;
+
+// True when the program may end: nothing unsaved, No, or Yes and the
+// control file written.
+bool may_end(const std::string& sIvxFile, bool bClose) {
+    if (!bUnsaved) return true;
+    const std::string sQuestion =
+        "Should " + std::filesystem::path(sIvxFile).filename().string() + " be saved?";
+    const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
+    if (answer != kit::answer_ok) return answer == kit::answer_no;
+    bUnsaved = ivx_data::ivx_write(sIvxFile) != 0;
+    return !bUnsaved;
+}
+
 // A result file as it was before the engine ran: whether it was there, and
 // which file it was (a new file in its place is another inode; one written
 // over has another time or size).
@@ -278,6 +295,7 @@ void kaspero() {
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
     ivx_data::NTrn = 0;
+    bUnsaved = false;
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
     const auto h0 = static_cast<int32_t>(std::floor(0.85 * H));
@@ -286,7 +304,7 @@ void kaspero() {
     const auto& p = prg::current();
     kit::WindowOpen(7, -1, -1, width, height, 30001, "KASPERO v" + p.sVersn + " updated " + p.sUpdate);
     kit::WindowOutCentre("KASPERO v" + p.sVersn + ": 1D Smooth-Model TEM Inversion", 400);
-    kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 700);
+    kit::WindowOutCentre("Linux version implemented " + p.sUpdate, 700);
     kit::WindowOutCentre("Kelto", 1000);
 
     int32_t status = 0;
@@ -310,13 +328,17 @@ void kaspero() {
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        if (type == kit::msg_close) end();
+        if (type == kit::msg_close) {
+            if (may_end(sIvxFile, true)) end();
+            continue;
+        }
         if (type != kit::msg_menu) continue;
         switch (msg.VALUE1) {
         case cmdNew:
             sIvxFile.clear();
             new_model::build_ivx(sIvxFile, status);
             bBuildFailed = status != 0;
+            if (status == 0) bUnsaved = false;  // the records are those just written
             if (status != 0) build_failed_box();
             if (status >= 3) end();
             refresh_title(sIvxFile);
@@ -328,6 +350,7 @@ void kaspero() {
             sIvxFile = sName;
             status = read_model(sIvxFile);
             if (status != 0) ivx_data::NTrn = 0;
+            bUnsaved = false;  // the records held are the file's, or none
             refresh_title(sIvxFile);
             break;
         }
@@ -338,7 +361,10 @@ void kaspero() {
             // The model goes under the name chosen; the title keeps the old one.
             // A write that fails has said why in the error box, and the
             // records held stay as they are for another try.
-            if (ivx_data::ivx_write(sName) == 0) (void)ivx_data::m1d_write(file_util::sibling_name(sName, ".m1d"));
+            if (ivx_data::ivx_write(sName) == 0) {
+                bUnsaved = false;
+                (void)ivx_data::m1d_write(file_util::sibling_name(sName, ".m1d"));
+            }
             sIvxFile = sName;
             status = 0;
             break;
@@ -356,8 +382,8 @@ void kaspero() {
             }
             autoskip_filter(status);
             // A failed write has said why in the error box; the filtered
-            // records are held for another try.
-            (void)ivx_data::ivx_write(sIvxFile);
+            // records are held for another try (Save, or Exit's question).
+            bUnsaved = ivx_data::ivx_write(sIvxFile) != 0;
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;
@@ -369,7 +395,8 @@ void kaspero() {
             if (status >= 3) stop_program(0);
             break;
         case cmdExit:
-            end();
+            if (may_end(sIvxFile, false)) end();
+            break;
         default:
             break;
         }

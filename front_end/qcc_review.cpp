@@ -8,6 +8,7 @@
 
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/save_question.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
 #include "front_end/kaspero_read_model.h"
@@ -98,7 +99,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
     kit::WDialogShow(x, y, 0, kit::show_modeless);
     log_file::inqwinterror();
 
-    bool bChanged = false;
+    bool bChanged = false, bClosing = false;
     const auto previous = [] { ISTN = std::max(1, ISTN - 1); };
     const auto next = [] { ISTN = std::min(ivx_data::NTrn, ISTN + 1); };
     std::string sPath = sIvxFile;
@@ -154,11 +155,21 @@ int32_t qcc_review(const std::string& sIvxFile) {
                     // The dialog's own frame: as "Cancel Changes".
                     bChanged = false;
                     iError = kaspero_model::read_model(sPath);
-                } else {
+                    bLeave = true;
+                } else if (!bChanged || !is_control_file(sIvxFile)) {
                     bChanged = false;
-                    iError = 3;
+                    iError = 0;
+                    bClosing = bLeave = true;
+                } else {
+                    // The program's close box: the skip edits are asked about
+                    // first; Yes writes them as Exit Review does.
+                    const int32_t answer =
+                        save_question::ask_on_close("Should the skip edits of " + sFile + " be saved?");
+                    if (answer == kit::answer_cancel) break;
+                    bChanged = answer == kit::answer_ok;
+                    iError = 0;
+                    bClosing = bLeave = true;
                 }
-                bLeave = true;
                 break;
             case kit::msg_field_changed: {
                 int32_t iValue = 0;
@@ -183,6 +194,9 @@ int32_t qcc_review(const std::string& sIvxFile) {
             log_file::logtext("Skip edits not saved: " + sFile + " is not a KASPERO *.ivx file.");
         }
     }
+    // A close that saved what it was asked to ends the program; a failed
+    // write has said why, and the program stays with the edits held.
+    if (bClosing && iError == 0) iError = 3;
     return iError;
 }
 

@@ -13,6 +13,7 @@
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
+#include "common/save_question.h"
 #include "common/str_util.h"
 #include "front_end/kaspero.h"
 #include "inversion_files/ivx_data.h"
@@ -175,7 +176,11 @@ void fill_fields(const std::string& sBase) {
     kit::WDialogPutString(kJobFor, trimmed(JobFor));
     kit::WDialogPutString(kJobBy, trimmed(JobBy));
     kit::WDialogPutString(kLineName, trimmed(LineName));
-    put_real(kLineNumber, LineNumber, "(F12.1)");
+    // A line without a number shows none (0 is what no source gave).
+    if (LineNumber != 0.0f)
+        put_real(kLineNumber, LineNumber, "(F12.1)");
+    else
+        gNumbers.blank(kLineNumber);
     kit::WDialogPutInteger(kLineAzm, rounded(LineAzimuth));
     put_real(kStnScale, StnScale, "(1P,G12.4E1)");
     kit::WDialogPutMenu(kUnit, {SLENGTHUNIT.begin(), SLENGTHUNIT.end()}, 2, iLengthUnit);
@@ -249,6 +254,37 @@ void snap_txstn() {
     TxStn = best;
 }
 
+// The fields of one array type only (the fixed loop's station and centre,
+// the moving loop's offset): filled when the type has them, else empty.
+// wasType 0: nothing shown yet.
+void show_array_fields(int32_t wasType, int32_t isType) {
+    using namespace ivx_data;
+    if ((wasType == 1) != (isType == 1) || wasType == 0) {
+        if (isType == 1) {
+            put_double(kTxStn, TxStn, "(F14.1)");
+            put_double(kTxEast, XTxCenter, "(F12.0)");
+            put_double(kTxNorth, YTxCenter, "(F12.0)");
+        } else {
+            for (int id : {kTxStn, kTxEast, kTxNorth}) gNumbers.blank(id);
+        }
+    }
+    if ((wasType == 2) != (isType == 2) || wasType == 0) {
+        if (isType == 2)
+            put_real(kOffset, YRxOffset, "(F12.1)");
+        else
+            gNumbers.blank(kOffset);
+    }
+}
+
+// A failed write has said why in the error box; the records are held for
+// another try.
+void write_taken(const std::string& sIvxFile, const std::string& sNormal, const std::string& sFolder,
+                 const std::string& sBase) {
+    using namespace ivx_data;
+    (void)ivx_write(sIvxFile);
+    if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal) (void)m1d_write(sFolder + sBase + ".m1d");
+}
+
 }  // namespace
 
 void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
@@ -268,6 +304,14 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
     fill_fields(sBase);
+    show_array_fields(0, iSurveyType);
+    int32_t iShownType = iSurveyType;
+    // What the fields show, read back as Continue reads them (their formats
+    // round): a close of the program asks about edits only when they differ.
+    std::string sBaseShown = sBase;
+    read_fields(sBaseShown);
+    const auto shown = snapshot();
+    restore(saved);
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
     log_file::inqwinterror();
 
@@ -291,6 +335,11 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
         const int fixed = iSurveyType == 1 ? 1 : 0;
         for (int id : {kTxStn, kTxEast, kTxNorth}) kit::WDialogFieldState(id, fixed);
         kit::WDialogFieldState(kOffset, iSurveyType == 2 ? 1 : 0);
+        // A greyed field shows nothing rather than a 0 that means nothing.
+        if (iSurveyType != iShownType) {
+            show_array_fields(iShownType, iSurveyType);
+            iShownType = iSurveyType;
+        }
         sIvxFile = sFolder + sBase + ".ivx";
 
         int32_t type = 0;
@@ -303,21 +352,33 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
                 restore(saved);
                 sIvxFile = sNormal;
                 status = 1;
-            } else {
-                status = 3;
+                break;
             }
+            // The program's close box: edits are asked about first; Yes
+            // takes them as Continue does, No drops them, Cancel goes on.
+            std::string sBaseNow = sBase;
+            read_fields(sBaseNow);
+            const bool bEdited = snapshot() != shown || sBaseNow != sBaseShown;
+            const int32_t answer =
+                bEdited ? save_question::ask_on_close("Should the edited survey configuration be saved?")
+                        : kit::answer_no;
+            if (answer == kit::answer_cancel) continue;
+            if (answer == kit::answer_ok) {
+                sBase = sBaseNow;
+                sIvxFile = sFolder + sBase + ".ivx";
+                if (bWrite) write_taken(sIvxFile, sNormal, sFolder, sBase);
+            } else {
+                restore(saved);
+                sIvxFile = sNormal;
+            }
+            status = 3;
             break;
         }
         if (type != kit::msg_button) continue;
         if (msg.VALUE1 == kContinue) {
             read_fields(sBase);
             sIvxFile = sFolder + sBase + ".ivx";
-            if (bWrite) {
-                // A failed write has said why in the error box; the records
-                // are held for another try.
-                (void)ivx_write(sIvxFile);
-                if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal) (void)m1d_write(sFolder + sBase + ".m1d");
-            }
+            if (bWrite) write_taken(sIvxFile, sNormal, sFolder, sBase);
             status = 0;
             break;
         }

@@ -352,7 +352,8 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
                              qcc_plot::FLEGEND_Y - 0.05f + static_cast<float>(rows - 1 - m / 3) * step, one);
     }
     kit::IGrColour("BLACK");
-    const std::vector<std::string> foot{"Kelto", "HOLBEN v" + prg::current().sVersn};
+    const auto& p = prg::current();
+    const std::vector<std::string> foot{"Kelto", str_util::str_upcase(p.sPrgName) + " v" + p.sVersn};
     qcc_plot::text_block(0.1f, 0.6f + kLegend.h * qcc_plot::FPAGE_H, foot);
     kit::IPgArea(qcc_plot::DATA_PANEL.x1, qcc_plot::DATA_PANEL.y1, qcc_plot::DATA_PANEL.x2, qcc_plot::DATA_PANEL.y2);
     kit::IPgUnits(rg.tmin, rg.ymin, rg.tmax, rg.ymax);

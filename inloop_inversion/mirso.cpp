@@ -87,6 +87,8 @@ int32_t processing_pass(std::string& sFile, bool& write_failed) {
     kit::WindowTitle(str_util::cut(version_text() + ", data from " + std::string(str_util::trim(name_part(sFile))), 128));
     if (const int32_t status = read_model(sFile); status != 0) return status;
 
+    // Stations that cannot be inverted are said once, before the passes.
+    (void)pyl_data::pyl_check_observed_all(shared::NIteration);
     int32_t status = 0;
     cdi_smth::inv_line_to_cdi(status);
 
@@ -153,7 +155,7 @@ void mirso() {
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize("mirso");
     log_file::logtext(version_text() + ": In-loop TEM 1D inversion program.");
-    log_file::logtext("Windows version built " + prg::current().sUpdate);
+    log_file::logtext("Linux version built " + prg::current().sUpdate);
     log_file::logtext("Kelto");
     // Each pass is drawn in the model plot, which also polls the window.
     pyl_inv::set_pass_observer(m1d_plot::pass_plotter());

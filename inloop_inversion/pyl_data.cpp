@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <set>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -31,7 +33,64 @@ void report(std::initializer_list<std::string> lines, bool bBox = true) {
     else log_file::logerr_file(n);
 }
 
+std::string stn(double d) { return std::string(str_util::trim(str_util::str_write_r8(d, "(F14.2)"))); }
+
+// The soundings whose values at or below 0 V have been said in this run.
+std::set<int32_t> told;
+
 }  // namespace
+
+int32_t pyl_check_observed_all(int32_t iCheckObs) {
+    told.clear();
+    if (iCheckObs <= 0) return 0;
+    std::vector<std::string> stations;
+    for (int32_t i = 0; i < shared::NTrn; ++i) {
+        const shared::trn_rec& r = shared::hTrn[static_cast<std::size_t>(i)];
+        std::vector<std::string> windows;
+        for (int32_t k = 0, n = 0; k < std::min(r.NTW, MTW); ++k) {
+            const auto q = static_cast<std::size_t>(k);
+            if (r.FNVERR[q] > 1000.0f) continue;  // not used, as pyl_from_htrn keeps them
+            ++n;
+            if (r.FNVOBS[q] > 0.0f) continue;
+            const std::string at = std::string(str_util::trim(es(r.FTWC[q], "(F0.4)"))) + " ms";
+            windows.push_back(i4(k + 1) + " at " + at);
+            report({"PYL_Check_Data.ERROR: station " + stn(r.DSRX) + ", window " + i4(k + 1) + " at " + at +
+                        ": observed value " + std::string(str_util::trim(es(r.FNVOBS[q]))) +
+                        " <= 0; the station is not inverted."},
+                   false);
+        }
+        if (windows.empty()) continue;
+        told.insert(i + 1);
+        std::string w = windows.size() == 1 ? "window " + windows[0] : "windows " + windows[0];
+        for (std::size_t j = 1; j < windows.size(); ++j) w += ", " + windows[j];
+        stations.push_back(stn(r.DSRX) + " (" + w + ")");
+    }
+    if (stations.empty()) return 0;
+    // The box holds five lines: the list takes three, cut where it no
+    // longer fits (the error file has every one).
+    std::vector<std::string> list(1);
+    std::size_t shown = 0;
+    for (const auto& e : stations) {
+        const std::string item = (shown == 0 ? "Station " : "; station ") + e;
+        if (list.back().size() + item.size() > 120) {
+            if (list.size() == 3) break;
+            list.emplace_back();
+        }
+        list.back() += item;
+        ++shown;
+    }
+    if (shown < stations.size())
+        list.back() = str_util::cut(list.back(), 90) + " ... and " + std::to_string(stations.size() - shown) +
+                      " more (see the error file)";
+    const std::string n = std::to_string(stations.size());
+    log_file::sError[0] = "PYL_Check_Data.ERROR: " + n + (stations.size() == 1 ? " station has" : " stations have") +
+                          " observed values at or below 0 V, which cannot be inverted:";
+    for (std::size_t j = 0; j < list.size(); ++j) log_file::sError[j + 1] = str_util::cut(list[j], 128);
+    log_file::sError[list.size() + 1] =
+        "OK: invert the other stations and leave these out. Cancel: end the run.";
+    log_file::logerr_screen(static_cast<int32_t>(list.size()) + 2);
+    return static_cast<int32_t>(stations.size());
+}
 
 float length_factor() {
     const int32_t i = std::clamp(shared::iLengthUnit, 1, 2);
@@ -126,7 +185,10 @@ void pyl_check_data(int32_t iCheckObs, int32_t& istat) {
     for (int32_t i = 0; i < st.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         if (!(st.Vobs[w] > 0.0f)) {
-            report({"PYL_Check_Data.ERROR:", "Observed transient, Vobs(" + i4(i + 1) + ") =" + es(st.Vobs[w]) + " <= 0 Volts"});
+            if (told.insert(st.kTrn).second)
+                report({"PYL_Check_Data.ERROR: station " + stn(st.dStation) + " is not inverted:",
+                        "Observed transient, Vobs(" + i4(i + 1) + ") =" + es(st.Vobs[w]) + " <= 0 Volts"},
+                       false);
             istat = 1;
         }
         if (st.fVerr[w] < 1.0f) st.fVerr[w] = 1.0f;

@@ -62,7 +62,17 @@ extern station st;
 // Sounding i (1-based) of the control file into the state: loop, kept
 // windows (error at most 1000), normalised data; then the checks.
 void pyl_from_htrn(int32_t i, const ::ivx_data::trn_rec& r, int32_t& istat);
+// A value at or below 0 V (checked when iCheckObs > 0) goes to the error
+// file only, with its station, once per station in a run: the run's box is
+// pyl_check_observed_all's.
 void pyl_check_data(int32_t iCheckObs, int32_t& istat);
+// Before a run's first pass (when iCheckObs > 0): every sounding's kept
+// windows whose observed value is at or below 0 V, which cannot be inverted
+// (the sounding is passed over). Each goes to the error file with its
+// station, window and time; one box lists the stations and says what OK
+// (go on without them) and Cancel (end the run) do. The number of
+// soundings found.
+int32_t pyl_check_observed_all(int32_t iCheckObs);
 // A model record's layers into the state (rejects a layer count outside
 // 1..48 and resistivities or non-last thicknesses that are not positive).
 void pyl_from_hm1d(const ivx_data::hm1d& r, int32_t& istat);

@@ -114,11 +114,12 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
 }
 
 int32_t qcc_plot_limits() {
-    // The shared limits dialog edits the shared ranges: depth there is an
-    // elevation (negative below the surface).
+    // The shared limits dialog edits the shared ranges. Depths are shown as
+    // the model plot's axis shows them, down from 0 at the surface: the
+    // maximum is the bottom of the plot.
     const auto& r = m1d_plot::rg;
     fe::FTMIN = r.tmin, fe::FTMAX = r.tmax, fe::FPVMIN = r.ymin, fe::FPVMAX = r.ymax;
-    fe::FZMIN = -r.zmax, fe::FZMAX = 0.0f, fe::FRESMIN = r.resmin, fe::FRESMAX = r.resmax;
+    fe::FZMIN = 0.0f, fe::FZMAX = r.zmax, fe::FRESMIN = r.resmin, fe::FRESMAX = r.resmax;
     const int32_t status = fe::qcc_plot_limits();
     if (status != 0) return status;
     fixed = r;

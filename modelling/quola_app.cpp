@@ -9,6 +9,7 @@
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/save_question.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
@@ -77,12 +78,15 @@ void save_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int
     }
 }
 
-// The exit question and the saves it asks for; returns only when a save
-// that was asked for failed or was cancelled (the program goes on).
-void exit_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData) {
+// The exit question and the saves it asks for; returns only when the user
+// cancelled the question, or a save that was asked for failed or was
+// cancelled (the program goes on).
+void exit_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData, bool bClose) {
     if (bSaveModel || bSaveData) {
-        kit::WMessageBox(kit::box_yes_no, 3, 1, "Should current model be saved?", " ");
-        if (kit::WInfoDialog(4) == 1) {
+        const char* sQuestion = "Should current model be saved?";
+        const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
+        if (answer == kit::answer_cancel) return;
+        if (answer == kit::answer_ok) {
             int32_t status = 0;
             if (bSaveModel) {
                 if (str_util::is_blank(sModFile) && !ask_save_name(sModFile)) return;
@@ -150,7 +154,7 @@ void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t&
         kit::WMessage(type, msg);
         if (type == 9) {
             // A close request here asks about unsaved work as the main menu does.
-            exit_sequence(sModFile, bSaveModel, bSaveData);
+            exit_sequence(sModFile, bSaveModel, bSaveData, true);
             continue;
         }
         if (type != 2) continue;
@@ -210,7 +214,7 @@ void quola() {
     (void)log_file::log_initialize("quola");
     log_file::logtext(" ");
     log_file::logtext("QUOLA v" + p.sVersn + ": TEM layered-earth modeling.");
-    log_file::logtext("Windows version implemented " + p.sUpdate);
+    log_file::logtext("Linux version implemented " + p.sUpdate);
 
     std::string sModFile;
     bool bSaveModel = false, bSaveData = false;
@@ -222,7 +226,7 @@ void quola() {
         kit::message msg;
         kit::WMessage(type, msg);
         if (type == 9 || (type == 2 && msg.VALUE1 == 40003)) {
-            exit_sequence(sModFile, bSaveModel, bSaveData);
+            exit_sequence(sModFile, bSaveModel, bSaveData, type == 9);
             continue;
         }
         if (type != 2) continue;

@@ -139,18 +139,32 @@ void edit_cfg(int32_t& istatus) {
     kit::WDialogPutString(kLineName, str_util::cut(w.sLineName, 16));
     kit::WDialogPutMenu(kArray, kArrays, 6, w.iTemArray);
     kit::WDialogPutMenu(kUnit, kUnits, 2, w.iLengthUnit);
-    kit::WDialogPutDouble(kLineNumber, w.dLineNumber, "(F12.1)");
+    // A line without a number shows none (0 is what no source gave).
+    if (w.dLineNumber != 0.0)
+        kit::WDialogPutDouble(kLineNumber, w.dLineNumber, "(F12.1)");
+    else
+        kit::WDialogPutString(kLineNumber, "");
     kit::WDialogPutReal(kLineAzm, w.fLineAzimuth, "(F12.1)");
     kit::WDialogPutDouble(kVkrBeg, w.dStnVkrBeg, "(F12.1)");
     kit::WDialogPutDouble(kVkrInc, w.dStnVkrInc, "(F12.2)");
     kit::WDialogPutDouble(kBeg, w.dStnBeg, "(F12.1)");
     kit::WDialogPutDouble(kInc, w.dStnInc, "(F12.2)");
+    // Only a fixed loop has a centre: the fields of another array are blank
+    // (greyed), not a centre of 0.
+    auto has_centre = [&] { return w.iTemArray == 1 || w.iTemArray == 5; };
+    auto put_centre = [&] {
+        for (std::size_t k = 0; k < 2; ++k) {
+            if (has_centre())
+                kit::WDialogPutDouble(k == 0 ? kCenE : kCenN, w.dTxXYZC[k], "(F12.1)");
+            else
+                kit::WDialogPutString(k == 0 ? kCenE : kCenN, "");
+        }
+    };
     auto put_loop = [&] {
         // Two decimals: the sides are read back as shown, and carry the area.
         kit::WDialogPutReal(kSizeX, w.fTxLength[0] / factor(w.iLengthUnit), "(F12.2)");
         kit::WDialogPutReal(kSizeY, w.fTxLength[1] / factor(w.iLengthUnit), "(F12.2)");
-        kit::WDialogPutDouble(kCenE, w.dTxXYZC[0], "(F12.1)");
-        kit::WDialogPutDouble(kCenN, w.dTxXYZC[1], "(F12.1)");
+        put_centre();
     };
     put_loop();
     kit::WDialogPutInteger(kTurns, w.NTxTurn);
@@ -163,12 +177,14 @@ void edit_cfg(int32_t& istatus) {
     kit::WDialogShow(-1, -1, 0, kit::show_modeless);
     log_file::inqwinterror();
 
-    bool bReadDialog = false, bExitDialog = false;
+    bool bReadDialog = false, bExitDialog = false, bCentreShown = has_centre();
     while (true) {
         kit::WDialogSelect("veltris", kCfg);
         const float fYazm = iZPositive == 1 ? mod360(fXazm, 630.0f) : mod360(fXazm, 450.0f);
-        kit::WDialogPutReal(kYazm, fYazm, "(F8.0)");
-        const bool bCentre = w.iTemArray == 1 || w.iTemArray == 5;
+        kit::WDialogPutReal(kYazm, fYazm, "(F12.1)");
+        const bool bCentre = has_centre();
+        if (bCentre != bCentreShown) put_centre();
+        bCentreShown = bCentre;
         kit::WDialogFieldState(kCenE, bCentre ? 1 : 0);
         kit::WDialogFieldState(kCenN, bCentre ? 1 : 0);
         if (bReadDialog) {

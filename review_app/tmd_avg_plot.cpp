@@ -134,7 +134,7 @@ void tmd_avg_plot_update(const TrnRpt& hTrnRptK, int32_t& istatus) {
     kit::IPgXScale("TN");
     log_file::inqwinterror("TMD_Avg_Plot_Update 804");
     kit::WGrTextFont(102, 0, fCS10X, fCS10Y);
-    kit::IPgYLabelLeft("dB/dt (uV/amp)", "C9");
+    kit::IPgYLabelLeft("dB/dt (uV/A)", "C9");
     kit::WGrTextFont(102, 0, fCS8X, fCS8Y);
     kit::IPgYUserScale(fYTick.data(), NYTick);
     kit::IPgYTextLeft(std::vector<std::string>(sYTick.begin(), sYTick.begin() + NYTick), NYTick, 8);

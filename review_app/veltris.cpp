@@ -9,6 +9,7 @@
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/save_question.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
@@ -71,11 +72,9 @@ void read_data(std::string& sFileName, int32_t& istatus) {
     allocate_sections();
 }
 
-// "Should <name> data be saved?": 1 Yes, 2 No, 0 Cancel.
-int32_t save_question(const std::string& sShort) {
-    kit::WMessageBox(kit::box_yes_no_cancel, kit::icon_question, 1,
-                     "Should " + std::string(str_util::trim(sShort)) + " data be saved?", " ");
-    return kit::WInfoDialog(kit::ExitButtonCommon);
+// "Should <name> data be saved?"
+std::string save_text(const std::string& sShort) {
+    return "Should " + std::string(str_util::trim(sShort)) + " data be saved?";
 }
 
 // What a review can change in the store: skip flags and values (a review
@@ -92,6 +91,10 @@ std::vector<float> review_state() {
     }
     return v;
 }
+
+// The main window was closed while a command ran its own window: the menu
+// loop takes the request as its own, asking about unsaved work.
+void close_requested() { kit::post_message(kit::msg_close, kit::message{}); }
 
 }  // namespace
 
@@ -144,9 +147,13 @@ void tem_review_data(int32_t& ireview, int32_t& istatus) {
         else
             review_plots::qcc_plot::qcc_review(iTrnLast, ireview, ierr);
         iTrnLast = std::clamp(iTrnLast, 1, std::max(1, tmd_data::NTrn));
-        if (ierr == 3) stop_program(0);  // the main window was closed
+        if (ierr == 3) {
+            // The main window was closed: the menu loop asks about unsaved work.
+            istatus = 3;
+            break;
+        }
     }
-    istatus = 0;
+    if (istatus != 3) istatus = 0;
     kit::WindowSelect(0);
     kit::WindowClear();
     kit::WMenu(sOwner, 30001);
@@ -200,13 +207,15 @@ void veltris() {
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        if (type == kit::msg_close) stop_program(0);
-        if (type != kit::msg_menu) continue;
-        int command = msg.VALUE1;
+        // The close box is Exit: unsaved work is asked about first.
+        const bool bClose = type == kit::msg_close;
+        if (!bClose && type != kit::msg_menu) continue;
+        int command = bClose ? cmdExit : msg.VALUE1;
         // Yes in the save question replaces Open or Exit by Save; Cancel
         // abandons the command.
         if ((command == cmdOpen || command == cmdExit) && bUpdateAVG) {
-            const int32_t answer = save_question(sShort);
+            const std::string sQuestion = save_text(sShort);
+            const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
             if (answer == 1)
                 command = cmdSave;
             else if (answer != 2)
@@ -252,7 +261,7 @@ void veltris() {
         case cmdCfg:
             bUpdateAVG = true;
             edit_cfg(istatus);
-            if (istatus == 3) stop_program(0);
+            if (istatus == 3) close_requested();
             break;
         case cmdStn:
             bUpdateAVG = true;
@@ -274,11 +283,12 @@ void veltris() {
                 sShort = short_name(sFileName);
                 allocate_sections();
             }
-            if (istatus == 3) stop_program(0);
+            if (istatus == 3) close_requested();
             break;
         case cmdMerge:
             bUpdateAVG = true;
             tmd_merge::mergechn(istatus);
+            if (istatus == 3) close_requested();
             break;
         case cmdReview: {
             const bool bBefore = bUpdateAVG;
@@ -286,6 +296,7 @@ void veltris() {
             bUpdateAVG = true;
             int32_t ireview = 0;
             tem_review_data(ireview, istatus);
+            if (istatus == 3) close_requested();
             if (ireview == 4) {
                 int32_t iw = 0;
                 tem_write_data(sFileName, bUpdateAVG, iw);

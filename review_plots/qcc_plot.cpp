@@ -6,7 +6,6 @@
 
 #include "common/common_tables.h"
 #include "common/log_file.h"
-#include "common/stop_program.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
 #include "kit/kit.h"
@@ -159,7 +158,7 @@ void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotT
                   std::string(str_util::trim(str_util::str_write_r8(t.dVkrBlk[1], "(F0.2)")));
     sTitle = str_util::cut(sTitle, 128);
     if (magnetic) {
-        static const char* const fmt[3] = {"/dt (uV/amp)", "(t) (pT/amp)", ""};
+        static const char* const fmt[3] = {"/dt (uV/A)", "(t) (pT/A)", ""};
         sYLabel = iPlot == 3 ? "Apparent Resistivity (ohm-m)"
                              : (iPlot == 1 ? "dB" : "B") + c + fmt[iPlot - 1];
     } else {
@@ -390,8 +389,8 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             kit::WDialogGetMenu1(kView, n);
             if (kit::InfoError(kit::ErrorCode) == 0) iPlotType = std::clamp(n, 1, NPlotType);
         } else if (type == kit::msg_close) {
-            kit::WDialogUnload();
-            stop_program(0);
+            // The program's menu loop hears of it and asks about unsaved work.
+            iFlag = 5, iError = 3, leave = true;
         }
     }
     kit::WDialogUnload();

@@ -26,7 +26,7 @@ using store::value;
 
 constexpr int32_t kNone = -2147483647;
 constexpr int kDialog = 118, kMenu = 30003;
-constexpr int kNSection = 1086, kSectionText = 1108, kTrackbar = 1109, kView = 1090, kNoise = 1111;
+constexpr int kNSection = 1086, kSectionText = 1108, kTrackbar = 1109, kView = 1090, kNoise = 1111, kNoiseUnit = 1110;
 constexpr int kZoomIn = 1084, kZoomAll = 1085, kFlipTrn = 1112, kFlipAll = 1113, kViewCurve = 1114;
 constexpr int kSave = 1060, kExit = 1087, kHelp1 = 1088, kHelp2 = 1089;
 constexpr int cmdZoomIn = 40021, cmdZoomAll = 40022, cmdFlipTrn = 40023, cmdFlipAll = 40024, cmdViewCurve = 40025,
@@ -54,7 +54,7 @@ void register_dialog_118() {
                            kit::ctl(kView, K::combo).at(36, 30, 80, 60),
                            kit::ctl(1017, K::static_text, "Noise Floor", 4, 46, 40, 8),
                            kit::ctl(kNoise, K::real, "1.0000").at(46, 44, 40, 12),
-                           kit::ctl(1110, K::static_text, "nV/Am2", 90, 46, 26, 8),
+                           kit::ctl(kNoiseUnit, K::static_text, "uV/A", 90, 46, 26, 8),
                            kit::ctl(kZoomIn, K::push_button, "Zoom In", 4, 60, 54, 14),
                            kit::ctl(kZoomAll, K::push_button, "Zoom All", 62, 60, 54, 14),
                            kit::ctl(kFlipTrn, K::push_button, "Flip Transient", 4, 76, 54, 14),
@@ -127,12 +127,18 @@ void view_labels(int32_t iRxCmp, std::array<std::string, 3>& sPlotType, int32_t&
     } else if (iRxCmp >= 4 && iRxCmp <= 6) {
         NPlotType = 2;
         sPlotType[0] = "dB" + letter + "/dt (uV/A)";
-        sPlotType[1] = "B" + letter + "(t) (nT/A)";
+        sPlotType[1] = "B" + letter + "(t) (pT/A)";
     } else if (iRxCmp == 8) {
-        sPlotType[0] = "Tx Current (amps)";
+        sPlotType[0] = "Tx Current (A)";
     } else {
         sPlotType[0] = "Unknown Cmp";
     }
+}
+
+// The unit a view's values are in: what its name gives in brackets.
+std::string noise_unit(const std::string& sView) {
+    const auto a = sView.rfind('('), b = sView.rfind(')');
+    return a != std::string::npos && b != std::string::npos && b > a ? sView.substr(a + 1, b - a - 1) : std::string();
 }
 
 void show_dialog() {
@@ -285,6 +291,8 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             qcs_section_initialize(iSection, iPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError);
             fXPmin0 = fXPmin, fXPmax0 = fXPmax, fYPmin0 = fYPmin, fYPmax0 = fYPmax;
             kit::WDialogPutReal(kNoise, fYPNoise[static_cast<std::size_t>(iPlotType - 1)], "(1P,G14.3)");
+            // The floor is in the unit of the values drawn.
+            kit::WDialogPutString(kNoiseUnit, noise_unit(sPlotType[static_cast<std::size_t>(iPlotType - 1)]));
             fYPNoise0 = fYPNoise[static_cast<std::size_t>(iPlotType - 1)];
         }
         plot();

@@ -18,10 +18,12 @@ namespace grd_pick {
 std::vector<Pick_Rec> HPICK;
 int32_t NPICK = 0;
 int32_t NPICKMAX = 0;
+bool BPICKSSAVED = true;
 
 void reset() {
     HPICK.clear();
     NPICK = NPICKMAX = 0;
+    BPICKSSAVED = true;
 }
 
 float spacing(float v) {
@@ -125,6 +127,7 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
                    int32_t& status) {
     status = 0;
     NPICK = 0;
+    BPICKSSAVED = true;
     if (NXG < 3 || NYG < 3) {
         status = 1;
         return;
@@ -174,7 +177,15 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
             NPICK = count;
         }
     }
+    BPICKSSAVED = NPICK < 1;
     log_file::logtext(std::to_string(count) + " ridge and peak picks found.");
+}
+
+std::string contacts_file(std::string_view SMODFILE) {
+    const std::string path(str_util::trim_right(SMODFILE));
+    const auto iext = static_cast<std::size_t>(
+        std::clamp<int32_t>(file_util::index_fext(path), 0, static_cast<int32_t>(path.size())));
+    return path.substr(0, iext) + "Contacts.csv";
 }
 
 void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
@@ -207,6 +218,7 @@ void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
         status = 2;
         return;
     }
+    BPICKSSAVED = true;
     log_file::logtext("Data for " + std::to_string(NPICK) + " contact picks written to " +
                       std::string(str_util::trim_right(name)));
 }

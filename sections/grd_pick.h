@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -24,6 +25,8 @@ struct Pick_Rec {
 extern std::vector<Pick_Rec> HPICK;  // records 1..NPICK at [0..NPICK-1]
 extern int32_t NPICK;
 extern int32_t NPICKMAX;
+// Whether the picks held have been written to a contacts file since they were made.
+extern bool BPICKSSAVED;
 
 // The 3 x 3 window: rows A (below), B (centre row), C (above); columns 1..3 left to right.
 struct Window {
@@ -35,6 +38,8 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
 void pick_list_allocate(int32_t& status);
 // Writes the picks; status 1 with no picks (no file), 2 when the file could
 // not be written (reported; an older file stays as it was).
+// The contacts file of a model file: its name without the extension, then "Contacts.csv".
+std::string contacts_file(std::string_view SMODFILE);
 void pick_list_csv(std::string_view SCSVFILE, int32_t& status);
 void pick_list_sort(int32_t& status);
 void bsl_get_ilevel(const Window& w, int32_t& ILEVEL);

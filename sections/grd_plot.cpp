@@ -551,11 +551,8 @@ void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
                 redraw = true;
                 kit::WindowSelect(IWINGRD);
                 log_file::logtext_reset();
-                const std::string path(str_util::trim_right(SMODFILE));
-                const auto iext = static_cast<std::size_t>(std::clamp<int32_t>(file_util::index_fext(path), 0,
-                                                                               static_cast<int32_t>(path.size())));
                 int32_t ist = 0;
-                grd_pick::pick_list_csv(path.substr(0, iext) + "Contacts.csv", ist);
+                grd_pick::pick_list_csv(grd_pick::contacts_file(SMODFILE), ist);
                 break;
             }
             default: break;

@@ -50,9 +50,19 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
 // sDate is "yyyy/mm/dd".
 std::string settings_block(std::string_view sDate);
 // Writes the settings back into SMDEFILE: other lines kept, Pantero's old
-// records replaced by one new block at the end. Status 0 written or
-// declined, 1 blank path or a failed write.
-void mde_update(std::string_view SMDEFILE, int32_t& status);
+// records replaced by one new block at the end; an existing file is
+// rewritten only after the user agrees, unless bAsk is false (the user has
+// just said so). Status 0 written or declined, 1 blank path or a failed write.
+void mde_update(std::string_view SMDEFILE, int32_t& status, bool bAsk = true);
+
+// The settings file of the model drawn, and its settings as they were once
+// the model was loaded and drawn (whether or not the user let them be
+// written then) or last written there: what Exit and the close box compare
+// with before asking about changed settings.
+extern std::string SMDESAVED;
+extern std::string SSETTINGSSAVED;
+// The settings as settings_block gives them, without the date.
+std::string settings_now();
 
 // ---- configuration file
 // Status 0 read, 1 not found or not readable.

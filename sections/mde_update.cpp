@@ -144,7 +144,12 @@ std::string settings_block(std::string_view sDate) {
     return o.str();
 }
 
-void mde_update(std::string_view sPath, int32_t& status) {
+std::string SMDESAVED;
+std::string SSETTINGSSAVED;
+
+std::string settings_now() { return settings_block(""); }
+
+void mde_update(std::string_view sPath, int32_t& status, bool bAsk) {
     status = 0;
     const std::string SMDEFILE = trimmed(sPath);
     if (SMDEFILE.empty()) {
@@ -168,9 +173,11 @@ void mde_update(std::string_view sPath, int32_t& status) {
         status = 1;
         return;
     } else {
-        kit::WMessageBox(kit::box_yes_no, kit::icon_question, 1, "Should " + trimmed(name) + " be updated?",
-                         "sUpdate *.mde");
-        if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return;
+        if (bAsk) {
+            kit::WMessageBox(kit::box_yes_no, kit::icon_question, 1, "Should " + trimmed(name) + " be updated?",
+                             "Update *.mde");
+            if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return;
+        }
         log_file::logtext("Updating PANTERO modes in");
         log_file::logtext(SMDEFILE);
         std::ifstream in(SMDEFILE, std::ios::binary);

@@ -2,17 +2,20 @@
 // selector, loading, the automatic export-and-stop, and the menu loop.
 #include "sections/pantero.h"
 
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/prg.h"
+#include "common/save_question.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "review_plots/cft_data.h"
+#include "sections/grd_pick.h"
 #include "sections/grd_plot.h"
 #include "sections/mde_file.h"
 #include "sections/mod_data.h"
@@ -33,7 +36,7 @@ const bool menu30001 = kit::register_menu(
      kit::cmd(40013, "Pick Contacts", "Pick contacts on gradient maxima."),
      kit::cmd(40014, "Update Plot", "Update model-section plot"),
      kit::popup("Export &Plot",
-                {kit::cmd(40011, "Printer", "Windows Print Manager"),
+                {kit::cmd(40011, "Printer", "Print through the desktop's print dialog"),
                  kit::cmd(40005, "CSV File", "Comma-separated-value tabular spreadsheet format file."),
                  kit::cmd(40012, "WMF File", "Windows metafile"),
                  kit::cmd(40004, "PNG File", "Portable Network Graphics raster image"),
@@ -57,6 +60,35 @@ void set_title(const std::string& SMODFILE, bool bLoaded) {
 }
 
 bool model_loaded() { return mod_data::NM >= 1 && mod_data::NPXL >= 1; }
+
+// Before Exit, the close box or another Open drops them: settings edited
+// since the model was loaded (kept in its .mde) and contact picks not yet
+// exported. True when the program may go on: nothing was unsaved, the user
+// said No, or what the user asked to save was saved.
+bool keep_or_drop_work(const std::string& SMODFILE, bool bClose) {
+    const bool bSettings = model_loaded() && !mde_file::SMDESAVED.empty() &&
+                           mde_file::settings_now() != mde_file::SSETTINGSSAVED;
+    const bool bPicks = grd_pick::NPICK > 0 && !grd_pick::BPICKSSAVED;
+    if (!bSettings && !bPicks) return true;
+    const std::string sMde = short_name(mde_file::SMDESAVED), sCsv = short_name(grd_pick::contacts_file(SMODFILE));
+    const std::string sQuestion = bSettings && bPicks ? "Should the changed settings and the contact picks be saved, in " +
+                                                            sMde + " and " + sCsv + "?"
+                                  : bSettings         ? "Should the changed settings be saved in " + sMde + "?"
+                                                      : "Should the contact picks be saved in " + sCsv + "?";
+    const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
+    if (answer != kit::answer_ok) return answer == kit::answer_no;
+    int32_t ist = 0;
+    if (bSettings) {
+        mde_file::mde_update(mde_file::SMDESAVED, ist, false);
+        if (ist != 0) return false;
+        mde_file::SSETTINGSSAVED = mde_file::settings_now();
+    }
+    if (bPicks) {
+        grd_pick::pick_list_csv(grd_pick::contacts_file(SMODFILE), ist);
+        if (ist != 0) return false;
+    }
+    return true;
+}
 
 // Closes the hardcopy opened for sName and says whether its file was
 // written; a file that could not be (no memory, no painting threads, a
@@ -198,7 +230,7 @@ void pantero() {
     kit::WindowClear();
     const auto& p = prg::current();
     kit::WindowOutCentre(p.title + " v" + p.sVersn + ": plot smooth-model cross sections.", 5000);
-    kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 5300);
+    kit::WindowOutCentre("Linux version implemented " + p.sUpdate, 5300);
     kit::WindowOutCentre("Kelto", 5600);
     // Old log and error files of the program that cannot be removed are
     // overwritten (the log) or added to (the error file) where they can be
@@ -232,6 +264,7 @@ void pantero() {
         stop_program(IERROR == 0 ? 0 : 1);
     }
     scrn_plot::plt_model_section(IERROR);
+    mde_file::SSETTINGSSAVED = mde_file::settings_now();
 
     for (;;) {
         const int on = model_loaded() ? 1 : 0;
@@ -243,14 +276,17 @@ void pantero() {
         if (ITYPE == kit::msg_expose || ITYPE == kit::msg_resize) {
             scrn_plot::plt_model_section(IERROR);
         } else if (ITYPE == kit::msg_close) {
+            if (!keep_or_drop_work(SMODFILE, true)) continue;
             geosoft_on_exit();
             stop_program(0);
         } else if (ITYPE == kit::msg_menu) {
             const int32_t IMENU = msg.VALUE1;
             switch (IMENU) {
             case 40002:
+                if (!keep_or_drop_work(SMODFILE, false)) break;
                 file_menu(IMENU, SMODFILE, BAUTO, IERROR);
                 set_title(SMODFILE, IERROR == 0);
+                mde_file::SSETTINGSSAVED = mde_file::settings_now();
                 break;
             case 40019:
                 verify_plot_limits(IERROR);
@@ -281,6 +317,7 @@ void pantero() {
                 break;
             }
             case 40015:
+                if (!keep_or_drop_work(SMODFILE, false)) break;
                 geosoft_on_exit();
                 stop_program(0);
             default: break;

@@ -34,6 +34,8 @@ int32_t reset_all() {
     segy_file::reset();
     srf_plot::reset();
     mde_file::mde_initialize();
+    mde_file::SMDESAVED.clear();
+    mde_file::SSETTINGSSAVED.clear();
     stn_file::reset();
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;

@@ -183,7 +183,7 @@ void lumdra() {
     kit::WindowOpen(7, -1, -1, w, h, 30001, title);
     kit::WindowClear();
     kit::WindowOutCentre(p.title + " v" + p.sVersn + ": Interpolation to depth or elevation slice.", 400);
-    kit::WindowOutCentre("Windows version implemented " + p.sUpdate, 700);
+    kit::WindowOutCentre("Linux version implemented " + p.sUpdate, 700);
     kit::WindowOutCentre("Kelto", 1000);
     int32_t iError = 0;
     // Old log and error files of the program that cannot be removed are

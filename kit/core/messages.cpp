@@ -105,6 +105,8 @@ void WMessage(int32_t& type, message& msg) { fetch(true, type, msg); }
 
 void WMessagePeek(int32_t& type, message& msg) { fetch(false, type, msg); }
 
+bool close_made_up() { return detail::st().closes_unanswered > 0; }
+
 void WMessageEnable(int type, int on) { detail::st().enabled[type] = on != 0; }
 
 bool message_enabled(int type) {

@@ -19,6 +19,9 @@ struct message {
 // Waits for the next message and removes it. A headless run whose script has
 // run dry receives a running timer's expiry, else a close request.
 void WMessage(int32_t& type, message& msg);
+// Whether the last close request was made up for a headless script that ran
+// dry: nobody is there to answer a question about unsaved work.
+bool close_made_up();
 // Takes the next waiting message without waiting; type msg_none when none.
 void WMessagePeek(int32_t& type, message& msg);
 // Switches delivery of a message type on (1) or off (0). Off by default:

@@ -349,6 +349,7 @@ public:
     }
 
     void show_modeless(kit::dialog& d) override {
+        ++shown_modeless_;
         script::record rec;
         rec.kind = d.hidden ? "hidden" : "modeless";
         rec.id = d.id;
@@ -365,9 +366,12 @@ public:
             q().ended_early = true;
             return;
         }
-        // A question shown without holding the program, left to its timer.
-        if (kit::dialog* d = open_modeless(0))
+        // A question shown without holding the program, left to its timer
+        // (said once, though a countdown runs the timer again and again).
+        if (kit::dialog* d = open_modeless(0); d && told_modeless_ != shown_modeless_) {
+            told_modeless_ = shown_modeless_;
             say("no answer to " + dialog_words(*d) + "\n    its time ran out (timer " + std::to_string(timer_id) + ")");
+        }
     }
 
     int exit_status(int status) override { return status == 0 && q().ended_early ? 2 : status; }
@@ -386,6 +390,10 @@ public:
         r.id = id;
         add_record(std::move(r));
     }
+
+private:
+    // Modeless dialogs shown, and the one whose running out of time was said.
+    int shown_modeless_ = 0, told_modeless_ = 0;
 };
 
 }  // namespace

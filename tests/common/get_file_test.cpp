@@ -56,6 +56,11 @@ TEST_F(GetFile, SelectorWhenTheArgumentIsMissingOrNamesNothing) {
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[1].title, "Select KASPERO *.ivx file");
     EXPECT_EQ(files[1].text, "KASPERO *.ivx file|*.ivx|");
+    // ... and says so: the run did nothing because nothing was chosen.
+    const auto boxes = kit::script::records_of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "No input file was chosen: BRAXENOL ends without doing anything.");
+    EXPECT_EQ(boxes[0].flags, kit::box_ok);
 
     // Nothing scripted: a headless selector cancels.
     EXPECT_STOPS(get_file(name, ".ivx"), 1);

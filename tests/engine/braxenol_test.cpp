@@ -90,9 +90,24 @@ TEST_F(Braxenol, ModelFileQuestionAnswers) {
         EXPECT_EQ(shown[0].id, engine::IDD_USE_M1D);
         EXPECT_EQ(shown[0].title, "line 7.m1d already exists.");
         EXPECT_EQ(common_test::shown(shown[0], 1001), "Use line 7.m1d for starting model?");
+        // The question says that it answers itself, and when.
+        EXPECT_EQ(common_test::shown(shown[0], 1005), "No answer in 1 s counts as No.");
         EXPECT_EQ(kit::script::records_of("bell").size(), 1u);
         EXPECT_EQ(kit::WInfoDialog(3), 0);  // unloaded again
     }
+}
+
+TEST_F(Braxenol, ModelFileQuestionCountsDownToNo) {
+    // Three seconds: the question starts at 3 s and runs out second by
+    // second (a headless run's timers expire at once), then counts as No.
+    engine::IM1DWAIT = 3000;
+    kit::script::reset();
+    int32_t answer = -1;
+    engine::use_m1d_dialog("line 7.m1d", answer);
+    EXPECT_EQ(answer, 2);
+    const auto shown = kit::script::records_of("modeless");
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(common_test::shown(shown[0], 1005), "No answer in 3 s counts as No.");
 }
 
 TEST_F(Braxenol, ModelFileIsReadOnlyWhenTheUserAgrees) {

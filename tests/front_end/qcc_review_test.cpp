@@ -114,7 +114,14 @@ TEST_F(ReviewWindow, LeavingWithoutSaving) {
         {"Cancel Changes", [] { kit::script::push_button(1084, IDD_REVIEW); }, 0, true},
         {"Escape", [] { kit::script::key(kit::key_escape); }, 0, true},
         {"closing the dialog", [] { kit::script::close(IDD_REVIEW); }, 0, true},
-        {"closing the program window", [] { kit::script::close(0); }, 3, false},
+        // The program's close box asks first; No leaves the file as it was
+        // and ends the program.
+        {"closing the program window, No",
+         [] {
+             kit::script::close(0);
+             kit::script::box(kit::answer_no);
+         },
+         3, false},
     };
     const std::string before = file();
     for (const Case& c : cases) {

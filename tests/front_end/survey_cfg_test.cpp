@@ -120,6 +120,62 @@ TEST_F(SurveyCfg, CloseOfTheMainWindowEndsWithStatus3) {
     front_end::edit_survey_cfg(sIvx, status);
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(fs::exists(dir_ / "line5.ivx"));
+    // Nothing was edited: nothing asked.
+    EXPECT_TRUE(kit::script::records_of("box").empty());
+}
+
+// The program's close box with an edit in the dialog: Cancel goes on in
+// the dialog, then Yes takes the edit as Continue does (and the program
+// ends), or No drops it.
+TEST_F(SurveyCfg, CloseOfTheMainWindowAsksAboutEdits) {
+    struct Case {
+        const char* name;
+        int answer;
+        bool written;
+    };
+    for (const Case& c : {Case{"Yes", kit::answer_ok, true}, Case{"No", kit::answer_no, false}}) {
+        SCOPED_TRACE(c.name);
+        kit::script::reset();
+        ivx_data::JobName = "old job";
+        std::string sIvx = (dir_ / "line5.ivx").string();
+        fs::remove(sIvx);
+        kit::script::set(108, {{1071, "new job"}});
+        kit::script::field_changed(1071, 108);
+        kit::script::close();
+        kit::script::box(kit::answer_cancel);
+        kit::script::close();
+        kit::script::box(c.answer);
+        int32_t status = -1;
+        front_end::edit_survey_cfg(sIvx, status);
+        EXPECT_EQ(status, 3);
+        const auto boxes = kit::script::records_of("box");
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text, "Should the edited survey configuration be saved?");
+        EXPECT_EQ(boxes[0].flags, kit::box_yes_no_cancel);
+        EXPECT_EQ(ivx_data::JobName, c.written ? "new job" : "old job");
+        EXPECT_EQ(fs::exists(sIvx), c.written);
+    }
+}
+
+TEST_F(SurveyCfg, GreyedFieldsAndAMissingLineNumberShowNothing) {
+    ivx_data::iSurveyType = 3;  // in-loop: no fixed-loop centre, no offset
+    ivx_data::LineNumber = 0.0f;
+    ivx_data::XTxCenter = 0.0;
+    std::string sIvx = (dir_ / "line5.ivx").string();
+    kit::script::dialog(108, {}, 1084);
+    int32_t status = -1;
+    front_end::edit_survey_cfg(sIvx, status);
+    for (int id : {1104, 1122, 1046, 1047, 1011}) EXPECT_EQ(shown(id), "") << id;
+    // A fixed loop shows its centre; a line number shows.
+    kit::script::reset();
+    ivx_data::iSurveyType = 1;
+    ivx_data::LineNumber = 10.0f;
+    ivx_data::XTxCenter = 5000.0;
+    kit::script::dialog(108, {}, 1084);
+    front_end::edit_survey_cfg(sIvx, status);
+    EXPECT_EQ(shown(1104), "10.0");
+    EXPECT_EQ(shown(1046), "5000.");
+    EXPECT_EQ(shown(1011), "");
 }
 
 }  // namespace

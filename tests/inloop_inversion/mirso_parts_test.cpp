@@ -144,6 +144,38 @@ TEST_F(MirsoParts, CheckReportsEveryBadWindowAndGoesOn) {
     EXPECT_EQ(istat, 0);
 }
 
+// Values at or below 0 V: one box for the run, naming each station and its
+// windows (a skipped window not among them) and saying what OK and Cancel
+// do; the station's own check later says nothing more on screen.
+TEST_F(MirsoParts, BadObservedValuesAreListedInOneBoxPerRun) {
+    soundings(3, 4);
+    shared::hTrn[0].FNVOBS[2] = -1.796E-10f;
+    shared::hTrn[2].FNVOBS[0] = 0.0f;
+    shared::hTrn[2].FNVOBS[3] = -5.0f;
+    shared::hTrn[1].FNVOBS[1] = -1.0f;
+    shared::hTrn[1].FNVERR[1] = 2000.0f;  // skipped: never inverted, never said
+    EXPECT_EQ(pd::pyl_check_observed_all(1), 2);
+    const auto boxes = kit::script::records_of("box");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].title, "ERROR");
+    EXPECT_EQ(boxes[0].text,
+              "PYL_Check_Data.ERROR: 2 stations have observed values at or below 0 V, which cannot be inverted:\r"
+              "Station 100 (window 3 at 0.2250 ms); station 300 (windows 1 at 0.1000 ms, 4 at 0.3375 ms)\r"
+              "OK: invert the other stations and leave these out. Cancel: end the run.");
+    // Loading a listed station fails without another box.
+    int32_t istat = 0;
+    pd::pyl_from_htrn(1, shared::hTrn[0], istat);
+    EXPECT_EQ(istat, 1);
+    EXPECT_EQ(kit::script::records_of("box").size(), 1u);
+    // Without the data check nothing is asked.
+    kit::script::reset();
+    EXPECT_EQ(pd::pyl_check_observed_all(0), 0);
+    EXPECT_TRUE(kit::script::records_of("box").empty());
+    // Cancel ends the run.
+    kit::script::box(kit::answer_cancel);
+    EXPECT_THROW(pd::pyl_check_observed_all(1), stop_program_hook::stopped);
+}
+
 TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
     soundings(1, 3);
     iv::hm1d m;

@@ -213,7 +213,7 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
                  // left of X with Z up.
                  EXPECT_EQ(text(1096), QStringLiteral("90.0"));
                  EXPECT_EQ(field<QComboBox>(1097)->currentText(), QStringLiteral("up"));
-                 EXPECT_EQ(text(1098), QStringLiteral("0."));
+                 EXPECT_EQ(text(1098), QStringLiteral("0.0"));
                  EXPECT_EQ(field<QComboBox>(1054)->currentText(), QStringLiteral("MVL"));
                  EXPECT_EQ(field<QComboBox>(1040)->currentText(), QStringLiteral("m"));
                  EXPECT_EQ(text(1030), QStringLiteral("0.0"));
@@ -263,7 +263,7 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
                  EXPECT_TRUE(field<QLineEdit>(1048)->isEnabled());
                  field<QComboBox>(1097)->setCurrentIndex(1);
              }},
-            {[] { return program_waits() && cfg() && text(1098) == QStringLiteral("180."); }, [] { press(1009); }},
+            {[] { return program_waits() && cfg() && text(1098) == QStringLiteral("180.0"); }, [] { press(1009); }},
             {[] { return cfg_gone() && tmd_data::NTrn >= 1; },
              [&] {
                  EXPECT_EQ(menus(), menus_with_data_commands(true));

@@ -189,6 +189,31 @@ TEST_F(QuolaApp, CloseInTheFileMenuAsksAboutUnsavedWork) {
     EXPECT_TRUE(fs::exists(dir.path() / "closing.in"));
 }
 
+TEST_F(QuolaApp, CancelAtTheCloseBoxKeepsTheProgramAndItsModel) {
+    kit::script::menu(40006);
+    kit::script::dialog(109, {{1018, "kept.mod", 0, 0, 102}}, 1041);
+    kit::script::close();
+    kit::script::box(kit::answer_cancel);  // the program goes on
+    kit::script::menu(40003);
+    kit::script::box(kit::answer_no);
+    EXPECT_EQ(run_program(), 0);
+    const auto boxes = kit::script::records_of("box");
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const auto& b : boxes) {
+        EXPECT_EQ(b.text, "Should current model be saved?");
+        EXPECT_EQ(b.flags, kit::box_yes_no_cancel);
+    }
+    EXPECT_FALSE(fs::exists(dir.path() / "kept.in"));
+}
+
+TEST_F(QuolaApp, AScriptThatRunsDryIsNotAskedAboutTheModel) {
+    kit::script::menu(40006);
+    kit::script::dialog(109, {{1018, "dry.mod", 0, 0, 102}}, 1041);
+    EXPECT_EQ(run_program(), 2);
+    EXPECT_TRUE(box_texts().empty());
+    EXPECT_FALSE(fs::exists(dir.path() / "dry.in"));
+}
+
 TEST_F(QuolaApp, SavingAModelWithoutANameAsksForOne) {
     kit::script::menu(40006);
     kit::script::dialog(109, {}, 1041);

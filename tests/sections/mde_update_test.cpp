@@ -127,7 +127,7 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     EXPECT_EQ(after.find("XScale = 7000"), std::string::npos);
     const auto boxes_shown = kit::script::records_of("box");
     ASSERT_EQ(boxes_shown.size(), 1u);
-    EXPECT_EQ(boxes_shown[0].title, "sUpdate *.mde");
+    EXPECT_EQ(boxes_shown[0].title, "Update *.mde");
     EXPECT_EQ(boxes_shown[0].text, "Should l.mde be updated?");
 
     // Read back: the same settings.
