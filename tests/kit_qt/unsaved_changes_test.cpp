@@ -204,9 +204,9 @@ struct kaspero_review {
     // A click on window 2 of sounding 1 (0.3 ms, 100 of the data unit).
     static void click_window_2() {
         using namespace qcc_plot;
-        const float gx =
-            1.5f + 10.0f * (std::log10(0.3f) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
-        const float gy = 1.5f + 16.0f * (fplot_nv(100.0f) - FPVMIN) / (FPVMAX - FPVMIN);
+        const float gx = FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(0.3f) - std::log10(FTMIN)) /
+                                        (std::log10(FTMAX) - std::log10(FTMIN));
+        const float gy = FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(100.0f) - FPVMIN) / (FPVMAX - FPVMIN);
         int32_t px = 0, py = 0;
         kit::IGrUnitsToPixels(gx, gy, px, py);
         QTest::mouseClick(kit::qt::canvas_of(0), Qt::LeftButton, {}, QPoint(px, py));
@@ -270,7 +270,7 @@ TEST_F(QtUnsavedChanges, QuolaEditedModel) {
 
 TEST_F(QtUnsavedChanges, PanteroEditedSettings) {
     enter(prg::id::pantero, "qt_unsaved_pantero");
-    sections::reset_all();
+    ASSERT_EQ(sections::reset_all(), 0);
     fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "sections" / "line10_fixedloop.m1d", path("ex.m1d"));
     write("ex.mde", "\\ Survey information\n$PANTERO: CPrev = no\n");
     kit::script::set_arguments({path("ex.m1d")});
