@@ -43,7 +43,7 @@ protected:
         prg::set(prg::id::pantero);
         log_file::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
-        sections::reset_all();
+        EXPECT_EQ(sections::reset_all(), 0);
         std::string tmpl = (fs::temp_directory_path() / "qt_pantero_legible.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         old_ = fs::current_path();

@@ -102,7 +102,7 @@ TEST_F(Unsaved, NothingChangedOrNobodyThereEndsWithoutAQuestion) {
 
     // Picks made, then the script runs dry: the close made up for it asks
     // nobody (the run ends as a dry run does).
-    sections::reset_all();
+    ASSERT_EQ(sections::reset_all(), 0);
     kit::script::reset();
     section_test::fs::remove(path("ex.m1d"));
     start();
