@@ -79,6 +79,7 @@ import math
 import os
 import sys
 import time
+import warnings
 from concurrent.futures import ProcessPoolExecutor
 
 import numpy as np
@@ -301,9 +302,17 @@ def run_case(job):
 
 
 def square_checks(_):
-    """forward_reference_windows.py's own checks on this grid."""
+    """forward_reference_windows.py's own checks on this grid; the rectangle's factors of a square are its own."""
+    lam, wl = lambda_grid(NORMAL["step"], NORMAL["low"], NORMAL["top"])
+    if not np.array_equal(lam, fr.lambda_grid()[0]):
+        sys.exit("the normal wavenumber grid is not forward_reference_windows.py's")
+    for x, y in ((0.0, 0.0), (30.0, 20.0), (45.0, 0.0), (150.0, 0.0)):
+        if not np.array_equal(geometry(lam, 100.0, 100.0, x, y), fr.geometry(lam, 100.0, x, y)):
+            sys.exit(f"the rectangle's geometry factors of the 100 m square at ({x:g}, {y:g}) are not the square's")
+    if not np.array_equal(mean_geometry(lam, 20.0, 20.0), fr.loop_mean_geometry(lam, 20.0)):
+        sys.exit("the rectangle's loop mean of the 20 m square is not the square's")
     fr.LN_T = LN_T
-    return fr.self_checks(*lambda_grid(NORMAL["step"], NORMAL["low"], NORMAL["top"]))
+    return fr.self_checks(lam, wl)
 
 
 def rect_mean_check(_):
@@ -338,10 +347,19 @@ def mpmath_check(t):
         h = mp.invertlaplace(lambda p: ref.reflection(lm, p, res, thk) + 1, mp.mpf(t), method="talbot")
         return float(h) * ref.geometry(lam, 0.0, 0.0)[2] * MU0 / (4 * math.pi)
 
-    top = math.sqrt(150.0 * MU0 * max(1.0 / r for r in res) / t)
-    edges = [0.0] + [top * 10.0**-k for k in range(6, 0, -1)] + [top]
-    return t, sum(integrate.quad(kernel, a, b, limit=400, epsabs=0.0, epsrel=1e-10)[0]
-                  for a, b in zip(edges[:-1], edges[1:]))
+    top = math.sqrt(80.0 * MU0 * max(1.0 / r for r in res) / t)  # the diffusion factor at e^-80
+    # panels geometric below 0.1 1/m, then 0.1 wide (about a period of the Bessel functions)
+    edges = [0.0] + sorted(set(np.geomspace(top * 1e-7, min(top, 0.1), 12)) | set(np.arange(0.2, top, 0.1)) | {top})
+    panels = list(zip(edges[:-1], edges[1:]))
+    # where the response has fallen many decades, a relative tolerance alone chases the transform's rounding
+    # in panels that hold nothing: an absolute one from a first Gauss-Legendre estimate
+    x, w = fr.gauss(10)
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore", integrate.IntegrationWarning)  # the sides' integrals, at 1e-11
+        rough = sum((b - a) * sum(wi * kernel(a + (b - a) * xi) for xi, wi in zip(x, w)) for a, b in panels)
+        total = sum(integrate.quad(kernel, a, b, limit=50, epsabs=1e-10 * abs(rough) / len(panels), epsrel=1e-9)[0]
+                    for a, b in panels)
+    return t, total
 
 
 def header(checks):
@@ -394,10 +412,10 @@ def cases_by_job(pairs):
     return out
 
 
-def compare(lines, tol):
-    """Worst differences of the rows from the committed table, per model and loop; False where beyond tol."""
+def compare(lines, tol, table):
+    """Worst differences of the rows from the table, per model and loop; False where beyond tol."""
     committed = {}
-    for line in open(TABLE):
+    for line in open(table):
         f = line.split()
         if f and f[0] == "value":
             committed[tuple(f[1:7])] = np.array([float(v) for v in f[7:]])
@@ -406,7 +424,7 @@ def compare(lines, tol):
         f = line.split()
         key = tuple(f[1:7])
         if key not in committed:
-            print(f"not in the committed table: {' '.join(key)}")
+            print(f"not in the table: {' '.join(key)}")
             return False
         groups.setdefault((f[1], f[2], f[3], f[6]), []).append((key, np.array([float(v) for v in f[7:]])))
     worst = {}
@@ -420,7 +438,7 @@ def compare(lines, tol):
     for (m, l), d in worst.items():
         verdict = "agrees" if d <= tol else "DIFFERS"
         ok = ok and d <= tol
-        print(f"{m} under {l}: {verdict} with the committed table, largest difference {d:.1e} of the column's largest")
+        print(f"{m} under {l}: {verdict} with the table, largest difference {d:.1e} of the column's largest")
     return ok
 
 
@@ -432,6 +450,7 @@ def main():
     ap.add_argument("--jobs", type=int, default=4, help="processes (default 4)")
     ap.add_argument("--tol", type=float, default=1e-6, help="--check's tolerance (default 1e-6)")
     ap.add_argument("--output", default=TABLE, help="where to write the table (default: the committed one)")
+    ap.add_argument("--table", default=TABLE, help="the table --check compares with (default: the committed one)")
     args = ap.parse_args()
     if args.quick:
         args.check, args.cases = True, args.cases or "one:rect,decades:square100"
@@ -443,28 +462,31 @@ def main():
             sys.exit("unknown cases: " + ", ".join(f"{m}:{l}" for m, l in sorted(pairs - known)) +
                      "; known: " + ", ".join(f"{m}:{l}" for m, l in sorted(known)))
     full = not args.check
+    if args.check and not os.path.isfile(args.table):
+        sys.exit(f"no table to compare with: {args.table}")
     if full and pairs is not None:
         sys.exit("--cases needs --check: the table is written whole")
     by_job = cases_by_job(pairs)
     loops = sorted({l for _, l in by_job})
     big = [l for l in loops if l != "square100"]
     with ProcessPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        normal = loop_factors(pool, loops, NORMAL)
+        finer = loop_factors(pool, big, FINER) if full else {}
+        jobs = [(m, l, sets, normal[l], finer.get(l)) for (m, l), sets in by_job.items()]
+        cases = pool.map(run_case, jobs)
         extra = {}
         if full:
             extra["square"] = pool.submit(square_checks, None)
             extra["rect_mean"] = pool.submit(rect_mean_check, None)
             extra["mpmath"] = [pool.submit(mpmath_check, t) for t in (1.0e-5, 0.002784, 0.045)]
-        normal = loop_factors(pool, loops, NORMAL)
-        finer = loop_factors(pool, big, FINER) if full else {}
-        jobs = [(m, l, sets, normal[l], finer.get(l)) for (m, l), sets in by_job.items()]
         results = {}
-        for m, l, lines, checks, secs in pool.map(run_case, jobs):
+        for m, l, lines, checks, secs in cases:
             results[(m, l)] = (lines, checks)
             print(f"{m} under {l}: {secs:.0f} s; half-space against the closed forms {checks['closed'][0]:.1e},"
                   f" circle {checks['closed'][1]:.1e}", flush=True)
         lines = [line for key in by_job for line in results[key][0]]
         if not full:
-            sys.exit(0 if compare(lines, args.tol) else 1)
+            sys.exit(0 if compare(lines, args.tol, args.table) else 1)
         checks = {k: v.result() for k, v in extra.items() if k != "mpmath"}
         mp_values = [f.result() for f in extra["mpmath"]]
     checks["closed"] = tuple(max(c["closed"][i] for _, c in results.values()) for i in range(2))
