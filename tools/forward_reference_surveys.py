@@ -32,12 +32,20 @@ no digital filter), with these additions:
   - rectangular loops: the sides' integrals and the area mean of a loop of
     sides lx and ly (the square is the case lx = ly, and is checked to give
     the square's own geometry factors bit for bit);
-  - the wavenumber panels shrink with the receiver's largest distance to the
-    wire, so that a panel spans no more than 7 radians of the Bessel
-    functions' oscillation (the 400 m loop's outer receivers);
+  - a loop's wavenumber panels shrink with its farthest receiver's largest
+    distance to the wire, so that a panel spans no more than 7 radians of the
+    Bessel functions' oscillation (0.0069 1/m for the 400 m loop, whose
+    receiver 600 m out was 64 % off at 2 us on 0.02 1/m panels; the others
+    keep fr's 0.02);
   - the Talbot sums invert R + 1 rather than R (the same response for t > 0):
-    the constant part of R no longer cancels in the sums, which keeps the
-    digits of the responses that have fallen many decades;
+    the constant part of R no longer cancels in the sums;
+  - the wavenumbers are cut where every layer's depth, sheet and diffusion
+    factors exp(-2 lambda z - 2 lambda t/(mu0 sigma h) - lambda^2 t/(mu0 sigma))
+    have fallen below e^-150 (fr cuts at the diffusion factor of the most
+    conductive layer alone): beyond, the Talbot sums hold only their rounding,
+    which over the wider range was 1e-4 of the many-decade model's late
+    response (a conductor under 9.9 km of resistor, under a skin that decays
+    as a sheet);
   - the time grid runs from 1 us to 60 ms.
 
 Checks built in (figures written into the file's header):
@@ -56,19 +64,21 @@ Checks built in (figures written into the file's header):
     reflection coefficient and geometry);
   - at every receiver of the two large loops, the step responses against a
     finer setting (wavenumber panels half as wide, twice as many panels below
-    0.02 1/m, the grid to 10 1/m and cut where the diffusion factor reaches
-    e^-200 rather than e^-150, 32 Talbot nodes rather than 28), computed
-    directly at 25 times from 2 us to 50 ms.
+    0.02 1/m, the cut at e^-200 rather than e^-150, 32 Talbot nodes rather
+    than 28), computed directly at 25 times from 2 us to 50 ms, against the
+    normal setting's splines there; the largest difference of the three
+    components' largest at each time.
 
 Run:
   /usr/bin/python3 tools/forward_reference_surveys.py
-      regenerates the whole file with all the checks: about 15 minutes with
+      regenerates the whole file with all the checks: about 8 minutes with
       the default 4 processes (--jobs N; each process is one model under one
       loop, and takes one core);
   /usr/bin/python3 tools/forward_reference_surveys.py --check [--cases seven:rect,one:square400]
       recomputes the cases named (default: all) and compares them with the
-      committed file, to 1e-6 of each column's largest value in each case,
-      ramp and form (--tol); writes nothing;
+      committed file (or --table): each value to 1e-6 (--tol) of the largest
+      of its column, case, ramp and form within a decade of time about it;
+      writes nothing (all cases: about 5 minutes with 4 processes);
   /usr/bin/python3 tools/forward_reference_surveys.py --quick
       the same for the 1 ohm-m half-space under the rectangle and the
       many-decade model under the 100 m loop: under a minute on 2 cores.
@@ -198,20 +208,40 @@ def loop_factors(pool, names, setting):
     return out
 
 
+def wavenumber_cut(model, t, cut):
+    """The wavenumber beyond which every layer's depth and diffusion factors, exp(-2 lambda z - lambda^2 t/(mu0
+    sigma)), have fallen below e^-cut.
+
+    A conductor that lies deep under resistors counts by its depth, not by its conductivity alone: past this
+    wavenumber the Talbot sums hold nothing but their rounding, which, summed over a range of wavenumbers far
+    wider than the response's, was a part in ten thousand of a response fallen eight decades.
+    """
+    res, thk = model
+    top = 0.0
+    for z, r, h in zip(np.concatenate([[0.0], np.cumsum(thk)]), res, list(thk) + [math.inf]):
+        a = t * r / MU0
+        # a layer thin against its skin depth decays as a sheet of its conductance: exp(-2 lambda t/(mu0 sigma h))
+        b = z + t * r / (MU0 * h)
+        top = max(top, (math.sqrt(b * b + a * cut) - b) / a)
+    return top
+
+
 def step_responses(model, lam, wl, geo, ln_t, cut, talbot):
     """Step responses (exact, half-space of the top layer) of the rows of geo at the times exp(ln_t)."""
     res, thk = model
-    smax = max(1.0 / r for r in res)
     out = np.zeros((2, geo.shape[0], ln_t.size))
     saved, fr.TALBOT_M = fr.TALBOT_M, talbot
     try:
         for i, ti in enumerate(np.exp(ln_t)):
-            keep = lam * lam * ti / (MU0 * smax) < cut
+            # the layered earth's cut and its top layer's as a half-space
+            tops = wavenumber_cut(model, ti, cut), wavenumber_cut(([res[0]], []), ti, cut)
+            keep = lam < max(tops)
+            lk = lam[keep]
             p, w = fr.talbot_nodes(ti)
-            R, r0 = fr.reflection(lam[keep].astype(np.longdouble)[:, None], p[None, :], res, thk)
+            R, r0 = fr.reflection(lk.astype(np.longdouble)[:, None], p[None, :], res, thk)
             g = (geo[:, keep] * wl[keep] * (MU0 / (4 * math.pi))).astype(np.longdouble)
-            out[0, :, i] = g @ ((R + 1) * w).real.sum(axis=1)
-            out[1, :, i] = g @ ((r0 + 1) * w).real.sum(axis=1)
+            out[0, :, i] = g @ np.where(lk < tops[0], ((R + 1) * w).real.sum(axis=1), 0.0)
+            out[1, :, i] = g @ np.where(lk < tops[1], ((r0 + 1) * w).real.sum(axis=1), 0.0)
     finally:
         fr.TALBOT_M = saved
     return out
@@ -431,14 +461,19 @@ def compare(lines, tol, table):
     for (m, l, _, _), rows in groups.items():
         got = np.array([v for _, v in rows])
         want = np.array([committed[k] for k, _ in rows])
-        scale = np.abs(want).max(axis=0)
+        # each value against the column's largest within a decade of time about it: a response that has
+        # fallen many decades is held to its own size, one that changes sign to its size about the change
+        begin = np.log(np.array([float(k[3]) for k, _ in rows]))
+        near = np.abs(begin[:, None] - begin[None, :]) <= math.log(10.0)
+        scale = np.array([np.abs(want[n]).max(axis=0) for n in near])
         d = np.abs(got - want) / np.where(scale > 0, scale, 1.0)
         worst[(m, l)] = max(worst.get((m, l), 0.0), float(d.max()))
     ok = True
     for (m, l), d in worst.items():
         verdict = "agrees" if d <= tol else "DIFFERS"
         ok = ok and d <= tol
-        print(f"{m} under {l}: {verdict} with the table, largest difference {d:.1e} of the column's largest")
+        print(f"{m} under {l}: {verdict} with the table, largest difference {d:.1e} of the column's largest within"
+              " a decade of time")
     return ok
 
 

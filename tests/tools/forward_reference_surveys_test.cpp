@@ -2,8 +2,8 @@
 // computes: two of its cases made again (the 1 ohm-m half-space under the
 // rectangle, its receivers off the long and short sides included, and the
 // model whose response falls many decades under the 100 m loop) agree with it
-// to 1e-6 of each column's largest value; and the comparison finds a value
-// moved by less than that.
+// to 1e-6 of each column's largest value within a decade of time; and the
+// comparison finds a value moved by a few times that.
 #include <gtest/gtest.h>
 
 #include <array>
