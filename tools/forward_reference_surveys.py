@@ -78,7 +78,7 @@ Run:
       recomputes the cases named (default: all) and compares them with the
       committed file (or --table): each value to 1e-6 (--tol) of the largest
       of its column, case, ramp and form within a decade of time about it;
-      writes nothing (all cases: about 5 minutes with 4 processes);
+      writes nothing (all cases: about 2 minutes with 4 processes);
   /usr/bin/python3 tools/forward_reference_surveys.py --quick
       the same for the 1 ohm-m half-space under the rectangle and the
       many-decade model under the 100 m loop: under a minute on 2 cores.
