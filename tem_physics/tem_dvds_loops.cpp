@@ -143,9 +143,11 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool
 
 // How finely a receiver's response takes the wavenumbers and distances:
 // the grid's, the wavenumbers halfway between the grid's too (far from the
-// loop), and besides the distances a quarter of the grid's step apart
+// loop), and besides the distances a quarter of the grid's step apart (a
+// loop wide against the earth's diffusion length at the first window, see
+// reach_of), and besides the step responses on half the sine filter's step
 // (distant from it, see hs::distant_receiver).
-enum class reach { near, far, distant };
+enum class reach { near, far, wide, distant };
 
 // The dipole tables of window k's kernel (j = 0) or of layer j's derivative:
 // the vertical field alone for the in-loop routes, and for the kernel of a
@@ -153,7 +155,7 @@ enum class reach { near, far, distant };
 // too (the derivatives have no halves).
 void dipole_tables(int32_t k, int32_t j, bool vertical_only, reach at) {
     if (at != reach::near && j == 0)
-        vmd_tables_fine(kernel_column(k, 0), &ftemkrh(0, k), vertical_only, at == reach::distant);
+        vmd_tables_fine(kernel_column(k, 0), &ftemkrh(0, k), vertical_only, at >= reach::wide);
     else if (vertical_only)
         vmdz_tables(kernel_column(k, j));
     else
@@ -522,7 +524,7 @@ dvec3 ring_share(const corners& c, double rho) {
 // past three times its start is split at the geometric mean of its ends:
 // near a side at early times the field falls steeply over the first panel.
 struct ring_rule {
-    static constexpr size_t kPoints = 19 * hs::FGQX.size();  // three inner panels, eight edges each split once
+    static constexpr size_t kPoints = 48 * hs::FGQX.size();  // three inner panels, eight edges, their splits
     int32_t n = 0;
     std::array<double, kPoints> rho{}, weight{};
     std::array<dvec3, kPoints> share{};
@@ -561,17 +563,21 @@ ring_rule rings(float Lx, float Ly, float x, float y) {
         const double inside = std::min({-c.x1, c.x2, -c.y1, c.y2});
         if (inside > 0.0) {
             panel(0.0, inside / 16.0, false);
-            panel(inside / 16.0, inside / 4.0, false);
-            panel(inside / 4.0, inside, false);
+            for (double a = inside / 16.0; a < inside; a *= 2.0) panel(a, 2.0 * a, false);
             lo = inside;
         }
     }
     for (int32_t e = 0; e < ne; ++e) {
         if (edges[e] <= lo * (1.0 + 1.0e-12)) continue;
         if (lo > 0.0 && edges[e] > 3.0 * lo) {
-            const double mid = std::sqrt(lo * edges[e]);
-            panel(lo, mid, true);
-            panel(mid, edges[e], true);
+            const double ratio = edges[e] / lo;
+            const auto parts = static_cast<int32_t>(std::ceil(std::log(ratio) / std::log(1.5)));
+            double a = lo;
+            for (int32_t p = 1; p <= parts; ++p) {
+                const double b = p == parts ? edges[e] : lo * std::pow(ratio, static_cast<double>(p) / parts);
+                panel(a, b, true);
+                a = b;
+            }
         } else {
             panel(lo, edges[e], true);
         }
@@ -717,8 +723,18 @@ auto dipole_step(int32_t j, bool vertical_only, reach at) {
 // its fields from the wavenumbers on half the grid's step; a distant one
 // besides from distances a quarter of the grid's step apart and from step
 // responses on half the sine filter's step in time.
-reach reach_of(float Lx, float Ly, float x, float y) {
+// A loop more than 20 diffusion lengths of the top layer at the first
+// window wide (the shorter side) takes the finer distances: its early
+// response inside is the small difference of the dipoles' near fields and
+// their r^-5 tails from the rest of the loop, and a spline through fields
+// e^0.1 apart left the centre of a 400 m loop over a 50 ohm-m cover 6e-3 of
+// the correction off at 3 us.
+reach reach_of(float Lx, float Ly, float x, float y, std::span<const float> FLYRRES) {
     if (hs::distant_receiver(x, y, Lx, Ly)) return reach::distant;
+    // (a model the kernels will refuse may take any)
+    const double res1 = FLYRRES.empty() ? 0.0 : std::max(FLYRRES[0], 0.0f);
+    const double diffusion = std::sqrt(2.0 * static_cast<double>(FTWB[0]) * res1 / DMU0);
+    if (std::min(Lx, Ly) > 20.0 * diffusion) return reach::wide;
     return hs::loop_gap(x, y, Lx, Ly) > 0.25 * std::min(Lx, Ly) ? reach::far : reach::near;
 }
 
@@ -883,7 +899,7 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
 int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                    std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD) {
     int32_t status = 0;
-    const reach at = reach_of(Lx, Ly, x, y);
+    const reach at = reach_of(Lx, Ly, x, y, FLYRRES);
     compose(
         "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
@@ -914,7 +930,7 @@ int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::s
                 st = 0;
                 for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
             } else {
-                const reach at = reach_for(reach_of(Lx, Ly, x, y), ILYR, NLayer, FLYRRES, FLYRTHK, st);
+                const reach at = reach_for(reach_of(Lx, Ly, x, y, FLYRRES), ILYR, NLayer, FLYRRES, FLYRTHK, st);
                 if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, at));
             }
         });
@@ -981,7 +997,7 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
 int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                      std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD) {
     int32_t status = 0;
-    const reach at = reach_of(Lx, Ly, x, y);
+    const reach at = reach_of(Lx, Ly, x, y, FLYRRES);
     compose(
         "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
@@ -1009,7 +1025,7 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
                 st = 0;
                 std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
             } else {
-                const reach at = reach_for(reach_of(Lx, Ly, x, y), j, NLayer, FLYRRES, FLYRTHK, st);
+                const reach at = reach_for(reach_of(Lx, Ly, x, y, FLYRRES), j, NLayer, FLYRRES, FLYRTHK, st);
                 if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, at));
             }
         });

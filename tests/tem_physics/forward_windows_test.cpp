@@ -15,8 +15,8 @@
 
 #include "tem_physics/hs_dbdt_engine.h"
 #include "tem_physics/tem_dvds.h"
+#include "tests/tem_physics/reference_sounding.h"
 #include "tests/tem_physics/report_capture.h"
-#include "tests/tem_physics/sounding_fixture.h"
 #include "tests/tem_physics/windows_reference.h"
 
 namespace {
@@ -32,21 +32,8 @@ protected:
     // distances of the loop's own area (the coincident loop).
     void prepare(float side, double ramp, float x, float y, bool own_area = false) {
         const auto& t = wr::reference();
-        fwd_test::sounding s;
-        for (const auto& r : t.at("three", side, ramp).at("exact")) {
-            s.tb.push_back(static_cast<float>(r.tb));
-            s.te.push_back(static_cast<float>(r.te));
-        }
-        s.freq = t.freq;
-        wr::ramp_waveform(ramp, s.wft, s.wfi);
-        s.t0 = static_cast<float>(ramp);
-        float rmin, rmax;
-        if (own_area) {
-            tem_dvds::col_range(side, side, rmin, rmax);
-        } else {
-            tem_dvds::loop_range(side, side, x, y, rmin, rmax);
-        }
-        const auto r = fwd_test::set_up(s, rmin, rmax);
+        const auto r =
+            reference_sounding::prepare(t.at("three", side, ramp).at("exact"), t.freq, ramp, side, side, x, y, own_area);
         ASSERT_EQ(r.ierr, 0);
         ASSERT_EQ(r.kept, kWindows);
     }
@@ -54,16 +41,13 @@ protected:
 
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
-// One component of three-component window values, as the comparisons take them.
 template <size_t N>
 std::vector<double> component(const std::array<vec3, N>& v, int c) {
-    std::vector<double> out(kWindows);
-    for (int w = 0; w < kWindows; ++w) out[w] = v[w][c];
-    return out;
+    return reference_sounding::component(v, c, kWindows);
 }
 template <size_t N>
 std::vector<double> windows_of(const std::array<float, N>& v) {
-    return std::vector<double>(v.begin(), v.begin() + kWindows);
+    return reference_sounding::windows_of(v, kWindows);
 }
 
 TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
