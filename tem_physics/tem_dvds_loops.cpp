@@ -519,12 +519,15 @@ dvec3 ring_share(const corners& c, double rho) {
 // radius) of the panels from the loop's nearest point to its farthest
 // corner. Rings wholly inside the loop (up to the nearest side) take plain
 // rules on panels shrinking towards the receiver; the others a rule in
-// rho = a + (b - a)(1 - cos(pi s))/2, which crowds the points to both ends
-// of a panel, where the share grows like a square root. A panel reaching
-// past three times its start is split at the geometric mean of its ends:
-// near a side at early times the field falls steeply over the first panel.
+// ln rho = ln a + ln(b / a)(1 - cos(pi s))/2, which crowds the points to both
+// ends of a panel, where the share grows like a square root. A panel
+// reaching past twice its start is split into parts of equal ratio, at most
+// 2: near a side at early times the field falls steeply over the first
+// panels (1 m inside the wire of a 400 m loop, panels of ratio 14 left the
+// vertical correction 86 % off).
 struct ring_rule {
-    static constexpr size_t kPoints = 48 * hs::FGQX.size();  // three inner panels, eight edges, their splits
+    // three inner panels and at most log2(10000 m / 1 um) + 8 more
+    static constexpr size_t kPoints = 64 * hs::FGQX.size();
     int32_t n = 0;
     std::array<double, kPoints> rho{}, weight{};
     std::array<dvec3, kPoints> share{};
@@ -541,17 +544,19 @@ ring_rule rings(float Lx, float Ly, float x, float y) {
     for (const double d : {c.x1, c.x2, c.y1, c.y2}) edges[ne++] = std::fabs(d);
     std::sort(edges.begin(), edges.begin() + ne);
     ring_rule r;
+    // A panel from lo > 0 takes its rule in ln rho: the fields fall like
+    // powers of the distance (r^-5 near a wire and across a large loop at
+    // early times), which a rule in ln rho follows more closely.
     auto panel = [&](double lo, double hi, bool crowd) {
+        if (static_cast<size_t>(r.n) + hs::FGQX.size() > ring_rule::kPoints) return;  // beyond any distance grid
+        const bool lg = lo > 0.0;
+        const double span = lg ? std::log(hi / lo) : hi - lo;
         for (size_t k = 0; k < hs::FGQX.size(); ++k) {
             const double s = hs::FGQX[k];
-            double rho, width;
-            if (crowd) {
-                rho = lo + (hi - lo) * 0.5 * (1.0 - std::cos(std::numbers::pi * s));
-                width = (hi - lo) * 0.5 * std::numbers::pi * std::sin(std::numbers::pi * s);
-            } else {
-                rho = lo + (hi - lo) * s;
-                width = hi - lo;
-            }
+            const double u = crowd ? 0.5 * (1.0 - std::cos(std::numbers::pi * s)) : s;
+            const double du = crowd ? 0.5 * std::numbers::pi * std::sin(std::numbers::pi * s) : 1.0;
+            const double rho = lg ? lo * std::exp(span * u) : lo + span * u;
+            const double width = (lg ? rho : 1.0) * span * du;
             r.rho[r.n] = rho;
             r.weight[r.n] = static_cast<double>(hs::FGQW[k]) * width * rho;
             r.share[r.n] = ring_share(c, rho);
@@ -563,15 +568,16 @@ ring_rule rings(float Lx, float Ly, float x, float y) {
         const double inside = std::min({-c.x1, c.x2, -c.y1, c.y2});
         if (inside > 0.0) {
             panel(0.0, inside / 16.0, false);
-            for (double a = inside / 16.0; a < inside; a *= 2.0) panel(a, 2.0 * a, false);
+            panel(inside / 16.0, inside / 4.0, false);
+            panel(inside / 4.0, inside, false);
             lo = inside;
         }
     }
     for (int32_t e = 0; e < ne; ++e) {
         if (edges[e] <= lo * (1.0 + 1.0e-12)) continue;
-        if (lo > 0.0 && edges[e] > 3.0 * lo) {
+        if (lo > 0.0 && edges[e] > 2.0 * lo) {
             const double ratio = edges[e] / lo;
-            const auto parts = static_cast<int32_t>(std::ceil(std::log(ratio) / std::log(1.5)));
+            const auto parts = static_cast<int32_t>(std::ceil(std::log(ratio) / std::log(2.0)));
             double a = lo;
             for (int32_t p = 1; p <= parts; ++p) {
                 const double b = p == parts ? edges[e] : lo * std::pow(ratio, static_cast<double>(p) / parts);
