@@ -342,6 +342,8 @@ double loop_gap(float x, float y, float Lx, float Ly) {
     return std::hypot(gx, gy);
 }
 
+bool fine_step_response(float x, float y, float Lx, float Ly) { return loop_gap(x, y, Lx, Ly) > 0.0; }
+
 bool distant_receiver(float x, float y, float Lx, float Ly) {
     return loop_gap(x, y, Lx, Ly) > 1.5 * std::min(Lx, Ly);
 }
@@ -350,7 +352,7 @@ void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<co
                std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
                std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr) {
     vertical_windows(at_receiver(x, y, Lx, Ly, sigma), NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, IDERIV, FVMOD,
-                     ierr, distant_receiver(x, y, Lx, Ly));
+                     ierr, fine_step_response(x, y, Lx, Ly));
 }
 
 void tem_hs_col(float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
@@ -373,7 +375,7 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
         ierr = 1;
         return;
     }
-    const bool fine = distant_receiver(x, y, Lx, Ly);
+    const bool fine = fine_step_response(x, y, Lx, Ly);
     std::array<std::array<float, kMaxSamples>, 3> FVS{};
     std::array<float, kMaxSamples> FTSA{};
     std::array<bool, 3> BVCMP{};
