@@ -345,7 +345,7 @@ double loop_gap(float x, float y, float Lx, float Ly) {
 bool fine_step_response(float x, float y, float Lx, float Ly) { return loop_gap(x, y, Lx, Ly) > 0.0; }
 
 bool distant_receiver(float x, float y, float Lx, float Ly) {
-    return loop_gap(x, y, Lx, Ly) > 1.5 * std::min(Lx, Ly);
+    return loop_gap(x, y, Lx, Ly) > 1.0 * std::min(Lx, Ly);
 }
 
 void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,

@@ -63,11 +63,13 @@ void tem_hs_tw_txwf(int32_t NTS, std::span<const float> FTSA, std::span<const fl
 // The distance from a receiver at (x, y) to the nearest point of the loop
 // (0 inside it).
 double loop_gap(float x, float y, float Lx, float Ly);
-// A receiver more than one and a half loop sides (the shorter) from the
-// loop. Its fields are there, at early times, steep in the time and in the
-// distance, and the differences of a half-space part and a layered
-// correction several times their size: the forward model takes it on finer
-// grids (see tem_dvds.h), which cost its response up to 1.7 times as much.
+// A receiver more than the loop's shorter side from the loop. Its fields
+// are there, at early times, steep in the time and in the distance, and the
+// differences of a half-space part and a layered correction several times
+// their size: the forward model takes it on finer grids (see tem_dvds.h),
+// which cost its response up to 1.7 times as much. (60 m off the long side
+// of a 200 m x 50 m loop, over a resistor on a conductor, the first window
+// was 9.5e-4 off on the others' grids.)
 bool distant_receiver(float x, float y, float Lx, float Ly);
 
 // A receiver outside the loop: its half-space part takes the step response
