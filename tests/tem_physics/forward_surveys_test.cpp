@@ -69,43 +69,6 @@ double limit_for(const std::string& loop, const std::array<float, 2>& r, int com
 // printed, not bounded.
 bool bounded(const std::string& model) { return model != "decades"; }
 
-// The largest distance per loop, receiver and component over the cases, and
-// the case where it lies; printed at the end of a test.
-class Summary {
-public:
-    void note(const std::string& loop, const std::string& receiver, int c, const sr::distance& d,
-              const std::string& where) {
-        auto& w = worst_[loop + " " + receiver];
-        if (d.window == 0) return;  // a component the geometry makes zero
-        if (d.worst >= w.d[c]) {
-            w.d[c] = d.worst;
-            w.where[c] = where + " window " + std::to_string(d.window);
-        }
-    }
-    void print(const char* title) const {
-        std::printf("%s\n", title);
-        for (const auto& [at, w] : worst_) {
-            std::printf("  %-22s", at.c_str());
-            for (int c = 0; c < 3; ++c)
-                if (!w.where[c].empty()) std::printf("  %s %.1e (%s)", kComponent[c], w.d[c], w.where[c].c_str());
-            std::printf("\n");
-        }
-    }
-
-private:
-    struct worst {
-        std::array<double, 3> d{};
-        std::array<std::string, 3> where;
-    };
-    std::map<std::string, worst> worst_;
-};
-
-std::string receiver_name(const std::array<float, 2>& r) {
-    std::ostringstream s;
-    s << "(" << r[0] << ", " << r[1] << ")";
-    return s.str();
-}
-
 std::string case_name(const sr::survey_case& c, double ramp) {
     std::ostringstream s;
     s << c.model << " " << c.windows << " ramp " << ramp;
@@ -128,7 +91,7 @@ protected:
 // the half-space part alone (the closed form), which tells a fault of the
 // correction from one of the half-space part.
 TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
-    Summary layered, half_space;
+    rs::Summary layered, half_space;
     sr::each_case([&](const sr::survey_case& c, const windows_reference::earth& e, const sr::loop& l, double ramp,
                       const windows_reference::forms& forms) {
         const auto n = static_cast<int32_t>(e.res.size());
@@ -136,7 +99,7 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
         const std::string where = case_name(c, ramp);
         for (size_t ir = 0; ir < l.receivers.size(); ++ir) {
             const auto [x, y] = l.receivers[ir];
-            const std::string rx = receiver_name(l.receivers[ir]);
+            const std::string rx = rs::receiver_name(l.receivers[ir]);
             prepare(l, forms, ramp, x, y);
             std::array<vec3, 128> fxl;
             std::array<float, 128> inl;
@@ -179,7 +142,7 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
 // The coincident loop: the mean of the vertical response over the loop's
 // own area.
 TEST_F(ForwardSurveys, CoincidentLoopIsTheMeanOverTheLoop) {
-    Summary mean;
+    rs::Summary mean;
     sr::each_case([&](const sr::survey_case& c, const windows_reference::earth& e, const sr::loop& l, double ramp,
                       const windows_reference::forms& forms) {
         const int ntw = static_cast<int>(forms.at("exact").size());

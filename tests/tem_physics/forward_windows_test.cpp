@@ -55,6 +55,7 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
     ASSERT_EQ(t.earths.size(), 2u);
     ASSERT_EQ(t.loops.size(), 2u);
     ASSERT_EQ(t.ramps.size(), 5u);
+    reference_sounding::Summary summary;
     wr::each_case([&](const std::string& name, const wr::earth& model, float side,
                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         const auto n = static_cast<int32_t>(model.res.size());
@@ -71,6 +72,8 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
             constexpr double limit = 5e-4;
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "exact", int(ir), c, component(fxl, c));
+                summary.note(std::to_string(int(side)) + " m", reference_sounding::receiver_name(receivers[ir]), c, d,
+                             name + " ramp " + std::to_string(ramp));
                 EXPECT_LE(d.worst, limit) << name << " loop " << side << " ramp " << ramp << " receiver " << x << ","
                                           << y << " fixed-loop " << kComponent[c] << " window " << d.window;
             }
@@ -79,6 +82,7 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
                                       << " in-loop z window " << d.window;
         }
     });
+    summary.print("largest distance from the exact response (fixed-loop routine)");
     EXPECT_TRUE(reports().empty());
 }
 
@@ -110,6 +114,7 @@ TEST_F(ForwardWindows, CoincidentLoopIsTheMeanOverTheLoop) {
 
 // The closed-form half-space part alone, at the top layer's conductivity.
 TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
+    reference_sounding::Summary summary;
     wr::each_case([&](const std::string& name, const wr::earth& model, float side,
                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         const float sigma = 1.0f / model.res[0];
@@ -127,6 +132,8 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
             ASSERT_EQ(st, 0);
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "halfspace", int(ir), c, component(v3, c));
+                summary.note(std::to_string(int(side)) + " m", reference_sounding::receiver_name(receivers[ir]), c, d,
+                             name + " ramp " + std::to_string(ramp));
                 EXPECT_LE(d.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " receiver " << x << ","
                                          << y << " " << kComponent[c] << " window " << d.window;
             }
@@ -135,6 +142,7 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
                                      << " vertical routine, window " << d.window;
         }
     });
+    summary.print("largest distance of the half-space part");
     EXPECT_TRUE(reports().empty());
 }
 

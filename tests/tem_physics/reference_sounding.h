@@ -2,11 +2,16 @@
 // (windows_reference.h, surveys_reference.h): the windows of a table's rows,
 // a linear turn-off ramp timed from its end, and the distances a receiver
 // (or a coincident loop's own area) needs; and the window values as the
-// comparisons of windows_reference.h take them.
+// comparisons of windows_reference.h take them; and the largest distances
+// per receiver, printed as README's "Accuracy" gives them.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "tem_physics/tem_dvds.h"
@@ -47,6 +52,45 @@ std::vector<double> component(const std::array<std::array<float, 3>, N>& v, int 
 template <size_t N>
 std::vector<double> windows_of(const std::array<float, N>& v, int n) {
     return std::vector<double>(v.begin(), v.begin() + n);
+}
+
+inline constexpr const char* kAxes[] = {"x", "y", "z"};
+
+// The largest distance per loop, receiver and component over the cases, and
+// the case where it lies; printed at the end of a test.
+class Summary {
+public:
+    void note(const std::string& loop, const std::string& receiver, int c, const windows_reference::distance& d,
+              const std::string& where) {
+        auto& w = worst_[loop + " " + receiver];
+        if (d.window == 0) return;  // a component the geometry makes zero
+        if (d.worst >= w.d[c]) {
+            w.d[c] = d.worst;
+            w.where[c] = where + " window " + std::to_string(d.window);
+        }
+    }
+    void print(const char* title) const {
+        std::printf("%s\n", title);
+        for (const auto& [at, w] : worst_) {
+            std::printf("  %-22s", at.c_str());
+            for (int c = 0; c < 3; ++c)
+                if (!w.where[c].empty()) std::printf("  %s %.1e (%s)", kAxes[c], w.d[c], w.where[c].c_str());
+            std::printf("\n");
+        }
+    }
+
+private:
+    struct worst {
+        std::array<double, 3> d{};
+        std::array<std::string, 3> where;
+    };
+    std::map<std::string, worst> worst_;
+};
+
+inline std::string receiver_name(const std::array<float, 2>& r) {
+    std::ostringstream s;
+    s << "(" << r[0] << ", " << r[1] << ")";
+    return s.str();
 }
 
 }  // namespace reference_sounding
