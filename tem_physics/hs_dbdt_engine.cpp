@@ -6,6 +6,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/physical_constants.h"
 #include "common/real_util.h"
 #include "numerics/ccw_quad.h"
 
@@ -194,8 +195,14 @@ void fxl_hs_step(float x, float y, float Lx, float Ly, float t, float sigma, std
         return;
     }
     // The horizontal fields switch to the dipole grid beyond three quarters
-    // of a side, and a quarter of the longer side off the loop.
-    const float reach = gap > 0.25 * longer ? 0.75f : 1.0E30f;
+    // of a side, and a quarter of the longer side off the loop or once the
+    // field has spread over three times the longer side (sqrt(8 t /
+    // (mu0 sigma)), the dipole kernel's reach): beside a long side at late
+    // times the wires' fields nearly cancel, and their 4-byte sums left the
+    // horizontal field 35 m off the long side of a 200 m x 50 m loop 7.4e-4
+    // off at 45 ms (2.3e-4 on the grid).
+    const double spread = std::sqrt(8.0 * static_cast<double>(t) / (physical_constants::DMU0 * sigma));
+    const float reach = gap > 0.25 * longer || spread > 3.0 * longer ? 0.75f : 1.0E30f;
     const bool on_y_axis = std::fabs(x) < 0.001f, on_x_axis = std::fabs(y) < 0.001f;
     if (!on_y_axis) {
         ::hs_dbdt::detail::horizontal_loop(0, reach, vy_wire_panels, x, y, Lx, Ly, t, sigma, FVM[0], FDVMDS[0]);

@@ -31,8 +31,8 @@ namespace sr = surveys_reference;
 namespace rs = reference_sounding;
 
 constexpr double kLimit = 5e-4;
-// The half-space part alone, in 4-byte closed forms: 7.4e-4 at most (the
-// horizontal field beside the rectangle's long side in the last windows).
+// The half-space part alone, in 4-byte closed forms: 5.2e-4 at most (the
+// horizontal field inside the rectangle at 20 ms over 1000 ohm-m).
 constexpr double kHalfSpaceLimit = 1e-3;
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
@@ -44,10 +44,6 @@ struct known_limit {
     double limit;
 };
 constexpr known_limit kKnown[] = {
-    // The last windows, where the horizontal field beside the loop is the
-    // small difference of its long sides' fields: the half-space part's
-    // 4-byte wire sums leave 7.4e-4 of it.
-    {"rect", 0.0f, 60.0f, 1, 1e-3},
     // The first window over 1000 ohm-m: the half-space part's 4-byte
     // dipole kernel leaves 3.9e-4 of the horizontal field.
     {"rect", 40.0f, 10.0f, 1, 1e-3},
