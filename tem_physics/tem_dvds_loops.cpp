@@ -518,7 +518,8 @@ dvec3 ring_share(const corners& c, double rho) {
 // The rings of a receiver: radii and weights (the ring's width times its
 // radius) of the panels from the loop's nearest point to its farthest
 // corner. Rings wholly inside the loop (up to the nearest side) take plain
-// rules on panels shrinking towards the receiver; the others a rule in
+// rules on panels shrinking towards the receiver (in ln rho but for the
+// first, from 0); the others a rule in
 // ln rho = ln a + ln(b / a)(1 - cos(pi s))/2, which crowds the points to both
 // ends of a panel, where the share grows like a square root. A panel
 // reaching past twice its start is split into parts of equal ratio, at most
