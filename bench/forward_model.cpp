@@ -57,18 +57,21 @@ void set_up(float x, float y, bool own_area = false, float L = kL, float first =
     if (ierr != 0 || kept != 30) std::abort();
 }
 
-void BM_inloop_response(benchmark::State& state) {
+// The in-loop response at the centre of a loop of side L, windows from `first`.
+void inloop_response(benchmark::State& state, float L = kL, float first = 1.2E-5f) {
     const auto m = make_model(int32_t(state.range(0)));
     tem_dvds::set_threads(int32_t(state.range(1)));
-    set_up(0.0f, 0.0f);
+    set_up(0.0f, 0.0f, false, L, first);
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        st |= tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v);
+        st |= tem_dvds::inl_fwd_vz(L, L, 0.0f, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v);
         benchmark::DoNotOptimize(v.data());
     }
     if (st != 0) state.SkipWithError("the forward model failed");
 }
+
+void BM_inloop_response(benchmark::State& state) { inloop_response(state); }
 BENCHMARK(BM_inloop_response)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 void BM_inloop_jacobian(benchmark::State& state) {
@@ -160,19 +163,7 @@ BENCHMARK(BM_coincident_jacobian)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmar
 // The centre of a 400 m loop from 2 us: the loop is more than 20 diffusion
 // lengths of the top layer wide at the first window, and takes the
 // wavenumbers on half the step and the distances a quarter step apart.
-void BM_wide_loop_response(benchmark::State& state) {
-    constexpr float L = 400.0f;
-    const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
-    set_up(0.0f, 0.0f, false, L, 2.0E-6f);
-    std::array<float, 128> v;
-    int32_t st = 0;
-    for (auto _ : state) {
-        st |= tem_dvds::inl_fwd_vz(L, L, 0.0f, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v);
-        benchmark::DoNotOptimize(v.data());
-    }
-    if (st != 0) state.SkipWithError("the forward model failed");
-}
+void BM_wide_loop_response(benchmark::State& state) { inloop_response(state, 400.0f, 2.0E-6f); }
 BENCHMARK(BM_wide_loop_response)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
