@@ -44,12 +44,11 @@ struct known_limit {
     double limit;
 };
 constexpr known_limit kKnown[] = {
-    // The first window over 1000 ohm-m: the half-space part's 4-byte
-    // dipole kernel leaves 3.9e-4 of the horizontal field.
+    // The first window over 1000 ohm-m: the half-space part's step response
+    // e^0.2 apart in time leaves 3.9e-4 of the horizontal field.
     {"rect", 40.0f, 10.0f, 1, 1e-3},
-    // 600 m beyond a 400 m loop at 2 us over seven layers: the correction
-    // is ten times the response there and the Hankel filters leave 4.5e-3
-    // of it, on the finest grids the engine has.
+    // 600 m beyond a 400 m loop at 2 us over seven layers: the layered
+    // correction is 4.5e-3 off on the finest grids the engine has.
     {"square400", 800.0f, 0.0f, 2, 1e-3},
 };
 double limit_for(const std::string& loop, const std::array<float, 2>& r, int component) {
@@ -57,7 +56,7 @@ double limit_for(const std::string& loop, const std::array<float, 2>& r, int com
         if (loop == k.loop && r[0] == k.x && r[1] == k.y && component == k.component) return k.limit;
     return kLimit;
 }
-// The model whose response falls ten decades below its top layer's
+// The model whose response falls up to six decades below its top layer's
 // half-space (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m): the engine's
 // response, that half-space plus the layered correction, is the difference
 // of parts 500 to 500,000 times its size, which the transforms do not hold
@@ -74,7 +73,8 @@ std::string case_name(const sr::survey_case& c, double ramp) {
 class ForwardSurveys : public tem_test::ReportTest {
 protected:
     // The set-up of one case for a receiver, or for the loop's own area.
-    void prepare(const sr::loop& l, const windows_reference::forms& forms, double ramp, float x, float y, bool own_area = false) {
+    void prepare(const sr::loop& l, const windows_reference::forms& forms, double ramp, float x, float y,
+                 bool own_area = false) {
         const auto& rows = forms.at("exact");
         const auto r = rs::prepare(rows, sr::reference().freq, ramp, l.lx, l.ly, x, y, own_area);
         ASSERT_EQ(r.ierr, 0);
