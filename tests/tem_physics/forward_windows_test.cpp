@@ -32,8 +32,8 @@ protected:
     // distances of the loop's own area (the coincident loop).
     void prepare(float side, double ramp, float x, float y, bool own_area = false) {
         const auto& t = wr::reference();
-        const auto r =
-            reference_sounding::prepare(t.at("three", side, ramp).at("exact"), t.freq, ramp, side, side, x, y, own_area);
+        const auto& rows = t.at("three", side, ramp).at("exact");
+        const auto r = reference_sounding::prepare(rows, t.freq, ramp, side, side, x, y, own_area);
         ASSERT_EQ(r.ierr, 0);
         ASSERT_EQ(r.kept, kWindows);
     }
