@@ -571,11 +571,15 @@ void vy_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& 
 }
 
 void vz_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vz, float& dvz) {
-    vz = dvz = 0.0f;
     if (std::fabs(x) > Lx || std::fabs(y) > Ly) {
         vz_vmdloop(x, y, Lx, Ly, t, sigma, vz, dvz);
         return;
     }
+    detail::vz_loop_wires(x, y, Lx, Ly, t, sigma, vz, dvz);
+}
+
+void detail::vz_loop_wires(float x, float y, float Lx, float Ly, float t, float sigma, float& vz, float& dvz) {
+    vz = dvz = 0.0f;
     const float d = t / (kMu0 * sigma);
     const float x1 = -Lx / 2.0f - x, x2 = Lx / 2.0f - x, y1 = -Ly / 2.0f - y, y2 = Ly / 2.0f - y;
     const bool x0 = std::fabs(x) < 0.001f, y0 = std::fabs(y) < 0.001f;

@@ -112,6 +112,9 @@ using wire_fn = void (*)(float xa, float xb, float yw, float t, float d, float& 
 // receiver lies beyond reach*Lx or reach*Ly from the centre.
 void horizontal_loop(int comp, float reach, wire_fn wire, float x, float y, float Lx, float Ly, float t,
                      float sigma, float& v, float& dv);
+// vz_loop from the loop's sides at any position (vz_loop takes the
+// dipole-area integral beyond Lx or Ly from the centre).
+void vz_loop_wires(float x, float y, float Lx, float Ly, float t, float sigma, float& vz, float& dvz);
 }  // namespace detail
 
 }  // namespace hs_dbdt

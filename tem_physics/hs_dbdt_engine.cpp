@@ -6,6 +6,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/physical_constants.h"
 #include "common/real_util.h"
 #include "numerics/ccw_quad.h"
 
@@ -126,12 +127,54 @@ float fvzvmdhalfz0(float R, float theta, float sigma) {
 
 // ---- loop components ---------------------------------------------------------
 
+namespace {
+
+// vy_wireccq on panels: the dipole kernel along a wire falls off from the
+// receiver's foot over a = max(|yw|, sqrt(8 d)), and a wire many times a long
+// leaves that peak between the points of one rule (1 m from the wire of a
+// 400 m loop at 2 us over 1 ohm-m, the horizontal field was 150 % off). So a
+// wire longer than 16 a is split at the foot and at a, 4 a, 16 a, ... from
+// it, on either side; a shorter one is one panel, as before.
+void vy_wire_panels(float xa, float xb, float yw, float t, float d, float& v, float& dv) {
+    const float a = std::max(std::fabs(yw), std::sqrt(8.0f * d));
+    const float lo = std::min(xa, xb), hi = std::max(xa, xb);
+    if (!(hi - lo > 16.0f * a)) {
+        vy_wireccq(xa, xb, yw, t, d, v, dv);
+        return;
+    }
+    std::array<float, 64> cut{};
+    int32_t n = 0;
+    cut[n++] = lo;
+    auto add = [&](float s) {
+        if (s > lo + 0.5f * a && s < hi - 0.5f * a && n < static_cast<int32_t>(cut.size()) - 1) cut[n++] = s;
+    };
+    add(0.0f);
+    for (float s = a; s < std::max(-lo, hi); s *= 4.0f) {
+        add(s);
+        add(-s);
+    }
+    cut[n++] = hi;
+    std::sort(cut.begin(), cut.begin() + n);
+    double sv = 0.0, sdv = 0.0;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+        float pv, pdv;
+        vy_wireccq(cut[i], cut[i + 1], yw, t, d, pv, pdv);
+        sv += pv;
+        sdv += pdv;
+    }
+    const double sign = xa <= xb ? 1.0 : -1.0;
+    v = static_cast<float>(sign * sv);
+    dv = static_cast<float>(sign * sdv);
+}
+
+}  // namespace
+
 void vx_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vx, float& dvx) {
-    ::hs_dbdt::detail::horizontal_loop(0, 0.75f, vy_wireccq, x, y, Lx, Ly, t, sigma, vx, dvx);
+    ::hs_dbdt::detail::horizontal_loop(0, 0.75f, vy_wire_panels, x, y, Lx, Ly, t, sigma, vx, dvx);
 }
 
 void vy_loop(float x, float y, float Lx, float Ly, float t, float sigma, float& vy, float& dvy) {
-    ::hs_dbdt::detail::horizontal_loop(1, 0.75f, vy_wireccq, x, y, Lx, Ly, t, sigma, vy, dvy);
+    ::hs_dbdt::detail::horizontal_loop(1, 0.75f, vy_wire_panels, x, y, Lx, Ly, t, sigma, vy, dvy);
 }
 
 void fxl_hs_step(float x, float y, float Lx, float Ly, float t, float sigma, std::array<bool, 3>& BVCMP,
@@ -139,22 +182,37 @@ void fxl_hs_step(float x, float y, float Lx, float Ly, float t, float sigma, std
     BVCMP = {false, false, false};
     FVM = {0.0f, 0.0f, 0.0f};
     FDVMDS = {0.0f, 0.0f, 0.0f};
-    if (std::fabs(x) > Lx || std::fabs(y) > Ly) {
+    // The 9 x 9 dipole grid over the area stands for the loop only from some
+    // way off its longer side too: 35 m off the long side of a 200 m x 50 m
+    // loop (beyond its short side's length) it was 1.4e-2 off in the vertical
+    // field and 3.4e-2 in the horizontal one. For a square loop both bounds
+    // follow from the first.
+    const double gap = loop_gap(x, y, Lx, Ly), longer = std::max(Lx, Ly);
+    if ((std::fabs(x) > Lx || std::fabs(y) > Ly) && gap > 0.5 * longer) {
         ::hs_dbdt::vxy_vmdloop(x, y, Lx, Ly, t, sigma, FVM[0], FDVMDS[0], FVM[1], FDVMDS[1]);
         ::hs_dbdt::vz_vmdloop(x, y, Lx, Ly, t, sigma, FVM[2], FDVMDS[2]);
         BVCMP = {std::fabs(x) > 0.001f, std::fabs(y) > 0.001f, true};
         return;
     }
+    // The horizontal fields switch to the dipole grid beyond three quarters
+    // of a side, and a quarter of the longer side off the loop or once the
+    // field has spread over three times the longer side (sqrt(8 t /
+    // (mu0 sigma)), the dipole kernel's reach): beside a long side at late
+    // times the wires' fields nearly cancel, and their 4-byte sums left the
+    // horizontal field 35 m off the long side of a 200 m x 50 m loop 7.4e-4
+    // off at 45 ms (2.3e-4 on the grid).
+    const double spread = std::sqrt(8.0 * static_cast<double>(t) / (physical_constants::DMU0 * sigma));
+    const float reach = gap > 0.25 * longer || spread > 3.0 * longer ? 0.75f : 1.0E30f;
     const bool on_y_axis = std::fabs(x) < 0.001f, on_x_axis = std::fabs(y) < 0.001f;
     if (!on_y_axis) {
-        vx_loop(x, y, Lx, Ly, t, sigma, FVM[0], FDVMDS[0]);
+        ::hs_dbdt::detail::horizontal_loop(0, reach, vy_wire_panels, x, y, Lx, Ly, t, sigma, FVM[0], FDVMDS[0]);
         BVCMP[0] = true;
     }
     if (!on_x_axis) {
-        vy_loop(x, y, Lx, Ly, t, sigma, FVM[1], FDVMDS[1]);
+        ::hs_dbdt::detail::horizontal_loop(1, reach, vy_wire_panels, x, y, Lx, Ly, t, sigma, FVM[1], FDVMDS[1]);
         BVCMP[1] = true;
     }
-    ::hs_dbdt::vz_loop(x, y, Lx, Ly, t, sigma, FVM[2], FDVMDS[2]);
+    ::hs_dbdt::detail::vz_loop_wires(x, y, Lx, Ly, t, sigma, FVM[2], FDVMDS[2]);
     BVCMP[2] = true;
 }
 
@@ -291,15 +349,17 @@ double loop_gap(float x, float y, float Lx, float Ly) {
     return std::hypot(gx, gy);
 }
 
+bool fine_step_response(float x, float y, float Lx, float Ly) { return loop_gap(x, y, Lx, Ly) > 0.0; }
+
 bool distant_receiver(float x, float y, float Lx, float Ly) {
-    return loop_gap(x, y, Lx, Ly) > 1.5 * std::min(Lx, Ly);
+    return loop_gap(x, y, Lx, Ly) > 1.0 * std::min(Lx, Ly);
 }
 
 void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
                std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
                std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr) {
     vertical_windows(at_receiver(x, y, Lx, Ly, sigma), NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, IDERIV, FVMOD,
-                     ierr, distant_receiver(x, y, Lx, Ly));
+                     ierr, fine_step_response(x, y, Lx, Ly));
 }
 
 void tem_hs_col(float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
@@ -322,7 +382,7 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
         ierr = 1;
         return;
     }
-    const bool fine = distant_receiver(x, y, Lx, Ly);
+    const bool fine = fine_step_response(x, y, Lx, Ly);
     std::array<std::array<float, kMaxSamples>, 3> FVS{};
     std::array<float, kMaxSamples> FTSA{};
     std::array<bool, 3> BVCMP{};

@@ -63,16 +63,23 @@ void tem_hs_tw_txwf(int32_t NTS, std::span<const float> FTSA, std::span<const fl
 // The distance from a receiver at (x, y) to the nearest point of the loop
 // (0 inside it).
 double loop_gap(float x, float y, float Lx, float Ly);
-// A receiver more than one and a half loop sides (the shorter) from the
-// loop. Its fields are there, at early times, steep in the time and in the
-// distance, and the differences of a half-space part and a layered
-// correction several times their size: the forward model takes it on finer
-// grids (the half-space part's samples e^0.1 apart in time instead of e^0.2,
-// and see tem_dvds.h), which cost its response up to 1.7 times as much.
+// A receiver more than the loop's shorter side from the loop. Its fields
+// are there, at early times, steep in the time and in the distance, and the
+// differences of a half-space part and a layered correction several times
+// their size: the forward model takes it on finer grids (see tem_dvds.h),
+// which cost its response up to 1.7 times as much. (60 m off the long side
+// of a 200 m x 50 m loop, over a resistor on a conductor, the first window
+// was 9.5e-4 off on the others' grids.)
 bool distant_receiver(float x, float y, float Lx, float Ly);
 
+// A receiver outside the loop: its half-space part takes the step response
+// on the finer grid. Its early fields rise from nothing and change sign (35 m
+// off the long side of a 200 m x 50 m loop the vertical field after a 5 us
+// ramp was 8.7e-4 off in the first window on the e^0.2 grid, 3e-5 on e^0.1).
+bool fine_step_response(float x, float y, float Lx, float Ly);
+
 // Window values of vz (IDERIV 0) or of its ln-sigma derivative (IDERIV 1).
-// A distant receiver takes the step response on the finer grid.
+// A receiver outside the loop takes the step response on the finer grid.
 void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
                std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
                std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr);

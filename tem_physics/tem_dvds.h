@@ -103,9 +103,11 @@ inline double& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
 // grid's step (the time-domain kernels of early windows fall off like a
 // Gaussian in the wavenumber, which the 0.2-step Hankel filters follow only to
 // a part in a thousand some hundreds of metres from the loop). A receiver
-// more than one and a half loop sides from the loop (hs::distant_receiver)
+// more than the loop's shorter side from the loop (hs::distant_receiver)
 // takes besides the step responses on half the time grid's step and its
-// dipole fields at distances e^0.05 apart. Derivatives keep to the grid's
+// dipole fields at distances e^0.05 apart; a loop wider than 20 diffusion
+// lengths of the top layer at the first window takes the halves and those
+// distances for any receiver. Derivatives keep to the grid's
 // wavenumbers and steps: a Jacobian a part in a thousand off there steers an
 // inversion as well, at a fraction of the cost.
 extern std::vector<double> FTEMKRH;

@@ -143,9 +143,11 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool
 
 // How finely a receiver's response takes the wavenumbers and distances:
 // the grid's, the wavenumbers halfway between the grid's too (far from the
-// loop), and besides the distances a quarter of the grid's step apart
+// loop), and besides the distances a quarter of the grid's step apart (a
+// loop wide against the earth's diffusion length at the first window, see
+// reach_of), and besides the step responses on half the sine filter's step
 // (distant from it, see hs::distant_receiver).
-enum class reach { near, far, distant };
+enum class reach { near, far, wide, distant };
 
 // The dipole tables of window k's kernel (j = 0) or of layer j's derivative:
 // the vertical field alone for the in-loop routes, and for the kernel of a
@@ -153,7 +155,7 @@ enum class reach { near, far, distant };
 // too (the derivatives have no halves).
 void dipole_tables(int32_t k, int32_t j, bool vertical_only, reach at) {
     if (at != reach::near && j == 0)
-        vmd_tables_fine(kernel_column(k, 0), &ftemkrh(0, k), vertical_only, at == reach::distant);
+        vmd_tables_fine(kernel_column(k, 0), &ftemkrh(0, k), vertical_only, at >= reach::wide);
     else if (vertical_only)
         vmdz_tables(kernel_column(k, j));
     else
@@ -516,13 +518,17 @@ dvec3 ring_share(const corners& c, double rho) {
 // The rings of a receiver: radii and weights (the ring's width times its
 // radius) of the panels from the loop's nearest point to its farthest
 // corner. Rings wholly inside the loop (up to the nearest side) take plain
-// rules on panels shrinking towards the receiver; the others a rule in
-// rho = a + (b - a)(1 - cos(pi s))/2, which crowds the points to both ends
-// of a panel, where the share grows like a square root. A panel reaching
-// past three times its start is split at the geometric mean of its ends:
-// near a side at early times the field falls steeply over the first panel.
+// rules on panels shrinking towards the receiver (in ln rho but for the
+// first, from 0); the others a rule in
+// ln rho = ln a + ln(b / a)(1 - cos(pi s))/2, which crowds the points to both
+// ends of a panel, where the share grows like a square root. A panel
+// reaching past twice its start is split into parts of equal ratio, at most
+// 2: near a side at early times the field falls steeply over the first
+// panels (1 m inside the wire of a 400 m loop, panels of ratio 14 left the
+// vertical correction 86 % off).
 struct ring_rule {
-    static constexpr size_t kPoints = 19 * hs::FGQX.size();  // three inner panels, eight edges each split once
+    // three inner panels and at most log2(10000 m / 1 um) + 8 more
+    static constexpr size_t kPoints = 64 * hs::FGQX.size();
     int32_t n = 0;
     std::array<double, kPoints> rho{}, weight{};
     std::array<dvec3, kPoints> share{};
@@ -539,17 +545,19 @@ ring_rule rings(float Lx, float Ly, float x, float y) {
     for (const double d : {c.x1, c.x2, c.y1, c.y2}) edges[ne++] = std::fabs(d);
     std::sort(edges.begin(), edges.begin() + ne);
     ring_rule r;
+    // A panel from lo > 0 takes its rule in ln rho: the fields fall like
+    // powers of the distance (r^-5 near a wire and across a large loop at
+    // early times), which a rule in ln rho follows more closely.
     auto panel = [&](double lo, double hi, bool crowd) {
+        if (static_cast<size_t>(r.n) + hs::FGQX.size() > ring_rule::kPoints) return;  // beyond any distance grid
+        const bool lg = lo > 0.0;
+        const double span = lg ? std::log(hi / lo) : hi - lo;
         for (size_t k = 0; k < hs::FGQX.size(); ++k) {
             const double s = hs::FGQX[k];
-            double rho, width;
-            if (crowd) {
-                rho = lo + (hi - lo) * 0.5 * (1.0 - std::cos(std::numbers::pi * s));
-                width = (hi - lo) * 0.5 * std::numbers::pi * std::sin(std::numbers::pi * s);
-            } else {
-                rho = lo + (hi - lo) * s;
-                width = hi - lo;
-            }
+            const double u = crowd ? 0.5 * (1.0 - std::cos(std::numbers::pi * s)) : s;
+            const double du = crowd ? 0.5 * std::numbers::pi * std::sin(std::numbers::pi * s) : 1.0;
+            const double rho = lg ? lo * std::exp(span * u) : lo + span * u;
+            const double width = (lg ? rho : 1.0) * span * du;
             r.rho[r.n] = rho;
             r.weight[r.n] = static_cast<double>(hs::FGQW[k]) * width * rho;
             r.share[r.n] = ring_share(c, rho);
@@ -568,10 +576,15 @@ ring_rule rings(float Lx, float Ly, float x, float y) {
     }
     for (int32_t e = 0; e < ne; ++e) {
         if (edges[e] <= lo * (1.0 + 1.0e-12)) continue;
-        if (lo > 0.0 && edges[e] > 3.0 * lo) {
-            const double mid = std::sqrt(lo * edges[e]);
-            panel(lo, mid, true);
-            panel(mid, edges[e], true);
+        if (lo > 0.0 && edges[e] > 2.0 * lo) {
+            const double ratio = edges[e] / lo;
+            const auto parts = static_cast<int32_t>(std::ceil(std::log(ratio) / std::log(2.0)));
+            double a = lo;
+            for (int32_t p = 1; p <= parts; ++p) {
+                const double b = p == parts ? edges[e] : lo * std::pow(ratio, static_cast<double>(p) / parts);
+                panel(a, b, true);
+                a = b;
+            }
         } else {
             panel(lo, edges[e], true);
         }
@@ -717,8 +730,18 @@ auto dipole_step(int32_t j, bool vertical_only, reach at) {
 // its fields from the wavenumbers on half the grid's step; a distant one
 // besides from distances a quarter of the grid's step apart and from step
 // responses on half the sine filter's step in time.
-reach reach_of(float Lx, float Ly, float x, float y) {
+// A loop more than 20 diffusion lengths of the top layer at the first
+// window wide (the shorter side) takes the finer distances: its early
+// response inside is the small difference of the dipoles' near fields and
+// their r^-5 tails from the rest of the loop, and a spline through fields
+// e^0.1 apart left the centre of a 400 m loop over a 50 ohm-m cover 6e-3 of
+// the correction off at 3 us.
+reach reach_of(float Lx, float Ly, float x, float y, std::span<const float> FLYRRES) {
     if (hs::distant_receiver(x, y, Lx, Ly)) return reach::distant;
+    // (a model the kernels will refuse may take any)
+    const double res1 = FLYRRES.empty() ? 0.0 : std::max(FLYRRES[0], 0.0f);
+    const double diffusion = std::sqrt(2.0 * static_cast<double>(FTWB[0]) * res1 / DMU0);
+    if (std::min(Lx, Ly) > 20.0 * diffusion) return reach::wide;
     return hs::loop_gap(x, y, Lx, Ly) > 0.25 * std::min(Lx, Ly) ? reach::far : reach::near;
 }
 
@@ -883,7 +906,7 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
 int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                    std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD) {
     int32_t status = 0;
-    const reach at = reach_of(Lx, Ly, x, y);
+    const reach at = reach_of(Lx, Ly, x, y, FLYRRES);
     compose(
         "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
@@ -914,7 +937,7 @@ int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::s
                 st = 0;
                 for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
             } else {
-                const reach at = reach_for(reach_of(Lx, Ly, x, y), ILYR, NLayer, FLYRRES, FLYRTHK, st);
+                const reach at = reach_for(reach_of(Lx, Ly, x, y, FLYRRES), ILYR, NLayer, FLYRRES, FLYRTHK, st);
                 if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, at));
             }
         });
@@ -981,7 +1004,7 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
 int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                      std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD) {
     int32_t status = 0;
-    const reach at = reach_of(Lx, Ly, x, y);
+    const reach at = reach_of(Lx, Ly, x, y, FLYRRES);
     compose(
         "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
@@ -1009,7 +1032,7 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
                 st = 0;
                 std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
             } else {
-                const reach at = reach_for(reach_of(Lx, Ly, x, y), j, NLayer, FLYRRES, FLYRTHK, st);
+                const reach at = reach_for(reach_of(Lx, Ly, x, y, FLYRRES), j, NLayer, FLYRRES, FLYRTHK, st);
                 if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, at));
             }
         });

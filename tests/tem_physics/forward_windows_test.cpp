@@ -15,8 +15,8 @@
 
 #include "tem_physics/hs_dbdt_engine.h"
 #include "tem_physics/tem_dvds.h"
+#include "tests/tem_physics/reference_sounding.h"
 #include "tests/tem_physics/report_capture.h"
-#include "tests/tem_physics/sounding_fixture.h"
 #include "tests/tem_physics/windows_reference.h"
 
 namespace {
@@ -32,21 +32,8 @@ protected:
     // distances of the loop's own area (the coincident loop).
     void prepare(float side, double ramp, float x, float y, bool own_area = false) {
         const auto& t = wr::reference();
-        fwd_test::sounding s;
-        for (const auto& r : t.at("three", side, ramp).at("exact")) {
-            s.tb.push_back(static_cast<float>(r.tb));
-            s.te.push_back(static_cast<float>(r.te));
-        }
-        s.freq = t.freq;
-        wr::ramp_waveform(ramp, s.wft, s.wfi);
-        s.t0 = static_cast<float>(ramp);
-        float rmin, rmax;
-        if (own_area) {
-            tem_dvds::col_range(side, side, rmin, rmax);
-        } else {
-            tem_dvds::loop_range(side, side, x, y, rmin, rmax);
-        }
-        const auto r = fwd_test::set_up(s, rmin, rmax);
+        const auto& rows = t.at("three", side, ramp).at("exact");
+        const auto r = reference_sounding::prepare(rows, t.freq, ramp, side, side, x, y, own_area);
         ASSERT_EQ(r.ierr, 0);
         ASSERT_EQ(r.kept, kWindows);
     }
@@ -54,16 +41,13 @@ protected:
 
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
-// One component of three-component window values, as the comparisons take them.
 template <size_t N>
 std::vector<double> component(const std::array<vec3, N>& v, int c) {
-    std::vector<double> out(kWindows);
-    for (int w = 0; w < kWindows; ++w) out[w] = v[w][c];
-    return out;
+    return reference_sounding::component(v, c, kWindows);
 }
 template <size_t N>
 std::vector<double> windows_of(const std::array<float, N>& v) {
-    return std::vector<double>(v.begin(), v.begin() + kWindows);
+    return reference_sounding::windows_of(v, kWindows);
 }
 
 TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
@@ -71,6 +55,7 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
     ASSERT_EQ(t.earths.size(), 2u);
     ASSERT_EQ(t.loops.size(), 2u);
     ASSERT_EQ(t.ramps.size(), 5u);
+    reference_sounding::Summary summary;
     wr::each_case([&](const std::string& name, const wr::earth& model, float side,
                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         const auto n = static_cast<int32_t>(model.res.size());
@@ -87,6 +72,8 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
             constexpr double limit = 5e-4;
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "exact", int(ir), c, component(fxl, c));
+                summary.note(std::to_string(int(side)) + " m", reference_sounding::receiver_name(receivers[ir]), c, d,
+                             name + " ramp " + std::to_string(ramp));
                 EXPECT_LE(d.worst, limit) << name << " loop " << side << " ramp " << ramp << " receiver " << x << ","
                                           << y << " fixed-loop " << kComponent[c] << " window " << d.window;
             }
@@ -95,6 +82,7 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
                                       << " in-loop z window " << d.window;
         }
     });
+    summary.print("largest distance from the exact response (fixed-loop routine)");
     EXPECT_TRUE(reports().empty());
 }
 
@@ -126,6 +114,7 @@ TEST_F(ForwardWindows, CoincidentLoopIsTheMeanOverTheLoop) {
 
 // The closed-form half-space part alone, at the top layer's conductivity.
 TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
+    reference_sounding::Summary summary;
     wr::each_case([&](const std::string& name, const wr::earth& model, float side,
                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         const float sigma = 1.0f / model.res[0];
@@ -143,6 +132,8 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
             ASSERT_EQ(st, 0);
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "halfspace", int(ir), c, component(v3, c));
+                summary.note(std::to_string(int(side)) + " m", reference_sounding::receiver_name(receivers[ir]), c, d,
+                             name + " ramp " + std::to_string(ramp));
                 EXPECT_LE(d.worst, 5e-4) << name << " loop " << side << " ramp " << ramp << " receiver " << x << ","
                                          << y << " " << kComponent[c] << " window " << d.window;
             }
@@ -151,6 +142,7 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
                                      << " vertical routine, window " << d.window;
         }
     });
+    summary.print("largest distance of the half-space part");
     EXPECT_TRUE(reports().empty());
 }
 

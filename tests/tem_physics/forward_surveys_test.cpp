@@ -1,0 +1,159 @@
+// The forward model against the exact window values of the survey
+// geometries (surveys_reference.h): a 200 m x 50 m loop with receivers off
+// its long and short sides, a 400 m loop with receivers at the centre, 50 m
+// and 1 m inside the wire and 100 m and 600 m outside it, over seven layers,
+// a 1 ohm-m half-space, a thin conductor under a resistive cover and a
+// resistor over a conductor, after a step and ramps of 5 us and 0.3 ms, 2 us
+// to 50 ms, through the fixed-loop and in-loop routines; the coincident-loop
+// mean of both loops; and a model whose response falls many decades under a
+// 100 m loop. Each receiver's largest distance over the earths and ramps is
+// printed, as README's "Accuracy" gives it.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tem_physics/hs_dbdt_engine.h"
+#include "tem_physics/tem_dvds.h"
+#include "tests/tem_physics/reference_sounding.h"
+#include "tests/tem_physics/report_capture.h"
+#include "tests/tem_physics/surveys_reference.h"
+
+namespace {
+
+using vec3 = std::array<float, 3>;
+namespace hs = tem_physics::hs_dbdt;
+namespace sr = surveys_reference;
+namespace rs = reference_sounding;
+
+constexpr double kLimit = 5e-4;
+// The half-space part alone, in 4-byte closed forms: 5.2e-4 at most (the
+// horizontal field inside the rectangle at 20 ms over 1000 ohm-m).
+constexpr double kHalfSpaceLimit = 1e-3;
+constexpr const char* kComponent[] = {"x", "y", "z"};
+
+// Where the engine is known to stay above 5e-4, the bound it holds and why.
+struct known_limit {
+    const char* loop;
+    float x, y;
+    int component;
+    double limit;
+};
+constexpr known_limit kKnown[] = {
+    // The first window over 1000 ohm-m: the half-space part's step response
+    // e^0.2 apart in time leaves 3.9e-4 of the horizontal field.
+    {"rect", 40.0f, 10.0f, 1, 1e-3},
+    // 600 m beyond a 400 m loop at 2 us over seven layers: the layered
+    // correction is 4.5e-3 off on the finest grids the engine has.
+    {"square400", 800.0f, 0.0f, 2, 1e-3},
+};
+double limit_for(const std::string& loop, const std::array<float, 2>& r, int component) {
+    for (const auto& k : kKnown)
+        if (loop == k.loop && r[0] == k.x && r[1] == k.y && component == k.component) return k.limit;
+    return kLimit;
+}
+// The model whose response falls up to six decades below its top layer's
+// half-space (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m): the engine's
+// response, that half-space plus the layered correction, is the difference
+// of parts 500 to 500,000 times its size, which the transforms do not hold
+// (3e-2 off at 2 us, wrong in sign from 0.25 ms); its distances are
+// printed, not bounded.
+bool bounded(const std::string& model) { return model != "decades"; }
+
+std::string case_name(const sr::survey_case& c, double ramp) {
+    std::ostringstream s;
+    s << c.model << " " << c.windows << " ramp " << ramp;
+    return s.str();
+}
+
+class ForwardSurveys : public tem_test::ReportTest {
+protected:
+    // The set-up of one case for a receiver, or for the loop's own area.
+    void prepare(const sr::loop& l, const windows_reference::forms& forms, double ramp, float x, float y,
+                 bool own_area = false) {
+        const auto& rows = forms.at("exact");
+        const auto r = rs::prepare(rows, sr::reference().freq, ramp, l.lx, l.ly, x, y, own_area);
+        ASSERT_EQ(r.ierr, 0);
+        ASSERT_EQ(r.kept, static_cast<int32_t>(rows.size()));
+    }
+};
+
+// Every receiver of every case through both routines: the fixed-loop
+// routine's three components and the in-loop routine's vertical one; and
+// the half-space part alone (the closed form), which tells a fault of the
+// correction from one of the half-space part.
+TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
+    rs::Summary layered, half_space;
+    sr::each_case([&](const sr::survey_case& c, const windows_reference::earth& e, const sr::loop& l, double ramp,
+                      const windows_reference::forms& forms) {
+        const auto n = static_cast<int32_t>(e.res.size());
+        const int ntw = static_cast<int>(forms.at("exact").size());
+        const std::string where = case_name(c, ramp);
+        for (size_t ir = 0; ir < l.receivers.size(); ++ir) {
+            const auto [x, y] = l.receivers[ir];
+            const std::string rx = rs::receiver_name(l.receivers[ir]);
+            prepare(l, forms, ramp, x, y);
+            std::array<vec3, 128> fxl;
+            std::array<float, 128> inl;
+            ASSERT_EQ(tem_dvds::fxl_fwd_vxyz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, fxl), 0);
+            ASSERT_EQ(tem_dvds::inl_fwd_vz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, inl), 0);
+            const bool bound = bounded(c.model);
+            for (int k = 0; k < 3; ++k) {
+                const auto d = sr::compare(forms, "exact", int(ir), k, rs::component(fxl, k, ntw));
+                layered.note(c.loop, rx, k, d, where);
+                if (bound) {
+                    EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], k))
+                        << where << " " << c.loop << " " << rx << " fixed-loop " << kComponent[k] << " window "
+                        << d.window;
+                }
+            }
+            const auto d = sr::compare(forms, "exact", int(ir), 2, rs::windows_of(inl, ntw));
+            if (bound) {
+                EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], 2))
+                    << where << " " << c.loop << " " << rx << " in-loop z window " << d.window;
+            }
+
+            std::array<vec3, 128> h;
+            int32_t st = 1;
+            hs::tem_hs(x, y, l.lx, l.ly, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, ntw, tem_dvds::FTWB,
+                       tem_dvds::FTWE, 1.0f / e.res[0], 0, h, st);
+            ASSERT_EQ(st, 0);
+            for (int k = 0; k < 3; ++k) {
+                const auto dh = sr::compare(forms, "halfspace", int(ir), k, rs::component(h, k, ntw));
+                half_space.note(c.loop, rx, k, dh, where);
+                EXPECT_LE(dh.worst, kHalfSpaceLimit) << where << " " << c.loop << " " << rx << " half-space "
+                                                     << kComponent[k] << " window " << dh.window;
+            }
+        }
+    });
+    layered.print("largest distance from the exact response (fixed-loop routine)");
+    half_space.print("largest distance of the half-space part");
+    EXPECT_TRUE(reports().empty());
+}
+
+// The coincident loop: the mean of the vertical response over the loop's
+// own area.
+TEST_F(ForwardSurveys, CoincidentLoopIsTheMeanOverTheLoop) {
+    rs::Summary mean;
+    sr::each_case([&](const sr::survey_case& c, const windows_reference::earth& e, const sr::loop& l, double ramp,
+                      const windows_reference::forms& forms) {
+        const int ntw = static_cast<int>(forms.at("exact").size());
+        const std::string where = case_name(c, ramp);
+        prepare(l, forms, ramp, 0.0f, 0.0f, true);
+        std::array<float, 128> v{};
+        ASSERT_EQ(tem_dvds::col_fwd_vz(l.lx, l.ly, static_cast<int32_t>(e.res.size()), e.res, e.thk, ntw, v), 0);
+        const auto d = sr::compare_single(forms, "mean", 0, rs::windows_of(v, ntw));
+        mean.note(c.loop, "mean", 2, d, where);
+        if (bounded(c.model)) {
+            EXPECT_LE(d.worst, kLimit) << where << " " << c.loop << " window " << d.window;
+        }
+    });
+    mean.print("largest distance of the loop's mean");
+    EXPECT_TRUE(reports().empty());
+}
+
+}  // namespace
