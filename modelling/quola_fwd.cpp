@@ -89,7 +89,7 @@ bool needs_fine_tables(const tx_record& tx, const rx_record& rx, float sigma) {
 // and against the receiver's largest component), the sum has lost the
 // digits that make the response: a conductive skin over a resistive earth,
 // whose response falls many decades below the skin's own half-space, was
-// 2 % off at 2 us and wrong in sign from 1 ms. Such a value is the missing
+// 2 % off at 2 us and wrong in sign from 2 ms. Such a value is the missing
 // value: not computed, never a value that does not hold for the model.
 void mark_cancelled(modelling::tem_data::window_values& v, const std::vector<std::array<float, 3>>& part,
                     size_t ntw) {

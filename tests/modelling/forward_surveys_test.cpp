@@ -87,7 +87,7 @@ TEST(QuolaSurveys, ReceiversOverTheLoopAverageToItsMean) {
 // the windows, far below the skin's own half-space, from which the tables
 // hold the departure. A window is the reference's value within 1e-3 or the
 // missing value, reported in the log; here every window is missing (the
-// sum was 2 % off at 2 us and wrong in sign from 1 ms).
+// sum was 2 % off at 2 us and wrong in sign from 2 ms).
 class QuolaSurveysLog : public tem_test::ReportTest {};
 
 TEST_F(QuolaSurveysLog, ManyDecadesAreComputedOrReportedAsNotComputed) {
