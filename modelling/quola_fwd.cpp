@@ -8,6 +8,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/physical_constants.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quad_glq.h"
 #include "modelling/quad_gpt.h"
@@ -53,19 +54,60 @@ struct time_splines {
     }
 };
 
-// A receiver from which the loop spans less than one step of the Hankel
-// filters in distance (its farthest vertex less than e^0.2 times as far as
-// its nearest point): the loop's area no longer averages the filters' error,
-// which varies with the distance on that step, and the table of its height
-// takes the finer transform of fdvmdlayers.
-bool narrow_view(const tx_record& tx, float x, float y) {
+// Whether the table of a receiver's height takes the finer transform of
+// fdvmdlayers. The 0.2-step Hankel filters leave an error that varies with
+// the distance on that step; the loop's area averages it where the loop
+// spans many steps from the receiver, and the fields are not the far tails
+// of kernels much larger than they are. Two views fail that:
+// - the loop spans less than one step (its farthest vertex less than e^0.2
+//   times as far as its nearest point), as from a receiver far from a small
+//   loop;
+// - the nearest wire is still in the early time of the top layer at the
+//   first window, theta^2 r^2 = mu0 sigma r^2 / (4 t) above 32 (the wire
+//   element's own early-time bound): the layered correction is there the
+//   tail of kernels far larger, as at the centre of a 400 m loop at 2 us
+//   (7e-4 off) and 800 m from it, where it cancels nine tenths of the
+//   half-space (3.3e-3 off).
+bool needs_fine_tables(const tx_record& tx, const rx_record& rx, float sigma) {
     const size_t nv = static_cast<size_t>(tx.NTXV);
+    const float x = rx.FRXX, y = rx.FRXY;
     float nearest = 1.0e30f, farthest = 0.0f;
     for (size_t i = 0, prev = nv - 1; i < nv; prev = i++) {
         nearest = std::min(nearest, fpnt2segmentdist(x, y, tx.XTXV[prev], tx.YTXV[prev], tx.XTXV[i], tx.YTXV[i]));
         farthest = std::max(farthest, std::hypot(tx.XTXV[i] - x, tx.YTXV[i] - y));
     }
-    return nearest > 0.0f && farthest < GRID_RATIO * nearest;
+    if (!(nearest > 0.0f)) return false;
+    if (farthest < GRID_RATIO * nearest) return true;
+    float first = 1.0e30f;
+    for (size_t k = 0; k < static_cast<size_t>(rx.NTW); ++k) first = std::min(first, rx.TWBEG[k]);
+    return first > 0.0f && physical_constants::FMU0 * sigma * nearest * nearest > 128.0f * first;
+}
+
+// At the surface the result is the top layer's half-space plus the layered
+// earth's departure from it, which the tables hold to some parts in 1e5.
+// Where the departure is more than 100 times the result (around that window
+// and against the receiver's largest component), the sum has lost the
+// digits that make the response: a conductive skin over a resistive earth,
+// whose response falls many decades below the skin's own half-space, was
+// 2 % off at 2 us and wrong in sign from 2 ms. Such a value is the missing
+// value: not computed, never a value that does not hold for the model.
+void mark_cancelled(modelling::tem_data::window_values& v, const std::vector<std::array<float, 3>>& part,
+                    size_t ntw) {
+    constexpr float LIMIT = 100.0f;
+    std::vector<std::array<bool, 3>> lost(ntw, {false, false, false});
+    for (size_t k = 0; k < ntw; ++k) {
+        const float largest = std::max({std::fabs(v[k][0]), std::fabs(v[k][1]), std::fabs(v[k][2])});
+        for (size_t c = 0; c < 3; ++c) {
+            float around = 0.0f;
+            for (size_t n = k < 2 ? 0 : k - 2; n < std::min(ntw, k + 3); ++n)
+                around = std::max(around, std::fabs(v[n][c]));
+            const float scale = std::max(around, 1.0e-2f * largest);
+            lost[k][c] = !(std::fabs(part[k][c]) <= LIMIT * scale);
+        }
+    }
+    for (size_t k = 0; k < ntw; ++k)
+        for (size_t c = 0; c < 3; ++c)
+            if (lost[k][c]) v[k][c] = m1d_data::MISSING;
 }
 
 }  // namespace
@@ -111,7 +153,9 @@ void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const f
 
     // The true ramp, as the half-space part takes it.
     const double L = tx.FTXRAMP;
-    for (size_t k = 0; k < static_cast<size_t>(rx.NTW); ++k) {
+    const size_t ntw = static_cast<size_t>(std::max<int32_t>(rx.NTW, 0));
+    std::vector<std::array<float, 3>> uv_part(ntw), pt_part(ntw);
+    for (size_t k = 0; k < ntw; ++k) {
         const float tb = rx.TWBEG[k], te = rx.TWEND[k];
         const float w = std::max(0.0f, te - tb);
         std::array<double, 3> s{}, p{};
@@ -123,9 +167,15 @@ void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const f
             }
         }
         for (size_t c = 0; c < 3; ++c) {
-            rx.UVMOD[k][c] += static_cast<float>(rx.FRXAREA * s[c]);
-            rx.PTMOD[k][c] += static_cast<float>(1.0e6 * p[c]);
+            uv_part[k][c] = static_cast<float>(rx.FRXAREA * s[c]);
+            pt_part[k][c] = static_cast<float>(1.0e6 * p[c]);
+            rx.UVMOD[k][c] += uv_part[k][c];
+            rx.PTMOD[k][c] += pt_part[k][c];
         }
+    }
+    if (std::fabs(rx.FRXZ) < 0.05f) {
+        mark_cancelled(rx.UVMOD, uv_part, ntw);
+        mark_cancelled(rx.PTMOD, pt_part, ntw);
     }
 }
 
@@ -161,7 +211,7 @@ void quolafwd(int32_t& status) {
         for (int32_t i = 0; i < nrx; ++i) {
             if (m.IZRX[static_cast<size_t>(i)] != j) continue;
             members.push_back(static_cast<size_t>(i));
-            fine = fine || narrow_view(td::HTX, td::HRX[static_cast<size_t>(i)].FRXX, td::HRX[static_cast<size_t>(i)].FRXY);
+            fine = fine || needs_fine_tables(td::HTX, td::HRX[static_cast<size_t>(i)], m.earth.FSIG[0]);
         }
         // (the loop-area integration's spline tables hold MXR distances)
         fine = fine && 2 * m.NR - 1 <= MXR;
@@ -183,6 +233,18 @@ void quolafwd(int32_t& status) {
             status = s;
             log_file::logtext("Model run stopped because of model-parameter errors.");
             return;
+        }
+        for (const size_t i : members) {
+            const td::rx_record& rx = td::HRX[i];
+            int32_t lost = 0;
+            for (size_t k = 0; k < static_cast<size_t>(rx.NTW); ++k) {
+                const auto& v = rx.UVMOD[k];
+                if (v[0] <= m1d_data::MISSING || v[1] <= m1d_data::MISSING || v[2] <= m1d_data::MISSING) ++lost;
+            }
+            if (lost > 0)
+                log_file::logtext("  Rx " + std::to_string(i + 1) + ": " + std::to_string(lost) +
+                                  " windows not computed: the layered earth departs from its top layer by more "
+                                  "than 100 times the response there.");
         }
     }
     log_file::logtext("Results calculated for " + std::to_string(nrx) + " Rx locations.");

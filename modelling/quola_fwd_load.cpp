@@ -21,6 +21,7 @@ namespace td = modelling::tem_data;
 
 // Table times beyond those the windows and the ramp need.
 constexpr int32_t kTailSamples = 4;
+constexpr int32_t kHeadSamples = 2;
 
 std::string fmt(std::string_view f, fortran_format::value v) { return fortran_format::write(f, {v}).value_or("*"); }
 
@@ -199,6 +200,15 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
     // it; the last window then lies clear of them instead of reading a few
     // parts in a thousand off.
     m.NT = std::min(m.NT + kTailSamples, MXT);
+    // And samples before the first window, for the same reason at the
+    // spline's start, where a ramp shorter than the time to the first window
+    // leaves that window in the spline's first pieces (after a step 2 us in,
+    // 7e-3 off over a resistor on a conductor); a longer ramp averages the
+    // window over many pieces.
+    const bool short_ramp = md::TXRAMP * 1.0e-6f < tmin;
+    const int32_t head = short_ramp ? std::min(kHeadSamples, MXT - m.NT) : 0;
+    m.FTMIN = m.FTMIN * std::exp(-0.2f * static_cast<float>(head));
+    m.NT += head;
 }
 
 }  // namespace quola_fwd

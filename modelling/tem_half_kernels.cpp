@@ -254,7 +254,12 @@ float fvzhedhalfz0(float y, float r, float t, float sigma) {
     const float u = th2 * r * r;
     const float X = std::sqrt(th2) * r;
     const float c = y / (6.2831855f * sigma * pow5(r));
-    if (X < 1.6f) return c * pow5(X) * std::exp(-u) * ratio_nd(u);
+    // The rational form holds to 1e-6 below X = 1 but falls to 1e-4 off at
+    // 1.6; the closed form loses no more than that to cancellation from
+    // X = 1 up. Far from a large loop the half-space field is the small
+    // difference of its sides and of the layered correction, and 1e-4 of a
+    // side was 1.5e-3 of the field there.
+    if (X < 1.0f) return c * pow5(X) * std::exp(-u) * ratio_nd(u);
     if (u >= 32.0f) return 3.0f * c;
     return c * (3.0f * ferf(X) - TWO_OVER_SQRT_PI * X * (2.0f * u + 3.0f) * std::exp(-u));
 }

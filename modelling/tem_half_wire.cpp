@@ -7,6 +7,7 @@
 #include <string>
 
 #include "common/log_file.h"
+#include "common/physical_constants.h"
 #include "modelling/quad_glq.h"
 #include "modelling/quad_gpt.h"
 #include "modelling/tem_half.h"
@@ -67,7 +68,11 @@ bool ramp_window_average(float c, float h, float a, const std::function<void(flo
     const std::span<const float> x = r.x, w = r.w;
     for (size_t k = 0; k < x.size(); ++k) {
         const float tau = c + a + x[k] * a;
-        if (h > 1e-7f) {
+        // Only a window narrower than a millionth of its time is an instant:
+        // the first window of a survey, 2 us to 2.2 us, is 0.1 us wide on
+        // either side of its centre, and its centre value lies a few parts in
+        // a thousand off its mean when the response falls steeply.
+        if (h > 1e-6f * c) {
             for (size_t l = 0; l < x.size(); ++l) {
                 const float t = tau + x[l] * h;
                 if (!(t > 0.0f)) {
@@ -91,13 +96,45 @@ using kernel_across = float (*)(float, float, float);
 using kernel_vertical = float (*)(float, float, float, float);
 
 
-// The nested Gauss–Patterson integral along one segment.
+// The nested Gauss–Patterson integral along one segment. Early after the
+// turn-off the field of a receiver near the wire comes from a stretch of it
+// about the foot of the receiver, w = max(|Q|, 1/theta) long (under 3 m at
+// 2 us over 1 ohm-m): where w is under a twentieth of the segment and the
+// foot lies on it, the segment is taken in parts that end at the foot and
+// at w, 4 w, 16 w ... from it, each smooth to its rule; the 511 nodes across
+// the whole segment lie 1.2 m apart about its middle, and the mean of the
+// receivers over a 400 m loop at 2 us, the nearest 0.2 m inside the wire,
+// was 4e-2 off.
 void segment_integral(float P0, float P1, float Q, float t, float sigma, kernel_across fy, kernel_vertical fz,
                       std::array<float, 3>& out) {
-    out = detail::nested_patterson(false, (P1 + P0) / 2.0f, (P1 - P0) / 2.0f, 1e-18f, [&](float x) {
-        const float r = std::sqrt(x * x + Q * Q);
-        return detail::vec3{0.0f, fy(r, t, sigma), fz(-Q, r, t, sigma)};
-    });
+    auto along = [&](float a, float b) {
+        return detail::nested_patterson(false, (b + a) / 2.0f, (b - a) / 2.0f, 1e-18f, [&](float x) {
+            const float r = std::sqrt(x * x + Q * Q);
+            return detail::vec3{0.0f, fy(r, t, sigma), fz(-Q, r, t, sigma)};
+        });
+    };
+    const float reach = std::max(std::fabs(Q), std::sqrt(4.0f * t / (physical_constants::FMU0 * sigma)));
+    if (!(P0 < 0.0f && 0.0f < P1 && 20.0f * reach < P1 - P0)) {
+        out = along(P0, P1);
+        return;
+    }
+    out = {0.0f, 0.0f, 0.0f};
+    auto add = [&](float a, float b) {
+        const detail::vec3 v = along(a, b);
+        for (size_t c = 0; c < 3; ++c) out[c] += v[c];
+    };
+    for (const float end : {P0, P1}) {
+        const float sign = end < 0.0f ? -1.0f : 1.0f, far = std::fabs(end);
+        float from = 0.0f;
+        for (float to = reach; from < far; to *= 4.0f) {
+            const float stop = std::min(to, far);
+            if (sign < 0.0f)
+                add(-stop, -from);
+            else
+                add(from, stop);
+            from = stop;
+        }
+    }
 }
 
 // Segment j of the loop (the start corner is the previous one; the last

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "modelling/m1d_data.h"
-#include "modelling/quad_glq.h"
 #include "modelling/quola_fwd.h"
 #include "modelling/tem_data.h"
 #include "modelling/tem_half.h"
 #include "tem_physics/tem_dvds.h"
+#include "tests/modelling/forward_cases.h"
 #include "tests/tem_physics/windows_reference.h"
 
 namespace {
@@ -51,11 +51,9 @@ reference read_reference() {
     return ref;
 }
 
-void base_model() {
-    int32_t st = 0;
-    md::initmodel(st);
-    td::reset();
-}
+using quola_cases::base_model;
+using quola_cases::quola_values;
+using quola_cases::set_windows;
 
 // The reference's earth, loop and ramp; coil area 1 m^2.
 void reference_earth() {
@@ -68,14 +66,6 @@ void reference_earth() {
     md::LAYERTHK[1] = 40.0f;
     md::TXRAMP = 20.0f;
     md::RXAREA = 1.0f;
-}
-
-void set_windows(const std::vector<std::array<double, 2>>& w) {
-    md::NTIMES = static_cast<int32_t>(w.size());
-    for (size_t k = 0; k < w.size(); ++k) {
-        md::TWBEG[k] = static_cast<float>(w[k][0] * 1e3);
-        md::TWEND[k] = static_cast<float>(w[k][1] * 1e3);
-    }
 }
 
 TEST(QuolaForward, ThreeLayersAgainstDirectQuadrature) {
@@ -149,25 +139,7 @@ namespace wr = windows_reference;
 // The reference's windows, earth and square loop in Quola's model, the
 // receivers on the surface (coil area 1 m^2).
 void reference_case(const wr::earth& e, float side, double ramp, const std::vector<std::array<float, 2>>& rx) {
-    base_model();
-    md::NLAYER = static_cast<int32_t>(e.res.size());
-    for (size_t k = 0; k < e.res.size(); ++k) md::LAYERRES[k] = e.res[k];
-    for (size_t k = 0; k < e.thk.size(); ++k) md::LAYERTHK[k] = e.thk[k];
-    md::TXRAMP = static_cast<float>(ramp * 1e6);
-    md::TXCX = md::TXCY = 0.0f;
-    md::TXDX = md::TXDY = side;
-    md::XAZM = 90.0f;
-    md::RXAREA = 1.0f;
-    md::NRX = static_cast<int32_t>(rx.size());
-    for (size_t i = 0; i < rx.size(); ++i) {
-        md::XRX[i] = rx[i][0];
-        md::YRX[i] = rx[i][1];
-        md::ZRX[i] = 0.0f;
-    }
-    const auto& rows = wr::reference().at("three", side, ramp).at("exact");
-    std::vector<std::array<double, 2>> w;
-    for (const auto& r : rows) w.push_back({r.tb, r.te});
-    set_windows(w);
+    quola_cases::set_case(e, side, side, ramp, rx, wr::reference().at("three", side, ramp).at("exact"));
 }
 
 // Quola run on every case of the reference, the loop's receivers at theirs;
@@ -182,13 +154,6 @@ void each_quola_case(Check check) {
         ASSERT_EQ(status, 0);
         check(name, e, side, receivers, ramp, forms);
     });
-}
-
-// Quola's component c (0 x, 1 y, 2 z) at receiver i, window by window, T/s per A.
-std::vector<double> quola_values(size_t i, int c) {
-    std::vector<double> v(wr::kWindows);
-    for (int k = 0; k < wr::kWindows; ++k) v[k] = td::HRX[i].UVMOD[k][c] * 1e-6;
-    return v;
 }
 
 // The engine set up for the reference's windows and a ramp over the
@@ -236,24 +201,14 @@ TEST(QuolaForward, SurfaceReceiversMeetTheExactReference) {
 // the engine's coincident-loop route agrees with that average.
 TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
     const auto& t = wr::reference();
-    const quad_glq::rule_view g = quad_glq::rule(8);
     for (const auto& [name, e] : t.earths) {
         for (const auto& [side, receivers] : t.loops) {
             const double ramp = 1e-6;
-            std::vector<std::array<float, 2>> grid;
-            for (size_t a = 0; a < 8; ++a)
-                for (size_t b = 0; b < 8; ++b)
-                    grid.push_back({0.25f * side * (1.0f + g.x[a]), 0.25f * side * (1.0f + g.x[b])});
-            reference_case(e, side, ramp, grid);
+            reference_case(e, side, ramp, quola_cases::quarter_grid(side, side, 8));
             int32_t status = -1;
             quola_fwd::quolafwd(status);
             ASSERT_EQ(status, 0);
-            std::vector<double> mean(wr::kWindows, 0.0);
-            for (size_t a = 0; a < 8; ++a)
-                for (size_t b = 0; b < 8; ++b) {
-                    const auto vz = quola_values(a * 8 + b, 2);
-                    for (int k = 0; k < wr::kWindows; ++k) mean[k] += 0.25 * g.w[a] * g.w[b] * vz[k];
-                }
+            const std::vector<double> mean = quola_cases::quarter_mean(8);
             const auto& forms = t.at(name, side, ramp);
             const auto d = wr::compare_single(forms, "mean", 0, mean);
             EXPECT_LE(d.worst, 1e-3) << name << " loop " << side << " window " << d.window;

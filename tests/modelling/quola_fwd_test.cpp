@@ -61,8 +61,9 @@ TEST_F(QuolaFwdTest, GridsOfTheDefaultLoop) {
     EXPECT_EQ(m.NR, 48);
     EXPECT_NEAR(m.FRMIN, 0.8187308f, 1e-6f);
     EXPECT_NEAR(m.FRMIN * std::exp(0.1f * 47), 90.02f, 0.01f);
-    EXPECT_EQ(m.NT, 27 + 4);  // the times the windows and ramp need, and four beyond
-    EXPECT_NEAR(m.FTMIN, 81.873e-6f, 0.001e-6f);
+    // the times the windows and ramp need, four beyond and two before
+    EXPECT_EQ(m.NT, 27 + 4 + 2);
+    EXPECT_NEAR(m.FTMIN, 81.873e-6f * std::exp(-0.4f), 0.001e-6f);
     float smallest, largest;
     const std::array<float, 1> x{0.0f}, y{0.0f};
     quola_fwd::rlimits(4, td::HTX.XTXV, td::HTX.YTXV, 1, x, y, smallest, largest);
@@ -448,6 +449,22 @@ TEST(TemData, BFromDbdt) {
         for (float& v : w) v *= 4.0f;
     td::tmd_dbdt_to_b(big, st);
     EXPECT_FLOAT_EQ(big.FBMAG[0][2], rx.FBMAG[0][2]);
+    // A window not computed has no B; the one before it takes the tail as
+    // the last window would: B from the second window alone, as above.
+    auto gap = rx;
+    gap.NTW = 3;
+    gap.TWEND[2] = 8e-3f;
+    gap.TWC[2] = std::sqrt(4e-3f * 8e-3f);
+    gap.UVMOD[0] = rx.UVMOD[1];
+    gap.UVMOD[1] = {-1.0e32f, 0.0f, -1.0e32f};
+    gap.UVMOD[2] = {1.0f, 1.0f, 1.0f};
+    gap.TWEND[0] = 4e-3f;
+    gap.TWC[0] = rx.TWC[1];
+    td::tmd_dbdt_to_b(gap, st);
+    EXPECT_EQ(gap.FBMAG[1][2], -1.0e32f);
+    EXPECT_EQ(gap.FBMAG[1][0], -1.0e32f);
+    EXPECT_NEAR(gap.FBMAG[0][2], 26666.7f, 0.05f);
+    EXPECT_GT(gap.FBMAG[2][2], 0.0f);
 }
 
 }  // namespace

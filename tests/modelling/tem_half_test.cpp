@@ -210,10 +210,17 @@ TEST(TemHalfKernels, CentralLoopAndWireElements) {
     }
     EXPECT_LT(rel(tem_half::fbzhedhalfz0(y, r, 1e-12f, sigma), MU0 * y / (4 * PI * r * r * r)), 1e-5);
     EXPECT_LT(rel(tem_half::fvzhedhalfz0(y, r, 1e-10f, sigma), 3 * y / (2 * PI * sigma * std::pow(r, 5))), 1e-6);
-    // fvzhedhalfz0 across X = 1.6 and fbyhedhalfz0 across w = 0.05.
+    // fvzhedhalfz0 against its closed form in 8 bytes on both sides of the
+    // switch between its forms (a far receiver's field is the small
+    // difference of such elements), and fbyhedhalfz0 across w = 0.05.
     auto t_of_X = [&](double X) { return static_cast<float>(MU0 * sigma * r * r / (4 * X * X)); };
-    const float tx = t_of_X(1.6);
-    EXPECT_LT(rel(tem_half::fvzhedhalfz0(y, r, tx * 0.9999f, sigma), tem_half::fvzhedhalfz0(y, r, tx * 1.0001f, sigma)), 1e-3);
+    for (double X = 0.05; X < 5.0; X *= 1.05) {
+        const float tx = t_of_X(X);
+        const double th = std::sqrt(MU0 * sigma / (4.0 * double(tx))) * r, u = th * th;
+        const double want = y / (2 * PI * sigma * std::pow(r, 5)) *
+                            (3 * std::erf(th) - 2 / std::sqrt(PI) * th * (2 * u + 3) * std::exp(-u));
+        EXPECT_LT(rel(tem_half::fvzhedhalfz0(y, r, tx, sigma), want), 3e-6) << X;
+    }
     const float tw = static_cast<float>(0.05 * MU0 * sigma * r * r / 4);
     EXPECT_LT(rel(tem_half::fbyhedhalfz0(r, tw * 0.9999f, sigma), tem_half::fbyhedhalfz0(r, tw * 1.0001f, sigma)), 1e-3);
 }
@@ -323,6 +330,27 @@ TEST(TemHalfLoop, SegmentFormsAgree) {
     }
 }
 
+TEST(TemHalfLoop, ReceiverNearTheWireEarlyAfterTheTurnOff) {
+    // 0.1 m from the middle of a 400 m wire over 1 ohm-m at 2 us the field
+    // comes from a few metres of wire about the receiver's foot: the whole
+    // wire at once against the sum of its metres (each smooth to the rule).
+    const float t = 2e-6f, sigma = 1.0f;
+    for (float Q : {0.1f, 1.0f}) {
+        for (auto [P0, P1] : {std::pair{-200.0f, 200.0f}, {-310.0f, 90.0f}}) {
+            std::array<float, 3> whole;
+            tem_half::v_hedhalfz0(P0, P1, Q, t, sigma, whole);
+            std::array<double, 3> sum{};
+            for (float a = P0; a < P1; a += 1.0f) {
+                std::array<float, 3> part;
+                tem_half::v_hedhalfz0(a, a + 1.0f, Q, t, sigma, part);
+                for (size_t c = 0; c < 3; ++c) sum[c] += part[c];
+            }
+            EXPECT_LT(rel(whole[1], sum[1]), 1e-4) << Q << " " << P0;
+            EXPECT_LT(rel(whole[2], sum[2]), 1e-4) << Q << " " << P0;
+        }
+    }
+}
+
 TEST(TemHalfLoop, PolygonCrossingsAndEmptyCases) {
     const std::array<std::array<float, 2>, 4> square = {{{-50.0f, -50.0f}, {50.0f, -50.0f}, {50.0f, 50.0f}, {-50.0f, 50.0f}}};
     int32_t n = -1;
@@ -372,8 +400,9 @@ TEST(TemHalfLoop, PolygonCrossingsAndEmptyCases) {
 
 TEST(TemHalfLoop, WindowAndRampMeanOfPowerLaw) {
     // The mean of t^(-5/2) over [tb, te] is (2/3)(tb^(-3/2) - te^(-3/2))/(te - tb).
-    const float c = 1e-3f;
-    for (float h : {0.04e-3f, 0.08e-3f, 0.5e-3f}) {  // 3-, 5- and 9-point rules
+    // The last pair: a survey's first window, 2 us to 2.2 us, is a mean too
+    // (its centre value lies 2e-3 off it).
+    for (auto [c, h] : {std::pair{1e-3f, 0.04e-3f}, {1e-3f, 0.08e-3f}, {1e-3f, 0.5e-3f}, {2.1e-6f, 0.1e-6f}}) {
         double sum = 0;
         ASSERT_TRUE(tem_half::detail::ramp_window_average(c, h, 0.0f, [&](float t, float w) { sum += w * std::pow(double(t), -2.5); }));
         const double tb = c - h, te = c + h;
