@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/file_util.h"
+#include "kit/kit.h"
 #include "common_test_support.h"
 
 TEST(FileUtil, PositionsInNames) {

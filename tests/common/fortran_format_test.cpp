@@ -4,6 +4,7 @@
 #include "common/fortran_format.h"
 
 #include "kit/core/dialogs.h"
+#include "screen/kit_screen.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/stop_program.h"
+#include "kit/kit.h"
 #include "common_test_support.h"
 
 class StopProgram : public common_test::CommonTest {};

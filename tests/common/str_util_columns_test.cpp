@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/str_util.h"
+#include "kit/kit.h"
 #include "common_test_support.h"
 
 using SV = std::string_view;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/str_util.h"
+#include "kit/kit.h"
 #include "common_test_support.h"
 
 using common_test::shown;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/str_util.h"
+#include "kit/kit.h"
 #include "common_test_support.h"
 
 using Fields = std::vector<std::string>;

@@ -11,6 +11,7 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
+#include "kit/kit.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"

@@ -41,6 +41,7 @@
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"
 #include "tests/kit/ink.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace {

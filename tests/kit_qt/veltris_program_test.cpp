@@ -43,6 +43,7 @@
 #include "review_app/veltris.h"
 #include "review_plots/tmd_data.h"
 #include "tests/common/common_test_support.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace {

@@ -15,6 +15,7 @@
 #include "data_files/avg_file.h"
 #include "front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "review_app/avg_file.h"

@@ -14,6 +14,7 @@
 #include "data_files/q_file.h"
 #include "front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "review_app/q_file.h"

@@ -1,4 +1,4 @@
-#include "common/get_file.h"
+#include "screen/get_file.h"
 
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
