@@ -227,8 +227,6 @@ void logtext_screen(std::string_view sText) {
 
 void logtext_update() {
     if (side_by_side::recording()) return;
-    // Before log_initialize the screen width is unknown: nothing to scale by.
-    if (NXScreen <= 0) return;
     current_screen().draw_log_area();
 }
 

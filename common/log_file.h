@@ -77,7 +77,7 @@ public:
     // without one (the log area is then never drawn).
     virtual int32_t start() { return 0; }
     // Draws lines 1..NTextBuffer of the log area in the window, scaled by
-    // the screen width NXScreen.
+    // the screen width NXScreen (nothing while that is unknown, 0).
     virtual void draw_log_area() {}
     // Empties the window.
     virtual void clear() {}

@@ -42,6 +42,8 @@ public:
 
     void draw_log_area() override {
         if (kit::WInfoWindow(kit::WindowState) == 0) return;  // minimised
+        // Before log_initialize the screen width is unknown: nothing to scale by.
+        if (NXScreen <= 0) return;
         const int32_t w = kit::WInfoWindow(kit::WindowWidth);
         const int32_t h = kit::WInfoWindow(kit::WindowHeight);
         if (w <= 0 || h <= 0) return;

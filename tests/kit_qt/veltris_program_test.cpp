@@ -36,7 +36,7 @@
 #include "kit/headless/script.h"
 #include "review_app/avg_file.h"
 #include "review_app/edit_cfg.h"
-#include "review_app/reset_all.h"
+#include "tests/support/review_app/reset_all.h"
 #include "review_app/review_input.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
