@@ -2,7 +2,6 @@
 #include "common/log_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -11,7 +10,6 @@
 
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
-#include "common/fortran_format.h"
 #include "common/prg.h"
 #include "common/side_by_side.h"
 #include "common/stop_program.h"

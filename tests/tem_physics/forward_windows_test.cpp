@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -54,9 +55,11 @@ protected:
 
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
-// One component of three-component window values, as the comparisons take them.
-template <size_t N>
-std::vector<double> component(const std::array<vec3, N>& v, int c) {
+// One component of three-component window values, as the comparisons take
+// them. A span, not a template on the array's size: gcc -O3 folds the
+// copies for two sizes into one and then warns that the smaller array is
+// read past its end.
+std::vector<double> component(std::span<const vec3> v, int c) {
     std::vector<double> out(kWindows);
     for (int w = 0; w < kWindows; ++w) out[w] = v[w][c];
     return out;
