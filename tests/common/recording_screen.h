@@ -1,6 +1,7 @@
 // A screen for the tests of the folders below the kit: keeps the text of
 // every "ERROR" box the log shows and answers each with the next answer it
-// was given (OK once none is left). Installed for the life of the object.
+// was given (OK once none is left), and gives the program path it is told.
+// Installed for the life of the object.
 #pragma once
 
 #include <deque>
@@ -26,8 +27,11 @@ public:
         return cancel;
     }
 
+    std::string program_path() override { return exe.empty() ? log_file::screen::program_path() : exe; }
+
     std::vector<std::string> boxes;  // texts, lines apart by '\r'
     std::deque<bool> cancels;        // true: the next box is answered Cancel
+    std::string exe;                 // the running program's path, when not empty
 };
 
 }  // namespace common_test

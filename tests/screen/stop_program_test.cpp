@@ -2,7 +2,7 @@
 
 #include "common/stop_program.h"
 #include "kit/kit.h"
-#include "common_test_support.h"
+#include "tests/common/common_test_support.h"
 
 class StopProgram : public common_test::CommonTest {};
 

@@ -6,7 +6,7 @@
 
 #include "common/str_util.h"
 #include "kit/kit.h"
-#include "common_test_support.h"
+#include "tests/common/common_test_support.h"
 
 using common_test::shown;
 using SV = std::string_view;
