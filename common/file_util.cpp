@@ -1,11 +1,12 @@
 // File-name positions, sibling files and the support-file search.
 #include "common/file_util.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "common/log_file.h"
 #include "common/str_util.h"
-#include "kit/core/os.h"
 
 namespace file_util {
 namespace fs = std::filesystem;
@@ -61,8 +62,8 @@ bool resolve_case(std::string& sName) {
 
 void get_exe_dirpath(std::string& sDirPath, int32_t& iError) {
     iError = 0;
-    std::string exe;
-    kit::IOsArgument(0, exe);  // the running executable, not what argument 0 claims
+    // The running executable, not what argument 0 claims.
+    const std::string exe = log_file::current_screen().program_path();
     sDirPath = exe.substr(0, static_cast<std::size_t>(index_filedir(exe)));
 }
 
@@ -87,8 +88,8 @@ void find_file(std::string_view sFileName, std::string& sFileSpec, int32_t& iErr
     }
     // Only absolute folders: an empty or relative entry would make the
     // current folder (or whatever it names) a place support files come from.
-    std::string path;
-    kit::IOsVariable("PATH", path);
+    const char* env = std::getenv("PATH");
+    const std::string path = env ? env : "";
     std::string_view rest = path;
     while (!rest.empty()) {
         const std::size_t colon = rest.find(':');

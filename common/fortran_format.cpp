@@ -1,6 +1,5 @@
 #include "common/fortran_format.h"
 
-#include "kit/core/dialogs.h"
 #include "kit/render/numbers.h"
 
 #include <algorithm>
@@ -702,11 +701,5 @@ std::optional<std::string> write(std::string_view fmt, std::span<const value> va
 }
 
 bool valid(std::string_view fmt) { return format::parse(fmt).has_value(); }
-
-void register_with_kit() {
-    kit::set_real_formatter([](double v, std::string_view fmt) {
-        return write(fmt, {v}).value_or("*");
-    });
-}
 
 }  // namespace fortran_format

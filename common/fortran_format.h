@@ -138,9 +138,4 @@ inline std::optional<std::string> write(std::string_view fmt, std::initializer_l
 // True when the text parses as a format.
 bool valid(std::string_view fmt);
 
-// Hands this formatter to the GUI kit for the real-number fields of dialogs
-// (log_file::log_initialize does it at the start of every program); a
-// value that cannot be written with the field's format shows as "*".
-void register_with_kit();
-
 }  // namespace fortran_format

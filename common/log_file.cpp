@@ -2,7 +2,6 @@
 #include "common/log_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
 #include <cstdio>
 #include <filesystem>
@@ -11,19 +10,10 @@
 
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
-#include "common/fortran_format.h"
 #include "common/prg.h"
 #include "common/side_by_side.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
-#include "kit/core/boxes.h"
-#include "kit/core/codes.h"
-#include "kit/core/dialogs.h"
-#include "kit/core/error.h"
-#include "kit/core/graphics.h"
-#include "kit/core/messages.h"
-#include "kit/core/os.h"
-#include "kit/core/windows.h"
 
 namespace log_file {
 
@@ -39,6 +29,14 @@ int32_t NWErr = 0;
 int32_t NXScreen = 0;
 
 namespace {
+
+screen* installed = nullptr;
+
+// Built on first use: a program's static objects may log before ours exist.
+screen& headless() {
+    static screen s;
+    return s;
+}
 
 std::FILE* log_handle = nullptr;
 // A file that could not be opened or written is reported once and then
@@ -70,8 +68,10 @@ bool delete_file(const std::string& name, int32_t& iError) {
 }
 
 std::string current_dir() {
-    std::string d;
-    kit::IOsDirName(d);
+    std::error_code ec;
+    const auto p = std::filesystem::current_path(ec);
+    std::string d = ec ? std::string() : p.string();
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
     d = std::string(str_util::trim_right(d));
     return d.empty() ? std::string(".") : d;
 }
@@ -132,10 +132,19 @@ bool recorded(side_by_side::kind k, int32_t NError, std::span<const std::string>
 
 }  // namespace
 
+std::string screen::program_path() {
+    std::error_code ec;
+    auto p = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string() : p.string();
+}
+
+void set_screen(screen* s) { installed = s; }
+
+screen& current_screen() { return installed ? *installed : headless(); }
+
 int32_t log_initialize(std::string_view sFileStem) {
     int32_t iError = 0;
-    fortran_format::register_with_kit();  // dialogs show reals with the one formatter
-    NXScreen = kit::WInfoScreen(kit::ScreenWidth);  // before any return: the log area divides by it
+    NXScreen = current_screen().start();  // before any return: the log area divides by it
     if (log_handle) {
         std::fclose(log_handle);
         log_handle = nullptr;
@@ -212,56 +221,13 @@ void logtext_screen(std::string_view sText) {
     }
     sTextBuffer[static_cast<std::size_t>(NTextBuffer++)] = str_util::cut(sText, MLineWidth);
     // The window keeps every line (a desktop shows them scrolling).
-    kit::log_area_add(str_util::trim_right(sTextBuffer[static_cast<std::size_t>(NTextBuffer - 1)]));
+    current_screen().add_log_line(str_util::trim_right(sTextBuffer[static_cast<std::size_t>(NTextBuffer - 1)]));
     logtext_update();
 }
 
 void logtext_update() {
     if (side_by_side::recording()) return;
-    if (kit::WInfoWindow(kit::WindowState) == 0) return;  // minimised
-    // Before log_initialize the screen width is unknown: nothing to scale by.
-    if (NXScreen <= 0) return;
-    const int32_t w = kit::WInfoWindow(kit::WindowWidth);
-    const int32_t h = kit::WInfoWindow(kit::WindowHeight);
-    if (w <= 0 || h <= 0) return;
-    inqwinterror("LogText_Update 241");
-
-    const float area[4] = {kit::WInfoGrReal(kit::GraphicsAreaMinX), kit::WInfoGrReal(kit::GraphicsAreaMinY),
-                           kit::WInfoGrReal(kit::GraphicsAreaMaxX), kit::WInfoGrReal(kit::GraphicsAreaMaxY)};
-    const float units[4] = {kit::WInfoGrReal(kit::GraphicsUnitMinX), kit::WInfoGrReal(kit::GraphicsUnitMinY),
-                            kit::WInfoGrReal(kit::GraphicsUnitMaxX), kit::WInfoGrReal(kit::GraphicsUnitMaxY)};
-
-    // Nominal centimetres: the full screen width counts as 28 units.
-    const float X = 28.0f * static_cast<float>(w) / static_cast<float>(NXScreen);
-    const float Y = X * static_cast<float>(h) / static_cast<float>(w);
-    kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, X, Y);
-    kit::WindowClear();
-    const float H = 0.3528f / Y;  // 10 points as a fraction of the area height
-    const float W = H * 4.0f / 9.0f;
-    kit::WGrTextFont(100, 0, W, H, "Microsoft Sans Serif", 0);
-    inqwinterror("LogText_Update 268");
-    kit::WGrTextOrientation(0, 0.0f, 0, 0);
-    kit::IGrColour("BLACK");
-
-    const float x = kit::WInfoGrReal(kit::GraphicsChWidth);
-    const float dy = kit::WInfoGrReal(kit::GraphicsChHeight);
-    if (dy > 0.0f) {
-        const auto nfit = static_cast<int32_t>(std::min(std::floor(Y / dy), 1000.0f)) - 1;
-        const int32_t nlast = std::min(NTextBuffer, MTextBuffer);
-        const int32_t nfirst = std::max(nlast - nfit, 1);
-        float y = Y;
-        for (int32_t i = nfirst; i <= nlast; ++i) {
-            y -= dy;
-            const std::string& line = sTextBuffer[static_cast<std::size_t>(i - 1)];
-            if (!str_util::is_blank(line)) kit::WGrTextString(x, y, str_util::trim_right(line));
-        }
-    }
-    kit::log_area_drawn();
-    inqwinterror("LogText_Update 285");
-    kit::IGrArea(area[0], area[1], area[2], area[3]);
-    kit::IGrUnits(units[0], units[1], units[2], units[3]);
-    inqwinterror("LogText_Update 289");
+    current_screen().draw_log_area();
 }
 
 void logtext_reset() {
@@ -269,8 +235,7 @@ void logtext_reset() {
     int32_t iFlag = 0;
     message_check(iFlag);
     NTextBuffer = 0;
-    kit::WindowClear();
-    kit::log_area_clear();
+    current_screen().clear();
 }
 
 void logerr(int32_t NError, std::span<const std::string> lines) {
@@ -297,62 +262,30 @@ void logerr_screen(int32_t NError, std::span<const std::string> lines) {
         if (i > 0) text += '\r';
         text += line_of(lines, static_cast<std::size_t>(i));
     }
-    kit::WMessageBox(kit::box_ok_cancel, kit::icon_attention, 1, text, "ERROR");
-    if (kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_cancel) stop_program(1);
+    if (current_screen().error_box(text)) stop_program(1);
 }
 
 void message_check(int32_t& iFlag) {
     iFlag = 0;
     if (side_by_side::recording()) return;  // the window is the program's
-    for (;;) {
-        int32_t type = kit::msg_none;
-        kit::message msg;
-        kit::WMessagePeek(type, msg);
-        switch (type) {
-        case kit::msg_none:
-        case kit::msg_key:
-        case kit::msg_mouse_down:
-            return;
-        case kit::msg_expose:
-        case kit::msg_resize:
-            logtext_update();
-            iFlag = 1;
-            break;
-        case kit::msg_close:
-            stop_program(1);  // a close request in the middle of a computation
-        case kit::msg_activated:
-            iFlag = 2;
-            break;
-        default:
-            break;  // a menu selection meanwhile is dropped
-        }
-    }
+    current_screen().check_messages(iFlag);
 }
 
 void message_pause(int32_t& iType, int32_t& iValue1) {
     iType = 0;
     iValue1 = 0;
     if (side_by_side::recording()) return;
-    for (;;) {
-        kit::message msg;
-        kit::WMessage(iType, msg);
-        if (iType == kit::msg_key || iType == kit::msg_mouse_down) {
-            iValue1 = msg.VALUE1;
-            return;
-        }
-        if (iType == kit::msg_close) stop_program(1);
-    }
+    current_screen().wait_for_key(iType, iValue1);
 }
 
 void inqwinterror(std::string_view sTraceBack) {
     if (side_by_side::recording()) return;  // a worker draws nothing
-    const int32_t e = kit::InfoError(kit::ErrorCode);
+    std::string text;
+    const int32_t e = current_screen().last_error(text);
     if (e == 0) return;
     sError[0] = sTraceBack.empty()
                     ? std::string("Graphics ERROR")
                     : "Graphics ERROR: from " + std::string(str_util::trim_right(sTraceBack));
-    std::string text;
-    kit::WInfoErrorMessage(e, text);
     sError[1] = text;
     logerr(2);
     ++NWErr;

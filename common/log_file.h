@@ -66,6 +66,51 @@ void log_close();
 // True while the log file is open.
 bool log_is_open();
 
+// What the log, the "ERROR" box and the program's end need of a screen. The
+// kit's front end implements it (screen/kit_screen.h), set as the program
+// starts; without it a run is headless: no log area, no box (as if answered
+// OK), no window messages, and the status a run ends with is its own.
+class screen {
+public:
+    virtual ~screen() = default;
+    // The log starts (log_initialize): the screen's width in pixels, 0
+    // without one (the log area is then never drawn).
+    virtual int32_t start() { return 0; }
+    // Draws lines 1..NTextBuffer of the log area in the window, scaled by
+    // the screen width NXScreen (nothing while that is unknown, 0).
+    virtual void draw_log_area() {}
+    // A line logged to the window: the window keeps every line (a desktop
+    // shows them scrolling), beyond the lines the log area draws.
+    virtual void add_log_line(std::string_view line) { (void)line; }
+    // Empties the window.
+    virtual void clear() {}
+    // Shows text in the "ERROR" box (lines apart by '\r'); true when the
+    // user answered Cancel.
+    virtual bool error_box(const std::string& text) {
+        (void)text;
+        return false;
+    }
+    // message_check and message_pause in a worker-free run.
+    virtual void check_messages(int32_t& iFlag) { iFlag = 0; }
+    virtual void wait_for_key(int32_t& iType, int32_t& iValue1) { iType = iValue1 = 0; }
+    // The kit's last error: its number (0 none) and its text.
+    virtual int32_t last_error(std::string& text) {
+        text.clear();
+        return 0;
+    }
+    // The end of the run: rings the bell twice when asked, closes the main
+    // window, and gives the status the process ends with.
+    virtual int32_t close(int32_t status, bool bell) {
+        (void)bell;
+        return status;
+    }
+    // The running executable's path (not what argument 0 claims).
+    virtual std::string program_path();
+};
+// The screen the log works on; null restores the headless default.
+void set_screen(screen* s);
+screen& current_screen();
+
 // Sets the module back to its state at program start (tests), with the
 // record of result files not written (file_rewrite::unwritten), which decides
 // the status the run ends with.

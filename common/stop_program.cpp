@@ -8,8 +8,6 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/side_by_side.h"
-#include "kit/core/os.h"
-#include "kit/core/windows.h"
 
 namespace stop_program_hook {
 namespace {
@@ -43,13 +41,9 @@ void stop_program(int32_t status) {
     }
     file_rewrite::forget_unwritten();
     log_file::log_close();
-    if (prg::is(prg::id::mirso)) {
-        kit::WindowBell();
-        kit::WindowBell();
-    }
-    kit::WindowClose();
-    // A headless run that ended early for want of input says so in its status.
-    status = kit::exit_status(status);
+    // Mirso rings twice. A headless run that ended early for want of input
+    // says so in its status.
+    status = log_file::current_screen().close(status, prg::is(prg::id::mirso));
     if (auto& h = stop_program_hook::hook(); h) {
         h(status);
         std::abort();  // a hook that returns breaks the promise not to

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -128,15 +129,18 @@ void report_field_error(int32_t iRecord, std::string_view sRecord, std::string_v
 // Enumerated keywords
 
 // Index (from 1) of the entry of CEnumeration that sText names: remembered
-// answers first, then equality, then containment, then dialog 106.
+// answers first, then equality, then containment, then the chooser.
 // ierr -1 blank or "*" (iValue unchanged), 0 matched, 2 cancelled.
 void str_to_ienumeration(std::string_view sText, std::string_view sLabel,
                          std::span<const std::string_view> CEnumeration, int32_t& iValue,
                          int32_t& ierr);
-// The dialog itself; sText already upper case.
-void str_to_ienumeration_dialog(std::string_view sText, std::string_view sLabel,
-                                std::span<const std::string_view> CEnumeration,
-                                int32_t& iValue, int32_t& ierr);
+// Who asks the user when the text does not decide: the front end sets it
+// (screen/kit_screen.h sets dialog 106, str_to_ienumeration_dialog). Without
+// one the text matches nothing (ierr 1).
+using enumeration_chooser = std::function<void(std::string_view sText, std::string_view sLabel,
+                                               std::span<const std::string_view> CEnumeration,
+                                               int32_t& iValue, int32_t& ierr)>;
+void set_enumeration_chooser(enumeration_chooser c);
 // Forgets the remembered answers (a new run starts with none).
 void reset_enumeration_memory();
 // Forgets everything the module remembers: the enumeration answers and the
@@ -177,20 +181,6 @@ void csv_column_labels(std::string_view sRecord, bool lrequired, bool lexact, in
                        int32_t mfld, int32_t& NFld, std::vector<int32_t>& JCol,
                        std::vector<std::string>& sLabel, int32_t& istat,
                        std::size_t width = kAnyWidth);
-
-// Matches through the alias table and, when variables are left without a
-// column, lets the user assign them in the dialog "Verify input column
-// labels". istat 0 done, 1 required variables still without a column,
-// 2 cancelled. On every exit but a completed Continue no KCol entry points
-// past the labels.
-void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, bool lexact,
-                              int32_t NAlias, std::span<const alias_row> CAlias, int32_t nvar,
-                              std::span<const std::string_view> cid,
-                              std::span<const std::string_view> cdesc, std::vector<int32_t>& KCol,
-                              int32_t ncheck, std::span<const int32_t> JCheck, int32_t mfld,
-                              int32_t& NFld, std::vector<int32_t>& JCol,
-                              std::vector<std::string>& sLabel, int32_t& istat,
-                              std::size_t width = kAnyWidth);
 
 // Values of the columns of a finished column map, -1.0E32 where there is none.
 void str_column_r4values(std::string_view sRecord, int32_t mfld, int32_t& NFld, int32_t nvar,

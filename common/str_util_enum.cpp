@@ -1,5 +1,6 @@
 // Enumerated keywords of str_util: match a text to one entry of a list,
-// asking the user in dialog 106 when the text does not decide.
+// asking the user (through the chooser the front end sets, dialog 106 of
+// screen/str_util_enum_dialog.cpp) when the text does not decide.
 #include <algorithm>
 #include <array>
 #include <string>
@@ -8,19 +9,12 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/str_util.h"
-#include "kit/core/codes.h"
-#include "kit/core/dialogs.h"
-#include "kit/core/error.h"
 
 namespace str_util {
 namespace {
 
-constexpr int kDialog = 106;
-constexpr int kPrompt = 1061, kText = 1091, kList = 1092, kContinue = 1090, kCancel = 1084;
 constexpr std::size_t kKeyWidth = 64;
 constexpr std::size_t kPlaces = 32;
-// Reported when the dialog is closed by its frame: neither button.
-constexpr int kClosedByFrame = 2;
 
 // Answers the user gave, oldest first, shared by every list.
 struct remembered {
@@ -32,26 +26,6 @@ remembered& memory() {
     static remembered m;
     return m;
 }
-
-void register_dialog_106() {
-    static const bool done = [] {
-        using K = kit::control_kind;
-        auto t = kit::dlg(
-            "str_util", kDialog, "Select matching label", 175, 101,
-            {kit::ctl(kPrompt, K::static_text, "Match this label", 4, 4, 100, 8),
-             kit::ctl(1005, K::static_text, "from this list", 106, 4, 40, 8),
-             kit::ctl(kText, K::edit, "trg keyword", 4, 14, 80, 14, kit::ctl_disabled),
-             kit::ctl(kList, K::combo).at(88, 15, 80, 80),
-             kit::ctl(kContinue, K::default_button, "Continue", 23, 72, 40, 14),
-             kit::ctl(kCancel, K::push_button, "Cancel", 104, 72, 40, 14)},
-            kContinue, kCancel);
-        t.close_exit = kClosedByFrame;
-        return kit::register_dialog(std::move(t));
-    }();
-    (void)done;
-}
-// Registered as the program starts too, with its other resources.
-const bool register_dialog_106_at_start = (register_dialog_106(), true);
 
 void remember(const std::string& s, int32_t iValue, int32_t ierr) {
     auto& m = memory();
@@ -65,7 +39,14 @@ void remember(const std::string& s, int32_t iValue, int32_t ierr) {
     ++m.count;
 }
 
+enumeration_chooser& chooser() {
+    static enumeration_chooser c;
+    return c;
+}
+
 }  // namespace
+
+void set_enumeration_chooser(enumeration_chooser c) { chooser() = std::move(c); }
 
 void reset_enumeration_memory() { memory() = remembered{}; }
 
@@ -120,44 +101,12 @@ void str_to_ienumeration(std::string_view sText, std::string_view sLabel,
         ierr = 2;
         return;
     }
-    str_to_ienumeration_dialog(s, sLabel, CEnumeration, iValue, ierr);
+    if (!chooser()) {  // no one to ask: nothing matched
+        ierr = 1;
+        return;
+    }
+    chooser()(s, sLabel, CEnumeration, iValue, ierr);
     if (keeps_answers) remember(s, iValue, ierr);
-}
-
-void str_to_ienumeration_dialog(std::string_view sText, std::string_view sLabel,
-                                std::span<const std::string_view> CEnumeration,
-                                int32_t& iValue, int32_t& ierr) {
-    ierr = 0;
-    const auto n = static_cast<int32_t>(CEnumeration.size());
-    if (iValue < 2 || n < 2) iValue = 1;
-    else if (iValue > n) iValue = n;
-
-    register_dialog_106();
-    const int32_t previous = kit::WInfoDialog(kit::CurrentDialog);
-    kit::WDialogLoad("str_util", kDialog);
-    log_file::inqwinterror("Str_to_iEnumeration_Dialog 1480");
-    kit::WDialogPutString(kPrompt, "Match this " + std::string(trim_right(sLabel)) + " label");
-    kit::WDialogPutString(kText, trim_right(sText));
-    const std::vector<std::string> entries(CEnumeration.begin(), CEnumeration.end());
-    kit::WDialogPutMenu1(kList, entries, n, iValue);
-    log_file::inqwinterror("Str_to_iEnumeration_Dialog 1486");
-    kit::WDialogShow(-1, -1, 0, kit::show_modal);
-    log_file::inqwinterror("Str_to_iEnumeration_Dialog 1490");
-
-    const int32_t exit = kit::WInfoDialog(kit::ExitButton);
-    if (exit == kContinue) {
-        int32_t chosen = 0;
-        kit::WDialogGetMenu1(kList, chosen);
-        if (kit::InfoError(kit::ErrorCode) == 0 && chosen >= 1 && chosen <= n) iValue = chosen;
-    } else if (exit == kCancel) {
-        ierr = 2;
-    }
-    kit::WDialogUnload();
-    log_file::inqwinterror("Str_to_iEnumeration_Dialog 1505");
-    if (previous > 0) {
-        kit::WDialogSelect(previous);
-        log_file::inqwinterror("Str_to_iEnumeration_Dialog 1508");
-    }
 }
 
 }  // namespace str_util

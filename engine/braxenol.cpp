@@ -18,7 +18,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/limits.h"
-#include "common/get_file.h"
+#include "screen/get_file.h"
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/side_by_side.h"

@@ -1,7 +1,7 @@
 // The engine's matrix algebra: error and sensitivity statistics of an
-// inverted model, Cholesky factorisation and solves on packed symmetric
-// matrices, and development aids that check the Jacobian callback against
-// difference quotients and dump matrices as CSV text.
+// inverted model, and Cholesky factorisation and solves on packed symmetric
+// matrices. The check of the Jacobian callback against difference quotients
+// and the matrix dumps live with the tests (tests/support/engine/).
 //
 // Matrices hold 4-byte reals. Full matrices are stored by columns: element
 // (i, k) of an M x N matrix at index (k-1)*M + (i-1). A packed symmetric
@@ -64,26 +64,5 @@ void rfull_to_rtrsym(int32_t NR, int32_t N, std::span<const float> FR, int32_t& 
 // FRTR := R'R of the sparse N x N matrix R; NPACK := N(N+1)/2.
 void rsparse_to_rtrsym(int32_t N, int32_t NS, std::span<const int32_t> IRS, std::span<const float> FRS,
                        int32_t& NPACK, std::span<float> FRTR);
-
-// ---- Jacobian check and matrix dumps --------------------------------------------
-
-// Forward-difference Jacobian: rows 1..NR of the LDA x NP matrix A; DR gets
-// the residuals of the last evaluation; PR is restored bit for bit.
-void fd_makea(const fcn_t& fcn, int32_t NP, std::span<float> PR, int32_t LDA, int32_t NR, std::span<float> DR,
-              std::span<float> A);
-// Compares the Jacobian callback's matrix with central differences (step
-// 0.1) and logs one statistics line; when an element differs by more than
-// 0.1 of its column's scale both matrices go to "FnJac.csv" and "FDJac.csv"
-// in the current folder.
-void fd_checka(int32_t M, int32_t N, std::span<const float> PR, const fcn_t& fcn, const jac_t& jac);
-// M x N matrix as CSV text, one line per row.
-void afull_to_csv(const std::string& sFile, int32_t M, int32_t N, std::span<const float> FAFULL);
-// Packed symmetric N x N matrix as a full CSV matrix.
-void sym_to_csv(const std::string& sFile, int32_t N, int32_t NPACK, std::span<const float> FASYM);
-// Sparse N x N matrix as a full CSV matrix.
-void rsparse_to_csv(const std::string& sFile, int32_t N, int32_t NS, std::span<const int32_t> IRS,
-                    std::span<const float> FRS);
-// Packed symmetric matrix in blocks of 20 columns on an open text stream.
-void sym_print(std::ostream& out, int32_t N, int32_t NPACK, std::span<const float> FASYM);
 
 }  // namespace inv_math

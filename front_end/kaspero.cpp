@@ -14,7 +14,7 @@
 #include <utility>
 
 #include "common/file_util.h"
-#include "common/get_file.h"
+#include "screen/get_file.h"
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/save_question.h"

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <tuple>
 
-#include "common/dialog_numbers.h"
+#include "screen/dialog_numbers.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"

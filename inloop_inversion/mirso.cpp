@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "common/file_util.h"
-#include "common/get_file.h"
+#include "screen/get_file.h"
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/stop_program.h"

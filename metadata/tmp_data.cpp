@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "common/dialog_numbers.h"
+#include "screen/dialog_numbers.h"
 #include "common/log_file.h"
 #include "kit/core/codes.h"
 #include "kit/core/dialogs.h"

@@ -1,5 +1,5 @@
 // Braxenol, the inversion engine (engine/braxenol.h).
-#include "common/program_start.h"
+#include "screen/program_start.h"
 #include "engine/braxenol.h"
 #include "kit/qt/choose.h"
 

@@ -1,5 +1,5 @@
 // Kaspero, the inversion front end (front_end/kaspero.h).
-#include "common/program_start.h"
+#include "screen/program_start.h"
 #include "front_end/kaspero.h"
 #include "kit/qt/choose.h"
 

@@ -1,5 +1,5 @@
 // Lumdra, the model slicing program (slicing/lumdra.h).
-#include "common/program_start.h"
+#include "screen/program_start.h"
 #include "kit/qt/choose.h"
 #include "slicing/lumdra.h"
 

@@ -1,5 +1,5 @@
 // Mirso, the in-loop inversion program (inloop_inversion/mirso.h).
-#include "common/program_start.h"
+#include "screen/program_start.h"
 #include "inloop_inversion/mirso.h"
 #include "kit/qt/choose.h"
 

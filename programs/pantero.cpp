@@ -1,5 +1,5 @@
 // Pantero, the section program (sections/pantero.h).
-#include "common/program_start.h"
+#include "screen/program_start.h"
 #include "kit/qt/choose.h"
 #include "sections/pantero.h"
 #include "sections/unattended.h"

@@ -1,5 +1,5 @@
 // Quola, the 1-D loop-source modelling program (modelling/quola_app.h).
-#include "common/program_start.h"
+#include "screen/program_start.h"
 #include "kit/qt/choose.h"
 #include "modelling/quola_app.h"
 

@@ -1,5 +1,5 @@
 // Veltris, the data review program (review_app/veltris.h).
-#include "common/program_start.h"
+#include "screen/program_start.h"
 #include "kit/qt/choose.h"
 #include "review_app/veltris.h"
 

@@ -9,6 +9,7 @@
 #include "common/record_reader.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
+#include "screen/str_util_dialogs.h"
 #include "slicing/reader_util.h"
 #include "slicing/readers.h"
 #include "slicing/zmap_data.h"

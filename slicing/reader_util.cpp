@@ -6,6 +6,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "screen/str_util_dialogs.h"
 #include "slicing/zmap_data.h"
 
 namespace slicing::reader_util {

@@ -59,13 +59,20 @@ inline void touch(const std::filesystem::path& p) {
     std::ofstream(p) << "x\n";
 }
 
+// Further state every test starts from afresh: the kit's script, in the test
+// binaries that have the kit (tests/support/kit_state.cpp registers it).
+inline std::vector<void (*)()>& further_resets() {
+    static std::vector<void (*)()> r;
+    return r;
+}
+
 // Every test starts from a fresh program state and ends without stopping
 // the test process.
 class CommonTest : public ::testing::Test {
 protected:
     void SetUp() override {
         prg::set(prg::id::test);
-        kit::script::reset();
+        for (auto reset : further_resets()) reset();
         log_file::reset();
         str_util::reset();
         stop_program_hook::install(stop_program_hook::throw_stopped);
@@ -73,7 +80,7 @@ protected:
     void TearDown() override {
         log_file::reset();
         stop_program_hook::install({});
-        kit::script::reset();
+        for (auto reset : further_resets()) reset();
         prg::set(prg::id::test);
     }
 };
@@ -85,8 +92,10 @@ inline bool logged(const std::string& line) {
     return false;
 }
 
-// The value a recorded dialog showed in control `id` ("" when absent).
-inline std::string shown(const kit::script::record& r, int id) {
+// The value a recorded dialog (a kit::script::record) showed in control
+// `id` ("" when absent).
+template <class Record>
+std::string shown(const Record& r, int id) {
     for (const auto& [i, v] : r.values)
         if (i == id) return v;
     return {};

@@ -10,7 +10,6 @@
 
 #include "common/fortran_format.h"
 #include "common/str_util.h"
-#include "kit/core/dialogs.h"
 #include "kit/render/numbers.h"
 #include "tests/common/decimal_comma.h"
 

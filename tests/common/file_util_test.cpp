@@ -5,6 +5,7 @@
 #include <string>
 
 #include "common/file_util.h"
+#include "tests/common/recording_screen.h"
 #include "common_test_support.h"
 
 TEST(FileUtil, PositionsInNames) {
@@ -111,7 +112,8 @@ TEST_F(FindFile, ProgramFolderBeforePath) {
     const auto root = dir.path();
     common_test::touch(root / "bin" / "cftable.clr");
     common_test::touch(root / "p1" / "cftable.clr");
-    kit::script::set_program_path((root / "bin" / "pantero").string());
+    common_test::RecordingScreen screen;
+    screen.exe = (root / "bin" / "pantero").string();
     setenv("PATH", (root / "p1").string().c_str(), 1);
     std::string spec, exe_dir;
     int32_t ierr = 9;

@@ -3,7 +3,6 @@
 // and our overflow rule in place of asterisks.
 #include "common/fortran_format.h"
 
-#include "kit/core/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -176,19 +175,6 @@ TEST(FortranFormat, ParsedFormatIsReusable) {
     ASSERT_TRUE(f.has_value());
     EXPECT_EQ(*f->write({1.0, 2}), "   1.000    2");
     EXPECT_EQ(*f->write({-1.0, -2}), "  -1.000   -2");
-}
-
-}  // namespace
-
-namespace {
-
-TEST(FortranFormat, DialogRealFieldsUseThisFormatter) {
-    fortran_format::register_with_kit();
-    EXPECT_EQ(kit::format_real(1.0e10, "(1P,G14.4E1)"), "1.0000E+10");
-    EXPECT_EQ(kit::format_real(0.1f, "(1P,G14.4E1)"), "0.1000");
-    EXPECT_EQ(kit::format_real(12345.678, "(F14.2)"), "12345.68");
-    EXPECT_EQ(kit::format_real(1.0, "(no format"), "*");
-    kit::set_real_formatter({});
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/str_util.h"
+#include "tests/common/recording_screen.h"
 #include "common_test_support.h"
 
 using SV = std::string_view;
@@ -182,6 +183,7 @@ TEST_F(ColumnLabelReports, TabularFileEndToEnd) {
     ASSERT_EQ(rec.size(), 5u);
 
     common_test::ScratchDir dir;
+    common_test::RecordingScreen screen;
     prg::set(prg::id::kaspero);
     EXPECT_EQ(log_file::log_initialize("kaspero"), 0);
 
@@ -233,8 +235,8 @@ TEST_F(ColumnLabelReports, TabularFileEndToEnd) {
               (Lines{" kaspero v4.00j", " ", " ERROR: Could not find column", " RERR", " ",
                      " ERROR reading real*4 TX.AMP value from 12x", " Record number 4",
                      " L100,102,,6200050,12x,299.5"}));
-    const auto boxes = kit::script::records_of("box");
+    const auto& boxes = screen.boxes;
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text,
+    EXPECT_EQ(boxes[1],
               "ERROR reading real*4 TX.AMP value from 12x\rRecord number 4\rL100,102,,6200050,12x,299.5");
 }

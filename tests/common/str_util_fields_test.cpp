@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "common/str_util.h"
+#include "tests/common/recording_screen.h"
 #include "common_test_support.h"
 
 using Fields = std::vector<std::string>;
@@ -91,6 +92,7 @@ TEST_F(CsvToFld, CommaOnlySplitting) {
 
 TEST_F(CsvToFld, TooManyFieldsAreDroppedWithAWarning) {
     common_test::ScratchDir dir;
+    common_test::RecordingScreen screen;
     EXPECT_EQ(log_file::log_initialize("temtest"), 0);
 
     EXPECT_EQ(csv("1,2,3", 3), (Fields{"1", "2", "3"}));
@@ -101,9 +103,9 @@ TEST_F(CsvToFld, TooManyFieldsAreDroppedWithAWarning) {
     ASSERT_EQ(err.size(), 4u);
     EXPECT_EQ(err[2], " WARNING: more than 3 columns in csv file.");
     EXPECT_EQ(err[3], " Extra columns will be dropped.");
-    const auto boxes = kit::script::records_of("box");
+    const auto& boxes = screen.boxes;
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, "WARNING: more than 3 columns in csv file.\rExtra columns will be dropped.");
+    EXPECT_EQ(boxes[0], "WARNING: more than 3 columns in csv file.\rExtra columns will be dropped.");
 }
 
 TEST(StrToFld, CallerSeparators) {

@@ -10,6 +10,7 @@
 #include "readers_test_support.h"
 #include "data_files/amr_file.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 

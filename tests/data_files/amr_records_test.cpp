@@ -6,6 +6,7 @@
 
 #include "../metadata/md_test_support.h"
 #include "data_files/amr_file.h"
+#include "kit/kit.h"
 
 using amr_file::state;
 

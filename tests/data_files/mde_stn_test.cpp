@@ -13,6 +13,7 @@
 #include "data_files/mde_file.h"
 #include "data_files/stn_file.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 

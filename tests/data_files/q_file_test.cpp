@@ -8,6 +8,7 @@
 #include "readers_test_support.h"
 #include "data_files/q_file.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 

@@ -2,6 +2,7 @@
 // on the windows and layers of a sounding, and the engine's Jacobians agree
 // with difference quotients of the forward response.
 #include "engine/inv_math.h"
+#include "tests/support/engine/inv_math_check.h"
 #include "engine/tem_dbdt.h"
 #include "tem_physics/tem_dvds.h"
 #include "tests/engine/engine_test_support.h"

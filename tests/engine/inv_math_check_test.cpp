@@ -1,4 +1,4 @@
-#include "engine/inv_math.h"
+#include "tests/support/engine/inv_math_check.h"
 #include "common/str_util.h"
 #include "tests/engine/engine_test_support.h"
 

@@ -7,6 +7,7 @@
 
 #include "common/str_util.h"
 #include "tests/front_end/review_test_support.h"
+#include "kit/kit.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "common/prg.h"
 #include "front_end/kaspero.h"
 #include "front_end/new_model.h"
-#include "front_end/reset_all.h"
+#include "tests/support/front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/headless/script.h"
 #include "tests/common/common_test_support.h"

@@ -10,6 +10,8 @@
 #include "common/log_file.h"
 #include "tests/common/unwritable_folder.h"
 #include "tests/front_end/review_test_support.h"
+#include "kit/kit.h"
+#include "screen/kit_screen.h"
 
 namespace {
 

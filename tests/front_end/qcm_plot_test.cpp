@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "kit/kit.h"
 #include "review_plots/qcm_plot.h"
 #include "tests/front_end/review_test_support.h"
 

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "front_end/reset_all.h"
+#include "tests/support/front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "front_end/kaspero_read_model.h"

@@ -13,6 +13,7 @@
 #include "front_end/kaspero.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/headless/script.h"
+#include "screen/kit_screen.h"
 
 namespace {
 

@@ -1,4 +1,5 @@
 #include "tests/inversion_files/ivx_test_support.h"
+#include "kit/kit.h"
 
 #include "inversion_files/ivx_files.h"
 

@@ -6,6 +6,7 @@
 #include <QtTest/QTest>
 
 #include "engine/braxenol.h"
+#include "kit/kit.h"
 #include "x_display.h"
 
 namespace {

@@ -23,6 +23,8 @@
 
 #include "common/fortran_format.h"
 #include "common/str_util.h"
+#include "screen/kit_screen.h"
+#include "screen/str_util_dialogs.h"
 #include "engine/braxenol.h"
 #include "front_end/kaspero.h"
 #include "front_end/new_model.h"

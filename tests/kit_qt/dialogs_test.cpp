@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "kit/kit.h"
 #include "x_display.h"
 
 namespace {

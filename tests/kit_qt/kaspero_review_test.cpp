@@ -14,6 +14,8 @@
 
 #include "common/fortran_format.h"
 #include "tests/front_end/review_test_support.h"
+#include "kit/kit.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace {

@@ -20,6 +20,7 @@
 #include "inloop_inversion/qcc_review.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace {

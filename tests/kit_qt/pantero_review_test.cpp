@@ -16,6 +16,7 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
+#include "kit/kit.h"
 #include "sections/grd_pick.h"
 #include "sections/grd_plot.h"
 #include "sections/mod_data.h"

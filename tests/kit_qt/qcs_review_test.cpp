@@ -16,6 +16,7 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
+#include "kit/kit.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"

@@ -20,6 +20,7 @@
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quola_app.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace {

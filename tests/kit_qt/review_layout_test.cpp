@@ -44,6 +44,7 @@
 #include "review_plots/tmd_data.h"
 #include "tests/kit/ink.h"
 #include "review_setup.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace {

@@ -24,6 +24,7 @@
 #include "inloop_inversion/mirso.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inversion_files/ivx_data.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace kit_qt_test {

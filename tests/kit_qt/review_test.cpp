@@ -15,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "kit/kit.h"
 #include "x_display.h"
 
 namespace {

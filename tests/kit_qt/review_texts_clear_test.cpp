@@ -41,6 +41,7 @@
 #include "modelling/m1d_data.h"
 #include "modelling/quola_app.h"
 #include "review_plots/qcm_plot.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace {

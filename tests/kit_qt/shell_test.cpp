@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+#include "kit/kit.h"
 #include "x_display.h"
 
 namespace {

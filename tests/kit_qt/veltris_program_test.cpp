@@ -36,13 +36,14 @@
 #include "kit/headless/script.h"
 #include "review_app/avg_file.h"
 #include "review_app/edit_cfg.h"
-#include "review_app/reset_all.h"
+#include "tests/support/review_app/reset_all.h"
 #include "review_app/review_input.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
 #include "review_app/veltris.h"
 #include "review_plots/tmd_data.h"
 #include "tests/common/common_test_support.h"
+#include "screen/kit_screen.h"
 #include "x_display.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "md_test_support.h"
+#include "kit/kit.h"
 #include "metadata/ch_mdata.h"
 
 using mdd_data::Ch_MD;

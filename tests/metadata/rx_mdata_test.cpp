@@ -5,6 +5,7 @@
 #include <string>
 
 #include "md_test_support.h"
+#include "kit/kit.h"
 #include "metadata/rx_mdata.h"
 
 using mdd_data::Rx_MD;

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "md_test_support.h"
+#include "kit/kit.h"
 #include "metadata/grid_mdata.h"
 #include "metadata/job_mdata.h"
 #include "metadata/line_mdata.h"

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "md_test_support.h"
+#include "kit/kit.h"
 #include "metadata/gps_mdata.h"
 #include "metadata/orba_mdata.h"
 #include "metadata/vkr_mdata.h"

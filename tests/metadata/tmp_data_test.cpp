@@ -3,8 +3,10 @@
 #include <string>
 
 #include "common/fortran_format.h"
+#include "kit/kit.h"
 #include "metadata/tmp_data.h"
 #include "tests/common/common_test_support.h"
+#include "screen/kit_screen.h"
 
 using common_test::shown;
 

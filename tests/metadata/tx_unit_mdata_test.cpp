@@ -10,6 +10,7 @@
 
 #include "common/log_file.h"
 #include "md_test_support.h"
+#include "kit/kit.h"
 #include "metadata/tx_mdata.h"
 #include "metadata/unit_mdata.h"
 

@@ -20,6 +20,7 @@
 #include "modelling/m1d_data.h"
 #include "modelling/quola_app.h"
 #include "modelling/tem_data.h"
+#include "screen/kit_screen.h"
 
 namespace fs = std::filesystem;
 using namespace m1d_data;

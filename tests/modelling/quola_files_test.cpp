@@ -25,6 +25,7 @@
 #include "modelling/quola_model.h"
 #include "modelling/quola_output.h"
 #include "modelling/tem_data.h"
+#include "screen/kit_screen.h"
 
 namespace fs = std::filesystem;
 using namespace m1d_data;

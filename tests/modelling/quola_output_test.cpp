@@ -23,6 +23,7 @@
 #include "modelling/m1d_data.h"
 #include "modelling/quola_output.h"
 #include "modelling/tem_data.h"
+#include "screen/kit_screen.h"
 
 namespace fs = std::filesystem;
 using namespace m1d_data;

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "../common/recording_screen.h"
 #include "common/log_file.h"
 #include "common/stop_program.h"
-#include "kit/kit.h"
 #include "numerics/cspline.h"
 
 using namespace cspline;
@@ -19,24 +19,13 @@ namespace {
 class CsplineMessages : public common_test::CommonTest {
 protected:
     common_test::ScratchDir dir;
+    common_test::RecordingScreen screen;
     void SetUp() override {
         common_test::CommonTest::SetUp();
-        kit::script::reset();
         EXPECT_EQ(log_file::log_initialize("spline"), 0);
     }
-    void TearDown() override {
-        kit::script::reset();
-        common_test::CommonTest::TearDown();
-    }
     // Texts of the "ERROR" boxes shown so far.
-    static Lines boxes() {
-        Lines out;
-        for (const auto& r : kit::script::records_of("box")) {
-            EXPECT_EQ(r.title, "ERROR");
-            out.push_back(r.text);
-        }
-        return out;
-    }
+    Lines boxes() const { return screen.boxes; }
     // The error file after its header: a blank line, then the lines.
     Lines reported() const {
         Lines all = common_test::read_lines(dir.file("spline.err"));
@@ -65,7 +54,7 @@ TEST_F(CsplineMessages, CountBelowOne) {
 TEST_F(CsplineMessages, CancelEndsTheProgram) {
     std::vector<float> x{0, 1, 1}, y(3), m(3);
     int32_t st = -1;
-    kit::script::box(kit::answer_cancel);
+    screen.cancels.push_back(true);
     try {
         cspline_set_r4(3, x, y, 0, 0, m, st);
         ADD_FAILURE() << "the set-up returned";

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "../common/recording_screen.h"
 #include "common/log_file.h"
-#include "kit/kit.h"
 #include "numerics/cspline.h"
 #include "numerics/spl_intrp.h"
 
@@ -20,15 +20,14 @@ namespace {
 class SplIntrp : public common_test::CommonTest {
 protected:
     common_test::ScratchDir dir;
+    common_test::RecordingScreen screen;
     void SetUp() override {
         common_test::CommonTest::SetUp();
-        kit::script::reset();
         spl_intrp::reset();
         EXPECT_EQ(log_file::log_initialize("spl"), 0);
     }
     void TearDown() override {
         spl_intrp::reset();
-        kit::script::reset();
         common_test::CommonTest::TearDown();
     }
     Lines reported() const {
@@ -47,16 +46,16 @@ TEST_F(SplIntrp, OutOfRangeWarnings) {
     EXPECT_EQ(log_file::sError[0], "WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.");
     EXPECT_EQ(log_file::sError[1], "Valid range is   1.000    <= X <=   4.000    ");
     EXPECT_EQ(log_file::sError[2], "Y set equal to YA(1)");
-    ASSERT_EQ(kit::script::records_of("box").size(), 1u);
-    EXPECT_EQ(kit::script::records_of("box")[0].text,
+    ASSERT_EQ(screen.boxes.size(), 1u);
+    EXPECT_EQ(screen.boxes[0],
               "WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.\r"
               "Valid range is   1.000    <= X <=   4.000\rY set equal to YA(1)");
     // second point below: error file only
     EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, -2.0f), 3.0f);
-    EXPECT_EQ(kit::script::records_of("box").size(), 1u);
+    EXPECT_EQ(screen.boxes.size(), 1u);
     // first point above: the box again
     EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 1.0E5f), 1.0f);
-    EXPECT_EQ(kit::script::records_of("box").size(), 2u);
+    EXPECT_EQ(screen.boxes.size(), 2u);
     EXPECT_EQ(nwarn_below, 2);
     EXPECT_EQ(nwarn_above, 1);
     EXPECT_EQ(reported(), (Lines{" ", " WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.",

@@ -10,6 +10,7 @@
 
 #include "../program_fixture.h"
 #include "data_files/mde_file.h"
+#include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "review_app/mde_file.h"

@@ -12,12 +12,13 @@
 #include "../program_fixture.h"
 #include "soundings_table.h"
 #include "data_files/q_file.h"
-#include "front_end/reset_all.h"
+#include "tests/support/front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "review_app/q_file.h"
-#include "review_app/reset_all.h"
+#include "tests/support/review_app/reset_all.h"
 #include "review_plots/tmd_data.h"
 
 namespace {

@@ -11,6 +11,7 @@
 
 #include "../program_fixture.h"
 #include "data_files/stn_file.h"
+#include "kit/kit.h"
 #include "review_plots/stn_file.h"
 #include "sections/stn_file.h"
 

@@ -37,7 +37,7 @@
 #include "review_app/mde_file.h"
 #include "review_app/q_file.h"
 #include "review_app/q_write.h"
-#include "review_app/reset_all.h"
+#include "tests/support/review_app/reset_all.h"
 #include "review_app/review_output.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "support.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "../common/unwritable_folder.h"
 #include "metadata/mdp_data.h"
 #include "review_app/avg_file.h"
-#include "review_app/reset_all.h"
+#include "tests/support/review_app/reset_all.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
 #include "review_plots/tmd_data.h"

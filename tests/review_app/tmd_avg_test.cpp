@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "kit/kit.h"
 #include "support.h"
 
 namespace {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "kit/kit.h"
 #include "review_plots/igr_util.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../common/common_test_support.h"
+#include "kit/kit.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/tmd_data.h"
 

@@ -12,6 +12,7 @@
 
 #include "../common/common_test_support.h"
 #include "common/str_util.h"
+#include "kit/kit.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "../common/common_test_support.h"
+#include "kit/kit.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "kit/kit.h"
 #include "review_plots/rls_line.h"
 
 namespace {

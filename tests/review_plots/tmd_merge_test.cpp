@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "kit/kit.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/tmd_merge.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../common/common_test_support.h"
+#include "kit/kit.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/txw_file.h"
 

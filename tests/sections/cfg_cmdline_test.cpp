@@ -1,6 +1,7 @@
 // The configuration file and the command line as tables of cases.
 #include <cstdlib>
 
+#include "kit/kit.h"
 #include "sections/pantero.h"
 #include "section_fixture.h"
 

@@ -2,6 +2,7 @@
 // station file with station names.
 #include <cmath>
 
+#include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "sections/pantero.h"
 #include "sections/stn_file.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gs_test_support.h"
+#include "kit/kit.h"
 #include "sections/gxf_file.h"
 #include "section_fixture.h"
 

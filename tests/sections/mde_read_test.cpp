@@ -1,5 +1,6 @@
 // Settings records of a .mde file: defaults, key aliases, the order of the
 // key tests, indexed texts, prefixes and the bearing texts.
+#include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "section_fixture.h"
 

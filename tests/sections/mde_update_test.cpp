@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "section_fixture.h"
 

@@ -3,6 +3,7 @@
 // headers give; malformed files get their messages and leave no model.
 #include <cmath>
 
+#include "kit/kit.h"
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
 #include "sections/mtm_file.h"

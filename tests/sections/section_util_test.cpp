@@ -2,6 +2,7 @@
 // worked cases of their descriptions.
 #include <cmath>
 
+#include "kit/kit.h"
 #include "sections/section_util.h"
 #include "section_fixture.h"
 

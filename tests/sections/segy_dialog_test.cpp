@@ -6,6 +6,8 @@
 #include <string>
 
 #include "common/fortran_format.h"
+#include "kit/kit.h"
+#include "screen/kit_screen.h"
 #include "segy_fixture.h"
 
 namespace segy_test {

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <string>
 
+#include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "sections/pantero.h"
 #include "sections/scrn_plot.h"

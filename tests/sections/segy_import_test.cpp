@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "kit/kit.h"
+#include "screen/kit_screen.h"
 #include "segy_fixture.h"
 
 namespace segy_test {

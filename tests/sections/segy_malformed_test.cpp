@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "segy_fixture.h"
 
 namespace segy_test {

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "kit/kit.h"
 #include "review_plots/cft_data.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"

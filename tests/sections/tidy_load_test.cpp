@@ -3,6 +3,7 @@
 // and the whole sequence in automatic mode.
 #include <cmath>
 
+#include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "sections/pantero.h"
 #include "section_fixture.h"

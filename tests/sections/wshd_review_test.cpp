@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "section_fixture.h"
+#include "kit/kit.h"
 #include "sections/watershed.h"
 #include "sections/wshd_plot.h"
 

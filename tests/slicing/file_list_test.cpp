@@ -1,5 +1,6 @@
 // The selector's answer split into paths, the command line's file list and
 // the proposed output names.
+#include "kit/kit.h"
 #include "slicing/lumdra.h"
 #include "slicing_fixture.h"
 

@@ -1,6 +1,7 @@
 // The store and the four readers on fixtures: lines, columns, pixels, depths
 // and logarithms, the coverage trim and the pixel shift, the default volume.
 
+#include "kit/kit.h"
 #include "slicing_fixture.h"
 
 namespace slicing_test {

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,7 @@ protected:
 
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
-template <size_t N>
-std::vector<double> component(const std::array<vec3, N>& v, int c) {
+std::vector<double> component(std::span<const vec3> v, int c) {
     return reference_sounding::component(v, c, kWindows);
 }
 template <size_t N>

@@ -12,6 +12,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <span>
 #include <vector>
 
 #include "tem_physics/tem_dvds.h"
@@ -42,9 +43,10 @@ inline fwd_test::setup_result prepare(const std::vector<windows_reference::row>&
 }
 
 // Component c of the first n three-component window values, and the first n
-// single values.
-template <size_t N>
-std::vector<double> component(const std::array<std::array<float, 3>, N>& v, int c, int n) {
+// single values. A span, not a template on the array's size: gcc -O3 folds
+// the copies for two sizes into one and then warns that the smaller array is
+// read past its end.
+inline std::vector<double> component(std::span<const std::array<float, 3>> v, int c, int n) {
     std::vector<double> out(n);
     for (int w = 0; w < n; ++w) out[w] = v[w][c];
     return out;

@@ -1,4 +1,4 @@
-#include "common/get_file.h"
+#include "screen/get_file.h"
 
 #include <cstdio>
 #include <string>

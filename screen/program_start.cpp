@@ -1,4 +1,4 @@
-#include "common/program_start.h"
+#include "screen/program_start.h"
 
 #include <csignal>
 #include <cstddef>
@@ -16,6 +16,7 @@
 #include "common/log_file.h"
 #include "common/side_by_side.h"
 #include "kit/render/file_out.h"
+#include "screen/kit_screen.h"
 
 namespace program_start {
 
@@ -89,6 +90,7 @@ struct early_handler {
 void begin(prg::id which) {
     prg::set(which);
     begun = true;
+    kit_screen::install();
     std::signal(SIGXFSZ, SIG_IGN);
     std::set_terminate(on_terminate);
     kit::render::set_file_writer(

@@ -1,4 +1,4 @@
-#include "common/dialog_numbers.h"
+#include "screen/dialog_numbers.h"
 
 #include "kit/kit.h"
 

@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "common/stop_program.h"
-#include "common_test_support.h"
+#include "kit/kit.h"
+#include "tests/common/common_test_support.h"
 
 class StopProgram : public common_test::CommonTest {};
 

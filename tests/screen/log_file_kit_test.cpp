@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "common/log_file.h"
-#include "common_test_support.h"
+#include "tests/common/common_test_support.h"
 #include "kit/render/raster.h"
 
 using common_test::read_all;

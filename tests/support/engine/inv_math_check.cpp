@@ -1,6 +1,6 @@
 // Development aids: difference-quotient Jacobians, the check of the
 // Jacobian callback against them, and matrix dumps.
-#include "engine/inv_math.h"
+#include "tests/support/engine/inv_math_check.h"
 
 #include "common/file_rewrite.h"
 #include "common/fortran_format.h"

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "common/str_util.h"
-#include "common_test_support.h"
+#include "kit/kit.h"
+#include "screen/str_util_dialogs.h"
+#include "tests/common/common_test_support.h"
 
 using common_test::shown;
 using SV = std::string_view;

@@ -2,8 +2,9 @@
 
 #include <string>
 
-#include "common/get_file.h"
-#include "common_test_support.h"
+#include "kit/kit.h"
+#include "screen/get_file.h"
+#include "tests/common/common_test_support.h"
 
 class GetFile : public common_test::CommonTest {};
 

@@ -1,5 +1,5 @@
-// The front end's whole state back to program start, for a second run and
-// for tests: one call instead of one per module.
+// The front end's whole state back to program start, for the tests: one
+// call instead of one per module.
 #pragma once
 
 namespace front_end {

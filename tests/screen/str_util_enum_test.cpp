@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "common/str_util.h"
-#include "common_test_support.h"
+#include "kit/kit.h"
+#include "tests/common/common_test_support.h"
 
 using common_test::shown;
 using SV = std::string_view;

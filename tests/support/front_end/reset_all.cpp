@@ -1,4 +1,4 @@
-#include "front_end/reset_all.h"
+#include "tests/support/front_end/reset_all.h"
 
 #include "common/list_util.h"
 #include "common/pn_intrp.h"

@@ -7,6 +7,7 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/str_util.h"
+#include "screen/str_util_dialogs.h"
 #include "kit/core/codes.h"
 #include "kit/core/dialogs.h"
 

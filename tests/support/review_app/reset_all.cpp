@@ -1,4 +1,4 @@
-#include "review_app/reset_all.h"
+#include "tests/support/review_app/reset_all.h"
 
 #include <cstdint>
 

@@ -1,0 +1,3 @@
+#include "editor/e.h"
+
+int main() { return 0; }

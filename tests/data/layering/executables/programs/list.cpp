@@ -1,0 +1,3 @@
+#include "shared/s.h"
+
+int main() { return 0; }

@@ -1,0 +1,5 @@
+#include "viewer/v.h"
+
+#include "editor/e.h"
+
+int main() { return 0; }
