@@ -219,7 +219,7 @@ void fwdramp(float x, float& f, float& dfdx) {
     for (int p = 0; p < 5; ++p)
         for (size_t q = 0; q < WXR.size(); ++q) {
             float v, dv;
-            step_response<P>(w, t0 + span * WX5[p] + w.tau * WXR[q], sigma, v, dv);
+            if (!step_response<P>(w, t0 + span * WX5[p] + w.tau * WXR[q], sigma, v, dv)) return;
             V += WWR[q] * WW5[p] * v;
             dV += WWR[q] * WW5[p] * dv;
         }
@@ -229,7 +229,7 @@ void fwdramp(float x, float& f, float& dfdx) {
         for (int k = 0; k <= 32; ++k) {
             const float sk = (k / 2) % 2 == 0 ? -1.0f : 1.0f;
             float v, dv;
-            step_response<P>(w, w.FTWC[i] + static_cast<float>(k + 1) / (4.0f * w.f), sigma, v, dv);
+            if (!step_response<P>(w, w.FTWC[i] + static_cast<float>(k + 1) / (4.0f * w.f), sigma, v, dv)) return;
             V += sk * v;
             dV += sk * dv;
             if (std::fabs(v / V) < 0.01f) break;
