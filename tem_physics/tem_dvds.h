@@ -17,7 +17,10 @@
 //      and receiver, which reuse them.
 // Every response is the closed-form response of a half-space with the top
 // layer's conductivity plus a numerical correction carrying the layers
-// below; a one-layer model has no correction.
+// below; a one-layer model has no correction. Under a skin thin against its
+// wavelength at the first window the half-space is that of the layer below
+// the skin, and the correction carries what the layering adds to it (its
+// derivative then goes to that layer).
 //
 // Units are SI: m, s after the end of the turn-off, S/m, ohm-m; responses are
 // dB/dt in T/s per ampere, positive at the centre of the loop, derivatives

@@ -6,8 +6,10 @@
 // resistor over a conductor, after a step and ramps of 5 us and 0.3 ms, 2 us
 // to 50 ms, through the fixed-loop and in-loop routines; the coincident-loop
 // mean of both loops; and a model whose response falls many decades under a
-// 100 m loop. Each receiver's largest distance over the earths and ramps is
-// printed, as README's "Accuracy" gives it.
+// 100 m loop (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m over 0.28 ohm-m,
+// a part in 500,000 of its top layer's half-space at 1.4 ms). Each
+// receiver's largest distance over the earths and ramps is printed, as
+// README's "Accuracy" gives it.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -56,14 +58,6 @@ double limit_for(const std::string& loop, const std::array<float, 2>& r, int com
         if (loop == k.loop && r[0] == k.x && r[1] == k.y && component == k.component) return k.limit;
     return kLimit;
 }
-// The model whose response falls up to six decades below its top layer's
-// half-space (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m): the engine's
-// response, that half-space plus the layered correction, is the difference
-// of parts 500 to 500,000 times its size, which the transforms do not hold
-// (3e-2 off at 2 us, wrong in sign from 0.25 ms); its distances are
-// printed, not bounded.
-bool bounded(const std::string& model) { return model != "decades"; }
-
 std::string case_name(const sr::survey_case& c, double ramp) {
     std::ostringstream s;
     s << c.model << " " << c.windows << " ramp " << ramp;
@@ -101,21 +95,16 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
             std::array<float, 128> inl;
             ASSERT_EQ(tem_dvds::fxl_fwd_vxyz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, fxl), 0);
             ASSERT_EQ(tem_dvds::inl_fwd_vz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, inl), 0);
-            const bool bound = bounded(c.model);
             for (int k = 0; k < 3; ++k) {
                 const auto d = sr::compare(forms, "exact", int(ir), k, rs::component(fxl, k, ntw));
                 layered.note(c.loop, rx, k, d, where);
-                if (bound) {
-                    EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], k))
-                        << where << " " << c.loop << " " << rx << " fixed-loop " << kComponent[k] << " window "
-                        << d.window;
-                }
+                EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], k))
+                    << where << " " << c.loop << " " << rx << " fixed-loop " << kComponent[k] << " window "
+                    << d.window;
             }
             const auto d = sr::compare(forms, "exact", int(ir), 2, rs::windows_of(inl, ntw));
-            if (bound) {
-                EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], 2))
-                    << where << " " << c.loop << " " << rx << " in-loop z window " << d.window;
-            }
+            EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], 2))
+                << where << " " << c.loop << " " << rx << " in-loop z window " << d.window;
 
             std::array<vec3, 128> h;
             int32_t st = 1;
@@ -148,9 +137,7 @@ TEST_F(ForwardSurveys, CoincidentLoopIsTheMeanOverTheLoop) {
         ASSERT_EQ(tem_dvds::col_fwd_vz(l.lx, l.ly, static_cast<int32_t>(e.res.size()), e.res, e.thk, ntw, v), 0);
         const auto d = sr::compare_single(forms, "mean", 0, rs::windows_of(v, ntw));
         mean.note(c.loop, "mean", 2, d, where);
-        if (bounded(c.model)) {
-            EXPECT_LE(d.worst, kLimit) << where << " " << c.loop << " window " << d.window;
-        }
+        EXPECT_LE(d.worst, kLimit) << where << " " << c.loop << " window " << d.window;
     });
     mean.print("largest distance of the loop's mean");
     EXPECT_TRUE(reports().empty());
