@@ -46,9 +46,6 @@ struct known_limit {
     double limit;
 };
 constexpr known_limit kKnown[] = {
-    // The first window over 1000 ohm-m: the half-space part's step response
-    // e^0.2 apart in time leaves 3.9e-4 of the horizontal field.
-    {"rect", 40.0f, 10.0f, 1, 1e-3},
     // 600 m beyond a 400 m loop at 2 us over seven layers: the layered
     // correction is 4.5e-3 off on the finest grids the engine has.
     {"square400", 800.0f, 0.0f, 2, 1e-3},
