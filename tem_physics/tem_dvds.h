@@ -200,6 +200,19 @@ void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<co
 void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                      int32_t& ierr);
 
+// After a response (inl_fwd_vz, col_fwd_vz, fxl_fwd_vxyz; not the
+// derivatives): BNOTCOMPUTED[m - 1] is true when window m could not be
+// computed. Its half-space part and layered correction then cancel to more
+// than kCancelMost times the response in and about it (the windows two
+// either side, so that a change of sign is no cancellation), where the parts'
+// errors of about 1e-5 would exceed 5e-4 of the response. Its value is
+// written all the same but is not the response: a caller fits no such window.
+// False for every window of a response that failed, and beyond the windows.
+inline constexpr double kCancelMost = 500.0;
+extern std::array<bool, MTW> BNOTCOMPUTED;
+// The count of windows marked in BNOTCOMPUTED.
+int32_t windows_not_computed();
+
 // ---- in-loop soundings: vertical response ---------------------------------------
 
 // Loop sides Lx, Ly; receiver at (x, y) in the loop frame; NTW the kept

@@ -901,13 +901,35 @@ void add_half_space_derivative(int32_t ILYR, std::span<Out> out, int32_t& st, Ha
     for (size_t m = 0; m < out.size(); ++m) add(out[m], part[m]);
 }
 
+double magnitude(float a) { return std::fabs(static_cast<double>(a)); }
+double magnitude(const vec3& a) { return std::max({magnitude(a[0]), magnitude(a[1]), magnitude(a[2])}); }
+
+// BNOTCOMPUTED of a response: its half-space parts hs and corrections lyr.
+template <class Out>
+void mark_cancelled(std::span<const Out> hs, std::span<const Out> lyr) {
+    const auto n = static_cast<int32_t>(hs.size());
+    std::array<double, MTW> v{};
+    for (int32_t m = 0; m < n; ++m) {
+        Out sum = hs[m];
+        add(sum, lyr[m]);
+        v[m] = magnitude(sum);
+    }
+    for (int32_t m = 0; m < n; ++m) {
+        double about = 0.0;
+        for (int32_t i = std::max(m - 2, 0); i <= std::min(m + 2, n - 1); ++i) about = std::max(about, v[i]);
+        BNOTCOMPUTED[m] = magnitude(hs[m]) + magnitude(lyr[m]) > kCancelMost * about;
+    }
+}
+
 // The steps every entry routine takes: clear the output, check the window
 // count, then (for a response, or the derivative of layer 1) the kernels of
 // the model and the half-space part, and finally the layered correction.
+// A response (`response`) marks the windows it could not compute.
 template <class Out, class Kernels, class HalfSpace, class Correction>
 void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> out, int32_t& status,
-             Kernels kernels, HalfSpace half_space, Correction correction) {
+             Kernels kernels, HalfSpace half_space, Correction correction, bool response = false) {
     status = 0;
+    if (response) BNOTCOMPUTED.fill(false);
     std::fill(out.begin(), out.end(), Out{});
     if (!core::window_count_ok(tag, ntw, out.size())) {
         status = 1;
@@ -921,6 +943,8 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
     }
     std::array<Out, MTW> lyr;
     correction(std::span<Out>(lyr.data(), ntw), status);
+    if (response && status == 0)
+        mark_cancelled<Out>(std::span<const Out>(out.data(), ntw), std::span<const Out>(lyr.data(), ntw));
     for (int32_t m = 0; m < ntw; ++m) add(out[m], lyr[m]);
 }
 
@@ -939,7 +963,8 @@ int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::sp
         },
         [&](std::span<float> lyr, int32_t& st) {
             ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, true, at));
-        });
+        },
+        true);
     return status;
 }
 
@@ -1042,7 +1067,8 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
                     hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, part,
                                    s);
                 });
-        });
+        },
+        true);
     return status;
 }
 
@@ -1058,7 +1084,8 @@ int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::
         },
         [&](std::span<vec3> lyr, int32_t& st) {
             ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, false, at));
-        });
+        },
+        true);
     return status;
 }
 

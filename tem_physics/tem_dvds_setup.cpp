@@ -32,6 +32,11 @@ std::array<float, MRS> FRS{};
 std::array<double, MF + 1> DWA{};
 std::array<float, MKR + 1> FKRA{};
 std::array<double, MLAYER> DSIG{}, DTHK{};
+std::array<bool, MTW> BNOTCOMPUTED{};
+
+int32_t windows_not_computed() {
+    return static_cast<int32_t>(std::count(BNOTCOMPUTED.begin(), BNOTCOMPUTED.end(), true));
+}
 std::vector<double> FTEMKR, FDFDSKR, FTEMKRH;
 int32_t NKRX = 0, NTWX = 0, NLX = 0;
 int64_t MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();

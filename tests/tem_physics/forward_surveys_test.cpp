@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -91,7 +92,9 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
             std::array<vec3, 128> fxl;
             std::array<float, 128> inl;
             ASSERT_EQ(tem_dvds::fxl_fwd_vxyz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, fxl), 0);
+            EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop << " " << rx << " fixed-loop";
             ASSERT_EQ(tem_dvds::inl_fwd_vz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, inl), 0);
+            EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop << " " << rx << " in-loop";
             for (int k = 0; k < 3; ++k) {
                 const auto d = sr::compare(forms, "exact", int(ir), k, rs::component(fxl, k, ntw));
                 layered.note(c.loop, rx, k, d, where);
@@ -132,11 +135,55 @@ TEST_F(ForwardSurveys, CoincidentLoopIsTheMeanOverTheLoop) {
         prepare(l, forms, ramp, 0.0f, 0.0f, true);
         std::array<float, 128> v{};
         ASSERT_EQ(tem_dvds::col_fwd_vz(l.lx, l.ly, static_cast<int32_t>(e.res.size()), e.res, e.thk, ntw, v), 0);
+        EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop;
         const auto d = sr::compare_single(forms, "mean", 0, rs::windows_of(v, ntw));
         mean.note(c.loop, "mean", 2, d, where);
         EXPECT_LE(d.worst, kLimit) << where << " " << c.loop << " window " << d.window;
     });
     mean.print("largest distance of the loop's mean");
+    EXPECT_TRUE(reports().empty());
+}
+
+// Windows the engine cannot compute are marked, not presented as the
+// response. Under a 2 m cover of 64 ohm-m, no skin at 2 us (its diffusion
+// length is 14 m), the many-decade model's response is the top layer's
+// half-space less a correction thousands of times the response: from about
+// 0.1 ms the result would be the transforms' errors. Under the 0.1 m skin
+// nothing is marked; a later response clears the marks of an earlier one.
+TEST_F(ForwardSurveys, WindowsItCannotComputeAreMarked) {
+    const auto& t = sr::reference();
+    const auto& e = t.earths.at("decades");
+    const auto& l = t.loops.at("square100");
+    const auto& forms = t.at("decades", "square100", 0.0);
+    const int ntw = static_cast<int>(forms.at("exact").size());
+    prepare(l, forms, 0.0, 0.0f, 0.0f);
+    const auto n = static_cast<int32_t>(e.res.size());
+    std::vector<float> cover = e.thk;
+    cover[0] = 2.0f;
+    struct route {
+        const char* name;
+        std::function<int32_t(const std::vector<float>&)> run;
+    };
+    const route routes[] = {
+        {"in-loop",
+         [&](const std::vector<float>& thk) {
+             std::array<float, 128> v;
+             return tem_dvds::inl_fwd_vz(l.lx, l.ly, 0.0f, 0.0f, n, e.res, thk, ntw, v);
+         }},
+        {"fixed-loop",
+         [&](const std::vector<float>& thk) {
+             std::array<vec3, 128> v;
+             return tem_dvds::fxl_fwd_vxyz(l.lx, l.ly, 0.0f, 0.0f, n, e.res, thk, ntw, v);
+         }},
+    };
+    for (const auto& r : routes) {
+        ASSERT_EQ(r.run(cover), 0) << r.name;
+        EXPECT_FALSE(tem_dvds::BNOTCOMPUTED[0]) << r.name;
+        for (int w = 15; w <= ntw; ++w) EXPECT_TRUE(tem_dvds::BNOTCOMPUTED[w - 1]) << r.name << " window " << w;
+        EXPECT_FALSE(tem_dvds::BNOTCOMPUTED[ntw]) << r.name;
+        ASSERT_EQ(r.run(e.thk), 0) << r.name;
+        EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << r.name;
+    }
     EXPECT_TRUE(reports().empty());
 }
 
