@@ -187,7 +187,8 @@ void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, st
 // The layer (1-based) of the model in use whose half-space every response
 // takes in closed form, the kernels only the layering's excess over it: the
 // top layer, or the first below skins thin against their wavelength at the
-// first window. Under such a skin the response falls far below the top
+// first window when it is a tenth as conductive as the top layer or less.
+// Under such a skin the response falls far below the top
 // layer's half-space (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m: a part in
 // 500,000 of it at 1.4 ms), and a correction that cancels it leaves the
 // transforms' errors as the result.

@@ -82,18 +82,19 @@ int32_t reference_layer(int32_t n, const std::function<double(int32_t)>& sigma,
                         const std::function<double(int32_t)>& thickness) {
     // A skin: a layer a tenth of its own diffusion length at the first
     // window, sqrt(2 t / (mu0 sigma)), or less, the skins above it together
-    // a tenth of the reference's diffusion length or less.
+    // a tenth of the reference's diffusion length or less. Only a top layer
+    // ten times as conductive as the one under the skins has a half-space far
+    // above the response: under any other the top layer's stays the reference.
     const double t1 = NTW >= 1 ? static_cast<double>(FTWB[0]) : 0.0;
-    if (!(t1 > 0.0)) return 1;
+    if (!(t1 > 0.0) || n < 2 || !(sigma(1) > 0.0)) return 1;
     double depth = 0.0, phase = 0.0;
     for (int32_t j = 1; j <= n; ++j) {
         const double s = sigma(j);
         if (!(s > 0.0)) return 1;
         const double diffusion = std::sqrt(2.0 * t1 / (DMU0 * s));
         if (depth > 0.1 * diffusion) return 1;
-        if (j == n) return j;
-        phase += thickness(j) / diffusion;
-        if (phase > 0.1) return j;
+        phase += j < n ? thickness(j) / diffusion : 1.0;
+        if (phase > 0.1) return j > 1 && sigma(1) > 10.0 * s ? j : 1;
         depth += thickness(j);
     }
     return 1;

@@ -219,8 +219,8 @@ TEST_F(Forward, DerivativesAgreeWithCentralDifferencesInLnSigma) {
 }
 
 TEST_F(Forward, UnderASkinTheDerivativesKeepTheHalfSpacePartAtTheLayerBelow) {
-    // A 0.5 m skin of 30 ohm-m (a sixtieth of its diffusion length at the
+    // A 0.5 m skin of 10 ohm-m (a thirty-fifth of its diffusion length at the
     // first window): the responses take the 300 ohm-m layer's half-space in
     // closed form, and its derivative goes to that layer, not to the skin.
-    check_derivatives({{30.0f, 300.0f, 10.0f}, {0.5f, 50.0f, 0.0f}}, 2);
+    check_derivatives({{10.0f, 300.0f, 30.0f}, {0.5f, 50.0f, 0.0f}}, 2);
 }
