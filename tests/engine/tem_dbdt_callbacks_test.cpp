@@ -57,7 +57,8 @@ protected:
 // The windows the forward model marks as not computed (under a 10 m cover
 // of 64 ohm-m over 98,700 ohm-m the late ones are the difference of parts
 // thousands of times the response) are not fitted: their residuals and
-// Jacobian rows are 0; the others are fitted as before.
+// Jacobian rows are 0, and the record keeps no model value for them; the
+// others are fitted as before.
 TEST_F(Callbacks, WindowsTheForwardModelCannotComputeAreNotFitted) {
     load(false);
     model({64.0f, 98700.0f, 0.28f}, {10.0f, 9900.0f});
@@ -77,6 +78,11 @@ TEST_F(Callbacks, WindowsTheForwardModelCannotComputeAreNotFitted) {
         EXPECT_EQ(r[i - 1], 0.0f) << "window " << i;
         for (int32_t j = 1; j <= NP; ++j) EXPECT_EQ(at(a, i, j), 0.0f) << "window " << i << " parameter " << j;
     }
+    // The response kept for the record has no value there (not the observed
+    // one its zero residual would give back).
+    inv_data::dv_to_temdata(NDR, r);
+    for (int32_t i = 1; i <= tem_data::NTW; ++i)
+        EXPECT_EQ(tem_data::FVMOD[i - 1] < -9.9E31f, tem_dvds::BNOTCOMPUTED[i - 1]) << "window " << i;
 }
 
 TEST_F(Callbacks, JacobianMatchesDifferenceQuotientsOfTheResidual) {
