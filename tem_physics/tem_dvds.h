@@ -82,6 +82,14 @@ extern std::array<float, MRS> FRS;
 extern std::array<double, MF + 1> DWA;
 // Wavenumbers FKRA(0) = 0, FKRA(l) = FKRMIN e^(0.2 (l-1)); element [l].
 extern std::array<float, MKR + 1> FKRA;
+// The same wavenumbers in 8 bytes, e^0.2 apart from FKRMIN to the last bit:
+// the kernels are taken at these and the Hankel filters weigh them as that
+// exact geometric grid. At 4 bytes each wavenumber was a part in 1E7 off
+// it, which the early kernels, falling like a Gaussian in k, turn into parts
+// in 1E5 of their values, and the sum for a field 600 m beyond a 400 m loop
+// at 2 us, which cancels to a small part of its terms, into 4.5e-3 of the
+// correction.
+extern std::array<double, MKR + 1> DKRA;
 
 // The model in use: conductivities and thicknesses (entry j at [j - 1]).
 extern std::array<double, MLAYER> DSIG, DTHK;

@@ -175,7 +175,7 @@ bool fine_times = false;
 
 // Wavenumber of row ik, or of the row halfway (in ln k) above it.
 double wavenumber(int32_t ik, bool half) {
-    const double k = static_cast<double>(std::max(FKRA[ik], 1.0E-30f));
+    const double k = std::max(DKRA[ik], 1.0E-30);
     return half ? k * kHalfStep : k;
 }
 

@@ -165,14 +165,14 @@ void dipole_tables(int32_t k, int32_t j, bool vertical_only, reach at) {
 // The vertical field of a horizontal electric dipole: the order-1 transform
 // of lambda G(lambda).
 void hedz_tables(const double* g) {
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = DKRA[i] * g[i];
     hankel(1, FHEDVZ);
     quadratic_origin(FHEDVZ, FHEDVZC);
     spline(FHEDVZ, FHEDVZ2);
 }
 
 void vmd_tables(const double* g) {
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * FKRA[i] * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = DKRA[i] * DKRA[i] * g[i];
     hankel(1, FVMDVR);
     for (int32_t j = 0; j < FNOUT; ++j) FVMDVR[j] = -FVMDVR[j];
     hankel(0, FVMDVZ);
@@ -184,7 +184,7 @@ void vmd_tables(const double* g) {
 
 // The vertical field alone (the in-loop routes).
 void vmdz_tables(const double* g) {
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * FKRA[i] * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = DKRA[i] * DKRA[i] * g[i];
     hankel(0, FVMDVZ);
     quadratic_first3(FVMDVZ, FVMDVZC);
     spline(FVMDVZ, FVMDVZ2);
@@ -228,7 +228,7 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool
     constexpr double half = 1.1051709180756477;  // e^0.1
     FFDKRF[0] = 0.0;
     for (int32_t i = 1; i <= NKR; ++i) {
-        const double k = FKRA[i], kh = k * half;
+        const double k = DKRA[i], kh = k * half;
         FFDKRF[2 * i - 1] = k * k * g[i];
         FFDKRF[2 * i] = kh * kh * gh[i];
     }
@@ -246,7 +246,7 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool
 void hedxyz_tables(const double* g) {
     for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = g[i];
     hankel(1, FHEDV1);
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = DKRA[i] * g[i];
     hankel(0, FHEDV0);
     hankel(1, FHEDVZ);
     quadratic_first3(FHEDV0, FHEDV0C);

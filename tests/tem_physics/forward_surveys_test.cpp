@@ -39,23 +39,6 @@ constexpr double kLimit = 5e-4;
 constexpr double kHalfSpaceLimit = 1e-3;
 constexpr const char* kComponent[] = {"x", "y", "z"};
 
-// Where the engine is known to stay above 5e-4, the bound it holds and why.
-struct known_limit {
-    const char* loop;
-    float x, y;
-    int component;
-    double limit;
-};
-constexpr known_limit kKnown[] = {
-    // 600 m beyond a 400 m loop at 2 us over seven layers: the layered
-    // correction is 4.5e-3 off on the finest grids the engine has.
-    {"square400", 800.0f, 0.0f, 2, 1e-3},
-};
-double limit_for(const std::string& loop, const std::array<float, 2>& r, int component) {
-    for (const auto& k : kKnown)
-        if (loop == k.loop && r[0] == k.x && r[1] == k.y && component == k.component) return k.limit;
-    return kLimit;
-}
 std::string case_name(const sr::survey_case& c, double ramp) {
     std::ostringstream s;
     s << c.model << " " << c.windows << " ramp " << ramp;
@@ -98,12 +81,12 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
             for (int k = 0; k < 3; ++k) {
                 const auto d = sr::compare(forms, "exact", int(ir), k, rs::component(fxl, k, ntw));
                 layered.note(c.loop, rx, k, d, where);
-                EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], k))
+                EXPECT_LE(d.worst, kLimit)
                     << where << " " << c.loop << " " << rx << " fixed-loop " << kComponent[k] << " window "
                     << d.window;
             }
             const auto d = sr::compare(forms, "exact", int(ir), 2, rs::windows_of(inl, ntw));
-            EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], 2))
+            EXPECT_LE(d.worst, kLimit)
                 << where << " " << c.loop << " " << rx << " in-loop z window " << d.window;
 
             std::array<vec3, 128> h;
