@@ -6,6 +6,7 @@
 #include "common/stop_program.h"
 #include "engine/tem_data.h"
 #include "inversion_files/ivx_data.h"
+#include "tem_physics/tem_dvds.h"
 
 #include <algorithm>
 #include <array>
@@ -198,7 +199,8 @@ void dv_to_temdata(int32_t NDR, std::span<const float> FDR) {
     for (int32_t k = 1; k <= NDR; ++k) FDCALC[ix(k)] = FDR[ix(k)] + FDOBS[ix(k)];
     for (int32_t i = 1; i <= tem_data::NTW; ++i) {
         const std::size_t w = ix(i);
-        tem_data::FVMOD[w] = 1.0E-12f * std::sinh(FDCALC[w] / FWD[w]);
+        // A window the forward model could not compute has no model value.
+        tem_data::FVMOD[w] = tem_dvds::BNOTCOMPUTED[w] ? kMissing : 1.0E-12f * std::sinh(FDCALC[w] / FWD[w]);
     }
     // Its failures (no sounding loaded, a window count out of range) are
     // reported where they happen; the working response set here stands.

@@ -140,6 +140,8 @@ void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<flo
         const float v = response(i);
         FVMOD[i - 1] = v;
         FDCALC[i - 1] = fasinh(fScale * v) * inv_data::FWD[i - 1];
+        // A window the forward model could not compute is not fitted.
+        if (tem_dvds::BNOTCOMPUTED[i - 1]) FDCALC[i - 1] = FDOBS[i - 1];
     }
     constraint_rows(nrow, [&](int32_t row, int32_t col, float f) { FDCALC[row - 1] += f * FPR[col - 1]; });
 
@@ -238,6 +240,11 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
         for (int32_t w = 1; w <= ndata; ++w)
             for (int32_t j = 1; j <= ncol; ++j) FAJAC(w, j) *= inv_data::FWD[w - 1];
     }
+
+    // The windows the forward model could not compute are not fitted.
+    for (int32_t w = 1; w <= ndata; ++w)
+        if (tem_dvds::BNOTCOMPUTED[w - 1])
+            for (int32_t j = 1; j <= ncol; ++j) FAJAC(w, j) = 0.0f;
 
     constraint_rows(nrow, [&](int32_t row, int32_t col, float f) {
         if (col >= 1 && col <= ncol) FAJAC(row, col) += f;

@@ -227,7 +227,7 @@ void report(std::initializer_list<std::string> lines) {
 }
 
 // Samples a step response on the routines' own grid (e^0.2 a step, or e^0.1
-// when `fine`), from e^0.4 before the first window to e^1.2 (and four or
+// when `fine`), from four steps before the first window to e^1.2 (and four or
 // eight steps) beyond the last window end plus the waveform:
 // `step` gives the flags, values and derivatives at a time, `store` receives
 // them for each sample. Returns the sample count, 0 after a reported error.
@@ -299,6 +299,19 @@ int32_t sample_step_response(Step step, int32_t NTXWF, std::span<const float> FT
     // pieces (it otherwise reads a few parts in ten thousand to a few in a
     // thousand off, and moves when a later window is added), the grid runs on.
     for (int32_t extra = 0; extra < (fine ? 8 : 4) && ns < most; ++extra, ++ns) FTSA[ns] = FTSA[ns - 1] * q;
+    // Two samples more ahead of the first on the coarse grid, so that it too
+    // begins four steps before the first window: there the splines begin with
+    // a zero second derivative as well, and 15 m inside the wire of a
+    // 200 m x 50 m loop over 1000 ohm-m, where the near side's field bends
+    // steeply at 2 us, the response's horizontal field was 5.3e-4 off in the
+    // first window (3.9e-4 of it from here; every window within 3.1e-4 now).
+    // The times and counts reported are those of the grid asked for.
+    const int32_t lead = fine ? 0 : 2;
+    if (ns + lead <= most) {
+        for (int32_t i = ns - 1; i >= 0; --i) FTSA[i + lead] = FTSA[i];
+        for (int32_t i = lead - 1; i >= 0; --i) FTSA[i] = FTSA[i + 1] / q;
+        ns += lead;
+    }
     std::array<float, 3> FVM, FDVMDS;
     for (int32_t i = 0; i < ns; ++i) {
         step(FTSA[i], BVCMP, FVM, FDVMDS);

@@ -17,7 +17,10 @@
 //      and receiver, which reuse them.
 // Every response is the closed-form response of a half-space with the top
 // layer's conductivity plus a numerical correction carrying the layers
-// below; a one-layer model has no correction.
+// below; a one-layer model has no correction. Under a skin thin against its
+// wavelength at the first window the half-space is that of the layer below
+// the skin, and the correction carries what the layering adds to it (its
+// derivative then goes to that layer).
 //
 // Units are SI: m, s after the end of the turn-off, S/m, ohm-m; responses are
 // dB/dt in T/s per ampere, positive at the centre of the loop, derivatives
@@ -79,6 +82,14 @@ extern std::array<float, MRS> FRS;
 extern std::array<double, MF + 1> DWA;
 // Wavenumbers FKRA(0) = 0, FKRA(l) = FKRMIN e^(0.2 (l-1)); element [l].
 extern std::array<float, MKR + 1> FKRA;
+// The same wavenumbers in 8 bytes, e^0.2 apart from FKRMIN to the last bit:
+// the kernels are taken at these and the Hankel filters weigh them as that
+// exact geometric grid. At 4 bytes each wavenumber was a part in 1E7 off
+// it, which the early kernels, falling like a Gaussian in k, turn into parts
+// in 1E5 of their values, and the sum for a field 600 m beyond a 400 m loop
+// at 2 us, which cancels to a small part of its terms, into 4.5e-3 of the
+// correction.
+extern std::array<double, MKR + 1> DKRA;
 
 // The model in use: conductivities and thicknesses (entry j at [j - 1]).
 extern std::array<double, MLAYER> DSIG, DTHK;
@@ -196,6 +207,19 @@ void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<co
 // The same checks; fills FDFDSKR for layers 1..NLayer (FTEMKR untouched).
 void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                      int32_t& ierr);
+
+// After a response (inl_fwd_vz, col_fwd_vz, fxl_fwd_vxyz; not the
+// derivatives): BNOTCOMPUTED[m - 1] is true when window m could not be
+// computed. Its half-space part and layered correction then cancel to more
+// than kCancelMost times the response in and about it (the windows two
+// either side, so that a change of sign is no cancellation), where the parts'
+// errors of about 1e-5 would exceed 5e-4 of the response. Its value is
+// written all the same but is not the response: a caller fits no such window.
+// False for every window of a response that failed, and beyond the windows.
+inline constexpr double kCancelMost = 500.0;
+extern std::array<bool, MTW> BNOTCOMPUTED;
+// The count of windows marked in BNOTCOMPUTED.
+int32_t windows_not_computed();
 
 // ---- in-loop soundings: vertical response ---------------------------------------
 

@@ -114,14 +114,16 @@ inline zpair psqrt(zpair z) {
 
 // The layered correction R - r0 of the TE recursion at wavenumber k (its
 // unrounded form, ztekernel's value), and the same with its derivatives d(j)
-// with respect to ln sigma_j. The plural forms take `count` frequencies at
+// with respect to ln sigma_j. With ref > 0 (0-based) the plural forms give
+// R - r_ref, the correction to the half-space of layer ref instead. The plural forms take `count` frequencies at
 // once, frequency f's ZG2 at zg2 + f * MLAYER and its derivatives at
 // d + f * MLAYER; every frequency gets the bits it would get on its own.
 zdouble te_correction(double k, int32_t N, const zdouble* zg2, const double* thk);
 inline constexpr int32_t kLanes = 8;  // frequencies the recursions take side by side
-void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value);
+void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
+                    int32_t ref = 0);
 void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
-                         zdouble* d);
+                         zdouble* d, int32_t ref = 0);
 
 // tem_tww_txwf in two steps: what the sample times, the waveform and the
 // windows decide (limits, logarithms, the spline pieces each integral
@@ -181,6 +183,18 @@ void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<con
                    int32_t& ierr, bool fine = false);
 void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                               int32_t& ierr);
+
+// The layer (1-based) of the model in use whose half-space every response
+// takes in closed form, the kernels only the layering's excess over it: the
+// top layer, or the first below skins thin against their wavelength at the
+// first window when it is a tenth as conductive as the top layer or less.
+// Under such a skin the response falls far below the top
+// layer's half-space (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m: a part in
+// 500,000 of it at 1.4 ms), and a correction that cancels it leaves the
+// transforms' errors as the result.
+int32_t reference_layer();
+// The same for a model not yet checked (NLayer layers of FLYRRES, FLYRTHK).
+int32_t reference_layer(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK);
 
 // Counts the changes of the derivative table FDFDSKR (every set-up, every
 // call of the step-response routines, a reset), so that what was formed

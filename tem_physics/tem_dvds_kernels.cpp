@@ -127,9 +127,18 @@ constexpr int32_t kPairs = kLanes / 2;
 constexpr int32_t kDvdsLanes = kLanes / 2;
 constexpr int32_t kDvdsPairs = kDvdsLanes / 2;
 
-// The correction R - r0 of n <= kLanes frequencies, frequency f's ZG2 at
-// zg2 + f * MLAYER.
-void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value) {
+// r0 - r_m, the top half-space's coefficient less that of layer m's
+// half-space (0-based), without the cancellation of the difference:
+// 2k (u_m - u_1) / ((k + u_1)(k + u_m)), u_m - u_1 = (zg_m - zg_1)/(u_m + u_1).
+zdouble reference_shift(double k, zdouble zg1, zdouble zgm) {
+    const zdouble u1 = psqrt(zdouble(k * k + zg1.real(), zg1.imag()));
+    const zdouble um = psqrt(zdouble(k * k + zgm.real(), zgm.imag()));
+    return div((2.0 * k) * (zgm - zg1), mul(um + u1, mul(k + u1, k + um)));
+}
+
+// The correction R - r_ref of n <= kLanes frequencies, frequency f's ZG2 at
+// zg2 + f * MLAYER (ref 0-based: 0 the top layer's half-space).
+void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value, int32_t ref) {
     thread_local std::array<layer_terms, kPairs> t;  // kept between calls: constructing it would clear it
     const int32_t np = (n + 1) / 2;
     std::array<zpair, kPairs> R{};
@@ -153,6 +162,7 @@ void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk
         const zdouble r0 = div(k - u1, kp);
         const zdouble q0 = div((4.0 * k) * u1, mul(kp, kp));
         value[f] = div(mul(q0, Rl), 1.0 + mul(r0, Rl));
+        if (ref > 0) value[f] += reference_shift(k, zg2[f * MLAYER], zg2[f * MLAYER + ref]);
     }
 }
 
@@ -192,9 +202,9 @@ void form_dvds_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const 
 // Value and derivatives of the recursion for n <= kDvdsLanes frequencies
 // (frequency f's ZG2 at zg2 + f * MLAYER, its derivatives at d + f * MLAYER):
 // `full` gives the coefficient R of the layered earth, otherwise its
-// correction R - r0 to the top half-space.
+// correction R - r_ref to the half-space of layer ref (0-based).
 void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk,
-                    zdouble* value, zdouble* d) {
+                    zdouble* value, zdouble* d, int32_t ref = 0) {
     thread_local std::array<dvds_terms, kDvdsPairs> t;  // kept between calls: constructing it would clear it
     const int32_t np = (n + 1) / 2;
     int32_t steps = 0;
@@ -257,7 +267,14 @@ void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg
             }
             // F = R - r0: remove d r0 / d ln sigma_1 from the top layer's entry.
             const zdouble u1 = lane(ZU[0], l);
-            if (!full) dl[0] += div(k * zg[0], mul(u1, mul(kp[l], kp[l])));
+            if (!full && ref == 0) dl[0] += div(k * zg[0], mul(u1, mul(kp[l], kp[l])));
+            if (!full && ref > 0) {
+                // F = R - r_ref: the value moves by r0 - r_ref, and d r_ref / d ln sigma_ref
+                // leaves the reference layer's entry.
+                value[2 * p + l] += reference_shift(k, zg[0], zg[ref]);
+                const zdouble um = psqrt(zdouble(k * k + zg[ref].real(), zg[ref].imag()));
+                dl[ref] += div(k * zg[ref], mul(um, mul(k + um, k + um)));
+            }
         }
     }
 }
@@ -266,19 +283,20 @@ void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg
 
 namespace core {
 
-void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value) {
+void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
+                    int32_t ref) {
     for (int32_t f = 0; f < count; f += kLanes)
-        climb(k, N, std::min(kLanes, count - f), zg2 + f * MLAYER, thk, value + f);
+        climb(k, N, std::min(kLanes, count - f), zg2 + f * MLAYER, thk, value + f, ref);
 }
 
 zdouble te_correction(double k, int32_t N, const zdouble* zg2, const double* thk) {
     zdouble z;
-    climb(k, N, 1, zg2, thk, &z);
+    climb(k, N, 1, zg2, thk, &z, 0);
     return z;
 }
 
 void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
-                         zdouble* d) {
+                         zdouble* d, int32_t ref) {
     if (N < 2) {
         for (int32_t f = 0; f < count; ++f) {
             value[f] = 0.0;
@@ -288,7 +306,7 @@ void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2,
     }
     for (int32_t f = 0; f < count; f += kDvdsLanes)
         recursion_dvds(false, k, N, std::min(kDvdsLanes, count - f), zg2 + f * MLAYER, thk, value + f,
-                       d + f * MLAYER);
+                       d + f * MLAYER, ref);
 }
 
 }  // namespace core

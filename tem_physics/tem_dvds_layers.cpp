@@ -7,6 +7,8 @@
 // each other, are shared between the cores.
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <functional>
 #include <new>
 #include <string>
 
@@ -76,6 +78,40 @@ bool accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRE
     return true;
 }
 
+int32_t reference_layer(int32_t n, const std::function<double(int32_t)>& sigma,
+                        const std::function<double(int32_t)>& thickness) {
+    // A skin: a layer a tenth of its own diffusion length at the first
+    // window, sqrt(2 t / (mu0 sigma)), or less, the skins above it together
+    // a tenth of the reference's diffusion length or less. Only a top layer
+    // ten times as conductive as the one under the skins has a half-space far
+    // above the response: under any other the top layer's stays the reference.
+    const double t1 = NTW >= 1 ? static_cast<double>(FTWB[0]) : 0.0;
+    if (!(t1 > 0.0) || n < 2 || !(sigma(1) > 0.0)) return 1;
+    double depth = 0.0, phase = 0.0;
+    for (int32_t j = 1; j <= n; ++j) {
+        const double s = sigma(j);
+        if (!(s > 0.0)) return 1;
+        const double diffusion = std::sqrt(2.0 * t1 / (DMU0 * s));
+        if (depth > 0.1 * diffusion) return 1;
+        phase += j < n ? thickness(j) / diffusion : 1.0;
+        if (phase > 0.1) return j > 1 && sigma(1) > 10.0 * s ? j : 1;
+        depth += thickness(j);
+    }
+    return 1;
+}
+
+int32_t reference_layer() {
+    return reference_layer(
+        NL, [](int32_t j) { return DSIG[j - 1]; }, [](int32_t j) { return DTHK[j - 1]; });
+}
+
+int32_t reference_layer(int32_t n, std::span<const float> res, std::span<const float> thk) {
+    n = std::min<int32_t>({n, static_cast<int32_t>(res.size()), static_cast<int32_t>(thk.size()) + 1});
+    return reference_layer(
+        n, [&](int32_t j) { return 1.0 / static_cast<double>(res[j - 1]); },
+        [&](int32_t j) { return static_cast<double>(thk[j - 1]); });
+}
+
 }  // namespace core
 
 namespace {
@@ -88,6 +124,8 @@ struct shared {
     std::array<zdouble, (MF + 1) * MLAYER> zg2;
     // mu0 times the largest conductivity of the model.
     double mu_sigma_max = 0.0;
+    // The layer whose half-space the correction is taken to (0-based).
+    int32_t ref = 0;
 };
 shared sh;
 
@@ -116,6 +154,7 @@ void prepare_frequencies(int32_t nlayer) {
         for (int32_t j = 0; j < nlayer; ++j) sh.zg2[iw * MLAYER + j] = zdouble(0.0, omega * DMU0 * DSIG[j]);
     }
     sh.mu_sigma_max = DMU0 * *std::max_element(DSIG.begin(), DSIG.begin() + nlayer);
+    sh.ref = core::reference_layer() - 1;
 }
 
 // At wavenumber k the kernel's step response decays at least like
@@ -136,7 +175,7 @@ bool fine_times = false;
 
 // Wavenumber of row ik, or of the row halfway (in ln k) above it.
 double wavenumber(int32_t ik, bool half) {
-    const double k = static_cast<double>(std::max(FKRA[ik], 1.0E-30f));
+    const double k = std::max(DKRA[ik], 1.0E-30);
     return half ? k * kHalfStep : k;
 }
 
@@ -192,7 +231,7 @@ bool fwd_row(int32_t ik, bool half, int32_t nlayer, bool quiet) {
         return true;
     }
     work& w = my_work();
-    core::te_corrections(k, nlayer, NF + 1, sh.zg2.data(), DTHK.data(), w.zf.data());
+    core::te_corrections(k, nlayer, NF + 1, sh.zg2.data(), DTHK.data(), w.zf.data(), sh.ref);
     // The kernel's samples in 8 bytes: rounded to 4, their noise (a part in
     // 1E7 of the kernel's peak) would outlive its decay at the larger
     // wavenumbers of late windows, where the horizontal fields weigh it with k^3.
@@ -214,7 +253,8 @@ bool dvds_row(int32_t ik, bool /*half*/, int32_t nlayer, bool quiet) {
     work& w = my_work();
     for (int32_t f = 0; f <= NF; f += core::kLanes) {
         const int32_t n = std::min(core::kLanes, NF + 1 - f);
-        core::te_corrections_dvds(k, nlayer, n, &sh.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data());
+        core::te_corrections_dvds(k, nlayer, n, &sh.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data(),
+                                        sh.ref);
         for (int32_t l = 0; l < n; ++l)
             for (int32_t j = 0; j < nlayer; ++j)
                 w.ddfds[j][f + l] = kSineScale * w.zdfmds[l * MLAYER + j].imag();

@@ -165,14 +165,14 @@ void dipole_tables(int32_t k, int32_t j, bool vertical_only, reach at) {
 // The vertical field of a horizontal electric dipole: the order-1 transform
 // of lambda G(lambda).
 void hedz_tables(const double* g) {
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = DKRA[i] * g[i];
     hankel(1, FHEDVZ);
     quadratic_origin(FHEDVZ, FHEDVZC);
     spline(FHEDVZ, FHEDVZ2);
 }
 
 void vmd_tables(const double* g) {
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * FKRA[i] * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = DKRA[i] * DKRA[i] * g[i];
     hankel(1, FVMDVR);
     for (int32_t j = 0; j < FNOUT; ++j) FVMDVR[j] = -FVMDVR[j];
     hankel(0, FVMDVZ);
@@ -184,7 +184,7 @@ void vmd_tables(const double* g) {
 
 // The vertical field alone (the in-loop routes).
 void vmdz_tables(const double* g) {
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * FKRA[i] * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = DKRA[i] * DKRA[i] * g[i];
     hankel(0, FVMDVZ);
     quadratic_first3(FVMDVZ, FVMDVZC);
     spline(FVMDVZ, FVMDVZ2);
@@ -228,7 +228,7 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool
     constexpr double half = 1.1051709180756477;  // e^0.1
     FFDKRF[0] = 0.0;
     for (int32_t i = 1; i <= NKR; ++i) {
-        const double k = FKRA[i], kh = k * half;
+        const double k = DKRA[i], kh = k * half;
         FFDKRF[2 * i - 1] = k * k * g[i];
         FFDKRF[2 * i] = kh * kh * gh[i];
     }
@@ -246,7 +246,7 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool
 void hedxyz_tables(const double* g) {
     for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = g[i];
     hankel(1, FHEDV1);
-    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = static_cast<double>(FKRA[i]) * g[i];
+    for (int32_t i = 0; i <= NKR; ++i) FFDKR[i] = DKRA[i] * g[i];
     hankel(0, FHEDV0);
     hankel(1, FHEDVZ);
     quadratic_first3(FHEDV0, FHEDV0C);
@@ -730,14 +730,22 @@ auto dipole_step(int32_t j, bool vertical_only, reach at) {
 // its fields from the wavenumbers on half the grid's step; a distant one
 // besides from distances a quarter of the grid's step apart and from step
 // responses on half the sine filter's step in time.
+// A model under a skin (core::reference_layer below the top) takes the
+// distant receivers' grids at every receiver: where the basement's response
+// crosses the half-space of the layer under the skin the correction is twenty
+// times the response (a 0.1 m skin of 64 ohm-m over 9,900 m of 98,700 ohm-m
+// over 0.28 ohm-m, at 2 ms under a 100 m loop), and the grids' errors with
+// it: 5.3e-4 at the loop's centre with the grids of the others, 4e-4 now.
 // A loop more than 20 diffusion lengths of the top layer at the first
 // window wide (the shorter side) takes the finer distances: its early
 // response inside is the small difference of the dipoles' near fields and
 // their r^-5 tails from the rest of the loop, and a spline through fields
 // e^0.1 apart left the centre of a 400 m loop over a 50 ohm-m cover 6e-3 of
 // the correction off at 3 us.
-reach reach_of(float Lx, float Ly, float x, float y, std::span<const float> FLYRRES) {
-    if (hs::distant_receiver(x, y, Lx, Ly)) return reach::distant;
+reach reach_of(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+               std::span<const float> FLYRTHK) {
+    if (hs::distant_receiver(x, y, Lx, Ly) || core::reference_layer(NLayer, FLYRRES, FLYRTHK) > 1)
+        return reach::distant;
     // (a model the kernels will refuse may take any)
     const double res1 = FLYRRES.empty() ? 0.0 : std::max(FLYRRES[0], 0.0f);
     const double diffusion = std::sqrt(2.0 * static_cast<double>(FTWB[0]) * res1 / DMU0);
@@ -878,13 +886,50 @@ void add(vec3& a, const vec3& b) {
     for (int32_t c = 0; c < 3; ++c) a[c] += b[c];
 }
 
+// The conductivity of the half-space every response takes in closed form
+// (core::reference_layer, of the model the kernels hold).
+float reference_sigma(std::span<const float> FLYRRES) { return 1.0f / FLYRRES[core::reference_layer() - 1]; }
+
+// The half-space part of the derivative of layer ILYR, by `half_space` (which
+// writes it into its span), added to out: only the reference layer has one.
+template <class Out, class HalfSpace>
+void add_half_space_derivative(int32_t ILYR, std::span<Out> out, int32_t& st, HalfSpace half_space) {
+    st = 0;
+    if (ILYR != core::reference_layer()) return;
+    std::array<Out, MTW> part{};
+    half_space(std::span<Out>(part.data(), out.size()), st);
+    for (size_t m = 0; m < out.size(); ++m) add(out[m], part[m]);
+}
+
+double magnitude(float a) { return std::fabs(static_cast<double>(a)); }
+double magnitude(const vec3& a) { return std::max({magnitude(a[0]), magnitude(a[1]), magnitude(a[2])}); }
+
+// BNOTCOMPUTED of a response: its half-space parts hs and corrections lyr.
+template <class Out>
+void mark_cancelled(std::span<const Out> hs, std::span<const Out> lyr) {
+    const auto n = static_cast<int32_t>(hs.size());
+    std::array<double, MTW> v{};
+    for (int32_t m = 0; m < n; ++m) {
+        Out sum = hs[m];
+        add(sum, lyr[m]);
+        v[m] = magnitude(sum);
+    }
+    for (int32_t m = 0; m < n; ++m) {
+        double about = 0.0;
+        for (int32_t i = std::max(m - 2, 0); i <= std::min(m + 2, n - 1); ++i) about = std::max(about, v[i]);
+        BNOTCOMPUTED[m] = magnitude(hs[m]) + magnitude(lyr[m]) > kCancelMost * about;
+    }
+}
+
 // The steps every entry routine takes: clear the output, check the window
 // count, then (for a response, or the derivative of layer 1) the kernels of
 // the model and the half-space part, and finally the layered correction.
+// A response (`response`) marks the windows it could not compute.
 template <class Out, class Kernels, class HalfSpace, class Correction>
 void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> out, int32_t& status,
-             Kernels kernels, HalfSpace half_space, Correction correction) {
+             Kernels kernels, HalfSpace half_space, Correction correction, bool response = false) {
     status = 0;
+    if (response) BNOTCOMPUTED.fill(false);
     std::fill(out.begin(), out.end(), Out{});
     if (!core::window_count_ok(tag, ntw, out.size())) {
         status = 1;
@@ -898,6 +943,8 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
     }
     std::array<Out, MTW> lyr;
     correction(std::span<Out>(lyr.data(), ntw), status);
+    if (response && status == 0)
+        mark_cancelled<Out>(std::span<const Out>(out.data(), ntw), std::span<const Out>(lyr.data(), ntw));
     for (int32_t m = 0; m < ntw; ++m) add(out[m], lyr[m]);
 }
 
@@ -906,16 +953,18 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
 int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                    std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD) {
     int32_t status = 0;
-    const reach at = reach_of(Lx, Ly, x, y, FLYRRES);
+    const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
         "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
+            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD,
+                          st);
         },
         [&](std::span<float> lyr, int32_t& st) {
             ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, true, at));
-        });
+        },
+        true);
     return status;
 }
 
@@ -929,7 +978,11 @@ int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::s
         "INL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
-            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
+            // the reference layer's call adds it when that is not layer 1
+            st = 0;
+            if (core::reference_layer() == 1)
+                hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                              FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) {
             if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, NTW_);
@@ -937,9 +990,15 @@ int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::s
                 st = 0;
                 for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
             } else {
-                const reach at = reach_for(reach_of(Lx, Ly, x, y, FLYRRES), ILYR, NLayer, FLYRRES, FLYRTHK, st);
+                const reach at =
+                    reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), ILYR, NLayer, FLYRRES, FLYRTHK, st);
                 if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, at));
             }
+            if (st == 0 && ILYR != 1)
+                add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
+                    hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                                  part, s);
+                });
         });
     return status;
 }
@@ -970,13 +1029,15 @@ void col_range(float Lx, float Ly, float& rmin, float& rmax) {
 int32_t col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
                    int32_t NTW_, std::span<float> FVZMOD) {
     int32_t status = 0;
+    // under a skin, the finer grids (see reach_of)
+    const reach at = core::reference_layer(NLayer, FLYRRES, FLYRTHK) > 1 ? reach::distant : reach::near;
     compose(
         "COL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
-        [&](int32_t& st) { tem_fwd_layers(NLayer, FLYRRES, FLYRTHK, st); },
+        [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVZMOD, st);
+            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(0, true, reach::near)); });
+        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(0, true, at)); });
     return status;
 }
 
@@ -987,7 +1048,11 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
         "COL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
-            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVZMOD, st);
+            // the reference layer's call adds it when that is not layer 1
+            st = 0;
+            if (core::reference_layer() == 1)
+                hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVZMOD,
+                               st);
         },
         [&](std::span<float> lyr, int32_t& st) {
             if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_);
@@ -997,23 +1062,30 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
             } else {
                 col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(ILYR, true, reach::near));
             }
-        });
+            if (st == 0 && ILYR != 1)
+                add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
+                    hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, part,
+                                   s);
+                });
+        },
+        true);
     return status;
 }
 
 int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                      std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD) {
     int32_t status = 0;
-    const reach at = reach_of(Lx, Ly, x, y, FLYRRES);
+    const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
         "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 0, FVMOD, st);
+            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
             ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, false, at));
-        });
+        },
+        true);
     return status;
 }
 
@@ -1024,7 +1096,11 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
         "FXL_dVdS_Vxyz.ERROR", NTW_, j == 1, FVMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
-            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, 1.0f / FLYRRES[0], 1, FVMOD, st);
+            // the reference layer's call adds it when that is not layer 1
+            st = 0;
+            if (core::reference_layer() == 1)
+                hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVMOD,
+                           st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
             if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_);
@@ -1032,9 +1108,15 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
                 st = 0;
                 std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
             } else {
-                const reach at = reach_for(reach_of(Lx, Ly, x, y, FLYRRES), j, NLayer, FLYRRES, FLYRTHK, st);
+                const reach at =
+                    reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), j, NLayer, FLYRRES, FLYRTHK, st);
                 if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, at));
             }
+            if (st == 0 && j != 1)
+                add_half_space_derivative(j, lyr, st, [&](std::span<vec3> part, int32_t& s) {
+                    hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                               part, s);
+                });
         });
     return status;
 }

@@ -22,6 +22,8 @@ void reset() {
     DWA.fill(0.0);
     FKRA.fill(0.0f);
     DSIG.fill(0.0);
+    BNOTCOMPUTED.fill(false);
+    DKRA.fill(0.0);
     DTHK.fill(0.0);
     for (auto* t : {&FTEMKR, &FDFDSKR, &FTEMKRH}) t->clear();
     NKRX = NTWX = NLX = 0;

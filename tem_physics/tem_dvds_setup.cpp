@@ -32,6 +32,12 @@ std::array<float, MRS> FRS{};
 std::array<double, MF + 1> DWA{};
 std::array<float, MKR + 1> FKRA{};
 std::array<double, MLAYER> DSIG{}, DTHK{};
+std::array<bool, MTW> BNOTCOMPUTED{};
+std::array<double, MKR + 1> DKRA{};
+
+int32_t windows_not_computed() {
+    return static_cast<int32_t>(std::count(BNOTCOMPUTED.begin(), BNOTCOMPUTED.end(), true));
+}
 std::vector<double> FTEMKR, FDFDSKR, FTEMKRH;
 int32_t NKRX = 0, NTWX = 0, NLX = 0;
 int64_t MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
@@ -247,6 +253,9 @@ void set_up(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span
     NKR = std::clamp(*nkr + 2, 2, MKR);
     FKRA[0] = 0.0f;
     for (int32_t l = 1; l <= NKR; ++l) FKRA[l] = FKRMIN * std::exp(static_cast<float>(l - 1) * 0.2f);
+    DKRA[0] = 0.0;
+    for (int32_t l = 1; l <= NKR; ++l)
+        DKRA[l] = static_cast<double>(FKRMIN) * std::exp(0.2 * static_cast<double>(l - 1));
 
     if (!allocate_tables()) {
         ierr = 1;

@@ -13,6 +13,7 @@
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "numerics/minpack.h"
+#include "tem_physics/tem_dvds.h"
 #include "tests/engine/sounding_fixture.h"
 
 namespace {
@@ -52,6 +53,37 @@ protected:
     std::vector<float> FPR = std::vector<float>(48, 0.0f);
     std::vector<float> FDR = std::vector<float>(269, 0.0f);
 };
+
+// The windows the forward model marks as not computed (under a 10 m cover
+// of 64 ohm-m over 98,700 ohm-m the late ones are the difference of parts
+// thousands of times the response) are not fitted: their residuals and
+// Jacobian rows are 0, and the record keeps no model value for them; the
+// others are fitted as before.
+TEST_F(Callbacks, WindowsTheForwardModelCannotComputeAreNotFitted) {
+    load(false);
+    model({64.0f, 98700.0f, 0.28f}, {10.0f, 9900.0f});
+    vectors();
+    inv_data::BJACHALF = false;
+    std::vector<float> x(FPR.begin(), FPR.begin() + NP);
+    const auto r = residual(x);
+    const int32_t marked = tem_dvds::windows_not_computed();
+    ASSERT_GT(marked, 0);
+    ASSERT_LT(marked, tem_data::NTW);
+    const auto a = jacobian(x, 1);
+    for (int32_t i = 1; i <= tem_data::NTW; ++i) {
+        if (!tem_dvds::BNOTCOMPUTED[i - 1]) {
+            EXPECT_NE(r[i - 1], 0.0f) << "window " << i;
+            continue;
+        }
+        EXPECT_EQ(r[i - 1], 0.0f) << "window " << i;
+        for (int32_t j = 1; j <= NP; ++j) EXPECT_EQ(at(a, i, j), 0.0f) << "window " << i << " parameter " << j;
+    }
+    // The response kept for the record has no value there (not the observed
+    // one its zero residual would give back).
+    inv_data::dv_to_temdata(NDR, r);
+    for (int32_t i = 1; i <= tem_data::NTW; ++i)
+        EXPECT_EQ(tem_data::FVMOD[i - 1] < -9.9E31f, tem_dvds::BNOTCOMPUTED[i - 1]) << "window " << i;
+}
 
 TEST_F(Callbacks, JacobianMatchesDifferenceQuotientsOfTheResidual) {
     for (const bool fixed_loop : {false, true}) {

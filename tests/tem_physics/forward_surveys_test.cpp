@@ -6,12 +6,15 @@
 // resistor over a conductor, after a step and ramps of 5 us and 0.3 ms, 2 us
 // to 50 ms, through the fixed-loop and in-loop routines; the coincident-loop
 // mean of both loops; and a model whose response falls many decades under a
-// 100 m loop. Each receiver's largest distance over the earths and ramps is
-// printed, as README's "Accuracy" gives it.
+// 100 m loop (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m over 0.28 ohm-m,
+// a part in 500,000 of its top layer's half-space at 1.4 ms). Each
+// receiver's largest distance over the earths and ramps is printed, as
+// README's "Accuracy" gives it.
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -35,34 +38,6 @@ constexpr double kLimit = 5e-4;
 // horizontal field inside the rectangle at 20 ms over 1000 ohm-m).
 constexpr double kHalfSpaceLimit = 1e-3;
 constexpr const char* kComponent[] = {"x", "y", "z"};
-
-// Where the engine is known to stay above 5e-4, the bound it holds and why.
-struct known_limit {
-    const char* loop;
-    float x, y;
-    int component;
-    double limit;
-};
-constexpr known_limit kKnown[] = {
-    // The first window over 1000 ohm-m: the half-space part's step response
-    // e^0.2 apart in time leaves 3.9e-4 of the horizontal field.
-    {"rect", 40.0f, 10.0f, 1, 1e-3},
-    // 600 m beyond a 400 m loop at 2 us over seven layers: the layered
-    // correction is 4.5e-3 off on the finest grids the engine has.
-    {"square400", 800.0f, 0.0f, 2, 1e-3},
-};
-double limit_for(const std::string& loop, const std::array<float, 2>& r, int component) {
-    for (const auto& k : kKnown)
-        if (loop == k.loop && r[0] == k.x && r[1] == k.y && component == k.component) return k.limit;
-    return kLimit;
-}
-// The model whose response falls up to six decades below its top layer's
-// half-space (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m): the engine's
-// response, that half-space plus the layered correction, is the difference
-// of parts 500 to 500,000 times its size, which the transforms do not hold
-// (3e-2 off at 2 us, wrong in sign from 0.25 ms); its distances are
-// printed, not bounded.
-bool bounded(const std::string& model) { return model != "decades"; }
 
 std::string case_name(const sr::survey_case& c, double ramp) {
     std::ostringstream s;
@@ -100,22 +75,19 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
             std::array<vec3, 128> fxl;
             std::array<float, 128> inl;
             ASSERT_EQ(tem_dvds::fxl_fwd_vxyz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, fxl), 0);
+            EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop << " " << rx << " fixed-loop";
             ASSERT_EQ(tem_dvds::inl_fwd_vz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, inl), 0);
-            const bool bound = bounded(c.model);
+            EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop << " " << rx << " in-loop";
             for (int k = 0; k < 3; ++k) {
                 const auto d = sr::compare(forms, "exact", int(ir), k, rs::component(fxl, k, ntw));
                 layered.note(c.loop, rx, k, d, where);
-                if (bound) {
-                    EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], k))
-                        << where << " " << c.loop << " " << rx << " fixed-loop " << kComponent[k] << " window "
-                        << d.window;
-                }
+                EXPECT_LE(d.worst, kLimit)
+                    << where << " " << c.loop << " " << rx << " fixed-loop " << kComponent[k] << " window "
+                    << d.window;
             }
             const auto d = sr::compare(forms, "exact", int(ir), 2, rs::windows_of(inl, ntw));
-            if (bound) {
-                EXPECT_LE(d.worst, limit_for(c.loop, l.receivers[ir], 2))
-                    << where << " " << c.loop << " " << rx << " in-loop z window " << d.window;
-            }
+            EXPECT_LE(d.worst, kLimit)
+                << where << " " << c.loop << " " << rx << " in-loop z window " << d.window;
 
             std::array<vec3, 128> h;
             int32_t st = 1;
@@ -146,13 +118,55 @@ TEST_F(ForwardSurveys, CoincidentLoopIsTheMeanOverTheLoop) {
         prepare(l, forms, ramp, 0.0f, 0.0f, true);
         std::array<float, 128> v{};
         ASSERT_EQ(tem_dvds::col_fwd_vz(l.lx, l.ly, static_cast<int32_t>(e.res.size()), e.res, e.thk, ntw, v), 0);
+        EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop;
         const auto d = sr::compare_single(forms, "mean", 0, rs::windows_of(v, ntw));
         mean.note(c.loop, "mean", 2, d, where);
-        if (bounded(c.model)) {
-            EXPECT_LE(d.worst, kLimit) << where << " " << c.loop << " window " << d.window;
-        }
+        EXPECT_LE(d.worst, kLimit) << where << " " << c.loop << " window " << d.window;
     });
     mean.print("largest distance of the loop's mean");
+    EXPECT_TRUE(reports().empty());
+}
+
+// Windows the engine cannot compute are marked, not presented as the
+// response. Under a 2 m cover of 64 ohm-m, no skin at 2 us (its diffusion
+// length is 14 m), the many-decade model's response is the top layer's
+// half-space less a correction thousands of times the response: from about
+// 0.1 ms the result would be the transforms' errors. Under the 0.1 m skin
+// nothing is marked; a later response clears the marks of an earlier one.
+TEST_F(ForwardSurveys, WindowsItCannotComputeAreMarked) {
+    const auto& t = sr::reference();
+    const auto& e = t.earths.at("decades");
+    const auto& l = t.loops.at("square100");
+    const auto& forms = t.at("decades", "square100", 0.0);
+    const int ntw = static_cast<int>(forms.at("exact").size());
+    prepare(l, forms, 0.0, 0.0f, 0.0f);
+    const auto n = static_cast<int32_t>(e.res.size());
+    std::vector<float> cover = e.thk;
+    cover[0] = 2.0f;
+    struct route {
+        const char* name;
+        std::function<int32_t(const std::vector<float>&)> run;
+    };
+    const route routes[] = {
+        {"in-loop",
+         [&](const std::vector<float>& thk) {
+             std::array<float, 128> v;
+             return tem_dvds::inl_fwd_vz(l.lx, l.ly, 0.0f, 0.0f, n, e.res, thk, ntw, v);
+         }},
+        {"fixed-loop",
+         [&](const std::vector<float>& thk) {
+             std::array<vec3, 128> v;
+             return tem_dvds::fxl_fwd_vxyz(l.lx, l.ly, 0.0f, 0.0f, n, e.res, thk, ntw, v);
+         }},
+    };
+    for (const auto& r : routes) {
+        ASSERT_EQ(r.run(cover), 0) << r.name;
+        EXPECT_FALSE(tem_dvds::BNOTCOMPUTED[0]) << r.name;
+        for (int w = 15; w <= ntw; ++w) EXPECT_TRUE(tem_dvds::BNOTCOMPUTED[w - 1]) << r.name << " window " << w;
+        EXPECT_FALSE(tem_dvds::BNOTCOMPUTED[ntw]) << r.name;
+        ASSERT_EQ(r.run(e.thk), 0) << r.name;
+        EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << r.name;
+    }
     EXPECT_TRUE(reports().empty());
 }
 

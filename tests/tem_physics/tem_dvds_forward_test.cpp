@@ -68,6 +68,7 @@ protected:
         }
         return out;
     }
+    void check_derivatives(const layers& model, int32_t hs_layer);
     // The half-space routines alone, at the top layer's conductivity.
     std::vector<vec3> half_space(const receiver& r, float sigma, int32_t ideriv) {
         std::vector<vec3> out(8);
@@ -155,10 +156,10 @@ TEST_F(Forward, ThreeLayersAgreeWithTheReference) {
     EXPECT_TRUE(reports().empty());
 }
 
-TEST_F(Forward, DerivativesAgreeWithCentralDifferencesInLnSigma) {
-    // One table: every receiver (in-loop centre, sides as dipole lines, loop
-    // area as dipoles) and every layer of a four-layer model.
-    const layers model{{100.0f, 10.0f, 300.0f, 30.0f}, {30.0f, 20.0f, 50.0f, 0.0f}};
+// Every receiver (in-loop centre, sides as dipole lines, loop area as
+// dipoles) and every layer of the model; the half-space part belongs to
+// layer hs_layer, the one whose half-space the responses take in closed form.
+void Forward::check_derivatives(const layers& model, int32_t hs_layer) {
     const double eps = 0.01;
     for (const auto& r : kReceivers) {
         ASSERT_TRUE(prepare(r));
@@ -184,11 +185,11 @@ TEST_F(Forward, DerivativesAgreeWithCentralDifferencesInLnSigma) {
             std::vector<vec3> cd(8);
             for (int w = 0; w < 8; ++w)
                 for (int c = 0; c < 3; ++c) cd[w][c] = float((double(up[w][c]) - double(down[w][c])) / (2 * eps));
-            if (j == 1) {
-                // Layer 1 carries the half-space part, whose adaptive wire
+            if (j == hs_layer) {
+                // That layer carries the half-space part, whose adaptive wire
                 // quadratures are not smooth in sigma at the 1E-5 level: both
                 // sides are compared without it (it cancels in the other layers).
-                const float s1 = 1.0f / model.res[0];
+                const float s1 = 1.0f / model.res[j - 1];
                 const auto hd = half_space(r, s1, 1);
                 const auto hu = half_space(r, float(s1 * std::exp(eps)), 0);
                 const auto hl = half_space(r, float(s1 * std::exp(-eps)), 0);
@@ -211,4 +212,15 @@ TEST_F(Forward, DerivativesAgreeWithCentralDifferencesInLnSigma) {
         }
     }
     EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(Forward, DerivativesAgreeWithCentralDifferencesInLnSigma) {
+    check_derivatives({{100.0f, 10.0f, 300.0f, 30.0f}, {30.0f, 20.0f, 50.0f, 0.0f}}, 1);
+}
+
+TEST_F(Forward, UnderASkinTheDerivativesKeepTheHalfSpacePartAtTheLayerBelow) {
+    // A 0.5 m skin of 10 ohm-m (a thirty-fifth of its diffusion length at the
+    // first window): the responses take the 300 ohm-m layer's half-space in
+    // closed form, and its derivative goes to that layer, not to the skin.
+    check_derivatives({{10.0f, 300.0f, 30.0f}, {0.5f, 50.0f, 0.0f}}, 2);
 }
