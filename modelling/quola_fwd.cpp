@@ -84,7 +84,7 @@ bool needs_fine_tables(const tx_record& tx, const rx_record& rx, float sigma) {
 }
 
 // Whether a surface receiver may take the tables on half the time step (see
-// cancels_half_space): outside the loop, where the layered correction can
+// cancelling_windows): outside the loop, where the layered correction can
 // cancel most of the half-space, and after a ramp shorter than the time to
 // the first window (a longer ramp averages each window over many pieces of
 // the spline, as the 5 us ramp did to 5.7e-4 where the step left 1.03e-3).
@@ -187,23 +187,26 @@ window_parts layered_parts(const tx_record& tx, const rx_record& rx, int32_t NR,
     return out;
 }
 
-// Whether a window's layered part takes the tables on half the time step:
-// where the vertical field is a small difference, less than half of the
-// larger of the half-space and the layered correction, the spline through
-// step responses e^0.2 apart leaves a part of the larger terms that is no
-// longer small in it (60 m off the long side of a 200 m x 50 m loop, a
-// resistor on a conductor, 96 % of the half-space cancelled at 5.6 us after
-// a step: 1.03e-3 off). Where the correction outweighs the half-space (late
-// over a conductor) the 0.2-step tables stay: there the finer ones are the
-// worse by some parts in 1e4.
-bool cancels(float half_space, float part) {
-    return std::fabs(half_space + part) < 0.5f * std::max(std::fabs(half_space), std::fabs(part));
-}
-bool cancels_half_space(const modelling::tem_data::window_values& half_space,
-                        const std::vector<std::array<float, 3>>& part) {
-    for (size_t k = 0; k < part.size(); ++k)
-        if (cancels(half_space[k][2], part[k][2])) return true;
-    return false;
+// The windows whose layered part takes the tables on half the time step:
+// the early ones, before the layered correction first outweighs the
+// half-space, where the vertical field is a small difference, less than half
+// of the larger of the two. There the spline through step responses e^0.2
+// apart leaves a part of the larger terms that is no longer small in the sum
+// (60 m off the long side of a 200 m x 50 m loop, a resistor on a conductor,
+// 96 % of the half-space cancelled at 5.6 us after a step: 1.03e-3 off).
+// Late over a conductor, where the correction outweighs the half-space, the
+// 0.2-step tables stay: the finer ones are there the worse by parts in 1e4.
+std::vector<bool> cancelling_windows(const rx_record& rx, const std::vector<std::array<float, 3>>& part) {
+    const size_t ntw = part.size();
+    float late = 1.0e30f;
+    for (size_t k = 0; k < ntw; ++k)
+        if (std::fabs(part[k][2]) > std::fabs(rx.UVMOD[k][2])) late = std::min(late, rx.TWBEG[k]);
+    std::vector<bool> take(ntw, false);
+    for (size_t k = 0; k < ntw; ++k) {
+        const float h = rx.UVMOD[k][2], p = part[k][2];
+        take[k] = rx.TWBEG[k] < late && std::fabs(h + p) < 0.5f * std::max(std::fabs(h), std::fabs(p));
+    }
+    return take;
 }
 
 }  // namespace
@@ -224,14 +227,18 @@ void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const f
     }
     window_parts parts = layered_parts(tx, rx, NR, FRA, NT, FTA, FFVMDR, FFVMDZ);
     const size_t ntw = parts.uv.size();
-    if (surface && half != nullptr && cancels_half_space(rx.UVMOD, parts.uv)) {
-        // Only the windows where the cancelling happens take the finer
-        // tables; the others keep the filter and grid of every receiver.
-        const window_parts fine = layered_parts(tx, rx, NR, FRA, half->NT, half->FTA, half->FFVMDR, half->FFVMDZ);
-        for (size_t k = 0; k < ntw; ++k) {
-            if (!cancels(rx.UVMOD[k][2], parts.uv[k][2])) continue;
-            parts.uv[k] = fine.uv[k];
-            parts.pt[k] = fine.pt[k];
+    if (surface && half != nullptr) {
+        // Only those windows take the finer tables; the others keep the
+        // filter and grid of every receiver.
+        const std::vector<bool> take = cancelling_windows(rx, parts.uv);
+        if (std::find(take.begin(), take.end(), true) != take.end()) {
+            const window_parts fine =
+                layered_parts(tx, rx, NR, FRA, half->NT, half->FTA, half->FFVMDR, half->FFVMDZ);
+            for (size_t k = 0; k < ntw; ++k) {
+                if (!take[k]) continue;
+                parts.uv[k] = fine.uv[k];
+                parts.pt[k] = fine.pt[k];
+            }
         }
     }
     for (size_t k = 0; k < ntw; ++k) {
