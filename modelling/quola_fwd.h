@@ -94,9 +94,10 @@ struct time_tables {
     int32_t NT = 0;
     std::span<const float> FTA, FFVMDR, FFVMDZ;
 };
-// Status as temhalfz0's. With `half`, a surface receiver whose layered part
-// takes more than half of its vertical half-space field in some window is
-// computed from those tables instead.
+// Status as temhalfz0's. With `half`, a surface receiver's early windows
+// whose vertical field is a small difference of the half-space and the
+// layered part (less than half of the larger) take their layered part from
+// those tables.
 void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const float> FRA, int32_t NT,
                std::span<const float> FTA, std::span<const float> FFVMDR, std::span<const float> FFVMDZ,
                const vmd_layers::layer_model& earth, int32_t& status, const time_tables* half = nullptr);
