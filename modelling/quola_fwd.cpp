@@ -83,6 +83,21 @@ bool needs_fine_tables(const tx_record& tx, const rx_record& rx, float sigma) {
     return first > 0.0f && physical_constants::FMU0 * sigma * nearest * nearest > 128.0f * first;
 }
 
+// Whether a surface receiver may take the tables on half the time step (see
+// cancelling_windows): outside the loop, where the layered correction can
+// cancel most of the half-space, and after a ramp shorter than the time to
+// the first window (a longer ramp averages each window over many pieces of
+// the spline, as the 5 us ramp did to 5.7e-4 where the step left 1.03e-3).
+bool may_cancel_early(const tx_record& tx, const rx_record& rx) {
+    float first = 1.0e30f;
+    for (size_t k = 0; k < static_cast<size_t>(rx.NTW); ++k) first = std::min(first, rx.TWBEG[k]);
+    if (!(tx.FTXRAMP < first)) return false;
+    float u1 = 0.0f, u2 = 0.0f;
+    int32_t st = 0;
+    ypolygonintersect(rx.FRXY, tx.NTXV, tx.XTXV, tx.YTXV, u1, u2, st);
+    return st != 0 || rx.FRXX < u1 || rx.FRXX > u2;
+}
+
 // At the surface the result is the top layer's half-space plus the layered
 // earth's departure from it, which the tables hold to some parts in 1e5.
 // Where the departure is more than 100 times the result (around that window
@@ -112,19 +127,17 @@ void mark_cancelled(modelling::tem_data::window_values& v, const std::vector<std
 
 }  // namespace
 
-void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const float> FRA, int32_t NT,
-               std::span<const float> FTA, std::span<const float> FFVMDR, std::span<const float> FFVMDZ,
-               const vmd_layers::layer_model& earth, int32_t& status) {
-    status = 0;
-    if (std::fabs(rx.FRXZ) < 0.05f) {
-        // At the surface: the analytic half-space of the top layer; the tables
-        // then hold the layered earth's departure from it.
-        tem_half::temhalfz0(tx, rx, earth.FSIG[0], status);
-        if (status != 0 || earth.NL <= 1) return;
-    } else {
-        for (auto& w : rx.UVMOD) w.fill(0.0f);
-        for (auto& w : rx.PTMOD) w.fill(0.0f);
-    }
+namespace {
+
+// The layered part of every window of one receiver from one set of tables:
+// the loop-area integral per time sample, splines over ln t for B, the ramp
+// and the windows.
+struct window_parts {
+    std::vector<std::array<float, 3>> uv, pt;
+};
+window_parts layered_parts(const tx_record& tx, const rx_record& rx, int32_t NR, std::span<const float> FRA,
+                           int32_t NT, std::span<const float> FTA, std::span<const float> FFVMDR,
+                           std::span<const float> FFVMDZ) {
     const size_t nt = static_cast<size_t>(NT), nr = static_cast<size_t>(NR);
     const double l1 = std::log(static_cast<double>(FTA[0]));
     const double delta = std::log(static_cast<double>(FTA[1]) / static_cast<double>(FTA[0]));
@@ -154,7 +167,7 @@ void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const f
     // The true ramp, as the half-space part takes it.
     const double L = tx.FTXRAMP;
     const size_t ntw = static_cast<size_t>(std::max<int32_t>(rx.NTW, 0));
-    std::vector<std::array<float, 3>> uv_part(ntw), pt_part(ntw);
+    window_parts out{std::vector<std::array<float, 3>>(ntw), std::vector<std::array<float, 3>>(ntw)};
     for (size_t k = 0; k < ntw; ++k) {
         const float tb = rx.TWBEG[k], te = rx.TWEND[k];
         const float w = std::max(0.0f, te - tb);
@@ -167,15 +180,76 @@ void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const f
             }
         }
         for (size_t c = 0; c < 3; ++c) {
-            uv_part[k][c] = static_cast<float>(rx.FRXAREA * s[c]);
-            pt_part[k][c] = static_cast<float>(1.0e6 * p[c]);
-            rx.UVMOD[k][c] += uv_part[k][c];
-            rx.PTMOD[k][c] += pt_part[k][c];
+            out.uv[k][c] = static_cast<float>(rx.FRXAREA * s[c]);
+            out.pt[k][c] = static_cast<float>(1.0e6 * p[c]);
         }
     }
-    if (std::fabs(rx.FRXZ) < 0.05f) {
-        mark_cancelled(rx.UVMOD, uv_part, ntw);
-        mark_cancelled(rx.PTMOD, pt_part, ntw);
+    return out;
+}
+
+// The windows whose layered part takes the tables on half the time step:
+// the early ones, before the layered correction first outweighs the
+// half-space, where the vertical field is a small difference, less than half
+// of the larger of the two. There the spline through step responses e^0.2
+// apart leaves a part of the larger terms that is no longer small in the sum
+// (60 m off the long side of a 200 m x 50 m loop, a resistor on a conductor,
+// 96 % of the half-space cancelled at 5.6 us after a step: 1.03e-3 off).
+// Late over a conductor, where the correction outweighs the half-space, the
+// 0.2-step tables stay: the finer ones are there the worse by parts in 1e4.
+std::vector<bool> cancelling_windows(const rx_record& rx, const std::vector<std::array<float, 3>>& part) {
+    const size_t ntw = part.size();
+    float late = 1.0e30f;
+    for (size_t k = 0; k < ntw; ++k)
+        if (std::fabs(part[k][2]) > std::fabs(rx.UVMOD[k][2])) late = std::min(late, rx.TWBEG[k]);
+    std::vector<bool> take(ntw, false);
+    for (size_t k = 0; k < ntw; ++k) {
+        const float h = rx.UVMOD[k][2], p = part[k][2];
+        take[k] = rx.TWBEG[k] < late && std::fabs(h + p) < 0.5f * std::max(std::fabs(h), std::fabs(p));
+    }
+    return take;
+}
+
+}  // namespace
+
+void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const float> FRA, int32_t NT,
+               std::span<const float> FTA, std::span<const float> FFVMDR, std::span<const float> FFVMDZ,
+               const vmd_layers::layer_model& earth, int32_t& status, const time_tables* half) {
+    status = 0;
+    const bool surface = std::fabs(rx.FRXZ) < 0.05f;
+    if (surface) {
+        // At the surface: the analytic half-space of the top layer; the tables
+        // then hold the layered earth's departure from it.
+        tem_half::temhalfz0(tx, rx, earth.FSIG[0], status);
+        if (status != 0 || earth.NL <= 1) return;
+    } else {
+        for (auto& w : rx.UVMOD) w.fill(0.0f);
+        for (auto& w : rx.PTMOD) w.fill(0.0f);
+    }
+    window_parts parts = layered_parts(tx, rx, NR, FRA, NT, FTA, FFVMDR, FFVMDZ);
+    const size_t ntw = parts.uv.size();
+    if (surface && half != nullptr) {
+        // Only those windows take the finer tables; the others keep the
+        // filter and grid of every receiver.
+        const std::vector<bool> take = cancelling_windows(rx, parts.uv);
+        if (std::find(take.begin(), take.end(), true) != take.end()) {
+            const window_parts fine =
+                layered_parts(tx, rx, NR, FRA, half->NT, half->FTA, half->FFVMDR, half->FFVMDZ);
+            for (size_t k = 0; k < ntw; ++k) {
+                if (!take[k]) continue;
+                parts.uv[k] = fine.uv[k];
+                parts.pt[k] = fine.pt[k];
+            }
+        }
+    }
+    for (size_t k = 0; k < ntw; ++k) {
+        for (size_t c = 0; c < 3; ++c) {
+            rx.UVMOD[k][c] += parts.uv[k][c];
+            rx.PTMOD[k][c] += parts.pt[k][c];
+        }
+    }
+    if (surface) {
+        mark_cancelled(rx.UVMOD, parts.uv, ntw);
+        mark_cancelled(rx.PTMOD, parts.pt, ntw);
     }
 }
 
@@ -207,19 +281,34 @@ void quolafwd(int32_t& status) {
         log_file::logtext("  Layered-earth response for ZRx =" +
                           fortran_format::write("(F10.1)", {z / unit}).value_or("*"));
         std::vector<size_t> members;
-        bool fine = false;
+        std::vector<bool> early;
+        bool fine = false, half = false;
+        const bool layered_surface = m.earth.NL > 1 && std::fabs(z) < 0.05f;
         for (int32_t i = 0; i < nrx; ++i) {
             if (m.IZRX[static_cast<size_t>(i)] != j) continue;
+            const td::rx_record& rx = td::HRX[static_cast<size_t>(i)];
             members.push_back(static_cast<size_t>(i));
-            fine = fine || needs_fine_tables(td::HTX, td::HRX[static_cast<size_t>(i)], m.earth.FSIG[0]);
+            fine = fine || needs_fine_tables(td::HTX, rx, m.earth.FSIG[0]);
+            early.push_back(layered_surface && may_cancel_early(td::HTX, rx));
+            half = half || early.back();
         }
         // (the loop-area integration's spline tables hold MXR distances)
         fine = fine && 2 * m.NR - 1 <= MXR;
-        vmd_layers::tdvmdlayers(z, m.FRMIN, m.FTMIN, m.NR, m.NT, fra, fta, ffvmdr, ffvmdz, m.earth, fine);
-        const int32_t ndist = fine ? 2 * m.NR - 1 : m.NR;
+        const size_t ndist = static_cast<size_t>(fine ? 2 * m.NR - 1 : m.NR);
+        // The tables on half the time step come from the same frequency
+        // samples: only the sine transforms are added, and only the
+        // receivers that take them pay for their loop-area integrals.
+        const int32_t nth = 2 * m.NT - 1;
+        std::vector<float> hta(half ? static_cast<size_t>(nth) : 0), hr(half ? ndist * nth : 0),
+            hz(half ? ndist * nth : 0);
+        const vmd_layers::half_step_tables half_out{hta, hr, hz};
+        vmd_layers::tdvmdlayers(z, m.FRMIN, m.FTMIN, m.NR, m.NT, fra, fta, ffvmdr, ffvmdz, m.earth, fine,
+                                half ? &half_out : nullptr);
+        const time_tables half_in{nth, hta, hr, hz};
         std::vector<int32_t> st(members.size(), 0);
         auto one = [&](size_t k) {
-            temlayers(td::HTX, td::HRX[members[k]], ndist, fra, m.NT, fta, ffvmdr, ffvmdz, m.earth, st[k]);
+            temlayers(td::HTX, td::HRX[members[k]], static_cast<int32_t>(ndist), fra, m.NT, fta, ffvmdr, ffvmdz,
+                      m.earth, st[k], early[k] ? &half_in : nullptr);
         };
         // The receivers of a height are independent; only their reports (a
         // loop side of no length) would go to the kit from several threads.

@@ -87,9 +87,19 @@ void ypolygonintersect(float v, int32_t NV, std::span<const float> u, std::span<
                        float& u2, int32_t& status);
 
 // ---- tables to windows (one receiver) ----
-// Status as temhalfz0's.
+// The same tables at NT times on half the time step (vmd_layers'
+// half_step_tables), for a receiver whose layered part may cancel most of
+// its half-space.
+struct time_tables {
+    int32_t NT = 0;
+    std::span<const float> FTA, FFVMDR, FFVMDZ;
+};
+// Status as temhalfz0's. With `half`, a surface receiver's early windows
+// whose vertical field is a small difference of the half-space and the
+// layered part (less than half of the larger) take their layered part from
+// those tables.
 void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const float> FRA, int32_t NT,
                std::span<const float> FTA, std::span<const float> FFVMDR, std::span<const float> FFVMDZ,
-               const vmd_layers::layer_model& earth, int32_t& status);
+               const vmd_layers::layer_model& earth, int32_t& status, const time_tables* half = nullptr);
 
 }  // namespace quola_fwd

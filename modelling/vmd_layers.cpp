@@ -235,8 +235,9 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
 
 void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<float> FRA,
                  std::span<float> FTA, std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth,
-                 bool fine) {
+                 bool fine, const half_step_tables* half) {
     const size_t nr = static_cast<size_t>(fine ? 2 * NR - 1 : NR), nt = static_cast<size_t>(NT);
+    const size_t nth = 2 * nt - 1;
     if (earth.NL <= 1 && in_surface_band(z)) {
         FRA[0] = r1;
         for (size_t i = 1; i < nr; ++i) FRA[i] = FRA[i - 1] * (fine ? 1.0512711f : 1.105171f);
@@ -244,6 +245,12 @@ void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<
         for (size_t k = 1; k < nt; ++k) FTA[k] = FTA[k - 1] * GRID_RATIO;
         std::fill_n(FFVMDR.begin(), nr * nt, 0.0f);
         std::fill_n(FFVMDZ.begin(), nr * nt, 0.0f);
+        if (half != nullptr) {
+            half->FTA[0] = t1;
+            for (size_t k = 1; k < nth; ++k) half->FTA[k] = half->FTA[k - 1] * 1.105171f;
+            std::fill_n(half->FFVMDR.begin(), nr * nth, 0.0f);
+            std::fill_n(half->FFVMDZ.begin(), nr * nth, 0.0f);
+        }
         return;
     }
     const frequency_grid grid = frequencies(t1, NT);
@@ -291,6 +298,17 @@ void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<
         modelling::fht_sin::sin_fhtr4(nf, fwa, std::span<const float>(hz).subspan(nfs * j, nfs), zbc[j], 0, t1, NT,
                                       FTA, work, ierr);
         for (size_t k = 0; k < nt; ++k) FFVMDZ[j + nr * k] = work[k];
+    }
+    if (half == nullptr) return;
+    work.resize(nth);
+    const int32_t nh = static_cast<int32_t>(nth);
+    for (size_t j = 0; j < nr; ++j) {
+        modelling::fht_math::fht_filter_r4(2, nf, fwa, std::span<const float>(hr).subspan(nfs * j, nfs), rbc[j], 0,
+                                           t1, nh, half->FTA, work, ierr);
+        for (size_t k = 0; k < nth; ++k) half->FFVMDR[j + nr * k] = work[k];
+        modelling::fht_math::fht_filter_r4(2, nf, fwa, std::span<const float>(hz).subspan(nfs * j, nfs), zbc[j], 0,
+                                           t1, nh, half->FTA, work, ierr);
+        for (size_t k = 0; k < nth; ++k) half->FFVMDZ[j + nr * k] = work[k];
     }
 }
 

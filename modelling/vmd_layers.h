@@ -70,8 +70,17 @@ void fdvmdlayers(float omega, float z, float r1, int32_t NR, std::span<float> FR
 // `fine`: the spectra from fdvmdlayers' finer transform, the tables at its
 // 2 NR - 1 distances (tables serving a receiver far from a small loop, see
 // quola_fwd).
+// `half`: besides, the same tables at 2 NT - 1 times e^0.1 apart, from the
+// same frequency samples by the 0.2-step sine filter and its half-step twin
+// (tables serving a receiver outside the loop whose layered correction
+// cancels most of the half-space early after a step, see quola_fwd); the
+// spans hold (2 NT - 1) and nr (2 NT - 1) values.
+struct half_step_tables {
+    std::span<float> FTA, FFVMDR, FFVMDZ;
+};
 void tdvmdlayers(float z, float r1, float t1, int32_t NR, int32_t NT, std::span<float> FRA, std::span<float> FTA,
-                 std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth, bool fine = false);
+                 std::span<float> FFVMDR, std::span<float> FFVMDZ, const layer_model& earth, bool fine = false,
+                 const half_step_tables* half = nullptr);
 
 // The grids both transforms sample on: the wavenumbers of fdvmdlayers
 // (kmin = e^(-8 - 0.2 (NR-1))/r1, up to FKRMAX; NK samples, 4..256) and the

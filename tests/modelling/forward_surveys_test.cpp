@@ -32,15 +32,6 @@ int32_t run(const sr::survey_case& c, const wr::earth& e, const sr::loop& l, dou
 
 bool decades(const sr::survey_case& c) { return c.model == "decades"; }
 
-// Where the bound is not met yet. After a step, 60 m off the long side of
-// the rectangle over the resistor on a conductor, the layered correction
-// takes 96 % of the half-space away at 5.6 us, and the spline through its
-// step responses e^0.2 apart in time leaves 1.03e-3 of the field there.
-double vertical_bound(const sr::survey_case& c, double ramp, const std::array<float, 2>& rx) {
-    if (c.model == "resistive" && c.loop == "rect" && ramp == 0.0 && rx[0] == 0.0f && rx[1] == 85.0f) return 1.1e-3;
-    return 1e-3;
-}
-
 // Every receiver of every case, component by component: the vertical field
 // within 1e-3, the horizontal ones within the 1e-2 they are held to near the
 // loop (in the last windows, where they are a few hundredths of the vertical
@@ -54,7 +45,7 @@ TEST(QuolaSurveys, SurfaceReceiversMeetTheExactReference) {
         for (size_t i = 0; i < l.receivers.size(); ++i) {
             for (int comp = 0; comp < 3; ++comp) {
                 const auto d = wr::compare(forms, "exact", int(i), comp, quola_cases::quola_values(i, comp, n));
-                const double bound = comp < 2 ? 1e-2 : vertical_bound(c, ramp, l.receivers[i]);
+                const double bound = comp < 2 ? 1e-2 : 1e-3;
                 EXPECT_LE(d.worst, bound) << c.model << " " << c.loop << " ramp " << ramp << " receiver "
                                           << l.receivers[i][0] << "," << l.receivers[i][1] << " component " << comp
                                           << " window " << d.window;
