@@ -84,7 +84,9 @@ void tmd_average_dialog(int32_t& istatus) {
     }
     if (ist == 1 || NTrnRpt < 1) return;
     iGroup = std::max(std::min(iGroup, NTrnRpt), 1);
-    const std::string sLabel = "\\" + std::to_string(NTrnRpt);
+    // The group count after a slash, as the resource's placeholder shows it
+    // (after a backslash it read as a stray character beside the spin).
+    const std::string sLabel = "/" + std::to_string(NTrnRpt);
 
     register_dialogs();
     kit::WDialogLoad("veltris", kDialog);

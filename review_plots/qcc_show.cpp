@@ -178,11 +178,12 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     kit::WGrTextString(0.1f, 0.6f, "Kelto");
     kit::WGrTextString(0.1f, 0.2f, str_util::str_upcase(p.sPrgName) + " v" + std::string(str_util::trim(p.sVersn)));
 
-    // The legend just above the data panel, each entry with its sample.
+    // The legend just above the data panel, each entry with its sample; the
+    // quantity written as the axis writes it (dB/dt).
     text_font(S2_SIZE);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
-    const legend_entry black_entries[] = {{"Black line = calculated dB/dT", black, 0, 0},
-                                          {"Black + = observed dB/dT", black, 0, 1}};
+    const legend_entry black_entries[] = {{"Black line = calculated dB/dt", black, 0, 0},
+                                          {"Black + = observed dB/dt", black, 0, 1}};
     const legend_entry blue_entries[] = {{"Blue line = calculated apparent resistivity", blue, 0, 0},
                                          {"Blue dots = observed apparent resistivity", blue, 0, 14}};
     text_font(S2_SIZE);

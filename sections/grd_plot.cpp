@@ -230,7 +230,9 @@ void grd_plot_initialize(int32_t& status) {
     if (status != 0) return;
     SCBARLABEL = "|Gradient|";
     const int32_t u = std::clamp(ILENGTHUNIT, 1, 2);
-    SCBARUNIT = std::string(str_util::trim_right(cnt_data::SCNTUNIT)) +
+    // Per unit length: the quantity's unit run into the length's ("ohm-mm")
+    // reads as another unit.
+    SCBARUNIT = std::string(str_util::trim_right(cnt_data::SCNTUNIT)) + "/" +
                 std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
     BCBARLOG = true;
     BCBARREV = false;

@@ -133,7 +133,8 @@ void get_ivx_nmlst(std::string_view SMODFILE) {
     fill_if_unset(STBTITLE[3], inversion_title(), LTBTITLE);
     fill_if_unset(STBTITLE[4], sSurvey + " TEM dB/dt Data", LTBTITLE);
     fill_if_unset(STBGLOSS[0], "Transmitter Data:", LTBGLOSS);
-    fill_if_unset(STBGLOSS[1], "Length = " + T(sXLen) + " by " + T(sYLen), LTBGLOSS);
+    // The loop's sides with their unit, as the other lines of the gloss give theirs.
+    fill_if_unset(STBGLOSS[1], "Length = " + T(sXLen) + " by " + T(sYLen) + " " + unit_name(), LTBGLOSS);
     const std::string sRampLine = "Ramp Time = " + T(sRamp) + " usec";
     const std::string sRateLine = "Repetition Rate = " + T(sRate) + " hertz";
     if (ISURVEYTYPE == 1) {

@@ -76,7 +76,7 @@ TEST_F(ReviewPicture, TextsOfTheFirstSounding) {
     for (const std::string& s : std::vector<std::string>{"Review Test", "Line L5", "Rx.Stn 700", "Fixed-Loop TEM Data", "Data from two.ivx",
                                 "dzWeight:   3.00", residual, "Smooth-Model TEM Inversion",
                                 "Plotted 09:05:04, 07/03/2026", "Kelto", "KASPERO v4.00j",
-                                "Black line = calculated dB/dT", "Black + = observed dB/dT",
+                                "Black line = calculated dB/dt", "Black + = observed dB/dt",
                                 "Blue line = calculated apparent resistivity",
                                 "Blue dots = observed apparent resistivity", "Time (msec)", "dB/dt (nV/Am2)",
                                 "Model Resistivity (ohm-m)", "Depth (m)", "Elevation (m)", "-10", "1.0E+4"})

@@ -142,6 +142,9 @@ protected:
         prg::set(prg::id::veltris);
         copy_data("review_app", "line10_field", {".avg", ".mde", ".stn"});
         open_main_window("veltris", "VELTRIS");
+        // The survey configuration taken as it is, whatever step a program
+        // run earlier in the process installed.
+        review_app::survey_config_step = [](int32_t& s) { s = 0; };
         std::string file = (dir_ / "line10_field.avg").string();
         int32_t status = 0;
         review_app::tem_read_data(file, status);

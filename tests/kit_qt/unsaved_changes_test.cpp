@@ -28,6 +28,7 @@
 #include "modelling/m1d_data.h"
 #include "modelling/quola_app.h"
 #include "tests/support/review_app/reset_all.h"
+#include "review_app/review_input.h"
 #include "review_app/veltris.h"
 #include "review_plots/tmd_data.h"
 #include "screen/kit_screen.h"
@@ -119,6 +120,9 @@ protected:
         if (!kit::qt::running()) return;
         end_test();
         leave();
+        // Veltris installs its survey-configuration dialog as the read's
+        // step; a later test reading a line would wait in that dialog.
+        review_app::survey_config_step = [](int32_t& s) { s = 0; };
         prg::set(prg::id::test);
     }
     template <class F>

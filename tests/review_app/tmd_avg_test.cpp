@@ -380,6 +380,16 @@ TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
     review_app::tmd_avg::tmd_average_dialog(st);
     EXPECT_EQ(st, 2);
     EXPECT_EQ(tmd_data::NTrn, 2);
+    // Beside the group spin: "/" and the number of groups.
+    const auto shown = kit::script::records_of("modeless");
+    ASSERT_FALSE(shown.empty());
+    bool count = false;
+    for (const auto& [id, text] : shown.back().values)
+        if (id == 1070) {
+            count = true;
+            EXPECT_EQ(text, "/1");
+        }
+    EXPECT_TRUE(count) << "the group count is shown";
     tmd_data::NTrn = 1;
     review_app::tmd_avg::tmd_average_dialog(st);
     EXPECT_EQ(st, 1);

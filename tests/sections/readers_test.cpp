@@ -139,7 +139,7 @@ TEST_F(Readers, BraxenolExampleLoads) {
     update_tb_text(f);
     EXPECT_EQ(plt_text::STBTITLE[3], "1D Smooth-Model Inversion");
     EXPECT_EQ(plt_text::STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
-    EXPECT_EQ(plt_text::STBGLOSS[1], "Length = 200 by 200");
+    EXPECT_EQ(plt_text::STBGLOSS[1], "Length = 200 by 200 m");
     EXPECT_EQ(plt_text::STBGLOSS[2], "Ramp Time = 20 usec");
     EXPECT_EQ(plt_text::STBGLOSS[3], "Repetition Rate = 25 hertz");
     EXPECT_EQ(plt_text::STBGLOSS[6], "Effective Area = 0.10E+3 m^2");
