@@ -11,22 +11,26 @@ namespace modelling::fht_sin {
 
 namespace {
 
-// The two filters' constants and their order of products (the weight times
-// the sample first); the algorithm is filter_lagged's.
+// The two filters' constants; the algorithm is filter_lagged's.
 template <class R>
 struct filter_set;
 
+// Both multiply the weight by the sample first, one output per step.
+template <class Real>
+struct weight_first {
+    using R = Real;
+    static constexpr bool twin = false;
+    static R head(R c, R t, R lm) { return c * t * lm; }
+    static R term(R w, R f, R yp) { return w * f * yp; }
+};
+
 template <>
-struct filter_set<float> {
-    using R = float;
+struct filter_set<float> : weight_first<float> {
     static constexpr int32_t first = FWSIN_FIRST, last = FWSIN_LAST;
     static constexpr float step = 0.2f, shift = 0.025161229f, ratio = 1.2214028f, stop = 1e-7f;
     static constexpr std::array<float, 4> factor = {1.0f, 0.81873077f, 0.67032009f, 0.54881167f};
     static float weight(int32_t j) { return FWSIN[static_cast<size_t>(j - first)]; }
     static const std::array<float, 4>& tail() { return FWSIN_TAIL; }
-    static constexpr bool twin = false;
-    static R head(R c, R t, R lm) { return c * t * lm; }
-    static R term(R w, R f, R yp) { return w * f * yp; }
     static bool settled(R t, R s) { return std::fabs(t / s) < stop; }
     static void spline(int32_t n, std::span<const float> x, std::span<const float> y, float s1, float s2,
                        std::span<float> ypp, int32_t& ierr) {
@@ -35,17 +39,13 @@ struct filter_set<float> {
 };
 
 template <>
-struct filter_set<double> {
-    using R = double;
+struct filter_set<double> : weight_first<double> {
     static constexpr int32_t first = ::fht_sin::DWSIN_FIRST, last = ::fht_sin::DWSIN_LAST;
     static constexpr double step = 0.15, shift = 0.03721558149596, ratio = 1.16183424272828, stop = 1e-9;
     static constexpr std::array<double, 4> factor = {1.0, 0.8607079764250601, 0.7408182206817219,
                                                      0.6376281516217784};
     static double weight(int32_t j) { return ::fht_sin::DWSIN[static_cast<size_t>(j - first)]; }
     static const std::array<double, 4>& tail() { return DWSIN_TAIL; }
-    static constexpr bool twin = false;
-    static R head(R c, R t, R lm) { return c * t * lm; }
-    static R term(R w, R f, R yp) { return w * f * yp; }
     static bool settled(R t, R s) { return std::fabs(t / s) < stop; }
     static void spline(int32_t n, std::span<const double> x, std::span<const double> y, double s1, double s2,
                        std::span<double> ypp, int32_t& ierr) {
