@@ -22,17 +22,46 @@ constexpr float kRootHalfPi = 1.25331414f;
 constexpr float kTiny = 1.17549435E-38f;
 constexpr double kStep = 0.2;
 
-// Caches: value and flag per filter index (single-point routines) or per
-// difference of filter index and output position (tabulating routines).
+// Kernel values with a flag each, filled on first use.
+template <typename T, std::size_t N>
+struct kernel_cache {
+    std::array<T, N> value{};
+    std::array<bool, N> ok{};
+    float arg = 0.0f;  // the argument of a single-point routine's last call
+
+    template <typename Eval>
+    T at(std::size_t k, Eval&& eval) {
+        if (!ok[k]) {
+            value[k] = eval();
+            ok[k] = true;
+        }
+        return value[k];
+    }
+    void clear() { ok.fill(false); }
+    // A single-point routine's argument: x itself afresh (iNew 1), else the
+    // last one times e^0.2, whose abscissa i is the last one's i - 1.
+    float next(int32_t iNew, float x) {
+        if (iNew == 1) {
+            clear();
+            arg = x;
+        } else {
+            arg = arg * 1.22140276f;
+            for (std::size_t k = N - 1; k >= 1; --k) {
+                value[k] = value[k - 1];
+                ok[k] = ok[k - 1];
+            }
+            ok[0] = false;
+        }
+        return arg;
+    }
+};
+
+// Per filter index (single-point routines) or per difference of filter
+// index and output position (tabulating routines).
 struct caches {
-    std::array<zfloat, 220> zz{};
-    std::array<bool, 220> zz_ok{};
-    float zz_R = 0.0f;
-    std::array<zfloat, 302> zt{};  // differences -182..119
-    std::array<bool, 302> zt_ok{};
-    std::array<float, 180> fs{};
-    std::array<bool, 180> fs_ok{};
-    float fs_t = 0.0f;
+    kernel_cache<zfloat, 220> zz;
+    kernel_cache<zfloat, 302> zt;  // differences -182..119
+    kernel_cache<float, 180> fs;
 };
 caches cc;
 
@@ -46,6 +75,45 @@ std::string g14(float v) { return fortran_format::write("(1P,G14.4)", {v}).value
 std::string g12(float v) { return fortran_format::write("(1P,G12.3)", {v}).value_or("*"); }
 
 fht_math::weights hankel(int32_t iOrder) { return iOrder == 0 ? fht_math::FWJ0 : fht_math::FWJ1; }
+
+// The checks of the routines' arguments: each reports label.ERROR with the
+// value and says whether it refused it.
+bool not_flag(const std::string& label, const char* name, int32_t v) {
+    if (v == 0 || v == 1) return false;
+    report({label + ".ERROR", std::string(name) + std::to_string(v) + " /= 0 OR 1"});
+    return true;
+}
+bool outside(const std::string& label, const char* name, float v, float lo, float hi, const char* bounds) {
+    if (v >= lo && v <= hi) return false;
+    report({label + ".ERROR", std::string(name) + g14(v) + bounds});
+    return true;
+}
+bool bad_range(const std::string& label, const char* lo_name, const char* hi_name, float lo, float hi, float min,
+               float max, const char* bounds) {
+    if (lo > hi) {
+        report({label + ".ERROR", std::string(lo_name) + g14(lo) + " > " + hi_name + g14(hi)});
+        return true;
+    }
+    return outside(label, lo_name, lo, min, max, bounds) || outside(label, hi_name, hi, min, max, bounds);
+}
+
+// Outputs of a table from lo to hi, e^0.2 apart, at least one; more than
+// limit are cut to limit with a warning naming the count, the work array
+// and the largest argument left.
+int32_t table_length(const std::string& label, float lo, float hi, int32_t limit, const char* count,
+                     const char* room, const char* kind, const char* arg) {
+    int32_t n = static_cast<int32_t>(std::ceil(std::log(static_cast<double>(hi) / lo) / kStep));
+    n = std::max(n, 1);
+    if (n > limit) {
+        report({label + ".WARNING",
+                "Requested # " + std::string(count) + "=" + std::to_string(n) + " > work array length " + room + "=" +
+                    std::to_string(limit),
+                std::string(kind) + " results will be truncated to a maximum " + arg + " = " +
+                    g12(static_cast<float>(lo * std::exp(kStep * (limit - 1))))});
+        n = limit;
+    }
+    return n;
+}
 
 // The summation shared by the four routines: first pass 0 down to -50, then
 // the lower tail to `lo` and the upper tail to `hi`, each stopped at the
@@ -85,82 +153,34 @@ void reset() { cc = caches{}; }
 
 void zzconvj01(zfloat& z, int32_t iOrder, int32_t iNew, zkernel fun, float R) {
     z = zfloat(0.0f, 0.0f);
-    if (!(R >= 0.01f && R <= 1.0E5f)) {
-        report({"zZConvJ01.ERROR", "Rmin=" + g14(R) + " < 0.01 or > 1.0E5"});
+    const std::string label = "zZConvJ01";
+    if (outside(label, "Rmin=", R, 0.01f, 1.0E5f, " < 0.01 or > 1.0E5") || not_flag(label, "iOrder=", iOrder) ||
+        not_flag(label, "iNew=", iNew))
         return;
-    }
-    if (iOrder != 0 && iOrder != 1) {
-        report({"zZConvJ01.ERROR", "iOrder=" + std::to_string(iOrder) + " /= 0 OR 1"});
-        return;
-    }
-    if (iNew != 0 && iNew != 1) {
-        report({"zZConvJ01.ERROR", "iNew=" + std::to_string(iNew) + " /= 0 OR 1"});
-        return;
-    }
-    if (iNew == 1) {
-        cc.zz_ok.fill(false);
-        cc.zz_R = R;
-    } else {
-        // lambda_i of the new radius is lambda_(i-1) of the old one.
-        cc.zz_R = cc.zz_R * 1.22140276f;
-        for (std::size_t k = cc.zz.size() - 1; k >= 1; --k) {
-            cc.zz[k] = cc.zz[k - 1];
-            cc.zz_ok[k] = cc.zz_ok[k - 1];
-        }
-        cc.zz_ok[0] = false;
-    }
-    const float r = cc.zz_R;
+    const float r = cc.zz.next(iNew, R);
     const auto W = hankel(iOrder);
     auto term = [&](int32_t i) {
         const auto k = static_cast<std::size_t>(i - HFIRST);
-        if (!cc.zz_ok[k]) {
-            cc.zz[k] = fun(static_cast<float>(std::exp(kStep * i) / r));
-            cc.zz_ok[k] = true;
-        }
-        return W[k] * cc.zz[k];
+        return W[k] * cc.zz.at(k, [&] { return fun(static_cast<float>(std::exp(kStep * i) / r)); });
     };
-    z = filter_sum<zfloat>(HFIRST, HLAST, term, "zZConvJ01", "x") / r;
+    z = filter_sum<zfloat>(HFIRST, HLAST, term, label, "x") / r;
 }
 
 void zconvj01(int32_t iOrder, int32_t iPow, int32_t iNew, zkernel fun, float Rmin, float Rmax, int32_t& NR,
               int32_t& ier, std::span<float> R, std::span<zfloat> H) {
     NR = 0;
     ier = 0;
-    if (Rmin > Rmax) {
-        report({"ZConvJ01.ERROR", "Rmin=" + g14(Rmin) + " > Rmax=" + g14(Rmax)});
-        ier = 1;
-        return;
-    }
+    const std::string label = "ZConvJ01";
     // A range outside the filter's reach is a failure, not a success.
-    for (auto [name, v] : {std::pair{"Rmin=", Rmin}, std::pair{"Rmax=", Rmax}}) {
-        if (!(v >= 0.01f && v <= 1.0E5f)) {
-            report({"ZConvJ01.ERROR", std::string(name) + g14(v) + " < 0.01 or > 1.0E5"});
-            ier = 1;
-            return;
-        }
-    }
-    if (iOrder != 0 && iOrder != 1) {
-        report({"ZConvJ01.ERROR", "iOrder=" + std::to_string(iOrder) + " /= 0 OR 1"});
+    if (bad_range(label, "Rmin=", "Rmax=", Rmin, Rmax, 0.01f, 1.0E5f, " < 0.01 or > 1.0E5") ||
+        not_flag(label, "iOrder=", iOrder) || not_flag(label, "iNew=", iNew)) {
         ier = 1;
         return;
     }
-    if (iNew != 0 && iNew != 1) {
-        report({"ZConvJ01.ERROR", "iNew=" + std::to_string(iNew) + " /= 0 OR 1"});
-        ier = 1;
-        return;
-    }
-    int32_t n = static_cast<int32_t>(std::ceil(std::log(static_cast<double>(Rmax) / Rmin) / kStep));
-    n = std::max(n, 1);
     const auto limit = static_cast<int32_t>(std::min({static_cast<std::size_t>(MR), R.size(), H.size()}));
-    if (n > limit) {
-        report({"ZConvJ01.WARNING",
-                "Requested # R values NR=" + std::to_string(n) + " > work array length MR=" + std::to_string(limit),
-                "Hankel transform results will be truncated to a maximum radius = " +
-                    g12(static_cast<float>(Rmin * std::exp(kStep * (limit - 1))))});
-        n = limit;
-    }
+    const int32_t n = table_length(label, Rmin, Rmax, limit, "R values NR", "MR", "Hankel transform", "radius");
     NR = n;
-    if (iNew == 1) cc.zt_ok.fill(false);
+    if (iNew == 1) cc.zt.clear();
     const auto W = hankel(iOrder);
     for (int32_t j = 0; j < n; ++j) {
         const float r = static_cast<float>(Rmin * std::exp(kStep * j));
@@ -169,90 +189,47 @@ void zconvj01(int32_t iOrder, int32_t iPow, int32_t iNew, zkernel fun, float Rmi
             const auto k = static_cast<std::size_t>(i - j + 182);
             // lambda_i at radius j is lambda_(i-j) at Rmin.
             const float lam = static_cast<float>(std::exp(kStep * (i - j)) / Rmin);
-            if (!cc.zt_ok[k]) {
-                cc.zt[k] = fun(lam);
-                cc.zt_ok[k] = true;
-            }
-            return W[static_cast<std::size_t>(i - HFIRST)] * std::pow(lam, static_cast<float>(iPow)) * cc.zt[k];
+            return W[static_cast<std::size_t>(i - HFIRST)] * std::pow(lam, static_cast<float>(iPow)) *
+                   cc.zt.at(k, [&] { return fun(lam); });
         };
-        H[static_cast<std::size_t>(j)] = filter_sum<zfloat>(HFIRST, HLAST, term, "ZConvJ01", "x") / r;
+        H[static_cast<std::size_t>(j)] = filter_sum<zfloat>(HFIRST, HLAST, term, label, "x") / r;
     }
 }
 
 void convsin(rkernel fun, float Tmin, float Tmax, int32_t& NT, std::span<float> T, std::span<float> F, int32_t& ier) {
     NT = 0;
     ier = 0;
-    if (Tmin > Tmax) {
-        report({"ConvSin.ERROR", "Tmin=" + g14(Tmin) + " > Tmax=" + g14(Tmax)});
+    const std::string label = "ConvSin";
+    if (bad_range(label, "Tmin=", "Tmax=", Tmin, Tmax, 1.0E-8f, 100.0f, " < 1.0E-8 or > 100")) {
         ier = 1;
         return;
     }
-    for (auto [name, v] : {std::pair{"Tmin=", Tmin}, std::pair{"Tmax=", Tmax}}) {
-        if (!(v >= 1.0E-8f && v <= 100.0f)) {
-            report({"ConvSin.ERROR", std::string(name) + g14(v) + " < 1.0E-8 or > 100"});
-            ier = 1;
-            return;
-        }
-    }
-    int32_t n = static_cast<int32_t>(std::ceil(std::log(static_cast<double>(Tmax) / Tmin) / kStep));
-    n = std::max(n, 1);
     const auto length = static_cast<int32_t>(std::min({static_cast<std::size_t>(MT), T.size(), F.size()}));
-    if (n > length) {
-        report({"ConvSin.WARNING",
-                "Requested # time values NT=" + std::to_string(n) + " > work array length MT=" + std::to_string(length),
-                "Sin transform results will be truncated to a maximum time = " +
-                    g12(static_cast<float>(Tmin * std::exp(kStep * (length - 1))))});
-        n = length;
-    }
+    const int32_t n = table_length(label, Tmin, Tmax, length, "time values NT", "MT", "Sin transform", "time");
     NT = n;
     // Differences -217..119 of filter index and output position.
-    std::vector<float> cache(337);
-    std::vector<bool> ok(337, false);
+    kernel_cache<float, 337> cache;
     for (int32_t j = 0; j < n; ++j) {
         const float t = static_cast<float>(Tmin * std::exp(kStep * j));
         T[static_cast<std::size_t>(j)] = t;
         auto term = [&](int32_t i) {
             const auto k = static_cast<std::size_t>(i - j + 217);
-            if (!ok[k]) {
-                cache[k] = fun(static_cast<float>(std::exp(kStep * (i - j) - kSinShift) / Tmin));
-                ok[k] = true;
-            }
-            return FWSIN[static_cast<std::size_t>(i - SIN_FIRST)] * cache[k];
+            return FWSIN[static_cast<std::size_t>(i - SIN_FIRST)] *
+                   cache.at(k, [&] { return fun(static_cast<float>(std::exp(kStep * (i - j) - kSinShift) / Tmin)); });
         };
-        F[static_cast<std::size_t>(j)] = filter_sum<float>(SIN_FIRST, SIN_LAST, term, "ConvSin", "w") / (t * kRootHalfPi);
+        F[static_cast<std::size_t>(j)] = filter_sum<float>(SIN_FIRST, SIN_LAST, term, label, "w") / (t * kRootHalfPi);
     }
 }
 
 float fconvsin(int32_t iNew, rkernel fun, float t) {
-    if (iNew != 0 && iNew != 1) {
-        report({"fConvSin.ERROR", "iNew=" + std::to_string(iNew) + " /= 0 OR 1"});
-        return 0.0f;
-    }
-    if (!(t >= 1.0E-8f && t <= 10.0f)) {
-        report({"fConvSin.ERROR", "Tmin=" + g14(t) + " < 1.0E-8 or > 10"});
-        return 0.0f;
-    }
-    if (iNew == 1) {
-        cc.fs_ok.fill(false);
-        cc.fs_t = t;
-    } else {
-        cc.fs_t = cc.fs_t * 1.22140276f;
-        for (std::size_t k = cc.fs.size() - 1; k >= 1; --k) {
-            cc.fs[k] = cc.fs[k - 1];
-            cc.fs_ok[k] = cc.fs_ok[k - 1];
-        }
-        cc.fs_ok[0] = false;
-    }
-    const float tt = cc.fs_t;
+    const std::string label = "fConvSin";
+    if (not_flag(label, "iNew=", iNew) || outside(label, "Tmin=", t, 1.0E-8f, 10.0f, " < 1.0E-8 or > 10")) return 0.0f;
+    const float tt = cc.fs.next(iNew, t);
     auto term = [&](int32_t i) {
         const auto k = static_cast<std::size_t>(i - SIN_FIRST);
-        if (!cc.fs_ok[k]) {
-            cc.fs[k] = fun(static_cast<float>(std::exp(kStep * i - kSinShift) / tt));
-            cc.fs_ok[k] = true;
-        }
-        return FWSIN[k] * cc.fs[k];
+        return FWSIN[k] * cc.fs.at(k, [&] { return fun(static_cast<float>(std::exp(kStep * i - kSinShift) / tt)); });
     };
-    return filter_sum<float>(SIN_FIRST, SIN_LAST, term, "fConvSin", "w") / (tt * kRootHalfPi);
+    return filter_sum<float>(SIN_FIRST, SIN_LAST, term, label, "w") / (tt * kRootHalfPi);
 }
 
 }  // namespace inloop_inversion::fht_filter

@@ -19,6 +19,29 @@ std::array<float, tem_limits::MXSVD_INL + 1> rv1;
 
 inline float sign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
 
+// One Householder reflection of the segment x(k), k = lo..hi, taken with the
+// sign opposite to x(lo) after scaling by the sum of the segment's
+// magnitudes (added to scale, which the caller zeroes); a segment of zeros
+// is left alone. update(h) applies the reflection to the rest of the matrix
+// while the segment is still scaled. Returns the reflected leading value g.
+template <typename Seg, typename Update>
+float reflect(Seg&& x, int32_t lo, int32_t hi, float& scale, Update&& update) {
+    float g = 0.0f, s = 0.0f;
+    for (int32_t k = lo; k <= hi; ++k) scale += std::fabs(x(k));
+    if (scale == 0.0f) return g;
+    for (int32_t k = lo; k <= hi; ++k) {
+        x(k) /= scale;
+        s += x(k) * x(k);
+    }
+    const float f = x(lo);
+    g = -sign(std::sqrt(s), f);
+    const float h = f * g - s;
+    x(lo) = f - g;
+    update(h);
+    for (int32_t k = lo; k <= hi; ++k) x(k) *= scale;
+    return g;
+}
+
 }  // namespace
 
 void svdcmp(std::span<float> a, int32_t m, int32_t n, int32_t mp, int32_t np, std::span<float> w,
@@ -36,50 +59,31 @@ void svdcmp(std::span<float> a, int32_t m, int32_t n, int32_t mp, int32_t np, st
 
     float g = 0.0f, scale = 0.0f, anorm = 0.0f, s = 0.0f, f = 0.0f, h = 0.0f;
     int32_t l = 0;
-    // Householder reduction to bidiagonal form.
+    // Householder reduction to bidiagonal form: column i below the diagonal,
+    // then row i right of it.
     for (int32_t i = 1; i <= n; ++i) {
         l = i + 1;
         E(i) = scale * g;
-        g = s = scale = 0.0f;
-        for (int32_t k = i; k <= m; ++k) scale += std::fabs(A(k, i));
-        if (scale != 0.0f) {
-            for (int32_t k = i; k <= m; ++k) {
-                A(k, i) /= scale;
-                s += A(k, i) * A(k, i);
-            }
-            f = A(i, i);
-            g = -sign(std::sqrt(s), f);
-            h = f * g - s;
-            A(i, i) = f - g;
+        scale = 0.0f;
+        g = reflect([&](int32_t k) -> float& { return A(k, i); }, i, m, scale, [&](float h) {
             for (int32_t j = l; j <= n; ++j) {
                 float sum = 0.0f;
                 for (int32_t k = i; k <= m; ++k) sum += A(k, i) * A(k, j);
                 const float fk = sum / h;
                 for (int32_t k = i; k <= m; ++k) A(k, j) += fk * A(k, i);
             }
-            for (int32_t k = i; k <= m; ++k) A(k, i) *= scale;
-        }
+        });
         W(i) = scale * g;
-        g = s = scale = 0.0f;
+        g = scale = 0.0f;
         if (i != n) {
-            for (int32_t k = l; k <= n; ++k) scale += std::fabs(A(i, k));
-            if (scale != 0.0f) {
-                for (int32_t k = l; k <= n; ++k) {
-                    A(i, k) /= scale;
-                    s += A(i, k) * A(i, k);
-                }
-                f = A(i, l);
-                g = -sign(std::sqrt(s), f);
-                h = f * g - s;
-                A(i, l) = f - g;
+            g = reflect([&](int32_t k) -> float& { return A(i, k); }, l, n, scale, [&](float h) {
                 for (int32_t k = l; k <= n; ++k) E(k) = A(i, k) / h;
                 for (int32_t j = l; j <= m; ++j) {
                     float sum = 0.0f;
                     for (int32_t k = l; k <= n; ++k) sum += A(j, k) * A(i, k);
                     for (int32_t k = l; k <= n; ++k) A(j, k) += sum * E(k);
                 }
-                for (int32_t k = l; k <= n; ++k) A(i, k) *= scale;
-            }
+            });
         }
         anorm = std::max(anorm, std::fabs(W(i)) + std::fabs(E(i)));
     }

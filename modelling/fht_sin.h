@@ -11,7 +11,8 @@
 // Samples FYA[0] = 0, FYA[k] = FYA[1] e^(step (k-1)), values FFY[0..NY];
 // FYP: end slopes at FYA[0] and FYA[NY] (magnitude above 9.9e19: natural).
 // Outputs FXA[0..NX-1] start at the grid time nearest XBEG in ln t and rise
-// by e^step. IERR: the spline set-up's status.
+// by e^step. IERR: the spline set-up's status. The convolution is
+// numerics/filter_lagged.h's, shared with fht_math.
 #pragma once
 
 #include <array>

@@ -103,6 +103,31 @@ void exit_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData, boo
     stop_program(0);
 }
 
+// New and Open of the first two menus: true when a model has been made or
+// read and the model menu is up; otherwise no model is held.
+bool new_model(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+    m1d_data::initmodel(status);
+    editmodel(sModFile, status);
+    if (status == 0) {
+        bSaveModel = true, bSaveData = false;
+        kit::WMenu(kOwner, 30002);
+        return true;
+    }
+    m1d_data::NRX = 0, bSaveModel = bSaveData = false;
+    return false;
+}
+
+bool open_model(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+    quola_model::getexistingmodel(sModFile, status);
+    bSaveModel = bSaveData = false;
+    if (status == 0) {
+        kit::WMenu(kOwner, 30002);
+        return true;
+    }
+    m1d_data::NRX = 0;
+    return false;
+}
+
 }  // namespace
 
 void window_size(int32_t W, int32_t H, int32_t& w, int32_t& h) {
@@ -124,22 +149,9 @@ void initialmenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32
         kit::WMessage(type, msg);
         if (type == 9 || (type == 2 && msg.VALUE1 == 40003)) stop_program(0);
         if (type == 2 && msg.VALUE1 == 40006) {
-            m1d_data::initmodel(status);
-            editmodel(sModFile, status);
-            if (status == 0) {
-                bSaveModel = true, bSaveData = false;
-                kit::WMenu(kOwner, 30002);
-                return;
-            }
-            m1d_data::NRX = 0, bSaveModel = bSaveData = false;
+            if (new_model(sModFile, bSaveModel, bSaveData, status)) return;
         } else if (type == 2 && msg.VALUE1 == 40005) {
-            quola_model::getexistingmodel(sModFile, status);
-            bSaveModel = bSaveData = false;
-            if (status == 0) {
-                kit::WMenu(kOwner, 30002);
-                return;
-            }
-            m1d_data::NRX = 0;
+            if (open_model(sModFile, bSaveModel, bSaveData, status)) return;
         }
         plan(sModFile);
     }
@@ -163,23 +175,10 @@ void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t&
                 kit::WMenu(kOwner, 30002);
                 return;
             case 40005:
-                quola_model::getexistingmodel(sModFile, status);
-                bSaveModel = bSaveData = false;
-                if (status == 0) {
-                    kit::WMenu(kOwner, 30002);
-                    return;
-                }
-                m1d_data::NRX = 0;
+                if (open_model(sModFile, bSaveModel, bSaveData, status)) return;
                 break;
             case 40006:
-                m1d_data::initmodel(status);
-                editmodel(sModFile, status);
-                if (status == 0) {
-                    bSaveModel = true, bSaveData = false;
-                    kit::WMenu(kOwner, 30002);
-                    return;
-                }
-                m1d_data::NRX = 0, bSaveModel = bSaveData = false;
+                if (new_model(sModFile, bSaveModel, bSaveData, status)) return;
                 break;
             case 40007:
                 save_sequence(sModFile, bSaveModel, bSaveData, status);
