@@ -147,7 +147,7 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool
 // loop wide against the earth's diffusion length at the first window, see
 // reach_of), and besides the step responses on half the sine filter's step
 // (distant from it, see hs::distant_receiver).
-enum class reach { near, far, wide, distant };
+using core::reach;
 
 // The dipole tables of window k's kernel (j = 0) or of layer j's derivative:
 // the vertical field alone for the in-loop routes, and for the kernel of a
@@ -757,14 +757,12 @@ reach reach_of(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<c
 // grid's for a receiver beyond reach::near. Its halves hold the model of the
 // last tables, formed for forward_reach, when the counter of the tables
 // (core::derivative_tables) has not moved since they were filled.
-uint64_t forward_halves = 0;
-reach forward_reach = reach::near;
 void forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, reach at,
                      int32_t& st) {
     core::kernel_tables(NLayer, FLYRRES, FLYRTHK, at != reach::near, st, at == reach::distant);
     if (at != reach::near && st == 0) {
-        forward_halves = core::derivative_tables;
-        forward_reach = at;
+        S.forward_halves = core::derivative_tables;
+        S.forward_reach = at;
     }
 }
 // For a derivative call of layer j (j = 0: the response's own correction,
@@ -775,7 +773,7 @@ reach reach_for(reach at, int32_t j, int32_t NLayer, std::span<const float> FLYR
                 int32_t& st) {
     st = 0;
     if (at == reach::near || j != 0) return reach::near;
-    if (forward_halves != core::derivative_tables || forward_reach != at)
+    if (S.forward_halves != core::derivative_tables || S.forward_reach != at)
         forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st);
     return st == 0 ? at : reach::near;
 }
@@ -819,48 +817,32 @@ void hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_
 
 // ---- entry routines ------------------------------------------------------------------------
 
+bool core::layer_columns::hold(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, int32_t j) const {
+    return of == k && tables == core::derivative_tables && nl == NL && Lx == Lx_ && Ly == Ly_ && x == x_ && y == y_ &&
+           ntw == ntw_ && j >= 1 && j <= nl;
+}
+template <class Tables, class Integral>
+void core::layer_columns::form(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, Tables tables_of,
+                               Integral integral) {
+    of = none;
+    if (NL <= 1 || ntw_ < 1 || ntw_ > NTW) return;
+    v.assign(static_cast<size_t>(NL) * ntw_, vec3{});
+    const int32_t count = NL * ntw_;
+    auto one = [&](int32_t at) {
+        tables_of(at % ntw_ + 1, at / ntw_ + 1);
+        v[at] = integral();
+    };
+    core::parallel_for(count - 1, [&](int32_t i) { one(i < ntw_ - 1 ? i : i + 1); });
+    one(ntw_ - 1);
+    of = k;
+    tables = core::derivative_tables;
+    Lx = Lx_, Ly = Ly_, x = x_, y = y_;
+    ntw = ntw_, nl = NL;
+}
+
 namespace {
 
-// The layered corrections of the derivatives of every layer. The layer-1 call
-// of a Jacobian forms them all at once, its layers and windows shared between
-// the threads, and the calls for layers 2..NL that follow with the same
-// derivative table, loop, receiver and window count take theirs from here;
-// any other call forms its own. Each is formed as the call of its layer would
-// form it, so the bits are the same either way.
-struct layer_columns {
-    enum kind { none, in_loop, fixed_loop, coincident };
-    kind of = none;
-    uint64_t tables = 0;  // core::derivative_tables when formed
-    float Lx = 0.0f, Ly = 0.0f, x = 0.0f, y = 0.0f;
-    int32_t ntw = 0, nl = 0;
-    std::vector<vec3> v;  // layer j, window k at (j - 1) ntw + k - 1
-
-    bool hold(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, int32_t j) const {
-        return of == k && tables == core::derivative_tables && nl == NL && Lx == Lx_ && Ly == Ly_ && x == x_ &&
-               y == y_ && ntw == ntw_ && j >= 1 && j <= nl;
-    }
-    // Forms every layer's correction by `tables` (the transform of a kernel
-    // column) and `integral`; the caller's thread takes layer 1's last
-    // window last, so that its tables hold what the layer-1 call would leave.
-    template <class Tables, class Integral>
-    void form(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, Tables tables_of, Integral integral) {
-        of = none;
-        if (NL <= 1 || ntw_ < 1 || ntw_ > NTW) return;
-        v.assign(static_cast<size_t>(NL) * ntw_, vec3{});
-        const int32_t count = NL * ntw_;
-        auto one = [&](int32_t at) {
-            tables_of(at % ntw_ + 1, at / ntw_ + 1);
-            v[at] = integral();
-        };
-        core::parallel_for(count - 1, [&](int32_t i) { one(i < ntw_ - 1 ? i : i + 1); });
-        one(ntw_ - 1);
-        of = k;
-        tables = core::derivative_tables;
-        Lx = Lx_, Ly = Ly_, x = x_, y = y_;
-        ntw = ntw_, nl = NL;
-    }
-};
-layer_columns columns;
+using core::layer_columns;
 
 // The columns of a Jacobian's layer-1 call, by the route its own correction
 // takes: the mean over the loop's area for a coincident loop, else the rings
@@ -871,14 +853,14 @@ void form_columns(layer_columns::kind kind, float Lx, float Ly, float x, float y
     auto tables = [=](int32_t k, int32_t j) { dipole_tables(k, j, vertical, reach::near); };
     if (kind == layer_columns::coincident) {
         const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
-        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, area_mean_vz(pairs)}; });
+        S.columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, area_mean_vz(pairs)}; });
         return;
     }
     const ring_rule r = rings(Lx, Ly, x, y);
     if (kind == layer_columns::fixed_loop)
-        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return on_axes(ring_vxyz(r), x, y); });
+        S.columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return on_axes(ring_vxyz(r), x, y); });
     else
-        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, ring_vz(r)}; });
+        S.columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, ring_vz(r)}; });
 }
 
 void add(float& a, float b) { a += b; }
@@ -986,9 +968,9 @@ int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::s
         },
         [&](std::span<float> lyr, int32_t& st) {
             if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, NTW_);
-            if (columns.hold(layer_columns::in_loop, Lx, Ly, x, y, NTW_, ILYR)) {
+            if (S.columns.hold(layer_columns::in_loop, Lx, Ly, x, y, NTW_, ILYR)) {
                 st = 0;
-                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
+                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = S.columns.v[(ILYR - 1) * NTW_ + m][2];
             } else {
                 const reach at =
                     reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), ILYR, NLayer, FLYRRES, FLYRTHK, st);
@@ -1056,9 +1038,9 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
         },
         [&](std::span<float> lyr, int32_t& st) {
             if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_);
-            if (columns.hold(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_, ILYR)) {
+            if (S.columns.hold(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_, ILYR)) {
                 st = 0;
-                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
+                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = S.columns.v[(ILYR - 1) * NTW_ + m][2];
             } else {
                 col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(ILYR, true, reach::near));
             }
@@ -1104,9 +1086,9 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
         },
         [&](std::span<vec3> lyr, int32_t& st) {
             if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_);
-            if (columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_, j)) {
+            if (S.columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_, j)) {
                 st = 0;
-                std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
+                std::copy_n(S.columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
             } else {
                 const reach at =
                     reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), j, NLayer, FLYRRES, FLYRTHK, st);

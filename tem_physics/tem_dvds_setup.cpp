@@ -12,35 +12,11 @@
 
 namespace tem_dvds {
 
-int32_t NL = 0;
-int32_t NTW = 0;
-int32_t NTS = 0;
-int32_t NF = 0;
-int32_t NKR = 0;
-int32_t NRS = 0;
-int32_t NTXWF = 0;
-float FTXFREQ = 0.0f;
-float FRAMP = 0.0f;
-double TSmin = 0.0, TSmax = 0.0;
-float Rmin = 0.0f, Rmax = 0.0f, FLNRMIN = 0.0f;
-double DW1 = 0.0, DWMAX = 0.0;
-float FKRMIN = 0.0f, FKRMAX = 0.0f;
-bool BSETUP = false;
-std::array<float, MTW> FTWB{}, FTWE{};
-std::array<float, MTXWF> FTXWFTS{}, FTXWFIS{};
-std::array<float, MRS> FRS{};
-std::array<double, MF + 1> DWA{};
-std::array<float, MKR + 1> FKRA{};
-std::array<double, MLAYER> DSIG{}, DTHK{};
-std::array<bool, MTW> BNOTCOMPUTED{};
-std::array<double, MKR + 1> DKRA{};
+sounding S;
 
 int32_t windows_not_computed() {
     return static_cast<int32_t>(std::count(BNOTCOMPUTED.begin(), BNOTCOMPUTED.end(), true));
 }
-std::vector<double> FTEMKR, FDFDSKR, FTEMKRH;
-int32_t NKRX = 0, NTWX = 0, NLX = 0;
-int64_t MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
 
 namespace {
 
