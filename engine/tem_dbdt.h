@@ -61,10 +61,6 @@ double derfcr8(double x);
 
 inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 
-// Derivatives of the responses for one layer (Jacobian work arrays).
-extern std::array<float, MXTW> FDVZDS;
-extern std::array<std::array<float, 3>, MXTW> FDVXYZDS;
-
 // Responses, derivatives and kernel work back to their state at program
 // start, with no iteration observer.
 void reset();

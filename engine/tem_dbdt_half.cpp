@@ -20,8 +20,6 @@ int32_t NEULTERM = 0;
 void reset() {
     FVZMOD.fill(0.0f);
     for (auto& v : FVXYZMOD) v.fill(0.0f);
-    FDVZDS.fill(0.0f);
-    for (auto& v : FDVXYZDS) v.fill(0.0f);
     TERM.fill(0.0);
     SUM1.fill(0.0f);
     SUM2.fill(0.0f);

@@ -374,6 +374,24 @@ void col_range(float Lx, float Ly, float& rmin, float& rmax);
 [[nodiscard]] int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer,
                                     std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t NTW,
                                     int32_t j, std::span<std::array<float, 3>> FVMOD);
+// ---- Jacobians: every layer in one call ------------------------------------------
+
+// The derivatives of every layer 1..NLayer of a response at once:
+// FJAC[(j - 1) NTW + m - 1] is window m's derivative with respect to
+// ln sigma_j, bit for bit what the layer's own call (inl_dvds_vz,
+// col_dvds_vz, fxl_dvds_vxyz) gives, so that no caller depends on asking
+// for layer 1 first. FJAC is cleared, then filled; it must hold NLayer NTW
+// entries. Returns the status of the first layer that failed (the layers
+// after it left 0), or 1 after a reported FJAC too small.
+[[nodiscard]] int32_t inl_jacobian_vz(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                      std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t NTW,
+                                      std::span<float> FJAC);
+[[nodiscard]] int32_t col_jacobian_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
+                                      std::span<const float> FLYRTHK, int32_t NTW, std::span<float> FJAC);
+[[nodiscard]] int32_t fxl_jacobian_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                        std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t NTW,
+                                        std::span<std::array<float, 3>> FJAC);
+
 // The correction by a 9 x 9 grid of vertical dipoles over the loop area
 // (receivers far from the loop) or by the four sides as lines of horizontal
 // electric dipoles (all others). The entry routines above take the rings of

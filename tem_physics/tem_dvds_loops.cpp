@@ -1103,4 +1103,49 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
     return status;
 }
 
+namespace {
+
+// Layers 1..NLayer of a Jacobian in order, each into its NTW windows of
+// FJAC. A window count or model the layer routines refuse goes to layer 1's
+// call whole, which reports it.
+template <class T, class Layer>
+int32_t every_layer(const char* tag, int32_t NLayer, int32_t ntw, std::span<T> FJAC, Layer layer) {
+    std::fill(FJAC.begin(), FJAC.end(), T{});
+    if (NLayer < 1 || ntw < 1 || ntw > NTW) return layer(1, FJAC);
+    const int64_t need = static_cast<int64_t>(NLayer) * ntw;
+    if (need > static_cast<int64_t>(FJAC.size())) {
+        core::report({tag, core::fmt("(3(A,I0))", {"NLayer*NTW=", NLayer, "*", ntw, " > ",
+                                                   static_cast<int32_t>(std::min<size_t>(FJAC.size(), 1u << 30))})});
+        return 1;
+    }
+    for (int32_t j = 1; j <= NLayer; ++j) {
+        const int32_t st = layer(j, FJAC.subspan(static_cast<size_t>(j - 1) * ntw, static_cast<size_t>(ntw)));
+        if (st != 0) return st;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t inl_jacobian_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                        std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
+    return every_layer("INL_dVdS_Vz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<float> column) {
+        return inl_dvds_vz(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
+    });
+}
+
+int32_t col_jacobian_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
+                        std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
+    return every_layer("COL_dVdS_Vz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<float> column) {
+        return col_dvds_vz(Lx, Ly, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
+    });
+}
+
+int32_t fxl_jacobian_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                          std::span<const float> FLYRTHK, int32_t ntw, std::span<vec3> FJAC) {
+    return every_layer("FXL_dVdS_Vxyz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<vec3> column) {
+        return fxl_dvds_vxyz(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
+    });
+}
+
 }  // namespace tem_dvds
