@@ -788,31 +788,31 @@ auto step(void (*f)(int32_t, int32_t, int32_t&), int32_t j) {
 
 }  // namespace
 
-void hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<float> FVZLYR, int32_t& status) {
-    hedz_loop(Lx, Ly, x, y, NTW_, FVZLYR, status, step(hedz_fwd_fht));
+void hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status) {
+    hedz_loop(Lx, Ly, x, y, ntw, FVZLYR, status, step(hedz_fwd_fht));
 }
 
-void hedz_loop_dvzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t ILYR, std::span<float> FVZLYR,
+void hedz_loop_dvzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t ILYR, std::span<float> FVZLYR,
                      int32_t& status) {
-    hedz_loop(Lx, Ly, x, y, NTW_, FVZLYR, status, step(hedz_dvds_fht, ILYR));
+    hedz_loop(Lx, Ly, x, y, ntw, FVZLYR, status, step(hedz_dvds_fht, ILYR));
 }
 
-void vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<vec3> FVLYR, int32_t& status) {
-    vmd_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(vmdrz_fwd_fht));
+void vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status) {
+    vmd_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(vmdrz_fwd_fht));
 }
 
-void hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<vec3> FVLYR, int32_t& status) {
-    hed_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(hedxyz_fwd_fht));
+void hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status) {
+    hed_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(hedxyz_fwd_fht));
 }
 
-void vmd_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t j, std::span<vec3> FVLYR,
+void vmd_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t j, std::span<vec3> FVLYR,
                       int32_t& status) {
-    vmd_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(vmdrz_dvds_fht, j));
+    vmd_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(vmdrz_dvds_fht, j));
 }
 
-void hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t j, std::span<vec3> FVLYR,
+void hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t j, std::span<vec3> FVLYR,
                       int32_t& status) {
-    hed_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(hedxyz_dvds_fht, j));
+    hed_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(hedxyz_dvds_fht, j));
 }
 
 // ---- entry routines ------------------------------------------------------------------------
@@ -933,52 +933,52 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
 }  // namespace
 
 int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                   std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD) {
+                   std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FVZMOD) {
     int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
-        "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
+        "INL_Fwd_Vz.ERROR", ntw, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD,
+            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD,
                           st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, true, at));
+            ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, true, at));
         },
         true);
     return status;
 }
 
 int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                    std::span<const float> FLYRTHK, int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD) {
+                    std::span<const float> FLYRTHK, int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
     int32_t status = 0;
     // Layer 1 computes the derivative kernels of every layer for this model;
     // the other layers reuse them. Derivatives take the grid's wavenumbers
     // alone, also for a far receiver (see tem_dvds.h).
     compose(
-        "INL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
+        "INL_dVdS_Vz.ERROR", ntw, ILYR == 1, FVZMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
             if (core::reference_layer() == 1)
-                hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
                               FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, NTW_);
-            if (S.columns.hold(layer_columns::in_loop, Lx, Ly, x, y, NTW_, ILYR)) {
+            if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, ntw);
+            if (S.columns.hold(layer_columns::in_loop, Lx, Ly, x, y, ntw, ILYR)) {
                 st = 0;
-                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = S.columns.v[(ILYR - 1) * NTW_ + m][2];
+                for (int32_t m = 0; m < ntw; ++m) lyr[m] = S.columns.v[(ILYR - 1) * ntw + m][2];
             } else {
                 const reach at =
                     reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), ILYR, NLayer, FLYRRES, FLYRTHK, st);
-                if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, at));
+                if (st == 0) ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(ILYR, true, at));
             }
             if (st == 0 && ILYR != 1)
                 add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
-                    hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                    hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
                                   part, s);
                 });
         });
@@ -1009,44 +1009,44 @@ void col_range(float Lx, float Ly, float& rmin, float& rmax) {
 }
 
 int32_t col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                   int32_t NTW_, std::span<float> FVZMOD) {
+                   int32_t ntw, std::span<float> FVZMOD) {
     int32_t status = 0;
     // under a skin, the finer grids (see reach_of)
     const reach at = core::reference_layer(NLayer, FLYRRES, FLYRTHK) > 1 ? reach::distant : reach::near;
     compose(
-        "COL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
+        "COL_Fwd_Vz.ERROR", ntw, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD, st);
+            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(0, true, at)); });
+        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, ntw, lyr, st, dipole_step(0, true, at)); });
     return status;
 }
 
 int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                    int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD) {
+                    int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
     int32_t status = 0;
     compose(
-        "COL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
+        "COL_dVdS_Vz.ERROR", ntw, ILYR == 1, FVZMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
             if (core::reference_layer() == 1)
-                hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVZMOD,
+                hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVZMOD,
                                st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_);
-            if (S.columns.hold(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_, ILYR)) {
+            if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, ntw);
+            if (S.columns.hold(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, ntw, ILYR)) {
                 st = 0;
-                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = S.columns.v[(ILYR - 1) * NTW_ + m][2];
+                for (int32_t m = 0; m < ntw; ++m) lyr[m] = S.columns.v[(ILYR - 1) * ntw + m][2];
             } else {
-                col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(ILYR, true, reach::near));
+                col_loop(Lx, Ly, ntw, lyr, st, dipole_step(ILYR, true, reach::near));
             }
             if (st == 0 && ILYR != 1)
                 add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
-                    hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, part,
+                    hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, part,
                                    s);
                 });
         },
@@ -1055,48 +1055,48 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
 }
 
 int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                     std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD) {
+                     std::span<const float> FLYRTHK, int32_t ntw, std::span<vec3> FVMOD) {
     int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
-        "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
+        "FXL_Fwd_Vxyz.ERROR", ntw, true, FVMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st);
+            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
-            ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, false, at));
+            ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, false, at));
         },
         true);
     return status;
 }
 
 int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                      std::span<const float> FLYRTHK, int32_t NTW_, int32_t j, std::span<vec3> FVMOD) {
+                      std::span<const float> FLYRTHK, int32_t ntw, int32_t j, std::span<vec3> FVMOD) {
     int32_t status = 0;
     compose(
-        "FXL_dVdS_Vxyz.ERROR", NTW_, j == 1, FVMOD, status,
+        "FXL_dVdS_Vxyz.ERROR", ntw, j == 1, FVMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
             if (core::reference_layer() == 1)
-                hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVMOD,
+                hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVMOD,
                            st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
-            if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_);
-            if (S.columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_, j)) {
+            if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, ntw);
+            if (S.columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, ntw, j)) {
                 st = 0;
-                std::copy_n(S.columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
+                std::copy_n(S.columns.v.begin() + (j - 1) * ntw, ntw, lyr.begin());
             } else {
                 const reach at =
                     reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), j, NLayer, FLYRRES, FLYRTHK, st);
-                if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, at));
+                if (st == 0) ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(j, false, at));
             }
             if (st == 0 && j != 1)
                 add_half_space_derivative(j, lyr, st, [&](std::span<vec3> part, int32_t& s) {
-                    hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                    hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
                                part, s);
                 });
         });
