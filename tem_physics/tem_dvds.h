@@ -84,8 +84,8 @@ struct layer_columns {
 
 // Everything the set-up decides and the routines keep from one call to the
 // next: the grids, the kept windows, the model in use, the work tables and
-// what was formed from them. tem_dvds_allocate fills it; a new sounding
-// object is the module as at program start.
+// what was formed from them. Its tem_dvds_allocate builds it; a new
+// sounding object is the module as at program start.
 struct sounding {
     int32_t NL = 0;     // layers of the model in use (set by the set-up, then by each model)
     int32_t NTW = 0;    // kept windows, 0..128
@@ -177,6 +177,14 @@ struct sounding {
         return FDFDSKR[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
     }
     double& ftemkrh(int32_t ik, int32_t iw) { return FTEMKRH[ik + (NKRX + 1) * (iw - 1)]; }
+
+    // Sets this sounding up: the arguments and result of the module's
+    // tem_dvds_allocate below, which sets up S.
+    [[nodiscard]] int32_t tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN,
+                                            std::span<const float> FTWBEG, std::span<const float> FTWEND,
+                                            float FTXFREQ, int32_t NTXWF, float FTXWFT0, std::span<const float> FTXWFT,
+                                            std::span<const float> FTXWFI, int32_t& NTWKEPT,
+                                            std::span<int32_t> ITWKEPT);
 };
 
 // The sounding every routine below works on.
