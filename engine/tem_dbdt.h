@@ -32,13 +32,6 @@ inline constexpr int32_t MXTW = tem_limits::MXTW;
 extern std::array<float, MXTW> FVZMOD;
 extern std::array<std::array<float, 3>, MXTW> FVXYZMOD;
 
-// Work of the kernel: the six series terms, the previous and current rows of
-// the Romberg table, and the series accelerator's workspace and term count.
-extern std::array<double, 6> TERM;
-extern std::array<float, 10> SUM1, SUM2;
-extern std::array<double, 8> FWKSP;
-extern int32_t NEULTERM;
-
 // Data rows 1..NTW, columns 1..NL of the Jacobian (weights applied) from the
 // equivalent half-space of the working model. May widen the working
 // half-space thickness to 1.5 times the layer above.
@@ -53,20 +46,16 @@ float ffdvds(float tau, float z, float a, float r0);
 // Its integrand at wavenumber lambda.
 float ffdvdskernel(float lambda, float tau, float z, float a, float r0);
 // Euler's transformation of an alternating series, one term per call;
-// jterm 1 starts a new series.
-void eulsum(double& sum, double term, int32_t jterm, std::span<double> wksp);
+// jterm 1 starts a new series; nterm carries the terms kept from call to call.
+void eulsum(double& sum, double term, int32_t jterm, std::span<double> wksp, int32_t& nterm);
 float fbessj0(float x);
 float fbessj1(float x);
 double derfcr8(double x);
 
 inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 
-// Derivatives of the responses for one layer (Jacobian work arrays).
-extern std::array<float, MXTW> FDVZDS;
-extern std::array<std::array<float, 3>, MXTW> FDVXYZDS;
-
-// Responses, derivatives and kernel work back to their state at program
-// start, with no iteration observer.
+// The responses back to their state at program start, with no iteration
+// observer.
 void reset();
 
 // ---- starting model ------------------------------------------------------------

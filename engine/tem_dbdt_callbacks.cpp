@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -19,9 +20,6 @@
 #include "tem_physics/tem_dvds.h"
 
 namespace tem_dbdt {
-
-std::array<float, MXTW> FDVZDS{};
-std::array<std::array<float, 3>, MXTW> FDVXYZDS{};
 
 namespace {
 
@@ -209,27 +207,33 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
             }
         } else {
             share_cores();
+            // Every layer's derivatives at once; layer j's windows at (j - 1) NTW.
+            const size_t ncolumns = static_cast<size_t>(std::max(NL, 1)) * static_cast<size_t>(std::max(NTW, 0));
+            std::vector<float> dvz(BZONLY ? ncolumns : 0);
+            std::vector<std::array<float, 3>> dvxyz(BZONLY ? 0 : ncolumns);
+            const int32_t dstatus = own_loop() ? tem_dvds::col_jacobian_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, dvz)
+                                    : BZONLY
+                                        ? tem_dvds::inl_jacobian_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, dvz)
+                                        : tem_dvds::fxl_jacobian_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW,
+                                                                      dvxyz);
+            // A failed derivative is all zero: a column that would steer
+            // the minimiser and the statistics as if the layer did not
+            // count. The matrix is refused instead.
+            if (dstatus != 0) {
+                iflag = -1;
+                return;
+            }
             for (int32_t j = 1; j <= std::min(NL, ncol); ++j) {
-                const int32_t dstatus =
-                    own_loop() ? tem_dvds::col_dvds_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, j, FDVZDS)
-                    : BZONLY   ? tem_dvds::inl_dvds_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVZDS)
-                               : tem_dvds::fxl_dvds_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, j, FDVXYZDS);
-                // A failed derivative is all zero: a column that would steer
-                // the minimiser and the statistics as if the layer did not
-                // count. The matrix is refused instead.
-                if (dstatus != 0) {
-                    iflag = -1;
-                    return;
-                }
+                const size_t at = static_cast<size_t>(j - 1) * static_cast<size_t>(NTW);
                 for (int32_t w = 1; w <= ndata; ++w) {
                     const float V = response(w);
                     float D = 0.0f;
                     if (BZONLY) {
-                        D = FDVZDS[w - 1];
+                        D = dvz[at + w - 1];
                     } else if (V != 0.0f) {
                         float s = 0.0f;
                         for (int c = 0; c < 3; ++c)
-                            if (ITWCMP[w - 1][c] != 0) s += FVXYZMOD[w - 1][c] * FDVXYZDS[w - 1][c];
+                            if (ITWCMP[w - 1][c] != 0) s += FVXYZMOD[w - 1][c] * dvxyz[at + w - 1][c];
                         D = s / V;
                     }
                     inv_data::fdvdsav(w, j) = D * FRES[j - 1];

@@ -12,21 +12,10 @@ namespace tem_dbdt {
 
 std::array<float, MXTW> FVZMOD{};
 std::array<std::array<float, 3>, MXTW> FVXYZMOD{};
-std::array<double, 6> TERM{};
-std::array<float, 10> SUM1{}, SUM2{};
-std::array<double, 8> FWKSP{};
-int32_t NEULTERM = 0;
 
 void reset() {
     FVZMOD.fill(0.0f);
     for (auto& v : FVXYZMOD) v.fill(0.0f);
-    FDVZDS.fill(0.0f);
-    for (auto& v : FDVXYZDS) v.fill(0.0f);
-    TERM.fill(0.0);
-    SUM1.fill(0.0f);
-    SUM2.fill(0.0f);
-    FWKSP.fill(0.0);
-    NEULTERM = 0;
     set_iteration_observer({});
 }
 
@@ -140,7 +129,7 @@ std::array<float, 6> series_coefficients(float e, float q) {
 // Romberg integration of the kernel over wavenumbers 0..4/sqrt(tau).
 float romberg(float tau, float z, float a, float r0, float b) {
     const float L = 4.0f / b;
-    SUM1[0] = 0.0f;
+    std::array<float, 10> SUM1{}, SUM2{};  // the previous and current rows of the table
     for (int32_t n = 2; n <= 10; ++n) {
         const int32_t k = 1 << (n - 2);
         const float h = L / static_cast<float>(k);
@@ -169,16 +158,16 @@ double derfcr8(double x) { return std::erfc(x); }
 float fbessj0(float x) { return static_cast<float>(::j0(static_cast<double>(x))); }
 float fbessj1(float x) { return static_cast<float>(::j1(static_cast<double>(x))); }
 
-void eulsum(double& sum, double term, int32_t jterm, std::span<double> wksp) {
+void eulsum(double& sum, double term, int32_t jterm, std::span<double> wksp, int32_t& nterm) {
     if (jterm == 1) {
-        NEULTERM = 1;
+        nterm = 1;
         wksp[0] = term;
         sum = 0.5 * term;
         return;
     }
     double tmp = wksp[0];
     wksp[0] = term;
-    const auto n = static_cast<std::size_t>(NEULTERM);
+    const auto n = static_cast<std::size_t>(nterm);
     for (std::size_t j = 1; j < n; ++j) {
         const double saved = wksp[j];
         wksp[j] = 0.5 * (wksp[j - 1] + tmp);
@@ -187,7 +176,7 @@ void eulsum(double& sum, double term, int32_t jterm, std::span<double> wksp) {
     wksp[n] = 0.5 * (wksp[n - 1] + tmp);
     if (std::fabs(wksp[n]) <= std::fabs(wksp[n - 1])) {
         sum += 0.5 * wksp[n];
-        ++NEULTERM;
+        ++nterm;
     } else {
         sum += wksp[n];
     }
@@ -214,9 +203,12 @@ float ffdvds(float tau, float z, float a, float r0) {
     const float v = d * d;
     const float q = (f / e) * (f / e);
     const std::array<float, 6> c = series_coefficients(e, q);
+    std::array<double, 6> TERM{};   // the series terms
+    std::array<double, 8> FWKSP{};  // the accelerator's workspace
+    int32_t nterm = 0;              // and its term count
     for (std::size_t k = 0; k < TERM.size(); ++k) TERM[k] = static_cast<double>(c[k]) * depth_factor(k, d, v);
     double sum = 0.0;
-    for (int32_t p = 1; p <= 4; ++p) eulsum(sum, TERM[static_cast<std::size_t>(p + 1)], p, FWKSP);
+    for (int32_t p = 1; p <= 4; ++p) eulsum(sum, TERM[static_cast<std::size_t>(p + 1)], p, FWKSP, nterm);
     const double value = TERM[0] + TERM[1] + sum;
     const double t = tau;
     return static_cast<float>(value / (t * t * std::sqrt(t)));

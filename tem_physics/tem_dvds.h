@@ -27,13 +27,14 @@
 // are sigma * dV/dsigma. Windows, layers and array positions are 1-based
 // values as in every other module; a span's element [i - 1] holds entry i.
 //
-// The module state below is the state of the sounding set up last. Nothing
-// here is re-entrant.
+// The routines work on the sounding set up last (S below). Nothing here is
+// re-entrant.
 #pragma once
 
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -52,81 +53,183 @@ inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid
 
 inline constexpr double DMU0 = physical_constants::DMU0;
 
-// ---- sounding set-up state ------------------------------------------------------
+// ---- the sounding set up last --------------------------------------------------
 
-extern int32_t NL;     // layers of the model in use (set by the set-up, then by each model)
-extern int32_t NTW;    // kept windows, 0..128
-extern int32_t NTS;    // samples of the time grid
-extern int32_t NF;     // highest index of the frequency grid
-extern int32_t NKR;    // highest index of the wavenumber grid
-extern int32_t NRS;    // distance samples
-extern int32_t NTXWF;  // waveform points
-extern float FTXFREQ;  // base frequency, Hz
-extern float FRAMP;    // duration of the turn-off ramp, s
-extern double TSmin, TSmax;        // first and last time of the time grid, s
-extern float Rmin, Rmax, FLNRMIN;  // first and last distance, ln(Rmin)
-extern double DW1, DWMAX;          // first frequency and the frequency to reach (rad/s)
-extern float FKRMIN, FKRMAX;       // first wavenumber and the one aimed at (1/m)
-extern bool BSETUP;                // true after a set-up that succeeded
+namespace core {
+// Internal to the loop routines (tem_dvds_loops.cpp): how far a receiver
+// lies from the loop, which chooses the grids its fields take.
+enum class reach { near, far, wide, distant };
+// The layered corrections of the derivatives of every layer. The layer-1 call
+// of a Jacobian forms them all at once, its layers and windows shared between
+// the threads, and the calls for layers 2..NL that follow with the same
+// derivative table, loop, receiver and window count take theirs from here;
+// any other call forms its own. Each is formed as the call of its layer would
+// form it, so the bits are the same either way.
+struct layer_columns {
+    enum kind { none, in_loop, fixed_loop, coincident };
+    kind of = none;
+    uint64_t tables = 0;  // derivative_tables when formed
+    float Lx = 0.0f, Ly = 0.0f, x = 0.0f, y = 0.0f;
+    int32_t ntw = 0, nl = 0;
+    std::vector<std::array<float, 3>> v;  // layer j, window k at (j - 1) ntw + k - 1
 
-// Kept windows, s after the end of the turn-off (entries 1..NTW).
-extern std::array<float, MTW> FTWB, FTWE;
-// The waveform reversed: times before the end of the turn-off, ascending
-// from 0, and the current (fraction of the peak) at each.
-extern std::array<float, MTXWF> FTXWFTS, FTXWFIS;
-// Distances FRS(j) = Rmin e^(0.2 (j-1)); each Hankel transform on the
-// caller's thread writes its own output distances into it.
-extern std::array<float, MRS> FRS;
-// Angular frequencies DWA(0) = 0, DWA(k) = DW1 e^(0.15 (k-1)); index k is
-// element [k].
-extern std::array<double, MF + 1> DWA;
-// Wavenumbers FKRA(0) = 0, FKRA(l) = FKRMIN e^(0.2 (l-1)); element [l].
-extern std::array<float, MKR + 1> FKRA;
-// The same wavenumbers in 8 bytes, e^0.2 apart from FKRMIN to the last bit:
-// the kernels are taken at these and the Hankel filters weigh them as that
-// exact geometric grid. At 4 bytes each wavenumber was a part in 1E7 off
-// it, which the early kernels, falling like a Gaussian in k, turn into parts
-// in 1E5 of their values, and the sum for a field 600 m beyond a 400 m loop
-// at 2 us, which cancels to a small part of its terms, into 4.5e-3 of the
-// correction.
-extern std::array<double, MKR + 1> DKRA;
+    bool hold(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, int32_t j) const;
+    // Forms every layer's correction by `tables` (the transform of a kernel
+    // column) and `integral`; the caller's thread takes layer 1's last
+    // window last, so that its tables hold what the layer-1 call would leave.
+    template <class Tables, class Integral>
+    void form(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, Tables tables_of, Integral integral);
+};
+}  // namespace core
 
-// The model in use: conductivities and thicknesses (entry j at [j - 1]).
-extern std::array<double, MLAYER> DSIG, DTHK;
+// Everything the set-up decides and the routines keep from one call to the
+// next: the grids, the kept windows, the model in use, the work tables and
+// what was formed from them. Its tem_dvds_allocate builds it; a new
+// sounding object is the module as at program start.
+struct sounding {
+    int32_t NL = 0;     // layers of the model in use (set by the set-up, then by each model)
+    int32_t NTW = 0;    // kept windows, 0..128
+    int32_t NTS = 0;    // samples of the time grid
+    int32_t NF = 0;     // highest index of the frequency grid
+    int32_t NKR = 0;    // highest index of the wavenumber grid
+    int32_t NRS = 0;    // distance samples
+    int32_t NTXWF = 0;  // waveform points
+    float FTXFREQ = 0.0f;  // base frequency, Hz
+    float FRAMP = 0.0f;    // duration of the turn-off ramp, s
+    double TSmin = 0.0, TSmax = 0.0;                 // first and last time of the time grid, s
+    float Rmin = 0.0f, Rmax = 0.0f, FLNRMIN = 0.0f;  // first and last distance, ln(Rmin)
+    double DW1 = 0.0, DWMAX = 0.0;                   // first frequency and the frequency to reach (rad/s)
+    float FKRMIN = 0.0f, FKRMAX = 0.0f;              // first wavenumber and the one aimed at (1/m)
+    bool BSETUP = false;                             // true after a set-up that succeeded
 
-// Work tables of the sounding, sized by the set-up and reused by later
-// set-ups that fit (they are replaced, both together, when any extent is too
-// small). FTEMKR(0:NKRX, 1:NTWX): the window values of the layered
-// correction kernel per wavenumber; FDFDSKR(0:NKRX, 1:NTWX, 1:NLX): their
-// derivatives per layer. The wavenumber index runs fastest. They hold 8
-// bytes: the fields far from the loop are sums of these values that cancel
-// to a part in a thousand, and 4-byte values would leave them a few parts in
-// ten thousand of noise.
-extern std::vector<double> FTEMKR, FDFDSKR;
-extern int32_t NKRX, NTWX, NLX;  // extents of the work tables; 0 when there are none
-inline double& ftemkr(int32_t ik, int32_t iw) { return FTEMKR[ik + (NKRX + 1) * (iw - 1)]; }
-inline double& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
-    return FDFDSKR[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
-}
-// The response's table for the wavenumbers halfway (in ln k) between those
-// of the grid, FKRA(l) e^0.1 for l = 1..NKR (row 0 unused), filled only for
-// receivers far from the loop: their fields take the wavenumbers on half the
-// grid's step (the time-domain kernels of early windows fall off like a
-// Gaussian in the wavenumber, which the 0.2-step Hankel filters follow only to
-// a part in a thousand some hundreds of metres from the loop). A receiver
-// more than the loop's shorter side from the loop (hs::distant_receiver)
-// takes besides the step responses on half the time grid's step and its
-// dipole fields at distances e^0.05 apart; a loop wider than 20 diffusion
-// lengths of the top layer at the first window takes the halves and those
-// distances for any receiver. Derivatives keep to the grid's
-// wavenumbers and steps: a Jacobian a part in a thousand off there steers an
-// inversion as well, at a fraction of the cost.
-extern std::vector<double> FTEMKRH;
-inline double& ftemkrh(int32_t ik, int32_t iw) { return FTEMKRH[ik + (NKRX + 1) * (iw - 1)]; }
-// Largest number of entries the two work tables may take together: a stand-in
-// for the memory of the machine, lowered by tests to reach the allocation
-// failure.
-extern int64_t MAXTABLEFLOATS;
+    // Kept windows, s after the end of the turn-off (entries 1..NTW).
+    std::array<float, MTW> FTWB{}, FTWE{};
+    // The waveform reversed: times before the end of the turn-off, ascending
+    // from 0, and the current (fraction of the peak) at each.
+    std::array<float, MTXWF> FTXWFTS{}, FTXWFIS{};
+    // Distances FRS(j) = Rmin e^(0.2 (j-1)); each Hankel transform on the
+    // caller's thread writes its own output distances into it.
+    std::array<float, MRS> FRS{};
+    // Angular frequencies DWA(0) = 0, DWA(k) = DW1 e^(0.15 (k-1)); index k is
+    // element [k].
+    std::array<double, MF + 1> DWA{};
+    // Wavenumbers FKRA(0) = 0, FKRA(l) = FKRMIN e^(0.2 (l-1)); element [l].
+    std::array<float, MKR + 1> FKRA{};
+    // The same wavenumbers in 8 bytes, e^0.2 apart from FKRMIN to the last bit:
+    // the kernels are taken at these and the Hankel filters weigh them as that
+    // exact geometric grid. At 4 bytes each wavenumber was a part in 1E7 off
+    // it, which the early kernels, falling like a Gaussian in k, turn into parts
+    // in 1E5 of their values, and the sum for a field 600 m beyond a 400 m loop
+    // at 2 us, which cancels to a small part of its terms, into 4.5e-3 of the
+    // correction.
+    std::array<double, MKR + 1> DKRA{};
+
+    // The model in use: conductivities and thicknesses (entry j at [j - 1]).
+    std::array<double, MLAYER> DSIG{}, DTHK{};
+
+    // Work tables of the sounding, sized by the set-up and reused by later
+    // set-ups that fit (they are replaced, both together, when any extent is
+    // too small). FTEMKR(0:NKRX, 1:NTWX): the window values of the layered
+    // correction kernel per wavenumber; FDFDSKR(0:NKRX, 1:NTWX, 1:NLX): their
+    // derivatives per layer. The wavenumber index runs fastest. They hold 8
+    // bytes: the fields far from the loop are sums of these values that cancel
+    // to a part in a thousand, and 4-byte values would leave them a few parts
+    // in ten thousand of noise.
+    std::vector<double> FTEMKR, FDFDSKR;
+    // The response's table for the wavenumbers halfway (in ln k) between those
+    // of the grid, FKRA(l) e^0.1 for l = 1..NKR (row 0 unused), filled only for
+    // receivers far from the loop: their fields take the wavenumbers on half
+    // the grid's step (the time-domain kernels of early windows fall off like a
+    // Gaussian in the wavenumber, which the 0.2-step Hankel filters follow only
+    // to a part in a thousand some hundreds of metres from the loop). A
+    // receiver more than the loop's shorter side from the loop
+    // (hs::distant_receiver) takes besides the step responses on half the time
+    // grid's step and its dipole fields at distances e^0.05 apart; a loop
+    // wider than 20 diffusion lengths of the top layer at the first window
+    // takes the halves and those distances for any receiver. Derivatives keep
+    // to the grid's wavenumbers and steps: a Jacobian a part in a thousand off
+    // there steers an inversion as well, at a fraction of the cost.
+    std::vector<double> FTEMKRH;
+    int32_t NKRX = 0, NTWX = 0, NLX = 0;  // extents of the work tables; 0 when there are none
+    // Largest number of entries the two work tables may take together: a
+    // stand-in for the memory of the machine, lowered by tests to reach the
+    // allocation failure.
+    int64_t MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
+
+    // After a response: window m could not be computed (see BNOTCOMPUTED below).
+    std::array<bool, MTW> BNOTCOMPUTED{};
+
+    // Counts the changes of the derivative table FDFDSKR (every set-up, every
+    // call of the step-response routines), so that what was formed from the
+    // table can tell whether it still holds.
+    uint64_t derivative_tables = 0;
+    // The step responses of the response's rows on half the sine filter's
+    // step in ln t (see core::kernel_tables).
+    bool fine_times = false;
+    // The response's halves hold the model of the last tables, formed for
+    // forward_reach, when derivative_tables equals forward_halves.
+    uint64_t forward_halves = 0;
+    core::reach forward_reach = core::reach::near;
+    core::layer_columns columns;
+
+    double& ftemkr(int32_t ik, int32_t iw) { return FTEMKR[ik + (NKRX + 1) * (iw - 1)]; }
+    double& fdfdskr(int32_t ik, int32_t iw, int32_t j) {
+        return FDFDSKR[ik + (NKRX + 1) * ((iw - 1) + NTWX * (j - 1))];
+    }
+    double& ftemkrh(int32_t ik, int32_t iw) { return FTEMKRH[ik + (NKRX + 1) * (iw - 1)]; }
+
+    // Sets this sounding up: the arguments and result of the module's
+    // tem_dvds_allocate below, which sets up S.
+    [[nodiscard]] int32_t tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN,
+                                            std::span<const float> FTWBEG, std::span<const float> FTWEND,
+                                            float FTXFREQ, int32_t NTXWF, float FTXWFT0, std::span<const float> FTXWFT,
+                                            std::span<const float> FTXWFI, int32_t& NTWKEPT,
+                                            std::span<int32_t> ITWKEPT);
+};
+
+// The sounding every routine below works on.
+extern sounding S;
+
+// The names of its parts as every routine of the module spells them.
+inline int32_t& NL = S.NL;
+inline int32_t& NTW = S.NTW;
+inline int32_t& NTS = S.NTS;
+inline int32_t& NF = S.NF;
+inline int32_t& NKR = S.NKR;
+inline int32_t& NRS = S.NRS;
+inline int32_t& NTXWF = S.NTXWF;
+inline float& FTXFREQ = S.FTXFREQ;
+inline float& FRAMP = S.FRAMP;
+inline double& TSmin = S.TSmin;
+inline double& TSmax = S.TSmax;
+inline float& Rmin = S.Rmin;
+inline float& Rmax = S.Rmax;
+inline float& FLNRMIN = S.FLNRMIN;
+inline double& DW1 = S.DW1;
+inline double& DWMAX = S.DWMAX;
+inline float& FKRMIN = S.FKRMIN;
+inline float& FKRMAX = S.FKRMAX;
+inline bool& BSETUP = S.BSETUP;
+inline std::array<float, MTW>& FTWB = S.FTWB;
+inline std::array<float, MTW>& FTWE = S.FTWE;
+inline std::array<float, MTXWF>& FTXWFTS = S.FTXWFTS;
+inline std::array<float, MTXWF>& FTXWFIS = S.FTXWFIS;
+inline std::array<float, MRS>& FRS = S.FRS;
+inline std::array<double, MF + 1>& DWA = S.DWA;
+inline std::array<float, MKR + 1>& FKRA = S.FKRA;
+inline std::array<double, MKR + 1>& DKRA = S.DKRA;
+inline std::array<double, MLAYER>& DSIG = S.DSIG;
+inline std::array<double, MLAYER>& DTHK = S.DTHK;
+inline std::vector<double>& FTEMKR = S.FTEMKR;
+inline std::vector<double>& FDFDSKR = S.FDFDSKR;
+inline std::vector<double>& FTEMKRH = S.FTEMKRH;
+inline int32_t& NKRX = S.NKRX;
+inline int32_t& NTWX = S.NTWX;
+inline int32_t& NLX = S.NLX;
+inline int64_t& MAXTABLEFLOATS = S.MAXTABLEFLOATS;
+inline double& ftemkr(int32_t ik, int32_t iw) { return S.ftemkr(ik, iw); }
+inline double& fdfdskr(int32_t ik, int32_t iw, int32_t j) { return S.fdfdskr(ik, iw, j); }
+inline double& ftemkrh(int32_t ik, int32_t iw) { return S.ftemkrh(ik, iw); }
 
 // Threads that share the wavenumbers of the kernel tables (tem_fwd_layers,
 // tem_dvds_layers) and the windows of the loop routines inside one call:
@@ -217,7 +320,7 @@ void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<c
 // written all the same but is not the response: a caller fits no such window.
 // False for every window of a response that failed, and beyond the windows.
 inline constexpr double kCancelMost = 500.0;
-extern std::array<bool, MTW> BNOTCOMPUTED;
+inline std::array<bool, MTW>& BNOTCOMPUTED = S.BNOTCOMPUTED;
 // The count of windows marked in BNOTCOMPUTED.
 int32_t windows_not_computed();
 
@@ -279,6 +382,24 @@ void col_range(float Lx, float Ly, float& rmin, float& rmax);
 [[nodiscard]] int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer,
                                     std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t NTW,
                                     int32_t j, std::span<std::array<float, 3>> FVMOD);
+// ---- Jacobians: every layer in one call ------------------------------------------
+
+// The derivatives of every layer 1..NLayer of a response at once:
+// FJAC[(j - 1) NTW + m - 1] is window m's derivative with respect to
+// ln sigma_j, bit for bit what the layer's own call (inl_dvds_vz,
+// col_dvds_vz, fxl_dvds_vxyz) gives, so that no caller depends on asking
+// for layer 1 first. FJAC is cleared, then filled; it must hold NLayer NTW
+// entries. Returns the status of the first layer that failed (the layers
+// after it left 0), or 1 after a reported FJAC too small.
+[[nodiscard]] int32_t inl_jacobian_vz(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                      std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t NTW,
+                                      std::span<float> FJAC);
+[[nodiscard]] int32_t col_jacobian_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
+                                      std::span<const float> FLYRTHK, int32_t NTW, std::span<float> FJAC);
+[[nodiscard]] int32_t fxl_jacobian_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                        std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t NTW,
+                                        std::span<std::array<float, 3>> FJAC);
+
 // The correction by a 9 x 9 grid of vertical dipoles over the loop area
 // (receivers far from the loop) or by the four sides as lines of horizontal
 // electric dipoles (all others). The entry routines above take the rings of
@@ -320,8 +441,8 @@ extern thread_local std::array<double, 4 * MRS> FHEDVZ, FHEDVZ2, FHEDV0, FHEDV02
     FVMDVZ, FVMDVZ2;
 extern thread_local std::array<double, 3> FHEDVZC, FHEDV0C, FHEDV1C, FVMDVRC, FVMDVZC;
 
-// The module as at program start: no set-up, no work tables, every value 0
-// (tem_dvds_reset.cpp).
+// The module as at program start: a new sounding object (no set-up, no work
+// tables, every value 0) and cleared transform tables (tem_dvds_reset.cpp).
 void reset();
 
 }  // namespace tem_dvds

@@ -18,6 +18,7 @@
 
 #include "common/fortran_format.h"
 #include "numerics/cspline.h"
+#include "tem_physics/tem_dvds.h"
 
 namespace tem_dvds::core {
 
@@ -196,10 +197,8 @@ int32_t reference_layer();
 // The same for a model not yet checked (NLayer layers of FLYRRES, FLYRTHK).
 int32_t reference_layer(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK);
 
-// Counts the changes of the derivative table FDFDSKR (every set-up, every
-// call of the step-response routines, a reset), so that what was formed
-// from the table can tell whether it still holds.
-extern uint64_t derivative_tables;
+// Counts the changes of the derivative table FDFDSKR (sounding::derivative_tables).
+inline uint64_t& derivative_tables = S.derivative_tables;
 
 // The window count a caller passes must lie within the windows the set-up
 // kept and within the caller's array: otherwise the tag and the count line

@@ -21,8 +21,6 @@ namespace tem_dvds {
 
 namespace core {
 
-uint64_t derivative_tables = 0;
-
 void report(std::initializer_list<std::string> lines) {
     int32_t n = 0;
     for (const auto& s : lines) log_file::sError[n++] = s;
@@ -169,9 +167,6 @@ bool decayed(double k, int32_t iw) { return k * k * FTWB[iw - 1] > kDecayed * sh
 constexpr double kHalfStep = 1.1051709180756477;  // e^0.1
 constexpr double kHalfTimeStep = 1.0778841508846315;  // e^0.075
 
-// The step responses of the response's rows on half the sine filter's step
-// in ln t (see kernel_tables).
-bool fine_times = false;
 
 // Wavenumber of row ik, or of the row halfway (in ln k) above it.
 double wavenumber(int32_t ik, bool half) {
@@ -192,7 +187,7 @@ bool to_windows(work& w, const std::array<double, MF + 1>& samples, bool quiet) 
                      std::span<double>(w.values.data(), NTS));
     int32_t n = NTS;
     double step = 0.15;
-    if (fine_times && NTS >= 2) {
+    if (S.fine_times && NTS >= 2) {
         // The same samples by the half-step twin: the step response on half
         // the step, interleaved.
         fht_sin::sin_fht_half(DW1, NF, y, w.times[0] * kHalfTimeStep, NTS - 1,
@@ -317,7 +312,7 @@ void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<con
                    int32_t& ierr, bool fine) {
     constexpr const char* tag = "TEM_Fwd_Layers.ERROR";
     ierr = 0;
-    fine_times = fine;
+    S.fine_times = fine;
     ++derivative_tables;  // a one-layer model clears it
     if (!accept_model(tag, NLayer, FLYRRES, FLYRTHK)) {
         ierr = 1;
@@ -351,7 +346,7 @@ void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, st
         std::fill(FDFDSKR.begin(), FDFDSKR.end(), 0.0);
         return;
     }
-    fine_times = false;
+    S.fine_times = false;
     prepare_frequencies(NLayer);
     for (int32_t j = 1; j <= NLayer; ++j)
         for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(0, iw, j) = 0.0;

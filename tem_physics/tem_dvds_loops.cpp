@@ -147,7 +147,7 @@ void vmd_tables_fine(const double* g, const double* gh, bool vertical_only, bool
 // loop wide against the earth's diffusion length at the first window, see
 // reach_of), and besides the step responses on half the sine filter's step
 // (distant from it, see hs::distant_receiver).
-enum class reach { near, far, wide, distant };
+using core::reach;
 
 // The dipole tables of window k's kernel (j = 0) or of layer j's derivative:
 // the vertical field alone for the in-loop routes, and for the kernel of a
@@ -757,14 +757,12 @@ reach reach_of(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<c
 // grid's for a receiver beyond reach::near. Its halves hold the model of the
 // last tables, formed for forward_reach, when the counter of the tables
 // (core::derivative_tables) has not moved since they were filled.
-uint64_t forward_halves = 0;
-reach forward_reach = reach::near;
 void forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, reach at,
                      int32_t& st) {
     core::kernel_tables(NLayer, FLYRRES, FLYRTHK, at != reach::near, st, at == reach::distant);
     if (at != reach::near && st == 0) {
-        forward_halves = core::derivative_tables;
-        forward_reach = at;
+        S.forward_halves = core::derivative_tables;
+        S.forward_reach = at;
     }
 }
 // For a derivative call of layer j (j = 0: the response's own correction,
@@ -775,7 +773,7 @@ reach reach_for(reach at, int32_t j, int32_t NLayer, std::span<const float> FLYR
                 int32_t& st) {
     st = 0;
     if (at == reach::near || j != 0) return reach::near;
-    if (forward_halves != core::derivative_tables || forward_reach != at)
+    if (S.forward_halves != core::derivative_tables || S.forward_reach != at)
         forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st);
     return st == 0 ? at : reach::near;
 }
@@ -790,77 +788,61 @@ auto step(void (*f)(int32_t, int32_t, int32_t&), int32_t j) {
 
 }  // namespace
 
-void hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<float> FVZLYR, int32_t& status) {
-    hedz_loop(Lx, Ly, x, y, NTW_, FVZLYR, status, step(hedz_fwd_fht));
+void hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status) {
+    hedz_loop(Lx, Ly, x, y, ntw, FVZLYR, status, step(hedz_fwd_fht));
 }
 
-void hedz_loop_dvzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t ILYR, std::span<float> FVZLYR,
+void hedz_loop_dvzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t ILYR, std::span<float> FVZLYR,
                      int32_t& status) {
-    hedz_loop(Lx, Ly, x, y, NTW_, FVZLYR, status, step(hedz_dvds_fht, ILYR));
+    hedz_loop(Lx, Ly, x, y, ntw, FVZLYR, status, step(hedz_dvds_fht, ILYR));
 }
 
-void vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<vec3> FVLYR, int32_t& status) {
-    vmd_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(vmdrz_fwd_fht));
+void vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status) {
+    vmd_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(vmdrz_fwd_fht));
 }
 
-void hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t NTW_, std::span<vec3> FVLYR, int32_t& status) {
-    hed_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(hedxyz_fwd_fht));
+void hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status) {
+    hed_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(hedxyz_fwd_fht));
 }
 
-void vmd_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t j, std::span<vec3> FVLYR,
+void vmd_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t j, std::span<vec3> FVLYR,
                       int32_t& status) {
-    vmd_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(vmdrz_dvds_fht, j));
+    vmd_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(vmdrz_dvds_fht, j));
 }
 
-void hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t NTW_, int32_t j, std::span<vec3> FVLYR,
+void hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t j, std::span<vec3> FVLYR,
                       int32_t& status) {
-    hed_loop(Lx, Ly, x, y, NTW_, FVLYR, status, step(hedxyz_dvds_fht, j));
+    hed_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(hedxyz_dvds_fht, j));
 }
 
 // ---- entry routines ------------------------------------------------------------------------
 
+bool core::layer_columns::hold(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, int32_t j) const {
+    return of == k && tables == core::derivative_tables && nl == NL && Lx == Lx_ && Ly == Ly_ && x == x_ && y == y_ &&
+           ntw == ntw_ && j >= 1 && j <= nl;
+}
+template <class Tables, class Integral>
+void core::layer_columns::form(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, Tables tables_of,
+                               Integral integral) {
+    of = none;
+    if (NL <= 1 || ntw_ < 1 || ntw_ > NTW) return;
+    v.assign(static_cast<size_t>(NL) * ntw_, vec3{});
+    const int32_t count = NL * ntw_;
+    auto one = [&](int32_t at) {
+        tables_of(at % ntw_ + 1, at / ntw_ + 1);
+        v[at] = integral();
+    };
+    core::parallel_for(count - 1, [&](int32_t i) { one(i < ntw_ - 1 ? i : i + 1); });
+    one(ntw_ - 1);
+    of = k;
+    tables = core::derivative_tables;
+    Lx = Lx_, Ly = Ly_, x = x_, y = y_;
+    ntw = ntw_, nl = NL;
+}
+
 namespace {
 
-// The layered corrections of the derivatives of every layer. The layer-1 call
-// of a Jacobian forms them all at once, its layers and windows shared between
-// the threads, and the calls for layers 2..NL that follow with the same
-// derivative table, loop, receiver and window count take theirs from here;
-// any other call forms its own. Each is formed as the call of its layer would
-// form it, so the bits are the same either way.
-struct layer_columns {
-    enum kind { none, in_loop, fixed_loop, coincident };
-    kind of = none;
-    uint64_t tables = 0;  // core::derivative_tables when formed
-    float Lx = 0.0f, Ly = 0.0f, x = 0.0f, y = 0.0f;
-    int32_t ntw = 0, nl = 0;
-    std::vector<vec3> v;  // layer j, window k at (j - 1) ntw + k - 1
-
-    bool hold(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, int32_t j) const {
-        return of == k && tables == core::derivative_tables && nl == NL && Lx == Lx_ && Ly == Ly_ && x == x_ &&
-               y == y_ && ntw == ntw_ && j >= 1 && j <= nl;
-    }
-    // Forms every layer's correction by `tables` (the transform of a kernel
-    // column) and `integral`; the caller's thread takes layer 1's last
-    // window last, so that its tables hold what the layer-1 call would leave.
-    template <class Tables, class Integral>
-    void form(kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, Tables tables_of, Integral integral) {
-        of = none;
-        if (NL <= 1 || ntw_ < 1 || ntw_ > NTW) return;
-        v.assign(static_cast<size_t>(NL) * ntw_, vec3{});
-        const int32_t count = NL * ntw_;
-        auto one = [&](int32_t at) {
-            tables_of(at % ntw_ + 1, at / ntw_ + 1);
-            v[at] = integral();
-        };
-        core::parallel_for(count - 1, [&](int32_t i) { one(i < ntw_ - 1 ? i : i + 1); });
-        one(ntw_ - 1);
-        of = k;
-        tables = core::derivative_tables;
-        Lx = Lx_, Ly = Ly_, x = x_, y = y_;
-        ntw = ntw_, nl = NL;
-    }
-};
-layer_columns columns;
+using core::layer_columns;
 
 // The columns of a Jacobian's layer-1 call, by the route its own correction
 // takes: the mean over the loop's area for a coincident loop, else the rings
@@ -871,14 +853,14 @@ void form_columns(layer_columns::kind kind, float Lx, float Ly, float x, float y
     auto tables = [=](int32_t k, int32_t j) { dipole_tables(k, j, vertical, reach::near); };
     if (kind == layer_columns::coincident) {
         const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
-        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, area_mean_vz(pairs)}; });
+        S.columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, area_mean_vz(pairs)}; });
         return;
     }
     const ring_rule r = rings(Lx, Ly, x, y);
     if (kind == layer_columns::fixed_loop)
-        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return on_axes(ring_vxyz(r), x, y); });
+        S.columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return on_axes(ring_vxyz(r), x, y); });
     else
-        columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, ring_vz(r)}; });
+        S.columns.form(kind, Lx, Ly, x, y, ntw, tables, [&] { return vec3{0.0f, 0.0f, ring_vz(r)}; });
 }
 
 void add(float& a, float b) { a += b; }
@@ -951,52 +933,52 @@ void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> 
 }  // namespace
 
 int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                   std::span<const float> FLYRTHK, int32_t NTW_, std::span<float> FVZMOD) {
+                   std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FVZMOD) {
     int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
-        "INL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
+        "INL_Fwd_Vz.ERROR", ntw, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD,
+            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD,
                           st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, true, at));
+            ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, true, at));
         },
         true);
     return status;
 }
 
 int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                    std::span<const float> FLYRTHK, int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD) {
+                    std::span<const float> FLYRTHK, int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
     int32_t status = 0;
     // Layer 1 computes the derivative kernels of every layer for this model;
     // the other layers reuse them. Derivatives take the grid's wavenumbers
     // alone, also for a far receiver (see tem_dvds.h).
     compose(
-        "INL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
+        "INL_dVdS_Vz.ERROR", ntw, ILYR == 1, FVZMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
             if (core::reference_layer() == 1)
-                hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
                               FVZMOD, st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, NTW_);
-            if (columns.hold(layer_columns::in_loop, Lx, Ly, x, y, NTW_, ILYR)) {
+            if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, ntw);
+            if (S.columns.hold(layer_columns::in_loop, Lx, Ly, x, y, ntw, ILYR)) {
                 st = 0;
-                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
+                for (int32_t m = 0; m < ntw; ++m) lyr[m] = S.columns.v[(ILYR - 1) * ntw + m][2];
             } else {
                 const reach at =
                     reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), ILYR, NLayer, FLYRRES, FLYRTHK, st);
-                if (st == 0) ring_loop_vz(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(ILYR, true, at));
+                if (st == 0) ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(ILYR, true, at));
             }
             if (st == 0 && ILYR != 1)
                 add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
-                    hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                    hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
                                   part, s);
                 });
         });
@@ -1027,44 +1009,44 @@ void col_range(float Lx, float Ly, float& rmin, float& rmax) {
 }
 
 int32_t col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                   int32_t NTW_, std::span<float> FVZMOD) {
+                   int32_t ntw, std::span<float> FVZMOD) {
     int32_t status = 0;
     // under a skin, the finer grids (see reach_of)
     const reach at = core::reference_layer(NLayer, FLYRRES, FLYRTHK) > 1 ? reach::distant : reach::near;
     compose(
-        "COL_Fwd_Vz.ERROR", NTW_, true, FVZMOD, status,
+        "COL_Fwd_Vz.ERROR", ntw, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD, st);
+            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(0, true, at)); });
+        [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, ntw, lyr, st, dipole_step(0, true, at)); });
     return status;
 }
 
 int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                    int32_t NTW_, int32_t ILYR, std::span<float> FVZMOD) {
+                    int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
     int32_t status = 0;
     compose(
-        "COL_dVdS_Vz.ERROR", NTW_, ILYR == 1, FVZMOD, status,
+        "COL_dVdS_Vz.ERROR", ntw, ILYR == 1, FVZMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
             if (core::reference_layer() == 1)
-                hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVZMOD,
+                hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVZMOD,
                                st);
         },
         [&](std::span<float> lyr, int32_t& st) {
-            if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_);
-            if (columns.hold(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, NTW_, ILYR)) {
+            if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, ntw);
+            if (S.columns.hold(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, ntw, ILYR)) {
                 st = 0;
-                for (int32_t m = 0; m < NTW_; ++m) lyr[m] = columns.v[(ILYR - 1) * NTW_ + m][2];
+                for (int32_t m = 0; m < ntw; ++m) lyr[m] = S.columns.v[(ILYR - 1) * ntw + m][2];
             } else {
-                col_loop(Lx, Ly, NTW_, lyr, st, dipole_step(ILYR, true, reach::near));
+                col_loop(Lx, Ly, ntw, lyr, st, dipole_step(ILYR, true, reach::near));
             }
             if (st == 0 && ILYR != 1)
                 add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
-                    hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, part,
+                    hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, part,
                                    s);
                 });
         },
@@ -1073,52 +1055,97 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
 }
 
 int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                     std::span<const float> FLYRTHK, int32_t NTW_, std::span<vec3> FVMOD) {
+                     std::span<const float> FLYRTHK, int32_t ntw, std::span<vec3> FVMOD) {
     int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
-        "FXL_Fwd_Vxyz.ERROR", NTW_, true, FVMOD, status,
+        "FXL_Fwd_Vxyz.ERROR", ntw, true, FVMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st);
+            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
-            ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(0, false, at));
+            ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, false, at));
         },
         true);
     return status;
 }
 
 int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                      std::span<const float> FLYRTHK, int32_t NTW_, int32_t j, std::span<vec3> FVMOD) {
+                      std::span<const float> FLYRTHK, int32_t ntw, int32_t j, std::span<vec3> FVMOD) {
     int32_t status = 0;
     compose(
-        "FXL_dVdS_Vxyz.ERROR", NTW_, j == 1, FVMOD, status,
+        "FXL_dVdS_Vxyz.ERROR", ntw, j == 1, FVMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
             if (core::reference_layer() == 1)
-                hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVMOD,
+                hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVMOD,
                            st);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
-            if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_);
-            if (columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, NTW_, j)) {
+            if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, ntw);
+            if (S.columns.hold(layer_columns::fixed_loop, Lx, Ly, x, y, ntw, j)) {
                 st = 0;
-                std::copy_n(columns.v.begin() + (j - 1) * NTW_, NTW_, lyr.begin());
+                std::copy_n(S.columns.v.begin() + (j - 1) * ntw, ntw, lyr.begin());
             } else {
                 const reach at =
                     reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), j, NLayer, FLYRRES, FLYRTHK, st);
-                if (st == 0) ring_loop(Lx, Ly, x, y, NTW_, lyr, st, dipole_step(j, false, at));
+                if (st == 0) ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(j, false, at));
             }
             if (st == 0 && j != 1)
                 add_half_space_derivative(j, lyr, st, [&](std::span<vec3> part, int32_t& s) {
-                    hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, NTW_, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                    hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
                                part, s);
                 });
         });
     return status;
+}
+
+namespace {
+
+// Layers 1..NLayer of a Jacobian in order, each into its NTW windows of
+// FJAC. A window count or model the layer routines refuse goes to layer 1's
+// call whole, which reports it.
+template <class T, class Layer>
+int32_t every_layer(const char* tag, int32_t NLayer, int32_t ntw, std::span<T> FJAC, Layer layer) {
+    std::fill(FJAC.begin(), FJAC.end(), T{});
+    if (NLayer < 1 || ntw < 1 || ntw > NTW) return layer(1, FJAC);
+    const int64_t need = static_cast<int64_t>(NLayer) * ntw;
+    if (need > static_cast<int64_t>(FJAC.size())) {
+        core::report({tag, core::fmt("(3(A,I0))", {"NLayer*NTW=", NLayer, "*", ntw, " > ",
+                                                   static_cast<int32_t>(std::min<size_t>(FJAC.size(), 1u << 30))})});
+        return 1;
+    }
+    for (int32_t j = 1; j <= NLayer; ++j) {
+        const int32_t st = layer(j, FJAC.subspan(static_cast<size_t>(j - 1) * ntw, static_cast<size_t>(ntw)));
+        if (st != 0) return st;
+    }
+    return 0;
+}
+
+}  // namespace
+
+int32_t inl_jacobian_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                        std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
+    return every_layer("INL_dVdS_Vz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<float> column) {
+        return inl_dvds_vz(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
+    });
+}
+
+int32_t col_jacobian_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
+                        std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
+    return every_layer("COL_dVdS_Vz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<float> column) {
+        return col_dvds_vz(Lx, Ly, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
+    });
+}
+
+int32_t fxl_jacobian_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                          std::span<const float> FLYRTHK, int32_t ntw, std::span<vec3> FJAC) {
+    return every_layer("FXL_dVdS_Vxyz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<vec3> column) {
+        return fxl_dvds_vxyz(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
+    });
 }
 
 }  // namespace tem_dvds

@@ -12,35 +12,11 @@
 
 namespace tem_dvds {
 
-int32_t NL = 0;
-int32_t NTW = 0;
-int32_t NTS = 0;
-int32_t NF = 0;
-int32_t NKR = 0;
-int32_t NRS = 0;
-int32_t NTXWF = 0;
-float FTXFREQ = 0.0f;
-float FRAMP = 0.0f;
-double TSmin = 0.0, TSmax = 0.0;
-float Rmin = 0.0f, Rmax = 0.0f, FLNRMIN = 0.0f;
-double DW1 = 0.0, DWMAX = 0.0;
-float FKRMIN = 0.0f, FKRMAX = 0.0f;
-bool BSETUP = false;
-std::array<float, MTW> FTWB{}, FTWE{};
-std::array<float, MTXWF> FTXWFTS{}, FTXWFIS{};
-std::array<float, MRS> FRS{};
-std::array<double, MF + 1> DWA{};
-std::array<float, MKR + 1> FKRA{};
-std::array<double, MLAYER> DSIG{}, DTHK{};
-std::array<bool, MTW> BNOTCOMPUTED{};
-std::array<double, MKR + 1> DKRA{};
+sounding S;
 
 int32_t windows_not_computed() {
     return static_cast<int32_t>(std::count(BNOTCOMPUTED.begin(), BNOTCOMPUTED.end(), true));
 }
-std::vector<double> FTEMKR, FDFDSKR, FTEMKRH;
-int32_t NKRX = 0, NTWX = 0, NLX = 0;
-int64_t MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
 
 namespace {
 
@@ -56,37 +32,37 @@ std::optional<int32_t> ceil_count(double v) {
     return static_cast<int32_t>(std::clamp(std::ceil(v), -1.0E6, 1.0E6));
 }
 
-void free_tables() {
-    for (auto* t : {&FTEMKR, &FDFDSKR, &FTEMKRH}) std::vector<double>().swap(*t);
-    NKRX = NTWX = NLX = 0;
+void free_tables(sounding& s) {
+    for (auto* t : {&s.FTEMKR, &s.FDFDSKR, &s.FTEMKRH}) std::vector<double>().swap(*t);
+    s.NKRX = s.NTWX = s.NLX = 0;
 }
 
 // The two tables are replaced together, so that a failure can never leave
 // one allocated without the other.
-bool allocate_tables() {
-    if (NKRX < NKR || NTWX < NTW || NLX < NL) free_tables();
-    if (NKRX > 0) return true;
-    const int64_t n1 = static_cast<int64_t>(NKR + 1) * NTW;
-    const int64_t n2 = n1 * NL;
+bool allocate_tables(sounding& s) {
+    if (s.NKRX < s.NKR || s.NTWX < s.NTW || s.NLX < s.NL) free_tables(s);
+    if (s.NKRX > 0) return true;
+    const int64_t n1 = static_cast<int64_t>(s.NKR + 1) * s.NTW;
+    const int64_t n2 = n1 * s.NL;
     int32_t stat = 0;
-    if (n1 + n2 > MAXTABLEFLOATS) {
+    if (n1 + n2 > s.MAXTABLEFLOATS) {
         stat = 1;
     } else {
         try {
-            FTEMKR.assign(static_cast<size_t>(n1), 0.0);
-            FDFDSKR.assign(static_cast<size_t>(n2), 0.0);
-            NKRX = NKR;
-            NTWX = NTW;
-            NLX = NL;
+            s.FTEMKR.assign(static_cast<size_t>(n1), 0.0);
+            s.FDFDSKR.assign(static_cast<size_t>(n2), 0.0);
+            s.NKRX = s.NKR;
+            s.NTWX = s.NTW;
+            s.NLX = s.NL;
         } catch (const std::bad_alloc&) {
-            free_tables();
+            free_tables(s);
             stat = 1;
         }
     }
     if (stat == 0) return true;
     report({fmt("(A,I0)", {"TEM_dVdS_Allocate.ERROR: allocation status = ", stat}),
             "work tables FTEMKR(0:NKR,1:NTW) and FDFDSKR(0:NKR,1:NTW,1:NL)",
-            fmt("(3(A,I0))", {"Nkr=", NKR, ",  NTW=", NTW, ",  NL=", NL})});
+            fmt("(3(A,I0))", {"Nkr=", s.NKR, ",  NTW=", s.NTW, ",  NL=", s.NL})});
     return false;
 }
 
@@ -102,7 +78,7 @@ bool finite_count(std::optional<int32_t> n, const char* what, double lo, double 
     return false;
 }
 
-void set_up(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
+void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
             std::span<const float> FTWEND, float FTXFREQ_, int32_t NTXWF_, float FTXWFT0, std::span<const float> FTXWFT,
             std::span<const float> FTXWFI, int32_t& NTWKEPT, std::span<int32_t> ITWKEPT, int32_t& ierr) {
     ierr = 0;
@@ -112,8 +88,8 @@ void set_up(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span
         ierr = 1;
         return;
     }
-    BSETUP = false;
-    ++core::derivative_tables;
+    s.BSETUP = false;
+    ++s.derivative_tables;
     // Counts the caller keeps; checked so that a wrong one cannot reach past
     // the arrays.
     const auto nin = static_cast<int32_t>(std::min({FTWBEG.size(), FTWEND.size(), ITWKEPT.size()}));
@@ -128,7 +104,7 @@ void set_up(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span
         ierr = 1;
         return;
     }
-    NL = MLayer;
+    s.NL = MLayer;
 
     // Window times from the window origin to times after the end of the
     // turn-off; windows beginning before 1.0E-7 s are dropped.
@@ -139,8 +115,8 @@ void set_up(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span
         const double te = static_cast<double>(FTWEND[i - 1]) + delta;
         if (!(tb < 1.0E-7)) {
             ++n;
-            FTWB[n - 1] = static_cast<float>(tb);
-            FTWE[n - 1] = static_cast<float>(te);
+            s.FTWB[n - 1] = static_cast<float>(tb);
+            s.FTWE[n - 1] = static_cast<float>(te);
             ITWKEPT[n - 1] = i;
         } else {
             report({"FXL_dVdS_Set_TW.Warning",
@@ -150,47 +126,47 @@ void set_up(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span
                     "Time window will be dropped"});
         }
     }
-    NTW = n;
+    s.NTW = n;
     NTWKEPT = n;
-    if (NTW == 0) {
+    if (s.NTW == 0) {
         report({kTag, "No time window begins 1.0E-7 s or more after the Tx turn-off end"});
         ierr = 1;
         return;
     }
 
     // The waveform reversed, as times before the end of the turn-off.
-    FTXFREQ = FTXFREQ_;
-    NTXWF = NTXWF_;
-    for (int32_t k = 1; k <= NTXWF; ++k) {
-        FTXWFTS[k - 1] = FTXWFT[NTXWF - 1] - FTXWFT[NTXWF - k];
-        FTXWFIS[k - 1] = FTXWFI[NTXWF - k];
+    s.FTXFREQ = FTXFREQ_;
+    s.NTXWF = NTXWF_;
+    for (int32_t k = 1; k <= s.NTXWF; ++k) {
+        s.FTXWFTS[k - 1] = FTXWFT[s.NTXWF - 1] - FTXWFT[s.NTXWF - k];
+        s.FTXWFIS[k - 1] = FTXWFI[s.NTXWF - k];
     }
-    FRAMP = NTXWF >= 2 ? FTXWFTS[1] - FTXWFTS[0] : 0.0f;
+    s.FRAMP = s.NTXWF >= 2 ? s.FTXWFTS[1] - s.FTXWFTS[0] : 0.0f;
 
     // Time grid: e^0.3 below the first window and above the later of the
     // last window end plus the waveform and one period.
-    TSmin = static_cast<double>(FTWB[0]) / kE03;
-    TSmax = kE03 * static_cast<double>(std::max(FTWE[NTW - 1] + FTXWFTS[NTXWF - 1], 1.0f / FTXFREQ));
-    if (!range_ok("Time window minimum =", TSmin, 1.0E-7f, 100.0f, " seconds") ||
-        !range_ok("Time window maximum =", TSmax, 1.0E-7f, 100.0f, " seconds")) {
+    s.TSmin = static_cast<double>(s.FTWB[0]) / kE03;
+    s.TSmax = kE03 * static_cast<double>(std::max(s.FTWE[s.NTW - 1] + s.FTXWFTS[s.NTXWF - 1], 1.0f / s.FTXFREQ));
+    if (!range_ok("Time window minimum =", s.TSmin, 1.0E-7f, 100.0f, " seconds") ||
+        !range_ok("Time window maximum =", s.TSmax, 1.0E-7f, 100.0f, " seconds")) {
         ierr = 1;
         return;
     }
-    const auto nts = ceil_count(std::log(TSmax / TSmin) / 0.15);
-    if (!finite_count(nts, "Time window range", TSmin, TSmax)) {
+    const auto nts = ceil_count(std::log(s.TSmax / s.TSmin) / 0.15);
+    if (!finite_count(nts, "Time window range", s.TSmin, s.TSmax)) {
         ierr = 1;
         return;
     }
-    NTS = *nts + 1;
-    if (NTS <= MTS) {
-        TSmax = TSmin * std::exp(static_cast<double>(static_cast<float>(NTS - 1)) * 0.15);
+    s.NTS = *nts + 1;
+    if (s.NTS <= MTS) {
+        s.TSmax = s.TSmin * std::exp(static_cast<double>(static_cast<float>(s.NTS - 1)) * 0.15);
     } else {
-        const double decades = std::log10(TSmax / TSmin);
-        NTS = MTS;
-        TSmax = TSmin * std::exp(static_cast<double>(static_cast<float>(NTS - 1)) * 0.15);
+        const double decades = std::log10(s.TSmax / s.TSmin);
+        s.NTS = MTS;
+        s.TSmax = s.TSmin * std::exp(static_cast<double>(static_cast<float>(s.NTS - 1)) * 0.15);
         report({"TEM_dVdS_Allocate.WARNING",
-                fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", TSmin}),
-                fmt("(A,ES12.4,A)", {"will be truncated at ", TSmax, " seconds"})});
+                fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", s.TSmin}),
+                fmt("(A,ES12.4,A)", {"will be truncated at ", s.TSmax, " seconds"})});
     }
 
     // Distance grid; a range too wide loses its smallest distances.
@@ -200,68 +176,68 @@ void set_up(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span
         return;
     }
     if (FRXMIN < FRXMAX) {
-        Rmin = FRXMIN;
-        Rmax = FRXMAX;
+        s.Rmin = FRXMIN;
+        s.Rmax = FRXMAX;
     } else {
-        Rmin = FRXMAX;
-        Rmax = FRXMIN;
+        s.Rmin = FRXMAX;
+        s.Rmax = FRXMIN;
     }
-    const auto nrs = ceil_count(std::log(Rmax / Rmin) / 0.2f);
-    if (!finite_count(nrs, "Tx_Wire-Rx separation range", Rmin, Rmax)) {
+    const auto nrs = ceil_count(std::log(s.Rmax / s.Rmin) / 0.2f);
+    if (!finite_count(nrs, "Tx_Wire-Rx separation range", s.Rmin, s.Rmax)) {
         ierr = 1;
         return;
     }
-    NRS = *nrs + 1;
-    if (NRS <= MRS) {
-        Rmax = Rmin * std::exp(0.2f * static_cast<float>(NRS - 1));
+    s.NRS = *nrs + 1;
+    if (s.NRS <= MRS) {
+        s.Rmax = s.Rmin * std::exp(0.2f * static_cast<float>(s.NRS - 1));
     } else {
-        const double decades = std::log10(Rmax / Rmin);
-        const float rmin0 = Rmin;
-        NRS = MRS;
-        Rmin = Rmax / std::exp(71.0f * 0.2f);
+        const double decades = std::log10(s.Rmax / s.Rmin);
+        const float rmin0 = s.Rmin;
+        s.NRS = MRS;
+        s.Rmin = s.Rmax / std::exp(71.0f * 0.2f);
         report({"TEM_dVdS_Allocate.WARNING",
                 fmt("(A,F0.2,A,ES12.4)", {"Tx_Wire-Rx separation range =", decades, " decades from Rmin=", rmin0}),
-                fmt("(A,ES12.4,A)", {"will start at ", Rmin, " m"})});
+                fmt("(A,ES12.4,A)", {"will start at ", s.Rmin, " m"})});
     }
-    FLNRMIN = std::log(Rmin);
-    FRS[0] = Rmin;
-    for (int32_t j = 2; j <= NRS; ++j) FRS[j - 1] = Rmin * std::exp(static_cast<float>(j - 1) * 0.2f);
+    s.FLNRMIN = std::log(s.Rmin);
+    s.FRS[0] = s.Rmin;
+    for (int32_t j = 2; j <= s.NRS; ++j) s.FRS[j - 1] = s.Rmin * std::exp(static_cast<float>(j - 1) * 0.2f);
 
     // Frequency grid: from e^-10 before the last time to e^8 beyond the
     // first, where the sine filter's weights have fallen below a part in
     // 1E13 of their largest. The kernel is transformed as it is, without any
     // taper: the waveform is convolved exactly afterwards.
-    DW1 = 4.5399929762484854E-5 / TSmax;
-    DWMAX = 2980.9579870417283 / TSmin;
-    const auto nf = ceil_count(std::log(DWMAX / DW1) / 0.15);
-    if (!finite_count(nf, "Frequency range", DW1, DWMAX)) {
+    s.DW1 = 4.5399929762484854E-5 / s.TSmax;
+    s.DWMAX = 2980.9579870417283 / s.TSmin;
+    const auto nf = ceil_count(std::log(s.DWMAX / s.DW1) / 0.15);
+    if (!finite_count(nf, "Frequency range", s.DW1, s.DWMAX)) {
         ierr = 1;
         return;
     }
-    NF = std::clamp(*nf + 3, 35, MF);
-    DWA[0] = 0.0;
-    for (int32_t k = 1; k <= NF; ++k) DWA[k] = DW1 * std::exp(0.15 * static_cast<double>(k - 1));
+    s.NF = std::clamp(*nf + 3, 35, MF);
+    s.DWA[0] = 0.0;
+    for (int32_t k = 1; k <= s.NF; ++k) s.DWA[k] = s.DW1 * std::exp(0.15 * static_cast<double>(k - 1));
 
     // Wavenumber grid, conjugate to the distance grid of the Hankel filters.
-    FKRMIN = 2.0611537E-9f / Rmax;
-    FKRMAX = std::min(225.0f, 1202604.25f / Rmin);
-    const auto nkr = ceil_count(std::log(FKRMAX / FKRMIN) / 0.2f);
-    if (!finite_count(nkr, "Wavenumber range", FKRMIN, FKRMAX)) {
+    s.FKRMIN = 2.0611537E-9f / s.Rmax;
+    s.FKRMAX = std::min(225.0f, 1202604.25f / s.Rmin);
+    const auto nkr = ceil_count(std::log(s.FKRMAX / s.FKRMIN) / 0.2f);
+    if (!finite_count(nkr, "Wavenumber range", s.FKRMIN, s.FKRMAX)) {
         ierr = 1;
         return;
     }
-    NKR = std::clamp(*nkr + 2, 2, MKR);
-    FKRA[0] = 0.0f;
-    for (int32_t l = 1; l <= NKR; ++l) FKRA[l] = FKRMIN * std::exp(static_cast<float>(l - 1) * 0.2f);
-    DKRA[0] = 0.0;
-    for (int32_t l = 1; l <= NKR; ++l)
-        DKRA[l] = static_cast<double>(FKRMIN) * std::exp(0.2 * static_cast<double>(l - 1));
+    s.NKR = std::clamp(*nkr + 2, 2, MKR);
+    s.FKRA[0] = 0.0f;
+    for (int32_t l = 1; l <= s.NKR; ++l) s.FKRA[l] = s.FKRMIN * std::exp(static_cast<float>(l - 1) * 0.2f);
+    s.DKRA[0] = 0.0;
+    for (int32_t l = 1; l <= s.NKR; ++l)
+        s.DKRA[l] = static_cast<double>(s.FKRMIN) * std::exp(0.2 * static_cast<double>(l - 1));
 
-    if (!allocate_tables()) {
+    if (!allocate_tables(s)) {
         ierr = 1;
         return;
     }
-    BSETUP = true;
+    s.BSETUP = true;
 }
 
 }  // namespace
@@ -270,8 +246,16 @@ int32_t tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NT
                           std::span<const float> FTWEND, float FTXFREQ_, int32_t NTXWF_, float FTXWFT0,
                           std::span<const float> FTXWFT, std::span<const float> FTXWFI, int32_t& NTWKEPT,
                           std::span<int32_t> ITWKEPT) {
+    return S.tem_dvds_allocate(MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI,
+                               NTWKEPT, ITWKEPT);
+}
+
+int32_t sounding::tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN,
+                                    std::span<const float> FTWBEG, std::span<const float> FTWEND, float FTXFREQ_,
+                                    int32_t NTXWF_, float FTXWFT0, std::span<const float> FTXWFT,
+                                    std::span<const float> FTXWFI, int32_t& NTWKEPT, std::span<int32_t> ITWKEPT) {
     int32_t ierr = 0;
-    set_up(MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI, NTWKEPT, ITWKEPT,
+    set_up(*this, MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI, NTWKEPT, ITWKEPT,
            ierr);
     return ierr;
 }

@@ -200,10 +200,11 @@ TEST_F(HalfSpaceJacobian, SpecialFunctions) {
     // Euler's transformation of 1 - 1/2 + 1/3 - 1/4 ...
     double sum = 0.0, plain = 0.0;
     std::vector<double> work(8);
+    int32_t terms = 0;
     for (int n = 1; n <= 6; ++n) {
         const double term = (n % 2 ? 1.0 : -1.0) / n;
         plain += term;
-        hs::eulsum(sum, term, n, work);
+        hs::eulsum(sum, term, n, work, terms);
     }
     EXPECT_LT(std::fabs(sum - std::numbers::ln2), 0.1 * std::fabs(plain - std::numbers::ln2));
     EXPECT_EQ(hs::derfcr8(0.0), 1.0);

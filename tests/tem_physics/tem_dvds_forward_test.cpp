@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -223,4 +224,63 @@ TEST_F(Forward, UnderASkinTheDerivativesKeepTheHalfSpacePartAtTheLayerBelow) {
     // first window): the responses take the 300 ohm-m layer's half-space in
     // closed form, and its derivative goes to that layer, not to the skin.
     check_derivatives({{10.0f, 300.0f, 30.0f}, {0.5f, 50.0f, 0.0f}}, 2);
+}
+
+// The whole Jacobian in one call against each layer's own call in order,
+// after another model's derivatives were asked last: a caller starting at
+// layer 3 would take that model's tables, the one call cannot. For the
+// in-loop, fixed-loop and coincident routes.
+TEST_F(Forward, TheJacobianInOneCallIsEveryLayersOwnCallWhateverWasAskedBefore) {
+    const layers m{{100.0f, 10.0f, 300.0f, 30.0f}, {30.0f, 20.0f, 50.0f, 0.0f}};
+    const int32_t nl = m.n(), ntw = 8;
+    for (const receiver& r : kReceivers) {
+        SCOPED_TRACE(r.name);
+        ASSERT_TRUE(prepare(r));
+        int32_t st = 0;
+        std::vector<std::vector<vec3>> own;
+        for (int32_t j = 1; j <= nl; ++j) {
+            own.push_back(derivative(r, m, j, st));
+            ASSERT_EQ(st, 0);
+        }
+        for (int32_t j = 1; j <= kThree.n(); ++j) (void)derivative(r, kThree, j, st);
+        std::vector<vec3> whole(static_cast<size_t>(nl * ntw));
+        if (r.inloop) {
+            std::vector<float> v(whole.size());
+            ASSERT_EQ(tem_dvds::inl_jacobian_vz(kLx, kLy, r.x, r.y, nl, m.res, m.thk, ntw, v), 0);
+            for (size_t i = 0; i < v.size(); ++i) whole[i] = {0.0f, 0.0f, v[i]};
+        } else {
+            ASSERT_EQ(tem_dvds::fxl_jacobian_vxyz(kLx, kLy, r.x, r.y, nl, m.res, m.thk, ntw, whole), 0);
+        }
+        for (int32_t j = 1; j <= nl; ++j)
+            for (int32_t w = 0; w < ntw; ++w)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_EQ(whole[static_cast<size_t>((j - 1) * ntw + w)][c], own[j - 1][w][c])
+                        << "layer " << j << " window " << w + 1 << " component " << c;
+    }
+
+    float rmin, rmax;
+    tem_dvds::col_range(kLx, kLy, rmin, rmax);
+    ASSERT_EQ(fwd_test::set_up(fwd_test::reference_sounding(), rmin, rmax).ierr, 0);
+    std::vector<float> own(static_cast<size_t>(nl * 128)), whole(static_cast<size_t>(nl * ntw)), other(128);
+    for (int32_t j = 1; j <= nl; ++j)
+        ASSERT_EQ(tem_dvds::col_dvds_vz(kLx, kLy, nl, m.res, m.thk, ntw, j,
+                                        std::span<float>(own).subspan(static_cast<size_t>(j - 1) * 128, 128)),
+                  0);
+    for (int32_t j = 1; j <= kThree.n(); ++j)
+        (void)tem_dvds::col_dvds_vz(kLx, kLy, kThree.n(), kThree.res, kThree.thk, ntw, j, other);
+    ASSERT_EQ(tem_dvds::col_jacobian_vz(kLx, kLy, nl, m.res, m.thk, ntw, whole), 0);
+    for (int32_t j = 1; j <= nl; ++j)
+        for (int32_t w = 0; w < ntw; ++w)
+            EXPECT_EQ(whole[static_cast<size_t>((j - 1) * ntw + w)], own[static_cast<size_t>((j - 1) * 128 + w)])
+                << "layer " << j << " window " << w + 1;
+    EXPECT_TRUE(reports().empty());
+}
+
+TEST_F(Forward, AJacobianTooSmallForItsLayersIsRefused) {
+    ASSERT_TRUE(prepare(kReceivers[0]));
+    std::vector<float> small(3 * 8 - 1, 1.0f);
+    EXPECT_EQ(tem_dvds::inl_jacobian_vz(kLx, kLy, 0.0f, 0.0f, kThree.n(), kThree.res, kThree.thk, 8, small), 1);
+    for (float v : small) EXPECT_EQ(v, 0.0f);
+    ASSERT_EQ(reports().size(), 1u);
+    EXPECT_EQ(reports()[0], (Report{"INL_dVdS_Vz.ERROR", "NLayer*NTW=3*8 > 23"}));
 }

@@ -2,7 +2,10 @@
 // tables, and the reports of bad input.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <tuple>
+#include <vector>
 
 #include "tem_physics/tem_dvds.h"
 #include "tests/tem_physics/report_capture.h"
@@ -243,4 +246,45 @@ TEST_F(Setup, WorkTablesGrowOnlyWhenTooSmallAndFailCleanly) {
     // the next set-up starts afresh
     ASSERT_EQ(set_up(more, 40.9f, 86.8f, 48).ierr, 0);
     EXPECT_EQ(tem_dvds::NTWX, 12);
+}
+
+// A sounding object of its own is set up without touching the module's, and
+// holds what the module's set-up gives for the same input.
+TEST_F(Setup, ASoundingObjectOfItsOwnLeavesTheModulesAlone) {
+    const auto s = reference_sounding();
+    ASSERT_EQ(set_up(s, 40.9f, 86.8f).ierr, 0);
+    const int32_t nkr = tem_dvds::NKR;
+    const float rmin = tem_dvds::Rmin;
+    const double* table = tem_dvds::FTEMKR.data();
+
+    tem_dvds::sounding other;
+    int32_t kept = 0;
+    std::array<int32_t, 128> index{};
+    const std::vector<float> tb(s.tb.begin(), s.tb.begin() + 5), te(s.te.begin(), s.te.begin() + 5);
+    ASSERT_EQ(other.tem_dvds_allocate(12, 5.0f, 900.0f, 5, tb, te, s.freq, static_cast<int32_t>(s.wft.size()), s.t0,
+                                      s.wft, s.wfi, kept, index),
+              0);
+    EXPECT_EQ(kept, 5);
+    EXPECT_TRUE(other.BSETUP);
+    EXPECT_EQ(tem_dvds::NKR, nkr);
+    EXPECT_EQ(tem_dvds::Rmin, rmin);
+    EXPECT_EQ(tem_dvds::NTW, 8);
+    EXPECT_EQ(tem_dvds::FTEMKR.data(), table);
+
+    tem_dvds::reset();
+    ASSERT_EQ(tem_dvds::tem_dvds_allocate(12, 5.0f, 900.0f, 5, tb, te, s.freq, static_cast<int32_t>(s.wft.size()),
+                                          s.t0, s.wft, s.wfi, kept, index),
+              0);
+    const tem_dvds::sounding& S = tem_dvds::S;
+    EXPECT_EQ(std::tie(other.NL, other.NTW, other.NTS, other.NF, other.NKR, other.NRS, other.NKRX, other.NTWX,
+                       other.NLX),
+              std::tie(S.NL, S.NTW, S.NTS, S.NF, S.NKR, S.NRS, S.NKRX, S.NTWX, S.NLX));
+    EXPECT_EQ(std::tie(other.TSmin, other.TSmax, other.Rmin, other.Rmax, other.FKRMIN, other.FRAMP),
+              std::tie(S.TSmin, S.TSmax, S.Rmin, S.Rmax, S.FKRMIN, S.FRAMP));
+    EXPECT_EQ(other.FTWB, S.FTWB);
+    EXPECT_EQ(other.DWA, S.DWA);
+    EXPECT_EQ(other.DKRA, S.DKRA);
+    EXPECT_EQ(other.FRS, S.FRS);
+    EXPECT_EQ(other.FTEMKR.size(), S.FTEMKR.size());
+    EXPECT_TRUE(reports().empty());
 }
