@@ -15,6 +15,7 @@
 #include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/tmd_merge.h"
@@ -36,11 +37,8 @@ void reset_all() {
     reset_output();
     reset_review();
     reset_edit_cfg();
-    review_plots::stn_file::reset();
+    review_plots::fresh_store();
     review_plots::qcc_plot::reset();
-    qcs_plot::reset();
-    tmd_merge::reset();
-    txw_file::reset();
     cft_data::reset();
 }
 
