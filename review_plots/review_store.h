@@ -5,6 +5,7 @@
 // it anew (fresh_store), with no module left to reset by hand.
 #pragma once
 
+#include "review_plots/qcc_plot.h"
 #include "review_plots/qcm_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/rls_line.h"
@@ -15,6 +16,7 @@
 namespace review_plots {
 
 struct review_store {
+    ::review_plots::qcc_plot::data qcc_plot;
     ::qcm_plot::data qcm_plot;
     ::qcs_plot::data qcs_plot;
     ::rls_line::data rls_line;

@@ -38,7 +38,6 @@ void reset_all() {
     reset_review();
     reset_edit_cfg();
     review_plots::fresh_store();
-    review_plots::qcc_plot::reset();
     cft_data::reset();
 }
 
