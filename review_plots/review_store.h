@@ -10,6 +10,7 @@
 #include "review_plots/qcs_plot.h"
 #include "review_plots/rls_line.h"
 #include "review_plots/stn_file.h"
+#include "review_plots/tmd_data.h"
 #include "review_plots/tmd_merge.h"
 #include "review_plots/txw_file.h"
 
@@ -22,6 +23,7 @@ struct review_store {
     ::rls_line::data rls_line;
     stn_file::data stn_file;
     ::tmd_merge::data tmd_merge;
+    tmp_data::data tmp_data;
     ::txw_file::data txw_file;
 };
 

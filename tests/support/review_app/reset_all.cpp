@@ -26,7 +26,6 @@ namespace review_app {
 void reset_all() {
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);  // always 0
-    review_plots::tmp_data::reset();
     mdp_data::reset();
     str_util::reset();
     list_util::reset();
