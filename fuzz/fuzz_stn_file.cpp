@@ -7,6 +7,7 @@
 
 #include "data_files/stn_file.h"
 #include "pantero_fuzz_setup.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "sections/stn_file.h"
 
@@ -30,11 +31,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     path = file.write(data, size);
     fuzz_harness::run([&] {
         namespace sf = review_plots::stn_file;
-        sf::reset();
+        review_plots::fresh_store();
         int32_t ierr = sf::stn_read(path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true);
-        if (sf::NStn > sf::MStn && sf::NStn > 0) __builtin_trap();
-        for (int32_t L = 0; L < sf::NStnLine; ++L)
-            if (sf::iStnBeg[static_cast<std::size_t>(L)] < 1 || sf::iStnEnd[static_cast<std::size_t>(L)] > sf::NStn)
+        if (review_plots::store().stn_file.NStn > review_plots::store().stn_file.MStn &&
+            review_plots::store().stn_file.NStn > 0)
+            __builtin_trap();
+        for (int32_t L = 0; L < review_plots::store().stn_file.NStnLine; ++L)
+            if (review_plots::store().stn_file.iStnBeg[static_cast<std::size_t>(L)] < 1 ||
+                review_plots::store().stn_file.iStnEnd[static_cast<std::size_t>(L)] >
+                    review_plots::store().stn_file.NStn)
                 __builtin_trap();
         sf::xyz p{};
         sf::hpr a{};

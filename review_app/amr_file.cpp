@@ -17,6 +17,7 @@
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/txw_file.h"
 
@@ -195,8 +196,8 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
         }
         if (s.iTemArray == 1) {
             std::vector<std::array<double, 2>> v;  // east, north
-            if (txw_file::NTxw > 0 && s.bTxwFile && !txw_file::hTxw.empty()) {
-                const auto& w = txw_file::hTxw[0];
+            if (review_plots::store().txw_file.NTxw > 0 && s.bTxwFile && !review_plots::store().txw_file.hTxw.empty()) {
+                const auto& w = review_plots::store().txw_file.hTxw[0];
                 for (int32_t k = 0; k < w.NTxUTMV; ++k)
                     v.push_back({w.dTxUTMV[static_cast<std::size_t>(k)][0], w.dTxUTMV[static_cast<std::size_t>(k)][1]});
             } else {

@@ -19,6 +19,7 @@
 #include "kit/core/messages.h"
 #include "metadata/mdp_data.h"
 #include "metadata/rx_mdata.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/txw_file.h"
 
@@ -262,10 +263,11 @@ void edit_cfg(int32_t& istatus) {
                         w.bTxwFile = true;
                         w.sTxwFile = sName;
                         txw_file::txw_read(w.sTxwFile, false, istatus);
-                        if (istatus == 0 && txw_file::NTxw > 0) {
-                            w.dTxXYZC = txw_file::hTxw[0].dTxUTMC;
+                        if (istatus == 0 && review_plots::store().txw_file.NTxw > 0) {
+                            w.dTxXYZC = review_plots::store().txw_file.hTxw[0].dTxUTMC;
                             int32_t e = 0;
-                            txw_file::txw_get_length(txw_file::hTxw[0], w.fLineAzimuth, w.fTxLength, e);
+                            txw_file::txw_get_length(review_plots::store().txw_file.hTxw[0], w.fLineAzimuth,
+                                                     w.fTxLength, e);
                         }
                         put_loop();
                     } else {

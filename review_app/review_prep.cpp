@@ -12,9 +12,10 @@
 #include "common/log_file.h"
 #include "common/skip_report.h"
 #include "common/small_functions.h"
-#include "common/str_util.h"
 #include "common/sort_util.h"
+#include "common/str_util.h"
 #include "metadata/mdp_data.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/txw_file.h"
 
@@ -286,12 +287,12 @@ bool inside(const point& p, const std::vector<point>& poly) {
 std::vector<point> loop_of(const tmd_data::Trn& t) {
     const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
     std::vector<point> poly;
-    if (sv.bTxwFile && txw_file::NTxw > 0) {
+    if (sv.bTxwFile && review_plots::store().txw_file.NTxw > 0) {
         int32_t j = 0, ierr = 0;
         txw_file::txw_get_itxw(t.dTxStn, j, ierr);
-        if (ierr == 0 && j == 0 && txw_file::NTxw == 1) j = 1;
+        if (ierr == 0 && j == 0 && review_plots::store().txw_file.NTxw == 1) j = 1;
         if (ierr == 0 && j >= 1) {
-            const txw_file::Txw& w = txw_file::hTxw[static_cast<std::size_t>(j - 1)];
+            const txw_file::Txw& w = review_plots::store().txw_file.hTxw[static_cast<std::size_t>(j - 1)];
             for (int32_t k = 0; k < std::min(w.NTxUTMV, txw_file::MTxXYZ); ++k)
                 poly.push_back({w.dTxUTMV[static_cast<std::size_t>(k)][0], w.dTxUTMV[static_cast<std::size_t>(k)][1]});
             return poly;

@@ -15,6 +15,7 @@
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "metadata/mdp_data.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/txw_file.h"
@@ -65,7 +66,7 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
         iStatus = 1;
         return;
     }
-    if (review_plots::stn_file::NStn < 1) {
+    if (review_plots::store().stn_file.NStn < 1) {
         const std::filesystem::path p(sFile);
         std::string sStnFile = (p.parent_path() / p.stem()).string() + ".stn";
         if (!p.has_parent_path()) sStnFile = p.stem().string() + ".stn";

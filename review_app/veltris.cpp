@@ -22,6 +22,7 @@
 #include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/tmd_merge.h"
@@ -132,8 +133,10 @@ void tem_review_data(int32_t& ireview, int32_t& istatus) {
     }
     if (iViewLast == 0) {
         allocate_sections();
-        const bool spans = qcs_plot::NSection >= 1 && !qcs_plot::hSection.empty() &&
-                           qcs_plot::hSection[0].fStnMax - qcs_plot::hSection[0].fStnMin > 0.01f;
+        const bool spans =
+            review_plots::store().qcs_plot.NSection >= 1 && !review_plots::store().qcs_plot.hSection.empty() &&
+            review_plots::store().qcs_plot.hSection[0].fStnMax - review_plots::store().qcs_plot.hSection[0].fStnMin >
+                0.01f;
         iViewLast = spans ? 1 : 2;
     }
     ireview = std::clamp(iViewLast, 1, 2);
@@ -165,7 +168,7 @@ void veltris() {
     kit::set_resource_owner(sOwner);
     std::string sFileName, sShort;
     tmd_data::NTrn = 0;
-    review_plots::stn_file::NStn = 0;
+    review_plots::store().stn_file.NStn = 0;
     bool bUpdateAVG = false;
     survey_config_step = [](int32_t& istatus) { edit_cfg(istatus); };
 

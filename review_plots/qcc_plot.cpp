@@ -10,27 +10,9 @@
 #include "common/str_util_conv.h"
 #include "kit/kit.h"
 #include "review_plots/igr_util.h"
+#include "review_plots/review_store.h"
 
 namespace review_plots::qcc_plot {
-
-int32_t NPobs = 0;
-std::array<float, MPobs> fXPobs{}, fYPobs{}, fYPerr{};
-std::array<bool, MPobs> bSkip{};
-std::array<int32_t, MPobs> ITWofIPlt{};
-float fXPgMin = 1.0E32f, fXPgMax = -9.9E31f, fYPgMin = 0.0f, fYPgMax = 4.0f;
-int32_t NYTick = 0;
-std::array<float, MYTick> fYTick{};
-std::array<std::string, MYTick> sYTick;
-std::string sTitle, sXLabel = "Window Time (msec)", sYLabel;
-int32_t iPlotType = 1;
-
-void reset() {
-    NPobs = 0;
-    iPlotType = 1;
-    sTitle.clear();
-    sYLabel.clear();
-    NYTick = 0;
-}
 
 namespace {
 
@@ -89,11 +71,12 @@ bool view_value(const tmd_data::Trn& t, int32_t v, std::size_t k, float& value) 
 
 void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotType,
                          std::array<std::string, 3>& sPlotType, int32_t& iPltCmp, int32_t& iError) {
+    auto& S = review_plots::store().qcc_plot;
     iError = 0;
     NPlotType = 1;
     sPlotType = {"none", "none", "none"};
     iPltCmp = 3;
-    NPobs = 0;
+    S.NPobs = 0;
     kit::WindowClear();
     if (t.NTW <= 0) {
         iError = 1;
@@ -109,10 +92,10 @@ void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotT
     } else {
         sPlotType[0] = cmp_name(iPltCmp);
     }
-    fXPgMin = 1.0E32f;
-    fXPgMax = -9.9E31f;
-    fYPgMin = 0.0f;
-    fYPgMax = igr_util::fasinh10(1000.0f, kScale);
+    S.fXPgMin = 1.0E32f;
+    S.fXPgMax = -9.9E31f;
+    S.fYPgMin = 0.0f;
+    S.fYPgMax = igr_util::fasinh10(1000.0f, kScale);
     const int32_t ntw = std::min(t.NTW, tmd_data::MXTW);
     NPlotType = 0;
     for (int32_t v = nview; v >= 1 && NPlotType == 0; --v)
@@ -133,45 +116,45 @@ void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotT
         const auto k = static_cast<std::size_t>(w);
         float v;
         if (!view_value(t, iPlot, k, v)) continue;
-        const auto n = static_cast<std::size_t>(NPobs++);
-        fXPobs[n] = t.fTWCen[k];
-        fYPobs[n] = igr_util::fasinh10(v, kScale);
-        fYPerr[n] = std::max(t.fuVpct[k], 0.0f);
-        bSkip[n] = t.bSkipTrn || t.bSkip[k];
-        ITWofIPlt[n] = w + 1;
-        fXPgMin = std::min(fXPgMin, fXPobs[n]);
-        fXPgMax = std::max(fXPgMax, fXPobs[n]);
-        fYPgMin = std::min(fYPgMin, fYPobs[n]);
-        fYPgMax = std::max(fYPgMax, fYPobs[n]);
+        const auto n = static_cast<std::size_t>(S.NPobs++);
+        S.fXPobs[n] = t.fTWCen[k];
+        S.fYPobs[n] = igr_util::fasinh10(v, kScale);
+        S.fYPerr[n] = std::max(t.fuVpct[k], 0.0f);
+        S.bSkip[n] = t.bSkipTrn || t.bSkip[k];
+        S.ITWofIPlt[n] = w + 1;
+        S.fXPgMin = std::min(S.fXPgMin, S.fXPobs[n]);
+        S.fXPgMax = std::max(S.fXPgMax, S.fXPobs[n]);
+        S.fYPgMin = std::min(S.fYPgMin, S.fYPobs[n]);
+        S.fYPgMax = std::max(S.fYPgMax, S.fYPobs[n]);
     }
-    if (NPobs == 0) {
+    if (S.NPobs == 0) {
         iError = 1;
         return;
     }
     auto compact4 = [](float x, const char* f) { return std::string(str_util::trim(str_util::str_write_r4(x, f))); };
     auto xyz = [](double x) { return std::string(str_util::trim(str_util::str_write_xyzr8(x))); };
-    sTitle = "TxFreq=" + compact4(t.fTxFreq, "(1P,G14.4E1)") + ", TxStn=" + xyz(t.dTxStn);
-    if (tmd_data::hTemSurvey.iTemArray == 2) sTitle += ", RxStn-TxStn=" + xyz(t.dRxStn - t.dTxStn);
-    sTitle += ", RxStn=" + xyz(t.dRxStn) + ", RxCmp=" + cmp_name(iPltCmp);
+    S.sTitle = "TxFreq=" + compact4(t.fTxFreq, "(1P,G14.4E1)") + ", TxStn=" + xyz(t.dTxStn);
+    if (tmd_data::hTemSurvey.iTemArray == 2) S.sTitle += ", RxStn-TxStn=" + xyz(t.dRxStn - t.dTxStn);
+    S.sTitle += ", RxStn=" + xyz(t.dRxStn) + ", RxCmp=" + cmp_name(iPltCmp);
     if (tmd_data::is_set(t.dVkrBlk[0]) && tmd_data::is_set(t.dVkrBlk[1]))
-        sTitle += ", VkrBlk=" + std::string(str_util::trim(str_util::str_write_r8(t.dVkrBlk[0], "(F0.2)"))) + ":" +
-                  std::string(str_util::trim(str_util::str_write_r8(t.dVkrBlk[1], "(F0.2)")));
-    sTitle = str_util::cut(sTitle, 128);
+        S.sTitle += ", VkrBlk=" + std::string(str_util::trim(str_util::str_write_r8(t.dVkrBlk[0], "(F0.2)"))) + ":" +
+                    std::string(str_util::trim(str_util::str_write_r8(t.dVkrBlk[1], "(F0.2)")));
+    S.sTitle = str_util::cut(S.sTitle, 128);
     if (magnetic) {
         static const char* const fmt[3] = {"/dt (uV/A)", "(t) (pT/A)", ""};
-        sYLabel = iPlot == 3 ? "Apparent Resistivity (ohm-m)"
-                             : (iPlot == 1 ? "dB" : "B") + c + fmt[iPlot - 1];
+        S.sYLabel = iPlot == 3 ? "Apparent Resistivity (ohm-m)" : (iPlot == 1 ? "dB" : "B") + c + fmt[iPlot - 1];
     } else {
-        sYLabel = cmp_name(iPltCmp);
+        S.sYLabel = cmp_name(iPltCmp);
     }
-    igr_util::asinh10_ticks(fYPgMin, fYPgMax, kScale, MYTick, NYTick, fYTick, sYTick);
+    igr_util::asinh10_ticks(S.fYPgMin, S.fYPgMax, kScale, MYTick, S.NYTick, S.fYTick, S.sYTick);
 }
 
 void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
+    auto& S = review_plots::store().qcc_plot;
     iError = 0;
     log_file::inqwinterror("QCC_Plot_Trns 577");
     kit::WindowClear();
-    if (NPobs <= 0) {
+    if (S.NPobs <= 0) {
         iError = 1;
         return;
     }
@@ -184,27 +167,27 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
     kit::IPgNewPlot1(kit::pg_line_graph, 1, MPobs);
     kit::IPgScaling("LOG", "LINEAR");
     kit::IPgArea(0.1f, 0.1f, 0.98f, 0.95f);
-    kit::IPgUnits(fXPgMin, fYPgMin, fXPgMax, fYPgMax);
-    kit::IPgAxesXY(fXPgMin, fYPgMin);
+    kit::IPgUnits(S.fXPgMin, S.fYPgMin, S.fXPgMax, S.fYPgMax);
+    kit::IPgAxesXY(S.fXPgMin, S.fYPgMin);
     kit::IPgBorder();
     log_file::inqwinterror("QCC_Plot_Trns 597");
     kit::WGrTextFont(102, 0, 0.01255968f, 0.028224f);
-    kit::IPgTitle(sTitle, "C");
+    kit::IPgTitle(S.sTitle, "C");
     kit::WGrTextFont(102, 0, 0.0104664f, 0.02352f);
-    kit::IPgXLabel(sXLabel, "C");
+    kit::IPgXLabel(S.sXLabel, "C");
     kit::WGrTextFont(102, 0, 0.00837312f, 0.018816f);
-    kit::IPgXTickPos1(fYPgMin, fYPgMax);
+    kit::IPgXTickPos1(S.fYPgMin, S.fYPgMax);
     kit::IPgXScale("TN");
     kit::WGrTextFont(102, 0, 0.0104664f, 0.02352f);
     kit::IPgYLabelPos(0.9f);
-    kit::IPgYLabelLeft(sYLabel, "9C");
+    kit::IPgYLabelLeft(S.sYLabel, "9C");
     kit::WGrTextFont(102, 0, 0.00837312f, 0.018816f);
-    kit::IPgYTickPos1(fXPgMin, fXPgMax);
-    kit::IPgYUserScale(fYTick.data(), NYTick);
-    kit::IPgYTextLeft(std::vector<std::string>(sYTick.begin(), sYTick.end()), NYTick);
+    kit::IPgYTickPos1(S.fXPgMin, S.fXPgMax);
+    kit::IPgYUserScale(S.fYTick.data(), S.NYTick);
+    kit::IPgYTextLeft(std::vector<std::string>(S.sYTick.begin(), S.sYTick.end()), S.NYTick);
     kit::IPgYScaleLeft("T");
     log_file::inqwinterror("QCC_Plot_Trns 610");
-    if (fYPgMin < 0.0f && fYPgMax > 0.0f) kit::IPgJoin2(fXPgMin, 0.0f, fXPgMax, 0.0f);
+    if (S.fYPgMin < 0.0f && S.fYPgMax > 0.0f) kit::IPgJoin2(S.fXPgMin, 0.0f, S.fXPgMax, 0.0f);
     auto style = [](bool skipped) {
         if (skipped) {
             kit::IGrColour("MAGENTA");
@@ -214,16 +197,16 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
             kit::IGrLineType(0);
         }
     };
-    if (NPobs >= 2) {
-        for (int32_t i = 0; i < NPobs; ++i) {
+    if (S.NPobs >= 2) {
+        for (int32_t i = 0; i < S.NPobs; ++i) {
             const auto k = static_cast<std::size_t>(i);
             const auto l = static_cast<std::size_t>(std::max(i - 1, 0));
-            const auto r = static_cast<std::size_t>(std::min(i + 1, NPobs - 1));
+            const auto r = static_cast<std::size_t>(std::min(i + 1, S.NPobs - 1));
             float gx, gy, lx, ly, rx, ry;
-            kit::IPgUnitsToGrUnits(fXPobs[k], fYPobs[k], gx, gy);
-            kit::IPgUnitsToGrUnits(std::sqrt(fXPobs[k] * fXPobs[l]), 0.5f * (fYPobs[k] + fYPobs[l]), lx, ly);
-            kit::IPgUnitsToGrUnits(std::sqrt(fXPobs[k] * fXPobs[r]), 0.5f * (fYPobs[k] + fYPobs[r]), rx, ry);
-            style(bSkip[k]);
+            kit::IPgUnitsToGrUnits(S.fXPobs[k], S.fYPobs[k], gx, gy);
+            kit::IPgUnitsToGrUnits(std::sqrt(S.fXPobs[k] * S.fXPobs[l]), 0.5f * (S.fYPobs[k] + S.fYPobs[l]), lx, ly);
+            kit::IPgUnitsToGrUnits(std::sqrt(S.fXPobs[k] * S.fXPobs[r]), 0.5f * (S.fYPobs[k] + S.fYPobs[r]), rx, ry);
+            style(S.bSkip[k]);
             if (lx < gx) {
                 kit::IGrMoveTo(lx, ly);
                 kit::IGrLineTo(gx, gy);
@@ -237,14 +220,14 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
     log_file::inqwinterror("QCC_Plot_Trns 617");
     kit::IGrLineType(0);
     kit::WGrTextOrientation(1, 0.0f, 0, 2);
-    for (int32_t i = 0; i < NPobs; ++i) {
+    for (int32_t i = 0; i < S.NPobs; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (fYPobs[k] <= -30.0f) continue;
-        kit::IGrColour(bSkip[k] ? "MAGENTA" : "BLACK");
-        const float d = std::log10(1.0f + fYPerr[k] / 100.0f);
-        kit::IPgJoin2(fXPobs[k], fYPobs[k] - d, fXPobs[k], fYPobs[k] + d);
+        if (S.fYPobs[k] <= -30.0f) continue;
+        kit::IGrColour(S.bSkip[k] ? "MAGENTA" : "BLACK");
+        const float d = std::log10(1.0f + S.fYPerr[k] / 100.0f);
+        kit::IPgJoin2(S.fXPobs[k], S.fYPobs[k] - d, S.fXPobs[k], S.fYPobs[k] + d);
         float gx, gy;
-        kit::IPgUnitsToGrUnits(fXPobs[k], fYPobs[k], gx, gy);
+        kit::IPgUnitsToGrUnits(S.fXPobs[k], S.fYPobs[k], gx, gy);
         kit::WGrTextString(gx, gy, mark);
     }
     kit::IGrColour("BLACK");
@@ -252,19 +235,21 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
 }
 
 void qcc_skippoint(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fRGrMax, int32_t& iError) {
+    auto& S = review_plots::store().qcc_plot;
     iError = 0;
-    if (NPobs <= 0) {
+    if (S.NPobs <= 0) {
         iError = 1;
         return;
     }
     int32_t best = -1;
     float dbest = fRGrMax;
-    for (int32_t i = 0; i < NPobs; ++i) {
+    for (int32_t i = 0; i < S.NPobs; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (bSkip[k] == bSetSkip) continue;
-        if (fXPobs[k] < fXPgMin || fXPobs[k] > fXPgMax || fYPobs[k] < fYPgMin || fYPobs[k] > fYPgMax) continue;
+        if (S.bSkip[k] == bSetSkip) continue;
+        if (S.fXPobs[k] < S.fXPgMin || S.fXPobs[k] > S.fXPgMax || S.fYPobs[k] < S.fYPgMin || S.fYPobs[k] > S.fYPgMax)
+            continue;
         float gx, gy;
-        kit::IPgUnitsToGrUnits(fXPobs[k], fYPobs[k], gx, gy);
+        kit::IPgUnitsToGrUnits(S.fXPobs[k], S.fYPobs[k], gx, gy);
         const float d = std::hypot(gx - fXGr1, gy - fYGr1);
         if (d <= dbest && (best < 0 || d < dbest)) {
             dbest = d;
@@ -273,31 +258,33 @@ void qcc_skippoint(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, fl
     }
     if (best < 0) return;
     const auto k = static_cast<std::size_t>(best);
-    bSkip[k] = bSetSkip;
-    const int32_t w = ITWofIPlt[k];
+    S.bSkip[k] = bSetSkip;
+    const int32_t w = S.ITWofIPlt[k];
     if (w >= 1 && w <= std::min(t.NTW, tmd_data::MXTW)) t.bSkip[static_cast<std::size_t>(w - 1)] = bSetSkip;
 }
 
 void qcc_skipbox(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fXGr2, float fYGr2,
                  int32_t& iError) {
+    auto& S = review_plots::store().qcc_plot;
     iError = 0;
-    if (t.NTW <= 0 || NPobs <= 0) {
+    if (t.NTW <= 0 || S.NPobs <= 0) {
         iError = 1;
         return;
     }
     float x1, y1, x2, y2;
     kit::IPgUnitsFromGrUnits(fXGr1, fYGr1, x1, y1);
     kit::IPgUnitsFromGrUnits(fXGr2, fYGr2, x2, y2);
-    for (int32_t i = 0; i < NPobs; ++i) {
+    for (int32_t i = 0; i < S.NPobs; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        if (fXPobs[k] < x1 || fXPobs[k] > x2 || fYPobs[k] < y1 || fYPobs[k] > y2) continue;
-        bSkip[k] = bSetSkip;
-        const int32_t w = ITWofIPlt[k];
+        if (S.fXPobs[k] < x1 || S.fXPobs[k] > x2 || S.fYPobs[k] < y1 || S.fYPobs[k] > y2) continue;
+        S.bSkip[k] = bSetSkip;
+        const int32_t w = S.ITWofIPlt[k];
         if (w >= 1 && w <= std::min(t.NTW, tmd_data::MXTW)) t.bSkip[static_cast<std::size_t>(w - 1)] = bSetSkip;
     }
 }
 
 void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
+    auto& S = review_plots::store().qcc_plot;
     using tmd_data::NTrn;
     iError = 0;
     iFlag = 5;
@@ -321,16 +308,16 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
     log_file::inqwinterror("QCC_Review 100");
     for (bool leave = false; !leave;) {
         tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(iTrn - 1)];
-        if (iTrn != iTrns0 || iPlotType != iPlotType0) {
+        if (iTrn != iTrns0 || S.iPlotType != iPlotType0) {
             iTrns0 = iTrn;
             int32_t ierr = 0;
-            qcc_plot_initialize(t, iPlotType, NPlotType, sPlotType, iPltCmp, ierr);
-            iPlotType0 = iPlotType;
+            qcc_plot_initialize(t, S.iPlotType, NPlotType, sPlotType, iPltCmp, ierr);
+            iPlotType0 = S.iPlotType;
             auto f = [](double d) { return std::string(str_util::trim(str_util::str_write_r8(d, "(F12.3)"))); };
             sDlgTitle = str_util::cut("Tx " + f(t.dTxStn) + ", Rx " + f(t.dRxStn), 80);
             kit::WDialogPutMenu1(kView, std::vector<std::string>(sPlotType.begin(), sPlotType.begin() + NPlotType),
-                                 NPlotType, iPlotType);
-            x0 = fXPgMin, x1 = fXPgMax, y0 = fYPgMin, y1 = fYPgMax;
+                                 NPlotType, S.iPlotType);
+            x0 = S.fXPgMin, x1 = S.fXPgMax, y0 = S.fYPgMin, y1 = S.fYPgMax;
         }
         kit::WDialogPutString(kTitle, sDlgTitle);
         kit::WDialogPutTrackbar(kTrackbar, iTrn);
@@ -348,7 +335,8 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         } else if (type == kit::msg_button) {
             if (v1 == kSkipAll) t.bSkipTrn = true, iTrns0 = -1;
             else if (v1 == kClearAll) t.bSkipTrn = false, iTrns0 = -1;
-            else if (v1 == kZoomAll) fXPgMin = x0, fXPgMax = x1, fYPgMin = y0, fYPgMax = y1;
+            else if (v1 == kZoomAll)
+                S.fXPgMin = x0, S.fXPgMax = x1, S.fYPgMin = y0, S.fYPgMax = y1;
             else if (v1 == kSection) iFlag = 1, leave = true;
             else if (v1 == kSave) iFlag = 4, leave = true;
             else if (v1 == kExit) iFlag = 5, leave = true;
@@ -363,8 +351,8 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                 if (ierr == 0) {
                     const float xc = 0.5f * (a1 + a2), yc = 0.5f * (b1 + b2);
                     const float dx = std::max(0.5f * (a2 - a1), 1.0f), dy = std::max(0.5f * (b2 - b1), 0.7f);
-                    kit::IPgUnitsFromGrUnits(xc - dx, yc - dy, fXPgMin, fYPgMin);
-                    kit::IPgUnitsFromGrUnits(xc + dx, yc + dy, fXPgMax, fYPgMax);
+                    kit::IPgUnitsFromGrUnits(xc - dx, yc - dy, S.fXPgMin, S.fYPgMin);
+                    kit::IPgUnitsFromGrUnits(xc + dx, yc + dy, S.fXPgMax, S.fYPgMax);
                 }
             }
         } else if (type == kit::msg_mouse_down) {
@@ -387,7 +375,7 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             kit::WDialogGetTrackbar(kTrackbar, n);
             if (kit::InfoError(kit::ErrorCode) == 0) iTrn = std::clamp(n, 1, NTrn);
             kit::WDialogGetMenu1(kView, n);
-            if (kit::InfoError(kit::ErrorCode) == 0) iPlotType = std::clamp(n, 1, NPlotType);
+            if (kit::InfoError(kit::ErrorCode) == 0) S.iPlotType = std::clamp(n, 1, NPlotType);
         } else if (type == kit::msg_close) {
             // The program's menu loop hears of it and asks about unsaved work.
             iFlag = 5, iError = 3, leave = true;

@@ -15,16 +15,22 @@ namespace review_plots::qcc_plot {
 inline constexpr int32_t MPobs = 64;
 inline constexpr int32_t MYTick = 32;
 
-extern int32_t NPobs;
-extern std::array<float, MPobs> fXPobs, fYPobs, fYPerr;
-extern std::array<bool, MPobs> bSkip;
-extern std::array<int32_t, MPobs> ITWofIPlt;
-extern float fXPgMin, fXPgMax, fYPgMin, fYPgMax;
-extern int32_t NYTick;
-extern std::array<float, MYTick> fYTick;
-extern std::array<std::string, MYTick> sYTick;
-extern std::string sTitle, sXLabel, sYLabel;
-extern int32_t iPlotType;
+// The decay-curve review's plot of one transient: its points in page
+// units, their skip marks and windows, the page range, the value ticks and
+// the texts. The qcc_plot part of the review store
+// (review_plots/review_store.h).
+struct data {
+    int32_t NPobs = 0;
+    std::array<float, MPobs> fXPobs{}, fYPobs{}, fYPerr{};
+    std::array<bool, MPobs> bSkip{};
+    std::array<int32_t, MPobs> ITWofIPlt{};
+    float fXPgMin = 1.0E32f, fXPgMax = -9.9E31f, fYPgMin = 0.0f, fYPgMax = 4.0f;
+    int32_t NYTick = 0;
+    std::array<float, MYTick> fYTick{};
+    std::array<std::string, MYTick> sYTick;
+    std::string sTitle, sXLabel = "Window Time (msec)", sYLabel;
+    int32_t iPlotType = 1;
+};
 
 // iTrn: the transient shown first, on return the one shown last. iFlag 1
 // show the pseudosection review next, 4 save the data, 5 leave.
@@ -38,7 +44,5 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError);
 void qcc_skippoint(tmd_data::Trn& hTrnK, bool bSetSkip, float fXGr1, float fYGr1, float fRGrMax, int32_t& iError);
 void qcc_skipbox(tmd_data::Trn& hTrnK, bool bSetSkip, float fXGr1, float fYGr1, float fXGr2, float fYGr2,
                  int32_t& iError);
-
-void reset();
 
 }  // namespace review_plots::qcc_plot

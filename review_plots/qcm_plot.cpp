@@ -11,20 +11,11 @@
 #include "kit/kit.h"
 #include "numerics/survey_geometry.h"
 #include "review_plots/qcc_axes.h"
+#include "review_plots/review_store.h"
 
 namespace qcm_plot {
 
-std::string sFileName;
-std::array<float, 5> FXTXV{};
-std::array<float, 5> FYTXV{};
-float fXMin = 0.0f, fXMax = 0.0f, fYMin = 0.0f, fYMax = 0.0f;
-
-void reset() {
-    sFileName.clear();
-    FXTXV.fill(0.0f);
-    FYTXV.fill(0.0f);
-    fXMin = fXMax = fYMin = fYMax = 0.0f;
-}
+void reset() { review_plots::store().qcm_plot = data{}; }
 
 namespace {
 
@@ -43,10 +34,11 @@ bool shown(const ivx_data::trn_rec& r) {
 }
 
 void widen(float x, float y) {
-    fXMin = std::min(fXMin, x);
-    fXMax = std::max(fXMax, x);
-    fYMin = std::min(fYMin, y);
-    fYMax = std::max(fYMax, y);
+    auto& S = review_plots::store().qcm_plot;
+    S.fXMin = std::min(S.fXMin, x);
+    S.fXMax = std::max(S.fXMax, x);
+    S.fYMin = std::min(S.fYMin, y);
+    S.fYMax = std::max(S.fYMax, y);
 }
 
 }  // namespace
@@ -67,13 +59,14 @@ void fit_limits(float& xmin, float& xmax, float& ymin, float& ymax, float fRatio
 }
 
 bool map_geometry(float fRatio) {
+    auto& S = review_plots::store().qcm_plot;
     using namespace ivx_data;
     if (NTrn < 1) return false;
 
-    fXMin = 1.0E32f;
-    fXMax = -1.0E32f;
-    fYMin = 1.0E32f;
-    fYMax = -1.0E32f;
+    S.fXMin = 1.0E32f;
+    S.fXMax = -1.0E32f;
+    S.fYMin = 1.0E32f;
+    S.fYMax = -1.0E32f;
     for (int32_t i = 0; i < NTrn; ++i) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
         if (shown(r)) widen(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX));
@@ -101,15 +94,15 @@ bool map_geometry(float fRatio) {
     for (int k = 0; k < 4; ++k) {
         double e = 0.0, n = 0.0;
         geo::loop_to_map(x0, y0, cx[k], cy[k], t, e, n);
-        FXTXV[static_cast<std::size_t>(k)] = static_cast<float>(e);
-        FYTXV[static_cast<std::size_t>(k)] = static_cast<float>(n);
+        S.FXTXV[static_cast<std::size_t>(k)] = static_cast<float>(e);
+        S.FYTXV[static_cast<std::size_t>(k)] = static_cast<float>(n);
     }
-    FXTXV[4] = FXTXV[0];
-    FYTXV[4] = FYTXV[0];
+    S.FXTXV[4] = S.FXTXV[0];
+    S.FYTXV[4] = S.FYTXV[0];
 
     // Limits: receivers and loop, 5 % margin, the window's shape.
-    for (std::size_t k = 0; k < 5; ++k) widen(FXTXV[k], FYTXV[k]);
-    fit_limits(fXMin, fXMax, fYMin, fYMax, fRatio);
+    for (std::size_t k = 0; k < 5; ++k) widen(S.FXTXV[k], S.FYTXV[k]);
+    fit_limits(S.fXMin, S.fXMax, S.fYMin, S.fYMax, fRatio);
     return true;
 }
 
@@ -155,11 +148,12 @@ void map_axes(float xmin, float xmax, float ymin, float ymax, std::string_view s
 }
 
 int32_t plot_map_view(const std::string& sPath) {
+    auto& S = review_plots::store().qcm_plot;
     using namespace ivx_data;
     using qcc_plot::text_font;
     if (NTrn < 1) return 1;
-    sFileName = sPath.substr(std::min(static_cast<std::size_t>(file_util::index_fname(sPath)) - 1, sPath.size()))
-                    .substr(0, 64);
+    S.sFileName =
+        sPath.substr(std::min(static_cast<std::size_t>(file_util::index_fname(sPath)) - 1, sPath.size())).substr(0, 64);
 
     const int32_t red = qcc_plot::colour_number("Red");
     kit::IGrColour("Black");
@@ -173,7 +167,7 @@ int32_t plot_map_view(const std::string& sPath) {
     log_file::inqwinterror();
 
     map_geometry(window_ratio());
-    map_panel(fXMin, fYMin, fXMax, fYMax);
+    map_panel(S.fXMin, S.fYMin, S.fXMax, S.fYMax);
     log_file::inqwinterror();
 
     // Title block above the top left corner of the map frame.
@@ -184,20 +178,20 @@ int32_t plot_map_view(const std::string& sPath) {
     std::vector<std::string> title{"Plan View of Survey Configuration"};
     const std::string sJob(str_util::trim(JobName)), sLine(str_util::trim(LineName));
     if (!sLine.empty()) title.push_back(sJob.empty() ? "Line " + sLine : sJob + " Line " + sLine);
-    title.push_back("Data from " + std::string(str_util::trim(sFileName)));
+    title.push_back("Data from " + std::string(str_util::trim(S.sFileName)));
     qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
     const std::string sUnit(iLengthUnit >= 1 && iLengthUnit <= 2
                                 ? str_util::trim(SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)])
                                 : "");
-    map_axes(fXMin, fXMax, fYMin, fYMax, "Easting (" + sUnit + ")", "Northing (" + sUnit + ")");
+    map_axes(S.fXMin, S.fXMax, S.fYMin, S.fYMax, "Easting (" + sUnit + ")", "Northing (" + sUnit + ")");
     log_file::inqwinterror();
 
     kit::IPgNewPlot1(6, 1, 5, 0, 1);
     kit::IPgStyle(1, 0, 3, 1, red, red);
     kit::IPgMarker(1, 14);
     text_font(qcc_plot::S4_SIZE);
-    kit::IPgXYPairs(FXTXV.data(), FYTXV.data());
+    kit::IPgXYPairs(S.FXTXV.data(), S.FYTXV.data());
     log_file::inqwinterror();
 
     kit::IGrColour("BLACK");

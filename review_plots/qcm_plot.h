@@ -13,10 +13,13 @@ namespace qcm_plot {
 
 // ---- module state, recomputed by every call -------------------------------------
 
-extern std::string sFileName;         // the control file's name, at most 64 characters
-extern std::array<float, 5> FXTXV;    // loop corners, east (the first again at the end)
-extern std::array<float, 5> FYTXV;    // loop corners, north
-extern float fXMin, fXMax, fYMin, fYMax;  // plot limits
+// The qcm_plot part of the review store (review_plots/review_store.h).
+struct data {
+    std::string sFileName;                                         // the control file's name, at most 64 characters
+    std::array<float, 5> FXTXV{};                                  // loop corners, east (the first again at the end)
+    std::array<float, 5> FYTXV{};                                  // loop corners, north
+    float fXMin = 0.0f, fXMax = 0.0f, fYMin = 0.0f, fYMax = 0.0f;  // plot limits
+};
 // The state above back to its values at program start.
 void reset();
 

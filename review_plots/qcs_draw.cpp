@@ -14,6 +14,7 @@
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/qcs_store.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace qcs_plot {
@@ -49,6 +50,7 @@ void plot_limits(float& x0, float& y0, float& x1, float& y1) {
 
 void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax,
                       float fYPmin, float fYPmax, int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     using tmd_data::NTrn;
     iError = 0;
     auto fail = [&](std::string line) {
@@ -57,11 +59,11 @@ void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sP
         log_file::logerr(2);
         iError = 1;
     };
-    if (iSection < 1 || iSection > NSection)
-        return fail("iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(NSection));
+    if (iSection < 1 || iSection > S.NSection)
+        return fail("iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(S.NSection));
     if (iPlotType < 1 || iPlotType > MPltType)
         return fail("iPlotType=" + std::to_string(iPlotType) + " < 1 or > MPlotType=" + std::to_string(MPltType));
-    const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     if (h.iTrnBeg < 1 || h.iTrnBeg > NTrn)
         return fail("iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(NTrn));
     if (h.iTrnEnd < 1 || h.iTrnEnd > NTrn)
@@ -91,6 +93,7 @@ void qcs_section_window(float fXPmin, float fXPmax, float fYPmin, float fYPmax, 
 }
 
 void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     iError = 0;
     kit::IGrColour("BLACK");
     font(k12pt);
@@ -99,7 +102,7 @@ void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& i
     log_file::inqwinterror("QCS_Section_Axes 1208");
     float x0, y0, x1, y1;
     plot_limits(x0, y0, x1, y1);
-    const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     const int32_t iTemArray = tmd_data::hTemSurvey.iTemArray;
     kit::IPgBorder();
 
@@ -119,7 +122,7 @@ void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& i
     std::array<float, MYTick> fYTick{};
     std::array<std::string, MYTick> sYTick;
     int32_t NYTick = 0;
-    igr_util::asinh10_ticks(y0, y1, fYPScale, MYTick, NYTick, fYTick, sYTick);
+    igr_util::asinh10_ticks(y0, y1, S.fYPScale, MYTick, NYTick, fYTick, sYTick);
     font(k8pt);
     kit::IPgYTickPos1(x0, x1);
     kit::IPgYScalePos(0.5f);
@@ -155,6 +158,7 @@ void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& i
 }
 
 void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     iError = 0;
     log_file::inqwinterror("QCS_Section_Profiles 1073");
     kit::IGrColourModel(24);
@@ -163,7 +167,7 @@ void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError) 
     float x0, y0, x1, y1;
     plot_limits(x0, y0, x1, y1);
     log_file::inqwinterror("QCS_Section_Profiles 1083");
-    const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     font(k6pt);
     log_file::inqwinterror("QCS_Section_Profiles 1090");
 
@@ -178,7 +182,7 @@ void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError) 
         for (int32_t w = 0; w < n; ++w) {
             const float v = value(t, iPlotType, static_cast<std::size_t>(w));
             if (!tmd_data::is_set(v)) continue;
-            const float y = igr_util::fasinh10(v, fYPScale);
+            const float y = igr_util::fasinh10(v, S.fYPScale);
             if (y < y0 || y > y1) continue;
             kit::IGrColourN(t.bSkip[static_cast<std::size_t>(w)] ? kLightGrey : 0);
             float gx, gy;
@@ -200,7 +204,7 @@ void qcs_section_profiles(int32_t iSection, int32_t iPlotType, int32_t& iError) 
             if (ta.NTW <= w || tb.NTW <= w) continue;
             const float va = value(ta, iPlotType, k), vb = value(tb, iPlotType, k);
             if (!tmd_data::is_set(va) || !tmd_data::is_set(vb)) continue;
-            const float ya = igr_util::fasinh10(va, fYPScale), yb = igr_util::fasinh10(vb, fYPScale);
+            const float ya = igr_util::fasinh10(va, S.fYPScale), yb = igr_util::fasinh10(vb, S.fYPScale);
             if ((ya < y0 && yb < y0) || (ya > y1 && yb > y1)) continue;
             kit::IPgJoin2(xa, ya, xb, yb);
             log_file::inqwinterror("QCS_Section_Profiles 1161");

@@ -15,6 +15,7 @@
 #include "kit/kit.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/qcs_store.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace qcs_plot {
@@ -109,11 +110,12 @@ void qcs_section_plot_png(const std::string& sPltFile, int32_t iSection, int32_t
 
 void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_t iPlotType,
                            const std::string& sPlotType, int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     iError = 0;
     const std::string sCsvName = file_name(sCsvFile, false);
     qcs_section_write_mde(file_util::sibling_name(sCsvFile, ".mde"), iSection, iPlotType, sPlotType, iError);
     if (iError != 0) return;
-    const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     const int32_t NTW = std::clamp(trn(h.iTrnBeg).NTW, 0, tmd_data::MXTW);
     log_file::logtext("");
     log_file::logtext("Exporting TEM profile-plot data to");
@@ -142,12 +144,13 @@ void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_
 
 void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_t /*iPlotType*/,
                            const std::string& /*sPlotType*/, int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     iError = 0;
     const std::string sMdeName = file_name(sMdeFile, false);
     log_file::logtext("");
     log_file::logtext("Exporting TEM profile-plot annotation and plot-control to");
     log_file::logtext(sMdeFile);
-    const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     const int32_t NTW = std::clamp(trn(h.iTrnBeg).NTW, 0, tmd_data::MXTW);
     constexpr int32_t iTWInc = 7, MPanel = 6;
     std::vector<int32_t> iTWBeg, iTWEnd;

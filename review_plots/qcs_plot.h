@@ -25,12 +25,16 @@ struct Section {
     std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
 };
 
-extern int32_t MSection;
-extern int32_t NSection;
-// hSection[j - 1] is section j; its size is MSection.
-extern std::vector<Section> hSection;
-extern float fYPScale;
-extern std::array<float, MPltType> fYPNoise;
+// The module's data, the qcs_plot part of the review store
+// (review_plots/review_store.h).
+struct data {
+    int32_t MSection = 0;
+    int32_t NSection = 0;
+    // hSection[j - 1] is section j; its size is MSection.
+    std::vector<Section> hSection;
+    float fYPScale = 10.0f;
+    std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
+};
 
 // Groups transients 1..NTrn into sections and gathers their ranges. Run
 // after every read and after every change of the number or order of the

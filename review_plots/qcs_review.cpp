@@ -15,6 +15,7 @@
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/qcs_store.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace qcs_plot {
@@ -82,14 +83,15 @@ T spacing(T x) {
 // Checks of the section a point search or a flip works on; the first
 // failure is reported under the routine's header.
 bool section_ok(const char* head, int32_t iSection, int32_t iPlotType) {
+    auto& S = review_plots::store().qcs_plot;
     using tmd_data::NTrn;
     std::string line;
-    if (iSection < 1 || iSection > NSection) {
-        line = "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(NSection);
+    if (iSection < 1 || iSection > S.NSection) {
+        line = "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(S.NSection);
     } else if (iPlotType < 1 || iPlotType > MPltType) {
         line = "iPlotType=" + std::to_string(iPlotType) + " < 1 or > MPlotType=" + std::to_string(MPltType);
     } else {
-        const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+        const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
         if (h.iTrnBeg < 1 || h.iTrnBeg > NTrn)
             line = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(NTrn);
         else if (h.iTrnEnd < 1 || h.iTrnEnd > NTrn)
@@ -150,6 +152,7 @@ void show_dialog() {
 
 void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlotType, float fRGrMax,
                        int32_t& iTrnPnt, int32_t& iTwcPnt) {
+    auto& S = review_plots::store().qcs_plot;
     iTrnPnt = 0;
     iTwcPnt = 0;
     if (!section_ok("QCS_Section_Point.ERROR:", iSection, iPlotType)) return;
@@ -158,7 +161,7 @@ void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlot
     const float x1 = kit::InfoPgReal(kit::PgUnitMaxX), y1 = kit::InfoPgReal(kit::PgUnitMaxY);
     float best = 1.0E32f;
     const float allowed = fRGrMax * fRGrMax;
-    const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
         const tmd_data::Trn& t = trn(i);
         const float x = static_cast<float>(t.dRxStn);
@@ -167,7 +170,7 @@ void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlot
         for (int32_t w = 0; w < std::clamp(t.NTW, 0, tmd_data::MXTW); ++w) {
             const float v = value(t, iPlotType, static_cast<std::size_t>(w));
             if (!tmd_data::is_set(v)) continue;
-            const float y = igr_util::fasinh10(v, fYPScale);
+            const float y = igr_util::fasinh10(v, S.fYPScale);
             if (y < y0 || y > y1) continue;
             float gx, gy;
             kit::IPgUnitsToGrUnits(x, y, gx, gy);
@@ -182,12 +185,13 @@ void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlot
 }
 
 void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2) {
+    auto& S = review_plots::store().qcs_plot;
     if (!section_ok("QCS_Section_FlipTrn.ERROR:", iSection, 1)) return;
     const float gy = kit::InfoGraphics(kit::GraphicsUnitMaxY);
     float x1, x2, py;
     kit::IPgUnitsFromGrUnits(fXGr1, gy, x1, py);
     kit::IPgUnitsFromGrUnits(fXGr2, gy, x2, py);
-    const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
         tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(i - 1)];
         const float x = static_cast<float>(t.dRxStn);
@@ -198,22 +202,24 @@ void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2) {
 }
 
 void qcs_section_flipall(int32_t iSection) {
+    auto& S = review_plots::store().qcs_plot;
     if (!section_ok("QCS_Section_FlipAll.ERROR:", iSection, 1)) return;
-    const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) flip(tmd_data::hTrn[static_cast<std::size_t>(i - 1)]);
 }
 
 void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     using tmd_data::NTrn;
     iError = 0;
     iFlag = 5;
     log_file::inqwinterror("QCS_Review 475");
-    if (NTrn < 1 || NSection < 1) {
+    if (NTrn < 1 || S.NSection < 1) {
         iError = 1;
         return;
     }
     iTrn = std::clamp(iTrn, 1, NTrn);
-    int32_t iSection = std::clamp(trn(iTrn).iSection, 1, NSection);
+    int32_t iSection = std::clamp(trn(iTrn).iSection, 1, S.NSection);
     int32_t iSection0 = kNone, iPlotType0 = kNone, iPlotType = 1, NPlotType = 1;
     float fYPNoise0 = 1.0f;
     std::array<std::string, 3> sPlotType;
@@ -228,12 +234,12 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror("QCS_Review 496");
     int32_t iTBinc = 1;
-    while (NSection / iTBinc > 20) iTBinc *= 2;
-    kit::WDialogRangeTrackbar(kTrackbar, 1, std::max(2, NSection), iTBinc);
+    while (S.NSection / iTBinc > 20) iTBinc *= 2;
+    kit::WDialogRangeTrackbar(kTrackbar, 1, std::max(2, S.NSection), iTBinc);
     kit::WDialogTrackbarStep(kTrackbar, 1, iTBinc);
-    kit::WDialogPutString(kNSection, std::to_string(NSection));
-    kit::WDialogPutReal(kNoise, fYPNoise[0], "(1P,G14.3)");
-    fYPNoise0 = fYPNoise[0];
+    kit::WDialogPutString(kNSection, std::to_string(S.NSection));
+    kit::WDialogPutReal(kNoise, S.fYPNoise[0], "(1P,G14.3)");
+    fYPNoise0 = S.fYPNoise[0];
     log_file::inqwinterror("QCS_Review 510");
     show_dialog();
     log_file::inqwinterror("QCS_Review 514");
@@ -256,10 +262,10 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         kit::WDialogGetReal(kNoise, v);
         if (kit::InfoError(kit::ErrorCode) == 0) {
             const auto k = static_cast<std::size_t>(iPlotType - 1);
-            fYPNoise[k] = std::clamp(v, 1.0E-12f, 1.0E9f);
-            if (std::fabs(fYPNoise[k] - fYPNoise0) > 100.0f * spacing(fYPNoise0)) {
-                fYPNoise0 = fYPNoise[k];
-                hSection[static_cast<std::size_t>(iSection - 1)].fYPNoise[k] = fYPNoise[k];
+            S.fYPNoise[k] = std::clamp(v, 1.0E-12f, 1.0E9f);
+            if (std::fabs(S.fYPNoise[k] - fYPNoise0) > 100.0f * spacing(fYPNoise0)) {
+                fYPNoise0 = S.fYPNoise[k];
+                S.hSection[static_cast<std::size_t>(iSection - 1)].fYPNoise[k] = S.fYPNoise[k];
                 iPlotType0 = kNone;
             }
         }
@@ -267,16 +273,16 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             bDialogRead = false;
             int32_t n = 0;
             kit::WDialogGetTrackbar(kTrackbar, n);
-            if (kit::InfoError(kit::ErrorCode) == 0) iSection = std::clamp(n, 1, NSection);
+            if (kit::InfoError(kit::ErrorCode) == 0) iSection = std::clamp(n, 1, S.NSection);
             kit::WDialogGetMenu1(kView, n);
             if (kit::InfoError(kit::ErrorCode) == 0) iPlotType = std::clamp(n, 1, NPlotType);
         }
-        kit::WDialogPutString(kSectionText,
-                              str_util::cut("Section " + std::to_string(iSection) + "/" + std::to_string(NSection), 16));
+        kit::WDialogPutString(
+            kSectionText, str_util::cut("Section " + std::to_string(iSection) + "/" + std::to_string(S.NSection), 16));
         kit::WDialogPutTrackbar(kTrackbar, iSection);
         if (iSection != iSection0) {
             iSection0 = iSection;
-            const Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+            const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
             iTrn = h.iTrnBeg;
             const int32_t iRxCmp = trn(iTrn).iRxCmp;
             iCmpXYZ = ((iRxCmp - 1) % 3 + 3) % 3 + 1;
@@ -290,10 +296,10 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             iPlotType0 = iPlotType;
             qcs_section_initialize(iSection, iPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError);
             fXPmin0 = fXPmin, fXPmax0 = fXPmax, fYPmin0 = fYPmin, fYPmax0 = fYPmax;
-            kit::WDialogPutReal(kNoise, fYPNoise[static_cast<std::size_t>(iPlotType - 1)], "(1P,G14.3)");
+            kit::WDialogPutReal(kNoise, S.fYPNoise[static_cast<std::size_t>(iPlotType - 1)], "(1P,G14.3)");
             // The floor is in the unit of the values drawn.
             kit::WDialogPutString(kNoiseUnit, noise_unit(sPlotType[static_cast<std::size_t>(iPlotType - 1)]));
-            fYPNoise0 = fYPNoise[static_cast<std::size_t>(iPlotType - 1)];
+            fYPNoise0 = S.fYPNoise[static_cast<std::size_t>(iPlotType - 1)];
         }
         plot();
 
@@ -304,7 +310,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         switch (type) {
             case kit::msg_key:
                 if (msg.VALUE1 == 78 || msg.VALUE1 == 110 || msg.VALUE1 == 259 || msg.VALUE1 == 260)
-                    iSection = std::min(iSection + 1, NSection);
+                    iSection = std::min(iSection + 1, S.NSection);
                 else if (msg.VALUE1 == 80 || msg.VALUE1 == 112 || msg.VALUE1 == 258 || msg.VALUE1 == 261)
                     iSection = std::max(iSection - 1, 1);
                 break;

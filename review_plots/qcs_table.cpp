@@ -9,24 +9,12 @@
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/qcs_store.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace qcs_plot {
 
-int32_t MSection = 0;
-int32_t NSection = 0;
-std::vector<Section> hSection;
-float fYPScale = 10.0f;
-std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
-
-void reset() {
-    MSection = 0;
-    NSection = 0;
-    hSection.clear();
-    hSection.shrink_to_fit();
-    fYPScale = 10.0f;
-    fYPNoise = {1.0f, 1.0f, 1.0f};
-}
+void reset() { review_plots::store().qcs_plot = data{}; }
 
 namespace {
 
@@ -74,6 +62,7 @@ void qcs_initialize_sectionj(Section& hSectionJ, int32_t& iError) {
 }
 
 void qcs_allocate(int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     using tmd_data::NTrn;
     iError = 0;
     const int32_t iTemArray = tmd_data::hTemSurvey.iTemArray;
@@ -101,10 +90,10 @@ void qcs_allocate(int32_t& iError) {
         }
         iTemSection[static_cast<std::size_t>(i - 1)] = nsec;
     }
-    NSection = nsec;
-    if (MSection < NSection) {
-        MSection = NSection + 4;
-        hSection.assign(static_cast<std::size_t>(MSection), Section{});
+    S.NSection = nsec;
+    if (S.MSection < S.NSection) {
+        S.MSection = S.NSection + 4;
+        S.hSection.assign(static_cast<std::size_t>(S.MSection), Section{});
     }
     int32_t js = -1;
     int32_t ierr = 0;
@@ -112,36 +101,37 @@ void qcs_allocate(int32_t& iError) {
         const int32_t s = iTemSection[static_cast<std::size_t>(i - 1)];
         if (s != js) {
             js = s;
-            if (js > MSection) {
+            if (js > S.MSection) {
                 log_file::sError[0] = "QCS_Allocate.ERROR";
-                log_file::sError[1] = "JS=" + std::to_string(js) + " > MSection=" + std::to_string(MSection);
+                log_file::sError[1] = "JS=" + std::to_string(js) + " > MSection=" + std::to_string(S.MSection);
                 report(2);
                 stop_program(1);
             }
-            qcs_initialize_sectionj(hSection[static_cast<std::size_t>(js - 1)], ierr);
-            hSection[static_cast<std::size_t>(js - 1)].iTrnBeg = i;
+            qcs_initialize_sectionj(S.hSection[static_cast<std::size_t>(js - 1)], ierr);
+            S.hSection[static_cast<std::size_t>(js - 1)].iTrnBeg = i;
         }
         tmd_data::hTrn[static_cast<std::size_t>(i - 1)].iSection = js;
-        hSection[static_cast<std::size_t>(js - 1)].iTrnEnd = i;
+        S.hSection[static_cast<std::size_t>(js - 1)].iTrnEnd = i;
     }
-    for (int32_t j = 1; j <= NSection; ++j) {
-        Section& h = hSection[static_cast<std::size_t>(j - 1)];
+    for (int32_t j = 1; j <= S.NSection; ++j) {
+        Section& h = S.hSection[static_cast<std::size_t>(j - 1)];
         for (int32_t p : {1, 2}) h.fYPNoise[static_cast<std::size_t>(p - 1)] = first_noise_floor(h, p);
     }
     qcs_range_sections(iError);
 }
 
 void qcs_range_sections(int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     iError = 0;
     log_file::inqwinterror("QCS_Range_Sections 308");
-    if (tmd_data::NTrn >= 1 && NSection >= 1) {
+    if (tmd_data::NTrn >= 1 && S.NSection >= 1) {
         int32_t ierr = 0;
-        for (int32_t j = 1; j <= NSection; ++j) qcs_range_sectionj(hSection[static_cast<std::size_t>(j - 1)], ierr);
+        for (int32_t j = 1; j <= S.NSection; ++j) qcs_range_sectionj(S.hSection[static_cast<std::size_t>(j - 1)], ierr);
         return;
     }
     log_file::sError[0] = "QCS_Range_Sections.ERROR: no data";
     log_file::sError[1] = "NTrn=" + std::to_string(tmd_data::NTrn) + " < 1 or";
-    log_file::sError[2] = "NSection=" + std::to_string(NSection) + " < 1.";
+    log_file::sError[2] = "NSection=" + std::to_string(S.NSection) + " < 1.";
     report(3);
     iError = 1;
 }
@@ -191,16 +181,17 @@ void qcs_range_sectionj(Section& h, int32_t& iError) {
 
 void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, float& fXPmax, float& fYPmin,
                             float& fYPmax, int32_t& iError) {
+    auto& S = review_plots::store().qcs_plot;
     iError = 0;
     fXPmin = 0.0f;
     fXPmax = 1.0f;
     fYPmin = 0.0f;
     fYPmax = 1.0f;
     const char* head = "QCS_Section_Initialize.ERROR:";
-    if (iSection < 1 || iSection > NSection) {
+    if (iSection < 1 || iSection > S.NSection) {
         log_file::sError[0] = head;
         log_file::sError[1] =
-            "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(NSection);
+            "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(S.NSection);
         report(2);
         iError = 1;
         return;
@@ -213,7 +204,7 @@ void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, 
         iError = 1;
         return;
     }
-    Section& h = hSection[static_cast<std::size_t>(iSection - 1)];
+    Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     qcs_range_sectionj(h, iError);
     if (iError != 0) return;
     fXPmin = h.fStnMin;
@@ -244,10 +235,10 @@ void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, 
         return;
     }
     const auto k = static_cast<std::size_t>(iPlotType - 1);
-    fYPNoise[k] = std::min(h.fYPNoise[k], 1.0f);
-    fYPScale = 10.0f * fYPNoise[k];
-    fYPmin = igr_util::fasinh10(fYDmin, fYPScale);
-    fYPmax = std::max({igr_util::fasinh10(fYDmax, fYPScale), fYPmin + 1.0f, 0.0f});
+    S.fYPNoise[k] = std::min(h.fYPNoise[k], 1.0f);
+    S.fYPScale = 10.0f * S.fYPNoise[k];
+    fYPmin = igr_util::fasinh10(fYDmin, S.fYPScale);
+    fYPmax = std::max({igr_util::fasinh10(fYDmax, S.fYPScale), fYPmin + 1.0f, 0.0f});
 }
 
 }  // namespace qcs_plot

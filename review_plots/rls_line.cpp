@@ -12,6 +12,7 @@
 #include "common/sort_util.h"
 #include "kit/kit.h"
 #include "numerics/packed_cholesky.h"
+#include "review_plots/review_store.h"
 
 namespace rls_line {
 
@@ -20,8 +21,6 @@ namespace {
 constexpr float kDegToRad = 0.01745329f;
 constexpr float kRadToDeg = 57.29578f;
 
-float fXSavg = 0.0f, fYSavg = 0.0f;
-std::vector<float> fXS1, fYS1;
 constexpr bool bTrace = true;
 constexpr bool bReport = true;
 
@@ -81,9 +80,10 @@ void bllt(int32_t N, int32_t NN2, std::span<const float> fLm, std::span<const fl
 
 void linefit_initialize(int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0, float& fYS0,
                         float& fUazm, float& fDUinc, int32_t& iError) {
+    auto& S = review_plots::store().rls_line;
     iError = 0;
     fXS0 = fYS0 = 0.0f;
-    fXSavg = fYSavg = 0.0f;
+    S.fXSavg = S.fYSavg = 0.0f;
     fUazm = 90.0f;
     fDUinc = 1.0f;
     NS = std::min({NS, static_cast<int32_t>(fXS.size()), static_cast<int32_t>(fYS.size())});
@@ -97,12 +97,12 @@ void linefit_initialize(int32_t NS, std::span<const float> fXS, std::span<const 
         iError = 1;
         return;
     }
-    if (fXS1.size() < u(NS)) {
-        fXS1.resize(u(NS));
-        fYS1.resize(u(NS));
+    if (S.fXS1.size() < u(NS)) {
+        S.fXS1.resize(u(NS));
+        S.fYS1.resize(u(NS));
     }
-    std::copy_n(fXS.begin(), NS, fXS1.begin());
-    std::copy_n(fYS.begin(), NS, fYS1.begin());
+    std::copy_n(fXS.begin(), NS, S.fXS1.begin());
+    std::copy_n(fYS.begin(), NS, S.fYS1.begin());
     float sx = 0.0f, sy = 0.0f, sd = 0.0f;
     std::vector<float> d, ex, ey;
     for (int32_t i = 0; i < NS; ++i) {
@@ -119,10 +119,10 @@ void linefit_initialize(int32_t NS, std::span<const float> fXS, std::span<const 
         }
     }
     fDUinc = sd / static_cast<float>(NS - 1);
-    fXSavg = sx / static_cast<float>(NS);
-    fYSavg = sy / static_cast<float>(NS);
-    fXS0 = fXSavg;
-    fYS0 = fYSavg;
+    S.fXSavg = sx / static_cast<float>(NS);
+    S.fYSavg = sy / static_cast<float>(NS);
+    fXS0 = S.fXSavg;
+    fYS0 = S.fYSavg;
     const auto K = static_cast<int32_t>(d.size());
     if (K == 0) {
         iError = 1;
@@ -136,18 +136,20 @@ void linefit_initialize(int32_t NS, std::span<const float> fXS, std::span<const 
 }
 
 void linefit_forward(int32_t ND, int32_t /*NP*/, std::span<const float> fPV, std::span<float> fDV) {
-    const float xc = fPV[0] + fXSavg, yc = fPV[1] + fYSavg;
+    auto& S = review_plots::store().rls_line;
+    const float xc = fPV[0] + S.fXSavg, yc = fPV[1] + S.fYSavg;
     const float c = std::cos(fPV[2]), s = std::sin(fPV[2]);
-    for (int32_t i = 0; i < ND; ++i) fDV[u(i)] = (xc - fXS1[u(i)]) * (-c) + (yc - fYS1[u(i)]) * s;
+    for (int32_t i = 0; i < ND; ++i) fDV[u(i)] = (xc - S.fXS1[u(i)]) * (-c) + (yc - S.fYS1[u(i)]) * s;
 }
 
 void linefit_jacobian(int32_t ND, int32_t /*NP*/, std::span<const float> fPV, std::span<float> fAjac, int32_t MD) {
-    const float xc = fPV[0] + fXSavg, yc = fPV[1] + fYSavg;
+    auto& S = review_plots::store().rls_line;
+    const float xc = fPV[0] + S.fXSavg, yc = fPV[1] + S.fYSavg;
     const float c = std::cos(fPV[2]), s = std::sin(fPV[2]);
     for (int32_t i = 0; i < ND; ++i) {
         fAjac[u(i)] = -c;
         fAjac[u(MD + i)] = s;
-        fAjac[u(2 * MD + i)] = (xc - fXS1[u(i)]) * s + (yc - fYS1[u(i)]) * c;
+        fAjac[u(2 * MD + i)] = (xc - S.fXS1[u(i)]) * s + (yc - S.fYS1[u(i)]) * c;
     }
 }
 
@@ -213,6 +215,7 @@ void linefit_iteration(int32_t ND, int32_t NP, std::span<float> fPV, std::span<c
 
 void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0, float& fYS0,
                  float& fUazm, float& fUmin, float& fUmax, float& fVdev, float& fVnsr, int32_t& iError) {
+    auto& S = review_plots::store().rls_line;
     fXS0 = fYS0 = fUazm = fUmin = fUmax = fVdev = fVnsr = 0.0f;
     float fDUinc = 1.0f;
     linefit_initialize(NS, fXS, fYS, fXS0, fYS0, fUazm, fDUinc, iError);
@@ -237,7 +240,7 @@ void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> 
                 linefit_iteration(NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV);
                 if (bTrace)
                     trace += fortran_format::write("(I2,A,I2,A,F12.2,A,F12.2,A,F12.2,A,F12.4,A,F12.4)",
-                                                   {iMIter, ",", pass, ",", fPV[0] + fXSavg, ",", fPV[1] + fYSavg,
+                                                   {iMIter, ",", pass, ",", fPV[0] + S.fXSavg, ",", fPV[1] + S.fYSavg,
                                                     ",", fPV[2] * kRadToDeg, ",", fRMS_DV, ",", fRMS_dPV})
                                  .value_or("") +
                              "\n";
@@ -254,8 +257,8 @@ void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> 
         }
     }
 
-    fXS0 = fPV[0] + fXSavg;
-    fYS0 = fPV[1] + fYSavg;
+    fXS0 = fPV[0] + S.fXSavg;
+    fYS0 = fPV[1] + S.fYSavg;
     fUazm = fPV[2] * kRadToDeg;
     const float s = std::sin(fPV[2]), c = std::cos(fPV[2]);
     float R = 0.0f, A = 0.0f;

@@ -7,10 +7,19 @@
 
 #include <cstdint>
 #include <span>
+#include <vector>
 
 namespace rls_line {
 
 inline constexpr int32_t MP = 3;
+
+// The fit's work data between its steps: the stations' mean position and
+// their positions about it. The rls_line part of the review store
+// (review_plots/review_store.h).
+struct data {
+    float fXSavg = 0.0f, fYSavg = 0.0f;
+    std::vector<float> fXS1, fYS1;
+};
 
 // The fit of NS stations in station order. Out: a point on the line, its
 // azimuth (degrees east of north, 0..360), the along-line extent from that

@@ -29,24 +29,32 @@ struct LineStat {
     int32_t iLineType = 1;  // 1 straight, 2 scattered across, 3 irregular intervals
 };
 
-// The module's data, held in one state object (reset() starts it afresh);
-// the names below refer into it.
-extern int32_t &NStn, &MStn, &NStnLine, &MStnLine;
-extern int32_t &iStnS0, &iStnL0, &iStnX0, &iStnY0;
-extern std::vector<float> &fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD;
-extern std::vector<int32_t> &iMuxBox, &iMuxChn;
-extern std::vector<double>& dStnLine;
-extern std::vector<int32_t> &iStnBeg, &iStnEnd;
-extern std::vector<LineStat>& hLineStat;
-// Whole-file ranges (relative station, line, easting, northing; elevation;
-// depth as read).
-extern float &fSSmin, &fSSmax, &fSLmin, &fSLmax, &fSXmin, &fSXmax, &fSYmin, &fSYmax, &fSZmin, &fSZmax, &fSDmin,
-    &fSDmax;
-extern int32_t& lStnAzm;  // 2 when the file maps a HEADING column
+// The module's data: the station store with its line table and ranges, and
+// the count of each wiring report shown. It is the stn_file part of the
+// review store (review_plots/review_store.h).
+struct data {
+    int32_t NStn = 0, MStn = 0, NStnLine = 0, MStnLine = 0;
+    int32_t iStnS0 = 0, iStnL0 = 0, iStnX0 = 0, iStnY0 = 0;
+    std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
+    std::vector<int32_t> iMuxBox, iMuxChn;
+    std::vector<double> dStnLine;
+    std::vector<int32_t> iStnBeg, iStnEnd;
+    std::vector<LineStat> hLineStat;
+    // Whole-file ranges (relative station, line, easting, northing;
+    // elevation; depth as read).
+    float fSSmin = 1.0E32f, fSLmin = 1.0E32f, fSXmin = 1.0E32f, fSYmin = 1.0E32f, fSZmin = 1.0E32f, fSDmin = 1.0E32f;
+    float fSSmax = -9.9E31f, fSLmax = -9.9E31f, fSXmax = -9.9E31f, fSYmax = -9.9E31f, fSZmax = -9.9E31f,
+          fSDmax = -9.9E31f;
+    int32_t lStnAzm = 0;  // 2 when the file maps a HEADING column
+    // Reports of the wiring lookups, each shown for its first three
+    // occurrences in the run.
+    std::array<int32_t, 7> nMuxReports{};
+};
 
 // ---- store ----
 void stn_initialize(int32_t& iError);
-// The empty store of program start, capacity and report counters included.
+// The empty store of program start, capacity and report counters included
+// (the part constructed anew).
 void reset();
 
 // ---- line order, statistics, headings ----

@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
 #include "review_plots/cft_data.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 
 namespace review_plots::stn_file {
@@ -102,11 +103,12 @@ void stn_plot_map_color_bar(std::string_view sCSTitle, float fXCS0, float fYCS0,
 }
 
 void stn_plot_annotation(double dLineNumber, int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
     int32_t L = 0;
     stn_line_match(dLineNumber, L);
     if (L == 0) return;
-    const LineStat& h = hLineStat[u(L - 1)];
+    const LineStat& h = S.hLineStat[u(L - 1)];
     kit::IGrColour("BLACK");
     kit::WGrTextOrientation(0, 0.0f);
     float gx = 0, gy = 0;
@@ -122,12 +124,15 @@ void stn_plot_annotation(double dLineNumber, int32_t& iError) {
         "Average across-line |deviation| " + F1(h.fVdev) + " => NSR " + F1(h.fVnsr) + " %",
         std::string(enm_data::sLineType[u(std::clamp(h.iLineType, 1, 3) - 1)]) + " line trending " + F1(h.fStnUazm) +
             " deg E of N",
-        "Depth range " + F1(fSDmin) + " to " + F1(fSDmax),
-        "Elevation range " + F1(fSZmin) + " to " + F1(fSZmax),
-        "Northing  range " + D1(static_cast<double>(fSYmin) + iStnY0) + " to " + D1(static_cast<double>(fSYmax) + iStnY0),
-        "Easting   range " + D1(static_cast<double>(fSXmin) + iStnX0) + " to " + D1(static_cast<double>(fSXmax) + iStnX0),
-        "Station   range " + D1(static_cast<double>(fSSmin) + iStnS0) + " to " + D1(static_cast<double>(fSSmax) + iStnS0),
-        std::to_string(NStn) + " points for line " + f8(dLineNumber, "(F12.2)")};
+        "Depth range " + F1(S.fSDmin) + " to " + F1(S.fSDmax),
+        "Elevation range " + F1(S.fSZmin) + " to " + F1(S.fSZmax),
+        "Northing  range " + D1(static_cast<double>(S.fSYmin) + S.iStnY0) + " to " +
+            D1(static_cast<double>(S.fSYmax) + S.iStnY0),
+        "Easting   range " + D1(static_cast<double>(S.fSXmin) + S.iStnX0) + " to " +
+            D1(static_cast<double>(S.fSXmax) + S.iStnX0),
+        "Station   range " + D1(static_cast<double>(S.fSSmin) + S.iStnS0) + " to " +
+            D1(static_cast<double>(S.fSSmax) + S.iStnS0),
+        std::to_string(S.NStn) + " points for line " + f8(dLineNumber, "(F12.2)")};
     for (const std::string& s : lines) {
         const std::string t = str_util::cut(s, 128);
         kit::WGrTextString(gx, gy, t);
@@ -137,8 +142,9 @@ void stn_plot_annotation(double dLineNumber, int32_t& iError) {
 }
 
 void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
-    if (NStn < 1) return;
+    if (S.NStn < 1) return;
     const int32_t oldType = kit::WInfoDrawable(kit::DrawableType), oldId = kit::WInfoDrawable(kit::DrawableID);
     int32_t w = static_cast<int32_t>(std::lround(0.9 * kit::WInfoScreen(kit::ScreenWidth)));
     int32_t h = static_cast<int32_t>(std::lround(0.9 * kit::WInfoScreen(kit::ScreenHeight)));
@@ -171,10 +177,10 @@ void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iErro
     kit::IGrBorder();
     const float ax1 = 1.5f / XCMT, ax2 = (XCMT - 2.0f) / XCMT, ay1 = 1.5f / YCMT, ay2 = (YCMT - 1.0f) / YCMT;
     kit::IPgArea(ax1, ay1, ax2, ay2);
-    const double xc = iStnX0 + 0.5 * (static_cast<double>(fSXmin) + fSXmax);
-    const double yc = iStnY0 + 0.5 * (static_cast<double>(fSYmin) + fSYmax);
-    float xw = std::max(std::max(2.0E-5f * static_cast<float>(xc), 0.1f), 0.5f * (fSXmax - fSXmin));
-    float yw = std::max(std::max(2.0E-5f * static_cast<float>(yc), 0.1f), 0.5f * (fSYmax - fSYmin));
+    const double xc = S.iStnX0 + 0.5 * (static_cast<double>(S.fSXmin) + S.fSXmax);
+    const double yc = S.iStnY0 + 0.5 * (static_cast<double>(S.fSYmin) + S.fSYmax);
+    float xw = std::max(std::max(2.0E-5f * static_cast<float>(xc), 0.1f), 0.5f * (S.fSXmax - S.fSXmin));
+    float yw = std::max(std::max(2.0E-5f * static_cast<float>(yc), 0.1f), 0.5f * (S.fSYmax - S.fSYmin));
     const float R = ((ay2 - ay1) * YCMT) / ((ax2 - ax1) * XCMT);
     xw = 1.1f * std::max(yw / R, xw);
     yw = 1.1f * std::max(xw * R, yw);
@@ -185,7 +191,7 @@ void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iErro
     kit::IPgBorder();
     log_file::inqwinterror("Stn_Plot_Map 1821");
 
-    float fCFmin = fSZmin, fCFmax = fSZmax, fCFinc = 1.0f;
+    float fCFmin = S.fSZmin, fCFmax = S.fSZmax, fCFinc = 1.0f;
     int32_t NCFinc = 0;
     stn_cf_increment(50, fCFmin, fCFmax, fCFinc, NCFinc);
 
@@ -213,17 +219,17 @@ void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iErro
 
     const float arm = 0.5f * t12.h * YCMT;
     kit::WGrTextFont(102, 0, t12.w, t12.h);
-    for (int32_t i = 0; i < NStn; ++i) {
+    for (int32_t i = 0; i < S.NStn; ++i) {
         float gx = 0, gy = 0;
-        kit::IPgUnitsToGrUnits(static_cast<float>(iStnX0 + static_cast<double>(fStnX[u(i)])),
-                               static_cast<float>(iStnY0 + static_cast<double>(fStnY[u(i)])), gx, gy);
+        kit::IPgUnitsToGrUnits(static_cast<float>(S.iStnX0 + static_cast<double>(S.fStnX[u(i)])),
+                               static_cast<float>(S.iStnY0 + static_cast<double>(S.fStnY[u(i)])), gx, gy);
         if (gx < 0 || gx > XCMT || gy < 0 || gy > YCMT) continue;
-        if (fStnH[u(i)] > -360.1f) {
+        if (S.fStnH[u(i)] > -360.1f) {
             kit::IGrColour("BLACK");
-            const float a = fStnH[u(i)] * 0.01745329f, dx = arm * std::sin(a), dy = arm * std::cos(a);
+            const float a = S.fStnH[u(i)] * 0.01745329f, dx = arm * std::sin(a), dy = arm * std::cos(a);
             kit::IGrArrowJoin(gx - dx, gy - dy, gx + dx, gy + dy);
         }
-        colour_of(100.0f * (fStnZ[u(i)] - fCFmin) / (fCFmax - fCFmin));
+        colour_of(100.0f * (S.fStnZ[u(i)] - fCFmin) / (fCFmax - fCFmin));
         kit::IGrMarker(gx, gy, 14);
     }
     log_file::inqwinterror("Stn_Plot_Map 1872");

@@ -11,6 +11,7 @@
 #include "common/str_util.h"
 #include "data_files/stn_file.h"
 #include "kit/kit.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 
 namespace review_plots::stn_file {
@@ -39,9 +40,10 @@ struct point {
 
 int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
                  bool bAuto) {
+    auto& S = review_plots::store().stn_file;
     int32_t iError = 0;
-    NStn = NStnLine = 0;
-    lStnAzm = lLineAzm;
+    S.NStn = S.NStnLine = 0;
+    S.lStnAzm = lLineAzm;
     auto name_of = [](const std::string& path) {
         return path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1, 64);
     };
@@ -148,108 +150,110 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
     }
     const auto n = static_cast<double>(points.size());
     auto origin = [&](double s) { return static_cast<int32_t>(10000 * std::lround(s / n / 10000.0)); };
-    iStnS0 = origin(sum[0]);
-    iStnL0 = origin(sum[1]);
-    iStnX0 = origin(sum[2]);
-    iStnY0 = origin(sum[3]);
-    NStn = static_cast<int32_t>(points.size());
-    NStnLine = NStn;
+    S.iStnS0 = origin(sum[0]);
+    S.iStnL0 = origin(sum[1]);
+    S.iStnX0 = origin(sum[2]);
+    S.iStnY0 = origin(sum[3]);
+    S.NStn = static_cast<int32_t>(points.size());
+    S.NStnLine = S.NStn;
     int32_t ierr = 0;
     stn_initialize(ierr);
-    lStnAzm = 0;
-    if (heading_mapped) lStnAzm = 2;
-    for (int32_t i = 0; i < NStn; ++i) {
+    S.lStnAzm = 0;
+    if (heading_mapped) S.lStnAzm = 2;
+    for (int32_t i = 0; i < S.NStn; ++i) {
         const point& p = points[u(i)];
-        fStnS[u(i)] = static_cast<float>(p.s - iStnS0);
-        fStnL[u(i)] = static_cast<float>(p.l - iStnL0);
-        fStnX[u(i)] = static_cast<float>(p.x - iStnX0);
-        fStnY[u(i)] = static_cast<float>(p.y - iStnY0);
-        fStnZ[u(i)] = p.z;
-        fStnH[u(i)] = p.h;
-        fStnP[u(i)] = p.p;
-        fStnR[u(i)] = p.r;
-        fStnD[u(i)] = -std::fabs(p.d);
-        iMuxBox[u(i)] = p.box;
-        iMuxChn[u(i)] = p.chn;
+        S.fStnS[u(i)] = static_cast<float>(p.s - S.iStnS0);
+        S.fStnL[u(i)] = static_cast<float>(p.l - S.iStnL0);
+        S.fStnX[u(i)] = static_cast<float>(p.x - S.iStnX0);
+        S.fStnY[u(i)] = static_cast<float>(p.y - S.iStnY0);
+        S.fStnZ[u(i)] = p.z;
+        S.fStnH[u(i)] = p.h;
+        S.fStnP[u(i)] = p.p;
+        S.fStnR[u(i)] = p.r;
+        S.fStnD[u(i)] = -std::fabs(p.d);
+        S.iMuxBox[u(i)] = p.box;
+        S.iMuxChn[u(i)] = p.chn;
         auto widen = [](float v, float& lo, float& hi) {
             lo = std::min(lo, v);
             hi = std::max(hi, v);
         };
-        widen(fStnS[u(i)], fSSmin, fSSmax);
-        widen(fStnL[u(i)], fSLmin, fSLmax);
-        widen(fStnX[u(i)], fSXmin, fSXmax);
-        widen(fStnY[u(i)], fSYmin, fSYmax);
-        widen(p.z, fSZmin, fSZmax);
-        widen(p.d, fSDmin, fSDmax);
+        widen(S.fStnS[u(i)], S.fSSmin, S.fSSmax);
+        widen(S.fStnL[u(i)], S.fSLmin, S.fSLmax);
+        widen(S.fStnX[u(i)], S.fSXmin, S.fSXmax);
+        widen(S.fStnY[u(i)], S.fSYmin, S.fSYmax);
+        widen(p.z, S.fSZmin, S.fSZmax);
+        widen(p.d, S.fSDmin, S.fSDmax);
     }
 
     stn_sort(iError);
 
     // Line table.
-    NStnLine = 0;
+    S.NStnLine = 0;
     double prev = -1.0E32;
-    for (int32_t i = 1; i <= NStn; ++i) {
-        const double l = static_cast<double>(fStnL[u(i - 1)]) + iStnL0;
+    for (int32_t i = 1; i <= S.NStn; ++i) {
+        const double l = static_cast<double>(S.fStnL[u(i - 1)]) + S.iStnL0;
         if (std::fabs(l - prev) > 10.0 * real_util::spacing(prev)) {
-            ++NStnLine;
-            dStnLine[u(NStnLine - 1)] = l;
-            iStnBeg[u(NStnLine - 1)] = i;
+            ++S.NStnLine;
+            S.dStnLine[u(S.NStnLine - 1)] = l;
+            S.iStnBeg[u(S.NStnLine - 1)] = i;
             prev = l;
         }
-        iStnEnd[u(NStnLine - 1)] = i;
+        S.iStnEnd[u(S.NStnLine - 1)] = i;
     }
 
     // Repeated and coincident points, line by line. What is kept moves up
     // over what is dropped, so the store holds only distinct points.
-    auto copy_point = [](int32_t from, int32_t to) {
-        for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD})
+    auto copy_point = [&S](int32_t from, int32_t to) {
+        for (auto* v : {&S.fStnS, &S.fStnL, &S.fStnX, &S.fStnY, &S.fStnZ, &S.fStnH, &S.fStnP, &S.fStnR, &S.fStnD})
             (*v)[u(to - 1)] = (*v)[u(from - 1)];
-        iMuxBox[u(to - 1)] = iMuxBox[u(from - 1)];
-        iMuxChn[u(to - 1)] = iMuxChn[u(from - 1)];
+        S.iMuxBox[u(to - 1)] = S.iMuxBox[u(from - 1)];
+        S.iMuxChn[u(to - 1)] = S.iMuxChn[u(from - 1)];
     };
     int32_t nNear = 0, kept = 0;
-    for (int32_t L = 0; L < NStnLine; ++L) {
-        const int32_t i1 = iStnBeg[u(L)], i2 = iStnEnd[u(L)];
+    for (int32_t L = 0; L < S.NStnLine; ++L) {
+        const int32_t i1 = S.iStnBeg[u(L)], i2 = S.iStnEnd[u(L)];
         ++kept;
         copy_point(i1, kept);
-        iStnBeg[u(L)] = kept;
+        S.iStnBeg[u(L)] = kept;
         for (int32_t i = i1 + 1; i <= i2; ++i) {
             const int32_t J = kept;
-            if (std::fabs(fStnS[u(i - 1)] - fStnS[u(J - 1)]) <= 1.0E-4f) continue;
-            const float dx = fStnX[u(i - 1)] - fStnX[u(J - 1)], dy = fStnY[u(i - 1)] - fStnY[u(J - 1)],
-                        dd = fStnD[u(i - 1)] - fStnD[u(J - 1)];
+            if (std::fabs(S.fStnS[u(i - 1)] - S.fStnS[u(J - 1)]) <= 1.0E-4f) continue;
+            const float dx = S.fStnX[u(i - 1)] - S.fStnX[u(J - 1)], dy = S.fStnY[u(i - 1)] - S.fStnY[u(J - 1)],
+                        dd = S.fStnD[u(i - 1)] - S.fStnD[u(J - 1)];
             if (dx * dx + dy * dy + dd * dd >= 1.0E-4f) {
                 copy_point(i, ++kept);
                 continue;
             }
             if (++nNear <= 2) {
                 auto f11 = [](double v) { return fixed(v, "(F11.2)"); };
-                log_file::sError[0] = "WARNING: Line " + fixed(dStnLine[u(L)], "(F0.1)") +
-                                      ", Near zero station separation between";
-                log_file::sError[1] = "Stn" + f11(static_cast<double>(fStnS[u(i - 1)]) + iStnS0) + " at" +
-                                      f11(static_cast<double>(fStnX[u(i - 1)]) + iStnX0) + " E," +
-                                      f11(static_cast<double>(fStnY[u(i - 1)]) + iStnY0) + " N and";
-                log_file::sError[2] = "Stn" + f11(static_cast<double>(fStnS[u(J - 1)]) + iStnS0) + " at" +
-                                      f11(static_cast<double>(fStnX[u(J - 1)]) + iStnX0) + " E," +
-                                      f11(static_cast<double>(fStnY[u(J - 1)]) + iStnY0) + " N, will drop this data.";
+                log_file::sError[0] =
+                    "WARNING: Line " + fixed(S.dStnLine[u(L)], "(F0.1)") + ", Near zero station separation between";
+                log_file::sError[1] = "Stn" + f11(static_cast<double>(S.fStnS[u(i - 1)]) + S.iStnS0) + " at" +
+                                      f11(static_cast<double>(S.fStnX[u(i - 1)]) + S.iStnX0) + " E," +
+                                      f11(static_cast<double>(S.fStnY[u(i - 1)]) + S.iStnY0) + " N and";
+                log_file::sError[2] = "Stn" + f11(static_cast<double>(S.fStnS[u(J - 1)]) + S.iStnS0) + " at" +
+                                      f11(static_cast<double>(S.fStnX[u(J - 1)]) + S.iStnX0) + " E," +
+                                      f11(static_cast<double>(S.fStnY[u(J - 1)]) + S.iStnY0) +
+                                      " N, will drop this data.";
                 report(3, bAuto);
                 log_file::logtext("Dropping (stn,x,y,z) data due to near 0 stn separation.");
             }
         }
-        iStnEnd[u(L)] = kept;
+        S.iStnEnd[u(L)] = kept;
     }
-    for (int32_t i = kept + 1; i <= NStn; ++i) {
-        for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR}) (*v)[u(i - 1)] = -1.0E32f;
-        fStnD[u(i - 1)] = 0.0f;
-        iMuxBox[u(i - 1)] = iMuxChn[u(i - 1)] = 0;
+    for (int32_t i = kept + 1; i <= S.NStn; ++i) {
+        for (auto* v : {&S.fStnS, &S.fStnL, &S.fStnX, &S.fStnY, &S.fStnZ, &S.fStnH, &S.fStnP, &S.fStnR})
+            (*v)[u(i - 1)] = -1.0E32f;
+        S.fStnD[u(i - 1)] = 0.0f;
+        S.iMuxBox[u(i - 1)] = S.iMuxChn[u(i - 1)] = 0;
     }
-    NStn = kept;
+    S.NStn = kept;
 
     stn_line_stats(iError);
-    if (lStnAzm < 1) stn_heading_update(iError);
+    if (S.lStnAzm < 1) stn_heading_update(iError);
     if (!bAuto) stn_plot_map(sName, dLineNumber, iError);
-    log_file::logtext(std::to_string(NStn) + " distinct points read from " + sName);
-    return NStn < 1 ? 1 : iError;
+    log_file::logtext(std::to_string(S.NStn) + " distinct points read from " + sName);
+    return S.NStn < 1 ? 1 : iError;
 }
 
 }  // namespace review_plots::stn_file

@@ -8,6 +8,7 @@
 #include "common/real_util.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "review_plots/review_store.h"
 #include "review_plots/rls_line.h"
 #include "review_plots/stn_file.h"
 
@@ -15,90 +16,62 @@ namespace review_plots::stn_file {
 
 namespace {
 
-// The module's state: the station store with its line table and ranges,
-// and the count of each wiring report shown.
-struct module_state {
-    int32_t NStn = 0, MStn = 0, NStnLine = 0, MStnLine = 0;
-    int32_t iStnS0 = 0, iStnL0 = 0, iStnX0 = 0, iStnY0 = 0;
-    std::vector<float> fStnS, fStnL, fStnX, fStnY, fStnZ, fStnH, fStnP, fStnR, fStnD;
-    std::vector<int32_t> iMuxBox, iMuxChn;
-    std::vector<double> dStnLine;
-    std::vector<int32_t> iStnBeg, iStnEnd;
-    std::vector<LineStat> hLineStat;
-    float fSSmin = 1.0E32f, fSLmin = 1.0E32f, fSXmin = 1.0E32f, fSYmin = 1.0E32f, fSZmin = 1.0E32f,
-          fSDmin = 1.0E32f;
-    float fSSmax = -9.9E31f, fSLmax = -9.9E31f, fSXmax = -9.9E31f, fSYmax = -9.9E31f, fSZmax = -9.9E31f,
-          fSDmax = -9.9E31f;
-    int32_t lStnAzm = 0;
-    // Reports of the wiring lookups, each shown for its first three occurrences in the run.
-    std::array<int32_t, 7> nMuxReports{};
-    void reset() { *this = module_state{}; }
-} S;
-
 std::size_t u(int32_t i) { return static_cast<std::size_t>(i); }
 
 void report_mux(std::size_t which, int32_t nlines) {
+    auto& S = review_plots::store().stn_file;
     if (++S.nMuxReports[which] <= 3) log_file::logerr(nlines);
 }
 
 void reset_ranges() {
+    auto& S = review_plots::store().stn_file;
     S.fSSmin = S.fSLmin = S.fSXmin = S.fSYmin = S.fSZmin = S.fSDmin = 1.0E32f;
     S.fSSmax = S.fSLmax = S.fSXmax = S.fSYmax = S.fSZmax = S.fSDmax = -9.9E31f;
 }
 
 }  // namespace
 
-int32_t &NStn = S.NStn, &MStn = S.MStn, &NStnLine = S.NStnLine, &MStnLine = S.MStnLine;
-int32_t &iStnS0 = S.iStnS0, &iStnL0 = S.iStnL0, &iStnX0 = S.iStnX0, &iStnY0 = S.iStnY0;
-std::vector<float> &fStnS = S.fStnS, &fStnL = S.fStnL, &fStnX = S.fStnX, &fStnY = S.fStnY, &fStnZ = S.fStnZ,
-                   &fStnH = S.fStnH, &fStnP = S.fStnP, &fStnR = S.fStnR, &fStnD = S.fStnD;
-std::vector<int32_t> &iMuxBox = S.iMuxBox, &iMuxChn = S.iMuxChn;
-std::vector<double>& dStnLine = S.dStnLine;
-std::vector<int32_t> &iStnBeg = S.iStnBeg, &iStnEnd = S.iStnEnd;
-std::vector<LineStat>& hLineStat = S.hLineStat;
-float &fSSmin = S.fSSmin, &fSSmax = S.fSSmax, &fSLmin = S.fSLmin, &fSLmax = S.fSLmax, &fSXmin = S.fSXmin,
-      &fSXmax = S.fSXmax, &fSYmin = S.fSYmin, &fSYmax = S.fSYmax, &fSZmin = S.fSZmin, &fSZmax = S.fSZmax,
-      &fSDmin = S.fSDmin, &fSDmax = S.fSDmax;
-int32_t& lStnAzm = S.lStnAzm;
-
-void reset() { S.reset(); }
+void reset() { review_plots::store().stn_file = data{}; }
 
 void stn_initialize(int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
-    if (MStn < NStn) MStn = std::max(NStn + 64, 256);
-    if (MStnLine < NStnLine) MStnLine = std::max(1, NStnLine);
-    for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR}) v->assign(u(MStn), -1.0E32f);
-    fStnD.assign(u(MStn), 0.0f);
-    iMuxBox.assign(u(MStn), 0);
-    iMuxChn.assign(u(MStn), 0);
-    dStnLine.assign(u(MStnLine), -1.0E32);
-    iStnBeg.assign(u(MStnLine), 0);
-    iStnEnd.assign(u(MStnLine), 0);
-    hLineStat.assign(u(MStnLine), LineStat{});
-    lStnAzm = 0;
+    if (S.MStn < S.NStn) S.MStn = std::max(S.NStn + 64, 256);
+    if (S.MStnLine < S.NStnLine) S.MStnLine = std::max(1, S.NStnLine);
+    for (auto* v : {&S.fStnS, &S.fStnL, &S.fStnX, &S.fStnY, &S.fStnZ, &S.fStnH, &S.fStnP, &S.fStnR})
+        v->assign(u(S.MStn), -1.0E32f);
+    S.fStnD.assign(u(S.MStn), 0.0f);
+    S.iMuxBox.assign(u(S.MStn), 0);
+    S.iMuxChn.assign(u(S.MStn), 0);
+    S.dStnLine.assign(u(S.MStnLine), -1.0E32);
+    S.iStnBeg.assign(u(S.MStnLine), 0);
+    S.iStnEnd.assign(u(S.MStnLine), 0);
+    S.hLineStat.assign(u(S.MStnLine), LineStat{});
+    S.lStnAzm = 0;
     reset_ranges();
 }
 
 // ---------------------------------------------------------------- order and statistics
 
 void stn_sort(int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
-    if (NStn <= 1 || NStnLine <= 0) return;
-    std::vector<int32_t> js(u(NStn));
-    if (NStnLine == 1) {
-        sort_util::heapsort_r4(NStn, fStnS, js);
+    if (S.NStn <= 1 || S.NStnLine <= 0) return;
+    std::vector<int32_t> js(u(S.NStn));
+    if (S.NStnLine == 1) {
+        sort_util::heapsort_r4(S.NStn, S.fStnS, js);
     } else {
-        std::vector<float> keys(u(2 * NStn));
-        for (int32_t i = 0; i < NStn; ++i) {
-            keys[u(2 * i)] = fStnL[u(i)];
-            keys[u(2 * i + 1)] = fStnS[u(i)];
+        std::vector<float> keys(u(2 * S.NStn));
+        for (int32_t i = 0; i < S.NStn; ++i) {
+            keys[u(2 * i)] = S.fStnL[u(i)];
+            keys[u(2 * i + 1)] = S.fStnS[u(i)];
         }
-        sort_util::sort_mkey_r4(2, NStn, keys, js);
+        sort_util::sort_mkey_r4(2, S.NStn, keys, js);
     }
-    for (auto* v : {&fStnS, &fStnL, &fStnX, &fStnY, &fStnZ, &fStnH, &fStnP, &fStnR, &fStnD})
-        sort_util::reorder_r4(NStn, js, *v);
-    sort_util::reorder_i4(NStn, js, iMuxBox);
-    sort_util::reorder_i4(NStn, js, iMuxChn);
+    for (auto* v : {&S.fStnS, &S.fStnL, &S.fStnX, &S.fStnY, &S.fStnZ, &S.fStnH, &S.fStnP, &S.fStnR, &S.fStnD})
+        sort_util::reorder_r4(S.NStn, js, *v);
+    sort_util::reorder_i4(S.NStn, js, S.iMuxBox);
+    sort_util::reorder_i4(S.NStn, js, S.iMuxChn);
 }
 
 void stn_inc_stats(int32_t NSD, const float* fSD, const float* fXD, const float* fYD, float& fDSmed, float& fdUdSmed,
@@ -128,16 +101,17 @@ void stn_inc_stats(int32_t NSD, const float* fSD, const float* fXD, const float*
 }
 
 void stn_line_stats(int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
-    if (NStn <= 1 || NStnLine <= 0) return;
-    for (int32_t L = 0; L < NStnLine; ++L) {
-        const int32_t i1 = iStnBeg[u(L)], i2 = iStnEnd[u(L)], n = i2 - i1 + 1;
+    if (S.NStn <= 1 || S.NStnLine <= 0) return;
+    for (int32_t L = 0; L < S.NStnLine; ++L) {
+        const int32_t i1 = S.iStnBeg[u(L)], i2 = S.iStnEnd[u(L)], n = i2 - i1 + 1;
         if (i1 < 1 || n < 1) continue;
-        LineStat& h = hLineStat[u(L)];
-        const std::span<const float> x(&fStnX[u(i1 - 1)], u(n)), y(&fStnY[u(i1 - 1)], u(n));
+        LineStat& h = S.hLineStat[u(L)];
+        const std::span<const float> x(&S.fStnX[u(i1 - 1)], u(n)), y(&S.fStnY[u(i1 - 1)], u(n));
         int32_t ierr = 0;
         rls_line::linefit_get(n, x, y, h.fStnX0, h.fStnY0, h.fStnUazm, h.fUmin, h.fUmax, h.fVdev, h.fVnsr, ierr);
-        stn_inc_stats(n, &fStnS[u(i1 - 1)], x.data(), y.data(), h.fDSmed, h.fdUdSmed, h.fdUdSdev);
+        stn_inc_stats(n, &S.fStnS[u(i1 - 1)], x.data(), y.data(), h.fDSmed, h.fdUdSmed, h.fdUdSdev);
         // Stations that mostly share one position give no distance per
         // station unit: the along-line origin then stays unknown.
         if (h.fdUdSmed > 0.0f) {
@@ -157,11 +131,11 @@ void stn_line_stats(int32_t& iError) {
                 lo = std::min(lo, v);
                 hi = std::max(hi, v);
             };
-            widen(fStnS[u(i)], h.fSSmin, h.fSSmax);
-            widen(fStnX[u(i)], h.fSXmin, h.fSXmax);
-            widen(fStnY[u(i)], h.fSYmin, h.fSYmax);
-            widen(fStnZ[u(i)], h.fSZmin, h.fSZmax);
-            widen(fStnD[u(i)], h.fSDmin, h.fSDmax);
+            widen(S.fStnS[u(i)], h.fSSmin, h.fSSmax);
+            widen(S.fStnX[u(i)], h.fSXmin, h.fSXmax);
+            widen(S.fStnY[u(i)], h.fSYmin, h.fSYmax);
+            widen(S.fStnZ[u(i)], h.fSZmin, h.fSZmax);
+            widen(S.fStnD[u(i)], h.fSDmin, h.fSDmax);
         }
         h.iLineType = 1;
         if (h.fVnsr > 10.0f) h.iLineType = 2;
@@ -170,9 +144,10 @@ void stn_line_stats(int32_t& iError) {
 }
 
 void stn_line_match(double dLineK, int32_t& iLineK) {
+    auto& S = review_plots::store().stn_file;
     iLineK = 0;
-    for (int32_t L = 1; L <= NStnLine; ++L)
-        if (std::fabs(dLineK - dStnLine[u(L - 1)]) < 0.001) {
+    for (int32_t L = 1; L <= S.NStnLine; ++L)
+        if (std::fabs(dLineK - S.dStnLine[u(L - 1)]) < 0.001) {
             iLineK = L;
             return;
         }
@@ -180,18 +155,19 @@ void stn_line_match(double dLineK, int32_t& iLineK) {
 
 void stn_line_wgt(double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1, float& fWgtL2, int32_t& iQLine,
                   int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
     iQLine = 0;
     const double t = 100.0 * real_util::spacing(dLineK);
-    auto near = [&](int32_t L) { return std::fabs(dLineK - dStnLine[u(L - 1)]) < t; };
-    if (NStnLine < 1) {
+    auto near = [&](int32_t L) { return std::fabs(dLineK - S.dStnLine[u(L - 1)]) < t; };
+    if (S.NStnLine < 1) {
         iLine1 = iLine2 = 0;
         fWgtL1 = 1.0f;
         fWgtL2 = 0.0f;
         iError = 1;
         return;
     }
-    if (NStnLine == 1) {
+    if (S.NStnLine == 1) {
         iLine1 = 1;
         iLine2 = 0;
         fWgtL1 = 1.0f;
@@ -200,35 +176,37 @@ void stn_line_wgt(double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1
         return;
     }
     int32_t j = 0;
-    pn_intrp::hunt_bracket_r8(NStnLine, std::span<const double>(dStnLine.data(), u(NStnLine)), dLineK, j);
+    pn_intrp::hunt_bracket_r8(S.NStnLine, std::span<const double>(S.dStnLine.data(), u(S.NStnLine)), dLineK, j);
     if (j == 0) {
         iLine1 = 1;
         iLine2 = 2;
         iQLine = near(1) ? 3 : 1;
-    } else if (j >= NStnLine) {
-        iLine1 = NStnLine - 1;
-        iLine2 = NStnLine;
-        iQLine = near(NStnLine) ? 3 : 1;
+    } else if (j >= S.NStnLine) {
+        iLine1 = S.NStnLine - 1;
+        iLine2 = S.NStnLine;
+        iQLine = near(S.NStnLine) ? 3 : 1;
     } else {
         iLine1 = j;
         iLine2 = j + 1;
         iQLine = near(j) || near(j + 1) ? 3 : 2;
     }
-    fWgtL2 = static_cast<float>((dLineK - dStnLine[u(iLine1 - 1)]) / (dStnLine[u(iLine2 - 1)] - dStnLine[u(iLine1 - 1)]));
+    fWgtL2 = static_cast<float>((dLineK - S.dStnLine[u(iLine1 - 1)]) /
+                                (S.dStnLine[u(iLine2 - 1)] - S.dStnLine[u(iLine1 - 1)]));
     fWgtL1 = 1.0f - fWgtL2;
 }
 
 void stn_get_trend(double dLineNumber, double& dTrendS0, double& dTrendX0, double& dTrendY0, float& fTrendAzm,
                    float& fTrendUmin, float& fTrendUmax) {
+    auto& S = review_plots::store().stn_file;
     dTrendS0 = dTrendX0 = dTrendY0 = 0.0;
     fTrendAzm = fTrendUmin = fTrendUmax = 0.0f;
     int32_t L = 0;
     stn_line_match(dLineNumber, L);
     if (L == 0) return;
-    const LineStat& h = hLineStat[u(L - 1)];
-    dTrendS0 = static_cast<double>(h.fStnS0) + iStnS0;
-    dTrendX0 = static_cast<double>(h.fStnX0) + iStnX0;
-    dTrendY0 = static_cast<double>(h.fStnY0) + iStnY0;
+    const LineStat& h = S.hLineStat[u(L - 1)];
+    dTrendS0 = static_cast<double>(h.fStnS0) + S.iStnS0;
+    dTrendX0 = static_cast<double>(h.fStnX0) + S.iStnX0;
+    dTrendY0 = static_cast<double>(h.fStnY0) + S.iStnY0;
     fTrendAzm = h.fStnUazm;
     fTrendUmin = h.fUmin;
     fTrendUmax = h.fUmax;
@@ -236,12 +214,13 @@ void stn_get_trend(double dLineNumber, double& dTrendS0, double& dTrendX0, doubl
 
 void stn_get_stats(double dLineNumber, int32_t& iStnDist, float& fStnVdev, float& fStnVnsr, float& fStnDSmed,
                    float& fStnDRDSmed, float& fStnDRDSdev) {
+    auto& S = review_plots::store().stn_file;
     iStnDist = 0;
     fStnVdev = fStnVnsr = fStnDSmed = fStnDRDSmed = fStnDRDSdev = 0.0f;
     int32_t L = 0;
     stn_line_match(dLineNumber, L);
     if (L == 0) return;
-    const LineStat& h = hLineStat[u(L - 1)];
+    const LineStat& h = S.hLineStat[u(L - 1)];
     iStnDist = h.iLineType;
     fStnVdev = h.fVdev;
     fStnVnsr = h.fVnsr;
@@ -253,17 +232,18 @@ void stn_get_stats(double dLineNumber, int32_t& iStnDist, float& fStnVdev, float
 void stn_get_range(double dLineNumber, double& dStnSmin, double& dStnSmax, double& dStnXmin, double& dStnXmax,
                    double& dStnYmin, double& dStnYmax, double& dStnZmin, double& dStnZmax, double& dStnDmin,
                    double& dStnDmax) {
+    auto& S = review_plots::store().stn_file;
     dStnSmin = dStnSmax = dStnXmin = dStnXmax = dStnYmin = dStnYmax = dStnZmin = dStnZmax = dStnDmin = dStnDmax = 0.0;
     int32_t L = 0;
     stn_line_match(dLineNumber, L);
     if (L == 0) return;
-    const LineStat& h = hLineStat[u(L - 1)];
-    dStnSmin = static_cast<double>(h.fSSmin) + iStnS0;
-    dStnSmax = static_cast<double>(h.fSSmax) + iStnS0;
-    dStnXmin = static_cast<double>(h.fSXmin) + iStnX0;
-    dStnXmax = static_cast<double>(h.fSXmax) + iStnX0;
-    dStnYmin = static_cast<double>(h.fSYmin) + iStnY0;
-    dStnYmax = static_cast<double>(h.fSYmax) + iStnY0;
+    const LineStat& h = S.hLineStat[u(L - 1)];
+    dStnSmin = static_cast<double>(h.fSSmin) + S.iStnS0;
+    dStnSmax = static_cast<double>(h.fSSmax) + S.iStnS0;
+    dStnXmin = static_cast<double>(h.fSXmin) + S.iStnX0;
+    dStnXmax = static_cast<double>(h.fSXmax) + S.iStnX0;
+    dStnYmin = static_cast<double>(h.fSYmin) + S.iStnY0;
+    dStnYmax = static_cast<double>(h.fSYmax) + S.iStnY0;
     dStnZmin = h.fSZmin;
     dStnZmax = h.fSZmax;
     dStnDmin = h.fSDmin;
@@ -271,11 +251,13 @@ void stn_get_range(double dLineNumber, double& dStnSmin, double& dStnSmax, doubl
 }
 
 void stn_heading_update(int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
-    if (NStn <= 1 || NStnLine <= 0) return;
-    for (int32_t L = 0; L < NStnLine; ++L) {
-        if (hLineStat[u(L)].iLineType != 1) continue;
-        for (int32_t i = iStnBeg[u(L)]; i >= 1 && i <= iStnEnd[u(L)]; ++i) fStnH[u(i - 1)] = hLineStat[u(L)].fStnUazm;
+    if (S.NStn <= 1 || S.NStnLine <= 0) return;
+    for (int32_t L = 0; L < S.NStnLine; ++L) {
+        if (S.hLineStat[u(L)].iLineType != 1) continue;
+        for (int32_t i = S.iStnBeg[u(L)]; i >= 1 && i <= S.iStnEnd[u(L)]; ++i)
+            S.fStnH[u(i - 1)] = S.hLineStat[u(L)].fStnUazm;
     }
 }
 
@@ -286,14 +268,15 @@ namespace {
 enum array_id { aX, aY, aZ, aH, aP, aR, aD };
 
 std::vector<float>& array_of(array_id a) {
+    auto& S = review_plots::store().stn_file;
     switch (a) {
-        case aX: return fStnX;
-        case aY: return fStnY;
-        case aZ: return fStnZ;
-        case aH: return fStnH;
-        case aP: return fStnP;
-        case aR: return fStnR;
-        default: return fStnD;
+        case aX: return S.fStnX;
+        case aY: return S.fStnY;
+        case aZ: return S.fStnZ;
+        case aH: return S.fStnH;
+        case aP: return S.fStnP;
+        case aR: return S.fStnR;
+        default: return S.fStnD;
     }
 }
 
@@ -314,9 +297,10 @@ int32_t station_code(std::span<const float> S, float s) {
 template <std::size_t N>
 void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& ids, std::array<double, N>& out,
                  qcode& iQIntrp, int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
     iQIntrp = {0, 0};
-    if (NStn < 1 || !(std::fabs(dStnSK) <= 1.0E20) || !(std::fabs(dLineK) <= 1.0E20)) {
+    if (S.NStn < 1 || !(std::fabs(dStnSK) <= 1.0E20) || !(std::fabs(dLineK) <= 1.0E20)) {
         iError = 1;
         return;
     }
@@ -324,29 +308,30 @@ void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& id
     float w1 = 1, w2 = 0;
     stn_line_wgt(dLineK, l1, l2, w1, w2, iQIntrp[0], iError);
     if (iError != 0) return;
-    const float s = static_cast<float>(dStnSK - iStnS0);
+    const float s = static_cast<float>(dStnSK - S.iStnS0);
     auto on_line = [&](int32_t L, bool code) {
         std::array<double, N> v{};
-        const int32_t i1 = iStnBeg[u(L - 1)], n = iStnEnd[u(L - 1)] - i1 + 1;
+        const int32_t i1 = S.iStnBeg[u(L - 1)], n = S.iStnEnd[u(L - 1)] - i1 + 1;
         if (i1 < 1 || n < 1) return v;
-        const std::span<const float> S(&fStnS[u(i1 - 1)], u(n));
+        const std::span<const float> Sd(&S.fStnS[u(i1 - 1)], u(n));
         for (std::size_t k = 0; k < N; ++k) {
             const std::span<const float> Y(&array_of(ids[k])[u(i1 - 1)], u(n));
             const std::array<float, 2> ends = ids[k] == aX || ids[k] == aY ? std::array<float, 2>{1.0E30f, 1.0E30f}
                                                                          : std::array<float, 2>{0.0f, 0.0f};
             float y = Y[0];
-            if (n > 1) pn_intrp::p1intrp_r4(n, S, Y, ends, s, y);
+            if (n > 1) pn_intrp::p1intrp_r4(n, Sd, Y, ends, s, y);
             v[k] = y;
         }
-        if (code) iQIntrp[1] = n > 1 ? station_code(S, s) : (std::fabs(S[0] - s) <= 10.0f * real_util::spacing(s) ? 3 : 1);
+        if (code)
+            iQIntrp[1] = n > 1 ? station_code(Sd, s) : (std::fabs(Sd[0] - s) <= 10.0f * real_util::spacing(s) ? 3 : 1);
         return v;
     };
     const auto v1 = on_line(l1, true);
     const auto v2 = l2 > 0 && std::fabs(w2) > 1.0E-5f ? on_line(l2, false) : v1;
     for (std::size_t k = 0; k < N; ++k) {
         out[k] = static_cast<double>(w1) * v1[k] + static_cast<double>(w2) * v2[k];
-        if (ids[k] == aX) out[k] += iStnX0;
-        if (ids[k] == aY) out[k] += iStnY0;
+        if (ids[k] == aX) out[k] += S.iStnX0;
+        if (ids[k] == aY) out[k] += S.iStnY0;
     }
 }
 
@@ -383,11 +368,12 @@ void stn_get_dxyzfd(double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcod
 
 void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
                      int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
     fDepth = 0.0f;
     dStn = dLine = -1.0E32;
     dXYZ = {-1.0E32, -1.0E32, -1.0E32};
-    if (NStn < 1 || NStnLine < 1) {
+    if (S.NStn < 1 || S.NStnLine < 1) {
         iError = 1;
         return;
     }
@@ -399,12 +385,13 @@ void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& d
     };
     if (iMuxBoxK < 0 || iMuxBoxK > 32) return range(0, "Mux Box=", iMuxBoxK);
     if (iMuxChnK < 0 || iMuxChnK > 32) return range(1, "Mux Electrode=", iMuxChnK);
-    for (int32_t i = 0; i < NStn; ++i) {
-        if (iMuxBox[u(i)] != iMuxBoxK || iMuxChn[u(i)] != iMuxChnK) continue;
-        dStn = static_cast<double>(fStnS[u(i)]) + iStnS0;
-        dLine = static_cast<double>(fStnL[u(i)]) + iStnL0;
-        dXYZ = {static_cast<double>(fStnX[u(i)]) + iStnX0, static_cast<double>(fStnY[u(i)]) + iStnY0, fStnZ[u(i)]};
-        fDepth = fStnD[u(i)];
+    for (int32_t i = 0; i < S.NStn; ++i) {
+        if (S.iMuxBox[u(i)] != iMuxBoxK || S.iMuxChn[u(i)] != iMuxChnK) continue;
+        dStn = static_cast<double>(S.fStnS[u(i)]) + S.iStnS0;
+        dLine = static_cast<double>(S.fStnL[u(i)]) + S.iStnL0;
+        dXYZ = {static_cast<double>(S.fStnX[u(i)]) + S.iStnX0, static_cast<double>(S.fStnY[u(i)]) + S.iStnY0,
+                S.fStnZ[u(i)]};
+        fDepth = S.fStnD[u(i)];
         return;
     }
     log_file::sError[0] = "Stn_Get_OrbaXYZ.ERROR: Did not find stn file data for";
@@ -415,8 +402,9 @@ void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& d
 
 void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK, int32_t& iMuxChnK,
                      int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
-    if (NStn < 1 || NStnLine < 1) {
+    if (S.NStn < 1 || S.NStnLine < 1) {
         iError = 1;
         return;
     }
@@ -429,18 +417,19 @@ void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, in
     int32_t L = 0;
     stn_line_match(dLineK, L);
     if (L == 0) return not_found(3);
-    const int32_t i1 = iStnBeg[u(L - 1)], n = iStnEnd[u(L - 1)] - i1 + 1;
+    const int32_t i1 = S.iStnBeg[u(L - 1)], n = S.iStnEnd[u(L - 1)] - i1 + 1;
     int32_t pos = 0;
     float dist = 1.0E32f;
     if (i1 >= 1 && n >= 1)
-        list_util::list_nearest_r4(static_cast<float>(dStnK - iStnS0), n, std::span<const float>(&fStnS[u(i1 - 1)], u(n)),
-                                   pos, dist);
+        list_util::list_nearest_r4(static_cast<float>(dStnK - S.iStnS0), n,
+                                   std::span<const float>(&S.fStnS[u(i1 - 1)], u(n)), pos, dist);
     if (pos < 1 || std::fabs(dist) > 0.001f) return not_found(4);
     const int32_t i = i1 - 1 + pos - 1;
-    dXYZK = {static_cast<double>(fStnX[u(i)]) + iStnX0, static_cast<double>(fStnY[u(i)]) + iStnY0, fStnZ[u(i)]};
-    fDepthK = fStnD[u(i)];
-    iMuxBoxK = iMuxBox[u(i)];
-    iMuxChnK = iMuxChn[u(i)];
+    dXYZK = {static_cast<double>(S.fStnX[u(i)]) + S.iStnX0, static_cast<double>(S.fStnY[u(i)]) + S.iStnY0,
+             S.fStnZ[u(i)]};
+    fDepthK = S.fStnD[u(i)];
+    iMuxBoxK = S.iMuxBox[u(i)];
+    iMuxChnK = S.iMuxChn[u(i)];
     auto range = [&](std::size_t which, const char* what, int32_t v) {
         log_file::sError[0] = "Stn_Get_OrbaMux.ERROR";
         log_file::sError[1] = std::string(what) + std::to_string(v) + " < 0 or > 32";
@@ -452,12 +441,13 @@ void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, in
 }
 
 void stn_get_xyoffset(int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, int32_t& iYoffset, int32_t& iError) {
+    auto& S = review_plots::store().stn_file;
     iError = 0;
-    if (NStn > 0) {
-        iSoffset = iStnS0;
-        iLoffset = iStnL0;
-        iXoffset = iStnX0;
-        iYoffset = iStnY0;
+    if (S.NStn > 0) {
+        iSoffset = S.iStnS0;
+        iLoffset = S.iStnL0;
+        iXoffset = S.iStnX0;
+        iYoffset = S.iStnY0;
     } else {
         iSoffset = iLoffset = iXoffset = iYoffset = 0;
         iError = 1;

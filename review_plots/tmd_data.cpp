@@ -8,6 +8,7 @@
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
+#include "review_plots/review_store.h"
 
 namespace tmd_data {
 
@@ -238,10 +239,6 @@ void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::spa
 
 namespace review_plots::tmp_data {
 
-int32_t NLineList = 0;
-int32_t iLineList = 0;
-std::array<std::string, MLineList> CLineList;
-
 namespace {
 
 constexpr int kDialog = 116, kLine = 1100, kContinue = 1009, kCancel = 1010;
@@ -265,29 +262,24 @@ const bool register_dialog_116_at_start = (register_dialog_116(), true);
 
 }  // namespace
 
-void reset() {
-    NLineList = 0;
-    iLineList = 0;
-    for (auto& s : CLineList) s.clear();
-}
-
 void tmp_line_select_dialog(int32_t& iError) {
+    auto& S = review_plots::store().tmp_data;
     iError = 0;
     log_file::inqwinterror();
-    const int32_t n = std::clamp(NLineList, 0, MLineList);
-    iLineList = std::max(std::min(iLineList, n), 1);
+    const int32_t n = std::clamp(S.NLineList, 0, MLineList);
+    S.iLineList = std::max(std::min(S.iLineList, n), 1);
     register_dialog_116();
     kit::WDialogLoad("tmd_data", kDialog);
     log_file::inqwinterror();
-    const std::vector<std::string> names(CLineList.begin(), CLineList.begin() + n);
-    kit::WDialogPutMenu1(kLine, names, n, iLineList);
+    const std::vector<std::string> names(S.CLineList.begin(), S.CLineList.begin() + n);
+    kit::WDialogPutMenu1(kLine, names, n, S.iLineList);
     log_file::inqwinterror();
     kit::WDialogShow(-1, -1, kContinue, kit::show_modal);
     log_file::inqwinterror();
     if (kit::WInfoDialog(kit::ExitButton) == kContinue) {
-        int32_t line = iLineList;
+        int32_t line = S.iLineList;
         kit::WDialogGetMenu1(kLine, line);
-        if (kit::InfoError(kit::ErrorCode) == 0) iLineList = line;
+        if (kit::InfoError(kit::ErrorCode) == 0) S.iLineList = line;
     } else {
         iError = 2;
     }

@@ -117,13 +117,16 @@ void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::spa
 namespace review_plots::tmp_data {
 
 inline constexpr int32_t MLineList = 32;
-extern int32_t NLineList;
-extern int32_t iLineList;
-extern std::array<std::string, MLineList> CLineList;  // 16 characters each
+// The lines on offer and the one chosen: the tmp_data part of the review
+// store (review_plots/review_store.h).
+struct data {
+    int32_t NLineList = 0;
+    int32_t iLineList = 0;
+    std::array<std::string, MLineList> CLineList;  // 16 characters each
+};
 
 // Dialog 116: the user picks one line of the list into iLineList.
 // iError 0 continue, 2 cancelled (iLineList unchanged).
 void tmp_line_select_dialog(int32_t& iError);
-void reset();
 
 }  // namespace review_plots::tmp_data

@@ -12,25 +12,12 @@
 #include "kit/kit.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace tmd_merge {
 
-int32_t iMergeMask1 = 0;
-int32_t iMergeMask2 = 1;
-int32_t iMergeFltCenter = 14;
-int32_t iMergeFltWidth = 10;
-int32_t NMergeCmp = 0;
-std::array<int32_t, 9> iMergeCmp{};
-
-void reset() {
-    iMergeMask1 = 0;
-    iMergeMask2 = 1;
-    iMergeFltCenter = 14;
-    iMergeFltWidth = 10;
-    NMergeCmp = 0;
-    iMergeCmp.fill(0);
-}
+void reset() { review_plots::store().tmd_merge = data{}; }
 
 float fmergefilter(int32_t ITW, int32_t iCenter, int32_t iWidth) {
     const float a = static_cast<float>(ITW - iCenter) / static_cast<float>(iWidth);
@@ -123,6 +110,7 @@ void log_settings(const tmd_data::Trn& t1, const tmd_data::Trn& t2) {
 }
 
 void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
+    auto& S = review_plots::store().tmd_merge;
     tmd_data::Trn t2 = t2in;
     t1.fTxFreq = std::max(t1.fTxFreq, t2.fTxFreq);
     const int32_t n2 = std::clamp(t2.NTW, 0, tmd_data::MXTW);
@@ -135,7 +123,7 @@ void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
             w1 = 0.0f;
             w2 = 1.0f;
         } else {
-            w1 = fmergefilter(i, iMergeFltCenter, iMergeFltWidth);
+            w1 = fmergefilter(i, S.iMergeFltCenter, S.iMergeFltWidth);
             w2 = 1.0f - w1;
         }
         fill_missing(t1.fuVmag[k], t2.fuVmag[k]);
@@ -152,6 +140,7 @@ void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
 }  // namespace
 
 void mergechn(int32_t& iError) {
+    auto& S = review_plots::store().tmd_merge;
     using tmd_data::hTrn;
     using tmd_data::NTrn;
     log_file::logtext_reset();
@@ -169,13 +158,13 @@ void mergechn(int32_t& iError) {
     log_file::logtext("Merging transients from related stations.");
     const int32_t nbefore = NTrn;
     std::vector<bool> dropped(static_cast<std::size_t>(NTrn), false);
-    for (int32_t ic = 0; ic < std::clamp(NMergeCmp, 0, 9); ++ic) {
-        const int32_t icmp = iMergeCmp[static_cast<std::size_t>(ic)];
+    for (int32_t ic = 0; ic < std::clamp(S.NMergeCmp, 0, 9); ++ic) {
+        const int32_t icmp = S.iMergeCmp[static_cast<std::size_t>(ic)];
         for (int32_t j1 = 0; j1 < NTrn; ++j1) {
             tmd_data::Trn& t1 = hTrn[static_cast<std::size_t>(j1)];
             if (dropped[static_cast<std::size_t>(j1)] || !has_cmp(t1, icmp)) continue;
-            if (station_digit(t1.dRxStn) != iMergeMask1) continue;
-            const double partner = std::copysign(std::fabs(std::trunc(t1.dRxStn)) + iMergeMask2 * 0.1, t1.dRxStn);
+            if (station_digit(t1.dRxStn) != S.iMergeMask1) continue;
+            const double partner = std::copysign(std::fabs(std::trunc(t1.dRxStn)) + S.iMergeMask2 * 0.1, t1.dRxStn);
             for (int32_t j2 = 0; j2 < NTrn; ++j2) {
                 const tmd_data::Trn& t2 = hTrn[static_cast<std::size_t>(j2)];
                 if (j2 == j1 || dropped[static_cast<std::size_t>(j2)] || !has_cmp(t2, icmp)) continue;
@@ -201,7 +190,7 @@ void mergechn(int32_t& iError) {
     for (int32_t j = n; j < NTrn; ++j) hTrn[static_cast<std::size_t>(j)] = tmd_data::Trn{};
     NTrn = n;
     // The section table points into the store by position: rebuild it.
-    if (n != nbefore && qcs_plot::NSection > 0) {
+    if (n != nbefore && review_plots::store().qcs_plot.NSection > 0) {
         int32_t ierr = 0;
         qcs_plot::qcs_allocate(ierr);
     }
@@ -211,6 +200,7 @@ void mergechn(int32_t& iError) {
 }
 
 void mergechnedit(int32_t& iError) {
+    auto& S = review_plots::store().tmd_merge;
     using tmd_data::hTrn;
     using tmd_data::NTrn;
     iError = 0;
@@ -226,22 +216,22 @@ void mergechnedit(int32_t& iError) {
     for (int32_t c = 1; c <= 9 && static_cast<int32_t>(offered.size()) < kGridRows; ++c)
         if (count[static_cast<std::size_t>(c - 1)] > 0) offered.push_back(c);
     std::vector<bool> ticked(offered.size(), true);
-    iMergeMask1 = std::clamp(iMergeMask1, 0, 9);
-    iMergeMask2 = std::clamp(iMergeMask2, 0, 9);
-    iMergeFltCenter = std::clamp(iMergeFltCenter, 1, ntw);
-    iMergeFltWidth = std::clamp(iMergeFltWidth, 1, ntw);
+    S.iMergeMask1 = std::clamp(S.iMergeMask1, 0, 9);
+    S.iMergeMask2 = std::clamp(S.iMergeMask2, 0, 9);
+    S.iMergeFltCenter = std::clamp(S.iMergeFltCenter, 1, ntw);
+    S.iMergeFltWidth = std::clamp(S.iMergeFltWidth, 1, ntw);
 
     register_dialog_102();
     kit::WDialogLoad("tmd_merge", kDialog);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror("MergeChnEdit 212");
     kit::WDialogPutString(kNTWLabel, std::to_string(ntw));
-    kit::WDialogPutInteger(kMask1, iMergeMask1);
-    kit::WDialogPutInteger(kMask2, iMergeMask2);
+    kit::WDialogPutInteger(kMask1, S.iMergeMask1);
+    kit::WDialogPutInteger(kMask2, S.iMergeMask2);
     kit::WDialogRangeTrackbar(kCenter, 1, ntw, 1);
-    kit::WDialogPutTrackbar(kCenter, iMergeFltCenter);
+    kit::WDialogPutTrackbar(kCenter, S.iMergeFltCenter);
     kit::WDialogRangeTrackbar(kWidth, 1, ntw, 1);
-    kit::WDialogPutTrackbar(kWidth, iMergeFltWidth);
+    kit::WDialogPutTrackbar(kWidth, S.iMergeFltWidth);
     std::vector<std::string> rows;
     for (int32_t c : offered) rows.emplace_back(common_tables::SCHNCMP[static_cast<std::size_t>(c - 1)]);
     kit::WGridRows(kGrid, static_cast<int>(offered.size()));
@@ -256,26 +246,26 @@ void mergechnedit(int32_t& iError) {
 
     int32_t drawn_c = -1, drawn_w = -1;
     for (;;) {
-        if (drawn_c != iMergeFltCenter || drawn_w != iMergeFltWidth) {
-            kit::WDialogPutString(kCenterLabel, "Merge Taper Center " + std::to_string(iMergeFltCenter));
-            kit::WDialogPutString(kWidthLabel, "Merge Taper Width " + std::to_string(iMergeFltWidth));
+        if (drawn_c != S.iMergeFltCenter || drawn_w != S.iMergeFltWidth) {
+            kit::WDialogPutString(kCenterLabel, "Merge Taper Center " + std::to_string(S.iMergeFltCenter));
+            kit::WDialogPutString(kWidthLabel, "Merge Taper Width " + std::to_string(S.iMergeFltWidth));
             int32_t ierr = 0;
             mergefltplot(ntw, ierr);
-            drawn_c = iMergeFltCenter;
-            drawn_w = iMergeFltWidth;
+            drawn_c = S.iMergeFltCenter;
+            drawn_w = S.iMergeFltWidth;
         }
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
         int32_t v = 0;
         kit::WDialogGetInteger(kMask1, v);
-        if (kit::InfoError(kit::ErrorCode) == 0) iMergeMask1 = std::clamp(v, 0, 9);
+        if (kit::InfoError(kit::ErrorCode) == 0) S.iMergeMask1 = std::clamp(v, 0, 9);
         kit::WDialogGetInteger(kMask2, v);
-        if (kit::InfoError(kit::ErrorCode) == 0) iMergeMask2 = std::clamp(v, 0, 9);
+        if (kit::InfoError(kit::ErrorCode) == 0) S.iMergeMask2 = std::clamp(v, 0, 9);
         kit::WDialogGetTrackbar(kCenter, v);
-        if (kit::InfoError(kit::ErrorCode) == 0) iMergeFltCenter = v;
+        if (kit::InfoError(kit::ErrorCode) == 0) S.iMergeFltCenter = v;
         kit::WDialogGetTrackbar(kWidth, v);
-        if (kit::InfoError(kit::ErrorCode) == 0) iMergeFltWidth = v;
+        if (kit::InfoError(kit::ErrorCode) == 0) S.iMergeFltWidth = v;
         for (std::size_t r = 0; r < offered.size(); ++r) {
             kit::WGridGetCellCheckBox(kGrid, 1, static_cast<int>(r + 1), v);
             if (kit::InfoError(kit::ErrorCode) == 0) ticked[r] = igr_util::blogint(v);
@@ -297,12 +287,13 @@ void mergechnedit(int32_t& iError) {
     kit::WDialogUnload();
     kit::WMessageEnable(kit::msg_field_changed, 0);
     log_file::inqwinterror("MergeChnEdit 297");
-    NMergeCmp = 0;
+    S.NMergeCmp = 0;
     for (std::size_t r = 0; r < offered.size(); ++r)
-        if (ticked[r]) iMergeCmp[static_cast<std::size_t>(NMergeCmp++)] = offered[r];
+        if (ticked[r]) S.iMergeCmp[static_cast<std::size_t>(S.NMergeCmp++)] = offered[r];
 }
 
 void mergefltplot(int32_t NTW, int32_t& iError) {
+    auto& S = review_plots::store().tmd_merge;
     iError = 0;
     log_file::inqwinterror("MergeFltPlot 340");
     const int32_t type0 = kit::WInfoDrawable(kit::DrawableType);
@@ -319,12 +310,12 @@ void mergefltplot(int32_t NTW, int32_t& iError) {
     log_file::inqwinterror("MergeFltPlot 358");
     kit::WGrTextFont(102, 0, 0.0188148f, 0.0846667f);
     kit::WGrTextOrientation(1, 0.0f);
-    kit::WGrTextString(static_cast<float>(NTW) / 2.0f, 0.05f,
-                       "Taper center = " + std::to_string(iMergeFltCenter) +
-                           ", width = " + std::to_string(iMergeFltWidth));
+    kit::WGrTextString(
+        static_cast<float>(NTW) / 2.0f, 0.05f,
+        "Taper center = " + std::to_string(S.iMergeFltCenter) + ", width = " + std::to_string(S.iMergeFltWidth));
     log_file::inqwinterror("MergeFltPlot 367");
     for (int32_t i = 1; i <= NTW; ++i) {
-        const float y = fmergefilter(i, iMergeFltCenter, iMergeFltWidth);
+        const float y = fmergefilter(i, S.iMergeFltCenter, S.iMergeFltWidth);
         if (i == 1) kit::IGrMoveTo(1.0f, y);
         else kit::IGrLineTo(static_cast<float>(i), y);
     }

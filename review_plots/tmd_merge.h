@@ -8,12 +8,16 @@
 
 namespace tmd_merge {
 
-extern int32_t iMergeMask1;      // station digit of early-time transients
-extern int32_t iMergeMask2;      // station digit of late-time transients
-extern int32_t iMergeFltCenter;  // taper centre (window index)
-extern int32_t iMergeFltWidth;   // taper width in windows
-extern int32_t NMergeCmp;
-extern std::array<int32_t, 9> iMergeCmp;
+// The module's data, the tmd_merge part of the review store
+// (review_plots/review_store.h).
+struct data {
+    int32_t iMergeMask1 = 0;       // station digit of early-time transients
+    int32_t iMergeMask2 = 1;       // station digit of late-time transients
+    int32_t iMergeFltCenter = 14;  // taper centre (window index)
+    int32_t iMergeFltWidth = 10;   // taper width in windows
+    int32_t NMergeCmp = 0;
+    std::array<int32_t, 9> iMergeCmp{};
+};
 
 // The "Merge Data" command. iError 0 merged (or nothing to merge), 1 empty
 // store, 2 cancelled, 3 dialog closed.

@@ -13,13 +13,10 @@
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace txw_file {
-
-std::vector<Txw> hTxw;
-int32_t NTxw = 0;
-int32_t MTxw = 0;
 
 Txw::Txw() {
     for (auto& v : dTxUTMV) v = {-1.0E32, -1.0E32, 0.0};
@@ -36,9 +33,6 @@ constexpr std::array<str_util::alias_row, 6> CAlias{{{"ELEV", "ELEVATION"},
                                                      {"TX.STN", "TX.ID"},
                                                      {"TX.VKRSTN", "TX.ID"},
                                                      {"TXID", "TX.ID"}}};
-
-int32_t nAreaReports = 0;    // run-wide: loops with fewer than 3 vertices
-int32_t nLengthReports = 0;  // run-wide: the equivalent rectangle's errors
 
 void report(int32_t n, bool to_box) {
     if (to_box) log_file::logerr(n);
@@ -60,25 +54,22 @@ line_kind classify(std::string_view line) {
 
 }  // namespace
 
-void reset() {
-    hTxw.clear();
-    NTxw = MTxw = 0;
-    nAreaReports = nLengthReports = 0;
-}
+void reset() { review_plots::store().txw_file = data{}; }
 
 void txw_allocate(int32_t& iError) {
+    auto& S = review_plots::store().txw_file;
     iError = 0;
-    if (NTxw < 1) {
-        hTxw.clear();
-        MTxw = 0;
+    if (S.NTxw < 1) {
+        S.hTxw.clear();
+        S.MTxw = 0;
         iError = 1;
         return;
     }
-    if (MTxw < NTxw) {
-        hTxw.assign(static_cast<std::size_t>(NTxw), Txw{});
-        MTxw = NTxw;
+    if (S.MTxw < S.NTxw) {
+        S.hTxw.assign(static_cast<std::size_t>(S.NTxw), Txw{});
+        S.MTxw = S.NTxw;
     }
-    std::fill(hTxw.begin(), hTxw.end(), Txw{});
+    std::fill(S.hTxw.begin(), S.hTxw.end(), Txw{});
 }
 
 void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int32_t mcid, std::vector<int32_t>& KCol,
@@ -117,8 +108,9 @@ void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int3
 }
 
 void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
+    auto& S = review_plots::store().txw_file;
     iError = 0;
-    NTxw = 0;
+    S.NTxw = 0;
     log_file::logtext("");
     log_file::logtext("Searching for file");
     log_file::logtext(sTxwFile);
@@ -236,53 +228,55 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
         iError = 1;
         return;
     }
-    NTxw = static_cast<int32_t>(loops.size());
+    S.NTxw = static_cast<int32_t>(loops.size());
     int32_t ierr = 0;
     txw_allocate(ierr);
-    std::copy(loops.begin(), loops.end(), hTxw.begin());
+    std::copy(loops.begin(), loops.end(), S.hTxw.begin());
     txw_sort(ierr);
     // One degenerate loop does not make the others unusable: the read fails
     // only when no loop has an area.
     bool usable = false;
-    for (int32_t j = 0; j < NTxw; ++j) {
-        txw_get_area(hTxw[static_cast<std::size_t>(j)], ierr);
+    for (int32_t j = 0; j < S.NTxw; ++j) {
+        txw_get_area(S.hTxw[static_cast<std::size_t>(j)], ierr);
         usable = usable || ierr == 0;
     }
     iError = usable ? 0 : 1;
-    log_file::logtext("Tx wire endpoint coordinates for " + std::to_string(NTxw) + " loops read from " + sName);
+    log_file::logtext("Tx wire endpoint coordinates for " + std::to_string(S.NTxw) + " loops read from " + sName);
 }
 
 void txw_sort(int32_t& iError) {
+    auto& S = review_plots::store().txw_file;
     iError = 0;
-    if (NTxw < 2) return;
-    std::vector<double> stn(static_cast<std::size_t>(NTxw));
-    for (int32_t j = 0; j < NTxw; ++j) stn[static_cast<std::size_t>(j)] = hTxw[static_cast<std::size_t>(j)].dTxStn;
-    std::vector<int32_t> js(static_cast<std::size_t>(NTxw));
-    sort_util::insertsort_r8(NTxw, stn, js);
+    if (S.NTxw < 2) return;
+    std::vector<double> stn(static_cast<std::size_t>(S.NTxw));
+    for (int32_t j = 0; j < S.NTxw; ++j) stn[static_cast<std::size_t>(j)] = S.hTxw[static_cast<std::size_t>(j)].dTxStn;
+    std::vector<int32_t> js(static_cast<std::size_t>(S.NTxw));
+    sort_util::insertsort_r8(S.NTxw, stn, js);
     bool ordered = true;
-    for (int32_t j = 0; j < NTxw; ++j) ordered = ordered && js[static_cast<std::size_t>(j)] == j + 1;
+    for (int32_t j = 0; j < S.NTxw; ++j) ordered = ordered && js[static_cast<std::size_t>(j)] == j + 1;
     if (ordered) return;
     std::vector<Txw> sorted;
-    sorted.reserve(static_cast<std::size_t>(NTxw));
+    sorted.reserve(static_cast<std::size_t>(S.NTxw));
     for (const int32_t j : js) {
-        const Txw& t = hTxw[static_cast<std::size_t>(j - 1)];
+        const Txw& t = S.hTxw[static_cast<std::size_t>(j - 1)];
         if (!sorted.empty() &&
             std::fabs(t.dTxStn - sorted.back().dTxStn) < 100.0 * real_util::spacing(sorted.back().dTxStn))
             continue;
         sorted.push_back(t);
     }
-    NTxw = static_cast<int32_t>(sorted.size());
-    std::copy(sorted.begin(), sorted.end(), hTxw.begin());
-    std::fill(hTxw.begin() + NTxw, hTxw.end(), Txw{});
+    S.NTxw = static_cast<int32_t>(sorted.size());
+    std::copy(sorted.begin(), sorted.end(), S.hTxw.begin());
+    std::fill(S.hTxw.begin() + S.NTxw, S.hTxw.end(), Txw{});
 }
 
 void txw_get_area(Txw& t, int32_t& iError) {
+    auto& S = review_plots::store().txw_file;
     iError = 0;
     const int32_t n = std::clamp(t.NTxUTMV, 0, MTxXYZ);
     if (n < 3) {
         log_file::sError[0] = "Txw_Get_Area.ERROR: Tx loop for Tx.Stn=" + str_util::str_write_xyzr8(t.dTxStn);
         log_file::sError[1] = "has less than 3 wire endpoints => no surface area.";
-        report(2, ++nAreaReports == 1);
+        report(2, ++S.nAreaReports == 1);
         iError = 1;
         return;
     }
@@ -319,12 +313,13 @@ void txw_get_area(Txw& t, int32_t& iError) {
 }
 
 void txw_get_length(const Txw& t, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError) {
+    auto& S = review_plots::store().txw_file;
     iError = 0;
     fTxLength = {1.0f, 1.0f};
     auto fail = [&](std::string l1, std::string l2) {
         log_file::sError[0] = std::move(l1);
         log_file::sError[1] = std::move(l2);
-        report(2, ++nLengthReports == 1);
+        report(2, ++S.nLengthReports == 1);
         iError = 1;
     };
     const std::string head = "Txw_Get_Length.ERROR: Tx loop for Tx.Stn=" + str_util::str_write_xyzr8(t.dTxStn);
@@ -351,14 +346,15 @@ void txw_get_length(const Txw& t, float fXazm, std::array<float, 2>& fTxLength, 
 }
 
 void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError) {
+    auto& S = review_plots::store().txw_file;
     iTxw = 0;
     iError = 0;
-    if (NTxw < 1 || !(dTxStn >= -1.0E20 && dTxStn <= 1.0E20)) {
+    if (S.NTxw < 1 || !(dTxStn >= -1.0E20 && dTxStn <= 1.0E20)) {
         iError = 1;
         return;
     }
-    for (int32_t j = 1; j <= NTxw; ++j) {
-        const double s = hTxw[static_cast<std::size_t>(j - 1)].dTxStn;
+    for (int32_t j = 1; j <= S.NTxw; ++j) {
+        const double s = S.hTxw[static_cast<std::size_t>(j - 1)].dTxStn;
         if (std::fabs(s - dTxStn) < 100.0 * real_util::spacing(dTxStn)) {
             iTxw = j;
             return;
@@ -372,15 +368,16 @@ void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError) {
 namespace tmd_data {
 
 void tmd_txutmc_from_htxw(int32_t& iError) {
+    auto& S = review_plots::store().txw_file;
     using namespace txw_file;
     iError = 0;
     auto& s = hTemSurvey;
     if (!s.bTxwFile) return;
-    if (NTxw < 1) {
+    if (S.NTxw < 1) {
         iError = 1;
         return;
     }
-    const Txw& first = hTxw[0];
+    const Txw& first = S.hTxw[0];
     std::array<float, 2> len{};
     txw_get_length(first, s.fLineAzimuth, len, iError);
     // The loop file's coordinates are in the survey's length unit; the
@@ -401,7 +398,7 @@ void tmd_txutmc_from_htxw(int32_t& iError) {
             txw_get_itxw(lastStn, iTxw, iError);
             found = iError == 0;
         }
-        if (found && iTxw >= 1 && iTxw <= NTxw) t.dTxXYZC = hTxw[static_cast<std::size_t>(iTxw - 1)].dTxUTMC;
+        if (found && iTxw >= 1 && iTxw <= S.NTxw) t.dTxXYZC = S.hTxw[static_cast<std::size_t>(iTxw - 1)].dTxUTMC;
     }
 }
 

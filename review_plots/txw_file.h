@@ -27,9 +27,15 @@ struct Txw {
     Txw();
 };
 
-extern std::vector<Txw> hTxw;  // hTxw[j - 1] is loop j
-extern int32_t NTxw;
-extern int32_t MTxw;
+// The module's data, the txw_file part of the review store
+// (review_plots/review_store.h).
+struct data {
+    std::vector<Txw> hTxw;  // hTxw[j - 1] is loop j
+    int32_t NTxw = 0;
+    int32_t MTxw = 0;
+    int32_t nAreaReports = 0;    // run-wide: loops with fewer than 3 vertices
+    int32_t nLengthReports = 0;  // run-wide: the equivalent rectangle's errors
+};
 
 // Reads the file (asking for it unless bAuto), sorts the loops, computes
 // their centres and areas. iError 0 done (at least one usable loop); 1 not

@@ -10,6 +10,7 @@
 
 #include "kit/kit.h"
 #include "review_plots/qcm_plot.h"
+#include "review_plots/review_store.h"
 #include "tests/front_end/review_test_support.h"
 
 namespace {
@@ -39,15 +40,17 @@ protected:
     static void expect_corners(const std::vector<std::array<double, 2>>& want, const char* what) {
         for (std::size_t k = 0; k < 5; ++k) {
             const auto& c = want[k % 4];
-            EXPECT_NEAR(qcm_plot::FXTXV[k], c[0], 1.0E-3 * std::max(1.0, std::fabs(c[0]))) << what << " " << k;
-            EXPECT_NEAR(qcm_plot::FYTXV[k], c[1], 1.0E-3 * std::max(1.0, std::fabs(c[1]))) << what << " " << k;
+            EXPECT_NEAR(review_plots::store().qcm_plot.FXTXV[k], c[0], 1.0E-3 * std::max(1.0, std::fabs(c[0])))
+                << what << " " << k;
+            EXPECT_NEAR(review_plots::store().qcm_plot.FYTXV[k], c[1], 1.0E-3 * std::max(1.0, std::fabs(c[1])))
+                << what << " " << k;
         }
     }
     static void expect_limits(float x1, float x2, float y1, float y2, const char* what) {
-        EXPECT_NEAR(qcm_plot::fXMin, x1, 1.0E-3f * std::max(1.0f, std::fabs(x1))) << what;
-        EXPECT_NEAR(qcm_plot::fXMax, x2, 1.0E-3f * std::max(1.0f, std::fabs(x2))) << what;
-        EXPECT_NEAR(qcm_plot::fYMin, y1, 1.0E-3f * std::max(1.0f, std::fabs(y1))) << what;
-        EXPECT_NEAR(qcm_plot::fYMax, y2, 1.0E-3f * std::max(1.0f, std::fabs(y2))) << what;
+        EXPECT_NEAR(review_plots::store().qcm_plot.fXMin, x1, 1.0E-3f * std::max(1.0f, std::fabs(x1))) << what;
+        EXPECT_NEAR(review_plots::store().qcm_plot.fXMax, x2, 1.0E-3f * std::max(1.0f, std::fabs(x2))) << what;
+        EXPECT_NEAR(review_plots::store().qcm_plot.fYMin, y1, 1.0E-3f * std::max(1.0f, std::fabs(y1))) << what;
+        EXPECT_NEAR(review_plots::store().qcm_plot.fYMax, y2, 1.0E-3f * std::max(1.0f, std::fabs(y2))) << what;
     }
 };
 

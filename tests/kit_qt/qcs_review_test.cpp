@@ -20,6 +20,7 @@
 #include "review_plots/igr_util.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "x_display.h"
 
@@ -40,7 +41,7 @@ protected:
         stop_program_hook::install(stop_program_hook::throw_stopped);
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
-        qcs_plot::reset();
+        review_plots::fresh_store();
         kit::WInitialise("");
         // At the screen's left: the review's tool window goes beside the
         // plot, which keeps the size the clicks below are reckoned in.
@@ -72,9 +73,10 @@ protected:
         qcs_plot::qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
         qcs_plot::qcs_section_plot(1, 1, "", x0, x1, y0, y1, ierr);
         const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
-        kit::IPgUnitsToGrUnits(static_cast<float>(t.dRxStn),
-                               igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], qcs_plot::fYPScale),
-                               gx, gy);
+        kit::IPgUnitsToGrUnits(
+            static_cast<float>(t.dRxStn),
+            igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], review_plots::store().qcs_plot.fYPScale), gx,
+            gy);
         kit::IGrUnitsToPixels(gx, gy, px, py);
         return {px, py};
     }

@@ -8,17 +8,18 @@
 
 #include "../program_fixture.h"
 #include "data_files/avg_file.h"
-#include "tests/support/front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "review_app/avg_file.h"
-#include "tests/support/review_app/reset_all.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/tmd_data.h"
 #include "sections/mde_file.h"
 #include "sections/reset_all.h"
 #include "sections/stn_file.h"
+#include "tests/support/front_end/reset_all.h"
+#include "tests/support/review_app/reset_all.h"
 
 namespace {
 
@@ -51,8 +52,8 @@ TEST_F(ResetAll, TheReviewProgramStartsAgain) {
     review_app::reset_all();
     EXPECT_EQ(tmd_data::NTrn, 0);
     EXPECT_TRUE(review_app::avg_file::sAvgCmt.empty());
-    EXPECT_EQ(review_plots::stn_file::NStn, 0);
-    EXPECT_TRUE(review_plots::stn_file::fStnS.empty());
+    EXPECT_EQ(review_plots::store().stn_file.NStn, 0);
+    EXPECT_TRUE(review_plots::store().stn_file.fStnS.empty());
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
 }
 

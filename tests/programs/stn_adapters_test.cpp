@@ -12,6 +12,7 @@
 #include "../program_fixture.h"
 #include "data_files/stn_file.h"
 #include "kit/kit.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "sections/stn_file.h"
 
@@ -40,12 +41,15 @@ points kaspero(std::string path) {
 points veltris(std::string path) {
     prg::set(prg::id::veltris);
     namespace sf = review_plots::stn_file;
-    sf::reset();
+    review_plots::fresh_store();
     if (sf::stn_read(path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true) != 0) return {};
     points out;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(sf::NStn); ++i)
-        out.push_back({sf::fStnS[i] + static_cast<double>(sf::iStnS0), sf::fStnX[i] + static_cast<double>(sf::iStnX0),
-                       sf::fStnY[i] + static_cast<double>(sf::iStnY0), sf::fStnZ[i]});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(review_plots::store().stn_file.NStn); ++i)
+        out.push_back(
+            {review_plots::store().stn_file.fStnS[i] + static_cast<double>(review_plots::store().stn_file.iStnS0),
+             review_plots::store().stn_file.fStnX[i] + static_cast<double>(review_plots::store().stn_file.iStnX0),
+             review_plots::store().stn_file.fStnY[i] + static_cast<double>(review_plots::store().stn_file.iStnY0),
+             review_plots::store().stn_file.fStnZ[i]});
     return out;
 }
 

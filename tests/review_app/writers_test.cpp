@@ -18,6 +18,7 @@
 #include "review_app/q_file.h"
 #include "review_app/q_write.h"
 #include "review_app/usf_file.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "support.h"
 
@@ -454,10 +455,10 @@ TEST_F(UsfWriter, SoundingsOfHzTransients) {
     trn(1).bSkip[2] = true;
     trn(2).iRxCmp = 4;
     trn(3).dRxXYZ = {tmd_data::dMissing, tmd_data::dMissing, tmd_data::dMissing};
-    review_plots::stn_file::NStn = 1;  // stations held: positions as in the store
+    review_plots::store().stn_file.NStn = 1;  // stations held: positions as in the store
     int32_t st = 9;
     review_app::usf_file::usf_write(dir.file("line.usf"), st);
-    review_plots::stn_file::NStn = 0;
+    review_plots::store().stn_file.NStn = 0;
     ASSERT_EQ(st, 0);
     const auto l = lines_of(dir.file("line.usf"));
     std::string all;

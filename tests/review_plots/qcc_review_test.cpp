@@ -7,6 +7,7 @@
 #include "../common/common_test_support.h"
 #include "kit/kit.h"
 #include "review_plots/qcc_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace {
@@ -22,7 +23,7 @@ protected:
         CommonTest::SetUp();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
-        review_plots::qcc_plot::reset();
+        review_plots::fresh_store();
         kit::WindowOpen(7, -1, -1, 1200, 900, 0, "review");
         for (int k = 0; k < 3; ++k) {
             tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
@@ -40,12 +41,13 @@ protected:
     }
     // Graphics position of plotted point p (0-based) of transient i as drawn.
     static std::pair<float, float> where(int i, int p) {
-        int32_t np = 0, cmp = 0, ierr = 0, pt = iPlotType;
+        int32_t np = 0, cmp = 0, ierr = 0, pt = review_plots::store().qcc_plot.iPlotType;
         std::array<std::string, 3> names;
         qcc_plot_initialize(hTrn[static_cast<std::size_t>(i - 1)], pt, np, names, cmp, ierr);
         qcc_plot_trns(cmp, ierr);
         float gx, gy;
-        kit::IPgUnitsToGrUnits(fXPobs[static_cast<std::size_t>(p)], fYPobs[static_cast<std::size_t>(p)], gx, gy);
+        kit::IPgUnitsToGrUnits(review_plots::store().qcc_plot.fXPobs[static_cast<std::size_t>(p)],
+                               review_plots::store().qcc_plot.fYPobs[static_cast<std::size_t>(p)], gx, gy);
         return {gx, gy};
     }
     static std::array<int32_t, 3> run(int32_t iTrn = 1) {
@@ -77,7 +79,7 @@ TEST_F(Curves, ViewsByComponent) {
         EXPECT_EQ(np, c.views) << c.cmp;
         EXPECT_EQ(names[0], c.first);
         if (c.cmp == 1) {
-            EXPECT_EQ(sYLabel, "Ex");
+            EXPECT_EQ(review_plots::store().qcc_plot.sYLabel, "Ex");
         }
         if (c.cmp == 6 && c.res) {
             pt = 2;  // B view of a transient without B: nothing to plot
@@ -91,7 +93,7 @@ TEST_F(Curves, ViewsByComponent) {
     qcc_plot_initialize(empty, pt, np, names, cmp, ierr);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(names[0], "none");
-    EXPECT_NE(sTitle.find("RxCmp=Hx"), std::string::npos);
+    EXPECT_NE(review_plots::store().qcc_plot.sTitle.find("RxCmp=Hx"), std::string::npos);
 }
 
 TEST_F(Curves, ClickAndBoxSkipEditsReachTheStore) {

@@ -14,6 +14,7 @@
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace {
@@ -29,7 +30,7 @@ protected:
         CommonTest::SetUp();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
-        qcs_plot::reset();
+        review_plots::fresh_store();
         auto& s = tmd_data::hTemSurvey;
         s.iTemArray = 1;
         s.sJobName = "Job";

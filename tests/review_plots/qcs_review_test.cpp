@@ -10,6 +10,7 @@
 #include "kit/kit.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace {
@@ -25,7 +26,7 @@ protected:
         CommonTest::SetUp();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
-        qcs_plot::reset();
+        review_plots::fresh_store();
         kit::WindowOpen(7, -1, -1, 1200, 890, 0, "review");
         tmd_data::hTemSurvey.iTemArray = 1;
         tmd_data::sAvgFile = dir.file("L100.avg");
@@ -59,8 +60,10 @@ protected:
         qcs_section_plot(j, 1, "", x0, x1, y0, y1, ierr);
         const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
         float gx, gy;
-        kit::IPgUnitsToGrUnits(static_cast<float>(t.dRxStn),
-                               igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], fYPScale), gx, gy);
+        kit::IPgUnitsToGrUnits(
+            static_cast<float>(t.dRxStn),
+            igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], review_plots::store().qcs_plot.fYPScale), gx,
+            gy);
         return {gx, gy};
     }
     static std::array<int32_t, 3> run(int32_t iTrn = 1) {
@@ -159,13 +162,13 @@ TEST_F(Review, NoiseFloorIsBounded) {
     script::field_changed(1111, 118);
     script::menu(40011);
     run();
-    EXPECT_FLOAT_EQ(hSection[0].fYPNoise[0], 1.0E-12f);
+    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.hSection[0].fYPNoise[0], 1.0E-12f);
     script::set(118, {{1111, "1.0E12"}});
     script::field_changed(1111, 118);
     script::menu(40011);
     run();
-    EXPECT_FLOAT_EQ(hSection[0].fYPNoise[0], 1.0E9f);
-    EXPECT_FLOAT_EQ(fYPScale, 10.0f);
+    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.hSection[0].fYPNoise[0], 1.0E9f);
+    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPScale, 10.0f);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "../common/common_test_support.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace {
@@ -22,7 +23,7 @@ protected:
         CommonTest::SetUp();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
-        qcs_plot::reset();
+        review_plots::fresh_store();
     }
     static tmd_data::Trn& add(int cmp, double rx, double tx, float v = 1.0f) {
         tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
@@ -55,10 +56,10 @@ TEST_F(Sections, FixedLoopGroupsByComponentAndSetUp) {
             for (int s = 0; s < 8; ++s) add(cmp, 100.0 + s * 25, tx, static_cast<float>(s + 1));
     ASSERT_EQ(NTrn, 48);
     EXPECT_EQ(allocate(), 0);
-    ASSERT_EQ(NSection, 6);
-    EXPECT_EQ(MSection, 10);
+    ASSERT_EQ(review_plots::store().qcs_plot.NSection, 6);
+    EXPECT_EQ(review_plots::store().qcs_plot.MSection, 10);
     for (int j = 1; j <= 6; ++j) {
-        const Section& h = hSection[static_cast<std::size_t>(j - 1)];
+        const Section& h = review_plots::store().qcs_plot.hSection[static_cast<std::size_t>(j - 1)];
         EXPECT_EQ(h.iTrnBeg, (j - 1) * 8 + 1);
         EXPECT_EQ(h.iTrnEnd, j * 8);
         EXPECT_FLOAT_EQ(h.fStnMin, 100.0f);
@@ -70,9 +71,9 @@ TEST_F(Sections, FixedLoopGroupsByComponentAndSetUp) {
     // The same data as in-loop soundings: only the component separates.
     tmd_data::hTemSurvey.iTemArray = 3;
     EXPECT_EQ(allocate(), 0);
-    EXPECT_EQ(NSection, 3);
-    EXPECT_EQ(MSection, 10);  // large enough: kept
-    EXPECT_EQ(hSection[1].iTrnBeg, 17);
+    EXPECT_EQ(review_plots::store().qcs_plot.NSection, 3);
+    EXPECT_EQ(review_plots::store().qcs_plot.MSection, 10);  // large enough: kept
+    EXPECT_EQ(review_plots::store().qcs_plot.hSection[1].iTrnBeg, 17);
 }
 
 // Moving loop: the offset in 4-byte precision, tolerance about 1 in 1000.
@@ -83,15 +84,15 @@ TEST_F(Sections, MovingLoopOffsetTolerance) {
     add(6, 301.0, 200.0);     // 101: new
     add(6, 351.0, 250.0);     // 101 again
     EXPECT_EQ(allocate(), 0);
-    EXPECT_EQ(NSection, 2);
-    EXPECT_EQ(hSection[0].iTrnEnd, 2);
-    EXPECT_EQ(hSection[1].iTrnBeg, 3);
+    EXPECT_EQ(review_plots::store().qcs_plot.NSection, 2);
+    EXPECT_EQ(review_plots::store().qcs_plot.hSection[0].iTrnEnd, 2);
+    EXPECT_EQ(review_plots::store().qcs_plot.hSection[1].iTrnBeg, 3);
 }
 
 TEST_F(Sections, EmptyStoreLeavesTable) {
     EXPECT_EQ(allocate(), 1);
-    EXPECT_EQ(NSection, 0);
-    EXPECT_EQ(MSection, 0);
+    EXPECT_EQ(review_plots::store().qcs_plot.NSection, 0);
+    EXPECT_EQ(review_plots::store().qcs_plot.MSection, 0);
 }
 
 // One transient: a window of the pad either side of the station; the pad is
@@ -105,7 +106,7 @@ TEST_F(Sections, SingleStationPad) {
         NTrn = 0;
         add(6, c.stn, 0.0);
         ASSERT_EQ(allocate(), 0);
-        ASSERT_EQ(NSection, 1);
+        ASSERT_EQ(review_plots::store().qcs_plot.NSection, 1);
         float x0, x1, y0, y1;
         int32_t ierr = 9;
         qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
@@ -138,9 +139,9 @@ TEST_F(Sections, FirstNoiseFloorFromTheLateReadings) {
             t.fBmag[0] = t.fBmag[1] = t.fBmag[2] = 0.05f;
         }
         ASSERT_EQ(allocate(), 0) << c.what;
-        EXPECT_FLOAT_EQ(hSection[0].fYPNoise[0], c.dbdt) << c.what;
-        EXPECT_FLOAT_EQ(hSection[0].fYPNoise[1], 0.001f) << c.what;
-        EXPECT_FLOAT_EQ(hSection[0].fYPNoise[2], 1.0f) << c.what;
+        EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.hSection[0].fYPNoise[0], c.dbdt) << c.what;
+        EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.hSection[0].fYPNoise[1], 0.001f) << c.what;
+        EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.hSection[0].fYPNoise[2], 1.0f) << c.what;
     }
 }
 
@@ -150,18 +151,18 @@ TEST_F(Sections, NoiseFloorAndYWindow) {
     ASSERT_EQ(allocate(), 0);
     float x0, x1, y0, y1;
     int32_t ierr = 9;
-    hSection[0].fYPNoise[0] = 5.0f;
+    review_plots::store().qcs_plot.hSection[0].fYPNoise[0] = 5.0f;
     qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
     ASSERT_EQ(ierr, 0);
     EXPECT_FLOAT_EQ(x0, 100.0f);
     EXPECT_FLOAT_EQ(x1, 200.0f);
-    EXPECT_FLOAT_EQ(fYPScale, 10.0f);
+    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPScale, 10.0f);
     EXPECT_FLOAT_EQ(y0, igr_util::fasinh10(-1.0f, 10.0f));
     EXPECT_FLOAT_EQ(y1, igr_util::fasinh10(100.0f, 10.0f));
-    hSection[0].fYPNoise[0] = 0.01f;
+    review_plots::store().qcs_plot.hSection[0].fYPNoise[0] = 0.01f;
     qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
-    EXPECT_FLOAT_EQ(fYPScale, 0.1f);
-    EXPECT_FLOAT_EQ(fYPNoise[0], 0.01f);
+    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPScale, 0.1f);
+    EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPNoise[0], 0.01f);
     // No B values: the empty range passes and the window lies above all data.
     for (int i = 0; i < 2; ++i) hTrn[static_cast<std::size_t>(i)].fBmin = 1.0E32f,
                                  hTrn[static_cast<std::size_t>(i)].fBmax = -9.9E31f;

@@ -13,6 +13,7 @@
 #include "../common/common_test_support.h"
 #include "kit/render/display_list.h"
 #include "review_plots/cft_data.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 
 namespace {
@@ -53,23 +54,24 @@ std::string box_texts() {
 
 TEST_F(Stations, RepeatsCoincidentPointsAndBadRowsLeaveTheDistinctPoints) {
     ASSERT_EQ(read(fixture()), 0);
-    EXPECT_EQ(NStn, 20);
-    ASSERT_EQ(NStnLine, 2);
-    EXPECT_EQ(dStnLine[0], 10.0);
-    EXPECT_EQ(dStnLine[1], 20.0);
-    EXPECT_EQ(iStnBeg[0], 1);
-    EXPECT_EQ(iStnEnd[0], 10);
-    EXPECT_EQ(iStnBeg[1], 11);
-    EXPECT_EQ(iStnEnd[1], 20);
-    EXPECT_EQ(iStnX0, 510000);
-    EXPECT_EQ(iStnY0, 7230000);
-    EXPECT_EQ(iStnS0, 0);
-    for (int i = 1; i < 10; ++i) EXPECT_EQ(fStnS[static_cast<std::size_t>(i)], 100.0f * (i + 1));
+    EXPECT_EQ(review_plots::store().stn_file.NStn, 20);
+    ASSERT_EQ(review_plots::store().stn_file.NStnLine, 2);
+    EXPECT_EQ(review_plots::store().stn_file.dStnLine[0], 10.0);
+    EXPECT_EQ(review_plots::store().stn_file.dStnLine[1], 20.0);
+    EXPECT_EQ(review_plots::store().stn_file.iStnBeg[0], 1);
+    EXPECT_EQ(review_plots::store().stn_file.iStnEnd[0], 10);
+    EXPECT_EQ(review_plots::store().stn_file.iStnBeg[1], 11);
+    EXPECT_EQ(review_plots::store().stn_file.iStnEnd[1], 20);
+    EXPECT_EQ(review_plots::store().stn_file.iStnX0, 510000);
+    EXPECT_EQ(review_plots::store().stn_file.iStnY0, 7230000);
+    EXPECT_EQ(review_plots::store().stn_file.iStnS0, 0);
+    for (int i = 1; i < 10; ++i)
+        EXPECT_EQ(review_plots::store().stn_file.fStnS[static_cast<std::size_t>(i)], 100.0f * (i + 1));
     // Line 20 keeps 500 and 600; the point 510 sitting on 500 went.
-    EXPECT_EQ(fStnS[14], 500.0f);
-    EXPECT_EQ(fStnS[15], 600.0f);
+    EXPECT_EQ(review_plots::store().stn_file.fStnS[14], 500.0f);
+    EXPECT_EQ(review_plots::store().stn_file.fStnS[15], 600.0f);
     // Entries past the distinct points are empty.
-    EXPECT_EQ(fStnS[20], -1.0E32f);
+    EXPECT_EQ(review_plots::store().stn_file.fStnS[20], -1.0E32f);
     const auto log = common_test::read_lines(dir.file("stntest.log"));
     EXPECT_EQ(log.back(), "20 distinct points read from two_lines.stn");
 
@@ -83,7 +85,7 @@ TEST_F(Stations, RepeatsCoincidentPointsAndBadRowsLeaveTheDistinctPoints) {
 TEST_F(Stations, LineStatisticsAndHeadings) {
     ASSERT_EQ(read(fixture()), 0);
     for (int L = 0; L < 2; ++L) {
-        const LineStat& h = hLineStat[static_cast<std::size_t>(L)];
+        const LineStat& h = review_plots::store().stn_file.hLineStat[static_cast<std::size_t>(L)];
         EXPECT_NEAR(h.fStnUazm, 45.0f, 1e-3);
         EXPECT_FLOAT_EQ(h.fDSmed, 100.0f);
         EXPECT_NEAR(h.fdUdSmed, 0.25f, 1e-5);
@@ -92,11 +94,11 @@ TEST_F(Stations, LineStatisticsAndHeadings) {
         EXPECT_NEAR(h.fVdev, 0.0f, 1e-2);
     }
     // No HEADING column: the fitted azimuth, pitch and roll as the caller gave them.
-    EXPECT_NEAR(fStnH[0], 45.0f, 1e-3);
-    EXPECT_EQ(fStnP[0], 1.0f);
-    EXPECT_EQ(fStnR[19], 2.0f);
-    EXPECT_EQ(hLineStat[0].fSZmin, 100.0f);
-    EXPECT_EQ(hLineStat[0].fSZmax, 190.0f);
+    EXPECT_NEAR(review_plots::store().stn_file.fStnH[0], 45.0f, 1e-3);
+    EXPECT_EQ(review_plots::store().stn_file.fStnP[0], 1.0f);
+    EXPECT_EQ(review_plots::store().stn_file.fStnR[19], 2.0f);
+    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fSZmin, 100.0f);
+    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fSZmax, 190.0f);
 
     int32_t dist = 0;
     float vdev, vnsr, dsmed, drdsmed, drdsdev;
@@ -125,24 +127,24 @@ TEST_F(Stations, ScatteredAndIrregularLinesKeepTheirHeadings) {
                 std::to_string(25 * i * 0.70710678 - off * 0.70710678) + " 5\n";
     }
     ASSERT_EQ(read(write(text)), 0);
-    EXPECT_NEAR(hLineStat[0].fStnUazm, 45.0f, 1.0f);
-    EXPECT_GT(hLineStat[0].fVnsr, 10.0f);
-    EXPECT_NE(hLineStat[0].iLineType, 1);
-    EXPECT_EQ(fStnH[0], 90.0f);
+    EXPECT_NEAR(review_plots::store().stn_file.hLineStat[0].fStnUazm, 45.0f, 1.0f);
+    EXPECT_GT(review_plots::store().stn_file.hLineStat[0].fVnsr, 10.0f);
+    EXPECT_NE(review_plots::store().stn_file.hLineStat[0].iLineType, 1);
+    EXPECT_EQ(review_plots::store().stn_file.fStnH[0], 90.0f);
 
     // A single station: type 3, azimuth 90, heading kept.
     ASSERT_EQ(read(write("5 100 200 3\n")), 0);
-    EXPECT_EQ(hLineStat[0].iLineType, 1);  // statistics need two points
-    EXPECT_EQ(fStnH[0], 90.0f);
+    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].iLineType, 1);  // statistics need two points
+    EXPECT_EQ(review_plots::store().stn_file.fStnH[0], 90.0f);
 
     // Most stations at one plan position (kept apart by their depths): the
     // median distance per station unit is 0, and the along-line origin
     // stays unknown rather than a division by zero.
     ASSERT_EQ(read(write("STATION EAST NORTH ELEV DEPTH\n1 0 0 0 0\n2 0 0 0 1\n3 0 0 0 2\n4 0 0 0 3\n5 10 0 0 4\n")), 0);
-    EXPECT_EQ(NStn, 5);
-    EXPECT_EQ(hLineStat[0].fdUdSmed, 0.0f);
-    EXPECT_EQ(hLineStat[0].fStnS0, -1.0E32f);
-    EXPECT_EQ(fStnD[1], -1.0f);
+    EXPECT_EQ(review_plots::store().stn_file.NStn, 5);
+    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fdUdSmed, 0.0f);
+    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fStnS0, -1.0E32f);
+    EXPECT_EQ(review_plots::store().stn_file.fStnD[1], -1.0f);
 }
 
 TEST_F(Stations, IntervalStatisticsAndLineBrackets) {
@@ -256,7 +258,7 @@ TEST_F(Stations, FilesWithoutUsablePoints) {
     EXPECT_NE(err.find("ERROR: No valid line 12.500 data recovered from line.stn"), std::string::npos);
     EXPECT_NE(err.find("Expecting space or comma separated columns of station,easting,northing,elevation for line 12.500"),
               std::string::npos);
-    EXPECT_EQ(NStn, 0);
+    EXPECT_EQ(review_plots::store().stn_file.NStn, 0);
     EXPECT_EQ(read(dir.file("absent.stn")), 1);
     // Interactive: a selector, cancelled.
     EXPECT_EQ(read(dir.file("absent.stn"), false), 1);
@@ -267,10 +269,10 @@ TEST_F(Stations, CapacityOnlyGrows) {
     std::string big;
     for (int i = 1; i <= 300; ++i) big += std::to_string(i) + " " + std::to_string(10 * i) + " 0 0\n";
     ASSERT_EQ(read(write(big)), 0);
-    EXPECT_EQ(MStn, 364);
+    EXPECT_EQ(review_plots::store().stn_file.MStn, 364);
     ASSERT_EQ(read(write("1 0 0 0\n2 10 0 0\n")), 0);
-    EXPECT_EQ(MStn, 364);
-    EXPECT_EQ(fStnS[299], -1.0E32f);
+    EXPECT_EQ(review_plots::store().stn_file.MStn, 364);
+    EXPECT_EQ(review_plots::store().stn_file.fStnS[299], -1.0E32f);
 }
 
 TEST_F(Stations, ColourStepAndBarLabelsOnTheirColours) {

@@ -9,6 +9,7 @@
 #include "../common/common_test_support.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace {
@@ -213,26 +214,27 @@ TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
 
 TEST_F(Store, LineChoiceDialog) {
     using namespace review_plots::tmp_data;
-    reset();
-    NLineList = 3;
-    CLineList[0] = "L100";
-    CLineList[1] = "L200";
-    CLineList[2] = "L300";
-    iLineList = 7;
+    review_plots::fresh_store();
+    auto& S = review_plots::store().tmp_data;
+    S.NLineList = 3;
+    S.CLineList[0] = "L100";
+    S.CLineList[1] = "L200";
+    S.CLineList[2] = "L300";
+    S.iLineList = 7;
     kit::script::dialog(116, {{1100, "2"}}, 1009);
     int32_t ierr = 9;
     tmp_line_select_dialog(ierr);
     EXPECT_EQ(ierr, 0);
-    EXPECT_EQ(iLineList, 2);
+    EXPECT_EQ(S.iLineList, 2);
     auto shown = kit::script::records_of("dialog");
     ASSERT_EQ(shown.size(), 1u);
 
-    iLineList = 0;
+    S.iLineList = 0;
     kit::script::dialog(116, {}, 1010);
     tmp_line_select_dialog(ierr);
     EXPECT_EQ(ierr, 2);
-    EXPECT_EQ(iLineList, 1);
-    reset();
+    EXPECT_EQ(S.iLineList, 1);
+    review_plots::fresh_store();
 }
 
 }  // namespace

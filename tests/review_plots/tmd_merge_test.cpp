@@ -9,6 +9,7 @@
 #include "../common/common_test_support.h"
 #include "kit/kit.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/tmd_merge.h"
 
@@ -38,8 +39,7 @@ protected:
         CommonTest::SetUp();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
-        qcs_plot::reset();
-        tmd_merge::reset();
+        review_plots::fresh_store();
     }
     static tmd_data::Trn& add(int cmp, double stn, int ntw, float v, float res) {
         tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
@@ -160,11 +160,11 @@ TEST_F(Merge, RegroupsSections) {
     }
     int32_t ierr = 0;
     qcs_plot::qcs_allocate(ierr);
-    ASSERT_EQ(qcs_plot::hSection[0].iTrnEnd, 200);
+    ASSERT_EQ(review_plots::store().qcs_plot.hSection[0].iTrnEnd, 200);
     script::dialog(102, {}, script::exit_default);
     ASSERT_EQ(run(), 0);
     EXPECT_EQ(NTrn, 100);
-    EXPECT_EQ(qcs_plot::hSection[0].iTrnEnd, 100);
+    EXPECT_EQ(review_plots::store().qcs_plot.hSection[0].iTrnEnd, 100);
     EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
               "Have merged 200 transients to 100 transients.");
 }
@@ -175,14 +175,14 @@ TEST_F(Merge, DialogAnswers) {
     script::dialog(102, {{1019, "5"}, {1020, "1"}}, 1010);
     EXPECT_EQ(run(), 2);
     EXPECT_EQ(NTrn, 2);
-    EXPECT_EQ(iMergeFltCenter, 5);
-    EXPECT_EQ(iMergeFltWidth, 1);
+    EXPECT_EQ(review_plots::store().tmd_merge.iMergeFltCenter, 5);
+    EXPECT_EQ(review_plots::store().tmd_merge.iMergeFltWidth, 1);
     script::dialog(102, {}, script::exit_close);
     EXPECT_EQ(run(), 3);
     // Unticking the only component merges nothing.
     script::dialog(102, {{1012, "0", 1, 1}}, script::exit_default);
     EXPECT_EQ(run(), 0);
-    EXPECT_EQ(NMergeCmp, 0);
+    EXPECT_EQ(review_plots::store().tmd_merge.NMergeCmp, 0);
     EXPECT_EQ(NTrn, 2);
 }
 

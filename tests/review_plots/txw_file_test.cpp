@@ -9,6 +9,7 @@
 
 #include "../common/common_test_support.h"
 #include "kit/kit.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/txw_file.h"
 
@@ -20,13 +21,13 @@ class LoopFile : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        txw_file::reset();
+        review_plots::fresh_store();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
         ierr = log_file::log_initialize("txwtest");
     }
     void TearDown() override {
-        txw_file::reset();
+        review_plots::fresh_store();
         CommonTest::TearDown();
     }
     std::string write(const std::string& text) {
@@ -55,8 +56,8 @@ double signed_area(const Txw& t) {
 
 TEST_F(LoopFile, SquareWithoutLabels) {
     ASSERT_EQ(read(write("1,0,0\n1,100,0\n1,100,100\n1,0,100\n")), 0);
-    ASSERT_EQ(NTxw, 1);
-    const Txw& t = hTxw[0];
+    ASSERT_EQ(review_plots::store().txw_file.NTxw, 1);
+    const Txw& t = review_plots::store().txw_file.hTxw[0];
     EXPECT_EQ(t.NTxUTMV, 4);
     EXPECT_EQ(t.dTxUTMC, (std::array<double, 3>{50, 50, 0}));
     EXPECT_FLOAT_EQ(t.fTxArea, 10000.0f);
@@ -72,13 +73,13 @@ TEST_F(LoopFile, SquareWithoutLabels) {
     EXPECT_NEAR(len[1], 100.0f, 1e-2);
     // A 200 x 50 rectangle along east: 200 x 50 at azimuth 90, swapped at 0.
     ASSERT_EQ(read(write("7 0 0\n7 0 50\n7 200 50\n7 200 0\n")), 0);
-    txw_get_length(hTxw[0], 90.0f, len, ierr);
+    txw_get_length(review_plots::store().txw_file.hTxw[0], 90.0f, len, ierr);
     EXPECT_NEAR(len[0], 200.0f, 1e-2);
     EXPECT_NEAR(len[1], 50.0f, 1e-2);
-    txw_get_length(hTxw[0], 0.0f, len, ierr);
+    txw_get_length(review_plots::store().txw_file.hTxw[0], 0.0f, len, ierr);
     EXPECT_NEAR(len[0], 50.0f, 1e-2);
     EXPECT_NEAR(len[1], 200.0f, 1e-2);
-    txw_get_length(hTxw[0], 400.0f, len, ierr);
+    txw_get_length(review_plots::store().txw_file.hTxw[0], 400.0f, len, ierr);
     EXPECT_EQ(ierr, 1);
     EXPECT_FLOAT_EQ(len[0], 100.0f);
 }
@@ -87,20 +88,21 @@ TEST_F(LoopFile, SeveralLoopsOneDegenerateReadsTheUsableOnes) {
     std::string name = std::string(TEM_TEST_DATA_DIR) + "/review/txw/loops.txw";
     ASSERT_EQ(read(name), 0);
     // 20, 10, 30, then 10 again (dropped by the sort; its "*" row gone too).
-    ASSERT_EQ(NTxw, 3);
-    EXPECT_EQ(hTxw[0].dTxStn, 10.0);
-    EXPECT_EQ(hTxw[1].dTxStn, 20.0);
-    EXPECT_EQ(hTxw[2].dTxStn, 30.0);
-    EXPECT_EQ(hTxw[0].NTxUTMV, 4);
-    EXPECT_FLOAT_EQ(hTxw[0].fTxArea, 10000.0f);
-    EXPECT_FLOAT_EQ(hTxw[1].fTxArea, 20000.0f);
-    EXPECT_EQ(hTxw[1].dTxUTMC, (std::array<double, 3>{1100, 2050, 11}));
-    for (int j = 0; j < 4; ++j) EXPECT_EQ(std::fabs(hTxw[1].fTxDepth[static_cast<std::size_t>(j)]) == 5.0f,
-                                         hTxw[1].fTxDepth[static_cast<std::size_t>(j)] == -5.0f);
+    ASSERT_EQ(review_plots::store().txw_file.NTxw, 3);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].dTxStn, 10.0);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[1].dTxStn, 20.0);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].dTxStn, 30.0);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].NTxUTMV, 4);
+    EXPECT_FLOAT_EQ(review_plots::store().txw_file.hTxw[0].fTxArea, 10000.0f);
+    EXPECT_FLOAT_EQ(review_plots::store().txw_file.hTxw[1].fTxArea, 20000.0f);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[1].dTxUTMC, (std::array<double, 3>{1100, 2050, 11}));
+    for (int j = 0; j < 4; ++j)
+        EXPECT_EQ(std::fabs(review_plots::store().txw_file.hTxw[1].fTxDepth[static_cast<std::size_t>(j)]) == 5.0f,
+                  review_plots::store().txw_file.hTxw[1].fTxDepth[static_cast<std::size_t>(j)] == -5.0f);
     // The degenerate last loop keeps no centre and no area.
-    EXPECT_EQ(hTxw[2].NTxUTMV, 2);
-    EXPECT_EQ(hTxw[2].fTxArea, -1.0E32f);
-    EXPECT_EQ(hTxw[2].dTxUTMC[0], -1.0E32);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].NTxUTMV, 2);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].fTxArea, -1.0E32f);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].dTxUTMC[0], -1.0E32);
     const auto boxes = kit::script::records_of("box");
     ASSERT_EQ(boxes.size(), 1u);  // a "*" field drops its row silently
     EXPECT_NE(boxes[0].text.find("Txw_Get_Area.ERROR: Tx loop for Tx.Stn=30"), std::string::npos);
@@ -129,10 +131,10 @@ TEST_F(LoopFile, BadRowsLabelsAndVertexCap) {
         text += "2 " + std::to_string(100 * std::cos(j * 0.19)) + " " + std::to_string(100 * std::sin(j * 0.19)) + " 5\n";
     text += "2e12 1 1 0\n";
     ASSERT_EQ(read(write(text)), 0);
-    ASSERT_EQ(NTxw, 1);
-    EXPECT_EQ(hTxw[0].dTxStn, 2.0);
-    EXPECT_EQ(hTxw[0].NTxUTMV, 32);
-    EXPECT_EQ(hTxw[0].fTxDepth[0], -5.0f);
+    ASSERT_EQ(review_plots::store().txw_file.NTxw, 1);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].dTxStn, 2.0);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].NTxUTMV, 32);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[0].fTxDepth[0], -5.0f);
     const auto boxes = kit::script::records_of("box");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes[0].text.find("Txw_Read.ERROR missing data column label(s) on record 1"), std::string::npos);

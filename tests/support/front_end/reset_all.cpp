@@ -12,6 +12,7 @@
 #include "metadata/tmp_data.h"
 #include "review_plots/qcc_window.h"
 #include "review_plots/qcm_plot.h"
+#include "review_plots/review_store.h"
 
 namespace front_end {
 
@@ -27,7 +28,7 @@ void reset_all() {
     amr_file::reset();
     hAutoSkip = autoskip_settings{};
     qcc_plot::reset();
-    qcm_plot::reset();
+    review_plots::fresh_store();
 }
 
 }  // namespace front_end

@@ -15,6 +15,7 @@
 #include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/tmd_merge.h"
@@ -25,7 +26,6 @@ namespace review_app {
 void reset_all() {
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);  // always 0
-    review_plots::tmp_data::reset();
     mdp_data::reset();
     str_util::reset();
     list_util::reset();
@@ -36,11 +36,7 @@ void reset_all() {
     reset_output();
     reset_review();
     reset_edit_cfg();
-    review_plots::stn_file::reset();
-    review_plots::qcc_plot::reset();
-    qcs_plot::reset();
-    tmd_merge::reset();
-    txw_file::reset();
+    review_plots::fresh_store();
     cft_data::reset();
 }
 
