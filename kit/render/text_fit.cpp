@@ -58,8 +58,10 @@ public:
         for (const auto& it : list.items)
             if (const auto* r = std::get_if<rect_item>(&it); r && r->f.pattern != 4) frames_.push_back(px(r->r));
         // A page drawn in a window of another shape has its border inside
-        // the surface: a frame that holds the other frames and every text
-        // is that border, not a plot (its centred titles mark no point).
+        // the surface: a frame that holds the other frames and nearly every
+        // text (a log's last lines may show beside the page) is that border,
+        // not a plot (its centred titles mark no point). A plot's frame has
+        // its axis numbers and titles outside.
         std::vector<QPointF> anchors;
         for (const auto& it : list.items)
             if (const auto* t = std::get_if<text_item>(&it); t && !t->text.empty() && !t->p.exclusive_or)
@@ -67,8 +69,8 @@ public:
         for (const QRectF& f : frames_) {
             bool holds_frame = false;
             for (const QRectF& g : frames_) holds_frame = holds_frame || (g != f && f.contains(g));
-            const bool holds_texts =
-                std::all_of(anchors.begin(), anchors.end(), [&](const QPointF& a) { return f.contains(a); });
+            const auto held = std::count_if(anchors.begin(), anchors.end(), [&](const QPointF& a) { return f.contains(a); });
+            const bool holds_texts = static_cast<double>(held) >= 0.9 * static_cast<double>(anchors.size());
             page_.push_back(holds_frame && holds_texts && !anchors.empty());
         }
     }

@@ -208,6 +208,14 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
         ASSERT_EQ(st, 0);
         scrn_plot::plt_model_section(st);
         ASSERT_EQ(st, 0);
+        // Lines logged meanwhile (a pick's progress), the page drawn again
+        // over the log: the log's ends show beside the page.
+        if (size.width() == 850) ASSERT_EQ(log_file::log_initialize("pantero"), 0);  // the log drawn in the window
+        log_file::logtext("Scanning the gradient for its maxima");
+        log_file::logtext("46 maxima found");
+        scrn_plot::plt_page_layout();
+        scrn_plot::plt_model_section(st);
+        ASSERT_EQ(st, 0);
         ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); }));
         auto* canvas = kit::qt::canvas_of(0);
         const int w = canvas->width(), h = canvas->height();
@@ -221,7 +229,8 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
             title = title || boxes[i].first.rfind("Synthetic example", 0) == 0;
             for (std::size_t j = 0; j < i; ++j) {
                 const auto &a = boxes[i].second, &b = boxes[j].second;
-                EXPECT_FALSE(a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2)
+                const bool again = boxes[i].first == boxes[j].first && a.x1 == b.x1 && a.y1 == b.y1;  // drawn anew
+                EXPECT_FALSE(!again &&a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2)
                     << "\"" << boxes[i].first << "\" over \"" << boxes[j].first << "\"";
             }
         }
