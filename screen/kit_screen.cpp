@@ -89,10 +89,10 @@ public:
 
     void add_log_line(std::string_view line) override { kit::log_area_add(line); }
 
-    void clear() override {
-        kit::WindowClear();
-        kit::log_area_clear();
-    }
+    // The drawn log starts again at the top; the window keeps every line
+    // logged so far, so that its scrolling log still reaches them after a
+    // plot has taken the window.
+    void clear() override { kit::WindowClear(); }
 
     bool error_box(const std::string& text) override {
         kit::WMessageBox(kit::box_ok_cancel, kit::icon_attention, 1, text, "ERROR");

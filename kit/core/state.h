@@ -40,7 +40,7 @@ struct window_rec {
     // drawn since).
     std::vector<std::string> log_lines;
     uint64_t log_version = UINT64_MAX;
-    uint64_t log_epoch = 0;  // counts the times lines went (cleared, or the oldest dropped)
+    uint64_t log_epoch = 0;  // counts the times the oldest lines were dropped
 };
 
 struct bitmap_rec {

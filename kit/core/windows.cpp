@@ -203,14 +203,6 @@ void log_area_add(std::string_view line) {
     w.log_lines.emplace_back(line);
 }
 
-void log_area_clear() {
-    auto& w = log_window();
-    w.log_lines.clear();
-    w.log_version = UINT64_MAX;
-    ++w.log_epoch;
-    current_front_end().window_changed(w.info.handle);
-}
-
 void log_area_drawn() {
     auto& w = log_window();
     w.log_version = w.draw.list.version;

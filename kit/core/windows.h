@@ -56,13 +56,13 @@ void window_resized(int handle, int width, int height);
 void set_window_state(int handle, int state);
 
 // The log area of the current window: the lines a program logs there,
-// every one kept. The program draws them as well (pictures of the window
+// every one kept, also when the program clears the window to draw a plot
+// over its log. The program draws them as well (pictures of the window
 // show them); after it has, log_area_drawn() says that the window's drawing
 // is its log, until anything else is drawn or the window is cleared. A
 // front end with a desktop shows the lines of a log on show as scrolling
 // text in the desktop's font instead of their drawing.
 void log_area_add(std::string_view line);
-void log_area_clear();
 void log_area_drawn();
 // The window's log lines while its log is on show, else nullptr.
 const std::vector<std::string>* log_area_on_show(int handle);

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -489,6 +490,7 @@ window_view* front::open_view(int handle) {
     auto* v = new window_view(*this, handle, parent);
     windows_[handle] = v;
     if (handle == 0 && info && info->default_place) clear_of_opener(handle);
+    if (handle != 0 && info && info->default_place) clear_of_main(handle);
     v->sync();
     v->place();
     return v;
@@ -514,6 +516,56 @@ void front::clear_of_opener(int handle) {
     else if (right >= left) mine.moveRight(screen.right());
     else mine.moveLeft(screen.left());
     w->info.x = std::max(screen.left(), mine.x());
+}
+
+// A second window a program opens at the kit's place (a plot computed from
+// the one in its main window) stands beside the main window, not over it:
+// beside it where the screen has room; else the main window moves to the
+// screen's edge and the other takes the rest of the width, keeping its
+// shape (smaller, where the screen is narrow). Only where even that leaves
+// too little (a maximised main window) does it lie over the main window,
+// at the screen's edge.
+void front::clear_of_main(int handle) {
+    window_view* main = view(0);
+    auto* w = detail::window(handle);
+    if (!main || !w || !main->isVisible() || main->isMinimized()) return;
+    QScreen* sc = main->screen() ? main->screen() : screen();
+    if (!sc) return;
+    const QRect screen = sc->availableGeometry();
+    QRect plot = main->frameGeometry();
+    // Before it is shown a window has no frame yet: it will get one like the main window's.
+    const int outer_w = plot.width() - main->width(), outer_h = plot.height() - main->height();
+    QRect mine(w->info.x, w->info.y, w->info.width + outer_w, w->info.height + outer_h);
+    if (!mine.intersects(plot)) return;
+    const int gap = 4;
+    const int right = screen.right() - plot.right(), left = plot.left() - screen.left();
+    if (right >= mine.width() + gap) {
+        mine.moveLeft(plot.right() + 1 + gap);
+    } else if (left >= mine.width() + gap) {
+        mine.moveRight(plot.left() - 1 - gap);
+    } else {
+        const bool movable = !main->isMaximized() && !main->isFullScreen();
+        const int room = screen.width() - plot.width() - gap;
+        if (movable && room >= mine.width() / 3) {
+            if (plot.left() != screen.left()) main->move(screen.left(), main->y());
+            plot.moveLeft(screen.left());
+            if (room < mine.width()) {
+                const int width = room - outer_w;
+                const int height = static_cast<int>(std::lround(static_cast<double>(w->info.height) * width /
+                                                                std::max(1, w->info.width)));
+                w->info.width = width;
+                w->info.height = height;
+                mine.setSize(QSize(room, height + outer_h));
+            }
+            mine.moveLeft(plot.right() + 1 + gap);
+        } else if (right >= left) {
+            mine.moveRight(screen.right());
+        } else {
+            mine.moveLeft(screen.left());
+        }
+    }
+    w->info.x = std::max(screen.left(), mine.x());
+    w->info.y = std::clamp(mine.y(), screen.top(), std::max(screen.top(), screen.bottom() + 1 - mine.height()));
 }
 
 window_view* front::view(int handle) {

@@ -242,6 +242,7 @@ public:
 private:
     window_view* open_view(int handle);
     void clear_of_opener(int handle);
+    void clear_of_main(int handle);
     void schedule_flush();
     dialog_view* make_view(dialog& d);
 

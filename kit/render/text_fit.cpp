@@ -57,6 +57,22 @@ public:
         // Frames (outlined rectangles: plot borders, panels) a text may sit in.
         for (const auto& it : list.items)
             if (const auto* r = std::get_if<rect_item>(&it); r && r->f.pattern != 4) frames_.push_back(px(r->r));
+        // A page drawn in a window of another shape has its border inside
+        // the surface: a frame that holds the other frames and nearly every
+        // text (a log's last lines may show beside the page) is that border,
+        // not a plot (its centred titles mark no point). A plot's frame has
+        // its axis numbers and titles outside.
+        std::vector<QPointF> anchors;
+        for (const auto& it : list.items)
+            if (const auto* t = std::get_if<text_item>(&it); t && !t->text.empty() && !t->p.exclusive_or)
+                anchors.emplace_back(t->at.x * w_, (1 - t->at.y) * h_);
+        for (const QRectF& f : frames_) {
+            bool holds_frame = false;
+            for (const QRectF& g : frames_) holds_frame = holds_frame || (g != f && f.contains(g));
+            const auto held = std::count_if(anchors.begin(), anchors.end(), [&](const QPointF& a) { return f.contains(a); });
+            const bool holds_texts = static_cast<double>(held) >= 0.9 * static_cast<double>(anchors.size());
+            page_.push_back(holds_frame && holds_texts && !anchors.empty());
+        }
     }
 
     // The text as it is drawn: moved, narrowed, shortened, or (false) left out.
@@ -114,8 +130,9 @@ private:
     // The frame a point stands inside, the innermost; none when only the page's border holds it.
     std::optional<QRectF> plot_frame(const QPointF& p) const {
         std::optional<QRectF> best;
-        for (const QRectF& f : frames_) {
-            if (f.width() * f.height() > 0.9 * w_ * h_) continue;
+        for (size_t i = 0; i < frames_.size(); ++i) {
+            const QRectF& f = frames_[i];
+            if (f.width() * f.height() > 0.9 * w_ * h_ || page_[i]) continue;
             if (!(p.x() > f.left() && p.x() < f.right() && p.y() > f.top() && p.y() < f.bottom())) continue;
             if (!best || f.width() * f.height() < best->width() * best->height()) best = f;
         }
@@ -244,6 +261,7 @@ private:
 
     double w_, h_;
     std::vector<QRectF> frames_;
+    std::vector<bool> page_;  // per frame: the page's border
     std::vector<QRectF> boxes_;
     std::map<key, std::optional<text_item>> done_;
 };

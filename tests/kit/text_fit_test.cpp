@@ -261,4 +261,24 @@ TEST(TextFit, MarksOnAPlotAndRepeatedTextsStayWhereTheyArePut) {
     EXPECT_DOUBLE_EQ(fitted[3].at.y, 0.5);
 }
 
+TEST(TextFit, APageNarrowerThanItsSurfaceIsNoPlotItsTitlesMark) {
+    // A page drawn in a window of another shape: its border well inside the
+    // surface, a section's frame in it. The title centred over the section
+    // is no mark: the gloss drawn beside it after it moves clear, while the
+    // letters on the section still stay put.
+    display_list l;
+    l.add(rect_item{{0.2, 0.02, 0.8, 0.98}, fill{}, pen{}});
+    l.add(rect_item{{0.25, 0.1, 0.45, 0.5}, fill{}, pen{}});
+    l.add(small(0.4, 0.7, "Four-layer earth", 1, 2));
+    l.add(small(0.5, 0.7, "Area = 100 m^2", 0, 2));
+    l.add(small(0.3, 0.3, "Z", 1, 2));
+    l.add(small(0.305, 0.31, "Z", 1, 2));
+    const auto fitted = texts_of(fit_texts(l, W, H));
+    ASSERT_EQ(fitted.size(), 4u);
+    EXPECT_EQ(fitted[1].text, "Area = 100 m^2");
+    EXPECT_TRUE(apart(ink_box(fitted[0], W, H), ink_box(fitted[1], W, H)));
+    EXPECT_DOUBLE_EQ(fitted[3].at.x, 0.305);
+    EXPECT_DOUBLE_EQ(fitted[3].at.y, 0.31);
+}
+
 }  // namespace collide

@@ -87,12 +87,14 @@ TEST_F(QtLogArea, KeepsEveryLineAndScrollsInTheDesktopFont) {
     ASSERT_TRUE(settle([] { return log_shows(n + 1); }));
     EXPECT_EQ(log()->document()->lastBlock().text(), "Sounding 301 done");
 
-    // A cleared log starts again.
+    // A program clears its log to draw a plot (Mirso after its inversion):
+    // the lines before the clear can still be scrolled back to.
     log_file::logtext_reset();
     ASSERT_TRUE(settle([] { return !log()->isVisible(); }));
-    log_file::logtext("Line 10 read");
-    ASSERT_TRUE(settle([] { return log_shows(1); }));
-    EXPECT_EQ(log()->document()->firstBlock().text(), "Line 10 read");
+    log_file::logtext("Inversion complete");
+    ASSERT_TRUE(settle([] { return log_shows(n + 2); }));
+    EXPECT_EQ(log()->document()->firstBlock().text(), "Sounding 1 done");
+    EXPECT_EQ(log()->document()->lastBlock().text(), "Inversion complete");
 }
 
 }  // namespace

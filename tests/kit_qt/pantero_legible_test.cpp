@@ -183,3 +183,60 @@ TEST_F(QtPanteroLegible, SectionAndGradientAt1280) {
 }
 
 }  // namespace
+
+namespace {
+
+// A short line (two stations a few metres apart: a section narrower than
+// its title) on screen, the page in the window's shape at 1280 x 800 and at
+// 1920 x 1080: the line title, the gloss beside it and every other text
+// stand clear of each other as drawn.
+TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
+    for (const QSize size : {QSize(850, 680), QSize(1147, 918)}) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
+        plt_text::SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
+        plt_text::NLNTITLE = 2;
+        plt_text::NTBGLOSS = 9;
+        const char* gloss[] = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 0E, 0N",
+                               "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
+                               "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:"};
+        for (int k = 0; k < 9; ++k) plt_text::STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
+        make_section(2, 4.0f, 300.0f);
+        plt_limits::FXSCALE = 10000.0f;
+        int32_t st = 0;
+        scrn_plot::plt_initialize_section(st);
+        ASSERT_EQ(st, 0);
+        scrn_plot::plt_model_section(st);
+        ASSERT_EQ(st, 0);
+        // Lines logged meanwhile (a pick's progress), the page drawn again
+        // over the log: the log's ends show beside the page.
+        if (size.width() == 850) ASSERT_EQ(log_file::log_initialize("pantero"), 0);  // the log drawn in the window
+        log_file::logtext("Scanning the gradient for its maxima");
+        log_file::logtext("46 maxima found");
+        scrn_plot::plt_page_layout();
+        scrn_plot::plt_model_section(st);
+        ASSERT_EQ(st, 0);
+        ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); }));
+        auto* canvas = kit::qt::canvas_of(0);
+        const int w = canvas->width(), h = canvas->height();
+        const auto drawn = kit::render::fit_texts(kit::detail::window(0)->draw.list, w, h);
+        std::vector<std::pair<std::string, kit::render::text_box>> boxes;
+        for (const auto& it : drawn.items)
+            if (const auto* t = std::get_if<kit::render::text_item>(&it); t && !t->text.empty())
+                boxes.emplace_back(t->text, kit::render::ink_box(*t, w, h));
+        bool title = false;
+        for (std::size_t i = 0; i < boxes.size(); ++i) {
+            title = title || boxes[i].first.rfind("Synthetic example", 0) == 0;
+            for (std::size_t j = 0; j < i; ++j) {
+                const auto &a = boxes[i].second, &b = boxes[j].second;
+                const bool again = boxes[i].first == boxes[j].first && a.x1 == b.x1 && a.y1 == b.y1;  // drawn anew
+                EXPECT_FALSE(!again &&a.x1 < b.x2 && b.x1 < a.x2 && a.y1 < b.y2 && b.y1 < a.y2)
+                    << "\"" << boxes[i].first << "\" over \"" << boxes[j].first << "\"";
+            }
+        }
+        EXPECT_TRUE(title) << "the line title is drawn";
+        shoot(0, "pantero_short_line_" + std::to_string(size.width()));
+    }
+}
+
+}  // namespace

@@ -35,6 +35,7 @@
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/tmd_data.h"
+#include "sections/grd_plot.h"
 #include "review_setup.h"
 #include "x_display.h"
 
@@ -262,6 +263,39 @@ TEST_P(QtToolWindows, StartedProgramOpensClearOfItsOpener) {
     const QRect both = mine.intersected(opener);
     EXPECT_LE(both.width(), std::max(0, w - room)) << "covers more of the opener than it must";
     EXPECT_EQ(kit::WInfoWindow(kit::WindowXPos), mine.x());
+}
+
+// Pantero's |Gradient| plot is computed from the section in the main
+// window: it opens beside it, not over it (smaller where the screen is
+// narrow, its shape kept). A maximised main window leaves no room beside.
+TEST_P(QtToolWindows, PanteroGradientBesideItsSection) {
+    if (GetParam().maximised) GTEST_SKIP() << "a maximised window leaves no room beside it";
+    open_main_window("pantero", "PANTERO");
+    auto* c = kit::qt::canvas_of(0);
+    const int32_t w0 = kit::WInfoWindow(kit::WindowWidth), h0 = kit::WInfoWindow(kit::WindowHeight);
+    int32_t handle = -1;
+    grd_plot::open_review_window(handle, "|Gradient| Plot", 30002);
+    ASSERT_GE(handle, 0);
+    QMainWindow* grad = kit::qt::window_widget(handle);
+    ASSERT_NE(grad, nullptr);
+    ASSERT_TRUE(settle([grad] { return grad->isVisible(); }));
+    QMainWindow* main = kit::qt::window_widget(0);
+    const QRect section(c->mapToGlobal(QPoint(0, 0)), c->size());
+    const QRect screen = main->screen()->availableGeometry();
+    EXPECT_FALSE(grad->frameGeometry().intersects(section));
+    EXPECT_FALSE(grad->frameGeometry().intersects(main->frameGeometry()));
+    EXPECT_TRUE(screen.contains(grad->frameGeometry()));
+    EXPECT_TRUE(screen.contains(main->frameGeometry()));
+    // The section keeps its size, and the gradient plot about its shape.
+    EXPECT_EQ(c->width(), w0);
+    EXPECT_EQ(c->height(), h0);
+    EXPECT_NEAR(static_cast<double>(grad->width()) / grad->height(), 1.25, 0.05);
+    if (const char* dir = std::getenv("KIT_QT_SHOTS"); dir && *dir) {
+        QTest::qWait(100);
+        main->screen()->grabWindow(0).save(QString::fromStdString(std::string(dir) + "/pantero_gradient_beside_" +
+                                                                  std::to_string(GetParam().width) + ".png"));
+    }
+    kit::WindowCloseChild(handle);
 }
 
 // The environment a started program gets names the window of the program
