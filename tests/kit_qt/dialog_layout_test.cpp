@@ -283,8 +283,23 @@ protected:
                 const auto* page = kit::find_dialog(t.owner, pages[static_cast<size_t>(p)]);
                 if (!page) continue;
                 tabs->setCurrentIndex(p);
-                settle([] { return false; }, 20);
-                check(tabs->widget(p), *page, where + " page \"" + page->caption + "\"");
+                // A page shown for the first time is laid out over a few
+                // events, later on a busy machine: check it once its
+                // controls' places hold still.
+                QWidget* shown_page = tabs->widget(p);
+                const auto places = [shown_page] {
+                    std::vector<QRect> r{shown_page->rect()};
+                    for (const auto* w : shown_page->findChildren<QWidget*>()) r.push_back(w->geometry());
+                    return r;
+                };
+                auto last = places();
+                settle([&] {
+                    auto now = places();
+                    const bool still = now == last;
+                    last = std::move(now);
+                    return still;
+                }, 2000);
+                check(shown_page, *page, where + " page \"" + page->caption + "\"");
             }
             if (tabs) tabs->setCurrentIndex(0);
         }

@@ -210,7 +210,9 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
         ASSERT_EQ(st, 0);
         // Lines logged meanwhile (a pick's progress), the page drawn again
         // over the log: the log's ends show beside the page.
-        if (size.width() == 850) ASSERT_EQ(log_file::log_initialize("pantero"), 0);  // the log drawn in the window
+        if (size.width() == 850) {
+            ASSERT_EQ(log_file::log_initialize("pantero"), 0);  // the log drawn in the window
+        }
         log_file::logtext("Scanning the gradient for its maxima");
         log_file::logtext("46 maxima found");
         scrn_plot::plt_page_layout();
