@@ -51,16 +51,16 @@ void make_section() {
     }
     NPXL = p;
     BTOPOGRAPHY = true;
-    using namespace plt_limits;
-    FHLEFT = 0.0f, FHRIGHT = 40950.0f, FHINC = 10.0f;
-    FELVMIN = -5100.0f, FELVMAX = 30.0f, FELVINC = 500.0f;
-    FXSCALE = 50000.0f, FYSCALE = 20000.0f, FYSIZE = 14.0f;
-    IPOSTSTEP = 64;
-    cnt_data::BCNTRES = true;
-    cnt_data::IMODTYPE = 1;
-    cnt_data::FCNTMIN = 0.5f, cnt_data::FCNTMAX = 2.6f;
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 3.0f, cnt_data::FCLRINC = 0.05f;
-    grd_data::IGRIDSPLIT = 8;
+    auto& plt_limits = sections::S.plt_limits;
+    plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 40950.0f, plt_limits.FHINC = 10.0f;
+    plt_limits.FELVMIN = -5100.0f, plt_limits.FELVMAX = 30.0f, plt_limits.FELVINC = 500.0f;
+    plt_limits.FXSCALE = 50000.0f, plt_limits.FYSCALE = 20000.0f, plt_limits.FYSIZE = 14.0f;
+    plt_limits.IPOSTSTEP = 64;
+    sections::S.cnt_data.BCNTRES = true;
+    sections::S.cnt_data.IMODTYPE = 1;
+    sections::S.cnt_data.FCNTMIN = 0.5f, sections::S.cnt_data.FCNTMAX = 2.6f;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.05f;
+    sections::S.grd_data.IGRIDSPLIT = 8;
     kit::WindowOpen(7, -1, -1, 1600, 900, 0, "section");
 }
 
@@ -100,7 +100,7 @@ void BM_section_png(benchmark::State& state) {
         kit::IGrHardcopy("S");
     }
     std::filesystem::remove(path);
-    state.counters["page_cm"] = plt_limits::FXPLOT;
+    state.counters["page_cm"] = sections::S.plt_limits.FXPLOT;
 }
 BENCHMARK(BM_section_png)->Unit(benchmark::kMillisecond)->Iterations(3);
 

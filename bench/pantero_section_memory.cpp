@@ -66,17 +66,17 @@ void make_line(int nstn) {
         NYP[c] = 15;
     }
     NPXL = p;
-    using namespace plt_limits;
-    FHLEFT = -25.0f, FHRIGHT = 100.0f * static_cast<float>(nstn - 1) + 25.0f, FHINC = 100.0f;
-    FSTNLEFT = FHLEFT, FSTNRIGHT = FHRIGHT, FSTNINC = 100.0f;
-    FELVMIN = -150.0f, FELVMAX = 300.0f, FELVINC = 50.0f;
-    FXSCALE = 2000.0f, FYSCALE = 2000.0f, FYSIZE = 14.0f;
-    IPOSTSTEP = 1;
-    cnt_data::BCNTRES = true;
-    cnt_data::IMODTYPE = 1;
-    cnt_data::FCNTMIN = 0.85f, cnt_data::FCNTMAX = 2.15f;
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 3.0f, cnt_data::FCLRINC = 0.1f;
-    grd_data::IGRIDSPLIT = 8;
+    auto& plt_limits = sections::S.plt_limits;
+    plt_limits.FHLEFT = -25.0f, plt_limits.FHRIGHT = 100.0f * static_cast<float>(nstn - 1) + 25.0f, plt_limits.FHINC = 100.0f;
+    plt_limits.FSTNLEFT = plt_limits.FHLEFT, plt_limits.FSTNRIGHT = plt_limits.FHRIGHT, plt_limits.FSTNINC = 100.0f;
+    plt_limits.FELVMIN = -150.0f, plt_limits.FELVMAX = 300.0f, plt_limits.FELVINC = 50.0f;
+    plt_limits.FXSCALE = 2000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f;
+    plt_limits.IPOSTSTEP = 1;
+    sections::S.cnt_data.BCNTRES = true;
+    sections::S.cnt_data.IMODTYPE = 1;
+    sections::S.cnt_data.FCNTMIN = 0.85f, sections::S.cnt_data.FCNTMAX = 2.15f;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.1f;
+    sections::S.grd_data.IGRIDSPLIT = 8;
     kit::WindowOpen(7, -1, -1, 1600, 900, 0, "section");
 }
 
@@ -91,7 +91,7 @@ void BM_section_png(benchmark::State& state) {
         scrn_plot::plt_model_section(st);
         kit::IGrHardcopy("S");
     }
-    state.counters["page_cm"] = plt_limits::FXPLOT;
+    state.counters["page_cm"] = sections::S.plt_limits.FXPLOT;
     state.counters["png_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1.0e6;
     state.counters["peak_rss_MB"] = peak_rss_mb();
     std::filesystem::remove(path);

@@ -16,7 +16,7 @@ namespace sections {
 
 void csv_export(std::string_view sPath, int32_t& IERROR) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     IERROR = 0;
     const std::string SMODFILE(str_util::trim_right(sPath));
     const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
@@ -25,10 +25,10 @@ void csv_export(std::string_view sPath, int32_t& IERROR) {
     log_file::logtext("Placing model section data in " + std::string(str_util::trim_right(short_name(sCsv))));
 
     std::string out = "East,North,Elevation,XPixel,Station,Line,ResInv,log10(ResInv),IP_Inv\n";
-    const std::string sLine(str_util::trim_right(plt_text::SLINENAME));
+    const std::string sLine(str_util::trim_right(sections::S.plt_text.SLINENAME));
     for (int32_t j = 0; j < NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        if (!(FHPM[c] >= FHLEFT && FHPM[c] <= FHRIGHT) || IJEND[c] < IJBEG[c]) continue;
+        if (!(FHPM[c] >= plt_limits.FHLEFT && FHPM[c] <= plt_limits.FHRIGHT) || IJEND[c] < IJBEG[c]) continue;
         const double east = static_cast<double>(pn_intrp::p1intrp1(NM, FSM, FXM, FSPM[c])) + IXOFFSET;
         const double north = static_cast<double>(pn_intrp::p1intrp1(NM, FSM, FYM, FSPM[c])) + IYOFFSET;
         const double stn = static_cast<double>(FSPM[c]) + ISTNOFFSET;
@@ -37,7 +37,7 @@ void csv_export(std::string_view sPath, int32_t& IERROR) {
                                 "," + sLine + ",";
         for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
-            if (!(FZPM[p] >= FELVMIN && FZPM[p] <= FELVMAX)) continue;
+            if (!(FZPM[p] >= plt_limits.FELVMIN && FZPM[p] <= plt_limits.FELVMAX)) continue;
             const float r = FRPM[p];
             const std::string lg = r > 0.0f && is_set(r) ? str_util::str_write_r4(std::log10(r), "(F12.4)") : "*";
             out += head + str_util::str_write_xyzr4(FZPM[p]) + mid + str_util::str_write_r4(r, "(1P,G12.4)") + "," +

@@ -57,12 +57,12 @@ int32_t trunc_int(double v) {
 // column count coarsens both).
 void log_caps(int64_t asked_columns, int32_t asked_rows) {
     if (asked_columns <= MXGRIDCOL && asked_rows <= MXGRIDROW) return;
-    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     auto len = [&](float v) { return std::string(str_util::trim(str_util::str_write_r4(v, "(F14.2)"))) + " " + unit; };
-    const float width = plt_limits::FHRIGHT - plt_limits::FHLEFT, height = plt_limits::FELVMAX - plt_limits::FELVMIN;
+    const float width = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT, height = sections::S.plt_limits.FELVMAX - sections::S.plt_limits.FELVMIN;
     if (asked_columns > MXGRIDCOL)
         log_file::logtext("Section grid capped at " + std::to_string(MXGRIDCOL) + " columns, not " +
-                          std::to_string(asked_columns) + " (" + std::to_string(IGRIDSPLIT) + " a sounding): cells " +
+                          std::to_string(asked_columns) + " (" + std::to_string(sections::S.grd_data.IGRIDSPLIT) + " a sounding): cells " +
                           len(DXG) + " wide, not " + len(width / static_cast<float>(asked_columns - 1)) + ", and " +
                           len(DYG) + " high.");
     if (asked_rows > MXGRIDROW)
@@ -109,11 +109,7 @@ void grd_allocate(int32_t& status) {
 
 void grd_grid_data(int32_t& status) {
     using namespace mod_data;
-    using plt_limits::FELVMAX;
-    using plt_limits::FELVMIN;
-    using plt_limits::FHINC;
-    using plt_limits::FHLEFT;
-    using plt_limits::FHRIGHT;
+    auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
     const int32_t NCOL = NPM;
@@ -121,16 +117,16 @@ void grd_grid_data(int32_t& status) {
         NXG = NYG = 0;
         return;
     }
-    const bool bLog = cnt_data::BCNTRES;
-    const bool bLinear = cnt_data::IMODTYPE == 1;
-    const int64_t asked = static_cast<int64_t>(IGRIDSPLIT) * NM;
+    const bool bLog = sections::S.cnt_data.BCNTRES;
+    const bool bLinear = sections::S.cnt_data.IMODTYPE == 1;
+    const int64_t asked = static_cast<int64_t>(sections::S.grd_data.IGRIDSPLIT) * NM;
     NXG = static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(MXGRIDCOL, asked)));
-    DXG = (FHRIGHT - FHLEFT) / static_cast<float>(NXG - 1);
-    XG0 = FHLEFT;
-    const int32_t rows = nint(static_cast<double>((FELVMAX - FELVMIN) / DXG));
+    DXG = (plt_limits.FHRIGHT - plt_limits.FHLEFT) / static_cast<float>(NXG - 1);
+    XG0 = plt_limits.FHLEFT;
+    const int32_t rows = nint(static_cast<double>((plt_limits.FELVMAX - plt_limits.FELVMIN) / DXG));
     NYG = std::max(2, std::min(MXGRIDROW, rows));
-    DYG = (FELVMAX - FELVMIN) / static_cast<float>(NYG - 1);
-    YG0 = FELVMIN;
+    DYG = (plt_limits.FELVMAX - plt_limits.FELVMIN) / static_cast<float>(NYG - 1);
+    YG0 = plt_limits.FELVMIN;
     log_caps(asked, rows);
     grd_allocate(status);
     if (status != 0) return;
@@ -138,7 +134,7 @@ void grd_grid_data(int32_t& status) {
     const auto ny = static_cast<std::size_t>(NYG);
     std::vector<float> ZC1(ny), ZC2(ny), ZC3(ny), ZC4(ny), FYTMP, FZTMP;
     float XC1 = 0.0f, XC2 = 0.0f, XC3 = 0.0f, XC4 = 0.0f;
-    const float interval = FHINC;
+    const float interval = plt_limits.FHINC;
 
     // Fills grid columns next..last with the blend of the four profiles.
     auto blend_columns = [&](int32_t next, int32_t last) {

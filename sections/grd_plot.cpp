@@ -162,7 +162,7 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     view_label_size(v, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
-    const int32_t s = std::max(plt_limits::IPOSTSTEP, 1);
+    const int32_t s = std::max(sections::S.plt_limits.IPOSTSTEP, 1);
     for (int32_t k = 1; k <= NPSTN; k += s) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(xmin <= FXPSTN[c] && FXPSTN[c] <= xmax)) continue;
@@ -199,21 +199,21 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * v.FVIEWPLTWIDTH, top + 1.1f + 0.6f * ch, "Station");
     kit::WGrTextOrientation(1, 90.0f, 0, kMiddle);
-    const int32_t u = std::clamp(plt_limits::ILENGTHUNIT, 1, 2);
+    const int32_t u = std::clamp(sections::S.plt_limits.ILENGTHUNIT, 1, 2);
     kit::WGrTextString(0.6f * ch, View::FVIEWMARGINBOTTOM + 0.5f * v.FVIEWPLTHEIGHT,
                        "Elevation (" + std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]) + ")");
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
 void grd_plot_initialize(int32_t& status) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace grd_data;
     status = 0;
-    view.FXVIEWMIN = view.FXFULLMIN = FHLEFT;
-    view.FXVIEWMAX = view.FXFULLMAX = FHRIGHT;
-    view.FYVIEWMIN = view.FYFULLMIN = FELVMIN;
-    view.FYVIEWMAX = view.FYFULLMAX = FELVMAX;
-    view.FYVIEWINC = FELVINC > 0.0f ? FELVINC : 1.0f;
+    view.FXVIEWMIN = view.FXFULLMIN = plt_limits.FHLEFT;
+    view.FXVIEWMAX = view.FXFULLMAX = plt_limits.FHRIGHT;
+    view.FYVIEWMIN = view.FYFULLMIN = plt_limits.FELVMIN;
+    view.FYVIEWMAX = view.FYFULLMAX = plt_limits.FELVMAX;
+    view.FYVIEWINC = plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f;
     view_thin_labels(view);
     const auto n = static_cast<std::size_t>(std::max(NXG, 0)) * static_cast<std::size_t>(std::max(NYG, 0));
     try {
@@ -229,8 +229,8 @@ void grd_plot_initialize(int32_t& status) {
     grd_statistics(NXG, NYG, FCFG, FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, status);
     if (status != 0) return;
     SCBARLABEL = "|Gradient|";
-    const int32_t u = std::clamp(ILENGTHUNIT, 1, 2);
-    SCBARUNIT = std::string(str_util::trim_right(cnt_data::SCNTUNIT)) +
+    const int32_t u = std::clamp(plt_limits.ILENGTHUNIT, 1, 2);
+    SCBARUNIT = std::string(str_util::trim_right(sections::S.cnt_data.SCNTUNIT)) +
                 std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
     BCBARLOG = true;
     BCBARREV = false;
@@ -399,10 +399,10 @@ void grd_plot_show(int32_t& status) {
     kit::IGrColour("BLACK");
     view_label_size(view, 12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    const std::string sVar(str_util::trim(cnt_data::SCNTVAR));
+    const std::string sVar(str_util::trim(sections::S.cnt_data.SCNTVAR));
     kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * view.FVIEWPLTWIDTH,
                        view.FVIEWPAGEHEIGHT - 0.5f * kit::InfoGraphics(kit::GraphicsChHeight) - 0.1f,
-                       cnt_data::BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
+                       sections::S.cnt_data.BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
 }
 
 void grd_color_bar(int32_t& status) {

@@ -82,9 +82,9 @@ std::string two_decimals(float v) { return fortran_format::write("(F0.2)", {v}).
 // What a sample holds, in the words and units of the section's contour
 // variable, as the export writes it (the log10 choice is the dialog's).
 std::string samples_text() {
-    std::string var(str_util::trim(cnt_data::SCNTVAR));
+    std::string var(str_util::trim(sections::S.cnt_data.SCNTVAR));
     if (var.empty()) var = "Resistivity";
-    const std::string unit(str_util::trim(cnt_data::SCNTUNIT));
+    const std::string unit(str_util::trim(sections::S.cnt_data.SCNTUNIT));
     return "Samples: " + std::string(BSGYLOG10 ? "log10 of " : "") + var + (unit.empty() ? "" : " (" + unit + ")") +
            ", by depth below the surface";
 }
@@ -93,7 +93,7 @@ std::string samples_text() {
 // rebuilt from the final values just before the header is written.
 void fill_final_lines() {
     using detail::put_text;
-    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     put_text(31, "Record Length (samples): " + std::to_string(NSGYPTS));
     put_text(32, "Sample Rate (" + unit + "):" + two_decimals(FSGYDZ));
     put_text(33, "Sample per trace: " + std::to_string(NSGYPTS));
@@ -105,7 +105,7 @@ void fill_final_lines() {
 
 // What the trace and sample caps did to the export's resolution.
 void log_caps() {
-    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     auto count = [](double n) { return std::to_string(static_cast<long long>(n)); };
     if (const auto& t = detail::trace_cap(); t.capped > 0.0f && t.capped == FSGYSTNINC && NSGY < 1)
         log_file::logtext("Traces every " + two_decimals(t.capped) + " stations, not every " + two_decimals(t.asked) +
@@ -278,11 +278,12 @@ void reset() {
 void segy_default_text_header(int32_t& status) {
     status = 0;
     using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     for (int i = 1; i <= 40; ++i) set_line(i, "");
-    set_line(1, "Client: " + SJOBFOR);
-    set_line(2, "Geophysical Contractor: " + trim_r(SJOBBY) + ", Job # " + trim_r(SJOBNUMBER) + " on " + SJOBDATE);
-    set_line(3, "Line: " + SLINENAME);
-    set_line(4, "Area: " + SJOBNAME);
+    set_line(1, "Client: " + plt_text.SJOBFOR);
+    set_line(2, "Geophysical Contractor: " + trim_r(plt_text.SJOBBY) + ", Job # " + trim_r(plt_text.SJOBNUMBER) + " on " + plt_text.SJOBDATE);
+    set_line(3, "Line: " + plt_text.SLINENAME);
+    set_line(4, "Area: " + plt_text.SJOBNAME);
     set_line(14, "Station Interval: " + str_util::str_write_r4(FSGYSTNINC, "(F12.3)"));
     const auto& gps = mdp_data::MdGps;
     std::string zone;
@@ -295,10 +296,10 @@ void segy_default_text_header(int32_t& status) {
     fill_final_lines();
     double d = 0;
     int32_t ierr = 0;
-    str_util::str_to_r8line(SJOBNUMBER, 0.0, d, ierr);
+    str_util::str_to_r8line(plt_text.SJOBNUMBER, 0.0, d, ierr);
     ISGYJOB = nint32(d);
     d = 0;
-    str_util::str_to_r8line(SLINENAME, 0.0, d, ierr);
+    str_util::str_to_r8line(plt_text.SLINENAME, 0.0, d, ierr);
     ISGYLINE = nint32(d);
 }
 
@@ -321,7 +322,7 @@ void segy_write_reel_header(std::string& file, int32_t& status) {
     i2rh_at(3217) = nint16(1000.0 * FSGYDZ);
     i2rh_at(3221) = static_cast<int16_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
     i2rh_at(3225) = 5;
-    i2rh_at(3255) = static_cast<int16_t>(plt_limits::ILENGTHUNIT == 2 ? 2 : 1);
+    i2rh_at(3255) = static_cast<int16_t>(sections::S.plt_limits.ILENGTHUNIT == 2 ? 2 : 1);
     i2rh_at(3501) = static_cast<int16_t>(0x0100);
     i2rh_at(3503) = 1;
     i2rh_at(3505) = 0;
@@ -389,7 +390,7 @@ void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int3
         FZELEV[static_cast<std::size_t>(i - 1)] = FZPM[p];
         FZDATA[static_cast<std::size_t>(i - 1)] = v;
     }
-    const bool bLinear = cnt_data::IMODTYPE == 1 || bBlank;
+    const bool bLinear = sections::S.cnt_data.IMODTYPE == 1 || bBlank;
     int32_t j = 0;
     for (std::size_t i = 0; i < npts; ++i) {
         const float fzi = FZELEV[static_cast<std::size_t>(nz - 1)] - FSGYDZ * static_cast<float>(i);
@@ -440,7 +441,7 @@ void segy_grid_trace(float s, int32_t& status) {
     const float x = std::fabs(pn::p1intrp1(NM, FSM, FHM, s) - h1);
     const float w = (x - x3) / (x2 - x3);
     const std::array<float, 4> f =
-        cnt_data::IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
+        sections::S.cnt_data.IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
     // The section blanks below the deepest pixel of the column that owns the
     // position (each column owns the line up to the midpoints to its
     // neighbours); the trace does the same, while its other samples blend
@@ -472,9 +473,9 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     status = 0;
     using namespace mod_data;
     const std::string sPath(SSGYFILE);
-    FSGYSTNMIN = std::min(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
-    FSGYSTNMAX = std::max(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
-    FSGYSTNINC = std::max(plt_limits::FSTNINC, 0.1f);
+    FSGYSTNMIN = std::min(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
+    FSGYSTNMAX = std::max(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
+    FSGYSTNINC = std::max(sections::S.plt_limits.FSTNINC, 0.1f);
     // Fewer columns would give traces of another length than the headers state.
     if (NM < 2 || NPM < 2) {
         refuse("Too few model columns for SEG-Y traces.");

@@ -116,7 +116,7 @@ void segy_gridxyz_csv(std::string_view path, int32_t& status) {
     if (!start_csv(path, "Writing gridded data ", " trace east,north to", sPath, status)) return;
     // The columns hold the quantity and its logarithm whichever of the two
     // the samples carry, labelled by the contour variable.
-    const std::string var(str_util::trim_right(cnt_data::SCNTVAR));
+    const std::string var(str_util::trim_right(sections::S.cnt_data.SCNTVAR));
     std::string out = joined({"Station", "Elevation", "log10(" + var + ")", var, "East", "North"});
     const auto npts = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
     detail::forget_profiles();

@@ -64,13 +64,13 @@ struct settings {
     bool log10;
 };
 settings save() {
-    return {SSEGYH,     ISGYJOB,    ISGYLINE,   NSGYTRACE, NSGYPTS, plt_limits::ILENGTHUNIT,
+    return {SSEGYH,     ISGYJOB,    ISGYLINE,   NSGYTRACE, NSGYPTS, sections::S.plt_limits.ILENGTHUNIT,
             FSGYSTNMIN, FSGYSTNMAX, FSGYSTNINC, FSGYZEXT,  FSGYDZ,  BSGYLOG10};
 }
 void restore(const settings& s) {
     SSEGYH = s.header;
     ISGYJOB = s.job, ISGYLINE = s.line, NSGYTRACE = s.traces, NSGYPTS = s.points;
-    plt_limits::ILENGTHUNIT = s.unit;
+    sections::S.plt_limits.ILENGTHUNIT = s.unit;
     FSGYSTNMIN = s.stnmin, FSGYSTNMAX = s.stnmax, FSGYSTNINC = s.stninc;
     FSGYZEXT = s.zext, FSGYDZ = s.dz, BSGYLOG10 = s.log10;
 }
@@ -140,9 +140,9 @@ void read_fields() {
     read_field(kit::WDialogGetReal, 1006, FSGYSTNINC);
     read_field(kit::WDialogGetReal, 1082, FSGYZEXT);
     read_field(kit::WDialogGetReal, 1083, FSGYDZ);
-    int32_t iu = plt_limits::ILENGTHUNIT;
+    int32_t iu = sections::S.plt_limits.ILENGTHUNIT;
     read_field(kit::WDialogGetMenu, 1086, iu);
-    if (iu == 1 || iu == 2) plt_limits::ILENGTHUNIT = iu;
+    if (iu == 1 || iu == 2) sections::S.plt_limits.ILENGTHUNIT = iu;
     int32_t ic = iintlog(BSGYLOG10);
     read_field(kit::WDialogGetCheckBox, 1092, ic);
     BSGYLOG10 = blogint(ic);
@@ -243,7 +243,7 @@ void segy_verify(int32_t& status) {
     kit::WDialogPutReal(1082, FSGYZEXT, "(F14.1)");
     kit::WDialogPutReal(1083, FSGYDZ, "(F14.1)");
     log_file::inqwinterror("SEGY_Verify 848");
-    kit::WDialogPutMenu(1086, {"m", "ft"}, 2, plt_limits::ILENGTHUNIT);
+    kit::WDialogPutMenu(1086, {"m", "ft"}, 2, sections::S.plt_limits.ILENGTHUNIT);
     kit::WDialogPutString(1084, "=> " + i0(NSGYPTS) + " points/trace");
     log_file::inqwinterror("SEGY_Verify 852");
     kit::WDialogPutCheckBox(1092, iintlog(BSGYLOG10));

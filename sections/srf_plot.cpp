@@ -81,25 +81,25 @@ void reset() { bFirstExport = true; }
 
 void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".csv";
     log_file::logtext("Placing contour and posting data in " + sName);
-    const bool res = cnt_data::BCNTRES;
+    const bool res = sections::S.cnt_data.BCNTRES;
     std::string out = res ? R"x("XPlt","YPlt","Stn","ModelRes","log10(ModelRes)","Grid_East","Grid_North")x"
                           : R"("XPlt","YPlt","Stn","ModelIP","Grid_East","Grid_North")";
     out += kEol;
     const int dpos = res ? 2 : 1;
     for (int32_t j = 0; j < NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        if (!within(FHPM[c], FHLEFT, FHRIGHT)) continue;
+        if (!within(FHPM[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
         station_xy(FSPM[c], east, north);
         const std::string sStn = fixed(static_cast<double>(FSPM[c]) + ISTNOFFSET, 3);
         const std::string sTail = fixed(east, 2) + "," + fixed(north, 2);
         for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
-            if (!within(FZPM[p], FELVMIN, FELVMAX)) continue;
+            if (!within(FZPM[p], plt_limits.FELVMIN, plt_limits.FELVMAX)) continue;
             const float v = FCNTA[p];
             out += " " + fixed(FHPM[c], dpos) + "," + fixed(FZPM[p], dpos) + "," + sStn + "," +
                    fmt("(ES11.4E1)", {v}) + ",";
@@ -114,20 +114,20 @@ void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& st
 
 void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".txt";
     log_file::logtext_reset();
     log_file::logtext("Placing station annotation data in " + sName);
     std::string out = R"("XSTN","YSTN","STN","Grid_East","Grid_North")";
     out += kEol;
-    const int32_t step = std::clamp(IPOSTSTEP, 1, 1000);
+    const int32_t step = std::clamp(plt_limits.IPOSTSTEP, 1, 1000);
     for (int32_t j = 0; j < NPSTN; j += step) {
         const auto c = static_cast<std::size_t>(j);
-        if (!within(FXPSTN[c], FHLEFT, FHRIGHT)) continue;
+        if (!within(FXPSTN[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
         station_xy(FSPSTN[c], east, north);
-        out += fixed(FXPSTN[c], 2) + "," + fixed(FELVMAX, 2) + "," + std::string(str_util::trim_right(SSPSTN[c])) +
+        out += fixed(FXPSTN[c], 2) + "," + fixed(plt_limits.FELVMAX, 2) + "," + std::string(str_util::trim_right(SSPSTN[c])) +
                "," + fixed(east, 2) + "," + fixed(north, 2);
         out += kEol;
     }
@@ -136,10 +136,10 @@ void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& st
 
 int32_t srf_station_posts() {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     int32_t n = 0;
-    for (int32_t j = 0; j < NPSTN; j += std::clamp(IPOSTSTEP, 1, 1000))
-        if (within(FXPSTN[static_cast<std::size_t>(j)], FHLEFT, FHRIGHT)) ++n;
+    for (int32_t j = 0; j < NPSTN; j += std::clamp(plt_limits.IPOSTSTEP, 1, 1000))
+        if (within(FXPSTN[static_cast<std::size_t>(j)], plt_limits.FHLEFT, plt_limits.FHRIGHT)) ++n;
     return n;
 }
 
@@ -193,12 +193,12 @@ void srf_write_grd(std::string_view SMODFILE, int32_t& status) {
     }
     const std::string sMod(str_util::trim_right(SMODFILE));
     const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
-    const std::string SGRDFILE = sMod.substr(0, e) + (cnt_data::BCNTRES ? "R.grd" : "P.grd");
+    const std::string SGRDFILE = sMod.substr(0, e) + (sections::S.cnt_data.BCNTRES ? "R.grd" : "P.grd");
     const auto c = static_cast<std::size_t>(file_util::index_fname(SGRDFILE));
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Writing gridded data into Surfer-format " + SGRDFILE.substr(c - 1));
-    status = srf_grd_put(SGRDFILE, cnt_data::BCNTRES);
+    status = srf_grd_put(SGRDFILE, sections::S.cnt_data.BCNTRES);
 }
 
 void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& status) {
@@ -230,7 +230,7 @@ void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& st
 }
 
 void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& status) {
-    using namespace cnt_data;
+    auto& cnt_data = sections::S.cnt_data;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".lvl";
     log_file::logtext("Writing contour-level file " + sName);
@@ -238,25 +238,25 @@ void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& st
     out += kEol;
     out += "'Level Flags LColor LStyle LWidth FFGColor FBGColor FPattern FMode";
     out += kEol;
-    const float inc = FCLRINC;
-    const auto n = static_cast<int32_t>((FCNTMAX - FCNTMIN) / inc + 0.01f) + 7;
-    float L = inc * static_cast<float>(static_cast<int32_t>(FCNTMIN / inc) - 3);
-    if (FCLRMIN < 0.0f) L -= inc;
+    const float inc = cnt_data.FCLRINC;
+    const auto n = static_cast<int32_t>((cnt_data.FCNTMAX - cnt_data.FCNTMIN) / inc + 0.01f) + 7;
+    float L = inc * static_cast<float>(static_cast<int32_t>(cnt_data.FCNTMIN / inc) - 3);
+    if (cnt_data.FCLRMIN < 0.0f) L -= inc;
     int32_t red = 0, green = 0, blue = 0;
     auto line = [&](int32_t flags, std::string_view pattern) {
-        const std::string value = BCNTRES ? fmt("(ES10.3E1)", {std::pow(10.0f, L)}) : fmt("(F10.3)", {L});
+        const std::string value = cnt_data.BCNTRES ? fmt("(ES10.3E1)", {std::pow(10.0f, L)}) : fmt("(F10.3)", {L});
         out += value + fmt("(I2)", {flags}) + R"( "Black" "Solid" 0 )" +
                fmt("('\"R',I3.3,' G',I3.3,' B',I3.3,'\"')", {red, green, blue}) + R"( "White" ")" +
                std::string(pattern) + "\" 2";
         out += kEol;
     };
-    const float range = FCLRMAX - FCLRMIN;
+    const float range = cnt_data.FCLRMAX - cnt_data.FCLRMIN;
     for (int32_t k = 0; k < n; ++k) {
         const int32_t flags = std::lround(L / inc) % 2 == 0 ? 1 : 0;
         // A colour scale without width puts every level in its middle.
-        float p = range != 0.0f ? 100.0f * (L - FCLRMIN) / range : 50.0f;
+        float p = range != 0.0f ? 100.0f * (L - cnt_data.FCLRMIN) / range : 50.0f;
         p = std::clamp(p, 0.0f, 100.0f);
-        if (BCNTRES) p = 100.0f - p;
+        if (cnt_data.BCNTRES) p = 100.0f - p;
         cft_data::cft_get(p, red, green, blue);
         line(flags, "Solid");
         L += inc;
@@ -277,9 +277,9 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
     const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
     const std::string sFolder = sMod.substr(0, c - 1);
     const std::string sStem = std::string(str_util::trim_right(sMod.substr(c - 1, e >= c ? e - c + 1 : 0))) +
-                              (cnt_data::BCNTRES ? "R" : "P");
-    if (std::fabs(cnt_data::FCNTMAX - cnt_data::FCNTMIN) < 0.1f) {
-        const std::string sVar(str_util::trim_right(cnt_data::SCNTVAR));
+                              (sections::S.cnt_data.BCNTRES ? "R" : "P");
+    if (std::fabs(sections::S.cnt_data.FCNTMAX - sections::S.cnt_data.FCNTMIN) < 0.1f) {
+        const std::string sVar(str_util::trim_right(sections::S.cnt_data.SCNTVAR));
         log_file::sError[0] = "ERROR: " + sStem + " has uniform " + sVar;
         log_file::sError[1] = "which can not be contoured.  Has " + sStem + " been inverted?";
         log_file::logerr(2);

@@ -68,11 +68,11 @@ void trim_model_data(int32_t& status) {
     for (int32_t j = 0; j < NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
         IJEND[c] = IJBEG[c] + NYP[c] - 1;
-        if (!plt_limits::BSCUTOFF || NYP[c] < 3) continue;
+        if (!sections::S.plt_limits.BSCUTOFF || NYP[c] < 3) continue;
         // Resistivity sections are cut on the resistivity sensitivity, IP
         // sections on the IP sensitivity.
-        const auto& sens = cnt_data::BCNTRES ? FRSM : FPSM;
-        const float cutoff = cnt_data::BCNTRES ? plt_limits::FRSCUTOFF : plt_limits::FPSCUTOFF;
+        const auto& sens = sections::S.cnt_data.BCNTRES ? FRSM : FPSM;
+        const float cutoff = sections::S.cnt_data.BCNTRES ? sections::S.plt_limits.FRSCUTOFF : sections::S.plt_limits.FPSCUTOFF;
         int32_t k = IJEND[c];
         while (k > IJBEG[c] + 2 && !(sens[static_cast<std::size_t>(k - 1)] >= cutoff)) --k;
         IJEND[c] = k;
@@ -81,10 +81,10 @@ void trim_model_data(int32_t& status) {
 
 void check_plot_data(int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     if (NM >= 1) {
-        const bool bReverse = FSTNLEFT > FSTNRIGHT;
+        const bool bReverse = plt_limits.FSTNLEFT > plt_limits.FSTNRIGHT;
         const float h1 = FHM[0], hn = FHM[static_cast<std::size_t>(NM - 1)];
         if ((bReverse && h1 < hn) || (!bReverse && h1 > hn)) {
             for (int32_t i = 0; i < NM; ++i) FHM[static_cast<std::size_t>(i)] = -FHM[static_cast<std::size_t>(i)];
@@ -92,30 +92,30 @@ void check_plot_data(int32_t& status) {
             for (int32_t i = 0; i < NPSTN; ++i)
                 FXPSTN[static_cast<std::size_t>(i)] = -FXPSTN[static_cast<std::size_t>(i)];
         }
-        FHLEFT = pn_intrp::p1intrp1(NM, FSM, FHM, FSTNLEFT - static_cast<float>(ISTNOFFSET)) - 0.25f * FHINC;
-        FHRIGHT = pn_intrp::p1intrp1(NM, FSM, FHM, FSTNRIGHT - static_cast<float>(ISTNOFFSET)) + 0.25f * FHINC;
+        plt_limits.FHLEFT = pn_intrp::p1intrp1(NM, FSM, FHM, plt_limits.FSTNLEFT - static_cast<float>(ISTNOFFSET)) - 0.25f * plt_limits.FHINC;
+        plt_limits.FHRIGHT = pn_intrp::p1intrp1(NM, FSM, FHM, plt_limits.FSTNRIGHT - static_cast<float>(ISTNOFFSET)) + 0.25f * plt_limits.FHINC;
     }
     int32_t ist = 0;
     trim_model_data(ist);
-    FZMIN = cnt_data::FCNTMIN = 1.0e30f;
-    FZMAX = cnt_data::FCNTMAX = -1.0e30f;
+    plt_limits.FZMIN = sections::S.cnt_data.FCNTMIN = 1.0e30f;
+    plt_limits.FZMAX = sections::S.cnt_data.FCNTMAX = -1.0e30f;
     for (int32_t j = 0; j < NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
         if (IJEND[c] < IJBEG[c]) continue;
-        FZMIN = std::min(FZMIN, FZPM[static_cast<std::size_t>(IJEND[c] - 1)]);
-        FZMAX = std::max(FZMAX, FZPM[static_cast<std::size_t>(IJBEG[c] - 1)]);
+        plt_limits.FZMIN = std::min(plt_limits.FZMIN, FZPM[static_cast<std::size_t>(IJEND[c] - 1)]);
+        plt_limits.FZMAX = std::max(plt_limits.FZMAX, FZPM[static_cast<std::size_t>(IJBEG[c] - 1)]);
         for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
             const float v = FCNTA[static_cast<std::size_t>(k - 1)];
-            if (!contoured(v, cnt_data::BCNTRES)) continue;
-            cnt_data::FCNTMIN = std::min(cnt_data::FCNTMIN, v);
-            cnt_data::FCNTMAX = std::max(cnt_data::FCNTMAX, v);
+            if (!contoured(v, sections::S.cnt_data.BCNTRES)) continue;
+            sections::S.cnt_data.FCNTMIN = std::min(sections::S.cnt_data.FCNTMIN, v);
+            sections::S.cnt_data.FCNTMAX = std::max(sections::S.cnt_data.FCNTMAX, v);
         }
     }
     // Blanks only: nothing to draw.
-    const bool bNoValue = cnt_data::FCNTMIN > cnt_data::FCNTMAX;
-    if (cnt_data::BCNTRES && !bNoValue) {
-        cnt_data::FCNTMIN = std::log10(cnt_data::FCNTMIN);
-        cnt_data::FCNTMAX = std::log10(cnt_data::FCNTMAX);
+    const bool bNoValue = sections::S.cnt_data.FCNTMIN > sections::S.cnt_data.FCNTMAX;
+    if (sections::S.cnt_data.BCNTRES && !bNoValue) {
+        sections::S.cnt_data.FCNTMIN = std::log10(sections::S.cnt_data.FCNTMIN);
+        sections::S.cnt_data.FCNTMAX = std::log10(sections::S.cnt_data.FCNTMAX);
     }
     if (NPXL <= 0 || NPM <= 0 || NM <= 0 || bNoValue) {
         log_file::sError[0] = "ERROR: No data are present within plot window";

@@ -84,16 +84,16 @@ protected:
             NYP[c] = 40;
         }
         NPXL = p;
-        using namespace plt_limits;
-        FHLEFT = -0.5f * step, FHRIGHT = step * (static_cast<float>(stations) - 0.5f), FHINC = step;
-        FELVMIN = 250.0f - depth, FELVMAX = 250.0f, FELVINC = 50.0f;
-        FXSCALE = 5000.0f, FYSCALE = 5000.0f, FYSIZE = 14.0f, IPOSTSTEP = 1;
-        cnt_data::BCNTRES = true;
-        cnt_data::IMODTYPE = 1;
-        cnt_data::FCNTMIN = 1.0f, cnt_data::FCNTMAX = 2.0f;
-        cnt_data::FCLRMIN = 0.5f, cnt_data::FCLRMAX = 2.5f, cnt_data::FCLRINC = 0.1f;
-        cnt_data::SCNTVAR = "Resistivity";
-        cnt_data::SCNTUNIT = "ohm-m";
+        auto& plt_limits = sections::S.plt_limits;
+        plt_limits.FHLEFT = -0.5f * step, plt_limits.FHRIGHT = step * (static_cast<float>(stations) - 0.5f), plt_limits.FHINC = step;
+        plt_limits.FELVMIN = 250.0f - depth, plt_limits.FELVMAX = 250.0f, plt_limits.FELVINC = 50.0f;
+        plt_limits.FXSCALE = 5000.0f, plt_limits.FYSCALE = 5000.0f, plt_limits.FYSIZE = 14.0f, plt_limits.IPOSTSTEP = 1;
+        sections::S.cnt_data.BCNTRES = true;
+        sections::S.cnt_data.IMODTYPE = 1;
+        sections::S.cnt_data.FCNTMIN = 1.0f, sections::S.cnt_data.FCNTMAX = 2.0f;
+        sections::S.cnt_data.FCLRMIN = 0.5f, sections::S.cnt_data.FCLRMAX = 2.5f, sections::S.cnt_data.FCLRINC = 0.1f;
+        sections::S.cnt_data.SCNTVAR = "Resistivity";
+        sections::S.cnt_data.SCNTUNIT = "ohm-m";
         cft_data::cft_initialize("no such table.clr");  // the built-in table
         int32_t st = 0;
         scrn_plot::plt_initialize_section(st);

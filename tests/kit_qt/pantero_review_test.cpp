@@ -82,15 +82,15 @@ protected:
             NYP[c] = 40;
         }
         NPXL = p;
-        using namespace plt_limits;
-        FHLEFT = -25.0f, FHRIGHT = 1025.0f, FHINC = 50.0f;
-        FELVMIN = -100.0f, FELVMAX = 100.0f, FELVINC = 50.0f;
-        FXSCALE = 10000.0f, FYSCALE = 2000.0f, FYSIZE = 14.0f, IPOSTSTEP = 4;
-        cnt_data::BCNTRES = true;
-        cnt_data::IMODTYPE = 1;
-        cnt_data::FCNTMIN = 1.0f, cnt_data::FCNTMAX = 2.5f;
-        cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 3.0f, cnt_data::FCLRINC = 0.1f;
-        cnt_data::SCNTUNIT = "ohm-m";
+        auto& plt_limits = sections::S.plt_limits;
+        plt_limits.FHLEFT = -25.0f, plt_limits.FHRIGHT = 1025.0f, plt_limits.FHINC = 50.0f;
+        plt_limits.FELVMIN = -100.0f, plt_limits.FELVMAX = 100.0f, plt_limits.FELVINC = 50.0f;
+        plt_limits.FXSCALE = 10000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f, plt_limits.IPOSTSTEP = 4;
+        sections::S.cnt_data.BCNTRES = true;
+        sections::S.cnt_data.IMODTYPE = 1;
+        sections::S.cnt_data.FCNTMIN = 1.0f, sections::S.cnt_data.FCNTMAX = 2.5f;
+        sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.1f;
+        sections::S.cnt_data.SCNTUNIT = "ohm-m";
     }
     static QMainWindow* child() {
         return grd_plot::IWINGRD >= 0 ? kit::qt::window_widget(grd_plot::IWINGRD) : nullptr;
@@ -104,7 +104,7 @@ protected:
 };
 
 TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
-    const float left = plt_limits::FHLEFT, dx = plt_limits::FHRIGHT - plt_limits::FHLEFT;
+    const float left = sections::S.plt_limits.FHLEFT, dx = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT;
     bool zooming = false;
     session({
         {[] { return program_waits() && child() && child()->isVisible(); },

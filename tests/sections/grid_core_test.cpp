@@ -80,13 +80,13 @@ protected:
             NYP[c] = npix;
         }
         NPXL = p;
-        plt_limits::FHINC = h;
-        cnt_data::BCNTRES = true;
-        cnt_data::IMODTYPE = 1;
+        sections::S.plt_limits.FHINC = h;
+        sections::S.cnt_data.BCNTRES = true;
+        sections::S.cnt_data.IMODTYPE = 1;
     }
     static void window(float left, float right, float bottom, float top) {
-        plt_limits::FHLEFT = left, plt_limits::FHRIGHT = right;
-        plt_limits::FELVMIN = bottom, plt_limits::FELVMAX = top;
+        sections::S.plt_limits.FHLEFT = left, sections::S.plt_limits.FHRIGHT = right;
+        sections::S.plt_limits.FELVMIN = bottom, sections::S.plt_limits.FELVMAX = top;
     }
     static float cell(int i, int j) { return grd_data::FZG[grd_data::at(i, j)]; }
     static float xg(int i) { return grd_data::XG0 + static_cast<float>(i - 1) * grd_data::DXG; }
@@ -108,7 +108,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         log_file::reset();
         make_line(std::max(c.nstn, 2), 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
         mod_data::NM = c.nstn;
-        grd_data::IGRIDSPLIT = c.split;
+        sections::S.grd_data.IGRIDSPLIT = c.split;
         window(0, c.width, -c.height, 0);
         int32_t st = 0;
         grd_data::grd_grid_data(st);
@@ -128,7 +128,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
     EXPECT_EQ(sections::reset_all(), 0);
     make_line(2, 500.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
     mod_data::NM = 2;
-    grd_data::IGRIDSPLIT = 50;
+    sections::S.grd_data.IGRIDSPLIT = 50;
     window(0, 1000, -250, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
@@ -154,7 +154,7 @@ TEST_F(GridCoreTest, PlaneFieldIsReproducedBetweenTheSoundings) {
     // parabola blend across them are both exact for it.
     auto rho = [](double x, double y) { return std::pow(10.0, 1.0 + 0.002 * x - 0.01 * y); };
     make_line(21, 50.0f, 100.0f, 5.0f, 40, rho);
-    grd_data::IGRIDSPLIT = 4;
+    sections::S.grd_data.IGRIDSPLIT = 4;
     window(0, 1000, -100, 100);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
@@ -181,7 +181,7 @@ TEST_F(GridCoreTest, DippingLayerHoldsItsValueAwayFromItsBoundaries) {
     auto rho = [&](double x, double y) { return (y < top(x) && y > top(x) - 40.0) ? 10.0 : 100.0; };
     const float h = 25.0f, dz = 2.0f;
     make_line(41, h, 0.0f, dz, 100, rho);
-    grd_data::IGRIDSPLIT = 4;
+    sections::S.grd_data.IGRIDSPLIT = 4;
     window(0, 1000, -200, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
@@ -220,7 +220,7 @@ TEST_F(GridCoreTest, DippingLayerHoldsItsValueAwayFromItsBoundaries) {
 TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
     auto rho = [](double x, double y) { return 10.0 + 0.1 * x + std::fabs(y); };
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho);
-    grd_data::IGRIDSPLIT = 5;
+    sections::S.grd_data.IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
@@ -229,7 +229,7 @@ TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
     EXPECT_NEAR(az, 90.0f, 1e-4);
     EXPECT_EQ(sections::reset_all(), 0);
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho, true);
-    grd_data::IGRIDSPLIT = 5;
+    sections::S.grd_data.IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
     grd_data::grd_grid_data(st);
     ASSERT_EQ(forward.size(), grd_data::FZG.size());
@@ -242,8 +242,8 @@ TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
 TEST_F(GridCoreTest, EdgeColumnsCopyTheEndProfilesAndIpClampsOnlyBlends) {
     auto ip = [](double x, double) { return x < 1.0 ? 0.0005 : 5.0; };
     make_line(3, 100.0f, 0.0f, 10.0f, 5, ip);
-    cnt_data::BCNTRES = false;
-    grd_data::IGRIDSPLIT = 40;
+    sections::S.cnt_data.BCNTRES = false;
+    sections::S.grd_data.IGRIDSPLIT = 40;
     window(-300, 500, -50, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);

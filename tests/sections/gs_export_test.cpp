@@ -41,8 +41,9 @@ namespace fs = std::filesystem;
 // log10 values 1 2 3 / 2 2.5 -5 / blank 3 4.
 void small_section() {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     NM = NPM = NPSTN = 3;
     NPXL = 6;
     ISTNOFFSET = 10000, IXOFFSET = 480000, IYOFFSET = 7350000;
@@ -62,23 +63,23 @@ void small_section() {
         FCNTA[2 * i] = v[2 * i], FCNTA[2 * i + 1] = v[2 * i + 1];
     }
     BTOPOGRAPHY = true;
-    FHLEFT = 0.0f, FHRIGHT = 100.0f, FELVMIN = 0.0f, FELVMAX = 120.0f, FELVINC = 20.0f;
-    FSTNLEFT = 10100.0f, FSTNRIGHT = 10200.0f, FSTNINC = 50.0f;
-    FXSCALE = 1000.0f, FYSCALE = 500.0f;
-    FXSECTION = 10.0f, FYSECTION = 24.0f;
-    SJOBNAME = "Test job", SLINENAME = "L1";
-    SLNTITLE = {"Title one", "Title two"};
-    SBRGLEFT = "S W", SBRGRIGHT = "NE";
-    STBTITLE = {"Client", "Test job Line L1", " ", "Resistivity", "section"};
-    STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
-    STBTEXT = {"Kelto", "Kelto", "17/12/2026", "1:1000", "Job 7", "L100.m1d", " ", " "};
-    STBGLOSS[0] = "First \"gloss\" line", STBGLOSS[1] = " ", STBGLOSS[2] = "Third";
-    NTBGLOSS = 3;
-    using namespace cnt_data;
-    BCNTRES = true, SCNTVAR = "Resistivity", SCNTUNIT = "ohm-m";
-    FCNTMIN = 1.0f, FCNTMAX = 4.0f;
-    FCLRMIN = 1.0f, FCLRMAX = 4.0f, FCLRINC = 0.5f, ICLRDEC = 1, BCLRREV = true;
-    FCRINC = 0.25f, ICRDEC = 1;
+    plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = 0.0f, plt_limits.FELVMAX = 120.0f, plt_limits.FELVINC = 20.0f;
+    plt_limits.FSTNLEFT = 10100.0f, plt_limits.FSTNRIGHT = 10200.0f, plt_limits.FSTNINC = 50.0f;
+    plt_limits.FXSCALE = 1000.0f, plt_limits.FYSCALE = 500.0f;
+    plt_limits.FXSECTION = 10.0f, plt_limits.FYSECTION = 24.0f;
+    plt_text.SJOBNAME = "Test job", plt_text.SLINENAME = "L1";
+    plt_text.SLNTITLE = {"Title one", "Title two"};
+    plt_text.SBRGLEFT = "S W", plt_text.SBRGRIGHT = "NE";
+    plt_text.STBTITLE = {"Client", "Test job Line L1", " ", "Resistivity", "section"};
+    plt_text.STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
+    plt_text.STBTEXT = {"Kelto", "Kelto", "17/12/2026", "1:1000", "Job 7", "L100.m1d", " ", " "};
+    plt_text.STBGLOSS[0] = "First \"gloss\" line", plt_text.STBGLOSS[1] = " ", plt_text.STBGLOSS[2] = "Third";
+    plt_text.NTBGLOSS = 3;
+    auto& cnt_data = sections::S.cnt_data;
+    cnt_data.BCNTRES = true, cnt_data.SCNTVAR = "Resistivity", cnt_data.SCNTUNIT = "ohm-m";
+    cnt_data.FCNTMIN = 1.0f, cnt_data.FCNTMAX = 4.0f;
+    cnt_data.FCLRMIN = 1.0f, cnt_data.FCLRMAX = 4.0f, cnt_data.FCLRINC = 0.5f, cnt_data.ICLRDEC = 1, cnt_data.BCLRREV = true;
+    cnt_data.FCRINC = 0.25f, cnt_data.ICRDEC = 1;
     using namespace grd_data;
     NXG = 3, NYG = 3, XG0 = 0.0f, DXG = 50.0f, YG0 = 0.0f, DYG = 60.0f;
     FZG = {1.0f, 2.0f, 3.0f, 2.0f, 2.5f, -5.0f, kBlank, 3.0f, 4.0f};
@@ -197,8 +198,8 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     EXPECT_EQ(mod_data::FZPM[0], 95.0f);
     EXPECT_EQ(mod_data::FZM[1], 110.0f);
     EXPECT_EQ(mod_data::FYPSTN[1], 110.0f);
-    EXPECT_EQ(plt_limits::FELVMAX, 120.0f);
-    EXPECT_EQ(plt_limits::FYSECTION, 24.0f);
+    EXPECT_EQ(sections::S.plt_limits.FELVMAX, 120.0f);
+    EXPECT_EQ(sections::S.plt_limits.FYSECTION, 24.0f);
     // The section grid itself is untouched: the grid files got a copy.
     EXPECT_EQ(grd_data::FZG[5], -5.0f);
     // So a second export writes the same files.
@@ -236,7 +237,7 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     // Grids kept in log10: the values as they stand, transform code 1, and
     // the zone and contour files at regular steps of the colour interval.
     small_section();
-    gs_cfg::BLOGGSGRD = true;
+    sections::S.gs_cfg.BLOGGSGRD = true;
     int32_t st = -1;
     gs_plot::gs_export("L100.m1d", st);
     EXPECT_EQ(st, 0);
@@ -259,8 +260,8 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     // IP: never transformed, transform code 0, the "P" set beside the "R" one;
     // the GX control file is shared and names the letter's files.
     small_section();
-    gs_cfg::BLOGGSGRD = false;
-    cnt_data::BCNTRES = false, cnt_data::SCNTVAR = "IP", cnt_data::SCNTUNIT = "mrad";
+    sections::S.gs_cfg.BLOGGSGRD = false;
+    sections::S.cnt_data.BCNTRES = false, sections::S.cnt_data.SCNTVAR = "IP", sections::S.cnt_data.SCNTUNIT = "mrad";
     gs_plot::gs_export("L100.m1d", st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(fs::exists(dir_ / "L100P.gxf"));
@@ -282,7 +283,7 @@ TEST_F(GeosoftExport, RefusalsWriteNothing) {
     EXPECT_EQ(st, 1);
 
     // A uniform contour variable cannot be contoured: the error box and no file.
-    cnt_data::FCNTMAX = cnt_data::FCNTMIN + 0.05f;
+    sections::S.cnt_data.FCNTMAX = sections::S.cnt_data.FCNTMIN + 0.05f;
     gs_plot::gs_export("flat.m1d", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: flatR has uniform Resistivity"));
@@ -332,7 +333,7 @@ TEST_F(GeosoftExport, FailedWritesAreReportedAndLeaveNoFile) {
 }
 
 TEST_F(GeosoftExport, MapplotEdgeCases) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     auto con = [this]() {
         int32_t st = -1;
         gs_plot::gs_mapplot_con("", "", "L100R", "L100R.mdf", st);
@@ -340,9 +341,9 @@ TEST_F(GeosoftExport, MapplotEdgeCases) {
         return read("L100R.con");
     };
     small_section();
-    FELVMIN = -250.4f, FELVMAX = 1234.5f;
-    FSTNLEFT = 1000.5f, FSTNRIGHT = 12000.0f;
-    FXSECTION = 12.0f;
+    plt_limits.FELVMIN = -250.4f, plt_limits.FELVMAX = 1234.5f;
+    plt_limits.FSTNLEFT = 1000.5f, plt_limits.FSTNRIGHT = 12000.0f;
+    plt_limits.FXSECTION = 12.0f;
     std::string c = con();
     EXPECT_TRUE(has_line(c, "dpst 0, 0.90,-0.1,1,0,0,0"));
     EXPECT_TRUE(has_line(c, "dopn \"L100Rs.xyz\",1,10,L3"));
@@ -351,14 +352,14 @@ TEST_F(GeosoftExport, MapplotEdgeCases) {
     EXPECT_TRUE(has_line(c, "rect 0,0.00,-250.40,100.00,1234.50,s2,1"));
     // The bearing is posted squished and stays squished.
     EXPECT_TRUE(has_line(c, "text 1,    1.20,   26.20,1,\"<-SW\",0"));
-    EXPECT_EQ(plt_text::SBRGLEFT, "SW");
+    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "SW");
 
-    FXSECTION = 12.01f;
-    ILENGTHUNIT = 2;
+    plt_limits.FXSECTION = 12.01f;
+    plt_limits.ILENGTHUNIT = 2;
     // YB + H + YT = 2 + 14.5 + 2.5 = 19.0: reference point 3, base 9.5.
-    FYSECTION = 14.5f;
+    plt_limits.FYSECTION = 14.5f;
     // Colour scale 0..4 by 0.1: 41 boxes, then 21 at 0.2, 4/21 high.
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 4.0f, cnt_data::FCLRINC = 0.1f, cnt_data::ICLRDEC = 0;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 4.0f, sections::S.cnt_data.FCLRINC = 0.1f, sections::S.cnt_data.ICLRDEC = 0;
     c = con();
     EXPECT_TRUE(has_line(c, "incl KLOGO.CON"));
     EXPECT_TRUE(has_line(c, "text 4,   14.71,    0.00,0,\"Elevation (ft)\",-90"));
@@ -368,13 +369,13 @@ TEST_F(GeosoftExport, MapplotEdgeCases) {
     // Gloss from the last line up: the third at 9.5 - 2.5, the first 0.8 higher.
     EXPECT_TRUE(has_line(c, "text 3,  -10.00    7.00,-1,\"Third\" "));
     EXPECT_TRUE(has_line(c, "text 3,  -10.00    7.80,-1,\"First 'gloss' line\" "));
-    FYSECTION = 15.0f;
+    plt_limits.FYSECTION = 15.0f;
     EXPECT_TRUE(has_line(con(), "CBAR 6,-1.70,-2.50,0.50,0.19,1"));
 
     // Without titles the annotation comment stands alone; without the colour
     // bar the file ends with its comment.
-    plt_text::SLNTITLE = {" ", " "};
-    gs_cfg::BGSCLRBAR = false;
+    sections::S.plt_text.SLNTITLE = {" ", " "};
+    sections::S.gs_cfg.BGSCLRBAR = false;
     c = con();
     EXPECT_NE(c.find("cmnt \"Post line number annotation\"\r\ncmnt \"Post line bearings\"\r\n"), std::string::npos);
     const std::string last = "cmnt \"Plot color bar\"\r\n";
@@ -407,10 +408,10 @@ TEST_F(GeosoftExport, OasisScript) {
 TEST_F(GeosoftExport, ExampleSection) {
     example_section();
     const std::vector<float> fzg = grd_data::FZG;
-    const float aspect = plt_limits::FXSCALE / plt_limits::FYSCALE;
+    const float aspect = sections::S.plt_limits.FXSCALE / sections::S.plt_limits.FYSCALE;
     const std::size_t shown = boxes().size();
     // Through the shell's export handler, as the "Geosoft Files" command runs it.
-    run_options::IEXPORT = 5;
+    sections::S.run_options.IEXPORT = 5;
     int32_t st = -1;
     sections::export_plot("ex.m1d", st);
     EXPECT_EQ(st, 0);

@@ -23,7 +23,7 @@ protected:
     void SetUp() override {
         SectionTest::SetUp();
         using namespace mod_data;
-        using namespace plt_limits;
+        auto& plt_limits = sections::S.plt_limits;
         NM = NPM = NPSTN = 2;
         ISTNOFFSET = 10000, IXOFFSET = 500000, IYOFFSET = 7000000;
         FSM[0] = FSPM[0] = FSPSTN[0] = 1249.6f;
@@ -38,8 +38,8 @@ protected:
         IJBEG[0] = 1, IJEND[0] = 2, IJBEG[1] = 3, IJEND[1] = 4;
         FZPM[0] = 50.0f, FZPM[1] = -200.0f, FZPM[2] = 150.0f, FZPM[3] = 0.0f;
         FCNTA[0] = 123.4f, FCNTA[1] = -1.0e32f, FCNTA[2] = 5.0f, FCNTA[3] = 0.01f;
-        FHLEFT = 0.0f, FHRIGHT = 100.0f, FELVMIN = -450.0f, FELVMAX = 100.0f, FELVINC = 100.0f;
-        FXSCALE = FYSCALE = 1000.0f;
+        plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = -450.0f, plt_limits.FELVMAX = 100.0f, plt_limits.FELVINC = 100.0f;
+        plt_limits.FXSCALE = plt_limits.FYSCALE = 1000.0f;
     }
 };
 
@@ -75,7 +75,7 @@ TEST_F(GeosoftXyz, StationTableTicksAndPosts) {
     EXPECT_EQ(read("L100Rs.xyz"), want);
 
     // Exaggeration 2: the driver has doubled the limits; the labels stay true elevations.
-    plt_limits::FXSCALE = 2000.0f, plt_limits::FELVMIN = -900.0f, plt_limits::FELVMAX = 200.0f;
+    sections::S.plt_limits.FXSCALE = 2000.0f, sections::S.plt_limits.FELVMIN = -900.0f, sections::S.plt_limits.FELVMAX = 200.0f;
     gs_plot::gs_write_stn_xyz(path(""), "L100R", st);
     const std::string got = read("L100Rs.xyz");
     EXPECT_EQ(got.substr(0, got.find("Line 2")),
@@ -84,7 +84,7 @@ TEST_F(GeosoftXyz, StationTableTicksAndPosts) {
               "0.00,0.00,0,501234.56,7000200.00\r\n0.00,200.00,100,501234.56,7000200.00\r\n");
 
     // No tick increment: the edge blocks are empty, the posts stay.
-    plt_limits::FELVINC = 0.0f;
+    sections::S.plt_limits.FELVINC = 0.0f;
     gs_plot::gs_write_stn_xyz(path(""), "L100R", st);
     EXPECT_EQ(read("L100Rs.xyz"), "Line 1\r\nLine 2\r\nLine 3\r\n0.00,200.00,L 100,501234.56,7000200.00\r\n");
 }
@@ -109,8 +109,8 @@ protected:
     void SetUp() override {
         SectionTest::SetUp();
         mod_data::NM = 4;
-        plt_limits::FHLEFT = 0.0f, plt_limits::FHRIGHT = 1000.0f, plt_limits::FELVMIN = -500.0f;
-        plt_limits::FELVMAX = 200.0f, plt_limits::FSTNINC = 50.0f;
+        sections::S.plt_limits.FHLEFT = 0.0f, sections::S.plt_limits.FHRIGHT = 1000.0f, sections::S.plt_limits.FELVMIN = -500.0f;
+        sections::S.plt_limits.FELVMAX = 200.0f, sections::S.plt_limits.FSTNINC = 50.0f;
     }
     std::string clip(const float (&h)[4], const float (&z)[4]) {
         for (std::size_t i = 0; i < 4; ++i) mod_data::FHM[i] = h[i], mod_data::FZM[i] = z[i];

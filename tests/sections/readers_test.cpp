@@ -123,33 +123,33 @@ TEST_F(Readers, BraxenolExampleLoads) {
     const std::string f = copy("line10_fixedloop.m1d");
     copy("line10_fixedloop.ivx");
     load(f);
-    EXPECT_EQ(cnt_data::IMODHDR, 2);
+    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 2);
     EXPECT_EQ(NM, 3);
     EXPECT_GT(NPXL, 30);
-    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
     EXPECT_FLOAT_EQ(FSM[0] + ISTNOFFSET, 4950.0f);
     // Along the line, counted from the first station.
     EXPECT_FLOAT_EQ(FHM[0], 4950.0f);
     EXPECT_FLOAT_EQ(FHM[2], 5050.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FSTNDELTA, 50.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 50.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNDELTA, 50.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 50.0f);
     EXPECT_EQ(NPSTN, 3);
     EXPECT_FLOAT_EQ(FXPSTN[1], 5000.0f);
     EXPECT_FLOAT_EQ(FYPSTN[1], 250.0f);
     update_tb_text(f);
-    EXPECT_EQ(plt_text::STBTITLE[3], "1D Smooth-Model Inversion");
-    EXPECT_EQ(plt_text::STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
-    EXPECT_EQ(plt_text::STBGLOSS[1], "Length = 200 by 200");
-    EXPECT_EQ(plt_text::STBGLOSS[2], "Ramp Time = 20 usec");
-    EXPECT_EQ(plt_text::STBGLOSS[3], "Repetition Rate = 25 hertz");
-    EXPECT_EQ(plt_text::STBGLOSS[6], "Effective Area = 0.10E+3 m^2");
-    EXPECT_EQ(plt_text::STBGLOSS[8], "Inversion Control Parameters:");
-    EXPECT_EQ(plt_text::STBGLOSS[9], "dpW=1, dzW=1");
-    EXPECT_EQ(plt_text::NTBGLOSS, 10);
-    EXPECT_EQ(plt_text::STBTEXT[2], "17/12/2026");
-    EXPECT_EQ(plt_text::STBTEXT[3], "1:10000");
-    EXPECT_EQ(plt_text::STBTEXT[5], "line10_fixedloop.m1d");
-    EXPECT_EQ(plt_text::STBLABEL[5], "REF:");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[3], "1D Smooth-Model Inversion");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[1], "Length = 200 by 200");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Ramp Time = 20 usec");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "Repetition Rate = 25 hertz");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+3 m^2");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[8], "Inversion Control Parameters:");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], "dpW=1, dzW=1");
+    EXPECT_EQ(sections::S.plt_text.NTBGLOSS, 10);
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[2], "17/12/2026");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[3], "1:10000");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[5], "line10_fixedloop.m1d");
+    EXPECT_EQ(sections::S.plt_text.STBLABEL[5], "REF:");
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -186,56 +186,56 @@ TEST_F(Readers, TitleSaysWhichInversionTheModelsComeFrom) {
         write(std::string(c.what) + ".ivx", "&KASPERO\nSurveyType='In-Loop'\n/\n");
         load(f);
         update_tb_text(f);
-        EXPECT_EQ(plt_text::STBTITLE[3], c.title);
-        EXPECT_EQ(plt_text::STBTITLE[4], "In-Loop TEM dB/dt Data");
+        EXPECT_EQ(sections::S.plt_text.STBTITLE[3], c.title);
+        EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
     }
 }
 
 TEST_F(Readers, M1dWithoutHeaderFillsNoSurveyLines) {
     const std::string f = copy("line10_fixedloop.m1d", "alone.m1d");
     load(f);
-    EXPECT_EQ(cnt_data::IMODHDR, 1);
-    plt_text::SJOBNAME = "Survey 12";
-    plt_text::SLINENAME = "L100";
-    plt_text::SJOBNUMBER = "J-7";
-    plt_text::SJOBFOR = "Mine Co";
-    plt_text::SJOBBY = "";
-    plt_text::STBGLOSS[8] = "set by the user";
+    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 1);
+    sections::S.plt_text.SJOBNAME = "Survey 12";
+    sections::S.plt_text.SLINENAME = "L100";
+    sections::S.plt_text.SJOBNUMBER = "J-7";
+    sections::S.plt_text.SJOBFOR = "Mine Co";
+    sections::S.plt_text.SJOBBY = "";
+    sections::S.plt_text.STBGLOSS[8] = "set by the user";
     update_tb_text(f);
-    EXPECT_EQ(plt_text::SLNTITLE[0], "Survey 12");
-    EXPECT_EQ(plt_text::SLNTITLE[1], "Line L100");
-    EXPECT_EQ(plt_text::STBTITLE[0], "Mine Co");
-    EXPECT_EQ(plt_text::STBTITLE[1], "Survey 12 Line L100");
-    EXPECT_EQ(plt_text::STBTEXT[0], "Kelto");
-    EXPECT_EQ(plt_text::STBTEXT[1], "Kelto");
-    EXPECT_EQ(plt_text::STBTEXT[4], "Job J-7");
-    EXPECT_EQ(plt_text::STBTITLE[4], " ");
-    EXPECT_EQ(plt_text::NTBTITLE, 3);
-    EXPECT_EQ(plt_text::NTBGLOSS, 9);
-    EXPECT_EQ(plt_text::STBGLOSS[0], " ");
+    EXPECT_EQ(sections::S.plt_text.SLNTITLE[0], "Survey 12");
+    EXPECT_EQ(sections::S.plt_text.SLNTITLE[1], "Line L100");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[0], "Mine Co");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[1], "Survey 12 Line L100");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[0], "Kelto");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[1], "Kelto");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[4], "Job J-7");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], " ");
+    EXPECT_EQ(sections::S.plt_text.NTBTITLE, 3);
+    EXPECT_EQ(sections::S.plt_text.NTBGLOSS, 9);
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[0], " ");
 }
 
 TEST_F(Readers, IvxSurveyTypesAndOlderNames) {
     const std::string f = copy("line10_fixedloop.m1d", "il.m1d");
     write("il.IVX", "&kaspero\n SurveyType='in-loop', RepRate=32, TxFreq=1, XTxCenter=5000.5, YTxCenter=10000\n"
                     " LengthUnits='ft', Header(2)='second'\n/\n");
-    plt_text::STBGLOSS[3] = "kept";
+    sections::S.plt_text.STBGLOSS[3] = "kept";
     load(f);
-    EXPECT_EQ(cnt_data::IMODHDR, 2);
+    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 2);
     update_tb_text(f);
-    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
-    EXPECT_EQ(plt_text::STBTITLE[4], "In-Loop TEM dB/dt Data");
-    EXPECT_EQ(plt_text::STBGLOSS[2], "Centered on 5000.5E, 10000N");
-    EXPECT_EQ(plt_text::STBGLOSS[3], "kept");
-    EXPECT_EQ(plt_text::STBGLOSS[4], "Repetition Rate = 32 hertz");
-    EXPECT_EQ(plt_text::STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
+    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Centered on 5000.5E, 10000N");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "kept");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Repetition Rate = 32 hertz");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
     // A name the group does not have fails the read at its line.
     write("il.IVX", "&KASPERO\n SurveyType='Fixed-Loop'\n Bogus=1\n TxRamp=7\n/\n");
     plt_text::reset();
     update_tb_text(f);
     EXPECT_TRUE(box_holds("ERROR reading il.m1d line:\r Bogus=1"));
-    EXPECT_EQ(plt_text::STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
-    EXPECT_EQ(plt_text::STBGLOSS[2], "Ramp Time = 50 usec");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Ramp Time = 50 usec");
 }
 
 TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
@@ -245,17 +245,17 @@ TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
                     " RxAzimuth=45, 135\n dpWeight=1, dxWeight=0.5, dzWeight=2\n/\n");
     load(f);
     update_tb_text(f);
-    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
-    EXPECT_EQ(plt_text::STBTITLE[4], "Tensor CSAMT Data");
-    EXPECT_EQ(plt_text::STBGLOSS[0], "Loop Transmitter Data:");
-    EXPECT_EQ(plt_text::STBGLOSS[1], "Size = 1500 & 800 ft");
-    EXPECT_EQ(plt_text::STBGLOSS[2], "Orient. = N90E & N00E");
-    EXPECT_EQ(plt_text::STBGLOSS[3], "Center at 4950E,9543.3N & 5000E,10056.8N");
-    EXPECT_EQ(plt_text::STBGLOSS[4], "Distance = 457 & 56.8 ft");
-    EXPECT_EQ(plt_text::STBGLOSS[6], "Length = 50 & 25 ft");
-    EXPECT_EQ(plt_text::STBGLOSS[7], "Orient. = N45E & S45E");
-    EXPECT_EQ(plt_text::STBGLOSS[8], "Inversion control parameters:");
-    EXPECT_EQ(plt_text::STBGLOSS[9], "dpW=1, dxW=0.5, dzW=2");
+    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Tensor CSAMT Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[0], "Loop Transmitter Data:");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[1], "Size = 1500 & 800 ft");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Orient. = N90E & N00E");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "Center at 4950E,9543.3N & 5000E,10056.8N");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Distance = 457 & 56.8 ft");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Length = 50 & 25 ft");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[7], "Orient. = N45E & S45E");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[8], "Inversion control parameters:");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], "dpW=1, dxW=0.5, dzW=2");
 }
 
 TEST_F(Readers, MtmColumnsOfManyNodes) {
@@ -292,14 +292,14 @@ TEST_F(Readers, MtmGridIntoCells) {
     EXPECT_EQ(NPSTN, 3);
     EXPECT_FLOAT_EQ(FSPSTN[0], 100.0f);
     EXPECT_FLOAT_EQ(FSPSTN[2], 300.0f);
-    EXPECT_EQ(cnt_data::IMODHDR, 4);
+    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 4);
     // Along the line from the first node column's station: 100 per 100 east.
     EXPECT_FLOAT_EQ(FHM[0], 100.0f);
     EXPECT_FLOAT_EQ(FHM[2], 300.0f);
     EXPECT_FLOAT_EQ(FHPM[0], 150.0f);
     EXPECT_FLOAT_EQ(FHPM[1], 250.0f);
     EXPECT_FLOAT_EQ(FXPSTN[1], 200.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
     update_tb_text(f);
     const std::vector<std::string> gloss = {"Bipole Transmitter Data:",
                                             "Length = 2000 m",
@@ -312,10 +312,10 @@ TEST_F(Readers, MtmGridIntoCells) {
                                             "Inversion control parameters:",
                                             "ResSmth=0.5, dpW=0.1, dxW=1, dzW=1",
                                             "VINDO v2.1"};
-    for (std::size_t i = 0; i < gloss.size(); ++i) EXPECT_EQ(plt_text::STBGLOSS[i], gloss[i]) << i;
-    EXPECT_EQ(plt_text::STBTITLE[3], "2D Smooth-Model Inversion");
-    EXPECT_EQ(plt_text::STBTITLE[4], "Scalar Far-field CSAMT Data");
-    EXPECT_FLOAT_EQ(cnt_data::FCRMIN, 0.0f);
+    for (std::size_t i = 0; i < gloss.size(); ++i) EXPECT_EQ(sections::S.plt_text.STBGLOSS[i], gloss[i]) << i;
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[3], "2D Smooth-Model Inversion");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Scalar Far-field CSAMT Data");
+    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCRMIN, 0.0f);
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -325,12 +325,12 @@ TEST_F(Readers, MtmWithoutVindoBlockUsesDefaults) {
     mtm_file::mtm_read(f, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(NPM, 1);
-    cnt_data::IMODHDR = 4;
+    sections::S.cnt_data.IMODHDR = 4;
     update_tb_text(f);
     EXPECT_TRUE(box_holds("Unexpected end of file in n.mtm"));
-    EXPECT_EQ(plt_text::STBTITLE[4], "Tensor AMT Data");
-    EXPECT_EQ(plt_text::STBGLOSS[4], "Natural Source Data");
-    EXPECT_EQ(plt_text::STBGLOSS[6], "Length = 50 & 50 m");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Tensor AMT Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Natural Source Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Length = 50 & 50 m");
 }
 
 TEST_F(Readers, IpmMeshWithinTheDataRange) {
@@ -353,17 +353,17 @@ TEST_F(Readers, IpmMeshWithinTheDataRange) {
         EXPECT_FLOAT_EQ(FZPM[1], 230.0f);
         EXPECT_FLOAT_EQ(FPPM[2], 20.0f);
         EXPECT_FLOAT_EQ(FCNTA[2], ip ? 20.0f : 200.0f);
-        EXPECT_EQ(cnt_data::BCNTRES, !ip);
-        EXPECT_EQ(cnt_data::IMODHDR, 3);
+        EXPECT_EQ(sections::S.cnt_data.BCNTRES, !ip);
+        EXPECT_EQ(sections::S.cnt_data.IMODHDR, 3);
         update_tb_text(f);
-        EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
-        EXPECT_EQ(cnt_data::SCNTUNIT, ip ? "msec" : "ohm-m");
-        EXPECT_EQ(plt_text::STBGLOSS[4], "25 ft Dipole-Dipole data");
-        EXPECT_EQ(plt_text::STBGLOSS[5], "0.125 hertz repetition rate");
-        EXPECT_EQ(plt_text::STBGLOSS[6], "Line 7 survey");
-        EXPECT_EQ(plt_text::STBTITLE[4], ip ? "Dipole-Dipole IP Data" : "Dipole-Dipole Resistivity Data");
-        EXPECT_EQ(plt_text::STBGLOSS[9], ip ? "IPSmth=0.1, dpW=0.25, dxW=1, dzW=2" : "ResSmth=1, dpW=0.5, dxW=1, dzW=1");
-        EXPECT_EQ(plt_text::STBGLOSS[10], "DASKO v1.3");
+        EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
+        EXPECT_EQ(sections::S.cnt_data.SCNTUNIT, ip ? "msec" : "ohm-m");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "25 ft Dipole-Dipole data");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[5], "0.125 hertz repetition rate");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Line 7 survey");
+        EXPECT_EQ(sections::S.plt_text.STBTITLE[4], ip ? "Dipole-Dipole IP Data" : "Dipole-Dipole Resistivity Data");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], ip ? "IPSmth=0.1, dpW=0.25, dxW=1, dzW=2" : "ResSmth=1, dpW=0.5, dxW=1, dzW=1");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[10], "DASKO v1.3");
     }
 }
 

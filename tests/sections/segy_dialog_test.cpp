@@ -135,7 +135,7 @@ TEST_F(SegyDialog, CancelAndCloseLeaveEverySettingAsItWas) {
         int32_t st = -1;
         segy_verify(st);
         EXPECT_EQ(st, exit == 1054 ? 2 : 3);
-        EXPECT_EQ(plt_limits::ILENGTHUNIT, 1);
+        EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 1);
         EXPECT_TRUE(BSGYLOG10);
         EXPECT_FLOAT_EQ(FSGYSTNINC, 25);
         EXPECT_FLOAT_EQ(FSGYSTNMIN, 1000);

@@ -130,7 +130,7 @@ TEST_F(SegyExport, FeetAndTheDialogsValuesReachTheFile) {
     int32_t status = -1;
     segy_file::segy_write(path("ft.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
+    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
     dump d;
     if (!segyio_dump("ft.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
     EXPECT_EQ(d.text[0], pad80("C 1 Client: Nobody"));
@@ -216,8 +216,8 @@ TEST_F(SegyExport, RefusedExportsLeaveNoFile) {
 }
 
 TEST_F(SegyExport, NumbersBeyondTheirFieldsAreWrittenAsZero) {
-    plt_text::SJOBNUMBER = "99999999999";
-    plt_text::SLINENAME = "L-5000000000";
+    sections::S.plt_text.SJOBNUMBER = "99999999999";
+    sections::S.plt_text.SLINENAME = "L-5000000000";
     int32_t st = -1;
     segy_file::segy_default_text_header(st);
     EXPECT_EQ(st, 0);
@@ -234,7 +234,7 @@ TEST_F(SegyExport, CancelOrCloseWritesNothing) {
     segy_file::segy_write(path("c.segy"), status);
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(fs::exists(path("c.segy")));
-    EXPECT_EQ(plt_limits::ILENGTHUNIT, 1);
+    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 1);
     EXPECT_TRUE(segy_file::BSGYLOG10);
 }
 
@@ -325,7 +325,7 @@ TEST_F(SegyExport, DefaultSamplingFromTheTopPixels) {
 
 TEST_F(SegyExport, ParabolaBlendForSectionModels) {
     // A 2-D section model blends four columns; at a column it is that column.
-    cnt_data::IMODTYPE = 2;
+    sections::S.cnt_data.IMODTYPE = 2;
     continue_with();
     int32_t status = -1;
     segy_file::segy_write(path("p.segy"), status);
@@ -372,7 +372,7 @@ TEST_F(SegyExport, BundledExampleSection) {
     sections::get_plot_data(path("ex.m1d"), st);
     ASSERT_EQ(st, 0);
     scrn_plot::plt_initialize_section(st);
-    ASSERT_EQ(cnt_data::IMODTYPE, 1);
+    ASSERT_EQ(sections::S.cnt_data.IMODTYPE, 1);
     // The proposed sampling, and a fine one whose file (over 1 MiB) goes to
     // the disk in several pieces.
     for (const bool fine : {false, true}) {

@@ -58,14 +58,14 @@ protected:
         }
         grd_data::NYG = 4;
         grd_data::DYG = 2.5f;
-        plt_limits::FSTNLEFT = 100.0f;
-        plt_limits::FSTNRIGHT = 130.0f;
-        plt_limits::FSTNINC = 10.0f;
-        plt_limits::ILENGTHUNIT = 1;
-        plt_text::SJOBFOR = "Acme Mining";
-        plt_text::SLINENAME = "L12";
-        plt_text::SJOBNUMBER = "77";
-        cnt_data::IMODTYPE = 1;
+        sections::S.plt_limits.FSTNLEFT = 100.0f;
+        sections::S.plt_limits.FSTNRIGHT = 130.0f;
+        sections::S.plt_limits.FSTNINC = 10.0f;
+        sections::S.plt_limits.ILENGTHUNIT = 1;
+        sections::S.plt_text.SJOBFOR = "Acme Mining";
+        sections::S.plt_text.SLINENAME = "L12";
+        sections::S.plt_text.SJOBNUMBER = "77";
+        sections::S.cnt_data.IMODTYPE = 1;
     }
     void TearDown() override {
         segy_file::reset();

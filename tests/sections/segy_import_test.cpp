@@ -197,7 +197,7 @@ TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
     EXPECT_TRUE(logged("grid.csv output complete."));
 
     // Plain IP values: the logarithm of a zero sample is "*".
-    cnt_data::SCNTVAR = "IP";
+    sections::S.cnt_data.SCNTVAR = "IP";
     BSGYLOG10 = false;
     mod_data::FCNTA[3] = 0;
     segy_gridxyz_csv(path("ip.csv"), st);
@@ -216,7 +216,7 @@ TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
 TEST_F(SegyImport, ListingOfHeadersAndFirstTrace) {
     // One trace at station 110 whose elevation, 1000000, does not fit the
     // listing's six characters.
-    plt_limits::FSTNLEFT = plt_limits::FSTNRIGHT = 110;
+    sections::S.plt_limits.FSTNLEFT = sections::S.plt_limits.FSTNRIGHT = 110;
     for (auto& z : mod_data::FZM) z = 1000000;
     continue_with();
     int32_t status = -1;

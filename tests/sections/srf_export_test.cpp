@@ -112,7 +112,7 @@ TEST_F(SurferExport, BlankingPolygonOfTheStepTopography) {
     EXPECT_EQ(lines_of(read("s.bln")), want);
 
     // Drawn reversed: the same polygon.
-    std::swap(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
+    std::swap(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
     std::reverse(mod_data::FHM.begin(), mod_data::FHM.begin() + 4);
     std::reverse(mod_data::FZM.begin(), mod_data::FZM.begin() + 4);
     std::reverse(mod_data::FHPM.begin(), mod_data::FHPM.begin() + 4);
@@ -147,8 +147,8 @@ TEST_F(SurferExport, BlankingPolygonFlatTopAndShallowBottom) {
 
 TEST_F(SurferExport, LevelFileOfAnIpSection) {
     small_section(false);
-    cnt_data::FCNTMIN = 3.2f, cnt_data::FCNTMAX = 17.8f;
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 20.0f, cnt_data::FCLRINC = 2.0f;
+    sections::S.cnt_data.FCNTMIN = 3.2f, sections::S.cnt_data.FCNTMAX = 17.8f;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 20.0f, sections::S.cnt_data.FCLRINC = 2.0f;
     int32_t st = -1;
     srf_plot::srf_write_lvl("", "p", st);
     EXPECT_EQ(st, 0);
@@ -182,10 +182,10 @@ TEST_F(SurferExport, LevelFileOfAResistivitySection) {
     EXPECT_EQ(l[3].substr(0, 12), "  1.000E+0 1");
     // A negative colour minimum starts one increment lower; a zero colour
     // range colours every level at 50 %.
-    cnt_data::FCLRMIN = -1.0f;
+    sections::S.cnt_data.FCLRMIN = -1.0f;
     srf_plot::srf_write_lvl("", "n", st);
     EXPECT_EQ(lines_of(read("n.lvl"))[2].substr(0, 12), "  3.162E-1 1");
-    cnt_data::FCLRMIN = cnt_data::FCLRMAX = 1.0f;
+    sections::S.cnt_data.FCLRMIN = sections::S.cnt_data.FCLRMAX = 1.0f;
     srf_plot::srf_write_lvl("", "z", st);
     for (const auto& line : lines_of(read("z.lvl"))) {
         if (line.find("\"R") != std::string::npos) {
@@ -193,7 +193,7 @@ TEST_F(SurferExport, LevelFileOfAResistivitySection) {
         }
     }
     // A uniform section still has seven levels and the closing line.
-    cnt_data::FCNTMAX = cnt_data::FCNTMIN;
+    sections::S.cnt_data.FCNTMAX = sections::S.cnt_data.FCNTMIN;
     srf_plot::srf_write_lvl("", "u", st);
     EXPECT_EQ(lines_of(read("u.lvl")).size(), 2u + 7u + 1u);
 }
@@ -222,7 +222,7 @@ TEST_F(SurferExport, PostingAndStationTablesOfTheFixture) {
         << read("zero.csv");
     // With a post step of 3 only posts 1 and 4 are considered, and both lie
     // outside: a table without rows, and a script that posts no stations.
-    plt_limits::IPOSTSTEP = 3;
+    sections::S.plt_limits.IPOSTSTEP = 3;
     srf_plot::srf_write_txt("", "step", st);
     EXPECT_EQ(lines_of(read("step.txt")).size(), 1u);
     EXPECT_EQ(srf_plot::srf_station_posts(), 0);
@@ -286,7 +286,7 @@ TEST_F(SurferExport, DriverRefusalsAndFailures) {
     EXPECT_FALSE(fs::exists(dir_ / "noneR.csv"));
 
     small_section(true);
-    cnt_data::FCNTMAX = cnt_data::FCNTMIN + 0.05f;
+    sections::S.cnt_data.FCNTMAX = sections::S.cnt_data.FCNTMIN + 0.05f;
     srf_plot::srf_export(path("flat.m1d"), st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: flatR has uniform Resistivity"));

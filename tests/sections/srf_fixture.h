@@ -36,7 +36,7 @@ inline void small_grid() {
 // deepest below the window. Offsets 10000 (stations), 480000, 7360000.
 inline void small_section(bool resistivity) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     NM = NPM = NPSTN = 4;
     ISTNOFFSET = 10000, IXOFFSET = 480000, IYOFFSET = 7360000;
     const float s[] = {100.0f, 110.0f, 120.0f, 130.0f}, h[] = {-10.0f, 20.0f, 60.0f, 110.0f},
@@ -57,14 +57,14 @@ inline void small_section(bool resistivity) {
             FCNTA[3 * i + k] = v[k] * static_cast<float>(i + 1);
         }
     }
-    FHLEFT = 0.0f, FHRIGHT = 100.0f, FELVMIN = 300.0f, FELVMAX = 500.0f;
-    FSTNLEFT = 10100.0f, FSTNRIGHT = 10130.0f;
-    IPOSTSTEP = 1;
-    cnt_data::BCNTRES = resistivity;
-    cnt_data::SCNTVAR = resistivity ? "Resistivity" : "IP";
-    cnt_data::SCNTUNIT = resistivity ? "ohm-m" : "mrad";
-    cnt_data::FCNTMIN = 0.5f, cnt_data::FCNTMAX = 3.1f;
-    cnt_data::FCLRMIN = 0.5f, cnt_data::FCLRMAX = 3.5f, cnt_data::FCLRINC = 0.25f;
+    plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = 300.0f, plt_limits.FELVMAX = 500.0f;
+    plt_limits.FSTNLEFT = 10100.0f, plt_limits.FSTNRIGHT = 10130.0f;
+    plt_limits.IPOSTSTEP = 1;
+    sections::S.cnt_data.BCNTRES = resistivity;
+    sections::S.cnt_data.SCNTVAR = resistivity ? "Resistivity" : "IP";
+    sections::S.cnt_data.SCNTUNIT = resistivity ? "ohm-m" : "mrad";
+    sections::S.cnt_data.FCNTMIN = 0.5f, sections::S.cnt_data.FCNTMAX = 3.1f;
+    sections::S.cnt_data.FCLRMIN = 0.5f, sections::S.cnt_data.FCLRMAX = 3.5f, sections::S.cnt_data.FCLRINC = 0.25f;
     small_grid();
 }
 

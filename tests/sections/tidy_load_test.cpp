@@ -67,14 +67,14 @@ TEST_F(Tidy, SensitivityCutoff) {
     FRSM[3] = 5;  // column 1, 4th pixel
     FRSM[4] = 0.001f;
     for (std::size_t p = 7; p < 11; ++p) FRSM[p] = 0.001f;
-    plt_limits::BSCUTOFF = true;
-    plt_limits::FRSCUTOFF = 1;
+    sections::S.plt_limits.BSCUTOFF = true;
+    sections::S.plt_limits.FRSCUTOFF = 1;
     int32_t st = 0;
     trim_model_data(st);
     EXPECT_EQ(IJEND[0], 4);
     EXPECT_EQ(IJEND[1], 7);   // two pixels keep both
     EXPECT_EQ(IJEND[2], 10);  // the top three stay
-    plt_limits::BSCUTOFF = false;
+    sections::S.plt_limits.BSCUTOFF = false;
     trim_model_data(st);
     EXPECT_EQ(IJEND[0], 5);
     EXPECT_EQ(IJEND[2], 11);
@@ -85,17 +85,17 @@ TEST_F(Tidy, OrientationIsSetOnce) {
     NPSTN = 3;
     for (std::size_t i = 0; i < 3; ++i) FXPSTN[i] = FHM[i];
     FSM[0] = 100, FSM[1] = 200, FSM[2] = 300;
-    plt_limits::FSTNLEFT = 500;
-    plt_limits::FSTNRIGHT = 100;
-    plt_limits::FHINC = 100;
+    sections::S.plt_limits.FSTNLEFT = 500;
+    sections::S.plt_limits.FSTNRIGHT = 100;
+    sections::S.plt_limits.FHINC = 100;
     int32_t st = 0;
     check_plot_data(st);
     EXPECT_EQ(st, 0);
     EXPECT_FLOAT_EQ(FHM[0], -100);
     EXPECT_FLOAT_EQ(FHPM[2], -300);
     EXPECT_FLOAT_EQ(FXPSTN[1], -200);
-    EXPECT_FLOAT_EQ(plt_limits::FHLEFT, -525);
-    EXPECT_FLOAT_EQ(plt_limits::FHRIGHT, -75);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHLEFT, -525);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHRIGHT, -75);
     check_plot_data(st);
     EXPECT_FLOAT_EQ(FHM[0], -100);
     NPXL = 0;
@@ -137,14 +137,14 @@ TEST_F(Load, LineGeometryAndTypicalIntervals) {
     int32_t st = 0;
     get_model_data(f, st);
     ASSERT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
     EXPECT_FLOAT_EQ(FHM[0], 100.0f);
     EXPECT_FLOAT_EQ(FHM[1], 200.0f);
     // Back by 10 along the line over a map distance of about 22.4: a quarter of it.
     EXPECT_NEAR(FHM[2], 200.0f + 0.25f * std::sqrt(500.0f), 1e-3);
-    EXPECT_FLOAT_EQ(plt_limits::FSTNDELTA, 10.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 100.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FZDELTA, 100.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNDELTA, 10.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 100.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FZDELTA, 100.0f);
 }
 
 TEST_F(Load, AzimuthSnapsNearTheAxes) {
@@ -154,7 +154,7 @@ TEST_F(Load, AzimuthSnapsNearTheAxes) {
     int32_t st = 0;
     get_model_data(f, st);
     ASSERT_EQ(st, 0);
-    EXPECT_NEAR(plt_limits::FAZIMUTH, 3.2f, 1e-5);
+    EXPECT_NEAR(sections::S.plt_limits.FAZIMUTH, 3.2f, 1e-5);
     EXPECT_FLOAT_EQ(FHM[1], 1000.0f);
 }
 
@@ -165,30 +165,30 @@ TEST_F(Load, IdenticalCoordinatesFallBackToStations) {
     ASSERT_EQ(st, 0);
     EXPECT_EQ(NPM, 3);
     EXPECT_FLOAT_EQ(FHM[2], 140.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 20.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 20.0f);
 }
 
 TEST_F(Load, AutomaticLoadOfTheExample) {
     fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
     write("ex.mde", "$PANTERO: Auto = yes\n$PANTERO: XScale = 0\n$PANTERO: ElvMax = -5000\n"
                     "$PANTERO: ElvMin = -6000\n$Job.Name = It's a job\n");
-    run_options::SMODFILE = path("ex.m1d");
+    sections::S.run_options.SMODFILE = path("ex.m1d");
     int32_t st = 0;
     get_plot_data(path("ex.m1d"), st);
     // A scale of 0 is limited as in the dialog, to 1:1: 125 m of line would
     // take a page more than 32 m wide, which no picture holds.
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("(at most 3276.7 cm a side). The line is 125 m long at XScale (horizontal scale) = 1;"));
-    EXPECT_TRUE(run_options::BAUTO);
+    EXPECT_TRUE(sections::S.run_options.BAUTO);
     // No dialog, no question, nothing written.
     EXPECT_TRUE(kit::script::records_of("dialog").empty());
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
     EXPECT_EQ(read("ex.mde").find("Version"), std::string::npos);
     // A window below the data is replaced.
-    EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 1.0f);
-    EXPECT_GT(plt_limits::FELVMAX, 200.0f);
-    EXPECT_EQ(plt_text::SLNTITLE[0], "Its a job");
-    EXPECT_GT(plt_limits::FHRIGHT, plt_limits::FHLEFT);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 1.0f);
+    EXPECT_GT(sections::S.plt_limits.FELVMAX, 200.0f);
+    EXPECT_EQ(sections::S.plt_text.SLNTITLE[0], "Its a job");
+    EXPECT_GT(sections::S.plt_limits.FHRIGHT, sections::S.plt_limits.FHLEFT);
 }
 
 TEST_F(Load, CsvExportInsideTheWindow) {
@@ -233,12 +233,12 @@ TEST_F(Load, ExportsAndTheOpenCommand) {
             if (l == text) return true;
         return false;
     };
-    run_options::IEXPORT = 6;
+    sections::S.run_options.IEXPORT = 6;
     export_plot(path("ex.m1d"), st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(fs::exists(path("ex_m1d.csv")));
     EXPECT_TRUE(logged("Hardcopy plot output is complete."));
-    run_options::IEXPORT = 9;
+    sections::S.run_options.IEXPORT = 9;
     export_plot(path("ex.m1d"), st);
     EXPECT_NE(st, 0);
     EXPECT_TRUE(box_holds("ERROR: unknown hardcopy plot type in Export_Plot."));
