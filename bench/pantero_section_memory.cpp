@@ -24,6 +24,7 @@
 #include "sections/plt_data.h"
 #include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -47,25 +48,26 @@ void make_line(int nstn) {
     static const float z[] = {250, 237.5, 212.4, 187, 161.4, 135.5, 109.4, 83, 56.4, 29.4, 2.2, -25.3, -53, -81, -109.5};
     static const float r[] = {98.6, 98.6, 122.7, 68.6, 23.4, 9.6, 8.3, 12.9, 19.5, 25.5, 29.3, 31.3, 32.3, 32.6, 32.8};
     using namespace mod_data;
-    NM = NPM = NPSTN = nstn;
+    auto& mod_data = sections::S.mod_data;
+    mod_data.NM = mod_data.NPM = mod_data.NPSTN = nstn;
     int32_t p = 0;
     for (int k = 0; k < nstn; ++k) {
         const auto c = static_cast<std::size_t>(k);
         const float h = 100.0f * static_cast<float>(k);
-        FSM[c] = FSPSTN[c] = h;
-        FHM[c] = FHPM[c] = FXPSTN[c] = h;
-        FXM[c] = 5000.0f + h;
-        FYM[c] = 10000.0f;
-        FZM[c] = 250.0f;
-        IJBEG[c] = p + 1;
+        mod_data.FSM[c] = mod_data.FSPSTN[c] = h;
+        mod_data.FHM[c] = mod_data.FHPM[c] = mod_data.FXPSTN[c] = h;
+        mod_data.FXM[c] = 5000.0f + h;
+        mod_data.FYM[c] = 10000.0f;
+        mod_data.FZM[c] = 250.0f;
+        mod_data.IJBEG[c] = p + 1;
         for (int q = 0; q < 15; ++q, ++p) {
-            FZPM[static_cast<std::size_t>(p)] = z[q];
-            FCNTA[static_cast<std::size_t>(p)] = r[q] * (1.0f + 0.2f * std::sin(0.003f * h + 0.01f * z[q]));
+            mod_data.FZPM[static_cast<std::size_t>(p)] = z[q];
+            mod_data.FCNTA[static_cast<std::size_t>(p)] = r[q] * (1.0f + 0.2f * std::sin(0.003f * h + 0.01f * z[q]));
         }
-        IJEND[c] = p;
-        NYP[c] = 15;
+        mod_data.IJEND[c] = p;
+        mod_data.NYP[c] = 15;
     }
-    NPXL = p;
+    mod_data.NPXL = p;
     auto& plt_limits = sections::S.plt_limits;
     plt_limits.FHLEFT = -25.0f, plt_limits.FHRIGHT = 100.0f * static_cast<float>(nstn - 1) + 25.0f, plt_limits.FHINC = 100.0f;
     plt_limits.FSTNLEFT = plt_limits.FHLEFT, plt_limits.FSTNRIGHT = plt_limits.FHRIGHT, plt_limits.FSTNINC = 100.0f;

@@ -7,6 +7,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace sections::blanking {
 
@@ -61,20 +62,21 @@ float extreme(const std::vector<vertex>& line, float x1, float x2, float none, B
 
 outline section_outline() {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     outline o;
     const bool reversed = plt_limits.FSTNLEFT > plt_limits.FSTNRIGHT;
     o.top = plt_limits.FELVMAX + (std::fabs(plt_limits.FELVMAX) + 1.0f) * 5.0e-5f;
-    const auto nm = static_cast<std::size_t>(std::max(NM, 0));
+    const auto nm = static_cast<std::size_t>(std::max(mod_data.NM, 0));
     std::vector<float> cx, cy;
-    for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(NPM, 0)); ++j) {
-        if (IJEND[j] < 1) continue;
-        cx.push_back(FHPM[j]);
-        cy.push_back(FZPM[static_cast<std::size_t>(IJEND[j] - 1)]);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(mod_data.NPM, 0)); ++j) {
+        if (mod_data.IJEND[j] < 1) continue;
+        cx.push_back(mod_data.FHPM[j]);
+        cy.push_back(mod_data.FZPM[static_cast<std::size_t>(mod_data.IJEND[j] - 1)]);
     }
     if (nm < 1 || cx.empty()) return o;
-    std::vector<vertex> ground = across({FHM.begin(), FHM.begin() + static_cast<std::ptrdiff_t>(nm)},
-                                        {FZM.begin(), FZM.begin() + static_cast<std::ptrdiff_t>(nm)}, reversed);
+    std::vector<vertex> ground = across({mod_data.FHM.begin(), mod_data.FHM.begin() + static_cast<std::ptrdiff_t>(nm)},
+                                        {mod_data.FZM.begin(), mod_data.FZM.begin() + static_cast<std::ptrdiff_t>(nm)}, reversed);
     const std::vector<vertex> bottom = across(cx, cy, reversed);
 
     // A ground without a step of a thousandth is drawn flat between the edges.

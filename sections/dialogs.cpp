@@ -15,6 +15,7 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/stn_file.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -257,10 +258,10 @@ void verify_plot_limits(int32_t& IERROR) {
             const auto s = real_util::nint_i4(plt_limits.FSTNINC / plt_limits.FSTNDELTA);
             plt_limits.IPOSTSTEP = std::clamp(s.value_or(1), 1, 1000);
         }
-        const float hL = pn_intrp::p1intrp1(mod_data::NPSTN, mod_data::FSPSTN, mod_data::FXPSTN,
-                                            plt_limits.FSTNLEFT - static_cast<float>(mod_data::ISTNOFFSET));
-        const float hR = pn_intrp::p1intrp1(mod_data::NPSTN, mod_data::FSPSTN, mod_data::FXPSTN,
-                                            plt_limits.FSTNRIGHT - static_cast<float>(mod_data::ISTNOFFSET));
+        const float hL = pn_intrp::p1intrp1(sections::S.mod_data.NPSTN, sections::S.mod_data.FSPSTN, sections::S.mod_data.FXPSTN,
+                                            plt_limits.FSTNLEFT - static_cast<float>(sections::S.mod_data.ISTNOFFSET));
+        const float hR = pn_intrp::p1intrp1(sections::S.mod_data.NPSTN, sections::S.mod_data.FSPSTN, sections::S.mod_data.FXPSTN,
+                                            plt_limits.FSTNRIGHT - static_cast<float>(sections::S.mod_data.ISTNOFFSET));
         const float m = plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
         plt_limits.FXPLOT = plt_limits.FXMARGINL + 100.0f * (std::fabs(hR - hL) + 0.5f * plt_limits.FHINC) * m / plt_limits.FXSCALE + plt_limits.FXMARGINR;
         update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, m, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
@@ -322,7 +323,7 @@ void verify_plot_text(int32_t& IERROR) {
     auto& plt_text = sections::S.plt_text;
     IERROR = 0;
     sections::S.plt_limits.IXPOSTTYPE = std::clamp(sections::S.plt_limits.IXPOSTTYPE, 1, 4);
-    mod_data::ISTNDEC = std::clamp(mod_data::ISTNDEC, 0, 3);
+    sections::S.mod_data.ISTNDEC = std::clamp(sections::S.mod_data.ISTNDEC, 0, 3);
     log_file::inqwinterror("Verify_Plot_Text 834");
     kit::WDialogLoad("pantero", 102);
     kit::WDialogRangeInteger(1017, 0, 3);
@@ -342,7 +343,7 @@ void verify_plot_text(int32_t& IERROR) {
     kit::WGridClearCell(1058, 8, 1);
     for (int n = 6; n <= 8; ++n) kit::WGridStateCell(1058, n, 1, kit::field_read_only);
     kit::WDialogPutMenu(1049, {"Station #", "Easting", "Northing", "Stn.Name"}, 4, sections::S.plt_limits.IXPOSTTYPE);
-    kit::WDialogPutInteger(1017, mod_data::ISTNDEC);
+    kit::WDialogPutInteger(1017, sections::S.mod_data.ISTNDEC);
     kit::WDialogShow(-1, -1, 0, kit::show_modal);
     log_file::inqwinterror("Verify_Plot_Text 901");
     if (kit::WInfoDialog(kit::ExitButton) == 1053) {
@@ -370,9 +371,9 @@ void verify_plot_text(int32_t& IERROR) {
         int32_t k = sections::S.plt_limits.IXPOSTTYPE;
         kit::WDialogGetMenu(1049, k);
         if (kit::InfoError(kit::ErrorCode) == 0 && k >= 1 && k <= 4) sections::S.plt_limits.IXPOSTTYPE = k;
-        int32_t d = mod_data::ISTNDEC;
+        int32_t d = sections::S.mod_data.ISTNDEC;
         kit::WDialogGetInteger(1017, d);
-        if (kit::InfoError(kit::ErrorCode) == 0) mod_data::ISTNDEC = d;
+        if (kit::InfoError(kit::ErrorCode) == 0) sections::S.mod_data.ISTNDEC = d;
     }
     kit::WDialogUnload();
     log_file::inqwinterror("Verify_Plot_Text 947");
@@ -391,10 +392,10 @@ void verify_plot_text(int32_t& IERROR) {
         IERROR = ist;
         return;
     }
-    for (int32_t i = 0; i < mod_data::NPSTN; ++i) {
+    for (int32_t i = 0; i < sections::S.mod_data.NPSTN; ++i) {
         int32_t ie = 0;
-        stn_file::stn_get_sstnname(mod_data::FSPSTN[static_cast<std::size_t>(i)] + static_cast<float>(mod_data::ISTNOFFSET),
-                                   mod_data::SSPSTN[static_cast<std::size_t>(i)], ie);
+        stn_file::stn_get_sstnname(sections::S.mod_data.FSPSTN[static_cast<std::size_t>(i)] + static_cast<float>(sections::S.mod_data.ISTNOFFSET),
+                                   sections::S.mod_data.SSPSTN[static_cast<std::size_t>(i)], ie);
     }
     IERROR = 0;
 }

@@ -10,6 +10,7 @@
 #include "sections/blanking.h"
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace grd_data {
 
@@ -109,17 +110,18 @@ void grd_allocate(int32_t& status) {
 
 void grd_grid_data(int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
-    const int32_t NCOL = NPM;
+    const int32_t NCOL = mod_data.NPM;
     if (NCOL < 2) {
         NXG = NYG = 0;
         return;
     }
     const bool bLog = sections::S.cnt_data.BCNTRES;
     const bool bLinear = sections::S.cnt_data.IMODTYPE == 1;
-    const int64_t asked = static_cast<int64_t>(sections::S.grd_data.IGRIDSPLIT) * NM;
+    const int64_t asked = static_cast<int64_t>(sections::S.grd_data.IGRIDSPLIT) * mod_data.NM;
     NXG = static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(MXGRIDCOL, asked)));
     DXG = (plt_limits.FHRIGHT - plt_limits.FHLEFT) / static_cast<float>(NXG - 1);
     XG0 = plt_limits.FHLEFT;
@@ -157,25 +159,25 @@ void grd_grid_data(int32_t& status) {
             for (int32_t j = 1; j <= NYG; ++j) FZG[at(i, j)] = ZC4[static_cast<std::size_t>(j - 1)];
     };
 
-    const bool bReverse = FHPM[static_cast<std::size_t>(NCOL - 1)] <= FHPM[0];
+    const bool bReverse = mod_data.FHPM[static_cast<std::size_t>(NCOL - 1)] <= mod_data.FHPM[0];
     int32_t NEXT = 1;
     for (int32_t n = 1; n <= NCOL; ++n) {
         const int32_t k = bReverse ? NCOL + 1 - n : n;
         const auto kc = static_cast<std::size_t>(k - 1);
-        XC4 = FHPM[kc];
+        XC4 = mod_data.FHPM[kc];
         // Pixels bottom first, so that the elevations ascend; a value with
         // no logarithm is left out of the column.
         FYTMP.clear();
         FZTMP.clear();
-        for (int32_t p = IJEND[kc]; p >= IJBEG[kc] && p >= 1; --p) {
+        for (int32_t p = mod_data.IJEND[kc]; p >= mod_data.IJBEG[kc] && p >= 1; --p) {
             const auto pc = static_cast<std::size_t>(p - 1);
-            float v = FCNTA[pc];
+            float v = mod_data.FCNTA[pc];
             if (!is_set(v)) continue;
             if (bLog) {
                 if (!(v > 0.0f)) continue;
                 v = std::log10(v);
             }
-            FYTMP.push_back(FZPM[pc]);
+            FYTMP.push_back(mod_data.FZPM[pc]);
             FZTMP.push_back(v);
         }
         const auto np = static_cast<int32_t>(FYTMP.size());
@@ -219,18 +221,19 @@ void grd_grid_data(int32_t& status) {
 
 void grd_refxyz0(int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     namespace pn = sections::pn_intrp;
     status = 0;
-    const int32_t n = NM;
+    const int32_t n = mod_data.NM;
     if (n < 1) return;
-    REFXYZ[0] = pn::p1intrp1(n, FHM, FXM, XG0);
-    REFXYZ[1] = pn::p1intrp1(n, FHM, FYM, XG0);
+    REFXYZ[0] = pn::p1intrp1(n, mod_data.FHM, mod_data.FXM, XG0);
+    REFXYZ[1] = pn::p1intrp1(n, mod_data.FHM, mod_data.FYM, XG0);
     REFXYZ[2] = YG0 + DYG * static_cast<float>(NYG - 1);
     const auto last = static_cast<std::size_t>(n - 1);
-    AZIMUTH = 57.29578f * std::atan2(FXM[last] - FXM[0], FYM[last] - FYM[0]);
+    AZIMUTH = 57.29578f * std::atan2(mod_data.FXM[last] - mod_data.FXM[0], mod_data.FYM[last] - mod_data.FYM[0]);
     // The azimuth of the grid's +x axis: a line plotted toward decreasing
     // positions runs the other way.
-    if (FHM[last] < FHM[0]) {
+    if (mod_data.FHM[last] < mod_data.FHM[0]) {
         AZIMUTH += 180.0f;
         if (AZIMUTH > 180.0f) AZIMUTH -= 360.0f;
     }
@@ -239,14 +242,15 @@ void grd_refxyz0(int32_t& status) {
 
 void grd_mask(int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = 0;
     if (NXG < 1 || NYG < 1) return;
-    const int32_t nstn = NM;
-    BTOPOGRAPHY = false;
+    const int32_t nstn = mod_data.NM;
+    mod_data.BTOPOGRAPHY = false;
     for (int32_t s = 2; s <= nstn; ++s)
-        if (std::fabs(FZM[static_cast<std::size_t>(s - 1)] - FZM[static_cast<std::size_t>(s - 2)]) > 0.001f)
-            BTOPOGRAPHY = true;
-    if (nstn < 1 || NPM < 1) return;
+        if (std::fabs(mod_data.FZM[static_cast<std::size_t>(s - 1)] - mod_data.FZM[static_cast<std::size_t>(s - 2)]) > 0.001f)
+            mod_data.BTOPOGRAPHY = true;
+    if (nstn < 1 || mod_data.NPM < 1) return;
 
     // The pictures blank the section exactly along its outline (the ground,
     // the models' stepped foot); the grid keeps, in every column, the node

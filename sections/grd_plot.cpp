@@ -20,6 +20,7 @@
 #include "sections/pn_intrp.h"
 #include "sections/scrn_plot.h"
 #include "sections/watershed.h"
+#include "sections/store.h"
 
 namespace grd_plot {
 
@@ -142,19 +143,20 @@ void view_zoom_in(View& v, float x1, float y1, float x2, float y2) {
 
 void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Axes 602");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(v, 6.0f);
     float gx = 0, gy = 0;
-    for (int32_t c = 0; c < NPM; ++c) {
+    for (int32_t c = 0; c < mod_data.NPM; ++c) {
         const auto cc = static_cast<std::size_t>(c);
-        if (!(xmin <= FHPM[cc] && FHPM[cc] <= xmax)) continue;
-        for (int32_t p = IJBEG[cc]; p <= IJEND[cc] && p >= 1; ++p) {
-            const float z = FZPM[static_cast<std::size_t>(p - 1)];
+        if (!(xmin <= mod_data.FHPM[cc] && mod_data.FHPM[cc] <= xmax)) continue;
+        for (int32_t p = mod_data.IJBEG[cc]; p <= mod_data.IJEND[cc] && p >= 1; ++p) {
+            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
             if (!(ymin <= z && z <= ymax)) continue;
-            kit::IPgUnitsToGrUnits(FHPM[cc], z, gx, gy);
+            kit::IPgUnitsToGrUnits(mod_data.FHPM[cc], z, gx, gy);
             kit::IGrMarker(gx, gy, 1);
         }
     }
@@ -163,14 +165,14 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
     const int32_t s = std::max(sections::S.plt_limits.IPOSTSTEP, 1);
-    for (int32_t k = 1; k <= NPSTN; k += s) {
+    for (int32_t k = 1; k <= mod_data.NPSTN; k += s) {
         const auto c = static_cast<std::size_t>(k - 1);
-        if (!(xmin <= FXPSTN[c] && FXPSTN[c] <= xmax)) continue;
-        kit::IPgUnitsToGrUnits(FXPSTN[c], ymax, gx, gy);
+        if (!(xmin <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= xmax)) continue;
+        kit::IPgUnitsToGrUnits(mod_data.FXPSTN[c], ymax, gx, gy);
         view_text_size(v, 8.0f);
         kit::IGrMarker(gx, gy, 1);
         view_label_size(v, 10.0f);
-        const auto t = str_util::trim_right(SSPSTN[c]);
+        const auto t = str_util::trim_right(mod_data.SSPSTN[c]);
         if (!t.empty()) kit::WGrTextString(gx, gy + d, t);
     }
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
@@ -290,17 +292,18 @@ void grd_colorfill(int32_t& status) {
 
 void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     kit::IGrColour("BLACK");
     kit::IGrLineType(0);
     log_file::inqwinterror("Grd_Topo_Line 504");
-    const int32_t n = NM;
+    const int32_t n = mod_data.NM;
     if (n < 1) return;
     std::vector<float> X, Y;
-    const bool bRev = FHM[0] >= FHM[static_cast<std::size_t>(n - 1)];
+    const bool bRev = mod_data.FHM[0] >= mod_data.FHM[static_cast<std::size_t>(n - 1)];
     for (int32_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::size_t>(bRev ? n - 1 - i : i);
-        X.push_back(FHM[c]);
-        Y.push_back(FZM[c]);
+        X.push_back(mod_data.FHM[c]);
+        Y.push_back(mod_data.FZM[c]);
     }
     const float zmin = *std::min_element(Y.begin(), Y.end()), zmax = *std::max_element(Y.begin(), Y.end());
     if (zmin > ymax || zmax < ymin) return;

@@ -22,6 +22,7 @@
 #include "sections/gxf_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
+#include "sections/store.h"
 
 namespace gs_plot {
 
@@ -34,22 +35,23 @@ class exaggerated {
 public:
     explicit exaggerated(float a) {
         using namespace mod_data;
+        auto& mod_data = sections::S.mod_data;
         auto& plt_limits = sections::S.plt_limits;
         limits_ = {plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FXSECTION, plt_limits.FYSECTION};
-        posts_.assign(FYPSTN.begin(), FYPSTN.begin() + NPSTN);
-        ground_.assign(FZM.begin(), FZM.begin() + NM);
-        pixels_.assign(FZPM.begin(), FZPM.begin() + NPXL);
+        posts_.assign(mod_data.FYPSTN.begin(), mod_data.FYPSTN.begin() + mod_data.NPSTN);
+        ground_.assign(mod_data.FZM.begin(), mod_data.FZM.begin() + mod_data.NM);
+        pixels_.assign(mod_data.FZPM.begin(), mod_data.FZPM.begin() + mod_data.NPXL);
         plt_limits.FELVMIN *= a, plt_limits.FELVMAX *= a;
-        for (int32_t i = 0; i < NPSTN; ++i) FYPSTN[static_cast<std::size_t>(i)] *= a;
-        for (int32_t i = 0; i < NM; ++i) FZM[static_cast<std::size_t>(i)] *= a;
-        for (int32_t i = 0; i < NPXL; ++i) FZPM[static_cast<std::size_t>(i)] *= a;
+        for (int32_t i = 0; i < mod_data.NPSTN; ++i) mod_data.FYPSTN[static_cast<std::size_t>(i)] *= a;
+        for (int32_t i = 0; i < mod_data.NM; ++i) mod_data.FZM[static_cast<std::size_t>(i)] *= a;
+        for (int32_t i = 0; i < mod_data.NPXL; ++i) mod_data.FZPM[static_cast<std::size_t>(i)] *= a;
     }
     ~exaggerated() {
         auto& plt_limits = sections::S.plt_limits;
         plt_limits.FELVMIN = limits_[0], plt_limits.FELVMAX = limits_[1], plt_limits.FXSECTION = limits_[2], plt_limits.FYSECTION = limits_[3];
-        std::copy(posts_.begin(), posts_.end(), mod_data::FYPSTN.begin());
-        std::copy(ground_.begin(), ground_.end(), mod_data::FZM.begin());
-        std::copy(pixels_.begin(), pixels_.end(), mod_data::FZPM.begin());
+        std::copy(posts_.begin(), posts_.end(), sections::S.mod_data.FYPSTN.begin());
+        std::copy(ground_.begin(), ground_.end(), sections::S.mod_data.FZM.begin());
+        std::copy(pixels_.begin(), pixels_.end(), sections::S.mod_data.FZPM.begin());
     }
     exaggerated(const exaggerated&) = delete;
     exaggerated& operator=(const exaggerated&) = delete;
@@ -77,7 +79,7 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
     auto& cnt_data = sections::S.cnt_data;
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
-    if (mod_data::NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
+    if (sections::S.mod_data.NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
         status = 1;
         return;
     }

@@ -19,6 +19,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace gs_plot {
 
@@ -56,16 +57,17 @@ struct con_file {
 
 void topo_profile(con_file& f) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     f.cmnt("Plot topographic profile");
-    const auto n = static_cast<std::size_t>(NM);
-    std::vector<float> XTMP(FHM.begin(), FHM.begin() + NM), YTMP(FZM.begin(), FZM.begin() + NM);
-    if (!(FHM[0] < FHM[n - 1])) {
+    const auto n = static_cast<std::size_t>(mod_data.NM);
+    std::vector<float> XTMP(mod_data.FHM.begin(), mod_data.FHM.begin() + mod_data.NM), YTMP(mod_data.FZM.begin(), mod_data.FZM.begin() + mod_data.NM);
+    if (!(mod_data.FHM[0] < mod_data.FHM[n - 1])) {
         std::reverse(XTMP.begin(), XTMP.end());
         std::reverse(YTMP.begin(), YTMP.end());
     }
-    const float y1 = sections::pn_intrp::p1intrp0(NM, XTMP, YTMP, plt_limits.FHLEFT);
-    const float y2 = sections::pn_intrp::p1intrp0(NM, XTMP, YTMP, plt_limits.FHRIGHT);
+    const float y1 = sections::pn_intrp::p1intrp0(mod_data.NM, XTMP, YTMP, plt_limits.FHLEFT);
+    const float y2 = sections::pn_intrp::p1intrp0(mod_data.NM, XTMP, YTMP, plt_limits.FHRIGHT);
     f.line("lina 0," + fmt("(2F12.2)", {plt_limits.FHLEFT, y1}) + " s2");
     for (std::size_t i = 0; i < n; ++i) {
         if (XTMP[i] <= plt_limits.FHLEFT) continue;
@@ -150,7 +152,7 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
     f.line("     1,.25,.20,.20");
 
     f.cmnt("Post elevations along left y axis");
-    f.line("buff " + fmt("(I4)", {std::max(mod_data::NM, mod_data::NPSTN)}));
+    f.line("buff " + fmt("(I4)", {std::max(sections::S.mod_data.NM, sections::S.mod_data.NPSTN)}));
     f.line("dopn \"" + sStnXyz + "\",1,10,L1");
     f.line("dxyz");
     f.line("symb 0,,,2,0.2");
@@ -227,7 +229,7 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
         f.line(r.substr(0, a) + str_util::str_squish(r.substr(a, b - a)) + r.substr(b));
     }
 
-    if (sections::S.cnt_data.BDRAWTOPO && mod_data::BTOPOGRAPHY && mod_data::NM > 0) topo_profile(f);
+    if (sections::S.cnt_data.BDRAWTOPO && sections::S.mod_data.BTOPOGRAPHY && sections::S.mod_data.NM > 0) topo_profile(f);
 
     f.cmnt("Post project and line number in upper-right corner");
     if (shown(plt_text.SJOBNAME)) {

@@ -6,6 +6,7 @@
 #include "sections/gs_plot.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace gs_plot {
 

@@ -17,6 +17,7 @@
 #include "common/str_util.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace gxf_file {
 

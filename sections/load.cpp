@@ -19,6 +19,7 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -94,6 +95,7 @@ void choose_res_or_ip(std::string& SCNTVAR, bool& BCNTRES, int32_t& status) {
 
 void get_model_data(std::string_view sPath, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string SMODFILE(str_util::trim_right(sPath));
@@ -112,9 +114,9 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         sections::S.cnt_data.BCNTRES = sections::S.cnt_data.BCLRREV = true;
         std::string ivx = file_util::sibling_name(SMODFILE, ".IVX");
         sections::S.cnt_data.IMODHDR = file_util::resolve_case(ivx) ? 2 : 1;
-        std::copy_n(FRPM.begin(), NPXL, FCNTA.begin());
-        NPSTN = NM;
-        std::copy_n(FSM.begin(), NM, FSPSTN.begin());
+        std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL, mod_data.FCNTA.begin());
+        mod_data.NPSTN = mod_data.NM;
+        std::copy_n(mod_data.FSM.begin(), mod_data.NM, mod_data.FSPSTN.begin());
     } else if (ext == ".IPM") {
         sections::S.cnt_data.IMODTYPE = 2;
         clear_model();
@@ -132,15 +134,15 @@ void get_model_data(std::string_view sPath, int32_t& status) {
             sections::S.cnt_data.ICNTVAR = 1;
             sections::S.cnt_data.SCNTVAR = "Resistivity";
             sections::S.cnt_data.SCNTUNIT = "ohm-m";
-            std::copy_n(FRPM.begin(), NPXL > 0 ? std::max(NPXL, IJEND[static_cast<std::size_t>(std::max(NPM, 1) - 1)]) : 0,
-                        FCNTA.begin());
+            std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
+                        mod_data.FCNTA.begin());
         } else {
             sections::S.cnt_data.BCLRREV = false;
             sections::S.cnt_data.ICNTVAR = 2;
             sections::S.cnt_data.SCNTVAR = "IP";
             sections::S.cnt_data.SCNTUNIT = "mrad";
-            std::copy_n(FPPM.begin(), NPXL > 0 ? std::max(NPXL, IJEND[static_cast<std::size_t>(std::max(NPM, 1) - 1)]) : 0,
-                        FCNTA.begin());
+            std::copy_n(mod_data.FPPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
+                        mod_data.FCNTA.begin());
         }
         sections::S.cnt_data.IMODHDR = 3;
     } else if (ext == ".MTM") {
@@ -161,13 +163,13 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         sections::S.cnt_data.SCNTUNIT = "ohm-m";
         sections::S.cnt_data.BCNTRES = sections::S.cnt_data.BCLRREV = true;
         sections::S.cnt_data.IMODHDR = 4;
-        std::copy_n(FRPM.begin(), NPXL > 0 ? std::max(NPXL, IJEND[static_cast<std::size_t>(std::max(NPM, 1) - 1)]) : 0,
-                    FCNTA.begin());
+        std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
+                    mod_data.FCNTA.begin());
         // A data file without stations leaves the model columns as the posts.
-        if (NPSTN == 0) {
-            room_for_posts(static_cast<std::size_t>(NM));
-            NPSTN = NM;
-            std::copy_n(FSM.begin(), NM, FSPSTN.begin());
+        if (mod_data.NPSTN == 0) {
+            room_for_posts(static_cast<std::size_t>(mod_data.NM));
+            mod_data.NPSTN = mod_data.NM;
+            std::copy_n(mod_data.FSM.begin(), mod_data.NM, mod_data.FSPSTN.begin());
         }
     } else {
         clear_model();
@@ -186,14 +188,14 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         clear_model();
         status = 1;
     };
-    if (NPXL < 1 || NM < 2) {
+    if (mod_data.NPXL < 1 || mod_data.NM < 2) {
         no_data();
         return;
     }
 
-    const auto nm = static_cast<std::size_t>(NM);
-    const float dx = FXM[nm - 1] - FXM[0];
-    const float dy = FYM[nm - 1] - FYM[0];
+    const auto nm = static_cast<std::size_t>(mod_data.NM);
+    const float dx = mod_data.FXM[nm - 1] - mod_data.FXM[0];
+    const float dy = mod_data.FYM[nm - 1] - mod_data.FYM[0];
     const float L = std::sqrt(dx * dx + dy * dy);
     float ux = 1.0f, uy = 0.0f;
     if (L > 0.1f) {
@@ -203,25 +205,25 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         if (std::fabs(std::fmod(plt_limits.FAZIMUTH, 90.0f)) < 5.0f)
             plt_limits.FAZIMUTH = static_cast<float>(real_util::nint_i4(plt_limits.FAZIMUTH * 5.0f).value_or(0)) / 5.0f;
         for (std::size_t i = 0; i < nm; ++i)
-            FHM[i] = std::fabs(FSM[0]) + ux * (FXM[i] - FXM[0]) + uy * (FYM[i] - FYM[0]);
+            mod_data.FHM[i] = std::fabs(mod_data.FSM[0]) + ux * (mod_data.FXM[i] - mod_data.FXM[0]) + uy * (mod_data.FYM[i] - mod_data.FYM[0]);
     } else {
         plt_limits.FAZIMUTH = 90.0f;
         // Without a map extent the line is measured along its station numbers.
-        for (std::size_t i = 0; i < nm; ++i) FHM[i] = std::fabs(FSM[0]) + std::fabs(FSM[i] - FSM[0]);
+        for (std::size_t i = 0; i < nm; ++i) mod_data.FHM[i] = std::fabs(mod_data.FSM[0]) + std::fabs(mod_data.FSM[i] - mod_data.FSM[0]);
     }
     std::vector<float> FDS(nm), FDX(nm);
     for (std::size_t i = 0; i + 1 < nm; ++i) {
-        FDS[i] = std::fabs(FSM[i + 1] - FSM[i]);
-        const float ex = FXM[i + 1] - FXM[i], ey = FYM[i + 1] - FYM[i];
+        FDS[i] = std::fabs(mod_data.FSM[i + 1] - mod_data.FSM[i]);
+        const float ex = mod_data.FXM[i + 1] - mod_data.FXM[i], ey = mod_data.FYM[i + 1] - mod_data.FYM[i];
         FDX[i] = std::sqrt(ex * ex + ey * ey);
-        FHM[i + 1] = FHM[i] + std::max(0.25f * FDX[i], FHM[i + 1] - FHM[i]);
+        mod_data.FHM[i + 1] = mod_data.FHM[i] + std::max(0.25f * FDX[i], mod_data.FHM[i + 1] - mod_data.FHM[i]);
     }
-    plt_limits.FSTNDELTA = kth_smallest(FDS, NM - 1);
-    plt_limits.FHDELTA = kth_smallest(FDX, NM - 1);
-    if (NPSTN >= 2) {
-        std::vector<float> w(static_cast<std::size_t>(NPSTN));
-        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(NPSTN); ++i) w[i] = std::fabs(FSPSTN[i + 1] - FSPSTN[i]);
-        const float v = kth_smallest(w, NPSTN - 1);
+    plt_limits.FSTNDELTA = kth_smallest(FDS, mod_data.NM - 1);
+    plt_limits.FHDELTA = kth_smallest(FDX, mod_data.NM - 1);
+    if (mod_data.NPSTN >= 2) {
+        std::vector<float> w(static_cast<std::size_t>(mod_data.NPSTN));
+        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(mod_data.NPSTN); ++i) w[i] = std::fabs(mod_data.FSPSTN[i + 1] - mod_data.FSPSTN[i]);
+        const float v = kth_smallest(w, mod_data.NPSTN - 1);
         int32_t m = 1;
         if (plt_limits.FSTNDELTA > 0.0f) m = std::clamp(real_util::nint_i4(v / plt_limits.FSTNDELTA).value_or(1), 1, 100);
         plt_limits.FSTNDELTA *= static_cast<float>(m);
@@ -234,22 +236,22 @@ void get_model_data(std::string_view sPath, int32_t& status) {
     plt_limits.FHDELTA = tidy(plt_limits.FHDELTA);
     plt_limits.FZDELTA = plt_limits.FHDELTA;
 
-    plt_limits.FSTNFIRST = FSPSTN[0];
-    plt_limits.FSTNLAST = FSPSTN[static_cast<std::size_t>(std::max(NPSTN, 1) - 1)];
-    plt_limits.FHFIRST = FHM[0];
-    plt_limits.FHLAST = FHM[nm - 1];
+    plt_limits.FSTNFIRST = mod_data.FSPSTN[0];
+    plt_limits.FSTNLAST = mod_data.FSPSTN[static_cast<std::size_t>(std::max(mod_data.NPSTN, 1) - 1)];
+    plt_limits.FHFIRST = mod_data.FHM[0];
+    plt_limits.FHLAST = mod_data.FHM[nm - 1];
     plt_limits.FZMIN = sections::S.cnt_data.FCNTMIN = 1.0e30f;
     plt_limits.FZMAX = sections::S.cnt_data.FCNTMAX = -1.0e30f;
-    for (int32_t j = 0; j < NPM; ++j) {
+    for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        FHPM[c] = pn_intrp::p1intrp1(NM, FSM, FHM, FSPM[c]);
-        for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
+        mod_data.FHPM[c] = pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, mod_data.FSPM[c]);
+        for (int32_t k = mod_data.IJBEG[c]; k <= mod_data.IJEND[c]; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
-            plt_limits.FZMIN = std::min(plt_limits.FZMIN, FZPM[p]);
-            plt_limits.FZMAX = std::max(plt_limits.FZMAX, FZPM[p]);
-            if (!contoured(FCNTA[p], sections::S.cnt_data.BCNTRES)) continue;
-            sections::S.cnt_data.FCNTMIN = std::min(sections::S.cnt_data.FCNTMIN, FCNTA[p]);
-            sections::S.cnt_data.FCNTMAX = std::max(sections::S.cnt_data.FCNTMAX, FCNTA[p]);
+            plt_limits.FZMIN = std::min(plt_limits.FZMIN, mod_data.FZPM[p]);
+            plt_limits.FZMAX = std::max(plt_limits.FZMAX, mod_data.FZPM[p]);
+            if (!contoured(mod_data.FCNTA[p], sections::S.cnt_data.BCNTRES)) continue;
+            sections::S.cnt_data.FCNTMIN = std::min(sections::S.cnt_data.FCNTMIN, mod_data.FCNTA[p]);
+            sections::S.cnt_data.FCNTMAX = std::max(sections::S.cnt_data.FCNTMAX, mod_data.FCNTA[p]);
         }
     }
     if (sections::S.cnt_data.FCNTMIN > sections::S.cnt_data.FCNTMAX) {
@@ -260,10 +262,10 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         sections::S.cnt_data.FCNTMIN = std::log10(sections::S.cnt_data.FCNTMIN);
         sections::S.cnt_data.FCNTMAX = std::log10(sections::S.cnt_data.FCNTMAX);
     }
-    for (int32_t i = 0; i < NPSTN; ++i) {
+    for (int32_t i = 0; i < mod_data.NPSTN; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        FXPSTN[c] = pn_intrp::p1intrp0(NM, FSM, FHM, FSPSTN[c]);
-        FYPSTN[c] = pn_intrp::p1intrp0(NM, FSM, FZM, FSPSTN[c]);
+        mod_data.FXPSTN[c] = pn_intrp::p1intrp0(mod_data.NM, mod_data.FSM, mod_data.FHM, mod_data.FSPSTN[c]);
+        mod_data.FYPSTN[c] = pn_intrp::p1intrp0(mod_data.NM, mod_data.FSM, mod_data.FZM, mod_data.FSPSTN[c]);
     }
     int32_t ist = 0;
     drop_duplicate_plot_data(ist);
@@ -271,6 +273,7 @@ void get_model_data(std::string_view sPath, int32_t& status) {
 
 void get_plot_data(std::string_view sPath, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
     auto& plt_text = sections::S.plt_text;
@@ -288,8 +291,8 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
     get_model_data(SMODFILE, status);
     if (status != 0) return;
 
-    if (!is_set(plt_limits.FSTNLEFT)) plt_limits.FSTNLEFT = FSPSTN[0] + static_cast<float>(ISTNOFFSET);
-    if (!is_set(plt_limits.FSTNRIGHT)) plt_limits.FSTNRIGHT = FSPSTN[static_cast<std::size_t>(NPSTN - 1)] + static_cast<float>(ISTNOFFSET);
+    if (!is_set(plt_limits.FSTNLEFT)) plt_limits.FSTNLEFT = mod_data.FSPSTN[0] + static_cast<float>(mod_data.ISTNOFFSET);
+    if (!is_set(plt_limits.FSTNRIGHT)) plt_limits.FSTNRIGHT = mod_data.FSPSTN[static_cast<std::size_t>(mod_data.NPSTN - 1)] + static_cast<float>(mod_data.ISTNOFFSET);
     if (!is_set(plt_limits.FSTNINC)) plt_limits.FSTNINC = plt_limits.FSTNDELTA;
     if (!is_set(plt_limits.FELVMIN)) plt_limits.FELVMIN = plt_limits.FZMIN;
     if (!is_set(plt_limits.FELVMAX)) plt_limits.FELVMAX = plt_limits.FZMAX;
@@ -302,9 +305,9 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
         plt_limits.FELVMAX = plt_limits.FZMAX;
     }
     if (std::fabs(plt_limits.FELVMAX) < 0.001f) sections::S.cnt_data.BDRAWTOPO = false;
-    if (ISTNDEC < 0) {
-        ISTNDEC = real_util::nreqdec(FSM[0]);
-        for (int32_t i = 1; i < NM; ++i) ISTNDEC = std::max(ISTNDEC, real_util::nreqdec(FSM[static_cast<std::size_t>(i)]));
+    if (mod_data.ISTNDEC < 0) {
+        mod_data.ISTNDEC = real_util::nreqdec(mod_data.FSM[0]);
+        for (int32_t i = 1; i < mod_data.NM; ++i) mod_data.ISTNDEC = std::max(mod_data.ISTNDEC, real_util::nreqdec(mod_data.FSM[static_cast<std::size_t>(i)]));
     }
     const float metres = sections::S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
     update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, metres, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);

@@ -15,6 +15,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::m1d_file {
 
@@ -35,15 +36,16 @@ std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
 // engine: the title says which inversion the section shows.
 bool stepped_layers() {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     bool any = false;
-    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(NPM, 0)); ++c) {
-        const int32_t b = IJBEG[c] - 1, e = IJEND[c] - 1;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(mod_data.NPM, 0)); ++c) {
+        const int32_t b = mod_data.IJBEG[c] - 1, e = mod_data.IJEND[c] - 1;
         if (e < b) continue;
         if ((e - b + 1) % 2 != 0) return false;
         for (int32_t q = b; q < e; q += 2) {
             const auto p = static_cast<std::size_t>(q);
-            if (FRPM[p] != FRPM[p + 1]) return false;
-            if (q + 2 <= e && !(std::fabs(FZPM[p + 1] - FZPM[p + 2]) <= 0.01f)) return false;
+            if (mod_data.FRPM[p] != mod_data.FRPM[p + 1]) return false;
+            if (q + 2 <= e && !(std::fabs(mod_data.FZPM[p + 1] - mod_data.FZPM[p + 2]) <= 0.01f)) return false;
         }
         any = true;
     }

@@ -10,6 +10,7 @@
 #include "common/str_util.h"
 #include "sections/mde_file.h"
 #include "sections/plt_data.h"
+#include "sections/store.h"
 
 namespace sections::mde_file {
 

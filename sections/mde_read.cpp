@@ -19,6 +19,7 @@
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
 #include "sections/unattended.h"
+#include "sections/store.h"
 
 namespace sections::mde_file {
 
@@ -55,7 +56,7 @@ void restore_defaults(float& fLineAzimuth) {
     plt_limits.FPSCUTOFF = 0.01f;
     plt_text::reset();
     fLineAzimuth = mod_data::kMissing;
-    mod_data::ISTNDEC = 0;
+    sections::S.mod_data.ISTNDEC = 0;
     plt_limits.IXPOSTTYPE = 1;
 }
 
@@ -233,7 +234,7 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
         if (ist == 0) plt_limits.FSTNINC = std::max(0.01f, std::min(100000.0f, std::fabs(f)));
         return;
     }
-    if (contains(key, "LINE.STN.DEC")) return integer(mod_data::ISTNDEC);
+    if (contains(key, "LINE.STN.DEC")) return integer(sections::S.mod_data.ISTNDEC);
     if (contains(key, "XPOSTTYPE")) return integer(plt_limits.IXPOSTTYPE);
     if (contains(key, "ELVMIN") || contains(key, "YMIN")) return real(plt_limits.FELVMIN);
     if (contains(key, "ELVMAX")) return real(plt_limits.FELVMAX);

@@ -21,6 +21,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::mde_file {
 
@@ -105,13 +106,13 @@ std::string settings_block(std::string_view sDate) {
     line(P + "YScale =" + num("(G12.4E1)", plt_limits.FYSCALE) + "   Vertical scale    (plot Y-axis)");
     line(P + "YSize  =" + fixed(12, 2, plt_limits.FYSIZE) + "   Minimum plot height (cm)");
     // A fractional station window keeps its decimals, whatever the labels show.
-    const int32_t idec = std::max(0, std::min(3, mod_data::ISTNDEC));
+    const int32_t idec = std::max(0, std::min(3, sections::S.mod_data.ISTNDEC));
     line(P + "StnLeft  =" + fixed(10, std::max(idec, real_util::nreqdec(plt_limits.FSTNLEFT)), plt_limits.FSTNLEFT) +
          "   First station on left edge of plot");
     line(P + "StnRight =" + fixed(10, std::max(idec, real_util::nreqdec(plt_limits.FSTNRIGHT)), plt_limits.FSTNRIGHT) +
          "   Last station on right edge of plot");
     line(P + "StnInc   =" + fixed(10, 2, plt_limits.FSTNINC) + "   Station interval (stn #)");
-    line(P + "StnDec   =" + inum("(I7)", mod_data::ISTNDEC) + "      # station-number decimals (0 to 3)");
+    line(P + "StnDec   =" + inum("(I7)", sections::S.mod_data.ISTNDEC) + "      # station-number decimals (0 to 3)");
     line(P + "XPostType=" + inum("(I7)", plt_limits.IXPOSTTYPE) +
          "      1=post stn_#, 2=eastings, 3=northings, 4=Stn.Name");
     line(P + "ElvMin   =" + fixed(10, 2, plt_limits.FELVMIN) + "   Minimum elevation (plot Y-axis)");

@@ -7,6 +7,7 @@
 #include "sections/mtm_file.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::mtm_file {
 

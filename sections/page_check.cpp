@@ -16,6 +16,7 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -29,10 +30,11 @@ float metres_per_unit() { return common_tables::FLENGTHUNIT[sections::S.plt_limi
 // The along-line extent the station limits give (plot units).
 double horizontal_span() {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
-    if (NM < 1) return 0.0;
+    if (mod_data.NM < 1) return 0.0;
     const auto at = [](float stn) {
-        return static_cast<double>(pn_intrp::p1intrp1(NM, FSM, FHM, stn - static_cast<float>(ISTNOFFSET)));
+        return static_cast<double>(pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, stn - static_cast<float>(mod_data.ISTNOFFSET)));
     };
     return std::fabs(at(plt_limits.FSTNRIGHT) - at(plt_limits.FSTNLEFT)) + 0.5 * static_cast<double>(std::fabs(plt_limits.FHINC));
 }
@@ -69,15 +71,16 @@ double scale_down(double length, double room) {
 // neighbours (the detour the line makes to reach it), and that detour.
 void farthest_off(std::size_t& which, double& detour) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     which = 0;
     detour = -1.0;
-    const auto n = static_cast<std::size_t>(NM);
+    const auto n = static_cast<std::size_t>(mod_data.NM);
     if (n < 2) return;
     auto d = [](std::size_t a, std::size_t b) {
-        const double dx = static_cast<double>(FXM[a]) - FXM[b], dy = static_cast<double>(FYM[a]) - FYM[b];
+        const double dx = static_cast<double>(mod_data.FXM[a]) - mod_data.FXM[b], dy = static_cast<double>(mod_data.FYM[a]) - mod_data.FYM[b];
         double h = std::hypot(dx, dy);
         // Without a map extent the line is measured along its station numbers.
-        if (!(h > 0.0)) h = std::fabs(static_cast<double>(FSM[a]) - FSM[b]);
+        if (!(h > 0.0)) h = std::fabs(static_cast<double>(mod_data.FSM[a]) - mod_data.FSM[b]);
         return h;
     };
     std::vector<double> gap(n - 1);
@@ -98,17 +101,18 @@ void farthest_off(std::size_t& which, double& detour) {
 // elevation (the median of all pixels), its column and that distance.
 void farthest_elevation(std::size_t& column, std::size_t& pixel, double& off) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     std::vector<float> z;
-    for (int32_t c = 0; c < NPM; ++c)
-        for (int32_t p = IJBEG[static_cast<std::size_t>(c)]; p <= IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p)
-            z.push_back(FZPM[static_cast<std::size_t>(p - 1)]);
+    for (int32_t c = 0; c < mod_data.NPM; ++c)
+        for (int32_t p = mod_data.IJBEG[static_cast<std::size_t>(c)]; p <= mod_data.IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p)
+            z.push_back(mod_data.FZPM[static_cast<std::size_t>(p - 1)]);
     off = -1.0;
     if (z.empty()) return;
     std::nth_element(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() / 2), z.end());
     const double mid = z[z.size() / 2];
-    for (int32_t c = 0; c < NPM; ++c)
-        for (int32_t p = IJBEG[static_cast<std::size_t>(c)]; p <= IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p) {
-            const double e = std::fabs(FZPM[static_cast<std::size_t>(p - 1)] - mid);
+    for (int32_t c = 0; c < mod_data.NPM; ++c)
+        for (int32_t p = mod_data.IJBEG[static_cast<std::size_t>(c)]; p <= mod_data.IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p) {
+            const double e = std::fabs(mod_data.FZPM[static_cast<std::size_t>(p - 1)] - mid);
             if (e > off) {
                 off = e;
                 column = static_cast<std::size_t>(c);
@@ -135,6 +139,7 @@ void refuse_scale(const std::string& size, const std::string& extent, const std:
 
 int32_t check_page_size() {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     const double dx = horizontal_span();
     const double dz = std::fabs(static_cast<double>(plt_limits.FELVMAX) - plt_limits.FELVMIN);
@@ -147,7 +152,7 @@ int32_t check_page_size() {
     const std::string unit(str_util::trim(common_tables::SLENGTHUNIT[plt_limits.ILENGTHUNIT == 2 ? 1 : 0]));
     if (across) {
         // A station limit set beyond the line's stations.
-        const float first = plt_limits.FSTNFIRST + static_cast<float>(ISTNOFFSET), last = plt_limits.FSTNLAST + static_cast<float>(ISTNOFFSET);
+        const float first = plt_limits.FSTNFIRST + static_cast<float>(mod_data.ISTNOFFSET), last = plt_limits.FSTNLAST + static_cast<float>(mod_data.ISTNOFFSET);
         const float lo = std::min(first, last), hi = std::max(first, last);
         for (const auto& [name, v] : {std::pair{"Line.Stn.Left (left station)", plt_limits.FSTNLEFT},
                                       std::pair{"Line.Stn.Right (right station)", plt_limits.FSTNRIGHT}}) {
@@ -162,9 +167,9 @@ int32_t check_page_size() {
         farthest_off(k, detour);
         if (detour > 0.5 * dx) {
             refuse(size,
-                   "Station " + number(static_cast<double>(FSM[k]) + ISTNOFFSET) + " lies far off the line, at East " +
-                       number(static_cast<double>(FXM[k]) + IXOFFSET) + ", North " +
-                       number(static_cast<double>(FYM[k]) + IYOFFSET) + ":",
+                   "Station " + number(static_cast<double>(mod_data.FSM[k]) + mod_data.ISTNOFFSET) + " lies far off the line, at East " +
+                       number(static_cast<double>(mod_data.FXM[k]) + mod_data.IXOFFSET) + ", North " +
+                       number(static_cast<double>(mod_data.FYM[k]) + mod_data.IYOFFSET) + ":",
                    "correct its position in the model file.");
             return 1;
         }
@@ -186,8 +191,8 @@ int32_t check_page_size() {
     farthest_elevation(c, p, off);
     if (off > 0.5 * dz) {
         refuse(size,
-               "The model of station " + number(static_cast<double>(FSPM[c]) + ISTNOFFSET) + " reaches elevation " +
-                   number(FZPM[p]) + ", far from the others:",
+               "The model of station " + number(static_cast<double>(mod_data.FSPM[c]) + mod_data.ISTNOFFSET) + " reaches elevation " +
+                   number(mod_data.FZPM[p]) + ", far from the others:",
                "correct it in the model file, or set ElvMin and ElvMax.");
         return 1;
     }

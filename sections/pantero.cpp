@@ -23,6 +23,7 @@
 #include "sections/scrn_plot.h"
 #include "sections/section_util.h"
 #include "sections/unattended.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -59,7 +60,7 @@ void set_title(const std::string& SMODFILE, bool bLoaded) {
     kit::WindowTitle(str_util::cut(t, 80));
 }
 
-bool model_loaded() { return mod_data::NM >= 1 && mod_data::NPXL >= 1; }
+bool model_loaded() { return sections::S.mod_data.NM >= 1 && sections::S.mod_data.NPXL >= 1; }
 
 // Before Exit, the close box or another Open drops them: settings edited
 // since the model was loaded (kept in its .mde) and contact picks not yet
@@ -211,7 +212,7 @@ void pantero() {
     (void)menu30001;
     auto& run_options = sections::S.run_options;
     run_options.SMODFILE.clear();
-    mod_data::NPXL = mod_data::NM = 0;
+    sections::S.mod_data.NPXL = sections::S.mod_data.NM = 0;
     run_options.IEXPORT = 0;
     run_options.SEXPORT = {"Printer", "WMF", "PNG", "Surfer", "GeoSoft", ""};
 

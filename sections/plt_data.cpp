@@ -2,6 +2,7 @@
 
 #include "common/str_util.h"
 #include "sections/mod_data.h"
+#include "sections/store.h"
 
 namespace sections {
 store S;

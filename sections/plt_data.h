@@ -146,22 +146,6 @@ struct data {
 
 namespace sections {
 
-// Pantero's store: the program's state in one object, a part per module
-// named after it (S.plt_limits.FXSCALE). A new run starts from a store
-// constructed anew.
-struct store {
-    ::plt_limits::data plt_limits;
-    ::plt_text::data plt_text;
-    ::cnt_data::data cnt_data;
-    ::gs_cfg::data gs_cfg;
-    ::surfer_cfg::data surfer_cfg;
-    ::run_options::data run_options;
-    ::grd_data::data grd_data;
-};
-
-// The program's one store.
-extern store S;
-
 // Every module of the data model back to its state at program start (the
 // whole program: reset_all.h).
 void reset_data_model();

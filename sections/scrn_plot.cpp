@@ -22,6 +22,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace scrn_plot {
 
@@ -354,20 +355,21 @@ void plot_filled_contours(int32_t& status) {
 
 void plot_topo_profile(int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
     kit::IGrColour("BLACK");
     kit::IGrLineType(0);
     log_file::inqwinterror("Plot_Topo_Profile 433");
-    const int32_t n = NM;
+    const int32_t n = mod_data.NM;
     if (n < 1) return;
     std::vector<float> x, y;
-    const bool bRev = FHM[static_cast<std::size_t>(n - 1)] <= FHM[0];
+    const bool bRev = mod_data.FHM[static_cast<std::size_t>(n - 1)] <= mod_data.FHM[0];
     for (int32_t k = 0; k < n; ++k) {
         const auto c = static_cast<std::size_t>(bRev ? n - 1 - k : k);
-        x.push_back(FHM[c]);
-        y.push_back(FZM[c]);
+        x.push_back(mod_data.FHM[c]);
+        y.push_back(mod_data.FZM[c]);
     }
     float gx = 0, gy = 0;
     to_gr(plt_limits.FHLEFT, pn::p1intrp0(n, x, y, plt_limits.FHLEFT), gx, gy);
@@ -388,16 +390,17 @@ void plot_topo_profile(int32_t& status) {
 
 void plt_post_labels() {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
-    const std::string fmt = "(F14." + std::to_string(ISTNDEC < 0 ? 0 : ISTNDEC) + ")";
-    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(NPSTN, 0)); ++c) {
-        const float east = NM > 0 ? pn::p1intrp1(NM, FSM, FXM, FSPSTN[c]) : 0.0f;
-        const float north = NM > 0 ? pn::p1intrp1(NM, FSM, FYM, FSPSTN[c]) : 0.0f;
+    const std::string fmt = "(F14." + std::to_string(mod_data.ISTNDEC < 0 ? 0 : mod_data.ISTNDEC) + ")";
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(mod_data.NPSTN, 0)); ++c) {
+        const float east = mod_data.NM > 0 ? pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, mod_data.FSPSTN[c]) : 0.0f;
+        const float north = mod_data.NM > 0 ? pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, mod_data.FSPSTN[c]) : 0.0f;
         switch (plt_limits.IXPOSTTYPE) {
-        case 1: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(FSPSTN[c]) + ISTNOFFSET, fmt); break;
-        case 2: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + IXOFFSET, fmt); break;
-        case 3: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + IYOFFSET, fmt); break;
+        case 1: mod_data.SSPSTN[c] = str_util::str_write_r8(static_cast<double>(mod_data.FSPSTN[c]) + mod_data.ISTNOFFSET, fmt); break;
+        case 2: mod_data.SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + mod_data.IXOFFSET, fmt); break;
+        case 3: mod_data.SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + mod_data.IYOFFSET, fmt); break;
         default: break;
         }
     }
@@ -405,6 +408,7 @@ void plt_post_labels() {
 
 void plot_model_section_axes(int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
@@ -414,13 +418,13 @@ void plot_model_section_axes(int32_t& status) {
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     text_size(6.0f);
     float gx = 0, gy = 0;
-    for (int32_t i = 0; i < NPM; ++i) {
+    for (int32_t i = 0; i < mod_data.NPM; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        if (!(plt_limits.FHLEFT <= FHPM[c] && FHPM[c] <= plt_limits.FHRIGHT)) continue;
-        for (int32_t p = IJBEG[c]; p <= IJEND[c] && p >= 1; ++p) {
-            const float z = FZPM[static_cast<std::size_t>(p - 1)];
+        if (!(plt_limits.FHLEFT <= mod_data.FHPM[c] && mod_data.FHPM[c] <= plt_limits.FHRIGHT)) continue;
+        for (int32_t p = mod_data.IJBEG[c]; p <= mod_data.IJEND[c] && p >= 1; ++p) {
+            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
             if (!(plt_limits.FELVMIN <= z && z <= plt_limits.FELVMAX)) continue;
-            to_gr(FHPM[c], z, gx, gy);
+            to_gr(mod_data.FHPM[c], z, gx, gy);
             kit::IGrMarker(gx, gy, 1);
         }
     }
@@ -435,15 +439,15 @@ void plot_model_section_axes(int32_t& status) {
     plt_post_labels();
     bool bLabelled = false;
     float lastx = 0.0f;
-    for (int32_t k = 1; k <= NPSTN; k += step) {
+    for (int32_t k = 1; k <= mod_data.NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
-        if (!(plt_limits.FHLEFT <= FXPSTN[c] && FXPSTN[c] <= plt_limits.FHRIGHT)) continue;
-        to_gr(FXPSTN[c], plt_limits.FELVMAX, gx, gy);
+        if (!(plt_limits.FHLEFT <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= plt_limits.FHRIGHT)) continue;
+        to_gr(mod_data.FXPSTN[c], plt_limits.FELVMAX, gx, gy);
         text_size(8.0f);
         kit::IGrMarker(gx, gy, 1);
         text_size(10.0f);
         if (bLabelled && std::fabs(gx - lastx) < clear) continue;
-        text(gx, gy + ch, SSPSTN[c]);
+        text(gx, gy + ch, mod_data.SSPSTN[c]);
         bLabelled = true;
         lastx = gx;
     }
@@ -705,7 +709,7 @@ void plt_model_section(int32_t& status) {
     if (status != 0) return;
     plot_blanking(status);
     if (status != 0) return;
-    if (mod_data::BTOPOGRAPHY && sections::S.cnt_data.BDRAWTOPO) plot_topo_profile(status);
+    if (sections::S.mod_data.BTOPOGRAPHY && sections::S.cnt_data.BDRAWTOPO) plot_topo_profile(status);
     if (status != 0) return;
     plot_model_section_axes(status);
     if (status != 0) return;

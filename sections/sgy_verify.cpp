@@ -14,6 +14,7 @@
 #include "sections/plt_data.h"
 #include "sections/sgy_bytes.h"
 #include "sections/sgy_file.h"
+#include "sections/store.h"
 
 namespace segy_file {
 
@@ -123,7 +124,7 @@ void read_field(Get get, int id, T& field) {
 }
 
 void read_fields() {
-    const auto off = static_cast<double>(mod_data::ISTNOFFSET);
+    const auto off = static_cast<double>(sections::S.mod_data.ISTNOFFSET);
     for (int r = 1; r <= 30; ++r) {
         std::string t;
         kit::WGridGetCellString(1076, 1, r, t);
@@ -207,7 +208,7 @@ void segy_verify(int32_t& status) {
     log_file::inqwinterror("SEGY_Verify 791");
     forget_import();
 
-    const auto off = static_cast<float>(mod_data::ISTNOFFSET);
+    const auto off = static_cast<float>(sections::S.mod_data.ISTNOFFSET);
     FSGYSTNMIN = std::clamp(FSGYSTNMIN - off, -9.9e9f, 9.9e9f);
     FSGYSTNMAX = std::clamp(FSGYSTNMAX - off, -9.9e9f, 9.9e9f);
     FSGYSTNINC = std::clamp(std::fabs(FSGYSTNINC), 1.0f, 9.9e9f);
@@ -234,8 +235,8 @@ void segy_verify(int32_t& status) {
     kit::WDialogPutInteger(1078, ISGYJOB);
     kit::WDialogPutInteger(1077, ISGYLINE);
     log_file::inqwinterror("SEGY_Verify 834");
-    kit::WDialogPutDouble(1087, static_cast<double>(FSGYSTNMIN) + mod_data::ISTNOFFSET, "(F14.1)");
-    kit::WDialogPutDouble(1088, static_cast<double>(FSGYSTNMAX) + mod_data::ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutDouble(1087, static_cast<double>(FSGYSTNMIN) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutDouble(1088, static_cast<double>(FSGYSTNMAX) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
     kit::WDialogPutReal(1006, FSGYSTNINC, "(F14.1)");
     log_file::inqwinterror("SEGY_Verify 841");
     kit::WDialogPutString(1085, "=> " + i0(NSGYTRACE) + " traces");

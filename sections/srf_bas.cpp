@@ -20,6 +20,7 @@
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
 #include "sections/srf_write.h"
+#include "sections/store.h"
 
 namespace srf_plot {
 

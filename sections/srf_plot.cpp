@@ -23,6 +23,7 @@
 #include "sections/section_util.h"
 #include "sections/srf_write.h"
 #include "review_plots/cft_data.h"
+#include "sections/store.h"
 
 namespace srf_plot {
 
@@ -58,8 +59,9 @@ bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 // Easting and northing of a station number (less its offset), offsets restored.
 void station_xy(float stn, double& east, double& north) {
     using namespace mod_data;
-    east = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FXM, stn)) + IXOFFSET;
-    north = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FYM, stn)) + IYOFFSET;
+    auto& mod_data = sections::S.mod_data;
+    east = static_cast<double>(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, stn)) + mod_data.IXOFFSET;
+    north = static_cast<double>(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, stn)) + mod_data.IYOFFSET;
 }
 
 void put_le(std::string& out, const void* p, std::size_t n) {
@@ -81,6 +83,7 @@ void reset() { bFirstExport = true; }
 
 void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".csv";
@@ -90,18 +93,18 @@ void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& st
                           : R"("XPlt","YPlt","Stn","ModelIP","Grid_East","Grid_North")";
     out += kEol;
     const int dpos = res ? 2 : 1;
-    for (int32_t j = 0; j < NPM; ++j) {
+    for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        if (!within(FHPM[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
+        if (!within(mod_data.FHPM[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
-        station_xy(FSPM[c], east, north);
-        const std::string sStn = fixed(static_cast<double>(FSPM[c]) + ISTNOFFSET, 3);
+        station_xy(mod_data.FSPM[c], east, north);
+        const std::string sStn = fixed(static_cast<double>(mod_data.FSPM[c]) + mod_data.ISTNOFFSET, 3);
         const std::string sTail = fixed(east, 2) + "," + fixed(north, 2);
-        for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
+        for (int32_t k = mod_data.IJBEG[c]; k <= mod_data.IJEND[c]; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
-            if (!within(FZPM[p], plt_limits.FELVMIN, plt_limits.FELVMAX)) continue;
-            const float v = FCNTA[p];
-            out += " " + fixed(FHPM[c], dpos) + "," + fixed(FZPM[p], dpos) + "," + sStn + "," +
+            if (!within(mod_data.FZPM[p], plt_limits.FELVMIN, plt_limits.FELVMAX)) continue;
+            const float v = mod_data.FCNTA[p];
+            out += " " + fixed(mod_data.FHPM[c], dpos) + "," + fixed(mod_data.FZPM[p], dpos) + "," + sStn + "," +
                    fmt("(ES11.4E1)", {v}) + ",";
             // A value that is not set and positive has no logarithm: the missing-value text.
             if (res) out += (is_set(v) && v > 0.0f ? fixed(std::log10(v), 3) : std::string("*")) + ",";
@@ -114,6 +117,7 @@ void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& st
 
 void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".txt";
@@ -122,12 +126,12 @@ void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& st
     std::string out = R"("XSTN","YSTN","STN","Grid_East","Grid_North")";
     out += kEol;
     const int32_t step = std::clamp(plt_limits.IPOSTSTEP, 1, 1000);
-    for (int32_t j = 0; j < NPSTN; j += step) {
+    for (int32_t j = 0; j < mod_data.NPSTN; j += step) {
         const auto c = static_cast<std::size_t>(j);
-        if (!within(FXPSTN[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
+        if (!within(mod_data.FXPSTN[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
-        station_xy(FSPSTN[c], east, north);
-        out += fixed(FXPSTN[c], 2) + "," + fixed(plt_limits.FELVMAX, 2) + "," + std::string(str_util::trim_right(SSPSTN[c])) +
+        station_xy(mod_data.FSPSTN[c], east, north);
+        out += fixed(mod_data.FXPSTN[c], 2) + "," + fixed(plt_limits.FELVMAX, 2) + "," + std::string(str_util::trim_right(mod_data.SSPSTN[c])) +
                "," + fixed(east, 2) + "," + fixed(north, 2);
         out += kEol;
     }
@@ -136,10 +140,11 @@ void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& st
 
 int32_t srf_station_posts() {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     int32_t n = 0;
-    for (int32_t j = 0; j < NPSTN; j += std::clamp(plt_limits.IPOSTSTEP, 1, 1000))
-        if (within(FXPSTN[static_cast<std::size_t>(j)], plt_limits.FHLEFT, plt_limits.FHRIGHT)) ++n;
+    for (int32_t j = 0; j < mod_data.NPSTN; j += std::clamp(plt_limits.IPOSTSTEP, 1, 1000))
+        if (within(mod_data.FXPSTN[static_cast<std::size_t>(j)], plt_limits.FHLEFT, plt_limits.FHRIGHT)) ++n;
     return n;
 }
 
@@ -269,7 +274,7 @@ void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& st
 void srf_export(std::string_view SMODFILE, int32_t& status) {
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
-    if (mod_data::NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
+    if (sections::S.mod_data.NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
         status = 1;
         return;
     }
@@ -297,7 +302,7 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
     step([&](int32_t& s) { srf_write_csv(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_txt(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_grd(sMod, s); });
-    step([&](int32_t& s) { srf_write_bas8(sFolder, sStem, mod_data::ISTNDEC, s); });
+    step([&](int32_t& s) { srf_write_bas8(sFolder, sStem, sections::S.mod_data.ISTNDEC, s); });
     step([&](int32_t& s) { srf_write_bln(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_lvl(sFolder, sStem, s); });
     log_file::logtext(" ");

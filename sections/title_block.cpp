@@ -12,6 +12,7 @@
 #include "sections/pantero.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -62,11 +63,12 @@ void update_tb_text(std::string_view SMODFILE) {
     for (std::size_t i = 0; i < 6; ++i) fill_if_unset(plt_text.STBLABEL[i], labels[i], LTBLABEL);
 
     using namespace mod_data;
-    const auto last = static_cast<std::size_t>(std::max(NM, 1) - 1);
-    const float fx1 = static_cast<float>(static_cast<double>(FXM[0]) + IXOFFSET);
-    const float fy1 = static_cast<float>(static_cast<double>(FYM[0]) + IYOFFSET);
-    const float fx2 = static_cast<float>(static_cast<double>(FXM[last]) + IXOFFSET);
-    const float fy2 = static_cast<float>(static_cast<double>(FYM[last]) + IYOFFSET);
+    auto& mod_data = sections::S.mod_data;
+    const auto last = static_cast<std::size_t>(std::max(mod_data.NM, 1) - 1);
+    const float fx1 = static_cast<float>(static_cast<double>(mod_data.FXM[0]) + mod_data.IXOFFSET);
+    const float fy1 = static_cast<float>(static_cast<double>(mod_data.FYM[0]) + mod_data.IYOFFSET);
+    const float fx2 = static_cast<float>(static_cast<double>(mod_data.FXM[last]) + mod_data.IXOFFSET);
+    const float fy2 = static_cast<float>(static_cast<double>(mod_data.FYM[last]) + mod_data.IYOFFSET);
     switch (sections::S.cnt_data.IMODHDR) {
     case 1: m1d_file::get_mvx_nmlst(SMODFILE, fx1, fy1, fx2, fy2); break;
     case 2: m1d_file::get_ivx_nmlst(SMODFILE); break;

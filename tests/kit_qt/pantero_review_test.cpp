@@ -24,6 +24,7 @@
 #include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
 #include "x_display.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -64,24 +65,25 @@ protected:
     // 300 ohm-m cover: a contact for the picks to find.
     static void make_section() {
         using namespace mod_data;
-        NM = NPM = NPSTN = 21;
+        auto& mod_data = sections::S.mod_data;
+        mod_data.NM = mod_data.NPM = mod_data.NPSTN = 21;
         int32_t p = 0;
         for (int k = 0; k < 21; ++k) {
             const auto c = static_cast<std::size_t>(k);
-            FSM[c] = FSPSTN[c] = FHM[c] = FHPM[c] = FXPSTN[c] = FXM[c] = 50.0f * static_cast<float>(k);
-            FYM[c] = 0.0f;
-            FZM[c] = 100.0f;
-            SSPSTN[c] = std::to_string(50 * k);
-            IJBEG[c] = p + 1;
+            mod_data.FSM[c] = mod_data.FSPSTN[c] = mod_data.FHM[c] = mod_data.FHPM[c] = mod_data.FXPSTN[c] = mod_data.FXM[c] = 50.0f * static_cast<float>(k);
+            mod_data.FYM[c] = 0.0f;
+            mod_data.FZM[c] = 100.0f;
+            mod_data.SSPSTN[c] = std::to_string(50 * k);
+            mod_data.IJBEG[c] = p + 1;
             for (int q = 0; q < 40; ++q, ++p) {
                 const float z = 100.0f - 5.0f * static_cast<float>(q);
-                FZPM[static_cast<std::size_t>(p)] = z;
-                FCNTA[static_cast<std::size_t>(p)] = z < 20.0f - 0.1f * FHM[c] ? 10.0f : 300.0f;
+                mod_data.FZPM[static_cast<std::size_t>(p)] = z;
+                mod_data.FCNTA[static_cast<std::size_t>(p)] = z < 20.0f - 0.1f * mod_data.FHM[c] ? 10.0f : 300.0f;
             }
-            IJEND[c] = p;
-            NYP[c] = 40;
+            mod_data.IJEND[c] = p;
+            mod_data.NYP[c] = 40;
         }
-        NPXL = p;
+        mod_data.NPXL = p;
         auto& plt_limits = sections::S.plt_limits;
         plt_limits.FHLEFT = -25.0f, plt_limits.FHRIGHT = 1025.0f, plt_limits.FHINC = 50.0f;
         plt_limits.FELVMIN = -100.0f, plt_limits.FELVMAX = 100.0f, plt_limits.FELVINC = 50.0f;

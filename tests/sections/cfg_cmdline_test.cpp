@@ -4,6 +4,7 @@
 #include "kit/kit.h"
 #include "sections/pantero.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {

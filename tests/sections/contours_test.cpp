@@ -10,6 +10,7 @@
 #include "kit/render/display_list.h"
 #include "section_fixture.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 

@@ -7,20 +7,22 @@
 #include "sections/pantero.h"
 #include "sections/stn_file.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {
 
 using namespace sections;
 using namespace mod_data;
+auto& mod_data = sections::S.mod_data;
 
 class Dialogs : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        NPSTN = 2;
-        FSPSTN[0] = 0, FSPSTN[1] = 1000;
-        FXPSTN[0] = 0, FXPSTN[1] = 1000;
+        mod_data.NPSTN = 2;
+        mod_data.FSPSTN[0] = 0, mod_data.FSPSTN[1] = 1000;
+        mod_data.FXPSTN[0] = 0, mod_data.FXPSTN[1] = 1000;
         sections::S.plt_limits.FSTNLEFT = 0;
         sections::S.plt_limits.FSTNRIGHT = 1000;
         sections::S.plt_limits.FSTNINC = 100;
@@ -82,7 +84,7 @@ TEST_F(Dialogs, LimitsCancelRestores) {
 TEST_F(Dialogs, AnnotationTextsAndStationNames) {
     sections::S.plt_text.STBTEXT[5] = "keep";
     sections::S.plt_limits.IXPOSTTYPE = 7;
-    mod_data::ISTNDEC = 5;
+    sections::S.mod_data.ISTNDEC = 5;
     write("names.stn", "Station,Easting,Northing,Elevation,Stn.Name\n0,100,200,10,Alpha\n"
                        "1000,1100,200,12,Bravo-Station-Long-Name\n");
     kit::script::dialog(102,
@@ -97,9 +99,9 @@ TEST_F(Dialogs, AnnotationTextsAndStationNames) {
     EXPECT_EQ(sections::S.plt_text.STBTEXT[0], "twenty chara");
     EXPECT_EQ(sections::S.plt_text.STBTEXT[5], "twenty characters ok");
     EXPECT_EQ(sections::S.plt_limits.IXPOSTTYPE, 4);
-    EXPECT_EQ(mod_data::ISTNDEC, 3);
-    EXPECT_EQ(SSPSTN[0], "Alpha");
-    EXPECT_EQ(SSPSTN[1], "Bravo-Station-Lo");
+    EXPECT_EQ(sections::S.mod_data.ISTNDEC, 3);
+    EXPECT_EQ(mod_data.SSPSTN[0], "Alpha");
+    EXPECT_EQ(mod_data.SSPSTN[1], "Bravo-Station-Lo");
     const auto d = kit::script::records_of("dialog");
     ASSERT_EQ(d.size(), 1u);
     const auto f = kit::script::records_of("file");

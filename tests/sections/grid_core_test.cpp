@@ -14,6 +14,7 @@
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/reset_all.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -61,25 +62,26 @@ protected:
     void make_line(int nstn, float h, float top, float dz, int npix, const std::function<double(double, double)>& rho,
                    bool bReverse = false) {
         using namespace mod_data;
-        NM = NPM = nstn;
+        auto& mod_data = sections::S.mod_data;
+        mod_data.NM = mod_data.NPM = nstn;
         int32_t p = 0;
         for (int k = 0; k < nstn; ++k) {
             const int s = bReverse ? nstn - 1 - k : k;
             const auto c = static_cast<std::size_t>(k);
-            FHM[c] = FHPM[c] = static_cast<float>(s) * h;
-            FXM[c] = 1000.0f + FHM[c];
-            FYM[c] = 5000.0f;
-            FZM[c] = top;
-            IJBEG[c] = p + 1;
+            mod_data.FHM[c] = mod_data.FHPM[c] = static_cast<float>(s) * h;
+            mod_data.FXM[c] = 1000.0f + mod_data.FHM[c];
+            mod_data.FYM[c] = 5000.0f;
+            mod_data.FZM[c] = top;
+            mod_data.IJBEG[c] = p + 1;
             for (int q = 0; q < npix; ++q, ++p) {
-                FZPM[static_cast<std::size_t>(p)] = top - (static_cast<float>(q) + 0.5f) * dz;
-                FCNTA[static_cast<std::size_t>(p)] =
-                    static_cast<float>(rho(FHPM[c], FZPM[static_cast<std::size_t>(p)]));
+                mod_data.FZPM[static_cast<std::size_t>(p)] = top - (static_cast<float>(q) + 0.5f) * dz;
+                mod_data.FCNTA[static_cast<std::size_t>(p)] =
+                    static_cast<float>(rho(mod_data.FHPM[c], mod_data.FZPM[static_cast<std::size_t>(p)]));
             }
-            IJEND[c] = p;
-            NYP[c] = npix;
+            mod_data.IJEND[c] = p;
+            mod_data.NYP[c] = npix;
         }
-        NPXL = p;
+        mod_data.NPXL = p;
         sections::S.plt_limits.FHINC = h;
         sections::S.cnt_data.BCNTRES = true;
         sections::S.cnt_data.IMODTYPE = 1;
@@ -107,7 +109,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         EXPECT_EQ(sections::reset_all(), 0);
         log_file::reset();
         make_line(std::max(c.nstn, 2), 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-        mod_data::NM = c.nstn;
+        sections::S.mod_data.NM = c.nstn;
         sections::S.grd_data.IGRIDSPLIT = c.split;
         window(0, c.width, -c.height, 0);
         int32_t st = 0;
@@ -127,7 +129,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
     // 1000 by 250 with 101 columns: DXG 10, 25 rows 250/24 apart.
     EXPECT_EQ(sections::reset_all(), 0);
     make_line(2, 500.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-    mod_data::NM = 2;
+    sections::S.mod_data.NM = 2;
     sections::S.grd_data.IGRIDSPLIT = 50;
     window(0, 1000, -250, 0);
     int32_t st = 0;
@@ -140,7 +142,7 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
 
 TEST_F(GridCoreTest, FewerThanTwoColumnsGiveNoGrid) {
     make_line(2, 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-    mod_data::NPM = 1;
+    sections::S.mod_data.NPM = 1;
     window(0, 10, -20, 0);
     int32_t st = 7;
     grd_data::grd_grid_data(st);
@@ -264,14 +266,15 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     // at 35 blanks rows 1..3.
     make_line(2, 100.0f, 95.0f, 15.0f, 4, [](double, double) { return 50.0; });
     using namespace mod_data;
-    FZPM[3] = 35.0f;
-    FZPM[7] = 35.0f;
+    auto& mod_data = sections::S.mod_data;
+    mod_data.FZPM[3] = 35.0f;
+    mod_data.FZPM[7] = 35.0f;
     grd_data::NXG = 11, grd_data::NYG = 20;
     grd_data::XG0 = 0, grd_data::DXG = 10, grd_data::YG0 = 0, grd_data::DYG = 10;
     grd_data::FZG.assign(220, 1.0f);
     int32_t st = 0;
     grd_data::grd_mask(st);
-    EXPECT_FALSE(BTOPOGRAPHY);
+    EXPECT_FALSE(mod_data.BTOPOGRAPHY);
     for (int i = 1; i <= 11; ++i) {
         for (int j = 1; j <= 20; ++j) {
             const bool blank = j >= 12 || j <= 3;
@@ -279,15 +282,15 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
         }
     }
     // 0.002 between neighbours is topography; the surface follows the stations.
-    FZM[1] = 95.002f;
+    mod_data.FZM[1] = 95.002f;
     grd_data::FZG.assign(220, 1.0f);
     grd_data::grd_mask(st);
-    EXPECT_TRUE(BTOPOGRAPHY);
-    FZM[1] = 95.0005f;
+    EXPECT_TRUE(mod_data.BTOPOGRAPHY);
+    mod_data.FZM[1] = 95.0005f;
     grd_data::grd_mask(st);
-    EXPECT_FALSE(BTOPOGRAPHY);
+    EXPECT_FALSE(mod_data.BTOPOGRAPHY);
     // A deepest pixel below YG0 blanks nothing below.
-    FZPM[3] = FZPM[7] = -5.0f;
+    mod_data.FZPM[3] = mod_data.FZPM[7] = -5.0f;
     grd_data::FZG.assign(220, 1.0f);
     grd_data::grd_mask(st);
     EXPECT_FALSE(grd_data::is_blank(cell(5, 1)));
@@ -316,8 +319,8 @@ TEST_F(GridCoreTest, MaskKeepsTheNodesJustBeyondTheOutline) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ground);
         make_line(2, 100.0f, c.ground, 15.0f, 4, [](double, double) { return 50.0; });
-        mod_data::FZPM[3] = c.foot1;
-        mod_data::FZPM[7] = c.foot2;
+        sections::S.mod_data.FZPM[3] = c.foot1;
+        sections::S.mod_data.FZPM[7] = c.foot2;
         window(0, 100, 0, 200);
         grd_data::NXG = 11, grd_data::NYG = 21;
         grd_data::XG0 = 0, grd_data::DXG = 10, grd_data::YG0 = 0, grd_data::DYG = 10;

@@ -26,6 +26,7 @@
 #include "sections/plt_data.h"
 #include "sections/scrn_plot.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -41,28 +42,29 @@ namespace fs = std::filesystem;
 // log10 values 1 2 3 / 2 2.5 -5 / blank 3 4.
 void small_section() {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
     auto& plt_text = sections::S.plt_text;
-    NM = NPM = NPSTN = 3;
-    NPXL = 6;
-    ISTNOFFSET = 10000, IXOFFSET = 480000, IYOFFSET = 7350000;
+    mod_data.NM = mod_data.NPM = mod_data.NPSTN = 3;
+    mod_data.NPXL = 6;
+    mod_data.ISTNOFFSET = 10000, mod_data.IXOFFSET = 480000, mod_data.IYOFFSET = 7350000;
     const float stn[] = {100.0f, 150.0f, 200.0f}, h[] = {0.0f, 50.0f, 100.0f}, z[] = {100.0f, 110.0f, 100.0f};
     const float top[] = {95.0f, 105.0f, 95.0f}, bottom[] = {50.0f, 60.0f, 40.0f};
     const float v[] = {100.0f, 1000.0f, 50.0f, 500.0f, 10.0f, 10000.0f};
     for (std::size_t i = 0; i < 3; ++i) {
-        FSM[i] = FSPM[i] = FSPSTN[i] = stn[i];
-        FHM[i] = FHPM[i] = FXPSTN[i] = h[i];
-        FXM[i] = 1000.0f + h[i];
-        FYM[i] = 2000.0f;
-        FZM[i] = FYPSTN[i] = z[i];
-        SSPSTN[i] = std::to_string(10100 + 50 * i);
-        IJBEG[i] = static_cast<int32_t>(2 * i + 1);
-        IJEND[i] = static_cast<int32_t>(2 * i + 2);
-        FZPM[2 * i] = top[i], FZPM[2 * i + 1] = bottom[i];
-        FCNTA[2 * i] = v[2 * i], FCNTA[2 * i + 1] = v[2 * i + 1];
+        mod_data.FSM[i] = mod_data.FSPM[i] = mod_data.FSPSTN[i] = stn[i];
+        mod_data.FHM[i] = mod_data.FHPM[i] = mod_data.FXPSTN[i] = h[i];
+        mod_data.FXM[i] = 1000.0f + h[i];
+        mod_data.FYM[i] = 2000.0f;
+        mod_data.FZM[i] = mod_data.FYPSTN[i] = z[i];
+        mod_data.SSPSTN[i] = std::to_string(10100 + 50 * i);
+        mod_data.IJBEG[i] = static_cast<int32_t>(2 * i + 1);
+        mod_data.IJEND[i] = static_cast<int32_t>(2 * i + 2);
+        mod_data.FZPM[2 * i] = top[i], mod_data.FZPM[2 * i + 1] = bottom[i];
+        mod_data.FCNTA[2 * i] = v[2 * i], mod_data.FCNTA[2 * i + 1] = v[2 * i + 1];
     }
-    BTOPOGRAPHY = true;
+    mod_data.BTOPOGRAPHY = true;
     plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = 0.0f, plt_limits.FELVMAX = 120.0f, plt_limits.FELVINC = 20.0f;
     plt_limits.FSTNLEFT = 10100.0f, plt_limits.FSTNRIGHT = 10200.0f, plt_limits.FSTNINC = 50.0f;
     plt_limits.FXSCALE = 1000.0f, plt_limits.FYSCALE = 500.0f;
@@ -195,9 +197,9 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     expect_golden("data/_L100R.con", "_L100R.con");
 
     // Elevations were exaggerated for the files only, and come back exactly.
-    EXPECT_EQ(mod_data::FZPM[0], 95.0f);
-    EXPECT_EQ(mod_data::FZM[1], 110.0f);
-    EXPECT_EQ(mod_data::FYPSTN[1], 110.0f);
+    EXPECT_EQ(sections::S.mod_data.FZPM[0], 95.0f);
+    EXPECT_EQ(sections::S.mod_data.FZM[1], 110.0f);
+    EXPECT_EQ(sections::S.mod_data.FYPSTN[1], 110.0f);
     EXPECT_EQ(sections::S.plt_limits.FELVMAX, 120.0f);
     EXPECT_EQ(sections::S.plt_limits.FYSECTION, 24.0f);
     // The section grid itself is untouched: the grid files got a copy.

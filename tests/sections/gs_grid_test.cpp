@@ -12,6 +12,7 @@
 #include "sections/gs_plot.h"
 #include "sections/plt_data.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace {
 

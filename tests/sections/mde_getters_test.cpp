@@ -2,6 +2,7 @@
 // logical window, bearings, key indexes, lists and export codes.
 #include "sections/mde_file.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {

@@ -3,6 +3,7 @@
 #include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {

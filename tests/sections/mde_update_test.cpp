@@ -7,6 +7,7 @@
 #include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {
@@ -34,7 +35,7 @@ TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     sections::S.plt_limits.FYSCALE = 12346;
     sections::S.plt_limits.FSTNLEFT = 123.5f;
     sections::S.plt_limits.FSTNRIGHT = 12500;
-    mod_data::ISTNDEC = 2;
+    sections::S.mod_data.ISTNDEC = 2;
     sections::S.run_options.IEXPORT = 1;
     sections::S.cnt_data.IMODHDR = 3;
     sections::S.plt_text.STBTITLE[4] = "Dipole-Dipole IP Data";
@@ -50,7 +51,7 @@ TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     EXPECT_NE(b.find("$PANTERO: CPdec  =        0      # IP-contour-label decimals (0 to 3)\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: PSCutoff =      0.01   IP-sensitivity cutoff (percent)\n"), std::string::npos);
     // A fractional window keeps its decimals whatever the labels show.
-    mod_data::ISTNDEC = 0;
+    sections::S.mod_data.ISTNDEC = 0;
     sections::S.plt_limits.FSTNLEFT = 100.5f;
     sections::S.plt_limits.FSTNRIGHT = 12500;
     const std::string c = settings_block("2026/12/17");

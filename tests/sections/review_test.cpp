@@ -13,6 +13,7 @@
 #include "sections/grd_plot.h"
 #include "sections/pantero.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 

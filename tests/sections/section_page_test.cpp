@@ -25,6 +25,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(SectionPage, TheLineTitleStaysOnAPageWithNoRoomAboveItsTopMargin) {
     page(75, 325, -150, 300, 2000);
     EXPECT_FLOAT_EQ(sections::S.plt_limits.FYPLOT, 27.0f);
     sections::S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
-    mod_data::NPSTN = 0;
+    sections::S.mod_data.NPSTN = 0;
     int32_t st = 0;
     scrn_plot::plot_model_section_axes(st);
     // A window 0.8 as high as wide: the page fills its height (0.001..0.999),

@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
 #include "segy_fixture.h"
+#include "sections/store.h"
 
 namespace segy_test {
 namespace {
@@ -85,7 +86,7 @@ TEST_F(SegyDialog, OpeningClampsAndDoublings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        mod_data::ISTNOFFSET = c.offset;
+        sections::S.mod_data.ISTNOFFSET = c.offset;
         defaults(c.left, c.right, c.inc, c.zext, c.dz);
         continue_with();
         int32_t st = -1;

@@ -13,6 +13,7 @@
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
 #include "srf_fixture.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ void script_settings() {
     auto& plt_text = sections::S.plt_text;
     plt_limits.FHINC = 5.0f, plt_limits.FELVINC = 50.0f, plt_limits.FXSCALE = 1000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f;
     sections::S.cnt_data.ICLRDEC = 1;
-    mod_data::ISTNDEC = 0;
+    sections::S.mod_data.ISTNDEC = 0;
     plt_text.SBRGLEFT = "S45W", plt_text.SBRGRIGHT = "";
     plt_text.SLNTITLE = {std::string(kUnset), "Line 100 \"east\" part"};
     plt_text.SJOBNAME = "Demo survey", plt_text.SLINENAME = "100";
@@ -55,7 +56,7 @@ TEST_F(SurferExport, ScriptOfTheFixtureSection) {
     small_section(true);
     script_settings();
     int32_t st = -1;
-    srf_plot::srf_write_bas8("", "fixR", mod_data::ISTNDEC, st);
+    srf_plot::srf_write_bas8("", "fixR", sections::S.mod_data.ISTNDEC, st);
     EXPECT_EQ(st, 0);
     expect_golden("fixR.bas", "fixR.bas");
     const std::vector<std::string> l = lines_of(read("fixR.bas"));

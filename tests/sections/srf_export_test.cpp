@@ -21,6 +21,7 @@
 #include "sections/srf_plot.h"
 #include "gs_test_support.h"
 #include "srf_fixture.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -113,20 +114,20 @@ TEST_F(SurferExport, BlankingPolygonOfTheStepTopography) {
 
     // Drawn reversed: the same polygon.
     std::swap(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
-    std::reverse(mod_data::FHM.begin(), mod_data::FHM.begin() + 4);
-    std::reverse(mod_data::FZM.begin(), mod_data::FZM.begin() + 4);
-    std::reverse(mod_data::FHPM.begin(), mod_data::FHPM.begin() + 4);
-    std::reverse(mod_data::IJEND.begin(), mod_data::IJEND.begin() + 4);
+    std::reverse(sections::S.mod_data.FHM.begin(), sections::S.mod_data.FHM.begin() + 4);
+    std::reverse(sections::S.mod_data.FZM.begin(), sections::S.mod_data.FZM.begin() + 4);
+    std::reverse(sections::S.mod_data.FHPM.begin(), sections::S.mod_data.FHPM.begin() + 4);
+    std::reverse(sections::S.mod_data.IJEND.begin(), sections::S.mod_data.IJEND.begin() + 4);
     srf_plot::srf_write_bln("", "r", st);
     EXPECT_EQ(lines_of(read("r.bln")), want);
 }
 
 TEST_F(SurferExport, BlankingPolygonFlatTopAndShallowBottom) {
     small_section(true);
-    for (int i = 0; i < 4; ++i) mod_data::FZM[static_cast<std::size_t>(i)] = 450.0f;
+    for (int i = 0; i < 4; ++i) sections::S.mod_data.FZM[static_cast<std::size_t>(i)] = 450.0f;
     // Columns 2 and 3 end above the window's bottom (340, 320).
-    mod_data::FZPM[5] = 340.0f;
-    mod_data::FZPM[8] = 320.0f;
+    sections::S.mod_data.FZPM[5] = 340.0f;
+    sections::S.mod_data.FZPM[8] = 320.0f;
     int32_t st = -1;
     srf_plot::srf_write_bln("", "f", st);
     const std::vector<std::string> l = lines_of(read("f.bln"));
@@ -215,7 +216,7 @@ TEST_F(SurferExport, PostingAndStationTablesOfTheFixture) {
     srf_plot::srf_write_lvl("", "fixR", st);
     expect_golden("fixR.lvl", "fixR.lvl");
     // A value without a logarithm gets the missing-value text.
-    mod_data::FCNTA[3] = 0.0f;
+    sections::S.mod_data.FCNTA[3] = 0.0f;
     srf_plot::srf_write_csv("", "zero", st);
     EXPECT_NE(read("zero.csv").find(" 20.00,485.00,10110.000,  0.0000E+0,*,481259.50,7364990.25\r\n"),
               std::string::npos)
@@ -237,7 +238,7 @@ TEST_F(SurferExport, DriverWritesTheSetBesideTheModel) {
     fs::create_directory(dir_ / "data");
     const std::string model = path("data/line7.m1d");
     // Nothing drawn yet: the posts have no labels until the export makes them.
-    for (auto& label : mod_data::SSPSTN) label.clear();
+    for (auto& label : sections::S.mod_data.SSPSTN) label.clear();
     int32_t st = -1;
     srf_plot::srf_export(model, st);
     EXPECT_EQ(st, 0);
