@@ -349,14 +349,14 @@ void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& sta
 
 void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
     status = 0;
-    if (watershed::NWSHED <= 0) return;
+    if (sections::S.watershed.NWSHED <= 0) return;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Watershed 795");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(view, 4.0f);
-    for (int32_t i = 0; i < watershed::NWSHED; ++i) {
-        const float x = watershed::FXWSHED[static_cast<std::size_t>(i)], y = watershed::FYWSHED[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < sections::S.watershed.NWSHED; ++i) {
+        const float x = sections::S.watershed.FXWSHED[static_cast<std::size_t>(i)], y = sections::S.watershed.FYWSHED[static_cast<std::size_t>(i)];
         if (!(xmin <= x && x <= xmax && ymin <= y && y <= ymax)) continue;
         float gx = 0, gy = 0;
         kit::IPgUnitsToGrUnits(x, y, gx, gy);

@@ -5,6 +5,7 @@
 
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
+#include "sections/watershed.h"
 
 namespace sections {
 
@@ -17,6 +18,7 @@ struct store {
     ::surfer_cfg::data surfer_cfg;
     ::run_options::data run_options;
     ::grd_data::data grd_data;
+    ::watershed::data watershed;
 };
 
 // The program's one store.
