@@ -71,11 +71,11 @@ void BM_grid_section(benchmark::State& state) {
     for (auto _ : state) {
         int32_t st = 0;
         grd_data::grd_grid_data(st);
-        benchmark::DoNotOptimize(grd_data::FZG.data());
+        benchmark::DoNotOptimize(sections::S.grd_data.FZG.data());
     }
-    state.counters["columns"] = grd_data::NXG;
-    state.counters["rows"] = grd_data::NYG;
-    state.SetItemsProcessed(state.iterations() * int64_t(grd_data::NXG) * grd_data::NYG);
+    state.counters["columns"] = sections::S.grd_data.NXG;
+    state.counters["rows"] = sections::S.grd_data.NYG;
+    state.SetItemsProcessed(state.iterations() * int64_t(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
 }
 BENCHMARK(BM_grid_section)->Unit(benchmark::kMillisecond);
 
@@ -87,7 +87,7 @@ void BM_draw_section(benchmark::State& state) {
         kit::WindowClear();
         scrn_plot::plt_model_section(st);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(grd_data::NXG) * grd_data::NYG);
+    state.SetItemsProcessed(state.iterations() * int64_t(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
 }
 BENCHMARK(BM_draw_section)->Unit(benchmark::kMillisecond);
 

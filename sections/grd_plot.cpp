@@ -210,6 +210,7 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
 void grd_plot_initialize(int32_t& status) {
     auto& plt_limits = sections::S.plt_limits;
     using namespace grd_data;
+    auto& grd_data = sections::S.grd_data;
     status = 0;
     view.FXVIEWMIN = view.FXFULLMIN = plt_limits.FHLEFT;
     view.FXVIEWMAX = view.FXFULLMAX = plt_limits.FHRIGHT;
@@ -217,7 +218,7 @@ void grd_plot_initialize(int32_t& status) {
     view.FYVIEWMAX = view.FYFULLMAX = plt_limits.FELVMAX;
     view.FYVIEWINC = plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f;
     view_thin_labels(view);
-    const auto n = static_cast<std::size_t>(std::max(NXG, 0)) * static_cast<std::size_t>(std::max(NYG, 0));
+    const auto n = static_cast<std::size_t>(std::max(grd_data.NXG, 0)) * static_cast<std::size_t>(std::max(grd_data.NYG, 0));
     try {
         if (FCFG.size() != n) FCFG.assign(n, 0.0f);
     } catch (const std::bad_alloc&) {
@@ -227,8 +228,8 @@ void grd_plot_initialize(int32_t& status) {
         status = 1;
         return;
     }
-    for (std::size_t k = 0; k < n; ++k) FCFG[k] = FDZG[k] > 1.0e-6f ? std::log10(FDZG[k]) : kBlank;
-    grd_statistics(NXG, NYG, FCFG, FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, status);
+    for (std::size_t k = 0; k < n; ++k) FCFG[k] = grd_data.FDZG[k] > 1.0e-6f ? std::log10(grd_data.FDZG[k]) : kBlank;
+    grd_statistics(grd_data.NXG, grd_data.NYG, FCFG, FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, status);
     if (status != 0) return;
     SCBARLABEL = "|Gradient|";
     const int32_t u = std::clamp(plt_limits.ILENGTHUNIT, 1, 2);
@@ -239,7 +240,7 @@ void grd_plot_initialize(int32_t& status) {
     FCFGCLRMIN = std::max(FCFGMIN, FCFGMEAN - 3.0f * FCFGRMS);
     FCFGCLRMAX = FCFGMEAN + 3.0f * FCFGRMS;
     FCFGINC = 0.25f * FCFGRMS;
-    grd_pick::grd_pick_list(XG0, YG0, DXG, DYG, NXG, NYG, FDZG, status);
+    grd_pick::grd_pick_list(grd_data.XG0, grd_data.YG0, grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FDZG, status);
 }
 
 void open_review_window(int32_t& handle, std::string_view title, int menu) {
@@ -271,21 +272,22 @@ void grd_set_window(int32_t& status) {
 
 void grd_colorfill(int32_t& status) {
     using namespace grd_data;
+    auto& grd_data = sections::S.grd_data;
     status = 0;
     log_file::inqwinterror("Grd_ColorFill 426");
-    if (NXG < 2 || NYG < 2) return;
-    std::vector<float> FXG(static_cast<std::size_t>(NXG)), FYG(static_cast<std::size_t>(NYG));
-    for (int32_t i = 0; i < NXG; ++i) FXG[static_cast<std::size_t>(i)] = XG0 + static_cast<float>(i) * DXG;
-    for (int32_t j = 0; j < NYG; ++j) FYG[static_cast<std::size_t>(j)] = YG0 + static_cast<float>(j) * DYG;
+    if (grd_data.NXG < 2 || grd_data.NYG < 2) return;
+    std::vector<float> FXG(static_cast<std::size_t>(grd_data.NXG)), FYG(static_cast<std::size_t>(grd_data.NYG));
+    for (int32_t i = 0; i < grd_data.NXG; ++i) FXG[static_cast<std::size_t>(i)] = grd_data.XG0 + static_cast<float>(i) * grd_data.DXG;
+    for (int32_t j = 0; j < grd_data.NYG; ++j) FYG[static_cast<std::size_t>(j)] = grd_data.YG0 + static_cast<float>(j) * grd_data.DYG;
     kit::IGrColourModel(24);
     kit::IPgClipRectangle("P");
     // A uniform gradient has no spread to step through: one level.
     const int32_t nc = scrn_plot::fill_levels(FCFGMIN, FCFGMAX, FCFGINC, FZCNT);
-    kit::pg_new_contour_plot(nc, NXG, NYG);
+    kit::pg_new_contour_plot(nc, grd_data.NXG, grd_data.NYG);
     scrn_plot::fill_styles(nc, FZCNT, percent);
     log_file::inqwinterror("Grd_ColorFill 467");
     kit::IPgConFill2Granul(1);
-    kit::pg_filled_contours(FCFG.data(), NXG, NYG, FZCNT.data(), nc, FXG.data(), FYG.data());
+    kit::pg_filled_contours(FCFG.data(), grd_data.NXG, grd_data.NYG, FZCNT.data(), nc, FXG.data(), FYG.data());
     log_file::inqwinterror("Grd_ColorFill 472");
     kit::IPgClipRectangle("G");
 }
@@ -342,7 +344,7 @@ void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& sta
     for (int32_t i = 0; i < grd_pick::NPICK; ++i) {
         const auto& r = grd_pick::HPICK[static_cast<std::size_t>(i)];
         if (!(xmin <= r.FXPICK && r.FXPICK <= xmax && ymin <= r.FYPICK && r.FYPICK <= ymax)) continue;
-        const float a = grd_data::DXG * r.FDZDX, b = grd_data::DYG * r.FDZDY;
+        const float a = sections::S.grd_data.DXG * r.FDZDX, b = sections::S.grd_data.DYG * r.FDZDY;
         kit::IPgJoin2(r.FXPICK - a, r.FYPICK - b, r.FXPICK + a, r.FYPICK + b);
     }
 }

@@ -79,7 +79,7 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
     auto& cnt_data = sections::S.cnt_data;
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
-    if (sections::S.mod_data.NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
+    if (sections::S.mod_data.NPXL < 1 || sections::S.grd_data.NXG < 2 || sections::S.grd_data.NYG < 2 || sMod.empty()) {
         status = 1;
         return;
     }
@@ -113,15 +113,15 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
 
     std::vector<float> FZCL(32, 0.0f);
     int32_t NZCL = 0, st = 0;
-    gs_set_zcl(ICFTRN, cnt_data.FCLRINC, cnt_data.FCLRMIN, cnt_data.FCLRMAX, cnt_data.FCNTMIN, cnt_data.FCNTMAX, grd_data::FZGMEAN, grd_data::FZGMAD, NZCL, FZCL,
+    gs_set_zcl(ICFTRN, cnt_data.FCLRINC, cnt_data.FCLRMIN, cnt_data.FCLRMAX, cnt_data.FCNTMIN, cnt_data.FCNTMAX, sections::S.grd_data.FZGMEAN, sections::S.grd_data.FZGMAD, NZCL, FZCL,
                st);
 
-    std::vector<float> FZGW(grd_data::FZG.begin(),
-                            grd_data::FZG.begin() + static_cast<std::ptrdiff_t>(grd_data::NXG) * grd_data::NYG);
+    std::vector<float> FZGW(sections::S.grd_data.FZG.begin(),
+                            sections::S.grd_data.FZG.begin() + static_cast<std::ptrdiff_t>(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
     // The set has no blanking file: the grid itself holds no value above the
     // ground or below the models.
-    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, grd_data::NXG, grd_data::NYG,
-                                      grd_data::XG0, grd_data::DXG, grd_data::YG0, grd_data::DYG, grd_data::kBlank);
+    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, sections::S.grd_data.NXG, sections::S.grd_data.NYG,
+                                      sections::S.grd_data.XG0, sections::S.grd_data.DXG, sections::S.grd_data.YG0, sections::S.grd_data.DYG, grd_data::kBlank);
     if (!sections::S.gs_cfg.BLOGGSGRD && ICFTRN == 1)
         for (float& v : FZGW)
             if (!grd_data::is_blank(v)) v = v > -4.0f && v < 6.0f ? std::pow(10.0f, v) : grd_data::kBlank;
@@ -146,10 +146,10 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
     gs_write_stn_xyz(folder, stem, st);
     keep_first(status, st);
 
-    using grd_data::NXG, grd_data::NYG, grd_data::DXG, grd_data::DYG, grd_data::XG0, grd_data::YG0;
-    gxf_file::gxf_put_grid(folder + stem + ".gxf", IGRDTRN, FASPECT, DXG, DYG, XG0, YG0, NXG, NYG, FZGW, st);
+    const auto& grid = sections::S.grd_data;
+    gxf_file::gxf_put_grid(folder + stem + ".gxf", IGRDTRN, FASPECT, grid.DXG, grid.DYG, grid.XG0, grid.YG0, grid.NXG, grid.NYG, FZGW, st);
     keep_first(status, st);
-    gs_put_grdr4(folder + stem + ".grd", IGRDTRN, 0.0f, FASPECT, DXG, DYG, XG0, YG0, NXG, NYG, FZGW, st);
+    gs_put_grdr4(folder + stem + ".grd", IGRDTRN, 0.0f, FASPECT, grid.DXG, grid.DYG, grid.XG0, grid.YG0, grid.NXG, grid.NYG, FZGW, st);
     keep_first(status, st);
 
     for (const bool bar : {false, true}) {

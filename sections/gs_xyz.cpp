@@ -172,16 +172,16 @@ void gs_pantero_cfg(std::string_view SMODFILE, std::string_view sLetter, int32_t
     const std::string name = path.substr(static_cast<std::size_t>(file_util::index_fname(path)) - 1);
     log_file::logtext("Creating PANTERO.GX control file " + name);
     const std::string stem = name.substr(0, name.size() - 4) + std::string(str_util::trim_right(sLetter));
-    const double x0 = static_cast<double>(grd_data::REFXYZ[0]) + sections::S.mod_data.IXOFFSET;
-    const double y0 = static_cast<double>(grd_data::REFXYZ[1]) + sections::S.mod_data.IYOFFSET;
+    const double x0 = static_cast<double>(sections::S.grd_data.REFXYZ[0]) + sections::S.mod_data.IXOFFSET;
+    const double y0 = static_cast<double>(sections::S.grd_data.REFXYZ[1]) + sections::S.mod_data.IYOFFSET;
     std::string out = " \r\n[PANTERO]\r\n";
     for (const std::string& l :
          {"  CON_FILE=" + stem + ".con", "  GRD_FILE=" + stem + ".gxf", std::string("  GRD_ORIENTATION=SECTION"),
           std::string("  GRD_REFTYPE=1"), "  GRD_REFX=" + str_util::str_write_r8(x0, "(F14.2)"),
           "  GRD_REFY=" + str_util::str_write_r8(y0, "(F14.2)"),
-          "  GRD_REFZ=" + str_util::str_write_r4(grd_data::REFXYZ[2], "(F14.2)"),
-          "  GRD_AZIMUTH=" + std::to_string(std::lround(grd_data::AZIMUTH)),
-          "  GRD_DIP=" + std::to_string(std::lround(grd_data::DIP))}) {
+          "  GRD_REFZ=" + str_util::str_write_r4(sections::S.grd_data.REFXYZ[2], "(F14.2)"),
+          "  GRD_AZIMUTH=" + std::to_string(std::lround(sections::S.grd_data.AZIMUTH)),
+          "  GRD_DIP=" + std::to_string(std::lround(sections::S.grd_data.DIP))}) {
         out += l;
         out += kEol;
     }

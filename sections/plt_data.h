@@ -2,7 +2,7 @@
 // and scales (plt_limits), title-block texts (plt_text), contour variable and
 // colour scales (cnt_data), export options (gs_cfg, surfer_cfg), the run
 // options of the program (run_options) and the grid density of the gridding
-// (sections::S.grd_data.IGRIDSPLIT). Sizes and margins are in centimetres, lengths in
+// (grd_data.h: IGRIDSPLIT). Sizes and margins are in centimetres, lengths in
 // the file's length unit (ILENGTHUNIT: 1 metres, 2 feet).
 #pragma once
 
@@ -136,13 +136,6 @@ struct data {
 };
 void reset();
 }  // namespace run_options
-
-namespace grd_data {
-struct data {
-    // Grid columns per model sounding of the section grid (1..64).
-    int32_t IGRIDSPLIT = 8;
-};
-}  // namespace grd_data
 
 namespace sections {
 

@@ -330,25 +330,26 @@ void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::fun
 
 void plot_filled_contours(int32_t& status) {
     using namespace grd_data;
+    auto& grd_data = sections::S.grd_data;
     status = 0;
-    if (NXG < 2 || NYG < 2) return;
-    std::vector<float> FXG(static_cast<std::size_t>(NXG)), FYG(static_cast<std::size_t>(NYG));
-    for (int32_t i = 0; i < NXG; ++i) FXG[static_cast<std::size_t>(i)] = XG0 + DXG * static_cast<float>(i);
-    for (int32_t j = 0; j < NYG; ++j) FYG[static_cast<std::size_t>(j)] = YG0 + DYG * static_cast<float>(j);
+    if (grd_data.NXG < 2 || grd_data.NYG < 2) return;
+    std::vector<float> FXG(static_cast<std::size_t>(grd_data.NXG)), FYG(static_cast<std::size_t>(grd_data.NYG));
+    for (int32_t i = 0; i < grd_data.NXG; ++i) FXG[static_cast<std::size_t>(i)] = grd_data.XG0 + grd_data.DXG * static_cast<float>(i);
+    for (int32_t j = 0; j < grd_data.NYG; ++j) FYG[static_cast<std::size_t>(j)] = grd_data.YG0 + grd_data.DYG * static_cast<float>(j);
     kit::IGrColourModel(24);
     int32_t n = fill_levels(sections::S.cnt_data.FCNTMIN, sections::S.cnt_data.FCNTMAX, sections::S.cnt_data.FCLRINC, FZCNT);
     const float inc = sections::S.cnt_data.FCLRINC > 0.0f ? sections::S.cnt_data.FCLRINC : 1.0f;
     const float z0 = FZCNT[1];
-    kit::pg_new_contour_plot(n, NXG, NYG);
+    kit::pg_new_contour_plot(n, grd_data.NXG, grd_data.NYG);
     fill_styles(n, FZCNT, colour_percent);
     log_file::inqwinterror("Plot_Filled_Contours 227");
     kit::IPgConFill2Granul(1);
-    kit::pg_filled_contours(FZG.data(), NXG, NYG, FZCNT.data(), n, FXG.data(), FYG.data());
+    kit::pg_filled_contours(grd_data.FZG.data(), grd_data.NXG, grd_data.NYG, FZCNT.data(), n, FXG.data(), FYG.data());
     log_file::inqwinterror("Plot_Filled_Contours 232");
     for (int32_t k = 2; k <= n; ++k) FZCNT[static_cast<std::size_t>(k - 2)] = FZCNT[static_cast<std::size_t>(k - 1)];
     --n;
     if (n >= 2) {
-        plot_trace_contours(NXG, NYG, FXG, FYG, FZG, n, z0, inc, status);
+        plot_trace_contours(grd_data.NXG, grd_data.NYG, FXG, FYG, grd_data.FZG, n, z0, inc, status);
         log_file::inqwinterror("Plot_Filled_Contours 243");
     }
 }

@@ -495,9 +495,9 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
         sum += std::fabs(mod_data.FZPM[jb] - mod_data.FZPM[jb + 1]);
         ++n;
     }
-    FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : grd_data::DYG;
-    if (!(FSGYDZ > 0.0f) || !std::isfinite(FSGYDZ)) FSGYDZ = grd_data::DYG > 0.0f ? grd_data::DYG : 1.0f;
-    FSGYZEXT = static_cast<float>(grd_data::NYG) * grd_data::DYG;
+    FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : sections::S.grd_data.DYG;
+    if (!(FSGYDZ > 0.0f) || !std::isfinite(FSGYDZ)) FSGYDZ = sections::S.grd_data.DYG > 0.0f ? sections::S.grd_data.DYG : 1.0f;
+    FSGYZEXT = static_cast<float>(sections::S.grd_data.NYG) * sections::S.grd_data.DYG;
     const double npts = std::round(static_cast<double>(FSGYZEXT) / FSGYDZ) + 1.0;
     detail::trace_cap() = {};
     detail::sample_cap() = {};

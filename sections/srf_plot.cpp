@@ -150,14 +150,15 @@ int32_t srf_station_posts() {
 
 std::string srf_grd_bytes(bool resistivity) {
     using namespace grd_data;
-    const float xmin = XG0, xmax = XG0 + DXG * static_cast<float>(NXG - 1);
-    const float ymin = YG0, ymax = YG0 + DYG * static_cast<float>(NYG - 1);
-    std::vector<float> FZGW(FZG.begin(), FZG.begin() + static_cast<std::ptrdiff_t>(NXG) * NYG);
-    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, NXG, NYG, XG0, DXG, YG0, DYG,
+    auto& grd_data = sections::S.grd_data;
+    const float xmin = grd_data.XG0, xmax = grd_data.XG0 + grd_data.DXG * static_cast<float>(grd_data.NXG - 1);
+    const float ymin = grd_data.YG0, ymax = grd_data.YG0 + grd_data.DYG * static_cast<float>(grd_data.NYG - 1);
+    std::vector<float> FZGW(grd_data.FZG.begin(), grd_data.FZG.begin() + static_cast<std::ptrdiff_t>(grd_data.NXG) * grd_data.NYG);
+    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, grd_data.NXG, grd_data.NYG, grd_data.XG0, grd_data.DXG, grd_data.YG0, grd_data.DYG,
                                       kBlank);
     float vmin = 1.0e38f, vmax = -1.0e38f;
-    for (int32_t j = 1; j <= NYG; ++j)
-        for (int32_t i = 1; i <= NXG; ++i) {
+    for (int32_t j = 1; j <= grd_data.NYG; ++j)
+        for (int32_t i = 1; i <= grd_data.NXG; ++i) {
             const float v = FZGW[at(i, j)];
             if (v > kBlankBelow) {
                 if (v < vmin) vmin = v;
@@ -169,14 +170,14 @@ std::string srf_grd_bytes(bool resistivity) {
         vmax = std::pow(10.0f, vmax);
     }
     std::string out = "DSBB";
-    out.reserve(56 + 4 * static_cast<std::size_t>(NXG) * static_cast<std::size_t>(NYG));
-    put_le(out, static_cast<int16_t>(NXG));
-    put_le(out, static_cast<int16_t>(NYG));
+    out.reserve(56 + 4 * static_cast<std::size_t>(grd_data.NXG) * static_cast<std::size_t>(grd_data.NYG));
+    put_le(out, static_cast<int16_t>(grd_data.NXG));
+    put_le(out, static_cast<int16_t>(grd_data.NYG));
     for (float v : {xmin, xmax, ymin, ymax, vmin, vmax}) put_le(out, static_cast<double>(v));
     constexpr float kSurferBlank = 1.70141e38f;
-    std::vector<float> FZGROW(static_cast<std::size_t>(NXG));
-    for (int32_t j = 1; j <= NYG; ++j) {
-        for (int32_t i = 1; i <= NXG; ++i) {
+    std::vector<float> FZGROW(static_cast<std::size_t>(grd_data.NXG));
+    for (int32_t j = 1; j <= grd_data.NYG; ++j) {
+        for (int32_t i = 1; i <= grd_data.NXG; ++i) {
             const float v = FZGW[at(i, j)];
             FZGROW[static_cast<std::size_t>(i - 1)] =
                 !(v > kBlankBelow) ? kSurferBlank : (resistivity ? std::pow(10.0f, v) : v);
@@ -192,7 +193,7 @@ int32_t srf_grd_put(std::string_view SGRDFILE, bool resistivity) {
 
 void srf_write_grd(std::string_view SMODFILE, int32_t& status) {
     status = 0;
-    if (grd_data::NXG < 1 || grd_data::NYG < 1) {
+    if (sections::S.grd_data.NXG < 1 || sections::S.grd_data.NYG < 1) {
         status = 1;
         return;
     }
@@ -274,7 +275,7 @@ void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& st
 void srf_export(std::string_view SMODFILE, int32_t& status) {
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
-    if (sections::S.mod_data.NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
+    if (sections::S.mod_data.NPXL < 1 || sections::S.grd_data.NXG < 2 || sections::S.grd_data.NYG < 2 || sMod.empty()) {
         status = 1;
         return;
     }

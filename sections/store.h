@@ -3,6 +3,7 @@
 // from a store constructed anew.
 #pragma once
 
+#include "sections/grd_data.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/watershed.h"
@@ -25,3 +26,10 @@ struct store {
 extern store S;
 
 }  // namespace sections
+
+namespace grd_data {
+inline std::size_t at(int32_t i, int32_t j) {
+    return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(sections::S.grd_data.NXG) +
+           static_cast<std::size_t>(i - 1);
+}
+}  // namespace grd_data

@@ -90,9 +90,9 @@ protected:
         sections::S.plt_limits.FHLEFT = left, sections::S.plt_limits.FHRIGHT = right;
         sections::S.plt_limits.FELVMIN = bottom, sections::S.plt_limits.FELVMAX = top;
     }
-    static float cell(int i, int j) { return grd_data::FZG[grd_data::at(i, j)]; }
-    static float xg(int i) { return grd_data::XG0 + static_cast<float>(i - 1) * grd_data::DXG; }
-    static float yg(int j) { return grd_data::YG0 + static_cast<float>(j - 1) * grd_data::DYG; }
+    static float cell(int i, int j) { return sections::S.grd_data.FZG[grd_data::at(i, j)]; }
+    static float xg(int i) { return sections::S.grd_data.XG0 + static_cast<float>(i - 1) * sections::S.grd_data.DXG; }
+    static float yg(int j) { return sections::S.grd_data.YG0 + static_cast<float>(j - 1) * sections::S.grd_data.DYG; }
 };
 
 TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
@@ -114,9 +114,9 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         window(0, c.width, -c.height, 0);
         int32_t st = 0;
         grd_data::grd_grid_data(st);
-        EXPECT_EQ(grd_data::NXG, c.nx) << c.nstn;
+        EXPECT_EQ(sections::S.grd_data.NXG, c.nx) << c.nstn;
         if (c.nx > 2) {
-            EXPECT_EQ(grd_data::NYG, std::max(2, std::min(512, static_cast<int>(std::lround(c.height / grd_data::DXG)))));
+            EXPECT_EQ(sections::S.grd_data.NYG, std::max(2, std::min(512, static_cast<int>(std::lround(c.height / sections::S.grd_data.DXG)))));
         }
         bool logged = false;
         for (const auto& l : log_file::sTextBuffer) logged = logged || (c.log && l == c.log);
@@ -135,9 +135,9 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
     int32_t st = 0;
     grd_data::grd_grid_data(st);
     // 2 stations × 50 = 100 columns; 101 needs the split table of the shell, so check the closed form on 100.
-    EXPECT_FLOAT_EQ(grd_data::DXG, 1000.0f / 99.0f);
-    EXPECT_EQ(grd_data::NYG, static_cast<int>(std::lround(250.0 / (1000.0 / 99.0))));
-    EXPECT_FLOAT_EQ(grd_data::DYG, 250.0f / static_cast<float>(grd_data::NYG - 1));
+    EXPECT_FLOAT_EQ(sections::S.grd_data.DXG, 1000.0f / 99.0f);
+    EXPECT_EQ(sections::S.grd_data.NYG, static_cast<int>(std::lround(250.0 / (1000.0 / 99.0))));
+    EXPECT_FLOAT_EQ(sections::S.grd_data.DYG, 250.0f / static_cast<float>(sections::S.grd_data.NYG - 1));
 }
 
 TEST_F(GridCoreTest, FewerThanTwoColumnsGiveNoGrid) {
@@ -147,8 +147,8 @@ TEST_F(GridCoreTest, FewerThanTwoColumnsGiveNoGrid) {
     int32_t st = 7;
     grd_data::grd_grid_data(st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(grd_data::NXG, 0);
-    EXPECT_EQ(grd_data::NYG, 0);
+    EXPECT_EQ(sections::S.grd_data.NXG, 0);
+    EXPECT_EQ(sections::S.grd_data.NYG, 0);
 }
 
 TEST_F(GridCoreTest, PlaneFieldIsReproducedBetweenTheSoundings) {
@@ -162,10 +162,10 @@ TEST_F(GridCoreTest, PlaneFieldIsReproducedBetweenTheSoundings) {
     grd_data::grd_grid_data(st);
     ASSERT_EQ(st, 0);
     int checked = 0;
-    for (int i = 1; i <= grd_data::NXG; ++i) {
+    for (int i = 1; i <= sections::S.grd_data.NXG; ++i) {
         const float x = xg(i);
         if (x < 100.0f || x > 900.0f) continue;  // the end intervals blend with copies
-        for (int j = 1; j <= grd_data::NYG; ++j) {
+        for (int j = 1; j <= sections::S.grd_data.NYG; ++j) {
             const float y = yg(j);
             if (y > 97.5f || y < -97.5f) continue;  // beyond the top and deepest pixel the ends are held
             ASSERT_FALSE(grd_data::is_blank(cell(i, j))) << i << "," << j;
@@ -189,10 +189,10 @@ TEST_F(GridCoreTest, DippingLayerHoldsItsValueAwayFromItsBoundaries) {
     grd_data::grd_grid_data(st);
     ASSERT_EQ(st, 0);
     int inside = 0, outside = 0;
-    for (int i = 1; i <= grd_data::NXG; ++i) {
+    for (int i = 1; i <= sections::S.grd_data.NXG; ++i) {
         const double x = xg(i);
         if (x < 2 * h || x > 1000 - 2 * h) continue;
-        for (int j = 1; j <= grd_data::NYG; ++j) {
+        for (int j = 1; j <= sections::S.grd_data.NYG; ++j) {
             const double y = yg(j);
             if (y > -dz || y < -200 + dz) continue;
             // Every column the blend reaches (two station intervals each way)
@@ -226,19 +226,19 @@ TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
     window(0, 240, -80, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
-    const auto forward = grd_data::FZG;
-    const float az = grd_data::AZIMUTH;
+    const auto forward = sections::S.grd_data.FZG;
+    const float az = sections::S.grd_data.AZIMUTH;
     EXPECT_NEAR(az, 90.0f, 1e-4);
     EXPECT_EQ(sections::reset_all(), 0);
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho, true);
     sections::S.grd_data.IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
     grd_data::grd_grid_data(st);
-    ASSERT_EQ(forward.size(), grd_data::FZG.size());
-    for (std::size_t k = 0; k < forward.size(); ++k) ASSERT_EQ(forward[k], grd_data::FZG[k]) << k;
+    ASSERT_EQ(forward.size(), sections::S.grd_data.FZG.size());
+    for (std::size_t k = 0; k < forward.size(); ++k) ASSERT_EQ(forward[k], sections::S.grd_data.FZG[k]) << k;
     // Stored right to left, the stations run west; the azimuth is the grid's +x, east.
-    EXPECT_NEAR(grd_data::AZIMUTH, 90.0f, 1e-3);
-    EXPECT_NEAR(grd_data::REFXYZ[0], 1000.0f, 1e-3);
+    EXPECT_NEAR(sections::S.grd_data.AZIMUTH, 90.0f, 1e-3);
+    EXPECT_NEAR(sections::S.grd_data.REFXYZ[0], 1000.0f, 1e-3);
 }
 
 TEST_F(GridCoreTest, EdgeColumnsCopyTheEndProfilesAndIpClampsOnlyBlends) {
@@ -249,16 +249,16 @@ TEST_F(GridCoreTest, EdgeColumnsCopyTheEndProfilesAndIpClampsOnlyBlends) {
     window(-300, 500, -50, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
-    const int lastcopy = static_cast<int>(std::trunc((0.0f - 100.0f + 300.0f) / grd_data::DXG));
+    const int lastcopy = static_cast<int>(std::trunc((0.0f - 100.0f + 300.0f) / sections::S.grd_data.DXG));
     for (int i = 1; i <= lastcopy; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 0.0005f) << i;
     // Blended cells never fall below 0.001.
-    for (int i = lastcopy + 1; i <= grd_data::NXG; ++i) {
+    for (int i = lastcopy + 1; i <= sections::S.grd_data.NXG; ++i) {
         if (!grd_data::is_blank(cell(i, 2))) {
             EXPECT_GE(cell(i, 2), 0.001f) << i;
         }
     }
-    const int firstcopy = static_cast<int>(std::trunc((200.0f + 100.0f + 300.0f) / grd_data::DXG)) + 1;
-    for (int i = firstcopy; i <= grd_data::NXG; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 5.0f) << i;
+    const int firstcopy = static_cast<int>(std::trunc((200.0f + 100.0f + 300.0f) / sections::S.grd_data.DXG)) + 1;
+    for (int i = firstcopy; i <= sections::S.grd_data.NXG; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 5.0f) << i;
 }
 
 TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
@@ -269,9 +269,9 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     auto& mod_data = sections::S.mod_data;
     mod_data.FZPM[3] = 35.0f;
     mod_data.FZPM[7] = 35.0f;
-    grd_data::NXG = 11, grd_data::NYG = 20;
-    grd_data::XG0 = 0, grd_data::DXG = 10, grd_data::YG0 = 0, grd_data::DYG = 10;
-    grd_data::FZG.assign(220, 1.0f);
+    sections::S.grd_data.NXG = 11, sections::S.grd_data.NYG = 20;
+    sections::S.grd_data.XG0 = 0, sections::S.grd_data.DXG = 10, sections::S.grd_data.YG0 = 0, sections::S.grd_data.DYG = 10;
+    sections::S.grd_data.FZG.assign(220, 1.0f);
     int32_t st = 0;
     grd_data::grd_mask(st);
     EXPECT_FALSE(mod_data.BTOPOGRAPHY);
@@ -283,7 +283,7 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     }
     // 0.002 between neighbours is topography; the surface follows the stations.
     mod_data.FZM[1] = 95.002f;
-    grd_data::FZG.assign(220, 1.0f);
+    sections::S.grd_data.FZG.assign(220, 1.0f);
     grd_data::grd_mask(st);
     EXPECT_TRUE(mod_data.BTOPOGRAPHY);
     mod_data.FZM[1] = 95.0005f;
@@ -291,7 +291,7 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     EXPECT_FALSE(mod_data.BTOPOGRAPHY);
     // A deepest pixel below YG0 blanks nothing below.
     mod_data.FZPM[3] = mod_data.FZPM[7] = -5.0f;
-    grd_data::FZG.assign(220, 1.0f);
+    sections::S.grd_data.FZG.assign(220, 1.0f);
     grd_data::grd_mask(st);
     EXPECT_FALSE(grd_data::is_blank(cell(5, 1)));
 }
@@ -322,9 +322,9 @@ TEST_F(GridCoreTest, MaskKeepsTheNodesJustBeyondTheOutline) {
         sections::S.mod_data.FZPM[3] = c.foot1;
         sections::S.mod_data.FZPM[7] = c.foot2;
         window(0, 100, 0, 200);
-        grd_data::NXG = 11, grd_data::NYG = 21;
-        grd_data::XG0 = 0, grd_data::DXG = 10, grd_data::YG0 = 0, grd_data::DYG = 10;
-        grd_data::FZG.assign(11 * 21, 1.0f);
+        sections::S.grd_data.NXG = 11, sections::S.grd_data.NYG = 21;
+        sections::S.grd_data.XG0 = 0, sections::S.grd_data.DXG = 10, sections::S.grd_data.YG0 = 0, sections::S.grd_data.DYG = 10;
+        sections::S.grd_data.FZG.assign(11 * 21, 1.0f);
         int32_t st = 0;
         grd_data::grd_mask(st);
         for (int i = 1; i <= 11; ++i)

@@ -83,11 +83,12 @@ void small_section() {
     cnt_data.FCLRMIN = 1.0f, cnt_data.FCLRMAX = 4.0f, cnt_data.FCLRINC = 0.5f, cnt_data.ICLRDEC = 1, cnt_data.BCLRREV = true;
     cnt_data.FCRINC = 0.25f, cnt_data.ICRDEC = 1;
     using namespace grd_data;
-    NXG = 3, NYG = 3, XG0 = 0.0f, DXG = 50.0f, YG0 = 0.0f, DYG = 60.0f;
-    FZG = {1.0f, 2.0f, 3.0f, 2.0f, 2.5f, -5.0f, kBlank, 3.0f, 4.0f};
-    FZGMEAN = 2.5f, FZGMAD = 0.6f;
-    REFXYZ = {1000.0f, 2000.0f, 120.0f};
-    AZIMUTH = 90.4f, DIP = 90.0f;
+    auto& grd_data = sections::S.grd_data;
+    grd_data.NXG = 3, grd_data.NYG = 3, grd_data.XG0 = 0.0f, grd_data.DXG = 50.0f, grd_data.YG0 = 0.0f, grd_data.DYG = 60.0f;
+    grd_data.FZG = {1.0f, 2.0f, 3.0f, 2.0f, 2.5f, -5.0f, kBlank, 3.0f, 4.0f};
+    grd_data.FZGMEAN = 2.5f, grd_data.FZGMAD = 0.6f;
+    grd_data.REFXYZ = {1000.0f, 2000.0f, 120.0f};
+    grd_data.AZIMUTH = 90.4f, grd_data.DIP = 90.0f;
 }
 
 std::string golden(const std::string& name) {
@@ -135,23 +136,24 @@ protected:
         if (WEXITSTATUS(rc) == 3) GTEST_SKIP() << "GDAL's Python module is not installed";
         ASSERT_EQ(rc, 0) << read("gdal_out.txt");
         using namespace grd_data;
-        ASSERT_EQ(g.nx, NXG);
-        ASSERT_EQ(g.ny, NYG);
+        auto& grd_data = sections::S.grd_data;
+        ASSERT_EQ(g.nx, grd_data.NXG);
+        ASSERT_EQ(g.ny, grd_data.NYG);
         ASSERT_EQ(g.gt.size(), 6u);
-        const double dy = static_cast<double>(DYG * aspect), y0 = static_cast<double>(YG0 * aspect);
-        EXPECT_NEAR(g.gt[0], XG0 - 0.5 * DXG, 1e-3);
-        EXPECT_NEAR(g.gt[1], DXG, 1e-4);
-        EXPECT_NEAR(g.gt[3], y0 + (NYG - 0.5) * dy, 1e-2);
+        const double dy = static_cast<double>(grd_data.DYG * aspect), y0 = static_cast<double>(grd_data.YG0 * aspect);
+        EXPECT_NEAR(g.gt[0], grd_data.XG0 - 0.5 * grd_data.DXG, 1e-3);
+        EXPECT_NEAR(g.gt[1], grd_data.DXG, 1e-4);
+        EXPECT_NEAR(g.gt[3], y0 + (grd_data.NYG - 0.5) * dy, 1e-2);
         EXPECT_NEAR(g.gt[5], -dy, 1e-4);
         ASSERT_TRUE(g.has_nodata);
         EXPECT_FLOAT_EQ(static_cast<float>(g.nodata), -1.0e32f);
-        ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(NYG));
+        ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(grd_data.NYG));
         // One code step, and the 4-byte real the value is decoded into.
         const double step = 1.5 * static_cast<double>(gxf_file::GXF_TSCALE);
-        for (int j = 1; j <= NYG; ++j)
-            for (int i = 1; i <= NXG; ++i) {
+        for (int j = 1; j <= grd_data.NYG; ++j)
+            for (int i = 1; i <= grd_data.NXG; ++i) {
                 const float w = want[grd_data::at(i, j)];
-                const double got = g.rows[static_cast<std::size_t>(NYG - j)][static_cast<std::size_t>(i - 1)];
+                const double got = g.rows[static_cast<std::size_t>(grd_data.NYG - j)][static_cast<std::size_t>(i - 1)];
                 if (is_blank(w))
                     EXPECT_FLOAT_EQ(static_cast<float>(got), -1.0e32f) << i << "," << j;
                 else
@@ -166,8 +168,8 @@ protected:
         sections::get_plot_data("ex.m1d", st);
         ASSERT_EQ(st, 0);
         scrn_plot::plt_initialize_section(st);
-        ASSERT_GE(grd_data::NXG, 2);
-        ASSERT_GE(grd_data::NYG, 2);
+        ASSERT_GE(sections::S.grd_data.NXG, 2);
+        ASSERT_GE(sections::S.grd_data.NYG, 2);
     }
 };
 
@@ -203,7 +205,7 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     EXPECT_EQ(sections::S.plt_limits.FELVMAX, 120.0f);
     EXPECT_EQ(sections::S.plt_limits.FYSECTION, 24.0f);
     // The section grid itself is untouched: the grid files got a copy.
-    EXPECT_EQ(grd_data::FZG[5], -5.0f);
+    EXPECT_EQ(sections::S.grd_data.FZG[5], -5.0f);
     // So a second export writes the same files.
     const std::string first = read("data/L100R.con") + read("data/L100Rd.xyz") + read("data/L100R.gxf");
     gs_plot::gs_export("data/L100.m1d", st);
@@ -215,8 +217,8 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     // blank too.
     std::vector<float> want(9, grd_data::kBlank);
     for (std::size_t k = 3; k < 6; ++k)
-        if (!grd_data::is_blank(grd_data::FZG[k]) && grd_data::FZG[k] > -4.0f)
-            want[k] = std::pow(10.0f, grd_data::FZG[k]);
+        if (!grd_data::is_blank(sections::S.grd_data.FZG[k]) && sections::S.grd_data.FZG[k] > -4.0f)
+            want[k] = std::pow(10.0f, sections::S.grd_data.FZG[k]);
     const std::string grd = read("data/L100R.grd");
     ASSERT_EQ(grd.size(), 512u + 9u * 4u);
     EXPECT_EQ(le_at<double>(grd, 28), 120.0);  // the row spacing at the exaggerated scale
@@ -249,7 +251,7 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     // top row lies above the ground).
     EXPECT_EQ(le_at<float>(grd, 164), 2.5f);
     std::vector<float> inside(9, grd_data::kBlank);  // the middle row, as above
-    std::copy(grd_data::FZG.begin() + 3, grd_data::FZG.begin() + 6, inside.begin() + 3);
+    std::copy(sections::S.grd_data.FZG.begin() + 3, sections::S.grd_data.FZG.begin() + 6, inside.begin() + 3);
     expect_gdal_reads("L100R.gxf", inside, 2.0f);
     const auto zcn = lines_of(read("_L100R.con"));
     ASSERT_EQ(zcn.size(), 9u);
@@ -409,7 +411,7 @@ TEST_F(GeosoftExport, OasisScript) {
 
 TEST_F(GeosoftExport, ExampleSection) {
     example_section();
-    const std::vector<float> fzg = grd_data::FZG;
+    const std::vector<float> fzg = sections::S.grd_data.FZG;
     const float aspect = sections::S.plt_limits.FXSCALE / sections::S.plt_limits.FYSCALE;
     const std::size_t shown = boxes().size();
     // Through the shell's export handler, as the "Geosoft Files" command runs it.
@@ -437,8 +439,8 @@ TEST_F(GeosoftExport, ExampleSection) {
     // Nodes above the ground and below the models are blank (the program
     // test of the exports checks that against the models themselves).
     std::vector<float> inside = fzg;
-    sections::blanking::blank_outside(sections::blanking::section_outline(), inside, grd_data::NXG, grd_data::NYG,
-                                      grd_data::XG0, grd_data::DXG, grd_data::YG0, grd_data::DYG, grd_data::kBlank);
+    sections::blanking::blank_outside(sections::blanking::section_outline(), inside, sections::S.grd_data.NXG, sections::S.grd_data.NYG,
+                                      sections::S.grd_data.XG0, sections::S.grd_data.DXG, sections::S.grd_data.YG0, sections::S.grd_data.DYG, grd_data::kBlank);
     EXPECT_NE(inside, fzg);
     std::vector<float> want(fzg.size(), grd_data::kBlank);
     for (std::size_t k = 0; k < fzg.size(); ++k)

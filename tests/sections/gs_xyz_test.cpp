@@ -142,8 +142,8 @@ TEST_F(GeosoftClip, OutlinesTheGroundInsideTheWindow) {
 namespace {
 
 TEST_F(GeosoftXyz, GxControlFileBesideTheModel) {
-    grd_data::REFXYZ = {1234.5f, 200.25f, 480.0f};
-    grd_data::AZIMUTH = 44.5f, grd_data::DIP = 90.0f;
+    sections::S.grd_data.REFXYZ = {1234.5f, 200.25f, 480.0f};
+    sections::S.grd_data.AZIMUTH = 44.5f, sections::S.grd_data.DIP = 90.0f;
     int32_t st = -1;
     gs_plot::gs_pantero_cfg(path("L100.m1d"), "R", st);
     EXPECT_EQ(st, 0);

@@ -28,7 +28,7 @@ protected:
         sections::get_plot_data(path("ex.m1d"), st);
         ASSERT_EQ(st, 0);
         scrn_plot::plt_initialize_section(st);
-        ASSERT_EQ(grd_data::NXG > 2 && grd_data::NYG > 2, true);
+        ASSERT_EQ(sections::S.grd_data.NXG > 2 && sections::S.grd_data.NYG > 2, true);
     }
 };
 

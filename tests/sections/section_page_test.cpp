@@ -71,8 +71,9 @@ TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
     // the first real level is the multiple of 0.1 nearest the minimum, 1.0,
     // so the lowest part of the cell lies under it.
     using namespace grd_data;
-    NXG = 2, NYG = 2, XG0 = 2, DXG = 6, YG0 = 2, DYG = 6;
-    FZG = {0.96f, 0.96f, 1.24f, 1.24f};
+    auto& grd_data = sections::S.grd_data;
+    grd_data.NXG = 2, grd_data.NYG = 2, grd_data.XG0 = 2, grd_data.DXG = 6, grd_data.YG0 = 2, grd_data.DYG = 6;
+    grd_data.FZG = {0.96f, 0.96f, 1.24f, 1.24f};
     sections::S.cnt_data.FCNTMIN = 0.96f, sections::S.cnt_data.FCNTMAX = 1.24f, sections::S.cnt_data.FCLRINC = 0.1f;
     sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 2.0f, sections::S.cnt_data.BCLRREV = false;
     int32_t st = 0;
@@ -93,7 +94,7 @@ TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
         EXPECT_NEAR(render::red_of(c[0]), 125.0 * level, 1.0) << "t " << t << " value " << v;
     }
     // Blanks stay unfilled.
-    FZG = {0.96f, grd_data::kBlank, 1.24f, 1.24f};
+    grd_data.FZG = {0.96f, grd_data::kBlank, 1.24f, 1.24f};
     scrn_plot::plot_filled_contours(st);
     g = last_grid();
     const auto c = render::sample_grid(*g, xm, 1e-9, 1, g->y[0] + 0.1 * (g->y[1] - g->y[0]), 1e-9, 1);

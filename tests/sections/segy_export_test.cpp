@@ -298,7 +298,7 @@ TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
     // export proposes the tenth above 6000 / 2047 instead, which the
     // dialog's field shows and gives back as it is.
     SetUp();
-    grd_data::NYG = 2400;
+    sections::S.grd_data.NYG = 2400;
     continue_with();
     segy_file::segy_write(path("z.segy"), status);
     ASSERT_EQ(status, 0);
@@ -313,7 +313,7 @@ TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
 TEST_F(SegyExport, DefaultSamplingFromTheTopPixels) {
     // Columns whose top pixels are 5 thick: interval 2.5; 600 over 2.5 gives
     // 241 samples. A one-pixel column does not count in the mean.
-    grd_data::NYG = 240;
+    sections::S.grd_data.NYG = 240;
     sections::S.mod_data.IJEND[3] = sections::S.mod_data.IJBEG[3];
     continue_with();
     int32_t status = -1;

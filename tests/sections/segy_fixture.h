@@ -58,8 +58,8 @@ protected:
                 mod_data.FCNTA[3 * c + p] = std::pow(10.0f, static_cast<float>(c + 1) + 0.5f * static_cast<float>(p));
             }
         }
-        grd_data::NYG = 4;
-        grd_data::DYG = 2.5f;
+        sections::S.grd_data.NYG = 4;
+        sections::S.grd_data.DYG = 2.5f;
         sections::S.plt_limits.FSTNLEFT = 100.0f;
         sections::S.plt_limits.FSTNRIGHT = 130.0f;
         sections::S.plt_limits.FSTNINC = 10.0f;

@@ -48,16 +48,16 @@ TEST_F(SurferExport, GridBytesOfTheSmallGrid) {
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(at<float>(res, 56 + 4 * k), rcells[k]) << k;
 
     // No valid cell: the starting range is kept.
-    grd_data::FZG.assign(6, grd_data::kBlank);
+    sections::S.grd_data.FZG.assign(6, grd_data::kBlank);
     const std::string none = srf_plot::srf_grd_bytes(false);
     EXPECT_EQ(at<double>(none, 40), static_cast<double>(1.0e38f));
     EXPECT_EQ(at<double>(none, 48), static_cast<double>(-1.0e38f));
 }
 
 TEST_F(SurferExport, LargestGridFitsTheSizeFields) {
-    grd_data::NXG = 4096, grd_data::NYG = 512, grd_data::XG0 = 0, grd_data::DXG = 1, grd_data::YG0 = 0,
-    grd_data::DYG = 1;
-    grd_data::FZG.assign(4096u * 512u, 1.5f);
+    sections::S.grd_data.NXG = 4096, sections::S.grd_data.NYG = 512, sections::S.grd_data.XG0 = 0, sections::S.grd_data.DXG = 1, sections::S.grd_data.YG0 = 0,
+    sections::S.grd_data.DYG = 1;
+    sections::S.grd_data.FZG.assign(4096u * 512u, 1.5f);
     const std::string b = srf_plot::srf_grd_bytes(false);
     EXPECT_EQ(b.size(), 56u + 8388608u);
     EXPECT_EQ(at<int16_t>(b, 4), 4096);
@@ -87,7 +87,7 @@ TEST_F(SurferExport, GdalReadsTheSurferGrid) {
         // GDAL's top row is the grid's highest row.
         for (int j = 1; j <= 2; ++j)
             for (int i = 1; i <= 3; ++i) {
-                const float v = grd_data::FZG[grd_data::at(i, j)];
+                const float v = sections::S.grd_data.FZG[grd_data::at(i, j)];
                 const double got = g.rows[static_cast<std::size_t>(2 - j)][static_cast<std::size_t>(i - 1)];
                 if (grd_data::is_blank(v))
                     EXPECT_FLOAT_EQ(static_cast<float>(got), 1.70141e38f);

@@ -28,8 +28,9 @@ namespace fs = std::filesystem;
 // A 3 x 2 grid: origin (100, 200), spacings 10 and 5, cells 1 2 3 / 4 blank 6.
 inline void small_grid() {
     using namespace grd_data;
-    NXG = 3, NYG = 2, XG0 = 100.0f, DXG = 10.0f, YG0 = 200.0f, DYG = 5.0f;
-    FZG = {1.0f, 2.0f, 3.0f, 4.0f, kBlank, 6.0f};
+    auto& grd_data = sections::S.grd_data;
+    grd_data.NXG = 3, grd_data.NYG = 2, grd_data.XG0 = 100.0f, grd_data.DXG = 10.0f, grd_data.YG0 = 200.0f, grd_data.DYG = 5.0f;
+    grd_data.FZG = {1.0f, 2.0f, 3.0f, 4.0f, kBlank, 6.0f};
 }
 
 // Four stations at plot positions -10, 20, 60, 110 with ground at 480, 490,
