@@ -16,6 +16,7 @@
 #include "sections/plt_data.h"
 #include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -27,40 +28,41 @@ void make_section() {
     if (sections::reset_all() != 0) std::abort();
     cft_data::cft_initialize("cftable.clr");
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     const int ncol = 4096, npix = 128;
-    NM = NPM = NPSTN = ncol;
+    mod_data.NM = mod_data.NPM = mod_data.NPSTN = ncol;
     int32_t p = 0;
     for (int k = 0; k < ncol; ++k) {
         const auto c = static_cast<std::size_t>(k);
         const float h = 10.0f * static_cast<float>(k);
-        FSM[c] = FSPSTN[c] = h;
-        FHM[c] = FHPM[c] = FXPSTN[c] = h;
-        FXM[c] = h;
-        FYM[c] = 0.0f;
-        FZM[c] = 20.0f * std::sin(0.002f * h);
-        IJBEG[c] = p + 1;
+        mod_data.FSM[c] = mod_data.FSPSTN[c] = h;
+        mod_data.FHM[c] = mod_data.FHPM[c] = mod_data.FXPSTN[c] = h;
+        mod_data.FXM[c] = h;
+        mod_data.FYM[c] = 0.0f;
+        mod_data.FZM[c] = 20.0f * std::sin(0.002f * h);
+        mod_data.IJBEG[c] = p + 1;
         for (int q = 0; q < npix; ++q, ++p) {
-            const float z = FZM[c] - 40.0f * static_cast<float>(q);
-            FZPM[static_cast<std::size_t>(p)] = z;
+            const float z = mod_data.FZM[c] - 40.0f * static_cast<float>(q);
+            mod_data.FZPM[static_cast<std::size_t>(p)] = z;
             const float layer = -1500.0f - 0.05f * h;
-            FCNTA[static_cast<std::size_t>(p)] =
+            mod_data.FCNTA[static_cast<std::size_t>(p)] =
                 std::fabs(z - layer) < 300.0f ? 5.0f : 200.0f * (1.0f + 0.5f * std::sin(0.01f * h + 0.002f * z));
         }
-        IJEND[c] = p;
-        NYP[c] = npix;
+        mod_data.IJEND[c] = p;
+        mod_data.NYP[c] = npix;
     }
-    NPXL = p;
-    BTOPOGRAPHY = true;
-    using namespace plt_limits;
-    FHLEFT = 0.0f, FHRIGHT = 40950.0f, FHINC = 10.0f;
-    FELVMIN = -5100.0f, FELVMAX = 30.0f, FELVINC = 500.0f;
-    FXSCALE = 50000.0f, FYSCALE = 20000.0f, FYSIZE = 14.0f;
-    IPOSTSTEP = 64;
-    cnt_data::BCNTRES = true;
-    cnt_data::IMODTYPE = 1;
-    cnt_data::FCNTMIN = 0.5f, cnt_data::FCNTMAX = 2.6f;
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 3.0f, cnt_data::FCLRINC = 0.05f;
-    grd_data::IGRIDSPLIT = 8;
+    mod_data.NPXL = p;
+    mod_data.BTOPOGRAPHY = true;
+    auto& plt_limits = sections::S.plt_limits;
+    plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 40950.0f, plt_limits.FHINC = 10.0f;
+    plt_limits.FELVMIN = -5100.0f, plt_limits.FELVMAX = 30.0f, plt_limits.FELVINC = 500.0f;
+    plt_limits.FXSCALE = 50000.0f, plt_limits.FYSCALE = 20000.0f, plt_limits.FYSIZE = 14.0f;
+    plt_limits.IPOSTSTEP = 64;
+    sections::S.cnt_data.BCNTRES = true;
+    sections::S.cnt_data.IMODTYPE = 1;
+    sections::S.cnt_data.FCNTMIN = 0.5f, sections::S.cnt_data.FCNTMAX = 2.6f;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.05f;
+    sections::S.grd_data.IGRIDSPLIT = 8;
     kit::WindowOpen(7, -1, -1, 1600, 900, 0, "section");
 }
 
@@ -69,11 +71,11 @@ void BM_grid_section(benchmark::State& state) {
     for (auto _ : state) {
         int32_t st = 0;
         grd_data::grd_grid_data(st);
-        benchmark::DoNotOptimize(grd_data::FZG.data());
+        benchmark::DoNotOptimize(sections::S.grd_data.FZG.data());
     }
-    state.counters["columns"] = grd_data::NXG;
-    state.counters["rows"] = grd_data::NYG;
-    state.SetItemsProcessed(state.iterations() * int64_t(grd_data::NXG) * grd_data::NYG);
+    state.counters["columns"] = sections::S.grd_data.NXG;
+    state.counters["rows"] = sections::S.grd_data.NYG;
+    state.SetItemsProcessed(state.iterations() * int64_t(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
 }
 BENCHMARK(BM_grid_section)->Unit(benchmark::kMillisecond);
 
@@ -85,7 +87,7 @@ void BM_draw_section(benchmark::State& state) {
         kit::WindowClear();
         scrn_plot::plt_model_section(st);
     }
-    state.SetItemsProcessed(state.iterations() * int64_t(grd_data::NXG) * grd_data::NYG);
+    state.SetItemsProcessed(state.iterations() * int64_t(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
 }
 BENCHMARK(BM_draw_section)->Unit(benchmark::kMillisecond);
 
@@ -100,7 +102,7 @@ void BM_section_png(benchmark::State& state) {
         kit::IGrHardcopy("S");
     }
     std::filesystem::remove(path);
-    state.counters["page_cm"] = plt_limits::FXPLOT;
+    state.counters["page_cm"] = sections::S.plt_limits.FXPLOT;
 }
 BENCHMARK(BM_section_png)->Unit(benchmark::kMillisecond)->Iterations(3);
 

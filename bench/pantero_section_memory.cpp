@@ -24,6 +24,7 @@
 #include "sections/plt_data.h"
 #include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -47,36 +48,37 @@ void make_line(int nstn) {
     static const float z[] = {250, 237.5, 212.4, 187, 161.4, 135.5, 109.4, 83, 56.4, 29.4, 2.2, -25.3, -53, -81, -109.5};
     static const float r[] = {98.6, 98.6, 122.7, 68.6, 23.4, 9.6, 8.3, 12.9, 19.5, 25.5, 29.3, 31.3, 32.3, 32.6, 32.8};
     using namespace mod_data;
-    NM = NPM = NPSTN = nstn;
+    auto& mod_data = sections::S.mod_data;
+    mod_data.NM = mod_data.NPM = mod_data.NPSTN = nstn;
     int32_t p = 0;
     for (int k = 0; k < nstn; ++k) {
         const auto c = static_cast<std::size_t>(k);
         const float h = 100.0f * static_cast<float>(k);
-        FSM[c] = FSPSTN[c] = h;
-        FHM[c] = FHPM[c] = FXPSTN[c] = h;
-        FXM[c] = 5000.0f + h;
-        FYM[c] = 10000.0f;
-        FZM[c] = 250.0f;
-        IJBEG[c] = p + 1;
+        mod_data.FSM[c] = mod_data.FSPSTN[c] = h;
+        mod_data.FHM[c] = mod_data.FHPM[c] = mod_data.FXPSTN[c] = h;
+        mod_data.FXM[c] = 5000.0f + h;
+        mod_data.FYM[c] = 10000.0f;
+        mod_data.FZM[c] = 250.0f;
+        mod_data.IJBEG[c] = p + 1;
         for (int q = 0; q < 15; ++q, ++p) {
-            FZPM[static_cast<std::size_t>(p)] = z[q];
-            FCNTA[static_cast<std::size_t>(p)] = r[q] * (1.0f + 0.2f * std::sin(0.003f * h + 0.01f * z[q]));
+            mod_data.FZPM[static_cast<std::size_t>(p)] = z[q];
+            mod_data.FCNTA[static_cast<std::size_t>(p)] = r[q] * (1.0f + 0.2f * std::sin(0.003f * h + 0.01f * z[q]));
         }
-        IJEND[c] = p;
-        NYP[c] = 15;
+        mod_data.IJEND[c] = p;
+        mod_data.NYP[c] = 15;
     }
-    NPXL = p;
-    using namespace plt_limits;
-    FHLEFT = -25.0f, FHRIGHT = 100.0f * static_cast<float>(nstn - 1) + 25.0f, FHINC = 100.0f;
-    FSTNLEFT = FHLEFT, FSTNRIGHT = FHRIGHT, FSTNINC = 100.0f;
-    FELVMIN = -150.0f, FELVMAX = 300.0f, FELVINC = 50.0f;
-    FXSCALE = 2000.0f, FYSCALE = 2000.0f, FYSIZE = 14.0f;
-    IPOSTSTEP = 1;
-    cnt_data::BCNTRES = true;
-    cnt_data::IMODTYPE = 1;
-    cnt_data::FCNTMIN = 0.85f, cnt_data::FCNTMAX = 2.15f;
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 3.0f, cnt_data::FCLRINC = 0.1f;
-    grd_data::IGRIDSPLIT = 8;
+    mod_data.NPXL = p;
+    auto& plt_limits = sections::S.plt_limits;
+    plt_limits.FHLEFT = -25.0f, plt_limits.FHRIGHT = 100.0f * static_cast<float>(nstn - 1) + 25.0f, plt_limits.FHINC = 100.0f;
+    plt_limits.FSTNLEFT = plt_limits.FHLEFT, plt_limits.FSTNRIGHT = plt_limits.FHRIGHT, plt_limits.FSTNINC = 100.0f;
+    plt_limits.FELVMIN = -150.0f, plt_limits.FELVMAX = 300.0f, plt_limits.FELVINC = 50.0f;
+    plt_limits.FXSCALE = 2000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f;
+    plt_limits.IPOSTSTEP = 1;
+    sections::S.cnt_data.BCNTRES = true;
+    sections::S.cnt_data.IMODTYPE = 1;
+    sections::S.cnt_data.FCNTMIN = 0.85f, sections::S.cnt_data.FCNTMAX = 2.15f;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.1f;
+    sections::S.grd_data.IGRIDSPLIT = 8;
     kit::WindowOpen(7, -1, -1, 1600, 900, 0, "section");
 }
 
@@ -91,7 +93,7 @@ void BM_section_png(benchmark::State& state) {
         scrn_plot::plt_model_section(st);
         kit::IGrHardcopy("S");
     }
-    state.counters["page_cm"] = plt_limits::FXPLOT;
+    state.counters["page_cm"] = sections::S.plt_limits.FXPLOT;
     state.counters["png_MB"] = static_cast<double>(std::filesystem::file_size(path)) / 1.0e6;
     state.counters["peak_rss_MB"] = peak_rss_mb();
     std::filesystem::remove(path);

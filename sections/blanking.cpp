@@ -7,6 +7,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace sections::blanking {
 
@@ -16,18 +17,18 @@ namespace {
 // inside the window in increasing plot position, (right edge, y there); the
 // table is taken in increasing position when the line is drawn reversed.
 std::vector<vertex> across(std::vector<float> x, std::vector<float> y, bool reversed) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     if (reversed) {
         std::reverse(x.begin(), x.end());
         std::reverse(y.begin(), y.end());
     }
     const auto n = static_cast<int32_t>(x.size());
-    std::vector<vertex> out{{FHLEFT, pn_intrp::p1intrp0(n, x, y, FHLEFT)}};
+    std::vector<vertex> out{{plt_limits.FHLEFT, pn_intrp::p1intrp0(n, x, y, plt_limits.FHLEFT)}};
     for (std::size_t i = 0; i < x.size(); ++i) {
-        if (x[i] >= FHRIGHT) break;
-        if (x[i] > FHLEFT) out.push_back({x[i], y[i]});
+        if (x[i] >= plt_limits.FHRIGHT) break;
+        if (x[i] > plt_limits.FHLEFT) out.push_back({x[i], y[i]});
     }
-    out.push_back({FHRIGHT, pn_intrp::p1intrp0(n, x, y, FHRIGHT)});
+    out.push_back({plt_limits.FHRIGHT, pn_intrp::p1intrp0(n, x, y, plt_limits.FHRIGHT)});
     return out;
 }
 
@@ -61,40 +62,41 @@ float extreme(const std::vector<vertex>& line, float x1, float x2, float none, B
 
 outline section_outline() {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     outline o;
-    const bool reversed = FSTNLEFT > FSTNRIGHT;
-    o.top = FELVMAX + (std::fabs(FELVMAX) + 1.0f) * 5.0e-5f;
-    const auto nm = static_cast<std::size_t>(std::max(NM, 0));
+    const bool reversed = plt_limits.FSTNLEFT > plt_limits.FSTNRIGHT;
+    o.top = plt_limits.FELVMAX + (std::fabs(plt_limits.FELVMAX) + 1.0f) * 5.0e-5f;
+    const auto nm = static_cast<std::size_t>(std::max(mod_data.NM, 0));
     std::vector<float> cx, cy;
-    for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(NPM, 0)); ++j) {
-        if (IJEND[j] < 1) continue;
-        cx.push_back(FHPM[j]);
-        cy.push_back(FZPM[static_cast<std::size_t>(IJEND[j] - 1)]);
+    for (std::size_t j = 0; j < static_cast<std::size_t>(std::max(mod_data.NPM, 0)); ++j) {
+        if (mod_data.IJEND[j] < 1) continue;
+        cx.push_back(mod_data.FHPM[j]);
+        cy.push_back(mod_data.FZPM[static_cast<std::size_t>(mod_data.IJEND[j] - 1)]);
     }
     if (nm < 1 || cx.empty()) return o;
-    std::vector<vertex> ground = across({FHM.begin(), FHM.begin() + static_cast<std::ptrdiff_t>(nm)},
-                                        {FZM.begin(), FZM.begin() + static_cast<std::ptrdiff_t>(nm)}, reversed);
+    std::vector<vertex> ground = across({mod_data.FHM.begin(), mod_data.FHM.begin() + static_cast<std::ptrdiff_t>(nm)},
+                                        {mod_data.FZM.begin(), mod_data.FZM.begin() + static_cast<std::ptrdiff_t>(nm)}, reversed);
     const std::vector<vertex> bottom = across(cx, cy, reversed);
 
     // A ground without a step of a thousandth is drawn flat between the edges.
     float dtop = 0.0f, dbot = 0.0f;
     for (std::size_t k = 1; k < ground.size(); ++k) dtop = std::max(dtop, std::fabs(ground[k].y - ground[k - 1].y));
-    for (const vertex& v : bottom) dbot = std::max(dbot, v.y - FELVMIN);
+    for (const vertex& v : bottom) dbot = std::max(dbot, v.y - plt_limits.FELVMIN);
     if (dtop > 0.001f) {
         o.ground = std::move(ground);
     } else {
         o.ground = {ground.front(), ground.back()};
     }
     if (dbot > 0.001f) {
-        auto y = [](const vertex& v) { return std::max(v.y, FELVMIN); };
-        o.foot.push_back({FHLEFT, y(bottom.front())});
+        auto y = [](const vertex& v) { return std::max(v.y, plt_limits.FELVMIN); };
+        o.foot.push_back({plt_limits.FHLEFT, y(bottom.front())});
         for (std::size_t i = 1; i < bottom.size(); ++i) {
             const float x = 0.5f * (bottom[i - 1].x + bottom[i].x);
             o.foot.push_back({x, y(bottom[i - 1])});
             o.foot.push_back({x, y(bottom[i])});
         }
-        o.foot.push_back({FHRIGHT, y(bottom.back())});
+        o.foot.push_back({plt_limits.FHRIGHT, y(bottom.back())});
     }
     return o;
 }
@@ -111,18 +113,18 @@ std::vector<vertex> above_ground(const outline& o) {
 std::vector<vertex> below_foot(const outline& o) {
     std::vector<vertex> p = o.foot;
     if (p.empty()) return p;
-    p.push_back({p.back().x, plt_limits::FELVMIN});
-    p.push_back({p.front().x, plt_limits::FELVMIN});
+    p.push_back({p.back().x, sections::S.plt_limits.FELVMIN});
+    p.push_back({p.front().x, sections::S.plt_limits.FELVMIN});
     p.push_back(p.front());
     return p;
 }
 
 float ground_max(const outline& o, float x1, float x2) {
-    return extreme(o.ground, x1, x2, plt_limits::FELVMAX, [](float a, float b) { return a > b; });
+    return extreme(o.ground, x1, x2, sections::S.plt_limits.FELVMAX, [](float a, float b) { return a > b; });
 }
 
 float foot_min(const outline& o, float x1, float x2) {
-    return extreme(o.foot, x1, x2, plt_limits::FELVMIN, [](float a, float b) { return a < b; });
+    return extreme(o.foot, x1, x2, sections::S.plt_limits.FELVMIN, [](float a, float b) { return a < b; });
 }
 
 void blank_outside(const outline& o, std::vector<float>& z, int nx, int ny, float x0, float dx, float y0, float dy,

@@ -15,6 +15,7 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/stn_file.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -116,15 +117,15 @@ void read_int(int id, int32_t& field) {
 }
 
 int32_t level_count() {
-    using namespace cnt_data;
+    auto& cnt_data = sections::S.cnt_data;
     int32_t n = 0;
-    if (FCLRINC > 0.0f) {
-        const float q = (FCNTMAX - FCNTMIN) / FCLRINC;
+    if (cnt_data.FCLRINC > 0.0f) {
+        const float q = (cnt_data.FCNTMAX - cnt_data.FCNTMIN) / cnt_data.FCLRINC;
         n = std::isfinite(q) ? static_cast<int32_t>(std::clamp(q, -1.0e6f, 1.0e6f)) : 0;
     }
     if (n > 256) {
         n = 256;
-        FCLRINC = (FCNTMAX - FCNTMIN) / 256.0f;
+        cnt_data.FCLRINC = (cnt_data.FCNTMAX - cnt_data.FCNTMIN) / 256.0f;
     }
     return n;
 }
@@ -132,46 +133,46 @@ int32_t level_count() {
 }  // namespace
 
 void get_plot_size() {
-    using namespace plt_limits;
-    const float m = ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
-    FXSECTION = 100.0f * m * (FHRIGHT - FHLEFT) / FXSCALE;
-    FXPLOT = FXMARGINL + FXSECTION + FXMARGINR;
-    FYSECTION = 100.0f * m * (FELVMAX - FELVMIN) / FYSCALE;
-    FYPLOT = std::max(FYMARGINB + FYSECTION + FYMARGINT, FYSIZE);
+    auto& plt_limits = sections::S.plt_limits;
+    const float m = plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+    plt_limits.FXSECTION = 100.0f * m * (plt_limits.FHRIGHT - plt_limits.FHLEFT) / plt_limits.FXSCALE;
+    plt_limits.FXPLOT = plt_limits.FXMARGINL + plt_limits.FXSECTION + plt_limits.FXMARGINR;
+    plt_limits.FYSECTION = 100.0f * m * (plt_limits.FELVMAX - plt_limits.FELVMIN) / plt_limits.FYSCALE;
+    plt_limits.FYPLOT = std::max(plt_limits.FYMARGINB + plt_limits.FYSECTION + plt_limits.FYMARGINT, plt_limits.FYSIZE);
 }
 
 void verify_plot_limits(int32_t& IERROR) {
     (void)dlg101;
-    using namespace plt_limits;
-    using namespace cnt_data;
+    auto& plt_limits = sections::S.plt_limits;
+    auto& cnt_data = sections::S.cnt_data;
     IERROR = 0;
     log_file::inqwinterror("Verify_Plot_Limits 491");
-    for (float* f : {&FSTNLEFT, &FSTNRIGHT, &FHLEFT, &FHRIGHT, &FELVMIN, &FELVMAX}) *f = clamp(*f, -9.9e9f, 9.9e9f);
-    FSTNINC = clamp(FSTNINC, 0.1f, 9.9e6f);
-    FELVINC = clamp(FELVINC, 0.1f, 9.9e6f);
-    FXSCALE = clamp(FXSCALE, 1.0f, 9.9e9f);
-    FYSCALE = clamp(FYSCALE, 1.0f, 9.9e9f);
-    FYSIZE = clamp(FYSIZE, 14.0f, 999.0f);
-    FRSCUTOFF = clamp(FRSCUTOFF, 0.01f, 10.0f);
-    FPSCUTOFF = clamp(FPSCUTOFF, 0.01f, 10.0f);
-    grd_data::IGRIDSPLIT = std::clamp(grd_data::IGRIDSPLIT, 1, 64);
-    ICLRDEC = std::clamp(ICLRDEC, 0, 3);
-    FAZIMUTH = std::fmod(FAZIMUTH, 360.0f);
-    const float cLo = BCNTRES ? -9.9f : -999.9f, cHi = BCNTRES ? 9.9f : 9999.9f;
-    const float iLo = BCNTRES ? 0.0099f : 0.099f, iHi = BCNTRES ? 1.01f : 999.9f;
-    FCLRMIN = clamp(FCLRMIN, cLo, cHi);
-    FCLRMAX = clamp(FCLRMAX, cLo, cHi);
-    FCLRINC = clamp(FCLRINC, iLo, iHi);
-    if (FCLRMIN > FCLRMAX) std::swap(FCLRMIN, FCLRMAX);
+    for (float* f : {&plt_limits.FSTNLEFT, &plt_limits.FSTNRIGHT, &plt_limits.FHLEFT, &plt_limits.FHRIGHT, &plt_limits.FELVMIN, &plt_limits.FELVMAX}) *f = clamp(*f, -9.9e9f, 9.9e9f);
+    plt_limits.FSTNINC = clamp(plt_limits.FSTNINC, 0.1f, 9.9e6f);
+    plt_limits.FELVINC = clamp(plt_limits.FELVINC, 0.1f, 9.9e6f);
+    plt_limits.FXSCALE = clamp(plt_limits.FXSCALE, 1.0f, 9.9e9f);
+    plt_limits.FYSCALE = clamp(plt_limits.FYSCALE, 1.0f, 9.9e9f);
+    plt_limits.FYSIZE = clamp(plt_limits.FYSIZE, 14.0f, 999.0f);
+    plt_limits.FRSCUTOFF = clamp(plt_limits.FRSCUTOFF, 0.01f, 10.0f);
+    plt_limits.FPSCUTOFF = clamp(plt_limits.FPSCUTOFF, 0.01f, 10.0f);
+    sections::S.grd_data.IGRIDSPLIT = std::clamp(sections::S.grd_data.IGRIDSPLIT, 1, 64);
+    cnt_data.ICLRDEC = std::clamp(cnt_data.ICLRDEC, 0, 3);
+    plt_limits.FAZIMUTH = std::fmod(plt_limits.FAZIMUTH, 360.0f);
+    const float cLo = cnt_data.BCNTRES ? -9.9f : -999.9f, cHi = cnt_data.BCNTRES ? 9.9f : 9999.9f;
+    const float iLo = cnt_data.BCNTRES ? 0.0099f : 0.099f, iHi = cnt_data.BCNTRES ? 1.01f : 999.9f;
+    cnt_data.FCLRMIN = clamp(cnt_data.FCLRMIN, cLo, cHi);
+    cnt_data.FCLRMAX = clamp(cnt_data.FCLRMAX, cLo, cHi);
+    cnt_data.FCLRINC = clamp(cnt_data.FCLRINC, iLo, iHi);
+    if (cnt_data.FCLRMIN > cnt_data.FCLRMAX) std::swap(cnt_data.FCLRMIN, cnt_data.FCLRMAX);
     level_count();
 
     // Kept for Cancel.
-    const float k_left = FSTNLEFT, k_right = FSTNRIGHT, k_inc = FSTNINC, k_az = FAZIMUTH, k_xs = FXSCALE,
-                k_emax = FELVMAX, k_einc = FELVINC, k_emin = FELVMIN, k_ys = FYSCALE, k_ysize = FYSIZE,
-                k_cmin = FCLRMIN, k_cmax = FCLRMAX, k_cinc = FCLRINC;
-    const int32_t k_unit = ILENGTHUNIT, k_dec = ICLRDEC, k_split = grd_data::IGRIDSPLIT;
-    const bool k_cut = BSCUTOFF, k_log = gs_cfg::BLOGGSGRD;
-    const std::string k_clr = SCLRFILE;
+    const float k_left = plt_limits.FSTNLEFT, k_right = plt_limits.FSTNRIGHT, k_inc = plt_limits.FSTNINC, k_az = plt_limits.FAZIMUTH, k_xs = plt_limits.FXSCALE,
+                k_emax = plt_limits.FELVMAX, k_einc = plt_limits.FELVINC, k_emin = plt_limits.FELVMIN, k_ys = plt_limits.FYSCALE, k_ysize = plt_limits.FYSIZE,
+                k_cmin = cnt_data.FCLRMIN, k_cmax = cnt_data.FCLRMAX, k_cinc = cnt_data.FCLRINC;
+    const int32_t k_unit = plt_limits.ILENGTHUNIT, k_dec = cnt_data.ICLRDEC, k_split = sections::S.grd_data.IGRIDSPLIT;
+    const bool k_cut = plt_limits.BSCUTOFF, k_log = sections::S.gs_cfg.BLOGGSGRD;
+    const std::string k_clr = cnt_data.SCLRFILE;
 
     kit::WDialogLoad("pantero", 101);
     kit::WMessageEnable(kit::msg_field_changed, 1);
@@ -187,36 +188,36 @@ void verify_plot_limits(int32_t& IERROR) {
     kit::WDialogRangeReal(1032, cLo, cHi);
     kit::WDialogRangeReal(1033, iLo, iHi);
     log_file::inqwinterror("Verify_Plot_Limits 587");
-    kit::WDialogPutReal(1004, FSTNLEFT, "(F10.1)");
-    kit::WDialogPutReal(1006, FSTNINC, "(F10.1)");
-    kit::WDialogPutReal(1005, FSTNRIGHT, "(F10.1)");
-    kit::WDialogPutInteger(1043, grd_data::IGRIDSPLIT);
+    kit::WDialogPutReal(1004, plt_limits.FSTNLEFT, "(F10.1)");
+    kit::WDialogPutReal(1006, plt_limits.FSTNINC, "(F10.1)");
+    kit::WDialogPutReal(1005, plt_limits.FSTNRIGHT, "(F10.1)");
+    kit::WDialogPutInteger(1043, sections::S.grd_data.IGRIDSPLIT);
     log_file::inqwinterror("Verify_Plot_Limits 595");
-    kit::WDialogPutReal(1048, FAZIMUTH, "(F12.1)");
-    kit::WDialogPutReal(1022, FELVMAX, "(F10.1)");
-    kit::WDialogPutReal(1023, FELVINC, "(F10.1)");
-    kit::WDialogPutReal(1024, FELVMIN, "(F10.1)");
+    kit::WDialogPutReal(1048, plt_limits.FAZIMUTH, "(F12.1)");
+    kit::WDialogPutReal(1022, plt_limits.FELVMAX, "(F10.1)");
+    kit::WDialogPutReal(1023, plt_limits.FELVINC, "(F10.1)");
+    kit::WDialogPutReal(1024, plt_limits.FELVMIN, "(F10.1)");
     log_file::inqwinterror("Verify_Plot_Limits 600");
-    kit::WDialogPutMenu(1025, {"m", "ft"}, 2, ILENGTHUNIT);
-    kit::WDialogPutCheckBox(1073, BSCUTOFF ? 1 : 0);
-    kit::WDialogPutReal(1039, BCNTRES ? FRSCUTOFF : FPSCUTOFF, "(F10.2)");
+    kit::WDialogPutMenu(1025, {"m", "ft"}, 2, plt_limits.ILENGTHUNIT);
+    kit::WDialogPutCheckBox(1073, plt_limits.BSCUTOFF ? 1 : 0);
+    kit::WDialogPutReal(1039, cnt_data.BCNTRES ? plt_limits.FRSCUTOFF : plt_limits.FPSCUTOFF, "(F10.2)");
     log_file::inqwinterror("Verify_Plot_Limits 603");
-    kit::WDialogPutReal(1015, FXSCALE, "(ES12.3E1)");
-    kit::WDialogPutReal(1027, FYSCALE, "(ES12.3E1)");
-    kit::WDialogPutReal(1035, FYSIZE, "(F10.1)");
+    kit::WDialogPutReal(1015, plt_limits.FXSCALE, "(ES12.3E1)");
+    kit::WDialogPutReal(1027, plt_limits.FYSCALE, "(ES12.3E1)");
+    kit::WDialogPutReal(1035, plt_limits.FYSIZE, "(F10.1)");
     log_file::inqwinterror("Verify_Plot_Limits 608");
-    kit::WDialogPutString(1029, BCNTRES ? std::string("Resistivity contours in log10(ohm-m)")
-                                        : "IP contours in (" + std::string(str_util::trim_right(SCNTUNIT)) + ")");
-    kit::WDialogPutString(1003, str_util::cut(f10_1_text(FCNTMIN), 16));
-    kit::WDialogPutString(1010, str_util::cut(f10_1_text(FCNTMAX), 16));
+    kit::WDialogPutString(1029, cnt_data.BCNTRES ? std::string("Resistivity contours in log10(ohm-m)")
+                                        : "IP contours in (" + std::string(str_util::trim_right(cnt_data.SCNTUNIT)) + ")");
+    kit::WDialogPutString(1003, str_util::cut(f10_1_text(cnt_data.FCNTMIN), 16));
+    kit::WDialogPutString(1010, str_util::cut(f10_1_text(cnt_data.FCNTMAX), 16));
     log_file::inqwinterror("Verify_Plot_Limits 622");
-    kit::WDialogPutReal(1031, FCLRMIN, "(F10.1)");
-    kit::WDialogPutReal(1032, FCLRMAX, "(F10.1)");
-    kit::WDialogPutReal(1033, FCLRINC, "(F10.2)");
-    kit::WDialogPutInteger(1034, ICLRDEC);
+    kit::WDialogPutReal(1031, cnt_data.FCLRMIN, "(F10.1)");
+    kit::WDialogPutReal(1032, cnt_data.FCLRMAX, "(F10.1)");
+    kit::WDialogPutReal(1033, cnt_data.FCLRINC, "(F10.2)");
+    kit::WDialogPutInteger(1034, cnt_data.ICLRDEC);
     log_file::inqwinterror("Verify_Plot_Limits 630");
-    kit::WDialogPutString(1070, str_util::trim_right(SCLRFILE));
-    kit::WDialogPutMenu(1075, {"ohm-m", "log10(ohm-m)"}, 2, gs_cfg::BLOGGSGRD ? 2 : 1);
+    kit::WDialogPutString(1070, str_util::trim_right(cnt_data.SCLRFILE));
+    kit::WDialogPutMenu(1075, {"ohm-m", "log10(ohm-m)"}, 2, sections::S.gs_cfg.BLOGGSGRD ? 2 : 1);
     log_file::inqwinterror("Verify_Plot_Limits 633");
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
     log_file::inqwinterror("Verify_Plot_Limits 637");
@@ -224,53 +225,53 @@ void verify_plot_limits(int32_t& IERROR) {
     bool bPending = false, bContinue = false;
     for (;;) {
         if (bPending) {
-            read_real(1004, FSTNLEFT);
-            read_real(1006, FSTNINC);
-            read_real(1005, FSTNRIGHT);
-            read_int(1043, grd_data::IGRIDSPLIT);
-            read_real(1022, FELVMAX);
-            read_real(1023, FELVINC);
-            read_real(1024, FELVMIN);
-            int32_t iu = ILENGTHUNIT;
+            read_real(1004, plt_limits.FSTNLEFT);
+            read_real(1006, plt_limits.FSTNINC);
+            read_real(1005, plt_limits.FSTNRIGHT);
+            read_int(1043, sections::S.grd_data.IGRIDSPLIT);
+            read_real(1022, plt_limits.FELVMAX);
+            read_real(1023, plt_limits.FELVINC);
+            read_real(1024, plt_limits.FELVMIN);
+            int32_t iu = plt_limits.ILENGTHUNIT;
             kit::WDialogGetMenu(1025, iu);
-            if (kit::InfoError(kit::ErrorCode) == 0 && (iu == 1 || iu == 2)) ILENGTHUNIT = iu;
-            int32_t ic = BSCUTOFF ? 1 : 0;
+            if (kit::InfoError(kit::ErrorCode) == 0 && (iu == 1 || iu == 2)) plt_limits.ILENGTHUNIT = iu;
+            int32_t ic = plt_limits.BSCUTOFF ? 1 : 0;
             kit::WDialogGetCheckBox(1073, ic);
-            if (kit::InfoError(kit::ErrorCode) == 0) BSCUTOFF = ic != 0;
-            read_real(1039, BCNTRES ? FRSCUTOFF : FPSCUTOFF);
-            read_real(1015, FXSCALE);
-            read_real(1027, FYSCALE);
-            read_real(1035, FYSIZE);
-            read_real(1031, FCLRMIN);
-            read_real(1032, FCLRMAX);
-            read_real(1033, FCLRINC);
-            read_int(1034, ICLRDEC);
-            int32_t ig = gs_cfg::BLOGGSGRD ? 2 : 1;
+            if (kit::InfoError(kit::ErrorCode) == 0) plt_limits.BSCUTOFF = ic != 0;
+            read_real(1039, cnt_data.BCNTRES ? plt_limits.FRSCUTOFF : plt_limits.FPSCUTOFF);
+            read_real(1015, plt_limits.FXSCALE);
+            read_real(1027, plt_limits.FYSCALE);
+            read_real(1035, plt_limits.FYSIZE);
+            read_real(1031, cnt_data.FCLRMIN);
+            read_real(1032, cnt_data.FCLRMAX);
+            read_real(1033, cnt_data.FCLRINC);
+            read_int(1034, cnt_data.ICLRDEC);
+            int32_t ig = sections::S.gs_cfg.BLOGGSGRD ? 2 : 1;
             kit::WDialogGetMenu(1075, ig);
-            if (kit::InfoError(kit::ErrorCode) == 0) gs_cfg::BLOGGSGRD = ig != 1;
+            if (kit::InfoError(kit::ErrorCode) == 0) sections::S.gs_cfg.BLOGGSGRD = ig != 1;
             bPending = false;
         }
-        if (FCLRMIN > FCLRMAX) std::swap(FCLRMIN, FCLRMAX);
+        if (cnt_data.FCLRMIN > cnt_data.FCLRMAX) std::swap(cnt_data.FCLRMIN, cnt_data.FCLRMAX);
         const int32_t nLevels = level_count();
-        IPOSTSTEP = 1;
-        if (FSTNDELTA != 0.0f) {
-            const auto s = real_util::nint_i4(FSTNINC / FSTNDELTA);
-            IPOSTSTEP = std::clamp(s.value_or(1), 1, 1000);
+        plt_limits.IPOSTSTEP = 1;
+        if (plt_limits.FSTNDELTA != 0.0f) {
+            const auto s = real_util::nint_i4(plt_limits.FSTNINC / plt_limits.FSTNDELTA);
+            plt_limits.IPOSTSTEP = std::clamp(s.value_or(1), 1, 1000);
         }
-        const float hL = pn_intrp::p1intrp1(mod_data::NPSTN, mod_data::FSPSTN, mod_data::FXPSTN,
-                                            FSTNLEFT - static_cast<float>(mod_data::ISTNOFFSET));
-        const float hR = pn_intrp::p1intrp1(mod_data::NPSTN, mod_data::FSPSTN, mod_data::FXPSTN,
-                                            FSTNRIGHT - static_cast<float>(mod_data::ISTNOFFSET));
-        const float m = ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
-        FXPLOT = FXMARGINL + 100.0f * (std::fabs(hR - hL) + 0.5f * FHINC) * m / FXSCALE + FXMARGINR;
-        update_ymargins(FELVMIN, FELVMAX, FYSCALE, m, FYSIZE, FYPLOT, FYMARGINB, FYMARGINT);
+        const float hL = pn_intrp::p1intrp1(sections::S.mod_data.NPSTN, sections::S.mod_data.FSPSTN, sections::S.mod_data.FXPSTN,
+                                            plt_limits.FSTNLEFT - static_cast<float>(sections::S.mod_data.ISTNOFFSET));
+        const float hR = pn_intrp::p1intrp1(sections::S.mod_data.NPSTN, sections::S.mod_data.FSPSTN, sections::S.mod_data.FXPSTN,
+                                            plt_limits.FSTNRIGHT - static_cast<float>(sections::S.mod_data.ISTNOFFSET));
+        const float m = plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+        plt_limits.FXPLOT = plt_limits.FXMARGINL + 100.0f * (std::fabs(hR - hL) + 0.5f * plt_limits.FHINC) * m / plt_limits.FXSCALE + plt_limits.FXMARGINR;
+        update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, m, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
         // The elevations in the length unit chosen now.
-        const std::string sUnit = ILENGTHUNIT == 2 ? " (ft)" : " (m)";
+        const std::string sUnit = plt_limits.ILENGTHUNIT == 2 ? " (ft)" : " (m)";
         kit::WDialogPutString(2006, "Top elevation" + sUnit);
         kit::WDialogPutString(2007, "Bottom elevation" + sUnit);
         kit::WDialogPutString(2008, "Elevation increment" + sUnit);
-        kit::WDialogPutString(1016, "=> Plot width = " + f10_1_text(FXPLOT) + " cm");
-        kit::WDialogPutString(1028, "=> Plot height = " + f10_1_text(FYPLOT) + " cm");
+        kit::WDialogPutString(1016, "=> Plot width = " + f10_1_text(plt_limits.FXPLOT) + " cm");
+        kit::WDialogPutString(1028, "=> Plot height = " + f10_1_text(plt_limits.FYPLOT) + " cm");
         kit::WDialogPutString(
             1030, "=> " + std::string(str_util::trim(fortran_format::write("(I4)", {nLevels}).value_or("*"))) +
                       " contour levels");
@@ -289,20 +290,20 @@ void verify_plot_limits(int32_t& IERROR) {
             kit::WSelectFile2("Color fill table file|*.clr|", kit::sel_prompt | kit::sel_must_exist, name,
                               "Select a color fill table file");
             if (kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_ok && !str_util::is_blank(name)) {
-                SCLRFILE = name;
-                kit::WDialogPutString(1070, str_util::trim_right(SCLRFILE));
+                cnt_data.SCLRFILE = name;
+                kit::WDialogPutString(1070, str_util::trim_right(cnt_data.SCLRFILE));
             }
         } else if (type == kit::msg_button && msg.VALUE1 == 1053) {
-            if (SCLRFILE != k_clr) cft_data::cft_initialize(SCLRFILE);
+            if (cnt_data.SCLRFILE != k_clr) cft_data::cft_initialize(cnt_data.SCLRFILE);
             IERROR = 0;
             bPending = true;
             bContinue = true;
         } else if (type == kit::msg_button && msg.VALUE1 == 1054) {
-            FSTNLEFT = k_left, FSTNRIGHT = k_right, FSTNINC = k_inc, ILENGTHUNIT = k_unit, FAZIMUTH = k_az;
-            FXSCALE = k_xs, FELVMAX = k_emax, FELVINC = k_einc, FELVMIN = k_emin, FYSCALE = k_ys, FYSIZE = k_ysize;
-            FCLRMIN = k_cmin, FCLRMAX = k_cmax, FCLRINC = k_cinc, ICLRDEC = k_dec, grd_data::IGRIDSPLIT = k_split;
-            BSCUTOFF = k_cut, gs_cfg::BLOGGSGRD = k_log, SCLRFILE = k_clr;
-            IPOSTSTEP = 1;
+            plt_limits.FSTNLEFT = k_left, plt_limits.FSTNRIGHT = k_right, plt_limits.FSTNINC = k_inc, plt_limits.ILENGTHUNIT = k_unit, plt_limits.FAZIMUTH = k_az;
+            plt_limits.FXSCALE = k_xs, plt_limits.FELVMAX = k_emax, plt_limits.FELVINC = k_einc, plt_limits.FELVMIN = k_emin, plt_limits.FYSCALE = k_ys, plt_limits.FYSIZE = k_ysize;
+            cnt_data.FCLRMIN = k_cmin, cnt_data.FCLRMAX = k_cmax, cnt_data.FCLRINC = k_cinc, cnt_data.ICLRDEC = k_dec, sections::S.grd_data.IGRIDSPLIT = k_split;
+            plt_limits.BSCUTOFF = k_cut, sections::S.gs_cfg.BLOGGSGRD = k_log, cnt_data.SCLRFILE = k_clr;
+            plt_limits.IPOSTSTEP = 1;
             IERROR = 2;
             break;
         } else if (type == kit::msg_close) {
@@ -319,29 +320,30 @@ void verify_plot_limits(int32_t& IERROR) {
 void verify_plot_text(int32_t& IERROR) {
     (void)dlg102, (void)dlg103, (void)dlg104, (void)dlg105, (void)dlg106;
     using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     IERROR = 0;
-    plt_limits::IXPOSTTYPE = std::clamp(plt_limits::IXPOSTTYPE, 1, 4);
-    mod_data::ISTNDEC = std::clamp(mod_data::ISTNDEC, 0, 3);
+    sections::S.plt_limits.IXPOSTTYPE = std::clamp(sections::S.plt_limits.IXPOSTTYPE, 1, 4);
+    sections::S.mod_data.ISTNDEC = std::clamp(sections::S.mod_data.ISTNDEC, 0, 3);
     log_file::inqwinterror("Verify_Plot_Text 834");
     kit::WDialogLoad("pantero", 102);
     kit::WDialogRangeInteger(1017, 0, 3);
     log_file::inqwinterror("Verify_Plot_Text 842");
-    kit::WDialogPutString(1007, str_util::cut(SBRGLEFT, 16));
-    kit::WDialogPutString(1008, str_util::cut(SBRGRIGHT, 16));
+    kit::WDialogPutString(1007, str_util::cut(plt_text.SBRGLEFT, 16));
+    kit::WDialogPutString(1008, str_util::cut(plt_text.SBRGRIGHT, 16));
     auto put = [](int grid, int column, int row, const std::string& s) {
         if (str_util::is_blank(s)) kit::WGridClearCell(grid, column, row);
         else kit::WGridPutCellString(grid, column, row, s);
     };
-    for (int n = 1; n <= 2; ++n) put(1009, 1, n, SLNTITLE[static_cast<std::size_t>(n - 1)]);
-    for (int n = 1; n <= 5; ++n) put(1057, 1, n, STBTITLE[static_cast<std::size_t>(n - 1)]);
-    for (int n = 1; n <= 20; ++n) put(1055, 1, n, STBGLOSS[static_cast<std::size_t>(n - 1)]);
-    for (int n = 1; n <= 6; ++n) put(1058, n, 1, STBLABEL[static_cast<std::size_t>(n - 1)]);
-    for (int n = 1; n <= 8; ++n) put(1058, n, 2, STBTEXT[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 2; ++n) put(1009, 1, n, plt_text.SLNTITLE[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 5; ++n) put(1057, 1, n, plt_text.STBTITLE[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 20; ++n) put(1055, 1, n, plt_text.STBGLOSS[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 6; ++n) put(1058, n, 1, plt_text.STBLABEL[static_cast<std::size_t>(n - 1)]);
+    for (int n = 1; n <= 8; ++n) put(1058, n, 2, plt_text.STBTEXT[static_cast<std::size_t>(n - 1)]);
     kit::WGridClearCell(1058, 7, 1);
     kit::WGridClearCell(1058, 8, 1);
     for (int n = 6; n <= 8; ++n) kit::WGridStateCell(1058, n, 1, kit::field_read_only);
-    kit::WDialogPutMenu(1049, {"Station #", "Easting", "Northing", "Stn.Name"}, 4, plt_limits::IXPOSTTYPE);
-    kit::WDialogPutInteger(1017, mod_data::ISTNDEC);
+    kit::WDialogPutMenu(1049, {"Station #", "Easting", "Northing", "Stn.Name"}, 4, sections::S.plt_limits.IXPOSTTYPE);
+    kit::WDialogPutInteger(1017, sections::S.mod_data.ISTNDEC);
     kit::WDialogShow(-1, -1, 0, kit::show_modal);
     log_file::inqwinterror("Verify_Plot_Text 901");
     if (kit::WInfoDialog(kit::ExitButton) == 1053) {
@@ -355,45 +357,45 @@ void verify_plot_text(int32_t& IERROR) {
             kit::WGridGetCellString(grid, column, row, s);
             if (kit::InfoError(kit::ErrorCode) == 0) field = str_util::cut(s, width);
         };
-        get(1007, SBRGLEFT, LBRG);
-        get(1008, SBRGRIGHT, LBRG);
-        for (int n = 1; n <= 2; ++n) cell(1009, 1, n, SLNTITLE[static_cast<std::size_t>(n - 1)], LLNTITLE);
-        for (int n = 1; n <= 5; ++n) cell(1057, 1, n, STBTITLE[static_cast<std::size_t>(n - 1)], LTBTITLE);
-        for (int n = 1; n <= 20; ++n) cell(1055, 1, n, STBGLOSS[static_cast<std::size_t>(n - 1)], LTBGLOSS);
-        for (int n = 1; n <= 6; ++n) cell(1058, n, 1, STBLABEL[static_cast<std::size_t>(n - 1)], LTBLABEL);
+        get(1007, plt_text.SBRGLEFT, LBRG);
+        get(1008, plt_text.SBRGRIGHT, LBRG);
+        for (int n = 1; n <= 2; ++n) cell(1009, 1, n, plt_text.SLNTITLE[static_cast<std::size_t>(n - 1)], LLNTITLE);
+        for (int n = 1; n <= 5; ++n) cell(1057, 1, n, plt_text.STBTITLE[static_cast<std::size_t>(n - 1)], LTBTITLE);
+        for (int n = 1; n <= 20; ++n) cell(1055, 1, n, plt_text.STBGLOSS[static_cast<std::size_t>(n - 1)], LTBGLOSS);
+        for (int n = 1; n <= 6; ++n) cell(1058, n, 1, plt_text.STBLABEL[static_cast<std::size_t>(n - 1)], LTBLABEL);
         for (int n = 1; n <= 8; ++n) {
-            auto& t = STBTEXT[static_cast<std::size_t>(n - 1)];
+            auto& t = plt_text.STBTEXT[static_cast<std::size_t>(n - 1)];
             cell(1058, n, 2, t, LTBTEXT);
             if (n != 6) t = str_util::cut(t, 12);
         }
-        int32_t k = plt_limits::IXPOSTTYPE;
+        int32_t k = sections::S.plt_limits.IXPOSTTYPE;
         kit::WDialogGetMenu(1049, k);
-        if (kit::InfoError(kit::ErrorCode) == 0 && k >= 1 && k <= 4) plt_limits::IXPOSTTYPE = k;
-        int32_t d = mod_data::ISTNDEC;
+        if (kit::InfoError(kit::ErrorCode) == 0 && k >= 1 && k <= 4) sections::S.plt_limits.IXPOSTTYPE = k;
+        int32_t d = sections::S.mod_data.ISTNDEC;
         kit::WDialogGetInteger(1017, d);
-        if (kit::InfoError(kit::ErrorCode) == 0) mod_data::ISTNDEC = d;
+        if (kit::InfoError(kit::ErrorCode) == 0) sections::S.mod_data.ISTNDEC = d;
     }
     kit::WDialogUnload();
     log_file::inqwinterror("Verify_Plot_Text 947");
     update_tb_count();
-    if (plt_limits::IXPOSTTYPE != 4) return;
+    if (sections::S.plt_limits.IXPOSTTYPE != 4) return;
     std::string sStnFile;
     kit::WSelectFile2("Select stn file with Stn.Name column|*.stn|", kit::sel_prompt | kit::sel_must_exist, sStnFile,
                       "Select optional .stn file");
     if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(sStnFile)) {
         log_file::logtext("Stn file Stn.Name import canceled.");
-        plt_limits::IXPOSTTYPE = 1;
+        sections::S.plt_limits.IXPOSTTYPE = 1;
         return;
     }
     if (const int32_t ist = stn_file::stn_read(sStnFile, mod_data::kMissing); ist != 0) {
-        plt_limits::IXPOSTTYPE = 1;
+        sections::S.plt_limits.IXPOSTTYPE = 1;
         IERROR = ist;
         return;
     }
-    for (int32_t i = 0; i < mod_data::NPSTN; ++i) {
+    for (int32_t i = 0; i < sections::S.mod_data.NPSTN; ++i) {
         int32_t ie = 0;
-        stn_file::stn_get_sstnname(mod_data::FSPSTN[static_cast<std::size_t>(i)] + static_cast<float>(mod_data::ISTNOFFSET),
-                                   mod_data::SSPSTN[static_cast<std::size_t>(i)], ie);
+        stn_file::stn_get_sstnname(sections::S.mod_data.FSPSTN[static_cast<std::size_t>(i)] + static_cast<float>(sections::S.mod_data.ISTNOFFSET),
+                                   sections::S.mod_data.SSPSTN[static_cast<std::size_t>(i)], ie);
     }
     IERROR = 0;
 }

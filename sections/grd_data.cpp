@@ -10,26 +10,11 @@
 #include "sections/blanking.h"
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace grd_data {
 
-int32_t NXG = 0, NYG = 0;
-float DXG = 0.0f, XG0 = 0.0f, DYG = 0.0f, YG0 = 0.0f;
-std::vector<float> FZG, FDZG;
-float FZGMIN = 0.0f, FZGMAX = 0.0f, FZGMEAN = 0.0f, FZGRMS = 0.0f, FZGMAD = 0.0f;
-std::array<float, 3> REFXYZ{};
-float AZIMUTH = 0.0f, DIP = 90.0f;
-
-void reset() {
-    NXG = NYG = 0;
-    DXG = XG0 = DYG = YG0 = 0.0f;
-    FZG.clear();
-    FDZG.clear();
-    FZGMIN = FZGMAX = FZGMEAN = FZGRMS = FZGMAD = 0.0f;
-    REFXYZ = {};
-    AZIMUTH = 0.0f;
-    DIP = 90.0f;
-}
+void reset() { sections::S.grd_data = {}; }
 
 namespace {
 
@@ -56,18 +41,19 @@ int32_t trunc_int(double v) {
 // they did to the cells (the rows are spaced like the columns, so a capped
 // column count coarsens both).
 void log_caps(int64_t asked_columns, int32_t asked_rows) {
+    auto& grd_data = sections::S.grd_data;
     if (asked_columns <= MXGRIDCOL && asked_rows <= MXGRIDROW) return;
-    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     auto len = [&](float v) { return std::string(str_util::trim(str_util::str_write_r4(v, "(F14.2)"))) + " " + unit; };
-    const float width = plt_limits::FHRIGHT - plt_limits::FHLEFT, height = plt_limits::FELVMAX - plt_limits::FELVMIN;
+    const float width = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT, height = sections::S.plt_limits.FELVMAX - sections::S.plt_limits.FELVMIN;
     if (asked_columns > MXGRIDCOL)
         log_file::logtext("Section grid capped at " + std::to_string(MXGRIDCOL) + " columns, not " +
-                          std::to_string(asked_columns) + " (" + std::to_string(IGRIDSPLIT) + " a sounding): cells " +
-                          len(DXG) + " wide, not " + len(width / static_cast<float>(asked_columns - 1)) + ", and " +
-                          len(DYG) + " high.");
+                          std::to_string(asked_columns) + " (" + std::to_string(sections::S.grd_data.IGRIDSPLIT) + " a sounding): cells " +
+                          len(grd_data.DXG) + " wide, not " + len(width / static_cast<float>(asked_columns - 1)) + ", and " +
+                          len(grd_data.DYG) + " high.");
     if (asked_rows > MXGRIDROW)
         log_file::logtext("Section grid capped at " + std::to_string(MXGRIDROW) + " rows, not " +
-                          std::to_string(asked_rows) + ": cells " + len(DYG) + " high, not " +
+                          std::to_string(asked_rows) + ": cells " + len(grd_data.DYG) + " high, not " +
                           len(height / static_cast<float>(asked_rows - 1)) + ".");
 }
 
@@ -87,19 +73,20 @@ std::array<float, 4> blend_weights(float x, float x1, float x2, float x3, float 
 }
 
 void grd_allocate(int32_t& status) {
+    auto& grd_data = sections::S.grd_data;
     status = 0;
-    const auto n = static_cast<std::size_t>(NXG) * static_cast<std::size_t>(NYG);
-    if (FZG.size() == n && FDZG.size() == n) return;
+    const auto n = static_cast<std::size_t>(grd_data.NXG) * static_cast<std::size_t>(grd_data.NYG);
+    if (grd_data.FZG.size() == n && grd_data.FDZG.size() == n) return;
     try {
-        FZG.clear();
-        FDZG.clear();
-        FZG.shrink_to_fit();
-        FDZG.shrink_to_fit();
-        FZG.resize(n);
-        FDZG.resize(n);
+        grd_data.FZG.clear();
+        grd_data.FDZG.clear();
+        grd_data.FZG.shrink_to_fit();
+        grd_data.FDZG.shrink_to_fit();
+        grd_data.FZG.resize(n);
+        grd_data.FDZG.resize(n);
     } catch (const std::bad_alloc&) {
-        FZG.clear();
-        FDZG.clear();
+        grd_data.FZG.clear();
+        grd_data.FDZG.clear();
         log_file::sError[0] = "Grd_Allocate.ERROR = 1";
         log_file::sError[1] = "while allocating model-section grid arrays.";
         log_file::logerr(2);
@@ -108,83 +95,81 @@ void grd_allocate(int32_t& status) {
 }
 
 void grd_grid_data(int32_t& status) {
+    auto& grd_data = sections::S.grd_data;
     using namespace mod_data;
-    using plt_limits::FELVMAX;
-    using plt_limits::FELVMIN;
-    using plt_limits::FHINC;
-    using plt_limits::FHLEFT;
-    using plt_limits::FHRIGHT;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
-    const int32_t NCOL = NPM;
+    const int32_t NCOL = mod_data.NPM;
     if (NCOL < 2) {
-        NXG = NYG = 0;
+        grd_data.NXG = grd_data.NYG = 0;
         return;
     }
-    const bool bLog = cnt_data::BCNTRES;
-    const bool bLinear = cnt_data::IMODTYPE == 1;
-    const int64_t asked = static_cast<int64_t>(IGRIDSPLIT) * NM;
-    NXG = static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(MXGRIDCOL, asked)));
-    DXG = (FHRIGHT - FHLEFT) / static_cast<float>(NXG - 1);
-    XG0 = FHLEFT;
-    const int32_t rows = nint(static_cast<double>((FELVMAX - FELVMIN) / DXG));
-    NYG = std::max(2, std::min(MXGRIDROW, rows));
-    DYG = (FELVMAX - FELVMIN) / static_cast<float>(NYG - 1);
-    YG0 = FELVMIN;
+    const bool bLog = sections::S.cnt_data.BCNTRES;
+    const bool bLinear = sections::S.cnt_data.IMODTYPE == 1;
+    const int64_t asked = static_cast<int64_t>(sections::S.grd_data.IGRIDSPLIT) * mod_data.NM;
+    grd_data.NXG = static_cast<int32_t>(std::max<int64_t>(2, std::min<int64_t>(MXGRIDCOL, asked)));
+    grd_data.DXG = (plt_limits.FHRIGHT - plt_limits.FHLEFT) / static_cast<float>(grd_data.NXG - 1);
+    grd_data.XG0 = plt_limits.FHLEFT;
+    const int32_t rows = nint(static_cast<double>((plt_limits.FELVMAX - plt_limits.FELVMIN) / grd_data.DXG));
+    grd_data.NYG = std::max(2, std::min(MXGRIDROW, rows));
+    grd_data.DYG = (plt_limits.FELVMAX - plt_limits.FELVMIN) / static_cast<float>(grd_data.NYG - 1);
+    grd_data.YG0 = plt_limits.FELVMIN;
     log_caps(asked, rows);
     grd_allocate(status);
     if (status != 0) return;
 
-    const auto ny = static_cast<std::size_t>(NYG);
+    const auto ny = static_cast<std::size_t>(grd_data.NYG);
     std::vector<float> ZC1(ny), ZC2(ny), ZC3(ny), ZC4(ny), FYTMP, FZTMP;
     float XC1 = 0.0f, XC2 = 0.0f, XC3 = 0.0f, XC4 = 0.0f;
-    const float interval = FHINC;
+    const float interval = plt_limits.FHINC;
 
     // Fills grid columns next..last with the blend of the four profiles.
     auto blend_columns = [&](int32_t next, int32_t last) {
-        float x = XG0 + static_cast<float>(next - 1) * DXG;
-        for (int32_t i = next; i <= last; ++i, x += DXG) {
+        float x = grd_data.XG0 + static_cast<float>(next - 1) * grd_data.DXG;
+        for (int32_t i = next; i <= last; ++i, x += grd_data.DXG) {
             const auto c = blend_weights(x, XC1, XC2, XC3, XC4);
-            for (int32_t j = 1; j <= NYG; ++j) {
+            for (int32_t j = 1; j <= grd_data.NYG; ++j) {
                 const auto r = static_cast<std::size_t>(j - 1);
                 float v = kBlank;
                 if (!is_blank(ZC1[r]) && !is_blank(ZC2[r]) && !is_blank(ZC3[r]) && !is_blank(ZC4[r])) {
                     v = c[0] * ZC1[r] + c[1] * ZC2[r] + c[2] * ZC3[r] + c[3] * ZC4[r];
                     v = bLog ? std::clamp(v, -30.0f, 30.0f) : std::max(v, 0.001f);
                 }
-                FZG[at(i, j)] = v;
+                grd_data.FZG[at(i, j)] = v;
             }
         }
     };
     auto copy_columns = [&](int32_t next, int32_t last) {
         for (int32_t i = next; i <= last; ++i)
-            for (int32_t j = 1; j <= NYG; ++j) FZG[at(i, j)] = ZC4[static_cast<std::size_t>(j - 1)];
+            for (int32_t j = 1; j <= grd_data.NYG; ++j) grd_data.FZG[at(i, j)] = ZC4[static_cast<std::size_t>(j - 1)];
     };
 
-    const bool bReverse = FHPM[static_cast<std::size_t>(NCOL - 1)] <= FHPM[0];
+    const bool bReverse = mod_data.FHPM[static_cast<std::size_t>(NCOL - 1)] <= mod_data.FHPM[0];
     int32_t NEXT = 1;
     for (int32_t n = 1; n <= NCOL; ++n) {
         const int32_t k = bReverse ? NCOL + 1 - n : n;
         const auto kc = static_cast<std::size_t>(k - 1);
-        XC4 = FHPM[kc];
+        XC4 = mod_data.FHPM[kc];
         // Pixels bottom first, so that the elevations ascend; a value with
         // no logarithm is left out of the column.
         FYTMP.clear();
         FZTMP.clear();
-        for (int32_t p = IJEND[kc]; p >= IJBEG[kc] && p >= 1; --p) {
+        for (int32_t p = mod_data.IJEND[kc]; p >= mod_data.IJBEG[kc] && p >= 1; --p) {
             const auto pc = static_cast<std::size_t>(p - 1);
-            float v = FCNTA[pc];
+            float v = mod_data.FCNTA[pc];
             if (!is_set(v)) continue;
             if (bLog) {
                 if (!(v > 0.0f)) continue;
                 v = std::log10(v);
             }
-            FYTMP.push_back(FZPM[pc]);
+            FYTMP.push_back(mod_data.FZPM[pc]);
             FZTMP.push_back(v);
         }
         const auto np = static_cast<int32_t>(FYTMP.size());
-        float y = YG0;
-        for (std::size_t j = 0; j < ny; ++j, y += DYG) {
+        float y = grd_data.YG0;
+        for (std::size_t j = 0; j < ny; ++j, y += grd_data.DYG) {
             float v = kBlank;
             if (np > 0) {
                 v = bLinear ? pn::p1intrp0(np, FYTMP, FZTMP, y) : pn::p2intrp0(np, FYTMP, FZTMP, y);
@@ -200,7 +185,7 @@ void grd_grid_data(int32_t& status) {
             ZC2 = ZC4;
             ZC3 = ZC4;
         }
-        const int32_t LAST = std::min(NXG, trunc_int(static_cast<double>((XC3 - XG0) / DXG)));
+        const int32_t LAST = std::min(grd_data.NXG, trunc_int(static_cast<double>((XC3 - grd_data.XG0) / grd_data.DXG)));
         if (n == 1) copy_columns(NEXT, LAST);
         else blend_columns(NEXT, LAST);
         NEXT = LAST < 1 ? 1 : LAST + 1;
@@ -210,47 +195,51 @@ void grd_grid_data(int32_t& status) {
         ZC3 = ZC4;
     }
     XC4 = XC3 + interval;
-    const int32_t LAST = std::min(NXG, trunc_int(static_cast<double>((XC4 - XG0) / DXG)));
+    const int32_t LAST = std::min(grd_data.NXG, trunc_int(static_cast<double>((XC4 - grd_data.XG0) / grd_data.DXG)));
     blend_columns(NEXT, LAST);
     NEXT = LAST < 1 ? 1 : LAST + 1;
-    copy_columns(NEXT, NXG);
+    copy_columns(NEXT, grd_data.NXG);
 
     grd_refxyz0(status);
     grd_mask(status);
-    grd_gradient(DXG, DYG, NXG, NYG, FZG, FDZG, status);
-    grd_statistics(NXG, NYG, FZG, FZGMIN, FZGMAX, FZGMEAN, FZGRMS, FZGMAD, status);
+    grd_gradient(grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FZG, grd_data.FDZG, status);
+    grd_statistics(grd_data.NXG, grd_data.NYG, grd_data.FZG, grd_data.FZGMIN, grd_data.FZGMAX, grd_data.FZGMEAN, grd_data.FZGRMS, grd_data.FZGMAD, status);
 }
 
 void grd_refxyz0(int32_t& status) {
+    auto& grd_data = sections::S.grd_data;
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     namespace pn = sections::pn_intrp;
     status = 0;
-    const int32_t n = NM;
+    const int32_t n = mod_data.NM;
     if (n < 1) return;
-    REFXYZ[0] = pn::p1intrp1(n, FHM, FXM, XG0);
-    REFXYZ[1] = pn::p1intrp1(n, FHM, FYM, XG0);
-    REFXYZ[2] = YG0 + DYG * static_cast<float>(NYG - 1);
+    grd_data.REFXYZ[0] = pn::p1intrp1(n, mod_data.FHM, mod_data.FXM, grd_data.XG0);
+    grd_data.REFXYZ[1] = pn::p1intrp1(n, mod_data.FHM, mod_data.FYM, grd_data.XG0);
+    grd_data.REFXYZ[2] = grd_data.YG0 + grd_data.DYG * static_cast<float>(grd_data.NYG - 1);
     const auto last = static_cast<std::size_t>(n - 1);
-    AZIMUTH = 57.29578f * std::atan2(FXM[last] - FXM[0], FYM[last] - FYM[0]);
+    grd_data.AZIMUTH = 57.29578f * std::atan2(mod_data.FXM[last] - mod_data.FXM[0], mod_data.FYM[last] - mod_data.FYM[0]);
     // The azimuth of the grid's +x axis: a line plotted toward decreasing
     // positions runs the other way.
-    if (FHM[last] < FHM[0]) {
-        AZIMUTH += 180.0f;
-        if (AZIMUTH > 180.0f) AZIMUTH -= 360.0f;
+    if (mod_data.FHM[last] < mod_data.FHM[0]) {
+        grd_data.AZIMUTH += 180.0f;
+        if (grd_data.AZIMUTH > 180.0f) grd_data.AZIMUTH -= 360.0f;
     }
-    DIP = 90.0f;
+    grd_data.DIP = 90.0f;
 }
 
 void grd_mask(int32_t& status) {
+    auto& grd_data = sections::S.grd_data;
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = 0;
-    if (NXG < 1 || NYG < 1) return;
-    const int32_t nstn = NM;
-    BTOPOGRAPHY = false;
+    if (grd_data.NXG < 1 || grd_data.NYG < 1) return;
+    const int32_t nstn = mod_data.NM;
+    mod_data.BTOPOGRAPHY = false;
     for (int32_t s = 2; s <= nstn; ++s)
-        if (std::fabs(FZM[static_cast<std::size_t>(s - 1)] - FZM[static_cast<std::size_t>(s - 2)]) > 0.001f)
-            BTOPOGRAPHY = true;
-    if (nstn < 1 || NPM < 1) return;
+        if (std::fabs(mod_data.FZM[static_cast<std::size_t>(s - 1)] - mod_data.FZM[static_cast<std::size_t>(s - 2)]) > 0.001f)
+            mod_data.BTOPOGRAPHY = true;
+    if (nstn < 1 || mod_data.NPM < 1) return;
 
     // The pictures blank the section exactly along its outline (the ground,
     // the models' stepped foot); the grid keeps, in every column, the node
@@ -258,17 +247,17 @@ void grd_mask(int32_t& status) {
     // on either side, so that each cell the outline crosses is whole and the
     // colour reaches the outline. Every node further out is blank.
     const sections::blanking::outline o = sections::blanking::section_outline();
-    for (int32_t i = 1; i <= NXG; ++i) {
-        const float x1 = XG0 + static_cast<float>(std::max(i - 2, 0)) * DXG;
-        const float x2 = XG0 + static_cast<float>(std::min(i, NXG - 1)) * DXG;
+    for (int32_t i = 1; i <= grd_data.NXG; ++i) {
+        const float x1 = grd_data.XG0 + static_cast<float>(std::max(i - 2, 0)) * grd_data.DXG;
+        const float x2 = grd_data.XG0 + static_cast<float>(std::min(i, grd_data.NXG - 1)) * grd_data.DXG;
         const float top = sections::blanking::ground_max(o, x1, x2);
         const float foot = sections::blanking::foot_min(o, x1, x2);
         // Rows 1..NYG; the first row at or above the ground and the last at
         // or below the foot stay.
-        const int32_t jtop = std::max(1, ceil_int(static_cast<double>((top - YG0) / DYG)) + 1);
-        const int32_t jbot = std::min(NYG, floor_int(static_cast<double>((foot - YG0) / DYG)) + 1);
-        for (int32_t j = jtop + 1; j <= NYG; ++j) FZG[at(i, j)] = kBlank;
-        for (int32_t j = 1; j < jbot; ++j) FZG[at(i, j)] = kBlank;
+        const int32_t jtop = std::max(1, ceil_int(static_cast<double>((top - grd_data.YG0) / grd_data.DYG)) + 1);
+        const int32_t jbot = std::min(grd_data.NYG, floor_int(static_cast<double>((foot - grd_data.YG0) / grd_data.DYG)) + 1);
+        for (int32_t j = jtop + 1; j <= grd_data.NYG; ++j) grd_data.FZG[at(i, j)] = kBlank;
+        for (int32_t j = 1; j < jbot; ++j) grd_data.FZG[at(i, j)] = kBlank;
     }
 }
 

@@ -2,7 +2,6 @@
 // model pixel columns, with its mask, gradient and statistics. Cell (i, j)
 // (1-based, column i, row j from the bottom) lies at x = XG0 + (i-1)·DXG,
 // y = YG0 + (j-1)·DYG and is stored at FZG[(j-1)·NXG + (i-1)].
-// IGRIDSPLIT (grid columns per station) is declared with the settings.
 #pragma once
 
 #include <array>
@@ -21,16 +20,19 @@ inline bool is_blank(float v) { return !(v > kBlankBelow); }
 
 inline constexpr int32_t MXGRIDCOL = 4096, MXGRIDROW = 512;
 
-extern int32_t NXG, NYG;
-extern float DXG, XG0, DYG, YG0;
-extern std::vector<float> FZG, FDZG;
-extern float FZGMIN, FZGMAX, FZGMEAN, FZGRMS, FZGMAD;
-extern std::array<float, 3> REFXYZ;  // east, north, elevation of the grid's top-left corner
-extern float AZIMUTH, DIP;
+struct data {
+    // Grid columns per model sounding of the section grid (1..64).
+    int32_t IGRIDSPLIT = 8;
+    int32_t NXG = 0, NYG = 0;
+    float DXG = 0.0f, XG0 = 0.0f, DYG = 0.0f, YG0 = 0.0f;
+    std::vector<float> FZG, FDZG;
+    float FZGMIN = 0.0f, FZGMAX = 0.0f, FZGMEAN = 0.0f, FZGRMS = 0.0f, FZGMAD = 0.0f;
+    std::array<float, 3> REFXYZ{};  // east, north, elevation of the grid's top-left corner
+    float AZIMUTH = 0.0f, DIP = 90.0f;
+};
 
-inline std::size_t at(int32_t i, int32_t j) {
-    return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NXG) + static_cast<std::size_t>(i - 1);
-}
+// Where cell (i, j) of the store's grid is stored (store.h).
+inline std::size_t at(int32_t i, int32_t j);
 
 // The column weights of the blend of the parabolas through (x1, x2, x3) and
 // (x2, x3, x4) at x (the section grid across its columns, the SEG-Y traces).
@@ -48,3 +50,5 @@ void grd_statistics(int32_t nx, int32_t ny, std::span<const float> v, float& vmi
 void reset();
 
 }  // namespace grd_data
+
+#include "sections/store.h"

@@ -20,6 +20,7 @@
 #include "sections/pn_intrp.h"
 #include "sections/scrn_plot.h"
 #include "sections/watershed.h"
+#include "sections/store.h"
 
 namespace grd_plot {
 
@@ -142,19 +143,20 @@ void view_zoom_in(View& v, float x1, float y1, float x2, float y2) {
 
 void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Axes 602");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(v, 6.0f);
     float gx = 0, gy = 0;
-    for (int32_t c = 0; c < NPM; ++c) {
+    for (int32_t c = 0; c < mod_data.NPM; ++c) {
         const auto cc = static_cast<std::size_t>(c);
-        if (!(xmin <= FHPM[cc] && FHPM[cc] <= xmax)) continue;
-        for (int32_t p = IJBEG[cc]; p <= IJEND[cc] && p >= 1; ++p) {
-            const float z = FZPM[static_cast<std::size_t>(p - 1)];
+        if (!(xmin <= mod_data.FHPM[cc] && mod_data.FHPM[cc] <= xmax)) continue;
+        for (int32_t p = mod_data.IJBEG[cc]; p <= mod_data.IJEND[cc] && p >= 1; ++p) {
+            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
             if (!(ymin <= z && z <= ymax)) continue;
-            kit::IPgUnitsToGrUnits(FHPM[cc], z, gx, gy);
+            kit::IPgUnitsToGrUnits(mod_data.FHPM[cc], z, gx, gy);
             kit::IGrMarker(gx, gy, 1);
         }
     }
@@ -162,15 +164,15 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     view_label_size(v, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
-    const int32_t s = std::max(plt_limits::IPOSTSTEP, 1);
-    for (int32_t k = 1; k <= NPSTN; k += s) {
+    const int32_t s = std::max(sections::S.plt_limits.IPOSTSTEP, 1);
+    for (int32_t k = 1; k <= mod_data.NPSTN; k += s) {
         const auto c = static_cast<std::size_t>(k - 1);
-        if (!(xmin <= FXPSTN[c] && FXPSTN[c] <= xmax)) continue;
-        kit::IPgUnitsToGrUnits(FXPSTN[c], ymax, gx, gy);
+        if (!(xmin <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= xmax)) continue;
+        kit::IPgUnitsToGrUnits(mod_data.FXPSTN[c], ymax, gx, gy);
         view_text_size(v, 8.0f);
         kit::IGrMarker(gx, gy, 1);
         view_label_size(v, 10.0f);
-        const auto t = str_util::trim_right(SSPSTN[c]);
+        const auto t = str_util::trim_right(mod_data.SSPSTN[c]);
         if (!t.empty()) kit::WGrTextString(gx, gy + d, t);
     }
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
@@ -199,23 +201,24 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * v.FVIEWPLTWIDTH, top + 1.1f + 0.6f * ch, "Station");
     kit::WGrTextOrientation(1, 90.0f, 0, kMiddle);
-    const int32_t u = std::clamp(plt_limits::ILENGTHUNIT, 1, 2);
+    const int32_t u = std::clamp(sections::S.plt_limits.ILENGTHUNIT, 1, 2);
     kit::WGrTextString(0.6f * ch, View::FVIEWMARGINBOTTOM + 0.5f * v.FVIEWPLTHEIGHT,
                        "Elevation (" + std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]) + ")");
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
 void grd_plot_initialize(int32_t& status) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace grd_data;
+    auto& grd_data = sections::S.grd_data;
     status = 0;
-    view.FXVIEWMIN = view.FXFULLMIN = FHLEFT;
-    view.FXVIEWMAX = view.FXFULLMAX = FHRIGHT;
-    view.FYVIEWMIN = view.FYFULLMIN = FELVMIN;
-    view.FYVIEWMAX = view.FYFULLMAX = FELVMAX;
-    view.FYVIEWINC = FELVINC > 0.0f ? FELVINC : 1.0f;
+    view.FXVIEWMIN = view.FXFULLMIN = plt_limits.FHLEFT;
+    view.FXVIEWMAX = view.FXFULLMAX = plt_limits.FHRIGHT;
+    view.FYVIEWMIN = view.FYFULLMIN = plt_limits.FELVMIN;
+    view.FYVIEWMAX = view.FYFULLMAX = plt_limits.FELVMAX;
+    view.FYVIEWINC = plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f;
     view_thin_labels(view);
-    const auto n = static_cast<std::size_t>(std::max(NXG, 0)) * static_cast<std::size_t>(std::max(NYG, 0));
+    const auto n = static_cast<std::size_t>(std::max(grd_data.NXG, 0)) * static_cast<std::size_t>(std::max(grd_data.NYG, 0));
     try {
         if (FCFG.size() != n) FCFG.assign(n, 0.0f);
     } catch (const std::bad_alloc&) {
@@ -225,21 +228,21 @@ void grd_plot_initialize(int32_t& status) {
         status = 1;
         return;
     }
-    for (std::size_t k = 0; k < n; ++k) FCFG[k] = FDZG[k] > 1.0e-6f ? std::log10(FDZG[k]) : kBlank;
-    grd_statistics(NXG, NYG, FCFG, FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, status);
+    for (std::size_t k = 0; k < n; ++k) FCFG[k] = grd_data.FDZG[k] > 1.0e-6f ? std::log10(grd_data.FDZG[k]) : kBlank;
+    grd_statistics(grd_data.NXG, grd_data.NYG, FCFG, FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, status);
     if (status != 0) return;
     SCBARLABEL = "|Gradient|";
-    const int32_t u = std::clamp(ILENGTHUNIT, 1, 2);
+    const int32_t u = std::clamp(plt_limits.ILENGTHUNIT, 1, 2);
     // Per unit length: the quantity's unit run into the length's ("ohm-mm")
     // reads as another unit.
-    SCBARUNIT = std::string(str_util::trim_right(cnt_data::SCNTUNIT)) + "/" +
+    SCBARUNIT = std::string(str_util::trim_right(sections::S.cnt_data.SCNTUNIT)) + "/" +
                 std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
     BCBARLOG = true;
     BCBARREV = false;
     FCFGCLRMIN = std::max(FCFGMIN, FCFGMEAN - 3.0f * FCFGRMS);
     FCFGCLRMAX = FCFGMEAN + 3.0f * FCFGRMS;
     FCFGINC = 0.25f * FCFGRMS;
-    grd_pick::grd_pick_list(XG0, YG0, DXG, DYG, NXG, NYG, FDZG, status);
+    grd_pick::grd_pick_list(grd_data.XG0, grd_data.YG0, grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FDZG, status);
 }
 
 void open_review_window(int32_t& handle, std::string_view title, int menu) {
@@ -271,38 +274,40 @@ void grd_set_window(int32_t& status) {
 
 void grd_colorfill(int32_t& status) {
     using namespace grd_data;
+    auto& grd_data = sections::S.grd_data;
     status = 0;
     log_file::inqwinterror("Grd_ColorFill 426");
-    if (NXG < 2 || NYG < 2) return;
-    std::vector<float> FXG(static_cast<std::size_t>(NXG)), FYG(static_cast<std::size_t>(NYG));
-    for (int32_t i = 0; i < NXG; ++i) FXG[static_cast<std::size_t>(i)] = XG0 + static_cast<float>(i) * DXG;
-    for (int32_t j = 0; j < NYG; ++j) FYG[static_cast<std::size_t>(j)] = YG0 + static_cast<float>(j) * DYG;
+    if (grd_data.NXG < 2 || grd_data.NYG < 2) return;
+    std::vector<float> FXG(static_cast<std::size_t>(grd_data.NXG)), FYG(static_cast<std::size_t>(grd_data.NYG));
+    for (int32_t i = 0; i < grd_data.NXG; ++i) FXG[static_cast<std::size_t>(i)] = grd_data.XG0 + static_cast<float>(i) * grd_data.DXG;
+    for (int32_t j = 0; j < grd_data.NYG; ++j) FYG[static_cast<std::size_t>(j)] = grd_data.YG0 + static_cast<float>(j) * grd_data.DYG;
     kit::IGrColourModel(24);
     kit::IPgClipRectangle("P");
     // A uniform gradient has no spread to step through: one level.
     const int32_t nc = scrn_plot::fill_levels(FCFGMIN, FCFGMAX, FCFGINC, FZCNT);
-    kit::pg_new_contour_plot(nc, NXG, NYG);
+    kit::pg_new_contour_plot(nc, grd_data.NXG, grd_data.NYG);
     scrn_plot::fill_styles(nc, FZCNT, percent);
     log_file::inqwinterror("Grd_ColorFill 467");
     kit::IPgConFill2Granul(1);
-    kit::pg_filled_contours(FCFG.data(), NXG, NYG, FZCNT.data(), nc, FXG.data(), FYG.data());
+    kit::pg_filled_contours(FCFG.data(), grd_data.NXG, grd_data.NYG, FZCNT.data(), nc, FXG.data(), FYG.data());
     log_file::inqwinterror("Grd_ColorFill 472");
     kit::IPgClipRectangle("G");
 }
 
 void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     kit::IGrColour("BLACK");
     kit::IGrLineType(0);
     log_file::inqwinterror("Grd_Topo_Line 504");
-    const int32_t n = NM;
+    const int32_t n = mod_data.NM;
     if (n < 1) return;
     std::vector<float> X, Y;
-    const bool bRev = FHM[0] >= FHM[static_cast<std::size_t>(n - 1)];
+    const bool bRev = mod_data.FHM[0] >= mod_data.FHM[static_cast<std::size_t>(n - 1)];
     for (int32_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::size_t>(bRev ? n - 1 - i : i);
-        X.push_back(FHM[c]);
-        Y.push_back(FZM[c]);
+        X.push_back(mod_data.FHM[c]);
+        Y.push_back(mod_data.FZM[c]);
     }
     const float zmin = *std::min_element(Y.begin(), Y.end()), zmax = *std::max_element(Y.begin(), Y.end());
     if (zmin > ymax || zmax < ymin) return;
@@ -341,21 +346,21 @@ void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& sta
     for (int32_t i = 0; i < grd_pick::NPICK; ++i) {
         const auto& r = grd_pick::HPICK[static_cast<std::size_t>(i)];
         if (!(xmin <= r.FXPICK && r.FXPICK <= xmax && ymin <= r.FYPICK && r.FYPICK <= ymax)) continue;
-        const float a = grd_data::DXG * r.FDZDX, b = grd_data::DYG * r.FDZDY;
+        const float a = sections::S.grd_data.DXG * r.FDZDX, b = sections::S.grd_data.DYG * r.FDZDY;
         kit::IPgJoin2(r.FXPICK - a, r.FYPICK - b, r.FXPICK + a, r.FYPICK + b);
     }
 }
 
 void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
     status = 0;
-    if (watershed::NWSHED <= 0) return;
+    if (sections::S.watershed.NWSHED <= 0) return;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Watershed 795");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(view, 4.0f);
-    for (int32_t i = 0; i < watershed::NWSHED; ++i) {
-        const float x = watershed::FXWSHED[static_cast<std::size_t>(i)], y = watershed::FYWSHED[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < sections::S.watershed.NWSHED; ++i) {
+        const float x = sections::S.watershed.FXWSHED[static_cast<std::size_t>(i)], y = sections::S.watershed.FYWSHED[static_cast<std::size_t>(i)];
         if (!(xmin <= x && x <= xmax && ymin <= y && y <= ymax)) continue;
         float gx = 0, gy = 0;
         kit::IPgUnitsToGrUnits(x, y, gx, gy);
@@ -401,10 +406,10 @@ void grd_plot_show(int32_t& status) {
     kit::IGrColour("BLACK");
     view_label_size(view, 12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    const std::string sVar(str_util::trim(cnt_data::SCNTVAR));
+    const std::string sVar(str_util::trim(sections::S.cnt_data.SCNTVAR));
     kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * view.FVIEWPLTWIDTH,
                        view.FVIEWPAGEHEIGHT - 0.5f * kit::InfoGraphics(kit::GraphicsChHeight) - 0.1f,
-                       cnt_data::BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
+                       sections::S.cnt_data.BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
 }
 
 void grd_color_bar(int32_t& status) {

@@ -22,6 +22,7 @@
 #include "sections/gxf_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
+#include "sections/store.h"
 
 namespace gs_plot {
 
@@ -34,22 +35,23 @@ class exaggerated {
 public:
     explicit exaggerated(float a) {
         using namespace mod_data;
-        using namespace plt_limits;
-        limits_ = {FELVMIN, FELVMAX, FXSECTION, FYSECTION};
-        posts_.assign(FYPSTN.begin(), FYPSTN.begin() + NPSTN);
-        ground_.assign(FZM.begin(), FZM.begin() + NM);
-        pixels_.assign(FZPM.begin(), FZPM.begin() + NPXL);
-        FELVMIN *= a, FELVMAX *= a;
-        for (int32_t i = 0; i < NPSTN; ++i) FYPSTN[static_cast<std::size_t>(i)] *= a;
-        for (int32_t i = 0; i < NM; ++i) FZM[static_cast<std::size_t>(i)] *= a;
-        for (int32_t i = 0; i < NPXL; ++i) FZPM[static_cast<std::size_t>(i)] *= a;
+        auto& mod_data = sections::S.mod_data;
+        auto& plt_limits = sections::S.plt_limits;
+        limits_ = {plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FXSECTION, plt_limits.FYSECTION};
+        posts_.assign(mod_data.FYPSTN.begin(), mod_data.FYPSTN.begin() + mod_data.NPSTN);
+        ground_.assign(mod_data.FZM.begin(), mod_data.FZM.begin() + mod_data.NM);
+        pixels_.assign(mod_data.FZPM.begin(), mod_data.FZPM.begin() + mod_data.NPXL);
+        plt_limits.FELVMIN *= a, plt_limits.FELVMAX *= a;
+        for (int32_t i = 0; i < mod_data.NPSTN; ++i) mod_data.FYPSTN[static_cast<std::size_t>(i)] *= a;
+        for (int32_t i = 0; i < mod_data.NM; ++i) mod_data.FZM[static_cast<std::size_t>(i)] *= a;
+        for (int32_t i = 0; i < mod_data.NPXL; ++i) mod_data.FZPM[static_cast<std::size_t>(i)] *= a;
     }
     ~exaggerated() {
-        using namespace plt_limits;
-        FELVMIN = limits_[0], FELVMAX = limits_[1], FXSECTION = limits_[2], FYSECTION = limits_[3];
-        std::copy(posts_.begin(), posts_.end(), mod_data::FYPSTN.begin());
-        std::copy(ground_.begin(), ground_.end(), mod_data::FZM.begin());
-        std::copy(pixels_.begin(), pixels_.end(), mod_data::FZPM.begin());
+        auto& plt_limits = sections::S.plt_limits;
+        plt_limits.FELVMIN = limits_[0], plt_limits.FELVMAX = limits_[1], plt_limits.FXSECTION = limits_[2], plt_limits.FYSECTION = limits_[3];
+        std::copy(posts_.begin(), posts_.end(), sections::S.mod_data.FYPSTN.begin());
+        std::copy(ground_.begin(), ground_.end(), sections::S.mod_data.FZM.begin());
+        std::copy(pixels_.begin(), pixels_.end(), sections::S.mod_data.FZPM.begin());
     }
     exaggerated(const exaggerated&) = delete;
     exaggerated& operator=(const exaggerated&) = delete;
@@ -73,17 +75,17 @@ void keep_first(int32_t& status, int32_t st) {
 }  // namespace
 
 void gs_export(std::string_view SMODFILE, int32_t& status) {
-    using namespace plt_limits;
-    using namespace cnt_data;
+    auto& plt_limits = sections::S.plt_limits;
+    auto& cnt_data = sections::S.cnt_data;
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
-    if (mod_data::NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
+    if (sections::S.mod_data.NPXL < 1 || sections::S.grd_data.NXG < 2 || sections::S.grd_data.NYG < 2 || sMod.empty()) {
         status = 1;
         return;
     }
-    const int32_t ICFTRN = BCNTRES ? 1 : 0;
-    const std::string letter = BCNTRES ? "R" : "P";
-    const int32_t IGRDTRN = gs_cfg::BLOGGSGRD ? ICFTRN : 0;
+    const int32_t ICFTRN = cnt_data.BCNTRES ? 1 : 0;
+    const std::string letter = cnt_data.BCNTRES ? "R" : "P";
+    const int32_t IGRDTRN = sections::S.gs_cfg.BLOGGSGRD ? ICFTRN : 0;
 
     const auto iname = static_cast<std::size_t>(file_util::index_fname(sMod)) - 1;
     const auto iext = static_cast<std::size_t>(file_util::index_fext(sMod));
@@ -101,8 +103,8 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
         return;
     }
 
-    if (std::fabs(FCNTMAX - FCNTMIN) < 0.1f) {
-        log_file::sError[0] = "ERROR: " + stem + " has uniform " + std::string(str_util::trim_right(SCNTVAR));
+    if (std::fabs(cnt_data.FCNTMAX - cnt_data.FCNTMIN) < 0.1f) {
+        log_file::sError[0] = "ERROR: " + stem + " has uniform " + std::string(str_util::trim_right(cnt_data.SCNTVAR));
         log_file::sError[1] = "which can not be contoured.  Has " + stem + " been inverted?";
         log_file::logerr(2);
         status = 1;
@@ -111,28 +113,28 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
 
     std::vector<float> FZCL(32, 0.0f);
     int32_t NZCL = 0, st = 0;
-    gs_set_zcl(ICFTRN, FCLRINC, FCLRMIN, FCLRMAX, FCNTMIN, FCNTMAX, grd_data::FZGMEAN, grd_data::FZGMAD, NZCL, FZCL,
+    gs_set_zcl(ICFTRN, cnt_data.FCLRINC, cnt_data.FCLRMIN, cnt_data.FCLRMAX, cnt_data.FCNTMIN, cnt_data.FCNTMAX, sections::S.grd_data.FZGMEAN, sections::S.grd_data.FZGMAD, NZCL, FZCL,
                st);
 
-    std::vector<float> FZGW(grd_data::FZG.begin(),
-                            grd_data::FZG.begin() + static_cast<std::ptrdiff_t>(grd_data::NXG) * grd_data::NYG);
+    std::vector<float> FZGW(sections::S.grd_data.FZG.begin(),
+                            sections::S.grd_data.FZG.begin() + static_cast<std::ptrdiff_t>(sections::S.grd_data.NXG) * sections::S.grd_data.NYG);
     // The set has no blanking file: the grid itself holds no value above the
     // ground or below the models.
-    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, grd_data::NXG, grd_data::NYG,
-                                      grd_data::XG0, grd_data::DXG, grd_data::YG0, grd_data::DYG, grd_data::kBlank);
-    if (!gs_cfg::BLOGGSGRD && ICFTRN == 1)
+    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, sections::S.grd_data.NXG, sections::S.grd_data.NYG,
+                                      sections::S.grd_data.XG0, sections::S.grd_data.DXG, sections::S.grd_data.YG0, sections::S.grd_data.DYG, grd_data::kBlank);
+    if (!sections::S.gs_cfg.BLOGGSGRD && ICFTRN == 1)
         for (float& v : FZGW)
             if (!grd_data::is_blank(v)) v = v > -4.0f && v < 6.0f ? std::pow(10.0f, v) : grd_data::kBlank;
 
-    float FASPECT = FXSCALE / FYSCALE;
+    float FASPECT = plt_limits.FXSCALE / plt_limits.FYSCALE;
     if (!(FASPECT > 0.0f) || !std::isfinite(FASPECT)) FASPECT = 1.0f;
     const exaggerated scaled(FASPECT);
 
     gs_write_data_xyz(folder, stem, st);
     keep_first(status, st);
-    const float unit = common_tables::FLENGTHUNIT[ILENGTHUNIT == 2 ? 1 : 0];
-    FXSECTION = 100.0f * (FHRIGHT - FHLEFT) * unit / FXSCALE;
-    FYSECTION = 100.0f * (FELVMAX - FELVMIN) * unit / FXSCALE;
+    const float unit = common_tables::FLENGTHUNIT[plt_limits.ILENGTHUNIT == 2 ? 1 : 0];
+    plt_limits.FXSECTION = 100.0f * (plt_limits.FHRIGHT - plt_limits.FHLEFT) * unit / plt_limits.FXSCALE;
+    plt_limits.FYSECTION = 100.0f * (plt_limits.FELVMAX - plt_limits.FELVMIN) * unit / plt_limits.FXSCALE;
     const std::string mdf = stem + ".mdf";
     gs_write_mdf(folder, mdf, st);
     keep_first(status, st);
@@ -144,30 +146,30 @@ void gs_export(std::string_view SMODFILE, int32_t& status) {
     gs_write_stn_xyz(folder, stem, st);
     keep_first(status, st);
 
-    using grd_data::NXG, grd_data::NYG, grd_data::DXG, grd_data::DYG, grd_data::XG0, grd_data::YG0;
-    gxf_file::gxf_put_grid(folder + stem + ".gxf", IGRDTRN, FASPECT, DXG, DYG, XG0, YG0, NXG, NYG, FZGW, st);
+    const auto& grid = sections::S.grd_data;
+    gxf_file::gxf_put_grid(folder + stem + ".gxf", IGRDTRN, FASPECT, grid.DXG, grid.DYG, grid.XG0, grid.YG0, grid.NXG, grid.NYG, FZGW, st);
     keep_first(status, st);
-    gs_put_grdr4(folder + stem + ".grd", IGRDTRN, 0.0f, FASPECT, DXG, DYG, XG0, YG0, NXG, NYG, FZGW, st);
+    gs_put_grdr4(folder + stem + ".grd", IGRDTRN, 0.0f, FASPECT, grid.DXG, grid.DYG, grid.XG0, grid.YG0, grid.NXG, grid.NYG, FZGW, st);
     keep_first(status, st);
 
     for (const bool bar : {false, true}) {
         const std::string zon = folder + stem + (bar ? "CB.zon" : ".zon");
-        if (gs_cfg::BLOGGSGRD)
-            gs_write_logzon(zon, BCLRREV, true, bar, FCLRMIN, FCLRMAX, FCLRINC, FCNTMIN, FCNTMAX, st);
+        if (sections::S.gs_cfg.BLOGGSGRD)
+            gs_write_logzon(zon, cnt_data.BCLRREV, true, bar, cnt_data.FCLRMIN, cnt_data.FCLRMAX, cnt_data.FCLRINC, cnt_data.FCNTMIN, cnt_data.FCNTMAX, st);
         else
-            gs_write_zon(zon, ICFTRN, BCLRREV, false, bar, FCLRMIN, FCLRMAX, NZCL, FZCL, st);
+            gs_write_zon(zon, ICFTRN, cnt_data.BCLRREV, false, bar, cnt_data.FCLRMIN, cnt_data.FCLRMAX, NZCL, FZCL, st);
         keep_first(status, st);
     }
     const std::string zcn = folder + "_" + stem + ".con";
-    if (gs_cfg::BLOGGSGRD)
-        gs_write_logzcn(zcn, "", mdf, FCLRINC, ICFTRN, 0, 0, st);
+    if (sections::S.gs_cfg.BLOGGSGRD)
+        gs_write_logzcn(zcn, "", mdf, cnt_data.FCLRINC, ICFTRN, 0, 0, st);
     else
         gs_write_zcn(zcn, "", mdf, NZCL, FZCL, ICFTRN, 0, 0, st);
     keep_first(status, st);
 }
 
 void gs_write_script(std::string_view SDIRNAME, std::string_view sStem, int32_t& status) {
-    using namespace cnt_data;
+    auto& cnt_data = sections::S.cnt_data;
     status = 0;
     const std::string dir(str_util::trim_right(SDIRNAME));
     const std::string stem(str_util::trim_right(sStem));
@@ -207,9 +209,9 @@ void gs_write_script(std::string_view SDIRNAME, std::string_view sStem, int32_t&
     gx("gridimg1.gx");
     set("CONTOUR.GRID", SPATHNAME + ".gxf(gxf)");
     set("CONTOUR.TYPE", "0");
-    const float inc = BCNTRES ? FCRINC : FCPINC;
+    const float inc = cnt_data.BCNTRES ? cnt_data.FCRINC : cnt_data.FCPINC;
     set("CONTOUR.LEV1", fortran_format::write("(F5.2)", {inc}).value_or(std::string()));
-    set("CONTOUR.LEV2", BCNTRES ? (FCRINC < 1.0f ? "1.0" : "") : (FCPINC < 50.0f ? "50.0" : ""));
+    set("CONTOUR.LEV2", cnt_data.BCNTRES ? (cnt_data.FCRINC < 1.0f ? "1.0" : "") : (cnt_data.FCPINC < 50.0f ? "50.0" : ""));
     for (int k = 3; k <= 8; ++k) set("CONTOUR.LEV" + std::to_string(k), "");
     set("CONTOUR.SMOOTH", "");
     set("CONTOUR.SUPPRESS", "1");
@@ -218,7 +220,7 @@ void gs_write_script(std::string_view SDIRNAME, std::string_view sStem, int32_t&
     set("CONTOUR.HILOWEX", "5");
     set("CONTOUR.LABUP", "0");
     set("CONTOUR.LABSIZE", "1.5");
-    set("CONTOUR.DEC", fortran_format::write("(I1)", {BCNTRES ? ICRDEC : ICPDEC}).value_or(std::string()));
+    set("CONTOUR.DEC", fortran_format::write("(I1)", {cnt_data.BCNTRES ? cnt_data.ICRDEC : cnt_data.ICPDEC}).value_or(std::string()));
     set("CONTOUR.DEFLINE", "dp=kt150");
     set("CONTOUR.COL1", "kt150");
     set("CONTOUR.COL2", "kt300");

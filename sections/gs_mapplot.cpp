@@ -19,6 +19,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace gs_plot {
 
@@ -56,50 +57,51 @@ struct con_file {
 
 void topo_profile(con_file& f) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     f.cmnt("Plot topographic profile");
-    const auto n = static_cast<std::size_t>(NM);
-    std::vector<float> XTMP(FHM.begin(), FHM.begin() + NM), YTMP(FZM.begin(), FZM.begin() + NM);
-    if (!(FHM[0] < FHM[n - 1])) {
+    const auto n = static_cast<std::size_t>(mod_data.NM);
+    std::vector<float> XTMP(mod_data.FHM.begin(), mod_data.FHM.begin() + mod_data.NM), YTMP(mod_data.FZM.begin(), mod_data.FZM.begin() + mod_data.NM);
+    if (!(mod_data.FHM[0] < mod_data.FHM[n - 1])) {
         std::reverse(XTMP.begin(), XTMP.end());
         std::reverse(YTMP.begin(), YTMP.end());
     }
-    const float y1 = sections::pn_intrp::p1intrp0(NM, XTMP, YTMP, FHLEFT);
-    const float y2 = sections::pn_intrp::p1intrp0(NM, XTMP, YTMP, FHRIGHT);
-    f.line("lina 0," + fmt("(2F12.2)", {FHLEFT, y1}) + " s2");
+    const float y1 = sections::pn_intrp::p1intrp0(mod_data.NM, XTMP, YTMP, plt_limits.FHLEFT);
+    const float y2 = sections::pn_intrp::p1intrp0(mod_data.NM, XTMP, YTMP, plt_limits.FHRIGHT);
+    f.line("lina 0," + fmt("(2F12.2)", {plt_limits.FHLEFT, y1}) + " s2");
     for (std::size_t i = 0; i < n; ++i) {
-        if (XTMP[i] <= FHLEFT) continue;
-        if (XTMP[i] >= FHRIGHT) break;
+        if (XTMP[i] <= plt_limits.FHLEFT) continue;
+        if (XTMP[i] >= plt_limits.FHRIGHT) break;
         f.line(fmt("(T8,2F12.2)", {XTMP[i], YTMP[i]}));
     }
-    f.line(fmt("(T8,2F12.2)", {FHRIGHT, y2}));
+    f.line(fmt("(T8,2F12.2)", {plt_limits.FHRIGHT, y2}));
 }
 
 void colour_bar(con_file& f, int32_t IREFPNT, float Y0, const std::string& sCbZon) {
-    using namespace cnt_data;
+    auto& cnt_data = sections::S.cnt_data;
     f.cmnt("Plot color bar");
     const float x = -1.7f, y = Y0 - 2.5f;
     // An interval the settings never leave at zero; guarded all the same.
-    float step = FCLRINC > 0.0f ? FCLRINC : 0.01f;
+    float step = cnt_data.FCLRINC > 0.0f ? cnt_data.FCLRINC : 0.01f;
     int64_t count = 1;
     for (int pass = 1; pass <= 20; ++pass) {
-        const float first = step * std::ceil(std::min(FCNTMIN, FCLRMIN) / step);
-        const float last = step * std::floor(std::max(FCNTMAX, FCLRMAX) / step);
+        const float first = step * std::ceil(std::min(cnt_data.FCNTMIN, cnt_data.FCLRMIN) / step);
+        const float last = step * std::floor(std::max(cnt_data.FCNTMAX, cnt_data.FCLRMAX) / step);
         count = static_cast<int64_t>((last - first) / step + 0.01f) + 1;
         if (count <= 32) break;
         step *= 2.0f;
     }
     const float boxes = count < 2 ? 1.0f : static_cast<float>(count);
     const float height = std::max(4.0f / boxes, 0.01f), width = 0.5f;
-    const int32_t scale = gs_cfg::BLOGGSGRD && BCNTRES ? 1 : 0;
-    const int32_t dec = ICLRDEC == 0 ? -1 : ICLRDEC;
-    if (!gs_cfg::BGSCLRBAR) return;
+    const int32_t scale = sections::S.gs_cfg.BLOGGSGRD && cnt_data.BCNTRES ? 1 : 0;
+    const int32_t dec = cnt_data.ICLRDEC == 0 ? -1 : cnt_data.ICLRDEC;
+    if (!sections::S.gs_cfg.BGSCLRBAR) return;
     f.line("CBAR " + fmt("(I1)", {IREFPNT}) + "," + f02(x) + "," + f02(y) + "," + f02(width) + "," + f02(height) +
            ",1");
     f.line("     \"" + sCbZon + "\"," + fmt("(I1)", {scale}) + ",1,0.15," + fmt("(I2)", {dec}) +
            ",,.22,.20,.20,0,sr");
-    f.line("     \"" + quoted(SCNTVAR) + "\",,1,.25,.22,.22/");
-    f.line("     \"" + quoted(SCNTUNIT) + "\",,1,.25,.22,.22");
+    f.line("     \"" + quoted(cnt_data.SCNTVAR) + "\",,1,.25,.22,.22/");
+    f.line("     \"" + quoted(cnt_data.SCNTUNIT) + "\",,1,.25,.22,.22");
 }
 
 }  // namespace
@@ -116,8 +118,9 @@ std::string gs_safe_text(std::string_view s) {
 
 void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::string_view sBase,
                     std::string_view sMdf, int32_t& status) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     status = 0;
     const std::string base(str_util::trim_right(sBase));
     const std::string script(str_util::trim_right(sScriptDir));
@@ -128,8 +131,8 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
     log_file::logtext("Creating MAPPLOT control file " +
                       SCONFILE.substr(static_cast<std::size_t>(file_util::index_fname(SCONFILE)) - 1));
 
-    const float XL = FXMARGINL, YB = FYMARGINB, YT = FYMARGINT, W = FXSECTION, H = FYSECTION;
-    const std::size_t unit = ILENGTHUNIT == 2 ? 1 : 0;
+    const float XL = plt_limits.FXMARGINL, YB = plt_limits.FYMARGINB, YT = plt_limits.FYMARGINT, W = plt_limits.FXSECTION, H = plt_limits.FYSECTION;
+    const std::size_t unit = plt_limits.ILENGTHUNIT == 2 ? 1 : 0;
     const auto& p = prg::current();
     con_file f;
     f.cmnt("MAPPLOT base-map control file");
@@ -149,14 +152,14 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
     f.line("     1,.25,.20,.20");
 
     f.cmnt("Post elevations along left y axis");
-    f.line("buff " + fmt("(I4)", {std::max(mod_data::NM, mod_data::NPSTN)}));
+    f.line("buff " + fmt("(I4)", {std::max(sections::S.mod_data.NM, sections::S.mod_data.NPSTN)}));
     f.line("dopn \"" + sStnXyz + "\",1,10,L1");
     f.line("dxyz");
     f.line("symb 0,,,2,0.2");
     f.line("dpst 0, -0.15,-0.1,1,0,0,0");
     f.line("     0,0.20,0.15,0.15");
 
-    const std::size_t L = std::max(std::to_string(nint(FELVMIN)).size(), std::to_string(nint(FELVMAX)).size());
+    const std::size_t L = std::max(std::to_string(nint(plt_limits.FELVMIN)).size(), std::to_string(nint(plt_limits.FELVMAX)).size());
     const float right = 0.15f * static_cast<float>(L + 2);
     f.cmnt("Post elevations along right y axis");
     f.line("dopn \"" + sStnXyz + "\",1,10,L2");
@@ -166,7 +169,7 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
     f.line("     0,0.20,0.15,0.15");
 
     auto stn_text = [](float v) { return str_util::trim_right(str_util::cut(str_util::str_write_r4(v, "(F14.3)"), 16)); };
-    const std::size_t M = std::max(stn_text(FSTNLEFT).size(), stn_text(FSTNRIGHT).size());
+    const std::size_t M = std::max(stn_text(plt_limits.FSTNLEFT).size(), stn_text(plt_limits.FSTNRIGHT).size());
     const float top = 0.2f * static_cast<float>(M + 1);
     f.cmnt("Post station numbers along top x-axis");
     f.line("dopn \"" + sStnXyz + "\",1," + std::to_string(M + 4) + ",L3");
@@ -194,47 +197,47 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
         const float x = XL + 0.5f * W;
         float y = YB + H + top + 0.2f;
         for (std::size_t i : {std::size_t{1}, std::size_t{0}}) {
-            if (!shown(SLNTITLE[i])) continue;
-            f.line("text 1," + f82(x) + "," + f82(y) + ",0,\"" + quoted(SLNTITLE[i]) + "\",0");
+            if (!shown(plt_text.SLNTITLE[i])) continue;
+            f.line("text 1," + f82(x) + "," + f82(y) + ",0,\"" + quoted(plt_text.SLNTITLE[i]) + "\",0");
             f.line_as_is("     2,.3,.25,.25,,tr ");
             y += 0.5f;
         }
     }
 
     f.cmnt("Post line bearings");
-    if (shown(SBRGLEFT)) {
-        SBRGLEFT = str_util::str_squish(SBRGLEFT);
-        f.line("text 1," + f82(XL - 0.3f) + "," + f82(YB + H + 0.2f) + ",1,\"<-" + quoted(SBRGLEFT) + "\",0");
+    if (shown(plt_text.SBRGLEFT)) {
+        plt_text.SBRGLEFT = str_util::str_squish(plt_text.SBRGLEFT);
+        f.line("text 1," + f82(XL - 0.3f) + "," + f82(YB + H + 0.2f) + ",1,\"<-" + quoted(plt_text.SBRGLEFT) + "\",0");
         f.line("     1,.20,.15,.15");
     }
     f.cmnt("Plot scale bar");
-    f.line("SCAL 1," + f82(XL + 0.5f * W) + "," + f82(YB - 0.75f) + (ILENGTHUNIT == 1 ? ",,mt,,,,1" : ",,ft,,,,1"));
+    f.line("SCAL 1," + f82(XL + 0.5f * W) + "," + f82(YB - 0.75f) + (plt_limits.ILENGTHUNIT == 1 ? ",,mt,,,,1" : ",,ft,,,,1"));
     f.line("     1,0.2,0.18,.18");
-    if (shown(SBRGRIGHT)) {
-        SBRGRIGHT = str_util::str_squish(SBRGRIGHT);
-        f.line("text 1," + f82(XL + W + 0.2f) + "," + f82(YB + H + 0.2f) + ",-1,\"" + quoted(SBRGRIGHT) + "->\",0");
+    if (shown(plt_text.SBRGRIGHT)) {
+        plt_text.SBRGRIGHT = str_util::str_squish(plt_text.SBRGRIGHT);
+        f.line("text 1," + f82(XL + W + 0.2f) + "," + f82(YB + H + 0.2f) + ",-1,\"" + quoted(plt_text.SBRGRIGHT) + "->\",0");
         f.line("     1,.20,.15,.15");
     }
 
     f.cmnt("Plot box around data plot area");
     {
-        const std::string r = str_util::cut("rect 0," + fmt("(F12.2)", {FHLEFT}) + "," + fmt("(F12.2)", {FELVMIN}) +
-                                                "," + fmt("(F12.2)", {FHRIGHT}) + "," + fmt("(F12.2)", {FELVMAX}) +
+        const std::string r = str_util::cut("rect 0," + fmt("(F12.2)", {plt_limits.FHLEFT}) + "," + fmt("(F12.2)", {plt_limits.FELVMIN}) +
+                                                "," + fmt("(F12.2)", {plt_limits.FHRIGHT}) + "," + fmt("(F12.2)", {plt_limits.FELVMAX}) +
                                                 ",s2,1",
                                             128);
         const std::size_t a = std::min<std::size_t>(6, r.size()), b = std::min<std::size_t>(80, r.size());
         f.line(r.substr(0, a) + str_util::str_squish(r.substr(a, b - a)) + r.substr(b));
     }
 
-    if (cnt_data::BDRAWTOPO && mod_data::BTOPOGRAPHY && mod_data::NM > 0) topo_profile(f);
+    if (sections::S.cnt_data.BDRAWTOPO && sections::S.mod_data.BTOPOGRAPHY && sections::S.mod_data.NM > 0) topo_profile(f);
 
     f.cmnt("Post project and line number in upper-right corner");
-    if (shown(SJOBNAME)) {
-        f.line("text 9,-5.0,-1.5,0,\"" + quoted(SJOBNAME) + "\",0");
+    if (shown(plt_text.SJOBNAME)) {
+        f.line("text 9,-5.0,-1.5,0,\"" + quoted(plt_text.SJOBNAME) + "\",0");
         f.line_as_is("     2,.3,.25,.25,,tr ");
     }
-    if (shown(SLINENAME)) {
-        f.line("text 9,-5.0,-2.2,0,\"Line " + quoted(SLINENAME) + "\",0");
+    if (shown(plt_text.SLINENAME)) {
+        f.line("text 9,-5.0,-2.2,0,\"Line " + quoted(plt_text.SLINENAME) + "\",0");
         f.line_as_is("     2,.3,.25,.25,,tr ");
     }
 
@@ -246,8 +249,8 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
     f.cmnt("Post gloss text");
     {
         float y = Y0 - 2.5f;
-        for (int32_t i = std::min<int32_t>(NTBGLOSS, 20); i >= 1; --i) {
-            const std::string& g = STBGLOSS[static_cast<std::size_t>(i - 1)];
+        for (int32_t i = std::min<int32_t>(plt_text.NTBGLOSS, 20); i >= 1; --i) {
+            const std::string& g = plt_text.STBGLOSS[static_cast<std::size_t>(i - 1)];
             if (shown(g)) {
                 f.line_as_is("text " + ref + "," + f82(-10.0f) + f82(y) + ",-1,\"" + quoted(g) + "\" ");
                 f.line("     1,.22,.20,.20,,tr");
@@ -265,22 +268,22 @@ void gs_mapplot_con(std::string_view sMapDir, std::string_view sScriptDir, std::
         f.line_as_is(head + "\"" + quoted(text) + tail);
         if (*attr != '\0') f.line_as_is(attr);
     };
-    post("text 3,-5.0,5.5,0,", STBTITLE[0], "\" ", "     2,.3,.25,.25,,tr ");
-    post("text 3,-5.0,4.4,0,", STBTITLE[1], "\",0", "     2,.35,.30,.30,,tr ");
-    post("text 3,-5.0,3.6,0,", STBTITLE[2], "\",0", "     2,.25,.25,.25,,tr");
-    post("text 3,-5.0,2.8,0,", STBTITLE[3], "\" ", "");
-    post("text 3,-5.0,2.1,0,", STBTITLE[4], "\" ", "");
+    post("text 3,-5.0,5.5,0,", plt_text.STBTITLE[0], "\" ", "     2,.3,.25,.25,,tr ");
+    post("text 3,-5.0,4.4,0,", plt_text.STBTITLE[1], "\",0", "     2,.35,.30,.30,,tr ");
+    post("text 3,-5.0,3.6,0,", plt_text.STBTITLE[2], "\",0", "     2,.25,.25,.25,,tr");
+    post("text 3,-5.0,2.8,0,", plt_text.STBTITLE[3], "\" ", "");
+    post("text 3,-5.0,2.1,0,", plt_text.STBTITLE[4], "\" ", "");
     for (std::size_t i = 0; i < 5; ++i) {
         const float x = -9.0f + 2.0f * static_cast<float>(i);
-        post("text 3," + f82(x) + "," + f82(1.25f) + ",0,", STBLABEL[i], "\" ", "     1,.20,.20,.20,,sr ");
+        post("text 3," + f82(x) + "," + f82(1.25f) + ",0,", plt_text.STBLABEL[i], "\" ", "     1,.20,.20,.20,,sr ");
     }
     for (std::size_t i = 0; i < 5; ++i) {
         const float x = -9.0f + 2.0f * static_cast<float>(i);
-        post("text 3," + f82(x) + "," + f82(0.75f) + ",0,", STBTEXT[i], "\" ", "     1,.18,.16,.16,,tr");
+        post("text 3," + f82(x) + "," + f82(0.75f) + ",0,", plt_text.STBTEXT[i], "\" ", "     1,.18,.16,.16,,tr");
     }
-    post("text 3,-9.1,.2,-1,", STBTEXT[5], "\" ", "     1,.18,.16,.16,,tr");
-    post("text 3,-3.0,.2,0,", STBTEXT[6], "\" ", "     1,.18,.15,.15,,tr");
-    post("text 3,-1.0,.2,0,", STBTEXT[7], "\" ", "     1,.18,.16,.16,,tr");
+    post("text 3,-9.1,.2,-1,", plt_text.STBTEXT[5], "\" ", "     1,.18,.16,.16,,tr");
+    post("text 3,-3.0,.2,0,", plt_text.STBTEXT[6], "\" ", "     1,.18,.15,.15,,tr");
+    post("text 3,-1.0,.2,0,", plt_text.STBTEXT[7], "\" ", "     1,.18,.16,.16,,tr");
 
     colour_bar(f, IREFPNT, Y0, sCbZon);
     status = gs_put_text(SCONFILE, f.out, "ERROR in opening");

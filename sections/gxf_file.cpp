@@ -17,6 +17,7 @@
 #include "common/str_util.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace gxf_file {
 
@@ -110,7 +111,7 @@ void gxf_put_header(std::string& o) {
     line("#ZMINIMUM"), line(real_text(GXF_ZMINIMUM));
     line("#ZMAXIMUM"), line(real_text(GXF_ZMAXIMUM));
     line("#SENSE"), line(fmt("(I0)", {GXF_SENSE}));
-    const std::size_t u = plt_limits::ILENGTHUNIT == 2 ? 1 : 0;
+    const std::size_t u = sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0;
     line("#UNIT_LENGTH");
     line(" \"" + std::string(str_util::trim_right(common_tables::SLENGTHUNIT[u])) + "\"," +
          std::string(str_util::trim(str_util::str_write_r4(common_tables::FLENGTHUNIT[u], "(1P,G14.4)"))));

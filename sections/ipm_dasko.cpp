@@ -10,6 +10,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::ipm_file {
 
@@ -168,38 +169,38 @@ void dsk_check_array() {
 void get_dsk_nmlst(std::string_view SMODFILE, bool BCNTRES, std::string& SCNTUNIT) {
     using plt_text::fill_if_unset;
     using plt_text::LTBGLOSS;
-    using plt_text::STBGLOSS;
-    using plt_text::STBTITLE;
+    using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     auto& D = DASKO;
     int32_t ist = 0;
     dsk_read(file_util::sibling_name(str_util::trim_right(SMODFILE), ".dsk"), ist);
-    plt_limits::ILENGTHUNIT = checklunit(D.LENGTHUNITS);
+    sections::S.plt_limits.ILENGTHUNIT = checklunit(D.LENGTHUNITS);
     const std::string sDipole = str_util::str_write_r4(D.DIPOLELENGTH, "(F10.1)");
     const std::string sRate = str_util::str_write_r4(0.125f, "(F7.3)");
-    const std::string unit = plt_limits::ILENGTHUNIT == 2 ? "ft" : "m";
-    fill_if_unset(STBGLOSS[3], "Survey Parameters:", LTBGLOSS);
-    fill_if_unset(STBGLOSS[4], T(sDipole) + " " + unit + " " + T(D.ARRAY) + " data", LTBGLOSS);
-    fill_if_unset(STBGLOSS[5], T(sRate) + " hertz repetition rate", LTBGLOSS);
-    fill_if_unset(STBGLOSS[6], D.HEADER[3], LTBGLOSS);
-    fill_if_unset(STBGLOSS[7], " ", LTBGLOSS);
-    fill_if_unset(STBGLOSS[8], "Inversion control parameters:", LTBGLOSS);
+    const std::string unit = sections::S.plt_limits.ILENGTHUNIT == 2 ? "ft" : "m";
+    fill_if_unset(plt_text.STBGLOSS[3], "Survey Parameters:", LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[4], T(sDipole) + " " + unit + " " + T(D.ARRAY) + " data", LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[5], T(sRate) + " hertz repetition rate", LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[6], D.HEADER[3], LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[7], " ", LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[8], "Inversion control parameters:", LTBGLOSS);
     auto w = [](float v) { return T(str_util::str_write_r4(v, "(F5.2)")); };
-    fill_if_unset(STBTITLE[3], "2D Smooth-Model Inversion", plt_text::LTBTITLE);
+    fill_if_unset(plt_text.STBTITLE[3], "2D Smooth-Model Inversion", plt_text::LTBTITLE);
     if (BCNTRES) {
         SCNTUNIT = "ohm-m";
-        fill_if_unset(STBTITLE[4], T(D.ARRAY) + " Resistivity Data", plt_text::LTBTITLE);
-        fill_if_unset(STBGLOSS[9],
+        fill_if_unset(plt_text.STBTITLE[4], T(D.ARRAY) + " Resistivity Data", plt_text::LTBTITLE);
+        fill_if_unset(plt_text.STBGLOSS[9],
                       "ResSmth=" + w(D.RESSMTH) + ", dpW=" + w(D.RESDPW) + ", dxW=" + w(D.RESDXW) + ", dzW=" +
                           w(D.RESDZW),
                       LTBGLOSS);
     } else {
         SCNTUNIT = str_util::cut(D.IPUNITS, 7);
-        fill_if_unset(STBTITLE[4], T(D.ARRAY) + " IP Data", plt_text::LTBTITLE);
-        fill_if_unset(STBGLOSS[9],
+        fill_if_unset(plt_text.STBTITLE[4], T(D.ARRAY) + " IP Data", plt_text::LTBTITLE);
+        fill_if_unset(plt_text.STBGLOSS[9],
                       "IPSmth=" + w(D.IPSMTH) + ", dpW=" + w(D.IPDPW) + ", dxW=" + w(D.IPDXW) + ", dzW=" + w(D.IPDZW),
                       LTBGLOSS);
     }
-    if (!str_util::is_blank(D.PROGRAMVERSION)) fill_if_unset(STBGLOSS[10], D.PROGRAMVERSION, LTBGLOSS);
+    if (!str_util::is_blank(D.PROGRAMVERSION)) fill_if_unset(plt_text.STBGLOSS[10], D.PROGRAMVERSION, LTBGLOSS);
 }
 
 }  // namespace sections::ipm_file

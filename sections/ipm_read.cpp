@@ -14,6 +14,7 @@
 #include "sections/mod_data.h"
 #include "sections/section_grid.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::ipm_file {
 
@@ -61,6 +62,7 @@ void ipd_extent(std::string_view sPath, float& fStnMin, float& fStnMax, int32_t&
 
 void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = 0;
     clear_model();
     const std::string SIPMFILE(str_util::trim_right(sPath));
@@ -74,7 +76,7 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         status = 2;
         return;
     }
-    std::fill(FRPM.begin(), FRPM.end(), kMissing);
+    std::fill(mod_data.FRPM.begin(), mod_data.FRPM.end(), kMissing);
     double dPrev = static_cast<double>(kMissing);
     int32_t iLine = 0;
     int32_t NSkipped = 0;
@@ -111,35 +113,35 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         }
         if (s < static_cast<double>(fStnMin) || s > static_cast<double>(fStnMax)) continue;
         const bool bNew = std::fabs(s - dPrev) > real_util::spacing(s);
-        room_for_pixels(static_cast<std::size_t>(NPXL) + 1);
+        room_for_pixels(static_cast<std::size_t>(mod_data.NPXL) + 1);
         if (bNew) {
-            room_for_columns(static_cast<std::size_t>(NM) + 1);
+            room_for_columns(static_cast<std::size_t>(mod_data.NM) + 1);
             dPrev = s;
-            if (NM == 0) {
-                ISTNOFFSET = coordinate_offset(v[0]);
-                IXOFFSET = coordinate_offset(v[1]);
-                IYOFFSET = coordinate_offset(v[2]);
+            if (mod_data.NM == 0) {
+                mod_data.ISTNOFFSET = coordinate_offset(v[0]);
+                mod_data.IXOFFSET = coordinate_offset(v[1]);
+                mod_data.IYOFFSET = coordinate_offset(v[2]);
             }
-            ++NM;
-            const auto m = static_cast<std::size_t>(NM - 1);
-            FSM[m] = static_cast<float>(v[0] - ISTNOFFSET);
-            FXM[m] = static_cast<float>(v[1] - IXOFFSET);
-            FYM[m] = static_cast<float>(v[2] - IYOFFSET);
-            FZM[m] = static_cast<float>(v[3]);
-            FSPM[m] = FSM[m];
-            IJBEG[m] = NPXL + 1;
-            NYP[m] = 0;
+            ++mod_data.NM;
+            const auto m = static_cast<std::size_t>(mod_data.NM - 1);
+            mod_data.FSM[m] = static_cast<float>(v[0] - mod_data.ISTNOFFSET);
+            mod_data.FXM[m] = static_cast<float>(v[1] - mod_data.IXOFFSET);
+            mod_data.FYM[m] = static_cast<float>(v[2] - mod_data.IYOFFSET);
+            mod_data.FZM[m] = static_cast<float>(v[3]);
+            mod_data.FSPM[m] = mod_data.FSM[m];
+            mod_data.IJBEG[m] = mod_data.NPXL + 1;
+            mod_data.NYP[m] = 0;
         }
-        const auto m = static_cast<std::size_t>(NM - 1);
-        ++NYP[m];
-        const auto p = static_cast<std::size_t>(NPXL);
-        ++NPXL;
-        IJEND[m] = NPXL;
-        FZPM[p] = static_cast<float>(v[3]);
-        FRPM[p] = static_cast<float>(v[10]);
-        FRSM[p] = static_cast<float>(v[11]);
-        FPPM[p] = static_cast<float>(v[12]);
-        FPSM[p] = static_cast<float>(v[13]);
+        const auto m = static_cast<std::size_t>(mod_data.NM - 1);
+        ++mod_data.NYP[m];
+        const auto p = static_cast<std::size_t>(mod_data.NPXL);
+        ++mod_data.NPXL;
+        mod_data.IJEND[m] = mod_data.NPXL;
+        mod_data.FZPM[p] = static_cast<float>(v[3]);
+        mod_data.FRPM[p] = static_cast<float>(v[10]);
+        mod_data.FRSM[p] = static_cast<float>(v[11]);
+        mod_data.FPPM[p] = static_cast<float>(v[12]);
+        mod_data.FPSM[p] = static_cast<float>(v[13]);
     }
     if (NSkipped > 0)
         log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a station or a resistivity in " + name);
@@ -148,16 +150,16 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         status = 1;
         return;
     }
-    for (int32_t i = 0; i < NM; ++i) {
+    for (int32_t i = 0; i < mod_data.NM; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        for (int32_t k = IJBEG[c]; k < IJBEG[c] + NYP[c]; ++k) {
+        for (int32_t k = mod_data.IJBEG[c]; k < mod_data.IJBEG[c] + mod_data.NYP[c]; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
-            const bool badR = !(FRPM[p] >= 1.0e-4f && FRPM[p] <= 1.0e6f);
-            const bool badP = !(FPPM[p] >= -3141.0f && FPPM[p] <= 3141.0f);
+            const bool badR = !(mod_data.FRPM[p] >= 1.0e-4f && mod_data.FRPM[p] <= 1.0e6f);
+            const bool badP = !(mod_data.FPPM[p] >= -3141.0f && mod_data.FPPM[p] <= 3141.0f);
             if (badR || badP) {
                 report({std::string(badR ? "ERROR: Model resistivity near (" : "ERROR: Model IP value near (") +
-                        f10_2(static_cast<double>(FXM[c]) + IXOFFSET) + "," + f10_2(FZPM[p]) + ") =" +
-                        f10_2(badR ? FRPM[p] : FPPM[p]) + " is invalid."});
+                        f10_2(static_cast<double>(mod_data.FXM[c]) + mod_data.IXOFFSET) + "," + f10_2(mod_data.FZPM[p]) + ") =" +
+                        f10_2(badR ? mod_data.FRPM[p] : mod_data.FPPM[p]) + " is invalid."});
                 bError = true;
                 break;
             }
@@ -169,12 +171,12 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         status = 1;
         return;
     }
-    const int32_t nyp1 = NM >= 1 ? NYP[0] : 0;
+    const int32_t nyp1 = mod_data.NM >= 1 ? mod_data.NYP[0] : 0;
     nodes_to_cells(true);
-    NPSTN = NM >= 1 ? (NM - 1) / 2 + 1 : 0;
-    room_for_posts(static_cast<std::size_t>(NPSTN));
-    for (int32_t k = 0; k < NPSTN; ++k) FSPSTN[static_cast<std::size_t>(k)] = FSM[static_cast<std::size_t>(2 * k)];
-    log_file::logtext(str_util::str_write_i4(nyp1) + " by " + str_util::str_write_i4(NM) +
+    mod_data.NPSTN = mod_data.NM >= 1 ? (mod_data.NM - 1) / 2 + 1 : 0;
+    room_for_posts(static_cast<std::size_t>(mod_data.NPSTN));
+    for (int32_t k = 0; k < mod_data.NPSTN; ++k) mod_data.FSPSTN[static_cast<std::size_t>(k)] = mod_data.FSM[static_cast<std::size_t>(2 * k)];
+    log_file::logtext(str_util::str_write_i4(nyp1) + " by " + str_util::str_write_i4(mod_data.NM) +
                       " array of model values input from " + name);
 }
 

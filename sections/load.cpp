@@ -19,6 +19,7 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -38,19 +39,19 @@ float clamp(float v, float lo, float hi) { return !(v >= lo) ? lo : v > hi ? hi 
 // dialog is shown: a scale of 0 in a settings file must not reach the
 // page-size computations of an unattended run.
 void apply_entry_limits() {
-    using namespace plt_limits;
-    for (float* f : {&FSTNLEFT, &FSTNRIGHT, &FELVMIN, &FELVMAX})
+    auto& plt_limits = sections::S.plt_limits;
+    for (float* f : {&plt_limits.FSTNLEFT, &plt_limits.FSTNRIGHT, &plt_limits.FELVMIN, &plt_limits.FELVMAX})
         if (mod_data::is_set(*f)) *f = clamp(*f, -9.9e9f, 9.9e9f);
-    for (float* f : {&FSTNINC, &FELVINC})
+    for (float* f : {&plt_limits.FSTNINC, &plt_limits.FELVINC})
         if (mod_data::is_set(*f)) *f = clamp(*f, 0.1f, 9.9e6f);
-    FXSCALE = clamp(FXSCALE, 1.0f, 9.9e9f);
-    FYSCALE = clamp(FYSCALE, 1.0f, 9.9e9f);
-    FYSIZE = clamp(FYSIZE, 14.0f, 999.0f);
-    FRSCUTOFF = clamp(FRSCUTOFF, 0.01f, 10.0f);
-    FPSCUTOFF = clamp(FPSCUTOFF, 0.01f, 10.0f);
-    grd_data::IGRIDSPLIT = std::clamp(grd_data::IGRIDSPLIT, 1, 64);
-    cnt_data::ICRDEC = std::clamp(cnt_data::ICRDEC, 0, 3);
-    cnt_data::ICPDEC = std::clamp(cnt_data::ICPDEC, 0, 3);
+    plt_limits.FXSCALE = clamp(plt_limits.FXSCALE, 1.0f, 9.9e9f);
+    plt_limits.FYSCALE = clamp(plt_limits.FYSCALE, 1.0f, 9.9e9f);
+    plt_limits.FYSIZE = clamp(plt_limits.FYSIZE, 14.0f, 999.0f);
+    plt_limits.FRSCUTOFF = clamp(plt_limits.FRSCUTOFF, 0.01f, 10.0f);
+    plt_limits.FPSCUTOFF = clamp(plt_limits.FPSCUTOFF, 0.01f, 10.0f);
+    sections::S.grd_data.IGRIDSPLIT = std::clamp(sections::S.grd_data.IGRIDSPLIT, 1, 64);
+    sections::S.cnt_data.ICRDEC = std::clamp(sections::S.cnt_data.ICRDEC, 0, 3);
+    sections::S.cnt_data.ICPDEC = std::clamp(sections::S.cnt_data.ICPDEC, 0, 3);
 }
 
 float tidy(float v) {
@@ -94,7 +95,8 @@ void choose_res_or_ip(std::string& SCNTVAR, bool& BCNTRES, int32_t& status) {
 
 void get_model_data(std::string_view sPath, int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string SMODFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMODFILE);
@@ -103,48 +105,48 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         iext < SMODFILE.size() ? str_util::cut(str_util::str_upcase(SMODFILE.substr(iext)), 8) : std::string();
 
     if (ext == ".M1D" || ext == ".MOD") {
-        cnt_data::IMODTYPE = 1;
+        sections::S.cnt_data.IMODTYPE = 1;
         m1d_file::m1d_read(SMODFILE, status);
         if (status != 0) return;
-        cnt_data::ICNTVAR = 1;
-        cnt_data::SCNTVAR = "Resistivity";
-        cnt_data::SCNTUNIT = "ohm-m";
-        cnt_data::BCNTRES = cnt_data::BCLRREV = true;
+        sections::S.cnt_data.ICNTVAR = 1;
+        sections::S.cnt_data.SCNTVAR = "Resistivity";
+        sections::S.cnt_data.SCNTUNIT = "ohm-m";
+        sections::S.cnt_data.BCNTRES = sections::S.cnt_data.BCLRREV = true;
         std::string ivx = file_util::sibling_name(SMODFILE, ".IVX");
-        cnt_data::IMODHDR = file_util::resolve_case(ivx) ? 2 : 1;
-        std::copy_n(FRPM.begin(), NPXL, FCNTA.begin());
-        NPSTN = NM;
-        std::copy_n(FSM.begin(), NM, FSPSTN.begin());
+        sections::S.cnt_data.IMODHDR = file_util::resolve_case(ivx) ? 2 : 1;
+        std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL, mod_data.FCNTA.begin());
+        mod_data.NPSTN = mod_data.NM;
+        std::copy_n(mod_data.FSM.begin(), mod_data.NM, mod_data.FSPSTN.begin());
     } else if (ext == ".IPM") {
-        cnt_data::IMODTYPE = 2;
+        sections::S.cnt_data.IMODTYPE = 2;
         clear_model();
         float fMin = 0.0f, fMax = 0.0f;
         ipm_file::ipd_extent(SMODFILE, fMin, fMax, status);
         if (status != 0) return;
         ipm_file::ipm_read(SMODFILE, fMin, fMax, status);
         if (status != 0) return;
-        if (!run_options::BAUTO) {
+        if (!sections::S.run_options.BAUTO) {
             int32_t ist = 0;
-            choose_res_or_ip(cnt_data::SCNTVAR, cnt_data::BCNTRES, ist);
+            choose_res_or_ip(sections::S.cnt_data.SCNTVAR, sections::S.cnt_data.BCNTRES, ist);
         }
-        if (cnt_data::BCNTRES) {
-            cnt_data::BCLRREV = true;
-            cnt_data::ICNTVAR = 1;
-            cnt_data::SCNTVAR = "Resistivity";
-            cnt_data::SCNTUNIT = "ohm-m";
-            std::copy_n(FRPM.begin(), NPXL > 0 ? std::max(NPXL, IJEND[static_cast<std::size_t>(std::max(NPM, 1) - 1)]) : 0,
-                        FCNTA.begin());
+        if (sections::S.cnt_data.BCNTRES) {
+            sections::S.cnt_data.BCLRREV = true;
+            sections::S.cnt_data.ICNTVAR = 1;
+            sections::S.cnt_data.SCNTVAR = "Resistivity";
+            sections::S.cnt_data.SCNTUNIT = "ohm-m";
+            std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
+                        mod_data.FCNTA.begin());
         } else {
-            cnt_data::BCLRREV = false;
-            cnt_data::ICNTVAR = 2;
-            cnt_data::SCNTVAR = "IP";
-            cnt_data::SCNTUNIT = "mrad";
-            std::copy_n(FPPM.begin(), NPXL > 0 ? std::max(NPXL, IJEND[static_cast<std::size_t>(std::max(NPM, 1) - 1)]) : 0,
-                        FCNTA.begin());
+            sections::S.cnt_data.BCLRREV = false;
+            sections::S.cnt_data.ICNTVAR = 2;
+            sections::S.cnt_data.SCNTVAR = "IP";
+            sections::S.cnt_data.SCNTUNIT = "mrad";
+            std::copy_n(mod_data.FPPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
+                        mod_data.FCNTA.begin());
         }
-        cnt_data::IMODHDR = 3;
+        sections::S.cnt_data.IMODHDR = 3;
     } else if (ext == ".MTM") {
-        cnt_data::IMODTYPE = 2;
+        sections::S.cnt_data.IMODTYPE = 2;
         mtm_file::mtm_read(SMODFILE, status);
         // A grid that failed its checks is not loaded.
         if (status != 0) {
@@ -156,18 +158,18 @@ void get_model_data(std::string_view sPath, int32_t& status) {
             clear_model();
             return;
         }
-        cnt_data::ICNTVAR = 1;
-        cnt_data::SCNTVAR = "Resistivity";
-        cnt_data::SCNTUNIT = "ohm-m";
-        cnt_data::BCNTRES = cnt_data::BCLRREV = true;
-        cnt_data::IMODHDR = 4;
-        std::copy_n(FRPM.begin(), NPXL > 0 ? std::max(NPXL, IJEND[static_cast<std::size_t>(std::max(NPM, 1) - 1)]) : 0,
-                    FCNTA.begin());
+        sections::S.cnt_data.ICNTVAR = 1;
+        sections::S.cnt_data.SCNTVAR = "Resistivity";
+        sections::S.cnt_data.SCNTUNIT = "ohm-m";
+        sections::S.cnt_data.BCNTRES = sections::S.cnt_data.BCLRREV = true;
+        sections::S.cnt_data.IMODHDR = 4;
+        std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
+                    mod_data.FCNTA.begin());
         // A data file without stations leaves the model columns as the posts.
-        if (NPSTN == 0) {
-            room_for_posts(static_cast<std::size_t>(NM));
-            NPSTN = NM;
-            std::copy_n(FSM.begin(), NM, FSPSTN.begin());
+        if (mod_data.NPSTN == 0) {
+            room_for_posts(static_cast<std::size_t>(mod_data.NM));
+            mod_data.NPSTN = mod_data.NM;
+            std::copy_n(mod_data.FSM.begin(), mod_data.NM, mod_data.FSPSTN.begin());
         }
     } else {
         clear_model();
@@ -186,84 +188,84 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         clear_model();
         status = 1;
     };
-    if (NPXL < 1 || NM < 2) {
+    if (mod_data.NPXL < 1 || mod_data.NM < 2) {
         no_data();
         return;
     }
 
-    const auto nm = static_cast<std::size_t>(NM);
-    const float dx = FXM[nm - 1] - FXM[0];
-    const float dy = FYM[nm - 1] - FYM[0];
+    const auto nm = static_cast<std::size_t>(mod_data.NM);
+    const float dx = mod_data.FXM[nm - 1] - mod_data.FXM[0];
+    const float dy = mod_data.FYM[nm - 1] - mod_data.FYM[0];
     const float L = std::sqrt(dx * dx + dy * dy);
     float ux = 1.0f, uy = 0.0f;
     if (L > 0.1f) {
         ux = dx / L;
         uy = dy / L;
-        FAZIMUTH = survey_geometry::bearing_deg(ux, uy);
-        if (std::fabs(std::fmod(FAZIMUTH, 90.0f)) < 5.0f)
-            FAZIMUTH = static_cast<float>(real_util::nint_i4(FAZIMUTH * 5.0f).value_or(0)) / 5.0f;
+        plt_limits.FAZIMUTH = survey_geometry::bearing_deg(ux, uy);
+        if (std::fabs(std::fmod(plt_limits.FAZIMUTH, 90.0f)) < 5.0f)
+            plt_limits.FAZIMUTH = static_cast<float>(real_util::nint_i4(plt_limits.FAZIMUTH * 5.0f).value_or(0)) / 5.0f;
         for (std::size_t i = 0; i < nm; ++i)
-            FHM[i] = std::fabs(FSM[0]) + ux * (FXM[i] - FXM[0]) + uy * (FYM[i] - FYM[0]);
+            mod_data.FHM[i] = std::fabs(mod_data.FSM[0]) + ux * (mod_data.FXM[i] - mod_data.FXM[0]) + uy * (mod_data.FYM[i] - mod_data.FYM[0]);
     } else {
-        FAZIMUTH = 90.0f;
+        plt_limits.FAZIMUTH = 90.0f;
         // Without a map extent the line is measured along its station numbers.
-        for (std::size_t i = 0; i < nm; ++i) FHM[i] = std::fabs(FSM[0]) + std::fabs(FSM[i] - FSM[0]);
+        for (std::size_t i = 0; i < nm; ++i) mod_data.FHM[i] = std::fabs(mod_data.FSM[0]) + std::fabs(mod_data.FSM[i] - mod_data.FSM[0]);
     }
     std::vector<float> FDS(nm), FDX(nm);
     for (std::size_t i = 0; i + 1 < nm; ++i) {
-        FDS[i] = std::fabs(FSM[i + 1] - FSM[i]);
-        const float ex = FXM[i + 1] - FXM[i], ey = FYM[i + 1] - FYM[i];
+        FDS[i] = std::fabs(mod_data.FSM[i + 1] - mod_data.FSM[i]);
+        const float ex = mod_data.FXM[i + 1] - mod_data.FXM[i], ey = mod_data.FYM[i + 1] - mod_data.FYM[i];
         FDX[i] = std::sqrt(ex * ex + ey * ey);
-        FHM[i + 1] = FHM[i] + std::max(0.25f * FDX[i], FHM[i + 1] - FHM[i]);
+        mod_data.FHM[i + 1] = mod_data.FHM[i] + std::max(0.25f * FDX[i], mod_data.FHM[i + 1] - mod_data.FHM[i]);
     }
-    FSTNDELTA = kth_smallest(FDS, NM - 1);
-    FHDELTA = kth_smallest(FDX, NM - 1);
-    if (NPSTN >= 2) {
-        std::vector<float> w(static_cast<std::size_t>(NPSTN));
-        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(NPSTN); ++i) w[i] = std::fabs(FSPSTN[i + 1] - FSPSTN[i]);
-        const float v = kth_smallest(w, NPSTN - 1);
+    plt_limits.FSTNDELTA = kth_smallest(FDS, mod_data.NM - 1);
+    plt_limits.FHDELTA = kth_smallest(FDX, mod_data.NM - 1);
+    if (mod_data.NPSTN >= 2) {
+        std::vector<float> w(static_cast<std::size_t>(mod_data.NPSTN));
+        for (std::size_t i = 0; i + 1 < static_cast<std::size_t>(mod_data.NPSTN); ++i) w[i] = std::fabs(mod_data.FSPSTN[i + 1] - mod_data.FSPSTN[i]);
+        const float v = kth_smallest(w, mod_data.NPSTN - 1);
         int32_t m = 1;
-        if (FSTNDELTA > 0.0f) m = std::clamp(real_util::nint_i4(v / FSTNDELTA).value_or(1), 1, 100);
-        FSTNDELTA *= static_cast<float>(m);
-        FHDELTA *= static_cast<float>(m);
+        if (plt_limits.FSTNDELTA > 0.0f) m = std::clamp(real_util::nint_i4(v / plt_limits.FSTNDELTA).value_or(1), 1, 100);
+        plt_limits.FSTNDELTA *= static_cast<float>(m);
+        plt_limits.FHDELTA *= static_cast<float>(m);
     }
     // A line whose stations or coordinates do not advance still gets a step.
-    if (!(FSTNDELTA > 0.0f)) FSTNDELTA = 1.0f;
-    FSTNDELTA = tidy(FSTNDELTA);
-    if (!(FHDELTA > 0.0f)) FHDELTA = FSTNDELTA;
-    FHDELTA = tidy(FHDELTA);
-    FZDELTA = FHDELTA;
+    if (!(plt_limits.FSTNDELTA > 0.0f)) plt_limits.FSTNDELTA = 1.0f;
+    plt_limits.FSTNDELTA = tidy(plt_limits.FSTNDELTA);
+    if (!(plt_limits.FHDELTA > 0.0f)) plt_limits.FHDELTA = plt_limits.FSTNDELTA;
+    plt_limits.FHDELTA = tidy(plt_limits.FHDELTA);
+    plt_limits.FZDELTA = plt_limits.FHDELTA;
 
-    FSTNFIRST = FSPSTN[0];
-    FSTNLAST = FSPSTN[static_cast<std::size_t>(std::max(NPSTN, 1) - 1)];
-    FHFIRST = FHM[0];
-    FHLAST = FHM[nm - 1];
-    FZMIN = cnt_data::FCNTMIN = 1.0e30f;
-    FZMAX = cnt_data::FCNTMAX = -1.0e30f;
-    for (int32_t j = 0; j < NPM; ++j) {
+    plt_limits.FSTNFIRST = mod_data.FSPSTN[0];
+    plt_limits.FSTNLAST = mod_data.FSPSTN[static_cast<std::size_t>(std::max(mod_data.NPSTN, 1) - 1)];
+    plt_limits.FHFIRST = mod_data.FHM[0];
+    plt_limits.FHLAST = mod_data.FHM[nm - 1];
+    plt_limits.FZMIN = sections::S.cnt_data.FCNTMIN = 1.0e30f;
+    plt_limits.FZMAX = sections::S.cnt_data.FCNTMAX = -1.0e30f;
+    for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        FHPM[c] = pn_intrp::p1intrp1(NM, FSM, FHM, FSPM[c]);
-        for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
+        mod_data.FHPM[c] = pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, mod_data.FSPM[c]);
+        for (int32_t k = mod_data.IJBEG[c]; k <= mod_data.IJEND[c]; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
-            FZMIN = std::min(FZMIN, FZPM[p]);
-            FZMAX = std::max(FZMAX, FZPM[p]);
-            if (!contoured(FCNTA[p], cnt_data::BCNTRES)) continue;
-            cnt_data::FCNTMIN = std::min(cnt_data::FCNTMIN, FCNTA[p]);
-            cnt_data::FCNTMAX = std::max(cnt_data::FCNTMAX, FCNTA[p]);
+            plt_limits.FZMIN = std::min(plt_limits.FZMIN, mod_data.FZPM[p]);
+            plt_limits.FZMAX = std::max(plt_limits.FZMAX, mod_data.FZPM[p]);
+            if (!contoured(mod_data.FCNTA[p], sections::S.cnt_data.BCNTRES)) continue;
+            sections::S.cnt_data.FCNTMIN = std::min(sections::S.cnt_data.FCNTMIN, mod_data.FCNTA[p]);
+            sections::S.cnt_data.FCNTMAX = std::max(sections::S.cnt_data.FCNTMAX, mod_data.FCNTA[p]);
         }
     }
-    if (cnt_data::FCNTMIN > cnt_data::FCNTMAX) {
+    if (sections::S.cnt_data.FCNTMIN > sections::S.cnt_data.FCNTMAX) {
         no_data();  // blanks only
         return;
     }
-    if (cnt_data::BCNTRES) {
-        cnt_data::FCNTMIN = std::log10(cnt_data::FCNTMIN);
-        cnt_data::FCNTMAX = std::log10(cnt_data::FCNTMAX);
+    if (sections::S.cnt_data.BCNTRES) {
+        sections::S.cnt_data.FCNTMIN = std::log10(sections::S.cnt_data.FCNTMIN);
+        sections::S.cnt_data.FCNTMAX = std::log10(sections::S.cnt_data.FCNTMAX);
     }
-    for (int32_t i = 0; i < NPSTN; ++i) {
+    for (int32_t i = 0; i < mod_data.NPSTN; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        FXPSTN[c] = pn_intrp::p1intrp0(NM, FSM, FHM, FSPSTN[c]);
-        FYPSTN[c] = pn_intrp::p1intrp0(NM, FSM, FZM, FSPSTN[c]);
+        mod_data.FXPSTN[c] = pn_intrp::p1intrp0(mod_data.NM, mod_data.FSM, mod_data.FHM, mod_data.FSPSTN[c]);
+        mod_data.FYPSTN[c] = pn_intrp::p1intrp0(mod_data.NM, mod_data.FSM, mod_data.FZM, mod_data.FSPSTN[c]);
     }
     int32_t ist = 0;
     drop_duplicate_plot_data(ist);
@@ -271,78 +273,79 @@ void get_model_data(std::string_view sPath, int32_t& status) {
 
 void get_plot_data(std::string_view sPath, int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
-    using plt_text::STBTEXT;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
+    using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     status = 0;
-    run_options::BAUTO = false;
+    sections::S.run_options.BAUTO = false;
     log_file::logtext_reset();
     const std::string SMODFILE(str_util::trim_right(sPath));
     std::string SMDEFILE = file_util::sibling_name(SMODFILE, ".mde");
     int32_t ist = 0;
     // Without a settings file the model is drawn with the defaults mde_read restored.
     (void)mde_file::mde_read(SMDEFILE);
-    parse_cmdline_args(cnt_data::SCNTVAR, cnt_data::BCNTRES, run_options::BAUTO);
+    parse_cmdline_args(sections::S.cnt_data.SCNTVAR, sections::S.cnt_data.BCNTRES, sections::S.run_options.BAUTO);
     apply_entry_limits();
 
     get_model_data(SMODFILE, status);
     if (status != 0) return;
 
-    if (!is_set(FSTNLEFT)) FSTNLEFT = FSPSTN[0] + static_cast<float>(ISTNOFFSET);
-    if (!is_set(FSTNRIGHT)) FSTNRIGHT = FSPSTN[static_cast<std::size_t>(NPSTN - 1)] + static_cast<float>(ISTNOFFSET);
-    if (!is_set(FSTNINC)) FSTNINC = FSTNDELTA;
-    if (!is_set(FELVMIN)) FELVMIN = FZMIN;
-    if (!is_set(FELVMAX)) FELVMAX = FZMAX;
-    if (!is_set(FELVINC)) FELVINC = FZDELTA;
-    FHLEFT = FHFIRST;
-    FHRIGHT = FHLAST;
-    FHINC = FHDELTA;
-    if (FELVMIN > FZMAX || FELVMAX < FZMIN) {
-        FELVMIN = FZMIN;
-        FELVMAX = FZMAX;
+    if (!is_set(plt_limits.FSTNLEFT)) plt_limits.FSTNLEFT = mod_data.FSPSTN[0] + static_cast<float>(mod_data.ISTNOFFSET);
+    if (!is_set(plt_limits.FSTNRIGHT)) plt_limits.FSTNRIGHT = mod_data.FSPSTN[static_cast<std::size_t>(mod_data.NPSTN - 1)] + static_cast<float>(mod_data.ISTNOFFSET);
+    if (!is_set(plt_limits.FSTNINC)) plt_limits.FSTNINC = plt_limits.FSTNDELTA;
+    if (!is_set(plt_limits.FELVMIN)) plt_limits.FELVMIN = plt_limits.FZMIN;
+    if (!is_set(plt_limits.FELVMAX)) plt_limits.FELVMAX = plt_limits.FZMAX;
+    if (!is_set(plt_limits.FELVINC)) plt_limits.FELVINC = plt_limits.FZDELTA;
+    plt_limits.FHLEFT = plt_limits.FHFIRST;
+    plt_limits.FHRIGHT = plt_limits.FHLAST;
+    plt_limits.FHINC = plt_limits.FHDELTA;
+    if (plt_limits.FELVMIN > plt_limits.FZMAX || plt_limits.FELVMAX < plt_limits.FZMIN) {
+        plt_limits.FELVMIN = plt_limits.FZMIN;
+        plt_limits.FELVMAX = plt_limits.FZMAX;
     }
-    if (std::fabs(FELVMAX) < 0.001f) cnt_data::BDRAWTOPO = false;
-    if (ISTNDEC < 0) {
-        ISTNDEC = real_util::nreqdec(FSM[0]);
-        for (int32_t i = 1; i < NM; ++i) ISTNDEC = std::max(ISTNDEC, real_util::nreqdec(FSM[static_cast<std::size_t>(i)]));
+    if (std::fabs(plt_limits.FELVMAX) < 0.001f) sections::S.cnt_data.BDRAWTOPO = false;
+    if (mod_data.ISTNDEC < 0) {
+        mod_data.ISTNDEC = real_util::nreqdec(mod_data.FSM[0]);
+        for (int32_t i = 1; i < mod_data.NM; ++i) mod_data.ISTNDEC = std::max(mod_data.ISTNDEC, real_util::nreqdec(mod_data.FSM[static_cast<std::size_t>(i)]));
     }
-    const float metres = plt_limits::ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
-    update_ymargins(FELVMIN, FELVMAX, FYSCALE, metres, FYSIZE, FYPLOT, FYMARGINB, FYMARGINT);
+    const float metres = sections::S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+    update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, metres, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
     update_tb_text(SMODFILE);
 
     auto to_active = [] {
-        using namespace cnt_data;
-        if (BCNTRES) {
-            FCLRMIN = FCRMIN, FCLRMAX = FCRMAX, FCLRINC = FCRINC, ICLRDEC = ICRDEC;
+        auto& cnt_data = sections::S.cnt_data;
+        if (cnt_data.BCNTRES) {
+            cnt_data.FCLRMIN = cnt_data.FCRMIN, cnt_data.FCLRMAX = cnt_data.FCRMAX, cnt_data.FCLRINC = cnt_data.FCRINC, cnt_data.ICLRDEC = cnt_data.ICRDEC;
         } else {
-            FCLRMIN = FCPMIN, FCLRMAX = FCPMAX, FCLRINC = FCPINC, ICLRDEC = ICPDEC;
+            cnt_data.FCLRMIN = cnt_data.FCPMIN, cnt_data.FCLRMAX = cnt_data.FCPMAX, cnt_data.FCLRINC = cnt_data.FCPINC, cnt_data.ICLRDEC = cnt_data.ICPDEC;
         }
     };
     to_active();
-    if (!run_options::BAUTO) {
+    if (!sections::S.run_options.BAUTO) {
         verify_plot_limits(status);
         if (status != 0) return;
-        using namespace cnt_data;
-        if (BCNTRES) {
-            FCRMIN = FCLRMIN, FCRMAX = FCLRMAX, FCRINC = FCLRINC, ICRDEC = ICLRDEC;
+        auto& cnt_data = sections::S.cnt_data;
+        if (cnt_data.BCNTRES) {
+            cnt_data.FCRMIN = cnt_data.FCLRMIN, cnt_data.FCRMAX = cnt_data.FCLRMAX, cnt_data.FCRINC = cnt_data.FCLRINC, cnt_data.ICRDEC = cnt_data.ICLRDEC;
         } else {
-            FCPMIN = FCLRMIN, FCPMAX = FCLRMAX, FCPINC = FCLRINC, ICPDEC = ICLRDEC;
+            cnt_data.FCPMIN = cnt_data.FCLRMIN, cnt_data.FCPMAX = cnt_data.FCLRMAX, cnt_data.FCPINC = cnt_data.FCLRINC, cnt_data.ICPDEC = cnt_data.ICLRDEC;
         }
-        const float m2 = plt_limits::ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
-        update_ymargins(FELVMIN, FELVMAX, FYSCALE, m2, FYSIZE, FYPLOT, FYMARGINB, FYMARGINT);
-        const auto n = real_util::nint_i8(FXSCALE);
-        plt_text::set(STBTEXT[3], "1:" + (n ? str_util::str_write_i8(*n) : std::string("*")), plt_text::LTBTEXT);
+        const float m2 = sections::S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+        update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, m2, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
+        const auto n = real_util::nint_i8(plt_limits.FXSCALE);
+        plt_text::set(plt_text.STBTEXT[3], "1:" + (n ? str_util::str_write_i8(*n) : std::string("*")), plt_text::LTBTEXT);
         verify_plot_text(status);
         if (status != 0) return;
     }
-    using namespace plt_text;
-    strip_apostrophies(SBRGLEFT);
-    strip_apostrophies(SBRGRIGHT);
-    for (int32_t i = 0; i < NLNTITLE; ++i) strip_apostrophies(SLNTITLE[static_cast<std::size_t>(i)]);
-    for (int32_t i = 0; i < NTBGLOSS; ++i) strip_apostrophies(STBGLOSS[static_cast<std::size_t>(i)]);
-    for (int32_t i = 0; i < NTBTITLE; ++i) strip_apostrophies(STBTITLE[static_cast<std::size_t>(i)]);
-    for (int32_t i = 0; i < NTBLABEL; ++i) strip_apostrophies(STBLABEL[static_cast<std::size_t>(i)]);
-    for (int32_t i = 0; i < NTBTEXT; ++i) strip_apostrophies(STBTEXT[static_cast<std::size_t>(i)]);
-    if (!run_options::BAUTO) {
+    strip_apostrophies(plt_text.SBRGLEFT);
+    strip_apostrophies(plt_text.SBRGRIGHT);
+    for (int32_t i = 0; i < plt_text.NLNTITLE; ++i) strip_apostrophies(plt_text.SLNTITLE[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < plt_text.NTBGLOSS; ++i) strip_apostrophies(plt_text.STBGLOSS[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < plt_text.NTBTITLE; ++i) strip_apostrophies(plt_text.STBTITLE[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < plt_text.NTBLABEL; ++i) strip_apostrophies(plt_text.STBLABEL[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < plt_text.NTBTEXT; ++i) strip_apostrophies(plt_text.STBTEXT[static_cast<std::size_t>(i)]);
+    if (!sections::S.run_options.BAUTO) {
         if (str_util::is_blank(SMDEFILE)) SMDEFILE = file_util::sibling_name(SMODFILE, ".MDE");
         mde_file::mde_update(SMDEFILE, ist);
     }

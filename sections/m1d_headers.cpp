@@ -15,6 +15,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::m1d_file {
 
@@ -23,8 +24,6 @@ namespace {
 using plt_text::fill_if_unset;
 using plt_text::LTBGLOSS;
 using plt_text::LTBTITLE;
-using plt_text::STBGLOSS;
-using plt_text::STBTITLE;
 
 using ivx_header::K;
 using ivx_header::kaspero_items;
@@ -37,15 +36,16 @@ std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
 // engine: the title says which inversion the section shows.
 bool stepped_layers() {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     bool any = false;
-    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(NPM, 0)); ++c) {
-        const int32_t b = IJBEG[c] - 1, e = IJEND[c] - 1;
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(mod_data.NPM, 0)); ++c) {
+        const int32_t b = mod_data.IJBEG[c] - 1, e = mod_data.IJEND[c] - 1;
         if (e < b) continue;
         if ((e - b + 1) % 2 != 0) return false;
         for (int32_t q = b; q < e; q += 2) {
             const auto p = static_cast<std::size_t>(q);
-            if (FRPM[p] != FRPM[p + 1]) return false;
-            if (q + 2 <= e && !(std::fabs(FZPM[p + 1] - FZPM[p + 2]) <= 0.01f)) return false;
+            if (mod_data.FRPM[p] != mod_data.FRPM[p + 1]) return false;
+            if (q + 2 <= e && !(std::fabs(mod_data.FZPM[p + 1] - mod_data.FZPM[p + 2]) <= 0.01f)) return false;
         }
         any = true;
     }
@@ -53,7 +53,7 @@ bool stepped_layers() {
 }
 
 std::string inversion_title() { return stepped_layers() ? "1D Layered-Model Inversion" : "1D Smooth-Model Inversion"; }
-std::string unit_name() { return plt_limits::ILENGTHUNIT == 2 ? "ft" : "m"; }
+std::string unit_name() { return sections::S.plt_limits.ILENGTHUNIT == 2 ? "ft" : "m"; }
 
 // ---- MORVEX
 struct morvex {
@@ -117,7 +117,7 @@ void get_ivx_nmlst(std::string_view SMODFILE) {
     const int32_t ISURVEYTYPE = c == 'F' ? 1 : c == 'M' ? 2 : c == 'I' ? 3 : 4;
     static constexpr std::string_view names[] = {"Fixed-Loop", "Moving-Loop", "In-Loop", "Coincident-Loop"};
     const std::string sSurvey(names[ISURVEYTYPE - 1]);
-    if (r != header_read::no_file) plt_limits::ILENGTHUNIT = checklunit(K.LENGTHUNITS);
+    if (r != header_read::no_file) sections::S.plt_limits.ILENGTHUNIT = checklunit(K.LENGTHUNITS);
 
     const std::string sXLen = str_util::str_write_r4(K.XTXLENGTH, "(F10.1)");
     const std::string sYLen = str_util::str_write_r4(K.YTXLENGTH, "(F10.1)");
@@ -130,34 +130,35 @@ void get_ivx_nmlst(std::string_view SMODFILE) {
     const std::string sDzw = str_util::str_write_r4(K.DZWEIGHT, "(F5.2)");
     const std::string sArea = T(fortran_format::write("(G8.2E1)", {K.RXAREA}).value_or("*"));
 
-    fill_if_unset(STBTITLE[3], inversion_title(), LTBTITLE);
-    fill_if_unset(STBTITLE[4], sSurvey + " TEM dB/dt Data", LTBTITLE);
-    fill_if_unset(STBGLOSS[0], "Transmitter Data:", LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBTITLE[3], inversion_title(), LTBTITLE);
+    fill_if_unset(sections::S.plt_text.STBTITLE[4], sSurvey + " TEM dB/dt Data", LTBTITLE);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[0], "Transmitter Data:", LTBGLOSS);
     // The loop's sides with their unit, as the other lines of the gloss give theirs.
-    fill_if_unset(STBGLOSS[1], "Length = " + T(sXLen) + " by " + T(sYLen) + " " + unit_name(), LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[1], "Length = " + T(sXLen) + " by " + T(sYLen) + " " + unit_name(),
+                  LTBGLOSS);
     const std::string sRampLine = "Ramp Time = " + T(sRamp) + " usec";
     const std::string sRateLine = "Repetition Rate = " + T(sRate) + " hertz";
     if (ISURVEYTYPE == 1) {
-        fill_if_unset(STBGLOSS[2], sRampLine, LTBGLOSS);
-        fill_if_unset(STBGLOSS[3], sRateLine, LTBGLOSS);
-        fill_if_unset(STBGLOSS[4], " ", LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[2], sRampLine, LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[3], sRateLine, LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[4], " ", LTBGLOSS);
     } else {
-        fill_if_unset(STBGLOSS[2], "Centered on " + T(sXC) + "E, " + T(sYC) + "N", LTBGLOSS);
-        fill_if_unset(STBGLOSS[3], sRampLine, LTBGLOSS);
-        fill_if_unset(STBGLOSS[4], sRateLine, LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[2], "Centered on " + T(sXC) + "E, " + T(sYC) + "N", LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[3], sRampLine, LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[4], sRateLine, LTBGLOSS);
     }
-    fill_if_unset(STBGLOSS[5], "Receiver Data:", LTBGLOSS);
-    fill_if_unset(STBGLOSS[6], "Effective Area = " + sArea + " m^2", LTBGLOSS);
-    fill_if_unset(STBGLOSS[7], " ", LTBGLOSS);
-    fill_if_unset(STBGLOSS[8], "Inversion Control Parameters:", LTBGLOSS);
-    fill_if_unset(STBGLOSS[9], "dpW=" + T(sDpw) + ", dzW=" + T(sDzw), LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[5], "Receiver Data:", LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[6], "Effective Area = " + sArea + " m^2", LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[7], " ", LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[8], "Inversion Control Parameters:", LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[9], "dpW=" + T(sDpw) + ", dzW=" + T(sDzw), LTBGLOSS);
 }
 
 void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, float fy2) {
     const std::string sHeader = file_util::sibling_name(SMODFILE, ".mvx");
     initial_mvx();
     const header_read r = read_header_group(sHeader, "MORVEX", morvex_items(), short_name(SMODFILE));
-    plt_limits::ILENGTHUNIT = checklunit(M.LENGTHUNITS);
+    sections::S.plt_limits.ILENGTHUNIT = checklunit(M.LENGTHUNITS);
     // Without a header there is nothing to describe: the lines stay for the
     // other sources of the title block.
     if (r == header_read::no_file) return;
@@ -181,39 +182,39 @@ void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, f
         SRXBRG[i] = bearing_text(M.RXAZIMUTH[i]);
     }
     const std::string U = unit_name();
-    fill_if_unset(STBTITLE[3], inversion_title(), LTBTITLE);
-    fill_if_unset(STBTITLE[4], T(M.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " CSAMT Data"), LTBTITLE);
+    fill_if_unset(sections::S.plt_text.STBTITLE[3], inversion_title(), LTBTITLE);
+    fill_if_unset(sections::S.plt_text.STBTITLE[4], T(M.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " CSAMT Data"), LTBTITLE);
     if (ITXTYPE == 3) {
-        for (std::size_t n = 0; n < 4; ++n) fill_if_unset(STBGLOSS[n], " ", LTBGLOSS);
-        fill_if_unset(STBGLOSS[4], "Natural Source Data", LTBGLOSS);
+        for (std::size_t n = 0; n < 4; ++n) fill_if_unset(sections::S.plt_text.STBGLOSS[n], " ", LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[4], "Natural Source Data", LTBGLOSS);
     } else {
-        fill_if_unset(STBGLOSS[0], ITXTYPE == 1 ? "Bipole Transmitter Data:" : "Loop Transmitter Data:", LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[0], ITXTYPE == 1 ? "Bipole Transmitter Data:" : "Loop Transmitter Data:", LTBGLOSS);
         const std::string W = ITXTYPE == 1 ? "Length = " : "Size = ";
         if (NTX == 1) {
-            fill_if_unset(STBGLOSS[1], W + T(STXLEN[0]) + " " + U, LTBGLOSS);
-            fill_if_unset(STBGLOSS[2], "Orient. = " + STXBRG[0], LTBGLOSS);
-            fill_if_unset(STBGLOSS[3], "Center at " + T(STXCX[0]) + "E," + T(STXCY[0]) + "N", LTBGLOSS);
-            fill_if_unset(STBGLOSS[4], "Distance = " + T(STXDIS[0]) + " " + U, LTBGLOSS);
+            fill_if_unset(sections::S.plt_text.STBGLOSS[1], W + T(STXLEN[0]) + " " + U, LTBGLOSS);
+            fill_if_unset(sections::S.plt_text.STBGLOSS[2], "Orient. = " + STXBRG[0], LTBGLOSS);
+            fill_if_unset(sections::S.plt_text.STBGLOSS[3], "Center at " + T(STXCX[0]) + "E," + T(STXCY[0]) + "N", LTBGLOSS);
+            fill_if_unset(sections::S.plt_text.STBGLOSS[4], "Distance = " + T(STXDIS[0]) + " " + U, LTBGLOSS);
         } else {
-            fill_if_unset(STBGLOSS[1], W + T(STXLEN[0]) + " & " + T(STXLEN[1]) + " " + U, LTBGLOSS);
-            fill_if_unset(STBGLOSS[2], "Orient. = " + STXBRG[0] + " & " + STXBRG[1], LTBGLOSS);
-            fill_if_unset(STBGLOSS[3],
+            fill_if_unset(sections::S.plt_text.STBGLOSS[1], W + T(STXLEN[0]) + " & " + T(STXLEN[1]) + " " + U, LTBGLOSS);
+            fill_if_unset(sections::S.plt_text.STBGLOSS[2], "Orient. = " + STXBRG[0] + " & " + STXBRG[1], LTBGLOSS);
+            fill_if_unset(sections::S.plt_text.STBGLOSS[3],
                           "Center at " + T(STXCX[0]) + "E," + T(STXCY[0]) + "N" + " & " + T(STXCX[1]) + "E," +
                               T(STXCY[1]) + "N",
                           LTBGLOSS);
-            fill_if_unset(STBGLOSS[4], "Distance = " + T(STXDIS[0]) + " & " + T(STXDIS[1]) + " " + U, LTBGLOSS);
+            fill_if_unset(sections::S.plt_text.STBGLOSS[4], "Distance = " + T(STXDIS[0]) + " & " + T(STXDIS[1]) + " " + U, LTBGLOSS);
         }
     }
-    fill_if_unset(STBGLOSS[5], "Receiver Data:", LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[5], "Receiver Data:", LTBGLOSS);
     if (ISURVEYTYPE == 1) {
-        fill_if_unset(STBGLOSS[6], "Length = " + T(SRXLEN[0]) + " " + U, LTBGLOSS);
-        fill_if_unset(STBGLOSS[7], "Orient. = " + SRXBRG[0], LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[6], "Length = " + T(SRXLEN[0]) + " " + U, LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[7], "Orient. = " + SRXBRG[0], LTBGLOSS);
     } else {
-        fill_if_unset(STBGLOSS[6], "Length = " + T(SRXLEN[0]) + " & " + T(SRXLEN[1]) + " " + U, LTBGLOSS);
-        fill_if_unset(STBGLOSS[7], "Orient. = " + SRXBRG[0] + " & " + SRXBRG[1], LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[6], "Length = " + T(SRXLEN[0]) + " & " + T(SRXLEN[1]) + " " + U, LTBGLOSS);
+        fill_if_unset(sections::S.plt_text.STBGLOSS[7], "Orient. = " + SRXBRG[0] + " & " + SRXBRG[1], LTBGLOSS);
     }
-    fill_if_unset(STBGLOSS[8], "Inversion control parameters:", LTBGLOSS);
-    fill_if_unset(STBGLOSS[9],
+    fill_if_unset(sections::S.plt_text.STBGLOSS[8], "Inversion control parameters:", LTBGLOSS);
+    fill_if_unset(sections::S.plt_text.STBGLOSS[9],
                   "dpW=" + T(str_util::str_write_r4(M.DPWEIGHT, "(F5.2)")) + ", dxW=" +
                       T(str_util::str_write_r4(M.DXWEIGHT, "(F5.2)")) + ", dzW=" +
                       T(str_util::str_write_r4(M.DZWEIGHT, "(F5.2)")),

@@ -11,6 +11,7 @@
 #include "sections/m1d_file.h"
 #include "sections/mod_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::m1d_file {
 
@@ -53,6 +54,7 @@ bool resistivity(float f, int32_t ierr, std::string_view sText) {
 
 void m1d_read(std::string_view sPath, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = 0;
     clear_model();
     const std::string SMODFILE(str_util::trim_right(sPath));
@@ -92,26 +94,26 @@ void m1d_read(std::string_view sPath, int32_t& status) {
             ++NSkipped;
             return true;
         }
-        room_for_pixels(static_cast<std::size_t>(NPXL) + 1);
+        room_for_pixels(static_cast<std::size_t>(mod_data.NPXL) + 1);
         if (std::fabs(DSMK - dCurrent) > 0.001) {
-            room_for_columns(static_cast<std::size_t>(NM) + 1);
-            if (NM == 0) {
-                ISTNOFFSET = coordinate_offset(DSMK);
-                IXOFFSET = coordinate_offset(DXMK);
-                IYOFFSET = coordinate_offset(DYMK);
+            room_for_columns(static_cast<std::size_t>(mod_data.NM) + 1);
+            if (mod_data.NM == 0) {
+                mod_data.ISTNOFFSET = coordinate_offset(DSMK);
+                mod_data.IXOFFSET = coordinate_offset(DXMK);
+                mod_data.IYOFFSET = coordinate_offset(DYMK);
             }
-            ++NM;
+            ++mod_data.NM;
             dCurrent = DSMK;
-            const auto m = static_cast<std::size_t>(NM - 1);
-            FSM[m] = static_cast<float>(DSMK - ISTNOFFSET);
-            FXM[m] = static_cast<float>(DXMK - IXOFFSET);
-            FYM[m] = static_cast<float>(DYMK - IYOFFSET);
-            FZM[m] = FZMK;
-            FSPM[m] = FSM[m];
-            FXPM[m] = FXM[m];
-            FYPM[m] = FYM[m];
-            NYP[m] = 0;
-            IJBEG[m] = NPXL + 1;
+            const auto m = static_cast<std::size_t>(mod_data.NM - 1);
+            mod_data.FSM[m] = static_cast<float>(DSMK - mod_data.ISTNOFFSET);
+            mod_data.FXM[m] = static_cast<float>(DXMK - mod_data.IXOFFSET);
+            mod_data.FYM[m] = static_cast<float>(DYMK - mod_data.IYOFFSET);
+            mod_data.FZM[m] = FZMK;
+            mod_data.FSPM[m] = mod_data.FSM[m];
+            mod_data.FXPM[m] = mod_data.FXM[m];
+            mod_data.FYPM[m] = mod_data.FYM[m];
+            mod_data.NYP[m] = 0;
+            mod_data.IJBEG[m] = mod_data.NPXL + 1;
         }
         if (!resistivity(FRESK, i5, r.text(cResInv))) {
             const std::string sWhere = "station " + str_util::str_write_r8(DSMK, "(F14.3)") + ", elevation " +
@@ -121,16 +123,16 @@ void m1d_read(std::string_view sPath, int32_t& status) {
             if (NBad++ == 0) sFirstBad = sWhere;
             FRESK = kMissing;
         }
-        const auto p = static_cast<std::size_t>(NPXL);
-        FZPM[p] = FZMK;
-        FRPM[p] = FRESK;
-        FPPM[p] = 0.0f;
-        FRSM[p] = 100.0f;
-        FPSM[p] = 100.0f;
-        ++NPXL;
-        const auto m = static_cast<std::size_t>(NM - 1);
-        ++NYP[m];
-        IJEND[m] = NPXL;
+        const auto p = static_cast<std::size_t>(mod_data.NPXL);
+        mod_data.FZPM[p] = FZMK;
+        mod_data.FRPM[p] = FRESK;
+        mod_data.FPPM[p] = 0.0f;
+        mod_data.FRSM[p] = 100.0f;
+        mod_data.FPSM[p] = 100.0f;
+        ++mod_data.NPXL;
+        const auto m = static_cast<std::size_t>(mod_data.NM - 1);
+        ++mod_data.NYP[m];
+        mod_data.IJEND[m] = mod_data.NPXL;
         return true;
     });
     if (NSkipped > 0)
@@ -142,21 +144,21 @@ void m1d_read(std::string_view sPath, int32_t& status) {
         log_file::sError[1] = "the section leaves them blank. The first is at " + sFirstBad + ".";
         log_file::logerr(2);
     }
-    NPM = NM;
-    room_for_posts(static_cast<std::size_t>(NM));
-    NPSTN = NM;
-    for (int32_t i = 0; i < NM; ++i) FSPSTN[static_cast<std::size_t>(i)] = FSM[static_cast<std::size_t>(i)];
-    if (NM >= 2) {
-        log_file::logtext(str_util::str_write_i4(NM) + " stations with a total of " + str_util::str_write_i4(NPXL) +
+    mod_data.NPM = mod_data.NM;
+    room_for_posts(static_cast<std::size_t>(mod_data.NM));
+    mod_data.NPSTN = mod_data.NM;
+    for (int32_t i = 0; i < mod_data.NM; ++i) mod_data.FSPSTN[static_cast<std::size_t>(i)] = mod_data.FSM[static_cast<std::size_t>(i)];
+    if (mod_data.NM >= 2) {
+        log_file::logtext(str_util::str_write_i4(mod_data.NM) + " stations with a total of " + str_util::str_write_i4(mod_data.NPXL) +
                           " points have been read.");
     } else {
         log_file::logtext("ERROR: At least 2 stations are required.");
         // Also shown: a run without a screen has no other way to say why it ended.
         log_file::sError[0] = "ERROR: At least 2 stations are required.";
-        log_file::sError[1] = name + " gives " + std::to_string(NM) + (NM == 1 ? " station." : " stations.");
+        log_file::sError[1] = name + " gives " + std::to_string(mod_data.NM) + (mod_data.NM == 1 ? " station." : " stations.");
         log_file::logerr(2);
-        NPXL = 0;
-        NPM = 0;
+        mod_data.NPXL = 0;
+        mod_data.NPM = 0;
         status = 1;
     }
 }

@@ -10,6 +10,7 @@
 #include "common/str_util.h"
 #include "sections/mde_file.h"
 #include "sections/plt_data.h"
+#include "sections/store.h"
 
 namespace sections::mde_file {
 
@@ -161,13 +162,13 @@ void mde_get_iexport(std::string_view SRECORD, int32_t ivalue, int32_t& status) 
     static constexpr std::string_view words[] = {"PRINTER", "WMF", "PNG", "SURFER", "GEOSOFT"};
     for (int32_t i = 0; i < 5; ++i)
         if (w.find(words[i]) != std::string::npos) {
-            run_options::IEXPORT = i + 1;
-            run_options::SEXPORTUNKNOWN.clear();
+            sections::S.run_options.IEXPORT = i + 1;
+            sections::S.run_options.SEXPORTUNKNOWN.clear();
             return;
         }
     one_line("ERROR reading plot type from: ", SRECORD);
-    run_options::SEXPORTUNKNOWN = str_util::trim(w);
-    if (run_options::SEXPORTUNKNOWN.empty()) run_options::SEXPORTUNKNOWN = "(none)";
+    sections::S.run_options.SEXPORTUNKNOWN = str_util::trim(w);
+    if (sections::S.run_options.SEXPORTUNKNOWN.empty()) sections::S.run_options.SEXPORTUNKNOWN = "(none)";
     status = 1;
 }
 

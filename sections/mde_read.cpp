@@ -19,6 +19,7 @@
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
 #include "sections/unattended.h"
+#include "sections/store.h"
 
 namespace sections::mde_file {
 
@@ -28,35 +29,35 @@ namespace {
 std::map<std::string, std::string, std::less<>> CALIAS;
 
 void restore_defaults(float& fLineAzimuth) {
-    using namespace plt_limits;
-    run_options::IEXPORT = 4;
-    run_options::SEXPORTUNKNOWN.clear();
-    ILENGTHUNIT = 1;
-    run_options::BAUTO = false;
-    FSTNLEFT = FSTNRIGHT = FSTNINC = mod_data::kMissing;
-    FELVMIN = FELVMAX = FELVINC = mod_data::kMissing;
-    FXSCALE = 10000.0f;
-    FYSCALE = FXSCALE;
-    FYSIZE = 0.0f;
-    cnt_data::BDRAWTOPO = true;
-    cnt_data::SCNTVAR = "Resistivity";
-    cnt_data::BCNTRES = true;
-    cnt_data::FCRMIN = 0.0f;
-    cnt_data::FCRMAX = 3.0f;
-    cnt_data::FCRINC = 0.1f;
-    cnt_data::ICRDEC = 0;
-    cnt_data::BCRREV = true;
-    FRSCUTOFF = 0.01f;
-    cnt_data::FCPMIN = 0.0f;
-    cnt_data::FCPMAX = 30.0f;
-    cnt_data::FCPINC = 2.5f;
-    cnt_data::ICPDEC = 0;
-    cnt_data::BCPREV = false;
-    FPSCUTOFF = 0.01f;
+    auto& plt_limits = sections::S.plt_limits;
+    sections::S.run_options.IEXPORT = 4;
+    sections::S.run_options.SEXPORTUNKNOWN.clear();
+    plt_limits.ILENGTHUNIT = 1;
+    sections::S.run_options.BAUTO = false;
+    plt_limits.FSTNLEFT = plt_limits.FSTNRIGHT = plt_limits.FSTNINC = mod_data::kMissing;
+    plt_limits.FELVMIN = plt_limits.FELVMAX = plt_limits.FELVINC = mod_data::kMissing;
+    plt_limits.FXSCALE = 10000.0f;
+    plt_limits.FYSCALE = plt_limits.FXSCALE;
+    plt_limits.FYSIZE = 0.0f;
+    sections::S.cnt_data.BDRAWTOPO = true;
+    sections::S.cnt_data.SCNTVAR = "Resistivity";
+    sections::S.cnt_data.BCNTRES = true;
+    sections::S.cnt_data.FCRMIN = 0.0f;
+    sections::S.cnt_data.FCRMAX = 3.0f;
+    sections::S.cnt_data.FCRINC = 0.1f;
+    sections::S.cnt_data.ICRDEC = 0;
+    sections::S.cnt_data.BCRREV = true;
+    plt_limits.FRSCUTOFF = 0.01f;
+    sections::S.cnt_data.FCPMIN = 0.0f;
+    sections::S.cnt_data.FCPMAX = 30.0f;
+    sections::S.cnt_data.FCPINC = 2.5f;
+    sections::S.cnt_data.ICPDEC = 0;
+    sections::S.cnt_data.BCPREV = false;
+    plt_limits.FPSCUTOFF = 0.01f;
     plt_text::reset();
     fLineAzimuth = mod_data::kMissing;
-    mod_data::ISTNDEC = 0;
-    IXPOSTTYPE = 1;
+    sections::S.mod_data.ISTNDEC = 0;
+    plt_limits.IXPOSTTYPE = 1;
 }
 
 // Un-indexed records fill the next line; an indexed one moves the count to
@@ -129,8 +130,9 @@ void mde_alias_list(std::string& CKEYWORD, int32_t& status) {
 }
 
 void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     status = 0;
     const std::size_t eq = SRECORD.find('=');
     if (eq == std::string_view::npos) {
@@ -186,8 +188,8 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
         return;
     }
     if (contains(key, "AUTO")) {
-        logical(run_options::BAUTO);
-        if (run_options::BAUTO) go_unattended();
+        logical(sections::S.run_options.BAUTO);
+        if (sections::S.run_options.BAUTO) go_unattended();
         return;
     }
     struct text_row {
@@ -195,11 +197,11 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
         std::string* field;
         std::size_t width;
     };
-    const text_row jobs[] = {{"JOB.BY", &SJOBBY, LJOB},
-                             {"JOB.FOR", &SJOBFOR, LJOB},
-                             {"JOB.NUMBER", &SJOBNUMBER, LJOBSHORT},
-                             {"JOB.NAME", &SJOBNAME, LJOB},
-                             {"JOB.DATE", &SJOBDATE, LJOBSHORT}};
+    const text_row jobs[] = {{"JOB.BY", &plt_text.SJOBBY, LJOB},
+                             {"JOB.FOR", &plt_text.SJOBFOR, LJOB},
+                             {"JOB.NUMBER", &plt_text.SJOBNUMBER, LJOBSHORT},
+                             {"JOB.NAME", &plt_text.SJOBNAME, LJOB},
+                             {"JOB.DATE", &plt_text.SJOBDATE, LJOBSHORT}};
     for (const auto& r : jobs)
         if (contains(key, r.word)) {
             set(*r.field, SVALUE, r.width);
@@ -213,68 +215,68 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
         pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
         return;
     }
-    if (contains(key, "BRGLEFT")) return set(SBRGLEFT, SVALUE, LBRG);
-    if (contains(key, "BRGRIGHT")) return set(SBRGRIGHT, SVALUE, LBRG);
-    if (contains(key, "LNTITLE")) return indexed_text(SLNTITLE, NLNTITLE, index(), SVALUE, LLNTITLE);
-    if (contains(key, "TBTITLE")) return indexed_text(STBTITLE, NTBTITLE, index(), SVALUE, LTBTITLE);
-    if (contains(key, "TBLABEL")) return indexed_text(STBLABEL, NTBLABEL, index(), SVALUE, LTBLABEL);
-    if (contains(key, "TBTEXT")) return indexed_text(STBTEXT, NTBTEXT, index(), SVALUE, LTBTEXT);
-    if (contains(key, "TBREF")) return set(STBTEXT[5], SVALUE, LTBTEXT);
-    if (contains(key, "TBGLOSS")) return indexed_text(STBGLOSS, NTBGLOSS, index(), SVALUE, LTBGLOSS);
-    if (contains(key, "XSCALE")) return real(FXSCALE);
-    if (contains(key, "YSCALE")) return real(FYSCALE);
-    if (contains(key, "YSIZE")) return real(FYSIZE);
-    if (contains(key, "LINE.STN.LEFT")) return real(FSTNLEFT);
-    if (contains(key, "LINE.STN.RIGHT")) return real(FSTNRIGHT);
+    if (contains(key, "BRGLEFT")) return set(plt_text.SBRGLEFT, SVALUE, LBRG);
+    if (contains(key, "BRGRIGHT")) return set(plt_text.SBRGRIGHT, SVALUE, LBRG);
+    if (contains(key, "LNTITLE")) return indexed_text(plt_text.SLNTITLE, plt_text.NLNTITLE, index(), SVALUE, LLNTITLE);
+    if (contains(key, "TBTITLE")) return indexed_text(plt_text.STBTITLE, plt_text.NTBTITLE, index(), SVALUE, LTBTITLE);
+    if (contains(key, "TBLABEL")) return indexed_text(plt_text.STBLABEL, plt_text.NTBLABEL, index(), SVALUE, LTBLABEL);
+    if (contains(key, "TBTEXT")) return indexed_text(plt_text.STBTEXT, plt_text.NTBTEXT, index(), SVALUE, LTBTEXT);
+    if (contains(key, "TBREF")) return set(plt_text.STBTEXT[5], SVALUE, LTBTEXT);
+    if (contains(key, "TBGLOSS")) return indexed_text(plt_text.STBGLOSS, plt_text.NTBGLOSS, index(), SVALUE, LTBGLOSS);
+    if (contains(key, "XSCALE")) return real(plt_limits.FXSCALE);
+    if (contains(key, "YSCALE")) return real(plt_limits.FYSCALE);
+    if (contains(key, "YSIZE")) return real(plt_limits.FYSIZE);
+    if (contains(key, "LINE.STN.LEFT")) return real(plt_limits.FSTNLEFT);
+    if (contains(key, "LINE.STN.RIGHT")) return real(plt_limits.FSTNRIGHT);
     if (contains(key, "LINE.STN.INC")) {
-        float f = FSTNINC;
+        float f = plt_limits.FSTNINC;
         real(f);
-        if (ist == 0) FSTNINC = std::max(0.01f, std::min(100000.0f, std::fabs(f)));
+        if (ist == 0) plt_limits.FSTNINC = std::max(0.01f, std::min(100000.0f, std::fabs(f)));
         return;
     }
-    if (contains(key, "LINE.STN.DEC")) return integer(mod_data::ISTNDEC);
-    if (contains(key, "XPOSTTYPE")) return integer(IXPOSTTYPE);
-    if (contains(key, "ELVMIN") || contains(key, "YMIN")) return real(FELVMIN);
-    if (contains(key, "ELVMAX")) return real(FELVMAX);
-    if (contains(key, "ELVINC")) return real(FELVINC);
+    if (contains(key, "LINE.STN.DEC")) return integer(sections::S.mod_data.ISTNDEC);
+    if (contains(key, "XPOSTTYPE")) return integer(plt_limits.IXPOSTTYPE);
+    if (contains(key, "ELVMIN") || contains(key, "YMIN")) return real(plt_limits.FELVMIN);
+    if (contains(key, "ELVMAX")) return real(plt_limits.FELVMAX);
+    if (contains(key, "ELVINC")) return real(plt_limits.FELVINC);
     if (contains(key, "CNTVAR")) {
         const std::string w = str_util::str_upcase(SVALUE.substr(0, 8));
         if (contains(w, "IP")) {
-            cnt_data::SCNTVAR = "IP";
-            cnt_data::BCNTRES = false;
+            sections::S.cnt_data.SCNTVAR = "IP";
+            sections::S.cnt_data.BCNTRES = false;
         } else {
-            cnt_data::SCNTVAR = "Resistivity";
-            cnt_data::BCNTRES = true;
+            sections::S.cnt_data.SCNTVAR = "Resistivity";
+            sections::S.cnt_data.BCNTRES = true;
         }
         return;
     }
-    if (contains(key, "CRMIN")) return real(cnt_data::FCRMIN);
-    if (contains(key, "CRMAX")) return real(cnt_data::FCRMAX);
-    if (contains(key, "CRINC")) return real(cnt_data::FCRINC);
-    if (contains(key, "CRDEC")) return integer(cnt_data::ICRDEC);
-    if (contains(key, "CRREV")) return logical(cnt_data::BCRREV);
-    if (str_util::trim_right(key) == "SCUTOFF") return logical(BSCUTOFF);
-    if (contains(key, "RSCUTOFF")) return real(FRSCUTOFF);
-    if (contains(key, "CPMIN")) return real(cnt_data::FCPMIN);
-    if (contains(key, "CPMAX")) return real(cnt_data::FCPMAX);
-    if (contains(key, "CPINC")) return real(cnt_data::FCPINC);
-    if (contains(key, "CPDEC")) return integer(cnt_data::ICPDEC);
-    if (contains(key, "CPREV")) return logical(cnt_data::BCPREV);
-    if (contains(key, "PSCUTOFF")) return real(FPSCUTOFF);
-    if (contains(key, "TOPO")) return logical(cnt_data::BDRAWTOPO);
-    if (contains(key, "GRIDSPLIT")) return integer(grd_data::IGRIDSPLIT);
-    if (contains(key, "LINE.NAME")) return set(SLINENAME, SVALUE, LLINENAME);
-    if (contains(key, "LOGGSGRD")) return logical(gs_cfg::BLOGGSGRD);
-    if (contains(key, "GSCLRBAR")) return logical(gs_cfg::BGSCLRBAR);
+    if (contains(key, "CRMIN")) return real(sections::S.cnt_data.FCRMIN);
+    if (contains(key, "CRMAX")) return real(sections::S.cnt_data.FCRMAX);
+    if (contains(key, "CRINC")) return real(sections::S.cnt_data.FCRINC);
+    if (contains(key, "CRDEC")) return integer(sections::S.cnt_data.ICRDEC);
+    if (contains(key, "CRREV")) return logical(sections::S.cnt_data.BCRREV);
+    if (str_util::trim_right(key) == "SCUTOFF") return logical(plt_limits.BSCUTOFF);
+    if (contains(key, "RSCUTOFF")) return real(plt_limits.FRSCUTOFF);
+    if (contains(key, "CPMIN")) return real(sections::S.cnt_data.FCPMIN);
+    if (contains(key, "CPMAX")) return real(sections::S.cnt_data.FCPMAX);
+    if (contains(key, "CPINC")) return real(sections::S.cnt_data.FCPINC);
+    if (contains(key, "CPDEC")) return integer(sections::S.cnt_data.ICPDEC);
+    if (contains(key, "CPREV")) return logical(sections::S.cnt_data.BCPREV);
+    if (contains(key, "PSCUTOFF")) return real(plt_limits.FPSCUTOFF);
+    if (contains(key, "TOPO")) return logical(sections::S.cnt_data.BDRAWTOPO);
+    if (contains(key, "GRIDSPLIT")) return integer(sections::S.grd_data.IGRIDSPLIT);
+    if (contains(key, "LINE.NAME")) return set(plt_text.SLINENAME, SVALUE, LLINENAME);
+    if (contains(key, "LOGGSGRD")) return logical(sections::S.gs_cfg.BLOGGSGRD);
+    if (contains(key, "GSCLRBAR")) return logical(sections::S.gs_cfg.BGSCLRBAR);
     if (contains(key, "SURFERVERSION")) {
         // Only version 8 scripts are written, whatever version is asked for.
         float f = 0.0f;
         real(f);
-        surfer_cfg::ISURFERVERSION = 8;
+        sections::S.surfer_cfg.ISURFERVERSION = 8;
         return;
     }
     if (contains(key, "PAGEUNITS")) {
-        mde_get_list(SRECORD, ivalue, 2, surfer_cfg::SPAGEUNIT, surfer_cfg::IPAGEUNIT, ist, 4);
+        mde_get_list(SRECORD, ivalue, 2, surfer_cfg::SPAGEUNIT, sections::S.surfer_cfg.IPAGEUNIT, ist, 4);
         return;
     }
     pass_on(irecord, SRECORD, keyAsWritten, SVALUE);
@@ -346,16 +348,17 @@ int32_t mde_read(std::string& SMDEFILE) {
         }
     }
 
-    using plt_text::SBRGLEFT;
-    using plt_text::SBRGRIGHT;
-    if (str_util::is_blank(SBRGLEFT) && mod_data::is_set(fLineAzimuth))
-        SBRGLEFT = str_util::cut(str_util::str_write_brg(fLineAzimuth + 180.0f), plt_text::LBRG);
+    using namespace plt_text;
+
+    auto& plt_text = sections::S.plt_text;
+    if (str_util::is_blank(plt_text.SBRGLEFT) && mod_data::is_set(fLineAzimuth))
+        plt_text.SBRGLEFT = str_util::cut(str_util::str_write_brg(fLineAzimuth + 180.0f), plt_text::LBRG);
     else
-        SBRGLEFT = str_util::str_squish(SBRGLEFT);
-    if (str_util::is_blank(SBRGRIGHT) && mod_data::is_set(fLineAzimuth))
-        SBRGRIGHT = str_util::cut(str_util::str_write_brg(fLineAzimuth), plt_text::LBRG);
+        plt_text.SBRGLEFT = str_util::str_squish(plt_text.SBRGLEFT);
+    if (str_util::is_blank(plt_text.SBRGRIGHT) && mod_data::is_set(fLineAzimuth))
+        plt_text.SBRGRIGHT = str_util::cut(str_util::str_write_brg(fLineAzimuth), plt_text::LBRG);
     else
-        SBRGRIGHT = str_util::str_squish(SBRGRIGHT);
+        plt_text.SBRGRIGHT = str_util::str_squish(plt_text.SBRGRIGHT);
     return status;
 }
 

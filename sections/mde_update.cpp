@@ -21,6 +21,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::mde_file {
 
@@ -61,25 +62,26 @@ bool is_replaced_record(std::string_view rec, const std::set<std::string>& writt
 }  // namespace
 
 std::string settings_block(std::string_view sDate) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
-    using namespace cnt_data;
+    auto& plt_text = sections::S.plt_text;
+    auto& cnt_data = sections::S.cnt_data;
     const std::string P = "$PANTERO: ";
     std::ostringstream o;
     auto line = [&](const std::string& s) { o << s << '\n'; };
-    const bool bIpm = IMODHDR == 3;
-    const int32_t iexport = run_options::IEXPORT;
+    const bool bIpm = cnt_data.IMODHDR == 3;
+    const int32_t iexport = sections::S.run_options.IEXPORT;
 
     line(P + "Version = " + trimmed(prg::current().sVersn) + " applied " + std::string(sDate));
     if (iexport >= 1 && iexport <= 5)
-        line(P + "PlotExport = " + trimmed(run_options::SEXPORT[static_cast<std::size_t>(iexport - 1)]));
-    const int32_t iu = ILENGTHUNIT == 2 ? 2 : 1;
+        line(P + "PlotExport = " + trimmed(sections::S.run_options.SEXPORT[static_cast<std::size_t>(iexport - 1)]));
+    const int32_t iu = plt_limits.ILENGTHUNIT == 2 ? 2 : 1;
     line(P + "LengthUnit = " + (iu == 2 ? std::string("ft") : std::string("m")));
-    for (int n = 1; n <= 2; ++n) line(P + "LNTitle" + std::to_string(n) + " = " + trimmed(SLNTITLE[n - 1]));
-    line(P + "BrgLeft  = " + trimmed(SBRGLEFT));
-    line(P + "BrgRight = " + trimmed(SBRGRIGHT));
+    for (int n = 1; n <= 2; ++n) line(P + "LNTitle" + std::to_string(n) + " = " + trimmed(plt_text.SLNTITLE[n - 1]));
+    line(P + "BrgLeft  = " + trimmed(plt_text.SBRGLEFT));
+    line(P + "BrgRight = " + trimmed(plt_text.SBRGRIGHT));
     for (int n = 1; n <= 5; ++n) {
-        const std::string& t = STBTITLE[n - 1];
+        const std::string& t = plt_text.STBTITLE[n - 1];
         if (bIpm && n == 5) {
             // Rebuilt for the variable chosen at each load: kept as a comment.
             if (t.find("Resistivity") != std::string::npos || t.find("IP") != std::string::npos)
@@ -88,10 +90,10 @@ std::string settings_block(std::string_view sDate) {
         }
         line(P + "TBTitle" + std::to_string(n) + " = " + trimmed(t));
     }
-    for (int n = 1; n <= 6; ++n) line(P + "TBLabel" + std::to_string(n) + " = " + trimmed(STBLABEL[n - 1]));
-    for (int n = 1; n <= 8; ++n) line(P + "TBText" + std::to_string(n) + " = " + trimmed(STBTEXT[n - 1]));
+    for (int n = 1; n <= 6; ++n) line(P + "TBLabel" + std::to_string(n) + " = " + trimmed(plt_text.STBLABEL[n - 1]));
+    for (int n = 1; n <= 8; ++n) line(P + "TBText" + std::to_string(n) + " = " + trimmed(plt_text.STBTEXT[n - 1]));
     for (int n = 1; n <= 20; ++n) {
-        const std::string& t = STBGLOSS[n - 1];
+        const std::string& t = plt_text.STBGLOSS[n - 1];
         const std::string nn = inum("(I2.2)", n);
         if (bIpm && n == 10) {
             if (t.find("ResSmth") != std::string::npos || t.find("IPSmth") != std::string::npos)
@@ -100,46 +102,46 @@ std::string settings_block(std::string_view sDate) {
         }
         line(P + "TBGLOSS" + nn + " = " + trimmed(t));
     }
-    line(P + "XScale =" + num("(G12.4E1)", FXSCALE) + "   Horizontal scale  (plot X-axis)");
-    line(P + "YScale =" + num("(G12.4E1)", FYSCALE) + "   Vertical scale    (plot Y-axis)");
-    line(P + "YSize  =" + fixed(12, 2, FYSIZE) + "   Minimum plot height (cm)");
+    line(P + "XScale =" + num("(G12.4E1)", plt_limits.FXSCALE) + "   Horizontal scale  (plot X-axis)");
+    line(P + "YScale =" + num("(G12.4E1)", plt_limits.FYSCALE) + "   Vertical scale    (plot Y-axis)");
+    line(P + "YSize  =" + fixed(12, 2, plt_limits.FYSIZE) + "   Minimum plot height (cm)");
     // A fractional station window keeps its decimals, whatever the labels show.
-    const int32_t idec = std::max(0, std::min(3, mod_data::ISTNDEC));
-    line(P + "StnLeft  =" + fixed(10, std::max(idec, real_util::nreqdec(FSTNLEFT)), FSTNLEFT) +
+    const int32_t idec = std::max(0, std::min(3, sections::S.mod_data.ISTNDEC));
+    line(P + "StnLeft  =" + fixed(10, std::max(idec, real_util::nreqdec(plt_limits.FSTNLEFT)), plt_limits.FSTNLEFT) +
          "   First station on left edge of plot");
-    line(P + "StnRight =" + fixed(10, std::max(idec, real_util::nreqdec(FSTNRIGHT)), FSTNRIGHT) +
+    line(P + "StnRight =" + fixed(10, std::max(idec, real_util::nreqdec(plt_limits.FSTNRIGHT)), plt_limits.FSTNRIGHT) +
          "   Last station on right edge of plot");
-    line(P + "StnInc   =" + fixed(10, 2, FSTNINC) + "   Station interval (stn #)");
-    line(P + "StnDec   =" + inum("(I7)", mod_data::ISTNDEC) + "      # station-number decimals (0 to 3)");
-    line(P + "XPostType=" + inum("(I7)", IXPOSTTYPE) +
+    line(P + "StnInc   =" + fixed(10, 2, plt_limits.FSTNINC) + "   Station interval (stn #)");
+    line(P + "StnDec   =" + inum("(I7)", sections::S.mod_data.ISTNDEC) + "      # station-number decimals (0 to 3)");
+    line(P + "XPostType=" + inum("(I7)", plt_limits.IXPOSTTYPE) +
          "      1=post stn_#, 2=eastings, 3=northings, 4=Stn.Name");
-    line(P + "ElvMin   =" + fixed(10, 2, FELVMIN) + "   Minimum elevation (plot Y-axis)");
-    line(P + "ElvMax   =" + fixed(10, 2, FELVMAX) + "   Maximum elevation (plot Y-axis)");
-    line(P + "ElvInc   =" + fixed(10, 2, FELVINC) + "   Elevation tick interval");
-    line(BDRAWTOPO ? P + "DrawTopo =      yes    Draw line along topographic profile."
+    line(P + "ElvMin   =" + fixed(10, 2, plt_limits.FELVMIN) + "   Minimum elevation (plot Y-axis)");
+    line(P + "ElvMax   =" + fixed(10, 2, plt_limits.FELVMAX) + "   Maximum elevation (plot Y-axis)");
+    line(P + "ElvInc   =" + fixed(10, 2, plt_limits.FELVINC) + "   Elevation tick interval");
+    line(cnt_data.BDRAWTOPO ? P + "DrawTopo =      yes    Draw line along topographic profile."
                    : P + "DrawTopo =      no     Do not draw line along topographic profile.");
-    line(gs_cfg::BLOGGSGRD ? P + "LogGSGrd =      yes    Geosoft resistivity grd data in log10(ohm-m)"
+    line(sections::S.gs_cfg.BLOGGSGRD ? P + "LogGSGrd =      yes    Geosoft resistivity grd data in log10(ohm-m)"
                            : P + "LogGSGrd =      no     Geosoft resistivity grd data in ohm-m");
-    std::string cnt = P + "CntVar = " + trimmed(SCNTVAR);
+    std::string cnt = P + "CntVar = " + trimmed(cnt_data.SCNTVAR);
     if (cnt.size() < 34) cnt.resize(34, ' ');
     line(cnt + "Contour variable (resistivity or IP)");
-    line(P + "CRmin  =" + fixed(12, 2, FCRMIN) + "   Res contour color minimum (log10(ohm-m))");
-    line(P + "CRmax  =" + fixed(12, 2, FCRMAX) + "   Res contour color maximum (log10(ohm-m))");
-    line(P + "CRinc  =" + fixed(12, 2, FCRINC) + "   Res contour interval (log10(ohm-m))");
-    line(P + "CRdec  =" + inum("(I9)", ICRDEC) + "      # res-contour-label decimals (0 to 3)");
-    line(BCRREV ? P + "CRrev  =       yes     Reverse resistivity color fill order"
+    line(P + "CRmin  =" + fixed(12, 2, cnt_data.FCRMIN) + "   Res contour color minimum (log10(ohm-m))");
+    line(P + "CRmax  =" + fixed(12, 2, cnt_data.FCRMAX) + "   Res contour color maximum (log10(ohm-m))");
+    line(P + "CRinc  =" + fixed(12, 2, cnt_data.FCRINC) + "   Res contour interval (log10(ohm-m))");
+    line(P + "CRdec  =" + inum("(I9)", cnt_data.ICRDEC) + "      # res-contour-label decimals (0 to 3)");
+    line(cnt_data.BCRREV ? P + "CRrev  =       yes     Reverse resistivity color fill order"
                 : P + "CRrev  =       no      Do not reverse resistivity color fill order");
-    line(BSCUTOFF ? P + "SCutoff=       yes     Apply sensitivity cutoff depth limit"
+    line(plt_limits.BSCUTOFF ? P + "SCutoff=       yes     Apply sensitivity cutoff depth limit"
                   : P + "SCutoff=       no      Do not apply sensitivity cutoff depth limit");
-    line(P + "RSCutoff =" + fixed(10, 2, FRSCUTOFF) + "   Resistivity-sensitivity cutoff (percent)");
+    line(P + "RSCutoff =" + fixed(10, 2, plt_limits.FRSCUTOFF) + "   Resistivity-sensitivity cutoff (percent)");
     if (bIpm) {
-        line(P + "CPmin  =" + fixed(12, 2, FCPMIN) + "   IP contour color minimum (IPUnits)");
-        line(P + "CPmax  =" + fixed(12, 2, FCPMAX) + "   IP contour color maximum (IPUnits)");
-        line(P + "CPinc  =" + fixed(12, 2, FCPINC) + "   IP contour interval (IPUnits)");
-        line(P + "CPdec  =" + inum("(I9)", ICPDEC) + "      # IP-contour-label decimals (0 to 3)");
-        line(P + "PSCutoff =" + fixed(10, 2, FPSCUTOFF) + "   IP-sensitivity cutoff (percent)");
+        line(P + "CPmin  =" + fixed(12, 2, cnt_data.FCPMIN) + "   IP contour color minimum (IPUnits)");
+        line(P + "CPmax  =" + fixed(12, 2, cnt_data.FCPMAX) + "   IP contour color maximum (IPUnits)");
+        line(P + "CPinc  =" + fixed(12, 2, cnt_data.FCPINC) + "   IP contour interval (IPUnits)");
+        line(P + "CPdec  =" + inum("(I9)", cnt_data.ICPDEC) + "      # IP-contour-label decimals (0 to 3)");
+        line(P + "PSCutoff =" + fixed(10, 2, plt_limits.FPSCUTOFF) + "   IP-sensitivity cutoff (percent)");
     }
-    line(BCPREV ? P + "CPrev  =       yes     Reverse Zphz color fill order"
+    line(cnt_data.BCPREV ? P + "CPrev  =       yes     Reverse Zphz color fill order"
                 : P + "CPrev  =       no      Do not reverse Zphz color fill order");
     return o.str();
 }

@@ -2,25 +2,9 @@
 
 #include <algorithm>
 
+#include "sections/store.h"
+
 namespace mod_data {
-
-namespace {
-// The arrays' first sizes: a line of 4096 soundings of 128 pixels each
-// needs no growing.
-constexpr std::size_t kColumns = 4096, kPixels = 524288, kPosts = 4096;
-}  // namespace
-
-int32_t NM = 0, NPM = 0, NPXL = 0, NPSTN = 0;
-int32_t ISTNOFFSET = 0, IXOFFSET = 0, IYOFFSET = 0;
-int32_t ISTNDEC = 0;
-bool BTOPOGRAPHY = false;
-
-std::vector<float> FSM(kColumns), FXM(kColumns), FYM(kColumns), FZM(kColumns), FHM(kColumns);
-std::vector<float> FSPM(kColumns), FHPM(kColumns), FXPM(kColumns), FYPM(kColumns);
-std::vector<int32_t> IJBEG(kColumns), IJEND(kColumns), NYP(kColumns);
-std::vector<float> FZPM(kPixels), FRPM(kPixels), FPPM(kPixels), FRSM(kPixels), FPSM(kPixels), FCNTA(kPixels);
-std::vector<float> FSPSTN(kPosts), FXPSTN(kPosts), FYPSTN(kPosts);
-std::vector<std::string> SSPSTN(kPosts);
 
 namespace {
 // Grows every array of a kind to hold n, doubling so that a long line is
@@ -34,26 +18,28 @@ void grow(std::size_t n, V&... v) {
 }
 }  // namespace
 
-void room_for_columns(std::size_t n) { grow(n, FSM, FXM, FYM, FZM, FHM, FSPM, FHPM, FXPM, FYPM, IJBEG, IJEND, NYP); }
-void room_for_pixels(std::size_t n) { grow(n, FZPM, FRPM, FPPM, FRSM, FPSM, FCNTA); }
-void room_for_posts(std::size_t n) { grow(n, FSPSTN, FXPSTN, FYPSTN, SSPSTN); }
+void room_for_columns(std::size_t n) {
+    auto& m = sections::S.mod_data;
+    grow(n, m.FSM, m.FXM, m.FYM, m.FZM, m.FHM, m.FSPM, m.FHPM, m.FXPM, m.FYPM, m.IJBEG, m.IJEND, m.NYP);
+}
+void room_for_pixels(std::size_t n) {
+    auto& m = sections::S.mod_data;
+    grow(n, m.FZPM, m.FRPM, m.FPPM, m.FRSM, m.FPSM, m.FCNTA);
+}
+void room_for_posts(std::size_t n) {
+    auto& m = sections::S.mod_data;
+    grow(n, m.FSPSTN, m.FXPSTN, m.FYPSTN, m.SSPSTN);
+}
 
 void clear_model() {
-    NM = NPM = NPXL = NPSTN = 0;
-    ISTNOFFSET = IXOFFSET = IYOFFSET = 0;
-    std::fill(IJBEG.begin(), IJBEG.end(), 0);
-    std::fill(IJEND.begin(), IJEND.end(), 0);
-    std::fill(NYP.begin(), NYP.end(), 0);
+    auto& m = sections::S.mod_data;
+    m.NM = m.NPM = m.NPXL = m.NPSTN = 0;
+    m.ISTNOFFSET = m.IXOFFSET = m.IYOFFSET = 0;
+    std::fill(m.IJBEG.begin(), m.IJBEG.end(), 0);
+    std::fill(m.IJEND.begin(), m.IJEND.end(), 0);
+    std::fill(m.NYP.begin(), m.NYP.end(), 0);
 }
 
-void reset() {
-    clear_model();
-    ISTNDEC = 0;
-    BTOPOGRAPHY = false;
-    for (auto* v : {&FSM, &FXM, &FYM, &FZM, &FHM, &FSPM, &FHPM, &FXPM, &FYPM, &FZPM, &FRPM, &FPPM,
-                    &FRSM, &FPSM, &FCNTA, &FSPSTN, &FXPSTN, &FYPSTN})
-        std::fill(v->begin(), v->end(), 0.0f);
-    std::fill(SSPSTN.begin(), SSPSTN.end(), std::string());
-}
+void reset() { sections::S.mod_data = {}; }
 
 }  // namespace mod_data

@@ -26,27 +26,40 @@ inline bool is_set(float v) { return v > kSetAbove; }
 // zero where its logarithm is drawn (bLog). Any other value is a blank.
 inline bool contoured(float v, bool bLog) { return is_set(v) && std::isfinite(v) && (!bLog || v > 0.0f); }
 
+// The arrays' first sizes: a line of 4096 soundings of 128 pixels each
+// needs no growing.
+inline constexpr std::size_t kColumns = 4096, kPixels = 524288, kPosts = 4096;
+
 // A line is as long as memory allows: the readers make room for each
 // column, pixel and post before they store it (room_for_*), and the arrays
 // keep their size between files.
-extern int32_t NM;          // model columns read
-extern int32_t NPM;         // plot columns (at most NM)
-extern int32_t NPXL;        // pixels in use
-extern int32_t NPSTN;       // station posts
-extern int32_t ISTNOFFSET, IXOFFSET, IYOFFSET;
-extern int32_t ISTNDEC;     // decimals of station labels, 0..3 (negative: derive)
-extern bool BTOPOGRAPHY;    // neighbouring surface elevations differ (set by the gridding)
+struct data {
+    int32_t NM = 0;       // model columns read
+    int32_t NPM = 0;      // plot columns (at most NM)
+    int32_t NPXL = 0;     // pixels in use
+    int32_t NPSTN = 0;    // station posts
+    int32_t ISTNOFFSET = 0, IXOFFSET = 0, IYOFFSET = 0;
+    int32_t ISTNDEC = 0;        // decimals of station labels, 0..3 (negative: derive)
+    bool BTOPOGRAPHY = false;   // neighbouring surface elevations differ (set by the gridding)
 
-// Per model column, in file order.
-extern std::vector<float> FSM, FXM, FYM, FZM, FHM;
-// Per plot column, along the line. IJBEG/IJEND are 1-based pixel indexes.
-extern std::vector<float> FSPM, FHPM, FXPM, FYPM;
-extern std::vector<int32_t> IJBEG, IJEND, NYP;
-// Per pixel, top down within a column.
-extern std::vector<float> FZPM, FRPM, FPPM, FRSM, FPSM, FCNTA;
-// Per station post.
-extern std::vector<float> FSPSTN, FXPSTN, FYPSTN;
-extern std::vector<std::string> SSPSTN;  // 16 characters
+    // Per model column, in file order.
+    std::vector<float> FSM = std::vector<float>(kColumns), FXM = std::vector<float>(kColumns),
+                       FYM = std::vector<float>(kColumns), FZM = std::vector<float>(kColumns),
+                       FHM = std::vector<float>(kColumns);
+    // Per plot column, along the line. IJBEG/IJEND are 1-based pixel indexes.
+    std::vector<float> FSPM = std::vector<float>(kColumns), FHPM = std::vector<float>(kColumns),
+                       FXPM = std::vector<float>(kColumns), FYPM = std::vector<float>(kColumns);
+    std::vector<int32_t> IJBEG = std::vector<int32_t>(kColumns), IJEND = std::vector<int32_t>(kColumns),
+                         NYP = std::vector<int32_t>(kColumns);
+    // Per pixel, top down within a column.
+    std::vector<float> FZPM = std::vector<float>(kPixels), FRPM = std::vector<float>(kPixels),
+                       FPPM = std::vector<float>(kPixels), FRSM = std::vector<float>(kPixels),
+                       FPSM = std::vector<float>(kPixels), FCNTA = std::vector<float>(kPixels);
+    // Per station post.
+    std::vector<float> FSPSTN = std::vector<float>(kPosts), FXPSTN = std::vector<float>(kPosts),
+                       FYPSTN = std::vector<float>(kPosts);
+    std::vector<std::string> SSPSTN = std::vector<std::string>(kPosts);  // 16 characters
+};
 
 // Room for n model and plot columns, n pixels, n station posts: the arrays
 // of each kind grow together (std::bad_alloc when memory runs out).

@@ -13,6 +13,7 @@
 #include "sections/mtm_file.h"
 #include "sections/section_grid.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::mtm_file {
 
@@ -33,6 +34,7 @@ bool is_comment(std::string_view s) {
 
 void mtm_read(std::string_view sPath, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = 0;
     clear_model();
     const std::string SMTMFILE(str_util::trim_right(sPath));
@@ -61,7 +63,7 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         status = 1;
         return;
     }
-    std::fill(FRPM.begin(), FRPM.end(), kMissing);
+    std::fill(mod_data.FRPM.begin(), mod_data.FRPM.end(), kMissing);
     bool bError = false;
     double dCurrent = static_cast<double>(kMissing);
     std::vector<double> v(10);
@@ -84,36 +86,36 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         // A node without its station belongs to no column.
         if (!(s > -9.9e31)) continue;
         if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
-            room_for_columns(static_cast<std::size_t>(NM) + 1);
-            if (NM == 0) {
-                ISTNOFFSET = coordinate_offset(v[0]);
-                IXOFFSET = coordinate_offset(v[1]);
-                IYOFFSET = coordinate_offset(v[2]);
+            room_for_columns(static_cast<std::size_t>(mod_data.NM) + 1);
+            if (mod_data.NM == 0) {
+                mod_data.ISTNOFFSET = coordinate_offset(v[0]);
+                mod_data.IXOFFSET = coordinate_offset(v[1]);
+                mod_data.IYOFFSET = coordinate_offset(v[2]);
             }
-            ++NM;
+            ++mod_data.NM;
             dCurrent = s;
-            const auto m = static_cast<std::size_t>(NM - 1);
-            FSM[m] = static_cast<float>(v[0] - ISTNOFFSET);
-            FXM[m] = static_cast<float>(v[1] - IXOFFSET);
-            FYM[m] = static_cast<float>(v[2] - IYOFFSET);
-            FZM[m] = static_cast<float>(v[3]);
-            IJBEG[m] = NPXL + 1;
-            NYP[m] = 0;
+            const auto m = static_cast<std::size_t>(mod_data.NM - 1);
+            mod_data.FSM[m] = static_cast<float>(v[0] - mod_data.ISTNOFFSET);
+            mod_data.FXM[m] = static_cast<float>(v[1] - mod_data.IXOFFSET);
+            mod_data.FYM[m] = static_cast<float>(v[2] - mod_data.IYOFFSET);
+            mod_data.FZM[m] = static_cast<float>(v[3]);
+            mod_data.IJBEG[m] = mod_data.NPXL + 1;
+            mod_data.NYP[m] = 0;
         }
-        const auto m = static_cast<std::size_t>(NM - 1);
+        const auto m = static_cast<std::size_t>(mod_data.NM - 1);
         // A column takes as many nodes as the file gives it (the gridding
         // keeps no fixed room per column).
-        room_for_pixels(static_cast<std::size_t>(NPXL) + 1);
-        ++NYP[m];
-        const auto p = static_cast<std::size_t>(NPXL);
-        ++NPXL;
-        IJEND[m] = NPXL;
-        FZPM[p] = static_cast<float>(v[3]);
-        FRPM[p] = static_cast<float>(v[8]);
+        room_for_pixels(static_cast<std::size_t>(mod_data.NPXL) + 1);
+        ++mod_data.NYP[m];
+        const auto p = static_cast<std::size_t>(mod_data.NPXL);
+        ++mod_data.NPXL;
+        mod_data.IJEND[m] = mod_data.NPXL;
+        mod_data.FZPM[p] = static_cast<float>(v[3]);
+        mod_data.FRPM[p] = static_cast<float>(v[8]);
         // A node without its sensitivity counts as fully sensitive.
-        FRSM[p] = nval >= 10 ? static_cast<float>(v[9]) : 100.0f;
-        FPPM[p] = 0.0f;
-        FPSM[p] = 0.0f;
+        mod_data.FRSM[p] = nval >= 10 ? static_cast<float>(v[9]) : 100.0f;
+        mod_data.FPPM[p] = 0.0f;
+        mod_data.FPSM[p] = 0.0f;
     }
     if (bError) {
         clear_model();
@@ -121,14 +123,14 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         return;
     }
     // Checks: each finding is reported, the grid is still converted.
-    for (int32_t i = 0; i < NM; ++i) {
+    for (int32_t i = 0; i < mod_data.NM; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        for (int32_t k = IJBEG[c]; k < IJBEG[c] + NYP[c]; ++k) {
-            const float r = FRPM[static_cast<std::size_t>(k - 1)];
+        for (int32_t k = mod_data.IJBEG[c]; k < mod_data.IJBEG[c] + mod_data.NYP[c]; ++k) {
+            const float r = mod_data.FRPM[static_cast<std::size_t>(k - 1)];
             if (r < 1.0e-9f || r > 9.9e9f) {
                 report({"ERROR: Inversion model resistivity near (" +
-                        two_decimals(static_cast<double>(FSM[c]) + ISTNOFFSET) + ", " +
-                        two_decimals(FZPM[static_cast<std::size_t>(k - 1)]) + ") = " + two_decimals(r) +
+                        two_decimals(static_cast<double>(mod_data.FSM[c]) + mod_data.ISTNOFFSET) + ", " +
+                        two_decimals(mod_data.FZPM[static_cast<std::size_t>(k - 1)]) + ") = " + two_decimals(r) +
                         " is invalid."});
                 bError = true;
                 break;
@@ -136,24 +138,25 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         }
     }
     if (node_grid_out_of_order()) bError = true;
-    const int32_t nyp1 = NM >= 1 ? NYP[0] : 0;
+    const int32_t nyp1 = mod_data.NM >= 1 ? mod_data.NYP[0] : 0;
     nodes_to_cells(false);
     if (bError) {
         status = 1;
         return;
     }
-    log_file::logtext(str_util::str_write_i4(nyp1) + " by " + str_util::str_write_i4(NM) +
+    log_file::logtext(str_util::str_write_i4(nyp1) + " by " + str_util::str_write_i4(mod_data.NM) +
                       " array of model values input from " + name);
 }
 
 void mtd_stns(std::string_view sPath, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = 0;
     std::string SMTDFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMTDFILE);
     log_file::logtext(" ");
     log_file::logtext("Scanning " + std::string(str_util::trim_right(name)) + " to get data coverage.");
-    NPSTN = 0;
+    mod_data.NPSTN = 0;
     if (!file_util::resolve_case(SMTDFILE)) {
         report({"ERROR: could not find", SMTDFILE});
         status = 1;
@@ -181,14 +184,14 @@ void mtd_stns(std::string_view sPath, int32_t& status) {
         }
         if (std::fabs(s - dPrev) > 10000.0 * real_util::spacing(dPrev)) {
             dPrev = s;
-            room_for_posts(static_cast<std::size_t>(NPSTN) + 1);
-            FSPSTN[static_cast<std::size_t>(NPSTN)] = static_cast<float>(s - ISTNOFFSET);
-            ++NPSTN;
+            room_for_posts(static_cast<std::size_t>(mod_data.NPSTN) + 1);
+            mod_data.FSPSTN[static_cast<std::size_t>(mod_data.NPSTN)] = static_cast<float>(s - mod_data.ISTNOFFSET);
+            ++mod_data.NPSTN;
         }
     }
-    sort_util::sort_inplace_r4(NPSTN, FSPSTN);
-    sort_util::drop_duplicates_r4(NPSTN, FSPSTN);
-    log_file::logtext(str_util::str_write_i4(NPSTN) + " station numbers read from " + name);
+    sort_util::sort_inplace_r4(mod_data.NPSTN, mod_data.FSPSTN);
+    sort_util::drop_duplicates_r4(mod_data.NPSTN, mod_data.FSPSTN);
+    log_file::logtext(str_util::str_write_i4(mod_data.NPSTN) + " station numbers read from " + name);
 }
 
 }  // namespace sections::mtm_file

@@ -7,6 +7,7 @@
 #include "sections/mtm_file.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::mtm_file {
 
@@ -19,13 +20,13 @@ std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
 void get_mtm_nmlst(std::string_view SMTMFILE, float fx1, float fy1, float fx2, float fy2) {
     using plt_text::fill_if_unset;
     using plt_text::LTBGLOSS;
-    using plt_text::STBGLOSS;
-    using plt_text::STBTITLE;
+    using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     auto& V = vindo_namelist::VINDO;
     // A header that does not read leaves the defaults, which title the section as well.
     (void)vindo_namelist::vindo_namelist_get(SMTMFILE);
-    plt_limits::ILENGTHUNIT = checklunit(V.LENGTHUNITS);
-    const std::string unit = plt_limits::ILENGTHUNIT == 2 ? " ft" : " m";
+    sections::S.plt_limits.ILENGTHUNIT = checklunit(V.LENGTHUNITS);
+    const std::string unit = sections::S.plt_limits.ILENGTHUNIT == 2 ? " ft" : " m";
 
     const std::string st = str_util::str_upcase(V.SURVEYTYPE);
     const bool bScalar = st.find("SCAL") != std::string::npos;
@@ -49,32 +50,32 @@ void get_mtm_nmlst(std::string_view SMTMFILE, float fx1, float fy1, float fx2, f
     const bool bTx2 = NTX == 2;
     const bool bDp2 = NDP == 2;
 
-    fill_if_unset(STBTITLE[3], "2D Smooth-Model Inversion", plt_text::LTBTITLE);
-    fill_if_unset(STBTITLE[4], T(V.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " Far-field CSAMT Data"),
+    fill_if_unset(plt_text.STBTITLE[3], "2D Smooth-Model Inversion", plt_text::LTBTITLE);
+    fill_if_unset(plt_text.STBTITLE[4], T(V.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " Far-field CSAMT Data"),
                   plt_text::LTBTITLE);
     if (ITXTYPE == 3) {
-        for (std::size_t n = 0; n < 4; ++n) fill_if_unset(STBGLOSS[n], " ", LTBGLOSS);
-        fill_if_unset(STBGLOSS[4], "Natural Source Data", LTBGLOSS);
+        for (std::size_t n = 0; n < 4; ++n) fill_if_unset(plt_text.STBGLOSS[n], " ", LTBGLOSS);
+        fill_if_unset(plt_text.STBGLOSS[4], "Natural Source Data", LTBGLOSS);
     } else {
-        fill_if_unset(STBGLOSS[0], ITXTYPE == 1 ? "Bipole Transmitter Data:" : "Loop Transmitter Data:", LTBGLOSS);
-        fill_if_unset(STBGLOSS[1], (ITXTYPE == 1 ? "Length = " : "Size = ") + two(STXLEN, bTx2) + unit, LTBGLOSS);
-        fill_if_unset(STBGLOSS[2], "Orient. = " + two(STXBRG, bTx2), LTBGLOSS);
+        fill_if_unset(plt_text.STBGLOSS[0], ITXTYPE == 1 ? "Bipole Transmitter Data:" : "Loop Transmitter Data:", LTBGLOSS);
+        fill_if_unset(plt_text.STBGLOSS[1], (ITXTYPE == 1 ? "Length = " : "Size = ") + two(STXLEN, bTx2) + unit, LTBGLOSS);
+        fill_if_unset(plt_text.STBGLOSS[2], "Orient. = " + two(STXBRG, bTx2), LTBGLOSS);
         std::string centre = "Center at " + T(STXCX[0]) + "E," + T(STXCY[0]) + "N";
         if (bTx2) centre += " & " + T(STXCX[1]) + "E," + T(STXCY[1]) + "N";
-        fill_if_unset(STBGLOSS[3], centre, LTBGLOSS);
-        fill_if_unset(STBGLOSS[4], "Distance = " + two(STXDIS, bTx2) + unit, LTBGLOSS);
+        fill_if_unset(plt_text.STBGLOSS[3], centre, LTBGLOSS);
+        fill_if_unset(plt_text.STBGLOSS[4], "Distance = " + two(STXDIS, bTx2) + unit, LTBGLOSS);
     }
-    fill_if_unset(STBGLOSS[5], "Receiver Data:", LTBGLOSS);
-    fill_if_unset(STBGLOSS[6], "Length = " + two(SRXLEN, bDp2) + unit, LTBGLOSS);
-    fill_if_unset(STBGLOSS[7], "Orient. = " + two(SRXBRG, bDp2), LTBGLOSS);
-    fill_if_unset(STBGLOSS[8], "Inversion control parameters:", LTBGLOSS);
-    fill_if_unset(STBGLOSS[9],
+    fill_if_unset(plt_text.STBGLOSS[5], "Receiver Data:", LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[6], "Length = " + two(SRXLEN, bDp2) + unit, LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[7], "Orient. = " + two(SRXBRG, bDp2), LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[8], "Inversion control parameters:", LTBGLOSS);
+    fill_if_unset(plt_text.STBGLOSS[9],
                   "ResSmth=" + T(str_util::str_write_r4(V.RESSMTH, "(F5.2)")) + ", dpW=" +
                       T(str_util::str_write_r4(V.RESDPW, "(F5.2)")) + ", dxW=" +
                       T(str_util::str_write_r4(V.RESDXW, "(F5.2)")) + ", dzW=" +
                       T(str_util::str_write_r4(V.RESDZW, "(F5.2)")),
                   LTBGLOSS);
-    if (!str_util::is_blank(V.PROGRAMVERSION)) fill_if_unset(STBGLOSS[10], V.PROGRAMVERSION, LTBGLOSS);
+    if (!str_util::is_blank(V.PROGRAMVERSION)) fill_if_unset(plt_text.STBGLOSS[10], V.PROGRAMVERSION, LTBGLOSS);
 }
 
 }  // namespace sections::mtm_file

@@ -16,6 +16,7 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -24,17 +25,18 @@ namespace {
 // A number as the messages show it: fixed below 1E8, exponent form beyond.
 std::string number(double v) { return std::string(str_util::trim(str_util::str_write_xyzr8(v))); }
 
-float metres_per_unit() { return common_tables::FLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]; }
+float metres_per_unit() { return common_tables::FLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]; }
 
 // The along-line extent the station limits give (plot units).
 double horizontal_span() {
     using namespace mod_data;
-    using namespace plt_limits;
-    if (NM < 1) return 0.0;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
+    if (mod_data.NM < 1) return 0.0;
     const auto at = [](float stn) {
-        return static_cast<double>(pn_intrp::p1intrp1(NM, FSM, FHM, stn - static_cast<float>(ISTNOFFSET)));
+        return static_cast<double>(pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, stn - static_cast<float>(mod_data.ISTNOFFSET)));
     };
-    return std::fabs(at(FSTNRIGHT) - at(FSTNLEFT)) + 0.5 * static_cast<double>(std::fabs(FHINC));
+    return std::fabs(at(plt_limits.FSTNRIGHT) - at(plt_limits.FSTNLEFT)) + 0.5 * static_cast<double>(std::fabs(plt_limits.FHINC));
 }
 
 // Page centimetres of a plot-unit length at a scale.
@@ -69,15 +71,16 @@ double scale_down(double length, double room) {
 // neighbours (the detour the line makes to reach it), and that detour.
 void farthest_off(std::size_t& which, double& detour) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     which = 0;
     detour = -1.0;
-    const auto n = static_cast<std::size_t>(NM);
+    const auto n = static_cast<std::size_t>(mod_data.NM);
     if (n < 2) return;
     auto d = [](std::size_t a, std::size_t b) {
-        const double dx = static_cast<double>(FXM[a]) - FXM[b], dy = static_cast<double>(FYM[a]) - FYM[b];
+        const double dx = static_cast<double>(mod_data.FXM[a]) - mod_data.FXM[b], dy = static_cast<double>(mod_data.FYM[a]) - mod_data.FYM[b];
         double h = std::hypot(dx, dy);
         // Without a map extent the line is measured along its station numbers.
-        if (!(h > 0.0)) h = std::fabs(static_cast<double>(FSM[a]) - FSM[b]);
+        if (!(h > 0.0)) h = std::fabs(static_cast<double>(mod_data.FSM[a]) - mod_data.FSM[b]);
         return h;
     };
     std::vector<double> gap(n - 1);
@@ -98,17 +101,18 @@ void farthest_off(std::size_t& which, double& detour) {
 // elevation (the median of all pixels), its column and that distance.
 void farthest_elevation(std::size_t& column, std::size_t& pixel, double& off) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     std::vector<float> z;
-    for (int32_t c = 0; c < NPM; ++c)
-        for (int32_t p = IJBEG[static_cast<std::size_t>(c)]; p <= IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p)
-            z.push_back(FZPM[static_cast<std::size_t>(p - 1)]);
+    for (int32_t c = 0; c < mod_data.NPM; ++c)
+        for (int32_t p = mod_data.IJBEG[static_cast<std::size_t>(c)]; p <= mod_data.IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p)
+            z.push_back(mod_data.FZPM[static_cast<std::size_t>(p - 1)]);
     off = -1.0;
     if (z.empty()) return;
     std::nth_element(z.begin(), z.begin() + static_cast<std::ptrdiff_t>(z.size() / 2), z.end());
     const double mid = z[z.size() / 2];
-    for (int32_t c = 0; c < NPM; ++c)
-        for (int32_t p = IJBEG[static_cast<std::size_t>(c)]; p <= IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p) {
-            const double e = std::fabs(FZPM[static_cast<std::size_t>(p - 1)] - mid);
+    for (int32_t c = 0; c < mod_data.NPM; ++c)
+        for (int32_t p = mod_data.IJBEG[static_cast<std::size_t>(c)]; p <= mod_data.IJEND[static_cast<std::size_t>(c)] && p >= 1; ++p) {
+            const double e = std::fabs(mod_data.FZPM[static_cast<std::size_t>(p - 1)] - mid);
             if (e > off) {
                 off = e;
                 column = static_cast<std::size_t>(c);
@@ -135,22 +139,23 @@ void refuse_scale(const std::string& size, const std::string& extent, const std:
 
 int32_t check_page_size() {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     const double dx = horizontal_span();
-    const double dz = std::fabs(static_cast<double>(FELVMAX) - FELVMIN);
-    const double w = scrn_plot::kPageMarginsX + cm(dx, FXSCALE);
-    const double h = std::max(scrn_plot::kPageMarginsY + cm(dz, FYSCALE), static_cast<double>(FYSIZE));
+    const double dz = std::fabs(static_cast<double>(plt_limits.FELVMAX) - plt_limits.FELVMIN);
+    const double w = scrn_plot::kPageMarginsX + cm(dx, plt_limits.FXSCALE);
+    const double h = std::max(scrn_plot::kPageMarginsY + cm(dz, plt_limits.FYSCALE), static_cast<double>(plt_limits.FYSIZE));
     if (scrn_plot::page_fits(w, h)) return 0;
     const std::string size = number(w) + " by " + number(h) + " cm";
     // The wider way out of the picture is the one to mend first.
     const bool across = w / scrn_plot::kPageMaxSide >= h / scrn_plot::kPageMaxSide;
-    const std::string unit(str_util::trim(common_tables::SLENGTHUNIT[ILENGTHUNIT == 2 ? 1 : 0]));
+    const std::string unit(str_util::trim(common_tables::SLENGTHUNIT[plt_limits.ILENGTHUNIT == 2 ? 1 : 0]));
     if (across) {
         // A station limit set beyond the line's stations.
-        const float first = FSTNFIRST + static_cast<float>(ISTNOFFSET), last = FSTNLAST + static_cast<float>(ISTNOFFSET);
+        const float first = plt_limits.FSTNFIRST + static_cast<float>(mod_data.ISTNOFFSET), last = plt_limits.FSTNLAST + static_cast<float>(mod_data.ISTNOFFSET);
         const float lo = std::min(first, last), hi = std::max(first, last);
-        for (const auto& [name, v] : {std::pair{"Line.Stn.Left (left station)", FSTNLEFT},
-                                      std::pair{"Line.Stn.Right (right station)", FSTNRIGHT}}) {
+        for (const auto& [name, v] : {std::pair{"Line.Stn.Left (left station)", plt_limits.FSTNLEFT},
+                                      std::pair{"Line.Stn.Right (right station)", plt_limits.FSTNRIGHT}}) {
             if (v >= lo - (hi - lo) && v <= hi + (hi - lo)) continue;
             refuse(size, "The setting " + std::string(name) + " = " + number(v) + " lies far beyond the line's stations,",
                    number(lo) + " to " + number(hi) + ".");
@@ -162,23 +167,23 @@ int32_t check_page_size() {
         farthest_off(k, detour);
         if (detour > 0.5 * dx) {
             refuse(size,
-                   "Station " + number(static_cast<double>(FSM[k]) + ISTNOFFSET) + " lies far off the line, at East " +
-                       number(static_cast<double>(FXM[k]) + IXOFFSET) + ", North " +
-                       number(static_cast<double>(FYM[k]) + IYOFFSET) + ":",
+                   "Station " + number(static_cast<double>(mod_data.FSM[k]) + mod_data.ISTNOFFSET) + " lies far off the line, at East " +
+                       number(static_cast<double>(mod_data.FXM[k]) + mod_data.IXOFFSET) + ", North " +
+                       number(static_cast<double>(mod_data.FYM[k]) + mod_data.IYOFFSET) + ":",
                    "correct its position in the model file.");
             return 1;
         }
-        refuse_scale(size, "The line is " + number(dx) + " " + unit + " long", "XScale (horizontal scale)", FXSCALE,
+        refuse_scale(size, "The line is " + number(dx) + " " + unit + " long", "XScale (horizontal scale)", plt_limits.FXSCALE,
                      "XScale", scale_for(dx, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsX));
         return 1;
     }
     // An elevation limit set far beyond the models' elevations.
-    const float span = std::max(FZMAX - FZMIN, 1.0f);
+    const float span = std::max(plt_limits.FZMAX - plt_limits.FZMIN, 1.0f);
     for (const auto& [name, v] :
-         {std::pair{"ElvMin (bottom elevation)", FELVMIN}, std::pair{"ElvMax (top elevation)", FELVMAX}}) {
-        if (v >= FZMIN - 10.0f * span && v <= FZMAX + 10.0f * span) continue;
+         {std::pair{"ElvMin (bottom elevation)", plt_limits.FELVMIN}, std::pair{"ElvMax (top elevation)", plt_limits.FELVMAX}}) {
+        if (v >= plt_limits.FZMIN - 10.0f * span && v <= plt_limits.FZMAX + 10.0f * span) continue;
         refuse(size, "The setting " + std::string(name) + " = " + number(v) + " lies far beyond the models' elevations,",
-               number(FZMIN) + " to " + number(FZMAX) + " " + unit + ".");
+               number(plt_limits.FZMIN) + " to " + number(plt_limits.FZMAX) + " " + unit + ".");
         return 1;
     }
     std::size_t c = 0, p = 0;
@@ -186,25 +191,25 @@ int32_t check_page_size() {
     farthest_elevation(c, p, off);
     if (off > 0.5 * dz) {
         refuse(size,
-               "The model of station " + number(static_cast<double>(FSPM[c]) + ISTNOFFSET) + " reaches elevation " +
-                   number(FZPM[p]) + ", far from the others:",
+               "The model of station " + number(static_cast<double>(mod_data.FSPM[c]) + mod_data.ISTNOFFSET) + " reaches elevation " +
+                   number(mod_data.FZPM[p]) + ", far from the others:",
                "correct it in the model file, or set ElvMin and ElvMax.");
         return 1;
     }
-    refuse_scale(size, "The section is " + number(dz) + " " + unit + " high", "YScale (vertical scale)", FYSCALE, "YScale",
+    refuse_scale(size, "The section is " + number(dz) + " " + unit + " high", "YScale (vertical scale)", plt_limits.FYSCALE, "YScale",
                  scale_for(dz, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsY));
     return 1;
 }
 
 void note_narrow_section() {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     const double dx = horizontal_span();
-    const double width = cm(dx, FXSCALE);
+    const double width = cm(dx, plt_limits.FXSCALE);
     // Character heights and widths of the page's texts (cm): 10-point post
     // labels, 14-point line title.
     constexpr double kPost = 10.0 * 0.03528, kTitle = 14.0 * 0.03528, kWidth = 0.445;
     double need = 2.0 * 1.5 * kPost;
-    for (const std::string& t : plt_text::SLNTITLE)
+    for (const std::string& t : sections::S.plt_text.SLNTITLE)
         if (!plt_text::is_unset(t))
             need = std::max(need, static_cast<double>(str_util::trim(t).size()) * kWidth * kTitle);
     if (!(width < need) || !(dx > 0.0)) return;

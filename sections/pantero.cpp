@@ -23,6 +23,7 @@
 #include "sections/scrn_plot.h"
 #include "sections/section_util.h"
 #include "sections/unattended.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -59,7 +60,7 @@ void set_title(const std::string& SMODFILE, bool bLoaded) {
     kit::WindowTitle(str_util::cut(t, 80));
 }
 
-bool model_loaded() { return mod_data::NM >= 1 && mod_data::NPXL >= 1; }
+bool model_loaded() { return sections::S.mod_data.NM >= 1 && sections::S.mod_data.NPXL >= 1; }
 
 // Before Exit, the close box or another Open drops them: settings edited
 // since the model was loaded (kept in its .mde) and contact picks not yet
@@ -110,16 +111,16 @@ int32_t close_hardcopy(const std::string& sName) {
 }
 
 void geosoft_on_exit() {
-    if (!run_options::BEXPORTGEOSOFT) return;
-    run_options::BEXPORTGEOSOFT = false;
+    if (!sections::S.run_options.BEXPORTGEOSOFT) return;
+    sections::S.run_options.BEXPORTGEOSOFT = false;
     // An export of no model would write stem-less files from empty data.
     if (!model_loaded()) {
         log_file::logtext("Geosoft export on exit skipped: no model loaded.");
         return;
     }
-    run_options::IEXPORT = 5;
+    sections::S.run_options.IEXPORT = 5;
     int32_t ist = 0;
-    export_plot(run_options::SMODFILE, ist);
+    export_plot(sections::S.run_options.SMODFILE, ist);
 }
 
 }  // namespace
@@ -165,10 +166,10 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
     std::string rest = SMODFILE.substr(iname);
     const auto dot = rest.rfind('.');
     std::string base = str_util::cut(dot == std::string::npos ? rest : rest.substr(0, dot), 64);
-    base += cnt_data::BCNTRES ? "R" : "P";
+    base += sections::S.cnt_data.BCNTRES ? "R" : "P";
 
     int32_t ist = 0;
-    switch (run_options::IEXPORT) {
+    switch (sections::S.run_options.IEXPORT) {
     case 1:
         scrn_plot::plt_initialize_hardcopy(1, "", base + ".plt", IERROR);
         if (IERROR == 0) scrn_plot::plt_model_section(ist);
@@ -176,8 +177,8 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
         break;
     case 2:
     case 3: {
-        const std::string ext = run_options::IEXPORT == 2 ? ".wmf" : ".png";
-        scrn_plot::plt_initialize_hardcopy(run_options::IEXPORT, folder + base + ext, base + ext, IERROR);
+        const std::string ext = sections::S.run_options.IEXPORT == 2 ? ".wmf" : ".png";
+        scrn_plot::plt_initialize_hardcopy(sections::S.run_options.IEXPORT, folder + base + ext, base + ext, IERROR);
         if (IERROR == 0) scrn_plot::plt_model_section(ist);
         if (IERROR == 0) IERROR = close_hardcopy(base + ext);
         break;
@@ -186,7 +187,7 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
     case 5: {
         // The files of an export belong together: all are written or none.
         export_set set;
-        if (run_options::IEXPORT == 4)
+        if (sections::S.run_options.IEXPORT == 4)
             srf_plot::srf_export(SMODFILE, IERROR);
         else
             gs_plot::gs_export(SMODFILE, IERROR);
@@ -209,11 +210,11 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
 
 void pantero() {
     (void)menu30001;
-    using namespace run_options;
-    SMODFILE.clear();
-    mod_data::NPXL = mod_data::NM = 0;
-    IEXPORT = 0;
-    SEXPORT = {"Printer", "WMF", "PNG", "Surfer", "GeoSoft", ""};
+    auto& run_options = sections::S.run_options;
+    run_options.SMODFILE.clear();
+    sections::S.mod_data.NPXL = sections::S.mod_data.NM = 0;
+    run_options.IEXPORT = 0;
+    run_options.SEXPORT = {"Printer", "WMF", "PNG", "Surfer", "GeoSoft", ""};
 
     kit::set_resource_owner("pantero");
     kit::WInitialise("");
@@ -236,8 +237,8 @@ void pantero() {
     // overwritten (the log) or added to (the error file) where they can be
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize(p.sPrgName);
-    cnt_data::SCLRFILE = "cftable.clr";
-    cft_data::cft_initialize(cnt_data::SCLRFILE);
+    sections::S.cnt_data.SCLRFILE = "cftable.clr";
+    cft_data::cft_initialize(sections::S.cnt_data.SCLRFILE);
 
     // An automatic run from the command line never waits for anybody.
     if (command_line_wants_auto()) go_unattended();
@@ -245,22 +246,22 @@ void pantero() {
     mde_file::mde_initialize();
     mde_file::cfg_read(IERROR);
 
-    if (get_file(true, kExt, SMODFILE) != 0) stop_program(1);
-    set_title(SMODFILE, true);
-    cl_arg_parse(BEXPORTGEOSOFT, IERROR);
-    get_plot_data(SMODFILE, IERROR);
+    if (get_file(true, kExt, run_options.SMODFILE) != 0) stop_program(1);
+    set_title(run_options.SMODFILE, true);
+    cl_arg_parse(run_options.BEXPORTGEOSOFT, IERROR);
+    get_plot_data(run_options.SMODFILE, IERROR);
     if (IERROR != 0) stop_program(1);
     // An automatic run that was asked for an export it does not know makes
     // none, rather than another one in its place.
-    if (BAUTO && !SEXPORTUNKNOWN.empty()) {
-        log_file::sError[0] = "ERROR: unknown export type " + SEXPORTUNKNOWN + "; nothing is exported.";
+    if (run_options.BAUTO && !run_options.SEXPORTUNKNOWN.empty()) {
+        log_file::sError[0] = "ERROR: unknown export type " + run_options.SEXPORTUNKNOWN + "; nothing is exported.";
         log_file::sError[1] = "The export types are PRINTER, WMF, PNG, SURFER and GEOSOFT.";
         log_file::logerr(2);
         stop_program(1);
     }
     scrn_plot::plt_initialize_section(IERROR);
-    if (BAUTO) {
-        export_plot(SMODFILE, IERROR);
+    if (run_options.BAUTO) {
+        export_plot(run_options.SMODFILE, IERROR);
         stop_program(IERROR == 0 ? 0 : 1);
     }
     scrn_plot::plt_model_section(IERROR);
@@ -276,16 +277,16 @@ void pantero() {
         if (ITYPE == kit::msg_expose || ITYPE == kit::msg_resize) {
             scrn_plot::plt_model_section(IERROR);
         } else if (ITYPE == kit::msg_close) {
-            if (!keep_or_drop_work(SMODFILE, true)) continue;
+            if (!keep_or_drop_work(run_options.SMODFILE, true)) continue;
             geosoft_on_exit();
             stop_program(0);
         } else if (ITYPE == kit::msg_menu) {
             const int32_t IMENU = msg.VALUE1;
             switch (IMENU) {
             case 40002:
-                if (!keep_or_drop_work(SMODFILE, false)) break;
-                file_menu(IMENU, SMODFILE, BAUTO, IERROR);
-                set_title(SMODFILE, IERROR == 0);
+                if (!keep_or_drop_work(run_options.SMODFILE, false)) break;
+                file_menu(IMENU, run_options.SMODFILE, run_options.BAUTO, IERROR);
+                set_title(run_options.SMODFILE, IERROR == 0);
                 mde_file::SSETTINGSSAVED = mde_file::settings_now();
                 break;
             case 40019:
@@ -300,24 +301,24 @@ void pantero() {
                 scrn_plot::plt_model_section(IERROR);
                 break;
             case 40013:
-                grd_plot::grd_plot_review(SMODFILE, IERROR);
+                grd_plot::grd_plot_review(run_options.SMODFILE, IERROR);
                 scrn_plot::plt_set_windows(IERROR);
                 scrn_plot::plt_model_section(IERROR);
                 break;
             case 40014: scrn_plot::plt_model_section(IERROR); break;
-            case 40011: IEXPORT = 1, export_plot(SMODFILE, IERROR); break;
-            case 40005: IEXPORT = 6, export_plot(SMODFILE, IERROR); break;
-            case 40012: IEXPORT = 2, export_plot(SMODFILE, IERROR); break;
-            case 40004: IEXPORT = 3, export_plot(SMODFILE, IERROR); break;
-            case 40003: IEXPORT = 4, export_plot(SMODFILE, IERROR); break;
-            case 40001: IEXPORT = 5, export_plot(SMODFILE, IERROR); break;
+            case 40011: run_options.IEXPORT = 1, export_plot(run_options.SMODFILE, IERROR); break;
+            case 40005: run_options.IEXPORT = 6, export_plot(run_options.SMODFILE, IERROR); break;
+            case 40012: run_options.IEXPORT = 2, export_plot(run_options.SMODFILE, IERROR); break;
+            case 40004: run_options.IEXPORT = 3, export_plot(run_options.SMODFILE, IERROR); break;
+            case 40003: run_options.IEXPORT = 4, export_plot(run_options.SMODFILE, IERROR); break;
+            case 40001: run_options.IEXPORT = 5, export_plot(run_options.SMODFILE, IERROR); break;
             case 40018: {
-                const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
-                segy_file::segy_write(SMODFILE.substr(0, iext) + ".segy", IERROR);
+                const auto iext = static_cast<std::size_t>(file_util::index_fext(run_options.SMODFILE));
+                segy_file::segy_write(run_options.SMODFILE.substr(0, iext) + ".segy", IERROR);
                 break;
             }
             case 40015:
-                if (!keep_or_drop_work(SMODFILE, false)) break;
+                if (!keep_or_drop_work(run_options.SMODFILE, false)) break;
                 geosoft_on_exit();
                 stop_program(0);
             default: break;

@@ -13,7 +13,7 @@ namespace sections {
 void pantero();
 // Opens another model file (IMENU 40002 asks in the selector).
 void file_menu(int32_t IMENU, std::string& SMODFILE, bool& BAUTO, int32_t& IERROR);
-// The export run_options::IEXPORT selects; restores the screen afterwards.
+// The export S.run_options.IEXPORT selects; restores the screen afterwards.
 void export_plot(std::string_view SMODFILE, int32_t& IERROR);
 
 // ---- loading

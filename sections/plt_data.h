@@ -2,7 +2,7 @@
 // and scales (plt_limits), title-block texts (plt_text), contour variable and
 // colour scales (cnt_data), export options (gs_cfg, surfer_cfg), the run
 // options of the program (run_options) and the grid density of the gridding
-// (grd_data::IGRIDSPLIT). Sizes and margins are in centimetres, lengths in
+// (grd_data.h: IGRIDSPLIT). Sizes and margins are in centimetres, lengths in
 // the file's length unit (ILENGTHUNIT: 1 metres, 2 feet).
 #pragma once
 
@@ -11,24 +11,28 @@
 #include <string>
 #include <string_view>
 
+#include "sections/mod_data.h"
+
 namespace plt_limits {
 
-extern float FSTNLEFT, FSTNRIGHT, FSTNINC;  // absolute stations (offset included)
-extern float FAZIMUTH;                      // degrees clockwise from north
-extern float FHLEFT, FHRIGHT, FHINC;        // distances along the line
-extern float FELVMIN, FELVMAX, FELVINC;
-extern float FXSCALE, FYSCALE;              // 1:scale
-extern float FYSIZE;                        // minimum plot height
-extern float FXSECTION, FYSECTION, FXPLOT, FYPLOT;
-extern float FXMARGINL, FXMARGINR, FYMARGINB, FYMARGINT;
-extern float FSTNFIRST, FSTNLAST, FSTNDELTA;  // stations less the offset
-extern float FHFIRST, FHLAST, FHDELTA;
-extern float FZMIN, FZMAX, FZDELTA;
-extern float FRSCUTOFF, FPSCUTOFF;          // percent
-extern bool BSCUTOFF;
-extern int32_t IXPOSTTYPE;                  // 1 station, 2 easting, 3 northing, 4 name
-extern int32_t IPOSTSTEP;
-extern int32_t ILENGTHUNIT;
+struct data {
+    float FSTNLEFT = mod_data::kMissing, FSTNRIGHT = mod_data::kMissing, FSTNINC = mod_data::kMissing;  // absolute stations (offset included)
+    float FAZIMUTH = 0.0f;                                               // degrees clockwise from north
+    float FHLEFT = 0.0f, FHRIGHT = 0.0f, FHINC = 0.0f;                   // distances along the line
+    float FELVMIN = mod_data::kMissing, FELVMAX = mod_data::kMissing, FELVINC = mod_data::kMissing;
+    float FXSCALE = 10000.0f, FYSCALE = 10000.0f;  // 1:scale
+    float FYSIZE = 0.0f;                           // minimum plot height
+    float FXSECTION = 0.0f, FYSECTION = 0.0f, FXPLOT = 0.0f, FYPLOT = 0.0f;
+    float FXMARGINL = 1.5f, FXMARGINR = 12.5f, FYMARGINB = 2.0f, FYMARGINT = 2.5f;
+    float FSTNFIRST = 0.0f, FSTNLAST = 0.0f, FSTNDELTA = 0.0f;  // stations less the offset
+    float FHFIRST = 0.0f, FHLAST = 0.0f, FHDELTA = 0.0f;
+    float FZMIN = 0.0f, FZMAX = 0.0f, FZDELTA = 0.0f;
+    float FRSCUTOFF = 0.01f, FPSCUTOFF = 0.01f;  // percent
+    bool BSCUTOFF = false;
+    int32_t IXPOSTTYPE = 1;  // 1 station, 2 easting, 3 northing, 4 name
+    int32_t IPOSTSTEP = 1;
+    int32_t ILENGTHUNIT = 1;
+};
 
 void reset();
 
@@ -43,16 +47,25 @@ inline bool is_unset(std::string_view s) { return s.find(kUnset) != std::string_
 inline constexpr std::size_t LJOB = 128, LJOBSHORT = 16, LLINENAME = 16, LBRG = 16, LLNTITLE = 80,
                              LTBTITLE = 64, LTBGLOSS = 64, LTBLABEL = 16, LTBTEXT = 32;
 
-extern std::string SJOBNAME, SJOBFOR, SJOBBY;  // 128 characters
-extern std::string SJOBNUMBER, SJOBDATE;       // 16
-extern std::string SLINENAME;                  // 16
-extern std::string SBRGLEFT, SBRGRIGHT;        // 16
-extern std::array<std::string, 2> SLNTITLE;    // 80
-extern std::array<std::string, 5> STBTITLE;    // 64
-extern std::array<std::string, 20> STBGLOSS;   // 64
-extern std::array<std::string, 6> STBLABEL;    // 16
-extern std::array<std::string, 8> STBTEXT;     // 32
-extern int32_t NLNTITLE, NTBTITLE, NTBGLOSS, NTBLABEL, NTBTEXT;
+template <std::size_t N>
+std::array<std::string, N> unset_entries() {
+    std::array<std::string, N> a;
+    a.fill(std::string(kUnset));
+    return a;
+}
+
+struct data {
+    std::string SJOBNAME, SJOBFOR, SJOBBY = "Kelto";  // 128 characters
+    std::string SJOBNUMBER, SJOBDATE;                 // 16
+    std::string SLINENAME;                            // 16
+    std::string SBRGLEFT, SBRGRIGHT;                  // 16
+    std::array<std::string, 2> SLNTITLE = unset_entries<2>();    // 80
+    std::array<std::string, 5> STBTITLE = unset_entries<5>();    // 64
+    std::array<std::string, 20> STBGLOSS = unset_entries<20>();  // 64
+    std::array<std::string, 6> STBLABEL = unset_entries<6>();    // 16
+    std::array<std::string, 8> STBTEXT = unset_entries<8>();     // 32
+    int32_t NLNTITLE = 0, NTBTITLE = 0, NTBGLOSS = 0, NTBLABEL = 0, NTBTEXT = 0;
+};
 
 // Sets entry text of an array, cut to the array's width.
 void set(std::string& entry, std::string_view text, std::size_t width);
@@ -65,38 +78,44 @@ void reset();
 
 namespace cnt_data {
 
-extern std::string SCLRFILE;
-extern bool BDRAWTOPO;
-extern float FCRMIN, FCRMAX, FCRINC;
-extern int32_t ICRDEC;
-extern bool BCRREV;
-extern float FCPMIN, FCPMAX, FCPINC;
-extern int32_t ICPDEC;
-extern bool BCPREV;
-extern std::string SCNTVAR;   // "Resistivity" or "IP"
-extern bool BCNTRES;
-extern int32_t ICNTVAR;       // 1 resistivity, 2 IP
-extern bool BCLRREV;
-extern float FCNTMIN, FCNTMAX;
-extern float FCLRMIN, FCLRMAX, FCLRINC;
-extern int32_t ICLRDEC;
-extern std::string SCNTUNIT;  // "ohm-m" or "mrad"
-extern int32_t IMODHDR;       // 1 .m1d alone, 2 .m1d with .ivx, 3 .ipm, 4 .mtm
-extern int32_t IMODTYPE;      // 1 layered soundings, 2 2-D section
+struct data {
+    std::string SCLRFILE = "cftable.clr";
+    bool BDRAWTOPO = true;
+    float FCRMIN = 0.0f, FCRMAX = 3.0f, FCRINC = 0.1f;
+    int32_t ICRDEC = 0;
+    bool BCRREV = true;
+    float FCPMIN = 0.0f, FCPMAX = 30.0f, FCPINC = 2.5f;
+    int32_t ICPDEC = 0;
+    bool BCPREV = false;
+    std::string SCNTVAR = "Resistivity";  // "Resistivity" or "IP"
+    bool BCNTRES = true;
+    int32_t ICNTVAR = 1;  // 1 resistivity, 2 IP
+    bool BCLRREV = true;
+    float FCNTMIN = 0.0f, FCNTMAX = 0.0f;
+    float FCLRMIN = 0.0f, FCLRMAX = 3.0f, FCLRINC = 0.1f;
+    int32_t ICLRDEC = 0;
+    std::string SCNTUNIT = "ohm-m";  // "ohm-m" or "mrad"
+    int32_t IMODHDR = 1;   // 1 .m1d alone, 2 .m1d with .ivx, 3 .ipm, 4 .mtm
+    int32_t IMODTYPE = 1;  // 1 layered soundings, 2 2-D section
+};
 
 void reset();
 
 }  // namespace cnt_data
 
 namespace gs_cfg {
-extern bool BLOGGSGRD;
-extern bool BGSCLRBAR;
+struct data {
+    bool BLOGGSGRD = false;
+    bool BGSCLRBAR = true;
+};
 void reset();
 }  // namespace gs_cfg
 
 namespace surfer_cfg {
-extern int32_t ISURFERVERSION;
-extern int32_t IPAGEUNIT;  // 1 inch, 2 cm
+struct data {
+    int32_t ISURFERVERSION = 8;
+    int32_t IPAGEUNIT = 1;  // 1 inch, 2 cm
+};
 inline constexpr std::array<std::string_view, 2> SPAGEUNIT = {"inch", "cm"};
 inline constexpr std::array<float, 2> FPAGEUNIT = {2.54f, 1.0f};
 void reset();
@@ -104,24 +123,22 @@ void reset();
 
 namespace run_options {
 // Export codes: 1 printer, 2 metafile, 3 PNG, 4 Surfer, 5 Geosoft, 6 section CSV.
-extern int32_t IEXPORT;
-extern std::array<std::string, 6> SEXPORT;
-extern bool BAUTO;             // automatic mode: no dialogs, export once and stop
-// The export type last asked for (settings record or command line) when it
-// was none of the known ones; blank when the last one asked was known. An
-// automatic run exports nothing when it holds one.
-extern std::string SEXPORTUNKNOWN;
-extern bool BEXPORTGEOSOFT;    // a Geosoft export when the program is closed
-extern std::string SMODFILE;   // the current model file
+struct data {
+    int32_t IEXPORT = 0;
+    std::array<std::string, 6> SEXPORT = {"Printer", "WMF", "PNG", "Surfer", "GeoSoft", ""};
+    bool BAUTO = false;  // automatic mode: no dialogs, export once and stop
+    // The export type last asked for (settings record or command line) when
+    // it was none of the known ones; blank when the last one asked was known.
+    // An automatic run exports nothing when it holds one.
+    std::string SEXPORTUNKNOWN;
+    bool BEXPORTGEOSOFT = false;  // a Geosoft export when the program is closed
+    std::string SMODFILE;         // the current model file
+};
 void reset();
 }  // namespace run_options
 
-namespace grd_data {
-// Grid columns per model sounding of the section grid (1..64).
-extern int32_t IGRIDSPLIT;
-}  // namespace grd_data
-
 namespace sections {
+
 // Every module of the data model back to its state at program start (the
 // whole program: reset_all.h).
 void reset_data_model();

@@ -18,16 +18,15 @@
 #include "sections/pn_intrp.h"
 #include "sections/sgy_file.h"
 #include "sections/srf_plot.h"
+#include "sections/store.h"
 #include "sections/stn_file.h"
 
 namespace sections {
 
 int32_t reset_all() {
-    reset_data_model();
-    grd_data::reset();
+    S = store{};
     grd_pick::reset();
     grd_plot::reset();
-    watershed::reset();
     wshd_plot::reset();
     gxf_file::reset();
     pn_intrp::reset();

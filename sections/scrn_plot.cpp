@@ -22,6 +22,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace scrn_plot {
 
@@ -45,11 +46,11 @@ int32_t nint(double v) {
 }
 
 float unit_factor() {
-    const int32_t u = std::clamp(plt_limits::ILENGTHUNIT, 1, 2);
+    const int32_t u = std::clamp(sections::S.plt_limits.ILENGTHUNIT, 1, 2);
     return FLENGTHUNIT[static_cast<std::size_t>(u - 1)];
 }
 std::string_view unit_name() {
-    const int32_t u = std::clamp(plt_limits::ILENGTHUNIT, 1, 2);
+    const int32_t u = std::clamp(sections::S.plt_limits.ILENGTHUNIT, 1, 2);
     return SLENGTHUNIT[static_cast<std::size_t>(u - 1)];
 }
 
@@ -64,7 +65,7 @@ void text_size(float points) {
     constexpr float kLeastPixels = 13.0f;
     if (fPixPerCm > 0.0f && !kit::hardcopy_open()) points = std::max(points, kLeastPixels / fPixPerCm / kCmPerPoint);
     const float h = points * kCmPerPoint;
-    kit::WGrTextFont(102, 0, 0.445f * h / plt_limits::FXPLOT, h / plt_limits::FYPLOT);
+    kit::WGrTextFont(102, 0, 0.445f * h / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
 }
 
 // The same for a text in a cell `row` cm high: larger on a window, as
@@ -73,7 +74,7 @@ void cell_text_size(float points, float row) {
     if (fPixPerCm > 0.0f && !kit::hardcopy_open())
         points = std::min(std::max(points, 13.0f / fPixPerCm / kCmPerPoint), 0.75f * row / kCmPerPoint);
     const float h = points * kCmPerPoint;
-    kit::WGrTextFont(102, 0, 0.445f * h / plt_limits::FXPLOT, h / plt_limits::FYPLOT);
+    kit::WGrTextFont(102, 0, 0.445f * h / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
 }
 
 void text(float x, float y, std::string_view s) {
@@ -98,7 +99,7 @@ float round_step(float v) {
 void title_line(float x, float y, float points, std::string_view s) {
     text_size(points);
     const float half = 0.5f * static_cast<float>(str_util::trim(s).size()) * kit::InfoGraphics(kit::GraphicsChWidth);
-    const float lo = 0.2f + half, hi = plt_limits::FXPLOT - kMarginRight + 2.3f - half;
+    const float lo = 0.2f + half, hi = sections::S.plt_limits.FXPLOT - kMarginRight + 2.3f - half;
     if (lo <= hi) x = std::clamp(x, lo, hi);
     else x = lo;
     text(x, y, s);
@@ -116,10 +117,10 @@ namespace {
 
 // Percentage of the colour scale for a value, clamped and turned as set.
 float colour_percent(float v) {
-    float p = 100.0f * (v - cnt_data::FCLRMIN) / (cnt_data::FCLRMAX - cnt_data::FCLRMIN);
+    float p = 100.0f * (v - sections::S.cnt_data.FCLRMIN) / (sections::S.cnt_data.FCLRMAX - sections::S.cnt_data.FCLRMIN);
     if (!(p == p)) p = 0.0f;
     p = std::clamp(p, 0.0f, 100.0f);
-    if (cnt_data::BCLRREV) p = 100.0f - p;
+    if (sections::S.cnt_data.BCLRREV) p = 100.0f - p;
     return p;
 }
 
@@ -135,10 +136,10 @@ float spacing(float v) {
 }
 
 void pg_layout() {
-    using namespace plt_limits;
-    kit::IPgArea(kMarginLeft / FXPLOT, kMarginBottom / FYPLOT, (kMarginLeft + FXSECTION) / FXPLOT,
-                 (kMarginBottom + FYSECTION) / FYPLOT);
-    kit::IPgUnits(FHLEFT, FELVMIN, FHRIGHT, FELVMAX);
+    auto& plt_limits = sections::S.plt_limits;
+    kit::IPgArea(kMarginLeft / plt_limits.FXPLOT, kMarginBottom / plt_limits.FYPLOT, (kMarginLeft + plt_limits.FXSECTION) / plt_limits.FXPLOT,
+                 (kMarginBottom + plt_limits.FYSECTION) / plt_limits.FYPLOT);
+    kit::IPgUnits(plt_limits.FHLEFT, plt_limits.FELVMIN, plt_limits.FHRIGHT, plt_limits.FELVMAX);
 }
 
 }  // namespace
@@ -152,13 +153,13 @@ void plt_set_windows(int32_t& status) {
 }
 
 void plt_page_layout() {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     const float f = unit_factor();
-    FXSECTION = f * 100.0f * (FHRIGHT - FHLEFT) / FXSCALE;
-    FXPLOT = kMarginLeft + FXSECTION + kMarginRight;
-    FYSECTION = f * 100.0f * (FELVMAX - FELVMIN) / FYSCALE;
-    FYPLOT = std::max(kMarginBottom + FYSECTION + kMarginTop, FYSIZE);
-    const float r = FYPLOT / FXPLOT;
+    plt_limits.FXSECTION = f * 100.0f * (plt_limits.FHRIGHT - plt_limits.FHLEFT) / plt_limits.FXSCALE;
+    plt_limits.FXPLOT = kMarginLeft + plt_limits.FXSECTION + kMarginRight;
+    plt_limits.FYSECTION = f * 100.0f * (plt_limits.FELVMAX - plt_limits.FELVMIN) / plt_limits.FYSCALE;
+    plt_limits.FYPLOT = std::max(kMarginBottom + plt_limits.FYSECTION + kMarginTop, plt_limits.FYSIZE);
+    const float r = plt_limits.FYPLOT / plt_limits.FXPLOT;
     // A hardcopy's page has the shape 0.8 of its surface; on a window the
     // page fills the window in the window's own shape.
     const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
@@ -173,8 +174,8 @@ void plt_page_layout() {
         const float s = 0.998f * r / a;
         kit::IGrArea(0.001f, 0.5f - s / 2.0f, 0.999f, 0.5f + s / 2.0f);
     }
-    fPixPerCm = screen ? across * static_cast<float>(w) / FXPLOT : 0.0f;
-    kit::IGrUnits(0.0f, 0.0f, FXPLOT, FYPLOT);
+    fPixPerCm = screen ? across * static_cast<float>(w) / plt_limits.FXPLOT : 0.0f;
+    kit::IGrUnits(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
     kit::IGrAreaClear();
     pg_layout();
 }
@@ -329,75 +330,78 @@ void fill_styles(int32_t n, const std::array<float, 256>& levels, const std::fun
 
 void plot_filled_contours(int32_t& status) {
     using namespace grd_data;
+    auto& grd_data = sections::S.grd_data;
     status = 0;
-    if (NXG < 2 || NYG < 2) return;
-    std::vector<float> FXG(static_cast<std::size_t>(NXG)), FYG(static_cast<std::size_t>(NYG));
-    for (int32_t i = 0; i < NXG; ++i) FXG[static_cast<std::size_t>(i)] = XG0 + DXG * static_cast<float>(i);
-    for (int32_t j = 0; j < NYG; ++j) FYG[static_cast<std::size_t>(j)] = YG0 + DYG * static_cast<float>(j);
+    if (grd_data.NXG < 2 || grd_data.NYG < 2) return;
+    std::vector<float> FXG(static_cast<std::size_t>(grd_data.NXG)), FYG(static_cast<std::size_t>(grd_data.NYG));
+    for (int32_t i = 0; i < grd_data.NXG; ++i) FXG[static_cast<std::size_t>(i)] = grd_data.XG0 + grd_data.DXG * static_cast<float>(i);
+    for (int32_t j = 0; j < grd_data.NYG; ++j) FYG[static_cast<std::size_t>(j)] = grd_data.YG0 + grd_data.DYG * static_cast<float>(j);
     kit::IGrColourModel(24);
-    int32_t n = fill_levels(cnt_data::FCNTMIN, cnt_data::FCNTMAX, cnt_data::FCLRINC, FZCNT);
-    const float inc = cnt_data::FCLRINC > 0.0f ? cnt_data::FCLRINC : 1.0f;
+    int32_t n = fill_levels(sections::S.cnt_data.FCNTMIN, sections::S.cnt_data.FCNTMAX, sections::S.cnt_data.FCLRINC, FZCNT);
+    const float inc = sections::S.cnt_data.FCLRINC > 0.0f ? sections::S.cnt_data.FCLRINC : 1.0f;
     const float z0 = FZCNT[1];
-    kit::pg_new_contour_plot(n, NXG, NYG);
+    kit::pg_new_contour_plot(n, grd_data.NXG, grd_data.NYG);
     fill_styles(n, FZCNT, colour_percent);
     log_file::inqwinterror("Plot_Filled_Contours 227");
     kit::IPgConFill2Granul(1);
-    kit::pg_filled_contours(FZG.data(), NXG, NYG, FZCNT.data(), n, FXG.data(), FYG.data());
+    kit::pg_filled_contours(grd_data.FZG.data(), grd_data.NXG, grd_data.NYG, FZCNT.data(), n, FXG.data(), FYG.data());
     log_file::inqwinterror("Plot_Filled_Contours 232");
     for (int32_t k = 2; k <= n; ++k) FZCNT[static_cast<std::size_t>(k - 2)] = FZCNT[static_cast<std::size_t>(k - 1)];
     --n;
     if (n >= 2) {
-        plot_trace_contours(NXG, NYG, FXG, FYG, FZG, n, z0, inc, status);
+        plot_trace_contours(grd_data.NXG, grd_data.NYG, FXG, FYG, grd_data.FZG, n, z0, inc, status);
         log_file::inqwinterror("Plot_Filled_Contours 243");
     }
 }
 
 void plot_topo_profile(int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
     kit::IGrColour("BLACK");
     kit::IGrLineType(0);
     log_file::inqwinterror("Plot_Topo_Profile 433");
-    const int32_t n = NM;
+    const int32_t n = mod_data.NM;
     if (n < 1) return;
     std::vector<float> x, y;
-    const bool bRev = FHM[static_cast<std::size_t>(n - 1)] <= FHM[0];
+    const bool bRev = mod_data.FHM[static_cast<std::size_t>(n - 1)] <= mod_data.FHM[0];
     for (int32_t k = 0; k < n; ++k) {
         const auto c = static_cast<std::size_t>(bRev ? n - 1 - k : k);
-        x.push_back(FHM[c]);
-        y.push_back(FZM[c]);
+        x.push_back(mod_data.FHM[c]);
+        y.push_back(mod_data.FZM[c]);
     }
     float gx = 0, gy = 0;
-    to_gr(FHLEFT, pn::p1intrp0(n, x, y, FHLEFT), gx, gy);
+    to_gr(plt_limits.FHLEFT, pn::p1intrp0(n, x, y, plt_limits.FHLEFT), gx, gy);
     kit::IGrMoveTo(gx, gy);
     log_file::inqwinterror("Plot_Topo_Profile 454");
     for (int32_t k = 0; k < n; ++k) {
         const auto c = static_cast<std::size_t>(k);
-        if (x[c] <= FHLEFT) continue;
-        if (x[c] >= FHRIGHT) break;
+        if (x[c] <= plt_limits.FHLEFT) continue;
+        if (x[c] >= plt_limits.FHRIGHT) break;
         to_gr(x[c], y[c], gx, gy);
         kit::IGrLineTo(gx, gy);
     }
     log_file::inqwinterror("Plot_Topo_Profile 462");
-    to_gr(FHRIGHT, pn::p1intrp0(n, x, y, FHRIGHT), gx, gy);
+    to_gr(plt_limits.FHRIGHT, pn::p1intrp0(n, x, y, plt_limits.FHRIGHT), gx, gy);
     kit::IGrLineTo(gx, gy);
     log_file::inqwinterror("Plot_Topo_Profile 469");
 }
 
 void plt_post_labels() {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
-    const std::string fmt = "(F14." + std::to_string(ISTNDEC < 0 ? 0 : ISTNDEC) + ")";
-    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(NPSTN, 0)); ++c) {
-        const float east = NM > 0 ? pn::p1intrp1(NM, FSM, FXM, FSPSTN[c]) : 0.0f;
-        const float north = NM > 0 ? pn::p1intrp1(NM, FSM, FYM, FSPSTN[c]) : 0.0f;
-        switch (IXPOSTTYPE) {
-        case 1: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(FSPSTN[c]) + ISTNOFFSET, fmt); break;
-        case 2: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + IXOFFSET, fmt); break;
-        case 3: SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + IYOFFSET, fmt); break;
+    const std::string fmt = "(F14." + std::to_string(mod_data.ISTNDEC < 0 ? 0 : mod_data.ISTNDEC) + ")";
+    for (std::size_t c = 0; c < static_cast<std::size_t>(std::max(mod_data.NPSTN, 0)); ++c) {
+        const float east = mod_data.NM > 0 ? pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, mod_data.FSPSTN[c]) : 0.0f;
+        const float north = mod_data.NM > 0 ? pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, mod_data.FSPSTN[c]) : 0.0f;
+        switch (plt_limits.IXPOSTTYPE) {
+        case 1: mod_data.SSPSTN[c] = str_util::str_write_r8(static_cast<double>(mod_data.FSPSTN[c]) + mod_data.ISTNOFFSET, fmt); break;
+        case 2: mod_data.SSPSTN[c] = str_util::str_write_r8(static_cast<double>(east) + mod_data.IXOFFSET, fmt); break;
+        case 3: mod_data.SSPSTN[c] = str_util::str_write_r8(static_cast<double>(north) + mod_data.IYOFFSET, fmt); break;
         default: break;
         }
     }
@@ -405,7 +409,8 @@ void plt_post_labels() {
 
 void plot_model_section_axes(int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     namespace pn = sections::pn_intrp;
     status = 0;
     kit::IGrColour("BLACK");
@@ -414,13 +419,13 @@ void plot_model_section_axes(int32_t& status) {
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     text_size(6.0f);
     float gx = 0, gy = 0;
-    for (int32_t i = 0; i < NPM; ++i) {
+    for (int32_t i = 0; i < mod_data.NPM; ++i) {
         const auto c = static_cast<std::size_t>(i);
-        if (!(FHLEFT <= FHPM[c] && FHPM[c] <= FHRIGHT)) continue;
-        for (int32_t p = IJBEG[c]; p <= IJEND[c] && p >= 1; ++p) {
-            const float z = FZPM[static_cast<std::size_t>(p - 1)];
-            if (!(FELVMIN <= z && z <= FELVMAX)) continue;
-            to_gr(FHPM[c], z, gx, gy);
+        if (!(plt_limits.FHLEFT <= mod_data.FHPM[c] && mod_data.FHPM[c] <= plt_limits.FHRIGHT)) continue;
+        for (int32_t p = mod_data.IJBEG[c]; p <= mod_data.IJEND[c] && p >= 1; ++p) {
+            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
+            if (!(plt_limits.FELVMIN <= z && z <= plt_limits.FELVMAX)) continue;
+            to_gr(mod_data.FHPM[c], z, gx, gy);
             kit::IGrMarker(gx, gy, 1);
         }
     }
@@ -431,54 +436,54 @@ void plot_model_section_axes(int32_t& status) {
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     const float clear = 1.5f * ch;
-    const int32_t step = std::max(IPOSTSTEP, 1);
+    const int32_t step = std::max(plt_limits.IPOSTSTEP, 1);
     plt_post_labels();
     bool bLabelled = false;
     float lastx = 0.0f;
-    for (int32_t k = 1; k <= NPSTN; k += step) {
+    for (int32_t k = 1; k <= mod_data.NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
-        if (!(FHLEFT <= FXPSTN[c] && FXPSTN[c] <= FHRIGHT)) continue;
-        to_gr(FXPSTN[c], FELVMAX, gx, gy);
+        if (!(plt_limits.FHLEFT <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= plt_limits.FHRIGHT)) continue;
+        to_gr(mod_data.FXPSTN[c], plt_limits.FELVMAX, gx, gy);
         text_size(8.0f);
         kit::IGrMarker(gx, gy, 1);
         text_size(10.0f);
         if (bLabelled && std::fabs(gx - lastx) < clear) continue;
-        text(gx, gy + ch, SSPSTN[c]);
+        text(gx, gy + ch, mod_data.SSPSTN[c]);
         bLabelled = true;
         lastx = gx;
     }
     // Elevation ticks, labelled at each: no more than 64, and no closer than
     // a line and a half of text (the interval then steps up to the next
     // round one), so that the labels read in order.
-    FELVINC = std::max(0.001f, FELVINC);
+    plt_limits.FELVINC = std::max(0.001f, plt_limits.FELVINC);
     float first = 0, last = 0;
     int32_t n = 0;
     for (;;) {
-        first = std::ceil(FELVMIN / FELVINC) * FELVINC;
-        last = std::floor(FELVMAX / FELVINC) * FELVINC;
-        n = nint(static_cast<double>((last - first) / FELVINC));
+        first = std::ceil(plt_limits.FELVMIN / plt_limits.FELVINC) * plt_limits.FELVINC;
+        last = std::floor(plt_limits.FELVMAX / plt_limits.FELVINC) * plt_limits.FELVINC;
+        n = nint(static_cast<double>((last - first) / plt_limits.FELVINC));
         if (n <= 64) break;
-        FELVINC *= 2.0f;
+        plt_limits.FELVINC *= 2.0f;
     }
     text_size(10.0f);
     {
         float y0 = 0, y1 = 0;
-        to_gr(FHLEFT, 0.0f, gx, y0);
-        to_gr(FHLEFT, FELVINC, gx, y1);
+        to_gr(plt_limits.FHLEFT, 0.0f, gx, y0);
+        to_gr(plt_limits.FHLEFT, plt_limits.FELVINC, gx, y1);
         const float pitch = std::fabs(y1 - y0);
         if (pitch > 0.0f && pitch < clear) {
-            FELVINC = round_step(FELVINC * clear / pitch);
-            first = std::ceil(FELVMIN / FELVINC) * FELVINC;
-            last = std::floor(FELVMAX / FELVINC) * FELVINC;
-            n = nint(static_cast<double>((last - first) / FELVINC));
+            plt_limits.FELVINC = round_step(plt_limits.FELVINC * clear / pitch);
+            first = std::ceil(plt_limits.FELVMIN / plt_limits.FELVINC) * plt_limits.FELVINC;
+            last = std::floor(plt_limits.FELVMAX / plt_limits.FELVINC) * plt_limits.FELVINC;
+            n = nint(static_cast<double>((last - first) / plt_limits.FELVINC));
         }
     }
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     for (int side = 0; side < 2; ++side) {
         kit::WGrTextOrientation(side == 0 ? 2 : 0, 0.0f, 0, kMiddle);
         for (int32_t m = 1; m <= n; ++m) {
-            const float v = first + static_cast<float>(m - 1) * FELVINC;
-            to_gr(side == 0 ? FHLEFT : FHRIGHT, v, gx, gy);
+            const float v = first + static_cast<float>(m - 1) * plt_limits.FELVINC;
+            to_gr(side == 0 ? plt_limits.FHLEFT : plt_limits.FHRIGHT, v, gx, gy);
             text_size(8.0f);
             kit::IGrMarker(gx, gy, 1);
             text_size(10.0f);
@@ -488,12 +493,12 @@ void plot_model_section_axes(int32_t& status) {
     // Elevation title.
     text_size(12.0f);
     kit::WGrTextOrientation(1, -90.0f, 0, kMiddle);
-    to_gr(FHRIGHT, (FELVMIN + FELVMAX) / 2.0f, gx, gy);
+    to_gr(plt_limits.FHRIGHT, (plt_limits.FELVMIN + plt_limits.FELVMAX) / 2.0f, gx, gy);
     text(gx + 1.5f, gy, "Elevation (" + std::string(str_util::trim(unit_name())) + ")");
     // Line title.
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    to_gr((FHLEFT + FHRIGHT) / 2.0f, FELVMAX, gx, gy);
-    const auto& T = plt_text::SLNTITLE;
+    to_gr((plt_limits.FHLEFT + plt_limits.FHRIGHT) / 2.0f, plt_limits.FELVMAX, gx, gy);
+    const auto& T = sections::S.plt_text.SLNTITLE;
     const bool b1 = !blank(T[0]) && !plt_text::is_unset(T[0]), b2 = !blank(T[1]) && !plt_text::is_unset(T[1]);
     if (b1 && b2) {
         title_line(gx, gy + 2.3f, 14.0f, T[0]);
@@ -504,30 +509,30 @@ void plot_model_section_axes(int32_t& status) {
     // Bearings.
     text_size(10.0f);
     const float cw10 = kit::InfoGraphics(kit::GraphicsChWidth), ch10 = kit::InfoGraphics(kit::GraphicsChHeight);
-    if (!blank(plt_text::SBRGLEFT) && !plt_text::is_unset(plt_text::SBRGLEFT)) {
+    if (!blank(sections::S.plt_text.SBRGLEFT) && !plt_text::is_unset(sections::S.plt_text.SBRGLEFT)) {
         kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
-        to_gr(FHLEFT, FELVMAX, gx, gy);
-        text(gx - 0.5f * cw10, gy + ch10, plt_text::SBRGLEFT);
+        to_gr(plt_limits.FHLEFT, plt_limits.FELVMAX, gx, gy);
+        text(gx - 0.5f * cw10, gy + ch10, sections::S.plt_text.SBRGLEFT);
     }
-    if (!blank(plt_text::SBRGRIGHT) && !plt_text::is_unset(plt_text::SBRGRIGHT)) {
+    if (!blank(sections::S.plt_text.SBRGRIGHT) && !plt_text::is_unset(sections::S.plt_text.SBRGRIGHT)) {
         kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
-        to_gr(FHRIGHT, FELVMAX, gx, gy);
-        text(gx + 0.5f * cw10, gy + ch10, plt_text::SBRGRIGHT);
+        to_gr(plt_limits.FHRIGHT, plt_limits.FELVMAX, gx, gy);
+        text(gx + 0.5f * cw10, gy + ch10, sections::S.plt_text.SBRGRIGHT);
     }
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
 void plot_scale_bar(int32_t& status) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Scale_Bar 808");
     text_size(10.0f);
-    const float s = 100.0f * unit_factor() * FHINC / FXSCALE;
+    const float s = 100.0f * unit_factor() * plt_limits.FHINC / plt_limits.FXSCALE;
     if (!(s > 0.0f)) return;
     const int32_t n = std::max(2, std::min(nint(3.0 / static_cast<double>(s)), 1000));
     const float L = static_cast<float>(n) * s;
-    const float xc = kMarginLeft + FXSECTION / 2.0f;
+    const float xc = kMarginLeft + plt_limits.FXSECTION / 2.0f;
     kit::IGrLineType(0);
     for (int32_t k = 1; k <= n; ++k) {
         kit::IGrFillPattern(k % 2 == 1 ? 4 : 0, 2, 3);
@@ -537,33 +542,34 @@ void plot_scale_bar(int32_t& status) {
     kit::IGrFillPattern(0, 2, 3);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     text(xc, 0.8f,
-         str_util::str_write_r4(static_cast<float>(n) * FHINC, "(F14.2)") + " " +
+         str_util::str_write_r4(static_cast<float>(n) * plt_limits.FHINC, "(F14.2)") + " " +
              std::string(str_util::trim(unit_name())));
 }
 
 void plot_title_block(int32_t& status) {
     using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     status = 0;
-    const float W = plt_limits::FXPLOT, H = plt_limits::FYPLOT;
+    const float W = sections::S.plt_limits.FXPLOT, H = sections::S.plt_limits.FYPLOT;
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Title_Block 671");
     auto shown = [](const std::string& s) { return !blank(s) && !is_unset(s); };
     text_size(14.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    if (shown(SJOBNAME)) text(W - 5.0f, H - 1.5f, SJOBNAME);
-    if (shown(SLINENAME)) text(W - 5.0f, H - 2.2f, "Line " + std::string(str_util::trim(SLINENAME)));
+    if (shown(plt_text.SJOBNAME)) text(W - 5.0f, H - 1.5f, plt_text.SJOBNAME);
+    if (shown(plt_text.SLINENAME)) text(W - 5.0f, H - 2.2f, "Line " + std::string(str_util::trim(plt_text.SLINENAME)));
     text_size(12.0f);
     kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
     float y = H > 19.0f ? H / 2.0f - 2.5f : 7.0f;
-    for (int32_t k = std::min<int32_t>(NTBGLOSS, 20); k >= 1; --k) {
-        const auto& g = STBGLOSS[static_cast<std::size_t>(k - 1)];
+    for (int32_t k = std::min<int32_t>(plt_text.NTBGLOSS, 20); k >= 1; --k) {
+        const auto& g = plt_text.STBGLOSS[static_cast<std::size_t>(k - 1)];
         if (shown(g)) text(W - 9.0f, y, g);
         y += 0.4f;
     }
     text_size(14.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     for (int k = 1; k <= 5; ++k) {
-        const auto& t = STBTITLE[static_cast<std::size_t>(k - 1)];
+        const auto& t = plt_text.STBTITLE[static_cast<std::size_t>(k - 1)];
         if (shown(t)) text(W - 5.0f, 4.9f - 0.6f * static_cast<float>(k - 1), t);
     }
     kit::IGrFillPattern(0, 2, 3);
@@ -577,36 +583,36 @@ void plot_title_block(int32_t& status) {
     for (int k = 1; k <= 5; ++k) {
         const float x = W - 9.0f + 2.0f * static_cast<float>(k - 1);
         const auto c = static_cast<std::size_t>(k - 1);
-        if (shown(STBLABEL[c])) text(x, 1.3f, STBLABEL[c]);
-        if (shown(STBTEXT[c])) text(x, 0.8f, STBTEXT[c]);
+        if (shown(plt_text.STBLABEL[c])) text(x, 1.3f, plt_text.STBLABEL[c]);
+        if (shown(plt_text.STBTEXT[c])) text(x, 0.8f, plt_text.STBTEXT[c]);
     }
-    if (shown(STBTEXT[5])) text(W - 8.5f, 0.3f, STBTEXT[5]);
-    if (shown(STBTEXT[6])) text(W - 3.0f, 0.3f, STBTEXT[6]);
-    if (shown(STBTEXT[7])) text(W - 1.0f, 0.3f, STBTEXT[7]);
+    if (shown(plt_text.STBTEXT[5])) text(W - 8.5f, 0.3f, plt_text.STBTEXT[5]);
+    if (shown(plt_text.STBTEXT[6])) text(W - 3.0f, 0.3f, plt_text.STBTEXT[6]);
+    if (shown(plt_text.STBTEXT[7])) text(W - 1.0f, 0.3f, plt_text.STBTEXT[7]);
 }
 
 void plot_color_bar(int32_t& status) {
-    using cnt_data::FCLRINC;
+    auto& cnt_data = sections::S.cnt_data;
     status = 0;
-    const float W = plt_limits::FXPLOT, H = plt_limits::FYPLOT;
+    const float W = sections::S.plt_limits.FXPLOT, H = sections::S.plt_limits.FYPLOT;
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Color_Bar 882");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float x1 = W - 2.5f, x2 = W - 1.5f;
     const float y1 = H > 19.0f ? H / 2.0f - 2.8f : 6.7f, y2 = y1 + 4.0f;
-    if (!(FCLRINC > 0.0f)) return;
+    if (!(cnt_data.FCLRINC > 0.0f)) return;
     float c0 = 0, c1 = 0;
     int32_t n = 0;
     for (;;) {
-        const float i = FCLRINC;
-        c0 = std::floor(cnt_data::FCLRMIN / i) * i;
-        c1 = std::max(c0 + i, std::ceil(cnt_data::FCLRMAX / i) * i);
+        const float i = cnt_data.FCLRINC;
+        c0 = std::floor(sections::S.cnt_data.FCLRMIN / i) * i;
+        c1 = std::max(c0 + i, std::ceil(sections::S.cnt_data.FCLRMAX / i) * i);
         n = nint(static_cast<double>((c1 - c0) / i)) + 1;
         if (n <= 256) break;
-        FCLRINC *= 2.0f;
+        cnt_data.FCLRINC *= 2.0f;
     }
-    for (int32_t k = 1; k <= n; ++k) FZCNTBAR[static_cast<std::size_t>(k - 1)] = c0 + static_cast<float>(k - 1) * FCLRINC;
+    for (int32_t k = 1; k <= n; ++k) FZCNTBAR[static_cast<std::size_t>(k - 1)] = c0 + static_cast<float>(k - 1) * cnt_data.FCLRINC;
     kit::IGrFillPattern(4, 2, 3);
     const float dy = (y2 - y1) / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
@@ -621,7 +627,7 @@ void plot_color_bar(int32_t& status) {
     kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     auto ypos = [&](float v) { return y1 + (y2 - y1) * (v - c0) / (c1 - c0); };
-    if (cnt_data::BCNTRES) {
+    if (sections::S.cnt_data.BCNTRES) {
         const int32_t lo = std::clamp(nint(c0) - 1, -9, 9), hi = std::clamp(nint(c1) + 1, -9, 9);
         for (int32_t v = lo; v <= hi; ++v) {
             const float y = ypos(static_cast<float>(v));
@@ -644,7 +650,7 @@ void plot_color_bar(int32_t& status) {
             }
         }
     } else {
-        float d = std::max(0.001f, FCLRINC);
+        float d = std::max(0.001f, cnt_data.FCLRINC);
         float lo = 0, hi = 0;
         int32_t count = 0;
         for (;;) {
@@ -666,18 +672,18 @@ void plot_color_bar(int32_t& status) {
     text_size(12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
-    text((x1 + x2) / 2.0f, y2 + ch, str_util::trim(cnt_data::SCNTUNIT));
-    text((x1 + x2) / 2.0f, y2 + 2.0f * ch, str_util::trim(cnt_data::SCNTVAR));
+    text((x1 + x2) / 2.0f, y2 + ch, str_util::trim(sections::S.cnt_data.SCNTUNIT));
+    text((x1 + x2) / 2.0f, y2 + 2.0f * ch, str_util::trim(sections::S.cnt_data.SCNTVAR));
     log_file::inqwinterror("Plot_Color_Bar 1010");
 }
 
 void plot_blanking(int32_t& status) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     namespace bl = sections::blanking;
     const bl::outline o = bl::section_outline();
     // Within the section window only: the polygons reach a hair above it.
-    kit::clip_to_units(kMarginLeft, kMarginBottom, kMarginLeft + FXSECTION, kMarginBottom + FYSECTION);
+    kit::clip_to_units(kMarginLeft, kMarginBottom, kMarginLeft + plt_limits.FXSECTION, kMarginBottom + plt_limits.FYSECTION);
     kit::IGrColour("WHITE");
     kit::IGrFillPattern(4, 2, 3);
     for (const auto& polygon : {bl::above_ground(o), bl::below_foot(o)}) {
@@ -698,13 +704,13 @@ void plot_blanking(int32_t& status) {
 }
 
 void plt_model_section(int32_t& status) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     plot_filled_contours(status);
     if (status != 0) return;
     plot_blanking(status);
     if (status != 0) return;
-    if (mod_data::BTOPOGRAPHY && cnt_data::BDRAWTOPO) plot_topo_profile(status);
+    if (sections::S.mod_data.BTOPOGRAPHY && sections::S.cnt_data.BDRAWTOPO) plot_topo_profile(status);
     if (status != 0) return;
     plot_model_section_axes(status);
     if (status != 0) return;
@@ -717,8 +723,8 @@ void plt_model_section(int32_t& status) {
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0, 2, 3);
     kit::IGrLineType(0);
-    kit::IGrRectangle(kMarginLeft, kMarginBottom, kMarginLeft + FXSECTION, kMarginBottom + FYSECTION);
-    kit::IGrRectangle(0.0f, 0.0f, FXPLOT, FYPLOT);
+    kit::IGrRectangle(kMarginLeft, kMarginBottom, kMarginLeft + plt_limits.FXSECTION, kMarginBottom + plt_limits.FYSECTION);
+    kit::IGrRectangle(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
 }
 
 namespace {
@@ -742,7 +748,7 @@ void png_cap(int32_t& width, int32_t& height, int32_t& dpi) {
 }  // namespace
 
 void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_view sName, int32_t& status) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string path(str_util::trim_right(sPath));
     const auto iname = static_cast<std::size_t>(std::max(file_util::index_fname(path), 1) - 1);
@@ -751,7 +757,7 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
     log_file::logtext_file(" ");
     kit::IGrInit("HP");
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, FXPLOT, FYPLOT);
+    kit::IGrUnits(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
     pg_layout();
     auto f62 = [](float v) { return fortran_format::write("(F6.2)", {static_cast<double>(v)}).value_or("******"); };
     int32_t width = 0, height = 0, xoff = 0, yoff = 0;
@@ -764,7 +770,7 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
             status = 1;
             return;
         }
-        log_file::logtext_file("Writing " + f62(FYPLOT) + " by" + f62(FXPLOT) + " cm plot to printer.");
+        log_file::logtext_file("Writing " + f62(plt_limits.FYPLOT) + " by" + f62(plt_limits.FXPLOT) + " cm plot to printer.");
         float pw = static_cast<float>(kit::printer_page(91)) * 2.54f / 72.0f;
         float ph = static_cast<float>(kit::printer_page(92)) * 2.54f / 72.0f;
         log_file::logtext_file("Using " + f62(ph) + " by" + f62(pw) + " cm paper =" + f62(ph / 2.54f) + " by" +
@@ -772,18 +778,18 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
         pw -= 2.54f;
         ph -= 2.54f;
         float k = 1.0f;
-        if (FXPLOT > pw || FYPLOT > ph) {
-            k = std::min(pw / FXPLOT, ph / FYPLOT);
+        if (plt_limits.FXPLOT > pw || plt_limits.FYPLOT > ph) {
+            k = std::min(pw / plt_limits.FXPLOT, ph / plt_limits.FYPLOT);
             log_file::logtext_file("Scaling plot by" + f62(100.0f * k) + "% to fit on paper (with 1.27 cm margins).");
         }
-        width = nint(static_cast<double>(k * FXPLOT * 28.34646f));
-        height = nint(static_cast<double>(k * FYPLOT * 28.34646f));
-        if (FYPLOT / FXPLOT >= ph / pw) {
-            xoff = nint(static_cast<double>(((pw - k * FXPLOT) * 0.5f + 1.27f) * 28.34646f));
+        width = nint(static_cast<double>(k * plt_limits.FXPLOT * 28.34646f));
+        height = nint(static_cast<double>(k * plt_limits.FYPLOT * 28.34646f));
+        if (plt_limits.FYPLOT / plt_limits.FXPLOT >= ph / pw) {
+            xoff = nint(static_cast<double>(((pw - k * plt_limits.FXPLOT) * 0.5f + 1.27f) * 28.34646f));
             yoff = 28;
         } else {
             xoff = 28;
-            yoff = nint(static_cast<double>(((ph - k * FYPLOT) * 0.5f + 1.27f) * 28.34646f));
+            yoff = nint(static_cast<double>(((ph - k * plt_limits.FYPLOT) * 0.5f + 1.27f) * 28.34646f));
         }
         log_file::logtext_file("This may take awhile.");
         break;
@@ -792,7 +798,7 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
     case 3: {
         std::string padded = SPLTFILE;
         padded.resize(64, ' ');
-        log_file::logtext_file("Saving " + f62(FYPLOT) + " by" + f62(FXPLOT) + " cm plot in file " + padded);
+        log_file::logtext_file("Saving " + f62(plt_limits.FYPLOT) + " by" + f62(plt_limits.FXPLOT) + " cm plot in file " + padded);
         const bool bWmf = kind == 2;
         kit::IGrHardcopySelect(1, bWmf ? 11 : 6);
         kit::IGrHardcopyOptions(5, 1);
@@ -802,8 +808,8 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
         }
         int32_t dpi = bWmf ? 72 : 150;
         double per_cm = dpi / 2.54;
-        width = nint(static_cast<double>(FXPLOT) * per_cm);
-        height = nint(static_cast<double>(FYPLOT) * per_cm);
+        width = nint(static_cast<double>(plt_limits.FXPLOT) * per_cm);
+        height = nint(static_cast<double>(plt_limits.FYPLOT) * per_cm);
         if (!bWmf) png_cap(width, height, dpi);
         kit::IGrHardcopyOptions(kit::HardcopyResolution, dpi);
         break;

@@ -20,6 +20,7 @@
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/sgy_bytes.h"
+#include "sections/store.h"
 
 namespace segy_file {
 
@@ -82,9 +83,9 @@ std::string two_decimals(float v) { return fortran_format::write("(F0.2)", {v}).
 // What a sample holds, in the words and units of the section's contour
 // variable, as the export writes it (the log10 choice is the dialog's).
 std::string samples_text() {
-    std::string var(str_util::trim(cnt_data::SCNTVAR));
+    std::string var(str_util::trim(sections::S.cnt_data.SCNTVAR));
     if (var.empty()) var = "Resistivity";
-    const std::string unit(str_util::trim(cnt_data::SCNTUNIT));
+    const std::string unit(str_util::trim(sections::S.cnt_data.SCNTUNIT));
     return "Samples: " + std::string(BSGYLOG10 ? "log10 of " : "") + var + (unit.empty() ? "" : " (" + unit + ")") +
            ", by depth below the surface";
 }
@@ -93,7 +94,7 @@ std::string samples_text() {
 // rebuilt from the final values just before the header is written.
 void fill_final_lines() {
     using detail::put_text;
-    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     put_text(31, "Record Length (samples): " + std::to_string(NSGYPTS));
     put_text(32, "Sample Rate (" + unit + "):" + two_decimals(FSGYDZ));
     put_text(33, "Sample per trace: " + std::to_string(NSGYPTS));
@@ -105,7 +106,7 @@ void fill_final_lines() {
 
 // What the trace and sample caps did to the export's resolution.
 void log_caps() {
-    const std::string unit(common_tables::SLENGTHUNIT[plt_limits::ILENGTHUNIT == 2 ? 1 : 0]);
+    const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     auto count = [](double n) { return std::to_string(static_cast<long long>(n)); };
     if (const auto& t = detail::trace_cap(); t.capped > 0.0f && t.capped == FSGYSTNINC && NSGY < 1)
         log_file::logtext("Traces every " + two_decimals(t.capped) + " stations, not every " + two_decimals(t.asked) +
@@ -278,11 +279,12 @@ void reset() {
 void segy_default_text_header(int32_t& status) {
     status = 0;
     using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     for (int i = 1; i <= 40; ++i) set_line(i, "");
-    set_line(1, "Client: " + SJOBFOR);
-    set_line(2, "Geophysical Contractor: " + trim_r(SJOBBY) + ", Job # " + trim_r(SJOBNUMBER) + " on " + SJOBDATE);
-    set_line(3, "Line: " + SLINENAME);
-    set_line(4, "Area: " + SJOBNAME);
+    set_line(1, "Client: " + plt_text.SJOBFOR);
+    set_line(2, "Geophysical Contractor: " + trim_r(plt_text.SJOBBY) + ", Job # " + trim_r(plt_text.SJOBNUMBER) + " on " + plt_text.SJOBDATE);
+    set_line(3, "Line: " + plt_text.SLINENAME);
+    set_line(4, "Area: " + plt_text.SJOBNAME);
     set_line(14, "Station Interval: " + str_util::str_write_r4(FSGYSTNINC, "(F12.3)"));
     const auto& gps = mdp_data::MdGps;
     std::string zone;
@@ -295,10 +297,10 @@ void segy_default_text_header(int32_t& status) {
     fill_final_lines();
     double d = 0;
     int32_t ierr = 0;
-    str_util::str_to_r8line(SJOBNUMBER, 0.0, d, ierr);
+    str_util::str_to_r8line(plt_text.SJOBNUMBER, 0.0, d, ierr);
     ISGYJOB = nint32(d);
     d = 0;
-    str_util::str_to_r8line(SLINENAME, 0.0, d, ierr);
+    str_util::str_to_r8line(plt_text.SLINENAME, 0.0, d, ierr);
     ISGYLINE = nint32(d);
 }
 
@@ -321,7 +323,7 @@ void segy_write_reel_header(std::string& file, int32_t& status) {
     i2rh_at(3217) = nint16(1000.0 * FSGYDZ);
     i2rh_at(3221) = static_cast<int16_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
     i2rh_at(3225) = 5;
-    i2rh_at(3255) = static_cast<int16_t>(plt_limits::ILENGTHUNIT == 2 ? 2 : 1);
+    i2rh_at(3255) = static_cast<int16_t>(sections::S.plt_limits.ILENGTHUNIT == 2 ? 2 : 1);
     i2rh_at(3501) = static_cast<int16_t>(0x0100);
     i2rh_at(3503) = 1;
     i2rh_at(3505) = 0;
@@ -368,10 +370,11 @@ void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status)
 void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int32_t& status) {
     status = 0;
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     namespace pn = sections::pn_intrp;
     const auto c = static_cast<std::size_t>(icol - 1);
-    const int32_t je = IJEND[c];
-    const int32_t nz = je - IJBEG[c] + 1;
+    const int32_t je = mod_data.IJEND[c];
+    const int32_t nz = je - mod_data.IJBEG[c] + 1;
     const auto npts = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
     if (nz < 1) {
         std::fill_n(profile.begin(), npts, kMissing);
@@ -382,14 +385,14 @@ void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int3
     bool bBlank = false;
     for (int32_t i = 1; i <= nz; ++i) {
         const auto p = static_cast<std::size_t>(je - i);
-        float v = FCNTA[p];
+        float v = mod_data.FCNTA[p];
         if (!is_set(v) || (BSGYLOG10 && !(v > 0.0f))) v = kMissing;
         else if (BSGYLOG10) v = std::log10(v);
         bBlank = bBlank || v == kMissing;
-        FZELEV[static_cast<std::size_t>(i - 1)] = FZPM[p];
+        FZELEV[static_cast<std::size_t>(i - 1)] = mod_data.FZPM[p];
         FZDATA[static_cast<std::size_t>(i - 1)] = v;
     }
-    const bool bLinear = cnt_data::IMODTYPE == 1 || bBlank;
+    const bool bLinear = sections::S.cnt_data.IMODTYPE == 1 || bBlank;
     int32_t j = 0;
     for (std::size_t i = 0; i < npts; ++i) {
         const float fzi = FZELEV[static_cast<std::size_t>(nz - 1)] - FSGYDZ * static_cast<float>(i);
@@ -409,13 +412,14 @@ void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int3
 void segy_grid_trace(float s, int32_t& status) {
     status = 0;
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     namespace pn = sections::pn_intrp;
-    const int32_t ncol = NPM;
-    if (NM < 2 || ncol < 2) {
+    const int32_t ncol = mod_data.NPM;
+    if (mod_data.NM < 2 || ncol < 2) {
         status = 1;
         return;
     }
-    pn::hunt_bracket(ncol, FSPM, s, JSGYCOL);
+    pn::hunt_bracket(ncol, mod_data.FSPM, s, JSGYCOL);
     const int32_t k = JSGYCOL;
     std::array<int32_t, 4> ic{};
     for (std::size_t j = 0; j < 4; ++j) ic[j] = std::clamp(k - 1 + static_cast<int32_t>(j), 1, ncol);
@@ -426,30 +430,30 @@ void segy_grid_trace(float s, int32_t& status) {
             segy_grid_ftdat(ic[j], FTDAT[j], st);
         }
     }
-    ISGYSTN = nint32(static_cast<double>(s)) + ISTNOFFSET;
-    DSGYXYZ[0] = static_cast<double>(pn::p1intrp1(NM, FSM, FXM, s)) + IXOFFSET;
-    DSGYXYZ[1] = static_cast<double>(pn::p1intrp1(NM, FSM, FYM, s)) + IYOFFSET;
-    DSGYXYZ[2] = static_cast<double>(pn::p1intrp1(NM, FSM, FZM, s));
-    auto H = [&](int32_t i) { return FHPM[static_cast<std::size_t>(i - 1)]; };
+    ISGYSTN = nint32(static_cast<double>(s)) + mod_data.ISTNOFFSET;
+    DSGYXYZ[0] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, s)) + mod_data.IXOFFSET;
+    DSGYXYZ[1] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, s)) + mod_data.IYOFFSET;
+    DSGYXYZ[2] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FZM, s));
+    auto H = [&](int32_t i) { return mod_data.FHPM[static_cast<std::size_t>(i - 1)]; };
     const float h1 = H(1);
     const float x2 = std::fabs(H(ic[1]) - h1);
     const float d = std::max(1.0f, std::fabs(H(ic[2]) - H(ic[1])));
     const float x1 = std::min(std::fabs(H(ic[0]) - h1), x2 - d);
     const float x3 = std::max(std::fabs(H(ic[2]) - h1), x2 + d);
     const float x4 = std::max(std::fabs(H(ic[3]) - h1), x3 + d);
-    const float x = std::fabs(pn::p1intrp1(NM, FSM, FHM, s) - h1);
+    const float x = std::fabs(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, s) - h1);
     const float w = (x - x3) / (x2 - x3);
     const std::array<float, 4> f =
-        cnt_data::IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
+        sections::S.cnt_data.IMODTYPE == 1 ? std::array<float, 4>{0.0f, w, 1 - w, 0.0f} : grd_data::blend_weights(x, x1, x2, x3, x4);
     // The section blanks below the deepest pixel of the column that owns the
     // position (each column owns the line up to the midpoints to its
     // neighbours); the trace does the same, while its other samples blend
     // the profiles, which hold their deepest values below their own ends.
     const float xa = std::fabs(H(ic[1]) - h1), xb = std::fabs(H(ic[2]) - h1);
     const auto owner = static_cast<std::size_t>((x <= 0.5f * (xa + xb) ? ic[1] : ic[2]) - 1);
-    const float depth = IJEND[owner] < IJBEG[owner] ? -1.0f
-                                                     : FZPM[static_cast<std::size_t>(IJBEG[owner] - 1)] -
-                                                           FZPM[static_cast<std::size_t>(IJEND[owner] - 1)];
+    const float depth = mod_data.IJEND[owner] < mod_data.IJBEG[owner] ? -1.0f
+                                                     : mod_data.FZPM[static_cast<std::size_t>(mod_data.IJBEG[owner] - 1)] -
+                                                           mod_data.FZPM[static_cast<std::size_t>(mod_data.IJEND[owner] - 1)];
     // A hair's room, so that a sample on the deepest pixel counts as inside.
     const float room = 1.0e-4f * std::max(1.0f, std::fabs(depth));
     for (std::size_t i = 0; i < static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples)); ++i) {
@@ -471,12 +475,13 @@ void segy_grid_trace(float s, int32_t& status) {
 void segy_write(std::string_view SSGYFILE, int32_t& status) {
     status = 0;
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     const std::string sPath(SSGYFILE);
-    FSGYSTNMIN = std::min(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
-    FSGYSTNMAX = std::max(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
-    FSGYSTNINC = std::max(plt_limits::FSTNINC, 0.1f);
+    FSGYSTNMIN = std::min(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
+    FSGYSTNMAX = std::max(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
+    FSGYSTNINC = std::max(sections::S.plt_limits.FSTNINC, 0.1f);
     // Fewer columns would give traces of another length than the headers state.
-    if (NM < 2 || NPM < 2) {
+    if (mod_data.NM < 2 || mod_data.NPM < 2) {
         refuse("Too few model columns for SEG-Y traces.");
         status = 1;
         return;
@@ -484,15 +489,15 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     // Half the mean thickness of the top pixels, over the columns that have two.
     float sum = 0;
     int32_t n = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(NPM); ++i) {
-        if (IJEND[i] <= IJBEG[i]) continue;
-        const auto jb = static_cast<std::size_t>(IJBEG[i] - 1);
-        sum += std::fabs(FZPM[jb] - FZPM[jb + 1]);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(mod_data.NPM); ++i) {
+        if (mod_data.IJEND[i] <= mod_data.IJBEG[i]) continue;
+        const auto jb = static_cast<std::size_t>(mod_data.IJBEG[i] - 1);
+        sum += std::fabs(mod_data.FZPM[jb] - mod_data.FZPM[jb + 1]);
         ++n;
     }
-    FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : grd_data::DYG;
-    if (!(FSGYDZ > 0.0f) || !std::isfinite(FSGYDZ)) FSGYDZ = grd_data::DYG > 0.0f ? grd_data::DYG : 1.0f;
-    FSGYZEXT = static_cast<float>(grd_data::NYG) * grd_data::DYG;
+    FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : sections::S.grd_data.DYG;
+    if (!(FSGYDZ > 0.0f) || !std::isfinite(FSGYDZ)) FSGYDZ = sections::S.grd_data.DYG > 0.0f ? sections::S.grd_data.DYG : 1.0f;
+    FSGYZEXT = static_cast<float>(sections::S.grd_data.NYG) * sections::S.grd_data.DYG;
     const double npts = std::round(static_cast<double>(FSGYZEXT) / FSGYDZ) + 1.0;
     detail::trace_cap() = {};
     detail::sample_cap() = {};
@@ -564,8 +569,8 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
                 if (!(FSSGY[k] >= FSGYSTNMIN && FSSGY[k] <= FSGYSTNMAX)) continue;
                 ++it;
                 segy_grid_trace(FSSGY[k], st);
-                DSGYXYZ[0] = static_cast<double>(FXSGY[k]) + IXOFFSET;
-                DSGYXYZ[1] = static_cast<double>(FYSGY[k]) + IYOFFSET;
+                DSGYXYZ[0] = static_cast<double>(FXSGY[k]) + mod_data.IXOFFSET;
+                DSGYXYZ[1] = static_cast<double>(FYSGY[k]) + mod_data.IYOFFSET;
                 if (!put_trace(it)) return;
             }
             sDone = std::to_string(it) + "/" + std::to_string(NSGY) + " traces at import SEGY locations saved in " +

@@ -21,6 +21,7 @@
 #include "sections/mod_data.h"
 #include "sections/sgy_bytes.h"
 #include "sections/sgy_file.h"
+#include "sections/store.h"
 
 namespace segy_file {
 
@@ -217,8 +218,8 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
             const auto n = static_cast<std::size_t>(NSGY - 1);
             const double c = scale_factor(th(71));
             const double e = scale_factor(th(69));
-            FXSGY[n] = static_cast<float>(c * (static_cast<double>(th(73)) + th(81)) / 2.0 - mod_data::IXOFFSET);
-            FYSGY[n] = static_cast<float>(c * (static_cast<double>(th(77)) + th(85)) / 2.0 - mod_data::IYOFFSET);
+            FXSGY[n] = static_cast<float>(c * (static_cast<double>(th(73)) + th(81)) / 2.0 - sections::S.mod_data.IXOFFSET);
+            FYSGY[n] = static_cast<float>(c * (static_cast<double>(th(77)) + th(85)) / 2.0 - sections::S.mod_data.IYOFFSET);
             FZSGY[n] = static_cast<float>(e * (static_cast<double>(th(41)) + th(45)) / 2.0);
         }
         if (pass == 2) break;

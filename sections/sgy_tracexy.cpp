@@ -14,6 +14,7 @@
 #include "sections/pn_intrp.h"
 #include "sections/sgy_bytes.h"
 #include "sections/sgy_file.h"
+#include "sections/store.h"
 
 namespace segy_file {
 
@@ -56,31 +57,32 @@ bool start_csv(std::string_view path, const std::string& head, const std::string
 
 void segy_project_tracexy(int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     namespace pn = sections::pn_intrp;
     status = 0;
-    if (NSGY < 1 || NM < 1) {
+    if (NSGY < 1 || mod_data.NM < 1) {
         status = 1;
         return;
     }
-    const auto last = static_cast<std::size_t>(NM - 1);
-    const float dx = FXM[last] - FXM[0], dy = FYM[last] - FYM[0];
+    const auto last = static_cast<std::size_t>(mod_data.NM - 1);
+    const float dx = mod_data.FXM[last] - mod_data.FXM[0], dy = mod_data.FYM[last] - mod_data.FYM[0];
     const float L = std::sqrt(dx * dx + dy * dy);
     const float ux = L > 0.1f ? dx / L : 1.0f, uy = L > 0.1f ? dy / L : 0.0f;
     // Distances along the line count the way the section's axis runs, which
     // is toward decreasing positions when the plot runs toward lower stations.
-    const float sign = FHM[last] < FHM[0] ? -1.0f : 1.0f;
-    const float hlo = std::min(FHM[0], FHM[last]), hhi = std::max(FHM[0], FHM[last]);
+    const float sign = mod_data.FHM[last] < mod_data.FHM[0] ? -1.0f : 1.0f;
+    const float hlo = std::min(mod_data.FHM[0], mod_data.FHM[last]), hhi = std::max(mod_data.FHM[0], mod_data.FHM[last]);
     FSGYSEPMIN = 1.0e32f;
     FSGYSEPMAX = -1.0e32f;
     float sum = 0.0f;
     NSGYINRANGE = 0;
     for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i) {
-        FHSGY[i] = FHM[0] + sign * (ux * (FXSGY[i] - FXM[0]) + uy * (FYSGY[i] - FYM[0]));
-        FSSGY[i] = pn::p1intrp1(NM, FHM, FSM, FHSGY[i]);
+        FHSGY[i] = mod_data.FHM[0] + sign * (ux * (FXSGY[i] - mod_data.FXM[0]) + uy * (FYSGY[i] - mod_data.FYM[0]));
+        FSSGY[i] = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FSM, FHSGY[i]);
         float h = FHSGY[i];
         if (hlo <= h && h <= hhi) ++NSGYINRANGE;
         else h = std::max(hlo, std::min(h, hhi));
-        const float xm = pn::p1intrp1(NM, FHM, FXM, h), ym = pn::p1intrp1(NM, FHM, FYM, h);
+        const float xm = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FXM, h), ym = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FYM, h);
         const float s = std::sqrt((FXSGY[i] - xm) * (FXSGY[i] - xm) + (FYSGY[i] - ym) * (FYSGY[i] - ym));
         FSGYSEPMIN = std::min(FSGYSEPMIN, s);
         FSGYSEPMAX = std::max(FSGYSEPMAX, s);
@@ -91,21 +93,23 @@ void segy_project_tracexy(int32_t& status) {
 
 void segy_tracexy_csv(std::string_view path, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     std::string sPath;
     if (!start_csv(path, "Writing ", " trace east,north,elevation,stn to", sPath, status)) return;
     std::string out = joined({"East", "North", "Elevation", "Station"});
     for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i)
-        out += joined({str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + IXOFFSET),
-                       str_util::str_write_xyzr8(static_cast<double>(FYSGY[i]) + IYOFFSET),
+        out += joined({str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + mod_data.IXOFFSET),
+                       str_util::str_write_xyzr8(static_cast<double>(FYSGY[i]) + mod_data.IYOFFSET),
                        str_util::str_write_xyzr4(FZSGY[i]),
-                       str_util::str_write_xyzr8(static_cast<double>(FSSGY[i]) + ISTNOFFSET)});
+                       str_util::str_write_xyzr8(static_cast<double>(FSSGY[i]) + mod_data.ISTNOFFSET)});
     status = write_csv(sPath, out);
 }
 
 void segy_gridxyz_csv(std::string_view path, int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = NSGY < 1 ? 1 : 0;
-    if (NSGY >= 1 && (NM < 2 || NPM < 2)) {
+    if (NSGY >= 1 && (mod_data.NM < 2 || mod_data.NPM < 2)) {
         log_file::sError[0] = "SEGY_GridXYZ_CSV.ERROR:";
         log_file::sError[1] = "Too few model columns for SEG-Y traces.";
         log_file::logerr(2);
@@ -116,16 +120,16 @@ void segy_gridxyz_csv(std::string_view path, int32_t& status) {
     if (!start_csv(path, "Writing gridded data ", " trace east,north to", sPath, status)) return;
     // The columns hold the quantity and its logarithm whichever of the two
     // the samples carry, labelled by the contour variable.
-    const std::string var(str_util::trim_right(cnt_data::SCNTVAR));
+    const std::string var(str_util::trim_right(sections::S.cnt_data.SCNTVAR));
     std::string out = joined({"Station", "Elevation", "log10(" + var + ")", var, "East", "North"});
     const auto npts = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
     detail::forget_profiles();
     for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i) {
         if (!(FSGYSTNMIN <= FSSGY[i] && FSSGY[i] <= FSGYSTNMAX)) continue;
         segy_grid_trace(FSSGY[i], status);
-        const std::string sStn = str_util::str_write_xyzr8(static_cast<double>(FSSGY[i]) + ISTNOFFSET);
-        const std::string sEast = str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + IXOFFSET);
-        const std::string sNorth = str_util::str_write_xyzr8(static_cast<double>(FYSGY[i]) + IYOFFSET);
+        const std::string sStn = str_util::str_write_xyzr8(static_cast<double>(FSSGY[i]) + mod_data.ISTNOFFSET);
+        const std::string sEast = str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + mod_data.IXOFFSET);
+        const std::string sNorth = str_util::str_write_xyzr8(static_cast<double>(FYSGY[i]) + mod_data.IYOFFSET);
         for (std::size_t j = 0; j < npts; ++j) {
             const float v = FTRACEDATA[j];
             float value = v, logv = kMissing;

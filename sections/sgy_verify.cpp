@@ -14,6 +14,7 @@
 #include "sections/plt_data.h"
 #include "sections/sgy_bytes.h"
 #include "sections/sgy_file.h"
+#include "sections/store.h"
 
 namespace segy_file {
 
@@ -64,13 +65,13 @@ struct settings {
     bool log10;
 };
 settings save() {
-    return {SSEGYH,     ISGYJOB,    ISGYLINE,   NSGYTRACE, NSGYPTS, plt_limits::ILENGTHUNIT,
+    return {SSEGYH,     ISGYJOB,    ISGYLINE,   NSGYTRACE, NSGYPTS, sections::S.plt_limits.ILENGTHUNIT,
             FSGYSTNMIN, FSGYSTNMAX, FSGYSTNINC, FSGYZEXT,  FSGYDZ,  BSGYLOG10};
 }
 void restore(const settings& s) {
     SSEGYH = s.header;
     ISGYJOB = s.job, ISGYLINE = s.line, NSGYTRACE = s.traces, NSGYPTS = s.points;
-    plt_limits::ILENGTHUNIT = s.unit;
+    sections::S.plt_limits.ILENGTHUNIT = s.unit;
     FSGYSTNMIN = s.stnmin, FSGYSTNMAX = s.stnmax, FSGYSTNINC = s.stninc;
     FSGYZEXT = s.zext, FSGYDZ = s.dz, BSGYLOG10 = s.log10;
 }
@@ -123,7 +124,7 @@ void read_field(Get get, int id, T& field) {
 }
 
 void read_fields() {
-    const auto off = static_cast<double>(mod_data::ISTNOFFSET);
+    const auto off = static_cast<double>(sections::S.mod_data.ISTNOFFSET);
     for (int r = 1; r <= 30; ++r) {
         std::string t;
         kit::WGridGetCellString(1076, 1, r, t);
@@ -140,9 +141,9 @@ void read_fields() {
     read_field(kit::WDialogGetReal, 1006, FSGYSTNINC);
     read_field(kit::WDialogGetReal, 1082, FSGYZEXT);
     read_field(kit::WDialogGetReal, 1083, FSGYDZ);
-    int32_t iu = plt_limits::ILENGTHUNIT;
+    int32_t iu = sections::S.plt_limits.ILENGTHUNIT;
     read_field(kit::WDialogGetMenu, 1086, iu);
-    if (iu == 1 || iu == 2) plt_limits::ILENGTHUNIT = iu;
+    if (iu == 1 || iu == 2) sections::S.plt_limits.ILENGTHUNIT = iu;
     int32_t ic = iintlog(BSGYLOG10);
     read_field(kit::WDialogGetCheckBox, 1092, ic);
     BSGYLOG10 = blogint(ic);
@@ -207,7 +208,7 @@ void segy_verify(int32_t& status) {
     log_file::inqwinterror("SEGY_Verify 791");
     forget_import();
 
-    const auto off = static_cast<float>(mod_data::ISTNOFFSET);
+    const auto off = static_cast<float>(sections::S.mod_data.ISTNOFFSET);
     FSGYSTNMIN = std::clamp(FSGYSTNMIN - off, -9.9e9f, 9.9e9f);
     FSGYSTNMAX = std::clamp(FSGYSTNMAX - off, -9.9e9f, 9.9e9f);
     FSGYSTNINC = std::clamp(std::fabs(FSGYSTNINC), 1.0f, 9.9e9f);
@@ -234,8 +235,8 @@ void segy_verify(int32_t& status) {
     kit::WDialogPutInteger(1078, ISGYJOB);
     kit::WDialogPutInteger(1077, ISGYLINE);
     log_file::inqwinterror("SEGY_Verify 834");
-    kit::WDialogPutDouble(1087, static_cast<double>(FSGYSTNMIN) + mod_data::ISTNOFFSET, "(F14.1)");
-    kit::WDialogPutDouble(1088, static_cast<double>(FSGYSTNMAX) + mod_data::ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutDouble(1087, static_cast<double>(FSGYSTNMIN) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutDouble(1088, static_cast<double>(FSGYSTNMAX) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
     kit::WDialogPutReal(1006, FSGYSTNINC, "(F14.1)");
     log_file::inqwinterror("SEGY_Verify 841");
     kit::WDialogPutString(1085, "=> " + i0(NSGYTRACE) + " traces");
@@ -243,7 +244,7 @@ void segy_verify(int32_t& status) {
     kit::WDialogPutReal(1082, FSGYZEXT, "(F14.1)");
     kit::WDialogPutReal(1083, FSGYDZ, "(F14.1)");
     log_file::inqwinterror("SEGY_Verify 848");
-    kit::WDialogPutMenu(1086, {"m", "ft"}, 2, plt_limits::ILENGTHUNIT);
+    kit::WDialogPutMenu(1086, {"m", "ft"}, 2, sections::S.plt_limits.ILENGTHUNIT);
     kit::WDialogPutString(1084, "=> " + i0(NSGYPTS) + " points/trace");
     log_file::inqwinterror("SEGY_Verify 852");
     kit::WDialogPutCheckBox(1092, iintlog(BSGYLOG10));

@@ -20,6 +20,7 @@
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
 #include "sections/srf_write.h"
+#include "sections/store.h"
 
 namespace srf_plot {
 
@@ -463,8 +464,8 @@ float page_size(float cm, float cmPerUnit) {
 
 // The scale bar's cycle count: one cycle per page centimetre or so, 1 to 4.
 int32_t cycle_count(float fMetresPerUnit) {
-    using namespace plt_limits;
-    const float L = 100.0f * fMetresPerUnit * FHINC / FXSCALE;
+    auto& plt_limits = sections::S.plt_limits;
+    const float L = 100.0f * fMetresPerUnit * plt_limits.FHINC / plt_limits.FXSCALE;
     const float k = 1.0f / L;
     // An increment of zero (k infinite or not a number) takes the most
     // cycles, a negative one the fewest; only 1.5 <= k < 4.5 is rounded.
@@ -492,28 +493,29 @@ std::string replace_all(std::string s, std::string_view what, std::string_view w
 std::string bas_quote(std::string_view sText) { return namelist::quote(str_util::trim_right(sText), '"'); }
 
 std::string srf_bas8_text(std::string_view sStem, int32_t NSDec) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
-    const std::size_t iPu = surfer_cfg::IPAGEUNIT == 2 ? 1 : 0;
-    const std::size_t iLu = ILENGTHUNIT == 2 ? 1 : 0;
+    auto& plt_text = sections::S.plt_text;
+    const std::size_t iPu = sections::S.surfer_cfg.IPAGEUNIT == 2 ? 1 : 0;
+    const std::size_t iLu = plt_limits.ILENGTHUNIT == 2 ? 1 : 0;
     const std::string sPu(surfer_cfg::SPAGEUNIT[iPu]);
     const float fPu = surfer_cfg::FPAGEUNIT[iPu];
     const std::string sLu(common_tables::SLENGTHUNIT[iLu]);
     const float fLu = common_tables::FLENGTHUNIT[iLu];
 
     sections::get_plot_size();
-    const float xpage = page_size(FXPLOT, fPu), ypage = page_size(FYPLOT, fPu);
-    const bool landscape = FXPLOT >= FYPLOT;
+    const float xpage = page_size(plt_limits.FXPLOT, fPu), ypage = page_size(plt_limits.FYPLOT, fPu);
+    const bool landscape = plt_limits.FXPLOT >= plt_limits.FYPLOT;
 
     // The line title's non-blank entries move to the front.
     std::size_t nTitle = 0;
-    for (std::size_t i = 0; i < SLNTITLE.size(); ++i)
-        if (holds_text(SLNTITLE[i])) SLNTITLE[nTitle++] = SLNTITLE[i];
-    for (std::size_t i = nTitle; i < SLNTITLE.size(); ++i) SLNTITLE[i] = " ";
+    for (std::size_t i = 0; i < plt_text.SLNTITLE.size(); ++i)
+        if (holds_text(plt_text.SLNTITLE[i])) plt_text.SLNTITLE[nTitle++] = plt_text.SLNTITLE[i];
+    for (std::size_t i = nTitle; i < plt_text.SLNTITLE.size(); ++i) plt_text.SLNTITLE[i] = " ";
 
     const std::string sDate = clock_util::ddmmyyyy(clock_util::now());
     // A decimals count the one-digit field cannot hold is brought into 0..9.
-    const int32_t NCntDec = std::clamp(cnt_data::ICLRDEC, 0, 9);
+    const int32_t NCntDec = std::clamp(sections::S.cnt_data.ICLRDEC, 0, 9);
     NSDec = std::clamp(NSDec, 0, 9);
 
     std::string out;
@@ -545,44 +547,44 @@ std::string srf_bas8_text(std::string_view sStem, int32_t NSDec) {
     // The data files lie beside the script, wherever the folder is copied to.
     put(" sFileStem$= MacroDir & " + bas_quote("\\" + std::string(str_util::trim_right(sStem))));
     put(" LengthUnits$= " + bas_quote(sLu));
-    put(" xmin#=  " + f122(FHLEFT));
-    put(" xmax#=  " + f122(FHRIGHT));
-    put(" xinc#=  " + f122(FHINC));
-    put(" xscale#=" + f122(scale(FXSCALE)) + " ' (" + sLu + "/" + sPu + ")");
-    put(" ymin#=  " + f122(FELVMIN));
-    put(" ymax#=  " + f122(FELVMAX));
-    put(" yinc#=  " + f122(FELVINC));
-    put(" yscale#=" + f122(scale(FYSCALE)) + " ' (" + sLu + "/" + sPu + ")");
+    put(" xmin#=  " + f122(plt_limits.FHLEFT));
+    put(" xmax#=  " + f122(plt_limits.FHRIGHT));
+    put(" xinc#=  " + f122(plt_limits.FHINC));
+    put(" xscale#=" + f122(scale(plt_limits.FXSCALE)) + " ' (" + sLu + "/" + sPu + ")");
+    put(" ymin#=  " + f122(plt_limits.FELVMIN));
+    put(" ymax#=  " + f122(plt_limits.FELVMAX));
+    put(" yinc#=  " + f122(plt_limits.FELVINC));
+    put(" yscale#=" + f122(scale(plt_limits.FYSCALE)) + " ' (" + sLu + "/" + sPu + ")");
     put(" NCntDec%=" + fmt("(I1)", {NCntDec}));
     put(" NSDec%=" + fmt("(I1)", {NSDec}));
-    put(" sBrgLeft$=" + quoted(SBRGLEFT));
-    put(" sBrgRight$=" + quoted(SBRGRIGHT));
+    put(" sBrgLeft$=" + quoted(plt_text.SBRGLEFT));
+    put(" sBrgRight$=" + quoted(plt_text.SBRGRIGHT));
     put(" sLnTitle$ = _");
-    multi_line(out, SLNTITLE.data(), std::max<std::size_t>(nTitle, 1));
-    put(" sJobName$ = " + quoted(SJOBNAME));
-    put(" sLineName$ = " + (holds_text(SLINENAME) ? bas_quote("Line " + std::string(entry_text(SLINENAME)))
+    multi_line(out, plt_text.SLNTITLE.data(), std::max<std::size_t>(nTitle, 1));
+    put(" sJobName$ = " + quoted(plt_text.SJOBNAME));
+    put(" sLineName$ = " + (holds_text(plt_text.SLINENAME) ? bas_quote("Line " + std::string(entry_text(plt_text.SLINENAME)))
                                                    : std::string("\" \"")));
-    const auto nGloss = static_cast<std::size_t>(std::clamp<int32_t>(NTBGLOSS, 0, static_cast<int32_t>(STBGLOSS.size())));
+    const auto nGloss = static_cast<std::size_t>(std::clamp<int32_t>(plt_text.NTBGLOSS, 0, static_cast<int32_t>(plt_text.STBGLOSS.size())));
     if (nGloss == 0) {
         put(" sTbGloss$ = \" \"");
     } else {
         put(" sTbGloss$ = _");
-        multi_line(out, STBGLOSS.data(), nGloss);
+        multi_line(out, plt_text.STBGLOSS.data(), nGloss);
     }
     put(" dim sTbLabel$(6)");
-    for (std::size_t i = 0; i < STBLABEL.size(); ++i)
-        put(" sTbLabel$(" + fmt("(I0)", {i + 1}) + ")=" + quoted(STBLABEL[i]));
+    for (std::size_t i = 0; i < plt_text.STBLABEL.size(); ++i)
+        put(" sTbLabel$(" + fmt("(I0)", {i + 1}) + ")=" + quoted(plt_text.STBLABEL[i]));
     put(" dim sTbText$(8)");
-    for (std::size_t i = 0; i < STBTEXT.size(); ++i)
-        put(" sTbText$(" + fmt("(I0)", {i + 1}) + ")=" + quoted(STBTEXT[i]));
+    for (std::size_t i = 0; i < plt_text.STBTEXT.size(); ++i)
+        put(" sTbText$(" + fmt("(I0)", {i + 1}) + ")=" + quoted(plt_text.STBTEXT[i]));
     put(" sTbTitle$ = _");
-    multi_line(out, STBTITLE.data(), STBTITLE.size());
+    multi_line(out, plt_text.STBTITLE.data(), plt_text.STBTITLE.size());
     put(" ");
     put("' Plot margins (" + sPu + ")");
-    put(" xlmargin#=" + fmt("(F0.2)", {FXMARGINL}) + "/puscale#");
-    put(" xumargin#=" + fmt("(F0.2)", {FXMARGINR}) + "/puscale#");
-    put(" ylmargin#=" + fmt("(F0.2)", {FYMARGINB}) + "/puscale#");
-    put(" yumargin#=" + fmt("(F0.2)", {FYMARGINT}) + "/puscale#");
+    put(" xlmargin#=" + fmt("(F0.2)", {plt_limits.FXMARGINL}) + "/puscale#");
+    put(" xumargin#=" + fmt("(F0.2)", {plt_limits.FXMARGINR}) + "/puscale#");
+    put(" ylmargin#=" + fmt("(F0.2)", {plt_limits.FYMARGINB}) + "/puscale#");
+    put(" yumargin#=" + fmt("(F0.2)", {plt_limits.FYMARGINT}) + "/puscale#");
     put(" ");
     put("'Plot reference points (" + sPu + ")");
     for (std::string_view s : {" xoffset#=1.0/puscale#", " dx#=(xmax#-xmin#)/xscale#", " xdcmin#=xoffset# + xlmargin#",
@@ -599,18 +601,18 @@ std::string srf_bas8_text(std::string_view sStem, int32_t NSDec) {
 
     // The drawing section. The section plot width is recomputed for the
     // scale-bar decision and kept.
-    FXSECTION = 100.0f * fLu * (FHRIGHT - FHLEFT) / FXSCALE;
-    const bool bScaleBar = !(FXSECTION < 7.0f);
+    plt_limits.FXSECTION = 100.0f * fLu * (plt_limits.FHRIGHT - plt_limits.FHLEFT) / plt_limits.FXSCALE;
+    const bool bScaleBar = !(plt_limits.FXSECTION < 7.0f);
     const bool bStations = srf_station_posts() > 0;
     const std::string sCycles = fmt("(I0)", {cycle_count(fLu)});
-    const std::string sName = bas_quote(cnt_data::SCNTVAR);
-    const std::string sUnit = bas_quote(cnt_data::SCNTUNIT);
+    const std::string sName = bas_quote(sections::S.cnt_data.SCNTVAR);
+    const std::string sUnit = bas_quote(sections::S.cnt_data.SCNTUNIT);
     for (const template_line& l : kDrawing) {
         switch (l.w) {
-        case when::job: if (!holds_text(SJOBNAME)) continue; break;
-        case when::line: if (!holds_text(SLINENAME)) continue; break;
-        case when::res: if (!cnt_data::BCNTRES) continue; break;
-        case when::ip: if (cnt_data::BCNTRES) continue; break;
+        case when::job: if (!holds_text(plt_text.SJOBNAME)) continue; break;
+        case when::line: if (!holds_text(plt_text.SLINENAME)) continue; break;
+        case when::res: if (!sections::S.cnt_data.BCNTRES) continue; break;
+        case when::ip: if (sections::S.cnt_data.BCNTRES) continue; break;
         case when::scalebar: if (!bScaleBar) continue; break;
         case when::stations: if (!bStations) continue; break;
         case when::all: break;

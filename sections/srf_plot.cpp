@@ -23,6 +23,7 @@
 #include "sections/section_util.h"
 #include "sections/srf_write.h"
 #include "review_plots/cft_data.h"
+#include "sections/store.h"
 
 namespace srf_plot {
 
@@ -58,8 +59,9 @@ bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
 // Easting and northing of a station number (less its offset), offsets restored.
 void station_xy(float stn, double& east, double& north) {
     using namespace mod_data;
-    east = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FXM, stn)) + IXOFFSET;
-    north = static_cast<double>(sections::pn_intrp::p1intrp1(NM, FSM, FYM, stn)) + IYOFFSET;
+    auto& mod_data = sections::S.mod_data;
+    east = static_cast<double>(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, stn)) + mod_data.IXOFFSET;
+    north = static_cast<double>(sections::pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, stn)) + mod_data.IYOFFSET;
 }
 
 void put_le(std::string& out, const void* p, std::size_t n) {
@@ -81,27 +83,28 @@ void reset() { bFirstExport = true; }
 
 void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".csv";
     log_file::logtext("Placing contour and posting data in " + sName);
-    const bool res = cnt_data::BCNTRES;
+    const bool res = sections::S.cnt_data.BCNTRES;
     std::string out = res ? R"x("XPlt","YPlt","Stn","ModelRes","log10(ModelRes)","Grid_East","Grid_North")x"
                           : R"("XPlt","YPlt","Stn","ModelIP","Grid_East","Grid_North")";
     out += kEol;
     const int dpos = res ? 2 : 1;
-    for (int32_t j = 0; j < NPM; ++j) {
+    for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        if (!within(FHPM[c], FHLEFT, FHRIGHT)) continue;
+        if (!within(mod_data.FHPM[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
-        station_xy(FSPM[c], east, north);
-        const std::string sStn = fixed(static_cast<double>(FSPM[c]) + ISTNOFFSET, 3);
+        station_xy(mod_data.FSPM[c], east, north);
+        const std::string sStn = fixed(static_cast<double>(mod_data.FSPM[c]) + mod_data.ISTNOFFSET, 3);
         const std::string sTail = fixed(east, 2) + "," + fixed(north, 2);
-        for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
+        for (int32_t k = mod_data.IJBEG[c]; k <= mod_data.IJEND[c]; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
-            if (!within(FZPM[p], FELVMIN, FELVMAX)) continue;
-            const float v = FCNTA[p];
-            out += " " + fixed(FHPM[c], dpos) + "," + fixed(FZPM[p], dpos) + "," + sStn + "," +
+            if (!within(mod_data.FZPM[p], plt_limits.FELVMIN, plt_limits.FELVMAX)) continue;
+            const float v = mod_data.FCNTA[p];
+            out += " " + fixed(mod_data.FHPM[c], dpos) + "," + fixed(mod_data.FZPM[p], dpos) + "," + sStn + "," +
                    fmt("(ES11.4E1)", {v}) + ",";
             // A value that is not set and positive has no logarithm: the missing-value text.
             if (res) out += (is_set(v) && v > 0.0f ? fixed(std::log10(v), 3) : std::string("*")) + ",";
@@ -114,20 +117,21 @@ void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& st
 
 void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".txt";
     log_file::logtext_reset();
     log_file::logtext("Placing station annotation data in " + sName);
     std::string out = R"("XSTN","YSTN","STN","Grid_East","Grid_North")";
     out += kEol;
-    const int32_t step = std::clamp(IPOSTSTEP, 1, 1000);
-    for (int32_t j = 0; j < NPSTN; j += step) {
+    const int32_t step = std::clamp(plt_limits.IPOSTSTEP, 1, 1000);
+    for (int32_t j = 0; j < mod_data.NPSTN; j += step) {
         const auto c = static_cast<std::size_t>(j);
-        if (!within(FXPSTN[c], FHLEFT, FHRIGHT)) continue;
+        if (!within(mod_data.FXPSTN[c], plt_limits.FHLEFT, plt_limits.FHRIGHT)) continue;
         double east = 0.0, north = 0.0;
-        station_xy(FSPSTN[c], east, north);
-        out += fixed(FXPSTN[c], 2) + "," + fixed(FELVMAX, 2) + "," + std::string(str_util::trim_right(SSPSTN[c])) +
+        station_xy(mod_data.FSPSTN[c], east, north);
+        out += fixed(mod_data.FXPSTN[c], 2) + "," + fixed(plt_limits.FELVMAX, 2) + "," + std::string(str_util::trim_right(mod_data.SSPSTN[c])) +
                "," + fixed(east, 2) + "," + fixed(north, 2);
         out += kEol;
     }
@@ -136,23 +140,25 @@ void srf_write_txt(std::string_view sFolder, std::string_view sStem, int32_t& st
 
 int32_t srf_station_posts() {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     int32_t n = 0;
-    for (int32_t j = 0; j < NPSTN; j += std::clamp(IPOSTSTEP, 1, 1000))
-        if (within(FXPSTN[static_cast<std::size_t>(j)], FHLEFT, FHRIGHT)) ++n;
+    for (int32_t j = 0; j < mod_data.NPSTN; j += std::clamp(plt_limits.IPOSTSTEP, 1, 1000))
+        if (within(mod_data.FXPSTN[static_cast<std::size_t>(j)], plt_limits.FHLEFT, plt_limits.FHRIGHT)) ++n;
     return n;
 }
 
 std::string srf_grd_bytes(bool resistivity) {
     using namespace grd_data;
-    const float xmin = XG0, xmax = XG0 + DXG * static_cast<float>(NXG - 1);
-    const float ymin = YG0, ymax = YG0 + DYG * static_cast<float>(NYG - 1);
-    std::vector<float> FZGW(FZG.begin(), FZG.begin() + static_cast<std::ptrdiff_t>(NXG) * NYG);
-    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, NXG, NYG, XG0, DXG, YG0, DYG,
+    auto& grd_data = sections::S.grd_data;
+    const float xmin = grd_data.XG0, xmax = grd_data.XG0 + grd_data.DXG * static_cast<float>(grd_data.NXG - 1);
+    const float ymin = grd_data.YG0, ymax = grd_data.YG0 + grd_data.DYG * static_cast<float>(grd_data.NYG - 1);
+    std::vector<float> FZGW(grd_data.FZG.begin(), grd_data.FZG.begin() + static_cast<std::ptrdiff_t>(grd_data.NXG) * grd_data.NYG);
+    sections::blanking::blank_outside(sections::blanking::section_outline(), FZGW, grd_data.NXG, grd_data.NYG, grd_data.XG0, grd_data.DXG, grd_data.YG0, grd_data.DYG,
                                       kBlank);
     float vmin = 1.0e38f, vmax = -1.0e38f;
-    for (int32_t j = 1; j <= NYG; ++j)
-        for (int32_t i = 1; i <= NXG; ++i) {
+    for (int32_t j = 1; j <= grd_data.NYG; ++j)
+        for (int32_t i = 1; i <= grd_data.NXG; ++i) {
             const float v = FZGW[at(i, j)];
             if (v > kBlankBelow) {
                 if (v < vmin) vmin = v;
@@ -164,14 +170,14 @@ std::string srf_grd_bytes(bool resistivity) {
         vmax = std::pow(10.0f, vmax);
     }
     std::string out = "DSBB";
-    out.reserve(56 + 4 * static_cast<std::size_t>(NXG) * static_cast<std::size_t>(NYG));
-    put_le(out, static_cast<int16_t>(NXG));
-    put_le(out, static_cast<int16_t>(NYG));
+    out.reserve(56 + 4 * static_cast<std::size_t>(grd_data.NXG) * static_cast<std::size_t>(grd_data.NYG));
+    put_le(out, static_cast<int16_t>(grd_data.NXG));
+    put_le(out, static_cast<int16_t>(grd_data.NYG));
     for (float v : {xmin, xmax, ymin, ymax, vmin, vmax}) put_le(out, static_cast<double>(v));
     constexpr float kSurferBlank = 1.70141e38f;
-    std::vector<float> FZGROW(static_cast<std::size_t>(NXG));
-    for (int32_t j = 1; j <= NYG; ++j) {
-        for (int32_t i = 1; i <= NXG; ++i) {
+    std::vector<float> FZGROW(static_cast<std::size_t>(grd_data.NXG));
+    for (int32_t j = 1; j <= grd_data.NYG; ++j) {
+        for (int32_t i = 1; i <= grd_data.NXG; ++i) {
             const float v = FZGW[at(i, j)];
             FZGROW[static_cast<std::size_t>(i - 1)] =
                 !(v > kBlankBelow) ? kSurferBlank : (resistivity ? std::pow(10.0f, v) : v);
@@ -187,18 +193,18 @@ int32_t srf_grd_put(std::string_view SGRDFILE, bool resistivity) {
 
 void srf_write_grd(std::string_view SMODFILE, int32_t& status) {
     status = 0;
-    if (grd_data::NXG < 1 || grd_data::NYG < 1) {
+    if (sections::S.grd_data.NXG < 1 || sections::S.grd_data.NYG < 1) {
         status = 1;
         return;
     }
     const std::string sMod(str_util::trim_right(SMODFILE));
     const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
-    const std::string SGRDFILE = sMod.substr(0, e) + (cnt_data::BCNTRES ? "R.grd" : "P.grd");
+    const std::string SGRDFILE = sMod.substr(0, e) + (sections::S.cnt_data.BCNTRES ? "R.grd" : "P.grd");
     const auto c = static_cast<std::size_t>(file_util::index_fname(SGRDFILE));
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Writing gridded data into Surfer-format " + SGRDFILE.substr(c - 1));
-    status = srf_grd_put(SGRDFILE, cnt_data::BCNTRES);
+    status = srf_grd_put(SGRDFILE, sections::S.cnt_data.BCNTRES);
 }
 
 void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& status) {
@@ -230,7 +236,7 @@ void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& st
 }
 
 void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& status) {
-    using namespace cnt_data;
+    auto& cnt_data = sections::S.cnt_data;
     status = 0;
     const std::string sName = std::string(str_util::trim_right(sStem)) + ".lvl";
     log_file::logtext("Writing contour-level file " + sName);
@@ -238,25 +244,25 @@ void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& st
     out += kEol;
     out += "'Level Flags LColor LStyle LWidth FFGColor FBGColor FPattern FMode";
     out += kEol;
-    const float inc = FCLRINC;
-    const auto n = static_cast<int32_t>((FCNTMAX - FCNTMIN) / inc + 0.01f) + 7;
-    float L = inc * static_cast<float>(static_cast<int32_t>(FCNTMIN / inc) - 3);
-    if (FCLRMIN < 0.0f) L -= inc;
+    const float inc = cnt_data.FCLRINC;
+    const auto n = static_cast<int32_t>((cnt_data.FCNTMAX - cnt_data.FCNTMIN) / inc + 0.01f) + 7;
+    float L = inc * static_cast<float>(static_cast<int32_t>(cnt_data.FCNTMIN / inc) - 3);
+    if (cnt_data.FCLRMIN < 0.0f) L -= inc;
     int32_t red = 0, green = 0, blue = 0;
     auto line = [&](int32_t flags, std::string_view pattern) {
-        const std::string value = BCNTRES ? fmt("(ES10.3E1)", {std::pow(10.0f, L)}) : fmt("(F10.3)", {L});
+        const std::string value = cnt_data.BCNTRES ? fmt("(ES10.3E1)", {std::pow(10.0f, L)}) : fmt("(F10.3)", {L});
         out += value + fmt("(I2)", {flags}) + R"( "Black" "Solid" 0 )" +
                fmt("('\"R',I3.3,' G',I3.3,' B',I3.3,'\"')", {red, green, blue}) + R"( "White" ")" +
                std::string(pattern) + "\" 2";
         out += kEol;
     };
-    const float range = FCLRMAX - FCLRMIN;
+    const float range = cnt_data.FCLRMAX - cnt_data.FCLRMIN;
     for (int32_t k = 0; k < n; ++k) {
         const int32_t flags = std::lround(L / inc) % 2 == 0 ? 1 : 0;
         // A colour scale without width puts every level in its middle.
-        float p = range != 0.0f ? 100.0f * (L - FCLRMIN) / range : 50.0f;
+        float p = range != 0.0f ? 100.0f * (L - cnt_data.FCLRMIN) / range : 50.0f;
         p = std::clamp(p, 0.0f, 100.0f);
-        if (BCNTRES) p = 100.0f - p;
+        if (cnt_data.BCNTRES) p = 100.0f - p;
         cft_data::cft_get(p, red, green, blue);
         line(flags, "Solid");
         L += inc;
@@ -269,7 +275,7 @@ void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& st
 void srf_export(std::string_view SMODFILE, int32_t& status) {
     status = 0;
     const std::string sMod(str_util::trim_right(SMODFILE));
-    if (mod_data::NPXL < 1 || grd_data::NXG < 2 || grd_data::NYG < 2 || sMod.empty()) {
+    if (sections::S.mod_data.NPXL < 1 || sections::S.grd_data.NXG < 2 || sections::S.grd_data.NYG < 2 || sMod.empty()) {
         status = 1;
         return;
     }
@@ -277,9 +283,9 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
     const auto e = static_cast<std::size_t>(file_util::index_fext(sMod));
     const std::string sFolder = sMod.substr(0, c - 1);
     const std::string sStem = std::string(str_util::trim_right(sMod.substr(c - 1, e >= c ? e - c + 1 : 0))) +
-                              (cnt_data::BCNTRES ? "R" : "P");
-    if (std::fabs(cnt_data::FCNTMAX - cnt_data::FCNTMIN) < 0.1f) {
-        const std::string sVar(str_util::trim_right(cnt_data::SCNTVAR));
+                              (sections::S.cnt_data.BCNTRES ? "R" : "P");
+    if (std::fabs(sections::S.cnt_data.FCNTMAX - sections::S.cnt_data.FCNTMIN) < 0.1f) {
+        const std::string sVar(str_util::trim_right(sections::S.cnt_data.SCNTVAR));
         log_file::sError[0] = "ERROR: " + sStem + " has uniform " + sVar;
         log_file::sError[1] = "which can not be contoured.  Has " + sStem + " been inverted?";
         log_file::logerr(2);
@@ -297,7 +303,7 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
     step([&](int32_t& s) { srf_write_csv(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_txt(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_grd(sMod, s); });
-    step([&](int32_t& s) { srf_write_bas8(sFolder, sStem, mod_data::ISTNDEC, s); });
+    step([&](int32_t& s) { srf_write_bas8(sFolder, sStem, sections::S.mod_data.ISTNDEC, s); });
     step([&](int32_t& s) { srf_write_bln(sFolder, sStem, s); });
     step([&](int32_t& s) { srf_write_lvl(sFolder, sStem, s); });
     log_file::logtext(" ");

@@ -11,113 +11,117 @@
 #include "sections/pantero.h"
 #include "sections/plt_data.h"
 #include "sections/pn_intrp.h"
+#include "sections/store.h"
 
 namespace sections {
 
 void drop_duplicate_plot_data(int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = 0;
     int32_t n = 0;
     int32_t kept = 0;
     float fPrev = kMissing;
-    for (int32_t j = 1; j <= NPM; ++j) {
+    for (int32_t j = 1; j <= mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j - 1);
-        if (std::fabs(fPrev - FHPM[c]) < 100.0f * real_util::spacing(fPrev)) continue;
+        if (std::fabs(fPrev - mod_data.FHPM[c]) < 100.0f * real_util::spacing(fPrev)) continue;
         // A column without a pixel in use is empty (its bottom would be undefined).
-        if (IJBEG[c] > IJEND[c] || NYP[c] < 1) continue;
-        fPrev = FHPM[c];
+        if (mod_data.IJBEG[c] > mod_data.IJEND[c] || mod_data.NYP[c] < 1) continue;
+        fPrev = mod_data.FHPM[c];
         ++n;
         const auto d = static_cast<std::size_t>(n - 1);
         if (n != j) {
-            FSPM[d] = FSPM[c];
-            FHPM[d] = FHPM[c];
-            FXPM[d] = FXPM[c];
-            FYPM[d] = FYPM[c];
-            IJBEG[d] = IJBEG[c];
-            IJEND[d] = IJEND[c];
-            NYP[d] = NYP[c];
+            mod_data.FSPM[d] = mod_data.FSPM[c];
+            mod_data.FHPM[d] = mod_data.FHPM[c];
+            mod_data.FXPM[d] = mod_data.FXPM[c];
+            mod_data.FYPM[d] = mod_data.FYPM[c];
+            mod_data.IJBEG[d] = mod_data.IJBEG[c];
+            mod_data.IJEND[d] = mod_data.IJEND[c];
+            mod_data.NYP[d] = mod_data.NYP[c];
         }
         const int32_t first = kept + 1;
         float zPrev = kMissing;
-        for (int32_t k = IJBEG[d]; k <= IJBEG[d] + NYP[d] - 1; ++k) {
+        for (int32_t k = mod_data.IJBEG[d]; k <= mod_data.IJBEG[d] + mod_data.NYP[d] - 1; ++k) {
             const auto p = static_cast<std::size_t>(k - 1);
-            if (!(std::fabs(zPrev - FZPM[p]) >= 100.0f * real_util::spacing(zPrev))) continue;
-            zPrev = FZPM[p];
+            if (!(std::fabs(zPrev - mod_data.FZPM[p]) >= 100.0f * real_util::spacing(zPrev))) continue;
+            zPrev = mod_data.FZPM[p];
             ++kept;
             if (kept != k) {
                 const auto q = static_cast<std::size_t>(kept - 1);
-                FZPM[q] = FZPM[p];
-                FRPM[q] = FRPM[p];
-                FPPM[q] = FPPM[p];
-                FRSM[q] = FRSM[p];
-                FPSM[q] = FPSM[p];
-                FCNTA[q] = FCNTA[p];
+                mod_data.FZPM[q] = mod_data.FZPM[p];
+                mod_data.FRPM[q] = mod_data.FRPM[p];
+                mod_data.FPPM[q] = mod_data.FPPM[p];
+                mod_data.FRSM[q] = mod_data.FRSM[p];
+                mod_data.FPSM[q] = mod_data.FPSM[p];
+                mod_data.FCNTA[q] = mod_data.FCNTA[p];
             }
         }
-        IJBEG[d] = first;
-        IJEND[d] = kept;
-        NYP[d] = IJEND[d] - IJBEG[d] + 1;
+        mod_data.IJBEG[d] = first;
+        mod_data.IJEND[d] = kept;
+        mod_data.NYP[d] = mod_data.IJEND[d] - mod_data.IJBEG[d] + 1;
     }
-    NPXL = kept;
-    NPM = n;
+    mod_data.NPXL = kept;
+    mod_data.NPM = n;
 }
 
 void trim_model_data(int32_t& status) {
     using namespace mod_data;
+    auto& mod_data = sections::S.mod_data;
     status = 0;
-    for (int32_t j = 0; j < NPM; ++j) {
+    for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        IJEND[c] = IJBEG[c] + NYP[c] - 1;
-        if (!plt_limits::BSCUTOFF || NYP[c] < 3) continue;
+        mod_data.IJEND[c] = mod_data.IJBEG[c] + mod_data.NYP[c] - 1;
+        if (!sections::S.plt_limits.BSCUTOFF || mod_data.NYP[c] < 3) continue;
         // Resistivity sections are cut on the resistivity sensitivity, IP
         // sections on the IP sensitivity.
-        const auto& sens = cnt_data::BCNTRES ? FRSM : FPSM;
-        const float cutoff = cnt_data::BCNTRES ? plt_limits::FRSCUTOFF : plt_limits::FPSCUTOFF;
-        int32_t k = IJEND[c];
-        while (k > IJBEG[c] + 2 && !(sens[static_cast<std::size_t>(k - 1)] >= cutoff)) --k;
-        IJEND[c] = k;
+        const auto& sens = sections::S.cnt_data.BCNTRES ? mod_data.FRSM : mod_data.FPSM;
+        const float cutoff = sections::S.cnt_data.BCNTRES ? sections::S.plt_limits.FRSCUTOFF : sections::S.plt_limits.FPSCUTOFF;
+        int32_t k = mod_data.IJEND[c];
+        while (k > mod_data.IJBEG[c] + 2 && !(sens[static_cast<std::size_t>(k - 1)] >= cutoff)) --k;
+        mod_data.IJEND[c] = k;
     }
 }
 
 void check_plot_data(int32_t& status) {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     status = 0;
-    if (NM >= 1) {
-        const bool bReverse = FSTNLEFT > FSTNRIGHT;
-        const float h1 = FHM[0], hn = FHM[static_cast<std::size_t>(NM - 1)];
+    if (mod_data.NM >= 1) {
+        const bool bReverse = plt_limits.FSTNLEFT > plt_limits.FSTNRIGHT;
+        const float h1 = mod_data.FHM[0], hn = mod_data.FHM[static_cast<std::size_t>(mod_data.NM - 1)];
         if ((bReverse && h1 < hn) || (!bReverse && h1 > hn)) {
-            for (int32_t i = 0; i < NM; ++i) FHM[static_cast<std::size_t>(i)] = -FHM[static_cast<std::size_t>(i)];
-            for (int32_t i = 0; i < NPM; ++i) FHPM[static_cast<std::size_t>(i)] = -FHPM[static_cast<std::size_t>(i)];
-            for (int32_t i = 0; i < NPSTN; ++i)
-                FXPSTN[static_cast<std::size_t>(i)] = -FXPSTN[static_cast<std::size_t>(i)];
+            for (int32_t i = 0; i < mod_data.NM; ++i) mod_data.FHM[static_cast<std::size_t>(i)] = -mod_data.FHM[static_cast<std::size_t>(i)];
+            for (int32_t i = 0; i < mod_data.NPM; ++i) mod_data.FHPM[static_cast<std::size_t>(i)] = -mod_data.FHPM[static_cast<std::size_t>(i)];
+            for (int32_t i = 0; i < mod_data.NPSTN; ++i)
+                mod_data.FXPSTN[static_cast<std::size_t>(i)] = -mod_data.FXPSTN[static_cast<std::size_t>(i)];
         }
-        FHLEFT = pn_intrp::p1intrp1(NM, FSM, FHM, FSTNLEFT - static_cast<float>(ISTNOFFSET)) - 0.25f * FHINC;
-        FHRIGHT = pn_intrp::p1intrp1(NM, FSM, FHM, FSTNRIGHT - static_cast<float>(ISTNOFFSET)) + 0.25f * FHINC;
+        plt_limits.FHLEFT = pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, plt_limits.FSTNLEFT - static_cast<float>(mod_data.ISTNOFFSET)) - 0.25f * plt_limits.FHINC;
+        plt_limits.FHRIGHT = pn_intrp::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FHM, plt_limits.FSTNRIGHT - static_cast<float>(mod_data.ISTNOFFSET)) + 0.25f * plt_limits.FHINC;
     }
     int32_t ist = 0;
     trim_model_data(ist);
-    FZMIN = cnt_data::FCNTMIN = 1.0e30f;
-    FZMAX = cnt_data::FCNTMAX = -1.0e30f;
-    for (int32_t j = 0; j < NPM; ++j) {
+    plt_limits.FZMIN = sections::S.cnt_data.FCNTMIN = 1.0e30f;
+    plt_limits.FZMAX = sections::S.cnt_data.FCNTMAX = -1.0e30f;
+    for (int32_t j = 0; j < mod_data.NPM; ++j) {
         const auto c = static_cast<std::size_t>(j);
-        if (IJEND[c] < IJBEG[c]) continue;
-        FZMIN = std::min(FZMIN, FZPM[static_cast<std::size_t>(IJEND[c] - 1)]);
-        FZMAX = std::max(FZMAX, FZPM[static_cast<std::size_t>(IJBEG[c] - 1)]);
-        for (int32_t k = IJBEG[c]; k <= IJEND[c]; ++k) {
-            const float v = FCNTA[static_cast<std::size_t>(k - 1)];
-            if (!contoured(v, cnt_data::BCNTRES)) continue;
-            cnt_data::FCNTMIN = std::min(cnt_data::FCNTMIN, v);
-            cnt_data::FCNTMAX = std::max(cnt_data::FCNTMAX, v);
+        if (mod_data.IJEND[c] < mod_data.IJBEG[c]) continue;
+        plt_limits.FZMIN = std::min(plt_limits.FZMIN, mod_data.FZPM[static_cast<std::size_t>(mod_data.IJEND[c] - 1)]);
+        plt_limits.FZMAX = std::max(plt_limits.FZMAX, mod_data.FZPM[static_cast<std::size_t>(mod_data.IJBEG[c] - 1)]);
+        for (int32_t k = mod_data.IJBEG[c]; k <= mod_data.IJEND[c]; ++k) {
+            const float v = mod_data.FCNTA[static_cast<std::size_t>(k - 1)];
+            if (!contoured(v, sections::S.cnt_data.BCNTRES)) continue;
+            sections::S.cnt_data.FCNTMIN = std::min(sections::S.cnt_data.FCNTMIN, v);
+            sections::S.cnt_data.FCNTMAX = std::max(sections::S.cnt_data.FCNTMAX, v);
         }
     }
     // Blanks only: nothing to draw.
-    const bool bNoValue = cnt_data::FCNTMIN > cnt_data::FCNTMAX;
-    if (cnt_data::BCNTRES && !bNoValue) {
-        cnt_data::FCNTMIN = std::log10(cnt_data::FCNTMIN);
-        cnt_data::FCNTMAX = std::log10(cnt_data::FCNTMAX);
+    const bool bNoValue = sections::S.cnt_data.FCNTMIN > sections::S.cnt_data.FCNTMAX;
+    if (sections::S.cnt_data.BCNTRES && !bNoValue) {
+        sections::S.cnt_data.FCNTMIN = std::log10(sections::S.cnt_data.FCNTMIN);
+        sections::S.cnt_data.FCNTMAX = std::log10(sections::S.cnt_data.FCNTMAX);
     }
-    if (NPXL <= 0 || NPM <= 0 || NM <= 0 || bNoValue) {
+    if (mod_data.NPXL <= 0 || mod_data.NPM <= 0 || mod_data.NM <= 0 || bNoValue) {
         log_file::sError[0] = "ERROR: No data are present within plot window";
         log_file::sError[1] = "Check plot's station and elevation limits.";
         log_file::logerr(2);

@@ -12,6 +12,7 @@
 #include "sections/pantero.h"
 #include "sections/plt_data.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections {
 
@@ -44,49 +45,52 @@ int32_t count_nonblank(const std::array<std::string, M>& lines) {
 
 void update_tb_text(std::string_view SMODFILE) {
     using namespace plt_text;
-    fill_if_unset(SLNTITLE[0], str_util::trim(SJOBNAME), LLNTITLE);
-    fill_if_unset(SLNTITLE[1], "Line " + std::string(str_util::trim(SLINENAME)), LLNTITLE);
-    fill_if_unset(STBTITLE[0], SJOBFOR, LTBTITLE);
-    fill_if_unset(STBTITLE[1], std::string(str_util::trim_right(SJOBNAME)) + " Line " + SLINENAME, LTBTITLE);
-    fill_if_unset(STBTITLE[2], " ", LTBTITLE);
-    fill_if_unset(STBTEXT[0], str_util::is_blank(SJOBBY) ? std::string("Kelto") : SJOBBY, LTBTEXT);
-    fill_if_unset(STBTEXT[1], STBTEXT[0], LTBTEXT);
-    fill_if_unset(STBTEXT[2], clock_util::ddmmyyyy(clock_util::now()), LTBTEXT);
-    set(STBTEXT[3], scale_text(plt_limits::FXSCALE), LTBTEXT);
-    fill_if_unset(STBTEXT[4], "Job " + SJOBNUMBER, LTBTEXT);
-    fill_if_unset(STBTEXT[5], short_name(SMODFILE), LTBTEXT);
-    fill_if_unset(STBTEXT[6], " ", LTBTEXT);
-    fill_if_unset(STBTEXT[7], " ", LTBTEXT);
+    auto& plt_text = sections::S.plt_text;
+    fill_if_unset(plt_text.SLNTITLE[0], str_util::trim(plt_text.SJOBNAME), LLNTITLE);
+    fill_if_unset(plt_text.SLNTITLE[1], "Line " + std::string(str_util::trim(plt_text.SLINENAME)), LLNTITLE);
+    fill_if_unset(plt_text.STBTITLE[0], plt_text.SJOBFOR, LTBTITLE);
+    fill_if_unset(plt_text.STBTITLE[1], std::string(str_util::trim_right(plt_text.SJOBNAME)) + " Line " + plt_text.SLINENAME, LTBTITLE);
+    fill_if_unset(plt_text.STBTITLE[2], " ", LTBTITLE);
+    fill_if_unset(plt_text.STBTEXT[0], str_util::is_blank(plt_text.SJOBBY) ? std::string("Kelto") : plt_text.SJOBBY, LTBTEXT);
+    fill_if_unset(plt_text.STBTEXT[1], plt_text.STBTEXT[0], LTBTEXT);
+    fill_if_unset(plt_text.STBTEXT[2], clock_util::ddmmyyyy(clock_util::now()), LTBTEXT);
+    set(plt_text.STBTEXT[3], scale_text(sections::S.plt_limits.FXSCALE), LTBTEXT);
+    fill_if_unset(plt_text.STBTEXT[4], "Job " + plt_text.SJOBNUMBER, LTBTEXT);
+    fill_if_unset(plt_text.STBTEXT[5], short_name(SMODFILE), LTBTEXT);
+    fill_if_unset(plt_text.STBTEXT[6], " ", LTBTEXT);
+    fill_if_unset(plt_text.STBTEXT[7], " ", LTBTEXT);
     static constexpr std::string_view labels[] = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
-    for (std::size_t i = 0; i < 6; ++i) fill_if_unset(STBLABEL[i], labels[i], LTBLABEL);
+    for (std::size_t i = 0; i < 6; ++i) fill_if_unset(plt_text.STBLABEL[i], labels[i], LTBLABEL);
 
     using namespace mod_data;
-    const auto last = static_cast<std::size_t>(std::max(NM, 1) - 1);
-    const float fx1 = static_cast<float>(static_cast<double>(FXM[0]) + IXOFFSET);
-    const float fy1 = static_cast<float>(static_cast<double>(FYM[0]) + IYOFFSET);
-    const float fx2 = static_cast<float>(static_cast<double>(FXM[last]) + IXOFFSET);
-    const float fy2 = static_cast<float>(static_cast<double>(FYM[last]) + IYOFFSET);
-    switch (cnt_data::IMODHDR) {
+    auto& mod_data = sections::S.mod_data;
+    const auto last = static_cast<std::size_t>(std::max(mod_data.NM, 1) - 1);
+    const float fx1 = static_cast<float>(static_cast<double>(mod_data.FXM[0]) + mod_data.IXOFFSET);
+    const float fy1 = static_cast<float>(static_cast<double>(mod_data.FYM[0]) + mod_data.IYOFFSET);
+    const float fx2 = static_cast<float>(static_cast<double>(mod_data.FXM[last]) + mod_data.IXOFFSET);
+    const float fy2 = static_cast<float>(static_cast<double>(mod_data.FYM[last]) + mod_data.IYOFFSET);
+    switch (sections::S.cnt_data.IMODHDR) {
     case 1: m1d_file::get_mvx_nmlst(SMODFILE, fx1, fy1, fx2, fy2); break;
     case 2: m1d_file::get_ivx_nmlst(SMODFILE); break;
-    case 3: ipm_file::get_dsk_nmlst(SMODFILE, cnt_data::BCNTRES, cnt_data::SCNTUNIT); break;
+    case 3: ipm_file::get_dsk_nmlst(SMODFILE, sections::S.cnt_data.BCNTRES, sections::S.cnt_data.SCNTUNIT); break;
     case 4: mtm_file::get_mtm_nmlst(SMODFILE, fx1, fy1, fx2, fy2); break;
     default: break;
     }
-    NLNTITLE = count_set(SLNTITLE);
-    NTBTITLE = count_set(STBTITLE);
-    NTBTEXT = count_set(STBTEXT);
-    NTBLABEL = count_set(STBLABEL);
-    NTBGLOSS = count_set(STBGLOSS);
+    plt_text.NLNTITLE = count_set(plt_text.SLNTITLE);
+    plt_text.NTBTITLE = count_set(plt_text.STBTITLE);
+    plt_text.NTBTEXT = count_set(plt_text.STBTEXT);
+    plt_text.NTBLABEL = count_set(plt_text.STBLABEL);
+    plt_text.NTBGLOSS = count_set(plt_text.STBGLOSS);
 }
 
 void update_tb_count() {
     using namespace plt_text;
-    NLNTITLE = count_nonblank(SLNTITLE);
-    NTBTITLE = count_nonblank(STBTITLE);
-    NTBLABEL = count_nonblank(STBLABEL);
-    NTBTEXT = count_nonblank(STBTEXT);
-    NTBGLOSS = count_nonblank(STBGLOSS);
+    auto& plt_text = sections::S.plt_text;
+    plt_text.NLNTITLE = count_nonblank(plt_text.SLNTITLE);
+    plt_text.NTBTITLE = count_nonblank(plt_text.STBTITLE);
+    plt_text.NTBLABEL = count_nonblank(plt_text.STBLABEL);
+    plt_text.NTBTEXT = count_nonblank(plt_text.STBTEXT);
+    plt_text.NTBGLOSS = count_nonblank(plt_text.STBGLOSS);
 }
 
 

@@ -15,12 +15,15 @@ namespace watershed {
 
 inline constexpr int32_t IINIT = -2, IMASK = -1, IWSHED = 0, IRINGMARK = -1000;
 
-extern int32_t NPXL, NLEVEL, NBASIN, NWSHEDMARK, NWSHED, MWSHED, MQUEUE, NQUEUE, IQHEAD, IQTAIL;
-extern float FZGSTEP;
-extern std::vector<float> FPXLZ;
-extern std::vector<int32_t> IPXLZ, IPXLSORT, IPXLLABEL, IPXLR, IPXLWRK, IQUEUE;
-extern std::vector<int32_t> ILEVELLIST, ILEVELBEG, ILEVELEND;
-extern std::vector<float> FXWSHED, FYWSHED;
+struct data {
+    int32_t NPXL = 0, NLEVEL = 0, NBASIN = 0, NWSHEDMARK = 0, NWSHED = 0, MWSHED = 0, MQUEUE = 0, NQUEUE = 0,
+            IQHEAD = 1, IQTAIL = 0;
+    float FZGSTEP = 0.0f;
+    std::vector<float> FPXLZ;
+    std::vector<int32_t> IPXLZ, IPXLSORT, IPXLLABEL, IPXLR, IPXLWRK, IQUEUE;
+    std::vector<int32_t> ILEVELLIST, ILEVELBEG, ILEVELEND;
+    std::vector<float> FXWSHED, FYWSHED;
+};
 
 void watershed_pick(float X0, float Y0, float DX, float DY, int32_t NX, int32_t NY, std::span<const float> grid,
                     int32_t& status);

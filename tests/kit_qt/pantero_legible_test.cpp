@@ -28,6 +28,7 @@
 #include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
 #include "x_display.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -65,35 +66,36 @@ protected:
     // conductor dipping under a resistive cover, at the paper scale 1:5000.
     static void make_section(int stations, float step, float depth) {
         using namespace mod_data;
-        NM = NPM = NPSTN = stations;
+        auto& mod_data = sections::S.mod_data;
+        mod_data.NM = mod_data.NPM = mod_data.NPSTN = stations;
         int32_t p = 0;
         const float dz = depth / 40.0f;
         for (int k = 0; k < stations; ++k) {
             const auto c = static_cast<std::size_t>(k);
-            FSM[c] = FSPSTN[c] = FHM[c] = FHPM[c] = FXPSTN[c] = FXM[c] = step * static_cast<float>(k);
-            FYM[c] = 0.0f;
-            FZM[c] = 250.0f;
-            SSPSTN[c] = std::to_string(static_cast<int>(step) * k);
-            IJBEG[c] = p + 1;
+            mod_data.FSM[c] = mod_data.FSPSTN[c] = mod_data.FHM[c] = mod_data.FHPM[c] = mod_data.FXPSTN[c] = mod_data.FXM[c] = step * static_cast<float>(k);
+            mod_data.FYM[c] = 0.0f;
+            mod_data.FZM[c] = 250.0f;
+            mod_data.SSPSTN[c] = std::to_string(static_cast<int>(step) * k);
+            mod_data.IJBEG[c] = p + 1;
             for (int q = 0; q < 40; ++q, ++p) {
                 const float z = 250.0f - dz * static_cast<float>(q);
-                FZPM[static_cast<std::size_t>(p)] = z;
-                FCNTA[static_cast<std::size_t>(p)] = z < 150.0f - 0.2f * FHM[c] * depth / (step * stations) ? 10.0f : 100.0f;
+                mod_data.FZPM[static_cast<std::size_t>(p)] = z;
+                mod_data.FCNTA[static_cast<std::size_t>(p)] = z < 150.0f - 0.2f * mod_data.FHM[c] * depth / (step * stations) ? 10.0f : 100.0f;
             }
-            IJEND[c] = p;
-            NYP[c] = 40;
+            mod_data.IJEND[c] = p;
+            mod_data.NYP[c] = 40;
         }
-        NPXL = p;
-        using namespace plt_limits;
-        FHLEFT = -0.5f * step, FHRIGHT = step * (static_cast<float>(stations) - 0.5f), FHINC = step;
-        FELVMIN = 250.0f - depth, FELVMAX = 250.0f, FELVINC = 50.0f;
-        FXSCALE = 5000.0f, FYSCALE = 5000.0f, FYSIZE = 14.0f, IPOSTSTEP = 1;
-        cnt_data::BCNTRES = true;
-        cnt_data::IMODTYPE = 1;
-        cnt_data::FCNTMIN = 1.0f, cnt_data::FCNTMAX = 2.0f;
-        cnt_data::FCLRMIN = 0.5f, cnt_data::FCLRMAX = 2.5f, cnt_data::FCLRINC = 0.1f;
-        cnt_data::SCNTVAR = "Resistivity";
-        cnt_data::SCNTUNIT = "ohm-m";
+        mod_data.NPXL = p;
+        auto& plt_limits = sections::S.plt_limits;
+        plt_limits.FHLEFT = -0.5f * step, plt_limits.FHRIGHT = step * (static_cast<float>(stations) - 0.5f), plt_limits.FHINC = step;
+        plt_limits.FELVMIN = 250.0f - depth, plt_limits.FELVMAX = 250.0f, plt_limits.FELVINC = 50.0f;
+        plt_limits.FXSCALE = 5000.0f, plt_limits.FYSCALE = 5000.0f, plt_limits.FYSIZE = 14.0f, plt_limits.IPOSTSTEP = 1;
+        sections::S.cnt_data.BCNTRES = true;
+        sections::S.cnt_data.IMODTYPE = 1;
+        sections::S.cnt_data.FCNTMIN = 1.0f, sections::S.cnt_data.FCNTMAX = 2.0f;
+        sections::S.cnt_data.FCLRMIN = 0.5f, sections::S.cnt_data.FCLRMAX = 2.5f, sections::S.cnt_data.FCLRINC = 0.1f;
+        sections::S.cnt_data.SCNTVAR = "Resistivity";
+        sections::S.cnt_data.SCNTUNIT = "ohm-m";
         cft_data::cft_initialize("no such table.clr");  // the built-in table
         int32_t st = 0;
         scrn_plot::plt_initialize_section(st);

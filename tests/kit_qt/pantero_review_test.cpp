@@ -24,6 +24,7 @@
 #include "sections/reset_all.h"
 #include "sections/scrn_plot.h"
 #include "x_display.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -64,33 +65,34 @@ protected:
     // 300 ohm-m cover: a contact for the picks to find.
     static void make_section() {
         using namespace mod_data;
-        NM = NPM = NPSTN = 21;
+        auto& mod_data = sections::S.mod_data;
+        mod_data.NM = mod_data.NPM = mod_data.NPSTN = 21;
         int32_t p = 0;
         for (int k = 0; k < 21; ++k) {
             const auto c = static_cast<std::size_t>(k);
-            FSM[c] = FSPSTN[c] = FHM[c] = FHPM[c] = FXPSTN[c] = FXM[c] = 50.0f * static_cast<float>(k);
-            FYM[c] = 0.0f;
-            FZM[c] = 100.0f;
-            SSPSTN[c] = std::to_string(50 * k);
-            IJBEG[c] = p + 1;
+            mod_data.FSM[c] = mod_data.FSPSTN[c] = mod_data.FHM[c] = mod_data.FHPM[c] = mod_data.FXPSTN[c] = mod_data.FXM[c] = 50.0f * static_cast<float>(k);
+            mod_data.FYM[c] = 0.0f;
+            mod_data.FZM[c] = 100.0f;
+            mod_data.SSPSTN[c] = std::to_string(50 * k);
+            mod_data.IJBEG[c] = p + 1;
             for (int q = 0; q < 40; ++q, ++p) {
                 const float z = 100.0f - 5.0f * static_cast<float>(q);
-                FZPM[static_cast<std::size_t>(p)] = z;
-                FCNTA[static_cast<std::size_t>(p)] = z < 20.0f - 0.1f * FHM[c] ? 10.0f : 300.0f;
+                mod_data.FZPM[static_cast<std::size_t>(p)] = z;
+                mod_data.FCNTA[static_cast<std::size_t>(p)] = z < 20.0f - 0.1f * mod_data.FHM[c] ? 10.0f : 300.0f;
             }
-            IJEND[c] = p;
-            NYP[c] = 40;
+            mod_data.IJEND[c] = p;
+            mod_data.NYP[c] = 40;
         }
-        NPXL = p;
-        using namespace plt_limits;
-        FHLEFT = -25.0f, FHRIGHT = 1025.0f, FHINC = 50.0f;
-        FELVMIN = -100.0f, FELVMAX = 100.0f, FELVINC = 50.0f;
-        FXSCALE = 10000.0f, FYSCALE = 2000.0f, FYSIZE = 14.0f, IPOSTSTEP = 4;
-        cnt_data::BCNTRES = true;
-        cnt_data::IMODTYPE = 1;
-        cnt_data::FCNTMIN = 1.0f, cnt_data::FCNTMAX = 2.5f;
-        cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 3.0f, cnt_data::FCLRINC = 0.1f;
-        cnt_data::SCNTUNIT = "ohm-m";
+        mod_data.NPXL = p;
+        auto& plt_limits = sections::S.plt_limits;
+        plt_limits.FHLEFT = -25.0f, plt_limits.FHRIGHT = 1025.0f, plt_limits.FHINC = 50.0f;
+        plt_limits.FELVMIN = -100.0f, plt_limits.FELVMAX = 100.0f, plt_limits.FELVINC = 50.0f;
+        plt_limits.FXSCALE = 10000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f, plt_limits.IPOSTSTEP = 4;
+        sections::S.cnt_data.BCNTRES = true;
+        sections::S.cnt_data.IMODTYPE = 1;
+        sections::S.cnt_data.FCNTMIN = 1.0f, sections::S.cnt_data.FCNTMAX = 2.5f;
+        sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 3.0f, sections::S.cnt_data.FCLRINC = 0.1f;
+        sections::S.cnt_data.SCNTUNIT = "ohm-m";
     }
     static QMainWindow* child() {
         return grd_plot::IWINGRD >= 0 ? kit::qt::window_widget(grd_plot::IWINGRD) : nullptr;
@@ -104,7 +106,7 @@ protected:
 };
 
 TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
-    const float left = plt_limits::FHLEFT, dx = plt_limits::FHRIGHT - plt_limits::FHLEFT;
+    const float left = sections::S.plt_limits.FHLEFT, dx = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT;
     bool zooming = false;
     session({
         {[] { return program_waits() && child() && child()->isVisible(); },

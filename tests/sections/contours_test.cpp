@@ -10,6 +10,7 @@
 #include "kit/render/display_list.h"
 #include "section_fixture.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -41,9 +42,9 @@ class Tracer : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        using namespace plt_limits;
-        FHLEFT = 0, FHRIGHT = 10, FELVMIN = 0, FELVMAX = 10;
-        FXSCALE = 100, FYSCALE = 100, FYSIZE = 14, ILENGTHUNIT = 1;
+        auto& plt_limits = sections::S.plt_limits;
+        plt_limits.FHLEFT = 0, plt_limits.FHRIGHT = 10, plt_limits.FELVMIN = 0, plt_limits.FELVMAX = 10;
+        plt_limits.FXSCALE = 100, plt_limits.FYSCALE = 100, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
         int32_t st = 0;
         scrn_plot::plt_set_windows(st);
     }

@@ -7,34 +7,36 @@
 #include "sections/pantero.h"
 #include "sections/stn_file.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {
 
 using namespace sections;
 using namespace mod_data;
+auto& mod_data = sections::S.mod_data;
 
 class Dialogs : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        NPSTN = 2;
-        FSPSTN[0] = 0, FSPSTN[1] = 1000;
-        FXPSTN[0] = 0, FXPSTN[1] = 1000;
-        plt_limits::FSTNLEFT = 0;
-        plt_limits::FSTNRIGHT = 1000;
-        plt_limits::FSTNINC = 100;
-        plt_limits::FSTNDELTA = 25;
-        plt_limits::FHINC = 100;
-        plt_limits::FELVMIN = 0;
-        plt_limits::FELVMAX = 1000;
-        plt_limits::FELVINC = 100;
-        plt_limits::FYSIZE = 5;
-        cnt_data::FCNTMIN = 0.5f;
-        cnt_data::FCNTMAX = 3.5f;
-        cnt_data::FCLRMIN = 0;
-        cnt_data::FCLRMAX = 12;
-        cnt_data::FCLRINC = 0.01f;
+        mod_data.NPSTN = 2;
+        mod_data.FSPSTN[0] = 0, mod_data.FSPSTN[1] = 1000;
+        mod_data.FXPSTN[0] = 0, mod_data.FXPSTN[1] = 1000;
+        sections::S.plt_limits.FSTNLEFT = 0;
+        sections::S.plt_limits.FSTNRIGHT = 1000;
+        sections::S.plt_limits.FSTNINC = 100;
+        sections::S.plt_limits.FSTNDELTA = 25;
+        sections::S.plt_limits.FHINC = 100;
+        sections::S.plt_limits.FELVMIN = 0;
+        sections::S.plt_limits.FELVMAX = 1000;
+        sections::S.plt_limits.FELVINC = 100;
+        sections::S.plt_limits.FYSIZE = 5;
+        sections::S.cnt_data.FCNTMIN = 0.5f;
+        sections::S.cnt_data.FCNTMAX = 3.5f;
+        sections::S.cnt_data.FCLRMIN = 0;
+        sections::S.cnt_data.FCLRMAX = 12;
+        sections::S.cnt_data.FCLRINC = 0.01f;
     }
     std::string shown(int id) {
         const dialog_values_t v = kit::dialog_values(*kit::loaded_dialog(101));
@@ -52,15 +54,15 @@ TEST_F(Dialogs, LimitsContinueReadsTheEdits) {
     int32_t st = -1;
     verify_plot_limits(st);
     EXPECT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 5000);
-    EXPECT_FLOAT_EQ(plt_limits::FYSIZE, 14);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 5000);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FYSIZE, 14);
     // Colour limits exchanged; the increment kept; 300 levels make it 3/256.
-    EXPECT_FLOAT_EQ(cnt_data::FCLRMIN, 1);
-    EXPECT_FLOAT_EQ(cnt_data::FCLRMAX, 3);
-    EXPECT_FLOAT_EQ(cnt_data::FCLRINC, 3.0f / 256.0f);
-    EXPECT_EQ(plt_limits::IPOSTSTEP, 4);
+    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCLRMIN, 1);
+    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCLRMAX, 3);
+    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCLRINC, 3.0f / 256.0f);
+    EXPECT_EQ(sections::S.plt_limits.IPOSTSTEP, 4);
     // Width: margins 1.5 + 12.5 and (1000 + 50) m at 1:5000.
-    EXPECT_FLOAT_EQ(plt_limits::FXPLOT, 1.5f + 21.0f + 12.5f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXPLOT, 1.5f + 21.0f + 12.5f);
 }
 
 TEST_F(Dialogs, LimitsCancelRestores) {
@@ -70,19 +72,19 @@ TEST_F(Dialogs, LimitsCancelRestores) {
     int32_t st = -1;
     verify_plot_limits(st);
     EXPECT_EQ(st, 2);
-    EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 10000);
-    EXPECT_EQ(plt_limits::IPOSTSTEP, 1);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 10000);
+    EXPECT_EQ(sections::S.plt_limits.IPOSTSTEP, 1);
     // Entry limits stay applied: 12 -> 9.9 for a resistivity scale.
-    EXPECT_FLOAT_EQ(cnt_data::FCLRMAX, 9.9f);
+    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCLRMAX, 9.9f);
     kit::script::close(101);
     verify_plot_limits(st);
     EXPECT_EQ(st, 3);
 }
 
 TEST_F(Dialogs, AnnotationTextsAndStationNames) {
-    plt_text::STBTEXT[5] = "keep";
-    plt_limits::IXPOSTTYPE = 7;
-    mod_data::ISTNDEC = 5;
+    sections::S.plt_text.STBTEXT[5] = "keep";
+    sections::S.plt_limits.IXPOSTTYPE = 7;
+    sections::S.mod_data.ISTNDEC = 5;
     write("names.stn", "Station,Easting,Northing,Elevation,Stn.Name\n0,100,200,10,Alpha\n"
                        "1000,1100,200,12,Bravo-Station-Long-Name\n");
     kit::script::dialog(102,
@@ -93,13 +95,13 @@ TEST_F(Dialogs, AnnotationTextsAndStationNames) {
     int32_t st = -1;
     verify_plot_text(st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(plt_text::SBRGLEFT, "S 45 W");
-    EXPECT_EQ(plt_text::STBTEXT[0], "twenty chara");
-    EXPECT_EQ(plt_text::STBTEXT[5], "twenty characters ok");
-    EXPECT_EQ(plt_limits::IXPOSTTYPE, 4);
-    EXPECT_EQ(mod_data::ISTNDEC, 3);
-    EXPECT_EQ(SSPSTN[0], "Alpha");
-    EXPECT_EQ(SSPSTN[1], "Bravo-Station-Lo");
+    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "S 45 W");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[0], "twenty chara");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[5], "twenty characters ok");
+    EXPECT_EQ(sections::S.plt_limits.IXPOSTTYPE, 4);
+    EXPECT_EQ(sections::S.mod_data.ISTNDEC, 3);
+    EXPECT_EQ(mod_data.SSPSTN[0], "Alpha");
+    EXPECT_EQ(mod_data.SSPSTN[1], "Bravo-Station-Lo");
     const auto d = kit::script::records_of("dialog");
     ASSERT_EQ(d.size(), 1u);
     const auto f = kit::script::records_of("file");
@@ -108,15 +110,15 @@ TEST_F(Dialogs, AnnotationTextsAndStationNames) {
 }
 
 TEST_F(Dialogs, AnnotationCancelKeepsTextsAndImportCancelFallsBack) {
-    plt_text::STBGLOSS[0] = "old gloss";
-    plt_limits::IXPOSTTYPE = 4;
+    sections::S.plt_text.STBGLOSS[0] = "old gloss";
+    sections::S.plt_limits.IXPOSTTYPE = 4;
     kit::script::dialog(102, {{1055, "new gloss", 1, 1}}, 1054);
     kit::script::file_cancel();
     int32_t st = -1;
     verify_plot_text(st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(plt_text::STBGLOSS[0], "old gloss");
-    EXPECT_EQ(plt_limits::IXPOSTTYPE, 1);
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[0], "old gloss");
+    EXPECT_EQ(sections::S.plt_limits.IXPOSTTYPE, 1);
     bool found = false;
     for (const auto& l : log_file::sTextBuffer) found = found || l == "Stn file Stn.Name import canceled.";
     EXPECT_TRUE(found);

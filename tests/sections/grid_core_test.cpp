@@ -14,6 +14,7 @@
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
 #include "sections/reset_all.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -61,36 +62,37 @@ protected:
     void make_line(int nstn, float h, float top, float dz, int npix, const std::function<double(double, double)>& rho,
                    bool bReverse = false) {
         using namespace mod_data;
-        NM = NPM = nstn;
+        auto& mod_data = sections::S.mod_data;
+        mod_data.NM = mod_data.NPM = nstn;
         int32_t p = 0;
         for (int k = 0; k < nstn; ++k) {
             const int s = bReverse ? nstn - 1 - k : k;
             const auto c = static_cast<std::size_t>(k);
-            FHM[c] = FHPM[c] = static_cast<float>(s) * h;
-            FXM[c] = 1000.0f + FHM[c];
-            FYM[c] = 5000.0f;
-            FZM[c] = top;
-            IJBEG[c] = p + 1;
+            mod_data.FHM[c] = mod_data.FHPM[c] = static_cast<float>(s) * h;
+            mod_data.FXM[c] = 1000.0f + mod_data.FHM[c];
+            mod_data.FYM[c] = 5000.0f;
+            mod_data.FZM[c] = top;
+            mod_data.IJBEG[c] = p + 1;
             for (int q = 0; q < npix; ++q, ++p) {
-                FZPM[static_cast<std::size_t>(p)] = top - (static_cast<float>(q) + 0.5f) * dz;
-                FCNTA[static_cast<std::size_t>(p)] =
-                    static_cast<float>(rho(FHPM[c], FZPM[static_cast<std::size_t>(p)]));
+                mod_data.FZPM[static_cast<std::size_t>(p)] = top - (static_cast<float>(q) + 0.5f) * dz;
+                mod_data.FCNTA[static_cast<std::size_t>(p)] =
+                    static_cast<float>(rho(mod_data.FHPM[c], mod_data.FZPM[static_cast<std::size_t>(p)]));
             }
-            IJEND[c] = p;
-            NYP[c] = npix;
+            mod_data.IJEND[c] = p;
+            mod_data.NYP[c] = npix;
         }
-        NPXL = p;
-        plt_limits::FHINC = h;
-        cnt_data::BCNTRES = true;
-        cnt_data::IMODTYPE = 1;
+        mod_data.NPXL = p;
+        sections::S.plt_limits.FHINC = h;
+        sections::S.cnt_data.BCNTRES = true;
+        sections::S.cnt_data.IMODTYPE = 1;
     }
     static void window(float left, float right, float bottom, float top) {
-        plt_limits::FHLEFT = left, plt_limits::FHRIGHT = right;
-        plt_limits::FELVMIN = bottom, plt_limits::FELVMAX = top;
+        sections::S.plt_limits.FHLEFT = left, sections::S.plt_limits.FHRIGHT = right;
+        sections::S.plt_limits.FELVMIN = bottom, sections::S.plt_limits.FELVMAX = top;
     }
-    static float cell(int i, int j) { return grd_data::FZG[grd_data::at(i, j)]; }
-    static float xg(int i) { return grd_data::XG0 + static_cast<float>(i - 1) * grd_data::DXG; }
-    static float yg(int j) { return grd_data::YG0 + static_cast<float>(j - 1) * grd_data::DYG; }
+    static float cell(int i, int j) { return sections::S.grd_data.FZG[grd_data::at(i, j)]; }
+    static float xg(int i) { return sections::S.grd_data.XG0 + static_cast<float>(i - 1) * sections::S.grd_data.DXG; }
+    static float yg(int j) { return sections::S.grd_data.YG0 + static_cast<float>(j - 1) * sections::S.grd_data.DYG; }
 };
 
 TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
@@ -107,14 +109,14 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
         EXPECT_EQ(sections::reset_all(), 0);
         log_file::reset();
         make_line(std::max(c.nstn, 2), 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-        mod_data::NM = c.nstn;
-        grd_data::IGRIDSPLIT = c.split;
+        sections::S.mod_data.NM = c.nstn;
+        sections::S.grd_data.IGRIDSPLIT = c.split;
         window(0, c.width, -c.height, 0);
         int32_t st = 0;
         grd_data::grd_grid_data(st);
-        EXPECT_EQ(grd_data::NXG, c.nx) << c.nstn;
+        EXPECT_EQ(sections::S.grd_data.NXG, c.nx) << c.nstn;
         if (c.nx > 2) {
-            EXPECT_EQ(grd_data::NYG, std::max(2, std::min(512, static_cast<int>(std::lround(c.height / grd_data::DXG)))));
+            EXPECT_EQ(sections::S.grd_data.NYG, std::max(2, std::min(512, static_cast<int>(std::lround(c.height / sections::S.grd_data.DXG)))));
         }
         bool logged = false;
         for (const auto& l : log_file::sTextBuffer) logged = logged || (c.log && l == c.log);
@@ -127,26 +129,26 @@ TEST_F(GridCoreTest, SizesFollowTheSplitAndTheCaps) {
     // 1000 by 250 with 101 columns: DXG 10, 25 rows 250/24 apart.
     EXPECT_EQ(sections::reset_all(), 0);
     make_line(2, 500.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-    mod_data::NM = 2;
-    grd_data::IGRIDSPLIT = 50;
+    sections::S.mod_data.NM = 2;
+    sections::S.grd_data.IGRIDSPLIT = 50;
     window(0, 1000, -250, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
     // 2 stations × 50 = 100 columns; 101 needs the split table of the shell, so check the closed form on 100.
-    EXPECT_FLOAT_EQ(grd_data::DXG, 1000.0f / 99.0f);
-    EXPECT_EQ(grd_data::NYG, static_cast<int>(std::lround(250.0 / (1000.0 / 99.0))));
-    EXPECT_FLOAT_EQ(grd_data::DYG, 250.0f / static_cast<float>(grd_data::NYG - 1));
+    EXPECT_FLOAT_EQ(sections::S.grd_data.DXG, 1000.0f / 99.0f);
+    EXPECT_EQ(sections::S.grd_data.NYG, static_cast<int>(std::lround(250.0 / (1000.0 / 99.0))));
+    EXPECT_FLOAT_EQ(sections::S.grd_data.DYG, 250.0f / static_cast<float>(sections::S.grd_data.NYG - 1));
 }
 
 TEST_F(GridCoreTest, FewerThanTwoColumnsGiveNoGrid) {
     make_line(2, 10.0f, 0.0f, 5.0f, 4, [](double, double) { return 100.0; });
-    mod_data::NPM = 1;
+    sections::S.mod_data.NPM = 1;
     window(0, 10, -20, 0);
     int32_t st = 7;
     grd_data::grd_grid_data(st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(grd_data::NXG, 0);
-    EXPECT_EQ(grd_data::NYG, 0);
+    EXPECT_EQ(sections::S.grd_data.NXG, 0);
+    EXPECT_EQ(sections::S.grd_data.NYG, 0);
 }
 
 TEST_F(GridCoreTest, PlaneFieldIsReproducedBetweenTheSoundings) {
@@ -154,16 +156,16 @@ TEST_F(GridCoreTest, PlaneFieldIsReproducedBetweenTheSoundings) {
     // parabola blend across them are both exact for it.
     auto rho = [](double x, double y) { return std::pow(10.0, 1.0 + 0.002 * x - 0.01 * y); };
     make_line(21, 50.0f, 100.0f, 5.0f, 40, rho);
-    grd_data::IGRIDSPLIT = 4;
+    sections::S.grd_data.IGRIDSPLIT = 4;
     window(0, 1000, -100, 100);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
     ASSERT_EQ(st, 0);
     int checked = 0;
-    for (int i = 1; i <= grd_data::NXG; ++i) {
+    for (int i = 1; i <= sections::S.grd_data.NXG; ++i) {
         const float x = xg(i);
         if (x < 100.0f || x > 900.0f) continue;  // the end intervals blend with copies
-        for (int j = 1; j <= grd_data::NYG; ++j) {
+        for (int j = 1; j <= sections::S.grd_data.NYG; ++j) {
             const float y = yg(j);
             if (y > 97.5f || y < -97.5f) continue;  // beyond the top and deepest pixel the ends are held
             ASSERT_FALSE(grd_data::is_blank(cell(i, j))) << i << "," << j;
@@ -181,16 +183,16 @@ TEST_F(GridCoreTest, DippingLayerHoldsItsValueAwayFromItsBoundaries) {
     auto rho = [&](double x, double y) { return (y < top(x) && y > top(x) - 40.0) ? 10.0 : 100.0; };
     const float h = 25.0f, dz = 2.0f;
     make_line(41, h, 0.0f, dz, 100, rho);
-    grd_data::IGRIDSPLIT = 4;
+    sections::S.grd_data.IGRIDSPLIT = 4;
     window(0, 1000, -200, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
     ASSERT_EQ(st, 0);
     int inside = 0, outside = 0;
-    for (int i = 1; i <= grd_data::NXG; ++i) {
+    for (int i = 1; i <= sections::S.grd_data.NXG; ++i) {
         const double x = xg(i);
         if (x < 2 * h || x > 1000 - 2 * h) continue;
-        for (int j = 1; j <= grd_data::NYG; ++j) {
+        for (int j = 1; j <= sections::S.grd_data.NYG; ++j) {
             const double y = yg(j);
             if (y > -dz || y < -200 + dz) continue;
             // Every column the blend reaches (two station intervals each way)
@@ -220,43 +222,43 @@ TEST_F(GridCoreTest, DippingLayerHoldsItsValueAwayFromItsBoundaries) {
 TEST_F(GridCoreTest, ReversedLineGivesTheSameCellsAndATurnedAzimuth) {
     auto rho = [](double x, double y) { return 10.0 + 0.1 * x + std::fabs(y); };
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho);
-    grd_data::IGRIDSPLIT = 5;
+    sections::S.grd_data.IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
-    const auto forward = grd_data::FZG;
-    const float az = grd_data::AZIMUTH;
+    const auto forward = sections::S.grd_data.FZG;
+    const float az = sections::S.grd_data.AZIMUTH;
     EXPECT_NEAR(az, 90.0f, 1e-4);
     EXPECT_EQ(sections::reset_all(), 0);
     make_line(9, 30.0f, 0.0f, 4.0f, 20, rho, true);
-    grd_data::IGRIDSPLIT = 5;
+    sections::S.grd_data.IGRIDSPLIT = 5;
     window(0, 240, -80, 0);
     grd_data::grd_grid_data(st);
-    ASSERT_EQ(forward.size(), grd_data::FZG.size());
-    for (std::size_t k = 0; k < forward.size(); ++k) ASSERT_EQ(forward[k], grd_data::FZG[k]) << k;
+    ASSERT_EQ(forward.size(), sections::S.grd_data.FZG.size());
+    for (std::size_t k = 0; k < forward.size(); ++k) ASSERT_EQ(forward[k], sections::S.grd_data.FZG[k]) << k;
     // Stored right to left, the stations run west; the azimuth is the grid's +x, east.
-    EXPECT_NEAR(grd_data::AZIMUTH, 90.0f, 1e-3);
-    EXPECT_NEAR(grd_data::REFXYZ[0], 1000.0f, 1e-3);
+    EXPECT_NEAR(sections::S.grd_data.AZIMUTH, 90.0f, 1e-3);
+    EXPECT_NEAR(sections::S.grd_data.REFXYZ[0], 1000.0f, 1e-3);
 }
 
 TEST_F(GridCoreTest, EdgeColumnsCopyTheEndProfilesAndIpClampsOnlyBlends) {
     auto ip = [](double x, double) { return x < 1.0 ? 0.0005 : 5.0; };
     make_line(3, 100.0f, 0.0f, 10.0f, 5, ip);
-    cnt_data::BCNTRES = false;
-    grd_data::IGRIDSPLIT = 40;
+    sections::S.cnt_data.BCNTRES = false;
+    sections::S.grd_data.IGRIDSPLIT = 40;
     window(-300, 500, -50, 0);
     int32_t st = 0;
     grd_data::grd_grid_data(st);
-    const int lastcopy = static_cast<int>(std::trunc((0.0f - 100.0f + 300.0f) / grd_data::DXG));
+    const int lastcopy = static_cast<int>(std::trunc((0.0f - 100.0f + 300.0f) / sections::S.grd_data.DXG));
     for (int i = 1; i <= lastcopy; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 0.0005f) << i;
     // Blended cells never fall below 0.001.
-    for (int i = lastcopy + 1; i <= grd_data::NXG; ++i) {
+    for (int i = lastcopy + 1; i <= sections::S.grd_data.NXG; ++i) {
         if (!grd_data::is_blank(cell(i, 2))) {
             EXPECT_GE(cell(i, 2), 0.001f) << i;
         }
     }
-    const int firstcopy = static_cast<int>(std::trunc((200.0f + 100.0f + 300.0f) / grd_data::DXG)) + 1;
-    for (int i = firstcopy; i <= grd_data::NXG; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 5.0f) << i;
+    const int firstcopy = static_cast<int>(std::trunc((200.0f + 100.0f + 300.0f) / sections::S.grd_data.DXG)) + 1;
+    for (int i = firstcopy; i <= sections::S.grd_data.NXG; ++i) EXPECT_FLOAT_EQ(cell(i, 2), 5.0f) << i;
 }
 
 TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
@@ -264,14 +266,15 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
     // at 35 blanks rows 1..3.
     make_line(2, 100.0f, 95.0f, 15.0f, 4, [](double, double) { return 50.0; });
     using namespace mod_data;
-    FZPM[3] = 35.0f;
-    FZPM[7] = 35.0f;
-    grd_data::NXG = 11, grd_data::NYG = 20;
-    grd_data::XG0 = 0, grd_data::DXG = 10, grd_data::YG0 = 0, grd_data::DYG = 10;
-    grd_data::FZG.assign(220, 1.0f);
+    auto& mod_data = sections::S.mod_data;
+    mod_data.FZPM[3] = 35.0f;
+    mod_data.FZPM[7] = 35.0f;
+    sections::S.grd_data.NXG = 11, sections::S.grd_data.NYG = 20;
+    sections::S.grd_data.XG0 = 0, sections::S.grd_data.DXG = 10, sections::S.grd_data.YG0 = 0, sections::S.grd_data.DYG = 10;
+    sections::S.grd_data.FZG.assign(220, 1.0f);
     int32_t st = 0;
     grd_data::grd_mask(st);
-    EXPECT_FALSE(BTOPOGRAPHY);
+    EXPECT_FALSE(mod_data.BTOPOGRAPHY);
     for (int i = 1; i <= 11; ++i) {
         for (int j = 1; j <= 20; ++j) {
             const bool blank = j >= 12 || j <= 3;
@@ -279,16 +282,16 @@ TEST_F(GridCoreTest, MaskRowsRoundAsTheRulesSay) {
         }
     }
     // 0.002 between neighbours is topography; the surface follows the stations.
-    FZM[1] = 95.002f;
-    grd_data::FZG.assign(220, 1.0f);
+    mod_data.FZM[1] = 95.002f;
+    sections::S.grd_data.FZG.assign(220, 1.0f);
     grd_data::grd_mask(st);
-    EXPECT_TRUE(BTOPOGRAPHY);
-    FZM[1] = 95.0005f;
+    EXPECT_TRUE(mod_data.BTOPOGRAPHY);
+    mod_data.FZM[1] = 95.0005f;
     grd_data::grd_mask(st);
-    EXPECT_FALSE(BTOPOGRAPHY);
+    EXPECT_FALSE(mod_data.BTOPOGRAPHY);
     // A deepest pixel below YG0 blanks nothing below.
-    FZPM[3] = FZPM[7] = -5.0f;
-    grd_data::FZG.assign(220, 1.0f);
+    mod_data.FZPM[3] = mod_data.FZPM[7] = -5.0f;
+    sections::S.grd_data.FZG.assign(220, 1.0f);
     grd_data::grd_mask(st);
     EXPECT_FALSE(grd_data::is_blank(cell(5, 1)));
 }
@@ -316,12 +319,12 @@ TEST_F(GridCoreTest, MaskKeepsTheNodesJustBeyondTheOutline) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.ground);
         make_line(2, 100.0f, c.ground, 15.0f, 4, [](double, double) { return 50.0; });
-        mod_data::FZPM[3] = c.foot1;
-        mod_data::FZPM[7] = c.foot2;
+        sections::S.mod_data.FZPM[3] = c.foot1;
+        sections::S.mod_data.FZPM[7] = c.foot2;
         window(0, 100, 0, 200);
-        grd_data::NXG = 11, grd_data::NYG = 21;
-        grd_data::XG0 = 0, grd_data::DXG = 10, grd_data::YG0 = 0, grd_data::DYG = 10;
-        grd_data::FZG.assign(11 * 21, 1.0f);
+        sections::S.grd_data.NXG = 11, sections::S.grd_data.NYG = 21;
+        sections::S.grd_data.XG0 = 0, sections::S.grd_data.DXG = 10, sections::S.grd_data.YG0 = 0, sections::S.grd_data.DYG = 10;
+        sections::S.grd_data.FZG.assign(11 * 21, 1.0f);
         int32_t st = 0;
         grd_data::grd_mask(st);
         for (int i = 1; i <= 11; ++i)

@@ -26,6 +26,7 @@
 #include "sections/plt_data.h"
 #include "sections/scrn_plot.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -41,50 +42,53 @@ namespace fs = std::filesystem;
 // log10 values 1 2 3 / 2 2.5 -5 / blank 3 4.
 void small_section() {
     using namespace mod_data;
-    using namespace plt_limits;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
-    NM = NPM = NPSTN = 3;
-    NPXL = 6;
-    ISTNOFFSET = 10000, IXOFFSET = 480000, IYOFFSET = 7350000;
+    auto& plt_text = sections::S.plt_text;
+    mod_data.NM = mod_data.NPM = mod_data.NPSTN = 3;
+    mod_data.NPXL = 6;
+    mod_data.ISTNOFFSET = 10000, mod_data.IXOFFSET = 480000, mod_data.IYOFFSET = 7350000;
     const float stn[] = {100.0f, 150.0f, 200.0f}, h[] = {0.0f, 50.0f, 100.0f}, z[] = {100.0f, 110.0f, 100.0f};
     const float top[] = {95.0f, 105.0f, 95.0f}, bottom[] = {50.0f, 60.0f, 40.0f};
     const float v[] = {100.0f, 1000.0f, 50.0f, 500.0f, 10.0f, 10000.0f};
     for (std::size_t i = 0; i < 3; ++i) {
-        FSM[i] = FSPM[i] = FSPSTN[i] = stn[i];
-        FHM[i] = FHPM[i] = FXPSTN[i] = h[i];
-        FXM[i] = 1000.0f + h[i];
-        FYM[i] = 2000.0f;
-        FZM[i] = FYPSTN[i] = z[i];
-        SSPSTN[i] = std::to_string(10100 + 50 * i);
-        IJBEG[i] = static_cast<int32_t>(2 * i + 1);
-        IJEND[i] = static_cast<int32_t>(2 * i + 2);
-        FZPM[2 * i] = top[i], FZPM[2 * i + 1] = bottom[i];
-        FCNTA[2 * i] = v[2 * i], FCNTA[2 * i + 1] = v[2 * i + 1];
+        mod_data.FSM[i] = mod_data.FSPM[i] = mod_data.FSPSTN[i] = stn[i];
+        mod_data.FHM[i] = mod_data.FHPM[i] = mod_data.FXPSTN[i] = h[i];
+        mod_data.FXM[i] = 1000.0f + h[i];
+        mod_data.FYM[i] = 2000.0f;
+        mod_data.FZM[i] = mod_data.FYPSTN[i] = z[i];
+        mod_data.SSPSTN[i] = std::to_string(10100 + 50 * i);
+        mod_data.IJBEG[i] = static_cast<int32_t>(2 * i + 1);
+        mod_data.IJEND[i] = static_cast<int32_t>(2 * i + 2);
+        mod_data.FZPM[2 * i] = top[i], mod_data.FZPM[2 * i + 1] = bottom[i];
+        mod_data.FCNTA[2 * i] = v[2 * i], mod_data.FCNTA[2 * i + 1] = v[2 * i + 1];
     }
-    BTOPOGRAPHY = true;
-    FHLEFT = 0.0f, FHRIGHT = 100.0f, FELVMIN = 0.0f, FELVMAX = 120.0f, FELVINC = 20.0f;
-    FSTNLEFT = 10100.0f, FSTNRIGHT = 10200.0f, FSTNINC = 50.0f;
-    FXSCALE = 1000.0f, FYSCALE = 500.0f;
-    FXSECTION = 10.0f, FYSECTION = 24.0f;
-    SJOBNAME = "Test job", SLINENAME = "L1";
-    SLNTITLE = {"Title one", "Title two"};
-    SBRGLEFT = "S W", SBRGRIGHT = "NE";
-    STBTITLE = {"Client", "Test job Line L1", " ", "Resistivity", "section"};
-    STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
-    STBTEXT = {"Kelto", "Kelto", "17/12/2026", "1:1000", "Job 7", "L100.m1d", " ", " "};
-    STBGLOSS[0] = "First \"gloss\" line", STBGLOSS[1] = " ", STBGLOSS[2] = "Third";
-    NTBGLOSS = 3;
-    using namespace cnt_data;
-    BCNTRES = true, SCNTVAR = "Resistivity", SCNTUNIT = "ohm-m";
-    FCNTMIN = 1.0f, FCNTMAX = 4.0f;
-    FCLRMIN = 1.0f, FCLRMAX = 4.0f, FCLRINC = 0.5f, ICLRDEC = 1, BCLRREV = true;
-    FCRINC = 0.25f, ICRDEC = 1;
+    mod_data.BTOPOGRAPHY = true;
+    plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = 0.0f, plt_limits.FELVMAX = 120.0f, plt_limits.FELVINC = 20.0f;
+    plt_limits.FSTNLEFT = 10100.0f, plt_limits.FSTNRIGHT = 10200.0f, plt_limits.FSTNINC = 50.0f;
+    plt_limits.FXSCALE = 1000.0f, plt_limits.FYSCALE = 500.0f;
+    plt_limits.FXSECTION = 10.0f, plt_limits.FYSECTION = 24.0f;
+    plt_text.SJOBNAME = "Test job", plt_text.SLINENAME = "L1";
+    plt_text.SLNTITLE = {"Title one", "Title two"};
+    plt_text.SBRGLEFT = "S W", plt_text.SBRGRIGHT = "NE";
+    plt_text.STBTITLE = {"Client", "Test job Line L1", " ", "Resistivity", "section"};
+    plt_text.STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
+    plt_text.STBTEXT = {"Kelto", "Kelto", "17/12/2026", "1:1000", "Job 7", "L100.m1d", " ", " "};
+    plt_text.STBGLOSS[0] = "First \"gloss\" line", plt_text.STBGLOSS[1] = " ", plt_text.STBGLOSS[2] = "Third";
+    plt_text.NTBGLOSS = 3;
+    auto& cnt_data = sections::S.cnt_data;
+    cnt_data.BCNTRES = true, cnt_data.SCNTVAR = "Resistivity", cnt_data.SCNTUNIT = "ohm-m";
+    cnt_data.FCNTMIN = 1.0f, cnt_data.FCNTMAX = 4.0f;
+    cnt_data.FCLRMIN = 1.0f, cnt_data.FCLRMAX = 4.0f, cnt_data.FCLRINC = 0.5f, cnt_data.ICLRDEC = 1, cnt_data.BCLRREV = true;
+    cnt_data.FCRINC = 0.25f, cnt_data.ICRDEC = 1;
     using namespace grd_data;
-    NXG = 3, NYG = 3, XG0 = 0.0f, DXG = 50.0f, YG0 = 0.0f, DYG = 60.0f;
-    FZG = {1.0f, 2.0f, 3.0f, 2.0f, 2.5f, -5.0f, kBlank, 3.0f, 4.0f};
-    FZGMEAN = 2.5f, FZGMAD = 0.6f;
-    REFXYZ = {1000.0f, 2000.0f, 120.0f};
-    AZIMUTH = 90.4f, DIP = 90.0f;
+    auto& grd_data = sections::S.grd_data;
+    grd_data.NXG = 3, grd_data.NYG = 3, grd_data.XG0 = 0.0f, grd_data.DXG = 50.0f, grd_data.YG0 = 0.0f, grd_data.DYG = 60.0f;
+    grd_data.FZG = {1.0f, 2.0f, 3.0f, 2.0f, 2.5f, -5.0f, kBlank, 3.0f, 4.0f};
+    grd_data.FZGMEAN = 2.5f, grd_data.FZGMAD = 0.6f;
+    grd_data.REFXYZ = {1000.0f, 2000.0f, 120.0f};
+    grd_data.AZIMUTH = 90.4f, grd_data.DIP = 90.0f;
 }
 
 std::string golden(const std::string& name) {
@@ -132,23 +136,24 @@ protected:
         if (WEXITSTATUS(rc) == 3) GTEST_SKIP() << "GDAL's Python module is not installed";
         ASSERT_EQ(rc, 0) << read("gdal_out.txt");
         using namespace grd_data;
-        ASSERT_EQ(g.nx, NXG);
-        ASSERT_EQ(g.ny, NYG);
+        auto& grd_data = sections::S.grd_data;
+        ASSERT_EQ(g.nx, grd_data.NXG);
+        ASSERT_EQ(g.ny, grd_data.NYG);
         ASSERT_EQ(g.gt.size(), 6u);
-        const double dy = static_cast<double>(DYG * aspect), y0 = static_cast<double>(YG0 * aspect);
-        EXPECT_NEAR(g.gt[0], XG0 - 0.5 * DXG, 1e-3);
-        EXPECT_NEAR(g.gt[1], DXG, 1e-4);
-        EXPECT_NEAR(g.gt[3], y0 + (NYG - 0.5) * dy, 1e-2);
+        const double dy = static_cast<double>(grd_data.DYG * aspect), y0 = static_cast<double>(grd_data.YG0 * aspect);
+        EXPECT_NEAR(g.gt[0], grd_data.XG0 - 0.5 * grd_data.DXG, 1e-3);
+        EXPECT_NEAR(g.gt[1], grd_data.DXG, 1e-4);
+        EXPECT_NEAR(g.gt[3], y0 + (grd_data.NYG - 0.5) * dy, 1e-2);
         EXPECT_NEAR(g.gt[5], -dy, 1e-4);
         ASSERT_TRUE(g.has_nodata);
         EXPECT_FLOAT_EQ(static_cast<float>(g.nodata), -1.0e32f);
-        ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(NYG));
+        ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(grd_data.NYG));
         // One code step, and the 4-byte real the value is decoded into.
         const double step = 1.5 * static_cast<double>(gxf_file::GXF_TSCALE);
-        for (int j = 1; j <= NYG; ++j)
-            for (int i = 1; i <= NXG; ++i) {
+        for (int j = 1; j <= grd_data.NYG; ++j)
+            for (int i = 1; i <= grd_data.NXG; ++i) {
                 const float w = want[grd_data::at(i, j)];
-                const double got = g.rows[static_cast<std::size_t>(NYG - j)][static_cast<std::size_t>(i - 1)];
+                const double got = g.rows[static_cast<std::size_t>(grd_data.NYG - j)][static_cast<std::size_t>(i - 1)];
                 if (is_blank(w))
                     EXPECT_FLOAT_EQ(static_cast<float>(got), -1.0e32f) << i << "," << j;
                 else
@@ -163,8 +168,8 @@ protected:
         sections::get_plot_data("ex.m1d", st);
         ASSERT_EQ(st, 0);
         scrn_plot::plt_initialize_section(st);
-        ASSERT_GE(grd_data::NXG, 2);
-        ASSERT_GE(grd_data::NYG, 2);
+        ASSERT_GE(sections::S.grd_data.NXG, 2);
+        ASSERT_GE(sections::S.grd_data.NYG, 2);
     }
 };
 
@@ -194,13 +199,13 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     expect_golden("data/_L100R.con", "_L100R.con");
 
     // Elevations were exaggerated for the files only, and come back exactly.
-    EXPECT_EQ(mod_data::FZPM[0], 95.0f);
-    EXPECT_EQ(mod_data::FZM[1], 110.0f);
-    EXPECT_EQ(mod_data::FYPSTN[1], 110.0f);
-    EXPECT_EQ(plt_limits::FELVMAX, 120.0f);
-    EXPECT_EQ(plt_limits::FYSECTION, 24.0f);
+    EXPECT_EQ(sections::S.mod_data.FZPM[0], 95.0f);
+    EXPECT_EQ(sections::S.mod_data.FZM[1], 110.0f);
+    EXPECT_EQ(sections::S.mod_data.FYPSTN[1], 110.0f);
+    EXPECT_EQ(sections::S.plt_limits.FELVMAX, 120.0f);
+    EXPECT_EQ(sections::S.plt_limits.FYSECTION, 24.0f);
     // The section grid itself is untouched: the grid files got a copy.
-    EXPECT_EQ(grd_data::FZG[5], -5.0f);
+    EXPECT_EQ(sections::S.grd_data.FZG[5], -5.0f);
     // So a second export writes the same files.
     const std::string first = read("data/L100R.con") + read("data/L100Rd.xyz") + read("data/L100R.gxf");
     gs_plot::gs_export("data/L100.m1d", st);
@@ -212,8 +217,8 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     // blank too.
     std::vector<float> want(9, grd_data::kBlank);
     for (std::size_t k = 3; k < 6; ++k)
-        if (!grd_data::is_blank(grd_data::FZG[k]) && grd_data::FZG[k] > -4.0f)
-            want[k] = std::pow(10.0f, grd_data::FZG[k]);
+        if (!grd_data::is_blank(sections::S.grd_data.FZG[k]) && sections::S.grd_data.FZG[k] > -4.0f)
+            want[k] = std::pow(10.0f, sections::S.grd_data.FZG[k]);
     const std::string grd = read("data/L100R.grd");
     ASSERT_EQ(grd.size(), 512u + 9u * 4u);
     EXPECT_EQ(le_at<double>(grd, 28), 120.0);  // the row spacing at the exaggerated scale
@@ -236,7 +241,7 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     // Grids kept in log10: the values as they stand, transform code 1, and
     // the zone and contour files at regular steps of the colour interval.
     small_section();
-    gs_cfg::BLOGGSGRD = true;
+    sections::S.gs_cfg.BLOGGSGRD = true;
     int32_t st = -1;
     gs_plot::gs_export("L100.m1d", st);
     EXPECT_EQ(st, 0);
@@ -246,7 +251,7 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     // top row lies above the ground).
     EXPECT_EQ(le_at<float>(grd, 164), 2.5f);
     std::vector<float> inside(9, grd_data::kBlank);  // the middle row, as above
-    std::copy(grd_data::FZG.begin() + 3, grd_data::FZG.begin() + 6, inside.begin() + 3);
+    std::copy(sections::S.grd_data.FZG.begin() + 3, sections::S.grd_data.FZG.begin() + 6, inside.begin() + 3);
     expect_gdal_reads("L100R.gxf", inside, 2.0f);
     const auto zcn = lines_of(read("_L100R.con"));
     ASSERT_EQ(zcn.size(), 9u);
@@ -259,8 +264,8 @@ TEST_F(GeosoftExport, LogarithmicGridsAndIpSections) {
     // IP: never transformed, transform code 0, the "P" set beside the "R" one;
     // the GX control file is shared and names the letter's files.
     small_section();
-    gs_cfg::BLOGGSGRD = false;
-    cnt_data::BCNTRES = false, cnt_data::SCNTVAR = "IP", cnt_data::SCNTUNIT = "mrad";
+    sections::S.gs_cfg.BLOGGSGRD = false;
+    sections::S.cnt_data.BCNTRES = false, sections::S.cnt_data.SCNTVAR = "IP", sections::S.cnt_data.SCNTUNIT = "mrad";
     gs_plot::gs_export("L100.m1d", st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(fs::exists(dir_ / "L100P.gxf"));
@@ -282,7 +287,7 @@ TEST_F(GeosoftExport, RefusalsWriteNothing) {
     EXPECT_EQ(st, 1);
 
     // A uniform contour variable cannot be contoured: the error box and no file.
-    cnt_data::FCNTMAX = cnt_data::FCNTMIN + 0.05f;
+    sections::S.cnt_data.FCNTMAX = sections::S.cnt_data.FCNTMIN + 0.05f;
     gs_plot::gs_export("flat.m1d", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: flatR has uniform Resistivity"));
@@ -332,7 +337,7 @@ TEST_F(GeosoftExport, FailedWritesAreReportedAndLeaveNoFile) {
 }
 
 TEST_F(GeosoftExport, MapplotEdgeCases) {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     auto con = [this]() {
         int32_t st = -1;
         gs_plot::gs_mapplot_con("", "", "L100R", "L100R.mdf", st);
@@ -340,9 +345,9 @@ TEST_F(GeosoftExport, MapplotEdgeCases) {
         return read("L100R.con");
     };
     small_section();
-    FELVMIN = -250.4f, FELVMAX = 1234.5f;
-    FSTNLEFT = 1000.5f, FSTNRIGHT = 12000.0f;
-    FXSECTION = 12.0f;
+    plt_limits.FELVMIN = -250.4f, plt_limits.FELVMAX = 1234.5f;
+    plt_limits.FSTNLEFT = 1000.5f, plt_limits.FSTNRIGHT = 12000.0f;
+    plt_limits.FXSECTION = 12.0f;
     std::string c = con();
     EXPECT_TRUE(has_line(c, "dpst 0, 0.90,-0.1,1,0,0,0"));
     EXPECT_TRUE(has_line(c, "dopn \"L100Rs.xyz\",1,10,L3"));
@@ -351,14 +356,14 @@ TEST_F(GeosoftExport, MapplotEdgeCases) {
     EXPECT_TRUE(has_line(c, "rect 0,0.00,-250.40,100.00,1234.50,s2,1"));
     // The bearing is posted squished and stays squished.
     EXPECT_TRUE(has_line(c, "text 1,    1.20,   26.20,1,\"<-SW\",0"));
-    EXPECT_EQ(plt_text::SBRGLEFT, "SW");
+    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "SW");
 
-    FXSECTION = 12.01f;
-    ILENGTHUNIT = 2;
+    plt_limits.FXSECTION = 12.01f;
+    plt_limits.ILENGTHUNIT = 2;
     // YB + H + YT = 2 + 14.5 + 2.5 = 19.0: reference point 3, base 9.5.
-    FYSECTION = 14.5f;
+    plt_limits.FYSECTION = 14.5f;
     // Colour scale 0..4 by 0.1: 41 boxes, then 21 at 0.2, 4/21 high.
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 4.0f, cnt_data::FCLRINC = 0.1f, cnt_data::ICLRDEC = 0;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 4.0f, sections::S.cnt_data.FCLRINC = 0.1f, sections::S.cnt_data.ICLRDEC = 0;
     c = con();
     EXPECT_TRUE(has_line(c, "incl KLOGO.CON"));
     EXPECT_TRUE(has_line(c, "text 4,   14.71,    0.00,0,\"Elevation (ft)\",-90"));
@@ -368,13 +373,13 @@ TEST_F(GeosoftExport, MapplotEdgeCases) {
     // Gloss from the last line up: the third at 9.5 - 2.5, the first 0.8 higher.
     EXPECT_TRUE(has_line(c, "text 3,  -10.00    7.00,-1,\"Third\" "));
     EXPECT_TRUE(has_line(c, "text 3,  -10.00    7.80,-1,\"First 'gloss' line\" "));
-    FYSECTION = 15.0f;
+    plt_limits.FYSECTION = 15.0f;
     EXPECT_TRUE(has_line(con(), "CBAR 6,-1.70,-2.50,0.50,0.19,1"));
 
     // Without titles the annotation comment stands alone; without the colour
     // bar the file ends with its comment.
-    plt_text::SLNTITLE = {" ", " "};
-    gs_cfg::BGSCLRBAR = false;
+    sections::S.plt_text.SLNTITLE = {" ", " "};
+    sections::S.gs_cfg.BGSCLRBAR = false;
     c = con();
     EXPECT_NE(c.find("cmnt \"Post line number annotation\"\r\ncmnt \"Post line bearings\"\r\n"), std::string::npos);
     const std::string last = "cmnt \"Plot color bar\"\r\n";
@@ -406,11 +411,11 @@ TEST_F(GeosoftExport, OasisScript) {
 
 TEST_F(GeosoftExport, ExampleSection) {
     example_section();
-    const std::vector<float> fzg = grd_data::FZG;
-    const float aspect = plt_limits::FXSCALE / plt_limits::FYSCALE;
+    const std::vector<float> fzg = sections::S.grd_data.FZG;
+    const float aspect = sections::S.plt_limits.FXSCALE / sections::S.plt_limits.FYSCALE;
     const std::size_t shown = boxes().size();
     // Through the shell's export handler, as the "Geosoft Files" command runs it.
-    run_options::IEXPORT = 5;
+    sections::S.run_options.IEXPORT = 5;
     int32_t st = -1;
     sections::export_plot("ex.m1d", st);
     EXPECT_EQ(st, 0);
@@ -434,8 +439,8 @@ TEST_F(GeosoftExport, ExampleSection) {
     // Nodes above the ground and below the models are blank (the program
     // test of the exports checks that against the models themselves).
     std::vector<float> inside = fzg;
-    sections::blanking::blank_outside(sections::blanking::section_outline(), inside, grd_data::NXG, grd_data::NYG,
-                                      grd_data::XG0, grd_data::DXG, grd_data::YG0, grd_data::DYG, grd_data::kBlank);
+    sections::blanking::blank_outside(sections::blanking::section_outline(), inside, sections::S.grd_data.NXG, sections::S.grd_data.NYG,
+                                      sections::S.grd_data.XG0, sections::S.grd_data.DXG, sections::S.grd_data.YG0, sections::S.grd_data.DYG, grd_data::kBlank);
     EXPECT_NE(inside, fzg);
     std::vector<float> want(fzg.size(), grd_data::kBlank);
     for (std::size_t k = 0; k < fzg.size(); ++k)

@@ -12,6 +12,7 @@
 #include "sections/gs_plot.h"
 #include "sections/plt_data.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -117,16 +118,16 @@ TEST_F(GeosoftGrid, TwoByteCodes) {
 namespace {
 
 TEST_F(GeosoftGrid, MapDescriptionFile) {
-    using namespace plt_limits;
-    FXMARGINL = 1.5f, FXMARGINR = 12.5f, FYMARGINB = 2.0f, FYMARGINT = 2.5f;
-    FXSECTION = 20.0f, FYSECTION = 8.0f, FXSCALE = 5000.0f, ILENGTHUNIT = 1, FHLEFT = 1200.0f, FELVMIN = -350.0f;
+    auto& plt_limits = sections::S.plt_limits;
+    plt_limits.FXMARGINL = 1.5f, plt_limits.FXMARGINR = 12.5f, plt_limits.FYMARGINB = 2.0f, plt_limits.FYMARGINT = 2.5f;
+    plt_limits.FXSECTION = 20.0f, plt_limits.FYSECTION = 8.0f, plt_limits.FXSCALE = 5000.0f, plt_limits.ILENGTHUNIT = 1, plt_limits.FHLEFT = 1200.0f, plt_limits.FELVMIN = -350.0f;
     int32_t st = -1;
     gs_plot::gs_write_mdf(dir_.string() + "/", "lineR.mdf", st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(read("lineR.mdf"),
               "  34.10  12.60  2.00 12.50  2.50  1.50 / xcm, ycm, yl_margin, xu_margin, yu_margin, xl_margin\r\n"
               "  5.00000E+3 1.00000     1200.00     -350.00    0.00 / scale, ufactor, xmin, ymin, rotation\r\n");
-    ILENGTHUNIT = 2;
+    plt_limits.ILENGTHUNIT = 2;
     gs_plot::gs_write_mdf("", "ft.mdf", st);
     EXPECT_EQ(read("ft.mdf").substr(read("ft.mdf").find("\r\n") + 14, 8), " 3.28084");
     gs_plot::gs_write_mdf(dir_.string() + "/none/", "x.mdf", st);

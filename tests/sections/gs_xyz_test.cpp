@@ -10,6 +10,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -23,23 +24,24 @@ protected:
     void SetUp() override {
         SectionTest::SetUp();
         using namespace mod_data;
-        using namespace plt_limits;
-        NM = NPM = NPSTN = 2;
-        ISTNOFFSET = 10000, IXOFFSET = 500000, IYOFFSET = 7000000;
-        FSM[0] = FSPM[0] = FSPSTN[0] = 1249.6f;
-        FSM[1] = FSPM[1] = FSPSTN[1] = 1260.0f;
-        FHM[0] = FHPM[0] = FXPSTN[0] = 0.0f;
-        FHM[1] = FHPM[1] = 100.0f;
-        FXPSTN[1] = 101.0f;  // outside the window: no post
-        FXM[0] = 1234.56f, FXM[1] = 1334.56f;
-        FYM[0] = 200.0f, FYM[1] = 300.0f;
-        SSPSTN[0] = "L 100   ", SSPSTN[1] = "L 110";
-        NPXL = 4;
-        IJBEG[0] = 1, IJEND[0] = 2, IJBEG[1] = 3, IJEND[1] = 4;
-        FZPM[0] = 50.0f, FZPM[1] = -200.0f, FZPM[2] = 150.0f, FZPM[3] = 0.0f;
-        FCNTA[0] = 123.4f, FCNTA[1] = -1.0e32f, FCNTA[2] = 5.0f, FCNTA[3] = 0.01f;
-        FHLEFT = 0.0f, FHRIGHT = 100.0f, FELVMIN = -450.0f, FELVMAX = 100.0f, FELVINC = 100.0f;
-        FXSCALE = FYSCALE = 1000.0f;
+        auto& mod_data = sections::S.mod_data;
+        auto& plt_limits = sections::S.plt_limits;
+        mod_data.NM = mod_data.NPM = mod_data.NPSTN = 2;
+        mod_data.ISTNOFFSET = 10000, mod_data.IXOFFSET = 500000, mod_data.IYOFFSET = 7000000;
+        mod_data.FSM[0] = mod_data.FSPM[0] = mod_data.FSPSTN[0] = 1249.6f;
+        mod_data.FSM[1] = mod_data.FSPM[1] = mod_data.FSPSTN[1] = 1260.0f;
+        mod_data.FHM[0] = mod_data.FHPM[0] = mod_data.FXPSTN[0] = 0.0f;
+        mod_data.FHM[1] = mod_data.FHPM[1] = 100.0f;
+        mod_data.FXPSTN[1] = 101.0f;  // outside the window: no post
+        mod_data.FXM[0] = 1234.56f, mod_data.FXM[1] = 1334.56f;
+        mod_data.FYM[0] = 200.0f, mod_data.FYM[1] = 300.0f;
+        mod_data.SSPSTN[0] = "L 100   ", mod_data.SSPSTN[1] = "L 110";
+        mod_data.NPXL = 4;
+        mod_data.IJBEG[0] = 1, mod_data.IJEND[0] = 2, mod_data.IJBEG[1] = 3, mod_data.IJEND[1] = 4;
+        mod_data.FZPM[0] = 50.0f, mod_data.FZPM[1] = -200.0f, mod_data.FZPM[2] = 150.0f, mod_data.FZPM[3] = 0.0f;
+        mod_data.FCNTA[0] = 123.4f, mod_data.FCNTA[1] = -1.0e32f, mod_data.FCNTA[2] = 5.0f, mod_data.FCNTA[3] = 0.01f;
+        plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = -450.0f, plt_limits.FELVMAX = 100.0f, plt_limits.FELVINC = 100.0f;
+        plt_limits.FXSCALE = plt_limits.FYSCALE = 1000.0f;
     }
 };
 
@@ -56,7 +58,7 @@ TEST_F(GeosoftXyz, DataTableHoldsEveryPixelInsideTheWindow) {
               "100.000,0.000,11260.000,1.0000E-02,501334.56,7000300.00\r\n");
 
     // A column whose top pixel lies below the window is dropped whole.
-    mod_data::FZPM[0] = -500.0f;
+    sections::S.mod_data.FZPM[0] = -500.0f;
     gs_plot::gs_write_data_xyz(path(""), "L100R", st);
     EXPECT_EQ(read("L100Rd.xyz"), "Line 11260\r\n100.000,0.000,11260.000,1.0000E-02,501334.56,7000300.00\r\n");
 }
@@ -75,7 +77,7 @@ TEST_F(GeosoftXyz, StationTableTicksAndPosts) {
     EXPECT_EQ(read("L100Rs.xyz"), want);
 
     // Exaggeration 2: the driver has doubled the limits; the labels stay true elevations.
-    plt_limits::FXSCALE = 2000.0f, plt_limits::FELVMIN = -900.0f, plt_limits::FELVMAX = 200.0f;
+    sections::S.plt_limits.FXSCALE = 2000.0f, sections::S.plt_limits.FELVMIN = -900.0f, sections::S.plt_limits.FELVMAX = 200.0f;
     gs_plot::gs_write_stn_xyz(path(""), "L100R", st);
     const std::string got = read("L100Rs.xyz");
     EXPECT_EQ(got.substr(0, got.find("Line 2")),
@@ -84,7 +86,7 @@ TEST_F(GeosoftXyz, StationTableTicksAndPosts) {
               "0.00,0.00,0,501234.56,7000200.00\r\n0.00,200.00,100,501234.56,7000200.00\r\n");
 
     // No tick increment: the edge blocks are empty, the posts stay.
-    plt_limits::FELVINC = 0.0f;
+    sections::S.plt_limits.FELVINC = 0.0f;
     gs_plot::gs_write_stn_xyz(path(""), "L100R", st);
     EXPECT_EQ(read("L100Rs.xyz"), "Line 1\r\nLine 2\r\nLine 3\r\n0.00,200.00,L 100,501234.56,7000200.00\r\n");
 }
@@ -108,12 +110,12 @@ class GeosoftClip : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        mod_data::NM = 4;
-        plt_limits::FHLEFT = 0.0f, plt_limits::FHRIGHT = 1000.0f, plt_limits::FELVMIN = -500.0f;
-        plt_limits::FELVMAX = 200.0f, plt_limits::FSTNINC = 50.0f;
+        sections::S.mod_data.NM = 4;
+        sections::S.plt_limits.FHLEFT = 0.0f, sections::S.plt_limits.FHRIGHT = 1000.0f, sections::S.plt_limits.FELVMIN = -500.0f;
+        sections::S.plt_limits.FELVMAX = 200.0f, sections::S.plt_limits.FSTNINC = 50.0f;
     }
     std::string clip(const float (&h)[4], const float (&z)[4]) {
-        for (std::size_t i = 0; i < 4; ++i) mod_data::FHM[i] = h[i], mod_data::FZM[i] = z[i];
+        for (std::size_t i = 0; i < 4; ++i) sections::S.mod_data.FHM[i] = h[i], sections::S.mod_data.FZM[i] = z[i];
         int32_t st = -1;
         gs_plot::gs_write_clip(path(""), "L100R", st);
         EXPECT_EQ(st, 0);
@@ -140,8 +142,8 @@ TEST_F(GeosoftClip, OutlinesTheGroundInsideTheWindow) {
 namespace {
 
 TEST_F(GeosoftXyz, GxControlFileBesideTheModel) {
-    grd_data::REFXYZ = {1234.5f, 200.25f, 480.0f};
-    grd_data::AZIMUTH = 44.5f, grd_data::DIP = 90.0f;
+    sections::S.grd_data.REFXYZ = {1234.5f, 200.25f, 480.0f};
+    sections::S.grd_data.AZIMUTH = 44.5f, sections::S.grd_data.DIP = 90.0f;
     int32_t st = -1;
     gs_plot::gs_pantero_cfg(path("L100.m1d"), "R", st);
     EXPECT_EQ(st, 0);

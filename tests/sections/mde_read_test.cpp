@@ -3,6 +3,7 @@
 #include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {
@@ -18,18 +19,18 @@ protected:
 };
 
 TEST_F(MdeRead, DefaultsWhenTheSelectorIsCancelled) {
-    plt_limits::FXSCALE = 5;
-    run_options::IEXPORT = 2;
+    sections::S.plt_limits.FXSCALE = 5;
+    sections::S.run_options.IEXPORT = 2;
     std::string f = path("none.mde");
     kit::script::file_cancel();
     EXPECT_EQ(mde_read(f), 1);
     EXPECT_TRUE(f.empty());
-    EXPECT_EQ(plt_limits::FXSCALE, 10000.0f);
-    EXPECT_EQ(run_options::IEXPORT, 4);
-    EXPECT_FALSE(mod_data::is_set(plt_limits::FSTNLEFT));
-    EXPECT_EQ(plt_text::SJOBBY, "Kelto");
-    EXPECT_EQ(plt_text::STBGLOSS[19], "#@%$");
-    EXPECT_TRUE(plt_text::SBRGLEFT.empty());
+    EXPECT_EQ(sections::S.plt_limits.FXSCALE, 10000.0f);
+    EXPECT_EQ(sections::S.run_options.IEXPORT, 4);
+    EXPECT_FALSE(mod_data::is_set(sections::S.plt_limits.FSTNLEFT));
+    EXPECT_EQ(sections::S.plt_text.SJOBBY, "Kelto");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[19], "#@%$");
+    EXPECT_TRUE(sections::S.plt_text.SBRGLEFT.empty());
     const auto sel = kit::script::records_of("file");
     ASSERT_EQ(sel.size(), 1u);
     EXPECT_EQ(sel[0].text, "Kelto-format *.mde files|*.mde|");
@@ -59,34 +60,34 @@ TEST_F(MdeRead, KeysAliasesAndOrder) {
         "$PANTERO: Company = \"Big\tCo\"\n"
         "$PANTERO: GridSplit = 4\n"
         "$PANTERO: PageUnits = cm\n");
-    using namespace plt_limits;
-    EXPECT_FLOAT_EQ(FSTNLEFT, 1200);
-    EXPECT_FLOAT_EQ(FSTNRIGHT, 1500.5f);
-    EXPECT_FLOAT_EQ(FSTNINC, 50);
-    EXPECT_FALSE(cnt_data::BDRAWTOPO);
-    EXPECT_TRUE(BSCUTOFF);
-    EXPECT_FLOAT_EQ(FPSCUTOFF, 5);
-    EXPECT_EQ(surfer_cfg::ISURFERVERSION, 8);
-    EXPECT_EQ(cnt_data::SCNTVAR, "IP");
-    EXPECT_FALSE(cnt_data::BCNTRES);
-    EXPECT_EQ(plt_text::STBTEXT[5], "R-7");
-    EXPECT_EQ(plt_text::NTBTEXT, 0);
-    EXPECT_EQ(plt_text::SJOBDATE, "1999/12/31");
-    EXPECT_TRUE(plt_text::SJOBNAME.empty());
-    EXPECT_FLOAT_EQ(FXSCALE, 5000);
-    EXPECT_FLOAT_EQ(FYSCALE, 10000);
-    EXPECT_EQ(run_options::IEXPORT, 3);
-    EXPECT_FALSE(mod_data::is_set(FELVMIN));
-    EXPECT_EQ(plt_text::SJOBBY, "Big Co");
-    EXPECT_EQ(grd_data::IGRIDSPLIT, 4);
-    EXPECT_EQ(surfer_cfg::IPAGEUNIT, 2);
+    auto& plt_limits = sections::S.plt_limits;
+    EXPECT_FLOAT_EQ(plt_limits.FSTNLEFT, 1200);
+    EXPECT_FLOAT_EQ(plt_limits.FSTNRIGHT, 1500.5f);
+    EXPECT_FLOAT_EQ(plt_limits.FSTNINC, 50);
+    EXPECT_FALSE(sections::S.cnt_data.BDRAWTOPO);
+    EXPECT_TRUE(plt_limits.BSCUTOFF);
+    EXPECT_FLOAT_EQ(plt_limits.FPSCUTOFF, 5);
+    EXPECT_EQ(sections::S.surfer_cfg.ISURFERVERSION, 8);
+    EXPECT_EQ(sections::S.cnt_data.SCNTVAR, "IP");
+    EXPECT_FALSE(sections::S.cnt_data.BCNTRES);
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[5], "R-7");
+    EXPECT_EQ(sections::S.plt_text.NTBTEXT, 0);
+    EXPECT_EQ(sections::S.plt_text.SJOBDATE, "1999/12/31");
+    EXPECT_TRUE(sections::S.plt_text.SJOBNAME.empty());
+    EXPECT_FLOAT_EQ(plt_limits.FXSCALE, 5000);
+    EXPECT_FLOAT_EQ(plt_limits.FYSCALE, 10000);
+    EXPECT_EQ(sections::S.run_options.IEXPORT, 3);
+    EXPECT_FALSE(mod_data::is_set(plt_limits.FELVMIN));
+    EXPECT_EQ(sections::S.plt_text.SJOBBY, "Big Co");
+    EXPECT_EQ(sections::S.grd_data.IGRIDSPLIT, 4);
+    EXPECT_EQ(sections::S.surfer_cfg.IPAGEUNIT, 2);
 }
 
 TEST_F(MdeRead, StationIncrementLimits) {
     const std::pair<std::string, float> cases[] = {{"0", 0.01f}, {"-50", 50}, {"250000", 100000}};
     for (const auto& [v, want] : cases) {
         read_text("$PANTERO: StnInc = " + v + "\n");
-        EXPECT_FLOAT_EQ(plt_limits::FSTNINC, want) << v;
+        EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNINC, want) << v;
     }
 }
 
@@ -94,26 +95,26 @@ TEST_F(MdeRead, IndexedTexts) {
     std::string t;
     for (int i = 1; i <= 9; ++i) t += "$PANTERO: TBText = t" + std::to_string(i) + "\n";
     read_text(t);
-    EXPECT_EQ(plt_text::NTBTEXT, 8);
-    EXPECT_EQ(plt_text::STBTEXT[7], "t8");
+    EXPECT_EQ(sections::S.plt_text.NTBTEXT, 8);
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[7], "t8");
     read_text("$PANTERO: TBText = a\n$PANTERO: TBText3 = c\n$PANTERO: TBText = d\n$PANTERO: LNTitle3 = x\n");
-    EXPECT_EQ(plt_text::STBTEXT[0], "a");
-    EXPECT_EQ(plt_text::STBTEXT[1], "#@%$");
-    EXPECT_EQ(plt_text::STBTEXT[2], "c");
-    EXPECT_EQ(plt_text::STBTEXT[3], "d");
-    EXPECT_EQ(plt_text::NLNTITLE, 0);
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[0], "a");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[1], "#@%$");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[2], "c");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[3], "d");
+    EXPECT_EQ(sections::S.plt_text.NLNTITLE, 0);
     read_text("$PANTERO: TBTitle3 =\n");
-    EXPECT_EQ(plt_text::STBTITLE[2], "");
-    EXPECT_EQ(plt_text::NTBTITLE, 3);
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[2], "");
+    EXPECT_EQ(sections::S.plt_text.NTBTITLE, 3);
 }
 
 TEST_F(MdeRead, BearingsAndIncludes) {
     read_text("$Line.Azimuth = N45E\n");
-    EXPECT_EQ(plt_text::SBRGRIGHT, "N45E");
-    EXPECT_EQ(plt_text::SBRGLEFT, "S45W");
+    EXPECT_EQ(sections::S.plt_text.SBRGRIGHT, "N45E");
+    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "S45W");
     read_text("$Line.Azimuth = N45E\n$PANTERO: BrgLeft = S 45 W\n");
-    EXPECT_EQ(plt_text::SBRGLEFT, "S45W");
-    EXPECT_EQ(plt_text::SBRGRIGHT, "N45E");
+    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "S45W");
+    EXPECT_EQ(sections::S.plt_text.SBRGRIGHT, "N45E");
     read_text("! comment\n$PANTERO: Include = other.mde\n");
     EXPECT_TRUE(box_holds("WARNING: MDE file INCLUDE functionality not implemented in Pantero\rWill skip parameters "
                           "in record 2\r$PANTERO: Include = other.mde"));
@@ -121,9 +122,9 @@ TEST_F(MdeRead, BearingsAndIncludes) {
 
 TEST_F(MdeRead, AutoSwitchesTheAutomaticMode) {
     read_text("$AUTOEXPORT = yes\n");
-    EXPECT_TRUE(run_options::BAUTO);
+    EXPECT_TRUE(sections::S.run_options.BAUTO);
     read_text("$PANTERO: Auto = no\n");
-    EXPECT_FALSE(run_options::BAUTO);
+    EXPECT_FALSE(sections::S.run_options.BAUTO);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {
@@ -30,15 +31,15 @@ TEST_F(MdeUpdate, DefaultBlockIsTheGoldenText) {
 // of 10000 "   0.1000E+5", of 12346 "   0.1235E+5"; F10.2 of 123.5 "    123.50";
 // F10.0 of 12500 "    12500.".
 TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
-    plt_limits::FXSCALE = 5000;
-    plt_limits::FYSCALE = 12346;
-    plt_limits::FSTNLEFT = 123.5f;
-    plt_limits::FSTNRIGHT = 12500;
-    mod_data::ISTNDEC = 2;
-    run_options::IEXPORT = 1;
-    cnt_data::IMODHDR = 3;
-    plt_text::STBTITLE[4] = "Dipole-Dipole IP Data";
-    plt_text::STBGLOSS[9] = "ResSmth=1, dpW=0.5";
+    sections::S.plt_limits.FXSCALE = 5000;
+    sections::S.plt_limits.FYSCALE = 12346;
+    sections::S.plt_limits.FSTNLEFT = 123.5f;
+    sections::S.plt_limits.FSTNRIGHT = 12500;
+    sections::S.mod_data.ISTNDEC = 2;
+    sections::S.run_options.IEXPORT = 1;
+    sections::S.cnt_data.IMODHDR = 3;
+    sections::S.plt_text.STBTITLE[4] = "Dipole-Dipole IP Data";
+    sections::S.plt_text.STBGLOSS[9] = "ResSmth=1, dpW=0.5";
     const std::string b = settings_block("2026/12/17");
     EXPECT_NE(b.find("$PANTERO: XScale =    5000.      Horizontal scale  (plot X-axis)\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: YScale =   0.1235E+5   Vertical scale    (plot Y-axis)\n"), std::string::npos);
@@ -50,9 +51,9 @@ TEST_F(MdeUpdate, NumberFieldsAndOptionalRows) {
     EXPECT_NE(b.find("$PANTERO: CPdec  =        0      # IP-contour-label decimals (0 to 3)\n"), std::string::npos);
     EXPECT_NE(b.find("$PANTERO: PSCutoff =      0.01   IP-sensitivity cutoff (percent)\n"), std::string::npos);
     // A fractional window keeps its decimals whatever the labels show.
-    mod_data::ISTNDEC = 0;
-    plt_limits::FSTNLEFT = 100.5f;
-    plt_limits::FSTNRIGHT = 12500;
+    sections::S.mod_data.ISTNDEC = 0;
+    sections::S.plt_limits.FSTNLEFT = 100.5f;
+    sections::S.plt_limits.FSTNRIGHT = 12500;
     const std::string c = settings_block("2026/12/17");
     EXPECT_NE(c.find("$PANTERO: StnLeft  =     100.5   First"), std::string::npos);
     EXPECT_NE(c.find("$PANTERO: StnRight =    12500.   Last"), std::string::npos);
@@ -66,7 +67,7 @@ TEST_F(MdeUpdate, LinesEndingInACrAloneAreRecords) {
     std::string f = path("cr.mde");
     int32_t st = 0;
     ASSERT_EQ(mde_read(f), 0);
-    EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 7000);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 7000);
     kit::script::box(kit::answer_ok);
     mde_update(f, st);
     EXPECT_EQ(st, 0);
@@ -92,30 +93,30 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     int32_t st = 0;
     ASSERT_EQ(mde_read(f), 0);
     // Settings as a user would leave them.
-    plt_limits::FXSCALE = 2500;
-    plt_limits::FYSCALE = 1000;
-    plt_limits::FSTNLEFT = 900;
-    plt_limits::FSTNRIGHT = 100;
-    plt_limits::FSTNINC = 50;
-    plt_limits::FELVMIN = -300;
-    plt_limits::FELVMAX = 250;
-    plt_limits::FELVINC = 50;
-    plt_limits::IXPOSTTYPE = 2;
-    plt_limits::BSCUTOFF = true;
-    plt_limits::FRSCUTOFF = 0.5f;
-    cnt_data::FCRMIN = 0.5f;
-    cnt_data::FCRMAX = 3.5f;
-    cnt_data::ICRDEC = 1;
-    cnt_data::BCPREV = true;
-    gs_cfg::BLOGGSGRD = true;
-    run_options::IEXPORT = 3;
-    for (std::size_t i = 0; i < 20; ++i) plt_text::STBGLOSS[i] = "gloss " + std::to_string(i + 1);
-    for (std::size_t i = 0; i < 5; ++i) plt_text::STBTITLE[i] = "title " + std::to_string(i + 1);
-    for (std::size_t i = 0; i < 6; ++i) plt_text::STBLABEL[i] = "L" + std::to_string(i + 1);
-    for (std::size_t i = 0; i < 8; ++i) plt_text::STBTEXT[i] = "T" + std::to_string(i + 1);
-    plt_text::SLNTITLE = {"Line one", "Line two"};
-    plt_text::SBRGLEFT = "S45W";
-    plt_text::SBRGRIGHT = "N45E";
+    sections::S.plt_limits.FXSCALE = 2500;
+    sections::S.plt_limits.FYSCALE = 1000;
+    sections::S.plt_limits.FSTNLEFT = 900;
+    sections::S.plt_limits.FSTNRIGHT = 100;
+    sections::S.plt_limits.FSTNINC = 50;
+    sections::S.plt_limits.FELVMIN = -300;
+    sections::S.plt_limits.FELVMAX = 250;
+    sections::S.plt_limits.FELVINC = 50;
+    sections::S.plt_limits.IXPOSTTYPE = 2;
+    sections::S.plt_limits.BSCUTOFF = true;
+    sections::S.plt_limits.FRSCUTOFF = 0.5f;
+    sections::S.cnt_data.FCRMIN = 0.5f;
+    sections::S.cnt_data.FCRMAX = 3.5f;
+    sections::S.cnt_data.ICRDEC = 1;
+    sections::S.cnt_data.BCPREV = true;
+    sections::S.gs_cfg.BLOGGSGRD = true;
+    sections::S.run_options.IEXPORT = 3;
+    for (std::size_t i = 0; i < 20; ++i) sections::S.plt_text.STBGLOSS[i] = "gloss " + std::to_string(i + 1);
+    for (std::size_t i = 0; i < 5; ++i) sections::S.plt_text.STBTITLE[i] = "title " + std::to_string(i + 1);
+    for (std::size_t i = 0; i < 6; ++i) sections::S.plt_text.STBLABEL[i] = "L" + std::to_string(i + 1);
+    for (std::size_t i = 0; i < 8; ++i) sections::S.plt_text.STBTEXT[i] = "T" + std::to_string(i + 1);
+    sections::S.plt_text.SLNTITLE = {"Line one", "Line two"};
+    sections::S.plt_text.SBRGLEFT = "S45W";
+    sections::S.plt_text.SBRGRIGHT = "N45E";
     kit::script::box(kit::answer_ok);
     mde_update(f, st);
     EXPECT_EQ(st, 0);
@@ -134,31 +135,31 @@ TEST_F(MdeUpdate, RoundTripKeepsSettingsAndOtherRecords) {
     // Read back: the same settings.
     sections::reset_data_model();
     ASSERT_EQ(mde_read(f), 0);
-    EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 2500);
-    EXPECT_FLOAT_EQ(plt_limits::FYSCALE, 1000);
-    EXPECT_FLOAT_EQ(plt_limits::FSTNLEFT, 900);
-    EXPECT_FLOAT_EQ(plt_limits::FSTNRIGHT, 100);
-    EXPECT_FLOAT_EQ(plt_limits::FSTNINC, 50);
-    EXPECT_FLOAT_EQ(plt_limits::FELVMIN, -300);
-    EXPECT_FLOAT_EQ(plt_limits::FELVMAX, 250);
-    EXPECT_FLOAT_EQ(plt_limits::FELVINC, 50);
-    EXPECT_EQ(plt_limits::IXPOSTTYPE, 2);
-    EXPECT_TRUE(plt_limits::BSCUTOFF);
-    EXPECT_FLOAT_EQ(plt_limits::FRSCUTOFF, 0.5f);
-    EXPECT_FLOAT_EQ(cnt_data::FCRMIN, 0.5f);
-    EXPECT_FLOAT_EQ(cnt_data::FCRMAX, 3.5f);
-    EXPECT_EQ(cnt_data::ICRDEC, 1);
-    EXPECT_TRUE(cnt_data::BCPREV);
-    EXPECT_TRUE(gs_cfg::BLOGGSGRD);
-    EXPECT_EQ(run_options::IEXPORT, 3);
-    EXPECT_EQ(plt_text::STBGLOSS[19], "gloss 20");
-    EXPECT_EQ(plt_text::NTBGLOSS, 20);
-    EXPECT_EQ(plt_text::STBTITLE[4], "title 5");
-    EXPECT_EQ(plt_text::STBLABEL[5], "L6");
-    EXPECT_EQ(plt_text::STBTEXT[7], "T8");
-    EXPECT_EQ(plt_text::SLNTITLE[1], "Line two");
-    EXPECT_EQ(plt_text::SBRGLEFT, "S45W");
-    EXPECT_FALSE(run_options::BAUTO);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 2500);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FYSCALE, 1000);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNLEFT, 900);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNRIGHT, 100);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNINC, 50);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FELVMIN, -300);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FELVMAX, 250);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FELVINC, 50);
+    EXPECT_EQ(sections::S.plt_limits.IXPOSTTYPE, 2);
+    EXPECT_TRUE(sections::S.plt_limits.BSCUTOFF);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FRSCUTOFF, 0.5f);
+    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCRMIN, 0.5f);
+    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCRMAX, 3.5f);
+    EXPECT_EQ(sections::S.cnt_data.ICRDEC, 1);
+    EXPECT_TRUE(sections::S.cnt_data.BCPREV);
+    EXPECT_TRUE(sections::S.gs_cfg.BLOGGSGRD);
+    EXPECT_EQ(sections::S.run_options.IEXPORT, 3);
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[19], "gloss 20");
+    EXPECT_EQ(sections::S.plt_text.NTBGLOSS, 20);
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "title 5");
+    EXPECT_EQ(sections::S.plt_text.STBLABEL[5], "L6");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[7], "T8");
+    EXPECT_EQ(sections::S.plt_text.SLNTITLE[1], "Line two");
+    EXPECT_EQ(sections::S.plt_text.SBRGLEFT, "S45W");
+    EXPECT_FALSE(sections::S.run_options.BAUTO);
 
     // A second update replaces the block: the file differs only by its date.
     kit::script::box(kit::answer_ok);

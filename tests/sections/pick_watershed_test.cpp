@@ -9,6 +9,7 @@
 #include "sections/grd_data.h"
 #include "sections/grd_pick.h"
 #include "sections/watershed.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -159,12 +160,12 @@ TEST_F(WatershedTest, ThreeByOneHasTwoBasinsAndOneDivide) {
     int32_t st = 1;
     watershed::watershed_pick(10.0f, 5.0f, 2.0f, 1.0f, 3, 1, g, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(watershed::IPXLLABEL[0], 1);
-    EXPECT_EQ(watershed::IPXLLABEL[1], 0);
-    EXPECT_EQ(watershed::IPXLLABEL[2], 2);
-    ASSERT_EQ(watershed::NWSHED, 1);
-    EXPECT_FLOAT_EQ(watershed::FXWSHED[0], 12.0f);
-    EXPECT_FLOAT_EQ(watershed::FYWSHED[0], 5.0f);
+    EXPECT_EQ(sections::S.watershed.IPXLLABEL[0], 1);
+    EXPECT_EQ(sections::S.watershed.IPXLLABEL[1], 0);
+    EXPECT_EQ(sections::S.watershed.IPXLLABEL[2], 2);
+    ASSERT_EQ(sections::S.watershed.NWSHED, 1);
+    EXPECT_FLOAT_EQ(sections::S.watershed.FXWSHED[0], 12.0f);
+    EXPECT_FLOAT_EQ(sections::S.watershed.FYWSHED[0], 5.0f);
     const std::string log = logged();
     EXPECT_NE(log.find("Segmented watershed into 2 basins."), std::string::npos);
     EXPECT_NE(log.find("Have 1 watershed divide pixels."), std::string::npos);
@@ -185,16 +186,16 @@ TEST_F(WatershedTest, TwoConesSplitAtTheirBisector) {
     int32_t st = 0;
     watershed::watershed_pick(0.0f, 0.0f, 1.0f, 1.0f, nx, ny, g, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(watershed::NBASIN, 2);
-    EXPECT_EQ(watershed::IPXLLABEL[0], watershed::IINIT);
-    const int left = watershed::IPXLLABEL[7 * nx + 7], right = watershed::IPXLLABEL[7 * nx + 23];
+    EXPECT_EQ(sections::S.watershed.NBASIN, 2);
+    EXPECT_EQ(sections::S.watershed.IPXLLABEL[0], watershed::IINIT);
+    const int left = sections::S.watershed.IPXLLABEL[7 * nx + 7], right = sections::S.watershed.IPXLLABEL[7 * nx + 23];
     EXPECT_GE(left, 1);
     EXPECT_GE(right, 1);
     EXPECT_NE(left, right);
     for (int j = 0; j < ny; ++j)
         for (int i = 0; i < nx; ++i) {
             if (i == 0 && j == 0) continue;
-            const int lab = watershed::IPXLLABEL[j * nx + i];
+            const int lab = sections::S.watershed.IPXLLABEL[j * nx + i];
             if (i <= 13) {
                 EXPECT_EQ(lab, left) << i << "," << j;
             }
@@ -205,8 +206,8 @@ TEST_F(WatershedTest, TwoConesSplitAtTheirBisector) {
                 EXPECT_NEAR(i, 15, 1) << j;
             }
         }
-    ASSERT_GT(watershed::NWSHED, 0);
-    for (int k = 0; k < watershed::NWSHED; ++k) EXPECT_NEAR(watershed::FXWSHED[k], 15.0f, 1.0f);
+    ASSERT_GT(sections::S.watershed.NWSHED, 0);
+    for (int k = 0; k < sections::S.watershed.NWSHED; ++k) EXPECT_NEAR(sections::S.watershed.FXWSHED[k], 15.0f, 1.0f);
 }
 
 TEST_F(WatershedTest, UniformGridsAndTheQueue) {
@@ -214,14 +215,14 @@ TEST_F(WatershedTest, UniformGridsAndTheQueue) {
     const std::vector<float> flat(12, 3.0f);
     watershed::watershed_pick(0, 0, 1, 1, 4, 3, flat, st);
     EXPECT_EQ(st, 1);
-    EXPECT_EQ(watershed::NBASIN, 0);
-    EXPECT_EQ(watershed::NLEVEL, 0);
+    EXPECT_EQ(sections::S.watershed.NBASIN, 0);
+    EXPECT_EQ(sections::S.watershed.NLEVEL, 0);
     // One lowest node with values rising away: one basin, no divide.
     std::vector<float> bowl(25);
     for (int k = 0; k < 25; ++k) bowl[k] = std::hypot(k % 5 - 1.0f, k / 5 - 3.0f);
     watershed::watershed_pick(0, 0, 1, 1, 5, 5, bowl, st);
-    EXPECT_EQ(watershed::NBASIN, 1);
-    EXPECT_EQ(watershed::NWSHED, 0);
+    EXPECT_EQ(sections::S.watershed.NBASIN, 1);
+    EXPECT_EQ(sections::S.watershed.NWSHED, 0);
     // Neighbour counts and order.
     std::array<int32_t, 8> nb{};
     int32_t n = 0;
@@ -235,7 +236,7 @@ TEST_F(WatershedTest, UniformGridsAndTheQueue) {
     const int32_t want[8] = {8, 7, 9, 12, 14, 18, 17, 19};
     for (int k = 0; k < 8; ++k) EXPECT_EQ(nb[k], want[k]);
     // A ring of 4: values come out in order across the wrap; a fifth is refused.
-    watershed::IQUEUE.assign(4, 0);
+    sections::S.watershed.IQUEUE.assign(4, 0);
     watershed::queue_initialize();
     int32_t v = 0;
     for (int k = 1; k <= 3; ++k) watershed::queue_put(k);
@@ -253,7 +254,7 @@ TEST_F(WatershedTest, UniformGridsAndTheQueue) {
     }
     watershed::queue_get(v);
     EXPECT_EQ(v, 0);
-    watershed::IQUEUE.clear();
+    sections::S.watershed.IQUEUE.clear();
     watershed::queue_test();
 }
 

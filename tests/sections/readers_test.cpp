@@ -10,12 +10,14 @@
 #include "sections/ipm_file.h"
 #include "sections/pantero.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {
 
 using namespace sections;
 using namespace mod_data;
+auto& mod_data = sections::S.mod_data;
 
 class Readers : public SectionTest {
 protected:
@@ -45,25 +47,25 @@ TEST_F(Readers, M1dColumnsPixelsAndOffsets) {
     int32_t st = -1;
     m1d_file::m1d_read(f, st);
     ASSERT_EQ(st, 0);
-    EXPECT_EQ(NM, 3);
-    EXPECT_EQ(NPM, 3);
-    EXPECT_EQ(NPXL, 6);
-    EXPECT_EQ(ISTNOFFSET, 10000);
-    EXPECT_EQ(IXOFFSET, 0);
-    EXPECT_EQ(IYOFFSET, -10000);
-    EXPECT_FLOAT_EQ(FSM[0], 2345.5f);
-    EXPECT_FLOAT_EQ(FYM[0], -2345.0f);
-    EXPECT_FLOAT_EQ(FZM[1], 101.0f);
-    EXPECT_EQ(IJBEG[1], 4);
-    EXPECT_EQ(IJEND[1], 5);
-    EXPECT_EQ(NYP[0], 3);
-    EXPECT_EQ(NYP[2], 1);
-    for (int k = 0; k < NPXL; ++k) {
-        EXPECT_EQ(FPPM[static_cast<std::size_t>(k)], 0.0f);
-        EXPECT_EQ(FRSM[static_cast<std::size_t>(k)], 100.0f);
-        EXPECT_EQ(FPSM[static_cast<std::size_t>(k)], 100.0f);
+    EXPECT_EQ(mod_data.NM, 3);
+    EXPECT_EQ(mod_data.NPM, 3);
+    EXPECT_EQ(mod_data.NPXL, 6);
+    EXPECT_EQ(mod_data.ISTNOFFSET, 10000);
+    EXPECT_EQ(mod_data.IXOFFSET, 0);
+    EXPECT_EQ(mod_data.IYOFFSET, -10000);
+    EXPECT_FLOAT_EQ(mod_data.FSM[0], 2345.5f);
+    EXPECT_FLOAT_EQ(mod_data.FYM[0], -2345.0f);
+    EXPECT_FLOAT_EQ(mod_data.FZM[1], 101.0f);
+    EXPECT_EQ(mod_data.IJBEG[1], 4);
+    EXPECT_EQ(mod_data.IJEND[1], 5);
+    EXPECT_EQ(mod_data.NYP[0], 3);
+    EXPECT_EQ(mod_data.NYP[2], 1);
+    for (int k = 0; k < mod_data.NPXL; ++k) {
+        EXPECT_EQ(mod_data.FPPM[static_cast<std::size_t>(k)], 0.0f);
+        EXPECT_EQ(mod_data.FRSM[static_cast<std::size_t>(k)], 100.0f);
+        EXPECT_EQ(mod_data.FPSM[static_cast<std::size_t>(k)], 100.0f);
     }
-    EXPECT_EQ(NPSTN, 3);
+    EXPECT_EQ(mod_data.NPSTN, 3);
     // The empty line opened no column.
     EXPECT_TRUE(boxes().empty());
 }
@@ -86,70 +88,70 @@ TEST_F(Readers, M1dLayersBelowWhatTheDataSeeAreNotDrawn) {
     int32_t st = -1;
     m1d_file::m1d_read(marked, st);
     ASSERT_EQ(st, 0);
-    const auto z = FZPM, r = FRPM;
-    const auto n = NYP;
-    const int32_t npxl = NPXL, nm = NM;
+    const auto z = mod_data.FZPM, r = mod_data.FRPM;
+    const auto n = mod_data.NYP;
+    const int32_t npxl = mod_data.NPXL, nm = mod_data.NM;
     m1d_file::m1d_read(cut, st);
     ASSERT_EQ(st, 0);
-    EXPECT_EQ(NPXL, 5);
-    EXPECT_EQ(npxl, NPXL);
-    EXPECT_EQ(nm, NM);
-    EXPECT_EQ(n, NYP);
-    EXPECT_EQ(z, FZPM);
-    EXPECT_EQ(r, FRPM);
+    EXPECT_EQ(mod_data.NPXL, 5);
+    EXPECT_EQ(npxl, mod_data.NPXL);
+    EXPECT_EQ(nm, mod_data.NM);
+    EXPECT_EQ(n, mod_data.NYP);
+    EXPECT_EQ(z, mod_data.FZPM);
+    EXPECT_EQ(r, mod_data.FRPM);
 }
 
 TEST_F(Readers, M1dLabelsAndDefaultOrder) {
     int32_t st = -1;
     m1d_file::m1d_read(write("b.mod", "1 5 6 100 10\n1 5 6 90 20\n2 7 6 100 30\n"), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(NM, 2);
-    EXPECT_FLOAT_EQ(FRPM[2], 30.0f);
+    EXPECT_EQ(mod_data.NM, 2);
+    EXPECT_FLOAT_EQ(mod_data.FRPM[2], 30.0f);
     m1d_file::m1d_read(write("c.m1d", "Stn Easting Northing Zinv ResInv\n1 5 6 100 10\n2 7 6 100 30\n"), st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: Missing expected column labels in line 1"));
-    EXPECT_EQ(NPXL, 0);
+    EXPECT_EQ(mod_data.NPXL, 0);
     m1d_file::m1d_read(write("d.m1d", "ZINV RESINV STATION EASTING NORTHING\n100 10 1 5 6\n90 20 2 7 6\n"), st);
     EXPECT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(FSM[1], 2.0f);
-    EXPECT_FLOAT_EQ(FZPM[1], 90.0f);
+    EXPECT_FLOAT_EQ(mod_data.FSM[1], 2.0f);
+    EXPECT_FLOAT_EQ(mod_data.FZPM[1], 90.0f);
     m1d_file::m1d_read(write("e.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n"), st);
     EXPECT_EQ(st, 1);
-    EXPECT_EQ(NPM, 0);
-    EXPECT_EQ(NPXL, 0);
+    EXPECT_EQ(mod_data.NPM, 0);
+    EXPECT_EQ(mod_data.NPXL, 0);
 }
 
 TEST_F(Readers, BraxenolExampleLoads) {
     const std::string f = copy("line10_fixedloop.m1d");
     copy("line10_fixedloop.ivx");
     load(f);
-    EXPECT_EQ(cnt_data::IMODHDR, 2);
-    EXPECT_EQ(NM, 3);
-    EXPECT_GT(NPXL, 30);
-    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
-    EXPECT_FLOAT_EQ(FSM[0] + ISTNOFFSET, 4950.0f);
+    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 2);
+    EXPECT_EQ(mod_data.NM, 3);
+    EXPECT_GT(mod_data.NPXL, 30);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(mod_data.FSM[0] + mod_data.ISTNOFFSET, 4950.0f);
     // Along the line, counted from the first station.
-    EXPECT_FLOAT_EQ(FHM[0], 4950.0f);
-    EXPECT_FLOAT_EQ(FHM[2], 5050.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FSTNDELTA, 50.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 50.0f);
-    EXPECT_EQ(NPSTN, 3);
-    EXPECT_FLOAT_EQ(FXPSTN[1], 5000.0f);
-    EXPECT_FLOAT_EQ(FYPSTN[1], 250.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHM[0], 4950.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHM[2], 5050.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNDELTA, 50.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 50.0f);
+    EXPECT_EQ(mod_data.NPSTN, 3);
+    EXPECT_FLOAT_EQ(mod_data.FXPSTN[1], 5000.0f);
+    EXPECT_FLOAT_EQ(mod_data.FYPSTN[1], 250.0f);
     update_tb_text(f);
-    EXPECT_EQ(plt_text::STBTITLE[3], "1D Smooth-Model Inversion");
-    EXPECT_EQ(plt_text::STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
-    EXPECT_EQ(plt_text::STBGLOSS[1], "Length = 200 by 200 m");
-    EXPECT_EQ(plt_text::STBGLOSS[2], "Ramp Time = 20 usec");
-    EXPECT_EQ(plt_text::STBGLOSS[3], "Repetition Rate = 25 hertz");
-    EXPECT_EQ(plt_text::STBGLOSS[6], "Effective Area = 0.10E+3 m^2");
-    EXPECT_EQ(plt_text::STBGLOSS[8], "Inversion Control Parameters:");
-    EXPECT_EQ(plt_text::STBGLOSS[9], "dpW=1, dzW=1");
-    EXPECT_EQ(plt_text::NTBGLOSS, 10);
-    EXPECT_EQ(plt_text::STBTEXT[2], "17/12/2026");
-    EXPECT_EQ(plt_text::STBTEXT[3], "1:10000");
-    EXPECT_EQ(plt_text::STBTEXT[5], "line10_fixedloop.m1d");
-    EXPECT_EQ(plt_text::STBLABEL[5], "REF:");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[3], "1D Smooth-Model Inversion");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[1], "Length = 200 by 200 m");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Ramp Time = 20 usec");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "Repetition Rate = 25 hertz");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+3 m^2");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[8], "Inversion Control Parameters:");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], "dpW=1, dzW=1");
+    EXPECT_EQ(sections::S.plt_text.NTBGLOSS, 10);
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[2], "17/12/2026");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[3], "1:10000");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[5], "line10_fixedloop.m1d");
+    EXPECT_EQ(sections::S.plt_text.STBLABEL[5], "REF:");
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -186,56 +188,56 @@ TEST_F(Readers, TitleSaysWhichInversionTheModelsComeFrom) {
         write(std::string(c.what) + ".ivx", "&KASPERO\nSurveyType='In-Loop'\n/\n");
         load(f);
         update_tb_text(f);
-        EXPECT_EQ(plt_text::STBTITLE[3], c.title);
-        EXPECT_EQ(plt_text::STBTITLE[4], "In-Loop TEM dB/dt Data");
+        EXPECT_EQ(sections::S.plt_text.STBTITLE[3], c.title);
+        EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
     }
 }
 
 TEST_F(Readers, M1dWithoutHeaderFillsNoSurveyLines) {
     const std::string f = copy("line10_fixedloop.m1d", "alone.m1d");
     load(f);
-    EXPECT_EQ(cnt_data::IMODHDR, 1);
-    plt_text::SJOBNAME = "Survey 12";
-    plt_text::SLINENAME = "L100";
-    plt_text::SJOBNUMBER = "J-7";
-    plt_text::SJOBFOR = "Mine Co";
-    plt_text::SJOBBY = "";
-    plt_text::STBGLOSS[8] = "set by the user";
+    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 1);
+    sections::S.plt_text.SJOBNAME = "Survey 12";
+    sections::S.plt_text.SLINENAME = "L100";
+    sections::S.plt_text.SJOBNUMBER = "J-7";
+    sections::S.plt_text.SJOBFOR = "Mine Co";
+    sections::S.plt_text.SJOBBY = "";
+    sections::S.plt_text.STBGLOSS[8] = "set by the user";
     update_tb_text(f);
-    EXPECT_EQ(plt_text::SLNTITLE[0], "Survey 12");
-    EXPECT_EQ(plt_text::SLNTITLE[1], "Line L100");
-    EXPECT_EQ(plt_text::STBTITLE[0], "Mine Co");
-    EXPECT_EQ(plt_text::STBTITLE[1], "Survey 12 Line L100");
-    EXPECT_EQ(plt_text::STBTEXT[0], "Kelto");
-    EXPECT_EQ(plt_text::STBTEXT[1], "Kelto");
-    EXPECT_EQ(plt_text::STBTEXT[4], "Job J-7");
-    EXPECT_EQ(plt_text::STBTITLE[4], " ");
-    EXPECT_EQ(plt_text::NTBTITLE, 3);
-    EXPECT_EQ(plt_text::NTBGLOSS, 9);
-    EXPECT_EQ(plt_text::STBGLOSS[0], " ");
+    EXPECT_EQ(sections::S.plt_text.SLNTITLE[0], "Survey 12");
+    EXPECT_EQ(sections::S.plt_text.SLNTITLE[1], "Line L100");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[0], "Mine Co");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[1], "Survey 12 Line L100");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[0], "Kelto");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[1], "Kelto");
+    EXPECT_EQ(sections::S.plt_text.STBTEXT[4], "Job J-7");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], " ");
+    EXPECT_EQ(sections::S.plt_text.NTBTITLE, 3);
+    EXPECT_EQ(sections::S.plt_text.NTBGLOSS, 9);
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[0], " ");
 }
 
 TEST_F(Readers, IvxSurveyTypesAndOlderNames) {
     const std::string f = copy("line10_fixedloop.m1d", "il.m1d");
     write("il.IVX", "&kaspero\n SurveyType='in-loop', RepRate=32, TxFreq=1, XTxCenter=5000.5, YTxCenter=10000\n"
                     " LengthUnits='ft', Header(2)='second'\n/\n");
-    plt_text::STBGLOSS[3] = "kept";
+    sections::S.plt_text.STBGLOSS[3] = "kept";
     load(f);
-    EXPECT_EQ(cnt_data::IMODHDR, 2);
+    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 2);
     update_tb_text(f);
-    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
-    EXPECT_EQ(plt_text::STBTITLE[4], "In-Loop TEM dB/dt Data");
-    EXPECT_EQ(plt_text::STBGLOSS[2], "Centered on 5000.5E, 10000N");
-    EXPECT_EQ(plt_text::STBGLOSS[3], "kept");
-    EXPECT_EQ(plt_text::STBGLOSS[4], "Repetition Rate = 32 hertz");
-    EXPECT_EQ(plt_text::STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
+    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Centered on 5000.5E, 10000N");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "kept");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Repetition Rate = 32 hertz");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
     // A name the group does not have fails the read at its line.
     write("il.IVX", "&KASPERO\n SurveyType='Fixed-Loop'\n Bogus=1\n TxRamp=7\n/\n");
     plt_text::reset();
     update_tb_text(f);
     EXPECT_TRUE(box_holds("ERROR reading il.m1d line:\r Bogus=1"));
-    EXPECT_EQ(plt_text::STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
-    EXPECT_EQ(plt_text::STBGLOSS[2], "Ramp Time = 50 usec");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Fixed-Loop TEM dB/dt Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Ramp Time = 50 usec");
 }
 
 TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
@@ -245,17 +247,17 @@ TEST_F(Readers, MvxHeaderDescribesTheCsamtSurvey) {
                     " RxAzimuth=45, 135\n dpWeight=1, dxWeight=0.5, dzWeight=2\n/\n");
     load(f);
     update_tb_text(f);
-    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
-    EXPECT_EQ(plt_text::STBTITLE[4], "Tensor CSAMT Data");
-    EXPECT_EQ(plt_text::STBGLOSS[0], "Loop Transmitter Data:");
-    EXPECT_EQ(plt_text::STBGLOSS[1], "Size = 1500 & 800 ft");
-    EXPECT_EQ(plt_text::STBGLOSS[2], "Orient. = N90E & N00E");
-    EXPECT_EQ(plt_text::STBGLOSS[3], "Center at 4950E,9543.3N & 5000E,10056.8N");
-    EXPECT_EQ(plt_text::STBGLOSS[4], "Distance = 457 & 56.8 ft");
-    EXPECT_EQ(plt_text::STBGLOSS[6], "Length = 50 & 25 ft");
-    EXPECT_EQ(plt_text::STBGLOSS[7], "Orient. = N45E & S45E");
-    EXPECT_EQ(plt_text::STBGLOSS[8], "Inversion control parameters:");
-    EXPECT_EQ(plt_text::STBGLOSS[9], "dpW=1, dxW=0.5, dzW=2");
+    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Tensor CSAMT Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[0], "Loop Transmitter Data:");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[1], "Size = 1500 & 800 ft");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Orient. = N90E & N00E");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "Center at 4950E,9543.3N & 5000E,10056.8N");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Distance = 457 & 56.8 ft");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Length = 50 & 25 ft");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[7], "Orient. = N45E & S45E");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[8], "Inversion control parameters:");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], "dpW=1, dxW=0.5, dzW=2");
 }
 
 TEST_F(Readers, MtmColumnsOfManyNodes) {
@@ -266,10 +268,10 @@ TEST_F(Readers, MtmColumnsOfManyNodes) {
     int32_t st = -1;
     mtm_file::mtm_read(write("deep.mtm", t), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(NM, 2);
-    EXPECT_EQ(NPM, 1);
-    EXPECT_EQ(NPXL, 200);
-    EXPECT_FLOAT_EQ(FZPM[199], -198.5f);  // the last cell, between the last two nodes
+    EXPECT_EQ(mod_data.NM, 2);
+    EXPECT_EQ(mod_data.NPM, 1);
+    EXPECT_EQ(mod_data.NPXL, 200);
+    EXPECT_FLOAT_EQ(mod_data.FZPM[199], -198.5f);  // the last cell, between the last two nodes
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -277,29 +279,29 @@ TEST_F(Readers, MtmGridIntoCells) {
     const std::string f = copy("grid3x4.mtm");
     copy("grid3x4.mtd");
     load(f);
-    EXPECT_EQ(NM, 3);
-    EXPECT_EQ(NPM, 2);
-    EXPECT_EQ(NPXL, 8);
-    EXPECT_EQ(IYOFFSET, 10000);
-    EXPECT_FLOAT_EQ(FSPM[0], 150.0f);
+    EXPECT_EQ(mod_data.NM, 3);
+    EXPECT_EQ(mod_data.NPM, 2);
+    EXPECT_EQ(mod_data.NPXL, 8);
+    EXPECT_EQ(mod_data.IYOFFSET, 10000);
+    EXPECT_FLOAT_EQ(mod_data.FSPM[0], 150.0f);
     const float z[] = {255, 230, 155, 55, 265, 240, 165, 65};
     const float r[] = {100, 100, 200, 300, 110, 110, 210, 310};
     for (std::size_t k = 0; k < 8; ++k) {
-        EXPECT_FLOAT_EQ(FZPM[k], z[k]) << k;
-        EXPECT_FLOAT_EQ(FRPM[k], r[k]) << k;
-        EXPECT_FLOAT_EQ(FCNTA[k], r[k]) << k;
+        EXPECT_FLOAT_EQ(mod_data.FZPM[k], z[k]) << k;
+        EXPECT_FLOAT_EQ(mod_data.FRPM[k], r[k]) << k;
+        EXPECT_FLOAT_EQ(mod_data.FCNTA[k], r[k]) << k;
     }
-    EXPECT_EQ(NPSTN, 3);
-    EXPECT_FLOAT_EQ(FSPSTN[0], 100.0f);
-    EXPECT_FLOAT_EQ(FSPSTN[2], 300.0f);
-    EXPECT_EQ(cnt_data::IMODHDR, 4);
+    EXPECT_EQ(mod_data.NPSTN, 3);
+    EXPECT_FLOAT_EQ(mod_data.FSPSTN[0], 100.0f);
+    EXPECT_FLOAT_EQ(mod_data.FSPSTN[2], 300.0f);
+    EXPECT_EQ(sections::S.cnt_data.IMODHDR, 4);
     // Along the line from the first node column's station: 100 per 100 east.
-    EXPECT_FLOAT_EQ(FHM[0], 100.0f);
-    EXPECT_FLOAT_EQ(FHM[2], 300.0f);
-    EXPECT_FLOAT_EQ(FHPM[0], 150.0f);
-    EXPECT_FLOAT_EQ(FHPM[1], 250.0f);
-    EXPECT_FLOAT_EQ(FXPSTN[1], 200.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHM[0], 100.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHM[2], 300.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHPM[0], 150.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHPM[1], 250.0f);
+    EXPECT_FLOAT_EQ(mod_data.FXPSTN[1], 200.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
     update_tb_text(f);
     const std::vector<std::string> gloss = {"Bipole Transmitter Data:",
                                             "Length = 2000 m",
@@ -312,10 +314,10 @@ TEST_F(Readers, MtmGridIntoCells) {
                                             "Inversion control parameters:",
                                             "ResSmth=0.5, dpW=0.1, dxW=1, dzW=1",
                                             "VINDO v2.1"};
-    for (std::size_t i = 0; i < gloss.size(); ++i) EXPECT_EQ(plt_text::STBGLOSS[i], gloss[i]) << i;
-    EXPECT_EQ(plt_text::STBTITLE[3], "2D Smooth-Model Inversion");
-    EXPECT_EQ(plt_text::STBTITLE[4], "Scalar Far-field CSAMT Data");
-    EXPECT_FLOAT_EQ(cnt_data::FCRMIN, 0.0f);
+    for (std::size_t i = 0; i < gloss.size(); ++i) EXPECT_EQ(sections::S.plt_text.STBGLOSS[i], gloss[i]) << i;
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[3], "2D Smooth-Model Inversion");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Scalar Far-field CSAMT Data");
+    EXPECT_FLOAT_EQ(sections::S.cnt_data.FCRMIN, 0.0f);
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -324,13 +326,13 @@ TEST_F(Readers, MtmWithoutVindoBlockUsesDefaults) {
     int32_t st = 0;
     mtm_file::mtm_read(f, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(NPM, 1);
-    cnt_data::IMODHDR = 4;
+    EXPECT_EQ(mod_data.NPM, 1);
+    sections::S.cnt_data.IMODHDR = 4;
     update_tb_text(f);
     EXPECT_TRUE(box_holds("Unexpected end of file in n.mtm"));
-    EXPECT_EQ(plt_text::STBTITLE[4], "Tensor AMT Data");
-    EXPECT_EQ(plt_text::STBGLOSS[4], "Natural Source Data");
-    EXPECT_EQ(plt_text::STBGLOSS[6], "Length = 50 & 50 m");
+    EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "Tensor AMT Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Natural Source Data");
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Length = 50 & 50 m");
 }
 
 TEST_F(Readers, IpmMeshWithinTheDataRange) {
@@ -342,28 +344,28 @@ TEST_F(Readers, IpmMeshWithinTheDataRange) {
         copy("mesh3x4.dsk");
         kit::script::dialog(107, {{ip ? 1037 : 1036, "1"}}, 1053);
         load(f);
-        EXPECT_EQ(NM, 3);
-        EXPECT_EQ(NPM, 2);
-        EXPECT_EQ(NPXL, 8);
-        EXPECT_EQ(NPSTN, 2);
-        EXPECT_FLOAT_EQ(FSPSTN[1], 300.0f);
-        EXPECT_EQ(IYOFFSET, 10000);
-        EXPECT_FLOAT_EQ(FXPM[0], 5150.0f);
-        EXPECT_FLOAT_EQ(FHPM[1], 250.0f);
-        EXPECT_FLOAT_EQ(FZPM[1], 230.0f);
-        EXPECT_FLOAT_EQ(FPPM[2], 20.0f);
-        EXPECT_FLOAT_EQ(FCNTA[2], ip ? 20.0f : 200.0f);
-        EXPECT_EQ(cnt_data::BCNTRES, !ip);
-        EXPECT_EQ(cnt_data::IMODHDR, 3);
+        EXPECT_EQ(mod_data.NM, 3);
+        EXPECT_EQ(mod_data.NPM, 2);
+        EXPECT_EQ(mod_data.NPXL, 8);
+        EXPECT_EQ(mod_data.NPSTN, 2);
+        EXPECT_FLOAT_EQ(mod_data.FSPSTN[1], 300.0f);
+        EXPECT_EQ(mod_data.IYOFFSET, 10000);
+        EXPECT_FLOAT_EQ(mod_data.FXPM[0], 5150.0f);
+        EXPECT_FLOAT_EQ(mod_data.FHPM[1], 250.0f);
+        EXPECT_FLOAT_EQ(mod_data.FZPM[1], 230.0f);
+        EXPECT_FLOAT_EQ(mod_data.FPPM[2], 20.0f);
+        EXPECT_FLOAT_EQ(mod_data.FCNTA[2], ip ? 20.0f : 200.0f);
+        EXPECT_EQ(sections::S.cnt_data.BCNTRES, !ip);
+        EXPECT_EQ(sections::S.cnt_data.IMODHDR, 3);
         update_tb_text(f);
-        EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
-        EXPECT_EQ(cnt_data::SCNTUNIT, ip ? "msec" : "ohm-m");
-        EXPECT_EQ(plt_text::STBGLOSS[4], "25 ft Dipole-Dipole data");
-        EXPECT_EQ(plt_text::STBGLOSS[5], "0.125 hertz repetition rate");
-        EXPECT_EQ(plt_text::STBGLOSS[6], "Line 7 survey");
-        EXPECT_EQ(plt_text::STBTITLE[4], ip ? "Dipole-Dipole IP Data" : "Dipole-Dipole Resistivity Data");
-        EXPECT_EQ(plt_text::STBGLOSS[9], ip ? "IPSmth=0.1, dpW=0.25, dxW=1, dzW=2" : "ResSmth=1, dpW=0.5, dxW=1, dzW=1");
-        EXPECT_EQ(plt_text::STBGLOSS[10], "DASKO v1.3");
+        EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
+        EXPECT_EQ(sections::S.cnt_data.SCNTUNIT, ip ? "msec" : "ohm-m");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "25 ft Dipole-Dipole data");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[5], "0.125 hertz repetition rate");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Line 7 survey");
+        EXPECT_EQ(sections::S.plt_text.STBTITLE[4], ip ? "Dipole-Dipole IP Data" : "Dipole-Dipole Resistivity Data");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[9], ip ? "IPSmth=0.1, dpW=0.25, dxW=1, dzW=2" : "ResSmth=1, dpW=0.5, dxW=1, dzW=1");
+        EXPECT_EQ(sections::S.plt_text.STBGLOSS[10], "DASKO v1.3");
     }
 }
 
@@ -401,11 +403,11 @@ TEST_F(Readers, MalformedFilesLeaveNoModel) {
     };
     for (const auto& k : cases) {
         kit::script::reset();
-        NM = 7;
-        NPXL = 7;
+        mod_data.NM = 7;
+        mod_data.NPXL = 7;
         if (k.name == "rows.mtm" || k.name == "order.mtm" || k.name == "res.mtm") write(k.name.substr(0, k.name.size() - 4) + ".mtd", "100\n200\n");
         load(write(k.name, k.text), 1);
-        EXPECT_EQ(NPXL, 0) << k.name;
+        EXPECT_EQ(mod_data.NPXL, 0) << k.name;
         EXPECT_TRUE(box_holds(k.message)) << k.name;
     }
 }
@@ -431,26 +433,26 @@ TEST_F(Readers, M1dLineOfAnyLength) {
     int32_t st = -1;
     m1d_file::m1d_read(write("big.m1d", t), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(NM, 4097);
-    EXPECT_EQ(NPXL, 4097 * 128);
-    EXPECT_EQ(IJBEG[4096], 4096 * 128 + 1);
-    EXPECT_EQ(IJEND[4096], 4097 * 128);
-    EXPECT_EQ(FZPM[4097u * 128u - 1u], -127.0f);
-    EXPECT_EQ(NPSTN, 4097);
-    EXPECT_EQ(FSPSTN[4096], 4097.0f);
+    EXPECT_EQ(mod_data.NM, 4097);
+    EXPECT_EQ(mod_data.NPXL, 4097 * 128);
+    EXPECT_EQ(mod_data.IJBEG[4096], 4096 * 128 + 1);
+    EXPECT_EQ(mod_data.IJEND[4096], 4097 * 128);
+    EXPECT_EQ(mod_data.FZPM[4097u * 128u - 1u], -127.0f);
+    EXPECT_EQ(mod_data.NPSTN, 4097);
+    EXPECT_EQ(mod_data.FSPSTN[4096], 4097.0f);
     EXPECT_TRUE(boxes().empty());
     // One row per sounding.
     t.clear();
     for (int s = 1; s <= 5000; ++s) t += std::to_string(s) + " 0 0 0 10\n";
     m1d_file::m1d_read(write("wide.m1d", t), st);
-    EXPECT_EQ(NM, 5000);
-    EXPECT_EQ(NPXL, 5000);
+    EXPECT_EQ(mod_data.NM, 5000);
+    EXPECT_EQ(mod_data.NPXL, 5000);
     EXPECT_TRUE(boxes().empty());
 }
 
 TEST_F(Readers, OneSoundingIsRefused) {
     load(write("one.m1d", "1 5 6 100 10\n1 5 6 90 10\n"), 1);
-    EXPECT_EQ(NPXL, 0);
+    EXPECT_EQ(mod_data.NPXL, 0);
     bool found = false;
     for (const auto& l : log_file::sTextBuffer) found = found || l == "ERROR: At least 2 stations are required.";
     EXPECT_TRUE(found);
@@ -460,12 +462,12 @@ TEST_F(Readers, NodesWithoutAStationAreSkipped) {
     int32_t st = -1;
     mtm_file::mtm_read(write("m.mtm", "/\n*,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n"), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(NM, 2);
+    EXPECT_EQ(mod_data.NM, 2);
     sections::ipm_file::ipm_read(write("i.ipm", "-1e32,0,0,10,0,0,0,0,0,0,10,1,1,1\n100,0,0,10,0,0,0,0,0,0,10,1,1,1\n"
                                                 "200,0,0,10,0,0,0,0,0,0,10,1,1,1\n"),
                                  -1.0e35f, 1.0e35f, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(NM, 2);
+    EXPECT_EQ(mod_data.NM, 2);
 }
 
 TEST_F(Readers, IpmChecks) {
@@ -476,7 +478,7 @@ TEST_F(Readers, IpmChecks) {
     load(f, 1);
     EXPECT_TRUE(box_holds("ERROR: Model IP value near (   5100.00,     10.00) =   5000.00 is invalid."));
     EXPECT_TRUE(box_holds("ERROR: Model resistivity near (   5200.00,     10.00) =2000000.00 is invalid."));
-    EXPECT_EQ(NM, 0);
+    EXPECT_EQ(mod_data.NM, 0);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "sections/grd_plot.h"
 #include "sections/pantero.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ protected:
         sections::get_plot_data(path("ex.m1d"), st);
         ASSERT_EQ(st, 0);
         scrn_plot::plt_initialize_section(st);
-        ASSERT_EQ(grd_data::NXG > 2 && grd_data::NYG > 2, true);
+        ASSERT_EQ(sections::S.grd_data.NXG > 2 && sections::S.grd_data.NYG > 2, true);
     }
 };
 
 TEST_F(Review, ZoomExportAndExit) {
     load();
-    const float dx = plt_limits::FHRIGHT - plt_limits::FHLEFT, dy = plt_limits::FELVMAX - plt_limits::FELVMIN;
+    const float dx = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT, dy = sections::S.plt_limits.FELVMAX - sections::S.plt_limits.FELVMIN;
     using grd_plot::View;
     // The page: 24 cm wide, or, for a view taller than the review window,
     // as tall as a 24 cm page in the window's shape.
@@ -70,10 +71,10 @@ TEST_F(Review, ZoomExportAndExit) {
     // The box over the middle half of the plot across, from 1 cm above the
     // page's bottom to half a centimetre below the plot's top.
     const auto& v = grd_plot::view;
-    EXPECT_NEAR(v.FXVIEWMIN, plt_limits::FHLEFT + dx * 0.25f, 1e-3 * dx);
-    EXPECT_NEAR(v.FXVIEWMAX, plt_limits::FHLEFT + dx * 0.75f, 1e-3 * dx);
-    EXPECT_NEAR(v.FYVIEWMIN, plt_limits::FELVMIN + dy * (1.0f - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
-    EXPECT_NEAR(v.FYVIEWMAX, plt_limits::FELVMIN + dy * (top - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
+    EXPECT_NEAR(v.FXVIEWMIN, sections::S.plt_limits.FHLEFT + dx * 0.25f, 1e-3 * dx);
+    EXPECT_NEAR(v.FXVIEWMAX, sections::S.plt_limits.FHLEFT + dx * 0.75f, 1e-3 * dx);
+    EXPECT_NEAR(v.FYVIEWMIN, sections::S.plt_limits.FELVMIN + dy * (1.0f - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
+    EXPECT_NEAR(v.FYVIEWMAX, sections::S.plt_limits.FELVMIN + dy * (top - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
     // The picks of the gradient grid, in a file named after the model.
     ASSERT_GT(grd_pick::NPICK, 0);
     const std::string csv = read("exContacts.csv");
@@ -92,8 +93,8 @@ TEST_F(Review, CloseRequestEndsTheReviewAndAZoomCanBeCancelled) {
     grd_plot::grd_plot_review(path("ex.m1d"), st);
     EXPECT_EQ(st, 3);
     EXPECT_EQ(grd_plot::IWINGRD, -1);
-    EXPECT_FLOAT_EQ(grd_plot::view.FXVIEWMIN, plt_limits::FHLEFT);
-    EXPECT_FLOAT_EQ(grd_plot::view.FYVIEWMAX, plt_limits::FELVMAX);
+    EXPECT_FLOAT_EQ(grd_plot::view.FXVIEWMIN, sections::S.plt_limits.FHLEFT);
+    EXPECT_FLOAT_EQ(grd_plot::view.FYVIEWMAX, sections::S.plt_limits.FELVMAX);
 }
 
 TEST(ReviewView, LabelThinningAndZoomBoxes) {
@@ -123,33 +124,33 @@ TEST(ReviewView, LabelThinningAndZoomBoxes) {
 class Page : public SectionTest {};
 
 TEST_F(Page, SizesAndTheTallBranch) {
-    using namespace plt_limits;
-    FHLEFT = 0, FHRIGHT = 1000, FELVMIN = -500, FELVMAX = 0;
-    FXSCALE = 10000, FYSCALE = 5000, FYSIZE = 14, ILENGTHUNIT = 1;
+    auto& plt_limits = sections::S.plt_limits;
+    plt_limits.FHLEFT = 0, plt_limits.FHRIGHT = 1000, plt_limits.FELVMIN = -500, plt_limits.FELVMAX = 0;
+    plt_limits.FXSCALE = 10000, plt_limits.FYSCALE = 5000, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
     int32_t st = 1;
     scrn_plot::plt_set_windows(st);
     EXPECT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(FXSECTION, 10.0f);
-    EXPECT_FLOAT_EQ(FXPLOT, 24.0f);
-    EXPECT_FLOAT_EQ(FYSECTION, 10.0f);
-    EXPECT_FLOAT_EQ(FYPLOT, 14.5f);
+    EXPECT_FLOAT_EQ(plt_limits.FXSECTION, 10.0f);
+    EXPECT_FLOAT_EQ(plt_limits.FXPLOT, 24.0f);
+    EXPECT_FLOAT_EQ(plt_limits.FYSECTION, 10.0f);
+    EXPECT_FLOAT_EQ(plt_limits.FYPLOT, 14.5f);
     // A minimum height above the natural one makes the page taller.
-    FYSIZE = 30;
+    plt_limits.FYSIZE = 30;
     scrn_plot::plt_set_windows(st);
-    EXPECT_FLOAT_EQ(FYPLOT, 30.0f);
+    EXPECT_FLOAT_EQ(plt_limits.FYPLOT, 30.0f);
     // Feet: 0.3048 m per unit.
-    FYSIZE = 0, ILENGTHUNIT = 2;
+    plt_limits.FYSIZE = 0, plt_limits.ILENGTHUNIT = 2;
     scrn_plot::plt_set_windows(st);
-    EXPECT_NEAR(FXSECTION, 3.048f, 1e-5);
+    EXPECT_NEAR(plt_limits.FXSECTION, 3.048f, 1e-5);
 }
 
 TEST_F(Page, HardcopyDriversAndPrinterScaling) {
-    using namespace plt_limits;
-    FHLEFT = 0, FHRIGHT = 5000, FELVMIN = -500, FELVMAX = 0;
-    FXSCALE = 10000, FYSCALE = 5000, FYSIZE = 14, ILENGTHUNIT = 1;
+    auto& plt_limits = sections::S.plt_limits;
+    plt_limits.FHLEFT = 0, plt_limits.FHRIGHT = 5000, plt_limits.FELVMIN = -500, plt_limits.FELVMAX = 0;
+    plt_limits.FXSCALE = 10000, plt_limits.FYSCALE = 5000, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
     int32_t st = 0;
     scrn_plot::plt_set_windows(st);
-    ASSERT_FLOAT_EQ(FXPLOT, 64.0f);  // 1.5 + 50 + 12.5
+    ASSERT_FLOAT_EQ(plt_limits.FXPLOT, 64.0f);  // 1.5 + 50 + 12.5
     // Driver 4 is refused with the error line, nothing selected.
     scrn_plot::plt_initialize_hardcopy(4, "x.png", "x.png", st);
     EXPECT_EQ(st, 1);

@@ -25,6 +25,7 @@
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
 #include "sections/scrn_plot.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -49,9 +50,9 @@ protected:
         SectionTest::TearDown();
     }
     static void page(float left, float right, float bottom, float top, float scale) {
-        using namespace plt_limits;
-        FHLEFT = left, FHRIGHT = right, FELVMIN = bottom, FELVMAX = top, FELVINC = 50;
-        FXSCALE = scale, FYSCALE = scale, FYSIZE = 14, ILENGTHUNIT = 1;
+        auto& plt_limits = sections::S.plt_limits;
+        plt_limits.FHLEFT = left, plt_limits.FHRIGHT = right, plt_limits.FELVMIN = bottom, plt_limits.FELVMAX = top, plt_limits.FELVINC = 50;
+        plt_limits.FXSCALE = scale, plt_limits.FYSCALE = scale, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
         int32_t st = 0;
         scrn_plot::plt_set_windows(st);
     }
@@ -70,10 +71,11 @@ TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
     // the first real level is the multiple of 0.1 nearest the minimum, 1.0,
     // so the lowest part of the cell lies under it.
     using namespace grd_data;
-    NXG = 2, NYG = 2, XG0 = 2, DXG = 6, YG0 = 2, DYG = 6;
-    FZG = {0.96f, 0.96f, 1.24f, 1.24f};
-    cnt_data::FCNTMIN = 0.96f, cnt_data::FCNTMAX = 1.24f, cnt_data::FCLRINC = 0.1f;
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 2.0f, cnt_data::BCLRREV = false;
+    auto& grd_data = sections::S.grd_data;
+    grd_data.NXG = 2, grd_data.NYG = 2, grd_data.XG0 = 2, grd_data.DXG = 6, grd_data.YG0 = 2, grd_data.DYG = 6;
+    grd_data.FZG = {0.96f, 0.96f, 1.24f, 1.24f};
+    sections::S.cnt_data.FCNTMIN = 0.96f, sections::S.cnt_data.FCNTMAX = 1.24f, sections::S.cnt_data.FCLRINC = 0.1f;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 2.0f, sections::S.cnt_data.BCLRREV = false;
     int32_t st = 0;
     scrn_plot::plot_filled_contours(st);
     ASSERT_EQ(st, 0);
@@ -92,7 +94,7 @@ TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
         EXPECT_NEAR(render::red_of(c[0]), 125.0 * level, 1.0) << "t " << t << " value " << v;
     }
     // Blanks stay unfilled.
-    FZG = {0.96f, grd_data::kBlank, 1.24f, 1.24f};
+    grd_data.FZG = {0.96f, grd_data::kBlank, 1.24f, 1.24f};
     scrn_plot::plot_filled_contours(st);
     g = last_grid();
     const auto c = render::sample_grid(*g, xm, 1e-9, 1, g->y[0] + 0.1 * (g->y[1] - g->y[0]), 1e-9, 1);
@@ -163,9 +165,9 @@ TEST_F(SectionPage, TheLineTitleStaysOnAPageWithNoRoomAboveItsTopMargin) {
     // 27 cm, taller than the smallest page height, so the 2.5 cm top margin
     // is all there is above the section.
     page(75, 325, -150, 300, 2000);
-    EXPECT_FLOAT_EQ(plt_limits::FYPLOT, 27.0f);
-    plt_text::SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
-    mod_data::NPSTN = 0;
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FYPLOT, 27.0f);
+    sections::S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
+    sections::S.mod_data.NPSTN = 0;
     int32_t st = 0;
     scrn_plot::plot_model_section_axes(st);
     // A window 0.8 as high as wide: the page fills its height (0.001..0.999),
@@ -233,9 +235,9 @@ TEST_F(SectionPage, APageTooWideForViewersIsSavedAtAResolutionThatFits) {
 
 TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
     page(75, 325, -150, 300, 2000);
-    plt_text::STBLABEL[0] = "AUTHOR";
-    plt_text::STBTEXT[0] = "Kelto";
-    plt_text::NTBGLOSS = 0;
+    sections::S.plt_text.STBLABEL[0] = "AUTHOR";
+    sections::S.plt_text.STBTEXT[0] = "Kelto";
+    sections::S.plt_text.NTBGLOSS = 0;
     int32_t st = 0;
     scrn_plot::plot_title_block(st);
     // The window's shape, drawn 2000 pixels wide.

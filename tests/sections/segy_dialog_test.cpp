@@ -9,6 +9,7 @@
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
 #include "segy_fixture.h"
+#include "sections/store.h"
 
 namespace segy_test {
 namespace {
@@ -85,7 +86,7 @@ TEST_F(SegyDialog, OpeningClampsAndDoublings) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        mod_data::ISTNOFFSET = c.offset;
+        sections::S.mod_data.ISTNOFFSET = c.offset;
         defaults(c.left, c.right, c.inc, c.zext, c.dz);
         continue_with();
         int32_t st = -1;
@@ -135,7 +136,7 @@ TEST_F(SegyDialog, CancelAndCloseLeaveEverySettingAsItWas) {
         int32_t st = -1;
         segy_verify(st);
         EXPECT_EQ(st, exit == 1054 ? 2 : 3);
-        EXPECT_EQ(plt_limits::ILENGTHUNIT, 1);
+        EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 1);
         EXPECT_TRUE(BSGYLOG10);
         EXPECT_FLOAT_EQ(FSGYSTNINC, 25);
         EXPECT_FLOAT_EQ(FSGYSTNMIN, 1000);

@@ -12,6 +12,7 @@
 #include "sections/pantero.h"
 #include "sections/scrn_plot.h"
 #include "segy_fixture.h"
+#include "sections/store.h"
 
 namespace segy_test {
 namespace {
@@ -130,7 +131,7 @@ TEST_F(SegyExport, FeetAndTheDialogsValuesReachTheFile) {
     int32_t status = -1;
     segy_file::segy_write(path("ft.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(plt_limits::ILENGTHUNIT, 2);
+    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
     dump d;
     if (!segyio_dump("ft.segy", d)) GTEST_SKIP() << "segyio's Python module is not installed";
     EXPECT_EQ(d.text[0], pad80("C 1 Client: Nobody"));
@@ -168,11 +169,11 @@ TEST_F(SegyExport, PositionsKeepTheirCentimetres) {
     };
     for (const row& r : rows) {
         for (std::size_t c = 0; c < 4; ++c) {
-            mod_data::FXM[c] = r.east + 10.0f * static_cast<float>(c);
-            mod_data::FYM[c] = r.north;
-            mod_data::FZM[c] = r.elevation;
+            sections::S.mod_data.FXM[c] = r.east + 10.0f * static_cast<float>(c);
+            sections::S.mod_data.FYM[c] = r.north;
+            sections::S.mod_data.FZM[c] = r.elevation;
         }
-        mod_data::IYOFFSET = r.north_offset;
+        sections::S.mod_data.IYOFFSET = r.north_offset;
         continue_with();
         int32_t status = -1;
         segy_file::segy_write(path("cm.segy"), status);
@@ -191,8 +192,8 @@ TEST_F(SegyExport, RefusedExportsLeaveNoFile) {
         const char* message;
     };
     const Case cases[] = {
-        {"one column", [] { mod_data::NPM = 1; }, "Too few model columns for SEG-Y traces."},
-        {"one station", [] { mod_data::NM = 1; }, "Too few model columns for SEG-Y traces."},
+        {"one column", [] { sections::S.mod_data.NPM = 1; }, "Too few model columns for SEG-Y traces."},
+        {"one station", [] { sections::S.mod_data.NM = 1; }, "Too few model columns for SEG-Y traces."},
         // 1.0E6 over 2048 samples doubles the interval to 977 -> 977000 thousandths.
         {"interval too large", [] { continue_with({{1082, "1000000"}, {1083, "500"}}); },
          "too large for the SEG-Y header."},
@@ -216,8 +217,8 @@ TEST_F(SegyExport, RefusedExportsLeaveNoFile) {
 }
 
 TEST_F(SegyExport, NumbersBeyondTheirFieldsAreWrittenAsZero) {
-    plt_text::SJOBNUMBER = "99999999999";
-    plt_text::SLINENAME = "L-5000000000";
+    sections::S.plt_text.SJOBNUMBER = "99999999999";
+    sections::S.plt_text.SLINENAME = "L-5000000000";
     int32_t st = -1;
     segy_file::segy_default_text_header(st);
     EXPECT_EQ(st, 0);
@@ -234,12 +235,12 @@ TEST_F(SegyExport, CancelOrCloseWritesNothing) {
     segy_file::segy_write(path("c.segy"), status);
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(fs::exists(path("c.segy")));
-    EXPECT_EQ(plt_limits::ILENGTHUNIT, 1);
+    EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 1);
     EXPECT_TRUE(segy_file::BSGYLOG10);
 }
 
 TEST_F(SegyExport, MissingAndNonPositiveValuesBecomeTheMissingSample) {
-    mod_data::FCNTA[3] = 0.0f;  // top pixel of column 2
+    sections::S.mod_data.FCNTA[3] = 0.0f;  // top pixel of column 2
     continue_with();
     int32_t status = -1;
     segy_file::segy_write(path("m.segy"), status);
@@ -254,8 +255,8 @@ TEST_F(SegyExport, BelowTheOwningColumnsDeepestPixelTheSampleIsBlank) {
     // Column 3 (station 120) ends 6 below its top, the others 10: samples
     // 2.5 apart reach 7.5 and 10 below the top. The section gives each
     // column the line up to the midpoints (115 and 125); so do the traces.
-    mod_data::FZPM[7] = 47.0f;
-    mod_data::FZPM[8] = 44.0f;
+    sections::S.mod_data.FZPM[7] = 47.0f;
+    sections::S.mod_data.FZPM[8] = 44.0f;
     continue_with({{1087, "100"}, {1088, "130"}, {1006, "2"}, {1082, "10"}, {1083, "2.5"}});
     int32_t status = -1;
     segy_file::segy_write(path("b.segy"), status);
@@ -297,7 +298,7 @@ TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
     // export proposes the tenth above 6000 / 2047 instead, which the
     // dialog's field shows and gives back as it is.
     SetUp();
-    grd_data::NYG = 2400;
+    sections::S.grd_data.NYG = 2400;
     continue_with();
     segy_file::segy_write(path("z.segy"), status);
     ASSERT_EQ(status, 0);
@@ -312,8 +313,8 @@ TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
 TEST_F(SegyExport, DefaultSamplingFromTheTopPixels) {
     // Columns whose top pixels are 5 thick: interval 2.5; 600 over 2.5 gives
     // 241 samples. A one-pixel column does not count in the mean.
-    grd_data::NYG = 240;
-    mod_data::IJEND[3] = mod_data::IJBEG[3];
+    sections::S.grd_data.NYG = 240;
+    sections::S.mod_data.IJEND[3] = sections::S.mod_data.IJBEG[3];
     continue_with();
     int32_t status = -1;
     segy_file::segy_write(path("d.segy"), status);
@@ -325,7 +326,7 @@ TEST_F(SegyExport, DefaultSamplingFromTheTopPixels) {
 
 TEST_F(SegyExport, ParabolaBlendForSectionModels) {
     // A 2-D section model blends four columns; at a column it is that column.
-    cnt_data::IMODTYPE = 2;
+    sections::S.cnt_data.IMODTYPE = 2;
     continue_with();
     int32_t status = -1;
     segy_file::segy_write(path("p.segy"), status);
@@ -372,7 +373,7 @@ TEST_F(SegyExport, BundledExampleSection) {
     sections::get_plot_data(path("ex.m1d"), st);
     ASSERT_EQ(st, 0);
     scrn_plot::plt_initialize_section(st);
-    ASSERT_EQ(cnt_data::IMODTYPE, 1);
+    ASSERT_EQ(sections::S.cnt_data.IMODTYPE, 1);
     // The proposed sampling, and a fine one whose file (over 1 MiB) goes to
     // the disk in several pieces.
     for (const bool fine : {false, true}) {
@@ -397,12 +398,13 @@ TEST_F(SegyExport, BundledExampleSection) {
         ASSERT_EQ(d.traces.size(), static_cast<std::size_t>(ntr));
 
         using namespace mod_data;
+        auto& mod_data = sections::S.mod_data;
         // Linear interpolation in the station table, extended beyond its ends.
         auto at = [](const std::vector<float>& v, double s) {
             std::size_t j = 1;
-            const bool up = FSM[static_cast<std::size_t>(NM - 1)] > FSM[0];
-            while (j + 1 < static_cast<std::size_t>(NM) && (up ? FSM[j] < s : FSM[j] > s)) ++j;
-            const double t = (s - FSM[j - 1]) / (static_cast<double>(FSM[j]) - FSM[j - 1]);
+            const bool up = mod_data.FSM[static_cast<std::size_t>(mod_data.NM - 1)] > mod_data.FSM[0];
+            while (j + 1 < static_cast<std::size_t>(mod_data.NM) && (up ? mod_data.FSM[j] < s : mod_data.FSM[j] > s)) ++j;
+            const double t = (s - mod_data.FSM[j - 1]) / (static_cast<double>(mod_data.FSM[j]) - mod_data.FSM[j - 1]);
             return v[j - 1] + t * (static_cast<double>(v[j]) - v[j - 1]);
         };
         int checkedColumn = 0;
@@ -414,17 +416,17 @@ TEST_F(SegyExport, BundledExampleSection) {
             char bar;
             in >> seq >> seq2 >> stn >> sx >> sy >> gx >> gy >> elev >> ns >> bar;
             EXPECT_EQ(seq, k + 1);
-            EXPECT_EQ(stn, std::lround(s) + ISTNOFFSET);
-            EXPECT_NEAR(static_cast<double>(sx), at(FXM, s) + IXOFFSET, 1.0);
-            EXPECT_NEAR(static_cast<double>(sy), at(FYM, s) + IYOFFSET, 1.0);
-            EXPECT_NEAR(static_cast<double>(elev), at(FZM, s), 1.0);
+            EXPECT_EQ(stn, std::lround(s) + mod_data.ISTNOFFSET);
+            EXPECT_NEAR(static_cast<double>(sx), at(mod_data.FXM, s) + mod_data.IXOFFSET, 1.0);
+            EXPECT_NEAR(static_cast<double>(sy), at(mod_data.FYM, s) + mod_data.IYOFFSET, 1.0);
+            EXPECT_NEAR(static_cast<double>(elev), at(mod_data.FZM, s), 1.0);
             EXPECT_EQ(ns, npts);
             double first = 0;
             in >> first;
-            for (std::size_t c = 0; c < static_cast<std::size_t>(NPM); ++c) {
-                if (std::fabs(FSPM[c] - s) > 1e-3) continue;
-                const auto top = static_cast<std::size_t>(IJBEG[c] - 1);
-                EXPECT_NEAR(first, std::log10(FCNTA[top]), 1e-4) << "station " << s;
+            for (std::size_t c = 0; c < static_cast<std::size_t>(mod_data.NPM); ++c) {
+                if (std::fabs(mod_data.FSPM[c] - s) > 1e-3) continue;
+                const auto top = static_cast<std::size_t>(mod_data.IJBEG[c] - 1);
+                EXPECT_NEAR(first, std::log10(mod_data.FCNTA[top]), 1e-4) << "station " << s;
                 ++checkedColumn;
             }
         }

@@ -18,6 +18,7 @@
 #include "sections/plt_data.h"
 #include "sections/sgy_file.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace segy_test {
 
@@ -33,39 +34,40 @@ protected:
         SectionTest::SetUp();
         segy_file::reset();
         using namespace mod_data;
-        NM = NPM = 4;
-        NPXL = 12;
-        ISTNOFFSET = IYOFFSET = 0;
-        IXOFFSET = 10000;
+        auto& mod_data = sections::S.mod_data;
+        mod_data.NM = mod_data.NPM = 4;
+        mod_data.NPXL = 12;
+        mod_data.ISTNOFFSET = mod_data.IYOFFSET = 0;
+        mod_data.IXOFFSET = 10000;
         auto sz = [](auto& v, std::size_t n) { v.assign(n, {}); };
-        for (auto* v : {&FSM, &FXM, &FYM, &FZM, &FHM, &FSPM, &FHPM, &FXPM, &FYPM}) sz(*v, 4);
-        for (auto* v : {&IJBEG, &IJEND, &NYP}) sz(*v, 4);
-        for (auto* v : {&FZPM, &FRPM, &FPPM, &FRSM, &FPSM, &FCNTA}) sz(*v, 12);
+        for (auto* v : {&mod_data.FSM, &mod_data.FXM, &mod_data.FYM, &mod_data.FZM, &mod_data.FHM, &mod_data.FSPM, &mod_data.FHPM, &mod_data.FXPM, &mod_data.FYPM}) sz(*v, 4);
+        for (auto* v : {&mod_data.IJBEG, &mod_data.IJEND, &mod_data.NYP}) sz(*v, 4);
+        for (auto* v : {&mod_data.FZPM, &mod_data.FRPM, &mod_data.FPPM, &mod_data.FRSM, &mod_data.FPSM, &mod_data.FCNTA}) sz(*v, 12);
         for (std::size_t c = 0; c < 4; ++c) {
             const float s = 100.0f + 10.0f * static_cast<float>(c);
-            FSM[c] = FSPM[c] = s;
-            FHM[c] = FHPM[c] = s - 100.0f;
-            FXM[c] = 1000.0f + s;
-            FYM[c] = 5000.0f;
-            FZM[c] = 50.0f;
-            IJBEG[c] = static_cast<int32_t>(3 * c + 1);
-            IJEND[c] = static_cast<int32_t>(3 * c + 3);
-            NYP[c] = 3;
+            mod_data.FSM[c] = mod_data.FSPM[c] = s;
+            mod_data.FHM[c] = mod_data.FHPM[c] = s - 100.0f;
+            mod_data.FXM[c] = 1000.0f + s;
+            mod_data.FYM[c] = 5000.0f;
+            mod_data.FZM[c] = 50.0f;
+            mod_data.IJBEG[c] = static_cast<int32_t>(3 * c + 1);
+            mod_data.IJEND[c] = static_cast<int32_t>(3 * c + 3);
+            mod_data.NYP[c] = 3;
             for (std::size_t p = 0; p < 3; ++p) {
-                FZPM[3 * c + p] = 50.0f - 5.0f * static_cast<float>(p);
-                FCNTA[3 * c + p] = std::pow(10.0f, static_cast<float>(c + 1) + 0.5f * static_cast<float>(p));
+                mod_data.FZPM[3 * c + p] = 50.0f - 5.0f * static_cast<float>(p);
+                mod_data.FCNTA[3 * c + p] = std::pow(10.0f, static_cast<float>(c + 1) + 0.5f * static_cast<float>(p));
             }
         }
-        grd_data::NYG = 4;
-        grd_data::DYG = 2.5f;
-        plt_limits::FSTNLEFT = 100.0f;
-        plt_limits::FSTNRIGHT = 130.0f;
-        plt_limits::FSTNINC = 10.0f;
-        plt_limits::ILENGTHUNIT = 1;
-        plt_text::SJOBFOR = "Acme Mining";
-        plt_text::SLINENAME = "L12";
-        plt_text::SJOBNUMBER = "77";
-        cnt_data::IMODTYPE = 1;
+        sections::S.grd_data.NYG = 4;
+        sections::S.grd_data.DYG = 2.5f;
+        sections::S.plt_limits.FSTNLEFT = 100.0f;
+        sections::S.plt_limits.FSTNRIGHT = 130.0f;
+        sections::S.plt_limits.FSTNINC = 10.0f;
+        sections::S.plt_limits.ILENGTHUNIT = 1;
+        sections::S.plt_text.SJOBFOR = "Acme Mining";
+        sections::S.plt_text.SLINENAME = "L12";
+        sections::S.plt_text.SJOBNUMBER = "77";
+        sections::S.cnt_data.IMODTYPE = 1;
     }
     void TearDown() override {
         segy_file::reset();

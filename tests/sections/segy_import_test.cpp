@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
 #include "segy_fixture.h"
+#include "sections/store.h"
 
 namespace segy_test {
 namespace {
@@ -37,7 +38,7 @@ protected:
         for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->assign(t.size(), 0.0f);
         for (std::size_t i = 0; i < t.size(); ++i) {
             FSSGY[i] = t[i][0];
-            FXSGY[i] = t[i][1] - static_cast<float>(mod_data::IXOFFSET);
+            FXSGY[i] = t[i][1] - static_cast<float>(sections::S.mod_data.IXOFFSET);
             FYSGY[i] = t[i][2];
             FZSGY[i] = 50;
         }
@@ -149,13 +150,13 @@ TEST_F(SegyImport, ProjectionFollowsTheSectionsDirection) {
         // Plotted toward lower stations: positions run negative, not mirrored.
         {"toward decreasing stations",
          [] {
-             for (std::size_t c = 0; c < 4; ++c) mod_data::FHM[c] = -mod_data::FHM[c];
+             for (std::size_t c = 0; c < 4; ++c) sections::S.mod_data.FHM[c] = -sections::S.mod_data.FHM[c];
          },
          11112, 5004, -12, 112, 4, 1},
         // First and last stations 0.1 apart or closer: along east.
         {"a line of no length",
          [] {
-             for (std::size_t c = 0; c < 4; ++c) mod_data::FXM[c] = 1100, mod_data::FYM[c] = 5000 + 0.025f * c;
+             for (std::size_t c = 0; c < 4; ++c) sections::S.mod_data.FXM[c] = 1100, sections::S.mod_data.FYM[c] = 5000 + 0.025f * c;
          },
          11112, 5000, 12, 112, 12, 1},
         {"before the first station", [] {}, 11090, 5000, -10, 90, 10, 0},
@@ -197,9 +198,9 @@ TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
     EXPECT_TRUE(logged("grid.csv output complete."));
 
     // Plain IP values: the logarithm of a zero sample is "*".
-    cnt_data::SCNTVAR = "IP";
+    sections::S.cnt_data.SCNTVAR = "IP";
     BSGYLOG10 = false;
-    mod_data::FCNTA[3] = 0;
+    sections::S.mod_data.FCNTA[3] = 0;
     segy_gridxyz_csv(path("ip.csv"), st);
     const auto l = lines_of(read("ip.csv"));
     ASSERT_EQ(l.size(), 3u);
@@ -216,8 +217,8 @@ TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
 TEST_F(SegyImport, ListingOfHeadersAndFirstTrace) {
     // One trace at station 110 whose elevation, 1000000, does not fit the
     // listing's six characters.
-    plt_limits::FSTNLEFT = plt_limits::FSTNRIGHT = 110;
-    for (auto& z : mod_data::FZM) z = 1000000;
+    sections::S.plt_limits.FSTNLEFT = sections::S.plt_limits.FSTNRIGHT = 110;
+    for (auto& z : sections::S.mod_data.FZM) z = 1000000;
     continue_with();
     int32_t status = -1;
     segy_write(path("one.segy"), status);

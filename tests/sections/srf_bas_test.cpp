@@ -13,6 +13,7 @@
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
 #include "srf_fixture.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -22,19 +23,20 @@ using namespace srf_test;
 // 10 cm section with a scale bar of 2 cycles), 1:2000 down, titles with a
 // blank entry, a double quote and a gloss with a blank middle line.
 void script_settings() {
-    using namespace plt_limits;
+    auto& plt_limits = sections::S.plt_limits;
     using namespace plt_text;
-    FHINC = 5.0f, FELVINC = 50.0f, FXSCALE = 1000.0f, FYSCALE = 2000.0f, FYSIZE = 14.0f;
-    cnt_data::ICLRDEC = 1;
-    mod_data::ISTNDEC = 0;
-    SBRGLEFT = "S45W", SBRGRIGHT = "";
-    SLNTITLE = {std::string(kUnset), "Line 100 \"east\" part"};
-    SJOBNAME = "Demo survey", SLINENAME = "100";
-    STBGLOSS[0] = "Model from the bundled data.", STBGLOSS[1] = "", STBGLOSS[2] = "Smooth inversion";
-    NTBGLOSS = 3;
-    STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
-    STBTEXT = {"Kelto", "Kelto", "17/12/2026", "1:1000", "Job 7", "fixR.m1d", "", ""};
-    STBTITLE = {"Client", "Demo survey Line 100", "", std::string(kUnset), "Resistivity section"};
+    auto& plt_text = sections::S.plt_text;
+    plt_limits.FHINC = 5.0f, plt_limits.FELVINC = 50.0f, plt_limits.FXSCALE = 1000.0f, plt_limits.FYSCALE = 2000.0f, plt_limits.FYSIZE = 14.0f;
+    sections::S.cnt_data.ICLRDEC = 1;
+    sections::S.mod_data.ISTNDEC = 0;
+    plt_text.SBRGLEFT = "S45W", plt_text.SBRGRIGHT = "";
+    plt_text.SLNTITLE = {std::string(kUnset), "Line 100 \"east\" part"};
+    plt_text.SJOBNAME = "Demo survey", plt_text.SLINENAME = "100";
+    plt_text.STBGLOSS[0] = "Model from the bundled data.", plt_text.STBGLOSS[1] = "", plt_text.STBGLOSS[2] = "Smooth inversion";
+    plt_text.NTBGLOSS = 3;
+    plt_text.STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
+    plt_text.STBTEXT = {"Kelto", "Kelto", "17/12/2026", "1:1000", "Job 7", "fixR.m1d", "", ""};
+    plt_text.STBTITLE = {"Client", "Demo survey Line 100", "", std::string(kUnset), "Resistivity section"};
 }
 
 // The lines of the script of the current settings.
@@ -54,7 +56,7 @@ TEST_F(SurferExport, ScriptOfTheFixtureSection) {
     small_section(true);
     script_settings();
     int32_t st = -1;
-    srf_plot::srf_write_bas8("", "fixR", mod_data::ISTNDEC, st);
+    srf_plot::srf_write_bas8("", "fixR", sections::S.mod_data.ISTNDEC, st);
     EXPECT_EQ(st, 0);
     expect_golden("fixR.bas", "fixR.bas");
     const std::vector<std::string> l = lines_of(read("fixR.bas"));
@@ -62,8 +64,8 @@ TEST_F(SurferExport, ScriptOfTheFixtureSection) {
     EXPECT_EQ(l.back(), " End Sub");
     EXPECT_NE(read("pantero.log").find(" Writing SURFER v8 script file fixR.bas"), std::string::npos);
     // The line title's entry moved to the front; the second is blank now.
-    EXPECT_EQ(plt_text::SLNTITLE[0], "Line 100 \"east\" part");
-    EXPECT_TRUE(str_util::is_blank(plt_text::SLNTITLE[1]));
+    EXPECT_EQ(sections::S.plt_text.SLNTITLE[0], "Line 100 \"east\" part");
+    EXPECT_TRUE(str_util::is_blank(sections::S.plt_text.SLNTITLE[1]));
 }
 
 // Page size and orientation from the plot size: the page is the plot plus
@@ -86,11 +88,11 @@ TEST_F(SurferExport, ScriptPageSizeAndUnits) {
     for (const page_case& c : cases) {
         small_section(true);
         script_settings();
-        using namespace plt_limits;
-        surfer_cfg::IPAGEUNIT = c.unit;
+        auto& plt_limits = sections::S.plt_limits;
+        sections::S.surfer_cfg.IPAGEUNIT = c.unit;
         // A 1 cm section; the right margin and the minimum height make the rest.
-        FHLEFT = 0.0f, FHRIGHT = 100.0f, FXSCALE = 10000.0f, FXMARGINL = 0.0f, FXMARGINR = c.width - 1.0f;
-        FYMARGINB = FYMARGINT = 0.0f, FYSIZE = c.height;
+        plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FXSCALE = 10000.0f, plt_limits.FXMARGINL = 0.0f, plt_limits.FXMARGINR = c.width - 1.0f;
+        plt_limits.FYMARGINB = plt_limits.FYMARGINT = 0.0f, plt_limits.FYSIZE = c.height;
         const auto l = script();
         EXPECT_TRUE(has(l, c.xpage)) << c.xpage;
         EXPECT_TRUE(has(l, c.ypage)) << c.ypage;
@@ -101,7 +103,7 @@ TEST_F(SurferExport, ScriptPageSizeAndUnits) {
     // Feet at 1:6000 on an inch page: 500 map feet per inch.
     small_section(true);
     script_settings();
-    plt_limits::ILENGTHUNIT = 2, plt_limits::FXSCALE = 6000.0f;
+    sections::S.plt_limits.ILENGTHUNIT = 2, sections::S.plt_limits.FXSCALE = 6000.0f;
     const auto l = script();
     EXPECT_TRUE(has(l, " xscale#=      500.00 ' (ft/inch)"));
     EXPECT_TRUE(has(l, " LengthUnits$= \"ft\""));
@@ -113,41 +115,42 @@ TEST_F(SurferExport, ScriptTitlesAndNames) {
     small_section(true);
     script_settings();
     using namespace plt_text;
+    auto& plt_text = sections::S.plt_text;
     // Both line-title entries blank: one blank line.
-    SLNTITLE = {" ", std::string(kUnset)};
+    plt_text.SLNTITLE = {" ", std::string(kUnset)};
     auto l = script();
     EXPECT_EQ(after(l, " sLnTitle$ = _"), "   \" \"");
     EXPECT_EQ(after(l, " sLnTitle$ = _", 2), " sJobName$ = \"Demo survey\"");
     // Both set: two lines, the first continued.
-    SLNTITLE = {"Top", "Bottom"};
+    plt_text.SLNTITLE = {"Top", "Bottom"};
     l = script();
     EXPECT_EQ(after(l, " sLnTitle$ = _"), "   \"Top\" & vbCrLf & _");
     EXPECT_EQ(after(l, " sLnTitle$ = _", 2), "   \"Bottom\"");
     // The gloss: three lines with a blank middle one; no gloss: one blank.
     EXPECT_EQ(after(l, " sTbGloss$ = _", 2), "   \" \" & vbCrLf & _");
     EXPECT_EQ(after(l, " sTbGloss$ = _", 3), "   \"Smooth inversion\"");
-    NTBGLOSS = 0;
+    plt_text.NTBGLOSS = 0;
     EXPECT_TRUE(has(script(), " sTbGloss$ = \" \""));
     // Blank job and line names: blank strings, and no text objects for them.
-    SJOBNAME = "   ", SLINENAME = "";
+    plt_text.SJOBNAME = "   ", plt_text.SLINENAME = "";
     l = script();
     EXPECT_TRUE(has(l, " sJobName$ = \" \""));
     EXPECT_TRUE(has(l, " sLineName$ = \" \""));
     EXPECT_EQ(after(l, "' Draw line-title text in title block"), " ");
     EXPECT_FALSE(has(l, "   .Name = \"sJobName\""));
     // Only the line name: its eight lines alone.
-    SLINENAME = "7";
+    plt_text.SLINENAME = "7";
     l = script();
     EXPECT_TRUE(has(l, " sLineName$ = \"Line 7\""));
     EXPECT_EQ(after(l, "' Draw line-title text in title block", 2), " yc#= fYPgMax# - 2.2/puscale#");
     EXPECT_EQ(after(l, "' Draw line-title text in title block", 9), " ");
     // A double quote stays inside its string; a line break becomes a blank.
-    SBRGRIGHT = "N\"E", STBTEXT[7] = "a\r\nb";
+    plt_text.SBRGRIGHT = "N\"E", plt_text.STBTEXT[7] = "a\r\nb";
     l = script();
     EXPECT_TRUE(has(l, " sBrgRight$=\"N\"\"E\""));
     EXPECT_TRUE(has(l, " sTbText$(8)=\"a  b\""));
     // Decimals beyond one digit are brought into 0..9.
-    cnt_data::ICLRDEC = 12;
+    sections::S.cnt_data.ICLRDEC = 12;
     l = lines_of(srf_plot::srf_bas8_text("s", -1));
     EXPECT_TRUE(has(l, " NCntDec%=9"));
     EXPECT_TRUE(has(l, " NSDec%=0"));
@@ -183,7 +186,7 @@ TEST_F(SurferExport, ScriptScaleBar) {
     for (const bar_case& c : cases) {
         small_section(true);
         script_settings();
-        plt_limits::FXSCALE = c.scale, plt_limits::FHINC = c.inc, plt_limits::FHRIGHT = c.right;
+        sections::S.plt_limits.FXSCALE = c.scale, sections::S.plt_limits.FHINC = c.inc, sections::S.plt_limits.FHRIGHT = c.right;
         const auto l = script();
         if (c.cycles == nullptr) {
             EXPECT_FALSE(has(l, "' Draw length scale bar")) << c.right;
@@ -192,7 +195,7 @@ TEST_F(SurferExport, ScriptScaleBar) {
             EXPECT_TRUE(has(l, "   .CycleSpacing = " + std::string(c.cycles) + "*xinc#")) << c.inc;
             EXPECT_TRUE(has(l, "   .LabelIncrement = " + std::string(c.cycles) + "*xinc#")) << c.inc;
         }
-        EXPECT_NEAR(plt_limits::FXSECTION, c.right / 50.0f, 1e-4f);
+        EXPECT_NEAR(sections::S.plt_limits.FXSECTION, c.right / 50.0f, 1e-4f);
     }
 }
 

@@ -21,6 +21,7 @@
 #include "sections/srf_plot.h"
 #include "gs_test_support.h"
 #include "srf_fixture.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -47,16 +48,16 @@ TEST_F(SurferExport, GridBytesOfTheSmallGrid) {
     for (int k = 0; k < 6; ++k) EXPECT_FLOAT_EQ(at<float>(res, 56 + 4 * k), rcells[k]) << k;
 
     // No valid cell: the starting range is kept.
-    grd_data::FZG.assign(6, grd_data::kBlank);
+    sections::S.grd_data.FZG.assign(6, grd_data::kBlank);
     const std::string none = srf_plot::srf_grd_bytes(false);
     EXPECT_EQ(at<double>(none, 40), static_cast<double>(1.0e38f));
     EXPECT_EQ(at<double>(none, 48), static_cast<double>(-1.0e38f));
 }
 
 TEST_F(SurferExport, LargestGridFitsTheSizeFields) {
-    grd_data::NXG = 4096, grd_data::NYG = 512, grd_data::XG0 = 0, grd_data::DXG = 1, grd_data::YG0 = 0,
-    grd_data::DYG = 1;
-    grd_data::FZG.assign(4096u * 512u, 1.5f);
+    sections::S.grd_data.NXG = 4096, sections::S.grd_data.NYG = 512, sections::S.grd_data.XG0 = 0, sections::S.grd_data.DXG = 1, sections::S.grd_data.YG0 = 0,
+    sections::S.grd_data.DYG = 1;
+    sections::S.grd_data.FZG.assign(4096u * 512u, 1.5f);
     const std::string b = srf_plot::srf_grd_bytes(false);
     EXPECT_EQ(b.size(), 56u + 8388608u);
     EXPECT_EQ(at<int16_t>(b, 4), 4096);
@@ -86,7 +87,7 @@ TEST_F(SurferExport, GdalReadsTheSurferGrid) {
         // GDAL's top row is the grid's highest row.
         for (int j = 1; j <= 2; ++j)
             for (int i = 1; i <= 3; ++i) {
-                const float v = grd_data::FZG[grd_data::at(i, j)];
+                const float v = sections::S.grd_data.FZG[grd_data::at(i, j)];
                 const double got = g.rows[static_cast<std::size_t>(2 - j)][static_cast<std::size_t>(i - 1)];
                 if (grd_data::is_blank(v))
                     EXPECT_FLOAT_EQ(static_cast<float>(got), 1.70141e38f);
@@ -112,21 +113,21 @@ TEST_F(SurferExport, BlankingPolygonOfTheStepTopography) {
     EXPECT_EQ(lines_of(read("s.bln")), want);
 
     // Drawn reversed: the same polygon.
-    std::swap(plt_limits::FSTNLEFT, plt_limits::FSTNRIGHT);
-    std::reverse(mod_data::FHM.begin(), mod_data::FHM.begin() + 4);
-    std::reverse(mod_data::FZM.begin(), mod_data::FZM.begin() + 4);
-    std::reverse(mod_data::FHPM.begin(), mod_data::FHPM.begin() + 4);
-    std::reverse(mod_data::IJEND.begin(), mod_data::IJEND.begin() + 4);
+    std::swap(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
+    std::reverse(sections::S.mod_data.FHM.begin(), sections::S.mod_data.FHM.begin() + 4);
+    std::reverse(sections::S.mod_data.FZM.begin(), sections::S.mod_data.FZM.begin() + 4);
+    std::reverse(sections::S.mod_data.FHPM.begin(), sections::S.mod_data.FHPM.begin() + 4);
+    std::reverse(sections::S.mod_data.IJEND.begin(), sections::S.mod_data.IJEND.begin() + 4);
     srf_plot::srf_write_bln("", "r", st);
     EXPECT_EQ(lines_of(read("r.bln")), want);
 }
 
 TEST_F(SurferExport, BlankingPolygonFlatTopAndShallowBottom) {
     small_section(true);
-    for (int i = 0; i < 4; ++i) mod_data::FZM[static_cast<std::size_t>(i)] = 450.0f;
+    for (int i = 0; i < 4; ++i) sections::S.mod_data.FZM[static_cast<std::size_t>(i)] = 450.0f;
     // Columns 2 and 3 end above the window's bottom (340, 320).
-    mod_data::FZPM[5] = 340.0f;
-    mod_data::FZPM[8] = 320.0f;
+    sections::S.mod_data.FZPM[5] = 340.0f;
+    sections::S.mod_data.FZPM[8] = 320.0f;
     int32_t st = -1;
     srf_plot::srf_write_bln("", "f", st);
     const std::vector<std::string> l = lines_of(read("f.bln"));
@@ -147,8 +148,8 @@ TEST_F(SurferExport, BlankingPolygonFlatTopAndShallowBottom) {
 
 TEST_F(SurferExport, LevelFileOfAnIpSection) {
     small_section(false);
-    cnt_data::FCNTMIN = 3.2f, cnt_data::FCNTMAX = 17.8f;
-    cnt_data::FCLRMIN = 0.0f, cnt_data::FCLRMAX = 20.0f, cnt_data::FCLRINC = 2.0f;
+    sections::S.cnt_data.FCNTMIN = 3.2f, sections::S.cnt_data.FCNTMAX = 17.8f;
+    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 20.0f, sections::S.cnt_data.FCLRINC = 2.0f;
     int32_t st = -1;
     srf_plot::srf_write_lvl("", "p", st);
     EXPECT_EQ(st, 0);
@@ -182,10 +183,10 @@ TEST_F(SurferExport, LevelFileOfAResistivitySection) {
     EXPECT_EQ(l[3].substr(0, 12), "  1.000E+0 1");
     // A negative colour minimum starts one increment lower; a zero colour
     // range colours every level at 50 %.
-    cnt_data::FCLRMIN = -1.0f;
+    sections::S.cnt_data.FCLRMIN = -1.0f;
     srf_plot::srf_write_lvl("", "n", st);
     EXPECT_EQ(lines_of(read("n.lvl"))[2].substr(0, 12), "  3.162E-1 1");
-    cnt_data::FCLRMIN = cnt_data::FCLRMAX = 1.0f;
+    sections::S.cnt_data.FCLRMIN = sections::S.cnt_data.FCLRMAX = 1.0f;
     srf_plot::srf_write_lvl("", "z", st);
     for (const auto& line : lines_of(read("z.lvl"))) {
         if (line.find("\"R") != std::string::npos) {
@@ -193,7 +194,7 @@ TEST_F(SurferExport, LevelFileOfAResistivitySection) {
         }
     }
     // A uniform section still has seven levels and the closing line.
-    cnt_data::FCNTMAX = cnt_data::FCNTMIN;
+    sections::S.cnt_data.FCNTMAX = sections::S.cnt_data.FCNTMIN;
     srf_plot::srf_write_lvl("", "u", st);
     EXPECT_EQ(lines_of(read("u.lvl")).size(), 2u + 7u + 1u);
 }
@@ -215,14 +216,14 @@ TEST_F(SurferExport, PostingAndStationTablesOfTheFixture) {
     srf_plot::srf_write_lvl("", "fixR", st);
     expect_golden("fixR.lvl", "fixR.lvl");
     // A value without a logarithm gets the missing-value text.
-    mod_data::FCNTA[3] = 0.0f;
+    sections::S.mod_data.FCNTA[3] = 0.0f;
     srf_plot::srf_write_csv("", "zero", st);
     EXPECT_NE(read("zero.csv").find(" 20.00,485.00,10110.000,  0.0000E+0,*,481259.50,7364990.25\r\n"),
               std::string::npos)
         << read("zero.csv");
     // With a post step of 3 only posts 1 and 4 are considered, and both lie
     // outside: a table without rows, and a script that posts no stations.
-    plt_limits::IPOSTSTEP = 3;
+    sections::S.plt_limits.IPOSTSTEP = 3;
     srf_plot::srf_write_txt("", "step", st);
     EXPECT_EQ(lines_of(read("step.txt")).size(), 1u);
     EXPECT_EQ(srf_plot::srf_station_posts(), 0);
@@ -237,7 +238,7 @@ TEST_F(SurferExport, DriverWritesTheSetBesideTheModel) {
     fs::create_directory(dir_ / "data");
     const std::string model = path("data/line7.m1d");
     // Nothing drawn yet: the posts have no labels until the export makes them.
-    for (auto& label : mod_data::SSPSTN) label.clear();
+    for (auto& label : sections::S.mod_data.SSPSTN) label.clear();
     int32_t st = -1;
     srf_plot::srf_export(model, st);
     EXPECT_EQ(st, 0);
@@ -286,7 +287,7 @@ TEST_F(SurferExport, DriverRefusalsAndFailures) {
     EXPECT_FALSE(fs::exists(dir_ / "noneR.csv"));
 
     small_section(true);
-    cnt_data::FCNTMAX = cnt_data::FCNTMIN + 0.05f;
+    sections::S.cnt_data.FCNTMAX = sections::S.cnt_data.FCNTMIN + 0.05f;
     srf_plot::srf_export(path("flat.m1d"), st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: flatR has uniform Resistivity"));

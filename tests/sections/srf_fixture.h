@@ -19,6 +19,7 @@
 #include "sections/plt_data.h"
 #include "sections/srf_plot.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace srf_test {
 
@@ -27,8 +28,9 @@ namespace fs = std::filesystem;
 // A 3 x 2 grid: origin (100, 200), spacings 10 and 5, cells 1 2 3 / 4 blank 6.
 inline void small_grid() {
     using namespace grd_data;
-    NXG = 3, NYG = 2, XG0 = 100.0f, DXG = 10.0f, YG0 = 200.0f, DYG = 5.0f;
-    FZG = {1.0f, 2.0f, 3.0f, 4.0f, kBlank, 6.0f};
+    auto& grd_data = sections::S.grd_data;
+    grd_data.NXG = 3, grd_data.NYG = 2, grd_data.XG0 = 100.0f, grd_data.DXG = 10.0f, grd_data.YG0 = 200.0f, grd_data.DYG = 5.0f;
+    grd_data.FZG = {1.0f, 2.0f, 3.0f, 4.0f, kBlank, 6.0f};
 }
 
 // Four stations at plot positions -10, 20, 60, 110 with ground at 480, 490,
@@ -36,35 +38,36 @@ inline void small_grid() {
 // deepest below the window. Offsets 10000 (stations), 480000, 7360000.
 inline void small_section(bool resistivity) {
     using namespace mod_data;
-    using namespace plt_limits;
-    NM = NPM = NPSTN = 4;
-    ISTNOFFSET = 10000, IXOFFSET = 480000, IYOFFSET = 7360000;
+    auto& mod_data = sections::S.mod_data;
+    auto& plt_limits = sections::S.plt_limits;
+    mod_data.NM = mod_data.NPM = mod_data.NPSTN = 4;
+    mod_data.ISTNOFFSET = 10000, mod_data.IXOFFSET = 480000, mod_data.IYOFFSET = 7360000;
     const float s[] = {100.0f, 110.0f, 120.0f, 130.0f}, h[] = {-10.0f, 20.0f, 60.0f, 110.0f},
                 z[] = {480.0f, 490.0f, 470.0f, 460.0f};
-    NPXL = 12;
+    mod_data.NPXL = 12;
     for (std::size_t i = 0; i < 4; ++i) {
-        FSM[i] = FSPM[i] = FSPSTN[i] = s[i];
-        FHM[i] = FHPM[i] = FXPSTN[i] = h[i];
-        FXM[i] = 1234.5f + 25.0f * static_cast<float>(i);
-        FYM[i] = 5000.25f - 10.0f * static_cast<float>(i);
-        FZM[i] = z[i];
-        SSPSTN[i] = std::to_string(10100 + 10 * i);
-        IJBEG[i] = static_cast<int32_t>(3 * i + 1);
-        IJEND[i] = static_cast<int32_t>(3 * i + 3);
+        mod_data.FSM[i] = mod_data.FSPM[i] = mod_data.FSPSTN[i] = s[i];
+        mod_data.FHM[i] = mod_data.FHPM[i] = mod_data.FXPSTN[i] = h[i];
+        mod_data.FXM[i] = 1234.5f + 25.0f * static_cast<float>(i);
+        mod_data.FYM[i] = 5000.25f - 10.0f * static_cast<float>(i);
+        mod_data.FZM[i] = z[i];
+        mod_data.SSPSTN[i] = std::to_string(10100 + 10 * i);
+        mod_data.IJBEG[i] = static_cast<int32_t>(3 * i + 1);
+        mod_data.IJEND[i] = static_cast<int32_t>(3 * i + 3);
         const float v[] = {250.0f, 12.5f, 3000.0f};
         for (std::size_t k = 0; k < 3; ++k) {
-            FZPM[3 * i + k] = k == 2 ? 250.0f : z[i] - (k == 0 ? 5.0f : 100.0f);
-            FCNTA[3 * i + k] = v[k] * static_cast<float>(i + 1);
+            mod_data.FZPM[3 * i + k] = k == 2 ? 250.0f : z[i] - (k == 0 ? 5.0f : 100.0f);
+            mod_data.FCNTA[3 * i + k] = v[k] * static_cast<float>(i + 1);
         }
     }
-    FHLEFT = 0.0f, FHRIGHT = 100.0f, FELVMIN = 300.0f, FELVMAX = 500.0f;
-    FSTNLEFT = 10100.0f, FSTNRIGHT = 10130.0f;
-    IPOSTSTEP = 1;
-    cnt_data::BCNTRES = resistivity;
-    cnt_data::SCNTVAR = resistivity ? "Resistivity" : "IP";
-    cnt_data::SCNTUNIT = resistivity ? "ohm-m" : "mrad";
-    cnt_data::FCNTMIN = 0.5f, cnt_data::FCNTMAX = 3.1f;
-    cnt_data::FCLRMIN = 0.5f, cnt_data::FCLRMAX = 3.5f, cnt_data::FCLRINC = 0.25f;
+    plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = 300.0f, plt_limits.FELVMAX = 500.0f;
+    plt_limits.FSTNLEFT = 10100.0f, plt_limits.FSTNRIGHT = 10130.0f;
+    plt_limits.IPOSTSTEP = 1;
+    sections::S.cnt_data.BCNTRES = resistivity;
+    sections::S.cnt_data.SCNTVAR = resistivity ? "Resistivity" : "IP";
+    sections::S.cnt_data.SCNTUNIT = resistivity ? "ohm-m" : "mrad";
+    sections::S.cnt_data.FCNTMIN = 0.5f, sections::S.cnt_data.FCNTMAX = 3.1f;
+    sections::S.cnt_data.FCLRMIN = 0.5f, sections::S.cnt_data.FCLRMAX = 3.5f, sections::S.cnt_data.FCLRINC = 0.25f;
     small_grid();
 }
 

@@ -7,31 +7,33 @@
 #include "sections/mod_data.h"
 #include "sections/pantero.h"
 #include "section_fixture.h"
+#include "sections/store.h"
 
 namespace section_test {
 namespace {
 
 using namespace sections;
 using namespace mod_data;
+auto& mod_data = sections::S.mod_data;
 
 class Tidy : public SectionTest {
 protected:
     // Columns of the given distances; each column's pixels at the given elevations.
     void model(const std::vector<float>& h, const std::vector<std::vector<float>>& z) {
-        NPM = NM = static_cast<int32_t>(h.size());
-        NPXL = 0;
+        mod_data.NPM = mod_data.NM = static_cast<int32_t>(h.size());
+        mod_data.NPXL = 0;
         for (std::size_t j = 0; j < h.size(); ++j) {
-            FHPM[j] = FHM[j] = h[j];
-            FSPM[j] = FSM[j] = static_cast<float>(j) * 10.0f;
-            IJBEG[j] = NPXL + 1;
+            mod_data.FHPM[j] = mod_data.FHM[j] = h[j];
+            mod_data.FSPM[j] = mod_data.FSM[j] = static_cast<float>(j) * 10.0f;
+            mod_data.IJBEG[j] = mod_data.NPXL + 1;
             for (float e : z[j]) {
-                const auto p = static_cast<std::size_t>(NPXL++);
-                FZPM[p] = e;
-                FRPM[p] = FCNTA[p] = 100.0f + static_cast<float>(p);
-                FRSM[p] = FPSM[p] = 50.0f;
+                const auto p = static_cast<std::size_t>(mod_data.NPXL++);
+                mod_data.FZPM[p] = e;
+                mod_data.FRPM[p] = mod_data.FCNTA[p] = 100.0f + static_cast<float>(p);
+                mod_data.FRSM[p] = mod_data.FPSM[p] = 50.0f;
             }
-            NYP[j] = static_cast<int32_t>(z[j].size());
-            IJEND[j] = NPXL;
+            mod_data.NYP[j] = static_cast<int32_t>(z[j].size());
+            mod_data.IJEND[j] = mod_data.NPXL;
         }
     }
 };
@@ -42,63 +44,63 @@ TEST_F(Tidy, DuplicateColumnsAndPixels) {
     drop_duplicate_plot_data(st);
     EXPECT_EQ(st, 0);
     // The second column repeats the first; the third's second pixel its upper neighbour.
-    EXPECT_EQ(NPM, 3);
-    EXPECT_EQ(NPXL, 5);
-    EXPECT_EQ(IJBEG[1], 3);
-    EXPECT_EQ(IJEND[1], 4);
-    EXPECT_FLOAT_EQ(FZPM[3], 5.0f);
-    EXPECT_FLOAT_EQ(FRPM[3], 107.0f);
-    EXPECT_FLOAT_EQ(FHPM[2], 0.0f);
-    EXPECT_EQ(IJBEG[2], 5);
+    EXPECT_EQ(mod_data.NPM, 3);
+    EXPECT_EQ(mod_data.NPXL, 5);
+    EXPECT_EQ(mod_data.IJBEG[1], 3);
+    EXPECT_EQ(mod_data.IJEND[1], 4);
+    EXPECT_FLOAT_EQ(mod_data.FZPM[3], 5.0f);
+    EXPECT_FLOAT_EQ(mod_data.FRPM[3], 107.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHPM[2], 0.0f);
+    EXPECT_EQ(mod_data.IJBEG[2], 5);
 }
 
 TEST_F(Tidy, EmptyColumnKeepsThePreviousDistance) {
     model({0, 1, 1}, {{10}, {9}, {8}});
-    IJEND[1] = IJBEG[1] - 1;
-    NYP[1] = 0;
+    mod_data.IJEND[1] = mod_data.IJBEG[1] - 1;
+    mod_data.NYP[1] = 0;
     int32_t st = 0;
     drop_duplicate_plot_data(st);
-    EXPECT_EQ(NPM, 2);
-    EXPECT_FLOAT_EQ(FZPM[1], 8.0f);
+    EXPECT_EQ(mod_data.NPM, 2);
+    EXPECT_FLOAT_EQ(mod_data.FZPM[1], 8.0f);
 }
 
 TEST_F(Tidy, SensitivityCutoff) {
     model({0, 1, 2}, {{10, 9, 8, 7, 6}, {10, 9}, {10, 9, 8, 7}});
-    FRSM[3] = 5;  // column 1, 4th pixel
-    FRSM[4] = 0.001f;
-    for (std::size_t p = 7; p < 11; ++p) FRSM[p] = 0.001f;
-    plt_limits::BSCUTOFF = true;
-    plt_limits::FRSCUTOFF = 1;
+    mod_data.FRSM[3] = 5;  // column 1, 4th pixel
+    mod_data.FRSM[4] = 0.001f;
+    for (std::size_t p = 7; p < 11; ++p) mod_data.FRSM[p] = 0.001f;
+    sections::S.plt_limits.BSCUTOFF = true;
+    sections::S.plt_limits.FRSCUTOFF = 1;
     int32_t st = 0;
     trim_model_data(st);
-    EXPECT_EQ(IJEND[0], 4);
-    EXPECT_EQ(IJEND[1], 7);   // two pixels keep both
-    EXPECT_EQ(IJEND[2], 10);  // the top three stay
-    plt_limits::BSCUTOFF = false;
+    EXPECT_EQ(mod_data.IJEND[0], 4);
+    EXPECT_EQ(mod_data.IJEND[1], 7);   // two pixels keep both
+    EXPECT_EQ(mod_data.IJEND[2], 10);  // the top three stay
+    sections::S.plt_limits.BSCUTOFF = false;
     trim_model_data(st);
-    EXPECT_EQ(IJEND[0], 5);
-    EXPECT_EQ(IJEND[2], 11);
+    EXPECT_EQ(mod_data.IJEND[0], 5);
+    EXPECT_EQ(mod_data.IJEND[2], 11);
 }
 
 TEST_F(Tidy, OrientationIsSetOnce) {
     model({100, 200, 300}, {{1}, {1}, {1}});
-    NPSTN = 3;
-    for (std::size_t i = 0; i < 3; ++i) FXPSTN[i] = FHM[i];
-    FSM[0] = 100, FSM[1] = 200, FSM[2] = 300;
-    plt_limits::FSTNLEFT = 500;
-    plt_limits::FSTNRIGHT = 100;
-    plt_limits::FHINC = 100;
+    mod_data.NPSTN = 3;
+    for (std::size_t i = 0; i < 3; ++i) mod_data.FXPSTN[i] = mod_data.FHM[i];
+    mod_data.FSM[0] = 100, mod_data.FSM[1] = 200, mod_data.FSM[2] = 300;
+    sections::S.plt_limits.FSTNLEFT = 500;
+    sections::S.plt_limits.FSTNRIGHT = 100;
+    sections::S.plt_limits.FHINC = 100;
     int32_t st = 0;
     check_plot_data(st);
     EXPECT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(FHM[0], -100);
-    EXPECT_FLOAT_EQ(FHPM[2], -300);
-    EXPECT_FLOAT_EQ(FXPSTN[1], -200);
-    EXPECT_FLOAT_EQ(plt_limits::FHLEFT, -525);
-    EXPECT_FLOAT_EQ(plt_limits::FHRIGHT, -75);
+    EXPECT_FLOAT_EQ(mod_data.FHM[0], -100);
+    EXPECT_FLOAT_EQ(mod_data.FHPM[2], -300);
+    EXPECT_FLOAT_EQ(mod_data.FXPSTN[1], -200);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHLEFT, -525);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHRIGHT, -75);
     check_plot_data(st);
-    EXPECT_FLOAT_EQ(FHM[0], -100);
-    NPXL = 0;
+    EXPECT_FLOAT_EQ(mod_data.FHM[0], -100);
+    mod_data.NPXL = 0;
     check_plot_data(st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: No data are present within plot window\rCheck plot's station and elevation limits."));
@@ -137,14 +139,14 @@ TEST_F(Load, LineGeometryAndTypicalIntervals) {
     int32_t st = 0;
     get_model_data(f, st);
     ASSERT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(plt_limits::FAZIMUTH, 90.0f);
-    EXPECT_FLOAT_EQ(FHM[0], 100.0f);
-    EXPECT_FLOAT_EQ(FHM[1], 200.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHM[0], 100.0f);
+    EXPECT_FLOAT_EQ(mod_data.FHM[1], 200.0f);
     // Back by 10 along the line over a map distance of about 22.4: a quarter of it.
-    EXPECT_NEAR(FHM[2], 200.0f + 0.25f * std::sqrt(500.0f), 1e-3);
-    EXPECT_FLOAT_EQ(plt_limits::FSTNDELTA, 10.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 100.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FZDELTA, 100.0f);
+    EXPECT_NEAR(mod_data.FHM[2], 200.0f + 0.25f * std::sqrt(500.0f), 1e-3);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FSTNDELTA, 10.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 100.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FZDELTA, 100.0f);
 }
 
 TEST_F(Load, AzimuthSnapsNearTheAxes) {
@@ -154,8 +156,8 @@ TEST_F(Load, AzimuthSnapsNearTheAxes) {
     int32_t st = 0;
     get_model_data(f, st);
     ASSERT_EQ(st, 0);
-    EXPECT_NEAR(plt_limits::FAZIMUTH, 3.2f, 1e-5);
-    EXPECT_FLOAT_EQ(FHM[1], 1000.0f);
+    EXPECT_NEAR(sections::S.plt_limits.FAZIMUTH, 3.2f, 1e-5);
+    EXPECT_FLOAT_EQ(mod_data.FHM[1], 1000.0f);
 }
 
 TEST_F(Load, IdenticalCoordinatesFallBackToStations) {
@@ -163,32 +165,32 @@ TEST_F(Load, IdenticalCoordinatesFallBackToStations) {
     int32_t st = 0;
     get_model_data(f, st);
     ASSERT_EQ(st, 0);
-    EXPECT_EQ(NPM, 3);
-    EXPECT_FLOAT_EQ(FHM[2], 140.0f);
-    EXPECT_FLOAT_EQ(plt_limits::FHDELTA, 20.0f);
+    EXPECT_EQ(mod_data.NPM, 3);
+    EXPECT_FLOAT_EQ(mod_data.FHM[2], 140.0f);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FHDELTA, 20.0f);
 }
 
 TEST_F(Load, AutomaticLoadOfTheExample) {
     fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
     write("ex.mde", "$PANTERO: Auto = yes\n$PANTERO: XScale = 0\n$PANTERO: ElvMax = -5000\n"
                     "$PANTERO: ElvMin = -6000\n$Job.Name = It's a job\n");
-    run_options::SMODFILE = path("ex.m1d");
+    sections::S.run_options.SMODFILE = path("ex.m1d");
     int32_t st = 0;
     get_plot_data(path("ex.m1d"), st);
     // A scale of 0 is limited as in the dialog, to 1:1: 125 m of line would
     // take a page more than 32 m wide, which no picture holds.
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("(at most 3276.7 cm a side). The line is 125 m long at XScale (horizontal scale) = 1;"));
-    EXPECT_TRUE(run_options::BAUTO);
+    EXPECT_TRUE(sections::S.run_options.BAUTO);
     // No dialog, no question, nothing written.
     EXPECT_TRUE(kit::script::records_of("dialog").empty());
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
     EXPECT_EQ(read("ex.mde").find("Version"), std::string::npos);
     // A window below the data is replaced.
-    EXPECT_FLOAT_EQ(plt_limits::FXSCALE, 1.0f);
-    EXPECT_GT(plt_limits::FELVMAX, 200.0f);
-    EXPECT_EQ(plt_text::SLNTITLE[0], "Its a job");
-    EXPECT_GT(plt_limits::FHRIGHT, plt_limits::FHLEFT);
+    EXPECT_FLOAT_EQ(sections::S.plt_limits.FXSCALE, 1.0f);
+    EXPECT_GT(sections::S.plt_limits.FELVMAX, 200.0f);
+    EXPECT_EQ(sections::S.plt_text.SLNTITLE[0], "Its a job");
+    EXPECT_GT(sections::S.plt_limits.FHRIGHT, sections::S.plt_limits.FHLEFT);
 }
 
 TEST_F(Load, CsvExportInsideTheWindow) {
@@ -233,12 +235,12 @@ TEST_F(Load, ExportsAndTheOpenCommand) {
             if (l == text) return true;
         return false;
     };
-    run_options::IEXPORT = 6;
+    sections::S.run_options.IEXPORT = 6;
     export_plot(path("ex.m1d"), st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(fs::exists(path("ex_m1d.csv")));
     EXPECT_TRUE(logged("Hardcopy plot output is complete."));
-    run_options::IEXPORT = 9;
+    sections::S.run_options.IEXPORT = 9;
     export_plot(path("ex.m1d"), st);
     EXPECT_NE(st, 0);
     EXPECT_TRUE(box_holds("ERROR: unknown hardcopy plot type in Export_Plot."));
@@ -251,8 +253,8 @@ TEST_F(Load, ExportsAndTheOpenCommand) {
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(file.empty());
     EXPECT_FALSE(bauto);
-    EXPECT_EQ(NM, 0);
-    EXPECT_EQ(NPXL, 0);
+    EXPECT_EQ(mod_data.NM, 0);
+    EXPECT_EQ(mod_data.NPXL, 0);
 }
 
 }  // namespace

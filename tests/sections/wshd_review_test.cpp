@@ -10,6 +10,7 @@
 #include "kit/kit.h"
 #include "sections/watershed.h"
 #include "sections/wshd_plot.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -84,10 +85,10 @@ TEST_F(WshdReview, SteppedImmersionRunsToItsEnd) {
     int32_t st = 0;
     watershed::watershed_allocate(3, 1, g, st);
     watershed::watershed_immersion0(0.0f, 0.0f, 1.0f, 1.0f, 3, 1, st);
-    EXPECT_EQ(watershed::IPXLLABEL[0], 1);
-    EXPECT_EQ(watershed::IPXLLABEL[1], 0);
-    EXPECT_EQ(watershed::IPXLLABEL[2], 2);
-    EXPECT_EQ(watershed::IPXLWRK[1], 2);  // masked in the second step
+    EXPECT_EQ(sections::S.watershed.IPXLLABEL[0], 1);
+    EXPECT_EQ(sections::S.watershed.IPXLLABEL[1], 0);
+    EXPECT_EQ(sections::S.watershed.IPXLLABEL[2], 2);
+    EXPECT_EQ(sections::S.watershed.IPXLWRK[1], 2);  // masked in the second step
     EXPECT_EQ(wshd_plot::IWINLABEL, -1);
     // The two cones give the same two basins as the plain immersion.
     const int nx = 21, ny = 9;
@@ -96,11 +97,11 @@ TEST_F(WshdReview, SteppedImmersionRunsToItsEnd) {
         for (int i = 0; i < nx; ++i) cones[j * nx + i] = std::min(std::hypot(i - 4.0f, j - 4.0f), std::hypot(i - 16.0f, j - 4.0f));
     watershed::watershed_allocate(nx, ny, cones, st);
     watershed::watershed_immersion0(0.0f, 0.0f, 1.0f, 1.0f, nx, ny, st);
-    EXPECT_EQ(watershed::NBASIN, 2);
-    EXPECT_NE(watershed::IPXLLABEL[4 * nx + 4], watershed::IPXLLABEL[4 * nx + 16]);
+    EXPECT_EQ(sections::S.watershed.NBASIN, 2);
+    EXPECT_NE(sections::S.watershed.IPXLLABEL[4 * nx + 4], sections::S.watershed.IPXLLABEL[4 * nx + 16]);
     // The self-test ends the program.
     EXPECT_ANY_THROW(watershed::watershed_test1(st));
-    EXPECT_GT(watershed::NBASIN, 1);
+    EXPECT_GT(sections::S.watershed.NBASIN, 1);
 }
 
 }  // namespace

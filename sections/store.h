@@ -1,0 +1,35 @@
+// Pantero's store: the program's state in one object, a part per module
+// named after it (S.plt_limits.FXSCALE, S.mod_data.NM). A new run starts
+// from a store constructed anew.
+#pragma once
+
+#include "sections/grd_data.h"
+#include "sections/mod_data.h"
+#include "sections/plt_data.h"
+#include "sections/watershed.h"
+
+namespace sections {
+
+struct store {
+    ::mod_data::data mod_data;
+    ::plt_limits::data plt_limits;
+    ::plt_text::data plt_text;
+    ::cnt_data::data cnt_data;
+    ::gs_cfg::data gs_cfg;
+    ::surfer_cfg::data surfer_cfg;
+    ::run_options::data run_options;
+    ::grd_data::data grd_data;
+    ::watershed::data watershed;
+};
+
+// The program's one store.
+extern store S;
+
+}  // namespace sections
+
+namespace grd_data {
+inline std::size_t at(int32_t i, int32_t j) {
+    return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(sections::S.grd_data.NXG) +
+           static_cast<std::size_t>(i - 1);
+}
+}  // namespace grd_data
