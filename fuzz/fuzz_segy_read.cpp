@@ -4,17 +4,18 @@
 #include "fuzz/pantero_fuzz_setup.h"
 #include "sections/mod_data.h"
 #include "sections/sgy_file.h"
+#include "sections/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = pantero_fuzz::prepare(data, size, "in.sgy");
     segy_file::reset();
     fuzz_harness::run([&] {
-        using namespace mod_data;
-        NM = 2;
-        FSM = {100.0f, 200.0f};
-        FXM = {0.0f, 100.0f};
-        FYM = {0.0f, 0.0f};
-        FHM = {0.0f, 100.0f};
+        auto& mod_data = sections::S.mod_data;
+        mod_data.NM = 2;
+        mod_data.FSM = {100.0f, 200.0f};
+        mod_data.FXM = {0.0f, 100.0f};
+        mod_data.FYM = {0.0f, 0.0f};
+        mod_data.FHM = {0.0f, 100.0f};
         int32_t st = 0;
         segy_file::segy_read_tracexy(path, st);
         const auto n = static_cast<std::size_t>(segy_file::NSGY);

@@ -196,15 +196,15 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
     for (const QSize size : {QSize(850, 680), QSize(1147, 918)}) {
         SCOPED_TRACE(std::to_string(size.width()));
         kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
-        plt_text::SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
-        plt_text::NLNTITLE = 2;
-        plt_text::NTBGLOSS = 9;
+        sections::S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
+        sections::S.plt_text.NLNTITLE = 2;
+        sections::S.plt_text.NTBGLOSS = 9;
         const char* gloss[] = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 0E, 0N",
                                "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
                                "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:"};
-        for (int k = 0; k < 9; ++k) plt_text::STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
+        for (int k = 0; k < 9; ++k) sections::S.plt_text.STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
         make_section(2, 4.0f, 300.0f);
-        plt_limits::FXSCALE = 10000.0f;
+        sections::S.plt_limits.FXSCALE = 10000.0f;
         int32_t st = 0;
         scrn_plot::plt_initialize_section(st);
         ASSERT_EQ(st, 0);
