@@ -522,9 +522,11 @@ void front::clear_of_opener(int handle) {
 // the one in its main window) stands beside the main window, not over it:
 // beside it where the screen has room; else the main window moves to the
 // screen's edge and the other takes the rest of the width, keeping its
-// shape (smaller, where the screen is narrow). Only where even that leaves
-// too little (a maximised main window) does it lie over the main window,
-// at the screen's edge.
+// shape (smaller, where the screen is narrow, but no smaller than three
+// quarters of its size: its texts keep their size and would no longer fit).
+// Where even that leaves too little (a narrow screen, a maximised main
+// window) it keeps its size at the screen's far edge, over as little of the
+// main window as it can.
 void front::clear_of_main(int handle) {
     window_view* main = view(0);
     auto* w = detail::window(handle);
@@ -546,7 +548,7 @@ void front::clear_of_main(int handle) {
     } else {
         const bool movable = !main->isMaximized() && !main->isFullScreen();
         const int room = screen.width() - plot.width() - gap;
-        if (movable && room >= mine.width() / 3) {
+        if (movable && room >= mine.width() * 3 / 4) {
             if (plot.left() != screen.left()) main->move(screen.left(), main->y());
             plot.moveLeft(screen.left());
             if (room < mine.width()) {
@@ -558,10 +560,13 @@ void front::clear_of_main(int handle) {
                 mine.setSize(QSize(room, height + outer_h));
             }
             mine.moveLeft(plot.right() + 1 + gap);
-        } else if (right >= left) {
-            mine.moveRight(screen.right());
         } else {
-            mine.moveLeft(screen.left());
+            if (movable && plot.left() != screen.left() && right >= left) {
+                main->move(screen.left(), main->y());
+                plot.moveLeft(screen.left());
+            }
+            if (plot.left() - screen.left() <= screen.right() - plot.right()) mine.moveRight(screen.right());
+            else mine.moveLeft(screen.left());
         }
     }
     w->info.x = std::max(screen.left(), mine.x());

@@ -266,8 +266,11 @@ TEST_P(QtToolWindows, StartedProgramOpensClearOfItsOpener) {
 }
 
 // Pantero's |Gradient| plot is computed from the section in the main
-// window: it opens beside it, not over it (smaller where the screen is
-// narrow, its shape kept). A maximised main window leaves no room beside.
+// window: it opens beside it, not over it, its shape kept. Where the screen
+// has no room for it beside the section even at three quarters of its size,
+// it keeps its size (its texts would not fit smaller) at the screen's far
+// edge, the section moved to the other. A maximised main window leaves no
+// room beside.
 TEST_P(QtToolWindows, PanteroGradientBesideItsSection) {
     if (GetParam().maximised) GTEST_SKIP() << "a maximised window leaves no room beside it";
     open_main_window("pantero", "PANTERO");
@@ -282,8 +285,19 @@ TEST_P(QtToolWindows, PanteroGradientBesideItsSection) {
     QMainWindow* main = kit::qt::window_widget(0);
     const QRect section(c->mapToGlobal(QPoint(0, 0)), c->size());
     const QRect screen = main->screen()->availableGeometry();
-    EXPECT_FALSE(grad->frameGeometry().intersects(section));
-    EXPECT_FALSE(grad->frameGeometry().intersects(main->frameGeometry()));
+    // What the plot asks for: 85 % of the screen's height, in its shape.
+    const int sh = kit::WInfoScreen(kit::ScreenHeight), sw = kit::WInfoScreen(kit::ScreenWidth);
+    const int asked = std::min(sw, static_cast<int>(std::floor(1.25 * std::floor(0.85 * sh))));
+    if (grad->width() >= asked * 3 / 4 && screen.width() >= main->frameGeometry().width() + grad->frameGeometry().width()) {
+        EXPECT_FALSE(grad->frameGeometry().intersects(section));
+        EXPECT_FALSE(grad->frameGeometry().intersects(main->frameGeometry()));
+    } else {
+        // No room beside: at its size, as far from the section as the screen allows.
+        EXPECT_GE(grad->width(), asked * 3 / 4);
+        EXPECT_EQ(main->frameGeometry().left(), screen.left());
+        EXPECT_EQ(grad->frameGeometry().right(), screen.right());
+    }
+    EXPECT_GE(grad->width(), asked * 3 / 4);
     EXPECT_TRUE(screen.contains(grad->frameGeometry()));
     EXPECT_TRUE(screen.contains(main->frameGeometry()));
     // The section keeps its size, and the gradient plot about its shape.
