@@ -41,6 +41,7 @@
 #include "modelling/m1d_data.h"
 #include "modelling/quola_app.h"
 #include "review_plots/qcm_plot.h"
+#include "review_setup.h"
 #include "screen/kit_screen.h"
 #include "x_display.h"
 
@@ -57,26 +58,9 @@ class ReviewTextsClear : public ::testing::Test {
 protected:
     void SetUp() override {
         std::string why;
-        if (!start_display(why)) GTEST_SKIP() << why;
-        begin_test();
-        log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
-        fortran_format::register_with_kit();
-        std::string tmpl = (fs::temp_directory_path() / "review_texts_clear.XXXXXX").string();
-        dir_ = mkdtemp(tmpl.data());
-        old_ = fs::current_path();
-        fs::current_path(dir_);
+        if (!setup_.begin("review_texts_clear", why)) GTEST_SKIP() << why;
     }
-    void TearDown() override {
-        if (!kit::qt::running()) return;
-        end_test();
-        log_file::reset();
-        stop_program_hook::install({});
-        prg::set(prg::id::test);
-        fs::current_path(old_);
-        std::error_code ec;
-        fs::remove_all(dir_, ec);
-    }
+    void TearDown() override { setup_.end(); }
 
     static void open_main_window(const char* owner, int menu, const char* title) {
         kit::set_resource_owner(owner);
@@ -86,10 +70,8 @@ protected:
     }
 
     std::string copy_data(const std::string& base, std::initializer_list<const char*> exts) {
-        for (const char* e : exts)
-            fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review/line10" / (base + e), dir_ / (base + e),
-                          fs::copy_options::overwrite_existing);
-        return (dir_ / (base + *exts.begin())).string();
+        setup_.copy_data("review/line10", base, exts);
+        return (setup_.dir() / (base + *exts.begin())).string();
     }
 
     // Whether the segment a-b (pixels) runs through the box.
@@ -157,10 +139,7 @@ protected:
         expect_clear_at(kWideW, kWideH, where);
     }
 
-    static bool shown(int dialog_id) {
-        QDialog* d = kit::qt::dialog_widget(dialog_id);
-        return d && d->isVisible();
-    }
+    static bool shown(int dialog_id) { return review_setup::shown(dialog_id); }
     static void close_tool(int dialog_id, int button) {
         QDialog* d = kit::qt::dialog_widget(dialog_id);
         ASSERT_NE(d, nullptr);
@@ -169,10 +148,8 @@ protected:
         b->click();
     }
 
-    fs::path dir_, old_;
+    review_setup setup_;
 };
-
-constexpr const char* kLine = "line10_inloop";
 
 TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
     prg::set(prg::id::kaspero);
@@ -216,7 +193,7 @@ TEST_F(ReviewTextsClear, MirsoReviewAndProgressPlot) {
     iv::md.reset();
     inloop_inversion::pyl_data::st.reset();
     ASSERT_EQ(inloop_inversion::read_model(file), 0);
-    ASSERT_EQ(iv::m1d_read((dir_ / (std::string(kLine) + "L.m1d")).string()), 0);
+    ASSERT_EQ(iv::m1d_read((setup_.dir() / (std::string(kLine) + "L.m1d")).string()), 0);
     // Each model's response: the observed transient scaled a little.
     for (auto* models : {&iv::md.hS1D, &iv::md.hL1D})
         for (std::size_t q = 0; q < models->size(); ++q) {
