@@ -33,10 +33,6 @@ protected:
     // at the head of the queue hides what follows from a non-blocking peek.
     static void later() { kit::script::box(kit::answer_ok); }
 
-    static float gx(float t) {
-        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
-    }
-    static float gy(float v) { return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN); }
     static void button(int id) { kit::script::push_button(id, IDD_REVIEW); }
     static void click(int b, float x, float y) {
         kit::script::mouse_down(b, x, y);

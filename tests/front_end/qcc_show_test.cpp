@@ -43,20 +43,6 @@ protected:
     static bool has(const std::vector<std::string>& v, const std::string& s) {
         return std::find(v.begin(), v.end(), s) != v.end();
     }
-    static float gx(float t) {
-        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
-    }
-    static float gy(float v) { return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN); }
-    // An apparent resistivity's height on the right-hand axis of sounding
-    // 1: logarithmic, over the whole decades about its values.
-    float gr(float v) {
-        float lo = 1.0E30f, hi = 0.0f;
-        for (int j = 0; j < rec(1).NTW; ++j)
-            for (const float a : {rec(1).FAROBS[static_cast<std::size_t>(j)], rec(1).FARMOD[static_cast<std::size_t>(j)]})
-                if (a > 1.0E-6f) lo = std::min(lo, a), hi = std::max(hi, a);
-        resistivity_axis_range(lo, hi);
-        return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
-    }
     std::string log() const { return common_test::read_all(dir.file("kaspero.log")); }
 };
 

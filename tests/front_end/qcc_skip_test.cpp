@@ -26,22 +26,6 @@ protected:
         qcc_plot_initialize(sDate, sTime);
         ASSERT_EQ(qcc_plot_show(iStn, "two.ivx", sDate, sTime), 0);
     }
-    // Page position of a data value at a window time, from the panel's
-    // extent and ranges (time logarithmic, value in plot units).
-    static float gx(float t) {
-        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
-    }
-    static float gy(float v) { return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN); }
-    // Page height of an apparent resistivity of sounding 1 on its own
-    // logarithmic axis, over the whole decades about the sounding's values.
-    float gr(float v) {
-        float lo = 1.0E30f, hi = 0.0f;
-        for (int j = 0; j < rec(1).NTW; ++j)
-            for (const float a : {rec(1).FAROBS[static_cast<std::size_t>(j)], rec(1).FARMOD[static_cast<std::size_t>(j)]})
-                if (a > 1.0E-6f) lo = std::min(lo, a), hi = std::max(hi, a);
-        resistivity_axis_range(lo, hi);
-        return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
-    }
     std::vector<float> errors(int i) {
         const auto& r = rec(i);
         return std::vector<float>(r.FNVERR.begin(), r.FNVERR.begin() + r.NTW);

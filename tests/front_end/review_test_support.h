@@ -4,6 +4,8 @@
 // folder.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <string>
 
@@ -12,6 +14,8 @@
 #include "kit/kit.h"
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
+#include "review_plots/qcc_axes.h"
+#include "review_plots/qcc_window.h"
 #include "review_plots/qcm_plot.h"
 #include "tests/inversion_files/ivx_test_support.h"
 
@@ -42,6 +46,28 @@ protected:
         ASSERT_EQ(ivx_data::NTrn, 2);
     }
     ivx_data::trn_rec& rec(int i) { return ivx_data::hTrn[static_cast<std::size_t>(i - 1)]; }
+
+    // Page position of a data value at a window time, from the data panel's
+    // extent and ranges (time logarithmic, value in plot units).
+    static float gx(float t) {
+        using namespace qcc_plot;
+        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
+    }
+    static float gy(float v) {
+        using namespace qcc_plot;
+        return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN);
+    }
+    // Page height of an apparent resistivity of sounding 1 on its own
+    // logarithmic axis, over the whole decades about the sounding's values.
+    float gr(float v) {
+        using namespace qcc_plot;
+        float lo = 1.0E30f, hi = 0.0f;
+        for (int j = 0; j < rec(1).NTW; ++j)
+            for (const float a : {rec(1).FAROBS[static_cast<std::size_t>(j)], rec(1).FARMOD[static_cast<std::size_t>(j)]})
+                if (a > 1.0E-6f) lo = std::min(lo, a), hi = std::max(hi, a);
+        resistivity_axis_range(lo, hi);
+        return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (std::log10(v) - std::log10(lo)) / (std::log10(hi) - std::log10(lo));
+    }
 };
 
 }  // namespace review_test

@@ -41,10 +41,6 @@ protected:
         ReviewTest::TearDown();
     }
 
-    static float gx(float t) {
-        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
-    }
-    static float gy(float v) { return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN); }
     static std::vector<float> errors(int i) {
         const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i - 1)];
         return std::vector<float>(r.FNVERR.begin(), r.FNVERR.begin() + r.NTW);
