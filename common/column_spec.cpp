@@ -1,6 +1,7 @@
 #include "common/column_spec.h"
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
@@ -225,7 +226,7 @@ namespace {
 bool omitted(omit o, double x) {
     switch (o) {
     case omit::never: return false;
-    case omit::unset: return !(x > -9.9E31);
+    case omit::unset: return !(x > missing_value::DSET_ABOVE);
     case omit::not_positive: return !(x > 0.0);
     }
     return false;

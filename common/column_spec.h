@@ -42,6 +42,7 @@
 #pragma once
 
 #include "common/fortran_format.h"
+#include "common/missing_value.h"
 
 #include <cstdint>
 #include <functional>
@@ -88,7 +89,7 @@ struct column {
     std::vector<std::string_view> aliases = {};
     bool required = false;
     value_type type = value_type::real4;
-    double fallback = -1.0E32;
+    double fallback = missing_value::DMISSING;
     int32_t fixed = 0;
     std::string_view edit = {};
     omit omitted = omit::never;

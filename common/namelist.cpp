@@ -1,5 +1,6 @@
 #include "common/namelist.h"
 
+#include "common/missing_value.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
 
@@ -10,8 +11,8 @@
 namespace namelist {
 namespace {
 
-constexpr float fMissing4 = -1.0E32f;
-constexpr double dMissing8 = -1.0E32;
+constexpr float fMissing4 = missing_value::FMISSING;
+constexpr double dMissing8 = missing_value::DMISSING;
 
 std::string upper(std::string_view s) {
     std::string u(s);

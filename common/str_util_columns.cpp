@@ -3,6 +3,7 @@
 #include <string>
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/str_util.h"
 
@@ -194,7 +195,7 @@ void column_values(std::string_view sRecord, int32_t mfld, int32_t& NFld, int32_
     std::vector<std::string> sField;
     str_parse_fld(sRecord, mfld, NFld, sField, 16);
     nvar = std::clamp(nvar, 0, static_cast<int32_t>(KCol.size()));
-    val.assign(static_cast<std::size_t>(nvar), static_cast<Real>(-1.0E32));
+    val.assign(static_cast<std::size_t>(nvar), static_cast<Real>(missing_value::DMISSING));
     for (int32_t v = 0; v < nvar; ++v) {
         const int32_t c = KCol[static_cast<std::size_t>(v)];
         if (c < 1 || c > NFld) continue;

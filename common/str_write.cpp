@@ -1,5 +1,6 @@
 // Number, bearing and coordinate writers of str_util.
 #include "common/fortran_format.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/str_util_conv.h"
 
@@ -38,7 +39,7 @@ std::string write_integer(std::int64_t v, std::string_view fmt) {
 
 template <class T>
 std::string write_real(T value, std::string_view sformat) {
-    if (std::isnan(value) || value <= static_cast<T>(-9.9e31)) return "*";
+    if (std::isnan(value) || value <= static_cast<T>(missing_value::DSET_ABOVE)) return "*";
     auto text = fortran_format::write(sformat, {value});
     if (!text || text->size() > kOutput || text->find('\n') != std::string::npos) return "*";
     // Left-adjusted in the 16-character work text.
@@ -55,7 +56,7 @@ std::string write_real(T value, std::string_view sformat) {
 
 template <class T>
 std::string write_xyz(T value) {
-    if (value < static_cast<T>(-9.9e31)) return "*";
+    if (value < static_cast<T>(missing_value::DSET_ABOVE)) return "*";
     const T a = std::fabs(value);
     if (a < static_cast<T>(1.0e8)) return write_real(value, "(F0.3)");
     // Both widths compare with the 4-byte value nearest to 1.0E15.
@@ -127,7 +128,7 @@ std::string str_write_l4(bool value) { return value ? "Yes" : "No"; }
 
 std::string str_write_brg(float azimuth) {
     const float a = azimuth;
-    if (!std::isfinite(a) || a < -9.9e31f) return "*";
+    if (!std::isfinite(a) || a < missing_value::FSET_ABOVE) return "*";
     const float w = std::fmod(a + 360.0f, 360.0f);
     const double j = std::floor(static_cast<double>(a / 90.0f));
     auto whole = [](float x) -> std::optional<std::int32_t> { return real_util::nint_i4(x); };
@@ -158,7 +159,7 @@ std::string str_write_brg(float azimuth) {
 
 std::string str_write_pitch(float angle) {
     const float p = angle;
-    if (std::isnan(p) || p < -9.9e31f) return "*";
+    if (std::isnan(p) || p < missing_value::FSET_ABOVE) return "*";
     auto whole = real_util::nint_i4(p);
     if (!whole) return "*";
     const float r = std::fmod(p, 90.0f);

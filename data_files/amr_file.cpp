@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/missing_value.h"
 #include "data_files/amr_pass.h"
 #include "inversion_files/ivx_data.h"
 
@@ -89,7 +90,7 @@ amr_state state;
 
 namespace {
 constexpr std::array<std::string_view, 3> kTemUnits{"UV/A", "NV/AM2", "NT/SEC"};
-bool set(double v) { return v > -9.9E31; }
+bool set(double v) { return missing_value::is_set(v); }
 }  // namespace
 
 void amr_initialize() { state = amr_state{}; }
@@ -146,7 +147,7 @@ void ply_center(int32_t n, const double* x, const double* y, double& dXC, double
                 double& dArea, int32_t& ierr) {
     ierr = 0;
     dArea = 0.0;
-    dXC = dYC = -1.0E32;
+    dXC = dYC = missing_value::DMISSING;
     if (n >= 1) {
         double sx = 0, sy = 0;
         for (int32_t i = 0; i < n; ++i) sx += x[i], sy += y[i];
@@ -187,13 +188,13 @@ void amr_txv_to_txcenter(int32_t& ierr) {
         if (set(wz[k])) zsum += wz[k], ++nz;
         ++k;
     }
-    for (std::size_t j = k; j < m; ++j) s.DTXVX[j] = s.DTXVY[j] = s.DTXVZ[j] = -1.0E32;
+    for (std::size_t j = k; j < m; ++j) s.DTXVX[j] = s.DTXVY[j] = s.DTXVZ[j] = missing_value::DMISSING;
     s.NTXV = static_cast<int32_t>(k);
     if (k < 3) {
         ierr = 1;
         return;
     }
-    const double zmean = nz > 0 ? zsum / static_cast<double>(nz) : -1.0E32;
+    const double zmean = nz > 0 ? zsum / static_cast<double>(nz) : missing_value::DMISSING;
     double xc = 0, yc = 0, area = 0;
     ply_center(static_cast<int32_t>(k), wx.data(), wy.data(), xc, yc, area, ierr);
     if (ierr != 0) return;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 
 namespace amr_file {
@@ -39,12 +40,12 @@ struct amr_state {
     std::string TEMUNIT;               // 8
     int32_t ITEMUNIT = 0;              // 1 UV/A, 2 NV/AM2, 3 NT/SEC, 0 not given
     std::string LINE;                  // 16
-    double DLINE = -1.0E32;
+    double DLINE = missing_value::DMISSING;
     std::string STATION;  // 16
-    double DSTATION = -1.0E32;
-    float AZIMUTH = -1.0E32f;
-    double EAST = -1.0E32, NORTH = -1.0E32, ELEVATION = -1.0E32;
-    float DEPTH0RL = 0.0f, DEPTH = -1.0E32f, DISTANCE = -1.0E32f;
+    double DSTATION = missing_value::DMISSING;
+    float AZIMUTH = missing_value::FMISSING;
+    double EAST = missing_value::DMISSING, NORTH = missing_value::DMISSING, ELEVATION = missing_value::DMISSING;
+    float DEPTH0RL = 0.0f, DEPTH = missing_value::FMISSING, DISTANCE = missing_value::FMISSING;
     std::string COMPONENT = "Z";  // 2
     int32_t IRXCMP = 3;
     float RXAREA = 10000.0f;
@@ -55,18 +56,18 @@ struct amr_state {
     std::string LOOP = "0";           // 16
     double DLOOP = 0.0;
     std::string LOOPSHAPE = "SQUARE";  // 16
-    float TXAREA = -1.0E32f;
+    float TXAREA = missing_value::FMISSING;
     std::array<float, 2> FTXLENGTH{0.0f, 0.0f};
     int32_t TXTURN = 1;
-    std::array<double, 3> DTXXYZC{-1.0E32, -1.0E32, -1.0E32};
+    std::array<double, 3> DTXXYZC{missing_value::DMISSING, missing_value::DMISSING, missing_value::DMISSING};
     std::string TXFILE;  // 256
     int32_t NTXV = 0;
-    std::array<double, kVertices> DTXVX = filled(-1.0E32), DTXVY = filled(-1.0E32),
-                                  DTXVZ = filled(-1.0E32);
+    std::array<double, kVertices> DTXVX = filled(missing_value::DMISSING), DTXVY = filled(missing_value::DMISSING),
+                                  DTXVZ = filled(missing_value::DMISSING);
     float TXFREQ = 1.0f;
-    float ONTIME = -1.0E32f, OFFTIME = -1.0E32f, TURNON = 0.0f, TURNOFF = 0.0f;
-    float CURRENT = -1.0E32f;
-    double XCOLLAR = -1.0E32, YCOLLAR = -1.0E32, ZCOLLAR = -1.0E32;
+    float ONTIME = missing_value::FMISSING, OFFTIME = missing_value::FMISSING, TURNON = 0.0f, TURNOFF = 0.0f;
+    float CURRENT = missing_value::FMISSING;
+    double XCOLLAR = missing_value::DMISSING, YCOLLAR = missing_value::DMISSING, ZCOLLAR = missing_value::DMISSING;
     float DIP = 90.0f;
     std::string POLARITY = "+";  // 2
     float VPRI = 0.0f;
@@ -77,8 +78,8 @@ struct amr_state {
     // count, later ones lower it, a channel-time file sets it.
     bool bTimeList = false;
     int32_t NTWC = 0;
-    std::array<float, kWindows> FTWC = filled_r4(-1.0E32f), FTWW = filled_r4(0.0f),
-                                FTWB = filled_r4(-1.0E32f), FTWE = filled_r4(-1.0E32f);
+    std::array<float, kWindows> FTWC = filled_r4(missing_value::FMISSING), FTWW = filled_r4(0.0f),
+                                FTWB = filled_r4(missing_value::FMISSING), FTWE = filled_r4(missing_value::FMISSING);
     std::array<float, kWindows> FCHVALUE = filled_r4(0.0f);
 
 private:

@@ -6,6 +6,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/record_reader.h"
 #include "data_files/amr_file.h"
 #include "kit/kit.h"
@@ -39,12 +40,12 @@ template <class T>
 T& at(void* p) { return *static_cast<T*>(p); }
 
 const number_row kNumbers[] = {
-    {"EAST", 'd', -1.0E32, [] { return static_cast<void*>(&state.EAST); }},
-    {"NORTH", 'd', -1.0E32, [] { return static_cast<void*>(&state.NORTH); }},
-    {"ELEVATION", 'd', -1.0E32, [] { return static_cast<void*>(&state.ELEVATION); }},
+    {"EAST", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.EAST); }},
+    {"NORTH", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.NORTH); }},
+    {"ELEVATION", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.ELEVATION); }},
     {"DEPTH0RL", 'r', 0.0, [] { return static_cast<void*>(&state.DEPTH0RL); }},
-    {"DEPTH", 'r', -1.0E32, [] { return static_cast<void*>(&state.DEPTH); }},
-    {"DISTANCE", 'r', -1.0E32, [] { return static_cast<void*>(&state.DISTANCE); }},
+    {"DEPTH", 'r', missing_value::DMISSING, [] { return static_cast<void*>(&state.DEPTH); }},
+    {"DISTANCE", 'r', missing_value::DMISSING, [] { return static_cast<void*>(&state.DISTANCE); }},
     {"RXAREA", 'r', 1.0, [] { return static_cast<void*>(&state.RXAREA); }},
     {"XRXOFFSET", 'r', 0.0, [] { return static_cast<void*>(&state.XRXOFFSET); }},
     {"YRXOFFSET", 'r', 0.0, [] { return static_cast<void*>(&state.YRXOFFSET); }},
@@ -54,18 +55,18 @@ const number_row kNumbers[] = {
     {"XTXLENGTH", 'r', 100.0, [] { return static_cast<void*>(&state.FTXLENGTH[0]); }},
     {"YTXLENGTH", 'r', 100.0, [] { return static_cast<void*>(&state.FTXLENGTH[1]); }},
     {"TXTURN", 'i', 1.0, [] { return static_cast<void*>(&state.TXTURN); }},
-    {"XTXCENTER", 'd', -1.0E32, [] { return static_cast<void*>(&state.DTXXYZC[0]); }},
-    {"YTXCENTER", 'd', -1.0E32, [] { return static_cast<void*>(&state.DTXXYZC[1]); }},
-    {"ZTXCENTER", 'd', -1.0E32, [] { return static_cast<void*>(&state.DTXXYZC[2]); }},
+    {"XTXCENTER", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.DTXXYZC[0]); }},
+    {"YTXCENTER", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.DTXXYZC[1]); }},
+    {"ZTXCENTER", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.DTXXYZC[2]); }},
     {"TXFREQ", 'r', 0.01, [] { return static_cast<void*>(&state.TXFREQ); }},
     {"ONTIME", 'r', 1000.0, [] { return static_cast<void*>(&state.ONTIME); }},
     {"OFFTIME", 'r', 1000.0, [] { return static_cast<void*>(&state.OFFTIME); }},
     {"TURNON", 'r', 0.0, [] { return static_cast<void*>(&state.TURNON); }},
     {"TURNOFF", 'r', 0.0, [] { return static_cast<void*>(&state.TURNOFF); }},
     {"CURRENT", 'r', 1.0, [] { return static_cast<void*>(&state.CURRENT); }},
-    {"XCOLLAR", 'd', -1.0E32, [] { return static_cast<void*>(&state.XCOLLAR); }},
-    {"YCOLLAR", 'd', -1.0E32, [] { return static_cast<void*>(&state.YCOLLAR); }},
-    {"ZCOLLAR", 'd', -1.0E32, [] { return static_cast<void*>(&state.ZCOLLAR); }},
+    {"XCOLLAR", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.XCOLLAR); }},
+    {"YCOLLAR", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.YCOLLAR); }},
+    {"ZCOLLAR", 'd', missing_value::DMISSING, [] { return static_cast<void*>(&state.ZCOLLAR); }},
     {"DIP", 'r', 90.0, [] { return static_cast<void*>(&state.DIP); }},
     {"VPRI", 'r', 1.0, [] { return static_cast<void*>(&state.VPRI); }},
     {"INITDELAY", 'r', 0.0, [] { return static_cast<void*>(&state.INITDELAY); }},
@@ -92,8 +93,8 @@ int32_t loop_vertex(int32_t iRecord, const std::string& rec, const std::string& 
                  std::to_string(tem_limits::MAmrTxVertices)});
         return 1;
     }
-    double v = -1.0E32;
-    str_util::fld_to_r8(iRecord, rec, value, kw, -1.0E32, v, st);
+    double v = missing_value::DMISSING;
+    str_util::fld_to_r8(iRecord, rec, value, kw, missing_value::DMISSING, v, st);
     if (st != 0) return st;
     state.NTXV = std::max(state.NTXV, itxv);
     const auto i = static_cast<std::size_t>(itxv - 1);
@@ -123,8 +124,8 @@ int32_t time_list(const std::string& rec, const std::string& kw, std::string_vie
     std::vector<float> v(static_cast<std::size_t>(n));
     for (int32_t i = 0; i < n; ++i) {
         int32_t st = 0;
-        float x = -1.0E32f;
-        str_util::str_to_r4(f[static_cast<std::size_t>(i)], -1.0E32f, x, st);
+        float x = missing_value::FMISSING;
+        str_util::str_to_r4(f[static_cast<std::size_t>(i)], missing_value::FMISSING, x, st);
         if (st != 0 || x < 0.0f || x > 1.0E7f) {
             box({"AMR_Read_Keyword_Value.WARNING:", rec,
                  "TWF(" + std::to_string(i + 1) + ")=" + g12(x) + " < " + g12(0.0) + " or > " + g12(1.0E7)});
@@ -372,18 +373,18 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr) {
             if (col < 1 || col > nf) return false;
             int32_t st = 0;
             const auto ci = static_cast<std::size_t>(col - 1);
-            str_util::fld_to_r4(iLine, line, fld[ci], ci < sLabel.size() ? sLabel[ci] : "", -1.0E32f, out, st);
+            str_util::fld_to_r4(iLine, line, fld[ci], ci < sLabel.size() ? sLabel[ci] : "", missing_value::FMISSING, out, st);
             return st == 0;
         };
-        float delay = -1.0E32f, width = -1.0E32f;
+        float delay = missing_value::FMISSING, width = missing_value::FMISSING;
         if (!read(kdelay, delay)) continue;
         if (kwidth != 0 && (kwidth > 2 || !read(kwidth, width))) continue;
         if (n == static_cast<int32_t>(kWindows)) break;
         const auto w = static_cast<std::size_t>(n++);
         state.FTWC[w] = delay;
         state.FTWW[w] = width;
-        state.FTWB[w] = width >= 0.0f ? delay - 0.5f * width : -1.0E32f;
-        state.FTWE[w] = width >= 0.0f ? delay + 0.5f * width : -1.0E32f;
+        state.FTWB[w] = width >= 0.0f ? delay - 0.5f * width : missing_value::FMISSING;
+        state.FTWE[w] = width >= 0.0f ? delay + 0.5f * width : missing_value::FMISSING;
         state.NTWC = n;
         state.bTimeList = true;
     }

@@ -6,6 +6,7 @@
 
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "data_files/amr_file.h"
 #include "data_files/amr_pass.h"
 #include "inversion_files/ivx_data.h"
@@ -52,7 +53,7 @@ int32_t array_of_key(std::string_view key) {
 }
 
 struct cell {
-    float mean = -1.0E32f, n = 0.0f;
+    float mean = missing_value::FMISSING, n = 0.0f;
 };
 
 }  // namespace
@@ -129,9 +130,9 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         stn(ELEVATION, state.ELEVATION);
         auto r4 = [&](int v, std::string_view vname, float& out) {
             if (const std::string* s = field(v)) {
-                float x = -1.0E32f;
+                float x = missing_value::FMISSING;
                 int32_t st = 0;
-                str_util::fld_to_r4(iLine, rec, *s, vname, -1.0E32f, x, st);
+                str_util::fld_to_r4(iLine, rec, *s, vname, missing_value::FMISSING, x, st);
                 if (st == 0) out = x;
             }
         };
@@ -204,7 +205,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
             h.FTWW[wi] = state.FTWW[wi];
             h.NTW = std::max(h.NTW, i);
             cell& c = acc[static_cast<std::size_t>(jrx - 1)][wi][k];
-            c.mean = c.mean > -9.9E31f ? (c.mean * c.n + v) / (c.n + 1.0f) : v;
+            c.mean = c.mean > missing_value::FSET_ABOVE ? (c.mean * c.n + v) / (c.n + 1.0f) : v;
             c.n += 1.0f;
         }
         return true;
@@ -223,10 +224,10 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         for (int32_t i = 0; i < h.NTW; ++i) {
             const auto wi = static_cast<std::size_t>(i);
             std::array<int32_t, 3> wgt{0, 0, 0};
-            float sum = 0.0f, obs = -1.0E32f;
+            float sum = 0.0f, obs = missing_value::FMISSING;
             bool any = false;
             for (std::size_t c = 0; c < 3; ++c) {
-                if (!(windows[wi][c].mean > -9.9E31f) || (!vector && c != 2)) continue;
+                if (!(windows[wi][c].mean > missing_value::FSET_ABOVE) || (!vector && c != 2)) continue;
                 wgt[c] = 1;
                 any = true;
                 sum += windows[wi][c].mean * windows[wi][c].mean;
@@ -242,9 +243,9 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         }
         for (int32_t i = kept; i < h.NTW; ++i) {
             const auto wi = static_cast<std::size_t>(i);
-            h.FTWC[wi] = -1.0E32f;
+            h.FTWC[wi] = missing_value::FMISSING;
             h.FTWW[wi] = 0.0f;
-            h.FNVOBS[wi] = -1.0E32f;
+            h.FNVOBS[wi] = missing_value::FMISSING;
             h.INVWGT[wi] = {0, 0, 0};
             h.FNVERR[wi] = 1.0f;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "data_files/amr_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/enm_data.h"
@@ -13,7 +14,7 @@ namespace amr_file {
 
 namespace {
 
-bool set(double v) { return v > -9.9E31; }
+bool set(double v) { return missing_value::is_set(v); }
 void text_if(std::string& target, const std::string& source, std::size_t w) {
     if (!str_util::is_blank(source)) target = str_util::cut(source, w);
 }

@@ -9,6 +9,7 @@
 #include "common/file_util.h"
 #include "common/list_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "data_files/text_file.h"
 #include "inversion_files/ivx_data.h"
@@ -60,11 +61,11 @@ const std::array<str_util::alias_row, 31> CALIASAVG{{
 
 namespace {
 
-constexpr float fMiss = -1.0E32f;
-constexpr double dMiss = -1.0E32;
+constexpr float fMiss = missing_value::FMISSING;
+constexpr double dMiss = missing_value::DMISSING;
 constexpr std::size_t kMXTW = 128;
 
-bool unset(double v) { return !(v > -9.9E31); }
+bool unset(double v) { return !missing_value::is_set(v); }
 
 // One data line's values.
 struct values {
@@ -326,7 +327,7 @@ int32_t avg_read_data(const data_line& d) {
     const float E = 1000.0f * err / area[ka];
     float W = 1.0f / (E * E + 1.0E-4f);
     if (skipped) W *= 1.0E-10f;
-    if (c.cmp > -9.9E31f) {
+    if (c.cmp > missing_value::FSET_ABOVE) {
         const float sum = c.wgt + W;
         c.cmp = (c.cmp * c.wgt + W * V) / sum;
         c.var = (c.var * c.wgt + W * E * E) / sum;
@@ -462,7 +463,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey) {
                 int32_t cnt = 0;
                 bool skip = false;
                 for (std::size_t j = 0; j < 3; ++j) {
-                    if (!(cells[j].cmp > -9.9E31f)) {
+                    if (!(cells[j].cmp > missing_value::FSET_ABOVE)) {
                         h.INVWGT[wi][j] = 0;
                         continue;
                     }
@@ -482,7 +483,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey) {
             } else {
                 h.INVWGT[wi] = {0, 0, 0};
                 const cell& z = cells[2];
-                if (!(z.cmp > -9.9E31f)) {
+                if (!(z.cmp > missing_value::FSET_ABOVE)) {
                     if (z.named) without_value(h, wi, cells, false);
                     continue;
                 }

@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "common/str_util.h"
 
 namespace avg_file {
@@ -108,8 +109,8 @@ void walk(const table& t, OnRecord on_record, OnComment on_comment, OnData on_da
 // tmp_data. Status 1 (reported to the error file) when dropped.
 struct count_memory {
     int32_t cmp = 0;
-    double tx = -1.0E32, rx = -1.0E32;
-    float centre = -1.0E32f;
+    double tx = missing_value::DMISSING, rx = missing_value::DMISSING;
+    float centre = missing_value::FMISSING;
 };
 [[nodiscard]] int32_t avg_count_data(const data_line& d, count_memory& last, bool& bNewStn, int32_t& iRxCmp);
 // One data line of the front end's read into its work arrays (the line

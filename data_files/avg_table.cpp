@@ -1,6 +1,7 @@
 // The one reader of averaged data files: every line classed, each label line
 // mapped and each data line's fields read as they come, in one pass.
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "data_files/avg_file.h"
 #include "data_files/text_file.h"
@@ -34,10 +35,10 @@ data_line read_fields(int32_t record, std::string text, const column_maps& m) {
             str_util::fld_to_i4(record, d.text, x.text, label, 2, i, x.status);
             x.value = i;
         } else if (v == vTXSTN || v == vRXSTN) {
-            str_util::fld_to_r8(record, d.text, x.text, label, -1.0E32, x.value, x.status);
+            str_util::fld_to_r8(record, d.text, x.text, label, missing_value::DMISSING, x.value, x.status);
         } else {
             float r = 0.0f;
-            str_util::fld_to_r4(record, d.text, x.text, label, -1.0E32f, r, x.status);
+            str_util::fld_to_r4(record, d.text, x.text, label, missing_value::FMISSING, r, x.status);
             x.value = r;
         }
     }

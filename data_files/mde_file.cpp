@@ -4,6 +4,7 @@
 
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "data_files/text_file.h"
 #include "inversion_files/ivx_data.h"
@@ -16,7 +17,7 @@ namespace mde_file {
 
 namespace {
 
-bool unset(double v) { return !(v > -9.9E31); }
+bool unset(double v) { return !missing_value::is_set(v); }
 
 // Applies the records of an existing file; false when it cannot be opened.
 bool apply_file(const std::string& path) {

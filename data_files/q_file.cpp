@@ -6,6 +6,7 @@
 
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "data_files/text_file.h"
 #include "inversion_files/ivx_data.h"
@@ -83,7 +84,7 @@ int32_t q_count(const std::string& SQFILE) {
     const block* b = kept.file.status == 1 ? nullptr : first_block(kept.file, name);
     if (b) {
         log_file::logtext("Counting numerical data.");
-        double last = -1.0E32;
+        double last = missing_value::DMISSING;
         for (const data_line& d : b->data) {
             // Reported here once: the read goes over the same lines again.
             if (!d.value) {
@@ -128,7 +129,7 @@ int32_t q_read(const std::string& SQFILE) {
         kept.file = read_table(SQFILE);
     }
     const block* b = kept.file.status == 1 ? nullptr : first_block(kept.file, name);
-    double last = -1.0E32;
+    double last = missing_value::DMISSING;
     int32_t windows = 0;
     bool area_reported = false;
     if (b) {

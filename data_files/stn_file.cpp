@@ -8,6 +8,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
@@ -35,8 +36,8 @@ void box_or_file(int32_t nerr, int32_t nlines_box, int32_t nlines_file) {
 int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS, std::vector<double>& DXS,
                  std::vector<double>& DYS, std::vector<double>& DZS, float& FSTNAZM, float& FSTNSCALE) {
     NSTN = 0;
-    FSTNAZM = -1.0E32f;
-    FSTNSCALE = -1.0E32f;
+    FSTNAZM = missing_value::FMISSING;
+    FSTNSCALE = missing_value::FMISSING;
     DSS.clear();
     DXS.clear();
     DYS.clear();

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "common/fortran_format.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "data_files/stn_file.h"
 #include "data_files/text_file.h"
@@ -85,10 +86,10 @@ bool read_row(int32_t record, const std::string& line, const layout& how, const 
             r.value[c] = i;
         } else if (how.four_byte[c]) {
             float v = 0.0f;
-            str_util::fld_to_r4(record, line, f, m.name[c], -1.0E32f, v, st);
+            str_util::fld_to_r4(record, line, f, m.name[c], missing_value::FMISSING, v, st);
             r.value[c] = v;
         } else {
-            str_util::fld_to_r8(record, line, f, m.name[c], -1.0E32, r.value[c], st);
+            str_util::fld_to_r8(record, line, f, m.name[c], missing_value::DMISSING, r.value[c], st);
         }
         if (st != 0) return false;
     }

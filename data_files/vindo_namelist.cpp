@@ -5,6 +5,7 @@
 
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/namelist.h"
 #include "common/str_util.h"
 #include "data_files/text_file.h"
@@ -15,7 +16,7 @@ vindo_items VINDO;
 
 namespace {
 
-constexpr float kMissing = -1.0E32f;
+constexpr float kMissing = missing_value::FMISSING;
 
 // Read with the group and dropped: they do not reach the contour settings.
 float CRMIN, CRMAX, CRINC, CWMIN, CWMAX, CWINC, CSMIN, CSMAX, CSINC;

@@ -2,6 +2,7 @@
 
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "inversion_files/ivx_data.h"
 #include "front_end/get_ares.h"
 
@@ -14,7 +15,7 @@ bool any_arobs_missing() {
     for (int32_t i = 0; i < NTrn; ++i) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
         for (int32_t j = 0; j < r.NTW && j < MXTW; ++j)
-            if (r.FAROBS[static_cast<std::size_t>(j)] < -9.9E31f) return true;
+            if (r.FAROBS[static_cast<std::size_t>(j)] < missing_value::FSET_ABOVE) return true;
     }
     return false;
 }

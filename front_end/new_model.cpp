@@ -11,6 +11,7 @@
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/pn_intrp.h"
 #include "common/prg.h"
 #include "common/str_util.h"
@@ -265,7 +266,7 @@ struct station_table {
 station_table read_stations(const std::string& sBase) {
     using namespace ivx_data;
     station_table t;
-    float FSTNAZM = -1.0E32f, FSTNSCALE = -1.0E32f;
+    float FSTNAZM = missing_value::FMISSING, FSTNSCALE = missing_value::FMISSING;
     std::string sStn = sBase + ".stn";
     t.bStnFile = stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE) == 0 &&
                  t.NSTN >= 1;
@@ -292,7 +293,7 @@ void stations_along_line(station_table& t) {
     t.DXS = t.DYS = t.DZS = t.DSS;
     for (int32_t i = 0; i < t.NSTN; ++i) {
         const auto u = static_cast<std::size_t>(i);
-        t.DSS[u] = hTrn[u].DSRX > -9.9E31 ? hTrn[u].DSRX : hTrn[u].DRXSTN;
+        t.DSS[u] = hTrn[u].DSRX > missing_value::DSET_ABOVE ? hTrn[u].DSRX : hTrn[u].DRXSTN;
         t.DXS[u] = t.DSS[u] * kx;
         t.DYS[u] = t.DSS[u] * ky;
     }
@@ -307,9 +308,9 @@ void place_stations(const station_table& t) {
         const double s = station_of(r);
         r.DSRX = s;
         if (t.NSTN < 1) continue;
-        if (r.DXRX < -9.9E31) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DXS, {1.0E32, 1.0E32}, s, r.DXRX);
-        if (r.DYRX < -9.9E31) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DYS, {1.0E32, 1.0E32}, s, r.DYRX);
-        if (r.DZRX < -9.9E31) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DZS, {0.0, 0.0}, s, r.DZRX);
+        if (r.DXRX < missing_value::DSET_ABOVE) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DXS, {1.0E32, 1.0E32}, s, r.DXRX);
+        if (r.DYRX < missing_value::DSET_ABOVE) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DYS, {1.0E32, 1.0E32}, s, r.DYRX);
+        if (r.DZRX < missing_value::DSET_ABOVE) pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DZS, {0.0, 0.0}, s, r.DZRX);
     }
 }
 
@@ -396,7 +397,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     int32_t ierr = 0;
     mdp_data::mdp_initialize_md(ierr, true);
     if (ierr != 0) return fail(ierr);
-    mdp_data::MdLine.fAzimuth = -1.0E32f;
+    mdp_data::MdLine.fAzimuth = missing_value::FMISSING;
     ivx_namelist_initialize();
     status = 0;
 

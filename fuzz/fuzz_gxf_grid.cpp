@@ -2,6 +2,7 @@
 // array, whose cells outside the file's grid must stay blank.
 #include <vector>
 
+#include "common/missing_value.h"
 #include "fuzz/harness.h"
 #include "sections/gxf_file.h"
 
@@ -20,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (st == 0)
             for (int32_t j = ny; j < my; ++j)
                 for (int32_t i = 0; i < mx; ++i)
-                    if (g[static_cast<std::size_t>(j * mx + i)] != -1.0e32f) __builtin_trap();
+                    if (g[static_cast<std::size_t>(j * mx + i)] != missing_value::FMISSING) __builtin_trap();
     });
     return 0;
 }

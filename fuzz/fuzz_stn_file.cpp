@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "data_files/stn_file.h"
 #include "pantero_fuzz_setup.h"
 #include "review_plots/review_store.h"
@@ -54,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string p = pantero_fuzz::prepare(data, size, "f.stn");
     fuzz_harness::run([&] {
         std::string name = p;
-        if (sections::stn_file::stn_read(name, size % 3 == 0 ? 5.0f : -1.0e32f) == 0 &&
+        if (sections::stn_file::stn_read(name, size % 3 == 0 ? 5.0f : missing_value::FMISSING) == 0 &&
             sections::stn_file::NSTN < 1)
             __builtin_trap();
         int32_t st = 0;

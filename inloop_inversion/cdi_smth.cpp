@@ -7,6 +7,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/physical_constants.h"
 #include "common/small_functions.h"
 #include "common/stop_program.h"
@@ -139,7 +140,7 @@ void cdi_initialize(float fDamp, float fSmooth, int32_t& status) {
         cs.fZDiff[w] = 28.0f * std::sqrt(1000.0f * st.TWCenter[q] * ra);
         cs.fLnSigAObs[w] = std::log(cs.fSigAObs[w]);
         cs.fLnErr[w] = std::log(st.fVerr[q] / 100.0f + 1.0f);
-        cs.fLnSigACalc[w] = -1.0E32f;
+        cs.fLnSigACalc[w] = missing_value::FMISSING;
         sum += cs.fLnSigAObs[w];
         ++n;
     }

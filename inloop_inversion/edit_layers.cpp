@@ -7,6 +7,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "inloop_inversion/ivx_models.h"
 #include "inloop_inversion/pyl_data.h"
@@ -19,7 +20,7 @@ using pyl_data::st;
 
 namespace {
 
-constexpr float fMiss = -1.0E32f;
+constexpr float fMiss = missing_value::FMISSING;
 constexpr int NROW = 8;
 constexpr int IDGRID = 1114;
 
@@ -68,7 +69,7 @@ float empty_value(int c, const columns& v, int r) {
 
 void set_segment(int32_t k) {
     const double dStn = shared::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
-    if (!(st.dStnBeg > -9.9E31) || !(st.dStnEnd > -9.9E31)) {
+    if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE)) {
         st.dStnBeg = st.dStnEnd = dStn;
     } else if (st.dStnBeg > st.dStnEnd) {
         std::swap(st.dStnBeg, st.dStnEnd);
@@ -143,10 +144,10 @@ void edit_layers(int32_t& status) {
         for (int32_t j = 0; j < NROW; ++j) {
             const auto q = static_cast<std::size_t>(j);
             const bool in = j < NL;
-            shared::Res0Layer[q] = in ? c[2][q] : -9.9E31f;
-            shared::Thk0Layer[q] = in ? c[3][q] : -9.9E31f;
-            shared::Res0Error[q] = in ? c[4][q] : -9.9E31f;
-            shared::Thk0Error[q] = in ? c[5][q] : -9.9E31f;
+            shared::Res0Layer[q] = in ? c[2][q] : missing_value::FSET_ABOVE;
+            shared::Thk0Layer[q] = in ? c[3][q] : missing_value::FSET_ABOVE;
+            shared::Res0Error[q] = in ? c[4][q] : missing_value::FSET_ABOVE;
+            shared::Thk0Error[q] = in ? c[5][q] : missing_value::FSET_ABOVE;
         }
     };
     const auto leave = [](int32_t s, int32_t& out) {
@@ -224,7 +225,7 @@ void edit_layers(int32_t& status) {
     }
     for (int32_t j = NL; j < NROW; ++j)
         for (auto& c : v) c[static_cast<std::size_t>(j)] = fMiss;
-    if (!(st.dStnBeg > -9.9E31) || !(st.dStnEnd > -9.9E31) || st.dStnBeg > st.dStnEnd) set_segment(k);
+    if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE) || st.dStnBeg > st.dStnEnd) set_segment(k);
 
     bool bChanged = NL != NLsnap;
     for (int32_t j = 0; !bChanged && j < NL; ++j) {
@@ -243,12 +244,12 @@ void edit_layers(int32_t& status) {
         for (int32_t j = 0; j < NROW; ++j) {
             const auto q = static_cast<std::size_t>(j);
             const bool in = j < NL;
-            r.fRes[q] = in ? v[0][q] : -9.9E31f;
-            r.fRes0[q] = in ? v[2][q] : -9.9E31f;
-            r.fRerr0[q] = in ? v[4][q] : -9.9E31f;
-            r.fThk[q] = in ? v[1][q] : -9.9E31f;
-            r.fThk0[q] = in ? v[3][q] : -9.9E31f;
-            r.fTerr0[q] = in ? v[5][q] : -9.9E31f;
+            r.fRes[q] = in ? v[0][q] : missing_value::FSET_ABOVE;
+            r.fRes0[q] = in ? v[2][q] : missing_value::FSET_ABOVE;
+            r.fRerr0[q] = in ? v[4][q] : missing_value::FSET_ABOVE;
+            r.fThk[q] = in ? v[1][q] : missing_value::FSET_ABOVE;
+            r.fThk0[q] = in ? v[3][q] : missing_value::FSET_ABOVE;
+            r.fTerr0[q] = in ? v[5][q] : missing_value::FSET_ABOVE;
         }
         if (bChanged) {
             r.fCalc.fill(ivx_data::fMissing);

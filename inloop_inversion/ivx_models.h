@@ -12,13 +12,14 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 #include "inversion_files/ivx_data.h"
 
 namespace inloop_inversion::ivx_data {
 
 inline constexpr int32_t MTW = tem_limits::MXTW_INL;
 inline constexpr int32_t MLAYER = tem_limits::MXLAYER_INL;
-inline constexpr float fMissing = -1.0E32f;
+inline constexpr float fMissing = missing_value::FMISSING;
 inline constexpr float fNotComputed = 1.0E32f;
 
 // One layered model of one sounding.

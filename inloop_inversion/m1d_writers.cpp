@@ -7,6 +7,7 @@
 
 #include "common/clock_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "inloop_inversion/pyl_data.h"
@@ -142,7 +143,7 @@ void obs_write(const std::string& sFile, int32_t n, std::span<const ivx_data::hm
                 const float obs = t.FNVOBS[q];
                 const float calc = r.fCalc[static_cast<std::size_t>(j - 1)];
                 sCalc = e5(calc);
-                if (calc > -9.9E31f && obs > -9.9E31f)
+                if (calc > missing_value::FSET_ABOVE && obs > missing_value::FSET_ABOVE)
                     sDiff = e5(100.0f * (obs - calc) / (std::max(std::fabs(obs), std::fabs(calc)) + 1.0E-8f));
                 else
                     sDiff = "*";

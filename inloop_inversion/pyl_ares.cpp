@@ -6,6 +6,7 @@
 #include <numbers>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "common/small_functions.h"
 #include "inloop_inversion/inl_half.h"
 #include "inloop_inversion/pyl_data.h"
@@ -297,8 +298,8 @@ float late_rho_b(float bobs, float tp) {
 void ares_dbdt(int32_t& status) {
     status = 0;
     for (int32_t k = 1; k <= st.NTW; ++k) {
-        st.fARes[ix(k)] = -1.0E32f;
-        st.Vcalc[ix(k)] = -1.0E32f;
+        st.fARes[ix(k)] = missing_value::FMISSING;
+        st.Vcalc[ix(k)] = missing_value::FMISSING;
     }
     set_loop();
     solve_windows({st.Vobs, inl_half::fcinl_vhs_step, 1.0E10f, late_rho_dbdt, fwdvramp}, status);
@@ -306,7 +307,7 @@ void ares_dbdt(int32_t& status) {
 
 void ares_b(int32_t& status) {
     status = 0;
-    for (int32_t k = 1; k <= st.NTW; ++k) st.fARes[ix(k)] = -1.0E32f;
+    for (int32_t k = 1; k <= st.NTW; ++k) st.fARes[ix(k)] = missing_value::FMISSING;
     set_loop();
     solve_windows({st.Bobs, inl_half::fcinl_bhs_step, 1.0E12f, late_rho_b, fwdbramp}, status);
 }

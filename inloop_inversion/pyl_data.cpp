@@ -9,6 +9,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/small_functions.h"
 #include "common/str_util.h"
 
@@ -20,7 +21,7 @@ station st;
 
 namespace {
 
-constexpr float fMissing = -1.0E32f;
+constexpr float fMissing = missing_value::FMISSING;
 
 std::string i4(int32_t v) { return str_util::str_write_i4(v); }
 std::string es(float v, std::string_view f = "(ES10.3)") { return fortran_format::write(f, {v}).value_or("*"); }
@@ -98,7 +99,7 @@ float length_factor() {
 }
 
 float to_file_unit(float v) {
-    if (!(v > -9.9E31f)) return fMissing;
+    if (!(v > missing_value::FSET_ABOVE)) return fMissing;
     if (shared::iTemUnit == 1) return v * 1.0E6f * shared::RxArea * static_cast<float>(shared::NTxTurn);
     return v * 1.0E9f * static_cast<float>(shared::NTxTurn);
 }
@@ -326,7 +327,7 @@ void trackmod(int32_t iIter, int32_t iPass, int32_t NP, const float* pr, float f
 }
 
 void pyl_initialize() {
-    st.dStnBeg = st.dStnEnd = -1.0E32;
+    st.dStnBeg = st.dStnEnd = missing_value::DMISSING;
     st.fXTxLength = st.fYTxLength = 100.0f;
     st.fTxRadius = 56.42f;
     st.fTxArea = 10000.0f;

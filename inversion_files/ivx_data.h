@@ -9,6 +9,7 @@
 
 #include "common/common_tables.h"
 #include "common/limits.h"
+#include "common/missing_value.h"
 
 #include <array>
 #include <cstdint>
@@ -25,11 +26,11 @@ inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;    // layers of a model
 inline constexpr int32_t MXTXWF = tem_limits::MXTXWF;      // points of the transmitter waveform
 inline constexpr int32_t MXHEADER = tem_limits::MXHEADER;  // free header lines
 inline constexpr int32_t MXNUMSTN = tem_limits::MXNUMSTN;  // most soundings a control file may ask room for at the start (more grow as they come)
-inline constexpr float fMissing = -1.0E32f;
-inline constexpr double dMissing = -1.0E32;
+inline constexpr float fMissing = missing_value::FMISSING;
+inline constexpr double dMissing = missing_value::DMISSING;
 
 // A value counts as set when it is greater than -9.9E31.
-inline bool is_set(double v) { return v > -9.9E31; }
+inline bool is_set(double v) { return missing_value::is_set(v); }
 
 // One sounding: one receiver station measured with one transmitter station
 // (and, while data files are read, one transmitter frequency).

@@ -16,11 +16,12 @@
 #include <string>
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 
 namespace mdd_data {
 
-inline constexpr float fMissing = -1.0E32f;
-inline constexpr double dMissing = -1.0E32;
+inline constexpr float fMissing = missing_value::FMISSING;
+inline constexpr double dMissing = missing_value::DMISSING;
 inline constexpr int32_t I4MAX = 2147483647;
 
 using tem_limits::MXChn;

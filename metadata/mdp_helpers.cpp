@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
@@ -9,14 +10,14 @@ namespace mdp_data {
 
 namespace {
 
-bool set(double v) { return v > -9.9E31; }
+bool set(double v) { return missing_value::is_set(v); }
 
 struct kept_axis {
-    std::array<float, 3> hpr{-1.0E32f, -1.0E32f, -1.0E32f};
+    std::array<float, 3> hpr{missing_value::FMISSING, missing_value::FMISSING, missing_value::FMISSING};
     int32_t cmp = -1;
     matrix3 m{};
     std::array<float, 3> unit{0.0f, 0.0f, 0.0f};
-    float azm = -1.0E32f, inc = -1.0E32f;
+    float azm = missing_value::FMISSING, inc = missing_value::FMISSING;
 };
 kept_axis kept;
 

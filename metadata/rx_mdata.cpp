@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "metadata/md_keyword.h"
 
@@ -445,7 +446,7 @@ void rx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sNam
 
 float coil_area(const Rx_MD& hRx, int32_t k) {
     constexpr float kUnset = 0.01f;
-    const float own = k >= 0 && k < 3 ? hRx.fArea[static_cast<std::size_t>(k)] : -1.0E32f;
+    const float own = k >= 0 && k < 3 ? hRx.fArea[static_cast<std::size_t>(k)] : missing_value::FMISSING;
     if (own >= kUnset) return own;
     if (hRx.fArea0 >= kUnset) return hRx.fArea0;
     return 10000.0f;

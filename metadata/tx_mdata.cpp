@@ -5,6 +5,7 @@
 
 #include "common/limits.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "metadata/enm_data.h"
 #include "metadata/md_keyword.h"
@@ -316,7 +317,7 @@ void tx_md_utmn_to_utmc(Tx_MD& hTx, const Unit_MD& hUnit, int32_t& iErr) {
     iErr = 0;
     std::vector<std::size_t> set;
     for (std::size_t i = 1; i <= static_cast<std::size_t>(MTxXYZ()); ++i)
-        if (hTx.lUTMN[i] >= 1 && hTx.dUTMN[i][0] > -9.9E31 && hTx.dUTMN[i][1] > -9.9E31)
+        if (hTx.lUTMN[i] >= 1 && hTx.dUTMN[i][0] > missing_value::DSET_ABOVE && hTx.dUTMN[i][1] > missing_value::DSET_ABOVE)
             set.push_back(i);
     if (set.size() < 2) return;
     int32_t p = 3;
@@ -324,7 +325,7 @@ void tx_md_utmn_to_utmc(Tx_MD& hTx, const Unit_MD& hUnit, int32_t& iErr) {
     for (std::size_t i : set) {
         p = std::min(p, hTx.lUTMN[i]);
         for (std::size_t k = 0; k < 3; ++k)
-            sum[k] += hTx.dUTMN[i][k] > -9.9E31 ? hTx.dUTMN[i][k] : 0.0;
+            sum[k] += hTx.dUTMN[i][k] > missing_value::DSET_ABOVE ? hTx.dUTMN[i][k] : 0.0;
     }
     for (std::size_t k = 0; k < 3; ++k) hTx.dUTMC[k] = sum[k] / static_cast<double>(set.size());
     hTx.lUTMC = p;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 
 namespace m1d_data {
 
@@ -18,7 +19,7 @@ inline constexpr int32_t MXLAYER = tem_limits::QUOLA_MXLAYER;
 inline constexpr int32_t MXRX = tem_limits::QUOLA_MXRX;
 inline constexpr int32_t MXTW = tem_limits::QUOLA_MXTW;
 inline constexpr int32_t MXHDR = tem_limits::QUOLA_MXHDR;
-inline constexpr float MISSING = -1.0e32f;
+inline constexpr float MISSING = missing_value::FMISSING;
 
 extern std::array<std::string, MXHDR> HEADER;  // 128 characters each
 extern std::string PROJECT;                    // 128 characters

@@ -7,6 +7,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/sort_util.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quola_fwd.h"
@@ -46,7 +47,7 @@ bool counts_and_windows_ok() {
     }
     for (int32_t k = 0; k < md::NTIMES; ++k) {
         const float b = md::TWBEG[static_cast<size_t>(k)], e = md::TWEND[static_cast<size_t>(k)];
-        if (!(b > -9.9e31f && e > -9.9e31f && b > 0.0f && b <= e)) {
+        if (!(b > missing_value::FSET_ABOVE && e > missing_value::FSET_ABOVE && b > 0.0f && b <= e)) {
             log_file::sError[0] = "ERROR: time window " + std::to_string(k + 1) + " has no valid begin and end times.";
             log_file::logerr(1);
             return false;
@@ -143,7 +144,7 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
         rxx[i] = rx.FRXX;
         rxy[i] = rx.FRXY;
     }
-    float tmin = 1.0e32f, tmax = -9.9e31f;
+    float tmin = 1.0e32f, tmax = missing_value::FSET_ABOVE;
     for (size_t k = 0; k < static_cast<size_t>(md::NTIMES); ++k) {
         const float t1 = 0.001f * md::TWBEG[k], t2 = 0.001f * md::TWEND[k];
         tmin = std::min(tmin, t1);

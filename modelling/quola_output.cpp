@@ -11,6 +11,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/namelist.h"
 #include "common/prg.h"
 #include "common/real_util.h"
@@ -30,7 +31,7 @@ format_choices CHOICES;
 
 namespace {
 
-constexpr float fMissingBelow = -9.9e31f;
+constexpr float fMissingBelow = missing_value::FSET_ABOVE;
 
 using quola_text::base_name;
 using quola_text::file_name_part;

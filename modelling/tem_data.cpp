@@ -1,6 +1,8 @@
 #include "modelling/tem_data.h"
 #include <algorithm>
 
+#include "common/missing_value.h"
+
 namespace modelling::tem_data {
 
 const std::array<float, 2> FLENUNIT = {1.0f, 0.3048f};
@@ -24,11 +26,11 @@ void tmd_dbdt_to_b(rx_record& receiver, int32_t& status) {
                 const size_t k = static_cast<size_t>(j - 1);
                 const float v = receiver.UVMOD[k][c];
                 const float t = 1.0e6f * receiver.TWC[k];
-                if (!(v > -9.9e31f)) {
+                if (!(v > missing_value::FSET_ABOVE)) {
                     // A window not computed has no B, and the windows before
                     // it integrate from the next computed one on, as if the
                     // sounding ended there.
-                    receiver.FBMAG[k][c] = -1.0e32f;
+                    receiver.FBMAG[k][c] = missing_value::FMISSING;
                     tp = 1.0e6f * receiver.TWEND[k > 0 ? k - 1 : 0];
                     last = true;
                     continue;
@@ -47,7 +49,7 @@ void tmd_dbdt_to_b(rx_record& receiver, int32_t& status) {
             }
         }
         for (int32_t j = std::max<int32_t>(n, 0) + 1; j <= MXTW; ++j)
-            receiver.FBMAG[static_cast<size_t>(j - 1)][c] = -1.0e32f;
+            receiver.FBMAG[static_cast<size_t>(j - 1)][c] = missing_value::FMISSING;
     }
 }
 

@@ -9,6 +9,7 @@
 #include "common/file_util.h"
 #include "common/list_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
@@ -126,7 +127,7 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
     }
     const int32_t iRxCmp = (S.iRxCmpLast >= 1 && S.iRxCmpLast <= 9) ? S.iRxCmpLast : 9;
 
-    if (!(rx > -9.9E31)) {
+    if (!(rx > missing_value::DSET_ABOVE)) {
         drop("AVG_Read_Data.ERROR: Rx.VkrStn undefined for record ", d);
         return 1;
     }
@@ -138,7 +139,7 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
         drop("AVG_Read_Data.ERROR: Tx.Amp < 1.0E-6 on record ", d);
         return 1;
     }
-    if (!(centre > -9.9E31f)) {
+    if (!(centre > missing_value::FSET_ABOVE)) {
         drop("AVG_Read_Data.ERROR: TWIN.Center < -1.0E32 on record ", d);
         return 1;
     }
@@ -172,7 +173,7 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
         t.dTxVkrStn = tx;
         if (sv.iTemArray == 1 || sv.iTemArray == 5) {
             t.dTxStn = tx;
-        } else if (tx > -9.9E31) {
+        } else if (tx > missing_value::DSET_ABOVE) {
             t.dTxStn = sv.dStnBeg + (tx - sv.dStnVkrBeg) * scale;
         } else {
             t.dTxStn = MdTx.dStn;

@@ -12,6 +12,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
@@ -86,9 +87,9 @@ std::string avg_file_text() {
             f.push_back(fortran_format::write("(I2)", {j + 1}).value_or("**"));
             for (float v : {t.fTWCen[j], t.fTWBeg[j], t.fTWEnd[j]})
                 f.push_back(fmt4("(ES10.4E1)", v, true, "**********"));
-            f.push_back(fmt4("(ES12.5)", t.fuVmag[j], t.fuVmag[j] > -9.9E31f, "           *"));
-            f.push_back(fmt4("(ES9.2)", t.fuVerr[j], t.fuVerr[j] > -9.9E31f, "        *"));
-            f.push_back(fmt4("(F7.1)", t.fuVpct[j], t.fuVpct[j] > -9.9E31f, "      *"));
+            f.push_back(fmt4("(ES12.5)", t.fuVmag[j], t.fuVmag[j] > missing_value::FSET_ABOVE, "           *"));
+            f.push_back(fmt4("(ES9.2)", t.fuVerr[j], t.fuVerr[j] > missing_value::FSET_ABOVE, "        *"));
+            f.push_back(fmt4("(F7.1)", t.fuVpct[j], t.fuVpct[j] > missing_value::FSET_ABOVE, "      *"));
             f.push_back(t.bSkipTrn || t.bSkip[j] ? " 0.0" : " 1.0");
             if (ares) {
                 const bool has = t.fARes[j] > 1.0E-20f;
@@ -100,7 +101,7 @@ std::string avg_file_text() {
                     f.push_back("        *");
                 }
             }
-            if (bmag) f.push_back(fmt4("(ES12.5)", t.fBmag[j], t.fBmag[j] > -9.9E31f, "           *"));
+            if (bmag) f.push_back(fmt4("(ES12.5)", t.fBmag[j], t.fBmag[j] > missing_value::FSET_ABOVE, "           *"));
             out += assemble(f, false) + "\n";
         }
     }

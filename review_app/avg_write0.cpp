@@ -10,6 +10,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
@@ -30,7 +31,7 @@ std::string c4(float v, std::string_view f) { return str_util::str_write_r4(v, f
 
 void avg_write_twc0(float fTWC, std::string& sTWC) {
     const float a = std::fabs(fTWC);
-    if (fTWC < -9.9E31f)
+    if (fTWC < missing_value::FSET_ABOVE)
         sTWC = "*";
     else if (a < 0.001f)
         sTWC = c4(fTWC, "(F0.3)");
@@ -74,7 +75,7 @@ std::string avg_file_text0() {
             f[5] = c4(t.fTxAmp, "(1P,G11.4E1)");
             f[6] = fortran_format::write("(I3)", {j + 1}).value_or("***");
             avg_write_twc0(t.fTWCen[j], f[7]);
-            f[8] = t.fuVmag[j] > -9.9E31f ? c4(t.fuVmag[j], "(ES12.4E1)") : "    *";
+            f[8] = t.fuVmag[j] > missing_value::FSET_ABOVE ? c4(t.fuVmag[j], "(ES12.4E1)") : "    *";
             if (t.fARes[j] > 1.0E-20f) {
                 t.fDepth[j] = 28.0f * std::sqrt(t.fTWCen[j] * t.fARes[j]);
                 f[9] = c4(t.fARes[j], "(ES10.3E1)");
@@ -82,7 +83,7 @@ std::string avg_file_text0() {
             } else {
                 f[9] = f[10] = "   *";
             }
-            if (t.fuVpct[j] > -9.9E31f)
+            if (t.fuVpct[j] > missing_value::FSET_ABOVE)
                 f[11] = fortran_format::write("(F6.1)", {t.fuVpct[j]}).value_or("      *");
             else
                 f[11] = "   *";

@@ -8,6 +8,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
 #include "review_plots/tmd_data.h"
@@ -18,8 +19,8 @@ namespace {
 
 std::string r4(float v, std::string_view f) { return std::string(str_util::trim(str_util::str_write_r4(v, f))); }
 std::string r8(double v, std::string_view f) { return std::string(str_util::trim(str_util::str_write_r8(v, f))); }
-bool set8(double v) { return v > -9.9E31; }
-bool set4(float v) { return v > -9.9E31f; }
+bool set8(double v) { return missing_value::is_set(v); }
+bool set4(float v) { return missing_value::is_set(v); }
 
 constexpr std::array<const char*, 5> kAcq{"TimeSeries", "Stack", "Decay", "Transient", "Frequency"};
 constexpr std::array<const char*, 8> kCmp{"Ex", "Ey", "Ez", "Hx", "Hy", "Hz", "Ref", "Off"};

@@ -9,6 +9,7 @@
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
 #include "data_files/mde_file.h"
@@ -133,10 +134,10 @@ int32_t mde_read(std::string& sMdeFile) {
         }
     }
     mdd_data::Stn_MD& s = mdp_data::MdStn;
-    if (!(s.dStnVkrBeg >= -9.9E31)) s.dStnVkrBeg = 0.0;
-    if (!(s.dStnVkrInc >= -9.9E31) || std::fabs(s.dStnVkrInc) <= 1.0E-6) s.dStnVkrInc = 1.0;
-    if (!(s.dStnBeg >= -9.9E31)) s.dStnBeg = s.dStnVkrBeg;
-    if (!(s.dStnInc >= -9.9E31) || std::fabs(s.dStnInc) <= 1.0E-6) s.dStnInc = s.dStnVkrInc;
+    if (!(s.dStnVkrBeg >= missing_value::DSET_ABOVE)) s.dStnVkrBeg = 0.0;
+    if (!(s.dStnVkrInc >= missing_value::DSET_ABOVE) || std::fabs(s.dStnVkrInc) <= 1.0E-6) s.dStnVkrInc = 1.0;
+    if (!(s.dStnBeg >= missing_value::DSET_ABOVE)) s.dStnBeg = s.dStnVkrBeg;
+    if (!(s.dStnInc >= missing_value::DSET_ABOVE) || std::fabs(s.dStnInc) <= 1.0E-6) s.dStnInc = s.dStnVkrInc;
     return istatus;
 }
 

@@ -11,6 +11,7 @@
 #include "common/file_rewrite.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "review_app/review_prep.h"
@@ -112,9 +113,9 @@ void q_write(const std::string& sQFile, int32_t& istatus) {
             for (int32_t j = 0; j < t.NTW; ++j) {
                 const auto k = static_cast<std::size_t>(j);
                 const int32_t iFlag = t.bSkip[k] ? 1 : 2;
-                if (p == pass::dbdt && t.fuVmag[k] >= -9.9E31f)
+                if (p == pass::dbdt && t.fuVmag[k] >= missing_value::FSET_ABOVE)
                     o += fmt("(I2," + sStn + time_text(t.fTWCen[k]) + ",ES12.4)", {iFlag, t.dRxVkrStn, t.fTWCen[k], t.fuVmag[k]}) + "\n";
-                if (p == pass::b && t.fBmag[k] >= -9.9E31f)
+                if (p == pass::b && t.fBmag[k] >= missing_value::FSET_ABOVE)
                     o += fmt("(I2," + sStn + time_text(t.fTWCen[k]) + ",ES12.4)", {iFlag, t.dRxVkrStn, t.fTWCen[k], t.fBmag[k]}) + "\n";
                 if (p == pass::ares && t.fARes[k] >= 1.0E-20f && t.fTWCen[k] >= 1.0E-5f)
                     o += fmt("(I2," + sStn + ",F8.3,ES12.4)",
@@ -133,7 +134,7 @@ void q_write(const std::string& sQFile, int32_t& istatus) {
         return false;
     };
     run(pass::dbdt);
-    if (any([](const tmd_data::Trn& t, std::size_t j) { return t.fBmag[j] > -9.9E31f; })) run(pass::b);
+    if (any([](const tmd_data::Trn& t, std::size_t j) { return t.fBmag[j] > missing_value::FSET_ABOVE; })) run(pass::b);
     if (any([](const tmd_data::Trn& t, std::size_t j) { return t.fARes[j] > 1.0E-20f; })) {
         log_file::logtext("Writing apparent resistivity data.");
         run(pass::ares);

@@ -10,6 +10,7 @@
 #include "common/common_tables.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/skip_report.h"
 #include "common/small_functions.h"
 #include "common/sort_util.h"
@@ -25,8 +26,8 @@ using tmd_data::hTrn;
 using tmd_data::NTrn;
 
 namespace {
-constexpr float kMissing = -1.0E32f;
-bool set_r4(float v) { return v >= -9.9E31f; }
+constexpr float kMissing = missing_value::FMISSING;
+bool set_r4(float v) { return v >= missing_value::FSET_ABOVE; }
 tmd_data::Trn& trn(int32_t i) { return hTrn[static_cast<std::size_t>(i - 1)]; }
 }  // namespace
 
@@ -107,16 +108,16 @@ void tem_trn_data_range(int32_t NTrns, std::span<tmd_data::Trn> hTrns, int32_t& 
     for (int32_t i = 0; i < n; ++i) {
         tmd_data::Trn& t = hTrns[static_cast<std::size_t>(i)];
         t.fuVmin = t.fBmin = t.fARmin = 1.0E32f;
-        t.fuVmax = t.fBmax = t.fARmax = -9.9E31f;
+        t.fuVmax = t.fBmax = t.fARmax = missing_value::FSET_ABOVE;
         const int32_t nw = std::min(t.NTW, tmd_data::MXTW);
         // A transient without windows has no time range; it keeps its old one.
         if (nw < 1) continue;
         for (int32_t j = 0; j < nw; ++j) {
-            if (t.fuVmag[j] > -9.9E31f) {
+            if (t.fuVmag[j] > missing_value::FSET_ABOVE) {
                 t.fuVmin = std::min(t.fuVmin, t.fuVmag[j]);
                 t.fuVmax = std::max(t.fuVmax, t.fuVmag[j]);
             }
-            if (t.fBmag[j] > -9.9E31f) {
+            if (t.fBmag[j] > missing_value::FSET_ABOVE) {
                 t.fBmin = std::min(t.fBmin, t.fBmag[j]);
                 t.fBmax = std::max(t.fBmax, t.fBmag[j]);
             }
@@ -147,7 +148,7 @@ void dbdt_2_b(int32_t& istatus) {
         float sum = 0.0f;
         for (int32_t j = std::min(t.NTW, tmd_data::MXTW); j >= 1; --j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
-            if (t.fuVmag[k] >= -9.9E31f) {
+            if (t.fuVmag[k] >= missing_value::FSET_ABOVE) {
                 sum += (t.fuVmag[k] / area) * 1000.0f * (t.fTWEnd[k] - t.fTWBeg[k]);
                 t.fBmag[k] = sum;
             }
@@ -207,7 +208,7 @@ void gma_time(int32_t& istatus) {
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         auto at = [](int32_t j) { return static_cast<std::size_t>(j - 1); };
         for (int32_t j = 1; j <= n; ++j) {
-            if (t.fuVmag[at(j)] <= -9.9E31f) {
+            if (t.fuVmag[at(j)] <= missing_value::FSET_ABOVE) {
                 w[at(j)] = kMissing;
                 t.bSkip[at(j)] = true;
             } else {
@@ -238,7 +239,7 @@ void gma_time(int32_t& istatus) {
             float s = 0.0f, g = 0.0f;
             for (int32_t k = -2; k <= 2; ++k) {
                 const int32_t m = j + k;
-                if (m < 1 || m > n || t.bSkip[at(m)] || w[at(m)] < -9.9E31f) continue;
+                if (m < 1 || m > n || t.bSkip[at(m)] || w[at(m)] < missing_value::FSET_ABOVE) continue;
                 s += kWFlt[k + 2] * w[at(m)];
                 g += kWFlt[k + 2];
             }

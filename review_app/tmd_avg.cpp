@@ -7,6 +7,7 @@
 #include "common/fortran_format.h"
 #include "common/list_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 
 namespace review_app::tmd_avg {
 
@@ -25,7 +26,7 @@ constexpr float kWeightGuard = 1.0E-6f;
 constexpr float kSkipBelow = 0.009f;
 // A weight not above this marks a skipped value.
 constexpr float kSkipWeight = 1.0E-5f;
-constexpr float kMissing = -1.0E32f;
+constexpr float kMissing = missing_value::FMISSING;
 
 // A difference that is not a number counts as equal.
 bool differs(double a, double b, double tol) { return std::fabs(a - b) > tol; }
@@ -193,7 +194,7 @@ void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& i
             if (ipos < 1 || ipos > n || !(std::fabs(dist) <= tol)) continue;
             const std::size_t k = static_cast<std::size_t>(ipos - 1);
             const float m = t.fuVmag[k];
-            if (!(m > -9.9E31f)) continue;
+            if (!(m > missing_value::FSET_ABOVE)) continue;
             float wgt = t.fWgtTrns;
             if (t.bSkipTrn || t.bSkip[k]) {
                 wgt = kSkippedWeight;
@@ -202,7 +203,7 @@ void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& i
             }
             sm += wgt * m;
             wm += wgt;
-            if (t.fBmag[k] > -9.9E31f) {
+            if (t.fBmag[k] > missing_value::FSET_ABOVE) {
                 sb += wgt * t.fBmag[k];
                 wb += wgt;
             }

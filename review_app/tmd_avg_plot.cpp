@@ -8,6 +8,7 @@
 #include "common/fortran_format.h"
 #include "common/limits.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "review_app/tmd_avg.h"
@@ -78,7 +79,7 @@ void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t&
     fYPgMin = 0.0f;
     fYPgMax = fa(1000.0f);
     for (int32_t w = 0; w < std::min(hTrnAvg.NTW, tmd_data::MXTW); ++w)
-        if (hTrnAvg.fTWCen[w] > 0.001f && hTrnAvg.fuVmag[w] > -9.9E31f)
+        if (hTrnAvg.fTWCen[w] > 0.001f && hTrnAvg.fuVmag[w] > missing_value::FSET_ABOVE)
             add_point(pg[0], hTrnAvg.fTWCen[w], hTrnAvg.fuVmag[w], hTrnAvg.fuVerr[w], 0);
     for (int32_t j = 1; j <= NRepeatPlot; ++j) {
         const int32_t i = hTrnRptK.iTrn[static_cast<std::size_t>(j - 1)];
@@ -89,7 +90,7 @@ void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t&
         }
         const tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(i - 1)];
         for (int32_t w = 0; w < std::min(t.NTW, tmd_data::MXTW); ++w)
-            if (t.fTWCen[w] > 0.001f && t.fuVmag[w] > -9.9E31f)
+            if (t.fTWCen[w] > 0.001f && t.fuVmag[w] > missing_value::FSET_ABOVE)
                 add_point(pg[static_cast<std::size_t>(j)], t.fTWCen[w], t.fuVmag[w], t.fuVerr[w], t.bSkip[w] ? 1 : 0);
     }
     fXPgMin = std::pow(10.0f, std::floor(std::log10(fXPgMin)));

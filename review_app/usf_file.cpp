@@ -12,6 +12,7 @@
 #include "common/file_rewrite.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "metadata/mdp_data.h"
@@ -147,7 +148,7 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
         o += "/CURRENT: " + r4(t.fTxAmp, "(F12.3)") + "\n";
         o += "/RAMP_TIME: " + r4(t.fTxRamp * 1.0E-6f, "(ES12.4)") + "\n";
         o += "/COIL_SIZE: " + r4(t.fRxArea, "(1P,G12.4E1)") + "\n";
-        auto written = [&](std::size_t j) { return !t.bSkip[j] && t.fuVmag[j] >= -9.9E31f; };
+        auto written = [&](std::size_t j) { return !t.bSkip[j] && t.fuVmag[j] >= missing_value::FSET_ABOVE; };
         int32_t NPts = 0;
         for (int32_t j = 0; j < t.NTW; ++j) NPts += written(static_cast<std::size_t>(j)) ? 1 : 0;
         o += "/POINTS: " + std::to_string(NPts) + "\n/END\n \n";

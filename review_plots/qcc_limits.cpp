@@ -7,6 +7,7 @@
 
 #include "common/clock_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
@@ -103,11 +104,11 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
         for (int32_t j = 0; j < n; ++j) {
             const float obs = r.FNVOBS[static_cast<std::size_t>(j)];
             const float mod = r.FNVMOD[static_cast<std::size_t>(j)];
-            if (!is_skipped(r.FNVERR[static_cast<std::size_t>(j)]) && obs >= -9.9E31f) {
+            if (!is_skipped(r.FNVERR[static_cast<std::size_t>(j)]) && obs >= missing_value::FSET_ABOVE) {
                 vmin = std::min(vmin, obs);
                 vmax = std::max(vmax, obs);
             }
-            if (mod >= -9.9E31f) {
+            if (mod >= missing_value::FSET_ABOVE) {
                 vmin = std::min(vmin, mod);
                 vmax = std::max(vmax, mod);
             }

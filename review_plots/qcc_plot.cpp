@@ -6,6 +6,7 @@
 
 #include "common/common_tables.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
 #include "kit/kit.h"
@@ -64,7 +65,7 @@ bool view_value(const tmd_data::Trn& t, int32_t v, std::size_t k, float& value) 
     if (v == 2) value = t.fBmag[k];
     else if (v == 3) value = t.fARes[k];
     else value = t.fuVmag[k];
-    return v == 3 ? value >= 0.001f : value >= -9.9E31f;
+    return v == 3 ? value >= 0.001f : value >= missing_value::FSET_ABOVE;
 }
 
 }  // namespace
@@ -93,7 +94,7 @@ void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotT
         sPlotType[0] = cmp_name(iPltCmp);
     }
     S.fXPgMin = 1.0E32f;
-    S.fXPgMax = -9.9E31f;
+    S.fXPgMax = missing_value::FSET_ABOVE;
     S.fYPgMin = 0.0f;
     S.fYPgMax = igr_util::fasinh10(1000.0f, kScale);
     const int32_t ntw = std::min(t.NTW, tmd_data::MXTW);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "common/missing_value.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_plots::qcc_plot {
@@ -24,7 +25,7 @@ struct data {
     std::array<float, MPobs> fXPobs{}, fYPobs{}, fYPerr{};
     std::array<bool, MPobs> bSkip{};
     std::array<int32_t, MPobs> ITWofIPlt{};
-    float fXPgMin = 1.0E32f, fXPgMax = -9.9E31f, fYPgMin = 0.0f, fYPgMax = 4.0f;
+    float fXPgMin = 1.0E32f, fXPgMax = missing_value::FSET_ABOVE, fYPgMin = 0.0f, fYPgMax = 4.0f;
     int32_t NYTick = 0;
     std::array<float, MYTick> fYTick{};
     std::array<std::string, MYTick> sYTick;

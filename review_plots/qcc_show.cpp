@@ -9,6 +9,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
@@ -70,10 +71,10 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
         pObs[j] = fplot_nv(r.FNVOBS[j]);
         bSkip[j] = is_skipped(r.FNVERR[j]);
         pErr[j] = error_bar(r.FNVERR[j], ErrorFloor);
-        if (r.FNVMOD[j] > -9.9E31f) {
+        if (r.FNVMOD[j] > missing_value::FSET_ABOVE) {
             tMod.push_back(r.FTWC[j]);
             pMod.push_back(fplot_nv(r.FNVMOD[j]));
-            if (r.FNVOBS[j] > -9.9E31f) {
+            if (r.FNVOBS[j] > missing_value::FSET_ABOVE) {
                 const float q = (pObs[j] - pMod.back()) / pErr[j];
                 fSum += q * q;
                 ++m;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "common/missing_value.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "review_plots/qcc_window.h"
@@ -25,7 +26,7 @@ void mark(float& err, bool bMode) { err = bMode ? set_skip(err) : clear_skip(err
 // when it has one, its observed apparent resistivity where its own axis
 // puts it. Windows without an observed value have none.
 int candidates(const ivx_data::trn_rec& r, std::size_t j, float p[2]) {
-    if (!(r.FNVOBS[j] > -9.9E31f)) return 0;
+    if (!(r.FNVOBS[j] > missing_value::FSET_ABOVE)) return 0;
     p[0] = fplot_nv(r.FNVOBS[j]);
     float rmin = 0, rmax = 0;
     if (!(r.FAROBS[j] >= 1.0E-6f) || !apparent_resistivity_axis(r, rmin, rmax)) return 1;

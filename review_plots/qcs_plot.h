@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "common/missing_value.h"
+
 namespace qcs_plot {
 
 inline constexpr int32_t MPltType = 3;  // 1 dB/dt, 2 B, 3 apparent resistivity
@@ -17,11 +19,11 @@ struct Section {
     int32_t iTrnBeg = 0;
     int32_t iTrnEnd = 0;
     float fStnMin = 1.0E32f;  // station of iTrnBeg
-    float fStnMax = -9.9E31f;  // station of iTrnEnd
-    float fTWCmin = 1.0E32f, fTWCmax = -9.9E31f;
-    float fuVmin = 1.0E32f, fuVmax = -9.9E31f;
-    float fBmin = 1.0E32f, fBmax = -9.9E31f;
-    float fARmin = 1.0E32f, fARmax = -9.9E31f;
+    float fStnMax = missing_value::FSET_ABOVE;  // station of iTrnEnd
+    float fTWCmin = 1.0E32f, fTWCmax = missing_value::FSET_ABOVE;
+    float fuVmin = 1.0E32f, fuVmax = missing_value::FSET_ABOVE;
+    float fBmin = 1.0E32f, fBmax = missing_value::FSET_ABOVE;
+    float fARmin = 1.0E32f, fARmax = missing_value::FSET_ABOVE;
     std::array<float, MPltType> fYPNoise{1.0f, 1.0f, 1.0f};
 };
 

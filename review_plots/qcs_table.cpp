@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/stop_program.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
@@ -73,8 +74,8 @@ void qcs_allocate(int32_t& iError) {
     std::vector<int32_t> iTemSection(static_cast<std::size_t>(NTrn));
     int32_t nsec = 0;
     int32_t iRxCmp0 = -2147483647;
-    double dTxStn0 = -1.0E32;
-    float fRxTxStn0 = -1.0E32f;
+    double dTxStn0 = missing_value::DMISSING;
+    float fRxTxStn0 = missing_value::FMISSING;
     for (int32_t i = 1; i <= NTrn; ++i) {
         const tmd_data::Trn& t = trn(i);
         bool open = t.iRxCmp != iRxCmp0;
@@ -164,7 +165,7 @@ void qcs_range_sectionj(Section& h, int32_t& iError) {
         r.fTWCmax = std::max(r.fTWCmax, t.fTWCmax);
         r.fuVmin = std::min(r.fuVmin, t.fuVmin);
         r.fuVmax = std::max(r.fuVmax, t.fuVmax);
-        if (t.fBmax > -9.9E31f) {
+        if (t.fBmax > missing_value::FSET_ABOVE) {
             r.fBmin = std::min(r.fBmin, t.fBmin);
             r.fBmax = std::max(r.fBmax, t.fBmax);
         }
@@ -220,7 +221,7 @@ void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, 
         report(2);
         iError = 1;
     };
-    if (fXPmin < -9.9E31f || fXPmax < -9.9E31f) {
+    if (fXPmin < missing_value::FSET_ABOVE || fXPmax < missing_value::FSET_ABOVE) {
         // Keep the preset window on failure.
         fXPmin = 0.0f;
         fXPmax = 1.0f;
@@ -230,7 +231,7 @@ void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, 
     float fYDmin = h.fuVmin, fYDmax = h.fuVmax;
     if (iPlotType == 2) fYDmin = h.fBmin, fYDmax = h.fBmax;
     if (iPlotType == 3) fYDmin = h.fARmin, fYDmax = h.fARmax;
-    if (fYDmin < -9.9E31f || fYDmax < -9.9E31f) {
+    if (fYDmin < missing_value::FSET_ABOVE || fYDmax < missing_value::FSET_ABOVE) {
         fail(" Y-plot range uninitialized");
         return;
     }

@@ -15,11 +15,13 @@
 #include <string_view>
 #include <vector>
 
+#include "common/missing_value.h"
+
 namespace review_plots::stn_file {
 
 struct LineStat {
-    float fStnS0 = -1.0E32f;
-    float fStnX0 = -1.0E32f, fStnY0 = -1.0E32f;
+    float fStnS0 = missing_value::FMISSING;
+    float fStnX0 = missing_value::FMISSING, fStnY0 = missing_value::FMISSING;
     float fStnUazm = 90.0f;
     float fUmin = 0.0f, fUmax = 0.0f;
     float fVdev = 0.0f, fVnsr = 0.0f;
@@ -43,8 +45,8 @@ struct data {
     // Whole-file ranges (relative station, line, easting, northing;
     // elevation; depth as read).
     float fSSmin = 1.0E32f, fSLmin = 1.0E32f, fSXmin = 1.0E32f, fSYmin = 1.0E32f, fSZmin = 1.0E32f, fSDmin = 1.0E32f;
-    float fSSmax = -9.9E31f, fSLmax = -9.9E31f, fSXmax = -9.9E31f, fSYmax = -9.9E31f, fSZmax = -9.9E31f,
-          fSDmax = -9.9E31f;
+    float fSSmax = missing_value::FSET_ABOVE, fSLmax = missing_value::FSET_ABOVE, fSXmax = missing_value::FSET_ABOVE, fSYmax = missing_value::FSET_ABOVE, fSZmax = missing_value::FSET_ABOVE,
+          fSDmax = missing_value::FSET_ABOVE;
     int32_t lStnAzm = 0;  // 2 when the file maps a HEADING column
     // Reports of the wiring lookups, each shown for its first three
     // occurrences in the run.

@@ -7,6 +7,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "data_files/stn_file.h"
@@ -189,7 +190,7 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
 
     // Line table.
     S.NStnLine = 0;
-    double prev = -1.0E32;
+    double prev = missing_value::DMISSING;
     for (int32_t i = 1; i <= S.NStn; ++i) {
         const double l = static_cast<double>(S.fStnL[u(i - 1)]) + S.iStnL0;
         if (std::fabs(l - prev) > 10.0 * real_util::spacing(prev)) {
@@ -243,7 +244,7 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
     }
     for (int32_t i = kept + 1; i <= S.NStn; ++i) {
         for (auto* v : {&S.fStnS, &S.fStnL, &S.fStnX, &S.fStnY, &S.fStnZ, &S.fStnH, &S.fStnP, &S.fStnR})
-            (*v)[u(i - 1)] = -1.0E32f;
+            (*v)[u(i - 1)] = missing_value::FMISSING;
         S.fStnD[u(i - 1)] = 0.0f;
         S.iMuxBox[u(i - 1)] = S.iMuxChn[u(i - 1)] = 0;
     }

@@ -4,6 +4,7 @@
 
 #include "common/list_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/pn_intrp.h"
 #include "common/real_util.h"
 #include "common/sort_util.h"
@@ -26,7 +27,7 @@ void report_mux(std::size_t which, int32_t nlines) {
 void reset_ranges() {
     auto& S = review_plots::store().stn_file;
     S.fSSmin = S.fSLmin = S.fSXmin = S.fSYmin = S.fSZmin = S.fSDmin = 1.0E32f;
-    S.fSSmax = S.fSLmax = S.fSXmax = S.fSYmax = S.fSZmax = S.fSDmax = -9.9E31f;
+    S.fSSmax = S.fSLmax = S.fSXmax = S.fSYmax = S.fSZmax = S.fSDmax = missing_value::FSET_ABOVE;
 }
 
 }  // namespace
@@ -39,11 +40,11 @@ void stn_initialize(int32_t& iError) {
     if (S.MStn < S.NStn) S.MStn = std::max(S.NStn + 64, 256);
     if (S.MStnLine < S.NStnLine) S.MStnLine = std::max(1, S.NStnLine);
     for (auto* v : {&S.fStnS, &S.fStnL, &S.fStnX, &S.fStnY, &S.fStnZ, &S.fStnH, &S.fStnP, &S.fStnR})
-        v->assign(u(S.MStn), -1.0E32f);
+        v->assign(u(S.MStn), missing_value::FMISSING);
     S.fStnD.assign(u(S.MStn), 0.0f);
     S.iMuxBox.assign(u(S.MStn), 0);
     S.iMuxChn.assign(u(S.MStn), 0);
-    S.dStnLine.assign(u(S.MStnLine), -1.0E32);
+    S.dStnLine.assign(u(S.MStnLine), missing_value::DMISSING);
     S.iStnBeg.assign(u(S.MStnLine), 0);
     S.iStnEnd.assign(u(S.MStnLine), 0);
     S.hLineStat.assign(u(S.MStnLine), LineStat{});
@@ -122,10 +123,10 @@ void stn_line_stats(int32_t& iError) {
             sort_util::selectk_r4((n + 1) / 2, n, us, iError);
             h.fStnS0 = us[u((n + 1) / 2 - 1)];
         } else {
-            h.fStnS0 = -1.0E32f;
+            h.fStnS0 = missing_value::FMISSING;
         }
         h.fSSmin = h.fSXmin = h.fSYmin = h.fSZmin = h.fSDmin = 1.0E32f;
-        h.fSSmax = h.fSXmax = h.fSYmax = h.fSZmax = h.fSDmax = -9.9E31f;
+        h.fSSmax = h.fSXmax = h.fSYmax = h.fSZmax = h.fSDmax = missing_value::FSET_ABOVE;
         for (int32_t i = i1 - 1; i < i2; ++i) {
             auto widen = [](float v, float& lo, float& hi) {
                 lo = std::min(lo, v);
@@ -371,8 +372,8 @@ void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& d
     auto& S = review_plots::store().stn_file;
     iError = 0;
     fDepth = 0.0f;
-    dStn = dLine = -1.0E32;
-    dXYZ = {-1.0E32, -1.0E32, -1.0E32};
+    dStn = dLine = missing_value::DMISSING;
+    dXYZ = {missing_value::DMISSING, missing_value::DMISSING, missing_value::DMISSING};
     if (S.NStn < 1 || S.NStnLine < 1) {
         iError = 1;
         return;

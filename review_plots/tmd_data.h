@@ -12,18 +12,19 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 
 namespace tmd_data {
 
 inline constexpr int32_t MTrnStart = tem_limits::MTRN_TMD;  // transients the store holds room for at first
 inline constexpr int32_t MXTW = tem_limits::MXTW_TMD;
 inline constexpr int32_t MRepeat = 16;  // largest group of repeats the averaging takes
-inline constexpr float fMissing = -1.0E32f;
-inline constexpr double dMissing = -1.0E32;
+inline constexpr float fMissing = missing_value::FMISSING;
+inline constexpr double dMissing = missing_value::DMISSING;
 
 // Reals at or below this are missing.
-inline constexpr float fSetFloor = -9.9E31f;
-inline bool is_set(double v) { return v > -9.9E31; }
+inline constexpr float fSetFloor = missing_value::FSET_ABOVE;
+inline bool is_set(double v) { return missing_value::is_set(v); }
 
 struct TemSurvey {
     std::string sJobName, sJobArea, sJobFor, sJobBy;  // 128 characters
@@ -77,10 +78,10 @@ struct Trn {
     int32_t NTW = 0;
     std::array<bool, MXTW> bSkip{};
     std::array<float, MXTW> fTWCen, fTWBeg, fTWEnd, fuVmag, fuVerr, fuVpct, fARes, fDepth, fBmag, fYplt;
-    float fTWCmin = 1.0E32f, fTWCmax = -9.9E31f;
-    float fuVmin = 1.0E32f, fuVmax = -9.9E31f;
-    float fBmin = 1.0E32f, fBmax = -9.9E31f;
-    float fARmin = 1.0E32f, fARmax = -9.9E31f;
+    float fTWCmin = 1.0E32f, fTWCmax = missing_value::FSET_ABOVE;
+    float fuVmin = 1.0E32f, fuVmax = missing_value::FSET_ABOVE;
+    float fBmin = 1.0E32f, fBmax = missing_value::FSET_ABOVE;
+    float fARmin = 1.0E32f, fARmax = missing_value::FSET_ABOVE;
     Trn();
 };
 

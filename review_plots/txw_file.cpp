@@ -7,6 +7,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
 #include "common/sort_util.h"
@@ -19,7 +20,7 @@
 namespace txw_file {
 
 Txw::Txw() {
-    for (auto& v : dTxUTMV) v = {-1.0E32, -1.0E32, 0.0};
+    for (auto& v : dTxUTMV) v = {missing_value::DMISSING, missing_value::DMISSING, 0.0};
 }
 
 namespace {
@@ -148,7 +149,7 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
     std::vector<std::string> sLabel;
     bool accept = true;
     int32_t nRange = 0;
-    double last = -1.0E32;
+    double last = missing_value::DMISSING;
     int32_t iRecord = 0;
     std::vector<std::string> fld;
     for (std::string rec; record_reader::read_record(in, rec);) {
@@ -173,7 +174,7 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
         if (!accept) continue;
         int32_t nfld = 0;
         str_util::str_parse_fld(line, MFC, nfld, fld, 32);
-        double v[4] = {-1.0E32, -1.0E32, -1.0E32, 0.0};
+        double v[4] = {missing_value::DMISSING, missing_value::DMISSING, missing_value::DMISSING, 0.0};
         float depth = 0.0f;
         static constexpr const char* names[] = {"Tx.ID", "East", "North", "Elevation"};
         bool ok = true;
@@ -182,14 +183,14 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
             if (k == 0) continue;
             int32_t ierr = 1;
             const std::string f = k <= nfld ? fld[static_cast<std::size_t>(k - 1)] : std::string();
-            str_util::fld_to_r8(iRecord, line, f, names[c], -1.0E32, v[c], ierr);
+            str_util::fld_to_r8(iRecord, line, f, names[c], missing_value::DMISSING, v[c], ierr);
             ok = ierr == 0;
         }
         if (ok && KCol[4] != 0) {
             int32_t ierr = 1;
             const int32_t k = KCol[4];
             const std::string f = k <= nfld ? fld[static_cast<std::size_t>(k - 1)] : std::string();
-            str_util::fld_to_r4(iRecord, line, f, "Depth", -1.0E32f, depth, ierr);
+            str_util::fld_to_r4(iRecord, line, f, "Depth", missing_value::FMISSING, depth, ierr);
             ok = ierr == 0;
             depth = -std::fabs(depth);
         }
@@ -384,7 +385,7 @@ void tmd_txutmc_from_htxw(int32_t& iError) {
     // record holds sizes in metres and the area in square metres.
     const float m = enm_data::fLengthUnit[static_cast<std::size_t>(std::clamp(s.iLengthUnit, 1, 2) - 1)];
     s.fTxLength = {len[0] * m, len[1] * m};
-    s.fTxArea = first.fTxArea > -9.9E31f ? first.fTxArea * m * m : first.fTxArea;
+    s.fTxArea = first.fTxArea > missing_value::FSET_ABOVE ? first.fTxArea * m * m : first.fTxArea;
     s.dTxXYZC = first.dTxUTMC;
     s.fTxHPR = {s.fLineAzimuth, 0.0f, 0.0f};
 

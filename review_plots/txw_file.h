@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 
 namespace txw_file {
 
@@ -18,9 +19,9 @@ inline constexpr int32_t MCID = 5;                            // column identifi
 inline constexpr int32_t MFC = 16;                            // fields read per line
 
 struct Txw {
-    double dTxStn = -1.0E32;
-    float fTxArea = -1.0E32f;
-    std::array<double, 3> dTxUTMC{-1.0E32, -1.0E32, -1.0E32};
+    double dTxStn = missing_value::DMISSING;
+    float fTxArea = missing_value::FMISSING;
+    std::array<double, 3> dTxUTMC{missing_value::DMISSING, missing_value::DMISSING, missing_value::DMISSING};
     int32_t NTxUTMV = 0;
     std::array<std::array<double, 3>, MTxXYZ> dTxUTMV;  // east, north, elevation
     std::array<float, MTxXYZ> fTxDepth{};               // below the surface, negative

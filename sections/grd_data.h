@@ -9,13 +9,14 @@
 #include <span>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "sections/plt_data.h"
 
 namespace grd_data {
 
-inline constexpr float kBlank = -1.0e32f;
+inline constexpr float kBlank = missing_value::FMISSING;
 // A cell counts as blank at or below this (NaN too, where tested with !>).
-inline constexpr float kBlankBelow = -9.9e31f;
+inline constexpr float kBlankBelow = missing_value::FSET_ABOVE;
 inline bool is_blank(float v) { return !(v > kBlankBelow); }
 
 inline constexpr int32_t MXGRIDCOL = 4096, MXGRIDROW = 512;

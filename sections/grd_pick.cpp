@@ -10,6 +10,7 @@
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
 
@@ -110,7 +111,7 @@ void bsl_get_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& 
             FDZDY = d.vy;
         }
     }
-    if (FZMAX < -9.9e31f) FZMAX = -1.0e32f;
+    if (FZMAX < missing_value::FSET_ABOVE) FZMAX = missing_value::FMISSING;
 }
 
 void pick_list_allocate(int32_t& status) {
@@ -151,7 +152,7 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
                 w.FA3 = at(i + 1, j - 1), w.FB3 = at(i + 1, j), w.FC3 = at(i + 1, j + 1);
                 if (!(w.FB2 >= 0.0f)) continue;
                 const float lo = std::min({w.FA1, w.FA2, w.FA3, w.FB1, w.FB2, w.FB3, w.FC1, w.FC2, w.FC3});
-                if (!(lo >= -9.9e31f)) continue;
+                if (!(lo >= missing_value::FSET_ABOVE)) continue;
                 int32_t ilevel = 0;
                 bsl_get_ilevel(w, ilevel);
                 if (ilevel < 2) continue;

@@ -10,13 +10,15 @@
 #include <string_view>
 #include <vector>
 
+#include "common/missing_value.h"
+
 namespace grd_pick {
 
 struct Pick_Rec {
     int32_t IXPICK = 0;  // grid column of the window centre
     int32_t JYPICK = 0;  // grid row (row 1 at the bottom)
-    float FXPICK = -1.0e32f;
-    float FYPICK = -1.0e32f;
+    float FXPICK = missing_value::FMISSING;
+    float FYPICK = missing_value::FMISSING;
     float FDZDX = 0.0f;  // unit vector along the contact
     float FDZDY = 0.0f;
     float FZMAX = 0.0f;  // peak |gradient|

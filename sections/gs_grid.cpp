@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "sections/gs_plot.h"
 #include "sections/section_util.h"
@@ -15,7 +16,7 @@ namespace gs_plot {
 
 namespace {
 
-constexpr float kSetAbove = -9.9e31f;
+constexpr float kSetAbove = missing_value::FSET_ABOVE;
 
 template <class T>
 void put(std::string& out, std::size_t off, T v) {
@@ -28,7 +29,7 @@ void put(std::string& out, std::size_t off, T v) {
 
 struct stats {
     int32_t count = 0;
-    float vmin = 1.0e32f, vmax = -9.9e31f, mean = -1.0e32f;
+    float vmin = 1.0e32f, vmax = missing_value::FSET_ABOVE, mean = missing_value::FMISSING;
 };
 
 // Steps 1 to 5 shared by both grids: the log lines, statistics and clamp.
@@ -47,7 +48,7 @@ bool prepare(std::string_view sFile, int32_t itrn, int32_t nx, int32_t ny, std::
         }
     if (s.count > 0) s.mean = sum / static_cast<float>(s.count);
     const bool log = itrn == 1 || itrn == 2;
-    s.vmin = std::max(s.vmin, log ? -32.0f : -9.9e31f);
+    s.vmin = std::max(s.vmin, log ? -32.0f : missing_value::FSET_ABOVE);
     s.vmax = std::min(s.vmax, log ? 32.0f : 1.0e32f);
     for (std::size_t k = 0; k < n; ++k)
         if (FZG[k] > kSetAbove) {

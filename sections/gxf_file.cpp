@@ -13,6 +13,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
 #include "sections/plt_data.h"
@@ -25,15 +26,15 @@ std::string GXF_TITLE = " ";
 int32_t GXF_POINTS = 0, GXF_ROWS = 0;
 float GXF_PTSEPARATION = 1.0f, GXF_RWSEPARATION = 1.0f, GXF_XORIGIN = 0.0f, GXF_YORIGIN = 0.0f,
       GXF_ROTATION = 0.0f;
-float GXF_ZMINIMUM = -1.0e32f, GXF_ZMAXIMUM = -1.0e32f;
+float GXF_ZMINIMUM = missing_value::FMISSING, GXF_ZMAXIMUM = missing_value::FMISSING;
 int32_t GXF_SENSE = 1;
-float GXF_TSCALE = 1.0f, GXF_TOFFSET = 0.0f, GXF_DUMMY = -1.0e32f;
+float GXF_TSCALE = 1.0f, GXF_TOFFSET = 0.0f, GXF_DUMMY = missing_value::FMISSING;
 int32_t GXF_GTYPE = 0;
 
 namespace {
 
-constexpr float kMissing = -1.0e32f;
-constexpr float kSetAbove = -9.9e31f;
+constexpr float kMissing = missing_value::FMISSING;
+constexpr float kSetAbove = missing_value::FSET_ABOVE;
 
 std::string fmt(std::string_view f, std::initializer_list<fortran_format::value> v) {
     return fortran_format::write(f, v).value_or(std::string());
@@ -161,14 +162,14 @@ void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float 
     log_file::logtext("Writing gridded data into Geosoft-format");
     log_file::logtext(sFile);
     const auto n = static_cast<std::size_t>(nx) * static_cast<std::size_t>(ny);
-    float zmin = 1.0e32f, zmax = -9.9e31f;
+    float zmin = 1.0e32f, zmax = missing_value::FSET_ABOVE;
     for (std::size_t k = 0; k < n; ++k)
         if (FZGRD[k] > kSetAbove) zmin = std::min(zmin, FZGRD[k]), zmax = std::max(zmax, FZGRD[k]);
     if (itrn == 1 || itrn == 2) {
         zmin = std::max(zmin, -32.0f);
         zmax = std::min(zmax, 32.0f);
     } else {
-        zmin = std::max(zmin, -9.9e31f);
+        zmin = std::max(zmin, missing_value::FSET_ABOVE);
         zmax = std::min(zmax, 1.0e32f);
     }
     for (std::size_t k = 0; k < n; ++k)

@@ -4,6 +4,7 @@
 
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/namelist.h"
 #include "common/str_util.h"
 #include "sections/ipm_file.h"
@@ -76,7 +77,7 @@ void dsk_initialize(int32_t& status) {
     D.DIPOLELENGTH = 1;
     D.STNPERDIPOLE = mod_data::kMissing;
     D.NXSPLIT = D.NZSPLIT = 2;
-    D.STNBEG = -9.9e31f;
+    D.STNBEG = missing_value::FSET_ABOVE;
     D.STNEND = 1.0e32f;
     D.ARERRFLOOR = 0.1f;
     D.ARERRDEFAULT = 0.1f;

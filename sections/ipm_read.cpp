@@ -7,6 +7,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
@@ -107,7 +108,7 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         for (int32_t k = nval; k < 14; ++k) v[static_cast<std::size_t>(k)] = kMissing;
         const double s = v[0];
         // A node without its station belongs to no column.
-        if (!(s > -9.9e31)) {
+        if (!(s > missing_value::DSET_ABOVE)) {
             ++NSkipped;
             continue;
         }

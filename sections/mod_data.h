@@ -15,12 +15,13 @@
 #include <string>
 #include <vector>
 
+#include "common/missing_value.h"
 
 namespace mod_data {
 
-inline constexpr float kMissing = -1.0e32f;
+inline constexpr float kMissing = missing_value::FMISSING;
 // A real counts as set above this.
-inline constexpr float kSetAbove = -9.9e31f;
+inline constexpr float kSetAbove = missing_value::FSET_ABOVE;
 inline bool is_set(float v) { return v > kSetAbove; }
 // Whether a value takes part in the section: set and a number, and above
 // zero where its logarithm is drawn (bLog). Any other value is a blank.

@@ -5,6 +5,7 @@
 
 #include "common/file_util.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/record_reader.h"
 #include "common/sort_util.h"
@@ -84,7 +85,7 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         if (nval < 9) continue;
         const double s = v[0];
         // A node without its station belongs to no column.
-        if (!(s > -9.9e31)) continue;
+        if (!(s > missing_value::DSET_ABOVE)) continue;
         if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
             room_for_columns(static_cast<std::size_t>(mod_data.NM) + 1);
             if (mod_data.NM == 0) {

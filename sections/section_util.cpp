@@ -6,6 +6,7 @@
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/fortran_format.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
@@ -230,7 +231,7 @@ void strip_apostrophies(std::string& sString) {
 }
 
 int32_t coordinate_offset(double value) {
-    if (!(value > -9.9e31) || !std::isfinite(value)) return 0;
+    if (!(value > missing_value::DSET_ABOVE) || !std::isfinite(value)) return 0;
     const double q = std::trunc(value / 10000.0) * 10000.0;
     if (q < -2147480000.0 || q > 2147480000.0) return 0;
     return static_cast<int32_t>(q);

@@ -11,6 +11,9 @@
 #include <string_view>
 #include <vector>
 
+#include "common/missing_value.h"
+
+
 namespace segy_file {
 
 inline constexpr int32_t kMaxSamples = 2048;
@@ -18,7 +21,7 @@ inline constexpr int32_t kMaxTraces = 32776;
 // The sample written where the section has no model (below the deepest
 // pixel of the column that owns the trace, or a pixel without a value): the
 // suite's missing value, named in text-header line 36.
-inline constexpr float kBlankSample = -1.0E32f;
+inline constexpr float kBlankSample = missing_value::FMISSING;
 inline constexpr std::string_view kBlankText = "-1.0E+32";
 
 // Export range and sampling. Stations are held less ISTNOFFSET once the

@@ -10,6 +10,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/real_util.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
@@ -100,7 +101,7 @@ int32_t stn_read(std::string& SSTNFILE, float FLINE) {
 
     // The stations of the line asked for (every line when FLINE is missing)
     // that pass the range checks.
-    const bool bOneLine = FLINE > -9.9e31f;
+    const bool bOneLine = FLINE > missing_value::FSET_ABOVE;
     std::vector<const sf::row*> kept;
     int32_t NOther = 0;
     bool bFirstRangeError = true;

@@ -5,6 +5,7 @@
 #include <numeric>
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "sections/grd_data.h"
@@ -152,7 +153,7 @@ void watershed_allocate(int32_t NX, int32_t NY, std::span<const float> grid, int
     // A grid without spread, or without a counted value, has no levels.
     const bool bLevels = st == 0 && watershed.FZGSTEP > 0.0f;
     for (std::size_t k = 0; k < n; ++k) {
-        watershed.IPXLZ[k] = (!bLevels || !(watershed.FPXLZ[k] > -9.9e31f)) ? -2 : nint(static_cast<double>((watershed.FPXLZ[k] - fmin) / watershed.FZGSTEP));
+        watershed.IPXLZ[k] = (!bLevels || !(watershed.FPXLZ[k] > missing_value::FSET_ABOVE)) ? -2 : nint(static_cast<double>((watershed.FPXLZ[k] - fmin) / watershed.FZGSTEP));
     }
     const std::size_t nlev = bLevels ? static_cast<std::size_t>(std::max(nint(static_cast<double>((fmax - fmin) / watershed.FZGSTEP)), 0)) + 1 : 0;
     if (watershed.ILEVELLIST.size() < nlev) {

@@ -6,6 +6,7 @@
 #include "common/file_rewrite.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
@@ -125,7 +126,7 @@ void zmap_write_3d_csv(std::string_view sCsvFile, int32_t& iError) {
             const line_record& ln = line(l);
             for (int32_t i = ln.iStnBeg; i <= ln.iStnEnd; ++i) {
                 const stn_record& s = stn(i);
-                if (s.fRSlice < -9.9E31f) continue;
+                if (s.fRSlice < missing_value::FSET_ABOVE) continue;
                 out.add(t.row(ln, s));
             }
         }

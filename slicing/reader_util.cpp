@@ -6,6 +6,7 @@
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "screen/str_util_dialogs.h"
 #include "slicing/zmap_data.h"
 
@@ -150,7 +151,7 @@ bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, 
         first_ = false;
         sLineName0 = name;
         ++NLF;
-        fSS0 = -1.0E32f;
+        fSS0 = missing_value::FMISSING;
         if (read_ && !zmap_data::append_line(name, name_)) return false;
     }
     if (std::fabs(fSS0 - fSS) > 0.001f) {

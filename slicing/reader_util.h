@@ -4,6 +4,7 @@
 #pragma once
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 #include <cstdint>
 #include <fstream>
 #include <span>
@@ -82,7 +83,7 @@ private:
     bool read_;
     std::string name_;
     std::string sLineName0 = "!\"#$%&'()*+,-./:";
-    float fSS0 = -1.0E32f;
+    float fSS0 = missing_value::FMISSING;
     bool first_ = true;
     // The station left out (its line and number) while its rows come.
     bool bLeftOut_ = false;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include "common/limits.h"
+#include "common/missing_value.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -16,7 +17,7 @@
 
 namespace slicing::zmap_data {
 
-inline constexpr float kMissing = -1.0E32f;
+inline constexpr float kMissing = missing_value::FMISSING;
 
 struct line_record {
     std::string sName;  // line name (up to 32 characters)

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/column_spec.h"
+#include "common/missing_value.h"
 #include "common_test_support.h"
 
 using column_spec::cell;
@@ -58,7 +59,7 @@ TEST_F(ColumnSpec, WriterFormatsEachColumnWithItsDescriptor) {
     EXPECT_EQ(column_spec::label_line(k), "Stn,Res,N,Calc");
     EXPECT_EQ(column_spec::row(k, {12.5, 250.0f, 3, 1.0f}), "12.5,2.5000E+2,3,1");
     // Unset values are left empty where the column says so, written as "*" elsewhere.
-    EXPECT_EQ(column_spec::row(k, {-1.0E32, -1.0E32f, 3, -1.0E32f}), "*,*,3,");
+    EXPECT_EQ(column_spec::row(k, {missing_value::DMISSING, missing_value::FMISSING, 3, missing_value::FMISSING}), "*,*,3,");
     // Empty cells and missing trailing cells are empty fields.
     EXPECT_EQ(column_spec::row(k, {1.0, std::nullopt}), "1,,,");
     EXPECT_EQ(k.index_of("Calc"), 3);
@@ -73,7 +74,7 @@ TEST_F(ColumnSpec, ReaderMatchesLabelsAliasesAndTheFixedLayout) {
     EXPECT_EQ(r[0].stn, 10.0);
     EXPECT_EQ(r[0].res, 2.5f);
     EXPECT_EQ(r[0].n, 7);
-    EXPECT_EQ(r[0].calc, -1.0E32f);
+    EXPECT_EQ(r[0].calc, missing_value::FMISSING);
 
     // Labels in any order and case; an older label as alias.
     r = read_text(k, "calc(mV) rho n stn\n1 2 3 4\n");
@@ -84,13 +85,13 @@ TEST_F(ColumnSpec, ReaderMatchesLabelsAliasesAndTheFixedLayout) {
     EXPECT_EQ(r[0].calc, 1.0f);
 
     // Written rows read back.
-    const std::string text = column_spec::label_line(k) + "\n" + column_spec::row(k, {5.25, 1.5E-3f, 2, -1.0E32f}) +
+    const std::string text = column_spec::label_line(k) + "\n" + column_spec::row(k, {5.25, 1.5E-3f, 2, missing_value::FMISSING}) +
                              "\n" + column_spec::row(k, {6.0, 3.0E5f, 4, 0.5f}) + "\n";
     r = read_text(k, text);
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0].stn, 5.25);
     EXPECT_EQ(r[0].res, 1.5E-3f);
-    EXPECT_EQ(r[0].calc, -1.0E32f);
+    EXPECT_EQ(r[0].calc, missing_value::FMISSING);
     EXPECT_EQ(r[1].n, 4);
     EXPECT_EQ(r[1].calc, 0.5f);
 

@@ -1,3 +1,4 @@
+#include "common/missing_value.h"
 #include "common/namelist.h"
 
 #include <gtest/gtest.h>
@@ -90,7 +91,7 @@ TEST(Namelist, OtherClosesAndOptionalNotations) {
         {"&GRP a=7,,9 /", 0, 7.0f, 0.0f, 9.0f, false},
         {"&GRP a=2*,4 /", 0, 0.0f, 0.0f, 4.0f, false},
         {"&GRP a(2)=8 b=T /", 0, 0.0f, 8.0f, 0.0f, true},
-        {"&GRP a=* /", 0, -1.0E32f, 0.0f, 0.0f, false},
+        {"&GRP a=* /", 0, missing_value::FMISSING, 0.0f, 0.0f, false},
         {"&GRP b=.F. b=t /", 0, 0, 0, 0, true},
     };
     for (const auto& c : cases) {

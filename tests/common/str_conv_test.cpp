@@ -1,4 +1,5 @@
 // Bearing, length, line-name, version and pitch conversions.
+#include "common/missing_value.h"
 #include "common/str_util.h"
 
 #include "common_test_support.h"
@@ -12,7 +13,7 @@
 namespace {
 
 using namespace str_util;
-constexpr float kMissing = -1.0e32f;
+constexpr float kMissing = missing_value::FMISSING;
 
 class StrConv : public common_test::CommonTest {};
 
@@ -98,8 +99,8 @@ TEST_F(StrConv, LineNamesAndVersions) {
     const Line lines[] = {
         {"L100", 100, 0, 100, 0}, {"100N", 100, 0, 100, 0}, {"L-5", -5, 0, -5, 0},
         {"10.5E", 10.5f, 0, 10.5, 0}, {"L 12", 12, 0, 12, 0}, {"L12/3", 12, 0, 12, 0},
-        {"LINE", kMissing, 1, 11, 1}, {"B", kMissing, 1, 1, 1}, {"*L10", kMissing, -1, -1e32, -1},
-        {"L*10", 10, 0, 10, 0}, {"", kMissing, -1, -1e32, -1}, {"L-", kMissing, 1, -1e32, 1},
+        {"LINE", kMissing, 1, 11, 1}, {"B", kMissing, 1, 1, 1}, {"*L10", kMissing, -1, missing_value::DMISSING, -1},
+        {"L*10", 10, 0, 10, 0}, {"", kMissing, -1, missing_value::DMISSING, -1}, {"L-", kMissing, 1, missing_value::DMISSING, 1},
     };
     for (const auto& c : lines) {
         float f = 0;
@@ -108,7 +109,7 @@ TEST_F(StrConv, LineNamesAndVersions) {
         str_to_r4line(c.text, kMissing, f, ierr);
         EXPECT_EQ(f, c.v4) << c.text;
         EXPECT_EQ(ierr, c.e4) << c.text;
-        str_to_r8line(c.text, -1e32, d, ierr);
+        str_to_r8line(c.text, missing_value::DMISSING, d, ierr);
         EXPECT_EQ(d, c.v8) << c.text;
         EXPECT_EQ(ierr, c.e8) << c.text;
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "tests/common/recording_screen.h"
 #include "common_test_support.h"
@@ -162,12 +163,12 @@ TEST(ColumnValues, ReadsTheMappedFields) {
     str_util::str_column_r4values("12.5 7 * abc 12345678901234567.5", 64, NFld, 6, KCol, r4);
     EXPECT_EQ(NFld, 5);
     // column 5 is read from its first 16 characters
-    EXPECT_EQ(r4, (std::vector<float>{7.0f, -1.0E32f, 1234567890123456.0f, -1.0E32f, 12.5f,
-                                      -1.0E32f}));
+    EXPECT_EQ(r4, (std::vector<float>{7.0f, missing_value::FMISSING, 1234567890123456.0f, missing_value::FMISSING, 12.5f,
+                                      missing_value::FMISSING}));
     std::vector<double> r8;
     str_util::str_column_r8values("1 2", 1, NFld, 2, Ints{1, 2}, r8);
     EXPECT_EQ(NFld, 1);
-    EXPECT_EQ(r8, (std::vector<double>{1.0, -1.0E32}));
+    EXPECT_EQ(r8, (std::vector<double>{1.0, missing_value::DMISSING}));
 }
 
 // A label line with aliased, quoted and missing labels, then data lines with
@@ -205,9 +206,9 @@ TEST_F(ColumnLabelReports, TabularFileEndToEnd) {
     struct Row { std::string line; int32_t station; double east; float amp; Ints status; };
     const Row want[] = {
         {"L100", 100, 500100.5, 12.5f, {0, 0, 0, 0, 0}},
-        {"L 100", 101, 500125.0, -1.0E32f, {0, 0, 0, -1, 0}},
-        {"L100", 102, -1.0E32, -1.0E32f, {0, -1, 0, 1, 0}},
-        {"L100", 103, 500100.0, -1.0E32f, {0, 0, 0, -1, 0}},
+        {"L 100", 101, 500125.0, missing_value::FMISSING, {0, 0, 0, -1, 0}},
+        {"L100", 102, missing_value::DMISSING, missing_value::FMISSING, {0, -1, 0, 1, 0}},
+        {"L100", 103, 500100.0, missing_value::FMISSING, {0, 0, 0, -1, 0}},
     };
     for (int32_t r = 2; r <= 5; ++r) {
         const std::string& s = rec[static_cast<std::size_t>(r - 1)];
@@ -221,10 +222,10 @@ TEST_F(ColumnLabelReports, TabularFileEndToEnd) {
         float amp = 0, elev = 0;
         Ints st(5);
         str_util::fld_to_i4(r, s, f(2), cid[1], 0, station, st[0]);
-        str_util::fld_to_r8(r, s, f(3), cid[2], -1.0E32, east, st[1]);
-        str_util::fld_to_r8(r, s, f(4), cid[3], -1.0E32, north, st[2]);
-        str_util::fld_to_r4(r, s, f(5), cid[4], -1.0E32f, amp, st[3]);
-        str_util::fld_to_r4(r, s, f(6), cid[5], -1.0E32f, elev, st[4]);
+        str_util::fld_to_r8(r, s, f(3), cid[2], missing_value::DMISSING, east, st[1]);
+        str_util::fld_to_r8(r, s, f(4), cid[3], missing_value::DMISSING, north, st[2]);
+        str_util::fld_to_r4(r, s, f(5), cid[4], missing_value::FMISSING, amp, st[3]);
+        str_util::fld_to_r4(r, s, f(6), cid[5], missing_value::FMISSING, elev, st[4]);
         EXPECT_EQ(f(1), w.line) << r;
         EXPECT_EQ(station, w.station) << r;
         EXPECT_EQ(east, w.east) << r;

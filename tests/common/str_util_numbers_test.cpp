@@ -4,11 +4,12 @@
 #include <limits>
 #include <string>
 
+#include "common/missing_value.h"
 #include "common/str_util.h"
 #include "common_test_support.h"
 
 namespace {
-constexpr float kMiss = -1.0E32f;
+constexpr float kMiss = missing_value::FMISSING;
 }
 
 // List-directed input of a Fortran compiler is the outside reference for the
@@ -84,8 +85,8 @@ TEST(StrToValue, StatusConvention) {
         EXPECT_EQ(v, c.value) << "'" << c.text << "'";
         EXPECT_EQ(ierr, c.ierr) << "'" << c.text << "'";
         double d = 0;
-        str_util::str_to_r8(c.text, -1.0E32, d, ierr);
-        EXPECT_EQ(d, c.ierr == 0 ? static_cast<double>(c.value) : -1.0E32) << c.text;
+        str_util::str_to_r8(c.text, missing_value::DMISSING, d, ierr);
+        EXPECT_EQ(d, c.ierr == 0 ? static_cast<double>(c.value) : missing_value::DMISSING) << c.text;
         EXPECT_EQ(ierr, c.ierr) << "'" << c.text << "'";
     }
 

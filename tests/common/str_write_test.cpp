@@ -1,3 +1,4 @@
+#include "common/missing_value.h"
 #include "common/str_util_conv.h"
 
 #include <gtest/gtest.h>
@@ -16,8 +17,8 @@ TEST(StrWrite, RealWriterCompactsFormattedText) {
         const char* expected;
     };
     const Case cases[] = {
-        {-1.0e32, "(F12.3)", "*"},
-        {-9.9e31, "(F12.3)", "*"},  // the threshold itself is missing
+        {missing_value::DMISSING, "(F12.3)", "*"},
+        {missing_value::DSET_ABOVE, "(F12.3)", "*"},  // the threshold itself is missing
         {12.5, "(F12.3)", "12.5"},
         {100.0, "(F0.3)", "100"},
         {0.25, "(F0.3)", "0.25"},
@@ -42,8 +43,8 @@ TEST(StrWrite, RealWriterCompactsFormattedText) {
         EXPECT_EQ(str_write_r8(c.x, c.fmt), c.expected) << c.fmt << " of " << c.x;
     }
     EXPECT_EQ(str_write_r8(std::nan(""), "(F10.3)"), "*");
-    EXPECT_EQ(str_write_r4(-1.0e32f, "(F10.3)"), "*");
-    EXPECT_EQ(str_write_r4(-9.9e31f, "(F10.3)"), "*");
+    EXPECT_EQ(str_write_r4(missing_value::FMISSING, "(F10.3)"), "*");
+    EXPECT_EQ(str_write_r4(missing_value::FSET_ABOVE, "(F10.3)"), "*");
     EXPECT_EQ(str_write_r4(0.1f, "(F14.10)"), "0.1000000015");
     EXPECT_EQ(str_write_r4(2.5f, "(1P,G14.4E1)"), "2.5");
 }
@@ -75,7 +76,7 @@ TEST(StrWrite, Coordinates) {
     EXPECT_EQ(str_write_xyzr8(2.0e15), "2.0E+15");
     EXPECT_EQ(str_write_xyzr8(999999986991103.0), "9.9999999E+14");
     EXPECT_EQ(str_write_xyzr8(999999986991104.0), "1.0E+15");
-    EXPECT_EQ(str_write_xyzr4(-1.0e32f), "*");
+    EXPECT_EQ(str_write_xyzr4(missing_value::FMISSING), "*");
     EXPECT_EQ(str_write_xyzr4(-9.8e31f), "-9.8E+31");
     EXPECT_EQ(str_write_xyzr8(std::nan("")), "*");
 }
@@ -114,7 +115,7 @@ TEST(StrWrite, Bearings) {
         {90, "East"}, {90.4f, "East"}, {180.2f, "South"}, {270, "West"}, {89.6f, "N90E"},
         // degrees in two digits so that the bearing reads back
         {0.6f, "N01E"}, {5, "N05E"}, {359.7f, "N00W"}, {175, "S05E"}, {185, "S05W"},
-        {360, "0"}, {-90, "270"}, {-400, "-40"}, {-1.0e32f, "*"},
+        {360, "0"}, {-90, "270"}, {-400, "-40"}, {missing_value::FMISSING, "*"},
     };
     for (const auto& c : cases) EXPECT_EQ(str_write_brg(c.a), c.expected) << c.a;
     EXPECT_EQ(str_write_brg(std::nanf("")), "*");
@@ -128,7 +129,7 @@ TEST(StrWrite, Pitch) {
     };
     const Case cases[] = {
         {90, "Up"}, {90.3f, "Up"}, {-90, "Down"}, {0, "Hrz"}, {0.4f, "Hrz"}, {-0.3f, "Hrz"},
-        {45, "45"}, {89.6f, "90"}, {180, "180"}, {2.5f, "3"}, {-2.5f, "-3"}, {-1.0e32f, "*"},
+        {45, "45"}, {89.6f, "90"}, {180, "180"}, {2.5f, "3"}, {-2.5f, "-3"}, {missing_value::FMISSING, "*"},
         {1.0e30f, "*"},  // no whole number of that size
     };
     for (const auto& c : cases) EXPECT_EQ(str_write_pitch(c.p), c.expected) << c.p;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../metadata/md_test_support.h"
+#include "common/missing_value.h"
 #include "data_files/amr_file.h"
 #include "inversion_files/ivx_data.h"
 
@@ -70,7 +71,7 @@ TEST_F(Amr, AliasesAndEnumerations) {
     EXPECT_EQ(state.IRXCMP, 3);
     EXPECT_EQ(state.FRXAREA[1], 10000.0f);
     EXPECT_EQ(state.DIP, 90.0f);
-    EXPECT_EQ(state.FTWC[127], -1.0E32f);
+    EXPECT_EQ(state.FTWC[127], missing_value::FMISSING);
     EXPECT_FALSE(state.bTimeList);
 }
 
@@ -105,7 +106,7 @@ TEST_F(Amr, PolygonAgainstTheShoelaceFormula) {
 }
 
 TEST_F(Amr, LoopFromVertices) {
-    vertices({{0, 0, 10}, {100, 0, -1.0E32}, {100, 100, 20}, {0, 100, -1.0E32}});
+    vertices({{0, 0, 10}, {100, 0, missing_value::DMISSING}, {100, 100, 20}, {0, 100, missing_value::DMISSING}});
     int32_t e = 9;
     amr_file::amr_txv_to_txcenter(e);
     EXPECT_EQ(e, 0);
@@ -138,7 +139,7 @@ TEST_F(Amr, LoopFromVertices) {
     ivx_data::iLengthUnit = 1;
 
     amr_file::amr_initialize();
-    vertices({{0, 0, 0}, {-1.0E32, 0, 0}, {5, 5, 0}, {-1.0E32, -1.0E32, 0}});
+    vertices({{0, 0, 0}, {missing_value::DMISSING, 0, 0}, {5, 5, 0}, {missing_value::DMISSING, missing_value::DMISSING, 0}});
     amr_file::amr_txv_to_txcenter(e);
     EXPECT_EQ(e, 1);
     EXPECT_EQ(state.NTXV, 2);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/fortran_format.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "front_end/kaspero.h"
 #include "inversion_files/ivx_data.h"
@@ -61,7 +62,7 @@ protected:
 TEST_F(SurveyCfg, SaveAsWritesControlAndModelFilesUnderTheNewName) {
     ivx_data::TxFreq = 2000.0f;
     ivx_data::DataCutoff = 0.0f;
-    ivx_data::LineAzimuth = -1.0E32f;
+    ivx_data::LineAzimuth = missing_value::FMISSING;
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::dialog(108, {{1043, "line5b"}}, 1090);
     int32_t status = -1;

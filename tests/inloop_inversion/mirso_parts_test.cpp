@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
 #include "inloop_inversion/bkg_model.h"
@@ -346,7 +347,7 @@ TEST_F(MirsoParts, SmoothModelSetUpKernelAndFilter) {
         pd::st.fARes[static_cast<std::size_t>(k)] = 10.0f * (k + 1);
         pd::st.fVerr[static_cast<std::size_t>(k)] = 5.0f;
     }
-    pd::st.fARes[3] = -1.0E32f;  // no apparent resistivity: left out
+    pd::st.fARes[3] = missing_value::FMISSING;  // no apparent resistivity: left out
     int32_t status = -1;
     cdi::cdi_initialize(0.05f, 1.0f, status);
     ASSERT_EQ(status, 0);
@@ -372,17 +373,17 @@ TEST_F(MirsoParts, SmoothModelSetUpKernelAndFilter) {
     EXPECT_THROW(cdi::cdi_mpfwddr(3, cdi::cs.NL + 1, x, f, flag), stop_program_hook::stopped);
 
     // Fewer than two usable windows: no set-up.
-    for (int k = 1; k < 10; ++k) pd::st.fARes[static_cast<std::size_t>(k)] = -1.0E32f;
+    for (int k = 1; k < 10; ++k) pd::st.fARes[static_cast<std::size_t>(k)] = missing_value::FMISSING;
     cdi::cdi_initialize(0.05f, 1.0f, status);
     EXPECT_EQ(status, 1);
 }
 
 TEST_F(MirsoParts, CompressKeepsOrderedValuesWithinBounds) {
-    std::vector<float> v{5.0f, -1.0E32f, std::nanf(""), 7.0f, 2.0E9f, 3.0f};
+    std::vector<float> v{5.0f, missing_value::FMISSING, std::nanf(""), 7.0f, 2.0E9f, 3.0f};
     int32_t n = 0;
-    inloop_inversion::edit_layers_ns::compress_r4list(6, n, v, 0.1f, 1.0E9f, -1.0E32f);
+    inloop_inversion::edit_layers_ns::compress_r4list(6, n, v, 0.1f, 1.0E9f, missing_value::FMISSING);
     EXPECT_EQ(n, 3);
-    EXPECT_EQ(v, (std::vector<float>{5.0f, 7.0f, 3.0f, -1.0E32f, -1.0E32f, -1.0E32f}));
+    EXPECT_EQ(v, (std::vector<float>{5.0f, 7.0f, 3.0f, missing_value::FMISSING, missing_value::FMISSING, missing_value::FMISSING}));
 }
 
 TEST_F(MirsoParts, LayerEditorWritesTheSegmentAndMarksChangedModels) {

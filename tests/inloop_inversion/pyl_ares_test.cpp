@@ -7,6 +7,8 @@
 #include <numbers>
 #include <vector>
 
+#include "common/missing_value.h"
+#include "common/physical_constants.h"
 #include "inloop_inversion/inl_half.h"
 #include "inloop_inversion/pyl_ares.h"
 #include "inloop_inversion/pyl_data.h"
@@ -216,7 +218,7 @@ TEST_F(Ares, RoundTripRecoversTheHalfSpace) {
         pa::ares_dbdt(st);
         EXPECT_EQ(st, 0);
         for (int k = 0; k < pd::st.NTW; ++k) {
-            if (pd::st.fARes[k] < -9.9E31f) continue;  // beyond the resistive limit
+            if (pd::st.fARes[k] < missing_value::FSET_ABOVE) continue;  // beyond the resistive limit
             EXPECT_NEAR(pd::st.fARes[k] / rho, 1.0, 5.0E-3) << rho << " window " << k + 1;
         }
         EXPECT_GT(pd::st.fARes[0], 0.0f) << rho;
@@ -229,9 +231,9 @@ TEST_F(Ares, NegativeOrZeroDataStayMissingAndTheBoundsHold) {
     pd::st.Vobs[4] = 0.0f;
     int32_t st = -1;
     pa::ares_dbdt(st);
-    EXPECT_EQ(pd::st.fARes[3], -1.0E32f);
-    EXPECT_EQ(pd::st.Vcalc[3], -1.0E32f);
-    EXPECT_EQ(pd::st.fARes[4], -1.0E32f);
+    EXPECT_EQ(pd::st.fARes[3], missing_value::FMISSING);
+    EXPECT_EQ(pd::st.Vcalc[3], missing_value::FMISSING);
+    EXPECT_EQ(pd::st.fARes[4], missing_value::FMISSING);
     EXPECT_NEAR(pd::st.fARes[5], 100.0f, 0.5f);
     // Far beyond the conductive bound: clamped at e^-6.9.
     for (int k = 0; k < pd::st.NTW; ++k) pd::st.Vobs[k] *= 1.0E5f;

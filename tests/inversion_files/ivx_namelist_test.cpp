@@ -1,3 +1,4 @@
+#include "common/missing_value.h"
 #include "tests/inversion_files/ivx_test_support.h"
 
 #include <sstream>
@@ -61,8 +62,8 @@ TEST_F(IvxNamelist, ValuesAreLimitedSilently) {
         {"NumTW=17", nullptr, &NumTW, 17},
         {"NumTW=3", nullptr, &NumTW, 16},
         {"LineAzimuth=400", &LineAzimuth, nullptr, 360.0},
-        {"TxAzimuth=-1.0E32", &TxAzimuth, nullptr, -1.0E32f},
-        {"TxAzimuth=*", &TxAzimuth, nullptr, -1.0E32f},
+        {"TxAzimuth=-1.0E32", &TxAzimuth, nullptr, missing_value::FMISSING},
+        {"TxAzimuth=*", &TxAzimuth, nullptr, missing_value::FMISSING},
         {"TxAzimuth=-400", &TxAzimuth, nullptr, -360.0},
         {"RepRate=25, TxFreq=5", &TxFreq, nullptr, 25.0},
         {"RepRate=0, TxFreq=5", &TxFreq, nullptr, 5.0},

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <string>
 
+#include "common/missing_value.h"
 #include "md_test_support.h"
 #include "kit/kit.h"
 #include "metadata/ch_mdata.h"
@@ -164,7 +165,7 @@ TEST_F(Chn, PointsLengthsAndScaling) {
     EXPECT_EQ(h.NUMON, 0);
     ch("Ch.Tx2", "300");
     EXPECT_EQ(h.DTXXYZ[1][0], 300.0);
-    EXPECT_EQ(h.DTXXYZ[1][1], -1.0E32);
+    EXPECT_EQ(h.DTXXYZ[1][1], missing_value::DMISSING);
     ch("Ch.Rx1", "1, 2, 3, 4");
     EXPECT_EQ(h.DRXXYZ[0][0], (mdd_data::xyz{1, 2, 3}));
     EXPECT_EQ(h.DRXXYZ[0][1][0], 4.0);
@@ -264,7 +265,7 @@ TEST_F(Chn, GainsFiltersStatusHardware) {
     EXPECT_EQ(h.FGAIN[0], 1.0f);
     EXPECT_EQ(h.IATTN[0], 0);
     EXPECT_EQ(scale[0], h.FFACTOR[0]);
-    EXPECT_EQ(scale[1], -1.0E32f);  // no division by a zero gain
+    EXPECT_EQ(scale[1], missing_value::FMISSING);  // no division by a zero gain
     EXPECT_EQ(scale[2], 1.0f);
 }
 

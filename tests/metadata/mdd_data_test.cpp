@@ -1,6 +1,7 @@
 // The start values of the metadata records are what every reader of
 // metadata sees for a value no source gave; the control file takes several
 // of them as they are.
+#include "common/missing_value.h"
 #include "metadata/mdp_data.h"
 
 #include <gtest/gtest.h>
@@ -22,7 +23,7 @@ TEST(MddData, RecordsStartWithTheValuesNoSourceGave) {
     EXPECT_EQ(line.fAzimuth, 90.0f);
     const mdd_data::Stn_MD stn;
     for (double v : {stn.dStnVkrBeg, stn.dStnVkrInc, stn.dStnBeg, stn.dStnInc, stn.dStnLeft, stn.dStnRight})
-        EXPECT_EQ(v, -1.0E32);
+        EXPECT_EQ(v, missing_value::DMISSING);
     const mdd_data::Tx_MD tx;
     EXPECT_EQ(tx.dStn, 0.0);
     EXPECT_EQ(tx.dUTMC, (std::array<double, 3>{0.0, 0.0, 0.0}));
@@ -34,7 +35,7 @@ TEST(MddData, RecordsStartWithTheValuesNoSourceGave) {
     EXPECT_EQ(tx.fRamp, 0.0f);
     const mdd_data::Rx_MD rx;
     EXPECT_EQ(rx.fHPR, (std::array<float, 3>{90.0f, 0.0f, 0.0f}));
-    EXPECT_EQ(rx.fArea0, -1.0E32f);
+    EXPECT_EQ(rx.fArea0, missing_value::FMISSING);
     // Nothing has been given yet: every priority is 0.
     EXPECT_EQ(job.lName + line.lAzimuth + tx.lStn + tx.lHPR + rx.lHPR + unit.lLength, 0);
     EXPECT_EQ(mdp_data::MdLine.fAzimuth, 90.0f);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "common/missing_value.h"
 #include "md_test_support.h"
 #include "kit/kit.h"
 #include "metadata/grid_mdata.h"
@@ -176,7 +177,7 @@ TEST_F(Groups, GridPointsPairsAndAzimuth) {
 TEST_F(Groups, StationNumberingClasses) {
     stn_mdata::stn_md_initialize(n, true);
     EXPECT_EQ(n.dStnVkrEnd, 1.0E32);
-    EXPECT_EQ(n.dStnVkrBeg, -1.0E32);
+    EXPECT_EQ(n.dStnVkrBeg, missing_value::DMISSING);
     struct Case { const char* key; const char* value; double mdd_data::Stn_MD::*field; double v; const char* line2; };
     const Case cases[] = {
         {"Stn.VkrInc", "-2", &mdd_data::Stn_MD::dStnVkrInc, -2, nullptr},
@@ -204,7 +205,7 @@ TEST_F(Groups, StationNumberingClasses) {
     }
     stn_mdata::stn_md_initialize(n, true);
     EXPECT_EQ(stn("Stn.VkrInc", "*"), -1);
-    EXPECT_EQ(n.dStnVkrInc, -1.0E32);
+    EXPECT_EQ(n.dStnVkrInc, missing_value::DMISSING);
     stn("Stn.Name", "Station-Name-Longer-Than-16, 2");
     EXPECT_EQ(n.sName, "Station-Name-Lon");
     for (int i = 0; i < 4; ++i) EXPECT_EQ(stn("Stn.Colour", "red"), 3);

@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "common/missing_value.h"
 #include "md_test_support.h"
 #include "kit/kit.h"
 #include "metadata/gps_mdata.h"
@@ -103,8 +104,8 @@ TEST_F(System, ReceiverSupplyValuesAndCards) {
     EXPECT_EQ(v.iType, 6);
     prg::set(prg::id::pantero);
     vkr_mdata::vkr_md_initialize(v, true);
-    EXPECT_EQ(v.dBlk[0], -1.0E32);
-    EXPECT_EQ(v.dHour, -1.0E32);
+    EXPECT_EQ(v.dBlk[0], missing_value::DMISSING);
+    EXPECT_EQ(v.dHour, missing_value::DMISSING);
 }
 
 TEST_F(System, GpsRangesAndForms) {

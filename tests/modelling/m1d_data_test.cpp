@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "common/missing_value.h"
 #include "modelling/m1d_data.h"
 #include "modelling/tem_data.h"
 
@@ -19,10 +20,10 @@ TEST(M1dData, DefaultModel) {
     EXPECT_EQ(md::NTIMES, 30);
     EXPECT_EQ(md::WTIME[0], 0.0305f);
     EXPECT_EQ(md::WTIME[29], 48.38f);
-    EXPECT_EQ(md::WTIME[30], -1.0e32f);
+    EXPECT_EQ(md::WTIME[30], missing_value::FMISSING);
     EXPECT_EQ(md::WWIDTH[63], 1.0e-7f);
-    EXPECT_EQ(md::TWBEG[0], -1.0e32f);
-    EXPECT_EQ(md::TWEND[63], -1.0e32f);
+    EXPECT_EQ(md::TWBEG[0], missing_value::FMISSING);
+    EXPECT_EQ(md::TWEND[63], missing_value::FMISSING);
     EXPECT_EQ(md::NLAYER, 1);
     EXPECT_EQ(md::LAYERRES[0], 100.0f);
     EXPECT_EQ(md::LAYERMUR[31], 1.0f);

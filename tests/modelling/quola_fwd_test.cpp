@@ -8,6 +8,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "modelling/m1d_data.h"
 #include "modelling/quad_glq.h"
 #include "modelling/quola_fwd.h"
@@ -440,8 +441,8 @@ TEST(TemData, BFromDbdt) {
     EXPECT_NEAR(rx.FBMAG[0][2], 104448.4f, 0.1f);
     EXPECT_NEAR(rx.FBMAG[1][0], 0.5f * 10.0f * (4000.0f - 2828.427f), 0.01f);
     EXPECT_EQ(rx.FBMAG[1][1], 0.0f);
-    EXPECT_EQ(rx.FBMAG[2][2], -1.0e32f);
-    EXPECT_EQ(rx.FBMAG[63][0], -1.0e32f);
+    EXPECT_EQ(rx.FBMAG[2][2], missing_value::FMISSING);
+    EXPECT_EQ(rx.FBMAG[63][0], missing_value::FMISSING);
     // Proportional to the coil area in UVMOD, so independent of it.
     auto big = rx;
     big.FRXAREA = 4.0f;
@@ -456,13 +457,13 @@ TEST(TemData, BFromDbdt) {
     gap.TWEND[2] = 8e-3f;
     gap.TWC[2] = std::sqrt(4e-3f * 8e-3f);
     gap.UVMOD[0] = rx.UVMOD[1];
-    gap.UVMOD[1] = {-1.0e32f, 0.0f, -1.0e32f};
+    gap.UVMOD[1] = {missing_value::FMISSING, 0.0f, missing_value::FMISSING};
     gap.UVMOD[2] = {1.0f, 1.0f, 1.0f};
     gap.TWEND[0] = 4e-3f;
     gap.TWC[0] = rx.TWC[1];
     td::tmd_dbdt_to_b(gap, st);
-    EXPECT_EQ(gap.FBMAG[1][2], -1.0e32f);
-    EXPECT_EQ(gap.FBMAG[1][0], -1.0e32f);
+    EXPECT_EQ(gap.FBMAG[1][2], missing_value::FMISSING);
+    EXPECT_EQ(gap.FBMAG[1][0], missing_value::FMISSING);
     EXPECT_NEAR(gap.FBMAG[0][2], 26666.7f, 0.05f);
     EXPECT_GT(gap.FBMAG[2][2], 0.0f);
 }

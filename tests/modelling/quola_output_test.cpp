@@ -17,6 +17,7 @@
 #include "common/clock_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "common/prg.h"
 #include "kit/headless/script.h"
 #include "kit/kit.h"
@@ -195,7 +196,7 @@ TEST_F(QuolaOutput, AveragedDataFile) {
 }
 
 TEST_F(QuolaOutput, AveragedDataRowsSkipMissingValuesAndNoReceiversIsAnError) {
-    fill(1, 3, [](int, int j, int c) { return j == 1 && c == 0 ? -1.0e32f : 2.0f; });
+    fill(1, 3, [](int, int j, int c) { return j == 1 && c == 0 ? missing_value::FMISSING : 2.0f; });
     const fs::path p = dir / "m.avg";
     int32_t st = 9;
     quola_output::writeavg(p.string(), st);
@@ -253,7 +254,7 @@ TEST_F(QuolaOutput, AmiraLoopFileCornersAndName) {
 }
 
 TEST_F(QuolaOutput, SurferFiles) {
-    fill(2, 2, [](int i, int, int c) { return i == 1 ? -1.0e32f : static_cast<float>(c + 1); });
+    fill(2, 2, [](int i, int, int c) { return i == 1 ? missing_value::FMISSING : static_cast<float>(c + 1); });
     XRX[1] = 800.0f, YRX[1] = 100.0f;
     WTIME[0] = 0.0305f, WTIME[1] = 48.38f;
     SRX[0] = HRX[0].FRXSTN = 100.5f;
@@ -279,7 +280,7 @@ TEST_F(QuolaOutput, SurferFiles) {
 }
 
 TEST_F(QuolaOutput, SurferFilesWithoutAnyValueAreNotKept) {
-    fill(1, 1, [](int, int, int) { return -1.0e32f; });
+    fill(1, 1, [](int, int, int) { return missing_value::FMISSING; });
     std::ofstream(dir / "mVx.csv") << "old";
     std::string name = (dir / "m.csv").string();
     int32_t st = 9;
@@ -289,7 +290,7 @@ TEST_F(QuolaOutput, SurferFilesWithoutAnyValueAreNotKept) {
 }
 
 TEST_F(QuolaOutput, TecPlotFile) {
-    fill(5, 3, [](int i, int j, int c) { return i == 2 && c == 0 ? -1.0e32f : static_cast<float>(j + 1); });
+    fill(5, 3, [](int i, int j, int c) { return i == 2 && c == 0 ? missing_value::FMISSING : static_cast<float>(j + 1); });
     WTIME[0] = 0.0305f;
     const fs::path p = dir / "m.dat";
     int32_t st = 9;

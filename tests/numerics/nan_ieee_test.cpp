@@ -1,5 +1,6 @@
 // NaN and finiteness predicates on the IEEE 754 encodings (IEEE 754-2019,
 // 3.4): every class of both formats, without raising a floating-point flag.
+#include "common/missing_value.h"
 #include "numerics/nan_ieee.h"
 
 #include <gtest/gtest.h>
@@ -24,7 +25,7 @@ const single_case kSingles[] = {
     {"largest subnormal, negative", 0x807FFFFFu, false, true},
     {"smallest normal", 0x00800000u, false, true},
     {"largest finite", 0x7F7FFFFFu, false, true},
-    {"-1.0E32", std::bit_cast<uint32_t>(-1.0E32f), false, true},
+    {"-1.0E32", std::bit_cast<uint32_t>(missing_value::FMISSING), false, true},
     {"+inf", 0x7F800000u, false, false},
     {"-inf", 0xFF800000u, false, false},
     {"quiet NaN", 0x7FC00000u, true, false},
@@ -39,7 +40,7 @@ const double_case kDoubles[] = {
     {"smallest subnormal", 0x0000000000000001ull, false, true},
     {"largest subnormal, negative", 0x800FFFFFFFFFFFFFull, false, true},
     {"largest finite", 0x7FEFFFFFFFFFFFFFull, false, true},
-    {"-1.0E32", std::bit_cast<uint64_t>(-1.0E32), false, true},
+    {"-1.0E32", std::bit_cast<uint64_t>(missing_value::DMISSING), false, true},
     {"+inf", 0x7FF0000000000000ull, false, false},
     {"-inf", 0xFFF0000000000000ull, false, false},
     {"quiet NaN", 0x7FF8000000000000ull, true, false},

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../program_fixture.h"
+#include "common/missing_value.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -85,7 +86,7 @@ TEST_F(ResetAll, TheSectionProgramStartsAgain) {
     EXPECT_EQ(sections::reset_all(), 0);
     std::string mde = path("line.mde"), stn = path("line.stn");
     ASSERT_EQ(sections::mde_file::mde_read(mde), 0);
-    ASSERT_EQ(sections::stn_file::stn_read(stn, -1.0E32f), 0);
+    ASSERT_EQ(sections::stn_file::stn_read(stn, missing_value::FMISSING), 0);
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
     ASSERT_EQ(sections::stn_file::NSTN, 2);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../program_fixture.h"
+#include "common/missing_value.h"
 #include "data_files/stn_file.h"
 #include "kit/kit.h"
 #include "review_plots/review_store.h"
@@ -57,7 +58,7 @@ points pantero(std::string path) {
     prg::set(prg::id::pantero);
     namespace sf = sections::stn_file;
     sf::reset();
-    if (sf::stn_read(path, -1.0E32f) != 0) return {};
+    if (sf::stn_read(path, missing_value::FMISSING) != 0) return {};
     points out;
     for (std::size_t i = 0; i < static_cast<std::size_t>(sf::NSTN); ++i)
         out.push_back({sf::FSTNS[i], sf::FSTNX[i] + static_cast<double>(sf::ISTNX0),

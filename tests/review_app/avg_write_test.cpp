@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "common/clock_util.h"
+#include "common/missing_value.h"
 #include "support.h"
 
 namespace {
@@ -103,7 +104,7 @@ TEST_F(AvgWrite, WrittenFileReadsBackWithItsSkipsAndMissingValues) {
         for (int j = 0; j < 3; ++j) {
             EXPECT_EQ(b.bSkip[j], a.bSkip[j]) << i << j;
             EXPECT_NEAR(b.fTWCen[j], a.fTWCen[j], 1e-4f * a.fTWCen[j]);
-            if (a.fuVmag[j] > -9.9E31f) EXPECT_NEAR(b.fuVmag[j], a.fuVmag[j], 1e-5f * a.fuVmag[j]);
+            if (a.fuVmag[j] > missing_value::FSET_ABOVE) EXPECT_NEAR(b.fuVmag[j], a.fuVmag[j], 1e-5f * a.fuVmag[j]);
             else EXPECT_FLOAT_EQ(b.fuVmag[j], tmd_data::fMissing);
         }
     }

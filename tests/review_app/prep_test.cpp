@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "kit/kit.h"
 #include "support.h"
 
@@ -219,7 +220,7 @@ TEST_F(Prep, RangesLeaveOutMissingValues) {
     EXPECT_EQ(t.fuVmax, 5.0f);
     EXPECT_EQ(t.fBmin, 1.0E32f);
     EXPECT_EQ(t.fARmin, 1.0E32f);
-    EXPECT_EQ(t.fARmax, -9.9E31f);
+    EXPECT_EQ(t.fARmax, missing_value::FSET_ABOVE);
     EXPECT_EQ(t.fTWCmin, 0.1f);
     EXPECT_EQ(t.fTWCmax, 0.3f);
 }
@@ -333,7 +334,7 @@ TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
         {200, 5100, false},   // on the wire
         {230, 5130, false},   // 30 m outside
         {300, 5200, false},   // 100 m outside
-        {400, -1.0E32, true}, // no position
+        {400, missing_value::DMISSING, true}, // no position
     };
     std::vector<tmd_data::Trn*> t;
     for (const auto& c : cases) t.push_back(receiver(c.stn, c.east));
@@ -357,7 +358,7 @@ TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
     // One window left is named as none left is.
     log_file::logtext_reset();
     tmd_data::NTrn = 0;
-    tmd_data::Trn* one = receiver(500, -1.0E32);
+    tmd_data::Trn* one = receiver(500, missing_value::DMISSING);
     one->fuVpct[1] = 80.0f;
     autoskip_apply(autoskip_settings{});
     EXPECT_TRUE(logged("WARNING: 1 sounding has only one window left after Auto Skip:"));

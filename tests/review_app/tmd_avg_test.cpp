@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "kit/kit.h"
 #include "support.h"
 
@@ -147,7 +148,7 @@ TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasure
         float mag;
         bool skip;
     };
-    constexpr float M = -1.0E32f;
+    constexpr float M = missing_value::FMISSING;
     const std::array<std::array<reading, 3>, 5> win{{
         {{{1.0f, false}, {2.0f, false}, {4.0f, false}}},
         {{{50.0f, true}, {2.0f, false}, {3.0f, false}}},

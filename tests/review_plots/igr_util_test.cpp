@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "common/missing_value.h"
 #include "kit/kit.h"
 #include "review_plots/igr_util.h"
 
@@ -68,7 +69,7 @@ TEST_F(PlotHelpers, Asinh10AgainstTheLibrary) {
         }
     EXPECT_FLOAT_EQ(fasinh10(1000.0f, 0.1f), 4.0f);
     EXPECT_FLOAT_EQ(fsinh10(40.0f, 1.0f), 1.0E32f);
-    EXPECT_FLOAT_EQ(fsinh10(-40.0f, 1.0f), -1.0E32f);
+    EXPECT_FLOAT_EQ(fsinh10(-40.0f, 1.0f), missing_value::FMISSING);
 }
 
 TEST_F(PlotHelpers, Asinh10Ticks) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "review_plots/qcc_axes.h"
 
 namespace {
@@ -19,7 +20,7 @@ TEST(ReviewTransform, IsTheInverseHyperbolicSine) {
     }
     EXPECT_EQ(fplot_nv(0.0f), 0.0f);
     // A missing value stays finite, far below any axis; the empty axis top too.
-    EXPECT_NEAR(fplot_nv(-1.0E32f), -74.38f, 0.01f);
+    EXPECT_NEAR(fplot_nv(missing_value::FMISSING), -74.38f, 0.01f);
     EXPECT_NEAR(fplot_nv(1.0E30f), 69.78f, 0.01f);
     for (const float y : {-3.0f, 0.0f, 0.2f, 9.9f, 69.78f})
         EXPECT_NEAR(fpv_2_nv(y), std::sinh(static_cast<double>(y)), 1.0E-6 * std::cosh(static_cast<double>(y)));

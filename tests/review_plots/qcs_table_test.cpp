@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "common/missing_value.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/review_store.h"
@@ -165,7 +166,7 @@ TEST_F(Sections, NoiseFloorAndYWindow) {
     EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPNoise[0], 0.01f);
     // No B values: the empty range passes and the window lies above all data.
     for (int i = 0; i < 2; ++i) hTrn[static_cast<std::size_t>(i)].fBmin = 1.0E32f,
-                                 hTrn[static_cast<std::size_t>(i)].fBmax = -9.9E31f;
+                                 hTrn[static_cast<std::size_t>(i)].fBmax = missing_value::FSET_ABOVE;
     qcs_section_initialize(1, 2, x0, x1, y0, y1, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_FLOAT_EQ(y0, igr_util::fasinh10(1.0E32f, 10.0f));

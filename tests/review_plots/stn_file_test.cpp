@@ -11,6 +11,7 @@
 #include <variant>
 
 #include "../common/common_test_support.h"
+#include "common/missing_value.h"
 #include "kit/render/display_list.h"
 #include "review_plots/cft_data.h"
 #include "review_plots/review_store.h"
@@ -71,7 +72,7 @@ TEST_F(Stations, RepeatsCoincidentPointsAndBadRowsLeaveTheDistinctPoints) {
     EXPECT_EQ(review_plots::store().stn_file.fStnS[14], 500.0f);
     EXPECT_EQ(review_plots::store().stn_file.fStnS[15], 600.0f);
     // Entries past the distinct points are empty.
-    EXPECT_EQ(review_plots::store().stn_file.fStnS[20], -1.0E32f);
+    EXPECT_EQ(review_plots::store().stn_file.fStnS[20], missing_value::FMISSING);
     const auto log = common_test::read_lines(dir.file("stntest.log"));
     EXPECT_EQ(log.back(), "20 distinct points read from two_lines.stn");
 
@@ -143,7 +144,7 @@ TEST_F(Stations, ScatteredAndIrregularLinesKeepTheirHeadings) {
     ASSERT_EQ(read(write("STATION EAST NORTH ELEV DEPTH\n1 0 0 0 0\n2 0 0 0 1\n3 0 0 0 2\n4 0 0 0 3\n5 10 0 0 4\n")), 0);
     EXPECT_EQ(review_plots::store().stn_file.NStn, 5);
     EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fdUdSmed, 0.0f);
-    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fStnS0, -1.0E32f);
+    EXPECT_EQ(review_plots::store().stn_file.hLineStat[0].fStnS0, missing_value::FMISSING);
     EXPECT_EQ(review_plots::store().stn_file.fStnD[1], -1.0f);
 }
 
@@ -211,7 +212,7 @@ TEST_F(Stations, InterpolationAlongAndAcrossLines) {
     stn_get_dxyz(150, 10.00001, p, q, ierr);
     EXPECT_NEAR(p[1], 500.0, 1e-3);
     p = {7, 8, 9};
-    stn_get_dxyz(-1.0E32, 10, p, q, ierr);
+    stn_get_dxyz(missing_value::DMISSING, 10, p, q, ierr);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(p, (xyz{7, 8, 9}));
     float d = 1;
@@ -272,7 +273,7 @@ TEST_F(Stations, CapacityOnlyGrows) {
     EXPECT_EQ(review_plots::store().stn_file.MStn, 364);
     ASSERT_EQ(read(write("1 0 0 0\n2 10 0 0\n")), 0);
     EXPECT_EQ(review_plots::store().stn_file.MStn, 364);
-    EXPECT_EQ(review_plots::store().stn_file.fStnS[299], -1.0E32f);
+    EXPECT_EQ(review_plots::store().stn_file.fStnS[299], missing_value::FMISSING);
 }
 
 TEST_F(Stations, ColourStepAndBarLabelsOnTheirColours) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "common/missing_value.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "review_plots/review_store.h"
@@ -52,10 +53,10 @@ TEST_F(Store, ResetValues) {
         EXPECT_EQ(t->fWgtTrns, 1.0f);
         EXPECT_EQ(t->iAcqMethod, 4);
         EXPECT_EQ(t->NTW, 0);
-        EXPECT_EQ(t->fuVmag[63], -1.0E32f);
-        EXPECT_EQ(t->fTWCen[0], -1.0E32f);
+        EXPECT_EQ(t->fuVmag[63], missing_value::FMISSING);
+        EXPECT_EQ(t->fTWCen[0], missing_value::FMISSING);
         EXPECT_EQ(t->fuVmin, 1.0E32f);
-        EXPECT_EQ(t->fuVmax, -9.9E31f);
+        EXPECT_EQ(t->fuVmax, missing_value::FSET_ABOVE);
     }
     const auto& s = hTemSurvey;
     EXPECT_EQ(s.fTxLength, (std::array<float, 2>{100, 100}));
@@ -135,14 +136,14 @@ TEST_F(Store, SurveyFromMetadataTakesWhatPassesItsTest) {
     EXPECT_EQ(s.fLineAzimuth, 90.0f);
     EXPECT_EQ(s.idBdtUnit, 1);
     EXPECT_EQ(s.iBUnit, 1);
-    EXPECT_EQ(s.dStnBeg, -1.0E32);
+    EXPECT_EQ(s.dStnBeg, missing_value::DMISSING);
 
     hTemSurvey.dStnBeg = 1000.0;
     hTemSurvey.sJobArea = "North";
     tmd_survey_to_md(ierr);
     EXPECT_EQ(mdp_data::MdStn.dStnBeg, 1000.0);
     EXPECT_EQ(mdp_data::MdJob.sArea, "North");
-    EXPECT_EQ(mdp_data::MdStn.dStnInc, -1.0E32);
+    EXPECT_EQ(mdp_data::MdStn.dStnInc, missing_value::DMISSING);
 }
 
 TEST_F(Store, SurveyPairsAfterAReset) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "../common/common_test_support.h"
+#include "common/missing_value.h"
 #include "kit/kit.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/review_store.h"
@@ -68,10 +69,10 @@ TEST_F(Merge, PairsByDigitAndComponentAndBlends) {
     add(6, 100.1, 30, 3.0f, 1000.0f); // late Hz
     add(6, 100.2, 20, 5.0f, 10.0f);   // another digit: left alone
     add(4, 100.1, 20, 7.0f, 10.0f);   // late Hx without an early Hx
-    hTrn[0].fuVpct[2] = -1.0E32f;      // early percent missing: takes the late one
-    hTrn[1].fuVmag[3] = -1.0E32f;      // late magnitude missing: early stays (mended)
-    hTrn[0].fuVmag[4] = -1.0E32f;      // both missing: stays missing
-    hTrn[1].fuVmag[4] = -1.0E32f;
+    hTrn[0].fuVpct[2] = missing_value::FMISSING;      // early percent missing: takes the late one
+    hTrn[1].fuVmag[3] = missing_value::FMISSING;      // late magnitude missing: early stays (mended)
+    hTrn[0].fuVmag[4] = missing_value::FMISSING;      // both missing: stays missing
+    hTrn[1].fuVmag[4] = missing_value::FMISSING;
     hTrn[0].fARes[5] = 0.0f;           // no resistivity: early value kept
     hTrn[0].fDepth[5] = 42.0f;
     script::dialog(102, {}, script::exit_default);
@@ -88,7 +89,7 @@ TEST_F(Merge, PairsByDigitAndComponentAndBlends) {
     EXPECT_FLOAT_EQ(t.fTWCen[25], 0.26f);
     EXPECT_FLOAT_EQ(t.fuVpct[2], 0.3f);             // early missing -> late, weight 1 early
     EXPECT_FLOAT_EQ(t.fuVmag[3], 1.0f);
-    EXPECT_FLOAT_EQ(t.fuVmag[4], -1.0E32f);
+    EXPECT_FLOAT_EQ(t.fuVmag[4], missing_value::FMISSING);
     // Geometric mean of 10 and 1000 with the taper's weights.
     EXPECT_NEAR(t.fARes[13], 100.0f, 1e-3);
     EXPECT_NEAR(t.fARes[10], std::exp(w * std::log(10.0) + (1 - w) * std::log(1000.0)), 1e-3);

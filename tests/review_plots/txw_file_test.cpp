@@ -8,6 +8,7 @@
 #include <string>
 
 #include "../common/common_test_support.h"
+#include "common/missing_value.h"
 #include "kit/kit.h"
 #include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
@@ -101,8 +102,8 @@ TEST_F(LoopFile, SeveralLoopsOneDegenerateReadsTheUsableOnes) {
                   review_plots::store().txw_file.hTxw[1].fTxDepth[static_cast<std::size_t>(j)] == -5.0f);
     // The degenerate last loop keeps no centre and no area.
     EXPECT_EQ(review_plots::store().txw_file.hTxw[2].NTxUTMV, 2);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].fTxArea, -1.0E32f);
-    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].dTxUTMC[0], -1.0E32);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].fTxArea, missing_value::FMISSING);
+    EXPECT_EQ(review_plots::store().txw_file.hTxw[2].dTxUTMC[0], missing_value::DMISSING);
     const auto boxes = kit::script::records_of("box");
     ASSERT_EQ(boxes.size(), 1u);  // a "*" field drops its row silently
     EXPECT_NE(boxes[0].text.find("Txw_Get_Area.ERROR: Tx loop for Tx.Stn=30"), std::string::npos);
@@ -118,7 +119,7 @@ TEST_F(LoopFile, SeveralLoopsOneDegenerateReadsTheUsableOnes) {
     txw_get_itxw(5.0, i, ierr);
     EXPECT_EQ(i, 0);
     EXPECT_EQ(ierr, 0);
-    txw_get_itxw(-1.0E32, i, ierr);
+    txw_get_itxw(missing_value::DMISSING, i, ierr);
     EXPECT_EQ(ierr, 1);
 
     // Only a degenerate loop: the read fails.
@@ -168,14 +169,14 @@ TEST_F(LoopFile, SurveyUpdateAndCorners) {
     EXPECT_EQ(s.fTxHPR[0], 90.0f);
     EXPECT_NEAR(tmd_data::hTrn[0].dTxXYZC[0], 566.667, 1e-3);
     EXPECT_EQ(tmd_data::hTrn[1].dTxXYZC[0], 50.0);
-    EXPECT_EQ(tmd_data::hTrn[2].dTxXYZC[0], -1.0E32);
+    EXPECT_EQ(tmd_data::hTrn[2].dTxXYZC[0], missing_value::DMISSING);
 
     // A missing azimuth: the error, and the root of the area as both sizes.
-    s.fLineAzimuth = -1.0E32f;
+    s.fLineAzimuth = missing_value::FMISSING;
     s.iLengthUnit = 1;
     tmd_data::tmd_txutmc_from_htxw(ierr);
     EXPECT_FLOAT_EQ(s.fTxLength[0], 100.0f);
-    EXPECT_EQ(s.fTxHPR[0], -1.0E32f);
+    EXPECT_EQ(s.fTxHPR[0], missing_value::FMISSING);
 
     int32_t n = 0;
     std::array<float, 8> xy{};

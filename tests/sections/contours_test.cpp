@@ -7,6 +7,7 @@
 #include <variant>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "kit/render/display_list.h"
 #include "section_fixture.h"
 #include "sections/scrn_plot.h"
@@ -72,7 +73,7 @@ TEST_F(Tracer, SegmentsOfOneCell) {
     // A saddle: crossings on all four edges, joined in pairs.
     EXPECT_EQ(trace({0.6f, 0.4f, 0.4f, 0.6f}), 2u);
     // A blank corner draws nothing.
-    EXPECT_EQ(trace({0.4f, -1.0e32f, 0.4f, 0.6f}), 0u);
+    EXPECT_EQ(trace({0.4f, missing_value::FMISSING, 0.4f, 0.6f}), 0u);
     // No level in range.
     EXPECT_EQ(trace({0.6f, 0.7f, 0.8f, 0.9f}), 0u);
     int32_t st = 0;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "section_fixture.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
@@ -358,12 +359,12 @@ TEST(GridStatistics, AgainstDoubleSumsAndTheEmptyCase) {
     for (int k = 0; k < 300; ++k) v.push_back(k % 7 == 0 ? grd_data::kBlank : std::sin(0.37f * k) * 3.0f + 1.0f);
     double s = 0, n = 0;
     for (float x : v) {
-        if (x > -9.9e31f) s += x, n += 1;
+        if (x > missing_value::FSET_ABOVE) s += x, n += 1;
     }
     const double mean = s / n;
     double s2 = 0, sa = 0, mn = 1e30, mx = -1e30;
     for (float x : v)
-        if (x > -9.9e31f) {
+        if (x > missing_value::FSET_ABOVE) {
             s2 += (x - mean) * (x - mean), sa += std::fabs(x - mean);
             mn = std::min<double>(mn, x), mx = std::max<double>(mx, x);
         }
@@ -387,9 +388,9 @@ TEST(GridStatistics, AgainstDoubleSumsAndTheEmptyCase) {
     EXPECT_EQ(st, 1);
     EXPECT_EQ(fmin, 1.0e32f);
     EXPECT_EQ(fmax, -1.0e32f);
-    EXPECT_EQ(fmean, -1.0e32f);
-    EXPECT_EQ(frms, -1.0e32f);
-    EXPECT_EQ(fmad, -1.0e32f);
+    EXPECT_EQ(fmean, missing_value::FMISSING);
+    EXPECT_EQ(frms, missing_value::FMISSING);
+    EXPECT_EQ(fmad, missing_value::FMISSING);
 }
 
 }  // namespace

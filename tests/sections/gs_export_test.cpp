@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "common/missing_value.h"
 #include "gs_test_support.h"
 #include "kit/kit.h"
 #include "review_plots/cft_data.h"
@@ -146,7 +147,7 @@ protected:
         EXPECT_NEAR(g.gt[3], y0 + (grd_data.NYG - 0.5) * dy, 1e-2);
         EXPECT_NEAR(g.gt[5], -dy, 1e-4);
         ASSERT_TRUE(g.has_nodata);
-        EXPECT_FLOAT_EQ(static_cast<float>(g.nodata), -1.0e32f);
+        EXPECT_FLOAT_EQ(static_cast<float>(g.nodata), missing_value::FMISSING);
         ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(grd_data.NYG));
         // One code step, and the 4-byte real the value is decoded into.
         const double step = 1.5 * static_cast<double>(gxf_file::GXF_TSCALE);
@@ -155,7 +156,7 @@ protected:
                 const float w = want[grd_data::at(i, j)];
                 const double got = g.rows[static_cast<std::size_t>(grd_data.NYG - j)][static_cast<std::size_t>(i - 1)];
                 if (is_blank(w))
-                    EXPECT_FLOAT_EQ(static_cast<float>(got), -1.0e32f) << i << "," << j;
+                    EXPECT_FLOAT_EQ(static_cast<float>(got), missing_value::FMISSING) << i << "," << j;
                 else
                     EXPECT_NEAR(got, w, step + 2.5e-7 * std::fabs(w)) << i << "," << j;
             }

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "gs_test_support.h"
 #include "tests/common/unwritable_folder.h"
 #include "sections/gs_plot.h"
@@ -22,7 +23,7 @@ using section_test::SectionTest;
 class GeosoftGrid : public SectionTest {};
 
 TEST_F(GeosoftGrid, FourByteGridOfTheSmallExample) {
-    std::vector<float> g = {1.0f, 2.0f, 3.0f, -1.0e32f};
+    std::vector<float> g = {1.0f, 2.0f, 3.0f, missing_value::FMISSING};
     int32_t st = -1;
     gs_plot::gs_put_grdr4(path("a.grd"), 0, 0.0f, 1.0f, 10.0f, 5.0f, 100.0f, 200.0f, 2, 2, g, st);
     ASSERT_EQ(st, 0);
@@ -39,7 +40,7 @@ TEST_F(GeosoftGrid, FourByteGridOfTheSmallExample) {
     for (const auto& [off, want] : stats) EXPECT_EQ(le_at<float>(b, off), want) << off;
     EXPECT_EQ(b.substr(76, 64), std::string(64, '\0'));
     EXPECT_EQ(b.substr(184, 328), std::string(328, '\0'));
-    const float v[] = {1.0f, 2.0f, 3.0f, -1.0e32f};
+    const float v[] = {1.0f, 2.0f, 3.0f, missing_value::FMISSING};
     for (int k = 0; k < 4; ++k) EXPECT_EQ(le_at<float>(b, 512 + 4 * static_cast<std::size_t>(k)), v[k]);
 }
 
@@ -55,13 +56,13 @@ TEST_F(GeosoftGrid, LimitsScaleAndEmptyGrids) {
     gs_plot::gs_put_grdr4(path("n.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
     EXPECT_EQ(le_at<float>(read("n.grd"), 164), 40.0f);
     // No valid cell.
-    g.assign(2, -1.0e32f);
+    g.assign(2, missing_value::FMISSING);
     gs_plot::gs_put_grdr4(path("e.grd"), 2, 0.0f, 1.0f, 1, 1, 0, 0, 2, 1, g, st);
     const std::string e = read("e.grd");
     EXPECT_EQ(le_at<int32_t>(e, 156), 0);
     EXPECT_EQ(le_at<float>(e, 160), 1.0e32f);
-    EXPECT_EQ(le_at<float>(e, 164), -9.9e31f);
-    EXPECT_EQ(le_at<float>(e, 172), -1.0e32f);
+    EXPECT_EQ(le_at<float>(e, 164), missing_value::FSET_ABOVE);
+    EXPECT_EQ(le_at<float>(e, 172), missing_value::FMISSING);
     // nx = 0: nothing; an existing file is replaced, never appended to.
     gs_plot::gs_put_grdr4(path("z.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 0, 1, g, st);
     EXPECT_EQ(st, 1);
@@ -92,7 +93,7 @@ TEST_F(GeosoftGrid, AFullDiskIsAFailedWrite) {
 }
 
 TEST_F(GeosoftGrid, TwoByteCodes) {
-    std::vector<float> g = {0.0f, 100.0f, -1.0e32f};
+    std::vector<float> g = {0.0f, 100.0f, missing_value::FMISSING};
     int32_t st = -1;
     gs_plot::gs_put_grdi2(path("i.grd"), 0, 0.0f, 1.0f, 1, 1, 0, 0, 3, 1, g, st);
     ASSERT_EQ(st, 0);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/missing_value.h"
 #include "sections/grd_data.h"
 #include "sections/gs_plot.h"
 #include "sections/mod_data.h"
@@ -39,7 +40,7 @@ protected:
         mod_data.NPXL = 4;
         mod_data.IJBEG[0] = 1, mod_data.IJEND[0] = 2, mod_data.IJBEG[1] = 3, mod_data.IJEND[1] = 4;
         mod_data.FZPM[0] = 50.0f, mod_data.FZPM[1] = -200.0f, mod_data.FZPM[2] = 150.0f, mod_data.FZPM[3] = 0.0f;
-        mod_data.FCNTA[0] = 123.4f, mod_data.FCNTA[1] = -1.0e32f, mod_data.FCNTA[2] = 5.0f, mod_data.FCNTA[3] = 0.01f;
+        mod_data.FCNTA[0] = 123.4f, mod_data.FCNTA[1] = missing_value::FMISSING, mod_data.FCNTA[2] = 5.0f, mod_data.FCNTA[3] = 0.01f;
         plt_limits.FHLEFT = 0.0f, plt_limits.FHRIGHT = 100.0f, plt_limits.FELVMIN = -450.0f, plt_limits.FELVMAX = 100.0f, plt_limits.FELVINC = 100.0f;
         plt_limits.FXSCALE = plt_limits.FYSCALE = 1000.0f;
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "common/missing_value.h"
 #include "gs_test_support.h"
 #include "kit/kit.h"
 #include "sections/gxf_file.h"
@@ -47,7 +48,7 @@ TEST_F(GxfFile, RunsOfEqualCodes) {
     };
     EXPECT_EQ(tokens({5, 5, 5}), (std::vector<std::string>{"%%%*", "%%%*", "%%%*"}));
     EXPECT_EQ(tokens({5, 5, 5, 5, 0}), (std::vector<std::string>{"\"\"\"\"", "%%%)", "%%%*", "%%%%"}));
-    EXPECT_EQ(tokens({-1.0e32f, -1.0e32f, -1.0e32f, -1.0e32f}), (std::vector<std::string>{"\"\"\"\"", "%%%)", "!!!!"}));
+    EXPECT_EQ(tokens({missing_value::FMISSING, missing_value::FMISSING, missing_value::FMISSING, missing_value::FMISSING}), (std::vector<std::string>{"\"\"\"\"", "%%%)", "!!!!"}));
     const auto big = tokens(std::vector<float>(32770, 7.0f));
     ASSERT_EQ(big.size(), 6u);
     EXPECT_EQ(big[1], "%)),");
@@ -60,7 +61,7 @@ std::vector<float> ramp_grid() {
     std::vector<float> g(25 * 3);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 25; ++i) g[static_cast<std::size_t>(25 * j + i)] = 0.1f * static_cast<float>(i) + static_cast<float>(j);
-    for (int i = 10; i < 16; ++i) g[static_cast<std::size_t>(25 + i)] = -1.0e32f;
+    for (int i = 10; i < 16; ++i) g[static_cast<std::size_t>(25 + i)] = missing_value::FMISSING;
     g[74] = 40.0f;  // above the logarithm's limit of 32
     return g;
 }
@@ -98,12 +99,12 @@ TEST_F(GxfFile, WriterFileAndOwnReaderRoundTrip) {
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 25; ++i) {
             const float want = g[static_cast<std::size_t>(25 * j + i)], got = back[static_cast<std::size_t>(30 * j + i)];
-            if (want < -9.9e31f)
-                EXPECT_EQ(got, -1.0e32f) << i << "," << j;
+            if (want < missing_value::FSET_ABOVE)
+                EXPECT_EQ(got, missing_value::FMISSING) << i << "," << j;
             else
                 EXPECT_NEAR(got, want, gxf_file::GXF_TSCALE) << i << "," << j;
         }
-    EXPECT_EQ(back[25], -1.0e32f);  // outside the file's grid
+    EXPECT_EQ(back[25], missing_value::FMISSING);  // outside the file's grid
     EXPECT_NE(read("pantero.log").find("25by 3 grid input from r.gxf"), std::string::npos);
     (void)orig;
 }
@@ -148,14 +149,14 @@ TEST_F(GxfFile, GdalReadsTheWrittenGrid) {
     EXPECT_NEAR(r.gt[0], 95.0, 1e-6);
     EXPECT_NEAR(r.gt[3], 212.5, 1e-6);
     ASSERT_TRUE(r.has_nodata) << read("gdal_out.txt");
-    EXPECT_FLOAT_EQ(static_cast<float>(r.nodata), -1.0e32f);
+    EXPECT_FLOAT_EQ(static_cast<float>(r.nodata), missing_value::FMISSING);
     ASSERT_EQ(r.rows.size(), 3u);
     for (int j = 0; j < 3; ++j)
         for (int i = 0; i < 25; ++i) {
             const float want = g[static_cast<std::size_t>(25 * j + i)];
             const double got = r.rows[static_cast<std::size_t>(2 - j)][static_cast<std::size_t>(i)];
-            if (want < -9.9e31f)
-                EXPECT_FLOAT_EQ(static_cast<float>(got), -1.0e32f) << i << "," << j;
+            if (want < missing_value::FSET_ABOVE)
+                EXPECT_FLOAT_EQ(static_cast<float>(got), missing_value::FMISSING) << i << "," << j;
             else
                 EXPECT_NEAR(got, want, 1.5 * gxf_file::GXF_TSCALE) << i << "," << j;
         }

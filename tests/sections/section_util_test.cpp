@@ -2,6 +2,7 @@
 // worked cases of their descriptions.
 #include <cmath>
 
+#include "common/missing_value.h"
 #include "kit/kit.h"
 #include "sections/section_util.h"
 #include "section_fixture.h"
@@ -81,7 +82,7 @@ TEST(Numbers, DecimalsOffsetsAndDistances) {
     EXPECT_EQ(coordinate_offset(12345.0), 10000);
     EXPECT_EQ(coordinate_offset(-12345.0), -10000);
     EXPECT_EQ(coordinate_offset(9999.5), 0);
-    EXPECT_EQ(coordinate_offset(-1.0e32), 0);
+    EXPECT_EQ(coordinate_offset(missing_value::DMISSING), 0);
     EXPECT_EQ(coordinate_offset(1.0e20), 0);
     // Three significant figures, never finer than 0.01.
     EXPECT_EQ(distance_text(456.7f), "457");

@@ -1,6 +1,7 @@
 // The store and the four readers on fixtures: lines, columns, pixels, depths
 // and logarithms, the coverage trim and the pixel shift, the default volume.
 
+#include "common/missing_value.h"
 #include "kit/kit.h"
 #include "slicing_fixture.h"
 
@@ -236,7 +237,7 @@ TEST_F(Store, MissingDataFileIsBoxedOnceThenOnlyInTheErrorFile) {
     int32_t ist = 0;
     mtd_read_stnrange(path("none.mtd"), b, e, ist);
     EXPECT_EQ(ist, 1);
-    EXPECT_FLOAT_EQ(b, -1.0E32f);
+    EXPECT_FLOAT_EQ(b, missing_value::FMISSING);
     EXPECT_FLOAT_EQ(e, 1.0E32f);
     mtd_read_stnrange(path("none2.mtd"), b, e, ist);
     ASSERT_EQ(boxes().size(), 1u);
