@@ -27,6 +27,7 @@
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
+#include "numerics/survey_geometry.h"
 
 namespace new_model {
 
@@ -286,7 +287,7 @@ station_table read_stations(const std::string& sBase) {
 // azimuth at the station scale from their station numbers.
 void stations_along_line(station_table& t) {
     using namespace ivx_data;
-    const float a = LineAzimuth * 0.0174533f;
+    const float a = survey_geometry::radians(LineAzimuth, survey_geometry::DEG_TO_RAD_SIX);
     const float kx = std::abs(std::sin(a)) * StnScale, ky = std::abs(std::cos(a)) * StnScale;
     t.NSTN = NTrn;
     t.DSS.assign(static_cast<std::size_t>(t.NSTN), 0.0);

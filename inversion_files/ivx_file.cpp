@@ -12,6 +12,7 @@
 #include "kit/core/boxes.h"
 #include "kit/core/codes.h"
 #include "kit/core/dialogs.h"
+#include "numerics/survey_geometry.h"
 
 #include <algorithm>
 #include <cmath>
@@ -322,7 +323,7 @@ int32_t ivx_read(std::string& sFile) {
             // would lose their decimals as 4-byte values.
             const auto dE = static_cast<float>(b.DXRX - a.DXRX);
             const auto dN = static_cast<float>(b.DYRX - a.DYRX);
-            LineAzimuth = dE * dE + dN * dN > 1.0f ? 57.29578f * std::atan2(dE, dN) : 90.0f;
+            LineAzimuth = dE * dE + dN * dN > 1.0f ? survey_geometry::bearing_deg(dE, dN) : 90.0f;
             TxAzimuth = LineAzimuth;
         }
     }

@@ -8,6 +8,8 @@
 #include <span>
 #include <string_view>
 
+#include "numerics/survey_geometry.h"
+
 namespace enm_data {
 
 using keys = std::span<const std::string_view>;
@@ -39,7 +41,7 @@ std::span<const std::string_view> sBUnit();
 inline constexpr std::array<float, 6> fBUnit{1.0E-12f, 1.0E-9f, 1.0f, 1.0E-12f, 1.0E-9f, 1.0f};
 inline constexpr std::array<std::string_view, 2> CPhaseUnit{"MRAD", "DEG"};
 inline constexpr std::array<std::string_view, 2> sPhaseUnit{"mrad", "deg"};
-inline constexpr std::array<float, 2> fPhaseUnit{0.001f, 0.017453292f};  // radians per unit
+inline constexpr std::array<float, 2> fPhaseUnit{0.001f, survey_geometry::DEG_TO_RAD};  // radians per unit
 inline constexpr std::array<std::string_view, 2> CPhaseSign{"EM", "IP"};
 inline constexpr std::array<std::string_view, 2> CdBdTUnit{"UV/A", "NV/AM2"};
 inline constexpr std::array<std::string_view, 2> sdBdtUnit{"uV/A", "nV/Am2"};

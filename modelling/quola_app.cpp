@@ -18,6 +18,7 @@
 #include "modelling/quola_model.h"
 #include "modelling/quola_output.h"
 #include "modelling/quola_text.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/qcc_axes.h"
 #include "review_plots/qcm_plot.h"
 
@@ -259,7 +260,7 @@ void plot_map_view(const std::string& sModFile, int32_t& status) {
         return;
     }
     // Loop corners in survey coordinates: X along the azimuth, Y 90 degrees anticlockwise of it.
-    const float s = std::sin(XAZM * 0.017453292f), c = std::cos(XAZM * 0.017453292f);
+    const float s = std::sin(survey_geometry::radians(XAZM)), c = std::cos(survey_geometry::radians(XAZM));
     std::array<float, 5> ex{}, ny{};
     const float hx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, hy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
     for (std::size_t q = 0; q < 4; ++q) {

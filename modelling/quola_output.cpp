@@ -20,6 +20,7 @@
 #include "modelling/m1d_data.h"
 #include "modelling/quola_text.h"
 #include "modelling/tem_data.h"
+#include "numerics/survey_geometry.h"
 
 namespace quola_output {
 
@@ -342,8 +343,8 @@ void writechn(const std::string& sChnFile, int32_t& status) {
 
 void writetx(const std::string& sAmrFile, int32_t& status) {
     status = 0;
-    const float s = std::sin(XAZM * 0.017453292f);
-    const float c = std::cos(XAZM * 0.017453292f);
+    const float s = std::sin(survey_geometry::radians(XAZM));
+    const float c = std::cos(survey_geometry::radians(XAZM));
     const std::string path = tx_path(sAmrFile);
     log_file::logtext("Writing Tx coordinates to " + file_name_part(path));
     const float f = modelling::tem_data::FLENUNIT[static_cast<std::size_t>(

@@ -28,6 +28,29 @@ inline constexpr float RAD_TO_DEG = 57.29578f;
 static_assert(DEG_TO_RAD == static_cast<float>(DEG_TO_RAD_R8), "the 4-byte pi/180");
 static_assert(RAD_TO_DEG == static_cast<float>(180.0 / std::numbers::pi), "the 4-byte 180/pi");
 static_assert(DEG_TO_RAD_SHORT < DEG_TO_RAD, "the short factor sits one unit below");
+// Other digits some routines are given, kept so their results stay as they
+// are: pi/180 to six figures (four units in the last place above DEG_TO_RAD),
+// and the 4-byte factors' digits taken as 8-byte reals.
+inline constexpr float DEG_TO_RAD_SIX = 0.0174533f;
+inline constexpr double DEG_TO_RAD_DIGITS_R8 = 0.017453292;
+inline constexpr double RAD_TO_DEG_DIGITS_R8 = 57.29578;
+
+// Degrees to radians and back. In 4-byte reals by DEG_TO_RAD and RAD_TO_DEG,
+// or by the factor a routine is given; in 8-byte reals as degrees * pi / 180
+// and radians * 180 / pi, in that order (pi / 180 taken first rounds
+// otherwise).
+inline constexpr float radians(float deg) { return deg * DEG_TO_RAD; }
+inline constexpr float degrees(float rad) { return RAD_TO_DEG * rad; }
+inline constexpr double radians(double deg) { return deg * std::numbers::pi / 180.0; }
+inline constexpr double degrees(double rad) { return rad * 180.0 / std::numbers::pi; }
+template <typename T>
+constexpr T radians(T deg, T factor) {
+    return deg * factor;
+}
+template <typename T>
+constexpr T degrees(T rad, T factor) {
+    return factor * rad;
+}
 
 // Sine and cosine of one angle.
 template <typename T>
@@ -37,8 +60,8 @@ struct turn {
 
 // The turn of an angle in degrees, converted with `factor`.
 template <typename T>
-turn<T> turn_deg(T degrees, T factor) {
-    const T a = degrees * factor;
+turn<T> turn_deg(T deg, T factor) {
+    const T a = radians(deg, factor);
     return {std::sin(a), std::cos(a)};
 }
 
@@ -69,6 +92,6 @@ void line_to_loop(T u, T v, turn<T> t, T& x, T& y) {
 
 // Bearing in degrees, clockwise from north and between -180 and 180, of the
 // step (dE east, dN north), by the 4-byte factor 57.29578.
-inline float bearing_deg(float dE, float dN) { return RAD_TO_DEG * std::atan2(dE, dN); }
+inline float bearing_deg(float dE, float dN) { return degrees(std::atan2(dE, dN)); }
 
 }  // namespace survey_geometry

@@ -7,6 +7,7 @@
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
+#include "numerics/survey_geometry.h"
 #include "review_app/review_prep.h"
 #include "review_plots/qcc_axes.h"
 #include "review_plots/qcm_plot.h"
@@ -72,7 +73,7 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
     switch (sv.iTemArray) {
         case 2:
             if (first_set) {
-                const double a = sv.fLineAzimuth * 0.017453292;
+                const double a = survey_geometry::radians(static_cast<double>(sv.fLineAzimuth), survey_geometry::DEG_TO_RAD_DIGITS_R8);
                 cx = first[0] + (std::sin(a) * sv.dTxXYZC[0] - std::cos(a) * sv.dTxXYZC[1]);
                 cy = first[1] + (std::cos(a) * sv.dTxXYZC[0] + std::sin(a) * sv.dTxXYZC[1]);
             }

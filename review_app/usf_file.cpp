@@ -16,6 +16,7 @@
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "metadata/mdp_data.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/tmd_data.h"
@@ -82,7 +83,7 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
             review_plots::stn_file::stn_get_dxyzfhpr(t.dRxStn, s.dLineNumber, t.dRxXYZ, t.fRxHPR, q, e);
         }
     }
-    const float fTheta = 0.017453292f * (90.0f - s.fLineAzimuth);
+    const float fTheta = survey_geometry::radians(90.0f - s.fLineAzimuth);
     const float c = std::cos(fTheta), sn = std::sin(fTheta);
     const std::string sName = std::filesystem::path(sFile).filename().string();
     log_file::logtext(" ");

@@ -12,14 +12,15 @@
 #include "common/sort_util.h"
 #include "kit/kit.h"
 #include "numerics/packed_cholesky.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/review_store.h"
 
 namespace rls_line {
 
 namespace {
 
-constexpr float kDegToRad = 0.01745329f;
-constexpr float kRadToDeg = 57.29578f;
+constexpr float kDegToRad = survey_geometry::DEG_TO_RAD_SHORT;
+constexpr float kRadToDeg = survey_geometry::RAD_TO_DEG;
 
 constexpr bool bTrace = true;
 constexpr bool bReport = true;

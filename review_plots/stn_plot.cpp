@@ -7,6 +7,7 @@
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/cft_data.h"
 #include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
@@ -226,7 +227,7 @@ void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iErro
         if (gx < 0 || gx > XCMT || gy < 0 || gy > YCMT) continue;
         if (S.fStnH[u(i)] > -360.1f) {
             kit::IGrColour("BLACK");
-            const float a = S.fStnH[u(i)] * 0.01745329f, dx = arm * std::sin(a), dy = arm * std::cos(a);
+            const float a = survey_geometry::radians(S.fStnH[u(i)], survey_geometry::DEG_TO_RAD_SHORT), dx = arm * std::sin(a), dy = arm * std::cos(a);
             kit::IGrArrowJoin(gx - dx, gy - dy, gx + dx, gy + dy);
         }
         colour_of(100.0f * (S.fStnZ[u(i)] - fCFmin) / (fCFmax - fCFmin));

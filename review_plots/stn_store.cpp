@@ -9,6 +9,7 @@
 #include "common/real_util.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/review_store.h"
 #include "review_plots/rls_line.h"
 #include "review_plots/stn_file.h"
@@ -116,7 +117,7 @@ void stn_line_stats(int32_t& iError) {
         // Stations that mostly share one position give no distance per
         // station unit: the along-line origin then stays unknown.
         if (h.fdUdSmed > 0.0f) {
-            const float a = h.fStnUazm * 0.01745329f, s = std::sin(a), c = std::cos(a);
+            const float a = survey_geometry::radians(h.fStnUazm, survey_geometry::DEG_TO_RAD_SHORT), s = std::sin(a), c = std::cos(a);
             std::vector<float> us(u(n));
             for (int32_t i = 0; i < n; ++i)
                 us[u(i)] = ((x[u(i)] - h.fStnX0) * s + (y[u(i)] - h.fStnY0) * c) / h.fdUdSmed;

@@ -14,6 +14,7 @@
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
@@ -332,7 +333,7 @@ void txw_get_length(const Txw& t, float fXazm, std::array<float, 2>& fTxLength, 
     if (!(fXazm >= -360.1f && fXazm <= 360.1f))
         return fail("Txw_Get_Length.ERROR:",
                     "input X azimuth =" + str_util::str_write_r4(fXazm, "(F0.1)") + " < 360 or > 360 degrees");
-    const double a = static_cast<double>(fXazm) * 0.017453292;
+    const double a = survey_geometry::radians(static_cast<double>(fXazm), survey_geometry::DEG_TO_RAD_DIGITS_R8);
     const double xe = std::sin(a), xn = std::cos(a), ye = -std::cos(a), yn = std::sin(a);
     double lx = 0.01, ly = 0.01;
     for (int32_t j = 0; j < n; ++j) {
@@ -410,7 +411,7 @@ void tmd_get_ftxxyv(const std::array<float, 2>& fTxLength, float fTxAzm, int32_t
     fTxXYV.fill(0.0f);
     const float m = enm_data::fLengthUnit[static_cast<std::size_t>(std::clamp(iLengthUnit, 1, 2) - 1)];
     const float h1 = fTxLength[0] / 2 / m, h2 = fTxLength[1] / 2 / m;
-    const double a = static_cast<double>(fTxAzm) * 0.017453292;
+    const double a = survey_geometry::radians(static_cast<double>(fTxAzm), survey_geometry::DEG_TO_RAD_DIGITS_R8);
     const float sa = static_cast<float>(std::sin(a)), ca = static_cast<float>(std::cos(a));
     const std::array<std::array<float, 2>, 4> corner{{{-h1, -h2}, {h1, -h2}, {h1, h2}, {-h1, h2}}};
     for (std::size_t k = 0; k < 4; ++k) {

@@ -7,6 +7,7 @@
 #include "common/common_tables.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
+#include "numerics/survey_geometry.h"
 #include "sections/blanking.h"
 #include "sections/mod_data.h"
 #include "sections/pn_intrp.h"
@@ -218,7 +219,7 @@ void grd_refxyz0(int32_t& status) {
     grd_data.REFXYZ[1] = pn::p1intrp1(n, mod_data.FHM, mod_data.FYM, grd_data.XG0);
     grd_data.REFXYZ[2] = grd_data.YG0 + grd_data.DYG * static_cast<float>(grd_data.NYG - 1);
     const auto last = static_cast<std::size_t>(n - 1);
-    grd_data.AZIMUTH = 57.29578f * std::atan2(mod_data.FXM[last] - mod_data.FXM[0], mod_data.FYM[last] - mod_data.FYM[0]);
+    grd_data.AZIMUTH = survey_geometry::bearing_deg(mod_data.FXM[last] - mod_data.FXM[0], mod_data.FYM[last] - mod_data.FYM[0]);
     // The azimuth of the grid's +x axis: a line plotted toward decreasing
     // positions runs the other way.
     if (mod_data.FHM[last] < mod_data.FHM[0]) {

@@ -13,6 +13,7 @@
 #include "common/missing_value.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
+#include "numerics/survey_geometry.h"
 
 namespace grd_pick {
 
@@ -207,7 +208,7 @@ void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
         out += str_util::str_write_r4(r.FXPICK, "(F14.1)") + "," + str_util::str_write_r4(r.FYPICK, "(F14.1)") + "," +
                str_util::str_write_r4(r.FZMAX, "(ES11.4)") + "," + str_util::str_write_r4(r.FDZDX, "(F14.4)") + "," +
                str_util::str_write_r4(r.FDZDY, "(F14.4)") + "," +
-               str_util::str_write_i4(nint(57.29578 * std::atan2(static_cast<double>(r.FDZDY), static_cast<double>(r.FDZDX)))) +
+               str_util::str_write_i4(nint(survey_geometry::degrees(std::atan2(static_cast<double>(r.FDZDY), static_cast<double>(r.FDZDX)), survey_geometry::RAD_TO_DEG_DIGITS_R8))) +
                "\n";
     }
     std::string sError;
@@ -304,7 +305,7 @@ void pv1_test(int32_t& status) {
     float xo = 0, yo = 0, dx = 0, dy = 0, zm = 0;
     int32_t nerr = 0;
     grd_patch_maxxyz(w, 1.0f, 1.0f, xo, yo, dx, dy, zm, nerr);
-    [[maybe_unused]] const float angle = 57.29578f * std::atan2(dy, dx);
+    [[maybe_unused]] const float angle = survey_geometry::degrees(std::atan2(dy, dx));
 }
 
 }  // namespace grd_pick

@@ -10,6 +10,7 @@
 #include "kit/core/front_end.h"
 #include "kit/core/messages.h"
 #include "kit/core/state.h"
+#include "kit/render/angle.h"
 #include "kit/render/numbers.h"
 #include "kit/render/raster.h"
 
@@ -412,7 +413,7 @@ void IGrArrow(float x, float y, float length, float angle, int type) {
     auto& d = detail::current_drawable();
     // The length is in units of the x axis; the shaft keeps its angle on the device.
     auto head = to_surface(d, x, y);
-    double a = angle * M_PI / 180;
+    double a = render::radians(angle);
     double len_px = std::fabs(length / (d.ux2 - d.ux1) * (d.area.x2 - d.area.x1)) * d.width;
     render::point tail{head.x - len_px * std::cos(a) / d.width, head.y - len_px * std::sin(a) / d.height};
     arrow(d, tail, head, type);

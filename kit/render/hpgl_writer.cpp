@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <map>
 
+#include "kit/render/angle.h"
 #include "kit/render/vector.h"
 
 namespace kit::render {
@@ -56,7 +57,7 @@ public:
             body_ += si + "\n";
             size_ = si;
         }
-        const double a = t.angle * M_PI / 180;
+        const double a = radians(t.angle);
         const std::string di = "DI" + num(std::cos(a)) + "," + num(std::sin(a)) + ";";
         if (di != direction_) {
             body_ += di + "\n";

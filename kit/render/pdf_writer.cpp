@@ -9,6 +9,7 @@
 #include <optional>
 #include <set>
 
+#include "kit/render/angle.h"
 #include "kit/render/vector.h"
 
 namespace kit::render {
@@ -64,7 +65,7 @@ public:
         path(pts, true);
         out_ += "W n\n" + colour(c, "RG") + "0.5 w [] 0 d\n";
         auto hatch = [&](int angle) {
-            const double a = angle * M_PI / 180, ux = std::cos(a), uy = std::sin(a);
+            const double a = radians(angle), ux = std::cos(a), uy = std::sin(a);
             const double cx = 0.5 * (x1 + x2), cy = 0.5 * (y1 + y2), half = std::hypot(x2 - x1, y2 - y1) / 2 + gap;
             for (double s = -half; s <= half; s += gap) {
                 const double px = cx - uy * s, py = cy + ux * s;
@@ -95,7 +96,7 @@ public:
             width += family == 2 ? 600 : (c >= 32 && c <= 126 ? helvetica[c - 32] : 556);
         }
         width *= em * sx / 1000;
-        const double a = t.angle * M_PI / 180, ux = std::cos(a), uy = std::sin(a);
+        const double a = radians(t.angle), ux = std::cos(a), uy = std::sin(a);
         const double dx = t.align == 1 ? -width / 2 : t.align == 2 ? -width : 0;
         const double up = t.valign == 1 ? -(cell_per_em - descent_per_em) * em
                           : t.valign == 2 ? -(cell_per_em / 2 - descent_per_em) * em

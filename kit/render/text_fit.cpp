@@ -1,5 +1,6 @@
 #include "kit/render/text_fit.h"
 
+#include "kit/render/angle.h"
 #include "kit/render/raster.h"
 
 #include <QtCore/QStringList>
@@ -27,7 +28,7 @@ std::pair<double, double> turn(double degrees) {
         const auto i = static_cast<size_t>(((static_cast<long long>(q) % 4) + 4) % 4);
         return {cs[i][0], cs[i][1]};
     }
-    const double rad = degrees * M_PI / 180;
+    const double rad = radians(degrees);
     return {std::cos(rad), std::sin(rad)};
 }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 
+#include "kit/render/angle.h"
 #include "kit/render/vector.h"
 
 namespace kit::render {
@@ -73,7 +74,7 @@ public:
         }
         vpoint at = t.at;
         if (t.valign == 2) {  // the cell's middle at the anchor: its bottom half a cell lower
-            const double a = t.angle * M_PI / 180;
+            const double a = radians(t.angle);
             at.x += std::sin(a) * 0.5 * t.cell_height;
             at.y -= std::cos(a) * 0.5 * t.cell_height;
         }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "numerics/survey_geometry.h"
 #include "readers_test_support.h"
 #include "data_files/mde_file.h"
 #include "data_files/stn_file.h"
@@ -113,7 +114,7 @@ TEST_F(Files, StationAzimuthAndMedianSpacingIndependently) {
     }();
     const stn_result r = stn("line.stn");
     ASSERT_EQ(r.n, 5);
-    const double azm = std::atan2(9.0, 21.0) * 180.0 / M_PI;
+    const double azm = survey_geometry::degrees(std::atan2(9.0, 21.0));
     EXPECT_NEAR(r.azm, azm, 1e-4);
     std::vector<double> del;
     for (std::size_t k = 0; k + 1 < pts.size(); ++k)

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "metadata/mdp_data.h"
+#include "numerics/survey_geometry.h"
 
 namespace {
 
@@ -20,7 +21,7 @@ M mul(const M& a, const M& b) {
 // East-north-up axes of a sensor: start with u north, v west, w up; roll
 // about u, pitch u up toward w, then heading clockwise about up.
 M reference(double h, double p, double r) {
-    const double d = M_PI / 180.0;
+    const double d = survey_geometry::DEG_TO_RAD_R8;
     h *= d, p *= d, r *= d;
     const M start{{{0, -1, 0}, {1, 0, 0}, {0, 0, 1}}};  // columns u=(0,1,0), v=(-1,0,0), w=(0,0,1)
     const M heading{{{std::cos(h), std::sin(h), 0}, {-std::sin(h), std::cos(h), 0}, {0, 0, 1}}};

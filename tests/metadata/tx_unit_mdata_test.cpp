@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "metadata/tx_mdata.h"
 #include "metadata/unit_mdata.h"
+#include "numerics/survey_geometry.h"
 
 using mdd_data::Tx_MD;
 using mdd_data::Unit_MD;
@@ -371,7 +372,7 @@ TEST_F(TxUnit, LoopGeometryFromUtmVertices) {
         EXPECT_DOUBLE_EQ(t.dUTMC[0], c.e2 / 2);
         EXPECT_DOUBLE_EQ(t.dUTMC[1], c.n2 / 2);
         EXPECT_DOUBLE_EQ(t.dUTMC[2], 5.0);
-        const double azm = std::atan2(c.e2, c.n2) * 180.0 / M_PI;
+        const double azm = survey_geometry::degrees(std::atan2(c.e2, c.n2));
         EXPECT_NEAR(t.fAzm, azm, 1e-4);
         EXPECT_EQ(t.fHPR[0], t.fAzm);
         EXPECT_NEAR(t.fLength[0], std::hypot(c.e2, c.n2), 1e-3);

@@ -11,6 +11,7 @@
 
 #include "../common/common_test_support.h"
 #include "kit/kit.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/rls_line.h"
 
 namespace {
@@ -41,7 +42,7 @@ double orthogonal_regression_azimuth(const std::vector<float>& x, const std::vec
     }
     // Angle of the major axis from east, then as a bearing.
     const double theta = 0.5 * std::atan2(2 * sxy, sxx - syy);
-    double azm = 90.0 - theta * 180.0 / M_PI;
+    double azm = 90.0 - survey_geometry::degrees(theta);
     return std::fmod(azm + 360.0, 180.0);
 }
 
@@ -53,7 +54,7 @@ protected:
 TEST_F(LineFit, CollinearStationsGiveExactAzimuths) {
     for (const double azm : {0.0, 45.0, 90.0, 135.0, 180.0, 270.0, 300.0}) {
         std::vector<float> x, y;
-        const double a = azm * M_PI / 180.0;
+        const double a = survey_geometry::radians(azm);
         for (int i = 0; i < 12; ++i) {
             x.push_back(static_cast<float>(1000 + 25.0 * i * std::sin(a)));
             y.push_back(static_cast<float>(2000 + 25.0 * i * std::cos(a)));
@@ -75,7 +76,7 @@ TEST_F(LineFit, NoisyStationsAgreeWithOrthogonalRegression) {
     std::normal_distribution<double> n(0.0, 3.0);
     for (const double azm : {20.0, 63.0, 101.0}) {
         std::vector<float> x, y;
-        const double a = azm * M_PI / 180.0;
+        const double a = survey_geometry::radians(azm);
         for (int i = 0; i < 40; ++i) {
             const double along = 25.0 * i, across = n(rng);
             x.push_back(static_cast<float>(along * std::sin(a) - across * std::cos(a)));
@@ -121,9 +122,9 @@ TEST_F(LineFit, DegenerateInputsAndWrapping) {
     EXPECT_EQ(f.azm, 90.0f);
     // Numbered southwards along a line slightly west of north: 170..190.
     f = fit({0, -1, -2, -3}, {0, -10, -20, -30});
-    EXPECT_NEAR(f.azm, 180.0 + std::atan(0.1) * 180 / M_PI, 1e-3);
+    EXPECT_NEAR(f.azm, 180.0 + survey_geometry::degrees(std::atan(0.1)), 1e-3);
     f = fit({0, -1, -2, -3}, {0, 10, 20, 30});
-    EXPECT_NEAR(f.azm, 360.0 - std::atan(0.1) * 180 / M_PI, 1e-3);
+    EXPECT_NEAR(f.azm, 360.0 - survey_geometry::degrees(std::atan(0.1)), 1e-3);
 }
 
 TEST(LineFitParts, WeightsAndTaperedMean) {

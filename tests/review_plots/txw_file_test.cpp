@@ -10,6 +10,7 @@
 #include "../common/common_test_support.h"
 #include "common/missing_value.h"
 #include "kit/kit.h"
+#include "numerics/survey_geometry.h"
 #include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/txw_file.h"
@@ -186,7 +187,7 @@ TEST_F(LoopFile, SurveyUpdateAndCorners) {
     for (std::size_t k = 0; k < 8; ++k) EXPECT_NEAR(xy[k], want[k], 1e-4) << k;
     // Against a rotation matrix at 30 degrees, in feet.
     tmd_data::tmd_get_ftxxyv({100, 50}, 30.0f, 2, n, xy, ierr);
-    const double a = 30.0 * M_PI / 180.0;
+    const double a = survey_geometry::radians(30.0);
     for (std::size_t k = 0; k < 4; ++k) {
         const double x = want[2 * k] / 0.3048, y = want[2 * k + 1] / 0.3048;
         EXPECT_NEAR(xy[2 * k], x * std::sin(a) - y * std::cos(a), 1e-3);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kit/kit.h"
+#include "numerics/survey_geometry.h"
 #include "sections/mod_data.h"
 #include "sections/pantero.h"
 #include "section_fixture.h"
@@ -151,7 +152,7 @@ TEST_F(Load, LineGeometryAndTypicalIntervals) {
 
 TEST_F(Load, AzimuthSnapsNearTheAxes) {
     // 3.13 degrees off north-south within 5 of the axis: rounded to 0.2 degrees.
-    const double a = 3.13 * M_PI / 180.0;
+    const double a = survey_geometry::radians(3.13);
     const std::string f = m1d({{0, 0, 0}, {100, 1000 * std::sin(a), 1000 * std::cos(a)}});
     int32_t st = 0;
     get_model_data(f, st);
