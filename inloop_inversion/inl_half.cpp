@@ -76,7 +76,7 @@ float fcinl_vhs_step(float a, float t, float sigma) { return hs_dbdt::fvz_inl_hs
 
 void cinl_vhs_step(float a, float t, float sigma, float& V, float& DV) {
     const float a3s = a * a * a * sigma;
-    const float u = a * std::sqrt(1.256637E-6f * sigma / (4.0f * t));
+    const float u = a * std::sqrt(physical_constants::FMU0_FD * sigma / (4.0f * t));
     if (u > 3.5f) {
         V = 3.0f / a3s;
         DV = -V;
@@ -101,7 +101,7 @@ void cinl_vhs_step(float a, float t, float sigma, float& V, float& DV) {
 }
 
 double dcinl_vhs_step(double a, double t, double sigma) {
-    const double mu0 = 4.0E-7 * std::numbers::pi;
+    const double mu0 = physical_constants::DMU0;
     const double u = a * std::sqrt(mu0 * sigma / (4.0 * t));
     const double u2 = u * u;
     double G;

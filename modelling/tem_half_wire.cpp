@@ -274,7 +274,7 @@ void temhalfz01(const tx_record& tx, rx_record& rx, float sigma, int32_t& status
 }
 
 void v_hedhalfz01(float P0, float P1, float Q, float t, float sigma, std::array<float, 3>& out) {
-    const float th2 = 1.256637e-6f * sigma / (4.0f * t);
+    const float th2 = physical_constants::FMU0_FD * sigma / (4.0f * t);
     const float th = std::sqrt(th2);
     auto end_term = [&](float x, float limit) {
         const float rho2 = x * x + Q * Q;

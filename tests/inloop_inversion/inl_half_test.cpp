@@ -7,13 +7,14 @@
 #include <complex>
 #include <numbers>
 
+#include "common/physical_constants.h"
 #include "inloop_inversion/inl_half.h"
 
 namespace {
 
 namespace ih = inloop_inversion::inl_half;
 
-constexpr double kMu0 = 4.0E-7 * std::numbers::pi;
+constexpr double kMu0 = physical_constants::DMU0;
 
 // Ward and Hohmann (1988): B and -dB/dt at the centre of a circular loop of
 // radius a on a half-space, per ampere, after a step turn-off.
@@ -49,7 +50,7 @@ TEST(InlHalf, EveryBranchAgreesWithTheClosedForm) {
 
 TEST(InlHalf, EarlyTimeLimits) {
     const float a = 50.0f, s = 0.02f;
-    const float B0 = 1.2566371E-6f / (2.0f * a);
+    const float B0 = physical_constants::FMU0 / (2.0f * a);
     float B, DB;
     ih::cinl_bhs_step(a, 0.0f, s, B, DB);
     EXPECT_FLOAT_EQ(B, B0);

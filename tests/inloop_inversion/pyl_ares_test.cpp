@@ -247,7 +247,7 @@ TEST_F(Ares, NegativeOrZeroDataStayMissingAndTheBoundsHold) {
 
 TEST_F(Ares, LateTimeStartValueConstants) {
     // mu0^(5/2)/(20 pi^(3/2)) and (mu0^(5/3))/(30 sqrt(pi))^(2/3), as used.
-    const double mu0 = 4.0E-7 * std::numbers::pi;
+    const double mu0 = physical_constants::DMU0;
     EXPECT_NEAR(1.5896E-17 / (std::pow(mu0, 2.5) / (20.0 * std::pow(std::numbers::pi, 1.5))), 1.0, 1.0E-4);
     EXPECT_NEAR(1.0348696E-11 / (std::pow(mu0, 5.0 / 3.0) / std::pow(30.0 * std::sqrt(std::numbers::pi), 2.0 / 3.0)), 1.0,
                 1.0E-6);

@@ -9,6 +9,7 @@
 #include <numbers>
 #include <vector>
 
+#include "common/physical_constants.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_fwd1d_tables.h"
@@ -200,7 +201,7 @@ TEST_F(Pylfwd, ReflectionExcessOverAHalfSpaceOfAnyLayer) {
 
 TEST_F(Pylfwd, LateTimeAsymptote) {
     const float A = 10000.0f, s = 0.05f, t = 1.0E-1f;
-    const double mu0 = 4.0E-7 * std::numbers::pi;
+    const double mu0 = physical_constants::DMU0;
     const double a = std::sqrt(A / std::numbers::pi);
     const double ref = a * a * std::pow(mu0, 2.5) * std::pow(s, 1.5) / (20.0 * std::sqrt(std::numbers::pi) * std::pow(t, 2.5));
     EXPECT_NEAR(fwd::fpyl_latetime(A, s, t) / ref, 1.0, 1.0E-6);

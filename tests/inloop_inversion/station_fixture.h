@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <numbers>
 
+#include "common/physical_constants.h"
 #include "inloop_inversion/pyl_data.h"
 
 namespace inl_test {
@@ -15,7 +16,7 @@ inline constexpr float kBasementThk = 10000.0f;
 
 // -dB/dt at the centre of a circular loop of radius a on a half-space, per ampere.
 inline double exact_v(double a, double t, double s) {
-    const double mu0 = 4.0E-7 * std::numbers::pi;
+    const double mu0 = physical_constants::DMU0;
     const double u = a * std::sqrt(mu0 * s / (4.0 * t));
     return (3.0 * std::erf(u) - 2.0 / std::sqrt(std::numbers::pi) * u * (3.0 + 2.0 * u * u) * std::exp(-u * u)) /
            (s * a * a * a);

@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "common/physical_constants.h"
 #include "modelling/fht_sin.h"
 #include "modelling/quad_glq.h"
 #include "modelling/tem_half.h"
@@ -101,14 +102,14 @@ TEST(TemHalfFunctions, BesselProductsOfComplexArgument) {
 TEST(TemHalfFunctions, FrequencyDomainDipole) {
     const float r = 50.0f, sigma = 0.01f;
     // The series and the closed form meet where Im zeta = 0.2.
-    const float w = 0.2f / (1.256637e-6f * sigma * r * r);
+    const float w = 0.2f / (physical_constants::FMU0_FD * sigma * r * r);
     const auto a = tem_half::zhzvmdhalfz0(r, sigma, w * 0.9999f), b = tem_half::zhzvmdhalfz0(r, sigma, w * 1.0001f);
     EXPECT_LT(std::abs(a - b) / std::abs(a), 2e-3);
     EXPECT_LT(std::abs(tem_half::zhzvmdhalfz0(r, sigma, 1e-6f)), 1e-12f);
     EXPECT_NEAR(tem_half::zhzvmdhalfz0(r, sigma, 1e9f).real(), 0.079577476f / (r * r * r), 1e-3f / (r * r * r));
     // Radial field: the Kelvin branch and the product series (x > 40) meet.
     const float x40 = 40.0f * 2.0f / r;  // Re k = x40 at x = 40
-    const float w40 = 2.0f * x40 * x40 / (1.256637e-6f * sigma);
+    const float w40 = 2.0f * x40 * x40 / (physical_constants::FMU0_FD * sigma);
     const auto h1 = tem_half::zhrvmdhalfz0(r, sigma, w40 * 0.999f), h2 = tem_half::zhrvmdhalfz0(r, sigma, w40 * 1.001f);
     EXPECT_LT(std::abs(h1 - h2) / std::abs(h1), 3e-3);
     EXPECT_NE(h2, std::complex<float>(0.0f));

@@ -9,6 +9,7 @@
 #include <complex>
 #include <vector>
 
+#include "common/physical_constants.h"
 #include "modelling/vmd_layers.h"
 
 namespace {
@@ -33,7 +34,7 @@ vmd_layers::layer_model earth(const std::vector<float>& res, const std::vector<f
 
 std::vector<zfloat> zg2(const vmd_layers::layer_model& e, float omega) {
     std::vector<zfloat> g;
-    for (int32_t k = 0; k < e.NL; ++k) g.emplace_back(0.0f, omega * 1.2566371e-6f * e.FSIG[static_cast<size_t>(k)]);
+    for (int32_t k = 0; k < e.NL; ++k) g.emplace_back(0.0f, omega * physical_constants::FMU0 * e.FSIG[static_cast<size_t>(k)]);
     return g;
 }
 
