@@ -126,12 +126,13 @@ TEST_F(GetAres, ReceiverInTheLoopFrame) {
         ivx_data::YTxCenter = 800.0;
         add(c.east, c.north, c.rx, c.tx, 100.0f);
         int32_t istat;
-        ares_math::get_ares(istat);
-        EXPECT_NEAR(ares_math::hWork.x, c.x, 1E-3f) << c.type << " " << c.txaz;
-        EXPECT_NEAR(ares_math::hWork.y, c.y, 1E-3f) << c.type << " " << c.txaz;
+        ares_math::work_state work;
+        ares_math::get_ares(istat, work);
+        EXPECT_NEAR(work.x, c.x, 1E-3f) << c.type << " " << c.txaz;
+        EXPECT_NEAR(work.y, c.y, 1E-3f) << c.type << " " << c.txaz;
         const float u = c.unit == 2 ? 0.3048f : 1.0f;
-        EXPECT_EQ(ares_math::hWork.Lx, 100.0f * u);
-        EXPECT_EQ(ares_math::hWork.iTemArray, c.type);
+        EXPECT_EQ(work.Lx, 100.0f * u);
+        EXPECT_EQ(work.iTemArray, c.type);
     }
 }
 
