@@ -9,7 +9,10 @@
 #include "numerics/survey_geometry.h"
 #include "tem_physics/ares_math.h"
 
-namespace ares_math {
+namespace front_end::ares_math {
+
+using tem_physics::ares_math::ares_dbdt;
+using tem_physics::ares_math::work_state;
 
 void get_ares(int32_t& istat) {
     work_state work;
@@ -89,4 +92,4 @@ void get_ares(int32_t& istat, work_state& work) {
     }
 }
 
-}  // namespace ares_math
+}  // namespace front_end::ares_math

@@ -1,6 +1,6 @@
 // Apparent resistivities of the control file's sounding records, as the
 // front end's builder and reader of a control file fill them in. It belongs
-// to ares_math (whose ares_dbdt it runs per record) but works on the control
+// to tem_physics::ares_math (whose ares_dbdt it runs per record) but works on the control
 // file's records, so it sits here, above the physics.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "tem_physics/ares_math.h"
 
-namespace ares_math {
+namespace front_end::ares_math {
 
 // Observed and model apparent resistivities of every sounding record of the
 // control file (ivx_data), from its survey settings; a "Stn i/N ARes done"
@@ -16,6 +16,6 @@ namespace ares_math {
 void get_ares(int32_t& istat);
 // The same in the caller's work state, which holds the last record's
 // transient afterwards.
-void get_ares(int32_t& istat, work_state& work);
+void get_ares(int32_t& istat, tem_physics::ares_math::work_state& work);
 
-}  // namespace ares_math
+}  // namespace front_end::ares_math

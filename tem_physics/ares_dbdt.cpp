@@ -14,7 +14,7 @@
 
 namespace {
 
-using ares_math::work_state;
+using tem_physics::ares_math::work_state;
 
 constexpr float kXMin = -13.815511f, kXMax = 9.2103405f;  // ln 1E-6 .. ln 1E4 S/m
 
@@ -135,8 +135,8 @@ void check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, flo
     const float scalars[] = {fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY};
     for (int k = 0; k < 6; ++k)
         if (outside(scalars[k], P::rows[k])) return fail(scalars[k], P::rows[k]);
-    if (NTW < 1 || NTW > ares_math::MXTW) {
-        report_input(messages, fmt("(A,I0,A,I0)", {"NTW=", NTW, " is < 1 or > ", ares_math::MXTW}));
+    if (NTW < 1 || NTW > tem_physics::ares_math::MXTW) {
+        report_input(messages, fmt("(A,I0,A,I0)", {"NTW=", NTW, " is < 1 or > ", tem_physics::ares_math::MXTW}));
         istat = 1;
         return;
     }
@@ -236,8 +236,8 @@ int32_t solve(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float 
     check_input<P>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, istat, messages);
     if (istat != 0) return istat;
 
-    const ares_math::residual_fn step_fn = [&w](float x, float& f, float& dfdx) { fwdstep<P>(w, x, f, dfdx); };
-    const ares_math::residual_fn ramp_fn = [&w](float x, float& f, float& dfdx) { fwdramp<P>(w, x, f, dfdx); };
+    const tem_physics::ares_math::residual_fn step_fn = [&w](float x, float& f, float& dfdx) { fwdstep<P>(w, x, f, dfdx); };
+    const tem_physics::ares_math::residual_fn ramp_fn = [&w](float x, float& f, float& dfdx) { fwdramp<P>(w, x, f, dfdx); };
     w.iTemArray = iTemArray;
     w.Lx = fTxLx;
     w.Ly = fTxLy;
@@ -290,8 +290,8 @@ int32_t solve(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float 
         float x = -std::log(rho0), dfdx;
         int32_t ncall, ramp_status;
         // the window's status is its first failure
-        ares_math::roots(x, kXMin, kXMax, step_fn, dfdx, ncall, istat, messages);
-        ares_math::roots(x, kXMin, kXMax, ramp_fn, dfdx, ncall, ramp_status, messages);
+        tem_physics::ares_math::roots(x, kXMin, kXMax, step_fn, dfdx, ncall, istat, messages);
+        tem_physics::ares_math::roots(x, kXMin, kXMax, ramp_fn, dfdx, ncall, ramp_status, messages);
         if (istat == 0) istat = ramp_status;
         FAROBS[itw - 1] = std::exp(-x);
         rho_prev = FAROBS[itw - 1];
@@ -303,7 +303,7 @@ int32_t solve(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float 
 
 // ---- ares_math -------------------------------------------------------------------------
 
-namespace ares_math {
+namespace tem_physics::ares_math {
 
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                       float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
@@ -327,19 +327,19 @@ int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, fl
                   std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
                   std::span<float> FAROBS, tem_physics::reports& messages) {
     work_state w;
-    return ares_math::ares_dbdt(w, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FNVOBS, FAROBS,
+    return tem_physics::ares_math::ares_dbdt(w, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FNVOBS, FAROBS,
                      messages);
 }
 
-}  // namespace ares_math
+}  // namespace tem_physics::ares_math
 
 // ---- tem_ares ------------------------------------------------------------------------------
 
 namespace tem_ares {
 
-void root_secant(const ares_math::function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
+void root_secant(const tem_physics::ares_math::function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
                  float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages) {
-    ares_math::detail::root_secant(fn, x1, x2, xmin, xmax, tol, xroot, ncall, istat, messages, true);
+    tem_physics::ares_math::detail::root_secant(fn, x1, x2, xmin, xmax, tol, xroot, ncall, istat, messages, true);
 }
 
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,

@@ -14,7 +14,7 @@
 #include "common/limits.h"
 #include "tem_physics/kernel_report.h"
 
-namespace ares_math {
+namespace tem_physics::ares_math {
 
 // Residual of the root search: f(x) and df/dx at x.
 using residual_fn = std::function<void(float x, float& f, float& dfdx)>;
@@ -95,4 +95,4 @@ void root_secant(const function_fn& fn, float x1, float x2, float xmin, float xm
                  float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages, bool limit_step);
 }  // namespace detail
 
-}  // namespace ares_math
+}  // namespace tem_physics::ares_math

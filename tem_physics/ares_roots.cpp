@@ -5,7 +5,7 @@
 
 #include "tem_physics/ares_math.h"
 
-namespace ares_math {
+namespace tem_physics::ares_math {
 
 namespace {
 
@@ -162,4 +162,4 @@ void root_ridder1(const function_fn& fn, float x1, float x2, float f1, float f2,
     xroot = std::fabs(fl) < std::fabs(fh) ? xl : xh;
 }
 
-}  // namespace ares_math
+}  // namespace tem_physics::ares_math

@@ -2,7 +2,7 @@
 
 #include "tem_physics/fht_filter_sum.h"
 
-namespace fht_sin {
+namespace tem_physics::fht_sin {
 
 namespace {
 
@@ -33,4 +33,4 @@ void sin_fht_half(double dw1, int32_t ny, std::span<const double> dfy, double dx
     fht_detail::filter_sum<double, double>(t.tab, dw1, ny, dfy, dxs, nx, dxa, dfx);
 }
 
-}  // namespace fht_sin
+}  // namespace tem_physics::fht_sin

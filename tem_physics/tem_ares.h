@@ -11,12 +11,12 @@
 
 namespace tem_ares {
 
-using ares_math::root_ridder1;
-using ares_math::roots;
-using ares_math::swapr4;
-using ares_math::work_state;
+using tem_physics::ares_math::root_ridder1;
+using tem_physics::ares_math::roots;
+using tem_physics::ares_math::swapr4;
+using tem_physics::ares_math::work_state;
 // The secant search with each step limited to 1 before it is applied.
-void root_secant(const ares_math::function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
+void root_secant(const tem_physics::ares_math::function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
                  float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages);
 
 // The apparent resistivities of windows 1..NTW (0 for a window without a
