@@ -70,8 +70,8 @@ void get_ares(int32_t& istat, work_state& work) {
         // computation rejects the record. Its messages are reported here.
         auto solve = [&](int32_t n) {
             tem_physics::reports messages;
-            const int32_t st = ares_dbdt(work, iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags,
-                                         value, result, messages);
+            const int32_t st = ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value,
+                                         result, messages, &work);
             for (const auto& m : messages) log_file::logerr(static_cast<int32_t>(m.size()), m);
             return st == 0;
         };

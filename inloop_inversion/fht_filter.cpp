@@ -74,7 +74,9 @@ void report(std::initializer_list<std::string> lines) {
 std::string g14(float v) { return fortran_format::write("(1P,G14.4)", {v}).value_or("*"); }
 std::string g12(float v) { return fortran_format::write("(1P,G12.3)", {v}).value_or("*"); }
 
-tem_physics::fht_math::weights hankel(int32_t iOrder) { return iOrder == 0 ? tem_physics::fht_math::FWJ0 : tem_physics::fht_math::FWJ1; }
+tem_physics::fht_math::weights hankel(int32_t iOrder) {
+    return iOrder == 0 ? tem_physics::fht_math::FWJ0 : tem_physics::fht_math::FWJ1;
+}
 
 // The checks of the routines' arguments: each reports label.ERROR with the
 // value and says whether it refused it.

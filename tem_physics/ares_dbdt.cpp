@@ -236,8 +236,9 @@ int32_t solve(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float 
     check_input<P>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, istat, messages);
     if (istat != 0) return istat;
 
-    const tem_physics::ares_math::residual_fn step_fn = [&w](float x, float& f, float& dfdx) { fwdstep<P>(w, x, f, dfdx); };
-    const tem_physics::ares_math::residual_fn ramp_fn = [&w](float x, float& f, float& dfdx) { fwdramp<P>(w, x, f, dfdx); };
+    using tem_physics::ares_math::residual_fn;
+    const residual_fn step_fn = [&w](float x, float& f, float& dfdx) { fwdstep<P>(w, x, f, dfdx); };
+    const residual_fn ramp_fn = [&w](float x, float& f, float& dfdx) { fwdramp<P>(w, x, f, dfdx); };
     w.iTemArray = iTemArray;
     w.Lx = fTxLx;
     w.Ly = fTxLy;
@@ -314,21 +315,13 @@ void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp
 void fwdstep(const work_state& w, float x, float& f, float& dfdx) { ::fwdstep<front_end>(w, x, f, dfdx); }
 void fwdramp(const work_state& w, float x, float& f, float& dfdx) { ::fwdramp<front_end>(w, x, f, dfdx); }
 
-int32_t ares_dbdt(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq,
-                  float fRxX, float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-                  std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
-                  std::span<float> FAROBS, tem_physics::reports& messages) {
-    return solve<front_end>(w, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FNVOBS,
-                            FAROBS, messages);
-}
-
 int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
                   int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                   std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
-                  std::span<float> FAROBS, tem_physics::reports& messages) {
-    work_state w;
-    return tem_physics::ares_math::ares_dbdt(w, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FNVOBS, FAROBS,
-                     messages);
+                  std::span<float> FAROBS, tem_physics::reports& messages, work_state* work) {
+    work_state own;
+    return solve<front_end>(work ? *work : own, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC,
+                            FTWW, ITWCMP, FNVOBS, FAROBS, messages);
 }
 
 }  // namespace tem_physics::ares_math
@@ -351,21 +344,13 @@ void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp
 void fwdstep(const work_state& w, float x, float& f, float& dfdx) { ::fwdstep<engine>(w, x, f, dfdx); }
 void fwdramp(const work_state& w, float x, float& f, float& dfdx) { ::fwdramp<engine>(w, x, f, dfdx); }
 
-int32_t ares_dbdt(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq,
-                  float fRxX, float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-                  std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
-                  std::span<float> FAROBS, tem_physics::reports& messages) {
-    return solve<engine>(w, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FVAOBS,
-                         FAROBS, messages);
-}
-
 int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
                   int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                   std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
-                  std::span<float> FAROBS, tem_physics::reports& messages) {
-    work_state w;
-    return tem_ares::ares_dbdt(w, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FVAOBS, FAROBS,
-                     messages);
+                  std::span<float> FAROBS, tem_physics::reports& messages, work_state* work) {
+    work_state own;
+    return solve<engine>(work ? *work : own, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW,
+                         ITWCMP, FVAOBS, FAROBS, messages);
 }
 
 }  // namespace tem_ares

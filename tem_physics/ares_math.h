@@ -65,18 +65,14 @@ struct work_state {
 // FAROBS gets 0 where no half-space matches. Returns 0, 1 input rejected,
 // 2 a root search of the last window solved did not converge (its first
 // failure); `messages` gets the messages for the caller to report. The
-// arrays hold at least NTW entries. The work state is the caller's; after
-// the call it holds the transient and the last window solved.
-[[nodiscard]] int32_t ares_dbdt(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp,
-                                float fTxFreq, float fRxX, float fRxY, int32_t NTW, std::span<const float> FTWC,
-                                std::span<const float> FTWW, std::span<const std::array<int32_t, 3>> ITWCMP,
-                                std::span<const float> FNVOBS, std::span<float> FAROBS,
-                                tem_physics::reports& messages);
-// The same with a work state of its own.
+// arrays hold at least NTW entries. `work`: the caller's work state, which
+// holds the transient and the last window solved after the call; null, one
+// of the call's own.
 [[nodiscard]] int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                                 float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                                 std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
-                                std::span<float> FAROBS, tem_physics::reports& messages);
+                                std::span<float> FAROBS, tem_physics::reports& messages,
+                                work_state* work = nullptr);
 // Checks the inputs in turn; the first out of range gives a message
 // ("ARes_dBdt.ERROR") and istat 1.
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,

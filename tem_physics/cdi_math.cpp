@@ -87,12 +87,13 @@ void cdi_lyr_initialize(cdi_model& M, int32_t N, std::span<const float> FRES, st
     }
 }
 
-void cdi_fxl_vxyz(const cdi_model& M, float x, float y, float Lx, float Ly, float t, int32_t IL, std::array<float, 3>& FV,
-                  int32_t& status) {
+void cdi_fxl_vxyz(const cdi_model& M, float x, float y, float Lx, float Ly, float t, int32_t IL,
+                  std::array<float, 3>& FV, int32_t& status) {
     FV = {0.0f, 0.0f, 0.0f};
     status = 0;
     const float b = std::log(t / M.TMIN);
-    const float sigma = b > 0.0f ? cspline::fcsplinedx_get(M.NT, 0.0f, 0.2f, std::span<const float>(M.FSIGCDI0.data(), M.NT),
+    const float sigma = b > 0.0f ? cspline::fcsplinedx_get(M.NT, 0.0f, 0.2f,
+                                                           std::span<const float>(M.FSIGCDI0.data(), M.NT),
                                                            std::span<const float>(M.FSIGCDI2.data(), M.NT), b)
                                  : M.FSIGCDI0[0];
     std::array<bool, 3> BVCMP;

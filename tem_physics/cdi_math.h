@@ -44,8 +44,8 @@ void cdi_lyr_initialize(cdi_model& M, int32_t N, std::span<const float> FRES, st
 // The x, y, z half-space response at the CDI conductivity of time t of the
 // model M (IL 0),
 // or its derivative with respect to ln sigma of layer IL. status 0.
-void cdi_fxl_vxyz(const cdi_model& M, float x, float y, float Lx, float Ly, float t, int32_t IL, std::array<float, 3>& FV,
-                  int32_t& status);
+void cdi_fxl_vxyz(const cdi_model& M, float x, float y, float Lx, float Ly, float t, int32_t IL,
+                  std::array<float, 3>& FV, int32_t& status);
 // CDI conductivity of the model at time t: a thickness-weighted start over
 // the diffusion depth, then at most 10 fixed-point passes.
 float fcdi_sigma(int32_t N, std::span<const float> FSIG, std::span<const float> FTHK, float t);

@@ -23,15 +23,11 @@ void root_secant(const tem_physics::ares_math::function_fn& fn, float x1, float 
 // usable value). Returns the status of the input check (1 after an error,
 // every value 0) or else that of the last window's root searches (their
 // first failure); `messages` gets the messages for the caller to report.
-[[nodiscard]] int32_t ares_dbdt(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp,
-                                float fTxFreq, float fRxX, float fRxY, int32_t NTW, std::span<const float> FTWC,
-                                std::span<const float> FTWW, std::span<const std::array<int32_t, 3>> ITWCMP,
-                                std::span<const float> FVAOBS, std::span<float> FAROBS,
-                                tem_physics::reports& messages);
 [[nodiscard]] int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                                 float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                                 std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
-                                std::span<float> FAROBS, tem_physics::reports& messages);
+                                std::span<float> FAROBS, tem_physics::reports& messages,
+                                work_state* work = nullptr);
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                       float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                       int32_t& istat, tem_physics::reports& messages);

@@ -274,7 +274,7 @@ TEST_F(Ares, RampResidualMatchesTheMeasurement) {
     std::vector<Flags> fl(4, Flags{0, 0, 1});
     std::vector<float> obs(4, 1.0f), out(4);
     tem_physics::ares_math::work_state w;
-    EXPECT_EQ(tem_physics::ares_math::ares_dbdt(w, 3, a.Lx, a.Ly, ramp_us, freq, 0, 0, 4, tc, tw, fl, obs, out, msgs),
+    EXPECT_EQ(tem_physics::ares_math::ares_dbdt(3, a.Lx, a.Ly, ramp_us, freq, 0, 0, 4, tc, tw, fl, obs, out, msgs, &w),
               0);  // fills the work state
     for (int i = 0; i < 4; ++i) {
         const auto [b, e] = window_s(tc[i], tw[i]);
