@@ -20,7 +20,7 @@ void BM_SineTransform8(benchmark::State& state) {
         y[k] = w / (1 + w * w);
     }
     for (auto _ : state) {
-        fht_sin::sin_fht(dw1, nf, y, ts_min, nts, t, v);
+        tem_physics::fht_sin::sin_fht(dw1, nf, y, ts_min, nts, t, v);
         benchmark::DoNotOptimize(v.data());
     }
 }
@@ -32,7 +32,7 @@ void BM_HankelTransform4(benchmark::State& state) {
     std::vector<float> y(nkr + 1, 1.0f), r(nrs), v(nrs);
     for (int k = 1; k <= nkr; ++k) y[k] = std::exp(-k_min * std::exp(0.2f * (k - 1)));
     for (auto _ : state) {
-        fht_math::jn_fht_r4(1, k_min, nkr, y, r_min, nrs, r, v);
+        tem_physics::fht_math::jn_fht_r4(1, k_min, nkr, y, r_min, nrs, r, v);
         benchmark::DoNotOptimize(v.data());
     }
 }

@@ -275,8 +275,10 @@ namespace {
 
 int32_t apparent_resistivity(std::span<const float> FVDATA, std::span<float> FARES) {
     using namespace tem_data;
+    tem_physics::reports messages;
     const int32_t status = tem_ares::ares_dbdt(ISURVEY, FTXLX, FTXLY, FTXRAMP, FTXFREQ, FRXX, FRXY, NTW, FTWC, FTWW,
-                                               ITWCMP, FVDATA, FARES);
+                                               ITWCMP, FVDATA, FARES, messages);
+    for (const auto& m : messages) log_file::logerr(static_cast<int32_t>(m.size()), m);
     std::fill(FARES.begin() + std::clamp(NTW, 0, MXTW), FARES.end(), 0.0f);
     return status;
 }

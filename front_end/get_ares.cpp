@@ -9,9 +9,17 @@
 #include "numerics/survey_geometry.h"
 #include "tem_physics/ares_math.h"
 
-namespace ares_math {
+namespace front_end::ares_math {
+
+using tem_physics::ares_math::ares_dbdt;
+using tem_physics::ares_math::work_state;
 
 void get_ares(int32_t& istat) {
+    work_state work;
+    get_ares(istat, work);
+}
+
+void get_ares(int32_t& istat, work_state& work) {
     using namespace ivx_data;
     istat = 0;
     namespace geo = survey_geometry;
@@ -58,10 +66,18 @@ void get_ares(int32_t& istat) {
             }
             return n;
         };
+        // Apparent resistivities of the gathered windows; false when the
+        // computation rejects the record. Its messages are reported here.
+        auto solve = [&](int32_t n) {
+            tem_physics::reports messages;
+            const int32_t st = ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value,
+                                         result, messages, &work);
+            for (const auto& m : messages) log_file::logerr(static_cast<int32_t>(m.size()), m);
+            return st == 0;
+        };
         int32_t n = gather(rec.FNVOBS, [](int32_t) { return true; });
         if (n > 0) {
-            if (ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result) != 0)
-                continue;
+            if (!solve(n)) continue;
             std::fill_n(rec.FAROBS.begin(), ntw, fMissing);
             for (int32_t k = 0; k < n; ++k) rec.FAROBS[ITWMOD[k] - 1] = result[k];
         }
@@ -69,12 +85,11 @@ void get_ares(int32_t& istat) {
         // model values, in the windows that have one
         n = gather(rec.FNVMOD, [&](int32_t j) { return is_set(rec.FNVMOD[j]); });
         if (n > 0) {
-            if (ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value, result) != 0)
-                continue;
+            if (!solve(n)) continue;
             for (int32_t k = 0; k < n; ++k) rec.FARMOD[ITWMOD[k] - 1] = result[k];
         }
         log_file::logtext(fortran_format::write("(A,I0,A,I0,A)", {"Stn ", i, "/", NTrn, " ARes done"}).value_or(""));
     }
 }
 
-}  // namespace ares_math
+}  // namespace front_end::ares_math

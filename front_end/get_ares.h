@@ -1,16 +1,21 @@
 // Apparent resistivities of the control file's sounding records, as the
 // front end's builder and reader of a control file fill them in. It belongs
-// to ares_math (whose ares_dbdt it runs per record) but works on the control
+// to tem_physics::ares_math (whose ares_dbdt it runs per record) but works on the control
 // file's records, so it sits here, above the physics.
 #pragma once
 
 #include <cstdint>
 
-namespace ares_math {
+#include "tem_physics/ares_math.h"
+
+namespace front_end::ares_math {
 
 // Observed and model apparent resistivities of every sounding record of the
 // control file (ivx_data), from its survey settings; a "Stn i/N ARes done"
 // log line per completed record. istat: that of the last ares_dbdt call.
 void get_ares(int32_t& istat);
+// The same in the caller's work state, which holds the last record's
+// transient afterwards.
+void get_ares(int32_t& istat, tem_physics::ares_math::work_state& work);
 
-}  // namespace ares_math
+}  // namespace front_end::ares_math

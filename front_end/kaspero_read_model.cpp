@@ -28,7 +28,7 @@ int32_t read_model(std::string& sIvxFile) {
     if (iError != 0) return iError;
     iError = ivx_data::m1d_read(file_util::sibling_name(sIvxFile, ".m1d"));
     if (iError == 2) iError = 0;  // a control file without a model file is normal
-    if (any_arobs_missing()) ares_math::get_ares(iError);
+    if (any_arobs_missing()) front_end::ares_math::get_ares(iError);
     return iError;
 }
 

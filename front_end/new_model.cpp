@@ -361,7 +361,7 @@ int32_t write_set(std::string& sIvxFile, const std::string& sName, const station
     // record whose computation fails is reported there and keeps none, and
     // the control file is written all the same.
     int32_t ares = 0;
-    ares_math::get_ares(ares);
+    front_end::ares_math::get_ares(ares);
     (void)ares;
     // A control file without a sounding is no result, whatever the
     // writer says (a fixed loop whose station matches no sounding).

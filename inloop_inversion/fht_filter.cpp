@@ -15,8 +15,8 @@ namespace inloop_inversion::fht_filter {
 
 namespace {
 
-constexpr int32_t HFIRST = fht_math::FW_FIRST;  // -100
-constexpr int32_t HLAST = fht_math::FW_LAST;    // 119
+constexpr int32_t HFIRST = tem_physics::fht_math::FW_FIRST;  // -100
+constexpr int32_t HLAST = tem_physics::fht_math::FW_LAST;    // 119
 constexpr double kSinShift = 0.00827968027;
 constexpr float kRootHalfPi = 1.25331414f;
 constexpr float kTiny = 1.17549435E-38f;
@@ -74,7 +74,9 @@ void report(std::initializer_list<std::string> lines) {
 std::string g14(float v) { return fortran_format::write("(1P,G14.4)", {v}).value_or("*"); }
 std::string g12(float v) { return fortran_format::write("(1P,G12.3)", {v}).value_or("*"); }
 
-fht_math::weights hankel(int32_t iOrder) { return iOrder == 0 ? fht_math::FWJ0 : fht_math::FWJ1; }
+tem_physics::fht_math::weights hankel(int32_t iOrder) {
+    return iOrder == 0 ? tem_physics::fht_math::FWJ0 : tem_physics::fht_math::FWJ1;
+}
 
 // The checks of the routines' arguments: each reports label.ERROR with the
 // value and says whether it refused it.

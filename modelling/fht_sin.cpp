@@ -40,11 +40,11 @@ struct filter_set<float> : weight_first<float> {
 
 template <>
 struct filter_set<double> : weight_first<double> {
-    static constexpr int32_t first = ::fht_sin::DWSIN_FIRST, last = ::fht_sin::DWSIN_LAST;
+    static constexpr int32_t first = tem_physics::fht_sin::DWSIN_FIRST, last = tem_physics::fht_sin::DWSIN_LAST;
     static constexpr double step = 0.15, shift = 0.03721558149596, ratio = 1.16183424272828, stop = 1e-9;
     static constexpr std::array<double, 4> factor = {1.0, 0.8607079764250601, 0.7408182206817219,
                                                      0.6376281516217784};
-    static double weight(int32_t j) { return ::fht_sin::DWSIN[static_cast<size_t>(j - first)]; }
+    static double weight(int32_t j) { return tem_physics::fht_sin::DWSIN[static_cast<size_t>(j - first)]; }
     static const std::array<double, 4>& tail() { return DWSIN_TAIL; }
     static bool settled(R t, R s) { return std::fabs(t / s) < stop; }
     static void spline(int32_t n, std::span<const double> x, std::span<const double> y, double s1, double s2,

@@ -4,7 +4,7 @@
 // FWSIN[j - FWSIN_FIRST] stands at exp(0.2*j - 0.025161229), j = -150..89,
 // and approximates sqrt(2/pi) * integral f(w) sin(w t) dw; below its first
 // index it continues geometrically with the ratio e^0.4 per step. The 8-byte
-// routine uses the engine's table fht_sin::DWSIN (exp(0.15*j - 0.03721558149596),
+// routine uses the engine's table tem_physics::fht_sin::DWSIN (exp(0.15*j - 0.03721558149596),
 // j = -250..109, ratio e^0.3).
 //
 // The tail constants are those continuations' sums for the power m = 0..3 of

@@ -164,10 +164,10 @@ void fine_fields(float z, float kmin, int32_t nk, float r1, int32_t NR, std::spa
     const int32_t nh = NR - 1;
     auto both = [&](int32_t order, const std::vector<double>& re, const std::vector<double>& im,
                     std::span<zfloat> out) {
-        ::fht_math::jn_fht_r8_fine(order, kmin, n, re, r1, NR, ra, f);
-        ::fht_math::jn_fht_r8_fine(order, kmin, n, im, r1, NR, ra, g);
-        ::fht_math::jn_fht_r8_fine_half(order, kmin, n, re, r1, nh, rh, fh);
-        ::fht_math::jn_fht_r8_fine_half(order, kmin, n, im, r1, nh, rh, gh);
+        tem_physics::fht_math::jn_fht_r8_fine(order, kmin, n, re, r1, NR, ra, f);
+        tem_physics::fht_math::jn_fht_r8_fine(order, kmin, n, im, r1, NR, ra, g);
+        tem_physics::fht_math::jn_fht_r8_fine_half(order, kmin, n, re, r1, nh, rh, fh);
+        tem_physics::fht_math::jn_fht_r8_fine_half(order, kmin, n, im, r1, nh, rh, gh);
         for (size_t j = 0; j < nr; ++j) {
             out[2 * j] = zfloat(static_cast<float>(f[j]), static_cast<float>(g[j]));
             if (j + 1 < nr) out[2 * j + 1] = zfloat(static_cast<float>(fh[j]), static_cast<float>(gh[j]));

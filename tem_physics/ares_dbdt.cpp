@@ -6,23 +6,15 @@
 #include <string>
 
 #include "common/fortran_format.h"
-#include "common/log_file.h"
 #include "common/small_functions.h"
 #include "tem_physics/ares_math.h"
 #include "tem_physics/hs_dbdt.h"
 #include "tem_physics/hs_dbdt_engine.h"
 #include "tem_physics/tem_ares.h"
 
-namespace ares_math {
-work_state hWork;
-}
-namespace tem_ares {
-ares_math::work_state hWork;
-}
-
 namespace {
 
-using ares_math::work_state;
+using tem_physics::ares_math::work_state;
 
 constexpr float kXMin = -13.815511f, kXMax = 9.2103405f;  // ln 1E-6 .. ln 1E4 S/m
 
@@ -45,7 +37,6 @@ struct check_row {
 };
 
 struct front_end {
-    static work_state& state() { return ares_math::hWork; }
     static constexpr float kTime = 0.001f, kRamp = 1.0E-6f, kObs = 1.0E-9f;
     static constexpr check_row rows[] = {
         {0.1f, 1.0E5f, 1.0f, "X Tx Length=", " is < 0.1 or > 1.0E5"},
@@ -69,7 +60,6 @@ struct front_end {
 };
 
 struct engine {
-    static work_state& state() { return tem_ares::hWork; }
     static constexpr float kTime = 1.0f, kRamp = 1.0f, kObs = 1.0f;
     static constexpr check_row rows[] = {
         {0.1f, 1.0E5f, 1.0f, "X Tx Length=", " is < 0.1 or > 1.0E5 m"},
@@ -120,34 +110,33 @@ std::string general14(float v) {
     return s;
 }
 
-void report_input(const std::string& line2) {
-    log_file::sError[0] = "ARes_dBdt.ERROR";
-    log_file::sError[1] = line2;
-    log_file::logerr(2);
+void report_input(tem_physics::reports& messages, const std::string& line2) {
+    messages.push_back({"ARes_dBdt.ERROR", line2});
 }
 
 // ---- the algorithm ---------------------------------------------------------------------
 
 template <class P>
 void check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
-                 int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW, int32_t& istat) {
+                 int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW, int32_t& istat,
+                 tem_physics::reports& messages) {
     istat = 0;
     // a value that is not a number is out of range too
     auto outside = [](float v, const check_row& r) { return !(v >= r.lo && v <= r.hi); };
     auto fail = [&](float v, const check_row& r) {
-        report_input(std::string(r.label) + general14(v * r.show) + r.tail);
+        report_input(messages, std::string(r.label) + general14(v * r.show) + r.tail);
         istat = 1;
     };
     if (iTemArray < 1 || iTemArray > 4) {
-        report_input(fmt("(A,I0,A)", {"iTemArray=", iTemArray, " is < 1 or > 4"}));
+        report_input(messages, fmt("(A,I0,A)", {"iTemArray=", iTemArray, " is < 1 or > 4"}));
         istat = 1;
         return;
     }
     const float scalars[] = {fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY};
     for (int k = 0; k < 6; ++k)
         if (outside(scalars[k], P::rows[k])) return fail(scalars[k], P::rows[k]);
-    if (NTW < 1 || NTW > ares_math::MXTW) {
-        report_input(fmt("(A,I0,A,I0)", {"NTW=", NTW, " is < 1 or > ", ares_math::MXTW}));
+    if (NTW < 1 || NTW > tem_physics::ares_math::MXTW) {
+        report_input(messages, fmt("(A,I0,A,I0)", {"NTW=", NTW, " is < 1 or > ", tem_physics::ares_math::MXTW}));
         istat = 1;
         return;
     }
@@ -186,8 +175,7 @@ void residual(const work_state& w, float V, float dV, float& f, float& dfdx) {
 }
 
 template <class P>
-void fwdstep(float x, float& f, float& dfdx) {
-    const work_state& w = P::state();
+void fwdstep(const work_state& w, float x, float& f, float& dfdx) {
     f = 1.0E32f;
     dfdx = 1.0f;
     float V, dV;
@@ -196,8 +184,7 @@ void fwdstep(float x, float& f, float& dfdx) {
 }
 
 template <class P>
-void fwdramp(float x, float& f, float& dfdx) {
-    const work_state& w = P::state();
+void fwdramp(const work_state& w, float x, float& f, float& dfdx) {
     f = 1.0E32f;
     dfdx = 1.0f;
     if (w.iTemArray < 1 || w.iTemArray > 4) return;
@@ -239,17 +226,19 @@ void fwdramp(float x, float& f, float& dfdx) {
 }
 
 template <class P>
-void solve(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
-           int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-           std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVOBS, std::span<float> FAROBS,
-           int32_t& istat, ares_math::residual_fn step_fn, ares_math::residual_fn ramp_fn) {
+int32_t solve(work_state& w, int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
+              float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
+              std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVOBS, std::span<float> FAROBS,
+              tem_physics::reports& messages) {
     std::fill(FAROBS.begin(), FAROBS.begin() + std::clamp<int32_t>(NTW, 0, static_cast<int32_t>(FAROBS.size())),
               0.0f);
-    istat = 0;
-    check_input<P>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, istat);
-    if (istat != 0) return;
+    int32_t istat = 0;
+    check_input<P>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, istat, messages);
+    if (istat != 0) return istat;
 
-    work_state& w = P::state();
+    using tem_physics::ares_math::residual_fn;
+    const residual_fn step_fn = [&w](float x, float& f, float& dfdx) { fwdstep<P>(w, x, f, dfdx); };
+    const residual_fn ramp_fn = [&w](float x, float& f, float& dfdx) { fwdramp<P>(w, x, f, dfdx); };
     w.iTemArray = iTemArray;
     w.Lx = fTxLx;
     w.Ly = fTxLy;
@@ -300,67 +289,68 @@ void solve(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTx
             first = false;
         }
         float x = -std::log(rho0), dfdx;
-        int32_t ncall;
-        ares_math::roots(x, kXMin, kXMax, step_fn, dfdx, ncall, istat);
-        ares_math::roots(x, kXMin, kXMax, ramp_fn, dfdx, ncall, istat);
+        int32_t ncall, ramp_status;
+        // the window's status is its first failure
+        tem_physics::ares_math::roots(x, kXMin, kXMax, step_fn, dfdx, ncall, istat, messages);
+        tem_physics::ares_math::roots(x, kXMin, kXMax, ramp_fn, dfdx, ncall, ramp_status, messages);
+        if (istat == 0) istat = ramp_status;
         FAROBS[itw - 1] = std::exp(-x);
         rho_prev = FAROBS[itw - 1];
     }
+    return istat;
 }
 
 }  // namespace
 
 // ---- ares_math -------------------------------------------------------------------------
 
-namespace ares_math {
+namespace tem_physics::ares_math {
 
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                       float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-                      int32_t& istat) {
-    check_input<front_end>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, istat);
+                      int32_t& istat, tem_physics::reports& messages) {
+    check_input<front_end>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, istat, messages);
 }
 
-void fwdstep(float x, float& f, float& dfdx) { ::fwdstep<front_end>(x, f, dfdx); }
-void fwdramp(float x, float& f, float& dfdx) { ::fwdramp<front_end>(x, f, dfdx); }
+void fwdstep(const work_state& w, float x, float& f, float& dfdx) { ::fwdstep<front_end>(w, x, f, dfdx); }
+void fwdramp(const work_state& w, float x, float& f, float& dfdx) { ::fwdramp<front_end>(w, x, f, dfdx); }
 
 int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
                   int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                   std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
-                  std::span<float> FAROBS) {
-    int32_t istat = 0;
-    solve<front_end>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FNVOBS, FAROBS,
-                     istat, fwdstep, fwdramp);
-    return istat;
+                  std::span<float> FAROBS, tem_physics::reports& messages, work_state* work) {
+    work_state own;
+    return solve<front_end>(work ? *work : own, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC,
+                            FTWW, ITWCMP, FNVOBS, FAROBS, messages);
 }
 
-}  // namespace ares_math
+}  // namespace tem_physics::ares_math
 
 // ---- tem_ares ------------------------------------------------------------------------------
 
 namespace tem_ares {
 
-void root_secant(const ares_math::function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
-                 float& xroot, int32_t& ncall, int32_t& istat) {
-    ares_math::detail::root_secant(fn, x1, x2, xmin, xmax, tol, xroot, ncall, istat, true);
+void root_secant(const tem_physics::ares_math::function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
+                 float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages) {
+    tem_physics::ares_math::detail::root_secant(fn, x1, x2, xmin, xmax, tol, xroot, ncall, istat, messages, true);
 }
 
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                       float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-                      int32_t& istat) {
-    check_input<engine>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, istat);
+                      int32_t& istat, tem_physics::reports& messages) {
+    check_input<engine>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, istat, messages);
 }
 
-void fwdstep(float x, float& f, float& dfdx) { ::fwdstep<engine>(x, f, dfdx); }
-void fwdramp(float x, float& f, float& dfdx) { ::fwdramp<engine>(x, f, dfdx); }
+void fwdstep(const work_state& w, float x, float& f, float& dfdx) { ::fwdstep<engine>(w, x, f, dfdx); }
+void fwdramp(const work_state& w, float x, float& f, float& dfdx) { ::fwdramp<engine>(w, x, f, dfdx); }
 
 int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX, float fRxY,
                   int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                   std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FVAOBS,
-                  std::span<float> FAROBS) {
-    int32_t istat = 0;
-    solve<engine>(iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW, ITWCMP, FVAOBS, FAROBS,
-                  istat, fwdstep, fwdramp);
-    return istat;
+                  std::span<float> FAROBS, tem_physics::reports& messages, work_state* work) {
+    work_state own;
+    return solve<engine>(work ? *work : own, iTemArray, fTxLx, fTxLy, fTxRamp, fTxFreq, fRxX, fRxY, NTW, FTWC, FTWW,
+                         ITWCMP, FVAOBS, FAROBS, messages);
 }
 
 }  // namespace tem_ares

@@ -12,8 +12,9 @@
 #include <span>
 
 #include "common/limits.h"
+#include "tem_physics/kernel_report.h"
 
-namespace ares_math {
+namespace tem_physics::ares_math {
 
 // Residual of the root search: f(x) and df/dx at x.
 using residual_fn = std::function<void(float x, float& f, float& dfdx)>;
@@ -22,18 +23,19 @@ using function_fn = std::function<float(float x)>;
 
 // Damped Newton iteration with a backtracking line search, x within
 // [xmin, xmax]. istat 0 solved (|f| <= 0.01) or stopped on a small step;
-// 2 no solution after 17 steps (reported). dfdx is f'(x) at the returned x,
-// ncall the number of calls of fn.
+// 2 no solution after 17 steps (a message). dfdx is f'(x) at the returned x,
+// ncall the number of calls of fn. The root finders add their messages to
+// `messages`.
 void roots(float& x, float xmin, float xmax, const residual_fn& fn, float& dfdx, int32_t& ncall,
-           int32_t& istat);
+           int32_t& istat, tem_physics::reports& messages);
 // Secant iteration within bounds, handing over to root_ridder1 once the root
 // is bracketed. istat 0, or 1 after 30 steps or a failed bracket.
 void root_secant(const function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
-                 float& xroot, int32_t& ncall, int32_t& istat);
+                 float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages);
 // Ridders' method on the bracket [x1, x2] with f1 = fn(x1), f2 = fn(x2);
 // ncall is incremented. istat 0, or 1 when the ends do not bracket a root.
 void root_ridder1(const function_fn& fn, float x1, float x2, float f1, float f2, float tol,
-                  float& xroot, int32_t& ncall, int32_t& istat);
+                  float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages);
 void swapr4(float& a, float& b);
 
 // ---- apparent resistivity of one transient ------------------------------------
@@ -41,7 +43,7 @@ void swapr4(float& a, float& b);
 inline constexpr int32_t MXTW = tem_limits::MXTW;  // windows of a transient
 
 // Work state of one transient, filled by ares_dbdt before any window is
-// solved and read by the residual callbacks. Window times in seconds from the
+// solved and read by the residuals. Window times in seconds from the
 // middle of the ramp; sides, offsets and radius in metres.
 struct work_state {
     int32_t iTemArray = 0;  // 1 Fixed-Loop, 2 Moving-Loop, 3 In-Loop, 4 Coincident-Loop
@@ -56,36 +58,37 @@ struct work_state {
     std::array<std::array<int32_t, 3>, MXTW> ITWCMP{};
     float vobs = 0.0f;  // asinh of the observation in nV/(A m^2)
 };
-extern work_state hWork;
-// The work state as at program start.
-inline void reset() { hWork = {}; }
 
 // Apparent resistivity (ohm-m) of every window of one transient: windows in
 // ms (centre from the end of the ramp, width), ramp in microseconds,
 // observations in nV/(A m^2), component flags per window (arrays 1 and 2).
-// FAROBS gets 0 where no half-space matches. Returns 0, 1 input rejected
-// (reported), 2 the last root search did not converge. The arrays hold at
-// least NTW entries.
+// FAROBS gets 0 where no half-space matches. Returns 0, 1 input rejected,
+// 2 a root search of the last window solved did not converge (its first
+// failure); `messages` gets the messages for the caller to report. The
+// arrays hold at least NTW entries. `work`: the caller's work state, which
+// holds the transient and the last window solved after the call; null, one
+// of the call's own.
 [[nodiscard]] int32_t ares_dbdt(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                                 float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
                                 std::span<const std::array<int32_t, 3>> ITWCMP, std::span<const float> FNVOBS,
-                                std::span<float> FAROBS);
-// Checks the inputs in turn; the first out of range is reported ("ARes_dBdt.ERROR")
-// and gives istat 1.
+                                std::span<float> FAROBS, tem_physics::reports& messages,
+                                work_state* work = nullptr);
+// Checks the inputs in turn; the first out of range gives a message
+// ("ARes_dBdt.ERROR") and istat 1.
 void ares_check_input(int32_t iTemArray, float fTxLx, float fTxLy, float fTxRamp, float fTxFreq, float fRxX,
                       float fRxY, int32_t NTW, std::span<const float> FTWC, std::span<const float> FTWW,
-                      int32_t& istat);
-// Residuals in x = ln(sigma) for the window hWork.ITW: the step response at
+                      int32_t& istat, tem_physics::reports& messages);
+// Residuals in x = ln(sigma) for the window w.ITW: the step response at
 // the window centre, and the response averaged over the window and the ramp
 // with the earlier switchings of the waveform.
-void fwdstep(float x, float& f, float& dfdx);
-void fwdramp(float x, float& f, float& dfdx);
+void fwdstep(const work_state& w, float x, float& f, float& dfdx);
+void fwdramp(const work_state& w, float x, float& f, float& dfdx);
 
 namespace detail {
 // The secant search with the step optionally limited to 1 before it is
 // applied (the engine's form).
 void root_secant(const function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
-                 float& xroot, int32_t& ncall, int32_t& istat, bool limit_step);
+                 float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages, bool limit_step);
 }  // namespace detail
 
-}  // namespace ares_math
+}  // namespace tem_physics::ares_math

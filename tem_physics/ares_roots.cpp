@@ -3,17 +3,14 @@
 #include <cmath>
 #include <utility>
 
-#include "common/log_file.h"
 #include "tem_physics/ares_math.h"
 
-namespace ares_math {
+namespace tem_physics::ares_math {
 
 namespace {
 
-void report(int32_t n, std::initializer_list<const char*> lines) {
-    int32_t i = 0;
-    for (const char* s : lines) log_file::sError[i++] = s;
-    log_file::logerr(n);
+void report(tem_physics::reports& messages, std::initializer_list<const char*> lines) {
+    messages.emplace_back(lines.begin(), lines.end());
 }
 
 // |a| with the sign of b, b >= 0 counting as positive.
@@ -24,7 +21,7 @@ float sign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); 
 void swapr4(float& a, float& b) { std::swap(a, b); }
 
 void roots(float& x, float xmin, float xmax, const residual_fn& fn, float& dfdx, int32_t& ncall,
-           int32_t& istat) {
+           int32_t& istat, tem_physics::reports& messages) {
     istat = 0;
     x = std::max(xmin, std::min(x, xmax));
     float f0;
@@ -63,7 +60,7 @@ void roots(float& x, float xmin, float xmax, const residual_fn& fn, float& dfdx,
             lambda = std::max(0.1f * d * d, 10.0f * lambda);
         }
     }
-    report(3, {"WARNING:", "No apparent resistivity solution after 16 iterations",
+    report(messages, {"WARNING:", "No apparent resistivity solution after 16 iterations",
                "while calculating TEM apparent resistivities."});
     istat = 2;
 }
@@ -71,7 +68,7 @@ void roots(float& x, float xmin, float xmax, const residual_fn& fn, float& dfdx,
 namespace detail {
 
 void root_secant(const function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
-                 float& xroot, int32_t& ncall, int32_t& istat, bool limit_step) {
+                 float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages, bool limit_step) {
     istat = 0;
     float rts = x1, xl = x2;
     float frts = fn(x1), fxl = fn(x2);
@@ -84,7 +81,7 @@ void root_secant(const function_fn& fn, float x1, float x2, float xmin, float xm
     if (std::fabs(xl - rts) < tol || frts == 0.0f) return;
     for (int j = 1; j <= 30; ++j) {
         if (frts * fxl < 0.0f) {
-            root_ridder1(fn, rts, xl, frts, fxl, tol, xroot, ncall, istat);
+            root_ridder1(fn, rts, xl, frts, fxl, tol, xroot, ncall, istat, messages);
             return;
         }
         float dx = (xl - rts) * frts / (frts - fxl);
@@ -107,7 +104,7 @@ void root_secant(const function_fn& fn, float x1, float x2, float xmin, float xm
             return;
         }
     }
-    report(1, {"WARNING: Root_Secant exceeded 30 iterations"});
+    report(messages, {"WARNING: Root_Secant exceeded 30 iterations"});
     istat = 1;
     xroot = rts;
 }
@@ -115,17 +112,17 @@ void root_secant(const function_fn& fn, float x1, float x2, float xmin, float xm
 }  // namespace detail
 
 void root_secant(const function_fn& fn, float x1, float x2, float xmin, float xmax, float tol,
-                 float& xroot, int32_t& ncall, int32_t& istat) {
-    detail::root_secant(fn, x1, x2, xmin, xmax, tol, xroot, ncall, istat, false);
+                 float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages) {
+    detail::root_secant(fn, x1, x2, xmin, xmax, tol, xroot, ncall, istat, messages, false);
 }
 
 void root_ridder1(const function_fn& fn, float x1, float x2, float f1, float f2, float tol,
-                  float& xroot, int32_t& ncall, int32_t& istat) {
+                  float& xroot, int32_t& ncall, int32_t& istat, tem_physics::reports& messages) {
     istat = 0;
     float xl = x1, xh = x2, fl = f1, fh = f2;
     xroot = std::fabs(fl) < std::fabs(fh) ? xl : xh;
     if ((fl < 0.0f && fh < 0.0f) || (fl > 0.0f && fh > 0.0f)) {
-        report(1, {"Root_Ridder.ERROR: Initial x1 & x2 must bracket root"});
+        report(messages, {"Root_Ridder.ERROR: Initial x1 & x2 must bracket root"});
         istat = 1;
         return;
     }
@@ -155,14 +152,14 @@ void root_ridder1(const function_fn& fn, float x1, float x2, float f1, float f2,
         } else {
             // Only a residual that is not a number gets here; the search is
             // given up with a status rather than ending the program.
-            report(1, {"ERROR: fRoot_Ridder should never get here!"});
+            report(messages, {"ERROR: fRoot_Ridder should never get here!"});
             istat = 1;
             return;
         }
         if (std::fabs(xh - xl) <= tol) return;
     }
-    report(1, {"WARNING: Root_Ridder exceeded maximum # iterations"});
+    report(messages, {"WARNING: Root_Ridder exceeded maximum # iterations"});
     xroot = std::fabs(fl) < std::fabs(fh) ? xl : xh;
 }
 
-}  // namespace ares_math
+}  // namespace tem_physics::ares_math

@@ -11,29 +11,6 @@
 
 namespace cdi_math {
 
-int32_t NLYR = 0;
-std::array<float, MLYR> FSIGLYR{};
-std::array<float, MLYR + 1> FZLAYER{};
-float TMAX = 0.0f, TMIN = 0.0f;
-int32_t NT = 0;
-std::array<float, MT> FSIGCDI0{}, FSIGCDI2{};
-std::array<float, MLYR + 1> FWGT{};
-std::array<float, 3> FVMOD{}, FDVMDS{};
-std::array<bool, 3> BVCMP{};
-
-void reset() {
-    NLYR = NT = 0;
-    FSIGLYR.fill(0.0f);
-    FZLAYER.fill(0.0f);
-    TMAX = TMIN = 0.0f;
-    FSIGCDI0.fill(0.0f);
-    FSIGCDI2.fill(0.0f);
-    FWGT.fill(0.0f);
-    FVMOD.fill(0.0f);
-    FDVMDS.fill(0.0f);
-    BVCMP.fill(false);
-}
-
 namespace {
 
 constexpr float kMu0 = physical_constants::FMU0;
@@ -81,67 +58,71 @@ float fcdi_sigma(int32_t N, std::span<const float> FSIG, std::span<const float> 
     return sigma;
 }
 
-void cdi_lyr_initialize(int32_t N, std::span<const float> FRES, std::span<const float> FTHK, float f,
+void cdi_lyr_initialize(cdi_model& M, int32_t N, std::span<const float> FRES, std::span<const float> FTHK, float f,
                         int32_t& status) {
     status = 0;
-    NLYR = N;
-    FZLAYER[0] = 0.0f;
+    M.NLYR = N;
+    M.FZLAYER[0] = 0.0f;
     for (int32_t i = 1; i <= N; ++i) {
-        FSIGLYR[i - 1] = 1.0f / FRES[i - 1];
-        FZLAYER[i] = FZLAYER[i - 1] + (i < N ? FTHK[i - 1] : 1.0E6f);
+        M.FSIGLYR[i - 1] = 1.0f / FRES[i - 1];
+        M.FZLAYER[i] = M.FZLAYER[i - 1] + (i < N ? FTHK[i - 1] : 1.0E6f);
     }
-    FSIGCDI0.fill(1.0f / FRES[N - 1]);
-    FSIGCDI2.fill(0.0f);
-    TMAX = 8.0f / f;
-    TMIN = 0.25f / f;
+    M.FSIGCDI0.fill(1.0f / FRES[N - 1]);
+    M.FSIGCDI2.fill(0.0f);
+    M.TMAX = 8.0f / f;
+    M.TMIN = 0.25f / f;
     if (N > 1) {
         const float h = FTHK[0] / kDiffusion;
-        TMIN = std::min(0.8f * (h * h) / FRES[0], TMIN);
+        M.TMIN = std::min(0.8f * (h * h) / FRES[0], M.TMIN);
     }
     // A ratio that is not a number leaves a single grid time.
-    const float steps = std::ceil(std::log(TMAX / TMIN) / 0.2f);
-    NT = steps >= 1.0f ? static_cast<int32_t>(std::min(steps, static_cast<float>(MT))) : 1;
-    TMIN = TMAX * std::exp(-0.2f * static_cast<float>(NT - 1));
+    const float steps = std::ceil(std::log(M.TMAX / M.TMIN) / 0.2f);
+    M.NT = steps >= 1.0f ? static_cast<int32_t>(std::min(steps, static_cast<float>(MT))) : 1;
+    M.TMIN = M.TMAX * std::exp(-0.2f * static_cast<float>(M.NT - 1));
     if (N > 1) {
-        for (int32_t i = 1; i <= NT; ++i)
-            FSIGCDI0[i - 1] = fcdi_sigma(N, FSIGLYR, FTHK, TMIN * std::exp(0.2f * static_cast<float>(i - 1)));
-        cspline::csplinedx_set_r4(NT, 0.2f, std::span<const float>(FSIGCDI0.data(), NT), 0.0f, 1.0E30f,
-                                  std::span<float>(FSIGCDI2.data(), NT));
+        for (int32_t i = 1; i <= M.NT; ++i)
+            M.FSIGCDI0[i - 1] = fcdi_sigma(N, M.FSIGLYR, FTHK, M.TMIN * std::exp(0.2f * static_cast<float>(i - 1)));
+        cspline::csplinedx_set_r4(M.NT, 0.2f, std::span<const float>(M.FSIGCDI0.data(), M.NT), 0.0f, 1.0E30f,
+                                  std::span<float>(M.FSIGCDI2.data(), M.NT));
     }
 }
 
-void cdi_fxl_vxyz(float x, float y, float Lx, float Ly, float t, int32_t IL, std::array<float, 3>& FV,
-                  int32_t& status) {
+void cdi_fxl_vxyz(const cdi_model& M, float x, float y, float Lx, float Ly, float t, int32_t IL,
+                  std::array<float, 3>& FV, int32_t& status) {
     FV = {0.0f, 0.0f, 0.0f};
     status = 0;
-    const float b = std::log(t / TMIN);
-    const float sigma = b > 0.0f ? cspline::fcsplinedx_get(NT, 0.0f, 0.2f, std::span<const float>(FSIGCDI0.data(), NT),
-                                                           std::span<const float>(FSIGCDI2.data(), NT), b)
-                                 : FSIGCDI0[0];
+    const float b = std::log(t / M.TMIN);
+    const float sigma = b > 0.0f ? cspline::fcsplinedx_get(M.NT, 0.0f, 0.2f,
+                                                           std::span<const float>(M.FSIGCDI0.data(), M.NT),
+                                                           std::span<const float>(M.FSIGCDI2.data(), M.NT), b)
+                                 : M.FSIGCDI0[0];
+    std::array<bool, 3> BVCMP;
+    std::array<float, 3> FVMOD, FDVMDS;
     tem_physics::hs_dbdt::fxl_hs_step(x, y, Lx, Ly, t, sigma, BVCMP, FVMOD, FDVMDS);
     if (IL == 0) {
         for (int32_t c = 0; c < 3; ++c) FV[c] = BVCMP[c] ? FVMOD[c] : 0.0f;
         return;
     }
-    if (IL < 0 || IL > NLYR) return;
+    if (IL < 0 || IL > M.NLYR) return;
     // d sigma / d sigma_IL from the fixed-point equation of fcdi_sigma; S is
     // minus the derivative of its right-hand side with respect to sigma.
     const float g = std::sqrt(kMu0 * sigma / (0.265f * t));
     float S = 0.0f;
+    std::array<float, MLYR + 1> FWGT{};  // interface weights
     FWGT[0] = -1.0f;
-    for (int32_t k = 1; k <= NLYR - 1; ++k) {
-        const float u = g * FZLAYER[k];
+    for (int32_t k = 1; k <= M.NLYR - 1; ++k) {
+        const float u = g * M.FZLAYER[k];
         const float u2 = u * u;
         if (u2 >= 16.0f) {
-            std::fill(FWGT.begin() + k, FWGT.begin() + NLYR + 1, 0.0f);
+            std::fill(FWGT.begin() + k, FWGT.begin() + M.NLYR + 1, 0.0f);
             break;
         }
         FWGT[k] = -std::exp(-2.0f * u2);
-        S = S - (FSIGLYR[k] - FSIGLYR[k - 1]) * 2.0f * u2 * FWGT[k] / sigma;
+        S = S - (M.FSIGLYR[k] - M.FSIGLYR[k - 1]) * 2.0f * u2 * FWGT[k] / sigma;
     }
-    FWGT[NLYR] = 0.0f;
+    FWGT[M.NLYR] = 0.0f;
     const float D = (FWGT[IL] - FWGT[IL - 1]) / (1.0f + S);
-    for (int32_t c = 0; c < 3; ++c) FV[c] = BVCMP[c] ? FDVMDS[c] * D * FSIGLYR[IL - 1] / sigma : 0.0f;
+    for (int32_t c = 0; c < 3; ++c) FV[c] = BVCMP[c] ? FDVMDS[c] * D * M.FSIGLYR[IL - 1] / sigma : 0.0f;
 }
 
 float fvmd_vfrechet(float u) {

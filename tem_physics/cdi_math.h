@@ -24,28 +24,28 @@ namespace cdi_math {
 inline constexpr int32_t MLYR = tem_limits::MXLAYER;
 inline constexpr int32_t MT = tem_limits::MXTW;
 
-extern int32_t NLYR;                            // layers of the model
-extern std::array<float, MLYR> FSIGLYR;         // layer conductivities (entry i at [i - 1])
-extern std::array<float, MLYR + 1> FZLAYER;     // depth of each layer's bottom, [0] = 0
-extern float TMAX, TMIN;                        // last and first grid time, s
-extern int32_t NT;                              // grid times, t_i = TMIN e^(0.2 (i-1))
-extern std::array<float, MT> FSIGCDI0;          // CDI conductivity at the grid times
-extern std::array<float, MT> FSIGCDI2;          // its spline's second derivatives over ln(t/TMIN)
-extern std::array<float, MLYR + 1> FWGT;        // interface weights of the last derivative call
-extern std::array<float, 3> FVMOD, FDVMDS;      // half-space components and derivatives, last call
-extern std::array<bool, 3> BVCMP;               // components computed at the last call
-// Every value above back to its state at program start.
-void reset();
+// The model and its CDI conductivity on the time grid, as cdi_lyr_initialize
+// leaves them for cdi_fxl_vxyz.
+struct cdi_model {
+    int32_t NLYR = 0;                         // layers of the model
+    std::array<float, MLYR> FSIGLYR{};        // layer conductivities (entry i at [i - 1])
+    std::array<float, MLYR + 1> FZLAYER{};    // depth of each layer's bottom, [0] = 0
+    float TMAX = 0.0f, TMIN = 0.0f;           // last and first grid time, s
+    int32_t NT = 0;                           // grid times, t_i = TMIN e^(0.2 (i-1))
+    std::array<float, MT> FSIGCDI0{};         // CDI conductivity at the grid times
+    std::array<float, MT> FSIGCDI2{};         // its spline's second derivatives over ln(t/TMIN)
+};
 
-// Tabulates the CDI conductivity of the model (N layers; the last thickness
+// Tabulates the CDI conductivity of the model into M (N layers; the last thickness
 // unused) between 0.25/f (or the time the top layer's diffusion depth
 // reaches sqrt(0.8) of its thickness, if earlier) and 8/f. status 0.
-void cdi_lyr_initialize(int32_t N, std::span<const float> FRES, std::span<const float> FTHK, float f,
+void cdi_lyr_initialize(cdi_model& M, int32_t N, std::span<const float> FRES, std::span<const float> FTHK, float f,
                         int32_t& status);
-// The x, y, z half-space response at the CDI conductivity of time t (IL 0),
+// The x, y, z half-space response at the CDI conductivity of time t of the
+// model M (IL 0),
 // or its derivative with respect to ln sigma of layer IL. status 0.
-void cdi_fxl_vxyz(float x, float y, float Lx, float Ly, float t, int32_t IL, std::array<float, 3>& FV,
-                  int32_t& status);
+void cdi_fxl_vxyz(const cdi_model& M, float x, float y, float Lx, float Ly, float t, int32_t IL,
+                  std::array<float, 3>& FV, int32_t& status);
 // CDI conductivity of the model at time t: a thickness-weighted start over
 // the diffusion depth, then at most 10 fixed-point passes.
 float fcdi_sigma(int32_t N, std::span<const float> FSIG, std::span<const float> FTHK, float t);

@@ -7,7 +7,7 @@
 #include "numerics/cspline.h"
 #include "tem_physics/fht_filter_sum.h"
 
-namespace fht_math {
+namespace tem_physics::fht_math {
 
 namespace {
 
@@ -135,4 +135,4 @@ float fj0_fht_r0(int32_t n, std::span<const float> fkra, std::span<const float> 
     return cspline::fcspline_quad(n + 1, fxa, fya, fypp, fxa[0], fxa[n]);
 }
 
-}  // namespace fht_math
+}  // namespace tem_physics::fht_math

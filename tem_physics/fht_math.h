@@ -15,7 +15,7 @@
 
 #include "numerics/filter_store.h"
 
-namespace fht_math {
+namespace tem_physics::fht_math {
 
 // W(m), m = FW_FIRST..FW_LAST, is W[m - FW_FIRST]. The Hankel tables carry no
 // factor lambda (a caller that needs one puts it into its samples); the sine
@@ -80,4 +80,7 @@ void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<fl
 // increasing abscissae; fewer than n + 1 values in either span give 0.
 float fj0_fht_r0(int32_t n, std::span<const float> fkra, std::span<const float> ffkr, int32_t m);
 
-}  // namespace fht_math
+}  // namespace tem_physics::fht_math
+
+// The forward model's files still name the module at the top level.
+namespace fht_math = tem_physics::fht_math;

@@ -23,7 +23,7 @@
 
 #include "numerics/filter_store.h"
 
-namespace fht_sin {
+namespace tem_physics::fht_sin {
 
 // DWSIN(m), m = DWSIN_FIRST..DWSIN_LAST, is DWSIN[m - DWSIN_FIRST]; it
 // approximates sqrt(2/pi) * integral of f(w) sin(w t) dw. Quola's 8-byte sine
@@ -45,4 +45,7 @@ void sin_fht(double dw1, int32_t ny, std::span<const double> dfy, double dxs, in
 void sin_fht_half(double dw1, int32_t ny, std::span<const double> dfy, double dxs, int32_t nx,
                   std::span<double> dxa, std::span<double> dfx);
 
-}  // namespace fht_sin
+}  // namespace tem_physics::fht_sin
+
+// The forward model's files still name the module at the top level.
+namespace fht_sin = tem_physics::fht_sin;

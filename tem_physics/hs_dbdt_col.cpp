@@ -32,7 +32,7 @@ constexpr double kTwoBySqrtPi = 2.0 / 1.7724538509055160273;
 constexpr int kTerms = 16;
 constexpr double kSeriesBelow = 0.5;
 
-std::array<double, kTerms> series_coefficients() {
+constexpr std::array<double, kTerms> series_coefficients() {
     std::array<double, kTerms> c{};  // c[k]: the coefficient of x^(2k+5)
     double fact = 1.0, fact1 = 1.0, fact2 = 1.0;  // m!, (m-1)!, (m-2)!
     for (int m = 2; m < kTerms + 2; ++m) {
@@ -44,7 +44,7 @@ std::array<double, kTerms> series_coefficients() {
     }
     return c;
 }
-const std::array<double, kTerms> kSeries = series_coefficients();
+constexpr std::array<double, kTerms> kSeries = series_coefficients();
 
 double f_full(double x) {
     const double x2 = x * x;

@@ -12,8 +12,6 @@
 
 namespace tem_physics::hs_dbdt {
 
-int32_t NWireRQCalls = 0;
-
 namespace {
 
 // Most samples of a step response: 128 e^0.2 apart, 256 on the finer grid.
@@ -71,7 +69,7 @@ void vy_wiregq(float xa, float xb, float yw, float t, float d, float& v, float& 
     ::hs_dbdt::vy_wire0(xa, xb, yw, t, d, v, dv);
 }
 
-void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv) {
+void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv, int32_t& NWireRQCalls) {
     int32_t nfeval = 0;
     if (NWireRQCalls < 60) {
         ++NWireRQCalls;
@@ -220,22 +218,19 @@ void fxl_hs_step(float x, float y, float Lx, float Ly, float t, float sigma, std
 
 namespace {
 
-void report(std::initializer_list<std::string> lines) {
-    int32_t n = 0;
-    for (const auto& s : lines) log_file::sError[n++] = s;
-    log_file::logerr(n);
-}
 
 // Samples a step response on the routines' own grid (e^0.2 a step, or e^0.1
 // when `fine`), from four steps before the first window to e^1.2 (and four or
 // eight steps) beyond the last window end plus the waveform:
 // `step` gives the flags, values and derivatives at a time, `store` receives
-// them for each sample. Returns the sample count, 0 after a reported error.
+// them for each sample. Returns the sample count, 0 after an error; the
+// messages go to `messages`.
 template <class Step, class Store>
 int32_t sample_step_response(Step step, int32_t NTXWF, std::span<const float> FTXWFTS, int32_t NTW,
                              std::span<const float> FTWB, std::span<const float> FTWE,
                              std::array<float, kMaxSamples>& FTSA, std::array<bool, 3>& BVCMP, Store store,
-                             bool fine = false) {
+                             tem_physics::reports& messages, bool fine = false) {
+    auto report = [&messages](std::initializer_list<std::string> lines) { messages.emplace_back(lines); };
     const float dln = fine ? 0.1f : 0.2f, q = fine ? 1.1051709f : 1.2214028f;
     constexpr float e04 = 1.4918247f;
     if (NTW < 1 || NTW > kMaxSamples / 2 || NTW > static_cast<int32_t>(std::min(FTWB.size(), FTWE.size())) || NTXWF < 1 ||
@@ -332,7 +327,7 @@ auto at_receiver(float x, float y, float Lx, float Ly, float sigma) {
 template <class Step>
 void vertical_windows(Step step, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
                       int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, int32_t IDERIV,
-                      std::span<float> FVMOD, int32_t& ierr, bool fine = false) {
+                      std::span<float> FVMOD, int32_t& ierr, tem_physics::reports& messages, bool fine = false) {
     std::fill(FVMOD.begin(), FVMOD.begin() + std::clamp<int32_t>(NTW, 0, static_cast<int32_t>(FVMOD.size())), 0.0f);
     if (IDERIV != 0 && IDERIV != 1) {
         ierr = 1;
@@ -345,14 +340,15 @@ void vertical_windows(Step step, int32_t NTXWF, std::span<const float> FTXWFTS, 
         [&](int32_t i, const std::array<float, 3>& v, const std::array<float, 3>& dv) {
             FVZS0[i] = IDERIV == 0 ? v[2] : dv[2];
         },
-        fine);
+        messages, fine);
     if (n == 0) {
         ierr = 1;
         return;
     }
     ierr = 0;
     if (BVCMP[2])
-        tem_hs_tw_txwf(n, FTSA, FVZS0, fine ? 0.1f : 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVMOD, ierr);
+        tem_hs_tw_txwf(n, FTSA, FVZS0, fine ? 0.1f : 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVMOD, ierr,
+                       messages);
 }
 
 }  // namespace
@@ -370,25 +366,27 @@ bool distant_receiver(float x, float y, float Lx, float Ly) {
 
 void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
                std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
-               std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr) {
+               std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr,
+               tem_physics::reports& messages) {
     vertical_windows(at_receiver(x, y, Lx, Ly, sigma), NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, IDERIV, FVMOD,
-                     ierr, fine_step_response(x, y, Lx, Ly));
+                     ierr, messages, fine_step_response(x, y, Lx, Ly));
 }
 
 void tem_hs_col(float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
                 int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, float sigma, int32_t IDERIV,
-                std::span<float> FVMOD, int32_t& ierr) {
+                std::span<float> FVMOD, int32_t& ierr, tem_physics::reports& messages) {
     auto step = [=](float t, std::array<bool, 3>& BVCMP, std::array<float, 3>& FVM, std::array<float, 3>& FDVMDS) {
         BVCMP = {false, false, true};
         FVM = FDVMDS = {0.0f, 0.0f, 0.0f};
         col_area_step(Lx, Ly, t, sigma, FVM[2], FDVMDS[2]);
     };
-    vertical_windows(step, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, IDERIV, FVMOD, ierr);
+    vertical_windows(step, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, IDERIV, FVMOD, ierr, messages);
 }
 
 void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
             std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
-            float sigma, int32_t IDERIV, std::span<std::array<float, 3>> FVMOD, int32_t& ierr) {
+            float sigma, int32_t IDERIV, std::span<std::array<float, 3>> FVMOD, int32_t& ierr,
+            tem_physics::reports& messages) {
     const int32_t nclear = std::clamp<int32_t>(NTW, 0, static_cast<int32_t>(FVMOD.size()));
     std::fill(FVMOD.begin(), FVMOD.begin() + nclear, std::array<float, 3>{0.0f, 0.0f, 0.0f});
     if (IDERIV != 0 && IDERIV != 1) {
@@ -404,7 +402,7 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
         [&](int32_t i, const std::array<float, 3>& v, const std::array<float, 3>& dv) {
             for (int k = 0; k < 3; ++k) FVS[k][i] = IDERIV == 0 ? v[k] : dv[k];
         },
-        fine);
+        messages, fine);
     if (n == 0) {
         ierr = 1;
         return;
@@ -413,7 +411,8 @@ void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const
     std::array<float, kMaxSamples> FVTRNS{};
     for (int k = 0; k < 3; ++k) {
         if (!BVCMP[k]) continue;
-        tem_hs_tw_txwf(n, FTSA, FVS[k], fine ? 0.1f : 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVTRNS, ierr);
+        tem_hs_tw_txwf(n, FTSA, FVS[k], fine ? 0.1f : 0.2f, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVTRNS, ierr,
+                       messages);
         for (int32_t m = 0; m < nclear; ++m) FVMOD[m][k] = FVTRNS[m];
     }
 }

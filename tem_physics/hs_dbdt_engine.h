@@ -16,6 +16,7 @@
 #include <span>
 
 #include "tem_physics/hs_dbdt.h"
+#include "tem_physics/kernel_report.h"
 
 namespace tem_physics::hs_dbdt {
 
@@ -23,16 +24,13 @@ namespace tem_physics::hs_dbdt {
 inline constexpr const std::array<float, 9>& FGQX = ::hs_dbdt::FWX9;
 inline constexpr const std::array<float, 9>& FGQW = ::hs_dbdt::FWW9;
 
-// Calls of vy_wirerq so far; it traces its first 60 calls into the log file.
-extern int32_t NWireRQCalls;
-// The call count back to 0, as at program start.
-inline void reset() { NWireRQCalls = 0; }
-
 // ---- wire quadratures of the dipole kernel ::hs_dbdt::vy_xhd ---------------
 
 void vy_wireccq(float xa, float xb, float yw, float t, float d, float& v, float& dv);
 void vy_wiregq(float xa, float xb, float yw, float t, float d, float& v, float& dv);
-void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv);
+// NWireRQCalls is the caller's count of calls so far: the first 60 calls
+// trace the quadrature into the log file.
+void vy_wirerq(float xa, float xb, float yw, float t, float d, float& v, float& dv, int32_t& NWireRQCalls);
 // Vertical response of the wire at offset h from along-coordinate sa to sb.
 void vz_wire(float sa, float sb, float h, float sigma, float d, float& vz, float& dvz);
 
@@ -55,10 +53,12 @@ void fxl_hs_step(float x, float y, float Lx, float Ly, float t, float sigma, std
 // waveform (FTXWFTS times before the turn-off end, FTXWFIS currents) and
 // averages it over the windows [FTWB, FTWE]. FVSTRNS gets NTW values; on a
 // transient too short for the windows every entry of FVSTRNS is 0 and ierr 1.
+// The routines from here on add their messages to `messages`, for the
+// caller to report.
 void tem_hs_tw_txwf(int32_t NTS, std::span<const float> FTSA, std::span<const float> FVSA, float FDX,
                     int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
                     std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FVSTRNS,
-                    int32_t& ierr);
+                    int32_t& ierr, tem_physics::reports& messages);
 
 // The distance from a receiver at (x, y) to the nearest point of the loop
 // (0 inside it).
@@ -82,12 +82,14 @@ bool fine_step_response(float x, float y, float Lx, float Ly);
 // A receiver outside the loop takes the step response on the finer grid.
 void tem_hs_vz(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
                std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
-               std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr);
+               std::span<const float> FTWE, float sigma, int32_t IDERIV, std::span<float> FVMOD, int32_t& ierr,
+               tem_physics::reports& messages);
 // The same for the three components: FVMOD[m-1][k] is component k (0 x,
 // 1 y, 2 z) of window m; components not computed for the position stay 0.
 void tem_hs(float x, float y, float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS,
             std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
-            float sigma, int32_t IDERIV, std::span<std::array<float, 3>> FVMOD, int32_t& ierr);
+            float sigma, int32_t IDERIV, std::span<std::array<float, 3>> FVMOD, int32_t& ierr,
+            tem_physics::reports& messages);
 
 // ---- coincident and single loops: the loop's own area ------------------------------
 
@@ -113,6 +115,6 @@ void col_area_step(float Lx, float Ly, float t, float sigma, float& v, float& dv
 // (IDERIV 1), with the waveform, as tem_hs_vz gives them at a receiver.
 void tem_hs_col(float Lx, float Ly, int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS,
                 int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE, float sigma, int32_t IDERIV,
-                std::span<float> FVMOD, int32_t& ierr);
+                std::span<float> FVMOD, int32_t& ierr, tem_physics::reports& messages);
 
 }  // namespace tem_physics::hs_dbdt

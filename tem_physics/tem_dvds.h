@@ -40,6 +40,7 @@
 
 #include "common/limits.h"
 #include "common/physical_constants.h"
+#include "tem_physics/kernel_report.h"
 
 namespace tem_dvds {
 
@@ -265,12 +266,13 @@ int32_t threads();
 // peak) and averages the result over each window [FTWB, FTWE] (s after the
 // end of the turn-off), all by exact integrals of cubic splines in ln t.
 // FTDTWKR receives NTW window values. A transient ending before the last
-// window: reported, every entry of FTDTWKR 0, ierr 1. A waveform too long
-// for the samples: reported, window averages of the plain step response.
+// window: a message, every entry of FTDTWKR 0, ierr 1. A waveform too long
+// for the samples: a message, window averages of the plain step response.
+// The messages go to `messages`, for the caller to report.
 void tem_tww_txwf(int32_t NTS, std::span<const double> DTSA, std::span<const double> DTDKR, int32_t NTXWF,
                   std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
                   std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FTDTWKR,
-                  int32_t& ierr);
+                  int32_t& ierr, tem_physics::reports& messages);
 
 // ---- TE kernels --------------------------------------------------------------
 

@@ -26,6 +26,8 @@ using zdouble = std::complex<double>;
 
 // One report through the error file and box: lines 1..n of the message buffer.
 void report(std::initializer_list<std::string> lines);
+// The messages of a half-space or window routine, reported in order.
+void report(const tem_physics::reports& messages);
 // One line written with a Fortran edit format.
 std::string fmt(std::string_view format, std::initializer_list<fortran_format::value> values);
 
@@ -161,11 +163,12 @@ struct tww_plan {
 void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::span<const float> FTXWFTS,
               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
               tww_plan<double>& plan, double step = 0.15);
+// Its messages go to `messages`, none when that is null.
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
-               int32_t& ierr, bool quiet = false);
+               int32_t& ierr, tem_physics::reports* messages);
 // The same window values kept in 8 bytes.
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<double> window, int32_t& ierr,
-               bool quiet = false);
+               tem_physics::reports* messages);
 
 // fn(0) .. fn(count - 1) on the threads of set_threads, the caller's among
 // them; returns when all are done. Each index runs whole on one thread.

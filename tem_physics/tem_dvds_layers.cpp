@@ -27,6 +27,10 @@ void report(std::initializer_list<std::string> lines) {
     log_file::logerr(n);
 }
 
+void report(const tem_physics::reports& messages) {
+    for (const auto& m : messages) log_file::logerr(static_cast<int32_t>(m.size()), m);
+}
+
 std::string fmt(std::string_view format, std::initializer_list<fortran_format::value> values) {
     return fortran_format::write(format, values).value_or(std::string());
 }
@@ -210,7 +214,9 @@ bool to_windows(work& w, const std::array<double, MF + 1>& samples, bool quiet) 
         w.planned = evaluation;
     }
     int32_t ierr = 0;
-    core::apply_tww(w.plan, w.values, w.window, ierr, quiet);
+    tem_physics::reports messages;
+    core::apply_tww(w.plan, w.values, w.window, ierr, quiet ? nullptr : &messages);
+    core::report(messages);
     return ierr == 0;
 }
 

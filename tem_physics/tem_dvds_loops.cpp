@@ -940,8 +940,10 @@ int32_t inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::sp
         "INL_Fwd_Vz.ERROR", ntw, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
+            tem_physics::reports messages;
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD,
-                          st);
+                          st, messages);
+            core::report(messages);
         },
         [&](std::span<float> lyr, int32_t& st) {
             ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, true, at));
@@ -962,9 +964,12 @@ int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::s
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
-            if (core::reference_layer() == 1)
+            if (core::reference_layer() == 1) {
+                tem_physics::reports messages;
                 hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
-                              FVZMOD, st);
+                              FVZMOD, st, messages);
+                core::report(messages);
+            }
         },
         [&](std::span<float> lyr, int32_t& st) {
             if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, ntw);
@@ -978,8 +983,10 @@ int32_t inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::s
             }
             if (st == 0 && ILYR != 1)
                 add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
+                    tem_physics::reports messages;
                     hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
-                                  part, s);
+                                  part, s, messages);
+                    core::report(messages);
                 });
         });
     return status;
@@ -1017,7 +1024,10 @@ int32_t col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FL
         "COL_Fwd_Vz.ERROR", ntw, true, FVZMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD, st);
+            tem_physics::reports messages;
+            hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD, st,
+                           messages);
+            core::report(messages);
         },
         [&](std::span<float> lyr, int32_t& st) { col_loop(Lx, Ly, ntw, lyr, st, dipole_step(0, true, at)); });
     return status;
@@ -1032,9 +1042,12 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
-            if (core::reference_layer() == 1)
+            if (core::reference_layer() == 1) {
+                tem_physics::reports messages;
                 hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVZMOD,
-                               st);
+                               st, messages);
+                core::report(messages);
+            }
         },
         [&](std::span<float> lyr, int32_t& st) {
             if (ILYR == 1) form_columns(layer_columns::coincident, Lx, Ly, 0.0f, 0.0f, ntw);
@@ -1046,8 +1059,10 @@ int32_t col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> F
             }
             if (st == 0 && ILYR != 1)
                 add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
+                    tem_physics::reports messages;
                     hs::tem_hs_col(Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, part,
-                                   s);
+                                   s, messages);
+                    core::report(messages);
                 });
         },
         true);
@@ -1062,7 +1077,10 @@ int32_t fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::
         "FXL_Fwd_Vxyz.ERROR", ntw, true, FVMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st);
+            tem_physics::reports messages;
+            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st,
+                       messages);
+            core::report(messages);
         },
         [&](std::span<vec3> lyr, int32_t& st) {
             ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, false, at));
@@ -1080,9 +1098,12 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
-            if (core::reference_layer() == 1)
+            if (core::reference_layer() == 1) {
+                tem_physics::reports messages;
                 hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVMOD,
-                           st);
+                           st, messages);
+                core::report(messages);
+            }
         },
         [&](std::span<vec3> lyr, int32_t& st) {
             if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, ntw);
@@ -1096,8 +1117,10 @@ int32_t fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std:
             }
             if (st == 0 && j != 1)
                 add_half_space_derivative(j, lyr, st, [&](std::span<vec3> part, int32_t& s) {
+                    tem_physics::reports messages;
                     hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
-                               part, s);
+                               part, s, messages);
+                    core::report(messages);
                 });
         });
     return status;

@@ -3,11 +3,11 @@
 // for the layered model's 8-byte samples (fixed ln step 0.15) and the
 // half-space responses' 4-byte ones (ln step given), worked in 8 bytes.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
-#include "common/log_file.h"
 #include "numerics/cspline.h"
 #include "tem_physics/hs_dbdt_engine.h"
 #include "tem_physics/tem_dvds.h"
@@ -39,11 +39,19 @@ struct widened : eight_byte {
     static constexpr const char* tag = "TEM_HS_TW_TxWF.ERROR";
 };
 
-void report(std::initializer_list<std::string> lines) {
-    int32_t n = 0;
-    for (const auto& s : lines) log_file::sError[n++] = s;
-    log_file::logerr(n);
-}
+// n values of scratch: on the stack up to the longest grids the forward
+// model and the half-space responses sample, else on the heap.
+template <class T>
+struct scratch {
+    static constexpr size_t kStack = 512;
+    std::array<T, kStack> local;
+    std::vector<T> heap;
+    T* get(size_t n) {
+        if (n <= kStack) return local.data();
+        heap.resize(n);
+        return heap.data();
+    }
+};
 
 // Spans shorter than this part of their begin time are taken as instants:
 // the spline's integral over them would be a difference of nearly equal
@@ -133,50 +141,49 @@ void make_plan(int32_t NTS, std::span<const typename P::real> ts, typename P::re
     }
 }
 
+// Messages go to `messages`, none when it is null.
 template <class P, class Out>
 void apply_plan(const tww_plan<typename P::real>& plan, std::span<const typename P::real> vs, typename P::real dx,
-                std::span<Out> out, int32_t& ierr, bool quiet = false) {
+                std::span<Out> out, int32_t& ierr, tem_physics::reports* messages) {
     using T = typename P::real;
     ierr = 0;
     if (plan.ntw < 1) return;
     if (plan.too_short) {
-        if (!quiet) report({P::tag, "Log-spaced TEM transient too short to integration over time windows"});
+        if (messages) messages->push_back({P::tag, "Log-spaced TEM transient too short to integration over time windows"});
         std::fill(out.begin(), out.end(), Out(0));
         ierr = 1;
         return;
     }
     const int32_t NTS = plan.nts, G = plan.G;
     // Work arrays: time times response, time times convolved response, and
-    // the second derivatives of the spline at hand. They only grow.
-    thread_local std::vector<T> u, w, c;
-    if (u.size() < static_cast<size_t>(NTS)) {
-        u.resize(NTS);
-        w.resize(NTS);
-        c.resize(NTS);
-    }
+    // the second derivatives of the spline at hand.
+    scratch<T> su, sw, sc;
+    T* const u = su.get(static_cast<size_t>(NTS));
+    T* const w = sw.get(static_cast<size_t>(NTS));
+    T* const c = sc.get(static_cast<size_t>(NTS));
     for (int32_t j = 0; j < NTS; ++j) u[j] = plan.times[j] * vs[j];
     if (plan.drop_waveform) {
-        if (!quiet) report({P::tag, "TEM transient too short after integration over Tx waveform",
-                "will drop integration over Tx waveform"});
-        std::copy_n(u.begin(), NTS, w.begin());
+        if (messages)
+            messages->push_back(
+                {P::tag, "TEM transient too short after integration over Tx waveform", "will drop integration over Tx waveform"});
+        std::copy_n(u, NTS, w);
     } else {
-        P::set(NTS, dx, std::span<const T>(u.data(), NTS), std::span<T>(c.data(), NTS));
+        P::set(NTS, dx, std::span<const T>(u, NTS), std::span<T>(c, NTS));
         const auto* s = plan.conv.data();
         for (int32_t k = 0; k < G; ++k) {
             T sum = 0;
             for (int32_t m = 0; m < plan.segments; ++m, ++s)
-                sum += span_mean<P>(*s, plan.x0, dx, std::span<const T>(u.data(), NTS),
-                                    std::span<const T>(c.data(), NTS)) *
+                sum += span_mean<P>(*s, plan.x0, dx, std::span<const T>(u, NTS), std::span<const T>(c, NTS)) *
                        s->factor;
             w[k] = plan.times[k] * sum;
         }
     }
 
-    P::set(G, dx, std::span<const T>(w.data(), G), std::span<T>(c.data(), G));
+    P::set(G, dx, std::span<const T>(w, G), std::span<T>(c, G));
     for (int32_t i = 0; i < plan.ntw; ++i) {
         const auto& s = plan.windows[i];
         out[i] = static_cast<Out>(
-            span_mean<P>(s, plan.x0, dx, std::span<const T>(w.data(), G), std::span<const T>(c.data(), G)));
+            span_mean<P>(s, plan.x0, dx, std::span<const T>(w, G), std::span<const T>(c, G)));
     }
 }
 
@@ -184,10 +191,11 @@ template <class P>
 void convolve_and_average(int32_t NTS, std::span<const typename P::real> ts, std::span<const typename P::real> vs,
                           typename P::real dx, int32_t NTXWF, std::span<const float> FTXWFTS,
                           std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB,
-                          std::span<const float> FTWE, std::span<float> out, int32_t& ierr) {
-    thread_local tww_plan<typename P::real> plan;
+                          std::span<const float> FTWE, std::span<float> out, int32_t& ierr,
+                          tem_physics::reports& messages) {
+    tww_plan<typename P::real> plan;
     make_plan<P>(NTS, ts, dx, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, plan);
-    apply_plan<P, float>(plan, vs, dx, out, ierr);
+    apply_plan<P, float>(plan, vs, dx, out, ierr, &messages);
 }
 
 }  // namespace
@@ -201,13 +209,13 @@ void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::spa
 }
 
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
-               int32_t& ierr, bool quiet) {
-    apply_plan<eight_byte, float>(plan, DTDKR, plan.dx, FTDTWKR, ierr, quiet);
+               int32_t& ierr, tem_physics::reports* messages) {
+    apply_plan<eight_byte, float>(plan, DTDKR, plan.dx, FTDTWKR, ierr, messages);
 }
 
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<double> window, int32_t& ierr,
-               bool quiet) {
-    apply_plan<eight_byte, double>(plan, DTDKR, plan.dx, window, ierr, quiet);
+               tem_physics::reports* messages) {
+    apply_plan<eight_byte, double>(plan, DTDKR, plan.dx, window, ierr, messages);
 }
 
 }  // namespace tem_dvds::core
@@ -217,9 +225,9 @@ namespace tem_dvds {
 void tem_tww_txwf(int32_t NTS, std::span<const double> DTSA, std::span<const double> DTDKR, int32_t NTXWF,
                   std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
                   std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FTDTWKR,
-                  int32_t& ierr) {
+                  int32_t& ierr, tem_physics::reports& messages) {
     convolve_and_average<eight_byte>(NTS, DTSA, DTDKR, 0.15, NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FTDTWKR,
-                                     ierr);
+                                     ierr, messages);
 }
 
 }  // namespace tem_dvds
@@ -233,13 +241,16 @@ namespace tem_physics::hs_dbdt {
 void tem_hs_tw_txwf(int32_t NTS, std::span<const float> FTSA, std::span<const float> FVSA, float FDX,
                     int32_t NTXWF, std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
                     std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FVSTRNS,
-                    int32_t& ierr) {
-    thread_local std::vector<double> ts, vs;
+                    int32_t& ierr, tem_physics::reports& messages) {
     const auto n = static_cast<size_t>(std::max(NTS, 0));
-    ts.assign(FTSA.begin(), FTSA.begin() + n);
-    vs.assign(FVSA.begin(), FVSA.begin() + n);
-    convolve_and_average<widened>(NTS, ts, vs, static_cast<double>(FDX), NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE,
-                                  FVSTRNS, ierr);
+    scratch<double> sts, svs;
+    double* const ts = sts.get(n);
+    double* const vs = svs.get(n);
+    std::copy_n(FTSA.begin(), n, ts);
+    std::copy_n(FVSA.begin(), n, vs);
+    convolve_and_average<widened>(NTS, std::span<const double>(ts, n), std::span<const double>(vs, n),
+                                  static_cast<double>(FDX), NTXWF, FTXWFTS, FTXWFIS, NTW, FTWB, FTWE, FVSTRNS, ierr,
+                                  messages);
 }
 
 }  // namespace tem_physics::hs_dbdt

@@ -312,4 +312,16 @@ TEST_F(Callbacks, ApparentResistivityOfAHalfSpaceResponseIsItsResistivity) {
     }
 }
 
+TEST_F(Callbacks, ARejectedTransientIsReportedByTheEngine) {
+    load(false, 12, 2.0f, 2.5f);
+    model({50.0f, 50.0f}, {30.0f});
+    vectors();
+    const size_t before = reports().size();
+    tem_data::FTXLX = 0.05f;
+    EXPECT_EQ(tem_dbdt::update_arobs(), 1);
+    const auto rep = reports();
+    ASSERT_EQ(rep.size(), before + 1);
+    EXPECT_EQ(rep.back(), (engine_test::Report{"ARes_dBdt.ERROR", "X Tx Length=    5.0000E-02 is < 0.1 or > 1.0E5 m"}));
+}
+
 }  // namespace

@@ -62,7 +62,7 @@ TEST_F(GetAres, ObservedAndModelPasses) {
     r2.FNVMOD[1] = ivx_data::fMissing;
     r2.FARMOD[1] = 77.0f;
     int32_t istat = -1;
-    ares_math::get_ares(istat);
+    front_end::ares_math::get_ares(istat);
     EXPECT_EQ(istat, 0);
     for (int j = 0; j < 3; ++j) {
         EXPECT_NEAR(r1.FAROBS[j], 100.0f, 4.0f) << j;
@@ -85,7 +85,7 @@ TEST_F(GetAres, RejectedRecordKeepsItsValues) {
     r1.FAROBS[0] = 11.0f;
     add(0, 0, 2, 2, 30.0f);
     int32_t istat = -1;
-    ares_math::get_ares(istat);
+    front_end::ares_math::get_ares(istat);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(r1.FAROBS[0], 11.0f);
     EXPECT_NEAR(ivx_data::hTrn[1].FAROBS[0], 30.0f, 1.2f);
@@ -126,12 +126,13 @@ TEST_F(GetAres, ReceiverInTheLoopFrame) {
         ivx_data::YTxCenter = 800.0;
         add(c.east, c.north, c.rx, c.tx, 100.0f);
         int32_t istat;
-        ares_math::get_ares(istat);
-        EXPECT_NEAR(ares_math::hWork.x, c.x, 1E-3f) << c.type << " " << c.txaz;
-        EXPECT_NEAR(ares_math::hWork.y, c.y, 1E-3f) << c.type << " " << c.txaz;
+        tem_physics::ares_math::work_state work;
+        front_end::ares_math::get_ares(istat, work);
+        EXPECT_NEAR(work.x, c.x, 1E-3f) << c.type << " " << c.txaz;
+        EXPECT_NEAR(work.y, c.y, 1E-3f) << c.type << " " << c.txaz;
         const float u = c.unit == 2 ? 0.3048f : 1.0f;
-        EXPECT_EQ(ares_math::hWork.Lx, 100.0f * u);
-        EXPECT_EQ(ares_math::hWork.iTemArray, c.type);
+        EXPECT_EQ(work.Lx, 100.0f * u);
+        EXPECT_EQ(work.iTemArray, c.type);
     }
 }
 
@@ -140,7 +141,7 @@ TEST_F(GetAres, WindowsWithoutUsableCentrePassedOver) {
     r.FTWC[1] = ivx_data::fMissing;  // a skipped window may hold a missing centre
     r.FNVERR[1] = 1005.0f;
     int32_t istat = -1;
-    ares_math::get_ares(istat);
+    front_end::ares_math::get_ares(istat);
     EXPECT_EQ(istat, 0);
     EXPECT_NEAR(r.FAROBS[0], 100.0f, 4.0f);
     EXPECT_EQ(r.FAROBS[1], ivx_data::fMissing);

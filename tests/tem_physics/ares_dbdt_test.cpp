@@ -19,7 +19,10 @@ using Flags = std::array<int32_t, 3>;
 
 namespace {
 
-class Ares : public tem_test::ReportTest {};
+class Ares : public tem_test::ReportTest {
+protected:
+    tem_physics::reports msgs;  // the messages of the calls
+};
 
 // A survey array and receiver for the synthetic transients.
 struct Array {
@@ -132,9 +135,9 @@ TEST_F(Ares, RoundTripForEveryArrayType) {
             }
             int32_t istat = -1, istat_engine = -1;
             istat =
-                ares_math::ares_dbdt(a.type, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, nv, out);
+                tem_physics::ares_math::ares_dbdt(a.type, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, nv, out, msgs);
             istat_engine = tem_ares::ares_dbdt(a.type, a.Lx, a.Ly, 1e-6f * ramp_us, freq, a.x, a.y, n, tc_s, tw_s,
-                                               tr.flags, si, out_engine);
+                                               tr.flags, si, out_engine, msgs);
             EXPECT_EQ(istat, 0);
             EXPECT_EQ(istat_engine, 0);
             for (int i = 0; i < n; ++i) {
@@ -147,7 +150,7 @@ TEST_F(Ares, RoundTripForEveryArrayType) {
                     << "engine, array " << a.type << " rho " << rho << " window " << i << ": " << out_engine[i];
             }
         }
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(msgs.empty());
 }
 
 TEST_F(Ares, InputChecks) {
@@ -185,12 +188,12 @@ TEST_F(Ares, InputChecks) {
         for (const auto& c : cases) {
             const std::vector<float> tc = {c.tc1, c.tc2}, tw = {c.tw1, c.tw2};
             int32_t istat = -1;
-            check(c.type, c.Lx, c.Ly, c.ramp, c.freq, c.x, c.y, c.ntw, tc, tw, istat);
+            check(c.type, c.Lx, c.Ly, c.ramp, c.freq, c.x, c.y, c.ntw, tc, tw, istat, msgs);
             EXPECT_EQ(istat, c.line2 ? 1 : 0) << (c.line2 ? c.line2 : "accepted");
             if (c.line2) want.push_back({"ARes_dBdt.ERROR", c.line2});
         }
     };
-    run(front, ares_math::ares_check_input);
+    run(front, tem_physics::ares_math::ares_check_input);
     // the engine: SI bounds, values shown in the units the messages name
     const Case engine[] = {
         {1, 100, 100, 5E-5f, 25, 0, 0, 2, 5E-5f, 0.0f, 1E-3f, 1E-4f, nullptr},
@@ -200,16 +203,17 @@ TEST_F(Ares, InputChecks) {
         {1, 100, 100, 5E-5f, 25, 0, 0, 2, 5E-5f, 0.0f, 1E-3f, 1.5f, "Time-window Width =         1500. is < 0 or > 1.0E3 msec"},
     };
     run(engine, tem_ares::ares_check_input);
-    EXPECT_EQ(reports(), want);
+    EXPECT_EQ(msgs, want);
+    EXPECT_TRUE(reports().empty());  // the caller reports them
 
     // a rejected transient: every result 0, status 1, nothing solved
     std::vector<float> tc = {0.1f}, tw = {0.0f}, obs = {1000.0f}, out = {7.0f, 7.0f};
     std::vector<Flags> fl = {{0, 0, 1}};
     int32_t istat = -1;
-    istat = ares_math::ares_dbdt(3, 100, 100, 50, 25, 0, 0, 1, tc, tw, fl, obs, out);
+    istat = tem_physics::ares_math::ares_dbdt(3, 100, 100, 50, 25, 0, 0, 1, tc, tw, fl, obs, out, msgs);
     EXPECT_EQ(istat, 0);
     EXPECT_GT(out[0], 0.0f);
-    istat = ares_math::ares_dbdt(3, 100, 100, 5000, 25, 0, 0, 1, tc, tw, fl, obs, out);
+    istat = tem_physics::ares_math::ares_dbdt(3, 100, 100, 5000, 25, 0, 0, 1, tc, tw, fl, obs, out, msgs);
     EXPECT_EQ(istat, 1);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[1], 7.0f);
@@ -228,7 +232,7 @@ TEST_F(Ares, WindowsWithoutASolution) {
     int32_t istat = -1;
     // all zero, negative or missing: nothing solved, no message
     std::vector<float> none = {0.0f, -5.0f, -1.0E32f, 0.0f, -1.0f, -1.0E32f};
-    istat = ares_math::ares_dbdt(1, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, none, out);
+    istat = tem_physics::ares_math::ares_dbdt(1, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, none, out, msgs);
     EXPECT_EQ(istat, 0);
     for (float o : out) EXPECT_EQ(o, 0.0f);
 
@@ -240,7 +244,7 @@ TEST_F(Ares, WindowsWithoutASolution) {
     broken[4] = 0.0f;
     broken[3] = std::numeric_limits<float>::quiet_NaN();
     tr.flags[2] = {0, 0, 0};
-    istat = ares_math::ares_dbdt(1, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, broken, out);
+    istat = tem_physics::ares_math::ares_dbdt(1, a.Lx, a.Ly, ramp_us, freq, a.x, a.y, n, tr.tc, tr.tw, tr.flags, broken, out, msgs);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(out[5], 0.0f);
     EXPECT_EQ(out[4], 0.0f);
@@ -255,10 +259,10 @@ TEST_F(Ares, WindowsWithoutASolution) {
         tc_s[i] = 1e-3f * tr.tc[i];
         tw_s[i] = 1e-3f * tr.tw[i];
     }
-    istat = tem_ares::ares_dbdt(1, a.Lx, a.Ly, 1e-6f * ramp_us, freq, a.x, a.y, n, tc_s, tw_s, tr.flags, si, out_e);
+    istat = tem_ares::ares_dbdt(1, a.Lx, a.Ly, 1e-6f * ramp_us, freq, a.x, a.y, n, tc_s, tw_s, tr.flags, si, out_e, msgs);
     EXPECT_EQ(out_e[2], 0.0f);
     EXPECT_NEAR(out_e[1], 100.0f, 3.0f);
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(msgs.empty());
 }
 
 // The waveform model of the residual against an independent synthesis of the
@@ -269,18 +273,19 @@ TEST_F(Ares, RampResidualMatchesTheMeasurement) {
     const std::vector<float> tc = {0.05f, 0.3f, 2.0f, 8.0f}, tw = {0.01f, 0.06f, 0.4f, 1.6f};
     std::vector<Flags> fl(4, Flags{0, 0, 1});
     std::vector<float> obs(4, 1.0f), out(4);
-    EXPECT_EQ(ares_math::ares_dbdt(3, a.Lx, a.Ly, ramp_us, freq, 0, 0, 4, tc, tw, fl, obs, out),
+    tem_physics::ares_math::work_state w;
+    EXPECT_EQ(tem_physics::ares_math::ares_dbdt(3, a.Lx, a.Ly, ramp_us, freq, 0, 0, 4, tc, tw, fl, obs, out, msgs, &w),
               0);  // fills the work state
     for (int i = 0; i < 4; ++i) {
         const auto [b, e] = window_s(tc[i], tw[i]);
         for (float sigma : {0.001f, 0.03f}) {
-            ares_math::hWork.ITW = i + 1;
-            ares_math::hWork.vobs = 0.0f;
+            w.ITW = i + 1;
+            w.vobs = 0.0f;
             float f, dfdx;
-            ares_math::fwdramp(std::log(sigma), f, dfdx);
+            tem_physics::ares_math::fwdramp(w, std::log(sigma), f, dfdx);
             const double want = measured(a, b, e, 1e-3 * tc[i], 1e-6 * ramp_us, freq, sigma);
             EXPECT_NEAR(f, std::asinh(1e9 * want), 2E-3) << i << " " << sigma;
-            ares_math::fwdstep(std::log(sigma), f, dfdx);
+            tem_physics::ares_math::fwdstep(w, std::log(sigma), f, dfdx);
             EXPECT_NEAR(f, std::asinh(1e9 * step(a, 1e-3 * tc[i] + 0.5e-6 * ramp_us, sigma)), 1E-6) << i;
         }
     }

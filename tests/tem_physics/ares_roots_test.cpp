@@ -11,13 +11,16 @@ using tem_test::Report;
 
 namespace {
 
-class Roots : public tem_test::ReportTest {};
+class Roots : public tem_test::ReportTest {
+protected:
+    tem_physics::reports msgs;  // the messages of the calls
+};
 
 // A residual that records where it was called.
 struct Traced {
     std::function<float(float)> f, df;
     std::vector<float> calls;
-    ares_math::residual_fn fn() {
+    tem_physics::ares_math::residual_fn fn() {
         return [this](float x, float& fx, float& dfx) {
             calls.push_back(x);
             fx = f(x);
@@ -54,7 +57,7 @@ TEST_F(Roots, DampedNewton) {
         Traced tr{c.f, c.df, {}};
         float x = c.x0, dfdx = -1;
         int32_t ncall = -1, istat = -1;
-        ares_math::roots(x, c.xmin, c.xmax, tr.fn(), dfdx, ncall, istat);
+        tem_physics::ares_math::roots(x, c.xmin, c.xmax, tr.fn(), dfdx, ncall, istat, msgs);
         EXPECT_EQ(istat, 0) << c.what;
         EXPECT_NEAR(x, c.want_x, 0.01f) << c.what;  // |f| <= 0.01 solves
         EXPECT_EQ(ncall, static_cast<int32_t>(tr.calls.size())) << c.what;
@@ -64,7 +67,7 @@ TEST_F(Roots, DampedNewton) {
         }
         EXPECT_EQ(dfdx, c.df(x)) << c.what;
     }
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(msgs.empty());
 }
 
 TEST_F(Roots, EqualResidualIsNotAcceptedAndTheStepShrinks) {
@@ -73,7 +76,7 @@ TEST_F(Roots, EqualResidualIsNotAcceptedAndTheStepShrinks) {
     Traced tr{[](float x) { return std::fabs(x) + 0.5f; }, [](float x) { return x < 0.0f ? -1.0f : 1.0f; }, {}};
     float x = -0.5f, dfdx;
     int32_t ncall, istat;
-    ares_math::roots(x, -2.0f, 2.0f, tr.fn(), dfdx, ncall, istat);
+    tem_physics::ares_math::roots(x, -2.0f, 2.0f, tr.fn(), dfdx, ncall, istat, msgs);
     ASSERT_GE(tr.calls.size(), 3u);
     EXPECT_EQ(tr.calls[1], 0.5f);
     EXPECT_EQ(tr.calls[2], 0.0f);
@@ -85,11 +88,11 @@ TEST_F(Roots, NoSolutionAfterSeventeenSteps) {
     Traced tr{[](float x) { return 1.0f + std::exp(-x); }, [](float x) { return -std::exp(-x); }, {}};
     float x = 0.0f, dfdx;
     int32_t ncall, istat;
-    ares_math::roots(x, -100.0f, 100.0f, tr.fn(), dfdx, ncall, istat);
+    tem_physics::ares_math::roots(x, -100.0f, 100.0f, tr.fn(), dfdx, ncall, istat, msgs);
     EXPECT_EQ(istat, 2);
     EXPECT_EQ(ncall, 18);
     EXPECT_FLOAT_EQ(x, 17.0f);
-    EXPECT_EQ(reports(), (std::vector<Report>{{"WARNING:", "No apparent resistivity solution after 16 iterations",
+    EXPECT_EQ(msgs, (std::vector<Report>{{"WARNING:", "No apparent resistivity solution after 16 iterations",
                                                "while calculating TEM apparent resistivities."}}));
 }
 
@@ -97,7 +100,7 @@ TEST_F(Roots, ResidualThatIsNotANumberEnds) {
     Traced tr{[](float) { return std::nanf(""); }, [](float) { return 1.0f; }, {}};
     float x = 0.0f, dfdx;
     int32_t ncall, istat;
-    ares_math::roots(x, -10.0f, 10.0f, tr.fn(), dfdx, ncall, istat);
+    tem_physics::ares_math::roots(x, -10.0f, 10.0f, tr.fn(), dfdx, ncall, istat, msgs);
     EXPECT_EQ(istat, 0);
     EXPECT_LT(ncall, 10);
 }
@@ -106,37 +109,37 @@ TEST_F(Roots, RiddersAndSecant) {
     auto cube = [](float x) { return x * x * x - 2.0f; };
     float xroot;
     int32_t ncall = 0, istat = -1;
-    ares_math::root_ridder1(cube, 0.0f, 3.0f, cube(0.0f), cube(3.0f), 1E-6f, xroot, ncall, istat);
+    tem_physics::ares_math::root_ridder1(cube, 0.0f, 3.0f, cube(0.0f), cube(3.0f), 1E-6f, xroot, ncall, istat, msgs);
     EXPECT_EQ(istat, 0);
     EXPECT_NEAR(xroot, std::cbrt(2.0f), 2E-6f);
 
     // a zero at one end counts as a bracket
     auto lin = [](float x) { return x - 1.0f; };
     ncall = 0;
-    ares_math::root_ridder1(lin, 1.0f, 3.0f, 0.0f, 2.0f, 1E-6f, xroot, ncall, istat);
+    tem_physics::ares_math::root_ridder1(lin, 1.0f, 3.0f, 0.0f, 2.0f, 1E-6f, xroot, ncall, istat, msgs);
     EXPECT_EQ(istat, 0);
     EXPECT_NEAR(xroot, 1.0f, 1E-6f);
 
     // no bracket: one message, status 1, the better end point
     ncall = 0;
-    ares_math::root_ridder1(cube, 2.0f, 3.0f, cube(2.0f), cube(3.0f), 1E-6f, xroot, ncall, istat);
+    tem_physics::ares_math::root_ridder1(cube, 2.0f, 3.0f, cube(2.0f), cube(3.0f), 1E-6f, xroot, ncall, istat, msgs);
     EXPECT_EQ(istat, 1);
     EXPECT_EQ(xroot, 2.0f);
     EXPECT_EQ(ncall, 0);
-    EXPECT_EQ(reports(), (std::vector<Report>{{"Root_Ridder.ERROR: Initial x1 & x2 must bracket root"}}));
+    EXPECT_EQ(msgs, (std::vector<Report>{{"Root_Ridder.ERROR: Initial x1 & x2 must bracket root"}}));
 
     auto kepler = [](float x) { return std::cos(x) - x; };
-    ares_math::root_secant(kepler, 0.0f, 0.2f, -10.0f, 10.0f, 1E-6f, xroot, ncall, istat);
+    tem_physics::ares_math::root_secant(kepler, 0.0f, 0.2f, -10.0f, 10.0f, 1E-6f, xroot, ncall, istat, msgs);
     EXPECT_EQ(istat, 0);
     EXPECT_NEAR(xroot, 0.7390851f, 2E-6f);
 
     // start points closer than tol: the one with the smaller residual, two calls
-    ares_math::root_secant(kepler, 0.0f, 5E-7f, -10.0f, 10.0f, 1E-6f, xroot, ncall, istat);
+    tem_physics::ares_math::root_secant(kepler, 0.0f, 5E-7f, -10.0f, 10.0f, 1E-6f, xroot, ncall, istat, msgs);
     EXPECT_EQ(ncall, 2);
     EXPECT_EQ(xroot, 5E-7f);
 
     // leaving the bounds returns the bound, status 0
-    ares_math::root_secant(lin, 5.0f, 6.0f, 2.0f, 10.0f, 1E-6f, xroot, ncall, istat);
+    tem_physics::ares_math::root_secant(lin, 5.0f, 6.0f, 2.0f, 10.0f, 1E-6f, xroot, ncall, istat, msgs);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(xroot, 2.0f);
 
@@ -144,14 +147,14 @@ TEST_F(Roots, RiddersAndSecant) {
     // (5, 6) towards 1 stops at 4
     std::vector<float> at;
     auto traced = [&](float x) { at.push_back(x); return x - 1.0f; };
-    ares_math::detail::root_secant(traced, 6.0f, 5.0f, -10.0f, 10.0f, 1E-6f, xroot, ncall, istat, true);
+    tem_physics::ares_math::detail::root_secant(traced, 6.0f, 5.0f, -10.0f, 10.0f, 1E-6f, xroot, ncall, istat, msgs, true);
     ASSERT_GE(at.size(), 3u);
     EXPECT_EQ(at[2], 4.0f);
     EXPECT_NEAR(xroot, 1.0f, 1E-5f);
 
     // no root at all: the secant wanders for 30 steps and gives up
     auto parabola = [](float x) { return x * x + 1.0f; };
-    ares_math::root_secant(parabola, 1.0f, 2.0f, -1E30f, 1E30f, 1E-12f, xroot, ncall, istat);
+    tem_physics::ares_math::root_secant(parabola, 1.0f, 2.0f, -1E30f, 1E30f, 1E-12f, xroot, ncall, istat, msgs);
     EXPECT_EQ(istat, 1);
-    EXPECT_EQ(reports().back(), Report{"WARNING: Root_Secant exceeded 30 iterations"});
+    EXPECT_EQ(msgs.back(), Report{"WARNING: Root_Secant exceeded 30 iterations"});
 }

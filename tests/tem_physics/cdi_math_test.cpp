@@ -46,49 +46,51 @@ TEST(CdiMath, SigmaOfAHalfSpaceAndOfTwoLayers) {
 }
 
 TEST(CdiMath, GridLimits) {
+    cdi_math::cdi_model M;
     const std::vector<float> res{100.0f}, thk{0.0f};
     int32_t st = 1;
-    cdi_math::cdi_lyr_initialize(1, res, thk, 1000.0f, st);
+    cdi_math::cdi_lyr_initialize(M, 1, res, thk, 1000.0f, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(cdi_math::NT, 18);  // 8/f over 0.25/f: 32
-    EXPECT_FLOAT_EQ(cdi_math::TMAX, 8E-3f);
-    EXPECT_NEAR(std::log(cdi_math::TMAX / cdi_math::TMIN), 0.2 * 17, 1E-5);
-    for (int i = 0; i < cdi_math::MT; ++i) EXPECT_EQ(cdi_math::FSIGCDI0[i], 0.01f);
+    EXPECT_EQ(M.NT, 18);  // 8/f over 0.25/f: 32
+    EXPECT_FLOAT_EQ(M.TMAX, 8E-3f);
+    EXPECT_NEAR(std::log(M.TMAX / M.TMIN), 0.2 * 17, 1E-5);
+    for (int i = 0; i < cdi_math::MT; ++i) EXPECT_EQ(M.FSIGCDI0[i], 0.01f);
     // a thin top layer reaches far earlier times, but never more than 128 grid times
     const std::vector<float> res2{100.0f, 10.0f}, thk2{0.2f, 0.0f};
-    cdi_math::cdi_lyr_initialize(2, res2, thk2, 0.1f, st);
-    EXPECT_EQ(cdi_math::NT, 128);
-    EXPECT_FLOAT_EQ(cdi_math::TMAX, 80.0f);
+    cdi_math::cdi_lyr_initialize(M, 2, res2, thk2, 0.1f, st);
+    EXPECT_EQ(M.NT, 128);
+    EXPECT_FLOAT_EQ(M.TMAX, 80.0f);
 }
 
 TEST(CdiMath, HalfSpaceResponsesAndTheirDerivatives) {
+    cdi_math::cdi_model M;
     const float x = 30.0f, y = 20.0f, L = 100.0f, t = 2E-4f;
     int32_t st;
     std::array<float, 3> fv, fd;
     // one layer: the half-space response, and its derivative unchanged
     const std::vector<float> res{50.0f}, thk{0.0f};
-    cdi_math::cdi_lyr_initialize(1, res, thk, 100.0f, st);
+    cdi_math::cdi_lyr_initialize(M, 1, res, thk, 100.0f, st);
     std::array<bool, 3> on;
     std::array<float, 3> v, dv;
     tem_physics::hs_dbdt::fxl_hs_step(x, y, L, L, t, 0.02f, on, v, dv);
-    cdi_math::cdi_fxl_vxyz(x, y, L, L, t, 0, fv, st);
-    cdi_math::cdi_fxl_vxyz(x, y, L, L, t, 1, fd, st);
+    cdi_math::cdi_fxl_vxyz(M, x, y, L, L, t, 0, fv, st);
+    cdi_math::cdi_fxl_vxyz(M, x, y, L, L, t, 1, fd, st);
     for (int c = 0; c < 3; ++c) {
         EXPECT_FLOAT_EQ(fv[c], v[c]);
         EXPECT_FLOAT_EQ(fd[c], dv[c]);
     }
     // before the first grid time the first tabulated conductivity serves
-    cdi_math::cdi_fxl_vxyz(x, y, L, L, cdi_math::TMIN * 0.5f, 0, fv, st);
-    tem_physics::hs_dbdt::fxl_hs_step(x, y, L, L, cdi_math::TMIN * 0.5f, cdi_math::FSIGCDI0[0], on, v, dv);
+    cdi_math::cdi_fxl_vxyz(M, x, y, L, L, M.TMIN * 0.5f, 0, fv, st);
+    tem_physics::hs_dbdt::fxl_hs_step(x, y, L, L, M.TMIN * 0.5f, M.FSIGCDI0[0], on, v, dv);
     EXPECT_EQ(fv, v);
 
     // three layers: each layer's derivative against central differences of
     // the response, the model tabulated afresh for each
     const std::vector<float> res3{100.0f, 10.0f, 300.0f}, thk3{40.0f, 30.0f, 0.0f};
     const float f = 300.0f, eps = 0.02f;
-    cdi_math::cdi_lyr_initialize(3, res3, thk3, f, st);
+    cdi_math::cdi_lyr_initialize(M, 3, res3, thk3, f, st);
     std::array<std::array<float, 3>, 3> d;
-    for (int j = 0; j < 3; ++j) cdi_math::cdi_fxl_vxyz(x, y, L, L, t, j + 1, d[j], st);
+    for (int j = 0; j < 3; ++j) cdi_math::cdi_fxl_vxyz(M, x, y, L, L, t, j + 1, d[j], st);
     float big = 0.0f;
     for (const auto& dj : d)
         for (float u : dj) big = std::max(big, std::fabs(u));
@@ -96,9 +98,9 @@ TEST(CdiMath, HalfSpaceResponsesAndTheirDerivatives) {
         auto at = [&](float factor) {
             auto r = res3;
             r[j] /= factor;
-            cdi_math::cdi_lyr_initialize(3, r, thk3, f, st);
+            cdi_math::cdi_lyr_initialize(M, 3, r, thk3, f, st);
             std::array<float, 3> out;
-            cdi_math::cdi_fxl_vxyz(x, y, L, L, t, 0, out, st);
+            cdi_math::cdi_fxl_vxyz(M, x, y, L, L, t, 0, out, st);
             return out;
         };
         const auto up = at(std::exp(eps)), down = at(std::exp(-eps));

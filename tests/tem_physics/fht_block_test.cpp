@@ -55,15 +55,15 @@ void expect_same_bits(fht_detail::filter_table<Real> tab) {
 }
 
 TEST(FhtBlocks, EightByteSumsKeepTheirBits) {
-    expect_same_bits(fht_detail::filter_table<double>{nullptr, fht_sin::DWSIN_FIRST,
-                                                      fht_sin::DWSIN_LAST, fht_sin::DWSIN_STEP, fht_sin::DWSIN_SHIFT,
+    expect_same_bits(fht_detail::filter_table<double>{nullptr, tem_physics::fht_sin::DWSIN_FIRST,
+                                                      tem_physics::fht_sin::DWSIN_LAST, tem_physics::fht_sin::DWSIN_STEP, tem_physics::fht_sin::DWSIN_SHIFT,
                                                       0.15f, 1.16183424272828, 1.3498587608337402,
                                                       5.318453788757324});
 }
 
 TEST(FhtBlocks, FourByteSumsKeepTheirBits) {
-    expect_same_bits(fht_detail::filter_table<float>{nullptr, fht_math::FW_FIRST, fht_math::FW_LAST,
-                                                     fht_math::FW_STEP, 0.0f, fht_math::FW_STEP, 1.2214028f,
+    expect_same_bits(fht_detail::filter_table<float>{nullptr, tem_physics::fht_math::FW_FIRST, tem_physics::fht_math::FW_LAST,
+                                                     tem_physics::fht_math::FW_STEP, 0.0f, tem_physics::fht_math::FW_STEP, 1.2214028f,
                                                      1.4918247f, 3.6979246f});
 }
 
@@ -72,15 +72,15 @@ TEST(FhtBlocks, FourByteSumsKeepTheirBits) {
 // rounding only, wherever the output lies and however the samples bend
 // below the first one.
 TEST(FhtBlocks, QuadraticMomentsOnlyRound) {
-    fht_detail::filter_table<double> plain{fht_sin::DWSIN.data(), fht_sin::DWSIN_FIRST, fht_sin::DWSIN_LAST,
-                                           fht_sin::DWSIN_STEP,   fht_sin::DWSIN_SHIFT, 0.15f,
+    fht_detail::filter_table<double> plain{tem_physics::fht_sin::DWSIN.data(), tem_physics::fht_sin::DWSIN_FIRST, tem_physics::fht_sin::DWSIN_LAST,
+                                           tem_physics::fht_sin::DWSIN_STEP,   tem_physics::fht_sin::DWSIN_SHIFT, 0.15f,
                                            1.16183424272828,      1.3498587608337402,   5.318453788757324};
     const std::vector<double> moments = fht_detail::quadratic_moments(plain);
     ASSERT_EQ(moments.size(), 3u * (plain.last - plain.first));
     fht_detail::filter_table<double> tab = plain;
     tab.moments = moments.data();
     double total = 0;  // sum of |W|: bounds every sum's terms with the samples' size
-    for (double w : fht_sin::DWSIN) total += std::fabs(w);
+    for (double w : tem_physics::fht_sin::DWSIN) total += std::fabs(w);
     const int32_t ny = 160;
     for (const auto& [y0, y1, y2] : {std::array<double, 3>{0.0, 1e-3, 1.2e-3}, {2.0, -3.0, 5.0}, {-1.0, 1.0, -1.0}}) {
         std::vector<double> y(ny + 1);

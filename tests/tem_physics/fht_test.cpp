@@ -54,18 +54,18 @@ struct dgrid {
 };
 
 std::pair<std::vector<double>, std::vector<double>> run_sin8(const kernel& f, const dgrid& g) {
-    std::vector<double> y = samples<double>(f, g.x1, g.ny, fht_sin::DWSIN_STEP);
+    std::vector<double> y = samples<double>(f, g.x1, g.ny, tem_physics::fht_sin::DWSIN_STEP);
     std::vector<double> t(g.nx), v(g.nx);
-    fht_sin::sin_fht(g.x1, g.ny, y, g.xs, g.nx, t, v);
+    tem_physics::fht_sin::sin_fht(g.x1, g.ny, y, g.xs, g.nx, t, v);
     return {t, v};
 }
 
 // Samples that reach every weight of the first output (which also starts
 // exactly at the table's first weight) and all weights above it for the rest.
 dgrid whole_window_8(double t_first, double t_last) {
-    double x1 = std::exp(fht_sin::DWSIN_STEP * fht_sin::DWSIN_FIRST - fht_sin::DWSIN_SHIFT) / t_first;
-    int nx = static_cast<int>(std::ceil(std::log(t_last / t_first) / fht_sin::DWSIN_STEP)) + 1;
-    return {x1, static_cast<int>(fht_sin::DWSIN.size()), t_first, nx};
+    double x1 = std::exp(tem_physics::fht_sin::DWSIN_STEP * tem_physics::fht_sin::DWSIN_FIRST - tem_physics::fht_sin::DWSIN_SHIFT) / t_first;
+    int nx = static_cast<int>(std::ceil(std::log(t_last / t_first) / tem_physics::fht_sin::DWSIN_STEP)) + 1;
+    return {x1, static_cast<int>(tem_physics::fht_sin::DWSIN.size()), t_first, nx};
 }
 
 TEST(FhtSin, SineTransformOfLorentzianOverWholeWindow) {
@@ -112,9 +112,9 @@ TEST(FhtSin, HalfStepTwinsFallHalfwayBetweenTheirTablesOutputs) {
     const kernel lorentz = [&](double w) { return w * tau / (1 + w * w * tau * tau); };
     const dgrid g = engine_time_grid();
     auto [t, v] = run_sin8(lorentz, g);
-    const std::vector<double> y = samples<double>(lorentz, g.x1, g.ny, fht_sin::DWSIN_STEP);
+    const std::vector<double> y = samples<double>(lorentz, g.x1, g.ny, tem_physics::fht_sin::DWSIN_STEP);
     std::vector<double> th(g.nx - 1), vh(g.nx - 1);
-    fht_sin::sin_fht_half(g.x1, g.ny, y, t[0] * std::exp(0.075), g.nx - 1, th, vh);
+    tem_physics::fht_sin::sin_fht_half(g.x1, g.ny, y, t[0] * std::exp(0.075), g.nx - 1, th, vh);
     for (int j = 0; j + 1 < g.nx; ++j) EXPECT_NEAR(th[j], t[j] * std::exp(0.075), 1e-12 * t[j]) << j;
     EXPECT_LT(worst_relative(th, vh, [&](double x) { return ROOT_PI_OVER_2 / tau * std::exp(-x / tau); }, 0.1 * tau,
                              4 * tau),
@@ -126,8 +126,8 @@ TEST(FhtSin, HalfStepTwinsFallHalfwayBetweenTheirTablesOutputs) {
     for (const gauss& c : cases) {
         const std::vector<double> y8 = samples<double>(c.f, k1, ny, 0.1);
         std::vector<double> r(nr), f(nr), rh(nr - 1), fh(nr - 1);
-        fht_math::jn_fht_r8_fine(c.order, k1, ny, y8, r1, nr, r, f);
-        fht_math::jn_fht_r8_fine_half(c.order, k1, ny, y8, r1, nr - 1, rh, fh);
+        tem_physics::fht_math::jn_fht_r8_fine(c.order, k1, ny, y8, r1, nr, r, f);
+        tem_physics::fht_math::jn_fht_r8_fine_half(c.order, k1, ny, y8, r1, nr - 1, rh, fh);
         for (int j = 0; j + 1 < nr; ++j) {
             EXPECT_NEAR(rh[j], r[j] * std::exp(0.05), 1e-12 * r[j]) << c.order << " " << j;
             EXPECT_NEAR(fh[j], c.transform(rh[j]), 1e-8)
@@ -208,9 +208,9 @@ result4 run4(const routine4& r, const kernel& f, const fgrid& g) {
 }
 
 fgrid whole_window_4(double t_first, double t_last) {
-    double x1 = std::exp(0.2 * fht_math::FW_FIRST) / t_first;
+    double x1 = std::exp(0.2 * tem_physics::fht_math::FW_FIRST) / t_first;
     int nx = static_cast<int>(std::ceil(std::log(t_last / t_first) / 0.2)) + 1;
-    return {x1, static_cast<int>(fht_math::FWJ0.size()), static_cast<float>(t_first), nx};
+    return {x1, static_cast<int>(tem_physics::fht_math::FWJ0.size()), static_cast<float>(t_first), nx};
 }
 
 // The engine's wavenumber grid for distances Rmin..Rmax (sounding set-up):
@@ -226,13 +226,13 @@ fgrid engine_wavenumber_grid(double r_min, double r_max) {
 
 routine4 hankel(int32_t order) {
     return [order](float x1, int32_t ny, std::span<const float> y, float xs, int32_t nx, std::span<float> xa,
-                   std::span<float> fx) { fht_math::jn_fht_r4(order, x1, ny, y, xs, nx, xa, fx); };
+                   std::span<float> fx) { tem_physics::fht_math::jn_fht_r4(order, x1, ny, y, xs, nx, xa, fx); };
 }
 
 struct pair4 {
     const char* name;
     routine4 routine;
-    fht_math::weights table;
+    tem_physics::fht_math::weights table;
     kernel f;
     kernel transform;
     double lo, hi;
@@ -247,18 +247,18 @@ TEST(FhtMath, TransformPairs) {
     auto j0_exp = [](double r) { return 1 / std::sqrt(1 + r * r); };
     auto j1_exp = [](double r) { return (1 - 1 / std::sqrt(1 + r * r)) / r; };
     const pair4 cases[] = {
-        {"sine of w/(1+w^2)", fht_math::sin_fht, fht_math::FWSIN, [](double w) { return w / (1 + w * w); },
+        {"sine of w/(1+w^2)", tem_physics::fht_math::sin_fht, tem_physics::fht_math::FWSIN, [](double w) { return w / (1 + w * w); },
          [](double t) { return ROOT_PI_OVER_2 * std::exp(-t); }, 0.1, 1.5, false},
-        {"cosine of 1/(1+w^2)", fht_math::cos_fht, fht_math::FWCOS, [](double w) { return 1 / (1 + w * w); },
+        {"cosine of 1/(1+w^2)", tem_physics::fht_math::cos_fht, tem_physics::fht_math::FWCOS, [](double w) { return 1 / (1 + w * w); },
          [](double t) { return ROOT_PI_OVER_2 * std::exp(-t); }, 0.1, 1.5, false},
-        {"sine of e^-w", fht_math::sin_fht, fht_math::FWSIN, e,
+        {"sine of e^-w", tem_physics::fht_math::sin_fht, tem_physics::fht_math::FWSIN, e,
          [](double t) { return ROOT_2_OVER_PI * t / (1 + t * t); }, 0.1, 4, false},
-        {"cosine of e^-w", fht_math::cos_fht, fht_math::FWCOS, e,
+        {"cosine of e^-w", tem_physics::fht_math::cos_fht, tem_physics::fht_math::FWCOS, e,
          [](double t) { return ROOT_2_OVER_PI / (1 + t * t); }, 0.1, 4, false},
-        {"J0 of e^-k", hankel(0), fht_math::FWJ0, e, j0_exp, 0.1, 25, true},
-        {"J1 of e^-k", hankel(1), fht_math::FWJ1, e, j1_exp, 0.1, 25, true},
-        {"order 3 selects J1", hankel(3), fht_math::FWJ1, e, j1_exp, 0.1, 25, true},
-        {"J0 of k e^-k", hankel(0), fht_math::FWJ0, [](double k) { return k * std::exp(-k); },
+        {"J0 of e^-k", hankel(0), tem_physics::fht_math::FWJ0, e, j0_exp, 0.1, 25, true},
+        {"J1 of e^-k", hankel(1), tem_physics::fht_math::FWJ1, e, j1_exp, 0.1, 25, true},
+        {"order 3 selects J1", hankel(3), tem_physics::fht_math::FWJ1, e, j1_exp, 0.1, 25, true},
+        {"J0 of k e^-k", hankel(0), tem_physics::fht_math::FWJ0, [](double k) { return k * std::exp(-k); },
          [](double r) { return std::pow(1 + r * r, -1.5); }, 0.1, 5, true},
     };
     for (const pair4& c : cases) {
@@ -269,7 +269,7 @@ TEST(FhtMath, TransformPairs) {
             if (p < c.lo * (1 - 1e-6) || p > c.hi * (1 + 1e-6)) continue;
             double magnitude = 0;
             for (size_t m = 0; m < c.table.size(); ++m)
-                magnitude += std::fabs(c.table[m] * c.f(std::exp(0.2 * (fht_math::FW_FIRST + int(m))) / p));
+                magnitude += std::fabs(c.table[m] * c.f(std::exp(0.2 * (tem_physics::fht_math::FW_FIRST + int(m))) / p));
             double want = p * c.transform(p);
             EXPECT_NEAR(r.sum[j], want, 3e-8 * std::fabs(want) + 4 * 0x1p-24 * magnitude) << c.name << " at " << p;
         }
@@ -295,20 +295,20 @@ TEST(FhtMath, ComplexSamplesGoThroughTheRealWeights) {
     std::vector<float> im = samples<float>([](double k) { return k * std::exp(-k * k); }, g.x1, g.ny, 0.2);
     for (int32_t order : {0, 1}) {
         std::vector<float> xr(g.nx), fr(g.nx), xi(g.nx), fi(g.nx), xz(g.nx);
-        fht_math::jn_fht_r4(order, g.x1, g.ny, re, g.xs, g.nx, xr, fr);
-        fht_math::jn_fht_r4(order, g.x1, g.ny, im, g.xs, g.nx, xi, fi);
+        tem_physics::fht_math::jn_fht_r4(order, g.x1, g.ny, re, g.xs, g.nx, xr, fr);
+        tem_physics::fht_math::jn_fht_r4(order, g.x1, g.ny, im, g.xs, g.nx, xi, fi);
         std::vector<std::complex<float>> zy(g.ny + 1), zreal(g.ny + 1), zx(g.nx);
         for (int k = 0; k <= g.ny; ++k) {
             zy[k] = {re[k], im[k]};
             zreal[k] = {re[k], 0.0f};
         }
-        fht_math::jn_fht_z4(order, g.x1, g.ny, zy, g.xs, g.nx, xz, zx);
+        tem_physics::fht_math::jn_fht_z4(order, g.x1, g.ny, zy, g.xs, g.nx, xz, zx);
         for (int j = 0; j < g.nx; ++j) {
             EXPECT_EQ(xz[j], xr[j]);
             EXPECT_EQ(zx[j].real(), fr[j]);
             EXPECT_EQ(zx[j].imag(), fi[j]);
         }
-        fht_math::jn_fht_z4(order, g.x1, g.ny, zreal, g.xs, g.nx, xz, zx);
+        tem_physics::fht_math::jn_fht_z4(order, g.x1, g.ny, zreal, g.xs, g.nx, xz, zx);
         for (int j = 0; j < g.nx; ++j) {
             EXPECT_EQ(zx[j].real(), fr[j]);
             EXPECT_EQ(zx[j].imag(), 0.0f);
@@ -328,14 +328,14 @@ TEST(FhtMath, SplineIntegralAtZeroDistance) {
     }
     // A constant with m = 0 integrates to the range's length, up to the error
     // of the natural end where the stretched integrand grows like e^x.
-    EXPECT_NEAR(fht_math::fj0_fht_r0(g.ny, k, one, 0), k[g.ny], 1e-3 * k[g.ny]);
+    EXPECT_NEAR(tem_physics::fht_math::fj0_fht_r0(g.ny, k, one, 0), k[g.ny], 1e-3 * k[g.ny]);
     // m = 1: the order-0 Hankel transform of e^-k at r = 0, where the filter
     // pair (1 + r^2)^-3/2 tends to 1.
-    EXPECT_NEAR(fht_math::fj0_fht_r0(g.ny, k, e, 1), 1.0, 1e-5);
+    EXPECT_NEAR(tem_physics::fht_math::fj0_fht_r0(g.ny, k, e, 1), 1.0, 1e-5);
     // m = 2 over a shorter range: the integral of k^2 from 0 to K.
     float top = k[60];
-    EXPECT_NEAR(fht_math::fj0_fht_r0(60, k, one, 2), top * top * top / 3, 1e-2 * top * top * top / 3);
-    EXPECT_EQ(fht_math::fj0_fht_r0(3, k, one, 0), 0.0f);
+    EXPECT_NEAR(tem_physics::fht_math::fj0_fht_r0(60, k, one, 2), top * top * top / 3, 1e-2 * top * top * top / 3);
+    EXPECT_EQ(tem_physics::fht_math::fj0_fht_r0(3, k, one, 0), 0.0f);
 }
 
 // ---- tables --------------------------------------------------------------------
@@ -350,13 +350,13 @@ struct table_case {
     std::function<double(double)> foot;  // x k(x) for small x: the weights' geometric low end
 };
 
-std::vector<double> widen(fht_math::weights a) { return {a.begin(), a.end()}; }
+std::vector<double> widen(tem_physics::fht_math::weights a) { return {a.begin(), a.end()}; }
 
 TEST(FhtTables, SumsPeaksAndLowEnds) {
-    const std::vector<double> fwsin = widen(fht_math::FWSIN), fwcos = widen(fht_math::FWCOS),
-                              fwj0 = widen(fht_math::FWJ0), fwj1 = widen(fht_math::FWJ1);
+    const std::vector<double> fwsin = widen(tem_physics::fht_math::FWSIN), fwcos = widen(tem_physics::fht_math::FWCOS),
+                              fwj0 = widen(tem_physics::fht_math::FWJ0), fwj1 = widen(tem_physics::fht_math::FWJ1);
     const table_case cases[] = {
-        {"DWSIN", fht_sin::DWSIN, -250, 0.15, 0.03721558149596, ROOT_2_OVER_PI, 1e-12, 18,
+        {"DWSIN", tem_physics::fht_sin::DWSIN, -250, 0.15, 0.03721558149596, ROOT_2_OVER_PI, 1e-12, 18,
          [](double x) { return ROOT_2_OVER_PI * x * x; }},
         {"FWSIN", fwsin, -100, 0.2, 0, ROOT_2_OVER_PI, 1e-8, 12, [](double x) { return ROOT_2_OVER_PI * x * x; }},
         {"FWCOS", fwcos, -100, 0.2, 0, 0, 1e-8, 11, [](double x) { return ROOT_2_OVER_PI * x; }},
@@ -386,8 +386,8 @@ TEST(FhtGrid, FirstOutputIsTheGridPointNearestTheRequest) {
     std::vector<double> y = samples<double>([](double w) { return w / (1 + w * w); }, x1, 300, 0.15);
     for (double xs : {1e-3, 2.2e-3, 0.05, 0.0517, 1.0, 40.0}) {
         std::vector<double> t(4), v(4);
-        fht_sin::sin_fht(x1, 300, y, xs, 4, t, v);
-        double index = (std::log(t[0] * x1) + fht_sin::DWSIN_SHIFT) / 0.15;
+        tem_physics::fht_sin::sin_fht(x1, 300, y, xs, 4, t, v);
+        double index = (std::log(t[0] * x1) + tem_physics::fht_sin::DWSIN_SHIFT) / 0.15;
         EXPECT_NEAR(index, std::round(index), 1e-9) << xs;
         EXPECT_LE(std::fabs(std::log(t[0] / xs)), 0.075 + 1e-12) << xs;
         for (int j = 1; j < 4; ++j) EXPECT_EQ(t[j], t[j - 1] * 1.16183424272828);
@@ -395,14 +395,14 @@ TEST(FhtGrid, FirstOutputIsTheGridPointNearestTheRequest) {
     std::vector<float> yf = samples<float>([](double k) { return std::exp(-k); }, 1e-6, 150, 0.2);
     for (float xs : {0.01f, 0.0111f, 3.3f, 250.0f}) {
         std::vector<float> r(4), v(4);
-        fht_math::jn_fht_r4(0, 1e-6f, 150, yf, xs, 4, r, v);
+        tem_physics::fht_math::jn_fht_r4(0, 1e-6f, 150, yf, xs, 4, r, v);
         EXPECT_LE(std::fabs(std::log(r[0] / xs)), 0.1 + 1e-6) << xs;
         for (int j = 1; j < 4; ++j) EXPECT_EQ(r[j], r[j - 1] * 1.2214028f);
     }
 }
 
 // x1 chosen so that the first output's filter index is i0: x1 = x(i0) / xs.
-double x1_for_index(int i0, double xs) { return std::exp(0.15 * i0 - fht_sin::DWSIN_SHIFT) / xs; }
+double x1_for_index(int i0, double xs) { return std::exp(0.15 * i0 - tem_physics::fht_sin::DWSIN_SHIFT) / xs; }
 
 TEST(FhtGrid, OutputsBeyondTheWeightsReachAreZero) {
     const int ny = 40;
@@ -411,9 +411,9 @@ TEST(FhtGrid, OutputsBeyondTheWeightsReachAreZero) {
         int i0;
         std::vector<bool> nonzero;
     } cases[] = {
-        {fht_sin::DWSIN_LAST - 2, {true, true, true, false, false}},        // runs off the top of the table
+        {tem_physics::fht_sin::DWSIN_LAST - 2, {true, true, true, false, false}},        // runs off the top of the table
         // Output 2 has i + NY = first: weight `first` would meet sample NY + 1.
-        {fht_sin::DWSIN_FIRST - ny - 2, {false, false, false, true, true}},
+        {tem_physics::fht_sin::DWSIN_FIRST - ny - 2, {false, false, false, true, true}},
         {1000, {false, false, false, false, false}},
         {-1000, {false, false, false, false, false}},
     };
@@ -421,7 +421,7 @@ TEST(FhtGrid, OutputsBeyondTheWeightsReachAreZero) {
         double x1 = x1_for_index(c.i0, 1.0);
         std::vector<double> y = samples<double>(f, x1, ny, 0.15);
         std::vector<double> t(5, -1.0), v(5, -1.0);
-        fht_sin::sin_fht(x1, ny, y, 1.0, 5, t, v);
+        tem_physics::fht_sin::sin_fht(x1, ny, y, 1.0, 5, t, v);
         for (int j = 0; j < 5; ++j) {
             EXPECT_EQ(v[j] != 0, c.nonzero[j]) << "i0 " << c.i0 << " output " << j;
             EXPECT_NEAR(t[j], std::pow(1.16183424272828, j), 1e-9) << "i0 " << c.i0 << " output " << j;
@@ -433,15 +433,15 @@ TEST(FhtGrid, ZeroAbscissaSampleOnlyServesWeightsBelowTheFirstSample) {
     const int ny = 400;
     // Filter index of the first output: all four at or below the table's first
     // weight, or all four with most of the weights below the first sample.
-    for (int i0 : {fht_sin::DWSIN_FIRST - 3, -10}) {
+    for (int i0 : {tem_physics::fht_sin::DWSIN_FIRST - 3, -10}) {
         double x1 = x1_for_index(i0, 1.0);
         std::vector<double> y = samples<double>([](double w) { return 1 / (1 + w); }, x1, ny, 0.15);
         std::vector<double> t(4), a(4), b(4);
-        fht_sin::sin_fht(x1, ny, y, 1.0, 4, t, a);
+        tem_physics::fht_sin::sin_fht(x1, ny, y, 1.0, 4, t, a);
         y[0] = 5;
-        fht_sin::sin_fht(x1, ny, y, 1.0, 4, t, b);
+        tem_physics::fht_sin::sin_fht(x1, ny, y, 1.0, 4, t, b);
         for (int j = 0; j < 4; ++j) {
-            if (i0 + j <= fht_sin::DWSIN_FIRST)
+            if (i0 + j <= tem_physics::fht_sin::DWSIN_FIRST)
                 EXPECT_EQ(a[j], b[j]) << j;
             else
                 EXPECT_GT(std::fabs(a[j] - b[j]), 0.01) << j;
@@ -451,9 +451,9 @@ TEST(FhtGrid, ZeroAbscissaSampleOnlyServesWeightsBelowTheFirstSample) {
 
 TEST(FhtGrid, NoOutputsWrittenWithoutOutputsOrSamples) {
     std::vector<float> y(10, 1.0f), x(3, -7.0f), v(3, -7.0f);
-    fht_math::cos_fht(1e-3f, 9, y, 1.0f, 0, x, v);
-    fht_math::cos_fht(1e-3f, 1, y, 1.0f, 3, x, v);          // fewer than three samples
-    fht_math::cos_fht(1e-3f, 9, std::span(y).first(5), 1.0f, 3, x, v);  // span shorter than NY + 1
+    tem_physics::fht_math::cos_fht(1e-3f, 9, y, 1.0f, 0, x, v);
+    tem_physics::fht_math::cos_fht(1e-3f, 1, y, 1.0f, 3, x, v);          // fewer than three samples
+    tem_physics::fht_math::cos_fht(1e-3f, 9, std::span(y).first(5), 1.0f, 3, x, v);  // span shorter than NY + 1
     for (int j = 0; j < 3; ++j) {
         EXPECT_EQ(x[j], -7.0f);
         EXPECT_EQ(v[j], -7.0f);
@@ -466,7 +466,7 @@ TEST(FhtGrid, RequestWithoutAGridIndexGivesZeros) {
     std::vector<double> y(20, 1.0);
     for (double xs : {0.0, std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()}) {
         std::vector<double> t(3, -7.0), v(3, -7.0);
-        fht_sin::sin_fht(1e-3, 19, y, xs, 3, t, v);
+        tem_physics::fht_sin::sin_fht(1e-3, 19, y, xs, 3, t, v);
         for (int j = 0; j < 3; ++j) EXPECT_EQ(v[j], 0.0) << xs;
         if (!std::isnan(xs)) {
             EXPECT_EQ(t[0], xs);

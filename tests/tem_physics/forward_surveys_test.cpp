@@ -91,8 +91,9 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
 
             std::array<vec3, 128> h;
             int32_t st = 1;
+            tem_physics::reports msgs;
             hs::tem_hs(x, y, l.lx, l.ly, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, ntw, tem_dvds::FTWB,
-                       tem_dvds::FTWE, 1.0f / e.res[0], 0, h, st);
+                       tem_dvds::FTWE, 1.0f / e.res[0], 0, h, st, msgs);
             ASSERT_EQ(st, 0);
             for (int k = 0; k < 3; ++k) {
                 const auto dh = sr::compare(forms, "halfspace", int(ir), k, rs::component(h, k, ntw));

@@ -100,8 +100,9 @@ TEST_F(ForwardWindows, CoincidentLoopIsTheMeanOverTheLoop) {
             tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(model.res.size()), model.res, model.thk, kWindows, v);
         ASSERT_EQ(st, 0);
         std::array<float, kWindows> h{};
+        tem_physics::reports msgs;
         hs::tem_hs_col(side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows, tem_dvds::FTWB,
-                       tem_dvds::FTWE, 1.0f / model.res[0], 0, h, st);
+                       tem_dvds::FTWE, 1.0f / model.res[0], 0, h, st, msgs);
         ASSERT_EQ(st, 0);
         const auto d = wr::compare_single(forms, "mean", 0, windows_of(v));
         const auto dh = wr::compare_single(forms, "mean", 1, windows_of(h));
@@ -124,11 +125,12 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
             std::array<vec3, kWindows> v3;
             std::array<float, kWindows> vz;
             int32_t st = 1;
+            tem_physics::reports msgs;
             hs::tem_hs(x, y, side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                       tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, v3, st);
+                       tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, v3, st, msgs);
             ASSERT_EQ(st, 0);
             hs::tem_hs_vz(x, y, side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, vz, st);
+                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, vz, st, msgs);
             ASSERT_EQ(st, 0);
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "halfspace", int(ir), c, component(v3, c));
@@ -157,14 +159,15 @@ TEST_F(ForwardWindows, HalfSpacePartHasNoEndOrAxisEffect) {
         for (const float sigma : {0.01f, 1.0f / 30.0f}) {
             std::array<float, kWindows> all{}, fewer{}, beside{};
             int32_t st = 1;
+            tem_physics::reports msgs;
             hs::tem_hs_vz(45.0f, 0.0f, L, L, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, all, st);
+                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, all, st, msgs);
             ASSERT_EQ(st, 0);
             hs::tem_hs_vz(45.0f, 0.0f, L, L, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows - 1,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, fewer, st);
+                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, fewer, st, msgs);
             ASSERT_EQ(st, 0);
             hs::tem_hs_vz(45.0f, 0.01f, L, L, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, beside, st);
+                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, beside, st, msgs);
             ASSERT_EQ(st, 0);
             for (int w = 0; w < kWindows - 1; ++w)
                 EXPECT_NEAR(fewer[w], all[w], 5e-5 * std::fabs(all[w])) << ramp << " " << sigma << " window " << w + 1;

@@ -54,14 +54,15 @@ TEST_F(SmallestResponse, ObservationsJustAboveAndBelowTheThreshold) {
         {"coincident loop per m^2, above", 4, 0.0f, {0, 0, 1}, 1.01 * col, true, true},
         {"coincident loop per m^2, below", 4, 0.0f, {0, 0, 1}, 0.99 * col, false, false},
     };
+    tem_physics::reports msgs;
     for (const auto& c : cases) {
         const std::vector<Flags> flags = {c.flags};
         std::vector<float> out(1, -1.0f);
         const std::vector<float> tc_ms = {1.0E-4f}, tw_ms = {0.0f}, nv = {static_cast<float>(1e9 * c.obs)};
-        EXPECT_EQ(ares_math::ares_dbdt(c.type, L, L, 0.0f, 5.0f, c.x, ry, 1, tc_ms, tw_ms, flags, nv, out), 0);
+        EXPECT_EQ(tem_physics::ares_math::ares_dbdt(c.type, L, L, 0.0f, 5.0f, c.x, ry, 1, tc_ms, tw_ms, flags, nv, out, msgs), 0);
         EXPECT_EQ(out[0] > 0.0f, c.front) << "front end: " << c.what << " -> " << out[0];
         const std::vector<float> tc_s = {1.0E-7f}, tw_s = {0.0f}, si = {static_cast<float>(c.obs)};
-        EXPECT_EQ(tem_ares::ares_dbdt(c.type, L, L, 0.0f, 5.0f, c.x, ry, 1, tc_s, tw_s, flags, si, out), 0);
+        EXPECT_EQ(tem_ares::ares_dbdt(c.type, L, L, 0.0f, 5.0f, c.x, ry, 1, tc_s, tw_s, flags, si, out, msgs), 0);
         EXPECT_EQ(out[0] > 0.0f, c.engine) << "engine: " << c.what << " -> " << out[0];
     }
 }

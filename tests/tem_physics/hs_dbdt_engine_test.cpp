@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "tests/tem_physics/hs_oracle.h"
 #include "tests/tem_physics/report_capture.h"
@@ -23,7 +24,10 @@ float dscale(float t, float sigma) { return t / (1.2566371E-6f * sigma); }
     return ::testing::AssertionFailure() << got << " vs " << want << " (relative error " << err << ")";
 }
 
-class EngineHs : public tem_test::ReportTest {};
+class EngineHs : public tem_test::ReportTest {
+protected:
+    tem_physics::reports msgs;  // the messages of the calls
+};
 
 }  // namespace
 
@@ -37,7 +41,8 @@ TEST(EngineWires, QuadraturesAgree) {
         ::hs_dbdt::vy_wire(c.xa, c.xb, c.yw, c.t, d, vr, dvr);
         eng::vy_wireccq(c.xa, c.xb, c.yw, c.t, d, vc, dvc);
         eng::vy_wiregq(c.xa, c.xb, c.yw, c.t, d, vg, dvg);
-        eng::vy_wirerq(c.xa, c.xb, c.yw, c.t, d, vrq, dvrq);
+        int32_t calls = 60;  // past the traced ones
+        eng::vy_wirerq(c.xa, c.xb, c.yw, c.t, d, vrq, dvrq, calls);
         EXPECT_TRUE(rel_near(vc, vr, 2E-4)) << c.xa << " " << c.yw;
         EXPECT_TRUE(rel_near(dvc, dvr, 2E-4)) << c.xa << " " << c.yw;
         EXPECT_TRUE(rel_near(vrq, vr, 2E-4)) << c.xa << " " << c.yw;
@@ -52,7 +57,12 @@ TEST(EngineWires, QuadraturesAgree) {
         EXPECT_TRUE(rel_near(dv2, -dvc, 1E-6));
     }
     float v = 1, dv = 1;
-    for (auto wire : {eng::vy_wireccq, eng::vy_wiregq, eng::vy_wirerq}) {
+    int32_t calls = 60;
+    auto rq = [&calls](float xa, float xb, float yw, float t, float d, float& v, float& dv) {
+        eng::vy_wirerq(xa, xb, yw, t, d, v, dv, calls);
+    };
+    using wire_fn = std::function<void(float, float, float, float, float, float&, float&)>;
+    for (const wire_fn& wire : {wire_fn(eng::vy_wireccq), wire_fn(eng::vy_wiregq), wire_fn(rq)}) {
         wire(7.0f, 7.0f, 20.0f, 1E-4f, dscale(1E-4f, sigma), v, dv);
         EXPECT_EQ(v, 0.0f);
         EXPECT_EQ(dv, 0.0f);
@@ -106,8 +116,8 @@ TEST(EngineWires, VerticalWireErfcAndSurfaceDipole) {
 TEST_F(EngineHs, RombergTraceCoversTheFirstSixtyCalls) {
     const float t = 1E-4f, d = dscale(t, 0.01f);
     float v, dv;
-    eng::reset();
-    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv);
+    int32_t calls = 0;
+    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls);
     auto lines = log_lines();
     // the program line, then: blank, title, labels, one row per level, count
     ASSERT_GE(lines.size(), 7u);
@@ -118,17 +128,16 @@ TEST_F(EngineHs, RombergTraceCoversTheFirstSixtyCalls) {
     const int rows = static_cast<int>(lines.size()) - 5;
     EXPECT_EQ(lines.back(), "NFnEval = " + std::to_string(2 + (1 << rows) - 1));
 
-    eng::NWireRQCalls = 58;
+    calls = 58;
     const size_t before = log_lines().size();
-    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv);  // call 59: full trace
+    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls);  // call 59: full trace
     const size_t after59 = log_lines().size();
     EXPECT_EQ(after59 - before, lines.size() - 1);
-    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv);  // call 60: the three header records
+    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls);  // call 60: the three header records
     EXPECT_EQ(log_lines().size(), after59 + 3);
-    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv);  // later: nothing
+    eng::vy_wirerq(-50.0f, 50.0f, 30.0f, t, d, v, dv, calls);  // later: nothing
     EXPECT_EQ(log_lines().size(), after59 + 3);
-    EXPECT_EQ(eng::NWireRQCalls, 60);
-    eng::reset();
+    EXPECT_EQ(calls, 60);
 }
 
 TEST(EngineLoops, ComponentsFlagsAndTheirSwitch) {
@@ -225,8 +234,8 @@ TEST_F(EngineHs, PowerLawThroughRampAndWindows) {
     for (int i = 0; i < n4; ++i) v4[i] = std::pow(t4[i], -2.5f);
     std::vector<float> out8(128, -1.0f), out4(128, -1.0f);
     int32_t ierr8 = -1, ierr4 = -1;
-    tem_dvds::tem_tww_txwf(n8, t8, v8, 2, ts_rev, is_rev, 12, w.b, w.e, out8, ierr8);
-    eng::tem_hs_tw_txwf(n4, t4, v4, 0.2f, 2, ts_rev, is_rev, 12, w.b, w.e, out4, ierr4);
+    tem_dvds::tem_tww_txwf(n8, t8, v8, 2, ts_rev, is_rev, 12, w.b, w.e, out8, ierr8, msgs);
+    eng::tem_hs_tw_txwf(n4, t4, v4, 0.2f, 2, ts_rev, is_rev, 12, w.b, w.e, out4, ierr4, msgs);
     EXPECT_EQ(ierr8, 0);
     EXPECT_EQ(ierr4, 0);
     for (int i = 0; i < 12; ++i) {
@@ -235,7 +244,7 @@ TEST_F(EngineHs, PowerLawThroughRampAndWindows) {
         EXPECT_TRUE(rel_near(out4[i], want, 1E-3)) << i;
     }
     EXPECT_EQ(out8[12], -1.0f);  // nothing written beyond the windows
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(msgs.empty());
 }
 
 TEST_F(EngineHs, WaveformEdgeCases) {
@@ -249,13 +258,13 @@ TEST_F(EngineHs, WaveformEdgeCases) {
 
     // a constant response through a linear turn-off stays constant
     const std::vector<float> ramp_t = {0.0f, 1E-4f}, ramp_i = {0.0f, 1.0f};
-    tem_dvds::tem_tww_txwf(n, t, one, 2, ramp_t, ramp_i, 8, w.b, w.e, out, ierr);
+    tem_dvds::tem_tww_txwf(n, t, one, 2, ramp_t, ramp_i, 8, w.b, w.e, out, ierr, msgs);
     for (int i = 0; i < 8; ++i) EXPECT_NEAR(out[i], 1.0f, 1E-4f) << i;
 
     // a vertical switch-off gives the window means of the step response itself
     auto m = [](double x) { return 1.0 / std::sqrt(x); };
     const std::vector<float> step_t = {0.0f, 0.0f};
-    tem_dvds::tem_tww_txwf(n, t, v, 2, step_t, ramp_i, 8, w.b, w.e, out, ierr);
+    tem_dvds::tem_tww_txwf(n, t, v, 2, step_t, ramp_i, 8, w.b, w.e, out, ierr, msgs);
     for (int i = 0; i < 8; ++i) {
         const double a = w.b[i], b = w.e[i];
         EXPECT_TRUE(rel_near(out[i], 2.0 / (3.0 * (b - a)) * (std::pow(a, -1.5) - std::pow(b, -1.5)), 2E-4)) << i;
@@ -263,12 +272,12 @@ TEST_F(EngineHs, WaveformEdgeCases) {
 
     // a single waveform point: every value 0
     const std::vector<float> single_t = {0.0f}, single_i = {1.0f};
-    tem_dvds::tem_tww_txwf(n, t, v, 1, single_t, single_i, 8, w.b, w.e, out, ierr);
+    tem_dvds::tem_tww_txwf(n, t, v, 1, single_t, single_i, 8, w.b, w.e, out, ierr, msgs);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(out[i], 0.0f);
 
     // a window whose end is its begin gives the ramp's response at that instant
     std::vector<float> b1 = {3E-4f}, e1 = {3E-4f};
-    tem_dvds::tem_tww_txwf(n, t, v, 2, ramp_t, ramp_i, 1, b1, e1, out, ierr);
+    tem_dvds::tem_tww_txwf(n, t, v, 2, ramp_t, ramp_i, 1, b1, e1, out, ierr, msgs);
     {
         const double r = 1E-4, a = 3E-4f;
         EXPECT_TRUE(rel_near(out[0], 2.0 / (3.0 * r) * (std::pow(a, -1.5) - std::pow(a + r, -1.5)), 2E-4));
@@ -280,33 +289,33 @@ TEST_F(EngineHs, WaveformEdgeCases) {
         const auto ts = grid<double>(1E-6, 0.15, n);
         std::vector<double> vs(n);
         for (int i = 0; i < n; ++i) vs[i] = std::pow(ts[i], -2.5);
-        tem_dvds::tem_tww_txwf(n, ts, vs, 2, short_t, ramp_i, 1, b2, e2, out, ierr);
+        tem_dvds::tem_tww_txwf(n, ts, vs, 2, short_t, ramp_i, 1, b2, e2, out, ierr, msgs);
         const double r = 1E-7, a = b2[0], b = e2[0];
         EXPECT_TRUE(rel_near(out[0], 4.0 / (3.0 * r * (b - a)) * ((m(a) - m(b)) - (m(a + r) - m(b + r))), 2E-4));
     }
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(msgs.empty());
 
     // windows beyond the last sample: two lines, the whole array 0, ierr 1
     std::fill(out.begin(), out.end(), 5.0f);
     std::vector<float> late_b = {1.0f}, late_e = {2.0f};
-    tem_dvds::tem_tww_txwf(n, t, v, 2, ramp_t, ramp_i, 1, late_b, late_e, out, ierr);
+    tem_dvds::tem_tww_txwf(n, t, v, 2, ramp_t, ramp_i, 1, late_b, late_e, out, ierr, msgs);
     EXPECT_EQ(ierr, 1);
     for (float o : out) EXPECT_EQ(o, 0.0f);
     std::vector<float> out4(20, 5.0f);
     std::vector<float> t4(t.begin(), t.end()), v4(v.begin(), v.end());
-    eng::tem_hs_tw_txwf(n, t4, v4, 0.15f, 2, ramp_t, ramp_i, 1, late_b, late_e, out4, ierr);
+    eng::tem_hs_tw_txwf(n, t4, v4, 0.15f, 2, ramp_t, ramp_i, 1, late_b, late_e, out4, ierr, msgs);
     EXPECT_EQ(ierr, 1);
     for (float o : out4) EXPECT_EQ(o, 0.0f);
 
     // a waveform longer than the samples allow: three lines, plain window means
     const std::vector<float> long_t = {0.0f, 1.0f}, long_i = {0.0f, 1.0f};
-    tem_dvds::tem_tww_txwf(n, t, v, 2, long_t, long_i, 8, w.b, w.e, out, ierr);
+    tem_dvds::tem_tww_txwf(n, t, v, 2, long_t, long_i, 8, w.b, w.e, out, ierr, msgs);
     EXPECT_EQ(ierr, 0);
     for (int i = 0; i < 8; ++i) {
         const double a = w.b[i], b = w.e[i];
         EXPECT_TRUE(rel_near(out[i], (2.0 / 3.0) * (std::pow(a, -1.5) - std::pow(b, -1.5)) / (b - a), 2E-4)) << i;
     }
-    EXPECT_EQ(reports(), (std::vector<Report>{
+    EXPECT_EQ(msgs, (std::vector<Report>{
                              {"TEM_TWW_TxWF.ERROR", "Log-spaced TEM transient too short to integration over time windows"},
                              {"TEM_HS_TW_TxWF.ERROR", "Log-spaced TEM transient too short to integration over time windows"},
                              {"TEM_TWW_TxWF.ERROR", "TEM transient too short after integration over Tx waveform",
@@ -325,9 +334,9 @@ TEST_F(EngineHs, HalfSpaceWindowsAgainstDirectIntegration) {
     const Windows w = windows(5E-5f, 1.6f, 14, 0.3f);
     std::vector<float> vz(14), dvz(14);
     int32_t ierr = -1;
-    eng::tem_hs_vz(0.0f, 0.0f, L, L, 3, ts, is, 14, w.b, w.e, sigma, 0, vz, ierr);
+    eng::tem_hs_vz(0.0f, 0.0f, L, L, 3, ts, is, 14, w.b, w.e, sigma, 0, vz, ierr, msgs);
     EXPECT_EQ(ierr, 0);
-    eng::tem_hs_vz(0.0f, 0.0f, L, L, 3, ts, is, 14, w.b, w.e, sigma, 1, dvz, ierr);
+    eng::tem_hs_vz(0.0f, 0.0f, L, L, 3, ts, is, 14, w.b, w.e, sigma, 1, dvz, ierr, msgs);
     EXPECT_EQ(ierr, 0);
     const auto [gx, gw] = oracle::gauss_legendre(24);
     auto step = [&](double tt, bool deriv) {
@@ -347,7 +356,7 @@ TEST_F(EngineHs, HalfSpaceWindowsAgainstDirectIntegration) {
             EXPECT_TRUE(rel_near(deriv ? dvz[i] : vz[i], s, 2E-3)) << i << (deriv ? " derivative" : " value");
         }
     }
-    EXPECT_TRUE(reports().empty());
+    EXPECT_TRUE(msgs.empty());
 }
 
 TEST_F(EngineHs, WindowChecksAndComponents) {
@@ -356,29 +365,29 @@ TEST_F(EngineHs, WindowChecksAndComponents) {
     int32_t ierr = -1;
     // the first window may begin at 1E-7 e^0.4 s, not earlier
     std::vector<float> b = {1.4918247E-7f * 1.001f, 1E-5f}, e = {2E-7f, 2E-5f};
-    eng::tem_hs_vz(0, 0, 50, 50, 2, ts, is, 2, b, e, 0.01f, 0, out, ierr);
+    eng::tem_hs_vz(0, 0, 50, 50, 2, ts, is, 2, b, e, 0.01f, 0, out, ierr, msgs);
     EXPECT_EQ(ierr, 0);
     b[0] = 1.4E-7f;
-    eng::tem_hs_vz(0, 0, 50, 50, 2, ts, is, 2, b, e, 0.01f, 0, out, ierr);
+    eng::tem_hs_vz(0, 0, 50, 50, 2, ts, is, 2, b, e, 0.01f, 0, out, ierr, msgs);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[1], 0.0f);
     EXPECT_EQ(out[2], 9.0f);
     // too late a window end
     std::vector<float> b2 = {1E-3f}, e2 = {80.0f};
-    eng::tem_hs_vz(0, 0, 50, 50, 2, ts, is, 1, b2, e2, 0.01f, 0, out, ierr);
+    eng::tem_hs_vz(0, 0, 50, 50, 2, ts, is, 1, b2, e2, 0.01f, 0, out, ierr, msgs);
     EXPECT_EQ(ierr, 1);
     // an unknown derivative switch: zeros and status 1, no message
-    eng::tem_hs_vz(0, 0, 50, 50, 2, ts, is, 1, b2, b2, 0.01f, 2, out, ierr);
+    eng::tem_hs_vz(0, 0, 50, 50, 2, ts, is, 1, b2, b2, 0.01f, 2, out, ierr, msgs);
     EXPECT_EQ(ierr, 1);
     // windows ending before they begin leave too few samples: a warning for 2, an error below
     std::vector<float> b3 = {1E-3f}, e3 = {0.7E-3f}, e4 = {0.5E-3f};
     const std::vector<float> flat_t = {0.0f}, flat_i = {1.0f};
-    eng::tem_hs_vz(0, 0, 50, 50, 1, flat_t, flat_i, 1, b3, e3, 0.01f, 0, out, ierr);
+    eng::tem_hs_vz(0, 0, 50, 50, 1, flat_t, flat_i, 1, b3, e3, 0.01f, 0, out, ierr, msgs);
     EXPECT_EQ(ierr, 0);
-    eng::tem_hs_vz(0, 0, 50, 50, 1, flat_t, flat_i, 1, b3, e4, 0.01f, 0, out, ierr);
+    eng::tem_hs_vz(0, 0, 50, 50, 1, flat_t, flat_i, 1, b3, e4, 0.01f, 0, out, ierr, msgs);
     EXPECT_EQ(ierr, 1);
-    const auto r = reports();
+    const auto r = msgs;
     ASSERT_EQ(r.size(), 4u);
     EXPECT_EQ(r[0], (Report{"TEM_HS.ERROR", "Time window minimum =  9.3845E-08 <   1.0000E-07 or >   1.0000E+02 seconds"}));
     EXPECT_EQ(r[1], (Report{"TEM_HS.ERROR", "Time window maximum =  1.1935E+02 <   1.0000E-07 or >   1.0000E+02 seconds"}));
@@ -389,16 +398,16 @@ TEST_F(EngineHs, WindowChecksAndComponents) {
     // all three components of a fixed-loop receiver; only z at the centre
     const Windows w = windows(1E-4f, 1.5f, 6, 0.2f);
     std::vector<std::array<float, 3>> v3(6);
-    eng::tem_hs(30.0f, 20.0f, 100.0f, 100.0f, 2, ts, is, 6, w.b, w.e, 0.01f, 0, v3, ierr);
+    eng::tem_hs(30.0f, 20.0f, 100.0f, 100.0f, 2, ts, is, 6, w.b, w.e, 0.01f, 0, v3, ierr, msgs);
     EXPECT_EQ(ierr, 0);
     std::vector<float> vz(6);
-    eng::tem_hs_vz(30.0f, 20.0f, 100.0f, 100.0f, 2, ts, is, 6, w.b, w.e, 0.01f, 0, vz, ierr);
+    eng::tem_hs_vz(30.0f, 20.0f, 100.0f, 100.0f, 2, ts, is, 6, w.b, w.e, 0.01f, 0, vz, ierr, msgs);
     for (int m = 0; m < 6; ++m) {
         EXPECT_EQ(v3[m][2], vz[m]);
         EXPECT_GT(v3[m][0], 0.0f);
         EXPECT_GT(v3[m][1], 0.0f);
     }
-    eng::tem_hs(0.0f, 0.0f, 100.0f, 100.0f, 2, ts, is, 6, w.b, w.e, 0.01f, 0, v3, ierr);
+    eng::tem_hs(0.0f, 0.0f, 100.0f, 100.0f, 2, ts, is, 6, w.b, w.e, 0.01f, 0, v3, ierr, msgs);
     for (int m = 0; m < 6; ++m) {
         EXPECT_EQ(v3[m][0], 0.0f);
         EXPECT_EQ(v3[m][1], 0.0f);

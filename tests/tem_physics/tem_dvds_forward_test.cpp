@@ -76,12 +76,14 @@ protected:
         int32_t st = 0;
         if (r.inloop) {
             std::array<float, 8> v;
+            tem_physics::reports msgs;
             hs::tem_hs_vz(r.x, r.y, kLx, kLy, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, 8,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, ideriv, v, st);
+                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, ideriv, v, st, msgs);
             for (int i = 0; i < 8; ++i) out[i] = {0.0f, 0.0f, v[i]};
         } else {
+            tem_physics::reports msgs;
             hs::tem_hs(r.x, r.y, kLx, kLy, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, 8, tem_dvds::FTWB,
-                       tem_dvds::FTWE, sigma, ideriv, out, st);
+                       tem_dvds::FTWE, sigma, ideriv, out, st, msgs);
         }
         EXPECT_EQ(st, 0);
         return out;

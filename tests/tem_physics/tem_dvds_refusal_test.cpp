@@ -252,8 +252,9 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
             continue;
         }
         EXPECT_EQ(r.size(), before_count);
+        tem_physics::reports msgs;
         tem_physics::hs_dbdt::tem_hs(c.x, 0.0f, kL, kL, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, 8,
-                                     tem_dvds::FTWB, tem_dvds::FTWE, 0.01f, 0, hsv, st);
+                                     tem_dvds::FTWB, tem_dvds::FTWE, 0.01f, 0, hsv, st, msgs);
         for (int w = 0; w < 8; ++w)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[w][k], fwd[w][k] - hsv[w][k], 1e-6f * std::fabs(fwd[w][k])) << w << " " << k;
     }

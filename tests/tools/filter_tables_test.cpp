@@ -109,10 +109,10 @@ fn cos_exp = [](double t) { return ROOT_2_OVER_PI / (1 + t * t); };
 // tables to about their rounding, the 8-byte sine table far below the 2E-8
 // its users need.
 TEST(FilterTables, EngineTablesOnTransformPairs) {
-    weights dwsin = table(fht_sin::DWSIN, -250, 0.15, 0.03721558149596);
-    weights fwsin = table(fht_math::FWSIN, -100, 0.2, 0), fwcos = table(fht_math::FWCOS, -100, 0.2, 0);
-    weights fwj0 = table(fht_math::FWJ0, -100, 0.2, 0), fwj1 = table(fht_math::FWJ1, -100, 0.2, 0);
-    weights fwj0s = table(fht_math::FWJ0S, -100, 0.2, -0.1), fwj1s = table(fht_math::FWJ1S, -100, 0.2, -0.1);
+    weights dwsin = table(tem_physics::fht_sin::DWSIN, -250, 0.15, 0.03721558149596);
+    weights fwsin = table(tem_physics::fht_math::FWSIN, -100, 0.2, 0), fwcos = table(tem_physics::fht_math::FWCOS, -100, 0.2, 0);
+    weights fwj0 = table(tem_physics::fht_math::FWJ0, -100, 0.2, 0), fwj1 = table(tem_physics::fht_math::FWJ1, -100, 0.2, 0);
+    weights fwj0s = table(tem_physics::fht_math::FWJ0S, -100, 0.2, -0.1), fwj1s = table(tem_physics::fht_math::FWJ1S, -100, 0.2, -0.1);
     const pair_case cases[] = {
         {"DWSIN w/(1+w^2)", dwsin, [](double w) { return w / (1 + w * w); },
          [](double t) { return std::sqrt(PI / 2) * std::exp(-t); }, 0.1, 4, 1e-12},
@@ -177,7 +177,7 @@ TEST(FilterTables, QuolaTablesOnTransformPairs) {
         {"FWFHTS k e^-k", table(qd::FWFHTS[0], qd::JFIRST, 0.2, -0.1), k_e, j0_k_e, 0.1, 4.94, 3e-7});
     cases.push_back({"Quola FWSIN e^-w", table(qs::FWSIN, qs::FWSIN_FIRST, 0.2, 0.025161229), e_minus,
                      sin_exp, 0.0487576, 119, 3e-7});
-    cases.push_back({"DWSIN e^-w", table(fht_sin::DWSIN, -250, 0.15, 0.03721558149596), e_minus, sin_exp, 0.0506433,
+    cases.push_back({"DWSIN e^-w", table(tem_physics::fht_sin::DWSIN, -250, 0.15, 0.03721558149596), e_minus, sin_exp, 0.0506433,
                      17.5851, 1e-12});
     for (size_t i = 0; i < cases.size(); ++i) {
         SCOPED_TRACE("case " + std::to_string(i));
@@ -211,7 +211,7 @@ TEST(FilterTables, QuolaLowEndsAndTailConstants) {
             EXPECT_NEAR(s.tail[m], want, 2e-7 * want) << s.name << " m " << m;
         }
     }
-    const std::array<double, 360>& dw = fht_sin::DWSIN;
+    const std::array<double, 360>& dw = tem_physics::fht_sin::DWSIN;
     const double q = std::exp(0.3), r8 = 1 / 1.16183424272828;
     for (int i = 0; i < 5; ++i) EXPECT_NEAR(dw[i + 1] / dw[i], q, 1e-12) << "DWSIN " << i;
     for (int m = 0; m < 4; ++m) {
@@ -234,8 +234,8 @@ TEST(FilterTables, StoreHoldsEachTableOnceWithItsRule) {
         EXPECT_DOUBLE_EQ(e.abscissa(-100), std::exp(-20.0)) << e.name;
         EXPECT_DOUBLE_EQ(fs::fwfhts[code].abscissa(0), std::exp(0.1)) << fs::fwfhts[code].name;
     }
-    EXPECT_EQ(fht_math::FWJ1.data(), fs::engine_fwj1.w.data());
-    EXPECT_EQ(fht_sin::DWSIN.data(), fs::dwsin.w.data());
+    EXPECT_EQ(tem_physics::fht_math::FWJ1.data(), fs::engine_fwj1.w.data());
+    EXPECT_EQ(tem_physics::fht_sin::DWSIN.data(), fs::dwsin.w.data());
     EXPECT_EQ(qd::FWFHT[2].data(), fs::fwfht[2].w.data());
     EXPECT_EQ(qs::FWSIN.data(), fs::quola_fwsin.w.data());
     EXPECT_DOUBLE_EQ(fs::dwsin.abscissa(0), std::exp(-0.03721558149596));
