@@ -49,11 +49,11 @@ namespace tem_dvds {
 
 inline constexpr int32_t MLAYER = tem_limits::MXLAYER;  // most layers of any model
 inline constexpr int32_t MTW = tem_limits::MXTW;        // most kept windows
-inline constexpr int32_t MTS = 128;    // most samples of the time grid
+inline constexpr int32_t MTS = 128;                     // most samples of the time grid
 inline constexpr int32_t MTXWF = tem_limits::MXTXWF;    // most waveform points
-inline constexpr int32_t MRS = 72;     // most distance samples
-inline constexpr int32_t MF = 250;     // highest index of the frequency grid (the widest time grid's)
-inline constexpr int32_t MKR = 182;    // highest index of the wavenumber grid
+inline constexpr int32_t MRS = 72;                      // most distance samples
+inline constexpr int32_t MF = 250;                      // highest index of the frequency grid (the widest time grid's)
+inline constexpr int32_t MKR = 182;                     // highest index of the wavenumber grid
 
 inline constexpr double DMU0 = physical_constants::DMU0;
 
@@ -119,16 +119,16 @@ struct sounding {
     std::function<void(const report_lines&)> report_to;
     std::vector<report_lines> reports;
 
-    int32_t NL = 0;     // layers of the model in use (set by the set-up, then by each model)
-    int32_t NTW = 0;    // kept windows, 0..128
-    int32_t NTS = 0;    // samples of the time grid
-    int32_t NF = 0;     // highest index of the frequency grid
-    int32_t NKR = 0;    // highest index of the wavenumber grid
-    int32_t NRS = 0;    // distance samples
-    int32_t NTXWF = 0;  // waveform points
-    float FTXFREQ = 0.0f;  // base frequency, Hz
-    float FRAMP = 0.0f;    // duration of the turn-off ramp, s
-    double TSmin = 0.0, TSmax = 0.0;                 // first and last time of the time grid, s
+    int32_t NL = 0;                   // layers of the model in use (set by the set-up, then by each model)
+    int32_t NTW = 0;                  // kept windows, 0..128
+    int32_t NTS = 0;                  // samples of the time grid
+    int32_t NF = 0;                   // highest index of the frequency grid
+    int32_t NKR = 0;                  // highest index of the wavenumber grid
+    int32_t NRS = 0;                  // distance samples
+    int32_t NTXWF = 0;                // waveform points
+    float FTXFREQ = 0.0f;             // base frequency, Hz
+    float FRAMP = 0.0f;               // duration of the turn-off ramp, s
+    double TSmin = 0.0, TSmax = 0.0;  // first and last time of the time grid, s
     float Rmin = 0.0f, Rmax = 0.0f, FLNRMIN = 0.0f;  // first and last distance, ln(Rmin)
     double DW1 = 0.0, DWMAX = 0.0;                   // first frequency and the frequency to reach (rad/s)
     float FKRMIN = 0.0f, FKRMAX = 0.0f;              // first wavenumber and the one aimed at (1/m)
@@ -227,8 +227,8 @@ struct sounding {
     // are dropped with a warning; they are always the earliest). Returns 0, or 1
     // after a reported error; a sounding with no window left is refused.
     [[nodiscard]] int32_t tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN,
-                                            std::span<const float> FTWBEG, std::span<const float> FTWEND,
-                                            float FTXFREQ, int32_t NTXWF, float FTXWFT0, std::span<const float> FTXWFT,
+                                            std::span<const float> FTWBEG, std::span<const float> FTWEND, float FTXFREQ,
+                                            int32_t NTXWF, float FTXWFT0, std::span<const float> FTXWFT,
                                             std::span<const float> FTXWFI, int32_t& NTWKEPT,
                                             std::span<int32_t> ITWKEPT);
 
@@ -245,11 +245,9 @@ struct sounding {
     // resistivities 1.0E-4..1.0E6 ohm-m, thicknesses 0.1..99999.9 m above the
     // bottom layer), stores it and fills FTEMKR. ierr 1 after a reported
     // rejection or a failed window integration (the table is then meaningless).
-    void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                        int32_t& ierr);
+    void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t& ierr);
     // The same checks; fills FDFDSKR for layers 1..NLayer (FTEMKR untouched).
-    void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                         int32_t& ierr);
+    void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t& ierr);
 
     // The count of windows marked in BNOTCOMPUTED.
     int32_t windows_not_computed() const;
@@ -324,8 +322,8 @@ struct sounding {
     [[nodiscard]] int32_t col_jacobian_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
                                           std::span<const float> FLYRTHK, int32_t NTW, std::span<float> FJAC);
     [[nodiscard]] int32_t fxl_jacobian_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer,
-                                            std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                                            int32_t NTW, std::span<std::array<float, 3>> FJAC);
+                                            std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t NTW,
+                                            std::span<std::array<float, 3>> FJAC);
 
     // The correction by a 9 x 9 grid of vertical dipoles over the loop area
     // (receivers far from the loop) or by the four sides as lines of horizontal
@@ -361,8 +359,8 @@ struct sounding {
 
     // ---- the steps of the routines above, internal to the tem_dvds sources ------
 
-    int32_t nthreads = 0;                        // 0 until chosen
-    uint64_t evaluation = 0;                     // counts the models of the kernel tables
+    int32_t nthreads = 0;                                              // 0 until chosen
+    uint64_t evaluation = 0;                                           // counts the models of the kernel tables
     std::vector<std::unique_ptr<core::thread_tables>> thread_tables_;  // [0] the caller's
     std::unique_ptr<core::model_terms> terms_;
     std::unique_ptr<core::pool, core::pool_stop> pool_;
@@ -431,8 +429,9 @@ struct sounding {
     void vmdz_tables(core::thread_tables& w, const double* g);
     void vmd_tables_fine(core::thread_tables& w, const double* g, const double* gh, bool vertical_only, bool quarter);
     void hedxyz_tables(core::thread_tables& w, const double* g);
-    void transform_step(core::thread_tables& w, bool ok, void (sounding::*tables_of)(core::thread_tables&, const double*),
-                        int32_t k, int32_t j, int32_t& status);
+    void transform_step(core::thread_tables& w, bool ok,
+                        void (sounding::*tables_of)(core::thread_tables&, const double*), int32_t k, int32_t j,
+                        int32_t& status);
     // The transform steps into the tables of the thread w.
     void hedz_fwd_fht(core::thread_tables& w, int32_t ITW, int32_t& status);
     void hedz_dvds_fht(core::thread_tables& w, int32_t ITW, int32_t ILYR, int32_t& status);
@@ -464,8 +463,8 @@ struct sounding {
     auto dipole_step(int32_t j, bool vertical_only, core::reach at);
     core::reach reach_of(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                          std::span<const float> FLYRTHK) const;
-    void forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                         core::reach at, int32_t& st);
+    void forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, core::reach at,
+                         int32_t& st);
     core::reach reach_for(core::reach at, int32_t j, int32_t NLayer, std::span<const float> FLYRRES,
                           std::span<const float> FLYRTHK, int32_t& st);
     void form_columns(core::layer_columns::kind kind, float Lx, float Ly, float x, float y, int32_t ntw);
@@ -502,8 +501,7 @@ inline constexpr double kCancelMost = 500.0;
 // for the samples: reported, window averages of the plain step response.
 void tem_tww_txwf(int32_t NTS, std::span<const double> DTSA, std::span<const double> DTDKR, int32_t NTXWF,
                   std::span<const float> FTXWFTS, std::span<const float> FTXWFIS, int32_t NTW,
-                  std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FTDTWKR,
-                  int32_t& ierr);
+                  std::span<const float> FTWB, std::span<const float> FTWE, std::span<float> FTDTWKR, int32_t& ierr);
 
 // ---- TE kernels --------------------------------------------------------------
 

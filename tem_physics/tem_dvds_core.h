@@ -169,12 +169,12 @@ struct tww_plan {
         T x_at{};    // its logarithm
     };
     int32_t nts = 0, ntw = 0;
-    int32_t G = 0;           // samples of the convolved transient
-    int32_t segments = 0;    // waveform segments per convolved sample
-    bool too_short = false;  // the samples end before the last window: refused
+    int32_t G = 0;               // samples of the convolved transient
+    int32_t segments = 0;        // waveform segments per convolved sample
+    bool too_short = false;      // the samples end before the last window: refused
     bool drop_waveform = false;  // the convolved transient does: plain step response
-    T x0{};                  // ln of the first time
-    T dx{};                  // the step of the times in ln t
+    T x0{};                      // ln of the first time
+    T dx{};                      // the step of the times in ln t
     std::vector<T> times;
     std::vector<span_integral> conv;     // G * segments in use
     std::vector<span_integral> windows;  // ntw in use
@@ -183,8 +183,8 @@ struct tww_plan {
 void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::span<const float> FTXWFTS,
               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
               tww_plan<double>& plan, double step = 0.15);
-void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
-               int32_t& ierr, bool quiet = false);
+void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR, int32_t& ierr,
+               bool quiet = false);
 // The same window values kept in 8 bytes.
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<double> window, int32_t& ierr,
                bool quiet = false);
@@ -212,7 +212,7 @@ struct thread_tables {
     std::array<std::array<double, MF + 1>, MLAYER> ddfds;  // per layer
     std::array<zdouble, MF + 1> zf;                        // corrections of one wavenumber
     std::array<zdouble, kLanes * MLAYER> zdfmds;           // derivatives of kLanes frequencies
-    std::array<double, 2 * MTS> times, values;  // on the sine filter's step, or on half of it
+    std::array<double, 2 * MTS> times, values;             // on the sine filter's step, or on half of it
     std::array<double, MTS> half_times, half_values;
     std::array<double, MTW> window;
     tww_plan<double> plan;  // the window integration, planned at the first transform of a model

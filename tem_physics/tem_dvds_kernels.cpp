@@ -190,8 +190,8 @@ void form_dvds_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const 
 // (frequency f's ZG2 at zg2 + f * MLAYER, its derivatives at d + f * MLAYER):
 // `full` gives the coefficient R of the layered earth, otherwise its
 // correction R - r_ref to the half-space of layer ref (0-based).
-void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk,
-                    zdouble* value, zdouble* d, std::array<dvds_terms, kDvdsPairs>& t, int32_t ref = 0) {
+void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value,
+                    zdouble* d, std::array<dvds_terms, kDvdsPairs>& t, int32_t ref = 0) {
     const int32_t np = (n + 1) / 2;
     int32_t steps = 0;
     for (int32_t p = 0; p < np; ++p) {
@@ -295,8 +295,8 @@ void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2,
     const auto own = terms ? nullptr : std::make_unique<recursion_terms>();
     auto& t = (terms ? terms : own.get())->dvds;
     for (int32_t f = 0; f < count; f += kDvdsLanes)
-        recursion_dvds(false, k, N, std::min(kDvdsLanes, count - f), zg2 + f * MLAYER, thk, value + f,
-                       d + f * MLAYER, t, ref);
+        recursion_dvds(false, k, N, std::min(kDvdsLanes, count - f), zg2 + f * MLAYER, thk, value + f, d + f * MLAYER,
+                       t, ref);
 }
 
 }  // namespace core
@@ -346,9 +346,9 @@ double dfte_kr_t(double t, double k, double a, double b) {
         v = (2.0 / t) * (x * std::erfc(s) - (s / kSqrtPi) * std::exp(-x));
     } else {
         v = -(2.0 * s / (t * kSqrtPi)) *
-            (1.0 - s * (kSqrtPi -
-                        s * (1.0 - x * (1.0 / 6.0 -
-                                        x * (1.0 / 30.0 - x * (1.0 / 168.0 - x * (1.0 / 1080.0 - x / 7920.0)))))));
+            (1.0 -
+             s * (kSqrtPi - s * (1.0 - x * (1.0 / 6.0 -
+                                            x * (1.0 / 30.0 - x * (1.0 / 168.0 - x * (1.0 / 1080.0 - x / 7920.0)))))));
     }
     return 1.25 * v;
 }
@@ -363,9 +363,8 @@ double dfte_dlnsig1_kr_t(double t, double k, double a, double b) {
     } else {
         v = (s / (t * kSqrtPi)) *
             (1.0 - s * (3.54490770181104 -
-                        s * (3.0 - x * (5.0 / 6.0 -
-                                        x * (7.0 / 30.0 -
-                                             x * (3.0 / 56.0 - x * (11.0 / 1080.0 - x * 13.0 / 7920.0)))))));
+                        s * (3.0 - x * (5.0 / 6.0 - x * (7.0 / 30.0 - x * (3.0 / 56.0 - x * (11.0 / 1080.0 -
+                                                                                             x * 13.0 / 7920.0)))))));
     }
     return 1.25 * v;
 }

@@ -35,7 +35,8 @@ bool sounding::window_count_ok(const char* tag, int32_t ntw, std::size_t capacit
     return false;
 }
 
-bool sounding::accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK) {
+bool sounding::accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRES,
+                            std::span<const float> FLYRTHK) {
     if (NLayer < 1 || NLayer > MLAYER) {
         report({tag, fmt("(2(A,I0))", {"NLayer=", NLayer, " < 1 or > ", MLAYER})});
         return false;
@@ -43,8 +44,8 @@ bool sounding::accept_model(const char* tag, int32_t NLayer, std::span<const flo
     // The derivative tables have room for the layers of the sounding set-up
     // only; a model of more layers must never reach them.
     if (!BSETUP || NLayer > NLX) {
-        report({tag, fmt("(2(A,I0),A)", {"NLayer=", NLayer, " > MLayer=", BSETUP ? NLX : 0,
-                                          " of the sounding set-up"})});
+        report(
+            {tag, fmt("(2(A,I0),A)", {"NLayer=", NLayer, " > MLayer=", BSETUP ? NLX : 0, " of the sounding set-up"})});
         return false;
     }
     const auto given = static_cast<int64_t>(std::min(FLYRRES.size(), FLYRTHK.size() + 1));
@@ -64,8 +65,8 @@ bool sounding::accept_model(const char* tag, int32_t NLayer, std::span<const flo
         if (j == NLayer) break;
         const float thk = FLYRTHK[j - 1];
         if (!(thk >= 0.1f && thk <= 99999.9f)) {
-            report({tag, fmt("(A,I0,3(A,ES12.4),A)",
-                             {"LayerThk(", j, ")=", thk, " < ", 0.1f, " or > ", 99999.9f, " m"})});
+            report(
+                {tag, fmt("(A,I0,3(A,ES12.4),A)", {"LayerThk(", j, ")=", thk, " < ", 0.1f, " or > ", 99999.9f, " m"})});
             return false;
         }
         DTHK[j - 1] = thk;
@@ -113,7 +114,7 @@ using core::zdouble;
 
 // Where a wavenumber's step response has fallen below e^-kDecayed (see decayed).
 constexpr double kDecayed = 60.0;
-constexpr double kHalfStep = 1.1051709180756477;  // e^0.1
+constexpr double kHalfStep = 1.1051709180756477;      // e^0.1
 constexpr double kHalfTimeStep = 1.0778841508846315;  // e^0.075
 // -sqrt(2/pi) 1E-7: with it the sine filter's transform of Im Z is -1E-7
 // times the time derivative of the kernel's step-off response.
@@ -192,14 +193,14 @@ bool sounding::fwd_row(core::thread_tables& w, int32_t ik, bool half, int32_t nl
         for (int32_t iw = 1; iw <= NTW; ++iw) (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = 0.0;
         return true;
     }
-    core::te_corrections(k, nlayer, NF + 1, terms_->zg2.data(), DTHK.data(), w.zf.data(), terms_->ref,
-                         &w.terms);
+    core::te_corrections(k, nlayer, NF + 1, terms_->zg2.data(), DTHK.data(), w.zf.data(), terms_->ref, &w.terms);
     // The kernel's samples in 8 bytes: rounded to 4, their noise (a part in
     // 1E7 of the kernel's peak) would outlive its decay at the larger
     // wavenumbers of late windows, where the horizontal fields weigh it with k^3.
     for (int32_t iw = 0; iw <= NF; ++iw) w.dfte[iw] = kSineScale * w.zf[iw].imag();
     if (!to_windows(w, w.dfte, quiet)) return false;
-    for (int32_t iw = 1; iw <= NTW; ++iw) (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = decayed(k, iw) ? 0.0 : w.window[iw - 1];
+    for (int32_t iw = 1; iw <= NTW; ++iw)
+        (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = decayed(k, iw) ? 0.0 : w.window[iw - 1];
     return true;
 }
 
@@ -217,8 +218,7 @@ bool sounding::dvds_row(core::thread_tables& w, int32_t ik, bool /*half*/, int32
         core::te_corrections_dvds(k, nlayer, n, &terms_->zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data(),
                                   terms_->ref, &w.terms);
         for (int32_t l = 0; l < n; ++l)
-            for (int32_t j = 0; j < nlayer; ++j)
-                w.ddfds[j][f + l] = kSineScale * w.zdfmds[l * MLAYER + j].imag();
+            for (int32_t j = 0; j < nlayer; ++j) w.ddfds[j][f + l] = kSineScale * w.zdfmds[l * MLAYER + j].imag();
     }
     for (int32_t j = 1; j <= nlayer; ++j) {
         // A layer hidden at every frequency below a thick one has only
@@ -248,7 +248,8 @@ bool sounding::all_rows(const char* tag, int32_t nlayer, bool halves, Row row) {
         // (an exception must not leave a worker thread).
         try {
             const bool half = i >= NKR - 1;
-            if (!(this->*row)(w, half ? i - (NKR - 1) + 1 : i + 2, half, nlayer, true)) ok.store(false, std::memory_order_relaxed);
+            if (!(this->*row)(w, half ? i - (NKR - 1) + 1 : i + 2, half, nlayer, true))
+                ok.store(false, std::memory_order_relaxed);
         } catch (const std::bad_alloc&) {
             ok.store(false, std::memory_order_relaxed);
         }
@@ -270,8 +271,8 @@ bool sounding::halves_table(const char* tag, std::vector<double>& halves, const 
     }
 }
 
-void sounding::kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
-                   int32_t& ierr, bool fine) {
+void sounding::kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                             bool halves, int32_t& ierr, bool fine) {
     constexpr const char* tag = "TEM_Fwd_Layers.ERROR";
     ierr = 0;
     fine_times = fine;
@@ -296,7 +297,7 @@ void sounding::kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std
 }
 
 void sounding::derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                              int32_t& ierr) {
+                                        int32_t& ierr) {
     constexpr const char* tag = "TEM_dVdS_Layers.ERROR";
     ierr = 0;
     ++derivative_tables;
@@ -315,12 +316,13 @@ void sounding::derivative_kernel_tables(int32_t NLayer, std::span<const float> F
     if (!all_rows(tag, NLayer, false, &sounding::dvds_row)) ierr = 1;
 }
 
-void sounding::tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t& ierr) {
+void sounding::tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                              int32_t& ierr) {
     kernel_tables(NLayer, FLYRRES, FLYRTHK, false, ierr);
 }
 
 void sounding::tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                     int32_t& ierr) {
+                               int32_t& ierr) {
     derivative_kernel_tables(NLayer, FLYRRES, FLYRTHK, ierr);
 }
 

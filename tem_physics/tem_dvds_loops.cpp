@@ -25,8 +25,6 @@ namespace tem_dvds {
 
 namespace {
 
-
-
 using core::fmt;
 using vec3 = std::array<float, 3>;
 using dvec3 = std::array<double, 3>;
@@ -182,12 +180,14 @@ vec3 loop_vxyz(const core::thread_tables& w, float x, float y, const corners& c)
     if (on_y) {
         const dvec3 bot = S(0.0, c.x2, c.y1), top = S(c.x2, 0.0, c.y2);
         const dvec3 rgt = S(c.y1, c.y2, -c.x2), lft = S(c.y2, c.y1, -c.x1);
-        return to_float({0.0, 2.0 * (bot[1] + top[1]) + (rgt[0] + lft[0]), 2.0 * (bot[2] + top[2]) + (rgt[2] + lft[2])});
+        return to_float(
+            {0.0, 2.0 * (bot[1] + top[1]) + (rgt[0] + lft[0]), 2.0 * (bot[2] + top[2]) + (rgt[2] + lft[2])});
     }
     const dvec3 bot = S(c.x1, c.x2, c.y1), top = S(c.x2, c.x1, c.y2);
     if (on_x) {
         const dvec3 rgt = S(0.0, c.y2, -c.x2), lft = S(c.y2, 0.0, -c.x1);
-        return to_float({(bot[0] + top[0]) - 2.0 * (rgt[1] + lft[1]), 0.0, (bot[2] + top[2]) + 2.0 * (rgt[2] + lft[2])});
+        return to_float(
+            {(bot[0] + top[0]) - 2.0 * (rgt[1] + lft[1]), 0.0, (bot[2] + top[2]) + 2.0 * (rgt[2] + lft[2])});
     }
     const dvec3 rgt = S(c.y1, c.y2, -c.x2), lft = S(c.y2, c.y1, -c.x1);
     return to_float({(bot[0] + top[0]) - (rgt[1] + lft[1]), (bot[1] + top[1]) + (rgt[0] + lft[0]),
@@ -361,7 +361,8 @@ vec3 ring_vxyz(const core::thread_tables& w, const ring_rule& r) {
 // The vertical one alone.
 float ring_vz(const core::thread_tables& w, const ring_rule& r) {
     double sum = 0.0;
-    for (int32_t k = 0; k < r.n; ++k) sum += r.weight[k] * at(w, w.FVMDVZ, w.FVMDVZ2, w.FVMDVZC, r.rho[k]) * r.share[k][0];
+    for (int32_t k = 0; k < r.n; ++k)
+        sum += r.weight[k] * at(w, w.FVMDVZ, w.FVMDVZ2, w.FVMDVZC, r.rho[k]) * r.share[k][0];
     return static_cast<float>(sum);
 }
 
@@ -372,7 +373,6 @@ vec3 on_axes(vec3 v, float x, float y) {
     if (std::fabs(y) < kAxis) v[1] = 0.0f;
     return v;
 }
-
 
 using core::layer_columns;
 
@@ -385,7 +385,6 @@ double magnitude(float a) { return std::fabs(static_cast<double>(a)); }
 double magnitude(const vec3& a) { return std::max({magnitude(a[0]), magnitude(a[1]), magnitude(a[2])}); }
 
 }  // namespace
-
 
 // At least three grid distances, so that the short-range quadratics always
 // have their points even when the distance grid has fewer. Between the grid
@@ -502,7 +501,8 @@ void sounding::fine_hankel(core::thread_tables& w, int32_t order, table& out, bo
     }
     w.FLNRF = std::log(w.FRSF[0]);
 }
-void sounding::vmd_tables_fine(core::thread_tables& w, const double* g, const double* gh, bool vertical_only, bool quarter) {
+void sounding::vmd_tables_fine(core::thread_tables& w, const double* g, const double* gh, bool vertical_only,
+                               bool quarter) {
     constexpr double half = 1.1051709180756477;  // e^0.1
     w.FFDKRF[0] = 0.0;
     for (int32_t i = 1; i <= NKR; ++i) {
@@ -589,57 +589,57 @@ void sounding::loop_windows(std::span<Out> out, int32_t ntw, int32_t& status, Tr
 // window i and returns its status.
 template <class Transform>
 void sounding::hedz_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status,
-               Transform transform) {
+                         Transform transform) {
     const corners c(Lx, Ly, x, y);
     loop_windows(FVZLYR, ntw, status, transform, [&](const core::thread_tables& w) { return loop_vz(w, x, y, c); });
 }
 
 template <class Transform>
 void sounding::hed_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
-              Transform transform) {
+                        Transform transform) {
     const corners c(Lx, Ly, x, y);
     loop_windows(FVLYR, ntw, status, transform, [&](const core::thread_tables& w) { return loop_vxyz(w, x, y, c); });
 }
 
 template <class Transform>
 void sounding::vmd_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
-              Transform transform) {
-    loop_windows(FVLYR, ntw, status, transform, [&](const core::thread_tables& w) { return area_vxyz(w, Lx, Ly, x, y); });
+                        Transform transform) {
+    loop_windows(FVLYR, ntw, status, transform,
+                 [&](const core::thread_tables& w) { return area_vxyz(w, Lx, Ly, x, y); });
 }
 
 template <class Transform>
-void sounding::col_loop(float Lx, float Ly, int32_t ntw, std::span<float> FVZLYR, int32_t& status, Transform transform) {
+void sounding::col_loop(float Lx, float Ly, int32_t ntw, std::span<float> FVZLYR, int32_t& status,
+                        Transform transform) {
     const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
     loop_windows(FVZLYR, ntw, status, transform, [&](const core::thread_tables& w) { return area_mean_vz(w, pairs); });
 }
 
 template <class Transform>
 void sounding::ring_loop(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status,
-               Transform transform) {
+                         Transform transform) {
     const ring_rule r = rings(Lx, Ly, x, y);
-    loop_windows(FVLYR, ntw, status, transform, [&](const core::thread_tables& w) { return on_axes(ring_vxyz(w, r), x, y); });
+    loop_windows(FVLYR, ntw, status, transform,
+                 [&](const core::thread_tables& w) { return on_axes(ring_vxyz(w, r), x, y); });
 }
 
 template <class Transform>
 void sounding::ring_loop_vz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status,
-                  Transform transform) {
+                            Transform transform) {
     const ring_rule r = rings(Lx, Ly, x, y);
     loop_windows(FVZLYR, ntw, status, transform, [&](const core::thread_tables& w) { return ring_vz(w, r); });
 }
 
-
 // ---- transform steps ----------------------------------------------------------------
-
 
 // Fills the tables from the kernel of window k (layer j, 0 for the
 // response's own kernel) when the checks passed.
 void sounding::transform_step(core::thread_tables& w, bool ok,
-                              void (sounding::*tables_of)(core::thread_tables&, const double*), int32_t k,
-                              int32_t j, int32_t& status) {
+                              void (sounding::*tables_of)(core::thread_tables&, const double*), int32_t k, int32_t j,
+                              int32_t& status) {
     status = ok ? 0 : 1;
     if (ok) (this->*tables_of)(w, kernel_column(k, j));
 }
-
 
 void sounding::hedz_fwd_fht(core::thread_tables& w, int32_t ITW, int32_t& status) {
     transform_step(w, window_index_ok("HEDz_Fwd_FHT.ERROR", ITW), &sounding::hedz_tables, ITW, 0, status);
@@ -660,8 +660,8 @@ void sounding::vmdrz_fwd_fht(int32_t k, int32_t& status) { vmdrz_fwd_fht(tables(
 
 void sounding::vmdrz_dvds_fht(core::thread_tables& w, int32_t k, int32_t j, int32_t& status) {
     const char* tag = "VMDrz_dVdS_FHT.ERROR";
-    transform_step(w, window_index_ok(tag, k) && layer_index_ok(tag, "Model parameter index = ", j, 0), &sounding::vmd_tables, k,
-                   j, status);
+    transform_step(w, window_index_ok(tag, k) && layer_index_ok(tag, "Model parameter index = ", j, 0),
+                   &sounding::vmd_tables, k, j, status);
 }
 void sounding::vmdrz_dvds_fht(int32_t k, int32_t j, int32_t& status) { vmdrz_dvds_fht(tables(), k, j, status); }
 
@@ -681,7 +681,9 @@ void sounding::hedxyz_dvds_fht(int32_t k, int32_t j, int32_t& status) { hedxyz_d
 
 void sounding::xhed_lyr_vz(float s, float h, float& FVZ) { FVZ = static_cast<float>(hed_vz(tables(), s, h)); }
 
-void sounding::xseg_lyr_vz(float sa, float sb, float h, float& FVZ) { FVZ = static_cast<float>(seg_vz(tables(), sa, sb, h)); }
+void sounding::xseg_lyr_vz(float sa, float sb, float h, float& FVZ) {
+    FVZ = static_cast<float>(seg_vz(tables(), sa, sb, h));
+}
 
 void sounding::vmd_lyr_vxyz(float dx, float dy, float& vx, float& vy, float& vz) {
     const vec3 v = to_float(vmd_field(tables(), dx, dy));
@@ -726,9 +728,8 @@ auto sounding::dipole_step(int32_t j, bool vertical_only, reach at) {
 // e^0.1 apart left the centre of a 400 m loop over a 50 ohm-m cover 6e-3 of
 // the correction off at 3 us.
 core::reach sounding::reach_of(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-               std::span<const float> FLYRTHK) const {
-    if (hs::distant_receiver(x, y, Lx, Ly) || reference_layer(NLayer, FLYRRES, FLYRTHK) > 1)
-        return reach::distant;
+                               std::span<const float> FLYRTHK) const {
+    if (hs::distant_receiver(x, y, Lx, Ly) || reference_layer(NLayer, FLYRRES, FLYRTHK) > 1) return reach::distant;
     // (a model the kernels will refuse may take any)
     const double res1 = FLYRRES.empty() ? 0.0 : std::max(FLYRRES[0], 0.0f);
     const double diffusion = std::sqrt(2.0 * static_cast<double>(FTWB[0]) * res1 / DMU0);
@@ -741,7 +742,7 @@ core::reach sounding::reach_of(float Lx, float Ly, float x, float y, int32_t NLa
 // last tables, formed for forward_reach, when the counter of the tables
 // (derivative_tables) has not moved since they were filled.
 void sounding::forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, reach at,
-                     int32_t& st) {
+                               int32_t& st) {
     kernel_tables(NLayer, FLYRRES, FLYRTHK, at != reach::near, st, at == reach::distant);
     if (at != reach::near && st == 0) {
         forward_halves = derivative_tables;
@@ -752,76 +753,77 @@ void sounding::forward_kernels(int32_t NLayer, std::span<const float> FLYRRES, s
 // which a far receiver takes with the halves as its response does; the
 // layers' derivatives have none): forms the halves when they do not hold the
 // model given (with the whole tables again, the same bits).
-core::reach sounding::reach_for(reach at, int32_t j, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                int32_t& st) {
+core::reach sounding::reach_for(reach at, int32_t j, int32_t NLayer, std::span<const float> FLYRRES,
+                                std::span<const float> FLYRTHK, int32_t& st) {
     st = 0;
     if (at == reach::near || j != 0) return reach::near;
-    if (forward_halves != derivative_tables || forward_reach != at)
-        forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st);
+    if (forward_halves != derivative_tables || forward_reach != at) forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st);
     return st == 0 ? at : reach::near;
 }
 
+namespace {
 
-void sounding::hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR, int32_t& status) {
-    hedz_loop(Lx, Ly, x, y, ntw, FVZLYR, status, [this](int32_t k, core::thread_tables& w) {
+// The transform step of window k as the loop integrals call it: into the
+// tables of the thread it runs on, of layer j for a derivative.
+using forward_step = void (sounding::*)(core::thread_tables&, int32_t, int32_t&);
+using derivative_step = void (sounding::*)(core::thread_tables&, int32_t, int32_t, int32_t&);
+auto step(sounding* s, forward_step f) {
+    return [s, f](int32_t k, core::thread_tables& w) {
         int32_t st;
-        hedz_fwd_fht(w, k, st);
+        (s->*f)(w, k, st);
         return st;
-    });
+    };
+}
+auto step(sounding* s, derivative_step f, int32_t j) {
+    return [s, f, j](int32_t k, core::thread_tables& w) {
+        int32_t st;
+        (s->*f)(w, k, j, st);
+        return st;
+    };
+}
+
+}  // namespace
+
+void sounding::hedz_loop_vz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<float> FVZLYR,
+                            int32_t& status) {
+    hedz_loop(Lx, Ly, x, y, ntw, FVZLYR, status, step(this, &sounding::hedz_fwd_fht));
 }
 
 void sounding::hedz_loop_dvzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t ILYR, std::span<float> FVZLYR,
-                     int32_t& status) {
-    hedz_loop(Lx, Ly, x, y, ntw, FVZLYR, status, [this, ILYR](int32_t k, core::thread_tables& w) {
-        int32_t st;
-        hedz_dvds_fht(w, k, ILYR, st);
-        return st;
-    });
+                               int32_t& status) {
+    hedz_loop(Lx, Ly, x, y, ntw, FVZLYR, status, step(this, &sounding::hedz_dvds_fht, ILYR));
 }
 
-void sounding::vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status) {
-    vmd_loop(Lx, Ly, x, y, ntw, FVLYR, status, [this](int32_t k, core::thread_tables& w) {
-        int32_t st;
-        vmdrz_fwd_fht(w, k, st);
-        return st;
-    });
+void sounding::vmd_loop_vxyz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR,
+                             int32_t& status) {
+    vmd_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(this, &sounding::vmdrz_fwd_fht));
 }
 
-void sounding::hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR, int32_t& status) {
-    hed_loop(Lx, Ly, x, y, ntw, FVLYR, status, [this](int32_t k, core::thread_tables& w) {
-        int32_t st;
-        hedxyz_fwd_fht(w, k, st);
-        return st;
-    });
+void sounding::hed_loop_vxyz(float Lx, float Ly, float x, float y, int32_t ntw, std::span<vec3> FVLYR,
+                             int32_t& status) {
+    hed_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(this, &sounding::hedxyz_fwd_fht));
 }
 
 void sounding::vmd_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t j, std::span<vec3> FVLYR,
-                      int32_t& status) {
-    vmd_loop(Lx, Ly, x, y, ntw, FVLYR, status, [this, j](int32_t k, core::thread_tables& w) {
-        int32_t st;
-        vmdrz_dvds_fht(w, k, j, st);
-        return st;
-    });
+                                int32_t& status) {
+    vmd_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(this, &sounding::vmdrz_dvds_fht, j));
 }
 
 void sounding::hed_loop_dvxyzds(float Lx, float Ly, float x, float y, int32_t ntw, int32_t j, std::span<vec3> FVLYR,
-                      int32_t& status) {
-    hed_loop(Lx, Ly, x, y, ntw, FVLYR, status, [this, j](int32_t k, core::thread_tables& w) {
-        int32_t st;
-        hedxyz_dvds_fht(w, k, j, st);
-        return st;
-    });
+                                int32_t& status) {
+    hed_loop(Lx, Ly, x, y, ntw, FVLYR, status, step(this, &sounding::hedxyz_dvds_fht, j));
 }
 
 // ---- entry routines ------------------------------------------------------------------------
 
-bool core::layer_columns::hold(const sounding& s, kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, int32_t j) const {
+bool core::layer_columns::hold(const sounding& s, kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_,
+                               int32_t j) const {
     return of == k && tables == s.derivative_tables && nl == s.NL && Lx == Lx_ && Ly == Ly_ && x == x_ && y == y_ &&
            ntw == ntw_ && j >= 1 && j <= nl;
 }
 template <class Tables, class Integral>
-void core::layer_columns::form(sounding& s, kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_, Tables tables_of,
-                               Integral integral) {
+void core::layer_columns::form(sounding& s, kind k, float Lx_, float Ly_, float x_, float y_, int32_t ntw_,
+                               Tables tables_of, Integral integral) {
     of = none;
     if (s.NL <= 1 || ntw_ < 1 || ntw_ > s.NTW) return;
     v.assign(static_cast<size_t>(s.NL) * ntw_, vec3{});
@@ -849,14 +851,19 @@ void sounding::form_columns(layer_columns::kind kind, float Lx, float Ly, float 
     };
     if (kind == layer_columns::coincident) {
         const hs::loop_pair_rule pairs = hs::loop_pairs(Lx, Ly, true);
-        columns.form(*this, kind, Lx, Ly, x, y, ntw, tables, [&](const core::thread_tables& w) { return vec3{0.0f, 0.0f, area_mean_vz(w, pairs)}; });
+        columns.form(*this, kind, Lx, Ly, x, y, ntw, tables, [&](const core::thread_tables& w) {
+            return vec3{0.0f, 0.0f, area_mean_vz(w, pairs)};
+        });
         return;
     }
     const ring_rule r = rings(Lx, Ly, x, y);
     if (kind == layer_columns::fixed_loop)
-        columns.form(*this, kind, Lx, Ly, x, y, ntw, tables, [&](const core::thread_tables& w) { return on_axes(ring_vxyz(w, r), x, y); });
+        columns.form(*this, kind, Lx, Ly, x, y, ntw, tables,
+                     [&](const core::thread_tables& w) { return on_axes(ring_vxyz(w, r), x, y); });
     else
-        columns.form(*this, kind, Lx, Ly, x, y, ntw, tables, [&](const core::thread_tables& w) { return vec3{0.0f, 0.0f, ring_vz(w, r)}; });
+        columns.form(*this, kind, Lx, Ly, x, y, ntw, tables, [&](const core::thread_tables& w) {
+            return vec3{0.0f, 0.0f, ring_vz(w, r)};
+        });
 }
 
 // The conductivity of the half-space every response takes in closed form
@@ -897,7 +904,7 @@ void sounding::mark_cancelled(std::span<const Out> hs, std::span<const Out> lyr)
 // A response (`response`) marks the windows it could not compute.
 template <class Out, class Kernels, class HalfSpace, class Correction>
 void sounding::compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> out, int32_t& status,
-             Kernels kernels, HalfSpace half_space, Correction correction, bool response) {
+                       Kernels kernels, HalfSpace half_space, Correction correction, bool response) {
     status = 0;
     if (response) BNOTCOMPUTED.fill(false);
     std::fill(out.begin(), out.end(), Out{});
@@ -918,9 +925,8 @@ void sounding::compose(const char* tag, int32_t ntw, bool with_half_space, std::
     for (int32_t m = 0; m < ntw; ++m) add(out[m], lyr[m]);
 }
 
-
 int32_t sounding::inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                   std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FVZMOD) {
+                             std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FVZMOD) {
     int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
@@ -930,15 +936,13 @@ int32_t sounding::inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLaye
             hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD,
                           st);
         },
-        [&](std::span<float> lyr, int32_t& st) {
-            ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, true, at));
-        },
+        [&](std::span<float> lyr, int32_t& st) { ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, true, at)); },
         true);
     return status;
 }
 
 int32_t sounding::inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                    std::span<const float> FLYRTHK, int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
+                              std::span<const float> FLYRTHK, int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
     int32_t status = 0;
     // Layer 1 computes the derivative kernels of every layer for this model;
     // the other layers reuse them. Derivatives take the grid's wavenumbers
@@ -995,8 +999,8 @@ void col_range(float Lx, float Ly, float& rmin, float& rmax) {
     rmax = std::hypot(Lx, Ly) * step;
 }
 
-int32_t sounding::col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                   int32_t ntw, std::span<float> FVZMOD) {
+int32_t sounding::col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
+                             std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FVZMOD) {
     int32_t status = 0;
     // under a skin, the finer grids (see reach_of)
     const reach at = reference_layer(NLayer, FLYRRES, FLYRTHK) > 1 ? reach::distant : reach::near;
@@ -1010,8 +1014,8 @@ int32_t sounding::col_fwd_vz(float Lx, float Ly, int32_t NLayer, std::span<const
     return status;
 }
 
-int32_t sounding::col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                    int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
+int32_t sounding::col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
+                              std::span<const float> FLYRTHK, int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
     int32_t status = 0;
     compose(
         "COL_dVdS_Vz.ERROR", ntw, ILYR == 1, FVZMOD, status,
@@ -1042,7 +1046,7 @@ int32_t sounding::col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<cons
 }
 
 int32_t sounding::fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                     std::span<const float> FLYRTHK, int32_t ntw, std::span<vec3> FVMOD) {
+                               std::span<const float> FLYRTHK, int32_t ntw, std::span<vec3> FVMOD) {
     int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
@@ -1051,15 +1055,13 @@ int32_t sounding::fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLa
         [&](int32_t& st) {
             hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st);
         },
-        [&](std::span<vec3> lyr, int32_t& st) {
-            ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, false, at));
-        },
+        [&](std::span<vec3> lyr, int32_t& st) { ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, false, at)); },
         true);
     return status;
 }
 
 int32_t sounding::fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                      std::span<const float> FLYRTHK, int32_t ntw, int32_t j, std::span<vec3> FVMOD) {
+                                std::span<const float> FLYRTHK, int32_t ntw, int32_t j, std::span<vec3> FVMOD) {
     int32_t status = 0;
     compose(
         "FXL_dVdS_Vxyz.ERROR", ntw, j == 1, FVMOD, status,
@@ -1090,7 +1092,6 @@ int32_t sounding::fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NL
     return status;
 }
 
-
 // Layers 1..NLayer of a Jacobian in order, each into its NTW windows of
 // FJAC. A window count or model the layer routines refuse goes to layer 1's
 // call whole, which reports it.
@@ -1101,7 +1102,7 @@ int32_t sounding::every_layer(const char* tag, int32_t NLayer, int32_t ntw, std:
     const int64_t need = static_cast<int64_t>(NLayer) * ntw;
     if (need > static_cast<int64_t>(FJAC.size())) {
         report({tag, core::fmt("(3(A,I0))", {"NLayer*NTW=", NLayer, "*", ntw, " > ",
-                                                   static_cast<int32_t>(std::min<size_t>(FJAC.size(), 1u << 30))})});
+                                             static_cast<int32_t>(std::min<size_t>(FJAC.size(), 1u << 30))})});
         return 1;
     }
     for (int32_t j = 1; j <= NLayer; ++j) {
@@ -1111,23 +1112,23 @@ int32_t sounding::every_layer(const char* tag, int32_t NLayer, int32_t ntw, std:
     return 0;
 }
 
-
 int32_t sounding::inl_jacobian_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                        std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
+                                  std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
     return every_layer("INL_dVdS_Vz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<float> column) {
         return inl_dvds_vz(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
     });
 }
 
 int32_t sounding::col_jacobian_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
-                        std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
+                                  std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
     return every_layer("COL_dVdS_Vz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<float> column) {
         return col_dvds_vz(Lx, Ly, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
     });
 }
 
-int32_t sounding::fxl_jacobian_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                          std::span<const float> FLYRTHK, int32_t ntw, std::span<vec3> FJAC) {
+int32_t sounding::fxl_jacobian_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                    std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t ntw,
+                                    std::span<vec3> FJAC) {
     return every_layer("FXL_dVdS_Vxyz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<vec3> column) {
         return fxl_dvds_vxyz(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
     });

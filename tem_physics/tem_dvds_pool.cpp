@@ -71,8 +71,7 @@ struct pool {
             if (static_cast<uint32_t>(t >> 32) != c.number) return;
             const auto i = static_cast<int32_t>(t & 0xffffffffu);
             if (i >= c.count) return;
-            if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire))
-                continue;
+            if (!ticket.compare_exchange_weak(t, t + 1, std::memory_order_acq_rel, std::memory_order_acquire)) continue;
             (*c.job)(i, *c.tables[me]);
             if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == c.count) {
                 std::lock_guard lock(m);
@@ -133,7 +132,8 @@ void sounding::parallel_for(int32_t count, const std::function<void(int32_t, cor
     if (!pool_) pool_.reset(new core::pool);
     auto& p = *pool_;
     p.resize(std::max<int32_t>(n - 1, 0));
-    while (static_cast<int32_t>(thread_tables_.size()) < n) thread_tables_.push_back(std::make_unique<core::thread_tables>());
+    while (static_cast<int32_t>(thread_tables_.size()) < n)
+        thread_tables_.push_back(std::make_unique<core::thread_tables>());
     core::pool::call c;
     {
         std::lock_guard lock(p.m);

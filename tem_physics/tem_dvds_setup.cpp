@@ -78,8 +78,8 @@ bool allocate_tables(sounding& s) {
     }
     if (stat == 0) return true;
     s.report({fmt("(A,I0)", {"TEM_dVdS_Allocate.ERROR: allocation status = ", stat}),
-            "work tables FTEMKR(0:NKR,1:NTW) and FDFDSKR(0:NKR,1:NTW,1:NL)",
-            fmt("(3(A,I0))", {"Nkr=", s.NKR, ",  NTW=", s.NTW, ",  NL=", s.NL})});
+              "work tables FTEMKR(0:NKR,1:NTW) and FDFDSKR(0:NKR,1:NTW,1:NL)",
+              fmt("(3(A,I0))", {"Nkr=", s.NKR, ",  NTW=", s.NTW, ",  NL=", s.NL})});
     return false;
 }
 
@@ -137,10 +137,9 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
             ITWKEPT[n - 1] = i;
         } else {
             s.report({"FXL_dVdS_Set_TW.Warning",
-                    fmt("(A,I0,A,1P,G14.4E1,A,G14.4E1,A)",
-                        {"TWBeg(", i, ")=", 1000.0f * FTWBEG[i - 1], " < Tx turn-off end at ", 1000.0 * delta,
-                         " msec"}),
-                    "Time window will be dropped"});
+                      fmt("(A,I0,A,1P,G14.4E1,A,G14.4E1,A)", {"TWBeg(", i, ")=", 1000.0f * FTWBEG[i - 1],
+                                                              " < Tx turn-off end at ", 1000.0 * delta, " msec"}),
+                      "Time window will be dropped"});
         }
     }
     s.NTW = n;
@@ -182,8 +181,8 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
         s.NTS = MTS;
         s.TSmax = s.TSmin * std::exp(static_cast<double>(static_cast<float>(s.NTS - 1)) * 0.15);
         s.report({"TEM_dVdS_Allocate.WARNING",
-                fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", s.TSmin}),
-                fmt("(A,ES12.4,A)", {"will be truncated at ", s.TSmax, " seconds"})});
+                  fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", s.TSmin}),
+                  fmt("(A,ES12.4,A)", {"will be truncated at ", s.TSmax, " seconds"})});
     }
 
     // Distance grid; a range too wide loses its smallest distances.
@@ -213,8 +212,8 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
         s.NRS = MRS;
         s.Rmin = s.Rmax / std::exp(71.0f * 0.2f);
         s.report({"TEM_dVdS_Allocate.WARNING",
-                fmt("(A,F0.2,A,ES12.4)", {"Tx_Wire-Rx separation range =", decades, " decades from Rmin=", rmin0}),
-                fmt("(A,ES12.4,A)", {"will start at ", s.Rmin, " m"})});
+                  fmt("(A,F0.2,A,ES12.4)", {"Tx_Wire-Rx separation range =", decades, " decades from Rmin=", rmin0}),
+                  fmt("(A,ES12.4,A)", {"will start at ", s.Rmin, " m"})});
     }
     s.FLNRMIN = std::log(s.Rmin);
     s.FRS[0] = s.Rmin;
@@ -264,8 +263,8 @@ int32_t sounding::tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, 
                                     int32_t NTXWF_, float FTXWFT0, std::span<const float> FTXWFT,
                                     std::span<const float> FTXWFI, int32_t& NTWKEPT, std::span<int32_t> ITWKEPT) {
     int32_t ierr = 0;
-    set_up(*this, MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI, NTWKEPT, ITWKEPT,
-           ierr);
+    set_up(*this, MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI, NTWKEPT,
+           ITWKEPT, ierr);
     return ierr;
 }
 

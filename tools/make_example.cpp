@@ -160,8 +160,7 @@ bool respond(trn_rec& r, float x, float y, const earth& e = LINE10) {
     });
     int32_t nkept = 0, ierr = 0;
     std::array<int32_t, 128> kept{};
-    ierr = S.tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, TxFreq, NTxWF, 0.001f * TxWFT0, wft, TxWFI, nkept,
-                              kept);
+    ierr = S.tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, TxFreq, NTxWF, 0.001f * TxWFT0, wft, TxWFI, nkept, kept);
     if (ierr != 0 || nkept != r.NTW) return false;
 
     int32_t status = 0;

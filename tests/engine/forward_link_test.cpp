@@ -60,7 +60,8 @@ protected:
     static std::vector<float> response(const std::array<float, td::MXLAYER>& res) {
         std::vector<float> v(td::MXTW);
         int32_t status = -1;
-        status = tem_dbdt::forward_model().inl_fwd_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, res, td::FTHK, td::NTW, v);
+        status = tem_dbdt::forward_model().inl_fwd_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, res, td::FTHK,
+                                                      td::NTW, v);
         EXPECT_EQ(status, 0);
         return v;
     }
@@ -117,8 +118,8 @@ TEST_F(ForwardLink, ModelLargerThanTheLayerEstimateHasItsDerivatives) {
     uniform(48, 1.1f);
     std::vector<float> d(td::MXTW);
     for (int j : {1, 48}) {
-        status =
-            tem_dbdt::forward_model().inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK, td::NTW, j, d);
+        status = tem_dbdt::forward_model().inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES,
+                                                       td::FTHK, td::NTW, j, d);
         EXPECT_EQ(status, 0) << j;
     }
 }
@@ -203,8 +204,8 @@ TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
             for (int r = 1; r <= m; ++r) j(r, c) = 0.0f;
         std::vector<float> d(td::MXTW);
         for (int c = 1; c <= n; ++c) {
-            EXPECT_EQ(tem_dbdt::forward_model().inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK,
-                                            td::NTW, c, d),
+            EXPECT_EQ(tem_dbdt::forward_model().inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES,
+                                                            td::FTHK, td::NTW, c, d),
                       0);
             for (int i = 1; i <= td::NTW; ++i) {
                 const auto w = static_cast<std::size_t>(i - 1);
@@ -267,7 +268,8 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     ASSERT_EQ(iflag, 1);
     std::vector<float> mean(td::MXTW), centre(td::MXTW);
     status = tem_dbdt::forward_model().col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, td::FRES, td::FTHK, td::NTW, mean);
-    status = tem_dbdt::forward_model().inl_fwd_vz(td::FTXLX, td::FTXLY, 0.0f, 0.0f, td::NL, td::FRES, td::FTHK, td::NTW, centre);
+    status = tem_dbdt::forward_model().inl_fwd_vz(td::FTXLX, td::FTXLY, 0.0f, 0.0f, td::NL, td::FRES, td::FTHK, td::NTW,
+                                                  centre);
     for (int i = 0; i < td::NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         EXPECT_NEAR(td::FVMOD[w], mean[w], 1e-6 * mean[w]) << "window " << i + 1;

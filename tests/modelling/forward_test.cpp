@@ -121,8 +121,8 @@ TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
     std::array<int32_t, 128> index{};
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::loop_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
-    ierr = S.tem_dvds_allocate(48, rmin, rmax, static_cast<int32_t>(n), tb, te, 25.0f, 2, 2.0e-5f, wft, wfi, kept,
-                               index);
+    ierr =
+        S.tem_dvds_allocate(48, rmin, rmax, static_cast<int32_t>(n), tb, te, 25.0f, 2, 2.0e-5f, wft, wfi, kept, index);
     ASSERT_EQ(ierr, 0);
     ASSERT_EQ(kept, static_cast<int32_t>(n));
     const std::vector<float> res{50.0f, 5.0f, 200.0f}, thk{20.0f, 40.0f, 0.0f};
@@ -169,8 +169,8 @@ int32_t engine_set_up(tem_dvds::sounding& S, const wr::forms& forms, double ramp
     wr::ramp_waveform(ramp, wft, wfi);
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
-    ierr = S.tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, wr::reference().freq, 2,
-                               static_cast<float>(ramp), wft, wfi, kept, index);
+    ierr = S.tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, wr::reference().freq, 2, static_cast<float>(ramp),
+                               wft, wfi, kept, index);
     return ierr;
 }
 
@@ -220,8 +220,7 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
             tem_dvds::col_range(side, side, rmin, rmax);
             ASSERT_EQ(engine_set_up(S, forms, ramp, rmin, rmax), 0);
             std::array<float, 128> v{};
-            status =
-                S.col_fwd_vz(side, side, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v);
+            status = S.col_fwd_vz(side, side, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v);
             ASSERT_EQ(status, 0);
             for (int k = 0; k < wr::kWindows; ++k) {
                 const double rel = std::fabs(v[k] - mean[k]) / std::fabs(v[k]);
@@ -236,7 +235,7 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
 // program sets it up.
 TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
     tem_dvds::sounding S;
-    each_quola_case([](const std::string& name, const wr::earth& e, float side,
+    each_quola_case([&S](const std::string& name, const wr::earth& e, float side,
                        const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         for (size_t i = 0; i < receivers.size(); ++i) {
             const auto [x, y] = receivers[i];
@@ -245,8 +244,7 @@ TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
             ASSERT_EQ(engine_set_up(S, forms, ramp, rmin, rmax), 0);
             std::array<float, 128> v{};
             int32_t status = -1;
-            status = S.inl_fwd_vz(side, side, x, y, static_cast<int32_t>(e.res.size()), e.res, e.thk,
-                                          wr::kWindows, v);
+            status = S.inl_fwd_vz(side, side, x, y, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v);
             ASSERT_EQ(status, 0);
             // the engine's values stand in for the exact ones, with the
             // reference's sign changes left out as there

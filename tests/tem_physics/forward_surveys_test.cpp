@@ -92,8 +92,7 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
 
             std::array<vec3, 128> h;
             int32_t st = 1;
-            hs::tem_hs(x, y, l.lx, l.ly, S.NTXWF, S.FTXWFTS, S.FTXWFIS, ntw, S.FTWB,
-                       S.FTWE, 1.0f / e.res[0], 0, h, st);
+            hs::tem_hs(x, y, l.lx, l.ly, S.NTXWF, S.FTXWFTS, S.FTXWFIS, ntw, S.FTWB, S.FTWE, 1.0f / e.res[0], 0, h, st);
             ASSERT_EQ(st, 0);
             for (int k = 0; k < 3; ++k) {
                 const auto dh = sr::compare(forms, "halfspace", int(ir), k, rs::component(h, k, ntw));

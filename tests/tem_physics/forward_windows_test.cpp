@@ -97,12 +97,11 @@ TEST_F(ForwardWindows, CoincidentLoopIsTheMeanOverTheLoop) {
         prepare(side, ramp, 0.0f, 0.0f, true);
         std::array<float, 128> v{};
         int32_t st = 1;
-        st =
-            S.col_fwd_vz(side, side, static_cast<int32_t>(model.res.size()), model.res, model.thk, kWindows, v);
+        st = S.col_fwd_vz(side, side, static_cast<int32_t>(model.res.size()), model.res, model.thk, kWindows, v);
         ASSERT_EQ(st, 0);
         std::array<float, kWindows> h{};
-        hs::tem_hs_col(side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB,
-                       S.FTWE, 1.0f / model.res[0], 0, h, st);
+        hs::tem_hs_col(side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, 1.0f / model.res[0], 0, h,
+                       st);
         ASSERT_EQ(st, 0);
         const auto d = wr::compare_single(forms, "mean", 0, windows_of(v));
         const auto dh = wr::compare_single(forms, "mean", 1, windows_of(h));
@@ -125,11 +124,9 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
             std::array<vec3, kWindows> v3;
             std::array<float, kWindows> vz;
             int32_t st = 1;
-            hs::tem_hs(x, y, side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows,
-                       S.FTWB, S.FTWE, sigma, 0, v3, st);
+            hs::tem_hs(x, y, side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, sigma, 0, v3, st);
             ASSERT_EQ(st, 0);
-            hs::tem_hs_vz(x, y, side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows,
-                          S.FTWB, S.FTWE, sigma, 0, vz, st);
+            hs::tem_hs_vz(x, y, side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, sigma, 0, vz, st);
             ASSERT_EQ(st, 0);
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "halfspace", int(ir), c, component(v3, c));
@@ -158,14 +155,14 @@ TEST_F(ForwardWindows, HalfSpacePartHasNoEndOrAxisEffect) {
         for (const float sigma : {0.01f, 1.0f / 30.0f}) {
             std::array<float, kWindows> all{}, fewer{}, beside{};
             int32_t st = 1;
-            hs::tem_hs_vz(45.0f, 0.0f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows,
-                          S.FTWB, S.FTWE, sigma, 0, all, st);
+            hs::tem_hs_vz(45.0f, 0.0f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, sigma, 0, all,
+                          st);
             ASSERT_EQ(st, 0);
-            hs::tem_hs_vz(45.0f, 0.0f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows - 1,
-                          S.FTWB, S.FTWE, sigma, 0, fewer, st);
+            hs::tem_hs_vz(45.0f, 0.0f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows - 1, S.FTWB, S.FTWE, sigma, 0,
+                          fewer, st);
             ASSERT_EQ(st, 0);
-            hs::tem_hs_vz(45.0f, 0.01f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows,
-                          S.FTWB, S.FTWE, sigma, 0, beside, st);
+            hs::tem_hs_vz(45.0f, 0.01f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, sigma, 0, beside,
+                          st);
             ASSERT_EQ(st, 0);
             for (int w = 0; w < kWindows - 1; ++w)
                 EXPECT_NEAR(fewer[w], all[w], 5e-5 * std::fabs(all[w])) << ramp << " " << sigma << " window " << w + 1;

@@ -77,12 +77,10 @@ protected:
         int32_t st = 0;
         if (r.inloop) {
             std::array<float, 8> v;
-            hs::tem_hs_vz(r.x, r.y, kLx, kLy, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8,
-                          S.FTWB, S.FTWE, sigma, ideriv, v, st);
+            hs::tem_hs_vz(r.x, r.y, kLx, kLy, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8, S.FTWB, S.FTWE, sigma, ideriv, v, st);
             for (int i = 0; i < 8; ++i) out[i] = {0.0f, 0.0f, v[i]};
         } else {
-            hs::tem_hs(r.x, r.y, kLx, kLy, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8, S.FTWB,
-                       S.FTWE, sigma, ideriv, out, st);
+            hs::tem_hs(r.x, r.y, kLx, kLy, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8, S.FTWB, S.FTWE, sigma, ideriv, out, st);
         }
         EXPECT_EQ(st, 0);
         return out;
@@ -265,7 +263,7 @@ TEST_F(Forward, TheJacobianInOneCallIsEveryLayersOwnCallWhateverWasAskedBefore) 
     std::vector<float> own(static_cast<size_t>(nl * 128)), whole(static_cast<size_t>(nl * ntw)), other(128);
     for (int32_t j = 1; j <= nl; ++j)
         ASSERT_EQ(S.col_dvds_vz(kLx, kLy, nl, m.res, m.thk, ntw, j,
-                                        std::span<float>(own).subspan(static_cast<size_t>(j - 1) * 128, 128)),
+                                std::span<float>(own).subspan(static_cast<size_t>(j - 1) * 128, 128)),
                   0);
     for (int32_t j = 1; j <= kThree.n(); ++j)
         (void)S.col_dvds_vz(kLx, kLy, kThree.n(), kThree.res, kThree.thk, ntw, j, other);

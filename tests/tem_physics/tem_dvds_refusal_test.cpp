@@ -254,8 +254,8 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
             continue;
         }
         EXPECT_EQ(r.size(), before_count);
-        tem_physics::hs_dbdt::tem_hs(c.x, 0.0f, kL, kL, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8,
-                                     S.FTWB, S.FTWE, 0.01f, 0, hsv, st);
+        tem_physics::hs_dbdt::tem_hs(c.x, 0.0f, kL, kL, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8, S.FTWB, S.FTWE, 0.01f, 0, hsv,
+                                     st);
         for (int w = 0; w < 8; ++w)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[w][k], fwd[w][k] - hsv[w][k], 1e-6f * std::fabs(fwd[w][k])) << w << " " << k;
     }

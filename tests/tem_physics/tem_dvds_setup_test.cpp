@@ -275,8 +275,8 @@ TEST_F(Setup, ASoundingObjectLeavesAnotherAlone) {
     EXPECT_EQ(S.FTEMKR.data(), table);
 
     S = tem_dvds::sounding(fwd_test::to_error_file);
-    ASSERT_EQ(S.tem_dvds_allocate(12, 5.0f, 900.0f, 5, tb, te, s.freq, static_cast<int32_t>(s.wft.size()), s.t0,
-                                  s.wft, s.wfi, kept, index),
+    ASSERT_EQ(S.tem_dvds_allocate(12, 5.0f, 900.0f, 5, tb, te, s.freq, static_cast<int32_t>(s.wft.size()), s.t0, s.wft,
+                                  s.wfi, kept, index),
               0);
     EXPECT_EQ(std::tie(other.NL, other.NTW, other.NTS, other.NF, other.NKR, other.NRS, other.NKRX, other.NTWX,
                        other.NLX),
