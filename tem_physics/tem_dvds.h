@@ -476,6 +476,20 @@ struct sounding {
     template <class Out, class Kernels, class HalfSpace, class Correction>
     void compose(const char* tag, int32_t ntw, bool with_half_space, std::span<Out> out, int32_t& status,
                  Kernels kernels, HalfSpace half_space, Correction correction, bool response = false);
+    // One receiver's response, derivative and Jacobian, in the loop (Out
+    // float: the vertical component) or beside it (three components).
+    template <class Out, class Transform>
+    void receiver_rings(float Lx, float Ly, float x, float y, int32_t ntw, std::span<Out> lyr, int32_t& st,
+                        Transform transform);
+    template <class Out>
+    int32_t receiver_response(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                              std::span<const float> FLYRTHK, int32_t ntw, std::span<Out> FVMOD);
+    template <class Out>
+    int32_t receiver_derivative(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                                std::span<const float> FLYRTHK, int32_t ntw, int32_t j, std::span<Out> FVMOD);
+    template <class Out>
+    int32_t receiver_jacobian(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                              std::span<const float> FLYRTHK, int32_t ntw, std::span<Out> FJAC);
     template <class T, class Layer>
     int32_t every_layer(const char* tag, int32_t NLayer, int32_t ntw, std::span<T> FJAC, Layer layer);
 };

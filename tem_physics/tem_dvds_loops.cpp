@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numbers>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "common/pn_intrp.h"
@@ -925,55 +926,115 @@ void sounding::compose(const char* tag, int32_t ntw, bool with_half_space, std::
     for (int32_t m = 0; m < ntw; ++m) add(out[m], lyr[m]);
 }
 
-int32_t sounding::inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                             std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FVZMOD) {
+namespace {
+
+// What the routes of a receiver differ by: the in-loop one takes the vertical
+// component alone (float), the fixed-loop one all three (vec3).
+template <class Out>
+struct receiver_route;
+template <>
+struct receiver_route<float> {
+    static constexpr const char* response_tag = "INL_Fwd_Vz.ERROR";
+    static constexpr const char* derivative_tag = "INL_dVdS_Vz.ERROR";
+    static constexpr layer_columns::kind columns = layer_columns::in_loop;
+    static constexpr bool vertical_only = true;
+    static float column(const vec3& v) { return v[2]; }
+    template <class... Args>
+    static void half_space(Args&&... args) {
+        hs::tem_hs_vz(std::forward<Args>(args)...);
+    }
+};
+template <>
+struct receiver_route<vec3> {
+    static constexpr const char* response_tag = "FXL_Fwd_Vxyz.ERROR";
+    static constexpr const char* derivative_tag = "FXL_dVdS_Vxyz.ERROR";
+    static constexpr layer_columns::kind columns = layer_columns::fixed_loop;
+    static constexpr bool vertical_only = false;
+    static vec3 column(const vec3& v) { return v; }
+    template <class... Args>
+    static void half_space(Args&&... args) {
+        hs::tem_hs(std::forward<Args>(args)...);
+    }
+};
+
+}  // namespace
+
+template <class Out, class Transform>
+void sounding::receiver_rings(float Lx, float Ly, float x, float y, int32_t ntw, std::span<Out> lyr, int32_t& st,
+                              Transform transform) {
+    if constexpr (std::is_same_v<Out, float>)
+        ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, transform);
+    else
+        ring_loop(Lx, Ly, x, y, ntw, lyr, st, transform);
+}
+
+template <class Out>
+int32_t sounding::receiver_response(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                    std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t ntw,
+                                    std::span<Out> FVMOD) {
+    using route = receiver_route<Out>;
     int32_t status = 0;
     const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
     compose(
-        "INL_Fwd_Vz.ERROR", ntw, true, FVZMOD, status,
+        route::response_tag, ntw, true, FVMOD, status,
         [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
         [&](int32_t& st) {
-            hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVZMOD,
-                          st);
+            route::half_space(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0,
+                              FVMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) { ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, true, at)); },
+        [&](std::span<Out> lyr, int32_t& st) {
+            receiver_rings(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, route::vertical_only, at));
+        },
         true);
     return status;
 }
 
-int32_t sounding::inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
-                              std::span<const float> FLYRTHK, int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
+template <class Out>
+int32_t sounding::receiver_derivative(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                      std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t ntw,
+                                      int32_t j, std::span<Out> FVMOD) {
+    using route = receiver_route<Out>;
     int32_t status = 0;
     // Layer 1 computes the derivative kernels of every layer for this model;
     // the other layers reuse them. Derivatives take the grid's wavenumbers
     // alone, also for a far receiver (see tem_dvds.h).
     compose(
-        "INL_dVdS_Vz.ERROR", ntw, ILYR == 1, FVZMOD, status,
+        route::derivative_tag, ntw, j == 1, FVMOD, status,
         [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
         [&](int32_t& st) {
             // the reference layer's call adds it when that is not layer 1
             st = 0;
             if (reference_layer() == 1)
-                hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
-                              FVZMOD, st);
+                route::half_space(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
+                                  FVMOD, st);
         },
-        [&](std::span<float> lyr, int32_t& st) {
-            if (ILYR == 1) form_columns(layer_columns::in_loop, Lx, Ly, x, y, ntw);
-            if (columns.hold(*this, layer_columns::in_loop, Lx, Ly, x, y, ntw, ILYR)) {
+        [&](std::span<Out> lyr, int32_t& st) {
+            if (j == 1) form_columns(route::columns, Lx, Ly, x, y, ntw);
+            if (columns.hold(*this, route::columns, Lx, Ly, x, y, ntw, j)) {
                 st = 0;
-                for (int32_t m = 0; m < ntw; ++m) lyr[m] = columns.v[(ILYR - 1) * ntw + m][2];
+                for (int32_t m = 0; m < ntw; ++m) lyr[m] = route::column(columns.v[(j - 1) * ntw + m]);
             } else {
                 const reach at =
-                    reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), ILYR, NLayer, FLYRRES, FLYRTHK, st);
-                if (st == 0) ring_loop_vz(Lx, Ly, x, y, ntw, lyr, st, dipole_step(ILYR, true, at));
+                    reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), j, NLayer, FLYRRES, FLYRTHK, st);
+                if (st == 0) receiver_rings(Lx, Ly, x, y, ntw, lyr, st, dipole_step(j, route::vertical_only, at));
             }
-            if (st == 0 && ILYR != 1)
-                add_half_space_derivative(ILYR, lyr, st, [&](std::span<float> part, int32_t& s) {
-                    hs::tem_hs_vz(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
-                                  part, s);
+            if (st == 0 && j != 1)
+                add_half_space_derivative(j, lyr, st, [&](std::span<Out> part, int32_t& s) {
+                    route::half_space(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE,
+                                      reference_sigma(FLYRRES), 1, part, s);
                 });
         });
     return status;
+}
+
+int32_t sounding::inl_fwd_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                             std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FVZMOD) {
+    return receiver_response(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, FVZMOD);
+}
+
+int32_t sounding::inl_dvds_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
+                              std::span<const float> FLYRTHK, int32_t ntw, int32_t ILYR, std::span<float> FVZMOD) {
+    return receiver_derivative(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, ILYR, FVZMOD);
 }
 
 void loop_range(float Lx, float Ly, float x, float y, float& rmin, float& rmax) {
@@ -1047,49 +1108,12 @@ int32_t sounding::col_dvds_vz(float Lx, float Ly, int32_t NLayer, std::span<cons
 
 int32_t sounding::fxl_fwd_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                                std::span<const float> FLYRTHK, int32_t ntw, std::span<vec3> FVMOD) {
-    int32_t status = 0;
-    const reach at = reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK);
-    compose(
-        "FXL_Fwd_Vxyz.ERROR", ntw, true, FVMOD, status,
-        [&](int32_t& st) { forward_kernels(NLayer, FLYRRES, FLYRTHK, at, st); },
-        [&](int32_t& st) {
-            hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 0, FVMOD, st);
-        },
-        [&](std::span<vec3> lyr, int32_t& st) { ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(0, false, at)); },
-        true);
-    return status;
+    return receiver_response(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, FVMOD);
 }
 
 int32_t sounding::fxl_dvds_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                                 std::span<const float> FLYRTHK, int32_t ntw, int32_t j, std::span<vec3> FVMOD) {
-    int32_t status = 0;
-    compose(
-        "FXL_dVdS_Vxyz.ERROR", ntw, j == 1, FVMOD, status,
-        [&](int32_t& st) { tem_dvds_layers(NLayer, FLYRRES, FLYRTHK, st); },
-        [&](int32_t& st) {
-            // the reference layer's call adds it when that is not layer 1
-            st = 0;
-            if (reference_layer() == 1)
-                hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1, FVMOD,
-                           st);
-        },
-        [&](std::span<vec3> lyr, int32_t& st) {
-            if (j == 1) form_columns(layer_columns::fixed_loop, Lx, Ly, x, y, ntw);
-            if (columns.hold(*this, layer_columns::fixed_loop, Lx, Ly, x, y, ntw, j)) {
-                st = 0;
-                std::copy_n(columns.v.begin() + (j - 1) * ntw, ntw, lyr.begin());
-            } else {
-                const reach at =
-                    reach_for(reach_of(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK), j, NLayer, FLYRRES, FLYRTHK, st);
-                if (st == 0) ring_loop(Lx, Ly, x, y, ntw, lyr, st, dipole_step(j, false, at));
-            }
-            if (st == 0 && j != 1)
-                add_half_space_derivative(j, lyr, st, [&](std::span<vec3> part, int32_t& s) {
-                    hs::tem_hs(x, y, Lx, Ly, NTXWF, FTXWFTS, FTXWFIS, ntw, FTWB, FTWE, reference_sigma(FLYRRES), 1,
-                               part, s);
-                });
-        });
-    return status;
+    return receiver_derivative(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, FVMOD);
 }
 
 // Layers 1..NLayer of a Jacobian in order, each into its NTW windows of
@@ -1112,11 +1136,18 @@ int32_t sounding::every_layer(const char* tag, int32_t NLayer, int32_t ntw, std:
     return 0;
 }
 
+template <class Out>
+int32_t sounding::receiver_jacobian(float Lx, float Ly, float x, float y, int32_t NLayer,
+                                    std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t ntw,
+                                    std::span<Out> FJAC) {
+    return every_layer(receiver_route<Out>::derivative_tag, NLayer, ntw, FJAC, [&](int32_t j, std::span<Out> column) {
+        return receiver_derivative(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
+    });
+}
+
 int32_t sounding::inl_jacobian_vz(float Lx, float Ly, float x, float y, int32_t NLayer, std::span<const float> FLYRRES,
                                   std::span<const float> FLYRTHK, int32_t ntw, std::span<float> FJAC) {
-    return every_layer("INL_dVdS_Vz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<float> column) {
-        return inl_dvds_vz(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
-    });
+    return receiver_jacobian(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, FJAC);
 }
 
 int32_t sounding::col_jacobian_vz(float Lx, float Ly, int32_t NLayer, std::span<const float> FLYRRES,
@@ -1129,9 +1160,7 @@ int32_t sounding::col_jacobian_vz(float Lx, float Ly, int32_t NLayer, std::span<
 int32_t sounding::fxl_jacobian_vxyz(float Lx, float Ly, float x, float y, int32_t NLayer,
                                     std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t ntw,
                                     std::span<vec3> FJAC) {
-    return every_layer("FXL_dVdS_Vxyz.ERROR", NLayer, ntw, FJAC, [&](int32_t j, std::span<vec3> column) {
-        return fxl_dvds_vxyz(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, j, column);
-    });
+    return receiver_jacobian(Lx, Ly, x, y, NLayer, FLYRRES, FLYRTHK, ntw, FJAC);
 }
 
 }  // namespace tem_dvds
