@@ -48,14 +48,15 @@ bool prepare(const std::filesystem::path& dir) {
     const std::array<float, 4> res{100.0f, 10.0f, 300.0f, 30.0f};
     const std::array<float, 4> thk{60.0f, 60.0f, 150.0f, 150.0f};
     std::array<float, 128> vz{};
-    if (tem_dvds::inl_fwd_vz(tem_data::FTXLX, tem_data::FTXLY, 0.0f, 0.0f, 4, res, thk, tem_data::NTW, vz) != 0)
+    if (tem_dbdt::forward_model().inl_fwd_vz(tem_data::FTXLX, tem_data::FTXLY, 0.0f, 0.0f, 4, res, thk, tem_data::NTW,
+                                             vz) != 0)
         return false;
     for (int i = 0; i < tem_data::NTW; ++i) ivx_data::hTrn[0].FNVOBS[tem_data::JTWREC[i] - 1] = 1.0e9f * vz[i];
     return inv_data::inv_data_allocate() == 0;
 }
 
 void BM_InvertOneSounding(benchmark::State& state) {
-    tem_dvds::set_threads(static_cast<int32_t>(state.range(0)));
+    tem_dbdt::forward_model().set_threads(static_cast<int32_t>(state.range(0)));
     prg::set(prg::id::braxenol);
     kit::script::reset();
     // As the program: every accepted iteration logged and drawn.

@@ -38,7 +38,7 @@ layered_model make_model(int32_t n) {
 // 30 windows from 10 us to about 10 ms after a 10 us ramp, base frequency 25 Hz,
 // for a receiver at (x, y) or for the loop's own area; or from `first`
 // about a loop of side L.
-void set_up(float x, float y, bool own_area = false, float L = kL, float first = 1.2E-5f) {
+void set_up(tem_dvds::sounding& S, float x, float y, bool own_area = false, float L = kL, float first = 1.2E-5f) {
     std::vector<float> tb, te;
     for (int i = 0; i < 30; ++i) {
         const float c = first * std::pow(10.0f, 3.0f * float(i) / 29.0f);
@@ -53,19 +53,20 @@ void set_up(float x, float y, bool own_area = false, float L = kL, float first =
         tem_dvds::loop_range(L, L, x, y, rmin, rmax);
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
-    ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, 1.0E-5f, wft, wfi, kept, index);
+    ierr = S.tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, 1.0E-5f, wft, wfi, kept, index);
     if (ierr != 0 || kept != 30) std::abort();
 }
 
 // The in-loop response at the centre of a loop of side L, windows from `first`.
 void inloop_response(benchmark::State& state, float L = kL, float first = 1.2E-5f) {
     const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
-    set_up(0.0f, 0.0f, false, L, first);
+    tem_dvds::sounding S;
+    S.set_threads(int32_t(state.range(1)));
+    set_up(S, 0.0f, 0.0f, false, L, first);
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        st |= tem_dvds::inl_fwd_vz(L, L, 0.0f, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v);
+        st |= S.inl_fwd_vz(L, L, 0.0f, 0.0f, int32_t(m.res.size()), m.res, m.thk, 30, v);
         benchmark::DoNotOptimize(v.data());
     }
     if (st != 0) state.SkipWithError("the forward model failed");
@@ -76,14 +77,15 @@ BENCHMARK(BM_inloop_response)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benc
 
 void BM_inloop_jacobian(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
+    tem_dvds::sounding S;
+    S.set_threads(int32_t(state.range(1)));
     const auto n = int32_t(m.res.size());
-    set_up(0.0f, 0.0f);
+    set_up(S, 0.0f, 0.0f);
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        st |= tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, v);
-        for (int32_t j = 1; j <= n; ++j) st |= tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, j, v);
+        st |= S.inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, v);
+        for (int32_t j = 1; j <= n; ++j) st |= S.inl_dvds_vz(kL, kL, 0.0f, 0.0f, n, m.res, m.thk, 30, j, v);
         benchmark::DoNotOptimize(v.data());
     }
     if (st != 0) state.SkipWithError("the forward model failed");
@@ -93,26 +95,28 @@ BENCHMARK(BM_inloop_jacobian)->ArgsProduct({{3, 10, 30, 40}, {1, 8}})->Unit(benc
 // A fixed-loop receiver at (x, y): its response, or its Jacobian.
 void fixed_loop_response(benchmark::State& state, float x, float y) {
     const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
-    set_up(x, y);
+    tem_dvds::sounding S;
+    S.set_threads(int32_t(state.range(1)));
+    set_up(S, x, y);
     std::array<std::array<float, 3>, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        st |= tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, int32_t(m.res.size()), m.res, m.thk, 30, v);
+        st |= S.fxl_fwd_vxyz(kL, kL, x, y, int32_t(m.res.size()), m.res, m.thk, 30, v);
         benchmark::DoNotOptimize(v.data());
     }
     if (st != 0) state.SkipWithError("the forward model failed");
 }
 void fixed_loop_jacobian(benchmark::State& state, float x, float y) {
     const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
+    tem_dvds::sounding S;
+    S.set_threads(int32_t(state.range(1)));
     const auto n = int32_t(m.res.size());
-    set_up(x, y);
+    set_up(S, x, y);
     std::array<std::array<float, 3>, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        st |= tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, v);
-        for (int32_t j = 1; j <= n; ++j) st |= tem_dvds::fxl_dvds_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, j, v);
+        st |= S.fxl_fwd_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, v);
+        for (int32_t j = 1; j <= n; ++j) st |= S.fxl_dvds_vxyz(kL, kL, x, y, n, m.res, m.thk, 30, j, v);
         benchmark::DoNotOptimize(v.data());
     }
     if (st != 0) state.SkipWithError("the forward model failed");
@@ -132,12 +136,13 @@ BENCHMARK(BM_outside_jacobian)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmark::
 
 void BM_coincident_response(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
-    set_up(0.0f, 0.0f, true);
+    tem_dvds::sounding S;
+    S.set_threads(int32_t(state.range(1)));
+    set_up(S, 0.0f, 0.0f, true);
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        st |= tem_dvds::col_fwd_vz(kL, kL, int32_t(m.res.size()), m.res, m.thk, 30, v);
+        st |= S.col_fwd_vz(kL, kL, int32_t(m.res.size()), m.res, m.thk, 30, v);
         benchmark::DoNotOptimize(v.data());
     }
     if (st != 0) state.SkipWithError("the forward model failed");
@@ -146,14 +151,15 @@ BENCHMARK(BM_coincident_response)->ArgsProduct({{3, 30}, {1, 8}})->Unit(benchmar
 
 void BM_coincident_jacobian(benchmark::State& state) {
     const auto m = make_model(int32_t(state.range(0)));
-    tem_dvds::set_threads(int32_t(state.range(1)));
+    tem_dvds::sounding S;
+    S.set_threads(int32_t(state.range(1)));
     const auto n = int32_t(m.res.size());
-    set_up(0.0f, 0.0f, true);
+    set_up(S, 0.0f, 0.0f, true);
     std::array<float, 128> v;
     int32_t st = 0;
     for (auto _ : state) {
-        st |= tem_dvds::col_fwd_vz(kL, kL, n, m.res, m.thk, 30, v);
-        for (int32_t j = 1; j <= n; ++j) st |= tem_dvds::col_dvds_vz(kL, kL, n, m.res, m.thk, 30, j, v);
+        st |= S.col_fwd_vz(kL, kL, n, m.res, m.thk, 30, v);
+        for (int32_t j = 1; j <= n; ++j) st |= S.col_dvds_vz(kL, kL, n, m.res, m.thk, 30, j, v);
         benchmark::DoNotOptimize(v.data());
     }
     if (st != 0) state.SkipWithError("the forward model failed");

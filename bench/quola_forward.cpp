@@ -91,12 +91,13 @@ void BM_engine_inloop_sounding(benchmark::State& state) {
     std::array<int32_t, 128> index{};
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::loop_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
-    ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, kRamp * 1e-6f, wft, wfi, kept, index);
+    tem_dvds::sounding S;
+    ierr = S.tem_dvds_allocate(48, rmin, rmax, 30, tb, te, 25.0f, 2, kRamp * 1e-6f, wft, wfi, kept, index);
     if (ierr != 0 || kept != 30) std::abort();
     std::array<float, 128> v{};
     int32_t st = 0;
     for (auto _ : state) {
-        st |= tem_dvds::inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 5, kRes, kThk, 30, v);
+        st |= S.inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 5, kRes, kThk, 30, v);
         benchmark::DoNotOptimize(v.data());
     }
     if (st != 0) state.SkipWithError("the forward model failed");

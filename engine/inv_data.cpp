@@ -5,6 +5,7 @@
 #include "common/small_functions.h"
 #include "common/stop_program.h"
 #include "engine/tem_data.h"
+#include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
 #include "tem_physics/tem_dvds.h"
 
@@ -200,7 +201,7 @@ void dv_to_temdata(int32_t NDR, std::span<const float> FDR) {
     for (int32_t i = 1; i <= tem_data::NTW; ++i) {
         const std::size_t w = ix(i);
         // A window the forward model could not compute has no model value.
-        tem_data::FVMOD[w] = tem_dvds::BNOTCOMPUTED[w] ? kMissing : 1.0E-12f * std::sinh(FDCALC[w] / FWD[w]);
+        tem_data::FVMOD[w] = tem_dbdt::forward_model().BNOTCOMPUTED[w] ? kMissing : 1.0E-12f * std::sinh(FDCALC[w] / FWD[w]);
     }
     // Its failures (no sounding loaded, a window count out of range) are
     // reported where they happen; the working response set here stands.

@@ -7,6 +7,7 @@
 #include "common/real_util.h"
 #include "common/side_by_side.h"
 #include "common/str_util.h"
+#include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
 #include "numerics/survey_geometry.h"
 #include "tem_physics/tem_dvds.h"
@@ -186,7 +187,7 @@ int32_t prepare_forward(float FRMIN, float FRMAX, int32_t nwf, float t0) {
     int32_t nkept = 0;
     std::array<int32_t, MXTW> kept{};
     if (const int32_t ierr =
-            tem_dvds::tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, NTW, FTWB, FTWE, ivx_data::TxFreq, nwf, t0,
+            tem_dbdt::forward_model().tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, NTW, FTWB, FTWE, ivx_data::TxFreq, nwf, t0,
                                         FTXWFT, ivx_data::TxWFI, nkept, kept);
         ierr != 0)
         return ierr;

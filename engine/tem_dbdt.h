@@ -22,7 +22,15 @@
 #include "common/limits.h"
 #include "numerics/minpack.h"
 
+namespace tem_dvds {
+struct sounding;
+}
+
 namespace tem_dbdt {
+
+// The layered forward model of the sounding in work; its reports go to the
+// program's error file and box.
+tem_dvds::sounding& forward_model();
 
 inline constexpr int32_t MXTW = tem_limits::MXTW;
 

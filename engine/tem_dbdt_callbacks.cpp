@@ -21,6 +21,15 @@
 
 namespace tem_dbdt {
 
+tem_dvds::sounding& forward_model() {
+    static tem_dvds::sounding model([](const tem_dvds::report_lines& lines) {
+        int32_t n = 0;
+        for (const auto& line : lines) log_file::sError[n++] = line;
+        log_file::logerr(n);
+    });
+    return model;
+}
+
 namespace {
 
 // asinh(1e12 V) keeps the rows of nV-sized transients near unit size.
@@ -70,9 +79,9 @@ bool own_loop() { return tem_data::BZONLY && tem_data::ISURVEY == 4; }
 [[nodiscard]] int32_t forward_run() {
     using namespace tem_data;
     share_cores();
-    if (own_loop()) return tem_dvds::col_fwd_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, FVZMOD);
-    if (BZONLY) return tem_dvds::inl_fwd_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVZMOD);
-    return tem_dvds::fxl_fwd_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVXYZMOD);
+    if (own_loop()) return forward_model().col_fwd_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, FVZMOD);
+    if (BZONLY) return forward_model().inl_fwd_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVZMOD);
+    return forward_model().fxl_fwd_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, FVXYZMOD);
 }
 
 // Response of window w (1-based) of the last forward run: the vertical
@@ -111,7 +120,7 @@ iteration_observer observer;
 void share_cores() {
     // Beyond 8 the forward model's threads gain little on one sounding.
     constexpr int32_t kMostThreads = 8;
-    if (side_by_side::recording()) tem_dvds::set_threads(std::min(side_by_side::threads_for_item(), kMostThreads));
+    if (side_by_side::recording()) forward_model().set_threads(std::min(side_by_side::threads_for_item(), kMostThreads));
 }
 
 void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR, int32_t& iflag) {
@@ -139,7 +148,7 @@ void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<flo
         FVMOD[i - 1] = v;
         FDCALC[i - 1] = fasinh(fScale * v) * inv_data::FWD[i - 1];
         // A window the forward model could not compute is not fitted.
-        if (tem_dvds::BNOTCOMPUTED[i - 1]) FDCALC[i - 1] = FDOBS[i - 1];
+        if (forward_model().BNOTCOMPUTED[i - 1]) FDCALC[i - 1] = FDOBS[i - 1];
     }
     constraint_rows(nrow, [&](int32_t row, int32_t col, float f) { FDCALC[row - 1] += f * FPR[col - 1]; });
 
@@ -211,10 +220,10 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
             const size_t ncolumns = static_cast<size_t>(std::max(NL, 1)) * static_cast<size_t>(std::max(NTW, 0));
             std::vector<float> dvz(BZONLY ? ncolumns : 0);
             std::vector<std::array<float, 3>> dvxyz(BZONLY ? 0 : ncolumns);
-            const int32_t dstatus = own_loop() ? tem_dvds::col_jacobian_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, dvz)
+            const int32_t dstatus = own_loop() ? forward_model().col_jacobian_vz(FTXLX, FTXLY, NL, FRES, FTHK, NTW, dvz)
                                     : BZONLY
-                                        ? tem_dvds::inl_jacobian_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, dvz)
-                                        : tem_dvds::fxl_jacobian_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW,
+                                        ? forward_model().inl_jacobian_vz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW, dvz)
+                                        : forward_model().fxl_jacobian_vxyz(FTXLX, FTXLY, FRXX, FRXY, NL, FRES, FTHK, NTW,
                                                                       dvxyz);
             // A failed derivative is all zero: a column that would steer
             // the minimiser and the statistics as if the layer did not
@@ -247,7 +256,7 @@ void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_
 
     // The windows the forward model could not compute are not fitted.
     for (int32_t w = 1; w <= ndata; ++w)
-        if (tem_dvds::BNOTCOMPUTED[w - 1])
+        if (forward_model().BNOTCOMPUTED[w - 1])
             for (int32_t j = 1; j <= ncol; ++j) FAJAC(w, j) = 0.0f;
 
     constraint_rows(nrow, [&](int32_t row, int32_t col, float f) {

@@ -81,6 +81,3 @@ void jn_fht_z4(int32_t n, float fx1, int32_t ny, std::span<const std::complex<fl
 float fj0_fht_r0(int32_t n, std::span<const float> fkra, std::span<const float> ffkr, int32_t m);
 
 }  // namespace tem_physics::fht_math
-
-// The forward model's files still name the module at the top level.
-namespace fht_math = tem_physics::fht_math;

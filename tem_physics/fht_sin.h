@@ -46,6 +46,3 @@ void sin_fht_half(double dw1, int32_t ny, std::span<const double> dfy, double dx
                   std::span<double> dxa, std::span<double> dfx);
 
 }  // namespace tem_physics::fht_sin
-
-// The forward model's files still name the module at the top level.
-namespace fht_sin = tem_physics::fht_sin;

@@ -1,6 +1,6 @@
-// Internal to the tem_dvds sources: reports, the textbook complex arithmetic
-// of the TE recursion (one frequency, or two side by side), the window
-// integration in two steps, and the checks every entry routine makes first.
+// Internal to the tem_dvds sources: the textbook complex arithmetic of the TE
+// recursion (one frequency, or two side by side), the window integration in
+// two steps, and the work tables of a sounding's threads.
 #pragma once
 
 #include <cmath>
@@ -24,10 +24,6 @@ namespace tem_dvds::core {
 
 using zdouble = std::complex<double>;
 
-// One report through the error file and box: lines 1..n of the message buffer.
-void report(std::initializer_list<std::string> lines);
-// The messages of a half-space or window routine, reported in order.
-void report(const tem_physics::reports& messages);
 // One line written with a Fortran edit format.
 std::string fmt(std::string_view format, std::initializer_list<fortran_format::value> values);
 
@@ -115,18 +111,42 @@ inline zpair psqrt(zpair z) {
     return {re, re > zero ? 0.5 * b / re : zero};
 }
 
+// The terms of the recursions, formed ahead of the climb for two frequencies
+// side by side (one in both lanes when n is 1): vertical wavenumbers, layer
+// factors e^(-2hu), interface coefficients. Each lane stops at its own
+// deepest layer; what a lane holds beyond it is never read.
+struct layer_terms {
+    std::array<zpair, MLAYER> u, E, r;
+    std::array<int32_t, 2> last;  // 0-based deepest layer that matters
+    std::array<bool, 2> cut;      // a layer above the bottom hides the ones below it
+};
+// The same terms with what the derivatives need besides.
+struct dvds_terms {
+    std::array<zpair, MLAYER> ZU, ZDUDS, Z2UH, E, r, q, ZGM, ZDG;
+    std::array<int32_t, 2> last;  // 0-based deepest layer that matters
+    std::array<bool, 2> cut;      // a layer above the bottom hides the ones below it
+};
+inline constexpr int32_t kLanes = 8;  // frequencies the recursions take side by side
+// The terms of kLanes frequencies in pairs, and of the derivatives' half as
+// many (they take twice the room). Kept from one call to the next by their
+// thread: constructing them would clear them.
+struct recursion_terms {
+    std::array<layer_terms, kLanes / 2> climb;
+    std::array<dvds_terms, kLanes / 4> dvds;
+};
+
 // The layered correction R - r0 of the TE recursion at wavenumber k (its
 // unrounded form, ztekernel's value), and the same with its derivatives d(j)
 // with respect to ln sigma_j. With ref > 0 (0-based) the plural forms give
 // R - r_ref, the correction to the half-space of layer ref instead. The plural forms take `count` frequencies at
 // once, frequency f's ZG2 at zg2 + f * MLAYER and its derivatives at
-// d + f * MLAYER; every frequency gets the bits it would get on its own.
+// d + f * MLAYER; every frequency gets the bits it would get on its own. They
+// form their terms in `terms`, or in terms of their own when it is null.
 zdouble te_correction(double k, int32_t N, const zdouble* zg2, const double* thk);
-inline constexpr int32_t kLanes = 8;  // frequencies the recursions take side by side
 void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
-                    int32_t ref = 0);
+                    int32_t ref = 0, recursion_terms* terms = nullptr);
 void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
-                         zdouble* d, int32_t ref = 0);
+                         zdouble* d, int32_t ref = 0, recursion_terms* terms = nullptr);
 
 // tem_tww_txwf in two steps: what the sample times, the waveform and the
 // windows decide (limits, logarithms, the spline pieces each integral
@@ -149,12 +169,12 @@ struct tww_plan {
         T x_at{};    // its logarithm
     };
     int32_t nts = 0, ntw = 0;
-    int32_t G = 0;           // samples of the convolved transient
-    int32_t segments = 0;    // waveform segments per convolved sample
-    bool too_short = false;  // the samples end before the last window: refused
+    int32_t G = 0;               // samples of the convolved transient
+    int32_t segments = 0;        // waveform segments per convolved sample
+    bool too_short = false;      // the samples end before the last window: refused
     bool drop_waveform = false;  // the convolved transient does: plain step response
-    T x0{};                  // ln of the first time
-    T dx{};                  // the step of the times in ln t
+    T x0{};                      // ln of the first time
+    T dx{};                      // the step of the times in ln t
     std::vector<T> times;
     std::vector<span_integral> conv;     // G * segments in use
     std::vector<span_integral> windows;  // ntw in use
@@ -163,53 +183,65 @@ struct tww_plan {
 void plan_tww(int32_t NTS, std::span<const double> DTSA, int32_t NTXWF, std::span<const float> FTXWFTS,
               std::span<const float> FTXWFIS, int32_t NTW, std::span<const float> FTWB, std::span<const float> FTWE,
               tww_plan<double>& plan, double step = 0.15);
-// Its messages go to `messages`, none when that is null.
-void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR,
-               int32_t& ierr, tem_physics::reports* messages);
+void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<float> FTDTWKR, int32_t& ierr,
+               tem_physics::reports* messages);
 // The same window values kept in 8 bytes.
 void apply_tww(const tww_plan<double>& plan, std::span<const double> DTDKR, std::span<double> window, int32_t& ierr,
                tem_physics::reports* messages);
 
-// fn(0) .. fn(count - 1) on the threads of set_threads, the caller's among
-// them; returns when all are done. Each index runs whole on one thread.
-void parallel_for(int32_t count, const std::function<void(int32_t)>& fn);
-// True on the threads parallel_for starts, false on the caller's.
-bool on_worker();
+// What every wavenumber of one evaluation shares, formed from the model once.
+struct model_terms {
+    // i omega mu0 sigma_j of every frequency, frequency-major.
+    std::array<zdouble, (MF + 1) * MLAYER> zg2;
+    // mu0 times the largest conductivity of the model.
+    double mu_sigma_max = 0.0;
+    // The layer whose half-space the correction is taken to (0-based).
+    int32_t ref = 0;
+};
 
-// tem_fwd_layers, with the table halfway between the wavenumbers besides
-// when `halves`, and with `fine` each row's step response on half the sine
-// filter's step in ln t (by its half-step twin, from the same frequency
-// samples): the early step responses of the wavenumbers that reach a
-// distant receiver fall off too steeply in ln t for a spline through points
-// e^0.15 apart, a part in a million of the kernel's peak that the sum over
-// the wavenumbers at 300 m raises a hundredfold. And tem_dvds_layers.
-void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
-                   int32_t& ierr, bool fine = false);
-void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                              int32_t& ierr);
+// The work tables of one thread of a sounding: those of the kernel tables'
+// rows, of the recursions, and the transform results of the window the thread
+// transformed last (any kernel), which the per-distance routines read until
+// its next transform. The loop routines transform their windows on several
+// threads at once, each into its own.
+struct thread_tables {
+    bool caller = false;  // the caller's thread, whose transforms write FRS
 
-// The layer (1-based) of the model in use whose half-space every response
-// takes in closed form, the kernels only the layering's excess over it: the
-// top layer, or the first below skins thin against their wavelength at the
-// first window when it is a tenth as conductive as the top layer or less.
-// Under such a skin the response falls far below the top
-// layer's half-space (a 0.1 m skin of 64 ohm-m over 98,700 ohm-m: a part in
-// 500,000 of it at 1.4 ms), and a correction that cancels it leaves the
-// transforms' errors as the result.
-int32_t reference_layer();
-// The same for a model not yet checked (NLayer layers of FLYRRES, FLYRTHK).
-int32_t reference_layer(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK);
+    // Rows of the kernel tables.
+    std::array<double, MF + 1> dfte;                       // samples of one wavenumber
+    std::array<std::array<double, MF + 1>, MLAYER> ddfds;  // per layer
+    std::array<zdouble, MF + 1> zf;                        // corrections of one wavenumber
+    std::array<zdouble, kLanes * MLAYER> zdfmds;           // derivatives of kLanes frequencies
+    std::array<double, 2 * MTS> times, values;             // on the sine filter's step, or on half of it
+    std::array<double, MTS> half_times, half_values;
+    std::array<double, MTW> window;
+    tww_plan<double> plan;  // the window integration, planned at the first transform of a model
+    uint64_t planned = 0;   // the evaluation the plan belongs to
+    recursion_terms terms;
 
-// Counts the changes of the derivative table FDFDSKR (sounding::derivative_tables).
-inline uint64_t& derivative_tables = S.derivative_tables;
-
-// The window count a caller passes must lie within the windows the set-up
-// kept and within the caller's array: otherwise the tag and the count line
-// are reported and false returned.
-bool window_count_ok(const char* tag, int32_t ntw, std::size_t capacity);
-// Model checks of the step-response routines (tag "TEM_Fwd_Layers.ERROR" or
-// "TEM_dVdS_Layers.ERROR"): a set-up in force, the layer count, resistivities
-// and thicknesses. Stores NL, DSIG and DTHK as far as the model passes.
-bool accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK);
+    // The per-distance tables hold 2 NRS - 1 entries, at Rmin e^(0.1 (j - 1)):
+    // the distance grid and the distances halfway between (in ln r) its points,
+    // so that the splines through them follow fields falling like r^-4 to a
+    // part in ten thousand; for a distant receiver 4 NRS - 3 entries, e^0.05
+    // apart. The quadratics c1 + r (c2 + r c3) stand for distances up to
+    // Rmin; they pass through the grid's own first points. From the transform
+    // on to the loop's sum they hold 8 bytes: the sides' fields near the
+    // centre at late times cancel to a part in ten thousand and more.
+    table FHEDVZ{}, FHEDVZ2{}, FHEDV0{}, FHEDV02{}, FHEDV1{}, FHEDV12{}, FVMDVR{}, FVMDVR2{}, FVMDVZ{}, FVMDVZ2{};
+    std::array<double, 3> FHEDVZC{}, FHEDV0C{}, FHEDV1C{}, FVMDVRC{}, FVMDVZC{};
+    // The samples handed to the filter: one window's kernel, times a power of
+    // the wavenumber; and those of the grid and the halves together.
+    std::array<double, MKR + 1> FFDKR{};
+    std::array<double, 2 * MKR + 1> FFDKRF{};
+    // The distances of the per-distance tables: the grid FRS and the points
+    // halfway between (or, for the farthest receivers, a quarter of the grid's
+    // step apart), and the logarithm of the first; the points per grid step,
+    // the step of the tables in ln r, the points the splines take and the
+    // points the transforms wrote.
+    table FRSF{};
+    double FLNRF = 0.0;
+    int32_t FSTRIDE = 2, FCOUNT = 0, FNOUT = 0;
+    double FSTEPF = 0.1;
+};
 
 }  // namespace tem_dvds::core

@@ -9,6 +9,7 @@
 // exponentials of the hidden layers.
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "tem_physics/tem_dvds.h"
 #include "tem_physics/tem_dvds_core.h"
@@ -23,22 +24,15 @@ using core::kLanes;
 using core::lane;
 using core::mul;
 using core::psqrt;
+using core::recursion_terms;
 using core::set_lane;
 using core::zdouble;
 using core::zpair;
 
 constexpr double kCut = 72.0;
 
-// Terms of a frequency's recursion that do not depend on the reflection
-// from below: vertical wavenumbers, layer factors e^(-2hu), interface
-// coefficients, formed ahead of the climb for two frequencies side by side
-// (one in both lanes when n is 1). Each lane stops at its own deepest
-// layer; what a lane holds beyond it is never read.
-struct layer_terms {
-    std::array<zpair, MLAYER> u, E, r;
-    std::array<int32_t, 2> last;  // 0-based deepest layer that matters
-    std::array<bool, 2> cut;      // a layer above the bottom hides the ones below it
-};
+using core::dvds_terms;
+using core::layer_terms;
 
 // ZG2 of layer j of both frequencies.
 zpair zg2_pair(const zdouble* zg2, int32_t n, int32_t j) {
@@ -138,8 +132,8 @@ zdouble reference_shift(double k, zdouble zg1, zdouble zgm) {
 
 // The correction R - r_ref of n <= kLanes frequencies, frequency f's ZG2 at
 // zg2 + f * MLAYER (ref 0-based: 0 the top layer's half-space).
-void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value, int32_t ref) {
-    thread_local std::array<layer_terms, kPairs> t;  // kept between calls: constructing it would clear it
+void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value, int32_t ref,
+           std::array<layer_terms, kPairs>& t) {
     const int32_t np = (n + 1) / 2;
     std::array<zpair, kPairs> R{};
     int32_t steps = 0;
@@ -165,13 +159,6 @@ void climb(double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk
         if (ref > 0) value[f] += reference_shift(k, zg2[f * MLAYER], zg2[f * MLAYER + ref]);
     }
 }
-
-// The same terms with what the derivatives need besides.
-struct dvds_terms {
-    std::array<zpair, MLAYER> ZU, ZDUDS, Z2UH, E, r, q, ZGM, ZDG;
-    std::array<int32_t, 2> last;  // 0-based deepest layer that matters
-    std::array<bool, 2> cut;      // a layer above the bottom hides the ones below it
-};
 
 void form_dvds_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const double* thk, dvds_terms& t) {
     t.last = {N - 1, N - 1};
@@ -203,9 +190,8 @@ void form_dvds_terms(double k2, int32_t N, int32_t n, const zdouble* zg2, const 
 // (frequency f's ZG2 at zg2 + f * MLAYER, its derivatives at d + f * MLAYER):
 // `full` gives the coefficient R of the layered earth, otherwise its
 // correction R - r_ref to the half-space of layer ref (0-based).
-void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk,
-                    zdouble* value, zdouble* d, int32_t ref = 0) {
-    thread_local std::array<dvds_terms, kDvdsPairs> t;  // kept between calls: constructing it would clear it
+void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg2, const double* thk, zdouble* value,
+                    zdouble* d, std::array<dvds_terms, kDvdsPairs>& t, int32_t ref = 0) {
     const int32_t np = (n + 1) / 2;
     int32_t steps = 0;
     for (int32_t p = 0; p < np; ++p) {
@@ -284,19 +270,21 @@ void recursion_dvds(bool full, double k, int32_t N, int32_t n, const zdouble* zg
 namespace core {
 
 void te_corrections(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
-                    int32_t ref) {
+                    int32_t ref, recursion_terms* terms) {
+    const auto own = terms ? nullptr : std::make_unique<recursion_terms>();
+    auto& t = (terms ? terms : own.get())->climb;
     for (int32_t f = 0; f < count; f += kLanes)
-        climb(k, N, std::min(kLanes, count - f), zg2 + f * MLAYER, thk, value + f, ref);
+        climb(k, N, std::min(kLanes, count - f), zg2 + f * MLAYER, thk, value + f, ref, t);
 }
 
 zdouble te_correction(double k, int32_t N, const zdouble* zg2, const double* thk) {
     zdouble z;
-    climb(k, N, 1, zg2, thk, &z, 0);
+    te_corrections(k, N, 1, zg2, thk, &z);
     return z;
 }
 
 void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2, const double* thk, zdouble* value,
-                         zdouble* d, int32_t ref) {
+                         zdouble* d, int32_t ref, recursion_terms* terms) {
     if (N < 2) {
         for (int32_t f = 0; f < count; ++f) {
             value[f] = 0.0;
@@ -304,9 +292,11 @@ void te_corrections_dvds(double k, int32_t N, int32_t count, const zdouble* zg2,
         }
         return;
     }
+    const auto own = terms ? nullptr : std::make_unique<recursion_terms>();
+    auto& t = (terms ? terms : own.get())->dvds;
     for (int32_t f = 0; f < count; f += kDvdsLanes)
-        recursion_dvds(false, k, N, std::min(kDvdsLanes, count - f), zg2 + f * MLAYER, thk, value + f,
-                       d + f * MLAYER, ref);
+        recursion_dvds(false, k, N, std::min(kDvdsLanes, count - f), zg2 + f * MLAYER, thk, value + f, d + f * MLAYER,
+                       t, ref);
 }
 
 }  // namespace core
@@ -334,7 +324,8 @@ void tekernel_dvdshs(double k, int32_t N, std::span<const std::complex<double>> 
         for (int32_t j = 0; j < N; ++j) ZDFMDS[j] = 0.0;
         return;
     }
-    recursion_dvds(true, k, N, 1, ZG2.data(), DTHK.data(), &R, ZDFMDS.data());
+    const auto t = std::make_unique<core::recursion_terms>();
+    recursion_dvds(true, k, N, 1, ZG2.data(), DTHK.data(), &R, ZDFMDS.data(), t->dvds);
 }
 
 namespace {
@@ -355,9 +346,9 @@ double dfte_kr_t(double t, double k, double a, double b) {
         v = (2.0 / t) * (x * std::erfc(s) - (s / kSqrtPi) * std::exp(-x));
     } else {
         v = -(2.0 * s / (t * kSqrtPi)) *
-            (1.0 - s * (kSqrtPi -
-                        s * (1.0 - x * (1.0 / 6.0 -
-                                        x * (1.0 / 30.0 - x * (1.0 / 168.0 - x * (1.0 / 1080.0 - x / 7920.0)))))));
+            (1.0 -
+             s * (kSqrtPi - s * (1.0 - x * (1.0 / 6.0 -
+                                            x * (1.0 / 30.0 - x * (1.0 / 168.0 - x * (1.0 / 1080.0 - x / 7920.0)))))));
     }
     return 1.25 * v;
 }
@@ -372,9 +363,8 @@ double dfte_dlnsig1_kr_t(double t, double k, double a, double b) {
     } else {
         v = (s / (t * kSqrtPi)) *
             (1.0 - s * (3.54490770181104 -
-                        s * (3.0 - x * (5.0 / 6.0 -
-                                        x * (7.0 / 30.0 -
-                                             x * (3.0 / 56.0 - x * (11.0 / 1080.0 - x * 13.0 / 7920.0)))))));
+                        s * (3.0 - x * (5.0 / 6.0 - x * (7.0 / 30.0 - x * (3.0 / 56.0 - x * (11.0 / 1080.0 -
+                                                                                             x * 13.0 / 7920.0)))))));
     }
     return 1.25 * v;
 }

@@ -12,7 +12,6 @@
 #include <new>
 #include <string>
 
-#include "common/log_file.h"
 #include "tem_physics/fht_sin.h"
 #include "tem_physics/tem_dvds.h"
 #include "tem_physics/tem_dvds_core.h"
@@ -21,28 +20,23 @@ namespace tem_dvds {
 
 namespace core {
 
-void report(std::initializer_list<std::string> lines) {
-    int32_t n = 0;
-    for (const auto& s : lines) log_file::sError[n++] = s;
-    log_file::logerr(n);
-}
-
-void report(const tem_physics::reports& messages) {
-    for (const auto& m : messages) log_file::logerr(static_cast<int32_t>(m.size()), m);
-}
-
 std::string fmt(std::string_view format, std::initializer_list<fortran_format::value> values) {
     return fortran_format::write(format, values).value_or(std::string());
 }
 
-bool window_count_ok(const char* tag, int32_t ntw, std::size_t capacity) {
+}  // namespace core
+
+using core::fmt;
+
+bool sounding::window_count_ok(const char* tag, int32_t ntw, std::size_t capacity) {
     const int32_t limit = std::min<int64_t>(NTW, static_cast<int64_t>(capacity));
     if (ntw >= 1 && ntw <= limit) return true;
     report({tag, fmt("(2(A,I0))", {"Time-window count = ", ntw, " < 1 or > NTW=", limit})});
     return false;
 }
 
-bool accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK) {
+bool sounding::accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRES,
+                            std::span<const float> FLYRTHK) {
     if (NLayer < 1 || NLayer > MLAYER) {
         report({tag, fmt("(2(A,I0))", {"NLayer=", NLayer, " < 1 or > ", MLAYER})});
         return false;
@@ -50,8 +44,8 @@ bool accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRE
     // The derivative tables have room for the layers of the sounding set-up
     // only; a model of more layers must never reach them.
     if (!BSETUP || NLayer > NLX) {
-        report({tag, fmt("(2(A,I0),A)", {"NLayer=", NLayer, " > MLayer=", BSETUP ? NLX : 0,
-                                          " of the sounding set-up"})});
+        report(
+            {tag, fmt("(2(A,I0),A)", {"NLayer=", NLayer, " > MLayer=", BSETUP ? NLX : 0, " of the sounding set-up"})});
         return false;
     }
     const auto given = static_cast<int64_t>(std::min(FLYRRES.size(), FLYRTHK.size() + 1));
@@ -71,8 +65,8 @@ bool accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRE
         if (j == NLayer) break;
         const float thk = FLYRTHK[j - 1];
         if (!(thk >= 0.1f && thk <= 99999.9f)) {
-            report({tag, fmt("(A,I0,3(A,ES12.4),A)",
-                             {"LayerThk(", j, ")=", thk, " < ", 0.1f, " or > ", 99999.9f, " m"})});
+            report(
+                {tag, fmt("(A,I0,3(A,ES12.4),A)", {"LayerThk(", j, ")=", thk, " < ", 0.1f, " or > ", 99999.9f, " m"})});
             return false;
         }
         DTHK[j - 1] = thk;
@@ -80,8 +74,8 @@ bool accept_model(const char* tag, int32_t NLayer, std::span<const float> FLYRRE
     return true;
 }
 
-int32_t reference_layer(int32_t n, const std::function<double(int32_t)>& sigma,
-                        const std::function<double(int32_t)>& thickness) {
+int32_t sounding::reference_layer(int32_t n, const std::function<double(int32_t)>& sigma,
+                                  const std::function<double(int32_t)>& thickness) const {
     // A skin: a layer a tenth of its own diffusion length at the first
     // window, sqrt(2 t / (mu0 sigma)), or less, the skins above it together
     // a tenth of the reference's diffusion length or less. Only a top layer
@@ -102,61 +96,40 @@ int32_t reference_layer(int32_t n, const std::function<double(int32_t)>& sigma,
     return 1;
 }
 
-int32_t reference_layer() {
+int32_t sounding::reference_layer() const {
     return reference_layer(
-        NL, [](int32_t j) { return DSIG[j - 1]; }, [](int32_t j) { return DTHK[j - 1]; });
+        NL, [this](int32_t j) { return DSIG[j - 1]; }, [this](int32_t j) { return DTHK[j - 1]; });
 }
 
-int32_t reference_layer(int32_t n, std::span<const float> res, std::span<const float> thk) {
+int32_t sounding::reference_layer(int32_t n, std::span<const float> res, std::span<const float> thk) const {
     n = std::min<int32_t>({n, static_cast<int32_t>(res.size()), static_cast<int32_t>(thk.size()) + 1});
     return reference_layer(
         n, [&](int32_t j) { return 1.0 / static_cast<double>(res[j - 1]); },
         [&](int32_t j) { return static_cast<double>(thk[j - 1]); });
 }
 
-}  // namespace core
-
 namespace {
 
 using core::zdouble;
 
-// What every wavenumber of one evaluation shares, formed from the model once.
-struct shared {
-    // i omega mu0 sigma_j of every frequency, frequency-major.
-    std::array<zdouble, (MF + 1) * MLAYER> zg2;
-    // mu0 times the largest conductivity of the model.
-    double mu_sigma_max = 0.0;
-    // The layer whose half-space the correction is taken to (0-based).
-    int32_t ref = 0;
-};
-shared sh;
+// Where a wavenumber's step response has fallen below e^-kDecayed (see decayed).
+constexpr double kDecayed = 60.0;
+constexpr double kHalfStep = 1.1051709180756477;      // e^0.1
+constexpr double kHalfTimeStep = 1.0778841508846315;  // e^0.075
+// -sqrt(2/pi) 1E-7: with it the sine filter's transform of Im Z is -1E-7
+// times the time derivative of the kernel's step-off response.
+constexpr double kSineScale = -7.97884560802865E-8;
 
-// Work arrays of one thread.
-struct work {
-    std::array<double, MF + 1> dfte;                       // samples of one wavenumber
-    std::array<std::array<double, MF + 1>, MLAYER> ddfds;  // per layer
-    std::array<zdouble, MF + 1> zf;                        // corrections of one wavenumber
-    std::array<zdouble, core::kLanes * MLAYER> zdfmds;     // derivatives of kLanes frequencies
-    std::array<double, 2 * MTS> times, values;  // on the sine filter's step, or on half of it
-    std::array<double, MTS> half_times, half_values;
-    std::array<double, MTW> window;
-    core::tww_plan<double> plan;  // the window integration, planned at the first transform of a model
-    uint64_t planned = 0;         // the evaluation the plan belongs to
-};
-work& my_work() {
-    thread_local work w;
-    return w;
-}
-uint64_t evaluation = 0;  // counts the evaluations, so that a thread's plan is renewed for each
+}  // namespace
 
-void prepare_frequencies(int32_t nlayer) {
+void sounding::prepare_frequencies(int32_t nlayer) {
     ++evaluation;  // the set-up may have changed since the last model
     for (int32_t iw = 0; iw <= NF; ++iw) {
         const double omega = std::max(DWA[iw], 1.0E-12);
-        for (int32_t j = 0; j < nlayer; ++j) sh.zg2[iw * MLAYER + j] = zdouble(0.0, omega * DMU0 * DSIG[j]);
+        for (int32_t j = 0; j < nlayer; ++j) terms_->zg2[iw * MLAYER + j] = zdouble(0.0, omega * DMU0 * DSIG[j]);
     }
-    sh.mu_sigma_max = DMU0 * *std::max_element(DSIG.begin(), DSIG.begin() + nlayer);
-    sh.ref = core::reference_layer() - 1;
+    terms_->mu_sigma_max = DMU0 * *std::max_element(DSIG.begin(), DSIG.begin() + nlayer);
+    terms_->ref = reference_layer() - 1;
 }
 
 // At wavenumber k the kernel's step response decays at least like
@@ -165,36 +138,27 @@ void prepare_frequencies(int32_t nlayer) {
 // the window's beginning, the window value is 0, not the sine filter's noise
 // floor (a part in 1E8 of the kernel's peak), which the horizontal fields
 // at late times would weigh with k^3 and carry into their per cents.
-constexpr double kDecayed = 60.0;
-bool decayed(double k, int32_t iw) { return k * k * FTWB[iw - 1] > kDecayed * sh.mu_sigma_max; }
-
-constexpr double kHalfStep = 1.1051709180756477;  // e^0.1
-constexpr double kHalfTimeStep = 1.0778841508846315;  // e^0.075
-
+bool sounding::decayed(double k, int32_t iw) const { return k * k * FTWB[iw - 1] > kDecayed * terms_->mu_sigma_max; }
 
 // Wavenumber of row ik, or of the row halfway (in ln k) above it.
-double wavenumber(int32_t ik, bool half) {
+double sounding::wavenumber(int32_t ik, bool half) const {
     const double k = std::max(DKRA[ik], 1.0E-30);
     return half ? k * kHalfStep : k;
 }
 
-// -sqrt(2/pi) 1E-7: with it the sine filter's transform of Im Z is -1E-7
-// times the time derivative of the kernel's step-off response.
-constexpr double kSineScale = -7.97884560802865E-8;
-
 // Step response of one wavenumber from its frequency samples, through the
 // waveform and the windows into w.window. False when the integration failed
 // (it has reported why, unless quiet).
-bool to_windows(work& w, const std::array<double, MF + 1>& samples, bool quiet) {
+bool sounding::to_windows(core::thread_tables& w, const std::array<double, MF + 1>& samples, bool quiet) {
     const std::span<const double> y(samples.data(), NF + 1);
-    fht_sin::sin_fht(DW1, NF, y, TSmin, NTS, std::span<double>(w.times.data(), NTS),
+    tem_physics::fht_sin::sin_fht(DW1, NF, y, TSmin, NTS, std::span<double>(w.times.data(), NTS),
                      std::span<double>(w.values.data(), NTS));
     int32_t n = NTS;
     double step = 0.15;
-    if (S.fine_times && NTS >= 2) {
+    if (fine_times && NTS >= 2) {
         // The same samples by the half-step twin: the step response on half
         // the step, interleaved.
-        fht_sin::sin_fht_half(DW1, NF, y, w.times[0] * kHalfTimeStep, NTS - 1,
+        tem_physics::fht_sin::sin_fht_half(DW1, NF, y, w.times[0] * kHalfTimeStep, NTS - 1,
                               std::span<double>(w.half_times.data(), NTS - 1),
                               std::span<double>(w.half_values.data(), NTS - 1));
         for (int32_t j = NTS - 1; j >= 0; --j) {
@@ -216,34 +180,34 @@ bool to_windows(work& w, const std::array<double, MF + 1>& samples, bool quiet) 
     int32_t ierr = 0;
     tem_physics::reports messages;
     core::apply_tww(w.plan, w.values, w.window, ierr, quiet ? nullptr : &messages);
-    core::report(messages);
+    report_all(messages);
     return ierr == 0;
 }
 
 // A row whose every window has decayed (the windows ascend): its values are
 // all 0 and need no transform.
-bool row_decayed(double k) { return NTW >= 1 && decayed(k, 1); }
+bool sounding::row_decayed(double k) const { return NTW >= 1 && decayed(k, 1); }
 
 // Row ik of FTEMKR, or of FTEMKRH.
-bool fwd_row(int32_t ik, bool half, int32_t nlayer, bool quiet) {
+bool sounding::fwd_row(core::thread_tables& w, int32_t ik, bool half, int32_t nlayer, bool quiet) {
     const double k = wavenumber(ik, half);
     if (row_decayed(k)) {
         for (int32_t iw = 1; iw <= NTW; ++iw) (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = 0.0;
         return true;
     }
-    work& w = my_work();
-    core::te_corrections(k, nlayer, NF + 1, sh.zg2.data(), DTHK.data(), w.zf.data(), sh.ref);
+    core::te_corrections(k, nlayer, NF + 1, terms_->zg2.data(), DTHK.data(), w.zf.data(), terms_->ref, &w.terms);
     // The kernel's samples in 8 bytes: rounded to 4, their noise (a part in
     // 1E7 of the kernel's peak) would outlive its decay at the larger
     // wavenumbers of late windows, where the horizontal fields weigh it with k^3.
     for (int32_t iw = 0; iw <= NF; ++iw) w.dfte[iw] = kSineScale * w.zf[iw].imag();
     if (!to_windows(w, w.dfte, quiet)) return false;
-    for (int32_t iw = 1; iw <= NTW; ++iw) (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = decayed(k, iw) ? 0.0 : w.window[iw - 1];
+    for (int32_t iw = 1; iw <= NTW; ++iw)
+        (half ? ftemkrh(ik, iw) : ftemkr(ik, iw)) = decayed(k, iw) ? 0.0 : w.window[iw - 1];
     return true;
 }
 
 // Rows ik of FDFDSKR, every layer (the derivative tables have no halves).
-bool dvds_row(int32_t ik, bool /*half*/, int32_t nlayer, bool quiet) {
+bool sounding::dvds_row(core::thread_tables& w, int32_t ik, bool /*half*/, int32_t nlayer, bool quiet) {
     const double k = wavenumber(ik, false);
     auto out = [&](int32_t iw, int32_t j) -> double& { return fdfdskr(ik, iw, j); };
     if (row_decayed(k)) {
@@ -251,14 +215,12 @@ bool dvds_row(int32_t ik, bool /*half*/, int32_t nlayer, bool quiet) {
             for (int32_t iw = 1; iw <= NTW; ++iw) out(iw, j) = 0.0;
         return true;
     }
-    work& w = my_work();
     for (int32_t f = 0; f <= NF; f += core::kLanes) {
         const int32_t n = std::min(core::kLanes, NF + 1 - f);
-        core::te_corrections_dvds(k, nlayer, n, &sh.zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data(),
-                                        sh.ref);
+        core::te_corrections_dvds(k, nlayer, n, &terms_->zg2[f * MLAYER], DTHK.data(), &w.zf[f], w.zdfmds.data(),
+                                  terms_->ref, &w.terms);
         for (int32_t l = 0; l < n; ++l)
-            for (int32_t j = 0; j < nlayer; ++j)
-                w.ddfds[j][f + l] = kSineScale * w.zdfmds[l * MLAYER + j].imag();
+            for (int32_t j = 0; j < nlayer; ++j) w.ddfds[j][f + l] = kSineScale * w.zdfmds[l * MLAYER + j].imag();
     }
     for (int32_t j = 1; j <= nlayer; ++j) {
         // A layer hidden at every frequency below a thick one has only
@@ -279,46 +241,43 @@ bool dvds_row(int32_t ik, bool /*half*/, int32_t nlayer, bool quiet) {
 // would); then rows 2..NKR, and with `halves` the rows halfway above 1..NKR,
 // shared between the threads, quietly.
 template <class Row>
-bool all_rows(const char* tag, int32_t nlayer, bool halves, Row row) {
+bool sounding::all_rows(const char* tag, int32_t nlayer, bool halves, Row row) {
     if (NKR < 1) return true;
-    if (!row(1, false, nlayer, false)) return false;
+    if (!(this->*row)(tables(), 1, false, nlayer, false)) return false;
     std::atomic<bool> ok{true};
-    core::parallel_for(halves ? 2 * NKR - 1 : NKR - 1, [&](int32_t i) {
+    parallel_for(halves ? 2 * NKR - 1 : NKR - 1, [&](int32_t i, core::thread_tables& w) {
         // A work array that cannot grow fails the table, not the program
         // (an exception must not leave a worker thread).
         try {
             const bool half = i >= NKR - 1;
-            if (!row(half ? i - (NKR - 1) + 1 : i + 2, half, nlayer, true)) ok.store(false, std::memory_order_relaxed);
+            if (!(this->*row)(w, half ? i - (NKR - 1) + 1 : i + 2, half, nlayer, true))
+                ok.store(false, std::memory_order_relaxed);
         } catch (const std::bad_alloc&) {
             ok.store(false, std::memory_order_relaxed);
         }
     });
-    if (!ok.load()) core::report({tag, "The kernel table could not be completed"});
+    if (!ok.load()) report({tag, "The kernel table could not be completed"});
     return ok.load();
 }
 
 // The halves' table the size of the whole one; false after a report when it
 // cannot grow.
-bool halves_table(const char* tag, std::vector<double>& halves, const std::vector<double>& whole) {
+bool sounding::halves_table(const char* tag, std::vector<double>& halves, const std::vector<double>& whole) {
     try {
         if (halves.size() != whole.size()) halves.assign(whole.size(), 0.0);
         return true;
     } catch (const std::bad_alloc&) {
         std::vector<double>().swap(halves);
-        core::report({tag, "The kernel table halfway between the wavenumbers could not be allocated"});
+        report({tag, "The kernel table halfway between the wavenumbers could not be allocated"});
         return false;
     }
 }
 
-}  // namespace
-
-namespace core {
-
-void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, bool halves,
-                   int32_t& ierr, bool fine) {
+void sounding::kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                             bool halves, int32_t& ierr, bool fine) {
     constexpr const char* tag = "TEM_Fwd_Layers.ERROR";
     ierr = 0;
-    S.fine_times = fine;
+    fine_times = fine;
     ++derivative_tables;  // a one-layer model clears it
     if (!accept_model(tag, NLayer, FLYRRES, FLYRTHK)) {
         ierr = 1;
@@ -336,11 +295,11 @@ void kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<con
     }
     prepare_frequencies(NLayer);
     for (int32_t iw = 1; iw <= NTW; ++iw) ftemkr(0, iw) = 0.0;
-    if (!all_rows(tag, NLayer, halves, fwd_row)) ierr = 1;
+    if (!all_rows(tag, NLayer, halves, &sounding::fwd_row)) ierr = 1;
 }
 
-void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                              int32_t& ierr) {
+void sounding::derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                                        int32_t& ierr) {
     constexpr const char* tag = "TEM_dVdS_Layers.ERROR";
     ierr = 0;
     ++derivative_tables;
@@ -352,22 +311,21 @@ void derivative_kernel_tables(int32_t NLayer, std::span<const float> FLYRRES, st
         std::fill(FDFDSKR.begin(), FDFDSKR.end(), 0.0);
         return;
     }
-    S.fine_times = false;
+    fine_times = false;
     prepare_frequencies(NLayer);
     for (int32_t j = 1; j <= NLayer; ++j)
         for (int32_t iw = 1; iw <= NTW; ++iw) fdfdskr(0, iw, j) = 0.0;
-    if (!all_rows(tag, NLayer, false, dvds_row)) ierr = 1;
+    if (!all_rows(tag, NLayer, false, &sounding::dvds_row)) ierr = 1;
 }
 
-}  // namespace core
-
-void tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK, int32_t& ierr) {
-    core::kernel_tables(NLayer, FLYRRES, FLYRTHK, false, ierr);
+void sounding::tem_fwd_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                              int32_t& ierr) {
+    kernel_tables(NLayer, FLYRRES, FLYRTHK, false, ierr);
 }
 
-void tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
-                     int32_t& ierr) {
-    core::derivative_kernel_tables(NLayer, FLYRRES, FLYRTHK, ierr);
+void sounding::tem_dvds_layers(int32_t NLayer, std::span<const float> FLYRRES, std::span<const float> FLYRTHK,
+                               int32_t& ierr) {
+    derivative_kernel_tables(NLayer, FLYRRES, FLYRTHK, ierr);
 }
 
 }  // namespace tem_dvds

@@ -6,22 +6,43 @@
 #include <limits>
 #include <new>
 #include <optional>
+#include <utility>
 
 #include "tem_physics/tem_dvds.h"
 #include "tem_physics/tem_dvds_core.h"
 
 namespace tem_dvds {
 
-sounding S;
+sounding::sounding() : sounding(std::function<void(const report_lines&)>()) {}
 
-int32_t windows_not_computed() {
+sounding::sounding(std::function<void(const report_lines&)> report_to_)
+    : report_to(std::move(report_to_)), terms_(std::make_unique<core::model_terms>()) {
+    thread_tables_.push_back(std::make_unique<core::thread_tables>());
+    thread_tables_[0]->caller = true;
+}
+
+sounding::~sounding() = default;
+sounding::sounding(sounding&&) noexcept = default;
+sounding& sounding::operator=(sounding&&) noexcept = default;
+
+void sounding::report(report_lines lines) {
+    if (report_to)
+        report_to(lines);
+    else
+        reports.push_back(std::move(lines));
+}
+
+void sounding::report_all(const tem_physics::reports& messages) {
+    for (const auto& m : messages) report(m);
+}
+
+int32_t sounding::windows_not_computed() const {
     return static_cast<int32_t>(std::count(BNOTCOMPUTED.begin(), BNOTCOMPUTED.end(), true));
 }
 
 namespace {
 
 using core::fmt;
-using core::report;
 
 constexpr const char* kTag = "TEM_dVdS_Allocate.ERROR";
 constexpr double kE03 = 1.3498588075759956;  // e^0.3
@@ -60,21 +81,21 @@ bool allocate_tables(sounding& s) {
         }
     }
     if (stat == 0) return true;
-    report({fmt("(A,I0)", {"TEM_dVdS_Allocate.ERROR: allocation status = ", stat}),
-            "work tables FTEMKR(0:NKR,1:NTW) and FDFDSKR(0:NKR,1:NTW,1:NL)",
-            fmt("(3(A,I0))", {"Nkr=", s.NKR, ",  NTW=", s.NTW, ",  NL=", s.NL})});
+    s.report({fmt("(A,I0)", {"TEM_dVdS_Allocate.ERROR: allocation status = ", stat}),
+              "work tables FTEMKR(0:NKR,1:NTW) and FDFDSKR(0:NKR,1:NTW,1:NL)",
+              fmt("(3(A,I0))", {"Nkr=", s.NKR, ",  NTW=", s.NTW, ",  NL=", s.NL})});
     return false;
 }
 
-bool range_ok(const char* what, double v, float lo, float hi, const char* unit) {
+bool range_ok(sounding& s, const char* what, double v, float lo, float hi, const char* unit) {
     if (!(v < lo || v > hi)) return true;
-    report({kTag, fmt("(3(A,ES12.4),A)", {what, v, " < ", lo, " or > ", hi, unit})});
+    s.report({kTag, fmt("(3(A,ES12.4),A)", {what, v, " < ", lo, " or > ", hi, unit})});
     return false;
 }
 
-bool finite_count(std::optional<int32_t> n, const char* what, double lo, double hi) {
+bool finite_count(sounding& s, std::optional<int32_t> n, const char* what, double lo, double hi) {
     if (n) return true;
-    report({kTag, fmt("(2(A,ES12.4),A)", {what, lo, " to ", hi, " gives no grid"})});
+    s.report({kTag, fmt("(2(A,ES12.4),A)", {what, lo, " to ", hi, " gives no grid"})});
     return false;
 }
 
@@ -84,7 +105,7 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
     ierr = 0;
     NTWKEPT = 0;
     if (MLayer < 1 || MLayer > MLAYER) {
-        report({kTag, fmt("(2(A,I0))", {"MLayer=", MLayer, " < 1 or > ", MLAYER})});
+        s.report({kTag, fmt("(2(A,I0))", {"MLayer=", MLayer, " < 1 or > ", MLAYER})});
         ierr = 1;
         return;
     }
@@ -94,13 +115,13 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
     // the arrays.
     const auto nin = static_cast<int32_t>(std::min({FTWBEG.size(), FTWEND.size(), ITWKEPT.size()}));
     if (NTWIN < 0 || NTWIN > std::min(MTW, nin)) {
-        report({kTag, fmt("(2(A,I0))", {"NTWin=", NTWIN, " < 0 or > ", std::min(MTW, nin)})});
+        s.report({kTag, fmt("(2(A,I0))", {"NTWin=", NTWIN, " < 0 or > ", std::min(MTW, nin)})});
         ierr = 1;
         return;
     }
     const auto nwf = static_cast<int32_t>(std::min(FTXWFT.size(), FTXWFI.size()));
     if (NTXWF_ < 1 || NTXWF_ > std::min(MTXWF, nwf)) {
-        report({kTag, fmt("(2(A,I0))", {"NTxWF=", NTXWF_, " < 1 or > ", std::min(MTXWF, nwf)})});
+        s.report({kTag, fmt("(2(A,I0))", {"NTxWF=", NTXWF_, " < 1 or > ", std::min(MTXWF, nwf)})});
         ierr = 1;
         return;
     }
@@ -119,17 +140,16 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
             s.FTWE[n - 1] = static_cast<float>(te);
             ITWKEPT[n - 1] = i;
         } else {
-            report({"FXL_dVdS_Set_TW.Warning",
-                    fmt("(A,I0,A,1P,G14.4E1,A,G14.4E1,A)",
-                        {"TWBeg(", i, ")=", 1000.0f * FTWBEG[i - 1], " < Tx turn-off end at ", 1000.0 * delta,
-                         " msec"}),
-                    "Time window will be dropped"});
+            s.report({"FXL_dVdS_Set_TW.Warning",
+                      fmt("(A,I0,A,1P,G14.4E1,A,G14.4E1,A)", {"TWBeg(", i, ")=", 1000.0f * FTWBEG[i - 1],
+                                                              " < Tx turn-off end at ", 1000.0 * delta, " msec"}),
+                      "Time window will be dropped"});
         }
     }
     s.NTW = n;
     NTWKEPT = n;
     if (s.NTW == 0) {
-        report({kTag, "No time window begins 1.0E-7 s or more after the Tx turn-off end"});
+        s.report({kTag, "No time window begins 1.0E-7 s or more after the Tx turn-off end"});
         ierr = 1;
         return;
     }
@@ -147,13 +167,13 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
     // last window end plus the waveform and one period.
     s.TSmin = static_cast<double>(s.FTWB[0]) / kE03;
     s.TSmax = kE03 * static_cast<double>(std::max(s.FTWE[s.NTW - 1] + s.FTXWFTS[s.NTXWF - 1], 1.0f / s.FTXFREQ));
-    if (!range_ok("Time window minimum =", s.TSmin, 1.0E-7f, 100.0f, " seconds") ||
-        !range_ok("Time window maximum =", s.TSmax, 1.0E-7f, 100.0f, " seconds")) {
+    if (!range_ok(s, "Time window minimum =", s.TSmin, 1.0E-7f, 100.0f, " seconds") ||
+        !range_ok(s, "Time window maximum =", s.TSmax, 1.0E-7f, 100.0f, " seconds")) {
         ierr = 1;
         return;
     }
     const auto nts = ceil_count(std::log(s.TSmax / s.TSmin) / 0.15);
-    if (!finite_count(nts, "Time window range", s.TSmin, s.TSmax)) {
+    if (!finite_count(s, nts, "Time window range", s.TSmin, s.TSmax)) {
         ierr = 1;
         return;
     }
@@ -164,14 +184,14 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
         const double decades = std::log10(s.TSmax / s.TSmin);
         s.NTS = MTS;
         s.TSmax = s.TSmin * std::exp(static_cast<double>(static_cast<float>(s.NTS - 1)) * 0.15);
-        report({"TEM_dVdS_Allocate.WARNING",
-                fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", s.TSmin}),
-                fmt("(A,ES12.4,A)", {"will be truncated at ", s.TSmax, " seconds"})});
+        s.report({"TEM_dVdS_Allocate.WARNING",
+                  fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", s.TSmin}),
+                  fmt("(A,ES12.4,A)", {"will be truncated at ", s.TSmax, " seconds"})});
     }
 
     // Distance grid; a range too wide loses its smallest distances.
-    if (!range_ok("Tx_Wire-Rx separation minimum =", FRXMIN, 0.01f, 10000.0f, " m") ||
-        !range_ok("Tx_Wire-Rx separation maximum =", FRXMAX, 0.01f, 10000.0f, " m")) {
+    if (!range_ok(s, "Tx_Wire-Rx separation minimum =", FRXMIN, 0.01f, 10000.0f, " m") ||
+        !range_ok(s, "Tx_Wire-Rx separation maximum =", FRXMAX, 0.01f, 10000.0f, " m")) {
         ierr = 1;
         return;
     }
@@ -183,7 +203,7 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
         s.Rmax = FRXMIN;
     }
     const auto nrs = ceil_count(std::log(s.Rmax / s.Rmin) / 0.2f);
-    if (!finite_count(nrs, "Tx_Wire-Rx separation range", s.Rmin, s.Rmax)) {
+    if (!finite_count(s, nrs, "Tx_Wire-Rx separation range", s.Rmin, s.Rmax)) {
         ierr = 1;
         return;
     }
@@ -195,9 +215,9 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
         const float rmin0 = s.Rmin;
         s.NRS = MRS;
         s.Rmin = s.Rmax / std::exp(71.0f * 0.2f);
-        report({"TEM_dVdS_Allocate.WARNING",
-                fmt("(A,F0.2,A,ES12.4)", {"Tx_Wire-Rx separation range =", decades, " decades from Rmin=", rmin0}),
-                fmt("(A,ES12.4,A)", {"will start at ", s.Rmin, " m"})});
+        s.report({"TEM_dVdS_Allocate.WARNING",
+                  fmt("(A,F0.2,A,ES12.4)", {"Tx_Wire-Rx separation range =", decades, " decades from Rmin=", rmin0}),
+                  fmt("(A,ES12.4,A)", {"will start at ", s.Rmin, " m"})});
     }
     s.FLNRMIN = std::log(s.Rmin);
     s.FRS[0] = s.Rmin;
@@ -210,7 +230,7 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
     s.DW1 = 4.5399929762484854E-5 / s.TSmax;
     s.DWMAX = 2980.9579870417283 / s.TSmin;
     const auto nf = ceil_count(std::log(s.DWMAX / s.DW1) / 0.15);
-    if (!finite_count(nf, "Frequency range", s.DW1, s.DWMAX)) {
+    if (!finite_count(s, nf, "Frequency range", s.DW1, s.DWMAX)) {
         ierr = 1;
         return;
     }
@@ -222,7 +242,7 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
     s.FKRMIN = 2.0611537E-9f / s.Rmax;
     s.FKRMAX = std::min(225.0f, 1202604.25f / s.Rmin);
     const auto nkr = ceil_count(std::log(s.FKRMAX / s.FKRMIN) / 0.2f);
-    if (!finite_count(nkr, "Wavenumber range", s.FKRMIN, s.FKRMAX)) {
+    if (!finite_count(s, nkr, "Wavenumber range", s.FKRMIN, s.FKRMAX)) {
         ierr = 1;
         return;
     }
@@ -242,21 +262,13 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
 
 }  // namespace
 
-int32_t tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
-                          std::span<const float> FTWEND, float FTXFREQ_, int32_t NTXWF_, float FTXWFT0,
-                          std::span<const float> FTXWFT, std::span<const float> FTXWFI, int32_t& NTWKEPT,
-                          std::span<int32_t> ITWKEPT) {
-    return S.tem_dvds_allocate(MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI,
-                               NTWKEPT, ITWKEPT);
-}
-
 int32_t sounding::tem_dvds_allocate(int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN,
                                     std::span<const float> FTWBEG, std::span<const float> FTWEND, float FTXFREQ_,
                                     int32_t NTXWF_, float FTXWFT0, std::span<const float> FTXWFT,
                                     std::span<const float> FTXWFI, int32_t& NTWKEPT, std::span<int32_t> ITWKEPT) {
     int32_t ierr = 0;
-    set_up(*this, MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI, NTWKEPT, ITWKEPT,
-           ierr);
+    set_up(*this, MLayer, FRXMIN, FRXMAX, NTWIN, FTWBEG, FTWEND, FTXFREQ_, NTXWF_, FTXWFT0, FTXWFT, FTXWFI, NTWKEPT,
+           ITWKEPT, ierr);
     return ierr;
 }
 

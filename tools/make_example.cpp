@@ -153,20 +153,24 @@ bool respond(trn_rec& r, float x, float y, const earth& e = LINE10) {
     for (int32_t k = 0; k < NTxWF; ++k) wft[k] = 0.001f * TxWFT[k];
     float rmin = 0, rmax = 0;
     tem_dvds::loop_range(XTxLength, YTxLength, x, y, rmin, rmax);
+    tem_dvds::sounding S([](const tem_dvds::report_lines& lines) {
+        int32_t n = 0;
+        for (const auto& line : lines) log_file::sError[n++] = line;
+        log_file::logerr(n);
+    });
     int32_t nkept = 0, ierr = 0;
     std::array<int32_t, 128> kept{};
-    ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, TxFreq, NTxWF, 0.001f * TxWFT0, wft, TxWFI, nkept,
-                                       kept);
+    ierr = S.tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, TxFreq, NTxWF, 0.001f * TxWFT0, wft, TxWFI, nkept, kept);
     if (ierr != 0 || nkept != r.NTW) return false;
 
     int32_t status = 0;
     if (iSurveyType == 3) {
         std::array<float, 128> vz{};
-        status = tem_dvds::inl_fwd_vz(XTxLength, YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, vz);
+        status = S.inl_fwd_vz(XTxLength, YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, vz);
         for (int32_t i = 0; i < r.NTW; ++i) r.FNVOBS[i] = 1.0e9f * vz[i];
     } else {
         std::array<std::array<float, 3>, 128> v{};
-        status = tem_dvds::fxl_fwd_vxyz(XTxLength, YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, v);
+        status = S.fxl_fwd_vxyz(XTxLength, YTxLength, x, y, e.layers, e.res, e.thk, r.NTW, v);
         for (int32_t i = 0; i < r.NTW; ++i) {
             float s = 0.0f;
             for (int c = 0; c < 3; ++c)

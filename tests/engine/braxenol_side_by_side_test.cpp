@@ -97,7 +97,9 @@ protected:
         inv_data::reset();
         tem_dbdt::reset();
         inv_plot::reset();
-        tem_dvds::reset();
+        // a fresh forward model, still reporting as the engine's does
+        auto& forward = tem_dbdt::forward_model();
+        forward = tem_dvds::sounding(std::move(forward.report_to));
         log_file::reset();
         kit::script::reset();
         kit::WindowOpen(7, -1, -1, 1000, 800, 0, "braxenol");

@@ -32,7 +32,9 @@ protected:
         tem_dbdt::reset();
         inv_plot::reset();
         engine::qcm_plot::reset();
-        tem_dvds::reset();
+        // a fresh forward model, still reporting as the engine's does
+        auto& forward = tem_dbdt::forward_model();
+        forward = tem_dvds::sounding(std::move(forward.report_to));
         // As the program: the fits' progress in the log and the window.
         tem_dbdt::set_iteration_observer(inv_plot::iteration_plotter());
     }

@@ -60,7 +60,8 @@ protected:
     static std::vector<float> response(const std::array<float, td::MXLAYER>& res) {
         std::vector<float> v(td::MXTW);
         int32_t status = -1;
-        status = tem_dvds::inl_fwd_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, res, td::FTHK, td::NTW, v);
+        status = tem_dbdt::forward_model().inl_fwd_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, res, td::FTHK,
+                                                      td::NTW, v);
         EXPECT_EQ(status, 0);
         return v;
     }
@@ -74,7 +75,7 @@ TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
     // Window 2 is marked skipped, window 1 dropped: three windows stay, in
     // step with the forward model's own count.
     ASSERT_EQ(td::NTW, 3);
-    EXPECT_EQ(tem_dvds::NTW, 3);
+    EXPECT_EQ(tem_dbdt::forward_model().NTW, 3);
     EXPECT_EQ(td::JTWREC[0], 3);
     EXPECT_EQ(td::JTWREC[2], 5);
     EXPECT_FLOAT_EQ(td::FTWC[0], 3.0E-4f);
@@ -117,8 +118,8 @@ TEST_F(ForwardLink, ModelLargerThanTheLayerEstimateHasItsDerivatives) {
     uniform(48, 1.1f);
     std::vector<float> d(td::MXTW);
     for (int j : {1, 48}) {
-        status =
-            tem_dvds::inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK, td::NTW, j, d);
+        status = tem_dbdt::forward_model().inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES,
+                                                       td::FTHK, td::NTW, j, d);
         EXPECT_EQ(status, 0) << j;
     }
 }
@@ -203,8 +204,8 @@ TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
             for (int r = 1; r <= m; ++r) j(r, c) = 0.0f;
         std::vector<float> d(td::MXTW);
         for (int c = 1; c <= n; ++c) {
-            EXPECT_EQ(tem_dvds::inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES, td::FTHK,
-                                            td::NTW, c, d),
+            EXPECT_EQ(tem_dbdt::forward_model().inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES,
+                                                            td::FTHK, td::NTW, c, d),
                       0);
             for (int i = 1; i <= td::NTW; ++i) {
                 const auto w = static_cast<std::size_t>(i - 1);
@@ -254,7 +255,7 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     ASSERT_EQ(td::NTW, 3);
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::col_range(20.0f, 20.0f, rmin, rmax);
-    EXPECT_FLOAT_EQ(tem_dvds::Rmin, rmin);
+    EXPECT_FLOAT_EQ(tem_dbdt::forward_model().Rmin, rmin);
     iv::MLayer = 3;
     status = id::inv_data_allocate();
     uniform(3);
@@ -266,8 +267,9 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     tem_dbdt::quolafwd(NDR, NP, FPR, FDR, iflag);
     ASSERT_EQ(iflag, 1);
     std::vector<float> mean(td::MXTW), centre(td::MXTW);
-    status = tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, td::FRES, td::FTHK, td::NTW, mean);
-    status = tem_dvds::inl_fwd_vz(td::FTXLX, td::FTXLY, 0.0f, 0.0f, td::NL, td::FRES, td::FTHK, td::NTW, centre);
+    status = tem_dbdt::forward_model().col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, td::FRES, td::FTHK, td::NTW, mean);
+    status = tem_dbdt::forward_model().inl_fwd_vz(td::FTXLX, td::FTXLY, 0.0f, 0.0f, td::NL, td::FRES, td::FTHK, td::NTW,
+                                                  centre);
     for (int i = 0; i < td::NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         EXPECT_NEAR(td::FVMOD[w], mean[w], 1e-6 * mean[w]) << "window " << i + 1;
@@ -283,8 +285,8 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     up[0] *= std::exp(-e);
     down[0] *= std::exp(e);
     std::vector<float> vu(td::MXTW), vd(td::MXTW);
-    status = tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, up, td::FTHK, td::NTW, vu);
-    status = tem_dvds::col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, down, td::FTHK, td::NTW, vd);
+    status = tem_dbdt::forward_model().col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, up, td::FTHK, td::NTW, vu);
+    status = tem_dbdt::forward_model().col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, down, td::FTHK, td::NTW, vd);
     for (int i = 0; i < td::NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         const double d = (vu[w] - vd[w]) / (2.0 * e);

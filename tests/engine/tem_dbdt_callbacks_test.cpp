@@ -66,12 +66,12 @@ TEST_F(Callbacks, WindowsTheForwardModelCannotComputeAreNotFitted) {
     inv_data::BJACHALF = false;
     std::vector<float> x(FPR.begin(), FPR.begin() + NP);
     const auto r = residual(x);
-    const int32_t marked = tem_dvds::windows_not_computed();
+    const int32_t marked = tem_dbdt::forward_model().windows_not_computed();
     ASSERT_GT(marked, 0);
     ASSERT_LT(marked, tem_data::NTW);
     const auto a = jacobian(x, 1);
     for (int32_t i = 1; i <= tem_data::NTW; ++i) {
-        if (!tem_dvds::BNOTCOMPUTED[i - 1]) {
+        if (!tem_dbdt::forward_model().BNOTCOMPUTED[i - 1]) {
             EXPECT_NE(r[i - 1], 0.0f) << "window " << i;
             continue;
         }
@@ -82,7 +82,7 @@ TEST_F(Callbacks, WindowsTheForwardModelCannotComputeAreNotFitted) {
     // one its zero residual would give back).
     inv_data::dv_to_temdata(NDR, r);
     for (int32_t i = 1; i <= tem_data::NTW; ++i)
-        EXPECT_EQ(tem_data::FVMOD[i - 1] < -9.9E31f, tem_dvds::BNOTCOMPUTED[i - 1]) << "window " << i;
+        EXPECT_EQ(tem_data::FVMOD[i - 1] < -9.9E31f, tem_dbdt::forward_model().BNOTCOMPUTED[i - 1]) << "window " << i;
 }
 
 TEST_F(Callbacks, JacobianMatchesDifferenceQuotientsOfTheResidual) {

@@ -63,17 +63,15 @@ TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
         const std::vector<float> wft{0.0f, ramp}, wfi{1.0f, 0.0f};
         int32_t kept = 0, ierr = -1;
         std::array<int32_t, 128> index{};
-        tem_dvds::FTEMKR.clear();
-        tem_dvds::FDFDSKR.clear();
-        tem_dvds::NKRX = tem_dvds::NTWX = tem_dvds::NLX = 0;
+        tem_dvds::sounding S;
         float rmin = 0.0f, rmax = 0.0f;
         tem_dvds::loop_range(L, L, 0.0f, 0.0f, rmin, rmax);
-        ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, 20, tb, te, freq, 2, ramp, wft, wfi, kept, index);
+        ierr = S.tem_dvds_allocate(48, rmin, rmax, 20, tb, te, freq, 2, ramp, wft, wfi, kept, index);
         ASSERT_EQ(ierr, 0);
         ASSERT_EQ(kept, 20);
         std::array<float, 128> v{};
         int32_t status = -1;
-        status = tem_dvds::inl_fwd_vz(L, L, 0.0f, 0.0f, 3, m.res, m.thk, 20, v);
+        status = S.inl_fwd_vz(L, L, 0.0f, 0.0f, 3, m.res, m.thk, 20, v);
         ASSERT_EQ(status, 0);
         for (int i = 0; i < 20; ++i) {
             EXPECT_NEAR(pd::st.Vcalc[i] / v[i], 1.0, m.tol) << "model " << m.res[1] << " window " << i + 1;

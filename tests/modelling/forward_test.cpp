@@ -100,6 +100,7 @@ TEST(QuolaForward, ThreeLayersAgainstDirectQuadrature) {
 }
 
 TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
+    tem_dvds::sounding S;
     // The same sounding through the engine's in-loop forward model (its own
     // filters, its own loop treatment): centre of the loop, vertical dB/dt.
     const reference ref = read_reference();
@@ -120,13 +121,13 @@ TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
     std::array<int32_t, 128> index{};
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::loop_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
-    ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, static_cast<int32_t>(n), tb, te, 25.0f, 2, 2.0e-5f, wft, wfi,
-                                       kept, index);
+    ierr =
+        S.tem_dvds_allocate(48, rmin, rmax, static_cast<int32_t>(n), tb, te, 25.0f, 2, 2.0e-5f, wft, wfi, kept, index);
     ASSERT_EQ(ierr, 0);
     ASSERT_EQ(kept, static_cast<int32_t>(n));
     const std::vector<float> res{50.0f, 5.0f, 200.0f}, thk{20.0f, 40.0f, 0.0f};
     std::array<float, 128> vz{};
-    status = tem_dvds::inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 3, res, thk, static_cast<int32_t>(n), vz);
+    status = S.inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 3, res, thk, static_cast<int32_t>(n), vz);
     ASSERT_EQ(status, 0);
     for (size_t k = 0; k < n; ++k) {
         const double quola = td::HRX[0].UVMOD[k][2] * 1e-6;
@@ -158,7 +159,7 @@ void each_quola_case(Check check) {
 
 // The engine set up for the reference's windows and a ramp over the
 // distances rmin..rmax, as its programs set it up; its ierr.
-int32_t engine_set_up(const wr::forms& forms, double ramp, float rmin, float rmax) {
+int32_t engine_set_up(tem_dvds::sounding& S, const wr::forms& forms, double ramp, float rmin, float rmax) {
     std::vector<float> tb, te;
     for (const auto& r : forms.at("exact")) {
         tb.push_back(static_cast<float>(r.tb));
@@ -168,8 +169,8 @@ int32_t engine_set_up(const wr::forms& forms, double ramp, float rmin, float rma
     wr::ramp_waveform(ramp, wft, wfi);
     int32_t kept = 0, ierr = 0;
     std::array<int32_t, 128> index{};
-    ierr = tem_dvds::tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, wr::reference().freq, 2,
-                                       static_cast<float>(ramp), wft, wfi, kept, index);
+    ierr = S.tem_dvds_allocate(48, rmin, rmax, wr::kWindows, tb, te, wr::reference().freq, 2, static_cast<float>(ramp),
+                               wft, wfi, kept, index);
     return ierr;
 }
 
@@ -200,6 +201,7 @@ TEST(QuolaForward, SurfaceReceiversMeetTheExactReference) {
 // the loop (the square is symmetric) average to the reference's mean, and
 // the engine's coincident-loop route agrees with that average.
 TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
+    tem_dvds::sounding S;
     const auto& t = wr::reference();
     for (const auto& [name, e] : t.earths) {
         for (const auto& [side, receivers] : t.loops) {
@@ -216,10 +218,9 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
             // the engine's coincident loop, the same windows and ramp
             float rmin = 0.0f, rmax = 0.0f;
             tem_dvds::col_range(side, side, rmin, rmax);
-            ASSERT_EQ(engine_set_up(forms, ramp, rmin, rmax), 0);
+            ASSERT_EQ(engine_set_up(S, forms, ramp, rmin, rmax), 0);
             std::array<float, 128> v{};
-            status =
-                tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v);
+            status = S.col_fwd_vz(side, side, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v);
             ASSERT_EQ(status, 0);
             for (int k = 0; k < wr::kWindows; ++k) {
                 const double rel = std::fabs(v[k] - mean[k]) / std::fabs(v[k]);
@@ -233,17 +234,17 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
 // the reference's receivers agree window by window, each set up as its
 // program sets it up.
 TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
-    each_quola_case([](const std::string& name, const wr::earth& e, float side,
+    tem_dvds::sounding S;
+    each_quola_case([&S](const std::string& name, const wr::earth& e, float side,
                        const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         for (size_t i = 0; i < receivers.size(); ++i) {
             const auto [x, y] = receivers[i];
             float rmin = 0.0f, rmax = 0.0f;
             tem_dvds::loop_range(side, side, x, y, rmin, rmax);
-            ASSERT_EQ(engine_set_up(forms, ramp, rmin, rmax), 0);
+            ASSERT_EQ(engine_set_up(S, forms, ramp, rmin, rmax), 0);
             std::array<float, 128> v{};
             int32_t status = -1;
-            status = tem_dvds::inl_fwd_vz(side, side, x, y, static_cast<int32_t>(e.res.size()), e.res, e.thk,
-                                          wr::kWindows, v);
+            status = S.inl_fwd_vz(side, side, x, y, static_cast<int32_t>(e.res.size()), e.res, e.thk, wr::kWindows, v);
             ASSERT_EQ(status, 0);
             // the engine's values stand in for the exact ones, with the
             // reference's sign changes left out as there

@@ -55,7 +55,10 @@ double window_mean(double tb, double te, double tau, double T, double L, double 
     return s / (te - tb);
 }
 
-class DefaultWaveform : public tem_test::ReportTest {};
+class DefaultWaveform : public tem_test::ReportTest {
+protected:
+    tem_dvds::sounding S{fwd_test::to_error_file};
+};
 
 TEST_F(DefaultWaveform, InLoopHalfSpaceMatchesTheWholePulse) {
     const float freq = 25.0f, ramp = 2.0E-5f, quarter = 0.25f / freq;
@@ -71,14 +74,14 @@ TEST_F(DefaultWaveform, InLoopHalfSpaceMatchesTheWholePulse) {
     const int ntw = static_cast<int>(s.tb.size());
     float rmin = 0, rmax = 0;
     fwd_test::distance_range(100.0f, 100.0f, 0.0f, 0.0f, rmin, rmax);
-    const auto su = fwd_test::set_up(s, rmin, rmax);
+    const auto su = fwd_test::set_up(S, s, rmin, rmax);
     ASSERT_EQ(su.ierr, 0);
     ASSERT_EQ(su.kept, ntw);
 
     std::vector<float> fwd(128);
     int32_t status = 0;
     const std::vector<float> res{100.0f}, thk{0.0f};
-    status = tem_dvds::inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 1, res, thk, ntw, fwd);
+    status = S.inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 1, res, thk, ntw, fwd);
     ASSERT_EQ(status, 0);
     for (int i = 0; i < ntw; ++i) {
         const double want = window_mean(s.tb[i], s.te[i], ramp, 1.0 / freq, 100.0, 0.01);

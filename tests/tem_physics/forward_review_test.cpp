@@ -25,17 +25,18 @@ const std::vector<float> kRes{100.0f, 10.0f, 100.0f}, kThk{30.0f, 40.0f};
 
 class LoopIntegrals : public tem_test::ReportTest {
 protected:
+    tem_dvds::sounding S{fwd_test::to_error_file};
     void prepare(float x, float y) {
         float rmin, rmax;
         fwd_test::distance_range(kL, kL, x, y, rmin, rmax);
-        ASSERT_EQ(fwd_test::set_up(fwd_test::reference_sounding(), rmin, rmax).ierr, 0);
+        ASSERT_EQ(fwd_test::set_up(S, fwd_test::reference_sounding(), rmin, rmax).ierr, 0);
     }
     // Fixed-loop response, and the in-loop one in its z slot's twin.
     void responses(float x, float y, std::array<vec3, 128>& fxl, std::array<float, 128>& inl) {
         int32_t st = 1;
-        st = tem_dvds::fxl_fwd_vxyz(kL, kL, x, y, 3, kRes, kThk, 8, fxl);
+        st = S.fxl_fwd_vxyz(kL, kL, x, y, 3, kRes, kThk, 8, fxl);
         ASSERT_EQ(st, 0);
-        st = tem_dvds::inl_fwd_vz(kL, kL, x, y, 3, kRes, kThk, 8, inl);
+        st = S.inl_fwd_vz(kL, kL, x, y, 3, kRes, kThk, 8, inl);
         ASSERT_EQ(st, 0);
     }
 };
@@ -86,9 +87,9 @@ TEST_F(LoopIntegrals, DipoleAreaAndDipoleLinesAgreeAroundTheSwitch) {
         responses(p[0], p[1], total, z);  // the kernel of the model
         std::array<vec3, 8> vmd, hed;
         int32_t st = 1;
-        tem_dvds::vmd_loop_vxyz(kL, kL, p[0], p[1], 8, vmd, st);
+        S.vmd_loop_vxyz(kL, kL, p[0], p[1], 8, vmd, st);
         ASSERT_EQ(st, 0);
-        tem_dvds::hed_loop_vxyz(kL, kL, p[0], p[1], 8, hed, st);
+        S.hed_loop_vxyz(kL, kL, p[0], p[1], 8, hed, st);
         ASSERT_EQ(st, 0);
         for (int w = 0; w < 8; ++w)
             for (int k = 0; k < 3; ++k)

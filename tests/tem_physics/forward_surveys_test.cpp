@@ -47,11 +47,12 @@ std::string case_name(const sr::survey_case& c, double ramp) {
 
 class ForwardSurveys : public tem_test::ReportTest {
 protected:
+    tem_dvds::sounding S{fwd_test::to_error_file};
     // The set-up of one case for a receiver, or for the loop's own area.
     void prepare(const sr::loop& l, const windows_reference::forms& forms, double ramp, float x, float y,
                  bool own_area = false) {
         const auto& rows = forms.at("exact");
-        const auto r = rs::prepare(rows, sr::reference().freq, ramp, l.lx, l.ly, x, y, own_area);
+        const auto r = rs::prepare(S, rows, sr::reference().freq, ramp, l.lx, l.ly, x, y, own_area);
         ASSERT_EQ(r.ierr, 0);
         ASSERT_EQ(r.kept, static_cast<int32_t>(rows.size()));
     }
@@ -74,10 +75,10 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
             prepare(l, forms, ramp, x, y);
             std::array<vec3, 128> fxl;
             std::array<float, 128> inl;
-            ASSERT_EQ(tem_dvds::fxl_fwd_vxyz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, fxl), 0);
-            EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop << " " << rx << " fixed-loop";
-            ASSERT_EQ(tem_dvds::inl_fwd_vz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, inl), 0);
-            EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop << " " << rx << " in-loop";
+            ASSERT_EQ(S.fxl_fwd_vxyz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, fxl), 0);
+            EXPECT_EQ(S.windows_not_computed(), 0) << where << " " << c.loop << " " << rx << " fixed-loop";
+            ASSERT_EQ(S.inl_fwd_vz(l.lx, l.ly, x, y, n, e.res, e.thk, ntw, inl), 0);
+            EXPECT_EQ(S.windows_not_computed(), 0) << where << " " << c.loop << " " << rx << " in-loop";
             for (int k = 0; k < 3; ++k) {
                 const auto d = sr::compare(forms, "exact", int(ir), k, rs::component(fxl, k, ntw));
                 layered.note(c.loop, rx, k, d, where);
@@ -92,8 +93,7 @@ TEST_F(ForwardSurveys, EveryReceiverMeetsTheExactReference) {
             std::array<vec3, 128> h;
             int32_t st = 1;
             tem_physics::reports msgs;
-            hs::tem_hs(x, y, l.lx, l.ly, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, ntw, tem_dvds::FTWB,
-                       tem_dvds::FTWE, 1.0f / e.res[0], 0, h, st, msgs);
+            hs::tem_hs(x, y, l.lx, l.ly, S.NTXWF, S.FTXWFTS, S.FTXWFIS, ntw, S.FTWB, S.FTWE, 1.0f / e.res[0], 0, h, st, msgs);
             ASSERT_EQ(st, 0);
             for (int k = 0; k < 3; ++k) {
                 const auto dh = sr::compare(forms, "halfspace", int(ir), k, rs::component(h, k, ntw));
@@ -118,8 +118,8 @@ TEST_F(ForwardSurveys, CoincidentLoopIsTheMeanOverTheLoop) {
         const std::string where = case_name(c, ramp);
         prepare(l, forms, ramp, 0.0f, 0.0f, true);
         std::array<float, 128> v{};
-        ASSERT_EQ(tem_dvds::col_fwd_vz(l.lx, l.ly, static_cast<int32_t>(e.res.size()), e.res, e.thk, ntw, v), 0);
-        EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << where << " " << c.loop;
+        ASSERT_EQ(S.col_fwd_vz(l.lx, l.ly, static_cast<int32_t>(e.res.size()), e.res, e.thk, ntw, v), 0);
+        EXPECT_EQ(S.windows_not_computed(), 0) << where << " " << c.loop;
         const auto d = sr::compare_single(forms, "mean", 0, rs::windows_of(v, ntw));
         mean.note(c.loop, "mean", 2, d, where);
         EXPECT_LE(d.worst, kLimit) << where << " " << c.loop << " window " << d.window;
@@ -152,21 +152,21 @@ TEST_F(ForwardSurveys, WindowsItCannotComputeAreMarked) {
         {"in-loop",
          [&](const std::vector<float>& thk) {
              std::array<float, 128> v;
-             return tem_dvds::inl_fwd_vz(l.lx, l.ly, 0.0f, 0.0f, n, e.res, thk, ntw, v);
+             return S.inl_fwd_vz(l.lx, l.ly, 0.0f, 0.0f, n, e.res, thk, ntw, v);
          }},
         {"fixed-loop",
          [&](const std::vector<float>& thk) {
              std::array<vec3, 128> v;
-             return tem_dvds::fxl_fwd_vxyz(l.lx, l.ly, 0.0f, 0.0f, n, e.res, thk, ntw, v);
+             return S.fxl_fwd_vxyz(l.lx, l.ly, 0.0f, 0.0f, n, e.res, thk, ntw, v);
          }},
     };
     for (const auto& r : routes) {
         ASSERT_EQ(r.run(cover), 0) << r.name;
-        EXPECT_FALSE(tem_dvds::BNOTCOMPUTED[0]) << r.name;
-        for (int w = 15; w <= ntw; ++w) EXPECT_TRUE(tem_dvds::BNOTCOMPUTED[w - 1]) << r.name << " window " << w;
-        EXPECT_FALSE(tem_dvds::BNOTCOMPUTED[ntw]) << r.name;
+        EXPECT_FALSE(S.BNOTCOMPUTED[0]) << r.name;
+        for (int w = 15; w <= ntw; ++w) EXPECT_TRUE(S.BNOTCOMPUTED[w - 1]) << r.name << " window " << w;
+        EXPECT_FALSE(S.BNOTCOMPUTED[ntw]) << r.name;
         ASSERT_EQ(r.run(e.thk), 0) << r.name;
-        EXPECT_EQ(tem_dvds::windows_not_computed(), 0) << r.name;
+        EXPECT_EQ(S.windows_not_computed(), 0) << r.name;
     }
     EXPECT_TRUE(reports().empty());
 }

@@ -29,12 +29,13 @@ using wr::kWindows;
 
 class ForwardWindows : public tem_test::ReportTest {
 protected:
+    tem_dvds::sounding S{fwd_test::to_error_file};
     // Sets the sounding of one ramp up for a receiver of a loop, or for the
     // distances of the loop's own area (the coincident loop).
     void prepare(float side, double ramp, float x, float y, bool own_area = false) {
         const auto& t = wr::reference();
         const auto& rows = t.at("three", side, ramp).at("exact");
-        const auto r = reference_sounding::prepare(rows, t.freq, ramp, side, side, x, y, own_area);
+        const auto r = reference_sounding::prepare(S, rows, t.freq, ramp, side, side, x, y, own_area);
         ASSERT_EQ(r.ierr, 0);
         ASSERT_EQ(r.kept, kWindows);
     }
@@ -65,9 +66,9 @@ TEST_F(ForwardWindows, LayeredResponsesMeetTheExactReference) {
             std::array<vec3, 128> fxl;
             std::array<float, 128> inl;
             int32_t st = 1;
-            st = tem_dvds::fxl_fwd_vxyz(side, side, x, y, n, model.res, model.thk, kWindows, fxl);
+            st = S.fxl_fwd_vxyz(side, side, x, y, n, model.res, model.thk, kWindows, fxl);
             ASSERT_EQ(st, 0);
-            st = tem_dvds::inl_fwd_vz(side, side, x, y, n, model.res, model.thk, kWindows, inl);
+            st = S.inl_fwd_vz(side, side, x, y, n, model.res, model.thk, kWindows, inl);
             ASSERT_EQ(st, 0);
             constexpr double limit = 5e-4;
             for (int c = 0; c < 3; ++c) {
@@ -96,13 +97,12 @@ TEST_F(ForwardWindows, CoincidentLoopIsTheMeanOverTheLoop) {
         prepare(side, ramp, 0.0f, 0.0f, true);
         std::array<float, 128> v{};
         int32_t st = 1;
-        st =
-            tem_dvds::col_fwd_vz(side, side, static_cast<int32_t>(model.res.size()), model.res, model.thk, kWindows, v);
+        st = S.col_fwd_vz(side, side, static_cast<int32_t>(model.res.size()), model.res, model.thk, kWindows, v);
         ASSERT_EQ(st, 0);
         std::array<float, kWindows> h{};
         tem_physics::reports msgs;
-        hs::tem_hs_col(side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows, tem_dvds::FTWB,
-                       tem_dvds::FTWE, 1.0f / model.res[0], 0, h, st, msgs);
+        hs::tem_hs_col(side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, 1.0f / model.res[0], 0, h,
+                       st, msgs);
         ASSERT_EQ(st, 0);
         const auto d = wr::compare_single(forms, "mean", 0, windows_of(v));
         const auto dh = wr::compare_single(forms, "mean", 1, windows_of(h));
@@ -126,11 +126,9 @@ TEST_F(ForwardWindows, HalfSpacePartMeetsTheReference) {
             std::array<float, kWindows> vz;
             int32_t st = 1;
             tem_physics::reports msgs;
-            hs::tem_hs(x, y, side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                       tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, v3, st, msgs);
+            hs::tem_hs(x, y, side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, sigma, 0, v3, st, msgs);
             ASSERT_EQ(st, 0);
-            hs::tem_hs_vz(x, y, side, side, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, vz, st, msgs);
+            hs::tem_hs_vz(x, y, side, side, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, sigma, 0, vz, st, msgs);
             ASSERT_EQ(st, 0);
             for (int c = 0; c < 3; ++c) {
                 const auto d = wr::compare(forms, "halfspace", int(ir), c, component(v3, c));
@@ -160,14 +158,14 @@ TEST_F(ForwardWindows, HalfSpacePartHasNoEndOrAxisEffect) {
             std::array<float, kWindows> all{}, fewer{}, beside{};
             int32_t st = 1;
             tem_physics::reports msgs;
-            hs::tem_hs_vz(45.0f, 0.0f, L, L, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, all, st, msgs);
+            hs::tem_hs_vz(45.0f, 0.0f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, sigma, 0, all,
+                          st, msgs);
             ASSERT_EQ(st, 0);
-            hs::tem_hs_vz(45.0f, 0.0f, L, L, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows - 1,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, fewer, st, msgs);
+            hs::tem_hs_vz(45.0f, 0.0f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows - 1, S.FTWB, S.FTWE, sigma, 0,
+                          fewer, st, msgs);
             ASSERT_EQ(st, 0);
-            hs::tem_hs_vz(45.0f, 0.01f, L, L, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, kWindows,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, 0, beside, st, msgs);
+            hs::tem_hs_vz(45.0f, 0.01f, L, L, S.NTXWF, S.FTXWFTS, S.FTXWFIS, kWindows, S.FTWB, S.FTWE, sigma, 0, beside,
+                          st, msgs);
             ASSERT_EQ(st, 0);
             for (int w = 0; w < kWindows - 1; ++w)
                 EXPECT_NEAR(fewer[w], all[w], 5e-5 * std::fabs(all[w])) << ramp << " " << sigma << " window " << w + 1;

@@ -24,8 +24,9 @@ namespace reference_sounding {
 // Sets the windows of `rows` up after a ramp of the given length at base
 // frequency freq, for a receiver at (x, y) of a loop of sides lx, ly (or for
 // the loop's own area). The set-up's status and kept window count.
-inline fwd_test::setup_result prepare(const std::vector<windows_reference::row>& rows, float freq, double ramp,
-                                      float lx, float ly, float x, float y, bool own_area = false) {
+inline fwd_test::setup_result prepare(tem_dvds::sounding& S, const std::vector<windows_reference::row>& rows,
+                                      float freq, double ramp, float lx, float ly, float x, float y,
+                                      bool own_area = false) {
     fwd_test::sounding s;
     for (const auto& r : rows) {
         s.tb.push_back(static_cast<float>(r.tb));
@@ -39,7 +40,7 @@ inline fwd_test::setup_result prepare(const std::vector<windows_reference::row>&
         tem_dvds::col_range(lx, ly, rmin, rmax);
     else
         tem_dvds::loop_range(lx, ly, x, y, rmin, rmax);
-    return fwd_test::set_up(s, rmin, rmax);
+    return fwd_test::set_up(S, s, rmin, rmax);
 }
 
 // Component c of the first n three-component window values, and the first n

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log_file.h"
 #include "tem_physics/tem_dvds.h"
 
 namespace fwd_test {
@@ -38,16 +39,24 @@ inline void distance_range(float Lx, float Ly, float x, float y, float& rmin, fl
     tem_dvds::loop_range(Lx, Ly, x, y, rmin, rmax);
 }
 
+// Where the forward model's reports go in these tests: the error file, as
+// the engine sends them.
+inline void to_error_file(const tem_dvds::report_lines& lines) {
+    int32_t n = 0;
+    for (const auto& line : lines) log_file::sError[n++] = line;
+    log_file::logerr(n);
+}
+
 struct setup_result {
     int32_t ierr = -1;
     int32_t kept = 0;
     std::array<int32_t, 128> index{};
 };
 
-inline setup_result set_up(const sounding& s, float rmin, float rmax, int32_t mlayer = 48) {
+inline setup_result set_up(tem_dvds::sounding& S, const sounding& s, float rmin, float rmax, int32_t mlayer = 48) {
     setup_result r;
-    r.ierr = tem_dvds::tem_dvds_allocate(mlayer, rmin, rmax, static_cast<int32_t>(s.tb.size()), s.tb, s.te, s.freq,
-                                         static_cast<int32_t>(s.wft.size()), s.t0, s.wft, s.wfi, r.kept, r.index);
+    r.ierr = S.tem_dvds_allocate(mlayer, rmin, rmax, static_cast<int32_t>(s.tb.size()), s.tb, s.te, s.freq,
+                                 static_cast<int32_t>(s.wft.size()), s.t0, s.wft, s.wfi, r.kept, r.index);
     return r;
 }
 

@@ -40,21 +40,22 @@ const layers kThree{{100.0f, 10.0f, 100.0f}, {30.0f, 40.0f, 0.0f}};
 
 class Forward : public tem_test::ReportTest {
 protected:
+    tem_dvds::sounding S{fwd_test::to_error_file};
     // Sets the reference sounding up for a receiver; false on failure.
     bool prepare(const receiver& r, int32_t mlayer = 48) {
         float rmin, rmax;
         fwd_test::distance_range(kLx, kLy, r.x, r.y, rmin, rmax);
-        return fwd_test::set_up(fwd_test::reference_sounding(), rmin, rmax, mlayer).ierr == 0;
+        return fwd_test::set_up(S, fwd_test::reference_sounding(), rmin, rmax, mlayer).ierr == 0;
     }
     // The response as three components per window (x, y zero for in-loop).
     std::vector<vec3> response(const receiver& r, const layers& m, int32_t& status, int32_t ntw = 8) {
         std::vector<vec3> out(128);
         if (r.inloop) {
             std::array<float, 128> v;
-            status = tem_dvds::inl_fwd_vz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, ntw, v);
+            status = S.inl_fwd_vz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, ntw, v);
             for (int i = 0; i < 128; ++i) out[i] = {0.0f, 0.0f, v[i]};
         } else {
-            status = tem_dvds::fxl_fwd_vxyz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, ntw, out);
+            status = S.fxl_fwd_vxyz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, ntw, out);
         }
         return out;
     }
@@ -62,10 +63,10 @@ protected:
         std::vector<vec3> out(128);
         if (r.inloop) {
             std::array<float, 128> v;
-            status = tem_dvds::inl_dvds_vz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, 8, j, v);
+            status = S.inl_dvds_vz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, 8, j, v);
             for (int i = 0; i < 128; ++i) out[i] = {0.0f, 0.0f, v[i]};
         } else {
-            status = tem_dvds::fxl_dvds_vxyz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, 8, j, out);
+            status = S.fxl_dvds_vxyz(kLx, kLy, r.x, r.y, m.n(), m.res, m.thk, 8, j, out);
         }
         return out;
     }
@@ -77,13 +78,11 @@ protected:
         if (r.inloop) {
             std::array<float, 8> v;
             tem_physics::reports msgs;
-            hs::tem_hs_vz(r.x, r.y, kLx, kLy, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, 8,
-                          tem_dvds::FTWB, tem_dvds::FTWE, sigma, ideriv, v, st, msgs);
+            hs::tem_hs_vz(r.x, r.y, kLx, kLy, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8, S.FTWB, S.FTWE, sigma, ideriv, v, st, msgs);
             for (int i = 0; i < 8; ++i) out[i] = {0.0f, 0.0f, v[i]};
         } else {
             tem_physics::reports msgs;
-            hs::tem_hs(r.x, r.y, kLx, kLy, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, 8, tem_dvds::FTWB,
-                       tem_dvds::FTWE, sigma, ideriv, out, st, msgs);
+            hs::tem_hs(r.x, r.y, kLx, kLy, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8, S.FTWB, S.FTWE, sigma, ideriv, out, st, msgs);
         }
         EXPECT_EQ(st, 0);
         return out;
@@ -105,7 +104,7 @@ TEST_F(Forward, OneLayerOrEqualLayersGiveTheHalfSpace) {
             for (int i = 0; i < 8; ++i) EXPECT_EQ(v[i], hsv[i]) << r.name << " window " << i + 1;
         }
         // the uniform model's correction kernel is exactly zero
-        for (double f : tem_dvds::FTEMKR) ASSERT_EQ(f, 0.0);
+        for (double f : S.FTEMKR) ASSERT_EQ(f, 0.0);
         // a one-layer model's derivative is the half-space derivative
         const auto hsd = half_space(r, 0.01f, 1);
         int32_t st = -1;
@@ -248,10 +247,10 @@ TEST_F(Forward, TheJacobianInOneCallIsEveryLayersOwnCallWhateverWasAskedBefore) 
         std::vector<vec3> whole(static_cast<size_t>(nl * ntw));
         if (r.inloop) {
             std::vector<float> v(whole.size());
-            ASSERT_EQ(tem_dvds::inl_jacobian_vz(kLx, kLy, r.x, r.y, nl, m.res, m.thk, ntw, v), 0);
+            ASSERT_EQ(S.inl_jacobian_vz(kLx, kLy, r.x, r.y, nl, m.res, m.thk, ntw, v), 0);
             for (size_t i = 0; i < v.size(); ++i) whole[i] = {0.0f, 0.0f, v[i]};
         } else {
-            ASSERT_EQ(tem_dvds::fxl_jacobian_vxyz(kLx, kLy, r.x, r.y, nl, m.res, m.thk, ntw, whole), 0);
+            ASSERT_EQ(S.fxl_jacobian_vxyz(kLx, kLy, r.x, r.y, nl, m.res, m.thk, ntw, whole), 0);
         }
         for (int32_t j = 1; j <= nl; ++j)
             for (int32_t w = 0; w < ntw; ++w)
@@ -262,15 +261,15 @@ TEST_F(Forward, TheJacobianInOneCallIsEveryLayersOwnCallWhateverWasAskedBefore) 
 
     float rmin, rmax;
     tem_dvds::col_range(kLx, kLy, rmin, rmax);
-    ASSERT_EQ(fwd_test::set_up(fwd_test::reference_sounding(), rmin, rmax).ierr, 0);
+    ASSERT_EQ(fwd_test::set_up(S, fwd_test::reference_sounding(), rmin, rmax).ierr, 0);
     std::vector<float> own(static_cast<size_t>(nl * 128)), whole(static_cast<size_t>(nl * ntw)), other(128);
     for (int32_t j = 1; j <= nl; ++j)
-        ASSERT_EQ(tem_dvds::col_dvds_vz(kLx, kLy, nl, m.res, m.thk, ntw, j,
-                                        std::span<float>(own).subspan(static_cast<size_t>(j - 1) * 128, 128)),
+        ASSERT_EQ(S.col_dvds_vz(kLx, kLy, nl, m.res, m.thk, ntw, j,
+                                std::span<float>(own).subspan(static_cast<size_t>(j - 1) * 128, 128)),
                   0);
     for (int32_t j = 1; j <= kThree.n(); ++j)
-        (void)tem_dvds::col_dvds_vz(kLx, kLy, kThree.n(), kThree.res, kThree.thk, ntw, j, other);
-    ASSERT_EQ(tem_dvds::col_jacobian_vz(kLx, kLy, nl, m.res, m.thk, ntw, whole), 0);
+        (void)S.col_dvds_vz(kLx, kLy, kThree.n(), kThree.res, kThree.thk, ntw, j, other);
+    ASSERT_EQ(S.col_jacobian_vz(kLx, kLy, nl, m.res, m.thk, ntw, whole), 0);
     for (int32_t j = 1; j <= nl; ++j)
         for (int32_t w = 0; w < ntw; ++w)
             EXPECT_EQ(whole[static_cast<size_t>((j - 1) * ntw + w)], own[static_cast<size_t>((j - 1) * 128 + w)])
@@ -281,7 +280,7 @@ TEST_F(Forward, TheJacobianInOneCallIsEveryLayersOwnCallWhateverWasAskedBefore) 
 TEST_F(Forward, AJacobianTooSmallForItsLayersIsRefused) {
     ASSERT_TRUE(prepare(kReceivers[0]));
     std::vector<float> small(3 * 8 - 1, 1.0f);
-    EXPECT_EQ(tem_dvds::inl_jacobian_vz(kLx, kLy, 0.0f, 0.0f, kThree.n(), kThree.res, kThree.thk, 8, small), 1);
+    EXPECT_EQ(S.inl_jacobian_vz(kLx, kLy, 0.0f, 0.0f, kThree.n(), kThree.res, kThree.thk, 8, small), 1);
     for (float v : small) EXPECT_EQ(v, 0.0f);
     ASSERT_EQ(reports().size(), 1u);
     EXPECT_EQ(reports()[0], (Report{"INL_dVdS_Vz.ERROR", "NLayer*NTW=3*8 > 23"}));

@@ -10,6 +10,7 @@
 
 #include "tem_physics/hs_dbdt_engine.h"
 #include "tem_physics/tem_dvds.h"
+#include "tem_physics/tem_dvds_core.h"
 #include "tests/tem_physics/report_capture.h"
 #include "tests/tem_physics/sounding_fixture.h"
 
@@ -22,10 +23,11 @@ constexpr float kL = 100.0f;
 
 class Refusal : public tem_test::ReportTest {
 protected:
+    tem_dvds::sounding S{fwd_test::to_error_file};
     void prepare(float x, float y, int32_t mlayer = 48) {
         float rmin, rmax;
         fwd_test::distance_range(kL, kL, x, y, rmin, rmax);
-        ASSERT_EQ(fwd_test::set_up(fwd_test::reference_sounding(), rmin, rmax, mlayer).ierr, 0);
+        ASSERT_EQ(fwd_test::set_up(S, fwd_test::reference_sounding(), rmin, rmax, mlayer).ierr, 0);
     }
 };
 
@@ -62,11 +64,11 @@ TEST_F(Refusal, BadModelsGiveTheTwoLineMessages) {
         std::array<float, 128> v;
         v.fill(7.0f);
         int32_t st = 0;
-        st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, c.res, c.thk, 8, v);
+        st = S.inl_fwd_vz(kL, kL, 0.0f, 0.0f, n, c.res, c.thk, 8, v);
         EXPECT_EQ(st, 1) << c.line2;
         EXPECT_TRUE(all_zero(v)) << c.line2;
         std::array<vec3, 128> d;
-        st = tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, n, c.res, c.thk, 8, 1, d);
+        st = S.fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, n, c.res, c.thk, 8, 1, d);
         EXPECT_EQ(st, 1) << c.line2;
         EXPECT_TRUE(all_zero(d)) << c.line2;
         const auto r = reports();
@@ -78,40 +80,40 @@ TEST_F(Refusal, BadModelsGiveTheTwoLineMessages) {
     const std::vector<float> res{1.0E-4f, 1.0E6f, 100.0f}, thk{0.1f, 99999.9f, -3.0f};
     std::array<float, 128> v;
     int32_t st = 1;
-    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 3, res, thk, 8, v);
+    st = S.inl_fwd_vz(kL, kL, 0.0f, 0.0f, 3, res, thk, 8, v);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(reports().size(), 12u);
 }
 
 TEST_F(Refusal, AModelLargerThanTheSetUpIsRefusedWithoutOverrun) {
-    tem_dvds::reset();
+    S = tem_dvds::sounding(fwd_test::to_error_file);
     prepare(0.0f, 0.0f, 3);
-    const size_t size = tem_dvds::FDFDSKR.size();
+    const size_t size = S.FDFDSKR.size();
     const std::vector<float> res{100.0f, 10.0f, 30.0f, 300.0f, 50.0f}, thk{10.0f, 20.0f, 30.0f, 40.0f, 0.0f};
     std::array<float, 128> v;
     int32_t st = 0;
-    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, 1, v);
+    st = S.inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, 1, v);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(v));
-    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, v);
+    st = S.inl_fwd_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, v);
     EXPECT_EQ(st, 1);
-    EXPECT_EQ(tem_dvds::FDFDSKR.size(), size);
+    EXPECT_EQ(S.FDFDSKR.size(), size);
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], (Report{"TEM_dVdS_Layers.ERROR", "NLayer=5 > MLayer=3 of the sounding set-up"}));
     EXPECT_EQ(r[1], (Report{"TEM_Fwd_Layers.ERROR", "NLayer=5 > MLayer=3 of the sounding set-up"}));
     // set up for the system's largest model, the same model is computed
     prepare(0.0f, 0.0f, 48);
-    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, 1, v);
+    st = S.inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, 1, v);
     EXPECT_EQ(st, 0);
     for (int32_t j = 2; j <= 5; ++j) {
-        st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, j, v);
+        st = S.inl_dvds_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, j, v);
         EXPECT_EQ(st, 0);
         EXPECT_FALSE(all_zero(std::span<const float>(v.data(), 8)));
     }
     // and no forward call is possible after a set-up that failed
-    fwd_test::set_up(fwd_test::reference_sounding(), 0.001f, 10.0f);
-    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, v);
+    fwd_test::set_up(S, fwd_test::reference_sounding(), 0.001f, 10.0f);
+    st = S.inl_fwd_vz(kL, kL, 0.0f, 0.0f, 5, res, thk, 8, v);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(reports().back(), (Report{"TEM_Fwd_Layers.ERROR", "NLayer=5 > MLayer=0 of the sounding set-up"}));
 }
@@ -123,10 +125,10 @@ TEST_F(Refusal, ADroppedEarlyWindowLeavesTheOthersAligned) {
     // the same eight windows, once alone and once after a window that
     // begins before the end of the turn-off
     auto s = fwd_test::reference_sounding();
-    ASSERT_EQ(fwd_test::set_up(s, rmin, rmax).ierr, 0);
+    ASSERT_EQ(fwd_test::set_up(S, s, rmin, rmax).ierr, 0);
     std::array<vec3, 128> alone, with_early;
     int32_t st = 1;
-    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, 8, alone);
+    st = S.fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, 8, alone);
     ASSERT_EQ(st, 0);
     s.t0 = 0.0f;  // window times from the start of the ramp
     for (size_t i = 0; i < s.tb.size(); ++i) {
@@ -135,21 +137,21 @@ TEST_F(Refusal, ADroppedEarlyWindowLeavesTheOthersAligned) {
     }
     s.tb.insert(s.tb.begin(), 0.5E-5f);
     s.te.insert(s.te.begin(), 1.5E-5f);
-    const auto r = fwd_test::set_up(s, rmin, rmax);
+    const auto r = fwd_test::set_up(S, s, rmin, rmax);
     ASSERT_EQ(r.ierr, 0);
     ASSERT_EQ(r.kept, 8);
     EXPECT_EQ(r.index[0], 2);
-    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, r.kept, with_early);
+    st = S.fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, r.kept, with_early);
     ASSERT_EQ(st, 0);
     for (int w = 0; w < 8; ++w)
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(with_early[w][c], alone[w][c], 1e-5f * std::fabs(alone[w][c])) << w << " " << c;
     // the caller's own count of nine windows is refused, nothing read past the kept ones
-    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, 9, with_early);
+    st = S.fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 3, res, thk, 9, with_early);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(with_early));
     std::array<float, 128> v;
-    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 3, res, thk, 9, 1, v);
+    st = S.inl_dvds_vz(kL, kL, 0.0f, 0.0f, 3, res, thk, 9, 1, v);
     EXPECT_EQ(st, 1);
     const auto rep = reports();
     ASSERT_EQ(rep.size(), 3u);
@@ -165,15 +167,15 @@ TEST_F(Refusal, AFailedWindowIntegrationReturnsAStatus) {
     s.t0 = 1.0E-5f;
     s.tb = {2.0E-7f, 1.0f};
     s.te = {3.0E-7f, 50.0f};
-    ASSERT_EQ(fwd_test::set_up(s, 40.0f, 80.0f).ierr, 0);
+    ASSERT_EQ(fwd_test::set_up(S, s, 40.0f, 80.0f).ierr, 0);
     const std::vector<float> res{100.0f, 10.0f}, thk{30.0f};
     std::array<float, 128> v;
     int32_t st = 0;
-    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 2, v);
+    st = S.inl_fwd_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 2, v);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(v));
     std::array<vec3, 128> d;
-    st = tem_dvds::fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 2, 1, d);
+    st = S.fxl_dvds_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 2, 1, d);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(d));
     const auto r = reports();
@@ -187,9 +189,9 @@ TEST_F(Refusal, DerivativesOfARejectedModelAreNotThoseOfTheLastOne) {
     const std::vector<float> good{100.0f, 10.0f}, bad{100.0f, 0.0f}, thk{30.0f};
     std::array<float, 128> v;
     int32_t st = 1;
-    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, good, thk, 8, 1, v);
+    st = S.inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, good, thk, 8, 1, v);
     ASSERT_EQ(st, 0);
-    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, bad, thk, 8, 1, v);
+    st = S.inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, bad, thk, 8, 1, v);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(v));
     EXPECT_EQ(reports().size(), 1u);
@@ -202,17 +204,17 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
     int32_t st = 0;
     // in-loop: layer 3 of a two-layer model, reported at the first window
     prepare(0.0f, 0.0f);
-    st = tem_dvds::inl_fwd_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 8, v);
-    st = tem_dvds::inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 8, 3, v);
+    st = S.inl_fwd_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 8, v);
+    st = S.inl_dvds_vz(kL, kL, 0.0f, 0.0f, 2, res, thk, 8, 3, v);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(all_zero(v));
     // window indices of the transform steps; the tables keep the last window's values
-    const auto before = tem_dvds::FHEDVZ;
-    tem_dvds::hedz_fwd_fht(0, st);
+    const auto before = S.tables().FHEDVZ;
+    S.hedz_fwd_fht(0, st);
     EXPECT_EQ(st, 1);
-    tem_dvds::hedz_fwd_fht(9, st);
+    S.hedz_fwd_fht(9, st);
     EXPECT_EQ(st, 1);
-    EXPECT_EQ(tem_dvds::FHEDVZ, before);
+    EXPECT_EQ(S.tables().FHEDVZ, before);
     auto r = reports();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0], (Report{"VMDrz_dVdS_FHT.ERROR", "Model parameter index = 3 < 0 or > NL=2"}));
@@ -239,10 +241,10 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
     for (const auto& c : cases) {
         prepare(c.x, 0.0f);
         std::array<vec3, 128> fwd, hsv;
-        st = tem_dvds::fxl_fwd_vxyz(kL, kL, c.x, 0.0f, 2, res, thk, 8, fwd);
+        st = S.fxl_fwd_vxyz(kL, kL, c.x, 0.0f, 2, res, thk, 8, fwd);
         ASSERT_EQ(st, 0);
         const size_t before_count = reports().size();
-        st = tem_dvds::fxl_dvds_vxyz(kL, kL, c.x, 0.0f, 2, res, thk, 8, c.j, d);
+        st = S.fxl_dvds_vxyz(kL, kL, c.x, 0.0f, 2, res, thk, 8, c.j, d);
         EXPECT_EQ(st, c.status) << c.x << " " << c.j;
         r = reports();
         if (c.status == 1) {
@@ -253,8 +255,8 @@ TEST_F(Refusal, LayerAndWindowIndicesOutOfRange) {
         }
         EXPECT_EQ(r.size(), before_count);
         tem_physics::reports msgs;
-        tem_physics::hs_dbdt::tem_hs(c.x, 0.0f, kL, kL, tem_dvds::NTXWF, tem_dvds::FTXWFTS, tem_dvds::FTXWFIS, 8,
-                                     tem_dvds::FTWB, tem_dvds::FTWE, 0.01f, 0, hsv, st, msgs);
+        tem_physics::hs_dbdt::tem_hs(c.x, 0.0f, kL, kL, S.NTXWF, S.FTXWFTS, S.FTXWFIS, 8, S.FTWB, S.FTWE, 0.01f, 0, hsv,
+                                     st, msgs);
         for (int w = 0; w < 8; ++w)
             for (int k = 0; k < 3; ++k) EXPECT_NEAR(d[w][k], fwd[w][k] - hsv[w][k], 1e-6f * std::fabs(fwd[w][k])) << w << " " << k;
     }
@@ -266,7 +268,7 @@ TEST_F(Refusal, ReceiversOnTheAxesOfTheLoop) {
     int32_t st = 1;
     // within 1 mm of the centre: no horizontal response at all
     prepare(0.0f, 0.0f);
-    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 0.0009f, -0.0009f, 2, res, thk, 8, a);
+    st = S.fxl_fwd_vxyz(kL, kL, 0.0009f, -0.0009f, 2, res, thk, 8, a);
     ASSERT_EQ(st, 0);
     for (int w = 0; w < 8; ++w) {
         EXPECT_EQ(a[w][0], 0.0f);
@@ -276,8 +278,8 @@ TEST_F(Refusal, ReceiversOnTheAxesOfTheLoop) {
     // across the 1 mm line of the x axis the field across it appears: the
     // result moves by no more than the quadrature error
     prepare(30.0f, 0.0f);
-    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 0.0009f, 2, res, thk, 8, a);
-    st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 0.0011f, 2, res, thk, 8, b);
+    st = S.fxl_fwd_vxyz(kL, kL, 30.0f, 0.0009f, 2, res, thk, 8, a);
+    st = S.fxl_fwd_vxyz(kL, kL, 30.0f, 0.0011f, 2, res, thk, 8, b);
     for (int w = 0; w < 8; ++w) {
         EXPECT_EQ(a[w][1], 0.0f);
         EXPECT_NEAR(b[w][1], 0.0f, 1e-4f * std::fabs(b[w][2]));
@@ -290,23 +292,23 @@ TEST_F(Refusal, ReceiversOnTheAxesOfTheLoop) {
 // A loop routine asked for more windows than the set-up kept fills those it
 // kept, on any number of threads, and reports the first one beyond them once.
 TEST_F(Refusal, LoopRoutinesStopAtTheFirstWindowBeyondTheKeptOnes) {
-    const int32_t before = tem_dvds::threads();
+    const int32_t before = S.threads();
     const std::vector<float> res{100.0f, 10.0f}, thk{30.0f};
     for (const int32_t threads : {1, 4}) {
-        tem_dvds::set_threads(threads);
+        S.set_threads(threads);
         prepare(30.0f, 20.0f);
         std::array<vec3, 128> within{}, beyond{};
         int32_t st = 1;
-        st = tem_dvds::fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 8, within);
+        st = S.fxl_fwd_vxyz(kL, kL, 30.0f, 20.0f, 2, res, thk, 8, within);
         ASSERT_EQ(st, 0);
-        tem_dvds::hed_loop_vxyz(kL, kL, 30.0f, 20.0f, 8, within, st);
+        S.hed_loop_vxyz(kL, kL, 30.0f, 20.0f, 8, within, st);
         ASSERT_EQ(st, 0);
-        tem_dvds::hed_loop_vxyz(kL, kL, 30.0f, 20.0f, 10, beyond, st);
+        S.hed_loop_vxyz(kL, kL, 30.0f, 20.0f, 10, beyond, st);
         EXPECT_EQ(st, 1);
         for (int w = 0; w < 8; ++w) EXPECT_EQ(beyond[w], within[w]) << threads << " window " << w + 1;
         EXPECT_TRUE(all_zero(std::span<const vec3>(beyond.data() + 8, 2)));
     }
-    tem_dvds::set_threads(before);
+    S.set_threads(before);
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);
     for (const auto& one : r) EXPECT_EQ(one, (Report{"HEDxyz_Fwd_FHT.ERROR", "Time-window index = 9 < 1 or > NTW=8"}));

@@ -17,7 +17,10 @@ using fwd_test::reference_sounding;
 using fwd_test::set_up;
 using tem_test::Report;
 
-class Setup : public tem_test::ReportTest {};
+class Setup : public tem_test::ReportTest {
+protected:
+    tem_dvds::sounding S{fwd_test::to_error_file};
+};
 
 constexpr double kStep02 = 0.2;
 
@@ -30,64 +33,64 @@ bool on_grid(double a, double step) {
 }  // namespace
 
 TEST_F(Setup, GridsOfAnOrdinarySounding) {
-    tem_dvds::reset();
+    S = tem_dvds::sounding(fwd_test::to_error_file);
     const auto s = reference_sounding();
-    const auto r = set_up(s, 40.9f, 86.8f);
+    const auto r = set_up(S, s, 40.9f, 86.8f);
     ASSERT_EQ(r.ierr, 0);
     EXPECT_TRUE(reports().empty());
     EXPECT_EQ(r.kept, 8);
-    EXPECT_EQ(tem_dvds::NTW, 8);
+    EXPECT_EQ(S.NTW, 8);
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(r.index[i], i + 1);
-        EXPECT_FLOAT_EQ(tem_dvds::FTWB[i], s.tb[i]);
+        EXPECT_FLOAT_EQ(S.FTWB[i], s.tb[i]);
     }
     // waveform reversed: 0 and the ramp before the end of the turn-off
-    EXPECT_EQ(tem_dvds::FTXWFTS[0], 0.0f);
-    EXPECT_FLOAT_EQ(tem_dvds::FTXWFTS[1], 1.0E-5f);
-    EXPECT_EQ(tem_dvds::FTXWFIS[0], 0.0f);
-    EXPECT_EQ(tem_dvds::FTXWFIS[1], 1.0f);
-    EXPECT_FLOAT_EQ(tem_dvds::FRAMP, 1.0E-5f);
+    EXPECT_EQ(S.FTXWFTS[0], 0.0f);
+    EXPECT_FLOAT_EQ(S.FTXWFTS[1], 1.0E-5f);
+    EXPECT_EQ(S.FTXWFIS[0], 0.0f);
+    EXPECT_EQ(S.FTXWFIS[1], 1.0f);
+    EXPECT_FLOAT_EQ(S.FRAMP, 1.0E-5f);
     // time grid: e^0.3 below the first window, at least e^0.3 beyond one period
-    EXPECT_NEAR(tem_dvds::TSmin * std::exp(0.3), 2.0E-5, 1e-12);
-    EXPECT_GE(tem_dvds::TSmax, std::exp(0.3) / 25.0 * (1 - 1e-7));
-    EXPECT_NEAR(std::log(tem_dvds::TSmax / tem_dvds::TSmin), 0.15 * (tem_dvds::NTS - 1), 1e-9);
+    EXPECT_NEAR(S.TSmin * std::exp(0.3), 2.0E-5, 1e-12);
+    EXPECT_GE(S.TSmax, std::exp(0.3) / 25.0 * (1 - 1e-7));
+    EXPECT_NEAR(std::log(S.TSmax / S.TSmin), 0.15 * (S.NTS - 1), 1e-9);
     // distance and wavenumber grids conjugate on the step 0.2
-    EXPECT_FLOAT_EQ(tem_dvds::Rmin, 40.9f);
-    EXPECT_GE(tem_dvds::Rmax, 86.8f);
-    EXPECT_TRUE(on_grid(tem_dvds::FKRMIN * tem_dvds::Rmin, kStep02));
-    EXPECT_FLOAT_EQ(tem_dvds::FRS[tem_dvds::NRS - 1], tem_dvds::Rmax);
-    EXPECT_EQ(tem_dvds::FKRA[0], 0.0f);
-    EXPECT_GE(tem_dvds::FKRA[tem_dvds::NKR], 225.0f / 1.23f);
+    EXPECT_FLOAT_EQ(S.Rmin, 40.9f);
+    EXPECT_GE(S.Rmax, 86.8f);
+    EXPECT_TRUE(on_grid(S.FKRMIN * S.Rmin, kStep02));
+    EXPECT_FLOAT_EQ(S.FRS[S.NRS - 1], S.Rmax);
+    EXPECT_EQ(S.FKRA[0], 0.0f);
+    EXPECT_GE(S.FKRA[S.NKR], 225.0f / 1.23f);
     // frequencies from e^-10 before the last time to e^0.3 beyond e^8/TSmin,
     // whatever the ramp
-    EXPECT_NEAR(tem_dvds::DWA[1] * tem_dvds::TSmax, std::exp(-10.0), 1e-15);
-    EXPECT_NEAR(tem_dvds::DWMAX * tem_dvds::TSmin, std::exp(8.0), 1e-9);
-    EXPECT_GE(tem_dvds::DWA[tem_dvds::NF], std::exp(0.3) * tem_dvds::DWMAX);
+    EXPECT_NEAR(S.DWA[1] * S.TSmax, std::exp(-10.0), 1e-15);
+    EXPECT_NEAR(S.DWMAX * S.TSmin, std::exp(8.0), 1e-9);
+    EXPECT_GE(S.DWA[S.NF], std::exp(0.3) * S.DWMAX);
     // work tables for every wavenumber, kept window and the 48 layers
-    EXPECT_EQ(tem_dvds::NKRX, tem_dvds::NKR);
-    EXPECT_EQ(tem_dvds::NTWX, 8);
-    EXPECT_EQ(tem_dvds::NLX, 48);
-    EXPECT_EQ(tem_dvds::FDFDSKR.size(), size_t(tem_dvds::NKR + 1) * 8 * 48);
+    EXPECT_EQ(S.NKRX, S.NKR);
+    EXPECT_EQ(S.NTWX, 8);
+    EXPECT_EQ(S.NLX, 48);
+    EXPECT_EQ(S.FDFDSKR.size(), size_t(S.NKR + 1) * 8 * 48);
 }
 
 TEST_F(Setup, LayerCountOutOfRangeChangesNothing) {
     auto s = reference_sounding();
-    ASSERT_EQ(set_up(s, 40.9f, 86.8f, 5).ierr, 0);
-    const int32_t nts = tem_dvds::NTS;
+    ASSERT_EQ(set_up(S, s, 40.9f, 86.8f, 5).ierr, 0);
+    const int32_t nts = S.NTS;
     s.tb.resize(3);
     s.te.resize(3);
     for (int mlayer : {0, 49}) {
-        EXPECT_EQ(set_up(s, 1.0f, 2.0f, mlayer).ierr, 1);
-        EXPECT_EQ(tem_dvds::NL, 5);
-        EXPECT_EQ(tem_dvds::NTW, 8);
-        EXPECT_EQ(tem_dvds::NTS, nts);
-        EXPECT_TRUE(tem_dvds::BSETUP);
+        EXPECT_EQ(set_up(S, s, 1.0f, 2.0f, mlayer).ierr, 1);
+        EXPECT_EQ(S.NL, 5);
+        EXPECT_EQ(S.NTW, 8);
+        EXPECT_EQ(S.NTS, nts);
+        EXPECT_TRUE(S.BSETUP);
     }
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], (Report{"TEM_dVdS_Allocate.ERROR", "MLayer=0 < 1 or > 48"}));
     EXPECT_EQ(r[1], (Report{"TEM_dVdS_Allocate.ERROR", "MLayer=49 < 1 or > 48"}));
-    for (int mlayer : {1, 48}) EXPECT_EQ(set_up(s, 1.0f, 2.0f, mlayer).ierr, 0);
+    for (int mlayer : {1, 48}) EXPECT_EQ(set_up(S, s, 1.0f, 2.0f, mlayer).ierr, 0);
 }
 
 TEST_F(Setup, EarlyWindowsAreDroppedAndTheRestRenumbered) {
@@ -97,11 +100,11 @@ TEST_F(Setup, EarlyWindowsAreDroppedAndTheRestRenumbered) {
     s.t0 = 0.0f;
     s.tb.insert(s.tb.begin(), {0.5E-5f, 1.009E-5f});
     s.te.insert(s.te.begin(), {0.8E-5f, 1.5E-5f});
-    const auto r = set_up(s, 40.9f, 86.8f);
+    const auto r = set_up(S, s, 40.9f, 86.8f);
     ASSERT_EQ(r.ierr, 0);
     EXPECT_EQ(r.kept, 8);
     for (int i = 0; i < 8; ++i) EXPECT_EQ(r.index[i], i + 3);
-    EXPECT_NEAR(tem_dvds::FTWB[0], 2.0E-5f - 1.0E-5f, 1e-10);
+    EXPECT_NEAR(S.FTWB[0], 2.0E-5f - 1.0E-5f, 1e-10);
     const auto rep = reports();
     ASSERT_EQ(rep.size(), 2u);
     EXPECT_EQ(rep[0], (Report{"FXL_dVdS_Set_TW.Warning", "TWBeg(1)=     5.0000E-3 < Tx turn-off end at     -1.0000E-2 msec",
@@ -114,7 +117,7 @@ TEST_F(Setup, AWindowJustAfterTheTurnOffIsKeptButTooEarlyForTheGrid) {
     s.t0 = 1.0E-5f;
     s.tb = {1.0E-7f, 0.99E-7f, 1.0E-4f};
     s.te = {2.0E-7f, 2.0E-7f, 2.0E-4f};
-    const auto r = set_up(s, 10.0f, 20.0f);
+    const auto r = set_up(S, s, 10.0f, 20.0f);
     EXPECT_EQ(r.ierr, 1);
     EXPECT_EQ(r.kept, 2);
     EXPECT_EQ(r.index[0], 1);
@@ -124,7 +127,7 @@ TEST_F(Setup, AWindowJustAfterTheTurnOffIsKeptButTooEarlyForTheGrid) {
     EXPECT_EQ(rep[0][0], "FXL_dVdS_Set_TW.Warning");
     EXPECT_EQ(rep[1], (Report{"TEM_dVdS_Allocate.ERROR",
                               "Time window minimum =  7.4082E-08 <   1.0000E-07 or >   1.0000E+02 seconds"}));
-    EXPECT_FALSE(tem_dvds::BSETUP);
+    EXPECT_FALSE(S.BSETUP);
 }
 
 TEST_F(Setup, ASoundingWithNoWindowLeftIsRefused) {
@@ -132,7 +135,7 @@ TEST_F(Setup, ASoundingWithNoWindowLeftIsRefused) {
     s.t0 = 0.0f;
     s.tb = {1.0E-6f, 5.0E-6f};
     s.te = {2.0E-6f, 9.0E-6f};
-    const auto r = set_up(s, 10.0f, 20.0f);
+    const auto r = set_up(S, s, 10.0f, 20.0f);
     EXPECT_EQ(r.ierr, 1);
     EXPECT_EQ(r.kept, 0);
     const auto rep = reports();
@@ -143,10 +146,10 @@ TEST_F(Setup, ASoundingWithNoWindowLeftIsRefused) {
 
 TEST_F(Setup, RangeErrorsAndWarnings) {
     auto s = reference_sounding();
-    EXPECT_EQ(set_up(s, 0.001f, 50.0f).ierr, 1);
-    EXPECT_EQ(set_up(s, 10.0f, 20000.0f).ierr, 1);
+    EXPECT_EQ(set_up(S, s, 0.001f, 50.0f).ierr, 1);
+    EXPECT_EQ(set_up(S, s, 10.0f, 20000.0f).ierr, 1);
     s.te.back() = 200.0f;  // a window ending far beyond 100 s
-    EXPECT_EQ(set_up(s, 10.0f, 20.0f).ierr, 1);
+    EXPECT_EQ(set_up(S, s, 10.0f, 20.0f).ierr, 1);
     const auto r = reports();
     ASSERT_EQ(r.size(), 3u);
     EXPECT_EQ(r[0], (Report{"TEM_dVdS_Allocate.ERROR",
@@ -164,10 +167,10 @@ TEST_F(Setup, AWideTimeRangeIsCutWithAWarning) {
     s.t0 = 1.0E-5f;
     s.tb = {2.0E-7f, 1.0f};
     s.te = {3.0E-7f, 50.0f};
-    ASSERT_EQ(set_up(s, 0.01f, 10000.0f).ierr, 0);
-    EXPECT_EQ(tem_dvds::NTS, 128);
-    EXPECT_NEAR(std::log(tem_dvds::TSmax / tem_dvds::TSmin), 0.15 * 127, 1e-9);
-    EXPECT_EQ(tem_dvds::NRS, 71);
+    ASSERT_EQ(set_up(S, s, 0.01f, 10000.0f).ierr, 0);
+    EXPECT_EQ(S.NTS, 128);
+    EXPECT_NEAR(std::log(S.TSmax / S.TSmin), 0.15 * 127, 1e-9);
+    EXPECT_EQ(S.NRS, 71);
     const auto r = reports();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"TEM_dVdS_Allocate.WARNING", "Time window range =8.66 decades from TSmin=  1.4816E-07",
@@ -183,47 +186,47 @@ TEST_F(Setup, FrequencyGridOfASinglePointWaveformAndItsCeiling) {
     s.tb = {1.0E-3f};
     s.te = {1.1E-3f};
     s.freq = 900.0f;
-    ASSERT_EQ(set_up(s, 5.0f, 6.0f).ierr, 0);
-    EXPECT_EQ(tem_dvds::FRAMP, 0.0f);
-    EXPECT_GE(tem_dvds::NF, 35);
-    EXPECT_LT(tem_dvds::NF, tem_dvds::MF);
-    EXPECT_GE(tem_dvds::DWA[tem_dvds::NF], std::exp(0.3) * tem_dvds::DWMAX);
+    ASSERT_EQ(set_up(S, s, 5.0f, 6.0f).ierr, 0);
+    EXPECT_EQ(S.FRAMP, 0.0f);
+    EXPECT_GE(S.NF, 35);
+    EXPECT_LT(S.NF, tem_dvds::MF);
+    EXPECT_GE(S.DWA[S.NF], std::exp(0.3) * S.DWMAX);
     // the widest time grid (cut at 128 samples) needs every frequency of the
     // ceiling and no more: the grid still reaches e^0.3 beyond e^8/TSmin
     s.tb = {2.0E-7f};
     s.te = {3.0E-7f};
     s.freq = 0.015f;
-    ASSERT_EQ(set_up(s, 5.0f, 6.0f).ierr, 0);
-    EXPECT_EQ(tem_dvds::NTS, 128);
-    EXPECT_EQ(tem_dvds::NF, tem_dvds::MF);
-    EXPECT_GE(tem_dvds::DWA[tem_dvds::MF], std::exp(0.3) * tem_dvds::DWMAX);
+    ASSERT_EQ(set_up(S, s, 5.0f, 6.0f).ierr, 0);
+    EXPECT_EQ(S.NTS, 128);
+    EXPECT_EQ(S.NF, tem_dvds::MF);
+    EXPECT_GE(S.DWA[tem_dvds::MF], std::exp(0.3) * S.DWMAX);
 }
 
 TEST_F(Setup, SwappedAndEqualDistanceLimits) {
     const auto s = reference_sounding();
-    ASSERT_EQ(set_up(s, 86.8f, 40.9f).ierr, 0);
-    const float rmin = tem_dvds::Rmin, rmax = tem_dvds::Rmax;
-    const int32_t nkr = tem_dvds::NKR;
-    ASSERT_EQ(set_up(s, 40.9f, 86.8f).ierr, 0);
-    EXPECT_EQ(tem_dvds::Rmin, rmin);
-    EXPECT_EQ(tem_dvds::Rmax, rmax);
-    EXPECT_EQ(tem_dvds::NKR, nkr);
-    ASSERT_EQ(set_up(s, 50.0f, 50.0f).ierr, 0);
-    EXPECT_EQ(tem_dvds::NRS, 1);
-    EXPECT_EQ(tem_dvds::Rmax, tem_dvds::Rmin);
+    ASSERT_EQ(set_up(S, s, 86.8f, 40.9f).ierr, 0);
+    const float rmin = S.Rmin, rmax = S.Rmax;
+    const int32_t nkr = S.NKR;
+    ASSERT_EQ(set_up(S, s, 40.9f, 86.8f).ierr, 0);
+    EXPECT_EQ(S.Rmin, rmin);
+    EXPECT_EQ(S.Rmax, rmax);
+    EXPECT_EQ(S.NKR, nkr);
+    ASSERT_EQ(set_up(S, s, 50.0f, 50.0f).ierr, 0);
+    EXPECT_EQ(S.NRS, 1);
+    EXPECT_EQ(S.Rmax, S.Rmin);
 }
 
 TEST_F(Setup, WorkTablesGrowOnlyWhenTooSmallAndFailCleanly) {
-    tem_dvds::reset();
+    S = tem_dvds::sounding(fwd_test::to_error_file);
     auto s = reference_sounding();
-    ASSERT_EQ(set_up(s, 40.9f, 86.8f, 48).ierr, 0);
-    const double* before = tem_dvds::FDFDSKR.data();
+    ASSERT_EQ(set_up(S, s, 40.9f, 86.8f, 48).ierr, 0);
+    const double* before = S.FDFDSKR.data();
     s.tb.resize(4);
     s.te.resize(4);
-    ASSERT_EQ(set_up(s, 40.9f, 86.8f, 3).ierr, 0);
-    EXPECT_EQ(tem_dvds::FDFDSKR.data(), before);  // fits: kept as it is
-    EXPECT_EQ(tem_dvds::NTWX, 8);
-    EXPECT_EQ(tem_dvds::NLX, 48);
+    ASSERT_EQ(set_up(S, s, 40.9f, 86.8f, 3).ierr, 0);
+    EXPECT_EQ(S.FDFDSKR.data(), before);  // fits: kept as it is
+    EXPECT_EQ(S.NTWX, 8);
+    EXPECT_EQ(S.NLX, 48);
     // more windows than the tables hold, and too little memory for them
     const auto big = reference_sounding();
     auto more = big;
@@ -231,31 +234,31 @@ TEST_F(Setup, WorkTablesGrowOnlyWhenTooSmallAndFailCleanly) {
         more.tb.push_back(big.tb.back() * std::pow(2.0f, float(i + 1)));
         more.te.push_back(big.te.back() * std::pow(2.0f, float(i + 1)));
     }
-    tem_dvds::MAXTABLEFLOATS = 1000;
-    EXPECT_EQ(set_up(more, 40.9f, 86.8f, 48).ierr, 1);
-    tem_dvds::MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
-    EXPECT_TRUE(tem_dvds::FTEMKR.empty());
-    EXPECT_TRUE(tem_dvds::FDFDSKR.empty());
-    EXPECT_FALSE(tem_dvds::BSETUP);
+    S.MAXTABLEFLOATS = 1000;
+    EXPECT_EQ(set_up(S, more, 40.9f, 86.8f, 48).ierr, 1);
+    S.MAXTABLEFLOATS = std::numeric_limits<int64_t>::max();
+    EXPECT_TRUE(S.FTEMKR.empty());
+    EXPECT_TRUE(S.FDFDSKR.empty());
+    EXPECT_FALSE(S.BSETUP);
     const auto r = reports();
     ASSERT_EQ(r.size(), 1u);
     ASSERT_EQ(r[0].size(), 3u);
     EXPECT_EQ(r[0][0], "TEM_dVdS_Allocate.ERROR: allocation status = 1");
     EXPECT_EQ(r[0][1], "work tables FTEMKR(0:NKR,1:NTW) and FDFDSKR(0:NKR,1:NTW,1:NL)");
-    EXPECT_EQ(r[0][2], "Nkr=" + std::to_string(tem_dvds::NKR) + ",  NTW=12,  NL=48");
+    EXPECT_EQ(r[0][2], "Nkr=" + std::to_string(S.NKR) + ",  NTW=12,  NL=48");
     // the next set-up starts afresh
-    ASSERT_EQ(set_up(more, 40.9f, 86.8f, 48).ierr, 0);
-    EXPECT_EQ(tem_dvds::NTWX, 12);
+    ASSERT_EQ(set_up(S, more, 40.9f, 86.8f, 48).ierr, 0);
+    EXPECT_EQ(S.NTWX, 12);
 }
 
-// A sounding object of its own is set up without touching the module's, and
-// holds what the module's set-up gives for the same input.
-TEST_F(Setup, ASoundingObjectOfItsOwnLeavesTheModulesAlone) {
+// A second sounding object is set up without touching the first, and holds
+// what a fresh first one gives for the same input.
+TEST_F(Setup, ASoundingObjectLeavesAnotherAlone) {
     const auto s = reference_sounding();
-    ASSERT_EQ(set_up(s, 40.9f, 86.8f).ierr, 0);
-    const int32_t nkr = tem_dvds::NKR;
-    const float rmin = tem_dvds::Rmin;
-    const double* table = tem_dvds::FTEMKR.data();
+    ASSERT_EQ(set_up(S, s, 40.9f, 86.8f).ierr, 0);
+    const int32_t nkr = S.NKR;
+    const float rmin = S.Rmin;
+    const double* table = S.FTEMKR.data();
 
     tem_dvds::sounding other;
     int32_t kept = 0;
@@ -266,16 +269,15 @@ TEST_F(Setup, ASoundingObjectOfItsOwnLeavesTheModulesAlone) {
               0);
     EXPECT_EQ(kept, 5);
     EXPECT_TRUE(other.BSETUP);
-    EXPECT_EQ(tem_dvds::NKR, nkr);
-    EXPECT_EQ(tem_dvds::Rmin, rmin);
-    EXPECT_EQ(tem_dvds::NTW, 8);
-    EXPECT_EQ(tem_dvds::FTEMKR.data(), table);
+    EXPECT_EQ(S.NKR, nkr);
+    EXPECT_EQ(S.Rmin, rmin);
+    EXPECT_EQ(S.NTW, 8);
+    EXPECT_EQ(S.FTEMKR.data(), table);
 
-    tem_dvds::reset();
-    ASSERT_EQ(tem_dvds::tem_dvds_allocate(12, 5.0f, 900.0f, 5, tb, te, s.freq, static_cast<int32_t>(s.wft.size()),
-                                          s.t0, s.wft, s.wfi, kept, index),
+    S = tem_dvds::sounding(fwd_test::to_error_file);
+    ASSERT_EQ(S.tem_dvds_allocate(12, 5.0f, 900.0f, 5, tb, te, s.freq, static_cast<int32_t>(s.wft.size()), s.t0, s.wft,
+                                  s.wfi, kept, index),
               0);
-    const tem_dvds::sounding& S = tem_dvds::S;
     EXPECT_EQ(std::tie(other.NL, other.NTW, other.NTS, other.NF, other.NKR, other.NRS, other.NKRX, other.NTWX,
                        other.NLX),
               std::tie(S.NL, S.NTW, S.NTS, S.NF, S.NKR, S.NRS, S.NKRX, S.NTWX, S.NLX));

@@ -8,9 +8,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "tem_physics/tem_dvds.h"
+#include "tem_physics/tem_dvds_core.h"
 #include "tests/tem_physics/report_capture.h"
 #include "tests/tem_physics/sounding_fixture.h"
 
@@ -40,43 +42,54 @@ fwd_test::sounding thirty_windows() {
 }
 
 outcome run(int32_t threads, float x, float y, const std::vector<float>& res, const std::vector<float>& thk) {
-    tem_dvds::set_threads(threads);
+    tem_dvds::sounding S{fwd_test::to_error_file};
+    S.set_threads(threads);
     float rmin, rmax;
     fwd_test::distance_range(100.0f, 100.0f, x, y, rmin, rmax);
-    const auto s = fwd_test::set_up(thirty_windows(), rmin, rmax);
+    const auto s = fwd_test::set_up(S, thirty_windows(), rmin, rmax);
     EXPECT_EQ(s.ierr, 0);
     EXPECT_EQ(s.kept, 30);
     outcome o;
     const auto n = static_cast<int32_t>(res.size());
     int32_t st = 1;
     o.fxl.resize(n + 1);
-    st = tem_dvds::fxl_fwd_vxyz(100.0f, 100.0f, x, y, n, res, thk, 30, o.fxl[0]);
+    st = S.fxl_fwd_vxyz(100.0f, 100.0f, x, y, n, res, thk, 30, o.fxl[0]);
     EXPECT_EQ(st, 0);
-    o.ftemkr = tem_dvds::FTEMKR;
+    o.ftemkr = S.FTEMKR;
     for (int32_t j = 1; j <= n; ++j) {
-        st = tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, res, thk, 30, j, o.fxl[j]);
+        st = S.fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, res, thk, 30, j, o.fxl[j]);
         EXPECT_EQ(st, 0);
     }
-    o.fdfdskr = tem_dvds::FDFDSKR;
-    o.vmdvz = tem_dvds::FVMDVZ;
+    o.fdfdskr = S.FDFDSKR;
+    o.vmdvz = S.tables().FVMDVZ;
     o.inl.resize(n + 1);
-    st = tem_dvds::inl_fwd_vz(100.0f, 100.0f, x, y, n, res, thk, 30, o.inl[0]);
+    st = S.inl_fwd_vz(100.0f, 100.0f, x, y, n, res, thk, 30, o.inl[0]);
     EXPECT_EQ(st, 0);
     for (int32_t j = 1; j <= n; ++j) {
-        st = tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, res, thk, 30, j, o.inl[j]);
+        st = S.inl_dvds_vz(100.0f, 100.0f, x, y, n, res, thk, 30, j, o.inl[j]);
         EXPECT_EQ(st, 0);
     }
-    o.hedvz = tem_dvds::FHEDVZ;
-    o.frs = tem_dvds::FRS;
+    o.hedvz = S.tables().FHEDVZ;
+    o.frs = S.FRS;
     return o;
 }
 
 bool same_bits(const void* a, const void* b, size_t n) { return std::memcmp(a, b, n) == 0; }
 
-class Threads : public tem_test::ReportTest {};
+bool same(const outcome& a, const outcome& b) {
+    auto same_vector = [](const auto& u, const auto& v) {
+        return u.size() == v.size() && same_bits(u.data(), v.data(), u.size() * sizeof(u[0]));
+    };
+    return same_vector(a.ftemkr, b.ftemkr) && same_vector(a.fdfdskr, b.fdfdskr) && same_vector(a.fxl, b.fxl) &&
+           same_vector(a.inl, b.inl) && a.hedvz == b.hedvz && a.vmdvz == b.vmdvz && a.frs == b.frs;
+}
+
+class Threads : public tem_test::ReportTest {
+protected:
+    tem_dvds::sounding S{fwd_test::to_error_file};
+};
 
 TEST_F(Threads, TablesAndResponsesAreTheSameBitsForAnyCount) {
-    const int32_t before = tem_dvds::threads();
     const std::vector<float> res{100.0f, 10.0f, 300.0f, 30.0f, 1000.0f, 5.0f}, thk{8.0f, 20.0f, 35.0f, 60.0f, 90.0f};
     for (const auto [x, y] : {std::array<float, 2>{30.0f, 20.0f}, std::array<float, 2>{300.0f, 100.0f}}) {
         const auto one = run(1, x, y, res, thk);
@@ -98,7 +111,22 @@ TEST_F(Threads, TablesAndResponsesAreTheSameBitsForAnyCount) {
             EXPECT_TRUE(same_bits(one.frs.data(), many.frs.data(), sizeof(one.frs))) << n;
         }
     }
-    tem_dvds::set_threads(before);
+    EXPECT_TRUE(reports().empty());
+}
+
+// Two soundings computed at once, each on threads of its own, come out as
+// each alone: no table of one is the other's.
+TEST_F(Threads, TwoSoundingsAtOnceAreEachAsAlone) {
+    const std::vector<float> res{100.0f, 10.0f, 300.0f, 30.0f}, other{50.0f, 20.0f, 100.0f, 10.0f};
+    const std::vector<float> thk{8.0f, 20.0f, 35.0f};
+    const auto inside = run(3, 30.0f, 20.0f, res, thk), outside = run(2, 300.0f, 100.0f, other, thk);
+    outcome a, b;
+    std::thread first([&] { a = run(3, 30.0f, 20.0f, res, thk); });
+    std::thread second([&] { b = run(2, 300.0f, 100.0f, other, thk); });
+    first.join();
+    second.join();
+    EXPECT_TRUE(same(a, inside));
+    EXPECT_TRUE(same(b, outside));
     EXPECT_TRUE(reports().empty());
 }
 
@@ -107,8 +135,7 @@ TEST_F(Threads, TablesAndResponsesAreTheSameBitsForAnyCount) {
 // layer alone (another derivative table, another receiver) forms its own,
 // with the same bits as the Jacobian's for the same table and receiver.
 TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
-    const int32_t before = tem_dvds::threads();
-    tem_dvds::set_threads(4);
+    S.set_threads(4);
     const std::vector<float> res{100.0f, 10.0f, 300.0f, 30.0f}, thk{8.0f, 20.0f, 35.0f};
     const std::vector<float> other{50.0f, 20.0f, 100.0f, 10.0f};
     const auto n = static_cast<int32_t>(res.size());
@@ -116,7 +143,7 @@ TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
         const float x = xy[0], y = xy[1];  // plain names: the lambda below captures them
         float rmin, rmax;
         fwd_test::distance_range(100.0f, 100.0f, 300.0f, 100.0f, rmin, rmax);  // covers both receivers
-        ASSERT_EQ(fwd_test::set_up(thirty_windows(), 10.0f, rmax).ierr, 0);
+        ASSERT_EQ(fwd_test::set_up(S, thirty_windows(), 10.0f, rmax).ierr, 0);
         // The Jacobians of both models, each layer from the layer-1 call.
         auto jacobian = [&](const std::vector<float>& r, std::vector<std::array<vec3, 128>>& fxl,
                             std::vector<std::array<float, 128>>& inl) {
@@ -124,11 +151,11 @@ TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
             inl.assign(n + 1, {});
             int32_t st = 1;
             for (int32_t j = 1; j <= n; ++j) {
-                st = tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, r, thk, 30, j, fxl[j]);
+                st = S.fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, r, thk, 30, j, fxl[j]);
                 ASSERT_EQ(st, 0);
             }
             for (int32_t j = 1; j <= n; ++j) {
-                st = tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, r, thk, 30, j, inl[j]);
+                st = S.inl_dvds_vz(100.0f, 100.0f, x, y, n, r, thk, 30, j, inl[j]);
                 ASSERT_EQ(st, 0);
             }
         };
@@ -139,26 +166,25 @@ TEST_F(Threads, ALayerAloneReadsAsInTheJacobian) {
         // The table of the other model, then a layer alone: that model's
         // derivative, not the corrections formed last.
         int32_t st = 1;
-        tem_dvds::tem_dvds_layers(n, other, thk, st);
+        S.tem_dvds_layers(n, other, thk, st);
         ASSERT_EQ(st, 0);
         for (int32_t j = 2; j <= n; ++j) {
             std::array<vec3, 128> f{};
             std::array<float, 128> v{};
-            st = tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, other, thk, 30, j, f);
+            st = S.fxl_dvds_vxyz(100.0f, 100.0f, x, y, n, other, thk, 30, j, f);
             ASSERT_EQ(st, 0);
             EXPECT_TRUE(same_bits(f.data(), fxl2[j].data(), sizeof(f))) << x << "," << y << " fixed loop, layer " << j;
-            st = tem_dvds::inl_dvds_vz(100.0f, 100.0f, x, y, n, other, thk, 30, j, v);
+            st = S.inl_dvds_vz(100.0f, 100.0f, x, y, n, other, thk, 30, j, v);
             ASSERT_EQ(st, 0);
             EXPECT_TRUE(same_bits(v.data(), inl2[j].data(), sizeof(v))) << x << "," << y << " in-loop, layer " << j;
         }
         // Another receiver's layer alone, after this receiver's Jacobian.
         jacobian(res, fxl1, inl1);
         std::array<vec3, 128> f{};
-        st = tem_dvds::fxl_dvds_vxyz(100.0f, 100.0f, 0.0f, 10.0f, n, res, thk, 30, 2, f);
+        st = S.fxl_dvds_vxyz(100.0f, 100.0f, 0.0f, 10.0f, n, res, thk, 30, 2, f);
         ASSERT_EQ(st, 0);
         EXPECT_FALSE(same_bits(f.data(), fxl1[2].data(), sizeof(f)));
     }
-    tem_dvds::set_threads(before);
     EXPECT_TRUE(reports().empty());
 }
 
