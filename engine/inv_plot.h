@@ -12,7 +12,7 @@
 
 #include "common/limits.h"
 #include "engine/tem_dbdt.h"
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
 namespace engine {
 struct run_state;

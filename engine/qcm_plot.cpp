@@ -13,8 +13,8 @@
 #include "engine/tem_data.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
-#include "review_plots/qcc_axes.h"
-#include "review_plots/qcm_plot.h"
+#include "screen/qcc_axes.h"
+#include "screen/qcm_axes.h"
 
 namespace engine::qcm_plot {
 

@@ -8,9 +8,9 @@
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "review_app/review_prep.h"
-#include "review_plots/qcc_axes.h"
 #include "review_plots/qcm_plot.h"
 #include "review_plots/txw_file.h"
+#include "screen/qcc_axes.h"
 
 namespace review_app {
 

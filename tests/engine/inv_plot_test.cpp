@@ -13,9 +13,9 @@
 #include "engine/inv_plot.h"
 #include "engine/tem_data.h"
 #include "inversion_files/ivx_data.h"
-#include "review_plots/qcc_axes.h"
 #include "kit/kit.h"
 #include "kit/render/display_list.h"
+#include "screen/qcc_axes.h"
 #include "tests/engine/sounding_fixture.h"
 
 namespace {

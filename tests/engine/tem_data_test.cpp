@@ -302,6 +302,12 @@ TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
     EXPECT_EQ(r[0], (Report{"WARNING: MVL Tx-Rx separation = 4.98E+01 km > 20 km",
                             "Tx stn =7.0, Rx stn =2000.0, lateral offset =0.0 m",
                             "Stn # scale =  2.500E+01 m/Stn#)"}));
+    // The count belongs to the run: another run in the same process warns
+    // of its own first distant sounding.
+    engine::run_state next;
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(next, 1), 1);
+    EXPECT_EQ(next.tem_data.NSEPWARN, 1);
+    EXPECT_EQ(warnings().size(), 2u);
 }
 
 TEST_F(SoundingLoader, FixedLoopSeparationWarningNamesBothCentres) {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
 namespace {
 
