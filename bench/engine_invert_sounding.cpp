@@ -17,10 +17,8 @@
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "engine/braxenol.h"
-#include "engine/inv_data.h"
 #include "engine/inv_plot.h"
-#include "engine/tem_dbdt.h"
-#include "engine/tem_data.h"
+#include "engine/run_state.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "tem_physics/tem_dvds.h"
@@ -31,7 +29,7 @@ constexpr int kWindows = 30;
 
 // Writes the control file and reads it; the observed values are the
 // forward response of the four-layer earth at the loaded sounding.
-bool prepare(const std::filesystem::path& dir) {
+bool prepare(engine::run_state& run, const std::filesystem::path& dir) {
     std::ostringstream s;
     s << " &KASPERO\n SurveyType='In-Loop', XTxLength=100, YTxLength=100, LengthUnits='m', TEMUnits='nV/Am2'\n"
          " TxRamp=20, TxFreq=25, RxArea=100, ErrorFloor=1, NumStn=16\n /\n"
@@ -44,32 +42,33 @@ bool prepare(const std::filesystem::path& dir) {
     std::ofstream(file) << s.str();
     if (ivx_data::ivx_read(file) != 0) return false;
 
-    if (tem_data::load_tem_sounding(1) != 0) return false;
+    const engine::tem_data::data& td = run.tem_data;
+    if (engine::tem_data::load_tem_sounding(run, 1) != 0) return false;
     const std::array<float, 4> res{100.0f, 10.0f, 300.0f, 30.0f};
     const std::array<float, 4> thk{60.0f, 60.0f, 150.0f, 150.0f};
     std::array<float, 128> vz{};
-    if (tem_dbdt::forward_model().inl_fwd_vz(tem_data::FTXLX, tem_data::FTXLY, 0.0f, 0.0f, 4, res, thk, tem_data::NTW,
-                                             vz) != 0)
+    if (run.tem_dvds.inl_fwd_vz(td.FTXLX, td.FTXLY, 0.0f, 0.0f, 4, res, thk, td.NTW, vz) != 0)
         return false;
-    for (int i = 0; i < tem_data::NTW; ++i) ivx_data::hTrn[0].FNVOBS[tem_data::JTWREC[i] - 1] = 1.0e9f * vz[i];
-    return inv_data::inv_data_allocate() == 0;
+    for (int i = 0; i < td.NTW; ++i) ivx_data::hTrn[0].FNVOBS[td.JTWREC[i] - 1] = 1.0e9f * vz[i];
+    return run.inv_data.inv_data_allocate() == 0;
 }
 
 void BM_InvertOneSounding(benchmark::State& state) {
-    tem_dbdt::forward_model().set_threads(static_cast<int32_t>(state.range(0)));
     prg::set(prg::id::braxenol);
     kit::script::reset();
+    engine::run_state run;
+    run.tem_dvds.set_threads(static_cast<int32_t>(state.range(0)));
     // As the program: every accepted iteration logged and drawn.
-    tem_dbdt::set_iteration_observer(inv_plot::iteration_plotter());
+    run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);
     const auto dir = std::filesystem::temp_directory_path() / "bench_engine_invert";
     std::filesystem::create_directories(dir);
-    if (log_file::log_initialize((dir / "bench").string()) != 0 || !prepare(dir)) {
+    if (log_file::log_initialize((dir / "bench").string()) != 0 || !prepare(run, dir)) {
         state.SkipWithError("the sounding could not be prepared");
         return;
     }
     for (auto _ : state) {
         ivx_data::hTrn[0].NLAYER = 0;  // no model: starting model and both inversions
-        engine::invert_sounding(1);
+        engine::invert_sounding(run, 1);
         benchmark::DoNotOptimize(ivx_data::hTrn[0].FRES[0]);
     }
     state.counters["layers"] = static_cast<double>(ivx_data::hTrn[0].NLAYER);

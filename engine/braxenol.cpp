@@ -27,6 +27,7 @@
 #include "engine/inv_data.h"
 #include "engine/inv_plot.h"
 #include "engine/inv_math.h"
+#include "engine/run_state.h"
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
@@ -36,11 +37,9 @@
 
 namespace engine {
 
-int32_t IM1DWAIT = 10000;
-
 namespace {
 
-constexpr std::string_view sOwner = "braxenol";
+constexpr char sOwner[] = "braxenol";
 
 // The engine's menu and the model-file question. The engine has no message
 // loop to hear its commands: Open does nothing, and Exit comes as a close
@@ -61,10 +60,6 @@ constexpr float fTol = 0.1f;
 // Prior and smoothness rows of the background inversion carry four times
 // their weight (the multiplier goes in under a square root).
 constexpr float fBackgroundWeight = 16.0f;
-
-// Parameter and residual vectors of the minimiser.
-std::array<float, tem_limits::MXPR> FPR{};
-std::array<float, tem_limits::MXDR> FDR{};
 
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
 
@@ -98,23 +93,25 @@ bool report_fit(int32_t info, const std::string& sLabel, bool bBackground) {
     return info > 0;
 }
 
-void minimise(int32_t NDR, int32_t NP, int32_t& info) {
-    inv_data::BJACHALF = true;
-    inv_data::ITERJAC = 0;
-    minpack::lmder1(tem_dbdt::quolafwd, tem_dbdt::quolajac, NDR, NP, std::span(FPR).first(NP),
-                    std::span(FDR).first(NDR), fTol, info,
+void minimise(run_state& run, int32_t NDR, int32_t NP, int32_t& info) {
+    run.inv_data.BJACHALF = true;
+    run.inv_data.ITERJAC = 0;
+    minpack::lmder1(tem_dbdt::residual_callback(run), tem_dbdt::jacobian_callback(run), NDR, NP,
+                    std::span(run.FPR).first(NP), std::span(run.FDR).first(NDR), fTol, info,
                     [&](int32_t iteration, std::span<const float> x, std::span<const float> fvec) {
-                        tem_dbdt::report_iteration(iteration, NP, x, NDR, fvec);
+                        tem_dbdt::report_iteration(run, iteration, NP, x, NDR, fvec);
                     });
 }
 
 // One residual evaluation of FPR, as the minimiser's first, shown as
 // iteration 1; false when it was refused.
-bool evaluate_once(int32_t NDR, int32_t NP) {
-    inv_data::ITERJAC = 1;
-    tem_dbdt::quolafwd(NDR, NP, std::span(FPR).first(NP), std::span(FDR).first(NDR), inv_data::ITERJAC);
-    if (inv_data::ITERJAC < 0) return false;
-    tem_dbdt::report_iteration(1, NP, std::span(FPR).first(NP), NDR, std::span(FDR).first(NDR));
+bool evaluate_once(run_state& run, int32_t NDR, int32_t NP) {
+    const auto FPR = std::span(run.FPR).first(NP);
+    const auto FDR = std::span(run.FDR).first(NDR);
+    run.inv_data.ITERJAC = 1;
+    tem_dbdt::quolafwd(run, NDR, NP, FPR, FDR, run.inv_data.ITERJAC);
+    if (run.inv_data.ITERJAC < 0) return false;
+    tem_dbdt::report_iteration(run, 1, NP, FPR, NDR, FDR);
     return true;
 }
 
@@ -122,12 +119,12 @@ bool evaluate_once(int32_t NDR, int32_t NP) {
 // the resistivities the inversion accepts; its first step off the limit is
 // then refused and the sounding is not fitted. Such a model is replaced by
 // a starting model, which lies within them.
-bool outside_limits() {
+bool outside_limits(const tem_data::data& td) {
     constexpr float fMargin = 0.1f;  // in ln(conductivity), about 10 percent
     const float fResMin = std::exp(-(inv_data::FLNSIGMAX - fMargin));
     const float fResMax = std::exp(-(inv_data::FLNSIGMIN + fMargin));
-    for (int32_t j = 0; j < tem_data::NL; ++j) {
-        for (const auto* a : {&tem_data::FRES, &tem_data::FRES0}) {
+    for (int32_t j = 0; j < td.NL; ++j) {
+        for (const auto* a : {&td.FRES, &td.FRES0}) {
             const float r = (*a)[static_cast<std::size_t>(j)];
             if (!(r >= fResMin && r <= fResMax)) return true;
         }
@@ -137,7 +134,7 @@ bool outside_limits() {
 
 }  // namespace
 
-void use_m1d_dialog(std::string_view sName, int32_t& answer) {
+void use_m1d_dialog(std::string_view sName, int32_t& answer, int32_t wait_ms) {
     answer = 2;
     kit::WDialogLoad(sOwner, IDD_USE_M1D);
     kit::WMessageEnable(kit::msg_timer, 1);
@@ -146,8 +143,8 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer) {
     kit::WDialogTitle(str_util::cut(name + " already exists.", 128));
     kit::WDialogPutString(1001, str_util::cut("Use " + name + " for starting model?", 128));
     // The question answers itself: the time left is shown, second by second.
-    const int32_t nTicks = std::max(1, (IM1DWAIT + 999) / 1000);
-    const int32_t iTick = std::max(1, IM1DWAIT / nTicks);
+    const int32_t nTicks = std::max(1, (wait_ms + 999) / 1000);
+    const int32_t iTick = std::max(1, wait_ms / nTicks);
     int32_t nLeft = nTicks;
     const auto show_left = [&] {
         const int32_t sec = (nLeft * iTick + 999) / 1000;
@@ -193,14 +190,14 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer) {
     log_file::inqwinterror("Use_M1D_Dialog 321");
 }
 
-int32_t read_model(std::string& sFile) {
+int32_t read_model(std::string& sFile, int32_t wait_ms) {
     log_file::logtext_reset();
     if (const int32_t status = ivx_data::ivx_read(sFile); status != 0) return status;
 
     const std::string sM1dFile = file_util::sibling_name(sFile, ".m1d");
     if (std::string found = sM1dFile; file_util::resolve_case(found)) {
         int32_t answer = 2;
-        use_m1d_dialog(ivx_data::files::name_part(found), answer);
+        use_m1d_dialog(ivx_data::files::name_part(found), answer, wait_ms);
         if (answer == 2) return 0;
         if (answer == 3) return 3;
     }
@@ -208,84 +205,87 @@ int32_t read_model(std::string& sFile) {
     return status == 2 ? 0 : status;
 }
 
-bool invert_sounding(int32_t k) {
-    using tem_data::NL;
+bool invert_sounding(run_state& run, int32_t k) {
+    tem_data::data& td = run.tem_data;
+    const int32_t& NL = td.NL;
+    const auto FPR = std::span(run.FPR);
+    const auto FDR = std::span(run.FDR);
     log_file::logtext_reset();
     const std::string sLabel =
         trimmed(str_util::str_write_r8(ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
     log_file::logtext("Inverting data from station " + sLabel);
-    tem_dbdt::share_cores();
+    tem_dbdt::share_cores(run);
 
-    if (tem_data::load_tem_sounding(k) != 0) return false;
+    if (tem_data::load_tem_sounding(run, k) != 0) return false;
     // Its status is that of an input check it reported itself (every value
     // then 0) or of the last window's root search alone. The values are for
     // the record and the starting model, which passes over values of 0 and
     // falls back to 100 ohm-m without any.
-    (void)tem_dbdt::update_arobs();
-    if (tem_data::load_tem_layers(k) != 0) return false;
+    (void)tem_dbdt::update_arobs(td);
+    if (td.load_tem_layers(k) != 0) return false;
 
     int32_t NP = 0;
     int32_t NDR = 0;
     int32_t info = 0;
     // The constraint rows need two layers at least: a one-layer model read
     // from a model file is replaced like a missing one.
-    const bool bOutside = NL >= 2 && outside_limits();
+    const bool bOutside = NL >= 2 && outside_limits(td);
     if (NL < 2 || bOutside) {
         if (NL == 1) log_file::logtext("Model of fewer than 2 layers replaced by a starting model");
         if (bOutside) log_file::logtext("Model outside the resistivities the inversion accepts replaced by a starting model");
         log_file::logtext(" ");
         log_file::logtext("Computing starting model");
-        tem_dbdt::starting_model();
+        tem_dbdt::starting_model(td);
         log_file::logtext("Inverting with 4*dzWeight to get good background model");
-        inv_data::pv_from_temlayers(fBackgroundWeight, NP, FPR);
-        inv_data::dv_from_temdata(NP, NDR, FDR);
-        minimise(NDR, NP, info);
+        inv_data::pv_from_temlayers(run, fBackgroundWeight, NP, FPR);
+        inv_data::dv_from_temdata(run, NP, NDR, FDR);
+        minimise(run, NDR, NP, info);
         report_fit(info, sLabel, true);
         // FPR is a vector the callbacks accepted, or the starting one built
         // within the limits: a clamp here moves a layer by rounding at most.
-        (void)inv_data::pv_to_temlayers(NP, std::span(FPR).first(NP));
+        (void)inv_data::pv_to_temlayers(run, NP, FPR.first(NP));
         // The background model is the prior of the final inversion.
-        std::copy_n(tem_data::FRES.begin(), NL, tem_data::FRES0.begin());
+        std::copy_n(td.FRES.begin(), NL, td.FRES0.begin());
     }
 
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Inverting with 1*dzWeight");
-    inv_data::pv_from_temlayers(1.0f, NP, FPR);
-    inv_data::dv_from_temdata(NP, NDR, FDR);
+    inv_data::pv_from_temlayers(run, 1.0f, NP, FPR);
+    inv_data::dv_from_temdata(run, NP, NDR, FDR);
     bool bEvaluated = true;
     bool bFitted = true;
     if (ivx_data::NIteration >= 1) {
-        minimise(NDR, NP, info);
+        minimise(run, NDR, NP, info);
         // A failed fit leaves a residual that need not belong to FPR.
         if (!report_fit(info, sLabel, false)) {
             bFitted = false;
-            bEvaluated = evaluate_once(NDR, NP);
+            bEvaluated = evaluate_once(run, NDR, NP);
         }
     } else {
-        bEvaluated = evaluate_once(NDR, NP);
+        bEvaluated = evaluate_once(run, NDR, NP);
     }
 
     // Its status tells no more than for the observed values; the model
     // apparent resistivities are for the record alone.
-    (void)tem_dbdt::update_armod();
+    (void)tem_dbdt::update_armod(td);
     // As after the background inversion: FPR lies within the limits.
-    (void)inv_data::pv_to_temlayers(NP, std::span(FPR).first(NP));
+    (void)inv_data::pv_to_temlayers(run, NP, FPR.first(NP));
     if (bEvaluated) {
-        inv_data::dv_to_temdata(NDR, std::span(FDR).first(NDR));
+        inv_data::dv_to_temdata(run, NDR, FDR.first(NDR));
         // A refused Jacobian leaves the defaults (error 1, sensitivity 100);
         // a failed decomposition is reported by inv_stats, which then takes
         // the sensitivities from the columns' norms.
-        (void)inv_math::inv_stats(tem_dbdt::quolajac, NDR, NP, std::span(FPR).first(NP), tem_data::FRERR,
-                                  tem_data::FRSNS);
+        (void)inv_math::inv_stats(run.inv_data, tem_dbdt::jacobian_callback(run), NDR, NP, FPR.first(NP), td.FRERR,
+                                  td.FRSNS);
     } else {
         // No model response to keep: the record shows none, and the
         // statistics keep their defaults.
         auto& r = ivx_data::hTrn[static_cast<std::size_t>(k - 1)];
         std::fill(r.FNVMOD.begin(), r.FNVMOD.end(), ivx_data::fMissing);
         std::fill(r.FARMOD.begin(), r.FARMOD.end(), ivx_data::fMissing);
-        std::fill_n(tem_data::FRERR.begin(), NL, 1.0f);
-        std::fill_n(tem_data::FRSNS.begin(), NL, 100.0f);
+        std::fill_n(td.FRERR.begin(), NL, 1.0f);
+        std::fill_n(td.FRSNS.begin(), NL, 100.0f);
     }
 
     // The record keeps the whole model, whose response it holds; the layers
@@ -293,20 +293,43 @@ bool invert_sounding(int32_t k) {
     // what draws models, not dropped.
     int32_t nseen = 1;
     for (int32_t j = NL; j >= 1; --j) {
-        if (tem_data::FRSNS[j - 1] >= 1.0f) {
+        if (td.FRSNS[j - 1] >= 1.0f) {
             nseen = j;
             break;
         }
     }
-    if (tem_data::unload_tem_layers() == 0) ivx_data::hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
+    if (td.unload_tem_layers() == 0) ivx_data::hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
     return bFitted && bEvaluated;
 }
 
-int32_t invert_soundings(int32_t workers) {
+namespace {
+
+// The workers' pictures and warnings, replayed into the run while its
+// soundings are done side by side.
+class replays {
+public:
+    explicit replays(run_state& run) {
+        side_by_side::on_replay(side_by_side::engine_plot,
+                                [&run](std::string_view p) { return inv_plot::replay_plot(run.inv_plot, p); });
+        side_by_side::on_replay(side_by_side::engine_separation,
+                                [&run](std::string_view p) { return tem_data::replay_separation(run.tem_data, p); });
+    }
+    ~replays() {
+        side_by_side::on_replay(side_by_side::engine_plot, {});
+        side_by_side::on_replay(side_by_side::engine_separation, {});
+    }
+    replays(const replays&) = delete;
+    replays& operator=(const replays&) = delete;
+};
+
+}  // namespace
+
+int32_t invert_soundings(run_state& run, int32_t workers) {
+    const replays replay(run);
     int32_t nFitted = 0;
     side_by_side::job j;
-    j.run = [](int32_t k) {
-        const int32_t fitted = invert_sounding(k) ? 1 : 0;
+    j.run = [&run](int32_t k) {
+        const int32_t fitted = invert_sounding(run, k) ? 1 : 0;
         side_by_side::packer p;
         p.put(fitted).put(ivx_data::hTrn[static_cast<std::size_t>(k - 1)]);
         return std::move(p.bytes);
@@ -361,13 +384,12 @@ namespace {
 // One run at a time on a control file: an advisory lock on it, held until
 // the process ends. False when another run holds it.
 bool lock_control_file(const std::string& sFile) {
-    static int fd = -1;
     const std::string sTarget = file_rewrite::through_links(sFile);
-    fd = ::open(sTarget.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = ::open(sTarget.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return true;  // the reader reports a file it cannot open
+    // The descriptor stays open, and the lock held, when it is taken.
     if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
     ::close(fd);
-    fd = -1;
     return false;
 }
 
@@ -379,8 +401,9 @@ void braxenol() {
 
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
+    run_state run;
     // The fits' progress goes to the log and the window.
-    tem_dbdt::set_iteration_observer(inv_plot::iteration_plotter());
+    run.tem_dbdt.observer = inv_plot::iteration_plotter(run);
     // The window keeps the aspect 5:4 where the screen allows.
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
@@ -421,11 +444,11 @@ void braxenol() {
     // Status 1 only when no record has a window or the layer maximum is
     // below 1: every sounding is then passed over by load_tem_sounding, and
     // the vectors grow to what a sounding needs in any case.
-    (void)inv_data::inv_data_allocate();
+    (void)run.inv_data.inv_data_allocate();
     const float fStart = cpu_minutes();
 
     const int32_t ntrn = ivx_data::NTrn;
-    const int32_t nFitted = invert_soundings(side_by_side::workers_for(ntrn));
+    const int32_t nFitted = invert_soundings(run, side_by_side::workers_for(ntrn));
     if (nFitted < 0) stop_program(1);
 
     float fEnd = cpu_minutes();

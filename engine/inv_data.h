@@ -1,7 +1,7 @@
 // Between the working set and the least-squares minimiser: the parameter
 // vector (layer log-conductivities measured from the prior), the observed
 // rows, the sparse constraint rows and the bookkeeping the residual and
-// Jacobian callbacks share.
+// Jacobian callbacks share: the part run.inv_data of the run.
 //
 // Row layout of a sounding with NTW windows and NP layers, NDR = NTW + 3*NP - 3:
 //   rows 1..NTW                   data: w(i)*asinh(1e12*V(i))
@@ -18,68 +18,73 @@
 #include <span>
 #include <vector>
 
-namespace inv_data {
+namespace engine {
+struct run_state;
+}
+
+namespace engine::inv_data {
 
 // Log-conductivities are kept within these bounds (about 1e-4 to 1e6 ohm-m).
 inline constexpr float FLNSIGMIN = -13.81f;
 inline constexpr float FLNSIGMAX = 9.21f;
 
-// ---- arrays, sized once per control file by inv_data_allocate ----------------
-extern std::vector<float> FP0;     // NPMAX: prior log-conductivity per layer
-extern std::vector<float> FPR0;    // NPMAX: parameters of the last residual evaluation
-extern std::vector<float> FDCALC;  // NDRMAX: computed rows
-extern std::vector<float> FDOBS;   // NDRMAX: observed rows (0 on constraint rows)
-extern std::vector<float> FWD;     // NDRMAX: row weights (1 on constraint rows)
-extern std::vector<int32_t> IRDP, JRDP;    // NPMAX
-extern std::vector<float> FRDP;            // NPMAX
-extern std::vector<int32_t> IRDZ, JRDZ;    // 2*NPMAX-2
-extern std::vector<float> FRDZ;            // 2*NPMAX-2
-extern std::vector<int32_t> IRDZZ, JRDZZ;  // 3*NPMAX-6
-extern std::vector<float> FRDZZ;           // 3*NPMAX-6
-// NTWMAX x NPMAX, by columns: derivative of window w for layer j at
-// FDVDSAV[(j-1)*NTWMAX + (w-1)]; filled and read by the Jacobian callback.
-extern std::vector<float> FDVDSAV;
+// The vectors and bookkeeping as constructed: nothing allocated.
+struct data {
+    // ---- arrays, sized once per control file by inv_data_allocate ----------------
+    std::vector<float> FP0;     // NPMAX: prior log-conductivity per layer
+    std::vector<float> FPR0;    // NPMAX: parameters of the last residual evaluation
+    std::vector<float> FDCALC;  // NDRMAX: computed rows
+    std::vector<float> FDOBS;   // NDRMAX: observed rows (0 on constraint rows)
+    std::vector<float> FWD;     // NDRMAX: row weights (1 on constraint rows)
+    std::vector<int32_t> IRDP, JRDP;    // NPMAX
+    std::vector<float> FRDP;            // NPMAX
+    std::vector<int32_t> IRDZ, JRDZ;    // 2*NPMAX-2
+    std::vector<float> FRDZ;            // 2*NPMAX-2
+    std::vector<int32_t> IRDZZ, JRDZZ;  // 3*NPMAX-6
+    std::vector<float> FRDZZ;           // 3*NPMAX-6
+    // NTWMAX x NPMAX, by columns: derivative of window w for layer j at
+    // FDVDSAV[(j-1)*NTWMAX + (w-1)]; filled and read by the Jacobian callback.
+    std::vector<float> FDVDSAV;
 
-// ---- scalars ---------------------------------------------------------------
-extern int32_t NPMAX;    // parameters allocated (the control file's layer maximum)
-extern int32_t NDRMAX;   // rows allocated, 3*NPMAX + NTWMAX - 3
-extern int32_t NTWMAX;   // windows allocated (the control file's window maximum)
-extern int32_t NTWDATA;  // data rows of the current sounding
-extern int32_t NRDP;     // prior rows (= NL), base of the first-difference rows
-extern int32_t KRDP;     // prior entries
-extern int32_t KRDZ;     // first-difference entries
-extern int32_t KRDZZ;    // second-difference entries
-extern int32_t NOFFZZ;   // NL - 2
-extern int32_t ITERJAC;   // flag last handed to the Jacobian callback
-extern bool BJACHALF;     // the half-space Jacobian may serve vertical-only soundings
+    // ---- scalars ---------------------------------------------------------------
+    int32_t NPMAX = 0;      // parameters allocated (the control file's layer maximum)
+    int32_t NDRMAX = 0;     // rows allocated, 3*NPMAX + NTWMAX - 3
+    int32_t NTWMAX = 0;     // windows allocated (the control file's window maximum)
+    int32_t NTWDATA = 0;    // data rows of the current sounding
+    int32_t NRDP = 0;       // prior rows (= NL), base of the first-difference rows
+    int32_t KRDP = 0;       // prior entries
+    int32_t KRDZ = 0;       // first-difference entries
+    int32_t KRDZZ = 0;      // second-difference entries
+    int32_t NOFFZZ = 0;     // NL - 2
+    int32_t ITERJAC = 0;    // flag last handed to the Jacobian callback
+    bool BJACHALF = false;  // the half-space Jacobian may serve vertical-only soundings
 
-// Element (w, j) of FDVDSAV, both 1-based.
-inline float& fdvdsav(int32_t w, int32_t j) {
-    return FDVDSAV[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NTWMAX) +
-                   static_cast<std::size_t>(w - 1)];
-}
+    // Element (w, j) of FDVDSAV, both 1-based.
+    float& fdvdsav(int32_t w, int32_t j) {
+        return FDVDSAV[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NTWMAX) +
+                       static_cast<std::size_t>(w - 1)];
+    }
+
+    // Sizes the arrays from the control file's window and layer maxima
+    // (ivx_data::MTW, ivx_data::MLayer). Status 1, nothing allocated, when either
+    // is below 1.
+    [[nodiscard]] int32_t inv_data_allocate();
+};
 
 // max(-13.81, min(v, 9.21)); NaN gives 9.21.
 float fclamp_lnsig(float v);
 
-// Sizes the arrays from the control file's window and layer maxima
-// (ivx_data::MTW, ivx_data::MLayer). Status 1, nothing allocated, when either
-// is below 1.
-[[nodiscard]] int32_t inv_data_allocate();
-// Parameter vector, prior and constraint lists from the working layer model;
-// every prior and smoothness entry carries sqrt(FWMULT). NP = NL.
-void pv_from_temlayers(float FWMULT, int32_t& NP, std::span<float> FPR);
+// Parameter vector, prior and constraint lists from the run's working layer
+// model; every prior and smoothness entry carries sqrt(FWMULT). NP = NL.
+void pv_from_temlayers(run_state& run, float FWMULT, int32_t& NP, std::span<float> FPR);
 // Observed rows and weights from the working sounding; NDR = NTW + 3*NP - 3;
 // FDR cleared.
-void dv_from_temdata(int32_t NP, int32_t& NDR, std::span<float> FDR);
+void dv_from_temdata(run_state& run, int32_t NP, int32_t& NDR, std::span<float> FDR);
 // Working resistivities from the parameter vector, stored in the record.
 // Status 0, or the deepest layer whose log-conductivity was clamped. NP not
 // equal to the working layer count is fatal.
-[[nodiscard]] int32_t pv_to_temlayers(int32_t NP, std::span<const float> FPR);
+[[nodiscard]] int32_t pv_to_temlayers(run_state& run, int32_t NP, std::span<const float> FPR);
 // Computed rows and model response from a residual vector, stored in the record.
-void dv_to_temdata(int32_t NDR, std::span<const float> FDR);
+void dv_to_temdata(run_state& run, int32_t NDR, std::span<const float> FDR);
 
-// Releases the arrays and clears every value (tests).
-void reset();
-
-}  // namespace inv_data
+}  // namespace engine::inv_data

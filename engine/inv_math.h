@@ -17,10 +17,11 @@
 #include <span>
 #include <string>
 
+#include "engine/inv_data.h"
 #include "numerics/minpack.h"
 #include "numerics/packed_cholesky.h"
 
-namespace inv_math {
+namespace engine::inv_math {
 
 // Residual and Jacobian callbacks in the minimiser's form.
 using fcn_t = minpack::fcn_t;
@@ -33,17 +34,17 @@ using packed_cholesky::ipack;
 
 // Resistivity error (percent) and sensitivity (0..100) of every layer at the
 // final parameter vector, from the Jacobian callback called with the flag
-// inv_data::ITERJAC. Status 0, the callback's negative flag, or the failure
-// code of the decomposition. Before anything is computed every error is 1 and
-// every sensitivity 100.
-[[nodiscard]] int32_t inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
-                                std::span<float> FRERR, std::span<float> FRSNS);
+// inv.ITERJAC (its first inv.NTWDATA rows the data rows). Status 0, the
+// callback's negative flag, or the failure code of the decomposition. Before
+// anything is computed every error is 1 and every sensitivity 100.
+[[nodiscard]] int32_t inv_stats(const inv_data::data& inv, const jac_t& jac, int32_t NDR, int32_t NP,
+                                std::span<const float> FPR, std::span<float> FRERR, std::span<float> FRSNS);
 // Sensitivity from the decomposition of the data block of the Jacobian.
-[[nodiscard]] int32_t inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
-                               std::span<float> FRSNS);
+[[nodiscard]] int32_t inv_rsns(const inv_data::data& inv, const jac_t& jac, int32_t NDR, int32_t NP,
+                               std::span<const float> FPR, std::span<float> FRSNS);
 // Resistivity error from the truncated pseudo-inverse of the whole Jacobian.
-[[nodiscard]] int32_t inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
-                               std::span<float> FRERR);
+[[nodiscard]] int32_t inv_rerr(const inv_data::data& inv, const jac_t& jac, int32_t NDR, int32_t NP,
+                               std::span<const float> FPR, std::span<float> FRERR);
 
 // ---- packed symmetric algebra ----------------------------------------------------
 
@@ -65,4 +66,4 @@ void rfull_to_rtrsym(int32_t NR, int32_t N, std::span<const float> FR, int32_t& 
 void rsparse_to_rtrsym(int32_t N, int32_t NS, std::span<const int32_t> IRS, std::span<const float> FRS,
                        int32_t& NPACK, std::span<float> FRTR);
 
-}  // namespace inv_math
+}  // namespace engine::inv_math

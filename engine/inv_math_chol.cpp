@@ -8,7 +8,7 @@
 #include <cmath>
 #include <vector>
 
-namespace inv_math {
+namespace engine::inv_math {
 
 namespace {
 
@@ -121,4 +121,4 @@ int32_t ajac_to_rerr(int32_t M, int32_t N, std::span<const float> FA, std::span<
     return status;
 }
 
-}  // namespace inv_math
+}  // namespace engine::inv_math

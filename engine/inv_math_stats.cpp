@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace inv_math {
+namespace engine::inv_math {
 
 namespace {
 
@@ -26,10 +26,10 @@ std::size_t count(int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 
 // The Jacobian at FPR through the callback, flagged with the last iteration
 // the minimiser handed it. False (status the flag) when the callback refuses.
-bool jacobian(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::vector<float>& FA,
-              int32_t& status) {
+bool jacobian(const inv_data::data& inv, const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
+              std::vector<float>& FA, int32_t& status) {
     FA.assign(count(NDR) * count(NP), 0.0f);
-    int32_t flag = inv_data::ITERJAC;
+    int32_t flag = inv.ITERJAC;
     jac(NDR, NP, FPR, minpack::mat_view(FA, NDR, NP), flag);
     if (flag < 0) {
         status = flag;
@@ -95,12 +95,12 @@ void vector_sensitivity(std::span<const float> S, std::span<const float> V, int3
 }
 
 // Data rows of the sounding, within the rows the matrix has.
-int32_t data_rows(int32_t NDR) { return std::clamp(inv_data::NTWDATA, 0, std::max(NDR, 0)); }
+int32_t data_rows(const inv_data::data& inv, int32_t NDR) { return std::clamp(inv.NTWDATA, 0, std::max(NDR, 0)); }
 
 }  // namespace
 
-int32_t inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR,
-                  std::span<float> FRSNS) {
+int32_t inv_stats(const inv_data::data& inv, const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
+                  std::span<float> FRERR, std::span<float> FRSNS) {
     int32_t status = 0;
     for (int32_t j = 1; j <= NP; ++j) {
         FRERR[at(j)] = 1.0f;
@@ -108,13 +108,13 @@ int32_t inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const flo
     }
     if (NP < 1) return status;
     std::vector<float> FA;
-    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return status;
+    if (!jacobian(inv, jac, NDR, NP, FPR, FA, status)) return status;
 
     // Status 1 leaves every error at 1, as before anything was computed: the
     // errors of a model whose normal matrix stays singular are not known.
     (void)ajac_to_rerr(NDR, NP, FA, FRERR);
 
-    const int32_t ndata = data_rows(NDR);
+    const int32_t ndata = data_rows(inv, NDR);
     std::vector<float> FATA(count(NP) * count(NP));
     for (int32_t k = 1; k <= NP; ++k) {
         for (int32_t l = 1; l <= k; ++l) {
@@ -136,16 +136,17 @@ int32_t inv_stats(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const flo
     return status;
 }
 
-int32_t inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRSNS) {
+int32_t inv_rsns(const inv_data::data& inv, const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
+                 std::span<float> FRSNS) {
     int32_t status = 0;
     for (int32_t j = 1; j <= NP; ++j) FRSNS[at(j)] = 100.0f;
     if (NP < 1) return status;
     std::vector<float> FA;
-    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return status;
+    if (!jacobian(inv, jac, NDR, NP, FPR, FA, status)) return status;
 
     // A block with fewer rows than layers is padded with zero rows, which
     // change neither the singular values nor the right singular vectors.
-    const int32_t ndata = data_rows(NDR);
+    const int32_t ndata = data_rows(inv, NDR);
     const int32_t rows = std::max(ndata, NP);
     std::vector<float> FABLK(count(rows) * count(NP), 0.0f);
     for (int32_t j = 1; j <= NP; ++j)
@@ -161,12 +162,13 @@ int32_t inv_rsns(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const floa
     return status;
 }
 
-int32_t inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FRERR) {
+int32_t inv_rerr(const inv_data::data& inv, const jac_t& jac, int32_t NDR, int32_t NP, std::span<const float> FPR,
+                 std::span<float> FRERR) {
     int32_t status = 0;
     for (int32_t j = 1; j <= NP; ++j) FRERR[at(j)] = 1.0f;
     if (NP < 1 || NDR < 1) return status;
     std::vector<float> FA;
-    if (!jacobian(jac, NDR, NP, FPR, FA, status)) return status;
+    if (!jacobian(inv, jac, NDR, NP, FPR, FA, status)) return status;
 
     const svd_result svd = decompose(FA, NDR, NP, 11);
     status = svd.info;
@@ -191,4 +193,4 @@ int32_t inv_rerr(const jac_t& jac, int32_t NDR, int32_t NP, std::span<const floa
     return status;
 }
 
-}  // namespace inv_math
+}  // namespace engine::inv_math

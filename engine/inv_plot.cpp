@@ -12,31 +12,12 @@
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "engine/inv_data.h"
+#include "engine/run_state.h"
 #include "engine/tem_data.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 
-namespace inv_plot {
-
-int32_t NW = 0;
-std::array<float, MXTW> FTWC{}, FPVOBS{}, FPVERR{};
-std::array<bool, MXTW> BSKP{};
-int32_t NM = 0;
-std::array<float, MXTW> FTWM{}, FPVMOD{};
-int32_t NLP = 0;
-std::array<float, MXLAYER> FZDEPTH{}, FRES{};
-float TMIN = 0, TMAX = 0, PMIN = 0, PMAX = 0, RMIN = 0, RMAX = 0, ZMIN = 0, ZMAX = 0;
-qcc_plot::value_ticks hTicks;
-
-void reset() {
-    NW = NM = NLP = 0;
-    for (auto* a : {&FTWC, &FPVOBS, &FPVERR, &FTWM, &FPVMOD}) a->fill(0.0f);
-    BSKP.fill(false);
-    FZDEPTH.fill(0.0f);
-    FRES.fill(0.0f);
-    TMIN = TMAX = PMIN = PMAX = RMIN = RMAX = ZMIN = ZMAX = 0.0f;
-    hTicks = {};
-}
+namespace engine::inv_plot {
 
 namespace {
 
@@ -49,7 +30,7 @@ std::string number(std::string_view fmt, fortran_format::value v) {
     return trimmed(fortran_format::write(fmt, {v}).value_or("*"));
 }
 
-void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::trn_rec& r) {
+void draw(const data& p, int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::trn_rec& r) {
     using namespace qcc_plot;
 
     kit::WindowClear();
@@ -82,27 +63,27 @@ void draw(int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::
     text_block(beside(FDATA_X1, left, 6.5f), FHEAD_Y, fit);
 
     text_font(S4_SIZE);
-    kit::IPgNewPlot1(7, 1, NW, 0, 1);
+    kit::IPgNewPlot1(7, 1, p.NW, 0, 1);
     kit::IPgStyle(1, 14, 3, 0, black, black);
 
     // Data panel: observed values with their error bars over the calculated curve.
     const auto iunit = static_cast<std::size_t>(std::clamp(ivx_data::iTemUnit, 1, 3) - 1);
-    data_panel_axes(TMIN, PMIN, TMAX, PMAX, hTicks, trimmed(ivx_data::STEMUNIT[iunit]), S2_SIZE);
-    const auto nw = static_cast<std::size_t>(NW);
-    const auto nm = static_cast<std::size_t>(NM);
-    if (NM >= 2) curve(std::span(FTWM).first(nm), std::span(FPVMOD).first(nm), blue);
-    observed_points(std::span(FTWC).first(nw), std::span(FPVOBS).first(nw), std::span(FPVERR).first(nw),
-                    std::vector<bool>(BSKP.begin(), BSKP.begin() + NW), 1, black, red, black);
+    data_panel_axes(p.TMIN, p.PMIN, p.TMAX, p.PMAX, p.hTicks, trimmed(ivx_data::STEMUNIT[iunit]), S2_SIZE);
+    const auto nw = static_cast<std::size_t>(p.NW);
+    const auto nm = static_cast<std::size_t>(p.NM);
+    if (p.NM >= 2) curve(std::span(p.FTWM).first(nm), std::span(p.FPVMOD).first(nm), blue);
+    observed_points(std::span(p.FTWC).first(nw), std::span(p.FPVOBS).first(nw), std::span(p.FPVERR).first(nw),
+                    std::vector<bool>(p.BSKP.begin(), p.BSKP.begin() + p.NW), 1, black, red, black);
     kit::IGrColour("BLACK");
-    if (PMIN < 0.0f) zero_line(TMIN, TMAX);
+    if (p.PMIN < 0.0f) zero_line(p.TMIN, p.TMAX);
 
     // Model panel: the trial model against depth.
     kit::IPgArea(MODEL_PANEL.x1, MODEL_PANEL.y1, 0.9791667f, MODEL_PANEL.y2);
     const auto ilen = static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1);
-    model_panel_axes(RMIN, ZMIN, RMAX, ZMAX, trimmed(ivx_data::SLENGTHUNIT[ilen]));
+    model_panel_axes(p.RMIN, p.ZMIN, p.RMAX, p.ZMAX, trimmed(ivx_data::SLENGTHUNIT[ilen]));
     kit::IPgYScaleRight("I");
-    const auto nl = static_cast<std::size_t>(NLP);
-    model_line(std::span(FRES).first(nl), std::span(FZDEPTH).first(nl), black);
+    const auto nl = static_cast<std::size_t>(p.NLP);
+    model_line(std::span(p.FRES).first(nl), std::span(p.FZDEPTH).first(nl), black);
 
     // The panel's title and misfits above it.
     const std::string right[] = {"Smooth-Model Curve", "Constraint Residual " + number("(F10.3)", fmmis),
@@ -131,29 +112,16 @@ void drain_messages() {
 // The messages are taken and the record's picture drawn: at each trial
 // model of a sounding, or, for a worker's trial model, when the program
 // replays that sounding (with the record as it stood then).
-[[nodiscard]] int32_t show(int32_t iflag, float fdmis, float fmmis, float fimis, int32_t KRx) {
+[[nodiscard]] int32_t show(data& plot, int32_t iflag, float fdmis, float fmmis, float fimis, int32_t KRx) {
     drain_messages();
-    if (const int32_t status = review_plot_layout(KRx); status != 0) return status;
-    draw(iflag, fdmis, fmmis, fimis, ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
+    if (const int32_t status = plot.review_plot_layout(KRx); status != 0) return status;
+    draw(plot, iflag, fdmis, fmmis, fimis, ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)]);
     return 0;
 }
 
-const bool replay_plot = side_by_side::on_replay(kReplayKind, [](std::string_view payload) {
-    side_by_side::unpacker u(payload);
-    const auto iflag = u.get<int32_t>();
-    const auto KRx = u.get<int32_t>();
-    const auto fdmis = u.get<float>(), fmmis = u.get<float>(), fimis = u.get<float>();
-    const auto rec = u.get<ivx_data::trn_rec>();
-    if (!u.ok() || KRx < 1 || KRx > ivx_data::NTrn) return 0;
-    ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)] = rec;
-    // A record with no windows leaves the picture as it was, as in the worker.
-    (void)show(iflag, fdmis, fmmis, fimis, KRx);
-    return 0;
-});
-
 }  // namespace
 
-int32_t review_plot_layout(int32_t KRx) {
+int32_t data::review_plot_layout(int32_t KRx) {
     if (KRx < 1 || KRx > ivx_data::NTrn) return 1;
     const auto& r = ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)];
     // A window without a time after the turn-off (a skipped row whose
@@ -210,13 +178,13 @@ int32_t review_plot_layout(int32_t KRx) {
     return 0;
 }
 
-int32_t review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
-                    float fdmis, float fmmis, float fimis) {
+int32_t review_plot(run_state& run, int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR,
+                    std::span<const float> FDR, float fdmis, float fmmis, float fimis) {
     // The residual callback hands over only vectors it accepted, none of
     // whose layers is clamped.
-    (void)inv_data::pv_to_temlayers(NP, FPR);
-    inv_data::dv_to_temdata(NDR, FDR);
-    const int32_t KRx = tem_data::KRx;
+    (void)inv_data::pv_to_temlayers(run, NP, FPR);
+    inv_data::dv_to_temdata(run, NDR, FDR);
+    const int32_t KRx = run.tem_data.KRx;
     if (side_by_side::recording()) {
         if (KRx < 1 || KRx > ivx_data::NTrn) return 1;
         side_by_side::packer p;
@@ -224,32 +192,46 @@ int32_t review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32
         side_by_side::record(kReplayKind, std::move(p.bytes));
         return 0;
     }
-    return show(iflag, fdmis, fmmis, fimis, KRx);
+    return show(run.inv_plot, iflag, fdmis, fmmis, fimis, KRx);
 }
 
-tem_dbdt::iteration_observer iteration_plotter() {
-    return [](const tem_dbdt::iteration_report& r) {
+int32_t replay_plot(data& plot, std::string_view payload) {
+    side_by_side::unpacker u(payload);
+    const auto iflag = u.get<int32_t>();
+    const auto KRx = u.get<int32_t>();
+    const auto fdmis = u.get<float>(), fmmis = u.get<float>(), fimis = u.get<float>();
+    const auto rec = u.get<ivx_data::trn_rec>();
+    if (!u.ok() || KRx < 1 || KRx > ivx_data::NTrn) return 0;
+    ivx_data::hTrn[static_cast<std::size_t>(KRx - 1)] = rec;
+    // A record with no windows leaves the picture as it was, as in the worker.
+    (void)show(plot, iflag, fdmis, fmmis, fimis, KRx);
+    return 0;
+}
+
+tem_dbdt::iteration_observer iteration_plotter(run_state& run) {
+    return [&run](const tem_dbdt::iteration_report& r) {
         const auto misfit = [](float f) { return trimmed(str_util::str_write_r4(f, "(1P,G14.3)")); };
         const std::string rest = ", Data Residual: " + misfit(r.fdmis) + ", Model-Constraint: " + misfit(r.fmmis) +
                                  ", Inversion Residual: " + misfit(r.fimis);
         log_file::logtext(
             fortran_format::write("(A,I3,A)", {"Iteration:", r.iteration, rest}).value_or("Iteration:" + rest));
         // Status 1 is a picture with nothing to draw, left as it was.
-        (void)review_plot(r.iteration, r.NP, r.FPR, r.NDR, r.FDR, r.fdmis, r.fmmis, r.fimis);
+        (void)review_plot(run, r.iteration, r.NP, r.FPR, r.NDR, r.FDR, r.fdmis, r.fmmis, r.fimis);
     };
 }
 
-void trackmod(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
-              float fdmis, float fimis) {
-    using tem_data::NL;
+void trackmod(run_state& run, int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR,
+              std::span<const float> FDR, float fdmis, float fimis) {
+    const tem_data::data& td = run.tem_data;
+    const int32_t NL = td.NL;
     const int32_t step = NL > 30 ? 3 : NL > 15 ? 2 : 1;
     // A clamped layer is shown at its limit, as the record then holds it.
-    (void)inv_data::pv_to_temlayers(NP, FPR);
-    inv_data::dv_to_temdata(NDR, FDR);
+    (void)inv_data::pv_to_temlayers(run, NP, FPR);
+    inv_data::dv_to_temdata(run, NDR, FDR);
     log_file::logtext_reset();
 
-    log_file::logtext("Tx.Stn=" + trimmed(str_util::str_write_r8(tem_data::DTXSTN, "(F14.3)")) +
-                      ", Rx.Stn=" + trimmed(str_util::str_write_r8(tem_data::DSTN, "(F14.3)")) +
+    log_file::logtext("Tx.Stn=" + trimmed(str_util::str_write_r8(td.DTXSTN, "(F14.3)")) +
+                      ", Rx.Stn=" + trimmed(str_util::str_write_r8(td.DSTN, "(F14.3)")) +
                       "  Iteration=" + number("(I0)", iflag));
     log_file::logtext("Data Residual=" + trimmed(str_util::str_write_r4(fdmis, "(F14.3)")) +
                       ",  Minimization Residual=" + trimmed(str_util::str_write_r4(fimis, "(F14.3)")));
@@ -258,10 +240,10 @@ void trackmod(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR
     log_file::logtext("-----------------------------");
     const float factor = ivx_data::FLENGTHUNIT[static_cast<std::size_t>(std::clamp(ivx_data::iLengthUnit, 1, 2) - 1)];
     for (int32_t k = step; k <= NL - 1; k += step) {
-        const float depth = tem_data::FZDEPTH[k - 1] / factor;
+        const float depth = td.FZDEPTH[k - 1] / factor;
         log_file::logtext(
-            fortran_format::write("(3X,I2,T7,F10.1,T19,F10.1)", {k, depth, tem_data::FRES[k - 1]}).value_or(""));
+            fortran_format::write("(3X,I2,T7,F10.1,T19,F10.1)", {k, depth, td.FRES[k - 1]}).value_or(""));
     }
 }
 
-}  // namespace inv_plot
+}  // namespace engine::inv_plot

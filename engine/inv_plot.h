@@ -8,55 +8,63 @@
 #include <array>
 #include <cstdint>
 #include <span>
+#include <string_view>
 
 #include "common/limits.h"
 #include "engine/tem_dbdt.h"
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
-namespace inv_plot {
+namespace engine {
+struct run_state;
+}
+
+namespace engine::inv_plot {
 
 inline constexpr int32_t MXTW = tem_limits::MXTW;
 inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 
-// ---- the picture of the last call (rebuilt at every call) --------------------------
+// The part run.inv_plot of the run: the picture of the last call, rebuilt at
+// every call.
+struct data {
+    int32_t NW = 0;                      // windows of the sounding
+    std::array<float, MXTW> FTWC{};      // window centres, ms
+    std::array<float, MXTW> FPVOBS{};    // plot value of each observed value
+    std::array<float, MXTW> FPVERR{};    // half-length of its error bar, plot units
+    std::array<bool, MXTW> BSKP{};       // window skipped
+    int32_t NM = 0;                      // windows with a calculated value
+    std::array<float, MXTW> FTWM{}, FPVMOD{};  // their times and plot values
+    int32_t NLP = 0;                           // layers of the trial model
+    std::array<float, MXLAYER> FZDEPTH{}, FRES{};  // its mid-depths (negative below the surface) and resistivities
+    // Axes: time (ms), value (plot units), resistivity (ohm-m), depth.
+    float TMIN = 0, TMAX = 0, PMIN = 0, PMAX = 0, RMIN = 0, RMAX = 0, ZMIN = 0, ZMAX = 0;
+    qcc_plot::value_ticks hTicks;
 
-extern int32_t NW;                      // windows of the sounding
-extern std::array<float, MXTW> FTWC;    // window centres, ms
-extern std::array<float, MXTW> FPVOBS;  // plot value of each observed value
-extern std::array<float, MXTW> FPVERR;  // half-length of its error bar, plot units
-extern std::array<bool, MXTW> BSKP;     // window skipped
-extern int32_t NM;                      // windows with a calculated value
-extern std::array<float, MXTW> FTWM, FPVMOD;  // their times and plot values
-extern int32_t NLP;                          // layers of the trial model
-extern std::array<float, MXLAYER> FZDEPTH, FRES;  // its mid-depths (negative below the surface) and resistivities
-// Axes: time (ms), value (plot units), resistivity (ohm-m), depth.
-extern float TMIN, TMAX, PMIN, PMAX, RMIN, RMAX, ZMIN, ZMAX;
-extern qcc_plot::value_ticks hTicks;
-// The picture back to its state at program start.
-void reset();
-
-// The pictures of record KRx of the sounding records: arrays, axes and
-// ticks from the record alone, leaving out windows without a time after the
-// turn-off (a centre of 0 or less). Status 1 when there is no such record or
-// it has no window to draw.
-[[nodiscard]] int32_t review_plot_layout(int32_t KRx);
+    // The pictures of record KRx of the sounding records: arrays, axes and
+    // ticks from the record alone, leaving out windows without a time after the
+    // turn-off (a centre of 0 or less). Status 1 when there is no such record or
+    // it has no window to draw.
+    [[nodiscard]] int32_t review_plot_layout(int32_t KRx);
+};
 
 // Stores the trial model and its response in the working set and the
 // record, takes the pending messages and redraws the window. Status 0 when
 // drawn, 1 when there is no current sounding or it has no windows. In a
 // worker of a run side by side the picture is recorded instead, and drawn
-// by the program when it replays that sounding.
-[[nodiscard]] int32_t review_plot(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR,
+// by the program when it replays that sounding (replay_plot).
+[[nodiscard]] int32_t review_plot(run_state& run, int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR,
                                   std::span<const float> FDR, float fdmis, float fmmis, float fimis);
+// A worker's recorded picture drawn in its turn with the run's picture, its
+// record taken into the sounding records as it stood then. Status 0.
+int32_t replay_plot(data& plot, std::string_view payload);
 
-// The program's observer of the engine's fits (tem_dbdt): each accepted
+// The program's observer of the run's fits (tem_dbdt): each accepted
 // iteration's "Iteration:" line, with its misfits, in the log, and the
 // progress plot of its model redrawn.
-tem_dbdt::iteration_observer iteration_plotter();
+tem_dbdt::iteration_observer iteration_plotter(run_state& run);
 
 // The same progress figures and a table of the layers written to the log
 // instead of drawn.
-void trackmod(int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR, std::span<const float> FDR,
-              float fdmis, float fimis);
+void trackmod(run_state& run, int32_t iflag, int32_t NP, std::span<const float> FPR, int32_t NDR,
+              std::span<const float> FDR, float fdmis, float fimis);
 
-}  // namespace inv_plot
+}  // namespace engine::inv_plot

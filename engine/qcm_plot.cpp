@@ -9,22 +9,14 @@
 #include "common/log_file.h"
 #include "common/stop_program.h"
 #include "common/str_util.h"
+#include "engine/run_state.h"
 #include "engine/tem_data.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
-#include "review_plots/qcc_axes.h"
-#include "review_plots/qcm_plot.h"
+#include "screen/qcc_axes.h"
+#include "screen/qcm_axes.h"
 
 namespace engine::qcm_plot {
-
-std::array<float, 5> FXTXV{}, FYTXV{};
-float fXMin = 0.0f, fXMax = 0.0f, fYMin = 0.0f, fYMax = 0.0f;
-
-void reset() {
-    FXTXV.fill(0.0f);
-    FYTXV.fill(0.0f);
-    fXMin = fXMax = fYMin = fYMax = 0.0f;
-}
 
 namespace {
 
@@ -46,10 +38,11 @@ void wait_for_user() {
 
 }  // namespace
 
-void map_geometry(float fRatio) {
-    using tem_data::FRXX;
-    using tem_data::FRXY;
-    const float a = 0.5f * tem_data::FTXLX, b = 0.5f * tem_data::FTXLY;
+void map_geometry(run_state& run, float fRatio) {
+    const float FRXX = run.tem_data.FRXX;
+    const float FRXY = run.tem_data.FRXY;
+    auto& [FXTXV, FYTXV, fXMin, fXMax, fYMin, fYMax] = run.qcm_plot;
+    const float a = 0.5f * run.tem_data.FTXLX, b = 0.5f * run.tem_data.FTXLY;
     FXTXV = {-a, a, a, -a, -a};
     FYTXV = {-b, -b, b, b, -b};
     fXMin = std::min(*std::min_element(FXTXV.begin(), FXTXV.end()), FRXX);
@@ -59,8 +52,10 @@ void map_geometry(float fRatio) {
     ::qcm_plot::fit_limits(fXMin, fXMax, fYMin, fYMax, fRatio);
 }
 
-void plot_map_view(int32_t& status) {
+void plot_map_view(run_state& run, int32_t& status) {
     using namespace qcc_plot;
+    const tem_data::data& td = run.tem_data;
+    const data& m = run.qcm_plot;
     status = 0;
     const int32_t red = colour_number("Red");
     kit::IGrColour("Black");
@@ -73,8 +68,8 @@ void plot_map_view(int32_t& status) {
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror("Plot_Map_View 87");
 
-    map_geometry(::qcm_plot::window_ratio());
-    ::qcm_plot::map_panel(fXMin, fYMin, fXMax, fYMax);
+    map_geometry(run, ::qcm_plot::window_ratio());
+    ::qcm_plot::map_panel(m.fXMin, m.fYMin, m.fXMax, m.fYMax);
     log_file::inqwinterror("Plot_Map_View 135");
 
     // Title: the survey type, then job, line, loop and station.
@@ -83,7 +78,7 @@ void plot_map_view(int32_t& status) {
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     const auto itype = static_cast<std::size_t>(std::clamp(ivx_data::iSurveyType, 1, 4) - 1);
-    std::string second = "Loop " + station(tem_data::DTXSTN) + ", Station " + station(tem_data::DSTN);
+    std::string second = "Loop " + station(td.DTXSTN) + ", Station " + station(td.DSTN);
     if (!str_util::is_blank(ivx_data::LineName))
         second = "Line " + std::string(str_util::trim(ivx_data::LineName)) + ", " + second;
     if (!str_util::is_blank(ivx_data::JobName)) second = std::string(str_util::trim(ivx_data::JobName)) + " " + second;
@@ -92,18 +87,18 @@ void plot_map_view(int32_t& status) {
     text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
     // Axes in metres, whatever the control file's unit.
-    ::qcm_plot::map_axes(fXMin, fXMax, fYMin, fYMax, "Tx X w.r.t. Tx center (m)", "Tx Y w.r.t. Tx center (m)");
+    ::qcm_plot::map_axes(m.fXMin, m.fXMax, m.fYMin, m.fYMax, "Tx X w.r.t. Tx center (m)", "Tx Y w.r.t. Tx center (m)");
     log_file::inqwinterror("Plot_Map_View 174");
 
     // The loop in red, the receiver as a black dot.
     kit::IPgNewPlot1(6, 1, 5, 0, 1);
     kit::IPgStyle(1, 0, 0, 1, red, red);
-    kit::IPgXYPairs(FXTXV.data(), FYTXV.data());
+    kit::IPgXYPairs(m.FXTXV.data(), m.FYTXV.data());
     log_file::inqwinterror("Plot_Map_View 187");
     kit::IGrColour("BLACK");
     text_font(S2_SIZE);
     float gx = 0.0f, gy = 0.0f;
-    kit::IPgUnitsToGrUnits(tem_data::FRXX, tem_data::FRXY, gx, gy);
+    kit::IPgUnitsToGrUnits(td.FRXX, td.FRXY, gx, gy);
     kit::IGrMarker(gx, gy, 14);
     log_file::inqwinterror("Plot_Map_View 194");
 
@@ -113,7 +108,7 @@ void plot_map_view(int32_t& status) {
     kit::WGrTextOrientation(1, 0.0f, 0, 2);
     float p = 0.0f, q = 0.0f;
     kit::IPgUnitsToGrUnits(0.0f, 0.0f, p, q);
-    const float c = std::cos(tem_data::FTXAZIMUTH), s = std::sin(tem_data::FTXAZIMUTH);
+    const float c = std::cos(td.FTXAZIMUTH), s = std::sin(td.FTXAZIMUTH);
     kit::IGrArrow(p + c, q + s, 1.0f, ivx_data::TxAzimuth, 2);
     kit::WGrTextString(p + 1.2f * c, q + 1.2f * s, "N");
     kit::IGrArrow(p + s, q - c, 1.0f, ivx_data::TxAzimuth - 90.0f, 2);

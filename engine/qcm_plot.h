@@ -9,24 +9,27 @@
 #include <array>
 #include <cstdint>
 
+namespace engine {
+struct run_state;
+}
+
 namespace engine::qcm_plot {
 
-// ---- module state, recomputed by every call ---------------------------------------
-
-extern std::array<float, 5> FXTXV, FYTXV;  // loop corners in the loop frame (m), the first again
-extern float fXMin, fXMax, fYMin, fYMax;   // plot limits (m)
-// The state above back to 0.
-void reset();
+// The part run.qcm_plot of the run, recomputed by every call.
+struct data {
+    std::array<float, 5> FXTXV{}, FYTXV{};  // loop corners in the loop frame (m), the first again
+    float fXMin = 0.0f, fXMax = 0.0f, fYMin = 0.0f, fYMax = 0.0f;  // plot limits (m)
+};
 
 // How long the plan stays up without input, in milliseconds.
 inline constexpr int32_t IWAIT = 1000;
 
-// The outline and the limits for a window whose client height is fRatio
-// times its width; nothing is drawn.
-void map_geometry(float fRatio);
+// The outline and the limits of the run's working sounding for a window
+// whose client height is fRatio times its width; nothing is drawn.
+void map_geometry(run_state& run, float fRatio);
 
-// Draws the plan of the working sounding and waits. Status 0. A close
+// Draws the plan of the run's working sounding and waits. Status 0. A close
 // request while it waits ends the program.
-void plot_map_view(int32_t& status);
+void plot_map_view(run_state& run, int32_t& status);
 
 }  // namespace engine::qcm_plot

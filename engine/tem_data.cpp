@@ -2,6 +2,8 @@
 // results back.
 #include "engine/tem_data.h"
 
+#include "engine/run_state.h"
+
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
@@ -19,33 +21,7 @@
 #include <string>
 #include <vector>
 
-namespace tem_data {
-
-int32_t KRx = 0;
-double DSTN = 0.0;
-double DTXSTN = 0.0;
-int32_t ISURVEY = 0;
-int32_t NSEPWARN = 0;
-
-float FTXLX = 0.0f, FTXLY = 0.0f;
-float FTXAZIMUTH = 0.0f;
-float FTXRAMP = 0.0f;
-float FTXFREQ = 0.0f;
-std::array<float, MXTXWF> FTXWFT{};
-
-float FRXX = 0.0f, FRXY = 0.0f;
-bool BZONLY = true;
-
-int32_t NTW = 0;
-std::array<float, MXTW> FTWC{}, FTWW{}, FTWB{}, FTWE{};
-std::array<float, MXTW> FVOBS{}, FVMOD{};
-std::array<float, MXTW> FVERR{};
-std::array<float, MXTW> FAROBS{}, FARMOD{};
-std::array<std::array<int32_t, 3>, MXTW> ITWCMP{};
-std::array<int32_t, MXTW> JTWREC{};
-
-int32_t NL = 0;
-std::array<float, MXLAYER> FRES{}, FTHK{}, FZDEPTH{}, FRES0{}, FRERR0{}, FDZW{}, FRERR{}, FRSNS{};
+namespace engine::tem_data {
 
 namespace {
 
@@ -85,9 +61,9 @@ float data_scale() {
 // The run's first sounding beyond 20 km is reported, the later ones only
 // counted. A worker of a run side by side cannot know whether it is the
 // first: it records the report, and the program decides in its turn.
-void separation_report(const std::vector<std::string>& lines) {
-    ++NSEPWARN;
-    if (NSEPWARN >= 2) return;
+void separation_report(data& d, const std::vector<std::string>& lines) {
+    ++d.NSEPWARN;
+    if (d.NSEPWARN >= 2) return;
     for (std::size_t i = 0; i < lines.size() && i < log_file::sError.size(); ++i) log_file::sError[i] = lines[i];
     log_file::logerr(static_cast<int32_t>(lines.size()));
 }
@@ -95,24 +71,16 @@ void separation_report(const std::vector<std::string>& lines) {
 // The kind of a worker's separation report in its record.
 constexpr uint8_t kSeparationKind = side_by_side::engine_separation;
 
-const bool replay_separation = side_by_side::on_replay(kSeparationKind, [](std::string_view payload) {
-    side_by_side::unpacker u(payload);
-    std::vector<std::string> lines;
-    for (auto n = u.get<int32_t>(); n > 0 && u.ok(); --n) lines.push_back(u.text());
-    if (u.ok()) separation_report(lines);
-    return 0;
-});
-
-void separation_warning(const ivx_data::trn_rec& rec, float r) {
+void separation_warning(data& d, const ivx_data::trn_rec& rec, float r) {
     if (r <= 20000.0f) return;
     std::vector<std::string> lines;
-    if (ISURVEY == 1) {
+    if (d.ISURVEY == 1) {
         lines = {fmt("(A,ES9.2,A,F0.1)", {"WARNING: FXL Tx-Rx separation =", r / 1000.0f, " km > 20 km for stn ", rec.DSRX}),
                  fmt("(2(A,F14.1),A)", {"Tx center =", ivx_data::XTxCenter, ",", ivx_data::YTxCenter, " " + unit_name()}),
                  fmt("(2(A,F14.1),A)", {"Rx center =", rec.DXRX, ",", rec.DYRX, " " + unit_name()})};
     } else {
         lines = {fmt("(A,ES9.2,A)", {"WARNING: MVL Tx-Rx separation =", r / 1000.0f, " km > 20 km"}),
-                 fmt("(3(A,F0.1),A)", {"Tx stn =", DTXSTN, ", Rx stn =", DSTN, ", lateral offset =", ivx_data::YRxOffset,
+                 fmt("(3(A,F0.1),A)", {"Tx stn =", d.DTXSTN, ", Rx stn =", d.DSTN, ", lateral offset =", ivx_data::YRxOffset,
                                        " " + unit_name()}),
                  fmt("(A,ES11.3,A)", {"Stn # scale =", ivx_data::StnScale,
                                       " " + std::string(str_util::trim_right(unit_name())) + "/Stn#)"})};
@@ -124,58 +92,59 @@ void separation_warning(const ivx_data::trn_rec& rec, float r) {
         side_by_side::record(kSeparationKind, std::move(p.bytes));
         return;
     }
-    separation_report(lines);
+    separation_report(d, lines);
 }
 
 // Receiver position in the loop frame.
-void place_receiver(const ivx_data::trn_rec& rec, float factor) {
+void place_receiver(data& d, const ivx_data::trn_rec& rec, float factor) {
     namespace geo = survey_geometry;
-    const float a = FTXAZIMUTH;
-    switch (ISURVEY) {
+    const float a = d.FTXAZIMUTH;
+    switch (d.ISURVEY) {
         case 1: {
             const auto dx = static_cast<float>((rec.DXRX - ivx_data::XTxCenter) * static_cast<double>(factor));
             const auto dy = static_cast<float>((rec.DYRX - ivx_data::YTxCenter) * static_cast<double>(factor));
-            geo::map_to_loop(dx, dy, geo::turn<float>{std::sin(a), std::cos(a)}, FRXX, FRXY);
+            geo::map_to_loop(dx, dy, geo::turn<float>{std::sin(a), std::cos(a)}, d.FRXX, d.FRXY);
             break;
         }
         case 2: {
-            const auto u = static_cast<float>((DSTN - DTXSTN) * static_cast<double>(ivx_data::StnScale) *
+            const auto u = static_cast<float>((d.DSTN - d.DTXSTN) * static_cast<double>(ivx_data::StnScale) *
                                               static_cast<double>(factor));
             const float v = ivx_data::YRxOffset * factor;
             // A control file without a line azimuth runs its line east.
             const float azimuth = ivx_data::is_set(ivx_data::LineAzimuth) ? ivx_data::LineAzimuth : 90.0f;
             const float theta = azimuth * geo::DEG_TO_RAD - a;
-            geo::line_to_loop(u, v, geo::turn<float>{std::sin(theta), std::cos(theta)}, FRXX, FRXY);
+            geo::line_to_loop(u, v, geo::turn<float>{std::sin(theta), std::cos(theta)}, d.FRXX, d.FRXY);
             break;
         }
         default:
-            FRXX = 0.0f;
-            FRXY = 0.0f;
-            DTXSTN = DSTN;
+            d.FRXX = 0.0f;
+            d.FRXY = 0.0f;
+            d.DTXSTN = d.DSTN;
             return;
     }
-    separation_warning(rec, std::sqrt(FRXX * FRXX + FRXY * FRXY));
+    separation_warning(d, rec, std::sqrt(d.FRXX * d.FRXX + d.FRXY * d.FRXY));
 }
 
 // Eight layers per decade of the kept time range, 2..48.
-int32_t layer_estimate() {
-    const float n = 3.47436f * std::log(FTWC[ix(NTW)] / FTWC[0]);
+int32_t layer_estimate(const data& d) {
+    const float n = 3.47436f * std::log(d.FTWC[ix(d.NTW)] / d.FTWC[0]);
     const auto k = real_util::nint_i4(n);
     if (!k || *k <= 2) return 2;
     return std::min(*k, MXLAYER);
 }
 
 // Keeps only the windows at the given 1-based positions, in order.
-void keep_windows(int32_t n, std::span<const int32_t> positions) {
+void keep_windows(data& d, int32_t n, std::span<const int32_t> positions) {
     for (int32_t k = 1; k <= n; ++k) {
         const std::size_t to = ix(k), from = ix(positions[to]);
         if (to == from) continue;
-        for (auto* a : {&FTWC, &FTWW, &FTWB, &FTWE, &FVOBS, &FVMOD, &FVERR, &FAROBS, &FARMOD}) (*a)[to] = (*a)[from];
-        ITWCMP[to] = ITWCMP[from];
-        JTWREC[to] = JTWREC[from];
+        for (auto* a : {&d.FTWC, &d.FTWW, &d.FTWB, &d.FTWE, &d.FVOBS, &d.FVMOD, &d.FVERR, &d.FAROBS, &d.FARMOD})
+            (*a)[to] = (*a)[from];
+        d.ITWCMP[to] = d.ITWCMP[from];
+        d.JTWREC[to] = d.JTWREC[from];
     }
-    NTW = n;
-    BZONLY = std::all_of(ITWCMP.begin(), ITWCMP.begin() + n, [](const auto& c) { return c[0] == 0 && c[1] == 0; });
+    d.NTW = n;
+    d.BZONLY = std::all_of(d.ITWCMP.begin(), d.ITWCMP.begin() + n, [](const auto& c) { return c[0] == 0 && c[1] == 0; });
 }
 
 // Prepares the layered-earth forward model for the kept windows and keeps
@@ -183,16 +152,17 @@ void keep_windows(int32_t n, std::span<const int32_t> positions) {
 // ended), so that data and model stay paired window by window. Its table of
 // layer derivatives is sized for the largest model there is: a record model
 // of any size can then be inverted after this set-up.
-int32_t prepare_forward(float FRMIN, float FRMAX, int32_t nwf, float t0) {
+int32_t prepare_forward(run_state& run, float FRMIN, float FRMAX, int32_t nwf, float t0) {
+    data& d = run.tem_data;
     int32_t nkept = 0;
     std::array<int32_t, MXTW> kept{};
     if (const int32_t ierr =
-            tem_dbdt::forward_model().tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, NTW, FTWB, FTWE, ivx_data::TxFreq, nwf, t0,
-                                        FTXWFT, ivx_data::TxWFI, nkept, kept);
+            run.tem_dvds.tem_dvds_allocate(tem_dvds::MLAYER, FRMIN, FRMAX, d.NTW, d.FTWB, d.FTWE, ivx_data::TxFreq, nwf, t0,
+                                        d.FTXWFT, ivx_data::TxWFI, nkept, kept);
         ierr != 0)
         return ierr;
-    if (nkept < 1 || nkept > NTW) return 1;
-    keep_windows(nkept, kept);
+    if (nkept < 1 || nkept > d.NTW) return 1;
+    keep_windows(d, nkept, kept);
     return 0;
 }
 
@@ -240,77 +210,78 @@ void rlimits(float FTXLX, float FTXLY, float& FRXX, float& FRXY, float& FRMIN, f
     }
 }
 
-int32_t load_tem_sounding(int32_t JRx) {
+int32_t load_tem_sounding(run_state& run, int32_t JRx) {
+    data& d = run.tem_data;
     if (JRx < 1 || JRx > ivx_data::NTrn) {
         report({"Load_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", ivx_data::NTrn})});
         return 1;
     }
     const ivx_data::trn_rec& rec = ivx_data::hTrn[ix(JRx)];
     const float factor = length_factor();
-    KRx = JRx;
+    d.KRx = JRx;
 
-    FTXLX = factor * ivx_data::XTxLength;
-    FTXLY = factor * ivx_data::YTxLength;
-    FTXAZIMUTH = ivx_data::TxAzimuth * survey_geometry::DEG_TO_RAD;
-    FTXRAMP = ivx_data::TxRamp * 1.0E-6f;
-    FTXFREQ = ivx_data::TxFreq;
+    d.FTXLX = factor * ivx_data::XTxLength;
+    d.FTXLY = factor * ivx_data::YTxLength;
+    d.FTXAZIMUTH = ivx_data::TxAzimuth * survey_geometry::DEG_TO_RAD;
+    d.FTXRAMP = ivx_data::TxRamp * 1.0E-6f;
+    d.FTXFREQ = ivx_data::TxFreq;
     const float t0 = ivx_data::TxWFT0 * 0.001f;
     const int32_t nwf = std::min(ivx_data::NTxWF, MXTXWF);
-    for (int32_t i = 1; i <= nwf; ++i) FTXWFT[ix(i)] = ivx_data::TxWFT[ix(i)] * 0.001f;
+    for (int32_t i = 1; i <= nwf; ++i) d.FTXWFT[ix(i)] = ivx_data::TxWFT[ix(i)] * 0.001f;
 
-    DSTN = rec.DSRX;
-    DTXSTN = rec.DTXSTN;
-    ISURVEY = ivx_data::iSurveyType;
-    place_receiver(rec, factor);
+    d.DSTN = rec.DSRX;
+    d.DTXSTN = rec.DTXSTN;
+    d.ISURVEY = ivx_data::iSurveyType;
+    place_receiver(d, rec, factor);
 
     if (rec.NTW < 1 || rec.NTW > MXTW) {
         report({fmt("(2(A,I0),A)", {"ERROR: NTW= ", rec.NTW, " must be between 1 & ", MXTW, " in Load_TEM_Sounding"})});
         return 1;
     }
 
-    BZONLY = true;
+    d.BZONLY = true;
     const float scale = data_scale();
     int32_t k = 0;
     for (int32_t j = 1; j <= rec.NTW; ++j) {
         const std::size_t r = ix(j);
         if (skipped(rec.FNVERR[r])) continue;
         const std::size_t w = static_cast<std::size_t>(k++);
-        JTWREC[w] = j;
-        FTWC[w] = rec.FTWC[r] * 0.001f;
-        FTWW[w] = rec.FTWW[r] * 0.001f;
-        const float half = 0.5f * FTWW[w];
-        FTWB[w] = std::sqrt(FTWC[w] * FTWC[w] + half * half) - half;
-        FTWE[w] = FTWB[w] + FTWW[w];
-        FAROBS[w] = rec.FAROBS[r];
-        FARMOD[w] = rec.FARMOD[r];
-        ITWCMP[w] = rec.INVWGT[r];
-        if (ITWCMP[w][0] != 0 || ITWCMP[w][1] != 0) BZONLY = false;
-        FVOBS[w] = rec.FNVOBS[r] * scale;
-        FVMOD[w] = ivx_data::is_set(rec.FNVMOD[r]) ? rec.FNVMOD[r] * scale : kMissing;
-        FVERR[w] = std::max(ivx_data::ErrorFloor, rec.FNVERR[r]);
+        d.JTWREC[w] = j;
+        d.FTWC[w] = rec.FTWC[r] * 0.001f;
+        d.FTWW[w] = rec.FTWW[r] * 0.001f;
+        const float half = 0.5f * d.FTWW[w];
+        d.FTWB[w] = std::sqrt(d.FTWC[w] * d.FTWC[w] + half * half) - half;
+        d.FTWE[w] = d.FTWB[w] + d.FTWW[w];
+        d.FAROBS[w] = rec.FAROBS[r];
+        d.FARMOD[w] = rec.FARMOD[r];
+        d.ITWCMP[w] = rec.INVWGT[r];
+        if (d.ITWCMP[w][0] != 0 || d.ITWCMP[w][1] != 0) d.BZONLY = false;
+        d.FVOBS[w] = rec.FNVOBS[r] * scale;
+        d.FVMOD[w] = ivx_data::is_set(rec.FNVMOD[r]) ? rec.FNVMOD[r] * scale : kMissing;
+        d.FVERR[w] = std::max(ivx_data::ErrorFloor, rec.FNVERR[r]);
     }
     log_file::logtext(fmt("(2(A,I0),A)", {"Using ", k, " of ", rec.NTW, " data values at station "}) +
                       str_util::str_write_r8(rec.DSRX, "(F14.2)"));
-    NTW = k;
+    d.NTW = k;
     if (k == 0) return 1;
-    NL = layer_estimate();
+    d.NL = layer_estimate(d);
 
     float FRMIN = 0.0f, FRMAX = 0.0f;
-    if (ISURVEY == 4) {
+    if (d.ISURVEY == 4) {
         // A coincident loop's response is its mean over the loop's area: the
         // distances between the loop's own points.
-        tem_dvds::col_range(FTXLX, FTXLY, FRMIN, FRMAX);
+        tem_dvds::col_range(d.FTXLX, d.FTXLY, FRMIN, FRMAX);
     } else {
         // rlimits moves a receiver off the wire; the layered correction is the
         // field of the loop's area about the receiver, so the set-up covers
         // the distances to that area.
-        rlimits(FTXLX, FTXLY, FRXX, FRXY, FRMIN, FRMAX);
-        tem_dvds::loop_range(FTXLX, FTXLY, FRXX, FRXY, FRMIN, FRMAX);
+        rlimits(d.FTXLX, d.FTXLY, d.FRXX, d.FRXY, FRMIN, FRMAX);
+        tem_dvds::loop_range(d.FTXLX, d.FTXLY, d.FRXX, d.FRXY, FRMIN, FRMAX);
     }
-    return prepare_forward(FRMIN, FRMAX, nwf, t0);
+    return prepare_forward(run, FRMIN, FRMAX, nwf, t0);
 }
 
-int32_t unload_tem_sounding() {
+int32_t data::unload_tem_sounding() const {
     if (KRx < 1 || KRx > ivx_data::NTrn) {
         report({"Unload_TEM_Sounding.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", ivx_data::NTrn})});
         return 1;
@@ -336,7 +307,7 @@ int32_t unload_tem_sounding() {
     return 0;
 }
 
-int32_t load_tem_layers(int32_t JRx) {
+int32_t data::load_tem_layers(int32_t JRx) {
     if (JRx < 1 || JRx > ivx_data::NTrn) {
         report({"Load_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"JRx=", JRx, " must be between 1 & ", ivx_data::NTrn})});
         return 1;
@@ -362,7 +333,7 @@ int32_t load_tem_layers(int32_t JRx) {
     return 0;
 }
 
-int32_t unload_tem_layers() {
+int32_t data::unload_tem_layers() {
     if (KRx < 1 || KRx > ivx_data::NTrn) {
         report({"Unload_TEM_Layers.ERROR:", fmt("(2(A,I0))", {"KRx=", KRx, " must be between 1 & ", ivx_data::NTrn})});
         return 1;
@@ -388,21 +359,12 @@ int32_t unload_tem_layers() {
     return 0;
 }
 
-void reset() {
-    KRx = 0;
-    DSTN = DTXSTN = 0.0;
-    ISURVEY = 0;
-    NSEPWARN = 0;
-    FTXLX = FTXLY = FTXAZIMUTH = FTXRAMP = FTXFREQ = 0.0f;
-    FTXWFT.fill(0.0f);
-    FRXX = FRXY = 0.0f;
-    BZONLY = true;
-    NTW = 0;
-    for (auto* a : {&FTWC, &FTWW, &FTWB, &FTWE, &FVOBS, &FVMOD, &FVERR, &FAROBS, &FARMOD}) a->fill(0.0f);
-    for (auto& c : ITWCMP) c = {0, 0, 0};
-    JTWREC.fill(0);
-    NL = 0;
-    for (auto* a : {&FRES, &FTHK, &FZDEPTH, &FRES0, &FRERR0, &FDZW, &FRERR, &FRSNS}) a->fill(0.0f);
+int32_t replay_separation(data& d, std::string_view payload) {
+    side_by_side::unpacker u(payload);
+    std::vector<std::string> lines;
+    for (auto n = u.get<int32_t>(); n > 0 && u.ok(); --n) lines.push_back(u.text());
+    if (u.ok()) separation_report(d, lines);
+    return 0;
 }
 
-}  // namespace tem_data
+}  // namespace engine::tem_data

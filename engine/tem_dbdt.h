@@ -18,32 +18,29 @@
 #include <functional>
 #include <ostream>
 #include <span>
+#include <string>
+#include <vector>
 
 #include "common/limits.h"
+#include "engine/tem_data.h"
 #include "numerics/minpack.h"
 
-namespace tem_dvds {
-struct sounding;
+namespace engine {
+struct run_state;
 }
 
-namespace tem_dbdt {
+namespace engine::tem_dbdt {
 
-// The layered forward model of the sounding in work; its reports go to the
-// program's error file and box.
-tem_dvds::sounding& forward_model();
+// Where the forward model's reports go: the program's error file and box,
+// as each is made.
+void report_forward_model(const std::vector<std::string>& lines);
 
 inline constexpr int32_t MXTW = tem_limits::MXTW;
-
-// Responses of the last forward run per kept window, in V/(A m2) for one
-// transmitter turn: the vertical component (vertical-only soundings), and
-// the x, y, z components otherwise (FVXYZMOD[w-1][c-1]).
-extern std::array<float, MXTW> FVZMOD;
-extern std::array<std::array<float, 3>, MXTW> FVXYZMOD;
 
 // Data rows 1..NTW, columns 1..NL of the Jacobian (weights applied) from the
 // equivalent half-space of the working model. May widen the working
 // half-space thickness to 1.5 times the layer above.
-void vzhalf_ajac(minpack::mat_view FAJAC);
+void vzhalf_ajac(run_state& run, minpack::mat_view FAJAC);
 // Derivative of a window's vertical response with respect to ln(sigma_j) of
 // one layer (thickness h, mid-depth zc) in the half-space sigma, averaged
 // over the ramp after time t.
@@ -62,16 +59,12 @@ double derfcr8(double x);
 
 inline constexpr int32_t MXLAYER = tem_limits::MXLAYER;
 
-// The responses back to their state at program start, with no iteration
-// observer.
-void reset();
-
 // ---- starting model ------------------------------------------------------------
 
 // A uniform half-space of the mean observed apparent resistivity over about
 // eight layers per decade of the sounding's time span, thicknesses growing
 // geometrically down to the depth the latest window sees.
-void starting_model();
+void starting_model(tem_data::data& td);
 // Thicknesses thk1, r thk1, r^2 thk1, ... of nl layers adding up to zmax, and
 // their mid-depths. nl is raised to 2 and thk1 may be lowered to zmax/2.
 void make_thk(int32_t mxl, int32_t& nl, float& thk1, float zmax, std::span<float> fzdepth, std::span<float> fthk);
@@ -84,7 +77,7 @@ float fthkdfdh(float r, int32_t nl);
 // In a worker of a run side by side, the forward model's threads take the
 // CPUs that the soundings still running leave (at most 8); elsewhere the
 // forward model keeps its own setting.
-void share_cores();
+void share_cores(run_state& run);
 
 // The minimiser's residual callback: the residuals of FPR, its model and
 // response left in the working set and the record. iflag comes back -1
@@ -92,12 +85,18 @@ void share_cores();
 // [-40, 40], when a layer resistivity had to be clamped, or when the
 // forward model failed; otherwise unchanged. It neither logs nor draws:
 // that is the iteration observer's.
-void quolafwd(int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR, int32_t& iflag);
+void quolafwd(run_state& run, int32_t NDR, int32_t NP, std::span<const float> FPR, std::span<float> FDR,
+              int32_t& iflag);
 // The minimiser's Jacobian callback: data rows from the equivalent
 // half-space, fresh analytic derivatives (flags up to 2) or the derivatives
 // stored at flag 2 (later flags); constraint rows from the entry lists.
 // iflag comes back -1 as from quolafwd, and also when a derivative failed.
-void quolajac(int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_view FAJAC, int32_t& iflag);
+void quolajac(run_state& run, int32_t NDR, int32_t NP, std::span<const float> FPR, minpack::mat_view FAJAC,
+              int32_t& iflag);
+// The two in the minimiser's form, working on the run (held by reference:
+// it outlives every fit).
+minpack::fcn_t residual_callback(run_state& run);
+minpack::jac_t jacobian_callback(run_state& run);
 // ---- progress of a fit -----------------------------------------------------------
 
 // One accepted iteration of a sounding's fit as its observer is told it: its
@@ -112,25 +111,36 @@ struct iteration_report {
     std::span<const float> FDR;
     float fdmis = 0.0f, fmmis = 0.0f, fimis = 0.0f;
 };
-// What logs and draws the fits' progress, installed by the program (none at
-// start or after reset: nothing is logged or drawn). It is told each
+// What logs and draws the fits' progress, installed by the program in the
+// run (none as constructed: nothing is logged or drawn). It is told each
 // iteration the minimiser accepts, never a trial step it refuses.
 using iteration_observer = std::function<void(const iteration_report&)>;
-void set_iteration_observer(iteration_observer obs);
-// Tells the observer of iteration `iteration` at FPR, whose residuals FDR
-// are those of the last residual evaluation (its model is the working one).
-void report_iteration(int32_t iteration, int32_t NP, std::span<const float> FPR, int32_t NDR,
+// Tells the run's observer of iteration `iteration` at FPR, whose residuals
+// FDR are those of the last residual evaluation (its model is the working
+// one).
+void report_iteration(run_state& run, int32_t iteration, int32_t NP, std::span<const float> FPR, int32_t NDR,
                       std::span<const float> FDR);
+
+// The part run.tem_dbdt of the run: the responses of the last forward run
+// per kept window, in V/(A m2) for one transmitter turn (the vertical
+// component for vertical-only soundings, FVXYZMOD[w-1][c-1] otherwise), and
+// the observer of the fits.
+struct data {
+    std::array<float, MXTW> FVZMOD{};
+    std::array<std::array<float, 3>, MXTW> FVXYZMOD{};
+    iteration_observer observer;
+};
 
 // A window-by-layer block of such a matrix (A(i, j), i = 1..NTW, j = 1..NL)
 // against window time and layer depth, for inspection.
-void printa(std::ostream& out, int32_t NL, int32_t NTW, minpack::mat_view A);
+void printa(const tem_data::data& td, std::ostream& out, int32_t NL, int32_t NTW, minpack::mat_view A);
 
 // ---- apparent resistivities -------------------------------------------------------
 
-// FAROBS(1..NTW) from FVOBS, FARMOD(1..NTW) from FVMOD; entries beyond NTW
-// become 0. The status is that of the apparent-resistivity routine.
-[[nodiscard]] int32_t update_arobs();
-[[nodiscard]] int32_t update_armod();
+// FAROBS(1..NTW) from FVOBS, FARMOD(1..NTW) from FVMOD of the working set;
+// entries beyond NTW become 0. The status is that of the apparent-resistivity
+// routine.
+[[nodiscard]] int32_t update_arobs(tem_data::data& td);
+[[nodiscard]] int32_t update_armod(tem_data::data& td);
 
-}  // namespace tem_dbdt
+}  // namespace engine::tem_dbdt

@@ -3,21 +3,13 @@
 #include "engine/tem_dbdt.h"
 
 #include "engine/inv_data.h"
+#include "engine/run_state.h"
 #include "engine/tem_data.h"
 #include "tem_physics/hs_dbdt_engine.h"
 
 #include <cmath>
 
-namespace tem_dbdt {
-
-std::array<float, MXTW> FVZMOD{};
-std::array<std::array<float, 3>, MXTW> FVXYZMOD{};
-
-void reset() {
-    FVZMOD.fill(0.0f);
-    for (auto& v : FVXYZMOD) v.fill(0.0f);
-    set_iteration_observer({});
-}
+namespace engine::tem_dbdt {
 
 namespace {
 
@@ -229,38 +221,39 @@ float ffdvdsramp(float ramp, float a, float r0, float sigma, float sigmaj, float
     return a * h * sigmaj / (sigma * sigma) * sum;
 }
 
-void vzhalf_ajac(minpack::mat_view FAJAC) {
-    using namespace tem_data;
+void vzhalf_ajac(run_state& run, minpack::mat_view FAJAC) {
+    tem_data::data& td = run.tem_data;
     const auto at = [](int32_t i) { return static_cast<std::size_t>(i - 1); };
-    const float a = std::sqrt(FTXLX * FTXLY / kPi);
-    const float r0 = std::sqrt(FRXX * FRXX + FRXY * FRXY);
-    if (NL > 1 && FTHK[at(NL)] < FTHK[at(NL - 1)]) FTHK[at(NL)] = 1.5f * FTHK[at(NL - 1)];
+    const float a = std::sqrt(td.FTXLX * td.FTXLY / kPi);
+    const float r0 = std::sqrt(td.FRXX * td.FRXX + td.FRXY * td.FRXY);
+    if (td.NL > 1 && td.FTHK[at(td.NL)] < td.FTHK[at(td.NL - 1)]) td.FTHK[at(td.NL)] = 1.5f * td.FTHK[at(td.NL - 1)];
 
     // The equivalent half-space grows with the windows: layers once absorbed
     // stay absorbed. A layer without thickness adds nothing.
     float S = 0.0f, Z = 0.0f;
-    float sigma = 1.0f / FRES[0];
+    float sigma = 1.0f / td.FRES[0];
     int32_t k = 1;
-    for (int32_t i = 1; i <= NTW; ++i) {
-        const float t = FTWC[at(i)];
-        while (k <= NL) {
+    for (int32_t i = 1; i <= td.NTW; ++i) {
+        const float t = td.FTWC[at(i)];
+        while (k <= td.NL) {
             if (Z >= 860.0f * std::sqrt(t / sigma)) break;
-            const float h = FTHK[at(k)];
+            const float h = td.FTHK[at(k)];
             if (h > 0.0f) {
-                S += h / std::sqrt(FRES[at(k)]);
+                S += h / std::sqrt(td.FRES[at(k)]);
                 Z += h;
                 sigma = (S / Z) * (S / Z);
             }
             ++k;
         }
-        const float v = 1.0E12f * FVZMOD[at(i)];
+        const float v = 1.0E12f * run.tem_dbdt.FVZMOD[at(i)];
         const float slope = std::sqrt(v * v + 1.0f);
-        const float w = inv_data::FWD[at(i)];
-        for (int32_t j = 1; j <= NL; ++j) {
-            const float G = ffdvdsramp(FTXRAMP, a, r0, sigma, 1.0f / FRES[at(j)], FTHK[at(j)], FZDEPTH[at(j)], t);
+        const float w = run.inv_data.FWD[at(i)];
+        for (int32_t j = 1; j <= td.NL; ++j) {
+            const float G =
+                ffdvdsramp(td.FTXRAMP, a, r0, sigma, 1.0f / td.FRES[at(j)], td.FTHK[at(j)], td.FZDEPTH[at(j)], t);
             FAJAC(i, j) = w * 1.0E12f * G / slope;
         }
     }
 }
 
-}  // namespace tem_dbdt
+}  // namespace engine::tem_dbdt

@@ -8,7 +8,7 @@
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 
-namespace tem_dbdt {
+namespace engine::tem_dbdt {
 
 namespace {
 
@@ -79,8 +79,9 @@ void make_thk(int32_t mxl, int32_t& nl, float& thk1, float zmax, std::span<float
     }
 }
 
-void starting_model() {
-    using namespace tem_data;
+void starting_model(tem_data::data& td) {
+    using tem_data::MXLAYER;
+    using tem_data::MXTW;
     const float fUsable = 1.0e-6f;
 
     // Depth that each usable window sees, from its apparent resistivity.
@@ -88,41 +89,41 @@ void starting_model() {
     std::array<int32_t, MXTW> JSort{};
     int32_t n = 0;
     float sumlog = 0.0f;
-    for (int32_t i = 1; i <= NTW; ++i) {
-        if (!(FAROBS[i - 1] >= fUsable)) continue;
-        ZD[n] = 855.0f * std::sqrt(FAROBS[i - 1] * FTWC[i - 1]);
-        sumlog += std::log(FAROBS[i - 1]);
+    for (int32_t i = 1; i <= td.NTW; ++i) {
+        if (!(td.FAROBS[i - 1] >= fUsable)) continue;
+        ZD[n] = 855.0f * std::sqrt(td.FAROBS[i - 1] * td.FTWC[i - 1]);
+        sumlog += std::log(td.FAROBS[i - 1]);
         ++n;
     }
     sort_util::insertsort_r4(n, ZD, JSort);
     sort_util::reorder_r4(n, JSort, ZD);
 
     // Eight layers per decade of time (8/ln 10 = 3.47436).
-    const double span = 3.47436 * std::log(static_cast<double>(FTWC[NTW - 1] / FTWC[0]));
+    const double span = 3.47436 * std::log(static_cast<double>(td.FTWC[td.NTW - 1] / td.FTWC[0]));
     const int32_t k = real_util::nint_i4(std::clamp(std::isnan(span) ? 0.0 : span, -1.0e6, 1.0e6)).value_or(2);
-    NL = std::clamp(k, 2, MXLAYER);
+    td.NL = std::clamp(k, 2, MXLAYER);
 
     // Without a usable window the depths follow a 100 ohm-m half-space.
     const float rho100 = 100.0f;
-    const float zfirst = n > 0 ? ZD[0] : 855.0f * std::sqrt(rho100 * FTWC[0]);
-    const float zlast = n > 0 ? ZD[n - 1] : 855.0f * std::sqrt(rho100 * FTWC[NTW - 1]);
-    float thk1 = std::max(1.0f, std::min(zfirst, 0.25f * std::sqrt(FTXLX * FTXLY)));
-    make_thk(MXLAYER, NL, thk1, zlast, FZDEPTH, FTHK);
+    const float zfirst = n > 0 ? ZD[0] : 855.0f * std::sqrt(rho100 * td.FTWC[0]);
+    const float zlast = n > 0 ? ZD[n - 1] : 855.0f * std::sqrt(rho100 * td.FTWC[td.NTW - 1]);
+    float thk1 = std::max(1.0f, std::min(zfirst, 0.25f * std::sqrt(td.FTXLX * td.FTXLY)));
+    make_thk(MXLAYER, td.NL, thk1, zlast, td.FZDEPTH, td.FTHK);
 
     const float count = static_cast<float>(n);
     const float rho = count > 0.1f ? std::exp(sumlog / count) : rho100;
-    for (int32_t j = 1; j <= NL; ++j) {
-        FRES[j - 1] = rho;
-        FRES0[j - 1] = rho;
-        FRERR0[j - 1] = 500.0f;
-        FDZW[j - 1] = 1.0f;
-        FRERR[j - 1] = 500.0f;
-        FRSNS[j - 1] = 0.0f;
+    for (int32_t j = 1; j <= td.NL; ++j) {
+        td.FRES[j - 1] = rho;
+        td.FRES0[j - 1] = rho;
+        td.FRERR0[j - 1] = 500.0f;
+        td.FDZW[j - 1] = 1.0f;
+        td.FRERR[j - 1] = 500.0f;
+        td.FRSNS[j - 1] = 0.0f;
     }
     // The top layer and the two deepest are held twice as smooth.
-    FDZW[0] = 2.0f;
-    FDZW[NL - 2] = 2.0f;
-    FDZW[NL - 1] = 2.0f;
+    td.FDZW[0] = 2.0f;
+    td.FDZW[td.NL - 2] = 2.0f;
+    td.FDZW[td.NL - 1] = 2.0f;
 }
 
-}  // namespace tem_dbdt
+}  // namespace engine::tem_dbdt

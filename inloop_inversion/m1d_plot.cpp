@@ -12,7 +12,7 @@
 #include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
 namespace inloop_inversion::m1d_plot {
 

@@ -18,7 +18,7 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_inv.h"
 #include "kit/kit.h"
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
 namespace inloop_inversion::qcc_plot {
 

@@ -13,7 +13,7 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
 namespace inloop_inversion {
 

@@ -19,8 +19,8 @@
 #include "modelling/quola_output.h"
 #include "modelling/quola_text.h"
 #include "numerics/survey_geometry.h"
-#include "review_plots/qcc_axes.h"
 #include "review_plots/qcm_plot.h"
+#include "screen/qcc_axes.h"
 
 namespace quola_app {
 

@@ -9,9 +9,9 @@
 #include "kit/kit.h"
 #include "numerics/survey_geometry.h"
 #include "review_app/review_prep.h"
-#include "review_plots/qcc_axes.h"
 #include "review_plots/qcm_plot.h"
 #include "review_plots/txw_file.h"
+#include "screen/qcc_axes.h"
 
 namespace review_app {
 

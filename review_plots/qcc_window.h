@@ -6,7 +6,7 @@
 // is the front end's (front_end/qcc_plot.h).
 //
 // The page, the value transform, the axis ranges and the ticks are in
-// review_plots/qcc_axes.h, shared with the engine's progress plot.
+// screen/qcc_axes.h, shared with the engine's progress plot.
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 #include "inversion_files/ivx_data.h"
 #include "kit/core/messages.h"
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
 namespace qcc_plot {
 

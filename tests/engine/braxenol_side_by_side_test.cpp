@@ -18,6 +18,7 @@
 #include "engine/braxenol.h"
 #include "engine/inv_data.h"
 #include "engine/inv_plot.h"
+#include "engine/run_state.h"
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
@@ -86,20 +87,16 @@ protected:
     };
 
     // A run of the engine on the control text with the given worker count,
-    // in the folder "run" of the current folder, made afresh.
+    // in the folder "run" of the current folder, made afresh, on a run state
+    // of its own that logs and draws the fits' progress as the program does.
     static outcome invert(const std::string& text, int32_t workers) {
-        const std::filesystem::path run = std::filesystem::current_path() / "run";
-        std::filesystem::remove_all(run);
-        std::filesystem::create_directory(run);
-        const auto file = [&](const std::string& name) { return (run / name).string(); };
+        const std::filesystem::path dir = std::filesystem::current_path() / "run";
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directory(dir);
+        const auto file = [&](const std::string& name) { return (dir / name).string(); };
+        engine::run_state run;
+        run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);
         ivx_data::reset();
-        tem_data::reset();
-        inv_data::reset();
-        tem_dbdt::reset();
-        inv_plot::reset();
-        // a fresh forward model, still reporting as the engine's does
-        auto& forward = tem_dbdt::forward_model();
-        forward = tem_dvds::sounding(std::move(forward.report_to));
         log_file::reset();
         kit::script::reset();
         kit::WindowOpen(7, -1, -1, 1000, 800, 0, "braxenol");
@@ -108,8 +105,8 @@ protected:
         EXPECT_EQ(log_file::log_initialize(file("line")), 0);
         outcome o;
         if (ivx_data::ivx_read(f) != 0) return o;
-        EXPECT_EQ(inv_data::inv_data_allocate(), 0);
-        o.fitted = engine::invert_soundings(workers);
+        EXPECT_EQ(run.inv_data.inv_data_allocate(), 0);
+        o.fitted = engine::invert_soundings(run, workers);
         o.picture = kit::window_png(0);
         engine::write_results(f, file("line.m1d"), file("line.obs"));
         log_file::log_close();

@@ -24,10 +24,6 @@ using engine_test::SoundingTest;
 
 class Braxenol : public SoundingTest {
 protected:
-    void TearDown() override {
-        engine::IM1DWAIT = 10000;
-        SoundingTest::TearDown();
-    }
     // Log lines from the first one that begins with `from`.
     std::vector<std::string> log_from(const std::string& from) const {
         const auto all = log_lines();
@@ -56,9 +52,9 @@ protected:
     }
     void invert(int32_t k = 1) {
         int32_t status = 0;
-        status = inv_data::inv_data_allocate();
+        status = inv.inv_data_allocate();
         ASSERT_EQ(status, 0);
-        engine::invert_sounding(k);
+        engine::invert_sounding(run, k);
     }
 };
 
@@ -76,13 +72,13 @@ TEST_F(Braxenol, ModelFileQuestionAnswers) {
         // Nobody answers: the timer (shortened here) goes on as "No".
         {"no answer", [] {}, 2},
     };
-    engine::IM1DWAIT = 50;
+    const int32_t wait_ms = 50;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         kit::script::reset();
         c.script();
         int32_t answer = -1;
-        engine::use_m1d_dialog("line 7.m1d", answer);
+        engine::use_m1d_dialog("line 7.m1d", answer, wait_ms);
         EXPECT_EQ(answer, c.answer);
 
         const auto shown = kit::script::records_of("modeless");
@@ -100,10 +96,9 @@ TEST_F(Braxenol, ModelFileQuestionAnswers) {
 TEST_F(Braxenol, ModelFileQuestionCountsDownToNo) {
     // Three seconds: the question starts at 3 s and runs out second by
     // second (a headless run's timers expire at once), then counts as No.
-    engine::IM1DWAIT = 3000;
     kit::script::reset();
     int32_t answer = -1;
-    engine::use_m1d_dialog("line 7.m1d", answer);
+    engine::use_m1d_dialog("line 7.m1d", answer, 3000);
     EXPECT_EQ(answer, 2);
     const auto shown = kit::script::records_of("modeless");
     ASSERT_EQ(shown.size(), 1u);
@@ -111,11 +106,11 @@ TEST_F(Braxenol, ModelFileQuestionCountsDownToNo) {
 }
 
 TEST_F(Braxenol, ModelFileIsReadOnlyWhenTheUserAgrees) {
-    engine::IM1DWAIT = 50;
+    const int32_t wait_ms = 50;
     std::string f = with_model_file();
 
     kit::script::reset();  // nobody answers
-    EXPECT_EQ(engine::read_model(f), 0);
+    EXPECT_EQ(engine::read_model(f, wait_ms), 0);
     EXPECT_EQ(ivx_data::hTrn[0].NLAYER, 0);
 
     // The key press ends the look at the queue that comes before the
@@ -124,19 +119,19 @@ TEST_F(Braxenol, ModelFileIsReadOnlyWhenTheUserAgrees) {
     kit::script::reset();
     kit::script::key('y');
     kit::script::push_button(1003, engine::IDD_USE_M1D);
-    EXPECT_EQ(engine::read_model(f), 0);
+    EXPECT_EQ(engine::read_model(f, wait_ms), 0);
     EXPECT_EQ(ivx_data::hTrn[0].NLAYER, 2);
     EXPECT_FLOAT_EQ(ivx_data::hTrn[0].FRES[1], 50.0f);
 
     kit::script::reset();
     kit::script::key('c');
     kit::script::push_button(1004, engine::IDD_USE_M1D);
-    EXPECT_EQ(engine::read_model(f), 3);
+    EXPECT_EQ(engine::read_model(f, wait_ms), 3);
 
     // Without a model file nothing is asked.
     std::filesystem::remove(file("line.m1d"));
     kit::script::reset();
-    EXPECT_EQ(engine::read_model(f), 0);
+    EXPECT_EQ(engine::read_model(f, wait_ms), 0);
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
 }
 
@@ -180,7 +175,7 @@ TEST_F(Braxenol, SoundingWithoutModelGetsABackgroundModelFirst) {
     // The record keeps the whole model whose response it holds; the layers
     // the data see reach down to the deepest one of sensitivity 1 or more.
     const auto& r = ivx_data::hTrn[0];
-    EXPECT_EQ(r.NLAYER, tem_data::NL);
+    EXPECT_EQ(r.NLAYER, td.NL);
     const int32_t seen = ivx_data::layers_seen(r);
     ASSERT_GE(seen, 1);
     EXPECT_GE(r.FRSNS[seen - 1], 1.0f);
@@ -249,8 +244,8 @@ TEST_F(Braxenol, ModelTheForwardModelRefusesIsNotAFit) {
         r.FRERR0[j] = 100.0f;
         r.FDZW[j] = 1.0f;
     }
-    ASSERT_EQ(inv_data::inv_data_allocate(), 0);
-    EXPECT_FALSE(engine::invert_sounding(1));
+    ASSERT_EQ(inv.inv_data_allocate(), 0);
+    EXPECT_FALSE(engine::invert_sounding(run, 1));
     EXPECT_EQ(count("Iteration:"), 0);
     EXPECT_TRUE(logged("WARNING: Inversion failed at station 100, minimiser status -1"));
     for (int32_t i = 0; i < r.NTW; ++i) {

@@ -1,6 +1,7 @@
 // Fixture of the engine tests: a scratch folder as the current folder with a
 // fresh log (reports read back one block per report), the engine's profile,
-// empty control-file settings and records, and a clean working set.
+// empty control-file settings and records, and a run of its own (run),
+// constructed with the test.
 #pragma once
 
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "engine/inv_data.h"
 #include "engine/inv_plot.h"
 #include "engine/qcm_plot.h"
+#include "engine/run_state.h"
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
@@ -27,17 +29,14 @@ protected:
         tem_test::ReportTest::SetUp();
         prg::set(prg::id::braxenol);
         ivx_data::reset();
-        tem_data::reset();
-        inv_data::reset();
-        tem_dbdt::reset();
-        inv_plot::reset();
-        engine::qcm_plot::reset();
-        // a fresh forward model, still reporting as the engine's does
-        auto& forward = tem_dbdt::forward_model();
-        forward = tem_dvds::sounding(std::move(forward.report_to));
         // As the program: the fits' progress in the log and the window.
-        tem_dbdt::set_iteration_observer(inv_plot::iteration_plotter());
+        run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);
     }
+
+    engine::run_state run;
+    // Its working set and inversion vectors, which most tests look into.
+    engine::tem_data::data& td = run.tem_data;
+    engine::inv_data::data& inv = run.inv_data;
 
     // Files in the scratch folder, which is the current folder.
     static std::string file(const std::string& name) { return (std::filesystem::current_path() / name).string(); }

@@ -13,8 +13,7 @@
 namespace {
 
 using namespace engine_test;
-namespace td = tem_data;
-namespace id = inv_data;
+namespace id = engine::inv_data;
 namespace iv = ivx_data;
 
 // An in-loop sounding over a 100 m square loop with a 20 us ramp; its first
@@ -43,25 +42,24 @@ protected:
         ASSERT_EQ(iv::ivx_read(f), 0);
     }
     // A uniform 100 ohm-m model cut into nl layers growing with depth.
-    static void uniform(int nl, float ratio = 1.3f) {
-        td::NL = nl;
+    void uniform(int nl, float ratio = 1.3f) {
+        td.NL = nl;
         float top = 0.0f, h = 4.0f;
         for (int j = 0; j < nl; ++j) {
             const auto l = static_cast<std::size_t>(j);
-            td::FTHK[l] = h;
-            td::FZDEPTH[l] = top + 0.5f * h;
-            td::FRES[l] = td::FRES0[l] = 100.0f;
-            td::FRERR0[l] = 300.0f;
-            td::FDZW[l] = 1.0f;
+            td.FTHK[l] = h;
+            td.FZDEPTH[l] = top + 0.5f * h;
+            td.FRES[l] = td.FRES0[l] = 100.0f;
+            td.FRERR0[l] = 300.0f;
+            td.FDZW[l] = 1.0f;
             top += h;
             h *= ratio;
         }
     }
-    static std::vector<float> response(const std::array<float, td::MXLAYER>& res) {
-        std::vector<float> v(td::MXTW);
+    std::vector<float> response(const std::array<float, engine::tem_data::MXLAYER>& res) {
+        std::vector<float> v(engine::tem_data::MXTW);
         int32_t status = -1;
-        status = tem_dbdt::forward_model().inl_fwd_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, res, td::FTHK,
-                                                      td::NTW, v);
+        status = run.tem_dvds.inl_fwd_vz(td.FTXLX, td.FTXLY, td.FRXX, td.FRXY, td.NL, res, td.FTHK, td.NTW, v);
         EXPECT_EQ(status, 0);
         return v;
     }
@@ -70,25 +68,25 @@ protected:
 TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
     read();
     int32_t status = -1;
-    status = td::load_tem_sounding(1);
+    status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
     // Window 2 is marked skipped, window 1 dropped: three windows stay, in
     // step with the forward model's own count.
-    ASSERT_EQ(td::NTW, 3);
-    EXPECT_EQ(tem_dbdt::forward_model().NTW, 3);
-    EXPECT_EQ(td::JTWREC[0], 3);
-    EXPECT_EQ(td::JTWREC[2], 5);
-    EXPECT_FLOAT_EQ(td::FTWC[0], 3.0E-4f);
-    EXPECT_FLOAT_EQ(td::FVOBS[2], 0.2E-9f);
-    EXPECT_TRUE(td::BZONLY);  // the x weight left with its window
+    ASSERT_EQ(td.NTW, 3);
+    EXPECT_EQ(run.tem_dvds.NTW, 3);
+    EXPECT_EQ(td.JTWREC[0], 3);
+    EXPECT_EQ(td.JTWREC[2], 5);
+    EXPECT_FLOAT_EQ(td.FTWC[0], 3.0E-4f);
+    EXPECT_FLOAT_EQ(td.FVOBS[2], 0.2E-9f);
+    EXPECT_TRUE(td.BZONLY);  // the x weight left with its window
     const auto r = reports();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0][0], "FXL_dVdS_Set_TW.Warning");
 
     // Results go back to the windows they belong to.
-    td::FVMOD[0] = 1.0E-10f;
-    td::FVMOD[2] = 3.0E-10f;
-    status = td::unload_tem_sounding();
+    td.FVMOD[0] = 1.0E-10f;
+    td.FVMOD[2] = 3.0E-10f;
+    status = td.unload_tem_sounding();
     const iv::trn_rec& rec = iv::hTrn[0];
     EXPECT_EQ(rec.FNVMOD[0], -1.0E32f);
     EXPECT_EQ(rec.FNVMOD[1], -1.0E32f);
@@ -103,7 +101,7 @@ TEST_F(ForwardLink, SoundingWithoutAModelledWindowIsRefused) {
         iv::hTrn[0].FTWW[static_cast<std::size_t>(k)] = 1.0E-4f;
     }
     int32_t status = 0;
-    status = td::load_tem_sounding(1);
+    status = engine::tem_data::load_tem_sounding(run, 1);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(reports().back(), (Report{"TEM_dVdS_Allocate.ERROR",
                                         "No time window begins 1.0E-7 s or more after the Tx turn-off end"}));
@@ -112,14 +110,14 @@ TEST_F(ForwardLink, SoundingWithoutAModelledWindowIsRefused) {
 TEST_F(ForwardLink, ModelLargerThanTheLayerEstimateHasItsDerivatives) {
     read();
     int32_t status = -1;
-    status = td::load_tem_sounding(1);
+    status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
-    EXPECT_LT(td::NL, 48);
+    EXPECT_LT(td.NL, 48);
     uniform(48, 1.1f);
-    std::vector<float> d(td::MXTW);
+    std::vector<float> d(engine::tem_data::MXTW);
     for (int j : {1, 48}) {
-        status = tem_dbdt::forward_model().inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES,
-                                                       td::FTHK, td::NTW, j, d);
+        status =
+            run.tem_dvds.inl_dvds_vz(td.FTXLX, td.FTXLY, td.FRXX, td.FRXY, td.NL, td.FRES, td.FTHK, td.NTW, j, d);
         EXPECT_EQ(status, 0) << j;
     }
 }
@@ -129,28 +127,28 @@ TEST_F(ForwardLink, HalfSpaceJacobianAgainstCentralDifferencesOfTheLayeredRespon
     // loop's shape and the window averaging: each layer's column follows the
     // central differences of the layered response in ln(sigma).
     read();
-    EXPECT_EQ(td::load_tem_sounding(1), 0);
-    ASSERT_EQ(td::NTW, 3);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
+    ASSERT_EQ(td.NTW, 3);
     uniform(24);
-    id::FWD.assign(td::MXTW, 1.0f);
-    tem_dbdt::FVZMOD.fill(0.0f);
-    std::vector<float> a(static_cast<std::size_t>(td::NTW * td::NL));
-    tem_dbdt::vzhalf_ajac(minpack::mat_view(a, td::NTW, td::NL));
+    inv.FWD.assign(engine::tem_data::MXTW, 1.0f);
+    run.tem_dbdt.FVZMOD.fill(0.0f);
+    std::vector<float> a(static_cast<std::size_t>(td.NTW * td.NL));
+    engine::tem_dbdt::vzhalf_ajac(run, minpack::mat_view(a, td.NTW, td.NL));
 
     const float e = 0.05f;
-    std::vector<std::vector<double>> cd(static_cast<std::size_t>(td::NL));
-    for (int j = 0; j < td::NL; ++j) {
-        auto up = td::FRES, down = td::FRES;
+    std::vector<std::vector<double>> cd(static_cast<std::size_t>(td.NL));
+    for (int j = 0; j < td.NL; ++j) {
+        auto up = td.FRES, down = td.FRES;
         up[static_cast<std::size_t>(j)] *= std::exp(-e);  // conductivity raised
         down[static_cast<std::size_t>(j)] *= std::exp(e);
         const auto vu = response(up), vd = response(down);
-        for (int i = 0; i < td::NTW; ++i) cd[static_cast<std::size_t>(j)].push_back((vu[i] - vd[i]) / (2.0 * e));
+        for (int i = 0; i < td.NTW; ++i) cd[static_cast<std::size_t>(j)].push_back((vu[i] - vd[i]) / (2.0 * e));
     }
-    for (int i = 0; i < td::NTW; ++i) {
+    for (int i = 0; i < td.NTW; ++i) {
         double peak = 0.0, sum_cd = 0.0, sum_a = 0.0;
-        for (int j = 0; j < td::NL; ++j) peak = std::max(peak, std::fabs(cd[static_cast<std::size_t>(j)][i]));
-        for (int j = 0; j < td::NL; ++j) {
-            const double aj = a[static_cast<std::size_t>(j * td::NTW + i)] / 1.0E12;
+        for (int j = 0; j < td.NL; ++j) peak = std::max(peak, std::fabs(cd[static_cast<std::size_t>(j)][i]));
+        for (int j = 0; j < td.NL; ++j) {
+            const double aj = a[static_cast<std::size_t>(j * td.NTW + i)] / 1.0E12;
             EXPECT_NEAR(aj, cd[static_cast<std::size_t>(j)][i], 0.04 * peak) << "window " << i + 1 << " layer " << j + 1;
             sum_cd += cd[static_cast<std::size_t>(j)][i];
             sum_a += aj;
@@ -164,57 +162,55 @@ TEST_F(ForwardLink, HalfSpaceJacobianAgainstCentralDifferencesOfTheLayeredRespon
 // analytic derivatives of the forward model in the Jacobian.
 TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
     read();
-    EXPECT_EQ(td::load_tem_sounding(1), 0);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
     iv::MLayer = 6;
-    EXPECT_EQ(id::inv_data_allocate(), 0);
+    EXPECT_EQ(inv.inv_data_allocate(), 0);
     uniform(6);
-    for (int j = 0; j < 6; ++j) td::FRES[static_cast<std::size_t>(j)] = j % 2 ? 30.0f : 200.0f;
-    std::vector<float> FPR(6), FDR(static_cast<std::size_t>(id::NDRMAX));
+    for (int j = 0; j < 6; ++j) td.FRES[static_cast<std::size_t>(j)] = j % 2 ? 30.0f : 200.0f;
+    std::vector<float> FPR(6), FDR(static_cast<std::size_t>(inv.NDRMAX));
     int32_t NP = 0, NDR = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    id::dv_from_temdata(NP, NDR, FDR);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    id::dv_from_temdata(run, NP, NDR, FDR);
 
-    auto constraints = [](std::span<const float> x, auto&& add) {
-        for (int t = 1; t <= id::KRDP; ++t)
-            add(td::NTW + id::IRDP[static_cast<std::size_t>(t - 1)], id::JRDP[static_cast<std::size_t>(t - 1)],
-                id::FRDP[static_cast<std::size_t>(t - 1)], x);
-        for (int t = 1; t <= id::KRDZ; ++t)
-            add(td::NTW + id::NRDP + id::IRDZ[static_cast<std::size_t>(t - 1)],
-                id::JRDZ[static_cast<std::size_t>(t - 1)], id::FRDZ[static_cast<std::size_t>(t - 1)], x);
-        for (int t = 1; t <= id::KRDZZ; ++t)
-            add(td::NTW + id::NRDP + id::NOFFZZ + id::IRDZZ[static_cast<std::size_t>(t - 1)],
-                id::JRDZZ[static_cast<std::size_t>(t - 1)], id::FRDZZ[static_cast<std::size_t>(t - 1)], x);
+    const int32_t ntw = td.NTW;
+    auto constraints = [&](std::span<const float> x, auto&& add) {
+        const auto at = [](int t) { return static_cast<std::size_t>(t - 1); };
+        for (int t = 1; t <= inv.KRDP; ++t) add(ntw + inv.IRDP[at(t)], inv.JRDP[at(t)], inv.FRDP[at(t)], x);
+        for (int t = 1; t <= inv.KRDZ; ++t)
+            add(ntw + inv.NRDP + inv.IRDZ[at(t)], inv.JRDZ[at(t)], inv.FRDZ[at(t)], x);
+        for (int t = 1; t <= inv.KRDZZ; ++t)
+            add(ntw + inv.NRDP + inv.NOFFZZ + inv.IRDZZ[at(t)], inv.JRDZZ[at(t)], inv.FRDZZ[at(t)], x);
     };
-    const inv_math::fcn_t fcn = [&](int32_t m, int32_t n, std::span<const float> x, std::span<float> f, int32_t&) {
-        EXPECT_EQ(id::pv_to_temlayers(n, x), 0);
-        const auto v = response(td::FRES);
+    const minpack::fcn_t fcn = [&](int32_t m, int32_t n, std::span<const float> x, std::span<float> f, int32_t&) {
+        EXPECT_EQ(id::pv_to_temlayers(run, n, x), 0);
+        const auto v = response(td.FRES);
         std::fill(f.begin(), f.begin() + m, 0.0f);
-        for (int i = 1; i <= td::NTW; ++i) {
+        for (int i = 1; i <= td.NTW; ++i) {
             const auto w = static_cast<std::size_t>(i - 1);
-            f[w] = std::asinh(1.0E12f * v[w]) * id::FWD[w] - id::FDOBS[w];
+            f[w] = std::asinh(1.0E12f * v[w]) * inv.FWD[w] - inv.FDOBS[w];
         }
         constraints(x, [&](int row, int col, float value, std::span<const float> p) {
             f[static_cast<std::size_t>(row - 1)] += value * p[static_cast<std::size_t>(col - 1)];
         });
     };
-    const inv_math::jac_t jac = [&](int32_t m, int32_t n, std::span<const float> x, minpack::mat_view j, int32_t&) {
-        EXPECT_EQ(id::pv_to_temlayers(n, x), 0);
-        const auto v = response(td::FRES);
+    const minpack::jac_t jac = [&](int32_t m, int32_t n, std::span<const float> x, minpack::mat_view j, int32_t&) {
+        EXPECT_EQ(id::pv_to_temlayers(run, n, x), 0);
+        const auto v = response(td.FRES);
         for (int c = 1; c <= n; ++c)
             for (int r = 1; r <= m; ++r) j(r, c) = 0.0f;
-        std::vector<float> d(td::MXTW);
+        std::vector<float> d(engine::tem_data::MXTW);
         for (int c = 1; c <= n; ++c) {
-            EXPECT_EQ(tem_dbdt::forward_model().inl_dvds_vz(td::FTXLX, td::FTXLY, td::FRXX, td::FRXY, td::NL, td::FRES,
-                                                            td::FTHK, td::NTW, c, d),
+            EXPECT_EQ(run.tem_dvds.inl_dvds_vz(td.FTXLX, td.FTXLY, td.FRXX, td.FRXY, td.NL, td.FRES, td.FTHK,
+                                            td.NTW, c, d),
                       0);
-            for (int i = 1; i <= td::NTW; ++i) {
+            for (int i = 1; i <= td.NTW; ++i) {
                 const auto w = static_cast<std::size_t>(i - 1);
-                j(i, c) = id::FWD[w] * 1.0E12f * d[w] / std::sqrt(1.0E24f * v[w] * v[w] + 1.0f);
+                j(i, c) = inv.FWD[w] * 1.0E12f * d[w] / std::sqrt(1.0E24f * v[w] * v[w] + 1.0f);
             }
         }
         constraints(x, [&](int row, int col, float value, std::span<const float>) { j(row, col) += value; });
     };
-    inv_math::fd_checka(NDR, NP, FPR, fcn, jac);
+    engine::inv_math::fd_checka(NDR, NP, FPR, fcn, jac);
     const std::string line = log_lines().back();
     float rms = 1.0f, avg = 1.0f, emax = 1.0f;
     int row = 0, col = 0;
@@ -250,47 +246,46 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     std::string f = write("single.ivx", kSingleLoop);
     ASSERT_EQ(iv::ivx_read(f), 0);
     int32_t status = -1;
-    status = td::load_tem_sounding(1);
+    status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(td::NTW, 3);
+    ASSERT_EQ(td.NTW, 3);
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::col_range(20.0f, 20.0f, rmin, rmax);
-    EXPECT_FLOAT_EQ(tem_dbdt::forward_model().Rmin, rmin);
+    EXPECT_FLOAT_EQ(run.tem_dvds.Rmin, rmin);
     iv::MLayer = 3;
-    status = id::inv_data_allocate();
+    status = inv.inv_data_allocate();
     uniform(3);
-    td::FRES[1] = 10.0f;
-    std::vector<float> FPR(3), FDR(static_cast<std::size_t>(id::NDRMAX));
+    td.FRES[1] = 10.0f;
+    std::vector<float> FPR(3), FDR(static_cast<std::size_t>(inv.NDRMAX));
     int32_t NP = 0, NDR = 0, iflag = 1;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    id::dv_from_temdata(NP, NDR, FDR);
-    tem_dbdt::quolafwd(NDR, NP, FPR, FDR, iflag);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    id::dv_from_temdata(run, NP, NDR, FDR);
+    engine::tem_dbdt::quolafwd(run, NDR, NP, FPR, FDR, iflag);
     ASSERT_EQ(iflag, 1);
-    std::vector<float> mean(td::MXTW), centre(td::MXTW);
-    status = tem_dbdt::forward_model().col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, td::FRES, td::FTHK, td::NTW, mean);
-    status = tem_dbdt::forward_model().inl_fwd_vz(td::FTXLX, td::FTXLY, 0.0f, 0.0f, td::NL, td::FRES, td::FTHK, td::NTW,
-                                                  centre);
-    for (int i = 0; i < td::NTW; ++i) {
+    std::vector<float> mean(engine::tem_data::MXTW), centre(engine::tem_data::MXTW);
+    status = run.tem_dvds.col_fwd_vz(td.FTXLX, td.FTXLY, td.NL, td.FRES, td.FTHK, td.NTW, mean);
+    status = run.tem_dvds.inl_fwd_vz(td.FTXLX, td.FTXLY, 0.0f, 0.0f, td.NL, td.FRES, td.FTHK, td.NTW, centre);
+    for (int i = 0; i < td.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
-        EXPECT_NEAR(td::FVMOD[w], mean[w], 1e-6 * mean[w]) << "window " << i + 1;
+        EXPECT_NEAR(td.FVMOD[w], mean[w], 1e-6 * mean[w]) << "window " << i + 1;
     }
     EXPECT_LT(mean[0], 0.95f * centre[0]);
 
     // The Jacobian's column of the top layer against a central difference of
     // the mean in ln(sigma).
-    std::vector<float> a(static_cast<std::size_t>(id::NDRMAX * NP));
-    tem_dbdt::quolajac(NDR, NP, FPR, minpack::mat_view(a, id::NDRMAX, NP), iflag);
+    std::vector<float> a(static_cast<std::size_t>(inv.NDRMAX * NP));
+    engine::tem_dbdt::quolajac(run, NDR, NP, FPR, minpack::mat_view(a, inv.NDRMAX, NP), iflag);
     const float e = 0.01f;
-    auto up = td::FRES, down = td::FRES;
+    auto up = td.FRES, down = td.FRES;
     up[0] *= std::exp(-e);
     down[0] *= std::exp(e);
-    std::vector<float> vu(td::MXTW), vd(td::MXTW);
-    status = tem_dbdt::forward_model().col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, up, td::FTHK, td::NTW, vu);
-    status = tem_dbdt::forward_model().col_fwd_vz(td::FTXLX, td::FTXLY, td::NL, down, td::FTHK, td::NTW, vd);
-    for (int i = 0; i < td::NTW; ++i) {
+    std::vector<float> vu(engine::tem_data::MXTW), vd(engine::tem_data::MXTW);
+    status = run.tem_dvds.col_fwd_vz(td.FTXLX, td.FTXLY, td.NL, up, td.FTHK, td.NTW, vu);
+    status = run.tem_dvds.col_fwd_vz(td.FTXLX, td.FTXLY, td.NL, down, td.FTHK, td.NTW, vd);
+    for (int i = 0; i < td.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         const double d = (vu[w] - vd[w]) / (2.0 * e);
-        const double want = id::FWD[w] * 1.0E12 * d / std::sqrt(1.0E24 * mean[w] * mean[w] + 1.0);
+        const double want = inv.FWD[w] * 1.0E12 * d / std::sqrt(1.0E24 * mean[w] * mean[w] + 1.0);
         EXPECT_NEAR(a[w], want, 0.01 * std::fabs(want)) << "window " << i + 1;
     }
 }

@@ -6,8 +6,7 @@
 namespace {
 
 using namespace engine_test;
-namespace td = tem_data;
-namespace id = inv_data;
+namespace id = engine::inv_data;
 namespace iv = ivx_data;
 
 std::size_t ix(int i) { return static_cast<std::size_t>(i - 1); }
@@ -27,84 +26,84 @@ protected:
         iv::NTxTurn = 1;
         iv::dpWeight = 1.0f;
         iv::dzWeight = 3.0f;
-        td::KRx = 1;
-        td::NTW = 3;
+        td.KRx = 1;
+        td.NTW = 3;
         for (int k = 1; k <= 3; ++k) {
-            td::JTWREC[ix(k)] = k;
-            td::FVERR[ix(k)] = 50.0f;
+            td.JTWREC[ix(k)] = k;
+            td.FVERR[ix(k)] = 50.0f;
         }
-        td::FVOBS[0] = 2.0E-9f;
-        td::FVOBS[1] = 0.0f;
-        td::FVOBS[2] = -3.0E-12f;
+        td.FVOBS[0] = 2.0E-9f;
+        td.FVOBS[1] = 0.0f;
+        td.FVOBS[2] = -3.0E-12f;
         int32_t status = -1;
-        status = id::inv_data_allocate();
+        status = inv.inv_data_allocate();
         ASSERT_EQ(status, 0);
     }
-    static void layers(std::initializer_list<float> res, std::initializer_list<float> res0) {
-        td::NL = static_cast<int32_t>(res.size());
-        std::copy(res.begin(), res.end(), td::FRES.begin());
-        std::copy(res0.begin(), res0.end(), td::FRES0.begin());
-        for (int j = 0; j < td::NL; ++j) {
-            td::FRERR0[static_cast<std::size_t>(j)] = 100.0f * static_cast<float>(j + 1);
-            td::FDZW[static_cast<std::size_t>(j)] = static_cast<float>(j + 1);
-            td::FTHK[static_cast<std::size_t>(j)] = 10.0f;
+    void layers(std::initializer_list<float> res, std::initializer_list<float> res0) {
+        td.NL = static_cast<int32_t>(res.size());
+        std::copy(res.begin(), res.end(), td.FRES.begin());
+        std::copy(res0.begin(), res0.end(), td.FRES0.begin());
+        for (int j = 0; j < td.NL; ++j) {
+            td.FRERR0[static_cast<std::size_t>(j)] = 100.0f * static_cast<float>(j + 1);
+            td.FDZW[static_cast<std::size_t>(j)] = static_cast<float>(j + 1);
+            td.FTHK[static_cast<std::size_t>(j)] = 10.0f;
         }
     }
     // Constraint rows NTW+1..NDR from the entry lists applied to FPR.
-    static std::vector<float> constraint_rows(int ntw, int ndr, const std::vector<float>& FPR) {
+    std::vector<float> constraint_rows(int ntw, int ndr, const std::vector<float>& FPR) {
         std::vector<float> rows(static_cast<std::size_t>(ndr - ntw), 0.0f);
         auto add = [&](int row, int col, float v) { rows.at(static_cast<std::size_t>(row - 1)) += v * FPR[ix(col)]; };
-        for (int t = 1; t <= id::KRDP; ++t) add(id::IRDP[ix(t)], id::JRDP[ix(t)], id::FRDP[ix(t)]);
-        for (int t = 1; t <= id::KRDZ; ++t) add(id::NRDP + id::IRDZ[ix(t)], id::JRDZ[ix(t)], id::FRDZ[ix(t)]);
-        for (int t = 1; t <= id::KRDZZ; ++t)
-            add(id::NRDP + id::NOFFZZ + id::IRDZZ[ix(t)], id::JRDZZ[ix(t)], id::FRDZZ[ix(t)]);
+        for (int t = 1; t <= inv.KRDP; ++t) add(inv.IRDP[ix(t)], inv.JRDP[ix(t)], inv.FRDP[ix(t)]);
+        for (int t = 1; t <= inv.KRDZ; ++t) add(inv.NRDP + inv.IRDZ[ix(t)], inv.JRDZ[ix(t)], inv.FRDZ[ix(t)]);
+        for (int t = 1; t <= inv.KRDZZ; ++t)
+            add(inv.NRDP + inv.NOFFZZ + inv.IRDZZ[ix(t)], inv.JRDZZ[ix(t)], inv.FRDZZ[ix(t)]);
         return rows;
     }
 };
 
 TEST_F(Vectors, AllocationFollowsTheControlFilesMaxima) {
-    EXPECT_EQ(id::NPMAX, 4);
-    EXPECT_EQ(id::NTWMAX, 3);
-    EXPECT_EQ(id::NDRMAX, 12);
-    EXPECT_EQ(id::FDCALC.size(), 12u);
-    EXPECT_EQ(id::IRDZ.size(), 6u);
-    EXPECT_EQ(id::IRDZZ.size(), 6u);
-    EXPECT_EQ(id::FDVDSAV.size(), 12u);
-    id::ITERJAC = 5;
-    id::BJACHALF = true;
+    EXPECT_EQ(inv.NPMAX, 4);
+    EXPECT_EQ(inv.NTWMAX, 3);
+    EXPECT_EQ(inv.NDRMAX, 12);
+    EXPECT_EQ(inv.FDCALC.size(), 12u);
+    EXPECT_EQ(inv.IRDZ.size(), 6u);
+    EXPECT_EQ(inv.IRDZZ.size(), 6u);
+    EXPECT_EQ(inv.FDVDSAV.size(), 12u);
+    inv.ITERJAC = 5;
+    inv.BJACHALF = true;
     iv::MLayer = 0;
     int32_t status = 0;
-    status = id::inv_data_allocate();
+    status = inv.inv_data_allocate();
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(id::ITERJAC, 0);
-    EXPECT_FALSE(id::BJACHALF);
+    EXPECT_EQ(inv.ITERJAC, 0);
+    EXPECT_FALSE(inv.BJACHALF);
     iv::MLayer = 1;  // one layer: the difference lists are empty
-    status = id::inv_data_allocate();
+    status = inv.inv_data_allocate();
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(id::IRDZ.empty());
-    EXPECT_TRUE(id::FRDZZ.empty());
+    EXPECT_TRUE(inv.IRDZ.empty());
+    EXPECT_TRUE(inv.FRDZZ.empty());
 }
 
 TEST_F(Vectors, ConstraintRowsArePriorFirstAndSecondDifferences) {
     layers({100, 10, 1000, 50}, {100, 100, 100, 100});
     std::vector<float> FPR(4, -7.0f);
     int32_t NP = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
     ASSERT_EQ(NP, 4);
     EXPECT_EQ(FPR[0], 0.0f);  // at its prior
     EXPECT_NEAR(FPR[1], std::log(10.0f), 1.0E-6f);
     EXPECT_NEAR(FPR[2], -std::log(10.0f), 1.0E-6f);
-    EXPECT_NEAR(id::FP0[0], -std::log(100.0f), 1.0E-6f);
-    EXPECT_EQ(id::FPR0[0], -1.0E32f);
-    EXPECT_EQ(id::NRDP, 4);
-    EXPECT_EQ(id::KRDP, 4);
-    EXPECT_EQ(id::KRDZ, 6);
-    EXPECT_EQ(id::KRDZZ, 6);
-    EXPECT_EQ(id::NOFFZZ, 2);
+    EXPECT_NEAR(inv.FP0[0], -std::log(100.0f), 1.0E-6f);
+    EXPECT_EQ(inv.FPR0[0], -1.0E32f);
+    EXPECT_EQ(inv.NRDP, 4);
+    EXPECT_EQ(inv.KRDP, 4);
+    EXPECT_EQ(inv.KRDZ, 6);
+    EXPECT_EQ(inv.KRDZZ, 6);
+    EXPECT_EQ(inv.NOFFZZ, 2);
 
     int32_t NDR = 0;
     std::vector<float> FDR(12, 9.0f);
-    id::dv_from_temdata(NP, NDR, FDR);
+    id::dv_from_temdata(run, NP, NDR, FDR);
     ASSERT_EQ(NDR, 3 + 3 * 4 - 3);
     // The rows written out by hand: prior weight |1/ln(1 + e/100)|, layer
     // smoothness d(j) = sqrt(FDZW(j)) * 3, second differences with the mean
@@ -122,17 +121,17 @@ TEST_F(Vectors, ConstraintRowsArePriorFirstAndSecondDifferences) {
     ASSERT_EQ(rows.size(), expected.size());
     for (std::size_t r = 0; r < rows.size(); ++r) EXPECT_NEAR(rows[r], expected[r], 1.0E-5f) << r;
     // The lists are in entry order: (t, t, +d), (t, t+1, -d); (b, b-1), (b, b), (b, b+1).
-    EXPECT_EQ(id::JRDZ[1], 2);
-    EXPECT_LT(id::FRDZ[1], 0.0f);
-    EXPECT_EQ(id::IRDZZ[0], 2);
-    EXPECT_EQ(id::JRDZZ[0], 1);
+    EXPECT_EQ(inv.JRDZ[1], 2);
+    EXPECT_LT(inv.FRDZ[1], 0.0f);
+    EXPECT_EQ(inv.IRDZZ[0], 2);
+    EXPECT_EQ(inv.JRDZZ[0], 1);
 }
 
 TEST_F(Vectors, ModelAtItsPriorHasZeroConstraintRows) {
     layers({30, 40, 50}, {30, 40, 50});
     std::vector<float> FPR(4);
     int32_t NP = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
     for (int j = 0; j < 3; ++j) EXPECT_EQ(FPR[static_cast<std::size_t>(j)], 0.0f);
     EXPECT_EQ(FPR[3], 0.0f);  // beyond NL, written too
     for (float r : constraint_rows(3, 3 + 6, FPR)) EXPECT_EQ(r, 0.0f);
@@ -142,24 +141,24 @@ TEST_F(Vectors, WeightMultiplierScalesEveryConstraintBySquareRoot) {
     layers({30, 40, 50}, {20, 20, 20});
     std::vector<float> FPR(3);
     int32_t NP = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    const auto prior = id::FRDP, first = id::FRDZ, second = id::FRDZZ;
-    id::pv_from_temlayers(16.0f, NP, FPR);
-    for (int t = 0; t < 3; ++t) EXPECT_FLOAT_EQ(id::FRDP[ix(t + 1)], 4.0f * prior[ix(t + 1)]);
-    for (int t = 0; t < 4; ++t) EXPECT_FLOAT_EQ(id::FRDZ[ix(t + 1)], 4.0f * first[ix(t + 1)]);
-    for (int t = 0; t < 3; ++t) EXPECT_FLOAT_EQ(id::FRDZZ[ix(t + 1)], 4.0f * second[ix(t + 1)]);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    const auto prior = inv.FRDP, first = inv.FRDZ, second = inv.FRDZZ;
+    id::pv_from_temlayers(run, 16.0f, NP, FPR);
+    for (int t = 0; t < 3; ++t) EXPECT_FLOAT_EQ(inv.FRDP[ix(t + 1)], 4.0f * prior[ix(t + 1)]);
+    for (int t = 0; t < 4; ++t) EXPECT_FLOAT_EQ(inv.FRDZ[ix(t + 1)], 4.0f * first[ix(t + 1)]);
+    for (int t = 0; t < 3; ++t) EXPECT_FLOAT_EQ(inv.FRDZZ[ix(t + 1)], 4.0f * second[ix(t + 1)]);
 }
 
 TEST_F(Vectors, TwoLayersHaveOneDifferenceRowAndNoSecondDifference) {
     layers({30, 40}, {30, 30});
     std::vector<float> FPR(2), FDR(12);
     int32_t NP = 0, NDR = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    id::dv_from_temdata(NP, NDR, FDR);
-    EXPECT_EQ(id::KRDP, 2);
-    EXPECT_EQ(id::KRDZ, 2);
-    EXPECT_EQ(id::KRDZZ, 0);
-    EXPECT_EQ(id::NOFFZZ, 0);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    id::dv_from_temdata(run, NP, NDR, FDR);
+    EXPECT_EQ(inv.KRDP, 2);
+    EXPECT_EQ(inv.KRDZ, 2);
+    EXPECT_EQ(inv.KRDZZ, 0);
+    EXPECT_EQ(inv.NOFFZZ, 0);
     EXPECT_EQ(NDR, 3 + 3);
 }
 
@@ -168,31 +167,31 @@ TEST_F(Vectors, LogConductivitiesAreClamped) {
     layers({1.0E-5f, 1.0E7f, 100, 100}, {-1.0E32f, 0.0f, -5.0f, 1.0f});
     std::vector<float> FPR(4);
     int32_t NP = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(id::FP0[ix(j)], 9.21f) << j;
-    EXPECT_FLOAT_EQ(FPR[0] + id::FP0[0], 9.21f);
-    EXPECT_FLOAT_EQ(FPR[1] + id::FP0[1], -13.81f);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    for (int j = 1; j <= 3; ++j) EXPECT_FLOAT_EQ(inv.FP0[ix(j)], 9.21f) << j;
+    EXPECT_FLOAT_EQ(FPR[0] + inv.FP0[0], 9.21f);
+    EXPECT_FLOAT_EQ(FPR[1] + inv.FP0[1], -13.81f);
     EXPECT_EQ(id::fclamp_lnsig(std::nanf("")), 9.21f);
 }
 
 TEST_F(Vectors, ObservedRowsAreWeightedAsinhOfTheScaledData) {
     layers({30, 40, 50}, {30, 40, 50});
-    td::FVERR[1] = 10.0f;
+    td.FVERR[1] = 10.0f;
     std::vector<float> FPR(3), FDR(12, 5.0f);
     int32_t NP = 0, NDR = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    id::dv_from_temdata(NP, NDR, FDR);
-    EXPECT_EQ(id::NTWDATA, 3);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    id::dv_from_temdata(run, NP, NDR, FDR);
+    EXPECT_EQ(inv.NTWDATA, 3);
     for (float r : FDR) EXPECT_EQ(r, 0.0f);
     const float w50 = 1.0f / std::log(2.0f);
-    EXPECT_FLOAT_EQ(id::FWD[0], w50);
-    EXPECT_FLOAT_EQ(id::FWD[1], 1.0f / std::log(1.2f));
-    EXPECT_NEAR(id::FDOBS[0], w50 * std::asinh(2000.0f), 1.0E-5f);
-    EXPECT_EQ(id::FDOBS[1], 0.0f);
-    EXPECT_NEAR(id::FDOBS[2], -w50 * std::asinh(3.0f), 1.0E-5f);
+    EXPECT_FLOAT_EQ(inv.FWD[0], w50);
+    EXPECT_FLOAT_EQ(inv.FWD[1], 1.0f / std::log(1.2f));
+    EXPECT_NEAR(inv.FDOBS[0], w50 * std::asinh(2000.0f), 1.0E-5f);
+    EXPECT_EQ(inv.FDOBS[1], 0.0f);
+    EXPECT_NEAR(inv.FDOBS[2], -w50 * std::asinh(3.0f), 1.0E-5f);
     for (int k = 4; k <= NDR; ++k) {
-        EXPECT_EQ(id::FDOBS[ix(k)], 0.0f);
-        EXPECT_EQ(id::FWD[ix(k)], 1.0f);
+        EXPECT_EQ(inv.FDOBS[ix(k)], 0.0f);
+        EXPECT_EQ(inv.FWD[ix(k)], 1.0f);
     }
 }
 
@@ -200,27 +199,27 @@ TEST_F(Vectors, ParametersBackToResistivitiesReportTheDeepestClampedLayer) {
     layers({30, 40, 50}, {1, 1, 1});
     std::vector<float> FPR(3);
     int32_t NP = 0, status = -1;
-    id::pv_from_temlayers(1.0f, NP, FPR);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
     FPR = {12.0f, -0.5f, -20.0f};
-    status = id::pv_to_temlayers(NP, FPR);
+    status = id::pv_to_temlayers(run, NP, FPR);
     EXPECT_EQ(status, 3);
-    EXPECT_FLOAT_EQ(td::FRES[0], std::exp(-9.21f));
-    EXPECT_FLOAT_EQ(td::FRES[1], std::exp(0.5f));
-    EXPECT_FLOAT_EQ(td::FRES[2], std::exp(13.81f));
+    EXPECT_FLOAT_EQ(td.FRES[0], std::exp(-9.21f));
+    EXPECT_FLOAT_EQ(td.FRES[1], std::exp(0.5f));
+    EXPECT_FLOAT_EQ(td.FRES[2], std::exp(13.81f));
     // Stored in the record as well.
     EXPECT_EQ(iv::hTrn[0].NLAYER, 3);
     EXPECT_FLOAT_EQ(iv::hTrn[0].FRES[1], std::exp(0.5f));
     FPR = {0.0f, 0.0f, 0.0f};
-    status = id::pv_to_temlayers(NP, FPR);
+    status = id::pv_to_temlayers(run, NP, FPR);
     EXPECT_EQ(status, 0);
-    EXPECT_FLOAT_EQ(td::FRES[2], 1.0f);
+    EXPECT_FLOAT_EQ(td.FRES[2], 1.0f);
 }
 
 TEST_F(Vectors, ParameterCountOtherThanLayerCountEndsTheRun) {
     layers({30, 40, 50, 60}, {1, 1, 1, 1});
     std::vector<float> FPR(5);
     try {
-        EXPECT_EQ(id::pv_to_temlayers(5, FPR), 0);
+        EXPECT_EQ(id::pv_to_temlayers(run, 5, FPR), 0);
         FAIL() << "the run goes on";
     } catch (const stop_program_hook::stopped& s) {
         EXPECT_NE(s.status, 0);
@@ -234,29 +233,29 @@ TEST_F(Vectors, ZeroResidualGivesBackTheObservedResponse) {
     layers({30, 40, 50}, {30, 40, 50});
     std::vector<float> FPR(3), FDR(12);
     int32_t NP = 0, NDR = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    id::dv_from_temdata(NP, NDR, FDR);
-    id::dv_to_temdata(NDR, FDR);
-    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(td::FVMOD[ix(k)], td::FVOBS[ix(k)], 1.0E-6f * 2.0E-9f) << k;
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    id::dv_from_temdata(run, NP, NDR, FDR);
+    id::dv_to_temdata(run, NDR, FDR);
+    for (int k = 1; k <= 3; ++k) EXPECT_NEAR(td.FVMOD[ix(k)], td.FVOBS[ix(k)], 1.0E-6f * 2.0E-9f) << k;
     EXPECT_NEAR(iv::hTrn[0].FNVMOD[0], 2.0f, 1.0E-5f);  // nV/Am2 again
     // A residual moves the computed rows: FDCALC = FDR + FDOBS.
     FDR[0] = 1.0f;
-    id::dv_to_temdata(NDR, FDR);
-    EXPECT_FLOAT_EQ(id::FDCALC[0], id::FDOBS[0] + 1.0f);
-    EXPECT_NEAR(td::FVMOD[0], 1.0E-12f * std::sinh(id::FDCALC[0] / id::FWD[0]), 1.0E-15f);
+    id::dv_to_temdata(run, NDR, FDR);
+    EXPECT_FLOAT_EQ(inv.FDCALC[0], inv.FDOBS[0] + 1.0f);
+    EXPECT_NEAR(td.FVMOD[0], 1.0E-12f * std::sinh(inv.FDCALC[0] / inv.FWD[0]), 1.0E-15f);
 }
 
 TEST_F(Vectors, ModelLargerThanTheAllocationStillFindsRoom) {
     iv::MLayer = 2;
-    EXPECT_EQ(id::inv_data_allocate(), 0);
+    EXPECT_EQ(inv.inv_data_allocate(), 0);
     layers({30, 40, 50, 60}, {30, 40, 50, 60});
     std::vector<float> FPR(4), FDR(12);
     int32_t NP = 0, NDR = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    id::dv_from_temdata(NP, NDR, FDR);
-    EXPECT_EQ(id::NPMAX, 4);
-    EXPECT_GE(id::NDRMAX, NDR);
-    EXPECT_EQ(id::KRDZZ, 6);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    id::dv_from_temdata(run, NP, NDR, FDR);
+    EXPECT_EQ(inv.NPMAX, 4);
+    EXPECT_GE(inv.NDRMAX, NDR);
+    EXPECT_EQ(inv.KRDZZ, 6);
 }
 
 }  // namespace

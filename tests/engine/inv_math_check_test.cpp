@@ -10,7 +10,7 @@
 namespace {
 
 using namespace engine_test;
-namespace im = inv_math;
+namespace im = engine::inv_math;
 
 std::size_t ix(int i) { return static_cast<std::size_t>(i - 1); }
 

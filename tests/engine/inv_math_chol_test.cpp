@@ -8,7 +8,7 @@
 namespace {
 
 using namespace engine_test;
-namespace im = inv_math;
+namespace im = engine::inv_math;
 
 std::vector<float> pack(const Matrix& s) {
     std::vector<float> p;

@@ -10,8 +10,7 @@
 namespace {
 
 using namespace engine_test;
-namespace im = inv_math;
-namespace id = inv_data;
+namespace im = engine::inv_math;
 
 // A Jacobian callback that returns a fixed matrix and records its flag.
 struct FixedJacobian {
@@ -42,8 +41,8 @@ class Statistics : public EngineTest {
 protected:
     void SetUp() override {
         EngineTest::SetUp();
-        id::NTWDATA = 4;
-        id::ITERJAC = 5;
+        inv.NTWDATA = 4;
+        inv.ITERJAC = 5;
     }
     FixedJacobian jac{kJac, 7};
     std::vector<float> FPR = std::vector<float>(3, 0.0f);
@@ -53,7 +52,7 @@ protected:
 
 TEST_F(Statistics, ErrorsAndSensitivitiesAgainstAnIndependentDecomposition) {
     int32_t status = -1;
-    status = im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS);
+    status = im::inv_stats(inv, jac.callback(), 7, 3, FPR, FRERR, FRSNS);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(jac.flags, (std::vector<int32_t>{5}));  // the last iteration's flag
 
@@ -85,15 +84,15 @@ TEST_F(Statistics, ErrorsAndSensitivitiesAgainstAnIndependentDecomposition) {
 TEST_F(Statistics, RefusedJacobianLeavesTheDefaults) {
     jac.refuse = -1;
     int32_t status = 0;
-    status = im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS);
+    status = im::inv_stats(inv, jac.callback(), 7, 3, FPR, FRERR, FRSNS);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(FRERR, (std::vector<float>{1, 1, 1}));
     EXPECT_EQ(FRSNS, (std::vector<float>{100, 100, 100}));
     FRSNS.assign(3, 0.0f);
-    status = im::inv_rsns(jac.callback(), 7, 3, FPR, FRSNS);
+    status = im::inv_rsns(inv, jac.callback(), 7, 3, FPR, FRSNS);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(FRSNS, (std::vector<float>{100, 100, 100}));
-    status = im::inv_rerr(jac.callback(), 7, 3, FPR, FRERR);
+    status = im::inv_rerr(inv, jac.callback(), 7, 3, FPR, FRERR);
     EXPECT_EQ(status, -1);
     EXPECT_EQ(FRERR, (std::vector<float>{1, 1, 1}));
     EXPECT_TRUE(reports().empty());
@@ -104,7 +103,7 @@ TEST_F(Statistics, FailedDecompositionFallsBackToColumnShares) {
     a[1] = std::nanf("");  // the decomposition cannot converge
     FixedJacobian j(a, 7);
     int32_t status = 0;
-    status = im::inv_stats(j.callback(), 7, 3, FPR, FRERR, FRSNS);
+    status = im::inv_stats(inv, j.callback(), 7, 3, FPR, FRERR, FRSNS);
     EXPECT_GT(status, 0);
     // No share can be formed from a total that is no number.
     EXPECT_EQ(FRSNS, (std::vector<float>{0, 0, 0}));
@@ -113,11 +112,11 @@ TEST_F(Statistics, FailedDecompositionFallsBackToColumnShares) {
     EXPECT_EQ(r[0], (Report{"Inv_Stats.WARNING:",
                             "Error Flag " + std::to_string(status) + " returned from LINPACK SVD s/r SSVDCUXO_RtPR.",
                             "Will use alternative method to estimate model-parameter sensitivity."}));
-    status = im::inv_rsns(j.callback(), 7, 3, FPR, FRSNS);
+    status = im::inv_rsns(inv, j.callback(), 7, 3, FPR, FRSNS);
     EXPECT_GT(status, 0);
     ASSERT_EQ(reports().size(), 2u);
     EXPECT_EQ(reports()[1][0], "Inv_Stats.ERROR");
-    status = im::inv_rerr(j.callback(), 7, 3, FPR, FRERR);
+    status = im::inv_rerr(inv, j.callback(), 7, 3, FPR, FRERR);
     EXPECT_GT(status, 0);
     EXPECT_EQ(FRERR, (std::vector<float>{1, 1, 1}));
     ASSERT_EQ(reports().size(), 3u);
@@ -125,9 +124,9 @@ TEST_F(Statistics, FailedDecompositionFallsBackToColumnShares) {
 }
 
 TEST_F(Statistics, NoDataRowsGiveNoSensitivity) {
-    id::NTWDATA = 0;
+    inv.NTWDATA = 0;
     int32_t status = -1;
-    status = im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS);
+    status = im::inv_stats(inv, jac.callback(), 7, 3, FPR, FRERR, FRSNS);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(FRSNS, (std::vector<float>{0, 0, 0}));
 }
@@ -138,7 +137,7 @@ TEST_F(Statistics, WellResolvedLayersAreFullySensitiveAndUnseenOnesNot) {
     for (int i = 0; i < 4; ++i) a[static_cast<std::size_t>(14 + i)] = 0.0f;
     jac.a = a;
     int32_t status = -1;
-    status = im::inv_stats(jac.callback(), 7, 3, FPR, FRERR, FRSNS);
+    status = im::inv_stats(inv, jac.callback(), 7, 3, FPR, FRERR, FRSNS);
     ASSERT_EQ(status, 0);
     EXPECT_NEAR(FRSNS[0], 100.0f, 1.0E-3f);
     EXPECT_NEAR(FRSNS[1], 100.0f, 1.0E-3f);
@@ -153,14 +152,14 @@ TEST_F(Statistics, DataBlockSensitivityThresholdsTheBlocksOwnSingularValues) {
     a[7 + 1] = 1.3f;
     a[14 + 2] = 0.5f;  // a constraint row only
     FixedJacobian j(a, 7);
-    id::NTWDATA = 2;
+    inv.NTWDATA = 2;
     int32_t status = -1;
-    status = im::inv_stats(j.callback(), 7, 3, FPR, FRERR, FRSNS);
+    status = im::inv_stats(inv, j.callback(), 7, 3, FPR, FRERR, FRSNS);
     ASSERT_EQ(status, 0);
     EXPECT_NEAR(FRSNS[0], 100.0f, 1.0E-3f);
     EXPECT_NEAR(FRSNS[1], 100.0f, 1.0E-3f);
     EXPECT_NEAR(FRSNS[2], 0.0f, 1.0E-3f);
-    status = im::inv_rsns(j.callback(), 7, 3, FPR, FRSNS);
+    status = im::inv_rsns(inv, j.callback(), 7, 3, FPR, FRSNS);
     ASSERT_EQ(status, 0);
     EXPECT_NEAR(FRSNS[0], 100.0f, 1.0E-3f);
     EXPECT_NEAR(FRSNS[1], 0.0f, 1.0E-3f);
@@ -169,9 +168,9 @@ TEST_F(Statistics, DataBlockSensitivityThresholdsTheBlocksOwnSingularValues) {
 
 TEST_F(Statistics, DataBlockWithFewerRowsThanLayers) {
     // Two data rows for three layers: the block is padded with a zero row.
-    id::NTWDATA = 2;
+    inv.NTWDATA = 2;
     int32_t status = -1;
-    status = im::inv_rsns(jac.callback(), 7, 3, FPR, FRSNS);
+    status = im::inv_rsns(inv, jac.callback(), 7, 3, FPR, FRSNS);
     ASSERT_EQ(status, 0);
     std::vector<double> w;
     Matrix v;
@@ -199,7 +198,7 @@ TEST_F(Statistics, PseudoInverseErrorsDropTinySingularValues) {
         }
     FixedJacobian j{a, 4};
     int32_t status = -1;
-    status = im::inv_rerr(j.callback(), 4, 3, FPR, FRERR);
+    status = im::inv_rerr(inv, j.callback(), 4, 3, FPR, FRERR);
     ASSERT_EQ(status, 0);
     for (int k = 0; k < 3; ++k) {
         const double q = std::pow(V[k][0] / 10.0, 2) + std::pow(V[k][1] / 1.0, 2);

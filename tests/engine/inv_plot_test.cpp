@@ -13,9 +13,9 @@
 #include "engine/inv_plot.h"
 #include "engine/tem_data.h"
 #include "inversion_files/ivx_data.h"
-#include "review_plots/qcc_axes.h"
 #include "kit/kit.h"
 #include "kit/render/display_list.h"
+#include "screen/qcc_axes.h"
 #include "tests/engine/sounding_fixture.h"
 
 namespace {
@@ -57,33 +57,33 @@ TEST_F(ProgressPlot, TimeAxisSpansAtLeastFourDecadesFromTheFirstWindow) {
     for (const Case c : {Case{0.05f, 20.0f, 0.01f, 100.0f}, Case{0.5f, 2.0f, 0.1f, 1000.0f},
                          Case{0.01f, 200.0f, 0.01f, 200.0f}}) {
         record({c.t1, c.t2}, {100.0f, 10.0f});
-        ASSERT_EQ(inv_plot::review_plot_layout(1), 0);
-        EXPECT_FLOAT_EQ(inv_plot::TMIN, c.tmin) << c.t1;
-        EXPECT_FLOAT_EQ(inv_plot::TMAX, c.tmax) << c.t2;
+        ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+        EXPECT_FLOAT_EQ(run.inv_plot.TMIN, c.tmin) << c.t1;
+        EXPECT_FLOAT_EQ(run.inv_plot.TMAX, c.tmax) << c.t2;
     }
 }
 
 TEST_F(ProgressPlot, ValueAxisFromObservedAndCalculatedValues) {
     // Positive values only: from 0 up to at least 10^4, no negative ticks.
     record({0.1f, 1.0f, 10.0f}, {800.0f, 50.0f, 3.0f}, {700.0f, 60.0f, 4.0f});
-    ASSERT_EQ(inv_plot::review_plot_layout(1), 0);
-    EXPECT_EQ(inv_plot::PMIN, 0.0f);
-    EXPECT_FLOAT_EQ(inv_plot::PMAX, fplot_nv(1e4f));
-    EXPECT_EQ(inv_plot::NM, 3);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    EXPECT_EQ(run.inv_plot.PMIN, 0.0f);
+    EXPECT_FLOAT_EQ(run.inv_plot.PMAX, fplot_nv(1e4f));
+    EXPECT_EQ(run.inv_plot.NM, 3);
 
     // Down to -30 and up to 500: from -100 to 1000 with labels at every decade.
     auto& r = record({0.1f, 1.0f, 10.0f}, {500.0f, 20.0f, -30.0f});
-    ASSERT_EQ(inv_plot::review_plot_layout(1), 0);
-    EXPECT_FLOAT_EQ(inv_plot::PMIN, fplot_nv(-100.0f));
-    EXPECT_FLOAT_EQ(inv_plot::PMAX, fplot_nv(1000.0f));
-    EXPECT_EQ(inv_plot::hTicks.labels,
+    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    EXPECT_FLOAT_EQ(run.inv_plot.PMIN, fplot_nv(-100.0f));
+    EXPECT_FLOAT_EQ(run.inv_plot.PMAX, fplot_nv(1000.0f));
+    EXPECT_EQ(run.inv_plot.hTicks.labels,
               (std::vector<std::string>{"-100", "-10", "-1", "0", "1", "10", "100", "1000"}));
-    EXPECT_EQ(inv_plot::NM, 0);
+    EXPECT_EQ(run.inv_plot.NM, 0);
 
     // A calculated value beyond the observed ones widens the axis.
     r.FNVMOD[0] = 2.0e5f;
-    ASSERT_EQ(inv_plot::review_plot_layout(1), 0);
-    EXPECT_FLOAT_EQ(inv_plot::PMAX, fplot_nv(1e6f));
+    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    EXPECT_FLOAT_EQ(run.inv_plot.PMAX, fplot_nv(1e6f));
 }
 
 TEST_F(ProgressPlot, SkippedWindowsAreMarkedAndStillShapeTheAxes) {
@@ -92,45 +92,45 @@ TEST_F(ProgressPlot, SkippedWindowsAreMarkedAndStillShapeTheAxes) {
     r.FNVERR[0] = 1005.0f;  // skipped, 5 %
     r.FNVERR[1] = 1000.0f;  // skipped, no error of its own: the floor
     r.FNVERR[2] = 10.0f;
-    ASSERT_EQ(inv_plot::review_plot_layout(1), 0);
-    EXPECT_TRUE(inv_plot::BSKP[0]);
-    EXPECT_TRUE(inv_plot::BSKP[1]);
-    EXPECT_FALSE(inv_plot::BSKP[2]);
-    EXPECT_NEAR(inv_plot::FPVERR[0], 0.0953f, 1e-4f);
-    EXPECT_NEAR(inv_plot::FPVERR[1], std::log(1.02f), 1e-6f);
-    EXPECT_NEAR(inv_plot::FPVERR[2], std::log(1.2f), 1e-6f);
-    EXPECT_FLOAT_EQ(inv_plot::PMAX, fplot_nv(1e5f));  // the skipped window's value counts
-    EXPECT_EQ(inv_plot::NM, 3);
-    EXPECT_FLOAT_EQ(inv_plot::FPVMOD[0], fplot_nv(4.0e4f));
+    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    EXPECT_TRUE(run.inv_plot.BSKP[0]);
+    EXPECT_TRUE(run.inv_plot.BSKP[1]);
+    EXPECT_FALSE(run.inv_plot.BSKP[2]);
+    EXPECT_NEAR(run.inv_plot.FPVERR[0], 0.0953f, 1e-4f);
+    EXPECT_NEAR(run.inv_plot.FPVERR[1], std::log(1.02f), 1e-6f);
+    EXPECT_NEAR(run.inv_plot.FPVERR[2], std::log(1.2f), 1e-6f);
+    EXPECT_FLOAT_EQ(run.inv_plot.PMAX, fplot_nv(1e5f));  // the skipped window's value counts
+    EXPECT_EQ(run.inv_plot.NM, 3);
+    EXPECT_FLOAT_EQ(run.inv_plot.FPVMOD[0], fplot_nv(4.0e4f));
 }
 
 TEST_F(ProgressPlot, ModelAxesFromTheTrialModel) {
     auto& r = record({0.1f, 1.0f}, {100.0f, 10.0f});
-    ASSERT_EQ(inv_plot::review_plot_layout(1), 0);  // no model yet
-    EXPECT_EQ(inv_plot::ZMIN, -100.0f);
-    EXPECT_EQ(inv_plot::ZMAX, 0.0f);
-    EXPECT_EQ(inv_plot::RMIN, 1.0f);
-    EXPECT_EQ(inv_plot::RMAX, 1000.0f);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);  // no model yet
+    EXPECT_EQ(run.inv_plot.ZMIN, -100.0f);
+    EXPECT_EQ(run.inv_plot.ZMAX, 0.0f);
+    EXPECT_EQ(run.inv_plot.RMIN, 1.0f);
+    EXPECT_EQ(run.inv_plot.RMAX, 1000.0f);
 
     layers(r, {-0.5f, -1.5f, -3.0f}, {20.0f, 90.0f, 45.0f});
-    ASSERT_EQ(inv_plot::review_plot_layout(1), 0);
-    EXPECT_FLOAT_EQ(inv_plot::ZMIN, -10.5f);  // at least 10 length units
-    EXPECT_FLOAT_EQ(inv_plot::ZMAX, -0.5f);
-    EXPECT_FLOAT_EQ(inv_plot::RMIN, 10.0f);  // whole decades, two at least
-    EXPECT_FLOAT_EQ(inv_plot::RMAX, 1000.0f);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    EXPECT_FLOAT_EQ(run.inv_plot.ZMIN, -10.5f);  // at least 10 length units
+    EXPECT_FLOAT_EQ(run.inv_plot.ZMAX, -0.5f);
+    EXPECT_FLOAT_EQ(run.inv_plot.RMIN, 10.0f);  // whole decades, two at least
+    EXPECT_FLOAT_EQ(run.inv_plot.RMAX, 1000.0f);
 
     layers(r, {-10.0f, -300.0f}, {3.0f, 5000.0f});
-    ASSERT_EQ(inv_plot::review_plot_layout(1), 0);
-    EXPECT_FLOAT_EQ(inv_plot::ZMIN, -300.0f);
-    EXPECT_FLOAT_EQ(inv_plot::RMIN, 1.0f);
-    EXPECT_FLOAT_EQ(inv_plot::RMAX, 10000.0f);
+    ASSERT_EQ(run.inv_plot.review_plot_layout(1), 0);
+    EXPECT_FLOAT_EQ(run.inv_plot.ZMIN, -300.0f);
+    EXPECT_FLOAT_EQ(run.inv_plot.RMIN, 1.0f);
+    EXPECT_FLOAT_EQ(run.inv_plot.RMAX, 10000.0f);
 }
 
 TEST_F(ProgressPlot, NothingToShowWithoutASoundingOrWindows) {
-    EXPECT_EQ(inv_plot::review_plot_layout(1), 1);
+    EXPECT_EQ(run.inv_plot.review_plot_layout(1), 1);
     record({}, {});
-    EXPECT_EQ(inv_plot::review_plot_layout(1), 1);
-    EXPECT_EQ(inv_plot::review_plot_layout(0), 1);
+    EXPECT_EQ(run.inv_plot.review_plot_layout(1), 1);
+    EXPECT_EQ(run.inv_plot.review_plot_layout(0), 1);
 }
 
 TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
@@ -145,24 +145,24 @@ TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
         SCOPED_TRACE(c.nl);
         ivx_data::ivx_allocate_htrn(16);
         ivx_data::NTrn = 1;
-        tem_data::KRx = 1;
-        tem_data::NTW = 1;
-        tem_data::NL = c.nl;
+        td.KRx = 1;
+        td.NTW = 1;
+        td.NL = c.nl;
         ivx_data::MLayer = c.nl;
         ivx_data::MTW = 1;
-        EXPECT_EQ(inv_data::inv_data_allocate(), 0);
+        EXPECT_EQ(inv.inv_data_allocate(), 0);
         for (int32_t j = 0; j < c.nl; ++j) {
-            tem_data::FRES[j] = tem_data::FRES0[j] = 10.0f * static_cast<float>(j + 1);
-            tem_data::FTHK[j] = 10.0f;
-            tem_data::FZDEPTH[j] = 10.0f * static_cast<float>(j) + 5.0f;
-            tem_data::FRERR0[j] = 100.0f;
-            tem_data::FDZW[j] = 1.0f;
+            td.FRES[j] = td.FRES0[j] = 10.0f * static_cast<float>(j + 1);
+            td.FTHK[j] = 10.0f;
+            td.FZDEPTH[j] = 10.0f * static_cast<float>(j) + 5.0f;
+            td.FRERR0[j] = 100.0f;
+            td.FDZW[j] = 1.0f;
         }
         int32_t NP = 0, NDR = 0;
         std::vector<float> FPR(48), FDR(269);
-        inv_data::pv_from_temlayers(1.0f, NP, FPR);
-        inv_data::dv_from_temdata(NP, NDR, FDR);
-        inv_plot::trackmod(3, NP, FPR, NDR, FDR, 1.5f, 0.75f);
+        engine::inv_data::pv_from_temlayers(run, 1.0f, NP, FPR);
+        engine::inv_data::dv_from_temdata(run, NP, NDR, FDR);
+        engine::inv_plot::trackmod(run, 3, NP, FPR, NDR, FDR, 1.5f, 0.75f);
 
         const auto log = log_lines();
         const auto last = std::find(log.rbegin(), log.rend(), "Layer     Depth   Resistivity");
@@ -189,10 +189,10 @@ protected:
     void trial(int32_t iflag, float fdmis) {
         load(false);
         model({100.0f, 30.0f, 100.0f}, {40.0f, 40.0f});
-        inv_data::pv_from_temlayers(1.0f, NP, FPR);
-        inv_data::dv_from_temdata(NP, NDR, FDR);
+        engine::inv_data::pv_from_temlayers(run, 1.0f, NP, FPR);
+        engine::inv_data::dv_from_temdata(run, NP, NDR, FDR);
         int32_t status = -1;
-        status = inv_plot::review_plot(iflag, NP, FPR, NDR, FDR, fdmis, 0.25f, 1.75f);
+        status = engine::inv_plot::review_plot(run, iflag, NP, FPR, NDR, FDR, fdmis, 0.25f, 1.75f);
         EXPECT_EQ(status, 0);
     }
     static std::vector<std::string> texts() {
@@ -220,11 +220,11 @@ TEST_F(ProgressPlotDrawing, TextBlocksNameTheSoundingAndTheMisfits) {
 TEST_F(ProgressPlotDrawing, CloseRequestWaitingEndsTheProgramBeforeDrawing) {
     load(false);
     model({100.0f, 30.0f, 100.0f}, {40.0f, 40.0f});
-    inv_data::pv_from_temlayers(1.0f, NP, FPR);
-    inv_data::dv_from_temdata(NP, NDR, FDR);
+    engine::inv_data::pv_from_temlayers(run, 1.0f, NP, FPR);
+    engine::inv_data::dv_from_temdata(run, NP, NDR, FDR);
     kit::script::expose();
     kit::script::close();
-    EXPECT_STOPS((void)inv_plot::review_plot(1, NP, FPR, NDR, FDR, 1.0f, 1.0f, 1.0f), 1);
+    EXPECT_STOPS((void)engine::inv_plot::review_plot(run, 1, NP, FPR, NDR, FDR, 1.0f, 1.0f, 1.0f), 1);
 }
 
 }  // namespace

@@ -24,14 +24,14 @@ protected:
     void SetUp() override {
         EngineTest::SetUp();
         kit::WindowOpen(7, -1, -1, 1000, 750, 0, "map");
-        tem_data::FTXLX = tem_data::FTXLY = 100.0f;
-        tem_data::FRXX = tem_data::FRXY = 0.0f;
-        tem_data::DSTN = tem_data::DTXSTN = 100.0;
+        td.FTXLX = td.FTXLY = 100.0f;
+        td.FRXX = td.FRXY = 0.0f;
+        td.DSTN = td.DTXSTN = 100.0;
         ivx_data::iSurveyType = 3;
     }
     void bearing(float degrees) {
         ivx_data::TxAzimuth = degrees;
-        tem_data::FTXAZIMUTH = degrees * 0.017453292f;
+        td.FTXAZIMUTH = degrees * 0.017453292f;
     }
     // Surface position of the text item that reads `text`.
     static kit::render::point text_at(const std::string& text) {
@@ -49,20 +49,20 @@ protected:
 };
 
 TEST_F(EngineMap, SquareLoopFillsTheWindowShapeAroundItsCentre) {
-    mp::map_geometry(0.75f);
+    mp::map_geometry(run, 0.75f);
     // 100 m plus 5 %, then widened across to the window's shape.
-    EXPECT_FLOAT_EQ(mp::fYMin, -52.5f);
-    EXPECT_FLOAT_EQ(mp::fYMax, 52.5f);
-    EXPECT_FLOAT_EQ(mp::fXMin, -70.0f);
-    EXPECT_FLOAT_EQ(mp::fXMax, 70.0f);
-    EXPECT_EQ(mp::FXTXV, (std::array<float, 5>{-50, 50, 50, -50, -50}));
-    EXPECT_EQ(mp::FYTXV, (std::array<float, 5>{-50, -50, 50, 50, -50}));
+    EXPECT_FLOAT_EQ(run.qcm_plot.fYMin, -52.5f);
+    EXPECT_FLOAT_EQ(run.qcm_plot.fYMax, 52.5f);
+    EXPECT_FLOAT_EQ(run.qcm_plot.fXMin, -70.0f);
+    EXPECT_FLOAT_EQ(run.qcm_plot.fXMax, 70.0f);
+    EXPECT_EQ(run.qcm_plot.FXTXV, (std::array<float, 5>{-50, 50, 50, -50, -50}));
+    EXPECT_EQ(run.qcm_plot.FYTXV, (std::array<float, 5>{-50, -50, 50, 50, -50}));
 
     // A receiver outside the loop widens the limits to take it in.
-    tem_data::FRXX = 150.0f;
-    mp::map_geometry(0.75f);
-    EXPECT_GE(mp::fXMax, 150.0f);
-    EXPECT_FLOAT_EQ(0.5f * (mp::fXMin + mp::fXMax), 50.0f);
+    td.FRXX = 150.0f;
+    mp::map_geometry(run, 0.75f);
+    EXPECT_GE(run.qcm_plot.fXMax, 150.0f);
+    EXPECT_FLOAT_EQ(0.5f * (run.qcm_plot.fXMin + run.qcm_plot.fXMax), 50.0f);
 }
 
 TEST_F(EngineMap, NorthAndEastFollowTheLoopBearing) {
@@ -76,7 +76,7 @@ TEST_F(EngineMap, NorthAndEastFollowTheLoopBearing) {
         kit::WindowOpen(7, -1, -1, 1000, 750, 0, "map");
         bearing(c.bearing);
         int32_t status = -1;
-        mp::plot_map_view(status);  // nobody presses anything: the timer ends the wait
+        mp::plot_map_view(run, status);  // nobody presses anything: the timer ends the wait
         EXPECT_EQ(status, 0);
 
         float p = 0, q = 0;
@@ -103,10 +103,10 @@ TEST_F(EngineMap, TitleNamesSurveyJobLineLoopAndStation) {
     bearing(90.0f);
     ivx_data::JobName = "Job 9";
     ivx_data::LineName = "7";
-    tem_data::DSTN = 1234.5;
-    tem_data::DTXSTN = 1.0;
+    td.DSTN = 1234.5;
+    td.DTXSTN = 1.0;
     int32_t status = 0;
-    mp::plot_map_view(status);
+    mp::plot_map_view(run, status);
     const auto t = texts();
     EXPECT_NE(std::find(t.begin(), t.end(), "Plan View of In-Loop Survey Configuration"), t.end());
     EXPECT_NE(std::find(t.begin(), t.end(), "Job 9 Line 7, Loop 1, Station 1234.5"), t.end());
@@ -118,12 +118,12 @@ TEST_F(EngineMap, KeyOrClickEndsTheWaitAndACloseRequestTheProgram) {
     int32_t status = 0;
     kit::script::key('a');
     kit::script::mouse_down(1, 5.0f, 5.0f);
-    mp::plot_map_view(status);
+    mp::plot_map_view(run, status);
     EXPECT_EQ(kit::script::pending(), 1u);  // the key ended the first wait
-    mp::plot_map_view(status);
+    mp::plot_map_view(run, status);
     EXPECT_EQ(kit::script::pending(), 0u);
     kit::script::close();
-    EXPECT_STOPS(mp::plot_map_view(status), 1);
+    EXPECT_STOPS(mp::plot_map_view(run, status), 1);
 }
 
 }  // namespace

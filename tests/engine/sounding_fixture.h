@@ -1,4 +1,4 @@
-// A sounding of a small control file loaded into the engine's working set,
+// A sounding of a small control file loaded into the run's working set,
 // for the tests of the inversion callbacks and the engine's run.
 #pragma once
 
@@ -49,26 +49,25 @@ protected:
         std::string f = write("test.ivx", control_text(fixed_loop, nwin, ramp, freq));
         ASSERT_EQ(ivx_data::ivx_read(f), 0);
         int32_t status = 0;
-        status = inv_data::inv_data_allocate();
+        status = inv.inv_data_allocate();
         ASSERT_EQ(status, 0);
-        status = tem_data::load_tem_sounding(1);
+        status = engine::tem_data::load_tem_sounding(run, 1);
         ASSERT_EQ(status, 0);
-        status = tem_data::load_tem_layers(1);
+        status = td.load_tem_layers(1);
         ASSERT_EQ(status, 0);
     }
 
     // A working model of the given layers as its own prior.
-    static void model(const std::vector<float>& res, const std::vector<float>& thk) {
-        using namespace tem_data;
-        NL = static_cast<int32_t>(res.size());
+    void model(const std::vector<float>& res, const std::vector<float>& thk) {
+        td.NL = static_cast<int32_t>(res.size());
         float z = 0.0f;
-        for (int32_t j = 0; j < NL; ++j) {
-            FRES[j] = FRES0[j] = res[j];
-            FTHK[j] = j < static_cast<int32_t>(thk.size()) ? thk[j] : 100.0f;
-            FZDEPTH[j] = z + 0.5f * FTHK[j];
-            z += FTHK[j];
-            FRERR0[j] = 100.0f;
-            FDZW[j] = 1.0f;
+        for (int32_t j = 0; j < td.NL; ++j) {
+            td.FRES[j] = td.FRES0[j] = res[j];
+            td.FTHK[j] = j < static_cast<int32_t>(thk.size()) ? thk[j] : 100.0f;
+            td.FZDEPTH[j] = z + 0.5f * td.FTHK[j];
+            z += td.FTHK[j];
+            td.FRERR0[j] = 100.0f;
+            td.FDZW[j] = 1.0f;
         }
     }
 };

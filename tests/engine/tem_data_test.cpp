@@ -5,8 +5,7 @@
 namespace {
 
 using namespace engine_test;
-namespace td = tem_data;
-namespace id = inv_data;
+namespace id = engine::inv_data;
 namespace iv = ivx_data;
 
 // An in-loop line of three soundings in nV/Am2: station 100 keeps two of its
@@ -55,7 +54,9 @@ protected:
         std::string f = write("line.ivx", text);
         ASSERT_EQ(iv::ivx_read(f), 0);
     }
-    static float at(const std::array<float, td::MXTW>& a, int k) { return a[static_cast<std::size_t>(k - 1)]; }
+    static float at(const std::array<float, engine::tem_data::MXTW>& a, int k) {
+        return a[static_cast<std::size_t>(k - 1)];
+    }
     // The loader's own warnings (the forward model reports separations
     // beyond its distance range as well).
     std::vector<Report> warnings() const {
@@ -69,68 +70,68 @@ protected:
 TEST_F(SoundingLoader, InLoopWorkingSetKeepsUnmarkedWindowsInSiUnits) {
     read(kInLoop);
     int32_t status = -1;
-    status = td::load_tem_sounding(1);
+    status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(td::KRx, 1);
-    EXPECT_EQ(td::ISURVEY, 3);
-    EXPECT_EQ(td::DSTN, 100.0);
-    EXPECT_EQ(td::DTXSTN, 100.0);
-    EXPECT_EQ(td::FRXX, 0.0f);
-    EXPECT_EQ(td::FRXY, 0.0f);
-    EXPECT_FLOAT_EQ(td::FTXLX, 100.0f);
-    EXPECT_FLOAT_EQ(td::FTXLY, 80.0f);
-    EXPECT_FLOAT_EQ(td::FTXAZIMUTH, 1.5707963f);
-    EXPECT_FLOAT_EQ(td::FTXRAMP, 1.0E-4f);
-    EXPECT_FLOAT_EQ(td::FTXFREQ, 25.0f);
-    EXPECT_FLOAT_EQ(td::FTXWFT[3], 0.0101f);
+    EXPECT_EQ(td.KRx, 1);
+    EXPECT_EQ(td.ISURVEY, 3);
+    EXPECT_EQ(td.DSTN, 100.0);
+    EXPECT_EQ(td.DTXSTN, 100.0);
+    EXPECT_EQ(td.FRXX, 0.0f);
+    EXPECT_EQ(td.FRXY, 0.0f);
+    EXPECT_FLOAT_EQ(td.FTXLX, 100.0f);
+    EXPECT_FLOAT_EQ(td.FTXLY, 80.0f);
+    EXPECT_FLOAT_EQ(td.FTXAZIMUTH, 1.5707963f);
+    EXPECT_FLOAT_EQ(td.FTXRAMP, 1.0E-4f);
+    EXPECT_FLOAT_EQ(td.FTXFREQ, 25.0f);
+    EXPECT_FLOAT_EQ(td.FTXWFT[3], 0.0101f);
 
     // An error of 1000 or more marks a window skipped: windows 1 and 4 stay.
-    ASSERT_EQ(td::NTW, 2);
-    EXPECT_EQ(td::JTWREC[0], 1);
-    EXPECT_EQ(td::JTWREC[1], 4);
-    EXPECT_FLOAT_EQ(at(td::FTWC, 1), 1.0E-4f);
-    EXPECT_FLOAT_EQ(at(td::FTWC, 2), 1.0E-3f);
-    EXPECT_FLOAT_EQ(at(td::FTWW, 2), 5.0E-4f);
+    ASSERT_EQ(td.NTW, 2);
+    EXPECT_EQ(td.JTWREC[0], 1);
+    EXPECT_EQ(td.JTWREC[1], 4);
+    EXPECT_FLOAT_EQ(at(td.FTWC, 1), 1.0E-4f);
+    EXPECT_FLOAT_EQ(at(td.FTWC, 2), 1.0E-3f);
+    EXPECT_FLOAT_EQ(at(td.FTWW, 2), 5.0E-4f);
     // Data in nV/Am2 ignore the receiver area and are divided by the turns.
-    EXPECT_FLOAT_EQ(at(td::FVOBS, 1), 5000.0f * 1.0E-9f / 2.0f);
-    EXPECT_FLOAT_EQ(at(td::FVMOD, 1), 4000.0f * 1.0E-9f / 2.0f);
-    EXPECT_EQ(at(td::FVMOD, 2), -1.0E32f);
-    EXPECT_FLOAT_EQ(at(td::FVERR, 1), 5.0f);
-    EXPECT_FLOAT_EQ(at(td::FVERR, 2), 2.0f);  // raised to the error floor
-    EXPECT_FLOAT_EQ(at(td::FAROBS, 1), 100.0f);
-    EXPECT_FLOAT_EQ(at(td::FARMOD, 1), 90.0f);
-    EXPECT_TRUE(td::BZONLY);
-    EXPECT_EQ(td::ITWCMP[1], (std::array<int32_t, 3>{0, 0, 1}));
+    EXPECT_FLOAT_EQ(at(td.FVOBS, 1), 5000.0f * 1.0E-9f / 2.0f);
+    EXPECT_FLOAT_EQ(at(td.FVMOD, 1), 4000.0f * 1.0E-9f / 2.0f);
+    EXPECT_EQ(at(td.FVMOD, 2), -1.0E32f);
+    EXPECT_FLOAT_EQ(at(td.FVERR, 1), 5.0f);
+    EXPECT_FLOAT_EQ(at(td.FVERR, 2), 2.0f);  // raised to the error floor
+    EXPECT_FLOAT_EQ(at(td.FAROBS, 1), 100.0f);
+    EXPECT_FLOAT_EQ(at(td.FARMOD, 1), 90.0f);
+    EXPECT_TRUE(td.BZONLY);
+    EXPECT_EQ(td.ITWCMP[1], (std::array<int32_t, 3>{0, 0, 1}));
     // One decade of kept time: eight layers.
-    EXPECT_EQ(td::NL, 8);
+    EXPECT_EQ(td.NL, 8);
     EXPECT_TRUE(logged("Using 2 of 4 data values at station 100"));
     EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(SoundingLoader, WindowEdgesHaveTheCentreAsGeometricMean) {
     read(kInLoop);
-    EXPECT_EQ(td::load_tem_sounding(1), 0);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
     // Centre 1 ms, width 0.5 ms.
     const double b = std::sqrt(1.0E-6 + 6.25E-8) - 2.5E-4;
-    EXPECT_NEAR(at(td::FTWB, 2), b, 1.0E-10);
-    EXPECT_FLOAT_EQ(at(td::FTWE, 2) - at(td::FTWB, 2), 5.0E-4f);
-    EXPECT_NEAR(static_cast<double>(at(td::FTWB, 2)) * at(td::FTWE, 2), 1.0E-6, 1.0E-12);
+    EXPECT_NEAR(at(td.FTWB, 2), b, 1.0E-10);
+    EXPECT_FLOAT_EQ(at(td.FTWE, 2) - at(td.FTWB, 2), 5.0E-4f);
+    EXPECT_NEAR(static_cast<double>(at(td.FTWB, 2)) * at(td.FTWE, 2), 1.0E-6, 1.0E-12);
 }
 
 TEST_F(SoundingLoader, SoundingWithEveryWindowMarkedIsRefused) {
     read(kInLoop);
     int32_t status = -1;
-    status = td::load_tem_sounding(2);
+    status = engine::tem_data::load_tem_sounding(run, 2);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(td::NTW, 0);
-    EXPECT_EQ(td::KRx, 2);
+    EXPECT_EQ(td.NTW, 0);
+    EXPECT_EQ(td.KRx, 2);
     EXPECT_TRUE(logged("Using 0 of 2 data values at station 200"));
 }
 
 TEST_F(SoundingLoader, LayerEstimateIsEightPerDecadeWithinTwoTo48) {
     read(kInLoop);
-    EXPECT_EQ(td::load_tem_sounding(3), 0);  // three decades
-    EXPECT_EQ(td::NL, 24);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 3), 0);  // three decades
+    EXPECT_EQ(td.NL, 24);
     // A single kept window, six and seven decades.
     // The forward model takes no window ending after 100 s.
     struct Case {
@@ -142,22 +143,22 @@ TEST_F(SoundingLoader, LayerEstimateIsEightPerDecadeWithinTwoTo48) {
         iv::hTrn[2].FTWC[1] = c.last;
         iv::hTrn[2].NTW = c.last == 0.01f ? 1 : 2;
         iv::hTrn[2].FTWW[1] = 0.1f * c.last;
-        EXPECT_EQ(td::load_tem_sounding(3), c.status) << c.last;
-        EXPECT_EQ(td::NL, c.nl) << c.last;
+        EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 3), c.status) << c.last;
+        EXPECT_EQ(td.NL, c.nl) << c.last;
     }
 }
 
 TEST_F(SoundingLoader, BadIndexOrWindowCountIsReported) {
     read(kInLoop);
     int32_t status = 0;
-    status = td::load_tem_sounding(1);
-    status = td::load_tem_sounding(4);
+    status = engine::tem_data::load_tem_sounding(run, 1);
+    status = engine::tem_data::load_tem_sounding(run, 4);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(td::KRx, 1);  // nothing changed
+    EXPECT_EQ(td.KRx, 1);  // nothing changed
     iv::hTrn[2].NTW = 129;
-    status = td::load_tem_sounding(3);
+    status = engine::tem_data::load_tem_sounding(run, 3);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(td::KRx, 3);
+    EXPECT_EQ(td.KRx, 3);
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0], (Report{"Load_TEM_Sounding.ERROR:", "JRx=4 must be between 1 & 3"}));
@@ -167,13 +168,13 @@ TEST_F(SoundingLoader, BadIndexOrWindowCountIsReported) {
 TEST_F(SoundingLoader, UnloadWritesCalculatedValuesToTheWindowsTheyCameFrom) {
     read(kInLoop);
     int32_t status = -1;
-    status = td::load_tem_sounding(1);
-    td::FVMOD[0] = 1.5E-6f;
-    td::FVMOD[1] = -1.0E32f;  // no calculated value
-    td::FAROBS[0] = 11.0f;
-    td::FARMOD[0] = 12.0f;
-    td::FARMOD[1] = 13.0f;
-    status = td::unload_tem_sounding();
+    status = engine::tem_data::load_tem_sounding(run, 1);
+    td.FVMOD[0] = 1.5E-6f;
+    td.FVMOD[1] = -1.0E32f;  // no calculated value
+    td.FAROBS[0] = 11.0f;
+    td.FARMOD[0] = 12.0f;
+    td.FARMOD[1] = 13.0f;
+    status = td.unload_tem_sounding();
     EXPECT_EQ(status, 0);
     const iv::trn_rec& r = iv::hTrn[0];
     EXPECT_FLOAT_EQ(r.FNVMOD[0], 1.5E-6f * 1.0E9f * 2.0f);
@@ -191,21 +192,21 @@ TEST_F(SoundingLoader, MicrovoltDataRoundTripThroughTheWorkingUnit) {
     read(kInLoop);
     iv::iTemUnit = 1;  // uV/A: divided by receiver area and turns
     iv::hTrn[0].FNVMOD[0] = 4000.0f;
-    EXPECT_EQ(td::load_tem_sounding(1), 0);
-    EXPECT_FLOAT_EQ(at(td::FVOBS, 1), 5000.0f * 1.0E-6f / 200.0f);
-    EXPECT_EQ(td::unload_tem_sounding(), 0);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
+    EXPECT_FLOAT_EQ(at(td.FVOBS, 1), 5000.0f * 1.0E-6f / 200.0f);
+    EXPECT_EQ(td.unload_tem_sounding(), 0);
     EXPECT_NEAR(iv::hTrn[0].FNVMOD[0], 4000.0f, 4000.0f * 1.0E-6f);
 }
 
 TEST_F(SoundingLoader, UnloadChecksItsIndexAndWindowCount) {
     read(kInLoop);
     int32_t status = 0;
-    status = td::unload_tem_sounding();  // nothing loaded
+    status = td.unload_tem_sounding();  // nothing loaded
     EXPECT_EQ(status, 1);
-    status = td::load_tem_sounding(1);
-    td::NTW = 0;
+    status = engine::tem_data::load_tem_sounding(run, 1);
+    td.NTW = 0;
     iv::hTrn[0].FNVMOD[0] = 4000.0f;
-    status = td::unload_tem_sounding();
+    status = td.unload_tem_sounding();
     EXPECT_EQ(status, 1);
     EXPECT_EQ(iv::hTrn[0].FNVMOD[0], -1.0E32f);  // cleared before the check
     const auto r = reports();
@@ -216,26 +217,26 @@ TEST_F(SoundingLoader, UnloadChecksItsIndexAndWindowCount) {
 
 TEST_F(SoundingLoader, FixedLoopReceiverInTheLoopFrame) {
     read(kFixedLoop);
-    EXPECT_EQ(td::load_tem_sounding(1), 0);
-    EXPECT_EQ(td::ISURVEY, 1);
-    EXPECT_EQ(td::DTXSTN, 7.0);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
+    EXPECT_EQ(td.ISURVEY, 1);
+    EXPECT_EQ(td.DTXSTN, 7.0);
     // Loop x axis east: the frame is east and north of the centre.
-    EXPECT_NEAR(td::FRXX, 30.0f, 1.0E-4f);
-    EXPECT_NEAR(td::FRXY, 20.0f, 1.0E-4f);
-    EXPECT_FALSE(td::BZONLY);
+    EXPECT_NEAR(td.FRXX, 30.0f, 1.0E-4f);
+    EXPECT_NEAR(td.FRXY, 20.0f, 1.0E-4f);
+    EXPECT_FALSE(td.BZONLY);
     // Loop x axis north: x the north offset, y the negative east offset.
     iv::TxAzimuth = 0.0f;
-    EXPECT_EQ(td::load_tem_sounding(1), 0);
-    EXPECT_NEAR(td::FRXX, 20.0f, 1.0E-4f);
-    EXPECT_NEAR(td::FRXY, -30.0f, 1.0E-4f);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
+    EXPECT_NEAR(td.FRXX, 20.0f, 1.0E-4f);
+    EXPECT_NEAR(td.FRXY, -30.0f, 1.0E-4f);
     EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(SoundingLoader, ReceiverOnTheSouthWireIsMovedOutside) {
     read(kFixedLoop);
-    EXPECT_EQ(td::load_tem_sounding(2), 0);  // 0.15 m inside the side y = -100
-    EXPECT_NEAR(td::FRXX, 0.0f, 1.0E-4f);
-    EXPECT_FLOAT_EQ(td::FRXY, -100.2f);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 2), 0);  // 0.15 m inside the side y = -100
+    EXPECT_NEAR(td.FRXX, 0.0f, 1.0E-4f);
+    EXPECT_FLOAT_EQ(td.FRXY, -100.2f);
     const auto r = reports();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"Receiver too close to Tx wire.", "It will be moved to (     0.0,  -100.2)."}));
@@ -258,21 +259,21 @@ TEST_F(SoundingLoader, RlimitsMovesOnlyWithinEachSidesLimit) {
     };
     for (const Case& c : cases) {
         float x = c.x, y = c.y, rmin = 0, rmax = 0;
-        td::rlimits(100.0f, 80.0f, x, y, rmin, rmax);
+        engine::tem_data::rlimits(100.0f, 80.0f, x, y, rmin, rmax);
         EXPECT_NEAR(x, c.mx, 1.0E-4f) << c.x << "," << c.y;
         EXPECT_NEAR(y, c.my, 1.0E-4f) << c.x << "," << c.y;
         EXPECT_NEAR(rmin, c.rmin, 1.0E-4f) << c.x << "," << c.y;
     }
     float x = 0, y = 0, rmin = 0, rmax = 0;
-    td::rlimits(100.0f, 80.0f, x, y, rmin, rmax);
+    engine::tem_data::rlimits(100.0f, 80.0f, x, y, rmin, rmax);
     EXPECT_FLOAT_EQ(rmax, std::sqrt(50.0f * 50.0f + 40.0f * 40.0f));
     EXPECT_EQ(reports().size(), 2u);
 }
 
 TEST_F(SoundingLoader, DistanceToASegment) {
-    EXPECT_FLOAT_EQ(td::frdist(0, 0, 3, -1, 3, 1), 3.0f);    // foot inside the segment
-    EXPECT_FLOAT_EQ(td::frdist(0, 0, 3, 4, 3, 9), 5.0f);     // nearest end
-    EXPECT_FLOAT_EQ(td::frdist(1, 1, 4, 5, 4.001f, 5), 5.0f);  // shorter than 1 cm: the first end
+    EXPECT_FLOAT_EQ(engine::tem_data::frdist(0, 0, 3, -1, 3, 1), 3.0f);    // foot inside the segment
+    EXPECT_FLOAT_EQ(engine::tem_data::frdist(0, 0, 3, 4, 3, 9), 5.0f);     // nearest end
+    EXPECT_FLOAT_EQ(engine::tem_data::frdist(1, 1, 4, 5, 4.001f, 5), 5.0f);  // shorter than 1 cm: the first end
 }
 
 TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
@@ -283,30 +284,36 @@ TEST_F(SoundingLoader, MovingLoopOffsetsAndTheFirstDistantSoundingOnly) {
     iv::TxAzimuth = 90.0f;
     iv::LineAzimuth = 90.0f;
     iv::hTrn[0].DSRX = 9.0;  // two station numbers ahead of the loop
-    EXPECT_EQ(td::load_tem_sounding(1), 0);
-    EXPECT_NEAR(td::FRXX, 50.0f, 1.0E-4f);
-    EXPECT_NEAR(td::FRXY, 10.0f, 1.0E-4f);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
+    EXPECT_NEAR(td.FRXX, 50.0f, 1.0E-4f);
+    EXPECT_NEAR(td.FRXY, 10.0f, 1.0E-4f);
     // Beyond 20 km: warned once in the run, whatever the survey type.
     // The forward model takes no receiver beyond 10 km of the loop.
     iv::hTrn[0].DSRX = 7.0 + 20000.0 / 25.0;  // exactly 20 km: no warning
     iv::YRxOffset = 0.0f;
-    EXPECT_EQ(td::load_tem_sounding(1), 1);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 1);
     EXPECT_TRUE(warnings().empty());
     iv::hTrn[0].DSRX = 2000.0;
-    EXPECT_EQ(td::load_tem_sounding(1), 1);
-    EXPECT_EQ(td::load_tem_sounding(1), 1);
-    EXPECT_EQ(td::NSEPWARN, 2);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 1);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 1);
+    EXPECT_EQ(td.NSEPWARN, 2);
     const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"WARNING: MVL Tx-Rx separation = 4.98E+01 km > 20 km",
                             "Tx stn =7.0, Rx stn =2000.0, lateral offset =0.0 m",
                             "Stn # scale =  2.500E+01 m/Stn#)"}));
+    // The count belongs to the run: another run in the same process warns
+    // of its own first distant sounding.
+    engine::run_state next;
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(next, 1), 1);
+    EXPECT_EQ(next.tem_data.NSEPWARN, 1);
+    EXPECT_EQ(warnings().size(), 2u);
 }
 
 TEST_F(SoundingLoader, FixedLoopSeparationWarningNamesBothCentres) {
     read(kFixedLoop);
     iv::hTrn[0].DXRX = 31000.0;
-    EXPECT_EQ(td::load_tem_sounding(1), 1);  // too far for the forward model
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 1);  // too far for the forward model
     const auto r = warnings();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (Report{"WARNING: FXL Tx-Rx separation = 3.00E+01 km > 20 km for stn 1.0",
@@ -336,17 +343,19 @@ protected:
             ++i;
         }
     }
-    static float lay(const std::array<float, td::MXLAYER>& a, int i) { return a[static_cast<std::size_t>(i - 1)]; }
+    static float lay(const std::array<float, engine::tem_data::MXLAYER>& a, int i) {
+        return a[static_cast<std::size_t>(i - 1)];
+    }
 };
 
 TEST_F(LayerLoader, RecordWithoutModelLeavesTheWorkingArrays) {
-    td::NL = 3;
-    td::FRES[0] = 77.0f;
+    td.NL = 3;
+    td.FRES[0] = 77.0f;
     int32_t status = -1;
-    status = td::load_tem_layers(1);
+    status = td.load_tem_layers(1);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(td::NL, 0);
-    EXPECT_EQ(td::FRES[0], 77.0f);
+    EXPECT_EQ(td.NL, 0);
+    EXPECT_EQ(td.FRES[0], 77.0f);
 }
 
 TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
@@ -357,35 +366,35 @@ TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
     iv::hTrn[0].DSRX = iv::hTrn[0].DRXSTN = iv::hTrn[0].DTXSTN = 100.0;
     ASSERT_EQ(iv::m1d_read(file("line.m1d")), 0);
     int32_t status = -1;
-    status = td::load_tem_layers(1);
+    status = td.load_tem_layers(1);
     ASSERT_EQ(status, 0);
-    ASSERT_EQ(td::NL, 3);
+    ASSERT_EQ(td.NL, 3);
     for (int i = 1; i <= 3; ++i) {
-        EXPECT_FLOAT_EQ(lay(td::FRES, i), 10.0f * static_cast<float>(i));
-        EXPECT_FLOAT_EQ(lay(td::FRES0, i), 50.0f);
-        EXPECT_FLOAT_EQ(lay(td::FRERR0, i), 200.0f);
-        EXPECT_FLOAT_EQ(lay(td::FDZW, i), 1.5f);
+        EXPECT_FLOAT_EQ(lay(td.FRES, i), 10.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(lay(td.FRES0, i), 50.0f);
+        EXPECT_FLOAT_EQ(lay(td.FRERR0, i), 200.0f);
+        EXPECT_FLOAT_EQ(lay(td.FDZW, i), 1.5f);
     }
-    EXPECT_FLOAT_EQ(lay(td::FTHK, 1), 10.0f);
-    EXPECT_FLOAT_EQ(lay(td::FTHK, 3), 30.0f);
-    EXPECT_NEAR(lay(td::FZDEPTH, 1), 5.0f, 1.0E-4f);
-    EXPECT_NEAR(lay(td::FZDEPTH, 2), 20.0f, 1.0E-4f);
-    EXPECT_NEAR(lay(td::FZDEPTH, 3), 45.0f, 1.0E-4f);
+    EXPECT_FLOAT_EQ(lay(td.FTHK, 1), 10.0f);
+    EXPECT_FLOAT_EQ(lay(td.FTHK, 3), 30.0f);
+    EXPECT_NEAR(lay(td.FZDEPTH, 1), 5.0f, 1.0E-4f);
+    EXPECT_NEAR(lay(td.FZDEPTH, 2), 20.0f, 1.0E-4f);
+    EXPECT_NEAR(lay(td.FZDEPTH, 3), 45.0f, 1.0E-4f);
 }
 
 TEST_F(LayerLoader, ControlFileToInversionVectors) {
     model(iv::hTrn[0], {10, 20, 30});
     int32_t status = -1;
-    status = td::load_tem_sounding(1);
+    status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
-    status = td::load_tem_layers(1);
-    ASSERT_EQ(td::NL, 3);
-    status = id::inv_data_allocate();
+    status = td.load_tem_layers(1);
+    ASSERT_EQ(td.NL, 3);
+    status = inv.inv_data_allocate();
     ASSERT_EQ(status, 0);
-    std::vector<float> FPR(3), FDR(static_cast<std::size_t>(id::NDRMAX));
+    std::vector<float> FPR(3), FDR(static_cast<std::size_t>(inv.NDRMAX));
     int32_t NP = 0, NDR = 0;
-    id::pv_from_temlayers(1.0f, NP, FPR);
-    id::dv_from_temdata(NP, NDR, FDR);
+    id::pv_from_temlayers(run, 1.0f, NP, FPR);
+    id::dv_from_temdata(run, NP, NDR, FDR);
     EXPECT_EQ(NP, 3);
     EXPECT_EQ(NDR, 2 + 3 * 3 - 3);  // two kept windows
     // Resistivities 10, 20, 30 against a prior of 50 ohm-m.
@@ -393,9 +402,9 @@ TEST_F(LayerLoader, ControlFileToInversionVectors) {
     EXPECT_NEAR(FPR[2], std::log(50.0f / 30.0f), 1.0E-6f);
     // 5000 nV/Am2 for two turns with 5 % error; the second window's error
     // raised to the floor of 2 %.
-    EXPECT_NEAR(id::FDOBS[0], std::asinh(2.5E6f) / std::log(1.1f), 1.0E-4f);
-    EXPECT_FLOAT_EQ(id::FWD[1], 1.0f / std::log(1.04f));
-    EXPECT_EQ(id::FDOBS[2], 0.0f);
+    EXPECT_NEAR(inv.FDOBS[0], std::asinh(2.5E6f) / std::log(1.1f), 1.0E-4f);
+    EXPECT_FLOAT_EQ(inv.FWD[1], 1.0f / std::log(1.04f));
+    EXPECT_EQ(inv.FDOBS[2], 0.0f);
 }
 
 TEST_F(LayerLoader, HalfSpaceNeverThinnerThanTheLayerAbove) {
@@ -414,8 +423,8 @@ TEST_F(LayerLoader, HalfSpaceNeverThinnerThanTheLayerAbove) {
         iv::trn_rec& r = iv::hTrn[0];
         r.NLAYER = static_cast<int32_t>(c.thk.size());
         std::copy(c.thk.begin(), c.thk.end(), r.FTHK.begin());
-        EXPECT_EQ(td::load_tem_layers(1), 0);
-        EXPECT_FLOAT_EQ(lay(td::FTHK, td::NL), c.last) << c.thk.size();
+        EXPECT_EQ(td.load_tem_layers(1), 0);
+        EXPECT_FLOAT_EQ(lay(td.FTHK, td.NL), c.last) << c.thk.size();
         EXPECT_EQ(r.FTHK[c.thk.size() - 1], c.thk.back());  // the record keeps its value
     }
 }
@@ -424,12 +433,12 @@ TEST_F(LayerLoader, UnloadRecomputesMidDepthsInTheFilesUnit) {
     iv::iLengthUnit = 2;  // feet
     model(iv::hTrn[0], {10, 20, 30});
     int32_t status = -1;
-    status = td::load_tem_sounding(1);
-    status = td::load_tem_layers(1);
-    EXPECT_FLOAT_EQ(lay(td::FTHK, 1), 3.048f);
-    td::FRES[1] = 999.0f;
-    td::FRERR[2] = 3.5f;
-    status = td::unload_tem_layers();
+    status = engine::tem_data::load_tem_sounding(run, 1);
+    status = td.load_tem_layers(1);
+    EXPECT_FLOAT_EQ(lay(td.FTHK, 1), 3.048f);
+    td.FRES[1] = 999.0f;
+    td.FRERR[2] = 3.5f;
+    status = td.unload_tem_layers();
     EXPECT_EQ(status, 0);
     const iv::trn_rec& r = iv::hTrn[0];
     EXPECT_FLOAT_EQ(r.FTHK[0], 10.0f);
@@ -446,21 +455,21 @@ TEST_F(LayerLoader, LayerCountsAreLimitedTo48) {
     model(r, {});
     r.NLAYER = 60;
     r.FTHK.fill(10.0f);
-    EXPECT_EQ(td::load_tem_sounding(1), 0);
-    EXPECT_EQ(td::load_tem_layers(1), 0);
-    EXPECT_EQ(td::NL, 48);
-    EXPECT_EQ(td::unload_tem_layers(), 0);
+    EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
+    EXPECT_EQ(td.load_tem_layers(1), 0);
+    EXPECT_EQ(td.NL, 48);
+    EXPECT_EQ(td.unload_tem_layers(), 0);
     EXPECT_EQ(r.NLAYER, 48);
     r.NLAYER = -3;
-    EXPECT_EQ(td::load_tem_layers(1), 0);
-    EXPECT_EQ(td::NL, 0);
+    EXPECT_EQ(td.load_tem_layers(1), 0);
+    EXPECT_EQ(td.NL, 0);
 }
 
 TEST_F(LayerLoader, BadIndexIsReported) {
     int32_t status = 0;
-    status = td::load_tem_layers(0);
+    status = td.load_tem_layers(0);
     EXPECT_EQ(status, 1);
-    status = td::unload_tem_layers();
+    status = td.unload_tem_layers();
     EXPECT_EQ(status, 1);
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);

@@ -24,19 +24,19 @@ class Callbacks : public SoundingTest {
 protected:
     // Vectors of the working model as its own prior, moved off it a little.
     void vectors() {
-        inv_data::pv_from_temlayers(1.0f, NP, FPR);
-        inv_data::dv_from_temdata(NP, NDR, FDR);
+        engine::inv_data::pv_from_temlayers(run, 1.0f, NP, FPR);
+        engine::inv_data::dv_from_temdata(run, NP, NDR, FDR);
         for (int32_t j = 0; j < NP; ++j) FPR[j] = 0.1f * static_cast<float>((j % 3) - 1);
     }
     std::vector<float> residual(const std::vector<float>& x, int32_t flag = 1) {
         std::vector<float> r(NDR, 0.0f);
-        tem_dbdt::quolafwd(NDR, NP, x, r, flag);
+        engine::tem_dbdt::quolafwd(run, NDR, NP, x, r, flag);
         EXPECT_EQ(flag, 1);
         return r;
     }
     std::vector<float> jacobian(const std::vector<float>& x, int32_t flag) {
         std::vector<float> a(static_cast<std::size_t>(NDR * NP), 0.0f);
-        tem_dbdt::quolajac(NDR, NP, x, minpack::mat_view(a, NDR, NP), flag);
+        engine::tem_dbdt::quolajac(run, NDR, NP, x, minpack::mat_view(a, NDR, NP), flag);
         EXPECT_GE(flag, 0);
         return a;
     }
@@ -63,15 +63,15 @@ TEST_F(Callbacks, WindowsTheForwardModelCannotComputeAreNotFitted) {
     load(false);
     model({64.0f, 98700.0f, 0.28f}, {10.0f, 9900.0f});
     vectors();
-    inv_data::BJACHALF = false;
+    inv.BJACHALF = false;
     std::vector<float> x(FPR.begin(), FPR.begin() + NP);
     const auto r = residual(x);
-    const int32_t marked = tem_dbdt::forward_model().windows_not_computed();
+    const int32_t marked = run.tem_dvds.windows_not_computed();
     ASSERT_GT(marked, 0);
-    ASSERT_LT(marked, tem_data::NTW);
+    ASSERT_LT(marked, td.NTW);
     const auto a = jacobian(x, 1);
-    for (int32_t i = 1; i <= tem_data::NTW; ++i) {
-        if (!tem_dbdt::forward_model().BNOTCOMPUTED[i - 1]) {
+    for (int32_t i = 1; i <= td.NTW; ++i) {
+        if (!run.tem_dvds.BNOTCOMPUTED[i - 1]) {
             EXPECT_NE(r[i - 1], 0.0f) << "window " << i;
             continue;
         }
@@ -80,9 +80,9 @@ TEST_F(Callbacks, WindowsTheForwardModelCannotComputeAreNotFitted) {
     }
     // The response kept for the record has no value there (not the observed
     // one its zero residual would give back).
-    inv_data::dv_to_temdata(NDR, r);
-    for (int32_t i = 1; i <= tem_data::NTW; ++i)
-        EXPECT_EQ(tem_data::FVMOD[i - 1] < -9.9E31f, tem_dbdt::forward_model().BNOTCOMPUTED[i - 1]) << "window " << i;
+    engine::inv_data::dv_to_temdata(run, NDR, r);
+    for (int32_t i = 1; i <= td.NTW; ++i)
+        EXPECT_EQ(td.FVMOD[i - 1] < -9.9E31f, run.tem_dvds.BNOTCOMPUTED[i - 1]) << "window " << i;
 }
 
 TEST_F(Callbacks, JacobianMatchesDifferenceQuotientsOfTheResidual) {
@@ -91,7 +91,7 @@ TEST_F(Callbacks, JacobianMatchesDifferenceQuotientsOfTheResidual) {
         load(fixed_loop);
         model({100.0f, 10.0f, 300.0f, 30.0f}, {50.0f, 60.0f, 120.0f});
         vectors();
-        inv_data::BJACHALF = false;  // the layered-earth derivatives themselves
+        inv.BJACHALF = false;  // the layered-earth derivatives themselves
         std::vector<float> x(FPR.begin(), FPR.begin() + NP);
         residual(x);
         const auto a = jacobian(x, 1);
@@ -103,11 +103,11 @@ TEST_F(Callbacks, JacobianMatchesDifferenceQuotientsOfTheResidual) {
             xm[j - 1] -= h;
             const auto rp = residual(xp), rm = residual(xm);
             float scale = 0.0f;
-            for (int32_t i = 1; i <= tem_data::NTW; ++i) scale = std::max(scale, std::abs(at(a, i, j)));
+            for (int32_t i = 1; i <= td.NTW; ++i) scale = std::max(scale, std::abs(at(a, i, j)));
             ASSERT_GT(scale, 0.0f) << "layer " << j;
             for (int32_t i = 1; i <= NDR; ++i) {
                 const float fd = (rp[i - 1] - rm[i - 1]) / (2.0f * h);
-                const float tol = i <= tem_data::NTW ? 0.02f * scale : 1e-3f * std::max(1.0f, std::abs(fd));
+                const float tol = i <= td.NTW ? 0.02f * scale : 1e-3f * std::max(1.0f, std::abs(fd));
                 EXPECT_NEAR(at(a, i, j), fd, tol) << "row " << i << " layer " << j;
             }
         }
@@ -131,19 +131,19 @@ TEST_F(Callbacks, StoredDerivativesServeFromTheThirdJacobianOn) {
     auto factor = [&](int32_t w) {
         float s = 0.0f;
         for (int c = 0; c < 3; ++c)
-            if (tem_data::ITWCMP[w - 1][c] != 0) s += tem_dbdt::FVXYZMOD[w - 1][c] * tem_dbdt::FVXYZMOD[w - 1][c];
+            if (td.ITWCMP[w - 1][c] != 0) s += run.tem_dbdt.FVXYZMOD[w - 1][c] * run.tem_dbdt.FVXYZMOD[w - 1][c];
         const float v = 1.0e12f * std::sqrt(s);
-        return std::sqrt(v * v + 1.0f) / inv_data::FWD[w - 1];
+        return std::sqrt(v * v + 1.0f) / inv.FWD[w - 1];
     };
-    std::vector<float> before(static_cast<std::size_t>(tem_data::NTW));
-    for (int32_t w = 1; w <= tem_data::NTW; ++w) before[w - 1] = factor(w);
+    std::vector<float> before(static_cast<std::size_t>(td.NTW));
+    for (int32_t w = 1; w <= td.NTW; ++w) before[w - 1] = factor(w);
     auto y = x;
     for (auto& v : y) v += std::log(2.0f);
     int32_t flag = 3;
     std::vector<float> r(NDR);
-    tem_dbdt::quolafwd(NDR, NP, y, r, flag);
+    engine::tem_dbdt::quolafwd(run, NDR, NP, y, r, flag);
     const auto a3y = jacobian(y, 3);
-    for (int32_t w = 1; w <= tem_data::NTW; ++w)
+    for (int32_t w = 1; w <= td.NTW; ++w)
         for (int32_t j = 1; j <= NP; ++j)
             EXPECT_NEAR(at(a3y, w, j) * factor(w), 2.0f * at(a2, w, j) * before[w - 1],
                         1e-3f * std::abs(at(a2, w, j) * before[w - 1]))
@@ -154,14 +154,14 @@ TEST_F(Callbacks, AWindowWithoutWeightedComponentsGivesAZeroRow) {
     load(true);
     ivx_data::hTrn[0].INVWGT[2] = {0, 0, 0};
     int32_t status = 0;
-    status = tem_data::load_tem_sounding(1);
+    status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
-    ASSERT_FALSE(tem_data::BZONLY);
+    ASSERT_FALSE(td.BZONLY);
     model({100.0f, 10.0f, 300.0f}, {50.0f, 60.0f});
     vectors();
     std::vector<float> x(FPR.begin(), FPR.begin() + NP);
     const auto r = residual(x);
-    EXPECT_EQ(r[2], -inv_data::FDOBS[2]);  // computed row asinh(0) = 0
+    EXPECT_EQ(r[2], -inv.FDOBS[2]);  // computed row asinh(0) = 0
     for (const int32_t flag : {1, 2, 3}) {
         const auto a = jacobian(x, flag);
         for (int32_t j = 1; j <= NP; ++j) EXPECT_EQ(at(a, 3, j), 0.0f) << "flag " << flag;
@@ -177,15 +177,15 @@ TEST_F(Callbacks, ProgressLineCarriesTheIterationAndTheThreeMisfits) {
     std::vector<float> x(FPR.begin(), FPR.begin() + NP);
     std::vector<float> r(NDR);
     int32_t flag = 0;  // the minimiser's first evaluation
-    tem_dbdt::quolafwd(NDR, NP, x, r, flag);
+    engine::tem_dbdt::quolafwd(run, NDR, NP, x, r, flag);
     EXPECT_EQ(flag, 0);
     EXPECT_EQ(iteration_lines(), 0);
-    tem_dbdt::report_iteration(0, NP, x, NDR, r);
+    engine::tem_dbdt::report_iteration(run, 0, NP, x, NDR, r);
     EXPECT_EQ(iteration_lines(), 1);
 
     double sd = 0, sm = 0;
-    for (int32_t k = 1; k <= NDR; ++k) (k <= tem_data::NTW ? sd : sm) += double(r[k - 1]) * r[k - 1];
-    const double data = std::sqrt(sd / tem_data::NTW), cons = std::sqrt(sm / (NDR - tem_data::NTW)),
+    for (int32_t k = 1; k <= NDR; ++k) (k <= td.NTW ? sd : sm) += double(r[k - 1]) * r[k - 1];
+    const double data = std::sqrt(sd / td.NTW), cons = std::sqrt(sm / (NDR - td.NTW)),
                  all = std::sqrt((sd + sm) / NDR);
     const std::string line = log_lines().back();
     ASSERT_EQ(line.rfind("Iteration:  0, Data Residual: ", 0), 0u) << line;
@@ -198,7 +198,7 @@ TEST_F(Callbacks, ProgressLineCarriesTheIterationAndTheThreeMisfits) {
     EXPECT_NEAR(c, cons, 0.006 * cons);
     EXPECT_NEAR(t, all, 0.006 * all);
     // The record holds the trial model and its response.
-    EXPECT_NEAR(ivx_data::hTrn[0].FRES[1], tem_data::FRES[1], 1e-4f * tem_data::FRES[1]);
+    EXPECT_NEAR(ivx_data::hTrn[0].FRES[1], td.FRES[1], 1e-4f * td.FRES[1]);
     EXPECT_TRUE(ivx_data::is_set(ivx_data::hTrn[0].FNVMOD[0]));
 }
 
@@ -214,21 +214,21 @@ TEST_F(Callbacks, RefusedVectorsStopTheMinimiserAndLeaveZeros) {
                          Case{-40.00001f, false}, Case{nan, false}}) {
         SCOPED_TRACE(c.value);
         vectors();
-        const float before = tem_data::FRES[1];
+        const float before = td.FRES[1];
         const int lines = iteration_lines();
         std::vector<float> x(FPR.begin(), FPR.begin() + NP);
         x[1] = c.value;
 
         std::vector<float> r(NDR, 7.0f);
         int32_t flag = 2;
-        tem_dbdt::quolafwd(NDR, NP, x, r, flag);
+        engine::tem_dbdt::quolafwd(run, NDR, NP, x, r, flag);
         EXPECT_EQ(flag, -1);
         EXPECT_TRUE(std::all_of(r.begin(), r.end(), [](float v) { return v == 0.0f; }));
-        EXPECT_EQ(tem_data::FRES[1] != before, c.model_changed);
+        EXPECT_EQ(td.FRES[1] != before, c.model_changed);
 
         std::vector<float> a(static_cast<std::size_t>(NDR * NP), 7.0f);
         flag = 2;
-        tem_dbdt::quolajac(NDR, NP, x, minpack::mat_view(a, NDR, NP), flag);
+        engine::tem_dbdt::quolajac(run, NDR, NP, x, minpack::mat_view(a, NDR, NP), flag);
         EXPECT_EQ(flag, -1);
         EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](float v) { return v == 0.0f; }));
         EXPECT_EQ(iteration_lines(), lines);  // no progress line for a refused vector
@@ -249,7 +249,7 @@ TEST_F(Callbacks, ModelTheForwardModelRefusesIsRefusedLikeABadVector) {
 
         std::vector<float> r(NDR, 7.0f);
         int32_t flag = 1;
-        tem_dbdt::quolafwd(NDR, NP, x, r, flag);
+        engine::tem_dbdt::quolafwd(run, NDR, NP, x, r, flag);
         EXPECT_EQ(flag, -1);
         EXPECT_TRUE(std::all_of(r.begin(), r.end(), [](float v) { return v == 0.0f; }));
         EXPECT_EQ(iteration_lines(), lines);
@@ -257,7 +257,7 @@ TEST_F(Callbacks, ModelTheForwardModelRefusesIsRefusedLikeABadVector) {
         // The Jacobian of that vector has no response to build on either.
         std::vector<float> a(static_cast<std::size_t>(NDR * NP), 7.0f);
         flag = 2;
-        tem_dbdt::quolajac(NDR, NP, x, minpack::mat_view(a, NDR, NP), flag);
+        engine::tem_dbdt::quolajac(run, NDR, NP, x, minpack::mat_view(a, NDR, NP), flag);
         EXPECT_EQ(flag, -1);
         EXPECT_TRUE(std::all_of(a.begin(), a.end(), [](float v) { return v == 0.0f; }));
 
@@ -276,16 +276,16 @@ TEST_F(Callbacks, RowCountOffTheWorkingSetIsReportedAndKeptInside) {
     std::vector<float> x(FPR.begin(), FPR.begin() + NP);
     const int32_t n = NDR + 1;
     const std::string line2 = "NDR=" + std::to_string(n) + " /= NTW+3*NL-3=" + std::to_string(NDR);
-    const std::string line3 = "NTW=" + std::to_string(tem_data::NTW) + ",  NL=3";
+    const std::string line3 = "NTW=" + std::to_string(td.NTW) + ",  NL=3";
 
     std::vector<float> a(static_cast<std::size_t>(n * NP), 7.0f);
     int32_t flag = 1;
-    tem_dbdt::quolajac(n, NP, x, minpack::mat_view(a, n, NP), flag);
+    engine::tem_dbdt::quolajac(run, n, NP, x, minpack::mat_view(a, n, NP), flag);
     EXPECT_EQ(flag, 1);
     for (int32_t j = 1; j <= NP; ++j) EXPECT_EQ(a[static_cast<std::size_t>(j * n - 1)], 0.0f);  // last row
 
     std::vector<float> r(n);
-    tem_dbdt::quolafwd(n, NP, x, r, flag);
+    engine::tem_dbdt::quolafwd(run, n, NP, x, r, flag);
     const auto rep = reports();
     ASSERT_EQ(rep.size(), 2u);
     EXPECT_EQ(rep[0], (engine_test::Report{"QUOLAJac.ERROR", line2, line3}));
@@ -301,14 +301,14 @@ TEST_F(Callbacks, ApparentResistivityOfAHalfSpaceResponseIsItsResistivity) {
         vectors();
         std::vector<float> x(NP, 0.0f);
         residual(x);
-        tem_data::FARMOD.fill(-5.0f);
-        EXPECT_EQ(tem_dbdt::update_armod(), 0);
-        for (int32_t i = 0; i < tem_data::NTW; ++i) EXPECT_NEAR(tem_data::FARMOD[i], 50.0f, 0.25f) << "window " << i + 1;
-        for (int32_t i = tem_data::NTW; i < 128; ++i) EXPECT_EQ(tem_data::FARMOD[i], 0.0f);
+        td.FARMOD.fill(-5.0f);
+        EXPECT_EQ(engine::tem_dbdt::update_armod(td), 0);
+        for (int32_t i = 0; i < td.NTW; ++i) EXPECT_NEAR(td.FARMOD[i], 50.0f, 0.25f) << "window " << i + 1;
+        for (int32_t i = td.NTW; i < 128; ++i) EXPECT_EQ(td.FARMOD[i], 0.0f);
 
-        tem_data::FAROBS.fill(-5.0f);
-        (void)tem_dbdt::update_arobs();  // the entries beyond the windows, whatever the values
-        for (int32_t i = tem_data::NTW; i < 128; ++i) EXPECT_EQ(tem_data::FAROBS[i], 0.0f);
+        td.FAROBS.fill(-5.0f);
+        (void)engine::tem_dbdt::update_arobs(td);  // the entries beyond the windows, whatever the values
+        for (int32_t i = td.NTW; i < 128; ++i) EXPECT_EQ(td.FAROBS[i], 0.0f);
     }
 }
 
@@ -317,8 +317,8 @@ TEST_F(Callbacks, ARejectedTransientIsReportedByTheEngine) {
     model({50.0f, 50.0f}, {30.0f});
     vectors();
     const size_t before = reports().size();
-    tem_data::FTXLX = 0.05f;
-    EXPECT_EQ(tem_dbdt::update_arobs(), 1);
+    td.FTXLX = 0.05f;
+    EXPECT_EQ(engine::tem_dbdt::update_arobs(td), 1);
     const auto rep = reports();
     ASSERT_EQ(rep.size(), before + 1);
     EXPECT_EQ(rep.back(), (engine_test::Report{"ARes_dBdt.ERROR", "X Tx Length=    5.0000E-02 is < 0.1 or > 1.0E5 m"}));

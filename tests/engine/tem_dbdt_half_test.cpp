@@ -8,8 +8,7 @@
 namespace {
 
 using namespace engine_test;
-namespace td = tem_data;
-namespace hs = tem_dbdt;
+namespace hs = engine::tem_dbdt;
 
 constexpr double kMu0 = 1.2566370614359173e-6;
 
@@ -47,37 +46,37 @@ double kernel_integral(double tau, double z, double a, double r0) {
 class HalfSpaceJacobian : public EngineTest {
 protected:
     void sounding(float side, float rx, float ry, std::initializer_list<float> centres) {
-        td::FTXLX = td::FTXLY = side;
-        td::FRXX = rx;
-        td::FRXY = ry;
-        td::FTXRAMP = 0.0f;
-        td::NTW = 0;
-        for (float t : centres) td::FTWC[static_cast<std::size_t>(td::NTW++)] = t;
-        inv_data::FWD.assign(static_cast<std::size_t>(td::NTW), 1.0f);
-        hs::FVZMOD.fill(0.0f);
+        td.FTXLX = td.FTXLY = side;
+        td.FRXX = rx;
+        td.FRXY = ry;
+        td.FTXRAMP = 0.0f;
+        td.NTW = 0;
+        for (float t : centres) td.FTWC[static_cast<std::size_t>(td.NTW++)] = t;
+        inv.FWD.assign(static_cast<std::size_t>(td.NTW), 1.0f);
+        run.tem_dbdt.FVZMOD.fill(0.0f);
     }
     // Layers of geometrically growing thickness down to well beyond the
     // diffusion depth of the latest window.
-    static void layered(int nl, float first, float ratio, std::initializer_list<float> res) {
-        td::NL = nl;
+    void layered(int nl, float first, float ratio, std::initializer_list<float> res) {
+        td.NL = nl;
         float top = 0.0f, h = first;
         auto r = res.begin();
         for (int j = 0; j < nl; ++j) {
-            td::FTHK[static_cast<std::size_t>(j)] = h;
-            td::FZDEPTH[static_cast<std::size_t>(j)] = top + 0.5f * h;
-            td::FRES[static_cast<std::size_t>(j)] = *r;
+            td.FTHK[static_cast<std::size_t>(j)] = h;
+            td.FZDEPTH[static_cast<std::size_t>(j)] = top + 0.5f * h;
+            td.FRES[static_cast<std::size_t>(j)] = *r;
             if (std::next(r) != res.end()) ++r;
             top += h;
             h *= ratio;
         }
     }
     std::vector<float> jacobian() {
-        std::vector<float> a(static_cast<std::size_t>(td::NTW * td::NL), -1.0f);
-        hs::vzhalf_ajac(minpack::mat_view(a, td::NTW, td::NL));
+        std::vector<float> a(static_cast<std::size_t>(td.NTW * td.NL), -1.0f);
+        hs::vzhalf_ajac(run, minpack::mat_view(a, td.NTW, td.NL));
         return a;
     }
     float at(const std::vector<float>& a, int i, int j) const {
-        return a[static_cast<std::size_t>((j - 1) * td::NTW + (i - 1))];
+        return a[static_cast<std::size_t>((j - 1) * td.NTW + (i - 1))];
     }
 };
 
@@ -94,7 +93,7 @@ TEST_F(HalfSpaceJacobian, LayerDerivativesAddUpToTheHalfSpaceConductivityDerivat
     int i = 1;
     for (float t : times) {
         double sum = 0.0;
-        for (int j = 1; j <= td::NL; ++j) sum += at(a, i, j) / 1.0E12;
+        for (int j = 1; j <= td.NL; ++j) sum += at(a, i, j) / 1.0E12;
         const double e = 1.0E-3;
         const double ref = (loop_centre_dbdt(0.01 * std::exp(e), radius, t) -
                             loop_centre_dbdt(0.01 * std::exp(-e), radius, t)) / (2.0 * e);
@@ -144,10 +143,11 @@ TEST_F(HalfSpaceJacobian, OneLayerUsesItsOwnConductivityAndKeepsItsThickness) {
     sounding(100.0f, 10.0f, 5.0f, {1.0E-4f, 1.0E-3f});
     layered(1, 50.0f, 1.0f, {20.0f});
     const auto a = jacobian();
-    EXPECT_EQ(td::FTHK[0], 50.0f);
+    EXPECT_EQ(td.FTHK[0], 50.0f);
     const float r0 = std::hypot(10.0f, 5.0f), radius = std::sqrt(100.0f * 100.0f / 3.1415927f);
     for (int i = 1; i <= 2; ++i) {
-        const float g = hs::ffdvdsramp(0.0f, radius, r0, 0.05f, 0.05f, 50.0f, 25.0f, td::FTWC[static_cast<std::size_t>(i - 1)]);
+        const float t = td.FTWC[static_cast<std::size_t>(i - 1)];
+        const float g = hs::ffdvdsramp(0.0f, radius, r0, 0.05f, 0.05f, 50.0f, 25.0f, t);
         EXPECT_NEAR(at(a, i, 1), 1.0E12f * g, 1.0E-5f * std::fabs(1.0E12f * g));  // sigma up to rounding
     }
 }
@@ -155,11 +155,11 @@ TEST_F(HalfSpaceJacobian, OneLayerUsesItsOwnConductivityAndKeepsItsThickness) {
 TEST_F(HalfSpaceJacobian, ThinBasementIsWidenedFirst) {
     sounding(100.0f, 0.0f, 0.0f, {1.0E-4f, 1.0E-3f, 1.0E-2f});
     layered(3, 20.0f, 2.0f, {100.0f, 10.0f, 300.0f});  // thicknesses 20, 40, 80
-    td::FTHK[2] = 60.0f;
+    td.FTHK[2] = 60.0f;
     const auto wide = jacobian();
-    td::FTHK[2] = 0.0f;
+    td.FTHK[2] = 0.0f;
     const auto thin = jacobian();
-    EXPECT_EQ(td::FTHK[2], 60.0f);
+    EXPECT_EQ(td.FTHK[2], 60.0f);
     EXPECT_EQ(wide, thin);
 }
 
@@ -186,13 +186,13 @@ TEST_F(HalfSpaceJacobian, RowsCarryTheDataWeightAndTheAsinhSlope) {
     sounding(100.0f, 0.0f, 0.0f, {1.0E-3f});
     layered(3, 20.0f, 2.0f, {100.0f});
     const auto plain = jacobian();
-    inv_data::FWD[0] = 2.0f;
-    hs::FVZMOD[0] = 1.0E-12f;  // slope 1/sqrt(2)
+    inv.FWD[0] = 2.0f;
+    run.tem_dbdt.FVZMOD[0] = 1.0E-12f;  // slope 1/sqrt(2)
     const auto weighted = jacobian();
     for (int j = 1; j <= 3; ++j)
         EXPECT_NEAR(at(weighted, 1, j), at(plain, 1, j) * 2.0f / std::sqrt(2.0f), 1.0E-6f * std::fabs(at(plain, 1, j)));
     // A top layer without thickness leaves the model usable.
-    td::FTHK[0] = 0.0f;
+    td.FTHK[0] = 0.0f;
     for (float v : jacobian()) EXPECT_TRUE(std::isfinite(v));
 }
 

@@ -13,6 +13,7 @@
 namespace {
 
 using engine_test::EngineTest;
+namespace hs = engine::tem_dbdt;
 
 // Depth seen by a window of apparent resistivity rho at time t (s).
 float depth_of(float rho, float t) { return 855.0f * std::sqrt(rho * t); }
@@ -33,13 +34,12 @@ protected:
     // A sounding of n windows from t1 to t2 seconds (logarithmic steps) over a
     // half-space of rho ohm-m, loop side in metres.
     void sounding(int32_t n, float t1, float t2, float rho, float side = 100.0f) {
-        using namespace tem_data;
-        NTW = n;
+        td.NTW = n;
         for (int32_t i = 0; i < n; ++i) {
-            FTWC[i] = t1 * std::pow(t2 / t1, n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f);
-            FAROBS[i] = rho;
+            td.FTWC[i] = t1 * std::pow(t2 / t1, n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f);
+            td.FAROBS[i] = rho;
         }
-        FTXLX = FTXLY = side;
+        td.FTXLX = td.FTXLY = side;
     }
 };
 
@@ -52,7 +52,7 @@ TEST(MakeThk, ThicknessesAddUpToTheTotalWithTheRatioOfTheDepthEquation) {
         int32_t nl = c.nl;
         float thk1 = c.thk1;
         std::vector<float> z(48), h(48);
-        tem_dbdt::make_thk(48, nl, thk1, c.zmax, z, h);
+        hs::make_thk(48, nl, thk1, c.zmax, z, h);
         ASSERT_EQ(nl, c.nl);
         EXPECT_EQ(thk1, c.thk1);
         // The search stops once the depth equation is met within 0.01 (in
@@ -76,7 +76,7 @@ TEST(MakeThk, AtLeastTwoLayersAndATotalOfTwoFirstLayers) {
     int32_t nl = 1;
     float thk1 = 30.0f;
     std::vector<float> z(48), h(48);
-    tem_dbdt::make_thk(48, nl, thk1, 40.0f, z, h);
+    hs::make_thk(48, nl, thk1, 40.0f, z, h);
     EXPECT_EQ(nl, 2);
     EXPECT_EQ(thk1, 20.0f);  // zmax below twice the first layer: half of zmax
     EXPECT_FLOAT_EQ(h[0], 20.0f);
@@ -85,11 +85,11 @@ TEST(MakeThk, AtLeastTwoLayersAndATotalOfTwoFirstLayers) {
 
 TEST(MakeThk, DepthEquationAndItsDerivative) {
     // 1 + 2 + 4 = 7 thicknesses of 10 for a total of 70: the root at r = 2.
-    EXPECT_FLOAT_EQ(tem_dbdt::fthkfwd(2.0f, 3, 10.0f, 70.0f), 0.0f);
+    EXPECT_FLOAT_EQ(hs::fthkfwd(2.0f, 3, 10.0f, 70.0f), 0.0f);
     for (float r : {1.05f, 1.3f, 2.0f}) {
         const float dr = 1e-3f;
-        const float fd = (tem_dbdt::fthkfwd(r + dr, 6, 1.0f, 50.0f) - tem_dbdt::fthkfwd(r - dr, 6, 1.0f, 50.0f)) / (2 * dr);
-        EXPECT_NEAR(tem_dbdt::fthkdfdh(r, 6), fd, 1e-2f * std::abs(fd));
+        const float fd = (hs::fthkfwd(r + dr, 6, 1.0f, 50.0f) - hs::fthkfwd(r - dr, 6, 1.0f, 50.0f)) / (2 * dr);
+        EXPECT_NEAR(hs::fthkdfdh(r, 6), fd, 1e-2f * std::abs(fd));
     }
 }
 
@@ -102,13 +102,12 @@ TEST_F(StartingModel, EightLayersPerDecadeOfTime) {
     for (const Case c : {Case{10.0f, 8}, Case{1000.0f, 24}, Case{2.0f, 2}, Case{1.5f, 2}, Case{8.7e5f, 48},
                          Case{1e7f, 48}, Case{std::sqrt(10.0f), 4}}) {
         sounding(12, 1e-5f, 1e-5f * c.span, 50.0f);
-        tem_dbdt::starting_model();
-        EXPECT_EQ(tem_data::NL, c.nl) << "span " << c.span;
+        hs::starting_model(td);
+        EXPECT_EQ(td.NL, c.nl) << "span " << c.span;
     }
 }
 
 TEST_F(StartingModel, FirstLayerFromTheShallowestDepthAndTheLoopSize) {
-    using namespace tem_data;
     struct Case {
         float zfirst, side, thk1;
     };
@@ -117,56 +116,53 @@ TEST_F(StartingModel, FirstLayerFromTheShallowestDepthAndTheLoopSize) {
                          Case{60.0f, 400.0f, 60.0f}}) {
         sounding(10, 1e-4f, 1e-2f, 50.0f, c.side);
         // Window 1 sees zfirst: its apparent resistivity follows from the depth rule.
-        FAROBS[0] = std::pow(c.zfirst / 855.0f, 2.0f) / FTWC[0];
-        tem_dbdt::starting_model();
-        EXPECT_NEAR(FTHK[0], c.thk1, 1e-4f * c.thk1) << c.zfirst << " " << c.side;
-        EXPECT_NEAR(FZDEPTH[0], 0.5f * c.thk1, 1e-4f * c.thk1);
+        td.FAROBS[0] = std::pow(c.zfirst / 855.0f, 2.0f) / td.FTWC[0];
+        hs::starting_model(td);
+        EXPECT_NEAR(td.FTHK[0], c.thk1, 1e-4f * c.thk1) << c.zfirst << " " << c.side;
+        EXPECT_NEAR(td.FZDEPTH[0], 0.5f * c.thk1, 1e-4f * c.thk1);
     }
 }
 
 TEST_F(StartingModel, UniformMeanResistivityDownToTheDeepestDepth) {
-    using namespace tem_data;
     sounding(16, 1e-4f, 1e-2f, 1.0f);
     const float rhos[] = {10.0f, 1000.0f};
-    for (int32_t i = 0; i < NTW; ++i) FAROBS[i] = rhos[i % 2];  // geometric mean 100
+    for (int32_t i = 0; i < td.NTW; ++i) td.FAROBS[i] = rhos[i % 2];  // geometric mean 100
     // Unusable windows take part in neither the mean nor the depths.
-    FAROBS[4] = 0.0f;
-    FAROBS[5] = 5.0e-7f;
-    FAROBS[NTW - 2] = -1.0e32f;
-    FAROBS[NTW - 1] = 0.0f;
-    tem_dbdt::starting_model();
+    td.FAROBS[4] = 0.0f;
+    td.FAROBS[5] = 5.0e-7f;
+    td.FAROBS[td.NTW - 2] = -1.0e32f;
+    td.FAROBS[td.NTW - 1] = 0.0f;
+    hs::starting_model(td);
 
-    ASSERT_EQ(NL, 16);
+    ASSERT_EQ(td.NL, 16);
     float total = 0.0f;
-    for (int32_t j = 0; j < NL; ++j) {
-        EXPECT_NEAR(FRES[j], 100.0f, 1e-3f);
-        EXPECT_EQ(FRES0[j], FRES[j]);
-        EXPECT_EQ(FRERR0[j], 500.0f);
-        EXPECT_EQ(FRERR[j], 500.0f);
-        EXPECT_EQ(FRSNS[j], 0.0f);
-        total += FTHK[j];
+    for (int32_t j = 0; j < td.NL; ++j) {
+        EXPECT_NEAR(td.FRES[j], 100.0f, 1e-3f);
+        EXPECT_EQ(td.FRES0[j], td.FRES[j]);
+        EXPECT_EQ(td.FRERR0[j], 500.0f);
+        EXPECT_EQ(td.FRERR[j], 500.0f);
+        EXPECT_EQ(td.FRSNS[j], 0.0f);
+        total += td.FTHK[j];
     }
     // The deepest usable estimate: 1000 ohm-m at the latest window still used.
-    EXPECT_NEAR(total, depth_of(1000.0f, FTWC[NTW - 3]), 0.01f * FTHK[0]);
+    EXPECT_NEAR(total, depth_of(1000.0f, td.FTWC[td.NTW - 3]), 0.01f * td.FTHK[0]);
 }
 
 TEST_F(StartingModel, WithoutUsableWindowsA100OhmHalfSpaceSetsTheDepths) {
-    using namespace tem_data;
     sounding(10, 1e-5f, 1e-3f, 0.0f, 20.0f);
-    tem_dbdt::starting_model();
-    ASSERT_EQ(NL, 16);
+    hs::starting_model(td);
+    ASSERT_EQ(td.NL, 16);
     float total = 0.0f;
-    for (int32_t j = 0; j < NL; ++j) {
-        EXPECT_EQ(FRES[j], 100.0f);
-        EXPECT_TRUE(std::isfinite(FTHK[j]) && FTHK[j] > 0.0f);
-        total += FTHK[j];
+    for (int32_t j = 0; j < td.NL; ++j) {
+        EXPECT_EQ(td.FRES[j], 100.0f);
+        EXPECT_TRUE(std::isfinite(td.FTHK[j]) && td.FTHK[j] > 0.0f);
+        total += td.FTHK[j];
     }
-    EXPECT_FLOAT_EQ(FTHK[0], 5.0f);  // a quarter of the loop, above the depth at 1e-5 s
-    EXPECT_NEAR(total, depth_of(100.0f, 1e-3f), 0.01f * FTHK[0]);
+    EXPECT_FLOAT_EQ(td.FTHK[0], 5.0f);  // a quarter of the loop, above the depth at 1e-5 s
+    EXPECT_NEAR(total, depth_of(100.0f, 1e-3f), 0.01f * td.FTHK[0]);
 }
 
 TEST_F(StartingModel, TopAndTwoDeepestLayersAreHeldTwiceAsSmooth) {
-    using namespace tem_data;
     struct Case {
         float span;
         std::vector<float> dzw;
@@ -174,9 +170,9 @@ TEST_F(StartingModel, TopAndTwoDeepestLayersAreHeldTwiceAsSmooth) {
     for (const Case& c : {Case{2.37f, {2, 2, 2}}, Case{3.16f, {2, 1, 2, 2}}, Case{2.0f, {2, 2}},
                           Case{5.0f, {2, 1, 1, 1, 2, 2}}}) {
         sounding(8, 1e-4f, 1e-4f * c.span, 30.0f);
-        tem_dbdt::starting_model();
-        ASSERT_EQ(NL, static_cast<int32_t>(c.dzw.size())) << c.span;
-        for (int32_t j = 0; j < NL; ++j) EXPECT_EQ(FDZW[j], c.dzw[j]) << "layer " << j + 1;
+        hs::starting_model(td);
+        ASSERT_EQ(td.NL, static_cast<int32_t>(c.dzw.size())) << c.span;
+        for (int32_t j = 0; j < td.NL; ++j) EXPECT_EQ(td.FDZW[j], c.dzw[j]) << "layer " << j + 1;
     }
 }
 

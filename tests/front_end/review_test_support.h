@@ -14,9 +14,9 @@
 #include "kit/kit.h"
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
-#include "review_plots/qcc_axes.h"
 #include "review_plots/qcc_window.h"
 #include "review_plots/qcm_plot.h"
+#include "screen/qcc_axes.h"
 #include "tests/inversion_files/ivx_test_support.h"
 
 namespace review_test {

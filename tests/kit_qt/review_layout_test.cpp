@@ -23,9 +23,8 @@
 #include "common/prg.h"
 #include "common/stop_program.h"
 #include "engine/braxenol.h"
-#include "engine/inv_data.h"
 #include "engine/inv_plot.h"
-#include "engine/tem_dbdt.h"
+#include "engine/run_state.h"
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
 #include "inloop_inversion/ivx_models.h"
@@ -243,9 +242,10 @@ TEST_F(QtReviewLayout, BraxenolProgressPlot) {
     open_main_window("braxenol", 30001, "BRAXENOL");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ASSERT_EQ(engine::read_model(file), 0);
-    EXPECT_EQ(inv_data::inv_data_allocate(), 0);
-    tem_dbdt::set_iteration_observer(inv_plot::iteration_plotter());  // as the program
-    ASSERT_TRUE(engine::invert_sounding(ivx_data::NTrn));
+    engine::run_state run;
+    EXPECT_EQ(run.inv_data.inv_data_allocate(), 0);
+    run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);  // as the program
+    ASSERT_TRUE(engine::invert_sounding(run, ivx_data::NTrn));
     ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0)->isVisible(); }));
     check_picture(0, "braxenol_progress");
 }

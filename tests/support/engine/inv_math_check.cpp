@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace inv_math {
+namespace engine::inv_math {
 
 namespace {
 
@@ -158,4 +158,4 @@ void sym_print(std::ostream& out, int32_t N, int32_t /*NPACK*/, std::span<const 
     }
 }
 
-}  // namespace inv_math
+}  // namespace engine::inv_math

@@ -10,7 +10,7 @@
 
 #include "engine/inv_math.h"
 
-namespace inv_math {
+namespace engine::inv_math {
 
 // Forward-difference Jacobian: rows 1..NR of the LDA x NP matrix A; DR gets
 // the residuals of the last evaluation; PR is restored bit for bit.
@@ -31,4 +31,4 @@ void rsparse_to_csv(const std::string& sFile, int32_t N, int32_t NS, std::span<c
 // Packed symmetric matrix in blocks of 20 columns on an open text stream.
 void sym_print(std::ostream& out, int32_t N, int32_t NPACK, std::span<const float> FASYM);
 
-}  // namespace inv_math
+}  // namespace engine::inv_math

@@ -1,4 +1,4 @@
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "common/missing_value.h"
-#include "review_plots/qcc_axes.h"
+#include "screen/qcc_axes.h"
 
 namespace {
 

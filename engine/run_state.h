@@ -1,0 +1,43 @@
+// One run of the engine in one object: the sounding being inverted, the
+// inversion's vectors, the responses and the observer of the fits, the
+// pictures, the forward model and the minimiser's vectors. The program's
+// entry constructs it and hands it to every routine of the inversion (the
+// minimiser's callbacks take it through their closures); a test or a second
+// run starts clean by constructing a new one, with no module to reset by
+// hand. Each part carries its module's name: run.tem_data.NL is what
+// tem_data keeps as NL.
+#pragma once
+
+#include <array>
+
+#include "common/limits.h"
+#include "engine/inv_data.h"
+#include "engine/inv_plot.h"
+#include "engine/qcm_plot.h"
+#include "engine/tem_data.h"
+#include "engine/tem_dbdt.h"
+#include "tem_physics/tem_dvds.h"
+
+namespace engine {
+
+struct run_state {
+    tem_data::data tem_data;
+    inv_data::data inv_data;
+    tem_dbdt::data tem_dbdt;
+    inv_plot::data inv_plot;
+    qcm_plot::data qcm_plot;
+    // The layered-earth forward model of the sounding held, set up by
+    // load_tem_sounding and run by the callbacks; its reports go to the
+    // program's error file and box as they are made.
+    tem_dvds::sounding tem_dvds{tem_dbdt::report_forward_model};
+    // Parameter and residual vectors of the minimiser.
+    std::array<float, tem_limits::MXPR> FPR{};
+    std::array<float, tem_limits::MXDR> FDR{};
+
+    run_state() = default;
+    // The observer the program installs may hold the run by reference.
+    run_state(const run_state&) = delete;
+    run_state& operator=(const run_state&) = delete;
+};
+
+}  // namespace engine
