@@ -7,7 +7,8 @@
 //     the messages about an unreadable field;
 //   - `name`: what a label must contain (upper case) to be taken for this
 //     column (the str_util column-label matching: labels compare in upper
-//     case; the name is found anywhere in the label, "TEMERR(%)" is TEMERR);
+//     case; the name is found anywhere in the label, "TEMERR(%)" is TEMERR,
+//     unless the kind asks for exact labels);
 //   - `aliases`: older labels (upper case) also read as this column;
 //   - `required`: a label line without it is refused;
 //   - `type`: how the field converts (8-byte or 4-byte real, integer, text);
@@ -140,7 +141,7 @@ struct kind {
     // Messages about an unreadable field name the column by the file's own
     // label (its first 16 characters) instead of the table's.
     bool file_labels_in_messages = false;
-    // ... upper-cased.
+    // With file_labels_in_messages: the file's label upper-cased.
     bool upcase_file_labels = false;
     // Written between the fields of a row.
     std::string_view separator = ",";
