@@ -25,7 +25,15 @@ line_type classify(const kind& k, std::string_view sRecord, std::string& sLine) 
     return sLine[0] >= 'A' && sLine[0] <= 'z' ? line_type::labels : line_type::data;
 }
 
+void logerr(const status& s) {
+    if (!s.lines.empty()) log_file::logerr(s.size(), s.lines);
+}
+
 reader::reader(const kind& k) : kind_(&k) {
+    for (const column& c : k.columns)
+        for (const std::string_view a : c.aliases) aliases_.push_back({a, c.name});
+    std::sort(aliases_.begin(), aliases_.end(),
+              [](const auto& a, const auto& b) { return str_util::compare_padded(a[0], b[0]) < 0; });
     kcol_.reserve(k.columns.size());
     for (const column& c : k.columns) kcol_.push_back(c.fixed);
     // Without a fixed layout nothing is read before a label line.
@@ -41,18 +49,12 @@ bool reader::match(std::string_view sLine, std::vector<int32_t>& kcol, std::vect
     for (const column& c : k.columns) names.push_back(c.name);
     int32_t istat = 0;
     if (k.match == match_order::by_label) {
-        std::vector<str_util::alias_row> aliases;
-        for (const column& c : k.columns)
-            for (const std::string_view a : c.aliases) aliases.push_back({a, c.name});
-        std::sort(aliases.begin(), aliases.end(), [](const auto& a, const auto& b) {
-            return str_util::compare_padded(a[0], b[0]) < 0;
-        });
-        str_util::str_column_labels_alias_list(sLine, false, false, static_cast<int32_t>(aliases.size()), aliases,
-                                               nvar, names, kcol, k.max_fields, nfld, jcol, labels, istat,
-                                               k.field_width);
+        str_util::str_column_labels_alias_list(sLine, false, k.exact_labels, static_cast<int32_t>(aliases_.size()),
+                                               aliases_, nvar, names, kcol, k.max_fields, nfld, jcol, labels, istat,
+                                               k.label_width);
     } else {
-        str_util::str_column_labels(sLine, false, false, nvar, names, kcol, k.max_fields, nfld, jcol, labels, istat,
-                                    k.field_width);
+        str_util::str_column_labels(sLine, false, k.exact_labels, nvar, names, kcol, k.max_fields, nfld, jcol, labels,
+                                    istat, k.label_width);
     }
     return all_required(kcol);
 }
@@ -63,11 +65,17 @@ bool reader::all_required(const std::vector<int32_t>& kcol) const {
     return true;
 }
 
-bool reader::take_labels(std::string_view sLine, int32_t iLine) {
+status reader::take_labels(std::string_view sLine, int32_t iLine) {
     const kind& k = *kind_;
     const bool ok = match(sLine, kcol_, jcol_, labels_, nlabels_);
     labelled_ = true;
-    if (!ok && k.report == missing_report::columns) {
+    ready_ = ok;
+    status st;
+    if (!ok) st.code = 1;
+    if (k.report == missing_report::none) return st;
+    if (ok) {
+        log_file::logtext("Have found correct column labels, now reading numerical data.");
+    } else if (k.report == missing_report::columns) {
         // str_util names the missing columns itself: its report is given the
         // required columns not found as a table of which none was matched.
         std::vector<std::string_view> missing;
@@ -79,14 +87,10 @@ bool reader::take_labels(std::string_view sLine, int32_t iLine) {
         int32_t n = 0, istat = 0;
         str_util::str_column_labels("", true, false, static_cast<int32_t>(missing.size()), missing, none, 0, n, j, l,
                                     istat);
-    } else if (!ok) {
-        log_file::sError[0] = "ERROR: Missing expected column labels in line " + std::to_string(iLine);
-        log_file::sError[1] = str_util::cut(sLine, 128);
-        log_file::logerr(2);
+    } else {
+        st.lines = {"ERROR: Missing expected column labels in line " + std::to_string(iLine), str_util::cut(sLine, 128)};
     }
-    if (ok) log_file::logtext("Have found correct column labels, now reading numerical data.");
-    ready_ = ok;
-    return ok;
+    return st;
 }
 
 bool reader::quoted_labels(std::string_view sLine, int32_t iLine) {
@@ -94,17 +98,21 @@ bool reader::quoted_labels(std::string_view sLine, int32_t iLine) {
     std::vector<std::string> labels;
     int32_t nfld = 0;
     if (!match(sLine, kcol, jcol, labels, nfld)) return false;
-    return take_labels(sLine, iLine);
+    // Every required column is there: the line cannot be refused.
+    (void)take_labels(sLine, iLine);
+    return true;
 }
 
-bool reader::take_line(std::string_view sRecord, int32_t iLine) {
+bool reader::take_line(std::string_view sRecord, int32_t iLine, const reporter& report) {
     std::string sLine;
     switch (classify(*kind_, sRecord, sLine)) {
     case line_type::skip:
         if (!sLine.empty() && sLine[0] == '"' && quoted_labels(sLine, iLine)) return false;
         if (!sLine.empty()) ++comments_;
         return false;
-    case line_type::labels: take_labels(sLine, iLine); return false;
+    case line_type::labels:
+        if (const status st = take_labels(sLine, iLine); !st.ok()) report(st);
+        return false;
     case line_type::data: break;
     }
     if (!ready_) {
@@ -167,8 +175,10 @@ std::string_view reader::text(std::size_t v) const {
 
 std::string reader::message_label(std::size_t v) const {
     const auto c = static_cast<std::size_t>(kcol_[v]);
-    if (kind_->file_labels_in_messages && c >= 1 && c <= labels_.size() && !str_util::is_blank(labels_[c - 1]))
-        return str_util::cut(labels_[c - 1], 16);
+    if (kind_->file_labels_in_messages && c >= 1 && c <= labels_.size() && !str_util::is_blank(labels_[c - 1])) {
+        const std::string s = str_util::cut(labels_[c - 1], 16);
+        return kind_->upcase_file_labels ? str_util::str_upcase(s) : s;
+    }
     return std::string(kind_->columns[v].label);
 }
 
@@ -200,12 +210,13 @@ int32_t reader::i4(std::size_t v, int32_t* ierr) const {
     return convert<int32_t>(*this, v, ierr, [&](auto&&... a) { str_util::fld_to_i4(iline_, line_, a...); });
 }
 
-int32_t read_lines(std::istream& in, reader& rd, const std::function<bool(reader&, int32_t)>& on_row) {
+int32_t read_lines(std::istream& in, reader& rd, const std::function<bool(reader&, int32_t)>& on_row,
+                   const reporter& report) {
     int32_t iLine = 0;
     std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        if (rd.take_line(sRecord, iLine) && !on_row(rd, iLine)) return iLine;
+        if (rd.take_line(sRecord, iLine, report) && !on_row(rd, iLine)) return iLine;
     }
     return iLine;
 }

@@ -7,7 +7,8 @@
 //     the messages about an unreadable field;
 //   - `name`: what a label must contain (upper case) to be taken for this
 //     column (the str_util column-label matching: labels compare in upper
-//     case; the name is found anywhere in the label, "TEMERR(%)" is TEMERR);
+//     case; the name is found anywhere in the label, "TEMERR(%)" is TEMERR,
+//     unless the kind asks for exact labels);
 //   - `aliases`: older labels (upper case) also read as this column;
 //   - `required`: a label line without it is refused;
 //   - `type`: how the field converts (8-byte or 4-byte real, integer, text);
@@ -38,11 +39,18 @@
 // caller); values are passed to the writer in the table's order. A reader
 // with its own loop calls take_line for each record instead of read_lines;
 // fits, comments, ignored and unmatched_labels tell what a rewrite of the
-// file would not carry (see inversion_files/ivx_file.cpp).
+// file would not carry (see inversion_files/ivx_file.cpp). A file kind whose
+// lines are classed by rules of its own (records, comments) calls take_labels
+// and take_row itself (see data_files/avg_table.cpp).
+//
+// The reader shows no message box: a refused label line is handed, as a
+// status with its message lines, to the reporter the caller gives, at the
+// place in the reading where it is met.
 #pragma once
 
 #include "common/fortran_format.h"
 #include "common/missing_value.h"
+#include "common/str_util.h"
 
 #include <cstdint>
 #include <functional>
@@ -56,6 +64,21 @@
 
 namespace column_spec {
 
+// A routine's report for its caller to show: status 0 and no lines when all
+// went well, else the status and the lines of one message ("ERROR" box).
+struct status {
+    int32_t code = 0;
+    std::vector<std::string> lines;
+    bool ok() const { return code == 0; }
+    int32_t size() const { return static_cast<int32_t>(lines.size()); }
+};
+// Where a reading routine hands its reports, as they arise (so that they
+// keep their place among the messages of the reading).
+using reporter = std::function<void(const status&)>;
+// The program's showing of a report: the error file and the "ERROR" box
+// (nothing for a status without lines).
+void logerr(const status& s);
+
 enum class value_type : std::uint8_t { real8, real4, int4, text };
 
 // Values the writer leaves as an empty field.
@@ -68,7 +91,8 @@ enum class omit : std::uint8_t {
 // How a label line is matched to the columns (both are str_util's matching).
 enum class match_order : std::uint8_t {
     // Label by label, from the left: each label takes the first free column
-    // of the table whose name it contains; an alias must be the whole label.
+    // of the table whose name it contains (is, with exact_labels); an alias
+    // must be the whole label.
     by_label,
     // Column by column in the table's order: each takes the leftmost free
     // label that contains its name. Aliases are not used in this order.
@@ -79,8 +103,12 @@ enum class match_order : std::uint8_t {
 enum class missing_report : std::uint8_t {
     // "ERROR: Missing expected column labels in line N" and the line.
     line,
-    // str_util's message naming the columns not found.
-    columns
+    // str_util's message naming the columns not found (str_util shows it).
+    columns,
+    // Nothing is logged of a label line, found or refused: the file kind's
+    // own reader tells of it in its own words (take_labels' status 1 says
+    // it was refused, has() which columns it gave).
+    none
 };
 
 struct column {
@@ -102,6 +130,11 @@ struct kind {
     // Fields of a line that are looked at, and the characters kept of each.
     int32_t max_fields = 32;
     std::size_t field_width = 32;
+    // The characters kept of each label of a label line (its matching and
+    // the file's labels in messages).
+    std::size_t label_width = 32;
+    // A label must be a column's name (after its alias), not merely hold it.
+    bool exact_labels = false;
     // Lines are cut to this many characters before anything else.
     std::size_t max_line = 256;
     // A line beginning with one of these is a comment.
@@ -109,6 +142,8 @@ struct kind {
     // Messages about an unreadable field name the column by the file's own
     // label (its first 16 characters) instead of the table's.
     bool file_labels_in_messages = false;
+    // With file_labels_in_messages: the file's label upper-cased.
+    bool upcase_file_labels = false;
     // Written between the fields of a row.
     std::string_view separator = ",";
 
@@ -134,11 +169,13 @@ public:
 
     const kind& spec() const { return *kind_; }
 
-    // Matches a label line. True when it gave every required column; this is
-    // logged ("Have found correct column labels, now reading numerical
-    // data."), a failure reported as the kind says. After a failed label
-    // line, data lines are not taken until a good one comes.
-    bool take_labels(std::string_view sLine, int32_t iLine);
+    // Matches a label line. Status 0 when it gave every required column;
+    // this is logged ("Have found correct column labels, now reading
+    // numerical data.") unless the kind reports nothing. Status 1 when it
+    // did not, with the lines of the report the kind says (none for
+    // missing_report::columns and ::none). After a failed label line, data
+    // lines are not taken until a good one comes.
+    [[nodiscard]] status take_labels(std::string_view sLine, int32_t iLine);
     // Whether data lines are taken: before any label line (fixed layout) or
     // after a good one.
     bool ready() const { return ready_; }
@@ -152,8 +189,9 @@ public:
     // line taken (its values are then read below). A comment line in double
     // quotes whose fields name every required column (a spreadsheet's
     // "Station","East",...) is taken as a label line. The first data line
-    // read in the fixed layout is logged with the layout.
-    bool take_line(std::string_view sRecord, int32_t iLine);
+    // read in the fixed layout is logged with the layout. A refused label
+    // line's report goes to `report`.
+    bool take_line(std::string_view sRecord, int32_t iLine, const reporter& report);
     // Whether the current data line fits the layout read: in the fixed
     // layout, no more fields than its last column (a file whose label line
     // was not recognised has more); with labels, always.
@@ -173,6 +211,8 @@ public:
     // The 1-based field of column v, 0 when the file has none.
     int32_t field_of(std::size_t v) const { return kcol_[v]; }
     bool has(std::size_t v) const { return kcol_[v] != 0; }
+    // Whether the current data line reaches the field of column v.
+    bool in_line(std::size_t v) const { return kcol_[v] != 0 && kcol_[v] <= nfld_; }
     const std::vector<int32_t>& column_map() const { return kcol_; }
     // The number of fields of the current data line.
     int32_t fields() const { return nfld_; }
@@ -192,6 +232,7 @@ public:
 
 private:
     const kind* kind_;
+    std::vector<str_util::alias_row> aliases_;  // of every column, sorted
     std::vector<int32_t> kcol_;
     std::vector<int32_t> jcol_;
     std::vector<std::string> labels_;
@@ -215,11 +256,11 @@ private:
 };
 
 // Reads a stream record by record (any line end): skips comments, matches
-// label lines, and hands each data line taken to on_row with its 1-based line
-// number; reading stops when on_row returns false. Returns the number of
-// lines read.
+// label lines (a refused one's report to `report`), and hands each data line
+// taken to on_row with its 1-based line number; reading stops when on_row
+// returns false. Returns the number of lines read.
 int32_t read_lines(std::istream& in, reader& rd,
-                   const std::function<bool(reader&, int32_t)>& on_row);
+                   const std::function<bool(reader&, int32_t)>& on_row, const reporter& report);
 
 // ---------------------------------------------------------------- writing
 

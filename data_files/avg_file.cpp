@@ -20,45 +20,6 @@
 
 namespace avg_file {
 
-const std::array<std::string_view, NVAR> CID{
-    "SKIP",     "TX.VKRSTN", "RX.VKRSTN", "RX.CMP",    "TX.FREQ",  "TX.AMP",
-    "TWIN.INDEX", "TWIN.CENTER", "TWIN.BEG", "TWIN.END", "DBDT.MAG", "DBDT.ERR",
-    "DBDT.%ERR", "DBDT.WGT", "ARES.MAG", "DEPTH.IMAGE", "B.MAG"};
-
-const std::array<str_util::alias_row, 31> CALIASAVG{{
-    {"%MAG", "DBDT.%ERR"},
-    {"AMP", "TX.AMP"},
-    {"AMPS", "TX.AMP"},
-    {"BMAG", "B.MAG"},
-    {"CMP", "RX.CMP"},
-    {"DEPTH", "DEPTH.IMAGE"},
-    {"E.%ERR", "DBDT.%ERR"},
-    {"E.ERR", "DBDT.ERR"},
-    {"E.MAG", "DBDT.MAG"},
-    {"E.WGT", "DBDT.WGT"},
-    {"EFIELD.ERR", "DBDT.ERR"},
-    {"EFIELD.MAG", "DBDT.MAG"},
-    {"EFIELD.WGT", "DBDT.WGT"},
-    {"FREQ", "TX.FREQ"},
-    {"MAGNITUDE", "DBDT.MAG"},
-    {"RAMPAPPRES", "ARES.MAG"},
-    {"REF.%ERR", "DBDT.%ERR"},
-    {"REF.ERR", "DBDT.ERR"},
-    {"REF.MAG", "DBDT.MAG"},
-    {"REF.WGT", "DBDT.WGT"},
-    {"RESISTIVITY", "ARES.MAG"},
-    {"SKP", "SKIP"},
-    {"STATION", "RX.VKRSTN"},
-    {"TIME", "TWIN.CENTER"},
-    {"TX", "TX.VKRSTN"},
-    {"TX-COORD", "TX.VKRSTN"},
-    {"TXAMP.%ERR", "DBDT.%ERR"},
-    {"TXAMP.ERR", "DBDT.ERR"},
-    {"TXAMP.MAG", "DBDT.MAG"},
-    {"TXAMP.WGT", "DBDT.WGT"},
-    {"WIN", "TWIN.INDEX"},
-}};
-
 namespace {
 
 constexpr float fMiss = missing_value::FMISSING;
@@ -131,10 +92,9 @@ void restore_md() {
 }
 
 void drop(std::string_view first, const data_line& d) {
-    log_file::sError[0] = std::string(first) + std::to_string(d.record);
-    log_file::sError[1] = str_util::cut(d.text, 128);
-    log_file::sError[2] = "Dropping this data record.";
-    log_file::logerr_file(3);
+    const std::array<std::string, 3> lines{std::string(first) + std::to_string(d.record), str_util::cut(d.text, 128),
+                                           "Dropping this data record."};
+    log_file::logerr_file(3, lines);
 }
 
 // A line's values: the columns it has, else the metadata current where it
@@ -222,28 +182,7 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
     return 0;
 }
 
-namespace {
-
-}  // namespace
-
-void avg_read_labels(std::string_view SRECORD, column_maps& m, int32_t& status) {
-    int32_t nfld = 0, istat = 0;
-    str_util::str_column_labels_alias_list(SRECORD, false, true, static_cast<int32_t>(CALIASAVG.size()),
-                                           CALIASAVG, NVAR, CID, m.KCOL, MCOL, nfld, m.JCOL,
-                                           m.SLABEL, istat, 16);
-    status = 0;
-    std::vector<std::string> lines;
-    for (variable var : {vCENTER, vMAG})
-        if (m.KCOL[var - 1] == 0)
-            lines.push_back("AVG_Read_Labels.WARNING: Could not find required column " + std::string(CID[var - 1]));
-    if (lines.empty()) return;
-    lines.push_back(str_util::cut("In: " + std::string(SRECORD), 128));
-    for (std::size_t i = 0; i < lines.size(); ++i) log_file::sError[i] = lines[i];
-    log_file::logerr(static_cast<int32_t>(lines.size()));
-    status = 1;
-}
-
-int32_t avg_read_data(const data_line& d) {
+int32_t avg_read_data(const data_line& d, const column_spec::reporter& report) {
     using namespace ivx_data;
     auto dropped = [&](std::string_view why) {
         drop(why, d);
@@ -277,10 +216,9 @@ int32_t avg_read_data(const data_line& d) {
         const double t = iSurveyType == 1 ? v.tx : tmp_data::dStnBeg + (v.tx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
         int32_t pos = 0;
         if (ivx_search_txrx(t, v.freq, r, pos) == 2) {
-            log_file::sError[0] = "AVG_Read_Data.ERROR";
-            log_file::sError[1] = "More than " + std::to_string(MTrn) + " transients at avg file record " + std::to_string(d.record);
-            log_file::sError[2] = str_util::cut(d.text, 128);
-            log_file::logerr(3);
+            report({1, {"AVG_Read_Data.ERROR",
+                        "More than " + std::to_string(MTrn) + " transients at avg file record " + std::to_string(d.record),
+                        str_util::cut(d.text, 128)}});
             return -1;
         }
         rs.record = pos;
@@ -339,7 +277,7 @@ int32_t avg_read_data(const data_line& d) {
     return 0;
 }
 
-int32_t avg_count(const std::string& sFile) {
+int32_t avg_count(const std::string& sFile, const column_spec::reporter& report) {
     int32_t ierr = 0;
     tmp_data::linelist_initialize(ierr);
     S.reset();
@@ -350,7 +288,7 @@ int32_t avg_count(const std::string& sFile) {
     log_file::logtext("Counting TEM data in file");
     log_file::logtext(sFile);
     S.path = sFile;
-    S.file = read_table(sFile);
+    S.file = read_table(sFile, report);
     bool full_reported = false;
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
     int32_t entry = 0, total = 0, cmp = 0;
@@ -364,10 +302,8 @@ int32_t avg_count(const std::string& sFile) {
                 int32_t pos = 0, st = 0;
                 list_util::list_append_sn(key, tmp_data::NLineList, tmp_data::CLineList, pos, st, 16);
                 if (st == 2) {
-                    if (!full_reported) {
-                        log_file::sError[0] = "WARNING: More than 32 survey lines in " + name + "; further lines are ignored.";
-                        log_file::logerr(1);
-                    }
+                    if (!full_reported)
+                        report({1, {"WARNING: More than 32 survey lines in " + name + "; further lines are ignored."}});
                     full_reported = true;
                     entry = 0;
                 } else {
@@ -388,17 +324,13 @@ int32_t avg_count(const std::string& sFile) {
         return true;
     });
     int32_t status = 0;
-    if (S.file.status == 2) {
-        log_file::sError[0] = "ERROR while reading " + name + " near line " + std::to_string(S.file.failed_line);
-        log_file::logerr(1);
-    }
+    if (S.file.status == 2)
+        report({1, {"ERROR while reading " + name + " near line " + std::to_string(S.file.failed_line)}});
     const std::string found = "Found " + std::to_string(tmp_data::NLineList) + " lines and " + std::to_string(total) + " TEM transients.";
     if (tmp_data::NLineList > 0 && total > 0) {
         log_file::logtext(found);
     } else {
-        log_file::sError[0] = "AVG_Count.WARNING: found no TEM data";
-        log_file::sError[1] = found;
-        log_file::logerr(2);
+        report({1, {"AVG_Count.WARNING: found no TEM data", found}});
         status = 1;
     }
     tmp_data::iSurveyArray = mdp_data::MdSurvey.iTemArray;
@@ -409,14 +341,14 @@ int32_t avg_count(const std::string& sFile) {
     return status;
 }
 
-int32_t avg_read(const std::string& sFile, std::string_view sLineKey) {
+int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const column_spec::reporter& report) {
     using namespace ivx_data;
     NTrn = 0;
     S.reading = read_state{};
     if (!file_util::file_exists(sFile)) return 1;
     if (S.path != sFile) {
         S.path = sFile;
-        S.file = read_table(sFile);
+        S.file = read_table(sFile, report);
     }
     // The read meets the same metadata records in the same order as the count.
     restore_md();
@@ -439,7 +371,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey) {
         }
         if (!selected) return true;
         if (was_new) ivx_from_md();
-        return avg_read_data(d) >= 0;
+        return avg_read_data(d, report) >= 0;
     });
     iTemUnit = 2;
     TemUnits = STEMUNIT[1];

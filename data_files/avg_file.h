@@ -14,41 +14,38 @@
 #include <variant>
 #include <vector>
 
+#include "common/column_spec.h"
 #include "common/missing_value.h"
 #include "common/str_util.h"
 
 namespace avg_file {
 
-inline constexpr int32_t NVAR = 17;  // column variables
-inline constexpr int32_t MCOL = 32;  // columns of a label line
+// ---- the file's columns ----
 
-// The variables' names, in their numbering (1-based in the maps).
-extern const std::array<std::string_view, NVAR> CID;
-// Old column labels and the variable names replacing them, ascending by the
-// old label as blank-padded bytes; also read by the review program.
-extern const std::array<str_util::alias_row, 31> CALIASAVG;
-
-// Column maps of the current section: JCOL per column the variable (0 none),
-// KCOL per variable the column (0 none), SLABEL per column the label.
-struct column_maps {
-    std::vector<int32_t> JCOL, KCOL;
-    std::vector<std::string> SLABEL;
+// The variables a label line can name, in the order of the description.
+enum variable : std::size_t {
+    vSKIP, vTXSTN, vRXSTN, vCMP, vFREQ, vAMP, vINDEX, vCENTER, vBEG, vEND, vMAG, vERR, vPERR, vWGT, vARES,
+    vDEPTH, vBMAG, NVAR
 };
 
-// Maps a label line; status 1 (after the error box) when TWIN.CENTER or
-// DBDT.MAG has no column.
-void avg_read_labels(std::string_view SRECORD, column_maps& maps, int32_t& status);
+// The columns of an averaged data file, described once for every program
+// that reads or writes one: the label written (the variable's name in mixed
+// case), the name a label must be (upper case; older labels as aliases), the
+// two required columns (TWIN.CENTER, DBDT.MAG) and how each field is read
+// (stations as 8-byte reals, SKIP as an integer, the component as text, the
+// rest as 4-byte reals). Labels are matched from the left, each taking the
+// first variable still free that it names exactly (16 characters looked at,
+// at most 32 labels); unreadable fields are reported under the file's label.
+const column_spec::kind& columns();
+
+// Maps a label line into rd (its line number iLine). Status 1, with the
+// lines of the warning, when TWIN.CENTER or DBDT.MAG has no column.
+[[nodiscard]] column_spec::status avg_read_labels(std::string_view SRECORD, column_spec::reader& rd, int32_t iLine);
 
 // ---- the one reader ----
 
-// The variables, numbered as in CID.
-enum variable : std::size_t {
-    vSKIP = 1, vTXSTN, vRXSTN, vCMP, vFREQ, vAMP, vINDEX, vCENTER, vBEG, vEND, vMAG, vERR, vPERR, vWGT, vARES,
-    vDEPTH, vBMAG
-};
-
-// One variable of a data line: its column mapped or not, the field's text,
-// and the number read from it (status -1 blank, "*" or "INF"; 0 read; 1
+// One variable of a data line: whether the line has a field in its column
+// (mapped), the field's text, and the number read from it (status -1 blank, "*" or "INF"; 0 read; 1
 // unreadable, after the number reader's message). Station numbers are read as
 // 8-byte reals, SKIP as an integer, the rest as 4-byte reals.
 struct field {
@@ -68,7 +65,7 @@ struct label_line : numbered {      // first character of code 65 to 122
     bool usable = false;            // both required columns found
 };
 struct data_line : numbered {  // any other line, under usable labels
-    std::array<field, NVAR + 1> f;  // [v] for variable v
+    std::array<field, NVAR> f;  // [v] for variable v
 };
 using entry = std::variant<record_line, comment_line, label_line, data_line>;
 
@@ -80,10 +77,10 @@ struct [[nodiscard]] table {
     std::vector<entry> entries;  // in file order; data lines under unusable labels left out
 };
 
-// Reads the file once, mapping each label line as it comes (the error box of
-// avg_read_labels for one that misses a required column) and reading each
-// data line's mapped fields.
-table read_table(const std::string& sPath);
+// Reads the file once, mapping each label line as it comes (the warning of
+// avg_read_labels for one that misses a required column goes to `report`)
+// and reading each data line's mapped fields.
+table read_table(const std::string& sPath, const column_spec::reporter& report);
 
 // The log lines of a label line missing a required column.
 void note_unusable_labels(const label_line& l);
@@ -115,16 +112,18 @@ struct count_memory {
 [[nodiscard]] int32_t avg_count_data(const data_line& d, count_memory& last, bool& bNewStn, int32_t& iRxCmp);
 // One data line of the front end's read into its work arrays (the line
 // chosen; the sounding records' windows). Status 1 when dropped (reported to
-// the error file), -1 when the sounding table is full (reading stops).
-[[nodiscard]] int32_t avg_read_data(const data_line& d);
+// the error file), -1 when the sounding table is full (reading stops, after
+// the report to `report`).
+[[nodiscard]] int32_t avg_read_data(const data_line& d, const column_spec::reporter& report);
 
 // The count reads the file and lists its survey lines with their transients
 // per component; status 0 when a line key and a transient were found. The
 // read goes over what the count read of the same file (else it reads it)
 // and fills the sounding records of the chosen line; status 0 when one was
-// filled.
-[[nodiscard]] int32_t avg_count(const std::string& sFile);
-[[nodiscard]] int32_t avg_read(const std::string& sFile, std::string_view sLineKey);
+// filled. Their warnings and errors go to `report` as they arise.
+[[nodiscard]] int32_t avg_count(const std::string& sFile, const column_spec::reporter& report);
+[[nodiscard]] int32_t avg_read(const std::string& sFile, std::string_view sLineKey,
+                               const column_spec::reporter& report);
 
 // Forgets the file the count kept, the work arrays and the metadata kept for
 // the read.

@@ -1,5 +1,8 @@
 // The one reader of averaged data files: every line classed, each label line
-// mapped and each data line's fields read as they come, in one pass.
+// mapped and each data line's fields read as they come, in one pass; and the
+// description of the file's columns that reader and writers share.
+#include <algorithm>
+
 #include "common/log_file.h"
 #include "common/missing_value.h"
 #include "common/str_util.h"
@@ -10,36 +13,73 @@ namespace avg_file {
 
 namespace {
 
+using column_spec::column;
+using column_spec::value_type;
+
 constexpr std::size_t kLine = 256;
 
-data_line read_fields(int32_t record, std::string text, const column_maps& m) {
+column_spec::kind avg_kind() {
+    column_spec::kind k;
+    k.report = column_spec::missing_report::none;  // avg_read_labels says it
+    k.exact_labels = true;
+    k.label_width = 16;
+    k.field_width = str_util::kAnyWidth;  // numbers from the whole field text
+    k.max_fields = 32;
+    k.max_line = kLine;
+    k.file_labels_in_messages = true;
+    const auto r4 = [](std::string_view label, std::string_view name, std::vector<std::string_view> aliases = {}) {
+        return column{.label = label, .name = name, .aliases = std::move(aliases)};
+    };
+    k.columns = {
+        {.label = "Skip", .name = "SKIP", .aliases = {"SKP"}, .type = value_type::int4, .fallback = 2},
+        {.label = "Tx.VkrStn", .name = "TX.VKRSTN", .aliases = {"TX", "TX-COORD"}, .type = value_type::real8},
+        {.label = "Rx.VkrStn", .name = "RX.VKRSTN", .aliases = {"STATION"}, .type = value_type::real8},
+        {.label = "Rx.Cmp", .name = "RX.CMP", .aliases = {"CMP"}, .type = value_type::text},
+        r4("Tx.Freq", "TX.FREQ", {"FREQ"}),
+        r4("Tx.Amp", "TX.AMP", {"AMP", "AMPS"}),
+        r4("TWin.Index", "TWIN.INDEX", {"WIN"}),
+        {.label = "TWin.Center", .name = "TWIN.CENTER", .aliases = {"TIME"}, .required = true},
+        r4("TWin.Beg", "TWIN.BEG"),
+        r4("TWin.End", "TWIN.END"),
+        {.label = "dBdt.Mag", .name = "DBDT.MAG", .aliases = {"E.MAG", "EFIELD.MAG", "MAGNITUDE", "REF.MAG", "TXAMP.MAG"},
+         .required = true},
+        r4("dBdt.Err", "DBDT.ERR", {"E.ERR", "EFIELD.ERR", "REF.ERR", "TXAMP.ERR"}),
+        r4("dBdt.%Err", "DBDT.%ERR", {"%MAG", "E.%ERR", "REF.%ERR", "TXAMP.%ERR"}),
+        r4("dBdt.Wgt", "DBDT.WGT", {"E.WGT", "EFIELD.WGT", "REF.WGT", "TXAMP.WGT"}),
+        r4("ARes.Mag", "ARES.MAG", {"RAMPAPPRES", "RESISTIVITY"}),
+        r4("Depth.Image", "DEPTH.IMAGE", {"DEPTH"}),
+        r4("B.Mag", "B.MAG", {"BMAG"}),
+    };
+    return k;
+}
+
+// The variables of the last label line, in the order of their fields: the
+// order in which a data line's fields are read (and reported).
+std::vector<std::size_t> field_order(const column_spec::reader& rd) {
+    std::vector<std::size_t> order;
+    for (std::size_t v = 0; v < NVAR; ++v)
+        if (rd.has(v)) order.push_back(v);
+    std::sort(order.begin(), order.end(),
+              [&](std::size_t a, std::size_t b) { return rd.field_of(a) < rd.field_of(b); });
+    return order;
+}
+
+data_line read_fields(int32_t record, std::string text, column_spec::reader& rd,
+                      const std::vector<std::size_t>& order) {
     data_line d;
     d.record = record;
     d.text = std::move(text);
-    std::vector<std::string> f;
-    int32_t nf = 0;
-    str_util::str_parse_fld(d.text, MCOL, nf, f);  // numbers from the whole field text
-    for (int32_t j = 1; j <= nf && static_cast<std::size_t>(j) <= m.JCOL.size(); ++j) {
-        const int32_t v = m.JCOL[static_cast<std::size_t>(j - 1)];
-        if (v < 1 || v > NVAR) continue;
-        field& x = d.f[static_cast<std::size_t>(v)];
+    rd.take_row(d.text, record);
+    for (const std::size_t v : order) {
+        if (!rd.in_line(v)) break;  // this field and the later ones are beyond the line's last
+        field& x = d.f[v];
         x.mapped = true;
-        x.text = f[static_cast<std::size_t>(j - 1)];
-        const std::string label = static_cast<std::size_t>(j) <= m.SLABEL.size()
-                                      ? m.SLABEL[static_cast<std::size_t>(j - 1)]
-                                      : std::string(CID[static_cast<std::size_t>(v - 1)]);
-        if (v == vCMP) {
-            x.status = 0;  // a text: the component is matched by whoever uses it
-        } else if (v == vSKIP) {
-            int32_t i = 0;
-            str_util::fld_to_i4(record, d.text, x.text, label, 2, i, x.status);
-            x.value = i;
-        } else if (v == vTXSTN || v == vRXSTN) {
-            str_util::fld_to_r8(record, d.text, x.text, label, missing_value::DMISSING, x.value, x.status);
-        } else {
-            float r = 0.0f;
-            str_util::fld_to_r4(record, d.text, x.text, label, missing_value::FMISSING, r, x.status);
-            x.value = r;
+        x.text = std::string(rd.text(v));
+        switch (columns().columns[v].type) {
+        case value_type::text: x.status = 0; break;  // the component is matched by whoever uses it
+        case value_type::int4: x.value = rd.i4(v, &x.status); break;
+        case value_type::real8: x.value = rd.r8(v, &x.status); break;
+        case value_type::real4: x.value = rd.r4(v, &x.status); break;
         }
     }
     return d;
@@ -47,15 +87,32 @@ data_line read_fields(int32_t record, std::string text, const column_maps& m) {
 
 }  // namespace
 
+const column_spec::kind& columns() {
+    static const column_spec::kind k = avg_kind();
+    return k;
+}
+
+column_spec::status avg_read_labels(std::string_view SRECORD, column_spec::reader& rd, int32_t iLine) {
+    column_spec::status st = rd.take_labels(SRECORD, iLine);
+    if (st.ok()) return st;
+    for (std::size_t v = 0; v < NVAR; ++v)
+        if (columns().columns[v].required && !rd.has(v))
+            st.lines.push_back("AVG_Read_Labels.WARNING: Could not find required column " +
+                               std::string(columns().columns[v].name));
+    st.lines.push_back(str_util::cut("In: " + std::string(SRECORD), 128));
+    return st;
+}
+
 void note_unusable_labels(const label_line& l) {
     log_file::logtext("Missing critical columns, skipping data section beginning at line " + std::to_string(l.record));
     log_file::logtext(l.text);
 }
 
-table read_table(const std::string& sPath) {
+table read_table(const std::string& sPath, const column_spec::reporter& report) {
     const text_file::lines file = text_file::read(sPath);
     table t{file.status, file.failed_line, {}};
-    column_maps maps;
+    column_spec::reader rd(columns());
+    std::vector<std::size_t> order;
     bool usable = false;
     int32_t record = 0;
     for (const std::string& raw : file.text) {
@@ -69,12 +126,13 @@ table read_table(const std::string& sPath) {
         } else if (c == '\\' || c == '/' || c == '!' || c == '"') {
             t.entries.emplace_back(comment_line{{record, std::move(rec)}});
         } else if (c >= 65 && c <= 122) {
-            int32_t st = 0;
-            avg_read_labels(rec, maps, st);
-            usable = st == 0;
+            const column_spec::status st = avg_read_labels(rec, rd, record);
+            if (!st.ok()) report(st);
+            usable = st.ok();
+            order = field_order(rd);
             t.entries.emplace_back(label_line{{record, std::move(rec)}, usable});
         } else if (usable) {
-            t.entries.emplace_back(read_fields(record, std::move(rec), maps));
+            t.entries.emplace_back(read_fields(record, std::move(rec), rd, order));
         }
     }
     return t;

@@ -26,15 +26,22 @@ std::string fmt(std::string_view f, double v) {
     return fortran_format::write(f, {v}).value_or("*");
 }
 
-void box_or_file(int32_t nerr, int32_t nlines_box, int32_t nlines_file) {
-    if (nerr < 2) log_file::logerr(nlines_box);
-    else log_file::logerr_file(nlines_file);
+// The first problem of a read is shown (its first nbox lines), the later
+// ones go to the error file only (their first nfile lines).
+void box_or_file(int32_t nerr, const std::vector<std::string>& lines, std::size_t nbox, std::size_t nfile,
+                 const column_spec::reporter& report) {
+    if (nerr < 2) {
+        report({1, {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(nbox)}});
+    } else {
+        log_file::logerr_file(static_cast<int32_t>(nfile), lines);
+    }
 }
 
 }  // namespace
 
 int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS, std::vector<double>& DXS,
-                 std::vector<double>& DYS, std::vector<double>& DZS, float& FSTNAZM, float& FSTNSCALE) {
+                 std::vector<double>& DYS, std::vector<double>& DZS, float& FSTNAZM, float& FSTNSCALE,
+                 const column_spec::reporter& report) {
     NSTN = 0;
     FSTNAZM = missing_value::FMISSING;
     FSTNSCALE = missing_value::FMISSING;
@@ -60,9 +67,7 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
     how.upcase_labels = true;
     const table t = read_table(SSTNFILE, how);
     if (t.status == 1) {
-        log_file::sError[0] = "ERROR while opening " + name;
-        log_file::sError[1] = str_util::cut(SSTNFILE, 128);
-        log_file::logerr(2);
+        report({1, {"ERROR while opening " + name, str_util::cut(SSTNFILE, 128)}});
         return 1;
     }
     log_file::logtext("Reading station location data from");
@@ -74,18 +79,15 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
             if (l->valid) {
                 log_file::logtext("Have found correct column labels, now reading numerical data.");
             } else {
-                log_file::sError[0] = "ERROR: Missing station, easting, northing or elevation data in:";
-                log_file::sError[1] = l->text;
-                log_file::logerr(2);
+                report({1, {"ERROR: Missing station, easting, northing or elevation data in:", l->text}});
             }
             continue;
         }
         const row& r = std::get<row>(e);
         if (const std::size_t k = out_of_range(r); k != nColumns) {
             ++nerr;
-            log_file::sError[0] = range_message(r, k, "(G12.5)", fname);
-            log_file::sError[1] = "Spurious data will be dropped.";
-            box_or_file(nerr, k == cElev ? 2 : 1, 1);
+            box_or_file(nerr, {range_message(r, k, "(G12.5)", fname), "Spurious data will be dropped."},
+                        k == cElev ? 2 : 1, 1, report);
             continue;
         }
         DSS.push_back(r.value[cStation]);
@@ -95,17 +97,11 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         line_of.push_back(r.record);
         ++NSTN;
     }
-    if (t.status == 2) {
-        log_file::sError[0] = "ERROR while reading data line " + std::to_string(t.failed_line);
-        log_file::sError[1] = "Reading stopped there.";
-        log_file::logerr(2);
-    }
+    if (t.status == 2) report({1, {"ERROR while reading data line " + std::to_string(t.failed_line), "Reading stopped there."}});
 
     if (NSTN == 0) {
-        log_file::sError[0] = "ERROR: No valid data recovered from " + fname;
-        log_file::sError[1] = "Expecting space or comma separated columns of";
-        log_file::sError[2] = "station, easting, northing, elevation.";
-        log_file::logerr(3);
+        report({1, {"ERROR: No valid data recovered from " + fname, "Expecting space or comma separated columns of",
+                    "station, easting, northing, elevation."}});
         return 1;
     }
 
@@ -127,11 +123,11 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
             ++nerr;
             if (nerr < 20) {
                 auto f = [](double x) { return fmt("(F11.2)", x); };
-                log_file::sError[0] = "WARNING: Near zero station separation between";
-                log_file::sError[1] = "Stn" + f(DSS[j]) + " at" + f(DXS[j]) + " E," + f(DYS[j]) + " N and";
-                log_file::sError[2] = "Stn" + f(DSS[i]) + " at" + f(DXS[i]) + " E," + f(DYS[i]) +
-                                      " N, will drop this data.";
-                box_or_file(nerr, 3, 3);
+                box_or_file(nerr,
+                            {"WARNING: Near zero station separation between",
+                             "Stn" + f(DSS[j]) + " at" + f(DXS[j]) + " E," + f(DYS[j]) + " N and",
+                             "Stn" + f(DSS[i]) + " at" + f(DXS[i]) + " E," + f(DYS[i]) + " N, will drop this data."},
+                            3, 3, report);
                 log_file::logtext("Dropping (stn,x,y,z) data from " + fname +
                                   " due to stn-separation error.");
             }
@@ -155,11 +151,12 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
             const std::string sLineUsed = std::to_string(line_of[static_cast<std::size_t>(iUsed - 1)]);
             const std::string sLineDropped = std::to_string(line_of[static_cast<std::size_t>(iDropped - 1)]);
             ++nerr;
-            log_file::sError[0] = "WARNING: Station " + fmt("(F0.2)", DSS[i]) + " is listed twice in " + fname +
-                                  ", on lines " + sLineUsed + " and " + sLineDropped + ":";
-            log_file::sError[1] = "line " + sLineUsed + "'s point " + sUsed + " is used,";
-            log_file::sError[2] = "line " + sLineDropped + "'s point " + sDropped + " is dropped.";
-            box_or_file(nerr, 3, 3);
+            box_or_file(nerr,
+                        {"WARNING: Station " + fmt("(F0.2)", DSS[i]) + " is listed twice in " + fname + ", on lines " +
+                             sLineUsed + " and " + sLineDropped + ":",
+                         "line " + sLineUsed + "'s point " + sUsed + " is used,",
+                         "line " + sLineDropped + "'s point " + sDropped + " is dropped."},
+                        3, 3, report);
             log_file::logtext("Station " + fmt("(F0.2)", DSS[i]) + " of " + fname + ": line " + sLineUsed +
                               " used, line " + sLineDropped + " dropped.");
             continue;

@@ -21,17 +21,24 @@
 #include <variant>
 #include <vector>
 
+#include "common/column_spec.h"
+
 namespace stn_file {
 
 // ---- the one reader ----
 
 // The columns a station file can have, in the order their labels are matched
-// (each takes the leftmost free column whose label contains its word).
+// (each takes the leftmost free label that contains its word).
 enum column : std::size_t {
     cStation, cEast, cNorth, cElev, cHeading, cPitch, cRoll, cName, cLine, cDepth, cMuxBox, cElectrode, nColumns
 };
-inline constexpr std::array<std::string_view, nColumns> kColumnLabel{
-    "STATION", "EAST", "NORTH", "ELEV", "HEADING", "PITCH", "ROLL", "STN.NAME", "LINE", "DEPTH", "MUXBOX", "ELECTRODE"};
+// The columns of a station file, described once for every program that
+// reads one: the word a label must contain (upper case; also the label and
+// the name of the column in messages before any label line), the four
+// required ones, which are also the fixed layout of a file without labels,
+// and how each field is read (8-byte reals; STN.NAME as text, MUXBOX and
+// ELECTRODE as integers).
+const column_spec::kind& columns();
 // The words the range messages give the four required columns.
 inline constexpr std::array<std::string_view, 4> kRangeWord{"Station", "Easting", "Northing", "Elevation"};
 
@@ -50,6 +57,12 @@ struct layout {
     // (else as written); before any label line by the column's word.
     bool upcase_labels = false;
 };
+
+// The columns of the description as a program reads them (layout): those it
+// maps, in the description's order, with its field types, field count and
+// message labels. A column added to the description is added for every
+// program whose layout maps it.
+column_spec::kind columns(const layout& how);
 
 // A data line whose mapped columns all read.
 struct row {
@@ -95,9 +108,12 @@ std::string range_message(const row& r, std::size_t col, std::string_view sNumbe
 // by station. FSTNAZM
 // (degrees clockwise from north, first to last point) and FSTNSCALE (median
 // distance per station-number unit) are -1.0E32 when they cannot be had.
-// Status 0, or 1 when no point is returned.
+// Status 0, or 1 when no point is returned. Its errors and warnings go to
+// `report` as they arise; of the points out of range, too close or listed
+// twice only the first is reported, the later ones are written to the error
+// file only.
 [[nodiscard]] int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
                                std::vector<double>& DXS, std::vector<double>& DYS, std::vector<double>& DZS,
-                               float& FSTNAZM, float& FSTNSCALE);
+                               float& FSTNAZM, float& FSTNSCALE, const column_spec::reporter& report);
 
 }  // namespace stn_file

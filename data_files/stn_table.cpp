@@ -1,5 +1,6 @@
 // The one reader of station files: every line classed and every data line
-// read under the column map in force where it stands, in one pass.
+// read under the column map in force where it stands, in one pass; and the
+// description of the file's columns.
 #include <cmath>
 
 #include "common/fortran_format.h"
@@ -12,6 +13,8 @@ namespace stn_file {
 
 namespace {
 
+using column_spec::value_type;
+
 constexpr std::size_t kWidth = 128;
 
 bool comment(char c) { return c == '$' || c == '\\' || c == '/' || c == '!' || c == '"'; }
@@ -20,76 +23,53 @@ bool label_start(char c) {
     return u >= 65 && u <= 122;
 }
 
-// The column map of a station file as the reading goes.
-struct column_map {
-    std::array<int32_t, nColumns> field{1, 2, 3, 4};  // 1-based field of each column, 0 none
-    std::array<std::string, nColumns> name;            // what field messages call each column
-    bool valid = true;
-};
-
-column_map starting_map() {
-    column_map m;
-    for (std::size_t c = 0; c < nColumns; ++c) m.name[c] = std::string(kColumnLabel[c]);
-    return m;
+column_spec::kind stn_kind() {
+    column_spec::kind k;
+    k.match = column_spec::match_order::by_table;
+    k.report = column_spec::missing_report::none;  // each program says it in its words
+    k.label_width = 16;
+    k.max_line = kWidth;
+    k.file_labels_in_messages = true;
+    const auto real = [](std::string_view word, int32_t fixed = 0) {
+        return column_spec::column{
+            .label = word, .name = word, .required = fixed != 0, .type = value_type::real8, .fixed = fixed};
+    };
+    k.columns = {
+        real("STATION", 1), real("EAST", 2), real("NORTH", 3), real("ELEV", 4),
+        real("HEADING"), real("PITCH"), real("ROLL"),
+        {.label = "STN.NAME", .name = "STN.NAME", .type = value_type::text},
+        real("LINE"), real("DEPTH"),
+        {.label = "MUXBOX", .name = "MUXBOX", .type = value_type::int4, .fallback = 0},
+        {.label = "ELECTRODE", .name = "ELECTRODE", .type = value_type::int4, .fallback = 0},
+    };
+    return k;
 }
 
-// Maps the wanted columns of a label line. The map changes only when the
-// line is valid; otherwise the data after it wait for a good one.
-labels map_labels(int32_t record, const std::string& line, const layout& how, column_map& m) {
-    std::vector<std::string_view> cid;
+// The description's column of each column of a program's view.
+std::vector<std::size_t> view_columns(const layout& how) {
     std::vector<std::size_t> col_of;
     for (std::size_t c = 0; c < nColumns; ++c)
-        if (how.columns[c]) cid.push_back(kColumnLabel[c]), col_of.push_back(c);
-    std::vector<int32_t> kcol, jcol;
-    std::vector<std::string> found;
-    int32_t nfld = 0, istat = 0;
-    str_util::str_column_labels(line, false, false, static_cast<int32_t>(cid.size()), cid, kcol, how.max_fields,
-                                nfld, jcol, found, istat, 16);
-    labels l{record, line, {}, false};
-    for (std::size_t v = 0; v < cid.size(); ++v)
-        if (kcol[v] > 0) l.mapped.set(col_of[v]);
-    l.valid = l.mapped[cStation] && l.mapped[cEast] && l.mapped[cNorth] && l.mapped[cElev];
-    m.valid = l.valid;
-    if (!l.valid) return l;
-    m.field.fill(0);
-    for (std::size_t v = 0; v < cid.size(); ++v) {
-        const std::size_t c = col_of[v];
-        m.field[c] = kcol[v];
-        if (kcol[v] <= 0) continue;
-        const std::string& label = found[static_cast<std::size_t>(kcol[v] - 1)];
-        m.name[c] = how.upcase_labels ? str_util::str_upcase(label) : label;
-    }
-    return l;
+        if (how.columns[c]) col_of.push_back(c);
+    return col_of;
 }
 
 // Reads the mapped columns of a data line in column order; false (the line
 // dropped) at the first that does not read.
-bool read_row(int32_t record, const std::string& line, const layout& how, const column_map& m, row& r) {
-    std::vector<std::string> fld;
-    int32_t nfld = 0;
-    str_util::str_parse_fld(line, how.max_fields, nfld, fld, 32);
+bool read_row(int32_t record, const std::string& line, column_spec::reader& rd, const std::vector<std::size_t>& col_of,
+              row& r) {
+    rd.take_row(line, record);
     r.record = record;
     r.text = line;
-    for (std::size_t c = 0; c < nColumns; ++c) {
-        const int32_t k = m.field[c];
-        if (!how.columns[c] || k <= 0) continue;
+    for (std::size_t v = 0; v < col_of.size(); ++v) {
+        if (!rd.has(v)) continue;
+        const std::size_t c = col_of[v];
         r.mapped.set(c);
-        const std::string_view f =
-            k <= nfld && static_cast<std::size_t>(k) <= fld.size() ? std::string_view(fld[static_cast<std::size_t>(k - 1)])
-                                                                   : std::string_view();
         int32_t st = 0;
-        if (c == cName) {
-            r.name = str_util::cut(f, 16);
-        } else if (c == cMuxBox || c == cElectrode) {
-            int32_t i = 0;
-            str_util::fld_to_i4(record, line, f, m.name[c], 0, i, st);
-            r.value[c] = i;
-        } else if (how.four_byte[c]) {
-            float v = 0.0f;
-            str_util::fld_to_r4(record, line, f, m.name[c], missing_value::FMISSING, v, st);
-            r.value[c] = v;
-        } else {
-            str_util::fld_to_r8(record, line, f, m.name[c], missing_value::DMISSING, r.value[c], st);
+        switch (rd.spec().columns[v].type) {
+        case value_type::text: r.name = str_util::cut(rd.text(v), 16); break;
+        case value_type::int4: r.value[c] = rd.i4(v, &st); break;
+        case value_type::real4: r.value[c] = rd.r4(v, &st); break;
+        case value_type::real8: r.value[c] = rd.r8(v, &st); break;
         }
         if (st != 0) return false;
     }
@@ -98,12 +78,34 @@ bool read_row(int32_t record, const std::string& line, const layout& how, const 
 
 }  // namespace
 
+const column_spec::kind& columns() {
+    static const column_spec::kind k = stn_kind();
+    return k;
+}
+
+column_spec::kind columns(const layout& how) {
+    column_spec::kind k = columns();
+    k.columns.clear();
+    for (const std::size_t c : view_columns(how)) {
+        column_spec::column col = columns().columns[c];
+        if (how.four_byte[c] && col.type == value_type::real8) col.type = value_type::real4;
+        k.columns.push_back(col);
+    }
+    k.max_fields = how.max_fields;
+    k.upcase_file_labels = how.upcase_labels;
+    return k;
+}
+
 table read_table(const std::string& sPath, const layout& how) {
     table t;
     const text_file::lines file = text_file::read(sPath);
     t.status = file.status;
     t.failed_line = file.failed_line;
-    column_map m = starting_map();
+    const column_spec::kind k = columns(how);
+    const std::vector<std::size_t> col_of = view_columns(how);
+    // Before any label line the columns are the fixed layout; a label line
+    // missing a required column makes the data after it wait for a good one.
+    column_spec::reader rd(k);
     int32_t record = 0;
     for (const std::string& raw : file.text) {
         ++record;
@@ -112,12 +114,16 @@ table read_table(const std::string& sPath, const layout& how) {
         const std::string line(str_util::trim(cut));
         if (comment(line[0])) continue;
         if (label_start(line[0])) {
-            t.entries.emplace_back(map_labels(record, line, how, m));
+            const column_spec::status st = rd.take_labels(line, record);
+            labels l{record, line, {}, st.ok()};
+            for (std::size_t v = 0; v < col_of.size(); ++v)
+                if (rd.has(v)) l.mapped.set(col_of[v]);
+            t.entries.emplace_back(std::move(l));
             continue;
         }
-        if (!m.valid) continue;
+        if (!rd.ready()) continue;
         row r;
-        if (read_row(record, line, how, m, r)) t.entries.emplace_back(std::move(r));
+        if (read_row(record, line, rd, col_of, r)) t.entries.emplace_back(std::move(r));
     }
     return t;
 }

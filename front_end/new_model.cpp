@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "common/column_spec.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -238,7 +239,7 @@ data_kind kind_of(const std::string& sExt) {
 // the line chosen, the records sized, then the line read. Its status.
 int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
     using namespace ivx_data;
-    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile)
+    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile, column_spec::logerr)
                      : kind == data_kind::amira ? amr_file::amr_count(sDatFile)
                                                 : q_file::q_count(sDatFile);
     if (status != 0) return status;
@@ -249,7 +250,7 @@ int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
     const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
     if (const int32_t s = ivx_allocate_htrn(n); s != 0) return s;
     const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
-    if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey);
+    if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey, column_spec::logerr);
     if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey);
     return q_file::q_read(sDatFile);
 }
@@ -269,7 +270,8 @@ station_table read_stations(const std::string& sBase) {
     station_table t;
     float FSTNAZM = missing_value::FMISSING, FSTNSCALE = missing_value::FMISSING;
     std::string sStn = sBase + ".stn";
-    t.bStnFile = stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE) == 0 &&
+    t.bStnFile = stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE,
+                                    column_spec::logerr) == 0 &&
                  t.NSTN >= 1;
     if (t.bStnFile) {
         if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)

@@ -70,13 +70,14 @@ std::string avg_file_text() {
     int32_t st = 0;
     avg_write_tem_line_md(out, st);
     for (const std::string& r : sAvgMde) out += std::string(str_util::trim(r)) + "\n";
-    std::vector<std::string> labels{"TWin.Index", "TWin.Center", "TWin.Beg",  "TWin.End",
-                                    "dBdt.Mag",   "dBdt.Err",    "dBdt.%Err", "dBdt.Wgt"};
-    if (ares) {
-        labels.push_back("ARes.Mag");
-        labels.push_back("Depth.Image");
-    }
-    if (bmag) labels.push_back("B.Mag");
+    // The labels of the columns written, from the file's description.
+    namespace af = ::avg_file;
+    std::vector<af::variable> written{af::vINDEX, af::vCENTER, af::vBEG, af::vEND,
+                                      af::vMAG,   af::vERR,    af::vPERR, af::vWGT};
+    if (ares) written.insert(written.end(), {af::vARES, af::vDEPTH});
+    if (bmag) written.push_back(af::vBMAG);
+    std::vector<std::string> labels;
+    for (const af::variable v : written) labels.emplace_back(af::columns().columns[v].label);
     const std::string label_line = assemble(labels, true);
     for (int32_t i = 0; i < NTrn; ++i) {
         tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i)];

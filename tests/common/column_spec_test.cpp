@@ -46,7 +46,7 @@ std::vector<Row> read_text(const kind& k, const std::string& text) {
     column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
         rows.push_back({r.r8(cStn), r.r4(cRes), r.i4(cN), r.r4(cCalc)});
         return rows.size() < 3;  // the reader stops when asked to
-    });
+    }, column_spec::logerr);
     return rows;
 }
 
@@ -129,4 +129,62 @@ TEST_F(ColumnSpec, LabelLinesWithoutARequiredColumnAreRefusedAndReported) {
               (Lines{" temtest v1.00a", " ", " ERROR: Missing expected column labels in line 1", " Stn N", " ",
                      " ERROR reading integer N value from x", " Record number 2", " 1 2 x", " ",
                      " ERROR: Could not find columns", " STN, RES"}));
+}
+
+// The matching a file kind asks for: labels holding a name or being it,
+// labels cut to their width before matching, and the file's own labels
+// (as written or upper-cased) naming an unreadable field.
+TEST_F(ColumnSpec, LabelMatchingAsTheKindSays) {
+    struct matching {
+        const char* what;
+        bool exact;
+        std::size_t width;
+        const char* line;
+        int32_t stn, res;  // the fields found, 0 none
+    };
+    const matching cases[] = {
+        {"a label holding the name", false, 32, "STN_A RES(OHMM)", 1, 2},
+        {"... is not the name", true, 32, "STN_A RES(OHMM)", 0, 0},
+        {"exact names in any case", true, 32, "res stn", 2, 1},
+        {"an alias stays whole", true, 32, "RHO STN", 2, 1},
+        {"the first of two takes it", true, 32, "STN RES OHMM", 1, 2},
+        {"labels cut to their width", true, 3, "STN_A RESIST", 1, 2},
+        {"... or left whole", true, 32, "STN_A RESIST", 0, 0},
+    };
+    for (const matching& c : cases) {
+        SCOPED_TRACE(c.what);
+        kind k = small_kind();
+        k.exact_labels = c.exact;
+        k.label_width = c.width;
+        column_spec::reader rd(k);
+        const column_spec::status st = rd.take_labels(c.line, 1);
+        EXPECT_EQ(rd.field_of(cStn), c.stn);
+        EXPECT_EQ(rd.field_of(cRes), c.res);
+        EXPECT_EQ(st.ok(), c.stn != 0 && c.res != 0);
+    }
+
+    common_test::ScratchDir dir;
+    EXPECT_EQ(log_file::log_initialize("own"), 0);
+    kind k = small_kind();
+    k.report = column_spec::missing_report::none;
+    k.file_labels_in_messages = true;
+    k.upcase_file_labels = true;
+    column_spec::reader rd(k);
+    // Refused without a word: the kind's reader says it in its own.
+    const column_spec::status st = rd.take_labels("Stn", 1);
+    EXPECT_EQ(st.code, 1);
+    EXPECT_TRUE(st.lines.empty());
+    EXPECT_FALSE(rd.ready());
+    ASSERT_TRUE(rd.take_labels("Stn_no Res n", 2).ok());
+    rd.take_row("1 2", 3);
+    EXPECT_TRUE(rd.in_line(cRes));
+    EXPECT_FALSE(rd.in_line(cN));  // a label, but beyond the line's last field
+    EXPECT_FALSE(rd.in_line(cCalc));
+    rd.take_row("x 2", 4);
+    int32_t ierr = 0;
+    EXPECT_EQ(rd.r8(cStn, &ierr), -1.0E32);
+    EXPECT_EQ(ierr, 1);
+    EXPECT_EQ(common_test::read_lines(dir.file("own.err")),
+              (Lines{" temtest v1.00a", " ", " ERROR reading real*8 STN_NO value from x", " Record number 4", " x 2"}));
+    EXPECT_TRUE(common_test::read_lines(dir.file("own.log")).size() <= 1) << "nothing logged of the label lines";
 }

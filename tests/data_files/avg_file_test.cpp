@@ -8,9 +8,13 @@
 #include <cmath>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <variant>
+#include <vector>
 
 #include "readers_test_support.h"
 #include "data_files/avg_file.h"
+#include "common/log_file.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
@@ -24,38 +28,107 @@ protected:
     // Counts the file, then reads its first line into a table of n soundings.
     void count_and_read_first_line(const std::string& file, int32_t n) {
         int32_t status = 9;
-        status = avg_file::avg_count(file);
+        status = avg_file::avg_count(file, column_spec::logerr);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(ivx_data::ivx_allocate_htrn(n), 0);
-        status = avg_file::avg_read(file, tmp_data::CLineList[0]);
+        status = avg_file::avg_read(file, tmp_data::CLineList[0], column_spec::logerr);
         EXPECT_EQ(status, 0);
     }
 };
 
 }  // namespace
 
-TEST_F(Avg, AliasTableSortedAndReachingVariables) {
-    for (std::size_t i = 1; i < avg_file::CALIASAVG.size(); ++i)
-        EXPECT_LT(str_util::compare_padded(avg_file::CALIASAVG[i - 1][0], avg_file::CALIASAVG[i][0]), 0);
-    for (const auto& row : avg_file::CALIASAVG)
-        EXPECT_NE(std::find(avg_file::CID.begin(), avg_file::CID.end(), row[1]), avg_file::CID.end())
-            << row[1];
-    avg_file::column_maps m;
-    int32_t st = 9;
-    avg_file::avg_read_labels("time  Magnitude  dbdt.mag", m, st);
-    EXPECT_EQ(st, 0);
-    EXPECT_EQ(m.KCOL[7], 1);   // TWIN.CENTER
-    EXPECT_EQ(m.KCOL[10], 2);  // DBDT.MAG: the first column naming it
-    avg_file::avg_read_labels("Station Value", m, st);
-    EXPECT_EQ(st, 1);
+// How a label line names the columns of the data below it: each label, in
+// any case, is a variable's name or one of its older labels (a label that
+// merely holds a name names nothing), labels take their variables from the
+// left and of two naming one variable the first takes it.
+TEST_F(Avg, LabelLinesNameTheirColumns) {
+    using namespace avg_file;
+    struct labelled {
+        const char* line;
+        std::vector<std::pair<variable, int32_t>> field;  // the field of each variable, 0 none
+    };
+    const labelled cases[] = {
+        {"TWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err,dBdt.%Err,dBdt.Wgt,ARes.Mag,Depth.Image,B.Mag",
+         {{vINDEX, 1}, {vCENTER, 2}, {vBEG, 3}, {vEND, 4}, {vMAG, 5}, {vERR, 6}, {vPERR, 7}, {vWGT, 8},
+          {vARES, 9}, {vDEPTH, 10}, {vBMAG, 11}, {vSKIP, 0}, {vRXSTN, 0}}},
+        {"skip tx.vkrstn RX.VKRSTN Rx.Cmp TX.Freq tx.amp twin.center DBDT.MAG",
+         {{vSKIP, 1}, {vTXSTN, 2}, {vRXSTN, 3}, {vCMP, 4}, {vFREQ, 5}, {vAMP, 6}, {vCENTER, 7}, {vMAG, 8}}},
+        {"SKP TX STATION CMP FREQ AMPS WIN TIME MAGNITUDE E.ERR %MAG REF.WGT RESISTIVITY DEPTH BMAG",
+         {{vSKIP, 1}, {vTXSTN, 2}, {vRXSTN, 3}, {vCMP, 4}, {vFREQ, 5}, {vAMP, 6}, {vINDEX, 7}, {vCENTER, 8},
+          {vMAG, 9}, {vERR, 10}, {vPERR, 11}, {vWGT, 12}, {vARES, 13}, {vDEPTH, 14}, {vBMAG, 15}}},
+        {"tx-coord amp efield.mag txamp.%err rampappres time", {{vTXSTN, 1}, {vAMP, 2}, {vMAG, 3}, {vPERR, 4},
+                                                                  {vARES, 5}, {vCENTER, 6}}},
+        {"dBdt.Mag.X,B.Mag,dBdt.Mag,TWin.Center,Station.1", {{vMAG, 3}, {vBMAG, 2}, {vCENTER, 4}, {vRXSTN, 0}}},
+        {"TIME MAGNITUDE TWin.Center E.MAG dBdt.Mag", {{vCENTER, 1}, {vMAG, 2}}},
+    };
+    for (const labelled& c : cases) {
+        SCOPED_TRACE(c.line);
+        column_spec::reader rd(columns());
+        EXPECT_TRUE(avg_read_labels(c.line, rd, 1).ok());
+        for (const auto& [v, f] : c.field) EXPECT_EQ(rd.field_of(v), f) << columns().columns[v].name;
+    }
+
+    // Without TWIN.CENTER or DBDT.MAG the line is refused, the missing ones named.
+    const std::string warn = "AVG_Read_Labels.WARNING: Could not find required column ";
+    const std::pair<const char*, std::vector<std::string>> refused[] = {
+        {"Station Value", {warn + "TWIN.CENTER", warn + "DBDT.MAG", "In: Station Value"}},
+        {"TWin.Center dBdt.Mag.X", {warn + "DBDT.MAG", "In: TWin.Center dBdt.Mag.X"}},
+        {"Magnitude Center Centre", {warn + "TWIN.CENTER", "In: Magnitude Center Centre"}},
+    };
+    for (const auto& [line, lines] : refused) {
+        SCOPED_TRACE(line);
+        column_spec::reader rd(columns());
+        const column_spec::status st = avg_read_labels(line, rd, 1);
+        EXPECT_EQ(st.code, 1);
+        EXPECT_EQ(st.lines, lines);
+        EXPECT_FALSE(rd.ready());
+    }
+    column_spec::reader rd(columns());
+    column_spec::logerr(avg_read_labels("Station Value", rd, 1));
     EXPECT_EQ(last_box(), "AVG_Read_Labels.WARNING: Could not find required column TWIN.CENTER\n"
                           "AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG\n"
                           "In: Station Value");
 }
 
+// The reader reports where it meets them: a refused label line before the
+// unreadable field of a later section, that field under the file's label;
+// a line shorter than its labels leaves the variables beyond it unset.
+TEST_F(Avg, OneReadingReportsInFileOrder) {
+    EXPECT_EQ(log_file::log_initialize("avgtest"), 0);
+    std::ofstream("order.avg") << "TIME VALUE\n0.1 5\nTWin.Center,Skip,dBdt.Mag\n0.1,x,abc\n0.2\n";
+    std::vector<std::string> reported;
+    const avg_file::table t = avg_file::read_table("order.avg", [&](const column_spec::status& s) {
+        reported.insert(reported.end(), s.lines.begin(), s.lines.end());
+        column_spec::logerr(s);
+    });
+    ASSERT_EQ(t.entries.size(), 4u);
+    EXPECT_FALSE(std::get<avg_file::label_line>(t.entries[0]).usable);
+    EXPECT_TRUE(std::get<avg_file::label_line>(t.entries[1]).usable);
+    const auto& d = std::get<avg_file::data_line>(t.entries[2]);
+    EXPECT_EQ(d.f[avg_file::vCENTER].status, 0);
+    EXPECT_FLOAT_EQ(static_cast<float>(d.f[avg_file::vCENTER].value), 0.1f);
+    EXPECT_EQ(d.f[avg_file::vSKIP].status, 1);
+    EXPECT_EQ(d.f[avg_file::vMAG].status, 1);
+    EXPECT_EQ(d.f[avg_file::vMAG].text, "abc");
+    const auto& shorter = std::get<avg_file::data_line>(t.entries[3]);
+    EXPECT_TRUE(shorter.f[avg_file::vCENTER].mapped);
+    EXPECT_FALSE(shorter.f[avg_file::vMAG].mapped);
+    EXPECT_EQ(reported.size(), 2u);
+    const std::string err = error_file();
+    const auto warned = err.find("Could not find required column DBDT.MAG");
+    const auto skip = err.find("ERROR reading integer Skip value from x");
+    const auto mag = err.find("dBdt.Mag value from abc");
+    ASSERT_NE(warned, std::string::npos) << err;
+    ASSERT_NE(skip, std::string::npos) << err;
+    ASSERT_NE(mag, std::string::npos) << err;
+    EXPECT_LT(warned, skip);
+    EXPECT_LT(skip, mag);
+}
+
 TEST_F(Avg, CountThenReadTheChosenLine) {
     int32_t status = 9;
-    status = avg_file::avg_count(fixture("two_lines.avg"));
+    status = avg_file::avg_count(fixture("two_lines.avg"), column_spec::logerr);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(tmp_data::NLineList, 2);
     EXPECT_EQ(tmp_data::CLineList[0], "L100 INL");
@@ -66,7 +139,7 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
     EXPECT_EQ(tmp_data::dStnBeg, 1000.0);
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
-    status = avg_file::avg_read(fixture("two_lines.avg"), "L100 INL");
+    status = avg_file::avg_read(fixture("two_lines.avg"), "L100 INL", column_spec::logerr);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(ivx_data::NTrn, 2);
     const auto& a = ivx_data::hTrn[0];
@@ -88,10 +161,10 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
 TEST_F(Avg, NoDataAndMissingFile) {
     std::ofstream("empty.avg") << "! nothing\nStation Value\n1 2\n";
     int32_t status = 9;
-    status = avg_file::avg_count("empty.avg");
+    status = avg_file::avg_count("empty.avg", column_spec::logerr);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "AVG_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients.");
-    status = avg_file::avg_count("absent.avg");
+    status = avg_file::avg_count("absent.avg", column_spec::logerr);
     EXPECT_EQ(status, 1);
 }
 
@@ -102,7 +175,7 @@ TEST_F(Avg, ListFullAndBlankComponent) {
     for (int i = 1; i <= 33; ++i) out << "$Line.Name = L" << i << "\n$Rx.VkrStn = " << i << "\n0.1 5\n";
     out.close();
     int32_t status = 9;
-    status = avg_file::avg_count("many.avg");
+    status = avg_file::avg_count("many.avg", column_spec::logerr);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(tmp_data::NLineList, 32);
     EXPECT_EQ(tmp_data::CLineList[31], "L32 INL");

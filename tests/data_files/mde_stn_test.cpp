@@ -7,12 +7,15 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
+#include <variant>
 #include <vector>
 
 #include "numerics/survey_geometry.h"
 #include "readers_test_support.h"
 #include "data_files/mde_file.h"
 #include "data_files/stn_file.h"
+#include "common/log_file.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
@@ -31,7 +34,7 @@ protected:
     };
     static stn_result stn(std::string path) {
         stn_result r;
-        r.ierr = stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale);
+        r.ierr = stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale, column_spec::logerr);
         return r;
     }
 };
@@ -154,4 +157,74 @@ TEST_F(Files, LongStationFilesAreReadWhole) {
     EXPECT_EQ(r.x[2499], 9000.0);
     EXPECT_EQ(r.y[2499], 31000.0);
     EXPECT_TRUE(boxes().empty());
+}
+
+// How each program's layout of a station file takes a label line: each
+// column the leftmost free label holding its word, in any case; the four
+// required ones or the line is refused (and the data after it wait for a
+// good one); only the columns of the layout and the labels within its field
+// count; an unreadable field named by the file's label (upper-cased by the
+// front end).
+TEST_F(Files, StationLabelsUnderEachLayout) {
+    using namespace stn_file;
+    layout front;  // the front end's
+    front.min_length = 2;
+    front.upcase_labels = true;
+    layout review;  // the review program's
+    review.columns.set(cHeading).set(cPitch).set(cRoll).set(cLine).set(cDepth).set(cMuxBox).set(cElectrode);
+    review.four_byte.set(cElev).set(cHeading).set(cPitch).set(cRoll).set(cDepth);
+    review.max_fields = 16;
+    layout section;  // the section program's
+    section.columns.set(cName).set(cLine);
+    section.four_byte.set(cStation).set(cElev).set(cLine);
+    struct labelled {
+        const char* what;
+        const layout* how;
+        const char* line;
+        std::vector<std::pair<column, double>> value;  // of the row "1,2,3,4,5,6", empty: refused
+    };
+    const labelled cases[] = {
+        {"any order and case", &front, "Northing, easting, ELEVATION, Station",
+         {{cStation, 4}, {cEast, 2}, {cNorth, 1}, {cElev, 3}}},
+        {"the leftmost label holding the word", &front, "StationElev East North Elev Elev2",
+         {{cStation, 1}, {cEast, 2}, {cNorth, 3}, {cElev, 4}}},
+        {"no STATION in Stn", &front, "Stn East North Elev", {}},
+        {"a column the layout leaves out", &front, "Line Station East North Elev", {{cStation, 2}, {cElev, 5}}},
+        {"... is read where it maps it", &section, "Line Station East North Elev", {{cLine, 1}, {cStation, 2}}},
+        {"the review program's columns", &review, "Station East North Elev Depth Heading",
+         {{cDepth, 5}, {cHeading, 6}, {cPitch, 0}}},
+        {"labels beyond the front end's eighth", &front, "A B C D E Station East North Elev", {}},
+        {"... within the review program's sixteen", &review, "A B C D E Station East North Elev",
+         {{cStation, 6}, {cElev, 9}}},
+    };
+    for (const labelled& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(std::string("labels.stn")) << c.line << "\n1,2,3,4,5,6,7,8,9\n";
+        const table t = read_table("labels.stn", *c.how);
+        ASSERT_FALSE(t.entries.empty());
+        const auto& l = std::get<labels>(t.entries[0]);
+        EXPECT_EQ(l.valid, !c.value.empty());
+        if (c.value.empty()) {
+            EXPECT_EQ(t.entries.size(), 1u);  // the data wait for a good label line
+            continue;
+        }
+        ASSERT_EQ(t.entries.size(), 2u);
+        const auto& r = std::get<row>(t.entries[1]);
+        for (const auto& [col, v] : c.value) {
+            EXPECT_EQ(r.mapped[col], v != 0) << columns().columns[col].name;
+            if (v != 0) EXPECT_EQ(r.value[col], v) << columns().columns[col].name;
+        }
+        EXPECT_EQ(l.mapped, r.mapped);
+    }
+
+    // The file's label names an unreadable field; before any label line the
+    // column's word does.
+    EXPECT_EQ(log_file::log_initialize("stntest"), 0);
+    std::ofstream("bad.stn") << "1 x 3 4\nStation Easting North Elev\n1 2 y 4\n";
+    (void)read_table("bad.stn", front);
+    (void)read_table("bad.stn", review);
+    const std::string err = error_file();
+    EXPECT_EQ(count_of(err, "ERROR reading real*8 EAST value from x"), 2) << err;
+    EXPECT_EQ(count_of(err, "ERROR reading real*8 NORTH value from y"), 1) << err;  // the front end's
+    EXPECT_EQ(count_of(err, "ERROR reading real*8 North value from y"), 1) << err;  // the review program's
 }

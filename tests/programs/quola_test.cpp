@@ -167,7 +167,9 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
         }
     };
     // Five digits in both files.
-    read_back(avg_file::avg_count, avg_file::avg_read, dir / (kName + ".avg"), 1e-4);
+    read_back([](const std::string& f) { return avg_file::avg_count(f, column_spec::logerr); },
+              [](const std::string& f, std::string_view key) { return avg_file::avg_read(f, key, column_spec::logerr); },
+              dir / (kName + ".avg"), 1e-4);
 
     // ---- AMIRA: rows of nV/(A m^2) in the layout's columns, times in the .chn
     const auto tem = lines_of(dir / (kName + ".tem"));

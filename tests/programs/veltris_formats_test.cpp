@@ -196,7 +196,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     if (amira)
         st = ::amr_file::amr_count(f.string());
     else
-        st = ::avg_file::avg_count(f.string());
+        st = ::avg_file::avg_count(f.string(), column_spec::logerr);
     EXPECT_EQ(st, 0) << f;
     EXPECT_EQ(tmp_data::NLineList, 1) << f;
     if (st != 0 || tmp_data::NLineList != 1) return {};
@@ -204,7 +204,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     if (amira)
         st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0]);
     else
-        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0]);
+        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], column_spec::logerr);
     EXPECT_EQ(st, 0) << f;
     return {ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + ivx_data::NTrn};
 }
