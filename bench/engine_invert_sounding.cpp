@@ -42,7 +42,7 @@ bool prepare(const std::filesystem::path& dir) {
     }
     std::string file = (dir / "bench.ivx").string();
     std::ofstream(file) << s.str();
-    if (ivx_data::ivx_read(file) != 0) return false;
+    if (ivx_data::ivx_read(file, log_file::shown) != 0) return false;
 
     if (tem_data::load_tem_sounding(1) != 0) return false;
     const std::array<float, 4> res{100.0f, 10.0f, 300.0f, 30.0f};

@@ -40,7 +40,7 @@ class ForwardLink : public EngineTest {
 protected:
     void read() {
         std::string f = write("line.ivx", kSounding);
-        ASSERT_EQ(iv::ivx_read(f), 0);
+        ASSERT_EQ(iv::ivx_read(f, log_file::shown), 0);
     }
     // A uniform 100 ohm-m model cut into nl layers growing with depth.
     static void uniform(int nl, float ratio = 1.3f) {
@@ -247,7 +247,7 @@ Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,
 
 TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     std::string f = write("single.ivx", kSingleLoop);
-    ASSERT_EQ(iv::ivx_read(f), 0);
+    ASSERT_EQ(iv::ivx_read(f, log_file::shown), 0);
     int32_t status = -1;
     status = td::load_tem_sounding(1);
     ASSERT_EQ(status, 0);

@@ -116,7 +116,7 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
     const auto rows = ivx_rows(dir / (kName + ".ivx"));
     ASSERT_EQ(rows.size(), 3u);
     std::string sFile = (dir / (kName + ".ivx")).string();
-    ASSERT_EQ(ivx_data::ivx_read(sFile), 0);
+    ASSERT_EQ(ivx_data::ivx_read(sFile, log_file::shown), 0);
     // The component columns are Quola's own: the shared layout has no place for them.
     EXPECT_EQ(ivx_data::sReadLosses, std::vector<std::string>{"3 columns not kept: dBx/dt dBy/dt dBz/dt"});
     ASSERT_EQ(ivx_data::NTrn, 3);
