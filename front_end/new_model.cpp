@@ -237,7 +237,7 @@ data_kind kind_of(const std::string& sExt) {
 int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
     using namespace ivx_data;
     int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile)
-                     : kind == data_kind::amira ? amr_file::amr_count(sDatFile)
+                     : kind == data_kind::amira ? amr_file::amr_count(sDatFile, log_file::shown)
                                                 : q_file::q_count(sDatFile, log_file::shown);
     if (status != 0) return status;
     tmp_data::tmp_verify(status);
@@ -251,7 +251,7 @@ int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
     }
     const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
     if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey);
-    if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey);
+    if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey, log_file::shown);
     return q_file::q_read(sDatFile, log_file::shown);
 }
 

@@ -195,7 +195,9 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
 
     // ---- AMIRA through the data-file reader: the same windows and values
     amr_file::reset();
-    read_back(amr_file::amr_count, amr_file::amr_read, dir / (kName + ".tem"), 1e-3);
+    read_back([](const std::string& f) { return amr_file::amr_count(f, log_file::shown); },
+              [](const std::string& f, std::string_view key) { return amr_file::amr_read(f, key, log_file::shown); },
+              dir / (kName + ".tem"), 1e-3);
 
     // ---- CSV and TecPlot hold the computed values
     const auto vz = lines_of(dir / (kName + "Vz.csv"));
