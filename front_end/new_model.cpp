@@ -240,7 +240,7 @@ int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
                      : kind == data_kind::amira ? amr_file::amr_count(sDatFile, log_file::shown)
                                                 : q_file::q_count(sDatFile, log_file::shown);
     if (status != 0) return status;
-    tmp_data::tmp_verify(status);
+    tmp_data::tmp_verify(status, log_file::shown);
     if (status != 0) return status;
 
     const auto& counts = tmp_data::hLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)].nhtrn;
