@@ -40,7 +40,7 @@ bool prepare(engine::run_state& run, const std::filesystem::path& dir) {
     }
     std::string file = (dir / "bench.ivx").string();
     std::ofstream(file) << s.str();
-    if (ivx_data::ivx_read(file) != 0) return false;
+    if (ivx_data::ivx_read(file, log_file::shown) != 0) return false;
 
     const engine::tem_data::data& td = run.tem_data;
     if (engine::tem_data::load_tem_sounding(run, 1) != 0) return false;

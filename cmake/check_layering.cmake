@@ -22,22 +22,10 @@ if(NOT TREE)
   message(FATAL_ERROR "check_layering: TREE not given")
 endif()
 
-file(READ "${TREE}/CMakeLists.txt" top)
-string(REGEX MATCH "set\\(TEM_FOLDERS([^)]*)\\)" found "${top}")
-if(NOT found)
-  message(FATAL_ERROR "check_layering: no set(TEM_FOLDERS ...) in ${TREE}/CMakeLists.txt")
-endif()
-string(REGEX REPLACE "#[^\n]*" "" folders "${CMAKE_MATCH_1}")
-string(REGEX REPLACE "[ \t\r\n]+" ";" folders "${folders}")
-list(FILTER folders EXCLUDE REGEX "^$")
-
+include(${CMAKE_CURRENT_LIST_DIR}/tree_lists.cmake)
+tree_list("${TREE}" TEM_FOLDERS folders check_layering)
 # The programs' own folders; none when the tree names none.
-set(program_folders)
-if(top MATCHES "set\\(TEM_PROGRAM_FOLDERS([^)]*)\\)")
-  string(REGEX REPLACE "#[^\n]*" "" program_folders "${CMAKE_MATCH_1}")
-  string(REGEX REPLACE "[ \t\r\n]+" ";" program_folders "${program_folders}")
-  list(FILTER program_folders EXCLUDE REGEX "^$")
-endif()
+tree_list("${TREE}" TEM_PROGRAM_FOLDERS program_folders)
 
 # Whether folder and target are two different programs' folders.
 function(between_programs folder target out)

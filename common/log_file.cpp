@@ -244,6 +244,16 @@ void logerr(int32_t NError, std::span<const std::string> lines) {
     logerr_screen(NError, lines);
 }
 
+void logerr(const message& m) {
+    if (m.lines.empty()) return;
+    // The buffer holds the last report, as it does for a report made in it.
+    const std::size_t n = std::min(m.lines.size(), sError.size());
+    std::copy_n(m.lines.begin(), n, sError.begin());
+    logerr(static_cast<int32_t>(m.lines.size()), m.lines);
+}
+
+const report_to shown = [](const message& m) { logerr(m); };
+
 void logerr_file(int32_t NError, std::span<const std::string> lines) {
     if (recorded(side_by_side::log_err_file, NError, lines)) return;
     ++NErr;

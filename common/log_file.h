@@ -1,16 +1,19 @@
 // The program's log file, error file, log area and "ERROR" box.
 //
 // A report is made by filling lines 1..n of sError (sError[0] is line 1) and
-// calling logerr (error file and box) or logerr_file (error file only) with n.
-// Nothing else may report in between. Lines longer than 128 characters are
+// calling logerr (error file and box) or logerr_file (error file only) with n,
+// or by handing a message (its own lines) to logerr. Nothing else may report
+// in between. Lines longer than 128 characters are
 // cut at 128 when they are written and shown.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace log_file {
 
@@ -44,8 +47,25 @@ void logtext_screen(std::string_view sText);  // log area only
 void logtext_update();                        // redraws the log area
 void logtext_reset();                         // polls, empties and clears the log area
 
+// One message a library hands to its caller instead of showing it: its
+// lines (1..MErrLines), which the program shows with logerr(message) as the
+// library would have. Library code below the programs shows no box and
+// ends no run; it returns its status and these.
+struct message {
+    std::vector<std::string> lines;
+};
+// Where a library hands each message the moment it arises, for a call that
+// goes on after it (a read's warnings, then perhaps its error): the caller
+// shows it (shown), keeps it or drops it, in the order the call made them.
+using report_to = std::function<void(const message&)>;
+
 // Error file and "ERROR" box; Cancel in the box ends the program (status 1).
 void logerr(int32_t NError, std::span<const std::string> lines = sError);
+// The same for a library's message (nothing for one without lines), which
+// then also stands in sError as a report made there would.
+void logerr(const message& m);
+// What the programs hand to a library as its report_to: logerr.
+extern const report_to shown;
 // Error file only; the 128th call writes the closing notice, later ones nothing.
 void logerr_file(int32_t NError, std::span<const std::string> lines = sError);
 // "ERROR" box only.

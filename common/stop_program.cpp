@@ -2,26 +2,19 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
+#include <thread>
 
 #include "common/file_rewrite.h"
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/side_by_side.h"
 
-namespace stop_program_hook {
 namespace {
-std::function<void(int32_t)>& hook() {
-    static std::function<void(int32_t)> h;
-    return h;
-}
+
+// The thread main runs on (static objects are built there, before main).
+const std::thread::id program_thread = std::this_thread::get_id();
+
 }  // namespace
-
-void install(std::function<void(int32_t)> h) { hook() = std::move(h); }
-
-void throw_stopped(int32_t status) { throw stopped{status}; }
-
-}  // namespace stop_program_hook
 
 void stop_program(int32_t status) {
     // A worker leaves the window and the log to the program, which stops in its turn.
@@ -44,9 +37,17 @@ void stop_program(int32_t status) {
     // Mirso rings twice. A headless run that ended early for want of input
     // says so in its status.
     status = log_file::current_screen().close(status, prg::is(prg::id::mirso));
-    if (auto& h = stop_program_hook::hook(); h) {
-        h(status);
-        std::abort();  // a hook that returns breaks the promise not to
+    // A thread of the program's own (a painting or computing helper) has no
+    // frame that would take the end to main: the process ends here.
+    if (std::this_thread::get_id() != program_thread) std::exit(status);
+    throw run_ended{status};
+}
+
+int32_t run_to_end(const std::function<void()>& body) {
+    try {
+        body();
+    } catch (const run_ended& e) {
+        return e.status;
     }
-    std::exit(status);
+    return 0;
 }

@@ -14,6 +14,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
 #include "common/limits.h"
 #include "common/missing_value.h"
 #include "common/str_util.h"
@@ -130,12 +131,12 @@ void amr_get_fld_edges(std::string& sRecord, int32_t capacity, int32_t& NFLD,
 // Applies every "keyword:value" or "keyword=value" item of a header line.
 // ierr 2 when an item was refused with 2 (a data type other than TEM) or
 // the line holds more than 64 items; else 0.
-void amr_read_keyword_record(int32_t iRecord, std::string& sRecord, int32_t& ierr);
+void amr_read_keyword_record(int32_t iRecord, std::string& sRecord, int32_t& ierr, const log_file::report_to& say);
 // Applies one keyword and its value to the state. ierr 0 applied (also an
 // unknown keyword), -1 a blank number (its default stored), 1 unreadable or
 // refused, 2 a data type other than TEM.
 void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::string_view sValue,
-                            int32_t& ierr);
+                            int32_t& ierr, const log_file::report_to& say);
 
 // ---- station fields and channel times ----
 
@@ -143,11 +144,11 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
 // sign or digit to the last digit, a W or S suffix turning its sign; the
 // suffix (upper case, cut to suffix_width) returned. ierr 1 without digits.
 void amr_read_stn_fld(int32_t iRecord, std::string_view sFld, double& dValue, std::string& sSuffix,
-                      std::size_t suffix_width, int32_t& ierr);
+                      std::size_t suffix_width, int32_t& ierr, const log_file::report_to& say);
 // Reads the window times of a channel-time file (DELAY and WIDTH columns)
 // into FTWC, FTWW, FTWB, FTWE and NTWC. ierr 0 read, 1 no window, 2 no file
 // chosen, else a keyword record's status.
-void amr_read_chn(std::string& sChnFile, int32_t& ierr);
+void amr_read_chn(std::string& sChnFile, int32_t& ierr, const log_file::report_to& say);
 
 // ---- metadata and the control file ----
 
@@ -156,7 +157,7 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr);
 void amr_from_md();
 // Copies the state's present values into the control file's namelist
 // settings, TEM units nV/Am2 and the survey type. ierr 0.
-void amr_to_ivx_namelist(int32_t& ierr);
+void amr_to_ivx_namelist(int32_t& ierr, const log_file::report_to& say);
 
 // ---- the data file ----
 
@@ -186,14 +187,14 @@ records read_records(const std::string& SAMRFILE);
 // Count: reads the file and lists its survey lines (tmp_data) with the
 // transients per component, the coil areas, loop size and namelist
 // settings. Status 0 when a transient was counted, else 1.
-[[nodiscard]] int32_t amr_count(const std::string& SAMRFILE);
+[[nodiscard]] int32_t amr_count(const std::string& SAMRFILE, const log_file::report_to& say);
 
 // Read of the chosen line key into hTrn[0..NTrn), over what the count read
 // of the same file (else the file is read): values by channel (window)
 // index, repeats of a component averaged, components combined by the chosen
 // line's survey array; the keyword state starts as the count started it.
 // Status 0 when a record was filled; 1 failure; 2 no channel-time file chosen.
-[[nodiscard]] int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey);
+[[nodiscard]] int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say);
 
 // The state back to its defaults and the kept file forgotten (part of every
 // module's reset).

@@ -9,6 +9,7 @@
 #include "common/missing_value.h"
 #include "common/record_reader.h"
 #include "data_files/amr_file.h"
+#include "data_files/amr_pass.h"
 #include "kit/kit.h"
 
 namespace amr_file {
@@ -16,12 +17,6 @@ namespace amr_file {
 namespace {
 
 constexpr int32_t kItems = 64;  // the most items a written keyword line holds
-
-void box(std::initializer_list<std::string> lines) {
-    std::size_t i = 0;
-    for (const auto& l : lines) log_file::sError[i++] = str_util::cut(l, 128);
-    log_file::logerr(static_cast<int32_t>(lines.size()));
-}
 
 std::string g12(double v) { return fortran_format::write("(G12.4)", {v}).value_or("*"); }
 
@@ -84,13 +79,14 @@ int32_t convert(int32_t iRecord, const std::string& rec, std::string_view value,
     return st;
 }
 
-int32_t loop_vertex(int32_t iRecord, const std::string& rec, const std::string& kw, std::string_view value) {
+int32_t loop_vertex(int32_t iRecord, const std::string& rec, const std::string& kw, std::string_view value,
+                    const log_file::report_to& say) {
     int32_t itxv = 0, st = 0;
     str_util::str_to_i4index(kw, itxv, st);
     if (st != 0 || itxv < 1 || itxv > tem_limits::MAmrTxVertices) {
-        box({"AMR_Read_Keyword_Value.WARNING: invalid index", rec,
-             "Index=" + (st != 0 ? std::string("none") : std::to_string(itxv)) + " < 1 or > maximum=" +
-                 std::to_string(tem_limits::MAmrTxVertices)});
+        say(detail::lines_of({"AMR_Read_Keyword_Value.WARNING: invalid index", rec,
+                              "Index=" + (st != 0 ? std::string("none") : std::to_string(itxv)) + " < 1 or > maximum=" +
+                              std::to_string(tem_limits::MAmrTxVertices)}));
         return 1;
     }
     double v = missing_value::DMISSING;
@@ -103,19 +99,21 @@ int32_t loop_vertex(int32_t iRecord, const std::string& rec, const std::string& 
         case 'Y': state.DTXVY[i] = v; return 0;
         case 'Z': state.DTXVZ[i] = v; return 0;
         default:
-            box({"AMR_Read_Keyword_Value.WARNING: invalid component label", rec,
-                 "Trailing component character in " + kw + " must be X, Y or Z"});
+            say(detail::lines_of({"AMR_Read_Keyword_Value.WARNING: invalid component label", rec,
+                                  "Trailing component character in " + kw + " must be X, Y or Z"}));
             return 1;
     }
 }
 
-int32_t time_list(const std::string& rec, const std::string& kw, std::string_view value) {
+int32_t time_list(const std::string& rec, const std::string& kw, std::string_view value,
+                  const log_file::report_to& say) {
     const float scale = has(kw, "(US)") ? 0.001f : has(kw, "(MS)") ? 1.0f : has(kw, "(S)") ? 1000.0f : 1.0f;
     std::vector<std::string> f;
     int32_t n = 0;
     str_util::csv_to_fld(value, static_cast<int32_t>(kWindows), n, f);
     if (n < 1 || str_util::is_blank(value)) {
-        box({"AMR_Read_Keyword_Value.WARNING:", rec, "did not recover any value time-window values."});
+        say(detail::lines_of({"AMR_Read_Keyword_Value.WARNING:",
+                              rec, "did not recover any value time-window values."}));
         return 1;
     }
     // The first list of a file sets the count, later ones lower it.
@@ -127,8 +125,8 @@ int32_t time_list(const std::string& rec, const std::string& kw, std::string_vie
         float x = missing_value::FMISSING;
         str_util::str_to_r4(f[static_cast<std::size_t>(i)], missing_value::FMISSING, x, st);
         if (st != 0 || x < 0.0f || x > 1.0E7f) {
-            box({"AMR_Read_Keyword_Value.WARNING:", rec,
-                 "TWF(" + std::to_string(i + 1) + ")=" + g12(x) + " < " + g12(0.0) + " or > " + g12(1.0E7)});
+            say(detail::lines_of({"AMR_Read_Keyword_Value.WARNING:", rec,
+                                  "TWF(" + std::to_string(i + 1) + ")=" + g12(x) + " < " + g12(0.0) + " or > " + g12(1.0E7)}));
             return 1;
         }
         v[static_cast<std::size_t>(i)] = x * scale;
@@ -139,12 +137,13 @@ int32_t time_list(const std::string& rec, const std::string& kw, std::string_vie
     return 0;
 }
 
-void station_text(int32_t iRecord, std::string_view value, std::string& text, double& number) {
+void station_text(int32_t iRecord, std::string_view value, std::string& text, double& number,
+                  const log_file::report_to& say) {
     text = str_util::cut(value, 16);
     double d = 0;
     std::string suffix;
     int32_t st = 0;
-    amr_read_stn_fld(iRecord, value, d, suffix, 2, st);
+    amr_read_stn_fld(iRecord, value, d, suffix, 2, st, say);
     if (st == 0) number = d;
 }
 
@@ -188,7 +187,7 @@ void amr_get_fld_edges(std::string& sRecord, int32_t capacity, int32_t& NFLD,
     }
 }
 
-void amr_read_keyword_record(int32_t iRecord, std::string& sRecord, int32_t& ierr) {
+void amr_read_keyword_record(int32_t iRecord, std::string& sRecord, int32_t& ierr, const log_file::report_to& say) {
     log_file::logtext("Reading amr file keyword record.");
     // Blanks just before a separator go; later colons stay in the value
     // (a path "C:\d\x.chn", a time "12:30:00").
@@ -210,13 +209,13 @@ void amr_read_keyword_record(int32_t iRecord, std::string& sRecord, int32_t& ier
         if (sep == std::string::npos || sep == 0) continue;
         int32_t st = 0;
         amr_read_keyword_value(iRecord, str_util::cut(item.substr(0, sep), 32),
-                               item.substr(sep + 1, 256), st);
+                               item.substr(sep + 1, 256), st, say);
         if (st == 2) ierr = 2;  // a data type other than TEM stops the reader
     }
 }
 
 void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::string_view sValue,
-                            int32_t& ierr) {
+                            int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     const std::string rec = std::string(str_util::trim_right(sKeyword)) + ":" + std::string(sValue);
     log_file::logtext(rec);
@@ -238,7 +237,8 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
         s.DATATYPE = upper(sValue, 256);
         if (str_util::trim(s.DATATYPE) == "VOLTAGE") s.DATATYPE = "TEM";
         if (str_util::trim(s.DATATYPE) != "TEM") {
-            box({"AMIRA TEM Input ERROR:", "DataType=" + std::string(str_util::trim(s.DATATYPE)) + " /= TEM"});
+            say(detail::lines_of({"AMIRA TEM Input ERROR:",
+                                  "DataType=" + std::string(str_util::trim(s.DATATYPE)) + " /= TEM"}));
             ierr = 2;
         }
     } else if (kw == "CONFIG") {
@@ -250,14 +250,14 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
     else if (kw == "TEMUNIT") {
         s.TEMUNIT = str_util::cut(sValue, 8);
         amr_keyword_temunit_enumeration(st);
-    } else if (kw == "LINE") station_text(iRecord, sValue, s.LINE, s.DLINE);
-    else if (kw == "STATION") station_text(iRecord, sValue, s.STATION, s.DSTATION);
-    else if (kw == "LOOP") station_text(iRecord, sValue, s.LOOP, s.DLOOP);
+    } else if (kw == "LINE") station_text(iRecord, sValue, s.LINE, s.DLINE, say);
+    else if (kw == "STATION") station_text(iRecord, sValue, s.STATION, s.DSTATION, say);
+    else if (kw == "LOOP") station_text(iRecord, sValue, s.LOOP, s.DLOOP, say);
     else if (kw == "AZIMUTH") {
         str_util::fld_to_r4azimuth(iRecord, rec, sValue, kw, 90.0f, s.AZIMUTH, ierr);
         if (s.AZIMUTH < -360.0f || s.AZIMUTH > 360.0f)
-            box({"AMR_Read_Keyword_Value.WARNING: " + kw + " =",
-                 g12(s.AZIMUTH) + " < " + g12(-360.0) + " or > " + g12(360.0)});
+            say(detail::lines_of({"AMR_Read_Keyword_Value.WARNING: " + kw + " =",
+                                  g12(s.AZIMUTH) + " < " + g12(-360.0) + " or > " + g12(360.0)}));
     } else if (kw == "COMPONENT") {
         s.COMPONENT = upper(sValue, 2);
         amr_keyword_cmp_enumeration(st);
@@ -268,7 +268,7 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
     } else if (kw == "GAIN") s.GAIN = upper(sValue, 8);
     else if (kw == "LOOPSHAPE") s.LOOPSHAPE = upper(sValue, 16);
     else if (kw == "TXFILE") s.TXFILE = str_util::cut(sValue, 256);
-    else if (kw.rfind("LV", 0) == 0) ierr = loop_vertex(iRecord, rec, kw, sValue);
+    else if (kw.rfind("LV", 0) == 0) ierr = loop_vertex(iRecord, rec, kw, sValue, say);
     else if (kw == "POLARITY") s.POLARITY = upper(sValue, 2);
     else if (kw == "CHANNELFILE") s.CHANNELFILE = std::string(str_util::trim(sValue));
     else {
@@ -277,12 +277,12 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
                 ierr = convert(iRecord, rec, sValue, kw, row);
                 return;
             }
-        if (has(kw, "TIMES")) ierr = time_list(rec, kw, sValue);  // after NUMTIMES
+        if (has(kw, "TIMES")) ierr = time_list(rec, kw, sValue, say);  // after NUMTIMES
     }
 }
 
 void amr_read_stn_fld(int32_t iRecord, std::string_view sFld, double& dValue, std::string& sSuffix,
-                      std::size_t suffix_width, int32_t& ierr) {
+                      std::size_t suffix_width, int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     dValue = 0.0;
     sSuffix.clear();
@@ -303,14 +303,15 @@ void amr_read_stn_fld(int32_t iRecord, std::string_view sFld, double& dValue, st
     double v = 0.0;
     if (!str_util::read_item_r8(num, v)) {
         ierr = 2;
-        box({"WARNING: Could not read number from " + std::string(sFld), "Record # " + std::to_string(iRecord)});
+        say(detail::lines_of(
+            {"WARNING: Could not read number from " + std::string(sFld), "Record # " + std::to_string(iRecord)}));
         return;
     }
     dValue = v;
     if (!sSuffix.empty() && (sSuffix[0] == 'W' || sSuffix[0] == 'S')) dValue = -dValue;
 }
 
-void amr_read_chn(std::string& sChnFile, int32_t& ierr) {
+void amr_read_chn(std::string& sChnFile, int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     if (!file_util::file_exists(sChnFile)) {
         sChnFile.clear();
@@ -326,7 +327,7 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr) {
     log_file::logtext(sChnFile);
     std::ifstream in(sChnFile, std::ios::binary);
     if (!in) {
-        box({"ERROR while opening", sChnFile});
+        say(detail::lines_of({"ERROR while opening", sChnFile}));
         ierr = 1;
         return;
     }
@@ -344,13 +345,14 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr) {
             const auto sep = rest.find_first_of(":=");
             if (sep != std::string::npos && sep >= 1 && sep <= 31) {
                 int32_t st = 0;
-                amr_read_keyword_value(iLine, upper(rest.substr(0, sep), 32), str_util::cut(rest.substr(sep + 1), 32), st);
+                amr_read_keyword_value(iLine, upper(rest.substr(0, sep), 32), str_util::cut(rest.substr(sep + 1), 32),
+                                       st, say);
             }
             continue;
         }
         const auto sep = line.find_first_of(":=");
         if (sep != std::string::npos && sep >= 1) {
-            amr_read_keyword_record(iLine, line, ierr);
+            amr_read_keyword_record(iLine, line, ierr, say);
             continue;
         }
         const auto c = static_cast<unsigned char>(line[0]);
@@ -361,7 +363,7 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr) {
             str_util::str_column_labels(line, false, false, 2, kCols, kcol, 32, nfld, jcol, sLabel, istat, 16);
             kdelay = kcol.size() > 0 ? kcol[0] : 0;
             kwidth = kcol.size() > 1 ? kcol[1] : 0;
-            if (kdelay == 0) box({"WARNING: Could not find DELAY column.", "In: " + line});
+            if (kdelay == 0) say(detail::lines_of({"WARNING: Could not find DELAY column.", "In: " + line}));
             labels = true;
             continue;
         }
@@ -390,7 +392,8 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr) {
     }
     if (n == 0) {
         if (ierr == 0) ierr = 1;
-        box({"AMIRA Chn file input WARNING:", "No valid channel times read from " + std::string(str_util::trim_right(name))});
+        say(detail::lines_of({"AMIRA Chn file input WARNING:",
+                              "No valid channel times read from " + std::string(str_util::trim_right(name))}));
         return;
     }
     log_file::logtext("  " + std::to_string(n) + " times read from " + std::string(str_util::trim_right(name)));

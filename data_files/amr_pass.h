@@ -30,10 +30,11 @@ inline constexpr std::array<std::string_view, 12> kLabels{"STATION", "LINE",    
                                                           "NORTH",   "ELEVATION", "XTXLENGTH", "CURRENT",
                                                           "TURNOFF", "COMPONENT", "NUMTIMES",  "CH1"};
 
-inline void box(std::initializer_list<std::string> lines) {
-    std::size_t i = 0;
-    for (const auto& l : lines) log_file::sError[i++] = str_util::cut(l, 128);
-    log_file::logerr(static_cast<int32_t>(lines.size()));
+// A message of these lines, each cut at 128, for the caller's report_to.
+inline log_file::message lines_of(std::initializer_list<std::string> lines) {
+    log_file::message m;
+    for (const auto& l : lines) m.lines.push_back(str_util::cut(l, 128));
+    return m;
 }
 
 std::string file_name(const std::string& path);
@@ -41,10 +42,10 @@ std::string file_name(const std::string& path);
 // The records of the data file for a pass ("Counting data in", "Reading data
 // from"), logged; false (after an error box) when it is missing or cannot be
 // read. The count reads the file; the read takes what the count kept of it.
-bool open_data(const std::string& SAMRFILE, std::string_view sPass, bool bCount);
+bool open_data(const std::string& SAMRFILE, std::string_view sPass, bool bCount, const log_file::report_to& say);
 
 // "/keyword:value" applied; false when the keyword is not 1..31 characters.
-bool slash_record(int32_t iRecord, const std::string& rec, int32_t& imerr);
+bool slash_record(int32_t iRecord, const std::string& rec, int32_t& imerr, const log_file::report_to& say);
 
 // The header walked from the start of the kept records: keyword records
 // applied to the state, up to the column-label line.
@@ -55,7 +56,7 @@ struct header {
     std::size_t data = 0;       // index of the first record after the labels
     std::vector<int32_t> kcol;  // column of each label, 0 none
 };
-header read_header(const std::string& name);
+header read_header(const std::string& name, const log_file::report_to& say);
 
 // The data records after the labels, in order: records shorter than
 // min_length (trailing blanks not counted) and comments left out, "/keyword"
@@ -63,7 +64,7 @@ header read_header(const std::string& name);
 // record, left-adjusted, goes with its fields to on_data(record number,
 // text, fields, field count), until that returns false.
 template <class OnData>
-void walk_data(const header& h, std::size_t min_length, OnData on_data) {
+void walk_data(const header& h, std::size_t min_length, OnData on_data, const log_file::report_to& say) {
     const std::vector<logical_record>& r = kept.file.text;
     if (h.status != 0) return;
     for (std::size_t i = h.data; i < r.size(); ++i) {
@@ -73,7 +74,7 @@ void walk_data(const header& h, std::size_t min_length, OnData on_data) {
         if (rec[0] == '\\' || rec[0] == '!') continue;
         if (rec[0] == '/') {
             int32_t imerr = 0;
-            if (slash_record(iRecord, rec, imerr) && imerr >= 2) return;
+            if (slash_record(iRecord, rec, imerr, say) && imerr >= 2) return;
             continue;
         }
         std::vector<std::string> f;
@@ -86,6 +87,6 @@ void walk_data(const header& h, std::size_t min_length, OnData on_data) {
 // The end of a count or read: the loop's centre, area and sides from its
 // vertices, both sides from the area when neither is given, one side from
 // the other, then the control file's namelist settings from the state.
-void finish_loop();
+void finish_loop(const log_file::report_to& say);
 
 }  // namespace amr_file::detail

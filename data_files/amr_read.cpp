@@ -17,7 +17,7 @@ namespace amr_file {
 
 namespace {
 
-using detail::box;
+using detail::lines_of;
 using detail::file_name;
 using detail::kLabels;
 
@@ -58,13 +58,13 @@ struct cell {
 
 }  // namespace
 
-int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
+int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
     using namespace ivx_data;
     NTrn = 0;
     const auto area = tmp_data::fRxArea;
     const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b = tmp_data::dStnBeg, inc = tmp_data::dStnInc;
     const std::string name = file_name(SAMRFILE);
-    if (!detail::open_data(SAMRFILE, "Reading data from", false)) return 1;
+    if (!detail::open_data(SAMRFILE, "Reading data from", false, say)) return 1;
     state = detail::kept.start;
     state.CHANNELFILE = file_util::sibling_name(SAMRFILE, ".chn");
     // [record][channel][component]
@@ -74,14 +74,14 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         return st;
     };
 
-    const detail::header h = detail::read_header(name);
+    const detail::header h = detail::read_header(name, say);
     if (h.status == 1) return fail(1);
     const bool stop = h.status == 2;
     const std::vector<int32_t>& kcol = h.kcol;
     if (!stop && !str_util::is_blank(state.CHANNELFILE)) {
         std::string chn = resolve_chn(state.CHANNELFILE, SAMRFILE);
         int32_t st = 0;
-        amr_read_chn(chn, st);
+        amr_read_chn(chn, st, say);
         if (st != 0) return fail(st);
     }
 
@@ -99,7 +99,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
                 double d = 0;
                 std::string sfx;
                 int32_t st = 0;
-                amr_read_stn_fld(iLine, *s, d, sfx, 1, st);
+                amr_read_stn_fld(iLine, *s, d, sfx, 1, st, say);
                 if (st == 0) out = d;
                 return st == 0;
             }
@@ -107,7 +107,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         };
         state.STATION = field(STATION) ? str_util::cut(*field(STATION), 16) : std::string();
         if (!stn(STATION, state.DSTATION)) {
-            box({"WARNING: Could not read station number in:", rec});
+            say(lines_of({"WARNING: Could not read station number in:", rec}));
             return true;
         }
         if (const std::string* s = field(LINE)) state.LINE = str_util::cut(*s, 16);
@@ -159,16 +159,16 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         const int32_t offset = col(CH1) - 1;
         if (offset + nch > 128) {
             nch = 128 - offset;
-            box({"WARNING: Could not read all channels in:", rec});
+            say(lines_of({"WARNING: Could not read all channels in:", rec}));
         }
         // Values need a coil area, and a current when they are nT/sec.
         if (area[k] < 0.001f) {
-            if (!no_area) box({"WARNING: Rx.Area undefined, data skipped in " + name});
+            if (!no_area) say(lines_of({"WARNING: Rx.Area undefined, data skipped in " + name}));
             no_area = true;
             return true;
         }
         if (state.ITEMUNIT == 3 && !(state.CURRENT > 0.0f)) {
-            if (!no_current) box({"WARNING: Tx current undefined, nT/sec data skipped in " + name});
+            if (!no_current) say(lines_of({"WARNING: Tx current undefined, nT/sec data skipped in " + name}));
             no_current = true;
             return true;
         }
@@ -177,8 +177,9 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         int32_t jrx = 0;
         if (ivx_search_txrx(t, state.TXFREQ, r, jrx) == 2) {
             if (!full)
-                box({"AMR_Read_Data.ERROR", "WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
-                     "Data will be skipped after line " + std::to_string(iLine)});
+                say(lines_of({"AMR_Read_Data.ERROR",
+                              "WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
+                              "Data will be skipped after line " + std::to_string(iLine)}));
             full = true;
             return false;
         }
@@ -209,10 +210,10 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
             c.n += 1.0f;
         }
         return true;
-    });
+    }, say);
 
     if (NTrn > 0) log_file::logtext(std::to_string(NTrn) + " soundings have been read from " + name);
-    else box({"ERROR: No valid I- or Z-component data found in " + name});
+    else say(lines_of({"ERROR: No valid I- or Z-component data found in " + name}));
     // The combination follows the survey array of the chosen line.
     int32_t code = array_of_key(sLineKey);
     if (code == 0) code = std::clamp(state.ITEMCFG, 1, 6);
@@ -251,7 +252,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey) {
         }
         h.NTW = kept;
     }
-    detail::finish_loop();
+    detail::finish_loop(say);
     return NTrn == 0 ? 1 : 0;
 }
 

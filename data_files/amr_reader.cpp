@@ -14,25 +14,25 @@ namespace amr_file {
 
 namespace {
 
-using detail::box;
+using detail::lines_of;
 using detail::kept;
 enum label { LINE = 2, COMPONENT = 10 };
 
 }  // namespace
 
-int32_t amr_count(const std::string& SAMRFILE) {
+int32_t amr_count(const std::string& SAMRFILE, const log_file::report_to& say) {
     int32_t status = 0;
     int32_t ierr = 0;
     tmp_data::linelist_initialize(ierr);
     const std::string name = detail::file_name(SAMRFILE);
-    if (!detail::open_data(SAMRFILE, "Counting data in", true)) return 1;
+    if (!detail::open_data(SAMRFILE, "Counting data in", true, say)) return 1;
     amr_initialize();
     state.CHANNELFILE = file_util::sibling_name(SAMRFILE, ".chn");
     amr_from_md();
     // The read starts from here again, so both meet the same header.
     kept.start = state;
 
-    const detail::header h = detail::read_header(name);
+    const detail::header h = detail::read_header(name, say);
     if (h.status == 1) return 1;
     const bool stopped = h.status == 2;
     const std::vector<int32_t>& kcol = h.kcol;
@@ -50,7 +50,7 @@ int32_t amr_count(const std::string& SAMRFILE) {
             double d = 0;
             std::string sfx;
             int32_t st = 0;
-            amr_read_stn_fld(iLine, *lf, d, sfx, 1, st);
+            amr_read_stn_fld(iLine, *lf, d, sfx, 1, st, say);
             if (st == 0) state.DLINE = d;
         }
         if (const std::string* cf = field(COMPONENT)) {
@@ -73,7 +73,7 @@ int32_t amr_count(const std::string& SAMRFILE) {
             list_util::list_append_sn(key, tmp_data::NLineList, tmp_data::CLineList, pos, st, 16);
             if (st == 2) {
                 if (!full_reported)
-                    box({"WARNING: More than 32 survey lines in " + name + "; further lines are ignored."});
+                    say(lines_of({"WARNING: More than 32 survey lines in " + name + "; further lines are ignored."}));
                 full_reported = true;
                 entry = 0;
             } else {
@@ -89,18 +89,18 @@ int32_t amr_count(const std::string& SAMRFILE) {
         ++e.NStation;
         ++e.nhtrn[static_cast<std::size_t>(cmp - 1)];
         return true;
-    });
+    }, say);
 
     const std::string found = "Found " + std::to_string(tmp_data::NLineList) + " lines and " +
                               std::to_string(count) + " TEM transients.";
     if (tmp_data::NLineList > 0 && count > 0) {
         log_file::logtext(found);
     } else {
-        box({"AMR_Count.WARNING: found no TEM data", found});
+        say(lines_of({"AMR_Count.WARNING: found no TEM data", found}));
         status = 1;
     }
     tmp_data::fRxArea = state.FRXAREA;
-    detail::finish_loop();
+    detail::finish_loop(say);
     return status;
 }
 

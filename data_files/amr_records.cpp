@@ -64,9 +64,9 @@ kept_file kept;
 
 std::string file_name(const std::string& path) { return std::string(str_util::trim_right(text_file::file_name(path))); }
 
-bool open_data(const std::string& SAMRFILE, std::string_view sPass, bool bCount) {
+bool open_data(const std::string& SAMRFILE, std::string_view sPass, bool bCount, const log_file::report_to& say) {
     if (!file_util::file_exists(SAMRFILE)) {
-        box({"ERROR: Could not find file ", SAMRFILE});
+        say(lines_of({"ERROR: Could not find file ", SAMRFILE}));
         return false;
     }
     log_file::logtext(" ");
@@ -80,23 +80,24 @@ bool open_data(const std::string& SAMRFILE, std::string_view sPass, bool bCount)
         kept.file = read_records(SAMRFILE);
     }
     if (kept.file.status == 1) {
-        box({"ERROR while opening", SAMRFILE});
+        say(lines_of({"ERROR while opening", SAMRFILE}));
         kept.reset();
         return false;
     }
-    if (kept.file.status == 2 && bCount) box({"ERROR while reading", SAMRFILE, "The records after the last one read are left out."});
+    if (kept.file.status == 2 && bCount) say(lines_of({"ERROR while reading",
+                                                       SAMRFILE, "The records after the last one read are left out."}));
     return true;
 }
 
-bool slash_record(int32_t iRecord, const std::string& rec, int32_t& imerr) {
+bool slash_record(int32_t iRecord, const std::string& rec, int32_t& imerr, const log_file::report_to& say) {
     const std::string rest = rec.substr(1);
     const auto p = rest.find_first_of(":=");
     if (p == std::string::npos || p < 1 || p > 31) return false;
-    amr_read_keyword_value(iRecord, rest.substr(0, p), rest.substr(p + 1, 256), imerr);
+    amr_read_keyword_value(iRecord, rest.substr(0, p), rest.substr(p + 1, 256), imerr, say);
     return true;
 }
 
-header read_header(const std::string& name) {
+header read_header(const std::string& name, const log_file::report_to& say) {
     header h;
     log_file::logtext("Reading header lines.");
     std::vector<int32_t> jcol;
@@ -109,7 +110,7 @@ header read_header(const std::string& name) {
         if (rec.rfind("/ ", 0) == 0 || rec[0] == '\\' || rec[0] == '!') continue;
         if (rec[0] == '/') {
             int32_t imerr = 0;
-            if (slash_record(iLine, rec, imerr) && imerr >= 2) {
+            if (slash_record(iLine, rec, imerr, say) && imerr >= 2) {
                 h.status = 2;
                 return h;
             }
@@ -118,7 +119,7 @@ header read_header(const std::string& name) {
         const auto sep = rec.find_first_of(":=");
         if (sep != std::string::npos && sep >= 1) {
             int32_t st = 0;
-            amr_read_keyword_record(iLine, rec, st);
+            amr_read_keyword_record(iLine, rec, st, say);
             if (st >= 2) {  // a data type other than TEM
                 h.status = 2;
                 return h;
@@ -137,20 +138,21 @@ header read_header(const std::string& name) {
                                 " column.");
         if (!lines.empty()) {
             lines.push_back("In: " + rec);
-            for (std::size_t k = 0; k < lines.size(); ++k) log_file::sError[k] = str_util::cut(lines[k], 128);
-            log_file::logerr(static_cast<int32_t>(lines.size()));
+            log_file::message m;
+            for (const auto& l : lines) m.lines.push_back(str_util::cut(l, 128));
+            say(m);
             h.status = 1;
             return h;
         }
         h.data = i + 1;
         return h;
     }
-    box({"ERROR: Did not locate expected column labels in " + name});
+    say(lines_of({"ERROR: Did not locate expected column labels in " + name}));
     h.status = 1;
     return h;
 }
 
-void finish_loop() {
+void finish_loop(const log_file::report_to& say) {
     int32_t st = 0;
     // Fewer than three vertices leave what the header gave.
     amr_txv_to_txcenter(st);
@@ -158,7 +160,7 @@ void finish_loop() {
     if (len[0] <= 0.0f && len[1] <= 0.0f && state.TXAREA > 0.0f) len[0] = len[1] = std::sqrt(state.TXAREA);
     if (len[0] <= 0.0f) len[0] = len[1];
     if (len[1] <= 0.0f) len[1] = len[0];
-    amr_to_ivx_namelist(st);  // always 0
+    amr_to_ivx_namelist(st, say);  // always 0
 }
 
 }  // namespace detail

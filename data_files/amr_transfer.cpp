@@ -63,7 +63,7 @@ void amr_from_md() {
     above0(s.CURRENT, MdTx.fAmp);
 }
 
-void amr_to_ivx_namelist(int32_t& ierr) {
+void amr_to_ivx_namelist(int32_t& ierr, const log_file::report_to& say) {
     using namespace ivx_data;
     ierr = 0;
     const amr_state& s = state;
@@ -81,10 +81,8 @@ void amr_to_ivx_namelist(int32_t& ierr) {
         iTemUnit = 2;  // the reader brings every AMIRA unit to nV/Am2
         TemUnits = STEMUNIT[1];
     } else {
-        log_file::sError[0] = "AMIRA input ERROR:";
-        log_file::sError[1] = "File's TEM units = " + std::string(str_util::trim(s.TEMUNIT)) +
-                              " not uV/A, nV/Am2 or nT/sec";
-        log_file::logerr(2);
+        say({{"AMIRA input ERROR:",
+              "File's TEM units = " + std::string(str_util::trim(s.TEMUNIT)) + " not uV/A, nV/Am2 or nT/sec"}});
     }
     iSurveyType = std::clamp(s.ITEMCFG, 1, 4);
     SurveyType = STEMTYPE[static_cast<std::size_t>(iSurveyType - 1)];

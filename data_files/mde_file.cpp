@@ -20,22 +20,18 @@ namespace {
 bool unset(double v) { return !missing_value::is_set(v); }
 
 // Applies the records of an existing file; false when it cannot be opened.
-bool apply_file(const std::string& path) {
+bool apply_file(const std::string& path, const log_file::report_to& say) {
     const std::string name = text_file::file_name(path);
     log_file::logtext("");
     log_file::logtext("Scanning " + name + " for survey information.");
     const lines file = read_lines(path, layout{});
     if (file.status == 1) {
-        log_file::sError[0] = "ERROR while opening " + name;
-        log_file::sError[1] = str_util::cut(path, 128);
-        log_file::logerr(2);
+        say({{"ERROR while opening " + name, str_util::cut(path, 128)}});
         return false;
     }
     apply_records(file, 1, false);
     if (file.status == 2) {
-        log_file::sError[0] = "ERROR while reading line " + std::to_string(file.failed_line);
-        log_file::sError[1] = "The lines after it are not read.";
-        log_file::logerr(2);
+        say({{"ERROR while reading line " + std::to_string(file.failed_line), "The lines after it are not read."}});
     }
     log_file::logtext("Survey configuration, stn # scaling and annotation read from " + name);
     return true;
@@ -43,7 +39,7 @@ bool apply_file(const std::string& path) {
 
 }  // namespace
 
-int32_t mde_read(std::string& SMDEFILE) {
+int32_t mde_read(std::string& SMDEFILE, const log_file::report_to& say) {
     bool have = file_util::file_exists(SMDEFILE);
     if (!have) {
         SMDEFILE.clear();
@@ -51,7 +47,7 @@ int32_t mde_read(std::string& SMDEFILE) {
                           SMDEFILE, "Select optional survey information file.");
         have = kit::WInfoDialog(kit::ExitButtonCommon) == 1;
     }
-    const bool read = have && apply_file(SMDEFILE);
+    const bool read = have && apply_file(SMDEFILE, say);
 
     ivx_data::ivx_from_md();
 

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/log_file.h"
+
 namespace mde_file {
 
 // ---- the one reader ----
@@ -51,6 +53,6 @@ void apply_records(const lines& file, int32_t iPriority, bool bOtherText);
 // their defaults and go to the control settings and the survey settings of
 // tmp_data, also when no file was read. Status 0 read, 1 no file read (the
 // selector left without OK, or the file could not be opened).
-[[nodiscard]] int32_t mde_read(std::string& SMDEFILE);
+[[nodiscard]] int32_t mde_read(std::string& SMDEFILE, const log_file::report_to& say);
 
 }  // namespace mde_file

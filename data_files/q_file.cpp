@@ -24,15 +24,15 @@ struct kept_file {
     void reset() { *this = kept_file{}; }
 } kept;
 
-void error(std::initializer_list<std::string> lines) {
-    std::size_t i = 0;
-    for (const auto& l : lines) log_file::sError[i++] = str_util::cut(l, 128);
-    log_file::logerr(static_cast<int32_t>(lines.size()));
+log_file::message error(std::initializer_list<std::string> lines) {
+    log_file::message m;
+    for (const auto& l : lines) m.lines.push_back(str_util::cut(l, 128));
+    return m;
 }
 
 // The first block's data records, after the header echoed to the log; null
 // when the header ends without data or names no dB/dt data.
-const block* first_block(const table& t, const std::string& name) {
+const block* first_block(const table& t, const std::string& name, const log_file::report_to& say) {
     log_file::logtext("Scanning for beginning of numerical data.");
     if (t.blocks.empty()) return nullptr;
     const block& b = t.blocks.front();
@@ -44,7 +44,7 @@ const block* first_block(const table& t, const std::string& name) {
     }
     if (!b.labelled) return nullptr;
     if (!typed) {
-        error({"ERROR: Could not find correct data type in " + name});
+        say(error({"ERROR: Could not find correct data type in " + name}));
         return nullptr;
     }
     return &b;
@@ -54,12 +54,12 @@ const block* first_block(const table& t, const std::string& name) {
 
 void reset() { kept.reset(); }
 
-int32_t q_count(const std::string& SQFILE) {
+int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
     int32_t ierr = 0;
     tmp_data::linelist_initialize(ierr);
     kept.reset();
     if (!file_util::file_exists(SQFILE)) {
-        error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))});
+        say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
         return 1;
     }
     const std::string name(str_util::trim_right(text_file::file_name(SQFILE)));
@@ -79,16 +79,16 @@ int32_t q_count(const std::string& SQFILE) {
     entry.iSurveyArray = mdp_data::MdSurvey.iTemArray;
 
     if (kept.file.status == 2)
-        error({"ERROR while reading " + name + " near line " + std::to_string(kept.file.failed_line)});
+        say(error({"ERROR while reading " + name + " near line " + std::to_string(kept.file.failed_line)}));
     int32_t count = 0;
-    const block* b = kept.file.status == 1 ? nullptr : first_block(kept.file, name);
+    const block* b = kept.file.status == 1 ? nullptr : first_block(kept.file, name, say);
     if (b) {
         log_file::logtext("Counting numerical data.");
         double last = missing_value::DMISSING;
         for (const data_line& d : b->data) {
             // Reported here once: the read goes over the same lines again.
             if (!d.value) {
-                error({"ERROR while reading data from:", d.text});
+                say(error({"ERROR while reading data from:", d.text}));
                 continue;
             }
             if (d.value->type == 2 && std::fabs(d.value->station - last) > 0.001) {
@@ -100,21 +100,21 @@ int32_t q_count(const std::string& SQFILE) {
         }
     }
     if (count == 0) {
-        error({"ERROR while reading " + name, "Found no valid data"});
+        say(error({"ERROR while reading " + name, "Found no valid data"}));
         return 1;
     }
     log_file::logtext("Found 1 line and " + std::to_string(count) + " transients in " + name);
     return 0;
 }
 
-int32_t q_read(const std::string& SQFILE) {
+int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
     using namespace ivx_data;
     NTrn = 0;
     const float area = tmp_data::fRxArea[2];
     const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b0 = tmp_data::dStnBeg,
                  inc = tmp_data::dStnInc;
     if (!file_util::file_exists(SQFILE)) {
-        error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))});
+        say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
         return 1;
     }
     iTemUnit = 2;
@@ -128,7 +128,7 @@ int32_t q_read(const std::string& SQFILE) {
         kept.path = SQFILE;
         kept.file = read_table(SQFILE);
     }
-    const block* b = kept.file.status == 1 ? nullptr : first_block(kept.file, name);
+    const block* b = kept.file.status == 1 ? nullptr : first_block(kept.file, name, say);
     double last = missing_value::DMISSING;
     int32_t windows = 0;
     bool area_reported = false;
@@ -136,22 +136,22 @@ int32_t q_read(const std::string& SQFILE) {
         log_file::logtext("Reading numerical data.");
         for (const data_line& line : b->data) {
             if (!line.value) {
-                if (!counted) error({"ERROR while reading data from:", line.text});
+                if (!counted) say(error({"ERROR while reading data from:", line.text}));
                 continue;
             }
             const q_data_line& d = *line.value;
             if (d.type != 2) continue;
             // Without a coil area there is no normalisation: the values are not taken.
             if (!(area >= 0.001f)) {
-                if (!area_reported) error({"ERROR: Rx.Area undefined in " + name});
+                if (!area_reported) say(error({"ERROR: Rx.Area undefined in " + name}));
                 area_reported = true;
                 continue;
             }
             if (std::fabs(d.station - last) > 0.001) {
                 last = d.station;
                 if (NTrn >= MTrn) {
-                    error({"WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
-                           "Excess data will be dropped."});
+                    say(error({"WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
+                           "Excess data will be dropped."}));
                     break;
                 }
                 ++NTrn;
@@ -170,7 +170,7 @@ int32_t q_read(const std::string& SQFILE) {
         }
     }
     if (NTrn == 0) {
-        error({"ERROR while reading " + name});
+        say(error({"ERROR while reading " + name}));
         return 1;
     }
     const std::string n = std::to_string(NTrn);

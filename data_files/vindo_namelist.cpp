@@ -57,10 +57,8 @@ std::vector<namelist::item> items() {
             I{"FILEAMATRIX", &V.FILEAMATRIX}};
 }
 
-void report(std::string a, std::string b) {
-    log_file::sError[0] = str_util::cut(a, 128);
-    log_file::sError[1] = str_util::cut(b, 128);
-    log_file::logerr(2);
+log_file::message report(const std::string& a, const std::string& b) {
+    return {{str_util::cut(a, 128), str_util::cut(b, 128)}};
 }
 
 }  // namespace
@@ -106,25 +104,25 @@ void vindo_namelist_initialize() {
     V.FILEAMATRIX = false;
 }
 
-int32_t vindo_namelist_get(std::string_view sPath) {
+int32_t vindo_namelist_get(std::string_view sPath, const log_file::report_to& say) {
     std::string SMTMFILE(str_util::trim_right(sPath));
     const std::string name = text_file::file_name(SMTMFILE);
     if (!file_util::resolve_case(SMTMFILE)) {
-        report("ERROR: could not find", SMTMFILE);
+        say(report("ERROR: could not find", SMTMFILE));
         return 1;
     }
     std::ifstream in(SMTMFILE, std::ios::binary);
     if (!in) {
-        report("ERROR: could not find", SMTMFILE);
+        say(report("ERROR: could not find", SMTMFILE));
         return 1;
     }
     vindo_namelist_initialize();
     const namelist::outcome r = namelist::read_group(in, "VINDO", items());
     if (r.status == 0) return 0;
     if (r.kind == namelist::fault::no_group || r.kind == namelist::fault::end_of_file)
-        report("Unexpected end of file in " + name, "Possible error in namelist block delimiters.");
+        say(report("Unexpected end of file in " + name, "Possible error in namelist block delimiters."));
     else
-        report("ERROR reading " + name + " line:", r.sLine);
+        say(report("ERROR reading " + name + " line:", r.sLine));
     return 1;
 }
 

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_file.h"
+
 namespace vindo_namelist {
 
 // The items of the VINDO group (4-byte reals, integers, logicals, texts).
@@ -38,6 +40,6 @@ extern vindo_items VINDO;
 void vindo_namelist_initialize();
 // Reads the block of SMTMFILE over the defaults. Status 0 read, 1 otherwise
 // (reported; a missing file leaves the items as they were).
-[[nodiscard]] int32_t vindo_namelist_get(std::string_view SMTMFILE);
+[[nodiscard]] int32_t vindo_namelist_get(std::string_view SMTMFILE, const log_file::report_to& say);
 
 }  // namespace vindo_namelist

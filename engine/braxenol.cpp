@@ -192,7 +192,7 @@ void use_m1d_dialog(std::string_view sName, int32_t& answer, int32_t wait_ms) {
 
 int32_t read_model(std::string& sFile, int32_t wait_ms) {
     log_file::logtext_reset();
-    if (const int32_t status = ivx_data::ivx_read(sFile); status != 0) return status;
+    if (const int32_t status = ivx_data::ivx_read(sFile, log_file::shown); status != 0) return status;
 
     const std::string sM1dFile = file_util::sibling_name(sFile, ".m1d");
     if (std::string found = sM1dFile; file_util::resolve_case(found)) {
@@ -201,7 +201,7 @@ int32_t read_model(std::string& sFile, int32_t wait_ms) {
         if (answer == 2) return 0;
         if (answer == 3) return 3;
     }
-    const int32_t status = ivx_data::m1d_read(sM1dFile);
+    const int32_t status = ivx_data::m1d_read(sM1dFile, log_file::shown);
     return status == 2 ? 0 : status;
 }
 
@@ -363,15 +363,15 @@ int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, 
     // A writer that could not put its file into the set (the control file,
     // whose original it could not keep) has reported why; the others alone
     // are no result.
-    const int32_t iIvx = ivx_data::ivx_write(sIvxFile, &set);
-    const int32_t iM1d = ivx_data::m1d_write(sM1dFile, &set);
-    const int32_t iObs = ivx_data::obs_write(sObsFile, &set);
+    const int32_t iIvx = ivx_data::ivx_write(sIvxFile, log_file::shown, &set);
+    const int32_t iM1d = ivx_data::m1d_write(sM1dFile, log_file::shown, &set);
+    const int32_t iObs = ivx_data::obs_write(sObsFile, log_file::shown, &set);
     if (iIvx != 0 || iM1d != 0 || iObs != 0) {
         const std::string& sFailed = iIvx != 0 ? sIvxFile : iM1d != 0 ? sM1dFile : sObsFile;
         log_file::logtext("Results not stored: " + sFailed + " could not be written; no result file was replaced.");
         return 1;
     }
-    if (ivx_data::files::commit(set) != 0) {
+    if (ivx_data::files::commit(set, log_file::shown) != 0) {
         log_file::logtext("Results not stored: " + set.sFailed + " could not be written; no result file was replaced.");
         return 1;
     }
@@ -416,8 +416,7 @@ void braxenol() {
     kit::WindowOutCentre("Kelto", 6000);
 
     std::string sIvxFile;
-    get_file(sIvxFile, ".ivx");
-    if (str_util::is_blank(sIvxFile)) stop_program(1);
+    if (!get_file(sIvxFile, ".ivx") || str_util::is_blank(sIvxFile)) stop_program(1);
     if (!lock_control_file(sIvxFile)) {
         log_file::sError[0] = "BRAXENOL.ERROR: " + sIvxFile + " is in use by another run.";
         log_file::sError[1] = "Only one run at a time may work on a control file.";

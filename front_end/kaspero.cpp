@@ -188,7 +188,7 @@ bool may_end(const std::string& sIvxFile, bool bClose) {
         "Should " + std::filesystem::path(sIvxFile).filename().string() + " be saved?";
     const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
     if (answer != kit::answer_ok) return answer == kit::answer_no;
-    bUnsaved = ivx_data::ivx_write(sIvxFile) != 0;
+    bUnsaved = ivx_data::ivx_write(sIvxFile, log_file::shown) != 0;
     return !bUnsaved;
 }
 
@@ -278,7 +278,7 @@ void invert(std::string& sIvxFile) {
 void check_command_line(std::string& sIvxFile, int32_t& status) {
     status = 0;
     sIvxFile.clear();
-    get_file(sIvxFile, ".ivx");
+    if (!get_file(sIvxFile, ".ivx")) stop_program(1);
     if (str_util::is_blank(sIvxFile)) return;
     if (names_control_file(sIvxFile)) {
         status = read_model(sIvxFile);
@@ -361,9 +361,9 @@ void kaspero() {
             // The model goes under the name chosen; the title keeps the old one.
             // A write that fails has said why in the error box, and the
             // records held stay as they are for another try.
-            if (ivx_data::ivx_write(sName) == 0) {
+            if (ivx_data::ivx_write(sName, log_file::shown) == 0) {
                 bUnsaved = false;
-                (void)ivx_data::m1d_write(file_util::sibling_name(sName, ".m1d"));
+                (void)ivx_data::m1d_write(file_util::sibling_name(sName, ".m1d"), log_file::shown);
             }
             sIvxFile = sName;
             status = 0;
@@ -383,7 +383,7 @@ void kaspero() {
             autoskip_filter(status);
             // A failed write has said why in the error box; the filtered
             // records are held for another try (Save, or Exit's question).
-            bUnsaved = ivx_data::ivx_write(sIvxFile) != 0;
+            bUnsaved = ivx_data::ivx_write(sIvxFile, log_file::shown) != 0;
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;

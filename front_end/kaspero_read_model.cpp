@@ -24,9 +24,9 @@ bool any_arobs_missing() {
 
 int32_t read_model(std::string& sIvxFile) {
     log_file::logtext_reset();
-    int32_t iError = ivx_data::ivx_read(sIvxFile);
+    int32_t iError = ivx_data::ivx_read(sIvxFile, log_file::shown);
     if (iError != 0) return iError;
-    iError = ivx_data::m1d_read(file_util::sibling_name(sIvxFile, ".m1d"));
+    iError = ivx_data::m1d_read(file_util::sibling_name(sIvxFile, ".m1d"), log_file::shown);
     if (iError == 2) iError = 0;  // a control file without a model file is normal
     if (any_arobs_missing()) front_end::ares_math::get_ares(iError);
     return iError;

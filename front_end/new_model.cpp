@@ -240,19 +240,22 @@ data_kind kind_of(const std::string& sExt) {
 int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
     using namespace ivx_data;
     int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile, column_spec::logerr)
-                     : kind == data_kind::amira ? amr_file::amr_count(sDatFile)
-                                                : q_file::q_count(sDatFile);
+                     : kind == data_kind::amira ? amr_file::amr_count(sDatFile, log_file::shown)
+                                                : q_file::q_count(sDatFile, log_file::shown);
     if (status != 0) return status;
-    tmp_data::tmp_verify(status);
+    tmp_data::tmp_verify(status, log_file::shown);
     if (status != 0) return status;
 
     const auto& counts = tmp_data::hLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)].nhtrn;
     const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
-    if (const int32_t s = ivx_allocate_htrn(n); s != 0) return s;
+    if (const int32_t s = ivx_allocate_htrn(n); s != 0) {
+        log_file::logerr(htrn_allocation_failed(n));
+        return s;
+    }
     const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
     if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey, column_spec::logerr);
-    if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey);
-    return q_file::q_read(sDatFile);
+    if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey, log_file::shown);
+    return q_file::q_read(sDatFile, log_file::shown);
 }
 
 // Station positions by station number: from the station file, or along the
@@ -377,7 +380,7 @@ int32_t write_set(std::string& sIvxFile, const std::string& sName, const station
         return 1;
     }
     if (keep_existing(sIvxFile) != 0) return 2;
-    return ivx_write(sIvxFile);
+    return ivx_write(sIvxFile, log_file::shown);
 }
 
 }  // namespace
@@ -423,7 +426,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     title_from(sName);
     // Without a survey information file the defaults mde_read sets serve.
     std::string sMde = sBase + ".mde";
-    (void)mde_file::mde_read(sMde);
+    (void)mde_file::mde_read(sMde, log_file::shown);
     status = read_soundings(sDatFile, kind);
     if (status != 0) return fail(status);
 

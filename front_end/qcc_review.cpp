@@ -189,7 +189,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
     log_file::inqwinterror();
     if (bChanged) {
         if (is_control_file(sIvxFile)) {
-            iError = ivx_data::ivx_write(sIvxFile);
+            iError = ivx_data::ivx_write(sIvxFile, log_file::shown);
         } else {
             log_file::logtext("Skip edits not saved: " + sFile + " is not a KASPERO *.ivx file.");
         }

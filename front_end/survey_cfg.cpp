@@ -281,8 +281,8 @@ void show_array_fields(int32_t wasType, int32_t isType) {
 void write_taken(const std::string& sIvxFile, const std::string& sNormal, const std::string& sFolder,
                  const std::string& sBase) {
     using namespace ivx_data;
-    (void)ivx_write(sIvxFile);
-    if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal) (void)m1d_write(sFolder + sBase + ".m1d");
+    (void)ivx_write(sIvxFile, log_file::shown);
+    if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal) (void)m1d_write(sFolder + sBase + ".m1d", log_file::shown);
 }
 
 }  // namespace

@@ -29,18 +29,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (!line.empty() && line[0] == '/') {
             const auto sep = line.find_first_of(":=");
             if (sep != std::string::npos && sep > 1)
-                amr_file::amr_read_keyword_value(iLine, line.substr(1, sep - 1), line.substr(sep + 1), e);
+                amr_file::amr_read_keyword_value(iLine, line.substr(1, sep - 1), line.substr(sep + 1), e, log_file::shown);
         } else if (line.find_first_of(":=") != std::string::npos) {
-            amr_file::amr_read_keyword_record(iLine, line, e);
+            amr_file::amr_read_keyword_record(iLine, line, e, log_file::shown);
         } else {
             double v = 0;
             std::string sfx;
-            amr_file::amr_read_stn_fld(iLine, line, v, sfx, 2, e);
+            amr_file::amr_read_stn_fld(iLine, line, v, sfx, 2, e, log_file::shown);
         }
     }
     std::string path = "/tmp/fuzz_amr." + std::to_string(getpid()) + ".chn";
     std::ofstream(path, std::ios::binary) << text;
-    amr_file::amr_read_chn(path, e);
+    amr_file::amr_read_chn(path, e, log_file::shown);
     std::remove(path.c_str());
     amr_file::amr_txv_to_txcenter(e);
     return 0;

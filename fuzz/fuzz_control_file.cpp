@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         ivx_data::ivx_namelist_initialize();
         ivx_data::NTrn = 0;
-        if (ivx_data::ivx_namelist_read(in, "fuzz.ivx") != 0) return;
-        ivx_data::ivx_data_read(in, "fuzz.ivx");
+        if (ivx_data::ivx_namelist_read(in, "fuzz.ivx", log_file::shown) != 0) return;
+        ivx_data::ivx_data_read(in, "fuzz.ivx", log_file::shown);
         std::ostringstream out;
         ivx_data::ivx_namelist_write(out);
         ivx_data::files::write_data_block(out, false);

@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tmp_data::reset();
         std::string path = file.write(data, size);
         fuzz_harness::run([&] {
-            const int32_t st = program == prg::id::kaspero ? mde_file::mde_read(path)
+            const int32_t st = program == prg::id::kaspero ? mde_file::mde_read(path, log_file::shown)
                                                              : review_app::mde_file::mde_read(path);
             if (st != 0) __builtin_trap();  // the file is there
             if (std::fabs(mdp_data::MdStn.dStnVkrInc) < 1.0E-6) __builtin_trap();

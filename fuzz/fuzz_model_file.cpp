@@ -19,8 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             r.DXRX = r.DYRX = r.DZRX = 0.0;
         }
         // The harness looks for crashes and hangs; any status will do.
-        (void)ivx_data::m1d_read(input);
-        (void)ivx_data::m1d_write(input + ".out");
+        (void)ivx_data::m1d_read(input, log_file::shown);
+        (void)ivx_data::m1d_write(input + ".out", log_file::shown);
         std::remove((input + ".out").c_str());
     });
     return 0;

@@ -45,7 +45,7 @@ int32_t m1d_kind(const std::string& sFile) {
 
 int32_t ivx_read(std::string& sFile) {
     md.reset();
-    const int32_t status = shared::ivx_read(sFile);
+    const int32_t status = shared::ivx_read(sFile, log_file::shown);
     if (status != 0) shared::NTrn = 0;
     md.size_to_soundings();
     for (int32_t i = 0; i < shared::NTrn; ++i) {
@@ -57,7 +57,7 @@ int32_t ivx_read(std::string& sFile) {
 int32_t m1d_read(const std::string& sFile) {
     if (shared::NTrn < 1) return 1;
     for (int32_t i = 0; i < shared::NTrn; ++i) shared::hTrn[static_cast<std::size_t>(i)].NLAYER = 0;
-    const int32_t status = shared::m1d_read(sFile);
+    const int32_t status = shared::m1d_read(sFile, log_file::shown);
     if (status != 0) return status;
     const int32_t kind = m1d_kind(sFile);
     auto& arr = kind == 2 ? md.hCDI : kind == 3 ? md.hL1D : md.hS1D;
@@ -113,7 +113,7 @@ int32_t ivx_write(const std::string& sFile, ::ivx_data::files::file_set* set) {
             m = j + 1;
         }
     }
-    const int32_t status = shared::ivx_write(sFile, set);
+    const int32_t status = shared::ivx_write(sFile, log_file::shown, set);
     for (int32_t i = 1; i <= shared::NTrn; ++i) shared::hTrn[static_cast<std::size_t>(i - 1)].FNVMOD = saved[static_cast<std::size_t>(i - 1)];
     return status;
 }

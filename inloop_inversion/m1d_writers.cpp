@@ -53,10 +53,10 @@ std::string mirso_origin_line(std::string_view sGap) {
 
 // Puts the file in place; a failure is reported and gives 2.
 int32_t save_file(const std::string& sFile, const std::string& sContent, std::string_view sRoutine, file_set* set) {
-    return ::ivx_data::files::save(sFile, sContent, sRoutine, set, ".ERROR:", "Error writing file ");
+    return ::ivx_data::files::save(sFile, sContent, sRoutine, log_file::shown, set, ".ERROR:", "Error writing file ");
 }
 
-int32_t commit_set(file_set& set) { return ::ivx_data::files::commit(set, ".ERROR:", "Error writing file "); }
+int32_t commit_set(file_set& set) { return ::ivx_data::files::commit(set, log_file::shown, ".ERROR:", "Error writing file "); }
 
 void m1d_write_stepmodel(const std::string& sFile, int32_t& istat, file_set* set) {
     istat = 1;

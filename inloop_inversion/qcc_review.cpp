@@ -416,7 +416,7 @@ void write_back(const std::string& sFile, int32_t& status) {
         status = 1;
         return;
     }
-    status = ::ivx_data::ivx_write(sFile);
+    status = ::ivx_data::ivx_write(sFile, log_file::shown);
 }
 
 }  // namespace inloop_inversion::qcc_plot

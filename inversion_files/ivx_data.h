@@ -7,6 +7,7 @@
 // 3 Z) of window k.
 #pragma once
 
+#include "common/log_file.h"
 #include "common/common_tables.h"
 #include "common/limits.h"
 #include "common/missing_value.h"
@@ -86,8 +87,10 @@ extern int32_t MLayer;             // layer count for new models
 extern float fTWRatio;             // largest ratio of last to first window centre
 
 // Makes room for n soundings (the array only grows) and empties it.
-// Status 0, or 1 when the allocation failed (then MTrn = NTrn = 0).
+// Status 0, or 1 when the allocation failed (then MTrn = NTrn = 0; the
+// caller reports htrn_allocation_failed(n)).
 int32_t ivx_allocate_htrn(int32_t n);
+log_file::message htrn_allocation_failed(int32_t n);
 void ivx_initialize_htrn();
 // Makes room for n soundings keeping the records held (the array only
 // grows); status 0, or 1 when the allocation failed (the records then stay).
@@ -145,7 +148,9 @@ void reset();
 void ivx_check_lengthunits();
 void ivx_check_temunits();
 void ivx_check_surveytype();
-void ivx_check_txwaveform();
+// A waveform it cannot use is replaced by the default one, with a warning
+// handed to say.
+void ivx_check_txwaveform(const log_file::report_to& say);
 int32_t ivx_from_md();
 
 // ---- Files -------------------------------------------------------------------
@@ -169,24 +174,28 @@ extern std::string sReadFile;
 // ("XTxLength=-100, used as 0.1"); the read warns of them, and ivx_read adds
 // them to sReadLosses.
 extern std::vector<std::string> sLimited;
-[[nodiscard]] int32_t ivx_read(std::string& sFile);
+// Reads and writes hand their warnings and errors to say as they arise.
+[[nodiscard]] int32_t ivx_read(std::string& sFile, const log_file::report_to& say);
 namespace files {
 struct file_set;
 }
-[[nodiscard]] int32_t ivx_write(const std::string& sFile, files::file_set* set = nullptr);
+[[nodiscard]] int32_t ivx_write(const std::string& sFile, const log_file::report_to& say,
+                                files::file_set* set = nullptr);
 // The two blocks on their own, on a stream the caller has opened; sFile
 // names the file in messages.
-int32_t ivx_namelist_read(std::istream& in, const std::string& sFile);
+int32_t ivx_namelist_read(std::istream& in, const std::string& sFile, const log_file::report_to& say);
 int32_t ivx_namelist_write(std::ostream& out);
-int32_t ivx_data_read(std::istream& in, const std::string& sFile);
+int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file::report_to& say);
 // Layered-model file: status 0 read, 1 no sounding records, 2 no such file.
 // Every layer of a model is written; the column Seen marks with 0 the
 // layers below the deepest one the data see (NLSEEN), which readers that
 // draw leave out. A file without the column counts every layer as seen.
-[[nodiscard]] int32_t m1d_read(const std::string& sFile);
-[[nodiscard]] int32_t m1d_write(const std::string& sFile, files::file_set* set = nullptr);
+[[nodiscard]] int32_t m1d_read(const std::string& sFile, const log_file::report_to& say);
+[[nodiscard]] int32_t m1d_write(const std::string& sFile, const log_file::report_to& say,
+                                files::file_set* set = nullptr);
 // Observed-versus-calculated file. The writers given a set only add their
 // file to it (files::commit writes the set).
-[[nodiscard]] int32_t obs_write(const std::string& sFile, files::file_set* set = nullptr);
+[[nodiscard]] int32_t obs_write(const std::string& sFile, const log_file::report_to& say,
+                                files::file_set* set = nullptr);
 
 }  // namespace ivx_data

@@ -59,10 +59,13 @@ row values(const column_spec::reader& rd) {
 // Room for one more sounding: the records grow (keeping those read) as the
 // file's soundings come, whatever its NumStn says; only the memory bounds a
 // line.
-bool room_for(int32_t nRec) {
+bool room_for(int32_t nRec, const log_file::report_to& say) {
     if (nRec < MTrn) return true;
     if (MTrn >= std::numeric_limits<int32_t>::max() / 2) return false;
-    return ivx_grow_htrn(std::max(16, 2 * MTrn)) == 0;
+    const int32_t n = std::max(16, 2 * MTrn);
+    if (ivx_grow_htrn(n) == 0) return true;
+    say(htrn_allocation_failed(n));
+    return false;
 }
 
 std::string plural(int32_t n, std::string_view what) {
@@ -92,7 +95,7 @@ int32_t lines_before_namelist(std::istream& in) {
 std::vector<std::string> sReadLosses;
 std::string sReadFile;
 
-int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
+int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file::report_to& say) {
     int32_t status = 0;
     NTrn = 0;
     MTW = 0;
@@ -106,7 +109,10 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     // NumStn is where the records start; a file with more soundings makes
     // them grow.
     status = ivx_allocate_htrn(NumStn);
-    if (status != 0) return status;
+    if (status != 0) {
+        say(htrn_allocation_failed(NumStn));
+        return status;
+    }
 
     log_file::logtext("Reading TEM data from");
     log_file::logtext(sFile);
@@ -124,12 +130,11 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         if (!rd.fits()) {
             // The label line was not recognised, and the columns read in the
             // fixed layout would put values where they do not belong.
-            log_file::sError[0] = "IVX_Data_Read.ERROR: the data lines of " + sName +
-                                  " do not fit the fixed column layout (no label line was recognised)";
-            log_file::sError[1] = "Line " + std::to_string(iLine) + " has " + std::to_string(rd.fields()) +
-                                  " fields: " + str_util::cut(str_util::trim(sRecord), 96);
-            log_file::sError[2] = "The file is not read.";
-            log_file::logerr(3);
+            say({{"IVX_Data_Read.ERROR: the data lines of " + sName +
+                      " do not fit the fixed column layout (no label line was recognised)",
+                  "Line " + std::to_string(iLine) + " has " + std::to_string(rd.fields()) +
+                      " fields: " + str_util::cut(str_util::trim(sRecord), 96),
+                  "The file is not read."}});
             NTrn = 0;
             return 3;
         }
@@ -186,13 +191,12 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         dTxPrev = dTx;
         dRxPrev = dRx;
         if (bNew) {
-            if (!room_for(nRec)) {
-                log_file::sError[0] = "IVX_Data_Read.WARNING: More than " + std::to_string(MTrn) +
-                                      " soundings at line " + std::to_string(iLine);
-                log_file::sError[1] =
-                    "Tx.Stn=" + str_util::str_write_r8(dTx, "(F14.3)") + ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)");
-                log_file::sError[2] = "Excess data will be dropped.";
-                log_file::logerr(3);
+            if (!room_for(nRec, say)) {
+                say({{"IVX_Data_Read.WARNING: More than " + std::to_string(MTrn) + " soundings at line " +
+                          std::to_string(iLine),
+                      "Tx.Stn=" + str_util::str_write_r8(dTx, "(F14.3)") +
+                          ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)"),
+                      "Excess data will be dropped."}});
                 bFull = true;
                 ++nExcessRows;
                 continue;
@@ -211,14 +215,14 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
         trn_rec& t = hTrn[static_cast<std::size_t>(nRec - 1)];
         if (t.NTW >= MXTW) {
             // The first dropped window of a read is shown, later ones only logged.
-            log_file::sError[0] = "IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=" +
-                                  str_util::str_write_r8(dTx, "(F14.3)") +
-                                  ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)");
-            log_file::sError[1] = "Excess windows will be dropped.";
+            const log_file::message m{{"IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=" +
+                                           str_util::str_write_r8(dTx, "(F14.3)") +
+                                           ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)"),
+                                       "Excess windows will be dropped."}};
             if (++nWindowDrops == 1) {
-                log_file::logerr(2);
+                say(m);
             } else {
-                log_file::logerr_file(2);
+                log_file::logerr_file(2, m.lines);
             }
             continue;
         }
@@ -278,7 +282,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile) {
     return status;
 }
 
-int32_t ivx_read(std::string& sFile) {
+int32_t ivx_read(std::string& sFile, const log_file::report_to& say) {
     NTrn = 0;
     if (!file_util::file_exists(sFile)) {
         sFile.clear();
@@ -291,20 +295,18 @@ int32_t ivx_read(std::string& sFile) {
     log_file::logtext(sFile);
     std::ifstream in(sFile, std::ios::binary);
     if (!in) {
-        log_file::sError[0] = "IVX_Read.ERROR";
-        log_file::sError[1] = "Could not open file " + sFile;
-        log_file::logerr(2);
+        say({{"IVX_Read.ERROR", "Could not open file " + sFile}});
         return 2;
     }
     log_file::logtext(" ");
 
     const int32_t nAhead = lines_before_namelist(in);
-    int32_t status = ivx_namelist_read(in, sFile);
+    int32_t status = ivx_namelist_read(in, sFile, say);
     if (status != 0) {
         NTrn = 0;
         return status;
     }
-    status = ivx_data_read(in, sFile);
+    status = ivx_data_read(in, sFile, say);
     if (status != 0) NTrn = 0;
     if (nAhead > 0) sReadLosses.push_back(plural(nAhead, "line") + " ahead of the namelist block");
     for (const std::string& l : sLimited) sReadLosses.push_back("out of range: " + l);
@@ -336,7 +338,7 @@ namespace {
 // Before the file that was read is replaced by a rewrite that cannot carry
 // all of it, its original is kept beside it. Status 0 to go on, 2 when the
 // original could not be kept (the file is then not replaced).
-int32_t keep_original(const std::string& sTarget) {
+int32_t keep_original(const std::string& sTarget, const log_file::report_to& say) {
     std::vector<std::string> lost = sReadLosses;
     int32_t nOther = 0;
     for (int32_t i = 0; i < NTrn; ++i) nOther += files::written(hTrn[static_cast<std::size_t>(i)]) ? 0 : 1;
@@ -349,10 +351,8 @@ int32_t keep_original(const std::string& sTarget) {
     if (file_rewrite::read_only(sTarget)) return 0;
     std::string sBackup, sWhy;
     if (file_rewrite::keep_backup(sTarget, sBackup, sWhy) != 0) {
-        log_file::sError[0] = "IVX_Write.ERROR";
-        log_file::sError[1] = "Could not keep the original of " + sTarget + ", which the rewrite cannot carry whole";
-        log_file::sError[2] = sWhy;
-        log_file::logerr(3);
+        say({{"IVX_Write.ERROR", "Could not keep the original of " + sTarget + ", which the rewrite cannot carry whole",
+              sWhy}});
         return 2;
     }
     log_file::logtext("Not everything of " + files::name_part(sTarget) + " can be carried into its rewrite:");
@@ -363,7 +363,7 @@ int32_t keep_original(const std::string& sTarget) {
 
 }  // namespace
 
-int32_t ivx_write(const std::string& sFile, files::file_set* set) {
+int32_t ivx_write(const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
     // Through a symbolic link the user means its target.
     const std::string sTarget = file_rewrite::through_links(sFile);
     const std::string sName = files::name_part(sFile);
@@ -376,9 +376,9 @@ int32_t ivx_write(const std::string& sFile, files::file_set* set) {
     int32_t status = ivx_namelist_write(out);
     log_file::logtext("Writing TEM data to file " + sName);
     files::write_data_block(out, false);
-    if (keep_original(sTarget) != 0) return 2;
+    if (keep_original(sTarget, say) != 0) return 2;
     std::error_code ec;
-    const int32_t iSave = files::save(sTarget, out.str(), "IVX_Write", set);
+    const int32_t iSave = files::save(sTarget, out.str(), "IVX_Write", say, set);
     if (iSave != 0 || set) return iSave != 0 ? iSave : status;
     // The file now holds what the records hold (and its original, where
     // that held more, is kept).

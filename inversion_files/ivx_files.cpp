@@ -165,7 +165,8 @@ std::string origin_line(std::string_view sGap) {
            "Time:" + clock_util::hhmmss(t) + "\"";
 }
 
-int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine, file_set* set,
+int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine,
+             const log_file::report_to& say, file_set* set,
              std::string_view sAfterRoutine, std::string_view sBeforePath) {
     if (set) {
         set->sRoutine.emplace_back(sRoutine);
@@ -174,24 +175,19 @@ int32_t save(const std::string& sFile, const std::string& sContent, std::string_
     }
     std::string sWhy;
     if (file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
-    log_file::sError[0] = std::string(sRoutine) + std::string(sAfterRoutine);
-    log_file::sError[1] = std::string(sBeforePath) + sFile;
-    log_file::sError[2] = sWhy;
-    log_file::logerr(3);
+    say({{std::string(sRoutine) + std::string(sAfterRoutine), std::string(sBeforePath) + sFile, sWhy}});
     return 2;
 }
 
-int32_t commit(file_set& set, std::string_view sAfterRoutine, std::string_view sBeforePath) {
+int32_t commit(file_set& set, const log_file::report_to& say, std::string_view sAfterRoutine,
+               std::string_view sBeforePath) {
     int32_t iFailed = -1;
     std::string sWhy;
     if (set.files.empty() || file_rewrite::rewrite_files(set.files, iFailed, sWhy) == 0) return 0;
     const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
     set.sFailed = i < set.files.size() ? set.files[i].sPath : std::string();
-    log_file::sError[0] = (i < set.sRoutine.size() ? set.sRoutine[i] : std::string("Write")) + std::string(sAfterRoutine);
-    log_file::sError[1] = std::string(sBeforePath) + set.sFailed;
-    log_file::sError[2] = sWhy;
-    log_file::sError[3] = "None of the result files was replaced.";
-    log_file::logerr(4);
+    say({{(i < set.sRoutine.size() ? set.sRoutine[i] : std::string("Write")) + std::string(sAfterRoutine),
+          std::string(sBeforePath) + set.sFailed, sWhy, "None of the result files was replaced."}});
     return 2;
 }
 

@@ -63,13 +63,13 @@ struct file_set {
 // Writers with their own wording give the text after the routine's name and
 // the one before the path, as for commit.
 int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine,
-             file_set* set = nullptr, std::string_view sAfterRoutine = ".ERROR",
+             const log_file::report_to& say, file_set* set = nullptr, std::string_view sAfterRoutine = ".ERROR",
              std::string_view sBeforePath = "Could not write file ");
 // Writes the files of the set; a failure is reported as save reports it,
 // with the note that none of the set was replaced, and gives status 2.
 // Writers with their own wording give the text after the routine's name
 // and the one before the path ("Could not write file ").
-int32_t commit(file_set& set, std::string_view sAfterRoutine = ".ERROR",
+int32_t commit(file_set& set, const log_file::report_to& say, std::string_view sAfterRoutine = ".ERROR",
                std::string_view sBeforePath = "Could not write file ");
 
 }  // namespace ivx_data::files

@@ -109,7 +109,7 @@ void limit_if_set(std::string_view sKey, float& v, float lo, float hi) {
 }
 
 // Out-of-range values are limited, in this order.
-void bring_into_range(const read_counts& n) {
+void bring_into_range(const read_counts& n, const log_file::report_to& say) {
     ivx_check_lengthunits();
     if (StnScale < 0.0f) {
         sLimited.push_back("StnScale=" + value_text(StnScale) + ", used as " + value_text(-StnScale));
@@ -129,7 +129,7 @@ void bring_into_range(const read_counts& n) {
     if (RepRate > 0.0f) TxFreq = RepRate;
     limit("TxRamp", TxRamp, 0.1f, 9.9E5f);
     limit("TxFreq", TxFreq, 0.01f, 1024.0f);
-    ivx_check_txwaveform();
+    ivx_check_txwaveform(say);
     limit("RxArea", RxArea, 1.0f, 9.9E9f);
     limit("XRxOffset", XRxOffset, -9.9E8f, 9.9E9f);
     limit("YRxOffset", YRxOffset, -9.9E8f, 9.9E9f);
@@ -157,7 +157,7 @@ void bring_into_range(const read_counts& n) {
 
 }  // namespace
 
-int32_t ivx_namelist_read(std::istream& in, const std::string& sFile) {
+int32_t ivx_namelist_read(std::istream& in, const std::string& sFile, const log_file::report_to& say) {
     log_file::logtext("Reading namelist data from");
     log_file::logtext(sFile);
     Project.clear();
@@ -173,14 +173,10 @@ int32_t ivx_namelist_read(std::istream& in, const std::string& sFile) {
     opts.bBareText = false;
     const namelist::outcome r = namelist::read_group(in, "KASPERO", kaspero_items(n), opts);
     if (r.status != 0) {
-        if (r.kind == namelist::fault::no_group || r.kind == namelist::fault::end_of_file) {
-            log_file::sError[0] = "ERROR while reading input *.ivx file namelist block";
-            log_file::sError[1] = "Unexpected end-of-file.";
-        } else {
-            log_file::sError[0] = "ERROR while reading *.ivx file namelist block near line:";
-            log_file::sError[1] = str_util::cut(r.sLine, 128);
-        }
-        log_file::logerr(2);
+        if (r.kind == namelist::fault::no_group || r.kind == namelist::fault::end_of_file)
+            say({{"ERROR while reading input *.ivx file namelist block", "Unexpected end-of-file."}});
+        else
+            say({{"ERROR while reading *.ivx file namelist block near line:", str_util::cut(r.sLine, 128)}});
         return 1;
     }
 
@@ -191,17 +187,16 @@ int32_t ivx_namelist_read(std::istream& in, const std::string& sFile) {
     }
     log_file::logtext(" ");
     sLimited.clear();
-    bring_into_range(n);
+    bring_into_range(n, say);
     // Each value limited is said, in the log, the error file and a box; a
     // rewrite of the file keeps the original (ivx_write).
     for (std::size_t i = 0; i < sLimited.size(); i += MXLIMITLINES) {
-        log_file::sError[0] = "IVX_Read.WARNING: out-of-range values in " + files::name_part(sFile) + " are limited:";
-        int32_t nLines = 1;
+        log_file::message m{{"IVX_Read.WARNING: out-of-range values in " + files::name_part(sFile) + " are limited:"}};
         for (std::size_t k = i; k < std::min(sLimited.size(), i + MXLIMITLINES); ++k) {
-            log_file::sError[static_cast<std::size_t>(nLines++)] = sLimited[k];
+            m.lines.push_back(sLimited[k]);
             log_file::logtext("WARNING: " + sLimited[k]);
         }
-        log_file::logerr(nLines);
+        say(m);
     }
     return 0;
 }

@@ -50,9 +50,6 @@ int32_t ivx_allocate_htrn(int32_t n) {
             hTrn.clear();
         }
         if (hTrn.size() != static_cast<std::size_t>(n)) {
-            log_file::sError[0] = "IVX_Allocate_hTrn.ERROR";
-            log_file::sError[1] = "while allocating hTrn(1:" + std::to_string(n) + ")";
-            log_file::logerr(2);
             MTrn = 0;
             NTrn = 0;
             return 1;
@@ -70,13 +67,14 @@ int32_t ivx_grow_htrn(int32_t n) {
     try {
         hTrn.resize(static_cast<std::size_t>(n));
     } catch (const std::bad_alloc&) {
-        log_file::sError[0] = "IVX_Allocate_hTrn.ERROR";
-        log_file::sError[1] = "while allocating hTrn(1:" + std::to_string(n) + ")";
-        log_file::logerr(2);
         return 1;
     }
     MTrn = n;
     return 0;
+}
+
+log_file::message htrn_allocation_failed(int32_t n) {
+    return {{"IVX_Allocate_hTrn.ERROR", "while allocating hTrn(1:" + std::to_string(n) + ")"}};
 }
 
 void reset() {

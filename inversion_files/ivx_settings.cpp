@@ -162,24 +162,21 @@ std::string fmt(std::string_view sFormat, std::initializer_list<fortran_format::
     return fortran_format::write(sFormat, values).value_or(std::string());
 }
 
-void warn(const std::string& sLine2, const std::string& sLine3) {
-    log_file::sError[0] = "IVX_Check_TxWaveform.WARNING";
-    log_file::sError[1] = sLine2;
-    log_file::sError[2] = sLine3;
-    log_file::logerr(3);
+log_file::message warning(const std::string& sLine2, const std::string& sLine3) {
+    return {{"IVX_Check_TxWaveform.WARNING", sLine2, sLine3}};
 }
 
 const char* const sReset = "Will reset to default waveform shape using TxFreq & TxRamp";
 
 }  // namespace
 
-void ivx_check_txwaveform() {
+void ivx_check_txwaveform(const log_file::report_to& say) {
     TxRamp = std::clamp(TxRamp, 0.1f, 9.9E5f);
     TxFreq = std::clamp(TxFreq, 0.01f, 1024.0f);
     const float q = (1.0f / TxFreq) * 2.5E5f;
     if (TxRamp > q) {
-        warn(fmt("(2(A,1P,G14.4),A)", {"TxRamp=", TxRamp, " usec > TxWaveform/4=", q, " usec"}),
-             fmt("(A,1P,G14.4,A)", {"TxWaveform/4 usec = 1E6/(4*TxFreq), where TxFreq=", TxFreq, " hertz"}));
+        say(warning(fmt("(2(A,1P,G14.4),A)", {"TxRamp=", TxRamp, " usec > TxWaveform/4=", q, " usec"}),
+             fmt("(A,1P,G14.4,A)", {"TxWaveform/4 usec = 1E6/(4*TxFreq), where TxFreq=", TxFreq, " hertz"})));
     }
     if (NTxWF < 2) {
         default_waveform();
@@ -190,8 +187,8 @@ void ivx_check_txwaveform() {
         const float fNext = TxWFT[static_cast<std::size_t>(k)];
         const float fThis = TxWFT[static_cast<std::size_t>(k - 1)] + 1.0E-6f;
         if (fThis >= fNext) {
-            warn(fmt("(2(A,I0,A,1P,G14.5),A)", {"TxWFT(", k, ")=", fThis, " >= TxWFT(", k + 1, ")=", fNext, " msec"}),
-                 sReset);
+            say(warning(fmt("(2(A,I0,A,1P,G14.5),A)", {"TxWFT(", k, ")=", fThis, " >= TxWFT(", k + 1, ")=", fNext, " msec"}),
+                 sReset));
             default_waveform();
             return;
         }
@@ -200,12 +197,12 @@ void ivx_check_txwaveform() {
         const float t = TxWFT[static_cast<std::size_t>(k - 1)];
         const float a = TxWFI[static_cast<std::size_t>(k - 1)];
         if (t > TxWFT0) {
-            warn(fmt("(A,I0,2(A,1P,G14.5),A)", {"TxWFT(", k, ")=", t, " > fTxWFT0=", TxWFT0, " msec"}), sReset);
+            say(warning(fmt("(A,I0,2(A,1P,G14.5),A)", {"TxWFT(", k, ")=", t, " > fTxWFT0=", TxWFT0, " msec"}), sReset));
             default_waveform();
             return;
         }
         if (std::fabs(a) > 1.0f) {
-            warn(fmt("(A,I0,A,1P,G14.5,A)", {"ABS{TxWFI(", k, ")=", a, "} > 1.0"}), sReset);
+            say(warning(fmt("(A,I0,A,1P,G14.5,A)", {"ABS{TxWFI(", k, ")=", a, "} > 1.0"}), sReset));
             default_waveform();
             return;
         }

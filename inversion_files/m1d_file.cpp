@@ -23,7 +23,7 @@ bool near(double a, double b) { return std::fabs(a - b) <= 0.001; }
 
 }  // namespace
 
-int32_t m1d_write(const std::string& sFile, files::file_set* set) {
+int32_t m1d_write(const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
     const column_spec::kind& k = m1d_columns();
     std::ostringstream out;
     out << column_spec::label_line(k) << '\n' << files::origin_line("  ") << '\n';
@@ -49,10 +49,10 @@ int32_t m1d_write(const std::string& sFile, files::file_set* set) {
             out << line(j, fZinv) << '\n';
         }
     }
-    return files::save(sFile, out.str(), "M1D_Write", set);
+    return files::save(sFile, out.str(), "M1D_Write", say, set);
 }
 
-int32_t m1d_read(const std::string& sFile) {
+int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
     const std::string sName = files::name_part(sFile);
     column_spec::reader rd(m1d_columns());
     if (NTrn < 1) return 1;
@@ -158,10 +158,9 @@ int32_t m1d_read(const std::string& sFile) {
     }
     log_file::logtext(std::to_string(nBlock) + " layered-models read from " + sName);
     if (nBad > 0) {
-        log_file::sError[0] = "M1D_Read.WARNING: model values of " + sName +
-                              " that cannot be a resistivity (zero, negative or no number): " + std::to_string(nBad);
-        log_file::sError[1] = "They are taken as 1.0E-4 ohm-m, as a missing one; the first at " + sFirstBad + ".";
-        log_file::logerr(2);
+        say({{"M1D_Read.WARNING: model values of " + sName +
+                  " that cannot be a resistivity (zero, negative or no number): " + std::to_string(nBad),
+              "They are taken as 1.0E-4 ohm-m, as a missing one; the first at " + sFirstBad + "."}});
     }
     return 0;
 }

@@ -7,10 +7,10 @@
 
 namespace ivx_data {
 
-int32_t obs_write(const std::string& sFile, files::file_set* set) {
+int32_t obs_write(const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
     std::ostringstream out;
     files::write_data_block(out, true);
-    return files::save(sFile, out.str(), "OBS_Write", set);
+    return files::save(sFile, out.str(), "OBS_Write", say, set);
 }
 
 }  // namespace ivx_data

@@ -120,12 +120,11 @@ void linelist_initialize(int32_t& iError) {
     for (auto& h : hLineList) h = line_record{};
 }
 
-void tmp_verify(int32_t& iError) {
+void tmp_verify(int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     NLineList = std::clamp(NLineList, 0, MLineList);
     if (NLineList == 0) {
-        log_file::sError[0] = "TMP_Verify.ERROR: no survey line found in file";
-        log_file::logerr(1);
+        say({{"TMP_Verify.ERROR: no survey line found in file"}});
         iError = 2;
         return;
     }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/log_file.h"
+
 namespace tmp_data {
 
 inline constexpr int32_t MLineList = 32;
@@ -39,7 +41,7 @@ void linelist_initialize(int32_t& iError);
 // clean with this one call.
 void reset();
 // Dialog 101. iError 0 after Continue (or another way of closing), 2 after
-// Cancel or when no line is listed.
-void tmp_verify(int32_t& iError);
+// Cancel or when no line is listed (said to say).
+void tmp_verify(int32_t& iError, const log_file::report_to& say);
 
 }  // namespace tmp_data

@@ -15,6 +15,8 @@
 #include <span>
 #include <vector>
 
+#include "common/log_file.h"
+
 namespace cspline {
 
 using zfloat = std::complex<float>;
@@ -38,8 +40,12 @@ void reset();
 // ---- General abscissae, strictly ascending, at least 100 spacings apart ----
 
 // istat 0 success, 1 bad input (nx < 1 or abscissae out of order); the 4-byte
-// set-up also reports bad input through the error log. On bad input fypp is
-// left as it was. |slope| > 9.9E19 gives a natural end.
+// set-up also says what was bad in why, for the caller to report
+// ("CSpline_Set.ERROR: ..."). On bad input fypp is left as it was.
+// |slope| > 9.9E19 gives a natural end.
+void cspline_set_r4(int32_t nx, std::span<const float> fxa, std::span<const float> fya, float fyp1, float fypn,
+                    std::span<float> fypp, int32_t& istat, log_file::message& why);
+// The same for tables the caller builds itself (ascending by construction).
 void cspline_set_r4(int32_t nx, std::span<const float> fxa, std::span<const float> fya, float fyp1, float fypn,
                     std::span<float> fypp, int32_t& istat);
 void cspline_set_r8(int32_t nx, std::span<const double> dxa, std::span<const double> dya, double dyp1, double dypn,
@@ -125,9 +131,10 @@ double dcsplinedx_quad_apply(const dx_quad_plan<double>& plan, std::span<const d
 
 // ---- Complex ordinates: one real spline for each part ----
 
-// Each part of an end slope is the real set-up's end slope of its own part.
+// Each part of an end slope is the real set-up's end slope of its own part;
+// bad input as for cspline_set_r4.
 void cspline_set_z4(int32_t nx, std::span<const float> fxa, std::span<const zfloat> zya, zfloat zyp1,
-                    zfloat zypn, std::span<zfloat> zypp, int32_t& istat);
+                    zfloat zypn, std::span<zfloat> zypp, int32_t& istat, log_file::message& why);
 zfloat zcspline_get(int32_t nx, std::span<const float> fxa, std::span<const zfloat> zya,
                     std::span<const zfloat> zypp, float fx, int32_t ideriv);
 zfloat zcspline_quad(int32_t nx, std::span<const float> fxa, std::span<const zfloat> zya,

@@ -34,11 +34,11 @@ void set_parts(int32_t nx, std::span<const zfloat> zya, zfloat zyp1, zfloat zypn
 }  // namespace
 
 void cspline_set_z4(int32_t nx, std::span<const float> fxa, std::span<const zfloat> zya, zfloat zyp1,
-                    zfloat zypn, std::span<zfloat> zypp, int32_t& istat) {
+                    zfloat zypn, std::span<zfloat> zypp, int32_t& istat, log_file::message& why) {
     need(fxa, nx), need(zya, nx), need(zypp, nx);
     istat = 0;
     if (nx < 1) {
-        core::report_count(nx);
+        why = core::count_message(nx);
         istat = 1;
         return;
     }
@@ -47,12 +47,12 @@ void cspline_set_z4(int32_t nx, std::span<const float> fxa, std::span<const zflo
         return;
     }
     if (int32_t bad = core::first_bad_pair(nx, fxa.data())) {
-        core::report_order(bad, fxa[bad - 2], fxa[bad - 1]);
+        why = core::order_message(bad, fxa[bad - 2], fxa[bad - 1]);
         istat = 1;
         return;
     }
     set_parts(nx, zya, zyp1, zypn, zypp, [&](std::span<const float> y, float p1, float pn, std::span<float> pp) {
-        cspline_set_r4(nx, fxa, y, p1, pn, pp, istat);
+        cspline_set_r4(nx, fxa, y, p1, pn, pp, istat, why);
     });
 }
 

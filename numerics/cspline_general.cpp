@@ -21,17 +21,17 @@ namespace {
 
 using core::need;
 
-// Both set-ups; report says whether bad input goes to the error log.
+// Both set-ups; why, when given, says what input was bad.
 template <class T>
 void set_general(int32_t nx, std::span<const T> xa, std::span<const T> ya, T yp1, T ypn, std::span<T> ypp,
-                 int32_t& istat, bool report) {
+                 int32_t& istat, log_file::message* why) {
     istat = 0;
     need(xa, nx);
     need(ya, nx);
     need(ypp, nx);
     if (nx < 1) {
         if constexpr (std::is_same_v<T, float>)
-            if (report) core::report_count(nx);
+            if (why) *why = core::count_message(nx);
         istat = 1;
         return;
     }
@@ -41,7 +41,7 @@ void set_general(int32_t nx, std::span<const T> xa, std::span<const T> ya, T yp1
     }
     if (int32_t bad = core::first_bad_pair(nx, xa.data())) {
         if constexpr (std::is_same_v<T, float>)
-            if (report) core::report_order(bad, xa[bad - 2], xa[bad - 1]);
+            if (why) *why = core::order_message(bad, xa[bad - 2], xa[bad - 1]);
         istat = 1;
         return;
     }
@@ -51,13 +51,18 @@ void set_general(int32_t nx, std::span<const T> xa, std::span<const T> ya, T yp1
 }  // namespace
 
 void cspline_set_r4(int32_t nx, std::span<const float> fxa, std::span<const float> fya, float fyp1, float fypn,
+                    std::span<float> fypp, int32_t& istat, log_file::message& why) {
+    set_general(nx, fxa, fya, fyp1, fypn, fypp, istat, &why);
+}
+
+void cspline_set_r4(int32_t nx, std::span<const float> fxa, std::span<const float> fya, float fyp1, float fypn,
                     std::span<float> fypp, int32_t& istat) {
-    set_general(nx, fxa, fya, fyp1, fypn, fypp, istat, true);
+    set_general(nx, fxa, fya, fyp1, fypn, fypp, istat, nullptr);
 }
 
 void cspline_set_r8(int32_t nx, std::span<const double> dxa, std::span<const double> dya, double dyp1, double dypn,
                     std::span<double> dypp, int32_t& istat) {
-    set_general(nx, dxa, dya, dyp1, dypn, dypp, istat, false);
+    set_general(nx, dxa, dya, dyp1, dypn, dypp, istat, nullptr);
 }
 
 float fcspline_get(int32_t nx, std::span<const float> fxa, std::span<const float> fya, std::span<const float> fypp,

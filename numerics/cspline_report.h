@@ -3,11 +3,13 @@
 
 #include <cstdint>
 
+#include "common/log_file.h"
+
 namespace cspline::core {
 
-// "CSpline_Set.ERROR: NX = <nx> < 1", one line, through the error log.
-void report_count(int32_t nx);
-// The two-line order message for the pair (i-1, i), through the error log.
-void report_order(int32_t i, float xprev, float xi);
+// "CSpline_Set.ERROR: NX = <nx> < 1", one line.
+log_file::message count_message(int32_t nx);
+// The two-line order message for the pair (i-1, i).
+log_file::message order_message(int32_t i, float xprev, float xi);
 
 }  // namespace cspline::core

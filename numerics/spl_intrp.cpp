@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -16,17 +17,17 @@ void reset() { nwarn_below = nwarn_above = 0; }
 
 namespace {
 
-void warn(bool below, float x, float x0, float xn) {
+void warn(bool below, float x, float x0, float xn, log_file::message& warning) {
     auto field = [](float v) { return fortran_format::write("(G12.4)", {v}).value_or(std::string(12, '*')); };
-    log_file::sError[0] = "WARNING: X=" + field(x) + (below ? " too small" : " too large") + " in fSplineIntrpEqualDX.";
-    log_file::sError[1] = "Valid range is" + field(x0) + "<= X <=" + field(xn);
-    log_file::sError[2] = below ? "Y set equal to YA(1)" : "Y set equal to YA(N)";
+    log_file::message m{{"WARNING: X=" + field(x) + (below ? " too small" : " too large") + " in fSplineIntrpEqualDX.",
+                         "Valid range is" + field(x0) + "<= X <=" + field(xn),
+                         below ? "Y set equal to YA(1)" : "Y set equal to YA(N)"}};
     int32_t& count = below ? nwarn_below : nwarn_above;
     ++count;
     if (count == 1)
-        log_file::logerr(3);
+        warning = std::move(m);
     else
-        log_file::logerr_file(3);
+        log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
 }
 
 }  // namespace
@@ -37,17 +38,17 @@ void splineequaldx(int32_t n, float dx, std::span<const float> ya, float yp1, fl
 }
 
 float fsplineintrpequaldx(int32_t n, float x0, float dx, std::span<const float> ya, std::span<const float> y2a,
-                          float x) {
+                          float x, log_file::message& warning) {
     using namespace cspline::core;
     need(ya, n), need(y2a, n);
     if (!dx_usable(n, dx)) return 0.0f;
     const float xn = last_node(n, x0, dx);
     if (x < x0) {
-        warn(true, x, x0, xn);
+        warn(true, x, x0, xn, warning);
         return ya[0];
     }
     if (x > xn) {
-        warn(false, x, x0, xn);
+        warn(false, x, x0, xn, warning);
         return ya[n - 1];
     }
     // x is in [x0, xN] (or NaN, which comes out of the first piece as NaN)

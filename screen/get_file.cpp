@@ -6,7 +6,6 @@
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/prg.h"
-#include "common/stop_program.h"
 #include "common/str_util.h"
 #include "kit/core/boxes.h"
 #include "kit/core/codes.h"
@@ -28,7 +27,7 @@ selector_texts texts_of_program() {
 
 }  // namespace
 
-void get_file(std::string& sDirFile, std::string_view sDefaultExt) {
+bool get_file(std::string& sDirFile, std::string_view sDefaultExt) {
     sDirFile.clear();
     if (kit::WInfoSystem(kit::SystemArgCount) >= 1) kit::IOsArgument(1, sDirFile);
     sDirFile = std::string(str_util::trim_right(sDirFile));
@@ -39,7 +38,7 @@ void get_file(std::string& sDirFile, std::string_view sDefaultExt) {
             // A set of result files an ended run left half replaced beside it
             // is finished before anything of it is read.
             file_rewrite::tidy(sDirFile);
-            return;
+            return true;
         }
     }
 
@@ -54,7 +53,9 @@ void get_file(std::string& sDirFile, std::string_view sDefaultExt) {
         const std::string sText = "No input file was chosen: " + sProgram + " ends without doing anything.";
         std::fprintf(stderr, "%s: %s\n", prg::current().sPrgName.c_str(), sText.c_str());
         kit::WMessageBox(kit::box_ok, kit::icon_information, 1, sText, sProgram);
-        stop_program(1);
+        sDirFile.clear();
+        return false;
     }
     file_rewrite::tidy(sDirFile);
+    return true;
 }

@@ -1,10 +1,11 @@
 // The input file of the programs that work on one file: the first
 // command-line argument when it names an existing file, else the file the
-// user picks in the open-file selector; without one the program ends.
+// user picks in the open-file selector. Without one it says so (standard
+// error and a box) and returns false: the program then ends (status 1).
 #pragma once
 
 #include <string>
 #include <string_view>
 
 // sDefaultExt (".ivx") is added to an argument whose file name has no dot.
-void get_file(std::string& sDirFile, std::string_view sDefaultExt);
+[[nodiscard]] bool get_file(std::string& sDirFile, std::string_view sDefaultExt);

@@ -15,6 +15,7 @@
 #include "common/file_rewrite.h"
 #include "common/log_file.h"
 #include "common/side_by_side.h"
+#include "common/stop_program.h"
 #include "kit/render/file_out.h"
 #include "screen/kit_screen.h"
 
@@ -74,6 +75,14 @@ std::string what_ran_out(const std::exception_ptr& e) {
 [[noreturn]] void on_terminate() {
     if (const std::exception_ptr e = std::current_exception()) {
         if (const std::string why = what_ran_out(e); !why.empty()) end_for_want_of(why);
+        // An end of the run that met a frame it cannot pass still ends the
+        // process with its status (the log and window are closed by then).
+        try {
+            std::rethrow_exception(e);
+        } catch (const run_ended& r) {
+            std::exit(r.status);
+        } catch (...) {
+        }
     }
     std::abort();
 }
@@ -108,13 +117,12 @@ void begin(prg::id which) {
 int run(prg::id which, const std::function<void()>& program) {
     begin(which);
     try {
-        program();
+        return run_to_end(program);
     } catch (...) {
         const std::string why = what_ran_out(std::current_exception());
         if (why.empty()) throw;
         end_for_want_of(why);
     }
-    return 0;
 }
 
 }  // namespace program_start

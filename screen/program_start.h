@@ -23,8 +23,8 @@ void begin(prg::id which);
 // (std::system_error), anywhere in the program or in a thread of it, the run
 // ends at once with a message on standard error and in the program's error
 // file and status 1: a result not yet written is never put in place, so
-// the user's files stay as they were. Returns the program's status when it
-// returns at all (programs end through stop_program).
+// the user's files stay as they were. Returns the program's status: the one
+// stop_program ended it with, 0 when the program returned.
 int run(prg::id which, const std::function<void()>& program);
 
 }  // namespace program_start

@@ -24,7 +24,7 @@ void get_mtm_nmlst(std::string_view SMTMFILE, float fx1, float fy1, float fx2, f
     auto& plt_text = sections::S.plt_text;
     auto& V = vindo_namelist::VINDO;
     // A header that does not read leaves the defaults, which title the section as well.
-    (void)vindo_namelist::vindo_namelist_get(SMTMFILE);
+    (void)vindo_namelist::vindo_namelist_get(SMTMFILE, log_file::shown);
     sections::S.plt_limits.ILENGTHUNIT = checklunit(V.LENGTHUNITS);
     const std::string unit = sections::S.plt_limits.ILENGTHUNIT == 2 ? " ft" : " m";
 

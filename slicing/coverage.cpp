@@ -195,7 +195,7 @@ void reset_readers() {
 namespace mvx_namelist {
 
 void vindo_namelist_initialize() { vindo_namelist::vindo_namelist_initialize(); }
-void vindo_namelist_get(std::string_view sMtmFile, int32_t& IERR) { IERR = vindo_namelist::vindo_namelist_get(sMtmFile); }
+void vindo_namelist_get(std::string_view sMtmFile, int32_t& IERR) { IERR = vindo_namelist::vindo_namelist_get(sMtmFile, log_file::shown); }
 std::string_view LineName() { return vindo_namelist::VINDO.LINENAME; }
 float StnPerDipole() { return vindo_namelist::VINDO.STNPERDIPOLE; }
 

@@ -111,7 +111,7 @@ void common_settings(const std::string& sType) {
     TxRamp = 20.0f;
     TxFreq = 25.0f;
     NTxWF = 0;
-    ivx_check_txwaveform();
+    ivx_check_txwaveform(log_file::shown);
     RxArea = 100.0f;
     ErrorFloor = 1.0f;
     NIteration = 8;
@@ -204,7 +204,7 @@ bool write_inloop(const std::filesystem::path& file, noise& n) {
         add_noise(r, n);
     }
     hTrn[1].FNVERR[6] += 1000.0f;  // one window marked skipped
-    return ivx_write(file.string()) == 0;
+    return ivx_write(file.string(), log_file::shown) == 0;
 }
 
 std::string fmt(std::string_view f, float v) { return fortran_format::write(f, {v}).value_or("*"); }
@@ -352,7 +352,7 @@ bool write_fixedloop(const std::filesystem::path& file, noise& n) {
         if (!respond(r, x, y)) return false;
         add_noise(r, n);
     }
-    return ivx_write(file.string()) == 0;
+    return ivx_write(file.string(), log_file::shown) == 0;
 }
 
 // ---- A small loop at two base frequencies, as a user brings a survey

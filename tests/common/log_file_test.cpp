@@ -135,3 +135,23 @@ TEST_F(LogFile, UnwritableFolderIsReportedNotFatal) {
     EXPECT_EQ(log_file::sTextBuffer[log_file::NTextBuffer - 1],
               "Cannot write the error file " + dir.file("missing/run.err"));
 }
+
+// A message a library handed back is reported as the same lines filled in
+// sError would be (and then stands there); one without lines says nothing.
+TEST_F(LogFile, AHandedBackMessageIsReportedAsTheBufferIs) {
+    common_test::ScratchDir dir;
+    EXPECT_EQ(log_file::log_initialize("handed"), 0);
+    log_file::logerr(log_file::message{});
+    EXPECT_FALSE(std::filesystem::exists(dir.file("handed.err")));
+
+    const std::vector<std::string> seven = {"1", "2", "3", "4", std::string(130, 'x'), "6", "7"};
+    log_file::shown(log_file::message{seven});
+    const std::string block = " \n 1\n 2\n 3\n 4\n " + std::string(128, 'x') + "\n";
+    EXPECT_EQ(read_all(dir.file("handed.err")), " temtest v1.00a\n" + block);
+    EXPECT_EQ(log_file::sError[0], "1");
+    EXPECT_EQ(log_file::sError[4], std::string(130, 'x'));
+
+    log_file::sError = {"1", "2", "3", "4", std::string(130, 'x')};
+    log_file::logerr(5);
+    EXPECT_EQ(read_all(dir.file("handed.err")), " temtest v1.00a\n" + block + block);
+}

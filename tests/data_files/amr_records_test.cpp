@@ -20,12 +20,12 @@ protected:
     }
     static int32_t record(std::string text) {
         int32_t e = 9;
-        amr_file::amr_read_keyword_record(5, text, e);
+        amr_file::amr_read_keyword_record(5, text, e, log_file::shown);
         return e;
     }
     static int32_t value(std::string_view k, std::string_view v) {
         int32_t e = 9;
-        amr_file::amr_read_keyword_value(5, k, v, e);
+        amr_file::amr_read_keyword_value(5, k, v, e, log_file::shown);
         return e;
     }
 };
@@ -100,7 +100,7 @@ TEST_F(AmrRecords, StationFields) {
         double v = 9;
         std::string sfx;
         int32_t st = 9;
-        amr_file::amr_read_stn_fld(3, c.text, v, sfx, 2, st);
+        amr_file::amr_read_stn_fld(3, c.text, v, sfx, 2, st, log_file::shown);
         EXPECT_EQ(st, c.st) << c.text;
         EXPECT_DOUBLE_EQ(v, c.v) << c.text;
         EXPECT_EQ(sfx, c.suffix) << c.text;
@@ -113,7 +113,7 @@ TEST_F(AmrRecords, ChannelTimeFile) {
     out.close();
     std::string name = "line.chn";
     int32_t e = 9;
-    amr_file::amr_read_chn(name, e);
+    amr_file::amr_read_chn(name, e, log_file::shown);
     EXPECT_EQ(e, 0);
     EXPECT_EQ(state.NUMTIMES, 3);
     EXPECT_EQ(state.NTWC, 3);
@@ -124,11 +124,11 @@ TEST_F(AmrRecords, ChannelTimeFile) {
 
     std::ofstream("nothing.chn") << "title\nDELAY\n*\n";
     name = "nothing.chn";
-    amr_file::amr_read_chn(name, e);
+    amr_file::amr_read_chn(name, e, log_file::shown);
     EXPECT_EQ(e, 1);
     EXPECT_EQ(last_box(), "AMIRA Chn file input WARNING:\nNo valid channel times read from nothing.chn");
     kit::script::file_cancel();
     name = "absent.chn";
-    amr_file::amr_read_chn(name, e);
+    amr_file::amr_read_chn(name, e, log_file::shown);
     EXPECT_EQ(e, 2);
 }

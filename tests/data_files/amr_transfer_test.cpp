@@ -36,10 +36,10 @@ TEST_F(AmrTransfer, MetadataThenHeaderThenNamelist) {
     EXPECT_EQ(state.CONFIG, "COL");
     EXPECT_EQ(state.ITEMCFG, 4);
     EXPECT_EQ(state.JOBNAME, "North");
-    amr_file::amr_read_keyword_value(5, "AZIMUTH", "90", e);
-    amr_file::amr_read_keyword_value(6, "TEMUNIT", "(nT/sec)", e);
+    amr_file::amr_read_keyword_value(5, "AZIMUTH", "90", e, log_file::shown);
+    amr_file::amr_read_keyword_value(6, "TEMUNIT", "(nT/sec)", e, log_file::shown);
     EXPECT_EQ(state.ITEMUNIT, 3);
-    amr_file::amr_to_ivx_namelist(e);
+    amr_file::amr_to_ivx_namelist(e, log_file::shown);
     EXPECT_EQ(e, 0);
     EXPECT_EQ(ivx_data::LineAzimuth, 90.0f);
     EXPECT_EQ(ivx_data::TxAzimuth, 90.0f);
@@ -49,11 +49,11 @@ TEST_F(AmrTransfer, MetadataThenHeaderThenNamelist) {
     EXPECT_EQ(ivx_data::JobName, "North");
     EXPECT_EQ(ivx_data::XRxOffset, 0.0f);
 
-    amr_file::amr_read_keyword_value(7, "CONFIG", "INOUT", e);
+    amr_file::amr_read_keyword_value(7, "CONFIG", "INOUT", e, log_file::shown);
     state.TEMUNIT = "furlongs";
     state.ITEMUNIT = 0;
     ivx_data::TemUnits = "uV/A";
-    amr_file::amr_to_ivx_namelist(e);
+    amr_file::amr_to_ivx_namelist(e, log_file::shown);
     EXPECT_EQ(ivx_data::SurveyType, "Moving-Loop");
     EXPECT_EQ(ivx_data::TemUnits, "uV/A");
     EXPECT_EQ(last_box(), "AMIRA input ERROR:\nFile's TEM units = furlongs not uV/A, nV/Am2 or nT/sec");

@@ -104,7 +104,7 @@ protected:
         std::ofstream(f) << text;
         EXPECT_EQ(log_file::log_initialize(file("line")), 0);
         outcome o;
-        if (ivx_data::ivx_read(f) != 0) return o;
+        if (ivx_data::ivx_read(f, log_file::shown) != 0) return o;
         EXPECT_EQ(run.inv_data.inv_data_allocate(), 0);
         o.fitted = engine::invert_soundings(run, workers);
         o.picture = kit::window_png(0);

@@ -38,7 +38,7 @@ protected:
     // A control file and a model file of two layers for its sounding.
     std::string with_model_file() {
         const std::string f = write("line.ivx", control_text(false));
-        EXPECT_EQ(ivx_data::ivx_read(const_cast<std::string&>(f)), 0);
+        EXPECT_EQ(ivx_data::ivx_read(const_cast<std::string&>(f), log_file::shown), 0);
         auto& r = ivx_data::hTrn[0];
         r.NLAYER = 2;
         for (int j = 0; j < 2; ++j) {
@@ -47,7 +47,7 @@ protected:
             r.FRERR0[j] = 100.0f;
             r.FDZW[j] = 1.0f;
         }
-        EXPECT_EQ(ivx_data::m1d_write(file("line.m1d")), 0);
+        EXPECT_EQ(ivx_data::m1d_write(file("line.m1d"), log_file::shown), 0);
         return f;
     }
     void invert(int32_t k = 1) {
@@ -282,7 +282,7 @@ TEST_F(Braxenol, ControlFileWhoseOriginalCannotBeKeptStoresNoResult) {
     // the original must be kept first; every backup name holds something else.
     const std::string text = "a line of no use\n" + control_text(false);
     std::string f = write("line.ivx", text);
-    ASSERT_EQ(ivx_data::ivx_read(f), 0);
+    ASSERT_EQ(ivx_data::ivx_read(f, log_file::shown), 0);
     invert();
     for (int n = 1; n <= 99; ++n) write(n == 1 ? "line.$.ivx" : "line.$" + std::to_string(n) + ".ivx", "other\n");
     EXPECT_EQ(engine::write_results(f, file("line.m1d"), file("line.obs")), 1);

@@ -39,7 +39,7 @@ class ForwardLink : public EngineTest {
 protected:
     void read() {
         std::string f = write("line.ivx", kSounding);
-        ASSERT_EQ(iv::ivx_read(f), 0);
+        ASSERT_EQ(iv::ivx_read(f, log_file::shown), 0);
     }
     // A uniform 100 ohm-m model cut into nl layers growing with depth.
     void uniform(int nl, float ratio = 1.3f) {
@@ -244,7 +244,7 @@ Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,
 
 TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     std::string f = write("single.ivx", kSingleLoop);
-    ASSERT_EQ(iv::ivx_read(f), 0);
+    ASSERT_EQ(iv::ivx_read(f, log_file::shown), 0);
     int32_t status = -1;
     status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);

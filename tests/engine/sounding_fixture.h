@@ -47,7 +47,7 @@ protected:
     // vectors are allocated for it.
     void load(bool fixed_loop, int nwin = 12, float ramp = 20.0f, float freq = 25.0f) {
         std::string f = write("test.ivx", control_text(fixed_loop, nwin, ramp, freq));
-        ASSERT_EQ(ivx_data::ivx_read(f), 0);
+        ASSERT_EQ(ivx_data::ivx_read(f, log_file::shown), 0);
         int32_t status = 0;
         status = inv.inv_data_allocate();
         ASSERT_EQ(status, 0);

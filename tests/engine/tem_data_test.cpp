@@ -52,7 +52,7 @@ class SoundingLoader : public EngineTest {
 protected:
     void read(const char* text) {
         std::string f = write("line.ivx", text);
-        ASSERT_EQ(iv::ivx_read(f), 0);
+        ASSERT_EQ(iv::ivx_read(f, log_file::shown), 0);
     }
     static float at(const std::array<float, engine::tem_data::MXTW>& a, int k) {
         return a[static_cast<std::size_t>(k - 1)];
@@ -361,10 +361,10 @@ TEST_F(LayerLoader, RecordWithoutModelLeavesTheWorkingArrays) {
 TEST_F(LayerLoader, ModelFileModelLoadsInMetresWithPositiveDepths) {
     model(iv::hTrn[0], {10, 20, 30});
     iv::hTrn[0].FZDEPTH[0] = 0;  // the model file sets the mid-depths
-    ASSERT_EQ(iv::m1d_write(file("line.m1d")), 0);
+    ASSERT_EQ(iv::m1d_write(file("line.m1d"), log_file::shown), 0);
     iv::hTrn[0] = iv::trn_rec();
     iv::hTrn[0].DSRX = iv::hTrn[0].DRXSTN = iv::hTrn[0].DTXSTN = 100.0;
-    ASSERT_EQ(iv::m1d_read(file("line.m1d")), 0);
+    ASSERT_EQ(iv::m1d_read(file("line.m1d"), log_file::shown), 0);
     int32_t status = -1;
     status = td.load_tem_layers(1);
     ASSERT_EQ(status, 0);

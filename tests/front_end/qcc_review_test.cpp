@@ -78,7 +78,7 @@ TEST_F(ReviewWindow, NextShowsTheSecondSounding) {
 TEST_F(ReviewWindow, ExitReviewWritesExactlyTheEdits) {
     // The control file as the writer puts it, without edits.
     const std::string sPlain = dir.file("plain.ivx");
-    ASSERT_EQ(ivx_data::ivx_write(sPlain), 0);
+    ASSERT_EQ(ivx_data::ivx_write(sPlain, log_file::shown), 0);
     edit();
     button(1068);
     EXPECT_EQ(qcc_review(sIvx), 0);

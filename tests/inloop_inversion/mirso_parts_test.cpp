@@ -682,7 +682,7 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     soundings(3, 6);
     shared::iSurveyType = 3;
     const std::string sFile = (dir_ / "line.ivx").string();
-    ASSERT_EQ(shared::ivx_write(sFile), 0);
+    ASSERT_EQ(shared::ivx_write(sFile, log_file::shown), 0);
     const std::string original = slurp(sFile);
     const auto all_skipped = [](int k) {
         const auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
@@ -711,9 +711,9 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     EXPECT_NE(slurp(sFile), original);
 
     // Edits then Escape: the file is read again and stays as it was.
-    ASSERT_EQ(shared::ivx_write(sFile), 0);
+    ASSERT_EQ(shared::ivx_write(sFile, log_file::shown), 0);
     const std::string second = slurp(sFile);
-    ASSERT_EQ(shared::m1d_write((dir_ / "line.m1d").string()), 0);  // the model file the re-read needs
+    ASSERT_EQ(shared::m1d_write((dir_ / "line.m1d").string(), log_file::shown), 0);  // the model file the re-read needs
     ks::key('P');
     ks::mouse_down(3, 1.0f, 1.6f);
     ks::mouse_up(3, 11.4f, 17.4f);

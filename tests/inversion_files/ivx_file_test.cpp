@@ -14,7 +14,7 @@ protected:
     // Reads a control file made of a namelist block and data lines.
     int32_t read_block(const std::string& items, const std::string& data) {
         std::string f = write("t.ivx", "&KASPERO\n" + items + "\n/\n" + data);
-        return ivx_read(f);
+        return ivx_read(f, log_file::shown);
     }
 };
 
@@ -22,7 +22,7 @@ const char* const kLabels = "Station,East,North,Elevation,RxStn,TxStn,TWcenter,T
 
 TEST_F(IvxFile, HandMadeFileIsReadIntoSettingsAndRecords) {
     std::string f = fixture("handmade.ivx");
-    ASSERT_EQ(ivx_read(f), 0) << errors();
+    ASSERT_EQ(ivx_read(f, log_file::shown), 0) << errors();
     // Settings: older keys, limits, checks.
     EXPECT_EQ(JobName, "Survey '99'");
     EXPECT_EQ(JobFor, "Client Co");
@@ -87,23 +87,23 @@ TEST_F(IvxFile, HandMadeFileIsReadIntoSettingsAndRecords) {
 
 TEST_F(IvxFile, WritingGivesTheGoldenTextThatReadsBack) {
     std::string f = fixture("handmade.ivx");
-    ASSERT_EQ(ivx_read(f), 0);
+    ASSERT_EQ(ivx_read(f, log_file::shown), 0);
     hTrn[0].FAROBS[0] = 45.678f;
     hTrn[0].FARMOD[0] = 44.1f;
     const std::string out = dir.file("out.ivx");
-    ASSERT_EQ(ivx_write(out), 0);
+    ASSERT_EQ(ivx_write(out, log_file::shown), 0);
     EXPECT_EQ(common_test::read_all(out), common_test::read_all(fixture("handmade_golden.ivx")));
 }
 
 TEST_F(IvxFile, ReadingBackReproducesRecordsAndSettings) {
     std::string f = fixture("handmade.ivx");
-    ASSERT_EQ(ivx_read(f), 0);
+    ASSERT_EQ(ivx_read(f, log_file::shown), 0);
     hTrn[1].FAROBS[1] = 123.456f;
     const std::vector<trn_rec> before(hTrn.begin(), hTrn.begin() + NTrn);
     const float fAz = TxAzimuth, fRamp = TxRamp;
     std::string out = dir.file("out.ivx");
-    ASSERT_EQ(ivx_write(out), 0);
-    ASSERT_EQ(ivx_read(out), 0);
+    ASSERT_EQ(ivx_write(out, log_file::shown), 0);
+    ASSERT_EQ(ivx_read(out, log_file::shown), 0);
     ASSERT_EQ(NTrn, 2);
     EXPECT_EQ(JobName, "Survey '99'");
     EXPECT_EQ(TxAzimuth, std::round(fAz));  // whole degrees
@@ -193,8 +193,8 @@ TEST_F(IvxFile, AFixedLoopRowWithoutItsTransmitterLeavesTheNamelistTransmitter) 
     ASSERT_EQ(NTrn, 2);
     EXPECT_EQ(TxStn, 3.0);
     std::string f = dir.file("fx.ivx");
-    ASSERT_EQ(ivx_write(f), 0);
-    ASSERT_EQ(ivx_read(f), 0);
+    ASSERT_EQ(ivx_write(f, log_file::shown), 0);
+    ASSERT_EQ(ivx_read(f, log_file::shown), 0);
     EXPECT_EQ(NTrn, 2);
     EXPECT_EQ(TxStn, 3.0);
 }
@@ -278,9 +278,9 @@ TEST_F(IvxFile, AJobNameWithQuotesSurvivesTheFile) {
     LineName = "L'1";
     Header[1] = "Bob's \"new\" line";
     std::string f = dir.file("q.ivx");
-    ASSERT_EQ(ivx_write(f), 0);
+    ASSERT_EQ(ivx_write(f, log_file::shown), 0);
     NIteration = 5;
-    ASSERT_EQ(ivx_read(f), 0) << errors();
+    ASSERT_EQ(ivx_read(f, log_file::shown), 0) << errors();
     EXPECT_EQ(JobName, "Mine \"A\", NIteration=0 /");
     EXPECT_EQ(LineName, "L'1");
     EXPECT_EQ(Header[1], "Bob's \"new\" line");
@@ -295,10 +295,10 @@ TEST_F(IvxFile, AMissingFileIsAskedFor) {
     kit::script::file(good);
     std::string f = dir.file("gone.ivx");
     NTrn = 3;
-    EXPECT_EQ(ivx_read(f), 1);  // cancelled: nothing read
+    EXPECT_EQ(ivx_read(f, log_file::shown), 1);  // cancelled: nothing read
     EXPECT_EQ(NTrn, 0);
     f = dir.file("gone.ivx");
-    EXPECT_EQ(ivx_read(f), 0);
+    EXPECT_EQ(ivx_read(f, log_file::shown), 0);
     EXPECT_EQ(f, good);
     EXPECT_EQ(NTrn, 1);
     const auto asked = kit::script::records_of("file");
@@ -313,7 +313,7 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
     std::filesystem::create_directory(dir.file("ro"));
     for (const char* name : {"ro/a.ivx", "ro/a.m1d", "ro/a.obs"}) write(name, "old\n");
     struct Case {
-        int32_t (*writer)(const std::string&, files::file_set*);
+        int32_t (*writer)(const std::string&, const log_file::report_to&, files::file_set*);
         const char* file;
         const char* title;
     };
@@ -324,9 +324,10 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
         const std::string f = dir.file(c.file);
         const int r = common_test::with_unwritable_folder(dir.file("ro"), [&] {
             log_file::sErrFile = "/dev/null";  // the child may not write the scratch folder
-            if (c.writer(f, nullptr) != 2) return 1;
-            if (log_file::sError[0] != c.title) return 2;
-            return log_file::sError[1] == "Could not write file " + f ? 0 : 3;
+            std::vector<log_file::message> said;
+            if (c.writer(f, [&](const log_file::message& m) { said.push_back(m); }, nullptr) != 2) return 1;
+            if (said.size() != 1 || said[0].lines.size() != 3 || said[0].lines[0] != c.title) return 2;
+            return said[0].lines[1] == "Could not write file " + f ? 0 : 3;
         });
         EXPECT_EQ(r, 0) << c.file;
         EXPECT_EQ(common_test::read_all(f), "old\n");

@@ -11,7 +11,7 @@ class IvxNamelist : public ivx_test::IvxTest {
 protected:
     int32_t read(const std::string& text) {
         std::istringstream in(text);
-        return ivx_namelist_read(in, "test.ivx");
+        return ivx_namelist_read(in, "test.ivx", log_file::shown);
     }
     std::string written() {
         std::ostringstream out;

@@ -55,13 +55,16 @@ TEST_F(IvxRecords, AllocationOnlyGrowsAndResetsEveryRecord) {
     for (const auto& r : hTrn) expect_reset(r);
 }
 
+// The caller reports the failure with the message the records give.
 TEST_F(IvxRecords, FailedAllocationIsReportedAndLeavesNoRecords) {
     if (common_test::read_all("/proc/sys/vm/overcommit_memory").rfind("1", 0) == 0)
         GTEST_SKIP() << "the system grants any allocation";
     ASSERT_EQ(ivx_allocate_htrn(4), 0);
-    EXPECT_EQ(ivx_allocate_htrn(std::numeric_limits<int32_t>::max()), 1);
+    const int32_t n = std::numeric_limits<int32_t>::max();
+    EXPECT_EQ(ivx_allocate_htrn(n), 1);
     EXPECT_EQ(MTrn, 0);
     EXPECT_EQ(NTrn, 0);
+    log_file::logerr(htrn_allocation_failed(n));
     const std::string err = common_test::read_all(dir.file("temtest.err"));
     EXPECT_NE(err.find("IVX_Allocate_hTrn.ERROR"), std::string::npos);
     EXPECT_NE(err.find("while allocating hTrn(1:2147483647)"), std::string::npos);

@@ -93,7 +93,7 @@ TEST_F(IvxSettings, WaveformCheckLimitsAndBuildsTheDefaultTrapezoid) {
         TxFreq = c.freq;
         TxRamp = c.ramp;
         NTxWF = 0;
-        ivx_check_txwaveform();
+        ivx_check_txwaveform(log_file::shown);
         EXPECT_EQ(TxFreq, c.freqAfter);
         EXPECT_EQ(TxRamp, c.rampAfter);
     }
@@ -101,7 +101,7 @@ TEST_F(IvxSettings, WaveformCheckLimitsAndBuildsTheDefaultTrapezoid) {
     TxRamp = 50.0f;
     NTxWF = 1;
     std::remove(dir.file("kaspero.err").c_str());
-    ivx_check_txwaveform();
+    ivx_check_txwaveform(log_file::shown);
     EXPECT_EQ(NTxWF, 4);
     EXPECT_EQ(TxWFT[0], 0.0f);
     EXPECT_FLOAT_EQ(TxWFT[1], 0.1f);
@@ -120,7 +120,7 @@ TEST_F(IvxSettings, RampLongerThanAQuarterPeriodIsOnlyReported) {
     TxWFT = {0.0f, 0.1f, 0.2f, 0.3f};
     TxWFI = {0.0f, 1.0f, 1.0f, 0.0f};
     TxWFT0 = 0.3f;
-    ivx_check_txwaveform();
+    ivx_check_txwaveform(log_file::shown);
     EXPECT_TRUE(reported(" IVX_Check_TxWaveform.WARNING\n"
                          " TxRamp=     300.0     usec > TxWaveform/4=     250.0     usec\n"
                          " TxWaveform/4 usec = 1E6/(4*TxFreq), where TxFreq=     1000.     hertz\n"))
@@ -148,7 +148,7 @@ TEST_F(IvxSettings, BadWaveformsAreReplacedWithAWarning) {
         std::copy(c.t.begin(), c.t.end(), TxWFT.begin());
         std::copy(c.i.begin(), c.i.end(), TxWFI.begin());
         TxWFT0 = c.t0;
-        ivx_check_txwaveform();
+        ivx_check_txwaveform(log_file::shown);
         EXPECT_TRUE(reported(std::string(" IVX_Check_TxWaveform.WARNING\n ") + c.line2 +
                              "\n Will reset to default waveform shape using TxFreq & TxRamp\n"))
             << errors();
@@ -164,7 +164,7 @@ TEST_F(IvxSettings, ThirtyTwoPointsAreTestedWhenMoreAreAnnounced) {
         TxWFI[k] = 0.5f;
     }
     TxWFT0 = 0.31f;
-    ivx_check_txwaveform();
+    ivx_check_txwaveform(log_file::shown);
     EXPECT_EQ(NTxWF, 32);
     EXPECT_EQ(TxWFI[31], 0.5f);
     EXPECT_EQ(errors(), "");

@@ -27,7 +27,7 @@ protected:
     }
     int32_t verify() {
         int32_t ierr = 9;
-        tmp_data::tmp_verify(ierr);
+        tmp_data::tmp_verify(ierr, log_file::shown);
         return ierr;
     }
     kit::script::record last_dialog() {

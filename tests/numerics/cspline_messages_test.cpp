@@ -1,4 +1,5 @@
-// Bad input to the 4-byte general-abscissa set-ups goes to the error log.
+// Bad input to the 4-byte general-abscissa set-ups is handed back to the
+// caller, which reports it (here as the programs do, through logerr).
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -39,25 +40,32 @@ const std::string order_line2 = "XA(1:NX) must be ordered low to high with no re
 TEST_F(CsplineMessages, CountBelowOne) {
     std::vector<float> x{1}, y{1}, m{4};
     int32_t st = -1;
-    cspline_set_r4(0, x, y, 0, 0, m, st);
+    log_file::message why;
+    cspline_set_r4(0, x, y, 0, 0, m, st, why);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(m[0], 4.0f);
+    log_file::logerr(why);
     std::vector<zfloat> z{{1, 1}}, zm{{4, 4}};
-    cspline_set_z4(-3, x, z, {}, {}, zm, st);
+    cspline_set_z4(-3, x, z, {}, {}, zm, st, why);
     EXPECT_EQ(st, 1);
+    log_file::logerr(why);
     EXPECT_EQ(zm[0], zfloat(4, 4));
     EXPECT_EQ(reported(), (Lines{" ", " CSpline_Set.ERROR: NX = 0 < 1", " ", " CSpline_Set.ERROR: NX = -3 < 1"}));
     EXPECT_EQ(boxes(), (Lines{"CSpline_Set.ERROR: NX = 0 < 1", "CSpline_Set.ERROR: NX = -3 < 1"}));
 }
 
-// Cancel in the box ends the program; the message is already in the file.
+// Cancel in the box of the caller's report ends the program; the message is
+// already in the file.
 TEST_F(CsplineMessages, CancelEndsTheProgram) {
     std::vector<float> x{0, 1, 1}, y(3), m(3);
     int32_t st = -1;
+    log_file::message why;
     screen.cancels.push_back(true);
+    cspline_set_r4(3, x, y, 0, 0, m, st, why);
+    EXPECT_TRUE(screen.boxes.empty());
     try {
-        cspline_set_r4(3, x, y, 0, 0, m, st);
-        ADD_FAILURE() << "the set-up returned";
+        log_file::logerr(why);
+        ADD_FAILURE() << "the report returned";
     } catch (const stop_program_hook::stopped& s) {
         EXPECT_EQ(s.status, 1);
     }
@@ -80,11 +88,12 @@ TEST_F(CsplineMessages, FirstPairOutOfOrder) {
         const int32_t n = int32_t(c.x.size());
         std::vector<float> y(n, 1.0f), m(n, 4.0f);
         int32_t st = -1;
-        cspline_set_r4(n, c.x, y, 0, 0, m, st);
+        log_file::message why;
+        cspline_set_r4(n, c.x, y, 0, 0, m, st, why);
         EXPECT_EQ(st, 1);
         EXPECT_EQ(m, std::vector<float>(n, 4.0f));
-        EXPECT_EQ(log_file::sError[0], c.line1);
-        EXPECT_EQ(log_file::sError[1], order_line2);
+        EXPECT_EQ(why.lines, (Lines{c.line1, order_line2}));
+        log_file::logerr(why);
         std::string trimmed = c.line1.substr(0, c.line1.find_last_not_of(' ') + 1);
         want.insert(want.end(), {" ", " " + trimmed, " " + order_line2});
         EXPECT_EQ(boxes().back(), trimmed + "\r" + order_line2);
@@ -96,14 +105,18 @@ TEST_F(CsplineMessages, ComplexSetUpChecksBeforeTheRealOnes) {
     std::vector<float> x{1, 2, 2};
     std::vector<zfloat> z(3, {1, 2}), zm(3, {4, 4});
     int32_t st = -1;
-    cspline_set_z4(3, x, z, {}, {}, zm, st);
+    log_file::message why;
+    cspline_set_z4(3, x, z, {}, {}, zm, st, why);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(zm, std::vector<zfloat>(3, {4, 4}));
+    log_file::logerr(why);
     // one report only: the real set-up is not reached
     EXPECT_EQ(reported(),
               (Lines{" ", " CSpline_Set.ERROR: XA(2)=  2.0000     >= XA(3)=  2.0000", " " + order_line2}));
 }
 
+// The eight-byte set-up, and the four-byte one on tables its caller builds,
+// only say so in their status.
 TEST_F(CsplineMessages, EightByteSetUpIsSilent) {
     std::vector<double> x{0, 1, 1}, y{0, 0, 0}, m(3);
     int32_t st = -1;
@@ -111,6 +124,10 @@ TEST_F(CsplineMessages, EightByteSetUpIsSilent) {
     EXPECT_EQ(st, 1);
     cspline_set_r8(0, x, y, 0, 0, m, st);
     EXPECT_EQ(st, 1);
+    std::vector<float> fx{0, 1, 1}, fy(3), fm(3);
+    cspline_set_r4(3, fx, fy, 0, 0, fm, st);
+    EXPECT_EQ(st, 1);
+    EXPECT_TRUE(screen.boxes.empty());
     EXPECT_FALSE(std::filesystem::exists(dir.file("spline.err")));
 }
 

@@ -353,7 +353,8 @@ TEST(CsplineComplex, EqualsTwoRealSplines) {
     std::vector<zfloat> zpp(n);
     std::vector<float> mre(n), mim(n);
     int32_t st = -1, st2 = -1;
-    cspline_set_z4(n, x, z, p1, pn, zpp, st);
+    log_file::message why;
+    cspline_set_z4(n, x, z, p1, pn, zpp, st, why);
     ASSERT_EQ(st, 0);
     cspline_set_r4(n, x, re, p1.real(), pn.real(), mre, st2);
     cspline_set_r4(n, x, im, p1.imag(), pn.imag(), mim, st2);
@@ -391,7 +392,7 @@ TEST(CsplineComplex, EqualsTwoRealSplines) {
     // zero imaginary parts stay zero
     std::vector<zfloat> zr(n), zrpp(n);
     for (int32_t k = 0; k < n; ++k) zr[k] = zfloat(re[k], 0.0f);
-    cspline_set_z4(n, x, zr, zfloat(1.0E30f, 1.0E30f), zfloat(1.0E30f, 1.0E30f), zrpp, st);
+    cspline_set_z4(n, x, zr, zfloat(1.0E30f, 1.0E30f), zfloat(1.0E30f, 1.0E30f), zrpp, st, why);
     EXPECT_EQ(zcspline_quad(n, x, zr, zrpp, -2.0f, 3.0f).imag(), 0.0f);
     EXPECT_EQ(zcspline_get(n, x, zr, zrpp, 0.3f, 1).imag(), 0.0f);
 }
@@ -400,7 +401,8 @@ TEST(CsplineComplex, SmallTables) {
     std::vector<float> x{2.0f};
     std::vector<zfloat> z{{1.5f, -2.0f}}, zpp{{9.0f, 9.0f}};
     int32_t st = -1;
-    cspline_set_z4(1, x, z, {}, {}, zpp, st);
+    log_file::message why;
+    cspline_set_z4(1, x, z, {}, {}, zpp, st, why);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(zpp[0], zfloat(0.0f, 0.0f));
     for (float t : {-1.0f, 2.0f, 5.0f}) {

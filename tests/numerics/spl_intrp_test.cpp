@@ -41,20 +41,25 @@ TEST_F(SplIntrp, OutOfRangeWarnings) {
     std::vector<float> y{3, 1, 4, 1}, m(4);
     splineequaldx(4, 1.0f, y, 1.0E30f, 1.0E30f, m);
 
-    // first point below: error file and box
-    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 0.5f), 3.0f);
-    EXPECT_EQ(log_file::sError[0], "WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.");
-    EXPECT_EQ(log_file::sError[1], "Valid range is   1.000    <= X <=   4.000    ");
-    EXPECT_EQ(log_file::sError[2], "Y set equal to YA(1)");
+    // first point below: handed back, for the error file and box
+    log_file::message w;
+    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 0.5f, w), 3.0f);
+    EXPECT_EQ(w.lines, (std::vector<std::string>{"WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.",
+                                                 "Valid range is   1.000    <= X <=   4.000    ",
+                                                 "Y set equal to YA(1)"}));
+    EXPECT_TRUE(screen.boxes.empty());
+    log_file::logerr(w);
     ASSERT_EQ(screen.boxes.size(), 1u);
     EXPECT_EQ(screen.boxes[0],
               "WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.\r"
               "Valid range is   1.000    <= X <=   4.000\rY set equal to YA(1)");
     // second point below: error file only
-    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, -2.0f), 3.0f);
-    EXPECT_EQ(screen.boxes.size(), 1u);
+    w = {};
+    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, -2.0f, w), 3.0f);
+    EXPECT_TRUE(w.lines.empty());
     // first point above: the box again
-    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 1.0E5f), 1.0f);
+    EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 1.0E5f, w), 1.0f);
+    log_file::logerr(w);
     EXPECT_EQ(screen.boxes.size(), 2u);
     EXPECT_EQ(nwarn_below, 2);
     EXPECT_EQ(nwarn_above, 1);
@@ -68,18 +73,19 @@ TEST_F(SplIntrp, OutOfRangeWarnings) {
 
 TEST_F(SplIntrp, EndsInsideAndSmallGrids) {
     std::vector<float> y{0.5f, 2.0f, -1.0f, 0.25f, 3.0f}, m(5);
+    log_file::message w;
     splineequaldx(5, 0.5f, y, 1.0E30f, 0.3f, m);
     std::vector<float> mc(5);
     cspline::csplinedx_set_r4(5, 0.5f, y, 1.0E30f, 0.3f, mc);
     EXPECT_EQ(m, mc);
-    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, -1.0f), y[0]);
-    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, 1.0f), y[4]);
+    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, -1.0f, w), y[0]);
+    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, 1.0f, w), y[4]);
     for (float t : {-0.9f, -0.5f, 0.13f, 0.99f})
-        EXPECT_FLOAT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, t), cspline::fcsplinedx_get(5, -1.0f, 0.5f, y, m, t));
+        EXPECT_FLOAT_EQ(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, t, w), cspline::fcsplinedx_get(5, -1.0f, 0.5f, y, m, t));
     // nothing to interpolate from: 0, and no warning
-    EXPECT_EQ(fsplineintrpequaldx(1, -1.0f, 0.5f, y, m, 9.0f), 0.0f);
-    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.0f, y, m, 9.0f), 0.0f);
-    EXPECT_TRUE(std::isnan(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, std::numeric_limits<float>::quiet_NaN())));
+    EXPECT_EQ(fsplineintrpequaldx(1, -1.0f, 0.5f, y, m, 9.0f, w), 0.0f);
+    EXPECT_EQ(fsplineintrpequaldx(5, -1.0f, 0.0f, y, m, 9.0f, w), 0.0f);
+    EXPECT_TRUE(std::isnan(fsplineintrpequaldx(5, -1.0f, 0.5f, y, m, std::numeric_limits<float>::quiet_NaN(), w)));
     EXPECT_FALSE(std::filesystem::exists(dir.file("spl.err")));
 }
 
@@ -89,9 +95,10 @@ TEST_F(SplIntrp, SignedNaturalEnd) {
     EXPECT_EQ(m[0], 0.0f);
     EXPECT_NE(m[3], 0.0f);  // a steep imposed slope, not a natural end
     std::vector<float> line{1, 2, 3, 4};
+    log_file::message w;
     splineequaldx(4, 1.0f, line, 2.0E20f, 2.0E20f, m);
     EXPECT_EQ(m, (std::vector<float>{0, 0, 0, 0}));
-    EXPECT_FLOAT_EQ(fsplineintrpequaldx(4, 0.0f, 1.0f, line, m, 2.25f), 3.25f);
+    EXPECT_FLOAT_EQ(fsplineintrpequaldx(4, 0.0f, 1.0f, line, m, 2.25f, w), 3.25f);
     std::vector<float> keep{7, 7};
     splineequaldx(0, 1.0f, line, 0, 0, keep);
     EXPECT_EQ(keep, (std::vector<float>{7, 7}));

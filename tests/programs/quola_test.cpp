@@ -116,7 +116,7 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
     const auto rows = ivx_rows(dir / (kName + ".ivx"));
     ASSERT_EQ(rows.size(), 3u);
     std::string sFile = (dir / (kName + ".ivx")).string();
-    ASSERT_EQ(ivx_data::ivx_read(sFile), 0);
+    ASSERT_EQ(ivx_data::ivx_read(sFile, log_file::shown), 0);
     // The component columns are Quola's own: the shared layout has no place for them.
     EXPECT_EQ(ivx_data::sReadLosses, std::vector<std::string>{"3 columns not kept: dBx/dt dBy/dt dBz/dt"});
     ASSERT_EQ(ivx_data::NTrn, 3);
@@ -197,7 +197,9 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
 
     // ---- AMIRA through the data-file reader: the same windows and values
     amr_file::reset();
-    read_back(amr_file::amr_count, amr_file::amr_read, dir / (kName + ".tem"), 1e-3);
+    read_back([](const std::string& f) { return amr_file::amr_count(f, log_file::shown); },
+              [](const std::string& f, std::string_view key) { return amr_file::amr_read(f, key, log_file::shown); },
+              dir / (kName + ".tem"), 1e-3);
 
     // ---- CSV and TecPlot hold the computed values
     const auto vz = lines_of(dir / (kName + "Vz.csv"));

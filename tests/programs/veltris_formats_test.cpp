@@ -194,7 +194,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
     if (amira)
-        st = ::amr_file::amr_count(f.string());
+        st = ::amr_file::amr_count(f.string(), log_file::shown);
     else
         st = ::avg_file::avg_count(f.string(), column_spec::logerr);
     EXPECT_EQ(st, 0) << f;
@@ -202,7 +202,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     if (st != 0 || tmp_data::NLineList != 1) return {};
     EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
     if (amira)
-        st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0]);
+        st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0], log_file::shown);
     else
         st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], column_spec::logerr);
     EXPECT_EQ(st, 0) << f;

@@ -371,7 +371,7 @@ TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
     ivx_data::hTrn.clear();
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
-    st = ::amr_file::amr_count(dir.file("out/line.tem"));
+    st = ::amr_file::amr_count(dir.file("out/line.tem"), log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmp_data::NLineList, 1);
     EXPECT_EQ(tmp_data::fRxArea[2], 500.0f);
@@ -380,7 +380,7 @@ TEST_F(AmrWriter, ReadsBackThroughTheFrontEndReaderFromAnotherFolder) {
     EXPECT_DOUBLE_EQ(::amr_file::state.DTXVX[1], 5100.0);
     EXPECT_DOUBLE_EQ(::amr_file::state.DTXVY[2], 8050.0);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(8), 0);
-    st = ::amr_file::amr_read(dir.file("out/line.tem"), tmp_data::CLineList[0]);
+    st = ::amr_file::amr_read(dir.file("out/line.tem"), tmp_data::CLineList[0], log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(ivx_data::NTrn, 3);
     EXPECT_EQ(::amr_file::state.NTWC, 3);

@@ -25,7 +25,7 @@ TEST_F(GetFile, ArgumentNamesTheFile) {
     for (const auto& c : cases) {
         kit::script::set_arguments({c.arg});
         std::string name = "stale";
-        get_file(name, ".ivx");
+        EXPECT_TRUE(get_file(name, ".ivx"));
         EXPECT_EQ(name, c.want) << c.arg;
     }
     EXPECT_TRUE(kit::script::records_of("file").empty());
@@ -39,7 +39,7 @@ TEST_F(GetFile, SelectorWhenTheArgumentIsMissingOrNamesNothing) {
     kit::script::set_arguments({"line3"});  // line3.ivx does not exist: dropped silently
     kit::script::file(dir.file("picked.avg"));
     std::string name;
-    get_file(name, ".ivx");
+    EXPECT_TRUE(get_file(name, ".ivx"));
     EXPECT_EQ(name, dir.file("picked.avg"));
     auto files = kit::script::records_of("file");
     ASSERT_EQ(files.size(), 1u);
@@ -48,11 +48,13 @@ TEST_F(GetFile, SelectorWhenTheArgumentIsMissingOrNamesNothing) {
     EXPECT_EQ(files[0].flags, 10);
     EXPECT_TRUE(files[0].values.empty() || files[0].values[0].second == dir.file("picked.avg"));
 
-    // Braxenol without arguments: the selector at once; Cancel ends the run.
+    // Braxenol without arguments: the selector at once; Cancel gives false,
+    // on which the program ends.
     prg::set(prg::id::braxenol);
     kit::script::set_arguments({});
     kit::script::file_cancel();
-    EXPECT_STOPS(get_file(name, ".ivx"), 1);
+    EXPECT_FALSE(get_file(name, ".ivx"));
+    EXPECT_EQ(name, "");
     files = kit::script::records_of("file");
     ASSERT_EQ(files.size(), 2u);
     EXPECT_EQ(files[1].title, "Select KASPERO *.ivx file");
@@ -64,5 +66,5 @@ TEST_F(GetFile, SelectorWhenTheArgumentIsMissingOrNamesNothing) {
     EXPECT_EQ(boxes[0].flags, kit::box_ok);
 
     // Nothing scripted: a headless selector cancels.
-    EXPECT_STOPS(get_file(name, ".ivx"), 1);
+    EXPECT_FALSE(get_file(name, ".ivx"));
 }

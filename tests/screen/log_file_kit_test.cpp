@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <variant>
 #include <vector>
 
 #include "common/log_file.h"
+#include "common/stop_program.h"
 #include "tests/common/common_test_support.h"
 #include "kit/render/raster.h"
 
@@ -209,13 +211,13 @@ TEST_F(ErrorBox, CancelEndsTheProcessWithANonZeroStatus) {
     common_test::ScratchDir dir;
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
-        {
-            stop_program_hook::install({});
+        // As a main ends the run it is told to end.
+        std::exit(run_to_end([] {
             EXPECT_EQ(log_file::log_initialize("death"), 0);
             log_file::sError[0] = "Cancel me";
             kit::script::box(kit::answer_cancel);
             log_file::logerr(1);
-        },
+        })),
         ::testing::ExitedWithCode(1), "");
 }
 

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
 #include "common/stop_program.h"
 #include "kit/kit.h"
+#include "screen/program_start.h"
 #include "tests/common/common_test_support.h"
 
 class StopProgram : public common_test::CommonTest {};
@@ -26,12 +31,41 @@ TEST_F(StopProgram, ClosesTheLogAndTheWindowWithTheStatusGiven) {
               (std::vector<std::string>{"mirso v1.00a updated 17/December/2026", "a line"}));
 }
 
-TEST_F(StopProgram, EndsTheProcess) {
+// The end travels to main, as the program's status: deep in a computation,
+// past every frame between (their objects are taken down on the way), and
+// whatever the program was doing after the call is not done.
+TEST_F(StopProgram, EndsTheRunAtMainWithItsStatus) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct { int32_t status; int expected; } cases[] = {{0, 0}, {1, 1}, {3, 3}};
+    for (const auto& c : cases) {
+        EXPECT_EXIT(
+            {
+                bool unwound = false;
+                const int status = program_start::run(prg::id::kaspero, [&] {
+                    struct guard {
+                        bool& b;
+                        ~guard() { b = true; }
+                    } g{unwound};
+                    stop_program(c.status);
+                    std::fputs("went on", stderr);
+                });
+                std::exit(unwound ? status : 99);
+            },
+            ::testing::ExitedWithCode(c.expected), "^$");
+    }
+    // A program that returns ends with 0.
+    EXPECT_EXIT(std::exit(program_start::run(prg::id::kaspero, [] {})), ::testing::ExitedWithCode(0), "");
+}
+
+// A thread of the program's own has no frame that takes the end to main:
+// the process ends there, with the status.
+TEST_F(StopProgram, EndsTheProcessOffTheProgramsThread) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            stop_program_hook::install({});
-            stop_program(0);
+            std::thread t([] { stop_program(2); });
+            t.join();
+            std::exit(98);
         },
-        ::testing::ExitedWithCode(0), "");
+        ::testing::ExitedWithCode(2), "");
 }

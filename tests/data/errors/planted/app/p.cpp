@@ -1,0 +1,1 @@
+void run() { log_file::logerr(said); stop_program(0); }

@@ -1,0 +1,1 @@
+void old() { logerr(1); }

@@ -1,0 +1,1 @@
+void logerr(int n) { if (cancel()) stop_program(1); }
