@@ -1,6 +1,7 @@
 // Parameter and data vectors of the inversion and the constraint entry lists.
 #include "engine/inv_data.h"
 
+#include "common/missing_value.h"
 #include "common/log_file.h"
 #include "common/small_functions.h"
 #include "common/stop_program.h"
@@ -19,7 +20,7 @@ namespace engine::inv_data {
 
 namespace {
 
-constexpr float kMissing = -1.0E32f;
+constexpr float kMissing = missing_value::FMISSING;
 
 std::size_t extent(int32_t n) { return n > 0 ? static_cast<std::size_t>(n) : 0; }
 std::size_t ix(int32_t i) { return static_cast<std::size_t>(i - 1); }

@@ -4,6 +4,7 @@
 
 #include "engine/run_state.h"
 
+#include "common/missing_value.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
@@ -25,7 +26,7 @@ namespace engine::tem_data {
 
 namespace {
 
-constexpr float kMissing = -1.0E32f;
+constexpr float kMissing = missing_value::FMISSING;
 
 std::size_t ix(int32_t i) { return static_cast<std::size_t>(i - 1); }
 
@@ -297,7 +298,7 @@ int32_t data::unload_tem_sounding() const {
     for (int32_t k = 1; k <= NTW; ++k) {
         const std::size_t w = ix(k);
         const int32_t j = JTWREC[w];
-        if (j < 1 || j > MXTW || FVMOD[w] < -9.9E31f) continue;
+        if (j < 1 || j > MXTW || FVMOD[w] < missing_value::FSET_ABOVE) continue;
         const std::size_t r = ix(j);
         rec.FAROBS[r] = FAROBS[w];
         rec.FARMOD[r] = FARMOD[w];

@@ -505,7 +505,7 @@ float col_asymptote(float z) {
 }  // namespace
 
 float fvz_col_hs_step(float R, float t, float sigma) {
-    const float theta = std::sqrt(1.256637E-6f * sigma / (4.0f * t));
+    const float theta = std::sqrt(physical_constants::FMU0_FD * sigma / (4.0f * t));
     const float a = R * theta;
     if (a >= 1.0f) return 4.4546623E-6f * R * col_asymptote(1.0f / a) / t;
     std::array<float, 32> wrk{};
@@ -642,7 +642,7 @@ void inl_hs_step(float Lx, float Ly, float t, float sigma, float& vz, float& dvz
 }
 
 void col_hs_step(float R, float t, float sigma, float& V, float& dV) {
-    const float theta = std::sqrt(1.256637E-6f * sigma / (4.0f * t));
+    const float theta = std::sqrt(physical_constants::FMU0_FD * sigma / (4.0f * t));
     const float a = R * theta;
     if (a >= 1.5f) {
         const float z = 1.0f / a;

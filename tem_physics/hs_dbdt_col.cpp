@@ -12,13 +12,14 @@
 #include <cmath>
 #include <numbers>
 
+#include "common/physical_constants.h"
 #include "tem_physics/hs_dbdt_engine.h"
 
 namespace tem_physics::hs_dbdt {
 
 namespace {
 
-constexpr double kMu0 = 1.2566370614359173E-6;
+constexpr double kMu0 = physical_constants::DMU0;
 constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr double kTwoBySqrtPi = 2.0 / 1.7724538509055160273;
 
