@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         std::string name = p;
         if (sections::stn_file::stn_read(name, size % 3 == 0 ? 5.0f : -1.0e32f) == 0 &&
-            sections::stn_file::NSTN < 1)
+            sections::S.stn_file.NSTN < 1)
             __builtin_trap();
         int32_t st = 0;
         sections::stn_file::stn_get_sstnname(100.0f, name, st);

@@ -26,16 +26,11 @@ namespace sections {
 int32_t reset_all() {
     S = store{};
     grd_pick::reset();
-    grd_plot::reset();
-    wshd_plot::reset();
-    gxf_file::reset();
     pn_intrp::reset();
-    segy_file::reset();
     srf_plot::reset();
     mde_file::mde_initialize();
     mde_file::SMDESAVED.clear();
     mde_file::SSETTINGSSAVED.clear();
-    stn_file::reset();
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
     ipm_file::dsk_initialize(ist);

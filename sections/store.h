@@ -4,9 +4,14 @@
 #pragma once
 
 #include "sections/grd_data.h"
+#include "sections/grd_plot.h"
+#include "sections/gxf_file.h"
 #include "sections/mod_data.h"
 #include "sections/plt_data.h"
+#include "sections/sgy_file.h"
+#include "sections/stn_file.h"
 #include "sections/watershed.h"
+#include "sections/wshd_plot.h"
 
 namespace sections {
 
@@ -20,6 +25,11 @@ struct store {
     ::run_options::data run_options;
     ::grd_data::data grd_data;
     ::watershed::data watershed;
+    ::segy_file::data segy_file;
+    ::gxf_file::data gxf_file;
+    ::grd_plot::data grd_plot;
+    ::wshd_plot::data wshd_plot;
+    stn_file::data stn_file;
 };
 
 // The program's one store.

@@ -87,11 +87,11 @@ TEST_F(ResetAll, TheSectionProgramStartsAgain) {
     ASSERT_EQ(sections::mde_file::mde_read(mde), 0);
     ASSERT_EQ(sections::stn_file::stn_read(stn, -1.0E32f), 0);
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
-    ASSERT_EQ(sections::stn_file::NSTN, 2);
+    ASSERT_EQ(sections::S.stn_file.NSTN, 2);
 
     EXPECT_EQ(sections::reset_all(), 0);
-    EXPECT_EQ(sections::stn_file::NSTN, 0);
-    EXPECT_TRUE(sections::stn_file::SSTNNAME.empty());
+    EXPECT_EQ(sections::S.stn_file.NSTN, 0);
+    EXPECT_TRUE(sections::S.stn_file.SSTNNAME.empty());
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
 }
 

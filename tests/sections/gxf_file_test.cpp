@@ -13,6 +13,7 @@
 #include "gs_test_support.h"
 #include "kit/kit.h"
 #include "sections/gxf_file.h"
+#include "sections/store.h"
 #include "section_fixture.h"
 
 namespace {
@@ -37,7 +38,7 @@ TEST_F(GxfFile, BaseNinetyTokens) {
 }
 
 TEST_F(GxfFile, RunsOfEqualCodes) {
-    gxf_file::GXF_TSCALE = 1.0f, gxf_file::GXF_TOFFSET = 0.0f;
+    sections::S.gxf_file.GXF_TSCALE = 1.0f, sections::S.gxf_file.GXF_TOFFSET = 0.0f;
     auto tokens = [](std::vector<float> v) {
         int32_t nc = 0;
         std::vector<std::string> t;
@@ -101,7 +102,7 @@ TEST_F(GxfFile, WriterFileAndOwnReaderRoundTrip) {
             if (want < -9.9e31f)
                 EXPECT_EQ(got, -1.0e32f) << i << "," << j;
             else
-                EXPECT_NEAR(got, want, gxf_file::GXF_TSCALE) << i << "," << j;
+                EXPECT_NEAR(got, want, sections::S.gxf_file.GXF_TSCALE) << i << "," << j;
         }
     EXPECT_EQ(back[25], -1.0e32f);  // outside the file's grid
     EXPECT_NE(read("pantero.log").find("25by 3 grid input from r.gxf"), std::string::npos);
@@ -118,7 +119,7 @@ TEST_F(GxfFile, WriterEdgeCases) {
     g.assign(6, 2.5f);
     gxf_file::gxf_put_grid(path("u.gxf"), 0, 1.0f, 1, 1, 0, 0, 3, 2, g, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(gxf_file::GXF_TSCALE, 1.0f);
+    EXPECT_EQ(sections::S.gxf_file.GXF_TSCALE, 1.0f);
     float dx, dy, x0, y0;
     int32_t nx, ny;
     std::vector<float> back(6);
@@ -157,7 +158,7 @@ TEST_F(GxfFile, GdalReadsTheWrittenGrid) {
             if (want < -9.9e31f)
                 EXPECT_FLOAT_EQ(static_cast<float>(got), -1.0e32f) << i << "," << j;
             else
-                EXPECT_NEAR(got, want, 1.5 * gxf_file::GXF_TSCALE) << i << "," << j;
+                EXPECT_NEAR(got, want, 1.5 * sections::S.gxf_file.GXF_TSCALE) << i << "," << j;
         }
 }
 

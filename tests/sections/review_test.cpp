@@ -67,10 +67,10 @@ TEST_F(Review, ZoomExportAndExit) {
     int32_t st = -1;
     grd_plot::grd_plot_review(path("ex.m1d"), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(grd_plot::IWINGRD, -1);
+    EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
     // The box over the middle half of the plot across, from 1 cm above the
     // page's bottom to half a centimetre below the plot's top.
-    const auto& v = grd_plot::view;
+    const auto& v = sections::S.grd_plot.view;
     EXPECT_NEAR(v.FXVIEWMIN, sections::S.plt_limits.FHLEFT + dx * 0.25f, 1e-3 * dx);
     EXPECT_NEAR(v.FXVIEWMAX, sections::S.plt_limits.FHLEFT + dx * 0.75f, 1e-3 * dx);
     EXPECT_NEAR(v.FYVIEWMIN, sections::S.plt_limits.FELVMIN + dy * (1.0f - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
@@ -92,9 +92,9 @@ TEST_F(Review, CloseRequestEndsTheReviewAndAZoomCanBeCancelled) {
     int32_t st = 0;
     grd_plot::grd_plot_review(path("ex.m1d"), st);
     EXPECT_EQ(st, 3);
-    EXPECT_EQ(grd_plot::IWINGRD, -1);
-    EXPECT_FLOAT_EQ(grd_plot::view.FXVIEWMIN, sections::S.plt_limits.FHLEFT);
-    EXPECT_FLOAT_EQ(grd_plot::view.FYVIEWMAX, sections::S.plt_limits.FELVMAX);
+    EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
+    EXPECT_FLOAT_EQ(sections::S.grd_plot.view.FXVIEWMIN, sections::S.plt_limits.FHLEFT);
+    EXPECT_FLOAT_EQ(sections::S.grd_plot.view.FYVIEWMAX, sections::S.plt_limits.FELVMAX);
 }
 
 TEST(ReviewView, LabelThinningAndZoomBoxes) {
