@@ -330,8 +330,8 @@ void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& sta
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Picks 747");
-    for (int32_t i = 0; i < grd_pick::NPICK; ++i) {
-        const auto& r = grd_pick::HPICK[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < sections::S.grd_pick.NPICK; ++i) {
+        const auto& r = sections::S.grd_pick.HPICK[static_cast<std::size_t>(i)];
         if (!(xmin <= r.FXPICK && r.FXPICK <= xmax && ymin <= r.FYPICK && r.FYPICK <= ymax)) continue;
         const float a = sections::S.grd_data.DXG * r.FDZDX, b = sections::S.grd_data.DYG * r.FDZDY;
         kit::IPgJoin2(r.FXPICK - a, r.FYPICK - b, r.FXPICK + a, r.FYPICK + b);

@@ -25,12 +25,7 @@ namespace sections {
 
 int32_t reset_all() {
     S = store{};
-    grd_pick::reset();
-    pn_intrp::reset();
-    srf_plot::reset();
     mde_file::mde_initialize();
-    mde_file::SMDESAVED.clear();
-    mde_file::SSETTINGSSAVED.clear();
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
     ipm_file::dsk_initialize(ist);

@@ -146,8 +146,8 @@ TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
     std::stringstream s;
     s << in.rdbuf();
     const std::string csv = s.str();
-    ASSERT_GT(grd_pick::NPICK, 0);
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), grd_pick::NPICK + 1);
+    ASSERT_GT(sections::S.grd_pick.NPICK, 0);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), sections::S.grd_pick.NPICK + 1);
 }
 
 }  // namespace

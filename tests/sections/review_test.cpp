@@ -76,9 +76,9 @@ TEST_F(Review, ZoomExportAndExit) {
     EXPECT_NEAR(v.FYVIEWMIN, sections::S.plt_limits.FELVMIN + dy * (1.0f - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
     EXPECT_NEAR(v.FYVIEWMAX, sections::S.plt_limits.FELVMIN + dy * (top - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
     // The picks of the gradient grid, in a file named after the model.
-    ASSERT_GT(grd_pick::NPICK, 0);
+    ASSERT_GT(sections::S.grd_pick.NPICK, 0);
     const std::string csv = read("exContacts.csv");
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), grd_pick::NPICK + 1);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), sections::S.grd_pick.NPICK + 1);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "XPlt,YPlt,|Gradient|,Contact_dSdX,Contact_dSdZ,Contact_Inclination");
 }
 
