@@ -5,6 +5,7 @@
 // it anew (fresh_store), with no module left to reset by hand.
 #pragma once
 
+#include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcm_plot.h"
 #include "review_plots/qcs_plot.h"
@@ -25,6 +26,7 @@ struct review_store {
     ::tmd_merge::data tmd_merge;
     tmp_data::data tmp_data;
     ::txw_file::data txw_file;
+    ::cft_data::data cft_data;
 };
 
 // The store of the running program.

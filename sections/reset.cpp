@@ -4,27 +4,18 @@
 #include "common/str_util.h"
 #include "data_files/vindo_namelist.h"
 #include "metadata/mdp_data.h"
-#include "sections/grd_data.h"
-#include "sections/grd_pick.h"
-#include "sections/grd_plot.h"
-#include "sections/gxf_file.h"
-#include "sections/watershed.h"
-#include "sections/wshd_plot.h"
+#include "review_plots/review_store.h"
 #include "sections/ipm_file.h"
 #include "sections/mde_file.h"
-#include "sections/mtm_file.h"
 #include "sections/m1d_file.h"
-#include "sections/plt_data.h"
-#include "sections/pn_intrp.h"
-#include "sections/sgy_file.h"
-#include "sections/srf_plot.h"
 #include "sections/store.h"
-#include "sections/stn_file.h"
 
 namespace sections {
 
 int32_t reset_all() {
     S = store{};
+    // The review modules the section draws with (the colour table).
+    review_plots::fresh_store();
     mde_file::mde_initialize();
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
