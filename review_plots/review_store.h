@@ -7,6 +7,7 @@
 
 #include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
+#include "review_plots/qcc_window.h"
 #include "review_plots/qcm_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/rls_line.h"
@@ -19,6 +20,8 @@ namespace review_plots {
 
 struct review_store {
     ::review_plots::qcc_plot::data qcc_plot;
+    // The front end's review window (module qcc_plot, review_plots/qcc_window.h).
+    ::qcc_plot::data qcc_window;
     ::qcm_plot::data qcm_plot;
     ::qcs_plot::data qcs_plot;
     ::rls_line::data rls_line;

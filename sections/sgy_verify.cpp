@@ -67,8 +67,9 @@ struct settings {
     bool log10;
 };
 settings save() {
-    return {S.segy_file.SSEGYH,     S.segy_file.ISGYJOB,    S.segy_file.ISGYLINE,   S.segy_file.NSGYTRACE, S.segy_file.NSGYPTS, sections::S.plt_limits.ILENGTHUNIT,
-            S.segy_file.FSGYSTNMIN, S.segy_file.FSGYSTNMAX, S.segy_file.FSGYSTNINC, S.segy_file.FSGYZEXT,  S.segy_file.FSGYDZ,  S.segy_file.BSGYLOG10};
+    const auto& sg = S.segy_file;
+    return {sg.SSEGYH,     sg.ISGYJOB,    sg.ISGYLINE,   sg.NSGYTRACE, sg.NSGYPTS, S.plt_limits.ILENGTHUNIT,
+            sg.FSGYSTNMIN, sg.FSGYSTNMAX, sg.FSGYSTNINC, sg.FSGYZEXT,  sg.FSGYDZ,  sg.BSGYLOG10};
 }
 void restore(const settings& s) {
     S.segy_file.SSEGYH = s.header;

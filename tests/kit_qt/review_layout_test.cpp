@@ -256,7 +256,6 @@ TEST_F(QtReviewLayout, KasperoReview) {
     open_main_window("kaspero", 0, "KASPERO");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ASSERT_EQ(kaspero_model::read_model(file), 0);
-    qcc_plot::reset();
     std::string date, time;
     qcc_plot::qcc_plot_initialize(date, time);
     session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },
