@@ -10,6 +10,7 @@
 #include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "sections/stn_file.h"
+#include "sections/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kaspero: sorted distinct points, azimuth and scale.

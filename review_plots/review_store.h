@@ -29,6 +29,7 @@ struct review_store {
     ::tmd_merge::data tmd_merge;
     tmp_data::data tmp_data;
     ::txw_file::data txw_file;
+    ::tmd_data::data tmd_data;
     ::cft_data::data cft_data;
 };
 

@@ -84,11 +84,15 @@ struct Trn {
     Trn();
 };
 
-extern std::string sAvgFile;
-extern TemSurvey hTemSurvey;
-extern int32_t NTrn;
-// hTrn[i - 1] is transient i.
-extern std::vector<Trn> hTrn;
+// The survey record and the transients of the line: the tmd_data part of
+// the review store (review_plots::store().tmd_data).
+struct data {
+    std::string sAvgFile;
+    TemSurvey hTemSurvey;
+    int32_t NTrn = 0;
+    // hTrn[i - 1] is transient i.
+    std::vector<Trn> hTrn = std::vector<Trn>(static_cast<std::size_t>(MTrnStart));
+};
 
 // Resets the survey record and the store (MTrnStart fresh transients),
 // NTrn = 0; iError 0.

@@ -41,6 +41,7 @@
 #include "review_app/review_input.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "tests/kit/ink.h"
 #include "review_setup.h"
@@ -201,6 +202,7 @@ protected:
 };
 
 TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
+    auto& tmd = review_plots::store().tmd_data;
     prg::set(prg::id::veltris);
     copy_data("review_app", "line10_field", {".avg", ".mde", ".stn"});
     open_main_window("veltris", 0, "VELTRIS");
@@ -208,7 +210,7 @@ TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
     int32_t status = 0;
     review_app::tem_read_data(file, status);
     ASSERT_EQ(status, 0);
-    ASSERT_GT(tmd_data::NTrn, 0);
+    ASSERT_GT(tmd.NTrn, 0);
     int32_t ierr = 0;
     qcs_plot::qcs_allocate(ierr);
     ASSERT_EQ(ierr, 0);

@@ -148,7 +148,7 @@ protected:
         return {[] { return program_waits() && kit::qt::dialog_widget(103); },
                 [] { press(kit::qt::dialog_widget(103), 1009); }};
     }
-    static bool data_loaded() { return program_waits() && !kit::qt::dialog_widget(103) && tmd_data::NTrn > 0; }
+    static bool data_loaded() { return program_waits() && !kit::qt::dialog_widget(103) && review_plots::store().tmd_data.NTrn > 0; }
     static std::vector<step> joined(std::vector<step> a, const std::vector<step>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -156,6 +156,7 @@ protected:
 };
 
 TEST_F(QtUnsavedChanges, VeltrisAfterAnAutoSkip) {
+    auto& tmd = review_plots::store().tmd_data;
     start_veltris();
     const std::string original = read("current.avg");
     QString text;
@@ -171,10 +172,11 @@ TEST_F(QtUnsavedChanges, VeltrisAfterAnAutoSkip) {
     EXPECT_EQ(run([] { review_app::veltris(); }), std::optional<int32_t>(0));
     EXPECT_EQ(text, QStringLiteral("Should current.avg data be saved?"));
     EXPECT_EQ(read("current.avg"), original);  // No writes nothing
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
 }
 
 TEST_F(QtUnsavedChanges, VeltrisWithNothingChangedEndsAtOnce) {
+    auto& tmd = review_plots::store().tmd_data;
     start_veltris();
     const unasked none;
     session({
@@ -184,7 +186,7 @@ TEST_F(QtUnsavedChanges, VeltrisWithNothingChangedEndsAtOnce) {
     });
     EXPECT_EQ(run([] { review_app::veltris(); }), std::optional<int32_t>(0));
     EXPECT_FALSE(none.asked());
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
 }
 
 // Kaspero's review of the two-sounding control file: a skip edited with the
