@@ -24,12 +24,14 @@ class Stations : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        review_plots::fresh_store();
+        reset();
+        cft_data::reset();
         EXPECT_EQ(log_file::log_initialize("stntest"), 0);
         cft_data::cft_initialize("no-table.clr");
     }
     void TearDown() override {
-        review_plots::fresh_store();
+        reset();
+        cft_data::reset();
         CommonTest::TearDown();
     }
     int32_t read(std::string name, bool bAuto = true, double line = 10.0) {

@@ -12,6 +12,7 @@
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
 #include "review_app/veltris.h"
+#include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/review_store.h"
@@ -36,6 +37,7 @@ void reset_all() {
     reset_review();
     reset_edit_cfg();
     review_plots::fresh_store();
+    cft_data::reset();
 }
 
 }  // namespace review_app
