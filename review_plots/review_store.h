@@ -33,7 +33,8 @@ struct review_store {
 
 // The store of the running program.
 review_store& store();
-// Every part back to its state at program start: the store constructed anew.
+// Every part back to its state at a review program's start: the store
+// constructed anew, with room for the line's transients (tmd_initialize).
 void fresh_store();
 
 }  // namespace review_plots

@@ -90,8 +90,10 @@ struct data {
     std::string sAvgFile;
     TemSurvey hTemSurvey;
     int32_t NTrn = 0;
-    // hTrn[i - 1] is transient i.
-    std::vector<Trn> hTrn = std::vector<Trn>(static_cast<std::size_t>(MTrnStart));
+    // hTrn[i - 1] is transient i. Empty until the review program starts
+    // (tmd_initialize gives it its room), so that a program that never
+    // reads a line does not carry MTrnStart transients.
+    std::vector<Trn> hTrn;
 };
 
 // Resets the survey record and the store (MTrnStart fresh transients),
