@@ -5,6 +5,7 @@
 // it anew (fresh_store), with no module left to reset by hand.
 #pragma once
 
+#include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcc_window.h"
 #include "review_plots/qcm_plot.h"
@@ -29,6 +30,7 @@ struct review_store {
     tmp_data::data tmp_data;
     ::txw_file::data txw_file;
     ::tmd_data::data tmd_data;
+    ::cft_data::data cft_data;
 };
 
 // The store of the running program.

@@ -115,7 +115,6 @@ class GeosoftExport : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        cft_data::reset();
         cft_data::cft_initialize("no such table.clr");  // the built-in table
     }
     // A written file against its golden copy (UPDATE_GOLDEN=1 writes it).
