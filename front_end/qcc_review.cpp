@@ -14,6 +14,7 @@
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
 #include "kit/kit.h"
+#include "review_plots/review_store.h"
 
 namespace qcc_plot {
 
@@ -67,6 +68,7 @@ int32_t trackbar_step(int32_t NTrn) {
 }
 
 int32_t qcc_review(const std::string& sIvxFile) {
+    auto& win = review_plots::store().qcc_window;
     using ivx_data::NTrn;
     // The name without its folder: shown after "Data from " (cut there to
     // 64 characters) and the stem of the hardcopy files.
@@ -75,17 +77,17 @@ int32_t qcc_review(const std::string& sIvxFile) {
     log_file::logtext_reset();
     if (NTrn < 1) return 1;
 
-    if (NTrn == NTRNLAST) {
-        ISTN = std::clamp(ISTN, 1, NTrn);
+    if (NTrn == win.NTRNLAST) {
+        win.ISTN = std::clamp(win.ISTN, 1, NTrn);
     } else {
-        ISTN = 1;
-        NTRNLAST = NTrn;
+        win.ISTN = 1;
+        win.NTRNLAST = NTrn;
     }
     log_file::inqwinterror();
 
     std::string sDate, sTime;
     qcc_plot_initialize(sDate, sTime);
-    int32_t iError = qcc_plot_show(ISTN, sFile, sDate, sTime);
+    int32_t iError = qcc_plot_show(win.ISTN, sFile, sDate, sTime);
 
     kit::WDialogLoad("qcc_plot", IDD_REVIEW);
     kit::WMessageEnable(kit::msg_field_changed, 1);
@@ -93,18 +95,18 @@ int32_t qcc_review(const std::string& sIvxFile) {
     kit::WDialogRangeTrackbar(ID_TRACKBAR, 1, std::max(2, NTrn), trackbar_step(NTrn));
     log_file::inqwinterror();
     kit::WDialogPutString(ID_COUNT, std::to_string(NTrn));
-    kit::WDialogPutTrackbar(ID_TRACKBAR, ISTN);
+    kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
     int32_t x = 0, y = 0;
     dialog_position(x, y);
     kit::WDialogShow(x, y, 0, kit::show_modeless);
     log_file::inqwinterror();
 
     bool bChanged = false, bClosing = false;
-    const auto previous = [] { ISTN = std::max(1, ISTN - 1); };
-    const auto next = [] { ISTN = std::min(ivx_data::NTrn, ISTN + 1); };
+    const auto previous = [&] { win.ISTN = std::max(1, win.ISTN - 1); };
+    const auto next = [&] { win.ISTN = std::min(ivx_data::NTrn, win.ISTN + 1); };
     std::string sPath = sIvxFile;
     for (bool bLeave = false; !bLeave;) {
-        kit::WDialogPutTrackbar(ID_TRACKBAR, ISTN);
+        kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
         int32_t iType = 0;
         kit::message msg;
         kit::WMessage(iType, msg);
@@ -115,9 +117,9 @@ int32_t qcc_review(const std::string& sIvxFile) {
                 switch (iType == kit::msg_key ? key_action(msg.VALUE1) : button_action(msg.VALUE1)) {
                     case action::previous: previous(); break;
                     case action::next: next(); break;
-                    case action::printer: qcc_plot_hardcopy(PLT_PRINTER, ISTN, sFile, sDate, sTime); break;
-                    case action::wmf: qcc_plot_hardcopy(PLT_WMF, ISTN, sFile, sDate, sTime); break;
-                    case action::hpgl: qcc_plot_hardcopy(PLT_HPGL, ISTN, sFile, sDate, sTime); break;
+                    case action::printer: qcc_plot_hardcopy(PLT_PRINTER, win.ISTN, sFile, sDate, sTime); break;
+                    case action::wmf: qcc_plot_hardcopy(PLT_WMF, win.ISTN, sFile, sDate, sTime); break;
+                    case action::hpgl: qcc_plot_hardcopy(PLT_HPGL, win.ISTN, sFile, sDate, sTime); break;
                     case action::limits: qcc_plot_limits(); break;
                     case action::leave: bLeave = true; break;
                     case action::discard:
@@ -143,9 +145,9 @@ int32_t qcc_review(const std::string& sIvxFile) {
                         break;
                     }
                     if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) {
-                        qcc_skippoint(ISTN, bMode, x1, y1, 0.5f);
+                        qcc_skippoint(win.ISTN, bMode, x1, y1, 0.5f);
                     } else {
-                        qcc_skipbox(ISTN, bMode, x1, y1, x2, y2);
+                        qcc_skipbox(win.ISTN, bMode, x1, y1, x2, y2);
                     }
                     bChanged = true;
                 }
@@ -174,13 +176,13 @@ int32_t qcc_review(const std::string& sIvxFile) {
             case kit::msg_field_changed: {
                 int32_t iValue = 0;
                 kit::WDialogGetTrackbar(ID_TRACKBAR, iValue);
-                if (kit::InfoError(kit::ErrorCode) == 0) ISTN = std::min(iValue, NTrn);
+                if (kit::InfoError(kit::ErrorCode) == 0) win.ISTN = std::min(iValue, NTrn);
                 break;
             }
             default: break;
         }
         if (bLeave || !bRedraw) continue;
-        iError = qcc_plot_show(ISTN, sFile, sDate, sTime);
+        iError = qcc_plot_show(win.ISTN, sFile, sDate, sTime);
     }
 
     kit::WDialogUnload();

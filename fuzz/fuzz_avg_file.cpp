@@ -13,6 +13,7 @@
 #include "metadata/tmp_data.h"
 #include "review_app/avg_file.h"
 #include "review_app/review_prep.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -40,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (review_app::avg_file::avg_read(path) != 0) return;
         review_app::get_twwidth();
         review_app::sort_tem_data(st);
-        if (tmd_data::NTrn > 0) review_app::dbdt_2_b(st);
+        if (review_plots::store().tmd_data.NTrn > 0) review_app::dbdt_2_b(st);
     });
     fuzz_harness::run([&] {
         std::vector<std::string> keys(4), names(4);
@@ -49,6 +50,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Whether anything was counted is no matter here: the count must not fail otherwise.
         (void)review_app::avg_file::avg_count_tem(path, nline, keys, names, counts);
     });
-    tmd_data::NTrn = 0;
+    review_plots::store().tmd_data.NTrn = 0;
     return 0;
 }

@@ -1,15 +1,16 @@
 // The colour-fill table reader (cftable.clr), then a sweep of colours.
 #include "fuzz/harness.h"
 #include "review_plots/cft_data.h"
+#include "review_plots/review_store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz_harness::input_file file("table.clr");
     fuzz_harness::fresh_state();
     const std::string& path = file.write(data, size);
     fuzz_harness::run([&] {
-        cft_data::reset();
+        review_plots::fresh_store();
         cft_data::cft_initialize(path);
-        if (cft_data::NCFT < 1 || cft_data::NCFT > cft_data::MCFT) __builtin_trap();
+        if (const int32_t n = review_plots::store().cft_data.NCFT; n < 1 || n > cft_data::MCFT) __builtin_trap();
         for (float p = -10.0f; p <= 110.0f; p += 7.5f) {
             int32_t r = 0, g = 0, b = 0;
             cft_data::cft_get(p, r, g, b);

@@ -9,6 +9,7 @@
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
 #include "review_app/q_file.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -29,8 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         tmd_data::tmd_initialize(e);
         e = review_app::q_file::q_read(path);
-        if (tmd_data::NTrn > static_cast<int32_t>(tmd_data::hTrn.size())) __builtin_trap();
+        if (review_plots::store().tmd_data.NTrn > static_cast<int32_t>(review_plots::store().tmd_data.hTrn.size())) __builtin_trap();
     });
-    tmd_data::NTrn = 0;
+    review_plots::store().tmd_data.NTrn = 0;
     return 0;
 }

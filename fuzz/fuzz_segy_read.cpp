@@ -8,7 +8,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = pantero_fuzz::prepare(data, size, "in.sgy");
-    segy_file::reset();
     fuzz_harness::run([&] {
         auto& mod_data = sections::S.mod_data;
         mod_data.NM = 2;
@@ -18,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         mod_data.FHM = {0.0f, 100.0f};
         int32_t st = 0;
         segy_file::segy_read_tracexy(path, st);
-        const auto n = static_cast<std::size_t>(segy_file::NSGY);
-        if (segy_file::FXSGY.size() != n || segy_file::FSSGY.size() != n) __builtin_trap();
+        const auto n = static_cast<std::size_t>(sections::S.segy_file.NSGY);
+        if (sections::S.segy_file.FXSGY.size() != n || sections::S.segy_file.FSSGY.size() != n) __builtin_trap();
         segy_file::segy_project_tracexy(st);
         segy_file::segy_tracexy_csv((pantero_fuzz::folder() / "inXY.csv").string(), st);
         segy_file::segy_read0(path, st);

@@ -11,6 +11,7 @@
 #include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "sections/stn_file.h"
+#include "sections/store.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Kaspero: sorted distinct points, azimuth and scale.
@@ -56,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         std::string name = p;
         if (sections::stn_file::stn_read(name, size % 3 == 0 ? 5.0f : missing_value::FMISSING) == 0 &&
-            sections::stn_file::NSTN < 1)
+            sections::S.stn_file.NSTN < 1)
             __builtin_trap();
         int32_t st = 0;
         sections::stn_file::stn_get_sstnname(100.0f, name, st);

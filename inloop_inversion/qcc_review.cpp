@@ -18,6 +18,7 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_inv.h"
 #include "kit/kit.h"
+#include "review_plots/review_store.h"
 #include "screen/qcc_axes.h"
 
 namespace inloop_inversion::qcc_plot {
@@ -114,18 +115,19 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
 }
 
 int32_t qcc_plot_limits() {
+    auto& win = review_plots::store().qcc_window;
     // The shared limits dialog edits the shared ranges. Depths are shown as
     // the model plot's axis shows them, down from 0 at the surface: the
     // maximum is the bottom of the plot.
     const auto& r = m1d_plot::rg;
-    fe::FTMIN = r.tmin, fe::FTMAX = r.tmax, fe::FPVMIN = r.ymin, fe::FPVMAX = r.ymax;
-    fe::FZMIN = 0.0f, fe::FZMAX = r.zmax, fe::FRESMIN = r.resmin, fe::FRESMAX = r.resmax;
+    win.FTMIN = r.tmin, win.FTMAX = r.tmax, win.FPVMIN = r.ymin, win.FPVMAX = r.ymax;
+    win.FZMIN = 0.0f, win.FZMAX = r.zmax, win.FRESMIN = r.resmin, win.FRESMAX = r.resmax;
     const int32_t status = fe::qcc_plot_limits();
     if (status != 0) return status;
     fixed = r;
-    fixed.tmin = fe::FTMIN, fixed.tmax = fe::FTMAX, fixed.ymin = fe::FPVMIN, fixed.ymax = fe::FPVMAX;
-    fixed.zmax = std::max(std::fabs(fe::FZMIN), std::fabs(fe::FZMAX));
-    fixed.resmin = fe::FRESMIN, fixed.resmax = fe::FRESMAX;
+    fixed.tmin = win.FTMIN, fixed.tmax = win.FTMAX, fixed.ymin = win.FPVMIN, fixed.ymax = win.FPVMAX;
+    fixed.zmax = std::max(std::fabs(win.FZMIN), std::fabs(win.FZMAX));
+    fixed.resmin = win.FRESMIN, fixed.resmax = win.FRESMAX;
     bFixed = true;
     return 0;
 }

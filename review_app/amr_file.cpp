@@ -59,15 +59,16 @@ std::string stem_of(const std::string& s) {
 }  // namespace
 
 void amr_twcfg_list(int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     iError = 0;
     iTWCfgList.fill(0);
     NTWCfgList = 0;
-    if (tmd_data::NTrn >= 1) {
-        iTWCfgList[0] = tmd_data::hTrn[0].iTWCfg;
+    if (tmd.NTrn >= 1) {
+        iTWCfgList[0] = tmd.hTrn[0].iTWCfg;
         NTWCfgList = 1;
         int32_t iCurrent = iTWCfgList[0];
-        for (int32_t i = 2; i <= tmd_data::NTrn; ++i) {
-            const int32_t k = tmd_data::hTrn[static_cast<std::size_t>(i - 1)].iTWCfg;
+        for (int32_t i = 2; i <= tmd.NTrn; ++i) {
+            const int32_t k = tmd.hTrn[static_cast<std::size_t>(i - 1)].iTWCfg;
             if (k == iCurrent) continue;
             iCurrent = k;
             if (std::find(iTWCfgList.begin(), iTWCfgList.begin() + NTWCfgList, k) != iTWCfgList.begin() + NTWCfgList)
@@ -75,7 +76,7 @@ void amr_twcfg_list(int32_t& iError) {
             if (NTWCfgList == MTWCfgList) {
                 err({"AMR_TWCfg_List.WARNING:",
                      "More than " + std::to_string(MTWCfgList) + " distinct time-window sets at transient " +
-                         std::to_string(i) + "/" + std::to_string(tmd_data::NTrn),
+                         std::to_string(i) + "/" + std::to_string(tmd.NTrn),
                      "Will not write remaining data to Amira format output files."});
                 break;
             }
@@ -113,15 +114,16 @@ void amr_write_chn(const std::string& sChnFile, int32_t NTW, const float* fTWBeg
 }
 
 void amr_write(const std::string& sAmrFile, int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     iError = 0;
-    if (tmd_data::NTrn < 1) {
+    if (tmd.NTrn < 1) {
         err({"No valid data to save in " + short_name(sAmrFile)});
         iError = 1;
         return;
     }
     amr_twcfg_list(iError);
     if (iError != 0) return;
-    const auto& s = tmd_data::hTemSurvey;
+    const auto& s = tmd.hTemSurvey;
     const std::string sStem = stem_of(sAmrFile);
 
     for (int32_t jl = 1; jl <= NTWCfgList; ++jl) {
@@ -158,8 +160,8 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
         // The set's reference transient: the first with the largest window count.
         int32_t nInSet = 0, NTW = 0;
         const tmd_data::Trn* ref = nullptr;
-        for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-            const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+        for (int32_t i = 0; i < tmd.NTrn; ++i) {
+            const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
             if (t.iTWCfg != iSet) continue;
             ++nInSet;
             if (ref == nullptr || t.NTW > NTW) {
@@ -187,8 +189,8 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
         // The receiver area of each axis, from the set's first transient of
         // that axis, so that a reader normalises with the area measured.
         for (int32_t ax = 1; ax <= 3; ++ax) {
-            for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-                const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+            for (int32_t i = 0; i < tmd.NTrn; ++i) {
+                const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
                 if (t.iTWCfg != iSet || (t.iRxCmp - 1) % 3 + 1 != ax) continue;
                 kw.push_back(std::string("RXAREA") + "XYZ"[ax - 1] + ":" + r4(t.fRxArea, "(ES9.3E1)"));
                 break;
@@ -272,10 +274,10 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
         log_file::logtext("Writing header lines.");
         log_file::logtext("Writing numerical data.");
         int32_t nWarn = 0;
-        float fRampChk = tmd_data::hTrn[0].fTxRamp, fFreqChk = tmd_data::hTrn[0].fTxFreq;
+        float fRampChk = tmd.hTrn[0].fTxRamp, fFreqChk = tmd.hTrn[0].fTxFreq;
         const std::string sLine = str_util::str_squish(s.sLineName);
-        for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-            const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+        for (int32_t i = 0; i < tmd.NTrn; ++i) {
+            const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
             if (t.iTWCfg != iSet || t.bSkipTrn) continue;
             if (changed(t.fTxRamp, fRampChk)) {
                 if (++nWarn == 1)

@@ -16,6 +16,7 @@
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
 #include "metadata/rx_mdata.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::avg_file {
@@ -79,10 +80,10 @@ std::vector<std::string>& sAvgMde = S.sAvgMde;
 void reset() { S.reset(); }
 
 int32_t avg_read_data(const ::avg_file::data_line& d) {
+    auto& tmd = review_plots::store().tmd_data;
     using namespace mdp_data;
-    using tmd_data::NTrn;
     using ::avg_file::variable;
-    if (NTrn == 0) S.dRxStnLast = tmd_data::dMissing;
+    if (tmd.NTrn == 0) S.dRxStnLast = tmd_data::dMissing;
     auto r8 = [&](variable v, double blank, double& out) {
         if (const ::avg_file::field& f = d.f[v]; f.mapped) out = f.status == 0 ? f.value : blank;
     };
@@ -155,11 +156,11 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
     }
     if (S.fTWCenLast > centre) fresh = true;
     S.fTWCenLast = centre;
-    if (NTrn == 0) fresh = true;
+    if (tmd.NTrn == 0) fresh = true;
 
     if (fresh) {
         tmd_data::Trn& t = tmd_data::tmd_add_trn();
-        const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+        const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
         double inc = sv.dStnVkrInc;
         // An increment near zero is taken as one step of its sign.
         if (!(std::fabs(inc) >= 0.001)) inc = inc < 0.0 ? -1.0 : 1.0;
@@ -207,7 +208,7 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
         log_file::logerr(3);
         return -1;
     }
-    tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(NTrn - 1)];
+    tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn - 1)];
     t.NTW = std::max(t.NTW, S.iWindow);
     const std::size_t k = static_cast<std::size_t>(S.iWindow - 1);
     // A weight of (nearly) zero is how skipped windows are written.
@@ -225,8 +226,8 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
 }
 
 int32_t avg_read(const std::string& sAvgFile) {
-    using tmd_data::NTrn;
-    NTrn = 0;
+    auto& tmd = review_plots::store().tmd_data;
+    tmd.NTrn = 0;
     sAvgCmt.clear();
     sAvgMde.clear();
     bool enabled = false;
@@ -269,10 +270,10 @@ int32_t avg_read(const std::string& sAvgFile) {
         });
     // A reading stopped by an error gives no part of the line.
     if (!ok || stopped) return 1;
-    log_file::logtext(std::to_string(NTrn) + " data transients have been read from");
+    log_file::logtext(std::to_string(tmd.NTrn) + " data transients have been read from");
     log_file::logtext(name);
     // Transients read before a section whose labels failed are kept.
-    return NTrn == 0 ? 1 : 0;
+    return tmd.NTrn == 0 ? 1 : 0;
 }
 
 int32_t avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std::string> sLineList,

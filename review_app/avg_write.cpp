@@ -16,6 +16,7 @@
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::avg_file {
@@ -53,11 +54,10 @@ std::string assemble(const std::vector<std::string>& f, bool labels) {
 }  // namespace
 
 std::string avg_file_text() {
-    using tmd_data::hTrn;
-    using tmd_data::NTrn;
+    auto& tmd = review_plots::store().tmd_data;
     bool ares = false, bmag = false;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         for (int32_t j = 0; j < std::min(t.NTW, tmd_data::MXTW); ++j) {
             ares = ares || t.fARes[j] > 1.0E-20f;
             bmag = bmag || t.fBmag[j] > 1.0E-20f;
@@ -79,8 +79,8 @@ std::string avg_file_text() {
     std::vector<std::string> labels;
     for (const af::variable v : written) labels.emplace_back(af::columns().columns[v].label);
     const std::string label_line = assemble(labels, true);
-    for (int32_t i = 0; i < NTrn; ++i) {
-        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         avg_write_tem_trns_md(t, out, st);
         out += label_line + "\n";
         for (int32_t j = 0; j < std::min(t.NTW, tmd_data::MXTW); ++j) {
@@ -110,8 +110,9 @@ std::string avg_file_text() {
 }
 
 void avg_write(const std::string& sAvgFile, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    if (tmd_data::NTrn < 1) {
+    if (tmd.NTrn < 1) {
         log_file::sError[0] = "AVG_Write.ERROR: No valid data present, NTrn<1";
         log_file::logerr(1);
         istatus = 1;
@@ -132,7 +133,7 @@ void avg_write(const std::string& sAvgFile, int32_t& istatus) {
         istatus = 1;
         return;
     }
-    log_file::logtext(std::to_string(tmd_data::NTrn) + " transients written to");
+    log_file::logtext(std::to_string(tmd.NTrn) + " transients written to");
     log_file::logtext(name);
 }
 

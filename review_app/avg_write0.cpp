@@ -14,6 +14,7 @@
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::avg_file {
@@ -46,11 +47,10 @@ void avg_write_twc0(float fTWC, std::string& sTWC) {
 }
 
 std::string avg_file_text0() {
-    using tmd_data::hTrn;
-    using tmd_data::NTrn;
-    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    auto& tmd = review_plots::store().tmd_data;
+    const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     const float unit = sv.iLengthUnit == 2 ? 0.3048f : 1.0f;
-    const tmd_data::Trn& first = hTrn[0];
+    const tmd_data::Trn& first = tmd.hTrn[0];
     std::string out = "\\ SARPEN format from VELTRIS v" + prg::current().sVersn + " on " +
                       clock_util::ddmmyyyy(clock_util::now()) + "\n";
     const int32_t arr = std::clamp(sv.iTemArray, 1, 6);
@@ -62,8 +62,8 @@ std::string avg_file_text0() {
     out += "$ TEM: RxArea=" + c4(first.fRxArea, "(F12.1)") + "\n";
     out += "skp     Tx   Station  Freq Cmp Amps Win Time   Magnitude  RampAppRes    Depth    %Mag\n";
     out += "\\-++-------++-------++----++-++----++-++-----++---------++---------++---------++-----+\n";
-    for (int32_t i = 0; i < NTrn; ++i) {
-        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         const int32_t cmp = t.iRxCmp >= 1 && t.iRxCmp <= 9 ? t.iRxCmp : 9;
         for (int32_t j = 0; j < std::min(t.NTW, tmd_data::MXTW); ++j) {
             std::array<std::string, 12> f;
@@ -100,8 +100,9 @@ std::string avg_file_text0() {
 }
 
 void avg_write0(const std::string& sFile, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    if (tmd_data::NTrn < 1) {
+    if (tmd.NTrn < 1) {
         log_file::sError[0] = "AVG_Write0.ERROR: No valid data present, NTrn<1";
         log_file::logerr(1);
         istatus = 1;
@@ -120,7 +121,7 @@ void avg_write0(const std::string& sFile, int32_t& istatus) {
         istatus = 1;
         return;
     }
-    log_file::logtext(std::to_string(tmd_data::NTrn) + " transients written to " + name);
+    log_file::logtext(std::to_string(tmd.NTrn) + " transients written to " + name);
 }
 
 }  // namespace review_app::avg_file

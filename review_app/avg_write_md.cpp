@@ -11,6 +11,7 @@
 #include "common/missing_value.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::avg_file {
@@ -28,8 +29,9 @@ constexpr std::array<const char*, 8> kCmp{"Ex", "Ey", "Ez", "Hx", "Hy", "Hz", "R
 }  // namespace
 
 void avg_write_tem_line_md(std::string& out, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    tmd_data::hTemSurvey.iTimeUnit = 2;
+    tmd.hTemSurvey.iTimeUnit = 2;
     std::vector<std::string> names(128), values(128);
     int32_t n = 0, ierr = 0;
     tmd_data::tmd_survey_append_md(n, names, values, ierr, 32, 128);
@@ -40,8 +42,9 @@ void avg_write_tem_line_md(std::string& out, int32_t& istatus) {
 }
 
 void avg_write_tem_trns_md(const tmd_data::Trn& t, std::string& out, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     if (!(std::fabs(sv.dStnVkrInc) >= 1.0E-20)) {
         log_file::sError[0] = "AVG_Write_TEM_Trns_MD.ERROR:";
         log_file::sError[1] = "ABS(Stn.VkrInc)=" + fortran_format::write("(ES12.4)", {sv.dStnVkrInc}).value_or("*") +

@@ -106,10 +106,11 @@ float mod360(float a, float add) { return std::fmod(a + add, 360.0f); }
 }  // namespace
 
 void edit_cfg(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::inqwinterror();
     register_dialog_103();
-    tmd_data::TemSurvey w = tmd_data::hTemSurvey;
+    tmd_data::TemSurvey w = tmd.hTemSurvey;
     w.iTemArray = std::clamp(w.iTemArray, 1, 6);
     w.iLengthUnit = std::clamp(w.iLengthUnit, 1, 2);
     w.fLineAzimuth = mod360(w.fLineAzimuth, 360.0f);
@@ -119,8 +120,8 @@ void edit_cfg(int32_t& istatus) {
     // (the rule of the inversion front end's dialog too).
     std::array<float, 3> fCmpArea{};
     for (int32_t k = 0; k < 3; ++k) fCmpArea[static_cast<std::size_t>(k)] = rx_mdata::coil_area(mdp_data::MdRx, k);
-    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-        const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
         if (t.fRxArea > 0.0f) fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)] = t.fRxArea;
     }
     for (auto& a : fCmpArea) a = std::clamp(a, 1.0E-9f, 1.0E9f);
@@ -292,13 +293,13 @@ void edit_cfg(int32_t& istatus) {
     log_file::inqwinterror();
     if (istatus == 2 || istatus == 3) return;
 
-    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-        auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
         t.fRxArea = fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)];
     }
     w.fRxHPR = {fXazm, 0.0f, iZPositive == 1 ? 0.0f : 180.0f};
     w.fTxHPR = {w.fLineAzimuth, w.fRxHPR[1], w.fRxHPR[2]};
-    auto& s = tmd_data::hTemSurvey;
+    auto& s = tmd.hTemSurvey;
     s.sJobName = w.sJobName;
     s.sJobArea = w.sJobArea;
     s.sJobFor = w.sJobFor;

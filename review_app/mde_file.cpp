@@ -18,6 +18,7 @@
 #include "kit/core/codes.h"
 #include "kit/core/error.h"
 #include "metadata/mdp_data.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::mde_file {
@@ -170,12 +171,13 @@ std::string mde_updated_text(std::string_view sOld, const std::vector<std::strin
 }
 
 void mde_update(const std::string& sMdeFile, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (str_util::is_blank(sMdeFile)) {
         istatus = 1;
         return;
     }
-    tmd_data::hTemSurvey.iTimeUnit = 2;
+    tmd.hTemSurvey.iTimeUnit = 2;
     std::vector<std::string> names(64), values(64);
     int32_t n = 0, ierr = 0;
     tmd_data::tmd_survey_append_md(n, names, values, ierr, std::string::npos, std::string::npos);

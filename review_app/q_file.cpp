@@ -11,6 +11,7 @@
 #include "data_files/q_file.h"
 #include "metadata/mdp_data.h"
 #include "metadata/rx_mdata.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::q_file {
@@ -41,6 +42,7 @@ struct pass_result {
 // One walk of the read (store true) or of the count (store false) over the
 // blocks of the file as the one reader gave them.
 pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool store) {
+    auto& tmd = review_plots::store().tmd_data;
     pass_result r;
     const std::string name = str_util::cut(file_part(sQFile), 32);
     for (const ::q_file::block& b : file.blocks) {
@@ -146,7 +148,7 @@ pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool 
                 return r;
             }
             ++nw;
-            tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(tmd_data::NTrn - 1)];
+            tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn - 1)];
             const std::size_t k = static_cast<std::size_t>(nw - 1);
             t.NTW = nw;
             t.bSkip[k] = d.type == 1;
@@ -177,8 +179,9 @@ pass_result read_blocks(const std::string& sQFile, bool store) {
 }  // namespace
 
 int32_t q_read(const std::string& sQFile) {
+    auto& tmd = review_plots::store().tmd_data;
     int32_t istatus = 0;
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
     if (!file_util::file_exists(sQFile)) {
         err1("ERROR: Could not find " + std::string(str_util::trim_right(sQFile)));
         return 1;
@@ -187,19 +190,19 @@ int32_t q_read(const std::string& sQFile) {
     log_file::logtext("Reading TEM data from file " + std::string(str_util::trim_right(sQFile)));
     const pass_result r = read_blocks(sQFile, true);
     if (r.cancelled) {
-        tmd_data::NTrn = 0;
+        tmd.NTrn = 0;
         return 1;
     }
     if (r.status != 0) {
-        tmd_data::NTrn = 0;
+        tmd.NTrn = 0;
         err1("ERROR while reading " + std::string(str_util::trim_right(sQFile)));
         return 1;
     }
-    if (tmd_data::NTrn == 0) {
+    if (tmd.NTrn == 0) {
         err1("Found no valid dB/dt data in " + std::string(str_util::trim_right(sQFile)));
         return 1;
     }
-    log_file::logtext(str_util::cut(std::to_string(tmd_data::NTrn) + " transients have been read from " +
+    log_file::logtext(str_util::cut(std::to_string(tmd.NTrn) + " transients have been read from " +
                                         std::string(str_util::trim_right(sQFile)),
                                     128));
     tmd_data::tmd_survey_from_md(istatus);

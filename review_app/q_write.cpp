@@ -15,6 +15,7 @@
 #include "common/real_util.h"
 #include "common/str_util.h"
 #include "review_app/review_prep.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::q_file {
@@ -29,18 +30,19 @@ std::string fmt(const std::string& f, std::initializer_list<fortran_format::valu
 }  // namespace
 
 void q_write(const std::string& sQFile, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::logtext(" ");
     log_file::logtext("Writing data to " + std::string(str_util::trim_right(sQFile)));
-    if (tmd_data::NTrn < 1) {
+    if (tmd.NTrn < 1) {
         std::vector<std::string> l{"ERROR: No valid data present"};
         log_file::logerr(1, l);
         istatus = 1;
         return;
     }
-    const auto& s = tmd_data::hTemSurvey;
-    const auto& trns = tmd_data::hTrn;
-    const auto N = static_cast<std::size_t>(tmd_data::NTrn);
+    const auto& s = tmd.hTemSurvey;
+    const auto& trns = tmd.hTrn;
+    const auto N = static_cast<std::size_t>(tmd.NTrn);
     int32_t n = 0;
     for (std::size_t i = 0; i < N; ++i) n = std::max(n, real_util::nreqdecr8(trns[i].dRxVkrStn));
     n = std::clamp(n, 0, 3);
@@ -147,7 +149,7 @@ void q_write(const std::string& sQFile, int32_t& istatus) {
         istatus = 1;
         return;
     }
-    log_file::logtext(std::to_string(tmd_data::NTrn) + " transients have been written into " +
+    log_file::logtext(std::to_string(tmd.NTrn) + " transients have been written into " +
                       std::string(str_util::trim_right(sQFile)));
 }
 

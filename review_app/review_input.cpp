@@ -13,6 +13,7 @@
 #include "review_app/mde_file.h"
 #include "review_app/q_file.h"
 #include "review_app/review_prep.h"
+#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "review_plots/tmd_data.h"
 
@@ -37,10 +38,9 @@ std::string veltris_title(const std::string& sFileName) {
 }
 
 void tem_read_data(std::string& sFileName, int32_t& istatus) {
-    using tmd_data::hTrn;
-    using tmd_data::NTrn;
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    NTrn = 0;
+    tmd.NTrn = 0;
     review_plots::stn_file::reset();
     log_file::logtext_reset();
     tmd_data::tmd_initialize(istatus);
@@ -65,32 +65,32 @@ void tem_read_data(std::string& sFileName, int32_t& istatus) {
     } else {
         log_file::sError[0] = "Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn;
         log_file::logerr(1);
-        NTrn = 0;
+        tmd.NTrn = 0;
         return;
     }
-    if (istatus != 0 || NTrn < 1) {
+    if (istatus != 0 || tmd.NTrn < 1) {
         log_file::sError[0] = "Data entry from " + str_util::cut(str_util::trim_right(shortn), 112) + " aborted.";
         log_file::logerr(1);
-        NTrn = 0;
+        tmd.NTrn = 0;
         if (istatus == 0) istatus = 1;
         return;
     }
     get_twwidth();
     survey_config_step(istatus);
     if (istatus > 1) {
-        NTrn = 0;
+        tmd.NTrn = 0;
         log_file::logtext(" ");
         log_file::logtext("Data input aborted.");
         return;
     }
-    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     double vkr_inc = sv.dStnVkrInc;
     if (!(std::fabs(vkr_inc) >= 0.001)) vkr_inc = vkr_inc < 0.0 ? -1.0 : 1.0;
     const double scale = sv.dStnInc / vkr_inc;
     std::array<float, 3> hpr = sv.fRxHPR;
     if (std::min({hpr[0], hpr[1], hpr[2]}) < -360.0f) hpr = {sv.fLineAzimuth, 0.0f, 0.0f};
-    for (int32_t i = 0; i < NTrn; ++i) {
-        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         t.dRxStn = (t.dRxVkrStn - sv.dStnVkrBeg) * scale + sv.dStnBeg;
         if (std::min({t.fRxHPR[0], t.fRxHPR[1], t.fRxHPR[2]}) < -360.0f) t.fRxHPR = hpr;
         if (sv.iTemArray == 1) {
@@ -105,7 +105,7 @@ void tem_read_data(std::string& sFileName, int32_t& istatus) {
     tmd_data::tmd_trns_set_itwcfg(istatus);
     sort_tem_data(istatus);
     dbdt_2_b(istatus);
-    tem_trn_data_range(NTrn, hTrn, istatus);
+    tem_trn_data_range(tmd.NTrn, tmd.hTrn, istatus);
     log_file::logtext("Data input complete.");
     kit::WindowTitle(veltris_title(sFileName));
 }

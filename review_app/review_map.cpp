@@ -10,6 +10,7 @@
 #include "numerics/survey_geometry.h"
 #include "review_app/review_prep.h"
 #include "review_plots/qcm_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/txw_file.h"
 #include "screen/qcc_axes.h"
 
@@ -31,15 +32,14 @@ void view(float xmin, float xmax, float ymin, float ymax, float aspect, float& x
 }  // namespace
 
 void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
-    using tmd_data::hTrn;
-    using tmd_data::NTrn;
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::inqwinterror();
-    if (NTrn < 1) {
+    if (tmd.NTrn < 1) {
         istatus = 1;
         return;
     }
-    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     const int32_t red = qcc_plot::colour_number("Red");
     kit::IGrColour("Black");
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
@@ -51,8 +51,8 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
     // Receivers never placed hold the missing value and stay out of the range.
     float xmin = 1.0E32f, xmax = -1.0E32f, ymin = 1.0E32f, ymax = -1.0E32f;
     bool any = false;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const auto& p = hTrn[static_cast<std::size_t>(i)].dRxXYZ;
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        const auto& p = tmd.hTrn[static_cast<std::size_t>(i)].dRxXYZ;
         if (!tmd_data::is_set(p[0]) || !tmd_data::is_set(p[1])) continue;
         any = true;
         xmin = std::min(xmin, static_cast<float>(p[0]));
@@ -67,7 +67,7 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
         istatus = 1;
         return;
     }
-    const auto& first = hTrn[0].dRxXYZ;
+    const auto& first = tmd.hTrn[0].dRxXYZ;
     const bool first_set = tmd_data::is_set(first[0]) && tmd_data::is_set(first[1]);
     double cx = sv.dTxXYZC[0], cy = sv.dTxXYZC[1];
     switch (sv.iTemArray) {
@@ -131,8 +131,8 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
     log_file::inqwinterror();
     kit::IGrColour("BLACK");
     if (any) {
-        for (int32_t i = 0; i < NTrn; ++i) {
-            const auto& p = hTrn[static_cast<std::size_t>(i)].dRxXYZ;
+        for (int32_t i = 0; i < tmd.NTrn; ++i) {
+            const auto& p = tmd.hTrn[static_cast<std::size_t>(i)].dRxXYZ;
             if (!tmd_data::is_set(p[0]) || !tmd_data::is_set(p[1])) continue;
             float gx = 0, gy = 0;
             kit::IPgUnitsToGrUnits(static_cast<float>(p[0]), static_cast<float>(p[1]), gx, gy);

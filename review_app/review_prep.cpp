@@ -22,13 +22,12 @@
 
 namespace review_app {
 
-using tmd_data::hTrn;
-using tmd_data::NTrn;
-
 namespace {
 constexpr float kMissing = missing_value::FMISSING;
 bool set_r4(float v) { return v >= missing_value::FSET_ABOVE; }
-tmd_data::Trn& trn(int32_t i) { return hTrn[static_cast<std::size_t>(i - 1)]; }
+tmd_data::Trn& trn(int32_t i) {
+    return review_plots::store().tmd_data.hTrn[static_cast<std::size_t>(i - 1)];
+}
 }  // namespace
 
 autoskip_settings hAutoSkip;
@@ -36,7 +35,8 @@ autoskip_settings hAutoSkip;
 void reset_prep() { hAutoSkip = autoskip_settings{}; }
 
 void get_twwidth() {
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    auto& tmd = review_plots::store().tmd_data;
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         if (n < 1) continue;
@@ -63,18 +63,19 @@ void get_twwidth() {
 }
 
 void sort_tem_data(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Sorting TEM data low-to-high by RxCmp,TxFreq,RxStn-TxStn,RxStn.");
-    if (NTrn < 2) {
+    if (tmd.NTrn < 2) {
         istatus = 1;
         return;
     }
     constexpr int32_t nkey = 5;
     const bool moving = mdp_data::MdSurvey.iTemArray == 2;
-    std::vector<float> keys(static_cast<std::size_t>(NTrn) * nkey);
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    std::vector<float> keys(static_cast<std::size_t>(tmd.NTrn) * nkey);
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         const tmd_data::Trn& t = trn(i);
         float* k = &keys[static_cast<std::size_t>(i - 1) * nkey];
         k[0] = static_cast<float>(t.iRxCmp);
@@ -83,12 +84,12 @@ void sort_tem_data(int32_t& istatus) {
         k[3] = static_cast<float>(t.dRxStn);
         k[4] = static_cast<float>(i);
     }
-    std::vector<int32_t> irank(static_cast<std::size_t>(NTrn));
-    sort_util::sort_mkey_r4(nkey, NTrn, keys, irank);
+    std::vector<int32_t> irank(static_cast<std::size_t>(tmd.NTrn));
+    sort_util::sort_mkey_r4(nkey, tmd.NTrn, keys, irank);
     // pos[j] is the present position of the record that stood at j.
-    std::vector<int32_t> pos(static_cast<std::size_t>(NTrn) + 1), at(static_cast<std::size_t>(NTrn) + 1);
-    for (int32_t i = 1; i <= NTrn; ++i) pos[i] = at[i] = i;
-    for (int32_t i = 1; i < NTrn; ++i) {
+    std::vector<int32_t> pos(static_cast<std::size_t>(tmd.NTrn) + 1), at(static_cast<std::size_t>(tmd.NTrn) + 1);
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) pos[i] = at[i] = i;
+    for (int32_t i = 1; i < tmd.NTrn; ++i) {
         const int32_t want = irank[static_cast<std::size_t>(i - 1)];
         const int32_t j = pos[want];
         if (j == i) continue;
@@ -132,16 +133,17 @@ void tem_trn_data_range(int32_t NTrns, std::span<tmd_data::Trn> hTrns, int32_t& 
 }
 
 void dbdt_2_b(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::logtext(" ");
     log_file::logtext("Integrating dB/dt to get B(t).");
-    if (NTrn < 1) {
+    if (tmd.NTrn < 1) {
         log_file::sError[0] = "dBdt_2_B.ERROR: No valid data loaded.";
         log_file::logerr(1);
         istatus = 1;
         return;
     }
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
         t.fBmag.fill(kMissing);
         const float area = t.fRxArea;
@@ -158,16 +160,17 @@ void dbdt_2_b(int32_t& istatus) {
 }
 
 void dbzdt_2_bz(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::logtext(" ");
     log_file::logtext("Integrating dBz/dt to get Bz(t).");
-    if (NTrn < 1) {
+    if (tmd.NTrn < 1) {
         log_file::sError[0] = "dBzdt_2_Bz.ERROR: No valid data loaded.";
         log_file::logerr(1);
         istatus = 1;
         return;
     }
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         if (t.iRxCmp != 6 || n < 1) continue;
@@ -192,8 +195,9 @@ constexpr float kWFlt[5] = {0.1353f, 0.6065f, 1.0f, 0.6065f, 0.1353f};
 }  // namespace
 
 void gma_time(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    if (NTrn < 1) {
+    if (tmd.NTrn < 1) {
         log_file::sError[0] = "GMA_Time.ERROR: No valid data are loaded.";
         log_file::logerr(1);
         istatus = 1;
@@ -203,7 +207,7 @@ void gma_time(int32_t& istatus) {
     log_file::logtext(" ");
     log_file::logtext("Applying moving average filter to dB/dt and apparent resistivity transients.");
     std::array<float, tmd_data::MXTW> w{};
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         auto at = [](int32_t j) { return static_cast<std::size_t>(j - 1); };
@@ -286,7 +290,8 @@ bool inside(const point& p, const std::vector<point>& poly) {
 // the loop file's polygon when the survey has one, else the rectangle of the
 // loop's sides about its centre. Empty when the loop's place is not known.
 std::vector<point> loop_of(const tmd_data::Trn& t) {
-    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    auto& tmd = review_plots::store().tmd_data;
+    const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     std::vector<point> poly;
     if (sv.bTxwFile && review_plots::store().txw_file.NTxw > 0) {
         int32_t j = 0, ierr = 0;
@@ -316,7 +321,8 @@ std::vector<point> loop_of(const tmd_data::Trn& t) {
 // beneath it, which is the earth's response, not noise. Receivers of an
 // unknown place are judged as any.
 bool outside_fixed_loop(const tmd_data::Trn& t) {
-    if (tmd_data::hTemSurvey.iTemArray != 1) return false;
+    auto& tmd = review_plots::store().tmd_data;
+    if (tmd.hTemSurvey.iTemArray != 1) return false;
     if (!tmd_data::is_set(t.dRxXYZ[0]) || !tmd_data::is_set(t.dRxXYZ[1])) return false;
     const std::vector<point> poly = loop_of(t);
     return poly.size() >= 3 && !inside({t.dRxXYZ[0], t.dRxXYZ[1]}, poly);
@@ -334,12 +340,13 @@ std::string stn_name(const tmd_data::Trn& t, bool bCmp) {
 }  // namespace
 
 void autoskip_apply(const autoskip_settings& s) {
+    auto& tmd = review_plots::store().tmd_data;
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
     skip_report::tally tally;
     bool bCmp = false;
-    for (int32_t i = 2; i <= NTrn; ++i) bCmp = bCmp || trn(i).iRxCmp != trn(1).iRxCmp;
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    for (int32_t i = 2; i <= tmd.NTrn; ++i) bCmp = bCmp || trn(i).iRxCmp != trn(1).iRxCmp;
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
         // The rule that ended the transient early, if one did.
         int32_t* tripped = nullptr;
@@ -373,8 +380,9 @@ void autoskip_apply(const autoskip_settings& s) {
 }
 
 void autoskip_filter(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    if (NTrn < 1) {
+    if (tmd.NTrn < 1) {
         log_file::sError[0] = "ERROR: No valid data present.";
         log_file::logerr(1);
         istatus = 1;
@@ -382,20 +390,21 @@ void autoskip_filter(int32_t& istatus) {
     }
     log_file::logtext_reset();
     int32_t MTWK = 0;
-    for (int32_t i = 1; i <= NTrn; ++i) MTWK = std::max(MTWK, trn(i).NTW);
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) MTWK = std::max(MTWK, trn(i).NTW);
     autoskip_edit(MTWK, hAutoSkip, istatus);
     if (istatus != 0) return;
     autoskip_apply(hAutoSkip);
 }
 
 void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::logtext_reset();
     std::string name = sStnFile;
-    const tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false);
     if (istatus != 0) return;
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
         review_plots::stn_file::xyz xyz = t.dRxXYZ;
         review_plots::stn_file::hpr hpr = t.fRxHPR;

@@ -8,11 +8,9 @@
 #include "common/list_util.h"
 #include "common/log_file.h"
 #include "common/missing_value.h"
+#include "review_plots/review_store.h"
 
 namespace review_app::tmd_avg {
-
-using tmd_data::hTrn;
-using tmd_data::NTrn;
 
 int32_t NTrnRpt = 0;
 std::vector<TrnRpt> hTrnRpt;
@@ -86,24 +84,25 @@ void reset() {
 }
 
 void tmd_avg_get_groups(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Locating groups of repeat transients before averaging.");
-    if (NTrn < 2) {
-        NTrnRpt = NTrn;
+    if (tmd.NTrn < 2) {
+        NTrnRpt = tmd.NTrn;
         istatus = 1;
         return;
     }
     // A run longer than MRepeat is split into groups of at most MRepeat, so
     // no transient is left out of the average or lost on merging.
-    std::vector<int32_t> group(static_cast<std::size_t>(NTrn), 0);
-    const tmd_data::Trn* key = &hTrn[0];
+    std::vector<int32_t> group(static_cast<std::size_t>(tmd.NTrn), 0);
+    const tmd_data::Trn* key = &tmd.hTrn[0];
     NTrnRpt = 1;
     group[0] = 1;
     int32_t members = 1;
-    for (int32_t i = 2; i <= NTrn; ++i) {
-        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+    for (int32_t i = 2; i <= tmd.NTrn; ++i) {
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         // Repeats share base frequency, waveform and windows as well as
         // stations and component: averaged across any of them, windows of
         // different times or waveforms would be mixed into one value.
@@ -119,37 +118,38 @@ void tmd_avg_get_groups(int32_t& istatus) {
         ++members;
         group[static_cast<std::size_t>(i - 1)] = NTrnRpt;
     }
-    if (NTrnRpt >= NTrn) {
+    if (NTrnRpt >= tmd.NTrn) {
         istatus = 1;
         return;
     }
     if (static_cast<int32_t>(hTrnRpt.size()) < NTrnRpt) hTrnRpt.resize(static_cast<std::size_t>(NTrnRpt));
     for (int32_t g = 0; g < NTrnRpt; ++g) hTrnRpt[static_cast<std::size_t>(g)].NRepeat = 0;
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         TrnRpt& r = hTrnRpt[static_cast<std::size_t>(group[static_cast<std::size_t>(i - 1)] - 1)];
         const int32_t j = r.NRepeat + 1;
         if (j > MRepeat) continue;
         r.NRepeat = j;
-        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         r.iTrn[static_cast<std::size_t>(j - 1)] = i;
         r.bSkipTrn[static_cast<std::size_t>(j - 1)] = t.bSkipTrn;
         r.fWgtTrns[static_cast<std::size_t>(j - 1)] = t.fWgtTrns;
     }
     log_file::logtext(fortran_format::write("(2(I0,A))", {NTrnRpt, " groups of repeat data gathered from ",
-                                                          NTrn, " transients."})
+                                                          tmd.NTrn, " transients."})
                           .value_or(""));
 }
 
 void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    if (hTrnRptK.NRepeat < 1 || NTrn < 1) {
+    if (hTrnRptK.NRepeat < 1 || tmd.NTrn < 1) {
         istatus = 1;
         return;
     }
     const int32_t nmem = std::min(hTrnRptK.NRepeat, MRepeat);
-    auto valid = [](int32_t i) { return i >= 1 && i <= NTrn; };
+    auto valid = [&](int32_t i) { return i >= 1 && i <= tmd.NTrn; };
     auto member = [&](int32_t j) -> const tmd_data::Trn& {
-        return hTrn[static_cast<std::size_t>(hTrnRptK.iTrn[static_cast<std::size_t>(j)] - 1)];
+        return tmd.hTrn[static_cast<std::size_t>(hTrnRptK.iTrn[static_cast<std::size_t>(j)] - 1)];
     };
     int32_t NTWK = 0, iTrn0 = 0;
     std::array<float, tmd_data::MXTW> tref{};
@@ -169,7 +169,7 @@ void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& i
         istatus = 1;
         return;
     }
-    hTrnAvg = hTrn[static_cast<std::size_t>(iTrn0 - 1)];
+    hTrnAvg = tmd.hTrn[static_cast<std::size_t>(iTrn0 - 1)];
     hTrnAvg.bSkipTrn = false;
     hTrnAvg.fWgtTrns = 1.0f;
     hTrnAvg.NTW = NTWK;
@@ -252,8 +252,9 @@ void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& i
 }
 
 void tmd_avg_repeats(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    if (NTrnRpt < 1 || NTrn < 1) {
+    if (NTrnRpt < 1 || tmd.NTrn < 1) {
         istatus = 1;
         return;
     }
@@ -264,18 +265,19 @@ void tmd_avg_repeats(int32_t& istatus) {
         tmd_avg_htrnrptk(hTrnRpt[static_cast<std::size_t>(g)], hTrnAvgK, ierr);
         if (ierr == 1) continue;
         ++k;
-        hTrn[static_cast<std::size_t>(k - 1)] = hTrnAvgK;
+        tmd.hTrn[static_cast<std::size_t>(k - 1)] = hTrnAvgK;
     }
     log_file::logtext("Averaging applied to groups of repeat transients,");
-    log_file::logtext(fortran_format::write("(2(A,I0))", {"reducing the number of transients from ", NTrn,
+    log_file::logtext(fortran_format::write("(2(A,I0))", {"reducing the number of transients from ", tmd.NTrn,
                                                           " to ", k})
                           .value_or(""));
-    NTrn = k;
+    tmd.NTrn = k;
 }
 
 void tmd_avg_save_skip(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
-    if (NTrnRpt < 1 || NTrn < 1) {
+    if (NTrnRpt < 1 || tmd.NTrn < 1) {
         istatus = 1;
         return;
     }
@@ -285,8 +287,8 @@ void tmd_avg_save_skip(int32_t& istatus) {
         const TrnRpt& r = hTrnRpt[static_cast<std::size_t>(g)];
         for (int32_t j = 0; j < std::min(r.NRepeat, MRepeat); ++j) {
             const int32_t i = r.iTrn[static_cast<std::size_t>(j)];
-            if (i < 1 || i > NTrn) continue;
-            tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+            if (i < 1 || i > tmd.NTrn) continue;
+            tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
             if (r.bSkipTrn[static_cast<std::size_t>(j)]) t.bSkipTrn = true;
             // The weights edited in the dialog are the user's too.
             t.fWgtTrns = r.fWgtTrns[static_cast<std::size_t>(j)];
@@ -295,8 +297,9 @@ void tmd_avg_save_skip(int32_t& istatus) {
 }
 
 void tmd_average(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     tmd_avg_get_groups(istatus);
-    if (NTrnRpt < NTrn && NTrnRpt >= 1) tmd_avg_repeats(istatus);
+    if (NTrnRpt < tmd.NTrn && NTrnRpt >= 1) tmd_avg_repeats(istatus);
 }
 
 }  // namespace review_app::tmd_avg

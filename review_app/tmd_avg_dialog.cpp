@@ -10,6 +10,7 @@
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "review_app/tmd_avg.h"
+#include "review_plots/review_store.h"
 
 namespace review_app::tmd_avg {
 
@@ -46,8 +47,9 @@ const bool register_dialogs_at_start = (register_dialogs(), true);
 bool read_ok() { return kit::InfoError(kit::ErrorCode) == 0; }
 
 std::string block_text(int32_t i) {
-    if (i < 1 || i > tmd_data::NTrn) return {};
-    const auto& b = tmd_data::hTrn[static_cast<std::size_t>(i - 1)].dVkrBlk;
+    auto& tmd = review_plots::store().tmd_data;
+    if (i < 1 || i > tmd.NTrn) return {};
+    const auto& b = tmd.hTrn[static_cast<std::size_t>(i - 1)].dVkrBlk;
     return str_util::cut(str_util::str_write_r8(b[0], "(F12.3)") + ":" + str_util::str_write_r8(b[1], "(F12.3)"), 32);
 }
 
@@ -72,12 +74,13 @@ void fill_grid(const TrnRpt& g) {
 }  // namespace
 
 void tmd_average_dialog(int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     int32_t iGroup0 = 0;
     log_file::inqwinterror("TMD_Average_Dialog 134");
     int32_t ist = 0;
     tmd_avg_get_groups(ist);
-    if (NTrnRpt >= tmd_data::NTrn) {
+    if (NTrnRpt >= tmd.NTrn) {
         kit::WMessageBox(0, 4, 1, "There are no repeat data to be averaged.", " ");
         istatus = 1;
         return;

@@ -13,6 +13,7 @@
 #include "kit/kit.h"
 #include "review_app/tmd_avg.h"
 #include "review_plots/igr_util.h"
+#include "review_plots/review_store.h"
 
 namespace review_app::tmd_avg {
 
@@ -58,6 +59,7 @@ void gr(float px, float py, float& gx, float& gy) { kit::IPgUnitsToGrUnits(px, p
 }  // namespace
 
 void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
     kit::IGrAreaClear();
@@ -83,12 +85,12 @@ void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t&
             add_point(pg[0], hTrnAvg.fTWCen[w], hTrnAvg.fuVmag[w], hTrnAvg.fuVerr[w], 0);
     for (int32_t j = 1; j <= NRepeatPlot; ++j) {
         const int32_t i = hTrnRptK.iTrn[static_cast<std::size_t>(j - 1)];
-        if (i < 1 || i > tmd_data::NTrn) {
+        if (i < 1 || i > tmd.NTrn) {
             NRepeatPlot = 0;
             istatus = 1;
             return;
         }
-        const tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(i - 1)];
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         for (int32_t w = 0; w < std::min(t.NTW, tmd_data::MXTW); ++w)
             if (t.fTWCen[w] > 0.001f && t.fuVmag[w] > missing_value::FSET_ABOVE)
                 add_point(pg[static_cast<std::size_t>(j)], t.fTWCen[w], t.fuVmag[w], t.fuVerr[w], t.bSkip[w] ? 1 : 0);
@@ -96,7 +98,7 @@ void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t&
     fXPgMin = std::pow(10.0f, std::floor(std::log10(fXPgMin)));
     fXPgMax = std::max(std::pow(10.0f, std::ceil(std::log10(fXPgMax))), 10.0f * fXPgMin);
     const tmd_data::Trn& last =
-        tmd_data::hTrn[static_cast<std::size_t>(hTrnRptK.iTrn[static_cast<std::size_t>(NRepeatPlot - 1)] - 1)];
+        tmd.hTrn[static_cast<std::size_t>(hTrnRptK.iTrn[static_cast<std::size_t>(NRepeatPlot - 1)] - 1)];
     const std::string cmp = last.iRxCmp >= 1 && last.iRxCmp <= 8 ? kCmp[static_cast<std::size_t>(last.iRxCmp - 1)] : "";
     sTitle = fortran_format::write("(4(A,F0.1),A)", {"TxFreq=", last.fTxFreq, ", TxStn=", last.dTxStn, ", RxStn=",
                                                     last.dRxStn, ", RxCmp="})
@@ -107,6 +109,7 @@ void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t&
 }
 
 void tmd_avg_plot_update(const TrnRpt& hTrnRptK, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (NRepeatPlot < 1) {
         istatus = 1;
@@ -158,7 +161,7 @@ void tmd_avg_plot_update(const TrnRpt& hTrnRptK, int32_t& istatus) {
     };
     for (int32_t j = 1; j <= NRepeatPlot; ++j) {
         const int32_t i = hTrnRptK.iTrn[static_cast<std::size_t>(j - 1)];
-        if (i < 1 || i > tmd_data::NTrn) continue;
+        if (i < 1 || i > tmd.NTrn) continue;
         const curve& c = pg[static_cast<std::size_t>(j)];
         const bool member_skip = hTrnRptK.bSkipTrn[static_cast<std::size_t>(j - 1)];
         const std::size_t n = c.x.size();

@@ -42,8 +42,9 @@ void err(std::initializer_list<std::string> lines) {
 }  // namespace
 
 void usf_write(const std::string& sFile, int32_t& iStatus) {
+    auto& tmd = review_plots::store().tmd_data;
     iStatus = 0;
-    if (tmd_data::NTrn < 1) {
+    if (tmd.NTrn < 1) {
         err({"USF_Write.ERROR: No valid data present, NTrn<1"});
         iStatus = 1;
         return;
@@ -51,7 +52,7 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
     static constexpr std::array<std::string_view, 6> CTemArray{"FXL", "MVL", "INL", "COL", "LOT", "CNT"};
     static constexpr std::array<std::string_view, 4> CUSFArray{"SEGMENTED LOOP TEM", "FIXED LOOP TEM",
                                                                "CENTRAL LOOP TEM", "COINCIDENT LOOP TEM"};
-    const tmd_data::TemSurvey s = tmd_data::hTemSurvey;
+    const tmd_data::TemSurvey s = tmd.hTemSurvey;
     if (s.iTemArray > 4 || s.iTemArray < 1) {
         const auto k = static_cast<std::size_t>(std::clamp(s.iTemArray, 1, 6) - 1);
         err({"USF_Write.Warning: TEM " + std::string(CTemArray[k]) + " data storage not implemented for USF files.",
@@ -61,7 +62,7 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
     }
     auto qualifies = [](const tmd_data::Trn& t) { return !t.bSkipTrn && t.iRxCmp == 6; };
     int32_t NZTrn = 0;
-    for (int32_t i = 0; i < tmd_data::NTrn; ++i) NZTrn += qualifies(tmd_data::hTrn[static_cast<std::size_t>(i)]) ? 1 : 0;
+    for (int32_t i = 0; i < tmd.NTrn; ++i) NZTrn += qualifies(tmd.hTrn[static_cast<std::size_t>(i)]) ? 1 : 0;
     if (NZTrn < 1) {
         err({"USF_Write.Warning: No dBz/dt transients available to save as TEM sounding data.",
              "USF (Universal Sounding Format) files only store z-component TEM data."});
@@ -76,8 +77,8 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
             iStatus = 1;
             return;
         }
-        for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-            auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+        for (int32_t i = 0; i < tmd.NTrn; ++i) {
+            auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
             review_plots::stn_file::qcode q{};
             int32_t e = 0;
             review_plots::stn_file::stn_get_dxyzfhpr(t.dRxStn, s.dLineNumber, t.dRxXYZ, t.fRxHPR, q, e);
@@ -128,8 +129,8 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
     const auto today = clock_util::now();
     char sDate[16];
     std::snprintf(sDate, sizeof sDate, "%04d%02d%02d", today.year, today.month, today.day);
-    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-        const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
         if (!qualifies(t)) continue;
         o += "/ARRAY: " + std::string(CUSFArray[static_cast<std::size_t>(s.iTemArray - 1)]) + "\n";
         o += "/SOUNDING_NAME: " + r8(t.dRxStn, "(F12.3)") + "\n";

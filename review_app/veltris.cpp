@@ -64,8 +64,9 @@ std::string program_text() {
 // The sections follow the transients after every change of their number or
 // order; the review windows rely on them.
 void allocate_sections() {
+    auto& tmd = review_plots::store().tmd_data;
     int32_t ierr = 0;
-    if (tmd_data::NTrn > 0) qcs_plot::qcs_allocate(ierr);
+    if (tmd.NTrn > 0) qcs_plot::qcs_allocate(ierr);
 }
 
 void read_data(std::string& sFileName, int32_t& istatus) {
@@ -81,9 +82,10 @@ std::string save_text(const std::string& sShort) {
 // What a review can change in the store: skip flags and values (a review
 // flips signs), transient by transient.
 std::vector<float> review_state() {
+    auto& tmd = review_plots::store().tmd_data;
     std::vector<float> v;
-    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-        const tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         v.push_back(t.bSkipTrn ? 1.0f : 0.0f);
         for (int32_t j = 0; j < std::min(t.NTW, tmd_data::MXTW); ++j) {
             v.push_back(t.bSkip[static_cast<std::size_t>(j)] ? 1.0f : 0.0f);
@@ -125,9 +127,10 @@ void get_file(const std::string& sCmdLine, std::string& sFileName, const std::st
 }
 
 void tem_review_data(int32_t& ireview, int32_t& istatus) {
+    auto& tmd = review_plots::store().tmd_data;
     ireview = 0;
     istatus = 0;
-    if (tmd_data::NTrn < 1) {
+    if (tmd.NTrn < 1) {
         istatus = 1;
         return;
     }
@@ -140,7 +143,7 @@ void tem_review_data(int32_t& ireview, int32_t& istatus) {
         iViewLast = spans ? 1 : 2;
     }
     ireview = std::clamp(iViewLast, 1, 2);
-    iTrnLast = std::clamp(iTrnLast, 1, tmd_data::NTrn);
+    iTrnLast = std::clamp(iTrnLast, 1, tmd.NTrn);
     kit::WMenu(0);
     while (ireview == 1 || ireview == 2) {
         iViewLast = ireview;
@@ -149,7 +152,7 @@ void tem_review_data(int32_t& ireview, int32_t& istatus) {
             qcs_plot::qcs_review(iTrnLast, ireview, ierr);
         else
             review_plots::qcc_plot::qcc_review(iTrnLast, ireview, ierr);
-        iTrnLast = std::clamp(iTrnLast, 1, std::max(1, tmd_data::NTrn));
+        iTrnLast = std::clamp(iTrnLast, 1, std::max(1, tmd.NTrn));
         if (ierr == 3) {
             // The main window was closed: the menu loop asks about unsaved work.
             istatus = 3;
@@ -163,11 +166,12 @@ void tem_review_data(int32_t& ireview, int32_t& istatus) {
 }
 
 void veltris() {
+    auto& tmd = review_plots::store().tmd_data;
     (void)menu30001;
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
     std::string sFileName, sShort;
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
     review_plots::store().stn_file.NStn = 0;
     bool bUpdateAVG = false;
     survey_config_step = [](int32_t& istatus) { edit_cfg(istatus); };
@@ -194,7 +198,7 @@ void veltris() {
     if (kit::WInfoSystem(kit::SystemArgCount) >= 1) kit::IOsArgument(1, sCmdLine);
     get_file(sCmdLine, sFileName, ".avg");
     if (str_util::is_blank(sFileName)) {
-        tmd_data::NTrn = 0;
+        tmd.NTrn = 0;
         stop_program(1);
     }
     kit::WindowTitle(str_util::cut(program_text() + ", data from " + short_name(sFileName), 128));
@@ -203,7 +207,7 @@ void veltris() {
     bUpdateAVG = false;
 
     for (;;) {
-        const int loaded = tmd_data::NTrn >= 1 ? 1 : 0;
+        const int loaded = tmd.NTrn >= 1 ? 1 : 0;
         for (int c : {cmdCfg, cmdStn, cmdFilter, cmdSkip, cmdAverage, cmdMerge, cmdReview, cmdSave, cmdSaveAs})
             kit::WMenuSetState(c, 1, loaded);
 

@@ -13,11 +13,9 @@
 #include "common/record_reader.h"
 #include "common/sort_util.h"
 #include "common/str_util.h"
+#include "review_plots/review_store.h"
 
 namespace cft_data {
-
-int32_t NCFT = 0;
-std::array<std::array<float, MCFT>, 4> fCFT{};
 
 namespace {
 
@@ -30,13 +28,14 @@ constexpr std::array<float, 2> fdYdX0{0.0f, 0.0f};
 constexpr std::size_t kLineWidth = 128;
 
 void load_builtin() {
+    auto& S = review_plots::store().cft_data;
     for (std::size_t k = 0; k < fXClr.size(); ++k) {
-        fCFT[0][k] = fXClr[k];
-        fCFT[1][k] = fRClr[k];
-        fCFT[2][k] = fGClr[k];
-        fCFT[3][k] = fBClr[k];
+        S.fCFT[0][k] = fXClr[k];
+        S.fCFT[1][k] = fRClr[k];
+        S.fCFT[2][k] = fGClr[k];
+        S.fCFT[3][k] = fBClr[k];
     }
-    NCFT = static_cast<int32_t>(fXClr.size());
+    S.NCFT = static_cast<int32_t>(fXClr.size());
 }
 
 // Headers and comments: "ColorMap", a double quote, "!", "\" or "/"
@@ -58,11 +57,6 @@ bool read_point(std::string_view line, std::array<float, 4>& v) {
 }
 
 }  // namespace
-
-void reset() {
-    NCFT = 0;
-    for (auto& col : fCFT) col.fill(0.0f);
-}
 
 void cft_initialize(std::string_view sClrFile) {
     log_file::logtext("");
@@ -127,29 +121,31 @@ void cft_read(std::string_view sClrFile, int32_t& iError) {
         return;
     }
 
-    NCFT = K;
-    fCFT = pts;
+    auto& S = review_plots::store().cft_data;
+    S.NCFT = K;
+    S.fCFT = pts;
     std::array<int32_t, MCFT> jsort{};
-    sort_util::heapsort_r4(NCFT, fCFT[0], jsort);
-    for (auto& col : fCFT) sort_util::reorder_r4(NCFT, jsort, col);
+    sort_util::heapsort_r4(S.NCFT, S.fCFT[0], jsort);
+    for (auto& col : S.fCFT) sort_util::reorder_r4(S.NCFT, jsort, col);
 
     int32_t kept = 1;
-    for (int32_t k = 1; k < NCFT; ++k) {
-        if (fCFT[0][k] > fCFT[0][kept - 1]) {
-            for (auto& col : fCFT) col[kept] = col[k];
+    for (int32_t k = 1; k < S.NCFT; ++k) {
+        if (S.fCFT[0][k] > S.fCFT[0][kept - 1]) {
+            for (auto& col : S.fCFT) col[kept] = col[k];
             ++kept;
         }
     }
-    NCFT = kept;
+    S.NCFT = kept;
 }
 
 void cft_get(float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue) {
+    auto& S = review_plots::store().cft_data;
     std::array<int32_t, 3> rgb{0, 0, 0};
-    if (NCFT > 0) {
-        const std::span<const float> x(fCFT[0].data(), static_cast<std::size_t>(NCFT));
+    if (S.NCFT > 0) {
+        const std::span<const float> x(S.fCFT[0].data(), static_cast<std::size_t>(S.NCFT));
         for (std::size_t c = 1; c < 4; ++c) {
             float y = 0.0f;
-            pn_intrp::p1intrp_r4(NCFT, x, std::span<const float>(fCFT[c].data(), x.size()), fdYdX0, fXX, y);
+            pn_intrp::p1intrp_r4(S.NCFT, x, std::span<const float>(S.fCFT[c].data(), x.size()), fdYdX0, fXX, y);
             rgb[c - 1] = static_cast<int32_t>(std::lround(std::clamp(y, 0.0f, 255.0f)));
         }
     }

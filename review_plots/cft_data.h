@@ -15,11 +15,15 @@ namespace cft_data {
 
 inline constexpr int32_t MCFT = tem_limits::MCFT;
 
-// Points in use, 1..MCFT once initialised, 0 before.
-extern int32_t NCFT;
-// fCFT[c][k]: column c (0 percent, 1 red, 2 green, 3 blue) of point k + 1;
-// points 1..NCFT in strictly increasing percent.
-extern std::array<std::array<float, MCFT>, 4> fCFT;
+// The table: the cft_data part of the review store
+// (review_plots::store().cft_data).
+struct data {
+    // Points in use, 1..MCFT once initialised, 0 before.
+    int32_t NCFT = 0;
+    // fCFT[c][k]: column c (0 percent, 1 red, 2 green, 3 blue) of point k + 1;
+    // points 1..NCFT in strictly increasing percent.
+    std::array<std::array<float, MCFT>, 4> fCFT{};
+};
 
 // Logs the start, loads the built-in table, then reads sClrFile over it.
 void cft_initialize(std::string_view sClrFile);
@@ -29,8 +33,5 @@ void cft_initialize(std::string_view sClrFile);
 void cft_read(std::string_view sClrFile, int32_t& iError);
 // The colour of percentage fXX; outside the table the nearest end colour.
 void cft_get(float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue);
-
-// Empty table, as at program start (tests).
-void reset();
 
 }  // namespace cft_data

@@ -13,6 +13,7 @@
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "review_plots/qcc_window.h"
+#include "review_plots/review_store.h"
 
 namespace qcc_plot {
 
@@ -77,18 +78,19 @@ void get_field(int id, float& v, bool bPositive) {
 }  // namespace
 
 int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
+    auto& win = review_plots::store().qcc_window;
     using namespace ivx_data;
     const auto now = clock_util::now();
     sDate = clock_util::ddmmyyyy(now);
     sTime = clock_util::hhmmss(now);
 
-    FTMIN = 1.0E30f;
-    FTMAX = -1.0E30f;
+    win.FTMIN = 1.0E30f;
+    win.FTMAX = -1.0E30f;
     float vmin = 1.0E30f, vmax = -1.0E30f;
-    FRESMIN = 1.0E30f;
-    FRESMAX = -1.0E30f;
-    FZMIN = 1.0E30f;
-    FZMAX = 0.0f;
+    win.FRESMIN = 1.0E30f;
+    win.FRESMAX = -1.0E30f;
+    win.FZMIN = 1.0E30f;
+    win.FZMAX = 0.0f;
     for (int32_t i = 0; i < NTrn; ++i) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
         const int32_t n = std::min(r.NTW, MXTW);
@@ -98,8 +100,8 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
         for (int32_t j = 0; j < n; ++j) {
             const float t = r.FTWC[static_cast<std::size_t>(j)];
             if (!(t > 0.0f)) continue;
-            FTMIN = std::min(FTMIN, t);
-            FTMAX = std::max(FTMAX, t);
+            win.FTMIN = std::min(win.FTMIN, t);
+            win.FTMAX = std::max(win.FTMAX, t);
         }
         for (int32_t j = 0; j < n; ++j) {
             const float obs = r.FNVOBS[static_cast<std::size_t>(j)];
@@ -117,28 +119,29 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
         const int32_t nl = std::min(ivx_data::layers_seen(r), MXLAYER);
         if (nl > 0) {
             for (int32_t k = 0; k < nl; ++k) {
-                FRESMIN = std::min(FRESMIN, r.FRES[static_cast<std::size_t>(k)]);
-                FRESMAX = std::max(FRESMAX, r.FRES[static_cast<std::size_t>(k)]);
+                win.FRESMIN = std::min(win.FRESMIN, r.FRES[static_cast<std::size_t>(k)]);
+                win.FRESMAX = std::max(win.FRESMAX, r.FRES[static_cast<std::size_t>(k)]);
             }
             const auto last = static_cast<std::size_t>(nl - 1);
-            FZMIN = std::min({FZMIN, r.FZDEPTH[last] - 0.5f * r.FTHK[last], r.FZDEPTH[0] + 0.5f * r.FTHK[0]});
+            win.FZMIN = std::min({win.FZMIN, r.FZDEPTH[last] - 0.5f * r.FTHK[last], r.FZDEPTH[0] + 0.5f * r.FTHK[0]});
         }
     }
-    if (FZMIN > 0.0f) {  // no sounding has a model
-        FZMIN = -100.0f;
-        FZMAX = 0.0f;
-        FRESMIN = 1.0f;
-        FRESMAX = 1000.0f;
+    if (win.FZMIN > 0.0f) {  // no sounding has a model
+        win.FZMIN = -100.0f;
+        win.FZMAX = 0.0f;
+        win.FRESMIN = 1.0f;
+        win.FRESMAX = 1000.0f;
     }
-    FTMIN = decade_below(FTMIN);
-    FTMAX = std::max(10000.0f * FTMIN, decade_above(FTMAX));
-    value_axis_range(vmin, vmax, FPVMIN, FPVMAX);
-    FZMIN = std::min(FZMIN, FZMAX - 10.0f);
-    resistivity_axis_range(FRESMIN, FRESMAX);
+    win.FTMIN = decade_below(win.FTMIN);
+    win.FTMAX = std::max(10000.0f * win.FTMIN, decade_above(win.FTMAX));
+    value_axis_range(vmin, vmax, win.FPVMIN, win.FPVMAX);
+    win.FZMIN = std::min(win.FZMIN, win.FZMAX - 10.0f);
+    resistivity_axis_range(win.FRESMIN, win.FRESMAX);
     return 0;
 }
 
 int32_t qcc_plot_limits() {
+    auto& win = review_plots::store().qcc_window;
     using namespace ivx_data;
     int32_t iError = 0;
     kit::WMessageEnable(kit::msg_field_changed, 0);
@@ -148,16 +151,16 @@ int32_t qcc_plot_limits() {
 
     kit::WDialogPutString(ID_DATA_LABEL, "dBz/dt (" + entry(STEMUNIT, iTemUnit) + ")");
     kit::WDialogPutString(ID_DEPTH_LABEL, "Depth (" + entry(SLENGTHUNIT, iLengthUnit) + ")");
-    float dmax = fpv_2_nv(FPVMAX), dmin = fpv_2_nv(FPVMIN);
+    float dmax = fpv_2_nv(win.FPVMAX), dmin = fpv_2_nv(win.FPVMIN);
     constexpr const char* G = "(1P,G12.4E1)";
     kit::WDialogPutReal(ID_DATA_MAX, dmax, G);
     kit::WDialogPutReal(ID_DATA_MIN, dmin, G);
-    kit::WDialogPutReal(ID_TIME_MAX, FTMAX, G);
-    kit::WDialogPutReal(ID_TIME_MIN, FTMIN, G);
-    kit::WDialogPutReal(ID_DEPTH_MAX, FZMAX, "(F12.1)");
-    kit::WDialogPutReal(ID_DEPTH_MIN, FZMIN, "(F12.1)");
-    kit::WDialogPutReal(ID_RES_MAX, FRESMAX, G);
-    kit::WDialogPutReal(ID_RES_MIN, FRESMIN, G);
+    kit::WDialogPutReal(ID_TIME_MAX, win.FTMAX, G);
+    kit::WDialogPutReal(ID_TIME_MIN, win.FTMIN, G);
+    kit::WDialogPutReal(ID_DEPTH_MAX, win.FZMAX, "(F12.1)");
+    kit::WDialogPutReal(ID_DEPTH_MIN, win.FZMIN, "(F12.1)");
+    kit::WDialogPutReal(ID_RES_MAX, win.FRESMAX, G);
+    kit::WDialogPutReal(ID_RES_MIN, win.FRESMIN, G);
 
     int32_t x = 0, y = 0;
     dialog_position(x, y);
@@ -167,22 +170,22 @@ int32_t qcc_plot_limits() {
     if (kit::WInfoDialog(kit::ExitButton) == ID_CONTINUE) {
         get_field(ID_DATA_MAX, dmax, false);
         get_field(ID_DATA_MIN, dmin, false);
-        get_field(ID_TIME_MAX, FTMAX, true);
-        get_field(ID_TIME_MIN, FTMIN, true);
-        get_field(ID_DEPTH_MAX, FZMAX, false);
-        get_field(ID_DEPTH_MIN, FZMIN, false);
-        get_field(ID_RES_MAX, FRESMAX, true);
-        get_field(ID_RES_MIN, FRESMIN, true);
+        get_field(ID_TIME_MAX, win.FTMAX, true);
+        get_field(ID_TIME_MIN, win.FTMIN, true);
+        get_field(ID_DEPTH_MAX, win.FZMAX, false);
+        get_field(ID_DEPTH_MIN, win.FZMIN, false);
+        get_field(ID_RES_MAX, win.FRESMAX, true);
+        get_field(ID_RES_MIN, win.FRESMIN, true);
         if (dmin > dmax) sort_util::swap_r4(dmin, dmax);
-        if (FTMIN > FTMAX) sort_util::swap_r4(FTMIN, FTMAX);
-        if (FZMIN > FZMAX) sort_util::swap_r4(FZMIN, FZMAX);
-        if (FRESMIN > FRESMAX) sort_util::swap_r4(FRESMIN, FRESMAX);
+        if (win.FTMIN > win.FTMAX) sort_util::swap_r4(win.FTMIN, win.FTMAX);
+        if (win.FZMIN > win.FZMAX) sort_util::swap_r4(win.FZMIN, win.FZMAX);
+        if (win.FRESMIN > win.FRESMAX) sort_util::swap_r4(win.FRESMIN, win.FRESMAX);
         if (dmax - dmin < 1.0f) dmax = dmin + 1.0f;
-        if (FTMAX / FTMIN < 10.0f) FTMAX = 10.0f * FTMIN;
-        if (FZMAX - FZMIN < 1.0f) FZMAX = FZMIN + 1.0f;
-        if (FRESMAX / FRESMIN < 10.0f) FRESMAX = 10.0f * FRESMIN;
-        FPVMIN = fplot_nv(dmin);
-        FPVMAX = fplot_nv(dmax);
+        if (win.FTMAX / win.FTMIN < 10.0f) win.FTMAX = 10.0f * win.FTMIN;
+        if (win.FZMAX - win.FZMIN < 1.0f) win.FZMAX = win.FZMIN + 1.0f;
+        if (win.FRESMAX / win.FRESMIN < 10.0f) win.FRESMAX = 10.0f * win.FRESMIN;
+        win.FPVMIN = fplot_nv(dmin);
+        win.FPVMAX = fplot_nv(dmax);
     } else {
         iError = 1;
     }

@@ -72,6 +72,7 @@ bool view_value(const tmd_data::Trn& t, int32_t v, std::size_t k, float& value) 
 
 void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotType,
                          std::array<std::string, 3>& sPlotType, int32_t& iPltCmp, int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcc_plot;
     iError = 0;
     NPlotType = 1;
@@ -135,7 +136,7 @@ void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotT
     auto compact4 = [](float x, const char* f) { return std::string(str_util::trim(str_util::str_write_r4(x, f))); };
     auto xyz = [](double x) { return std::string(str_util::trim(str_util::str_write_xyzr8(x))); };
     S.sTitle = "TxFreq=" + compact4(t.fTxFreq, "(1P,G14.4E1)") + ", TxStn=" + xyz(t.dTxStn);
-    if (tmd_data::hTemSurvey.iTemArray == 2) S.sTitle += ", RxStn-TxStn=" + xyz(t.dRxStn - t.dTxStn);
+    if (tmd.hTemSurvey.iTemArray == 2) S.sTitle += ", RxStn-TxStn=" + xyz(t.dRxStn - t.dTxStn);
     S.sTitle += ", RxStn=" + xyz(t.dRxStn) + ", RxCmp=" + cmp_name(iPltCmp);
     if (tmd_data::is_set(t.dVkrBlk[0]) && tmd_data::is_set(t.dVkrBlk[1]))
         S.sTitle += ", VkrBlk=" + std::string(str_util::trim(str_util::str_write_r8(t.dVkrBlk[0], "(F0.2)"))) + ":" +
@@ -285,13 +286,13 @@ void qcc_skipbox(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, floa
 }
 
 void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcc_plot;
-    using tmd_data::NTrn;
     iError = 0;
     iFlag = 5;
     log_file::inqwinterror("QCC_Review 86");
-    if (NTrn < 1) return;
-    iTrn = std::clamp(iTrn, 1, NTrn);
+    if (tmd.NTrn < 1) return;
+    iTrn = std::clamp(iTrn, 1, tmd.NTrn);
     int32_t iTrns0 = kNone, iPlotType0 = kNone, NPlotType = 1, iPltCmp = 3;
     std::array<std::string, 3> sPlotType;
     float x0 = 0, x1 = 1, y0 = 0, y1 = 1;
@@ -300,15 +301,15 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
     kit::WDialogLoad("qcc_plot_veltris", kDialog);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     int32_t iTBinc = 1;
-    while (NTrn / iTBinc > 20) iTBinc *= 2;
-    kit::WDialogPutString(kNTrn, std::to_string(NTrn));
-    kit::WDialogRangeTrackbar(kTrackbar, 1, std::max(2, NTrn), iTBinc);
+    while (tmd.NTrn / iTBinc > 20) iTBinc *= 2;
+    kit::WDialogPutString(kNTrn, std::to_string(tmd.NTrn));
+    kit::WDialogRangeTrackbar(kTrackbar, 1, std::max(2, tmd.NTrn), iTBinc);
     kit::WDialogTrackbarStep(kTrackbar, 1, iTBinc);
     kit::WDialogShow(kit::WInfoWindow(kit::WindowWidth) - kit::WInfoDialog(kit::DialogWidth) - 1, 1, 0,
                      kit::show_modeless);
     log_file::inqwinterror("QCC_Review 100");
     for (bool leave = false; !leave;) {
-        tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(iTrn - 1)];
+        tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(iTrn - 1)];
         if (iTrn != iTrns0 || S.iPlotType != iPlotType0) {
             iTrns0 = iTrn;
             int32_t ierr = 0;
@@ -329,8 +330,8 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         const int v1 = msg.VALUE1;
         if (type == kit::msg_key) {
             if (v1 == 'F' || v1 == 'f') iTrn = 1;
-            else if (v1 == 'L' || v1 == 'l') iTrn = NTrn;
-            else if (v1 == 'N' || v1 == 'n' || v1 == 259 || v1 == 260) iTrn = std::min(iTrn + 1, NTrn);
+            else if (v1 == 'L' || v1 == 'l') iTrn = tmd.NTrn;
+            else if (v1 == 'N' || v1 == 'n' || v1 == 259 || v1 == 260) iTrn = std::min(iTrn + 1, tmd.NTrn);
             else if (v1 == 'P' || v1 == 'p' || v1 == 258 || v1 == 261) iTrn = std::max(iTrn - 1, 1);
             else if (v1 == 27 || v1 == 'X' || v1 == 'x') iFlag = 5, leave = true;
         } else if (type == kit::msg_button) {
@@ -357,7 +358,7 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                 }
             }
         } else if (type == kit::msg_mouse_down) {
-            if (v1 == 5) iTrn = std::min(iTrn + 1, NTrn);
+            if (v1 == 5) iTrn = std::min(iTrn + 1, tmd.NTrn);
             else if (v1 == 4) iTrn = std::max(iTrn - 1, 1);
             else if (v1 == 1 || v1 == 3) {
                 const bool bSetSkip = v1 == 1;
@@ -374,7 +375,7 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         } else if (type == kit::msg_field_changed) {
             int32_t n = 0;
             kit::WDialogGetTrackbar(kTrackbar, n);
-            if (kit::InfoError(kit::ErrorCode) == 0) iTrn = std::clamp(n, 1, NTrn);
+            if (kit::InfoError(kit::ErrorCode) == 0) iTrn = std::clamp(n, 1, tmd.NTrn);
             kit::WDialogGetMenu1(kView, n);
             if (kit::InfoError(kit::ErrorCode) == 0) S.iPlotType = std::clamp(n, 1, NPlotType);
         } else if (type == kit::msg_close) {

@@ -15,6 +15,7 @@
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "review_plots/qcc_window.h"
+#include "review_plots/review_store.h"
 
 namespace qcc_plot {
 
@@ -48,11 +49,13 @@ bool apparent_resistivity_axis(const ivx_data::trn_rec& r, float& rmin, float& r
 }
 
 float apparent_resistivity_height(float rho, float rmin, float rmax) {
+    auto& win = review_plots::store().qcc_window;
     const float f = (std::log10(rho) - std::log10(rmin)) / (std::log10(rmax) - std::log10(rmin));
-    return FPVMIN + f * (FPVMAX - FPVMIN);
+    return win.FPVMIN + f * (win.FPVMAX - win.FPVMIN);
 }
 
 int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
+    auto& win = review_plots::store().qcc_window;
     using namespace ivx_data;
     if (iStn < 1 || iStn > NTrn) return 0;
     const trn_rec& r = hTrn[static_cast<std::size_t>(iStn - 1)];
@@ -97,7 +100,7 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     const auto nl = static_cast<std::size_t>(std::clamp(ivx_data::layers_seen(r), 0, MXLAYER));
     const std::vector<float> fRes(r.FRES.begin(), r.FRES.begin() + static_cast<std::ptrdiff_t>(nl));
     const std::vector<float> fZ(r.FZDEPTH.begin(), r.FZDEPTH.begin() + static_cast<std::ptrdiff_t>(nl));
-    const value_ticks ticks = value_axis_ticks(FPVMIN, FPVMAX);
+    const value_ticks ticks = value_axis_ticks(win.FPVMIN, win.FPVMAX);
 
     // Page.
     const int32_t red = colour_number("RED");
@@ -116,15 +119,15 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     // where there are any, against their own axis on the right.
     const std::string sUnit = entry(STEMUNIT, iTemUnit);
     const bool bAr = !tArObs.empty() || !tArMod.empty();
-    data_panel_axes(FTMIN, FPVMIN, FTMAX, FPVMAX, ticks, sUnit, S3_SIZE, !bAr);
+    data_panel_axes(win.FTMIN, win.FPVMIN, win.FTMAX, win.FPVMAX, ticks, sUnit, S3_SIZE, !bAr);
     if (tMod.size() > 1) curve(tMod, pMod, black);
     text_font(S4_SIZE);
     observed_points(tObs, pObs, pErr, bSkip, 1, black, red, black);
     kit::IGrColour("BLACK");
-    if (FPVMIN < 0.0f) zero_line(FTMIN, FTMAX);
+    if (win.FPVMIN < 0.0f) zero_line(win.FTMIN, win.FTMAX);
     float rmin = 1.0f, rmax = 10.0f;
     if (bAr && apparent_resistivity_axis(r, rmin, rmax)) {
-        resistivity_axis_right(FTMIN, rmin, FTMAX, rmax);
+        resistivity_axis_right(win.FTMIN, rmin, win.FTMAX, rmax);
         for (auto* v : {&pArObs, &pArMod}) v->clear();
         for (std::size_t j = 0; j < n; ++j) {
             if (r.FAROBS[j] > 1.0E-6f) pArObs.push_back(r.FAROBS[j]);
@@ -143,14 +146,14 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     const std::string sLength = entry(SLENGTHUNIT, iLengthUnit);
     const auto h = static_cast<float>(r.DZRX);
     kit::IPgArea(MODEL_PANEL.x1, MODEL_PANEL.y1, MODEL_PANEL.x2, MODEL_PANEL.y2);
-    kit::IPgUnits(FRESMIN, FZMIN + h, FRESMAX, FZMAX + h);
+    kit::IPgUnits(win.FRESMIN, win.FZMIN + h, win.FRESMAX, win.FZMAX + h);
     text_font(S1_SIZE);
     kit::IPgYLabelRight("Elevation (" + sLength + ")", "9C");
-    kit::IPgYTickPos(FRESMIN, FRESMAX);
+    kit::IPgYTickPos(win.FRESMIN, win.FRESMAX);
     text_font(S2_SIZE);
     kit::IPgYUserScale(nullptr, -1);
     kit::IPgYScaleRight("IN");
-    model_panel_axes(FRESMIN, FZMIN, FRESMAX, FZMAX, sLength);
+    model_panel_axes(win.FRESMIN, win.FZMIN, win.FRESMAX, win.FZMAX, sLength);
     model_line(fRes, fZ, black);
 
     // Texts: the blocks in the band above the panels, where no curve runs.
@@ -194,7 +197,7 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
 
     // The mouse edits convert positions in the data panel.
     kit::IPgArea(DATA_PANEL.x1, DATA_PANEL.y1, DATA_PANEL.x2, DATA_PANEL.y2);
-    kit::IPgUnits(FTMIN, FPVMIN, FTMAX, FPVMAX);
+    kit::IPgUnits(win.FTMIN, win.FPVMIN, win.FTMAX, win.FPVMAX);
     kit::IPgScaling("LOG", "LIN");
     return 0;
 }

@@ -1,5 +1,5 @@
-// Module state of the review window and its dialog, its rubber-band box and
-// the place of its dialog.
+// The review window's dialogs, its rubber-band box and the place of its
+// dialog.
 #include "review_plots/qcc_window.h"
 
 #include <algorithm>
@@ -7,26 +7,6 @@
 #include "kit/kit.h"
 
 namespace qcc_plot {
-
-namespace {
-
-// The module's state: the axis ranges and the sounding on display.
-struct module_state {
-    float FTMIN = 0.0f, FTMAX = 0.0f, FPVMIN = 0.0f, FPVMAX = 0.0f;
-    float FZMIN = 0.0f, FZMAX = 0.0f, FRESMIN = 0.0f, FRESMAX = 0.0f;
-    int32_t ISTN = 1;
-    int32_t NTRNLAST = 0;
-    void reset() { *this = module_state{}; }
-} S;
-
-}  // namespace
-
-float &FTMIN = S.FTMIN, &FTMAX = S.FTMAX, &FPVMIN = S.FPVMIN, &FPVMAX = S.FPVMAX;
-float &FZMIN = S.FZMIN, &FZMAX = S.FZMAX, &FRESMIN = S.FRESMIN, &FRESMAX = S.FRESMAX;
-int32_t& ISTN = S.ISTN;
-int32_t& NTRNLAST = S.NTRNLAST;
-
-void reset() { S.reset(); }
 
 namespace {
 

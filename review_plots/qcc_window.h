@@ -21,16 +21,20 @@ namespace qcc_plot {
 
 // ---- module state ---------------------------------------------------------------
 
-// Axis ranges: time (ms, logarithmic), value (plot units), depth (length unit
-// of the control file, negative below the surface), resistivity (ohm-m,
-// logarithmic). Set by qcc_plot_initialize each time the review opens,
-// changed by the limits dialog.
-extern float &FTMIN, &FTMAX, &FPVMIN, &FPVMAX, &FZMIN, &FZMAX, &FRESMIN, &FRESMAX;
-// Sounding on display (1..NTrn) and the sounding count of the last review:
-// the review reopens at ISTN while the count is the same.
-extern int32_t &ISTN, &NTRNLAST;
-// The ranges and the sounding back to their values at program start.
-void reset();
+// The window's axis ranges and the sounding on display: the qcc_window part
+// of the review store (review_plots::store().qcc_window).
+struct data {
+    // Axis ranges: time (ms, logarithmic), value (plot units), depth
+    // (length unit of the control file, negative below the surface),
+    // resistivity (ohm-m, logarithmic). Set by qcc_plot_initialize each time
+    // the review opens, changed by the limits dialog.
+    float FTMIN = 0.0f, FTMAX = 0.0f, FPVMIN = 0.0f, FPVMAX = 0.0f;
+    float FZMIN = 0.0f, FZMAX = 0.0f, FRESMIN = 0.0f, FRESMAX = 0.0f;
+    // Sounding on display (1..NTrn) and the sounding count of the last
+    // review: the review reopens at ISTN while the count is the same.
+    int32_t ISTN = 1;
+    int32_t NTRNLAST = 0;
+};
 
 // Dialog numbers (templates owned by "qcc_plot").
 inline constexpr int32_t IDD_REVIEW = 102;

@@ -50,8 +50,8 @@ void plot_limits(float& x0, float& y0, float& x1, float& y1) {
 
 void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax,
                       float fYPmin, float fYPmax, int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
-    using tmd_data::NTrn;
     iError = 0;
     auto fail = [&](std::string line) {
         log_file::sError[0] = "QCS_Section_Plot.ERROR:";
@@ -64,10 +64,10 @@ void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sP
     if (iPlotType < 1 || iPlotType > MPltType)
         return fail("iPlotType=" + std::to_string(iPlotType) + " < 1 or > MPlotType=" + std::to_string(MPltType));
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
-    if (h.iTrnBeg < 1 || h.iTrnBeg > NTrn)
-        return fail("iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(NTrn));
-    if (h.iTrnEnd < 1 || h.iTrnEnd > NTrn)
-        return fail("iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(NTrn));
+    if (h.iTrnBeg < 1 || h.iTrnBeg > tmd.NTrn)
+        return fail("iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn));
+    if (h.iTrnEnd < 1 || h.iTrnEnd > tmd.NTrn)
+        return fail("iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn));
     if (h.iTrnEnd < h.iTrnBeg)
         return fail("iTrnBeg=" + std::to_string(h.iTrnBeg) + " > iTrnEnd=" + std::to_string(h.iTrnEnd));
     qcs_section_window(fXPmin, fXPmax, fYPmin, fYPmax, iError);
@@ -93,6 +93,7 @@ void qcs_section_window(float fXPmin, float fXPmax, float fYPmin, float fYPmax, 
 }
 
 void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
     kit::IGrColour("BLACK");
@@ -103,7 +104,7 @@ void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& i
     float x0, y0, x1, y1;
     plot_limits(x0, y0, x1, y1);
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
-    const int32_t iTemArray = tmd_data::hTemSurvey.iTemArray;
+    const int32_t iTemArray = tmd.hTemSurvey.iTemArray;
     kit::IPgBorder();
 
     font(k10pt);
@@ -146,7 +147,7 @@ void qcs_section_axes(int32_t iSection, const std::string& sPlotType, int32_t& i
     const tmd_data::Trn& first = trn(h.iTrnBeg);
     std::string title(str_util::trim(
         iTemArray >= 1 && iTemArray <= 6 ? common_tables::CTemArray[static_cast<std::size_t>(iTemArray - 1)] : ""));
-    const std::string& line = tmd_data::hTemSurvey.sLineName;
+    const std::string& line = tmd.hTemSurvey.sLineName;
     if (!str_util::is_blank(line)) title += " Line " + std::string(str_util::trim(line));
     if (iTemArray == 2)
         title += ",  Rx.Stn-Tx.Stn=" + std::string(str_util::trim(str_util::str_write_r4(

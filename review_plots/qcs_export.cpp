@@ -144,6 +144,7 @@ void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_
 
 void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_t /*iPlotType*/,
                            const std::string& /*sPlotType*/, int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
     const std::string sMdeName = file_name(sMdeFile, false);
@@ -158,7 +159,7 @@ void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_
         iTWBeg.push_back(b);
         iTWEnd.push_back(std::min(b + iTWInc - 1, NTW));
     }
-    const tmd_data::TemSurvey& s = tmd_data::hTemSurvey;
+    const tmd_data::TemSurvey& s = tmd.hTemSurvey;
     const int32_t ia = s.iTemArray;
     const std::string code(ia >= 1 && ia <= 6 ? common_tables::CTemArray[static_cast<std::size_t>(ia - 1)] : "");
     auto trim = [](const std::string& x) { return std::string(str_util::trim(x)); };

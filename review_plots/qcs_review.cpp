@@ -83,8 +83,8 @@ T spacing(T x) {
 // Checks of the section a point search or a flip works on; the first
 // failure is reported under the routine's header.
 bool section_ok(const char* head, int32_t iSection, int32_t iPlotType) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
-    using tmd_data::NTrn;
     std::string line;
     if (iSection < 1 || iSection > S.NSection) {
         line = "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(S.NSection);
@@ -92,10 +92,10 @@ bool section_ok(const char* head, int32_t iSection, int32_t iPlotType) {
         line = "iPlotType=" + std::to_string(iPlotType) + " < 1 or > MPlotType=" + std::to_string(MPltType);
     } else {
         const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
-        if (h.iTrnBeg < 1 || h.iTrnBeg > NTrn)
-            line = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(NTrn);
-        else if (h.iTrnEnd < 1 || h.iTrnEnd > NTrn)
-            line = "iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(NTrn);
+        if (h.iTrnBeg < 1 || h.iTrnBeg > tmd.NTrn)
+            line = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn);
+        else if (h.iTrnEnd < 1 || h.iTrnEnd > tmd.NTrn)
+            line = "iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn);
         else if (h.iTrnEnd < h.iTrnBeg)
             line = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " > iTrnEnd=" + std::to_string(h.iTrnEnd);
     }
@@ -185,6 +185,7 @@ void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlot
 }
 
 void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     if (!section_ok("QCS_Section_FlipTrn.ERROR:", iSection, 1)) return;
     const float gy = kit::InfoGraphics(kit::GraphicsUnitMaxY);
@@ -193,7 +194,7 @@ void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2) {
     kit::IPgUnitsFromGrUnits(fXGr2, gy, x2, py);
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
-        tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(i - 1)];
+        tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         const float x = static_cast<float>(t.dRxStn);
         if (x < x1) continue;
         if (x > x2) break;
@@ -202,23 +203,24 @@ void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2) {
 }
 
 void qcs_section_flipall(int32_t iSection) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     if (!section_ok("QCS_Section_FlipAll.ERROR:", iSection, 1)) return;
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
-    for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) flip(tmd_data::hTrn[static_cast<std::size_t>(i - 1)]);
+    for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) flip(tmd.hTrn[static_cast<std::size_t>(i - 1)]);
 }
 
 void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
-    using tmd_data::NTrn;
     iError = 0;
     iFlag = 5;
     log_file::inqwinterror("QCS_Review 475");
-    if (NTrn < 1 || S.NSection < 1) {
+    if (tmd.NTrn < 1 || S.NSection < 1) {
         iError = 1;
         return;
     }
-    iTrn = std::clamp(iTrn, 1, NTrn);
+    iTrn = std::clamp(iTrn, 1, tmd.NTrn);
     int32_t iSection = std::clamp(trn(iTrn).iSection, 1, S.NSection);
     int32_t iSection0 = kNone, iPlotType0 = kNone, iPlotType = 1, NPlotType = 1;
     float fYPNoise0 = 1.0f;
@@ -250,7 +252,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                          fYPmin, fYPmax, iError);
     };
     auto export_name = [&](const char* ext) {
-        const std::string& s = tmd_data::sAvgFile;
+        const std::string& s = tmd.sAvgFile;
         const auto n = static_cast<std::size_t>(std::max(0, file_util::index_fext(s)));
         const std::string letter(1, "xyz"[iCmpXYZ - 1]);
         const std::string suffix = iPlotType == 1 ? "dB" + letter + "dt" : "B" + letter;
@@ -332,7 +334,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                     int32_t it = 0, iw = 0;
                     qcs_section_point(msg.GX, msg.GY, iSection, iPlotType, 0.5f, it, iw);
                     if (it > 0 && iw > 0)
-                        tmd_data::hTrn[static_cast<std::size_t>(it - 1)].bSkip[static_cast<std::size_t>(iw - 1)] =
+                        tmd.hTrn[static_cast<std::size_t>(it - 1)].bSkip[static_cast<std::size_t>(iw - 1)] =
                             msg.VALUE1 == 1;
                 }
                 break;

@@ -5,11 +5,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace qcs_plot::store {
 
-inline const tmd_data::Trn& trn(int32_t i) { return tmd_data::hTrn[static_cast<std::size_t>(i - 1)]; }
+inline const tmd_data::Trn& trn(int32_t i) {
+    return review_plots::store().tmd_data.hTrn[static_cast<std::size_t>(i - 1)];
+}
 
 inline float value(const tmd_data::Trn& t, int32_t iPlotType, std::size_t k) {
     if (iPlotType == 2) return t.fBmag[k];

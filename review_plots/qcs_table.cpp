@@ -63,20 +63,20 @@ void qcs_initialize_sectionj(Section& hSectionJ, int32_t& iError) {
 }
 
 void qcs_allocate(int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
-    using tmd_data::NTrn;
     iError = 0;
-    const int32_t iTemArray = tmd_data::hTemSurvey.iTemArray;
-    if (NTrn < 1) {
+    const int32_t iTemArray = tmd.hTemSurvey.iTemArray;
+    if (tmd.NTrn < 1) {
         iError = 1;
         return;
     }
-    std::vector<int32_t> iTemSection(static_cast<std::size_t>(NTrn));
+    std::vector<int32_t> iTemSection(static_cast<std::size_t>(tmd.NTrn));
     int32_t nsec = 0;
     int32_t iRxCmp0 = -2147483647;
     double dTxStn0 = missing_value::DMISSING;
     float fRxTxStn0 = missing_value::FMISSING;
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         const tmd_data::Trn& t = trn(i);
         bool open = t.iRxCmp != iRxCmp0;
         if (!open && (iTemArray == 1 || iTemArray == 5 || iTemArray == 6))
@@ -98,7 +98,7 @@ void qcs_allocate(int32_t& iError) {
     }
     int32_t js = -1;
     int32_t ierr = 0;
-    for (int32_t i = 1; i <= NTrn; ++i) {
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         const int32_t s = iTemSection[static_cast<std::size_t>(i - 1)];
         if (s != js) {
             js = s;
@@ -111,7 +111,7 @@ void qcs_allocate(int32_t& iError) {
             qcs_initialize_sectionj(S.hSection[static_cast<std::size_t>(js - 1)], ierr);
             S.hSection[static_cast<std::size_t>(js - 1)].iTrnBeg = i;
         }
-        tmd_data::hTrn[static_cast<std::size_t>(i - 1)].iSection = js;
+        tmd.hTrn[static_cast<std::size_t>(i - 1)].iSection = js;
         S.hSection[static_cast<std::size_t>(js - 1)].iTrnEnd = i;
     }
     for (int32_t j = 1; j <= S.NSection; ++j) {
@@ -122,29 +122,30 @@ void qcs_allocate(int32_t& iError) {
 }
 
 void qcs_range_sections(int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
     log_file::inqwinterror("QCS_Range_Sections 308");
-    if (tmd_data::NTrn >= 1 && S.NSection >= 1) {
+    if (tmd.NTrn >= 1 && S.NSection >= 1) {
         int32_t ierr = 0;
         for (int32_t j = 1; j <= S.NSection; ++j) qcs_range_sectionj(S.hSection[static_cast<std::size_t>(j - 1)], ierr);
         return;
     }
     log_file::sError[0] = "QCS_Range_Sections.ERROR: no data";
-    log_file::sError[1] = "NTrn=" + std::to_string(tmd_data::NTrn) + " < 1 or";
+    log_file::sError[1] = "NTrn=" + std::to_string(tmd.NTrn) + " < 1 or";
     log_file::sError[2] = "NSection=" + std::to_string(S.NSection) + " < 1.";
     report(3);
     iError = 1;
 }
 
 void qcs_range_sectionj(Section& h, int32_t& iError) {
-    using tmd_data::NTrn;
+    auto& tmd = review_plots::store().tmd_data;
     iError = 0;
     log_file::inqwinterror("QCS_Range_SectionJ 351");
-    if (h.iTrnBeg < 1 || h.iTrnBeg > NTrn || h.iTrnEnd < 1 || h.iTrnEnd > NTrn) {
+    if (h.iTrnBeg < 1 || h.iTrnBeg > tmd.NTrn || h.iTrnEnd < 1 || h.iTrnEnd > tmd.NTrn) {
         log_file::sError[0] = "QCS_Range_SectionJ.ERROR";
-        log_file::sError[1] = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(NTrn);
-        log_file::sError[2] = "iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(NTrn);
+        log_file::sError[1] = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn);
+        log_file::sError[2] = "iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn);
         report(3);
         iError = 1;
         return;

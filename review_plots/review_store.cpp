@@ -7,6 +7,10 @@ review_store& store() {
     return the_store;
 }
 
-void fresh_store() { store() = review_store{}; }
+void fresh_store() {
+    store() = review_store{};
+    int32_t ierr = 0;
+    tmd_data::tmd_initialize(ierr);  // always 0
+}
 
 }  // namespace review_plots

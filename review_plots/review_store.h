@@ -5,7 +5,9 @@
 // it anew (fresh_store), with no module left to reset by hand.
 #pragma once
 
+#include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
+#include "review_plots/qcc_window.h"
 #include "review_plots/qcm_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/rls_line.h"
@@ -18,6 +20,8 @@ namespace review_plots {
 
 struct review_store {
     ::review_plots::qcc_plot::data qcc_plot;
+    // The front end's review window (module qcc_plot, review_plots/qcc_window.h).
+    ::qcc_plot::data qcc_window;
     ::qcm_plot::data qcm_plot;
     ::qcs_plot::data qcs_plot;
     ::rls_line::data rls_line;
@@ -25,11 +29,14 @@ struct review_store {
     ::tmd_merge::data tmd_merge;
     tmp_data::data tmp_data;
     ::txw_file::data txw_file;
+    ::tmd_data::data tmd_data;
+    ::cft_data::data cft_data;
 };
 
 // The store of the running program.
 review_store& store();
-// Every part back to its state at program start: the store constructed anew.
+// Every part back to its state at a review program's start: the store
+// constructed anew, with room for the line's transients (tmd_initialize).
 void fresh_store();
 
 }  // namespace review_plots

@@ -12,28 +12,25 @@
 
 namespace tmd_data {
 
-std::string sAvgFile;
-TemSurvey hTemSurvey;
-int32_t NTrn = 0;
-std::vector<Trn> hTrn(static_cast<std::size_t>(MTrnStart));
-
 Trn::Trn() {
     for (auto* a : {&fTWCen, &fTWBeg, &fTWEnd, &fuVmag, &fuVerr, &fuVpct, &fARes, &fDepth, &fBmag, &fYplt})
         a->fill(fMissing);
 }
 
 void tmd_initialize(int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     iError = 0;
-    hTemSurvey = TemSurvey{};
-    hTrn.assign(static_cast<std::size_t>(MTrnStart), Trn{});
-    NTrn = 0;
+    tmd.hTemSurvey = TemSurvey{};
+    tmd.hTrn.assign(static_cast<std::size_t>(MTrnStart), Trn{});
+    tmd.NTrn = 0;
 }
 
 Trn& tmd_add_trn() {
-    const auto n = static_cast<std::size_t>(std::max(NTrn, 0)) + 1;
-    if (hTrn.size() < n) hTrn.resize(std::max(n, 2 * hTrn.size()));
-    NTrn = static_cast<int32_t>(n);
-    return hTrn[n - 1];
+    auto& tmd = review_plots::store().tmd_data;
+    const auto n = static_cast<std::size_t>(std::max(tmd.NTrn, 0)) + 1;
+    if (tmd.hTrn.size() < n) tmd.hTrn.resize(std::max(n, 2 * tmd.hTrn.size()));
+    tmd.NTrn = static_cast<int32_t>(n);
+    return tmd.hTrn[n - 1];
 }
 
 void tmd_trns_tw_compare(const Trn& hTrns1, const Trn& hTrns2, bool& bTWMatch) {
@@ -44,19 +41,20 @@ void tmd_trns_tw_compare(const Trn& hTrns1, const Trn& hTrns2, bool& bTWMatch) {
 }
 
 void tmd_trns_set_itwcfg(int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     iError = 0;
-    if (NTrn < 1) {
+    if (tmd.NTrn < 1) {
         iError = 1;
         return;
     }
     int32_t nset = 1;
-    hTrn[0].iTWCfg = 1;
-    for (int32_t j1 = 1; j1 < NTrn; ++j1) {
-        Trn& t1 = hTrn[static_cast<std::size_t>(j1)];
+    tmd.hTrn[0].iTWCfg = 1;
+    for (int32_t j1 = 1; j1 < tmd.NTrn; ++j1) {
+        Trn& t1 = tmd.hTrn[static_cast<std::size_t>(j1)];
         int32_t last = -1;
         bool found = false;
         for (int32_t j2 = j1 - 1; j2 >= 0 && !found; --j2) {
-            const Trn& t2 = hTrn[static_cast<std::size_t>(j2)];
+            const Trn& t2 = tmd.hTrn[static_cast<std::size_t>(j2)];
             if (t2.iTWCfg == last) continue;
             last = t2.iTWCfg;
             tmd_trns_tw_compare(t1, t2, found);
@@ -80,7 +78,8 @@ bool largest_set(const A& a) {
 // Copies every source value that passes its test; `to_md` picks the direction
 // and each test is made on the source.
 void copy_survey(bool to_md) {
-    auto& s = hTemSurvey;
+    auto& tmd = review_plots::store().tmd_data;
+    auto& s = tmd.hTemSurvey;
     auto& job = mdp_data::MdJob;
     auto text = [&](std::string& sv, std::string& md, std::size_t width) {
         if (to_md) {
@@ -170,6 +169,7 @@ void tmd_survey_to_md(int32_t& iError) {
 
 void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
                           int32_t& iError, std::size_t name_width, std::size_t value_width) {
+    auto& tmd = review_plots::store().tmd_data;
     iError = 0;
     const auto MName = static_cast<int32_t>(std::min(sName.size(), sValue.size()));
     if (NName < 0 || MName - NName < 27) {
@@ -179,7 +179,7 @@ void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::spa
         iError = -1;
         return;
     }
-    const auto& s = hTemSurvey;
+    const auto& s = tmd.hTemSurvey;
     auto add = [&](std::string_view key, const std::string& value) {
         ++NName;
         sName[static_cast<std::size_t>(NName - 1)] = str_util::cut(key, name_width);

@@ -85,11 +85,17 @@ struct Trn {
     Trn();
 };
 
-extern std::string sAvgFile;
-extern TemSurvey hTemSurvey;
-extern int32_t NTrn;
-// hTrn[i - 1] is transient i.
-extern std::vector<Trn> hTrn;
+// The survey record and the transients of the line: the tmd_data part of
+// the review store (review_plots::store().tmd_data).
+struct data {
+    std::string sAvgFile;
+    TemSurvey hTemSurvey;
+    int32_t NTrn = 0;
+    // hTrn[i - 1] is transient i. Empty until the review program starts
+    // (tmd_initialize gives it its room), so that a program that never
+    // reads a line does not carry MTrnStart transients.
+    std::vector<Trn> hTrn;
+};
 
 // Resets the survey record and the store (MTrnStart fresh transients),
 // NTrn = 0; iError 0.

@@ -140,33 +140,32 @@ void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
 }  // namespace
 
 void mergechn(int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().tmd_merge;
-    using tmd_data::hTrn;
-    using tmd_data::NTrn;
     log_file::logtext_reset();
     iError = 0;
-    if (NTrn <= 0) {
+    if (tmd.NTrn <= 0) {
         log_file::sError[0] = "ERROR: No valid data present.";
         log_file::logerr(1);
         iError = 1;
         return;
     }
-    if (NTrn < 2) return;
+    if (tmd.NTrn < 2) return;
     mergechnedit(iError);
     if (iError != 0) return;
     log_file::logtext("");
     log_file::logtext("Merging transients from related stations.");
-    const int32_t nbefore = NTrn;
-    std::vector<bool> dropped(static_cast<std::size_t>(NTrn), false);
+    const int32_t nbefore = tmd.NTrn;
+    std::vector<bool> dropped(static_cast<std::size_t>(tmd.NTrn), false);
     for (int32_t ic = 0; ic < std::clamp(S.NMergeCmp, 0, 9); ++ic) {
         const int32_t icmp = S.iMergeCmp[static_cast<std::size_t>(ic)];
-        for (int32_t j1 = 0; j1 < NTrn; ++j1) {
-            tmd_data::Trn& t1 = hTrn[static_cast<std::size_t>(j1)];
+        for (int32_t j1 = 0; j1 < tmd.NTrn; ++j1) {
+            tmd_data::Trn& t1 = tmd.hTrn[static_cast<std::size_t>(j1)];
             if (dropped[static_cast<std::size_t>(j1)] || !has_cmp(t1, icmp)) continue;
             if (station_digit(t1.dRxStn) != S.iMergeMask1) continue;
             const double partner = std::copysign(std::fabs(std::trunc(t1.dRxStn)) + S.iMergeMask2 * 0.1, t1.dRxStn);
-            for (int32_t j2 = 0; j2 < NTrn; ++j2) {
-                const tmd_data::Trn& t2 = hTrn[static_cast<std::size_t>(j2)];
+            for (int32_t j2 = 0; j2 < tmd.NTrn; ++j2) {
+                const tmd_data::Trn& t2 = tmd.hTrn[static_cast<std::size_t>(j2)];
                 if (j2 == j1 || dropped[static_cast<std::size_t>(j2)] || !has_cmp(t2, icmp)) continue;
                 if (std::fabs(t2.dRxStn - partner) > 0.001) continue;
                 if (const std::string why = mismatch(t1, t2); !why.empty()) {
@@ -182,33 +181,32 @@ void mergechn(int32_t& iError) {
         }
     }
     int32_t n = 0;
-    for (int32_t j = 0; j < NTrn; ++j)
+    for (int32_t j = 0; j < tmd.NTrn; ++j)
         if (!dropped[static_cast<std::size_t>(j)]) {
-            if (n != j) hTrn[static_cast<std::size_t>(n)] = hTrn[static_cast<std::size_t>(j)];
+            if (n != j) tmd.hTrn[static_cast<std::size_t>(n)] = tmd.hTrn[static_cast<std::size_t>(j)];
             ++n;
         }
-    for (int32_t j = n; j < NTrn; ++j) hTrn[static_cast<std::size_t>(j)] = tmd_data::Trn{};
-    NTrn = n;
+    for (int32_t j = n; j < tmd.NTrn; ++j) tmd.hTrn[static_cast<std::size_t>(j)] = tmd_data::Trn{};
+    tmd.NTrn = n;
     // The section table points into the store by position: rebuild it.
     if (n != nbefore && review_plots::store().qcs_plot.NSection > 0) {
         int32_t ierr = 0;
         qcs_plot::qcs_allocate(ierr);
     }
     log_file::logtext("Merging of VKR32 channel dB/dt is finished.");
-    log_file::logtext("Have merged " + std::to_string(nbefore) + " transients to " + std::to_string(NTrn) +
+    log_file::logtext("Have merged " + std::to_string(nbefore) + " transients to " + std::to_string(tmd.NTrn) +
                       " transients.");
 }
 
 void mergechnedit(int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().tmd_merge;
-    using tmd_data::hTrn;
-    using tmd_data::NTrn;
     iError = 0;
     log_file::inqwinterror("MergeChnEdit 176");
     std::array<int32_t, 9> count{};
     int32_t ntw = 2;
-    for (int32_t j = 0; j < NTrn; ++j) {
-        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(j)];
+    for (int32_t j = 0; j < tmd.NTrn; ++j) {
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(j)];
         if (t.iRxCmp >= 1 && t.iRxCmp <= 9) ++count[static_cast<std::size_t>(t.iRxCmp - 1)];
         ntw = std::max(ntw, t.NTW);
     }

@@ -370,10 +370,11 @@ void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError) {
 namespace tmd_data {
 
 void tmd_txutmc_from_htxw(int32_t& iError) {
+    auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().txw_file;
     using namespace txw_file;
     iError = 0;
-    auto& s = hTemSurvey;
+    auto& s = tmd.hTemSurvey;
     if (!s.bTxwFile) return;
     if (S.NTxw < 1) {
         iError = 1;
@@ -393,8 +394,8 @@ void tmd_txutmc_from_htxw(int32_t& iError) {
     double lastStn = first.dTxStn;
     int32_t iTxw = 1;
     bool found = true;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        Trn& t = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         if (std::fabs(t.dTxStn - lastStn) > 100.0 * real_util::spacing(lastStn)) {
             lastStn = t.dTxStn;
             txw_get_itxw(lastStn, iTxw, iError);

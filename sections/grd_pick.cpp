@@ -14,19 +14,11 @@
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
 #include "numerics/survey_geometry.h"
+#include "sections/store.h"
 
 namespace grd_pick {
 
-std::vector<Pick_Rec> HPICK;
-int32_t NPICK = 0;
-int32_t NPICKMAX = 0;
-bool BPICKSSAVED = true;
-
-void reset() {
-    HPICK.clear();
-    NPICK = NPICKMAX = 0;
-    BPICKSSAVED = true;
-}
+using sections::S;
 
 float spacing(float v) {
     const float a = std::fabs(v);
@@ -117,19 +109,19 @@ void bsl_get_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& 
 
 void pick_list_allocate(int32_t& status) {
     status = 0;
-    NPICKMAX = static_cast<int32_t>(HPICK.size());
-    if (NPICKMAX < NPICK) {
-        HPICK.assign(static_cast<std::size_t>(NPICK), Pick_Rec{});
-        NPICKMAX = NPICK;
+    S.grd_pick.NPICKMAX = static_cast<int32_t>(S.grd_pick.HPICK.size());
+    if (S.grd_pick.NPICKMAX < S.grd_pick.NPICK) {
+        S.grd_pick.HPICK.assign(static_cast<std::size_t>(S.grd_pick.NPICK), Pick_Rec{});
+        S.grd_pick.NPICKMAX = S.grd_pick.NPICK;
     }
-    std::fill(HPICK.begin(), HPICK.end(), Pick_Rec{});
+    std::fill(S.grd_pick.HPICK.begin(), S.grd_pick.HPICK.end(), Pick_Rec{});
 }
 
 void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int32_t NYG, std::span<const float> FDZG,
                    int32_t& status) {
     status = 0;
-    NPICK = 0;
-    BPICKSSAVED = true;
+    S.grd_pick.NPICK = 0;
+    S.grd_pick.BPICKSSAVED = true;
     if (NXG < 3 || NYG < 3) {
         status = 1;
         return;
@@ -159,7 +151,7 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
                 if (ilevel < 2) continue;
                 ++count;
                 if (pass == 2) {
-                    Pick_Rec& r = HPICK[static_cast<std::size_t>(count - 1)];
+                    Pick_Rec& r = S.grd_pick.HPICK[static_cast<std::size_t>(count - 1)];
                     float xoff = 0, yoff = 0;
                     int32_t ndir = 0;
                     bsl_get_maxxyz(w, DXG, DYG, xoff, yoff, r.FDZDX, r.FDZDY, r.FZMAX, ndir);
@@ -171,15 +163,15 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
             }
         }
         if (pass == 1) {
-            NPICK = count;
+            S.grd_pick.NPICK = count;
             int32_t st = 0;
             pick_list_allocate(st);
-            if (NPICK < 1 || st != 0) break;
+            if (S.grd_pick.NPICK < 1 || st != 0) break;
         } else {
-            NPICK = count;
+            S.grd_pick.NPICK = count;
         }
     }
-    BPICKSSAVED = NPICK < 1;
+    S.grd_pick.BPICKSSAVED = S.grd_pick.NPICK < 1;
     log_file::logtext(std::to_string(count) + " ridge and peak picks found.");
 }
 
@@ -192,7 +184,7 @@ std::string contacts_file(std::string_view SMODFILE) {
 
 void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
     status = 0;
-    if (NPICK < 1) {
+    if (S.grd_pick.NPICK < 1) {
         status = 1;
         return;
     }
@@ -203,8 +195,8 @@ void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
     log_file::logtext("Saving contact pick list in");
     log_file::logtext(path);
     std::string out = "XPlt,YPlt,|Gradient|,Contact_dSdX,Contact_dSdZ,Contact_Inclination\n";
-    for (int32_t k = 0; k < NPICK; ++k) {
-        const Pick_Rec& r = HPICK[static_cast<std::size_t>(k)];
+    for (int32_t k = 0; k < S.grd_pick.NPICK; ++k) {
+        const Pick_Rec& r = S.grd_pick.HPICK[static_cast<std::size_t>(k)];
         out += str_util::str_write_r4(r.FXPICK, "(F14.1)") + "," + str_util::str_write_r4(r.FYPICK, "(F14.1)") + "," +
                str_util::str_write_r4(r.FZMAX, "(ES11.4)") + "," + str_util::str_write_r4(r.FDZDX, "(F14.4)") + "," +
                str_util::str_write_r4(r.FDZDY, "(F14.4)") + "," +
@@ -220,22 +212,22 @@ void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
         status = 2;
         return;
     }
-    BPICKSSAVED = true;
-    log_file::logtext("Data for " + std::to_string(NPICK) + " contact picks written to " +
+    S.grd_pick.BPICKSSAVED = true;
+    log_file::logtext("Data for " + std::to_string(S.grd_pick.NPICK) + " contact picks written to " +
                       std::string(str_util::trim_right(name)));
 }
 
 void pick_list_sort(int32_t& status) {
     status = 0;
     log_file::logtext("Sorting picks high-to-low by peak amplitude");
-    const auto n = static_cast<std::size_t>(std::max(NPICK, 0));
+    const auto n = static_cast<std::size_t>(std::max(S.grd_pick.NPICK, 0));
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [](std::size_t a, std::size_t b) { return -HPICK[a].FZMAX < -HPICK[b].FZMAX; });
+                     [](std::size_t a, std::size_t b) { return -S.grd_pick.HPICK[a].FZMAX < -S.grd_pick.HPICK[b].FZMAX; });
     std::vector<Pick_Rec> sorted(n);
-    for (std::size_t k = 0; k < n; ++k) sorted[k] = HPICK[order[k]];
-    std::copy(sorted.begin(), sorted.end(), HPICK.begin());
+    for (std::size_t k = 0; k < n; ++k) sorted[k] = S.grd_pick.HPICK[order[k]];
+    std::copy(sorted.begin(), sorted.end(), S.grd_pick.HPICK.begin());
 }
 
 void grd_patch_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& FYOFF, float& FDZDX, float& FDZDY,

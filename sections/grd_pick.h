@@ -24,11 +24,14 @@ struct Pick_Rec {
     float FZMAX = 0.0f;  // peak |gradient|
 };
 
-extern std::vector<Pick_Rec> HPICK;  // records 1..NPICK at [0..NPICK-1]
-extern int32_t NPICK;
-extern int32_t NPICKMAX;
-// Whether the picks held have been written to a contacts file since they were made.
-extern bool BPICKSSAVED;
+// The picks held: the grd_pick part of Pantero's store (sections::S.grd_pick).
+struct data {
+    std::vector<Pick_Rec> HPICK;  // records 1..NPICK at [0..NPICK-1]
+    int32_t NPICK = 0;
+    int32_t NPICKMAX = 0;
+    // Whether the picks held have been written to a contacts file since they were made.
+    bool BPICKSSAVED = true;
+};
 
 // The 3 x 3 window: rows A (below), B (centre row), C (above); columns 1..3 left to right.
 struct Window {
@@ -54,8 +57,5 @@ float fzpv_test(float X, float Y, std::span<const float> FPV);
 void pv1_test(int32_t& status);
 // The gap between a 4-byte real and its neighbour (never below 2^-126).
 float spacing(float v);
-
-// No picks, as at program start.
-void reset();
 
 }  // namespace grd_pick

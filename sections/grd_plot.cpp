@@ -24,10 +24,7 @@
 
 namespace grd_plot {
 
-View view;
-int32_t IWINGRD = -1, IWINPREV = 0;
-std::vector<float> FCFG;
-float FCFGMIN = 0, FCFGMAX = 0, FCFGMEAN = 0, FCFGRMS = 0, FCFGMAD = 0, FCFGCLRMIN = 0, FCFGCLRMAX = 1, FCFGINC = 1;
+using sections::S;
 
 namespace {
 
@@ -40,9 +37,6 @@ const bool menu30002 = kit::register_menu("pantero", 30002,
                                            kit::cmd(40017, "Export Picks", "Export picks to csv file."),
                                            kit::cmd(40007, "Exit Plot", "")});
 
-std::array<float, 256> FZCNT{}, FZCNTBAR{};
-std::string SCBARLABEL = "|Gradient|", SCBARUNIT;
-bool BCBARLOG = true, BCBARREV = false;
 constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
 
 int32_t nint(double v) {
@@ -51,20 +45,13 @@ int32_t nint(double v) {
 }
 
 float percent(float v) {
-    float p = 100.0f * (v - FCFGCLRMIN) / (FCFGCLRMAX - FCFGCLRMIN);
+    float p = 100.0f * (v - S.grd_plot.FCFGCLRMIN) / (S.grd_plot.FCFGCLRMAX - S.grd_plot.FCFGCLRMIN);
     if (!(p == p)) p = 0.0f;
     p = std::clamp(p, 0.0f, 100.0f);
-    return BCBARREV ? 100.0f - p : p;
+    return S.grd_plot.BCBARREV ? 100.0f - p : p;
 }
 
 }  // namespace
-
-void reset() {
-    view = View{};
-    IWINGRD = -1;
-    IWINPREV = 0;
-    FCFG.clear();
-}
 
 void view_text_size(const View& v, float points) {
     const float h = 0.03528f * points;
@@ -212,15 +199,15 @@ void grd_plot_initialize(int32_t& status) {
     using namespace grd_data;
     auto& grd_data = sections::S.grd_data;
     status = 0;
-    view.FXVIEWMIN = view.FXFULLMIN = plt_limits.FHLEFT;
-    view.FXVIEWMAX = view.FXFULLMAX = plt_limits.FHRIGHT;
-    view.FYVIEWMIN = view.FYFULLMIN = plt_limits.FELVMIN;
-    view.FYVIEWMAX = view.FYFULLMAX = plt_limits.FELVMAX;
-    view.FYVIEWINC = plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f;
-    view_thin_labels(view);
+    S.grd_plot.view.FXVIEWMIN = S.grd_plot.view.FXFULLMIN = plt_limits.FHLEFT;
+    S.grd_plot.view.FXVIEWMAX = S.grd_plot.view.FXFULLMAX = plt_limits.FHRIGHT;
+    S.grd_plot.view.FYVIEWMIN = S.grd_plot.view.FYFULLMIN = plt_limits.FELVMIN;
+    S.grd_plot.view.FYVIEWMAX = S.grd_plot.view.FYFULLMAX = plt_limits.FELVMAX;
+    S.grd_plot.view.FYVIEWINC = plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f;
+    view_thin_labels(S.grd_plot.view);
     const auto n = static_cast<std::size_t>(std::max(grd_data.NXG, 0)) * static_cast<std::size_t>(std::max(grd_data.NYG, 0));
     try {
-        if (FCFG.size() != n) FCFG.assign(n, 0.0f);
+        if (S.grd_plot.FCFG.size() != n) S.grd_plot.FCFG.assign(n, 0.0f);
     } catch (const std::bad_alloc&) {
         log_file::sError[0] = "Grd_Plot.ERROR = 1";
         log_file::sError[1] = "while allocating model-section |gradient| grid arrays.";
@@ -228,20 +215,20 @@ void grd_plot_initialize(int32_t& status) {
         status = 1;
         return;
     }
-    for (std::size_t k = 0; k < n; ++k) FCFG[k] = grd_data.FDZG[k] > 1.0e-6f ? std::log10(grd_data.FDZG[k]) : kBlank;
-    grd_statistics(grd_data.NXG, grd_data.NYG, FCFG, FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, status);
+    for (std::size_t k = 0; k < n; ++k) S.grd_plot.FCFG[k] = grd_data.FDZG[k] > 1.0e-6f ? std::log10(grd_data.FDZG[k]) : kBlank;
+    grd_statistics(grd_data.NXG, grd_data.NYG, S.grd_plot.FCFG, S.grd_plot.FCFGMIN, S.grd_plot.FCFGMAX, S.grd_plot.FCFGMEAN, S.grd_plot.FCFGRMS, S.grd_plot.FCFGMAD, status);
     if (status != 0) return;
-    SCBARLABEL = "|Gradient|";
+    S.grd_plot.SCBARLABEL = "|Gradient|";
     const int32_t u = std::clamp(plt_limits.ILENGTHUNIT, 1, 2);
     // Per unit length: the quantity's unit run into the length's ("ohm-mm")
     // reads as another unit.
-    SCBARUNIT = std::string(str_util::trim_right(sections::S.cnt_data.SCNTUNIT)) + "/" +
+    S.grd_plot.SCBARUNIT = std::string(str_util::trim_right(sections::S.cnt_data.SCNTUNIT)) + "/" +
                 std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
-    BCBARLOG = true;
-    BCBARREV = false;
-    FCFGCLRMIN = std::max(FCFGMIN, FCFGMEAN - 3.0f * FCFGRMS);
-    FCFGCLRMAX = FCFGMEAN + 3.0f * FCFGRMS;
-    FCFGINC = 0.25f * FCFGRMS;
+    S.grd_plot.BCBARLOG = true;
+    S.grd_plot.BCBARREV = false;
+    S.grd_plot.FCFGCLRMIN = std::max(S.grd_plot.FCFGMIN, S.grd_plot.FCFGMEAN - 3.0f * S.grd_plot.FCFGRMS);
+    S.grd_plot.FCFGCLRMAX = S.grd_plot.FCFGMEAN + 3.0f * S.grd_plot.FCFGRMS;
+    S.grd_plot.FCFGINC = 0.25f * S.grd_plot.FCFGRMS;
     grd_pick::grd_pick_list(grd_data.XG0, grd_data.YG0, grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FDZG, status);
 }
 
@@ -257,11 +244,11 @@ void open_review_window(int32_t& handle, std::string_view title, int menu) {
 void grd_plot_childwindow(int32_t& status) {
     status = 0;
     log_file::inqwinterror("Grd_Plot_ChildWindow 1065");
-    if (IWINGRD < 0) {
-        open_review_window(IWINGRD, "|Gradient| Plot", 30002);
+    if (S.grd_plot.IWINGRD < 0) {
+        open_review_window(S.grd_plot.IWINGRD, "|Gradient| Plot", 30002);
         log_file::inqwinterror("Grd_Plot_ChildWindow 1082");
     }
-    kit::WindowSelect(IWINGRD);
+    kit::WindowSelect(S.grd_plot.IWINGRD);
     log_file::inqwinterror("Grd_Plot_ChildWindow 1087");
     kit::WindowClear();
     log_file::inqwinterror("Grd_Plot_ChildWindow 1089");
@@ -269,7 +256,7 @@ void grd_plot_childwindow(int32_t& status) {
 
 void grd_set_window(int32_t& status) {
     status = 0;
-    view_set_window(view);
+    view_set_window(S.grd_plot.view);
 }
 
 void grd_colorfill(int32_t& status) {
@@ -284,12 +271,12 @@ void grd_colorfill(int32_t& status) {
     kit::IGrColourModel(24);
     kit::IPgClipRectangle("P");
     // A uniform gradient has no spread to step through: one level.
-    const int32_t nc = scrn_plot::fill_levels(FCFGMIN, FCFGMAX, FCFGINC, FZCNT);
+    const int32_t nc = scrn_plot::fill_levels(S.grd_plot.FCFGMIN, S.grd_plot.FCFGMAX, S.grd_plot.FCFGINC, S.grd_plot.FZCNT);
     kit::pg_new_contour_plot(nc, grd_data.NXG, grd_data.NYG);
-    scrn_plot::fill_styles(nc, FZCNT, percent);
+    scrn_plot::fill_styles(nc, S.grd_plot.FZCNT, percent);
     log_file::inqwinterror("Grd_ColorFill 467");
     kit::IPgConFill2Granul(1);
-    kit::pg_filled_contours(FCFG.data(), grd_data.NXG, grd_data.NYG, FZCNT.data(), nc, FXG.data(), FYG.data());
+    kit::pg_filled_contours(S.grd_plot.FCFG.data(), grd_data.NXG, grd_data.NYG, S.grd_plot.FZCNT.data(), nc, FXG.data(), FYG.data());
     log_file::inqwinterror("Grd_ColorFill 472");
     kit::IPgClipRectangle("G");
 }
@@ -335,7 +322,7 @@ void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
 
 void grd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
     status = 0;
-    view_axes(view, xmin, xmax, ymin, ymax, yinc);
+    view_axes(S.grd_plot.view, xmin, xmax, ymin, ymax, yinc);
 }
 
 void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
@@ -343,8 +330,8 @@ void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& sta
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Picks 747");
-    for (int32_t i = 0; i < grd_pick::NPICK; ++i) {
-        const auto& r = grd_pick::HPICK[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < sections::S.grd_pick.NPICK; ++i) {
+        const auto& r = sections::S.grd_pick.HPICK[static_cast<std::size_t>(i)];
         if (!(xmin <= r.FXPICK && r.FXPICK <= xmax && ymin <= r.FYPICK && r.FYPICK <= ymax)) continue;
         const float a = sections::S.grd_data.DXG * r.FDZDX, b = sections::S.grd_data.DYG * r.FDZDY;
         kit::IPgJoin2(r.FXPICK - a, r.FYPICK - b, r.FXPICK + a, r.FYPICK + b);
@@ -358,7 +345,7 @@ void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t&
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Watershed 795");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    view_text_size(view, 4.0f);
+    view_text_size(S.grd_plot.view, 4.0f);
     for (int32_t i = 0; i < sections::S.watershed.NWSHED; ++i) {
         const float x = sections::S.watershed.FXWSHED[static_cast<std::size_t>(i)], y = sections::S.watershed.FYWSHED[static_cast<std::size_t>(i)];
         if (!(xmin <= x && x <= xmax && ymin <= y && y <= ymax)) continue;
@@ -370,7 +357,7 @@ void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t&
 
 void grd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
     status = 0;
-    view_zoom_in(view, x1, y1, x2, y2);
+    view_zoom_in(S.grd_plot.view, x1, y1, x2, y2);
 }
 
 void view_zoom_all(View& v) {
@@ -382,7 +369,7 @@ void view_zoom_all(View& v) {
 
 void grd_zoom_all(int32_t& status) {
     status = 0;
-    view_zoom_all(view);
+    view_zoom_all(S.grd_plot.view);
 }
 
 void grd_plot_show(int32_t& status) {
@@ -395,65 +382,65 @@ void grd_plot_show(int32_t& status) {
     if (status != 0) return;
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0);
-    kit::IGrRectangle(0.0f, 0.0f, view.FVIEWPAGEWIDTH, view.FVIEWPAGEHEIGHT);
-    const float a = view.FXVIEWMIN, b = view.FXVIEWMAX, c = view.FYVIEWMIN, d = view.FYVIEWMAX;
+    kit::IGrRectangle(0.0f, 0.0f, S.grd_plot.view.FVIEWPAGEWIDTH, S.grd_plot.view.FVIEWPAGEHEIGHT);
+    const float a = S.grd_plot.view.FXVIEWMIN, b = S.grd_plot.view.FXVIEWMAX, c = S.grd_plot.view.FYVIEWMIN, d = S.grd_plot.view.FYVIEWMAX;
     grd_topo_line(a, b, c, d);
-    grd_plot_axes(a, b, c, d, view.FYVIEWINC, status);
+    grd_plot_axes(a, b, c, d, S.grd_plot.view.FYVIEWINC, status);
     grd_plot_picks(a, b, c, d, status);
     grd_plot_watershed(a, b, c, d, status);
     grd_color_bar(status);
     // The plot's title above the station numbers.
     kit::IGrColour("BLACK");
-    view_label_size(view, 12.0f);
+    view_label_size(S.grd_plot.view, 12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const std::string sVar(str_util::trim(sections::S.cnt_data.SCNTVAR));
-    kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * view.FVIEWPLTWIDTH,
-                       view.FVIEWPAGEHEIGHT - 0.5f * kit::InfoGraphics(kit::GraphicsChHeight) - 0.1f,
+    kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * S.grd_plot.view.FVIEWPLTWIDTH,
+                       S.grd_plot.view.FVIEWPAGEHEIGHT - 0.5f * kit::InfoGraphics(kit::GraphicsChHeight) - 0.1f,
                        sections::S.cnt_data.BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
 }
 
 void grd_color_bar(int32_t& status) {
     status = 0;
-    const float W = view.FVIEWPAGEWIDTH;
+    const float W = S.grd_plot.view.FVIEWPAGEWIDTH;
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Grd_Color_Bar 848");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     // In the right margin, beside the elevation numbers, as tall as the plot allows.
     const float x1 = W - 2.4f, x2 = W - 1.8f, y1 = View::FVIEWMARGINBOTTOM;
-    const float bar = std::clamp(view.FVIEWPLTHEIGHT - 1.0f, 1.0f, 5.0f), y2 = y1 + bar;
-    if (!(FCFGINC > 0.0f)) return;
+    const float bar = std::clamp(S.grd_plot.view.FVIEWPLTHEIGHT - 1.0f, 1.0f, 5.0f), y2 = y1 + bar;
+    if (!(S.grd_plot.FCFGINC > 0.0f)) return;
     float zlo = 0, zhi = 0;
     int32_t n = 0;
     for (;;) {
-        zlo = std::trunc(std::floor(FCFGCLRMIN / FCFGINC)) * FCFGINC;
-        zhi = std::max(zlo + FCFGINC, std::trunc(std::ceil(FCFGCLRMAX / FCFGINC)) * FCFGINC);
-        n = nint(static_cast<double>((zhi - zlo) / FCFGINC)) + 1;
+        zlo = std::trunc(std::floor(S.grd_plot.FCFGCLRMIN / S.grd_plot.FCFGINC)) * S.grd_plot.FCFGINC;
+        zhi = std::max(zlo + S.grd_plot.FCFGINC, std::trunc(std::ceil(S.grd_plot.FCFGCLRMAX / S.grd_plot.FCFGINC)) * S.grd_plot.FCFGINC);
+        n = nint(static_cast<double>((zhi - zlo) / S.grd_plot.FCFGINC)) + 1;
         if (n < 257) break;
-        FCFGINC *= 2.0f;
+        S.grd_plot.FCFGINC *= 2.0f;
     }
-    for (int32_t k = 1; k <= n; ++k) FZCNTBAR[static_cast<std::size_t>(k - 1)] = zlo + static_cast<float>(k - 1) * FCFGINC;
+    for (int32_t k = 1; k <= n; ++k) S.grd_plot.FZCNTBAR[static_cast<std::size_t>(k - 1)] = zlo + static_cast<float>(k - 1) * S.grd_plot.FCFGINC;
     kit::IGrFillPattern(4);
     const float e = bar / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
-        kit::IGrColourN(scrn_plot::rgb_of_percent(percent(FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrColourN(scrn_plot::rgb_of_percent(percent(S.grd_plot.FZCNTBAR[static_cast<std::size_t>(k - 1)])));
         kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * e, x2, y1 + static_cast<float>(k) * e);
     }
     log_file::inqwinterror("Grd_Color_Bar 899");
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0);
     kit::IGrRectangle(x1, y1, x2, y2);
-    view_label_size(view, 10.0f);
+    view_label_size(S.grd_plot.view, 10.0f);
     kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChWidth);
     float u = 1.0f, vlo = 0, vhi = 0;
     int32_t nl = 0;
-    if (BCBARLOG) {
+    if (S.grd_plot.BCBARLOG) {
         vlo = static_cast<float>(std::clamp(nint(zlo) - 1, -9, 9));
         vhi = static_cast<float>(std::clamp(nint(zhi) + 1, -9, 9));
         nl = nint(static_cast<double>(vhi - vlo)) + 1;
     } else {
-        u = std::max(0.001f, FCFGINC);
+        u = std::max(0.001f, S.grd_plot.FCFGINC);
         for (;;) {
             vlo = static_cast<float>(nint(static_cast<double>(zlo / u))) * u;
             vhi = static_cast<float>(nint(static_cast<double>(zhi / u))) * u;
@@ -473,17 +460,17 @@ void grd_color_bar(int32_t& status) {
         if (y1 <= y && y <= y2 && (m - 1) % every == 0) {
             kit::IGrMarker(x2, y, 1);
             std::string label;
-            if (BCBARLOG) {
+            if (S.grd_plot.BCBARLOG) {
                 label = (v >= 0.0f && v <= 4.0f) ? std::to_string(nint(std::pow(10.0, v)))
                                                  : str_util::str_write_r8(std::pow(10.0, v), "(ES7.1E1)");
             } else {
                 label = str_util::str_write_r4(v, "(F14.2)");
             }
-            view_label_size(view, 10.0f);
+            view_label_size(S.grd_plot.view, 10.0f);
             kit::WGrTextString(x2 + d, y, str_util::trim(label));
         }
-        if (BCBARLOG) {
-            view_text_size(view, 8.0f);
+        if (S.grd_plot.BCBARLOG) {
+            view_text_size(S.grd_plot.view, 8.0f);
             for (int j = 2; j <= 9; ++j) {
                 const float yt = ypos(v + FTICKLOG10[static_cast<std::size_t>(j - 1)]);
                 if (y1 <= yt && yt <= y2) kit::IGrMarker(x2, yt, 1);
@@ -491,18 +478,18 @@ void grd_color_bar(int32_t& status) {
         }
     }
     log_file::inqwinterror("Grd_Color_Bar 960");
-    view_label_size(view, 12.0f);
+    view_label_size(S.grd_plot.view, 12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
-    kit::WGrTextString((x1 + x2) / 2.0f, y2 + ch, str_util::trim_right(SCBARUNIT));
-    kit::WGrTextString((x1 + x2) / 2.0f, y2 + 2.0f * ch, SCBARLABEL);
+    kit::WGrTextString((x1 + x2) / 2.0f, y2 + ch, str_util::trim_right(S.grd_plot.SCBARUNIT));
+    kit::WGrTextString((x1 + x2) / 2.0f, y2 + 2.0f * ch, S.grd_plot.SCBARLABEL);
     log_file::inqwinterror("Grd_Color_Bar 973");
 }
 
 void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
     (void)menu30002;
     status = 0;
-    IWINPREV = kit::WInfoWindow(4);
+    S.grd_plot.IWINPREV = kit::WInfoWindow(4);
     log_file::inqwinterror("Grd_Plot_Review 91");
     grd_plot_initialize(status);
     if (status != 0) return;
@@ -525,7 +512,7 @@ void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
         if (type == kit::msg_expose || type == kit::msg_resize) {
             redraw = true;
         } else if (type == kit::msg_menu) {
-            const bool mine = msg.WIN == IWINGRD;
+            const bool mine = msg.WIN == S.grd_plot.IWINGRD;
             switch (msg.VALUE1) {
             case 40007:
                 if (mine) {
@@ -541,7 +528,7 @@ void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
                     int32_t ist = 0;
                     igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
                     if (ist == 0) {
-                        view_zoom_box(view, x1, y1, x2, y2);
+                        view_zoom_box(S.grd_plot.view, x1, y1, x2, y2);
                         grd_zoom_in(x1, y1, x2, y2, ist);
                     }
                 }
@@ -556,7 +543,7 @@ void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
             case 40014: redraw = true; break;
             case 40017: {
                 redraw = true;
-                kit::WindowSelect(IWINGRD);
+                kit::WindowSelect(S.grd_plot.IWINGRD);
                 log_file::logtext_reset();
                 int32_t ist = 0;
                 grd_pick::pick_list_csv(grd_pick::contacts_file(SMODFILE), ist);
@@ -571,9 +558,9 @@ void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
     }
 done:
     log_file::inqwinterror("Grd_Plot_Review 169");
-    if (IWINGRD >= 0) kit::WindowCloseChild(IWINGRD);
-    IWINGRD = -1;
-    kit::WindowSelect(IWINPREV);
+    if (S.grd_plot.IWINGRD >= 0) kit::WindowCloseChild(S.grd_plot.IWINGRD);
+    S.grd_plot.IWINGRD = -1;
+    kit::WindowSelect(S.grd_plot.IWINPREV);
     log_file::inqwinterror("Grd_Plot_Review 173");
 }
 

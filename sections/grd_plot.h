@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -32,10 +33,17 @@ struct View {
 
 inline constexpr std::array<float, 10> FDYMULT = {2.0f, 2.5f, 2.0f, 2.0f, 2.5f, 2.0f, 2.0f, 2.5f, 2.0f, 2.0f};
 
-extern View view;
-extern int32_t IWINGRD, IWINPREV;
-extern std::vector<float> FCFG;
-extern float FCFGMIN, FCFGMAX, FCFGMEAN, FCFGRMS, FCFGMAD, FCFGCLRMIN, FCFGCLRMAX, FCFGINC;
+// The window, its view and the colour grid with its statistics and colour
+// scale: the grd_plot part of Pantero's store (sections::S.grd_plot).
+struct data {
+    View view;
+    int32_t IWINGRD = -1, IWINPREV = 0;
+    std::vector<float> FCFG;
+    float FCFGMIN = 0, FCFGMAX = 0, FCFGMEAN = 0, FCFGRMS = 0, FCFGMAD = 0, FCFGCLRMIN = 0, FCFGCLRMAX = 1, FCFGINC = 1;
+    std::array<float, 256> FZCNT{}, FZCNTBAR{};
+    std::string SCBARLABEL = "|Gradient|", SCBARUNIT;
+    bool BCBARLOG = true, BCBARREV = false;
+};
 
 void grd_plot_review(std::string_view SMODFILE, int32_t& status);
 void grd_plot_initialize(int32_t& status);
@@ -64,8 +72,5 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
 void open_review_window(int32_t& handle, std::string_view title, int menu);
 // A point size as the text font of a view's page.
 void view_text_size(const View& v, float points);
-
-// Closed window and no colour grid, as at program start.
-void reset();
 
 }  // namespace grd_plot

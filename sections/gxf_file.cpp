@@ -22,14 +22,8 @@
 
 namespace gxf_file {
 
-std::string GXF_TITLE = " ";
-int32_t GXF_POINTS = 0, GXF_ROWS = 0;
-float GXF_PTSEPARATION = 1.0f, GXF_RWSEPARATION = 1.0f, GXF_XORIGIN = 0.0f, GXF_YORIGIN = 0.0f,
-      GXF_ROTATION = 0.0f;
-float GXF_ZMINIMUM = missing_value::FMISSING, GXF_ZMAXIMUM = missing_value::FMISSING;
-int32_t GXF_SENSE = 1;
-float GXF_TSCALE = 1.0f, GXF_TOFFSET = 0.0f, GXF_DUMMY = missing_value::FMISSING;
-int32_t GXF_GTYPE = 0;
+using sections::S;
+
 
 namespace {
 
@@ -68,7 +62,7 @@ void gxf_compress_vector4(std::span<const float> FZVECTOR, int32_t& NC, std::vec
     std::vector<int32_t> IVECTOR(FZVECTOR.size());
     for (std::size_t i = 0; i < FZVECTOR.size(); ++i) {
         if (FZVECTOR[i] > kSetAbove) {
-            const float q = (FZVECTOR[i] - GXF_TOFFSET) / GXF_TSCALE;
+            const float q = (FZVECTOR[i] - S.gxf_file.GXF_TOFFSET) / S.gxf_file.GXF_TSCALE;
             const double h = q > 0.0f ? static_cast<double>(q) + 0.5 : static_cast<double>(q) - 0.5;
             IVECTOR[i] = static_cast<int32_t>(std::clamp(std::trunc(h), -2147483647.0, 2147483647.0));
         } else {
@@ -101,33 +95,33 @@ void gxf_put_header(std::string& o) {
         o += '\n';
     };
     line("#TITLE");
-    line(str_util::trim_right(GXF_TITLE).empty() ? std::string("GXF compressed grid file.") : GXF_TITLE);
-    line("#POINTS"), line(fmt("(I0)", {GXF_POINTS}));
-    line("#ROWS"), line(fmt("(I0)", {GXF_ROWS}));
-    line("#PTSEPARATION"), line(real_text(GXF_PTSEPARATION));
-    line("#RWSEPARATION"), line(real_text(GXF_RWSEPARATION));
-    line("#XORIGIN"), line(real_text(GXF_XORIGIN));
-    line("#YORIGIN"), line(real_text(GXF_YORIGIN));
-    line("#ROTATION"), line(real_text(GXF_ROTATION));
-    line("#ZMINIMUM"), line(real_text(GXF_ZMINIMUM));
-    line("#ZMAXIMUM"), line(real_text(GXF_ZMAXIMUM));
-    line("#SENSE"), line(fmt("(I0)", {GXF_SENSE}));
+    line(str_util::trim_right(S.gxf_file.GXF_TITLE).empty() ? std::string("GXF compressed grid file.") : S.gxf_file.GXF_TITLE);
+    line("#POINTS"), line(fmt("(I0)", {S.gxf_file.GXF_POINTS}));
+    line("#ROWS"), line(fmt("(I0)", {S.gxf_file.GXF_ROWS}));
+    line("#PTSEPARATION"), line(real_text(S.gxf_file.GXF_PTSEPARATION));
+    line("#RWSEPARATION"), line(real_text(S.gxf_file.GXF_RWSEPARATION));
+    line("#XORIGIN"), line(real_text(S.gxf_file.GXF_XORIGIN));
+    line("#YORIGIN"), line(real_text(S.gxf_file.GXF_YORIGIN));
+    line("#ROTATION"), line(real_text(S.gxf_file.GXF_ROTATION));
+    line("#ZMINIMUM"), line(real_text(S.gxf_file.GXF_ZMINIMUM));
+    line("#ZMAXIMUM"), line(real_text(S.gxf_file.GXF_ZMAXIMUM));
+    line("#SENSE"), line(fmt("(I0)", {S.gxf_file.GXF_SENSE}));
     const std::size_t u = sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0;
     line("#UNIT_LENGTH");
     line(" \"" + std::string(str_util::trim_right(common_tables::SLENGTHUNIT[u])) + "\"," +
          std::string(str_util::trim(str_util::str_write_r4(common_tables::FLENGTHUNIT[u], "(1P,G14.4)"))));
-    line("#TRANSFORM"), line(real_text(GXF_TSCALE) + " " + real_text(GXF_TOFFSET));
+    line("#TRANSFORM"), line(real_text(S.gxf_file.GXF_TSCALE) + " " + real_text(S.gxf_file.GXF_TOFFSET));
     // Named for compressed grids too: outside readers then report their "!!!!"
     // cells as this blank value instead of a dummy of their own.
-    line("#DUMMY"), line(real_text(GXF_DUMMY));
-    line("#GTYPE"), line(fmt("(I2)", {GXF_GTYPE}));
+    line("#DUMMY"), line(real_text(S.gxf_file.GXF_DUMMY));
+    line("#GTYPE"), line(fmt("(I2)", {S.gxf_file.GXF_GTYPE}));
     line("#GRID");
 }
 
 void gxf_put_values(int32_t nx, int32_t ny, std::span<const float> FZGRD, std::string& out, int32_t& status) {
     status = 0;
-    if (GXF_GTYPE != 0 && GXF_GTYPE != 4) {
-        one_line("ERROR: GXF grid-type, GTYPE=" + fmt("(I0)", {GXF_GTYPE}) + ", not implemented.");
+    if (S.gxf_file.GXF_GTYPE != 0 && S.gxf_file.GXF_GTYPE != 4) {
+        one_line("ERROR: GXF grid-type, GTYPE=" + fmt("(I0)", {S.gxf_file.GXF_GTYPE}) + ", not implemented.");
         status = 1;
         return;
     }
@@ -135,7 +129,7 @@ void gxf_put_values(int32_t nx, int32_t ny, std::span<const float> FZGRD, std::s
     for (int32_t iy = 0; iy < ny; ++iy) {
         const auto FZVECTOR =
             FZGRD.subspan(static_cast<std::size_t>(iy) * static_cast<std::size_t>(nx), static_cast<std::size_t>(nx));
-        if (GXF_GTYPE == 4) {
+        if (S.gxf_file.GXF_GTYPE == 4) {
             int32_t NC = 0;
             gxf_compress_vector4(FZVECTOR, NC, CBUFF4);
             for (int32_t k = 0; k < NC; ++k) {
@@ -176,17 +170,17 @@ void gxf_put_grid(std::string_view SGRDFILE, int32_t itrn, float vfactor, float 
         if (FZGRD[k] > kSetAbove) FZGRD[k] = std::clamp(FZGRD[k], std::min(zmin, zmax), std::max(zmin, zmax));
     const float range = (zmax - zmin) * 1.001f;
     // A grid of one value (or none) has no coding range: every code 0 is the offset.
-    GXF_TSCALE = range > 0.0f ? 1.0f / (65610000.0f / range) : 1.0f;
-    GXF_TOFFSET = zmin;
-    GXF_TITLE = " ";
-    GXF_POINTS = nx, GXF_ROWS = ny;
-    GXF_PTSEPARATION = dx, GXF_RWSEPARATION = dy * vfactor;
-    GXF_XORIGIN = x0, GXF_YORIGIN = y0 * vfactor;
-    GXF_ROTATION = 0.0f;
-    GXF_ZMINIMUM = zmin, GXF_ZMAXIMUM = zmax;
-    GXF_SENSE = 1;
-    GXF_DUMMY = kMissing;
-    GXF_GTYPE = 4;
+    S.gxf_file.GXF_TSCALE = range > 0.0f ? 1.0f / (65610000.0f / range) : 1.0f;
+    S.gxf_file.GXF_TOFFSET = zmin;
+    S.gxf_file.GXF_TITLE = " ";
+    S.gxf_file.GXF_POINTS = nx, S.gxf_file.GXF_ROWS = ny;
+    S.gxf_file.GXF_PTSEPARATION = dx, S.gxf_file.GXF_RWSEPARATION = dy * vfactor;
+    S.gxf_file.GXF_XORIGIN = x0, S.gxf_file.GXF_YORIGIN = y0 * vfactor;
+    S.gxf_file.GXF_ROTATION = 0.0f;
+    S.gxf_file.GXF_ZMINIMUM = zmin, S.gxf_file.GXF_ZMAXIMUM = zmax;
+    S.gxf_file.GXF_SENSE = 1;
+    S.gxf_file.GXF_DUMMY = kMissing;
+    S.gxf_file.GXF_GTYPE = 4;
     std::string out;
     gxf_put_header(out);
     gxf_put_values(nx, ny, FZGRD, out, status);
@@ -204,9 +198,6 @@ bool gxf_lines::get(std::string& s) {
 }
 
 namespace {
-
-int32_t IXBEG = 1, IXEND = 1, IXSTEP = 1, JYBEG = 1, JYEND = 1, JYSTEP = 1;
-bool BREPEATOPEN = false;
 
 using lines = gxf_lines;
 
@@ -251,7 +242,7 @@ void eof_in_header(int32_t nLabels) {
 
 void gxf_get_header(lines& L, float& dx, float& dy, float& x0, float& y0, int32_t& nx, int32_t& ny,
                     int32_t& status) {
-    reset();
+    S.gxf_file = data{};
     std::string CLABEL = "????";
     nx = ny = 0;
     status = 0;
@@ -269,7 +260,7 @@ void gxf_get_header(lines& L, float& dx, float& dy, float& x0, float& y0, int32_
         const std::string key = str_util::str_upcase(CLABEL);
         if (key.find("#GRID") != std::string::npos) break;
         if (key.find("#TITL") != std::string::npos) {
-            if (!L.get(GXF_TITLE)) {
+            if (!L.get(S.gxf_file.GXF_TITLE)) {
                 eof_in_header(nLabels);
                 status = 1;
                 return;
@@ -282,13 +273,13 @@ void gxf_get_header(lines& L, float& dx, float& dy, float& x0, float& y0, int32_
             void* p;
             bool integer;
         };
-        const item items[] = {{"#POIN", 1, &GXF_POINTS, true},        {"#ROWS", 1, &GXF_ROWS, true},
-                              {"#PTSE", 1, &GXF_PTSEPARATION, false}, {"#RWSE", 1, &GXF_RWSEPARATION, false},
-                              {"#XORI", 1, &GXF_XORIGIN, false},      {"#YORI", 1, &GXF_YORIGIN, false},
-                              {"#ROTA", 1, &GXF_ROTATION, false},     {"#ZMIN", 1, &GXF_ZMINIMUM, false},
-                              {"#ZMAX", 1, &GXF_ZMAXIMUM, false},     {"#SENS", 1, &GXF_SENSE, true},
-                              {"#DUMM", 1, &GXF_DUMMY, false},        {"#TRAN", 2, &GXF_TSCALE, false},
-                              {"#GTYP", 1, &GXF_GTYPE, true}};
+        const item items[] = {{"#POIN", 1, &S.gxf_file.GXF_POINTS, true},        {"#ROWS", 1, &S.gxf_file.GXF_ROWS, true},
+                              {"#PTSE", 1, &S.gxf_file.GXF_PTSEPARATION, false}, {"#RWSE", 1, &S.gxf_file.GXF_RWSEPARATION, false},
+                              {"#XORI", 1, &S.gxf_file.GXF_XORIGIN, false},      {"#YORI", 1, &S.gxf_file.GXF_YORIGIN, false},
+                              {"#ROTA", 1, &S.gxf_file.GXF_ROTATION, false},     {"#ZMIN", 1, &S.gxf_file.GXF_ZMINIMUM, false},
+                              {"#ZMAX", 1, &S.gxf_file.GXF_ZMAXIMUM, false},     {"#SENS", 1, &S.gxf_file.GXF_SENSE, true},
+                              {"#DUMM", 1, &S.gxf_file.GXF_DUMMY, false},        {"#TRAN", 2, &S.gxf_file.GXF_TSCALE, false},
+                              {"#GTYP", 1, &S.gxf_file.GXF_GTYPE, true}};
         for (const item& it : items) {
             if (key.find(it.k) == std::string::npos) continue;
             double v[2] = {0.0, 0.0};
@@ -301,7 +292,7 @@ void gxf_get_header(lines& L, float& dx, float& dy, float& x0, float& y0, int32_
                 for (double x : v) ok = ok && std::fabs(x) <= std::numeric_limits<float>::max();
                 if (ok) {
                     *static_cast<float*>(it.p) = static_cast<float>(v[0]);
-                    if (it.n == 2) GXF_TOFFSET = static_cast<float>(v[1]);
+                    if (it.n == 2) S.gxf_file.GXF_TOFFSET = static_cast<float>(v[1]);
                 }
             }
             if (r == 1) {
@@ -322,31 +313,31 @@ void gxf_get_header(lines& L, float& dx, float& dy, float& x0, float& y0, int32_
     }
     auto i5 = [](int32_t v) { return fmt("(I5)", {v}); };
     auto g12 = [](float v) { return fmt("(1P,G12.4)", {v}); };
-    if (GXF_POINTS < 1) one_line("ERROR: #POINTS=" + i5(GXF_POINTS) + " must be greater than 0."), status = 1;
-    if (GXF_ROWS < 1) one_line("ERROR: #ROWS=" + i5(GXF_ROWS) + " must be greater than 0."), status = 1;
-    if (!(GXF_RWSEPARATION > 0.0f))
-        one_line("ERROR: #RWSEPARATION=" + g12(GXF_RWSEPARATION) + " must be greater than 0."), status = 1;
-    if (!(GXF_PTSEPARATION > 0.0f))
-        one_line("ERROR: #PTSEPARATION=" + g12(GXF_PTSEPARATION) + " must be greater than 0."), status = 1;
-    if (GXF_ROTATION < -360.0f || GXF_ROTATION > 360.0f)
-        one_line("WARNING: #ROTATION=" + g12(GXF_ROTATION) + " should be between -360 and 360."), status = 1;
-    if (GXF_SENSE < -4 || GXF_SENSE > 4)
-        one_line("ERROR: #SENSE=" + i5(GXF_SENSE) + " must be between -4 and 4."), status = 1;
-    if (GXF_GTYPE < 0 || GXF_GTYPE > 4)
-        one_line("ERROR: #GTYPE=" + i5(GXF_GTYPE) + " must be between 0 and 4."), status = 1;
+    if (S.gxf_file.GXF_POINTS < 1) one_line("ERROR: #POINTS=" + i5(S.gxf_file.GXF_POINTS) + " must be greater than 0."), status = 1;
+    if (S.gxf_file.GXF_ROWS < 1) one_line("ERROR: #ROWS=" + i5(S.gxf_file.GXF_ROWS) + " must be greater than 0."), status = 1;
+    if (!(S.gxf_file.GXF_RWSEPARATION > 0.0f))
+        one_line("ERROR: #RWSEPARATION=" + g12(S.gxf_file.GXF_RWSEPARATION) + " must be greater than 0."), status = 1;
+    if (!(S.gxf_file.GXF_PTSEPARATION > 0.0f))
+        one_line("ERROR: #PTSEPARATION=" + g12(S.gxf_file.GXF_PTSEPARATION) + " must be greater than 0."), status = 1;
+    if (S.gxf_file.GXF_ROTATION < -360.0f || S.gxf_file.GXF_ROTATION > 360.0f)
+        one_line("WARNING: #ROTATION=" + g12(S.gxf_file.GXF_ROTATION) + " should be between -360 and 360."), status = 1;
+    if (S.gxf_file.GXF_SENSE < -4 || S.gxf_file.GXF_SENSE > 4)
+        one_line("ERROR: #SENSE=" + i5(S.gxf_file.GXF_SENSE) + " must be between -4 and 4."), status = 1;
+    if (S.gxf_file.GXF_GTYPE < 0 || S.gxf_file.GXF_GTYPE > 4)
+        one_line("ERROR: #GTYPE=" + i5(S.gxf_file.GXF_GTYPE) + " must be between 0 and 4."), status = 1;
     if (status != 0) return;
-    x0 = GXF_XORIGIN, y0 = GXF_YORIGIN;
-    const bool flip = GXF_SENSE == -3 || GXF_SENSE == -1 || GXF_SENSE == 2 || GXF_SENSE == 4;
+    x0 = S.gxf_file.GXF_XORIGIN, y0 = S.gxf_file.GXF_YORIGIN;
+    const bool flip = S.gxf_file.GXF_SENSE == -3 || S.gxf_file.GXF_SENSE == -1 || S.gxf_file.GXF_SENSE == 2 || S.gxf_file.GXF_SENSE == 4;
     if (flip) {
-        nx = GXF_ROWS, dx = GXF_RWSEPARATION, ny = GXF_POINTS, dy = GXF_PTSEPARATION;
+        nx = S.gxf_file.GXF_ROWS, dx = S.gxf_file.GXF_RWSEPARATION, ny = S.gxf_file.GXF_POINTS, dy = S.gxf_file.GXF_PTSEPARATION;
     } else {
-        nx = GXF_POINTS, dx = GXF_PTSEPARATION, ny = GXF_ROWS, dy = GXF_RWSEPARATION;
+        nx = S.gxf_file.GXF_POINTS, dx = S.gxf_file.GXF_PTSEPARATION, ny = S.gxf_file.GXF_ROWS, dy = S.gxf_file.GXF_RWSEPARATION;
     }
-    const int32_t a = std::abs(GXF_SENSE);
-    if (a >= 3) IXBEG = nx, IXEND = 1, IXSTEP = -1;
-    else IXBEG = 1, IXEND = nx, IXSTEP = 1;
-    if (a == 2 || a == 3) JYBEG = ny, JYEND = 1, JYSTEP = -1;
-    else JYBEG = 1, JYEND = ny, JYSTEP = 1;
+    const int32_t a = std::abs(S.gxf_file.GXF_SENSE);
+    if (a >= 3) S.gxf_file.IXBEG = nx, S.gxf_file.IXEND = 1, S.gxf_file.IXSTEP = -1;
+    else S.gxf_file.IXBEG = 1, S.gxf_file.IXEND = nx, S.gxf_file.IXSTEP = 1;
+    if (a == 2 || a == 3) S.gxf_file.JYBEG = ny, S.gxf_file.JYEND = 1, S.gxf_file.JYSTEP = -1;
+    else S.gxf_file.JYBEG = 1, S.gxf_file.JYEND = ny, S.gxf_file.JYSTEP = 1;
 }
 
 namespace {
@@ -371,7 +362,7 @@ int32_t igxf_decompress_value(int32_t g, std::string_view CBUFFK) {
 // overfill the row.
 bool gxf_add_to_cbuff(int32_t g, const std::string& GXFB, int32_t npts, int32_t& NCBUFF, int32_t& NVALUES,
                       std::vector<std::string>& CBUFF) {
-    if (NCBUFF == 0) BREPEATOPEN = false;
+    if (NCBUFF == 0) S.gxf_file.BREPEATOPEN = false;
     const auto cap = static_cast<std::size_t>(2 * npts + 2);
     auto store = [&](const std::string& t) {
         if (CBUFF.size() <= static_cast<std::size_t>(NCBUFF)) CBUFF.resize(static_cast<std::size_t>(NCBUFF) + 1);
@@ -389,14 +380,14 @@ bool gxf_add_to_cbuff(int32_t g, const std::string& GXFB, int32_t npts, int32_t&
     for (std::size_t p = 0; p + G <= 80; p += G) {
         const std::string t = line.substr(p, G);
         if (t[0] == ' ') break;
-        if (NVALUES >= npts && !BREPEATOPEN) return false;
+        if (NVALUES >= npts && !S.gxf_file.BREPEATOPEN) return false;
         if (!store(t)) return false;
-        if (BREPEATOPEN) {
+        if (S.gxf_file.BREPEATOPEN) {
             if (!count(t)) return false;
-            BREPEATOPEN = false;
+            S.gxf_file.BREPEATOPEN = false;
         } else if (t[0] == '"') {
             if (p + 2 * G > 80 || line[p + G] == ' ') {
-                BREPEATOPEN = true;
+                S.gxf_file.BREPEATOPEN = true;
                 break;
             }
             p += G;
@@ -432,14 +423,14 @@ namespace {
 
 // gxf_get_vector's steps with its status as the result.
 int32_t read_row(lines& L, std::vector<float>& FZVECTOR) {
-    const int32_t npts = GXF_POINTS;
+    const int32_t npts = S.gxf_file.GXF_POINTS;
     FZVECTOR.assign(static_cast<std::size_t>(npts), kMissing);
     std::string GXFB;
     auto eof = [] {
         one_line("ERROR: Unexpectedly reached end of GXF file while reading grid values.");
         return 2;
     };
-    if (GXF_GTYPE == 0) {
+    if (S.gxf_file.GXF_GTYPE == 0) {
         std::vector<std::string> fld;
         int32_t got = 0;
         while (got < npts) {
@@ -459,18 +450,18 @@ int32_t read_row(lines& L, std::vector<float>& FZVECTOR) {
     }
     int32_t NCBUFF = 0, NVALUES = 0;
     std::vector<std::string> CBUFF;
-    while (NVALUES < npts || BREPEATOPEN) {
+    while (NVALUES < npts || S.gxf_file.BREPEATOPEN) {
         if (!L.get(GXFB)) return eof();
         if (!GXFB.empty() && GXFB[0] == '$') continue;
-        if (!gxf_add_to_cbuff(GXF_GTYPE, GXFB, npts, NCBUFF, NVALUES, CBUFF)) {
+        if (!gxf_add_to_cbuff(S.gxf_file.GXF_GTYPE, GXFB, npts, NCBUFF, NVALUES, CBUFF)) {
             data_line_error(GXFB.substr(0, 80));
             return 1;
         }
     }
     std::vector<int32_t> IVECTOR;
-    gxf_decompress_vector(GXF_GTYPE, NCBUFF, CBUFF, npts, IVECTOR);
+    gxf_decompress_vector(S.gxf_file.GXF_GTYPE, NCBUFF, CBUFF, npts, IVECTOR);
     for (std::size_t i = 0; i < IVECTOR.size(); ++i)
-        FZVECTOR[i] = IVECTOR[i] == kMissingCode ? kMissing : static_cast<float>(IVECTOR[i]) * GXF_TSCALE + GXF_TOFFSET;
+        FZVECTOR[i] = IVECTOR[i] == kMissingCode ? kMissing : static_cast<float>(IVECTOR[i]) * S.gxf_file.GXF_TSCALE + S.gxf_file.GXF_TOFFSET;
     return 0;
 }
 
@@ -520,18 +511,18 @@ void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, fl
         status = 1;
         return;
     }
-    const bool flip = GXF_SENSE == -3 || GXF_SENSE == -1 || GXF_SENSE == 2 || GXF_SENSE == 4;
+    const bool flip = S.gxf_file.GXF_SENSE == -3 || S.gxf_file.GXF_SENSE == -1 || S.gxf_file.GXF_SENSE == 2 || S.gxf_file.GXF_SENSE == 4;
     // Near the dummy by ten of its 4-byte spacings: missing.
-    const float ad = std::fabs(GXF_DUMMY);
+    const float ad = std::fabs(S.gxf_file.GXF_DUMMY);
     const float tol = 10.0f * std::max(std::nextafter(ad, std::numeric_limits<float>::infinity()) - ad,
                                        std::numeric_limits<float>::min());
     auto put = [&](int32_t ix, int32_t jy, float v) {
         FZGRD[static_cast<std::size_t>(jy - 1) * static_cast<std::size_t>(mx) + static_cast<std::size_t>(ix - 1)] =
-            std::fabs(v - GXF_DUMMY) > tol ? v : kMissing;
+            std::fabs(v - S.gxf_file.GXF_DUMMY) > tol ? v : kMissing;
     };
     std::vector<float> FZVECTOR;
-    int32_t IX = IXBEG, JY = JYBEG;
-    for (int32_t r = 0; r < GXF_ROWS; ++r) {
+    int32_t IX = S.gxf_file.IXBEG, JY = S.gxf_file.JYBEG;
+    for (int32_t r = 0; r < S.gxf_file.GXF_ROWS; ++r) {
         gxf_get_vector(L, FZVECTOR, status);
         if (status != 0) {
             log_file::logtext("Aborting " + sFile + " input due to error.");
@@ -539,26 +530,17 @@ void gxf_get_grid(std::string_view SGRDFILE, float& dx, float& dy, float& x0, fl
             break;
         }
         if (!flip) {
-            int32_t ix = IXBEG;
-            for (float v : FZVECTOR) put(ix, JY, v), ix += IXSTEP;
-            JY += JYSTEP;
+            int32_t ix = S.gxf_file.IXBEG;
+            for (float v : FZVECTOR) put(ix, JY, v), ix += S.gxf_file.IXSTEP;
+            JY += S.gxf_file.JYSTEP;
         } else {
-            int32_t jy = JYBEG;
-            for (float v : FZVECTOR) put(IX, jy, v), jy += JYSTEP;
-            IX += IXSTEP;
+            int32_t jy = S.gxf_file.JYBEG;
+            for (float v : FZVECTOR) put(IX, jy, v), jy += S.gxf_file.JYSTEP;
+            IX += S.gxf_file.IXSTEP;
         }
     }
     const auto c = static_cast<std::size_t>(file_util::index_fname(sFile));
     log_file::logtext(fmt("(I0,'by ',I0,' grid input from ',A)", {nx, ny, sFile.substr(c - 1)}));
-}
-
-void reset() {
-    GXF_TITLE.assign(1, ' ');
-    GXF_POINTS = 0, GXF_ROWS = 0, GXF_PTSEPARATION = 1.0f, GXF_RWSEPARATION = 1.0f;
-    GXF_XORIGIN = 0.0f, GXF_YORIGIN = 0.0f, GXF_ROTATION = 0.0f, GXF_ZMINIMUM = kMissing, GXF_ZMAXIMUM = kMissing;
-    GXF_SENSE = 1, GXF_DUMMY = kMissing, GXF_TSCALE = 1.0f, GXF_TOFFSET = 0.0f, GXF_GTYPE = 0;
-    IXBEG = IXEND = IXSTEP = JYBEG = JYEND = JYSTEP = 1;
-    BREPEATOPEN = false;
 }
 
 }  // namespace gxf_file

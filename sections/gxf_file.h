@@ -10,15 +10,25 @@
 #include <string_view>
 #include <vector>
 
+#include "common/missing_value.h"
+
 namespace gxf_file {
 
-extern std::string GXF_TITLE;
-extern int32_t GXF_POINTS, GXF_ROWS;
-extern float GXF_PTSEPARATION, GXF_RWSEPARATION, GXF_XORIGIN, GXF_YORIGIN, GXF_ROTATION;
-extern float GXF_ZMINIMUM, GXF_ZMAXIMUM;
-extern int32_t GXF_SENSE;
-extern float GXF_TSCALE, GXF_TOFFSET, GXF_DUMMY;
-extern int32_t GXF_GTYPE;
+// The header record of the last grid written or read, and the reader's fill
+// order of the rows: the gxf_file part of Pantero's store
+// (sections::S.gxf_file).
+struct data {
+    std::string GXF_TITLE = " ";
+    int32_t GXF_POINTS = 0, GXF_ROWS = 0;
+    float GXF_PTSEPARATION = 1.0f, GXF_RWSEPARATION = 1.0f, GXF_XORIGIN = 0.0f, GXF_YORIGIN = 0.0f,
+          GXF_ROTATION = 0.0f;
+    float GXF_ZMINIMUM = missing_value::FMISSING, GXF_ZMAXIMUM = missing_value::FMISSING;
+    int32_t GXF_SENSE = 1;
+    float GXF_TSCALE = 1.0f, GXF_TOFFSET = 0.0f, GXF_DUMMY = missing_value::FMISSING;
+    int32_t GXF_GTYPE = 0;
+    int32_t IXBEG = 1, IXEND = 1, IXSTEP = 1, JYBEG = 1, JYEND = 1, JYSTEP = 1;
+    bool BREPEATOPEN = false;
+};
 
 inline constexpr int32_t kMissingCode = -2147483647;
 
@@ -68,8 +78,5 @@ bool gxf_add_to_cbuff(int32_t g, const std::string& GXFB, int32_t npts, int32_t&
 // A row's tokens expanded into npts codes.
 void gxf_decompress_vector(int32_t g, int32_t NCBUFF, const std::vector<std::string>& CBUFF, int32_t npts,
                            std::vector<int32_t>& IVECTOR);
-
-// The header record and the reader's state as at program start.
-void reset();
 
 }  // namespace gxf_file

@@ -15,13 +15,12 @@
 
 namespace sections::ipm_file {
 
-dasko_items DASKO;
 
 namespace {
 
 std::vector<namelist::item> items() {
     using I = namelist::item;
-    auto& D = DASKO;
+    auto& D = S.ipm_file.DASKO;
     return {I{"PROGRAMVERSION", &D.PROGRAMVERSION, 1, 32}, I{"JOBNAME", &D.JOBNAME, 1, 128},
             I{"JOBAREA", &D.JOBAREA, 1, 128},             I{"JOBFOR", &D.JOBFOR, 1, 128},
             I{"JOBBY", &D.JOBBY, 1, 128},                 I{"JOBNUMBER", &D.JOBNUMBER, 1, 16},
@@ -67,7 +66,7 @@ std::string T(std::string_view s) { return std::string(str_util::trim(s)); }
 
 void dsk_initialize(int32_t& status) {
     status = 0;
-    auto& D = DASKO;
+    auto& D = S.ipm_file.DASKO;
     D = dasko_items{};
     D.LINENUMBER = 0;
     D.LINEAZIMUTH = 90;
@@ -148,7 +147,7 @@ void dsk_read(std::string_view sPath, int32_t& status) {
 }
 
 void dsk_check_array() {
-    auto& A = DASKO.ARRAY;
+    auto& A = S.ipm_file.DASKO.ARRAY;
     const std::string u = str_util::str_upcase(str_util::trim(A));
     auto any = [&](std::initializer_list<std::string_view> words) {
         for (const auto w : words)
@@ -172,7 +171,7 @@ void get_dsk_nmlst(std::string_view SMODFILE, bool BCNTRES, std::string& SCNTUNI
     using plt_text::LTBGLOSS;
     using namespace plt_text;
     auto& plt_text = sections::S.plt_text;
-    auto& D = DASKO;
+    auto& D = S.ipm_file.DASKO;
     int32_t ist = 0;
     dsk_read(file_util::sibling_name(str_util::trim_right(SMODFILE), ".dsk"), ist);
     sections::S.plt_limits.ILENGTHUNIT = checklunit(D.LENGTHUNITS);

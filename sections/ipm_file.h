@@ -33,7 +33,11 @@ struct dasko_items {
     float DRMODSTOP, DRRMSSTOP, DPMODSTOP, DPRMSSTOP, RMSPDAT, RMSPMOD, RMSRDAT, RMSRMOD;
     float CRMIN, CRMAX, CRINC, CPMIN, CPMAX, CPINC, CWMIN, CWMAX, CWINC, CSMIN, CSMAX, CSINC;
 };
-extern dasko_items DASKO;
+// The control file's items last read: the ipm_file part of Pantero's store
+// (sections::S.ipm_file).
+struct data {
+    dasko_items DASKO{};
+};
 
 inline constexpr std::array<std::string_view, 6> SARRAY = {"Dipole-Dipole",   "Pole-Dipole",   "Bipole-Dipole",
                                                            "DHDipole-Dipole", "DHPole-Dipole", "DHBipole-Dipole"};

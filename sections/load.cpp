@@ -350,7 +350,7 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
         mde_file::mde_update(SMDEFILE, ist);
     }
     // Where Exit offers to keep settings edited later.
-    mde_file::SMDESAVED = SMDEFILE;
+    sections::S.mde_file.SMDESAVED = SMDEFILE;
     check_plot_data(status);
     if (status == 0 && check_page_size() != 0) status = 1;
     if (status == 0) note_narrow_section();

@@ -5,6 +5,7 @@
 // block. Nested in sections: the control-file module has its own .m1d reader.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -12,6 +13,23 @@
 #include "data_files/ivx_header.h"
 
 namespace sections::m1d_file {
+
+// The MORVEX group of the .mvx last read.
+struct morvex {
+    std::string JOBNAME, JOBAREA, JOBFOR, JOBBY, JOBNUMBER, JOBDATE, LINENAME;
+    float LINENUMBER = 0, LINEAZIMUTH = 0;
+    std::array<std::string, 4> HEADER;
+    std::string SURVEYTYPE, TXTYPE, LENGTHUNITS;
+    std::array<float, 2> TXLENGTH{}, TXAZIMUTH{}, TXGRIDE{}, TXGRIDN{}, RXLENGTH{}, RXAZIMUTH{};
+    float DEPTHMAX = 0, ERRFLOOR = 0, ARERRFLOOR = 0, ARERRCEILING = 0, ZPERRFLOOR = 0, ZPERRCEILING = 0;
+    int32_t NITERATION = 0;
+    float DPWEIGHT = 0, DXWEIGHT = 0, DZWEIGHT = 0;
+};
+
+// The m1d_file part of Pantero's store (sections::S.m1d_file).
+struct data {
+    morvex M;
+};
 
 // Status 0 when at least two soundings were read, 1 otherwise (no file,
 // fewer than two soundings).

@@ -56,50 +56,40 @@ std::string inversion_title() { return stepped_layers() ? "1D Layered-Model Inve
 std::string unit_name() { return sections::S.plt_limits.ILENGTHUNIT == 2 ? "ft" : "m"; }
 
 // ---- MORVEX
-struct morvex {
-    std::string JOBNAME, JOBAREA, JOBFOR, JOBBY, JOBNUMBER, JOBDATE, LINENAME;
-    float LINENUMBER = 0, LINEAZIMUTH = 0;
-    std::array<std::string, 4> HEADER;
-    std::string SURVEYTYPE, TXTYPE, LENGTHUNITS;
-    std::array<float, 2> TXLENGTH{}, TXAZIMUTH{}, TXGRIDE{}, TXGRIDN{}, RXLENGTH{}, RXAZIMUTH{};
-    float DEPTHMAX = 0, ERRFLOOR = 0, ARERRFLOOR = 0, ARERRCEILING = 0, ZPERRFLOOR = 0, ZPERRCEILING = 0;
-    int32_t NITERATION = 0;
-    float DPWEIGHT = 0, DXWEIGHT = 0, DZWEIGHT = 0;
-} M;
 
 std::vector<namelist::item> morvex_items() {
     using I = namelist::item;
-    return {I{"JOBNAME", &M.JOBNAME, 1, 128},       I{"JOBAREA", &M.JOBAREA, 1, 128},
-            I{"JOBFOR", &M.JOBFOR, 1, 128},         I{"JOBBY", &M.JOBBY, 1, 128},
-            I{"JOBNUMBER", &M.JOBNUMBER, 1, 16},    I{"JOBDATE", &M.JOBDATE, 1, 16},
-            I{"LINENAME", &M.LINENAME, 1, 16},      I{"LINENUMBER", &M.LINENUMBER},
-            I{"LINEAZIMUTH", &M.LINEAZIMUTH},       I{"HEADER", M.HEADER.data(), 4, 80},
-            I{"SURVEYTYPE", &M.SURVEYTYPE, 1, 6},   I{"TXTYPE", &M.TXTYPE, 1, 7},
-            I{"LENGTHUNITS", &M.LENGTHUNITS, 1, 3}, I{"TXLENGTH", M.TXLENGTH.data(), 2},
-            I{"TXAZIMUTH", M.TXAZIMUTH.data(), 2},  I{"TXGRIDE", M.TXGRIDE.data(), 2},
-            I{"TXGRIDN", M.TXGRIDN.data(), 2},      I{"RXLENGTH", M.RXLENGTH.data(), 2},
-            I{"RXAZIMUTH", M.RXAZIMUTH.data(), 2},  I{"DEPTHMAX", &M.DEPTHMAX},
-            I{"ERRFLOOR", &M.ERRFLOOR},             I{"ARERRFLOOR", &M.ARERRFLOOR},
-            I{"ARERRCEILING", &M.ARERRCEILING},     I{"ZPERRFLOOR", &M.ZPERRFLOOR},
-            I{"ZPERRCEILING", &M.ZPERRCEILING},     I{"NITERATION", &M.NITERATION},
-            I{"DPWEIGHT", &M.DPWEIGHT},             I{"DXWEIGHT", &M.DXWEIGHT},
-            I{"DZWEIGHT", &M.DZWEIGHT}};
+    return {I{"JOBNAME", &S.m1d_file.M.JOBNAME, 1, 128},       I{"JOBAREA", &S.m1d_file.M.JOBAREA, 1, 128},
+            I{"JOBFOR", &S.m1d_file.M.JOBFOR, 1, 128},         I{"JOBBY", &S.m1d_file.M.JOBBY, 1, 128},
+            I{"JOBNUMBER", &S.m1d_file.M.JOBNUMBER, 1, 16},    I{"JOBDATE", &S.m1d_file.M.JOBDATE, 1, 16},
+            I{"LINENAME", &S.m1d_file.M.LINENAME, 1, 16},      I{"LINENUMBER", &S.m1d_file.M.LINENUMBER},
+            I{"LINEAZIMUTH", &S.m1d_file.M.LINEAZIMUTH},       I{"HEADER", S.m1d_file.M.HEADER.data(), 4, 80},
+            I{"SURVEYTYPE", &S.m1d_file.M.SURVEYTYPE, 1, 6},   I{"TXTYPE", &S.m1d_file.M.TXTYPE, 1, 7},
+            I{"LENGTHUNITS", &S.m1d_file.M.LENGTHUNITS, 1, 3}, I{"TXLENGTH", S.m1d_file.M.TXLENGTH.data(), 2},
+            I{"TXAZIMUTH", S.m1d_file.M.TXAZIMUTH.data(), 2},  I{"TXGRIDE", S.m1d_file.M.TXGRIDE.data(), 2},
+            I{"TXGRIDN", S.m1d_file.M.TXGRIDN.data(), 2},      I{"RXLENGTH", S.m1d_file.M.RXLENGTH.data(), 2},
+            I{"RXAZIMUTH", S.m1d_file.M.RXAZIMUTH.data(), 2},  I{"DEPTHMAX", &S.m1d_file.M.DEPTHMAX},
+            I{"ERRFLOOR", &S.m1d_file.M.ERRFLOOR},             I{"ARERRFLOOR", &S.m1d_file.M.ARERRFLOOR},
+            I{"ARERRCEILING", &S.m1d_file.M.ARERRCEILING},     I{"ZPERRFLOOR", &S.m1d_file.M.ZPERRFLOOR},
+            I{"ZPERRCEILING", &S.m1d_file.M.ZPERRCEILING},     I{"NITERATION", &S.m1d_file.M.NITERATION},
+            I{"DPWEIGHT", &S.m1d_file.M.DPWEIGHT},             I{"DXWEIGHT", &S.m1d_file.M.DXWEIGHT},
+            I{"DZWEIGHT", &S.m1d_file.M.DZWEIGHT}};
 }
 
 void initial_mvx() {
-    M = morvex{};
-    M.SURVEYTYPE = "Scalar";
-    M.TXTYPE = "Bipole";
-    M.LENGTHUNITS = "m";
-    M.TXLENGTH = {1500, 1500};
-    M.TXAZIMUTH = {90, 0};
-    M.TXGRIDE = {0, 0};
-    M.TXGRIDN = {0, 0};
-    M.RXLENGTH = {50, 50};
-    M.RXAZIMUTH = {mod_data::kMissing, mod_data::kMissing};
-    M.DPWEIGHT = 1;
-    M.DXWEIGHT = 1;
-    M.DZWEIGHT = 2;
+    S.m1d_file.M = morvex{};
+    S.m1d_file.M.SURVEYTYPE = "Scalar";
+    S.m1d_file.M.TXTYPE = "Bipole";
+    S.m1d_file.M.LENGTHUNITS = "m";
+    S.m1d_file.M.TXLENGTH = {1500, 1500};
+    S.m1d_file.M.TXAZIMUTH = {90, 0};
+    S.m1d_file.M.TXGRIDE = {0, 0};
+    S.m1d_file.M.TXGRIDN = {0, 0};
+    S.m1d_file.M.RXLENGTH = {50, 50};
+    S.m1d_file.M.RXAZIMUTH = {mod_data::kMissing, mod_data::kMissing};
+    S.m1d_file.M.DPWEIGHT = 1;
+    S.m1d_file.M.DXWEIGHT = 1;
+    S.m1d_file.M.DZWEIGHT = 2;
 }
 
 }  // namespace
@@ -158,32 +148,32 @@ void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, f
     const std::string sHeader = file_util::sibling_name(SMODFILE, ".mvx");
     initial_mvx();
     const header_read r = read_header_group(sHeader, "MORVEX", morvex_items(), short_name(SMODFILE));
-    sections::S.plt_limits.ILENGTHUNIT = checklunit(M.LENGTHUNITS);
+    sections::S.plt_limits.ILENGTHUNIT = checklunit(S.m1d_file.M.LENGTHUNITS);
     // Without a header there is nothing to describe: the lines stay for the
     // other sources of the title block.
     if (r == header_read::no_file) return;
 
-    const std::string st = str_util::str_upcase(M.SURVEYTYPE);
+    const std::string st = str_util::str_upcase(S.m1d_file.M.SURVEYTYPE);
     const int32_t ISURVEYTYPE = st.find("SCAL") != std::string::npos ? 1 : st.find("VECT") != std::string::npos ? 2 : 3;
     const int32_t NTX = ISURVEYTYPE <= 2 ? 1 : 2;
     const int32_t NRX = ISURVEYTYPE == 1 ? 1 : 2;
-    const std::string tt = str_util::str_upcase(M.TXTYPE);
+    const std::string tt = str_util::str_upcase(S.m1d_file.M.TXTYPE);
     const int32_t ITXTYPE = tt.find("BIPOLE") != std::string::npos ? 1 : tt.find("LOOP") != std::string::npos ? 2 : 3;
     std::array<std::string, 2> STXLEN, STXCX, STXCY, STXBRG, STXDIS, SRXLEN, SRXBRG;
     for (std::size_t i = 0; i < static_cast<std::size_t>(NTX); ++i) {
-        STXLEN[i] = str_util::str_write_r4(M.TXLENGTH[i], "(F10.1)");
-        STXCX[i] = str_util::str_write_r4(M.TXGRIDE[i], "(F10.1)");
-        STXCY[i] = str_util::str_write_r4(M.TXGRIDN[i], "(F10.1)");
-        STXBRG[i] = bearing_text(M.TXAZIMUTH[i]);
-        STXDIS[i] = distance_text(dist2line(M.TXGRIDE[i], M.TXGRIDN[i], fx1, fy1, fx2, fy2));
+        STXLEN[i] = str_util::str_write_r4(S.m1d_file.M.TXLENGTH[i], "(F10.1)");
+        STXCX[i] = str_util::str_write_r4(S.m1d_file.M.TXGRIDE[i], "(F10.1)");
+        STXCY[i] = str_util::str_write_r4(S.m1d_file.M.TXGRIDN[i], "(F10.1)");
+        STXBRG[i] = bearing_text(S.m1d_file.M.TXAZIMUTH[i]);
+        STXDIS[i] = distance_text(dist2line(S.m1d_file.M.TXGRIDE[i], S.m1d_file.M.TXGRIDN[i], fx1, fy1, fx2, fy2));
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(NRX); ++i) {
-        SRXLEN[i] = str_util::str_write_r4(M.RXLENGTH[i], "(F10.1)");
-        SRXBRG[i] = bearing_text(M.RXAZIMUTH[i]);
+        SRXLEN[i] = str_util::str_write_r4(S.m1d_file.M.RXLENGTH[i], "(F10.1)");
+        SRXBRG[i] = bearing_text(S.m1d_file.M.RXAZIMUTH[i]);
     }
     const std::string U = unit_name();
     fill_if_unset(sections::S.plt_text.STBTITLE[3], inversion_title(), LTBTITLE);
-    fill_if_unset(sections::S.plt_text.STBTITLE[4], T(M.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " CSAMT Data"), LTBTITLE);
+    fill_if_unset(sections::S.plt_text.STBTITLE[4], T(S.m1d_file.M.SURVEYTYPE) + (ITXTYPE == 3 ? " AMT Data" : " CSAMT Data"), LTBTITLE);
     if (ITXTYPE == 3) {
         for (std::size_t n = 0; n < 4; ++n) fill_if_unset(sections::S.plt_text.STBGLOSS[n], " ", LTBGLOSS);
         fill_if_unset(sections::S.plt_text.STBGLOSS[4], "Natural Source Data", LTBGLOSS);
@@ -215,9 +205,9 @@ void get_mvx_nmlst(std::string_view SMODFILE, float fx1, float fy1, float fx2, f
     }
     fill_if_unset(sections::S.plt_text.STBGLOSS[8], "Inversion control parameters:", LTBGLOSS);
     fill_if_unset(sections::S.plt_text.STBGLOSS[9],
-                  "dpW=" + T(str_util::str_write_r4(M.DPWEIGHT, "(F5.2)")) + ", dxW=" +
-                      T(str_util::str_write_r4(M.DXWEIGHT, "(F5.2)")) + ", dzW=" +
-                      T(str_util::str_write_r4(M.DZWEIGHT, "(F5.2)")),
+                  "dpW=" + T(str_util::str_write_r4(S.m1d_file.M.DPWEIGHT, "(F5.2)")) + ", dxW=" +
+                      T(str_util::str_write_r4(S.m1d_file.M.DXWEIGHT, "(F5.2)")) + ", dzW=" +
+                      T(str_util::str_write_r4(S.m1d_file.M.DZWEIGHT, "(F5.2)")),
                   LTBGLOSS);
 }
 

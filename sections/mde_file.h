@@ -10,11 +10,26 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <span>
 #include <string>
 #include <string_view>
 
 namespace sections::mde_file {
+
+// The mde_file part of Pantero's store (sections::S.mde_file).
+struct data {
+    // Old key to new key (mde_initialize). A map keyed on the old key needs
+    // no sorted table.
+    std::map<std::string, std::string, std::less<>> CALIAS;
+    // The settings file of the model drawn, and its settings as they were
+    // once the model was loaded and drawn (whether or not the user let them
+    // be written then) or last written there: what Exit and the close box
+    // compare with before asking about changed settings.
+    std::string SMDESAVED;
+    std::string SSETTINGSSAVED;
+};
 
 // ---- value getters
 void mde_get_integer(std::string_view SRECORD, int32_t ivalue, int32_t& target, int32_t& status);
@@ -55,12 +70,6 @@ std::string settings_block(std::string_view sDate);
 // just said so). Status 0 written or declined, 1 blank path or a failed write.
 void mde_update(std::string_view SMDEFILE, int32_t& status, bool bAsk = true);
 
-// The settings file of the model drawn, and its settings as they were once
-// the model was loaded and drawn (whether or not the user let them be
-// written then) or last written there: what Exit and the close box compare
-// with before asking about changed settings.
-extern std::string SMDESAVED;
-extern std::string SSETTINGSSAVED;
 // The settings as settings_block gives them, without the date.
 std::string settings_now();
 

@@ -25,9 +25,6 @@ namespace sections::mde_file {
 
 namespace {
 
-// Old key to new key. A map keyed on the old key needs no sorted table.
-std::map<std::string, std::string, std::less<>> CALIAS;
-
 void restore_defaults(float& fLineAzimuth) {
     auto& plt_limits = sections::S.plt_limits;
     sections::S.run_options.IEXPORT = 4;
@@ -100,6 +97,7 @@ bool utf16_text(const std::string& sPath) {
 }
 
 void mde_initialize() {
+    auto& CALIAS = S.mde_file.CALIAS;
     CALIAS.clear();
     static const std::pair<std::string_view, std::vector<std::string_view>> rows[] = {
         {"JOB.BY", {"COMPANY"}},
@@ -126,7 +124,7 @@ void mde_alias_list(std::string& CKEYWORD, int32_t& status) {
         status = 1;
         return;
     }
-    if (const auto it = CALIAS.find(k); it != CALIAS.end()) CKEYWORD = it->second;
+    if (const auto it = S.mde_file.CALIAS.find(k); it != S.mde_file.CALIAS.end()) CKEYWORD = it->second;
 }
 
 void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, int32_t& status) {

@@ -146,9 +146,6 @@ std::string settings_block(std::string_view sDate) {
     return o.str();
 }
 
-std::string SMDESAVED;
-std::string SSETTINGSSAVED;
-
 std::string settings_now() { return settings_block(""); }
 
 void mde_update(std::string_view sPath, int32_t& status, bool bAsk) {

@@ -67,11 +67,11 @@ bool model_loaded() { return sections::S.mod_data.NM >= 1 && sections::S.mod_dat
 // exported. True when the program may go on: nothing was unsaved, the user
 // said No, or what the user asked to save was saved.
 bool keep_or_drop_work(const std::string& SMODFILE, bool bClose) {
-    const bool bSettings = model_loaded() && !mde_file::SMDESAVED.empty() &&
-                           mde_file::settings_now() != mde_file::SSETTINGSSAVED;
-    const bool bPicks = grd_pick::NPICK > 0 && !grd_pick::BPICKSSAVED;
+    const bool bSettings = model_loaded() && !sections::S.mde_file.SMDESAVED.empty() &&
+                           mde_file::settings_now() != sections::S.mde_file.SSETTINGSSAVED;
+    const bool bPicks = sections::S.grd_pick.NPICK > 0 && !sections::S.grd_pick.BPICKSSAVED;
     if (!bSettings && !bPicks) return true;
-    const std::string sMde = short_name(mde_file::SMDESAVED), sCsv = short_name(grd_pick::contacts_file(SMODFILE));
+    const std::string sMde = short_name(sections::S.mde_file.SMDESAVED), sCsv = short_name(grd_pick::contacts_file(SMODFILE));
     const std::string sQuestion = bSettings && bPicks ? "Should the changed settings and the contact picks be saved, in " +
                                                             sMde + " and " + sCsv + "?"
                                   : bSettings         ? "Should the changed settings be saved in " + sMde + "?"
@@ -80,9 +80,9 @@ bool keep_or_drop_work(const std::string& SMODFILE, bool bClose) {
     if (answer != kit::answer_ok) return answer == kit::answer_no;
     int32_t ist = 0;
     if (bSettings) {
-        mde_file::mde_update(mde_file::SMDESAVED, ist, false);
+        mde_file::mde_update(sections::S.mde_file.SMDESAVED, ist, false);
         if (ist != 0) return false;
-        mde_file::SSETTINGSSAVED = mde_file::settings_now();
+        sections::S.mde_file.SSETTINGSSAVED = mde_file::settings_now();
     }
     if (bPicks) {
         grd_pick::pick_list_csv(grd_pick::contacts_file(SMODFILE), ist);
@@ -265,7 +265,7 @@ void pantero() {
         stop_program(IERROR == 0 ? 0 : 1);
     }
     scrn_plot::plt_model_section(IERROR);
-    mde_file::SSETTINGSSAVED = mde_file::settings_now();
+    sections::S.mde_file.SSETTINGSSAVED = mde_file::settings_now();
 
     for (;;) {
         const int on = model_loaded() ? 1 : 0;
@@ -287,7 +287,7 @@ void pantero() {
                 if (!keep_or_drop_work(run_options.SMODFILE, false)) break;
                 file_menu(IMENU, run_options.SMODFILE, run_options.BAUTO, IERROR);
                 set_title(run_options.SMODFILE, IERROR == 0);
-                mde_file::SSETTINGSSAVED = mde_file::settings_now();
+                sections::S.mde_file.SSETTINGSSAVED = mde_file::settings_now();
                 break;
             case 40019:
                 verify_plot_limits(IERROR);

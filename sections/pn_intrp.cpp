@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "sections/store.h"
 
 namespace sections::pn_intrp {
 
@@ -35,8 +36,6 @@ void hunt_bracket(int32_t n, std::span<const float> t, float x, int32_t& j) {
 
 namespace {
 
-int32_t jlast = 1;
-
 float interpolate(int32_t n, std::span<const float> xa, std::span<const float> ya, float x, bool bHold,
                   const char* sError) {
     if (n < 1) {
@@ -45,9 +44,9 @@ float interpolate(int32_t n, std::span<const float> xa, std::span<const float> y
         return 0.0f;
     }
     if (n == 1) return ya[0];
-    int32_t j = jlast;
+    int32_t j = S.pn_intrp.jlast;
     hunt_bracket(n, xa, x, j);
-    jlast = j;
+    S.pn_intrp.jlast = j;
     if (bHold) {
         if (j <= 0) return ya[0];
         if (j >= n) return ya[static_cast<std::size_t>(n - 1)];
@@ -70,8 +69,6 @@ float p1intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, 
 }
 
 namespace {
-
-int32_t jlast2_0 = 0, jlast2_1 = 0;
 
 // The parabola blend on an ascending table; bExtend selects the straight
 // end intervals of p2intrp1.
@@ -165,16 +162,11 @@ float p2(int32_t n, std::span<const float> xa, std::span<const float> ya, float 
 }  // namespace
 
 float p2intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
-    return p2(n, xa, ya, x, false, jlast2_0, "P2Intrp0.ERROR: NP < 1");
+    return p2(n, xa, ya, x, false, S.pn_intrp.jlast2_0, "P2Intrp0.ERROR: NP < 1");
 }
 
 float p2intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x) {
-    return p2(n, xa, ya, x, true, jlast2_1, "P2Intrp1.ERROR: NP < 1");
-}
-
-void reset() {
-    jlast = 1;
-    jlast2_0 = jlast2_1 = 0;
+    return p2(n, xa, ya, x, true, S.pn_intrp.jlast2_1, "P2Intrp1.ERROR: NP < 1");
 }
 
 }  // namespace sections::pn_intrp

@@ -8,6 +8,14 @@
 
 namespace sections::pn_intrp {
 
+// The brackets the interpolations last found, where their next searches
+// start (they steer only the search): the pn_intrp part of Pantero's store
+// (sections::S.pn_intrp).
+struct data {
+    int32_t jlast = 1;
+    int32_t jlast2_0 = 0, jlast2_1 = 0;
+};
+
 // j with table(j) <= value < table(j+1) for an ascending table (the mirror
 // for a descending one); 0 before the first entry, n at or beyond the last;
 // 1 for a table of one entry. j is the starting guess on entry.
@@ -26,8 +34,5 @@ namespace sections::pn_intrp {
 float p2intrp0(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
 // The same blend, with the first and last intervals extended as straight lines.
 float p2intrp1(int32_t n, std::span<const float> xa, std::span<const float> ya, float x);
-
-// The remembered brackets back to their start (they steer only the search).
-void reset();
 
 }  // namespace sections::pn_intrp

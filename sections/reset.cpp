@@ -4,38 +4,20 @@
 #include "common/str_util.h"
 #include "data_files/vindo_namelist.h"
 #include "metadata/mdp_data.h"
-#include "sections/grd_data.h"
-#include "sections/grd_pick.h"
-#include "sections/grd_plot.h"
-#include "sections/gxf_file.h"
-#include "sections/watershed.h"
-#include "sections/wshd_plot.h"
+#include "review_plots/review_store.h"
 #include "sections/ipm_file.h"
 #include "sections/mde_file.h"
-#include "sections/mtm_file.h"
 #include "sections/m1d_file.h"
-#include "sections/plt_data.h"
-#include "sections/pn_intrp.h"
-#include "sections/sgy_file.h"
-#include "sections/srf_plot.h"
 #include "sections/store.h"
-#include "sections/stn_file.h"
 
 namespace sections {
 
 int32_t reset_all() {
     S = store{};
-    grd_pick::reset();
-    grd_plot::reset();
-    wshd_plot::reset();
-    gxf_file::reset();
-    pn_intrp::reset();
-    segy_file::reset();
-    srf_plot::reset();
+    // The one part of the review store the section draws with; the rest
+    // (the review line's transients above all) it never reads.
+    review_plots::store().cft_data = cft_data::data{};
     mde_file::mde_initialize();
-    mde_file::SMDESAVED.clear();
-    mde_file::SSETTINGSSAVED.clear();
-    stn_file::reset();
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
     ipm_file::dsk_initialize(ist);

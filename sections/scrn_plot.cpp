@@ -26,6 +26,8 @@
 
 namespace scrn_plot {
 
+using sections::S;
+
 namespace {
 
 using common_tables::FLENGTHUNIT;
@@ -36,9 +38,6 @@ using common_tables::SLENGTHUNIT;
 constexpr float kCmPerPoint = 0.03528f;
 constexpr std::array<float, 9> FTICKLOG10 = {0.0f, 0.301f, 0.477f, 0.602f, 0.699f, 0.778f, 0.845f, 0.903f, 0.954f};
 
-std::array<float, 256> FZCNT{};      // levels of the filled contours
-std::array<float, 256> FZCNTBAR{};   // levels of the colour bar
-std::string SPLTFILE;
 
 int32_t nint(double v) {
     if (!(v == v)) return 0;
@@ -54,16 +53,12 @@ std::string_view unit_name() {
     return SLENGTHUNIT[static_cast<std::size_t>(u - 1)];
 }
 
-// Window pixels per page centimetre of the section on screen (0 while a
-// hardcopy is drawn, or before the page is laid out on a window).
-float fPixPerCm = 0;
-
 // Character size of p points on the current page; on a window never
 // smaller than the dialogs' text (a line of about 13 pixels), however
 // large the page is at its paper scale.
 void text_size(float points) {
     constexpr float kLeastPixels = 13.0f;
-    if (fPixPerCm > 0.0f && !kit::hardcopy_open()) points = std::max(points, kLeastPixels / fPixPerCm / kCmPerPoint);
+    if (S.scrn_plot.fPixPerCm > 0.0f && !kit::hardcopy_open()) points = std::max(points, kLeastPixels / S.scrn_plot.fPixPerCm / kCmPerPoint);
     const float h = points * kCmPerPoint;
     kit::WGrTextFont(102, 0, 0.445f * h / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
 }
@@ -71,8 +66,8 @@ void text_size(float points) {
 // The same for a text in a cell `row` cm high: larger on a window, as
 // text_size makes it, but its letters kept inside the row.
 void cell_text_size(float points, float row) {
-    if (fPixPerCm > 0.0f && !kit::hardcopy_open())
-        points = std::min(std::max(points, 13.0f / fPixPerCm / kCmPerPoint), 0.75f * row / kCmPerPoint);
+    if (S.scrn_plot.fPixPerCm > 0.0f && !kit::hardcopy_open())
+        points = std::min(std::max(points, 13.0f / S.scrn_plot.fPixPerCm / kCmPerPoint), 0.75f * row / kCmPerPoint);
     const float h = points * kCmPerPoint;
     kit::WGrTextFont(102, 0, 0.445f * h / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
 }
@@ -174,7 +169,7 @@ void plt_page_layout() {
         const float s = 0.998f * r / a;
         kit::IGrArea(0.001f, 0.5f - s / 2.0f, 0.999f, 0.5f + s / 2.0f);
     }
-    fPixPerCm = screen ? across * static_cast<float>(w) / plt_limits.FXPLOT : 0.0f;
+    S.scrn_plot.fPixPerCm = screen ? across * static_cast<float>(w) / plt_limits.FXPLOT : 0.0f;
     kit::IGrUnits(0.0f, 0.0f, plt_limits.FXPLOT, plt_limits.FYPLOT);
     kit::IGrAreaClear();
     pg_layout();
@@ -337,6 +332,7 @@ void plot_filled_contours(int32_t& status) {
     for (int32_t i = 0; i < grd_data.NXG; ++i) FXG[static_cast<std::size_t>(i)] = grd_data.XG0 + grd_data.DXG * static_cast<float>(i);
     for (int32_t j = 0; j < grd_data.NYG; ++j) FYG[static_cast<std::size_t>(j)] = grd_data.YG0 + grd_data.DYG * static_cast<float>(j);
     kit::IGrColourModel(24);
+    std::array<float, 256> FZCNT{};  // levels of the filled contours
     int32_t n = fill_levels(sections::S.cnt_data.FCNTMIN, sections::S.cnt_data.FCNTMAX, sections::S.cnt_data.FCLRINC, FZCNT);
     const float inc = sections::S.cnt_data.FCLRINC > 0.0f ? sections::S.cnt_data.FCLRINC : 1.0f;
     const float z0 = FZCNT[1];
@@ -612,6 +608,7 @@ void plot_color_bar(int32_t& status) {
         if (n <= 256) break;
         cnt_data.FCLRINC *= 2.0f;
     }
+    std::array<float, 256> FZCNTBAR{};  // levels of the colour bar
     for (int32_t k = 1; k <= n; ++k) FZCNTBAR[static_cast<std::size_t>(k - 1)] = c0 + static_cast<float>(k - 1) * cnt_data.FCLRINC;
     kit::IGrFillPattern(4, 2, 3);
     const float dy = (y2 - y1) / static_cast<float>(n - 1);
@@ -752,7 +749,7 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
     status = 0;
     const std::string path(str_util::trim_right(sPath));
     const auto iname = static_cast<std::size_t>(std::max(file_util::index_fname(path), 1) - 1);
-    SPLTFILE = str_util::cut(iname < path.size() ? path.substr(iname) : std::string(), 64);
+    S.scrn_plot.SPLTFILE = str_util::cut(iname < path.size() ? path.substr(iname) : std::string(), 64);
     log_file::logtext_reset();
     log_file::logtext_file(" ");
     kit::IGrInit("HP");
@@ -796,7 +793,7 @@ void plt_initialize_hardcopy(int32_t kind, std::string_view sPath, std::string_v
     }
     case 2:
     case 3: {
-        std::string padded = SPLTFILE;
+        std::string padded = S.scrn_plot.SPLTFILE;
         padded.resize(64, ' ');
         log_file::logtext_file("Saving " + f62(plt_limits.FYPLOT) + " by" + f62(plt_limits.FXPLOT) + " cm plot in file " + padded);
         const bool bWmf = kind == 2;

@@ -7,9 +7,19 @@
 #include <cstdint>
 #include <functional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace scrn_plot {
+
+// The page's scale on screen and the plot file's name for the title block:
+// the scrn_plot part of Pantero's store (sections::S.scrn_plot).
+struct data {
+    // Window pixels per page centimetre of the section on screen (0 while a
+    // hardcopy is drawn, or before the page is laid out on a window).
+    float fPixPerCm = 0;
+    std::string SPLTFILE;
+};
 
 // The page's texts stand with their vertical middle at the point they are
 // drawn at (the kit's vertical anchor 2): labels centred on their ticks and

@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "sections/sgy_file.h"
+
 namespace segy_file::detail {
 
 // Halves away from zero; NaN and values outside the field give 0.
@@ -37,14 +39,7 @@ int16_t& i2rh_at(int byte);
 void put_text(int line, std::string_view text);
 // Drops the cached column profiles (a changed model or log10 choice).
 void forget_profiles();
-// A step the export had to widen because its count exceeded the cap: the
-// step asked for, the count it would have made, and the step taken; zero
-// steps when nothing was capped.
-struct cap_note {
-    float asked = 0;
-    double count = 0;
-    float capped = 0;
-};
+// The steps the last export widened (store parts).
 cap_note& trace_cap();   // the station increment between traces
 cap_note& sample_cap();  // the sample interval
 // Reports a failed write of path through the error box.

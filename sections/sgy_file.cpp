@@ -24,25 +24,9 @@
 
 namespace segy_file {
 
-static_assert(kBlankSample == mod_data::kMissing, "the SEG-Y blank is the section's missing value");
+using sections::S;
 
-float FSGYSTNMIN = 0, FSGYSTNMAX = 0, FSGYSTNINC = 1;
-int32_t NSGYTRACE = 0, NSGYPTS = 0;
-float FSGYDZ = 1, FSGYZEXT = 0;
-bool BSGYLOG10 = true;
-int32_t ISGYJOB = 0, ISGYLINE = 0, ISGYSTN = 0;
-std::array<double, 3> DSGYXYZ{};
-std::array<std::string, 40> SSEGYH;
-std::string SSGYNAME;
-std::array<int32_t, 3> I4RH{};
-std::array<int16_t, 194> I2RH{};
-std::array<int32_t, kTraceHeaderValues> ITH{};
-std::array<float, kMaxSamples> FTRACEDATA{};
-int32_t NSGY = 0;
-std::vector<float> FXSGY, FYSGY, FZSGY, FHSGY, FSSGY;
-std::string SSGYINNAME, SSGYINPUT;
-float FSGYSEPMIN = 0, FSGYSEPMAX = 0, FSGYSEPAVG = 0;
-int32_t NSGYINRANGE = 0;
+static_assert(kBlankSample == mod_data::kMissing, "the SEG-Y blank is the section's missing value");
 
 namespace {
 
@@ -56,13 +40,6 @@ constexpr std::array<int, 256> invert(const std::array<int, 256>& t) {
 }
 constexpr std::array<int, 256> kFromEbcdic = invert(kToEbcdic);
 
-// Column profiles of the four model columns around the current trace,
-// cached by column index (0 = none).
-std::array<std::array<float, kMaxSamples>, 4> FTDAT{};
-std::array<int32_t, 4> IFTDATCOL{};
-int32_t JSGYCOL = 0;
-std::vector<float> FZELEV, FZDATA;
-
 std::string trim_r(std::string s) {
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
@@ -71,7 +48,7 @@ std::string trim_r(std::string s) {
 // A line of the default header: "C " and the line number in columns 1-4,
 // then the text.
 void set_line(int line, std::string_view text) {
-    std::string& l = SSEGYH[static_cast<std::size_t>(line - 1)];
+    std::string& l = S.segy_file.SSEGYH[static_cast<std::size_t>(line - 1)];
     l = "C " + std::to_string(line);
     l.resize(4, ' ');
     l += std::string(text.substr(0, 76));
@@ -86,7 +63,7 @@ std::string samples_text() {
     std::string var(str_util::trim(sections::S.cnt_data.SCNTVAR));
     if (var.empty()) var = "Resistivity";
     const std::string unit(str_util::trim(sections::S.cnt_data.SCNTUNIT));
-    return "Samples: " + std::string(BSGYLOG10 ? "log10 of " : "") + var + (unit.empty() ? "" : " (" + unit + ")") +
+    return "Samples: " + std::string(S.segy_file.BSGYLOG10 ? "log10 of " : "") + var + (unit.empty() ? "" : " (" + unit + ")") +
            ", by depth below the surface";
 }
 
@@ -95,9 +72,9 @@ std::string samples_text() {
 void fill_final_lines() {
     using detail::put_text;
     const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
-    put_text(31, "Record Length (samples): " + std::to_string(NSGYPTS));
-    put_text(32, "Sample Rate (" + unit + "):" + two_decimals(FSGYDZ));
-    put_text(33, "Sample per trace: " + std::to_string(NSGYPTS));
+    put_text(31, "Record Length (samples): " + std::to_string(S.segy_file.NSGYPTS));
+    put_text(32, "Sample Rate (" + unit + "):" + two_decimals(S.segy_file.FSGYDZ));
+    put_text(33, "Sample per trace: " + std::to_string(S.segy_file.NSGYPTS));
     put_text(34, samples_text());
     put_text(35, "Bytes per sample: 4");
     put_text(36, "Blank samples (no model there): " + std::string(kBlankText));
@@ -108,11 +85,11 @@ void fill_final_lines() {
 void log_caps() {
     const std::string unit(common_tables::SLENGTHUNIT[sections::S.plt_limits.ILENGTHUNIT == 2 ? 1 : 0]);
     auto count = [](double n) { return std::to_string(static_cast<long long>(n)); };
-    if (const auto& t = detail::trace_cap(); t.capped > 0.0f && t.capped == FSGYSTNINC && NSGY < 1)
+    if (const auto& t = detail::trace_cap(); t.capped > 0.0f && t.capped == S.segy_file.FSGYSTNINC && S.segy_file.NSGY < 1)
         log_file::logtext("Traces every " + two_decimals(t.capped) + " stations, not every " + two_decimals(t.asked) +
                           ": that would be " + count(t.count) + " traces, more than the " +
                           std::to_string(kMaxTraces) + " a SEG-Y export holds.");
-    if (const auto& z = detail::sample_cap(); z.capped > 0.0f && z.capped == FSGYDZ)
+    if (const auto& z = detail::sample_cap(); z.capped > 0.0f && z.capped == S.segy_file.FSGYDZ)
         log_file::logtext("Samples every " + two_decimals(z.capped) + " " + unit + ", not every " + two_decimals(z.asked) +
                           " " + unit + ": that would be " + count(z.count) + " samples, more than the " +
                           std::to_string(kMaxSamples) + " a trace holds.");
@@ -180,46 +157,40 @@ std::string trace_header_image() {
     std::size_t k = 0;
     for (const auto& b : kTraceBlocks)
         for (int i = 0; i < b.count; ++i, ++k)
-            put_be(s, static_cast<std::size_t>(b.first - 1 + b.width * i), static_cast<uint32_t>(ITH[k]), b.width);
+            put_be(s, static_cast<std::size_t>(b.first - 1 + b.width * i), static_cast<uint32_t>(S.segy_file.ITH[k]), b.width);
     return s;
 }
 void trace_header_from(const unsigned char* p) {
     std::size_t k = 0;
     for (const auto& b : kTraceBlocks)
-        for (int i = 0; i < b.count; ++i, ++k) ITH[k] = get_be(p + b.first - 1 + b.width * i, b.width);
+        for (int i = 0; i < b.count; ++i, ++k) S.segy_file.ITH[k] = get_be(p + b.first - 1 + b.width * i, b.width);
 }
 
 std::string reel_header_image() {
     std::string s(400, '\0');
-    for (std::size_t i = 0; i < I4RH.size(); ++i) put_be(s, 4 * i, static_cast<uint32_t>(I4RH[i]), 4);
-    for (std::size_t i = 0; i < I2RH.size(); ++i) put_be(s, 12 + 2 * i, static_cast<uint16_t>(I2RH[i]), 2);
+    for (std::size_t i = 0; i < S.segy_file.I4RH.size(); ++i) put_be(s, 4 * i, static_cast<uint32_t>(S.segy_file.I4RH[i]), 4);
+    for (std::size_t i = 0; i < S.segy_file.I2RH.size(); ++i) put_be(s, 12 + 2 * i, static_cast<uint16_t>(S.segy_file.I2RH[i]), 2);
     return s;
 }
 void reel_header_from(const unsigned char* p) {
-    for (std::size_t i = 0; i < I4RH.size(); ++i) I4RH[i] = get_be(p + 4 * i, 4);
-    for (std::size_t i = 0; i < I2RH.size(); ++i) I2RH[i] = static_cast<int16_t>(get_be(p + 12 + 2 * i, 2));
+    for (std::size_t i = 0; i < S.segy_file.I4RH.size(); ++i) S.segy_file.I4RH[i] = get_be(p + 4 * i, 4);
+    for (std::size_t i = 0; i < S.segy_file.I2RH.size(); ++i) S.segy_file.I2RH[i] = static_cast<int16_t>(get_be(p + 12 + 2 * i, 2));
 }
-int16_t& i2rh_at(int byte) { return I2RH[static_cast<std::size_t>((byte - 3213) / 2)]; }
+int16_t& i2rh_at(int byte) { return S.segy_file.I2RH[static_cast<std::size_t>((byte - 3213) / 2)]; }
 
 void put_text(int line, std::string_view text) {
-    std::string& l = SSEGYH[static_cast<std::size_t>(line - 1)];
+    std::string& l = S.segy_file.SSEGYH[static_cast<std::size_t>(line - 1)];
     l.resize(4, ' ');
     l += std::string(text.substr(0, 76));
     l.resize(80, ' ');
 }
 
-cap_note& trace_cap() {
-    static cap_note n;
-    return n;
-}
-cap_note& sample_cap() {
-    static cap_note n;
-    return n;
-}
+cap_note& trace_cap() { return S.segy_file.trace_cap; }
+cap_note& sample_cap() { return S.segy_file.sample_cap; }
 
 void forget_profiles() {
-    for (auto& p : FTDAT) p.fill(0);
-    IFTDATCOL = {};
+    for (auto& p : S.segy_file.FTDAT) p.fill(0);
+    S.segy_file.IFTDATCOL = {};
 }
 
 void report_write_failure(const std::string& path, const std::string& reason) {
@@ -246,36 +217,6 @@ void ebcdic_to_str(std::string& text) {
     for (char& c : text) c = sebcdic_to_schr(c);
 }
 
-void reset() {
-    FSGYSTNMIN = FSGYSTNMAX = 0;
-    FSGYSTNINC = 1;
-    NSGYTRACE = NSGYPTS = 0;
-    FSGYDZ = 1;
-    FSGYZEXT = 0;
-    BSGYLOG10 = true;
-    ISGYJOB = ISGYLINE = ISGYSTN = 0;
-    DSGYXYZ = {};
-    for (auto& l : SSEGYH) l.clear();
-    SSGYNAME.clear();
-    I4RH = {};
-    I2RH = {};
-    ITH = {};
-    FTRACEDATA.fill(0);
-    NSGY = 0;
-    for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->clear();
-    SSGYINNAME.clear();
-    SSGYINPUT.clear();
-    FSGYSEPMIN = FSGYSEPMAX = FSGYSEPAVG = 0;
-    NSGYINRANGE = 0;
-    for (auto& p : FTDAT) p.fill(0);
-    IFTDATCOL = {};
-    JSGYCOL = 0;
-    FZELEV.clear();
-    FZDATA.clear();
-    detail::trace_cap() = {};
-    detail::sample_cap() = {};
-}
-
 void segy_default_text_header(int32_t& status) {
     status = 0;
     using namespace plt_text;
@@ -285,7 +226,7 @@ void segy_default_text_header(int32_t& status) {
     set_line(2, "Geophysical Contractor: " + trim_r(plt_text.SJOBBY) + ", Job # " + trim_r(plt_text.SJOBNUMBER) + " on " + plt_text.SJOBDATE);
     set_line(3, "Line: " + plt_text.SLINENAME);
     set_line(4, "Area: " + plt_text.SJOBNAME);
-    set_line(14, "Station Interval: " + str_util::str_write_r4(FSGYSTNINC, "(F12.3)"));
+    set_line(14, "Station Interval: " + str_util::str_write_r4(S.segy_file.FSGYSTNINC, "(F12.3)"));
     const auto& gps = mdp_data::MdGps;
     std::string zone;
     if (gps.lUTMZone >= 1)
@@ -298,16 +239,16 @@ void segy_default_text_header(int32_t& status) {
     double d = 0;
     int32_t ierr = 0;
     str_util::str_to_r8line(plt_text.SJOBNUMBER, 0.0, d, ierr);
-    ISGYJOB = nint32(d);
+    S.segy_file.ISGYJOB = nint32(d);
     d = 0;
     str_util::str_to_r8line(plt_text.SLINENAME, 0.0, d, ierr);
-    ISGYLINE = nint32(d);
+    S.segy_file.ISGYLINE = nint32(d);
 }
 
 void segy_write_text_header(std::string& file, int32_t& status) {
     status = 0;
     fill_final_lines();
-    for (auto& l : SSEGYH) {
+    for (auto& l : S.segy_file.SSEGYH) {
         l.resize(80, ' ');
         str_to_ebcdic(l);
         file += l;
@@ -317,11 +258,11 @@ void segy_write_text_header(std::string& file, int32_t& status) {
 void segy_write_reel_header(std::string& file, int32_t& status) {
     status = 0;
     using detail::i2rh_at;
-    I4RH = {ISGYJOB, ISGYLINE, 1};
-    I2RH = {};
+    S.segy_file.I4RH = {S.segy_file.ISGYJOB, S.segy_file.ISGYLINE, 1};
+    S.segy_file.I2RH = {};
     i2rh_at(3213) = 1;
-    i2rh_at(3217) = nint16(1000.0 * FSGYDZ);
-    i2rh_at(3221) = static_cast<int16_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
+    i2rh_at(3217) = nint16(1000.0 * S.segy_file.FSGYDZ);
+    i2rh_at(3221) = static_cast<int16_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples));
     i2rh_at(3225) = 5;
     i2rh_at(3255) = static_cast<int16_t>(sections::S.plt_limits.ILENGTHUNIT == 2 ? 2 : 1);
     i2rh_at(3501) = static_cast<int16_t>(0x0100);
@@ -332,20 +273,20 @@ void segy_write_reel_header(std::string& file, int32_t& status) {
 
 void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status) {
     status = 0;
-    ITH = {};
-    auto at = [](int byte) -> int32_t& { return ITH[static_cast<std::size_t>(detail::th_index(byte))]; };
+    S.segy_file.ITH = {};
+    auto at = [](int byte) -> int32_t& { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(byte))]; };
     // Positions and elevations in centimetres (scalar -100: readers divide
     // by 100), so that whole metres do not round them; coarser only where a
     // value would not fit the field so.
-    const int32_t cs = position_scalar({DSGYXYZ[0], DSGYXYZ[1]});
-    const int32_t es = position_scalar({DSGYXYZ[2]});
-    const int32_t e = nint32(DSGYXYZ[0] * -cs), n = nint32(DSGYXYZ[1] * -cs), z = nint32(DSGYXYZ[2] * -es);
+    const int32_t cs = position_scalar({S.segy_file.DSGYXYZ[0], S.segy_file.DSGYXYZ[1]});
+    const int32_t es = position_scalar({S.segy_file.DSGYXYZ[2]});
+    const int32_t e = nint32(S.segy_file.DSGYXYZ[0] * -cs), n = nint32(S.segy_file.DSGYXYZ[1] * -cs), z = nint32(S.segy_file.DSGYXYZ[2] * -es);
     // Trace numbers, and the trace as CDP ensemble ITRACE of inline
     // ISGYLINE, crossline ITRACE, so that readers that infer a geometry
     // from the standard fields find one line of ordered traces.
     at(1) = ITRACE;
     at(5) = ITRACE;
-    at(17) = ISGYSTN;
+    at(17) = S.segy_file.ISGYSTN;
     at(21) = ITRACE;
     at(25) = 1;
     at(41) = z;
@@ -357,13 +298,13 @@ void segy_write_trace_header(std::string& file, int32_t ITRACE, int32_t& status)
     at(81) = e;
     at(85) = n;
     at(89) = 1;
-    at(115) = std::clamp(NSGYPTS, 0, kMaxSamples);
-    at(117) = nint16(1000.0 * FSGYDZ);
+    at(115) = std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples);
+    at(117) = nint16(1000.0 * S.segy_file.FSGYDZ);
     at(181) = e;
     at(185) = n;
-    at(189) = ISGYLINE;
+    at(189) = S.segy_file.ISGYLINE;
     at(193) = ITRACE;
-    at(197) = ISGYSTN;
+    at(197) = S.segy_file.ISGYSTN;
     file += detail::trace_header_image();
 }
 
@@ -375,36 +316,36 @@ void segy_grid_ftdat(int32_t icol, std::array<float, kMaxSamples>& profile, int3
     const auto c = static_cast<std::size_t>(icol - 1);
     const int32_t je = mod_data.IJEND[c];
     const int32_t nz = je - mod_data.IJBEG[c] + 1;
-    const auto npts = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
+    const auto npts = static_cast<std::size_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples));
     if (nz < 1) {
         std::fill_n(profile.begin(), npts, kMissing);
         return;
     }
-    FZELEV.assign(static_cast<std::size_t>(nz), 0.0f);
-    FZDATA.assign(static_cast<std::size_t>(nz), 0.0f);
+    S.segy_file.FZELEV.assign(static_cast<std::size_t>(nz), 0.0f);
+    S.segy_file.FZDATA.assign(static_cast<std::size_t>(nz), 0.0f);
     bool bBlank = false;
     for (int32_t i = 1; i <= nz; ++i) {
         const auto p = static_cast<std::size_t>(je - i);
         float v = mod_data.FCNTA[p];
-        if (!is_set(v) || (BSGYLOG10 && !(v > 0.0f))) v = kMissing;
-        else if (BSGYLOG10) v = std::log10(v);
+        if (!is_set(v) || (S.segy_file.BSGYLOG10 && !(v > 0.0f))) v = kMissing;
+        else if (S.segy_file.BSGYLOG10) v = std::log10(v);
         bBlank = bBlank || v == kMissing;
-        FZELEV[static_cast<std::size_t>(i - 1)] = mod_data.FZPM[p];
-        FZDATA[static_cast<std::size_t>(i - 1)] = v;
+        S.segy_file.FZELEV[static_cast<std::size_t>(i - 1)] = mod_data.FZPM[p];
+        S.segy_file.FZDATA[static_cast<std::size_t>(i - 1)] = v;
     }
     const bool bLinear = sections::S.cnt_data.IMODTYPE == 1 || bBlank;
     int32_t j = 0;
     for (std::size_t i = 0; i < npts; ++i) {
-        const float fzi = FZELEV[static_cast<std::size_t>(nz - 1)] - FSGYDZ * static_cast<float>(i);
-        float v = bLinear ? pn::p1intrp0(nz, FZELEV, FZDATA, fzi) : pn::p2intrp0(nz, FZELEV, FZDATA, fzi);
+        const float fzi = S.segy_file.FZELEV[static_cast<std::size_t>(nz - 1)] - S.segy_file.FSGYDZ * static_cast<float>(i);
+        float v = bLinear ? pn::p1intrp0(nz, S.segy_file.FZELEV, S.segy_file.FZDATA, fzi) : pn::p2intrp0(nz, S.segy_file.FZELEV, S.segy_file.FZDATA, fzi);
         if (bBlank) {
             // A blank pixel is never blended into its neighbours' samples.
-            pn::hunt_bracket(nz, FZELEV, fzi, j);
+            pn::hunt_bracket(nz, S.segy_file.FZELEV, fzi, j);
             const int32_t lo = std::clamp(j, 1, nz), hi = std::clamp(j + 1, 1, nz);
-            if (FZDATA[static_cast<std::size_t>(lo - 1)] == kMissing || FZDATA[static_cast<std::size_t>(hi - 1)] == kMissing)
+            if (S.segy_file.FZDATA[static_cast<std::size_t>(lo - 1)] == kMissing || S.segy_file.FZDATA[static_cast<std::size_t>(hi - 1)] == kMissing)
                 v = kMissing;
         }
-        if (BSGYLOG10 && is_set(v)) v = std::clamp(v, -30.0f, 30.0f);
+        if (S.segy_file.BSGYLOG10 && is_set(v)) v = std::clamp(v, -30.0f, 30.0f);
         profile[i] = v;
     }
 }
@@ -419,21 +360,21 @@ void segy_grid_trace(float s, int32_t& status) {
         status = 1;
         return;
     }
-    pn::hunt_bracket(ncol, mod_data.FSPM, s, JSGYCOL);
-    const int32_t k = JSGYCOL;
+    pn::hunt_bracket(ncol, mod_data.FSPM, s, S.segy_file.JSGYCOL);
+    const int32_t k = S.segy_file.JSGYCOL;
     std::array<int32_t, 4> ic{};
     for (std::size_t j = 0; j < 4; ++j) ic[j] = std::clamp(k - 1 + static_cast<int32_t>(j), 1, ncol);
     for (std::size_t j = 0; j < 4; ++j) {
-        if (IFTDATCOL[j] != ic[j]) {
-            IFTDATCOL[j] = ic[j];
+        if (S.segy_file.IFTDATCOL[j] != ic[j]) {
+            S.segy_file.IFTDATCOL[j] = ic[j];
             int32_t st = 0;
-            segy_grid_ftdat(ic[j], FTDAT[j], st);
+            segy_grid_ftdat(ic[j], S.segy_file.FTDAT[j], st);
         }
     }
-    ISGYSTN = nint32(static_cast<double>(s)) + mod_data.ISTNOFFSET;
-    DSGYXYZ[0] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, s)) + mod_data.IXOFFSET;
-    DSGYXYZ[1] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, s)) + mod_data.IYOFFSET;
-    DSGYXYZ[2] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FZM, s));
+    S.segy_file.ISGYSTN = nint32(static_cast<double>(s)) + mod_data.ISTNOFFSET;
+    S.segy_file.DSGYXYZ[0] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FXM, s)) + mod_data.IXOFFSET;
+    S.segy_file.DSGYXYZ[1] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FYM, s)) + mod_data.IYOFFSET;
+    S.segy_file.DSGYXYZ[2] = static_cast<double>(pn::p1intrp1(mod_data.NM, mod_data.FSM, mod_data.FZM, s));
     auto H = [&](int32_t i) { return mod_data.FHPM[static_cast<std::size_t>(i - 1)]; };
     const float h1 = H(1);
     const float x2 = std::fabs(H(ic[1]) - h1);
@@ -456,19 +397,19 @@ void segy_grid_trace(float s, int32_t& status) {
                                                            mod_data.FZPM[static_cast<std::size_t>(mod_data.IJEND[owner] - 1)];
     // A hair's room, so that a sample on the deepest pixel counts as inside.
     const float room = 1.0e-4f * std::max(1.0f, std::fabs(depth));
-    for (std::size_t i = 0; i < static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples)); ++i) {
-        if (FSGYDZ * static_cast<float>(i) > depth + room) {
-            FTRACEDATA[i] = kBlankSample;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples)); ++i) {
+        if (S.segy_file.FSGYDZ * static_cast<float>(i) > depth + room) {
+            S.segy_file.FTRACEDATA[i] = kBlankSample;
             continue;
         }
         float sum = 0.0f;
         bool bMissing = false;
         for (std::size_t j = 0; j < 4; ++j) {
             if (f[j] == 0.0f) continue;
-            bMissing = bMissing || FTDAT[j][i] == mod_data::kMissing;
-            sum += f[j] * FTDAT[j][i];
+            bMissing = bMissing || S.segy_file.FTDAT[j][i] == mod_data::kMissing;
+            sum += f[j] * S.segy_file.FTDAT[j][i];
         }
-        FTRACEDATA[i] = bMissing ? kBlankSample : sum;
+        S.segy_file.FTRACEDATA[i] = bMissing ? kBlankSample : sum;
     }
 }
 
@@ -477,9 +418,9 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
     const std::string sPath(SSGYFILE);
-    FSGYSTNMIN = std::min(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
-    FSGYSTNMAX = std::max(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
-    FSGYSTNINC = std::max(sections::S.plt_limits.FSTNINC, 0.1f);
+    S.segy_file.FSGYSTNMIN = std::min(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
+    S.segy_file.FSGYSTNMAX = std::max(sections::S.plt_limits.FSTNLEFT, sections::S.plt_limits.FSTNRIGHT);
+    S.segy_file.FSGYSTNINC = std::max(sections::S.plt_limits.FSTNINC, 0.1f);
     // Fewer columns would give traces of another length than the headers state.
     if (mod_data.NM < 2 || mod_data.NPM < 2) {
         refuse("Too few model columns for SEG-Y traces.");
@@ -495,25 +436,25 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
         sum += std::fabs(mod_data.FZPM[jb] - mod_data.FZPM[jb + 1]);
         ++n;
     }
-    FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : sections::S.grd_data.DYG;
-    if (!(FSGYDZ > 0.0f) || !std::isfinite(FSGYDZ)) FSGYDZ = sections::S.grd_data.DYG > 0.0f ? sections::S.grd_data.DYG : 1.0f;
-    FSGYZEXT = static_cast<float>(sections::S.grd_data.NYG) * sections::S.grd_data.DYG;
-    const double npts = std::round(static_cast<double>(FSGYZEXT) / FSGYDZ) + 1.0;
+    S.segy_file.FSGYDZ = n > 0 ? sum / (2.0f * static_cast<float>(n)) : sections::S.grd_data.DYG;
+    if (!(S.segy_file.FSGYDZ > 0.0f) || !std::isfinite(S.segy_file.FSGYDZ)) S.segy_file.FSGYDZ = sections::S.grd_data.DYG > 0.0f ? sections::S.grd_data.DYG : 1.0f;
+    S.segy_file.FSGYZEXT = static_cast<float>(sections::S.grd_data.NYG) * sections::S.grd_data.DYG;
+    const double npts = std::round(static_cast<double>(S.segy_file.FSGYZEXT) / S.segy_file.FSGYDZ) + 1.0;
     detail::trace_cap() = {};
     detail::sample_cap() = {};
     if (!(npts <= kMaxSamples)) {
         // The interval that fits, up to the tenth the dialog shows and reads
         // back (a value it cut to the tenth below would no longer fit, and
         // the dialog would double it).
-        const float fit = std::ceil(FSGYZEXT / 2047.0f * 10.0f) / 10.0f;
-        detail::sample_cap() = {FSGYDZ, npts, fit};
-        FSGYDZ = fit;
-        NSGYPTS = static_cast<int32_t>(std::round(FSGYZEXT / FSGYDZ)) + 1;
+        const float fit = std::ceil(S.segy_file.FSGYZEXT / 2047.0f * 10.0f) / 10.0f;
+        detail::sample_cap() = {S.segy_file.FSGYDZ, npts, fit};
+        S.segy_file.FSGYDZ = fit;
+        S.segy_file.NSGYPTS = static_cast<int32_t>(std::round(S.segy_file.FSGYZEXT / S.segy_file.FSGYDZ)) + 1;
     } else {
-        NSGYPTS = static_cast<int32_t>(std::max(npts, 1.0));
+        S.segy_file.NSGYPTS = static_cast<int32_t>(std::max(npts, 1.0));
     }
     detail::forget_profiles();
-    FTRACEDATA.fill(0);
+    S.segy_file.FTRACEDATA.fill(0);
     int32_t st = 0;
     segy_default_text_header(st);
     segy_verify(st);
@@ -521,8 +462,8 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
         status = st;
         return;
     }
-    if (!std::isfinite(FSGYDZ) || std::round(1000.0 * FSGYDZ) > 32767.0) {
-        refuse("Sample interval " + two_decimals(FSGYDZ) + " too large for the SEG-Y header.");
+    if (!std::isfinite(S.segy_file.FSGYDZ) || std::round(1000.0 * S.segy_file.FSGYDZ) > 32767.0) {
+        refuse("Sample interval " + two_decimals(S.segy_file.FSGYDZ) + " too large for the SEG-Y header.");
         status = 1;
         return;
     }
@@ -530,7 +471,7 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
     log_file::logtext("Exporting model section to SEGY format file");
     log_file::logtext(sPath);
     log_caps();
-    SSGYNAME = sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath) - 1, 0)));
+    S.segy_file.SSGYNAME = sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath) - 1, 0)));
 
     // A full export (32,776 traces of 2048 samples) is about 270 MB: it goes
     // to the file a piece at a time instead of being built in memory.
@@ -540,7 +481,7 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
         std::string out;
         segy_write_text_header(out, st);
         segy_write_reel_header(out, st);
-        const auto npt = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
+        const auto npt = static_cast<std::size_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples));
         bool ok = true;
         auto put_trace = [&](int32_t itrace) {
             segy_write_trace_header(out, itrace, st);
@@ -548,7 +489,7 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
             out.resize(at + 4 * npt);
             for (std::size_t i = 0; i < npt; ++i) {
                 uint32_t u;
-                std::memcpy(&u, &FTRACEDATA[i], 4);
+                std::memcpy(&u, &S.segy_file.FTRACEDATA[i], 4);
                 detail::put_be(out, at + 4 * i, u, 4);
             }
             if (out.size() >= kPiece) {
@@ -557,24 +498,24 @@ void segy_write(std::string_view SSGYFILE, int32_t& status) {
             }
             return ok;
         };
-        if (NSGY < 1) {
-            for (int32_t it = 1; it <= NSGYTRACE; ++it) {
-                segy_grid_trace(FSGYSTNMIN + FSGYSTNINC * static_cast<float>(it - 1), st);
+        if (S.segy_file.NSGY < 1) {
+            for (int32_t it = 1; it <= S.segy_file.NSGYTRACE; ++it) {
+                segy_grid_trace(S.segy_file.FSGYSTNMIN + S.segy_file.FSGYSTNINC * static_cast<float>(it - 1), st);
                 if (!put_trace(it)) return;
             }
-            sDone = std::to_string(NSGYTRACE) + " traces at even along-line increments saved in " + SSGYNAME;
+            sDone = std::to_string(S.segy_file.NSGYTRACE) + " traces at even along-line increments saved in " + S.segy_file.SSGYNAME;
         } else {
             int32_t it = 0;
-            for (std::size_t k = 0; k < static_cast<std::size_t>(NSGY); ++k) {
-                if (!(FSSGY[k] >= FSGYSTNMIN && FSSGY[k] <= FSGYSTNMAX)) continue;
+            for (std::size_t k = 0; k < static_cast<std::size_t>(S.segy_file.NSGY); ++k) {
+                if (!(S.segy_file.FSSGY[k] >= S.segy_file.FSGYSTNMIN && S.segy_file.FSSGY[k] <= S.segy_file.FSGYSTNMAX)) continue;
                 ++it;
-                segy_grid_trace(FSSGY[k], st);
-                DSGYXYZ[0] = static_cast<double>(FXSGY[k]) + mod_data.IXOFFSET;
-                DSGYXYZ[1] = static_cast<double>(FYSGY[k]) + mod_data.IYOFFSET;
+                segy_grid_trace(S.segy_file.FSSGY[k], st);
+                S.segy_file.DSGYXYZ[0] = static_cast<double>(S.segy_file.FXSGY[k]) + mod_data.IXOFFSET;
+                S.segy_file.DSGYXYZ[1] = static_cast<double>(S.segy_file.FYSGY[k]) + mod_data.IYOFFSET;
                 if (!put_trace(it)) return;
             }
-            sDone = std::to_string(it) + "/" + std::to_string(NSGY) + " traces at import SEGY locations saved in " +
-                    SSGYNAME;
+            sDone = std::to_string(it) + "/" + std::to_string(S.segy_file.NSGY) + " traces at import SEGY locations saved in " +
+                    S.segy_file.SSGYNAME;
         }
         if (!out.empty()) put(out);
     };

@@ -24,35 +24,62 @@ inline constexpr int32_t kMaxTraces = 32776;
 inline constexpr float kBlankSample = missing_value::FMISSING;
 inline constexpr std::string_view kBlankText = "-1.0E+32";
 
-// Export range and sampling. Stations are held less ISTNOFFSET once the
-// parameter dialog has opened.
-extern float FSGYSTNMIN, FSGYSTNMAX, FSGYSTNINC;
-extern int32_t NSGYTRACE, NSGYPTS;
-extern float FSGYDZ, FSGYZEXT;
-extern bool BSGYLOG10;
-extern int32_t ISGYJOB, ISGYLINE, ISGYSTN;
-extern std::array<double, 3> DSGYXYZ;  // east, north, elevation of the current trace
-extern std::array<std::string, 40> SSEGYH;  // 80 characters each, ASCII while held
-extern std::string SSGYNAME;                // output file name without its folder
-
-// Header records as they stand in the file: binary header (bytes 3201-3212
-// and 3213-3600) and the trace header's 14 blocks of alternating 4- and
-// 2-byte integers (7, 4, 8, 2, 4, 46, 5, 3, 1, 5, 1, 1, 1, 5 elements), kept
-// here one after the other, every element widened to 4 bytes.
-extern std::array<int32_t, 3> I4RH;
-extern std::array<int16_t, 194> I2RH;
 inline constexpr int kTraceHeaderValues = 93;
-extern std::array<int32_t, kTraceHeaderValues> ITH;
-extern std::array<float, kMaxSamples> FTRACEDATA;
 
-// Imported trace positions (less IXOFFSET, IYOFFSET, ISTNOFFSET as the
-// model's coordinates are); NSGY 0 = none.
-extern int32_t NSGY;
-extern std::vector<float> FXSGY, FYSGY, FZSGY, FHSGY, FSSGY;
-extern std::string SSGYINNAME;  // imported file's name without its folder (64)
-extern std::string SSGYINPUT;   // path chosen for the import
-extern float FSGYSEPMIN, FSGYSEPMAX, FSGYSEPAVG;
-extern int32_t NSGYINRANGE;
+namespace detail {
+// A step the export had to widen because its count exceeded the cap: the
+// step asked for, the count it would have made, and the step taken; zero
+// steps when nothing was capped.
+struct cap_note {
+    float asked = 0;
+    double count = 0;
+    float capped = 0;
+};
+}  // namespace detail
+
+// The export's and the import's state: the segy_file part of Pantero's
+// store (sections::S.segy_file).
+struct data {
+    // Export range and sampling. Stations are held less ISTNOFFSET once the
+    // parameter dialog has opened.
+    float FSGYSTNMIN = 0, FSGYSTNMAX = 0, FSGYSTNINC = 1;
+    int32_t NSGYTRACE = 0, NSGYPTS = 0;
+    float FSGYDZ = 1, FSGYZEXT = 0;
+    bool BSGYLOG10 = true;
+    int32_t ISGYJOB = 0, ISGYLINE = 0, ISGYSTN = 0;
+    std::array<double, 3> DSGYXYZ{};  // east, north, elevation of the current trace
+    std::array<std::string, 40> SSEGYH;  // 80 characters each, ASCII while held
+    std::string SSGYNAME;                // output file name without its folder
+
+    // Header records as they stand in the file: binary header (bytes
+    // 3201-3212 and 3213-3600) and the trace header's 14 blocks of
+    // alternating 4- and 2-byte integers (7, 4, 8, 2, 4, 46, 5, 3, 1, 5, 1,
+    // 1, 1, 5 elements), kept here one after the other, every element
+    // widened to 4 bytes.
+    std::array<int32_t, 3> I4RH{};
+    std::array<int16_t, 194> I2RH{};
+    std::array<int32_t, kTraceHeaderValues> ITH{};
+    std::array<float, kMaxSamples> FTRACEDATA{};
+
+    // Imported trace positions (less IXOFFSET, IYOFFSET, ISTNOFFSET as the
+    // model's coordinates are); NSGY 0 = none.
+    int32_t NSGY = 0;
+    std::vector<float> FXSGY, FYSGY, FZSGY, FHSGY, FSSGY;
+    std::string SSGYINNAME;  // imported file's name without its folder (64)
+    std::string SSGYINPUT;   // path chosen for the import
+    float FSGYSEPMIN = 0, FSGYSEPMAX = 0, FSGYSEPAVG = 0;
+    int32_t NSGYINRANGE = 0;
+
+    // Column profiles of the four model columns around the current trace,
+    // cached by column index (0 = none).
+    std::array<std::array<float, kMaxSamples>, 4> FTDAT{};
+    std::array<int32_t, 4> IFTDATCOL{};
+    int32_t JSGYCOL = 0;
+    std::vector<float> FZELEV, FZDATA;
+
+    // The steps the last export widened (detail::trace_cap, sample_cap).
+    detail::cap_note trace_cap, sample_cap;
+};
 
 // The trace-header blocks: element width in bytes, element count, first
 // byte (1-based, within the 240-byte trace header).
@@ -108,7 +135,5 @@ void segy_gridxyz_csv(std::string_view path, int32_t& status);
 // Listing of a SEG-Y file's headers and first trace as "segytest.log".
 void segy_read0(std::string_view path, int32_t& status);
 
-// Restores the start-of-run state.
-void reset();
 
 }  // namespace segy_file

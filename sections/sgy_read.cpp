@@ -25,6 +25,8 @@
 
 namespace segy_file {
 
+using sections::S;
+
 namespace {
 
 using detail::get_be;
@@ -82,7 +84,7 @@ bool read_headers(sgy_input& f) {
             ebcdic_to_str(head);
             l.replace(0, head.size(), head);
         }
-        SSEGYH[i] = l;
+        S.segy_file.SSEGYH[i] = l;
     }
     detail::reel_header_from(buf + 3200);
     const auto rev = static_cast<uint16_t>(detail::i2rh_at(3501));
@@ -120,7 +122,7 @@ float decode(const unsigned char* p, int32_t code) {
     }
 }
 
-int32_t sample_count() { return ITH[static_cast<std::size_t>(detail::th_index(115))]; }
+int32_t sample_count() { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(115))]; }
 
 // The samples of the trace whose header was just read: the first 2048 into
 // FTRACEDATA, the rest skipped. False when the file ends inside them.
@@ -128,24 +130,24 @@ bool read_samples(sgy_input& f, int32_t ns, int32_t code) {
     const int bps = bytes_per_sample(code);
     if (!f.fits(static_cast<long long>(ns) * bps)) return false;
     const int32_t nkeep = std::min(ns, kMaxSamples);
-    static std::array<unsigned char, 4 * kMaxSamples> buf;
+    std::array<unsigned char, 4 * kMaxSamples> buf;
     if (!f.read(buf.data(), static_cast<long long>(nkeep) * bps)) return false;
     for (std::size_t i = 0; i < static_cast<std::size_t>(nkeep); ++i)
-        FTRACEDATA[i] = decode(buf.data() + i * static_cast<std::size_t>(bps), code);
+        S.segy_file.FTRACEDATA[i] = decode(buf.data() + i * static_cast<std::size_t>(bps), code);
     return f.skip(static_cast<long long>(ns - nkeep) * bps);
 }
 
 // The five arrays of the imported table at n entries each.
 void size_table(int32_t n) {
-    for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->assign(static_cast<std::size_t>(n), 0.0f);
+    for (auto* v : {&S.segy_file.FXSGY, &S.segy_file.FYSGY, &S.segy_file.FZSGY, &S.segy_file.FHSGY, &S.segy_file.FSSGY}) v->assign(static_cast<std::size_t>(n), 0.0f);
 }
 
 void clear_buffers() {
-    for (auto& l : SSEGYH) l.assign(80, ' ');
-    I4RH = {};
-    I2RH = {};
-    ITH = {};
-    FTRACEDATA.fill(0);
+    for (auto& l : S.segy_file.SSEGYH) l.assign(80, ' ');
+    S.segy_file.I4RH = {};
+    S.segy_file.I2RH = {};
+    S.segy_file.ITH = {};
+    S.segy_file.FTRACEDATA.fill(0);
 }
 
 void open_error(const std::string& first, const std::string& path) {
@@ -162,7 +164,7 @@ double scale_factor(int32_t scalar) {
     return 1.0;
 }
 
-int32_t th(int byte) { return ITH[static_cast<std::size_t>(detail::th_index(byte))]; }
+int32_t th(int byte) { return S.segy_file.ITH[static_cast<std::size_t>(detail::th_index(byte))]; }
 
 // A listing field: right-aligned, and full of "*" when the number does not fit.
 std::string fit(const std::optional<std::string>& s, std::size_t w) {
@@ -176,7 +178,7 @@ std::string f12_3(float v) { return fit(fortran_format::write("(F12.3)", {v}), 1
 void segy_read_tracexy(std::string_view path, int32_t& status) {
     status = 0;
     clear_buffers();
-    NSGY = 0;
+    S.segy_file.NSGY = 0;
     const std::string sPath(str_util::trim_right(path));
     sgy_input f;
     if (!f.open(sPath)) {
@@ -185,7 +187,7 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
         status = 1;
         return;
     }
-    SSGYINNAME = str_util::cut(sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath) - 1, 0))), 64);
+    S.segy_file.SSGYINNAME = str_util::cut(sPath.substr(static_cast<std::size_t>(std::max(file_util::index_fname(sPath) - 1, 0))), 64);
 
     int32_t nCounted = 0;
     for (int pass = 1; pass <= 2; ++pass) {
@@ -197,37 +199,37 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
             log_file::logtext("Reading east,north coordinates for " + std::to_string(nCounted) + " traces");
         }
         f.rewind();
-        NSGY = 0;
+        S.segy_file.NSGY = 0;
         if (!read_headers(f)) break;
         const int32_t code = format_code();
         if (bytes_per_sample(code) == 0) {
             log_file::sError[0] = "SEGY_Read_TraceXY.ERROR:";
             log_file::sError[1] = "Unsupported data sample format code " + std::to_string(code);
             log_file::logerr(2);
-            NSGY = 0;
+            S.segy_file.NSGY = 0;
             size_table(0);
             return;
         }
         unsigned char h[240];
-        while (NSGY < (pass == 1 ? std::numeric_limits<int32_t>::max() : nCounted) && f.read(h, 240)) {
+        while (S.segy_file.NSGY < (pass == 1 ? std::numeric_limits<int32_t>::max() : nCounted) && f.read(h, 240)) {
             detail::trace_header_from(h);
             const int32_t ns = sample_count();
             if (ns < 0 || !read_samples(f, ns, code)) break;
-            ++NSGY;
+            ++S.segy_file.NSGY;
             if (pass == 1) continue;
-            const auto n = static_cast<std::size_t>(NSGY - 1);
+            const auto n = static_cast<std::size_t>(S.segy_file.NSGY - 1);
             const double c = scale_factor(th(71));
             const double e = scale_factor(th(69));
-            FXSGY[n] = static_cast<float>(c * (static_cast<double>(th(73)) + th(81)) / 2.0 - sections::S.mod_data.IXOFFSET);
-            FYSGY[n] = static_cast<float>(c * (static_cast<double>(th(77)) + th(85)) / 2.0 - sections::S.mod_data.IYOFFSET);
-            FZSGY[n] = static_cast<float>(e * (static_cast<double>(th(41)) + th(45)) / 2.0);
+            S.segy_file.FXSGY[n] = static_cast<float>(c * (static_cast<double>(th(73)) + th(81)) / 2.0 - sections::S.mod_data.IXOFFSET);
+            S.segy_file.FYSGY[n] = static_cast<float>(c * (static_cast<double>(th(77)) + th(85)) / 2.0 - sections::S.mod_data.IYOFFSET);
+            S.segy_file.FZSGY[n] = static_cast<float>(e * (static_cast<double>(th(41)) + th(45)) / 2.0);
         }
         if (pass == 2) break;
-        nCounted = NSGY;
-        size_table(NSGY);
-        if (NSGY == 0) break;
+        nCounted = S.segy_file.NSGY;
+        size_table(S.segy_file.NSGY);
+        if (S.segy_file.NSGY == 0) break;
     }
-    if (NSGY == 0) {
+    if (S.segy_file.NSGY == 0) {
         log_file::sError[0] = "SEGY_Read.ERROR:";
         log_file::sError[1] = "No trace location data recovered from";
         log_file::sError[2] = sPath;
@@ -235,8 +237,8 @@ void segy_read_tracexy(std::string_view path, int32_t& status) {
         size_table(0);
         return;
     }
-    log_file::logtext("Have read coordinates for " + std::to_string(NSGY) + " traces from " +
-                      std::string(str_util::trim_right(SSGYINNAME)));
+    log_file::logtext("Have read coordinates for " + std::to_string(S.segy_file.NSGY) + " traces from " +
+                      std::string(str_util::trim_right(S.segy_file.SSGYINNAME)));
 }
 
 void segy_read0(std::string_view path, int32_t& status) {
@@ -271,13 +273,13 @@ void segy_read0(std::string_view path, int32_t& status) {
     for (int i = 1; i <= 40; ++i) {
         char num[8];
         std::snprintf(num, sizeof num, "%2d", i);
-        out += " " + std::string(num) + "> " + SSEGYH[static_cast<std::size_t>(i - 1)] + "\n";
+        out += " " + std::string(num) + "> " + S.segy_file.SSEGYH[static_cast<std::size_t>(i - 1)] + "\n";
     }
     out += "\n Byte      I,  iRH\n";
     for (int i = 1; i <= 3; ++i)
-        out += i6(3201 + 4 * (i - 1)) + "," + i6(i) + "," + i6(I4RH[static_cast<std::size_t>(i - 1)]) + "\n";
+        out += i6(3201 + 4 * (i - 1)) + "," + i6(i) + "," + i6(S.segy_file.I4RH[static_cast<std::size_t>(i - 1)]) + "\n";
     for (int i = 1; i <= 194; ++i)
-        out += i6(3213 + 2 * (i - 1)) + "," + i6(i) + "," + i6(I2RH[static_cast<std::size_t>(i - 1)]) + "\n";
+        out += i6(3213 + 2 * (i - 1)) + "," + i6(i) + "," + i6(S.segy_file.I2RH[static_cast<std::size_t>(i - 1)]) + "\n";
 
     unsigned char h[240];
     if (!f.read(h, 240)) return ends_early();
@@ -288,7 +290,7 @@ void segy_read0(std::string_view path, int32_t& status) {
         const auto& blk = kTraceBlocks[static_cast<std::size_t>(b - 1)];
         for (int i = 1; i <= blk.count; ++i, ++k) {
             out += i6(blk.first + blk.width * (i - 1)) + "," + i6(b) + "," + i6(i) + ",";
-            out += b == 5 ? " " + std::to_string(ITH[k]) : i6(ITH[k]);
+            out += b == 5 ? " " + std::to_string(S.segy_file.ITH[k]) : i6(S.segy_file.ITH[k]);
             out += "\n";
         }
     }
@@ -304,7 +306,7 @@ void segy_read0(std::string_view path, int32_t& status) {
     if (ns > 0 && !read_samples(f, ns, code)) return ends_early();
     out += "\n I,  Trace\n";
     for (int32_t i = 1; i <= std::min(ns, kMaxSamples); ++i)
-        out += i6(i) + "," + f12_3(FTRACEDATA[static_cast<std::size_t>(i - 1)]) + "\n";
+        out += i6(i) + "," + f12_3(S.segy_file.FTRACEDATA[static_cast<std::size_t>(i - 1)]) + "\n";
     finish();
 }
 

@@ -18,6 +18,8 @@
 
 namespace segy_file {
 
+using sections::S;
+
 namespace {
 
 std::string name_of(const std::string& path) {
@@ -42,13 +44,13 @@ int32_t write_csv(const std::string& path, const std::string& text) {
 bool start_csv(std::string_view path, const std::string& head, const std::string& tail, std::string& sPath,
                int32_t& status) {
     status = 0;
-    if (NSGY < 1) {
+    if (S.segy_file.NSGY < 1) {
         status = 1;
         return false;
     }
     sPath = std::string(str_util::trim_right(path));
     log_file::logtext(" ");
-    log_file::logtext(head + std::string(str_util::trim_right(SSGYINNAME)) + tail);
+    log_file::logtext(head + std::string(str_util::trim_right(S.segy_file.SSGYINNAME)) + tail);
     log_file::logtext(sPath);
     return true;
 }
@@ -60,7 +62,7 @@ void segy_project_tracexy(int32_t& status) {
     auto& mod_data = sections::S.mod_data;
     namespace pn = sections::pn_intrp;
     status = 0;
-    if (NSGY < 1 || mod_data.NM < 1) {
+    if (S.segy_file.NSGY < 1 || mod_data.NM < 1) {
         status = 1;
         return;
     }
@@ -72,23 +74,23 @@ void segy_project_tracexy(int32_t& status) {
     // is toward decreasing positions when the plot runs toward lower stations.
     const float sign = mod_data.FHM[last] < mod_data.FHM[0] ? -1.0f : 1.0f;
     const float hlo = std::min(mod_data.FHM[0], mod_data.FHM[last]), hhi = std::max(mod_data.FHM[0], mod_data.FHM[last]);
-    FSGYSEPMIN = 1.0e32f;
-    FSGYSEPMAX = -1.0e32f;
+    S.segy_file.FSGYSEPMIN = 1.0e32f;
+    S.segy_file.FSGYSEPMAX = -1.0e32f;
     float sum = 0.0f;
-    NSGYINRANGE = 0;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i) {
-        FHSGY[i] = mod_data.FHM[0] + sign * (ux * (FXSGY[i] - mod_data.FXM[0]) + uy * (FYSGY[i] - mod_data.FYM[0]));
-        FSSGY[i] = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FSM, FHSGY[i]);
-        float h = FHSGY[i];
-        if (hlo <= h && h <= hhi) ++NSGYINRANGE;
+    S.segy_file.NSGYINRANGE = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(S.segy_file.NSGY); ++i) {
+        S.segy_file.FHSGY[i] = mod_data.FHM[0] + sign * (ux * (S.segy_file.FXSGY[i] - mod_data.FXM[0]) + uy * (S.segy_file.FYSGY[i] - mod_data.FYM[0]));
+        S.segy_file.FSSGY[i] = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FSM, S.segy_file.FHSGY[i]);
+        float h = S.segy_file.FHSGY[i];
+        if (hlo <= h && h <= hhi) ++S.segy_file.NSGYINRANGE;
         else h = std::max(hlo, std::min(h, hhi));
         const float xm = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FXM, h), ym = pn::p1intrp1(mod_data.NM, mod_data.FHM, mod_data.FYM, h);
-        const float s = std::sqrt((FXSGY[i] - xm) * (FXSGY[i] - xm) + (FYSGY[i] - ym) * (FYSGY[i] - ym));
-        FSGYSEPMIN = std::min(FSGYSEPMIN, s);
-        FSGYSEPMAX = std::max(FSGYSEPMAX, s);
+        const float s = std::sqrt((S.segy_file.FXSGY[i] - xm) * (S.segy_file.FXSGY[i] - xm) + (S.segy_file.FYSGY[i] - ym) * (S.segy_file.FYSGY[i] - ym));
+        S.segy_file.FSGYSEPMIN = std::min(S.segy_file.FSGYSEPMIN, s);
+        S.segy_file.FSGYSEPMAX = std::max(S.segy_file.FSGYSEPMAX, s);
         sum += s;
     }
-    FSGYSEPAVG = sum / static_cast<float>(NSGY);
+    S.segy_file.FSGYSEPAVG = sum / static_cast<float>(S.segy_file.NSGY);
 }
 
 void segy_tracexy_csv(std::string_view path, int32_t& status) {
@@ -97,19 +99,19 @@ void segy_tracexy_csv(std::string_view path, int32_t& status) {
     std::string sPath;
     if (!start_csv(path, "Writing ", " trace east,north,elevation,stn to", sPath, status)) return;
     std::string out = joined({"East", "North", "Elevation", "Station"});
-    for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i)
-        out += joined({str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + mod_data.IXOFFSET),
-                       str_util::str_write_xyzr8(static_cast<double>(FYSGY[i]) + mod_data.IYOFFSET),
-                       str_util::str_write_xyzr4(FZSGY[i]),
-                       str_util::str_write_xyzr8(static_cast<double>(FSSGY[i]) + mod_data.ISTNOFFSET)});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(S.segy_file.NSGY); ++i)
+        out += joined({str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FXSGY[i]) + mod_data.IXOFFSET),
+                       str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FYSGY[i]) + mod_data.IYOFFSET),
+                       str_util::str_write_xyzr4(S.segy_file.FZSGY[i]),
+                       str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FSSGY[i]) + mod_data.ISTNOFFSET)});
     status = write_csv(sPath, out);
 }
 
 void segy_gridxyz_csv(std::string_view path, int32_t& status) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
-    status = NSGY < 1 ? 1 : 0;
-    if (NSGY >= 1 && (mod_data.NM < 2 || mod_data.NPM < 2)) {
+    status = S.segy_file.NSGY < 1 ? 1 : 0;
+    if (S.segy_file.NSGY >= 1 && (mod_data.NM < 2 || mod_data.NPM < 2)) {
         log_file::sError[0] = "SEGY_GridXYZ_CSV.ERROR:";
         log_file::sError[1] = "Too few model columns for SEG-Y traces.";
         log_file::logerr(2);
@@ -122,26 +124,26 @@ void segy_gridxyz_csv(std::string_view path, int32_t& status) {
     // the samples carry, labelled by the contour variable.
     const std::string var(str_util::trim_right(sections::S.cnt_data.SCNTVAR));
     std::string out = joined({"Station", "Elevation", "log10(" + var + ")", var, "East", "North"});
-    const auto npts = static_cast<std::size_t>(std::clamp(NSGYPTS, 0, kMaxSamples));
+    const auto npts = static_cast<std::size_t>(std::clamp(S.segy_file.NSGYPTS, 0, kMaxSamples));
     detail::forget_profiles();
-    for (std::size_t i = 0; i < static_cast<std::size_t>(NSGY); ++i) {
-        if (!(FSGYSTNMIN <= FSSGY[i] && FSSGY[i] <= FSGYSTNMAX)) continue;
-        segy_grid_trace(FSSGY[i], status);
-        const std::string sStn = str_util::str_write_xyzr8(static_cast<double>(FSSGY[i]) + mod_data.ISTNOFFSET);
-        const std::string sEast = str_util::str_write_xyzr8(static_cast<double>(FXSGY[i]) + mod_data.IXOFFSET);
-        const std::string sNorth = str_util::str_write_xyzr8(static_cast<double>(FYSGY[i]) + mod_data.IYOFFSET);
+    for (std::size_t i = 0; i < static_cast<std::size_t>(S.segy_file.NSGY); ++i) {
+        if (!(S.segy_file.FSGYSTNMIN <= S.segy_file.FSSGY[i] && S.segy_file.FSSGY[i] <= S.segy_file.FSGYSTNMAX)) continue;
+        segy_grid_trace(S.segy_file.FSSGY[i], status);
+        const std::string sStn = str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FSSGY[i]) + mod_data.ISTNOFFSET);
+        const std::string sEast = str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FXSGY[i]) + mod_data.IXOFFSET);
+        const std::string sNorth = str_util::str_write_xyzr8(static_cast<double>(S.segy_file.FYSGY[i]) + mod_data.IYOFFSET);
         for (std::size_t j = 0; j < npts; ++j) {
-            const float v = FTRACEDATA[j];
+            const float v = S.segy_file.FTRACEDATA[j];
             float value = v, logv = kMissing;
             if (!is_set(v)) value = kMissing;
-            else if (BSGYLOG10) logv = v, value = std::pow(10.0f, v);
+            else if (S.segy_file.BSGYLOG10) logv = v, value = std::pow(10.0f, v);
             else if (v > 0.0f) logv = std::log10(v);
-            const float dz = FSGYDZ * static_cast<float>(j);
-            out += joined({sStn, str_util::str_write_xyzr8(DSGYXYZ[2] - static_cast<double>(dz)),
+            const float dz = S.segy_file.FSGYDZ * static_cast<float>(j);
+            out += joined({sStn, str_util::str_write_xyzr8(S.segy_file.DSGYXYZ[2] - static_cast<double>(dz)),
                            str_util::str_write_xyzr4(logv), str_util::str_write_xyzr4(value), sEast, sNorth});
         }
         if ((i + 1) % 200 == 0)
-            log_file::logtext(std::to_string(i + 1) + "/" + std::to_string(NSGY) + " traces written");
+            log_file::logtext(std::to_string(i + 1) + "/" + std::to_string(S.segy_file.NSGY) + " traces written");
     }
     const int32_t st = write_csv(sPath, out);
     if (st != 0) {

@@ -18,6 +18,8 @@
 
 namespace segy_file {
 
+using sections::S;
+
 namespace {
 
 using kit::control_kind;
@@ -65,22 +67,23 @@ struct settings {
     bool log10;
 };
 settings save() {
-    return {SSEGYH,     ISGYJOB,    ISGYLINE,   NSGYTRACE, NSGYPTS, sections::S.plt_limits.ILENGTHUNIT,
-            FSGYSTNMIN, FSGYSTNMAX, FSGYSTNINC, FSGYZEXT,  FSGYDZ,  BSGYLOG10};
+    const auto& sg = S.segy_file;
+    return {sg.SSEGYH,     sg.ISGYJOB,    sg.ISGYLINE,   sg.NSGYTRACE, sg.NSGYPTS, S.plt_limits.ILENGTHUNIT,
+            sg.FSGYSTNMIN, sg.FSGYSTNMAX, sg.FSGYSTNINC, sg.FSGYZEXT,  sg.FSGYDZ,  sg.BSGYLOG10};
 }
 void restore(const settings& s) {
-    SSEGYH = s.header;
-    ISGYJOB = s.job, ISGYLINE = s.line, NSGYTRACE = s.traces, NSGYPTS = s.points;
+    S.segy_file.SSEGYH = s.header;
+    S.segy_file.ISGYJOB = s.job, S.segy_file.ISGYLINE = s.line, S.segy_file.NSGYTRACE = s.traces, S.segy_file.NSGYPTS = s.points;
     sections::S.plt_limits.ILENGTHUNIT = s.unit;
-    FSGYSTNMIN = s.stnmin, FSGYSTNMAX = s.stnmax, FSGYSTNINC = s.stninc;
-    FSGYZEXT = s.zext, FSGYDZ = s.dz, BSGYLOG10 = s.log10;
+    S.segy_file.FSGYSTNMIN = s.stnmin, S.segy_file.FSGYSTNMAX = s.stnmax, S.segy_file.FSGYSTNINC = s.stninc;
+    S.segy_file.FSGYZEXT = s.zext, S.segy_file.FSGYDZ = s.dz, S.segy_file.BSGYLOG10 = s.log10;
 }
 
 void forget_import() {
-    NSGY = 0;
-    SSGYINNAME.clear();
-    NSGYINRANGE = 0;
-    FSGYSEPMIN = FSGYSEPMAX = FSGYSEPAVG = 0;
+    S.segy_file.NSGY = 0;
+    S.segy_file.SSGYINNAME.clear();
+    S.segy_file.NSGYINRANGE = 0;
+    S.segy_file.FSGYSEPMIN = S.segy_file.FSGYSEPMAX = S.segy_file.FSGYSEPAVG = 0;
 }
 
 // nint(a / b) + 1 for the positive quotients of the counts.
@@ -101,17 +104,17 @@ void capped_count(double span, float& step, int32_t cap, detail::cap_note& note)
 }
 
 void count_traces() {
-    if (!(std::fabs(FSGYSTNINC) >= 0.1f) || !std::isfinite(FSGYSTNINC)) FSGYSTNINC = 0.1f;
-    FSGYSTNINC = std::fabs(FSGYSTNINC);
-    const double span = std::fabs(static_cast<double>(FSGYSTNMAX) - FSGYSTNMIN);
-    capped_count(span, FSGYSTNINC, kMaxTraces, detail::trace_cap());
-    NSGYTRACE = static_cast<int32_t>(count_of(span, FSGYSTNINC));
+    if (!(std::fabs(S.segy_file.FSGYSTNINC) >= 0.1f) || !std::isfinite(S.segy_file.FSGYSTNINC)) S.segy_file.FSGYSTNINC = 0.1f;
+    S.segy_file.FSGYSTNINC = std::fabs(S.segy_file.FSGYSTNINC);
+    const double span = std::fabs(static_cast<double>(S.segy_file.FSGYSTNMAX) - S.segy_file.FSGYSTNMIN);
+    capped_count(span, S.segy_file.FSGYSTNINC, kMaxTraces, detail::trace_cap());
+    S.segy_file.NSGYTRACE = static_cast<int32_t>(count_of(span, S.segy_file.FSGYSTNINC));
 }
 
 void count_samples() {
-    if (!(FSGYDZ >= 0.001f) || !std::isfinite(FSGYDZ)) FSGYDZ = 0.001f;
-    capped_count(FSGYZEXT, FSGYDZ, kMaxSamples, detail::sample_cap());
-    NSGYPTS = static_cast<int32_t>(std::max(count_of(FSGYZEXT, FSGYDZ), 1.0));
+    if (!(S.segy_file.FSGYDZ >= 0.001f) || !std::isfinite(S.segy_file.FSGYDZ)) S.segy_file.FSGYDZ = 0.001f;
+    capped_count(S.segy_file.FSGYZEXT, S.segy_file.FSGYDZ, kMaxSamples, detail::sample_cap());
+    S.segy_file.NSGYPTS = static_cast<int32_t>(std::max(count_of(S.segy_file.FSGYZEXT, S.segy_file.FSGYDZ), 1.0));
 }
 
 std::string i0(int32_t v) { return std::to_string(v); }
@@ -130,72 +133,72 @@ void read_fields() {
         kit::WGridGetCellString(1076, 1, r, t);
         if (kit::InfoError(kit::ErrorCode) == 0) detail::put_text(r, t);
     }
-    read_field(kit::WDialogGetInteger, 1078, ISGYJOB);
-    read_field(kit::WDialogGetInteger, 1077, ISGYLINE);
-    double d = FSGYSTNMIN + off;
+    read_field(kit::WDialogGetInteger, 1078, S.segy_file.ISGYJOB);
+    read_field(kit::WDialogGetInteger, 1077, S.segy_file.ISGYLINE);
+    double d = S.segy_file.FSGYSTNMIN + off;
     read_field(kit::WDialogGetDouble, 1087, d);
-    FSGYSTNMIN = static_cast<float>(d - off);
-    d = FSGYSTNMAX + off;
+    S.segy_file.FSGYSTNMIN = static_cast<float>(d - off);
+    d = S.segy_file.FSGYSTNMAX + off;
     read_field(kit::WDialogGetDouble, 1088, d);
-    FSGYSTNMAX = static_cast<float>(d - off);
-    read_field(kit::WDialogGetReal, 1006, FSGYSTNINC);
-    read_field(kit::WDialogGetReal, 1082, FSGYZEXT);
-    read_field(kit::WDialogGetReal, 1083, FSGYDZ);
+    S.segy_file.FSGYSTNMAX = static_cast<float>(d - off);
+    read_field(kit::WDialogGetReal, 1006, S.segy_file.FSGYSTNINC);
+    read_field(kit::WDialogGetReal, 1082, S.segy_file.FSGYZEXT);
+    read_field(kit::WDialogGetReal, 1083, S.segy_file.FSGYDZ);
     int32_t iu = sections::S.plt_limits.ILENGTHUNIT;
     read_field(kit::WDialogGetMenu, 1086, iu);
     if (iu == 1 || iu == 2) sections::S.plt_limits.ILENGTHUNIT = iu;
-    int32_t ic = iintlog(BSGYLOG10);
+    int32_t ic = iintlog(S.segy_file.BSGYLOG10);
     read_field(kit::WDialogGetCheckBox, 1092, ic);
-    BSGYLOG10 = blogint(ic);
+    S.segy_file.BSGYLOG10 = blogint(ic);
 }
 
 void refresh() {
-    if (NSGY <= 1) {
+    if (S.segy_file.NSGY <= 1) {
         count_traces();
-        kit::WDialogPutReal(1006, FSGYSTNINC, "(F14.1)");
+        kit::WDialogPutReal(1006, S.segy_file.FSGYSTNINC, "(F14.1)");
         log_file::inqwinterror("SEGY_Verify 913");
-        kit::WDialogPutString(1085, "=> " + i0(NSGYTRACE) + " traces");
+        kit::WDialogPutString(1085, "=> " + i0(S.segy_file.NSGYTRACE) + " traces");
     } else {
         // Imported positions are written as they are, without a cap.
         detail::trace_cap() = {};
-        NSGYINRANGE = 0;
-        for (std::size_t k = 0; k < static_cast<std::size_t>(NSGY); ++k)
-            if (FSGYSTNMIN <= FSSGY[k] && FSSGY[k] <= FSGYSTNMAX) ++NSGYINRANGE;
-        FSGYSTNINC = (FSSGY[static_cast<std::size_t>(NSGY - 1)] - FSSGY[0]) / static_cast<float>(NSGY - 1);
-        kit::WDialogPutReal(1006, FSGYSTNINC, "(F14.1)");
+        S.segy_file.NSGYINRANGE = 0;
+        for (std::size_t k = 0; k < static_cast<std::size_t>(S.segy_file.NSGY); ++k)
+            if (S.segy_file.FSGYSTNMIN <= S.segy_file.FSSGY[k] && S.segy_file.FSSGY[k] <= S.segy_file.FSGYSTNMAX) ++S.segy_file.NSGYINRANGE;
+        S.segy_file.FSGYSTNINC = (S.segy_file.FSSGY[static_cast<std::size_t>(S.segy_file.NSGY - 1)] - S.segy_file.FSSGY[0]) / static_cast<float>(S.segy_file.NSGY - 1);
+        kit::WDialogPutReal(1006, S.segy_file.FSGYSTNINC, "(F14.1)");
         log_file::inqwinterror("SEGY_Verify 901");
-        kit::WDialogPutString(1085, "=> " + i0(NSGYINRANGE) + "/" + i0(NSGY) + " traces between station min and max");
+        kit::WDialogPutString(1085, "=> " + i0(S.segy_file.NSGYINRANGE) + "/" + i0(S.segy_file.NSGY) + " traces between station min and max");
         log_file::inqwinterror("SEGY_Verify 904");
     }
     count_samples();
-    kit::WDialogPutReal(1083, FSGYDZ, "(F10.1)");
+    kit::WDialogPutReal(1083, S.segy_file.FSGYDZ, "(F10.1)");
     log_file::inqwinterror("SEGY_Verify 925");
-    kit::WDialogPutString(1084, "=> " + i0(NSGYPTS) + " points/trace");
-    const int state = NSGY < 1 ? kit::field_hidden : kit::field_enabled;
+    kit::WDialogPutString(1084, "=> " + i0(S.segy_file.NSGYPTS) + " points/trace");
+    const int state = S.segy_file.NSGY < 1 ? kit::field_hidden : kit::field_enabled;
     for (int id : {1081, 1089, 1090, 1091}) kit::WDialogFieldState(id, state);
-    if (NSGY < 1) {
+    if (S.segy_file.NSGY < 1) {
         log_file::inqwinterror("SEGY_Verify 944");
         return;
     }
-    kit::WDialogPutString(1081, "Have East,North for " + i0(NSGY) + " traces from");
-    kit::WDialogPutString(1089, SSGYINNAME);
-    kit::WDialogPutString(1090, "min " + i0(detail::nint32(FSGYSEPMIN)) + ", max " + i0(detail::nint32(FSGYSEPMAX)) +
-                                    ", avg " + i0(detail::nint32(FSGYSEPAVG)) + " trace-model separation");
+    kit::WDialogPutString(1081, "Have East,North for " + i0(S.segy_file.NSGY) + " traces from");
+    kit::WDialogPutString(1089, S.segy_file.SSGYINNAME);
+    kit::WDialogPutString(1090, "min " + i0(detail::nint32(S.segy_file.FSGYSEPMIN)) + ", max " + i0(detail::nint32(S.segy_file.FSGYSEPMAX)) +
+                                    ", avg " + i0(detail::nint32(S.segy_file.FSGYSEPAVG)) + " trace-model separation");
     log_file::inqwinterror("SEGY_Verify 939");
 }
 
 void import_positions() {
-    SSGYINPUT.clear();
+    S.segy_file.SSGYINPUT.clear();
     std::string name;
     kit::WSelectFile("Choose SEGY input file|*.sgy;*.segy|", kit::sel_prompt | kit::sel_must_exist, name,
                      "Open SEGY file for trace location input");
     if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok || str_util::is_blank(name)) {
-        NSGY = 0;
+        S.segy_file.NSGY = 0;
         return;
     }
-    SSGYINPUT = name;
+    S.segy_file.SSGYINPUT = name;
     int32_t st = 0;
-    segy_read_tracexy(SSGYINPUT, st);
+    segy_read_tracexy(S.segy_file.SSGYINPUT, st);
     segy_project_tracexy(st);
 }
 
@@ -209,12 +212,12 @@ void segy_verify(int32_t& status) {
     forget_import();
 
     const auto off = static_cast<float>(sections::S.mod_data.ISTNOFFSET);
-    FSGYSTNMIN = std::clamp(FSGYSTNMIN - off, -9.9e9f, 9.9e9f);
-    FSGYSTNMAX = std::clamp(FSGYSTNMAX - off, -9.9e9f, 9.9e9f);
-    FSGYSTNINC = std::clamp(std::fabs(FSGYSTNINC), 1.0f, 9.9e9f);
-    if (FSGYSTNMIN > FSGYSTNMAX) std::swap(FSGYSTNMIN, FSGYSTNMAX);
-    FSGYDZ = std::clamp(std::fabs(FSGYDZ), 1.0f, 9.9e9f);
-    FSGYZEXT = std::max({std::min(std::fabs(FSGYZEXT), 9.9e9f), FSGYDZ, 1.0f});
+    S.segy_file.FSGYSTNMIN = std::clamp(S.segy_file.FSGYSTNMIN - off, -9.9e9f, 9.9e9f);
+    S.segy_file.FSGYSTNMAX = std::clamp(S.segy_file.FSGYSTNMAX - off, -9.9e9f, 9.9e9f);
+    S.segy_file.FSGYSTNINC = std::clamp(std::fabs(S.segy_file.FSGYSTNINC), 1.0f, 9.9e9f);
+    if (S.segy_file.FSGYSTNMIN > S.segy_file.FSGYSTNMAX) std::swap(S.segy_file.FSGYSTNMIN, S.segy_file.FSGYSTNMAX);
+    S.segy_file.FSGYDZ = std::clamp(std::fabs(S.segy_file.FSGYDZ), 1.0f, 9.9e9f);
+    S.segy_file.FSGYZEXT = std::max({std::min(std::fabs(S.segy_file.FSGYZEXT), 9.9e9f), S.segy_file.FSGYDZ, 1.0f});
     count_traces();
     count_samples();
 
@@ -227,27 +230,27 @@ void segy_verify(int32_t& status) {
     kit::WDialogRangeReal(1083, 0.001f, 9.9e9f);
     log_file::inqwinterror("SEGY_Verify 822");
     for (int r = 1; r <= 30; ++r) {
-        std::string t = SSEGYH[static_cast<std::size_t>(r - 1)];
+        std::string t = S.segy_file.SSEGYH[static_cast<std::size_t>(r - 1)];
         t.resize(80, ' ');
         kit::WGridPutCellString(1076, 1, r, str_util::trim_right(t.substr(4)));
     }
     log_file::inqwinterror("SEGY_Verify 830");
-    kit::WDialogPutInteger(1078, ISGYJOB);
-    kit::WDialogPutInteger(1077, ISGYLINE);
+    kit::WDialogPutInteger(1078, S.segy_file.ISGYJOB);
+    kit::WDialogPutInteger(1077, S.segy_file.ISGYLINE);
     log_file::inqwinterror("SEGY_Verify 834");
-    kit::WDialogPutDouble(1087, static_cast<double>(FSGYSTNMIN) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
-    kit::WDialogPutDouble(1088, static_cast<double>(FSGYSTNMAX) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
-    kit::WDialogPutReal(1006, FSGYSTNINC, "(F14.1)");
+    kit::WDialogPutDouble(1087, static_cast<double>(S.segy_file.FSGYSTNMIN) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutDouble(1088, static_cast<double>(S.segy_file.FSGYSTNMAX) + sections::S.mod_data.ISTNOFFSET, "(F14.1)");
+    kit::WDialogPutReal(1006, S.segy_file.FSGYSTNINC, "(F14.1)");
     log_file::inqwinterror("SEGY_Verify 841");
-    kit::WDialogPutString(1085, "=> " + i0(NSGYTRACE) + " traces");
+    kit::WDialogPutString(1085, "=> " + i0(S.segy_file.NSGYTRACE) + " traces");
     log_file::inqwinterror("SEGY_Verify 844");
-    kit::WDialogPutReal(1082, FSGYZEXT, "(F14.1)");
-    kit::WDialogPutReal(1083, FSGYDZ, "(F14.1)");
+    kit::WDialogPutReal(1082, S.segy_file.FSGYZEXT, "(F14.1)");
+    kit::WDialogPutReal(1083, S.segy_file.FSGYDZ, "(F14.1)");
     log_file::inqwinterror("SEGY_Verify 848");
     kit::WDialogPutMenu(1086, {"m", "ft"}, 2, sections::S.plt_limits.ILENGTHUNIT);
-    kit::WDialogPutString(1084, "=> " + i0(NSGYPTS) + " points/trace");
+    kit::WDialogPutString(1084, "=> " + i0(S.segy_file.NSGYPTS) + " points/trace");
     log_file::inqwinterror("SEGY_Verify 852");
-    kit::WDialogPutCheckBox(1092, iintlog(BSGYLOG10));
+    kit::WDialogPutCheckBox(1092, iintlog(S.segy_file.BSGYLOG10));
     log_file::inqwinterror("SEGY_Verify 852");
     for (int id : {1081, 1089, 1090, 1091}) kit::WDialogFieldState(id, kit::field_hidden);
     log_file::inqwinterror("SEGY_Verify 858");
@@ -270,7 +273,7 @@ void segy_verify(int32_t& status) {
         } else if (type == kit::msg_button && msg.VALUE1 == 1080) {
             import_positions();
         } else if (type == kit::msg_button && msg.VALUE1 == 1091) {
-            const std::string in(str_util::trim_right(SSGYINPUT));
+            const std::string in(str_util::trim_right(S.segy_file.SSGYINPUT));
             int32_t st = 0;
             segy_tracexy_csv(in.substr(0, static_cast<std::size_t>(file_util::index_fext(in))) + "XY.csv", st);
         } else if (type == kit::msg_button && msg.VALUE1 == 1053) {
@@ -289,7 +292,7 @@ void segy_verify(int32_t& status) {
     log_file::inqwinterror("SEGY_Verify 989");
     if (status == 0) {
         // A minimum typed above the maximum would put every trace outside the model.
-        if (FSGYSTNMIN > FSGYSTNMAX) std::swap(FSGYSTNMIN, FSGYSTNMAX);
+        if (S.segy_file.FSGYSTNMIN > S.segy_file.FSGYSTNMAX) std::swap(S.segy_file.FSGYSTNMIN, S.segy_file.FSGYSTNMAX);
     } else {
         restore(before);
         forget_import();

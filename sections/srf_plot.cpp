@@ -47,8 +47,6 @@ namespace {
 
 using namespace detail;
 
-bool bFirstExport = true;
-
 std::string fixed(double v, int d) {
     static constexpr std::string_view forms[] = {"(F0.0)", "(F0.1)", "(F0.2)", "(F0.3)"};
     return fmt(forms[d], {v});
@@ -78,8 +76,6 @@ void put_le(std::string& out, T v) {
 }
 
 }  // namespace
-
-void reset() { bFirstExport = true; }
 
 void srf_write_csv(std::string_view sFolder, std::string_view sStem, int32_t& status) {
     using namespace mod_data;
@@ -313,8 +309,8 @@ void srf_export(std::string_view SMODFILE, int32_t& status) {
         log_file::logtext("Surfer script and data files have been written to " + sStem + ".*");
         log_file::logtext("Run " + sStem + ".bas through Surfer's GS Scripter to create plot.");
     }
-    kit::wait_serving(bFirstExport ? 300 : 100);
-    bFirstExport = false;
+    kit::wait_serving(sections::S.srf_plot.bFirstExport ? 300 : 100);
+    sections::S.srf_plot.bFirstExport = false;
 }
 
 }  // namespace srf_plot

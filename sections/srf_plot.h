@@ -13,6 +13,12 @@
 
 namespace srf_plot {
 
+// The srf_plot part of Pantero's store (sections::S.srf_plot).
+struct data {
+    // The next export is the run's first (the longer pause).
+    bool bFirstExport = true;
+};
+
 // The driver: stem and folder from SMODFILE, the writers in their fixed
 // order, the closing log lines and pause. status 1 when there is no section
 // to export, when the section is uniform, or when a writer failed.
@@ -48,8 +54,5 @@ std::string bas_quote(std::string_view sText);
 void srf_write_bln(std::string_view sFolder, std::string_view sStem, int32_t& status);
 // Contour-level file {stem}.lvl.
 void srf_write_lvl(std::string_view sFolder, std::string_view sStem, int32_t& status);
-
-// Program start: the next export is the first (the longer pause).
-void reset();
 
 }  // namespace srf_plot

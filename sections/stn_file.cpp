@@ -18,21 +18,11 @@
 #include "kit/kit.h"
 #include "sections/pn_intrp.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace sections::stn_file {
 
 namespace {
-
-// The module's state: the stations held, and where the last name lookup
-// found its bracket.
-struct module_state {
-    int32_t NSTN = 0, MSTN = 0;
-    std::vector<float> FSTNS, FSTNX, FSTNY, FSTNZ;
-    std::vector<std::string> SSTNNAME;
-    int64_t ISTNX0 = 0, ISTNY0 = 0;
-    int32_t jBracket = 1;
-    void reset() { *this = module_state{}; }
-} S;
 
 void report(std::initializer_list<std::string> lines, bool bFileOnly = false) {
     int32_t n = 0;
@@ -43,34 +33,27 @@ void report(std::initializer_list<std::string> lines, bool bFileOnly = false) {
 
 }  // namespace
 
-int32_t &NSTN = S.NSTN, &MSTN = S.MSTN;
-std::vector<float> &FSTNS = S.FSTNS, &FSTNX = S.FSTNX, &FSTNY = S.FSTNY, &FSTNZ = S.FSTNZ;
-std::vector<std::string>& SSTNNAME = S.SSTNNAME;
-int64_t &ISTNX0 = S.ISTNX0, &ISTNY0 = S.ISTNY0;
-
-void reset() { S.reset(); }
-
 void stn_initialize(int32_t& IERR) {
     IERR = 0;
-    if (MSTN < NSTN) MSTN = NSTN;
-    for (auto* v : {&FSTNS, &FSTNX, &FSTNY, &FSTNZ}) v->assign(static_cast<std::size_t>(MSTN), 0.0f);
-    SSTNNAME.assign(static_cast<std::size_t>(MSTN), std::string());
+    if (S.stn_file.MSTN < S.stn_file.NSTN) S.stn_file.MSTN = S.stn_file.NSTN;
+    for (auto* v : {&S.stn_file.FSTNS, &S.stn_file.FSTNX, &S.stn_file.FSTNY, &S.stn_file.FSTNZ}) v->assign(static_cast<std::size_t>(S.stn_file.MSTN), 0.0f);
+    S.stn_file.SSTNNAME.assign(static_cast<std::size_t>(S.stn_file.MSTN), std::string());
 }
 
 void stn_sort(int32_t& IERR) {
     IERR = 0;
-    if (NSTN < 2) return;
-    std::vector<int32_t> J(static_cast<std::size_t>(NSTN));
-    sort_util::sort2_r4(NSTN, FSTNS, J);
-    sort_util::reorder_r4(NSTN, J, FSTNS);
-    sort_util::reorder_r4(NSTN, J, FSTNX);
-    sort_util::reorder_r4(NSTN, J, FSTNY);
-    sort_util::reorder_r4(NSTN, J, FSTNZ);
-    sort_util::reorder_cn(NSTN, J, SSTNNAME);
+    if (S.stn_file.NSTN < 2) return;
+    std::vector<int32_t> J(static_cast<std::size_t>(S.stn_file.NSTN));
+    sort_util::sort2_r4(S.stn_file.NSTN, S.stn_file.FSTNS, J);
+    sort_util::reorder_r4(S.stn_file.NSTN, J, S.stn_file.FSTNS);
+    sort_util::reorder_r4(S.stn_file.NSTN, J, S.stn_file.FSTNX);
+    sort_util::reorder_r4(S.stn_file.NSTN, J, S.stn_file.FSTNY);
+    sort_util::reorder_r4(S.stn_file.NSTN, J, S.stn_file.FSTNZ);
+    sort_util::reorder_cn(S.stn_file.NSTN, J, S.stn_file.SSTNNAME);
 }
 
 int32_t stn_read(std::string& SSTNFILE, float FLINE) {
-    NSTN = 0;
+    S.stn_file.NSTN = 0;
     log_file::logtext(" ");
     log_file::logtext("Searching for file");
     log_file::logtext(SSTNFILE);
@@ -155,52 +138,52 @@ int32_t stn_read(std::string& SSTNFILE, float FLINE) {
         dSumY += r->value[sf::cNorth];
     }
     const auto NCount = static_cast<double>(kept.size());
-    ISTNX0 = real_util::nint_i8(dSumX / NCount).value_or(0);
-    ISTNY0 = real_util::nint_i8(dSumY / NCount).value_or(0);
-    NSTN = static_cast<int32_t>(kept.size());
+    S.stn_file.ISTNX0 = real_util::nint_i8(dSumX / NCount).value_or(0);
+    S.stn_file.ISTNY0 = real_util::nint_i8(dSumY / NCount).value_or(0);
+    S.stn_file.NSTN = static_cast<int32_t>(kept.size());
     int32_t ist = 0;
     stn_initialize(ist);
     for (std::size_t k = 0; k < kept.size(); ++k) {
         const sf::row& r = *kept[k];
         const auto fs = static_cast<float>(r.value[sf::cStation]);
-        FSTNS[k] = fs;
-        FSTNX[k] = static_cast<float>(r.value[sf::cEast] - static_cast<double>(ISTNX0));
-        FSTNY[k] = static_cast<float>(r.value[sf::cNorth] - static_cast<double>(ISTNY0));
-        FSTNZ[k] = static_cast<float>(r.value[sf::cElev]);
-        SSTNNAME[k] = r.mapped[sf::cName] ? r.name : str_util::str_write_r4(fs, "(F14.3)");
+        S.stn_file.FSTNS[k] = fs;
+        S.stn_file.FSTNX[k] = static_cast<float>(r.value[sf::cEast] - static_cast<double>(S.stn_file.ISTNX0));
+        S.stn_file.FSTNY[k] = static_cast<float>(r.value[sf::cNorth] - static_cast<double>(S.stn_file.ISTNY0));
+        S.stn_file.FSTNZ[k] = static_cast<float>(r.value[sf::cElev]);
+        S.stn_file.SSTNNAME[k] = r.mapped[sf::cName] ? r.name : str_util::str_write_r4(fs, "(F14.3)");
     }
 
     stn_sort(ist);
     int32_t n = 1;
-    for (int32_t k = 1; k < NSTN; ++k) {
+    for (int32_t k = 1; k < S.stn_file.NSTN; ++k) {
         const auto kk = static_cast<std::size_t>(k);
-        if (std::fabs(FSTNS[kk] - FSTNS[kk - 1]) <= real_util::spacing(FSTNS[kk])) continue;
+        if (std::fabs(S.stn_file.FSTNS[kk] - S.stn_file.FSTNS[kk - 1]) <= real_util::spacing(S.stn_file.FSTNS[kk])) continue;
         const auto d = static_cast<std::size_t>(n);
-        FSTNS[d] = FSTNS[kk];
-        FSTNX[d] = FSTNX[kk];
-        FSTNY[d] = FSTNY[kk];
-        FSTNZ[d] = FSTNZ[kk];
-        SSTNNAME[d] = SSTNNAME[kk];
+        S.stn_file.FSTNS[d] = S.stn_file.FSTNS[kk];
+        S.stn_file.FSTNX[d] = S.stn_file.FSTNX[kk];
+        S.stn_file.FSTNY[d] = S.stn_file.FSTNY[kk];
+        S.stn_file.FSTNZ[d] = S.stn_file.FSTNZ[kk];
+        S.stn_file.SSTNNAME[d] = S.stn_file.SSTNNAME[kk];
         ++n;
     }
-    NSTN = n;
+    S.stn_file.NSTN = n;
     auto one = [](double v) { return std::string(str_util::trim(fortran_format::write("(F0.1)", {v}).value_or("*"))); };
-    for (int32_t k = 1; k < NSTN; ++k) {
+    for (int32_t k = 1; k < S.stn_file.NSTN; ++k) {
         const auto a = static_cast<std::size_t>(k - 1), b = static_cast<std::size_t>(k);
-        const float ex = FSTNX[b] - FSTNX[a], ey = FSTNY[b] - FSTNY[a];
+        const float ex = S.stn_file.FSTNX[b] - S.stn_file.FSTNX[a], ey = S.stn_file.FSTNY[b] - S.stn_file.FSTNY[a];
         if (ex * ex + ey * ey < 0.01f) {
             report({"WARNING: Near zero station separation between",
-                    "Stn " + one(FSTNS[a]) + " at " + one(FSTNX[a] + static_cast<double>(ISTNX0)) + " E, " +
-                        one(FSTNY[a] + static_cast<double>(ISTNY0)) + " N and",
-                    "Stn " + one(FSTNS[b]) + " at " + one(FSTNX[b] + static_cast<double>(ISTNX0)) + " E, " +
-                        one(FSTNY[b] + static_cast<double>(ISTNY0)) + " N, will drop this data."});
+                    "Stn " + one(S.stn_file.FSTNS[a]) + " at " + one(S.stn_file.FSTNX[a] + static_cast<double>(S.stn_file.ISTNX0)) + " E, " +
+                        one(S.stn_file.FSTNY[a] + static_cast<double>(S.stn_file.ISTNY0)) + " N and",
+                    "Stn " + one(S.stn_file.FSTNS[b]) + " at " + one(S.stn_file.FSTNX[b] + static_cast<double>(S.stn_file.ISTNX0)) + " E, " +
+                        one(S.stn_file.FSTNY[b] + static_cast<double>(S.stn_file.ISTNY0)) + " N, will drop this data."});
             log_file::logtext("Dropping all data from " + name + " due to zero station separation error.");
-            NSTN = 0;
+            S.stn_file.NSTN = 0;
             break;
         }
     }
-    if (NSTN >= 1) {
-        log_file::logtext(str_util::str_write_i4(NSTN) + " points read from " + name);
+    if (S.stn_file.NSTN >= 1) {
+        log_file::logtext(str_util::str_write_i4(S.stn_file.NSTN) + " points read from " + name);
         return 0;
     }
     report({"Stn_Read.WARNING: Found no valid data for line " + str_util::str_write_r4(FLINE, "(F14.3)") + " in " +
@@ -211,31 +194,31 @@ int32_t stn_read(std::string& SSTNFILE, float FLINE) {
 
 void stn_get_sstnname(float fStation, std::string& sName, int32_t& IERR) {
     IERR = 0;
-    if (NSTN == 0 || fStation < -1.0e20f || fStation > 1.0e20f) {
+    if (S.stn_file.NSTN == 0 || fStation < -1.0e20f || fStation > 1.0e20f) {
         IERR = 1;
         return;
     }
-    pn_intrp::hunt_bracket(NSTN, FSTNS, fStation, S.jBracket);
-    const int32_t j = S.jBracket;
+    pn_intrp::hunt_bracket(S.stn_file.NSTN, S.stn_file.FSTNS, fStation, S.stn_file.jBracket);
+    const int32_t j = S.stn_file.jBracket;
     std::size_t k;
     if (j <= 0) k = 0;
-    else if (j >= NSTN) k = static_cast<std::size_t>(NSTN - 1);
+    else if (j >= S.stn_file.NSTN) k = static_cast<std::size_t>(S.stn_file.NSTN - 1);
     else {
         const auto a = static_cast<std::size_t>(j - 1);
-        k = (fStation - FSTNS[a] < FSTNS[a + 1] - fStation) ? a : a + 1;
+        k = (fStation - S.stn_file.FSTNS[a] < S.stn_file.FSTNS[a + 1] - fStation) ? a : a + 1;
     }
-    sName = str_util::cut(SSTNNAME[k], 16);
+    sName = str_util::cut(S.stn_file.SSTNNAME[k], 16);
 }
 
 void stn_get_dxyz(float fStation, double& dx, double& dy, double& dz, int32_t& IERR) {
     IERR = 0;
-    if (NSTN == 0 || fStation < -1.0e20f || fStation > 1.0e20f) {
+    if (S.stn_file.NSTN == 0 || fStation < -1.0e20f || fStation > 1.0e20f) {
         IERR = 1;
         return;
     }
-    dx = static_cast<double>(pn_intrp::p1intrp1(NSTN, FSTNS, FSTNX, fStation)) + static_cast<double>(ISTNX0);
-    dy = static_cast<double>(pn_intrp::p1intrp1(NSTN, FSTNS, FSTNY, fStation)) + static_cast<double>(ISTNY0);
-    dz = pn_intrp::p1intrp0(NSTN, FSTNS, FSTNZ, fStation);
+    dx = static_cast<double>(pn_intrp::p1intrp1(S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNX, fStation)) + static_cast<double>(S.stn_file.ISTNX0);
+    dy = static_cast<double>(pn_intrp::p1intrp1(S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNY, fStation)) + static_cast<double>(S.stn_file.ISTNY0);
+    dz = pn_intrp::p1intrp0(S.stn_file.NSTN, S.stn_file.FSTNS, S.stn_file.FSTNZ, fStation);
 }
 
 }  // namespace sections::stn_file

@@ -8,13 +8,11 @@
 #include "common/stop_program.h"
 #include "kit/kit.h"
 #include "review_plots/igr_util.h"
+#include "sections/store.h"
 
 namespace wshd_plot {
 
-grd_plot::View view;
-int32_t IWINLABEL = -1, IWINDIST = -1;
-std::vector<float> FXG, FYG;
-std::vector<int32_t> IPXLCLR1, IPXLCLR2;
+using sections::S;
 
 namespace {
 
@@ -25,22 +23,20 @@ const bool menu30003 = kit::register_menu("pantero", 30003,
                                            kit::cmd(40007, "Exit Plot", ""),
                                            kit::cmd(40016, "Close Program", "")});
 
-int32_t NX = 0, NY = 0;
-
-bool ours(int32_t win) { return win == IWINLABEL || win == IWINDIST; }
+bool ours(int32_t win) { return win == S.wshd_plot.IWINLABEL || win == S.wshd_plot.IWINDIST; }
 
 // Both windows on the layout in force.
 void draw_both(int32_t& status) {
     for (int pass = 0; pass < 2; ++pass) {
-        kit::WindowSelect(pass == 0 ? IWINLABEL : IWINDIST);
-        if (pass == 1) grd_plot::view_set_window(view);
-        wshd_colorfill(NX, NY, pass == 0 ? IPXLCLR1 : IPXLCLR2, status);
+        kit::WindowSelect(pass == 0 ? S.wshd_plot.IWINLABEL : S.wshd_plot.IWINDIST);
+        if (pass == 1) grd_plot::view_set_window(S.wshd_plot.view);
+        wshd_colorfill(S.wshd_plot.NX, S.wshd_plot.NY, pass == 0 ? S.wshd_plot.IPXLCLR1 : S.wshd_plot.IPXLCLR2, status);
         if (status != 0) return;
         kit::IGrColour("BLACK");
         kit::IGrFillPattern(0);
-        kit::IGrRectangle(0.0f, 0.0f, view.FVIEWPAGEWIDTH, view.FVIEWPAGEHEIGHT);
+        kit::IGrRectangle(0.0f, 0.0f, S.wshd_plot.view.FVIEWPAGEWIDTH, S.wshd_plot.view.FVIEWPAGEHEIGHT);
         int32_t ist = 0;
-        wshd_plot_axes(view.FXVIEWMIN, view.FXVIEWMAX, view.FYVIEWMIN, view.FYVIEWMAX, view.FYVIEWINC, ist);
+        wshd_plot_axes(S.wshd_plot.view.FXVIEWMIN, S.wshd_plot.view.FXVIEWMAX, S.wshd_plot.view.FYVIEWMIN, S.wshd_plot.view.FYVIEWMAX, S.wshd_plot.view.FYVIEWINC, ist);
     }
 }
 
@@ -55,13 +51,13 @@ bool command(const kit::message& msg, bool& redraw, int32_t& status) {
         break;
     case 40008:
         redraw = true;
-        if (msg.WIN == IWINLABEL && IWINLABEL >= 0) {
+        if (msg.WIN == S.wshd_plot.IWINLABEL && S.wshd_plot.IWINLABEL >= 0) {
             kit::WindowSelect(msg.WIN);
             float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             int32_t ist = 0;
             igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
             if (ist == 0) {
-                grd_plot::view_zoom_box(view, x1, y1, x2, y2);
+                grd_plot::view_zoom_box(S.wshd_plot.view, x1, y1, x2, y2);
                 wshd_zoom_in(x1, y1, x2, y2, ist);
             }
         }
@@ -84,16 +80,6 @@ bool command(const kit::message& msg, bool& redraw, int32_t& status) {
 
 }  // namespace
 
-void reset() {
-    view = grd_plot::View{};
-    IWINLABEL = IWINDIST = -1;
-    FXG.clear();
-    FYG.clear();
-    IPXLCLR1.clear();
-    IPXLCLR2.clear();
-    NX = NY = 0;
-}
-
 int32_t label_colour(int32_t b) {
     if (b < -1) return kit::hls_to_rgb(0, 100, 0);
     if (b == -1) return kit::hls_to_rgb(120, 50, 100);
@@ -113,28 +99,28 @@ void wshd_set_ipxlclr(int32_t nx, int32_t ny, std::span<const int32_t> labels, s
     status = 0;
     const auto n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
     for (std::size_t k = 0; k < n; ++k) {
-        IPXLCLR1[k] = label_colour(labels[k]);
-        IPXLCLR2[k] = value_colour(values[k]);
+        S.wshd_plot.IPXLCLR1[k] = label_colour(labels[k]);
+        S.wshd_plot.IPXLCLR2[k] = value_colour(values[k]);
     }
 }
 
 void wshd_plot_initialize(float dx, float dy, float x0, float y0, int32_t nx, int32_t ny,
                           std::span<const int32_t> labels, std::span<const int32_t> values, int32_t& status) {
     status = 0;
-    NX = nx, NY = ny;
-    view.FXVIEWMIN = view.FXFULLMIN = x0;
-    view.FXVIEWMAX = view.FXFULLMAX = x0 + dx * static_cast<float>(nx - 1);
-    view.FYVIEWMIN = view.FYFULLMIN = y0;
-    view.FYVIEWMAX = view.FYFULLMAX = y0 + dy * static_cast<float>(ny - 1);
-    view.FYVIEWINC = dy;
-    grd_plot::view_thin_labels(view);
+    S.wshd_plot.NX = nx, S.wshd_plot.NY = ny;
+    S.wshd_plot.view.FXVIEWMIN = S.wshd_plot.view.FXFULLMIN = x0;
+    S.wshd_plot.view.FXVIEWMAX = S.wshd_plot.view.FXFULLMAX = x0 + dx * static_cast<float>(nx - 1);
+    S.wshd_plot.view.FYVIEWMIN = S.wshd_plot.view.FYFULLMIN = y0;
+    S.wshd_plot.view.FYVIEWMAX = S.wshd_plot.view.FYFULLMAX = y0 + dy * static_cast<float>(ny - 1);
+    S.wshd_plot.view.FYVIEWINC = dy;
+    grd_plot::view_thin_labels(S.wshd_plot.view);
     const auto n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
     try {
-        if (IPXLCLR1.size() != n) {
-            FXG.assign(static_cast<std::size_t>(std::max(nx, 0)), 0.0f);
-            FYG.assign(static_cast<std::size_t>(std::max(ny, 0)), 0.0f);
-            IPXLCLR1.assign(n, 0);
-            IPXLCLR2.assign(n, 0);
+        if (S.wshd_plot.IPXLCLR1.size() != n) {
+            S.wshd_plot.FXG.assign(static_cast<std::size_t>(std::max(nx, 0)), 0.0f);
+            S.wshd_plot.FYG.assign(static_cast<std::size_t>(std::max(ny, 0)), 0.0f);
+            S.wshd_plot.IPXLCLR1.assign(n, 0);
+            S.wshd_plot.IPXLCLR2.assign(n, 0);
         }
     } catch (const std::bad_alloc&) {
         log_file::sError[0] = "WShd_Plot.ERROR = 1";
@@ -143,8 +129,8 @@ void wshd_plot_initialize(float dx, float dy, float x0, float y0, int32_t nx, in
         status = 1;
         return;
     }
-    for (int32_t i = 0; i < nx; ++i) FXG[static_cast<std::size_t>(i)] = x0 + static_cast<float>(i) * dx;
-    for (int32_t j = 0; j < ny; ++j) FYG[static_cast<std::size_t>(j)] = y0 + static_cast<float>(j) * dy;
+    for (int32_t i = 0; i < nx; ++i) S.wshd_plot.FXG[static_cast<std::size_t>(i)] = x0 + static_cast<float>(i) * dx;
+    for (int32_t j = 0; j < ny; ++j) S.wshd_plot.FYG[static_cast<std::size_t>(j)] = y0 + static_cast<float>(j) * dy;
     wshd_set_ipxlclr(nx, ny, labels, values, status);
 }
 
@@ -152,11 +138,11 @@ void wshd_plot_childwindow(int32_t& status) {
     (void)menu30003;
     status = 0;
     log_file::inqwinterror("WShd_Plot_ChildWindow 817");
-    if (IWINLABEL < 0) grd_plot::open_review_window(IWINLABEL, "Watershed Label Plot", 30003);
+    if (S.wshd_plot.IWINLABEL < 0) grd_plot::open_review_window(S.wshd_plot.IWINLABEL, "Watershed Label Plot", 30003);
     log_file::inqwinterror("WShd_Plot_ChildWindow 834");
-    if (IWINDIST < 0) grd_plot::open_review_window(IWINDIST, "Watershed Distance Plot", 30003);
+    if (S.wshd_plot.IWINDIST < 0) grd_plot::open_review_window(S.wshd_plot.IWINDIST, "Watershed Distance Plot", 30003);
     log_file::inqwinterror("WShd_Plot_ChildWindow 851");
-    kit::WindowSelect(IWINLABEL);
+    kit::WindowSelect(S.wshd_plot.IWINLABEL);
     log_file::inqwinterror("WShd_Plot_ChildWindow 856");
     kit::WindowClear();
     log_file::inqwinterror("WShd_Plot_ChildWindow 858");
@@ -164,7 +150,7 @@ void wshd_plot_childwindow(int32_t& status) {
 
 void wshd_set_window(int32_t& status) {
     status = 0;
-    grd_plot::view_set_window(view);
+    grd_plot::view_set_window(S.wshd_plot.view);
 }
 
 void wshd_colorfill(int32_t nx, int32_t ny, std::span<const int32_t> colours, int32_t& status) {
@@ -172,29 +158,29 @@ void wshd_colorfill(int32_t nx, int32_t ny, std::span<const int32_t> colours, in
     kit::IGrColourModel(24);
     kit::IPgClipRectangle("P");
     kit::pg_new_cell_plot(nx, ny);
-    kit::pg_cell_colours(colours.data(), nx, ny, FXG.data(), FYG.data());
+    kit::pg_cell_colours(colours.data(), nx, ny, S.wshd_plot.FXG.data(), S.wshd_plot.FYG.data());
     log_file::inqwinterror("WShd_ColorFill 613");
     kit::IPgClipRectangle("G");
 }
 
 void wshd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
     status = 0;
-    grd_plot::view_zoom_in(view, x1, y1, x2, y2);
+    grd_plot::view_zoom_in(S.wshd_plot.view, x1, y1, x2, y2);
 }
 
 void wshd_zoom_all(int32_t& status) {
     status = 0;
-    grd_plot::view_zoom_all(view);
+    grd_plot::view_zoom_all(S.wshd_plot.view);
 }
 
 void wshd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
     status = 0;
     log_file::inqwinterror("WShd_Plot_Axes 653");
-    grd_plot::view_axes(view, xmin, xmax, ymin, ymax, yinc);
+    grd_plot::view_axes(S.wshd_plot.view, xmin, xmax, ymin, ymax, yinc);
 }
 
 void wshd_plot_show(int32_t nx, int32_t ny, int32_t& status) {
-    NX = nx, NY = ny;
+    S.wshd_plot.NX = nx, S.wshd_plot.NY = ny;
     kit::IGrColourModel(24);
     wshd_plot_childwindow(status);
     if (status != 0) return;
@@ -237,7 +223,7 @@ void wshd_plot_review(float dx, float dy, float x0, float y0, int32_t nx, int32_
 void wshd_plot_update(int32_t nx, int32_t ny, std::span<const int32_t> labels, std::span<const int32_t> values,
                       int32_t& status) {
     status = 0;
-    NX = nx, NY = ny;
+    S.wshd_plot.NX = nx, S.wshd_plot.NY = ny;
     log_file::inqwinterror("WShd_Plot_Update 177");
     wshd_set_ipxlclr(nx, ny, labels, values, status);
     draw_both(status);
@@ -255,7 +241,7 @@ void wshd_plot_update(int32_t nx, int32_t ny, std::span<const int32_t> labels, s
         }
         if (redraw) {
             redraw = false;
-            kit::WindowSelect(IWINLABEL);
+            kit::WindowSelect(S.wshd_plot.IWINLABEL);
             wshd_set_window(status);
             draw_both(status);
         }
@@ -266,10 +252,10 @@ void wshd_plot_update(int32_t nx, int32_t ny, std::span<const int32_t> labels, s
 
 void wshd_plot_close() {
     log_file::inqwinterror("WShd_Plot_Close 316");
-    if (IWINLABEL >= 0) kit::WindowCloseChild(IWINLABEL);
-    IWINLABEL = -1;
-    if (IWINDIST >= 0) kit::WindowCloseChild(IWINDIST);
-    IWINDIST = -1;
+    if (S.wshd_plot.IWINLABEL >= 0) kit::WindowCloseChild(S.wshd_plot.IWINLABEL);
+    S.wshd_plot.IWINLABEL = -1;
+    if (S.wshd_plot.IWINDIST >= 0) kit::WindowCloseChild(S.wshd_plot.IWINDIST);
+    S.wshd_plot.IWINDIST = -1;
     kit::WindowSelect(0);
     log_file::inqwinterror("WShd_Plot_Close 322");
 }

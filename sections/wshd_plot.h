@@ -12,10 +12,15 @@
 
 namespace wshd_plot {
 
-extern grd_plot::View view;
-extern int32_t IWINLABEL, IWINDIST;
-extern std::vector<float> FXG, FYG;
-extern std::vector<int32_t> IPXLCLR1, IPXLCLR2;
+// The two windows, their view, the grid's cell centres and the pixels'
+// colours: the wshd_plot part of Pantero's store (sections::S.wshd_plot).
+struct data {
+    grd_plot::View view;
+    int32_t IWINLABEL = -1, IWINDIST = -1;
+    std::vector<float> FXG, FYG;
+    std::vector<int32_t> IPXLCLR1, IPXLCLR2;
+    int32_t NX = 0, NY = 0;
+};
 
 void wshd_plot_review(float dx, float dy, float x0, float y0, int32_t nx, int32_t ny, std::span<const int32_t> labels,
                       std::span<const int32_t> values, int32_t& status);
@@ -37,8 +42,5 @@ void wshd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, 
 // Colours of a label and of a second value.
 int32_t label_colour(int32_t b);
 int32_t value_colour(int32_t v);
-
-// Closed windows and no arrays, as at program start.
-void reset();
 
 }  // namespace wshd_plot

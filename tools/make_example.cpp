@@ -51,6 +51,7 @@
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
 #include "review_app/avg_file.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "tem_physics/tem_dvds.h"
 
@@ -425,6 +426,7 @@ constexpr double LINE_EAST0 = 4900.0, LINE_NORTH = 10000.0, LINE_ELEV = 250.0;
 // The vertical-component transients of a Quola .avg, by receiver station,
 // with the loop and coil the file states.
 bool read_quola_avg(const std::string& file, std::vector<reading>& out, setup& u) {
+    auto& tmd = review_plots::store().tmd_data;
     prg::set(prg::id::veltris);
     log_file::sLogFile = "/dev/null";  // the reader's progress lines
     int32_t st = 0;
@@ -432,8 +434,8 @@ bool read_quola_avg(const std::string& file, std::vector<reading>& out, setup& u
     mdp_data::mdp_initialize(st);
     st = review_app::avg_file::avg_read(file);
     if (st != 0) return false;
-    for (int32_t k = 0; k < tmd_data::NTrn; ++k) {
-        const tmd_data::Trn& t = tmd_data::hTrn[static_cast<std::size_t>(k)];
+    for (int32_t k = 0; k < tmd.NTrn; ++k) {
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(k)];
         if (t.iRxCmp != 6) continue;  // Hz
         reading r;
         r.stn = t.dRxStn;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "review_plots/review_store.h"
 #include "tests/front_end/review_test_support.h"
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
@@ -54,76 +55,81 @@ protected:
 constexpr float M = ivx_data::fMissing;
 
 TEST_F(ReviewLimits, RangesOfTheFixture) {
+    auto& win = review_plots::store().qcc_window;
     load();
     std::string sDate, sTime;
     EXPECT_EQ(qcc_plot_initialize(sDate, sTime), 0);
     EXPECT_EQ(sDate, "07/03/2026");
     EXPECT_EQ(sTime, "09:05:04");
-    EXPECT_FLOAT_EQ(FTMIN, 0.1f);
-    EXPECT_FLOAT_EQ(FTMAX, 1000.0f);
+    EXPECT_FLOAT_EQ(win.FTMIN, 0.1f);
+    EXPECT_FLOAT_EQ(win.FTMAX, 1000.0f);
     // -2 is the lowest value; the skipped 20 and the calculated values are inside anyway.
-    EXPECT_EQ(FPVMIN, fplot_nv(-10.0f));
-    EXPECT_EQ(FPVMAX, fplot_nv(1.0E4f));
-    EXPECT_FLOAT_EQ(FZMIN, -70.0f);  // deepest layer 40 thick around -50
-    EXPECT_FLOAT_EQ(FZMAX, 0.0f);
-    EXPECT_FLOAT_EQ(FRESMIN, 10.0f);
-    EXPECT_FLOAT_EQ(FRESMAX, 1000.0f);
+    EXPECT_EQ(win.FPVMIN, fplot_nv(-10.0f));
+    EXPECT_EQ(win.FPVMAX, fplot_nv(1.0E4f));
+    EXPECT_FLOAT_EQ(win.FZMIN, -70.0f);  // deepest layer 40 thick around -50
+    EXPECT_FLOAT_EQ(win.FZMAX, 0.0f);
+    EXPECT_FLOAT_EQ(win.FRESMIN, 10.0f);
+    EXPECT_FLOAT_EQ(win.FRESMAX, 1000.0f);
 }
 
 TEST_F(ReviewLimits, SkippedObservationsDoNotWidenTheValueAxis) {
+    auto& win = review_plots::store().qcc_window;
     add({{0.1f, 50, 5, 40}, {1, 9.0E5f, 1005, M}, {10, -900, 1005, 3}});
     initialize();
-    EXPECT_EQ(FPVMIN, 0.0f);
-    EXPECT_EQ(FPVMAX, fplot_nv(1.0E4f));
+    EXPECT_EQ(win.FPVMIN, 0.0f);
+    EXPECT_EQ(win.FPVMAX, fplot_nv(1.0E4f));
     // The calculated value of a skipped window still counts.
     ivx_data::hTrn[0].FNVMOD[1] = 2.0E5f;
     initialize();
-    EXPECT_EQ(FPVMAX, fplot_nv(1.0E6f));
+    EXPECT_EQ(win.FPVMAX, fplot_nv(1.0E6f));
 }
 
 TEST_F(ReviewLimits, WindowsWithoutUsableCentreDoNotSetTheTimeRange) {
+    auto& win = review_plots::store().qcc_window;
     add({{M, 50, 1005, M}, {0.0f, 40, 1005, M}, {0.1f, 30, 5, M}, {1, 20, 5, M}});
     initialize();
-    EXPECT_FLOAT_EQ(FTMIN, 0.1f);
-    EXPECT_FLOAT_EQ(FTMAX, 1000.0f);
+    EXPECT_FLOAT_EQ(win.FTMIN, 0.1f);
+    EXPECT_FLOAT_EQ(win.FTMAX, 1000.0f);
 }
 
 TEST_F(ReviewLimits, ModelRanges) {
+    auto& win = review_plots::store().qcc_window;
     // No model anywhere: the fixed depth and resistivity axes.
     add({{0.5f, 3, 5, M}, {2, 800, 5, M}});
     trn_rec& empty = add({});  // no windows: passed over
     empty.FTWC[0] = 1.0E-9f;
     initialize();
-    EXPECT_FLOAT_EQ(FTMIN, 0.1f);
-    EXPECT_FLOAT_EQ(FTMAX, 1000.0f);
-    EXPECT_FLOAT_EQ(FZMIN, -100.0f);
-    EXPECT_FLOAT_EQ(FZMAX, 0.0f);
-    EXPECT_FLOAT_EQ(FRESMIN, 1.0f);
-    EXPECT_FLOAT_EQ(FRESMAX, 1000.0f);
+    EXPECT_FLOAT_EQ(win.FTMIN, 0.1f);
+    EXPECT_FLOAT_EQ(win.FTMAX, 1000.0f);
+    EXPECT_FLOAT_EQ(win.FZMIN, -100.0f);
+    EXPECT_FLOAT_EQ(win.FZMAX, 0.0f);
+    EXPECT_FLOAT_EQ(win.FRESMIN, 1.0f);
+    EXPECT_FLOAT_EQ(win.FRESMAX, 1000.0f);
 
     // Deepest mid-depth -3 with thicknesses of 2: the 10-unit minimum span.
     add({{1, 5, 5, M}}, {{2, 20}, {2, 90}});
     initialize();
     EXPECT_FLOAT_EQ(ivx_data::hTrn[2].FZDEPTH[1], -3.0f);
-    EXPECT_FLOAT_EQ(FZMIN, -10.0f);
-    EXPECT_FLOAT_EQ(FRESMIN, 10.0f);
-    EXPECT_FLOAT_EQ(FRESMAX, 1000.0f);  // 20..90 widened to two decades
+    EXPECT_FLOAT_EQ(win.FZMIN, -10.0f);
+    EXPECT_FLOAT_EQ(win.FRESMIN, 10.0f);
+    EXPECT_FLOAT_EQ(win.FRESMAX, 1000.0f);  // 20..90 widened to two decades
 }
 
 TEST_F(ReviewLimits, LayersBelowWhatTheDataSeeDoNotSetTheModelRanges) {
+    auto& win = review_plots::store().qcc_window;
     // The model's last two layers lie below the deepest one the data see:
     // the ranges are those of the first two alone, as a cut model gave.
     trn_rec& r = add({{1, 5, 5, M}}, {{20, 30}, {40, 50}, {400, 3000}, {800, 0.5f}});
     r.NLSEEN = 2;
     initialize();
-    const float z = FZMIN, lo = FRESMIN, hi = FRESMAX;
+    const float z = win.FZMIN, lo = win.FRESMIN, hi = win.FRESMAX;
     r.NLAYER = 2;
     r.NLSEEN = 0;
     initialize();
-    EXPECT_FLOAT_EQ(z, FZMIN);
+    EXPECT_FLOAT_EQ(z, win.FZMIN);
     EXPECT_FLOAT_EQ(z, -60.0f);  // the second layer, 40 thick around -40
-    EXPECT_FLOAT_EQ(lo, FRESMIN);
-    EXPECT_FLOAT_EQ(hi, FRESMAX);
+    EXPECT_FLOAT_EQ(lo, win.FRESMIN);
+    EXPECT_FLOAT_EQ(hi, win.FRESMAX);
 }
 
 class LimitsDialog : public ReviewLimits {
@@ -143,7 +149,8 @@ protected:
         float dmin, dmax, tmin, tmax, zmin, zmax, rmin, rmax;
     };
     static Ranges now() {
-        return {fpv_2_nv(FPVMIN), fpv_2_nv(FPVMAX), FTMIN, FTMAX, FZMIN, FZMAX, FRESMIN, FRESMAX};
+        auto& win = review_plots::store().qcc_window;
+        return {fpv_2_nv(win.FPVMIN), fpv_2_nv(win.FPVMAX), win.FTMIN, win.FTMAX, win.FZMIN, win.FZMAX, win.FRESMIN, win.FRESMAX};
     }
 };
 

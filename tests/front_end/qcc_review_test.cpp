@@ -8,6 +8,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "review_plots/review_store.h"
 #include "tests/common/unwritable_folder.h"
 #include "tests/front_end/review_test_support.h"
 #include "kit/kit.h"
@@ -57,13 +58,14 @@ protected:
 };
 
 TEST_F(ReviewWindow, NextShowsTheSecondSounding) {
+    auto& win = review_plots::store().qcc_window;
     button(1059);
     kit::script::screenshot(dir.file("second.png"));
     button(1059);  // Next on the last sounding keeps it
     button(1068);
     const std::string before = file();
     EXPECT_EQ(qcc_review(sIvx), 0);
-    EXPECT_EQ(ISTN, 2);
+    EXPECT_EQ(win.ISTN, 2);
     EXPECT_EQ(file(), before);  // nothing edited, nothing written
     EXPECT_EQ(kit::script::pending(), 0u);
     // Reopened with the same soundings: at sounding 2; Previous, then "x".
@@ -72,7 +74,7 @@ TEST_F(ReviewWindow, NextShowsTheSecondSounding) {
     kit::script::key(kit::key_left);
     kit::script::key('x');
     EXPECT_EQ(qcc_review(sIvx), 0);
-    EXPECT_EQ(ISTN, 1);
+    EXPECT_EQ(win.ISTN, 1);
 }
 
 TEST_F(ReviewWindow, ExitReviewWritesExactlyTheEdits) {
@@ -147,6 +149,7 @@ TEST_F(ReviewWindow, AClickOutsideThePanelStillCountsAsAChange) {
 }
 
 TEST_F(ReviewWindow, TrackbarSideButtonsAndOtherInput) {
+    auto& win = review_plots::store().qcc_window;
     kit::script::set(IDD_REVIEW, {{1057, "2"}});
     kit::script::field_changed(1057, IDD_REVIEW);
     kit::script::key('n');                              // already the last: stays
@@ -156,7 +159,7 @@ TEST_F(ReviewWindow, TrackbarSideButtonsAndOtherInput) {
     kit::script::key('q');
     button(1068);
     EXPECT_EQ(qcc_review(sIvx), 0);
-    EXPECT_EQ(ISTN, 1);
+    EXPECT_EQ(win.ISTN, 1);
     const auto modeless = kit::script::records_of("modeless");
     ASSERT_FALSE(modeless.empty());
     bool count = false;
@@ -194,11 +197,12 @@ TEST_F(ReviewWindow, HardcopyFromTheReview) {
 }
 
 TEST_F(ReviewWindow, ReopeningAndASingleSounding) {
-    ISTN = 2;
-    NTRNLAST = 2;
+    auto& win = review_plots::store().qcc_window;
+    win.ISTN = 2;
+    win.NTRNLAST = 2;
     kit::script::key('x');
     EXPECT_EQ(qcc_review(sIvx), 0);
-    EXPECT_EQ(ISTN, 2);  // the same soundings: where the last review was
+    EXPECT_EQ(win.ISTN, 2);  // the same soundings: where the last review was
     // One sounding: the trackbar still spans 1..2, and its end shows sounding 1.
     ivx_data::NTrn = 1;
     later();
@@ -206,17 +210,18 @@ TEST_F(ReviewWindow, ReopeningAndASingleSounding) {
     kit::script::field_changed(1057, IDD_REVIEW);
     kit::script::key('x');
     EXPECT_EQ(qcc_review(sIvx), 0);
-    EXPECT_EQ(ISTN, 1);
-    EXPECT_EQ(NTRNLAST, 1);
+    EXPECT_EQ(win.ISTN, 1);
+    EXPECT_EQ(win.NTRNLAST, 1);
 }
 
 TEST_F(ReviewWindow, EditPlotLimitsFromTheReview) {
+    auto& win = review_plots::store().qcc_window;
     button(1081);
     kit::script::dialog(IDD_LIMITS, {{1063, "1"}, {1062, "5"}}, 1090);
     button(1068);
     EXPECT_EQ(qcc_review(sIvx), 0);
-    EXPECT_FLOAT_EQ(FTMIN, 1.0f);
-    EXPECT_FLOAT_EQ(FTMAX, 10.0f);
+    EXPECT_FLOAT_EQ(win.FTMIN, 1.0f);
+    EXPECT_FLOAT_EQ(win.FTMAX, 10.0f);
 }
 
 TEST_F(ReviewWindow, NoSoundings) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "review_plots/review_store.h"
 #include "tests/front_end/review_test_support.h"
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
@@ -47,6 +48,7 @@ protected:
 };
 
 TEST_F(ReviewPicture, TextsOfTheFirstSounding) {
+    auto& win = review_plots::store().qcc_window;
     ASSERT_EQ(qcc_plot_show(1, "two.ivx", sDate, sTime), 0);
     const auto t = texts();
     // The residual of the four windows with both values (the fifth has no
@@ -77,8 +79,8 @@ TEST_F(ReviewPicture, TextsOfTheFirstSounding) {
     // The data panel stays current for the mouse.
     float px = 0, py = 0;
     kit::IPgUnitsFromGrUnits(1.5f, 1.5f, px, py);
-    EXPECT_NEAR(px, FTMIN, 1.0E-4f * FTMIN);
-    EXPECT_NEAR(py, FPVMIN, 1.0E-4f);
+    EXPECT_NEAR(px, win.FTMIN, 1.0E-4f * win.FTMIN);
+    EXPECT_NEAR(py, win.FPVMIN, 1.0E-4f);
 }
 
 TEST_F(ReviewPicture, SecondSoundingAndEmptyOnes) {

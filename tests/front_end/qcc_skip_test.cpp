@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "review_plots/review_store.h"
 #include "tests/front_end/review_test_support.h"
 
 namespace {
@@ -50,6 +51,7 @@ TEST_F(SkipEditing, ClickSetsAndClearsTheNearestPoint) {
 }
 
 TEST_F(SkipEditing, TheSearchSquareAndTies) {
+    auto& win = review_plots::store().qcc_window;
     auto& r = rec(1);
     r.FAROBS[0] = r.FAROBS[1] = 0;
     // Window 1 moved on top of window 2: at equal distance the lower window wins.
@@ -59,7 +61,7 @@ TEST_F(SkipEditing, TheSearchSquareAndTies) {
     EXPECT_EQ(errors(1)[0], 1005);
     EXPECT_EQ(errors(1)[1], 5);
     // Window 2 moved 0.4 page units lower: a click 0.25 below window 1 is nearer to it.
-    r.FNVOBS[1] = fpv_2_nv(fplot_nv(100.0f) - 0.4f * (FPVMAX - FPVMIN) / (FDATA_Y2 - FDATA_Y1));
+    r.FNVOBS[1] = fpv_2_nv(fplot_nv(100.0f) - 0.4f * (win.FPVMAX - win.FPVMIN) / (FDATA_Y2 - FDATA_Y1));
     EXPECT_EQ(qcc_skippoint(1, false, gx(0.3f), gy(100.0f) - 0.25f, 0.5f), 0);
     EXPECT_EQ(errors(1)[0], 1005);
     EXPECT_EQ(errors(1)[1], 5);  // cleared: it was clear already

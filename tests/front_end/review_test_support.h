@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "review_plots/review_store.h"
 #include "tests/support/front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
@@ -50,12 +51,14 @@ protected:
     // Page position of a data value at a window time, from the data panel's
     // extent and ranges (time logarithmic, value in plot units).
     static float gx(float t) {
+        auto& win = review_plots::store().qcc_window;
         using namespace qcc_plot;
-        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(FTMIN)) / (std::log10(FTMAX) - std::log10(FTMIN));
+        return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(win.FTMIN)) / (std::log10(win.FTMAX) - std::log10(win.FTMIN));
     }
     static float gy(float v) {
+        auto& win = review_plots::store().qcc_window;
         using namespace qcc_plot;
-        return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - FPVMIN) / (FPVMAX - FPVMIN);
+        return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - win.FPVMIN) / (win.FPVMAX - win.FPVMIN);
     }
     // Page height of an apparent resistivity of sounding 1 on its own
     // logarithmic axis, over the whole decades about the sounding's values.

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/fortran_format.h"
+#include "review_plots/review_store.h"
 #include "tests/front_end/review_test_support.h"
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
@@ -60,6 +61,7 @@ protected:
 };
 
 TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
+    auto& win = review_plots::store().qcc_window;
     const float x = gx(0.3f), y = gy(100.0f);  // window 2 of sounding 1
     session({
         {[] { return program_waits() && review() && review()->isVisible(); },
@@ -70,7 +72,7 @@ TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
              QTest::mouseClick(kit::qt::canvas_of(0), Qt::LeftButton, {}, QPoint(px, py));
          }},
         {[] { return program_waits() && errors(1)[1] == 1005; }, [] { press(review(), 1059); }},
-        {[] { return program_waits() && ISTN == 2; }, [] { press(review(), 1081); }},
+        {[&] { return program_waits() && win.ISTN == 2; }, [&] { press(review(), 1081); }},
         {[] {
              auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget());
              return d && d != review() && d->isVisible();
@@ -86,7 +88,7 @@ TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
              }
              press(d, 1090);
          }},
-        {[] { return program_waits() && FTMIN == 1.0f; },
+        {[&] { return program_waits() && win.FTMIN == 1.0f; },
          [] {
              expect_screen_is_headless_picture();
              press(review(), 1068);
@@ -94,9 +96,9 @@ TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
     });
     const std::string before = common_test::read_all(sIvx);
     EXPECT_EQ(qcc_review(sIvx), 0);
-    EXPECT_EQ(ISTN, 2);
-    EXPECT_FLOAT_EQ(FTMIN, 1.0f);
-    EXPECT_FLOAT_EQ(FTMAX, 10.0f);
+    EXPECT_EQ(win.ISTN, 2);
+    EXPECT_FLOAT_EQ(win.FTMIN, 1.0f);
+    EXPECT_FLOAT_EQ(win.FTMAX, 10.0f);
     EXPECT_EQ(errors(1), (std::vector<float>{5, 1005, 1005, 5, 10}));
     EXPECT_NE(common_test::read_all(sIvx), before);  // the edit written
     EXPECT_EQ(review(), nullptr);                    // the dialog is gone

@@ -102,7 +102,7 @@ protected:
         ASSERT_EQ(st, 0);
     }
     static QMainWindow* child() {
-        return grd_plot::IWINGRD >= 0 ? kit::qt::window_widget(grd_plot::IWINGRD) : nullptr;
+        return sections::S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(sections::S.grd_plot.IWINGRD) : nullptr;
     }
 
     // The dialogs' text: their font (8 points, sans-serif) in pixels on this screen.
@@ -169,7 +169,7 @@ TEST_F(QtPanteroLegible, SectionAndGradientAt1280) {
                   [&] {
                       const seen main = expect_legible(0, "pantero_section_" + name);
                       EXPECT_FALSE(main.texts.empty());
-                      const seen grad = expect_legible(grd_plot::IWINGRD, "pantero_gradient_" + name);
+                      const seen grad = expect_legible(sections::S.grd_plot.IWINGRD, "pantero_gradient_" + name);
                       EXPECT_TRUE(has(grad, "|Gradient| of log10(Resistivity)")) << "the plot's title";
                       EXPECT_TRUE(has(grad, "Station")) << "the horizontal axis's title";
                       EXPECT_TRUE(has(grad, "Elevation (m)")) << "the vertical axis's title";

@@ -95,7 +95,7 @@ protected:
         sections::S.cnt_data.SCNTUNIT = "ohm-m";
     }
     static QMainWindow* child() {
-        return grd_plot::IWINGRD >= 0 ? kit::qt::window_widget(grd_plot::IWINGRD) : nullptr;
+        return sections::S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(sections::S.grd_plot.IWINGRD) : nullptr;
     }
     static QPoint pixel(float gx, float gy) {
         int32_t px = 0, py = 0;
@@ -120,15 +120,15 @@ TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
          }},
         {[&] { return zooming && program_waits(); },
          [&] {
-             auto* canvas = kit::qt::canvas_of(grd_plot::IWINGRD);
-             const float top = grd_plot::view.FVIEWPAGEHEIGHT - grd_plot::View::FVIEWMARGINTOP;
+             auto* canvas = kit::qt::canvas_of(sections::S.grd_plot.IWINGRD);
+             const float top = sections::S.grd_plot.view.FVIEWPAGEHEIGHT - grd_plot::View::FVIEWMARGINTOP;
              const QPoint from = pixel(6.0f, 0.5f), to = pixel(12.0f, top);
              // A click anchors the box, the band follows the mouse, a second click ends it.
              QTest::mouseClick(canvas, Qt::LeftButton, {}, from);
              soon([canvas, to] { QTest::mouseMove(canvas, to); });
              soon([canvas, to] { QTest::mouseClick(canvas, Qt::LeftButton, {}, to); }, 60);
          }},
-        {[&] { return program_waits() && grd_plot::view.FXVIEWMIN > left + 0.1f * dx; },
+        {[&] { return program_waits() && sections::S.grd_plot.view.FXVIEWMIN > left + 0.1f * dx; },
          [] { choose_from_menu_bar(child(), "Export Picks", ""); }},
         {[&] { return program_waits() && fs::exists(dir_ / "exContacts.csv"); },
          [] { choose_from_menu_bar(child(), "Exit Plot", ""); }},
@@ -137,17 +137,17 @@ TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
     int32_t st = -1;
     grd_plot::grd_plot_review((dir_ / "ex.m1d").string(), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(grd_plot::IWINGRD, -1);
+    EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
     // The box from 6 to 12 cm across the 24 cm page (the plot between its margins).
     const float l = grd_plot::View::FVIEWMARGINLEFT, w = 24.0f - l - grd_plot::View::FVIEWMARGINRIGHT;
-    EXPECT_NEAR(grd_plot::view.FXVIEWMIN, left + dx * (6.0f - l) / w, 0.01f * dx);
-    EXPECT_NEAR(grd_plot::view.FXVIEWMAX, left + dx * (12.0f - l) / w, 0.01f * dx);
+    EXPECT_NEAR(sections::S.grd_plot.view.FXVIEWMIN, left + dx * (6.0f - l) / w, 0.01f * dx);
+    EXPECT_NEAR(sections::S.grd_plot.view.FXVIEWMAX, left + dx * (12.0f - l) / w, 0.01f * dx);
     std::ifstream in(dir_ / "exContacts.csv");
     std::stringstream s;
     s << in.rdbuf();
     const std::string csv = s.str();
-    ASSERT_GT(grd_pick::NPICK, 0);
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), grd_pick::NPICK + 1);
+    ASSERT_GT(sections::S.grd_pick.NPICK, 0);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), sections::S.grd_pick.NPICK + 1);
 }
 
 }  // namespace

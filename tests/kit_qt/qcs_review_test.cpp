@@ -27,12 +27,11 @@
 namespace {
 
 using namespace kit_qt_test;
-using tmd_data::hTrn;
-using tmd_data::NTrn;
 
 class QtSectionReview : public ::testing::Test {
 protected:
     void SetUp() override {
+    auto& tmd = review_plots::store().tmd_data;
         std::string why;
         if (!start_display(why)) GTEST_SKIP() << why;
         begin_test();
@@ -47,9 +46,9 @@ protected:
         // plot, which keeps the size the clicks below are reckoned in.
         kit::WindowOpen(7, 0, 0, 860, 740, 0, "Veltris");
         handle_ = kit::WInfoWindow(kit::WindowHandle);
-        tmd_data::hTemSurvey.iTemArray = 1;
+        tmd.hTemSurvey.iTemArray = 1;
         for (int k = 0; k < 5; ++k) {
-            tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
+            tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn++)];
             t.iRxCmp = 6;
             t.dRxStn = 100.0 + 50.0 * k;
             t.dTxStn = 0.0;
@@ -68,11 +67,12 @@ protected:
     }
     // Pixel of window w (1-based) of transient i as the review first draws it.
     QPoint pixel(int i, int w) {
+        auto& tmd = review_plots::store().tmd_data;
         float x0, x1, y0, y1, gx, gy;
         int32_t ierr = 0, px = 0, py = 0;
         qcs_plot::qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
         qcs_plot::qcs_section_plot(1, 1, "", x0, x1, y0, y1, ierr);
-        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         kit::IPgUnitsToGrUnits(
             static_cast<float>(t.dRxStn),
             igr_util::fasinh10(t.fuVmag[static_cast<std::size_t>(w - 1)], review_plots::store().qcs_plot.fYPScale), gx,
@@ -84,6 +84,7 @@ protected:
 };
 
 TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
+    auto& tmd = review_plots::store().tmd_data;
     const QPoint point = pixel(3, 2);
     const QPoint corner1 = pixel(2, 1) + QPoint(-12, -12), corner2 = pixel(3, 4) + QPoint(12, 12);
     QImage before, after;
@@ -94,7 +95,7 @@ TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
              before = screenshot(handle_);
              QTest::mouseClick(kit::qt::canvas_of(handle_), Qt::LeftButton, {}, point);
          }},
-        {[] { return program_waits() && hTrn[2].bSkip[1]; },
+        {[&] { return program_waits() && tmd.hTrn[2].bSkip[1]; },
          [&] {
              after = screenshot(handle_);
              choose_from_menu_bar(kit::qt::window_widget(handle_), "Flip Transient", "");
@@ -107,7 +108,7 @@ TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
              soon([canvas, corner2] { QTest::mouseMove(canvas, corner2); });
              soon([canvas, corner2] { QTest::mouseClick(canvas, Qt::LeftButton, {}, corner2); }, 60);
          }},
-        {[] { return program_waits() && hTrn[1].fuVmag[0] < 0.0f; },
+        {[&] { return program_waits() && tmd.hTrn[1].fuVmag[0] < 0.0f; },
          [&] { choose_from_menu_bar(kit::qt::window_widget(handle_), "Exit Review", ""); }},
     },
             20000);
@@ -127,14 +128,14 @@ TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
     EXPECT_GT(changed, 0);
     EXPECT_EQ(far, 0);
     int skipped = 0;
-    for (int i = 0; i < NTrn; ++i)
-        for (int w = 0; w < 4; ++w) skipped += hTrn[static_cast<std::size_t>(i)].bSkip[static_cast<std::size_t>(w)];
+    for (int i = 0; i < tmd.NTrn; ++i)
+        for (int w = 0; w < 4; ++w) skipped += tmd.hTrn[static_cast<std::size_t>(i)].bSkip[static_cast<std::size_t>(w)];
     EXPECT_EQ(skipped, 1);
     // Stations 150 and 200 flipped, their neighbours not.
-    EXPECT_GT(hTrn[0].fuVmag[0], 0.0f);
-    EXPECT_LT(hTrn[1].fuVmag[0], 0.0f);
-    EXPECT_LT(hTrn[2].fuVmag[3], 0.0f);
-    EXPECT_GT(hTrn[3].fuVmag[0], 0.0f);
+    EXPECT_GT(tmd.hTrn[0].fuVmag[0], 0.0f);
+    EXPECT_LT(tmd.hTrn[1].fuVmag[0], 0.0f);
+    EXPECT_LT(tmd.hTrn[2].fuVmag[3], 0.0f);
+    EXPECT_GT(tmd.hTrn[3].fuVmag[0], 0.0f);
 }
 
 // What the window's status bar says.
@@ -173,9 +174,10 @@ TEST_F(QtSectionReview, ViewCurveSaysWhatToClickAndEscapeLeavesIt) {
 }
 
 TEST_F(QtSectionReview, EnterInTheDecayCurveToolSkipsNothing) {
+    auto& tmd = review_plots::store().tmd_data;
     // The windows' times, which the decay curves are drawn against.
-    for (int i = 0; i < NTrn; ++i) {
-        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i)];
+    for (int i = 0; i < tmd.NTrn; ++i) {
+        tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
         for (int w = 0; w < 4; ++w) {
             const auto k = static_cast<std::size_t>(w);
             t.fTWCen[k] = 0.1f * std::pow(3.0f, static_cast<float>(w));
@@ -204,7 +206,7 @@ TEST_F(QtSectionReview, EnterInTheDecayCurveToolSkipsNothing) {
     int32_t iTrn = 3, iFlag = 0, iError = 9;
     review_plots::qcc_plot::qcc_review(iTrn, iFlag, iError);
     ASSERT_TRUE(entered);
-    for (int w = 0; w < 4; ++w) EXPECT_FALSE(hTrn[2].bSkip[static_cast<std::size_t>(w)]) << w;
+    for (int w = 0; w < 4; ++w) EXPECT_FALSE(tmd.hTrn[2].bSkip[static_cast<std::size_t>(w)]) << w;
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "review_app/review_input.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "tests/kit/ink.h"
 #include "review_setup.h"
@@ -200,6 +201,7 @@ protected:
 };
 
 TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
+    auto& tmd = review_plots::store().tmd_data;
     prg::set(prg::id::veltris);
     copy_data("review_app", "line10_field", {".avg", ".mde", ".stn"});
     open_main_window("veltris", 0, "VELTRIS");
@@ -207,7 +209,7 @@ TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
     int32_t status = 0;
     review_app::tem_read_data(file, status);
     ASSERT_EQ(status, 0);
-    ASSERT_GT(tmd_data::NTrn, 0);
+    ASSERT_GT(tmd.NTrn, 0);
     int32_t ierr = 0;
     qcs_plot::qcs_allocate(ierr);
     ASSERT_EQ(ierr, 0);
@@ -256,7 +258,6 @@ TEST_F(QtReviewLayout, KasperoReview) {
     open_main_window("kaspero", 0, "KASPERO");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ASSERT_EQ(kaspero_model::read_model(file), 0);
-    qcc_plot::reset();
     std::string date, time;
     qcc_plot::qcc_plot_initialize(date, time);
     session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },

@@ -158,7 +158,6 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
     ASSERT_EQ(qcm_plot::plot_map_view(file), 0);
     expect_clear("kaspero_plan");
 
-    qcc_plot::reset();
     std::string date, time;
     qcc_plot::qcc_plot_initialize(date, time);
     session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },

@@ -34,6 +34,7 @@
 #include "review_app/tmd_avg.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "sections/grd_plot.h"
 #include "review_setup.h"
@@ -140,6 +141,7 @@ protected:
 
     // Veltris's example line, read as the program reads it.
     void read_veltris_line() {
+        auto& tmd = review_plots::store().tmd_data;
         prg::set(prg::id::veltris);
         copy_data("review_app", "line10_field", {".avg", ".mde", ".stn"});
         open_main_window("veltris", "VELTRIS");
@@ -150,7 +152,7 @@ protected:
         int32_t status = 0;
         review_app::tem_read_data(file, status);
         ASSERT_EQ(status, 0);
-        ASSERT_GT(tmd_data::NTrn, 0);
+        ASSERT_GT(tmd.NTrn, 0);
     }
 
     review_setup setup_;
@@ -163,7 +165,6 @@ TEST_P(QtToolWindows, KasperoReview) {
     open_main_window("kaspero", "KASPERO");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ASSERT_EQ(kaspero_model::read_model(file), 0);
-    qcc_plot::reset();
     std::string date, time;
     qcc_plot::qcc_plot_initialize(date, time);
     session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },

@@ -21,6 +21,7 @@
 #include "common/fortran_format.h"
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
+#include "review_plots/review_store.h"
 #include "tests/support/front_end/reset_all.h"
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
@@ -147,7 +148,7 @@ protected:
         return {[] { return program_waits() && kit::qt::dialog_widget(103); },
                 [] { press(kit::qt::dialog_widget(103), 1009); }};
     }
-    static bool data_loaded() { return program_waits() && !kit::qt::dialog_widget(103) && tmd_data::NTrn > 0; }
+    static bool data_loaded() { return program_waits() && !kit::qt::dialog_widget(103) && review_plots::store().tmd_data.NTrn > 0; }
     static std::vector<step> joined(std::vector<step> a, const std::vector<step>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;
@@ -155,6 +156,7 @@ protected:
 };
 
 TEST_F(QtUnsavedChanges, VeltrisAfterAnAutoSkip) {
+    auto& tmd = review_plots::store().tmd_data;
     start_veltris();
     const std::string original = read("current.avg");
     QString text;
@@ -170,10 +172,11 @@ TEST_F(QtUnsavedChanges, VeltrisAfterAnAutoSkip) {
     EXPECT_EQ(run([] { review_app::veltris(); }), std::optional<int32_t>(0));
     EXPECT_EQ(text, QStringLiteral("Should current.avg data be saved?"));
     EXPECT_EQ(read("current.avg"), original);  // No writes nothing
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
 }
 
 TEST_F(QtUnsavedChanges, VeltrisWithNothingChangedEndsAtOnce) {
+    auto& tmd = review_plots::store().tmd_data;
     start_veltris();
     const unasked none;
     session({
@@ -183,7 +186,7 @@ TEST_F(QtUnsavedChanges, VeltrisWithNothingChangedEndsAtOnce) {
     });
     EXPECT_EQ(run([] { review_app::veltris(); }), std::optional<int32_t>(0));
     EXPECT_FALSE(none.asked());
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
 }
 
 // Kaspero's review of the two-sounding control file: a skip edited with the
@@ -208,10 +211,11 @@ struct kaspero_review {
     static float skipped_error() { return ivx_data::hTrn[0].FNVERR[1]; }
     // A click on window 2 of sounding 1 (0.3 ms, 100 of the data unit).
     static void click_window_2() {
+        auto& win = review_plots::store().qcc_window;
         using namespace qcc_plot;
-        const float gx = FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(0.3f) - std::log10(FTMIN)) /
-                                        (std::log10(FTMAX) - std::log10(FTMIN));
-        const float gy = FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(100.0f) - FPVMIN) / (FPVMAX - FPVMIN);
+        const float gx = FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(0.3f) - std::log10(win.FTMIN)) /
+                                        (std::log10(win.FTMAX) - std::log10(win.FTMIN));
+        const float gy = FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(100.0f) - win.FPVMIN) / (win.FPVMAX - win.FPVMIN);
         int32_t px = 0, py = 0;
         kit::IGrUnitsToPixels(gx, gy, px, py);
         QTest::mouseClick(kit::qt::canvas_of(0), Qt::LeftButton, {}, QPoint(px, py));

@@ -36,6 +36,7 @@
 #include "kit/headless/script.h"
 #include "review_app/avg_file.h"
 #include "review_app/edit_cfg.h"
+#include "review_plots/review_store.h"
 #include "tests/support/review_app/reset_all.h"
 #include "review_app/review_input.h"
 #include "review_app/review_prep.h"
@@ -76,9 +77,10 @@ protected:
         kit::script::set_arguments({file_});
     }
     void TearDown() override {
+        auto& tmd = review_plots::store().tmd_data;
         if (!kit::qt::running()) return;
         end_test();
-        tmd_data::NTrn = 0;
+        tmd.NTrn = 0;
         log_file::reset();
         stop_program_hook::install({});
         prg::set(prg::id::test);
@@ -191,6 +193,7 @@ protected:
 };
 
 TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
+    auto& tmd = review_plots::store().tmd_data;
     const std::string original = common_test::read_all(file_);
     const QString title = QString::fromStdString(review_app::veltris_title(file_));
     QString question;
@@ -235,7 +238,7 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
                  press(1010);
              }},
             // Cancelled: nothing loaded, the data commands greyed.
-            {[] { return cfg_gone() && tmd_data::NTrn == 0; },
+            {[&] { return cfg_gone() && tmd.NTrn == 0; },
              [] {
                  EXPECT_EQ(menus(), menus_with_data_commands(false));
                  choose_from_menu_bar(main_window(), "&File", "&Open");
@@ -265,15 +268,15 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
                  field<QComboBox>(1097)->setCurrentIndex(1);
              }},
             {[] { return program_waits() && cfg() && text(1098) == QStringLiteral("180.0"); }, [] { press(1009); }},
-            {[] { return cfg_gone() && tmd_data::NTrn >= 1; },
+            {[&] { return cfg_gone() && tmd.NTrn >= 1; },
              [&] {
                  EXPECT_EQ(menus(), menus_with_data_commands(true));
                  EXPECT_EQ(main_window()->windowTitle(), title);
-                 EXPECT_EQ(tmd_data::hTemSurvey.sLineName, "L200");
-                 EXPECT_EQ(tmd_data::hTemSurvey.iTemArray, 1);
-                 EXPECT_EQ(tmd_data::hTemSurvey.fRxHPR[2], 180.0f);
-                 for (int i = 0; i < tmd_data::NTrn; ++i)
-                     EXPECT_EQ(tmd_data::hTrn[static_cast<std::size_t>(i)].fRxArea, 250.0f) << i;
+                 EXPECT_EQ(tmd.hTemSurvey.sLineName, "L200");
+                 EXPECT_EQ(tmd.hTemSurvey.iTemArray, 1);
+                 EXPECT_EQ(tmd.hTemSurvey.fRxHPR[2], 180.0f);
+                 for (int i = 0; i < tmd.NTrn; ++i)
+                     EXPECT_EQ(tmd.hTrn[static_cast<std::size_t>(i)].fRxArea, 250.0f) << i;
                  choose_from_menu_bar(main_window(), "Edit Survey Configuration", "");
              }},
             // The menu command shows what was taken.
@@ -298,7 +301,7 @@ TEST_F(QtVeltris, MenusAndTheSurveyConfigurationOnADisplay) {
         30000);
     EXPECT_EQ(run(), std::optional<int32_t>(0));
     EXPECT_EQ(question, QStringLiteral("Should current.avg data be saved?"));
-    EXPECT_EQ(tmd_data::hTemSurvey.sLineName, "L200");
+    EXPECT_EQ(tmd.hTemSurvey.sLineName, "L200");
     EXPECT_EQ(common_test::read_all(file_), original);
     EXPECT_FALSE(main_window()->isVisible());  // the window went with the program
 }

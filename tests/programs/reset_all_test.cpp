@@ -19,6 +19,7 @@
 #include "sections/mde_file.h"
 #include "sections/reset_all.h"
 #include "sections/stn_file.h"
+#include "sections/store.h"
 #include "tests/support/front_end/reset_all.h"
 #include "tests/support/review_app/reset_all.h"
 
@@ -41,17 +42,18 @@ protected:
 };
 
 TEST_F(ResetAll, TheReviewProgramStartsAgain) {
+    auto& tmd = review_plots::store().tmd_data;
     prg::set(prg::id::veltris);
     review_app::reset_all();
     ASSERT_EQ(review_app::avg_file::avg_read(path("line.avg")), 0);
     std::string stn = path("line.stn");
     ASSERT_EQ(review_plots::stn_file::stn_read(stn, 1.0, {0, 0, 0}, 0, true), 0);
-    ASSERT_GT(tmd_data::NTrn, 0);
+    ASSERT_GT(tmd.NTrn, 0);
     ASSERT_FALSE(review_app::avg_file::sAvgCmt.empty());
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
 
     review_app::reset_all();
-    EXPECT_EQ(tmd_data::NTrn, 0);
+    EXPECT_EQ(tmd.NTrn, 0);
     EXPECT_TRUE(review_app::avg_file::sAvgCmt.empty());
     EXPECT_EQ(review_plots::store().stn_file.NStn, 0);
     EXPECT_TRUE(review_plots::store().stn_file.fStnS.empty());
@@ -88,11 +90,11 @@ TEST_F(ResetAll, TheSectionProgramStartsAgain) {
     ASSERT_EQ(sections::mde_file::mde_read(mde), 0);
     ASSERT_EQ(sections::stn_file::stn_read(stn, missing_value::FMISSING), 0);
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
-    ASSERT_EQ(sections::stn_file::NSTN, 2);
+    ASSERT_EQ(sections::S.stn_file.NSTN, 2);
 
     EXPECT_EQ(sections::reset_all(), 0);
-    EXPECT_EQ(sections::stn_file::NSTN, 0);
-    EXPECT_TRUE(sections::stn_file::SSTNNAME.empty());
+    EXPECT_EQ(sections::S.stn_file.NSTN, 0);
+    EXPECT_TRUE(sections::S.stn_file.SSTNNAME.empty());
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "inversion_files/ivx_data.h"
+#include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
 namespace soundings_table {
@@ -40,9 +41,10 @@ inline soundings of_sounding_records() {
 // The review program's transients: receiver station, centres and values;
 // without skipped windows when bSkipped is false.
 inline soundings of_review_store(bool bSkipped) {
+    auto& tmd = review_plots::store().tmd_data;
     soundings out;
-    for (int32_t i = 0; i < tmd_data::NTrn; ++i) {
-        const auto& t = tmd_data::hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < tmd.NTrn; ++i) {
+        const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
         sounding s{t.dRxVkrStn, {}};
         for (int32_t w = 0; w < t.NTW; ++w)
             if (bSkipped || !t.bSkip[static_cast<std::size_t>(w)])

@@ -16,6 +16,7 @@
 #include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 #include "sections/stn_file.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -56,13 +57,13 @@ points veltris(std::string path) {
 
 points pantero(std::string path) {
     prg::set(prg::id::pantero);
-    namespace sf = sections::stn_file;
-    sf::reset();
-    if (sf::stn_read(path, missing_value::FMISSING) != 0) return {};
+    sections::S = sections::store{};
+    if (sections::stn_file::stn_read(path, missing_value::FMISSING) != 0) return {};
+    const auto& sf = sections::S.stn_file;
     points out;
-    for (std::size_t i = 0; i < static_cast<std::size_t>(sf::NSTN); ++i)
-        out.push_back({sf::FSTNS[i], sf::FSTNX[i] + static_cast<double>(sf::ISTNX0),
-                       sf::FSTNY[i] + static_cast<double>(sf::ISTNY0), sf::FSTNZ[i]});
+    for (std::size_t i = 0; i < static_cast<std::size_t>(sf.NSTN); ++i)
+        out.push_back({sf.FSTNS[i], sf.FSTNX[i] + static_cast<double>(sf.ISTNX0),
+                       sf.FSTNY[i] + static_cast<double>(sf.ISTNY0), sf.FSTNZ[i]});
     return out;
 }
 

@@ -37,6 +37,7 @@
 #include "review_app/mde_file.h"
 #include "review_app/q_file.h"
 #include "review_app/q_write.h"
+#include "review_plots/review_store.h"
 #include "tests/support/review_app/reset_all.h"
 #include "review_app/review_output.h"
 #include "review_app/review_prep.h"
@@ -123,6 +124,7 @@ protected:
     // The same program in this process, in the replay folder: the store as
     // it stood when the script's Exit ended the run.
     held replay(const std::string& arg, const std::string& script) {
+        auto& tmd = review_plots::store().tmd_data;
         kit::script::reset();
         fresh_modules();
         stop_program_hook::install(stop_program_hook::throw_stopped);
@@ -141,8 +143,8 @@ protected:
         EXPECT_EQ(status, 0);
         EXPECT_EQ(kit::script::pending(), 0u);
         held h;
-        h.trn.assign(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn);
-        h.survey = tmd_data::hTemSurvey;
+        h.trn.assign(tmd.hTrn.begin(), tmd.hTrn.begin() + tmd.NTrn);
+        h.survey = tmd.hTemSurvey;
         return h;
     }
 
@@ -173,11 +175,12 @@ menu 40011
 
 // Reads an .avg (either layout) through the review program's reader.
 std::vector<tmd_data::Trn> review_read(const fs::path& f) {
+    auto& tmd = review_plots::store().tmd_data;
     fresh_modules();
     int32_t st = 9;
     st = review_app::avg_file::avg_read(f.string());
     EXPECT_EQ(st, 0) << f;
-    return {tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn};
+    return {tmd.hTrn.begin(), tmd.hTrn.begin() + tmd.NTrn};
 }
 
 // Soundings of the inversion's readers, after a count pass over one line.
@@ -284,6 +287,7 @@ std::vector<usf_sounding> usf_read(const fs::path& f) {
 class VeltrisEveryType : public VeltrisFormats, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
+    auto& tmd = review_plots::store().tmd_data;
     const std::string array = GetParam();
     for (const char* d : {"run", "replay"}) {
         const fs::path f = root_ / d / "line10_inloop.avg";
@@ -419,7 +423,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         EXPECT_EQ(st, 0);
         tmd_data::tmd_survey_from_md(st);
         const auto& a = h.survey;
-        const auto& b = tmd_data::hTemSurvey;
+        const auto& b = tmd.hTemSurvey;
         EXPECT_EQ(b.sJobName, a.sJobName);
         EXPECT_EQ(b.iTemArray, a.iTemArray);
         EXPECT_EQ(std::string(str_util::trim(b.sLineName)), std::string(str_util::trim(a.sLineName)));
@@ -440,9 +444,9 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
     // in this process and by Veltris opening it.
     {
         fresh_modules();
-        tmd_data::hTemSurvey = h.survey;
-        std::copy(h.trn.begin(), h.trn.end(), tmd_data::hTrn.begin());
-        tmd_data::NTrn = static_cast<int32_t>(h.trn.size());
+        tmd.hTemSurvey = h.survey;
+        std::copy(h.trn.begin(), h.trn.end(), tmd.hTrn.begin());
+        tmd.NTrn = static_cast<int32_t>(h.trn.size());
         int32_t st = 9;
         review_app::q_file::q_write(file("line10_inloop.q").string(), st);
         ASSERT_EQ(st, 0);
@@ -466,7 +470,7 @@ TEST_P(VeltrisEveryType, EditedDataSavedAsEveryTypeReadBack) {
         fresh_modules();
         st = review_app::q_file::q_read(file("line10_inloop.q").string());
         ASSERT_EQ(st, 0);
-        std::vector<tmd_data::Trn> got(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + tmd_data::NTrn);
+        std::vector<tmd_data::Trn> got(tmd.hTrn.begin(), tmd.hTrn.begin() + tmd.NTrn);
         // The Q layout carries no errors.
         const digits qd{5e-3, 5e-6, 5e-5, 0, false, false};
         same_transients(h.trn, got, qd, "Q layout");

@@ -3,6 +3,7 @@
 
 #include "common/clock_util.h"
 #include "support.h"
+#include "review_plots/review_store.h"
 
 namespace {
 
@@ -25,8 +26,9 @@ TEST(AvgWrite0Times, WindowTimeTexts) {
 }
 
 TEST_F(AvgWrite0, WorkedLineAndReadBack) {
+    auto& tmd = review_plots::store().tmd_data;
     clock_util::set_fixed({2026, 12, 17, 0, 0, 0});
-    tmd_data::NTrn = 1;
+    tmd.NTrn = 1;
     tmd_data::Trn& t = trn(1);
     t = tmd_data::Trn{};
     t.dTxVkrStn = 1200;
@@ -62,7 +64,7 @@ TEST_F(AvgWrite0, WorkedLineAndReadBack) {
     review_app::avg_file::reset();
     st = review_app::avg_file::avg_read(name);
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 1);
+    ASSERT_EQ(tmd.NTrn, 1);
     EXPECT_EQ(trn(1).NTW, 8);
     EXPECT_TRUE(trn(1).bSkip[7]);
     EXPECT_FALSE(trn(1).bSkip[0]);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "support.h"
+#include "review_plots/review_store.h"
 
 namespace {
 
@@ -9,7 +10,8 @@ using review_test::ReviewTest;
 class AvgRecords : public ReviewTest {};
 
 TEST_F(AvgRecords, TransientBlockWorkedCases) {
-    tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+    auto& tmd = review_plots::store().tmd_data;
+    tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     sv.dStnVkrBeg = 1000;
     sv.dStnVkrInc = 5;
     sv.dStnBeg = 100;
@@ -56,12 +58,13 @@ TEST_F(AvgRecords, TransientBlockWorkedCases) {
 }
 
 TEST_F(AvgRecords, SurveyBlockSetsMilliseconds) {
-    tmd_data::hTemSurvey.iTimeUnit = 1;
-    tmd_data::hTemSurvey.sLineName = "L100";
+    auto& tmd = review_plots::store().tmd_data;
+    tmd.hTemSurvey.iTimeUnit = 1;
+    tmd.hTemSurvey.sLineName = "L100";
     std::string out;
     int32_t st = 9;
     review_app::avg_file::avg_write_tem_line_md(out, st);
-    EXPECT_EQ(tmd_data::hTemSurvey.iTimeUnit, 2);
+    EXPECT_EQ(tmd.hTemSurvey.iTimeUnit, 2);
     EXPECT_EQ(out.substr(0, 2), " \n");
     EXPECT_NE(out.find("$ Line.Name = \"L100\"\n"), std::string::npos);
     EXPECT_NE(out.find("$ Unit.Time = msec\n"), std::string::npos);

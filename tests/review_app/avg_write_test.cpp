@@ -8,6 +8,7 @@
 #include "common/clock_util.h"
 #include "common/missing_value.h"
 #include "support.h"
+#include "review_plots/review_store.h"
 
 namespace {
 
@@ -16,15 +17,16 @@ using review_test::ReviewTest;
 class AvgWrite : public ReviewTest {
 protected:
     void SetUp() override {
+    auto& tmd = review_plots::store().tmd_data;
         ReviewTest::SetUp();
         clock_util::set_fixed({2026, 12, 17, 10, 0, 0});
-        tmd_data::TemSurvey& sv = tmd_data::hTemSurvey;
+        tmd_data::TemSurvey& sv = tmd.hTemSurvey;
         sv.dStnVkrBeg = 0;
         sv.dStnVkrInc = 1;
         sv.dStnBeg = 0;
         sv.dStnInc = 1;
         sv.iTemArray = 2;
-        tmd_data::NTrn = 2;
+        tmd.NTrn = 2;
         for (int i = 1; i <= 2; ++i) {
             tmd_data::Trn& t = trn(i);
             t = tmd_data::Trn{};
@@ -83,17 +85,18 @@ TEST_F(AvgWrite, EightColumnsWithoutResistivityOrB) {
 }
 
 TEST_F(AvgWrite, WrittenFileReadsBackWithItsSkipsAndMissingValues) {
+    auto& tmd = review_plots::store().tmd_data;
     const std::string name = dir.file("out.avg");
     int32_t st = 9;
     review_app::avg_file::avg_write(name, st);
     ASSERT_EQ(st, 0);
-    const std::vector<tmd_data::Trn> before(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + 2);
+    const std::vector<tmd_data::Trn> before(tmd.hTrn.begin(), tmd.hTrn.begin() + 2);
     tmd_data::tmd_initialize(st);
     mdp_data::mdp_initialize(st);
     review_app::avg_file::reset();
     st = review_app::avg_file::avg_read(name);
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 0; i < 2; ++i) {
         const tmd_data::Trn& a = before[static_cast<std::size_t>(i)];
         const tmd_data::Trn& b = trn(i + 1);
@@ -112,6 +115,7 @@ TEST_F(AvgWrite, WrittenFileReadsBackWithItsSkipsAndMissingValues) {
 }
 
 TEST_F(AvgWrite, FailedWriteLeavesTheOldFileAndEmptyStoreWritesNothing) {
+    auto& tmd = review_plots::store().tmd_data;
     const std::string folder = dir.file("ro");
     std::filesystem::create_directory(folder);
     const std::string name = folder + "/x.avg";
@@ -122,7 +126,7 @@ TEST_F(AvgWrite, FailedWriteLeavesTheOldFileAndEmptyStoreWritesNothing) {
     review_test::lock_folder(folder, false);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(name), "old\n");
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
     review_app::avg_file::avg_write(name, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(name), "old\n");
@@ -133,6 +137,7 @@ TEST_F(AvgWrite, FailedWriteLeavesTheOldFileAndEmptyStoreWritesNothing) {
 namespace {
 
 TEST_F(AvgWrite, AWriteThatCannotHappenReportsAndEmptyStoreWritesNothing) {
+    auto& tmd = review_plots::store().tmd_data;
     const std::string name = dir.file("missing/x.avg");
     int32_t st = 0;
     review_app::avg_file::avg_write(name, st);
@@ -140,7 +145,7 @@ TEST_F(AvgWrite, AWriteThatCannotHappenReportsAndEmptyStoreWritesNothing) {
     EXPECT_FALSE(std::filesystem::exists(name));
     const std::string old = dir.file("old.avg");
     std::ofstream(old) << "old\n";
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
     review_app::avg_file::avg_write(old, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(common_test::read_all(old), "old\n");

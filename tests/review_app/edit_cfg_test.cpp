@@ -6,6 +6,7 @@
 #include "kit/headless/script.h"
 #include "review_app/edit_cfg.h"
 #include "support.h"
+#include "review_plots/review_store.h"
 
 namespace {
 
@@ -14,15 +15,16 @@ using review_test::ReviewTest;
 class EditCfg : public ReviewTest {
 protected:
     void SetUp() override {
+    auto& tmd = review_plots::store().tmd_data;
         ReviewTest::SetUp();
         review_app::reset_edit_cfg();
-        auto& s = tmd_data::hTemSurvey;
+        auto& s = tmd.hTemSurvey;
         s.fLineAzimuth = -30.0f;
         s.iTemArray = 2;
         s.dTxXYZC = {100.0, 200.0, 0.0};
         s.fTxLength = {100.0f, 100.0f};
         s.fRxHPR = {90.0f, 0.0f, 0.0f};
-        tmd_data::NTrn = 3;
+        tmd.NTrn = 3;
         const int cmp[3] = {6, 4, 5};
         const float area[3] = {100.0f, 400.0f, -1.0f};
         for (int i = 1; i <= 3; ++i) {
@@ -40,12 +42,13 @@ protected:
 };
 
 TEST_F(EditCfg, ShowsNormalisedValuesAndStoresThemOnContinue) {
+    auto& tmd = review_plots::store().tmd_data;
     kit::script::dialog(103, {{1045, "500"}, {1040, "2"}, {1047, "999"}, {1097, "2"}}, 1009);
     int32_t st = 9;
     review_app::edit_cfg(st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(shown(1049), "330.0");
-    const auto& s = tmd_data::hTemSurvey;
+    const auto& s = tmd.hTemSurvey;
     EXPECT_FLOAT_EQ(s.fLineAzimuth, 330.0f);
     EXPECT_EQ(s.iLengthUnit, 2);
     EXPECT_NEAR(s.fTxLength[0], 152.4f, 1e-3);  // typed in feet
@@ -60,16 +63,17 @@ TEST_F(EditCfg, ShowsNormalisedValuesAndStoresThemOnContinue) {
 }
 
 TEST_F(EditCfg, CancelAndCloseStoreNothing) {
+    auto& tmd = review_plots::store().tmd_data;
     kit::script::dialog(103, {{1049, "10"}}, 1010);
     int32_t st = 9;
     review_app::edit_cfg(st);
     EXPECT_EQ(st, 2);
-    EXPECT_FLOAT_EQ(tmd_data::hTemSurvey.fLineAzimuth, -30.0f);
+    EXPECT_FLOAT_EQ(tmd.hTemSurvey.fLineAzimuth, -30.0f);
     EXPECT_FLOAT_EQ(trn(3).fRxArea, -1.0f);
     kit::script::dialog(103, {{1049, "10"}}, kit::script::exit_close);
     review_app::edit_cfg(st);
     EXPECT_EQ(st, 3);
-    EXPECT_FLOAT_EQ(tmd_data::hTemSurvey.fLineAzimuth, -30.0f);
+    EXPECT_FLOAT_EQ(tmd.hTemSurvey.fLineAzimuth, -30.0f);
 }
 
 }  // namespace

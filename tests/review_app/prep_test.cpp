@@ -12,6 +12,7 @@
 #include "common/missing_value.h"
 #include "kit/kit.h"
 #include "support.h"
+#include "review_plots/review_store.h"
 
 namespace {
 
@@ -21,8 +22,9 @@ using review_test::ReviewTest;
 class Prep : public ReviewTest {
 protected:
     tmd_data::Trn& add(std::initializer_list<float> centres) {
-        ++tmd_data::NTrn;
-        tmd_data::Trn& t = trn(tmd_data::NTrn);
+    auto& tmd = review_plots::store().tmd_data;
+        ++tmd.NTrn;
+        tmd_data::Trn& t = trn(tmd.NTrn);
         t = tmd_data::Trn{};
         int j = 0;
         for (float c : centres) t.fTWCen[static_cast<std::size_t>(j++)] = c;
@@ -206,6 +208,7 @@ TEST_F(Prep, SortIsStableAndFollowsTheArray) {
 }
 
 TEST_F(Prep, RangesLeaveOutMissingValues) {
+    auto& tmd = review_plots::store().tmd_data;
     tmd_data::Trn& t = add({0.1f, 0.2f, 0.3f});
     t.fuVmag[0] = 5;
     t.fuVmag[1] = -2;
@@ -215,7 +218,7 @@ TEST_F(Prep, RangesLeaveOutMissingValues) {
     t.fARes[1] = 0.0f;
     t.fARes[2] = 0.0005f;
     int32_t st = 9;
-    tem_trn_data_range(tmd_data::NTrn, tmd_data::hTrn, st);
+    tem_trn_data_range(tmd.NTrn, tmd.hTrn, st);
     EXPECT_EQ(t.fuVmin, -2.0f);
     EXPECT_EQ(t.fuVmax, 5.0f);
     EXPECT_EQ(t.fBmin, 1.0E32f);
@@ -305,7 +308,8 @@ TEST_F(Prep, AutoSkipCountsEachRuleAndWarnsOfEmptyTransients) {
 // those inside and those of unknown place, and the log gives each
 // transient's count and names those left with one window.
 TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
-    auto& sv = tmd_data::hTemSurvey;
+    auto& tmd = review_plots::store().tmd_data;
+    auto& sv = tmd.hTemSurvey;
     sv.iTemArray = 1;
     sv.fTxLength = {200.0f, 200.0f};
     sv.fTxHPR = {90.0f, 0.0f, 0.0f};
@@ -357,7 +361,7 @@ TEST_F(Prep, AutoSkipLeavesReceiversOutsideAFixedLoopAlone) {
 
     // One window left is named as none left is.
     log_file::logtext_reset();
-    tmd_data::NTrn = 0;
+    tmd.NTrn = 0;
     tmd_data::Trn* one = receiver(500, missing_value::DMISSING);
     one->fuVpct[1] = 80.0f;
     autoskip_apply(autoskip_settings{});
@@ -392,10 +396,11 @@ namespace {
 class PlanView : public review_test::ReviewTest {};
 
 TEST_F(PlanView, StationFilePlacesReceiversAndAMissingFileChangesNothing) {
+    auto& tmd = review_plots::store().tmd_data;
     int32_t st = 0;
     review_app::tem_map_view_plot("x.stn", st);
     EXPECT_EQ(st, 1);  // nothing loaded
-    ++tmd_data::NTrn;
+    ++tmd.NTrn;
     tmd_data::Trn& t = trn(1);
     t = tmd_data::Trn{};
     t.dRxStn = 100.0;
@@ -404,7 +409,7 @@ TEST_F(PlanView, StationFilePlacesReceiversAndAMissingFileChangesNothing) {
     EXPECT_NE(st, 0);
     EXPECT_EQ(t.dRxXYZ[0], tmd_data::dMissing);
 
-    tmd_data::hTemSurvey.dLineNumber = 10.0;
+    tmd.hTemSurvey.dLineNumber = 10.0;
     review_app::tem_rxstn_xyzhpr(std::string(TEM_TEST_DATA_DIR) + "/review/stn/two_lines.stn", st);
     EXPECT_NEAR(t.dRxXYZ[0], 512000.0, 1e-3);
     EXPECT_NEAR(t.dRxXYZ[1], 7234000.0, 1e-3);

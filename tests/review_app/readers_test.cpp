@@ -10,6 +10,7 @@
 #include "review_app/q_file.h"
 #include "review_app/review_input.h"
 #include "support.h"
+#include "review_plots/review_store.h"
 
 namespace {
 
@@ -27,11 +28,12 @@ std::string err_file() { return common_test::read_all(log_file::sErrFile); }
 class Readers : public ReviewTest {};
 
 TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
+    auto& tmd = review_plots::store().tmd_data;
     for (const char* name : {"current.avg", "current.qdb"}) {
         int32_t st = 9;
         st = review_app::avg_file::avg_read(data(name));
         ASSERT_EQ(st, 0) << name;
-        ASSERT_EQ(tmd_data::NTrn, 2);
+        ASSERT_EQ(tmd.NTrn, 2);
         const tmd_data::Trn& a = trn(1);
         EXPECT_EQ(a.NTW, 3);
         EXPECT_DOUBLE_EQ(a.dRxVkrStn, 2.0);
@@ -65,10 +67,11 @@ TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
 }
 
 TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
+    auto& tmd = review_plots::store().tmd_data;
     int32_t st = 9;
     st = review_app::avg_file::avg_read(data("legacy.avg"));
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& a = trn(1);
     EXPECT_EQ(a.NTW, 2);
     EXPECT_DOUBLE_EQ(a.dTxVkrStn, 1200.0);
@@ -87,10 +90,11 @@ TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
 }
 
 TEST_F(Readers, AvgWhoseLastLabelLineFailsKeepsItsTransients) {
+    auto& tmd = review_plots::store().tmd_data;
     int32_t st = 9;
     st = review_app::avg_file::avg_read(data("lastlabel_bad.avg"));
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(tmd_data::NTrn, 2);
+    EXPECT_EQ(tmd.NTrn, 2);
     EXPECT_NE(box_texts().find("AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG"),
               std::string::npos);
     const std::string log = common_test::read_all(log_file::sLogFile);
@@ -98,6 +102,7 @@ TEST_F(Readers, AvgWhoseLastLabelLineFailsKeepsItsTransients) {
 }
 
 TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
+    auto& tmd = review_plots::store().tmd_data;
     std::ofstream(dir.file("bad.avg")) << "$ Rx.Cmp = Hz\n"
                                           "Rx.VkrStn,Tx.Freq,TWin.Center,dBdt.Mag,Rx.Cmp\n"
                                           "1, 8, 0.1, 5, Hz\n"
@@ -108,7 +113,7 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
     int32_t st = 9;
     st = review_app::avg_file::avg_read(dir.file("bad.avg"));
     EXPECT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     EXPECT_EQ(trn(1).NTW, 2);
     EXPECT_EQ(trn(1).iRxCmp, 6);
     const std::string err = err_file();
@@ -117,22 +122,24 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
 }
 
 TEST_F(Readers, AvgWithoutRecordsReadsNothing) {
+    auto& tmd = review_plots::store().tmd_data;
     std::ofstream(dir.file("plain.avg")) << "TWin.Center,dBdt.Mag\n0.1, 5\n";
     int32_t st = 0;
     st = review_app::avg_file::avg_read(dir.file("plain.avg"));
     EXPECT_EQ(st, 1);
-    EXPECT_EQ(tmd_data::NTrn, 0);
+    EXPECT_EQ(tmd.NTrn, 0);
     st = review_app::avg_file::avg_read(dir.file("absent.avg"));
     EXPECT_EQ(st, 1);
 }
 
 TEST_F(Readers, QFileBlocksRecordsAndConfirmation) {
+    auto& tmd = review_plots::store().tmd_data;
     kit::script::dialog(106, {});  // first block as found: dB/dt, Hz
     kit::script::dialog(106, {});  // second block as found: skipped
     int32_t st = 9;
     st = review_app::q_file::q_read(data("raw.q"));
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& a = trn(1);
     EXPECT_EQ(a.NTW, 3);  // the type-3 record is ignored
     EXPECT_EQ(a.iRxCmp, 6);
@@ -152,11 +159,12 @@ TEST_F(Readers, QFileBlocksRecordsAndConfirmation) {
 }
 
 TEST_F(Readers, QFileCancelAndHeaderErrors) {
+    auto& tmd = review_plots::store().tmd_data;
     kit::script::dialog(106, {}, 1010);
     int32_t st = 0;
     st = review_app::q_file::q_read(data("raw.q"));
     EXPECT_EQ(st, 1);
-    EXPECT_EQ(tmd_data::NTrn, 0);
+    EXPECT_EQ(tmd.NTrn, 0);
     st = review_app::q_file::q_read(data("noiix.q"));
     EXPECT_EQ(st, 1);
     const std::string boxes = box_texts();
@@ -219,9 +227,10 @@ TEST_F(Readers, MdeUpdateKeepsOtherProgramsAndDropsReplacedRecords) {
 }
 
 TEST_F(Readers, MdeUpdateAsksAndLeavesTheFileOnNo) {
+    auto& tmd = review_plots::store().tmd_data;
     const std::string name = dir.file("l.mde");
     std::ofstream(name) << "$ Other: Key = 1\n";
-    tmd_data::hTemSurvey.sJobName = "Job A";
+    tmd.hTemSurvey.sJobName = "Job A";
     kit::script::box(kit::answer_no);
     int32_t st = 0;
     review_app::mde_file::mde_update(name, st);
@@ -233,16 +242,17 @@ TEST_F(Readers, MdeUpdateAsksAndLeavesTheFileOnNo) {
     const std::string text = common_test::read_all(name);
     EXPECT_NE(text.find("$ Job.Name = "), std::string::npos);
     EXPECT_NE(text.find("$ Other: Key = 1\n"), std::string::npos);
-    EXPECT_EQ(tmd_data::hTemSurvey.iTimeUnit, 2);
+    EXPECT_EQ(tmd.hTemSurvey.iTimeUnit, 2);
 }
 
 TEST_F(Readers, ReadDataPreparesTheStore) {
+    auto& tmd = review_plots::store().tmd_data;
     std::filesystem::copy_file(data("current.avg"), dir.file("line.avg"));
     std::ofstream(dir.file("line.mde")) << "$ Stn.Beg = 1000\n";
     std::string name = dir.file("line.avg");
     int32_t st = 9;
     tem_read_data(name, st);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& a = trn(1);
     EXPECT_GT(a.fTWEnd[2], 0.0f);
     EXPECT_GT(a.fBmag[0], 0.0f);
@@ -253,7 +263,7 @@ TEST_F(Readers, ReadDataPreparesTheStore) {
     name = dir.file("data.xyz");
     std::ofstream(dir.file("data.mde")) << "\n";
     tem_read_data(name, st);
-    EXPECT_EQ(tmd_data::NTrn, 0);
+    EXPECT_EQ(tmd.NTrn, 0);
     EXPECT_NE(box_texts().find("Read_TEM_Data.ERROR: Unknown file extension on input data file data.xyz"),
               std::string::npos);
 
@@ -263,14 +273,14 @@ TEST_F(Readers, ReadDataPreparesTheStore) {
     kit::script::dialog(106, {});
     name = dir.file("raw.q");
     tem_read_data(name, st);
-    EXPECT_EQ(tmd_data::NTrn, 2);
+    EXPECT_EQ(tmd.NTrn, 2);
     EXPECT_EQ(name, dir.file("raw.avg"));
 
     survey_config_step = [](int32_t& s) { s = 2; };
     name = dir.file("line.avg");
     tem_read_data(name, st);
     survey_config_step = [](int32_t& s) { s = 0; };
-    EXPECT_EQ(tmd_data::NTrn, 0);
+    EXPECT_EQ(tmd.NTrn, 0);
     EXPECT_NE(common_test::read_all(log_file::sLogFile).find("Data input aborted."), std::string::npos);
 }
 

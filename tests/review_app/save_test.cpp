@@ -11,6 +11,7 @@
 #include "kit/headless/script.h"
 #include "review_app/review_output.h"
 #include "support.h"
+#include "review_plots/review_store.h"
 #include "tests/common/unwritable_folder.h"
 
 namespace {
@@ -20,6 +21,7 @@ using review_test::ReviewTest;
 class Save : public ReviewTest {
 protected:
     void SetUp() override {
+    auto& tmd = review_plots::store().tmd_data;
         ReviewTest::SetUp();
         review_app::reset_output();
         clock_util::set_fixed({2026, 12, 17, 10, 0, 0});
@@ -30,7 +32,7 @@ protected:
         int32_t st = 9;
         st = review_app::avg_file::avg_read(file);
         ASSERT_EQ(st, 0);
-        tmd_data::hTrn[0].bSkip[0] = !tmd_data::hTrn[0].bSkip[0];  // an edit
+        tmd.hTrn[0].bSkip[0] = !tmd.hTrn[0].bSkip[0];  // an edit
     }
     void TearDown() override {
         std::filesystem::permissions(dir.file("job"), std::filesystem::perms::owner_all,

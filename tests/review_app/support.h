@@ -9,6 +9,7 @@
 #include "../common/unwritable_folder.h"
 #include "metadata/mdp_data.h"
 #include "review_app/avg_file.h"
+#include "review_plots/review_store.h"
 #include "tests/support/review_app/reset_all.h"
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
@@ -28,13 +29,14 @@ protected:
         review_app::reset_all();
     }
     void TearDown() override {
-        tmd_data::NTrn = 0;
+        auto& tmd = review_plots::store().tmd_data;
+        tmd.NTrn = 0;
         CommonTest::TearDown();
     }
     static std::string data(const std::string& name) {
         return std::string(TEM_TEST_DATA_DIR) + "/review_app/" + name;
     }
-    static tmd_data::Trn& trn(int i) { return tmd_data::hTrn[static_cast<std::size_t>(i - 1)]; }
+    static tmd_data::Trn& trn(int i) { return review_plots::store().tmd_data.hTrn[static_cast<std::size_t>(i - 1)]; }
     common_test::ScratchDir dir;
 };
 

@@ -11,6 +11,7 @@
 #include "common/missing_value.h"
 #include "kit/kit.h"
 #include "support.h"
+#include "review_plots/review_store.h"
 
 namespace {
 
@@ -20,8 +21,9 @@ using review_test::ReviewTest;
 class Averaging : public ReviewTest {
 protected:
     tmd_data::Trn& add(float freq = 8.0f, double rx = 100.0, int n = 5) {
-        ++tmd_data::NTrn;
-        tmd_data::Trn& t = trn(tmd_data::NTrn);
+    auto& tmd = review_plots::store().tmd_data;
+        ++tmd.NTrn;
+        tmd_data::Trn& t = trn(tmd.NTrn);
         t = tmd_data::Trn{};
         t.fTxFreq = freq;
         t.dRxStn = rx;
@@ -41,6 +43,7 @@ protected:
 };
 
 TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpreads) {
+    auto& tmd = review_plots::store().tmd_data;
     std::mt19937 gen(11);
     std::normal_distribution<float> noise(0.0f, 0.5f);
     const int n = 6;
@@ -49,7 +52,7 @@ TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpread
         for (int j = 0; j < n; ++j) t.fuVmag[j] = 100.0f / (j + 1) + noise(gen);
     }
     add(16.0f);  // another frequency: a group of its own
-    const std::vector<tmd_data::Trn> before(tmd_data::hTrn.begin(), tmd_data::hTrn.begin() + 21);
+    const std::vector<tmd_data::Trn> before(tmd.hTrn.begin(), tmd.hTrn.begin() + 21);
     int32_t st = 9;
     tmd_avg_get_groups(st);
     EXPECT_EQ(st, 0);
@@ -61,7 +64,7 @@ TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpread
 
     tmd_avg_repeats(st);
     EXPECT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 3);
+    ASSERT_EQ(tmd.NTrn, 3);
     // Independent: unit weights, so the standard error of the mean is the
     // sample standard deviation over sqrt(count), or the readings' own error
     // (0.3 each) over sqrt(count) when that is larger.
@@ -120,6 +123,7 @@ TEST_F(Averaging, DriftStartsANewGroupFromTheFirstMember) {
 }
 
 TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
+    auto& tmd = review_plots::store().tmd_data;
     tmd_data::Trn& a = add();
     a.bSkipTrn = true;
     a.fuVmag[0] = 100.0f;
@@ -137,13 +141,14 @@ TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(avg.bSkip[0]);
     tmd_avg_repeats(st);
-    EXPECT_EQ(tmd_data::NTrn, 1);
+    EXPECT_EQ(tmd.NTrn, 1);
 }
 
 // Three readings with weights 1, 1 and 2 merged window by window: all
 // measured; the first reading skipped where the others measured; one
 // reading measured among skipped ones; all skipped; no value at all.
 TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasuredThem) {
+    auto& tmd = review_plots::store().tmd_data;
     struct reading {
         float mag;
         bool skip;
@@ -172,7 +177,7 @@ TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasure
     tmd_avg_get_groups(st);
     ASSERT_EQ(NTrnRpt, 2);
     tmd_avg_repeats(st);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& avg = trn(1);
 
     // Weighted mean and its standard error: the larger of the errors 0.05,
@@ -243,6 +248,7 @@ TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
 // frequency, turn-off ramp and windows (285, 75 and 30 Hz read at one site
 // stay three transients).
 TEST_F(Averaging, RepeatsShareFrequencyRampAndWindows) {
+    auto& tmd = review_plots::store().tmd_data;
     struct group_case {
         const char* what;
         std::vector<std::array<float, 3>> readings;  // frequency, ramp, first centre
@@ -256,7 +262,7 @@ TEST_F(Averaging, RepeatsShareFrequencyRampAndWindows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        tmd_data::NTrn = 0;
+        tmd.NTrn = 0;
         for (const auto& [freq, ramp, first] : c.readings) {
             tmd_data::Trn& t = add(freq);
             t.fTxRamp = ramp;
@@ -274,6 +280,7 @@ TEST_F(Averaging, RepeatsShareFrequencyRampAndWindows) {
 // 0.2 to 0.4 % that the readings' scatter alone gave; it errs on the high
 // side by the draws whose scatter exceeds the stated errors.
 TEST_F(Averaging, StatedErrorOfTheAverageIsTheScatterOfAverages) {
+    auto& tmd = review_plots::store().tmd_data;
     struct mc_case {
         std::vector<float> weights;
     };
@@ -283,7 +290,7 @@ TEST_F(Averaging, StatedErrorOfTheAverageIsTheScatterOfAverages) {
         const int n = static_cast<int>(c.weights.size()), draws = 4000;
         double sum_sq = 0, stated = 0;
         for (int d = 0; d < draws; ++d) {
-            tmd_data::NTrn = 0;
+            tmd.NTrn = 0;
             for (int r = 0; r < n; ++r) {
                 tmd_data::Trn& t = add(8.0f, 100.0, 1);
                 t.fWgtTrns = c.weights[r];
@@ -326,12 +333,13 @@ TEST_F(Averaging, SaveSkipOnlyAddsSkips) {
 }
 
 TEST_F(Averaging, NoRepeatsLeaveTheStore) {
+    auto& tmd = review_plots::store().tmd_data;
     add();
     add(9.0f);
     int32_t st = 0;
     tmd_average(st);
     EXPECT_EQ(st, 1);
-    EXPECT_EQ(tmd_data::NTrn, 2);
+    EXPECT_EQ(tmd.NTrn, 2);
 }
 
 }  // namespace
@@ -341,8 +349,9 @@ namespace {
 class AveragingDialog : public review_test::ReviewTest {
 protected:
     void add(float freq, float mag) {
-        ++tmd_data::NTrn;
-        tmd_data::Trn& t = trn(tmd_data::NTrn);
+    auto& tmd = review_plots::store().tmd_data;
+        ++tmd.NTrn;
+        tmd_data::Trn& t = trn(tmd.NTrn);
         t = tmd_data::Trn{};
         t.fTxFreq = freq;
         t.dRxStn = 100.0;
@@ -357,6 +366,7 @@ protected:
 };
 
 TEST_F(AveragingDialog, MergeAfterBrowsingReplacesEveryGroup) {
+    auto& tmd = review_plots::store().tmd_data;
     add(8.0f, 1.0f);
     add(8.0f, 3.0f);
     add(16.0f, 5.0f);
@@ -368,19 +378,20 @@ TEST_F(AveragingDialog, MergeAfterBrowsingReplacesEveryGroup) {
     review_app::tmd_avg::tmd_average_dialog(st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(review_app::tmd_avg::iGroup, 2);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     EXPECT_FLOAT_EQ(trn(1).fuVmag[0], 2.0f);
     EXPECT_FLOAT_EQ(trn(2).fuVmag[0], 6.0f);
 }
 
 TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
+    auto& tmd = review_plots::store().tmd_data;
     add(8.0f, 1.0f);
     add(8.0f, 3.0f);
     kit::script::push_button(1010, 109);
     int32_t st = 9;
     review_app::tmd_avg::tmd_average_dialog(st);
     EXPECT_EQ(st, 2);
-    EXPECT_EQ(tmd_data::NTrn, 2);
+    EXPECT_EQ(tmd.NTrn, 2);
     // Beside the group spin: "/" and the number of groups.
     const auto shown = kit::script::records_of("modeless");
     ASSERT_FALSE(shown.empty());
@@ -391,7 +402,7 @@ TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
             EXPECT_EQ(text, "/1");
         }
     EXPECT_TRUE(count) << "the group count is shown";
-    tmd_data::NTrn = 1;
+    tmd.NTrn = 1;
     review_app::tmd_avg::tmd_average_dialog(st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(kit::script::records_of("box").back().text, "There are no repeat data to be averaged.");

@@ -46,7 +46,8 @@ protected:
     // Two Hz transients of three windows at receiver stations 1005 and 1010
     // of a survey numbered 100 + 25 per 5 receiver stations.
     static void fill_store() {
-        auto& s = tmd_data::hTemSurvey;
+        auto& tmd = review_plots::store().tmd_data;
+        auto& s = tmd.hTemSurvey;
         s.sLineName = "L100";
         s.iTemArray = 2;
         s.dStnVkrBeg = 1000.0;
@@ -54,7 +55,7 @@ protected:
         s.dStnBeg = 100.0;
         s.dStnInc = 25.0;
         s.iTimeUnit = 1;
-        tmd_data::NTrn = 2;
+        tmd.NTrn = 2;
         const float cen[3] = {0.0123f, 0.1755f, 1.2f};
         for (int i = 1; i <= 2; ++i) {
             auto& t = trn(i);
@@ -82,6 +83,7 @@ protected:
 };
 
 TEST_F(Writers, AvgLayoutAndRecords) {
+    auto& tmd = review_plots::store().tmd_data;
     fill_store();
     const std::string f = dir.file("line.avg");
     review_app::avg_file::sAvgCmt = {"! first comment  "};
@@ -94,7 +96,7 @@ TEST_F(Writers, AvgLayoutAndRecords) {
     EXPECT_EQ(l[0], "! first comment");
     EXPECT_EQ(l[1], "\\ TEM data reviewed with VELTRIS v1.00a on 17/12/2026");
     EXPECT_EQ(l[2], " ");
-    EXPECT_EQ(tmd_data::hTemSurvey.iTimeUnit, 2);
+    EXPECT_EQ(tmd.hTemSurvey.iTimeUnit, 2);
     std::string all;
     for (const auto& x : l) all += x + "\n";
     EXPECT_NE(all.find("$ Line.Name = \"L100\"\n"), std::string::npos);
@@ -140,17 +142,18 @@ TEST_F(Writers, AvgMissingValuesAndNarrowTable) {
 }
 
 TEST_F(Writers, AvgReadsBackThroughBothReaders) {
+    auto& tmd = review_plots::store().tmd_data;
     fill_store();
     const std::string f = dir.file("line.avg");
     int32_t st = 9;
     review_app::avg_file::avg_write(f, st);
     ASSERT_EQ(st, 0);
-    const auto before = tmd_data::hTrn;
+    const auto before = tmd.hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
     st = review_app::avg_file::avg_read(f);
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
         const auto& a = before[static_cast<std::size_t>(i - 1)];
         const auto& b = trn(i);
@@ -208,6 +211,7 @@ TEST_F(Writers, AvgNoTransientsAndReadOnlyFolderKeepTheOldFile) {
 }
 
 TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
+    auto& tmd = review_plots::store().tmd_data;
     fill_store();
     auto& t = trn(1);
     t.dTxVkrStn = 1200.0;
@@ -219,8 +223,8 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
     trn(1).bSkip[2] = true;
     trn(2).fARes[0] = 0.0f;
     trn(2).fDepth[0] = 7.0f;
-    tmd_data::hTemSurvey.iLengthUnit = 2;
-    tmd_data::hTemSurvey.fTxArea = tmd_data::fMissing;
+    tmd.hTemSurvey.iLengthUnit = 2;
+    tmd.hTemSurvey.fTxArea = tmd_data::fMissing;
     const std::string f = dir.file("lineo.avg");
     int32_t st = 9;
     review_app::avg_file::avg_write0(f, st);
@@ -246,12 +250,12 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
         EXPECT_EQ(s, text) << t;
     }
 
-    const auto before = tmd_data::hTrn;
+    const auto before = tmd.hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
     st = review_app::avg_file::avg_read(f);
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 2);
+    ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
         const auto& a = before[static_cast<std::size_t>(i - 1)];
         const auto& b = trn(i);
@@ -293,14 +297,15 @@ protected:
     // Fixed loop 200 x 100 m centred at (5000, 8000); n Hz transients of
     // three windows (n2 of them with a fourth window as a second set).
     static void fill(int n, int n2 = 0) {
-        auto& s = tmd_data::hTemSurvey;
+        auto& tmd = review_plots::store().tmd_data;
+        auto& s = tmd.hTemSurvey;
         s.iTemArray = 1;
         s.sLineName = "L 100";
         s.fTxLength = {200.0f, 100.0f};
         s.fTxHPR = {90.0f, 0.0f, 0.0f};
         s.dTxXYZC = {5000.0, 8000.0, 10.0};
         s.fTxArea = 20000.0f;
-        tmd_data::NTrn = n + n2;
+        tmd.NTrn = n + n2;
         for (int i = 1; i <= n + n2; ++i) {
             auto& t = trn(i);
             t.dRxStn = 100.0 + 25.0 * i;
@@ -440,8 +445,9 @@ TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
 class UsfWriter : public AmrWriter {};
 
 TEST_F(UsfWriter, SoundingsOfHzTransients) {
+    auto& tmd = review_plots::store().tmd_data;
     fill(3);
-    auto& s = tmd_data::hTemSurvey;
+    auto& s = tmd.hTemSurvey;
     s.iTemArray = 2;
     s.fLineAzimuth = 90.0f;
     s.sJobName = "North block";
@@ -484,8 +490,9 @@ TEST_F(UsfWriter, SoundingsOfHzTransients) {
 }
 
 TEST_F(UsfWriter, RefusedSurveysAndNoStationFile) {
+    auto& tmd = review_plots::store().tmd_data;
     fill(2);
-    auto& s = tmd_data::hTemSurvey;
+    auto& s = tmd.hTemSurvey;
     s.iTemArray = 5;
     int32_t st = 9;
     review_app::usf_file::usf_write(dir.file("line.usf"), st);
@@ -512,8 +519,9 @@ TEST_F(UsfWriter, RefusedSurveysAndNoStationFile) {
 class QWriter : public AmrWriter {};
 
 TEST_F(QWriter, BlocksPassesAndReadBack) {
+    auto& tmd = review_plots::store().tmd_data;
     fill(3);
-    auto& s = tmd_data::hTemSurvey;
+    auto& s = tmd.hTemSurvey;
     s.sJobName = "North block";
     s.fLineAzimuth = 45.0f;
     s.dStnVkrBeg = 0.0;
@@ -565,7 +573,7 @@ TEST_F(QWriter, BlocksPassesAndReadBack) {
     EXPECT_EQ(l.back(), " 9999.00");
 
     // The Q reader takes the dB/dt block back; the others are skipped.
-    const auto before = tmd_data::hTrn;
+    const auto before = tmd.hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
     kit::script::dialog(106, {}, 1009);
@@ -573,7 +581,7 @@ TEST_F(QWriter, BlocksPassesAndReadBack) {
     kit::script::dialog(106, {{1066, "1"}}, 1009);
     st = review_app::q_file::q_read(dir.file("line.qw"));
     ASSERT_EQ(st, 0);
-    ASSERT_EQ(tmd_data::NTrn, 3);
+    ASSERT_EQ(tmd.NTrn, 3);
     for (int i = 1; i <= 3; ++i) {
         const auto& a = before[static_cast<std::size_t>(i - 1)];
         const auto& b = trn(i);

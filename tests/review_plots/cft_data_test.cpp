@@ -10,6 +10,7 @@
 #include "../common/common_test_support.h"
 #include "kit/kit.h"
 #include "review_plots/cft_data.h"
+#include "review_plots/review_store.h"
 
 namespace {
 
@@ -21,17 +22,19 @@ std::array<int32_t, 3> colour(float pct) {
     return c;
 }
 
+const cft_data::data& table() { return review_plots::store().cft_data; }
+
 class ColourFill : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        cft_data::reset();
+        review_plots::fresh_store();
         int32_t ierr = 0;
         ierr = log_file::log_initialize("cfttest");
         ASSERT_EQ(ierr, 0);
     }
     void TearDown() override {
-        cft_data::reset();
+        review_plots::fresh_store();
         CommonTest::TearDown();
     }
     void write(const std::string& name, const std::string& text) { std::ofstream(dir.file(name)) << text; }
@@ -42,7 +45,7 @@ using RGB = std::array<int32_t, 3>;
 
 TEST_F(ColourFill, BuiltInTableInterpolatesAndHoldsItsEnds) {
     cft_data::cft_initialize("no-such-table.clr");
-    EXPECT_EQ(cft_data::NCFT, 5);
+    EXPECT_EQ(table().NCFT, 5);
     struct Case {
         float pct;
         RGB rgb;
@@ -63,11 +66,11 @@ TEST_F(ColourFill, FileSkipsCommentsClampsSortsAndDropsRepeatedPercents) {
     cft_data::cft_initialize("cftable.clr");
     // Points in file order: 100 (clamped colours), 0, 37.5, 25 (twice more),
     // 120 -> 100; sorted, one point per percent survives.
-    ASSERT_EQ(cft_data::NCFT, 4);
-    EXPECT_EQ(cft_data::fCFT[0][0], 0.0f);
-    EXPECT_EQ(cft_data::fCFT[0][1], 25.0f);
-    EXPECT_EQ(cft_data::fCFT[0][2], 37.5f);
-    EXPECT_EQ(cft_data::fCFT[0][3], 100.0f);
+    ASSERT_EQ(table().NCFT, 4);
+    EXPECT_EQ(table().fCFT[0][0], 0.0f);
+    EXPECT_EQ(table().fCFT[0][1], 25.0f);
+    EXPECT_EQ(table().fCFT[0][2], 37.5f);
+    EXPECT_EQ(table().fCFT[0][3], 100.0f);
     const RGB top = colour(100);
     EXPECT_TRUE(top == RGB({255, 0, 0}) || top == RGB({1, 2, 3})) << top[0];
     EXPECT_EQ(colour(37.5f), RGB({128, 128, 64}));
@@ -91,7 +94,7 @@ TEST_F(ColourFill, FileSkipsCommentsClampsSortsAndDropsRepeatedPercents) {
 TEST_F(ColourFill, FileWithoutPointsKeepsTheBuiltInTable) {
     write("comments.clr", "ColorMap\n! nothing\n\n  \n0/0/0/255\n");
     cft_data::cft_initialize("comments.clr");
-    EXPECT_EQ(cft_data::NCFT, 5);
+    EXPECT_EQ(table().NCFT, 5);
     EXPECT_EQ(colour(60), RGB({102, 255, 0}));
     const auto err = read_lines(dir.file("cfttest.err"));
     ASSERT_GE(err.size(), 2u);
@@ -104,13 +107,13 @@ TEST_F(ColourFill, FileWithoutPointsKeepsTheBuiltInTable) {
     EXPECT_EQ(ierr, 1);
     cft_data::cft_read("absent.clr", ierr);
     EXPECT_EQ(ierr, 1);
-    EXPECT_EQ(cft_data::NCFT, 5);
+    EXPECT_EQ(table().NCFT, 5);
 }
 
 TEST_F(ColourFill, OnePointColoursEverything) {
     write("one.clr", "40 10 20 30\n");
     cft_data::cft_initialize("one.clr");
-    ASSERT_EQ(cft_data::NCFT, 1);
+    ASSERT_EQ(table().NCFT, 1);
     for (const float p : {-5.0f, 0.0f, 40.0f, 77.0f, 1000.0f}) EXPECT_EQ(colour(p), RGB({10, 20, 30})) << p;
 }
 
@@ -121,14 +124,14 @@ TEST_F(ColourFill, TakesTheFirst101PointsAndJudgesLinesOnTheirFirst128Characters
     for (int i = 149; i >= 0; --i) text += std::to_string(i) + ", " + std::to_string(i) + ", 0, 0\n";
     write("many.clr", text);
     cft_data::cft_initialize("many.clr");
-    EXPECT_EQ(cft_data::NCFT, 52);
-    EXPECT_EQ(cft_data::fCFT[0][0], 49.0f);
+    EXPECT_EQ(table().NCFT, 52);
+    EXPECT_EQ(table().fCFT[0][0], 49.0f);
     EXPECT_EQ(colour(10), RGB({49, 0, 0}));
 
     // A comment mark past column 128 is cut off with the rest of the line.
     write("long.clr", "10 1 2 3" + std::string(125, ' ') + "! note\n20 4 5 6 " + std::string(130, ' ') + "7\n");
     cft_data::cft_initialize("long.clr");
-    ASSERT_EQ(cft_data::NCFT, 2);
+    ASSERT_EQ(table().NCFT, 2);
     EXPECT_EQ(colour(10), RGB({1, 2, 3}));
     EXPECT_EQ(colour(20), RGB({4, 5, 6}));
 }
@@ -140,7 +143,7 @@ TEST_F(ColourFill, FoundInTheProgramFolderOrAlongPath) {
     setenv("PATH", ("relative:" + dir.file("bin")).c_str(), 1);
     cft_data::cft_initialize("C:\\tables\\cftable.clr");
     setenv("PATH", old_path.c_str(), 1);
-    ASSERT_EQ(cft_data::NCFT, 2);
+    ASSERT_EQ(table().NCFT, 2);
     EXPECT_EQ(colour(50), RGB({2, 2, 2}));
     const auto log = read_lines(dir.file("cfttest.log"));
     EXPECT_EQ(log.back(), dir.file("bin/cftable.clr"));

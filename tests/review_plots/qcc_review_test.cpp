@@ -13,20 +13,19 @@
 namespace {
 
 using namespace review_plots::qcc_plot;
-using tmd_data::hTrn;
-using tmd_data::NTrn;
 namespace script = kit::script;
 
 class Curves : public common_test::CommonTest {
 protected:
     void SetUp() override {
+    auto& tmd = review_plots::store().tmd_data;
         CommonTest::SetUp();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
         review_plots::fresh_store();
         kit::WindowOpen(7, -1, -1, 1200, 900, 0, "review");
         for (int k = 0; k < 3; ++k) {
-            tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
+            tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn++)];
             t.iRxCmp = 6;
             t.dRxStn = 100.0 + 50.0 * k;
             t.NTW = 6;
@@ -41,9 +40,10 @@ protected:
     }
     // Graphics position of plotted point p (0-based) of transient i as drawn.
     static std::pair<float, float> where(int i, int p) {
+        auto& tmd = review_plots::store().tmd_data;
         int32_t np = 0, cmp = 0, ierr = 0, pt = review_plots::store().qcc_plot.iPlotType;
         std::array<std::string, 3> names;
-        qcc_plot_initialize(hTrn[static_cast<std::size_t>(i - 1)], pt, np, names, cmp, ierr);
+        qcc_plot_initialize(tmd.hTrn[static_cast<std::size_t>(i - 1)], pt, np, names, cmp, ierr);
         qcc_plot_trns(cmp, ierr);
         float gx, gy;
         kit::IPgUnitsToGrUnits(review_plots::store().qcc_plot.fXPobs[static_cast<std::size_t>(p)],
@@ -58,6 +58,7 @@ protected:
 };
 
 TEST_F(Curves, ViewsByComponent) {
+    auto& tmd = review_plots::store().tmd_data;
     struct Case {
         int cmp;
         bool b, res;
@@ -66,7 +67,7 @@ TEST_F(Curves, ViewsByComponent) {
     };
     for (Case c : {Case{1, true, false, 1, "Ex"}, Case{6, true, false, 2, "dBz/dt"}, Case{6, false, true, 3, "dBz/dt"},
                    Case{4, false, false, 1, "dBx/dt"}}) {
-        tmd_data::Trn t = hTrn[0];
+        tmd_data::Trn t = tmd.hTrn[0];
         t.iRxCmp = c.cmp;
         for (int w = 0; w < 6; ++w) {
             t.fBmag[static_cast<std::size_t>(w)] = c.b ? 1.0f : tmd_data::fMissing;
@@ -97,6 +98,7 @@ TEST_F(Curves, ViewsByComponent) {
 }
 
 TEST_F(Curves, ClickAndBoxSkipEditsReachTheStore) {
+    auto& tmd = review_plots::store().tmd_data;
     const auto p1 = where(1, 1);
     const auto p3 = where(1, 3);
     const auto p4 = where(1, 4);
@@ -113,18 +115,19 @@ TEST_F(Curves, ClickAndBoxSkipEditsReachTheStore) {
     const auto [iTrn, iFlag, iError] = run();
     EXPECT_EQ(iFlag, 5);
     EXPECT_EQ(iTrn, 2);
-    const auto& s = hTrn[0].bSkip;
+    const auto& s = tmd.hTrn[0].bSkip;
     EXPECT_FALSE(s[0]);
     EXPECT_TRUE(s[1]);
     EXPECT_FALSE(s[2]);
     EXPECT_FALSE(s[3]);
     EXPECT_TRUE(s[4]);
     EXPECT_FALSE(s[5]);
-    EXPECT_TRUE(hTrn[1].bSkipTrn);
-    EXPECT_FALSE(hTrn[2].bSkipTrn);
+    EXPECT_TRUE(tmd.hTrn[1].bSkipTrn);
+    EXPECT_FALSE(tmd.hTrn[2].bSkipTrn);
 }
 
 TEST_F(Curves, StepsAndLeavingCodes) {
+    auto& tmd = review_plots::store().tmd_data;
     script::key('L');
     script::mouse_down(4, 10.0f, 10.0f);   // back one
     script::push_button(1115);
@@ -134,14 +137,14 @@ TEST_F(Curves, StepsAndLeavingCodes) {
     script::push_button(1060);
     EXPECT_EQ(run(3)[1], 4);
     // One transient: the trackbar runs to 2 and its value is clamped.
-    NTrn = 1;
+    tmd.NTrn = 1;
     script::set(115, {{1081, "2"}});
     script::field_changed(1081, 115);
     script::key(27);
     r = run();
     EXPECT_EQ(r[0], 1);
     EXPECT_EQ(r[1], 5);
-    NTrn = 0;
+    tmd.NTrn = 0;
     EXPECT_EQ(run()[1], 5);
 }
 

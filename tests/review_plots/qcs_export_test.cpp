@@ -20,25 +20,24 @@
 namespace {
 
 using namespace qcs_plot;
-using tmd_data::hTrn;
-using tmd_data::NTrn;
 namespace fs = std::filesystem;
 
 class Export : public common_test::CommonTest {
 protected:
     void SetUp() override {
+    auto& tmd = review_plots::store().tmd_data;
         CommonTest::SetUp();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
         review_plots::fresh_store();
-        auto& s = tmd_data::hTemSurvey;
+        auto& s = tmd.hTemSurvey;
         s.iTemArray = 1;
         s.sJobName = "Job";
         s.sLineName = "L100";
         s.sJobFor = "Client";
         s.fLineAzimuth = 90.0f;
         for (int k = 0; k < 5; ++k) {
-            tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
+            tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn++)];
             t.dRxStn = t.dRxVkrStn = 100.0 + 50.0 * k;
             t.dTxStn = 0.0;
             t.fTxFreq = 25.0f;
@@ -56,7 +55,7 @@ protected:
             t.fuVmin = 50.0f;
             t.fuVmax = 1000.0f;
         }
-        hTrn[4].fuVmag[6] = tmd_data::fMissing;
+        tmd.hTrn[4].fuVmag[6] = tmd_data::fMissing;
         ASSERT_EQ((qcs_allocate(ierr), ierr), 0);
         qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
         ASSERT_EQ(ierr, 0);
@@ -66,11 +65,12 @@ protected:
 };
 
 TEST_F(Export, PngAtHardcopySizeShowsSkippedWindowsGrey) {
+    auto& tmd = review_plots::store().tmd_data;
     int32_t ierr = 9;
     const std::string plain = dir.file("plain.png"), skipped = dir.file("skip.png");
     qcs_section_plot_png(plain, 1, 1, "dBz/dt (uV/A)", x0, x1, y0, y1, ierr);
     ASSERT_EQ(ierr, 0);
-    hTrn[2].bSkip[0] = true;
+    tmd.hTrn[2].bSkip[0] = true;
     qcs_section_plot_png(skipped, 1, 1, "dBz/dt (uV/A)", x0, x1, y0, y1, ierr);
     ASSERT_EQ(ierr, 0);
     QImage a(QString::fromStdString(plain)), b(QString::fromStdString(skipped));
@@ -123,6 +123,7 @@ TEST_F(Export, MetafileRecordByRecord) {
 }
 
 TEST_F(Export, CsvAndMdeReadBack) {
+    auto& tmd = review_plots::store().tmd_data;
     int32_t ierr = 9;
     const std::string csv = dir.file("L100dBzdt.csv");
     qcs_section_write_csv(csv, 1, 1, "dBz/dt (uV/A)", ierr);
@@ -171,7 +172,7 @@ TEST_F(Export, CsvAndMdeReadBack) {
     EXPECT_EQ(kv.count("$Panel3.TWBeg"), 0u);
     EXPECT_EQ(mde.back(), "$Auto=No");
     // No azimuth: no bearings.
-    tmd_data::hTemSurvey.fLineAzimuth = tmd_data::fMissing;
+    tmd.hTemSurvey.fLineAzimuth = tmd_data::fMissing;
     qcs_section_write_mde(dir.file("x.mde"), 1, 1, "", ierr);
     const auto mx = common_test::read_lines(dir.file("x.mde"));
     EXPECT_EQ(mx[12], "$BrgLeft=*");

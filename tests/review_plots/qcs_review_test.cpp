@@ -16,24 +16,23 @@
 namespace {
 
 using namespace qcs_plot;
-using tmd_data::hTrn;
-using tmd_data::NTrn;
 namespace script = kit::script;
 
 class Review : public common_test::CommonTest {
 protected:
     void SetUp() override {
+    auto& tmd = review_plots::store().tmd_data;
         CommonTest::SetUp();
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
         review_plots::fresh_store();
         kit::WindowOpen(7, -1, -1, 1200, 890, 0, "review");
-        tmd_data::hTemSurvey.iTemArray = 1;
-        tmd_data::sAvgFile = dir.file("L100.avg");
+        tmd.hTemSurvey.iTemArray = 1;
+        tmd.sAvgFile = dir.file("L100.avg");
         // Two sections of five stations: Hz, then Hx.
         for (int cmp : {6, 4})
             for (int k = 0; k < 5; ++k) {
-                tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
+                tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn++)];
                 t.iRxCmp = cmp;
                 t.dRxStn = t.dRxVkrStn = 100.0 + 50.0 * k;
                 t.dTxStn = 0.0;
@@ -54,11 +53,12 @@ protected:
     // Graphics position of window w (1-based) of transient i as section j
     // of view 1 is drawn on entry.
     static std::pair<float, float> where(int j, int i, int w) {
+        auto& tmd = review_plots::store().tmd_data;
         float x0, x1, y0, y1;
         int32_t ierr = 0;
         qcs_section_initialize(j, 1, x0, x1, y0, y1, ierr);
         qcs_section_plot(j, 1, "", x0, x1, y0, y1, ierr);
-        const tmd_data::Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+        const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         float gx, gy;
         kit::IPgUnitsToGrUnits(
             static_cast<float>(t.dRxStn),
@@ -75,9 +75,10 @@ protected:
 };
 
 TEST_F(Review, ClicksSetAndClearSkipFlagsAndKeysStepSections) {
+    auto& tmd = review_plots::store().tmd_data;
     const auto [gx, gy] = where(1, 3, 2);
     const auto [hx, hy] = where(1, 4, 2);
-    hTrn[3].bSkip[1] = true;
+    tmd.hTrn[3].bSkip[1] = true;
     script::mouse_down(1, gx + 0.3f, gy);    // within 0.5: set
     script::mouse_down(3, hx, hy + 0.2f);    // right click: clear
     script::mouse_down(1, gx + 1.0f, gy);    // too far: nothing
@@ -90,24 +91,25 @@ TEST_F(Review, ClicksSetAndClearSkipFlagsAndKeysStepSections) {
     EXPECT_EQ(iFlag, 5);
     EXPECT_EQ(iError, 0);
     EXPECT_EQ(iTrn, 6);
-    EXPECT_TRUE(hTrn[2].bSkip[1]);
-    EXPECT_FALSE(hTrn[3].bSkip[1]);
+    EXPECT_TRUE(tmd.hTrn[2].bSkip[1]);
+    EXPECT_FALSE(tmd.hTrn[3].bSkip[1]);
     int skipped = 0;
-    for (int i = 0; i < NTrn; ++i)
-        for (int w = 0; w < 4; ++w) skipped += hTrn[static_cast<std::size_t>(i)].bSkip[static_cast<std::size_t>(w)];
+    for (int i = 0; i < tmd.NTrn; ++i)
+        for (int w = 0; w < 4; ++w) skipped += tmd.hTrn[static_cast<std::size_t>(i)].bSkip[static_cast<std::size_t>(w)];
     EXPECT_EQ(skipped, 1);
-    EXPECT_FLOAT_EQ(hTrn[0].fuVmag[0], 1000.0f);
-    EXPECT_FLOAT_EQ(hTrn[5].fuVmag[0], -1000.0f);
-    EXPECT_FLOAT_EQ(hTrn[5].fuVmin, -1000.0f);
-    EXPECT_FLOAT_EQ(hTrn[5].fuVmax, -1.0f);
+    EXPECT_FLOAT_EQ(tmd.hTrn[0].fuVmag[0], 1000.0f);
+    EXPECT_FLOAT_EQ(tmd.hTrn[5].fuVmag[0], -1000.0f);
+    EXPECT_FLOAT_EQ(tmd.hTrn[5].fuVmin, -1000.0f);
+    EXPECT_FLOAT_EQ(tmd.hTrn[5].fuVmax, -1.0f);
     EXPECT_EQ(kit::current_menu(), 0);
 }
 
 TEST_F(Review, FlipTwiceRestoresAndBoxFlipsARange) {
+    auto& tmd = review_plots::store().tmd_data;
     qcs_section_flipall(1);
     qcs_section_flipall(1);
-    EXPECT_FLOAT_EQ(hTrn[0].fuVmag[0], 1000.0f);
-    EXPECT_FLOAT_EQ(hTrn[0].fuVmin, 1.0f);
+    EXPECT_FLOAT_EQ(tmd.hTrn[0].fuVmag[0], 1000.0f);
+    EXPECT_FLOAT_EQ(tmd.hTrn[0].fuVmin, 1.0f);
     // A box around stations 150 and 200 of section 1.
     const auto [ax, ay] = where(1, 2, 1);
     const auto [bx, by] = where(1, 3, 4);
@@ -117,10 +119,10 @@ TEST_F(Review, FlipTwiceRestoresAndBoxFlipsARange) {
     script::push_button(1087);
     const auto r = run();
     EXPECT_EQ(r[1], 5);
-    EXPECT_GT(hTrn[0].fuVmag[0], 0.0f);
-    EXPECT_LT(hTrn[1].fuVmag[0], 0.0f);
-    EXPECT_LT(hTrn[2].fuVmag[3], 0.0f);
-    EXPECT_GT(hTrn[3].fuVmag[0], 0.0f);
+    EXPECT_GT(tmd.hTrn[0].fuVmag[0], 0.0f);
+    EXPECT_LT(tmd.hTrn[1].fuVmag[0], 0.0f);
+    EXPECT_LT(tmd.hTrn[2].fuVmag[3], 0.0f);
+    EXPECT_GT(tmd.hTrn[3].fuVmag[0], 0.0f);
 }
 
 TEST_F(Review, ViewCurveRingsOnEmptySpaceAndLeavesOnAPoint) {
@@ -136,6 +138,7 @@ TEST_F(Review, ViewCurveRingsOnEmptySpaceAndLeavesOnAPoint) {
 }
 
 TEST_F(Review, SaveCloseAndNoData) {
+    auto& tmd = review_plots::store().tmd_data;
     script::push_button(1060);
     EXPECT_EQ(run()[1], 4);
     script::close();
@@ -143,7 +146,7 @@ TEST_F(Review, SaveCloseAndNoData) {
     EXPECT_EQ(r[1], 5);
     EXPECT_EQ(r[2], 3);
     EXPECT_EQ(r[0], 6);  // the section of transient 7 starts at 6
-    NTrn = 0;
+    tmd.NTrn = 0;
     EXPECT_EQ(run()[2], 1);
 }
 
@@ -178,8 +181,9 @@ namespace {
 // The extension is looked for in the file name only: a dotted folder and a
 // data file without an extension keep the whole path.
 TEST_F(Review, ExportNameOfAnExtensionlessFileInADottedFolder) {
+    auto& tmd = review_plots::store().tmd_data;
     std::filesystem::create_directory(dir.path() / "survey.2024");
-    tmd_data::sAvgFile = dir.file("survey.2024/L100");
+    tmd.sAvgFile = dir.file("survey.2024/L100");
     script::key('n');
     script::menu(40034);
     script::menu(40011);

@@ -15,8 +15,6 @@
 namespace {
 
 using namespace qcs_plot;
-using tmd_data::hTrn;
-using tmd_data::NTrn;
 
 class Sections : public common_test::CommonTest {
 protected:
@@ -27,7 +25,8 @@ protected:
         review_plots::fresh_store();
     }
     static tmd_data::Trn& add(int cmp, double rx, double tx, float v = 1.0f) {
-        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
+        auto& tmd = review_plots::store().tmd_data;
+        tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn++)];
         t.iRxCmp = cmp;
         t.dRxStn = rx;
         t.dTxStn = tx;
@@ -51,11 +50,12 @@ protected:
 // Three components, two transmitter set-ups, eight stations: a fixed loop
 // groups by component and transmitter station, in store order.
 TEST_F(Sections, FixedLoopGroupsByComponentAndSetUp) {
-    tmd_data::hTemSurvey.iTemArray = 1;
+    auto& tmd = review_plots::store().tmd_data;
+    tmd.hTemSurvey.iTemArray = 1;
     for (int cmp : {4, 5, 6})
         for (double tx : {500.0, 1500.0})
             for (int s = 0; s < 8; ++s) add(cmp, 100.0 + s * 25, tx, static_cast<float>(s + 1));
-    ASSERT_EQ(NTrn, 48);
+    ASSERT_EQ(tmd.NTrn, 48);
     EXPECT_EQ(allocate(), 0);
     ASSERT_EQ(review_plots::store().qcs_plot.NSection, 6);
     EXPECT_EQ(review_plots::store().qcs_plot.MSection, 10);
@@ -67,10 +67,10 @@ TEST_F(Sections, FixedLoopGroupsByComponentAndSetUp) {
         EXPECT_FLOAT_EQ(h.fStnMax, 275.0f);
         EXPECT_FLOAT_EQ(h.fuVmin, -8.0f);
         EXPECT_FLOAT_EQ(h.fuVmax, 800.0f);
-        for (int i = h.iTrnBeg; i <= h.iTrnEnd; ++i) EXPECT_EQ(hTrn[static_cast<std::size_t>(i - 1)].iSection, j);
+        for (int i = h.iTrnBeg; i <= h.iTrnEnd; ++i) EXPECT_EQ(tmd.hTrn[static_cast<std::size_t>(i - 1)].iSection, j);
     }
     // The same data as in-loop soundings: only the component separates.
-    tmd_data::hTemSurvey.iTemArray = 3;
+    tmd.hTemSurvey.iTemArray = 3;
     EXPECT_EQ(allocate(), 0);
     EXPECT_EQ(review_plots::store().qcs_plot.NSection, 3);
     EXPECT_EQ(review_plots::store().qcs_plot.MSection, 10);  // large enough: kept
@@ -79,7 +79,8 @@ TEST_F(Sections, FixedLoopGroupsByComponentAndSetUp) {
 
 // Moving loop: the offset in 4-byte precision, tolerance about 1 in 1000.
 TEST_F(Sections, MovingLoopOffsetTolerance) {
-    tmd_data::hTemSurvey.iTemArray = 2;
+    auto& tmd = review_plots::store().tmd_data;
+    tmd.hTemSurvey.iTemArray = 2;
     add(6, 200.0, 100.0);     // offset 100
     add(6, 250.05, 150.0);    // 100.05: same
     add(6, 301.0, 200.0);     // 101: new
@@ -99,12 +100,13 @@ TEST_F(Sections, EmptyStoreLeavesTable) {
 // One transient: a window of the pad either side of the station; the pad is
 // 0.005 below 8192 and ten 4-byte spacings (0.009765625) from 8192 on.
 TEST_F(Sections, SingleStationPad) {
+    auto& tmd = review_plots::store().tmd_data;
     struct Case {
         double stn;
         float pad;
     };
     for (Case c : {Case{100.0, 0.005f}, Case{8192.0, 0.009765625f}, Case{12000.0, 0.009765625f}}) {
-        NTrn = 0;
+        tmd.NTrn = 0;
         add(6, c.stn, 0.0);
         ASSERT_EQ(allocate(), 0);
         ASSERT_EQ(review_plots::store().qcs_plot.NSection, 1);
@@ -121,6 +123,7 @@ TEST_F(Sections, SingleStationPad) {
 // of its transients' last readings (sign, sferic or noise alike), between
 // 1.0E-12 and 1.0; the apparent-resistivity view keeps 1.0.
 TEST_F(Sections, FirstNoiseFloorFromTheLateReadings) {
+    auto& tmd = review_plots::store().tmd_data;
     struct Case {
         std::vector<float> last;  // each transient's last window
         float dbdt;
@@ -129,7 +132,7 @@ TEST_F(Sections, FirstNoiseFloorFromTheLateReadings) {
     for (const Case& c : {Case{{0.3f, -0.5f, 0.4f}, 0.01f, "late noise of either sign"},
                           Case{{5000.0f, 8000.0f}, 1.0f, "strong late signal: the floor that acts at most"},
                           Case{{1.0E-20f, 2.0E-20f, 3.0E-20f}, 1.0E-12f, "the smallest floor"}}) {
-        NTrn = 0;
+        tmd.NTrn = 0;
         for (size_t i = 0; i < c.last.size(); ++i) {
             tmd_data::Trn& t = add(6, 100.0 + 50.0 * static_cast<double>(i), 0.0);
             t.NTW = 3;
@@ -147,6 +150,7 @@ TEST_F(Sections, FirstNoiseFloorFromTheLateReadings) {
 }
 
 TEST_F(Sections, NoiseFloorAndYWindow) {
+    auto& tmd = review_plots::store().tmd_data;
     add(6, 100.0, 0.0, 1.0f);
     add(6, 200.0, 0.0, 1.0f);
     ASSERT_EQ(allocate(), 0);
@@ -165,8 +169,8 @@ TEST_F(Sections, NoiseFloorAndYWindow) {
     EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPScale, 0.1f);
     EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPNoise[0], 0.01f);
     // No B values: the empty range passes and the window lies above all data.
-    for (int i = 0; i < 2; ++i) hTrn[static_cast<std::size_t>(i)].fBmin = 1.0E32f,
-                                 hTrn[static_cast<std::size_t>(i)].fBmax = missing_value::FSET_ABOVE;
+    for (int i = 0; i < 2; ++i) tmd.hTrn[static_cast<std::size_t>(i)].fBmin = 1.0E32f,
+                                 tmd.hTrn[static_cast<std::size_t>(i)].fBmax = missing_value::FSET_ABOVE;
     qcs_section_initialize(1, 2, x0, x1, y0, y1, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_FLOAT_EQ(y0, igr_util::fasinh10(1.0E32f, 10.0f));

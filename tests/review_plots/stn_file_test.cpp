@@ -25,14 +25,12 @@ class Stations : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        reset();
-        cft_data::reset();
+        review_plots::fresh_store();
         EXPECT_EQ(log_file::log_initialize("stntest"), 0);
         cft_data::cft_initialize("no-table.clr");
     }
     void TearDown() override {
-        reset();
-        cft_data::reset();
+        review_plots::fresh_store();
         CommonTest::TearDown();
     }
     int32_t read(std::string name, bool bAuto = true, double line = 10.0) {

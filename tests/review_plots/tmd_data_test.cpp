@@ -28,26 +28,29 @@ protected:
     }
     // Transient i with n windows at centres c, c*2, c*4, ...
     static void windows(int i, int n, float c) {
-        Trn& t = hTrn[static_cast<std::size_t>(i - 1)];
+        auto& tmd = review_plots::store().tmd_data;
+        Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         t.NTW = n;
         for (int k = 0; k < n; ++k) t.fTWCen[static_cast<std::size_t>(k)] = c * static_cast<float>(1 << (k % 20));
     }
     std::vector<int32_t> sets() const {
+        auto& tmd = review_plots::store().tmd_data;
         std::vector<int32_t> v;
-        for (int i = 0; i < NTrn; ++i) v.push_back(hTrn[static_cast<std::size_t>(i)].iTWCfg);
+        for (int i = 0; i < tmd.NTrn; ++i) v.push_back(tmd.hTrn[static_cast<std::size_t>(i)].iTWCfg);
         return v;
     }
 };
 
 TEST_F(Store, ResetValues) {
-    hTrn[4095].NTW = 3;
-    hTemSurvey.iTemArray = 4;
-    sAvgFile = "kept.avg";
+    auto& tmd = review_plots::store().tmd_data;
+    tmd.hTrn[4095].NTW = 3;
+    tmd.hTemSurvey.iTemArray = 4;
+    tmd.sAvgFile = "kept.avg";
     int32_t ierr = 0;
     tmd_initialize(ierr);
-    EXPECT_EQ(NTrn, 0);
-    EXPECT_EQ(sAvgFile, "kept.avg");
-    for (const Trn* t : {&hTrn.front(), &hTrn.back()}) {
+    EXPECT_EQ(tmd.NTrn, 0);
+    EXPECT_EQ(tmd.sAvgFile, "kept.avg");
+    for (const Trn* t : {&tmd.hTrn.front(), &tmd.hTrn.back()}) {
         EXPECT_EQ(t->iRxCmp, 6);
         EXPECT_EQ(t->fTxAmp, 1.0f);
         EXPECT_EQ(t->fWgtTrns, 1.0f);
@@ -58,7 +61,7 @@ TEST_F(Store, ResetValues) {
         EXPECT_EQ(t->fuVmin, 1.0E32f);
         EXPECT_EQ(t->fuVmax, missing_value::FSET_ABOVE);
     }
-    const auto& s = hTemSurvey;
+    const auto& s = tmd.hTemSurvey;
     EXPECT_EQ(s.fTxLength, (std::array<float, 2>{100, 100}));
     EXPECT_EQ(s.dTxXYZC, (std::array<double, 3>{0, 0, 0}));
     EXPECT_EQ(s.fTxHPR, (std::array<float, 3>{90, 0, 0}));
@@ -68,38 +71,39 @@ TEST_F(Store, ResetValues) {
     EXPECT_EQ(s.idBdtUnit, 2);
     EXPECT_EQ(s.iBUnit, 2);
     EXPECT_EQ(s.iEUnit, 2);
-    sAvgFile.clear();
+    tmd.sAvgFile.clear();
 }
 
 TEST_F(Store, WindowSetsAreNumberedInOrderOfFirstOccurrence) {
+    auto& tmd = review_plots::store().tmd_data;
     int32_t ierr = 0;
     tmd_trns_set_itwcfg(ierr);
     EXPECT_EQ(ierr, 1);
 
-    NTrn = 1;
+    tmd.NTrn = 1;
     windows(1, 5, 0.1f);
     tmd_trns_set_itwcfg(ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(sets(), (std::vector<int32_t>{1}));
 
-    NTrn = 3;
+    tmd.NTrn = 3;
     for (int i = 1; i <= 3; ++i) windows(i, 5, 0.1f);
     tmd_trns_set_itwcfg(ierr);
     EXPECT_EQ(sets(), (std::vector<int32_t>{1, 1, 1}));
 
-    NTrn = 5;
+    tmd.NTrn = 5;
     for (int i = 1; i <= 5; ++i) windows(i, 5, i % 2 ? 0.1f : 0.2f);
     windows(5, 6, 0.1f);
     tmd_trns_set_itwcfg(ierr);
     EXPECT_EQ(sets(), (std::vector<int32_t>{1, 2, 1, 2, 3}));
 
     // 0.005 apart in every window: one set; 0.02 in one window: two.
-    NTrn = 3;
+    tmd.NTrn = 3;
     windows(1, 4, 0.1f);
     windows(2, 4, 0.1f);
     windows(3, 4, 0.1f);
-    for (auto& c : hTrn[1].fTWCen) c += 0.005f;
-    hTrn[2].fTWCen[3] += 0.02f;
+    for (auto& c : tmd.hTrn[1].fTWCen) c += 0.005f;
+    tmd.hTrn[2].fTWCen[3] += 0.02f;
     tmd_trns_set_itwcfg(ierr);
     EXPECT_EQ(sets(), (std::vector<int32_t>{1, 1, 2}));
 
@@ -115,16 +119,17 @@ TEST_F(Store, WindowSetsAreNumberedInOrderOfFirstOccurrence) {
 }
 
 TEST_F(Store, SurveyFromMetadataTakesWhatPassesItsTest) {
+    auto& tmd = review_plots::store().tmd_data;
     mdp_data::MdTx.fLength = {200.0f, 100.0f};
     mdp_data::MdTx.fArea = 0.0f;
     mdp_data::MdTx.NTurn = 0;
     mdp_data::MdJob.sName = "Job 7";
-    hTemSurvey.fTxArea = 55.0f;
-    hTemSurvey.NTxTurn = 3;
+    tmd.hTemSurvey.fTxArea = 55.0f;
+    tmd.hTemSurvey.NTxTurn = 3;
     int32_t ierr = 9;
     tmd_survey_from_md(ierr);
     EXPECT_EQ(ierr, 0);
-    const auto& s = hTemSurvey;
+    const auto& s = tmd.hTemSurvey;
     EXPECT_EQ(s.fTxLength, (std::array<float, 2>{200, 100}));
     EXPECT_EQ(s.fTxArea, 55.0f);
     EXPECT_EQ(s.NTxTurn, 3);
@@ -138,8 +143,8 @@ TEST_F(Store, SurveyFromMetadataTakesWhatPassesItsTest) {
     EXPECT_EQ(s.iBUnit, 1);
     EXPECT_EQ(s.dStnBeg, missing_value::DMISSING);
 
-    hTemSurvey.dStnBeg = 1000.0;
-    hTemSurvey.sJobArea = "North";
+    tmd.hTemSurvey.dStnBeg = 1000.0;
+    tmd.hTemSurvey.sJobArea = "North";
     tmd_survey_to_md(ierr);
     EXPECT_EQ(mdp_data::MdStn.dStnBeg, 1000.0);
     EXPECT_EQ(mdp_data::MdJob.sArea, "North");
@@ -163,7 +168,8 @@ TEST_F(Store, SurveyPairsAfterAReset) {
 }
 
 TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
-    auto& s = hTemSurvey;
+    auto& tmd = review_plots::store().tmd_data;
+    auto& s = tmd.hTemSurvey;
     s.fTxArea = 10000.0f;
     s.iLengthUnit = 2;
     s.iTemArray = 2;

@@ -17,8 +17,6 @@
 namespace {
 
 using namespace tmd_merge;
-using tmd_data::hTrn;
-using tmd_data::NTrn;
 namespace script = kit::script;
 
 TEST(MergeFilter, HalfSineTaper) {
@@ -43,7 +41,8 @@ protected:
         review_plots::fresh_store();
     }
     static tmd_data::Trn& add(int cmp, double stn, int ntw, float v, float res) {
-        tmd_data::Trn& t = hTrn[static_cast<std::size_t>(NTrn++)];
+        auto& tmd = review_plots::store().tmd_data;
+        tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn++)];
         t.iRxCmp = cmp;
         t.dRxStn = stn;
         t.NTW = ntw;
@@ -65,20 +64,21 @@ protected:
 };
 
 TEST_F(Merge, PairsByDigitAndComponentAndBlends) {
+    auto& tmd = review_plots::store().tmd_data;
     add(6, 100.0, 20, 1.0f, 10.0f);   // early Hz
     add(6, 100.1, 30, 3.0f, 1000.0f); // late Hz
     add(6, 100.2, 20, 5.0f, 10.0f);   // another digit: left alone
     add(4, 100.1, 20, 7.0f, 10.0f);   // late Hx without an early Hx
-    hTrn[0].fuVpct[2] = missing_value::FMISSING;      // early percent missing: takes the late one
-    hTrn[1].fuVmag[3] = missing_value::FMISSING;      // late magnitude missing: early stays (mended)
-    hTrn[0].fuVmag[4] = missing_value::FMISSING;      // both missing: stays missing
-    hTrn[1].fuVmag[4] = missing_value::FMISSING;
-    hTrn[0].fARes[5] = 0.0f;           // no resistivity: early value kept
-    hTrn[0].fDepth[5] = 42.0f;
+    tmd.hTrn[0].fuVpct[2] = missing_value::FMISSING;      // early percent missing: takes the late one
+    tmd.hTrn[1].fuVmag[3] = missing_value::FMISSING;      // late magnitude missing: early stays (mended)
+    tmd.hTrn[0].fuVmag[4] = missing_value::FMISSING;      // both missing: stays missing
+    tmd.hTrn[1].fuVmag[4] = missing_value::FMISSING;
+    tmd.hTrn[0].fARes[5] = 0.0f;           // no resistivity: early value kept
+    tmd.hTrn[0].fDepth[5] = 42.0f;
     script::dialog(102, {}, script::exit_default);
     ASSERT_EQ(run(), 0);
-    ASSERT_EQ(NTrn, 3);
-    const tmd_data::Trn& t = hTrn[0];
+    ASSERT_EQ(tmd.NTrn, 3);
+    const tmd_data::Trn& t = tmd.hTrn[0];
     EXPECT_DOUBLE_EQ(t.dRxStn, 100.0);
     EXPECT_EQ(t.NTW, 30);
     EXPECT_FLOAT_EQ(t.fTxFreq, 25.0f);
@@ -96,20 +96,21 @@ TEST_F(Merge, PairsByDigitAndComponentAndBlends) {
     EXPECT_NEAR(t.fDepth[13], 28.0 * std::sqrt(0.14 * 100.0), 1e-3);
     EXPECT_FLOAT_EQ(t.fARes[5], 0.0f);
     EXPECT_FLOAT_EQ(t.fDepth[5], 42.0f);
-    EXPECT_DOUBLE_EQ(hTrn[1].dRxStn, 100.2);
-    EXPECT_EQ(hTrn[2].iRxCmp, 4);
+    EXPECT_DOUBLE_EQ(tmd.hTrn[1].dRxStn, 100.2);
+    EXPECT_EQ(tmd.hTrn[2].iRxCmp, 4);
     EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
               "Have merged 4 transients to 3 transients.");
 }
 
 TEST_F(Merge, NegativeStationsAndSecondPartnerStays) {
+    auto& tmd = review_plots::store().tmd_data;
     add(6, -100.0, 10, 1.0f, 10.0f);
     add(6, -100.1, 10, 3.0f, 10.0f);
     add(6, -100.1, 10, 5.0f, 10.0f);
     script::dialog(102, {}, script::exit_default);
     ASSERT_EQ(run(), 0);
-    ASSERT_EQ(NTrn, 2);
-    EXPECT_FLOAT_EQ(hTrn[1].fuVmag[0], 5.0f);
+    ASSERT_EQ(tmd.NTrn, 2);
+    EXPECT_FLOAT_EQ(tmd.hTrn[1].fuVmag[0], 5.0f);
 }
 
 // Early and late recordings are blended window by window when the windows
@@ -118,6 +119,7 @@ TEST_F(Merge, NegativeStationsAndSecondPartnerStays) {
 // and the log says what each had. Other windows keep both, and the log says
 // why.
 TEST_F(Merge, PairsOfOtherWindowsStayApart) {
+    auto& tmd = review_plots::store().tmd_data;
     struct merge_case {
         const char* what;
         float freq, ramp, shift;
@@ -136,7 +138,7 @@ TEST_F(Merge, PairsOfOtherWindowsStayApart) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        NTrn = 0;
+        tmd.NTrn = 0;
         add(6, 100.0, 20, 1.0f, 10.0f);
         tmd_data::Trn& late = add(6, 100.1, c.ntw, 3.0f, 10.0f);
         late.fTxFreq = c.freq;
@@ -144,9 +146,9 @@ TEST_F(Merge, PairsOfOtherWindowsStayApart) {
         for (int i = 0; i < c.ntw; ++i) late.fTWCen[static_cast<std::size_t>(i)] += c.shift;
         script::dialog(102, {}, script::exit_default);
         ASSERT_EQ(run(), 0);
-        EXPECT_EQ(NTrn, c.left);
-        EXPECT_FLOAT_EQ(hTrn[0].fTxFreq, c.freq_kept);
-        EXPECT_FLOAT_EQ(hTrn[0].fTxRamp, 20.0f);
+        EXPECT_EQ(tmd.NTrn, c.left);
+        EXPECT_FLOAT_EQ(tmd.hTrn[0].fTxFreq, c.freq_kept);
+        EXPECT_FLOAT_EQ(tmd.hTrn[0].fTxRamp, 20.0f);
         bool said = std::string(c.said).empty();
         for (int32_t i = 0; i < log_file::NTextBuffer; ++i)
             said = said || log_file::sTextBuffer[static_cast<std::size_t>(i)].find(c.said) != std::string::npos;
@@ -155,6 +157,7 @@ TEST_F(Merge, PairsOfOtherWindowsStayApart) {
 }
 
 TEST_F(Merge, RegroupsSections) {
+    auto& tmd = review_plots::store().tmd_data;
     for (int s = 0; s < 100; ++s) {
         add(6, 100.0 + s, 10, 1.0f, 10.0f);
         add(6, 100.1 + s, 10, 2.0f, 10.0f);
@@ -164,18 +167,19 @@ TEST_F(Merge, RegroupsSections) {
     ASSERT_EQ(review_plots::store().qcs_plot.hSection[0].iTrnEnd, 200);
     script::dialog(102, {}, script::exit_default);
     ASSERT_EQ(run(), 0);
-    EXPECT_EQ(NTrn, 100);
+    EXPECT_EQ(tmd.NTrn, 100);
     EXPECT_EQ(review_plots::store().qcs_plot.hSection[0].iTrnEnd, 100);
     EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
               "Have merged 200 transients to 100 transients.");
 }
 
 TEST_F(Merge, DialogAnswers) {
+    auto& tmd = review_plots::store().tmd_data;
     add(6, 100.0, 10, 1.0f, 10.0f);
     add(6, 100.1, 10, 2.0f, 10.0f);
     script::dialog(102, {{1019, "5"}, {1020, "1"}}, 1010);
     EXPECT_EQ(run(), 2);
-    EXPECT_EQ(NTrn, 2);
+    EXPECT_EQ(tmd.NTrn, 2);
     EXPECT_EQ(review_plots::store().tmd_merge.iMergeFltCenter, 5);
     EXPECT_EQ(review_plots::store().tmd_merge.iMergeFltWidth, 1);
     script::dialog(102, {}, script::exit_close);
@@ -184,7 +188,7 @@ TEST_F(Merge, DialogAnswers) {
     script::dialog(102, {{1012, "0", 1, 1}}, script::exit_default);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(review_plots::store().tmd_merge.NMergeCmp, 0);
-    EXPECT_EQ(NTrn, 2);
+    EXPECT_EQ(tmd.NTrn, 2);
 }
 
 TEST_F(Merge, EmptyAndSingle) {

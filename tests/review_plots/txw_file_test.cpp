@@ -153,24 +153,25 @@ TEST_F(LoopFile, BadRowsLabelsAndVertexCap) {
 }
 
 TEST_F(LoopFile, SurveyUpdateAndCorners) {
+    auto& tmd = review_plots::store().tmd_data;
     ASSERT_EQ(read(write("10,0,0\n10,100,0\n10,100,100\n10,0,100\n20,500,0\n20,600,0\n20,600,50\n")), 0);
-    auto& s = tmd_data::hTemSurvey;
+    auto& s = tmd.hTemSurvey;
     s.bTxwFile = true;
     s.fLineAzimuth = 90.0f;
     s.iLengthUnit = 2;  // feet
-    tmd_data::NTrn = 3;
-    tmd_data::hTrn[0].dTxStn = 20.0;
-    tmd_data::hTrn[1].dTxStn = 10.0;
-    tmd_data::hTrn[2].dTxStn = 99.0;
+    tmd.NTrn = 3;
+    tmd.hTrn[0].dTxStn = 20.0;
+    tmd.hTrn[1].dTxStn = 10.0;
+    tmd.hTrn[2].dTxStn = 99.0;
     int32_t ierr = 9;
     tmd_data::tmd_txutmc_from_htxw(ierr);
     EXPECT_NEAR(s.fTxLength[0], 100.0f * 0.3048f, 1e-3);
     EXPECT_NEAR(s.fTxArea, 10000.0f * 0.3048f * 0.3048f, 1e-2);
     EXPECT_EQ(s.dTxXYZC, (std::array<double, 3>{50, 50, 0}));
     EXPECT_EQ(s.fTxHPR[0], 90.0f);
-    EXPECT_NEAR(tmd_data::hTrn[0].dTxXYZC[0], 566.667, 1e-3);
-    EXPECT_EQ(tmd_data::hTrn[1].dTxXYZC[0], 50.0);
-    EXPECT_EQ(tmd_data::hTrn[2].dTxXYZC[0], missing_value::DMISSING);
+    EXPECT_NEAR(tmd.hTrn[0].dTxXYZC[0], 566.667, 1e-3);
+    EXPECT_EQ(tmd.hTrn[1].dTxXYZC[0], 50.0);
+    EXPECT_EQ(tmd.hTrn[2].dTxXYZC[0], missing_value::DMISSING);
 
     // A missing azimuth: the error, and the root of the area as both sizes.
     s.fLineAzimuth = missing_value::FMISSING;

@@ -132,7 +132,7 @@ TEST_F(StnFile, NamesNearestAndDuplicates) {
                                    "300 5200 9000 1.0E13\n400 5300 9000 13\n");
     int32_t st = stn_file::stn_read(f, missing_value::FMISSING);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(stn_file::NSTN, 3);
+    EXPECT_EQ(sections::S.stn_file.NSTN, 3);
     std::string name;
     stn_file::stn_get_sstnname(150, name, st);
     EXPECT_EQ(name, "200");  // halfway: the higher one
@@ -158,7 +158,7 @@ TEST_F(StnFile, NamesNearestAndDuplicates) {
 TEST_F(StnFile, ZeroSeparationDropsEverything) {
     std::string f = write("z.stn", "Station East North Elev Line\n1 100 100 0 5\n2 100.05 100.05 0 5\n");
     EXPECT_EQ(stn_file::stn_read(f, missing_value::FMISSING), 1);
-    EXPECT_EQ(stn_file::NSTN, 0);
+    EXPECT_EQ(sections::S.stn_file.NSTN, 0);
     EXPECT_TRUE(box_holds("WARNING: Near zero station separation between"));
     EXPECT_TRUE(box_holds("Stn_Read.WARNING: Found no valid data for line * in z.stn"));
 }
@@ -169,8 +169,8 @@ TEST_F(StnFile, LineFilterAndLabels) {
     EXPECT_TRUE(box_holds("ERROR: Missing station, easting, northing or elevation data on record 1"));
     f = write("m.stn", "Station,East,North,Elev,Line\n1,2,3,4,5\n2,20,3,4,6\n3,30,3,4,\n");
     EXPECT_EQ(stn_file::stn_read(f, 6.0f), 0);
-    EXPECT_EQ(stn_file::NSTN, 1);
-    EXPECT_FLOAT_EQ(stn_file::FSTNS[0], 2);
+    EXPECT_EQ(sections::S.stn_file.NSTN, 1);
+    EXPECT_FLOAT_EQ(sections::S.stn_file.FSTNS[0], 2);
     std::string none = path("missing.stn");
     kit::script::file_cancel();
     EXPECT_EQ(stn_file::stn_read(none, missing_value::FMISSING), 1);

@@ -116,7 +116,6 @@ class GeosoftExport : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        cft_data::reset();
         cft_data::cft_initialize("no such table.clr");  // the built-in table
     }
     // A written file against its golden copy (UPDATE_GOLDEN=1 writes it).
@@ -150,7 +149,7 @@ protected:
         EXPECT_FLOAT_EQ(static_cast<float>(g.nodata), missing_value::FMISSING);
         ASSERT_EQ(g.rows.size(), static_cast<std::size_t>(grd_data.NYG));
         // One code step, and the 4-byte real the value is decoded into.
-        const double step = 1.5 * static_cast<double>(gxf_file::GXF_TSCALE);
+        const double step = 1.5 * static_cast<double>(sections::S.gxf_file.GXF_TSCALE);
         for (int j = 1; j <= grd_data.NYG; ++j)
             for (int i = 1; i <= grd_data.NXG; ++i) {
                 const float w = want[grd_data::at(i, j)];
@@ -234,7 +233,7 @@ TEST_F(GeosoftExport, SmallSectionWritesTheWholeSet) {
     EXPECT_EQ(dy, 120.0f);
     for (std::size_t k = 0; k < 9; ++k) {
         if (grd_data::is_blank(want[k])) EXPECT_TRUE(grd_data::is_blank(back[k])) << k;
-        else EXPECT_NEAR(back[k], want[k], 1.5f * gxf_file::GXF_TSCALE) << k;
+        else EXPECT_NEAR(back[k], want[k], 1.5f * sections::S.gxf_file.GXF_TSCALE) << k;
     }
 }
 

@@ -18,7 +18,6 @@ class GeosoftZones : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        cft_data::reset();
         cft_data::cft_initialize("no such table.clr");  // the built-in table
     }
     static std::string row(const std::string& level, float p) {

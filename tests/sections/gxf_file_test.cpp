@@ -14,6 +14,7 @@
 #include "gs_test_support.h"
 #include "kit/kit.h"
 #include "sections/gxf_file.h"
+#include "sections/store.h"
 #include "section_fixture.h"
 
 namespace {
@@ -38,7 +39,7 @@ TEST_F(GxfFile, BaseNinetyTokens) {
 }
 
 TEST_F(GxfFile, RunsOfEqualCodes) {
-    gxf_file::GXF_TSCALE = 1.0f, gxf_file::GXF_TOFFSET = 0.0f;
+    sections::S.gxf_file.GXF_TSCALE = 1.0f, sections::S.gxf_file.GXF_TOFFSET = 0.0f;
     auto tokens = [](std::vector<float> v) {
         int32_t nc = 0;
         std::vector<std::string> t;
@@ -102,7 +103,7 @@ TEST_F(GxfFile, WriterFileAndOwnReaderRoundTrip) {
             if (want < missing_value::FSET_ABOVE)
                 EXPECT_EQ(got, missing_value::FMISSING) << i << "," << j;
             else
-                EXPECT_NEAR(got, want, gxf_file::GXF_TSCALE) << i << "," << j;
+                EXPECT_NEAR(got, want, sections::S.gxf_file.GXF_TSCALE) << i << "," << j;
         }
     EXPECT_EQ(back[25], missing_value::FMISSING);  // outside the file's grid
     EXPECT_NE(read("pantero.log").find("25by 3 grid input from r.gxf"), std::string::npos);
@@ -119,7 +120,7 @@ TEST_F(GxfFile, WriterEdgeCases) {
     g.assign(6, 2.5f);
     gxf_file::gxf_put_grid(path("u.gxf"), 0, 1.0f, 1, 1, 0, 0, 3, 2, g, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(gxf_file::GXF_TSCALE, 1.0f);
+    EXPECT_EQ(sections::S.gxf_file.GXF_TSCALE, 1.0f);
     float dx, dy, x0, y0;
     int32_t nx, ny;
     std::vector<float> back(6);
@@ -158,7 +159,7 @@ TEST_F(GxfFile, GdalReadsTheWrittenGrid) {
             if (want < missing_value::FSET_ABOVE)
                 EXPECT_FLOAT_EQ(static_cast<float>(got), missing_value::FMISSING) << i << "," << j;
             else
-                EXPECT_NEAR(got, want, 1.5 * gxf_file::GXF_TSCALE) << i << "," << j;
+                EXPECT_NEAR(got, want, 1.5 * sections::S.gxf_file.GXF_TSCALE) << i << "," << j;
         }
 }
 

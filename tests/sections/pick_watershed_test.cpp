@@ -45,9 +45,9 @@ TEST_F(PickTest, VerticalContactIsPickedWithinACell) {
     int32_t st = 1;
     grd_pick::grd_pick_list(100.0f, -50.0f, dx, dy, nx, ny, g, st);
     EXPECT_EQ(st, 0);
-    ASSERT_EQ(grd_pick::NPICK, ny - 2);  // one per inner row
-    for (int k = 0; k < grd_pick::NPICK; ++k) {
-        const auto& r = grd_pick::HPICK[static_cast<std::size_t>(k)];
+    ASSERT_EQ(sections::S.grd_pick.NPICK, ny - 2);  // one per inner row
+    for (int k = 0; k < sections::S.grd_pick.NPICK; ++k) {
+        const auto& r = sections::S.grd_pick.HPICK[static_cast<std::size_t>(k)];
         EXPECT_NEAR(r.FXPICK, 100.0f + x0, dx) << k;
         EXPECT_NEAR(r.FXPICK, 100.0f + x0, 1.0f) << "parabola vertex " << k;
         EXPECT_FLOAT_EQ(r.FDZDX, 0.0f);
@@ -63,9 +63,9 @@ TEST_F(PickTest, HorizontalContactAndItsFile) {
     const auto g = contact_gradient(nx, ny, dx, dy, 0.0f, y0, 0.0f, 1.0f);
     int32_t st = 0;
     grd_pick::grd_pick_list(0.0f, 0.0f, dx, dy, nx, ny, g, st);
-    ASSERT_EQ(grd_pick::NPICK, nx - 2);
-    for (int k = 0; k < grd_pick::NPICK; ++k) {
-        const auto& r = grd_pick::HPICK[static_cast<std::size_t>(k)];
+    ASSERT_EQ(sections::S.grd_pick.NPICK, nx - 2);
+    for (int k = 0; k < sections::S.grd_pick.NPICK; ++k) {
+        const auto& r = sections::S.grd_pick.HPICK[static_cast<std::size_t>(k)];
         EXPECT_NEAR(r.FYPICK, y0, dy);
         EXPECT_FLOAT_EQ(r.FDZDX, 1.0f);
         EXPECT_FLOAT_EQ(r.FDZDY, 0.0f);
@@ -84,7 +84,7 @@ TEST_F(PickTest, HorizontalContactAndItsFile) {
     // A second scan with fewer picks exports only its own.
     std::vector<float> peak = {1, 1, 1, 1, 2, 1, 1, 1, 1};
     grd_pick::grd_pick_list(0.0f, 0.0f, 1.0f, 1.0f, 3, 3, peak, st);
-    ASSERT_EQ(grd_pick::NPICK, 1);
+    ASSERT_EQ(sections::S.grd_pick.NPICK, 1);
     grd_pick::pick_list_csv(path("L100Contacts.csv"), st);
     const std::string again = read("L100Contacts.csv");
     EXPECT_EQ(std::count(again.begin(), again.end(), '\n'), 2);
@@ -95,10 +95,10 @@ TEST_F(PickTest, WindowsThatAreNotPicks) {
     // A blank cell beside a clear peak, a plateau, a grid too small.
     std::vector<float> peak = {1, 1, grd_data::kBlank, 1, 2, 1, 1, 1, 1};
     grd_pick::grd_pick_list(0, 0, 1, 1, 3, 3, peak, st);
-    EXPECT_EQ(grd_pick::NPICK, 0);
+    EXPECT_EQ(sections::S.grd_pick.NPICK, 0);
     std::vector<float> flat(9, 1.0f);
     grd_pick::grd_pick_list(0, 0, 1, 1, 3, 3, flat, st);
-    EXPECT_EQ(grd_pick::NPICK, 0);
+    EXPECT_EQ(sections::S.grd_pick.NPICK, 0);
     grd_pick::grd_pick_list(0, 0, 1, 1, 2, 3, flat, st);
     EXPECT_EQ(st, 1);
     // A curvature of rounding size is no ridge.
@@ -108,7 +108,7 @@ TEST_F(PickTest, WindowsThatAreNotPicks) {
     grd_pick::bsl_get_ilevel(w, lev);
     EXPECT_EQ(lev, 0);
     // No file without picks; a folder that cannot take the file is reported.
-    grd_pick::NPICK = 0;
+    sections::S.grd_pick.NPICK = 0;
     grd_pick::pick_list_csv(path("none.csv"), st);
     EXPECT_EQ(st, 1);
     EXPECT_FALSE(section_test::fs::exists(path("none.csv")));
@@ -118,7 +118,7 @@ TEST_F(PickTest, WindowsThatAreNotPicks) {
     EXPECT_TRUE(box_holds("ERROR while writing"));
 }
 
-TEST(PickMath, VertexSortAndPatchFit) {
+TEST_F(PickTest, VertexSortAndPatchFit) {
     // Vertex of the parabola through (-h, f1), (0, f2), (h, f3) is -B/2A.
     float t = 0, z = 0;
     int32_t e = 0;
@@ -128,14 +128,14 @@ TEST(PickMath, VertexSortAndPatchFit) {
     EXPECT_NEAR(t, -B / (2 * A), 1e-6);
     EXPECT_NEAR(z, A * t * t + B * t + 3.0, 1e-6);
     // Sort: high to low, equal amplitudes in scan order.
-    grd_pick::HPICK.assign(4, {});
-    grd_pick::NPICK = 4;
+    sections::S.grd_pick.HPICK.assign(4, {});
+    sections::S.grd_pick.NPICK = 4;
     const float amp[] = {1.0f, 3.0f, 1.0f, 2.0f};
-    for (int k = 0; k < 4; ++k) grd_pick::HPICK[k].FZMAX = amp[k], grd_pick::HPICK[k].IXPICK = k + 1;
+    for (int k = 0; k < 4; ++k) sections::S.grd_pick.HPICK[k].FZMAX = amp[k], sections::S.grd_pick.HPICK[k].IXPICK = k + 1;
     int32_t st = 0;
     grd_pick::pick_list_sort(st);
     const int order[] = {2, 4, 1, 3};
-    for (int k = 0; k < 4; ++k) EXPECT_EQ(grd_pick::HPICK[k].IXPICK, order[k]);
+    for (int k = 0; k < 4; ++k) EXPECT_EQ(sections::S.grd_pick.HPICK[k].IXPICK, order[k]);
     // Patch fit: a quadratic with its peak at (0.3, -0.2) grid steps.
     std::vector<float> zz;
     for (int y = -1; y <= 1; ++y)
@@ -150,7 +150,6 @@ TEST(PickMath, VertexSortAndPatchFit) {
     EXPECT_NEAR(std::fabs(vx), 1.0f, 1e-5);
     grd_pick::pv1_test(st);
     EXPECT_EQ(st, 0);
-    grd_pick::reset();
 }
 
 class WatershedTest : public SectionTest {};

@@ -376,9 +376,9 @@ TEST_F(Readers, DskArrayNames) {
                                                          {"Bipole-Dipole", "Bipole-Dipole"},
                                                          {"DH xyz", "DHDipole-Dipole"}};
     for (const auto& [in, want] : cases) {
-        ipm_file::DASKO.ARRAY = in;
+        sections::S.ipm_file.DASKO.ARRAY = in;
         ipm_file::dsk_check_array();
-        EXPECT_EQ(ipm_file::DASKO.ARRAY, want) << in;
+        EXPECT_EQ(sections::S.ipm_file.DASKO.ARRAY, want) << in;
     }
     EXPECT_TRUE(box_holds("WARNING: Array = pole dipole not recognized.\rArray will be set to \"Dipole-Dipole\"."));
 }

@@ -67,18 +67,18 @@ TEST_F(Review, ZoomExportAndExit) {
     int32_t st = -1;
     grd_plot::grd_plot_review(path("ex.m1d"), st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(grd_plot::IWINGRD, -1);
+    EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
     // The box over the middle half of the plot across, from 1 cm above the
     // page's bottom to half a centimetre below the plot's top.
-    const auto& v = grd_plot::view;
+    const auto& v = sections::S.grd_plot.view;
     EXPECT_NEAR(v.FXVIEWMIN, sections::S.plt_limits.FHLEFT + dx * 0.25f, 1e-3 * dx);
     EXPECT_NEAR(v.FXVIEWMAX, sections::S.plt_limits.FHLEFT + dx * 0.75f, 1e-3 * dx);
     EXPECT_NEAR(v.FYVIEWMIN, sections::S.plt_limits.FELVMIN + dy * (1.0f - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
     EXPECT_NEAR(v.FYVIEWMAX, sections::S.plt_limits.FELVMIN + dy * (top - View::FVIEWMARGINBOTTOM) / plot_h, 1e-3 * dy);
     // The picks of the gradient grid, in a file named after the model.
-    ASSERT_GT(grd_pick::NPICK, 0);
+    ASSERT_GT(sections::S.grd_pick.NPICK, 0);
     const std::string csv = read("exContacts.csv");
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), grd_pick::NPICK + 1);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), sections::S.grd_pick.NPICK + 1);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "XPlt,YPlt,|Gradient|,Contact_dSdX,Contact_dSdZ,Contact_Inclination");
 }
 
@@ -92,9 +92,9 @@ TEST_F(Review, CloseRequestEndsTheReviewAndAZoomCanBeCancelled) {
     int32_t st = 0;
     grd_plot::grd_plot_review(path("ex.m1d"), st);
     EXPECT_EQ(st, 3);
-    EXPECT_EQ(grd_plot::IWINGRD, -1);
-    EXPECT_FLOAT_EQ(grd_plot::view.FXVIEWMIN, sections::S.plt_limits.FHLEFT);
-    EXPECT_FLOAT_EQ(grd_plot::view.FYVIEWMAX, sections::S.plt_limits.FELVMAX);
+    EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
+    EXPECT_FLOAT_EQ(sections::S.grd_plot.view.FXVIEWMIN, sections::S.plt_limits.FHLEFT);
+    EXPECT_FLOAT_EQ(sections::S.grd_plot.view.FYVIEWMAX, sections::S.plt_limits.FELVMAX);
 }
 
 TEST(ReviewView, LabelThinningAndZoomBoxes) {

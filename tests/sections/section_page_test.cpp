@@ -20,6 +20,7 @@
 #include "kit/render/grid_fill.h"
 #include "kit/render/raster.h"
 #include "review_plots/cft_data.h"
+#include "review_plots/review_store.h"
 #include "section_fixture.h"
 #include "sections/grd_data.h"
 #include "sections/mod_data.h"
@@ -38,16 +39,13 @@ protected:
         SectionTest::SetUp();
         // A colour table whose red is 2.5 times the percentage: the colour
         // of a value is known without the table's code.
-        cft_data::NCFT = 2;
-        cft_data::fCFT[0][0] = 0.0f, cft_data::fCFT[0][1] = 100.0f;
-        for (int c = 1; c <= 3; ++c) cft_data::fCFT[static_cast<std::size_t>(c)][0] = 0.0f;
-        cft_data::fCFT[1][1] = 250.0f;
-        cft_data::fCFT[2][1] = 0.0f;
-        cft_data::fCFT[3][1] = 0.0f;
-    }
-    void TearDown() override {
-        cft_data::reset();
-        SectionTest::TearDown();
+        auto& cft = review_plots::store().cft_data;
+        cft.NCFT = 2;
+        cft.fCFT[0][0] = 0.0f, cft.fCFT[0][1] = 100.0f;
+        for (int c = 1; c <= 3; ++c) cft.fCFT[static_cast<std::size_t>(c)][0] = 0.0f;
+        cft.fCFT[1][1] = 250.0f;
+        cft.fCFT[2][1] = 0.0f;
+        cft.fCFT[3][1] = 0.0f;
     }
     static void page(float left, float right, float bottom, float top, float scale) {
         auto& plt_limits = sections::S.plt_limits;

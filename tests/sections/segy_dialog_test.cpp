@@ -26,7 +26,7 @@ protected:
     }
     // The export's defaults as segy_write hands them to the dialog.
     static void defaults(float left, float right, float inc, float zext, float dz) {
-        FSGYSTNMIN = left, FSGYSTNMAX = right, FSGYSTNINC = inc, FSGYZEXT = zext, FSGYDZ = dz;
+        sections::S.segy_file.FSGYSTNMIN = left, sections::S.segy_file.FSGYSTNMAX = right, sections::S.segy_file.FSGYSTNINC = inc, sections::S.segy_file.FSGYZEXT = zext, sections::S.segy_file.FSGYDZ = dz;
     }
     // Fields of the last record of a kind ("modeless": as opened; "dialog":
     // as shown when the scripted exit came).
@@ -60,8 +60,8 @@ TEST_F(SegyDialog, OpensWithTheDefaultsAndCountsAsFieldsChange) {
     EXPECT_EQ(open[1092], "1");
     auto now = shown("dialog");
     EXPECT_EQ(now[1085], "=> 21 traces");
-    EXPECT_EQ(NSGYTRACE, 21);
-    EXPECT_FLOAT_EQ(FSGYSTNINC, 50);
+    EXPECT_EQ(sections::S.segy_file.NSGYTRACE, 21);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNINC, 50);
     // The import summary shows only once positions are imported.
     EXPECT_EQ(now[1090], "");
 }
@@ -92,12 +92,12 @@ TEST_F(SegyDialog, OpeningClampsAndDoublings) {
         int32_t st = -1;
         segy_verify(st);
         EXPECT_EQ(st, 0);
-        EXPECT_FLOAT_EQ(FSGYSTNMIN, c.min);
-        EXPECT_FLOAT_EQ(FSGYSTNMAX, c.max);
-        EXPECT_FLOAT_EQ(FSGYSTNINC, c.wantInc);
-        EXPECT_EQ(NSGYTRACE, c.traces);
-        EXPECT_FLOAT_EQ(FSGYDZ, c.wantDz);
-        EXPECT_EQ(NSGYPTS, c.points);
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMIN, c.min);
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMAX, c.max);
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNINC, c.wantInc);
+        EXPECT_EQ(sections::S.segy_file.NSGYTRACE, c.traces);
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, c.wantDz);
+        EXPECT_EQ(sections::S.segy_file.NSGYPTS, c.points);
     }
 }
 
@@ -109,12 +109,12 @@ TEST_F(SegyDialog, EditsOutOfRangeKeepTheValueAndContinueOrdersTheRange) {
     int32_t st = -1;
     segy_verify(st);
     EXPECT_EQ(st, 0);
-    EXPECT_FLOAT_EQ(FSGYZEXT, 10);
-    EXPECT_FLOAT_EQ(FSGYDZ, 2.5f);
-    EXPECT_EQ(ISGYJOB, 77);
-    EXPECT_FLOAT_EQ(FSGYSTNMIN, 2000);
-    EXPECT_FLOAT_EQ(FSGYSTNMAX, 2500);
-    EXPECT_EQ(NSGYTRACE, 21);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYZEXT, 10);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, 2.5f);
+    EXPECT_EQ(sections::S.segy_file.ISGYJOB, 77);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMIN, 2000);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMAX, 2500);
+    EXPECT_EQ(sections::S.segy_file.NSGYTRACE, 21);
     // The interval reads back as shown after a refresh, with one decimal.
     defaults(1000, 2000, 25, 10, 2.26f);
     kit::script::set(112, {{1092, "0"}});
@@ -122,12 +122,12 @@ TEST_F(SegyDialog, EditsOutOfRangeKeepTheValueAndContinueOrdersTheRange) {
     continue_with();
     segy_verify(st);
     EXPECT_EQ(shown("dialog")[1083], "2.3");
-    EXPECT_FLOAT_EQ(FSGYDZ, 2.3f);
-    EXPECT_FALSE(BSGYLOG10);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, 2.3f);
+    EXPECT_FALSE(sections::S.segy_file.BSGYLOG10);
 }
 
 TEST_F(SegyDialog, CancelAndCloseLeaveEverySettingAsItWas) {
-    const auto header = SSEGYH;
+    const auto header = sections::S.segy_file.SSEGYH;
     for (int exit : {1054, kit::script::exit_close}) {
         defaults(1000, 2000, 25, 10, 2.5f);
         kit::script::set(112, {{1086, "2"}, {1092, "0"}, {1006, "50"}, {1076, "Other client", 1, 1}});
@@ -137,10 +137,10 @@ TEST_F(SegyDialog, CancelAndCloseLeaveEverySettingAsItWas) {
         segy_verify(st);
         EXPECT_EQ(st, exit == 1054 ? 2 : 3);
         EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 1);
-        EXPECT_TRUE(BSGYLOG10);
-        EXPECT_FLOAT_EQ(FSGYSTNINC, 25);
-        EXPECT_FLOAT_EQ(FSGYSTNMIN, 1000);
-        EXPECT_EQ(SSEGYH, header);
+        EXPECT_TRUE(sections::S.segy_file.BSGYLOG10);
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNINC, 25);
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSTNMIN, 1000);
+        EXPECT_EQ(sections::S.segy_file.SSEGYH, header);
         EXPECT_EQ(shown("dialog")[1085], "=> 21 traces");
     }
 }

@@ -29,7 +29,7 @@ TEST_F(SegyExport, SegyioReadsHeadersAndEveryTrace) {
     segy_file::segy_write(path("line1.segy"), status);
     mdp_data::MdGps = gpsBefore;
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(segy_file::SSGYNAME, "line1.segy");
+    EXPECT_EQ(sections::S.segy_file.SSGYNAME, "line1.segy");
     // 4 traces of 5 samples: 3600 + 4 x (240 + 20) bytes.
     const std::string bytes = read("line1.segy");
     ASSERT_EQ(bytes.size(), 3600u + 4u * 260u);
@@ -222,8 +222,8 @@ TEST_F(SegyExport, NumbersBeyondTheirFieldsAreWrittenAsZero) {
     int32_t st = -1;
     segy_file::segy_default_text_header(st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(segy_file::ISGYJOB, 0);
-    EXPECT_EQ(segy_file::ISGYLINE, 0);
+    EXPECT_EQ(sections::S.segy_file.ISGYJOB, 0);
+    EXPECT_EQ(sections::S.segy_file.ISGYLINE, 0);
 }
 
 TEST_F(SegyExport, CancelOrCloseWritesNothing) {
@@ -236,7 +236,7 @@ TEST_F(SegyExport, CancelOrCloseWritesNothing) {
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(fs::exists(path("c.segy")));
     EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 1);
-    EXPECT_TRUE(segy_file::BSGYLOG10);
+    EXPECT_TRUE(sections::S.segy_file.BSGYLOG10);
 }
 
 TEST_F(SegyExport, MissingAndNonPositiveValuesBecomeTheMissingSample) {
@@ -247,8 +247,8 @@ TEST_F(SegyExport, MissingAndNonPositiveValuesBecomeTheMissingSample) {
     ASSERT_EQ(status, 0);
     int32_t st = 0;
     segy_file::segy_grid_trace(110.0f, st);
-    EXPECT_EQ(segy_file::FTRACEDATA[0], mod_data::kMissing);
-    EXPECT_FLOAT_EQ(segy_file::FTRACEDATA[4], 3.0f);
+    EXPECT_EQ(sections::S.segy_file.FTRACEDATA[0], mod_data::kMissing);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FTRACEDATA[4], 3.0f);
 }
 
 TEST_F(SegyExport, BelowTheOwningColumnsDeepestPixelTheSampleIsBlank) {
@@ -271,7 +271,7 @@ TEST_F(SegyExport, BelowTheOwningColumnsDeepestPixelTheSampleIsBlank) {
         segy_file::segy_grid_trace(c.station, st);
         for (int i = 0; i < 5; ++i) {
             const bool blank = i >= 5 - c.blanks;
-            EXPECT_EQ(segy_file::FTRACEDATA[static_cast<std::size_t>(i)] == B, blank) << c.station << " sample " << i;
+            EXPECT_EQ(sections::S.segy_file.FTRACEDATA[static_cast<std::size_t>(i)] == B, blank) << c.station << " sample " << i;
         }
     }
     // In the file, read by segyio: the blank value of text line 36.
@@ -291,7 +291,7 @@ TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
     int32_t status = -1;
     segy_file::segy_write(path("t.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(segy_file::NSGYTRACE, 20001);
+    EXPECT_EQ(sections::S.segy_file.NSGYTRACE, 20001);
     EXPECT_TRUE(logged("Traces every 2.00 stations, not every 1.00: that would be 40001 traces, more than the 32776 "
                        "a SEG-Y export holds."));
     // A section 6000 deep sampled every 2.5 would need 2401 samples: the
@@ -302,8 +302,8 @@ TEST_F(SegyExport, CappedTracesAndSamplesAreLoggedWithTheirResolution) {
     continue_with();
     segy_file::segy_write(path("z.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(segy_file::NSGYPTS, 2001);
-    EXPECT_FLOAT_EQ(segy_file::FSGYDZ, 3.0f);
+    EXPECT_EQ(sections::S.segy_file.NSGYPTS, 2001);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, 3.0f);
     EXPECT_TRUE(logged("Samples every 3.00 m, not every 2.50 m: that would be 2401 samples, more than the 2048 a "
                        "trace holds."));
     EXPECT_FALSE(logged("Traces every 2.00 stations, not every 1.00: that would be 40001 traces, more than the 32776 "
@@ -319,8 +319,8 @@ TEST_F(SegyExport, DefaultSamplingFromTheTopPixels) {
     int32_t status = -1;
     segy_file::segy_write(path("d.segy"), status);
     ASSERT_EQ(status, 0);
-    EXPECT_FLOAT_EQ(segy_file::FSGYDZ, 2.5f);
-    EXPECT_EQ(segy_file::NSGYPTS, 241);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYDZ, 2.5f);
+    EXPECT_EQ(sections::S.segy_file.NSGYPTS, 241);
     EXPECT_EQ(read("d.segy").size(), 3600u + 4u * (240u + 4u * 241u));
 }
 
@@ -333,9 +333,9 @@ TEST_F(SegyExport, ParabolaBlendForSectionModels) {
     ASSERT_EQ(status, 0);
     int32_t st = 0;
     segy_file::segy_grid_trace(120.0f, st);
-    EXPECT_NEAR(segy_file::FTRACEDATA[0], 3.0f, 1e-5f);
+    EXPECT_NEAR(sections::S.segy_file.FTRACEDATA[0], 3.0f, 1e-5f);
     segy_file::segy_grid_trace(115.0f, st);
-    EXPECT_NEAR(segy_file::FTRACEDATA[0], 2.5f, 1e-5f);
+    EXPECT_NEAR(sections::S.segy_file.FTRACEDATA[0], 2.5f, 1e-5f);
 }
 
 TEST(SegyEbcdic, MatchesCodePage037BothWays) {
@@ -385,7 +385,7 @@ TEST_F(SegyExport, BundledExampleSection) {
         }
         segy_file::segy_write(path("ex.segy"), st);
         ASSERT_EQ(st, 0);
-        const int32_t ntr = segy_file::NSGYTRACE, npts = segy_file::NSGYPTS;
+        const int32_t ntr = sections::S.segy_file.NSGYTRACE, npts = sections::S.segy_file.NSGYPTS;
         ASSERT_GT(ntr, 2);
         const std::size_t size = read("ex.segy").size();
         EXPECT_EQ(size, 3600u + static_cast<std::size_t>(ntr) * (240u + 4u * npts));
@@ -409,7 +409,7 @@ TEST_F(SegyExport, BundledExampleSection) {
         };
         int checkedColumn = 0;
         for (int32_t k = 0; k < ntr; ++k) {
-            const double s = segy_file::FSGYSTNMIN + static_cast<double>(segy_file::FSGYSTNINC) * k;
+            const double s = sections::S.segy_file.FSGYSTNMIN + static_cast<double>(sections::S.segy_file.FSGYSTNINC) * k;
             std::istringstream in(d.traces[static_cast<std::size_t>(k)]);
             long seq, seq2, stn, ns;
             double sx, sy, gx, gy, elev;

@@ -32,7 +32,6 @@ class SegyTest : public section_test::SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        segy_file::reset();
         using namespace mod_data;
         auto& mod_data = sections::S.mod_data;
         mod_data.NM = mod_data.NPM = 4;
@@ -68,10 +67,6 @@ protected:
         sections::S.plt_text.SLINENAME = "L12";
         sections::S.plt_text.SJOBNUMBER = "77";
         sections::S.cnt_data.IMODTYPE = 1;
-    }
-    void TearDown() override {
-        segy_file::reset();
-        SectionTest::TearDown();
     }
     // The parameter dialog answered with Continue and the given entries.
     static void continue_with(const std::vector<kit::script::field>& fields = {}) {

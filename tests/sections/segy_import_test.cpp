@@ -34,15 +34,15 @@ protected:
     }
     // The imported table set directly: station, east, north (absolute).
     static void imported(const std::vector<std::array<float, 3>>& t) {
-        NSGY = static_cast<int32_t>(t.size());
-        for (auto* v : {&FXSGY, &FYSGY, &FZSGY, &FHSGY, &FSSGY}) v->assign(t.size(), 0.0f);
+        sections::S.segy_file.NSGY = static_cast<int32_t>(t.size());
+        for (auto* v : {&sections::S.segy_file.FXSGY, &sections::S.segy_file.FYSGY, &sections::S.segy_file.FZSGY, &sections::S.segy_file.FHSGY, &sections::S.segy_file.FSSGY}) v->assign(t.size(), 0.0f);
         for (std::size_t i = 0; i < t.size(); ++i) {
-            FSSGY[i] = t[i][0];
-            FXSGY[i] = t[i][1] - static_cast<float>(sections::S.mod_data.IXOFFSET);
-            FYSGY[i] = t[i][2];
-            FZSGY[i] = 50;
+            sections::S.segy_file.FSSGY[i] = t[i][0];
+            sections::S.segy_file.FXSGY[i] = t[i][1] - static_cast<float>(sections::S.mod_data.IXOFFSET);
+            sections::S.segy_file.FYSGY[i] = t[i][2];
+            sections::S.segy_file.FZSGY[i] = 50;
         }
-        SSGYINNAME = "in.sgy";
+        sections::S.segy_file.SSGYINNAME = "in.sgy";
     }
 };
 
@@ -63,20 +63,20 @@ TEST_F(SegyImport, OutsideWritersFileThroughTheDialogToSegyio) {
 
     // Five traces of 3000 samples, the last cut short; scalars -100, +10, -100,
     // 1 for the coordinates and 10, 10, 1, -10 for the elevations.
-    ASSERT_EQ(NSGY, 4);
+    ASSERT_EQ(sections::S.segy_file.NSGY, 4);
     const float wantX[] = {1110, 1120, 1100, 1140}, wantY[] = {5003, 5000, 4996, 5000};
     const float wantS[] = {110, 120, 100, 140};
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(FXSGY[i], wantX[i]) << i;
-        EXPECT_FLOAT_EQ(FYSGY[i], wantY[i]) << i;
-        EXPECT_FLOAT_EQ(FZSGY[i], 50) << i;
-        EXPECT_FLOAT_EQ(FSSGY[i], wantS[i]) << i;
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FXSGY[i], wantX[i]) << i;
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FYSGY[i], wantY[i]) << i;
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FZSGY[i], 50) << i;
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSSGY[i], wantS[i]) << i;
     }
     // The trace beyond the line's end is measured to the end station.
-    EXPECT_FLOAT_EQ(FSGYSEPMIN, 0);
-    EXPECT_FLOAT_EQ(FSGYSEPMAX, 10);
-    EXPECT_FLOAT_EQ(FSGYSEPAVG, 4.25f);
-    EXPECT_EQ(NSGYINRANGE, 3);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPMIN, 0);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPMAX, 10);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPAVG, 4.25f);
+    EXPECT_EQ(sections::S.segy_file.NSGYINRANGE, 3);
     const auto d = kit::script::records_of("dialog");
     ASSERT_FALSE(d.empty());
     std::map<int, std::string> shown;
@@ -125,16 +125,16 @@ TEST_F(SegyImport, OwnFileReadsBackItsPositionsAndHeader) {
     ASSERT_EQ(status, 0);
     segy_read_tracexy(path("own.segy"), status);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(NSGY, 4);
+    ASSERT_EQ(sections::S.segy_file.NSGY, 4);
     segy_project_tracexy(status);
     EXPECT_EQ(status, 0);
     for (std::size_t i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(FXSGY[i], 1100.0f + 10.0f * static_cast<float>(i));
-        EXPECT_FLOAT_EQ(FSSGY[i], 100.0f + 10.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FXSGY[i], 1100.0f + 10.0f * static_cast<float>(i));
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSSGY[i], 100.0f + 10.0f * static_cast<float>(i));
     }
-    EXPECT_FLOAT_EQ(FSGYSEPMAX, 0);
-    EXPECT_EQ(SSEGYH[0], pad80("C 1 Client: Acme Mining"));
-    EXPECT_EQ(SSGYINNAME, "own.segy");
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPMAX, 0);
+    EXPECT_EQ(sections::S.segy_file.SSEGYH[0], pad80("C 1 Client: Acme Mining"));
+    EXPECT_EQ(sections::S.segy_file.SSGYINNAME, "own.segy");
     EXPECT_TRUE(logged("Have read coordinates for 4 traces from own.segy"));
 }
 
@@ -169,14 +169,15 @@ TEST_F(SegyImport, ProjectionFollowsTheSectionsDirection) {
         int32_t st = -1;
         segy_project_tracexy(st);
         EXPECT_EQ(st, 0);
-        EXPECT_NEAR(FHSGY[0], c.wantH, 1e-3);
-        EXPECT_NEAR(FSSGY[0], c.wantS, 1e-3);
-        EXPECT_NEAR(FSGYSEPMIN, c.wantSep, 1e-3);
-        EXPECT_FLOAT_EQ(FSGYSEPMIN, FSGYSEPMAX);
-        EXPECT_FLOAT_EQ(FSGYSEPAVG, FSGYSEPMAX);
-        EXPECT_EQ(NSGYINRANGE, c.inRange);
+        EXPECT_NEAR(sections::S.segy_file.FHSGY[0], c.wantH, 1e-3);
+        EXPECT_NEAR(sections::S.segy_file.FSSGY[0], c.wantS, 1e-3);
+        EXPECT_NEAR(sections::S.segy_file.FSGYSEPMIN, c.wantSep, 1e-3);
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPMIN, sections::S.segy_file.FSGYSEPMAX);
+        EXPECT_FLOAT_EQ(sections::S.segy_file.FSGYSEPAVG, sections::S.segy_file.FSGYSEPMAX);
+        EXPECT_EQ(sections::S.segy_file.NSGYINRANGE, c.inRange);
         TearDown();
     }
+    SetUp();  // a fresh store: nothing imported
     int32_t st = -1;
     segy_project_tracexy(st);
     EXPECT_EQ(st, 1);
@@ -186,7 +187,7 @@ TEST_F(SegyImport, ProjectionFollowsTheSectionsDirection) {
 }
 
 TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
-    FSGYSTNMIN = 100, FSGYSTNMAX = 130, FSGYDZ = 2.5f, NSGYPTS = 2;
+    sections::S.segy_file.FSGYSTNMIN = 100, sections::S.segy_file.FSGYSTNMAX = 130, sections::S.segy_file.FSGYDZ = 2.5f, sections::S.segy_file.NSGYPTS = 2;
     imported({{110, 11110, 5003}, {140, 11140, 5000}});
     int32_t st = -1;
     segy_gridxyz_csv(path("grid.csv"), st);
@@ -199,7 +200,7 @@ TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
 
     // Plain IP values: the logarithm of a zero sample is "*".
     sections::S.cnt_data.SCNTVAR = "IP";
-    BSGYLOG10 = false;
+    sections::S.segy_file.BSGYLOG10 = false;
     sections::S.mod_data.FCNTA[3] = 0;
     segy_gridxyz_csv(path("ip.csv"), st);
     const auto l = lines_of(read("ip.csv"));
@@ -208,7 +209,7 @@ TEST_F(SegyImport, GriddedValuesDownTheImportedTraces) {
     EXPECT_EQ(l[1], "110,50,*,0,11110,5003");
 
     // No trace in the range: the label line alone.
-    FSGYSTNMIN = 200, FSGYSTNMAX = 300;
+    sections::S.segy_file.FSGYSTNMIN = 200, sections::S.segy_file.FSGYSTNMAX = 300;
     segy_gridxyz_csv(path("empty.csv"), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(read("empty.csv"), "Station,Elevation,log10(IP),IP,East,North\n");

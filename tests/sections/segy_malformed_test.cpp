@@ -90,14 +90,14 @@ TEST_F(SegyMalformed, ImportKeepsWhatItCanReadAndNeverCrashes) {
         int32_t st = -1;
         segy_read_tracexy(p, st);
         EXPECT_EQ(st, c.status);
-        EXPECT_EQ(NSGY, c.traces);
-        EXPECT_EQ(FXSGY.size(), static_cast<std::size_t>(c.traces));
+        EXPECT_EQ(sections::S.segy_file.NSGY, c.traces);
+        EXPECT_EQ(sections::S.segy_file.FXSGY.size(), static_cast<std::size_t>(c.traces));
         if (c.message) EXPECT_TRUE(box_holds(c.message));
         else EXPECT_TRUE(boxes().empty());
         if (c.traces > 0) {
             // The last trace read keeps its own position.
-            EXPECT_FLOAT_EQ(FXSGY.back(), static_cast<float>(2 * c.traces - 1) - 10000.0f);
-            EXPECT_FLOAT_EQ(FYSGY.back(), static_cast<float>(2 * c.traces));
+            EXPECT_FLOAT_EQ(sections::S.segy_file.FXSGY.back(), static_cast<float>(2 * c.traces - 1) - 10000.0f);
+            EXPECT_FLOAT_EQ(sections::S.segy_file.FYSGY.back(), static_cast<float>(2 * c.traces));
         }
         // The listing reads the same file without reading past its end.
         segy_read0(p, st);
@@ -110,10 +110,10 @@ TEST_F(SegyMalformed, ImportKeepsWhatItCanReadAndNeverCrashes) {
     f.put(3601 + 70, 0, 2);
     int32_t st = -1;
     segy_read_tracexy(write("a.sgy", f.b), st);
-    ASSERT_EQ(NSGY, 1);
-    EXPECT_EQ(SSEGYH[0].substr(0, 12), "C 1 ASCII hd");
-    EXPECT_FLOAT_EQ(FXSGY[0], 1150);
-    EXPECT_FLOAT_EQ(FYSGY[0], 5002);
+    ASSERT_EQ(sections::S.segy_file.NSGY, 1);
+    EXPECT_EQ(sections::S.segy_file.SSEGYH[0].substr(0, 12), "C 1 ASCII hd");
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FXSGY[0], 1150);
+    EXPECT_FLOAT_EQ(sections::S.segy_file.FYSGY[0], 5002);
 }
 
 TEST_F(SegyMalformed, ListingOfAnOddFirstTrace) {

@@ -97,8 +97,6 @@ class SurferExport : public section_test::SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        srf_plot::reset();
-        cft_data::reset();
         cft_data::cft_initialize("no such table.clr");  // the built-in table
     }
     // Checks a written file against its golden copy (UPDATE_GOLDEN=1 writes it).

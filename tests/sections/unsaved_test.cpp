@@ -13,6 +13,7 @@
 #include "section_fixture.h"
 #include "sections/grd_pick.h"
 #include "sections/pantero.h"
+#include "sections/store.h"
 
 namespace {
 
@@ -53,11 +54,11 @@ TEST_F(Unsaved, PicksAreAskedAboutAtTheCloseBoxAndAtExit) {
     menu_in(40015, 0);  // Exit
     kit::script::box(kit::answer_ok);
     EXPECT_STOPS(sections::pantero(), 0);
-    ASSERT_GT(grd_pick::NPICK, 0);
+    ASSERT_GT(sections::S.grd_pick.NPICK, 0);
     const std::string q = "Should the contact picks be saved in exContacts.csv?";
     EXPECT_EQ(questions(), (std::vector<std::string>{q, q}));
     const std::string csv = read("exContacts.csv");
-    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), grd_pick::NPICK + 1);
+    EXPECT_EQ(std::count(csv.begin(), csv.end(), '\n'), sections::S.grd_pick.NPICK + 1);
     EXPECT_EQ(read("ex.mde"), kMde);  // settings unchanged: not written
 }
 

@@ -62,21 +62,21 @@ TEST_F(WshdReview, CommandsByWindowAndTheWindowsStayOpen) {
     int32_t st = -1;
     wshd_plot::wshd_plot_review(10.0f, 5.0f, 100.0f, -20.0f, 3, 2, labels, values, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(wshd_plot::IWINLABEL, 1);
-    EXPECT_EQ(wshd_plot::IWINDIST, 2);
-    EXPECT_FLOAT_EQ(wshd_plot::view.FXVIEWMIN, 100.0f);
-    EXPECT_FLOAT_EQ(wshd_plot::view.FXVIEWMAX, 120.0f);
-    EXPECT_FLOAT_EQ(wshd_plot::view.FYVIEWMAX, -15.0f);
-    EXPECT_EQ(wshd_plot::IPXLCLR1[1], wshd_plot::label_colour(-1));
-    EXPECT_EQ(wshd_plot::IPXLCLR2[4], wshd_plot::value_colour(8));
+    EXPECT_EQ(sections::S.wshd_plot.IWINLABEL, 1);
+    EXPECT_EQ(sections::S.wshd_plot.IWINDIST, 2);
+    EXPECT_FLOAT_EQ(sections::S.wshd_plot.view.FXVIEWMIN, 100.0f);
+    EXPECT_FLOAT_EQ(sections::S.wshd_plot.view.FXVIEWMAX, 120.0f);
+    EXPECT_FLOAT_EQ(sections::S.wshd_plot.view.FYVIEWMAX, -15.0f);
+    EXPECT_EQ(sections::S.wshd_plot.IPXLCLR1[1], wshd_plot::label_colour(-1));
+    EXPECT_EQ(sections::S.wshd_plot.IPXLCLR2[4], wshd_plot::value_colour(8));
     // The update loop: a close request ends it with 3; the windows stay until closed.
     kit::script::close(1);
     wshd_plot::wshd_plot_update(3, 2, labels, values, st);
     EXPECT_EQ(st, 3);
-    EXPECT_EQ(wshd_plot::IWINLABEL, 1);
+    EXPECT_EQ(sections::S.wshd_plot.IWINLABEL, 1);
     wshd_plot::wshd_plot_close();
-    EXPECT_EQ(wshd_plot::IWINLABEL, -1);
-    EXPECT_EQ(wshd_plot::IWINDIST, -1);
+    EXPECT_EQ(sections::S.wshd_plot.IWINLABEL, -1);
+    EXPECT_EQ(sections::S.wshd_plot.IWINDIST, -1);
 }
 
 TEST_F(WshdReview, SteppedImmersionRunsToItsEnd) {
@@ -89,7 +89,7 @@ TEST_F(WshdReview, SteppedImmersionRunsToItsEnd) {
     EXPECT_EQ(sections::S.watershed.IPXLLABEL[1], 0);
     EXPECT_EQ(sections::S.watershed.IPXLLABEL[2], 2);
     EXPECT_EQ(sections::S.watershed.IPXLWRK[1], 2);  // masked in the second step
-    EXPECT_EQ(wshd_plot::IWINLABEL, -1);
+    EXPECT_EQ(sections::S.wshd_plot.IWINLABEL, -1);
     // The two cones give the same two basins as the plain immersion.
     const int nx = 21, ny = 9;
     std::vector<float> cones(nx * ny);

@@ -10,7 +10,6 @@
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
-#include "review_plots/qcc_window.h"
 #include "review_plots/qcm_plot.h"
 #include "review_plots/review_store.h"
 
@@ -27,7 +26,6 @@ void reset_all() {
     q_file::reset();
     amr_file::reset();
     hAutoSkip = autoskip_settings{};
-    qcc_plot::reset();
     review_plots::fresh_store();
 }
 

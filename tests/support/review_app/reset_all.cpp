@@ -12,7 +12,6 @@
 #include "review_app/review_prep.h"
 #include "review_app/tmd_avg.h"
 #include "review_app/veltris.h"
-#include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/review_store.h"
@@ -37,7 +36,6 @@ void reset_all() {
     reset_review();
     reset_edit_cfg();
     review_plots::fresh_store();
-    cft_data::reset();
 }
 
 }  // namespace review_app
