@@ -117,9 +117,9 @@ int32_t qcc_review(const std::string& sIvxFile) {
                 switch (iType == kit::msg_key ? key_action(msg.VALUE1) : button_action(msg.VALUE1)) {
                     case action::previous: previous(); break;
                     case action::next: next(); break;
-                    case action::printer: qcc_plot_hardcopy(PLT_PRINTER, win.ISTN, sFile, sDate, sTime); break;
-                    case action::wmf: qcc_plot_hardcopy(PLT_WMF, win.ISTN, sFile, sDate, sTime); break;
-                    case action::hpgl: qcc_plot_hardcopy(PLT_HPGL, win.ISTN, sFile, sDate, sTime); break;
+                    case action::printer: qcc_plot_hardcopy(PLT_PRINTER, win.ISTN, sFile, sDate, sTime, log_file::shown); break;
+                    case action::wmf: qcc_plot_hardcopy(PLT_WMF, win.ISTN, sFile, sDate, sTime, log_file::shown); break;
+                    case action::hpgl: qcc_plot_hardcopy(PLT_HPGL, win.ISTN, sFile, sDate, sTime, log_file::shown); break;
                     case action::limits: qcc_plot_limits(); break;
                     case action::leave: bLeave = true; break;
                     case action::discard:

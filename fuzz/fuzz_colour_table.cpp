@@ -9,7 +9,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& path = file.write(data, size);
     fuzz_harness::run([&] {
         review_plots::fresh_store();
-        cft_data::cft_initialize(path);
+        cft_data::cft_initialize(path, log_file::shown);
         if (const int32_t n = review_plots::store().cft_data.NCFT; n < 1 || n > cft_data::MCFT) __builtin_trap();
         for (float p = -10.0f; p <= 110.0f; p += 7.5f) {
             int32_t r = 0, g = 0, b = 0;

@@ -11,11 +11,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         review_plots::fresh_store();
         int32_t ierr = 0;
-        txw_file::txw_read(path, true, ierr);
+        txw_file::txw_read(path, true, ierr, log_file::shown);
         for (int32_t j = 0; j < review_plots::store().txw_file.NTxw; ++j) {
             std::array<float, 2> len{};
             txw_file::txw_get_length(review_plots::store().txw_file.hTxw[static_cast<std::size_t>(j)], 30.0f, len,
-                                     ierr);
+                                     ierr, log_file::shown);
             int32_t i = 0;
             txw_file::txw_get_itxw(review_plots::store().txw_file.hTxw[static_cast<std::size_t>(j)].dTxStn, i, ierr);
             if (i != j + 1) __builtin_trap();

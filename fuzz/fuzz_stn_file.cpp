@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         namespace sf = review_plots::stn_file;
         review_plots::fresh_store();
-        int32_t ierr = sf::stn_read(path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true);
+        int32_t ierr = sf::stn_read(path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true, log_file::shown);
         if (review_plots::store().stn_file.NStn > review_plots::store().stn_file.MStn &&
             review_plots::store().stn_file.NStn > 0)
             __builtin_trap();
@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         sf::stn_get_dxyzfhpr(150.0, 10.0, p, a, q, ierr);
         double s = 0, l = 0;
         float d = 0;
-        sf::stn_get_orbaxyz(1, 2, s, l, p, d, ierr);
+        sf::stn_get_orbaxyz(1, 2, s, l, p, d, ierr, log_file::shown);
     });
 
     // Pantero: station names of one line or of all.

@@ -144,7 +144,7 @@ int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std
         return 2;
     }
     const int32_t iPlt = type == 2 ? fe::PLT_HPGL : fe::PLT_WMF;
-    if (fe::initialize_hardcopy_plot(iPlt, fe::hardcopy_file_name(iPlt, k, sFile)) != 0) return 1;
+    if (fe::initialize_hardcopy_plot(iPlt, fe::hardcopy_file_name(iPlt, k, sFile), log_file::shown) != 0) return 1;
     qcc_plot_show(k, sName);
     kit::IGrHardcopy("S");
     log_file::inqwinterror();

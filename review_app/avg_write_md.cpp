@@ -34,7 +34,7 @@ void avg_write_tem_line_md(std::string& out, int32_t& istatus) {
     tmd.hTemSurvey.iTimeUnit = 2;
     std::vector<std::string> names(128), values(128);
     int32_t n = 0, ierr = 0;
-    tmd_data::tmd_survey_append_md(n, names, values, ierr, 32, 128);
+    tmd_data::tmd_survey_append_md(n, names, values, ierr, log_file::shown, 32, 128);
     out += " \n";
     for (int32_t i = 0; i < std::clamp(n, 0, 128); ++i)
         out += "$ " + std::string(str_util::trim(names[static_cast<std::size_t>(i)])) + " = " +

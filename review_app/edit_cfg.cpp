@@ -263,12 +263,12 @@ void edit_cfg(int32_t& istatus) {
                     if (kit::WInfoDialog(kit::ExitButtonCommon) == 1) {
                         w.bTxwFile = true;
                         w.sTxwFile = sName;
-                        txw_file::txw_read(w.sTxwFile, false, istatus);
+                        txw_file::txw_read(w.sTxwFile, false, istatus, log_file::shown);
                         if (istatus == 0 && review_plots::store().txw_file.NTxw > 0) {
                             w.dTxXYZC = review_plots::store().txw_file.hTxw[0].dTxUTMC;
                             int32_t e = 0;
                             txw_file::txw_get_length(review_plots::store().txw_file.hTxw[0], w.fLineAzimuth,
-                                                     w.fTxLength, e);
+                                                     w.fTxLength, e, log_file::shown);
                         }
                         put_loop();
                     } else {
@@ -330,7 +330,7 @@ void edit_cfg(int32_t& istatus) {
     s.bTxwFile = w.bTxwFile;
     s.sTxwFile = w.sTxwFile;
     int32_t e = 0;
-    if ((s.iTemArray == 1 || s.iTemArray == 5) && s.bTxwFile) tmd_data::tmd_txutmc_from_htxw(e);
+    if ((s.iTemArray == 1 || s.iTemArray == 5) && s.bTxwFile) tmd_data::tmd_txutmc_from_htxw(e, log_file::shown);
     tmd_data::tmd_survey_to_md(e);
     istatus = 0;
 }

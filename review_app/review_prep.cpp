@@ -402,7 +402,7 @@ void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
     log_file::logtext_reset();
     std::string name = sStnFile;
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
-    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false);
+    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false, log_file::shown);
     if (istatus != 0) return;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);

@@ -73,7 +73,7 @@ void usf_write(const std::string& sFile, int32_t& iStatus) {
         const std::filesystem::path p(sFile);
         std::string sStnFile = (p.parent_path() / p.stem()).string() + ".stn";
         if (!p.has_parent_path()) sStnFile = p.stem().string() + ".stn";
-        if (review_plots::stn_file::stn_read(sStnFile, s.dLineNumber, s.fRxHPR, mdp_data::MdLine.lAzimuth, false) != 0) {
+        if (review_plots::stn_file::stn_read(sStnFile, s.dLineNumber, s.fRxHPR, mdp_data::MdLine.lAzimuth, false, log_file::shown) != 0) {
             iStatus = 1;
             return;
         }

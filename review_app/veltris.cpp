@@ -66,7 +66,8 @@ std::string program_text() {
 void allocate_sections() {
     auto& tmd = review_plots::store().tmd_data;
     int32_t ierr = 0;
-    if (tmd.NTrn > 0) qcs_plot::qcs_allocate(ierr);
+    if (tmd.NTrn > 0) qcs_plot::qcs_allocate(ierr, log_file::shown);
+    if (ierr == 2) stop_program(1);
 }
 
 void read_data(std::string& sFileName, int32_t& istatus) {
@@ -149,7 +150,7 @@ void tem_review_data(int32_t& ireview, int32_t& istatus) {
         iViewLast = ireview;
         int32_t ierr = 0;
         if (ireview == 1)
-            qcs_plot::qcs_review(iTrnLast, ireview, ierr);
+            qcs_plot::qcs_review(iTrnLast, ireview, ierr, log_file::shown);
         else
             review_plots::qcc_plot::qcc_review(iTrnLast, ireview, ierr);
         iTrnLast = std::clamp(iTrnLast, 1, std::max(1, tmd.NTrn));
@@ -191,7 +192,7 @@ void veltris() {
     (void)log_file::log_initialize("veltris");
     tmd_data::tmd_initialize(istatus);
     mdp_data::mdp_initialize(istatus);
-    cft_data::cft_initialize("cftable.clr");
+    cft_data::cft_initialize("cftable.clr", log_file::shown);
     log_file::inqwinterror();
 
     std::string sCmdLine;
@@ -294,7 +295,8 @@ void veltris() {
             break;
         case cmdMerge:
             bUpdateAVG = true;
-            tmd_merge::mergechn(istatus);
+            tmd_merge::mergechn(istatus, log_file::shown);
+            if (istatus == 4) stop_program(1);
             if (istatus == 3) close_requested();
             break;
         case cmdReview: {

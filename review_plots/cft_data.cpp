@@ -58,15 +58,15 @@ bool read_point(std::string_view line, std::array<float, 4>& v) {
 
 }  // namespace
 
-void cft_initialize(std::string_view sClrFile) {
+void cft_initialize(std::string_view sClrFile, const log_file::report_to& say) {
     log_file::logtext("");
     log_file::logtext("Initializing color fill tables");
     load_builtin();
     int32_t iError = 0;
-    cft_read(sClrFile, iError);
+    cft_read(sClrFile, iError, say);
 }
 
-void cft_read(std::string_view sClrFile, int32_t& iError) {
+void cft_read(std::string_view sClrFile, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     int32_t nbad = 0;
     const std::string sName(sClrFile.substr(static_cast<std::size_t>(file_util::index_fname(sClrFile)) - 1, 64));
@@ -99,11 +99,9 @@ void cft_read(std::string_view sClrFile, int32_t& iError) {
         std::array<float, 4> v{};
         if (!read_point(line, v)) {
             if (++nbad == 1) {
-                log_file::sError[0] = "CFT_Read.ERROR while reading " + sName;
-                log_file::sError[1] =
-                    "reading (percent_range,red,green,blue) values from line " + std::to_string(iLine);
-                log_file::sError[2] = std::string(line);
-                log_file::logerr(3);
+                say({{"CFT_Read.ERROR while reading " + sName,
+                      "reading (percent_range,red,green,blue) values from line " + std::to_string(iLine),
+                      std::string(line)}});
             }
             continue;
         }

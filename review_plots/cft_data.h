@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "common/limits.h"
+#include "common/log_file.h"
 
 namespace cft_data {
 
@@ -25,12 +26,13 @@ struct data {
     std::array<std::array<float, MCFT>, 4> fCFT{};
 };
 
-// Logs the start, loads the built-in table, then reads sClrFile over it.
-void cft_initialize(std::string_view sClrFile);
+// Logs the start, loads the built-in table, then reads sClrFile over it;
+// a bad line's message goes to say.
+void cft_initialize(std::string_view sClrFile, const log_file::report_to& say);
 // Replaces the table with the file's points. iError 0 replaced; 1 file not
 // found or no valid point (table unchanged); another non-zero value: the
-// file could not be opened.
-void cft_read(std::string_view sClrFile, int32_t& iError);
+// file could not be opened. The first unreadable line's message goes to say.
+void cft_read(std::string_view sClrFile, int32_t& iError, const log_file::report_to& say);
 // The colour of percentage fXX; outside the table the nearest end colour.
 void cft_get(float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue);
 

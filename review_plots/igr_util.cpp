@@ -67,14 +67,15 @@ void tidy_axis(T xmin, T xmax, T len, T margin, const Table& tidy, T& tmin, T& t
 
 }  // namespace
 
-void igr_windowshape(float fYXAspect, int32_t& NXPixel, int32_t& NYPixel, int32_t& iError) {
+void igr_windowshape(float fYXAspect, int32_t& NXPixel, int32_t& NYPixel, int32_t& iError,
+                     const log_file::report_to& say) {
     iError = 0;
     log_file::inqwinterror("IGr_WindowShape 66");
     if (!(fYXAspect >= 0.1f && fYXAspect <= 10.0f)) {
-        log_file::sError[0] = "IGr_WindowShape.ERROR";
-        log_file::sError[1] = "Target window aspect ratio = " +
-                              std::string(str_util::trim(fortran_format::write("(F0.2)", {fYXAspect}).value_or("*"))) + " < 0.1 or > 10";
-        log_file::logerr(2);
+        say({{"IGr_WindowShape.ERROR",
+              "Target window aspect ratio = " +
+                  std::string(str_util::trim(fortran_format::write("(F0.2)", {fYXAspect}).value_or("*"))) +
+                  " < 0.1 or > 10"}});
         iError = 1;
         return;
     }

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 
+#include "common/log_file.h"
 #include "kit/core/messages.h"
 
 namespace igr_util {
@@ -18,8 +19,10 @@ inline constexpr std::array<float, 14> fTidy{1, 1.2f, 1.5f, 2, 2.4f, 3, 4, 5, 6,
 inline constexpr std::array<double, 14> dTidy{1, 1.2, 1.5, 2, 2.4, 3, 4, 5, 6, 8, 10, 12, 15, 20};
 
 // Pixel size of a window of height/width fYXAspect filling 95 % of the
-// screen's limiting side. iError 1 (box shown, sizes unchanged) outside 0.1..10.
-void igr_windowshape(float fYXAspect, int32_t& NXPixel, int32_t& NYPixel, int32_t& iError);
+// screen's limiting side. iError 1 (its message handed to say, sizes
+// unchanged) outside 0.1..10.
+void igr_windowshape(float fYXAspect, int32_t& NXPixel, int32_t& NYPixel, int32_t& iError,
+                     const log_file::report_to& say);
 
 // One clicked point of the current plot, in graphics units; iError 1 on
 // Escape (or when the window is closed). While it waits, the window's

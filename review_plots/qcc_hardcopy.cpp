@@ -27,11 +27,6 @@ std::string fmt(std::string_view f, std::initializer_list<fortran_format::value>
     return fortran_format::write(f, v).value_or("*");
 }
 
-void report(const std::string& sLine) {
-    log_file::sError[0] = sLine;
-    log_file::logerr(1);
-}
-
 }  // namespace
 
 std::string hardcopy_file_name(int32_t iPlt, int32_t iStn, std::string_view sFile) {
@@ -58,7 +53,7 @@ page_fit fit_page(float fPageWidthPt, float fPageHeightPt) {
     return f;
 }
 
-int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile) {
+int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile, const log_file::report_to& say) {
     const std::string sShort(
         sPltFile.substr(std::min(static_cast<std::size_t>(file_util::index_fname(sPltFile)) - 1, sPltFile.size()))
             .substr(0, 64));
@@ -99,7 +94,7 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile) {
             kit::IGrHardcopyOptions(5, 1);
             break;
         default:
-            report(fmt("(A,I0,A)", {"ERROR: Selected plot hardcopy driver iPlt=", iPlt, " not implemented."}));
+            say({{fmt("(A,I0,A)", {"ERROR: Selected plot hardcopy driver iPlt=", iPlt, " not implemented."})}});
             return 1;
     }
     log_file::inqwinterror();
@@ -116,10 +111,10 @@ int32_t initialize_hardcopy_plot(int32_t iPlt, std::string_view sPltFile) {
 }
 
 int32_t qcc_plot_hardcopy(int32_t iPlt, int32_t iStn, std::string_view sFile, std::string_view sDate,
-                          std::string_view sTime) {
+                          std::string_view sTime, const log_file::report_to& say) {
     if (iPlt != PLT_PRINTER && iPlt != PLT_WMF && iPlt != PLT_HPGL)
-        report(fmt("(A,I0,A)", {"ERROR: iPlt=", iPlt, " not implemented in QCC_Plot_Hardcopy"}));
-    const int32_t iError = initialize_hardcopy_plot(iPlt, hardcopy_file_name(iPlt, iStn, sFile));
+        say({{fmt("(A,I0,A)", {"ERROR: iPlt=", iPlt, " not implemented in QCC_Plot_Hardcopy"})}});
+    const int32_t iError = initialize_hardcopy_plot(iPlt, hardcopy_file_name(iPlt, iStn, sFile), say);
     if (iError != 0) return iError;
     qcc_plot_show(iStn, sFile, sDate, sTime);
     log_file::inqwinterror();

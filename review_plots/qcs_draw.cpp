@@ -49,14 +49,12 @@ void plot_limits(float& x0, float& y0, float& x1, float& y1) {
 }  // namespace
 
 void qcs_section_plot(int32_t iSection, int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax,
-                      float fYPmin, float fYPmax, int32_t& iError) {
+                      float fYPmin, float fYPmax, int32_t& iError, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
     auto fail = [&](std::string line) {
-        log_file::sError[0] = "QCS_Section_Plot.ERROR:";
-        log_file::sError[1] = std::move(line);
-        log_file::logerr(2);
+        say({{"QCS_Section_Plot.ERROR:", std::move(line)}});
         iError = 1;
     };
     if (iSection < 1 || iSection > S.NSection)

@@ -35,13 +35,10 @@ std::string file_name(const std::string& sPath, bool bStem) {
 }
 
 // Written through a temporary file; a failure is reported, status 2.
-int32_t write_text(const std::string& sPath, const std::string& sContent) {
+int32_t write_text(const std::string& sPath, const std::string& sContent, const log_file::report_to& say) {
     std::string why;
     if (file_rewrite::rewrite_file(sPath, sContent, why) == 0) return 0;
-    log_file::sError[0] = "ERROR: could not write file";
-    log_file::sError[1] = sPath;
-    log_file::sError[2] = why;
-    log_file::logerr(3);
+    say({{"ERROR: could not write file", sPath, why}});
     return 2;
 }
 
@@ -66,7 +63,7 @@ std::string window_time(float t) {
 
 void plot_file(int32_t iDriver, int32_t NXP, int32_t NYP, int32_t iUnitsPerInch, const std::string& sPltFile,
                int32_t iSection, int32_t iPlotType, const std::string& sPlotType, float fXPmin, float fXPmax,
-               float fYPmin, float fYPmax, int32_t& iError) {
+               float fYPmin, float fYPmax, int32_t& iError, const log_file::report_to& say) {
     iError = 0;
     const std::string sPltName = file_name(sPltFile, true);
     kit::IGrHardCopySelect(1, iDriver);
@@ -82,7 +79,7 @@ void plot_file(int32_t iDriver, int32_t NXP, int32_t NYP, int32_t iUnitsPerInch,
     log_file::inqwinterror("TS_Plot_Profile_WMF 945");
     kit::IGrHardCopy(sPltFile, sPltName);
     log_file::inqwinterror("TS_Plot_Profile_WMF 949");
-    qcs_section_plot(iSection, iPlotType, sPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError);
+    qcs_section_plot(iSection, iPlotType, sPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError, say);
     kit::IGrHardCopy("S", sPltName);
     // The file is written at "S": its failure is the kit's error there.
     const int32_t nerr = log_file::NWErr;
@@ -94,26 +91,26 @@ void plot_file(int32_t iDriver, int32_t NXP, int32_t NYP, int32_t iUnitsPerInch,
 
 void qcs_section_plot_wmf(const std::string& sPltFile, int32_t iSection, int32_t iPlotType,
                           const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin, float fYPmax,
-                          int32_t& iError) {
+                          int32_t& iError, const log_file::report_to& say) {
     // 120 units per centimetre.
     plot_file(kit::hardcopy_device_wmf, 2880, 2136, 305, sPltFile, iSection, iPlotType, sPlotType, fXPmin, fXPmax,
-              fYPmin, fYPmax, iError);
+              fYPmin, fYPmax, iError, say);
 }
 
 void qcs_section_plot_png(const std::string& sPltFile, int32_t iSection, int32_t iPlotType,
                           const std::string& sPlotType, float fXPmin, float fXPmax, float fYPmin, float fYPmax,
-                          int32_t& iError) {
+                          int32_t& iError, const log_file::report_to& say) {
     // 24 x 17.8 cm at 400 dots per inch.
     plot_file(kit::hardcopy_device_png, 3780, 2803, 400, sPltFile, iSection, iPlotType, sPlotType, fXPmin, fXPmax,
-              fYPmin, fYPmax, iError);
+              fYPmin, fYPmax, iError, say);
 }
 
 void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_t iPlotType,
-                           const std::string& sPlotType, int32_t& iError) {
+                           const std::string& sPlotType, int32_t& iError, const log_file::report_to& say) {
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
     const std::string sCsvName = file_name(sCsvFile, false);
-    qcs_section_write_mde(file_util::sibling_name(sCsvFile, ".mde"), iSection, iPlotType, sPlotType, iError);
+    qcs_section_write_mde(file_util::sibling_name(sCsvFile, ".mde"), iSection, iPlotType, sPlotType, iError, say);
     if (iError != 0) return;
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     const int32_t NTW = std::clamp(trn(h.iTrnBeg).NTW, 0, tmd_data::MXTW);
@@ -137,13 +134,13 @@ void qcs_section_write_csv(const std::string& sCsvFile, int32_t iSection, int32_
             sFld.push_back(str_util::str_write_r4(value(t, iPlotType, static_cast<std::size_t>(w)), "(ES14.5)"));
         text += join(sFld, 16) + "\n";
     }
-    iError = write_text(sCsvFile, text);
+    iError = write_text(sCsvFile, text, say);
     if (iError != 0) return;
     log_file::logtext(std::string(str_util::trim(sCsvName)) + " data export is complete.");
 }
 
 void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_t /*iPlotType*/,
-                           const std::string& /*sPlotType*/, int32_t& iError) {
+                           const std::string& /*sPlotType*/, int32_t& iError, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
@@ -191,7 +188,7 @@ void qcs_section_write_mde(const std::string& sMdeFile, int32_t iSection, int32_
     L.push_back("$Auto=No");
     std::string text;
     for (const auto& l : L) text += l + "\n";
-    iError = write_text(sMdeFile, text);
+    iError = write_text(sMdeFile, text, say);
     if (iError != 0) return;
     log_file::logtext(trim(sMdeName) + " plot-control export is complete.");
 }

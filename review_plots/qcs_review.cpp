@@ -82,7 +82,7 @@ T spacing(T x) {
 
 // Checks of the section a point search or a flip works on; the first
 // failure is reported under the routine's header.
-bool section_ok(const char* head, int32_t iSection, int32_t iPlotType) {
+bool section_ok(const char* head, int32_t iSection, int32_t iPlotType, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     std::string line;
@@ -100,9 +100,7 @@ bool section_ok(const char* head, int32_t iSection, int32_t iPlotType) {
             line = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " > iTrnEnd=" + std::to_string(h.iTrnEnd);
     }
     if (line.empty()) return true;
-    log_file::sError[0] = head;
-    log_file::sError[1] = line;
-    log_file::logerr(2);
+    say({{head, line}});
     return false;
 }
 
@@ -151,11 +149,11 @@ void show_dialog() {
 }  // namespace
 
 void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlotType, float fRGrMax,
-                       int32_t& iTrnPnt, int32_t& iTwcPnt) {
+                       int32_t& iTrnPnt, int32_t& iTwcPnt, const log_file::report_to& say) {
     auto& S = review_plots::store().qcs_plot;
     iTrnPnt = 0;
     iTwcPnt = 0;
-    if (!section_ok("QCS_Section_Point.ERROR:", iSection, iPlotType)) return;
+    if (!section_ok("QCS_Section_Point.ERROR:", iSection, iPlotType, say)) return;
     if (fXGr1 < 0.0f || fXGr1 > 24.0f || fYGr1 < 0.0f || fYGr1 > 17.8f) return;
     const float x0 = kit::InfoPgReal(kit::PgUnitMinX), y0 = kit::InfoPgReal(kit::PgUnitMinY);
     const float x1 = kit::InfoPgReal(kit::PgUnitMaxX), y1 = kit::InfoPgReal(kit::PgUnitMaxY);
@@ -184,10 +182,10 @@ void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlot
     }
 }
 
-void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2) {
+void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
-    if (!section_ok("QCS_Section_FlipTrn.ERROR:", iSection, 1)) return;
+    if (!section_ok("QCS_Section_FlipTrn.ERROR:", iSection, 1, say)) return;
     const float gy = kit::InfoGraphics(kit::GraphicsUnitMaxY);
     float x1, x2, py;
     kit::IPgUnitsFromGrUnits(fXGr1, gy, x1, py);
@@ -202,15 +200,15 @@ void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2) {
     }
 }
 
-void qcs_section_flipall(int32_t iSection) {
+void qcs_section_flipall(int32_t iSection, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
-    if (!section_ok("QCS_Section_FlipAll.ERROR:", iSection, 1)) return;
+    if (!section_ok("QCS_Section_FlipAll.ERROR:", iSection, 1, say)) return;
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) flip(tmd.hTrn[static_cast<std::size_t>(i - 1)]);
 }
 
-void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
+void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
@@ -249,7 +247,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
 
     auto plot = [&] {
         qcs_section_plot(iSection, iPlotType, sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax,
-                         fYPmin, fYPmax, iError);
+                         fYPmin, fYPmax, iError, say);
     };
     auto export_name = [&](const char* ext) {
         const std::string& s = tmd.sAvgFile;
@@ -296,7 +294,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         }
         if (iPlotType != iPlotType0) {
             iPlotType0 = iPlotType;
-            qcs_section_initialize(iSection, iPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError);
+            qcs_section_initialize(iSection, iPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError, say);
             fXPmin0 = fXPmin, fXPmax0 = fXPmax, fYPmin0 = fYPmin, fYPmax0 = fYPmax;
             kit::WDialogPutReal(kNoise, S.fYPNoise[static_cast<std::size_t>(iPlotType - 1)], "(1P,G14.3)");
             // The floor is in the unit of the values drawn.
@@ -332,7 +330,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             case kit::msg_mouse_down:
                 if (msg.VALUE3 == 0 && (msg.VALUE1 == 1 || msg.VALUE1 == 3)) {
                     int32_t it = 0, iw = 0;
-                    qcs_section_point(msg.GX, msg.GY, iSection, iPlotType, 0.5f, it, iw);
+                    qcs_section_point(msg.GX, msg.GY, iSection, iPlotType, 0.5f, it, iw, say);
                     if (it > 0 && iw > 0)
                         tmd.hTrn[static_cast<std::size_t>(it - 1)].bSkip[static_cast<std::size_t>(iw - 1)] =
                             msg.VALUE1 == 1;
@@ -390,7 +388,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                 int32_t ierr = 0;
                 igr_util::igr_zoommousebox(8, a1, b1, a2, b2, ierr);
                 if (ierr == 0) {
-                    qcs_section_fliptrn(iSection, std::min(a1, a2), std::max(a1, a2));
+                    qcs_section_fliptrn(iSection, std::min(a1, a2), std::max(a1, a2), say);
                     iPlotType0 = kNone;
                 }
                 kit::WDialogPutString(kHelp1, kHelpText1);
@@ -398,7 +396,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                 break;
             }
             case cmdFlipAll:
-                qcs_section_flipall(iSection);
+                qcs_section_flipall(iSection, say);
                 iPlotType0 = kNone;
                 break;
             case cmdViewCurve: {
@@ -409,7 +407,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                 int32_t ierr = 0, it = 0, iw = 0;
                 igr_util::igr_getmousepoint(
                     2003, gx, gy, ierr, "View Curve: click a station on the section to see its decay curves (Esc: back)");
-                if (ierr == 0) qcs_section_point(gx, gy, iSection, iPlotType, 2.0f, it, iw);
+                if (ierr == 0) qcs_section_point(gx, gy, iSection, iPlotType, 2.0f, it, iw, say);
                 if (it > 0) {
                     iTrn = it;
                     iFlag = 2;
@@ -424,17 +422,17 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
             case cmdWmf:
                 qcs_section_plot_wmf(export_name(".wmf"), iSection, iPlotType,
                                      sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax, fYPmin,
-                                     fYPmax, iError);
+                                     fYPmax, iError, say);
                 break;
             case cmdPng:
                 qcs_section_plot_png(export_name(".png"), iSection, iPlotType,
                                      sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax, fYPmin,
-                                     fYPmax, iError);
+                                     fYPmax, iError, say);
                 break;
             case cmdCsv:
                 kit::WindowClear();
                 qcs_section_write_csv(export_name(".csv"), iSection, iPlotType,
-                                      sPlotType[static_cast<std::size_t>(iPlotType - 1)], iError);
+                                      sPlotType[static_cast<std::size_t>(iPlotType - 1)], iError, say);
                 break;
             case cmdSave:
                 iFlag = 4;

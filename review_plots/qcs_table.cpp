@@ -6,7 +6,6 @@
 
 #include "common/log_file.h"
 #include "common/missing_value.h"
-#include "common/stop_program.h"
 #include "review_plots/igr_util.h"
 #include "review_plots/qcs_plot.h"
 #include "review_plots/qcs_store.h"
@@ -28,8 +27,6 @@ T spacing(T x) {
     if (x == T(0)) return std::numeric_limits<T>::min();
     return std::nextafter(x, std::numeric_limits<T>::infinity()) - x;
 }
-
-void report(int32_t n) { log_file::logerr(n); }
 
 // A section's first noise floor for the dB/dt and B views: a decade below
 // the median magnitude of its transients' last readings. The late windows,
@@ -62,7 +59,7 @@ void qcs_initialize_sectionj(Section& hSectionJ, int32_t& iError) {
     hSectionJ = Section{};
 }
 
-void qcs_allocate(int32_t& iError) {
+void qcs_allocate(int32_t& iError, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
@@ -103,10 +100,9 @@ void qcs_allocate(int32_t& iError) {
         if (s != js) {
             js = s;
             if (js > S.MSection) {
-                log_file::sError[0] = "QCS_Allocate.ERROR";
-                log_file::sError[1] = "JS=" + std::to_string(js) + " > MSection=" + std::to_string(S.MSection);
-                report(2);
-                stop_program(1);
+                say({{"QCS_Allocate.ERROR", "JS=" + std::to_string(js) + " > MSection=" + std::to_string(S.MSection)}});
+                iError = 2;
+                return;
             }
             qcs_initialize_sectionj(S.hSection[static_cast<std::size_t>(js - 1)], ierr);
             S.hSection[static_cast<std::size_t>(js - 1)].iTrnBeg = i;
@@ -118,42 +114,38 @@ void qcs_allocate(int32_t& iError) {
         Section& h = S.hSection[static_cast<std::size_t>(j - 1)];
         for (int32_t p : {1, 2}) h.fYPNoise[static_cast<std::size_t>(p - 1)] = first_noise_floor(h, p);
     }
-    qcs_range_sections(iError);
+    qcs_range_sections(iError, say);
 }
 
-void qcs_range_sections(int32_t& iError) {
+void qcs_range_sections(int32_t& iError, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
     log_file::inqwinterror("QCS_Range_Sections 308");
     if (tmd.NTrn >= 1 && S.NSection >= 1) {
         int32_t ierr = 0;
-        for (int32_t j = 1; j <= S.NSection; ++j) qcs_range_sectionj(S.hSection[static_cast<std::size_t>(j - 1)], ierr);
+        for (int32_t j = 1; j <= S.NSection; ++j) qcs_range_sectionj(S.hSection[static_cast<std::size_t>(j - 1)], ierr, say);
         return;
     }
-    log_file::sError[0] = "QCS_Range_Sections.ERROR: no data";
-    log_file::sError[1] = "NTrn=" + std::to_string(tmd.NTrn) + " < 1 or";
-    log_file::sError[2] = "NSection=" + std::to_string(S.NSection) + " < 1.";
-    report(3);
+    say({{"QCS_Range_Sections.ERROR: no data", "NTrn=" + std::to_string(tmd.NTrn) + " < 1 or",
+          "NSection=" + std::to_string(S.NSection) + " < 1."}});
     iError = 1;
 }
 
-void qcs_range_sectionj(Section& h, int32_t& iError) {
+void qcs_range_sectionj(Section& h, int32_t& iError, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     iError = 0;
     log_file::inqwinterror("QCS_Range_SectionJ 351");
     if (h.iTrnBeg < 1 || h.iTrnBeg > tmd.NTrn || h.iTrnEnd < 1 || h.iTrnEnd > tmd.NTrn) {
-        log_file::sError[0] = "QCS_Range_SectionJ.ERROR";
-        log_file::sError[1] = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn);
-        log_file::sError[2] = "iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn);
-        report(3);
+        say({{"QCS_Range_SectionJ.ERROR",
+              "iTrnBeg=" + std::to_string(h.iTrnBeg) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn),
+              "iTrnEnd=" + std::to_string(h.iTrnEnd) + " < 1 or > NTrn=" + std::to_string(tmd.NTrn)}});
         iError = 1;
         return;
     }
     if (h.iTrnEnd < h.iTrnBeg) {
-        log_file::sError[0] = "QCS_Range_SectionJ.ERROR";
-        log_file::sError[1] = "iTrnBeg=" + std::to_string(h.iTrnBeg) + " > iTrnEnd=" + std::to_string(h.iTrnEnd);
-        report(2);
+        say({{"QCS_Range_SectionJ.ERROR",
+              "iTrnBeg=" + std::to_string(h.iTrnBeg) + " > iTrnEnd=" + std::to_string(h.iTrnEnd)}});
         iError = 1;
         return;
     }
@@ -182,7 +174,7 @@ void qcs_range_sectionj(Section& h, int32_t& iError) {
 }
 
 void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, float& fXPmax, float& fYPmin,
-                            float& fYPmax, int32_t& iError) {
+                            float& fYPmax, int32_t& iError, const log_file::report_to& say) {
     auto& S = review_plots::store().qcs_plot;
     iError = 0;
     fXPmin = 0.0f;
@@ -191,23 +183,17 @@ void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, 
     fYPmax = 1.0f;
     const char* head = "QCS_Section_Initialize.ERROR:";
     if (iSection < 1 || iSection > S.NSection) {
-        log_file::sError[0] = head;
-        log_file::sError[1] =
-            "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(S.NSection);
-        report(2);
+        say({{head, "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(S.NSection)}});
         iError = 1;
         return;
     }
     if (iPlotType < 1 || iPlotType > MPltType) {
-        log_file::sError[0] = head;
-        log_file::sError[1] =
-            "iPlotType=" + std::to_string(iPlotType) + " < 1 or > MPlotType=" + std::to_string(MPltType);
-        report(2);
+        say({{head, "iPlotType=" + std::to_string(iPlotType) + " < 1 or > MPlotType=" + std::to_string(MPltType)}});
         iError = 1;
         return;
     }
     Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
-    qcs_range_sectionj(h, iError);
+    qcs_range_sectionj(h, iError, say);
     if (iError != 0) return;
     fXPmin = h.fStnMin;
     fXPmax = h.fStnMax;
@@ -217,9 +203,7 @@ void qcs_section_initialize(int32_t iSection, int32_t iPlotType, float& fXPmin, 
         fXPmax = fXPmin + 2.0f * fDXmin;
     }
     auto fail = [&](const char* what) {
-        log_file::sError[0] = head;
-        log_file::sError[1] = "iPlotType=" + std::to_string(iPlotType) + what;
-        report(2);
+        say({{head, "iPlotType=" + std::to_string(iPlotType) + what}});
         iError = 1;
     };
     if (fXPmin < missing_value::FSET_ABOVE || fXPmax < missing_value::FSET_ABOVE) {

@@ -161,7 +161,7 @@ void linefit_error(int32_t ND, std::span<const float> fWd, std::span<const float
 }
 
 void linefit_iteration(int32_t ND, int32_t NP, std::span<float> fPV, std::span<const float> fWd, std::span<float> fDV,
-                       float& fRMS_DV, float& fRMS_dPV) {
+                       float& fRMS_DV, float& fRMS_dPV, const log_file::report_to& say) {
     const int32_t NN2 = NP * (NP + 1) / 2;
     float fRMS_DV0 = 0.0f;
     linefit_forward(ND, NP, fPV, fDV);
@@ -206,16 +206,16 @@ void linefit_iteration(int32_t ND, int32_t NP, std::span<float> fPV, std::span<c
         if (fRMS_dPV < 0.001f) return;
         fRDamp *= 10.0f;
         if (bReport) {
-            log_file::sError[0] = "LineFit_Iteration:Debug report:";
-            log_file::sError[1] = "iRDamp=" + std::to_string(iRDamp) + ", fRMS_dPV=" + f12(fRMS_dPV, 4) +
-                                  ", fRMS_DV0=" + f12(fRMS_DV0, 4) + ", fRMS_DV=" + f12(fRMS_DV, 4);
-            log_file::logerr(2);
+            say({{"LineFit_Iteration:Debug report:",
+                  "iRDamp=" + std::to_string(iRDamp) + ", fRMS_dPV=" + f12(fRMS_dPV, 4) +
+                      ", fRMS_DV0=" + f12(fRMS_DV0, 4) + ", fRMS_DV=" + f12(fRMS_DV, 4)}});
         }
     }
 }
 
 void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0, float& fYS0,
-                 float& fUazm, float& fUmin, float& fUmax, float& fVdev, float& fVnsr, int32_t& iError) {
+                 float& fUazm, float& fUmin, float& fUmax, float& fVdev, float& fVnsr, int32_t& iError,
+                 const log_file::report_to& say) {
     auto& S = review_plots::store().rls_line;
     fXS0 = fYS0 = fUazm = fUmin = fUmax = fVdev = fVnsr = 0.0f;
     float fDUinc = 1.0f;
@@ -225,7 +225,7 @@ void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> 
     std::array<float, MP> fPV{0.0f, 0.0f, fUazm * kDegToRad};
     std::vector<float> fWd(u(NS), 1.0f / (fDUinc * fDUinc)), fDV(u(NS));
     float fRMS_DV = 0.0f, fRMS_dPV = 0.0f;
-    linefit_iteration(NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV);
+    linefit_iteration(NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV, say);
 
     if (fRMS_DV >= 0.01f) {
         const float fDVscale = std::max(0.1f, fRMS_DV);
@@ -238,7 +238,7 @@ void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> 
                     const float w = (pass == 1 ? fwgt_huber(r) : fwgt_hampel(r)) / fDUinc;
                     fWd[u(i)] = w * w;
                 }
-                linefit_iteration(NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV);
+                linefit_iteration(NS, MP, fPV, fWd, fDV, fRMS_DV, fRMS_dPV, say);
                 if (bTrace)
                     trace += fortran_format::write("(I2,A,I2,A,F12.2,A,F12.2,A,F12.2,A,F12.4,A,F12.4)",
                                                    {iMIter, ",", pass, ",", fPV[0] + S.fXSavg, ",", fPV[1] + S.fYSavg,

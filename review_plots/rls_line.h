@@ -9,6 +9,8 @@
 #include <span>
 #include <vector>
 
+#include "common/log_file.h"
+
 namespace rls_line {
 
 inline constexpr int32_t MP = 3;
@@ -25,13 +27,15 @@ struct data {
 // azimuth (degrees east of north, 0..360), the along-line extent from that
 // point, the mean across-line distance and the across-line noise-to-signal
 // ratio (percent). iError 1 fewer than two distinct positions, 2 NS <= 0.
-// When the robust passes run they trace to "LineFit.csv" in the current folder.
+// When the robust passes run they trace to "LineFit.csv" in the current folder;
+// the damped steps' debug reports go to say.
 void linefit_get(int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0, float& fYS0,
-                 float& fUazm, float& fUmin, float& fUmax, float& fVdev, float& fVnsr, int32_t& iError);
+                 float& fUazm, float& fUmin, float& fUmax, float& fVdev, float& fVnsr, int32_t& iError,
+                 const log_file::report_to& say);
 void linefit_initialize(int32_t NS, std::span<const float> fXS, std::span<const float> fYS, float& fXS0, float& fYS0,
                         float& fUazm, float& fDUinc, int32_t& iError);
 void linefit_iteration(int32_t ND, int32_t NP, std::span<float> fPV, std::span<const float> fWd, std::span<float> fDV,
-                       float& fRMS_DV, float& fRMS_dPV);
+                       float& fRMS_DV, float& fRMS_dPV, const log_file::report_to& say);
 void linefit_forward(int32_t ND, int32_t NP, std::span<const float> fPV, std::span<float> fDV);
 // fAjac column-wise, MD rows.
 void linefit_jacobian(int32_t ND, int32_t NP, std::span<const float> fPV, std::span<float> fAjac, int32_t MD);

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
 #include "common/missing_value.h"
 
 namespace review_plots::stn_file {
@@ -61,7 +62,7 @@ void reset();
 
 // ---- line order, statistics, headings ----
 void stn_sort(int32_t& iError);
-void stn_line_stats(int32_t& iError);
+void stn_line_stats(int32_t& iError, const log_file::report_to& say);
 void stn_inc_stats(int32_t NSD, const float* fSD, const float* fXD, const float* fYD, float& fDSmed, float& fdUdSmed,
                    float& fdUdSdev);
 void stn_line_match(double dLineK, int32_t& iLineK);
@@ -84,19 +85,22 @@ void stn_get_dxyz(double dStnSK, double dLineK, xyz& dXYZ, qcode& iQIntrp, int32
 void stn_get_fhpr(double dStnSK, double dLineK, hpr& fHPR, qcode& iQIntrp, int32_t& iError);
 void stn_get_dxyzfhpr(double dStnSK, double dLineK, xyz& dXYZ, hpr& fHPR, qcode& iQIntrp, int32_t& iError);
 void stn_get_dxyzfd(double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcode& iQIntrp, int32_t& iError);
+// Each wiring lookup hands its first three messages of a kind to say.
 void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
-                     int32_t& iError);
+                     int32_t& iError, const log_file::report_to& say);
 void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK, int32_t& iMuxChnK,
-                     int32_t& iError);
+                     int32_t& iError, const log_file::report_to& say);
 void stn_get_xyoffset(int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, int32_t& iYoffset, int32_t& iError);
 
 // ---- reading ----
 // Reads a station file (asking for one unless bAuto), sorts the points,
 // builds the line table, drops repeated and coincident points, computes the
 // line statistics and (interactive) shows the plan map. iError 0 done, 1
-// nothing read, else the plan map's kit error.
+// nothing read, else the plan map's kit error. Its messages go to say, an
+// automatic read's to the error file only (the first out-of-range value's
+// to say all the same).
 [[nodiscard]] int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR,
-                               int32_t lLineAzm, bool bAuto);
+                               int32_t lLineAzm, bool bAuto, const log_file::report_to& say);
 
 // ---- plan map ----
 void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iError);

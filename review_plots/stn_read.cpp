@@ -23,9 +23,10 @@ std::size_t u(int32_t i) { return static_cast<std::size_t>(i); }
 
 constexpr int32_t kFields = 16;
 
-void report(int32_t n, bool bAuto) {
-    if (bAuto) log_file::logerr_file(n);
-    else log_file::logerr(n);
+// An automatic read keeps its messages to the error file.
+void report(const log_file::message& m, bool bAuto, const log_file::report_to& say) {
+    if (bAuto) log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
+    else say(m);
 }
 
 std::string fixed(double v, const char* fmt) { return fortran_format::write(fmt, {v}).value_or("*"); }
@@ -40,7 +41,7 @@ struct point {
 }  // namespace
 
 int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
-                 bool bAuto) {
+                 bool bAuto, const log_file::report_to& say) {
     auto& S = review_plots::store().stn_file;
     int32_t iError = 0;
     S.NStn = S.NStnLine = 0;
@@ -89,10 +90,10 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
     for (const sf::entry& e : t.entries) {
         if (const auto* l = std::get_if<sf::labels>(&e)) {
             if (!l->valid) {
-                log_file::sError[0] =
-                    "ERROR: Missing station, easting, northing or elevation data on record " + std::to_string(l->record);
-                log_file::sError[1] = l->text;
-                report(2, bAuto);
+                report({{"ERROR: Missing station, easting, northing or elevation data on record " +
+                             std::to_string(l->record),
+                         l->text}},
+                       bAuto, say);
             } else {
                 log_file::logtext("Have found correct column labels, now reading numerical data.");
             }
@@ -118,26 +119,23 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
         w = p;
         if (const std::size_t k = sf::out_of_range(r); k != sf::nColumns) {
             ++nErr;
-            log_file::sError[0] = sf::range_message(r, k, "(ES12.5)", sName);
-            const int32_t n = k == sf::cElev ? 2 : 1;
-            if (n == 2) log_file::sError[1] = "Spurious data will be dropped.";
-            if (nErr == 1) log_file::logerr(n);
-            else log_file::logerr_file(1);
+            log_file::message m{{sf::range_message(r, k, "(ES12.5)", sName)}};
+            if (k == sf::cElev) m.lines.push_back("Spurious data will be dropped.");
+            if (nErr == 1) say(m);
+            else log_file::logerr_file(1, m.lines);
             continue;
         }
         points.push_back(p);
     }
     if (t.status == 2) {
-        log_file::sError[0] = "ERROR while reading " + sName + " near line " + std::to_string(t.failed_line);
-        report(1, bAuto);
+        report({{"ERROR while reading " + sName + " near line " + std::to_string(t.failed_line)}}, bAuto, say);
     }
     if (points.empty()) {
         const std::string sLine(str_util::trim(fixed(dLineNumber, "(F15.3)")));
-        log_file::sError[0] = "ERROR: No valid line " + sLine + " data recovered from " + sName;
-        log_file::sError[1] =
-            "Expecting space or comma separated columns of station,easting,northing,elevation for line " + sLine;
-        log_file::sError[2] = "(and optional heading, pitch, roll, depth, line columns).";
-        report(3, bAuto);
+        report({{"ERROR: No valid line " + sLine + " data recovered from " + sName,
+                 "Expecting space or comma separated columns of station,easting,northing,elevation for line " + sLine,
+                 "(and optional heading, pitch, roll, depth, line columns)."}},
+               bAuto, say);
         return 1;
     }
 
@@ -227,16 +225,15 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
             }
             if (++nNear <= 2) {
                 auto f11 = [](double v) { return fixed(v, "(F11.2)"); };
-                log_file::sError[0] =
-                    "WARNING: Line " + fixed(S.dStnLine[u(L)], "(F0.1)") + ", Near zero station separation between";
-                log_file::sError[1] = "Stn" + f11(static_cast<double>(S.fStnS[u(i - 1)]) + S.iStnS0) + " at" +
-                                      f11(static_cast<double>(S.fStnX[u(i - 1)]) + S.iStnX0) + " E," +
-                                      f11(static_cast<double>(S.fStnY[u(i - 1)]) + S.iStnY0) + " N and";
-                log_file::sError[2] = "Stn" + f11(static_cast<double>(S.fStnS[u(J - 1)]) + S.iStnS0) + " at" +
-                                      f11(static_cast<double>(S.fStnX[u(J - 1)]) + S.iStnX0) + " E," +
-                                      f11(static_cast<double>(S.fStnY[u(J - 1)]) + S.iStnY0) +
-                                      " N, will drop this data.";
-                report(3, bAuto);
+                report({{"WARNING: Line " + fixed(S.dStnLine[u(L)], "(F0.1)") +
+                             ", Near zero station separation between",
+                         "Stn" + f11(static_cast<double>(S.fStnS[u(i - 1)]) + S.iStnS0) + " at" +
+                             f11(static_cast<double>(S.fStnX[u(i - 1)]) + S.iStnX0) + " E," +
+                             f11(static_cast<double>(S.fStnY[u(i - 1)]) + S.iStnY0) + " N and",
+                         "Stn" + f11(static_cast<double>(S.fStnS[u(J - 1)]) + S.iStnS0) + " at" +
+                             f11(static_cast<double>(S.fStnX[u(J - 1)]) + S.iStnX0) + " E," +
+                             f11(static_cast<double>(S.fStnY[u(J - 1)]) + S.iStnY0) + " N, will drop this data."}},
+                       bAuto, say);
                 log_file::logtext("Dropping (stn,x,y,z) data due to near 0 stn separation.");
             }
         }
@@ -250,7 +247,7 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
     }
     S.NStn = kept;
 
-    stn_line_stats(iError);
+    stn_line_stats(iError, say);
     if (S.lStnAzm < 1) stn_heading_update(iError);
     if (!bAuto) stn_plot_map(sName, dLineNumber, iError);
     log_file::logtext(std::to_string(S.NStn) + " distinct points read from " + sName);

@@ -20,9 +20,9 @@ namespace {
 
 std::size_t u(int32_t i) { return static_cast<std::size_t>(i); }
 
-void report_mux(std::size_t which, int32_t nlines) {
+void report_mux(std::size_t which, log_file::message m, const log_file::report_to& say) {
     auto& S = review_plots::store().stn_file;
-    if (++S.nMuxReports[which] <= 3) log_file::logerr(nlines);
+    if (++S.nMuxReports[which] <= 3) say(m);
 }
 
 void reset_ranges() {
@@ -102,7 +102,7 @@ void stn_inc_stats(int32_t NSD, const float* fSD, const float* fXD, const float*
     }
 }
 
-void stn_line_stats(int32_t& iError) {
+void stn_line_stats(int32_t& iError, const log_file::report_to& say) {
     auto& S = review_plots::store().stn_file;
     iError = 0;
     if (S.NStn <= 1 || S.NStnLine <= 0) return;
@@ -112,7 +112,7 @@ void stn_line_stats(int32_t& iError) {
         LineStat& h = S.hLineStat[u(L)];
         const std::span<const float> x(&S.fStnX[u(i1 - 1)], u(n)), y(&S.fStnY[u(i1 - 1)], u(n));
         int32_t ierr = 0;
-        rls_line::linefit_get(n, x, y, h.fStnX0, h.fStnY0, h.fStnUazm, h.fUmin, h.fUmax, h.fVdev, h.fVnsr, ierr);
+        rls_line::linefit_get(n, x, y, h.fStnX0, h.fStnY0, h.fStnUazm, h.fUmin, h.fUmax, h.fVdev, h.fVnsr, ierr, say);
         stn_inc_stats(n, &S.fStnS[u(i1 - 1)], x.data(), y.data(), h.fDSmed, h.fdUdSmed, h.fdUdSdev);
         // Stations that mostly share one position give no distance per
         // station unit: the along-line origin then stays unknown.
@@ -369,7 +369,7 @@ void stn_get_dxyzfd(double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcod
 }
 
 void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
-                     int32_t& iError) {
+                     int32_t& iError, const log_file::report_to& say) {
     auto& S = review_plots::store().stn_file;
     iError = 0;
     fDepth = 0.0f;
@@ -380,9 +380,7 @@ void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& d
         return;
     }
     auto range = [&](std::size_t which, const char* what, int32_t v) {
-        log_file::sError[0] = "Stn_Get_OrbaXYZ.ERROR";
-        log_file::sError[1] = std::string(what) + std::to_string(v) + " < 0 or > 32";
-        report_mux(which, 2);
+        report_mux(which, {{"Stn_Get_OrbaXYZ.ERROR", std::string(what) + std::to_string(v) + " < 0 or > 32"}}, say);
         iError = 1;
     };
     if (iMuxBoxK < 0 || iMuxBoxK > 32) return range(0, "Mux Box=", iMuxBoxK);
@@ -396,14 +394,15 @@ void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& d
         fDepth = S.fStnD[u(i)];
         return;
     }
-    log_file::sError[0] = "Stn_Get_OrbaXYZ.ERROR: Did not find stn file data for";
-    log_file::sError[1] = "Orba Mux Box=" + std::to_string(iMuxBoxK) + ",  Electrode=" + std::to_string(iMuxChnK);
-    report_mux(2, 2);
+    report_mux(2,
+               {{"Stn_Get_OrbaXYZ.ERROR: Did not find stn file data for",
+                 "Orba Mux Box=" + std::to_string(iMuxBoxK) + ",  Electrode=" + std::to_string(iMuxChnK)}},
+               say);
     iError = 1;
 }
 
 void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK, int32_t& iMuxChnK,
-                     int32_t& iError) {
+                     int32_t& iError, const log_file::report_to& say) {
     auto& S = review_plots::store().stn_file;
     iError = 0;
     if (S.NStn < 1 || S.NStnLine < 1) {
@@ -411,9 +410,10 @@ void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, in
         return;
     }
     auto not_found = [&](std::size_t which) {
-        log_file::sError[0] = "Stn_Get_OrbaMux.ERROR: Did not find stn-file data for";
-        log_file::sError[1] = "Stn=" + str_util::str_write_xyzr8(dStnK) + ",  Line=" + str_util::str_write_xyzr8(dLineK);
-        report_mux(which, 2);
+        report_mux(which,
+                   {{"Stn_Get_OrbaMux.ERROR: Did not find stn-file data for",
+                     "Stn=" + str_util::str_write_xyzr8(dStnK) + ",  Line=" + str_util::str_write_xyzr8(dLineK)}},
+                   say);
         iError = 1;
     };
     int32_t L = 0;
@@ -433,9 +433,7 @@ void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, in
     iMuxBoxK = S.iMuxBox[u(i)];
     iMuxChnK = S.iMuxChn[u(i)];
     auto range = [&](std::size_t which, const char* what, int32_t v) {
-        log_file::sError[0] = "Stn_Get_OrbaMux.ERROR";
-        log_file::sError[1] = std::string(what) + std::to_string(v) + " < 0 or > 32";
-        report_mux(which, 2);
+        report_mux(which, {{"Stn_Get_OrbaMux.ERROR", std::string(what) + std::to_string(v) + " < 0 or > 32"}}, say);
         iError = 1;
     };
     if (iMuxBoxK < 0 || iMuxBoxK > 32) range(5, "Mux Box=", iMuxBoxK);

@@ -168,14 +168,13 @@ void tmd_survey_to_md(int32_t& iError) {
 }
 
 void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
-                          int32_t& iError, std::size_t name_width, std::size_t value_width) {
+                          int32_t& iError, const log_file::report_to& say, std::size_t name_width,
+                          std::size_t value_width) {
     auto& tmd = review_plots::store().tmd_data;
     iError = 0;
     const auto MName = static_cast<int32_t>(std::min(sName.size(), sValue.size()));
     if (NName < 0 || MName - NName < 27) {
-        log_file::sError[0] =
-            "TMD_to_MdRecords.ERROR: Not enougMd room left in sName(:) & sValue(:) buffers.";
-        log_file::logerr(1);
+        say({{"TMD_to_MdRecords.ERROR: Not enougMd room left in sName(:) & sValue(:) buffers."}});
         iError = -1;
         return;
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "common/log_file.h"
 #include "common/missing_value.h"
 
 namespace tmd_data {
@@ -115,9 +116,10 @@ void tmd_survey_from_md(int32_t& iError);
 void tmd_survey_to_md(int32_t& iError);
 // Appends the survey's key/value pairs from entry NName + 1 on; the
 // capacity is the size of sName (and sValue); entries are cut at the
-// widths given. iError -1 (nothing appended) when fewer than 27 are free.
+// widths given. iError -1 (nothing appended, its message handed to say)
+// when fewer than 27 are free.
 void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
-                          int32_t& iError, std::size_t name_width = 32, std::size_t value_width = 80);
+                          int32_t& iError, const log_file::report_to& say, std::size_t name_width = 32, std::size_t value_width = 80);
 
 }  // namespace tmd_data
 

@@ -139,14 +139,13 @@ void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
 
 }  // namespace
 
-void mergechn(int32_t& iError) {
+void mergechn(int32_t& iError, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().tmd_merge;
     log_file::logtext_reset();
     iError = 0;
     if (tmd.NTrn <= 0) {
-        log_file::sError[0] = "ERROR: No valid data present.";
-        log_file::logerr(1);
+        say({{"ERROR: No valid data present."}});
         iError = 1;
         return;
     }
@@ -191,7 +190,11 @@ void mergechn(int32_t& iError) {
     // The section table points into the store by position: rebuild it.
     if (n != nbefore && review_plots::store().qcs_plot.NSection > 0) {
         int32_t ierr = 0;
-        qcs_plot::qcs_allocate(ierr);
+        qcs_plot::qcs_allocate(ierr, say);
+        if (ierr == 2) {
+            iError = 4;
+            return;
+        }
     }
     log_file::logtext("Merging of VKR32 channel dB/dt is finished.");
     log_file::logtext("Have merged " + std::to_string(nbefore) + " transients to " + std::to_string(tmd.NTrn) +

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "common/log_file.h"
+
 namespace tmd_merge {
 
 // The module's data, the tmd_merge part of the review store
@@ -20,8 +22,9 @@ struct data {
 };
 
 // The "Merge Data" command. iError 0 merged (or nothing to merge), 1 empty
-// store, 2 cancelled, 3 dialog closed.
-void mergechn(int32_t& iError);
+// store (its message handed to say), 2 cancelled, 3 dialog closed, 4 the
+// section table could not follow (the run cannot go on).
+void mergechn(int32_t& iError, const log_file::report_to& say);
 // Dialog 102: iError 0 Continue, 2 Cancel, 3 closed.
 void mergechnedit(int32_t& iError);
 // Preview of the early-time weight into the dialog's bitmap.

@@ -36,9 +36,10 @@ constexpr std::array<str_util::alias_row, 6> CAlias{{{"ELEV", "ELEVATION"},
                                                      {"TX.VKRSTN", "TX.ID"},
                                                      {"TXID", "TX.ID"}}};
 
-void report(int32_t n, bool to_box) {
-    if (to_box) log_file::logerr(n);
-    else log_file::logerr_file(n);
+// A message for the box goes to say, any other to the error file only.
+void report(const log_file::message& m, bool to_box, const log_file::report_to& say) {
+    if (to_box) say(m);
+    else log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
 }
 
 std::string es12_5(double v) { return fortran_format::write("(ES12.5)", {v}).value_or("************"); }
@@ -75,15 +76,15 @@ void txw_allocate(int32_t& iError) {
 }
 
 void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int32_t mcid, std::vector<int32_t>& KCol,
-                     int32_t mfc, std::vector<int32_t>& JCol, std::vector<std::string>& sLabel, int32_t& iError) {
+                     int32_t mfc, std::vector<int32_t>& JCol, std::vector<std::string>& sLabel, int32_t& iError,
+                     const log_file::report_to& say) {
     iError = 0;
     JCol.assign(static_cast<std::size_t>(std::max(mfc, 0)), 0);
     KCol.assign(static_cast<std::size_t>(std::max(mcid, 0)), 0);
     sLabel.assign(static_cast<std::size_t>(std::max(mfc, 0)), std::string());
     if (mcid > MCID) {
-        log_file::sError[0] = "TXW_Read_Labels.ERROR";
-        log_file::sError[1] = "SIZE(CID(:))=" + std::to_string(MCID) + " < MCID=" + std::to_string(mcid);
-        report(2, !bAuto);
+        report({{"TXW_Read_Labels.ERROR", "SIZE(CID(:))=" + std::to_string(MCID) + " < MCID=" + std::to_string(mcid)}},
+               !bAuto, say);
         iError = 2;
         return;
     }
@@ -92,9 +93,9 @@ void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int3
                                            std::span<const std::string_view>(CID.data(), static_cast<std::size_t>(mcid)),
                                            KCol, mfc, nfld, JCol, sLabel, istat, 32);
     if (istat != 0) {
-        log_file::sError[0] = "Txw_Read.ERROR while reading column labels on record " + std::to_string(iRecord);
-        log_file::sError[1] = std::string(sRecord);
-        report(2, !bAuto);
+        report({{"Txw_Read.ERROR while reading column labels on record " + std::to_string(iRecord),
+                 std::string(sRecord)}},
+               !bAuto, say);
         iError = istat;
         return;
     }
@@ -102,14 +103,14 @@ void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int3
     for (std::size_t i = 0; i < 3 && i < KCol.size(); ++i)
         if (KCol[i] == 0) missing += (missing.empty() ? "" : ", ") + std::string(CID[i]);
     if (!missing.empty()) {
-        log_file::sError[0] = "Txw_Read.ERROR missing data column label(s) on record " + std::to_string(iRecord);
-        log_file::sError[1] = "Missing: " + missing;
-        report(2, !bAuto);
+        report({{"Txw_Read.ERROR missing data column label(s) on record " + std::to_string(iRecord),
+                 "Missing: " + missing}},
+               !bAuto, say);
         iError = 1;
     }
 }
 
-void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
+void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file::report_to& say) {
     auto& S = review_plots::store().txw_file;
     iError = 0;
     S.NTxw = 0;
@@ -160,7 +161,7 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
         if (kind == line_kind::ignored) continue;
         if (kind == line_kind::label) {
             int32_t istat = 0;
-            txw_read_labels(iRecord, str_util::trim(line), bAuto, MCID, KCol, MFC, JCol, sLabel, istat);
+            txw_read_labels(iRecord, str_util::trim(line), bAuto, MCID, KCol, MFC, JCol, sLabel, istat, say);
             if (istat == 0) {
                 log_file::logtext("Have found correct column labels, now reading numerical data.");
                 accept = true;
@@ -203,11 +204,11 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
             if (std::fabs(checked[c]) <= 1.0E12) continue;
             in_range = false;
             ++nRange;
-            log_file::sError[0] = "ERROR: |" + std::string(what[c]) + "|=|" + es12_5(checked[c]) + "| > 1.0E12 on " +
-                                  sName + " line " + std::to_string(iRecord);
-            const int32_t n = c >= 3 ? 2 : 1;
-            if (n == 2) log_file::sError[1] = "Spurious data will be dropped.";
-            report(nRange == 1 ? n : 1, nRange == 1 && !bAuto);
+            log_file::message m{{"ERROR: |" + std::string(what[c]) + "|=|" + es12_5(checked[c]) + "| > 1.0E12 on " +
+                                 sName + " line " + std::to_string(iRecord)}};
+            // Only the first such message tells that the data is dropped.
+            if (c >= 3 && nRange == 1) m.lines.push_back("Spurious data will be dropped.");
+            report(m, nRange == 1 && !bAuto, say);
         }
         if (!in_range) continue;
         if (loops.empty() || std::fabs(v[0] - last) > 10.0 * real_util::spacing(last)) {
@@ -223,10 +224,9 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
     }
 
     if (loops.empty()) {
-        log_file::sError[0] = "ERROR: No valid Tx loop wire endpoint coordinates recovered from";
-        log_file::sError[1] = sTxwFile;
-        log_file::sError[2] = "Expecting space or comma separated columns of Tx.ID,easting,northing,[elevation],[depth]";
-        report(3, !bAuto);
+        report({{"ERROR: No valid Tx loop wire endpoint coordinates recovered from", sTxwFile,
+                 "Expecting space or comma separated columns of Tx.ID,easting,northing,[elevation],[depth]"}},
+               !bAuto, say);
         iError = 1;
         return;
     }
@@ -239,7 +239,7 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError) {
     // only when no loop has an area.
     bool usable = false;
     for (int32_t j = 0; j < S.NTxw; ++j) {
-        txw_get_area(S.hTxw[static_cast<std::size_t>(j)], ierr);
+        txw_get_area(S.hTxw[static_cast<std::size_t>(j)], ierr, say);
         usable = usable || ierr == 0;
     }
     iError = usable ? 0 : 1;
@@ -271,14 +271,14 @@ void txw_sort(int32_t& iError) {
     std::fill(S.hTxw.begin() + S.NTxw, S.hTxw.end(), Txw{});
 }
 
-void txw_get_area(Txw& t, int32_t& iError) {
+void txw_get_area(Txw& t, int32_t& iError, const log_file::report_to& say) {
     auto& S = review_plots::store().txw_file;
     iError = 0;
     const int32_t n = std::clamp(t.NTxUTMV, 0, MTxXYZ);
     if (n < 3) {
-        log_file::sError[0] = "Txw_Get_Area.ERROR: Tx loop for Tx.Stn=" + str_util::str_write_xyzr8(t.dTxStn);
-        log_file::sError[1] = "has less than 3 wire endpoints => no surface area.";
-        report(2, ++S.nAreaReports == 1);
+        report({{"Txw_Get_Area.ERROR: Tx loop for Tx.Stn=" + str_util::str_write_xyzr8(t.dTxStn),
+                 "has less than 3 wire endpoints => no surface area."}},
+               ++S.nAreaReports == 1, say);
         iError = 1;
         return;
     }
@@ -314,14 +314,13 @@ void txw_get_area(Txw& t, int32_t& iError) {
     }
 }
 
-void txw_get_length(const Txw& t, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError) {
+void txw_get_length(const Txw& t, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError,
+                    const log_file::report_to& say) {
     auto& S = review_plots::store().txw_file;
     iError = 0;
     fTxLength = {1.0f, 1.0f};
     auto fail = [&](std::string l1, std::string l2) {
-        log_file::sError[0] = std::move(l1);
-        log_file::sError[1] = std::move(l2);
-        report(2, ++S.nLengthReports == 1);
+        report({{std::move(l1), std::move(l2)}}, ++S.nLengthReports == 1, say);
         iError = 1;
     };
     const std::string head = "Txw_Get_Length.ERROR: Tx loop for Tx.Stn=" + str_util::str_write_xyzr8(t.dTxStn);
@@ -369,7 +368,7 @@ void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError) {
 
 namespace tmd_data {
 
-void tmd_txutmc_from_htxw(int32_t& iError) {
+void tmd_txutmc_from_htxw(int32_t& iError, const log_file::report_to& say) {
     auto& tmd = review_plots::store().tmd_data;
     auto& S = review_plots::store().txw_file;
     using namespace txw_file;
@@ -382,7 +381,7 @@ void tmd_txutmc_from_htxw(int32_t& iError) {
     }
     const Txw& first = S.hTxw[0];
     std::array<float, 2> len{};
-    txw_get_length(first, s.fLineAzimuth, len, iError);
+    txw_get_length(first, s.fLineAzimuth, len, iError, say);
     // The loop file's coordinates are in the survey's length unit; the
     // record holds sizes in metres and the area in square metres.
     const float m = enm_data::fLengthUnit[static_cast<std::size_t>(std::clamp(s.iLengthUnit, 1, 2) - 1)];

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "common/log_file.h"
 #include "common/missing_value.h"
 
 namespace txw_file {
@@ -41,14 +42,18 @@ struct data {
 // Reads the file (asking for it unless bAuto), sorts the loops, computes
 // their centres and areas. iError 0 done (at least one usable loop); 1 not
 // found, cancelled, no valid loop or no loop with 3 vertices; above 1 the
-// label step's status.
-void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError);
+// label step's status. Messages for the box go to say, an automatic read's
+// to the error file only.
+void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file::report_to& say);
 void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int32_t mcid, std::vector<int32_t>& KCol,
-                     int32_t mfc, std::vector<int32_t>& JCol, std::vector<std::string>& sLabel, int32_t& iError);
+                     int32_t mfc, std::vector<int32_t>& JCol, std::vector<std::string>& sLabel, int32_t& iError,
+                     const log_file::report_to& say);
 void txw_allocate(int32_t& iError);
 void txw_sort(int32_t& iError);
-void txw_get_area(Txw& hTxwJ, int32_t& iError);
-void txw_get_length(const Txw& hTxwJ, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError);
+// The first failure of each goes to say, later ones to the error file only.
+void txw_get_area(Txw& hTxwJ, int32_t& iError, const log_file::report_to& say);
+void txw_get_length(const Txw& hTxwJ, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError,
+                    const log_file::report_to& say);
 void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError);
 
 // Loops dropped, report counters of the run back to their start (tests).
@@ -61,7 +66,7 @@ namespace tmd_data {
 // Loop 1's equivalent rectangle, area, centre and heading into the survey
 // record (sizes in metres, area in square metres) and each transient's
 // loop centre, when the survey uses a loop file.
-void tmd_txutmc_from_htxw(int32_t& iError);
+void tmd_txutmc_from_htxw(int32_t& iError, const log_file::report_to& say);
 // Corner offsets (east, north) of a rectangular loop from its centre, in
 // the survey's length unit: fTxXYV[2 * (k - 1)] east, [2 * (k - 1) + 1] north.
 void tmd_get_ftxxyv(const std::array<float, 2>& fTxLength, float fTxAzm, int32_t iLengthUnit, int32_t& NTxXYV,

@@ -175,7 +175,7 @@ int word(const std::string& b, std::size_t at) {
 }
 
 TEST_F(ReviewPicture, HardcopiesToFiles) {
-    ASSERT_EQ(qcc_plot_hardcopy(PLT_WMF, 1, "two.ivx", sDate, sTime), 0);
+    ASSERT_EQ(qcc_plot_hardcopy(PLT_WMF, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
     EXPECT_NE(log().find("Saving  18.00 by 24.00 cm plot in file two0001.wmf\nThis may take awhile.\n"),
               std::string::npos);
     // A placeable metafile of 680 x 510 points: its frame at 72 units to the inch.
@@ -187,7 +187,7 @@ TEST_F(ReviewPicture, HardcopiesToFiles) {
     EXPECT_NEAR((word(wmf, 10) - word(wmf, 6)) * 72.0 / inch, 680.0, 0.5);
     EXPECT_NEAR((word(wmf, 12) - word(wmf, 8)) * 72.0 / inch, 510.0, 0.5);
 
-    ASSERT_EQ(qcc_plot_hardcopy(PLT_HPGL, 2, "two.ivx", sDate, sTime), 0);
+    ASSERT_EQ(qcc_plot_hardcopy(PLT_HPGL, 2, "two.ivx", sDate, sTime, log_file::shown), 0);
     EXPECT_NE(log().find("Saving 18.00 by 24.00 cm plot in file two0002.hpg\nThis may take awhile.\n"),
               std::string::npos);
     const std::string hpgl = common_test::read_all(dir.file("two0002.hpg"));
@@ -202,24 +202,24 @@ TEST_F(ReviewPicture, HardcopiesToFiles) {
 
 TEST_F(ReviewPicture, PrinterAndUnknownDrivers) {
     kit::script::box(kit::answer_cancel);  // the printer set-up
-    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime), 1);
+    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 1);
     EXPECT_NE(log().find("Writing 18.00 by 24.00 cm plot to printer.\n"), std::string::npos);
     EXPECT_EQ(log().find("Using"), std::string::npos);
     EXPECT_FALSE(kit::hardcopy_open());
 
     kit::set_printer_paper(29.7 * 72 / 2.54, 21.0 * 72 / 2.54);
     kit::script::box(kit::answer_ok);
-    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime), 0);
+    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
     EXPECT_NE(log().find("Using    21. by    30. cm paper =     8. by    12. inches.\n"), std::string::npos);
     EXPECT_EQ(log().find("Scaling"), std::string::npos);
     EXPECT_FALSE(kit::hardcopy_open());
 
     kit::set_printer_paper(21.0 * 72 / 2.54, 29.7 * 72 / 2.54);
     kit::script::box(kit::answer_ok);
-    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime), 0);
+    EXPECT_EQ(qcc_plot_hardcopy(PLT_PRINTER, 1, "two.ivx", sDate, sTime, log_file::shown), 0);
     EXPECT_NE(log().find("Scaling plot by 76.92% to fit on paper (with 1.27 cm margins).\n"), std::string::npos);
 
-    EXPECT_EQ(qcc_plot_hardcopy(5, 1, "two.ivx", sDate, sTime), 1);
+    EXPECT_EQ(qcc_plot_hardcopy(5, 1, "two.ivx", sDate, sTime, log_file::shown), 1);
     const std::string err = common_test::read_all(dir.file("kaspero.err"));
     EXPECT_NE(err.find("ERROR: iPlt=5 not implemented in QCC_Plot_Hardcopy"), std::string::npos);
     EXPECT_NE(err.find("ERROR: Selected plot hardcopy driver iPlt=5 not implemented."), std::string::npos);

@@ -58,7 +58,7 @@ protected:
             t.fuVmin = 1.0f;
             t.fuVmax = 1000.0f;
         }
-        qcs_plot::qcs_allocate(ierr);
+        qcs_plot::qcs_allocate(ierr, log_file::shown);
     }
     void TearDown() override {
         if (!kit::qt::running()) return;
@@ -70,8 +70,8 @@ protected:
         auto& tmd = review_plots::store().tmd_data;
         float x0, x1, y0, y1, gx, gy;
         int32_t ierr = 0, px = 0, py = 0;
-        qcs_plot::qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
-        qcs_plot::qcs_section_plot(1, 1, "", x0, x1, y0, y1, ierr);
+        qcs_plot::qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr, log_file::shown);
+        qcs_plot::qcs_section_plot(1, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         kit::IPgUnitsToGrUnits(
             static_cast<float>(t.dRxStn),
@@ -113,7 +113,7 @@ TEST_F(QtSectionReview, ClickSkipsAPointAndABoxFlipsARange) {
     },
             20000);
     int32_t iTrn = 1, iFlag = 0, iError = 9;
-    qcs_plot::qcs_review(iTrn, iFlag, iError);
+    qcs_plot::qcs_review(iTrn, iFlag, iError, log_file::shown);
     EXPECT_EQ(iFlag, 5);
     // Only the clicked point's symbol turned grey.
     ASSERT_FALSE(before.isNull());
@@ -167,7 +167,7 @@ TEST_F(QtSectionReview, ViewCurveSaysWhatToClickAndEscapeLeavesIt) {
     },
             20000);
     int32_t iTrn = 1, iFlag = 0, iError = 9;
-    qcs_plot::qcs_review(iTrn, iFlag, iError);
+    qcs_plot::qcs_review(iTrn, iFlag, iError, log_file::shown);
     EXPECT_TRUE(during.contains("Esc")) << during.toStdString() << ": how to leave";
     EXPECT_FALSE(after.contains("click a station")) << after.toStdString();
     EXPECT_NE(iFlag, 2) << "Escape chose no station";

@@ -211,7 +211,7 @@ TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
     ASSERT_EQ(status, 0);
     ASSERT_GT(tmd.NTrn, 0);
     int32_t ierr = 0;
-    qcs_plot::qcs_allocate(ierr);
+    qcs_plot::qcs_allocate(ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
 
     int32_t iTrn = 1, iFlag = 0;
@@ -222,7 +222,7 @@ TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
                   press(118, 1087);
               }}},
             20000);
-    qcs_plot::qcs_review(iTrn, iFlag, ierr);
+    qcs_plot::qcs_review(iTrn, iFlag, ierr, log_file::shown);
 
     iTrn = 2;
     session({{[] { return program_waits() && shown(115); },

@@ -209,7 +209,7 @@ TEST_P(QtToolWindows, MirsoReview) {
 TEST_P(QtToolWindows, VeltrisPseudosectionAndDecayCurves) {
     read_veltris_line();
     int32_t ierr = 0;
-    qcs_plot::qcs_allocate(ierr);
+    qcs_plot::qcs_allocate(ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
     int32_t iTrn = 1, iFlag = 0;
     session({{[] { return program_waits() && shown(118); },
@@ -218,7 +218,7 @@ TEST_P(QtToolWindows, VeltrisPseudosectionAndDecayCurves) {
                   press(118, 1087);
               }}},
             20000);
-    qcs_plot::qcs_review(iTrn, iFlag, ierr);
+    qcs_plot::qcs_review(iTrn, iFlag, ierr, log_file::shown);
     iTrn = 2;
     session({{[] { return program_waits() && shown(115); },
               [this] {

@@ -47,7 +47,7 @@ TEST_F(ResetAll, TheReviewProgramStartsAgain) {
     review_app::reset_all();
     ASSERT_EQ(review_app::avg_file::avg_read(path("line.avg")), 0);
     std::string stn = path("line.stn");
-    ASSERT_EQ(review_plots::stn_file::stn_read(stn, 1.0, {0, 0, 0}, 0, true), 0);
+    ASSERT_EQ(review_plots::stn_file::stn_read(stn, 1.0, {0, 0, 0}, 0, true, log_file::shown), 0);
     ASSERT_GT(tmd.NTrn, 0);
     ASSERT_FALSE(review_app::avg_file::sAvgCmt.empty());
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");

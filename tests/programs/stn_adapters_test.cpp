@@ -44,7 +44,7 @@ points veltris(std::string path) {
     prg::set(prg::id::veltris);
     namespace sf = review_plots::stn_file;
     review_plots::fresh_store();
-    if (sf::stn_read(path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true) != 0) return {};
+    if (sf::stn_read(path, 10.0, {90.0f, 0.0f, 0.0f}, 0, true, log_file::shown) != 0) return {};
     points out;
     for (std::size_t i = 0; i < static_cast<std::size_t>(review_plots::store().stn_file.NStn); ++i)
         out.push_back(

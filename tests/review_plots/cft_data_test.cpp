@@ -44,7 +44,7 @@ protected:
 using RGB = std::array<int32_t, 3>;
 
 TEST_F(ColourFill, BuiltInTableInterpolatesAndHoldsItsEnds) {
-    cft_data::cft_initialize("no-such-table.clr");
+    cft_data::cft_initialize("no-such-table.clr", log_file::shown);
     EXPECT_EQ(table().NCFT, 5);
     struct Case {
         float pct;
@@ -63,7 +63,7 @@ TEST_F(ColourFill, BuiltInTableInterpolatesAndHoldsItsEnds) {
 
 TEST_F(ColourFill, FileSkipsCommentsClampsSortsAndDropsRepeatedPercents) {
     std::filesystem::copy_file(std::string(TEM_TEST_DATA_DIR) + "/review/cft/cftable.clr", dir.file("cftable.clr"));
-    cft_data::cft_initialize("cftable.clr");
+    cft_data::cft_initialize("cftable.clr", log_file::shown);
     // Points in file order: 100 (clamped colours), 0, 37.5, 25 (twice more),
     // 120 -> 100; sorted, one point per percent survives.
     ASSERT_EQ(table().NCFT, 4);
@@ -93,7 +93,7 @@ TEST_F(ColourFill, FileSkipsCommentsClampsSortsAndDropsRepeatedPercents) {
 
 TEST_F(ColourFill, FileWithoutPointsKeepsTheBuiltInTable) {
     write("comments.clr", "ColorMap\n! nothing\n\n  \n0/0/0/255\n");
-    cft_data::cft_initialize("comments.clr");
+    cft_data::cft_initialize("comments.clr", log_file::shown);
     EXPECT_EQ(table().NCFT, 5);
     EXPECT_EQ(colour(60), RGB({102, 255, 0}));
     const auto err = read_lines(dir.file("cfttest.err"));
@@ -103,16 +103,16 @@ TEST_F(ColourFill, FileWithoutPointsKeepsTheBuiltInTable) {
     EXPECT_TRUE(kit::script::records_of("box").empty());
 
     int32_t ierr = 0;
-    cft_data::cft_read("comments.clr", ierr);
+    cft_data::cft_read("comments.clr", ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
-    cft_data::cft_read("absent.clr", ierr);
+    cft_data::cft_read("absent.clr", ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(table().NCFT, 5);
 }
 
 TEST_F(ColourFill, OnePointColoursEverything) {
     write("one.clr", "40 10 20 30\n");
-    cft_data::cft_initialize("one.clr");
+    cft_data::cft_initialize("one.clr", log_file::shown);
     ASSERT_EQ(table().NCFT, 1);
     for (const float p : {-5.0f, 0.0f, 40.0f, 77.0f, 1000.0f}) EXPECT_EQ(colour(p), RGB({10, 20, 30})) << p;
 }
@@ -123,14 +123,14 @@ TEST_F(ColourFill, TakesTheFirst101PointsAndJudgesLinesOnTheirFirst128Characters
     // 101 lines in file order are 149..49, clamped to 100 (once) and 99..49.
     for (int i = 149; i >= 0; --i) text += std::to_string(i) + ", " + std::to_string(i) + ", 0, 0\n";
     write("many.clr", text);
-    cft_data::cft_initialize("many.clr");
+    cft_data::cft_initialize("many.clr", log_file::shown);
     EXPECT_EQ(table().NCFT, 52);
     EXPECT_EQ(table().fCFT[0][0], 49.0f);
     EXPECT_EQ(colour(10), RGB({49, 0, 0}));
 
     // A comment mark past column 128 is cut off with the rest of the line.
     write("long.clr", "10 1 2 3" + std::string(125, ' ') + "! note\n20 4 5 6 " + std::string(130, ' ') + "7\n");
-    cft_data::cft_initialize("long.clr");
+    cft_data::cft_initialize("long.clr", log_file::shown);
     ASSERT_EQ(table().NCFT, 2);
     EXPECT_EQ(colour(10), RGB({1, 2, 3}));
     EXPECT_EQ(colour(20), RGB({4, 5, 6}));
@@ -141,7 +141,7 @@ TEST_F(ColourFill, FoundInTheProgramFolderOrAlongPath) {
     write("bin/cftable.clr", "0 1 1 1\n100 3 3 3\n");
     const std::string old_path = std::getenv("PATH") ? std::getenv("PATH") : "";
     setenv("PATH", ("relative:" + dir.file("bin")).c_str(), 1);
-    cft_data::cft_initialize("C:\\tables\\cftable.clr");
+    cft_data::cft_initialize("C:\\tables\\cftable.clr", log_file::shown);
     setenv("PATH", old_path.c_str(), 1);
     ASSERT_EQ(table().NCFT, 2);
     EXPECT_EQ(colour(50), RGB({2, 2, 2}));

@@ -20,14 +20,14 @@ class PlotHelpers : public common_test::CommonTest {};
 
 TEST_F(PlotHelpers, WindowShapeOnAFullHdScreen) {
     int32_t nx = -1, ny = -1, ierr = 9;
-    igr_windowshape(0.5f, nx, ny, ierr);
+    igr_windowshape(0.5f, nx, ny, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(nx, 1824);
     EXPECT_EQ(ny, 912);
-    igr_windowshape(1.0f, nx, ny, ierr);
+    igr_windowshape(1.0f, nx, ny, ierr, log_file::shown);
     EXPECT_EQ(nx, 1026);
     EXPECT_EQ(ny, 1026);
-    igr_windowshape(12.0f, nx, ny, ierr);
+    igr_windowshape(12.0f, nx, ny, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(nx, 1026);
     const auto boxes = kit::script::records_of("box");

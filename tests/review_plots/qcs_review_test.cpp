@@ -48,7 +48,7 @@ protected:
                 t.fuVmax = 1000.0f;
                 t.fBmin = t.fBmax = 1.0f;
             }
-        ASSERT_EQ((qcs_allocate(ierr), ierr), 0);
+        ASSERT_EQ((qcs_allocate(ierr, log_file::shown), ierr), 0);
     }
     // Graphics position of window w (1-based) of transient i as section j
     // of view 1 is drawn on entry.
@@ -56,8 +56,8 @@ protected:
         auto& tmd = review_plots::store().tmd_data;
         float x0, x1, y0, y1;
         int32_t ierr = 0;
-        qcs_section_initialize(j, 1, x0, x1, y0, y1, ierr);
-        qcs_section_plot(j, 1, "", x0, x1, y0, y1, ierr);
+        qcs_section_initialize(j, 1, x0, x1, y0, y1, ierr, log_file::shown);
+        qcs_section_plot(j, 1, "", x0, x1, y0, y1, ierr, log_file::shown);
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         float gx, gy;
         kit::IPgUnitsToGrUnits(
@@ -68,7 +68,7 @@ protected:
     }
     static std::array<int32_t, 3> run(int32_t iTrn = 1) {
         int32_t iFlag = 0, iError = 9;
-        qcs_review(iTrn, iFlag, iError);
+        qcs_review(iTrn, iFlag, iError, log_file::shown);
         return {iTrn, iFlag, iError};
     }
     common_test::ScratchDir dir;
@@ -106,8 +106,8 @@ TEST_F(Review, ClicksSetAndClearSkipFlagsAndKeysStepSections) {
 
 TEST_F(Review, FlipTwiceRestoresAndBoxFlipsARange) {
     auto& tmd = review_plots::store().tmd_data;
-    qcs_section_flipall(1);
-    qcs_section_flipall(1);
+    qcs_section_flipall(1, log_file::shown);
+    qcs_section_flipall(1, log_file::shown);
     EXPECT_FLOAT_EQ(tmd.hTrn[0].fuVmag[0], 1000.0f);
     EXPECT_FLOAT_EQ(tmd.hTrn[0].fuVmin, 1.0f);
     // A box around stations 150 and 200 of section 1.

@@ -42,7 +42,7 @@ protected:
     }
     static int32_t allocate() {
         int32_t ierr = 9;
-        qcs_allocate(ierr);
+        qcs_allocate(ierr, log_file::shown);
         return ierr;
     }
 };
@@ -112,7 +112,7 @@ TEST_F(Sections, SingleStationPad) {
         ASSERT_EQ(review_plots::store().qcs_plot.NSection, 1);
         float x0, x1, y0, y1;
         int32_t ierr = 9;
-        qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
+        qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr, log_file::shown);
         ASSERT_EQ(ierr, 0);
         EXPECT_FLOAT_EQ(x0, static_cast<float>(c.stn) - c.pad) << c.stn;
         EXPECT_FLOAT_EQ(x1, x0 + 2.0f * c.pad) << c.stn;
@@ -157,7 +157,7 @@ TEST_F(Sections, NoiseFloorAndYWindow) {
     float x0, x1, y0, y1;
     int32_t ierr = 9;
     review_plots::store().qcs_plot.hSection[0].fYPNoise[0] = 5.0f;
-    qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
+    qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr, log_file::shown);
     ASSERT_EQ(ierr, 0);
     EXPECT_FLOAT_EQ(x0, 100.0f);
     EXPECT_FLOAT_EQ(x1, 200.0f);
@@ -165,13 +165,13 @@ TEST_F(Sections, NoiseFloorAndYWindow) {
     EXPECT_FLOAT_EQ(y0, igr_util::fasinh10(-1.0f, 10.0f));
     EXPECT_FLOAT_EQ(y1, igr_util::fasinh10(100.0f, 10.0f));
     review_plots::store().qcs_plot.hSection[0].fYPNoise[0] = 0.01f;
-    qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr);
+    qcs_section_initialize(1, 1, x0, x1, y0, y1, ierr, log_file::shown);
     EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPScale, 0.1f);
     EXPECT_FLOAT_EQ(review_plots::store().qcs_plot.fYPNoise[0], 0.01f);
     // No B values: the empty range passes and the window lies above all data.
     for (int i = 0; i < 2; ++i) tmd.hTrn[static_cast<std::size_t>(i)].fBmin = 1.0E32f,
                                  tmd.hTrn[static_cast<std::size_t>(i)].fBmax = missing_value::FSET_ABOVE;
-    qcs_section_initialize(1, 2, x0, x1, y0, y1, ierr);
+    qcs_section_initialize(1, 2, x0, x1, y0, y1, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     EXPECT_FLOAT_EQ(y0, igr_util::fasinh10(1.0E32f, 10.0f));
     EXPECT_FLOAT_EQ(y1, y0 + 1.0f);
@@ -183,7 +183,7 @@ TEST_F(Sections, BadArgumentsGivePresetWindow) {
     for (auto [js, ip] : {std::pair{0, 1}, std::pair{2, 1}, std::pair{1, 0}, std::pair{1, 4}}) {
         float x0 = 7, x1 = 7, y0 = 7, y1 = 7;
         int32_t ierr = 0;
-        qcs_section_initialize(js, ip, x0, x1, y0, y1, ierr);
+        qcs_section_initialize(js, ip, x0, x1, y0, y1, ierr, log_file::shown);
         EXPECT_EQ(ierr, 1);
         EXPECT_EQ(x0, 0.0f);
         EXPECT_EQ(x1, 1.0f);
@@ -194,7 +194,7 @@ TEST_F(Sections, BadArgumentsGivePresetWindow) {
     bad.iTrnBeg = 1;
     bad.iTrnEnd = 5;
     int32_t ierr = 0;
-    qcs_range_sectionj(bad, ierr);
+    qcs_range_sectionj(bad, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(bad.fStnMin, 1.0E32f);
 }

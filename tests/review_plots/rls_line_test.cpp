@@ -25,7 +25,7 @@ struct Fit {
 
 Fit fit(const std::vector<float>& x, const std::vector<float>& y) {
     Fit f;
-    linefit_get(static_cast<int32_t>(x.size()), x, y, f.x0, f.y0, f.azm, f.umin, f.umax, f.vdev, f.vnsr, f.ierr);
+    linefit_get(static_cast<int32_t>(x.size()), x, y, f.x0, f.y0, f.azm, f.umin, f.umax, f.vdev, f.vnsr, f.ierr, log_file::shown);
     return f;
 }
 

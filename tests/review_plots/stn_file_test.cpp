@@ -27,14 +27,14 @@ protected:
         CommonTest::SetUp();
         review_plots::fresh_store();
         EXPECT_EQ(log_file::log_initialize("stntest"), 0);
-        cft_data::cft_initialize("no-table.clr");
+        cft_data::cft_initialize("no-table.clr", log_file::shown);
     }
     void TearDown() override {
         review_plots::fresh_store();
         CommonTest::TearDown();
     }
     int32_t read(std::string name, bool bAuto = true, double line = 10.0) {
-        return stn_read(name, line, {90.0f, 1.0f, 2.0f}, 0, bAuto);
+        return stn_read(name, line, {90.0f, 1.0f, 2.0f}, 0, bAuto, log_file::shown);
     }
     std::string write(const std::string& text) {
         const std::string name = dir.file("line.stn");
@@ -230,22 +230,22 @@ TEST_F(Stations, MultiplexerWiring) {
     xyz p{};
     float d = 0;
     int32_t ierr = 9;
-    stn_get_orbaxyz(1, 3, s, l, p, d, ierr);
+    stn_get_orbaxyz(1, 3, s, l, p, d, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(s, 200.0);
     EXPECT_EQ(l, 3.0);
     EXPECT_EQ(p, (xyz{30, 40, 6}));
     EXPECT_EQ(d, -4.0f);
-    for (int k = 0; k < 4; ++k) stn_get_orbaxyz(33, 1, s, l, p, d, ierr);
+    for (int k = 0; k < 4; ++k) stn_get_orbaxyz(33, 1, s, l, p, d, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 3u);  // shown three times only
     int32_t box = 0, chn = 0;
-    stn_get_orbamux(100.0005, 3, p, d, box, chn, ierr);
+    stn_get_orbamux(100.0005, 3, p, d, box, chn, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(box, 1);
     EXPECT_EQ(chn, 2);
     EXPECT_EQ(d, -4.0f);
-    stn_get_orbamux(100.002, 3, p, d, box, chn, ierr);
+    stn_get_orbamux(100.002, 3, p, d, box, chn, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_NE(box_texts().find("Stn_Get_OrbaMux.ERROR: Did not find stn-file data for"), std::string::npos);
 }

@@ -154,7 +154,7 @@ TEST_F(Store, SurveyFromMetadataTakesWhatPassesItsTest) {
 TEST_F(Store, SurveyPairsAfterAReset) {
     std::vector<std::string> name(32), value(32);
     int32_t n = 0, ierr = 9;
-    tmd_survey_append_md(n, name, value, ierr);
+    tmd_survey_append_md(n, name, value, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     ASSERT_EQ(n, 12);
     const std::vector<std::pair<std::string, std::string>> want{
@@ -180,7 +180,7 @@ TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
     s.dStnBeg = 100.0;
     std::vector<std::string> name(40), value(40);
     int32_t n = 0, ierr = 0;
-    tmd_survey_append_md(n, name, value, ierr);
+    tmd_survey_append_md(n, name, value, ierr, log_file::shown);
     auto value_of = [&](const std::string& k) {
         for (int i = 0; i < n; ++i)
             if (name[static_cast<std::size_t>(i)] == k) return value[static_cast<std::size_t>(i)];
@@ -201,13 +201,13 @@ TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
     for (const int32_t arr : {0, 9}) {
         s.iTemArray = arr;
         n = 0;
-        tmd_survey_append_md(n, name, value, ierr);
+        tmd_survey_append_md(n, name, value, ierr, log_file::shown);
         EXPECT_EQ(value_of("Survey.Array"), arr == 0 ? "FXL" : "CNT");
     }
 
     // 26 free entries: refused; 27: appended.
     n = 14;
-    tmd_survey_append_md(n, name, value, ierr);
+    tmd_survey_append_md(n, name, value, ierr, log_file::shown);
     EXPECT_EQ(ierr, -1);
     EXPECT_EQ(n, 14);
     const auto boxes = kit::script::records_of("box");
@@ -215,7 +215,7 @@ TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
     EXPECT_NE(boxes[0].text.find("TMD_to_MdRecords.ERROR: Not enougMd room left in sName(:) & sValue(:) buffers."),
               std::string::npos);
     n = 13;
-    tmd_survey_append_md(n, name, value, ierr);
+    tmd_survey_append_md(n, name, value, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
 }
 

@@ -58,7 +58,7 @@ protected:
     }
     static int32_t run() {
         int32_t ierr = 9;
-        mergechn(ierr);
+        mergechn(ierr, log_file::shown);
         return ierr;
     }
 };
@@ -163,7 +163,7 @@ TEST_F(Merge, RegroupsSections) {
         add(6, 100.1 + s, 10, 2.0f, 10.0f);
     }
     int32_t ierr = 0;
-    qcs_plot::qcs_allocate(ierr);
+    qcs_plot::qcs_allocate(ierr, log_file::shown);
     ASSERT_EQ(review_plots::store().qcs_plot.hSection[0].iTrnEnd, 200);
     script::dialog(102, {}, script::exit_default);
     ASSERT_EQ(run(), 0);

@@ -39,7 +39,7 @@ protected:
     }
     int32_t read(std::string name, bool bAuto = false) {
         int32_t ierr = 9;
-        txw_read(name, bAuto, ierr);
+        txw_read(name, bAuto, ierr, log_file::shown);
         return ierr;
     }
     common_test::ScratchDir dir;
@@ -66,22 +66,22 @@ TEST_F(LoopFile, SquareWithoutLabels) {
     EXPECT_DOUBLE_EQ(signed_area(t), -10000.0);
     std::array<float, 2> len{};
     int32_t ierr = 9;
-    txw_get_length(t, 90.0f, len, ierr);
+    txw_get_length(t, 90.0f, len, ierr, log_file::shown);
     EXPECT_EQ(ierr, 0);
     EXPECT_NEAR(len[0], 100.0f, 1e-3);
     EXPECT_NEAR(len[1], 100.0f, 1e-3);
-    txw_get_length(t, 45.0f, len, ierr);
+    txw_get_length(t, 45.0f, len, ierr, log_file::shown);
     EXPECT_NEAR(len[0], 100.0f, 1e-2);
     EXPECT_NEAR(len[1], 100.0f, 1e-2);
     // A 200 x 50 rectangle along east: 200 x 50 at azimuth 90, swapped at 0.
     ASSERT_EQ(read(write("7 0 0\n7 0 50\n7 200 50\n7 200 0\n")), 0);
-    txw_get_length(review_plots::store().txw_file.hTxw[0], 90.0f, len, ierr);
+    txw_get_length(review_plots::store().txw_file.hTxw[0], 90.0f, len, ierr, log_file::shown);
     EXPECT_NEAR(len[0], 200.0f, 1e-2);
     EXPECT_NEAR(len[1], 50.0f, 1e-2);
-    txw_get_length(review_plots::store().txw_file.hTxw[0], 0.0f, len, ierr);
+    txw_get_length(review_plots::store().txw_file.hTxw[0], 0.0f, len, ierr, log_file::shown);
     EXPECT_NEAR(len[0], 50.0f, 1e-2);
     EXPECT_NEAR(len[1], 200.0f, 1e-2);
-    txw_get_length(review_plots::store().txw_file.hTxw[0], 400.0f, len, ierr);
+    txw_get_length(review_plots::store().txw_file.hTxw[0], 400.0f, len, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     EXPECT_FLOAT_EQ(len[0], 100.0f);
 }
@@ -147,7 +147,7 @@ TEST_F(LoopFile, BadRowsLabelsAndVertexCap) {
     kit::script::reset();
     std::string none = dir.file("none.txw");
     int32_t ierr = 0;
-    txw_read(none, false, ierr);  // the selector is cancelled
+    txw_read(none, false, ierr, log_file::shown);  // the selector is cancelled
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(kit::script::records_of("file").size(), 1u);
 }
@@ -164,7 +164,7 @@ TEST_F(LoopFile, SurveyUpdateAndCorners) {
     tmd.hTrn[1].dTxStn = 10.0;
     tmd.hTrn[2].dTxStn = 99.0;
     int32_t ierr = 9;
-    tmd_data::tmd_txutmc_from_htxw(ierr);
+    tmd_data::tmd_txutmc_from_htxw(ierr, log_file::shown);
     EXPECT_NEAR(s.fTxLength[0], 100.0f * 0.3048f, 1e-3);
     EXPECT_NEAR(s.fTxArea, 10000.0f * 0.3048f * 0.3048f, 1e-2);
     EXPECT_EQ(s.dTxXYZC, (std::array<double, 3>{50, 50, 0}));
@@ -176,7 +176,7 @@ TEST_F(LoopFile, SurveyUpdateAndCorners) {
     // A missing azimuth: the error, and the root of the area as both sizes.
     s.fLineAzimuth = missing_value::FMISSING;
     s.iLengthUnit = 1;
-    tmd_data::tmd_txutmc_from_htxw(ierr);
+    tmd_data::tmd_txutmc_from_htxw(ierr, log_file::shown);
     EXPECT_FLOAT_EQ(s.fTxLength[0], 100.0f);
     EXPECT_EQ(s.fTxHPR[0], missing_value::FMISSING);
 

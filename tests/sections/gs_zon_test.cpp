@@ -18,7 +18,7 @@ class GeosoftZones : public SectionTest {
 protected:
     void SetUp() override {
         SectionTest::SetUp();
-        cft_data::cft_initialize("no such table.clr");  // the built-in table
+        cft_data::cft_initialize("no such table.clr", log_file::shown);  // the built-in table
     }
     static std::string row(const std::string& level, float p) {
         int32_t r = 0, g = 0, b = 0;
