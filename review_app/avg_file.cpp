@@ -63,7 +63,7 @@ int32_t apply_record(const ::avg_file::record_line& r) {
 // The file as the one reader gives it; false (after the error box) when it
 // could not be read to its end.
 bool read_file(const std::string& path, ::avg_file::table& t) {
-    t = ::avg_file::read_table(path, column_spec::logerr);
+    t = ::avg_file::read_table(path, log_file::shown);
     if (t.status != 2) return true;
     log_file::sError[0] = "ERROR while reading file near line " + std::to_string(t.failed_line);
     log_file::sError[1] = "";
