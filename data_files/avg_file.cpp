@@ -150,9 +150,9 @@ std::string line_key(std::string& name, std::string& array) {
 
 // A "$" record of the file, at the data file's priority. The parser reports
 // what it refuses; a record of another program is none of the front end's.
-void apply_record(const record_line& r) {
+void apply_record(const record_line& r, const log_file::report_to& report) {
     int32_t st = 0;
-    mdp_data::mdp_from_mde(r.record, r.text, 2, st);
+    mdp_data::mdp_from_mde(r.record, r.text, 2, st, report);
 }
 
 }  // namespace
@@ -292,7 +292,7 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
     bool full_reported = false;
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
     int32_t entry = 0, total = 0, cmp = 0;
-    walk(S.file, apply_record, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         if (since.records || since.labels) {
             std::string nm, ar;
             const std::string key = line_key(nm, ar);
@@ -358,7 +358,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
     S.work.assign(static_cast<std::size_t>(std::max(MTrn, 0)), {});
     bool selected = false;
     std::string prevName = "0**%%$$@@{{}}", prevArray = "$%*&";
-    walk(S.file, apply_record, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         const bool was_new = since.records || since.labels;
         if (was_new) {
             std::string nm, ar;

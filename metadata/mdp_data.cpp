@@ -85,7 +85,8 @@ void mdp_initialize_md(int32_t& ierr, bool bResetError) {
     ch_mdata::ch_md_initialize(MdChn, bResetError);
 }
 
-void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, int32_t& ierr) {
+void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, int32_t& ierr,
+                  const log_file::report_to& say) {
     ierr = 0;
     const auto dollar = sRecord.find('$');
     const auto eq = sRecord.find('=');
@@ -135,11 +136,11 @@ void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, 
         ierr = 1;
         return;
     }
-    mdp_read_value(iRecord, sRecord, key, value, iPriority, ierr);
+    mdp_read_value(iRecord, sRecord, key, value, iPriority, ierr, say);
 }
 
 void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view sKey,
-                    std::string_view sValue, int32_t iPriority, int32_t& ierr) {
+                    std::string_view sValue, int32_t iPriority, int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     std::vector<std::string> sField;
     int32_t NField = 0;
@@ -157,10 +158,8 @@ void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view 
         CKEYWORD = CNAME.substr(dot + 1);
     }
     if (str_util::is_blank(CKEYWORD)) {
-        log_file::sError[0] = "MDP_Read_Value.WARNING: No keyword name in " +
-                              std::string(str_util::trim_right(sKey)) + " from line";
-        log_file::sError[1] = str_util::cut(sRecord, 128);
-        log_file::logerr(2);
+        say({{"MDP_Read_Value.WARNING: No keyword name in " + std::string(str_util::trim_right(sKey)) + " from line",
+              str_util::cut(sRecord, 128)}});
         ierr = 1;
         return;
     }

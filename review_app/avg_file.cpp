@@ -56,7 +56,7 @@ int32_t apply_record(const ::avg_file::record_line& r) {
     std::string rec = r.text;
     if (const auto p = rec.find("TEM:"); p != std::string::npos) rec.replace(p, 4, "    ");
     int32_t st = 0;
-    mdp_data::mdp_from_mde(r.record, rec, 2, st);
+    mdp_data::mdp_from_mde(r.record, rec, 2, st, log_file::shown);
     return st;
 }
 
