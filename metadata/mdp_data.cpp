@@ -165,7 +165,7 @@ void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view 
     }
     const std::string key(str_util::trim_right(sKey));
     const std::span<const std::string> f(sField);
-#define MD_ARGS iRecord, sRecord, key, CKEYWORD, NField, f, iPriority
+#define MD_ARGS iRecord, sRecord, key, CKEYWORD, NField, f, iPriority, say
     if (CGROUP == "HEADER") ierr = 0;
     else if (CGROUP == "JOB") job_mdata::job_md_read(MD_ARGS, MdJob, ierr);
     else if (CGROUP == "SURVEY") survey_mdata::survey_md_read(MD_ARGS, MdSurvey, ierr);
@@ -183,7 +183,7 @@ void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view 
         comma.resize(static_cast<std::size_t>(std::max(n, 0)));
         if (n >= 1)
             orba_mdata::orba_md_read(iRecord, sRecord, key, CKEYWORD, n,
-                                     std::span<const std::string>(comma), iPriority, MdOrba, ierr);
+                                     std::span<const std::string>(comma), iPriority, say, MdOrba, ierr);
     } else if (CGROUP == "CH") ch_mdata::ch_md_read(MD_ARGS, MdChn, MdUnit, ierr);
     else if (CGROUP == "TX") tx_mdata::tx_md_read(MD_ARGS, MdTx, MdUnit, ierr);
     else if (CGROUP == "RX") rx_mdata::rx_md_read(MD_ARGS, MdRx, MdUnit, ierr);
