@@ -5,8 +5,9 @@
 // A group reader applies ONE keyword of ONE "$" record to its group record.
 // Sources carry a priority (.mde 1, data-file header 2): a value set by a
 // source of priority p is replaced only by a source of priority p or higher.
-// The first warning of a value after a counter reset goes to the "ERROR"
-// box and the error file, later ones to the error file only.
+// The first warning of a value after a counter reset goes to the reader's
+// report_to (a program shows it: the "ERROR" box and the error file), later
+// ones to the error file only.
 //
 // Blank, "*" (and for reals "INF") number fields give status -1 and leave the
 // value and its priority as they were: an empty field in a data-file header
