@@ -25,10 +25,6 @@ line_type classify(const kind& k, std::string_view sRecord, std::string& sLine) 
     return sLine[0] >= 'A' && sLine[0] <= 'z' ? line_type::labels : line_type::data;
 }
 
-void logerr(const status& s) {
-    if (!s.lines.empty()) log_file::logerr(s.size(), s.lines);
-}
-
 reader::reader(const kind& k) : kind_(&k) {
     for (const column& c : k.columns)
         for (const std::string_view a : c.aliases) aliases_.push_back({a, c.name});
@@ -103,7 +99,7 @@ bool reader::quoted_labels(std::string_view sLine, int32_t iLine) {
     return true;
 }
 
-bool reader::take_line(std::string_view sRecord, int32_t iLine, const reporter& report) {
+bool reader::take_line(std::string_view sRecord, int32_t iLine, const log_file::report_to& report) {
     std::string sLine;
     switch (classify(*kind_, sRecord, sLine)) {
     case line_type::skip:
@@ -111,7 +107,7 @@ bool reader::take_line(std::string_view sRecord, int32_t iLine, const reporter& 
         if (!sLine.empty()) ++comments_;
         return false;
     case line_type::labels:
-        if (const status st = take_labels(sLine, iLine); !st.ok()) report(st);
+        if (const status st = take_labels(sLine, iLine); !st.ok()) report(st.message());
         return false;
     case line_type::data: break;
     }
@@ -211,7 +207,7 @@ int32_t reader::i4(std::size_t v, int32_t* ierr) const {
 }
 
 int32_t read_lines(std::istream& in, reader& rd, const std::function<bool(reader&, int32_t)>& on_row,
-                   const reporter& report) {
+                   const log_file::report_to& report) {
     int32_t iLine = 0;
     std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {

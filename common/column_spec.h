@@ -43,12 +43,13 @@
 // lines are classed by rules of its own (records, comments) calls take_labels
 // and take_row itself (see data_files/avg_table.cpp).
 //
-// The reader shows no message box: a refused label line is handed, as a
-// status with its message lines, to the reporter the caller gives, at the
-// place in the reading where it is met.
+// The reader shows no message box: a refused label line's message is handed
+// to the report_to the caller gives (a program gives log_file::shown), at
+// the place in the reading where it is met.
 #pragma once
 
 #include "common/fortran_format.h"
+#include "common/log_file.h"
 #include "common/missing_value.h"
 #include "common/str_util.h"
 
@@ -64,20 +65,15 @@
 
 namespace column_spec {
 
-// A routine's report for its caller to show: status 0 and no lines when all
-// went well, else the status and the lines of one message ("ERROR" box).
+// What take_labels gives back: status 0 and no lines when the label line
+// served, else the status and the lines of one message for the caller to
+// report (log_file::message).
 struct status {
     int32_t code = 0;
     std::vector<std::string> lines;
     bool ok() const { return code == 0; }
-    int32_t size() const { return static_cast<int32_t>(lines.size()); }
+    log_file::message message() const { return {lines}; }
 };
-// Where a reading routine hands its reports, as they arise (so that they
-// keep their place among the messages of the reading).
-using reporter = std::function<void(const status&)>;
-// The program's showing of a report: the error file and the "ERROR" box
-// (nothing for a status without lines).
-void logerr(const status& s);
 
 enum class value_type : std::uint8_t { real8, real4, int4, text };
 
@@ -191,7 +187,7 @@ public:
     // "Station","East",...) is taken as a label line. The first data line
     // read in the fixed layout is logged with the layout. A refused label
     // line's report goes to `report`.
-    bool take_line(std::string_view sRecord, int32_t iLine, const reporter& report);
+    bool take_line(std::string_view sRecord, int32_t iLine, const log_file::report_to& report);
     // Whether the current data line fits the layout read: in the fixed
     // layout, no more fields than its last column (a file whose label line
     // was not recognised has more); with labels, always.
@@ -260,7 +256,7 @@ private:
 // taken to on_row with its 1-based line number; reading stops when on_row
 // returns false. Returns the number of lines read.
 int32_t read_lines(std::istream& in, reader& rd,
-                   const std::function<bool(reader&, int32_t)>& on_row, const reporter& report);
+                   const std::function<bool(reader&, int32_t)>& on_row, const log_file::report_to& report);
 
 // ---------------------------------------------------------------- writing
 

@@ -82,14 +82,13 @@ void fld_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_view s
 }
 
 void dhours_from_shhmmss(std::string_view sHHMMSS, double dDefault, double& dHours,
-                         int32_t& ierr) {
+                         int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     dHours = dDefault;
     if (is_missing(sHHMMSS)) {
         ierr = -1;
         return;
     }
-    auto& e = log_file::sError;
     const std::string no_format = "ERROR: Did not find expected hh:mm:ss.s format in " + quoted(sHHMMSS);
     if (sHHMMSS.find(':') == std::string_view::npos) {
         double seconds;
@@ -97,23 +96,19 @@ void dhours_from_shhmmss(std::string_view sHHMMSS, double dDefault, double& dHou
             dHours = seconds / 3600.0;
             return;
         }
-        e[0] = no_format;
-        e[1] = "Was also unable to read as seconds.";
-        log_file::logerr(2);
+        say({{no_format, "Was also unable to read as seconds."}});
         ierr = 1;
         return;
     }
     const auto parts = split_colons(sHHMMSS);
     if (!parts) {
-        e[0] = no_format;
-        log_file::logerr(1);
+        say({{no_format}});
         ierr = 1;
         return;
     }
     const auto h = clock_hours(parts->hours, parts->minutes, parts->seconds);
     if (!h) {
-        e[0] = "ERROR reading hh:mm:ss.s value from " + quoted(sHHMMSS);
-        log_file::logerr(1);
+        say({{"ERROR reading hh:mm:ss.s value from " + quoted(sHHMMSS)}});
         ierr = 1;
         return;
     }
@@ -135,7 +130,7 @@ void dhours_to_ihhmmss(double dHours, int32_t& isign, int32_t& iHour, int32_t& i
     fSec = static_cast<float>(total % 60000) / 1000.0f;
 }
 
-void dhours_to_shhmmss(double dHours, int32_t ndigits, std::string& sHHMMSS) {
+void dhours_to_shhmmss(double dHours, int32_t ndigits, std::string& sHHMMSS, const log_file::report_to& say) {
     const auto ms = hours_in(dHours, 3600000.0);
     const int64_t total = ms.value_or(0);
     const int64_t h = total / 3600000;
@@ -144,16 +139,15 @@ void dhours_to_shhmmss(double dHours, int32_t ndigits, std::string& sHHMMSS) {
     const int64_t f = total % 1000;
     auto text = fortran_format::write("(I2.2,':',I2.2,':',I2.2,'.',I3.3)", {h, m, s, f});
     if (!ms || !text || text->size() > 16) {
-        auto& e = log_file::sError;
+        log_file::message e{{"dHours_to_sHHMMSS.IOERR = 1"}};
         char line[64];
-        e[0] = "dHours_to_sHHMMSS.IOERR = 1";
         std::snprintf(line, sizeof line, "iHour=%6lld, iMin=%6lld", static_cast<long long>(h),
                       static_cast<long long>(m));
-        e[1] = line;
+        e.lines.emplace_back(line);
         std::snprintf(line, sizeof line, "iSec=%6lld, MSec=%6lld", static_cast<long long>(s),
                       static_cast<long long>(f));
-        e[2] = line;
-        log_file::logerr(3);
+        e.lines.emplace_back(line);
+        say(e);
         sHHMMSS = "*";
         return;
     }

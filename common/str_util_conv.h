@@ -12,6 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_file.h"
+
 namespace str_util {
 
 // ---------------------------------------------------------------- writers
@@ -117,16 +119,17 @@ void str_to_r8time(std::string_view sField, double dDefault, double& dValue, int
 void fld_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                    std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr);
 // Decimal hours of an hh:mm:ss.s text or of a plain number of seconds;
-// reports an unreadable text itself.
+// an unreadable text is said to `say` (ierr 1).
 void dhours_from_shhmmss(std::string_view sHHMMSS, double dDefault, double& dHours,
-                         int32_t& ierr);
+                         int32_t& ierr, const log_file::report_to& say);
 // isign * (iHour + (iMin + fSec / 60) / 60).
 void dhours_from_ihhmmss(int32_t isign, int32_t iHour, int32_t iMin, float fSec, double& dHours);
 // Parts of the magnitude rounded to whole milliseconds (carries complete).
 void dhours_to_ihhmmss(double dHours, int32_t& isign, int32_t& iHour, int32_t& iMin, float& fSec);
 // "hh:mm:ss.sss" with ndigits (0..3) decimals of the seconds, cut not
 // rounded; hours of 100 and more with all their digits; "-" when negative.
-void dhours_to_shhmmss(double dHours, int32_t ndigits, std::string& sHHMMSS);
+// Hours beyond the format give "*", said to `say`.
+void dhours_to_shhmmss(double dHours, int32_t ndigits, std::string& sHHMMSS, const log_file::report_to& say);
 // The number hhmmss.ss (12.5125 h gives 123045.0).
 void nmea_dhhmmss_from_dhours(double dHours, double& dHHMMSS);
 // The text " hhmmss.ss" (10 characters), rounded to hundredths of a second.

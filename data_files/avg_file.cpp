@@ -150,9 +150,9 @@ std::string line_key(std::string& name, std::string& array) {
 
 // A "$" record of the file, at the data file's priority. The parser reports
 // what it refuses; a record of another program is none of the front end's.
-void apply_record(const record_line& r) {
+void apply_record(const record_line& r, const log_file::report_to& report) {
     int32_t st = 0;
-    mdp_data::mdp_from_mde(r.record, r.text, 2, st);
+    mdp_data::mdp_from_mde(r.record, r.text, 2, st, report);
 }
 
 }  // namespace
@@ -182,7 +182,7 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
     return 0;
 }
 
-int32_t avg_read_data(const data_line& d, const column_spec::reporter& report) {
+int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
     using namespace ivx_data;
     auto dropped = [&](std::string_view why) {
         drop(why, d);
@@ -216,7 +216,7 @@ int32_t avg_read_data(const data_line& d, const column_spec::reporter& report) {
         const double t = iSurveyType == 1 ? v.tx : tmp_data::dStnBeg + (v.tx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
         int32_t pos = 0;
         if (ivx_search_txrx(t, v.freq, r, pos) == 2) {
-            report({1, {"AVG_Read_Data.ERROR",
+            report({{"AVG_Read_Data.ERROR",
                         "More than " + std::to_string(MTrn) + " transients at avg file record " + std::to_string(d.record),
                         str_util::cut(d.text, 128)}});
             return -1;
@@ -277,7 +277,7 @@ int32_t avg_read_data(const data_line& d, const column_spec::reporter& report) {
     return 0;
 }
 
-int32_t avg_count(const std::string& sFile, const column_spec::reporter& report) {
+int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
     int32_t ierr = 0;
     tmp_data::linelist_initialize(ierr);
     S.reset();
@@ -292,7 +292,7 @@ int32_t avg_count(const std::string& sFile, const column_spec::reporter& report)
     bool full_reported = false;
     std::string prevName = "!@&#%^$*()", prevArray = "$%*&";
     int32_t entry = 0, total = 0, cmp = 0;
-    walk(S.file, apply_record, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         if (since.records || since.labels) {
             std::string nm, ar;
             const std::string key = line_key(nm, ar);
@@ -303,7 +303,7 @@ int32_t avg_count(const std::string& sFile, const column_spec::reporter& report)
                 list_util::list_append_sn(key, tmp_data::NLineList, tmp_data::CLineList, pos, st, 16);
                 if (st == 2) {
                     if (!full_reported)
-                        report({1, {"WARNING: More than 32 survey lines in " + name + "; further lines are ignored."}});
+                        report({{"WARNING: More than 32 survey lines in " + name + "; further lines are ignored."}});
                     full_reported = true;
                     entry = 0;
                 } else {
@@ -325,12 +325,12 @@ int32_t avg_count(const std::string& sFile, const column_spec::reporter& report)
     });
     int32_t status = 0;
     if (S.file.status == 2)
-        report({1, {"ERROR while reading " + name + " near line " + std::to_string(S.file.failed_line)}});
+        report({{"ERROR while reading " + name + " near line " + std::to_string(S.file.failed_line)}});
     const std::string found = "Found " + std::to_string(tmp_data::NLineList) + " lines and " + std::to_string(total) + " TEM transients.";
     if (tmp_data::NLineList > 0 && total > 0) {
         log_file::logtext(found);
     } else {
-        report({1, {"AVG_Count.WARNING: found no TEM data", found}});
+        report({{"AVG_Count.WARNING: found no TEM data", found}});
         status = 1;
     }
     tmp_data::iSurveyArray = mdp_data::MdSurvey.iTemArray;
@@ -341,7 +341,7 @@ int32_t avg_count(const std::string& sFile, const column_spec::reporter& report)
     return status;
 }
 
-int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const column_spec::reporter& report) {
+int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
     using namespace ivx_data;
     NTrn = 0;
     S.reading = read_state{};
@@ -358,7 +358,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const colu
     S.work.assign(static_cast<std::size_t>(std::max(MTrn, 0)), {});
     bool selected = false;
     std::string prevName = "0**%%$$@@{{}}", prevArray = "$%*&";
-    walk(S.file, apply_record, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
+    walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
         const bool was_new = since.records || since.labels;
         if (was_new) {
             std::string nm, ar;

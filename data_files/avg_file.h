@@ -80,7 +80,7 @@ struct [[nodiscard]] table {
 // Reads the file once, mapping each label line as it comes (the warning of
 // avg_read_labels for one that misses a required column goes to `report`)
 // and reading each data line's mapped fields.
-table read_table(const std::string& sPath, const column_spec::reporter& report);
+table read_table(const std::string& sPath, const log_file::report_to& report);
 
 // The log lines of a label line missing a required column.
 void note_unusable_labels(const label_line& l);
@@ -114,16 +114,16 @@ struct count_memory {
 // chosen; the sounding records' windows). Status 1 when dropped (reported to
 // the error file), -1 when the sounding table is full (reading stops, after
 // the report to `report`).
-[[nodiscard]] int32_t avg_read_data(const data_line& d, const column_spec::reporter& report);
+[[nodiscard]] int32_t avg_read_data(const data_line& d, const log_file::report_to& report);
 
 // The count reads the file and lists its survey lines with their transients
 // per component; status 0 when a line key and a transient were found. The
 // read goes over what the count read of the same file (else it reads it)
 // and fills the sounding records of the chosen line; status 0 when one was
 // filled. Their warnings and errors go to `report` as they arise.
-[[nodiscard]] int32_t avg_count(const std::string& sFile, const column_spec::reporter& report);
+[[nodiscard]] int32_t avg_count(const std::string& sFile, const log_file::report_to& report);
 [[nodiscard]] int32_t avg_read(const std::string& sFile, std::string_view sLineKey,
-                               const column_spec::reporter& report);
+                               const log_file::report_to& report);
 
 // Forgets the file the count kept, the work arrays and the metadata kept for
 // the read.

@@ -108,7 +108,7 @@ void note_unusable_labels(const label_line& l) {
     log_file::logtext(l.text);
 }
 
-table read_table(const std::string& sPath, const column_spec::reporter& report) {
+table read_table(const std::string& sPath, const log_file::report_to& report) {
     const text_file::lines file = text_file::read(sPath);
     table t{file.status, file.failed_line, {}};
     column_spec::reader rd(columns());
@@ -127,7 +127,7 @@ table read_table(const std::string& sPath, const column_spec::reporter& report) 
             t.entries.emplace_back(comment_line{{record, std::move(rec)}});
         } else if (c >= 65 && c <= 122) {
             const column_spec::status st = avg_read_labels(rec, rd, record);
-            if (!st.ok()) report(st);
+            if (!st.ok()) report(st.message());
             usable = st.ok();
             order = field_order(rd);
             t.entries.emplace_back(label_line{{record, std::move(rec)}, usable});

@@ -29,7 +29,7 @@ bool apply_file(const std::string& path, const log_file::report_to& say) {
         say({{"ERROR while opening " + name, str_util::cut(path, 128)}});
         return false;
     }
-    apply_records(file, 1, false);
+    apply_records(file, 1, false, say);
     if (file.status == 2) {
         say({{"ERROR while reading line " + std::to_string(file.failed_line), "The lines after it are not read."}});
     }

@@ -43,8 +43,9 @@ lines read_lines(const std::string& sPath, const layout& how);
 // Applies a file's "$" records to the metadata records at iPriority, and with
 // bOtherText every other line but the comments too (the parser takes a "$"
 // record wherever it stands before the "="). The parser reports what it
-// refuses: another program's record, a keyword no group reads, a bad value.
-void apply_records(const lines& file, int32_t iPriority, bool bOtherText);
+// refuses: another program's record, a keyword no group reads, a bad value
+// (a record without a keyword name is said to `say`).
+void apply_records(const lines& file, int32_t iPriority, bool bOtherText, const log_file::report_to& say);
 
 // ---- the front end's survey settings ----
 

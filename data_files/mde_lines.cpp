@@ -27,11 +27,11 @@ lines read_lines(const std::string& sPath, const layout& how) {
     return out;
 }
 
-void apply_records(const lines& file, int32_t iPriority, bool bOtherText) {
+void apply_records(const lines& file, int32_t iPriority, bool bOtherText, const log_file::report_to& say) {
     for (const line& l : file.text) {
         if (l.what == kind::comment || (l.what == kind::other && !bOtherText)) continue;
         int32_t st = 0;
-        mdp_data::mdp_from_mde(l.record, l.text, iPriority, st);
+        mdp_data::mdp_from_mde(l.record, l.text, iPriority, st, say);
     }
 }
 

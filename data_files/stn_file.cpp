@@ -29,9 +29,9 @@ std::string fmt(std::string_view f, double v) {
 // The first problem of a read is shown (its first nbox lines), the later
 // ones go to the error file only (their first nfile lines).
 void box_or_file(int32_t nerr, const std::vector<std::string>& lines, std::size_t nbox, std::size_t nfile,
-                 const column_spec::reporter& report) {
+                 const log_file::report_to& report) {
     if (nerr < 2) {
-        report({1, {lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(nbox)}});
+        report({std::vector<std::string>(lines.begin(), lines.begin() + static_cast<std::ptrdiff_t>(nbox))});
     } else {
         log_file::logerr_file(static_cast<int32_t>(nfile), lines);
     }
@@ -41,7 +41,7 @@ void box_or_file(int32_t nerr, const std::vector<std::string>& lines, std::size_
 
 int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS, std::vector<double>& DXS,
                  std::vector<double>& DYS, std::vector<double>& DZS, float& FSTNAZM, float& FSTNSCALE,
-                 const column_spec::reporter& report) {
+                 const log_file::report_to& report) {
     NSTN = 0;
     FSTNAZM = missing_value::FMISSING;
     FSTNSCALE = missing_value::FMISSING;
@@ -67,7 +67,7 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
     how.upcase_labels = true;
     const table t = read_table(SSTNFILE, how);
     if (t.status == 1) {
-        report({1, {"ERROR while opening " + name, str_util::cut(SSTNFILE, 128)}});
+        report({{"ERROR while opening " + name, str_util::cut(SSTNFILE, 128)}});
         return 1;
     }
     log_file::logtext("Reading station location data from");
@@ -79,7 +79,7 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
             if (l->valid) {
                 log_file::logtext("Have found correct column labels, now reading numerical data.");
             } else {
-                report({1, {"ERROR: Missing station, easting, northing or elevation data in:", l->text}});
+                report({{"ERROR: Missing station, easting, northing or elevation data in:", l->text}});
             }
             continue;
         }
@@ -97,10 +97,10 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
         line_of.push_back(r.record);
         ++NSTN;
     }
-    if (t.status == 2) report({1, {"ERROR while reading data line " + std::to_string(t.failed_line), "Reading stopped there."}});
+    if (t.status == 2) report({{"ERROR while reading data line " + std::to_string(t.failed_line), "Reading stopped there."}});
 
     if (NSTN == 0) {
-        report({1, {"ERROR: No valid data recovered from " + fname, "Expecting space or comma separated columns of",
+        report({{"ERROR: No valid data recovered from " + fname, "Expecting space or comma separated columns of",
                     "station, easting, northing, elevation."}});
         return 1;
     }

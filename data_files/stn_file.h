@@ -114,6 +114,6 @@ std::string range_message(const row& r, std::size_t col, std::string_view sNumbe
 // file only.
 [[nodiscard]] int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
                                std::vector<double>& DXS, std::vector<double>& DYS, std::vector<double>& DZS,
-                               float& FSTNAZM, float& FSTNSCALE, const column_spec::reporter& report);
+                               float& FSTNAZM, float& FSTNSCALE, const log_file::report_to& report);
 
 }  // namespace stn_file

@@ -239,7 +239,7 @@ data_kind kind_of(const std::string& sExt) {
 // the line chosen, the records sized, then the line read. Its status.
 int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
     using namespace ivx_data;
-    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile, column_spec::logerr)
+    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile, log_file::shown)
                      : kind == data_kind::amira ? amr_file::amr_count(sDatFile, log_file::shown)
                                                 : q_file::q_count(sDatFile, log_file::shown);
     if (status != 0) return status;
@@ -253,7 +253,7 @@ int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
         return s;
     }
     const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
-    if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey, column_spec::logerr);
+    if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey, log_file::shown);
     if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey, log_file::shown);
     return q_file::q_read(sDatFile, log_file::shown);
 }
@@ -274,7 +274,7 @@ station_table read_stations(const std::string& sBase) {
     float FSTNAZM = missing_value::FMISSING, FSTNSCALE = missing_value::FMISSING;
     std::string sStn = sBase + ".stn";
     t.bStnFile = stn_file::stn_read(sStn, t.NSTN, t.DSS, t.DXS, t.DYS, t.DZS, FSTNAZM, FSTNSCALE,
-                                    column_spec::logerr) == 0 &&
+                                    log_file::shown) == 0 &&
                  t.NSTN >= 1;
     if (t.bStnFile) {
         if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)

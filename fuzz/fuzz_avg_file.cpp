@@ -26,10 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     tmp_data::reset();
     avg_file::reset();
     fuzz_harness::run([&] {
-        if (avg_file::avg_count(path, column_spec::logerr) != 0 || tmp_data::NLineList < 1) return;
+        if (avg_file::avg_count(path, log_file::shown) != 0 || tmp_data::NLineList < 1) return;
         const auto& c = tmp_data::hLineList[0].nhtrn;
         if (ivx_data::ivx_allocate_htrn(std::max({1, c[0], c[1], c[2]})) != 0) return;
-        if (avg_file::avg_read(path, tmp_data::CLineList[0], column_spec::logerr) == 0 && ivx_data::NTrn < 1) __builtin_trap();
+        if (avg_file::avg_read(path, tmp_data::CLineList[0], log_file::shown) == 0 && ivx_data::NTrn < 1) __builtin_trap();
         if (ivx_data::NTrn > ivx_data::MTrn) __builtin_trap();
     });
 

@@ -68,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             (void)r.i4(2);
             (void)column_spec::row(r.spec(), {r.r8(0), r.r4(1), r.i4(2)});
             return true;
-        }, column_spec::logerr);
+        }, log_file::shown);
     });
     return 0;
 }

@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const int32_t prio = 1 + (iRecord % 2);
         const std::string srec(rec);
         int32_t e = 0;
-#define ARGS iRecord, srec, key, kw, n, f, prio
+#define ARGS iRecord, srec, key, kw, n, f, prio, log_file::shown
         if (group == "UNIT") unit_mdata::unit_md_read(ARGS, unit, e);
         else if (group == "SURVEY") survey_mdata::survey_md_read(ARGS, survey, e);
         else if (group == "JOB") job_mdata::job_md_read(ARGS, job, e);

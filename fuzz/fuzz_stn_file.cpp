@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t n = 0;
         std::vector<double> s, x, y, z;
         float azm = 0, scale = 0;
-        if (stn_file::stn_read(path, n, s, x, y, z, azm, scale, column_spec::logerr) == 0 && n < 1) __builtin_trap();
+        if (stn_file::stn_read(path, n, s, x, y, z, azm, scale, log_file::shown) == 0 && n < 1) __builtin_trap();
         if (static_cast<std::size_t>(n) != s.size()) __builtin_trap();
         for (std::size_t i = 1; i < s.size(); ++i)
             if (!(s[i - 1] < s[i])) __builtin_trap();

@@ -126,7 +126,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
     std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        if (!rd.take_line(sRecord, iLine, column_spec::logerr)) continue;
+        if (!rd.take_line(sRecord, iLine, say)) continue;
         if (!rd.fits()) {
             // The label line was not recognised, and the columns read in the
             // fixed layout would put values where they do not belong.

@@ -73,7 +73,7 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
     std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {
         ++iLine;
-        if (!rd.take_line(sRecord, iLine, column_spec::logerr)) continue;
+        if (!rd.take_line(sRecord, iLine, say)) continue;
         // Coordinates are read (and an unreadable one reported) as 4-byte
         // values and not used: the control file holds them.
         double d[3];

@@ -21,7 +21,7 @@ using per_chn = mdd_data::per_chn<T>;
 constexpr int32_t kChn = tem_limits::MXChn;
 constexpr std::string_view kReader = "Ch_MD_Read";
 
-warn_ctx warner() { return {head(kReader, false, 0)}; }
+warn_ctx warner(const record_call& c) { return {head(kReader, false, 0), c.to}; }
 
 // A per-channel number keyword of the frame: priority, NUMON, channel loop,
 // conversion, range, copy of the last channel to the rest.
@@ -162,7 +162,7 @@ int32_t frame(const record_call& c, Ch_MD& h, const chan_key& k, const chan_targ
         if (k.checked) {
             range_rule r = k.range;
             if (k.keyword == "ANTSCALE" && pantero()) r.tail3 = "";
-            check(r, warner(), name, name, x, is_float, *t.counter);
+            check(r, warner(c), name, name, x, is_float, *t.counter);
         }
         if (length_factor != 1.0f) x = static_cast<float>(x) * length_factor;
         std::visit([&](auto* a) { (*a)[static_cast<std::size_t>(i - 1)] = static_cast<std::remove_reference_t<decltype((*a)[0])>>(x); },
@@ -184,8 +184,8 @@ int32_t texts(const record_call& c, per_chn<std::string>& a, int32_t& l, std::si
     return 0;
 }
 
-void enum_warning(const std::string& name, std::string_view field, int32_t& NErr) {
-    report({head(kReader, false, 0), "Did not recognize value for " + name + " = " +
+void enum_warning(const record_call& c, const std::string& name, std::string_view field, int32_t& NErr) {
+    report(c.say(), {head(kReader, false, 0), "Did not recognize value for " + name + " = " +
                                          std::string(str_util::trim_right(field))},
            NErr);
 }
@@ -193,7 +193,7 @@ void enum_warning(const std::string& name, std::string_view field, int32_t& NErr
 int32_t numon(const record_call& c, Ch_MD& h) {
     const number_key k{"", conv::i4, 0.0, true,
                        {.lo = 1, .hi = 16, .t2 = " or > ", .f2 = form::i0, .f3 = form::i0}};
-    return apply_number(c, warner(), k, target{&h.NUMON, &h.lNumOn, &h.NErrNumOn});
+    return apply_number(c, warner(c), k, target{&h.NUMON, &h.lNumOn, &h.NErrNumOn});
 }
 
 int32_t cmp(const record_call& c, Ch_MD& h) {
@@ -212,7 +212,7 @@ int32_t cmp(const record_call& c, Ch_MD& h) {
         const std::string name = label("Ch.Cmp[", i);
         str_util::str_to_ienumeration(c.field(i), name, enm_data::CChnCmp, h.ICMP[e], status);
         if (status == 0) h.SCMP[e] = std::string(enm_data::SCHNCMP[static_cast<std::size_t>(h.ICMP[e] - 1)]);
-        else enum_warning(name, c.field(i), h.NErrCmp);
+        else enum_warning(c, name, c.field(i), h.NErrCmp);
     }
     fill_from(h.ICMP, n);
     return status;
@@ -226,7 +226,7 @@ int32_t numbertype(const record_call& c, Ch_MD& h) {
         const std::string name = label("Ch.NumberType[", i);
         str_util::str_to_ienumeration(c.field(i), name, enm_data::CChNumberType,
                                       h.INUMBERTYPE[static_cast<std::size_t>(i - 1)], status);
-        if (status != 0) enum_warning(name, c.field(i), h.NErrNumberType);
+        if (status != 0) enum_warning(c, name, c.field(i), h.NErrNumberType);
     }
     return status;
 }
@@ -286,7 +286,7 @@ int32_t tx_point(const record_call& c, Ch_MD& h, std::size_t p) {
         double x = 0.0;
         status = convert(c, conv::r8, c.field(k), name, 0.0, 1, x);
         if (status == -1) continue;
-        check(kWide, warner(), name, name, x, false, h.NErrTxXYZ);
+        check(kWide, warner(c), name, name, x, false, h.NErrTxXYZ);
         h.DTXXYZ[p][static_cast<std::size_t>(k - 1)] = x;
     }
     return status;
@@ -308,7 +308,7 @@ int32_t rx_point(const record_call& c, Ch_MD& h, std::size_t p) {
         double x = 0.0;
         status = convert(c, conv::r8, c.field(i), name, 0.0, 1, x);
         if (status == -1) continue;
-        check(kWide, warner(), name, name, x, false, h.NErrRxXYZ);
+        check(kWide, warner(c), name, name, x, false, h.NErrRxXYZ);
         h.DRXXYZ[p][static_cast<std::size_t>(ch - 1)][static_cast<std::size_t>(k - 1)] = x;
     }
     return status;
@@ -332,7 +332,7 @@ int32_t gain(const record_call& c, Ch_MD& h) {
         last_converted = true;
         if (h.FGAIN[e] < 0.01f) {
             double x = h.FGAIN[e];
-            check({.lo = 0.01, .hi = 9.9E9, .t2 = " or > "}, warner(), name, name, x, true,
+            check({.lo = 0.01, .hi = 9.9E9, .t2 = " or > "}, warner(c), name, name, x, true,
                   h.NErrGain);
             h.FGAIN[e] = static_cast<float>(x);
         }
@@ -355,7 +355,7 @@ int32_t status_word(const record_call& c, Ch_MD& h) {
         int32_t flag = 0;
         str_to_ichnstatus(h.SSTATUS[e], h.ICARD[e], h.IRES[e], h.IATTN[e], h.ISAT[e], h.INOTCH[e],
                           h.IDSF[e], flag, status);
-        if (status != 0) report({"Ch_MD_READ.Error while reading " + label("Ch.Status[", i)}, h.NErrStatus);
+        if (status != 0) report(c.say(), {"Ch_MD_READ.Error while reading " + label("Ch.Status[", i)}, h.NErrStatus);
     }
     for (auto* a : {&h.ICARD, &h.IRES, &h.IATTN, &h.ISAT, &h.INOTCH, &h.IDSF}) fill_from(*a, n);
     fill_from(h.SSTATUS, n);

@@ -61,7 +61,7 @@ const number kNumbers[] = {
      [](Gps_MD& g) { return target{&g.fTCDAC, &g.lTCDAC, &g.NErrTCDAC}; }},
 };
 
-warn_ctx warner(int32_t iRecord) { return {head("Gps_MD_Read", true, iRecord)}; }
+warn_ctx warner(const record_call& c) { return {head("Gps_MD_Read", true, c.iRecord), c.to}; }
 
 int32_t utmxyz(const record_call& c, Gps_MD& g) {
     if (!gate(g.lUTMXYZ, c.iPriority)) return 0;
@@ -71,7 +71,7 @@ int32_t utmxyz(const record_call& c, Gps_MD& g) {
     g.lUTMXYZ = c.iPriority;
     g.dUTMXYZ = {0.0, 0.0, 0.0};
     // This warning alone spells the group in capitals.
-    const warn_ctx w{head("GPS_MD_Read", true, c.iRecord)};
+    const warn_ctx w{head("GPS_MD_Read", true, c.iRecord), c.to};
     const range_rule r{.lo = -9.9E9, .hi = 9.9E9, .on_out = out::set, .set_to = 0.0,
                        .t2 = " or > ", .f3 = form::f8_1};
     int32_t status = 0;
@@ -105,7 +105,7 @@ int32_t time_offset(const record_call& c, Gps_MD& g) {
     g.dTimeOffset = h;
     if (h < -12.0 || h > 12.0) {
         g.dTimeOffset = 0.0;
-        report({head("Gps_MD_Read", true, c.iRecord),
+        report(c.say(), {head("Gps_MD_Read", true, c.iRecord),
                 c.K() + " = " + std::string(str_util::trim_right(sTime)) + " < -12 or > 12 hour",
                 c.K() + " will be set = " + write(0.0, form::f8_1) + " hours"},
                g.NErrTimeOffset);
@@ -125,7 +125,7 @@ void gps_md_read(MD_READER_ARGS, Gps_MD& g, int32_t& iErr) {
     const bool old = pantero();
     for (const auto& k : kNumbers)
         if (c.is(k.key.keyword)) {
-            iErr = apply_number(c, warner(iRecord), k.key, k.bind(g));
+            iErr = apply_number(c, warner(c), k.key, k.bind(g));
             return;
         }
     if (c.is("UTMZONE")) {
@@ -135,7 +135,7 @@ void gps_md_read(MD_READER_ARGS, Gps_MD& g, int32_t& iErr) {
         if (old)  // zones -60..60, 0 included
             r = {.lo = -60, .hi = 60, .on_out = out::set, .set_to = 0, .t1 = " < -60 or > 60",
                  .print_lo = false, .t2 = "", .print_hi = false, .f2 = form::i0, .f3 = form::i0};
-        iErr = apply_number(c, warner(iRecord), {"", conv::i4, 0.0, true, r},
+        iErr = apply_number(c, warner(c), {"", conv::i4, 0.0, true, r},
                             target{&g.iUTMZone, &g.lUTMZone, &g.NErrUTMZone});
     } else if (c.is("UTMXYZ")) {
         iErr = utmxyz(c, g);

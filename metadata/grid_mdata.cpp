@@ -51,7 +51,7 @@ int32_t point(const record_call& c, const std::vector<std::string>& sub, std::st
         double x = 0.0;
         status = convert(c, conv::r8, sub[k], lab, 0.0, 1, x);
         if (status == -1) continue;
-        check(r, {head("Grid_MD_Read", false, 0)}, lab, lab, x, false, NErr);
+        check(r, {head("Grid_MD_Read", false, 0), c.to}, lab, lab, x, false, NErr);
         d[static_cast<std::size_t>(j - 1)][static_cast<std::size_t>(i - 1)] = x;
         stored = true;
     }
@@ -88,7 +88,7 @@ void grid_md_read(MD_READER_ARGS, Grid_MD& g, int32_t& iErr) {
             double x = 0.0;
             iErr = convert(c, conv::r8, sub[i], lab, 0.0, 1, x);
             if (iErr == -1) continue;
-            check(r, {head("Grid_MD_Read", false, 0)}, lab, lab, x, false, g.NErrXYOffset);
+            check(r, {head("Grid_MD_Read", false, 0), c.to}, lab, lab, x, false, g.NErrXYOffset);
             g.dXYOffset[i] = x;
             stored = true;
         }
@@ -97,8 +97,8 @@ void grid_md_read(MD_READER_ARGS, Grid_MD& g, int32_t& iErr) {
         const number_key k{"", conv::r4azimuth, 90.0, true,
                            {.lo = -360.0, .hi = 360.0, .t2 = " or > ", .f3 = form::f1}};
         std::vector<std::string> first{sub.empty() ? std::string() : sub[0]};
-        const record_call c1{iRecord, sRecord, sName, CKeyword, 1, first, iPriority};
-        iErr = apply_number(c1, {head("Grid_MD_Read", false, 0)}, k,
+        const record_call c1{iRecord, sRecord, sName, CKeyword, 1, first, iPriority, &say};
+        iErr = apply_number(c1, {head("Grid_MD_Read", false, 0), &say}, k,
                             target{&g.fXAzimuth, &g.lXAzimuth, &g.NErrXAzimuth});
     } else {
         iErr = 3;  // the grid reader is silent about other keywords

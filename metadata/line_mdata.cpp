@@ -12,7 +12,7 @@ void line_md_initialize(Line_MD& hLine, bool bResetError) {
 
 void line_md_read(MD_READER_ARGS, Line_MD& l, int32_t& iErr) {
     const record_call c = MD_RECORD_CALL;
-    const warn_ctx w{head("Line_MD_Read", false, 0)};
+    const warn_ctx w{head("Line_MD_Read", false, 0), c.to};
     iErr = 0;
     if (c.is("NAME")) {
         iErr = apply_text(c, l.sName, l.lName, 16);

@@ -46,30 +46,30 @@ std::string write(double value, form f) {
     return "*";
 }
 
-void route(int32_t nlines, int32_t& NErr) {
-    ++NErr;
-    if (NErr == 1) log_file::logerr(nlines);
-    else log_file::logerr_file(nlines);
+namespace {
+log_file::message cut_lines(std::initializer_list<std::string> lines) {
+    log_file::message m;
+    for (const auto& l : lines) {
+        if (m.lines.size() >= log_file::sError.size()) break;
+        m.lines.push_back(str_util::cut(l, kLine));
+    }
+    return m;
 }
 
-namespace {
-void fill(std::initializer_list<std::string> lines) {
-    std::size_t i = 0;
-    for (const auto& l : lines) {
-        if (i >= log_file::sError.size()) break;
-        log_file::sError[i++] = str_util::cut(l, kLine);
-    }
+// The first of a counter to `say`, the later ones to the error file only.
+void route(const log_file::report_to& say, const log_file::message& m, bool first) {
+    if (first) say(m);
+    else log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
 }
 }  // namespace
 
-void report(std::initializer_list<std::string> lines, int32_t& NErr) {
-    fill(lines);
-    route(static_cast<int32_t>(lines.size()), NErr);
+void report(const log_file::report_to& say, std::initializer_list<std::string> lines, int32_t& NErr) {
+    ++NErr;
+    route(say, cut_lines(lines), NErr == 1);
 }
 
-void report_box(std::initializer_list<std::string> lines) {
-    fill(lines);
-    log_file::logerr(static_cast<int32_t>(lines.size()));
+void report_box(const log_file::report_to& say, std::initializer_list<std::string> lines) {
+    say(cut_lines(lines));
 }
 
 std::string head(std::string_view reader, bool at_record, int32_t iRecord) {
@@ -79,12 +79,12 @@ std::string head(std::string_view reader, bool at_record, int32_t iRecord) {
 }
 
 int32_t unknown(const record_call& c, std::string_view reader, int32_t& NErrUnknown) {
-    fill({head(reader, false, 0),
-          "Did not recognize keyword " + c.K() + " in record # " + write(c.iRecord, form::i0),
-          std::string(c.sRecord.substr(0, std::min(c.sRecord.size(), kLine)))});
     ++NErrUnknown;
-    if (NErrUnknown <= 3) log_file::logerr(3);
-    else log_file::logerr_file(3);
+    route(c.say(),
+          cut_lines({head(reader, false, 0),
+                     "Did not recognize keyword " + c.K() + " in record # " + write(c.iRecord, form::i0),
+                     std::string(c.sRecord.substr(0, std::min(c.sRecord.size(), kLine)))}),
+          NErrUnknown <= 3);
     return 3;
 }
 
@@ -154,14 +154,14 @@ bool check(const range_rule& r, const warn_ctx& w, std::string_view name2,
     if (r.print_hi) l2 += write(std::isnan(r.hi_shown) ? hi : lim(r.hi_shown), r.f2);
     l2 += r.unit;
     if (r.nlines == 2) {
-        report({w.head, l2}, NErr);
+        report(*w.to, {w.head, l2}, NErr);
         return true;
     }
     std::string l3 = !r.line3.empty() ? std::string(r.line3)
                                       : std::string(str_util::trim_right(name3)) +
                                             " will be set = " + write(v, r.f3) +
                                             std::string(r.tail3);
-    report({w.head, l2, l3}, NErr);
+    report(*w.to, {w.head, l2, l3}, NErr);
     return true;
 }
 

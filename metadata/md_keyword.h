@@ -5,8 +5,9 @@
 // A group reader applies ONE keyword of ONE "$" record to its group record.
 // Sources carry a priority (.mde 1, data-file header 2): a value set by a
 // source of priority p is replaced only by a source of priority p or higher.
-// The first warning of a value after a counter reset goes to the "ERROR"
-// box and the error file, later ones to the error file only.
+// The first warning of a value after a counter reset goes to the reader's
+// report_to (a program shows it: the "ERROR" box and the error file), later
+// ones to the error file only.
 //
 // Blank, "*" (and for reals "INF") number fields give status -1 and leave the
 // value and its priority as they were: an empty field in a data-file header
@@ -24,6 +25,8 @@
 #include <variant>
 #include <vector>
 
+#include "common/log_file.h"
+
 namespace md_keyword {
 
 // One record as the dispatcher hands it over. Fields are 1-based.
@@ -35,7 +38,11 @@ struct record_call {
     int32_t NField = 0;
     std::span<const std::string> sField;
     int32_t iPriority = 0;
+    // Where the reader's warnings go: the report_to of whoever reads the file.
+    const log_file::report_to* to = nullptr;
 
+    // The report_to the warnings go to.
+    const log_file::report_to& say() const { return *to; }
     // Field i (1-based); empty beyond the fields given.
     std::string_view field(int32_t i) const;
     // sName without trailing blanks.
@@ -66,19 +73,18 @@ std::string write(double value, form f);
 
 // ---------------------------------------------------------------- routing
 
-// Raises the counter and sends lines 1..n of log_file::sError to the box
-// (counter now 1) or to the error file only.
-void route(int32_t nlines, int32_t& NErr);
-// Fills the message buffer with the lines (each cut at 128) and routes them.
-void report(std::initializer_list<std::string> lines, int32_t& NErr);
-// Sends the lines to the box every time, uncounted.
-void report_box(std::initializer_list<std::string> lines);
+// Raises the counter and hands the lines (each cut at 128) to `say` (counter
+// now 1) or writes them to the error file only.
+void report(const log_file::report_to& say, std::initializer_list<std::string> lines, int32_t& NErr);
+// Hands the lines to `say` every time, uncounted.
+void report_box(const log_file::report_to& say, std::initializer_list<std::string> lines);
 
 // Head of a group's warnings: "Tx_MD_Read.WARNING:", with at_record
 // "Gps_MD_Read.WARNING: at record 12".
 std::string head(std::string_view reader, bool at_record, int32_t iRecord);
 
-// The unrecognised-keyword message (first three to the box); returns 3.
+// The unrecognised-keyword message (the first three to c.say(), later ones
+// to the error file only); returns 3.
 int32_t unknown(const record_call& c, std::string_view reader, int32_t& NErrUnknown);
 
 // ---------------------------------------------------------------- conversions
@@ -131,6 +137,7 @@ struct range_rule {
 // 4-byte value are compared as 4-byte reals).
 struct warn_ctx {
     std::string head;
+    const log_file::report_to* to = nullptr;  // where the warning goes
 };
 
 // Tests v against the rule; when out, replaces it, writes and routes the
@@ -198,10 +205,11 @@ bool veltris();
 }  // namespace md_keyword
 
 // The argument list every group reader starts with (the group record and
-// the status follow): iRecord, sRecord, sName, CKeyword, NField, sField, iPriority.
+// the status follow): iRecord, sRecord, sName, CKeyword, NField, sField,
+// iPriority, and say, where the reader's warnings go.
 #define MD_READER_ARGS                                                                      \
     int32_t iRecord, std::string_view sRecord, std::string_view sName,                      \
         std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,     \
-        int32_t iPriority
+        int32_t iPriority, const log_file::report_to& say
 #define MD_RECORD_CALL                                                                      \
-    md_keyword::record_call { iRecord, sRecord, sName, CKeyword, NField, sField, iPriority }
+    md_keyword::record_call { iRecord, sRecord, sName, CKeyword, NField, sField, iPriority, &say }

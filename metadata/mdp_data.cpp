@@ -85,7 +85,8 @@ void mdp_initialize_md(int32_t& ierr, bool bResetError) {
     ch_mdata::ch_md_initialize(MdChn, bResetError);
 }
 
-void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, int32_t& ierr) {
+void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, int32_t& ierr,
+                  const log_file::report_to& say) {
     ierr = 0;
     const auto dollar = sRecord.find('$');
     const auto eq = sRecord.find('=');
@@ -135,11 +136,11 @@ void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, 
         ierr = 1;
         return;
     }
-    mdp_read_value(iRecord, sRecord, key, value, iPriority, ierr);
+    mdp_read_value(iRecord, sRecord, key, value, iPriority, ierr, say);
 }
 
 void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view sKey,
-                    std::string_view sValue, int32_t iPriority, int32_t& ierr) {
+                    std::string_view sValue, int32_t iPriority, int32_t& ierr, const log_file::report_to& say) {
     ierr = 0;
     std::vector<std::string> sField;
     int32_t NField = 0;
@@ -157,16 +158,14 @@ void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view 
         CKEYWORD = CNAME.substr(dot + 1);
     }
     if (str_util::is_blank(CKEYWORD)) {
-        log_file::sError[0] = "MDP_Read_Value.WARNING: No keyword name in " +
-                              std::string(str_util::trim_right(sKey)) + " from line";
-        log_file::sError[1] = str_util::cut(sRecord, 128);
-        log_file::logerr(2);
+        say({{"MDP_Read_Value.WARNING: No keyword name in " + std::string(str_util::trim_right(sKey)) + " from line",
+              str_util::cut(sRecord, 128)}});
         ierr = 1;
         return;
     }
     const std::string key(str_util::trim_right(sKey));
     const std::span<const std::string> f(sField);
-#define MD_ARGS iRecord, sRecord, key, CKEYWORD, NField, f, iPriority
+#define MD_ARGS iRecord, sRecord, key, CKEYWORD, NField, f, iPriority, say
     if (CGROUP == "HEADER") ierr = 0;
     else if (CGROUP == "JOB") job_mdata::job_md_read(MD_ARGS, MdJob, ierr);
     else if (CGROUP == "SURVEY") survey_mdata::survey_md_read(MD_ARGS, MdSurvey, ierr);
@@ -184,7 +183,7 @@ void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view 
         comma.resize(static_cast<std::size_t>(std::max(n, 0)));
         if (n >= 1)
             orba_mdata::orba_md_read(iRecord, sRecord, key, CKEYWORD, n,
-                                     std::span<const std::string>(comma), iPriority, MdOrba, ierr);
+                                     std::span<const std::string>(comma), iPriority, say, MdOrba, ierr);
     } else if (CGROUP == "CH") ch_mdata::ch_md_read(MD_ARGS, MdChn, MdUnit, ierr);
     else if (CGROUP == "TX") tx_mdata::tx_md_read(MD_ARGS, MdTx, MdUnit, ierr);
     else if (CGROUP == "RX") rx_mdata::rx_md_read(MD_ARGS, MdRx, MdUnit, ierr);

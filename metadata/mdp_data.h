@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "common/log_file.h"
 #include "common/str_util.h"
 #include "metadata/mdd_data.h"
 
@@ -48,10 +49,12 @@ void mdp_initialize_md(int32_t& ierr, bool bResetError);
 // Applies one record line "$[prefix:]Group.Key = values". ierr: 0 applied
 // (or group HEADER), 1 not a record / empty value / blank keyword, 2 another
 // program's record, 3 a group without a reader, else the reader's status.
-void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, int32_t& ierr);
-// Splits the value, resolves the key and calls the group's reader.
+void mdp_from_mde(int32_t iRecord, std::string_view sRecord, int32_t iPriority, int32_t& ierr,
+                  const log_file::report_to& say);
+// Splits the value, resolves the key and calls the group's reader. A record
+// without a keyword name is said to `say` (status 1).
 void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view sKey,
-                    std::string_view sValue, int32_t iPriority, int32_t& ierr);
+                    std::string_view sValue, int32_t iPriority, int32_t& ierr, const log_file::report_to& say);
 
 // Completes the station numbering from what is set: receiver scale from the
 // length unit, beginnings from each other, increments from each other or

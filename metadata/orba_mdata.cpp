@@ -76,7 +76,7 @@ void orba_md_read(MD_READER_ARGS, Orba_MD& o, int32_t& iErr) {
         const number_key k{"", conv::r4, 1.0, true,
                            {.lo = 0, .hi = 20, .lo_open = true, .t1 = " <= 0 or > ",
                             .print_lo = false, .t2 = "", .unit = " volts", .f3 = form::f2}};
-        iErr = apply_number(c, {head("Orba_MD_Read", false, 0)}, k,
+        iErr = apply_number(c, {head("Orba_MD_Read", false, 0), c.to}, k,
                             target{&o.fMuxBat, &o.lMuxBat, &o.NErrMuxBat});
     } else if (c.is("ORBAVER")) {
         iErr = apply_text(c, o.sOrbaVer, o.lOrbaVer, 8);

@@ -93,7 +93,7 @@ const single* find(const single (&table)[N], const record_call& c) {
     return nullptr;
 }
 
-warn_ctx warner() { return {head(kReader, false, 0)}; }
+warn_ctx warner(const record_call& c) { return {head(kReader, false, 0), c.to}; }
 
 bool all_blank(const std::vector<std::string>& parts) {
     return std::all_of(parts.begin(), parts.end(), [](const std::string& p) { return no_value(p); });
@@ -122,7 +122,7 @@ int32_t plot(const record_call& c, Rx_MD& r, int32_t n) {
         double x = 0.0;
         status = convert(c, conv::r8, f[k], lab, 0.0, 1, x);
         if (status == -1) continue;
-        check(rule, warner(), lab, lab, x, false, utm ? r.NErrPltUTM : r.NErrPltXYZ);
+        check(rule, warner(c), lab, lab, x, false, utm ? r.NErrPltUTM : r.NErrPltXYZ);
         w[k] = x;
     }
     if (n == 3) {
@@ -148,13 +148,13 @@ int32_t point(const record_call& c, Rx_MD& r, bool utm) {
     int32_t idx = 1, st = 0;
     str_util::str_to_i4index(c.CKeyword, idx, st);
     if (st != 0) {
-        report_box({utm ? "Rx_MD_READ.WARNING: unable to read Rx.UTM* index value from"
+        report_box(c.say(), {utm ? "Rx_MD_READ.WARNING: unable to read Rx.UTM* index value from"
                         : "Rx_MD_READ.WARNING: unable to read Rx.XYZ* index value from",
                     c.K()});
         return st;
     }
     if (idx > MRxXYZ()) {
-        report_box({"Rx_MD_READ.WARNING: out-of-range index value in", c.K(),
+        report_box(c.say(), {"Rx_MD_READ.WARNING: out-of-range index value in", c.K(),
                     "Index=" + write(idx, form::i0) + " <0 or >" + write(MRxXYZ(), form::i0)});
         return 1;
     }
@@ -176,7 +176,7 @@ int32_t point(const record_call& c, Rx_MD& r, bool utm) {
         double x = 0.0;
         status = convert(c, conv::r8, text, lab, 0.0, 1, x);
         if (status == -1) return;
-        if (utm) check(wide, warner(), lab, lab, x, false, r.NErrUTMN);
+        if (utm) check(wide, warner(c), lab, lab, x, false, r.NErrUTMN);
         else x = std::clamp(x, -9.9E30, 9.9E30);
         pts[static_cast<std::size_t>(ch - 1)][static_cast<std::size_t>(comp - 1)] = x;
     };
@@ -212,7 +212,7 @@ int32_t center(const record_call& c, Rx_MD& r) {
         double x = 0.0;
         status = convert(c, conv::r8, parts[j], lab, 0.0, 1, x);
         if (status == -1) continue;
-        check(kPosition, warner(), lab, lab, x, false, r.NErrUTMC);
+        check(kPosition, warner(c), lab, lab, x, false, r.NErrUTMC);
         r.dUTMC[j] = x;
     }
     return status;
@@ -229,7 +229,7 @@ int32_t hpr(const record_call& c, Rx_MD& r) {
         status = convert(c, conv::r4azimuth, parts[j], c.K(), j == 0 ? 90.0 : 0.0, 1, x);
         if (status == -1) continue;
         r.lHPR = c.iPriority;
-        check(rule, warner(), c.K(), label("Rx.HPR[", static_cast<int32_t>(j + 1)), x, true,
+        check(rule, warner(c), c.K(), label("Rx.HPR[", static_cast<int32_t>(j + 1)), x, true,
               r.NErrHPR);
         r.fHPR[j] = static_cast<float>(x);
     }
@@ -254,7 +254,7 @@ int32_t length(const record_call& c, Rx_MD& r, int32_t unit) {
         if (status == -1) continue;
         const float v = static_cast<float>(x);
         if (old) {
-            check({.lo = 0.01, .hi = k9E9, .t2 = " or > "}, warner(), lab, lab, x, true,
+            check({.lo = 0.01, .hi = k9E9, .t2 = " or > "}, warner(c), lab, lab, x, true,
                   r.NErrLength);
             r.fLength[e] = r.fLength0 = static_cast<float>(x);
             if (i == 1) first_stored = true;
@@ -266,7 +266,7 @@ int32_t length(const record_call& c, Rx_MD& r, int32_t unit) {
             if (i == 1) first_stored = true;
             continue;
         }
-        report({head(kReader, false, 0),
+        report(c.say(), {head(kReader, false, 0),
                 lab + " = " + write(v, form::sci) + " < " + write(0.01f, form::sci) + " or > " +
                     write(9.9E9f, form::sci),
                 "Values will not be used."},
@@ -291,7 +291,7 @@ int32_t length_one(const record_call& c, Rx_MD& r, int32_t unit, int32_t which) 
     const number_key k{"", conv::r4meters, 1.0, true, rule};
     float& value = aspace ? r.fASpace : r.fLength[e];
     const int32_t st =
-        apply_number(c, warner(), k, target{&value, &l, aspace ? &r.NErrASpace : &r.NErrLength},
+        apply_number(c, warner(c), k, target{&value, &l, aspace ? &r.NErrASpace : &r.NErrLength},
                      unit);
     if (st == -1) return st;
     r.fLength0 = value;
@@ -323,7 +323,7 @@ int32_t area(const record_call& c, Rx_MD& r) {
         if (status == -1) continue;
         r.lArea[e] = c.iPriority;
         if (std::fabs(static_cast<float>(x)) < 1.0E-6f) x = 1.0E-6f;
-        check(rule, warner(), lab, lab, x, true, r.NErrArea);
+        check(rule, warner(c), lab, lab, x, true, r.NErrArea);
         r.fArea[e] = static_cast<float>(x);
         r.fArea0 = r.fArea[e];
         for (std::size_t j = e + 1; j < 3; ++j)
@@ -339,7 +339,7 @@ int32_t area_one(const record_call& c, Rx_MD& r, std::size_t e) {
     range_rule rule{.lo = 1.0E-6, .hi = k9E9, .t2 = " or > "};
     if (e > 0) rule.f2 = form::f1;
     const number_key k{"", conv::r4, 1.0, true, rule};
-    const int32_t st = apply_number(c, warner(), k, target{&r.fArea[e], &r.lArea[e], &r.NErrArea});
+    const int32_t st = apply_number(c, warner(c), k, target{&r.fArea[e], &r.lArea[e], &r.NErrArea});
     // The area in use is the one after the clamp.
     if (st != -1 && r.lArea[e] == c.iPriority) r.fArea0 = r.fArea[e];
     return st;
@@ -371,7 +371,7 @@ int32_t antsn(const record_call& c, Rx_MD& r) {
                        {.lo = 0, .hi = mdd_data::I4MAX, .on_out = out::set, .set_to = 0,
                         .t2 = " or > ", .f2 = form::i0, .f3 = form::i0},
                        "Rx.AntSN"};
-    return apply_number(c, warner(), k, target{&r.iAntSN, &r.lAntSN, &r.NErrAntNum});
+    return apply_number(c, warner(c), k, target{&r.iAntSN, &r.lAntSN, &r.NErrAntNum});
 }
 
 int32_t cmp(const record_call& c, Rx_MD& r) {
@@ -406,12 +406,12 @@ void rx_md_initialize(Rx_MD& hRx, bool bResetError) {
 
 void rx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sName,
                 std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
-                int32_t iPriority, Rx_MD& hRx, const Unit_MD& hUnit, int32_t& iErr) {
-    const record_call c{iRecord, sRecord, sName, CKeyword, NField, sField, iPriority};
+                int32_t iPriority, const log_file::report_to& say, Rx_MD& hRx, const Unit_MD& hUnit, int32_t& iErr) {
+    const record_call c{iRecord, sRecord, sName, CKeyword, NField, sField, iPriority, &say};
     iErr = 0;
     const int32_t unit = record_length_unit(c, hUnit.iLength);
     const std::string kw(str_util::trim_right(CKeyword));
-    const warn_ctx w = warner();
+    const warn_ctx w = warner(c);
     const bool old = pantero();
     auto has = [&kw](std::string_view s) { return kw.find(s) != std::string::npos; };
     if (const single* s = find(kStations, c)) iErr = apply_number(c, w, s->key, s->bind(hRx));

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_file.h"
 #include "metadata/mdd_data.h"
 
 namespace rx_mdata {
@@ -27,7 +28,7 @@ void rx_md_initialize(Rx_MD& hRx, bool bResetError);
 // index out of range, 3 for an unrecognised keyword.
 void rx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sName,
                 std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
-                int32_t iPriority, Rx_MD& hRx, const Unit_MD& hUnit, int32_t& iErr);
+                int32_t iPriority, const log_file::report_to& say, Rx_MD& hRx, const Unit_MD& hUnit, int32_t& iErr);
 
 // The area (m^2) of the receiver coil along axis k (0 x, 1 y, 2 z), one rule
 // for every program that shows or uses it: the axis's own area when one was

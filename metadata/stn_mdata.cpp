@@ -62,7 +62,7 @@ void stn_md_read(MD_READER_ARGS, Stn_MD& s, int32_t& iErr) {
     }
     for (const auto& k : kKeys)
         if (c.is(k.key.keyword)) {
-            iErr = apply_number(c, {head("Stn_MD_Read", false, 0)}, k.key,
+            iErr = apply_number(c, {head("Stn_MD_Read", false, 0), c.to}, k.key,
                                 target{&(s.*k.value), &(s.*k.priority), &(s.*k.counter)});
             return;
         }

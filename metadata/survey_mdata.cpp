@@ -68,7 +68,7 @@ void survey_md_read(MD_READER_ARGS, Survey_MD& s, int32_t& iErr) {
                             .set_to = 0, .eq = " = abs|", .t1 = "| < 1 or > 60",
                             .print_lo = false, .t2 = "", .print_hi = false, .f2 = form::i0,
                             .f3 = form::i0}};
-        iErr = apply_number(c, {head("Survey_MD_Read", true, iRecord)}, k,
+        iErr = apply_number(c, {head("Survey_MD_Read", true, iRecord), c.to}, k,
                             target{&s.iUTMZone, &s.lUTMZone, &s.NErrUTMZone});
     } else if (c.is("DIRECTION")) {
         iErr = 0;

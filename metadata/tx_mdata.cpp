@@ -93,18 +93,18 @@ const single* find(const single (&table)[N], const record_call& c) {
     return nullptr;
 }
 
-warn_ctx warner() { return {head(kReader, false, 0)}; }
+warn_ctx warner(const record_call& c) { return {head(kReader, false, 0), c.to}; }
 
 // XYZ<i>, POINT<i>, UTM<i>: one vertex, its three coordinates replaced.
 int32_t vertex(const record_call& c, Tx_MD& t, char kind) {
     int32_t idx = 1, st = 0;
     str_util::str_to_i4index(c.CKeyword, idx, st);
     if (st != 0) {
-        report_box({"Tx_MD_READ.WARNING: unable to read index value from", c.K()});
+        report_box(c.say(), {"Tx_MD_READ.WARNING: unable to read index value from", c.K()});
         return st;
     }
     if (idx > MTxXYZ()) {
-        report_box({"Tx_MD_READ.WARNING: out-of-range index value in", c.K(),
+        report_box(c.say(), {"Tx_MD_READ.WARNING: out-of-range index value in", c.K(),
                     "Index=" + write(idx, form::i0) + " <0 or >" + write(MTxXYZ(), form::i0)});
         return 1;
     }
@@ -129,8 +129,8 @@ int32_t vertex(const record_call& c, Tx_MD& t, char kind) {
         status = convert(c, conv::r8, parts[j], lab, 0.0, 1, x);
         if (status == -1) continue;
         if (kind == 'X') x = std::clamp(x, -9.9E30, 9.9E30);  // silent
-        else if (kind == 'P') check(point, warner(), lab, lab, x, false, t.NErrXYZN);
-        else check(wide, warner(), lab, lab, x, false, t.NErrUTMN);
+        else if (kind == 'P') check(point, warner(c), lab, lab, x, false, t.NErrXYZN);
+        else check(wide, warner(c), lab, lab, x, false, t.NErrUTMN);
         v[j] = x;
     }
     return status;
@@ -150,7 +150,7 @@ int32_t center(const record_call& c, Tx_MD& t) {
         double x = 0.0;
         status = convert(c, conv::r8, parts[j], lab, 0.0, 1, x);
         if (status == -1) continue;
-        check(r, warner(), lab, lab, x, false, t.NErrXYZC);
+        check(r, warner(c), lab, lab, x, false, t.NErrXYZC);
         t.dUTMC[j] = x;
     }
     return status;
@@ -168,7 +168,7 @@ int32_t hpr(const record_call& c, Tx_MD& t) {
         status = convert(c, conv::r4azimuth, c.field(j), lab, j == 1 ? 90.0 : 0.0, 1, x);
         if (status == -1) continue;
         t.lHPR = c.iPriority;
-        check(r, warner(), lab, lab, x, true, t.NErrHPR);
+        check(r, warner(c), lab, lab, x, true, t.NErrHPR);
         t.fHPR[static_cast<std::size_t>(j - 1)] = static_cast<float>(x);
     }
     return status;
@@ -186,7 +186,7 @@ int32_t length(const record_call& c, Tx_MD& t, int32_t unit) {
         status = convert(c, conv::r4meters, c.field(i), lab, 1.0, unit, x);
         if (status == -1) continue;
         t.lLength[e] = c.iPriority;
-        check({.lo = 0.01, .hi = k9E9, .t2 = " or > ", .unit = " m"}, warner(), lab, lab, x, true,
+        check({.lo = 0.01, .hi = k9E9, .t2 = " or > ", .unit = " m"}, warner(c), lab, lab, x, true,
               t.NErrLength);
         t.fLength[e] = static_cast<float>(x);
         if (i == 1) first_stored = true;
@@ -209,7 +209,7 @@ int32_t sense(const record_call& c, Tx_MD& t) {
         status = convert(c, conv::r4, c.field(i), lab, 1.0, 1, x);
         if (status == -1) continue;
         t.lShunt = c.iPriority;
-        check(r, warner(), lab, lab, x, true, t.NErrShunt);
+        check(r, warner(c), lab, lab, x, true, t.NErrShunt);
         t.fShunt[static_cast<std::size_t>(i - 1)] = static_cast<float>(x);
     }
     // The last value given holds for the remaining channels.
@@ -227,7 +227,7 @@ int32_t duty(const record_call& c, Tx_MD& t) {
     float v = static_cast<float>(x);
     if (v <= 1.0001f) v *= 100.0f;  // a fraction
     x = v;
-    check({.lo = 0.01, .hi = 100.0, .lo_open = true, .f3 = form::f2}, warner(), c.K(), c.K(), x,
+    check({.lo = 0.01, .hi = 100.0, .lo_open = true, .f3 = form::f2}, warner(c), c.K(), c.K(), x,
           true, t.NErrDuty);
     t.fDuty = static_cast<float>(x);
     return status;
@@ -272,12 +272,12 @@ void tx_md_initialize(Tx_MD& hTx, bool bResetError) {
 
 void tx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sName,
                 std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
-                int32_t iPriority, Tx_MD& hTx, const Unit_MD& hUnit, int32_t& iErr) {
-    const record_call c{iRecord, sRecord, sName, CKeyword, NField, sField, iPriority};
+                int32_t iPriority, const log_file::report_to& say, Tx_MD& hTx, const Unit_MD& hUnit, int32_t& iErr) {
+    const record_call c{iRecord, sRecord, sName, CKeyword, NField, sField, iPriority, &say};
     iErr = 0;
     const int32_t unit = record_length_unit(c, hUnit.iLength);
     const std::string kw(str_util::trim_right(CKeyword));
-    const warn_ctx w = warner();
+    const warn_ctx w = warner(c);
     if (const single* s = find(kHead, c)) {
         iErr = apply_number(c, w, s->key, s->bind(hTx));
     } else if (kw.find("XYZ") != std::string::npos) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_file.h"
 #include "metadata/mdd_data.h"
 
 namespace tx_mdata {
@@ -31,7 +32,7 @@ void tx_md_initialize(Tx_MD& hTx, bool bResetError);
 // unrecognised keyword.
 void tx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sName,
                 std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
-                int32_t iPriority, Tx_MD& hTx, const Unit_MD& hUnit, int32_t& iErr);
+                int32_t iPriority, const log_file::report_to& say, Tx_MD& hTx, const Unit_MD& hUnit, int32_t& iErr);
 
 // True when both sides of the loop were given (a single Tx.Length gives both).
 bool tx_md_sides_known(const Tx_MD& hTx);

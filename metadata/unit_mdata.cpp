@@ -49,8 +49,8 @@ void unit_md_initialize(Unit_MD& hUnit, bool bResetError) {
 
 void unit_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sName,
                   std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
-                  int32_t iPriority, Unit_MD& hUnit, int32_t& iErr) {
-    const md_keyword::record_call c{iRecord, sRecord, sName, CKeyword, NField, sField, iPriority};
+                  int32_t iPriority, const log_file::report_to& say, Unit_MD& hUnit, int32_t& iErr) {
+    const md_keyword::record_call c{iRecord, sRecord, sName, CKeyword, NField, sField, iPriority, &say};
     iErr = 0;
     const bool pantero = md_keyword::pantero();
     for (const auto& k : kKeys) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_file.h"
 #include "metadata/mdd_data.h"
 
 namespace unit_mdata {
@@ -25,6 +26,6 @@ void unit_md_initialize(Unit_MD& hUnit, bool bResetError);
 // for an unrecognised keyword.
 void unit_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sName,
                   std::string_view CKeyword, int32_t NField, std::span<const std::string> sField,
-                  int32_t iPriority, Unit_MD& hUnit, int32_t& iErr);
+                  int32_t iPriority, const log_file::report_to& say, Unit_MD& hUnit, int32_t& iErr);
 
 }  // namespace unit_mdata

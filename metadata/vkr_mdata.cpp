@@ -95,7 +95,7 @@ const number kNumbers[] = {
      [](Vkr_MD& v) { return target{&v.NCard, &v.lNCard, &v.NErrNCard}; }},
 };
 
-warn_ctx warner() { return {head("Vkr_MD_Read", false, 0)}; }
+warn_ctx warner(const record_call& c) { return {head("Vkr_MD_Read", false, 0), c.to}; }
 
 // NUMBER, CH, ADCARDSND: one integer per card.
 int32_t card_numbers(const record_call& c, std::array<int32_t, mdd_data::kChn>& a,
@@ -107,7 +107,7 @@ int32_t card_numbers(const record_call& c, std::array<int32_t, mdd_data::kChn>& 
         double x = 0.0;
         status = convert(c, conv::i4, c.field(i), lab, 0.0, 1, x);
         if (status == -1) continue;
-        if (r) check(*r, warner(), lab, lab, x, false, *NErr);
+        if (r) check(*r, warner(c), lab, lab, x, false, *NErr);
         a[static_cast<std::size_t>(i - 1)] = static_cast<int32_t>(x);
     }
     return status;
@@ -148,7 +148,7 @@ void vkr_md_read(MD_READER_ARGS, Vkr_MD& v, int32_t& iErr) {
         }
     for (const auto& k : kNumbers)
         if (c.is(k.key.keyword)) {
-            iErr = apply_number(c, warner(), k.key, k.bind(v));
+            iErr = apply_number(c, warner(c), k.key, k.bind(v));
             return;
         }
     if (c.is("ADCARDSND")) {
@@ -194,7 +194,7 @@ void vkr_md_read(MD_READER_ARGS, Vkr_MD& v, int32_t& iErr) {
             if (iErr == -1) continue;
             v.lBlk = iPriority;
             const std::string lab = label("VKR.Blk[", i);
-            check(r, warner(), lab, lab, x, false, v.NErrBlk);
+            check(r, warner(c), lab, lab, x, false, v.NErrBlk);
             v.dBlk[static_cast<std::size_t>(i - 1)] = x;
             if (i == 1) first = true;
         }

@@ -57,14 +57,14 @@ int32_t apply_record(const ::avg_file::record_line& r) {
     std::string rec = r.text;
     if (const auto p = rec.find("TEM:"); p != std::string::npos) rec.replace(p, 4, "    ");
     int32_t st = 0;
-    mdp_data::mdp_from_mde(r.record, rec, 2, st);
+    mdp_data::mdp_from_mde(r.record, rec, 2, st, log_file::shown);
     return st;
 }
 
 // The file as the one reader gives it; false (after the error box) when it
 // could not be read to its end.
 bool read_file(const std::string& path, ::avg_file::table& t) {
-    t = ::avg_file::read_table(path, column_spec::logerr);
+    t = ::avg_file::read_table(path, log_file::shown);
     if (t.status != 2) return true;
     log_file::sError[0] = "ERROR while reading file near line " + std::to_string(t.failed_line);
     log_file::sError[1] = "";

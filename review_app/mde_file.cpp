@@ -112,7 +112,7 @@ int32_t mde_read(std::string& sMdeFile) {
         log_file::logtext("Reading data from");
         log_file::logtext(sMdeFile);
         const ::mde_file::lines file = ::mde_file::read_lines(sMdeFile, {.width = 128, .min_length = 3});
-        ::mde_file::apply_records(file, 1, true);
+        ::mde_file::apply_records(file, 1, true, log_file::shown);
         if (file.status == 2) {
             log_file::sError[0] = "ERROR while reading record # " + std::to_string(file.failed_line);
             log_file::sError[1] = "The records after it are not read.";

@@ -62,7 +62,7 @@ pass_result q_pass(const ::q_file::table& file, const std::string& sQFile, bool 
             if (rec[0] == '$' || (rec.size() > 1 && rec[1] == '$')) {
                 int32_t st = 0;
                 // The parser reports a record it refuses; the block goes on.
-                mdp_data::mdp_from_mde(h.record, rec, 2, st);
+                mdp_data::mdp_from_mde(h.record, rec, 2, st, log_file::shown);
             }
             if (nHeld < MHeader) {
                 held.push_back(rec);

@@ -134,7 +134,7 @@ void m1d_read(std::string_view sPath, int32_t& status) {
         ++mod_data.NYP[m];
         mod_data.IJEND[m] = mod_data.NPXL;
         return true;
-    }, column_spec::logerr);
+    }, log_file::shown);
     if (NSkipped > 0)
         log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a station in " + name);
     if (NBad > 0) {

@@ -82,7 +82,7 @@ void pass_on(int32_t irecord, std::string_view SRECORD, std::string_view sKey, s
     int32_t st = 0;
     // The dispatch reports what it refuses itself; a record of a group it has
     // no reader for (Pantero's own settings keys) is no fault.
-    mdp_data::mdp_read_value(irecord, SRECORD, sKey, SVALUE, 2, st);
+    mdp_data::mdp_read_value(irecord, SRECORD, sKey, SVALUE, 2, st, log_file::shown);
 }
 
 }  // namespace

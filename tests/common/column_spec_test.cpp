@@ -46,7 +46,7 @@ std::vector<Row> read_text(const kind& k, const std::string& text) {
     column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
         rows.push_back({r.r8(cStn), r.r4(cRes), r.i4(cN), r.r4(cCalc)});
         return rows.size() < 3;  // the reader stops when asked to
-    }, column_spec::logerr);
+    }, log_file::shown);
     return rows;
 }
 

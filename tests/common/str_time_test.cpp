@@ -51,14 +51,14 @@ TEST_F(StrTime, ClockTexts) {
         EXPECT_EQ(ierr, c.ierr) << c.text;
         // the second reader agrees on every clock text
         if (std::string(c.text).find(':') != std::string::npos) {
-            dhours_from_shhmmss(c.text, -9, w, jerr);
+            dhours_from_shhmmss(c.text, -9, w, jerr, log_file::shown);
             EXPECT_DOUBLE_EQ(w, c.value) << c.text;
             EXPECT_EQ(jerr, c.ierr) << c.text;
         }
     }
     double h = 0;
     int32_t ierr = 9;
-    dhours_from_shhmmss("5400", -9, h, ierr);
+    dhours_from_shhmmss("5400", -9, h, ierr, log_file::shown);
     EXPECT_EQ(h, 1.5);
     EXPECT_EQ(ierr, 0);
     dhours_from_ihhmmss(-1, 1, 30, 0.0f, h);
@@ -74,9 +74,9 @@ TEST_F(StrTime, ClockReportsName) {
     EXPECT_EQ(ierr, 1);
     fld_to_r8time(5, "GPS.TIME=", "", "Gps.Time", 0.0, v, ierr);  // blank: nothing
     EXPECT_EQ(ierr, -1);
-    dhours_from_shhmmss("abc", 0.0, v, ierr);
-    dhours_from_shhmmss("12:30", 0.0, v, ierr);
-    dhours_from_shhmmss("12:3x:00", 0.0, v, ierr);
+    dhours_from_shhmmss("abc", 0.0, v, ierr, log_file::shown);
+    dhours_from_shhmmss("12:30", 0.0, v, ierr, log_file::shown);
+    dhours_from_shhmmss("12:3x:00", 0.0, v, ierr, log_file::shown);
     fld_nmea_to_r8time(6, "$GPGGA,12x045", "12x045", "Gps.Utc", 0.0, v, ierr);
     EXPECT_EQ(ierr, 1);
     fld_nmea_to_r8deg(7, "$GPGGA,45x0.5", "45x0.5", "Gps.Lat", 0.0, v, ierr);
@@ -131,7 +131,7 @@ TEST_F(StrTime, WritingDecimalHours) {
     };
     for (const auto& c : cases) {
         std::string s;
-        dhours_to_shhmmss(c.hours, c.digits, s);
+        dhours_to_shhmmss(c.hours, c.digits, s, log_file::shown);
         EXPECT_EQ(s, c.text) << c.hours;
     }
     int32_t sign, h, m;

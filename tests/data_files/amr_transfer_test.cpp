@@ -27,10 +27,10 @@ protected:
 
 TEST_F(AmrTransfer, MetadataThenHeaderThenNamelist) {
     int32_t e = 0;
-    mdp_data::mdp_from_mde(1, "$Tx.Ramp = 70", 1, e);
-    mdp_data::mdp_from_mde(2, "$Line.Azimuth = 45", 1, e);
-    mdp_data::mdp_from_mde(3, "$Survey.Array = CNT", 1, e);
-    mdp_data::mdp_from_mde(4, "$Job.Name = North", 1, e);
+    mdp_data::mdp_from_mde(1, "$Tx.Ramp = 70", 1, e, log_file::shown);
+    mdp_data::mdp_from_mde(2, "$Line.Azimuth = 45", 1, e, log_file::shown);
+    mdp_data::mdp_from_mde(3, "$Survey.Array = CNT", 1, e, log_file::shown);
+    mdp_data::mdp_from_mde(4, "$Job.Name = North", 1, e, log_file::shown);
     amr_file::amr_from_md();
     EXPECT_FLOAT_EQ(state.TURNOFF, 0.07f);
     EXPECT_EQ(state.CONFIG, "COL");

@@ -28,10 +28,10 @@ protected:
     // Counts the file, then reads its first line into a table of n soundings.
     void count_and_read_first_line(const std::string& file, int32_t n) {
         int32_t status = 9;
-        status = avg_file::avg_count(file, column_spec::logerr);
+        status = avg_file::avg_count(file, log_file::shown);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(ivx_data::ivx_allocate_htrn(n), 0);
-        status = avg_file::avg_read(file, tmp_data::CLineList[0], column_spec::logerr);
+        status = avg_file::avg_read(file, tmp_data::CLineList[0], log_file::shown);
         EXPECT_EQ(status, 0);
     }
 };
@@ -85,7 +85,7 @@ TEST_F(Avg, LabelLinesNameTheirColumns) {
         EXPECT_FALSE(rd.ready());
     }
     column_spec::reader rd(columns());
-    column_spec::logerr(avg_read_labels("Station Value", rd, 1));
+    log_file::logerr(avg_read_labels("Station Value", rd, 1).message());
     EXPECT_EQ(last_box(), "AVG_Read_Labels.WARNING: Could not find required column TWIN.CENTER\n"
                           "AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG\n"
                           "In: Station Value");
@@ -98,9 +98,9 @@ TEST_F(Avg, OneReadingReportsInFileOrder) {
     EXPECT_EQ(log_file::log_initialize("avgtest"), 0);
     std::ofstream("order.avg") << "TIME VALUE\n0.1 5\nTWin.Center,Skip,dBdt.Mag\n0.1,x,abc\n0.2\n";
     std::vector<std::string> reported;
-    const avg_file::table t = avg_file::read_table("order.avg", [&](const column_spec::status& s) {
+    const avg_file::table t = avg_file::read_table("order.avg", [&](const log_file::message& s) {
         reported.insert(reported.end(), s.lines.begin(), s.lines.end());
-        column_spec::logerr(s);
+        log_file::logerr(s);
     });
     ASSERT_EQ(t.entries.size(), 4u);
     EXPECT_FALSE(std::get<avg_file::label_line>(t.entries[0]).usable);
@@ -128,7 +128,7 @@ TEST_F(Avg, OneReadingReportsInFileOrder) {
 
 TEST_F(Avg, CountThenReadTheChosenLine) {
     int32_t status = 9;
-    status = avg_file::avg_count(fixture("two_lines.avg"), column_spec::logerr);
+    status = avg_file::avg_count(fixture("two_lines.avg"), log_file::shown);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(tmp_data::NLineList, 2);
     EXPECT_EQ(tmp_data::CLineList[0], "L100 INL");
@@ -139,7 +139,7 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
     EXPECT_EQ(tmp_data::dStnBeg, 1000.0);
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
-    status = avg_file::avg_read(fixture("two_lines.avg"), "L100 INL", column_spec::logerr);
+    status = avg_file::avg_read(fixture("two_lines.avg"), "L100 INL", log_file::shown);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(ivx_data::NTrn, 2);
     const auto& a = ivx_data::hTrn[0];
@@ -161,10 +161,10 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
 TEST_F(Avg, NoDataAndMissingFile) {
     std::ofstream("empty.avg") << "! nothing\nStation Value\n1 2\n";
     int32_t status = 9;
-    status = avg_file::avg_count("empty.avg", column_spec::logerr);
+    status = avg_file::avg_count("empty.avg", log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "AVG_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients.");
-    status = avg_file::avg_count("absent.avg", column_spec::logerr);
+    status = avg_file::avg_count("absent.avg", log_file::shown);
     EXPECT_EQ(status, 1);
 }
 
@@ -175,7 +175,7 @@ TEST_F(Avg, ListFullAndBlankComponent) {
     for (int i = 1; i <= 33; ++i) out << "$Line.Name = L" << i << "\n$Rx.VkrStn = " << i << "\n0.1 5\n";
     out.close();
     int32_t status = 9;
-    status = avg_file::avg_count("many.avg", column_spec::logerr);
+    status = avg_file::avg_count("many.avg", log_file::shown);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(tmp_data::NLineList, 32);
     EXPECT_EQ(tmp_data::CLineList[31], "L32 INL");

@@ -34,7 +34,7 @@ protected:
     };
     static stn_result stn(std::string path) {
         stn_result r;
-        r.ierr = stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale, column_spec::logerr);
+        r.ierr = stn_file::stn_read(path, r.n, r.s, r.x, r.y, r.z, r.azm, r.scale, log_file::shown);
         return r;
     }
 };
@@ -212,7 +212,9 @@ TEST_F(Files, StationLabelsUnderEachLayout) {
         const auto& r = std::get<row>(t.entries[1]);
         for (const auto& [col, v] : c.value) {
             EXPECT_EQ(r.mapped[col], v != 0) << columns().columns[col].name;
-            if (v != 0) EXPECT_EQ(r.value[col], v) << columns().columns[col].name;
+            if (v != 0) {
+                EXPECT_EQ(r.value[col], v) << columns().columns[col].name;
+            }
         }
         EXPECT_EQ(l.mapped, r.mapped);
     }

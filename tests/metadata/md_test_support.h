@@ -54,7 +54,7 @@ int32_t call(F reader, std::string_view key, std::string_view value, int32_t pri
     const rec r = make(key, value);
     int32_t e = 99;
     reader(7, r.sRecord, r.sName, r.CKeyword, r.NField(), std::span<const std::string>(r.sField),
-           prio, records..., e);
+           prio, log_file::shown, records..., e);
     return e;
 }
 

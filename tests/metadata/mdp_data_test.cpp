@@ -20,7 +20,7 @@ protected:
     }
     static int32_t apply(std::string_view line, int32_t prio = 1) {
         int32_t e = 99;
-        mdp_from_mde(3, line, prio, e);
+        mdp_from_mde(3, line, prio, e, log_file::shown);
         return e;
     }
 };

@@ -167,8 +167,8 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
         }
     };
     // Five digits in both files.
-    read_back([](const std::string& f) { return avg_file::avg_count(f, column_spec::logerr); },
-              [](const std::string& f, std::string_view key) { return avg_file::avg_read(f, key, column_spec::logerr); },
+    read_back([](const std::string& f) { return avg_file::avg_count(f, log_file::shown); },
+              [](const std::string& f, std::string_view key) { return avg_file::avg_read(f, key, log_file::shown); },
               dir / (kName + ".avg"), 1e-4);
 
     // ---- AMIRA: rows of nV/(A m^2) in the layout's columns, times in the .chn

@@ -63,9 +63,9 @@ TEST_F(ResetAll, TheReviewProgramStartsAgain) {
 TEST_F(ResetAll, TheFrontEndStartsAgain) {
     prg::set(prg::id::kaspero);
     front_end::reset_all();
-    ASSERT_EQ(avg_file::avg_count(path("line.avg"), column_spec::logerr), 0);
+    ASSERT_EQ(avg_file::avg_count(path("line.avg"), log_file::shown), 0);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(4), 0);
-    ASSERT_EQ(avg_file::avg_read(path("line.avg"), tmp_data::CLineList[0], column_spec::logerr), 0);
+    ASSERT_EQ(avg_file::avg_read(path("line.avg"), tmp_data::CLineList[0], log_file::shown), 0);
     ASSERT_GT(ivx_data::NTrn, 0);
     ASSERT_GT(tmp_data::NLineList, 0);
 
@@ -79,7 +79,7 @@ TEST_F(ResetAll, TheFrontEndStartsAgain) {
     tmp_data::iSurveyArray = 3;
     tmp_data::fRxArea = {1000.0f, 1000.0f, 1000.0f};
     tmp_data::dStnVkrInc = tmp_data::dStnInc = 1.0;
-    EXPECT_EQ(avg_file::avg_read(path("line.avg"), "L1 INL", column_spec::logerr), 0);
+    EXPECT_EQ(avg_file::avg_read(path("line.avg"), "L1 INL", log_file::shown), 0);
     EXPECT_EQ(ivx_data::NTrn, 2);
 }
 

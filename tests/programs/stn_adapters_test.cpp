@@ -34,7 +34,7 @@ points kaspero(std::string path) {
     int32_t n = 0;
     std::vector<double> s, x, y, z;
     float azm = 0, scale = 0;
-    if (stn_file::stn_read(path, n, s, x, y, z, azm, scale, column_spec::logerr) != 0) return {};
+    if (stn_file::stn_read(path, n, s, x, y, z, azm, scale, log_file::shown) != 0) return {};
     points out;
     for (std::size_t i = 0; i < s.size(); ++i) out.push_back({s[i], x[i], y[i], z[i]});
     return out;

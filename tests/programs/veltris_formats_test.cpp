@@ -199,7 +199,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     if (amira)
         st = ::amr_file::amr_count(f.string(), log_file::shown);
     else
-        st = ::avg_file::avg_count(f.string(), column_spec::logerr);
+        st = ::avg_file::avg_count(f.string(), log_file::shown);
     EXPECT_EQ(st, 0) << f;
     EXPECT_EQ(tmp_data::NLineList, 1) << f;
     if (st != 0 || tmp_data::NLineList != 1) return {};
@@ -207,7 +207,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     if (amira)
         st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0], log_file::shown);
     else
-        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], column_spec::logerr);
+        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0) << f;
     return {ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + ivx_data::NTrn};
 }

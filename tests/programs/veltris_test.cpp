@@ -49,12 +49,12 @@ std::multimap<double, sounding> read_avg(const fs::path& file) {
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
     std::multimap<double, sounding> out;
-    st = avg_file::avg_count(file.string(), column_spec::logerr);
+    st = avg_file::avg_count(file.string(), log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(tmp_data::NLineList, 1);
     if (st != 0 || tmp_data::NLineList != 1) return out;
     EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
-    st = avg_file::avg_read(file.string(), tmp_data::CLineList[0], column_spec::logerr);
+    st = avg_file::avg_read(file.string(), tmp_data::CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0);
     for (int i = 0; i < ivx_data::NTrn; ++i) {
         const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];

@@ -181,11 +181,11 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     ivx_data::hTrn.clear();
     ivx_data::MTrn = 0;
     ivx_data::NTrn = 0;
-    st = ::avg_file::avg_count(f, column_spec::logerr);
+    st = ::avg_file::avg_count(f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmp_data::NLineList, 1);
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(4), 0);
-    st = ::avg_file::avg_read(f, tmp_data::CLineList[0], column_spec::logerr);
+    st = ::avg_file::avg_read(f, tmp_data::CLineList[0], log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(ivx_data::NTrn, 2);
     EXPECT_EQ(ivx_data::hTrn[0].NTW, 3);
