@@ -287,8 +287,8 @@ void plot_map_view(const std::string& sModFile, int32_t& status) {
     kit::IGrBorder();
     text_font(qcc_plot::S1_SIZE);
     kit::WGrTextOrientation(1, 0.0f, 0);
-    ::qcm_plot::fit_limits(xmin, xmax, ymin, ymax, ::qcm_plot::window_ratio());
-    ::qcm_plot::map_panel(xmin, ymin, xmax, ymax);
+    ::screen::qcm_plot::fit_limits(xmin, xmax, ymin, ymax, ::screen::qcm_plot::window_ratio());
+    ::screen::qcm_plot::map_panel(xmin, ymin, xmax, ymax);
     log_file::inqwinterror();
 
     text_font(qcc_plot::T_SIZE);
@@ -303,7 +303,7 @@ void plot_map_view(const std::string& sModFile, int32_t& status) {
     qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
     const std::string unit(str_util::trim(LENGTHUNITS));
-    ::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "Easting (" + unit + ")", "Northing (" + unit + ")");
+    ::screen::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "Easting (" + unit + ")", "Northing (" + unit + ")");
 
     const int32_t red = qcc_plot::colour_number("Red");
     kit::IPgNewPlot1(6, 1, 5, 0, 1);

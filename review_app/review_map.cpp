@@ -106,8 +106,8 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
         return;
     }
     float xc = 0, yc = 0, hx = 0, hy = 0;
-    view(xmin, xmax, ymin, ymax, qcm_plot::window_ratio(), xc, yc, hx, hy);
-    qcm_plot::map_panel(xc - hx, yc - hy, xc + hx, yc + hy);
+    view(xmin, xmax, ymin, ymax, screen::qcm_plot::window_ratio(), xc, yc, hx, hy);
+    screen::qcm_plot::map_panel(xc - hx, yc - hy, xc + hx, yc + hy);
     log_file::inqwinterror();
 
     qcc_plot::text_font(qcc_plot::T_SIZE);
@@ -121,7 +121,7 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
     title.push_back("Data from " + std::string(str_util::trim(sStnFile.substr(std::min(at, sStnFile.size())))));
     qcc_plot::text_block(2.5f + 2.0f * cw, 17.5f - ch, title);
     const std::string sUnit = sv.iLengthUnit == 2 ? "ft" : "m";
-    qcm_plot::map_axes(xc - hx, xc + hx, yc - hy, yc + hy, "Easting (" + sUnit + ")",
+    screen::qcm_plot::map_axes(xc - hx, xc + hx, yc - hy, yc + hy, "Easting (" + sUnit + ")",
                        "Northing (" + sUnit + ")");
     log_file::inqwinterror();
 

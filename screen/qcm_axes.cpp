@@ -6,7 +6,7 @@
 #include "kit/kit.h"
 #include "screen/qcc_axes.h"
 
-namespace qcm_plot {
+namespace screen::qcm_plot {
 
 void fit_limits(float& xmin, float& xmax, float& ymin, float& ymax, float fRatio) {
     float dx = std::max(xmax - xmin, 1.0f) * 1.05f;
@@ -64,4 +64,4 @@ void map_axes(float xmin, float xmax, float ymin, float ymax, std::string_view s
     kit::IPgYScaleRight("I");
 }
 
-}  // namespace qcm_plot
+}  // namespace screen::qcm_plot

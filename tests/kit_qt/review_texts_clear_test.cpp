@@ -155,7 +155,7 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
     std::string file = copy_data(kLine, {".ivx", ".m1d"});
     open_main_window("kaspero", 0, "KASPERO");
     ASSERT_EQ(kaspero_model::read_model(file), 0);
-    ASSERT_EQ(qcm_plot::plot_map_view(file), 0);
+    ASSERT_EQ(review_plots::qcm_plot::plot_map_view(file), 0);
     expect_clear("kaspero_plan");
 
     std::string date, time;
