@@ -267,7 +267,7 @@ TEST_F(QtReviewLayout, KasperoReview) {
                   press(qcc_plot::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
 }
 
 TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {

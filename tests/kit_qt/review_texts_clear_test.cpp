@@ -166,7 +166,7 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
                   close_tool(qcc_plot::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
 }
 
 TEST_F(ReviewTextsClear, BraxenolProgressPlot) {

@@ -185,7 +185,7 @@ TEST_P(QtToolWindows, KasperoReview) {
                   press(qcc_plot::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
     // The plot has its whole window again once the tool window is gone.
     EXPECT_TRUE(settle([] { return kit::qt::canvas_of(0)->width() == kit::qt::window_widget(0)->width(); }));
 }

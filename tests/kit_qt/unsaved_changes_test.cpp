@@ -234,7 +234,7 @@ TEST_F(QtUnsavedChanges, KasperoReviewedSkips) {
         },
         asked_twice(text, QMessageBox::Yes)));
     // The close ends the program (status 3) once the edits are written.
-    EXPECT_EQ(qcc_plot::qcc_review(k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.sIvx), 3);
     EXPECT_EQ(text, QStringLiteral("Should the skip edits of two.ivx be saved?"));
     EXPECT_NE(common_test::read_all(k.sIvx), before);
     EXPECT_EQ(kaspero_review::review(), nullptr);
@@ -246,7 +246,7 @@ TEST_F(QtUnsavedChanges, KasperoReviewWithoutEditsClosesAtOnce) {
     const std::string before = common_test::read_all(k.sIvx);
     const unasked none;
     session({{kaspero_review::shown, close_box}, none.guard()});
-    EXPECT_EQ(qcc_plot::qcc_review(k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.sIvx), 3);
     EXPECT_FALSE(none.asked());
     EXPECT_EQ(common_test::read_all(k.sIvx), before);
 }
