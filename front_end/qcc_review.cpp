@@ -86,10 +86,10 @@ int32_t qcc_review(const std::string& sIvxFile) {
     log_file::inqwinterror();
 
     std::string sDate, sTime;
-    ::qcc_plot::qcc_plot_initialize(sDate, sTime);
-    int32_t iError = ::qcc_plot::qcc_plot_show(win.ISTN, sFile, sDate, sTime);
+    review_plots::qcc_window::qcc_plot_initialize(sDate, sTime);
+    int32_t iError = review_plots::qcc_window::qcc_plot_show(win.ISTN, sFile, sDate, sTime);
 
-    kit::WDialogLoad("qcc_plot", ::qcc_plot::IDD_REVIEW);
+    kit::WDialogLoad("qcc_plot", review_plots::qcc_window::IDD_REVIEW);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
     kit::WDialogRangeTrackbar(ID_TRACKBAR, 1, std::max(2, NTrn), trackbar_step(NTrn));
@@ -97,7 +97,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
     kit::WDialogPutString(ID_COUNT, std::to_string(NTrn));
     kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
     int32_t x = 0, y = 0;
-    ::qcc_plot::dialog_position(x, y);
+    review_plots::qcc_window::dialog_position(x, y);
     kit::WDialogShow(x, y, 0, kit::show_modeless);
     log_file::inqwinterror();
 
@@ -117,10 +117,10 @@ int32_t qcc_review(const std::string& sIvxFile) {
                 switch (iType == kit::msg_key ? key_action(msg.VALUE1) : button_action(msg.VALUE1)) {
                     case action::previous: previous(); break;
                     case action::next: next(); break;
-                    case action::printer: ::qcc_plot::qcc_plot_hardcopy(::qcc_plot::PLT_PRINTER, win.ISTN, sFile, sDate, sTime); break;
-                    case action::wmf: ::qcc_plot::qcc_plot_hardcopy(::qcc_plot::PLT_WMF, win.ISTN, sFile, sDate, sTime); break;
-                    case action::hpgl: ::qcc_plot::qcc_plot_hardcopy(::qcc_plot::PLT_HPGL, win.ISTN, sFile, sDate, sTime); break;
-                    case action::limits: ::qcc_plot::qcc_plot_limits(); break;
+                    case action::printer: review_plots::qcc_window::qcc_plot_hardcopy(review_plots::qcc_window::PLT_PRINTER, win.ISTN, sFile, sDate, sTime); break;
+                    case action::wmf: review_plots::qcc_window::qcc_plot_hardcopy(review_plots::qcc_window::PLT_WMF, win.ISTN, sFile, sDate, sTime); break;
+                    case action::hpgl: review_plots::qcc_window::qcc_plot_hardcopy(review_plots::qcc_window::PLT_HPGL, win.ISTN, sFile, sDate, sTime); break;
+                    case action::limits: review_plots::qcc_window::qcc_plot_limits(); break;
                     case action::leave: bLeave = true; break;
                     case action::discard:
                         bChanged = false;
@@ -139,21 +139,21 @@ int32_t qcc_review(const std::string& sIvxFile) {
                 } else if (msg.VALUE1 == kit::mouse_left || msg.VALUE1 == kit::mouse_right) {
                     const bool bMode = msg.VALUE1 == kit::mouse_left;
                     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                    iError = ::qcc_plot::igr_selectmousebox(msg, x1, y1, x2, y2);
+                    iError = review_plots::qcc_window::igr_selectmousebox(msg, x1, y1, x2, y2);
                     if (iError != 0) {
                         bRedraw = false;
                         break;
                     }
                     if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) {
-                        ::qcc_plot::qcc_skippoint(win.ISTN, bMode, x1, y1, 0.5f);
+                        review_plots::qcc_window::qcc_skippoint(win.ISTN, bMode, x1, y1, 0.5f);
                     } else {
-                        ::qcc_plot::qcc_skipbox(win.ISTN, bMode, x1, y1, x2, y2);
+                        review_plots::qcc_window::qcc_skipbox(win.ISTN, bMode, x1, y1, x2, y2);
                     }
                     bChanged = true;
                 }
                 break;
             case kit::msg_close:
-                if (msg.WIN == ::qcc_plot::IDD_REVIEW) {
+                if (msg.WIN == review_plots::qcc_window::IDD_REVIEW) {
                     // The dialog's own frame: as "Cancel Changes".
                     bChanged = false;
                     iError = kaspero_model::read_model(sPath);
@@ -182,7 +182,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
             default: break;
         }
         if (bLeave || !bRedraw) continue;
-        iError = ::qcc_plot::qcc_plot_show(win.ISTN, sFile, sDate, sTime);
+        iError = review_plots::qcc_window::qcc_plot_show(win.ISTN, sFile, sDate, sTime);
     }
 
     kit::WDialogUnload();

@@ -24,7 +24,7 @@
 namespace inloop_inversion::qcc_plot {
 
 namespace shared = ::ivx_data;
-namespace fe = ::qcc_plot;
+namespace fe = review_plots::qcc_window;
 using pyl_data::st;
 
 namespace {

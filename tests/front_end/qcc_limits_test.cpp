@@ -16,6 +16,7 @@
 namespace {
 
 using namespace qcc_plot;
+using namespace review_plots::qcc_window;
 using ivx_data::trn_rec;
 
 class ReviewLimits : public review_test::ReviewTest {

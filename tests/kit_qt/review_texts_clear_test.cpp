@@ -159,11 +159,11 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
     expect_clear("kaspero_plan");
 
     std::string date, time;
-    qcc_plot::qcc_plot_initialize(date, time);
-    session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },
+    review_plots::qcc_window::qcc_plot_initialize(date, time);
+    session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [] {
                   expect_clear("kaspero_review");
-                  close_tool(qcc_plot::IDD_REVIEW, 1068);
+                  close_tool(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
     EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);

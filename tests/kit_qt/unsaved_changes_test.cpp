@@ -204,9 +204,9 @@ struct kaspero_review {
         std::string s = sIvx;
         EXPECT_EQ(kaspero_model::read_model(s), 0);
         std::string d, t;
-        qcc_plot::qcc_plot_initialize(d, t);
+        review_plots::qcc_window::qcc_plot_initialize(d, t);
     }
-    static QDialog* review() { return kit::qt::dialog_widget(qcc_plot::IDD_REVIEW); }
+    static QDialog* review() { return kit::qt::dialog_widget(review_plots::qcc_window::IDD_REVIEW); }
     static bool shown() { return program_waits() && review() && review()->isVisible(); }
     static float skipped_error() { return ivx_data::hTrn[0].FNVERR[1]; }
     // A click on window 2 of sounding 1 (0.3 ms, 100 of the data unit).
