@@ -53,7 +53,7 @@ void map_geometry(run_state& run, float fRatio) {
 }
 
 void plot_map_view(run_state& run, int32_t& status) {
-    using namespace qcc_plot;
+    using namespace screen::qcc_plot;
     const tem_data::data& td = run.tem_data;
     const data& m = run.qcm_plot;
     status = 0;

@@ -17,7 +17,7 @@
 
 namespace review_plots::qcc_window {
 
-namespace qa = ::qcc_plot;
+namespace qa = screen::qcc_plot;
 
 namespace {
 

@@ -94,19 +94,19 @@ bool map_geometry(float fRatio) {
 int32_t plot_map_view(const std::string& sPath) {
     auto& S = review_plots::store().qcm_plot;
     using namespace ivx_data;
-    using ::qcc_plot::text_font;
+    using screen::qcc_plot::text_font;
     if (NTrn < 1) return 1;
     S.sFileName =
         sPath.substr(std::min(static_cast<std::size_t>(file_util::index_fname(sPath)) - 1, sPath.size())).substr(0, 64);
 
-    const int32_t red = ::qcc_plot::colour_number("Red");
+    const int32_t red = screen::qcc_plot::colour_number("Red");
     kit::IGrColour("Black");
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, ::qcc_plot::FPAGE_W, ::qcc_plot::FPAGE_H);
+    kit::IGrUnits(0.0f, 0.0f, screen::qcc_plot::FPAGE_W, screen::qcc_plot::FPAGE_H);
     kit::IGrAreaClear();
     kit::IGrBorder();
     log_file::inqwinterror();
-    text_font(::qcc_plot::S1_SIZE);
+    text_font(screen::qcc_plot::S1_SIZE);
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror();
 
@@ -115,7 +115,7 @@ int32_t plot_map_view(const std::string& sPath) {
     log_file::inqwinterror();
 
     // Title block above the top left corner of the map frame.
-    text_font(::qcc_plot::T_SIZE);
+    text_font(screen::qcc_plot::T_SIZE);
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
@@ -123,7 +123,7 @@ int32_t plot_map_view(const std::string& sPath) {
     const std::string sJob(str_util::trim(JobName)), sLine(str_util::trim(LineName));
     if (!sLine.empty()) title.push_back(sJob.empty() ? "Line " + sLine : sJob + " Line " + sLine);
     title.push_back("Data from " + std::string(str_util::trim(S.sFileName)));
-    ::qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
+    screen::qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
     const std::string sUnit(iLengthUnit >= 1 && iLengthUnit <= 2
                                 ? str_util::trim(SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)])
@@ -134,12 +134,12 @@ int32_t plot_map_view(const std::string& sPath) {
     kit::IPgNewPlot1(6, 1, 5, 0, 1);
     kit::IPgStyle(1, 0, 3, 1, red, red);
     kit::IPgMarker(1, 14);
-    text_font(::qcc_plot::S4_SIZE);
+    text_font(screen::qcc_plot::S4_SIZE);
     kit::IPgXYPairs(S.FXTXV.data(), S.FYTXV.data());
     log_file::inqwinterror();
 
     kit::IGrColour("BLACK");
-    text_font(::qcc_plot::S2_SIZE);
+    text_font(screen::qcc_plot::S2_SIZE);
     for (int32_t i = 0; i < NTrn; ++i) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
         if (!shown(r)) continue;

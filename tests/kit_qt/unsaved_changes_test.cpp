@@ -212,7 +212,7 @@ struct kaspero_review {
     // A click on window 2 of sounding 1 (0.3 ms, 100 of the data unit).
     static void click_window_2() {
         auto& win = review_plots::store().qcc_window;
-        using namespace qcc_plot;
+        using namespace screen::qcc_plot;
         const float gx = FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(0.3f) - std::log10(win.FTMIN)) /
                                         (std::log10(win.FTMAX) - std::log10(win.FTMIN));
         const float gy = FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(100.0f) - win.FPVMIN) / (win.FPVMAX - win.FPVMIN);
