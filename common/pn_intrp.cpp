@@ -8,7 +8,7 @@
 #include <limits>
 #include <string_view>
 
-namespace pn_intrp {
+namespace common::pn_intrp {
 namespace {
 
 using sort_util::detail::limit;
@@ -286,4 +286,4 @@ void reset() {
     jlast_p2_r4 = jlast_p2_r8 = 0;
 }
 
-}  // namespace pn_intrp
+}  // namespace common::pn_intrp

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <span>
 
-namespace pn_intrp {
+namespace common::pn_intrp {
 
 // Bracket index jlo (in: starting guess): for an ascending table the largest
 // j with x(j) <= x, 0 below the table, np at or above its last point; for a
@@ -66,4 +66,4 @@ float fpn_polyvalue(int32_t n, std::span<const float> fcp, float x);
 void pn_lagrange(int32_t n, std::span<const float> fxp, std::span<const float> ffp, int32_t ideriv, float x,
                  float& result);
 
-}  // namespace pn_intrp
+}  // namespace common::pn_intrp

@@ -7,7 +7,7 @@
 
 #include "common/pn_intrp.h"
 
-namespace pn_intrp {
+namespace common::pn_intrp {
 
 namespace {
 template <class... S>
@@ -93,4 +93,4 @@ void pn_lagrange(int32_t n, std::span<const float> fxp, std::span<const float> f
     result = sum;
 }
 
-}  // namespace pn_intrp
+}  // namespace common::pn_intrp

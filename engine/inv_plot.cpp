@@ -31,7 +31,7 @@ std::string number(std::string_view fmt, fortran_format::value v) {
 }
 
 void draw(const data& p, int32_t iflag, float fdmis, float fmmis, float fimis, const ivx_data::trn_rec& r) {
-    using namespace qcc_plot;
+    using namespace screen::qcc_plot;
 
     kit::WindowClear();
     log_file::inqwinterror("Review_Plot 123");
@@ -134,12 +134,12 @@ int32_t data::review_plot_layout(int32_t KRx) {
         if (!(r.FTWC[j] > 0.0f) || !std::isfinite(r.FTWC[j])) continue;
         const auto w = static_cast<std::size_t>(NW++);
         FTWC[w] = r.FTWC[j];
-        FPVOBS[w] = qcc_plot::fplot_nv(r.FNVOBS[j]);
-        BSKP[w] = qcc_plot::is_skipped(r.FNVERR[j]);
-        FPVERR[w] = qcc_plot::error_bar(r.FNVERR[j], ivx_data::ErrorFloor);
+        FPVOBS[w] = screen::qcc_plot::fplot_nv(r.FNVOBS[j]);
+        BSKP[w] = screen::qcc_plot::is_skipped(r.FNVERR[j]);
+        FPVERR[w] = screen::qcc_plot::error_bar(r.FNVERR[j], ivx_data::ErrorFloor);
         if (ivx_data::is_set(r.FNVMOD[j])) {
             FTWM[NM] = r.FTWC[j];
-            FPVMOD[NM] = qcc_plot::fplot_nv(r.FNVMOD[j]);
+            FPVMOD[NM] = screen::qcc_plot::fplot_nv(r.FNVMOD[j]);
             ++NM;
         }
     }
@@ -152,7 +152,7 @@ int32_t data::review_plot_layout(int32_t KRx) {
     }
 
     // Axes from this sounding only: at least four decades of time.
-    TMIN = qcc_plot::decade_below(FTWC[0]);
+    TMIN = screen::qcc_plot::decade_below(FTWC[0]);
     TMAX = std::max(10000.0f * TMIN, FTWC[n - 1]);
     float pmin = *std::min_element(FPVOBS.begin(), FPVOBS.begin() + n);
     float pmax = *std::max_element(FPVOBS.begin(), FPVOBS.begin() + n);
@@ -160,7 +160,7 @@ int32_t data::review_plot_layout(int32_t KRx) {
         pmin = std::min(pmin, *std::min_element(FPVMOD.begin(), FPVMOD.begin() + NM));
         pmax = std::max(pmax, *std::max_element(FPVMOD.begin(), FPVMOD.begin() + NM));
     }
-    qcc_plot::value_axis_range(qcc_plot::fpv_2_nv(pmin), qcc_plot::fpv_2_nv(pmax), PMIN, PMAX);
+    screen::qcc_plot::value_axis_range(screen::qcc_plot::fpv_2_nv(pmin), screen::qcc_plot::fpv_2_nv(pmax), PMIN, PMAX);
     if (NLP < 1) {
         ZMIN = -100.0f;
         ZMAX = 0.0f;
@@ -173,8 +173,8 @@ int32_t data::review_plot_layout(int32_t KRx) {
         ZMAX = FZDEPTH[0];
     }
     ZMIN = std::min(ZMIN, ZMAX - 10.0f);
-    qcc_plot::resistivity_axis_range(RMIN, RMAX);
-    hTicks = qcc_plot::value_axis_ticks(PMIN, PMAX);
+    screen::qcc_plot::resistivity_axis_range(RMIN, RMAX);
+    hTicks = screen::qcc_plot::value_axis_ticks(PMIN, PMAX);
     return 0;
 }
 

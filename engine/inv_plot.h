@@ -37,7 +37,7 @@ struct data {
     std::array<float, MXLAYER> FZDEPTH{}, FRES{};  // its mid-depths (negative below the surface) and resistivities
     // Axes: time (ms), value (plot units), resistivity (ohm-m), depth.
     float TMIN = 0, TMAX = 0, PMIN = 0, PMAX = 0, RMIN = 0, RMAX = 0, ZMIN = 0, ZMAX = 0;
-    qcc_plot::value_ticks hTicks;
+    screen::qcc_plot::value_ticks hTicks;
 
     // The pictures of record KRx of the sounding records: arrays, axes and
     // ticks from the record alone, leaving out windows without a time after the

@@ -49,11 +49,11 @@ void map_geometry(run_state& run, float fRatio) {
     fXMax = std::max(*std::max_element(FXTXV.begin(), FXTXV.end()), FRXX);
     fYMin = std::min(*std::min_element(FYTXV.begin(), FYTXV.end()), FRXY);
     fYMax = std::max(*std::max_element(FYTXV.begin(), FYTXV.end()), FRXY);
-    ::qcm_plot::fit_limits(fXMin, fXMax, fYMin, fYMax, fRatio);
+    ::screen::qcm_plot::fit_limits(fXMin, fXMax, fYMin, fYMax, fRatio);
 }
 
 void plot_map_view(run_state& run, int32_t& status) {
-    using namespace qcc_plot;
+    using namespace screen::qcc_plot;
     const tem_data::data& td = run.tem_data;
     const data& m = run.qcm_plot;
     status = 0;
@@ -68,8 +68,8 @@ void plot_map_view(run_state& run, int32_t& status) {
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror("Plot_Map_View 87");
 
-    map_geometry(run, ::qcm_plot::window_ratio());
-    ::qcm_plot::map_panel(m.fXMin, m.fYMin, m.fXMax, m.fYMax);
+    map_geometry(run, ::screen::qcm_plot::window_ratio());
+    ::screen::qcm_plot::map_panel(m.fXMin, m.fYMin, m.fXMax, m.fYMax);
     log_file::inqwinterror("Plot_Map_View 135");
 
     // Title: the survey type, then job, line, loop and station.
@@ -87,7 +87,7 @@ void plot_map_view(run_state& run, int32_t& status) {
     text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
     // Axes in metres, whatever the control file's unit.
-    ::qcm_plot::map_axes(m.fXMin, m.fXMax, m.fYMin, m.fYMax, "Tx X w.r.t. Tx center (m)", "Tx Y w.r.t. Tx center (m)");
+    ::screen::qcm_plot::map_axes(m.fXMin, m.fXMax, m.fYMin, m.fYMax, "Tx X w.r.t. Tx center (m)", "Tx Y w.r.t. Tx center (m)");
     log_file::inqwinterror("Plot_Map_View 174");
 
     // The loop in red, the receiver as a black dot.

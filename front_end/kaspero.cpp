@@ -323,7 +323,7 @@ void kaspero() {
     for (;;) {
         const bool loaded = ivx_data::NTrn > 0;
         for (int c : {cmdEdit, cmdInvert, cmdReview}) kit::WMenuSetState(c, 1, loaded ? 1 : 0);
-        if (loaded) qcm_plot::plot_map_view(sIvxFile);
+        if (loaded) review_plots::qcm_plot::plot_map_view(sIvxFile);
 
         int32_t type = 0;
         kit::message msg;

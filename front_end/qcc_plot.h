@@ -8,7 +8,7 @@
 
 #include "review_plots/qcc_window.h"
 
-namespace qcc_plot {
+namespace front_end::qcc_plot {
 
 // The review of the soundings of control file sIvxFile: its own message loop
 // until the user leaves. Status 1 without soundings; 3 when the user closed
@@ -21,4 +21,4 @@ int32_t qcc_review(const std::string& sIvxFile);
 // divides NTrn into at most 20 steps.
 int32_t trackbar_step(int32_t NTrn);
 
-}  // namespace qcc_plot
+}  // namespace front_end::qcc_plot

@@ -16,9 +16,11 @@
 #include "kit/kit.h"
 #include "review_plots/review_store.h"
 
-namespace qcc_plot {
+namespace front_end::qcc_plot {
 
 namespace {
+
+namespace qw = review_plots::qcc_window;
 
 constexpr int ID_TRACKBAR = 1057, ID_COUNT = 1069;
 constexpr int ID_PREVIOUS = 1058, ID_NEXT = 1059, ID_PRINTER = 1067, ID_WMF = 1074, ID_HPGL = 1075;
@@ -86,10 +88,10 @@ int32_t qcc_review(const std::string& sIvxFile) {
     log_file::inqwinterror();
 
     std::string sDate, sTime;
-    qcc_plot_initialize(sDate, sTime);
-    int32_t iError = qcc_plot_show(win.ISTN, sFile, sDate, sTime);
+    review_plots::qcc_window::qcc_plot_initialize(sDate, sTime);
+    int32_t iError = review_plots::qcc_window::qcc_plot_show(win.ISTN, sFile, sDate, sTime);
 
-    kit::WDialogLoad("qcc_plot", IDD_REVIEW);
+    kit::WDialogLoad("qcc_plot", review_plots::qcc_window::IDD_REVIEW);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
     kit::WDialogRangeTrackbar(ID_TRACKBAR, 1, std::max(2, NTrn), trackbar_step(NTrn));
@@ -97,7 +99,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
     kit::WDialogPutString(ID_COUNT, std::to_string(NTrn));
     kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
     int32_t x = 0, y = 0;
-    dialog_position(x, y);
+    review_plots::qcc_window::dialog_position(x, y);
     kit::WDialogShow(x, y, 0, kit::show_modeless);
     log_file::inqwinterror();
 
@@ -117,10 +119,16 @@ int32_t qcc_review(const std::string& sIvxFile) {
                 switch (iType == kit::msg_key ? key_action(msg.VALUE1) : button_action(msg.VALUE1)) {
                     case action::previous: previous(); break;
                     case action::next: next(); break;
-                    case action::printer: qcc_plot_hardcopy(PLT_PRINTER, win.ISTN, sFile, sDate, sTime, log_file::shown); break;
-                    case action::wmf: qcc_plot_hardcopy(PLT_WMF, win.ISTN, sFile, sDate, sTime, log_file::shown); break;
-                    case action::hpgl: qcc_plot_hardcopy(PLT_HPGL, win.ISTN, sFile, sDate, sTime, log_file::shown); break;
-                    case action::limits: qcc_plot_limits(); break;
+                    case action::printer:
+                        qw::qcc_plot_hardcopy(qw::PLT_PRINTER, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        break;
+                    case action::wmf:
+                        qw::qcc_plot_hardcopy(qw::PLT_WMF, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        break;
+                    case action::hpgl:
+                        qw::qcc_plot_hardcopy(qw::PLT_HPGL, win.ISTN, sFile, sDate, sTime, log_file::shown);
+                        break;
+                    case action::limits: review_plots::qcc_window::qcc_plot_limits(); break;
                     case action::leave: bLeave = true; break;
                     case action::discard:
                         bChanged = false;
@@ -139,21 +147,21 @@ int32_t qcc_review(const std::string& sIvxFile) {
                 } else if (msg.VALUE1 == kit::mouse_left || msg.VALUE1 == kit::mouse_right) {
                     const bool bMode = msg.VALUE1 == kit::mouse_left;
                     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                    iError = igr_selectmousebox(msg, x1, y1, x2, y2);
+                    iError = review_plots::qcc_window::igr_selectmousebox(msg, x1, y1, x2, y2);
                     if (iError != 0) {
                         bRedraw = false;
                         break;
                     }
                     if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) {
-                        qcc_skippoint(win.ISTN, bMode, x1, y1, 0.5f);
+                        review_plots::qcc_window::qcc_skippoint(win.ISTN, bMode, x1, y1, 0.5f);
                     } else {
-                        qcc_skipbox(win.ISTN, bMode, x1, y1, x2, y2);
+                        review_plots::qcc_window::qcc_skipbox(win.ISTN, bMode, x1, y1, x2, y2);
                     }
                     bChanged = true;
                 }
                 break;
             case kit::msg_close:
-                if (msg.WIN == IDD_REVIEW) {
+                if (msg.WIN == review_plots::qcc_window::IDD_REVIEW) {
                     // The dialog's own frame: as "Cancel Changes".
                     bChanged = false;
                     iError = kaspero_model::read_model(sPath);
@@ -182,7 +190,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
             default: break;
         }
         if (bLeave || !bRedraw) continue;
-        iError = qcc_plot_show(win.ISTN, sFile, sDate, sTime);
+        iError = review_plots::qcc_window::qcc_plot_show(win.ISTN, sFile, sDate, sTime);
     }
 
     kit::WDialogUnload();
@@ -202,4 +210,4 @@ int32_t qcc_review(const std::string& sIvxFile) {
     return iError;
 }
 
-}  // namespace qcc_plot
+}  // namespace front_end::qcc_plot

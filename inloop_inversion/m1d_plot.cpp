@@ -27,9 +27,9 @@ constexpr std::array<float, 5> kPct{0.0f, 25.0f, 50.0f, 75.0f, 100.0f};
 constexpr std::array<float, 5> kRed{0.0f, 0.0f, 0.0f, 255.0f, 255.0f};
 constexpr std::array<float, 5> kGreen{255.0f, 255.0f, 0.0f, 255.0f, 0.0f};
 constexpr std::array<float, 5> kBlue{0.0f, 255.0f, 255.0f, 0.0f, 0.0f};
-constexpr qcc_plot::text_size kHeader{0.0078498f, 0.02352f};
-constexpr qcc_plot::text_size kLegend{0.0065415f, 0.0196f};
-constexpr qcc_plot::text_size kSmall{0.0052332f, 0.01568f};
+constexpr screen::qcc_plot::text_size kHeader{0.0078498f, 0.02352f};
+constexpr screen::qcc_plot::text_size kLegend{0.0065415f, 0.0196f};
+constexpr screen::qcc_plot::text_size kSmall{0.0052332f, 0.01568f};
 
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
 
@@ -196,16 +196,16 @@ void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int
     rg.tmin = std::pow(10.0f, std::floor(std::log10(std::fabs(tmin)) + 0.01f));
     rg.tmax = std::pow(10.0f, std::ceil(std::log10(std::fabs(tmax)) - 0.01f));
     rg.tmax = std::max(rg.tmax, 10000.0f * rg.tmin);
-    rg.ymin = qcc_plot::fplot_nv(dmin);
-    rg.ymax = qcc_plot::fplot_nv(dmax);
+    rg.ymin = screen::qcc_plot::fplot_nv(dmin);
+    rg.ymax = screen::qcc_plot::fplot_nv(dmax);
     const auto up = [](float v) { return static_cast<int32_t>(std::ceil(std::log10(std::fabs(v) + 0.5f))); };
     if (rg.ymin >= 0.0f) {
         rg.ymin = 0.0f;
-        rg.ymax = qcc_plot::fplot_nv(std::pow(10.0f, static_cast<float>(std::max(up(dmax), 4))));
+        rg.ymax = screen::qcc_plot::fplot_nv(std::pow(10.0f, static_cast<float>(std::max(up(dmax), 4))));
     } else {
         const int32_t a = up(dmin);
-        rg.ymin = qcc_plot::fplot_nv(-std::pow(10.0f, static_cast<float>(a)));
-        rg.ymax = qcc_plot::fplot_nv(std::pow(10.0f, static_cast<float>(std::max(up(dmax), 5 - a))));
+        rg.ymin = screen::qcc_plot::fplot_nv(-std::pow(10.0f, static_cast<float>(a)));
+        rg.ymax = screen::qcc_plot::fplot_nv(std::pow(10.0f, static_cast<float>(std::max(up(dmax), 5 - a))));
     }
     rg.resmin = std::pow(10.0f, std::floor(std::log10(std::fabs(rg.resmin + 0.01f))));
     rg.resmax = std::pow(10.0f, std::ceil(std::log10(std::fabs(rg.resmax))));
@@ -242,21 +242,21 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
                                  : entry_style{misfit_colour(entries[q].fMisfit), m == 0 ? 1 : 0};
     };
     kit::WindowClear();
-    const auto ticks = qcc_plot::value_axis_ticks(rg.ymin, rg.ymax);
+    const auto ticks = screen::qcc_plot::value_axis_ticks(rg.ymin, rg.ymax);
     kit::IGrColourModel(24);
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
+    kit::IGrUnits(0.0f, 0.0f, screen::qcc_plot::FPAGE_W, screen::qcc_plot::FPAGE_H);
     kit::IGrAreaClear();
     kit::IGrBorder();
     kit::IGrColour("BLACK");
-    const int32_t red = qcc_plot::colour_number("RED");
-    const int32_t black = qcc_plot::colour_number("BLACK");
+    const int32_t red = screen::qcc_plot::colour_number("RED");
+    const int32_t black = screen::qcc_plot::colour_number("BLACK");
 
-    qcc_plot::text_font(kHeader);
+    screen::qcc_plot::text_font(kHeader);
     const auto iunit = static_cast<std::size_t>(std::clamp(shared::iTemUnit, 1, 3) - 1);
-    kit::IPgArea(qcc_plot::DATA_PANEL.x1, qcc_plot::DATA_PANEL.y1, qcc_plot::DATA_PANEL.x2, qcc_plot::DATA_PANEL.y2);
-    qcc_plot::data_panel_axes(rg.tmin, rg.ymin, rg.tmax, rg.ymax, ticks, str_util::cut(trimmed(shared::STEMUNIT[iunit]), 9),
-                              qcc_plot::S3_SIZE);
+    kit::IPgArea(screen::qcc_plot::DATA_PANEL.x1, screen::qcc_plot::DATA_PANEL.y1, screen::qcc_plot::DATA_PANEL.x2, screen::qcc_plot::DATA_PANEL.y2);
+    screen::qcc_plot::data_panel_axes(rg.tmin, rg.ymin, rg.tmax, rg.ymax, ticks, str_util::cut(trimmed(shared::STEMUNIT[iunit]), 9),
+                              screen::qcc_plot::S3_SIZE);
     int32_t iShown = 0;
     for (int32_t m = 0; m < n; ++m) {
         const auto& e = entries[static_cast<std::size_t>(m)];
@@ -265,10 +265,10 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
         for (int32_t i = 0; i < e.NTW; ++i) {
             if (!shared::is_set(e.fCalc[static_cast<std::size_t>(i)])) continue;
             t.push_back(e.fTime[static_cast<std::size_t>(i)]);
-            p.push_back(qcc_plot::fplot_nv(e.fCalc[static_cast<std::size_t>(i)]));
+            p.push_back(screen::qcc_plot::fplot_nv(e.fCalc[static_cast<std::size_t>(i)]));
         }
         kit::IGrLineType(style(m).line_type);
-        if (t.size() >= 2) qcc_plot::curve(t, p, style(m).colour);
+        if (t.size() >= 2) screen::qcc_plot::curve(t, p, style(m).colour);
         kit::IGrLineType(0);
         if (e.iTrn != iShown) {
             iShown = e.iTrn;
@@ -278,22 +278,22 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
             std::vector<bool> skip(nw);
             for (std::size_t i = 0; i < nw; ++i) {
                 tc[i] = r.FTWC[i];
-                pv[i] = qcc_plot::fplot_nv(r.FNVOBS[i]);
+                pv[i] = screen::qcc_plot::fplot_nv(r.FNVOBS[i]);
                 skip[i] = r.FNVERR[i] > 1000.0f;
                 half[i] = std::log(1.0f + std::max(skip[i] ? std::fmod(r.FNVERR[i], 1000.0f) : r.FNVERR[i],
                                                    shared::ErrorFloor) / 50.0f);
             }
-            qcc_plot::text_font(kSmall);
-            qcc_plot::observed_points(tc, pv, half, skip, 1, black, red, black);
+            screen::qcc_plot::text_font(kSmall);
+            screen::qcc_plot::observed_points(tc, pv, half, skip, 1, black, red, black);
             kit::IGrColour("BLACK");
         }
     }
-    if (rg.ymin < 0.0f && rg.ymax > 0.0f) qcc_plot::zero_line(rg.tmin, rg.tmax);
+    if (rg.ymin < 0.0f && rg.ymax > 0.0f) screen::qcc_plot::zero_line(rg.tmin, rg.tmax);
 
-    kit::IPgArea(qcc_plot::MODEL_PANEL.x1, qcc_plot::MODEL_PANEL.y1, qcc_plot::MODEL_PANEL.x2, qcc_plot::MODEL_PANEL.y2);
+    kit::IPgArea(screen::qcc_plot::MODEL_PANEL.x1, screen::qcc_plot::MODEL_PANEL.y1, screen::qcc_plot::MODEL_PANEL.x2, screen::qcc_plot::MODEL_PANEL.y2);
     const auto ilen = static_cast<std::size_t>(std::clamp(shared::iLengthUnit, 1, 2) - 1);
-    qcc_plot::text_font(kHeader);
-    qcc_plot::model_panel_axes(rg.resmin, rg.zmax, rg.resmax, 0.0f, trimmed(shared::SLENGTHUNIT[ilen]));
+    screen::qcc_plot::text_font(kHeader);
+    screen::qcc_plot::model_panel_axes(rg.resmin, rg.zmax, rg.resmax, 0.0f, trimmed(shared::SLENGTHUNIT[ilen]));
     float best = n > 0 ? entries[0].fMisfit : 0.0f;
     for (int32_t m = 0; m < n; ++m) {
         const auto& e = entries[static_cast<std::size_t>(m)];
@@ -315,8 +315,8 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
     kit::IGrColour("BLACK");
     kit::clip_off();
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
-    qcc_plot::text_font(kHeader);
+    kit::IGrUnits(0.0f, 0.0f, screen::qcc_plot::FPAGE_W, screen::qcc_plot::FPAGE_H);
+    screen::qcc_plot::text_font(kHeader);
     const int32_t it = iShown > 0 ? iShown : std::clamp(entries[0].iTrn, 1, std::max(shared::NTrn, 1));
     std::vector<std::string> left;
     if (shared::NTrn >= 1) {
@@ -330,32 +330,32 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
     }
     // The blocks, the title and the legend in the band above the panels.
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
-    qcc_plot::text_block(qcc_plot::FDATA_X1, qcc_plot::FHEAD_Y, left);
+    screen::qcc_plot::text_block(screen::qcc_plot::FDATA_X1, screen::qcc_plot::FHEAD_Y, left);
     const auto itype = static_cast<std::size_t>(std::clamp(shared::iSurveyType, 1, 4) - 1);
     const std::vector<std::string> mid{trimmed(shared::STEMTYPE[itype]) + " TEM Data",
                                        "dzWeight:" + fortran_format::write("(F7.2)", {shared::dzWeight}).value_or("*"),
                                        "Best Residual:" + fortran_format::write("(F7.2)", {best}).value_or("*")};
-    qcc_plot::text_block(qcc_plot::beside(qcc_plot::FDATA_X1, left, 6.5f), qcc_plot::FHEAD_Y, mid);
+    screen::qcc_plot::text_block(screen::qcc_plot::beside(screen::qcc_plot::FDATA_X1, left, 6.5f), screen::qcc_plot::FHEAD_Y, mid);
     const std::string title[] = {std::string(sTitle)};
-    qcc_plot::text_block(
-        qcc_plot::ending_at(qcc_plot::FPAGE_W - 0.3f, title, qcc_plot::MODEL_PANEL.x1 * qcc_plot::FPAGE_W),
-        qcc_plot::FHEAD_Y, title);
+    screen::qcc_plot::text_block(
+        screen::qcc_plot::ending_at(screen::qcc_plot::FPAGE_W - 0.3f, title, screen::qcc_plot::MODEL_PANEL.x1 * screen::qcc_plot::FPAGE_W),
+        screen::qcc_plot::FHEAD_Y, title);
     // Three entries a row, each in a column of its own, the last row just
     // above the panels.
-    qcc_plot::text_font(kLegend);
-    const float step = kLegend.h * qcc_plot::FPAGE_H;
+    screen::qcc_plot::text_font(kLegend);
+    const float step = kLegend.h * screen::qcc_plot::FPAGE_H;
     const int32_t rows = (n + 2) / 3;
     for (int32_t m = 0; m < n; ++m) {
-        const qcc_plot::legend_entry one[] = {
+        const screen::qcc_plot::legend_entry one[] = {
             {legend[static_cast<std::size_t>(m)], style(m).colour, style(m).line_type, 0}};
-        qcc_plot::legend_row(qcc_plot::FDATA_X1 + 7.5f * static_cast<float>(m % 3),
-                             qcc_plot::FLEGEND_Y - 0.05f + static_cast<float>(rows - 1 - m / 3) * step, one);
+        screen::qcc_plot::legend_row(screen::qcc_plot::FDATA_X1 + 7.5f * static_cast<float>(m % 3),
+                             screen::qcc_plot::FLEGEND_Y - 0.05f + static_cast<float>(rows - 1 - m / 3) * step, one);
     }
     kit::IGrColour("BLACK");
     const auto& p = prg::current();
     const std::vector<std::string> foot{"Kelto", str_util::str_upcase(p.sPrgName) + " v" + p.sVersn};
-    qcc_plot::text_block(0.1f, 0.6f + kLegend.h * qcc_plot::FPAGE_H, foot);
-    kit::IPgArea(qcc_plot::DATA_PANEL.x1, qcc_plot::DATA_PANEL.y1, qcc_plot::DATA_PANEL.x2, qcc_plot::DATA_PANEL.y2);
+    screen::qcc_plot::text_block(0.1f, 0.6f + kLegend.h * screen::qcc_plot::FPAGE_H, foot);
+    kit::IPgArea(screen::qcc_plot::DATA_PANEL.x1, screen::qcc_plot::DATA_PANEL.y1, screen::qcc_plot::DATA_PANEL.x2, screen::qcc_plot::DATA_PANEL.y2);
     kit::IPgUnits(rg.tmin, rg.ymin, rg.tmax, rg.ymax);
     log_file::inqwinterror("M1D_Plot_Show 2");
 }

@@ -24,7 +24,7 @@
 namespace inloop_inversion::qcc_plot {
 
 namespace shared = ::ivx_data;
-namespace fe = ::qcc_plot;
+namespace fe = review_plots::qcc_window;
 using pyl_data::st;
 
 namespace {
@@ -89,7 +89,7 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
     std::vector<m1d_plot::entry_style> styles;
     const auto add = [&](const ivx_data::hm1d& r, const char* what, const char* colour, int line_type) {
         if (r.NLayer < 1) return;
-        styles.push_back({::qcc_plot::colour_number(colour), line_type});
+        styles.push_back({screen::qcc_plot::colour_number(colour), line_type});
         e.push_back(r);
         e.back().iTrn = k;
         // A model without a residual (a file's model: 1.0E32) shows none.
@@ -155,12 +155,12 @@ int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std
 // ranges of the picture on show.
 void point_of(const shared::trn_rec& r, int32_t i, float& x, float& y) {
     const auto& g = m1d_plot::rg;
-    const auto& P = ::qcc_plot::DATA_PANEL;
-    const float x1 = P.x1 * ::qcc_plot::FPAGE_W, x2 = P.x2 * ::qcc_plot::FPAGE_W;
-    const float y1 = P.y1 * ::qcc_plot::FPAGE_H, y2 = P.y2 * ::qcc_plot::FPAGE_H;
+    const auto& P = screen::qcc_plot::DATA_PANEL;
+    const float x1 = P.x1 * screen::qcc_plot::FPAGE_W, x2 = P.x2 * screen::qcc_plot::FPAGE_W;
+    const float y1 = P.y1 * screen::qcc_plot::FPAGE_H, y2 = P.y2 * screen::qcc_plot::FPAGE_H;
     const float t = r.FTWC[static_cast<std::size_t>(i)];
     x = x1 + (x2 - x1) * (std::log10(t) - std::log10(g.tmin)) / (std::log10(g.tmax) - std::log10(g.tmin));
-    y = y1 + (y2 - y1) * (::qcc_plot::fplot_nv(r.FNVOBS[static_cast<std::size_t>(i)]) - g.ymin) / (g.ymax - g.ymin);
+    y = y1 + (y2 - y1) * (screen::qcc_plot::fplot_nv(r.FNVOBS[static_cast<std::size_t>(i)]) - g.ymin) / (g.ymax - g.ymin);
 }
 
 float with_mode(float err, int32_t mode) {

@@ -20,7 +20,7 @@ namespace inloop_inversion {
 namespace {
 
 namespace shared = ::ivx_data;
-namespace qa = ::qcc_plot;
+namespace qa = screen::qcc_plot;
 using pyl_data::st;
 
 // Whole decades around a..b, the upper at least ten times the lower.

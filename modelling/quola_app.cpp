@@ -253,7 +253,7 @@ namespace modelling::qcm_plot {
 
 void plot_map_view(const std::string& sModFile, int32_t& status) {
     using namespace m1d_data;
-    using qcc_plot::text_font;
+    using screen::qcc_plot::text_font;
     status = 0;
     if (NRX < 1 || NRX > MXRX) {
         status = 1;
@@ -282,16 +282,16 @@ void plot_map_view(const std::string& sModFile, int32_t& status) {
 
     kit::IGrColour("Black");
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
+    kit::IGrUnits(0.0f, 0.0f, screen::qcc_plot::FPAGE_W, screen::qcc_plot::FPAGE_H);
     kit::IGrAreaClear();
     kit::IGrBorder();
-    text_font(qcc_plot::S1_SIZE);
+    text_font(screen::qcc_plot::S1_SIZE);
     kit::WGrTextOrientation(1, 0.0f, 0);
-    ::qcm_plot::fit_limits(xmin, xmax, ymin, ymax, ::qcm_plot::window_ratio());
-    ::qcm_plot::map_panel(xmin, ymin, xmax, ymax);
+    ::screen::qcm_plot::fit_limits(xmin, xmax, ymin, ymax, ::screen::qcm_plot::window_ratio());
+    ::screen::qcm_plot::map_panel(xmin, ymin, xmax, ymax);
     log_file::inqwinterror();
 
-    text_font(qcc_plot::T_SIZE);
+    text_font(screen::qcc_plot::T_SIZE);
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
@@ -300,19 +300,19 @@ void plot_map_view(const std::string& sModFile, int32_t& status) {
     title.push_back(sLine.empty() ? sProject : sProject + " Line " + sLine);
     const std::string sName = quola_text::file_name_part(sModFile);
     if (!sName.empty()) title.push_back("Model " + sName);
-    qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
+    screen::qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
     const std::string unit(str_util::trim(LENGTHUNITS));
-    ::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "Easting (" + unit + ")", "Northing (" + unit + ")");
+    ::screen::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "Easting (" + unit + ")", "Northing (" + unit + ")");
 
-    const int32_t red = qcc_plot::colour_number("Red");
+    const int32_t red = screen::qcc_plot::colour_number("Red");
     kit::IPgNewPlot1(6, 1, 5, 0, 1);
     kit::IPgStyle(1, 0, 3, 1, red, red);
     kit::IPgMarker(1, 14);
-    text_font(qcc_plot::S4_SIZE);
+    text_font(screen::qcc_plot::S4_SIZE);
     kit::IPgXYPairs(ex.data(), ny.data());
     kit::IGrColour("BLACK");
-    text_font(qcc_plot::S2_SIZE);
+    text_font(screen::qcc_plot::S2_SIZE);
     for (int i = 0; i < NRX; ++i) {
         float gx = 0, gy = 0;
         kit::IPgUnitsToGrUnits(XRX[static_cast<std::size_t>(i)], YRX[static_cast<std::size_t>(i)], gx, gy);

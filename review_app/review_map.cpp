@@ -40,10 +40,10 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
         return;
     }
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
-    const int32_t red = qcc_plot::colour_number("Red");
+    const int32_t red = screen::qcc_plot::colour_number("Red");
     kit::IGrColour("Black");
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
+    kit::IGrUnits(0.0f, 0.0f, screen::qcc_plot::FPAGE_W, screen::qcc_plot::FPAGE_H);
     kit::IGrAreaClear();
     kit::IGrBorder();
     log_file::inqwinterror();
@@ -106,11 +106,11 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
         return;
     }
     float xc = 0, yc = 0, hx = 0, hy = 0;
-    view(xmin, xmax, ymin, ymax, qcm_plot::window_ratio(), xc, yc, hx, hy);
-    qcm_plot::map_panel(xc - hx, yc - hy, xc + hx, yc + hy);
+    view(xmin, xmax, ymin, ymax, screen::qcm_plot::window_ratio(), xc, yc, hx, hy);
+    screen::qcm_plot::map_panel(xc - hx, yc - hy, xc + hx, yc + hy);
     log_file::inqwinterror();
 
-    qcc_plot::text_font(qcc_plot::T_SIZE);
+    screen::qcc_plot::text_font(screen::qcc_plot::T_SIZE);
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
@@ -119,9 +119,9 @@ void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus) {
     if (!sLine.empty()) title.push_back(sJob.empty() ? "Line " + sLine : sJob + " Line " + sLine);
     const std::size_t at = static_cast<std::size_t>(file_util::index_fname(sStnFile)) - 1;
     title.push_back("Data from " + std::string(str_util::trim(sStnFile.substr(std::min(at, sStnFile.size())))));
-    qcc_plot::text_block(2.5f + 2.0f * cw, 17.5f - ch, title);
+    screen::qcc_plot::text_block(2.5f + 2.0f * cw, 17.5f - ch, title);
     const std::string sUnit = sv.iLengthUnit == 2 ? "ft" : "m";
-    qcm_plot::map_axes(xc - hx, xc + hx, yc - hy, yc + hy, "Easting (" + sUnit + ")",
+    screen::qcm_plot::map_axes(xc - hx, xc + hx, yc - hy, yc + hy, "Easting (" + sUnit + ")",
                        "Northing (" + sUnit + ")");
     log_file::inqwinterror();
 

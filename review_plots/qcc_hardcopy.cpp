@@ -13,7 +13,7 @@
 #include "kit/kit.h"
 #include "review_plots/qcc_window.h"
 
-namespace qcc_plot {
+namespace review_plots::qcc_window {
 
 namespace {
 
@@ -123,4 +123,4 @@ int32_t qcc_plot_hardcopy(int32_t iPlt, int32_t iStn, std::string_view sFile, st
     return 0;
 }
 
-}  // namespace qcc_plot
+}  // namespace review_plots::qcc_window

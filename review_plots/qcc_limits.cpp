@@ -15,7 +15,9 @@
 #include "review_plots/qcc_window.h"
 #include "review_plots/review_store.h"
 
-namespace qcc_plot {
+namespace review_plots::qcc_window {
+
+namespace qa = screen::qcc_plot;
 
 namespace {
 
@@ -106,7 +108,7 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
         for (int32_t j = 0; j < n; ++j) {
             const float obs = r.FNVOBS[static_cast<std::size_t>(j)];
             const float mod = r.FNVMOD[static_cast<std::size_t>(j)];
-            if (!is_skipped(r.FNVERR[static_cast<std::size_t>(j)]) && obs >= missing_value::FSET_ABOVE) {
+            if (!qa::is_skipped(r.FNVERR[static_cast<std::size_t>(j)]) && obs >= missing_value::FSET_ABOVE) {
                 vmin = std::min(vmin, obs);
                 vmax = std::max(vmax, obs);
             }
@@ -132,11 +134,11 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
         win.FRESMIN = 1.0f;
         win.FRESMAX = 1000.0f;
     }
-    win.FTMIN = decade_below(win.FTMIN);
-    win.FTMAX = std::max(10000.0f * win.FTMIN, decade_above(win.FTMAX));
-    value_axis_range(vmin, vmax, win.FPVMIN, win.FPVMAX);
+    win.FTMIN = qa::decade_below(win.FTMIN);
+    win.FTMAX = std::max(10000.0f * win.FTMIN, qa::decade_above(win.FTMAX));
+    qa::value_axis_range(vmin, vmax, win.FPVMIN, win.FPVMAX);
     win.FZMIN = std::min(win.FZMIN, win.FZMAX - 10.0f);
-    resistivity_axis_range(win.FRESMIN, win.FRESMAX);
+    qa::resistivity_axis_range(win.FRESMIN, win.FRESMAX);
     return 0;
 }
 
@@ -151,7 +153,7 @@ int32_t qcc_plot_limits() {
 
     kit::WDialogPutString(ID_DATA_LABEL, "dBz/dt (" + entry(STEMUNIT, iTemUnit) + ")");
     kit::WDialogPutString(ID_DEPTH_LABEL, "Depth (" + entry(SLENGTHUNIT, iLengthUnit) + ")");
-    float dmax = fpv_2_nv(win.FPVMAX), dmin = fpv_2_nv(win.FPVMIN);
+    float dmax = qa::fpv_2_nv(win.FPVMAX), dmin = qa::fpv_2_nv(win.FPVMIN);
     constexpr const char* G = "(1P,G12.4E1)";
     kit::WDialogPutReal(ID_DATA_MAX, dmax, G);
     kit::WDialogPutReal(ID_DATA_MIN, dmin, G);
@@ -184,8 +186,8 @@ int32_t qcc_plot_limits() {
         if (win.FTMAX / win.FTMIN < 10.0f) win.FTMAX = 10.0f * win.FTMIN;
         if (win.FZMAX - win.FZMIN < 1.0f) win.FZMAX = win.FZMIN + 1.0f;
         if (win.FRESMAX / win.FRESMIN < 10.0f) win.FRESMAX = 10.0f * win.FRESMIN;
-        win.FPVMIN = fplot_nv(dmin);
-        win.FPVMAX = fplot_nv(dmax);
+        win.FPVMIN = qa::fplot_nv(dmin);
+        win.FPVMAX = qa::fplot_nv(dmax);
     } else {
         iError = 1;
     }
@@ -197,4 +199,4 @@ int32_t qcc_plot_limits() {
     return iError;
 }
 
-}  // namespace qcc_plot
+}  // namespace review_plots::qcc_window

@@ -17,7 +17,9 @@
 #include "review_plots/qcc_window.h"
 #include "review_plots/review_store.h"
 
-namespace qcc_plot {
+namespace review_plots::qcc_window {
+
+namespace qa = screen::qcc_plot;
 
 namespace {
 
@@ -44,7 +46,7 @@ bool apparent_resistivity_axis(const ivx_data::trn_rec& r, float& rmin, float& r
         for (const float v : {r.FAROBS[j], r.FARMOD[j]})
             if (v > 1.0E-6f && v < 1.0E30f) rmin = std::min(rmin, v), rmax = std::max(rmax, v);
     if (rmax < rmin) return false;
-    resistivity_axis_range(rmin, rmax);
+    qa::resistivity_axis_range(rmin, rmax);
     return true;
 }
 
@@ -71,12 +73,12 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     int32_t m = 0;
     for (std::size_t j = 0; j < n; ++j) {
         tObs[j] = r.FTWC[j];
-        pObs[j] = fplot_nv(r.FNVOBS[j]);
-        bSkip[j] = is_skipped(r.FNVERR[j]);
-        pErr[j] = error_bar(r.FNVERR[j], ErrorFloor);
+        pObs[j] = qa::fplot_nv(r.FNVOBS[j]);
+        bSkip[j] = qa::is_skipped(r.FNVERR[j]);
+        pErr[j] = qa::error_bar(r.FNVERR[j], ErrorFloor);
         if (r.FNVMOD[j] > missing_value::FSET_ABOVE) {
             tMod.push_back(r.FTWC[j]);
-            pMod.push_back(fplot_nv(r.FNVMOD[j]));
+            pMod.push_back(qa::fplot_nv(r.FNVMOD[j]));
             if (r.FNVOBS[j] > missing_value::FSET_ABOVE) {
                 const float q = (pObs[j] - pMod.back()) / pErr[j];
                 fSum += q * q;
@@ -87,30 +89,30 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     for (std::size_t j = 0; j < n; ++j) {
         if (r.FAROBS[j] > 1.0E-6f) {
             tArObs.push_back(r.FTWC[j]);
-            pArObs.push_back(fplot_nv(r.FAROBS[j]));
-            bArSkip.push_back(is_skipped(r.FNVERR[j]));
-            pArErr.push_back(error_bar(r.FNVERR[j], ErrorFloor));
+            pArObs.push_back(qa::fplot_nv(r.FAROBS[j]));
+            bArSkip.push_back(qa::is_skipped(r.FNVERR[j]));
+            pArErr.push_back(qa::error_bar(r.FNVERR[j], ErrorFloor));
         }
         if (r.FARMOD[j] > 1.0E-6f) {
             tArMod.push_back(r.FTWC[j]);
-            pArMod.push_back(fplot_nv(r.FARMOD[j]));
+            pArMod.push_back(qa::fplot_nv(r.FARMOD[j]));
         }
     }
     // The model down to the deepest layer the data see.
     const auto nl = static_cast<std::size_t>(std::clamp(ivx_data::layers_seen(r), 0, MXLAYER));
     const std::vector<float> fRes(r.FRES.begin(), r.FRES.begin() + static_cast<std::ptrdiff_t>(nl));
     const std::vector<float> fZ(r.FZDEPTH.begin(), r.FZDEPTH.begin() + static_cast<std::ptrdiff_t>(nl));
-    const value_ticks ticks = value_axis_ticks(win.FPVMIN, win.FPVMAX);
+    const qa::value_ticks ticks = qa::value_axis_ticks(win.FPVMIN, win.FPVMAX);
 
     // Page.
-    const int32_t red = colour_number("RED");
-    const int32_t blue = colour_number("BLUE");
-    const int32_t black = colour_number("BLACK");
-    text_font(S1_SIZE);
+    const int32_t red = qa::colour_number("RED");
+    const int32_t blue = qa::colour_number("BLUE");
+    const int32_t black = qa::colour_number("BLACK");
+    qa::text_font(qa::S1_SIZE);
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror();
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, FPAGE_W, FPAGE_H);
+    kit::IGrUnits(0.0f, 0.0f, qa::FPAGE_W, qa::FPAGE_H);
     kit::IGrAreaClear();
     kit::IGrBorder();
     log_file::inqwinterror();
@@ -119,24 +121,24 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     // where there are any, against their own axis on the right.
     const std::string sUnit = entry(STEMUNIT, iTemUnit);
     const bool bAr = !tArObs.empty() || !tArMod.empty();
-    data_panel_axes(win.FTMIN, win.FPVMIN, win.FTMAX, win.FPVMAX, ticks, sUnit, S3_SIZE, !bAr);
-    if (tMod.size() > 1) curve(tMod, pMod, black);
-    text_font(S4_SIZE);
-    observed_points(tObs, pObs, pErr, bSkip, 1, black, red, black);
+    qa::data_panel_axes(win.FTMIN, win.FPVMIN, win.FTMAX, win.FPVMAX, ticks, sUnit, qa::S3_SIZE, !bAr);
+    if (tMod.size() > 1) qa::curve(tMod, pMod, black);
+    qa::text_font(qa::S4_SIZE);
+    qa::observed_points(tObs, pObs, pErr, bSkip, 1, black, red, black);
     kit::IGrColour("BLACK");
-    if (win.FPVMIN < 0.0f) zero_line(win.FTMIN, win.FTMAX);
+    if (win.FPVMIN < 0.0f) qa::zero_line(win.FTMIN, win.FTMAX);
     float rmin = 1.0f, rmax = 10.0f;
     if (bAr && apparent_resistivity_axis(r, rmin, rmax)) {
-        resistivity_axis_right(win.FTMIN, rmin, win.FTMAX, rmax);
+        qa::resistivity_axis_right(win.FTMIN, rmin, win.FTMAX, rmax);
         for (auto* v : {&pArObs, &pArMod}) v->clear();
         for (std::size_t j = 0; j < n; ++j) {
             if (r.FAROBS[j] > 1.0E-6f) pArObs.push_back(r.FAROBS[j]);
             if (r.FARMOD[j] > 1.0E-6f) pArMod.push_back(r.FARMOD[j]);
         }
-        if (!tArMod.empty()) curve(tArMod, pArMod, blue);
+        if (!tArMod.empty()) qa::curve(tArMod, pArMod, blue);
         if (!tArObs.empty()) {
-            text_font(S4_SIZE);
-            observed_points(tArObs, pArObs, pArErr, bArSkip, 14, blue, red, blue, true);
+            qa::text_font(qa::S4_SIZE);
+            qa::observed_points(tArObs, pArObs, pArErr, bArSkip, 14, blue, red, blue, true);
         }
         kit::IGrColour("BLACK");
         kit::IPgScaling("LOG", "LIN");
@@ -145,37 +147,37 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
     // Model panel: elevation on the right, depth on the left.
     const std::string sLength = entry(SLENGTHUNIT, iLengthUnit);
     const auto h = static_cast<float>(r.DZRX);
-    kit::IPgArea(MODEL_PANEL.x1, MODEL_PANEL.y1, MODEL_PANEL.x2, MODEL_PANEL.y2);
+    kit::IPgArea(qa::MODEL_PANEL.x1, qa::MODEL_PANEL.y1, qa::MODEL_PANEL.x2, qa::MODEL_PANEL.y2);
     kit::IPgUnits(win.FRESMIN, win.FZMIN + h, win.FRESMAX, win.FZMAX + h);
-    text_font(S1_SIZE);
+    qa::text_font(qa::S1_SIZE);
     kit::IPgYLabelRight("Elevation (" + sLength + ")", "9C");
     kit::IPgYTickPos(win.FRESMIN, win.FRESMAX);
-    text_font(S2_SIZE);
+    qa::text_font(qa::S2_SIZE);
     kit::IPgYUserScale(nullptr, -1);
     kit::IPgYScaleRight("IN");
-    model_panel_axes(win.FRESMIN, win.FZMIN, win.FRESMAX, win.FZMAX, sLength);
-    model_line(fRes, fZ, black);
+    qa::model_panel_axes(win.FRESMIN, win.FZMIN, win.FRESMAX, win.FZMAX, sLength);
+    qa::model_line(fRes, fZ, black);
 
     // Texts: the blocks in the band above the panels, where no curve runs.
     kit::IGrColour("BLACK");
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
-    text_font(S1_SIZE);
+    qa::text_font(qa::S1_SIZE);
     std::vector<std::string> sounding;
     if (!str_util::is_blank(JobName)) sounding.emplace_back(str_util::trim(JobName));
     if (!str_util::is_blank(LineName)) sounding.push_back("Line " + std::string(str_util::trim(LineName)));
     if (iSurveyType == 2) sounding.push_back("Tx.Stn " + station(r.DTXSTN));
     sounding.push_back("Rx.Stn " + station(r.DRXSTN));
-    text_block(FDATA_X1, FHEAD_Y, sounding);
+    qa::text_block(qa::FDATA_X1, qa::FHEAD_Y, sounding);
 
     std::vector<std::string> run{entry(STEMTYPE, iSurveyType) + " TEM Data",
                                  "Data from " + std::string(str_util::trim(sFile.substr(0, 64))),
                                  with_f72("dzWeight:", dzWeight)};
     if (m > 0) run.push_back(with_f72("Residual:", std::sqrt(fSum / static_cast<float>(m))));
-    text_block(beside(FDATA_X1, sounding, 6.5f), FHEAD_Y, run);
+    qa::text_block(qa::beside(qa::FDATA_X1, sounding, 6.5f), qa::FHEAD_Y, run);
 
     const std::string title[] = {"Smooth-Model TEM Inversion",
                                  "Plotted " + std::string(sTime) + ", " + std::string(sDate)};
-    text_block(ending_at(FPAGE_W - 0.3f, title, MODEL_PANEL.x1 * FPAGE_W), FHEAD_Y, title);
+    qa::text_block(qa::ending_at(qa::FPAGE_W - 0.3f, title, qa::MODEL_PANEL.x1 * qa::FPAGE_W), qa::FHEAD_Y, title);
 
     kit::IGrColour("BLACK");
     const auto& p = prg::current();
@@ -184,22 +186,22 @@ int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDa
 
     // The legend just above the data panel, each entry with its sample; the
     // quantity written as the axis writes it (dB/dt).
-    text_font(S2_SIZE);
+    qa::text_font(qa::S2_SIZE);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
-    const legend_entry black_entries[] = {{"Black line = calculated dB/dt", black, 0, 0},
+    const qa::legend_entry black_entries[] = {{"Black line = calculated dB/dt", black, 0, 0},
                                           {"Black + = observed dB/dt", black, 0, 1}};
-    const legend_entry blue_entries[] = {{"Blue line = calculated apparent resistivity", blue, 0, 0},
+    const qa::legend_entry blue_entries[] = {{"Blue line = calculated apparent resistivity", blue, 0, 0},
                                          {"Blue dots = observed apparent resistivity", blue, 0, 14}};
-    text_font(S2_SIZE);
-    legend_row(FDATA_X1, FLEGEND_Y + 0.6f * d, black_entries);
-    legend_row(FDATA_X1, FLEGEND_Y - 0.6f * d, blue_entries);
+    qa::text_font(qa::S2_SIZE);
+    qa::legend_row(qa::FDATA_X1, qa::FLEGEND_Y + 0.6f * d, black_entries);
+    qa::legend_row(qa::FDATA_X1, qa::FLEGEND_Y - 0.6f * d, blue_entries);
     kit::IGrColour("BLACK");
 
     // The mouse edits convert positions in the data panel.
-    kit::IPgArea(DATA_PANEL.x1, DATA_PANEL.y1, DATA_PANEL.x2, DATA_PANEL.y2);
+    kit::IPgArea(qa::DATA_PANEL.x1, qa::DATA_PANEL.y1, qa::DATA_PANEL.x2, qa::DATA_PANEL.y2);
     kit::IPgUnits(win.FTMIN, win.FPVMIN, win.FTMAX, win.FPVMAX);
     kit::IPgScaling("LOG", "LIN");
     return 0;
 }
 
-}  // namespace qcc_plot
+}  // namespace review_plots::qcc_window

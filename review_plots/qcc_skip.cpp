@@ -9,7 +9,9 @@
 #include "kit/kit.h"
 #include "review_plots/qcc_window.h"
 
-namespace qcc_plot {
+namespace review_plots::qcc_window {
+
+namespace qa = screen::qcc_plot;
 
 namespace {
 
@@ -20,14 +22,14 @@ ivx_data::trn_rec* editable(int32_t iStn) {
     return r.NTW >= 1 ? &r : nullptr;
 }
 
-void mark(float& err, bool bMode) { err = bMode ? set_skip(err) : clear_skip(err); }
+void mark(float& err, bool bMode) { err = bMode ? qa::set_skip(err) : qa::clear_skip(err); }
 
 // The plot values of a window's candidate points: its observed dB/dt and,
 // when it has one, its observed apparent resistivity where its own axis
 // puts it. Windows without an observed value have none.
 int candidates(const ivx_data::trn_rec& r, std::size_t j, float p[2]) {
     if (!(r.FNVOBS[j] > missing_value::FSET_ABOVE)) return 0;
-    p[0] = fplot_nv(r.FNVOBS[j]);
+    p[0] = qa::fplot_nv(r.FNVOBS[j]);
     float rmin = 0, rmax = 0;
     if (!(r.FAROBS[j] >= 1.0E-6f) || !apparent_resistivity_axis(r, rmin, rmax)) return 1;
     p[1] = apparent_resistivity_height(r.FAROBS[j], rmin, rmax);
@@ -39,7 +41,7 @@ int candidates(const ivx_data::trn_rec& r, std::size_t j, float p[2]) {
 int32_t qcc_skippoint(int32_t iStn, bool bMode, float x, float y, float h) {
     ivx_data::trn_rec* r = editable(iStn);
     if (!r) return 1;
-    if (x <= FDATA_X1 || x >= FDATA_X2 || y <= FDATA_Y1 || y >= FDATA_Y2) return 1;
+    if (x <= qa::FDATA_X1 || x >= qa::FDATA_X2 || y <= qa::FDATA_Y1 || y >= qa::FDATA_Y2) return 1;
 
     float t1 = 0, p1 = 0, t2 = 0, p2 = 0;
     kit::IPgUnitsFromGrUnits(x - h, y - h, t1, p1);
@@ -76,7 +78,7 @@ int32_t qcc_skippoint(int32_t iStn, bool bMode, float x, float y, float h) {
 int32_t qcc_skipbox(int32_t iStn, bool bMode, float x1, float y1, float x2, float y2) {
     ivx_data::trn_rec* r = editable(iStn);
     if (!r) return 1;
-    if (x2 <= FDATA_X1 || x1 >= FDATA_X2 || y2 <= FDATA_Y1 || y1 >= FDATA_Y2) return 1;
+    if (x2 <= qa::FDATA_X1 || x1 >= qa::FDATA_X2 || y2 <= qa::FDATA_Y1 || y1 >= qa::FDATA_Y2) return 1;
 
     float t1 = 0, p1 = 0, t2 = 0, p2 = 0;
     kit::IPgUnitsFromGrUnits(x1, y1, t1, p1);
@@ -94,4 +96,4 @@ int32_t qcc_skipbox(int32_t iStn, bool bMode, float x1, float y1, float x2, floa
     return 0;
 }
 
-}  // namespace qcc_plot
+}  // namespace review_plots::qcc_window

@@ -6,7 +6,7 @@
 
 #include "kit/kit.h"
 
-namespace qcc_plot {
+namespace review_plots::qcc_window {
 
 namespace {
 
@@ -67,4 +67,4 @@ void dialog_position(int32_t& x, int32_t& y) {
                         kit::WInfoDialog(kit::DialogHeight) + 1);
 }
 
-}  // namespace qcc_plot
+}  // namespace review_plots::qcc_window

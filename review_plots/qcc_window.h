@@ -17,7 +17,7 @@
 #include "kit/core/messages.h"
 #include "screen/qcc_axes.h"
 
-namespace qcc_plot {
+namespace review_plots::qcc_window {
 
 // ---- module state ---------------------------------------------------------------
 
@@ -119,4 +119,4 @@ int32_t igr_selectmousebox(const kit::message& msg, float& x1, float& y1, float&
 // the main window's (never left of or above position 1).
 void dialog_position(int32_t& x, int32_t& y);
 
-}  // namespace qcc_plot
+}  // namespace review_plots::qcc_window

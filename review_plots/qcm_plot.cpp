@@ -13,7 +13,7 @@
 #include "review_plots/review_store.h"
 #include "screen/qcc_axes.h"
 
-namespace qcm_plot {
+namespace review_plots::qcm_plot {
 
 void reset() { review_plots::store().qcm_plot = data{}; }
 
@@ -87,35 +87,35 @@ bool map_geometry(float fRatio) {
 
     // Limits: receivers and loop, 5 % margin, the window's shape.
     for (std::size_t k = 0; k < 5; ++k) widen(S.FXTXV[k], S.FYTXV[k]);
-    fit_limits(S.fXMin, S.fXMax, S.fYMin, S.fYMax, fRatio);
+    screen::qcm_plot::fit_limits(S.fXMin, S.fXMax, S.fYMin, S.fYMax, fRatio);
     return true;
 }
 
 int32_t plot_map_view(const std::string& sPath) {
     auto& S = review_plots::store().qcm_plot;
     using namespace ivx_data;
-    using qcc_plot::text_font;
+    using screen::qcc_plot::text_font;
     if (NTrn < 1) return 1;
     S.sFileName =
         sPath.substr(std::min(static_cast<std::size_t>(file_util::index_fname(sPath)) - 1, sPath.size())).substr(0, 64);
 
-    const int32_t red = qcc_plot::colour_number("Red");
+    const int32_t red = screen::qcc_plot::colour_number("Red");
     kit::IGrColour("Black");
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
-    kit::IGrUnits(0.0f, 0.0f, qcc_plot::FPAGE_W, qcc_plot::FPAGE_H);
+    kit::IGrUnits(0.0f, 0.0f, screen::qcc_plot::FPAGE_W, screen::qcc_plot::FPAGE_H);
     kit::IGrAreaClear();
     kit::IGrBorder();
     log_file::inqwinterror();
-    text_font(qcc_plot::S1_SIZE);
+    text_font(screen::qcc_plot::S1_SIZE);
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror();
 
-    map_geometry(window_ratio());
-    map_panel(S.fXMin, S.fYMin, S.fXMax, S.fYMax);
+    map_geometry(screen::qcm_plot::window_ratio());
+    screen::qcm_plot::map_panel(S.fXMin, S.fYMin, S.fXMax, S.fYMax);
     log_file::inqwinterror();
 
     // Title block above the top left corner of the map frame.
-    text_font(qcc_plot::T_SIZE);
+    text_font(screen::qcc_plot::T_SIZE);
     kit::WGrTextOrientation(0, 0.0f, 0, 2);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
@@ -123,23 +123,23 @@ int32_t plot_map_view(const std::string& sPath) {
     const std::string sJob(str_util::trim(JobName)), sLine(str_util::trim(LineName));
     if (!sLine.empty()) title.push_back(sJob.empty() ? "Line " + sLine : sJob + " Line " + sLine);
     title.push_back("Data from " + std::string(str_util::trim(S.sFileName)));
-    qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
+    screen::qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
     const std::string sUnit(iLengthUnit >= 1 && iLengthUnit <= 2
                                 ? str_util::trim(SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)])
                                 : "");
-    map_axes(S.fXMin, S.fXMax, S.fYMin, S.fYMax, "Easting (" + sUnit + ")", "Northing (" + sUnit + ")");
+    screen::qcm_plot::map_axes(S.fXMin, S.fXMax, S.fYMin, S.fYMax, "Easting (" + sUnit + ")", "Northing (" + sUnit + ")");
     log_file::inqwinterror();
 
     kit::IPgNewPlot1(6, 1, 5, 0, 1);
     kit::IPgStyle(1, 0, 3, 1, red, red);
     kit::IPgMarker(1, 14);
-    text_font(qcc_plot::S4_SIZE);
+    text_font(screen::qcc_plot::S4_SIZE);
     kit::IPgXYPairs(S.FXTXV.data(), S.FYTXV.data());
     log_file::inqwinterror();
 
     kit::IGrColour("BLACK");
-    text_font(qcc_plot::S2_SIZE);
+    text_font(screen::qcc_plot::S2_SIZE);
     for (int32_t i = 0; i < NTrn; ++i) {
         const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
         if (!shown(r)) continue;
@@ -151,4 +151,4 @@ int32_t plot_map_view(const std::string& sPath) {
     return 0;
 }
 
-}  // namespace qcm_plot
+}  // namespace review_plots::qcm_plot

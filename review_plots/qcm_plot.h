@@ -12,7 +12,7 @@
 
 #include "screen/qcm_axes.h"
 
-namespace qcm_plot {
+namespace review_plots::qcm_plot {
 
 // ---- module state, recomputed by every call -------------------------------------
 
@@ -36,4 +36,4 @@ bool map_geometry(float fRatio);
 // Status 0, or 1 when no sounding is held (nothing drawn).
 int32_t plot_map_view(const std::string& sPath);
 
-}  // namespace qcm_plot
+}  // namespace review_plots::qcm_plot

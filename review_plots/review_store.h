@@ -20,9 +20,9 @@ namespace review_plots {
 
 struct review_store {
     ::review_plots::qcc_plot::data qcc_plot;
-    // The front end's review window (module qcc_plot, review_plots/qcc_window.h).
-    ::qcc_plot::data qcc_window;
-    ::qcm_plot::data qcm_plot;
+    // The front end's review window (review_plots::qcc_window, review_plots/qcc_window.h).
+    ::review_plots::qcc_window::data qcc_window;
+    ::review_plots::qcm_plot::data qcm_plot;
     ::qcs_plot::data qcs_plot;
     ::rls_line::data rls_line;
     stn_file::data stn_file;

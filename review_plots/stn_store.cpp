@@ -178,7 +178,7 @@ void stn_line_wgt(double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1
         return;
     }
     int32_t j = 0;
-    pn_intrp::hunt_bracket_r8(S.NStnLine, std::span<const double>(S.dStnLine.data(), u(S.NStnLine)), dLineK, j);
+    common::pn_intrp::hunt_bracket_r8(S.NStnLine, std::span<const double>(S.dStnLine.data(), u(S.NStnLine)), dLineK, j);
     if (j == 0) {
         iLine1 = 1;
         iLine2 = 2;
@@ -321,7 +321,7 @@ void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& id
             const std::array<float, 2> ends = ids[k] == aX || ids[k] == aY ? std::array<float, 2>{1.0E30f, 1.0E30f}
                                                                          : std::array<float, 2>{0.0f, 0.0f};
             float y = Y[0];
-            if (n > 1) pn_intrp::p1intrp_r4(n, Sd, Y, ends, s, y);
+            if (n > 1) common::pn_intrp::p1intrp_r4(n, Sd, Y, ends, s, y);
             v[k] = y;
         }
         if (code)

@@ -8,7 +8,7 @@
 #include "kit/kit.h"
 #include "kit/render/vector.h"
 
-namespace qcc_plot {
+namespace screen::qcc_plot {
 
 namespace {
 
@@ -339,4 +339,4 @@ std::pair<float, float> clear_place(float x, float y, int lines, int chars, cons
     return {x, y};
 }
 
-}  // namespace qcc_plot
+}  // namespace screen::qcc_plot

@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-namespace qcc_plot {
+namespace screen::qcc_plot {
 
 // ---- page, panels, text sizes ------------------------------------------------
 
@@ -216,4 +216,4 @@ std::pair<float, float> clear_place(float x, float y, int lines, int chars, cons
                                     const page_box& inside, std::span<const page_line> curves,
                                     bool upwards = false, std::span<const page_box> taken = {});
 
-}  // namespace qcc_plot
+}  // namespace screen::qcc_plot

@@ -6,7 +6,7 @@
 #include "kit/kit.h"
 #include "screen/qcc_axes.h"
 
-namespace qcm_plot {
+namespace screen::qcm_plot {
 
 void fit_limits(float& xmin, float& xmax, float& ymin, float& ymax, float fRatio) {
     float dx = std::max(xmax - xmin, 1.0f) * 1.05f;
@@ -46,22 +46,22 @@ void map_panel(float xmin, float ymin, float xmax, float ymax) {
 }
 
 void map_axes(float xmin, float xmax, float ymin, float ymax, std::string_view sXLabel, std::string_view sYLabel) {
-    using qcc_plot::text_font;
-    text_font(qcc_plot::S1_SIZE);
+    using screen::qcc_plot::text_font;
+    text_font(screen::qcc_plot::S1_SIZE);
     kit::IPgXLabelPos(0.7f);
     kit::IPgXLabel(sXLabel, "C");
-    text_font(qcc_plot::S2_SIZE);
+    text_font(screen::qcc_plot::S2_SIZE);
     kit::IPgXScalePos(0.25f);
     kit::IPgXTickPos(ymin, ymax);
     kit::IPgXScale("IN");
     kit::IPgXScaleTop("I");
-    text_font(qcc_plot::S1_SIZE);
+    text_font(screen::qcc_plot::S1_SIZE);
     kit::IPgYLabelPos(0.85f);
     kit::IPgYTickPos(xmin, xmax);
     kit::IPgYLabelLeft(sYLabel, "9C");
-    text_font(qcc_plot::S2_SIZE);
+    text_font(screen::qcc_plot::S2_SIZE);
     kit::IPgYScaleLeft("IN");
     kit::IPgYScaleRight("I");
 }
 
-}  // namespace qcm_plot
+}  // namespace screen::qcm_plot

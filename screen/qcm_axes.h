@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace qcm_plot {
+namespace screen::qcm_plot {
 
 // Plot limits around the points from (xmin, ymin) to (xmax, ymax): spans
 // widened by 5 % (the x span to at least 1 first) and then to the map
@@ -25,4 +25,4 @@ void map_panel(float xmin, float ymin, float xmax, float ymax);
 // the bottom and left axes, ticks all round.
 void map_axes(float xmin, float xmax, float ymin, float ymax, std::string_view sXLabel, std::string_view sYLabel);
 
-}  // namespace qcm_plot
+}  // namespace screen::qcm_plot

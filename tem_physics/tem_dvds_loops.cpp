@@ -53,12 +53,12 @@ void interleave(int32_t n, const double* whole, const double* half, double* out)
 void quadratic_origin(const core::thread_tables& w, const table& f, std::array<double, 3>& c) {
     const int32_t s = w.FSTRIDE;
     const std::array<double, 3> x{0.0, w.FRSF[0], w.FRSF[s]}, y{0.0, f[0], f[s]};
-    pn_intrp::pn_polycoef_r8(3, x, y, c);
+    common::pn_intrp::pn_polycoef_r8(3, x, y, c);
 }
 void quadratic_first3(const core::thread_tables& w, const table& f, std::array<double, 3>& c) {
     const int32_t s = w.FSTRIDE;
     const std::array<double, 3> x{w.FRSF[0], w.FRSF[s], w.FRSF[2 * s]}, y{f[0], f[s], f[2 * s]};
-    pn_intrp::pn_polycoef_r8(3, x, y, c);
+    common::pn_intrp::pn_polycoef_r8(3, x, y, c);
 }
 void spline(const core::thread_tables& w, const table& f, table& f2) {
     const int32_t n = w.FCOUNT;

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace pn_intrp;
+using namespace common::pn_intrp;
 using F = std::vector<float>;
 using D = std::vector<double>;
 constexpr double kNone = 1.0e32;  // no end slope given
@@ -20,10 +20,10 @@ class PnIntrp : public common_test::CommonTest {
 protected:
     void SetUp() override {
         CommonTest::SetUp();
-        pn_intrp::reset();
+        common::pn_intrp::reset();
     }
     void TearDown() override {
-        pn_intrp::reset();
+        common::pn_intrp::reset();
         CommonTest::TearDown();
     }
 };
@@ -111,7 +111,7 @@ TEST_F(PnIntrp, StaleIndexDoesNotChangeResults) {
     p1intrp_r8(3, b, yb, {kNone, kNone}, 15, r2);
     p2intrp_r8(10, a, ya, {kNone, kNone}, 0.0, 8.5, r1);
     p2intrp_r8(3, b, yb, {kNone, kNone}, 0.0, 15, r2);
-    pn_intrp::reset();
+    common::pn_intrp::reset();
     p2intrp_r8(3, b, yb, {kNone, kNone}, 0.0, 15, fresh);
     EXPECT_EQ(r2, fresh);
     p1intrp_r8(3, b, yb, {kNone, kNone}, 15, fresh);

@@ -21,7 +21,7 @@
 namespace {
 
 using engine_test::EngineTest;
-using qcc_plot::fplot_nv;
+using screen::qcc_plot::fplot_nv;
 
 class ProgressPlot : public EngineTest {
 protected:

@@ -15,7 +15,8 @@
 
 namespace {
 
-using namespace qcc_plot;
+using namespace screen::qcc_plot;
+using namespace review_plots::qcc_window;
 using ivx_data::trn_rec;
 
 class ReviewLimits : public review_test::ReviewTest {

@@ -16,7 +16,9 @@
 
 namespace {
 
-using namespace qcc_plot;
+using namespace screen::qcc_plot;
+using namespace review_plots::qcc_window;
+using namespace front_end::qcc_plot;
 
 class ReviewWindow : public review_test::ReviewTest {
 protected:

@@ -20,7 +20,8 @@
 
 namespace {
 
-using namespace qcc_plot;
+using namespace screen::qcc_plot;
+using namespace review_plots::qcc_window;
 
 class ReviewPicture : public review_test::ReviewTest {
 protected:

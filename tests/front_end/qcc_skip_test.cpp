@@ -11,7 +11,8 @@
 
 namespace {
 
-using namespace qcc_plot;
+using namespace screen::qcc_plot;
+using namespace review_plots::qcc_window;
 
 class SkipEditing : public review_test::ReviewTest {
 protected:

@@ -52,18 +52,18 @@ protected:
     // extent and ranges (time logarithmic, value in plot units).
     static float gx(float t) {
         auto& win = review_plots::store().qcc_window;
-        using namespace qcc_plot;
+        using namespace screen::qcc_plot;
         return FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(t) - std::log10(win.FTMIN)) / (std::log10(win.FTMAX) - std::log10(win.FTMIN));
     }
     static float gy(float v) {
         auto& win = review_plots::store().qcc_window;
-        using namespace qcc_plot;
+        using namespace screen::qcc_plot;
         return FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(v) - win.FPVMIN) / (win.FPVMAX - win.FPVMIN);
     }
     // Page height of an apparent resistivity of sounding 1 on its own
     // logarithmic axis, over the whole decades about the sounding's values.
     float gr(float v) {
-        using namespace qcc_plot;
+        using namespace screen::qcc_plot;
         float lo = 1.0E30f, hi = 0.0f;
         for (int j = 0; j < rec(1).NTW; ++j)
             for (const float a : {rec(1).FAROBS[static_cast<std::size_t>(j)], rec(1).FARMOD[static_cast<std::size_t>(j)]})

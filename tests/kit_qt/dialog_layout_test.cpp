@@ -60,7 +60,7 @@ const void* const linked[] = {
     reinterpret_cast<const void*>(&front_end::edit_survey_cfg),
     reinterpret_cast<const void*>(&front_end::autoskip_edit),
     reinterpret_cast<const void*>(&new_model::build_ivx),
-    reinterpret_cast<const void*>(&qcc_plot::dialog_position),
+    reinterpret_cast<const void*>(&review_plots::qcc_window::dialog_position),
     reinterpret_cast<const void*>(&tmp_data::tmp_verify),
     reinterpret_cast<const void*>(&str_util::str_to_ienumeration_dialog),
     reinterpret_cast<const void*>(&str_util::str_column_labels_dialog),

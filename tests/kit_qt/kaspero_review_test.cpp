@@ -22,7 +22,9 @@
 namespace {
 
 using namespace kit_qt_test;
-using namespace qcc_plot;
+using namespace screen::qcc_plot;
+using namespace review_plots::qcc_window;
+using namespace front_end::qcc_plot;
 
 class QtKasperoReview : public review_test::ReviewTest {
 protected:

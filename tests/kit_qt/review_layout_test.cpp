@@ -259,15 +259,15 @@ TEST_F(QtReviewLayout, KasperoReview) {
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ASSERT_EQ(kaspero_model::read_model(file), 0);
     std::string date, time;
-    qcc_plot::qcc_plot_initialize(date, time);
-    session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },
+    review_plots::qcc_window::qcc_plot_initialize(date, time);
+    session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [] {
                   check_picture(0, "kaspero_review");
-                  check_beside(qcc_plot::IDD_REVIEW, "kaspero_review");
-                  press(qcc_plot::IDD_REVIEW, 1068);
+                  check_beside(review_plots::qcc_window::IDD_REVIEW, "kaspero_review");
+                  press(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
 }
 
 TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {

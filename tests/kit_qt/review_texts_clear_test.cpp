@@ -155,18 +155,18 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
     std::string file = copy_data(kLine, {".ivx", ".m1d"});
     open_main_window("kaspero", 0, "KASPERO");
     ASSERT_EQ(kaspero_model::read_model(file), 0);
-    ASSERT_EQ(qcm_plot::plot_map_view(file), 0);
+    ASSERT_EQ(review_plots::qcm_plot::plot_map_view(file), 0);
     expect_clear("kaspero_plan");
 
     std::string date, time;
-    qcc_plot::qcc_plot_initialize(date, time);
-    session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },
+    review_plots::qcc_window::qcc_plot_initialize(date, time);
+    session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [] {
                   expect_clear("kaspero_review");
-                  close_tool(qcc_plot::IDD_REVIEW, 1068);
+                  close_tool(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
 }
 
 TEST_F(ReviewTextsClear, BraxenolProgressPlot) {

@@ -166,26 +166,26 @@ TEST_P(QtToolWindows, KasperoReview) {
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ASSERT_EQ(kaspero_model::read_model(file), 0);
     std::string date, time;
-    qcc_plot::qcc_plot_initialize(date, time);
-    session({{[] { return program_waits() && shown(qcc_plot::IDD_REVIEW); },
+    review_plots::qcc_window::qcc_plot_initialize(date, time);
+    session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
               [this] {
-                  check_clear(qcc_plot::IDD_REVIEW, "kaspero review");
+                  check_clear(review_plots::qcc_window::IDD_REVIEW, "kaspero review");
                   if (!GetParam().maximised) {
                       // Maximised while the tool window is up: it keeps clear.
                       QMainWindow* w = kit::qt::window_widget(0);
                       w->setWindowState(Qt::WindowMaximized);
                       w->setGeometry(w->screen()->availableGeometry());
-                      QDialog* d = kit::qt::dialog_widget(qcc_plot::IDD_REVIEW);
+                      QDialog* d = kit::qt::dialog_widget(review_plots::qcc_window::IDD_REVIEW);
                       auto* c = kit::qt::canvas_of(0);
                       EXPECT_TRUE(settle([d, c] {
                           return !d->frameGeometry().intersects(QRect(c->mapToGlobal(QPoint(0, 0)), c->size()));
                       }, 3000));
-                      check_clear(qcc_plot::IDD_REVIEW, "kaspero review, maximised meanwhile");
+                      check_clear(review_plots::qcc_window::IDD_REVIEW, "kaspero review, maximised meanwhile");
                   }
-                  press(qcc_plot::IDD_REVIEW, 1068);
+                  press(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(qcc_plot::qcc_review(file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(file), 0);
     // The plot has its whole window again once the tool window is gone.
     EXPECT_TRUE(settle([] { return kit::qt::canvas_of(0)->width() == kit::qt::window_widget(0)->width(); }));
 }

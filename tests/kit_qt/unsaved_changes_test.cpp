@@ -204,15 +204,15 @@ struct kaspero_review {
         std::string s = sIvx;
         EXPECT_EQ(kaspero_model::read_model(s), 0);
         std::string d, t;
-        qcc_plot::qcc_plot_initialize(d, t);
+        review_plots::qcc_window::qcc_plot_initialize(d, t);
     }
-    static QDialog* review() { return kit::qt::dialog_widget(qcc_plot::IDD_REVIEW); }
+    static QDialog* review() { return kit::qt::dialog_widget(review_plots::qcc_window::IDD_REVIEW); }
     static bool shown() { return program_waits() && review() && review()->isVisible(); }
     static float skipped_error() { return ivx_data::hTrn[0].FNVERR[1]; }
     // A click on window 2 of sounding 1 (0.3 ms, 100 of the data unit).
     static void click_window_2() {
         auto& win = review_plots::store().qcc_window;
-        using namespace qcc_plot;
+        using namespace screen::qcc_plot;
         const float gx = FDATA_X1 + (FDATA_X2 - FDATA_X1) * (std::log10(0.3f) - std::log10(win.FTMIN)) /
                                         (std::log10(win.FTMAX) - std::log10(win.FTMIN));
         const float gy = FDATA_Y1 + (FDATA_Y2 - FDATA_Y1) * (fplot_nv(100.0f) - win.FPVMIN) / (win.FPVMAX - win.FPVMIN);
@@ -234,7 +234,7 @@ TEST_F(QtUnsavedChanges, KasperoReviewedSkips) {
         },
         asked_twice(text, QMessageBox::Yes)));
     // The close ends the program (status 3) once the edits are written.
-    EXPECT_EQ(qcc_plot::qcc_review(k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.sIvx), 3);
     EXPECT_EQ(text, QStringLiteral("Should the skip edits of two.ivx be saved?"));
     EXPECT_NE(common_test::read_all(k.sIvx), before);
     EXPECT_EQ(kaspero_review::review(), nullptr);
@@ -246,7 +246,7 @@ TEST_F(QtUnsavedChanges, KasperoReviewWithoutEditsClosesAtOnce) {
     const std::string before = common_test::read_all(k.sIvx);
     const unasked none;
     session({{kaspero_review::shown, close_box}, none.guard()});
-    EXPECT_EQ(qcc_plot::qcc_review(k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.sIvx), 3);
     EXPECT_FALSE(none.asked());
     EXPECT_EQ(common_test::read_all(k.sIvx), before);
 }

@@ -7,7 +7,7 @@
 
 #include "common/pn_intrp.h"
 
-using namespace pn_intrp;
+using namespace common::pn_intrp;
 
 namespace {
 

@@ -11,7 +11,7 @@
 
 namespace {
 
-using namespace qcc_plot;
+using namespace screen::qcc_plot;
 
 TEST(ReviewTransform, IsTheInverseHyperbolicSine) {
     for (const double x : {0.0, 1.0E-6, 0.5, 1.0, 3.0, 800.0, 1.0E4, 3.0E9, 1.0E18, 2.0E19, 1.0E30}) {

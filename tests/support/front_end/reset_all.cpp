@@ -21,7 +21,7 @@ void reset_all() {
     mdp_data::reset();
     str_util::reset();
     list_util::reset();
-    pn_intrp::reset();
+    common::pn_intrp::reset();
     avg_file::reset();
     q_file::reset();
     amr_file::reset();

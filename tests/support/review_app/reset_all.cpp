@@ -28,7 +28,7 @@ void reset_all() {
     mdp_data::reset();
     str_util::reset();
     list_util::reset();
-    pn_intrp::reset();
+    common::pn_intrp::reset();
     avg_file::reset();
     tmd_avg::reset();
     reset_prep();
