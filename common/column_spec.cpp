@@ -44,13 +44,15 @@ bool reader::match(std::string_view sLine, std::vector<int32_t>& kcol, std::vect
     names.reserve(k.columns.size());
     for (const column& c : k.columns) names.push_back(c.name);
     int32_t istat = 0;
+    // Nothing is required of the matching, so it has nothing to say.
+    const log_file::report_to silent = [](const log_file::message&) {};
     if (k.match == match_order::by_label) {
         str_util::str_column_labels_alias_list(sLine, false, k.exact_labels, static_cast<int32_t>(aliases_.size()),
                                                aliases_, nvar, names, kcol, k.max_fields, nfld, jcol, labels, istat,
-                                               k.label_width);
+                                               silent, k.label_width);
     } else {
         str_util::str_column_labels(sLine, false, k.exact_labels, nvar, names, kcol, k.max_fields, nfld, jcol, labels,
-                                    istat, k.label_width);
+                                    istat, silent, k.label_width);
     }
     return all_required(kcol);
 }
@@ -72,7 +74,7 @@ status reader::take_labels(std::string_view sLine, int32_t iLine) {
     if (ok) {
         log_file::logtext("Have found correct column labels, now reading numerical data.");
     } else if (k.report == missing_report::columns) {
-        // str_util names the missing columns itself: its report is given the
+        // str_util's message names the missing columns: it is given the
         // required columns not found as a table of which none was matched.
         std::vector<std::string_view> missing;
         for (std::size_t v = 0; v < k.columns.size(); ++v)
@@ -82,7 +84,7 @@ status reader::take_labels(std::string_view sLine, int32_t iLine) {
         std::vector<std::string> l;
         int32_t n = 0, istat = 0;
         str_util::str_column_labels("", true, false, static_cast<int32_t>(missing.size()), missing, none, 0, n, j, l,
-                                    istat);
+                                    istat, [&](const log_file::message& m) { st.lines = m.lines; });
     } else {
         st.lines = {"ERROR: Missing expected column labels in line " + std::to_string(iLine), str_util::cut(sLine, 128)};
     }

@@ -99,7 +99,7 @@ enum class match_order : std::uint8_t {
 enum class missing_report : std::uint8_t {
     // "ERROR: Missing expected column labels in line N" and the line.
     line,
-    // str_util's message naming the columns not found (str_util shows it).
+    // str_util's message naming the columns not found.
     columns,
     // Nothing is logged of a label line, found or refused: the file kind's
     // own reader tells of it in its own words (take_labels' status 1 says
@@ -169,8 +169,8 @@ public:
     // this is logged ("Have found correct column labels, now reading
     // numerical data.") unless the kind reports nothing. Status 1 when it
     // did not, with the lines of the report the kind says (none for
-    // missing_report::columns and ::none). After a failed label line, data
-    // lines are not taken until a good one comes.
+    // missing_report::none). After a failed label line, data lines are not
+    // taken until a good one comes.
     [[nodiscard]] status take_labels(std::string_view sLine, int32_t iLine);
     // Whether data lines are taken: before any label line (fixed layout) or
     // after a good one.

@@ -19,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
+
 namespace str_util {
 
 // A field or label array element without a declared width keeps all of it.
@@ -70,12 +72,14 @@ std::string str_map(std::string_view sMapFrom, std::string_view sMapTo, std::str
 void str_parse_fld(std::string_view sRecord, int32_t mfld, int32_t& NFld,
                    std::vector<std::string>& sField, std::size_t width = kAnyWidth);
 // Comma-only splitting; sField gets exactly mfld elements. More than mfld
-// fields: the first mfld are kept and a warning is reported.
+// fields: the first mfld are kept and a warning is said to `report`.
 void csv_to_fld(std::string_view sRecord, int32_t mfld, int32_t& NFld,
-                std::vector<std::string>& sField, std::size_t width = kAnyWidth);
+                std::vector<std::string>& sField, const log_file::report_to& report,
+                std::size_t width = kAnyWidth);
 // As csv_to_fld with every character of ssep a separator.
 void str_to_fld(std::string_view sRecord, std::string_view ssep, int32_t mfld, int32_t& NFld,
-                std::vector<std::string>& sField, std::size_t width = kAnyWidth);
+                std::vector<std::string>& sField, const log_file::report_to& report,
+                std::size_t width = kAnyWidth);
 
 // ---------------------------------------------------------------------------
 // The free-format number reader: the first item of a text, as a list-directed
@@ -151,7 +155,8 @@ void reset();
 // Column labels. The column map: KCol(v) the 1-based column of variable v
 // (0 none), JCol(c) the 1-based variable of column c (0 none); both vectors
 // are grown to nvar and mfld entries when smaller and cleared in full.
-// `width` is the declared width of the label texts.
+// `width` is the declared width of the label texts. With lrequired, the
+// variables left without a column are named in one message to `report`.
 
 using alias_row = std::array<std::string_view, 2>;  // label in files, program name
 
@@ -159,28 +164,28 @@ void str_column_labels(std::string_view sRecord, bool lrequired, bool lexact, in
                        std::span<const std::string_view> cid, std::vector<int32_t>& KCol,
                        int32_t mfld, int32_t& NFld, std::vector<int32_t>& JCol,
                        std::vector<std::string>& sLabel, int32_t& istat,
-                       std::size_t width = kAnyWidth);
+                       const log_file::report_to& report, std::size_t width = kAnyWidth);
 // cid[v-1][a-1] is the a-th accepted name of variable v (NAlias names each).
 void str_column_labels_aliased(std::string_view sRecord, bool lrequired, bool lexact,
                                int32_t nvar, int32_t NAlias,
                                const std::vector<std::vector<std::string_view>>& cid,
                                std::vector<int32_t>& KCol, int32_t mfld, int32_t& NFld,
                                std::vector<int32_t>& JCol, std::vector<std::string>& sLabel,
-                               int32_t& istat, std::size_t width = kAnyWidth);
+                               int32_t& istat, const log_file::report_to& report, std::size_t width = kAnyWidth);
 // CAlias sorted ascending by its first entry (compare_padded order).
 void str_column_labels_alias_list(std::string_view sRecord, bool lrequired, bool lexact,
                                   int32_t NAlias, std::span<const alias_row> CAlias,
                                   int32_t nvar, std::span<const std::string_view> cid,
                                   std::vector<int32_t>& KCol, int32_t mfld, int32_t& NFld,
                                   std::vector<int32_t>& JCol, std::vector<std::string>& sLabel,
-                                  int32_t& istat, std::size_t width = kAnyWidth);
+                                  int32_t& istat, const log_file::report_to& report, std::size_t width = kAnyWidth);
 // Comma-separated label line; logs it and returns in NFld the highest column
 // a reader has to parse.
 void csv_column_labels(std::string_view sRecord, bool lrequired, bool lexact, int32_t nvar,
                        std::span<const std::string_view> cid, std::vector<int32_t>& KCol,
                        int32_t mfld, int32_t& NFld, std::vector<int32_t>& JCol,
                        std::vector<std::string>& sLabel, int32_t& istat,
-                       std::size_t width = kAnyWidth);
+                       const log_file::report_to& report, std::size_t width = kAnyWidth);
 
 // Values of the columns of a finished column map, -1.0E32 where there is none.
 void str_column_r4values(std::string_view sRecord, int32_t mfld, int32_t& NFld, int32_t nvar,

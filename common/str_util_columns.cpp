@@ -51,31 +51,30 @@ void alias_lookup(std::string& L, std::span<const alias_row> CAlias, int32_t NAl
 
 // Names every variable left without a column when the caller requires all.
 void report_missing(bool lrequired, int32_t nvar, const std::vector<int32_t>& KCol,
-                    const auto& name_of, int32_t& istat) {
+                    const auto& name_of, int32_t& istat, const log_file::report_to& report) {
     istat = 0;
     if (!lrequired) return;
     const bool older_form = prg::is(prg::id::veltris) || prg::is(prg::id::braxenol) ||
                             prg::is(prg::id::quola) || prg::is(prg::id::mirso) ||
                             prg::is(prg::id::lumdra);
-    auto& e = log_file::sError;
+    log_file::message m;
+    auto& e = m.lines;
     int32_t missing = 0;
     for (int32_t v = 1; v <= nvar; ++v) {
         if (KCol[static_cast<std::size_t>(v - 1)] != 0) continue;
         const std::string name(trim_right(name_of(v)));
         ++missing;
         if (older_form) {
-            if (missing <= 3)
-                e[static_cast<std::size_t>(missing - 1)] = " ERROR: Could not find " + name + " column.";
+            if (missing <= 3) e.push_back(" ERROR: Could not find " + name + " column.");
         } else if (missing == 1) {
-            e[0] = "ERROR: Could not find column";
-            e[1] = cut(name, kLine);
+            e = {"ERROR: Could not find column", cut(name, kLine)};
         } else {
             if (missing == 2) e[0] += "s";
             e[1] = cut(std::string(trim_right(e[1])) + ", " + name, kLine);
         }
     }
     if (missing == 0) return;
-    log_file::logerr(older_form ? std::min(missing, 3) : 2);
+    report(m);
     istat = 1;
 }
 
@@ -107,27 +106,29 @@ int32_t checked_nvar(int32_t nvar, std::size_t names) {
 void str_column_labels(std::string_view sRecord, bool lrequired, bool lexact, int32_t nvar,
                        std::span<const std::string_view> cid, std::vector<int32_t>& KCol,
                        int32_t mfld, int32_t& NFld, std::vector<int32_t>& JCol,
-                       std::vector<std::string>& sLabel, int32_t& istat, std::size_t width) {
+                       std::vector<std::string>& sLabel, int32_t& istat, const log_file::report_to& report,
+                       std::size_t width) {
     nvar = checked_nvar(nvar, cid.size());
     str_parse_fld(sRecord, mfld, NFld, sLabel, width);
     clear_map(nvar, KCol, mfld, JCol);
     match_by_variable(lexact, nvar, cid, KCol, NFld, JCol, sLabel, width);
     report_missing(lrequired, nvar, KCol,
-                   [&](int32_t v) { return cid[static_cast<std::size_t>(v - 1)]; }, istat);
+                   [&](int32_t v) { return cid[static_cast<std::size_t>(v - 1)]; }, istat, report);
 }
 
 void csv_column_labels(std::string_view sRecord, bool lrequired, bool lexact, int32_t nvar,
                        std::span<const std::string_view> cid, std::vector<int32_t>& KCol,
                        int32_t mfld, int32_t& NFld, std::vector<int32_t>& JCol,
-                       std::vector<std::string>& sLabel, int32_t& istat, std::size_t width) {
+                       std::vector<std::string>& sLabel, int32_t& istat, const log_file::report_to& report,
+                       std::size_t width) {
     nvar = checked_nvar(nvar, cid.size());
     log_file::logtext("Parsing column labels on line:");
     log_file::logtext(sRecord.substr(0, std::min(len_trim(sRecord), kLine)));
-    csv_to_fld(sRecord, mfld, NFld, sLabel, width);
+    csv_to_fld(sRecord, mfld, NFld, sLabel, report, width);
     clear_map(nvar, KCol, mfld, JCol);
     match_by_variable(lexact, nvar, cid, KCol, NFld, JCol, sLabel, width);
     report_missing(lrequired, nvar, KCol,
-                   [&](int32_t v) { return cid[static_cast<std::size_t>(v - 1)]; }, istat);
+                   [&](int32_t v) { return cid[static_cast<std::size_t>(v - 1)]; }, istat, report);
     NFld = 0;
     for (int32_t v = 0; v < nvar; ++v) NFld = std::max(NFld, KCol[static_cast<std::size_t>(v)]);
 }
@@ -137,7 +138,8 @@ void str_column_labels_alias_list(std::string_view sRecord, bool lrequired, bool
                                   int32_t nvar, std::span<const std::string_view> cid,
                                   std::vector<int32_t>& KCol, int32_t mfld, int32_t& NFld,
                                   std::vector<int32_t>& JCol, std::vector<std::string>& sLabel,
-                                  int32_t& istat, std::size_t width) {
+                                  int32_t& istat, const log_file::report_to& report,
+                       std::size_t width) {
     nvar = checked_nvar(nvar, cid.size());
     str_parse_fld(sRecord, mfld, NFld, sLabel, width);
     clear_map(nvar, KCol, mfld, JCol);
@@ -153,7 +155,7 @@ void str_column_labels_alias_list(std::string_view sRecord, bool lrequired, bool
         }
     }
     report_missing(lrequired, nvar, KCol,
-                   [&](int32_t v) { return cid[static_cast<std::size_t>(v - 1)]; }, istat);
+                   [&](int32_t v) { return cid[static_cast<std::size_t>(v - 1)]; }, istat, report);
 }
 
 void str_column_labels_aliased(std::string_view sRecord, bool lrequired, bool lexact,
@@ -161,7 +163,8 @@ void str_column_labels_aliased(std::string_view sRecord, bool lrequired, bool le
                                const std::vector<std::vector<std::string_view>>& cid,
                                std::vector<int32_t>& KCol, int32_t mfld, int32_t& NFld,
                                std::vector<int32_t>& JCol, std::vector<std::string>& sLabel,
-                               int32_t& istat, std::size_t width) {
+                               int32_t& istat, const log_file::report_to& report,
+                       std::size_t width) {
     nvar = checked_nvar(nvar, cid.size());
     str_parse_fld(sRecord, mfld, NFld, sLabel, width);
     clear_map(nvar, KCol, mfld, JCol);
@@ -184,7 +187,7 @@ void str_column_labels_aliased(std::string_view sRecord, bool lrequired, bool le
                        const auto& names = cid[static_cast<std::size_t>(v - 1)];
                        return names.empty() ? std::string_view() : names[0];
                    },
-                   istat);
+                   istat, report);
 }
 
 namespace {

@@ -20,14 +20,14 @@ std::string field_text(std::string_view s, std::size_t b, std::size_t e, std::si
     return std::string(trim_right(t));
 }
 
-void warn_too_many(int32_t mfld) {
-    log_file::sError[0] = "WARNING: more than " + std::to_string(mfld) + " columns in csv file.";
-    log_file::sError[1] = "Extra columns will be dropped.";
-    log_file::logerr(2);
+void warn_too_many(int32_t mfld, const log_file::report_to& report) {
+    report({{"WARNING: more than " + std::to_string(mfld) + " columns in csv file.",
+             "Extra columns will be dropped."}});
 }
 
 void separator_split(std::string_view sRecord, std::string_view ssep, int32_t mfld,
-                     int32_t& NFld, std::vector<std::string>& sField, std::size_t width) {
+                     int32_t& NFld, std::vector<std::string>& sField, const log_file::report_to& report,
+                     std::size_t width) {
     NFld = 0;
     if (mfld < 0) mfld = 0;
     sField.assign(static_cast<std::size_t>(mfld), std::string());
@@ -41,7 +41,7 @@ void separator_split(std::string_view sRecord, std::string_view ssep, int32_t mf
         const bool sep = ssep.find(c) != std::string_view::npos;
         if (!sep && k + 1 != L) continue;
         if (NFld == mfld) {
-            warn_too_many(mfld);
+            warn_too_many(mfld, report);
             break;
         }
         sField[static_cast<std::size_t>(NFld++)] = field_text(sRecord, start, sep ? k : k + 1, width);
@@ -109,13 +109,13 @@ void str_parse_fld(std::string_view sRecord, int32_t mfld, int32_t& NFld,
 }
 
 void csv_to_fld(std::string_view sRecord, int32_t mfld, int32_t& NFld,
-                std::vector<std::string>& sField, std::size_t width) {
-    separator_split(sRecord, ",", mfld, NFld, sField, width);
+                std::vector<std::string>& sField, const log_file::report_to& report, std::size_t width) {
+    separator_split(sRecord, ",", mfld, NFld, sField, report, width);
 }
 
 void str_to_fld(std::string_view sRecord, std::string_view ssep, int32_t mfld, int32_t& NFld,
-                std::vector<std::string>& sField, std::size_t width) {
-    separator_split(sRecord, ssep, mfld, NFld, sField, width);
+                std::vector<std::string>& sField, const log_file::report_to& report, std::size_t width) {
+    separator_split(sRecord, ssep, mfld, NFld, sField, report, width);
 }
 
 }  // namespace str_util

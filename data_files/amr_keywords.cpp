@@ -110,7 +110,7 @@ int32_t time_list(const std::string& rec, const std::string& kw, std::string_vie
     const float scale = has(kw, "(US)") ? 0.001f : has(kw, "(MS)") ? 1.0f : has(kw, "(S)") ? 1000.0f : 1.0f;
     std::vector<std::string> f;
     int32_t n = 0;
-    str_util::csv_to_fld(value, static_cast<int32_t>(kWindows), n, f);
+    str_util::csv_to_fld(value, static_cast<int32_t>(kWindows), n, f, say);
     if (n < 1 || str_util::is_blank(value)) {
         say(detail::lines_of({"AMR_Read_Keyword_Value.WARNING:",
                               rec, "did not recover any value time-window values."}));
@@ -360,7 +360,7 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr, const log_file::report_t
             static constexpr std::array<std::string_view, 2> kCols{"DELAY", "WIDTH"};
             std::vector<int32_t> kcol, jcol;
             int32_t nfld = 0, istat = 0;
-            str_util::str_column_labels(line, false, false, 2, kCols, kcol, 32, nfld, jcol, sLabel, istat, 16);
+            str_util::str_column_labels(line, false, false, 2, kCols, kcol, 32, nfld, jcol, sLabel, istat, say, 16);
             kdelay = kcol.size() > 0 ? kcol[0] : 0;
             kwidth = kcol.size() > 1 ? kcol[1] : 0;
             if (kdelay == 0) say(detail::lines_of({"WARNING: Could not find DELAY column.", "In: " + line}));

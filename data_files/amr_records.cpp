@@ -130,7 +130,7 @@ header read_header(const std::string& name, const log_file::report_to& say) {
         if (c < 65 || c > 122) continue;
         int32_t nfld = 0, istat = 0;
         str_util::str_column_labels_alias_list(rec, false, true, NALIAS, CALIAS, 12, kLabels, h.kcol, 128, nfld,
-                                               jcol, slabel, istat, 16);
+                                               jcol, slabel, istat, say, 16);
         std::vector<std::string> lines;
         for (int l : {STATION, CH1})
             if (h.kcol[static_cast<std::size_t>(l - 1)] == 0)

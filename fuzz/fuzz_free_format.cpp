@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         int32_t NFld = 0;
         std::vector<std::string> fld;
         str_util::str_parse_fld(in, 16, NFld, fld, 32);
-        str_util::csv_to_fld(in, 16, NFld, fld, 32);
-        str_util::str_to_fld(in, ";|", 16, NFld, fld);
+        str_util::csv_to_fld(in, 16, NFld, fld, log_file::shown, 32);
+        str_util::str_to_fld(in, ";|", 16, NFld, fld, log_file::shown);
         std::vector<float> vr4;
         std::vector<double> vr8;
         const std::vector<int32_t> kcol{1, 2, 3, 17, 0};

@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const std::string group = up.substr(0, dot), kw = up.substr(dot + 1);
         std::vector<std::string> f;
         int32_t n = 0;
-        str_util::str_to_fld(rec.substr(eq + 1), ",;", 128, n, f);
+        str_util::str_to_fld(rec.substr(eq + 1), ",;", 128, n, f, log_file::shown);
         if (n < 1) continue;
         f.resize(static_cast<std::size_t>(n));
         const int32_t prio = 1 + (iRecord % 2);

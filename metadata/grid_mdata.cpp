@@ -21,7 +21,7 @@ std::vector<std::string> sub_fields(const record_call& c) {
         }
         std::vector<std::string> parts;
         int32_t n = 0;
-        str_util::str_to_fld(f, ":", 3, n, parts);
+        str_util::str_to_fld(f, ":", 3, n, parts, c.say());
         for (int32_t k = 0; k < n; ++k) s.push_back(parts[static_cast<std::size_t>(k)]);
     }
     return s;

@@ -212,7 +212,7 @@ std::vector<std::string> coordinate_parts(const record_call& c) {
     const std::string_view f1 = c.field(1);
     if (f1.find(':') != std::string_view::npos) {
         int32_t n = 0;
-        str_util::str_to_fld(f1, ":", 3, n, parts);
+        str_util::str_to_fld(f1, ":", 3, n, parts, c.say());
         parts.resize(static_cast<std::size_t>(std::max(0, n)));
     } else {
         for (int32_t i = 1; i <= std::min(c.NField, 3); ++i) parts.emplace_back(c.field(i));

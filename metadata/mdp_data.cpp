@@ -144,7 +144,7 @@ void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view 
     ierr = 0;
     std::vector<std::string> sField;
     int32_t NField = 0;
-    str_util::str_to_fld(sValue, ",;", 128, NField, sField, 128);
+    str_util::str_to_fld(sValue, ",;", 128, NField, sField, say, 128);
     if (NField < 1) return;
     sField.resize(static_cast<std::size_t>(NField));
     const std::string CNAME = de_alias(str_util::str_upcase(str_util::trim(sKey)));
@@ -179,7 +179,7 @@ void mdp_read_value(int32_t iRecord, std::string_view sRecord, std::string_view 
         // The multiplexer's connection texts hold ";" as text: commas only.
         std::vector<std::string> comma;
         int32_t n = 0;
-        str_util::str_to_fld(sValue, ",", 128, n, comma, 128);
+        str_util::str_to_fld(sValue, ",", 128, n, comma, say, 128);
         comma.resize(static_cast<std::size_t>(std::max(n, 0)));
         if (n >= 1)
             orba_mdata::orba_md_read(iRecord, sRecord, key, CKEYWORD, n,

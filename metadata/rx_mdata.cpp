@@ -192,7 +192,7 @@ int32_t point(const record_call& c, Rx_MD& r, bool utm) {
             nchn = ch;
             std::vector<std::string> parts;
             int32_t np = 0;
-            str_util::str_to_fld(c.field(ch), ":", 3, np, parts);
+            str_util::str_to_fld(c.field(ch), ":", 3, np, parts, c.say());
             for (int32_t comp = 1; comp <= np; ++comp)
                 put(parts[static_cast<std::size_t>(comp - 1)], comp, ch);
         }

@@ -91,7 +91,7 @@ void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int3
     int32_t nfld = 0, istat = 0;
     str_util::str_column_labels_alias_list(sRecord, false, false, static_cast<int32_t>(CAlias.size()), CAlias, mcid,
                                            std::span<const std::string_view>(CID.data(), static_cast<std::size_t>(mcid)),
-                                           KCol, mfc, nfld, JCol, sLabel, istat, 32);
+                                           KCol, mfc, nfld, JCol, sLabel, istat, say, 32);
     if (istat != 0) {
         report({{"Txw_Read.ERROR while reading column labels on record " + std::to_string(iRecord),
                  std::string(sRecord)}},

@@ -75,7 +75,7 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
                               int32_t ncheck, std::span<const int32_t> JCheck, int32_t mfld,
                               int32_t& NFld, std::vector<int32_t>& JCol,
                               std::vector<std::string>& sLabel, int32_t& istat,
-                              std::size_t width) {
+                              const log_file::report_to& report, std::size_t width) {
     istat = 0;
     nvar = std::clamp(nvar, 0, static_cast<int32_t>(std::min(cid.size(), cdesc.size())));
     mfld = std::max(mfld, 0);
@@ -85,7 +85,7 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
     log_file::inqwinterror("Str_Column_Labels_Dialog 429");
 
     str_column_labels_alias_list(sRecord, false, lexact, NAlias, CAlias, nvar, cid, KCol, mfld,
-                                 NFld, JCol, sLabel, istat, width);
+                                 NFld, JCol, sLabel, istat, report, width);
     istat = 0;
     std::vector<int32_t> required;
     for (int32_t n = 0; n < ncheck; ++n)
@@ -146,12 +146,11 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
             else k = 0;
         }
         istat = 0;
-        auto& e = log_file::sError;
-        e[1].clear();
+        std::string names;
         for (int32_t j : required) {
             if (KCol[at(j)] != 0) continue;
-            e[1] = istat == 0 ? std::string(cid[at(j)])
-                              : cut(std::string(trim_right(e[1])) + ", " + std::string(cid[at(j)]), 128);
+            names = istat == 0 ? std::string(cid[at(j)])
+                               : cut(std::string(trim_right(names)) + ", " + std::string(cid[at(j)]), 128);
             istat = 1;
         }
         if (istat == 0) {
@@ -161,10 +160,8 @@ void str_column_labels_dialog(std::string_view sFile, std::string_view sRecord, 
         }
         if (unchanged) break;
         reported = choice;
-        e[0] = "ERROR: Missing required data-column labels";
-        e[1] = cut(std::string(trim_right(e[1])) + " in", 128);
-        e[2] = cut(sRecord, 128);
-        log_file::logerr(3);
+        report({{"ERROR: Missing required data-column labels", cut(std::string(trim_right(names)) + " in", 128),
+                 cut(sRecord, 128)}});
     }
     kit::WDialogUnload();
     log_file::inqwinterror("Str_Column_Labels_Dialog 521");

@@ -88,7 +88,7 @@ void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
             str_util::str_column_labels_dialog(sFileName, sRecord, false, static_cast<int32_t>(kAlias.size()),
                                                kAlias, NVar, cid, kDescription, KCol,
                                                static_cast<int32_t>(kCheck.size()), kCheck, MCsvFld, NFld, JCol,
-                                               sLabel, istat, LField);
+                                               sLabel, istat, log_file::shown, LField);
             iError = istat;
             if (istat == 2) stop_program(1);
             bValidData = istat == 0;

@@ -53,7 +53,7 @@ bool take_label_line(const label_table& t, columns& c, std::string_view sFileNam
     const auto nvar = static_cast<int32_t>(t.CID.size());
     str_util::str_column_labels_dialog(sFileName, sRecord, false, static_cast<int32_t>(t.CAlias.size()), t.CAlias,
                                        nvar, t.CID, t.sVariable, c.KCol, static_cast<int32_t>(t.iCheck.size()),
-                                       t.iCheck, MFld, c.NFC, c.JCol, c.sLabel, iError, LField);
+                                       t.iCheck, MFld, c.NFC, c.JCol, c.sLabel, iError, log_file::shown, LField);
     if (iError != 0) {
         log_file::sError[0] = "ERROR while reading data-column labels on line " + std::to_string(iRecord);
         log_file::sError[1] = str_util::cut(sRecord, 128);

@@ -28,7 +28,7 @@ struct Map {
 Map by_variable(std::string_view rec, std::vector<SV> cid, bool lexact, bool lrequired = false) {
     Map m;
     str_util::str_column_labels(rec, lrequired, lexact, static_cast<int32_t>(cid.size()), cid,
-                                m.KCol, 64, m.NFld, m.JCol, m.sLabel, m.istat, 16);
+                                m.KCol, 64, m.NFld, m.JCol, m.sLabel, m.istat, log_file::shown, 16);
     return m;
 }
 
@@ -41,7 +41,7 @@ Map by_alias(std::string_view rec, std::vector<SV> cid, std::span<const str_util
     Map m;
     str_util::str_column_labels_alias_list(rec, false, lexact, static_cast<int32_t>(alias.size()),
                                            alias, static_cast<int32_t>(cid.size()), cid, m.KCol,
-                                           64, m.NFld, m.JCol, m.sLabel, m.istat, 16);
+                                           64, m.NFld, m.JCol, m.sLabel, m.istat, log_file::shown, 16);
     return m;
 }
 
@@ -104,7 +104,7 @@ TEST(ColumnLabels, AcceptedNamesPerVariable) {
     Map m;
     const std::vector<std::vector<SV>> cid = {{"EAST", "X"}, {"NORTH", "Y"}};
     str_util::str_column_labels_aliased("y x", false, true, 2, 2, cid, m.KCol, 64, m.NFld, m.JCol,
-                                        m.sLabel, m.istat, 16);
+                                        m.sLabel, m.istat, log_file::shown, 16);
     EXPECT_EQ(m.k(2), (Ints{2, 1}));
 }
 
@@ -138,15 +138,15 @@ TEST_F(ColumnLabelReports, CsvLabelsLogTheLineAndGiveTheHighestColumn) {
     Map m;
     const std::vector<SV> cid = {"EAST", ""};
     str_util::csv_column_labels("A, B, East ,D", false, true, 1, cid, m.KCol, 64, m.NFld, m.JCol,
-                                m.sLabel, m.istat, 16);
+                                m.sLabel, m.istat, log_file::shown, 16);
     EXPECT_EQ(m.KCol[0], 3);
     EXPECT_EQ(m.NFld, 3);
     // An empty label between commas matches only an all-blank name.
     str_util::csv_column_labels("A,,B", false, true, 2, cid, m.KCol, 64, m.NFld, m.JCol,
-                                m.sLabel, m.istat, 16);
+                                m.sLabel, m.istat, log_file::shown, 16);
     EXPECT_EQ(m.k(2), (Ints{0, 2}));
     str_util::csv_column_labels("", true, true, 1, cid, m.KCol, 64, m.NFld, m.JCol, m.sLabel,
-                                m.istat, 16);
+                                m.istat, log_file::shown, 16);
     EXPECT_EQ(m.NFld, 0);
     EXPECT_EQ(m.istat, 1);
     log_file::log_close();
@@ -197,7 +197,7 @@ TEST_F(ColumnLabelReports, TabularFileEndToEnd) {
     const std::vector<SV> cid = {"LINE", "STATION", "EAST", "NORTH", "TX.AMP", "ELEV", "RERR"};
     Map m;
     str_util::str_column_labels_alias_list(rec[0], true, true, 6, alias, 7, cid, m.KCol, 18,
-                                           m.NFld, m.JCol, m.sLabel, m.istat, 16);
+                                           m.NFld, m.JCol, m.sLabel, m.istat, log_file::shown, 16);
     EXPECT_EQ(m.NFld, 6);
     EXPECT_EQ(m.k(7), (Ints{1, 2, 3, 4, 5, 6, 0}));
     EXPECT_EQ(m.sLabel[0], "Line Name");

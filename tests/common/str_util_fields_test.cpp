@@ -21,7 +21,7 @@ Fields parse(const std::string& rec, int32_t mfld = 64, std::size_t width = str_
 Fields csv(const std::string& rec, int32_t mfld = 64) {
     Fields f;
     int32_t n = -7;
-    str_util::csv_to_fld(rec, mfld, n, f);
+    str_util::csv_to_fld(rec, mfld, n, f, log_file::shown);
     EXPECT_EQ(f.size(), static_cast<std::size_t>(mfld));
     return Fields(f.begin(), f.begin() + n);
 }
@@ -111,11 +111,11 @@ TEST_F(CsvToFld, TooManyFieldsAreDroppedWithAWarning) {
 TEST(StrToFld, CallerSeparators) {
     Fields f;
     int32_t n = 0;
-    str_util::str_to_fld("12:30:5", ":", 3, n, f);
+    str_util::str_to_fld("12:30:5", ":", 3, n, f, log_file::shown);
     EXPECT_EQ(Fields(f.begin(), f.begin() + n), (Fields{"12", "30", "5"}));
-    str_util::str_to_fld("1;2,3", ",;", 128, n, f);
+    str_util::str_to_fld("1;2,3", ",;", 128, n, f, log_file::shown);
     EXPECT_EQ(Fields(f.begin(), f.begin() + n), (Fields{"1", "2", "3"}));
-    str_util::str_to_fld("N 45:\"a:b\"", ":", 3, n, f, 16);
+    str_util::str_to_fld("N 45:\"a:b\"", ":", 3, n, f, log_file::shown, 16);
     EXPECT_EQ(Fields(f.begin(), f.begin() + n), (Fields{"N 45", "a:b"}));
 }
 

@@ -24,7 +24,7 @@ namespace md_test {
 inline std::vector<std::string> fields(std::string_view value) {
     std::vector<std::string> f;
     int32_t n = 0;
-    str_util::str_to_fld(value, ",;", 128, n, f);
+    str_util::str_to_fld(value, ",;", 128, n, f, log_file::shown);
     f.resize(static_cast<std::size_t>(std::max(n, 1)));
     return f;
 }

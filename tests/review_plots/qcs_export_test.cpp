@@ -132,25 +132,25 @@ TEST_F(Export, CsvAndMdeReadBack) {
     ASSERT_EQ(lines.size(), 6u);
     std::vector<std::string> f;
     int32_t n = 0;
-    str_util::csv_to_fld(lines[0], 80, n, f);
+    str_util::csv_to_fld(lines[0], 80, n, f, log_file::shown);
     ASSERT_EQ(n, 14);
     EXPECT_EQ(f[0], "Station");
     EXPECT_EQ(f[3], "Elevation");
     EXPECT_EQ(f[4], "TW01_50usec");
     EXPECT_EQ(f[5], "TW02_1.5msec");
     EXPECT_EQ(f[6], "TW03_5sec");
-    str_util::csv_to_fld(lines[1], 80, n, f);
+    str_util::csv_to_fld(lines[1], 80, n, f, log_file::shown);
     EXPECT_EQ(n, 14);
     EXPECT_EQ(std::stod(f[0]), 100.0);
     EXPECT_EQ(std::stod(f[1]), 1000.0);
     EXPECT_FLOAT_EQ(std::stof(f[5]), 500.0f);
-    str_util::csv_to_fld(lines[2], 80, n, f);  // 12 windows: cut at the first's 10
+    str_util::csv_to_fld(lines[2], 80, n, f, log_file::shown);  // 12 windows: cut at the first's 10
     EXPECT_EQ(n, 14);
-    str_util::csv_to_fld(lines[3], 80, n, f);
+    str_util::csv_to_fld(lines[3], 80, n, f, log_file::shown);
     EXPECT_EQ(f[3], "*");                       // missing elevation
-    str_util::csv_to_fld(lines[4], 80, n, f);  // 8 windows
+    str_util::csv_to_fld(lines[4], 80, n, f, log_file::shown);  // 8 windows
     EXPECT_EQ(n, 12);
-    str_util::csv_to_fld(lines[5], 80, n, f);
+    str_util::csv_to_fld(lines[5], 80, n, f, log_file::shown);
     EXPECT_EQ(f[10], "*");                      // missing value
     const auto mde = common_test::read_lines(dir.file("L100dBzdt.mde"));
     std::map<std::string, std::string> kv;

@@ -32,7 +32,7 @@ Result run(std::string_view rec, Ints required = {2, 3}, int32_t mfld = 64,
     str_util::str_column_labels_dialog("/data/line3.xyz", rec, true, 2, kAlias,
                                        static_cast<int32_t>(cid.size()), cid, desc, r.KCol,
                                        static_cast<int32_t>(required.size()), required, mfld,
-                                       r.NFld, r.JCol, r.sLabel, r.istat, 16);
+                                       r.NFld, r.JCol, r.sLabel, r.istat, log_file::shown, 16);
     return r;
 }
 
