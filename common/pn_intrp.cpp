@@ -16,11 +16,6 @@ using sort_util::detail::limit;
 // The last interval of each routine: 1 for the linear, 0 (no guess) for the cubic.
 int32_t jlast_p1_r4 = 1, jlast_p1_r8 = 1, jlast_p2_r4 = 0, jlast_p2_r8 = 0;
 
-void report(std::string_view text) {
-    log_file::sError[0] = std::string(text);
-    log_file::logerr(1);
-}
-
 template <class T>
 void hunt(int32_t np, std::span<const T> x, T X, int32_t& jlo) {
     if (np <= 1) {
@@ -80,9 +75,10 @@ void hunt(int32_t np, std::span<const T> x, T X, int32_t& jlo) {
 
 // No table (reported, 0) or a single point (its value everywhere).
 template <class T>
-bool small_table(int32_t np, std::span<const T> y, T& fy, std::string_view error) {
+bool small_table(int32_t np, std::span<const T> y, T& fy, std::string_view error,
+                 const log_file::report_to& say) {
     if (np < 1) {
-        report(error);
+        say(log_file::message{{std::string(error)}});
         fy = 0;
         return true;
     }
@@ -98,9 +94,9 @@ bool slope_given(T s) { return std::fabs(s) < T(1.0e6); }  // false for NaN
 
 template <class T>
 void linear(int32_t np, std::span<const T> x, std::span<const T> y, const std::array<T, 2>& slope,
-            T X, T& fy, int32_t& jlast, std::string_view error) {
+            T X, T& fy, int32_t& jlast, std::string_view error, const log_file::report_to& say) {
     np = np < 1 ? np : limit(np, x, y);
-    if (small_table(np, y, fy, error)) return;
+    if (small_table(np, y, fy, error, say)) return;
     if (std::isnan(X)) {
         fy = X;
         return;
@@ -142,10 +138,10 @@ T hermite(T t, T y0, T y1, T m0, T m1) {
 
 template <class T>
 void cubic(int32_t np, std::span<const T> x, std::span<const T> y, const std::array<T, 2>& slope,
-           T tension, T X, T& fy, int32_t& jlast, std::string_view error) {
+           T tension, T X, T& fy, int32_t& jlast, std::string_view error, const log_file::report_to& say) {
     const T narrow = T(1.0e-5);
     np = np < 1 ? np : limit(np, x, y);
-    if (small_table(np, y, fy, error)) return;
+    if (small_table(np, y, fy, error, say)) return;
     if (np == 2) {
         const T S = (x[1] - x[0] > narrow) ? (y[1] - y[0]) / (x[1] - x[0]) : T(0);
         fy = (X - x[0]) * S + y[0];
@@ -209,9 +205,9 @@ void cubic(int32_t np, std::span<const T> x, std::span<const T> y, const std::ar
 
 template <class T>
 void cubic_even(int32_t np, T x0, T dx, std::span<const T> y, T tension, T X, T& fy,
-                std::string_view error) {
+                std::string_view error, const log_file::report_to& say) {
     np = np < 1 ? np : limit(np, y);
-    if (small_table(np, y, fy, error)) return;
+    if (small_table(np, y, fy, error, say)) return;
     if (dx == T(0)) {
         fy = y[0];
         return;
@@ -253,33 +249,38 @@ void hunt_bracket_r8(int32_t np, std::span<const double> dxp, double dx, int32_t
 }
 
 void p1intrp_r4(int32_t np, std::span<const float> fxp, std::span<const float> fyp,
-                const std::array<float, 2>& fSlope, float fx, float& fy) {
+                const std::array<float, 2>& fSlope, float fx, float& fy, const log_file::report_to& say) {
     linear(np, fxp, fyp, fSlope, fx, fy, jlast_p1_r4,
-           "P1Intrp_R4.ERROR: NP<1, no tabulated values to interpolate.");
+           "P1Intrp_R4.ERROR: NP<1, no tabulated values to interpolate.", say);
 }
 void p1intrp_r8(int32_t np, std::span<const double> dxp, std::span<const double> dyp,
-                const std::array<double, 2>& dSlope, double dx, double& dy) {
+                const std::array<double, 2>& dSlope, double dx, double& dy,
+                const log_file::report_to& say) {
     linear(np, dxp, dyp, dSlope, dx, dy, jlast_p1_r8,
-           "P1Intrp_R8.ERROR: NP<1, no tabulated values to interpolate.");
+           "P1Intrp_R8.ERROR: NP<1, no tabulated values to interpolate.", say);
 }
 
 void p2intrp_r4(int32_t np, std::span<const float> fxp, std::span<const float> fyp,
-                const std::array<float, 2>& fSlope, float ftension, float fx, float& fy) {
-    cubic(np, fxp, fyp, fSlope, ftension, fx, fy, jlast_p2_r4, "P2Intrp_R4.ERROR: NP < 1");
+                const std::array<float, 2>& fSlope, float ftension, float fx, float& fy,
+                const log_file::report_to& say) {
+    cubic(np, fxp, fyp, fSlope, ftension, fx, fy, jlast_p2_r4, "P2Intrp_R4.ERROR: NP < 1", say);
 }
 void p2intrp_r8(int32_t np, std::span<const double> dxp, std::span<const double> dyp,
-                const std::array<double, 2>& dSlope, double dtension, double dx, double& dy) {
-    cubic(np, dxp, dyp, dSlope, dtension, dx, dy, jlast_p2_r8, "P2Intrp_R8.ERROR: NP < 1");
+                const std::array<double, 2>& dSlope, double dtension, double dx, double& dy,
+                const log_file::report_to& say) {
+    cubic(np, dxp, dyp, dSlope, dtension, dx, dy, jlast_p2_r8, "P2Intrp_R8.ERROR: NP < 1", say);
 }
 
 void p2intrp0_dx_r4(int32_t np, float fx0, float fdx, std::span<const float> fyp,
-                    float ftension, float fx, float& fy) {
-    cubic_even(np, fx0, fdx, fyp, ftension, fx, fy, "P2Intrp0_DX_R4.ERROR: NP < 1");
+                    float ftension, float fx, float& fy, const log_file::report_to& say) {
+    cubic_even(np, fx0, fdx, fyp, ftension, fx, fy, "P2Intrp0_DX_R4.ERROR: NP < 1", say);
 }
 void p2intrp0_dx_r8(int32_t np, double dx0, double ddx, std::span<const double> dyp,
-                    double dtension, double dx, double& dy) {
-    cubic_even(np, dx0, ddx, dyp, dtension, dx, dy, "P2Intrp0_DX_R8.ERROR: NP < 1");
+                    double dtension, double dx, double& dy, const log_file::report_to& say) {
+    cubic_even(np, dx0, ddx, dyp, dtension, dx, dy, "P2Intrp0_DX_R8.ERROR: NP < 1", say);
 }
+
+const log_file::report_to table_never_empty = [](const log_file::message&) {};
 
 void reset() {
     jlast_p1_r4 = jlast_p1_r8 = 1;

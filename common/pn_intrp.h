@@ -4,12 +4,14 @@
 //
 // End slopes: element 0 below the first point, element 1 above the last; a
 // slope of magnitude 1.0E6 or more, or NaN, means "not given" (the end
-// interval is used instead). A NaN abscissa gives NaN. np < 1 is reported
-// through log_file::logerr and gives 0.
+// interval is used instead). A NaN abscissa gives NaN. np < 1 gives 0 and
+// its message goes to say, the caller's report (log_file::shown in a program).
 //
 // The linear and cubic routines each remember the interval of their last
 // call as the starting guess of the next search; results never depend on it.
 #pragma once
+
+#include "common/log_file.h"
 
 #include <array>
 #include <cstdint>
@@ -27,9 +29,10 @@ void hunt_bracket_r8(int32_t np, std::span<const double> dxp, double dx, int32_t
 // interval extended. An interval of width 1.0E-20 or less gives the mean of
 // its two values.
 void p1intrp_r4(int32_t np, std::span<const float> fxp, std::span<const float> fyp,
-                const std::array<float, 2>& fSlope, float fx, float& fy);
+                const std::array<float, 2>& fSlope, float fx, float& fy, const log_file::report_to& say);
 void p1intrp_r8(int32_t np, std::span<const double> dxp, std::span<const double> dyp,
-                const std::array<double, 2>& dSlope, double dx, double& dy);
+                const std::array<double, 2>& dSlope, double dx, double& dy,
+                const log_file::report_to& say);
 
 // Cubic Hermite interpolation whose node tangents blend three-point slopes
 // (tension 0, exact on quadratics) with the interval's chord (tension 1,
@@ -37,17 +40,23 @@ void p1intrp_r8(int32_t np, std::span<const double> dxp, std::span<const double>
 // point. Outside the table: straight on with the end tangent. An interval
 // of width 1.0E-5 or less gives the mean of its two values.
 void p2intrp_r4(int32_t np, std::span<const float> fxp, std::span<const float> fyp,
-                const std::array<float, 2>& fSlope, float ftension, float fx, float& fy);
+                const std::array<float, 2>& fSlope, float ftension, float fx, float& fy,
+                const log_file::report_to& say);
 void p2intrp_r8(int32_t np, std::span<const double> dxp, std::span<const double> dyp,
-                const std::array<double, 2>& dSlope, double dtension, double dx, double& dy);
+                const std::array<double, 2>& dSlope, double dtension, double dx, double& dy,
+                const log_file::report_to& say);
 
 // The same on ordinates at x0 + (i - 1) * dx, central-difference tangents
 // (tension 0 is a Catmull-Rom spline); the end values hold from one spacing
 // beyond the table on. A zero spacing gives the first ordinate.
 void p2intrp0_dx_r4(int32_t np, float fx0, float fdx, std::span<const float> fyp,
-                    float ftension, float fx, float& fy);
+                    float ftension, float fx, float& fy, const log_file::report_to& say);
 void p2intrp0_dx_r8(int32_t np, double dx0, double ddx, std::span<const double> dyp,
-                    double dtension, double dx, double& dy);
+                    double dtension, double dx, double& dy, const log_file::report_to& say);
+
+// The say of a caller that never hands over an empty table (it checks np
+// first): there is then nothing to report, and it reports nothing.
+extern const log_file::report_to table_never_empty;
 
 // Forgets the remembered intervals (tests; a run starts with none).
 void reset();

@@ -314,9 +314,9 @@ void place_stations(const station_table& t) {
         const double s = station_of(r);
         r.DSRX = s;
         if (t.NSTN < 1) continue;
-        if (r.DXRX < missing_value::DSET_ABOVE) common::pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DXS, {1.0E32, 1.0E32}, s, r.DXRX);
-        if (r.DYRX < missing_value::DSET_ABOVE) common::pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DYS, {1.0E32, 1.0E32}, s, r.DYRX);
-        if (r.DZRX < missing_value::DSET_ABOVE) common::pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DZS, {0.0, 0.0}, s, r.DZRX);
+        if (r.DXRX < missing_value::DSET_ABOVE) common::pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DXS, {1.0E32, 1.0E32}, s, r.DXRX, log_file::shown);
+        if (r.DYRX < missing_value::DSET_ABOVE) common::pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DYS, {1.0E32, 1.0E32}, s, r.DYRX, log_file::shown);
+        if (r.DZRX < missing_value::DSET_ABOVE) common::pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DZS, {0.0, 0.0}, s, r.DZRX, log_file::shown);
     }
 }
 

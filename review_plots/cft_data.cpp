@@ -143,7 +143,8 @@ void cft_get(float fXX, int32_t& iRed, int32_t& iGreen, int32_t& iBlue) {
         const std::span<const float> x(S.fCFT[0].data(), static_cast<std::size_t>(S.NCFT));
         for (std::size_t c = 1; c < 4; ++c) {
             float y = 0.0f;
-            common::pn_intrp::p1intrp_r4(S.NCFT, x, std::span<const float>(S.fCFT[c].data(), x.size()), fdYdX0, fXX, y);
+            common::pn_intrp::p1intrp_r4(S.NCFT, x, std::span<const float>(S.fCFT[c].data(), x.size()), fdYdX0, fXX, y,
+                                         common::pn_intrp::table_never_empty);
             rgb[c - 1] = static_cast<int32_t>(std::lround(std::clamp(y, 0.0f, 255.0f)));
         }
     }

@@ -352,7 +352,7 @@ int32_t iwgtcolor(float fWgt) {
     const std::array<const std::array<float, 5>*, 3> cols{&fRClr, &fGClr, &fBClr};
     for (std::size_t i = 0; i < 3; ++i) {
         float y = 0;
-        common::pn_intrp::p1intrp_r4(5, fXClr, *cols[i], fdYdX, q, y);
+        common::pn_intrp::p1intrp_r4(5, fXClr, *cols[i], fdYdX, q, y, common::pn_intrp::table_never_empty);
         c[i] = static_cast<int32_t>(std::lround(y));
     }
     return c[0] + 256 * c[1] + 65536 * c[2];

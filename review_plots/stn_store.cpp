@@ -321,7 +321,7 @@ void interpolate(double dStnSK, double dLineK, const std::array<array_id, N>& id
             const std::array<float, 2> ends = ids[k] == aX || ids[k] == aY ? std::array<float, 2>{1.0E30f, 1.0E30f}
                                                                          : std::array<float, 2>{0.0f, 0.0f};
             float y = Y[0];
-            if (n > 1) common::pn_intrp::p1intrp_r4(n, Sd, Y, ends, s, y);
+            if (n > 1) common::pn_intrp::p1intrp_r4(n, Sd, Y, ends, s, y, common::pn_intrp::table_never_empty);
             v[k] = y;
         }
         if (code)

@@ -360,8 +360,8 @@ void zmap_slice(int32_t& iError) {
         const auto n = static_cast<std::size_t>(s.NPnt);
         const std::span<const float> x(fDM.data() + b, n);
         float fR = 0, fP = 0;
-        common::pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(fRM.data() + b, n), fdFdZ, fDMtrg, fR);
-        common::pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(fPM.data() + b, n), fdFdZ, fDMtrg, fP);
+        common::pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(fRM.data() + b, n), fdFdZ, fDMtrg, fR, log_file::shown);
+        common::pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(fPM.data() + b, n), fdFdZ, fDMtrg, fP, log_file::shown);
         s.fZSlice = fZMtrg;
         s.fDSlice = fDMtrg;
         s.fRSlice = fR > -32.0f && fR < 32.0f ? std::pow(10.0f, fR) : kMissing;
