@@ -185,27 +185,31 @@ namespace {
 // A field through str_util's reporting conversion, the fallback where the
 // column is absent.
 template <class T, class Convert>
-T convert(const reader& rd, std::size_t v, int32_t* ierr, Convert fld_to) {
+T convert(const reader& rd, std::size_t v, int32_t* ierr, const log_file::report_to& report,
+          Convert fld_to) {
     const auto fallback = static_cast<T>(rd.spec().columns[v].fallback);
     T x = fallback;
     int32_t e = -1;
-    if (rd.has(v)) fld_to(rd.text(v), rd.message_label(v), fallback, x, e);
+    if (rd.has(v)) fld_to(rd.text(v), rd.message_label(v), fallback, x, e, report);
     if (ierr) *ierr = e;
     return x;
 }
 
 }  // namespace
 
-double reader::r8(std::size_t v, int32_t* ierr) const {
-    return convert<double>(*this, v, ierr, [&](auto&&... a) { str_util::fld_to_r8(iline_, line_, a...); });
+double reader::r8(std::size_t v, const log_file::report_to& report, int32_t* ierr) const {
+    return convert<double>(*this, v, ierr, report,
+                      [&](auto&&... a) { str_util::fld_to_r8(iline_, line_, a...); });
 }
 
-float reader::r4(std::size_t v, int32_t* ierr) const {
-    return convert<float>(*this, v, ierr, [&](auto&&... a) { str_util::fld_to_r4(iline_, line_, a...); });
+float reader::r4(std::size_t v, const log_file::report_to& report, int32_t* ierr) const {
+    return convert<float>(*this, v, ierr, report,
+                      [&](auto&&... a) { str_util::fld_to_r4(iline_, line_, a...); });
 }
 
-int32_t reader::i4(std::size_t v, int32_t* ierr) const {
-    return convert<int32_t>(*this, v, ierr, [&](auto&&... a) { str_util::fld_to_i4(iline_, line_, a...); });
+int32_t reader::i4(std::size_t v, const log_file::report_to& report, int32_t* ierr) const {
+    return convert<int32_t>(*this, v, ierr, report,
+                      [&](auto&&... a) { str_util::fld_to_i4(iline_, line_, a...); });
 }
 
 int32_t read_lines(std::istream& in, reader& rd, const std::function<bool(reader&, int32_t)>& on_row,

@@ -25,7 +25,7 @@
 //
 //     column_spec::reader rd(kind);
 //     column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t iLine) {
-//         const double e = r.r8(cEast);      // fallback when absent, empty or unreadable
+//         const double e = r.r8(cEast, say); // fallback when absent, empty or unreadable
 //         if (!r.has(cRxStn)) ...            // derived values where a column is absent
 //         return true;                       // false stops the reading
 //     });
@@ -217,11 +217,12 @@ public:
     std::string_view text(std::size_t v) const;
     // The value of column v: its fallback when the column is absent or the
     // field empty ("*" included); an unreadable field is reported with the
-    // line (str_util::fld_to_...) and gives the fallback. ierr, when given,
-    // receives the str_util status (-1 nothing given, 0 read, 1 unreadable).
-    double r8(std::size_t v, int32_t* ierr = nullptr) const;
-    float r4(std::size_t v, int32_t* ierr = nullptr) const;
-    int32_t i4(std::size_t v, int32_t* ierr = nullptr) const;
+    // line (str_util::fld_to_...) to `report` and gives the fallback. ierr,
+    // when given, receives the str_util status (-1 nothing given, 0 read, 1
+    // unreadable).
+    double r8(std::size_t v, const log_file::report_to& report, int32_t* ierr = nullptr) const;
+    float r4(std::size_t v, const log_file::report_to& report, int32_t* ierr = nullptr) const;
+    int32_t i4(std::size_t v, const log_file::report_to& report, int32_t* ierr = nullptr) const;
 
     // The name an unreadable field of column v is reported under.
     std::string message_label(std::size_t v) const;

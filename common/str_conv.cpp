@@ -90,11 +90,11 @@ void str_to_r4azimuth(std::string_view sazimuth, float fDefault, float& fValue, 
 }
 
 void fld_to_r4azimuth(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                      std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr) {
+                      std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr, const log_file::report_to& report) {
     str_to_r4azimuth(sFld, fDefault, fValue, ierr);
     if (ierr > 0)
         report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading azimuth or bearing ",
-                           kValueFrom);
+                           kValueFrom, report);
 }
 
 void str_to_r4meters(std::string_view sField, int32_t iunits, float fDefault, float& fValue,
@@ -133,10 +133,10 @@ void str_to_r4meters(std::string_view sField, int32_t iunits, float fDefault, fl
 
 void fld_to_r4meters(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                      std::string_view sVariable, int32_t iunits, float fDefault, float& fValue,
-                     int32_t& ierr) {
+                     int32_t& ierr, const log_file::report_to& report) {
     str_to_r4meters(sFld, iunits, fDefault, fValue, ierr);
     if (ierr > 0)
-        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading real*4 ", kValueFrom);
+        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading real*4 ", kValueFrom, report);
 }
 
 namespace {
@@ -191,16 +191,16 @@ void str_to_r8line(std::string_view sLineName, double dDefault, double& dLineNum
 }
 
 void fld_to_r4line(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                   std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr) {
+                   std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr, const log_file::report_to& report) {
     str_to_r4line(sFld, fDefault, fValue, ierr);
     if (ierr > 0)
-        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading numeric ", kValueFrom);
+        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading numeric ", kValueFrom, report);
 }
 void fld_to_r8line(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                   std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr) {
+                   std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr, const log_file::report_to& report) {
     str_to_r8line(sFld, dDefault, dValue, ierr);
     if (ierr > 0)
-        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading numeric ", kValueFrom);
+        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading numeric ", kValueFrom, report);
 }
 
 void str_to_i4version(std::string_view sVersion, int32_t iDefault, int32_t& iVersion,
@@ -227,14 +227,14 @@ void str_to_i4version(std::string_view sVersion, int32_t iDefault, int32_t& iVer
 
 void fld_to_i4version(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                       std::string_view sVariable, int32_t iDefault, int32_t& iValue,
-                      int32_t& ierr) {
+                      int32_t& ierr, const log_file::report_to& report) {
     str_to_i4version(sFld, iDefault, iValue, ierr);
     if (ierr > 0)
-        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading numeric ", kValueFrom);
+        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading numeric ", kValueFrom, report);
 }
 
 void fld_to_r4pitch(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                    std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr) {
+                    std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr, const log_file::report_to& report) {
     ierr = 0;
     fValue = fDefault;
     if (is_missing(sFld)) {
@@ -254,7 +254,7 @@ void fld_to_r4pitch(int32_t iRecord, std::string_view sRecord, std::string_view 
         return;
     }
     ierr = 1;
-    report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading pitch ", kValueFrom);
+    report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading pitch ", kValueFrom, report);
 }
 
 }  // namespace str_util

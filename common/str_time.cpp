@@ -74,11 +74,11 @@ void str_to_r8time(std::string_view sField, double dDefault, double& dValue, int
 }
 
 void fld_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                   std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr) {
+                   std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr, const log_file::report_to& report) {
     str_to_r8time(sFld, dDefault, dValue, ierr);
     if (ierr >= 1)
         report_field_error(iRecord, sRecord, quoted(sFld), sVariable, "ERROR reading hh:mm:ss ",
-                           kValueFrom);
+                           kValueFrom, report);
 }
 
 void dhours_from_shhmmss(std::string_view sHHMMSS, double dDefault, double& dHours,
@@ -179,7 +179,7 @@ void nmea_shhmmss_from_dhours(double dHours, std::string& sHHMMSS) {
 
 void fld_nmea_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                         std::string_view sVariable, double dDefault, double& dValue,
-                        int32_t& ierr) {
+                        int32_t& ierr, const log_file::report_to& report) {
     ierr = 0;
     dValue = dDefault;
     if (is_missing(sFld)) {
@@ -198,7 +198,7 @@ void fld_nmea_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_v
     }
     if (!h) {
         ierr = 1;
-        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading hhmmss.ss ", kValueFrom);
+        report_field_error(iRecord, sRecord, sFld, sVariable, "ERROR reading hhmmss.ss ", kValueFrom, report);
         return;
     }
     dValue = *h;
@@ -206,7 +206,7 @@ void fld_nmea_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_v
 
 void fld_nmea_to_r8deg(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                        std::string_view sVariable, double dDefault, double& dValue,
-                       int32_t& ierr) {
+                       int32_t& ierr, const log_file::report_to& report) {
     ierr = 0;
     dValue = dDefault;
     if (is_missing(sFld)) {
@@ -230,7 +230,7 @@ void fld_nmea_to_r8deg(int32_t iRecord, std::string_view sRecord, std::string_vi
         report_field_error(iRecord, sRecord, sFld, sVariable,
                            p < 3 ? "ERROR reading NMEA-format ddmm.mmm "
                                  : "ERROR reading NMEA-format dddmm.mmm ",
-                           kValueFrom);
+                           kValueFrom, report);
         return;
     }
     // The sign belongs to the whole position, also when the degrees are 0.

@@ -109,25 +109,30 @@ void str_to_l4(std::string_view sText, bool bDefault, bool& bValue, int32_t& ier
 void str_to_i4index(std::string_view sKeyword, int32_t& iindex, int32_t& ierr);
 
 // The same for a field of numbered record iRecord; an unreadable field is
-// reported through log_file::logerr (what, where, the record).
+// said to `report` (what, where, the record).
 void fld_to_i4(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, int32_t iDefault, int32_t& iValue, int32_t& ierr);
+               std::string_view sVariable, int32_t iDefault, int32_t& iValue, int32_t& ierr,
+               const log_file::report_to& report);
 void fld_to_i8(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, int64_t iDefault, int64_t& iValue, int32_t& ierr);
+               std::string_view sVariable, int64_t iDefault, int64_t& iValue, int32_t& ierr,
+               const log_file::report_to& report);
 void fld_to_l4(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, bool bDefault, bool& bValue, int32_t& ierr);
+               std::string_view sVariable, bool bDefault, bool& bValue, int32_t& ierr,
+               const log_file::report_to& report);
 void fld_to_r4(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr);
+               std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr,
+               const log_file::report_to& report);
 void fld_to_r8(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr);
+               std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr,
+               const log_file::report_to& report);
 
 // The three-line (Lumdra: two-line) report of an unreadable field, shared by
-// every fld_to_ routine of the system: sWhat is the start of line 1 up to the
-// variable name ("ERROR reading real*4 "), sFrom the text between the name
-// and the field (" value from ").
+// every fld_to_ routine of the system and said to `report`: sWhat is the
+// start of line 1 up to the variable name ("ERROR reading real*4 "), sFrom
+// the text between the name and the field (" value from ").
 void report_field_error(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                         std::string_view sVariable, std::string_view sWhat,
-                        std::string_view sFrom);
+                        std::string_view sFrom, const log_file::report_to& report);
 
 // ---------------------------------------------------------------------------
 // Enumerated keywords

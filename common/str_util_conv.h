@@ -62,7 +62,7 @@ std::string str_write_nmea_r8deg(double degrees);
 //
 // Status ierr as for the other conversions: -1 blank or "*" (the default),
 // 0 read, 1 unreadable (the default). The fld_ forms report an unreadable
-// field in the three lines of report_field_error.
+// field in the three lines of report_field_error, said to `report`.
 
 // Blank, or holding "*" anywhere: no value given.
 bool is_missing(std::string_view s);
@@ -72,7 +72,7 @@ bool is_missing(std::string_view s);
 // or a compass word or letter ("NORTHEAST", "West", "NE", "S").
 void str_to_r4azimuth(std::string_view sazimuth, float fDefault, float& fValue, int32_t& ierr);
 void fld_to_r4azimuth(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                      std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr);
+                      std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr, const log_file::report_to& report);
 
 // Length in metres: a number with an optional unit word at its end (m,
 // metre(s), meter(s); f, ft, foot, feet; any case); without one the unit is
@@ -82,7 +82,7 @@ void str_to_r4meters(std::string_view sField, int32_t iunits, float fDefault, fl
                      int32_t& ierr);
 void fld_to_r4meters(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                      std::string_view sVariable, int32_t iunits, float fDefault, float& fValue,
-                     int32_t& ierr);
+                     int32_t& ierr, const log_file::report_to& report);
 
 // Line number of a line name: its digits, signs, points and slashes read as a
 // number, letters dropped ("L100" 100, "L-5" -5, "10.5E" 10.5). Without any
@@ -93,20 +93,20 @@ void str_to_r4line(std::string_view sLineName, float fDefault, float& fLineNumbe
 void str_to_r8line(std::string_view sLineName, double dDefault, double& dLineNumber,
                    int32_t& ierr);
 void fld_to_r4line(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                   std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr);
+                   std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr, const log_file::report_to& report);
 void fld_to_r8line(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                   std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr);
+                   std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr, const log_file::report_to& report);
 
 // Version number formed by all the digits of a version text ("5.12k" 512).
 void str_to_i4version(std::string_view sVersion, int32_t iDefault, int32_t& iVersion,
                       int32_t& ierr);
 void fld_to_i4version(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                       std::string_view sVariable, int32_t iDefault, int32_t& iValue,
-                      int32_t& ierr);
+                      int32_t& ierr, const log_file::report_to& report);
 
 // Pitch in degrees: a number, or a word whose first letter is U (90), H (0) or D (-90).
 void fld_to_r4pitch(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                    std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr);
+                    std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr, const log_file::report_to& report);
 
 // ---------------------------------------------------------------- clock time and NMEA
 //
@@ -117,7 +117,7 @@ void fld_to_r4pitch(int32_t iRecord, std::string_view sRecord, std::string_view 
 // Decimal hours of an hh:mm:ss text or a plain number of hours.
 void str_to_r8time(std::string_view sField, double dDefault, double& dValue, int32_t& ierr);
 void fld_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-                   std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr);
+                   std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr, const log_file::report_to& report);
 // Decimal hours of an hh:mm:ss.s text or of a plain number of seconds;
 // an unreadable text is said to `say` (ierr 1).
 void dhours_from_shhmmss(std::string_view sHHMMSS, double dDefault, double& dHours,
@@ -138,12 +138,12 @@ void nmea_shhmmss_from_dhours(double dHours, std::string& sHHMMSS);
 // point are minutes and seconds).
 void fld_nmea_to_r8time(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                         std::string_view sVariable, double dDefault, double& dValue,
-                        int32_t& ierr);
+                        int32_t& ierr, const log_file::report_to& report);
 // Decimal degrees of an NMEA ddmm.mmm or dddmm.mmm field; a leading "-" makes
 // it negative. Fewer than one degree digit: status 1 without a report.
 void fld_nmea_to_r8deg(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                        std::string_view sVariable, double dDefault, double& dValue,
-                       int32_t& ierr);
+                       int32_t& ierr, const log_file::report_to& report);
 
 // ---------------------------------------------------------------- dates and GPS time
 //

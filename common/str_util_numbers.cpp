@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "common/log_file.h"
 #include "common/prg.h"
@@ -230,18 +231,15 @@ void str_to_i4index(std::string_view sKeyword, int32_t& iindex, int32_t& ierr) {
 
 void report_field_error(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
                         std::string_view sVariable, std::string_view sWhat,
-                        std::string_view sFrom) {
-    auto& e = log_file::sError;
-    e[0] = std::string(sWhat) + std::string(trim_right(sVariable)) + std::string(sFrom) +
-           std::string(trim_right(sFld));
+                        std::string_view sFrom, const log_file::report_to& report) {
+    std::string what = std::string(sWhat) + std::string(trim_right(sVariable)) +
+                       std::string(sFrom) + std::string(trim_right(sFld));
     if (prg::is(prg::id::lumdra)) {
-        e[1] = std::string(trim_right(sRecord));
-        log_file::logerr(2);
+        report({{std::move(what), std::string(trim_right(sRecord))}});
         return;
     }
-    e[1] = "Record number " + std::to_string(iRecord);
-    e[2] = std::string(trim_right(sRecord));
-    log_file::logerr(3);
+    report({{std::move(what), "Record number " + std::to_string(iRecord),
+             std::string(trim_right(sRecord))}});
 }
 
 namespace {
@@ -250,9 +248,9 @@ namespace {
 template <class T, class Conv>
 void field_to(Conv conv, std::string_view sWhat, std::string_view sFrom, int32_t iRecord,
               std::string_view sRecord, std::string_view sFld, std::string_view sVariable,
-              T dflt, T& value, int32_t& ierr) {
+              T dflt, T& value, int32_t& ierr, const log_file::report_to& report) {
     conv(sFld, dflt, value, ierr);
-    if (ierr == 1) report_field_error(iRecord, sRecord, sFld, sVariable, sWhat, sFrom);
+    if (ierr == 1) report_field_error(iRecord, sRecord, sFld, sVariable, sWhat, sFrom, report);
 }
 
 constexpr std::string_view kValueFrom = " value from ";
@@ -260,33 +258,38 @@ constexpr std::string_view kValueFrom = " value from ";
 }  // namespace
 
 void fld_to_i4(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, int32_t iDefault, int32_t& iValue, int32_t& ierr) {
+               std::string_view sVariable, int32_t iDefault, int32_t& iValue, int32_t& ierr,
+               const log_file::report_to& report) {
     field_to(str_to_i4, "ERROR reading integer ", kValueFrom, iRecord, sRecord, sFld, sVariable,
-             iDefault, iValue, ierr);
+             iDefault, iValue, ierr, report);
 }
 
 void fld_to_i8(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, int64_t iDefault, int64_t& iValue, int32_t& ierr) {
+               std::string_view sVariable, int64_t iDefault, int64_t& iValue, int32_t& ierr,
+               const log_file::report_to& report) {
     field_to(str_to_i8, "ERROR reading integer ", kValueFrom, iRecord, sRecord, sFld, sVariable,
-             iDefault, iValue, ierr);
+             iDefault, iValue, ierr, report);
 }
 
 void fld_to_l4(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, bool bDefault, bool& bValue, int32_t& ierr) {
+               std::string_view sVariable, bool bDefault, bool& bValue, int32_t& ierr,
+               const log_file::report_to& report) {
     field_to(str_to_l4, "ERROR reading ", " Yes/No, True/False or 1/0 response from ", iRecord,
-             sRecord, sFld, sVariable, bDefault, bValue, ierr);
+             sRecord, sFld, sVariable, bDefault, bValue, ierr, report);
 }
 
 void fld_to_r4(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr) {
+               std::string_view sVariable, float fDefault, float& fValue, int32_t& ierr,
+               const log_file::report_to& report) {
     field_to(str_to_r4, "ERROR reading real*4 ", kValueFrom, iRecord, sRecord, sFld, sVariable,
-             fDefault, fValue, ierr);
+             fDefault, fValue, ierr, report);
 }
 
 void fld_to_r8(int32_t iRecord, std::string_view sRecord, std::string_view sFld,
-               std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr) {
+               std::string_view sVariable, double dDefault, double& dValue, int32_t& ierr,
+               const log_file::report_to& report) {
     field_to(str_to_r8, "ERROR reading real*8 ", kValueFrom, iRecord, sRecord, sFld, sVariable,
-             dDefault, dValue, ierr);
+             dDefault, dValue, ierr, report);
 }
 
 }  // namespace str_util

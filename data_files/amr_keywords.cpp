@@ -69,13 +69,13 @@ const number_row kNumbers[] = {
 };
 
 int32_t convert(int32_t iRecord, const std::string& rec, std::string_view value,
-                const std::string& name, const number_row& row) {
+                const std::string& name, const number_row& row, const log_file::report_to& say) {
     int32_t st = 0;
     void* p = row.field();
-    if (row.kind == 'd') str_util::fld_to_r8(iRecord, rec, value, name, row.dflt, at<double>(p), st);
+    if (row.kind == 'd') str_util::fld_to_r8(iRecord, rec, value, name, row.dflt, at<double>(p), st, say);
     else if (row.kind == 'i')
-        str_util::fld_to_i4(iRecord, rec, value, name, static_cast<int32_t>(row.dflt), at<int32_t>(p), st);
-    else str_util::fld_to_r4(iRecord, rec, value, name, static_cast<float>(row.dflt), at<float>(p), st);
+        str_util::fld_to_i4(iRecord, rec, value, name, static_cast<int32_t>(row.dflt), at<int32_t>(p), st, say);
+    else str_util::fld_to_r4(iRecord, rec, value, name, static_cast<float>(row.dflt), at<float>(p), st, say);
     return st;
 }
 
@@ -90,7 +90,7 @@ int32_t loop_vertex(int32_t iRecord, const std::string& rec, const std::string& 
         return 1;
     }
     double v = missing_value::DMISSING;
-    str_util::fld_to_r8(iRecord, rec, value, kw, missing_value::DMISSING, v, st);
+    str_util::fld_to_r8(iRecord, rec, value, kw, missing_value::DMISSING, v, st, say);
     if (st != 0) return st;
     state.NTXV = std::max(state.NTXV, itxv);
     const auto i = static_cast<std::size_t>(itxv - 1);
@@ -254,7 +254,7 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
     else if (kw == "STATION") station_text(iRecord, sValue, s.STATION, s.DSTATION, say);
     else if (kw == "LOOP") station_text(iRecord, sValue, s.LOOP, s.DLOOP, say);
     else if (kw == "AZIMUTH") {
-        str_util::fld_to_r4azimuth(iRecord, rec, sValue, kw, 90.0f, s.AZIMUTH, ierr);
+        str_util::fld_to_r4azimuth(iRecord, rec, sValue, kw, 90.0f, s.AZIMUTH, ierr, say);
         if (s.AZIMUTH < -360.0f || s.AZIMUTH > 360.0f)
             say(detail::lines_of({"AMR_Read_Keyword_Value.WARNING: " + kw + " =",
                                   g12(s.AZIMUTH) + " < " + g12(-360.0) + " or > " + g12(360.0)}));
@@ -263,7 +263,7 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
         amr_keyword_cmp_enumeration(st);
     } else if (kw == "RXAREAX" || kw == "RXAREAY" || kw == "RXAREAZ") {
         float& a = s.FRXAREA[static_cast<std::size_t>(kw.back() - 'X')];
-        str_util::fld_to_r4(iRecord, rec, sValue, kw, 1.0f, a, ierr);
+        str_util::fld_to_r4(iRecord, rec, sValue, kw, 1.0f, a, ierr, say);
         if (ierr == 0) s.RXAREA = a;
     } else if (kw == "GAIN") s.GAIN = upper(sValue, 8);
     else if (kw == "LOOPSHAPE") s.LOOPSHAPE = upper(sValue, 16);
@@ -274,7 +274,7 @@ void amr_read_keyword_value(int32_t iRecord, std::string_view sKeyword, std::str
     else {
         for (const auto& row : kNumbers)
             if (kw == row.keyword) {
-                ierr = convert(iRecord, rec, sValue, kw, row);
+                ierr = convert(iRecord, rec, sValue, kw, row, say);
                 return;
             }
         if (has(kw, "TIMES")) ierr = time_list(rec, kw, sValue, say);  // after NUMTIMES
@@ -375,7 +375,7 @@ void amr_read_chn(std::string& sChnFile, int32_t& ierr, const log_file::report_t
             if (col < 1 || col > nf) return false;
             int32_t st = 0;
             const auto ci = static_cast<std::size_t>(col - 1);
-            str_util::fld_to_r4(iLine, line, fld[ci], ci < sLabel.size() ? sLabel[ci] : "", missing_value::FMISSING, out, st);
+            str_util::fld_to_r4(iLine, line, fld[ci], ci < sLabel.size() ? sLabel[ci] : "", missing_value::FMISSING, out, st, say);
             return st == 0;
         };
         float delay = missing_value::FMISSING, width = missing_value::FMISSING;

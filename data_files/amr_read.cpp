@@ -132,7 +132,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
             if (const std::string* s = field(v)) {
                 float x = missing_value::FMISSING;
                 int32_t st = 0;
-                str_util::fld_to_r4(iLine, rec, *s, vname, missing_value::FMISSING, x, st);
+                str_util::fld_to_r4(iLine, rec, *s, vname, missing_value::FMISSING, x, st, say);
                 if (st == 0) out = x;
             }
         };
@@ -152,7 +152,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
         int32_t nch = state.NTWC;
         if (const std::string* s = field(NUMTIMES)) {
             int32_t n = 0, st = 0;
-            str_util::fld_to_i4(iLine, rec, *s, "NCH", 0, n, st);
+            str_util::fld_to_i4(iLine, rec, *s, "NCH", 0, n, st, say);
             if (st != 0) return true;
             nch = std::min(n, state.NTWC);
         }

@@ -65,7 +65,7 @@ std::vector<std::size_t> field_order(const column_spec::reader& rd) {
 }
 
 data_line read_fields(int32_t record, std::string text, column_spec::reader& rd,
-                      const std::vector<std::size_t>& order) {
+                      const std::vector<std::size_t>& order, const log_file::report_to& report) {
     data_line d;
     d.record = record;
     d.text = std::move(text);
@@ -77,9 +77,9 @@ data_line read_fields(int32_t record, std::string text, column_spec::reader& rd,
         x.text = std::string(rd.text(v));
         switch (columns().columns[v].type) {
         case value_type::text: x.status = 0; break;  // the component is matched by whoever uses it
-        case value_type::int4: x.value = rd.i4(v, &x.status); break;
-        case value_type::real8: x.value = rd.r8(v, &x.status); break;
-        case value_type::real4: x.value = rd.r4(v, &x.status); break;
+        case value_type::int4: x.value = rd.i4(v, report, &x.status); break;
+        case value_type::real8: x.value = rd.r8(v, report, &x.status); break;
+        case value_type::real4: x.value = rd.r4(v, report, &x.status); break;
         }
     }
     return d;
@@ -132,7 +132,7 @@ table read_table(const std::string& sPath, const log_file::report_to& report) {
             order = field_order(rd);
             t.entries.emplace_back(label_line{{record, std::move(rec)}, usable});
         } else if (usable) {
-            t.entries.emplace_back(read_fields(record, std::move(rec), rd, order));
+            t.entries.emplace_back(read_fields(record, std::move(rec), rd, order, report));
         }
     }
     return t;

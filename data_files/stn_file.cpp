@@ -65,7 +65,7 @@ int32_t stn_read(std::string& SSTNFILE, int32_t& NSTN, std::vector<double>& DSS,
     layout how;
     how.min_length = 2;
     how.upcase_labels = true;
-    const table t = read_table(SSTNFILE, how);
+    const table t = read_table(SSTNFILE, how, report);
     if (t.status == 1) {
         report({{"ERROR while opening " + name, str_util::cut(SSTNFILE, 128)}});
         return 1;

@@ -90,8 +90,9 @@ struct [[nodiscard]] table {
 };
 
 // Reads the file once. A field that cannot be read drops its line after the
-// three-line message of the number reader; a blank or "*" one drops it silently.
-table read_table(const std::string& sPath, const layout& how);
+// three-line message of the number reader to `report`; a blank or "*" one
+// drops it silently.
+table read_table(const std::string& sPath, const layout& how, const log_file::report_to& report);
 
 // The first of station, easting, northing and elevation whose magnitude
 // exceeds 1.0E12 (cStation..cElev), nColumns when none does.

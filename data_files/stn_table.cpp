@@ -56,7 +56,7 @@ std::vector<std::size_t> view_columns(const layout& how) {
 // Reads the mapped columns of a data line in column order; false (the line
 // dropped) at the first that does not read.
 bool read_row(int32_t record, const std::string& line, column_spec::reader& rd, const std::vector<std::size_t>& col_of,
-              row& r) {
+              row& r, const log_file::report_to& report) {
     rd.take_row(line, record);
     r.record = record;
     r.text = line;
@@ -67,9 +67,9 @@ bool read_row(int32_t record, const std::string& line, column_spec::reader& rd, 
         int32_t st = 0;
         switch (rd.spec().columns[v].type) {
         case value_type::text: r.name = str_util::cut(rd.text(v), 16); break;
-        case value_type::int4: r.value[c] = rd.i4(v, &st); break;
-        case value_type::real4: r.value[c] = rd.r4(v, &st); break;
-        case value_type::real8: r.value[c] = rd.r8(v, &st); break;
+        case value_type::int4: r.value[c] = rd.i4(v, report, &st); break;
+        case value_type::real4: r.value[c] = rd.r4(v, report, &st); break;
+        case value_type::real8: r.value[c] = rd.r8(v, report, &st); break;
         }
         if (st != 0) return false;
     }
@@ -96,7 +96,7 @@ column_spec::kind columns(const layout& how) {
     return k;
 }
 
-table read_table(const std::string& sPath, const layout& how) {
+table read_table(const std::string& sPath, const layout& how, const log_file::report_to& report) {
     table t;
     const text_file::lines file = text_file::read(sPath);
     t.status = file.status;
@@ -123,7 +123,7 @@ table read_table(const std::string& sPath, const layout& how) {
         }
         if (!rd.ready()) continue;
         row r;
-        if (read_row(record, line, rd, col_of, r)) t.entries.emplace_back(std::move(r));
+        if (read_row(record, line, rd, col_of, r, report)) t.entries.emplace_back(std::move(r));
     }
     return t;
 }

@@ -63,10 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::istringstream stream{std::string(in)};
         column_spec::reader rd(table());
         column_spec::read_lines(stream, rd, [](column_spec::reader& r, int32_t) {
-            (void)r.r8(0);
-            (void)r.r4(1);
-            (void)r.i4(2);
-            (void)column_spec::row(r.spec(), {r.r8(0), r.r4(1), r.i4(2)});
+            (void)r.r8(0, log_file::shown);
+            (void)r.r4(1, log_file::shown);
+            (void)r.i4(2, log_file::shown);
+            (void)column_spec::row(r.spec(), {r.r8(0, log_file::shown), r.r4(1, log_file::shown), r.i4(2, log_file::shown)});
             return true;
         }, log_file::shown);
     });

@@ -38,16 +38,16 @@ struct row {
 // The values of a data line in column order (an unreadable field is
 // reported as it comes); absent receiver and transmitter stations are
 // derived from the station and the survey type.
-row values(const column_spec::reader& rd) {
+row values(const column_spec::reader& rd, const log_file::report_to& say) {
     row r;
     int32_t ierr = 0;
     for (std::size_t v = 0; v < data_columns().columns.size(); ++v) {
         if (v <= cTxStn) {
-            r.d[v] = rd.r8(v, &ierr);
+            r.d[v] = rd.r8(v, say, &ierr);
         } else if (v >= cWgtX && v <= cWgtZ) {
-            r.w[v - cWgtX] = rd.i4(v, &ierr);
+            r.w[v - cWgtX] = rd.i4(v, say, &ierr);
         } else {
-            r.f[v] = rd.r4(v, &ierr);
+            r.f[v] = rd.r4(v, say, &ierr);
         }
         if (ierr == 1) r.bUnreadable = true;
     }
@@ -142,7 +142,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
             ++nExcessRows;
             continue;
         }
-        row r = values(rd);
+        row r = values(rd, say);
         if (r.bUnreadable) ++nUnreadable;
 
         // The transmitter of a sounding depends on the survey type.

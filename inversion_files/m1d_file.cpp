@@ -81,9 +81,9 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         int32_t iRes = 0;
         for (std::size_t v = 0; v < mSeen; ++v) {
             if (v <= mTxStn) {
-                d[v] = rd.r8(v);
+                d[v] = rd.r8(v, say);
             } else {
-                f[v] = rd.r4(v, v == mResInv ? &iRes : nullptr);
+                f[v] = rd.r4(v, say, v == mResInv ? &iRes : nullptr);
             }
         }
         const std::string_view sRes = rd.text(mResInv);
@@ -94,7 +94,7 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
                             str_util::str_write_r4(f[mZinv], "(F14.3)") + " (" + std::string(str_util::trim(sRes)) + ")";
             f[mResInv] = fMissing;
         }
-        const bool bSeen = rd.i4(mSeen) != 0;
+        const bool bSeen = rd.i4(mSeen, say) != 0;
         if (!rd.has(mRxStn)) d[mRxStn] = d[mStation];
         if (iSurveyType == 3 || iSurveyType == 4) {
             d[mTxStn] = d[mRxStn];

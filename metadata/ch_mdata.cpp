@@ -258,7 +258,7 @@ int32_t sensor(const record_call& c, Ch_MD& h) {
             continue;
         }
         int32_t sn = 0;
-        str_util::fld_to_i4(c.iRecord, c.sRecord, f, label("Ch.Sensor[", i), 0, sn, status);
+        str_util::fld_to_i4(c.iRecord, c.sRecord, f, label("Ch.Sensor[", i), 0, sn, status, c.say());
         if (status != 0) continue;
         h.ISENSOR[e] = 4;
         // The serial number keeps its own priority (ANTSN).
@@ -372,7 +372,7 @@ int32_t logical(const record_call& c, per_chn<bool>& a, int32_t& l, std::string_
     int32_t status = 0;
     for (int32_t i = 1; i <= n; ++i) {
         bool b = false;
-        str_util::fld_to_l4(c.iRecord, c.sRecord, c.field(i), label(prefix, i), false, b, status);
+        str_util::fld_to_l4(c.iRecord, c.sRecord, c.field(i), label(prefix, i), false, b, status, c.say());
         if (status != -1) a[static_cast<std::size_t>(i - 1)] = b;
     }
     return status;

@@ -99,7 +99,7 @@ int32_t time_offset(const record_call& c, Gps_MD& g) {
     const std::string& text = parts.size() == 1 ? parts[0] : sTime;
     double h = 0.0;
     int32_t st = 0;
-    str_util::fld_to_r8time(c.iRecord, c.sRecord, text, "Gps.LocalTimeOffset", 0.0, h, st);
+    str_util::fld_to_r8time(c.iRecord, c.sRecord, text, "Gps.LocalTimeOffset", 0.0, h, st, c.say());
     if (st == -1) return -1;
     g.lTimeOffset = c.iPriority;
     g.dTimeOffset = h;

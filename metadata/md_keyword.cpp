@@ -94,13 +94,13 @@ int32_t convert(const record_call& c, conv how, std::string_view field, std::str
     switch (how) {
         case conv::r8: {
             double v = dflt;
-            str_util::fld_to_r8(c.iRecord, c.sRecord, field, name, dflt, v, st);
+            str_util::fld_to_r8(c.iRecord, c.sRecord, field, name, dflt, v, st, c.say());
             if (st != -1) out = v;
             break;
         }
         case conv::i4: {
             int32_t v = 0;
-            str_util::fld_to_i4(c.iRecord, c.sRecord, field, name, static_cast<int32_t>(dflt), v, st);
+            str_util::fld_to_i4(c.iRecord, c.sRecord, field, name, static_cast<int32_t>(dflt), v, st, c.say());
             if (st != -1) out = v;
             break;
         }
@@ -109,10 +109,10 @@ int32_t convert(const record_call& c, conv how, std::string_view field, std::str
         case conv::r4azimuth: {
             float v = 0.0f;
             const float d = static_cast<float>(dflt);
-            if (how == conv::r4) str_util::fld_to_r4(c.iRecord, c.sRecord, field, name, d, v, st);
+            if (how == conv::r4) str_util::fld_to_r4(c.iRecord, c.sRecord, field, name, d, v, st, c.say());
             else if (how == conv::r4meters)
-                str_util::fld_to_r4meters(c.iRecord, c.sRecord, field, name, iLengthUnit, d, v, st);
-            else str_util::fld_to_r4azimuth(c.iRecord, c.sRecord, field, name, d, v, st);
+                str_util::fld_to_r4meters(c.iRecord, c.sRecord, field, name, iLengthUnit, d, v, st, c.say());
+            else str_util::fld_to_r4azimuth(c.iRecord, c.sRecord, field, name, d, v, st, c.say());
             if (st != -1) out = v;
             break;
         }

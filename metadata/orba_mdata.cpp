@@ -37,8 +37,8 @@ void connections(const record_call& c, std::string_view text, std::string_view s
         const std::string schn = part(p + q + 4, std::min(p + q + 5, len));
         int32_t st = 0;
         const std::string who(markers[m]);
-        str_util::fld_to_i4(c.iRecord, c.sRecord, sbox, who + " box", 0, box[m], st);
-        str_util::fld_to_i4(c.iRecord, c.sRecord, schn, who + std::string(side), 0, chn[m], st);
+        str_util::fld_to_i4(c.iRecord, c.sRecord, sbox, who + " box", 0, box[m], st, c.say());
+        str_util::fld_to_i4(c.iRecord, c.sRecord, schn, who + std::string(side), 0, chn[m], st, c.say());
     }
 }
 

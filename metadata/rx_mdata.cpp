@@ -355,7 +355,7 @@ int32_t sensor(const record_call& c, Rx_MD& r) {
         return 0;
     }
     int32_t sn = 0, st = 0;
-    str_util::fld_to_i4(c.iRecord, c.sRecord, c.field(1), "Rx.Sensor", 0, sn, st);
+    str_util::fld_to_i4(c.iRecord, c.sRecord, c.field(1), "Rx.Sensor", 0, sn, st, c.say());
     if (st != 0) return st;
     r.iSensor = 4;
     // The serial number keeps its own priority (ANTSN).

@@ -38,7 +38,7 @@ void survey_md_read(MD_READER_ARGS, Survey_MD& s, int32_t& iErr) {
             if (st != 0) ++s.NErrType;
         }
         str_util::fld_to_i4version(iRecord, sRecord, c.field(1), "Survey.Type", s.iVersion,
-                                   s.iVersion, iErr);
+                                   s.iVersion, iErr, c.say());
     } else if (c.is("ARRAY")) {
         if (!gate(s.lArray, iPriority)) return;
         s.lArray = iPriority;

@@ -180,7 +180,7 @@ void vkr_md_read(MD_READER_ARGS, Vkr_MD& v, int32_t& iErr) {
         v.lTime = iPriority;
         v.sTime = str_util::cut(c.field(1), 16);
         double h = v.dHour;
-        str_util::fld_to_r8time(iRecord, sRecord, c.field(1), "Gps.Time", 0.0, h, iErr);
+        str_util::fld_to_r8time(iRecord, sRecord, c.field(1), "Gps.Time", 0.0, h, iErr, c.say());
         if (iErr != -1) v.dHour = h;
     } else if (c.is("BLK")) {
         if (!gate(v.lBlk, iPriority)) return;

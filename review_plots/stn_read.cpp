@@ -74,7 +74,7 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
     how.columns.set(sf::cMuxBox).set(sf::cElectrode);
     how.four_byte.set(sf::cElev).set(sf::cHeading).set(sf::cPitch).set(sf::cRoll).set(sf::cDepth);
     how.max_fields = kFields;
-    const sf::table t = sf::read_table(sStnFile, how);
+    const sf::table t = sf::read_table(sStnFile, how, say);
     if (t.status == 1) {
         log_file::logtext("Stn file import canceled.");
         return 1;

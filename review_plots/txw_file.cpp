@@ -185,14 +185,14 @@ void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file
             if (k == 0) continue;
             int32_t ierr = 1;
             const std::string f = k <= nfld ? fld[static_cast<std::size_t>(k - 1)] : std::string();
-            str_util::fld_to_r8(iRecord, line, f, names[c], missing_value::DMISSING, v[c], ierr);
+            str_util::fld_to_r8(iRecord, line, f, names[c], missing_value::DMISSING, v[c], ierr, say);
             ok = ierr == 0;
         }
         if (ok && KCol[4] != 0) {
             int32_t ierr = 1;
             const int32_t k = KCol[4];
             const std::string f = k <= nfld ? fld[static_cast<std::size_t>(k - 1)] : std::string();
-            str_util::fld_to_r4(iRecord, line, f, "Depth", missing_value::FMISSING, depth, ierr);
+            str_util::fld_to_r4(iRecord, line, f, "Depth", missing_value::FMISSING, depth, ierr, say);
             ok = ierr == 0;
             depth = -std::fabs(depth);
         }

@@ -81,13 +81,13 @@ void m1d_read(std::string_view sPath, int32_t& status) {
     column_spec::reader rd(m1d_kind());
     column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
         int32_t i1 = 0, i2 = 0, i3 = 0, i4 = 0;
-        const double DSMK = r.r8(cStation, &i1);
-        const double DXMK = r.r8(cEast, &i2);
-        const double DYMK = r.r8(cNorth, &i3);
-        const float FZMK = r.r4(cZinv, &i4);
+        const double DSMK = r.r8(cStation, log_file::shown, &i1);
+        const double DXMK = r.r8(cEast, log_file::shown, &i2);
+        const double DYMK = r.r8(cNorth, log_file::shown, &i3);
+        const float FZMK = r.r4(cZinv, log_file::shown, &i4);
         int32_t i5 = 0;
-        float FRESK = r.r4(cResInv, &i5);
-        if (r.i4(cSeen) == 0) return true;
+        float FRESK = r.r4(cResInv, log_file::shown, &i5);
+        if (r.i4(cSeen, log_file::shown) == 0) return true;
         // A row without its position belongs to no column (it would
         // otherwise open a column at the missing value).
         if (i1 != 0 || i2 != 0 || i3 != 0 || i4 != 0) {

@@ -74,7 +74,7 @@ int32_t stn_read(std::string& SSTNFILE, float FLINE) {
     sf::layout how;
     how.columns.set(sf::cName).set(sf::cLine);
     how.four_byte.set(sf::cStation).set(sf::cElev).set(sf::cLine);
-    const sf::table t = sf::read_table(SSTNFILE, how);
+    const sf::table t = sf::read_table(SSTNFILE, how, log_file::shown);
     if (t.status == 1) {
         report({"ERROR in opening", SSTNFILE});
         return 1;

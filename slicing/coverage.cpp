@@ -84,7 +84,7 @@ void mtd_read_stnrange(std::string_view sMtdFile, float& fStnDataBeg, float& fSt
         int32_t NFC = 0, ierr = 0;
         str_util::str_parse_fld(sRecord, 17, NFC, sFld, 32);
         float fStnK = kMissing;
-        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "Station", kMissing, fStnK, ierr);
+        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "Station", kMissing, fStnK, ierr, log_file::shown);
         if (ierr != 0) continue;
         if (fStnK < fStnDataBeg) fStnDataBeg = fStnK;
         if (fStnK > fStnDataEnd) fStnDataEnd = fStnK;
@@ -126,7 +126,7 @@ void ipd_read_stnrange(std::string_view sIPDFile, float& fStnDataBeg, float& fSt
         int32_t NFC = 0, ierr = 0;
         str_util::str_parse_fld(sRecord, 16, NFC, sFld, 32);
         float fSPltK = kMissing;
-        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "SPlt", kMissing, fSPltK, ierr);
+        str_util::fld_to_r4(iRecord, sRecord, sFld[0], "SPlt", kMissing, fSPltK, ierr, log_file::shown);
         if (ierr != 0) continue;
         if (fSPltK < fStnDataBeg) fStnDataBeg = fSPltK;
         if (fSPltK > fStnDataEnd) fStnDataEnd = fSPltK;

@@ -118,7 +118,7 @@ void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
             const auto kk = static_cast<std::size_t>(k - 1);
             int32_t ierr = 0;
             str_util::fld_to_r4(iRecord, sRecord, kk < sField.size() ? sField[kk] : std::string(),
-                                kk < sLabel.size() ? sLabel[kk] : std::string(), zmap_data::kMissing, f, ierr);
+                                kk < sLabel.size() ? sLabel[kk] : std::string(), zmap_data::kMissing, f, ierr, log_file::shown);
             return ierr == 0;
         };
         float fSS = 0, fXX = 0, fYY = 0, fZZ = 0, fRR = 0, fPP = 0, fSkip = 2.0f;

@@ -44,7 +44,7 @@ bool value_of(const columns& c, const std::vector<std::string>& sField, int32_t 
     const std::string_view fld = kk < sField.size() ? std::string_view(sField[kk]) : std::string_view();
     const std::string_view name = kk < c.sLabel.size() ? std::string_view(c.sLabel[kk]) : std::string_view();
     int32_t ierr = 0;
-    str_util::fld_to_r4(iRecord, sRecord, fld, name, zmap_data::kMissing, f, ierr);
+    str_util::fld_to_r4(iRecord, sRecord, fld, name, zmap_data::kMissing, f, ierr, log_file::shown);
     return ierr == 0;
 }
 

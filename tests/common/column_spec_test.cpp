@@ -44,7 +44,8 @@ std::vector<Row> read_text(const kind& k, const std::string& text) {
     column_spec::reader rd(k);
     std::vector<Row> rows;
     column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
-        rows.push_back({r.r8(cStn), r.r4(cRes), r.i4(cN), r.r4(cCalc)});
+        rows.push_back({r.r8(cStn, log_file::shown), r.r4(cRes, log_file::shown), r.i4(cN, log_file::shown),
+                        r.r4(cCalc, log_file::shown)});
         return rows.size() < 3;  // the reader stops when asked to
     }, log_file::shown);
     return rows;
@@ -182,7 +183,7 @@ TEST_F(ColumnSpec, LabelMatchingAsTheKindSays) {
     EXPECT_FALSE(rd.in_line(cCalc));
     rd.take_row("x 2", 4);
     int32_t ierr = 0;
-    EXPECT_EQ(rd.r8(cStn, &ierr), -1.0E32);
+    EXPECT_EQ(rd.r8(cStn, log_file::shown, &ierr), -1.0E32);
     EXPECT_EQ(ierr, 1);
     EXPECT_EQ(common_test::read_lines(dir.file("own.err")),
               (Lines{" temtest v1.00a", " ", " ERROR reading real*8 STN_NO value from x", " Record number 4", " x 2"}));

@@ -135,27 +135,27 @@ TEST_F(StrConv, FieldFormsReportUnreadableFields) {
     ierr = log_file::log_initialize("temtest");
 
     float f = 0;
-    fld_to_r4meters(7, "TX.LOOP=12x3", "12x3", "Tx.Size", 1, 2.0f, f, ierr);
+    fld_to_r4meters(7, "TX.LOOP=12x3", "12x3", "Tx.Size", 1, 2.0f, f, ierr, log_file::shown);
     EXPECT_EQ(f, 2.0f);
     EXPECT_EQ(ierr, 1);
-    fld_to_r4azimuth(8, "GRID.AZ=N95E", "N95E", "Grid.Azimuth", 0.0f, f, ierr);
+    fld_to_r4azimuth(8, "GRID.AZ=N95E", "N95E", "Grid.Azimuth", 0.0f, f, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
-    fld_to_r4pitch(9, "RX.PITCH=E45", "E45", "Rx.Pitch", 3.0f, f, ierr);
+    fld_to_r4pitch(9, "RX.PITCH=E45", "E45", "Rx.Pitch", 3.0f, f, ierr, log_file::shown);
     EXPECT_EQ(f, 3.0f);
     EXPECT_EQ(ierr, 1);
     int32_t v = 0;
-    fld_to_i4version(10, "SURVEY.VERSION=123456789012", "123456789012", "Survey.Version", 1, v, ierr);
+    fld_to_i4version(10, "SURVEY.VERSION=123456789012", "123456789012", "Survey.Version", 1, v, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     double d = 0;
-    fld_to_r8line(11, "LINE=LINE", "LINE", "Line.Name", 0.0, d, ierr);
+    fld_to_r8line(11, "LINE=LINE", "LINE", "Line.Name", 0.0, d, ierr, log_file::shown);
     EXPECT_EQ(d, 11);
     EXPECT_EQ(ierr, 1);
-    fld_to_r4line(12, "LINE=LINE", "LINE", "Line.Name", 0.0f, f, ierr);
+    fld_to_r4line(12, "LINE=LINE", "LINE", "Line.Name", 0.0f, f, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
     // readable fields and missing ones report nothing
-    fld_to_r4azimuth(13, "rec", "abc*", "Grid.Azimuth", 0.0f, f, ierr);
+    fld_to_r4azimuth(13, "rec", "abc*", "Grid.Azimuth", 0.0f, f, ierr, log_file::shown);
     EXPECT_EQ(ierr, -1);
-    fld_to_r4pitch(14, "rec", "Down", "Rx.Pitch", 0.0f, f, ierr);
+    fld_to_r4pitch(14, "rec", "Down", "Rx.Pitch", 0.0f, f, ierr, log_file::shown);
     EXPECT_EQ(f, -90);
     EXPECT_EQ(ierr, 0);
 
@@ -203,7 +203,7 @@ TEST_F(StrConv, Pitch) {
     for (const auto& c : cases) {
         float v = 0;
         int32_t ierr = 9;
-        fld_to_r4pitch(1, "rec", c.text, "Pitch", 5.0f, v, ierr);
+        fld_to_r4pitch(1, "rec", c.text, "Pitch", 5.0f, v, ierr, log_file::shown);
         EXPECT_EQ(v, c.value) << c.text;
         EXPECT_EQ(ierr, c.ierr) << c.text;
     }

@@ -70,20 +70,20 @@ TEST_F(StrTime, ClockReportsName) {
     int32_t ierr = 0;
     ierr = log_file::log_initialize("temtest");
     double v = 0;
-    fld_to_r8time(4, "GPS.TIME=1x:30:00", "1x:30:00", "Gps.Time", 0.0, v, ierr);
+    fld_to_r8time(4, "GPS.TIME=1x:30:00", "1x:30:00", "Gps.Time", 0.0, v, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
-    fld_to_r8time(5, "GPS.TIME=", "", "Gps.Time", 0.0, v, ierr);  // blank: nothing
+    fld_to_r8time(5, "GPS.TIME=", "", "Gps.Time", 0.0, v, ierr, log_file::shown);  // blank: nothing
     EXPECT_EQ(ierr, -1);
     dhours_from_shhmmss("abc", 0.0, v, ierr, log_file::shown);
     dhours_from_shhmmss("12:30", 0.0, v, ierr, log_file::shown);
     dhours_from_shhmmss("12:3x:00", 0.0, v, ierr, log_file::shown);
-    fld_nmea_to_r8time(6, "$GPGGA,12x045", "12x045", "Gps.Utc", 0.0, v, ierr);
+    fld_nmea_to_r8time(6, "$GPGGA,12x045", "12x045", "Gps.Utc", 0.0, v, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
-    fld_nmea_to_r8deg(7, "$GPGGA,45x0.5", "45x0.5", "Gps.Lat", 0.0, v, ierr);
+    fld_nmea_to_r8deg(7, "$GPGGA,45x0.5", "45x0.5", "Gps.Lat", 0.0, v, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
-    fld_nmea_to_r8deg(8, "$GPGGA,1x130.5", "1x130.5", "Gps.Lon", 0.0, v, ierr);
+    fld_nmea_to_r8deg(8, "$GPGGA,1x130.5", "1x130.5", "Gps.Lon", 0.0, v, ierr, log_file::shown);
     EXPECT_EQ(ierr, 1);
-    fld_nmea_to_r8deg(9, "$GPGGA,30.5", "30.5", "Gps.Lat", 0.0, v, ierr);  // no message
+    fld_nmea_to_r8deg(9, "$GPGGA,30.5", "30.5", "Gps.Lat", 0.0, v, ierr, log_file::shown);  // no message
     EXPECT_EQ(ierr, 1);
     const std::vector<std::string> want = {
         " temtest v1.00a",
@@ -175,9 +175,9 @@ TEST_F(StrTime, Nmea) {
     for (const auto& c : cases) {
         int32_t ierr = 9;
         if (c.deg) {
-            fld_nmea_to_r8deg(1, "rec", c.field, "Gps", 0.0, d, ierr);
+            fld_nmea_to_r8deg(1, "rec", c.field, "Gps", 0.0, d, ierr, log_file::shown);
         } else {
-            fld_nmea_to_r8time(1, "rec", c.field, "Gps", 0.0, d, ierr);
+            fld_nmea_to_r8time(1, "rec", c.field, "Gps", 0.0, d, ierr, log_file::shown);
         }
         EXPECT_NEAR(d, c.value, 1e-12) << c.field;
         EXPECT_EQ(ierr, 0) << c.field;
@@ -186,7 +186,7 @@ TEST_F(StrTime, Nmea) {
     for (double v : {12.5, -0.5, -123.75, 0.1, -45.123456, 179.999999, -0.0001}) {
         const std::string text = str_write_nmea_r8deg(v);
         int32_t ierr = 9;
-        fld_nmea_to_r8deg(1, "rec", text, "Gps", 0.0, d, ierr);
+        fld_nmea_to_r8deg(1, "rec", text, "Gps", 0.0, d, ierr, log_file::shown);
         EXPECT_EQ(ierr, 0) << text;
         EXPECT_NEAR(d, v, 1e-8) << text;
     }

@@ -221,11 +221,11 @@ TEST_F(ColumnLabelReports, TabularFileEndToEnd) {
         double east = 0, north = 0;
         float amp = 0, elev = 0;
         Ints st(5);
-        str_util::fld_to_i4(r, s, f(2), cid[1], 0, station, st[0]);
-        str_util::fld_to_r8(r, s, f(3), cid[2], missing_value::DMISSING, east, st[1]);
-        str_util::fld_to_r8(r, s, f(4), cid[3], missing_value::DMISSING, north, st[2]);
-        str_util::fld_to_r4(r, s, f(5), cid[4], missing_value::FMISSING, amp, st[3]);
-        str_util::fld_to_r4(r, s, f(6), cid[5], missing_value::FMISSING, elev, st[4]);
+        str_util::fld_to_i4(r, s, f(2), cid[1], 0, station, st[0], log_file::shown);
+        str_util::fld_to_r8(r, s, f(3), cid[2], missing_value::DMISSING, east, st[1], log_file::shown);
+        str_util::fld_to_r8(r, s, f(4), cid[3], missing_value::DMISSING, north, st[2], log_file::shown);
+        str_util::fld_to_r4(r, s, f(5), cid[4], missing_value::FMISSING, amp, st[3], log_file::shown);
+        str_util::fld_to_r4(r, s, f(6), cid[5], missing_value::FMISSING, elev, st[4], log_file::shown);
         EXPECT_EQ(f(1), w.line) << r;
         EXPECT_EQ(station, w.station) << r;
         EXPECT_EQ(east, w.east) << r;

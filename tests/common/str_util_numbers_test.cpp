@@ -150,27 +150,27 @@ TEST_F(FldToValue, UnreadableFieldsAreReportedInThreeLines) {
     const std::string rec = "17 12x 3";
 
     float f = 0;
-    str_util::fld_to_r4(17, rec, "12x   ", "TX.FREQ  ", 2.5f, f, ierr);
+    str_util::fld_to_r4(17, rec, "12x   ", "TX.FREQ  ", 2.5f, f, ierr, log_file::shown);
     EXPECT_EQ(f, 2.5f);
     EXPECT_EQ(ierr, 1);
     int64_t i8 = 0;
-    str_util::fld_to_i8(3, "a 1.5", "1.5", "NUMBER", -4, i8, ierr);
+    str_util::fld_to_i8(3, "a 1.5", "1.5", "NUMBER", -4, i8, ierr, log_file::shown);
     EXPECT_EQ(i8, -4);
     EXPECT_EQ(ierr, 1);
     bool b = false;
-    str_util::fld_to_l4(4, "x maybe", "maybe", "Rx.On", true, b, ierr);
+    str_util::fld_to_l4(4, "x maybe", "maybe", "Rx.On", true, b, ierr, log_file::shown);
     EXPECT_TRUE(b);
     EXPECT_EQ(ierr, 1);
     int32_t i4 = 0;
-    str_util::fld_to_i4(5, "rec", "x", "N", 1, i4, ierr);
+    str_util::fld_to_i4(5, "rec", "x", "N", 1, i4, ierr, log_file::shown);
     double d = 0;
-    str_util::fld_to_r8(6, "rec", "y", "Z", 1.0, d, ierr);
+    str_util::fld_to_r8(6, "rec", "y", "Z", 1.0, d, ierr, log_file::shown);
 
     // Missing values are no error and write nothing.
-    str_util::fld_to_r8(7, "rec", "   ", "Z", 9.0, d, ierr);
+    str_util::fld_to_r8(7, "rec", "   ", "Z", 9.0, d, ierr, log_file::shown);
     EXPECT_EQ(d, 9.0);
     EXPECT_EQ(ierr, -1);
-    str_util::fld_to_i4(8, "rec", "INF", "N", 3, i4, ierr);
+    str_util::fld_to_i4(8, "rec", "INF", "N", 3, i4, ierr, log_file::shown);
     EXPECT_EQ(ierr, -1);
 
     const std::vector<std::string> want = {
@@ -190,7 +190,7 @@ TEST_F(FldToValue, LumdraReportsTwoLines) {
     int32_t ierr = 0;
     ierr = log_file::log_initialize("lumdra");
     float f = 0;
-    str_util::fld_to_r4(9, "1 2 zz", "zz", "ELEV", 0.0f, f, ierr);
+    str_util::fld_to_r4(9, "1 2 zz", "zz", "ELEV", 0.0f, f, ierr, log_file::shown);
     EXPECT_EQ(common_test::read_lines(dir.file("lumdra.err")),
               (std::vector<std::string>{" lumdra v1.00a", " ",
                                         " ERROR reading real*4 ELEV value from zz", " 1 2 zz"}));

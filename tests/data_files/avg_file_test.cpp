@@ -114,7 +114,11 @@ TEST_F(Avg, OneReadingReportsInFileOrder) {
     const auto& shorter = std::get<avg_file::data_line>(t.entries[3]);
     EXPECT_TRUE(shorter.f[avg_file::vCENTER].mapped);
     EXPECT_FALSE(shorter.f[avg_file::vMAG].mapped);
-    EXPECT_EQ(reported.size(), 2u);
+    // The refused label line (2 lines) and both unreadable fields (3 each)
+    // come to the caller's report.
+    ASSERT_EQ(reported.size(), 8u);
+    EXPECT_EQ(reported[2], "ERROR reading integer Skip value from x");
+    EXPECT_EQ(reported[5], "ERROR reading real*4 dBdt.Mag value from abc");
     const std::string err = error_file();
     const auto warned = err.find("Could not find required column DBDT.MAG");
     const auto skip = err.find("ERROR reading integer Skip value from x");

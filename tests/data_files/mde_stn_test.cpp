@@ -200,7 +200,7 @@ TEST_F(Files, StationLabelsUnderEachLayout) {
     for (const labelled& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(std::string("labels.stn")) << c.line << "\n1,2,3,4,5,6,7,8,9\n";
-        const table t = read_table("labels.stn", *c.how);
+        const table t = read_table("labels.stn", *c.how, log_file::shown);
         ASSERT_FALSE(t.entries.empty());
         const auto& l = std::get<labels>(t.entries[0]);
         EXPECT_EQ(l.valid, !c.value.empty());
@@ -223,8 +223,8 @@ TEST_F(Files, StationLabelsUnderEachLayout) {
     // column's word does.
     EXPECT_EQ(log_file::log_initialize("stntest"), 0);
     std::ofstream("bad.stn") << "1 x 3 4\nStation Easting North Elev\n1 2 y 4\n";
-    (void)read_table("bad.stn", front);
-    (void)read_table("bad.stn", review);
+    (void)read_table("bad.stn", front, log_file::shown);
+    (void)read_table("bad.stn", review, log_file::shown);
     const std::string err = error_file();
     EXPECT_EQ(count_of(err, "ERROR reading real*8 EAST value from x"), 2) << err;
     EXPECT_EQ(count_of(err, "ERROR reading real*8 NORTH value from y"), 1) << err;  // the front end's

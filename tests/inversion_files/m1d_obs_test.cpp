@@ -322,14 +322,14 @@ TEST(ModelColumns, ReaderViewKeepsTheFileColumnsInItsOrder) {
 
     column_spec::reader rd(k);
     ASSERT_TRUE(rd.take_line("7,-12.5,40", 1, log_file::shown));
-    EXPECT_EQ(rd.r8(0), 7.0);
-    EXPECT_EQ(rd.r4(1), -12.5f);
-    EXPECT_EQ(rd.r4(2), 40.0f);
-    EXPECT_EQ(rd.i4(3), 1);
+    EXPECT_EQ(rd.r8(0, log_file::shown), 7.0);
+    EXPECT_EQ(rd.r4(1, log_file::shown), -12.5f);
+    EXPECT_EQ(rd.r4(2, log_file::shown), 40.0f);
+    EXPECT_EQ(rd.i4(3, log_file::shown), 1);
     EXPECT_FALSE(rd.take_line("Zinv,Seen,ResInv,Station", 2, log_file::shown));  // a label line, no data
     ASSERT_TRUE(rd.ready());
     ASSERT_TRUE(rd.take_line("-3,0,25,8", 3, log_file::shown));
-    EXPECT_EQ(rd.r8(0), 8.0);
-    EXPECT_EQ(rd.r4(2), 25.0f);
-    EXPECT_EQ(rd.i4(3), 0);
+    EXPECT_EQ(rd.r8(0, log_file::shown), 8.0);
+    EXPECT_EQ(rd.r4(2, log_file::shown), 25.0f);
+    EXPECT_EQ(rd.i4(3, log_file::shown), 0);
 }
