@@ -11,6 +11,7 @@
 #include <array>
 
 #include "common/limits.h"
+#include "common/log_file.h"
 #include "engine/inv_data.h"
 #include "engine/inv_plot.h"
 #include "engine/qcm_plot.h"
@@ -29,7 +30,7 @@ struct run_state {
     // The layered-earth forward model of the sounding held, set up by
     // load_tem_sounding and run by the callbacks; its reports go to the
     // program's error file and box as they are made.
-    tem_dvds::sounding tem_dvds{tem_dbdt::report_forward_model};
+    tem_dvds::sounding tem_dvds{log_file::shown};
     // Parameter and residual vectors of the minimiser.
     std::array<float, tem_limits::MXPR> FPR{};
     std::array<float, tem_limits::MXDR> FDR{};

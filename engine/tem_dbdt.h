@@ -18,8 +18,6 @@
 #include <functional>
 #include <ostream>
 #include <span>
-#include <string>
-#include <vector>
 
 #include "common/limits.h"
 #include "engine/tem_data.h"
@@ -30,10 +28,6 @@ struct run_state;
 }
 
 namespace engine::tem_dbdt {
-
-// Where the forward model's reports go: the program's error file and box,
-// as each is made.
-void report_forward_model(const std::vector<std::string>& lines);
 
 inline constexpr int32_t MXTW = tem_limits::MXTW;
 

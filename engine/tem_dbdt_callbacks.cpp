@@ -22,12 +22,6 @@
 
 namespace engine::tem_dbdt {
 
-void report_forward_model(const std::vector<std::string>& lines) {
-    int32_t n = 0;
-    for (const auto& line : lines) log_file::sError[n++] = line;
-    log_file::logerr(n);
-}
-
 namespace {
 
 // asinh(1e12 V) keeps the rows of nV-sized transients near unit size.

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "common/limits.h"
+#include "common/log_file.h"
 #include "common/physical_constants.h"
 #include "tem_physics/kernel_report.h"
 
@@ -111,13 +112,13 @@ struct sounding {
     // Reports go to `report_to` when the program gave one, else they are kept
     // in `reports` for the caller to show.
     sounding();
-    explicit sounding(std::function<void(const report_lines&)> report_to_);
+    explicit sounding(log_file::report_to report_to_);
     ~sounding();
     sounding(sounding&&) noexcept;
     sounding& operator=(sounding&&) noexcept;
     sounding(const sounding&) = delete;
     sounding& operator=(const sounding&) = delete;
-    std::function<void(const report_lines&)> report_to;
+    log_file::report_to report_to;
     std::vector<report_lines> reports;
 
     int32_t NL = 0;                   // layers of the model in use (set by the set-up, then by each model)

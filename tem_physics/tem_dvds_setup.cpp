@@ -13,9 +13,9 @@
 
 namespace tem_dvds {
 
-sounding::sounding() : sounding(std::function<void(const report_lines&)>()) {}
+sounding::sounding() : sounding(log_file::report_to()) {}
 
-sounding::sounding(std::function<void(const report_lines&)> report_to_)
+sounding::sounding(log_file::report_to report_to_)
     : report_to(std::move(report_to_)), terms_(std::make_unique<core::model_terms>()) {
     thread_tables_.push_back(std::make_unique<core::thread_tables>());
     thread_tables_[0]->caller = true;
@@ -27,7 +27,7 @@ sounding& sounding::operator=(sounding&&) noexcept = default;
 
 void sounding::report(report_lines lines) {
     if (report_to)
-        report_to(lines);
+        report_to(log_file::message{std::move(lines)});
     else
         reports.push_back(std::move(lines));
 }

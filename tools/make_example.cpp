@@ -154,11 +154,7 @@ bool respond(trn_rec& r, float x, float y, const earth& e = LINE10) {
     for (int32_t k = 0; k < NTxWF; ++k) wft[k] = 0.001f * TxWFT[k];
     float rmin = 0, rmax = 0;
     tem_dvds::loop_range(XTxLength, YTxLength, x, y, rmin, rmax);
-    tem_dvds::sounding S([](const tem_dvds::report_lines& lines) {
-        int32_t n = 0;
-        for (const auto& line : lines) log_file::sError[n++] = line;
-        log_file::logerr(n);
-    });
+    tem_dvds::sounding S(log_file::shown);
     int32_t nkept = 0, ierr = 0;
     std::array<int32_t, 128> kept{};
     ierr = S.tem_dvds_allocate(48, rmin, rmax, r.NTW, tb, te, TxFreq, NTxWF, 0.001f * TxWFT0, wft, TxWFI, nkept, kept);

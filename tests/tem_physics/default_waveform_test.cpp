@@ -57,7 +57,7 @@ double window_mean(double tb, double te, double tau, double T, double L, double 
 
 class DefaultWaveform : public tem_test::ReportTest {
 protected:
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
 };
 
 TEST_F(DefaultWaveform, InLoopHalfSpaceMatchesTheWholePulse) {

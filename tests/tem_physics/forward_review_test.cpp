@@ -25,7 +25,7 @@ const std::vector<float> kRes{100.0f, 10.0f, 100.0f}, kThk{30.0f, 40.0f};
 
 class LoopIntegrals : public tem_test::ReportTest {
 protected:
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
     void prepare(float x, float y) {
         float rmin, rmax;
         fwd_test::distance_range(kL, kL, x, y, rmin, rmax);

@@ -47,7 +47,7 @@ std::string case_name(const sr::survey_case& c, double ramp) {
 
 class ForwardSurveys : public tem_test::ReportTest {
 protected:
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
     // The set-up of one case for a receiver, or for the loop's own area.
     void prepare(const sr::loop& l, const windows_reference::forms& forms, double ramp, float x, float y,
                  bool own_area = false) {

@@ -29,7 +29,7 @@ using wr::kWindows;
 
 class ForwardWindows : public tem_test::ReportTest {
 protected:
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
     // Sets the sounding of one ramp up for a receiver of a loop, or for the
     // distances of the loop's own area (the coincident loop).
     void prepare(float side, double ramp, float x, float y, bool own_area = false) {

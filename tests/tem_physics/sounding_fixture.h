@@ -39,14 +39,6 @@ inline void distance_range(float Lx, float Ly, float x, float y, float& rmin, fl
     tem_dvds::loop_range(Lx, Ly, x, y, rmin, rmax);
 }
 
-// Where the forward model's reports go in these tests: the error file, as
-// the engine sends them.
-inline void to_error_file(const tem_dvds::report_lines& lines) {
-    int32_t n = 0;
-    for (const auto& line : lines) log_file::sError[n++] = line;
-    log_file::logerr(n);
-}
-
 struct setup_result {
     int32_t ierr = -1;
     int32_t kept = 0;

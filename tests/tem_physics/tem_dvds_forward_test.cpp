@@ -40,7 +40,7 @@ const layers kThree{{100.0f, 10.0f, 100.0f}, {30.0f, 40.0f, 0.0f}};
 
 class Forward : public tem_test::ReportTest {
 protected:
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
     // Sets the reference sounding up for a receiver; false on failure.
     bool prepare(const receiver& r, int32_t mlayer = 48) {
         float rmin, rmax;

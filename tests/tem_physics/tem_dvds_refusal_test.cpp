@@ -23,7 +23,7 @@ constexpr float kL = 100.0f;
 
 class Refusal : public tem_test::ReportTest {
 protected:
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
     void prepare(float x, float y, int32_t mlayer = 48) {
         float rmin, rmax;
         fwd_test::distance_range(kL, kL, x, y, rmin, rmax);
@@ -86,7 +86,7 @@ TEST_F(Refusal, BadModelsGiveTheTwoLineMessages) {
 }
 
 TEST_F(Refusal, AModelLargerThanTheSetUpIsRefusedWithoutOverrun) {
-    S = tem_dvds::sounding(fwd_test::to_error_file);
+    S = tem_dvds::sounding(log_file::shown);
     prepare(0.0f, 0.0f, 3);
     const size_t size = S.FDFDSKR.size();
     const std::vector<float> res{100.0f, 10.0f, 30.0f, 300.0f, 50.0f}, thk{10.0f, 20.0f, 30.0f, 40.0f, 0.0f};

@@ -19,7 +19,7 @@ using tem_test::Report;
 
 class Setup : public tem_test::ReportTest {
 protected:
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
 };
 
 constexpr double kStep02 = 0.2;
@@ -33,7 +33,7 @@ bool on_grid(double a, double step) {
 }  // namespace
 
 TEST_F(Setup, GridsOfAnOrdinarySounding) {
-    S = tem_dvds::sounding(fwd_test::to_error_file);
+    S = tem_dvds::sounding(log_file::shown);
     const auto s = reference_sounding();
     const auto r = set_up(S, s, 40.9f, 86.8f);
     ASSERT_EQ(r.ierr, 0);
@@ -217,7 +217,7 @@ TEST_F(Setup, SwappedAndEqualDistanceLimits) {
 }
 
 TEST_F(Setup, WorkTablesGrowOnlyWhenTooSmallAndFailCleanly) {
-    S = tem_dvds::sounding(fwd_test::to_error_file);
+    S = tem_dvds::sounding(log_file::shown);
     auto s = reference_sounding();
     ASSERT_EQ(set_up(S, s, 40.9f, 86.8f, 48).ierr, 0);
     const double* before = S.FDFDSKR.data();
@@ -274,7 +274,7 @@ TEST_F(Setup, ASoundingObjectLeavesAnotherAlone) {
     EXPECT_EQ(S.NTW, 8);
     EXPECT_EQ(S.FTEMKR.data(), table);
 
-    S = tem_dvds::sounding(fwd_test::to_error_file);
+    S = tem_dvds::sounding(log_file::shown);
     ASSERT_EQ(S.tem_dvds_allocate(12, 5.0f, 900.0f, 5, tb, te, s.freq, static_cast<int32_t>(s.wft.size()), s.t0, s.wft,
                                   s.wfi, kept, index),
               0);

@@ -42,7 +42,7 @@ fwd_test::sounding thirty_windows() {
 }
 
 outcome run(int32_t threads, float x, float y, const std::vector<float>& res, const std::vector<float>& thk) {
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
     S.set_threads(threads);
     float rmin, rmax;
     fwd_test::distance_range(100.0f, 100.0f, x, y, rmin, rmax);
@@ -86,7 +86,7 @@ bool same(const outcome& a, const outcome& b) {
 
 class Threads : public tem_test::ReportTest {
 protected:
-    tem_dvds::sounding S{fwd_test::to_error_file};
+    tem_dvds::sounding S{log_file::shown};
 };
 
 TEST_F(Threads, TablesAndResponsesAreTheSameBitsForAnyCount) {
