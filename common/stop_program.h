@@ -28,14 +28,3 @@ struct run_ended {
 // Runs a program's body: the status stop_program ended it with, 0 when the
 // body returned.
 int32_t run_to_end(const std::function<void()>& body);
-
-namespace stop_program_hook {
-
-// The names fixtures knew when stop_program ended the process unless a test
-// hook threw instead: throwing is what it always does now, so installing is
-// nothing more.
-using stopped = run_ended;
-inline void install(const std::function<void(int32_t)>&) {}
-[[noreturn]] inline void throw_stopped(int32_t status) { throw stopped{status}; }
-
-}  // namespace stop_program_hook

@@ -25,7 +25,6 @@ inline void fresh_state(prg::id program = prg::id::test) {
     prg::set(program);
     kit::script::reset();
     log_file::reset();
-    stop_program_hook::install(stop_program_hook::throw_stopped);
 }
 
 // Runs f; a reader that ends the program (stop_program) is a normal outcome.
@@ -33,7 +32,7 @@ template <class F>
 void run(F&& f) {
     try {
         f();
-    } catch (const stop_program_hook::stopped&) {
+    } catch (const run_ended&) {
     }
 }
 

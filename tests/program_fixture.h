@@ -31,7 +31,6 @@ protected:
         // The test binary's own options (--gtest_filter=...) are not the program's.
         kit::script::set_arguments({});
         log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         old_ = fs::current_path();
         std::string tmpl = (fs::temp_directory_path() / (folder + ".XXXXXX")).string();
         dir_ = mkdtemp(tmpl.data());
@@ -42,7 +41,6 @@ protected:
         fs::current_path(old_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        stop_program_hook::install({});
     }
     std::string write(const std::string& name, const std::string& text) {
         const fs::path p = dir_ / name;

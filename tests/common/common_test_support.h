@@ -75,11 +75,9 @@ protected:
         for (auto reset : further_resets()) reset();
         log_file::reset();
         str_util::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
     }
     void TearDown() override {
         log_file::reset();
-        stop_program_hook::install({});
         for (auto reset : further_resets()) reset();
         prg::set(prg::id::test);
     }
@@ -107,7 +105,7 @@ std::string shown(const Record& r, int id) {
         try {                                                                \
             statement;                                                       \
             ADD_FAILURE() << "stop_program was not reached";                 \
-        } catch (const stop_program_hook::stopped& s) {                      \
+        } catch (const run_ended& s) {                                       \
             EXPECT_EQ(s.status, code);                                       \
         }                                                                    \
     } while (0)

@@ -88,7 +88,7 @@ TEST_F(SideBySide, AWorkerThatStopsStopsTheProgramAfterTheItemsBeforeIt) {
     try {
         side_by_side::run(6, 4, j, why);
         ADD_FAILURE() << "the run went on past the stop";
-    } catch (const stop_program_hook::stopped& s) {
+    } catch (const run_ended& s) {
         EXPECT_EQ(s.status, 1);
     }
     EXPECT_EQ(taken, (std::vector<int32_t>{1, 2}));

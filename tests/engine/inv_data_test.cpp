@@ -221,7 +221,7 @@ TEST_F(Vectors, ParameterCountOtherThanLayerCountEndsTheRun) {
     try {
         EXPECT_EQ(id::pv_to_temlayers(run, 5, FPR), 0);
         FAIL() << "the run goes on";
-    } catch (const stop_program_hook::stopped& s) {
+    } catch (const run_ended& s) {
         EXPECT_NE(s.status, 0);
     }
     const auto r = reports();

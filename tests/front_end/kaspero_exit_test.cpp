@@ -22,15 +22,10 @@ class KasperoExit : public review_test::ReviewTest {
 protected:
     void SetUp() override {
         ReviewTest::SetUp();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         kit::script::set_arguments({sIvx});
         kit::script::idle();
         kit::script::menu(40007);            // Auto Skip
         kit::script::dialog(104, {}, 1090);  // as it is
-    }
-    void TearDown() override {
-        stop_program_hook::install({});
-        ReviewTest::TearDown();
     }
     static std::vector<std::string> questions() {
         std::vector<std::string> out;

@@ -210,7 +210,7 @@ TEST_F(SineRoute, KernelDiagnosticsWriteTheirFileAndEndTheRun) {
     inl_test::set_model(pd::st, {100.0f, 20.0f}, {30.0f});
     int32_t ier = 0;
     fwd::pylfwd(ier);
-    EXPECT_THROW(fwd::check_fkkernel(1000.0f), stop_program_hook::stopped);
+    EXPECT_THROW(fwd::check_fkkernel(1000.0f), run_ended);
     ASSERT_TRUE(std::filesystem::exists("FkKernel.csv"));
     std::ifstream in("FkKernel.csv");
     std::string head, row;
@@ -248,7 +248,7 @@ float one(float) { return 1.0f; }
 TEST_F(TimeTable, MoreThan200SamplesEndTheRun) {
     // 5 ln(TM/T0) + 5 = 205 samples.
     EXPECT_THROW(fwd::fftlags(0, 0, one, 1.0E-10f, 1.0f, 1.0f, 1.0f, std::exp(40.0f), 1.0f, 1.0f, 1),
-                 stop_program_hook::stopped);
+                 run_ended);
     const auto r = reports();
     ASSERT_EQ(r.size(), 1u);
     EXPECT_EQ(r[0], (tem_test::Report{"fFTLagS.ERROR", "NTCS=205 > 200"}));

@@ -46,12 +46,10 @@ protected:
         iv::md.reset();
         pd::st.reset();
         cdi::cs.reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         dir_ = fs::temp_directory_path() / ("mirso_parts_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override {
-        stop_program_hook::install({});
         log_file::reset();
         kit::script::reset();
         shared::reset();
@@ -174,7 +172,7 @@ TEST_F(MirsoParts, BadObservedValuesAreListedInOneBoxPerRun) {
     EXPECT_TRUE(kit::script::records_of("box").empty());
     // Cancel ends the run.
     kit::script::box(kit::answer_cancel);
-    EXPECT_THROW(pd::pyl_check_observed_all(1), stop_program_hook::stopped);
+    EXPECT_THROW(pd::pyl_check_observed_all(1), run_ended);
 }
 
 TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
@@ -370,7 +368,7 @@ TEST_F(MirsoParts, SmoothModelSetUpKernelAndFilter) {
     EXPECT_NEAR(cdi::fgrdfilter(1.0e6f, 0.0f, 1.0f), 0.01f, 1e-6f);
     EXPECT_NEAR(cdi::fgrdfilter(-1.0e6f, 0.0f, 1.0f), 100.0f, 1e-3f);
     // A wrong parameter count ends the run.
-    EXPECT_THROW(cdi::cdi_mpfwddr(3, cdi::cs.NL + 1, x, f, flag), stop_program_hook::stopped);
+    EXPECT_THROW(cdi::cdi_mpfwddr(3, cdi::cs.NL + 1, x, f, flag), run_ended);
 
     // Fewer than two usable windows: no set-up.
     for (int k = 1; k < 10; ++k) pd::st.fARes[static_cast<std::size_t>(k)] = missing_value::FMISSING;

@@ -32,7 +32,6 @@ protected:
         begin_test();
         prg::set(prg::id::test);
         log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         std::string tmpl = (fs::temp_directory_path() / "qt_log_area.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         kit::WInitialise("");
@@ -43,7 +42,6 @@ protected:
         if (!kit::qt::running()) return;
         end_test();
         log_file::reset();
-        stop_program_hook::install({});
         std::error_code ec;
         fs::remove_all(dir_, ec);
     }

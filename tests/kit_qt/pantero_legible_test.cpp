@@ -43,7 +43,6 @@ protected:
         begin_test();
         prg::set(prg::id::pantero);
         log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         EXPECT_EQ(sections::reset_all(), 0);
         std::string tmpl = (fs::temp_directory_path() / "qt_pantero_legible.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
@@ -59,7 +58,6 @@ protected:
         fs::current_path(old_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        stop_program_hook::install({});
         prg::set(prg::id::test);
     }
     // A line of stations `step` m apart over `depth` m of ground with a

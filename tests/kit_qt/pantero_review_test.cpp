@@ -39,7 +39,6 @@ protected:
         begin_test();
         prg::set(prg::id::pantero);
         log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         EXPECT_EQ(sections::reset_all(), 0);
         std::string tmpl = (fs::temp_directory_path() / "qt_pantero.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
@@ -59,7 +58,6 @@ protected:
         fs::current_path(old_);
         std::error_code ec;
         fs::remove_all(dir_, ec);
-        stop_program_hook::install({});
     }
     // 21 soundings 50 m apart over a 10 ohm-m layer dipping under a
     // 300 ohm-m cover: a contact for the picks to find.

@@ -37,7 +37,6 @@ protected:
         begin_test();
         prg::set(prg::id::test);
         log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         int32_t ierr = 0;
         tmd_data::tmd_initialize(ierr);
         review_plots::fresh_store();
@@ -63,7 +62,6 @@ protected:
     void TearDown() override {
         if (!kit::qt::running()) return;
         end_test();
-        stop_program_hook::install({});
     }
     // Pixel of window w (1-based) of transient i as the review first draws it.
     QPoint pixel(int i, int w) {

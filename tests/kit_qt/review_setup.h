@@ -43,7 +43,6 @@ public:
         log_file::reset();
         // Every review window as at program start.
         review_plots::fresh_store();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         fortran_format::register_with_kit();
         std::string tmpl = (std::filesystem::temp_directory_path() / (std::string(name) + ".XXXXXX")).string();
         dir_ = mkdtemp(tmpl.data());
@@ -55,7 +54,6 @@ public:
         if (!kit::qt::running() || dir_.empty()) return;
         end_test();
         log_file::reset();
-        stop_program_hook::install({});
         prg::set(prg::id::test);
         std::filesystem::current_path(old_);
         std::error_code ec;

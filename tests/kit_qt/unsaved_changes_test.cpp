@@ -130,7 +130,7 @@ protected:
     static std::optional<int32_t> run(F program) {
         try {
             program();
-        } catch (const stop_program_hook::stopped& s) {
+        } catch (const run_ended& s) {
             return s.status;
         }
         return std::nullopt;

@@ -62,7 +62,6 @@ protected:
         begin_test();
         prg::set(prg::id::veltris);
         log_file::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         fortran_format::register_with_kit();
         review_app::reset_all();
         std::string tmpl = (fs::temp_directory_path() / "qt_veltris.XXXXXX").string();
@@ -82,7 +81,6 @@ protected:
         end_test();
         tmd.NTrn = 0;
         log_file::reset();
-        stop_program_hook::install({});
         prg::set(prg::id::test);
         fs::current_path(old_);
         std::error_code ec;
@@ -183,7 +181,7 @@ protected:
     static std::optional<int32_t> run() {
         try {
             review_app::veltris();
-        } catch (const stop_program_hook::stopped& s) {
+        } catch (const run_ended& s) {
             return s.status;
         }
     }

@@ -69,11 +69,9 @@ protected:
         kit::script::reset();
         log_file::reset();
         str_util::reset();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
     }
     void TearDown() override {
         log_file::reset();
-        stop_program_hook::install({});
         kit::script::reset();
         prg::set(prg::id::test);
         std::error_code ec;

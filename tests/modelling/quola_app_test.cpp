@@ -48,7 +48,7 @@ protected:
     static int32_t run_program() {
         try {
             quola_app::quola();
-        } catch (const stop_program_hook::stopped& s) {
+        } catch (const run_ended& s) {
             return s.status;
         }
         return -1;

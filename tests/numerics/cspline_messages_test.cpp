@@ -66,7 +66,7 @@ TEST_F(CsplineMessages, CancelEndsTheProgram) {
     try {
         log_file::logerr(why);
         ADD_FAILURE() << "the report returned";
-    } catch (const stop_program_hook::stopped& s) {
+    } catch (const run_ended& s) {
         EXPECT_EQ(s.status, 1);
     }
     EXPECT_EQ(reported().size(), 3u);

@@ -89,7 +89,6 @@ protected:
         prg::set(prg::id::veltris);
     }
     void TearDown() override {
-        stop_program_hook::install({});
         kit::script::reset();
         std::error_code ec;
         fs::remove_all(root_, ec);
@@ -127,7 +126,6 @@ protected:
         auto& tmd = review_plots::store().tmd_data;
         kit::script::reset();
         fresh_modules();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         const fs::path here = fs::current_path();
         fs::current_path(root_ / "replay");
         kit::script::set_arguments({arg});
@@ -135,11 +133,10 @@ protected:
         int32_t status = -1;
         try {
             review_app::veltris();
-        } catch (const stop_program_hook::stopped& s) {
+        } catch (const run_ended& s) {
             status = s.status;
         }
         fs::current_path(here);
-        stop_program_hook::install({});
         EXPECT_EQ(status, 0);
         EXPECT_EQ(kit::script::pending(), 0u);
         held h;

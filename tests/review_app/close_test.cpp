@@ -23,7 +23,6 @@ class VeltrisClose : public review_test::ReviewTest {
 protected:
     void SetUp() override {
         ReviewTest::SetUp();
-        stop_program_hook::install(stop_program_hook::throw_stopped);
         file_ = dir.file("current.avg");
         fs::copy_file(data("current.avg"), file_);
         std::ofstream(dir.file("current.mde")) << "\\ Survey information\n$ Line.Azimuth = 30\n";
@@ -35,7 +34,6 @@ protected:
         kit::script::idle();
     }
     void TearDown() override {
-        stop_program_hook::install({});
         // The program's survey-configuration step is its own, not the readers' tests'.
         review_app::survey_config_step = [](int32_t& s) { s = 0; };
         ReviewTest::TearDown();

@@ -55,7 +55,7 @@ TEST_F(FileList, CancelledSelectorEndsTheProgram) {
     kit::script::file_cancel();
     int32_t n = 0;
     std::vector<std::string> list;
-    EXPECT_THROW(filelist_get(".m1d", MFileList, n, list), stop_program_hook::stopped);
+    EXPECT_THROW(filelist_get(".m1d", MFileList, n, list), run_ended);
 }
 
 TEST_F(FileList, ProposedNames) {

@@ -345,7 +345,7 @@ TEST_F(Store, CsvWithIpBeforeResistivityAndWithoutResistivity) {
 
 TEST_F(Store, CsvLabelDialogCancelledEndsTheProgram) {
     kit::script::dialog(109, {}, 1080);
-    EXPECT_THROW(open({write("noz.csv", "X,Y,ELEVATION,RES\n0,0,10,5\n")}), stop_program_hook::stopped);
+    EXPECT_THROW(open({write("noz.csv", "X,Y,ELEVATION,RES\n0,0,10,5\n")}), run_ended);
 }
 
 TEST_F(Store, ReadPassThatFindsMoreThanCountedStopsAtTheCapacity) {
