@@ -110,6 +110,12 @@ public:
         (void)text;
         return false;
     }
+    // A box that only informs (its one button OK): what a read met and what
+    // happens next (file_report). Lines apart by '\r', as the kit's boxes take them.
+    virtual void notice_box(const std::string& title, const std::string& text) {
+        (void)title;
+        (void)text;
+    }
     // message_check and message_pause in a worker-free run.
     virtual void check_messages(int32_t& iFlag) { iFlag = 0; }
     virtual void wait_for_key(int32_t& iType, int32_t& iValue1) { iType = iValue1 = 0; }

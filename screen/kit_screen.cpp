@@ -99,6 +99,10 @@ public:
         return kit::WInfoDialog(kit::ExitButtonCommon) == kit::answer_cancel;
     }
 
+    void notice_box(const std::string& title, const std::string& text) override {
+        kit::WMessageBox(kit::box_ok, kit::icon_attention, 1, text, title);
+    }
+
     void check_messages(int32_t& iFlag) override {
         for (;;) {
             int32_t type = kit::msg_none;

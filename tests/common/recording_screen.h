@@ -27,9 +27,14 @@ public:
         return cancel;
     }
 
+    void notice_box(const std::string& title, const std::string& text) override {
+        notices.push_back(title + ": " + text);
+    }
+
     std::string program_path() override { return exe.empty() ? log_file::screen::program_path() : exe; }
 
     std::vector<std::string> boxes;  // texts, lines apart by '\r'
+    std::vector<std::string> notices;  // "TITLE: text" of each notice box
     std::deque<bool> cancels;        // true: the next box is answered Cancel
     std::string exe;                 // the running program's path, when not empty
 };

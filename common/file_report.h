@@ -1,0 +1,52 @@
+// The problems one reading of a file met, reported as one message: a reader
+// that hands a message per bad line would otherwise stack a box per line
+// (OK and Cancel each, Cancel ending the run), and the user could neither
+// see the whole of it nor tell what OK does.
+//
+// The reader gets collector::to() as its report_to; the program, once the
+// read is over, calls report(): every line of every message goes to the log
+// and the error file, and one box names the file, shows its first problems,
+// counts the rest and says what happens next (its only button is OK).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "common/log_file.h"
+
+namespace file_report {
+
+inline constexpr int32_t NShown = 3;  // messages the box shows in full
+
+class collector {
+public:
+    explicit collector(std::string sFile);
+
+    // What a reader hands its messages to: they are kept, not shown.
+    [[nodiscard]] log_file::report_to to();
+    void add(const log_file::message& m);
+
+    [[nodiscard]] bool empty() const { return kept.empty(); }
+    [[nodiscard]] int32_t count() const { return static_cast<int32_t>(kept.size()); }
+    [[nodiscard]] const std::vector<log_file::message>& messages() const { return kept; }
+    [[nodiscard]] const std::string& file() const { return sFile; }
+    // True when a message is an error (a line holds ".ERROR" or "ERROR "),
+    // not only warnings.
+    [[nodiscard]] bool has_errors() const;
+
+    // The box's text: the file, the first NShown messages, how many more
+    // there are and where they all are, and sOutcome (what OK leads to,
+    // "The data loaded before are kept."). Lines apart by '\r', as the kit's boxes take them.
+    [[nodiscard]] std::string box_text(std::string_view sOutcome) const;
+    // Logs and files every message, then shows the box ("ERROR" or
+    // "WARNING" as has_errors() says). Nothing when no message was kept.
+    void report(std::string_view sOutcome) const;
+
+private:
+    std::string sFile;
+    std::vector<log_file::message> kept;
+};
+
+}  // namespace file_report
