@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 
+#include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/prg.h"
 
@@ -659,11 +660,10 @@ std::string through_links(const std::string& sPath) {
 
 
 std::string backup_name(const std::string& sPath, int n) {
-    const auto slash = sPath.find_last_of('/');
-    const auto dot = sPath.find_last_of('.');
-    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     const std::string sMark = n > 1 ? ".$" + std::to_string(n) : ".$";
-    return has_ext ? sPath.substr(0, dot) + sMark + sPath.substr(dot) : sPath + sMark;
+    if (!file_util::has_extension(sPath)) return sPath + sMark;
+    const auto dot = static_cast<std::size_t>(file_util::index_fext(sPath));
+    return sPath.substr(0, dot) + sMark + sPath.substr(dot);
 }
 
 namespace {

@@ -32,8 +32,7 @@ bool get_file(std::string& sDirFile, std::string_view sDefaultExt) {
     if (kit::WInfoSystem(kit::SystemArgCount) >= 1) kit::IOsArgument(1, sDirFile);
     sDirFile = std::string(str_util::trim_right(sDirFile));
     if (!sDirFile.empty()) {
-        const auto name = static_cast<std::size_t>(file_util::index_fname(sDirFile) - 1);
-        if (sDirFile.find('.', name) == std::string::npos) sDirFile += sDefaultExt;
+        sDirFile = file_util::with_extension(sDirFile, sDefaultExt);
         if (file_util::resolve_case(sDirFile)) {
             // A set of result files an ended run left half replaced beside it
             // is finished before anything of it is read.

@@ -7,5 +7,6 @@
 #include <string>
 #include <string_view>
 
-// sDefaultExt (".ivx") is added to an argument whose file name has no dot.
+// sDefaultExt (".ivx") is added to an argument whose file name has no
+// extension (a dot in a folder's name is none).
 [[nodiscard]] bool get_file(std::string& sDirFile, std::string_view sDefaultExt);

@@ -41,10 +41,6 @@ void save_as(const std::string& sProposed, Writer write) {
     write(sCsvFile, ist);
 }
 
-// No file chosen ends the program: a run that never had a model to slice
-// did nothing it was asked for (status 1).
-[[noreturn]] void end_of_selection() { stop_program(zmap_data::NStn > 0 ? 0 : 1); }
-
 // More model files than one reading takes: none is read, and the user is
 // told how many were chosen (reading the first 64 would slice part of what
 // was asked for).
@@ -102,35 +98,42 @@ void filelist_parse(std::string_view sFileSelect, int32_t MFileList_, int32_t& N
     }
 }
 
-void filelist_get(std::string_view sFileExt, int32_t MFileList_, int32_t& NFileList,
+bool filelist_get(std::string_view sFileExt, int32_t MFileList_, bool bCommandLine, int32_t& NFileList,
                   std::vector<std::string>& sFileList) {
-    sFileList.assign(static_cast<std::size_t>(MFileList_), std::string());
-    NFileList = 0;
-    const int32_t nargs = kit::WInfoSystem(2);
     std::vector<std::string> found;
-    for (int32_t i = 1; i <= nargs; ++i) {
-        std::string raw;
-        kit::IOsArgument(i, raw);
-        std::string arg(str_util::trim(raw));
-        if (arg.empty() || arg.find('=') != std::string::npos) continue;
-        if (arg.find('.') == std::string::npos) arg += sFileExt;
-        if (!file_util::file_exists(arg)) continue;
-        found.push_back(arg);
+    if (bCommandLine) {
+        const int32_t nargs = kit::WInfoSystem(2);
+        for (int32_t i = 1; i <= nargs; ++i) {
+            std::string raw;
+            kit::IOsArgument(i, raw);
+            std::string arg(str_util::trim(raw));
+            if (arg.empty() || arg.find('=') != std::string::npos) continue;
+            // A dot in a folder's name ("survey.2024/line10") is no extension.
+            arg = file_util::with_extension(arg, sFileExt);
+            if (!file_util::file_exists(arg)) continue;
+            found.push_back(arg);
+        }
+        if (static_cast<int32_t>(found.size()) > MFileList_) {
+            too_many_files(static_cast<int32_t>(found.size()), MFileList_);
+            stop_program(1);
+        }
     }
-    if (static_cast<int32_t>(found.size()) > MFileList_) {
-        too_many_files(static_cast<int32_t>(found.size()), MFileList_);
-        stop_program(1);
+    int32_t NChosen = static_cast<int32_t>(found.size());
+    std::vector<std::string> sChosen(static_cast<std::size_t>(MFileList_));
+    std::copy(found.begin(), found.end(), sChosen.begin());
+    if (NChosen == 0) {
+        std::string sFileSelect;
+        kit::WSelectFile(kModelFilter, kit::sel_prompt | kit::sel_multiple, sFileSelect,
+                         "Select inversion model file(s)");
+        // Cancel, no file or too many: what was read before stays.
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return false;
+        filelist_parse(sFileSelect, MFileList_, NChosen, sChosen);
+        if (NChosen < 1) return false;
     }
-    for (const std::string& f : found) sFileList[static_cast<std::size_t>(NFileList++)] = f;
-    if (NFileList > 0) {
-        tidy_folders(NFileList, sFileList);
-        return;
-    }
-    std::string sFileSelect;
-    kit::WSelectFile(kModelFilter, kit::sel_prompt | kit::sel_multiple, sFileSelect, "Select inversion model file(s)");
-    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) end_of_selection();
-    filelist_parse(sFileSelect, MFileList_, NFileList, sFileList);
+    NFileList = NChosen;
+    sFileList = std::move(sChosen);
     tidy_folders(NFileList, sFileList);
+    return true;
 }
 
 std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSuffix) {
@@ -193,6 +196,7 @@ void lumdra() {
 
     std::vector<std::string> sFileList;
     int32_t NFileList = 0;
+    bool bFirstOpen = true;
     kit::message first;
     first.VALUE1 = 40001;
     kit::post_message(kit::msg_menu, first);
@@ -209,9 +213,12 @@ void lumdra() {
         } else if (type == kit::msg_menu) {
             switch (msg.VALUE1) {
             case 40001:
-                filelist_get(".m1d", MFileList, NFileList, sFileList);
-                if (NFileList < 1) end_of_selection();
-                zmap_data_read(NFileList, sFileList, iError);
+                // The command line names the files of the first Open only;
+                // every later one offers the selector, so that a user who
+                // started on a file that would not read can choose another.
+                if (filelist_get(".m1d", MFileList, bFirstOpen, NFileList, sFileList))
+                    zmap_data_read(NFileList, sFileList, iError);
+                bFirstOpen = false;
                 break;
             case 40002: slice_2d_command(NFileList, sFileList, iError); break;
             case 40003: volume_3d_command(NFileList, sFileList, iError); break;
