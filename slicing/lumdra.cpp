@@ -167,6 +167,16 @@ void volume_3d_command(int32_t NFileList, const std::vector<std::string>& sFileL
     save_as(proposed_csv_name(sFileList[0], sFileExt), zmap_write_3d_csv);
 }
 
+namespace {
+
+// The slice commands need a model to slice: greyed until a reading gave
+// one, and again after one that gave none.
+void offer_slices() {
+    for (int c : {40002, 40003}) kit::WMenuSetState(c, 1, zmap_data::NStn > 0 ? 1 : 0);
+}
+
+}  // namespace
+
 void lumdra() {
     (void)menu30001;
     kit::set_resource_owner("lumdra");
@@ -197,6 +207,7 @@ void lumdra() {
     std::vector<std::string> sFileList;
     int32_t NFileList = 0;
     bool bFirstOpen = true;
+    offer_slices();
     kit::message first;
     first.VALUE1 = 40001;
     kit::post_message(kit::msg_menu, first);
@@ -219,6 +230,7 @@ void lumdra() {
                 if (filelist_get(".m1d", MFileList, bFirstOpen, NFileList, sFileList))
                     zmap_data_read(NFileList, sFileList, iError);
                 bFirstOpen = false;
+                offer_slices();
                 break;
             case 40002: slice_2d_command(NFileList, sFileList, iError); break;
             case 40003: volume_3d_command(NFileList, sFileList, iError); break;

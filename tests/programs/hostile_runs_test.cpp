@@ -370,8 +370,10 @@ const std::vector<outcome> kOutcomes{
     {"lumdra",   "truncated",           0, "(station 200.00) has no readable position",                      true},
     {"lumdra",   "huge_line",           0, "",                                                                true},
     {"lumdra",   "nan_inf",             0, "left out",                                                       true},
-    {"lumdra",   "folder_for_file",     1, "(a folder, not a file)",                                         false},
-    {"lumdra",   "missing",             1, "(not found)",                                                    false},
+    // Lumdra's cancelled selector goes back to the menu, whose slice
+    // commands are greyed without a model: the script's slices are refused.
+    {"lumdra",   "folder_for_file",     2, "(a folder, not a file)",                                         false},
+    {"lumdra",   "missing",             2, "(not found)",                                                    false},
     {"lumdra",   "blanks_and_quotes",   0, "",                                                                true},
     {"lumdra",   "read_only_folder",    1, "not written:",                                                   false},
     {"lumdra",   "full_disk",           1, "not written:",                                                   false},
