@@ -66,6 +66,7 @@ bool reader::all_required(const std::vector<int32_t>& kcol) const {
 status reader::take_labels(std::string_view sLine, int32_t iLine) {
     const kind& k = *kind_;
     const bool ok = match(sLine, kcol_, jcol_, labels_, nlabels_);
+    if (k.whole_rows) nlabel_fields_ = field_count(sLine, k.max_fields + 1);
     labelled_ = true;
     ready_ = ok;
     status st;
@@ -127,6 +128,14 @@ bool reader::take_line(std::string_view sRecord, int32_t iLine, const log_file::
         }
         log_file::logtext("No column labels found, reading the columns in the fixed layout:");
         log_file::logtext(sLayout);
+    }
+    if (kind_->whole_rows && labelled_) {
+        const int32_t n = field_count(sLine, kind_->max_fields + 1);
+        if (const std::string why = row_misfit(n, nlabel_fields_, kind_->max_fields + 1); !why.empty()) {
+            ++misfits_;
+            report(row_misfit_message(iLine, sLine, why, n > nlabel_fields_));
+            return false;
+        }
     }
     take_row(sLine, iLine);
     if (str_util::len_trim(sRecord.starts_with("\xEF\xBB\xBF") ? sRecord.substr(3) : sRecord) > kind_->max_line) ++cut_;
@@ -221,6 +230,35 @@ int32_t read_lines(std::istream& in, reader& rd, const std::function<bool(reader
         if (rd.take_line(sRecord, iLine, report) && !on_row(rd, iLine)) return iLine;
     }
     return iLine;
+}
+
+// ------------------------------------------------------ rows against labels
+
+int32_t field_count(std::string_view sLine, int32_t cap) {
+    int32_t n = 0;
+    std::vector<std::string> fields;
+    str_util::str_parse_fld(sLine, cap, n, fields, 1);
+    // The splitting ends at the last non-blank character: a comma there
+    // closes one more field, an empty one, outside double quotes.
+    const std::string_view t = str_util::trim_right(sLine);
+    if (n < cap && !t.empty() && t.back() == ',' && std::count(t.begin(), t.end(), '"') % 2 == 0) ++n;
+    return n;
+}
+
+std::string row_misfit(int32_t nFields, int32_t nLabels, int32_t cap) {
+    if (nFields == nLabels || (nFields >= cap && nLabels >= cap)) return {};
+    const auto count = [cap](int32_t n) {
+        return n >= cap ? "more than " + std::to_string(cap - 1) : std::to_string(n);
+    };
+    return "has " + count(nFields) + (nFields == 1 ? " field" : " fields") + " where its labels give " + count(nLabels);
+}
+
+log_file::message row_misfit_message(int32_t iLine, std::string_view sLine, std::string_view sMisfit, bool bMore) {
+    log_file::message m{{"WARNING: the row on line " + std::to_string(iLine) + " " + std::string(sMisfit) +
+                             "; it is left out:",
+                         str_util::cut(sLine, 128)}};
+    if (bMore) m.lines.emplace_back("(a value written with a decimal comma, such as 6,19E+1, splits in two)");
+    return m;
 }
 
 // ---------------------------------------------------------------- writing

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "common/column_spec.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -140,6 +141,8 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     c.set_defaults(t, kM1DCol, 5);
     grouping g(bRead, sFileName);
     bool bValidData = false;
+    // The fields of the label line taken; 0 in the fixed layout.
+    int32_t nLabels = 0;
     std::vector<std::string> sField;
     std::string raw;
     for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
@@ -155,12 +158,23 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (is_label(first) && !number_word(sRecord)) {
             if (bValidData) continue;
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
+            if (bValidData) nLabels = column_spec::field_count(sRecord, MFld + 1);
             if (bValidData && !bRead && c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
             continue;
         }
         if (sRecord.substr(0, 2).find_first_of("!\\/\"") != std::string::npos) continue;
         str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
         const std::string sLineName = line_name_of(c, sField, 5, "");
+        // A row that does not stand under its labels would be read shifted.
+        if (nLabels > 0) {
+            const int32_t nFields = column_spec::field_count(sRecord, MFld + 1);
+            if (const std::string why = column_spec::row_misfit(nFields, nLabels, MFld + 1); !why.empty()) {
+                float fSS = 0;
+                const bool bStation = value_of(c, sField, iRecord, sRecord, 1, fSS);
+                g.refuse(sLineName, bStation, fSS, iRecord, why);
+                continue;
+            }
+        }
         // Layers the data do not see are no model to slice.
         if (float fSeen = 1.0f; value_of(c, sField, iRecord, sRecord, 7, fSeen) && fSeen == 0.0f) continue;
         row_values v;
