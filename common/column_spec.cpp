@@ -63,7 +63,7 @@ bool reader::all_required(const std::vector<int32_t>& kcol) const {
     return true;
 }
 
-status reader::take_labels(std::string_view sLine, int32_t iLine) {
+status reader::take_labels(std::string_view sLine, int32_t iLine, const log_file::report_to& report) {
     const kind& k = *kind_;
     const bool ok = match(sLine, kcol_, jcol_, labels_, nlabels_);
     if (k.whole_rows) nlabel_fields_ = field_count(sLine, k.max_fields + 1);
@@ -73,7 +73,7 @@ status reader::take_labels(std::string_view sLine, int32_t iLine) {
     if (!ok) st.code = 1;
     if (k.report == missing_report::none) return st;
     if (ok) {
-        log_file::logtext("Have found correct column labels, now reading numerical data.");
+        report({{"Have found correct column labels, now reading numerical data."}, log_file::channel::log});
     } else if (k.report == missing_report::columns) {
         // str_util's message names the missing columns: it is given the
         // required columns not found as a table of which none was matched.
@@ -92,13 +92,13 @@ status reader::take_labels(std::string_view sLine, int32_t iLine) {
     return st;
 }
 
-bool reader::quoted_labels(std::string_view sLine, int32_t iLine) {
+bool reader::quoted_labels(std::string_view sLine, int32_t iLine, const log_file::report_to& report) {
     std::vector<int32_t> kcol, jcol;
     std::vector<std::string> labels;
     int32_t nfld = 0;
     if (!match(sLine, kcol, jcol, labels, nfld)) return false;
     // Every required column is there: the line cannot be refused.
-    (void)take_labels(sLine, iLine);
+    (void)take_labels(sLine, iLine, report);
     return true;
 }
 
@@ -106,11 +106,11 @@ bool reader::take_line(std::string_view sRecord, int32_t iLine, const log_file::
     std::string sLine;
     switch (classify(*kind_, sRecord, sLine)) {
     case line_type::skip:
-        if (!sLine.empty() && sLine[0] == '"' && quoted_labels(sLine, iLine)) return false;
+        if (!sLine.empty() && sLine[0] == '"' && quoted_labels(sLine, iLine, report)) return false;
         if (!sLine.empty()) ++comments_;
         return false;
     case line_type::labels:
-        if (const status st = take_labels(sLine, iLine); !st.ok()) report(st.message());
+        if (const status st = take_labels(sLine, iLine, report); !st.ok()) report(st.message());
         return false;
     case line_type::data: break;
     }
@@ -126,8 +126,7 @@ bool reader::take_line(std::string_view sRecord, int32_t iLine, const log_file::
             if (!sLayout.empty()) sLayout += ", ";
             sLayout += std::to_string(kind_->columns[v].fixed) + " " + std::string(kind_->columns[v].label);
         }
-        log_file::logtext("No column labels found, reading the columns in the fixed layout:");
-        log_file::logtext(sLayout);
+        report({{"No column labels found, reading the columns in the fixed layout:", sLayout}, log_file::channel::log});
     }
     if (kind_->whole_rows && labelled_) {
         const int32_t n = field_count(sLine, kind_->max_fields + 1);

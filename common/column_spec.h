@@ -172,12 +172,12 @@ public:
     const kind& spec() const { return *kind_; }
 
     // Matches a label line. Status 0 when it gave every required column;
-    // this is logged ("Have found correct column labels, now reading
-    // numerical data.") unless the kind reports nothing. Status 1 when it
-    // did not, with the lines of the report the kind says (none for
-    // missing_report::none). After a failed label line, data lines are not
-    // taken until a good one comes.
-    [[nodiscard]] status take_labels(std::string_view sLine, int32_t iLine);
+    // a note for the log says so ("Have found correct column labels, now
+    // reading numerical data.", to `report`) unless the kind reports
+    // nothing. Status 1 when it did not, with the lines of the report the
+    // kind says (none for missing_report::none). After a failed label line,
+    // data lines are not taken until a good one comes.
+    [[nodiscard]] status take_labels(std::string_view sLine, int32_t iLine, const log_file::report_to& report);
     // Whether data lines are taken: before any label line (fixed layout) or
     // after a good one.
     bool ready() const { return ready_; }
@@ -191,8 +191,8 @@ public:
     // line taken (its values are then read below). A comment line in double
     // quotes whose fields name every required column (a spreadsheet's
     // "Station","East",...) is taken as a label line. The first data line
-    // read in the fixed layout is logged with the layout. A refused label
-    // line's report goes to `report`.
+    // read in the fixed layout is noted for the log with the layout. Those
+    // notes and a refused label line's report go to `report`.
     bool take_line(std::string_view sRecord, int32_t iLine, const log_file::report_to& report);
     // Whether the current data line fits the layout read: in the fixed
     // layout, no more fields than its last column (a file whose label line
@@ -257,7 +257,7 @@ private:
     bool labelled_ = false;
     bool fixed_logged_ = false;
 
-    bool quoted_labels(std::string_view sLine, int32_t iLine);
+    bool quoted_labels(std::string_view sLine, int32_t iLine, const log_file::report_to& report);
     bool match(std::string_view sLine, std::vector<int32_t>& kcol, std::vector<int32_t>& jcol,
                std::vector<std::string>& labels, int32_t& nfld) const;
     bool all_required(const std::vector<int32_t>& kcol) const;

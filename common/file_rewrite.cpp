@@ -210,9 +210,10 @@ void sync_folder(const std::string& sFolder) {
     ::close(fd);
 }
 
+// Standard error hears of it at once (a run without a screen has no other
+// way to say it); the caller of tidy gets it for the log.
 void tell(std::vector<std::string>& notes, const std::string& sNote) {
     std::fprintf(stderr, "%s: %s\n", prg::current().sPrgName.c_str(), sNote.c_str());
-    if (log_file::log_is_open()) log_file::logtext_file(sNote);
     notes.push_back(sNote);
 }
 
@@ -378,6 +379,10 @@ std::vector<std::string> tidy_names(const std::string& sFolder, const std::vecto
 std::vector<std::string> tidy(const std::string& sPath) {
     const std::string sTarget = through_links(sPath);
     return tidy_names(folder_of(sTarget), {name_of(sTarget)});
+}
+
+void tidy(const std::string& sPath, const log_file::report_to& report) {
+    for (const std::string& sNote : tidy(sPath)) report({{sNote}, log_file::channel::log_file});
 }
 
 bool read_only(const std::string& sPath) {

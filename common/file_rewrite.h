@@ -25,6 +25,8 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
+
 namespace file_rewrite {
 
 // Writes sContent as the file sPath (created or replaced). Returns 0 when the
@@ -77,8 +79,10 @@ int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std
 // files of sPath itself whose process no longer runs. Every rewrite does this
 // first; a program reading a file that may belong to such a set calls it
 // before reading. The notes say what was finished (also written to standard
-// error, and to the log when it is open).
+// error at once).
 std::vector<std::string> tidy(const std::string& sPath);
+// The same, each note handed to `report` for the log file.
+void tidy(const std::string& sPath, const log_file::report_to& report);
 
 // Paths whose last rewrite in this process failed, each with the reason (a
 // later rewrite of the same path that succeeded takes it off the list). A run

@@ -123,7 +123,7 @@ void read_quola_model(const std::string& sModFile, int32_t& status) {
 
     // What a run killed while putting its outputs in place left beside the
     // model is finished first: the folder is this run's.
-    file_rewrite::tidy(trimmed(sModFile));
+    file_rewrite::tidy(trimmed(sModFile), log_file::shown);
     std::ifstream in(trimmed(sModFile), std::ios::binary);
     if (!in) {
         report({"Error opening file " + trimmed(sModFile)});

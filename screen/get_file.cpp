@@ -27,7 +27,7 @@ selector_texts texts_of_program() {
 
 }  // namespace
 
-bool get_file(std::string& sDirFile, std::string_view sDefaultExt) {
+bool get_file(std::string& sDirFile, std::string_view sDefaultExt, const log_file::report_to& report) {
     sDirFile.clear();
     if (kit::WInfoSystem(kit::SystemArgCount) >= 1) kit::IOsArgument(1, sDirFile);
     sDirFile = std::string(str_util::trim_right(sDirFile));
@@ -36,7 +36,7 @@ bool get_file(std::string& sDirFile, std::string_view sDefaultExt) {
         if (file_util::resolve_case(sDirFile)) {
             // A set of result files an ended run left half replaced beside it
             // is finished before anything of it is read.
-            file_rewrite::tidy(sDirFile);
+            file_rewrite::tidy(sDirFile, report);
             return true;
         }
     }
@@ -55,6 +55,6 @@ bool get_file(std::string& sDirFile, std::string_view sDefaultExt) {
         sDirFile.clear();
         return false;
     }
-    file_rewrite::tidy(sDirFile);
+    file_rewrite::tidy(sDirFile, report);
     return true;
 }

@@ -54,7 +54,7 @@ void too_many_files(int32_t NChosen, int32_t MFileList_) {
 // A set of result files an ended run left half replaced beside a model is
 // finished before the models are read.
 void tidy_folders(int32_t NFileList, const std::vector<std::string>& sFileList) {
-    for (int32_t i = 0; i < NFileList; ++i) file_rewrite::tidy(sFileList[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < NFileList; ++i) file_rewrite::tidy(sFileList[static_cast<std::size_t>(i)], log_file::shown);
 }
 
 }  // namespace

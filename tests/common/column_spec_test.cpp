@@ -158,7 +158,7 @@ TEST_F(ColumnSpec, LabelMatchingAsTheKindSays) {
         k.exact_labels = c.exact;
         k.label_width = c.width;
         column_spec::reader rd(k);
-        const column_spec::status st = rd.take_labels(c.line, 1);
+        const column_spec::status st = rd.take_labels(c.line, 1, log_file::shown);
         EXPECT_EQ(rd.field_of(cStn), c.stn);
         EXPECT_EQ(rd.field_of(cRes), c.res);
         EXPECT_EQ(st.ok(), c.stn != 0 && c.res != 0);
@@ -172,11 +172,11 @@ TEST_F(ColumnSpec, LabelMatchingAsTheKindSays) {
     k.upcase_file_labels = true;
     column_spec::reader rd(k);
     // Refused without a word: the kind's reader says it in its own.
-    const column_spec::status st = rd.take_labels("Stn", 1);
+    const column_spec::status st = rd.take_labels("Stn", 1, log_file::shown);
     EXPECT_EQ(st.code, 1);
     EXPECT_TRUE(st.lines.empty());
     EXPECT_FALSE(rd.ready());
-    ASSERT_TRUE(rd.take_labels("Stn_no Res n", 2).ok());
+    ASSERT_TRUE(rd.take_labels("Stn_no Res n", 2, log_file::shown).ok());
     rd.take_row("1 2", 3);
     EXPECT_TRUE(rd.in_line(cRes));
     EXPECT_FALSE(rd.in_line(cN));  // a label, but beyond the line's last field
@@ -210,7 +210,9 @@ TEST_F(ColumnSpec, WholeRowsStandUnderTheirLabels) {
     kind k = small_kind();
     k.whole_rows = true;
     std::vector<log_file::message> said;
-    const log_file::report_to keep = [&](const log_file::message& m) { said.push_back(m); };
+    const log_file::report_to keep = [&](const log_file::message& m) {
+        if (m.to == log_file::channel::box) said.push_back(m);
+    };
     std::istringstream in("5,1.5\nStn,Res,N\n1,2,5\n2,2,5,0\n3,2\n4,2,\n");
     column_spec::reader rd(k);
     std::vector<double> stations;
