@@ -33,12 +33,12 @@ std::string nint_text(float v) {
 
 // Save selector and writer of a slice command.
 template <class Writer>
-void save_as(const std::string& sProposed, Writer write) {
+void save_as(zmap_data::store& Z, const std::string& sProposed, Writer write) {
     std::string sCsvFile = sProposed;
     kit::WSelectFile(kCsvFilter, kit::sel_save | kit::sel_prompt | 32, sCsvFile, "Choose output file name");
     if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return;
     int32_t ist = 0;
-    write(sCsvFile, ist);
+    write(Z, sCsvFile, ist);
 }
 
 // More model files than one reading takes: none is read, and the user is
@@ -142,37 +142,37 @@ std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSu
     return name + std::string(sSuffix);
 }
 
-void slice_2d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
+void slice_2d_command(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
     using namespace zmap_data;
-    zmap_slice_dialog(iError);
-    if (iError == 0) zmap_slice(iError);
-    if (iError == 0) zmap_plot(iError);
+    zmap_slice_dialog(Z, iError);
+    if (iError == 0) zmap_slice(Z, iError);
+    if (iError == 0) zmap_plot(Z, iError);
     if (iError != 0 || NFileList < 1) return;
     const std::string sFileExt =
-        iSliceType <= 1 ? "_d" + nint_text(fZDSlice) + ".csv" : "_z" + nint_text(fZMSlice) + ".csv";
-    save_as(proposed_csv_name(sFileList[0], sFileExt), zmap_write_2d_csv);
+        Z.iSliceType <= 1 ? "_d" + nint_text(Z.fZDSlice) + ".csv" : "_z" + nint_text(Z.fZMSlice) + ".csv";
+    save_as(Z, proposed_csv_name(sFileList[0], sFileExt), zmap_write_2d_csv);
 }
 
-void volume_3d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
+void volume_3d_command(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
     using namespace zmap_data;
-    zmap_3d_dialog(iError);
+    zmap_3d_dialog(Z, iError);
     if (iError == 0) {
-        fZDSlice = fZDVmin + static_cast<float>(NZSlice - 1) * fZDVinc;
-        fZMSlice = fZMVmax - static_cast<float>(NZSlice - 1) * fZDVinc;
-        zmap_slice(iError);
-        if (iError == 0) zmap_plot(iError);
+        Z.fZDSlice = Z.fZDVmin + static_cast<float>(Z.NZSlice - 1) * Z.fZDVinc;
+        Z.fZMSlice = Z.fZMVmax - static_cast<float>(Z.NZSlice - 1) * Z.fZDVinc;
+        zmap_slice(Z, iError);
+        if (iError == 0) zmap_plot(Z, iError);
     }
     if (iError != 0 || NFileList < 1) return;
-    const std::string sFileExt = (iSliceType <= 1 ? "_3Dd" : "_3Dz") + nint_text(fZDVinc) + ".csv";
-    save_as(proposed_csv_name(sFileList[0], sFileExt), zmap_write_3d_csv);
+    const std::string sFileExt = (Z.iSliceType <= 1 ? "_3Dd" : "_3Dz") + nint_text(Z.fZDVinc) + ".csv";
+    save_as(Z, proposed_csv_name(sFileList[0], sFileExt), zmap_write_3d_csv);
 }
 
 namespace {
 
 // The slice commands need a model to slice: greyed until a reading gave
 // one, and again after one that gave none.
-void offer_slices() {
-    for (int c : {40002, 40003}) kit::WMenuSetState(c, 1, zmap_data::NStn > 0 ? 1 : 0);
+void offer_slices(zmap_data::store& Z) {
+    for (int c : {40002, 40003}) kit::WMenuSetState(c, 1, Z.NStn > 0 ? 1 : 0);
 }
 
 }  // namespace
@@ -204,10 +204,12 @@ void lumdra() {
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize(p.sPrgName);
 
+    // The run's model store: what the last Open read and the slice settings.
+    zmap_data::store Z;
     std::vector<std::string> sFileList;
     int32_t NFileList = 0;
     bool bFirstOpen = true;
-    offer_slices();
+    offer_slices(Z);
     kit::message first;
     first.VALUE1 = 40001;
     kit::post_message(kit::msg_menu, first);
@@ -228,12 +230,12 @@ void lumdra() {
                 // every later one offers the selector, so that a user who
                 // started on a file that would not read can choose another.
                 if (filelist_get(".m1d", MFileList, bFirstOpen, NFileList, sFileList))
-                    zmap_data_read(NFileList, sFileList, iError);
+                    zmap_data_read(Z, NFileList, sFileList, iError);
                 bFirstOpen = false;
-                offer_slices();
+                offer_slices(Z);
                 break;
-            case 40002: slice_2d_command(NFileList, sFileList, iError); break;
-            case 40003: volume_3d_command(NFileList, sFileList, iError); break;
+            case 40002: slice_2d_command(Z, NFileList, sFileList, iError); break;
+            case 40003: volume_3d_command(Z, NFileList, sFileList, iError); break;
             case 40011: stop_program(0);
             default: break;
             }

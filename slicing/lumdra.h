@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+#include "slicing/zmap_data.h"
+
 namespace slicing {
 
 inline constexpr int32_t MFileList = tem_limits::LUMDRA_MFILELIST;
@@ -34,7 +36,7 @@ void filelist_parse(std::string_view sFileSelect, int32_t MFileList, int32_t& NF
 std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSuffix);
 
 // The commands of menu 40002 ("2D &Slice") and 40003 ("3D Volume").
-void slice_2d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError);
-void volume_3d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError);
+void slice_2d_command(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError);
+void volume_3d_command(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError);
 
 }  // namespace slicing
