@@ -128,15 +128,16 @@ bool reader::take_line(std::string_view sRecord, int32_t iLine, const log_file::
         }
         report({{"No column labels found, reading the columns in the fixed layout:", sLayout}, log_file::channel::log});
     }
+    take_row(sLine, iLine);
     if (kind_->whole_rows && labelled_) {
-        const int32_t n = field_count(sLine, kind_->max_fields + 1);
+        // take_row splits at most max_fields + 1 fields.
+        const int32_t n = field_count(nfld_, sLine, kind_->max_fields + 1);
         if (const std::string why = row_misfit(n, nlabel_fields_, kind_->max_fields + 1); !why.empty()) {
             ++misfits_;
             report(row_misfit_message(iLine, sLine, why, n > nlabel_fields_));
             return false;
         }
     }
-    take_row(sLine, iLine);
     if (str_util::len_trim(sRecord.starts_with("\xEF\xBB\xBF") ? sRecord.substr(3) : sRecord) > kind_->max_line) ++cut_;
     if (labelled_) {
         // One field more than are looked at is split off, to tell a line
@@ -237,11 +238,15 @@ int32_t field_count(std::string_view sLine, int32_t cap) {
     int32_t n = 0;
     std::vector<std::string> fields;
     str_util::str_parse_fld(sLine, cap, n, fields, 1);
+    return field_count(n, sLine, cap);
+}
+
+int32_t field_count(int32_t nSplit, std::string_view sLine, int32_t cap) {
     // The splitting ends at the last non-blank character: a comma there
     // closes one more field, an empty one, outside double quotes.
     const std::string_view t = str_util::trim_right(sLine);
-    if (n < cap && !t.empty() && t.back() == ',' && std::count(t.begin(), t.end(), '"') % 2 == 0) ++n;
-    return n;
+    if (nSplit < cap && !t.empty() && t.back() == ',' && std::count(t.begin(), t.end(), '"') % 2 == 0) ++nSplit;
+    return nSplit;
 }
 
 std::string row_misfit(int32_t nFields, int32_t nLabels, int32_t cap) {

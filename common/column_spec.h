@@ -277,6 +277,8 @@ int32_t read_lines(std::istream& in, reader& rd,
 // The fields of a line as the readers split it (str_util::str_parse_fld), at
 // most cap, an empty field after a last comma counted ("1,2," has three).
 int32_t field_count(std::string_view sLine, int32_t cap);
+// The same from the count a split of the line at most cap fields gave.
+int32_t field_count(int32_t nSplit, std::string_view sLine, int32_t cap);
 // Why a data row of nFields fields cannot stand under a label line of
 // nLabels (both field_count with the same cap): "has 14 fields where its
 // labels give 13" (a count at the cap is "more than cap - 1"); empty when

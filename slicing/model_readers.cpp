@@ -163,11 +163,12 @@ void m1d_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& 
             continue;
         }
         if (sRecord.substr(0, 2).find_first_of("!\\/\"") != std::string::npos) continue;
-        str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
+        // One field more than a row holds tells a row that has more.
+        str_util::str_parse_fld(sRecord, MFld + 1, c.NFC, sField, LField);
         const std::string sLineName = line_name_of(c, sField, 5, "");
         // A row that does not stand under its labels would be read shifted.
         if (nLabels > 0) {
-            const int32_t nFields = column_spec::field_count(sRecord, MFld + 1);
+            const int32_t nFields = column_spec::field_count(c.NFC, sRecord, MFld + 1);
             if (const std::string why = column_spec::row_misfit(nFields, nLabels, MFld + 1); !why.empty()) {
                 float fSS = 0;
                 const bool bStation = value_of(c, sField, iRecord, sRecord, 1, fSS);
