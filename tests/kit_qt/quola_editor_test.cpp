@@ -40,7 +40,7 @@ protected:
         kit::WInitialise("");
         kit::WindowOpen(47, -1, -1, 800, 600, 0, "QUOLA");
         int32_t st = 0;
-        m1d_data::initmodel(st);
+        m1d_data::initmodel(md, st);
     }
     void TearDown() override {
         if (!kit::qt::running()) return;
@@ -54,6 +54,7 @@ protected:
         EXPECT_NE(c, nullptr) << id;
         return c;
     }
+    m1d_data::model md;
     static QString header(QTableWidget* g, int col) {
         auto* item = g->horizontalHeaderItem(col);
         return item ? item->text() : QString();
@@ -61,8 +62,8 @@ protected:
 };
 
 TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
-    m1d_data::NLAYER = 2;
-    m1d_data::LAYERRES[1] = 20.0f;
+    md.NLAYER = 2;
+    md.LAYERRES[1] = 20.0f;
     std::string path = "/data/model.mod";
     bool shown = false;
     soon([&] {
@@ -114,11 +115,11 @@ TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
         QTest::mouseClick(child<QPushButton>(dlg, 1041), Qt::LeftButton);
     });
     int32_t st = 9;
-    quola_app::editmodel(path, st);
+    quola_app::editmodel(md, path, st);
     EXPECT_TRUE(shown);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(m1d_data::TXRAMP, 125.0f);
-    EXPECT_EQ(m1d_data::NLAYER, 2);
+    EXPECT_EQ(md.TXRAMP, 125.0f);
+    EXPECT_EQ(md.NLAYER, 2);
 }
 
 }  // namespace
