@@ -338,9 +338,16 @@ void plot_map_view(const m1d_data::model& md, const std::string& sModFile, int32
     title.push_back(sLine.empty() ? sProject : sProject + " Line " + sLine);
     const std::string sName = quola_text::file_name_part(sModFile);
     if (!sName.empty()) title.push_back("Model " + sName);
-    // What the last command that wrote files did, until the model changes.
-    if (!str_util::is_blank(sOutcome)) title.push_back(sOutcome);
-    screen::qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
+    // What the last command that wrote files did (until the model changes),
+    // a line under the title in the axes' size: the block then starts
+    // higher, so that the line stays clear of the map's frame.
+    const bool bOutcome = !str_util::is_blank(sOutcome);
+    const float y = (bOutcome ? 17.9f : 17.5f) - ch;
+    screen::qcc_plot::text_block(2.0f * cw + 2.5f, y, title);
+    if (bOutcome) {
+        text_font(screen::qcc_plot::S1_SIZE);
+        kit::WGrTextString(2.0f * cw + 2.5f, y - static_cast<float>(title.size()) * ch, sOutcome);
+    }
 
     const std::string unit(str_util::trim(md.LENGTHUNITS));
     ::screen::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "Easting (" + unit + ")", "Northing (" + unit + ")");

@@ -31,14 +31,16 @@ const bool dlg102 = kit::register_dialog(kit::dlg(
      kit::ctl(2, control_kind::static_text, "Line", 8, 24, 60, 10),
      kit::ctl(1011, control_kind::edit, "1", 70, 22, 100, 12),
      kit::ctl(3, control_kind::static_text, "Model Description", 8, 42, 80, 10),
-     kit::ctl(6, control_kind::static_text, "(up to 128 characters a line)", 90, 42, 200, 10),
-     kit::ctl(1012, control_kind::edit, "", 8, 54, 282, 12),
-     kit::ctl(1013, control_kind::edit, "", 8, 68, 282, 12),
-     kit::ctl(1014, control_kind::edit, "", 8, 82, 282, 12),
-     kit::ctl(4, control_kind::static_text, "Length Units", 8, 104, 60, 10),
-     kit::ctl(1016, control_kind::combo, "", 70, 102, 60, 60).list({"m", "km", "ft", "kft"}),
-     kit::ctl(5, control_kind::static_text, "Model File Name", 8, 124, 60, 10),
-     kit::ctl(1018, control_kind::edit, "", 70, 122, 220, 12)}));
+     kit::ctl(6, control_kind::static_text, "(up to 128 characters a line; a save dates the first unless you fill it)",
+              90, 42, 200, 10),
+     kit::ctl(1015, control_kind::edit, "", 8, 54, 282, 12),
+     kit::ctl(1012, control_kind::edit, "", 8, 68, 282, 12),
+     kit::ctl(1013, control_kind::edit, "", 8, 82, 282, 12),
+     kit::ctl(1014, control_kind::edit, "", 8, 96, 282, 12),
+     kit::ctl(4, control_kind::static_text, "Length Units", 8, 118, 60, 10),
+     kit::ctl(1016, control_kind::combo, "", 70, 116, 60, 60).list({"m", "km", "ft", "kft"}),
+     kit::ctl(5, control_kind::static_text, "Model File Name", 8, 138, 60, 10),
+     kit::ctl(1018, control_kind::edit, "", 70, 136, 220, 12)}));
 
 // The pages whose numbers are lengths: each field and column names the
 // model's length unit (as the model stands when the editor opens).
@@ -148,6 +150,8 @@ constexpr real_field kTxFields[] = {
 
 // The text fields of page 102, "General": the model's text, what a model
 // file keeps of it (the reader's lengths) and how a box names the field.
+// The description shows the file's four header lines; the first is the
+// line a save dates unless the user writes one there (then it is kept).
 struct text_field {
     int id;
     std::string& (*text)(model&);
@@ -157,9 +161,10 @@ struct text_field {
 const text_field kTextFields[] = {
     {1010, [](model& m) -> std::string& { return m.PROJECT; }, 128, "The Project"},
     {1011, [](model& m) -> std::string& { return m.LINE; }, 16, "The Line"},
-    {1012, [](model& m) -> std::string& { return m.HEADER[1]; }, 128, "The Model Description's first line"},
-    {1013, [](model& m) -> std::string& { return m.HEADER[2]; }, 128, "The Model Description's second line"},
-    {1014, [](model& m) -> std::string& { return m.HEADER[3]; }, 128, "The Model Description's third line"},
+    {1015, [](model& m) -> std::string& { return m.HEADER[0]; }, 128, "The Model Description's first line"},
+    {1012, [](model& m) -> std::string& { return m.HEADER[1]; }, 128, "The Model Description's second line"},
+    {1013, [](model& m) -> std::string& { return m.HEADER[2]; }, 128, "The Model Description's third line"},
+    {1014, [](model& m) -> std::string& { return m.HEADER[3]; }, 128, "The Model Description's fourth line"},
 };
 
 // The receiver grid's columns (1019), in order.
@@ -255,6 +260,8 @@ void fill_general(model& md, const std::string& sName, int32_t ILENUNIT) {
     kit::WDialogLoad(kOwner, 102);
     log_file::inqwinterror("EditModel 476");
     for (const text_field& f : kTextFields) kit::WDialogPutString(f.id, str_util::trim_right(f.text(md)));
+    // A date of an earlier save is shown as it stands: the next save renews it.
+    if (quola_model::is_save_stamp(md.HEADER[0])) kit::WDialogFieldState(1015, 2);
     kit::WDialogPutMenu(1016, {"m", "ft"}, 2, ILENUNIT);
     kit::WDialogPutString(1018, str_util::trim_right(sName));
     log_file::inqwinterror("EditModel 485");

@@ -42,6 +42,8 @@ std::string rxv(float v) { return fmt("(F10.1)", v); }
 
 }  // namespace
 
+bool is_save_stamp(std::string_view sLine) { return str_util::trim(sLine).starts_with("From QUOLA v"); }
+
 void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) {
     status = 0;
     log_file::logtext_reset();
@@ -49,11 +51,10 @@ void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) 
     const std::string sDate = clock_util::ddmmyyyy(t);
     const std::string sTime = clock_util::hhmmss(t).substr(0, 5);
     // The stamp takes the first header line when it is blank or an earlier
-    // stamp; a line the user wrote there (a file written by hand, or by
+    // stamp; a line the user wrote there (in the editor, by hand or by
     // another program) is kept.
-    const std::string sStamp = "From QUOLA v";
-    if (str_util::is_blank(md.HEADER[0]) || str_util::trim(md.HEADER[0]).starts_with(sStamp))
-        md.HEADER[0] = sStamp + trimmed(prg::current().sVersn) + "  Date:" + sDate + "  Time:" + sTime;
+    if (str_util::is_blank(md.HEADER[0]) || is_save_stamp(md.HEADER[0]))
+        md.HEADER[0] = "From QUOLA v" + trimmed(prg::current().sVersn) + "  Date:" + sDate + "  Time:" + sTime;
 
     sModFile = quola_text::base_name(sModFile) + ".in";
     log_file::logtext(" ");

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "common/log_file.h"
 #include "modelling/m1d_data.h"
@@ -16,6 +17,10 @@ namespace quola_model {
 // Status 0 when the file is in place; the rewrite's non-zero status after
 // reporting "Error writing file " and the path when it is not.
 void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status);
+
+// Whether a header line is the date a save puts in the first line (or was
+// given by an earlier save), so that the next save may renew it.
+bool is_save_stamp(std::string_view sLine);
 
 // Asks for a model file (sModFile proposed), then reads it into md
 // (read_quola_model). The problems the reading met come in one box that

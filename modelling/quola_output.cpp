@@ -602,6 +602,29 @@ void selectoutputformats(bool& bAmr, bool& bAvg, bool& bDat, bool& bIvx, bool& b
     log_file::inqwinterror("SelectOutputFormats 569");
 }
 
+namespace {
+
+// The files of a set as the window's line names them; a long list names the
+// model's base once, the files after the first by what follows it (".chn",
+// "T.csv").
+std::string written_names(const std::vector<file_rewrite::file_text>& set, const std::string& sBase) {
+    if (set.empty()) return "no file held a value";
+    std::vector<std::string> names;
+    std::size_t n = 0;
+    for (const file_rewrite::file_text& f : set) {
+        names.push_back(file_name_part(f.sPath));
+        n += names.back().size() + 2;
+    }
+    std::string sNames = names[0];
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        const bool bShort = n > 70 && !sBase.empty() && names[i].starts_with(sBase);
+        sNames += ", " + (bShort ? names[i].substr(sBase.size()) : names[i]);
+    }
+    return sNames;
+}
+
+}  // namespace
+
 void puttemdata(const m1d_data::model& md, modelling::tem_data::data& td, format_choices& c,
                 const std::string& sModFile, int32_t& status, std::string& sOutcome) {
     status = 0;
@@ -674,9 +697,7 @@ void puttemdata(const m1d_data::model& md, modelling::tem_data::data& td, format
     for (const std::string& sLine : o.saved) log_file::logtext(sLine);
     log_file::logtext(" ");
     log_file::logtext("Data output complete.");
-    std::string sNames;
-    for (const file_rewrite::file_text& f : set) sNames += (sNames.empty() ? "" : ", ") + file_name_part(f.sPath);
-    sOutcome = "Data output complete: " + (sNames.empty() ? std::string("no file held a value") : sNames) + ".";
+    sOutcome = "Data output complete: " + written_names(set, file_name_part(base)) + ".";
 }
 
 }  // namespace quola_output

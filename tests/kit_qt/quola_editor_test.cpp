@@ -64,6 +64,12 @@ protected:
 TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
     md.NLAYER = 2;
     md.LAYERRES[1] = 20.0f;
+    // A date an earlier save put in the first header line, and a second line
+    // longer than the 80 characters an older editor kept.
+    md.HEADER[0] = "From QUOLA v1.00a  Date:17/12/2026  Time:09:05";
+    const std::string second(98, 's');
+    md.HEADER[1] = second;
+    const std::string typed(120, 't');
     std::string path = "/data/model.mod";
     bool shown = false;
     soon([&] {
@@ -82,6 +88,15 @@ TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
         EXPECT_EQ(tabs->tabText(3), QStringLiteral("Layers"));
         EXPECT_EQ(child<QLineEdit>(tabs, 1010)->text(), QStringLiteral("Quola Modeling"));
         EXPECT_EQ(child<QLineEdit>(tabs, 1018)->text(), QStringLiteral("model.mod"));
+        // The description shows the four lines the file keeps, the date as it
+        // stands (a save renews it), every character of the others.
+        EXPECT_EQ(child<QLineEdit>(tabs, 1015)->text().toStdString(), md.HEADER[0]);
+        EXPECT_TRUE(child<QLineEdit>(tabs, 1015)->isReadOnly());
+        EXPECT_EQ(child<QLineEdit>(tabs, 1012)->text().toStdString(), second);
+        EXPECT_FALSE(child<QLineEdit>(tabs, 1012)->isReadOnly());
+        auto* third = child<QLineEdit>(tabs, 1013);
+        third->setFocus();
+        QTest::keyClicks(third, QString::fromStdString(typed));
 
         tabs->setCurrentIndex(2);
         auto* windows = child<QTableWidget>(tabs, 1024);
@@ -120,6 +135,8 @@ TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
     EXPECT_EQ(st, 0);
     EXPECT_EQ(md.TXRAMP, 125.0f);
     EXPECT_EQ(md.NLAYER, 2);
+    EXPECT_EQ(md.HEADER[1], second);
+    EXPECT_EQ(md.HEADER[2], typed);
 }
 
 }  // namespace

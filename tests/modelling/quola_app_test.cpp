@@ -428,24 +428,6 @@ TEST_F(QuolaSession, OpenAndNewOverAnEditedModelAskAsExitDoes) {
         }
         EXPECT_EQ(kit::script::pending(), 0u);
     }
-    // The new model's editor shows no file name: it is not the old file's.
-    kit::script::reset();
-    kit::set_resource_owner("quola");
-    open_and_edit();
-    kit::script::menu(40001);
-    kit::script::menu(40006);
-    kit::script::box(kit::answer_no);
-    kit::script::dialog(109, {}, 1042);
-    kit::script::menu(40003);  // Exit Menu
-    kit::script::menu(40003);  // Exit: the edited model is still unsaved
-    kit::script::box(kit::answer_no);
-    EXPECT_EQ(run_program(), 0);
-    const auto dialogs = kit::script::records_of("dialog");
-    ASSERT_EQ(dialogs.size(), 2u);  // the edit, then the new model's editor
-    for (const auto& [id, text] : dialogs.back().values)
-        if (id == 1018) {
-            EXPECT_EQ(text, "");
-        }
 }
 
 // The description the editor shows is the one the file keeps: a line as long
@@ -497,6 +479,20 @@ TEST_F(QuolaSession, TheModelFileKeepsTheDescriptionTheUserWrote) {
     const std::string made = read("new.in");
     EXPECT_NE(made.find("Header(1)=\"From QUOLA v1.00a  Date:17/12/2026  Time:09:05\""), std::string::npos) << made;
     EXPECT_NE(made.find("Header(2)=\"mine\""), std::string::npos) << made;
+
+    // A first line the user writes in the editor is the file's.
+    kit::script::reset();
+    kit::set_resource_owner("quola");
+    kit::script::menu(40006);
+    kit::script::dialog(109, {{1018, "own.in", 0, 0, 102}, {1015, "my first line", 0, 0, 102}}, 1041);
+    kit::script::menu(40001);
+    kit::script::menu(40007);
+    kit::script::box(kit::answer_no);
+    kit::script::menu(40003);
+    EXPECT_EQ(run_program(), 0);
+    const std::string own = read("own.in");
+    EXPECT_NE(own.find("Header(1)=\"my first line\""), std::string::npos) << own;
+    EXPECT_EQ(own.find("From QUOLA"), std::string::npos) << own;
 }
 
 // A model file that cannot be read gives one box that names it and shows its

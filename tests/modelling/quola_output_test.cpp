@@ -327,8 +327,8 @@ TEST_F(QuolaOutput, DispatchWritesTheChosenFormatsInOrder) {
         {"all", {{1001, "1"}, {1002, "1"}, {1003, "1"}, {1004, "1"}, {1005, "1"}}, 1041, 0,
          {"model.avg", "model.tem", "model.chn", "1.TX", "model.ivx", "modelT.csv", "modelVx.csv", "modelVy.csv",
           "modelVz.csv", "model.dat"},
-         "Data output complete: model.avg, model.chn, 1.TX, model.tem, model.ivx, modelT.csv, modelVx.csv, "
-         "modelVy.csv, modelVz.csv, model.dat."},
+         // a long list names the model once
+         "Data output complete: model.avg, .chn, 1.TX, .tem, .ivx, T.csv, Vx.csv, Vy.csv, Vz.csv, .dat."},
     };
     for (const dispatch_case& c : cases) {
         SCOPED_TRACE(c.name);
