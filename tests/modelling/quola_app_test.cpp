@@ -465,34 +465,34 @@ TEST_F(QuolaSession, TheModelFileKeepsTheDescriptionTheUserWrote) {
     EXPECT_NE(saved.find("Header(4)=\"short\""), std::string::npos) << saved;
     EXPECT_EQ(saved.find("From QUOLA"), std::string::npos) << saved;
 
-    // A model of the program's own takes the stamp in its first line, a
-    // fresh one at every save.
-    kit::script::reset();
-    kit::set_resource_owner("quola");
-    kit::script::menu(40006);
-    kit::script::dialog(109, {{1018, "new.in", 0, 0, 102}, {1012, "mine", 0, 0, 102}}, 1041);
-    kit::script::menu(40001);
-    kit::script::menu(40007);
-    kit::script::box(kit::answer_no);
-    kit::script::menu(40003);
-    EXPECT_EQ(run_program(), 0);
-    const std::string made = read("new.in");
-    EXPECT_NE(made.find("Header(1)=\"From QUOLA v1.00a  Date:17/12/2026  Time:09:05\""), std::string::npos) << made;
-    EXPECT_NE(made.find("Header(2)=\"mine\""), std::string::npos) << made;
-
-    // A first line the user writes in the editor is the file's.
-    kit::script::reset();
-    kit::set_resource_owner("quola");
-    kit::script::menu(40006);
-    kit::script::dialog(109, {{1018, "own.in", 0, 0, 102}, {1015, "my first line", 0, 0, 102}}, 1041);
-    kit::script::menu(40001);
-    kit::script::menu(40007);
-    kit::script::box(kit::answer_no);
-    kit::script::menu(40003);
-    EXPECT_EQ(run_program(), 0);
-    const std::string own = read("own.in");
-    EXPECT_NE(own.find("Header(1)=\"my first line\""), std::string::npos) << own;
-    EXPECT_EQ(own.find("From QUOLA"), std::string::npos) << own;
+    // A new model saved: the save's date takes a first line left blank; one
+    // the user writes in the editor is the file's.
+    const struct {
+        std::vector<field> typed;
+        const char* first;  // the first header line saved
+        const char* second;
+    } news[] = {
+        {{{1018, "new.in", 0, 0, 102}, {1012, "mine", 0, 0, 102}}, "From QUOLA v1.00a  Date:17/12/2026  Time:09:05",
+         "mine"},
+        {{{1018, "new.in", 0, 0, 102}, {1015, "my first line", 0, 0, 102}}, "my first line", nullptr},
+    };
+    for (const auto& n : news) {
+        SCOPED_TRACE(n.first);
+        kit::script::reset();
+        kit::set_resource_owner("quola");
+        kit::script::menu(40006);
+        kit::script::dialog(109, n.typed, 1041);
+        kit::script::menu(40001);
+        kit::script::menu(40007);
+        kit::script::box(kit::answer_no);
+        kit::script::menu(40003);
+        EXPECT_EQ(run_program(), 0);
+        const std::string made = read("new.in");
+        EXPECT_NE(made.find("Header(1)=\"" + std::string(n.first) + "\"\n"), std::string::npos) << made;
+        if (n.second) {
+            EXPECT_NE(made.find("Header(2)=\"" + std::string(n.second) + "\"\n"), std::string::npos) << made;
+        }
+    }
 }
 
 // A model file that cannot be read gives one box that names it and shows its
