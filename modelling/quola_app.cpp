@@ -107,10 +107,13 @@ bool may_drop(session& s, bool bClose) {
         quola_model::putquolamodel(s.md, s.sModFile, status);
         if (status != 0) return false;
         s.bSaveModel = false;
+        s.sOutcome = "Model saved in " + quola_text::file_name_part(s.sModFile) + ".";
     }
     if (s.bSaveData) {
-        quola_output::puttemdata(s.md, s.td, s.choices, s.sModFile, status, s.sOutcome);
+        std::string sData;
+        quola_output::puttemdata(s.md, s.td, s.choices, s.sModFile, status, sData);
         s.bSaveData = false;
+        s.sOutcome += (s.sOutcome.empty() ? "" : " ") + sData;
     }
     return true;
 }

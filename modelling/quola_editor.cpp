@@ -290,9 +290,10 @@ void fill_rx(const model& md) {
     }
     log_file::inqwinterror("EditModel 530");
     for (int i = 1; i <= md.NRX; ++i)
-        for (int c = 1; c <= 4; ++c)
-            kit::WGridPutCellReal(1019, c, i, (md.*kRxColumns[static_cast<std::size_t>(c - 1)])[static_cast<std::size_t>(i - 1)],
-                                  "(F12.1)");
+        for (int c = 1; c <= 4; ++c) {
+            const auto& column = md.*kRxColumns[static_cast<std::size_t>(c - 1)];
+            kit::WGridPutCellReal(1019, c, i, column[static_cast<std::size_t>(i - 1)], "(F12.1)");
+        }
     log_file::inqwinterror("EditModel 537");
 }
 

@@ -65,9 +65,10 @@ void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) 
     auto squished = [&](const std::string& s) { out += str_util::str_squish(s) + "\n"; };
     line("&QUOLA");
     line("Project=" + namelist::quote(trimmed(md.PROJECT)) + ",Line=" + namelist::quote(trimmed(md.LINE)));
-    for (int i = 0; i < MXHDR; ++i)
-        if (i == 0 || !str_util::is_blank(md.HEADER[static_cast<std::size_t>(i)]))
-            line("Header(" + std::to_string(i + 1) + ")=" + namelist::quote(trimmed(md.HEADER[static_cast<std::size_t>(i)])));
+    for (int i = 0; i < MXHDR; ++i) {
+        const std::string& h = md.HEADER[static_cast<std::size_t>(i)];
+        if (i == 0 || !str_util::is_blank(h)) line("Header(" + std::to_string(i + 1) + ")=" + namelist::quote(trimmed(h)));
+    }
     line("LengthUnits=" + trimmed(md.LENGTHUNITS));
     line("NLayer=" + std::to_string(md.NLAYER));
     const int nl = std::clamp(md.NLAYER, 1, MXLAYER);
@@ -170,7 +171,9 @@ public:
     text_view(char* first, char* last) { setg(first, first, last); }
 };
 
-void say(const log_file::report_to& report, std::vector<std::string> lines) { report(log_file::message{std::move(lines)}); }
+void say(const log_file::report_to& report, std::vector<std::string> lines) {
+    report(log_file::message{std::move(lines)});
+}
 
 void read_error(const log_file::report_to& report, const std::string& sLine) {
     say(report, {"Read ERROR on line:", str_util::cut(sLine, 128)});

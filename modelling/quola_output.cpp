@@ -78,7 +78,9 @@ int32_t put_file(output& o, const std::string& sPath, const std::string& sConten
 }
 
 // The counts the writers index by; a model outside them is no data.
-bool counts_valid(const m1d_data::model& md) { return md.NRX >= 1 && md.NRX <= MXRX && md.NTIMES >= 0 && md.NTIMES <= MXTW; }
+bool counts_valid(const m1d_data::model& md) {
+    return md.NRX >= 1 && md.NRX <= MXRX && md.NTIMES >= 0 && md.NTIMES <= MXTW;
+}
 int32_t windows_of(const modelling::tem_data::rx_record& r) { return std::clamp(r.NTW, 0, MXTW); }
 
 int64_t nint(float v) {
@@ -174,7 +176,8 @@ void writeavg(output& o, const std::string& sAvgFile, int32_t& status) {
             out += " \n";
             line("$Rx.VkrStn=" + stn);
             line("$Rx.Stn=" + stn);
-            line("$Rx.Center=" + r4(md.XRX[ri], "(F14.1)") + "," + r4(md.YRX[ri], "(F14.1)") + "," + r4(md.ZRX[ri], "(F14.1)"));
+            line("$Rx.Center=" + r4(md.XRX[ri], "(F14.1)") + "," + r4(md.YRX[ri], "(F14.1)") + "," +
+                 r4(md.ZRX[ri], "(F14.1)"));
             line(std::string("$Rx.Cmp=") + cmp[j]);
             line("$Rx.Azimuth=" + r4(azm, "(F14.1)"));
             line("$Rx.Incl=" + r4(incl, "(F14.1)"));
@@ -290,7 +293,8 @@ void writeivx(output& o, const std::string& sObsFile, int32_t& status) {
         const auto ri = static_cast<std::size_t>(i);
         const auto& rx = o.td.HRX[ri];
         const std::string stn = r4(rx.FRXSTN, "(F12.3)");
-        const std::string pos = r4(md.XRX[ri], "(F12.3)") + "," + r4(md.YRX[ri], "(F12.3)") + "," + r4(md.ZRX[ri], "(F12.3)");
+        const std::string pos =
+            r4(md.XRX[ri], "(F12.3)") + "," + r4(md.YRX[ri], "(F12.3)") + "," + r4(md.ZRX[ri], "(F12.3)");
         for (int w = 0; w < windows_of(rx); ++w) {
             const auto wi = static_cast<std::size_t>(w);
             const auto& v = rx.UVMOD[wi];
@@ -565,7 +569,8 @@ void writetecplotdat(output& o, const std::string& sDatFile, int32_t& status) {
                 uva[c] = present(v) ? v : 0.0f;
             }
             out += fortran_format::write("(4F10.1,3ES11.3)",
-                                         {o.td.HRX[ri].FRXSTN, md.XRX[ri], md.YRX[ri], md.ZRX[ri], uva[0], uva[1], uva[2]})
+                                         {o.td.HRX[ri].FRXSTN, md.XRX[ri], md.YRX[ri], md.ZRX[ri], uva[0], uva[1],
+                                          uva[2]})
                        .value_or("") +
                    "\n";
         }

@@ -133,7 +133,8 @@ inline axis_rule graded_axis(double half, const std::vector<double>& from_wire, 
 // (the loop is symmetric), in the first n windows. `run` sets the case up
 // in q for the receivers it is given (at most 128 a run) and runs Quola,
 // giving its status; a failed run gives an empty mean.
-inline std::vector<double> loop_mean(const engine_run& q, const axis_rule& ax, const axis_rule& ay, float lx, float ly, int n,
+inline std::vector<double> loop_mean(const engine_run& q, const axis_rule& ax, const axis_rule& ay, float lx, float ly,
+                                     int n,
                                      const std::function<int32_t(const std::vector<std::array<float, 2>>&)>& run) {
     std::vector<std::array<float, 2>> rx;
     std::vector<double> weight;

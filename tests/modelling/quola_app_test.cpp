@@ -464,6 +464,7 @@ TEST_F(QuolaSession, TheModelFileKeepsTheDescriptionTheUserWrote) {
     EXPECT_NE(saved.find("Header(3)=\"" + typed + "\""), std::string::npos) << saved;
     EXPECT_NE(saved.find("Header(4)=\"short\""), std::string::npos) << saved;
     EXPECT_EQ(saved.find("From QUOLA"), std::string::npos) << saved;
+    EXPECT_TRUE(window_shows("Model saved in model.in.")) << ::testing::PrintToString(window_texts());
 
     // A new model saved: the save's date takes a first line left blank; one
     // the user writes in the editor is the file's.
@@ -553,7 +554,8 @@ TEST_F(QuolaSession, RunModelSaysWhatItWrote) {
         const char* line;
     } cases[] = {
         {"written", avg_ivx, 1041, false, "Data output complete: model.avg, model.ivx"},
-        {"formats cancelled", avg_ivx, 1042, false, "No data files written: the choice of output formats was cancelled."},
+        {"formats cancelled", avg_ivx, 1042, false,
+         "No data files written: the choice of output formats was cancelled."},
         {"no format chosen", none, 1041, false, "No data files written: no output format was chosen."},
         {"write failed", avg_ivx, 1041, true, "No data files written: model.avg could not be written."},
     };
