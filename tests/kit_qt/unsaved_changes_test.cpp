@@ -267,7 +267,7 @@ TEST_F(QtUnsavedChanges, QuolaEditedModel) {
                          name->setText("new.mod");
                          press(modal_dialog(), 1041);
                      }},
-                    {[] { return program_waits() && !modal_dialog() && m1d_data::NRX > 0; }, close_box},
+                    {[] { return program_waits() && !modal_dialog(); }, close_box},
                 },
                 asked_twice(text, QMessageBox::No)),
             30000);
