@@ -203,19 +203,15 @@ void zconvj01(int32_t iOrder, int32_t iPow, int32_t iNew, zkernel fun, float Rmi
     const int32_t n = table_length(label, Rmin, Rmax, limit, "R values NR", "MR", "Hankel transform", "radius");
     NR = n;
     if (iNew == 1) cc.zt.clear();
-    // lambda_i at radius j is lambda_(i-j) at Rmin: the value of weight i at
-    // radius j is held under the lag i - j, with the power of its abscissa.
-    struct powered {
-        float p;
-        zfloat v;
-    };
-    auto value = [&](int64_t i, int64_t j) {
-        const auto lag = static_cast<int32_t>(i - j);
+    // lambda_i at radius j is lambda_(i-j) at Rmin: the kernel of weight i at
+    // radius j is held under the lag i - j, and its term carries the power
+    // of its abscissa.
+    auto value = [](int64_t i, int64_t j) { return static_cast<int32_t>(i - j); };
+    auto term = [&](float w, int32_t lag) {
         const float lam = static_cast<float>(std::exp(kStep * lag) / Rmin);
-        return powered{std::pow(lam, static_cast<float>(iPow)),
-                       cc.zt.at(static_cast<std::size_t>(lag + 182), [&] { return fun(lam); })};
+        return w * std::pow(lam, static_cast<float>(iPow)) *
+               cc.zt.at(static_cast<std::size_t>(lag + 182), [&] { return fun(lam); });
     };
-    auto term = [](float w, const powered& v) { return w * v.p * v.v; };
     auto k = kernel<zfloat>(HFIRST, HLAST, hankel(iOrder).data(), value, term, label, "x");
     outputs(k, [Rmin](int32_t j) { return static_cast<float>(Rmin * std::exp(kStep * j)); }, n, R, H);
 }

@@ -92,13 +92,12 @@ struct on_grid {
     }
 };
 
-// Outputs at the abscissae the caller lists: at(k) for output k.
+// Outputs at the abscissae the caller lists: at(k) for output k (no twin).
 template <class R, class At>
 struct listed {
     At at;
     int32_t k = 0;
     R next() { return at(k++); }
-    R next_half() { return at(k++); }
 };
 template <class R, class At>
 listed<R, At> at_abscissae(At at) {
