@@ -135,7 +135,7 @@ struct cached_kernel : filter_lagged::called_kernel<float, V> {
     float weight(int64_t j) const { return W[j - this->first]; }
     auto value(int64_t j, int64_t i) const { return value_at(j, i); }
     template <class Val>
-    V term(float w, const Val& v) const { return term_of(w, v); }
+    V term(float w, Val v) const { return term_of(w, v); }
     V finish(const V& s, float x) const { return s / (x * scale); }
     void ran_out(bool upward) const {
         report({label + ".WARNING: convolution truncated by filter length for " + var + (upward ? " --> inf" : " --> 0")});
@@ -163,10 +163,13 @@ typename Kernel::V one_output(Kernel& k, float x) {
     return f[0];
 }
 
-template <class V>
-V weighted(float w, const V& v) {
-    return w * v;
-}
+// The plain term: the weight times the kernel's value.
+struct weighted {
+    template <class V>
+    V operator()(float w, V v) const {
+        return w * v;
+    }
+};
 
 }  // namespace
 
@@ -184,7 +187,7 @@ void zzconvj01(zfloat& z, int32_t iOrder, int32_t iNew, zkernel fun, float R) {
             return fun(static_cast<float>(std::exp(kStep * static_cast<int32_t>(j)) / r));
         });
     };
-    auto k = kernel<zfloat>(HFIRST, HLAST, hankel(iOrder).data(), value, weighted<zfloat>, label, "x");
+    auto k = kernel<zfloat>(HFIRST, HLAST, hankel(iOrder).data(), value, weighted{}, label, "x");
     z = one_output(k, r);
 }
 
@@ -234,7 +237,7 @@ void convsin(rkernel fun, float Tmin, float Tmax, int32_t& NT, std::span<float> 
         return cache.at(static_cast<std::size_t>(lag + 217),
                         [&] { return fun(static_cast<float>(std::exp(kStep * lag - kSinShift) / Tmin)); });
     };
-    auto k = kernel<float>(SIN_FIRST, SIN_LAST, FWSIN.data(), value, weighted<float>, label, "w", kRootHalfPi);
+    auto k = kernel<float>(SIN_FIRST, SIN_LAST, FWSIN.data(), value, weighted{}, label, "w", kRootHalfPi);
     outputs(k, [Tmin](int32_t j) { return static_cast<float>(Tmin * std::exp(kStep * j)); }, n, T, F);
 }
 
@@ -247,7 +250,7 @@ float fconvsin(int32_t iNew, rkernel fun, float t) {
             return fun(static_cast<float>(std::exp(kStep * static_cast<int32_t>(j) - kSinShift) / tt));
         });
     };
-    auto k = kernel<float>(SIN_FIRST, SIN_LAST, FWSIN.data(), value, weighted<float>, label, "w", kRootHalfPi);
+    auto k = kernel<float>(SIN_FIRST, SIN_LAST, FWSIN.data(), value, weighted{}, label, "w", kRootHalfPi);
     return one_output(k, tt);
 }
 

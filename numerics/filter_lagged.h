@@ -125,13 +125,16 @@ inline reach sampled_reach(int64_t first, int64_t last, int64_t i, int32_t ny) {
 struct ascending {
     template <class Tr, class V>
     static void add(const Tr& tr, int64_t i, reach r, V& s, V& sh) {
+        V a = s, b = sh;  // in registers while the terms come
         for (int64_t j = r.first; j <= r.last; ++j) {
-            const auto v = tr.value(j, i);
+            const auto& v = tr.value(j, i);
             const V t = tr.term(tr.weight(j), v);
-            s = s + t;
-            if constexpr (Tr::twin) sh = sh + tr.term(tr.half_weight(j), v);
-            if (j > 50 && tr.settled(t, s)) break;
+            a = a + t;
+            if constexpr (Tr::twin) b = b + tr.term(tr.half_weight(j), v);
+            if (j > 50 && tr.settled(t, a)) break;
         }
+        s = a;
+        sh = b;
     }
 };
 
@@ -148,19 +151,31 @@ struct centre_out {
     template <class Tr, class V>
     static void add(const Tr& tr, int64_t i, reach r, V& s, V&) {
         auto term = [&](int64_t j) { return tr.term(tr.weight(j), tr.value(j, i)); };
-        for (int64_t j = centre; j >= centre - unchecked; --j) s += term(j);
-        if (std::abs(s) < smallest) return;
-        // One run from `from` by `by` to `to`: whether a term faded in it.
-        auto faded = [&](int64_t from, int64_t to, int64_t by) {
-            for (int64_t j = from; by < 0 ? j >= to : j <= to; j += by) {
-                const V t = term(j);
-                s += t;
-                if (std::abs(t / s) < settled) return true;
-            }
-            return false;
+        V a = s;  // in a register while the terms come
+        for (int64_t j = centre; j >= centre - unchecked; --j) a += term(j);
+        if (std::abs(a) < smallest) {
+            s = a;
+            return;
+        }
+        // The run down, then the run up.
+        struct run {
+            int64_t from, to, by;
+            bool upward;
         };
-        if (!faded(centre - unchecked - 1, r.first, -1)) tr.ran_out(false);
-        if (!faded(centre + 1, r.last, 1)) tr.ran_out(true);
+        for (const run& u : {run{centre - unchecked - 1, r.first, -1, false}, run{centre + 1, r.last, 1, true}}) {
+            bool faded = false;
+            int64_t j = u.from;
+            for (int64_t n = (u.to - u.from) * u.by + 1; n > 0; --n, j += u.by) {
+                const V t = term(j);
+                a += t;
+                if (std::abs(t / a) < settled) {
+                    faded = true;
+                    break;
+                }
+            }
+            if (!faded) tr.ran_out(u.upward);
+        }
+        s = a;
     }
 };
 
