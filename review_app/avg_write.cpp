@@ -16,6 +16,7 @@
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
+#include "review_plots/held_digits.h"
 #include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
@@ -23,11 +24,11 @@ namespace review_app::avg_file {
 
 namespace {
 
-// The descriptor's text, or `missing` when the value is missing or the
-// descriptor cannot write it.
+// The descriptor's text with every digit the value holds, or `missing`
+// when the value is missing or the descriptor cannot write it.
 std::string fmt4(std::string_view f, float v, bool is_set, std::string_view missing) {
     if (!is_set) return std::string(missing);
-    const auto text = fortran_format::write(f, {v});
+    const auto text = fortran_format::write(held_digits::format_for(v, f), {v});
     return text ? *text : std::string(missing);
 }
 
@@ -97,7 +98,10 @@ std::string avg_file_text() {
                 f.push_back(fmt4("(ES10.3)", t.fARes[j], has, "           *"));
                 if (has) {
                     t.fDepth[j] = 28.0f * std::sqrt(t.fTWCen[j] * t.fARes[j]);
-                    f.push_back(fmt4("(ES9.3E1)", t.fDepth[j], true, "          *"));
+                    // An imaging depth, recomputed on every save and read
+                    // by no program: the layout's four digits are all it has.
+                    const auto depth = fortran_format::write("(ES9.3E1)", {t.fDepth[j]});
+                    f.push_back(depth ? *depth : std::string("          *"));
                 } else {
                     f.push_back("        *");
                 }
