@@ -281,7 +281,7 @@ void veltris() {
             break;
         case cmdSkip:
             bUpdateAVG = true;
-            autoskip_filter(istatus);
+            autoskip_filter(file_util::sibling_name(sFileName, ".stn"), istatus);
             break;
         case cmdAverage:
             bUpdateAVG = true;

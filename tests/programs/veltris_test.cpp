@@ -105,12 +105,7 @@ TEST_F(Veltris, OpenAutoSkipAverageSaveReReads) {
 idle
 menu 40016
 dialog 101 1002=1 1003=15 exit default
-idle
-menu 40007
-button 1053 109
-idle
-menu 40009
-)" + veltris_scripts::kAvgOnlyThenExit);
+)" + veltris_scripts::kAverageSaveExit);
     EXPECT_EQ(rc, 0) << records();
     EXPECT_EQ(read(backup()), original);
     EXPECT_NE(read(avg()), original);
@@ -344,35 +339,116 @@ TEST_F(Veltris, MergeJoinsRecordingsOfTwoBaseFrequencies) {
 // A fixed loop's receivers outside the loop change sign and rise as the
 // earth's response: Auto Skip's default rules leave them whole (they
 // skipped every window of both), and the log gives every station's count.
+// The receivers' places and the loop are found wherever the survey keeps
+// them: all in the .avg, or the receivers in the .stn and the loop in the
+// .mde (there the saved file still holds no positions: Read Stn File is how
+// the user gives them to the data).
 TEST_F(Veltris, AutoSkipLeavesReceiversOutsideAFixedLoopWhole) {
-    for (const char* ext : {".avg", ".mde"}) {
-        fs::remove(dir_ / (std::string("line10_inloop") + ext));
-        fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / (std::string("fixed_loop_outside") + ext),
-                      dir_ / (std::string("fixed_loop_outside") + ext));
-    }
-    const int rc = run({"fixed_loop_outside.avg"}, R"(dialog 103 exit 1009
+    struct layout {
+        const char* base;
+        std::vector<const char*> files;
+    };
+    for (const layout& l : {layout{"fixed_loop_outside", {".avg", ".mde"}},
+                            layout{"fixed_loop_stn", {".avg", ".mde", ".stn"}}}) {
+        SCOPED_TRACE(l.base);
+        const std::string base = l.base;
+        for (const char* ext : l.files) {
+            fs::remove(dir_ / (base + ext));
+            fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / (base + ext), dir_ / (base + ext));
+        }
+        const int rc = run({base + ".avg"}, R"(dialog 103 exit 1009
 idle
 menu 40016
 dialog 101 exit default
 idle
 menu 40009
 )" + veltris_scripts::kAvgOnlyThenExit);
-    EXPECT_EQ(rc, 0) << records();
-    const std::string log = read(dir_ / "veltris.log");
-    for (const char* want : {"  Rx.Stn 100: 0 of 20 windows skipped", "  Rx.Stn 150: 0 of 20 windows skipped",
-                             "  Rx.Stn 230: 0 of 20 windows skipped (outside the loop", "  Rx.Stn 300: 0 of 20 windows skipped (outside the loop"})
-        EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
-    EXPECT_FALSE(fs::exists(dir_ / "veltris.err")) << read(dir_ / "veltris.err");
-    // Every window of the saved file is used (weight 1).
-    int windows = 0;
-    for (const auto& l : program_files::lines_of(dir_ / "fixed_loop_outside.avg")) {
-        const auto f = program_files::split(l);
-        if (f.size() < 8 || l.find('=') != std::string::npos || !std::isdigit(static_cast<unsigned char>(str_util::trim(f[0])[0])))
-            continue;
-        ++windows;
-        EXPECT_EQ(std::stod(f[7]), 1.0) << l;
+        EXPECT_EQ(rc, 0) << records();
+        const std::string log = read(dir_ / "veltris.log");
+        for (const char* want : {"  Rx.Stn 100: 0 of 20 windows skipped", "  Rx.Stn 150: 0 of 20 windows skipped",
+                                 "  Rx.Stn 230: 0 of 20 windows skipped (outside the loop", "  Rx.Stn 300: 0 of 20 windows skipped (outside the loop"})
+            EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+        EXPECT_FALSE(fs::exists(dir_ / "veltris.err")) << read(dir_ / "veltris.err");
+        // Every window of the saved file is used (weight 1).
+        int windows = 0;
+        for (const auto& line : program_files::lines_of(dir_ / (base + ".avg"))) {
+            const auto f = program_files::split(line);
+            if (f.size() < 8 || line.find('=') != std::string::npos ||
+                !std::isdigit(static_cast<unsigned char>(str_util::trim(f[0])[0])))
+                continue;
+            ++windows;
+            EXPECT_EQ(std::stod(f[7]), 1.0) << line;
+        }
+        EXPECT_EQ(windows, 80);
+        if (base == "fixed_loop_stn") {
+            EXPECT_EQ(read(dir_ / (base + ".avg")).find("$Rx.Center"), std::string::npos);
+        }
     }
-    EXPECT_EQ(windows, 80);
+}
+
+// The first data row of the .avg block of the given receiver station (its
+// n-th block, from 0), split into fields.
+std::vector<std::string> first_row(const fs::path& f, const std::string& rx, int n = 0) {
+    bool in = false;
+    for (const auto& l : program_files::lines_of(f)) {
+        if (l.rfind("$Rx.VkrStn=", 0) == 0) in = str_util::trim(l.substr(11)) == rx && n-- == 0;
+        if (in && l.rfind(" 1,", 0) == 0) return program_files::split(l);
+    }
+    return {};
+}
+
+// A save keeps the digits the data were given (a base frequency of
+// 256.41 Hz, an error of 3.04 %, window times of six digits), and values the
+// review computed (the mean of two readings, its error) all the digits a
+// 4-byte value holds: the saved error agrees with the saved magnitude and
+// %-error to the seventh digit. Kaspero's "&New" on the saved file writes
+// the frequency as it was given.
+TEST_F(Veltris, SaveKeepsTheDigitsOfTheDataAndOfItsAverages) {
+    std::string text = read(avg());
+    const auto swap = [&text](const std::string& from, const std::string& to, bool all) {
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+            text.replace(at, from.size(), to);
+            if (!all) break;
+        }
+    };
+    swap("$Tx.Freq=25 hertz", "$Tx.Freq=256.41 hertz", true);
+    // Station 100's first window; then the second reading at station 200
+    // made to differ from the first.
+    swap(" 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 7.92000E+03, 2.38E+02,    3.0",
+         " 1, 1.00001E-2, 8.82781E-3, 1.1328E-2, 7.92000E+03, 2.38E+02,   3.04", false);
+    const std::string repeat = " 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 8.00935E+03, 2.40E+02,    3.0";
+    const std::size_t second = text.find(repeat, text.find(repeat) + 1);
+    ASSERT_NE(second, std::string::npos);
+    text.replace(second, repeat.size(), " 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 8.00942E+03, 2.40E+02,    3.0");
+    std::ofstream(avg(), std::ios::trunc) << text;
+    std::string mde = read(dir_ / "line10_inloop.mde");
+    mde.replace(mde.find("$Tx.Freq = 25"), 13, "$Tx.Freq = 256.41");
+    std::ofstream(dir_ / "line10_inloop.mde", std::ios::trunc) << mde;
+
+    const int rc = run({"line10_inloop.avg"}, "dialog 103 exit 1009\n" + veltris_scripts::kAverageSaveExit);
+    ASSERT_EQ(rc, 0) << records();
+    const std::string saved = read(avg());
+    EXPECT_NE(saved.find("$Tx.Freq=256.41 hertz\n"), std::string::npos) << saved.substr(0, 1500);
+    const auto given = first_row(avg(), "100");
+    ASSERT_GE(given.size(), 7U) << saved.substr(0, 1500);
+    EXPECT_EQ(str_util::trim(given[1]), "1.00001E-2");
+    EXPECT_EQ(str_util::trim(given[2]), "8.82781E-3");
+    EXPECT_EQ(str_util::trim(given[6]), "3.04");
+
+    const auto merged = first_row(avg(), "200");
+    ASSERT_GE(merged.size(), 7U) << saved;
+    EXPECT_TRUE(first_row(avg(), "200", 1).empty()) << "the repeats were not averaged";
+    const double mag = std::stod(merged[4]), err = std::stod(merged[5]), pct = std::stod(merged[6]);
+    EXPECT_NEAR(mag, (8009.35 + 8009.42) / 2, 1.0E-7 * mag) << merged[4];
+    EXPECT_GT(err, 0.0);
+    EXPECT_NEAR(pct, 100.0 * err / mag, 1.0E-5 * pct) << merged[5] << " " << merged[6];
+
+    // Kaspero's new control file from the saved data.
+    const fs::path kaspero = fs::path(TEM_BINARY_DIR) / "programs" / "kaspero";
+    program_files::run_scripted({kaspero.string(), avg().string()}, "dialog 101 exit 1090\ndialog 108 exit 1090\n", dir_,
+                                dir_ / "new.kit", dir_ / "new_rec.txt");
+    const std::string ivx = read(dir_ / "line10_inloop.ivx");
+    EXPECT_NE(ivx.find("TxFreq=256.41,"), std::string::npos) << ivx.substr(0, 900);
 }
 
 // A cancelled selector at start-up ends the program before the menu, as a

@@ -378,13 +378,13 @@ TEST_F(Prep, AutoSkipDialogOpensWithTheDataRangeAndCancelKeepsFlags) {
     hAutoSkip.ITWEND = 5;
     kit::script::dialog(101, {}, 1010);
     int32_t st = 0;
-    autoskip_filter(st);
+    autoskip_filter("", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(t.bSkip[0]);
     EXPECT_EQ(hAutoSkip.ITWBEG, 2);  // swapped, then clamped to the two windows
     EXPECT_EQ(hAutoSkip.ITWEND, 2);
     kit::script::dialog(101, {{1002, "1"}, {1003, "2"}});
-    autoskip_filter(st);
+    autoskip_filter("", st);
     EXPECT_EQ(st, 0);
     EXPECT_FALSE(t.bSkip[0]);
 }
