@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/common_tables.h"
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -354,10 +355,22 @@ std::vector<receiver_place> receiver_places(const std::string& sStnFile) {
     // give them the file's positions).
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
     if (!bMissing || sv.iTemArray != 1 || sStnFile.empty() || !file_util::file_exists(sStnFile)) return places;
+    // The station points are read into the store's station module for the
+    // look-ups, and the module is given back as it was: what Read Stn File
+    // or a writer reads later is theirs to read.
+    auto& stations = review_plots::store().stn_file;
+    const review_plots::stn_file::data held = stations;
+    struct give_back {
+        review_plots::stn_file::data& to;
+        const review_plots::stn_file::data& from;
+        ~give_back() { to = from; }
+    } restore{stations, held};
     std::string name = sStnFile;
-    if (review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, true,
-                                         log_file::shown) != 0)
-        return places;
+    file_report::collector problems(sStnFile);
+    const int32_t ierr = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth,
+                                                          true, problems.to());
+    problems.report("Receivers of the lines left out are placed between their neighbours; the data are not changed.");
+    if (ierr != 0) return places;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         receiver_place& at = places[static_cast<std::size_t>(i - 1)];
         if (at) continue;
@@ -437,7 +450,11 @@ void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
     log_file::logtext_reset();
     std::string name = sStnFile;
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
-    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false, log_file::shown);
+    file_report::collector problems(sStnFile);
+    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false,
+                                               problems.to());
+    problems.report(istatus == 0 ? "The stations of the lines left out are placed between their neighbours."
+                                 : "No station positions were read; the data keep theirs.");
     if (istatus != 0) return;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);
