@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
 #include "data_files/avg_file.h"
 #include "review_plots/tmd_data.h"
 
@@ -19,11 +20,13 @@ extern std::vector<std::string>& sAvgCmt;
 extern std::vector<std::string>& sAvgMde;
 
 // Reads sAvgFile (through the one reader of such files) into the store.
-// Status 0 when transients were read, else 1.
-[[nodiscard]] int32_t avg_read(const std::string& sAvgFile);
+// Status 0 when transients were read, else 1. Every problem met (a label
+// line without a required column, an unreadable value, a dropped line) is
+// handed to `report`.
+[[nodiscard]] int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report);
 // One data line into the store. Status 0 stored or ignored, 1 dropped with a
-// message, -1 the store is full.
-[[nodiscard]] int32_t avg_read_data(const ::avg_file::data_line& d);
+// message to `report`, -1 the store is full.
+[[nodiscard]] int32_t avg_read_data(const ::avg_file::data_line& d, const log_file::report_to& report);
 
 // Counting pass: the survey lines of the file (keys "LINE TYPE" in
 // sLineList, names in sLineName) and the transients per line in nLineTrns,

@@ -37,7 +37,43 @@ std::string veltris_title(const std::string& sFileName) {
     return str_util::cut(t, 128);
 }
 
-void tem_read_data(std::string& sFileName, int32_t& istatus) {
+loaded_data keep_loaded() {
+    loaded_data d;
+    d.store = review_plots::store();
+    d.job = mdp_data::MdJob;
+    d.survey = mdp_data::MdSurvey;
+    d.unit = mdp_data::MdUnit;
+    d.grid = mdp_data::MdGrid;
+    d.line = mdp_data::MdLine;
+    d.stn = mdp_data::MdStn;
+    d.vkr = mdp_data::MdVkr;
+    d.gps = mdp_data::MdGps;
+    d.tx = mdp_data::MdTx;
+    d.rx = mdp_data::MdRx;
+    d.chn = mdp_data::MdChn;
+    d.comments = avg_file::sAvgCmt;
+    d.records = avg_file::sAvgMde;
+    return d;
+}
+
+void give_back(const loaded_data& d) {
+    review_plots::store() = d.store;
+    mdp_data::MdJob = d.job;
+    mdp_data::MdSurvey = d.survey;
+    mdp_data::MdUnit = d.unit;
+    mdp_data::MdGrid = d.grid;
+    mdp_data::MdLine = d.line;
+    mdp_data::MdStn = d.stn;
+    mdp_data::MdVkr = d.vkr;
+    mdp_data::MdGps = d.gps;
+    mdp_data::MdTx = d.tx;
+    mdp_data::MdRx = d.rx;
+    mdp_data::MdChn = d.chn;
+    avg_file::sAvgCmt = d.comments;
+    avg_file::sAvgMde = d.records;
+}
+
+void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::report_to& report) {
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     tmd.NTrn = 0;
@@ -58,19 +94,18 @@ void tem_read_data(std::string& sFileName, int32_t& istatus) {
     const std::string ext = str_util::cut(str_util::str_upcase(work.substr(dot > 0 ? dot - 1 : 0)), 8);
     const bool has_ext = dot < str_util::len_trim(work);
     if (has_ext && (ext.find(".AVG") != std::string::npos || ext.find(".QDB") != std::string::npos)) {
-        istatus = avg_file::avg_read(work);
+        istatus = avg_file::avg_read(work, report);
     } else if (has_ext && ext.find(".Q") != std::string::npos) {
         istatus = q_file::q_read(work);
         if (istatus == 0) sFileName = file_util::sibling_name(work, ".avg");
     } else {
-        log_file::sError[0] = "Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn;
-        log_file::logerr(1);
+        report({{"Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn}});
         tmd.NTrn = 0;
+        istatus = 1;
         return;
     }
     if (istatus != 0 || tmd.NTrn < 1) {
-        log_file::sError[0] = "Data entry from " + str_util::cut(str_util::trim_right(shortn), 112) + " aborted.";
-        log_file::logerr(1);
+        log_file::logtext("Data entry from " + str_util::cut(str_util::trim_right(shortn), 112) + " aborted.");
         tmd.NTrn = 0;
         if (istatus == 0) istatus = 1;
         return;

@@ -6,6 +6,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "metadata/mdd_data.h"
+#include "review_plots/review_store.h"
 
 namespace review_app {
 
@@ -15,8 +20,31 @@ namespace review_app {
 extern std::function<void(int32_t&)> survey_config_step;
 
 // Reads sFileName (a .q file name becomes its .avg name). NTrn > 0 after a
-// successful read, 0 otherwise.
-void tem_read_data(std::string& sFileName, int32_t& istatus);
+// successful read, 0 otherwise (istatus then not 0: 1 the file gave no
+// data, above 1 the survey configuration was cancelled or closed). The
+// problems the data file's reading met go to `report`.
+void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::report_to& report);
+
+// What a reading replaces, kept while another file is read so that a
+// reading that fails leaves the data and their survey information as they
+// were: the store, the metadata records and the lines kept for the writer.
+struct loaded_data {
+    review_plots::review_store store;
+    mdd_data::Job_MD job;
+    mdd_data::Survey_MD survey;
+    mdd_data::Unit_MD unit;
+    mdd_data::Grid_MD grid;
+    mdd_data::Line_MD line;
+    mdd_data::Stn_MD stn;
+    mdd_data::Vkr_MD vkr;
+    mdd_data::Gps_MD gps;
+    mdd_data::Tx_MD tx;
+    mdd_data::Rx_MD rx;
+    mdd_data::Ch_MD chn;
+    std::vector<std::string> comments, records;
+};
+loaded_data keep_loaded();
+void give_back(const loaded_data& d);
 
 // The main window's title for the data file (empty: none loaded).
 std::string veltris_title(const std::string& sFileName);

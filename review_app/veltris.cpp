@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/prg.h"
@@ -70,9 +72,45 @@ void allocate_sections() {
     if (ierr == 2) stop_program(1);
 }
 
-void read_data(std::string& sFileName, int32_t& istatus) {
-    tem_read_data(sFileName, istatus);
-    allocate_sections();
+// Reads sName as the data of the run; true when it gave data, which are
+// then the run's and sFileName names them. The problems the reading met are
+// told in one box that names the file and says what follows. A reading that
+// gives no data (or whose survey configuration is cancelled) leaves what
+// was loaded, the file name and the title as they were.
+bool read_data(std::string& sFileName, std::string sName, int32_t& istatus) {
+    const bool bLoaded = review_plots::store().tmd_data.NTrn > 0;
+    std::optional<loaded_data> before;
+    if (bLoaded) before = keep_loaded();
+    file_report::collector problems(sName);
+    // A line of a file that is not text can hold any byte: a message shows
+    // the control bytes of the lines it quotes as blanks.
+    const log_file::report_to to = [&problems](const log_file::message& m) {
+        log_file::message shown = m;
+        for (std::string& line : shown.lines)
+            for (char& c : line)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        problems.add(shown);
+    };
+    // The title names the file while it is read (its survey configuration
+    // is shown), and goes back to the data loaded if it gives none.
+    kit::WindowTitle(veltris_title(sName));
+    tem_read_data(sName, istatus, to);
+    if (review_plots::store().tmd_data.NTrn > 0) {
+        sFileName = sName;
+        allocate_sections();
+        problems.report("The lines named are left out; the rest of " + short_name(sName) + " is loaded.");
+        return true;
+    }
+    const bool bCancelled = istatus > 1;
+    if (before) give_back(*before);
+    kit::WindowTitle(veltris_title(bLoaded ? sFileName : std::string()));
+    if (istatus == 0) istatus = 1;
+    if (bCancelled) return false;
+    if (problems.empty()) problems.add({{"Found no TEM data in " + short_name(sName) + "."}});
+    problems.report("Data entry from " + short_name(sName) + " aborted. " +
+                    (bLoaded ? "The data from " + short_name(sFileName) + " are kept."
+                             : "No data are loaded: File, Open reads another file."));
+    return false;
 }
 
 // "Should <name> data be saved?"
@@ -202,8 +240,11 @@ void veltris() {
         tmd.NTrn = 0;
         stop_program(1);
     }
-    kit::WindowTitle(str_util::cut(program_text() + ", data from " + short_name(sFileName), 128));
-    read_data(sFileName, istatus);
+    // The file read last: the Open selector proposes it while no file's
+    // data are loaded.
+    std::string sLastRead = sFileName;
+    sFileName.clear();
+    read_data(sFileName, sLastRead, istatus);
     sShort = short_name(sFileName);
     bUpdateAVG = false;
 
@@ -231,19 +272,20 @@ void veltris() {
         }
         switch (command) {
         case cmdOpen: {
-            std::string sName = sFileName;
+            std::string sName = sFileName.empty() ? sLastRead : sFileName;
             kit::WSelectFile(sOpenFilter, kit::sel_prompt, sName, "Select TEM *.avg or *.qdb file for input");
             // A cancelled selector keeps what is loaded.
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
                 istatus = 1;
                 break;
             }
-            sFileName = sName;
-            sShort = short_name(sFileName);
-            kit::WindowTitle(str_util::cut(program_text() + ", data from " + sShort, 128));
-            read_data(sFileName, istatus);
-            sShort = short_name(sFileName);
-            bUpdateAVG = false;
+            // A file that gives no data changes nothing: the data, their
+            // unsaved changes and the title stay.
+            sLastRead = sName;
+            if (read_data(sFileName, sName, istatus)) {
+                sShort = short_name(sFileName);
+                bUpdateAVG = false;
+            }
             break;
         }
         case cmdSaveAs: {

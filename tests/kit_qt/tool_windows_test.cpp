@@ -150,7 +150,7 @@ protected:
         review_app::survey_config_step = [](int32_t& s) { s = 0; };
         std::string file = (dir_ / "line10_field.avg").string();
         int32_t status = 0;
-        review_app::tem_read_data(file, status);
+        review_app::tem_read_data(file, status, log_file::shown);
         ASSERT_EQ(status, 0);
         ASSERT_GT(tmd.NTrn, 0);
     }

@@ -45,7 +45,7 @@ TEST_F(ResetAll, TheReviewProgramStartsAgain) {
     auto& tmd = review_plots::store().tmd_data;
     prg::set(prg::id::veltris);
     review_app::reset_all();
-    ASSERT_EQ(review_app::avg_file::avg_read(path("line.avg")), 0);
+    ASSERT_EQ(review_app::avg_file::avg_read(path("line.avg"), log_file::shown), 0);
     std::string stn = path("line.stn");
     ASSERT_EQ(review_plots::stn_file::stn_read(stn, 1.0, {0, 0, 0}, 0, true, log_file::shown), 0);
     ASSERT_GT(tmd.NTrn, 0);

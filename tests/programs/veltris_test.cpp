@@ -17,12 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
 #include "common/str_util.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/headless/script.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
+#include "review_app/veltris.h"
+#include "tests/support/review_app/reset_all.h"
 #include "tests/programs/program_files.h"
 #include "tests/programs/veltris_scripts.h"
 
@@ -449,6 +455,90 @@ TEST_F(Veltris, SaveKeepsTheDigitsOfTheDataAndOfItsAverages) {
                                 dir_ / "new.kit", dir_ / "new_rec.txt");
     const std::string ivx = read(dir_ / "line10_inloop.ivx");
     EXPECT_NE(ivx.find("TxFreq=256.41,"), std::string::npos) << ivx.substr(0, 900);
+}
+
+// A data file with a bad line per transient, none of it readable.
+constexpr const char* kBadAvg = "\\ a file whose every transient is unreadable\n"
+                                "$ Survey.Array = INL\n$Rx.VkrStn=100\n$Tx.Freq=25\n$Tx.Amp=1\n"
+                                "TWin.Index,Centre,TWin.Beg,TWin.End,Mag,dBdt.Err\n"
+                                " 1, 1.0E-2, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n"
+                                "$Rx.VkrStn=200\nTWin.Idx,Centre,TWin.Beg,TWin.End,Mag,dBdt.Err\n"
+                                " 1, 1.0E-2, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n"
+                                "$Rx.VkrStn=300\nTWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err\n"
+                                " 1, x, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n"
+                                " 2, y, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n"
+                                " 3, z, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n";
+
+// Open on a file that gives no data: one box names the file, shows its first
+// problems, counts the rest and says the data loaded before are kept (its
+// one button OK); the data, their unsaved changes and the title stay, so
+// Exit asks about line10_inloop.avg and Save writes it, not the bad file.
+TEST_F(Veltris, AFailedOpenKeepsTheDataAndTellsEveryProblemInOneBox) {
+    std::ofstream(dir_ / "bad.avg") << kBadAvg;
+    std::ofstream(dir_ / "bad.mde") << "Survey information\n$Line.Name = \"10\"\n";
+    const std::string bad = read(dir_ / "bad.avg");
+    const std::string script = R"(dialog 103 exit 1009
+idle
+menu 40016
+dialog 101 exit default
+idle
+menu 40005
+box no
+file bad.avg
+box ok
+idle
+menu 40011
+box yes
+dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009
+box yes
+idle
+menu 40011
+)";
+    // In this process, so that the window's title can be read at the end.
+    prg::set(prg::id::veltris);
+    log_file::reset();
+    review_app::reset_all();
+    kit::script::reset();
+    const fs::path here = fs::current_path();
+    fs::current_path(dir_);
+    kit::script::set_arguments({"line10_inloop.avg"});
+    ASSERT_TRUE(kit::script::load_text(script).empty());
+    int status = -1;
+    try {
+        review_app::veltris();
+    } catch (const run_ended& e) {
+        status = e.status;
+    }
+    fs::current_path(here);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(kit::script::pending(), 0u);
+    std::vector<kit::script::record> boxes;
+    for (const auto& r : kit::script::records_of("box"))
+        if (r.title == "ERROR" || r.title == "WARNING") boxes.push_back(r);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& text = boxes[0].text;
+    // Two label lines without the columns, three unreadable window times and
+    // the three lines they drop.
+    EXPECT_EQ(text.rfind("8 problems reading " + (dir_ / "bad.avg").string() + ":", 0), 0u) << text;
+    EXPECT_NE(text.find("Could not find required column TWIN.CENTER"), std::string::npos) << text;
+    EXPECT_NE(text.find("... and 5 more, all of them in the log and the error file"), std::string::npos) << text;
+    EXPECT_NE(text.find("Data entry from bad.avg aborted. The data from line10_inloop.avg are kept."), std::string::npos)
+        << text;
+    EXPECT_EQ(boxes[0].flags, kit::box_ok) << "a box whose only button is OK";
+    // Every problem is in the error file.
+    const std::string err = read(dir_ / "veltris.err");
+    EXPECT_NE(err.find("value from z"), std::string::npos) << err;
+
+    const kit::window_info* w = kit::find_window(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->title.find("data from line10_inloop.avg"), std::string::npos) << w->title;
+    EXPECT_EQ(w->title.find("bad.avg"), std::string::npos) << w->title;
+    bool asked = false;
+    for (const auto& r : kit::script::records_of("box")) asked = asked || r.text == "Should line10_inloop.avg data be saved?";
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(read(dir_ / "bad.avg"), bad);
+    EXPECT_TRUE(fs::exists(backup())) << "the save wrote the data loaded first";
+    EXPECT_EQ(read_avg(avg()).size(), 3u);
 }
 
 // A cancelled selector at start-up ends the program before the menu, as a

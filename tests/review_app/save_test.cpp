@@ -30,7 +30,7 @@ protected:
         std::filesystem::copy_file(data("current.avg"), file);
         original = common_test::read_all(file);
         int32_t st = 9;
-        st = review_app::avg_file::avg_read(file);
+        st = review_app::avg_file::avg_read(file, log_file::shown);
         ASSERT_EQ(st, 0);
         tmd.hTrn[0].bSkip[0] = !tmd.hTrn[0].bSkip[0];  // an edit
     }

@@ -151,7 +151,7 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     const auto before = tmd.hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
-    st = review_app::avg_file::avg_read(f);
+    st = review_app::avg_file::avg_read(f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
@@ -253,7 +253,7 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
     const auto before = tmd.hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
-    st = review_app::avg_file::avg_read(f);
+    st = review_app::avg_file::avg_read(f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
