@@ -38,37 +38,12 @@ std::string veltris_title(const std::string& sFileName) {
 }
 
 loaded_data keep_loaded() {
-    loaded_data d;
-    d.store = review_plots::store();
-    d.job = mdp_data::MdJob;
-    d.survey = mdp_data::MdSurvey;
-    d.unit = mdp_data::MdUnit;
-    d.grid = mdp_data::MdGrid;
-    d.line = mdp_data::MdLine;
-    d.stn = mdp_data::MdStn;
-    d.vkr = mdp_data::MdVkr;
-    d.gps = mdp_data::MdGps;
-    d.tx = mdp_data::MdTx;
-    d.rx = mdp_data::MdRx;
-    d.chn = mdp_data::MdChn;
-    d.comments = avg_file::sAvgCmt;
-    d.records = avg_file::sAvgMde;
-    return d;
+    return {review_plots::store(), mdp_data::current_records(), avg_file::sAvgCmt, avg_file::sAvgMde};
 }
 
 void give_back(const loaded_data& d) {
     review_plots::store() = d.store;
-    mdp_data::MdJob = d.job;
-    mdp_data::MdSurvey = d.survey;
-    mdp_data::MdUnit = d.unit;
-    mdp_data::MdGrid = d.grid;
-    mdp_data::MdLine = d.line;
-    mdp_data::MdStn = d.stn;
-    mdp_data::MdVkr = d.vkr;
-    mdp_data::MdGps = d.gps;
-    mdp_data::MdTx = d.tx;
-    mdp_data::MdRx = d.rx;
-    mdp_data::MdChn = d.chn;
+    mdp_data::restore_records(d.metadata);
     avg_file::sAvgCmt = d.comments;
     avg_file::sAvgMde = d.records;
 }

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "common/log_file.h"
-#include "metadata/mdd_data.h"
+#include "metadata/mdp_data.h"
 #include "review_plots/review_store.h"
 
 namespace review_app {
@@ -30,17 +30,7 @@ void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::rep
 // were: the store, the metadata records and the lines kept for the writer.
 struct loaded_data {
     review_plots::review_store store;
-    mdd_data::Job_MD job;
-    mdd_data::Survey_MD survey;
-    mdd_data::Unit_MD unit;
-    mdd_data::Grid_MD grid;
-    mdd_data::Line_MD line;
-    mdd_data::Stn_MD stn;
-    mdd_data::Vkr_MD vkr;
-    mdd_data::Gps_MD gps;
-    mdd_data::Tx_MD tx;
-    mdd_data::Rx_MD rx;
-    mdd_data::Ch_MD chn;
+    mdp_data::records metadata;
     std::vector<std::string> comments, records;
 };
 loaded_data keep_loaded();

@@ -179,11 +179,7 @@ box no
 // asks again.
 TEST_F(Veltris, CancelledOpenKeepsTheData) {
     const std::string original = read(avg());
-    const int rc = run({"line10_inloop.avg"}, R"(dialog 103 exit 1009
-idle
-menu 40016
-dialog 101 exit default
-idle
+    const int rc = run({"line10_inloop.avg"}, veltris_scripts::kConfirmThenAutoSkip + R"(idle
 menu 40005
 box no
 file-cancel
@@ -477,11 +473,7 @@ TEST_F(Veltris, AFailedOpenKeepsTheDataAndTellsEveryProblemInOneBox) {
     std::ofstream(dir_ / "bad.avg") << kBadAvg;
     std::ofstream(dir_ / "bad.mde") << "Survey information\n$Line.Name = \"10\"\n";
     const std::string bad = read(dir_ / "bad.avg");
-    const std::string script = R"(dialog 103 exit 1009
-idle
-menu 40016
-dialog 101 exit default
-idle
+    const std::string script = veltris_scripts::kConfirmThenAutoSkip + R"(idle
 menu 40005
 box no
 file bad.avg
