@@ -104,7 +104,7 @@ void tmd_average_dialog(int32_t& istatus) {
     kit::WDialogShow(x, y, 0, kit::show_modeless);
     log_file::inqwinterror("TMD_Average_Dialog 151");
 
-    bool done = false;
+    bool done = false, bMerged = false, bSkipSaved = false;
     while (!done) {
         TrnRpt& g = hTrnRpt[static_cast<std::size_t>(iGroup - 1)];
         int32_t ps = 0;
@@ -159,10 +159,12 @@ void tmd_average_dialog(int32_t& istatus) {
             case kit::msg_button:
                 if (msg.VALUE1 == kSaveSkip) {
                     tmd_avg_save_skip(istatus);
+                    bSkipSaved = istatus == 0;
                     done = true;
                 } else if (msg.VALUE1 == kMerge) {
                     tmd_avg_save_skip(istatus);
                     tmd_avg_repeats(istatus);
+                    bMerged = istatus == 0;
                     done = true;
                 } else if (msg.VALUE1 == kCancel) {
                     istatus = 2;
@@ -182,6 +184,17 @@ void tmd_average_dialog(int32_t& istatus) {
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
     kit::IGrAreaClear();
     log_file::inqwinterror("TMD_Average_Dialog 285");
+    // The preview is gone: the window shows the log again, ending with what
+    // the command did.
+    if (bMerged) {
+        log_file::logtext("Merge Repeats is finished: " + std::to_string(tmd.NTrn) +
+                          " transients are held; Save writes them.");
+    } else if (bSkipSaved) {
+        log_file::logtext("Skip flags and weights of the repeats are saved; no transients were merged.");
+    } else if (istatus == 2) {
+        log_file::logtext("Average Repeats cancelled: the transients are as they were.");
+    }
+    log_file::logtext_update();
 }
 
 }  // namespace review_app::tmd_avg

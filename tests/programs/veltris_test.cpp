@@ -95,6 +95,27 @@ protected:
         return program_files::run_scripted(argv, script, dir_, dir_ / "run.kit", dir_ / "rec.txt");
     }
     std::string records() const { return read(dir_ / "rec.txt"); }
+    // Runs Veltris in this process on the headless kit (what the program left
+    // in its window can then be read); its exit status.
+    int run_here(const std::vector<std::string>& args, const std::string& script) {
+        prg::set(prg::id::veltris);
+        log_file::reset();
+        review_app::reset_all();
+        kit::script::reset();
+        const fs::path here = fs::current_path();
+        fs::current_path(dir_);
+        kit::script::set_arguments(args);
+        EXPECT_TRUE(kit::script::load_text(script).empty());
+        int status = -1;
+        try {
+            review_app::veltris();
+        } catch (const run_ended& e) {
+            status = e.status;
+        }
+        fs::current_path(here);
+        EXPECT_EQ(kit::script::pending(), 0u);
+        return status;
+    }
     fs::path avg() const { return dir_ / "line10_inloop.avg"; }
     fs::path backup() const { return dir_ / "line10_inloop.$.avg"; }
     fs::path dir_;
@@ -487,23 +508,7 @@ idle
 menu 40011
 )";
     // In this process, so that the window's title can be read at the end.
-    prg::set(prg::id::veltris);
-    log_file::reset();
-    review_app::reset_all();
-    kit::script::reset();
-    const fs::path here = fs::current_path();
-    fs::current_path(dir_);
-    kit::script::set_arguments({"line10_inloop.avg"});
-    ASSERT_TRUE(kit::script::load_text(script).empty());
-    int status = -1;
-    try {
-        review_app::veltris();
-    } catch (const run_ended& e) {
-        status = e.status;
-    }
-    fs::current_path(here);
-    EXPECT_EQ(status, 0);
-    EXPECT_EQ(kit::script::pending(), 0u);
+    EXPECT_EQ(run_here({"line10_inloop.avg"}, script), 0);
     std::vector<kit::script::record> boxes;
     for (const auto& r : kit::script::records_of("box"))
         if (r.title == "ERROR" || r.title == "WARNING") boxes.push_back(r);
@@ -531,6 +536,18 @@ menu 40011
     EXPECT_EQ(read(dir_ / "bad.avg"), bad);
     EXPECT_TRUE(fs::exists(backup())) << "the save wrote the data loaded first";
     EXPECT_EQ(read_avg(avg()).size(), 3u);
+}
+
+// After Merge Repeats the window shows the log again (the preview is gone),
+// and its last line says what the command did.
+TEST_F(Veltris, MergeRepeatsShowsTheLogEndingWithWhatItDid) {
+    EXPECT_EQ(run_here({"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40007\nbutton 1053 109\nidle\nmenu 40011\nbox no\n"),
+              0);
+    const std::vector<std::string>* shown = kit::log_area_on_show(0);
+    ASSERT_NE(shown, nullptr) << "the window is blank";
+    ASSERT_FALSE(shown->empty());
+    EXPECT_EQ(shown->back(), "Merge Repeats is finished: 3 transients are held; Save writes them.");
+    EXPECT_NE(std::find(shown->begin(), shown->end(), "reducing the number of transients from 4 to 3"), shown->end());
 }
 
 // A cancelled selector at start-up ends the program before the menu, as a
