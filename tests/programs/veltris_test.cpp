@@ -421,7 +421,9 @@ std::vector<std::string> first_row(const fs::path& f, const std::string& rx, int
 }
 
 // A save keeps the digits the data were given (a base frequency of
-// 256.41 Hz, an error of 3.04 %, window times of six digits), and values the
+// 256.41 Hz, an error of 3.04 %, window times of six digits, a coil's
+// 156.25 m^2 and a loop side of 100.125 m that the survey configuration
+// shows with fewer), and values the
 // review computed (the mean of two readings, its error) all the digits a
 // 4-byte value holds: the saved error agrees with the saved magnitude and
 // %-error to the seventh digit. Kaspero's "&New" on the saved file writes
@@ -435,6 +437,7 @@ TEST_F(Veltris, SaveKeepsTheDigitsOfTheDataAndOfItsAverages) {
         }
     };
     swap("$Tx.Freq=25 hertz", "$Tx.Freq=256.41 hertz", true);
+    swap("$Rx.AreaZ=100", "$Rx.AreaZ=156.25", true);
     // Station 100's first window; then the second reading at station 200
     // made to differ from the first.
     swap(" 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 7.92000E+03, 2.38E+02,    3.0",
@@ -446,12 +449,18 @@ TEST_F(Veltris, SaveKeepsTheDigitsOfTheDataAndOfItsAverages) {
     std::ofstream(avg(), std::ios::trunc) << text;
     std::string mde = read(dir_ / "line10_inloop.mde");
     mde.replace(mde.find("$Tx.Freq = 25"), 13, "$Tx.Freq = 256.41");
+    // Shown in the survey configuration with fewer digits (156.2, 100.13),
+    // and left as shown.
+    mde.replace(mde.find("$Rx.Area = 100"), 14, "$Rx.Area = 156.25");
+    mde.replace(mde.find("$Tx.Length = 100,100 m"), 22, "$Tx.Length = 100.125,100 m");
     std::ofstream(dir_ / "line10_inloop.mde", std::ios::trunc) << mde;
 
     const int rc = run({"line10_inloop.avg"}, "dialog 103 exit 1009\n" + veltris_scripts::kAverageSaveExit);
     ASSERT_EQ(rc, 0) << records();
     const std::string saved = read(avg());
     EXPECT_NE(saved.find("$Tx.Freq=256.41 hertz\n"), std::string::npos) << saved.substr(0, 1500);
+    EXPECT_NE(saved.find("$Rx.AreaZ=156.25\n"), std::string::npos) << saved.substr(0, 1500);
+    EXPECT_NE(saved.find("$ Tx.Length = 100.125,100 m\n"), std::string::npos) << saved.substr(0, 1500);
     const auto given = first_row(avg(), "100");
     ASSERT_GE(given.size(), 7U) << saved.substr(0, 1500);
     EXPECT_EQ(str_util::trim(given[1]), "1.00001E-2");
@@ -472,6 +481,8 @@ TEST_F(Veltris, SaveKeepsTheDigitsOfTheDataAndOfItsAverages) {
                                 dir_ / "new.kit", dir_ / "new_rec.txt");
     const std::string ivx = read(dir_ / "line10_inloop.ivx");
     EXPECT_NE(ivx.find("TxFreq=256.41,"), std::string::npos) << ivx.substr(0, 900);
+    EXPECT_NE(ivx.find("RxArea=156.25\n"), std::string::npos) << ivx.substr(0, 900);
+    EXPECT_NE(ivx.find("XTxLength=100.125,"), std::string::npos) << ivx.substr(0, 900);
 }
 
 // A data file with a bad line per transient, none of it readable.
