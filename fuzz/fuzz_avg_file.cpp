@@ -37,7 +37,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         tmd_data::tmd_initialize(st);
         mdp_data::mdp_initialize(st);
-        review_app::avg_file::reset();
         if (review_app::avg_file::avg_read(path, log_file::shown) != 0) return;
         review_app::get_twwidth();
         review_app::sort_tem_data(st);

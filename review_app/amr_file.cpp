@@ -23,9 +23,6 @@
 
 namespace review_app::amr_file {
 
-int32_t NTWCfgList = 0;
-std::array<int32_t, MTWCfgList> iTWCfgList{};
-
 namespace {
 
 std::string r4(float v, std::string_view f) { return str_util::str_write_r4(v, f); }
@@ -58,11 +55,11 @@ std::string stem_of(const std::string& s) {
 
 }  // namespace
 
-void amr_twcfg_list(int32_t& iError) {
+void amr_twcfg_list(twcfg_list& sets, int32_t& iError) {
     auto& tmd = review_plots::store().tmd_data;
     iError = 0;
-    iTWCfgList.fill(0);
-    NTWCfgList = 0;
+    sets = twcfg_list{};
+    auto& [NTWCfgList, iTWCfgList] = sets;
     if (tmd.NTrn >= 1) {
         iTWCfgList[0] = tmd.hTrn[0].iTWCfg;
         NTWCfgList = 1;
@@ -361,8 +358,10 @@ void amr_write(const std::string& sAmrFile, int32_t& iError) {
         iError = 1;
         return;
     }
-    amr_twcfg_list(iError);
+    twcfg_list sets;
+    amr_twcfg_list(sets, iError);
     if (iError != 0) return;
+    const auto& [NTWCfgList, iTWCfgList] = sets;
     const std::string sStem = stem_of(sAmrFile);
     for (int32_t jl = 1; jl <= NTWCfgList; ++jl) {
         const std::string sNum = NTWCfgList > 1 ? std::to_string(jl) : std::string();

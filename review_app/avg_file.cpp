@@ -23,18 +23,6 @@ namespace review_app::avg_file {
 
 namespace {
 
-// The module's state: what the writer keeps of the last file read, and the
-// transient the reading is in.
-struct module_state {
-    std::vector<std::string> sAvgCmt, sAvgMde;
-    double dTxStnLast = tmd_data::dMissing;
-    double dRxStnLast = tmd_data::dMissing;
-    float fTWCenLast = tmd_data::fMissing;
-    int32_t iWindow = 0;
-    int32_t iRxCmpLast = 0;
-    void reset() { *this = module_state{}; }
-} S;
-
 bool moved(double prev, double now) { return std::fabs(now - prev) > 100.0 * real_util::spacing(prev); }
 
 std::string file_part(const std::string& path) {
@@ -69,12 +57,8 @@ bool read_file(const std::string& path, ::avg_file::table& t, const log_file::re
 
 }  // namespace
 
-std::vector<std::string>& sAvgCmt = S.sAvgCmt;
-std::vector<std::string>& sAvgMde = S.sAvgMde;
 
-void reset() { S.reset(); }
-
-int32_t avg_read_data(const ::avg_file::data_line& d, const log_file::report_to& report) {
+int32_t avg_read_data(const ::avg_file::data_line& d, reading& S, const log_file::report_to& report) {
     auto& tmd = review_plots::store().tmd_data;
     using namespace mdp_data;
     using ::avg_file::variable;
@@ -219,11 +203,11 @@ int32_t avg_read_data(const ::avg_file::data_line& d, const log_file::report_to&
     return 0;
 }
 
-int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report) {
+int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report, kept_lines* kept) {
     auto& tmd = review_plots::store().tmd_data;
     tmd.NTrn = 0;
-    sAvgCmt.clear();
-    sAvgMde.clear();
+    kept_lines lines;
+    reading at;
     bool enabled = false;
     std::string line_name = "\x01", type4 = "\x01";
     int32_t istatus = 0;
@@ -238,14 +222,14 @@ int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report)
     ::avg_file::walk(
         file,
         // Every other program's record goes back into the file.
-        [&report](const ::avg_file::record_line& r) {
-            if (apply_record(r, report) == 2) sAvgMde.push_back(r.text);
+        [&](const ::avg_file::record_line& r) {
+            if (apply_record(r, report) == 2) lines.sAvgMde.push_back(r.text);
         },
-        [](const ::avg_file::comment_line& c) {
+        [&](const ::avg_file::comment_line& c) {
             const std::string& rec = c.text;
             if (rec.find("VELTRIS") == std::string::npos && rec.find("+------") == std::string::npos &&
                 rec.find("|------") == std::string::npos && rec.find("\\TW") == std::string::npos)
-                sAvgCmt.push_back(rec);
+                lines.sAvgCmt.push_back(rec);
         },
         [&](const ::avg_file::data_line& d, ::avg_file::since_last since) {
             if (since.records) {
@@ -258,10 +242,11 @@ int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report)
                 if (enabled) tmd_data::tmd_survey_from_md(istatus);
             }
             if (!enabled) return true;
-            if (review_app::avg_file::avg_read_data(d, report) >= 0) return true;
+            if (review_app::avg_file::avg_read_data(d, at, report) >= 0) return true;
             stopped = true;
             return false;
         });
+    if (kept) *kept = std::move(lines);
     // A reading stopped by an error gives no part of the line.
     if (!ok || stopped) return 1;
     log_file::logtext(std::to_string(tmd.NTrn) + " data transients have been read from");

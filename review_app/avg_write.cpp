@@ -54,7 +54,7 @@ std::string assemble(const std::vector<std::string>& f, bool labels) {
 
 }  // namespace
 
-std::string avg_file_text() {
+std::string avg_file_text(const kept_lines& kept) {
     auto& tmd = review_plots::store().tmd_data;
     bool ares = false, bmag = false;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
@@ -65,12 +65,12 @@ std::string avg_file_text() {
         }
     }
     std::string out;
-    for (const std::string& c : sAvgCmt) out += std::string(str_util::trim(c)) + "\n";
+    for (const std::string& c : kept.sAvgCmt) out += std::string(str_util::trim(c)) + "\n";
     out += "\\ TEM data reviewed with VELTRIS v" + prg::current().sVersn + " on " +
            clock_util::ddmmyyyy(clock_util::now()) + "\n";
     int32_t st = 0;
     avg_write_tem_line_md(out, st);
-    for (const std::string& r : sAvgMde) out += std::string(str_util::trim(r)) + "\n";
+    for (const std::string& r : kept.sAvgMde) out += std::string(str_util::trim(r)) + "\n";
     // The labels of the columns written, from the file's description.
     namespace af = ::avg_file;
     std::vector<af::variable> written{af::vINDEX, af::vCENTER, af::vBEG, af::vEND,
@@ -113,7 +113,7 @@ std::string avg_file_text() {
     return out;
 }
 
-void avg_write(const std::string& sAvgFile, int32_t& istatus) {
+void avg_write(const std::string& sAvgFile, int32_t& istatus, const kept_lines& kept) {
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (tmd.NTrn < 1) {
@@ -127,7 +127,7 @@ void avg_write(const std::string& sAvgFile, int32_t& istatus) {
     log_file::logtext(" ");
     log_file::logtext("Writing data to " + name);
     log_file::logtext("Writing header block.");
-    const std::string text = avg_file_text();
+    const std::string text = avg_file_text(kept);
     std::string sError;
     // The whole file is in place or the old one is untouched.
     if (file_rewrite::rewrite_file(sAvgFile, text, sError) != 0) {

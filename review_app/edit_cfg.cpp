@@ -26,9 +26,6 @@
 
 namespace review_app {
 
-int32_t iZPositive = 1;
-void reset_edit_cfg() { iZPositive = 1; }
-
 namespace {
 
 constexpr int kCfg = 103;
@@ -148,11 +145,12 @@ struct cfg_edit {
     survey w;
     std::array<float, 3> fCmpArea{};
     float fXazm = 0.0f;
+    int32_t iZPositive = 1;
     dialog_numbers::fields numbers;
     std::array<std::string, 3> sAreaShown;
 };
 
-cfg_edit start_edit() {
+cfg_edit start_edit(int32_t iZPositive) {
     auto& tmd = review_plots::store().tmd_data;
     cfg_edit e;
     survey& w = e.w;
@@ -171,7 +169,7 @@ cfg_edit start_edit() {
     }
     for (auto& a : e.fCmpArea) a = std::clamp(a, 1.0E-9f, 1.0E9f);
     e.fXazm = w.fRxHPR[0] > -360.0f ? mod360(w.fRxHPR[0], 360.0f) : w.fLineAzimuth;
-    iZPositive = std::clamp(iZPositive, 1, 2);
+    e.iZPositive = std::clamp(iZPositive, 1, 2);
     return e;
 }
 
@@ -212,7 +210,7 @@ void fill_dialog(cfg_edit& e) {
         kit::WGridGetCellString(kAreas, 1, r, e.sAreaShown[static_cast<std::size_t>(r - 1)]);
     }
     e.numbers.put_real(kXazm, e.fXazm, "(F12.1)");
-    kit::WDialogPutMenu(kZPos, kZ, 2, iZPositive);
+    kit::WDialogPutMenu(kZPos, kZ, 2, e.iZPositive);
 }
 
 // Every field read back into the edit.
@@ -254,8 +252,8 @@ void read_fields(cfg_edit& e) {
         if (read_ok() && a > 0.0f) e.fCmpArea[k] = a;
     }
     e.numbers.take_real(kXazm, e.fXazm);
-    take(menu, kZPos, iZPositive);
-    iZPositive = std::clamp(iZPositive, 1, 2);
+    take(menu, kZPos, e.iZPositive);
+    e.iZPositive = std::clamp(e.iZPositive, 1, 2);
 }
 
 // "Select *.Txw": a loop file gives the loop's centre and sides.
@@ -291,7 +289,7 @@ int32_t run_dialog(cfg_edit& e) {
     bool bReadDialog = false, bExitDialog = false, bCentreShown = has_centre(e.w);
     while (true) {
         kit::WDialogSelect("veltris", kCfg);
-        const float fYazm = iZPositive == 1 ? mod360(e.fXazm, 630.0f) : mod360(e.fXazm, 450.0f);
+        const float fYazm = e.iZPositive == 1 ? mod360(e.fXazm, 630.0f) : mod360(e.fXazm, 450.0f);
         kit::WDialogPutReal(kYazm, fYazm, "(F12.1)");
         const bool bCentre = has_centre(e.w);
         if (bCentre != bCentreShown) put_centre(e);
@@ -330,7 +328,7 @@ void store_edit(cfg_edit& e) {
         auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
         t.fRxArea = e.fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)];
     }
-    w.fRxHPR = {e.fXazm, 0.0f, iZPositive == 1 ? 0.0f : 180.0f};
+    w.fRxHPR = {e.fXazm, 0.0f, e.iZPositive == 1 ? 0.0f : 180.0f};
     w.fTxHPR = {w.fLineAzimuth, w.fRxHPR[1], w.fRxHPR[2]};
     auto& s = tmd.hTemSurvey;
     for (const text_field& f : kTexts) s.*f.member = w.*f.member;
@@ -359,10 +357,10 @@ void store_edit(cfg_edit& e) {
 
 }  // namespace
 
-void edit_cfg(int32_t& istatus) {
+void edit_cfg(int32_t& iZPositive, int32_t& istatus) {
     log_file::inqwinterror();
     register_dialog_103();
-    cfg_edit e = start_edit();
+    cfg_edit e = start_edit(iZPositive);
     kit::WDialogLoad("veltris", kCfg);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     fill_dialog(e);
@@ -374,6 +372,7 @@ void edit_cfg(int32_t& istatus) {
     log_file::inqwinterror();
     if (istatus == 2 || istatus == 3) return;
     store_edit(e);
+    iZPositive = e.iZPositive;
     istatus = 0;
 }
 

@@ -19,8 +19,6 @@
 
 namespace review_app {
 
-std::function<void(int32_t&)> survey_config_step = [](int32_t& istatus) { istatus = 0; };
-
 namespace {
 
 std::string name_part(const std::string& path) {
@@ -37,18 +35,18 @@ std::string veltris_title(const std::string& sFileName) {
     return str_util::cut(t, 128);
 }
 
-loaded_data keep_loaded() {
-    return {review_plots::store(), mdp_data::current_records(), avg_file::sAvgCmt, avg_file::sAvgMde};
+loaded_data keep_loaded(const avg_file::kept_lines& kept) {
+    return {review_plots::store(), mdp_data::current_records(), kept};
 }
 
-void give_back(const loaded_data& d) {
+void give_back(const loaded_data& d, avg_file::kept_lines& kept) {
     review_plots::store() = d.store;
     mdp_data::restore_records(d.metadata);
-    avg_file::sAvgCmt = d.comments;
-    avg_file::sAvgMde = d.records;
+    kept = d.kept;
 }
 
-void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::report_to& report) {
+void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::report_to& report,
+                   avg_file::kept_lines& kept, const survey_config_step& survey_config) {
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     tmd.NTrn = 0;
@@ -69,8 +67,9 @@ void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::rep
     const std::string ext = str_util::cut(str_util::str_upcase(work.substr(dot > 0 ? dot - 1 : 0)), 8);
     const bool has_ext = dot < str_util::len_trim(work);
     if (has_ext && (ext.find(".AVG") != std::string::npos || ext.find(".QDB") != std::string::npos)) {
-        istatus = avg_file::avg_read(work, report);
+        istatus = avg_file::avg_read(work, report, &kept);
     } else if (has_ext && ext.find(".Q") != std::string::npos) {
+        kept = {};
         istatus = q_file::q_read(work);
         if (istatus == 0) sFileName = file_util::sibling_name(work, ".avg");
     } else {
@@ -86,7 +85,7 @@ void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::rep
         return;
     }
     get_twwidth();
-    survey_config_step(istatus);
+    if (survey_config) survey_config(istatus);
     if (istatus > 1) {
         tmd.NTrn = 0;
         log_file::logtext(" ");

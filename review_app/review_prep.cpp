@@ -33,9 +33,6 @@ tmd_data::Trn& trn(int32_t i) {
 }
 }  // namespace
 
-autoskip_settings hAutoSkip;
-
-void reset_prep() { hAutoSkip = autoskip_settings{}; }
 
 void get_twwidth() {
     auto& tmd = review_plots::store().tmd_data;
@@ -427,7 +424,7 @@ void autoskip_apply(const autoskip_settings& s, std::span<const receiver_place> 
     log_file::logtext("Auto Skip filtering is finished.");
 }
 
-void autoskip_filter(const std::string& sStnFile, int32_t& istatus) {
+void autoskip_filter(autoskip_settings& hAutoSkip, const std::string& sStnFile, int32_t& istatus) {
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (tmd.NTrn < 1) {

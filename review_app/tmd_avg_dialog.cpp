@@ -73,13 +73,16 @@ void fill_grid(const TrnRpt& g) {
 
 }  // namespace
 
-void tmd_average_dialog(int32_t& istatus) {
+void tmd_average_dialog(repeats& rpt, int32_t& istatus) {
+    auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
+    // The plot of the group shown, while the dialog is open.
+    repeat_plot plot;
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     int32_t iGroup0 = 0;
     log_file::inqwinterror("TMD_Average_Dialog 134");
     int32_t ist = 0;
-    tmd_avg_get_groups(ist);
+    tmd_avg_get_groups(rpt, ist);
     if (NTrnRpt >= tmd.NTrn) {
         kit::WMessageBox(0, 4, 1, "There are no repeat data to be averaged.", " ");
         istatus = 1;
@@ -110,9 +113,9 @@ void tmd_average_dialog(int32_t& istatus) {
         int32_t ps = 0;
         if (iGroup != iGroup0) {
             iGroup0 = iGroup;
-            tmd_avg_plot_setup(g, hTrnAvgK, ps);
+            tmd_avg_plot_setup(plot, g, hTrnAvgK, ps);
         } else {
-            tmd_avg_plot_update(g, ps);
+            tmd_avg_plot_update(plot, g, ps);
         }
         log_file::inqwinterror("TMD_Average_Dialog 168");
         kit::WDialogSelect("veltris", kDialog);
@@ -158,12 +161,12 @@ void tmd_average_dialog(int32_t& istatus) {
                 break;
             case kit::msg_button:
                 if (msg.VALUE1 == kSaveSkip) {
-                    tmd_avg_save_skip(istatus);
+                    tmd_avg_save_skip(rpt, istatus);
                     bSkipSaved = istatus == 0;
                     done = true;
                 } else if (msg.VALUE1 == kMerge) {
-                    tmd_avg_save_skip(istatus);
-                    tmd_avg_repeats(istatus);
+                    tmd_avg_save_skip(rpt, istatus);
+                    tmd_avg_repeats(rpt, istatus);
                     bMerged = istatus == 0;
                     done = true;
                 } else if (msg.VALUE1 == kCancel) {
