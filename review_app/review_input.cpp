@@ -79,7 +79,6 @@ void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::rep
         return;
     }
     if (istatus != 0 || tmd.NTrn < 1) {
-        log_file::logtext("Data entry from " + str_util::cut(str_util::trim_right(shortn), 112) + " aborted.");
         tmd.NTrn = 0;
         if (istatus == 0) istatus = 1;
         return;

@@ -94,7 +94,11 @@ bool read_data(review_session& run, std::string& sFileName, std::string sName, i
     if (review_plots::store().tmd_data.NTrn > 0) {
         sFileName = sName;
         allocate_sections();
-        problems.report("The lines named are left out; the rest of " + short_name(sName) + " is loaded.");
+        if (!problems.empty()) {
+            const std::string sOutcome = "The lines named are left out; the rest of " + short_name(sName) + " is loaded.";
+            problems.report(sOutcome);
+            log_file::logtext(sOutcome);
+        }
         return true;
     }
     const bool bCancelled = istatus > 1;
@@ -103,9 +107,12 @@ bool read_data(review_session& run, std::string& sFileName, std::string sName, i
     if (istatus == 0) istatus = 1;
     if (bCancelled) return false;
     if (problems.empty()) problems.add({{"Found no TEM data in " + short_name(sName) + "."}});
-    problems.report("Data entry from " + short_name(sName) + " aborted. " +
-                    (bLoaded ? "The data from " + short_name(sFileName) + " are kept."
-                             : "No data are loaded: File, Open reads another file."));
+    // The log ends, as the box does, with what follows.
+    const std::string sOutcome = "Data entry from " + short_name(sName) + " aborted. " +
+                                 (bLoaded ? "The data from " + short_name(sFileName) + " are kept."
+                                          : "No data are loaded: File, Open reads another file.");
+    problems.report(sOutcome);
+    log_file::logtext(sOutcome);
     return false;
 }
 

@@ -533,9 +533,12 @@ menu 40011
     EXPECT_NE(text.find("Data entry from bad.avg aborted. The data from line10_inloop.avg are kept."), std::string::npos)
         << text;
     EXPECT_EQ(boxes[0].flags, kit::box_ok) << "a box whose only button is OK";
-    // Every problem is in the error file.
+    // Every problem is in the error file, and in the log before what follows.
     const std::string err = read(dir_ / "veltris.err");
     EXPECT_NE(err.find("value from z"), std::string::npos) << err;
+    const std::string log = read(dir_ / "veltris.log");
+    EXPECT_LT(log.find("value from z"), log.find("Data entry from bad.avg aborted. The data from line10_inloop.avg"))
+        << log;
 
     const kit::window_info* w = kit::find_window(0);
     ASSERT_NE(w, nullptr);
