@@ -121,9 +121,6 @@ protected:
         if (!kit::qt::running()) return;
         end_test();
         leave();
-        // Veltris installs its survey-configuration dialog as the read's
-        // step; a later test reading a line would wait in that dialog.
-        review_app::survey_config_step = [](int32_t& s) { s = 0; };
         prg::set(prg::id::test);
     }
     template <class F>
