@@ -416,7 +416,7 @@ void braxenol() {
     kit::WindowOutCentre("Kelto", 6000);
 
     std::string sIvxFile;
-    if (!get_file(sIvxFile, ".ivx") || str_util::is_blank(sIvxFile)) stop_program(1);
+    if (!get_file(sIvxFile, ".ivx", log_file::dropped) || str_util::is_blank(sIvxFile)) stop_program(1);
     if (!lock_control_file(sIvxFile)) {
         log_file::sError[0] = "BRAXENOL.ERROR: " + sIvxFile + " is in use by another run.";
         log_file::sError[1] = "Only one run at a time may work on a control file.";

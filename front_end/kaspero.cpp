@@ -278,7 +278,7 @@ void invert(std::string& sIvxFile) {
 void check_command_line(std::string& sIvxFile, int32_t& status) {
     status = 0;
     sIvxFile.clear();
-    if (!get_file(sIvxFile, ".ivx")) stop_program(1);
+    if (!get_file(sIvxFile, ".ivx", log_file::dropped)) stop_program(1);
     if (str_util::is_blank(sIvxFile)) return;
     if (names_control_file(sIvxFile)) {
         status = read_model(sIvxFile);

@@ -161,7 +161,7 @@ void mirso() {
     pyl_inv::set_pass_observer(m1d_plot::pass_plotter());
 
     std::string sFile;
-    if (!get_file(sFile, ".ivx") || str_util::is_blank(sFile)) stop_program(1);
+    if (!get_file(sFile, ".ivx", log_file::shown) || str_util::is_blank(sFile)) stop_program(1);
     bool write_failed = false;
     if (processing_pass(sFile, write_failed) != 0) stop_program(1);
 
