@@ -31,6 +31,18 @@ struct run_state {
     // load_tem_sounding and run by the callbacks; its reports go to the
     // program's error file and box as they are made.
     tem_dvds::sounding tem_dvds{log_file::shown};
+    // What the fits of the sounding last inverted warned of (the run counts
+    // them for its closing lines; each is in the log and the error file).
+    struct fit_warnings {
+        bool bFailed = false;  // a fit failed (the minimiser's status 0 or below)
+        bool bLimit = false;   // a fit stopped at the evaluation limit
+    } warned;
+    // The run's count of them (invert_soundings), with the station of the
+    // first sounding of each.
+    struct warning_counts {
+        int32_t nFailed = 0, nLimit = 0;
+        double dFirstFailed = 0.0, dFirstLimit = 0.0;
+    } warnings;
     // Parameter and residual vectors of the minimiser.
     std::array<float, tem_limits::MXPR> FPR{};
     std::array<float, tem_limits::MXDR> FDR{};

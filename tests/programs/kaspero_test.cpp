@@ -541,4 +541,95 @@ TEST_F(Kaspero, CancelOrCloseAtAnyDialogLeavesTheInputs) {
     }
 }
 
+
+// The field data built and inverted: the control file and its model file
+// (three models) as the engine leaves them.
+class KasperoResults : public Kaspero {
+protected:
+    void SetUp() override {
+        Kaspero::SetUp();
+        ASSERT_EQ(run({avg().string()}, std::string(kBuild) + "menu 40003\nidle\nmenu 40005\n"), 0);
+        ivx0_ = read(ivx());
+        m1d0_ = read(m1d());
+        ASSERT_GE(table(m1d()).size(), 3u * 3u);  // a surface row and the layers of each
+    }
+    fs::path m1d() const { return dir_ / "line10_inloop.m1d"; }
+    // Runs Kaspero with fresh records.
+    int again(const std::vector<std::string>& args, const std::string& script) {
+        std::error_code ec;
+        fs::remove(root_ / "rec.txt", ec);
+        return run(args, script);
+    }
+    std::string log() const { return read(root_ / "kaspero.log"); }
+    std::string ivx0_, m1d0_;
+};
+
+// A control file that cannot be read: Open leaves the soundings held before
+// (a later Save writes them, with their models); with none held before,
+// Save is greyed and neither file is replaced by an empty one.
+TEST_F(KasperoResults, AFailedOpenKeepsWhatWasHeldAndNothingHeldIsNeverSaved) {
+    const fs::path bad = dir_ / "bad.ivx", copy = dir_ / "copy.ivx";
+    std::ofstream(bad) << "not a control file\n";
+
+    again({bad.string()}, "menu 40008\nfile \"" + ivx().string() + "\"\nmenu 40005\n");
+    EXPECT_EQ(read(ivx()), ivx0_);
+    EXPECT_EQ(read(m1d()), m1d0_);
+    EXPECT_NE(records().find("skipped"), std::string::npos) << records();
+
+    again({ivx().string()}, std::string(kAfterRead) + "menu 40002\nfile \"" + bad.string() + "\"\n" + kAfterRead +
+                                "menu 40008\nfile \"" + copy.string() + "\"\nmenu 40005\n");
+    EXPECT_NE(log().find("Could not open bad.ivx: the soundings of line10_inloop.ivx are kept."), std::string::npos)
+        << log();
+    ASSERT_EQ(table(copy).size(), table(ivx()).size());
+    EXPECT_EQ(table(copy), table(ivx()));
+    EXPECT_EQ(table(dir_ / "copy.m1d"), table(m1d()));
+}
+
+// Save writes the model file beside the control file it is given: one that
+// holds other models than the soundings' (those of an earlier inversion
+// after a new build, another line's under another name) is kept as
+// base.$.m1d first; the one the soundings' models came from is rewritten.
+TEST_F(KasperoResults, SaveKeepsAModelFileThatHoldsOtherModels) {
+    // A new build from the data holds no models: the engine's are kept.
+    again({avg().string()}, std::string(kBuild) + "idle\nmenu 40008\nfile \"" + ivx().string() + "\"\nmenu 40005\n");
+    EXPECT_EQ(read(dir_ / "line10_inloop.$.m1d"), m1d0_);
+    EXPECT_EQ(table(m1d()).size(), 3u);  // the surface rows of soundings without models
+    EXPECT_NE(log().find("The line10_inloop.m1d that was there is kept as line10_inloop.$.m1d"), std::string::npos);
+
+    // Back to the inverted files; the models read, saved under another
+    // name whose model file holds something else, then under their own.
+    std::ofstream(ivx(), std::ios::trunc) << ivx0_;
+    std::ofstream(m1d(), std::ios::trunc) << m1d0_;
+    std::ofstream(dir_ / "other.m1d") << "models of another line\n";
+    const fs::path other = dir_ / "other.ivx";
+    again({ivx().string()}, std::string(kAfterRead) + "menu 40008\nfile \"" + other.string() + "\"\nmenu 40005\n");
+    EXPECT_EQ(read(dir_ / "other.$.m1d"), "models of another line\n");
+    EXPECT_EQ(table(dir_ / "other.m1d"), table(m1d()));
+    fs::remove(dir_ / "line10_inloop.$.m1d");
+    again({ivx().string()}, std::string(kAfterRead) + "menu 40008\nfile \"" + ivx().string() + "\"\nmenu 40005\n");
+    EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.$.m1d"));
+    EXPECT_EQ(table(m1d()), program_files::table(dir_ / "other.m1d"));
+}
+
+// Soundings edited but not written (Auto Skip on a control file that may
+// not be replaced): Open and New ask first, as Exit does. Cancel stays with
+// the edits; No goes on.
+TEST_F(KasperoResults, OpenAndNewOverUnsavedEditsAsk) {
+    const fs::path other = dir_ / "other.ivx";
+    fs::copy_file(ivx(), other);
+    fs::permissions(ivx(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string edit = std::string(kAfterRead) + "menu 40007\ndialog 104 exit 1090 1085=3\nbox ok\nidle\n";
+    const std::string question = "Should line10_inloop.ivx be saved?";
+    again({ivx().string()}, edit + "menu 40002\nbox cancel\nidle\nmenu 40001\nbox cancel\nidle\nmenu 40002\nbox no\n"
+                                   "file \"" + other.string() + "\"\n" + kAfterRead + "menu 40005\n");
+    std::vector<std::string> asked;
+    for (const auto& line : program_files::lines_of(root_ / "rec.txt"))
+        if (line.rfind("box\t", 0) == 0 && line.find(question) != std::string::npos) asked.push_back(line);
+    ASSERT_EQ(asked.size(), 3u) << records();
+    for (const auto& [i, answer] : {std::pair{0, "\t0\t"}, std::pair{1, "\t0\t"}, std::pair{2, "\t2\t"}})
+        EXPECT_NE(asked[static_cast<std::size_t>(i)].find(answer), std::string::npos) << asked[static_cast<std::size_t>(i)];
+    EXPECT_NE(log().find("Read other.ivx: 3 soundings"), std::string::npos) << log();
+    EXPECT_EQ(read(ivx()), ivx0_);
+    fs::permissions(ivx(), fs::perms::owner_all);
+}
 }  // namespace
