@@ -5,7 +5,11 @@
 // and Cancel or close at every dialog leaving the inputs as they were.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -572,8 +576,8 @@ TEST_F(KasperoResults, AFailedOpenKeepsWhatWasHeldAndNothingHeldIsNeverSaved) {
     std::ofstream(bad) << "not a control file\n";
 
     again({bad.string()}, "menu 40008\nfile \"" + ivx().string() + "\"\nmenu 40005\n");
-    EXPECT_EQ(read(ivx()), ivx0_);
-    EXPECT_EQ(read(m1d()), m1d0_);
+    EXPECT_TRUE(read(ivx()) == ivx0_);
+    EXPECT_TRUE(read(m1d()) == m1d0_);
     EXPECT_NE(records().find("skipped"), std::string::npos) << records();
 
     again({ivx().string()}, std::string(kAfterRead) + "menu 40002\nfile \"" + bad.string() + "\"\n" + kAfterRead +
@@ -592,7 +596,7 @@ TEST_F(KasperoResults, AFailedOpenKeepsWhatWasHeldAndNothingHeldIsNeverSaved) {
 TEST_F(KasperoResults, SaveKeepsAModelFileThatHoldsOtherModels) {
     // A new build from the data holds no models: the engine's are kept.
     again({avg().string()}, std::string(kBuild) + "idle\nmenu 40008\nfile \"" + ivx().string() + "\"\nmenu 40005\n");
-    EXPECT_EQ(read(dir_ / "line10_inloop.$.m1d"), m1d0_);
+    EXPECT_TRUE(read(dir_ / "line10_inloop.$.m1d") == m1d0_);
     EXPECT_EQ(table(m1d()).size(), 3u);  // the surface rows of soundings without models
     EXPECT_NE(log().find("The line10_inloop.m1d that was there is kept as line10_inloop.$.m1d"), std::string::npos);
 
@@ -629,7 +633,71 @@ TEST_F(KasperoResults, OpenAndNewOverUnsavedEditsAsk) {
     for (const auto& [i, answer] : {std::pair{0, "\t0\t"}, std::pair{1, "\t0\t"}, std::pair{2, "\t2\t"}})
         EXPECT_NE(asked[static_cast<std::size_t>(i)].find(answer), std::string::npos) << asked[static_cast<std::size_t>(i)];
     EXPECT_NE(log().find("Read other.ivx: 3 soundings"), std::string::npos) << log();
-    EXPECT_EQ(read(ivx()), ivx0_);
+    EXPECT_TRUE(read(ivx()) == ivx0_);
     fs::permissions(ivx(), fs::perms::owner_all);
+}
+
+// Braxenol started on its own (no script, headless), its output in
+// engine.out; the process id.
+pid_t start_engine(const fs::path& ivx, const fs::path& out) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("TEM_KIT_", 0) != 0 && std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = (fs::path(TEM_BINARY_DIR) / "programs" / "braxenol").string(), arg = ivx.string();
+    char* argv[] = {exe.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// While Braxenol inverts a control file: Kaspero's New does not replace it
+// (the engine holds its lock), and when the file is changed all the same
+// (by a program that does not ask for the lock), the engine says so and
+// writes none of its results over it.
+TEST_F(KasperoResults, NewLeavesAFileAnEngineInvertsAndTheEngineLeavesAChangedOne) {
+    const fs::path log = dir_ / "line10_inloop.log";
+    fs::remove(log);
+    const pid_t engine = start_engine(ivx(), root_ / "engine.out");
+    ASSERT_GT(engine, 0);
+    // The engine writes its log once it holds the lock and reads the file.
+    int status = 0;
+    bool running = true;
+    for (int i = 0; i < 20000 && !fs::exists(log); ++i) {
+        if (::waitpid(engine, &status, WNOHANG) == engine) {
+            running = false;
+            break;
+        }
+        ::usleep(100);
+    }
+    ASSERT_TRUE(running) << read(root_ / "engine.out");
+    ::kill(engine, SIGSTOP);
+
+    const int rc = again({avg().string()}, std::string(kBuild) + "menu 40005\n");
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(read(ivx()) == ivx0_);
+    EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.$.ivx"));
+    EXPECT_NE(records().find("is being inverted by another run"), std::string::npos) << records();
+
+    // Another program writes the file meanwhile.
+    const std::string changed = ivx0_ + "\n";
+    std::ofstream(dir_ / "new.tmp") << changed;
+    fs::rename(dir_ / "new.tmp", ivx());
+    ::kill(engine, SIGCONT);
+    ASSERT_EQ(::waitpid(engine, &status, 0), engine);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(read(ivx()) == changed);
+    EXPECT_TRUE(read(m1d()) == m1d0_);
+    EXPECT_NE(read(dir_ / "line10_inloop.err").find("was changed while it was being inverted"), std::string::npos)
+        << read(dir_ / "line10_inloop.err");
 }
 }  // namespace
