@@ -700,4 +700,70 @@ TEST_F(KasperoResults, NewLeavesAFileAnEngineInvertsAndTheEngineLeavesAChangedOn
     EXPECT_NE(read(dir_ / "line10_inloop.err").find("was changed while it was being inverted"), std::string::npos)
         << read(dir_ / "line10_inloop.err");
 }
+
+// A fixed-loop line whose coil is given as 1 m^2 or as 1000 m^2 (every value
+// 1000 times smaller in the second): the same data, so the same errors. The
+// reading repeated at station 100 with errors of 2 and 4 % (same values)
+// has the inverse-variance mean of the squared errors, (2^2/2^2 + 4^2/4^2) /
+// (1/2^2 + 1/4^2) = 6.4, an error of 2.53 %; station 300's single reading
+// keeps its 2 %. The loop is given only in the .mde and the
+// receivers' places only in the .stn.
+TEST_F(Kaspero, ErrorsDoNotDependOnTheCoilArea) {
+    const auto line = [](double area) {
+        std::string text = "$ Survey.Array = FXL\n$ Unit.Length = m\n$ Unit.Time = msec\n$ Unit.dBdt = uV/A\n";
+        const double r = std::pow(800.0, 1.0 / 19.0);
+        const struct {
+            int station;
+            double percent;
+        } readings[] = {{100, 2.0}, {100, 4.0}, {300, 2.0}};
+        for (const auto& g : readings) {
+            char head[400];
+            std::snprintf(head, sizeof head,
+                          "\n$Tx.VkrStn=1.000\n$Tx.Freq=25 hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=20 usec\n$Rx.VkrStn=%d.000\n"
+                          "$Rx.AreaZ=%g\n$Rx.Cmp=Hz\nTWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.%%Err,dBdt.Wgt\n",
+                          g.station, area);
+            text += head;
+            for (int k = 0; k < 20; ++k) {
+                const double t = 0.01 * std::pow(r, k);
+                char row[200];
+                std::snprintf(row, sizeof row, "%d, %.5E, %.5E, %.5E, %.5E, %.1f, 1.0\n", k + 1, t, t / std::sqrt(r),
+                              t * std::sqrt(r), 100.0 * std::pow(t / 0.01, -1.5), g.percent);
+                text += row;
+            }
+        }
+        return text;
+    };
+    std::ofstream(dir_ / "fxl.mde") << "$Survey.Array = FXL\n$Line.Name = \"7\"\n$Tx.Center = 5100,10150\n"
+                                       "$Tx.Length = 200,100 m\n$Tx.Freq = 25\n";
+    std::ofstream(dir_ / "fxl.stn") << "Station, Easting, Northing, Elevation\n100, 5100, 10100, 250\n"
+                                       "300, 5300, 10100, 240\n";
+    std::vector<std::vector<row>> built;
+    for (const double area : {1.0, 1000.0}) {
+        SCOPED_TRACE(area);
+        std::ofstream(dir_ / "fxl.avg", std::ios::trunc) << line(area);
+        std::error_code ec;
+        fs::remove(dir_ / "fxl.ivx", ec);
+        fs::remove(dir_ / "fxl.$.ivx", ec);
+        run({(dir_ / "fxl.avg").string()}, std::string(kBuild) + "menu 40005\n");
+        const std::string text = read(dir_ / "fxl.ivx");
+        EXPECT_NE(text.find("SurveyType='Fixed-Loop'"), std::string::npos) << text.substr(0, 900);
+        EXPECT_NE(text.find("XTxLength=200,YTxLength=100"), std::string::npos) << text.substr(0, 900);
+        EXPECT_NE(text.find("XTxCenter=5100,YTxCenter=10150"), std::string::npos) << text.substr(0, 900);
+        built.push_back(table(dir_ / "fxl.ivx"));
+        ASSERT_EQ(built.back().size(), 40u);
+        for (const auto& r : built.back()) {
+            const bool repeated = num(r, "Station") == 100.0;
+            EXPECT_NEAR(num(r, "TEMerr"), repeated ? std::sqrt(6.4) : 2.0, 0.006)
+                << r.at("Station") << " " << r.at("TWcenter");
+            EXPECT_EQ(num(r, "East"), repeated ? 5100.0 : 5300.0);
+            EXPECT_EQ(num(r, "North"), 10100.0);
+        }
+    }
+    ASSERT_EQ(built.size(), 2u);
+    for (std::size_t i = 0; i < built[0].size(); ++i) {
+        EXPECT_EQ(built[0][i].at("TEMerr"), built[1][i].at("TEMerr")) << i;
+        EXPECT_NEAR(num(built[0][i], "TEMobs"), 1000.0 * num(built[1][i], "TEMobs"), 1e-5 * num(built[0][i], "TEMobs"))
+            << i;
+    }
+}
 }  // namespace
