@@ -217,6 +217,7 @@ bool invert_sounding(run_state& run, int32_t k) {
         trimmed(str_util::str_write_r8(ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
     log_file::logtext("Inverting data from station " + sLabel);
     run.warned = {};
+    run.reported.clear();
     tem_dbdt::share_cores(run);
 
     if (tem_data::load_tem_sounding(run, k) != 0) return false;
@@ -347,6 +348,11 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
         const int32_t fitted = invert_sounding(run, k) ? 1 : 0;
         side_by_side::packer p;
         p.put(fitted).put(run.warned).put(ivx_data::hTrn[static_cast<std::size_t>(k - 1)]);
+        p.put(static_cast<int32_t>(run.reported.size()));
+        for (const auto& m : run.reported) {
+            p.put(static_cast<int32_t>(m.lines.size()));
+            for (const auto& l : m.lines) p.text(l);
+        }
         return std::move(p.bytes);
     };
     const int32_t n = ivx_data::NTrn;
@@ -356,8 +362,21 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
         const auto fitted = u.get<int32_t>();
         const auto warned = u.get<run_state::fit_warnings>();
         const auto rec = u.get<ivx_data::trn_rec>();
+        std::vector<log_file::message> reported(static_cast<std::size_t>(std::clamp(u.get<int32_t>(), 0, 1024)));
+        for (auto& m : reported) {
+            m.lines.resize(static_cast<std::size_t>(std::clamp(u.get<int32_t>(), 0, log_file::MErrLines)));
+            for (auto& l : m.lines) l = u.text();
+        }
         if (k < n) show_progress(k + 1, n);
         if (!u.ok()) return;
+        // The error file has them all; the first of each kind is shown.
+        std::vector<std::string> sSeen;
+        for (const auto& m : reported) {
+            if (m.lines.empty() || std::find(sSeen.begin(), sSeen.end(), m.lines[0]) != sSeen.end()) continue;
+            sSeen.push_back(m.lines[0]);
+            if (run.warnings.nReported[m.lines[0]]++ == 0)
+                log_file::logerr_screen(static_cast<int32_t>(m.lines.size()), m.lines);
+        }
         ivx_data::hTrn[static_cast<std::size_t>(k - 1)] = rec;
         nFitted += fitted;
         auto& w = run.warnings;
@@ -415,6 +434,9 @@ void log_warnings(const run_state& run, int32_t ntrn, const std::string& sName) 
     if (w.nLimit > 0)
         log_file::logtext("WARNING: The inversion stopped at the evaluation limit at " + of(w.nLimit) +
                           " (the first at station " + station(w.dFirstLimit) + "); each is in " + sName + ".err.");
+    for (const auto& [sFirst, nSoundings] : w.nReported)
+        if (nSoundings > 1)
+            log_file::logtext(sFirst + " at " + of(nSoundings) + " (the first was shown); each is in " + sName + ".err.");
     if (run.tem_data.NSEPWARN > 1)
         log_file::logtext("WARNING: " + of(run.tem_data.NSEPWARN) +
                           " lie more than 20 km from their loop (the first was shown).");
