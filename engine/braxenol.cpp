@@ -134,6 +134,15 @@ bool outside_limits(const tem_data::data& td) {
     return false;
 }
 
+// Which sounding the window shows while the soundings are done.
+void show_progress(int32_t k, int32_t n) {
+    if (k < 1 || k > n) return;
+    const double dStation = ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
+    kit::WindowOutStatusBar(1, "Sounding " + std::to_string(k) + " of " + std::to_string(n) + ": station " +
+                                   trimmed(str_util::str_write_r8(dStation, "(F12.2)")));
+}
+
+
 }  // namespace
 
 void use_m1d_dialog(std::string_view sName, int32_t& answer, int32_t wait_ms) {
@@ -218,6 +227,8 @@ bool invert_sounding(run_state& run, int32_t k) {
     log_file::logtext("Inverting data from station " + sLabel);
     run.warned = {};
     run.reported.clear();
+    // A run side by side shows each sounding as it replays its pictures.
+    if (!side_by_side::recording()) show_progress(k, ivx_data::NTrn);
     tem_dbdt::share_cores(run);
 
     if (tem_data::load_tem_sounding(run, k) != 0) return false;
@@ -313,8 +324,10 @@ namespace {
 class replays {
 public:
     explicit replays(run_state& run) {
-        side_by_side::on_replay(side_by_side::engine_plot,
-                                [&run](std::string_view p) { return inv_plot::replay_plot(run.inv_plot, p); });
+        side_by_side::on_replay(side_by_side::engine_plot, [&run](std::string_view p) {
+            show_progress(inv_plot::replayed_sounding(p), ivx_data::NTrn);
+            return inv_plot::replay_plot(run.inv_plot, p);
+        });
         side_by_side::on_replay(side_by_side::engine_separation,
                                 [&run](std::string_view p) { return tem_data::replay_separation(run.tem_data, p); });
     }
@@ -328,17 +341,6 @@ public:
 
 }  // namespace
 
-namespace {
-
-// While the soundings are done: which one the window shows.
-void show_progress(int32_t k, int32_t n) {
-    if (k < 1 || k > n) return;
-    const double dStation = ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
-    kit::WindowOutStatusBar(1, "Sounding " + std::to_string(k) + " of " + std::to_string(n) + ": station " +
-                                   trimmed(str_util::str_write_r8(dStation, "(F12.2)")));
-}
-
-}  // namespace
 
 int32_t invert_soundings(run_state& run, int32_t workers) {
     const replays replay(run);
@@ -367,7 +369,6 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
             m.lines.resize(static_cast<std::size_t>(std::clamp(u.get<int32_t>(), 0, log_file::MErrLines)));
             for (auto& l : m.lines) l = u.text();
         }
-        if (k < n) show_progress(k + 1, n);
         if (!u.ok()) return;
         // The error file has them all; the first of each kind is shown.
         std::vector<std::string> sSeen;

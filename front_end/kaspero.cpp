@@ -315,7 +315,7 @@ void check_command_line(std::string& sIvxFile, int32_t& status) {
     if (names_control_file(sIvxFile)) {
         status = read_model(sIvxFile);
         if (status != 0) ivx_data::NTrn = 0;
-        if (status == 0) say_done(held_text("Read", sIvxFile));
+        say_done(status == 0 ? held_text("Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
         return;
     }
     new_model::build_ivx(sIvxFile, status);
