@@ -313,7 +313,7 @@ void check_command_line(std::string& sIvxFile, int32_t& status) {
     if (!get_file(sIvxFile, ".ivx")) stop_program(1);
     if (str_util::is_blank(sIvxFile)) return;
     if (names_control_file(sIvxFile)) {
-        status = read_model(sIvxFile);
+        status = kaspero_model::open_model(sIvxFile);
         if (status != 0) ivx_data::NTrn = 0;
         say_done(status == 0 ? held_text("Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
         return;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/file_lock.h"
+#include "common/file_report.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -57,14 +58,14 @@ int32_t keep_other_models(const std::string& sM1d) {
 bool unsaved() { return bEdits; }
 void set_unsaved(bool bUnsaved) { bEdits = bUnsaved; }
 
-int32_t read_model(std::string& sIvxFile) {
+int32_t read_model(std::string& sIvxFile, const log_file::report_to& say) {
     log_file::logtext_reset();
     hModels = {};
-    int32_t iError = ivx_data::ivx_read(sIvxFile, log_file::shown);
+    int32_t iError = ivx_data::ivx_read(sIvxFile, say);
     if (iError != 0) return iError;
     bEdits = false;
     std::string sM1d = file_util::sibling_name(sIvxFile, ".m1d");
-    iError = ivx_data::m1d_read(sM1d, log_file::shown);
+    iError = ivx_data::m1d_read(sM1d, say);
     if (iError == 0 && file_util::resolve_case(sM1d)) hModels = file_lock::mark_of(sM1d);
     if (iError == 2) iError = 0;  // a control file without a model file is normal
     if (any_arobs_missing()) front_end::ares_math::get_ares(iError);
@@ -75,12 +76,18 @@ int32_t open_model(std::string& sIvxFile) {
     const ivx_data::held_state before;
     const file_lock::mark hModelsBefore = hModels;
     const bool bEditsBefore = bEdits;
-    const int32_t status = read_model(sIvxFile);
+    const bool bHeld = ivx_data::NTrn > 0;
+    // One box for the file, whatever its reading met, saying what is held.
+    file_report::collector problems(sIvxFile);
+    const int32_t status = read_model(sIvxFile, problems.to());
     if (status != 0) {
         before.put_back();
         hModels = hModelsBefore;
         bEdits = bEditsBefore;
     }
+    problems.report(status == 0 ? "The file is read; the log says what was done with each line."
+                    : bHeld     ? "The soundings held before are kept."
+                                : "No soundings are loaded.");
     return status;
 }
 

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/log_file.h"
+
 namespace kaspero_model {
 
 // Clears the log area, reads the control file sIvxFile (asking for it when it
@@ -17,8 +19,9 @@ namespace kaspero_model {
 // control file is lost. Status: that of the control-file read when it
 // failed; otherwise that of the model-file read (0 also when there is no
 // model file) or, when apparent resistivities were computed, theirs. The
-// records read hold no unsaved edits.
-int32_t read_model(std::string& sIvxFile);
+// records read hold no unsaved edits. The readers' warnings and errors go
+// to say.
+int32_t read_model(std::string& sIvxFile, const log_file::report_to& say = log_file::shown);
 
 // Whether the records hold edits that no file holds (their write failed):
 // what drops the records (Open, New, Exit, the close box) asks first.
@@ -33,9 +36,10 @@ void set_unsaved(bool bUnsaved);
 // the failure has been reported (the files there stay as they were).
 int32_t save_model(const std::string& sIvx, bool bModels);
 
-// read_model for a file that is to take the place of the records held: when
-// it fails, the records and everything read with them are put back as they
-// were (the reader has said why). Its status.
+// read_model for a file that is to take the place of the records held: what
+// the reading met is shown in one box that names the file, and when it
+// fails, the records and everything read with them are put back as they
+// were. Its status.
 int32_t open_model(std::string& sIvxFile);
 
 }  // namespace kaspero_model

@@ -579,11 +579,15 @@ TEST_F(KasperoResults, AFailedOpenKeepsWhatWasHeldAndNothingHeldIsNeverSaved) {
     EXPECT_TRUE(read(ivx()) == ivx0_);
     EXPECT_TRUE(read(m1d()) == m1d0_);
     EXPECT_NE(records().find("skipped"), std::string::npos) << records();
+    // One box names the file and says what is held.
+    EXPECT_NE(records().find("1 problem reading " + bad.string() + ":"), std::string::npos) << records();
+    EXPECT_NE(records().find("No soundings are loaded."), std::string::npos) << records();
 
     again({ivx().string()}, std::string(kAfterRead) + "menu 40002\nfile \"" + bad.string() + "\"\n" + kAfterRead +
                                 "menu 40008\nfile \"" + copy.string() + "\"\nmenu 40005\n");
     EXPECT_NE(log().find("Could not open bad.ivx: the soundings of line10_inloop.ivx are kept."), std::string::npos)
         << log();
+    EXPECT_NE(records().find("The soundings held before are kept."), std::string::npos) << records();
     ASSERT_EQ(table(copy).size(), table(ivx()).size());
     EXPECT_EQ(table(copy), table(ivx()));
     EXPECT_EQ(table(dir_ / "copy.m1d"), table(m1d()));
