@@ -39,7 +39,8 @@ int32_t keep_other_models(const std::string& sM1d) {
     const file_lock::mark now = file_lock::mark_of(sM1d);
     if (!now.exists) return 0;
     // Records without models (a new build) hold none of any file's.
-    const bool bModels = std::any_of(ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + ivx_data::NTrn,
+    const auto n = std::clamp<std::ptrdiff_t>(ivx_data::NTrn, 0, static_cast<std::ptrdiff_t>(ivx_data::hTrn.size()));
+    const bool bModels = std::any_of(ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + n,
                                      [](const ivx_data::trn_rec& r) { return r.NLAYER > 0; });
     if (bModels && file_lock::unchanged(hModels, now)) return 0;
     const std::string sName = ivx_data::files::name_part(sM1d);

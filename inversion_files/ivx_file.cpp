@@ -369,7 +369,7 @@ int32_t ivx_write(const std::string& sFile, const log_file::report_to& say, file
     const std::string sName = files::name_part(sFile);
     // A control file without a sounding is no control file: whatever is
     // there stays.
-    if (std::none_of(hTrn.begin(), hTrn.begin() + std::clamp(NTrn, 0, MTrn), files::written)) {
+    if (std::none_of(hTrn.begin(), hTrn.begin() + std::clamp<std::ptrdiff_t>(NTrn, 0, std::ssize(hTrn)), files::written)) {
         say({{"IVX_Write.ERROR", "Could not write file " + sTarget, "No sounding to write: the file is left as it is."}});
         return 2;
     }
