@@ -19,6 +19,11 @@ namespace {
 namespace pa = inloop_inversion::pyl_ares;
 namespace pd = inloop_inversion::pyl_data;
 
+// The search stops once its next step in ln(sigma) would be below 0.01
+// (the step is not taken): the apparent resistivity of data it did not
+// make is held to 1 %.
+constexpr double kRoundTrip = 1.0E-2;
+
 struct counted {
     int calls = 0;
     std::vector<float> xs;
@@ -196,6 +201,49 @@ protected:
         pa::ms.reset();
         inl_test::set_station(pd::st, 16, 2.0E-5f, 8.0E-3f, 25.0f, 1.0E-5f);
     }
+    // Windows as wide as their centre times, and a base frequency whose
+    // earlier cycles are negligible.
+    static void wide_windows() {
+        for (int k = 0; k < pd::st.NTW; ++k) {
+            const float c = pd::st.TWCenter[k];
+            pd::st.TWWidth[k] = c;
+            pd::st.TWBegin[k] = (std::sqrt(5.0f) - 1.0f) / 2.0f * c;
+            pd::st.TWEnd[k] = pd::st.TWBegin[k] + c;
+        }
+        pd::st.fTxFreq = 1.0E-3f;
+    }
+    // Mean over window k (0-based) and the ramp of the step-off dB/dt of a
+    // half-space of conductivity s: over the ramp of length R exactly
+    // (B(t) - B(t + R))/R, then over the window by composite Simpson.
+    static double ramp_window_v(int k, double s) {
+        const double a = loop_radius(), R = pd::st.fTxRamp;
+        return window_mean(k, [&](double t) {
+            return R > 0.0 ? (inl_test::exact_b(a, t, s) - inl_test::exact_b(a, t + R, s)) / R : inl_test::exact_v(a, t, s);
+        });
+    }
+    // The same mean of B, by composite Simpson over the ramp as well.
+    static double ramp_window_b(int k, double s) {
+        const double a = loop_radius(), R = pd::st.fTxRamp;
+        return window_mean(k, [&](double t) { return simpson(t, t + R, [&](double u) { return inl_test::exact_b(a, u, s); }); });
+    }
+    static double loop_radius() {
+        return std::sqrt(double(pd::st.fXTxLength) * double(pd::st.fYTxLength) / std::numbers::pi);
+    }
+    template <class F>
+    static double window_mean(int k, F f) {
+        const double tb = pd::st.TWBegin[k];
+        return simpson(tb, tb + pd::st.TWWidth[k], f);
+    }
+    // Mean of f over [lo, hi] by composite Simpson on 200 panels.
+    template <class F>
+    static double simpson(double lo, double hi, F f) {
+        if (!(hi > lo)) return f(lo);
+        constexpr int n = 200;
+        const double h = (hi - lo) / n;
+        double sum = f(lo) + f(hi);
+        for (int i = 1; i < n; ++i) sum += (i % 2 == 1 ? 4.0 : 2.0) * f(lo + i * h);
+        return sum * h / 3.0 / (hi - lo);
+    }
     // Observed values made by the window response itself at sigma.
     void observe(float sigma) {
         pd::st.fTxArea = pd::st.fXTxLength * pd::st.fYTxLength;
@@ -211,15 +259,27 @@ protected:
     }
 };
 
+// The search against data it did not make: each window's value from the
+// closed form of the half-space in 8-byte reals, averaged over the linear
+// turn-off ramp and the window by routes of its own (the fixture's
+// ramp_window_v and ramp_window_b), at a base frequency so low that earlier cycles add
+// nothing (they are checked against a superposition further down). The
+// windows are as wide as their centre times: a window or ramp average taken
+// wrongly (the value at the window's centre moves the data by up to 5 %,
+// the ramp's end by up to 60 %) is then far outside the tolerance.
 TEST_F(Ares, RoundTripRecoversTheHalfSpace) {
+    wide_windows();
     for (float rho : {3.0f, 100.0f, 2000.0f}) {
-        observe(1.0f / rho);
+        for (int k = 0; k < pd::st.NTW; ++k) {
+            pd::st.Vobs[k] = static_cast<float>(ramp_window_v(k, 1.0 / rho));
+            pd::st.fVerr[k] = 1.0f;
+        }
         int32_t st = -1;
         pa::ares_dbdt(st);
         EXPECT_EQ(st, 0);
         for (int k = 0; k < pd::st.NTW; ++k) {
             if (pd::st.fARes[k] < missing_value::FSET_ABOVE) continue;  // beyond the resistive limit
-            EXPECT_NEAR(pd::st.fARes[k] / rho, 1.0, 5.0E-3) << rho << " window " << k + 1;
+            EXPECT_NEAR(pd::st.fARes[k] / rho, 1.0, kRoundTrip) << rho << " window " << k + 1;
         }
         EXPECT_GT(pd::st.fARes[0], 0.0f) << rho;
     }
@@ -255,20 +315,15 @@ TEST_F(Ares, LateTimeStartValueConstants) {
 
 TEST_F(Ares, BFieldSearchRecoversTheHalfSpace) {
     const float rho = 50.0f;
-    pd::st.fTxArea = 10000.0f;
-    pd::st.fTxRadius = std::sqrt(10000.0f / std::numbers::pi_v<float>);
-    for (int k = 1; k <= pd::st.NTW; ++k) {
-        pa::ms.iTW = k;
-        pa::ms.fYErr[k - 1] = 1.0f;
-        float r, d;
-        pa::fwdbramp(std::log(1.0f / rho), r, d);
-        // fYCalc = asinh(1E12 B)
-        pd::st.Bobs[k - 1] = std::sinh(pa::ms.fYCalc[k - 1]) / 1.0E12f;
-        pd::st.fVerr[k - 1] = 5.0f;
+    wide_windows();
+    for (int k = 0; k < pd::st.NTW; ++k) {
+        pd::st.Bobs[k] = static_cast<float>(ramp_window_b(k, 1.0 / rho));
+        pd::st.fVerr[k] = 1.0f;
     }
     int32_t st = -1;
     pa::ares_b(st);
-    for (int k = 0; k < pd::st.NTW; ++k) EXPECT_NEAR(pd::st.fARes[k] / rho, 1.0, 1.0E-2) << k;
+    EXPECT_EQ(st, 0);
+    for (int k = 0; k < pd::st.NTW; ++k) EXPECT_NEAR(pd::st.fARes[k] / rho, 1.0, kRoundTrip) << k;
 }
 
 TEST_F(Ares, VariantsAgreeWithTheWorkingForm) {
