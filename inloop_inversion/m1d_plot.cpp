@@ -39,14 +39,18 @@ int32_t misfit_colour(float misfit) {
 
 }  // namespace
 
-void drain_messages() {
+bool take_messages() {
     for (;;) {
         int32_t type = 0;
         kit::message msg;
         kit::WMessagePeek(type, msg);
-        if (type == kit::msg_none) return;
-        if (type == kit::msg_close) stop_program(1);
+        if (type == kit::msg_none) return false;
+        if (type == kit::msg_close) return true;
     }
+}
+
+void drain_messages() {
+    if (take_messages()) stop_program(1);
 }
 
 void reset() {
@@ -212,7 +216,7 @@ void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int
     if (rg.resmax / rg.resmin < 100.0f) rg.resmax = 100.0f * rg.resmin;
 }
 
-void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat) {
+void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat, std::string_view sProgress) {
     // Pending messages first: the only thing that keeps the window alive
     // during an inversion; a close request ends the run here.
     drain_messages();
@@ -230,11 +234,11 @@ void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& 
         legend.push_back(m == 0 ? "Background model residual " + sRes
                                 : "Inversion restart " + str_util::str_write_i4(m) + " residual " + sRes);
     }
-    draw(n, entries, legend, "Layered-Model TEM Inversion");
+    draw(n, entries, legend, "Layered-Model TEM Inversion", {}, sProgress);
 }
 
 void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle,
-          std::span<const entry_style> styles) {
+          std::span<const entry_style> styles, std::string_view sProgress) {
     if (n < 1) return;
     const auto style = [&](int32_t m) {
         const auto q = static_cast<std::size_t>(m);
@@ -336,7 +340,8 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
                                        "dzWeight:" + fortran_format::write("(F7.2)", {shared::dzWeight}).value_or("*"),
                                        "Best Residual:" + fortran_format::write("(F7.2)", {best}).value_or("*")};
     screen::qcc_plot::text_block(screen::qcc_plot::beside(screen::qcc_plot::FDATA_X1, left, 6.5f), screen::qcc_plot::FHEAD_Y, mid);
-    const std::string title[] = {std::string(sTitle)};
+    std::vector<std::string> title{std::string(sTitle)};
+    if (!sProgress.empty()) title.emplace_back(sProgress);
     screen::qcc_plot::text_block(
         screen::qcc_plot::ending_at(screen::qcc_plot::FPAGE_W - 0.3f, title, screen::qcc_plot::MODEL_PANEL.x1 * screen::qcc_plot::FPAGE_W),
         screen::qcc_plot::FHEAD_Y, title);
@@ -361,9 +366,13 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
 }
 
 pyl_inv::pass_observer pass_plotter() {
-    return [](int32_t n, std::span<const ivx_data::hm1d> entries) {
+    return [](int32_t n, std::span<const ivx_data::hm1d> entries, pyl_inv::line_position at) {
+        // A close request ends the inversion, whose caller decides what
+        // becomes of the work done so far.
+        if (take_messages()) return 3;
         int32_t status = 0;
-        m1d_plot_show(n, entries, status);
+        m1d_plot_show(n, entries, status,
+                      at.N > 0 ? "Sounding " + std::to_string(at.k) + " of " + std::to_string(at.N) : std::string());
         return 0;
     };
 }

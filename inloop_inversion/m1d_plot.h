@@ -23,8 +23,10 @@ struct ranges {
 extern ranges rg;
 
 // Draws entries 1..n in the main window after taking its pending messages
-// (a close request ends the program there). istat 1 when n < 1.
-void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
+// (a close request ends the program there). istat 1 when n < 1. The
+// progress ("Sounding 2 of 5"), when given, goes under the title.
+void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat,
+                   std::string_view sProgress = {});
 // How an entry's curves are drawn: a colour (red + 256 green + 65536 blue)
 // and a line type (0 solid, 1 dashed, 2 dotted).
 struct entry_style {
@@ -33,10 +35,10 @@ struct entry_style {
 };
 // The picture of entries 1..n with the ranges in rg, a legend entry (a
 // sample of its line and its text) per entry and the title, above the
-// panels. Without styles each entry takes the colour of its misfit, the
-// first one dashed.
+// panels, the progress text (if any) under the title. Without styles each
+// entry takes the colour of its misfit, the first one dashed.
 void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle,
-          std::span<const entry_style> styles = {});
+          std::span<const entry_style> styles = {}, std::string_view sProgress = {});
 void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
 // Colour of a percentage of the misfit range: red + 256 green + 65536 blue.
 int32_t icft_color(float p);
@@ -47,12 +49,15 @@ void cft_get(float p, int32_t& red, int32_t& green, int32_t& blue);
 float p1intrp(int32_t n, std::span<const float> x, std::span<const float> y, std::span<const float> s, float xi);
 // Hunt-and-bisect: j (start guess in, 0..n out) with x(j) <= xi < x(j+1).
 void hunt_bracket(int32_t n, std::span<const float> x, float xi, int32_t& j);
+// Takes every waiting message: true when one of them was a close request.
+bool take_messages();
 // Takes every waiting message; a close request ends the program.
 void drain_messages();
 // The remembered bracket back to 0 (a fresh run).
 void reset();
 
-// The observer the program installs: each pass drawn by m1d_plot_show.
+// The observer the program installs: each pass drawn by m1d_plot_show with
+// the sounding's place in the line; a close request waiting returns 3.
 pyl_inv::pass_observer pass_plotter();
 
 }  // namespace inloop_inversion::m1d_plot

@@ -16,6 +16,7 @@
 #include <array>
 #include <complex>
 #include <cstdint>
+#include <set>
 #include <span>
 
 #include "common/limits.h"
@@ -46,6 +47,14 @@ extern fht_save_store fht_save;
 // an interval is the plain integral of the spline, int y dt = int t y d(ln t).
 struct log_splines {
     std::array<double, MTCS> x{}, zv{}, zv2{}, zb{}, zb2{};
+};
+
+// The runs that marked a window not computed, counted where a warning per
+// run would repeat itself hundreds of times in a line: the program says so
+// once, with the count.
+struct noise_tally {
+    int32_t runs = 0;
+    std::set<int32_t> soundings;  // kTrn of those runs, each once
 };
 
 struct module_state {
@@ -89,6 +98,7 @@ struct module_state {
     int32_t NTV = 0;
     std::array<float, 128> fTv{}, fVv{}, fBv{};
     log_splines sv;
+    noise_tally noise;
     void reset();
 };
 extern module_state ms;
@@ -128,7 +138,7 @@ void dbdt2b_splinequad(int32_t n, const float* T, const float* V, const float* V
 void dbdt2b_splinequad(int32_t n, const double* T, const double* V, const double* V2, double B1, double Bn, double* B);
 
 // One forward run for the model and sounding in pyl_data: Vcalc, Bcalc and
-// bVcalcNoisy (with the one warning line of a run that marks a window).
+// bVcalcNoisy (a run that marks a window is counted in ms.noise).
 // ier: the kernel-table spline status (0); 1, with nothing computed, for a
 // layer count outside 1..48, a window count outside 1..64, a non-positive
 // conductivity, thickness above the basement, loop area, base frequency or

@@ -31,6 +31,7 @@ constexpr float fHalfWidth = 2.0f;
 
 std::mt19937 rng;
 pass_observer observer;
+line_position position;
 
 // The parameters of the last residual evaluation, whose forward run the
 // Jacobian's derivatives reuse.
@@ -82,24 +83,25 @@ double data_residuals(int32_t n, std::span<const float> pr, std::span<float> r) 
 
 // After a pass the observer shows the plot list; a worker of a run side by
 // side records it, and the program shows it when it replays the station.
-int32_t show_pass(int32_t n, std::span<const ivx_data::hm1d> entries) {
+int32_t show_pass(int32_t n, std::span<const ivx_data::hm1d> entries, line_position at) {
     if (side_by_side::recording()) {
         side_by_side::packer p;
-        p.put(n);
+        p.put(n).put(at);
         for (const auto& e : entries) p.put(e);
         side_by_side::record(side_by_side::inloop_pass, std::move(p.bytes));
         return 0;
     }
-    return observer ? observer(n, entries) : 0;
+    return observer ? observer(n, entries, at) : 0;
 }
 
 const bool replay_pass = side_by_side::on_replay(side_by_side::inloop_pass, [](std::string_view payload) {
     side_by_side::unpacker u(payload);
     const auto n = u.get<int32_t>();
+    const auto at = u.get<line_position>();
     std::vector<ivx_data::hm1d> entries;
     for (int32_t i = 0; i < n && u.ok(); ++i) entries.push_back(u.get<ivx_data::hm1d>());
     if (!u.ok()) return 0;
-    return show_pass(n, entries) == 3 ? 3 : 0;
+    return show_pass(n, entries, at) == 3 ? 3 : 0;
 });
 
 // Sounding i (1-based) and its start model into the station state: status 0
@@ -239,7 +241,8 @@ void inv_stn_to_l1d(int32_t& status) {
         }
         w.rms[static_cast<std::size_t>(p)] = rms_of(fvec);
         pr_to_hm1d(m, NP, spr, w.plot[static_cast<std::size_t>(p + 1)]);
-        status = show_pass(p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)));
+        status = show_pass(p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)),
+                           position);
         if (status == 3) return;
         for (int32_t k = 0; k < NP; ++k) {
             const auto q = static_cast<std::size_t>(k);
@@ -326,25 +329,37 @@ void inv_line_segment_to_l1d(int32_t& status) {
         const double dStn = shared::hTrn[q].DSRX;
         rng = start;
         rng.discard(draws_before[static_cast<std::size_t>(k - 1)]);
+        position = {k, n};
         log_file::logtext_reset();
+        log_file::logtext("Sounding " + std::to_string(k) + " of " + std::to_string(n));
         log_file::logtext("Inverting data from station " + station_text(dStn, "(F12.2)"));
+        const pyl_fwd1d::noise_tally before = pyl_fwd1d::ms.noise;
         int32_t ist = load_station(i);
         if (ist == 0) inv_stn_to_l1d(ist);
         const int32_t inverted = ist == 0 ? 1 : 0;
         if (inverted) pyl_data::pyl_to_hm1d(md.hL1D[q], ist);
         if (ist != 0) log_file::logtext("Station " + station_text(dStn, "(F12.2)") + " skipped.");
-        return side_by_side::packer().put(inverted).put(md.hL1D[q]).bytes;
+        // The program's count takes the station's runs, wherever it ran.
+        const int32_t noisy = pyl_fwd1d::ms.noise.runs - before.runs;
+        pyl_fwd1d::ms.noise = before;
+        return side_by_side::packer().put(inverted).put(md.hL1D[q]).put(noisy).bytes;
     };
     invert.take = [&](int32_t k, std::string_view r) {
         const int32_t i = segment[static_cast<std::size_t>(k - 1)];
         side_by_side::unpacker u(r);
         const auto inverted = u.get<int32_t>();
         const auto rec = u.get<ivx_data::hm1d>();
+        const auto noisy = u.get<int32_t>();
         if (!u.ok()) return;
         md.hL1D[static_cast<std::size_t>(i - 1)] = rec;
         if (inverted) md.NL1D = std::max(md.NL1D, i);
+        if (noisy > 0) {
+            pyl_fwd1d::ms.noise.runs += noisy;
+            pyl_fwd1d::ms.noise.soundings.insert(i);
+        }
     };
     const int32_t s = side_by_side::run(n, workers, invert, why);
+    position = {};
     // The program itself goes on where the line left off.
     rng = start;
     rng.discard(draws_before.back());

@@ -19,10 +19,16 @@ namespace inloop_inversion::pyl_inv {
 
 inline constexpr int32_t NPASS = 8;
 
+// Where the station being inverted stands in its line: sounding k of the
+// N of the segment (0 of 0 for a station inverted by itself).
+struct line_position {
+    int32_t k = 0, N = 0;
+};
 // Called after each pass with the plot list: the start model in entry 1
 // and pass p in entry p + 1 (n entries filled). A return of 3 is a close
 // request: the station inversion ends with that status.
-using pass_observer = std::function<int32_t(int32_t n, std::span<const ivx_data::hm1d> entries)>;
+using pass_observer =
+    std::function<int32_t(int32_t n, std::span<const ivx_data::hm1d> entries, line_position at)>;
 void set_pass_observer(pass_observer obs);
 
 // The random restarts: one std::mt19937 for the run, default seed 5489;
@@ -31,8 +37,9 @@ void set_seed(uint32_t seed);
 float draw_uniform();
 
 // Inverts the soundings whose station lies in dStnBeg..dStnEnd; stores each
-// result in hL1D. A sounding that cannot be loaded or inverted is skipped
-// with a log line. The soundings are inverted side by side, each in a
+// result in hL1D. Each sounding's log lines begin with "Sounding k of N"; a
+// sounding that cannot be loaded or inverted is skipped with a log line.
+// The forward runs that marked windows are added to pyl_fwd1d::ms.noise. The soundings are inverted side by side, each in a
 // worker process of its own (side_by_side), and come out, with what they
 // log and show and the random sequence they use, as one after another
 // would. Status 3 after a close request; 1 when a worker ended without its

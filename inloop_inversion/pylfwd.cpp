@@ -4,7 +4,6 @@
 #include <complex>
 #include <numbers>
 
-#include "common/log_file.h"
 #include "inloop_inversion/inl_half.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
@@ -365,8 +364,8 @@ void pylfwd(int32_t& ier) {
         st.bVcalcNoisy[ui] = noisy;
         if (noisy && warn) {
             warn = false;
-            log_file::sError[0] = "PYLFWD.WARNING: Noise detected in late time transient calculation.";
-            log_file::logerr_file(1);
+            ++ms.noise.runs;
+            ms.noise.soundings.insert(st.kTrn);
         }
         prev = SV;
         st.Vcalc[ui] = SV;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/save_question.h"
 #include "common/str_util.h"
 #include "review_plots/qcc_window.h"
 #include "inloop_inversion/edit_layers.h"
@@ -16,6 +18,7 @@
 #include "inloop_inversion/m1d_plot.h"
 #include "inloop_inversion/mirso.h"
 #include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_inv.h"
 #include "kit/kit.h"
 #include "review_plots/review_store.h"
@@ -37,7 +40,7 @@ m1d_plot::ranges fixed;
 // Closing it by its frame reports 1084, handled as Escape.
 kit::dialog_template review_template() {
     auto t = kit::dlg(
-    "mirso", IDD_REVIEW, "Review TEM data and layered models", 250, 120,
+    "mirso", IDD_REVIEW, "Review TEM data and layered models", 250, 130,
     {kit::ctl(1030, kit::control_kind::static_text, "Select Station", 7, 6, 80, 10),
      kit::ctl(1057, kit::control_kind::trackbar, "1", 7, 18, 236, 16),
      kit::ctl(1048, kit::control_kind::static_text, "1", 7, 36, 60, 10),
@@ -51,7 +54,9 @@ kit::dialog_template review_template() {
      kit::ctl(1068, kit::control_kind::push_button, "Export Plot", 86, 68, 75, 14),
      kit::ctl(1075, kit::control_kind::push_button, "Exit Review", 165, 68, 78, 14),
      kit::ctl(1012, kit::control_kind::static_text, "Left click on point to set skip flag, right click to clear flag.", 7, 88, 236, 10),
-     kit::ctl(1013, kit::control_kind::static_text, "Click and drag to skip or clear multiple data points.", 7, 100, 236, 10)},
+     kit::ctl(1013, kit::control_kind::static_text, "Click and drag to skip or clear multiple data points.", 7, 100, 236, 10),
+     // What the last command did (an inversion, a save).
+     kit::ctl(1014, kit::control_kind::static_text, "", 7, 114, 236, 10)},
     1058, 0);
     t.close_exit = 1084;
     return t;
@@ -224,13 +229,146 @@ void qcc_plot_export_dialog(int32_t& type, int x, int y, int32_t& status) {
     kit::WMessageEnable(kit::msg_field_changed, bField ? 1 : 0);
 }
 
+namespace {
+
+// How a review ends: Exit Review (the skip edits written back), Escape (they
+// are discarded and the files read again) or a close request (the program
+// ends).
+enum class leaving { none, exit, discard, close };
+
+// What one review holds between its messages.
+struct session {
+    std::string sFile, sName;
+    int32_t N = 0;
+    int x = 0, y = 0;  // the dialog's place
+    bool bEdited = false;  // skip flags changed
+    // The stations inverted again in this review (sounding index -> the
+    // model that inversion made), and the layered models as the result files
+    // hold them, which the review's other edits (the layer editor's start
+    // models) do not change.
+    std::map<int32_t, ivx_data::hm1d> reinverted;
+    std::vector<ivx_data::hm1d> written;
+    int32_t NL1Dwritten = 0;
+};
+
+std::string stn_trimmed(int32_t k) { return std::string(str_util::trim(stn_text(k))); }
+
+// A command's outcome: in the dialog's last line, where the user looks,
+// and in the log file (the log area lies under the plot).
+void say(const std::string& sText) {
+    kit::WDialogSelect("mirso", IDD_REVIEW);
+    kit::WDialogPutString(1014, sText);
+    log_file::logtext_file(sText);
+}
+
+std::string misfit_text(float f) { return std::string(str_util::trim(str_util::str_write_r4(f, "(F10.2)"))); }
+
+void invert_station(session& s, int32_t& status) {
+    auto& md = ivx_data::md;
+    const int32_t k = st.kTrn;
+    const auto q = static_cast<std::size_t>(k - 1);
+    const float fBefore = md.hL1D[q].fMisfit;
+    pyl_fwd1d::ms.noise = {};
+    pyl_data::pyl_from_htrn(k, shared::hTrn[q], status);
+    if (status == 0) pyl_data::pyl_from_hm1d(md.hL1D[q], status);
+    if (status == 0) pyl_inv::inv_stn_to_l1d(status);
+    if (status == 0) {
+        md.NL1D = std::max(md.NL1D, k);
+        pyl_data::pyl_to_hm1d(md.hL1D[q], status);
+    }
+    report_noise(pyl_fwd1d::ms.noise, false);
+    if (status == 3) return;
+    if (status != 0) {
+        say("Station " + stn_trimmed(k) + " could not be inverted: its model stays as it was.");
+        return;
+    }
+    s.reinverted[k] = md.hL1D[q];
+    const bool bKnown = std::isfinite(fBefore) && fBefore < 1.0E30f;
+    say("Station " + stn_trimmed(k) + " inverted again, residual " + misfit_text(md.hL1D[q].fMisfit) +
+        (bKnown ? " (" + misfit_text(fBefore) + " before)" : std::string()) + ": not saved yet.");
+}
+
+std::string reinverted_question(const session& s) {
+    std::string sList;
+    for (const auto& [k, r] : s.reinverted) sList += (sList.empty() ? "" : ", ") + stn_trimmed(k);
+    const bool bOne = s.reinverted.size() == 1;
+    std::string sNames = results_text(s.sFile.substr(static_cast<std::size_t>(file_util::index_fname(s.sFile) - 1)));
+    return (bOne ? "Station " + sList + " was" : "Stations " + sList + " were") + " inverted again." + '\r' +
+           "Save the layered models to " + sNames + "?";
+}
+
+// Writes the result files with the stations inverted again in place of
+// what the files held; the models on show stay as they are.
+int32_t save_reinverted(session& s) {
+    auto& md = ivx_data::md;
+    std::vector<ivx_data::hm1d> out = s.written;
+    int32_t n = s.NL1Dwritten;
+    for (const auto& [k, r] : s.reinverted) {
+        out[static_cast<std::size_t>(k - 1)] = r;
+        n = std::max(n, k);
+    }
+    std::swap(md.hL1D, out);
+    std::swap(md.NL1D, n);
+    const int32_t status = write_results(s.sFile, false);
+    std::swap(md.hL1D, out);
+    std::swap(md.NL1D, n);
+    if (status != 0) {
+        say("The layered models were not saved.");
+        return status;
+    }
+    s.written = std::move(out);
+    s.NL1Dwritten = n;
+    s.reinverted.clear();
+    say("Saved " + results_text(s.sFile.substr(static_cast<std::size_t>(file_util::index_fname(s.sFile) - 1))) + ".");
+    return 0;
+}
+
+// The stations inverted again go back to the models the files hold.
+void drop_reinverted(session& s) {
+    auto& md = ivx_data::md;
+    for (const auto& [k, r] : s.reinverted) md.hL1D[static_cast<std::size_t>(k - 1)] = s.written[static_cast<std::size_t>(k - 1)];
+    md.NL1D = s.NL1Dwritten;
+    s.reinverted.clear();
+    log_file::logtext_file("The stations inverted again in the review were not saved.");
+}
+
+int32_t ask(leaving how, const std::string& sQuestion) {
+    return how == leaving::close ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
+}
+
+// Before the review ends, what it would drop is saved or dropped as the
+// user answers: false (Cancel, or a save that failed) keeps it open. On a
+// close the skip edits are asked about (Exit Review writes them, Escape
+// discards them, as the user chose); stations inverted again always.
+bool settle(session& s, leaving how) {
+    if (how == leaving::close && s.bEdited) {
+        const int32_t a = ask(how, "Save skip-flag edits to " + std::string(str_util::trim(s.sName)) + "?");
+        if (a == kit::answer_cancel) return false;
+        if (a == kit::answer_ok) {
+            int32_t status = 0;
+            write_back(s.sFile, status);
+            if (status != 0) return false;
+        }
+        s.bEdited = false;
+    }
+    if (s.reinverted.empty()) return true;
+    const int32_t a = ask(how, reinverted_question(s));
+    if (a == kit::answer_cancel) return false;
+    if (a == kit::answer_ok) return save_reinverted(s) == 0;
+    drop_reinverted(s);
+    return true;
+}
+
+}  // namespace
+
 void qcc_review(const std::string& sFile, int32_t& status) {
     status = 0;
     auto& md = ivx_data::md;
     log_file::inqwinterror();
     kit::IGrColourModel(24);
-    bool bEdited = false;
-    const std::string sName = str_util::cut(sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1)), 32);
+    session s;
+    s.sFile = sFile;
+    s.sName = str_util::cut(sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1)), 32);
     const double dBeg0 = st.dStnBeg, dEnd0 = st.dStnEnd;
     log_file::logtext_reset();
     if (shared::NTrn < 1) {
@@ -238,6 +376,9 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         return;
     }
     const int32_t N = shared::NTrn;
+    s.N = N;
+    s.written = md.hL1D;
+    s.NL1Dwritten = md.NL1D;
     if (N != NTrnLast) {
         st.kTrn = 1;
         NTrnLast = N;
@@ -246,6 +387,7 @@ void qcc_review(const std::string& sFile, int32_t& status) {
     }
     int32_t tick = 1;
     while (N / tick > 20) tick *= 2;
+    const std::string& sName = s.sName;
     qcc_plot_initialize(st.kTrn);
     qcc_plot_show(st.kTrn, sName);
 
@@ -259,6 +401,8 @@ void qcc_review(const std::string& sFile, int32_t& status) {
                                   kit::WInfoDialog(kit::DialogWidth) + 1);
     const int y = std::max(1, kit::WInfoWindow(kit::WindowClientY) + kit::WInfoWindow(kit::WindowHeight) -
                                   kit::WInfoDialog(kit::DialogHeight) + 1);
+    s.x = x;
+    s.y = y;
     kit::WDialogShow(x, y, 0, kit::show_modeless);
 
     const auto show_again = [&] {
@@ -270,8 +414,8 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         kit::WDialogHide();
         kit::WMessageEnable(kit::msg_field_changed, 0);
     };
-    bool bDiscard = false;
-    for (bool bLeave = false; !bLeave;) {
+    leaving how = leaving::none;
+    while (how == leaving::none) {
         const double dStn = shared::hTrn[static_cast<std::size_t>(st.kTrn - 1)].DSRX;
         st.dStnBeg = dStn - 1.0E-4;
         st.dStnEnd = dStn + 1.0E-4;
@@ -281,20 +425,20 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         kit::message msg;
         kit::WMessage(type, msg);
         bool bRedraw = true;
+        leaving want = leaving::none;
         const auto next = [&] { st.kTrn = std::min(st.kTrn + 1, N); };
         const auto prev = [&] { st.kTrn = std::max(st.kTrn - 1, 1); };
         switch (type) {
         case kit::msg_key: {
             const int32_t c = msg.VALUE1;
             if (c == 27) {
-                bDiscard = true;
-                bLeave = true;
+                want = leaving::discard;
             } else if (c == 'N' || c == 'n' || c == 259 || c == 260) {
                 next();
             } else if (c == 'P' || c == 'p' || c == 258 || c == 261) {
                 prev();
             } else if (c == 'X' || c == 'x') {
-                bLeave = true;
+                want = leaving::exit;
             }
             break;
         }
@@ -306,22 +450,14 @@ void qcc_review(const std::string& sFile, int32_t& status) {
                 hide();
                 edit_layers_ns::edit_layers(status);
                 show_again();
-                if (status == 3) bLeave = true;
+                if (status == 3) want = leaving::close;
                 break;
-            case 1069: {
+            case 1069:
                 hide();
-                const auto q = static_cast<std::size_t>(st.kTrn - 1);
-                pyl_data::pyl_from_htrn(st.kTrn, shared::hTrn[q], status);
-                if (status == 0) pyl_data::pyl_from_hm1d(md.hL1D[q], status);
-                if (status == 0) pyl_inv::inv_stn_to_l1d(status);
-                if (status == 0) {
-                    md.NL1D = std::max(md.NL1D, st.kTrn);
-                    pyl_data::pyl_to_hm1d(md.hL1D[q], status);
-                }
+                invert_station(s, status);
                 show_again();
-                if (status == 3) bLeave = true;
+                if (status == 3) want = leaving::close;
                 break;
-            }
             case 1081: status = qcc_plot_limits(); break;
             case 1068:
                 hide();
@@ -333,11 +469,8 @@ void qcc_review(const std::string& sFile, int32_t& status) {
                 }
                 status = qcc_plot_hardcopy(iExport, st.kTrn, sFile, sName);
                 break;
-            case 1075: bLeave = true; break;
-            case 1084:
-                bDiscard = true;
-                bLeave = true;
-                break;
+            case 1075: want = leaving::exit; break;
+            case 1084: want = leaving::discard; break;
             default: break;
             }
             break;
@@ -356,30 +489,10 @@ void qcc_review(const std::string& sFile, int32_t& status) {
                 }
                 if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(st.kTrn, mode, x1, y1, 0.5f);
                 else status = qcc_skipbox(st.kTrn, mode, x1, y1, x2, y2);
-                bEdited = true;
+                s.bEdited = true;
             }
             break;
-        case kit::msg_close:
-            // Skip edits are not lost silently: the user is asked first.
-            if (bEdited) {
-                kit::WMessageBox(kit::box_yes_no, kit::icon_question, 1,
-                                 "Save skip-flag edits to " + std::string(str_util::trim(sName)) + "?", "Review");
-                bEdited = kit::WInfoDialog(kit::ExitButtonCommon) == 1;
-            }
-            if (bEdited) {
-                bLeave = true;
-                kit::WDialogUnload();
-                kit::WMessageEnable(kit::msg_field_changed, 0);
-                kit::WindowClear();
-                st.dStnBeg = dBeg0;
-                st.dStnEnd = dEnd0;
-                write_back(sFile, status);
-                status = 3;
-                return;
-            }
-            status = 3;
-            bLeave = true;
-            break;
+        case kit::msg_close: want = leaving::close; break;
         case kit::msg_field_changed: {
             int32_t v = 0;
             kit::InfoError(kit::ErrorCode);
@@ -389,7 +502,16 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         }
         default: break;
         }
-        if (bLeave || !bRedraw) continue;
+        if (want != leaving::none) {
+            if (settle(s, want)) {
+                how = want;
+                continue;
+            }
+            // The user stays: a close the editor or the inversion passed on
+            // is no longer the review's status.
+            if (status == 3) status = 0;
+        }
+        if (!bRedraw) continue;
         kit::WDialogSelect("mirso", IDD_REVIEW);
         kit::WDialogPutString(1061, stn_text(st.kTrn));
         qcc_plot_show(st.kTrn, sName);
@@ -399,14 +521,17 @@ void qcc_review(const std::string& sFile, int32_t& status) {
     kit::WindowClear();
     st.dStnBeg = dBeg0;
     st.dStnEnd = dEnd0;
-    if (bDiscard) {
+    if (how == leaving::discard) {
         // Escape throws the edits away: the files are read again.
-        std::string s = sFile;
-        status = read_model(s);
+        std::string sAgain = sFile;
+        status = read_model(sAgain);
         return;
     }
-    if (status == 3) return;
-    if (bEdited) write_back(sFile, status);
+    if (how == leaving::close) {
+        status = 3;
+        return;
+    }
+    if (s.bEdited) write_back(sFile, status);
 }
 
 void write_back(const std::string& sFile, int32_t& status) {

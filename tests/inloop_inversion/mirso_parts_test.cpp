@@ -627,6 +627,19 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
     if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) fs::copy_file(dir_ / "plot.png", keep, fs::copy_options::overwrite_existing);
     mp::m1d_plot_show(0, e, istat);
     EXPECT_EQ(istat, 1);
+
+    // The observer the program installs draws the pass with the sounding's
+    // place in the line under the title; a close request waiting ends the
+    // inversion (3), for its caller to settle, instead of the program.
+    const auto observer = mp::pass_plotter();
+    EXPECT_EQ(observer(3, e, {2, 5}), 0);
+    std::vector<std::string> texts;
+    for (const auto& it : kit::window_display_list(0).items)
+        if (const auto* t = std::get_if<kit::render::text_item>(&it)) texts.push_back(t->text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Sounding 2 of 5"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Layered-Model TEM Inversion"), texts.end());
+    kit::script::close();
+    EXPECT_EQ(observer(3, e, {1, 1}), 3);
 }
 
 // The review's legend names each model with its residual where it has one;

@@ -137,20 +137,19 @@ TEST_F(PylfwdEngine, CentreOfTheEqualAreaCircleMeetsTheReference) {
 // The earth whose response falls ten decades (a 0.1 m skin of 64 ohm-m over
 // 9,900 m of 98,700 ohm-m over 0.28 ohm-m, a trial model of the layered
 // inversion) lies beyond what the transforms resolve: its windows are
-// within 2e-3 or marked as not computed, and a run that marks windows
-// writes its warning once.
+// within 2e-3 or marked as not computed, and a run that marks windows is
+// counted once (the program warns once for all of them).
 TEST_F(PylfwdEngine, SurveyGeometriesMeetTheReferenceOrAreMarked) {
     sr::each_case([&](const sr::survey_case& c, const wr::earth& e, const sr::loop& l, double ramp,
                       const wr::forms& forms) {
         SCOPED_TRACE(c.model + " " + c.loop + " " + c.windows + " ramp " + std::to_string(ramp));
-        const auto before = reports().size();
         const auto got = run_case(forms, l.lx * l.ly, e, ramp, sr::reference().freq);
         const auto& rows = forms.at("circle");
         for (size_t w = 0; w < got.size(); ++w) {
             if (pd::st.bVcalcNoisy[w]) continue;
             EXPECT_NEAR(got[w] / rows[w].v[0], 1.0, 2e-3) << "window " << w + 1;
         }
-        const auto warnings = reports().size() - before;
+        const auto warnings = fwd::ms.noise.runs;  // the case's one run
         if (c.model == "decades") {
             // The skin's late fields: all of the bundled line's windows from 1 ms.
             if (c.windows == "line10") {
@@ -159,15 +158,12 @@ TEST_F(PylfwdEngine, SurveyGeometriesMeetTheReferenceOrAreMarked) {
                         EXPECT_TRUE(pd::st.bVcalcNoisy[w]) << "window " << w + 1;
                     }
             }
-            EXPECT_EQ(warnings, 1u);
-            if (warnings == 1) {
-                EXPECT_EQ(reports().back(),
-                          (tem_test::Report{"PYLFWD.WARNING: Noise detected in late time transient calculation."}));
-            }
+            EXPECT_EQ(warnings, 1);
         } else {
             EXPECT_EQ(marked(), 0);
-            EXPECT_EQ(warnings, 0u);
+            EXPECT_EQ(warnings, 0);
         }
+        EXPECT_TRUE(reports().empty());
     });
 }
 

@@ -222,7 +222,7 @@ TEST_F(PylfwdLate, VeryLateWindowsAreComputedOrMarked) {
     // Windows out to 750 000 tau of a resistive half-space. The cosine
     // transform drifts upwards by 1e-3 at some 2e4 tau and 7e-3 at the end;
     // the windows from where its check disagrees are marked as not computed
-    // (all later ones too), with one warning line. No value is replaced:
+    // (all later ones too), and the run is counted. No value is replaced:
     // the marked windows keep the transform's value, which still falls.
     inl_test::set_station(pd::st, 24, 1.0E-5f, 0.5f, 1.0f, 1.0E-5f);
     inl_test::set_model(pd::st, {3000.0f}, {});
@@ -245,9 +245,9 @@ TEST_F(PylfwdLate, VeryLateWindowsAreComputedOrMarked) {
     }
     ASSERT_GT(first_marked, 0);
     EXPECT_GT(pd::st.TWCenter[first_marked] / fwd::ms.fTau, 1.0E4);
-    const auto r = reports();
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0], (tem_test::Report{"PYLFWD.WARNING: Noise detected in late time transient calculation."}));
+    // The run is counted once, for the program's one warning, and reports nothing itself.
+    EXPECT_EQ(fwd::ms.noise.runs, 1);
+    EXPECT_TRUE(reports().empty());
 }
 
 }  // namespace
