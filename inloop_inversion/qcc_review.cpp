@@ -249,6 +249,8 @@ struct session {
     std::map<int32_t, ivx_data::hm1d> reinverted;
     std::vector<ivx_data::hm1d> written;
     int32_t NL1Dwritten = 0;
+    // What the review wrote or dropped, for the window it leaves behind.
+    std::vector<std::string> done;
 };
 
 std::string stn_trimmed(int32_t k) { return std::string(str_util::trim(stn_text(k))); }
@@ -319,7 +321,9 @@ int32_t save_reinverted(session& s) {
     s.written = std::move(out);
     s.NL1Dwritten = n;
     s.reinverted.clear();
-    say("Saved " + results_text(s.sFile.substr(static_cast<std::size_t>(file_util::index_fname(s.sFile) - 1))) + ".");
+    s.done.push_back("Saved " + results_text(s.sFile.substr(static_cast<std::size_t>(file_util::index_fname(s.sFile) - 1))) +
+                     ".");
+    say(s.done.back());
     return 0;
 }
 
@@ -329,7 +333,8 @@ void drop_reinverted(session& s) {
     for (const auto& [k, r] : s.reinverted) md.hL1D[static_cast<std::size_t>(k - 1)] = s.written[static_cast<std::size_t>(k - 1)];
     md.NL1D = s.NL1Dwritten;
     s.reinverted.clear();
-    log_file::logtext_file("The stations inverted again in the review were not saved.");
+    s.done.emplace_back("The stations inverted again were not saved: the result files stay as they were.");
+    log_file::logtext_file(s.done.back());
 }
 
 int32_t ask(leaving how, const std::string& sQuestion) {
@@ -348,6 +353,7 @@ bool settle(session& s, leaving how) {
             int32_t status = 0;
             write_back(s.sFile, status);
             if (status != 0) return false;
+            log_file::logtext_file("Skip-flag edits written to " + std::string(str_util::trim(s.sName)) + ".");
         }
         s.bEdited = false;
     }
@@ -521,17 +527,30 @@ void qcc_review(const std::string& sFile, int32_t& status) {
     kit::WindowClear();
     st.dStnBeg = dBeg0;
     st.dStnEnd = dEnd0;
-    if (how == leaving::discard) {
-        // Escape throws the edits away: the files are read again.
-        std::string sAgain = sFile;
-        status = read_model(sAgain);
-        return;
-    }
     if (how == leaving::close) {
         status = 3;
         return;
     }
-    if (s.bEdited) write_back(sFile, status);
+    const std::string sTrim(str_util::trim(sName));
+    if (how == leaving::discard) {
+        // Escape throws the edits away: the files are read again.
+        std::string sAgain = sFile;
+        status = read_model(sAgain);
+    }
+    // The window the review leaves says what it wrote (the log file has had
+    // each line as it happened).
+    for (const auto& l : s.done) log_file::logtext_screen(l);
+    if (how == leaving::discard) {
+        log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
+        return;
+    }
+    if (s.bEdited) {
+        write_back(sFile, status);
+        log_file::logtext(status == 0 ? "Skip-flag edits written to " + sTrim + "."
+                                      : "Skip-flag edits not written: " + sTrim + " stays as it was.");
+    } else if (s.done.empty()) {
+        log_file::logtext("Review ended: no file was written.");
+    }
 }
 
 void write_back(const std::string& sFile, int32_t& status) {

@@ -720,6 +720,10 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     EXPECT_FALSE(all_skipped(2));
     EXPECT_EQ(pd::st.kTrn, 3);
     EXPECT_NE(slurp(sFile), original);
+    // The window it leaves says so, last.
+    ASSERT_GT(log_file::NTextBuffer, 0);
+    EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
+              "Skip-flag edits written to line.ivx.");
 
     // Edits then Escape: the file is read again and stays as it was.
     ASSERT_EQ(shared::ivx_write(sFile, log_file::shown), 0);
@@ -732,18 +736,24 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     qp::qcc_review(sFile, status);
     EXPECT_EQ(slurp(sFile), second);
 
-    // A close request after edits asks first; No keeps the file.
+    // A close request after edits asks first: Cancel stays in the review,
+    // No keeps the file.
     ks::key('P');
     ks::mouse_down(1, 1.0f, 1.6f);
     ks::mouse_up(1, 11.4f, 17.4f);
+    ks::close();
+    ks::box(kit::answer_cancel);
     ks::close();
     ks::box(kit::answer_no);
     qp::qcc_review(sFile, status);
     EXPECT_EQ(status, 3);
     EXPECT_EQ(slurp(sFile), second);
     const auto boxes = ks::records_of("box");
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Save skip-flag edits to line.ivx?");
+    ASSERT_GE(boxes.size(), 2u);
+    for (std::size_t b = boxes.size() - 2; b < boxes.size(); ++b) {
+        EXPECT_EQ(boxes[b].text, "Save skip-flag edits to line.ivx?");
+        EXPECT_EQ(boxes[b].flags, kit::box_yes_no_cancel);
+    }
 
     // No soundings: nothing opens.
     shared::NTrn = 0;
