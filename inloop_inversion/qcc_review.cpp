@@ -367,6 +367,154 @@ bool settle(session& s, leaving how) {
 
 }  // namespace
 
+namespace {
+
+void hide_dialog() {
+    kit::WDialogHide();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+}
+
+void show_dialog_again(const session& s) {
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    kit::WDialogSelect("mirso", IDD_REVIEW);
+    kit::WDialogShow(s.x, s.y, 0, kit::show_modeless);
+}
+
+// Dialog 102 loaded, filled and shown at the main window's lower right.
+void open_dialog(session& s) {
+    int32_t tick = 1;
+    while (s.N / tick > 20) tick *= 2;
+    kit::WDialogLoad("mirso", IDD_REVIEW);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    kit::WDialogRangeTrackbar(1057, 1, std::max(2, s.N), tick);
+    kit::WDialogPutString(1048, stn_text(1));
+    kit::WDialogPutString(1060, stn_text(s.N));
+    kit::WDialogPutTrackbar(1057, st.kTrn);
+    s.x = std::max(1, kit::WInfoWindow(kit::WindowClientX) + kit::WInfoWindow(kit::WindowWidth) -
+                          kit::WInfoDialog(kit::DialogWidth) + 1);
+    s.y = std::max(1, kit::WInfoWindow(kit::WindowClientY) + kit::WInfoWindow(kit::WindowHeight) -
+                          kit::WInfoDialog(kit::DialogHeight) + 1);
+    kit::WDialogShow(s.x, s.y, 0, kit::show_modeless);
+}
+
+// A push button of dialog 102: what the review is asked to end with, if
+// anything; bRedraw false when the picture stays as it is.
+leaving on_button(session& s, int32_t id, int32_t& status, bool& bRedraw) {
+    switch (id) {
+    case 1058: st.kTrn = std::max(st.kTrn - 1, 1); break;
+    case 1059: st.kTrn = std::min(st.kTrn + 1, s.N); break;
+    case 1067:
+        hide_dialog();
+        edit_layers_ns::edit_layers(status);
+        show_dialog_again(s);
+        if (status == 3) return leaving::close;
+        break;
+    case 1069:
+        hide_dialog();
+        invert_station(s, status);
+        show_dialog_again(s);
+        if (status == 3) return leaving::close;
+        break;
+    case 1081: status = qcc_plot_limits(); break;
+    case 1068:
+        hide_dialog();
+        qcc_plot_export_dialog(iExport, s.x, s.y, status);
+        show_dialog_again(s);
+        if (status != 0) {
+            bRedraw = false;
+            break;
+        }
+        status = qcc_plot_hardcopy(iExport, st.kTrn, s.sFile, s.sName);
+        break;
+    case 1075: return leaving::exit;
+    case 1084: return leaving::discard;
+    default: break;
+    }
+    return leaving::none;
+}
+
+// A mouse press in the plot: the wheel or side buttons step through the
+// soundings, the left (set) or right (clear) button marks skip flags at a
+// point or in a dragged box.
+void on_mouse(session& s, const kit::message& msg, int32_t& status, bool& bRedraw) {
+    if (msg.VALUE3 != 0) return;
+    if (msg.VALUE1 == 5) {
+        st.kTrn = std::min(st.kTrn + 1, s.N);
+    } else if (msg.VALUE1 == 4) {
+        st.kTrn = std::max(st.kTrn - 1, 1);
+    } else if (msg.VALUE1 == 1 || msg.VALUE1 == 3) {
+        const int32_t mode = msg.VALUE1 == 1 ? 1 : 0;
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (fe::igr_selectmousebox(msg, x1, y1, x2, y2) != 0) {
+            bRedraw = false;
+            return;
+        }
+        if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(st.kTrn, mode, x1, y1, 0.5f);
+        else status = qcc_skipbox(st.kTrn, mode, x1, y1, x2, y2);
+        s.bEdited = true;
+    }
+}
+
+// One message of the review's loop.
+leaving on_message(session& s, int32_t type, const kit::message& msg, int32_t& status, bool& bRedraw) {
+    switch (type) {
+    case kit::msg_key: {
+        const int32_t c = msg.VALUE1;
+        if (c == 27) return leaving::discard;
+        if (c == 'X' || c == 'x') return leaving::exit;
+        if (c == 'N' || c == 'n' || c == 259 || c == 260) st.kTrn = std::min(st.kTrn + 1, s.N);
+        if (c == 'P' || c == 'p' || c == 258 || c == 261) st.kTrn = std::max(st.kTrn - 1, 1);
+        return leaving::none;
+    }
+    case kit::msg_button: return on_button(s, msg.VALUE1, status, bRedraw);
+    case kit::msg_mouse_down: on_mouse(s, msg, status, bRedraw); return leaving::none;
+    case kit::msg_close: return leaving::close;
+    case kit::msg_field_changed: {
+        int32_t v = 0;
+        kit::InfoError(kit::ErrorCode);
+        kit::WDialogGetTrackbar(1057, v);
+        if (kit::InfoError(kit::ErrorCode) == 0) st.kTrn = std::clamp(v, 1, s.N);
+        return leaving::none;
+    }
+    default: return leaving::none;
+    }
+}
+
+// The leave step: the window cleared, then (Escape) the files read again,
+// or (Exit Review) the skip edits written back, and a line saying what the
+// review wrote. Status as qcc_review gives it.
+void leave(session& s, leaving how, int32_t& status) {
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+    kit::WindowClear();
+    if (how == leaving::close) {
+        status = 3;
+        return;
+    }
+    const std::string sTrim(str_util::trim(s.sName));
+    if (how == leaving::discard) {
+        // Escape throws the edits away: the files are read again.
+        std::string sAgain = s.sFile;
+        status = read_model(sAgain);
+    }
+    // The window the review leaves says what it wrote (the log file has had
+    // each line as it happened).
+    for (const auto& l : s.done) log_file::logtext_screen(l);
+    if (how == leaving::discard) {
+        log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
+        return;
+    }
+    if (s.bEdited) {
+        write_back(s.sFile, status);
+        log_file::logtext(status == 0 ? "Skip-flag edits written to " + sTrim + "."
+                                      : "Skip-flag edits not written: " + sTrim + " stays as it was.");
+    } else if (s.done.empty()) {
+        log_file::logtext("Review ended: no file was written.");
+    }
+}
+
+}  // namespace
+
 void qcc_review(const std::string& sFile, int32_t& status) {
     status = 0;
     auto& md = ivx_data::md;
@@ -381,47 +529,22 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         status = 1;
         return;
     }
-    const int32_t N = shared::NTrn;
-    s.N = N;
+    s.N = shared::NTrn;
     s.written = md.hL1D;
     s.NL1Dwritten = md.NL1D;
-    if (N != NTrnLast) {
+    if (s.N != NTrnLast) {
         st.kTrn = 1;
-        NTrnLast = N;
+        NTrnLast = s.N;
     } else {
-        st.kTrn = std::clamp(st.kTrn, 1, N);
+        st.kTrn = std::clamp(st.kTrn, 1, s.N);
     }
-    int32_t tick = 1;
-    while (N / tick > 20) tick *= 2;
-    const std::string& sName = s.sName;
     qcc_plot_initialize(st.kTrn);
-    qcc_plot_show(st.kTrn, sName);
+    qcc_plot_show(st.kTrn, s.sName);
+    open_dialog(s);
 
-    kit::WDialogLoad("mirso", IDD_REVIEW);
-    kit::WMessageEnable(kit::msg_field_changed, 1);
-    kit::WDialogRangeTrackbar(1057, 1, std::max(2, N), tick);
-    kit::WDialogPutString(1048, stn_text(1));
-    kit::WDialogPutString(1060, stn_text(N));
-    kit::WDialogPutTrackbar(1057, st.kTrn);
-    const int x = std::max(1, kit::WInfoWindow(kit::WindowClientX) + kit::WInfoWindow(kit::WindowWidth) -
-                                  kit::WInfoDialog(kit::DialogWidth) + 1);
-    const int y = std::max(1, kit::WInfoWindow(kit::WindowClientY) + kit::WInfoWindow(kit::WindowHeight) -
-                                  kit::WInfoDialog(kit::DialogHeight) + 1);
-    s.x = x;
-    s.y = y;
-    kit::WDialogShow(x, y, 0, kit::show_modeless);
-
-    const auto show_again = [&] {
-        kit::WMessageEnable(kit::msg_field_changed, 1);
-        kit::WDialogSelect("mirso", IDD_REVIEW);
-        kit::WDialogShow(x, y, 0, kit::show_modeless);
-    };
-    const auto hide = [] {
-        kit::WDialogHide();
-        kit::WMessageEnable(kit::msg_field_changed, 0);
-    };
     leaving how = leaving::none;
     while (how == leaving::none) {
+        // The layer editor and the station inversion treat the sounding on show only.
         const double dStn = shared::hTrn[static_cast<std::size_t>(st.kTrn - 1)].DSRX;
         st.dStnBeg = dStn - 1.0E-4;
         st.dStnEnd = dStn + 1.0E-4;
@@ -431,83 +554,7 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         kit::message msg;
         kit::WMessage(type, msg);
         bool bRedraw = true;
-        leaving want = leaving::none;
-        const auto next = [&] { st.kTrn = std::min(st.kTrn + 1, N); };
-        const auto prev = [&] { st.kTrn = std::max(st.kTrn - 1, 1); };
-        switch (type) {
-        case kit::msg_key: {
-            const int32_t c = msg.VALUE1;
-            if (c == 27) {
-                want = leaving::discard;
-            } else if (c == 'N' || c == 'n' || c == 259 || c == 260) {
-                next();
-            } else if (c == 'P' || c == 'p' || c == 258 || c == 261) {
-                prev();
-            } else if (c == 'X' || c == 'x') {
-                want = leaving::exit;
-            }
-            break;
-        }
-        case kit::msg_button:
-            switch (msg.VALUE1) {
-            case 1058: prev(); break;
-            case 1059: next(); break;
-            case 1067:
-                hide();
-                edit_layers_ns::edit_layers(status);
-                show_again();
-                if (status == 3) want = leaving::close;
-                break;
-            case 1069:
-                hide();
-                invert_station(s, status);
-                show_again();
-                if (status == 3) want = leaving::close;
-                break;
-            case 1081: status = qcc_plot_limits(); break;
-            case 1068:
-                hide();
-                qcc_plot_export_dialog(iExport, x, y, status);
-                show_again();
-                if (status != 0) {
-                    bRedraw = false;
-                    break;
-                }
-                status = qcc_plot_hardcopy(iExport, st.kTrn, sFile, sName);
-                break;
-            case 1075: want = leaving::exit; break;
-            case 1084: want = leaving::discard; break;
-            default: break;
-            }
-            break;
-        case kit::msg_mouse_down:
-            if (msg.VALUE3 != 0) break;
-            if (msg.VALUE1 == 5) {
-                next();
-            } else if (msg.VALUE1 == 4) {
-                prev();
-            } else if (msg.VALUE1 == 1 || msg.VALUE1 == 3) {
-                const int32_t mode = msg.VALUE1 == 1 ? 1 : 0;
-                float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                if (fe::igr_selectmousebox(msg, x1, y1, x2, y2) != 0) {
-                    bRedraw = false;
-                    break;
-                }
-                if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(st.kTrn, mode, x1, y1, 0.5f);
-                else status = qcc_skipbox(st.kTrn, mode, x1, y1, x2, y2);
-                s.bEdited = true;
-            }
-            break;
-        case kit::msg_close: want = leaving::close; break;
-        case kit::msg_field_changed: {
-            int32_t v = 0;
-            kit::InfoError(kit::ErrorCode);
-            kit::WDialogGetTrackbar(1057, v);
-            if (kit::InfoError(kit::ErrorCode) == 0) st.kTrn = std::clamp(v, 1, N);
-            break;
-        }
-        default: break;
-        }
+        const leaving want = on_message(s, type, msg, status, bRedraw);
         if (want != leaving::none) {
             if (settle(s, want)) {
                 how = want;
@@ -520,37 +567,11 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         if (!bRedraw) continue;
         kit::WDialogSelect("mirso", IDD_REVIEW);
         kit::WDialogPutString(1061, stn_text(st.kTrn));
-        qcc_plot_show(st.kTrn, sName);
+        qcc_plot_show(st.kTrn, s.sName);
     }
-    kit::WDialogUnload();
-    kit::WMessageEnable(kit::msg_field_changed, 0);
-    kit::WindowClear();
     st.dStnBeg = dBeg0;
     st.dStnEnd = dEnd0;
-    if (how == leaving::close) {
-        status = 3;
-        return;
-    }
-    const std::string sTrim(str_util::trim(sName));
-    if (how == leaving::discard) {
-        // Escape throws the edits away: the files are read again.
-        std::string sAgain = sFile;
-        status = read_model(sAgain);
-    }
-    // The window the review leaves says what it wrote (the log file has had
-    // each line as it happened).
-    for (const auto& l : s.done) log_file::logtext_screen(l);
-    if (how == leaving::discard) {
-        log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
-        return;
-    }
-    if (s.bEdited) {
-        write_back(sFile, status);
-        log_file::logtext(status == 0 ? "Skip-flag edits written to " + sTrim + "."
-                                      : "Skip-flag edits not written: " + sTrim + " stays as it was.");
-    } else if (s.done.empty()) {
-        log_file::logtext("Review ended: no file was written.");
-    }
+    leave(s, how, status);
 }
 
 void write_back(const std::string& sFile, int32_t& status) {
