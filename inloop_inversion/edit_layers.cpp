@@ -16,7 +16,7 @@
 namespace inloop_inversion::edit_layers_ns {
 
 namespace shared = ::ivx_data;
-using pyl_data::st;
+using pyl_data::station;
 
 namespace {
 
@@ -110,7 +110,7 @@ float empty_value(int c, const columns& v, int r) {
 
 // A missing end of the segment takes the sounding's station; a reversed
 // segment is turned round.
-void set_segment(int32_t k) {
+void set_segment(station& st, int32_t k) {
     const double dStn = shared::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
     if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE)) {
         st.dStnBeg = st.dStnEnd = dStn;
@@ -161,7 +161,7 @@ void store_background(const columns& c, int32_t NL) {
 }
 
 // Every cell of the grid, and the segment's two fields where they read.
-void read_dialog(columns& v) {
+void read_dialog(station& st, columns& v) {
     for (int c = 0; c < NCOL; ++c) {
         for (int r = 0; r < NROW; ++r) {
             float val = fMiss;
@@ -231,7 +231,7 @@ bool model_changed(const columns& snap, int32_t NLsnap, const columns& v, int32_
 
 // The model into the layered record of every sounding of the segment; a
 // changed model's records are marked not yet computed.
-void store_segment(const columns& v, int32_t NL, bool bChanged) {
+void store_segment(const station& st, const columns& v, int32_t NL, bool bChanged) {
     auto& md = ivx_data::md;
     for (int32_t i = 1; i <= shared::NTrn; ++i) {
         const double dStn = shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX;
@@ -258,12 +258,12 @@ void unload() {
 // The dialog's own loop: 0 after Continue with a usable model (its layer
 // count in NL), 1 after Cancel, 3 after a close request. The columns hold
 // what was read last.
-int32_t run_dialog(columns& v, int32_t& NL) {
+int32_t run_dialog(station& st, columns& v, int32_t& NL) {
     bool bReread = false, bDone = false;
     for (;;) {
         if (bReread) {
             bReread = false;
-            read_dialog(v);
+            read_dialog(st, v);
         }
         if (bDone) {
             NL = usable_layers(v);
@@ -303,7 +303,7 @@ void compress_r4list(int32_t n, int32_t& count, std::span<float> list, float low
     for (int32_t i = count; i < n; ++i) list[static_cast<std::size_t>(i)] = fill;
 }
 
-void edit_layers(int32_t& status) {
+void edit_layers(station& st, int32_t& status) {
     status = 0;
     const int32_t k = st.kTrn;
     if (k < 1 || k > shared::NTrn) {
@@ -313,7 +313,7 @@ void edit_layers(int32_t& status) {
         status = 1;
         return;
     }
-    set_segment(k);
+    set_segment(st, k);
     const double dBeg0 = st.dStnBeg, dEnd0 = st.dStnEnd;
     const ivx_data::hm1d& r0 = ivx_data::md.hL1D[static_cast<std::size_t>(k - 1)];
     columns v = load_columns(r0);
@@ -330,7 +330,7 @@ void edit_layers(int32_t& status) {
     kit::WDialogShow(-1, -1, 0, kit::show_modeless);
 
     int32_t NL = 0;
-    status = run_dialog(v, NL);
+    status = run_dialog(st, v, NL);
     unload();
     if (status == 1) {
         store_background(snap, NLsnap);
@@ -340,10 +340,10 @@ void edit_layers(int32_t& status) {
     if (status != 0) return;
 
     close_model(v, NL);
-    if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE) || st.dStnBeg > st.dStnEnd) set_segment(k);
+    if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE) || st.dStnBeg > st.dStnEnd) set_segment(st, k);
     const bool bChanged = model_changed(snap, NLsnap, v, NL);
     store_background(v, NL);
-    store_segment(v, NL, bChanged);
+    store_segment(st, v, NL, bChanged);
 }
 
 }  // namespace inloop_inversion::edit_layers_ns

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "common/file_util.h"
 #include "screen/get_file.h"
@@ -19,12 +20,12 @@
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_inv.h"
 #include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/run_state.h"
 #include "kit/kit.h"
 
 namespace inloop_inversion {
 
 namespace shared = ::ivx_data;
-using pyl_data::st;
 
 namespace {
 
@@ -126,16 +127,17 @@ void report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow) {
         std::to_string(n) + (n == 1 ? " sounding." : " soundings."));
 }
 
-int32_t processing_pass(std::string& sFile) {
+int32_t processing_pass(run_state& run, std::string& sFile) {
+    auto& st = run.pyl_data;
     auto& md = ivx_data::md;
     kit::WindowTitle(str_util::cut(version_text() + ", data from " + std::string(str_util::trim(name_part(sFile))), 128));
     if (const int32_t status = read_model(sFile); status != 0) return status;
 
     // Stations that cannot be inverted are said once, before the passes.
-    (void)pyl_data::pyl_check_observed_all(shared::NIteration);
-    pyl_fwd1d::ms.noise = {};
+    (void)pyl_data::pyl_check_observed_all(st, shared::NIteration);
+    run.pyl_fwd1d.noise = {};
     int32_t status = 0;
-    cdi_smth::inv_line_to_cdi(status);
+    cdi_smth::inv_line_to_cdi(run, status);
 
     status = 1;
     if (md.NS1D > 0) ivx_data::ivx_m1d_avg_to_bkg_model(md.NS1D, md.hS1D, status);
@@ -162,11 +164,11 @@ int32_t processing_pass(std::string& sFile) {
     }
     st.kTrn = 1;
 
-    edit_layers_ns::edit_layers(status);
+    edit_layers_ns::edit_layers(st, status);
     if (status != 0) return status;
-    pyl_inv::inv_line_segment_to_l1d(status);
+    pyl_inv::inv_line_segment_to_l1d(run, status);
     if (status != 0) return status;
-    report_noise(pyl_fwd1d::ms.noise, true);
+    report_noise(run.pyl_fwd1d.noise, true);
 
     if (md.NL1D > 0) {
         (void)write_results(sFile, true);
@@ -189,12 +191,14 @@ void mirso() {
     log_file::logtext(version_text() + ": In-loop TEM 1D inversion program.");
     log_file::logtext("Linux version built " + prg::current().sUpdate);
     log_file::logtext("Kelto");
-    // Each pass is drawn in the model plot, which also polls the window.
-    pyl_inv::set_pass_observer(m1d_plot::pass_plotter());
+    // The run's state lives until the process ends; each pass is drawn in
+    // its model plot, which also polls the window.
+    const auto run = std::make_unique<run_state>();
+    pyl_inv::set_pass_observer(*run, m1d_plot::pass_plotter(run->m1d_plot));
 
     std::string sFile;
     if (!get_file(sFile, ".ivx") || str_util::is_blank(sFile)) stop_program(1);
-    if (processing_pass(sFile) != 0) stop_program(1);
+    if (processing_pass(*run, sFile) != 0) stop_program(1);
 
     // Exit, the close box and a close the review settled end well: a result
     // file left unwritten still makes the status 1 (stop_program).
@@ -210,11 +214,11 @@ void mirso() {
                              "Select KASPERO *.ivx file");
             if (kit::WInfoDialog(4) != 1 || str_util::is_blank(sNew)) continue;
             sFile = sNew;
-            if (processing_pass(sFile) != 0) stop_program(1);
+            if (processing_pass(*run, sFile) != 0) stop_program(1);
         } else if (msg.VALUE1 == 40004) {
             log_file::logtext("Plotting data and model curves.");
             int32_t status = 0;
-            qcc_plot::qcc_review(sFile, status);
+            qcc_plot::qcc_review(*run, sFile, status);
             // The review asked before anything of its was dropped.
             if (status >= 3) stop_program(0);
         }

@@ -18,6 +18,8 @@
 
 namespace inloop_inversion {
 
+struct run_state;
+
 // Reads the control file and its required model file (base + ".m1d"):
 // status 0, 2 without the model file (reported), else the reader's.
 int32_t read_model(std::string& sFile);
@@ -25,7 +27,7 @@ int32_t read_model(std::string& sFile);
 // The processing pass on sFile. Status 0 done (with or without results),
 // 1 a cancelled step, 2 a missing input, 3 a close request. It ends with a
 // line saying what it wrote, or why it wrote nothing.
-int32_t processing_pass(std::string& sFile);
+int32_t processing_pass(run_state& run, std::string& sFile);
 
 // The three result files of sFile's layered models (base + "L.ivx", "L.m1d",
 // "L.obs") from the model records as one set, logged as the pass logs them,
@@ -39,7 +41,8 @@ std::string results_text(const std::string& sFile);
 // the error file, with the count in the log (bShow: also the log area).
 void report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow);
 
-// The whole run, from the main window to the end of the process.
+// The whole run, from the main window to the end of the process: it
+// constructs the run's state and hands it to every step.
 [[noreturn]] void mirso();
 
 }  // namespace inloop_inversion

@@ -20,6 +20,7 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_inv.h"
+#include "inloop_inversion/run_state.h"
 #include "kit/kit.h"
 #include "review_plots/review_store.h"
 #include "screen/qcc_axes.h"
@@ -28,14 +29,8 @@ namespace inloop_inversion::qcc_plot {
 
 namespace shared = ::ivx_data;
 namespace fe = review_plots::qcc_window;
-using pyl_data::st;
 
 namespace {
-
-int32_t NTrnLast = 0;  // soundings at the last review
-int32_t iExport = 1;   // export type of the last export
-bool bFixed = false;   // ranges from the limits dialog
-m1d_plot::ranges fixed;
 
 // Closing it by its frame reports 1084, handled as Escape.
 kit::dialog_template review_template() {
@@ -83,7 +78,7 @@ int32_t qcc_plot_initialize(int32_t k) {
 
 // The models of sounding k that exist: the file's smooth model, the smooth
 // model of this run, the layered model.
-int32_t qcc_plot_show(int32_t k, std::string_view sName) {
+int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName) {
     if (k < 1 || k > shared::NTrn) return 1;
     auto& md = ivx_data::md;
     const auto q = static_cast<std::size_t>(k - 1);
@@ -113,18 +108,19 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
         legend.emplace_back("No model");
     }
     int32_t istat = 0;
-    m1d_plot::m1d_plot_initialize(static_cast<int32_t>(e.size()), e, istat);
-    if (bFixed) m1d_plot::rg = fixed;
-    m1d_plot::draw(static_cast<int32_t>(e.size()), e, legend, std::string(sName), styles);
+    m1d_plot::m1d_plot_initialize(run.m1d_plot, static_cast<int32_t>(e.size()), e, istat);
+    if (run.qcc_plot.bFixed) run.m1d_plot.rg = run.qcc_plot.fixed;
+    m1d_plot::draw(run.m1d_plot, static_cast<int32_t>(e.size()), e, legend, std::string(sName), styles);
     return 0;
 }
 
-int32_t qcc_plot_limits() {
+int32_t qcc_plot_limits(run_state& run) {
     auto& win = review_plots::store().qcc_window;
+    auto& fixed = run.qcc_plot.fixed;
     // The shared limits dialog edits the shared ranges. Depths are shown as
     // the model plot's axis shows them, down from 0 at the surface: the
     // maximum is the bottom of the plot.
-    const auto& r = m1d_plot::rg;
+    const auto& r = run.m1d_plot.rg;
     win.FTMIN = r.tmin, win.FTMAX = r.tmax, win.FPVMIN = r.ymin, win.FPVMAX = r.ymax;
     win.FZMIN = 0.0f, win.FZMAX = r.zmax, win.FRESMIN = r.resmin, win.FRESMAX = r.resmax;
     const int32_t status = fe::qcc_plot_limits();
@@ -133,15 +129,15 @@ int32_t qcc_plot_limits() {
     fixed.tmin = win.FTMIN, fixed.tmax = win.FTMAX, fixed.ymin = win.FPVMIN, fixed.ymax = win.FPVMAX;
     fixed.zmax = std::max(std::fabs(win.FZMIN), std::fabs(win.FZMAX));
     fixed.resmin = win.FRESMIN, fixed.resmax = win.FRESMAX;
-    bFixed = true;
+    run.qcc_plot.bFixed = true;
     return 0;
 }
 
-int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std::string_view sName) {
+int32_t qcc_plot_hardcopy(run_state& run, int32_t type, int32_t k, const std::string& sFile, std::string_view sName) {
     if (type == 3) {
         std::string sPng = fe::hardcopy_file_name(fe::PLT_WMF, k, sFile);
         sPng = sPng.substr(0, sPng.size() - 4) + ".png";
-        qcc_plot_show(k, sName);
+        qcc_plot_show(run, k, sName);
         if (kit::save_window_png(0, sPng)) return 0;
         log_file::sError[0] = "QCC_Plot_Hardcopy.ERROR:";
         log_file::sError[1] = "Error writing file " + sPng;
@@ -150,7 +146,7 @@ int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std
     }
     const int32_t iPlt = type == 2 ? fe::PLT_HPGL : fe::PLT_WMF;
     if (fe::initialize_hardcopy_plot(iPlt, fe::hardcopy_file_name(iPlt, k, sFile), log_file::shown) != 0) return 1;
-    qcc_plot_show(k, sName);
+    qcc_plot_show(run, k, sName);
     kit::IGrHardcopy("S");
     log_file::inqwinterror();
     return 0;
@@ -158,8 +154,7 @@ int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std
 
 // The observed point of window i of sounding k in page units, with the
 // ranges of the picture on show.
-void point_of(const shared::trn_rec& r, int32_t i, float& x, float& y) {
-    const auto& g = m1d_plot::rg;
+void point_of(const m1d_plot::ranges& g, const shared::trn_rec& r, int32_t i, float& x, float& y) {
     const auto& P = screen::qcc_plot::DATA_PANEL;
     const float x1 = P.x1 * screen::qcc_plot::FPAGE_W, x2 = P.x2 * screen::qcc_plot::FPAGE_W;
     const float y1 = P.y1 * screen::qcc_plot::FPAGE_H, y2 = P.y2 * screen::qcc_plot::FPAGE_H;
@@ -173,14 +168,14 @@ float with_mode(float err, int32_t mode) {
     return mode == 1 ? e + 1000.0f : e;
 }
 
-int32_t qcc_skippoint(int32_t k, int32_t mode, float x, float y, float radius) {
+int32_t qcc_skippoint(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x, float y, float radius) {
     if (k < 1 || k > shared::NTrn) return 1;
     auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
     int32_t best = -1;
     float dbest = radius;
     for (int32_t i = 0; i < std::min(r.NTW, shared::MXTW); ++i) {
         float px = 0, py = 0;
-        point_of(r, i, px, py);
+        point_of(rg, r, i, px, py);
         const float d = std::hypot(px - x, py - y);
         if (d <= dbest) {
             dbest = d;
@@ -192,13 +187,13 @@ int32_t qcc_skippoint(int32_t k, int32_t mode, float x, float y, float radius) {
     return 0;
 }
 
-int32_t qcc_skipbox(int32_t k, int32_t mode, float x1, float y1, float x2, float y2) {
+int32_t qcc_skipbox(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x1, float y1, float x2, float y2) {
     if (k < 1 || k > shared::NTrn) return 1;
     auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
     int32_t n = 0;
     for (int32_t i = 0; i < std::min(r.NTW, shared::MXTW); ++i) {
         float px = 0, py = 0;
-        point_of(r, i, px, py);
+        point_of(rg, r, i, px, py);
         if (px < std::min(x1, x2) || px > std::max(x1, x2) || py < std::min(y1, y2) || py > std::max(y1, y2)) continue;
         r.FNVERR[static_cast<std::size_t>(i)] = with_mode(r.FNVERR[static_cast<std::size_t>(i)], mode);
         ++n;
@@ -265,20 +260,21 @@ void say(const std::string& sText) {
 
 std::string misfit_text(float f) { return std::string(str_util::trim(str_util::str_write_r4(f, "(F10.2)"))); }
 
-void invert_station(session& s, int32_t& status) {
+void invert_station(run_state& run, session& s, int32_t& status) {
+    auto& st = run.pyl_data;
     auto& md = ivx_data::md;
     const int32_t k = st.kTrn;
     const auto q = static_cast<std::size_t>(k - 1);
     const float fBefore = md.hL1D[q].fMisfit;
-    pyl_fwd1d::ms.noise = {};
-    pyl_data::pyl_from_htrn(k, shared::hTrn[q], status);
-    if (status == 0) pyl_data::pyl_from_hm1d(md.hL1D[q], status);
-    if (status == 0) pyl_inv::inv_stn_to_l1d(status);
+    run.pyl_fwd1d.noise = {};
+    pyl_data::pyl_from_htrn(st, k, shared::hTrn[q], status);
+    if (status == 0) pyl_data::pyl_from_hm1d(st, md.hL1D[q], status);
+    if (status == 0) pyl_inv::inv_stn_to_l1d(run, status);
     if (status == 0) {
         md.NL1D = std::max(md.NL1D, k);
-        pyl_data::pyl_to_hm1d(md.hL1D[q], status);
+        pyl_data::pyl_to_hm1d(st, md.hL1D[q], status);
     }
-    report_noise(pyl_fwd1d::ms.noise, false);
+    report_noise(run.pyl_fwd1d.noise, false);
     if (status == 3) return;
     if (status != 0) {
         say("Station " + stn_trimmed(k) + " could not be inverted: its model stays as it was.");
@@ -381,7 +377,7 @@ void show_dialog_again(const session& s) {
 }
 
 // Dialog 102 loaded, filled and shown at the main window's lower right.
-void open_dialog(session& s) {
+void open_dialog(const pyl_data::station& st, session& s) {
     int32_t tick = 1;
     while (s.N / tick > 20) tick *= 2;
     kit::WDialogLoad("mirso", IDD_REVIEW);
@@ -399,23 +395,25 @@ void open_dialog(session& s) {
 
 // A push button of dialog 102: what the review is asked to end with, if
 // anything; bRedraw false when the picture stays as it is.
-leaving on_button(session& s, int32_t id, int32_t& status, bool& bRedraw) {
+leaving on_button(run_state& run, session& s, int32_t id, int32_t& status, bool& bRedraw) {
+    auto& st = run.pyl_data;
+    auto& iExport = run.qcc_plot.iExport;
     switch (id) {
     case 1058: st.kTrn = std::max(st.kTrn - 1, 1); break;
     case 1059: st.kTrn = std::min(st.kTrn + 1, s.N); break;
     case 1067:
         hide_dialog();
-        edit_layers_ns::edit_layers(status);
+        edit_layers_ns::edit_layers(st, status);
         show_dialog_again(s);
         if (status == 3) return leaving::close;
         break;
     case 1069:
         hide_dialog();
-        invert_station(s, status);
+        invert_station(run, s, status);
         show_dialog_again(s);
         if (status == 3) return leaving::close;
         break;
-    case 1081: status = qcc_plot_limits(); break;
+    case 1081: status = qcc_plot_limits(run); break;
     case 1068:
         hide_dialog();
         qcc_plot_export_dialog(iExport, s.x, s.y, status);
@@ -424,7 +422,7 @@ leaving on_button(session& s, int32_t id, int32_t& status, bool& bRedraw) {
             bRedraw = false;
             break;
         }
-        status = qcc_plot_hardcopy(iExport, st.kTrn, s.sFile, s.sName);
+        status = qcc_plot_hardcopy(run, iExport, st.kTrn, s.sFile, s.sName);
         break;
     case 1075: return leaving::exit;
     case 1084: return leaving::discard;
@@ -436,7 +434,8 @@ leaving on_button(session& s, int32_t id, int32_t& status, bool& bRedraw) {
 // A mouse press in the plot: the wheel or side buttons step through the
 // soundings, the left (set) or right (clear) button marks skip flags at a
 // point or in a dragged box.
-void on_mouse(session& s, const kit::message& msg, int32_t& status, bool& bRedraw) {
+void on_mouse(run_state& run, session& s, const kit::message& msg, int32_t& status, bool& bRedraw) {
+    auto& st = run.pyl_data;
     if (msg.VALUE3 != 0) return;
     if (msg.VALUE1 == 5) {
         st.kTrn = std::min(st.kTrn + 1, s.N);
@@ -449,14 +448,16 @@ void on_mouse(session& s, const kit::message& msg, int32_t& status, bool& bRedra
             bRedraw = false;
             return;
         }
-        if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(st.kTrn, mode, x1, y1, 0.5f);
-        else status = qcc_skipbox(st.kTrn, mode, x1, y1, x2, y2);
+        const auto& rg = run.m1d_plot.rg;
+        if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(rg, st.kTrn, mode, x1, y1, 0.5f);
+        else status = qcc_skipbox(rg, st.kTrn, mode, x1, y1, x2, y2);
         s.bEdited = true;
     }
 }
 
 // One message of the review's loop.
-leaving on_message(session& s, int32_t type, const kit::message& msg, int32_t& status, bool& bRedraw) {
+leaving on_message(run_state& run, session& s, int32_t type, const kit::message& msg, int32_t& status, bool& bRedraw) {
+    auto& st = run.pyl_data;
     switch (type) {
     case kit::msg_key: {
         const int32_t c = msg.VALUE1;
@@ -466,8 +467,8 @@ leaving on_message(session& s, int32_t type, const kit::message& msg, int32_t& s
         if (c == 'P' || c == 'p' || c == 258 || c == 261) st.kTrn = std::max(st.kTrn - 1, 1);
         return leaving::none;
     }
-    case kit::msg_button: return on_button(s, msg.VALUE1, status, bRedraw);
-    case kit::msg_mouse_down: on_mouse(s, msg, status, bRedraw); return leaving::none;
+    case kit::msg_button: return on_button(run, s, msg.VALUE1, status, bRedraw);
+    case kit::msg_mouse_down: on_mouse(run, s, msg, status, bRedraw); return leaving::none;
     case kit::msg_close: return leaving::close;
     case kit::msg_field_changed: {
         int32_t v = 0;
@@ -515,7 +516,9 @@ void leave(session& s, leaving how, int32_t& status) {
 
 }  // namespace
 
-void qcc_review(const std::string& sFile, int32_t& status) {
+void qcc_review(run_state& run, const std::string& sFile, int32_t& status) {
+    auto& st = run.pyl_data;
+    auto& NTrnLast = run.qcc_plot.NTrnLast;
     status = 0;
     auto& md = ivx_data::md;
     log_file::inqwinterror();
@@ -539,8 +542,8 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         st.kTrn = std::clamp(st.kTrn, 1, s.N);
     }
     qcc_plot_initialize(st.kTrn);
-    qcc_plot_show(st.kTrn, s.sName);
-    open_dialog(s);
+    qcc_plot_show(run, st.kTrn, s.sName);
+    open_dialog(st, s);
 
     leaving how = leaving::none;
     while (how == leaving::none) {
@@ -554,7 +557,7 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         kit::message msg;
         kit::WMessage(type, msg);
         bool bRedraw = true;
-        const leaving want = on_message(s, type, msg, status, bRedraw);
+        const leaving want = on_message(run, s, type, msg, status, bRedraw);
         if (want != leaving::none) {
             if (settle(s, want)) {
                 how = want;
@@ -567,7 +570,7 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         if (!bRedraw) continue;
         kit::WDialogSelect("mirso", IDD_REVIEW);
         kit::WDialogPutString(1061, stn_text(st.kTrn));
-        qcc_plot_show(st.kTrn, s.sName);
+        qcc_plot_show(run, st.kTrn, s.sName);
     }
     st.dStnBeg = dBeg0;
     st.dStnEnd = dEnd0;

@@ -1,17 +1,31 @@
-// A station for the forward-model tests: log-spaced windows, ramp, loop and
-// a layered model written into the station state; and the closed-form
+// A station for the forward-model tests: a run of their own, log-spaced
+// windows, ramp, loop and a layered model written into the station state;
+// and the closed-form
 // centre-loop responses of a half-space, dB/dt and B (Ward and Hohmann
 // 1988).
 #pragma once
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <numbers>
 
 #include "common/physical_constants.h"
 #include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/run_state.h"
 
 namespace inl_test {
+
+// The run a test works on; renew() starts a case from a run constructed
+// afresh.
+struct fresh_run {
+    std::unique_ptr<inloop_inversion::run_state> p = std::make_unique<inloop_inversion::run_state>();
+    void renew() { p = std::make_unique<inloop_inversion::run_state>(); }
+    inloop_inversion::run_state& operator*() { return *p; }
+    inloop_inversion::run_state* operator->() { return p.get(); }
+    inloop_inversion::pyl_data::station& st() { return p->pyl_data; }
+    inloop_inversion::pyl_fwd1d::module_state& ms() { return p->pyl_fwd1d; }
+};
 
 inline constexpr float kBasementThk = 10000.0f;
 
