@@ -114,17 +114,18 @@ int32_t write_results(const std::string& sFile, bool bShow) {
     return bFailed ? 2 : 0;
 }
 
-void report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow) {
-    if (noise.runs < 1) return;
+std::string report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow) {
+    if (noise.runs < 1) return {};
     const auto n = static_cast<int32_t>(noise.soundings.size());
+    const std::string sRuns = std::to_string(noise.runs) + (noise.runs == 1 ? " forward run" : " forward runs");
     // The error file keeps the warning once; the count is for the log.
     log_file::sError[0] = "PYLFWD.WARNING: Noise detected in late time transient calculation.";
     log_file::logerr_file(1);
     const auto log = bShow ? log_file::logtext : log_file::logtext_file;
     log(" ");
     log(log_file::sError[0]);
-    log("Seen in " + std::to_string(noise.runs) + (noise.runs == 1 ? " forward run" : " forward runs") + " for " +
-        std::to_string(n) + (n == 1 ? " sounding." : " soundings."));
+    log("Seen in " + sRuns + " for " + std::to_string(n) + (n == 1 ? " sounding." : " soundings."));
+    return "Noise detected in late time transient calculation (" + sRuns + ").";
 }
 
 int32_t processing_pass(run_state& run, std::string& sFile) {

@@ -39,7 +39,8 @@ int32_t write_results(const std::string& sFile, bool bShow);
 std::string results_text(const std::string& sFile);
 // The forward model's one warning for the runs counted in noise: once in
 // the error file, with the count in the log (bShow: also the log area).
-void report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow);
+// Returns the warning in one short line with the count ("" without noise).
+std::string report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow);
 
 // The whole run, from the main window to the end of the process: it
 // constructs the run's state and hands it to every step.

@@ -16,6 +16,7 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/run_state.h"
+#include "kit/kit.h"
 
 namespace inloop_inversion::pyl_inv {
 
@@ -354,6 +355,9 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
             noise.soundings.insert(i);
         }
     };
+    // The window stays painted while the workers compute (input waits in
+    // the queue for the replays' polls).
+    invert.wait = [] { kit::wait_serving(1); };
     int32_t s = 0;
     {
         const replays replay(run);

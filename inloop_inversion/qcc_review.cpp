@@ -35,7 +35,7 @@ namespace {
 // Closing it by its frame reports 1084, handled as Escape.
 kit::dialog_template review_template() {
     auto t = kit::dlg(
-    "mirso", IDD_REVIEW, "Review TEM data and layered models", 250, 130,
+    "mirso", IDD_REVIEW, "Review TEM data and layered models", 250, 142,
     {kit::ctl(1030, kit::control_kind::static_text, "Select Station", 7, 6, 80, 10),
      kit::ctl(1057, kit::control_kind::trackbar, "1", 7, 18, 236, 16),
      kit::ctl(1048, kit::control_kind::static_text, "1", 7, 36, 60, 10),
@@ -50,8 +50,10 @@ kit::dialog_template review_template() {
      kit::ctl(1075, kit::control_kind::push_button, "Exit Review", 165, 68, 78, 14),
      kit::ctl(1012, kit::control_kind::static_text, "Left click on point to set skip flag, right click to clear flag.", 7, 88, 236, 10),
      kit::ctl(1013, kit::control_kind::static_text, "Click and drag to skip or clear multiple data points.", 7, 100, 236, 10),
-     // What the last command did (an inversion, a save).
-     kit::ctl(1014, kit::control_kind::static_text, "", 7, 114, 236, 10)},
+     // What the last command did (an inversion, a save), and the forward
+     // model's warning of the last inversion.
+     kit::ctl(1014, kit::control_kind::static_text, "", 7, 114, 236, 10),
+     kit::ctl(1015, kit::control_kind::static_text, "", 7, 126, 236, 10)},
     1058, 0);
     t.close_exit = 1084;
     return t;
@@ -274,7 +276,9 @@ void invert_station(run_state& run, session& s, int32_t& status) {
         md.NL1D = std::max(md.NL1D, k);
         pyl_data::pyl_to_hm1d(st, md.hL1D[q], status);
     }
-    report_noise(run.pyl_fwd1d.noise, false);
+    const std::string sNoise = report_noise(run.pyl_fwd1d.noise, false);
+    kit::WDialogSelect("mirso", IDD_REVIEW);
+    kit::WDialogPutString(1015, sNoise);
     if (status == 3) return;
     if (status != 0) {
         say("Station " + stn_trimmed(k) + " could not be inverted: its model stays as it was.");
@@ -385,6 +389,7 @@ void open_dialog(const pyl_data::station& st, session& s) {
     kit::WDialogRangeTrackbar(1057, 1, std::max(2, s.N), tick);
     kit::WDialogPutString(1048, stn_text(1));
     kit::WDialogPutString(1060, stn_text(s.N));
+    kit::WDialogPutString(1061, stn_text(st.kTrn));
     kit::WDialogPutTrackbar(1057, st.kTrn);
     s.x = std::max(1, kit::WInfoWindow(kit::WindowClientX) + kit::WInfoWindow(kit::WindowWidth) -
                           kit::WInfoDialog(kit::DialogWidth) + 1);
