@@ -551,6 +551,7 @@ TEST_F(MirsoExample, TheReviewAsksBeforeDroppingWhatItHolds) {
         {"the close box, Cancel, Exit Review, No", kReinvert + "close\nbox cancel\nbutton 1075 102\nbox no\n" + kExit,
          {kAgain, kAgain}, false, false},
         {"the close box after Exit Review, Yes", kReinvert + "button 1075 102\nbox yes\nidle\nclose\n", {kAgain}, true, false},
+        {"the close box in the review, nothing changed", "idle\nmenu 40004\nidle\nclose\n", {}, false, false},
         {"skip edits, the close box, No", kSkip + "close\nbox no\n", {kSkipped}, false, false},
         {"skip edits, the close box, Yes", kSkip + "close\nbox yes\n", {kSkipped}, false, true},
         {"skip edits, the close box, Cancel, Exit Review", kSkip + "close\nbox cancel\nbutton 1075 102\n" + kExit,
