@@ -77,11 +77,13 @@ float draw_uniform(run_state& run);
 // Inverts the soundings whose station lies in dStnBeg..dStnEnd; stores each
 // result in hL1D. Each sounding's log lines begin with "Sounding k of N"; a
 // sounding that cannot be loaded or inverted is skipped with a log line.
-// The forward runs that marked windows are added to pyl_fwd1d::ms.noise. The soundings are inverted side by side, each in a
+// The forward runs that marked windows are added to the run's noise tally
+// (run.pyl_fwd1d.noise). The soundings are inverted side by side, each in a
 // worker process of its own (side_by_side), and come out, with what they
 // log and show and the random sequence they use, as one after another
-// would. Status 3 after a close request; 1 when a worker ended without its
-// result (reported, nothing stored from there on); else 0.
+// would; the window stays painted meanwhile. Status 3 after a close
+// request; 1 when a worker ended without its result (reported, nothing
+// stored from there on); else 0.
 void inv_line_segment_to_l1d(run_state& run, int32_t& status);
 // The sounding loaded in the station state, from the layer model loaded
 // there. Status 0; 1 when its parameters cannot be set up; 3 from the
