@@ -174,7 +174,7 @@ int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
         return 1;
     };
     read_state& rs = S.reading;
-    if (NTrn == 0) rs.rx = dMiss;
+    if (cf.NTrn == 0) rs.rx = dMiss;
     const auto area = tmp_data::fRxArea;
     const values v = line_values(d, true);
     const auto idx = component(v.cmp, "EM.Cmp");
@@ -198,19 +198,19 @@ int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
     rs.centre = v.centre;
     if (fresh || rs.record == 0) {
         const double r = tmp_data::dStnBeg + (v.rx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
-        const double t = iSurveyType == 1 ? v.tx : tmp_data::dStnBeg + (v.tx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
+        const double t = cf.iSurveyType == 1 ? v.tx : tmp_data::dStnBeg + (v.tx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
         int32_t pos = 0;
         if (ivx_search_txrx(t, v.freq, r, pos) == 2) {
             report({{"AVG_Read_Data.ERROR",
-                        "More than " + std::to_string(MTrn) + " transients at avg file record " + std::to_string(d.record),
+                        "More than " + std::to_string(cf.MTrn) + " transients at avg file record " + std::to_string(d.record),
                         str_util::cut(d.text, 128)}});
             return -1;
         }
         rs.record = pos;
-        TxRamp = mdp_data::MdTx.fRamp;
-        TxFreq = v.freq;
-        RxArea = area[2];
-        auto& h = hTrn[static_cast<std::size_t>(pos - 1)];
+        cf.TxRamp = mdp_data::MdTx.fRamp;
+        cf.TxFreq = v.freq;
+        cf.RxArea = area[2];
+        auto& h = cf.hTrn[static_cast<std::size_t>(pos - 1)];
         h.DSRX = r;
         h.DXRX = mdp_data::MdRx.dUTMC[0];
         h.DYRX = mdp_data::MdRx.dUTMC[1];
@@ -220,7 +220,7 @@ int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
         h.FTXFREQ = v.freq;
         h.FTXRAMP = mdp_data::MdTx.fRamp;
     }
-    auto& h = hTrn[static_cast<std::size_t>(rs.record - 1)];
+    auto& h = cf.hTrn[static_cast<std::size_t>(rs.record - 1)];
     // A window whose begin and end are given is the window measured: its
     // centre is their geometric mean, the centre from which the engine
     // rebuilds begin and end with the width. The file's centre may be the
@@ -332,7 +332,7 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
 
 int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
     using namespace ivx_data;
-    NTrn = 0;
+    cf.NTrn = 0;
     S.reading = read_state{};
     if (!file_util::file_exists(sFile)) return 1;
     if (S.path != sFile) {
@@ -344,7 +344,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
     log_file::logtext(" ");
     log_file::logtext("Reading TEM data from file");
     log_file::logtext(sFile);
-    S.work.assign(static_cast<std::size_t>(std::max(MTrn, 0)), {});
+    S.work.assign(static_cast<std::size_t>(std::max(cf.MTrn, 0)), {});
     bool selected = false;
     std::string prevName = "0**%%$$@@{{}}", prevArray = "$%*&";
     walk(S.file, [&](const record_line& r) { apply_record(r, report); }, [](const comment_line&) {}, [&](const data_line& d, since_last since) {
@@ -362,9 +362,9 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
         if (was_new) ivx_from_md();
         return avg_read_data(d, report) >= 0;
     });
-    iTemUnit = 2;
-    TemUnits = STEMUNIT[1];
-    log_file::logtext(std::to_string(NTrn) + " data transients have been read from avg file");
+    cf.iTemUnit = 2;
+    cf.TemUnits = STEMUNIT[1];
+    log_file::logtext(std::to_string(cf.NTrn) + " data transients have been read from avg file");
 
     const bool vector = tmp_data::iSurveyArray == 1 || tmp_data::iSurveyArray == 2;
     // A window that no line gave a value: missing and skipped, with the
@@ -374,8 +374,8 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
         h.FNVOBS[wi] = fMiss;
         h.FNVERR[wi] = 1.0f + 1000.0f;
     };
-    for (int32_t n = 0; n < NTrn && static_cast<std::size_t>(n) < S.work.size(); ++n) {
-        auto& h = hTrn[static_cast<std::size_t>(n)];
+    for (int32_t n = 0; n < cf.NTrn && static_cast<std::size_t>(n) < S.work.size(); ++n) {
+        auto& h = cf.hTrn[static_cast<std::size_t>(n)];
         for (int32_t i = 0; i < h.NTW; ++i) {
             const auto wi = static_cast<std::size_t>(i);
             const auto& cells = S.work[static_cast<std::size_t>(n)][wi];
@@ -416,7 +416,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
         }
     }
     S.work.clear();
-    return NTrn == 0 ? 1 : 0;
+    return cf.NTrn == 0 ? 1 : 0;
 }
 
 void reset() { S.reset(); }

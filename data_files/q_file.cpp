@@ -109,7 +109,7 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
 
 int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
     using namespace ivx_data;
-    NTrn = 0;
+    cf.NTrn = 0;
     const float area = tmp_data::fRxArea[2];
     const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b0 = tmp_data::dStnBeg,
                  inc = tmp_data::dStnInc;
@@ -117,8 +117,8 @@ int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
         say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
         return 1;
     }
-    iTemUnit = 2;
-    TemUnits = STEMUNIT[1];
+    cf.iTemUnit = 2;
+    cf.TemUnits = STEMUNIT[1];
     const std::string name(str_util::trim_right(text_file::file_name(SQFILE)));
     log_file::logtext(" ");
     log_file::logtext("Reading TEM data from file");
@@ -149,17 +149,17 @@ int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
             }
             if (std::fabs(d.station - last) > 0.001) {
                 last = d.station;
-                if (NTrn >= MTrn) {
-                    say(error({"WARNING: More than " + std::to_string(MTrn) + " soundings in " + name,
+                if (cf.NTrn >= cf.MTrn) {
+                    say(error({"WARNING: More than " + std::to_string(cf.MTrn) + " soundings in " + name,
                            "Excess data will be dropped."}));
                     break;
                 }
-                ++NTrn;
-                hTrn[static_cast<std::size_t>(NTrn - 1)].DSRX = b0 + (d.station - vb) * inc / vi;
+                ++cf.NTrn;
+                cf.hTrn[static_cast<std::size_t>(cf.NTrn - 1)].DSRX = b0 + (d.station - vb) * inc / vi;
                 windows = 0;
             }
             if (windows < MXTW) {
-                auto& r = hTrn[static_cast<std::size_t>(NTrn - 1)];
+                auto& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn - 1)];
                 const auto w = static_cast<std::size_t>(windows++);
                 r.NTW = windows;
                 r.FTWC[w] = d.centre;
@@ -169,11 +169,11 @@ int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
             }
         }
     }
-    if (NTrn == 0) {
+    if (cf.NTrn == 0) {
         say(error({"ERROR while reading " + name}));
         return 1;
     }
-    const std::string n = std::to_string(NTrn);
+    const std::string n = std::to_string(cf.NTrn);
     log_file::logtext(std::string(n.size() < 5 ? 5 - n.size() : 0, ' ') + n + " soundings have been read from " + name);
     return 0;
 }

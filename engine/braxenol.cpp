@@ -137,7 +137,7 @@ bool outside_limits(const tem_data::data& td) {
 // Which sounding the window shows while the soundings are done.
 void show_progress(int32_t k, int32_t n) {
     if (k < 1 || k > n) return;
-    const double dStation = ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
+    const double dStation = ivx_data::cf.hTrn[static_cast<std::size_t>(k - 1)].DSRX;
     kit::WindowOutStatusBar(1, "Sounding " + std::to_string(k) + " of " + std::to_string(n) + ": station " +
                                    trimmed(str_util::str_write_r8(dStation, "(F12.2)")));
 }
@@ -223,12 +223,12 @@ bool invert_sounding(run_state& run, int32_t k) {
     const auto FDR = std::span(run.FDR);
     log_file::logtext_reset();
     const std::string sLabel =
-        trimmed(str_util::str_write_r8(ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
+        trimmed(str_util::str_write_r8(ivx_data::cf.hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
     log_file::logtext("Inverting data from station " + sLabel);
     run.warned = {};
     run.reported.clear();
     // A run side by side shows each sounding as it replays its pictures.
-    if (!side_by_side::recording()) show_progress(k, ivx_data::NTrn);
+    if (!side_by_side::recording()) show_progress(k, ivx_data::cf.NTrn);
     tem_dbdt::share_cores(run);
 
     if (tem_data::load_tem_sounding(run, k) != 0) return false;
@@ -270,7 +270,7 @@ bool invert_sounding(run_state& run, int32_t k) {
     inv_data::dv_from_temdata(run, NP, NDR, FDR);
     bool bEvaluated = true;
     bool bFitted = true;
-    if (ivx_data::NIteration >= 1) {
+    if (ivx_data::cf.NIteration >= 1) {
         minimise(run, NDR, NP, info);
         // A failed fit leaves a residual that need not belong to FPR.
         if (!report_fit(run, info, sLabel, false)) {
@@ -296,7 +296,7 @@ bool invert_sounding(run_state& run, int32_t k) {
     } else {
         // No model response to keep: the record shows none, and the
         // statistics keep their defaults.
-        auto& r = ivx_data::hTrn[static_cast<std::size_t>(k - 1)];
+        auto& r = ivx_data::cf.hTrn[static_cast<std::size_t>(k - 1)];
         std::fill(r.FNVMOD.begin(), r.FNVMOD.end(), ivx_data::fMissing);
         std::fill(r.FARMOD.begin(), r.FARMOD.end(), ivx_data::fMissing);
         std::fill_n(td.FRERR.begin(), NL, 1.0f);
@@ -313,7 +313,7 @@ bool invert_sounding(run_state& run, int32_t k) {
             break;
         }
     }
-    if (td.unload_tem_layers() == 0) ivx_data::hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
+    if (td.unload_tem_layers() == 0) ivx_data::cf.hTrn[static_cast<std::size_t>(k - 1)].NLSEEN = nseen;
     return bFitted && bEvaluated;
 }
 
@@ -325,7 +325,7 @@ class replays {
 public:
     explicit replays(run_state& run) {
         side_by_side::on_replay(side_by_side::engine_plot, [&run](std::string_view p) {
-            show_progress(inv_plot::replayed_sounding(p), ivx_data::NTrn);
+            show_progress(inv_plot::replayed_sounding(p), ivx_data::cf.NTrn);
             return inv_plot::replay_plot(run.inv_plot, p);
         });
         side_by_side::on_replay(side_by_side::engine_separation,
@@ -349,7 +349,7 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
     j.run = [&run](int32_t k) {
         const int32_t fitted = invert_sounding(run, k) ? 1 : 0;
         side_by_side::packer p;
-        p.put(fitted).put(run.warned).put(ivx_data::hTrn[static_cast<std::size_t>(k - 1)]);
+        p.put(fitted).put(run.warned).put(ivx_data::cf.hTrn[static_cast<std::size_t>(k - 1)]);
         p.put(static_cast<int32_t>(run.reported.size()));
         for (const auto& m : run.reported) {
             p.put(static_cast<int32_t>(m.lines.size()));
@@ -357,7 +357,7 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
         }
         return std::move(p.bytes);
     };
-    const int32_t n = ivx_data::NTrn;
+    const int32_t n = ivx_data::cf.NTrn;
     show_progress(1, n);
     j.take = [&](int32_t k, std::string_view result) {
         side_by_side::unpacker u(result);
@@ -378,7 +378,7 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
             if (run.warnings.nReported[m.lines[0]]++ == 0)
                 log_file::logerr_screen(static_cast<int32_t>(m.lines.size()), m.lines);
         }
-        ivx_data::hTrn[static_cast<std::size_t>(k - 1)] = rec;
+        ivx_data::cf.hTrn[static_cast<std::size_t>(k - 1)] = rec;
         nFitted += fitted;
         auto& w = run.warnings;
         if (warned.bFailed && w.nFailed++ == 0) w.dFirstFailed = rec.DSRX;
@@ -389,7 +389,7 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
     // takes them: at the start of a sounding and at its trial models.
     j.wait = [] { kit::wait_serving(1); };
     std::string why;
-    if (side_by_side::run(ivx_data::NTrn, workers, j, why) == 0) return nFitted;
+    if (side_by_side::run(ivx_data::cf.NTrn, workers, j, why) == 0) return nFitted;
     log_file::sError[0] = "BRAXENOL.ERROR: " + why + ".";
     log_file::sError[1] = "The result files are not written.";
     log_file::logerr_file(2);
@@ -529,7 +529,7 @@ void braxenol() {
     (void)run.inv_data.inv_data_allocate();
     const float fStart = cpu_minutes();
 
-    const int32_t ntrn = ivx_data::NTrn;
+    const int32_t ntrn = ivx_data::cf.NTrn;
     const int32_t nFitted = invert_soundings(run, side_by_side::workers_for(ntrn));
     if (nFitted < 0) {
         linger("Nothing written: a sounding's inversion ended without its result (see " + sName + ".err).");

@@ -61,8 +61,8 @@ float fclamp_lnsig(float v) {
 int32_t data::inv_data_allocate() {
     ITERJAC = 0;
     BJACHALF = false;
-    const int32_t nlmax = ivx_data::MLayer;
-    const int32_t ntwmax = ivx_data::MTW;
+    const int32_t nlmax = ivx_data::cf.MLayer;
+    const int32_t ntwmax = ivx_data::cf.MTW;
     if (nlmax < 1 || ntwmax < 1) return 1;
     NTWDATA = 0;
     for (auto* v : {&FP0, &FPR0, &FDCALC, &FDOBS, &FWD, &FRDP, &FRDZ, &FRDZZ, &FDVDSAV}) v->clear();
@@ -81,8 +81,8 @@ void pv_from_temlayers(run_state& run, float FWMULT, int32_t& NP, std::span<floa
     std::fill(iv.FPR0.begin(), iv.FPR0.end(), kMissing);
 
     const float root = std::sqrt(FWMULT);
-    const float dp = ivx_data::dpWeight;
-    const float dz = ivx_data::dzWeight;
+    const float dp = ivx_data::cf.dpWeight;
+    const float dz = ivx_data::cf.dzWeight;
     std::array<float, tem_data::MXLAYER> d{};
 
     iv.NRDP = td.NL;

@@ -90,8 +90,8 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff) {
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
     skip_report::tally t;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         // The rule that ended the sounding early, if one did.
         int32_t* latch = nullptr;
         const int32_t n = std::clamp(r.NTW, 0, MXTW);
@@ -131,18 +131,18 @@ void autoskip_filter(int32_t& status) {
     using namespace ivx_data;
     log_file::logtext_reset();
     status = 0;
-    if (NTrn < 1) {
+    if (cf.NTrn < 1) {
         log_file::sError[0] = "ERROR: No valid data present.";
         log_file::logerr(1);
         status = 1;
         return;
     }
     int32_t ntw = 0;
-    for (int32_t i = 0; i < NTrn; ++i) ntw = std::max(ntw, std::clamp(hTrn[static_cast<std::size_t>(i)].NTW, 0, MXTW));
+    for (int32_t i = 0; i < cf.NTrn; ++i) ntw = std::max(ntw, std::clamp(cf.hTrn[static_cast<std::size_t>(i)].NTW, 0, MXTW));
     autoskip_settings& s = hAutoSkip;
-    autoskip_edit(ntw, s.iFirst, s.iLast, s.bError, s.bNegative, s.bSlopeUp, DataCutoff, status);
+    autoskip_edit(ntw, s.iFirst, s.iLast, s.bError, s.bNegative, s.bSlopeUp, cf.DataCutoff, status);
     if (status != 0) return;
-    autoskip_apply(s, DataCutoff);
+    autoskip_apply(s, cf.DataCutoff);
 }
 
 }  // namespace front_end

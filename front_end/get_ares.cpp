@@ -25,26 +25,26 @@ void get_ares(int32_t& istat, work_state& work) {
     namespace geo = survey_geometry;
     // rotation of survey coordinates into the loop's axes
     geo::turn<float> t{1.0f, 0.0f};
-    if (iSurveyType == 1 || iSurveyType == 2) {
-        const float theta = iSurveyType == 1 ? TxAzimuth : LineAzimuth - TxAzimuth;
+    if (cf.iSurveyType == 1 || cf.iSurveyType == 2) {
+        const float theta = cf.iSurveyType == 1 ? cf.TxAzimuth : cf.LineAzimuth - cf.TxAzimuth;
         t = geo::turn_deg(theta, geo::DEG_TO_RAD_SHORT);
     }
-    const float u = (iLengthUnit >= 1 && iLengthUnit <= 2) ? FLENGTHUNIT[iLengthUnit - 1] : 1.0f;
-    const float Lx = u * XTxLength, Ly = u * YTxLength;
+    const float u = (cf.iLengthUnit >= 1 && cf.iLengthUnit <= 2) ? FLENGTHUNIT[cf.iLengthUnit - 1] : 1.0f;
+    const float Lx = u * cf.XTxLength, Ly = u * cf.YTxLength;
 
     std::array<std::array<int32_t, 3>, MXTW> flags;
     std::array<float, MXTW> centre, width, value, result;
     std::array<int32_t, MXTW> ITWMOD;
-    for (int32_t i = 1; i <= NTrn; ++i) {
-        trn_rec& rec = hTrn[i - 1];
+    for (int32_t i = 1; i <= cf.NTrn; ++i) {
+        trn_rec& rec = cf.hTrn[i - 1];
         float x = 0.0f, y = 0.0f;
-        if (iSurveyType == 1) {
-            const float dx = static_cast<float>((rec.DXRX - XTxCenter) * u);
-            const float dy = static_cast<float>((rec.DYRX - YTxCenter) * u);
+        if (cf.iSurveyType == 1) {
+            const float dx = static_cast<float>((rec.DXRX - cf.XTxCenter) * u);
+            const float dy = static_cast<float>((rec.DYRX - cf.YTxCenter) * u);
             geo::map_to_loop(dx, dy, t, x, y);
-        } else if (iSurveyType == 2) {
-            const float dx = static_cast<float>((rec.DRXSTN - rec.DTXSTN) * StnScale * u);
-            const float dy = YRxOffset * u;
+        } else if (cf.iSurveyType == 2) {
+            const float dx = static_cast<float>((rec.DRXSTN - rec.DTXSTN) * cf.StnScale * u);
+            const float dy = cf.YRxOffset * u;
             geo::line_to_loop(dx, dy, t, x, y);
         }
         const int32_t ntw = std::clamp<int32_t>(rec.NTW, 0, MXTW);
@@ -70,7 +70,7 @@ void get_ares(int32_t& istat, work_state& work) {
         // computation rejects the record. Its messages are reported here.
         auto solve = [&](int32_t n) {
             tem_physics::reports messages;
-            const int32_t st = ares_dbdt(iSurveyType, Lx, Ly, TxRamp, TxFreq, x, y, n, centre, width, flags, value,
+            const int32_t st = ares_dbdt(cf.iSurveyType, Lx, Ly, cf.TxRamp, cf.TxFreq, x, y, n, centre, width, flags, value,
                                          result, messages, &work);
             for (const auto& m : messages) log_file::logerr(static_cast<int32_t>(m.size()), m);
             return st == 0;
@@ -88,7 +88,7 @@ void get_ares(int32_t& istat, work_state& work) {
             if (!solve(n)) continue;
             for (int32_t k = 0; k < n; ++k) rec.FARMOD[ITWMOD[k] - 1] = result[k];
         }
-        log_file::logtext(fortran_format::write("(A,I0,A,I0,A)", {"Stn ", i, "/", NTrn, " ARes done"}).value_or(""));
+        log_file::logtext(fortran_format::write("(A,I0,A,I0,A)", {"Stn ", i, "/", cf.NTrn, " ARes done"}).value_or(""));
     }
 }
 

@@ -228,14 +228,14 @@ std::string plural(int32_t n, const std::string& sWhat) { return std::to_string(
 
 int32_t models_held() {
     int32_t n = 0;
-    for (int32_t i = 0; i < ivx_data::NTrn; ++i) n += ivx_data::hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
+    for (int32_t i = 0; i < ivx_data::cf.NTrn; ++i) n += ivx_data::cf.hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
     return n;
 }
 
 // "Read line1.ivx: 3 soundings, 3 with models."
 std::string held_text(const std::string& sVerb, const std::string& sIvxFile) {
     const int32_t nModels = models_held();
-    return sVerb + " " + file_name(sIvxFile) + ": " + plural(ivx_data::NTrn, "sounding") +
+    return sVerb + " " + file_name(sIvxFile) + ": " + plural(ivx_data::cf.NTrn, "sounding") +
            (nModels > 0 ? ", " + std::to_string(nModels) + " with models" : "") + ".";
 }
 
@@ -286,7 +286,7 @@ void invert(std::string& sIvxFile) {
     const int32_t status = read_model(sIvxFile);
     const int32_t nModels = models_held();
     if (status != 0 || nModels == 0) {
-        ivx_data::NTrn = 0;
+        ivx_data::cf.NTrn = 0;
         invert_failed(sIvxFile,
                       status != 0 ? "its results could not be read back (status " + std::to_string(status) + ")"
                                   : "no model could be read back from " + file_name(sM1d),
@@ -301,7 +301,7 @@ void invert(std::string& sIvxFile) {
     for (std::size_t i = 0; i < sWritten.size(); ++i)
         sWrote += (i == 0 ? "" : i + 1 == sWritten.size() ? " and " : ", ") + sWritten[i];
     say_done("Braxenol inverted " + file_name(sIvxFile) + ": " + std::to_string(nModels) + " of " +
-             plural(ivx_data::NTrn, "sounding") + " with models; it wrote " + sWrote + "." +
+             plural(ivx_data::cf.NTrn, "sounding") + " with models; it wrote " + sWrote + "." +
              (sMessages.empty() ? "" : " Its warnings are in " + file_name(sMessages) + "."));
 }
 
@@ -314,7 +314,7 @@ void check_command_line(std::string& sIvxFile, int32_t& status) {
     if (str_util::is_blank(sIvxFile)) return;
     if (names_control_file(sIvxFile)) {
         status = kaspero_model::open_model(sIvxFile);
-        if (status != 0) ivx_data::NTrn = 0;
+        if (status != 0) ivx_data::cf.NTrn = 0;
         say_done(status == 0 ? held_text("Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
         return;
     }
@@ -328,7 +328,7 @@ void kaspero() {
     (void)menu30001;
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
-    ivx_data::NTrn = 0;
+    ivx_data::cf.NTrn = 0;
     kaspero_model::set_unsaved(false);
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
@@ -357,7 +357,7 @@ void kaspero() {
     for (;;) {
         // Every command that needs soundings is greyed without them: a save
         // would write a control file without any.
-        const bool loaded = ivx_data::NTrn > 0;
+        const bool loaded = ivx_data::cf.NTrn > 0;
         for (int c : {cmdSave, cmdEdit, cmdAutoSkip, cmdInvert, cmdReview}) kit::WMenuSetState(c, 1, loaded ? 1 : 0);
         if (loaded) review_plots::qcm_plot::plot_map_view(sIvxFile);
 
@@ -388,7 +388,7 @@ void kaspero() {
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
             // A file that cannot be read leaves what was held before it.
             if (kaspero_model::open_model(sName) != 0) {
-                say_done("Could not open " + file_name(sName) + (ivx_data::NTrn > 0
+                say_done("Could not open " + file_name(sName) + (ivx_data::cf.NTrn > 0
                                                                       ? ": the soundings of " + file_name(sIvxFile) + " are kept."
                                                                       : ": no soundings are loaded."));
                 break;
@@ -424,7 +424,7 @@ void kaspero() {
             break;
         case cmdAutoSkip:
             // Only a model held from a control file is filtered and written.
-            if (ivx_data::NTrn < 1 || !names_control_file(sIvxFile)) break;
+            if (ivx_data::cf.NTrn < 1 || !names_control_file(sIvxFile)) break;
             autoskip_filter(status);
             // A failed write has said why in the error box; the filtered
             // records are held for another try (Save, or the question before

@@ -24,8 +24,8 @@ file_lock::mark hModels;
 
 bool any_arobs_missing() {
     using namespace ivx_data;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         for (int32_t j = 0; j < r.NTW && j < MXTW; ++j)
             if (r.FAROBS[static_cast<std::size_t>(j)] < missing_value::FSET_ABOVE) return true;
     }
@@ -39,8 +39,8 @@ int32_t keep_other_models(const std::string& sM1d) {
     const file_lock::mark now = file_lock::mark_of(sM1d);
     if (!now.exists) return 0;
     // Records without models (a new build) hold none of any file's.
-    const auto n = std::clamp<std::ptrdiff_t>(ivx_data::NTrn, 0, static_cast<std::ptrdiff_t>(ivx_data::hTrn.size()));
-    const bool bModels = std::any_of(ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + n,
+    const auto n = std::clamp<std::ptrdiff_t>(ivx_data::cf.NTrn, 0, static_cast<std::ptrdiff_t>(ivx_data::cf.hTrn.size()));
+    const bool bModels = std::any_of(ivx_data::cf.hTrn.begin(), ivx_data::cf.hTrn.begin() + n,
                                      [](const ivx_data::trn_rec& r) { return r.NLAYER > 0; });
     if (bModels && file_lock::unchanged(hModels, now)) return 0;
     const std::string sName = ivx_data::files::name_part(sM1d);
@@ -77,7 +77,7 @@ int32_t open_model(std::string& sIvxFile) {
     const ivx_data::held_state before;
     const file_lock::mark hModelsBefore = hModels;
     const bool bEditsBefore = bEdits;
-    const bool bHeld = ivx_data::NTrn > 0;
+    const bool bHeld = ivx_data::cf.NTrn > 0;
     // One box for the file, whatever its reading met, saying what is held.
     file_report::collector problems(sIvxFile);
     const int32_t status = read_model(sIvxFile, problems.to());

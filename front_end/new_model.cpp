@@ -64,7 +64,7 @@ void title_from(const std::string& sName) {
 
 // Station number of a sounding: the loop midpoint for a moving loop.
 double station_of(const ivx_data::trn_rec& r) {
-    return ivx_data::iSurveyType == 2 ? (r.DRXSTN + r.DTXSTN) / 2.0 : r.DRXSTN;
+    return ivx_data::cf.iSurveyType == 2 ? (r.DRXSTN + r.DTXSTN) / 2.0 : r.DRXSTN;
 }
 
 }  // namespace
@@ -100,15 +100,15 @@ struct sounding_set {
 
 std::string compact(double v) { return std::string(str_util::trim(str_util::str_write_r8(v, "(F14.3)"))); }
 
-bool fixed_loop() { return ivx_data::iSurveyType == 1; }
+bool fixed_loop() { return ivx_data::cf.iSurveyType == 1; }
 
 // The soundings held, gathered into sets in the order their first sounding
 // was read.
 std::vector<sounding_set> sets_of_soundings() {
     using namespace ivx_data;
     std::vector<sounding_set> sets;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         auto it = std::find_if(sets.begin(), sets.end(), [&](const sounding_set& s) {
             return same_waveform(s.records.front(), r) &&
                    (!fixed_loop() || std::abs(s.tx - r.DTXSTN) <= 0.001);
@@ -278,13 +278,13 @@ station_table read_stations(const std::string& sBase) {
                                     log_file::shown) == 0 &&
                  t.NSTN >= 1;
     if (t.bStnFile) {
-        if (LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
-            LineAzimuth = FSTNAZM;
-        else if (FSTNAZM >= -360.0f && std::abs(LineAzimuth - FSTNAZM) > 10.0f)
-            verify_lineazm(FSTNAZM, LineAzimuth);
-        if (FSTNSCALE > 1.0E-6f) StnScale = FSTNSCALE;
+        if (cf.LineAzimuth < -360.0f && FSTNAZM >= -360.0f)
+            cf.LineAzimuth = FSTNAZM;
+        else if (FSTNAZM >= -360.0f && std::abs(cf.LineAzimuth - FSTNAZM) > 10.0f)
+            verify_lineazm(FSTNAZM, cf.LineAzimuth);
+        if (FSTNSCALE > 1.0E-6f) cf.StnScale = FSTNSCALE;
     } else {
-        if (LineAzimuth < -360.0f || LineAzimuth > 360.0f) LineAzimuth = 90.0f;
+        if (cf.LineAzimuth < -360.0f || cf.LineAzimuth > 360.0f) cf.LineAzimuth = 90.0f;
     }
     return t;
 }
@@ -293,14 +293,14 @@ station_table read_stations(const std::string& sBase) {
 // azimuth at the station scale from their station numbers.
 void stations_along_line(station_table& t) {
     using namespace ivx_data;
-    const float a = survey_geometry::radians(LineAzimuth, survey_geometry::DEG_TO_RAD_SIX);
-    const float kx = std::abs(std::sin(a)) * StnScale, ky = std::abs(std::cos(a)) * StnScale;
-    t.NSTN = NTrn;
+    const float a = survey_geometry::radians(cf.LineAzimuth, survey_geometry::DEG_TO_RAD_SIX);
+    const float kx = std::abs(std::sin(a)) * cf.StnScale, ky = std::abs(std::cos(a)) * cf.StnScale;
+    t.NSTN = cf.NTrn;
     t.DSS.assign(static_cast<std::size_t>(t.NSTN), 0.0);
     t.DXS = t.DYS = t.DZS = t.DSS;
     for (int32_t i = 0; i < t.NSTN; ++i) {
         const auto u = static_cast<std::size_t>(i);
-        t.DSS[u] = hTrn[u].DSRX > missing_value::DSET_ABOVE ? hTrn[u].DSRX : hTrn[u].DRXSTN;
+        t.DSS[u] = cf.hTrn[u].DSRX > missing_value::DSET_ABOVE ? cf.hTrn[u].DSRX : cf.hTrn[u].DRXSTN;
         t.DXS[u] = t.DSS[u] * kx;
         t.DYS[u] = t.DSS[u] * ky;
     }
@@ -310,8 +310,8 @@ void stations_along_line(station_table& t) {
 // elevation it lacks from the station table.
 void place_stations(const station_table& t) {
     using namespace ivx_data;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         const double s = station_of(r);
         r.DSRX = s;
         if (t.NSTN < 1) continue;
@@ -325,13 +325,13 @@ void place_stations(const station_table& t) {
 // averaged and their window widths derived. Its status.
 int32_t take_set(const sounding_set& set) {
     using namespace ivx_data;
-    NTrn = static_cast<int32_t>(set.records.size());
-    std::copy(set.records.begin(), set.records.end(), hTrn.begin());
-    if (is_set(set.freq)) TxFreq = set.freq;
-    if (is_set(set.ramp)) TxRamp = set.ramp;
+    cf.NTrn = static_cast<int32_t>(set.records.size());
+    std::copy(set.records.begin(), set.records.end(), cf.hTrn.begin());
+    if (is_set(set.freq)) cf.TxFreq = set.freq;
+    if (is_set(set.ramp)) cf.TxRamp = set.ramp;
     // The namelist's loop is the one of the soundings: the control file
     // holds only the soundings of its transmitter station.
-    if (fixed_loop()) TxStn = set.tx;
+    if (fixed_loop()) cf.TxStn = set.tx;
     int32_t status = 0;
     average_duplicates(status);
     if (status != 0) return status;
@@ -341,13 +341,13 @@ int32_t take_set(const sounding_set& set) {
 
 void set_header(const std::string& sName, const sounding_set& set, bool bSeveral) {
     using namespace ivx_data;
-    Header[0] = creation_text();
-    Header[1] = str_util::is_blank(JobName) ? std::string() : JobName;
-    if (!str_util::is_blank(LineName))
-        Header[1] = std::string(str_util::trim_right(Header[1])) + "  Line " + std::string(str_util::trim_right(LineName));
-    Header[2] = str_util::is_blank(JobFor) ? std::string() : "for " + std::string(str_util::trim_right(JobFor));
-    Header[3] = "Data from " + std::string(str_util::trim_right(sName));
-    if (bSeveral) Header[3] += ", " + set_text(set).substr(0, set_text(set).rfind(':'));
+    cf.Header[0] = creation_text();
+    cf.Header[1] = str_util::is_blank(cf.JobName) ? std::string() : cf.JobName;
+    if (!str_util::is_blank(cf.LineName))
+        cf.Header[1] = std::string(str_util::trim_right(cf.Header[1])) + "  Line " + std::string(str_util::trim_right(cf.LineName));
+    cf.Header[2] = str_util::is_blank(cf.JobFor) ? std::string() : "for " + std::string(str_util::trim_right(cf.JobFor));
+    cf.Header[3] = "Data from " + std::string(str_util::trim_right(sName));
+    if (bSeveral) cf.Header[3] += ", " + set_text(set).substr(0, set_text(set).rfind(':'));
 }
 
 // The soundings held, with the survey configuration the user confirms,
@@ -371,11 +371,11 @@ int32_t write_set(std::string& sIvxFile, const std::string& sName, const station
     (void)ares;
     // A control file without a sounding is no result, whatever the
     // writer says (a fixed loop whose station matches no sounding).
-    const auto nWritten = std::count_if(hTrn.begin(), hTrn.begin() + NTrn, files::written);
+    const auto nWritten = std::count_if(cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn, files::written);
     if (cutoff != 0 || nWritten == 0) {
         log_file::sError[0] = "ERROR: No sounding to write to " + file_part(sIvxFile);
         log_file::sError[1] = fixed_loop() ? "No sounding was measured with Tx.Stn = " +
-                                                 std::string(str_util::trim(str_util::str_write_r8(TxStn, "(F14.3)")))
+                                                 std::string(str_util::trim(str_util::str_write_r8(cf.TxStn, "(F14.3)")))
                                            : "No sounding was read from " + std::string(str_util::trim_right(sName));
         log_file::logerr(2);
         return 1;
@@ -401,14 +401,14 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     // the data file as if it were a control file.
     auto fail = [&](int32_t s) {
         status = s;
-        NTrn = 0;
+        cf.NTrn = 0;
         sIvxFile.clear();
     };
     log_file::logtext_reset();
-    NTrn = 0;
+    cf.NTrn = 0;
     // Nothing of a control file read before is carried into the new one.
-    sReadLosses.clear();
-    sReadFile.clear();
+    cf.sReadLosses.clear();
+    cf.sReadFile.clear();
     int32_t ierr = 0;
     mdp_data::mdp_initialize_md(ierr, true);
     if (ierr != 0) return fail(ierr);

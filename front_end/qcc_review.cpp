@@ -72,19 +72,19 @@ int32_t trackbar_step(int32_t NTrn) {
 
 int32_t qcc_review(const std::string& sIvxFile) {
     auto& win = review_plots::store().qcc_window;
-    using ivx_data::NTrn;
+    using ivx_data::cf;
     // The name without its folder: shown after "Data from " (cut there to
     // 64 characters) and the stem of the hardcopy files.
     const std::string sFile = sIvxFile.substr(
         std::min(static_cast<std::size_t>(file_util::index_fname(sIvxFile)) - 1, sIvxFile.size()));
     log_file::logtext_reset();
-    if (NTrn < 1) return 1;
+    if (cf.NTrn < 1) return 1;
 
-    if (NTrn == win.NTRNLAST) {
-        win.ISTN = std::clamp(win.ISTN, 1, NTrn);
+    if (cf.NTrn == win.NTRNLAST) {
+        win.ISTN = std::clamp(win.ISTN, 1, cf.NTrn);
     } else {
         win.ISTN = 1;
-        win.NTRNLAST = NTrn;
+        win.NTRNLAST = cf.NTrn;
     }
     log_file::inqwinterror();
 
@@ -95,9 +95,9 @@ int32_t qcc_review(const std::string& sIvxFile) {
     kit::WDialogLoad("qcc_plot", review_plots::qcc_window::IDD_REVIEW);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
-    kit::WDialogRangeTrackbar(ID_TRACKBAR, 1, std::max(2, NTrn), trackbar_step(NTrn));
+    kit::WDialogRangeTrackbar(ID_TRACKBAR, 1, std::max(2, cf.NTrn), trackbar_step(cf.NTrn));
     log_file::inqwinterror();
-    kit::WDialogPutString(ID_COUNT, std::to_string(NTrn));
+    kit::WDialogPutString(ID_COUNT, std::to_string(cf.NTrn));
     kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
     int32_t x = 0, y = 0;
     review_plots::qcc_window::dialog_position(x, y);
@@ -106,7 +106,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
 
     bool bChanged = false, bClosing = false;
     const auto previous = [&] { win.ISTN = std::max(1, win.ISTN - 1); };
-    const auto next = [&] { win.ISTN = std::min(ivx_data::NTrn, win.ISTN + 1); };
+    const auto next = [&] { win.ISTN = std::min(ivx_data::cf.NTrn, win.ISTN + 1); };
     std::string sPath = sIvxFile;
     for (bool bLeave = false; !bLeave;) {
         kit::WDialogPutTrackbar(ID_TRACKBAR, win.ISTN);
@@ -185,7 +185,7 @@ int32_t qcc_review(const std::string& sIvxFile) {
             case kit::msg_field_changed: {
                 int32_t iValue = 0;
                 kit::WDialogGetTrackbar(ID_TRACKBAR, iValue);
-                if (kit::InfoError(kit::ErrorCode) == 0) win.ISTN = std::min(iValue, NTrn);
+                if (kit::InfoError(kit::ErrorCode) == 0) win.ISTN = std::min(iValue, cf.NTrn);
                 break;
             }
             default: break;

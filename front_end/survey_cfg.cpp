@@ -117,39 +117,39 @@ int32_t rounded(float deg) { return real_util::nint_i4(deg).value_or(0); }
 // Everything the dialog may change, for Cancel.
 auto snapshot() {
     using namespace ivx_data;
-    return std::make_tuple(Header, JobName, JobArea, JobFor, JobBy, LineName, LineNumber, LineAzimuth, StnScale,
-                           iLengthUnit, iSurveyType, NIteration, NTxTurn, TxStn, XTxCenter, YTxCenter, XTxLength,
-                           YTxLength, TxAzimuth, TxRamp, TxFreq, YRxOffset, DataCutoff, ErrorFloor, dpWeight,
-                           dzWeight);
+    return std::make_tuple(cf.Header, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.StnScale,
+                           cf.iLengthUnit, cf.iSurveyType, cf.NIteration, cf.NTxTurn, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.XTxLength,
+                           cf.YTxLength, cf.TxAzimuth, cf.TxRamp, cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight,
+                           cf.dzWeight);
 }
 void restore(const decltype(snapshot())& s) {
     using namespace ivx_data;
-    std::tie(Header, JobName, JobArea, JobFor, JobBy, LineName, LineNumber, LineAzimuth, StnScale, iLengthUnit,
-             iSurveyType, NIteration, NTxTurn, TxStn, XTxCenter, YTxCenter, XTxLength, YTxLength, TxAzimuth, TxRamp,
-             TxFreq, YRxOffset, DataCutoff, ErrorFloor, dpWeight, dzWeight) = s;
+    std::tie(cf.Header, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.StnScale, cf.iLengthUnit,
+             cf.iSurveyType, cf.NIteration, cf.NTxTurn, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.XTxLength, cf.YTxLength, cf.TxAzimuth, cf.TxRamp,
+             cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight, cf.dzWeight) = s;
 }
 
 void clamp_shown() {
     using namespace ivx_data;
-    LineNumber = std::clamp(LineNumber, -9.9E8f, 9.9E9f);
-    if (LineAzimuth < -360.1f) LineAzimuth = 90.0f;
-    LineAzimuth = std::clamp(LineAzimuth, -360.0f, 360.0f);
-    StnScale = std::clamp(StnScale, 1.1E-6f, 900000.0f);
-    iLengthUnit = std::clamp(iLengthUnit, 1, 2);
-    iSurveyType = std::clamp(iSurveyType, 1, 4);
-    NIteration = std::clamp(NIteration, 0, 32);
-    NTxTurn = std::clamp(NTxTurn, 1, 32);
-    for (double* d : {&TxStn, &XTxCenter, &YTxCenter}) *d = std::clamp(*d, -9.9E8, 9.9E9);
-    XTxLength = std::clamp(XTxLength, 0.1f, 990000.0f);
-    YTxLength = std::clamp(YTxLength, 0.1f, 990000.0f);
-    TxAzimuth = std::clamp(TxAzimuth, -360.0f, 360.0f);
-    TxRamp = std::clamp(TxRamp, 0.1f, 990000.0f);
-    TxFreq = std::clamp(TxFreq, 0.01f, 1024.0f);
-    YRxOffset = std::clamp(YRxOffset, -9.9E8f, 9.9E9f);
-    DataCutoff = std::clamp(DataCutoff, 0.1f, 9999.9f);
-    ErrorFloor = std::clamp(ErrorFloor, 0.1f, 9999.9f);
-    dpWeight = std::clamp(dpWeight, 0.01f, 100.0f);
-    dzWeight = std::clamp(dzWeight, 0.01f, 100.0f);
+    cf.LineNumber = std::clamp(cf.LineNumber, -9.9E8f, 9.9E9f);
+    if (cf.LineAzimuth < -360.1f) cf.LineAzimuth = 90.0f;
+    cf.LineAzimuth = std::clamp(cf.LineAzimuth, -360.0f, 360.0f);
+    cf.StnScale = std::clamp(cf.StnScale, 1.1E-6f, 900000.0f);
+    cf.iLengthUnit = std::clamp(cf.iLengthUnit, 1, 2);
+    cf.iSurveyType = std::clamp(cf.iSurveyType, 1, 4);
+    cf.NIteration = std::clamp(cf.NIteration, 0, 32);
+    cf.NTxTurn = std::clamp(cf.NTxTurn, 1, 32);
+    for (double* d : {&cf.TxStn, &cf.XTxCenter, &cf.YTxCenter}) *d = std::clamp(*d, -9.9E8, 9.9E9);
+    cf.XTxLength = std::clamp(cf.XTxLength, 0.1f, 990000.0f);
+    cf.YTxLength = std::clamp(cf.YTxLength, 0.1f, 990000.0f);
+    cf.TxAzimuth = std::clamp(cf.TxAzimuth, -360.0f, 360.0f);
+    cf.TxRamp = std::clamp(cf.TxRamp, 0.1f, 990000.0f);
+    cf.TxFreq = std::clamp(cf.TxFreq, 0.01f, 1024.0f);
+    cf.YRxOffset = std::clamp(cf.YRxOffset, -9.9E8f, 9.9E9f);
+    cf.DataCutoff = std::clamp(cf.DataCutoff, 0.1f, 9999.9f);
+    cf.ErrorFloor = std::clamp(cf.ErrorFloor, 0.1f, 9999.9f);
+    cf.dpWeight = std::clamp(cf.dpWeight, 0.01f, 100.0f);
+    cf.dzWeight = std::clamp(cf.dzWeight, 0.01f, 100.0f);
 }
 
 void fill_fields(const std::string& sBase) {
@@ -169,73 +169,73 @@ void fill_fields(const std::string& sBase) {
     kit::WDialogRangeReal(kFloor, 0.1f, 9999.9f);
     kit::WDialogRangeInteger(kIter, 0, 32);
     kit::WDialogRangeReal(kCutoff, 0.1f, 9999.9f);
-    kit::WDialogPutString(kHeader2, trimmed(Header[1]));
-    kit::WDialogPutString(kHeader3, trimmed(Header[2]));
-    kit::WDialogPutString(kHeader4, trimmed(Header[3]));
-    kit::WDialogPutString(kJobName, trimmed(JobName));
-    kit::WDialogPutString(kJobArea, trimmed(JobArea));
-    kit::WDialogPutString(kJobFor, trimmed(JobFor));
-    kit::WDialogPutString(kJobBy, trimmed(JobBy));
-    kit::WDialogPutString(kLineName, trimmed(LineName));
+    kit::WDialogPutString(kHeader2, trimmed(cf.Header[1]));
+    kit::WDialogPutString(kHeader3, trimmed(cf.Header[2]));
+    kit::WDialogPutString(kHeader4, trimmed(cf.Header[3]));
+    kit::WDialogPutString(kJobName, trimmed(cf.JobName));
+    kit::WDialogPutString(kJobArea, trimmed(cf.JobArea));
+    kit::WDialogPutString(kJobFor, trimmed(cf.JobFor));
+    kit::WDialogPutString(kJobBy, trimmed(cf.JobBy));
+    kit::WDialogPutString(kLineName, trimmed(cf.LineName));
     // A line without a number shows none (0 is what no source gave).
-    if (LineNumber != 0.0f)
-        put_real(kLineNumber, LineNumber, "(F12.1)");
+    if (cf.LineNumber != 0.0f)
+        put_real(kLineNumber, cf.LineNumber, "(F12.1)");
     else
         gNumbers.blank(kLineNumber);
-    kit::WDialogPutInteger(kLineAzm, rounded(LineAzimuth));
-    put_real(kStnScale, StnScale, "(1P,G12.4E1)");
-    kit::WDialogPutMenu(kUnit, {SLENGTHUNIT.begin(), SLENGTHUNIT.end()}, 2, iLengthUnit);
-    kit::WDialogPutMenu(kArray, {STEMTYPE.begin(), STEMTYPE.end()}, 4, iSurveyType);
-    put_real(kOffset, YRxOffset, "(F12.1)");
-    put_real(kXLen, XTxLength, "(F12.2)");
-    put_real(kYLen, YTxLength, "(F12.2)");
-    kit::WDialogPutInteger(kTxAzm, rounded(TxAzimuth));
-    kit::WDialogPutInteger(kTurns, NTxTurn);
-    put_real(kRamp, TxRamp, "(F12.3)");
-    put_real(kFreq, TxFreq, "(0P,G12.4E1)");
-    put_double(kTxStn, TxStn, "(F14.1)");
-    put_double(kTxEast, XTxCenter, "(F12.0)");
-    put_double(kTxNorth, YTxCenter, "(F12.0)");
-    put_real(kDpW, dpWeight, "(0P,G12.4E1)");
-    put_real(kDzW, dzWeight, "(0P,G12.4E1)");
-    put_real(kFloor, ErrorFloor, "(F12.1)");
-    kit::WDialogPutInteger(kIter, NIteration);
-    put_real(kCutoff, DataCutoff, "(F12.1)");
+    kit::WDialogPutInteger(kLineAzm, rounded(cf.LineAzimuth));
+    put_real(kStnScale, cf.StnScale, "(1P,G12.4E1)");
+    kit::WDialogPutMenu(kUnit, {SLENGTHUNIT.begin(), SLENGTHUNIT.end()}, 2, cf.iLengthUnit);
+    kit::WDialogPutMenu(kArray, {STEMTYPE.begin(), STEMTYPE.end()}, 4, cf.iSurveyType);
+    put_real(kOffset, cf.YRxOffset, "(F12.1)");
+    put_real(kXLen, cf.XTxLength, "(F12.2)");
+    put_real(kYLen, cf.YTxLength, "(F12.2)");
+    kit::WDialogPutInteger(kTxAzm, rounded(cf.TxAzimuth));
+    kit::WDialogPutInteger(kTurns, cf.NTxTurn);
+    put_real(kRamp, cf.TxRamp, "(F12.3)");
+    put_real(kFreq, cf.TxFreq, "(0P,G12.4E1)");
+    put_double(kTxStn, cf.TxStn, "(F14.1)");
+    put_double(kTxEast, cf.XTxCenter, "(F12.0)");
+    put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
+    put_real(kDpW, cf.dpWeight, "(0P,G12.4E1)");
+    put_real(kDzW, cf.dzWeight, "(0P,G12.4E1)");
+    put_real(kFloor, cf.ErrorFloor, "(F12.1)");
+    kit::WDialogPutInteger(kIter, cf.NIteration);
+    put_real(kCutoff, cf.DataCutoff, "(F12.1)");
     kit::WDialogPutString(kSaveAs, sBase);
 }
 
 void read_fields(std::string& sBase) {
     using namespace ivx_data;
-    take_text(kHeader2, Header[1], 128);
-    take_text(kHeader3, Header[2], 128);
-    take_text(kHeader4, Header[3], 128);
-    take_text(kJobName, JobName, 128);
-    take_text(kJobArea, JobArea, 128);
-    take_text(kJobFor, JobFor, 128);
-    take_text(kJobBy, JobBy, 128);
-    take_text(kLineName, LineName, 16);
-    take_real(kLineNumber, LineNumber);
-    int32_t azm = rounded(LineAzimuth);
+    take_text(kHeader2, cf.Header[1], 128);
+    take_text(kHeader3, cf.Header[2], 128);
+    take_text(kHeader4, cf.Header[3], 128);
+    take_text(kJobName, cf.JobName, 128);
+    take_text(kJobArea, cf.JobArea, 128);
+    take_text(kJobFor, cf.JobFor, 128);
+    take_text(kJobBy, cf.JobBy, 128);
+    take_text(kLineName, cf.LineName, 16);
+    take_real(kLineNumber, cf.LineNumber);
+    int32_t azm = rounded(cf.LineAzimuth);
     take_int(kLineAzm, azm);
-    LineAzimuth = static_cast<float>(azm);
-    take_real(kStnScale, StnScale);
-    if (iSurveyType == 2) take_real(kOffset, YRxOffset);
-    take_real(kXLen, XTxLength);
-    take_real(kYLen, YTxLength);
-    int32_t txazm = rounded(TxAzimuth);
+    cf.LineAzimuth = static_cast<float>(azm);
+    take_real(kStnScale, cf.StnScale);
+    if (cf.iSurveyType == 2) take_real(kOffset, cf.YRxOffset);
+    take_real(kXLen, cf.XTxLength);
+    take_real(kYLen, cf.YTxLength);
+    int32_t txazm = rounded(cf.TxAzimuth);
     take_int(kTxAzm, txazm);
-    TxAzimuth = static_cast<float>(txazm);
-    take_int(kTurns, NTxTurn);
-    take_real(kRamp, TxRamp);
-    take_real(kFreq, TxFreq);
-    take_double(kTxStn, TxStn);
-    take_double(kTxEast, XTxCenter);
-    take_double(kTxNorth, YTxCenter);
-    take_real(kFloor, ErrorFloor);
-    take_real(kDpW, dpWeight);
-    take_real(kDzW, dzWeight);
-    take_int(kIter, NIteration);
-    take_real(kCutoff, DataCutoff);
+    cf.TxAzimuth = static_cast<float>(txazm);
+    take_int(kTurns, cf.NTxTurn);
+    take_real(kRamp, cf.TxRamp);
+    take_real(kFreq, cf.TxFreq);
+    take_double(kTxStn, cf.TxStn);
+    take_double(kTxEast, cf.XTxCenter);
+    take_double(kTxNorth, cf.YTxCenter);
+    take_real(kFloor, cf.ErrorFloor);
+    take_real(kDpW, cf.dpWeight);
+    take_real(kDzW, cf.dzWeight);
+    take_int(kIter, cf.NIteration);
+    take_real(kCutoff, cf.DataCutoff);
     // The whole name typed is kept: a cut name would write another file.
     take_text(kSaveAs, sBase, 0);
     sBase = trimmed(sBase);
@@ -244,15 +244,15 @@ void read_fields(std::string& sBase) {
 // The transmitter station held nearest to the one typed (the first wins a tie).
 void snap_txstn() {
     using namespace ivx_data;
-    double best = TxStn, dist = std::numeric_limits<double>::infinity();
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const double d = std::abs(hTrn[static_cast<std::size_t>(i)].DTXSTN - TxStn);
+    double best = cf.TxStn, dist = std::numeric_limits<double>::infinity();
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const double d = std::abs(cf.hTrn[static_cast<std::size_t>(i)].DTXSTN - cf.TxStn);
         if (d < dist) {
             dist = d;
-            best = hTrn[static_cast<std::size_t>(i)].DTXSTN;
+            best = cf.hTrn[static_cast<std::size_t>(i)].DTXSTN;
         }
     }
-    TxStn = best;
+    cf.TxStn = best;
 }
 
 // The fields of one array type only (the fixed loop's station and centre,
@@ -262,16 +262,16 @@ void show_array_fields(int32_t wasType, int32_t isType) {
     using namespace ivx_data;
     if ((wasType == 1) != (isType == 1) || wasType == 0) {
         if (isType == 1) {
-            put_double(kTxStn, TxStn, "(F14.1)");
-            put_double(kTxEast, XTxCenter, "(F12.0)");
-            put_double(kTxNorth, YTxCenter, "(F12.0)");
+            put_double(kTxStn, cf.TxStn, "(F14.1)");
+            put_double(kTxEast, cf.XTxCenter, "(F12.0)");
+            put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
         } else {
             for (int id : {kTxStn, kTxEast, kTxNorth}) gNumbers.blank(id);
         }
     }
     if ((wasType == 2) != (isType == 2) || wasType == 0) {
         if (isType == 2)
-            put_real(kOffset, YRxOffset, "(F12.1)");
+            put_real(kOffset, cf.YRxOffset, "(F12.1)");
         else
             gNumbers.blank(kOffset);
     }
@@ -281,7 +281,7 @@ void show_array_fields(int32_t wasType, int32_t isType) {
 // said why in the error box; the records are held for another try.
 void write_taken(const std::string& sIvxFile, const std::string& sNormal) {
     using namespace ivx_data;
-    const bool bModels = NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal;
+    const bool bModels = cf.NTrn > 0 && cf.hTrn[0].NLAYER > 0 && sIvxFile != sNormal;
     edits_written(sIvxFile, kaspero_model::save_model(sIvxFile, bModels), "Survey configuration", bModels);
 }
 
@@ -304,8 +304,8 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
     fill_fields(sBase);
-    show_array_fields(0, iSurveyType);
-    int32_t iShownType = iSurveyType;
+    show_array_fields(0, cf.iSurveyType);
+    int32_t iShownType = cf.iSurveyType;
     // What the fields show, read back as Continue reads them (their formats
     // round): a close of the program asks about edits only when they differ.
     std::string sBaseShown = sBase;
@@ -316,29 +316,29 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
     log_file::inqwinterror();
 
     for (;;) {
-        int32_t idx = iLengthUnit;
+        int32_t idx = cf.iLengthUnit;
         take([](int i, int32_t& v) { kit::WDialogGetMenu(i, v); }, kUnit, idx);
-        if (idx == 1 || idx == 2) iLengthUnit = idx;
-        idx = iSurveyType;
+        if (idx == 1 || idx == 2) cf.iLengthUnit = idx;
+        idx = cf.iSurveyType;
         take([](int i, int32_t& v) { kit::WDialogGetMenu(i, v); }, kArray, idx);
-        if (idx >= 1 && idx <= 4) iSurveyType = idx;
-        const double before = TxStn;
-        take_double(kTxStn, TxStn);
-        const std::string unit(SLENGTHUNIT[static_cast<std::size_t>(iLengthUnit - 1)]);
+        if (idx >= 1 && idx <= 4) cf.iSurveyType = idx;
+        const double before = cf.TxStn;
+        take_double(kTxStn, cf.TxStn);
+        const std::string unit(SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)]);
         kit::WDialogPutString(kLoopLabel, "Tx Loop Size (" + unit + ")");
         kit::WDialogPutString(kCentreLabel, "FXL Tx Loop Center (" + unit + ")");
         kit::WDialogPutString(kOffsetUnit, unit);
-        if (std::abs(TxStn - before) > 100.0 * real_util::spacing(before) && NTrn > 0) {
+        if (std::abs(cf.TxStn - before) > 100.0 * real_util::spacing(before) && cf.NTrn > 0) {
             snap_txstn();
-            put_double(kTxStn, TxStn, "(F14.1)");
+            put_double(kTxStn, cf.TxStn, "(F14.1)");
         }
-        const int fixed = iSurveyType == 1 ? 1 : 0;
+        const int fixed = cf.iSurveyType == 1 ? 1 : 0;
         for (int id : {kTxStn, kTxEast, kTxNorth}) kit::WDialogFieldState(id, fixed);
-        kit::WDialogFieldState(kOffset, iSurveyType == 2 ? 1 : 0);
+        kit::WDialogFieldState(kOffset, cf.iSurveyType == 2 ? 1 : 0);
         // A greyed field shows nothing rather than a 0 that means nothing.
-        if (iSurveyType != iShownType) {
-            show_array_fields(iShownType, iSurveyType);
-            iShownType = iSurveyType;
+        if (cf.iSurveyType != iShownType) {
+            show_array_fields(iShownType, cf.iSurveyType);
+            iShownType = cf.iSurveyType;
         }
         sIvxFile = sFolder + sBase + ".ivx";
 

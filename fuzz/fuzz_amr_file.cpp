@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (amr_file::amr_count(path, log_file::shown) != 0 || tmp_data::NLineList < 1) return;
         const auto& c = tmp_data::hLineList[0].nhtrn;
         if (ivx_data::ivx_allocate_htrn(std::max({1, c[0], c[1], c[2]})) != 0) return;
-        if (amr_file::amr_read(path, tmp_data::CLineList[0], log_file::shown) == 0 && ivx_data::NTrn < 1) __builtin_trap();
+        if (amr_file::amr_read(path, tmp_data::CLineList[0], log_file::shown) == 0 && ivx_data::cf.NTrn < 1) __builtin_trap();
     });
     return 0;
 }

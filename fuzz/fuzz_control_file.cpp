@@ -11,7 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::istringstream in{std::string(fuzz_harness::text(data, size))};
     fuzz_harness::run([&] {
         ivx_data::ivx_namelist_initialize();
-        ivx_data::NTrn = 0;
+        ivx_data::cf.NTrn = 0;
         if (ivx_data::ivx_namelist_read(in, "fuzz.ivx", log_file::shown) != 0) return;
         ivx_data::ivx_data_read(in, "fuzz.ivx", log_file::shown);
         std::ostringstream out;

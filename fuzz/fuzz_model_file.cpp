@@ -9,11 +9,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& input = file.write(data, size);
     fuzz_harness::run([&] {
         ivx_data::ivx_namelist_initialize();
-        ivx_data::iSurveyType = 2;
+        ivx_data::cf.iSurveyType = 2;
         if (ivx_data::ivx_allocate_htrn(3) != 0) return;
-        ivx_data::NTrn = 3;
+        ivx_data::cf.NTrn = 3;
         for (int32_t i = 0; i < 3; ++i) {
-            auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+            auto& r = ivx_data::cf.hTrn[static_cast<std::size_t>(i)];
             r.DSRX = r.DRXSTN = 100.0 * (i + 1);
             r.DTXSTN = r.DRXSTN;
             r.DXRX = r.DYRX = r.DZRX = 0.0;

@@ -23,7 +23,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         if (q_file::q_count(path, log_file::shown) != 0) return;
         if (ivx_data::ivx_allocate_htrn(std::max(1, tmp_data::hLineList[0].nhtrn[2])) != 0) return;
-        if (q_file::q_read(path, log_file::shown) == 0 && ivx_data::NTrn < 1) __builtin_trap();
+        if (q_file::q_read(path, log_file::shown) == 0 && ivx_data::cf.NTrn < 1) __builtin_trap();
     });
     fuzz_harness::fresh_state(prg::id::veltris);
     mdp_data::mdp_initialize(e);

@@ -327,10 +327,10 @@ void inv_line_to_cdi(run_state& run, int32_t& status) {
     auto& st = run.pyl_data;
     status = 0;
     auto& md = ivx_data::md;
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        auto& rec = shared::hTrn[static_cast<std::size_t>(i - 1)];
+    for (int32_t i = 1; i <= shared::cf.NTrn; ++i) {
+        auto& rec = shared::cf.hTrn[static_cast<std::size_t>(i - 1)];
         log_file::logtext_reset();
-        log_file::logtext("Sounding " + std::to_string(i) + " of " + std::to_string(shared::NTrn));
+        log_file::logtext("Sounding " + std::to_string(i) + " of " + std::to_string(shared::cf.NTrn));
         log_file::logtext("Inverting data from station " + station_text(rec.DSRX) + " to CDI");
         pyl_data::pyl_from_htrn(st, i, rec, status);
         if (status != 0) continue;

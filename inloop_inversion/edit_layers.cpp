@@ -41,10 +41,10 @@ struct column {
 const std::array<column, NCOL> kColumns{{
     {"Inv Res", column::ohm_m, 1.0E-4f, 1.0E9f, &ivx_data::hm1d::fRes, nullptr},
     {"Inv Thk", column::length, 0.1f, 99999.9f, &ivx_data::hm1d::fThk, nullptr},
-    {"Bkg Res", column::ohm_m, 1.0E-4f, 1.0E9f, &ivx_data::hm1d::fRes0, &shared::Res0Layer},
-    {"Bkg Thk", column::length, 0.1f, 99999.9f, &ivx_data::hm1d::fThk0, &shared::Thk0Layer},
-    {"Bkg Res Error (%)", column::none, 0.0f, 9999.0f, &ivx_data::hm1d::fRerr0, &shared::Res0Error},
-    {"Bkg Thk Error (%)", column::none, 0.0f, 9999.0f, &ivx_data::hm1d::fTerr0, &shared::Thk0Error},
+    {"Bkg Res", column::ohm_m, 1.0E-4f, 1.0E9f, &ivx_data::hm1d::fRes0, &shared::cf.Res0Layer},
+    {"Bkg Thk", column::length, 0.1f, 99999.9f, &ivx_data::hm1d::fThk0, &shared::cf.Thk0Layer},
+    {"Bkg Res Error (%)", column::none, 0.0f, 9999.0f, &ivx_data::hm1d::fRerr0, &shared::cf.Res0Error},
+    {"Bkg Thk Error (%)", column::none, 0.0f, 9999.0f, &ivx_data::hm1d::fTerr0, &shared::cf.Thk0Error},
 }};
 // Column indices the rules below name.
 enum : int { INV_RES, INV_THK, BKG_RES, BKG_THK, RES_ERR, THK_ERR };
@@ -111,7 +111,7 @@ float empty_value(int c, const columns& v, int r) {
 // A missing end of the segment takes the sounding's station; a reversed
 // segment is turned round.
 void set_segment(station& st, int32_t k) {
-    const double dStn = shared::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
+    const double dStn = shared::cf.hTrn[static_cast<std::size_t>(k - 1)].DSRX;
     if (!(st.dStnBeg > missing_value::DSET_ABOVE) || !(st.dStnEnd > missing_value::DSET_ABOVE)) {
         st.dStnBeg = st.dStnEnd = dStn;
     } else if (st.dStnBeg > st.dStnEnd) {
@@ -145,14 +145,14 @@ columns load_columns(const ivx_data::hm1d& r) {
 // "Line extends from station <first> to <last>", the first trimmed.
 std::string extent_text() {
     const auto rstn = [](int32_t i) {
-        return str_util::str_write_r8(shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX, "(F16.3)");
+        return str_util::str_write_r8(shared::cf.hTrn[static_cast<std::size_t>(i - 1)].DSRX, "(F16.3)");
     };
-    return str_util::cut("Line extends from station " + std::string(str_util::trim(rstn(1))) + " to " + rstn(shared::NTrn), 80);
+    return str_util::cut("Line extends from station " + std::string(str_util::trim(rstn(1))) + " to " + rstn(shared::cf.NTrn), 80);
 }
 
 // The background columns and their layer count into the namelist items.
 void store_background(const columns& c, int32_t NL) {
-    shared::NumLayer = NL;
+    shared::cf.NumLayer = NL;
     for (int k = BKG_RES; k < NCOL; ++k) {
         auto& item = *kColumns[static_cast<std::size_t>(k)].background;
         for (int32_t j = 0; j < NROW; ++j)
@@ -233,8 +233,8 @@ bool model_changed(const columns& snap, int32_t NLsnap, const columns& v, int32_
 // changed model's records are marked not yet computed.
 void store_segment(const station& st, const columns& v, int32_t NL, bool bChanged) {
     auto& md = ivx_data::md;
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        const double dStn = shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX;
+    for (int32_t i = 1; i <= shared::cf.NTrn; ++i) {
+        const double dStn = shared::cf.hTrn[static_cast<std::size_t>(i - 1)].DSRX;
         if (!(st.dStnBeg <= dStn && dStn <= st.dStnEnd)) continue;
         auto& r = md.hL1D[static_cast<std::size_t>(i - 1)];
         r.NLayer = NL;
@@ -306,9 +306,9 @@ void compress_r4list(int32_t n, int32_t& count, std::span<float> list, float low
 void edit_layers(station& st, int32_t& status) {
     status = 0;
     const int32_t k = st.kTrn;
-    if (k < 1 || k > shared::NTrn) {
+    if (k < 1 || k > shared::cf.NTrn) {
         log_file::sError[0] = "Edit_Layers.ERROR:";
-        log_file::sError[1] = "kTrn=" + str_util::str_write_i4(k) + " < 1 or > NTrn=" + str_util::str_write_i4(shared::NTrn);
+        log_file::sError[1] = "kTrn=" + str_util::str_write_i4(k) + " < 1 or > NTrn=" + str_util::str_write_i4(shared::cf.NTrn);
         log_file::logerr(2);
         status = 1;
         return;
@@ -321,7 +321,7 @@ void edit_layers(station& st, int32_t& status) {
     const int32_t NLsnap = r0.NLayer;
 
     register_dialog_111(
-        std::string(str_util::trim(shared::SLENGTHUNIT[static_cast<std::size_t>(std::clamp(shared::iLengthUnit, 1, 2) - 1)])));
+        std::string(str_util::trim(shared::SLENGTHUNIT[static_cast<std::size_t>(std::clamp(shared::cf.iLengthUnit, 1, 2) - 1)])));
     kit::WDialogLoad("mirso", IDD_EDIT_LAYERS);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     kit::WDialogPutString(1123, extent_text());

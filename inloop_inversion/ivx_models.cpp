@@ -21,7 +21,7 @@ hm1d::hm1d() {
 }
 
 void models::size_to_soundings() {
-    const auto n = static_cast<std::size_t>(std::max(shared::NTrn, 0));
+    const auto n = static_cast<std::size_t>(std::max(shared::cf.NTrn, 0));
     hS1D.assign(n, hm1d{});
     hCDI.assign(n, hm1d{});
     hL1D.assign(n, hm1d{});
@@ -46,24 +46,24 @@ int32_t m1d_kind(const std::string& sFile) {
 int32_t ivx_read(std::string& sFile) {
     md.reset();
     const int32_t status = shared::ivx_read(sFile, log_file::shown);
-    if (status != 0) shared::NTrn = 0;
+    if (status != 0) shared::cf.NTrn = 0;
     md.size_to_soundings();
-    for (int32_t i = 0; i < shared::NTrn; ++i) {
-        if (shared::hTrn[static_cast<std::size_t>(i)].NTW > MTW) md.bDropped = true;
+    for (int32_t i = 0; i < shared::cf.NTrn; ++i) {
+        if (shared::cf.hTrn[static_cast<std::size_t>(i)].NTW > MTW) md.bDropped = true;
     }
     return status;
 }
 
 int32_t m1d_read(const std::string& sFile) {
-    if (shared::NTrn < 1) return 1;
-    for (int32_t i = 0; i < shared::NTrn; ++i) shared::hTrn[static_cast<std::size_t>(i)].NLAYER = 0;
+    if (shared::cf.NTrn < 1) return 1;
+    for (int32_t i = 0; i < shared::cf.NTrn; ++i) shared::cf.hTrn[static_cast<std::size_t>(i)].NLAYER = 0;
     const int32_t status = shared::m1d_read(sFile, log_file::shown);
     if (status != 0) return status;
     const int32_t kind = m1d_kind(sFile);
     auto& arr = kind == 2 ? md.hCDI : kind == 3 ? md.hL1D : md.hS1D;
     int32_t& count = kind == 2 ? md.NCDI : kind == 3 ? md.NL1D : md.NS1D;
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        const auto& t = shared::hTrn[static_cast<std::size_t>(i - 1)];
+    for (int32_t i = 1; i <= shared::cf.NTrn; ++i) {
+        const auto& t = shared::cf.hTrn[static_cast<std::size_t>(i - 1)];
         if (t.NLAYER < 1) continue;
         hm1d& r = arr[static_cast<std::size_t>(i - 1)];
         // A model down to the deepest layer the data see, as drawn.
@@ -97,9 +97,9 @@ int32_t ivx_write(const std::string& sFile, ::ivx_data::files::file_set* set) {
     // The layered models' responses go into the records' calculated values
     // for the file and are taken out again afterwards.
     std::vector<std::array<float, shared::MXTW>> saved;
-    saved.reserve(static_cast<std::size_t>(shared::NTrn));
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        auto& t = shared::hTrn[static_cast<std::size_t>(i - 1)];
+    saved.reserve(static_cast<std::size_t>(shared::cf.NTrn));
+    for (int32_t i = 1; i <= shared::cf.NTrn; ++i) {
+        auto& t = shared::cf.hTrn[static_cast<std::size_t>(i - 1)];
         saved.push_back(t.FNVMOD);
         if (i > md.NL1D || static_cast<std::size_t>(i) > md.hL1D.size()) continue;
         const hm1d& r = md.hL1D[static_cast<std::size_t>(i - 1)];
@@ -114,7 +114,7 @@ int32_t ivx_write(const std::string& sFile, ::ivx_data::files::file_set* set) {
         }
     }
     const int32_t status = shared::ivx_write(sFile, log_file::shown, set);
-    for (int32_t i = 1; i <= shared::NTrn; ++i) shared::hTrn[static_cast<std::size_t>(i - 1)].FNVMOD = saved[static_cast<std::size_t>(i - 1)];
+    for (int32_t i = 1; i <= shared::cf.NTrn; ++i) shared::cf.hTrn[static_cast<std::size_t>(i - 1)].FNVMOD = saved[static_cast<std::size_t>(i - 1)];
     return status;
 }
 

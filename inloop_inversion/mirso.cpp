@@ -46,13 +46,13 @@ std::string base_name(const std::string& sFile) {
 }
 
 void default_background() {
-    shared::NumLayer = 3;
+    shared::cf.NumLayer = 3;
     const float res[3] = {100.0f, 10.0f, 100.0f};
     for (std::size_t j = 0; j < 3; ++j) {
-        shared::Res0Layer[j] = res[j];
-        shared::Thk0Layer[j] = 100.0f;
-        shared::Res0Error[j] = 500.0f;
-        shared::Thk0Error[j] = 500.0f;
+        shared::cf.Res0Layer[j] = res[j];
+        shared::cf.Thk0Layer[j] = 100.0f;
+        shared::cf.Res0Error[j] = 500.0f;
+        shared::cf.Thk0Error[j] = 500.0f;
     }
 }
 
@@ -135,7 +135,7 @@ int32_t processing_pass(run_state& run, std::string& sFile) {
     if (const int32_t status = read_model(sFile); status != 0) return status;
 
     // Stations that cannot be inverted are said once, before the passes.
-    (void)pyl_data::pyl_check_observed_all(st, shared::NIteration);
+    (void)pyl_data::pyl_check_observed_all(st, shared::cf.NIteration);
     run.pyl_fwd1d.noise = {};
     int32_t status = 0;
     cdi_smth::inv_line_to_cdi(run, status);
@@ -143,25 +143,25 @@ int32_t processing_pass(run_state& run, std::string& sFile) {
     status = 1;
     if (md.NS1D > 0) ivx_data::ivx_m1d_avg_to_bkg_model(md.NS1D, md.hS1D, status);
     else if (md.NCDI > 0) ivx_data::ivx_m1d_avg_to_bkg_model(md.NCDI, md.hCDI, status);
-    if (status != 0 || shared::NumLayer < 1 || shared::NumLayer > 8) default_background();
+    if (status != 0 || shared::cf.NumLayer < 1 || shared::cf.NumLayer > 8) default_background();
 
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
+    for (int32_t i = 1; i <= shared::cf.NTrn; ++i) {
         auto& r = md.hL1D[static_cast<std::size_t>(i - 1)];
-        r.NLayer = shared::NumLayer;
-        for (int32_t j = 0; j < shared::NumLayer; ++j) {
+        r.NLayer = shared::cf.NumLayer;
+        for (int32_t j = 0; j < shared::cf.NumLayer; ++j) {
             const auto q = static_cast<std::size_t>(j);
-            r.fRes[q] = r.fRes0[q] = shared::Res0Layer[q];
-            r.fThk[q] = r.fThk0[q] = shared::Thk0Layer[q];
-            r.fRerr0[q] = shared::Res0Error[q];
-            r.fTerr0[q] = shared::Thk0Error[q];
+            r.fRes[q] = r.fRes0[q] = shared::cf.Res0Layer[q];
+            r.fThk[q] = r.fThk0[q] = shared::cf.Thk0Layer[q];
+            r.fRerr0[q] = shared::cf.Res0Error[q];
+            r.fTerr0[q] = shared::cf.Thk0Error[q];
         }
     }
     // The whole line, whatever the order of its stations.
     st.dStnBeg = 1.0E300;
     st.dStnEnd = -1.0E300;
-    for (int32_t i = 0; i < shared::NTrn; ++i) {
-        st.dStnBeg = std::min(st.dStnBeg, shared::hTrn[static_cast<std::size_t>(i)].DSRX);
-        st.dStnEnd = std::max(st.dStnEnd, shared::hTrn[static_cast<std::size_t>(i)].DSRX);
+    for (int32_t i = 0; i < shared::cf.NTrn; ++i) {
+        st.dStnBeg = std::min(st.dStnBeg, shared::cf.hTrn[static_cast<std::size_t>(i)].DSRX);
+        st.dStnEnd = std::max(st.dStnEnd, shared::cf.hTrn[static_cast<std::size_t>(i)].DSRX);
     }
     st.kTrn = 1;
 

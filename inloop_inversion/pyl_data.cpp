@@ -41,8 +41,8 @@ int32_t pyl_check_observed_all(station& st, int32_t iCheckObs) {
     told.clear();
     if (iCheckObs <= 0) return 0;
     std::vector<std::string> stations;
-    for (int32_t i = 0; i < shared::NTrn; ++i) {
-        const shared::trn_rec& r = shared::hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < shared::cf.NTrn; ++i) {
+        const shared::trn_rec& r = shared::cf.hTrn[static_cast<std::size_t>(i)];
         std::vector<std::string> windows;
         for (int32_t k = 0, n = 0; k < std::min(r.NTW, MTW); ++k) {
             const auto q = static_cast<std::size_t>(k);
@@ -90,24 +90,24 @@ int32_t pyl_check_observed_all(station& st, int32_t iCheckObs) {
 }
 
 float length_factor() {
-    const int32_t i = std::clamp(shared::iLengthUnit, 1, 2);
+    const int32_t i = std::clamp(shared::cf.iLengthUnit, 1, 2);
     return shared::FLENGTHUNIT[static_cast<std::size_t>(i - 1)];
 }
 
 float to_file_unit(float v) {
     if (!(v > missing_value::FSET_ABOVE)) return fMissing;
-    if (shared::iTemUnit == 1) return v * 1.0E6f * shared::RxArea * static_cast<float>(shared::NTxTurn);
-    return v * 1.0E9f * static_cast<float>(shared::NTxTurn);
+    if (shared::cf.iTemUnit == 1) return v * 1.0E6f * shared::cf.RxArea * static_cast<float>(shared::cf.NTxTurn);
+    return v * 1.0E9f * static_cast<float>(shared::cf.NTxTurn);
 }
 
 void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& istat) {
     istat = 0;
     const float u = length_factor();
-    st.fXTxLength = u * shared::XTxLength;
-    st.fYTxLength = u * shared::YTxLength;
+    st.fXTxLength = u * shared::cf.XTxLength;
+    st.fYTxLength = u * shared::cf.YTxLength;
     st.fTxArea = st.fXTxLength * st.fYTxLength;
-    st.fTxRamp = 1.0E-6f * shared::TxRamp;
-    st.fTxFreq = shared::TxFreq;
+    st.fTxRamp = 1.0E-6f * shared::cf.TxRamp;
+    st.fTxFreq = shared::cf.TxFreq;
     st.kTrn = i;
     st.dStation = r.DSRX;
     if (r.NTW < 1 || r.NTW > MTW) {
@@ -115,7 +115,7 @@ void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& is
         istat = 1;
         return;
     }
-    const float fTurns = static_cast<float>(shared::NTxTurn);
+    const float fTurns = static_cast<float>(shared::cf.NTxTurn);
     int32_t n = 0;
     for (int32_t k = 0; k < r.NTW; ++k) {
         const auto q = static_cast<std::size_t>(k);
@@ -123,14 +123,14 @@ void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& is
         const auto w = static_cast<std::size_t>(n++);
         st.TWCenter[w] = 0.001f * r.FTWC[q];
         st.TWWidth[w] = 0.001f * r.FTWW[q];
-        if (shared::iTemUnit == 1) {
-            st.Vobs[w] = 1.0E-6f * r.FNVOBS[q] / (fTurns * shared::RxArea);
+        if (shared::cf.iTemUnit == 1) {
+            st.Vobs[w] = 1.0E-6f * r.FNVOBS[q] / (fTurns * shared::cf.RxArea);
             st.Vcalc[w] = fMissing;
         } else {
             st.Vobs[w] = 1.0E-9f * r.FNVOBS[q] / fTurns;
             st.Vcalc[w] = st.Vobs[w];
         }
-        st.fVerr[w] = std::max(r.FNVERR[q], shared::ErrorFloor);
+        st.fVerr[w] = std::max(r.FNVERR[q], shared::cf.ErrorFloor);
         st.fARes[w] = r.FAROBS[q];
     }
     log_file::logtext("Using " + i4(n) + " of " + i4(r.NTW) + " data values at station " +
@@ -138,7 +138,7 @@ void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& is
     st.NTW = n;
     if (n < 1) istat = 1;
     int32_t ic = 0;
-    pyl_check_data(st, shared::NIteration, ic);
+    pyl_check_data(st, shared::cf.NIteration, ic);
     if (ic != 0) istat = 1;
 }
 

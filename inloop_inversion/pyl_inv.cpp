@@ -93,7 +93,7 @@ public:
 // when it can be inverted.
 int32_t load_station(pyl_data::station& st, int32_t i) {
     int32_t ist = 0;
-    pyl_data::pyl_from_htrn(st, i, shared::hTrn[static_cast<std::size_t>(i - 1)], ist);
+    pyl_data::pyl_from_htrn(st, i, shared::cf.hTrn[static_cast<std::size_t>(i - 1)], ist);
     if (ist == 0) pyl_data::pyl_from_hm1d(st, ivx_data::md.hL1D[static_cast<std::size_t>(i - 1)], ist);
     return ist;
 }
@@ -285,8 +285,8 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
     status = 0;
     auto& md = ivx_data::md;
     std::vector<int32_t> segment;
-    for (int32_t i = 1; i <= shared::NTrn; ++i) {
-        const double dStn = shared::hTrn[static_cast<std::size_t>(i - 1)].DSRX;
+    for (int32_t i = 1; i <= shared::cf.NTrn; ++i) {
+        const double dStn = shared::cf.hTrn[static_cast<std::size_t>(i - 1)].DSRX;
         if (st.dStnBeg <= dStn && dStn <= st.dStnEnd) segment.push_back(i);
     }
     const auto n = static_cast<int32_t>(segment.size());
@@ -323,7 +323,7 @@ void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
     invert.run = [&](int32_t k) {
         const int32_t i = segment[static_cast<std::size_t>(k - 1)];
         const auto q = static_cast<std::size_t>(i - 1);
-        const double dStn = shared::hTrn[q].DSRX;
+        const double dStn = shared::cf.hTrn[q].DSRX;
         inv.rng = start;
         inv.rng.discard(draws_before[static_cast<std::size_t>(k - 1)]);
         inv.position = {k, n};

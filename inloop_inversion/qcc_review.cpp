@@ -68,20 +68,20 @@ const bool dlg110 = kit::register_dialog(kit::dlg(
     1090, 1084));
 
 std::string stn_text(int32_t k) {
-    return str_util::str_write_r8(shared::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F14.2)");
+    return str_util::str_write_r8(shared::cf.hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F14.2)");
 }
 
 }  // namespace
 
 int32_t qcc_plot_initialize(int32_t k) {
-    if (k < 1 || k > shared::NTrn) return 1;
+    if (k < 1 || k > shared::cf.NTrn) return 1;
     return 0;
 }
 
 // The models of sounding k that exist: the file's smooth model, the smooth
 // model of this run, the layered model.
 int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName) {
-    if (k < 1 || k > shared::NTrn) return 1;
+    if (k < 1 || k > shared::cf.NTrn) return 1;
     auto& md = ivx_data::md;
     const auto q = static_cast<std::size_t>(k - 1);
     std::vector<ivx_data::hm1d> e;
@@ -171,8 +171,8 @@ float with_mode(float err, int32_t mode) {
 }
 
 int32_t qcc_skippoint(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x, float y, float radius) {
-    if (k < 1 || k > shared::NTrn) return 1;
-    auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
+    if (k < 1 || k > shared::cf.NTrn) return 1;
+    auto& r = shared::cf.hTrn[static_cast<std::size_t>(k - 1)];
     int32_t best = -1;
     float dbest = radius;
     for (int32_t i = 0; i < std::min(r.NTW, shared::MXTW); ++i) {
@@ -190,8 +190,8 @@ int32_t qcc_skippoint(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float
 }
 
 int32_t qcc_skipbox(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x1, float y1, float x2, float y2) {
-    if (k < 1 || k > shared::NTrn) return 1;
-    auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
+    if (k < 1 || k > shared::cf.NTrn) return 1;
+    auto& r = shared::cf.hTrn[static_cast<std::size_t>(k - 1)];
     int32_t n = 0;
     for (int32_t i = 0; i < std::min(r.NTW, shared::MXTW); ++i) {
         float px = 0, py = 0;
@@ -269,7 +269,7 @@ void invert_station(run_state& run, session& s, int32_t& status) {
     const auto q = static_cast<std::size_t>(k - 1);
     const float fBefore = md.hL1D[q].fMisfit;
     run.pyl_fwd1d.noise = {};
-    pyl_data::pyl_from_htrn(st, k, shared::hTrn[q], status);
+    pyl_data::pyl_from_htrn(st, k, shared::cf.hTrn[q], status);
     if (status == 0) pyl_data::pyl_from_hm1d(st, md.hL1D[q], status);
     if (status == 0) pyl_inv::inv_stn_to_l1d(run, status);
     if (status == 0) {
@@ -533,11 +533,11 @@ void qcc_review(run_state& run, const std::string& sFile, int32_t& status) {
     s.sName = str_util::cut(sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1)), 32);
     const double dBeg0 = st.dStnBeg, dEnd0 = st.dStnEnd;
     log_file::logtext_reset();
-    if (shared::NTrn < 1) {
+    if (shared::cf.NTrn < 1) {
         status = 1;
         return;
     }
-    s.N = shared::NTrn;
+    s.N = shared::cf.NTrn;
     s.written = md.hL1D;
     s.NL1Dwritten = md.NL1D;
     if (s.N != NTrnLast) {
@@ -553,7 +553,7 @@ void qcc_review(run_state& run, const std::string& sFile, int32_t& status) {
     leaving how = leaving::none;
     while (how == leaving::none) {
         // The layer editor and the station inversion treat the sounding on show only.
-        const double dStn = shared::hTrn[static_cast<std::size_t>(st.kTrn - 1)].DSRX;
+        const double dStn = shared::cf.hTrn[static_cast<std::size_t>(st.kTrn - 1)].DSRX;
         st.dStnBeg = dStn - 1.0E-4;
         st.dStnEnd = dStn + 1.0E-4;
         kit::WDialogSelect("mirso", IDD_REVIEW);

@@ -42,11 +42,11 @@ void page() {
 
 void title_block(const pyl_data::station& st, const std::string& sResidual, const std::string& sCaption) {
     std::vector<std::string> lines;
-    if (!str_util::is_blank(shared::JobName)) lines.emplace_back(str_util::trim(shared::JobName));
+    if (!str_util::is_blank(shared::cf.JobName)) lines.emplace_back(str_util::trim(shared::cf.JobName));
     const std::string stn(str_util::trim(str_util::str_write_r8(st.dStation, "(F12.2)")));
-    lines.push_back(str_util::is_blank(shared::LineName)
+    lines.push_back(str_util::is_blank(shared::cf.LineName)
                         ? "Station " + stn
-                        : "Line " + std::string(str_util::trim(shared::LineName)) + ", Station " + stn);
+                        : "Line " + std::string(str_util::trim(shared::cf.LineName)) + ", Station " + stn);
     lines.push_back(sResidual);
     // Above the panels, where no model runs through them.
     kit::WGrTextOrientation(0, 0.0f, 0, 2);

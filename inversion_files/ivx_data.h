@@ -78,14 +78,70 @@ inline int32_t layers_seen(const trn_rec& r) {
     return r.NLSEEN >= 1 && r.NLSEEN < r.NLAYER ? r.NLSEEN : r.NLAYER;
 }
 
+// ---- The control file --------------------------------------------------------
+
+// One control file as a program holds it: its sounding records, the settings
+// of its namelist group &KASPERO, and what the last read noted of its file.
+// The readers fill one, the writers take one; each program owns its own.
+struct control_file {
+    // Sounding records.
+    std::vector<trn_rec> hTrn;  // MTrn records
+    int32_t MTrn = 0;           // records allocated
+    int32_t NTrn = 0;           // records in use
+    int32_t MTW = 0;            // largest window count of the records read
+    int32_t MLayer = 0;         // layer count for new models
+    float fTWRatio = 0.0f;      // largest ratio of last to first window centre
+
+    // Settings of the namelist group &KASPERO (text lengths as written).
+    std::string ProgramVersion;                    // 32
+    std::string JobName, JobArea, JobFor, JobBy;   // 128
+    std::string JobNumber, JobDate, LineName;      // 16
+    float LineNumber = 0.0f;
+    float LineAzimuth = fMissing;                  // degrees east of north
+    std::array<std::string, MXHEADER> Header;      // 128 each
+    std::string Project, Line, Client;             // older keys, read only
+    std::string SurveyType;                        // 16
+    std::string LengthUnits;                       // 3
+    float StnScale = 1.0f;                         // length units per station number
+    std::string TemUnits;                          // 8
+    double TxStn = 0.0;                            // transmitter station number
+    int32_t NTxTurn = 1;                           // turns of the transmitter loop
+    float XTxLength = 100.0f, YTxLength = 100.0f;  // loop sides, length units
+    double XTxCenter = 0.0, YTxCenter = 0.0;       // loop centre east and north, length units
+    float TxAzimuth = 90.0f;                       // degrees east of north
+    float TxRamp = 50.0f;                          // turn-off ramp, us
+    float TxFreq = 1.0f;                           // base frequency, Hz
+    float RepRate = -1.0f;                         // older key for TxFreq, Hz
+    int32_t NTxWF = 0;                             // points of the waveform
+    float TxWFT0 = 0.0f;                           // waveform time of the turn-off, ms
+    std::array<float, MXTXWF> TxWFT{};             // waveform times, ms
+    std::array<float, MXTXWF> TxWFI{};             // waveform current, fraction of the peak
+    float RxArea = 10000.0f;                       // receiver coil area, m2
+    float XRxOffset = 0.0f, YRxOffset = 0.0f;      // receiver offsets, length units
+    float ErrorFloor = 1.0f, DataCutoff = 100.0f;  // percent
+    float dpWeight = 1.0f, dxWeight = 1.0f, dzWeight = 3.0f, dzzWeight = 1.0f;
+    int32_t NIteration = 8, NumStn = 2048, NumTW = 128, NumLayer = 0;
+    std::array<float, MXLAYER> Res0Layer{}, Res0Error{};  // prior model: ohm-m, percent
+    std::array<float, MXLAYER> Thk0Layer{}, Thk0Error{};  // length units, percent
+
+    int32_t iSurveyType = 2;  // 1..4 into STEMTYPE
+    int32_t iLengthUnit = 1;  // 1..2 into SLENGTHUNIT, FLENGTHUNIT
+    int32_t iTemUnit = 1;     // 1..3 into STEMUNIT: the unit of FNVOBS and FNVMOD
+
+    // What the last read could not carry into the records (data lines
+    // without a sounding, windows beyond 128, unusable values, comment
+    // lines, columns of no use), one line each; the file it read.
+    std::vector<std::string> sReadLosses;
+    std::string sReadFile;
+    // The values the last namelist read limited to their bounds, one line
+    // each ("XTxLength=-100, used as 0.1").
+    std::vector<std::string> sLimited;
+};
+
 // ---- Sounding records ------------------------------------------------------
 
-extern std::vector<trn_rec> hTrn;  // MTrn records
-extern int32_t MTrn;               // records allocated
-extern int32_t NTrn;               // records in use
-extern int32_t MTW;                // largest window count of the records read
-extern int32_t MLayer;             // layer count for new models
-extern float fTWRatio;             // largest ratio of last to first window centre
+// The one control file of the run (while its owners take it over).
+extern control_file cf;
 
 // Makes room for n soundings (the array only grows) and empties it.
 // Status 0, or 1 when the allocation failed (then MTrn = NTrn = 0; the
@@ -101,35 +157,6 @@ int32_t ivx_grow_htrn(int32_t n);
 int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& position);
 
 // ---- Settings of the namelist group &KASPERO ---------------------------------
-
-extern std::string ProgramVersion;  // 32
-extern std::string JobName, JobArea, JobFor, JobBy;  // 128
-extern std::string JobNumber, JobDate, LineName;     // 16
-extern float LineNumber;
-extern float LineAzimuth;
-extern std::array<std::string, MXHEADER> Header;  // 128 each
-extern std::string Project, Line, Client;         // older keys, read only
-extern std::string SurveyType;                    // 16
-extern std::string LengthUnits;                   // 3
-extern float StnScale;
-extern std::string TemUnits;  // 8
-extern double TxStn;
-extern int32_t NTxTurn;
-extern float XTxLength, YTxLength;
-extern double XTxCenter, YTxCenter;
-extern float TxAzimuth, TxRamp, TxFreq, RepRate;
-extern int32_t NTxWF;
-extern float TxWFT0;
-extern std::array<float, MXTXWF> TxWFT, TxWFI;
-extern float RxArea, XRxOffset, YRxOffset;
-extern float ErrorFloor, DataCutoff;
-extern float dpWeight, dxWeight, dzWeight, dzzWeight;
-extern int32_t NIteration, NumStn, NumTW, NumLayer;
-extern std::array<float, MXLAYER> Res0Layer, Res0Error, Thk0Layer, Thk0Error;
-
-extern int32_t iSurveyType;  // 1..4 into STEMTYPE
-extern int32_t iLengthUnit;  // 1..2 into SLENGTHUNIT, FLENGTHUNIT
-extern int32_t iTemUnit;     // 1..3 into STEMUNIT
 
 inline const std::array<std::string, 4> STEMTYPE{"Fixed-Loop", "Moving-Loop", "In-Loop", "Coincident-Loop"};
 inline const std::array<std::string, 3> STEMUNIT{"uV/A", "nV/Am2", "pT/A"};
@@ -177,19 +204,13 @@ int32_t ivx_from_md();
 // ivx_write returns 2 when the file could not be written (the old file then
 // stays as it was).
 //
-// What the read could not carry into the records (data lines without a
-// sounding, windows beyond 128, unusable values, comment lines, columns of
-// no use) is listed in sReadLosses, one line each. When ivx_write then
-// replaces that same file, it first keeps the original beside it as
-// base.$.ivx (base.$2.ivx ... when that name holds something else) and says
-// so in the log; a fixed-loop file's soundings of other transmitters, which
-// the writer leaves out, count the same.
-extern std::vector<std::string> sReadLosses;
-extern std::string sReadFile;
-// The values the last namelist read limited to their bounds, one line each
-// ("XTxLength=-100, used as 0.1"); the read warns of them, and ivx_read adds
-// them to sReadLosses.
-extern std::vector<std::string> sLimited;
+// What the read could not carry into the records is listed in the
+// control file's sReadLosses. When ivx_write then replaces that same file,
+// it first keeps the original beside it as base.$.ivx (base.$2.ivx ... when
+// that name holds something else) and says so in the log; a fixed-loop
+// file's soundings of other transmitters, which the writer leaves out,
+// count the same. The values the namelist read limited to their bounds
+// (sLimited) are warned of, and ivx_read adds them to sReadLosses.
 // Reads and writes hand their warnings and errors to say as they arise.
 [[nodiscard]] int32_t ivx_read(std::string& sFile, const log_file::report_to& say);
 namespace files {

@@ -52,7 +52,7 @@ row values(const column_spec::reader& rd, const log_file::report_to& say) {
         if (ierr == 1) r.bUnreadable = true;
     }
     if (!rd.has(cRxStn)) r.d[cRxStn] = r.d[cStation];
-    if (!rd.has(cTxStn)) r.d[cTxStn] = iSurveyType == 1 ? TxStn : r.d[cRxStn];
+    if (!rd.has(cTxStn)) r.d[cTxStn] = cf.iSurveyType == 1 ? cf.TxStn : r.d[cRxStn];
     return r;
 }
 
@@ -60,9 +60,9 @@ row values(const column_spec::reader& rd, const log_file::report_to& say) {
 // file's soundings come, whatever its NumStn says; only the memory bounds a
 // line.
 bool room_for(int32_t nRec, const log_file::report_to& say) {
-    if (nRec < MTrn) return true;
-    if (MTrn >= std::numeric_limits<int32_t>::max() / 2) return false;
-    const int32_t n = std::max(16, 2 * MTrn);
+    if (nRec < cf.MTrn) return true;
+    if (cf.MTrn >= std::numeric_limits<int32_t>::max() / 2) return false;
+    const int32_t n = std::max(16, 2 * cf.MTrn);
     if (ivx_grow_htrn(n) == 0) return true;
     say(htrn_allocation_failed(n));
     return false;
@@ -92,25 +92,23 @@ int32_t lines_before_namelist(std::istream& in) {
 
 }  // namespace
 
-std::vector<std::string> sReadLosses;
-std::string sReadFile;
 
 int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file::report_to& say) {
     int32_t status = 0;
-    NTrn = 0;
-    MTW = 0;
-    fTWRatio = 1.0f;
-    sReadLosses.clear();
-    sReadFile = sFile;
+    cf.NTrn = 0;
+    cf.MTW = 0;
+    cf.fTWRatio = 1.0f;
+    cf.sReadLosses.clear();
+    cf.sReadFile = sFile;
     const std::string sName = files::name_part(sFile);
     // A file without a label line is read in the fixed layout.
     column_spec::reader rd(data_columns());
 
     // NumStn is where the records start; a file with more soundings makes
     // them grow.
-    status = ivx_allocate_htrn(NumStn);
+    status = ivx_allocate_htrn(cf.NumStn);
     if (status != 0) {
-        say(htrn_allocation_failed(NumStn));
+        say(htrn_allocation_failed(cf.NumStn));
         return status;
     }
 
@@ -135,7 +133,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
                   "Line " + std::to_string(iLine) + " has " + std::to_string(rd.fields()) +
                       " fields: " + str_util::cut(str_util::trim(sRecord), 96),
                   "The file is not read."}});
-            NTrn = 0;
+            cf.NTrn = 0;
             return 3;
         }
         if (bFull) {
@@ -148,12 +146,12 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
         // The transmitter of a sounding depends on the survey type.
         double& dTx = r.d[cTxStn];
         const double dRx = r.d[cRxStn];
-        if (iSurveyType == 1) {
+        if (cf.iSurveyType == 1) {
             // A row without its transmitter ("*") names none: the namelist
             // keeps the one read before, or every sounding would be left out
             // of the next write.
-            if (is_set(dTx)) TxStn = dTx;
-        } else if (iSurveyType == 3 || iSurveyType == 4) {
+            if (is_set(dTx)) cf.TxStn = dTx;
+        } else if (cf.iSurveyType == 3 || cf.iSurveyType == 4) {
             dTx = dRx;
         }
         float& fWidth = r.f[cTWwidth];
@@ -180,11 +178,11 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
             fErr = fErr >= 0.0f ? std::min(fErr, 9999.9f) : 0.1f;
             if (fErr < 1000.0f) fErr += 1000.0f;
         }
-        if (iTemUnit == 1) {
+        if (cf.iTemUnit == 1) {
             // uV/A to nV/Am2 through the receiver area; calculated values are
             // converted with the observed ones so that both stay comparable.
-            if (is_set(fObs)) fObs = 1000.0f * fObs / RxArea;
-            if (is_set(fCalc)) fCalc = 1000.0f * fCalc / RxArea;
+            if (is_set(fObs)) fObs = 1000.0f * fObs / cf.RxArea;
+            if (is_set(fCalc)) fCalc = 1000.0f * fCalc / cf.RxArea;
         }
 
         const bool bNew = std::fabs(dTx - dTxPrev) > 0.001 || std::fabs(dRx - dRxPrev) > 0.001;
@@ -192,7 +190,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
         dRxPrev = dRx;
         if (bNew) {
             if (!room_for(nRec, say)) {
-                say({{"IVX_Data_Read.WARNING: More than " + std::to_string(MTrn) + " soundings at line " +
+                say({{"IVX_Data_Read.WARNING: More than " + std::to_string(cf.MTrn) + " soundings at line " +
                           std::to_string(iLine),
                       "Tx.Stn=" + str_util::str_write_r8(dTx, "(F14.3)") +
                           ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)"),
@@ -202,7 +200,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
                 continue;
             }
             ++nRec;
-            trn_rec& t = hTrn[static_cast<std::size_t>(nRec - 1)];
+            trn_rec& t = cf.hTrn[static_cast<std::size_t>(nRec - 1)];
             t.NTW = 0;
             t.DSRX = r.d[cStation];
             t.DXRX = r.d[cEast];
@@ -212,7 +210,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
             t.DTXSTN = dTx;
         }
 
-        trn_rec& t = hTrn[static_cast<std::size_t>(nRec - 1)];
+        trn_rec& t = cf.hTrn[static_cast<std::size_t>(nRec - 1)];
         if (t.NTW >= MXTW) {
             // The first dropped window of a read is shown, later ones only logged.
             const log_file::message m{{"IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=" +
@@ -239,14 +237,14 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
         t.FARERR[w] = fErr;
     }
 
-    iTemUnit = 2;
-    TemUnits = STEMUNIT[1];
-    NTrn = nRec;
-    if (NTrn < 1) status = 1;
-    log_file::logtext(std::to_string(NTrn) + " TEM soundings read from " + sName);
+    cf.iTemUnit = 2;
+    cf.TemUnits = STEMUNIT[1];
+    cf.NTrn = nRec;
+    if (cf.NTrn < 1) status = 1;
+    log_file::logtext(std::to_string(cf.NTrn) + " TEM soundings read from " + sName);
 
     // What a rewrite of the file would not carry over.
-    auto& lost = sReadLosses;
+    auto& lost = cf.sReadLosses;
     if (nNoStation > 0) lost.push_back(plural(nNoStation, "data line") + " without a sounding (station, Rx or Tx)");
     if (nExcessRows > 0) lost.push_back(plural(nExcessRows, "data line") + " beyond the most soundings a file may hold");
     if (nWindowDrops > 0) lost.push_back(plural(nWindowDrops, "time window") + " beyond 128 of a sounding");
@@ -268,22 +266,22 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
         lost.push_back(s);
     }
 
-    MTW = 0;
-    MLayer = 0;
-    fTWRatio = 1.0f;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& t = hTrn[static_cast<std::size_t>(i)];
-        MTW = std::max(MTW, t.NTW);
-        if (t.NTW > 0) fTWRatio = std::max(fTWRatio, t.FTWC[static_cast<std::size_t>(t.NTW - 1)] / t.FTWC[0]);
+    cf.MTW = 0;
+    cf.MLayer = 0;
+    cf.fTWRatio = 1.0f;
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& t = cf.hTrn[static_cast<std::size_t>(i)];
+        cf.MTW = std::max(cf.MTW, t.NTW);
+        if (t.NTW > 0) cf.fTWRatio = std::max(cf.fTWRatio, t.FTWC[static_cast<std::size_t>(t.NTW - 1)] / t.FTWC[0]);
     }
     // Eight layers per decade of time.
-    const auto n = real_util::nint_i4(3.47436f * std::log(std::min(fTWRatio, 1.0E30f)));
-    MLayer = std::clamp(n.value_or(MXLAYER), 2, MXLAYER);
+    const auto n = real_util::nint_i4(3.47436f * std::log(std::min(cf.fTWRatio, 1.0E30f)));
+    cf.MLayer = std::clamp(n.value_or(MXLAYER), 2, MXLAYER);
     return status;
 }
 
 int32_t ivx_read(std::string& sFile, const log_file::report_to& say) {
-    NTrn = 0;
+    cf.NTrn = 0;
     if (!file_util::file_exists(sFile)) {
         sFile.clear();
         kit::WSelectFile2("KASPERO data file|*.ivx|", kit::sel_prompt | kit::sel_must_exist, sFile,
@@ -303,33 +301,33 @@ int32_t ivx_read(std::string& sFile, const log_file::report_to& say) {
     const int32_t nAhead = lines_before_namelist(in);
     int32_t status = ivx_namelist_read(in, sFile, say);
     if (status != 0) {
-        NTrn = 0;
+        cf.NTrn = 0;
         return status;
     }
     status = ivx_data_read(in, sFile, say);
-    if (status != 0) NTrn = 0;
-    if (nAhead > 0) sReadLosses.push_back(plural(nAhead, "line") + " ahead of the namelist block");
-    for (const std::string& l : sLimited) sReadLosses.push_back("out of range: " + l);
+    if (status != 0) cf.NTrn = 0;
+    if (nAhead > 0) cf.sReadLosses.push_back(plural(nAhead, "line") + " ahead of the namelist block");
+    for (const std::string& l : cf.sLimited) cf.sReadLosses.push_back("out of range: " + l);
 
-    if (!is_set(LineAzimuth)) {
-        if (is_set(TxAzimuth)) {
-            LineAzimuth = TxAzimuth;
-        } else if (NTrn <= 1) {
-            LineAzimuth = 90.0f;
-            TxAzimuth = 90.0f;
+    if (!is_set(cf.LineAzimuth)) {
+        if (is_set(cf.TxAzimuth)) {
+            cf.LineAzimuth = cf.TxAzimuth;
+        } else if (cf.NTrn <= 1) {
+            cf.LineAzimuth = 90.0f;
+            cf.TxAzimuth = 90.0f;
         } else {
-            const trn_rec& a = hTrn[0];
-            const trn_rec& b = hTrn[static_cast<std::size_t>(NTrn - 1)];
+            const trn_rec& a = cf.hTrn[0];
+            const trn_rec& b = cf.hTrn[static_cast<std::size_t>(cf.NTrn - 1)];
             // The differences are taken in full precision and only then held
             // as 4-byte reals: map coordinates (northings of millions of metres)
             // would lose their decimals as 4-byte values.
             const auto dE = static_cast<float>(b.DXRX - a.DXRX);
             const auto dN = static_cast<float>(b.DYRX - a.DYRX);
-            LineAzimuth = dE * dE + dN * dN > 1.0f ? survey_geometry::bearing_deg(dE, dN) : 90.0f;
-            TxAzimuth = LineAzimuth;
+            cf.LineAzimuth = dE * dE + dN * dN > 1.0f ? survey_geometry::bearing_deg(dE, dN) : 90.0f;
+            cf.TxAzimuth = cf.LineAzimuth;
         }
     }
-    if (!is_set(TxAzimuth)) TxAzimuth = is_set(LineAzimuth) ? LineAzimuth : 90.0f;
+    if (!is_set(cf.TxAzimuth)) cf.TxAzimuth = is_set(cf.LineAzimuth) ? cf.LineAzimuth : 90.0f;
     return status;
 }
 
@@ -339,14 +337,14 @@ namespace {
 // all of it, its original is kept beside it. Status 0 to go on, 2 when the
 // original could not be kept (the file is then not replaced).
 int32_t keep_original(const std::string& sTarget, const log_file::report_to& say) {
-    std::vector<std::string> lost = sReadLosses;
+    std::vector<std::string> lost = cf.sReadLosses;
     int32_t nOther = 0;
-    for (int32_t i = 0; i < NTrn; ++i) nOther += files::written(hTrn[static_cast<std::size_t>(i)]) ? 0 : 1;
+    for (int32_t i = 0; i < cf.NTrn; ++i) nOther += files::written(cf.hTrn[static_cast<std::size_t>(i)]) ? 0 : 1;
     if (nOther > 0)
         lost.push_back(plural(nOther, "sounding") + " of other transmitters than Tx.Stn=" +
-                       str_util::str_write_r8(TxStn, "(F14.3)"));
+                       str_util::str_write_r8(cf.TxStn, "(F14.3)"));
     std::error_code ec;
-    if (lost.empty() || sReadFile.empty() || !std::filesystem::equivalent(sTarget, sReadFile, ec)) return 0;
+    if (lost.empty() || cf.sReadFile.empty() || !std::filesystem::equivalent(sTarget, cf.sReadFile, ec)) return 0;
     // A read-only file is not replaced at all: the write reports it.
     if (file_rewrite::read_only(sTarget)) return 0;
     std::string sBackup, sWhy;
@@ -369,7 +367,7 @@ int32_t ivx_write(const std::string& sFile, const log_file::report_to& say, file
     const std::string sName = files::name_part(sFile);
     // A control file without a sounding is no control file: whatever is
     // there stays.
-    if (std::none_of(hTrn.begin(), hTrn.begin() + std::clamp<std::ptrdiff_t>(NTrn, 0, std::ssize(hTrn)), files::written)) {
+    if (std::none_of(cf.hTrn.begin(), cf.hTrn.begin() + std::clamp<std::ptrdiff_t>(cf.NTrn, 0, std::ssize(cf.hTrn)), files::written)) {
         say({{"IVX_Write.ERROR", "Could not write file " + sTarget, "No sounding to write: the file is left as it is."}});
         return 2;
     }

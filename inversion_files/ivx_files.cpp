@@ -21,7 +21,7 @@ std::string name_part(const std::string& sFile) {
     return sFile.substr(std::min(i - 1, sFile.size())).substr(0, 64);
 }
 
-bool written(const trn_rec& r) { return iSurveyType != 1 || std::fabs(r.DTXSTN - TxStn) <= 0.001; }
+bool written(const trn_rec& r) { return cf.iSurveyType != 1 || std::fabs(r.DTXSTN - cf.TxStn) <= 0.001; }
 
 namespace {
 
@@ -142,8 +142,8 @@ void write_data_block(std::ostream& out, bool bDiff) {
     out << column_spec::label_line(k) << '\n';
     if (bDiff) out << origin_line(" ") << '\n';
     std::vector<column_spec::cell> cells;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         if (!written(r)) continue;
         for (int32_t kw = 1; kw <= std::min(r.NTW, MXTW); ++kw) {
             const auto w = static_cast<std::size_t>(kw - 1);
@@ -191,9 +191,9 @@ int32_t save(const std::string& sFile, const std::string& sContent, std::string_
 void written_whole(const std::string& sFile) {
     // Its original, where that held more, is kept (ivx_write).
     std::error_code ec;
-    if (sReadFile.empty() || !std::filesystem::equivalent(sFile, sReadFile, ec)) return;
-    sReadLosses.clear();
-    sReadFile.clear();
+    if (cf.sReadFile.empty() || !std::filesystem::equivalent(sFile, cf.sReadFile, ec)) return;
+    cf.sReadLosses.clear();
+    cf.sReadFile.clear();
 }
 
 bool in_use(const std::string& sFile, std::string_view sRoutine, const log_file::report_to& say) {

@@ -11,13 +11,13 @@ namespace {
 // may change: the records and their sizes, the namelist values, what the
 // last read noted of its file.
 auto everything() {
-    return std::tie(hTrn, MTrn, NTrn, MTW, MLayer, fTWRatio, ProgramVersion, JobName, JobArea, JobFor, JobBy,
-                    JobNumber, JobDate, LineName, LineNumber, LineAzimuth, Header, Project, Line, Client, SurveyType,
-                    LengthUnits, StnScale, TemUnits, TxStn, NTxTurn, XTxLength, YTxLength, XTxCenter, YTxCenter,
-                    TxAzimuth, TxRamp, TxFreq, RepRate, NTxWF, TxWFT0, TxWFT, TxWFI, RxArea, XRxOffset, YRxOffset,
-                    ErrorFloor, DataCutoff, dpWeight, dxWeight, dzWeight, dzzWeight, NIteration, NumStn, NumTW,
-                    NumLayer, Res0Layer, Res0Error, Thk0Layer, Thk0Error, iSurveyType, iLengthUnit, iTemUnit,
-                    sReadLosses, sReadFile, sLimited);
+    return std::tie(cf.hTrn, cf.MTrn, cf.NTrn, cf.MTW, cf.MLayer, cf.fTWRatio, cf.ProgramVersion, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy,
+                    cf.JobNumber, cf.JobDate, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.Header, cf.Project, cf.Line, cf.Client, cf.SurveyType,
+                    cf.LengthUnits, cf.StnScale, cf.TemUnits, cf.TxStn, cf.NTxTurn, cf.XTxLength, cf.YTxLength, cf.XTxCenter, cf.YTxCenter,
+                    cf.TxAzimuth, cf.TxRamp, cf.TxFreq, cf.RepRate, cf.NTxWF, cf.TxWFT0, cf.TxWFT, cf.TxWFI, cf.RxArea, cf.XRxOffset, cf.YRxOffset,
+                    cf.ErrorFloor, cf.DataCutoff, cf.dpWeight, cf.dxWeight, cf.dzWeight, cf.dzzWeight, cf.NIteration, cf.NumStn, cf.NumTW,
+                    cf.NumLayer, cf.Res0Layer, cf.Res0Error, cf.Thk0Layer, cf.Thk0Error, cf.iSurveyType, cf.iLengthUnit, cf.iTemUnit,
+                    cf.sReadLosses, cf.sReadFile, cf.sLimited);
 }
 
 template <class... T>

@@ -27,8 +27,8 @@ int32_t m1d_write(const std::string& sFile, const log_file::report_to& say, file
     const column_spec::kind& k = m1d_columns();
     std::ostringstream out;
     out << column_spec::label_line(k) << '\n' << files::origin_line("  ") << '\n';
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         if (!files::written(r)) continue;
         // The surface row carries the first layer's values at the surface
         // elevation, each layer row those of its layer at its middle.
@@ -55,7 +55,7 @@ int32_t m1d_write(const std::string& sFile, const log_file::report_to& say, file
 int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
     const std::string sName = files::name_part(sFile);
     column_spec::reader rd(m1d_columns());
-    if (NTrn < 1) return 1;
+    if (cf.NTrn < 1) return 1;
     std::string sPath = sFile;
     if (!file_util::resolve_case(sPath)) return 2;
     std::ifstream in(sPath, std::ios::binary);
@@ -96,10 +96,10 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         }
         const bool bSeen = rd.i4(mSeen, say) != 0;
         if (!rd.has(mRxStn)) d[mRxStn] = d[mStation];
-        if (iSurveyType == 3 || iSurveyType == 4) {
+        if (cf.iSurveyType == 3 || cf.iSurveyType == 4) {
             d[mTxStn] = d[mRxStn];
         } else if (!rd.has(mTxStn)) {
-            d[mTxStn] = iSurveyType == 1 ? 1.0 : d[mRxStn];
+            d[mTxStn] = cf.iSurveyType == 1 ? 1.0 : d[mRxStn];
         }
         const float fRes = std::clamp(is_set(f[mResInv]) ? f[mResInv] : 1.0E-4f, 1.0E-4f, 1.0E6f);
         const float fRes0 = is_set(f[mRes0]) ? std::clamp(f[mRes0], 1.0E-4f, 1.0E6f) : fRes;
@@ -112,9 +112,9 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         if (!near(d[0], dPrev[0]) || !near(d[1], dPrev[1]) || !near(d[2], dPrev[2])) {
             std::copy(std::begin(d), std::end(d), std::begin(dPrev));
             ++nBlock;
-            const int32_t iNext = std::min(iCur + 1, NTrn);
+            const int32_t iNext = std::min(iCur + 1, cf.NTrn);
             const auto matches = [&](int32_t i, bool bInclusive) {
-                const trn_rec& r = hTrn[static_cast<std::size_t>(i - 1)];
+                const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i - 1)];
                 const double e[3] = {std::fabs(r.DSRX - d[0]), std::fabs(r.DRXSTN - d[1]), std::fabs(r.DTXSTN - d[2])};
                 return bInclusive ? e[0] <= 0.001 && e[1] <= 0.001 && e[2] <= 0.001
                                   : e[0] < 0.001 && e[1] < 0.001 && e[2] < 0.001;
@@ -123,7 +123,7 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
             if (matches(iNext, true)) {
                 iCur = iNext;
             } else {
-                for (int32_t i = 1; i <= NTrn; ++i) {
+                for (int32_t i = 1; i <= cf.NTrn; ++i) {
                     if (matches(i, false)) {
                         iCur = i;
                         break;
@@ -139,7 +139,7 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         ++n;
         const float fThk = std::clamp(2.0f * (fZ0 - fZinv), 0.1f, 99999.9f);
         fZ0 -= fThk;
-        trn_rec& r = hTrn[static_cast<std::size_t>(iCur - 1)];
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(iCur - 1)];
         const auto j = static_cast<std::size_t>(n - 1);
         r.NLAYER = n;
         // Seen: the deepest layer the data see so far; a file without the
@@ -154,7 +154,7 @@ int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
         r.FDZW[j] = fDzW;
         r.FRERR[j] = fRerr;
         r.FRSNS[j] = fRsns;
-        MLayer = std::max(MLayer, n);
+        cf.MLayer = std::max(cf.MLayer, n);
     }
     log_file::logtext(std::to_string(nBlock) + " layered-models read from " + sName);
     if (nBad > 0) {

@@ -93,8 +93,8 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
     win.FRESMAX = -1.0E30f;
     win.FZMIN = 1.0E30f;
     win.FZMAX = 0.0f;
-    for (int32_t i = 0; i < NTrn; ++i) {
-        const trn_rec& r = hTrn[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         const int32_t n = std::min(r.NTW, MXTW);
         if (n < 1) continue;  // a sounding without windows has no time range
         // A skipped window may hold a missing or non-positive centre: the
@@ -151,8 +151,8 @@ int32_t qcc_plot_limits() {
     kit::WDialogLoad("qcc_plot", IDD_LIMITS);
     log_file::inqwinterror();
 
-    kit::WDialogPutString(ID_DATA_LABEL, "dBz/dt (" + entry(STEMUNIT, iTemUnit) + ")");
-    kit::WDialogPutString(ID_DEPTH_LABEL, "Depth (" + entry(SLENGTHUNIT, iLengthUnit) + ")");
+    kit::WDialogPutString(ID_DATA_LABEL, "dBz/dt (" + entry(STEMUNIT, cf.iTemUnit) + ")");
+    kit::WDialogPutString(ID_DEPTH_LABEL, "Depth (" + entry(SLENGTHUNIT, cf.iLengthUnit) + ")");
     float dmax = qa::fpv_2_nv(win.FPVMAX), dmin = qa::fpv_2_nv(win.FPVMIN);
     constexpr const char* G = "(1P,G12.4E1)";
     kit::WDialogPutReal(ID_DATA_MAX, dmax, G);

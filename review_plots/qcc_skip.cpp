@@ -17,8 +17,8 @@ namespace {
 
 // The record of sounding iStn when it can be edited.
 ivx_data::trn_rec* editable(int32_t iStn) {
-    if (iStn < 1 || iStn > ivx_data::NTrn) return nullptr;
-    ivx_data::trn_rec& r = ivx_data::hTrn[static_cast<std::size_t>(iStn - 1)];
+    if (iStn < 1 || iStn > ivx_data::cf.NTrn) return nullptr;
+    ivx_data::trn_rec& r = ivx_data::cf.hTrn[static_cast<std::size_t>(iStn - 1)];
     return r.NTW >= 1 ? &r : nullptr;
 }
 

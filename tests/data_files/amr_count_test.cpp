@@ -51,7 +51,7 @@ TEST_F(AmrCount, CountsPerLineAndComponent) {
     EXPECT_EQ(amr_file::state.FTXLENGTH, (std::array<float, 2>{100.0f, 100.0f}));
     EXPECT_EQ(amr_file::state.CURRENT, 10.0f);
     EXPECT_EQ(amr_file::state.CHANNELFILE.substr(amr_file::state.CHANNELFILE.size() - 13), "two_lines.chn");
-    EXPECT_EQ(ivx_data::SurveyType, "Fixed-Loop");
+    EXPECT_EQ(ivx_data::cf.SurveyType, "Fixed-Loop");
     EXPECT_TRUE(boxes().empty());
 }
 
@@ -76,13 +76,13 @@ TEST_F(AmrCount, ReadPassCombinesComponents) {
     const std::string path = fixture("two_lines.tem");
     status = amr_file::amr_count(path, log_file::shown);
     ASSERT_EQ(status, 0);
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
+    ivx_data::cf.hTrn.clear();
+    ivx_data::cf.MTrn = 0;
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
     status = amr_file::amr_read(path, "100 FXL", log_file::shown);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(ivx_data::NTrn, 1);
-    const auto& h = ivx_data::hTrn[0];
+    ASSERT_EQ(ivx_data::cf.NTrn, 1);
+    const auto& h = ivx_data::cf.hTrn[0];
     EXPECT_EQ(h.NTW, 3);
     // x in uV/A over 10000 m^2, z over 500 m^2 (the header's RXAREAZ); a
     // fixed loop keeps the magnitude of the field vector.
@@ -95,8 +95,8 @@ TEST_F(AmrCount, ReadPassCombinesComponents) {
 
     status = amr_file::amr_read(path, "200 FXL", log_file::shown);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(ivx_data::NTrn, 3);  // stations 200, 210 (C as z) and 230
-    const auto& last = ivx_data::hTrn[2];
+    ASSERT_EQ(ivx_data::cf.NTrn, 3);  // stations 200, 210 (C as z) and 230
+    const auto& last = ivx_data::cf.hTrn[2];
     EXPECT_EQ(last.DSRX, 230.0);
     EXPECT_EQ(last.NTW, 2);  // its third channel never came: the window goes
     EXPECT_FLOAT_EQ(last.FNVOBS[1], 1000.0f * 0.5f / 500.0f);
@@ -109,12 +109,12 @@ TEST_F(AmrCount, InLoopSignAndUnsetCurrent) {
     status = amr_file::amr_count("inl.tem", log_file::shown);
     ASSERT_EQ(status, 0);
     EXPECT_EQ(tmp_data::CLineList[0], "0 INL");
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
+    ivx_data::cf.hTrn.clear();
+    ivx_data::cf.MTrn = 0;
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(1), 0);
     status = amr_file::amr_read("inl.tem", "0 INL", log_file::shown);
     EXPECT_EQ(status, 0);
-    const auto& h = ivx_data::hTrn[0];
+    const auto& h = ivx_data::cf.hTrn[0];
     EXPECT_EQ(h.NTW, 2);
     EXPECT_FLOAT_EQ(h.FNVOBS[0], -3.0f);  // mean of the z repeats, sign kept, x unused
     EXPECT_EQ(h.INVWGT[0], (std::array<int32_t, 3>{0, 0, 1}));

@@ -20,7 +20,7 @@ protected:
     void SetUp() override {
         MdTest::SetUp();
         amr_file::amr_initialize();
-        ivx_data::iLengthUnit = 1;
+        ivx_data::cf.iLengthUnit = 1;
     }
     void vertices(const std::vector<std::array<double, 3>>& v) {
         state.NTXV = static_cast<int32_t>(v.size());
@@ -132,11 +132,11 @@ TEST_F(Amr, LoopFromVertices) {
     EXPECT_EQ(state.TXAREA, 1.0f);
 
     amr_file::amr_initialize();
-    ivx_data::iLengthUnit = 2;
+    ivx_data::cf.iLengthUnit = 2;
     vertices({{0, 0, 0}, {1000, 0, 0}, {1000, 1000, 0}, {0, 1000, 0}});
     amr_file::amr_txv_to_txcenter(e);
     EXPECT_NEAR(state.TXAREA, 1.0e6 * 0.3048 * 0.3048, 0.01);
-    ivx_data::iLengthUnit = 1;
+    ivx_data::cf.iLengthUnit = 1;
 
     amr_file::amr_initialize();
     vertices({{0, 0, 0}, {missing_value::DMISSING, 0, 0}, {5, 5, 0}, {missing_value::DMISSING, missing_value::DMISSING, 0}});

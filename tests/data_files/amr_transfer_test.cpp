@@ -41,20 +41,20 @@ TEST_F(AmrTransfer, MetadataThenHeaderThenNamelist) {
     EXPECT_EQ(state.ITEMUNIT, 3);
     amr_file::amr_to_ivx_namelist(e, log_file::shown);
     EXPECT_EQ(e, 0);
-    EXPECT_EQ(ivx_data::LineAzimuth, 90.0f);
-    EXPECT_EQ(ivx_data::TxAzimuth, 90.0f);
-    EXPECT_FLOAT_EQ(ivx_data::TxRamp, 70.0f);
-    EXPECT_EQ(ivx_data::TemUnits, "nV/Am2");
-    EXPECT_EQ(ivx_data::SurveyType, "Coincident-Loop");
-    EXPECT_EQ(ivx_data::JobName, "North");
-    EXPECT_EQ(ivx_data::XRxOffset, 0.0f);
+    EXPECT_EQ(ivx_data::cf.LineAzimuth, 90.0f);
+    EXPECT_EQ(ivx_data::cf.TxAzimuth, 90.0f);
+    EXPECT_FLOAT_EQ(ivx_data::cf.TxRamp, 70.0f);
+    EXPECT_EQ(ivx_data::cf.TemUnits, "nV/Am2");
+    EXPECT_EQ(ivx_data::cf.SurveyType, "Coincident-Loop");
+    EXPECT_EQ(ivx_data::cf.JobName, "North");
+    EXPECT_EQ(ivx_data::cf.XRxOffset, 0.0f);
 
     amr_file::amr_read_keyword_value(7, "CONFIG", "INOUT", e, log_file::shown);
     state.TEMUNIT = "furlongs";
     state.ITEMUNIT = 0;
-    ivx_data::TemUnits = "uV/A";
+    ivx_data::cf.TemUnits = "uV/A";
     amr_file::amr_to_ivx_namelist(e, log_file::shown);
-    EXPECT_EQ(ivx_data::SurveyType, "Moving-Loop");
-    EXPECT_EQ(ivx_data::TemUnits, "uV/A");
+    EXPECT_EQ(ivx_data::cf.SurveyType, "Moving-Loop");
+    EXPECT_EQ(ivx_data::cf.TemUnits, "uV/A");
     EXPECT_EQ(last_box(), "AMIRA input ERROR:\nFile's TEM units = furlongs not uV/A, nV/Am2 or nT/sec");
 }

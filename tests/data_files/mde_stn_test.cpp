@@ -56,7 +56,7 @@ TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
     EXPECT_EQ(mdp_data::MdStn.dStnVkrInc, -2.0);
     EXPECT_EQ(mdp_data::MdStn.dStnInc, -2.0);
     // The control settings saw the area as the file gave it; the record gets the default.
-    EXPECT_EQ(ivx_data::RxArea, 0.005f);
+    EXPECT_EQ(ivx_data::cf.RxArea, 0.005f);
     EXPECT_EQ(mdp_data::MdRx.fArea0, 10000.0f);
     EXPECT_EQ(tmp_data::fRxArea, (std::array<float, 3>{10000.0f, 10000.0f, 10000.0f}));
     EXPECT_EQ(tmp_data::iSurveyArray, 1);

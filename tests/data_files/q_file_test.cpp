@@ -48,14 +48,14 @@ TEST_F(QFile, CountThenRead) {
     kit::script::clear_records();
     status = q_file::q_read(fixture("line100.q"), log_file::shown);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ivx_data::NTrn, 2);
+    EXPECT_EQ(ivx_data::cf.NTrn, 2);
     EXPECT_EQ(last_box(), "WARNING: More than 2 soundings in line100.q\nExcess data will be dropped.");
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
     status = q_file::q_read(fixture("line100.q"), log_file::shown);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(ivx_data::NTrn, 3);
-    const auto& a = ivx_data::hTrn[0];
+    ASSERT_EQ(ivx_data::cf.NTrn, 3);
+    const auto& a = ivx_data::cf.hTrn[0];
     EXPECT_EQ(a.DSRX, 1000.0 + 100.0 * 25.0);
     EXPECT_EQ(a.NTW, 3);  // the type-1 line does not split the sounding
     EXPECT_FLOAT_EQ(a.FNVOBS[0], 2.5f);  // 25 uV/A over 10000 m^2: 2.5 nV/(A m^2)
@@ -63,10 +63,10 @@ TEST_F(QFile, CountThenRead) {
     EXPECT_EQ(a.FNVERR[1], 1.0f);
     EXPECT_EQ(a.INVWGT[1][2], 1);
     // Station 19999.0 is data, not the end mark.
-    EXPECT_EQ(ivx_data::hTrn[1].NTW, 2);
-    EXPECT_EQ(ivx_data::hTrn[2].DSRX, ivx_data::hTrn[0].DSRX);  // a station back again
-    EXPECT_EQ(ivx_data::iTemUnit, 2);
-    EXPECT_EQ(ivx_data::TemUnits, "nV/Am2");
+    EXPECT_EQ(ivx_data::cf.hTrn[1].NTW, 2);
+    EXPECT_EQ(ivx_data::cf.hTrn[2].DSRX, ivx_data::cf.hTrn[0].DSRX);  // a station back again
+    EXPECT_EQ(ivx_data::cf.iTemUnit, 2);
+    EXPECT_EQ(ivx_data::cf.TemUnits, "nV/Am2");
 
 }
 
@@ -88,7 +88,7 @@ TEST_F(QFile, FailuresAndWindowLimit) {
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(1), 0);
     status = q_file::q_read("long.q", log_file::shown);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ivx_data::hTrn[0].NTW, 128);
+    EXPECT_EQ(ivx_data::cf.hTrn[0].NTW, 128);
 
     tmp_data::fRxArea[2] = 0.0f;
     kit::script::clear_records();

@@ -27,9 +27,9 @@ protected:
         avg_file::reset();
         q_file::reset();
         amr_file::reset();
-        ivx_data::hTrn.clear();
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
+        ivx_data::cf.hTrn.clear();
+        ivx_data::cf.MTrn = 0;
+        ivx_data::cf.NTrn = 0;
     }
 };
 

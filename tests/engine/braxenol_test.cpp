@@ -39,7 +39,7 @@ protected:
     std::string with_model_file() {
         const std::string f = write("line.ivx", control_text(false));
         EXPECT_EQ(ivx_data::ivx_read(const_cast<std::string&>(f), log_file::shown), 0);
-        auto& r = ivx_data::hTrn[0];
+        auto& r = ivx_data::cf.hTrn[0];
         r.NLAYER = 2;
         for (int j = 0; j < 2; ++j) {
             r.FRES[j] = r.FRES0[j] = 40.0f + 10.0f * j;
@@ -111,7 +111,7 @@ TEST_F(Braxenol, ModelFileIsReadOnlyWhenTheUserAgrees) {
 
     kit::script::reset();  // nobody answers
     EXPECT_EQ(engine::read_model(f, wait_ms), 0);
-    EXPECT_EQ(ivx_data::hTrn[0].NLAYER, 0);
+    EXPECT_EQ(ivx_data::cf.hTrn[0].NLAYER, 0);
 
     // The key press ends the look at the queue that comes before the
     // question (reading the control file clears the log area); the button
@@ -120,8 +120,8 @@ TEST_F(Braxenol, ModelFileIsReadOnlyWhenTheUserAgrees) {
     kit::script::key('y');
     kit::script::push_button(1003, engine::IDD_USE_M1D);
     EXPECT_EQ(engine::read_model(f, wait_ms), 0);
-    EXPECT_EQ(ivx_data::hTrn[0].NLAYER, 2);
-    EXPECT_FLOAT_EQ(ivx_data::hTrn[0].FRES[1], 50.0f);
+    EXPECT_EQ(ivx_data::cf.hTrn[0].NLAYER, 2);
+    EXPECT_FLOAT_EQ(ivx_data::cf.hTrn[0].FRES[1], 50.0f);
 
     kit::script::reset();
     kit::script::key('c');
@@ -174,7 +174,7 @@ TEST_F(Braxenol, SoundingWithoutModelGetsABackgroundModelFirst) {
 
     // The record keeps the whole model whose response it holds; the layers
     // the data see reach down to the deepest one of sensitivity 1 or more.
-    const auto& r = ivx_data::hTrn[0];
+    const auto& r = ivx_data::cf.hTrn[0];
     EXPECT_EQ(r.NLAYER, td.NL);
     const int32_t seen = ivx_data::layers_seen(r);
     ASSERT_GE(seen, 1);
@@ -185,7 +185,7 @@ TEST_F(Braxenol, SoundingWithoutModelGetsABackgroundModelFirst) {
 
 TEST_F(Braxenol, OneLayerModelIsReplacedByAStartingModel) {
     load(false);
-    auto& r = ivx_data::hTrn[0];
+    auto& r = ivx_data::cf.hTrn[0];
     r.NLAYER = 1;
     r.FRES[0] = r.FRES0[0] = 30.0f;
     r.FTHK[0] = 100.0f;
@@ -198,7 +198,7 @@ TEST_F(Braxenol, OneLayerModelIsReplacedByAStartingModel) {
 
 TEST_F(Braxenol, NoIterationsMeansOneEvaluationOfTheFinalStage) {
     load(false);
-    ivx_data::NIteration = 0;
+    ivx_data::cf.NIteration = 0;
     invert();
     const auto final_stage = log_from("Inverting with 1*dzWeight");
     int lines = 0;
@@ -212,7 +212,7 @@ TEST_F(Braxenol, FailedFitIsReportedAndItsLastModelEvaluated) {
     // A model at the resistive limit and data asking for a still more
     // resistive earth: the minimiser's first trial step is refused.
     load(false);
-    auto& r = ivx_data::hTrn[0];
+    auto& r = ivx_data::cf.hTrn[0];
     for (int32_t i = 0; i < r.NTW; ++i) r.FNVOBS[i] *= 1e-6f;
     r.NLAYER = 2;
     for (int j = 0; j < 2; ++j) {
@@ -236,7 +236,7 @@ TEST_F(Braxenol, ModelTheForwardModelRefusesIsNotAFit) {
     // A model file from elsewhere with a top layer thinner than the forward
     // model takes: every trial model of it is refused, none scored.
     load(false);
-    auto& r = ivx_data::hTrn[0];
+    auto& r = ivx_data::cf.hTrn[0];
     r.NLAYER = 3;
     for (int j = 0; j < 3; ++j) {
         r.FRES[j] = r.FRES0[j] = 50.0f;

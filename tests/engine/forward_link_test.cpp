@@ -87,7 +87,7 @@ TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
     td.FVMOD[0] = 1.0E-10f;
     td.FVMOD[2] = 3.0E-10f;
     status = td.unload_tem_sounding();
-    const iv::trn_rec& rec = iv::hTrn[0];
+    const iv::trn_rec& rec = iv::cf.hTrn[0];
     EXPECT_EQ(rec.FNVMOD[0], -1.0E32f);
     EXPECT_EQ(rec.FNVMOD[1], -1.0E32f);
     EXPECT_FLOAT_EQ(rec.FNVMOD[2], 0.1f);
@@ -97,8 +97,8 @@ TEST_F(ForwardLink, WindowsTheForwardModelCannotUseAreLeftOut) {
 TEST_F(ForwardLink, SoundingWithoutAModelledWindowIsRefused) {
     read();
     for (int k = 0; k < 5; ++k) {  // every window too early
-        iv::hTrn[0].FTWC[static_cast<std::size_t>(k)] = 5.0E-5f;
-        iv::hTrn[0].FTWW[static_cast<std::size_t>(k)] = 1.0E-4f;
+        iv::cf.hTrn[0].FTWC[static_cast<std::size_t>(k)] = 5.0E-5f;
+        iv::cf.hTrn[0].FTWW[static_cast<std::size_t>(k)] = 1.0E-4f;
     }
     int32_t status = 0;
     status = engine::tem_data::load_tem_sounding(run, 1);
@@ -163,7 +163,7 @@ TEST_F(ForwardLink, HalfSpaceJacobianAgainstCentralDifferencesOfTheLayeredRespon
 TEST_F(ForwardLink, AnalyticJacobianOfTheLayeredModelPassesTheCheck) {
     read();
     EXPECT_EQ(engine::tem_data::load_tem_sounding(run, 1), 0);
-    iv::MLayer = 6;
+    iv::cf.MLayer = 6;
     EXPECT_EQ(inv.inv_data_allocate(), 0);
     uniform(6);
     for (int j = 0; j < 6; ++j) td.FRES[static_cast<std::size_t>(j)] = j % 2 ? 30.0f : 200.0f;
@@ -252,7 +252,7 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     float rmin = 0.0f, rmax = 0.0f;
     tem_dvds::col_range(20.0f, 20.0f, rmin, rmax);
     EXPECT_FLOAT_EQ(run.tem_dvds.Rmin, rmin);
-    iv::MLayer = 3;
+    iv::cf.MLayer = 3;
     status = inv.inv_data_allocate();
     uniform(3);
     td.FRES[1] = 10.0f;

@@ -30,8 +30,8 @@ protected:
     ivx_data::trn_rec& record(const std::vector<float>& t, const std::vector<float>& obs,
                               const std::vector<float>& calc = {}) {
         ivx_data::ivx_allocate_htrn(16);
-        ivx_data::NTrn = 1;
-        auto& r = ivx_data::hTrn[0];
+        ivx_data::cf.NTrn = 1;
+        auto& r = ivx_data::cf.hTrn[0];
         r.NTW = static_cast<int32_t>(t.size());
         for (size_t i = 0; i < t.size(); ++i) {
             r.FTWC[i] = t[i];
@@ -88,7 +88,7 @@ TEST_F(ProgressPlot, ValueAxisFromObservedAndCalculatedValues) {
 
 TEST_F(ProgressPlot, SkippedWindowsAreMarkedAndStillShapeTheAxes) {
     auto& r = record({0.1f, 1.0f, 10.0f}, {5.0e4f, 20.0f, 1.0f}, {4.0e4f, 25.0f, 2.0f});
-    ivx_data::ErrorFloor = 1.0f;
+    ivx_data::cf.ErrorFloor = 1.0f;
     r.FNVERR[0] = 1005.0f;  // skipped, 5 %
     r.FNVERR[1] = 1000.0f;  // skipped, no error of its own: the floor
     r.FNVERR[2] = 10.0f;
@@ -144,12 +144,12 @@ TEST_F(ProgressPlot, TrackmodListsEveryFewLayersAboveTheHalfSpace) {
     for (const Case& c : {Case{5, {1, 2, 3, 4}}, Case{20, by2}, Case{40, by3}}) {
         SCOPED_TRACE(c.nl);
         ivx_data::ivx_allocate_htrn(16);
-        ivx_data::NTrn = 1;
+        ivx_data::cf.NTrn = 1;
         td.KRx = 1;
         td.NTW = 1;
         td.NL = c.nl;
-        ivx_data::MLayer = c.nl;
-        ivx_data::MTW = 1;
+        ivx_data::cf.MLayer = c.nl;
+        ivx_data::cf.MTW = 1;
         EXPECT_EQ(inv.inv_data_allocate(), 0);
         for (int32_t j = 0; j < c.nl; ++j) {
             td.FRES[j] = td.FRES0[j] = 10.0f * static_cast<float>(j + 1);

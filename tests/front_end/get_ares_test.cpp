@@ -19,22 +19,22 @@ protected:
         tem_test::ReportTest::SetUp();
         ivx_data::ivx_allocate_htrn(4);
         ivx_data::ivx_initialize_htrn();
-        ivx_data::NTrn = 0;
-        ivx_data::iSurveyType = 3;
-        ivx_data::iLengthUnit = 1;
-        ivx_data::XTxLength = ivx_data::YTxLength = 100.0f;
-        ivx_data::XTxCenter = ivx_data::YTxCenter = 0.0;
-        ivx_data::TxAzimuth = ivx_data::LineAzimuth = 0.0f;
-        ivx_data::TxRamp = 50.0f;
-        ivx_data::TxFreq = 5.0f;
-        ivx_data::StnScale = 1.0f;
-        ivx_data::YRxOffset = 0.0f;
+        ivx_data::cf.NTrn = 0;
+        ivx_data::cf.iSurveyType = 3;
+        ivx_data::cf.iLengthUnit = 1;
+        ivx_data::cf.XTxLength = ivx_data::cf.YTxLength = 100.0f;
+        ivx_data::cf.XTxCenter = ivx_data::cf.YTxCenter = 0.0;
+        ivx_data::cf.TxAzimuth = ivx_data::cf.LineAzimuth = 0.0f;
+        ivx_data::cf.TxRamp = 50.0f;
+        ivx_data::cf.TxFreq = 5.0f;
+        ivx_data::cf.StnScale = 1.0f;
+        ivx_data::cf.YRxOffset = 0.0f;
     }
     // A record with three windows whose values are those of a half-space of
     // rho at the centre of a 100 m loop (plain step responses; the fit
     // recovers rho to a few percent).
     ivx_data::trn_rec& add(double east, double north, double rx, double tx, float rho) {
-        auto& r = ivx_data::hTrn[ivx_data::NTrn++];
+        auto& r = ivx_data::cf.hTrn[ivx_data::cf.NTrn++];
         r.DXRX = east;
         r.DYRX = north;
         r.DRXSTN = rx;
@@ -88,7 +88,7 @@ TEST_F(GetAres, RejectedRecordKeepsItsValues) {
     front_end::ares_math::get_ares(istat);
     EXPECT_EQ(istat, 0);
     EXPECT_EQ(r1.FAROBS[0], 11.0f);
-    EXPECT_NEAR(ivx_data::hTrn[1].FAROBS[0], 30.0f, 1.2f);
+    EXPECT_NEAR(ivx_data::cf.hTrn[1].FAROBS[0], 30.0f, 1.2f);
     const auto lines = log_lines();
     EXPECT_EQ(lines.back(), "Stn 2/2 ARes done");
     EXPECT_EQ(lines[lines.size() - 2].find("Stn 1/2"), std::string::npos);
@@ -115,15 +115,15 @@ TEST_F(GetAres, ReceiverInTheLoopFrame) {
         {4, 1, 90.0f, 0.0f, 1.0f, 7.0f, 600.0, 900.0, 10, 8, 0.0f, 0.0f},
     };
     for (const auto& c : cases) {
-        ivx_data::NTrn = 0;
-        ivx_data::iSurveyType = c.type;
-        ivx_data::iLengthUnit = c.unit;
-        ivx_data::TxAzimuth = c.txaz;
-        ivx_data::LineAzimuth = c.lineaz;
-        ivx_data::StnScale = c.stnscale;
-        ivx_data::YRxOffset = c.yoff;
-        ivx_data::XTxCenter = 500.0;
-        ivx_data::YTxCenter = 800.0;
+        ivx_data::cf.NTrn = 0;
+        ivx_data::cf.iSurveyType = c.type;
+        ivx_data::cf.iLengthUnit = c.unit;
+        ivx_data::cf.TxAzimuth = c.txaz;
+        ivx_data::cf.LineAzimuth = c.lineaz;
+        ivx_data::cf.StnScale = c.stnscale;
+        ivx_data::cf.YRxOffset = c.yoff;
+        ivx_data::cf.XTxCenter = 500.0;
+        ivx_data::cf.YTxCenter = 800.0;
         add(c.east, c.north, c.rx, c.tx, 100.0f);
         int32_t istat;
         tem_physics::ares_math::work_state work;

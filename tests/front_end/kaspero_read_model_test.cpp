@@ -37,7 +37,7 @@ TEST_F(ReadModel, WithoutModelFileOrApparentResistivities) {
     const std::string f = write("bare.ivx", text);
     std::string s = f;
     ASSERT_EQ(kaspero_model::read_model(s), 0);
-    ASSERT_EQ(ivx_data::NTrn, 2);
+    ASSERT_EQ(ivx_data::cf.NTrn, 2);
     EXPECT_EQ(rec(1).NLAYER, 0);
     // Computed from the observed transient of a fixed loop.
     for (int j = 0; j < 5; ++j) EXPECT_GT(rec(1).FAROBS[static_cast<std::size_t>(j)], 0.0f) << j;

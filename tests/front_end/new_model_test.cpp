@@ -18,9 +18,7 @@
 #include "tests/common/common_test_support.h"
 
 namespace {
-
-using ivx_data::hTrn;
-using ivx_data::NTrn;
+using ivx_data::cf;
 
 class Prepare : public ::testing::Test {
 protected:
@@ -29,11 +27,11 @@ protected:
         kit::script::reset();
         front_end::reset_all();
         ivx_data::ivx_allocate_htrn(8);
-        NTrn = 0;
+        cf.NTrn = 0;
     }
     // A sounding with windows (centre, value, error).
     ivx_data::trn_rec& add(double tx, double rx, std::initializer_list<std::array<float, 3>> w) {
-        auto& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        auto& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DTXSTN = tx;
         r.DRXSTN = rx;
         r.NTW = 0;
@@ -53,10 +51,10 @@ TEST_F(Prepare, SortsByTransmitterThenReceiver) {
     add(1, 9, {{0.1f, 2, 1}});
     add(1, 3, {{0.1f, 3, 1}});
     new_model::sort_tem_data();
-    EXPECT_EQ(hTrn[0].DRXSTN, 3.0);
-    EXPECT_EQ(hTrn[1].DRXSTN, 9.0);
-    EXPECT_EQ(hTrn[2].DRXSTN, 5.0);
-    EXPECT_EQ(hTrn[0].FNVOBS[0], 3.0f);  // whole records move
+    EXPECT_EQ(cf.hTrn[0].DRXSTN, 3.0);
+    EXPECT_EQ(cf.hTrn[1].DRXSTN, 9.0);
+    EXPECT_EQ(cf.hTrn[2].DRXSTN, 5.0);
+    EXPECT_EQ(cf.hTrn[0].FNVOBS[0], 3.0f);  // whole records move
 }
 
 TEST_F(Prepare, RepeatsMergeWithErrorWeights) {
@@ -66,14 +64,14 @@ TEST_F(Prepare, RepeatsMergeWithErrorWeights) {
     int32_t status = 9;
     new_model::average_duplicates(status);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(NTrn, 2);
-    ASSERT_EQ(hTrn[0].NTW, 2);
-    EXPECT_FLOAT_EQ(hTrn[0].FTWC[0], 0.1f);
-    EXPECT_NEAR(hTrn[0].FNVOBS[0], 12.0f, 1e-5);
-    EXPECT_NEAR(hTrn[0].FNVERR[0], std::sqrt(6.4f), 1e-5);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVOBS[1], 6.0f);  // errors below 1 %: the plain mean
-    EXPECT_FLOAT_EQ(hTrn[1].FTWC[0], 0.1f);
-    EXPECT_FLOAT_EQ(hTrn[1].FTWC[1], 0.4f);
+    ASSERT_EQ(cf.NTrn, 2);
+    ASSERT_EQ(cf.hTrn[0].NTW, 2);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FTWC[0], 0.1f);
+    EXPECT_NEAR(cf.hTrn[0].FNVOBS[0], 12.0f, 1e-5);
+    EXPECT_NEAR(cf.hTrn[0].FNVERR[0], std::sqrt(6.4f), 1e-5);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVOBS[1], 6.0f);  // errors below 1 %: the plain mean
+    EXPECT_FLOAT_EQ(cf.hTrn[1].FTWC[0], 0.1f);
+    EXPECT_FLOAT_EQ(cf.hTrn[1].FTWC[1], 0.4f);
 }
 
 TEST_F(Prepare, SkippedRepeatsKeepTheirMarkAndTrueError) {
@@ -81,9 +79,9 @@ TEST_F(Prepare, SkippedRepeatsKeepTheirMarkAndTrueError) {
     add(1, 1, {{0.1f, 10, 1002}, {0.2f, 5, 1003}});
     int32_t status = 0;
     new_model::average_duplicates(status);
-    ASSERT_EQ(NTrn, 1);
-    EXPECT_NEAR(hTrn[0].FNVERR[0], 2.0f, 1e-4);     // one window used: not skipped, 2 %
-    EXPECT_NEAR(hTrn[0].FNVERR[1], 1003.0f, 1e-3);  // every window skipped: stays skipped
+    ASSERT_EQ(cf.NTrn, 1);
+    EXPECT_NEAR(cf.hTrn[0].FNVERR[0], 2.0f, 1e-4);     // one window used: not skipped, 2 %
+    EXPECT_NEAR(cf.hTrn[0].FNVERR[1], 1003.0f, 1e-3);  // every window skipped: stays skipped
 }
 
 // Two readings of 100 windows that interleave: averaging keeps them apart
@@ -100,11 +98,11 @@ TEST_F(Prepare, MergeStopsAt128Windows) {
     a.NTW = b.NTW = 100;
     int32_t status = 0;
     new_model::average_duplicates(status);
-    ASSERT_EQ(NTrn, 2);
-    EXPECT_EQ(hTrn[0].NTW, 100);
-    EXPECT_EQ(hTrn[1].NTW, 100);
+    ASSERT_EQ(cf.NTrn, 2);
+    EXPECT_EQ(cf.hTrn[0].NTW, 100);
+    EXPECT_EQ(cf.hTrn[1].NTW, 100);
     new_model::merge_tem_data(1, 1, 2);
-    EXPECT_EQ(hTrn[0].NTW, 128);
+    EXPECT_EQ(cf.hTrn[0].NTW, 128);
 }
 
 // Readings of one station pair are pooled only when they share base
@@ -135,7 +133,7 @@ TEST_F(Prepare, RepeatsPoolOnlyWithTheSameFrequencyWaveformAndWindows) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        NTrn = 0;
+        cf.NTrn = 0;
         for (const auto& r : c.readings) {
             auto& t = add(1, 7, {});
             t.FTXFREQ = r.freq;
@@ -150,11 +148,11 @@ TEST_F(Prepare, RepeatsPoolOnlyWithTheSameFrequencyWaveformAndWindows) {
         int32_t status = 9;
         new_model::average_duplicates(status);
         EXPECT_EQ(status, 0);
-        ASSERT_EQ(NTrn, c.soundings);
+        ASSERT_EQ(cf.NTrn, c.soundings);
         // No sounding holds windows of two readings that were kept apart.
-        for (int i = 0; i < NTrn; ++i) EXPECT_LE(hTrn[i].NTW, 4);
-        for (int i = 1; i < NTrn; ++i)
-            EXPECT_FALSE(new_model::same_waveform(hTrn[i - 1], hTrn[i]) && new_model::same_windows(hTrn[i - 1], hTrn[i]));
+        for (int i = 0; i < cf.NTrn; ++i) EXPECT_LE(cf.hTrn[i].NTW, 4);
+        for (int i = 1; i < cf.NTrn; ++i)
+            EXPECT_FALSE(new_model::same_waveform(cf.hTrn[i - 1], cf.hTrn[i]) && new_model::same_windows(cf.hTrn[i - 1], cf.hTrn[i]));
     }
 }
 
@@ -164,23 +162,23 @@ TEST_F(Prepare, WidthsFromGeometricEdges) {
     auto& kept = add(1, 3, {{0.1f, 1, 1}, {0.2f, 1, 1}});
     kept.FTWW[1] = 0.05f;
     new_model::get_twwidth();
-    EXPECT_NEAR(hTrn[0].FTWW[0], 0.0707f, 1e-4);
-    EXPECT_NEAR(hTrn[0].FTWW[1], 0.1414f, 1e-4);
-    EXPECT_NEAR(hTrn[0].FTWW[2], 0.2828f, 1e-4);
-    EXPECT_EQ(hTrn[1].FTWW[0], 0.0f);
-    EXPECT_FLOAT_EQ(hTrn[2].FTWW[1], 0.05f);
+    EXPECT_NEAR(cf.hTrn[0].FTWW[0], 0.0707f, 1e-4);
+    EXPECT_NEAR(cf.hTrn[0].FTWW[1], 0.1414f, 1e-4);
+    EXPECT_NEAR(cf.hTrn[0].FTWW[2], 0.2828f, 1e-4);
+    EXPECT_EQ(cf.hTrn[1].FTWW[0], 0.0f);
+    EXPECT_FLOAT_EQ(cf.hTrn[2].FTWW[1], 0.05f);
 }
 
 TEST_F(Prepare, CutoffSkipsFromTheThresholdOn) {
     add(1, 1, {{0.1f, 1, 100}, {0.2f, 1, 99.9f}, {0.4f, 1, 1005}});
-    ivx_data::DataCutoff = 100.0f;
+    ivx_data::cf.DataCutoff = 100.0f;
     int32_t status = 0;
     new_model::datacutoff_filter(status);
     EXPECT_EQ(status, 0);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[0], 1100.0f);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[1], 99.9f);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[2], 1005.0f);
-    NTrn = 0;
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[0], 1100.0f);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[1], 99.9f);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[2], 1005.0f);
+    cf.NTrn = 0;
     new_model::datacutoff_filter(status);
     EXPECT_EQ(status, 1);
 }
@@ -210,7 +208,7 @@ TEST_F(Prepare, AutoSkipRules) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        NTrn = 0;
+        cf.NTrn = 0;
         auto& r = add(1, 1, {});
         for (const auto& [v, e] : c.windows) {
             r.FTWC[r.NTW] = 0.1f * static_cast<float>(r.NTW + 1);
@@ -238,7 +236,7 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
     add(1, 100, {{0.1f, 50, 0.5f}, {0.2f, 40, 0.5f}, {0.4f, 45, 2}, {0.8f, 30, 0.5f}});  // slope: 3, 4
     add(1, 200, {{0.1f, 50, 0.5f}, {0.2f, -4, 0.5f}, {0.4f, 20, 60}, {0.8f, 30, 0.5f}});  // negative 2, error 3, 4
     add(1, 300, {{0.1f, 50, 70}, {0.2f, 40, 0.5f}, {0.4f, 20, 0.5f}, {0.8f, 30, 0.5f}});  // error: all
-    hTrn[2].DSRX = 300;
+    cf.hTrn[2].DSRX = 300;
     using common_test::logged;
     log_file::logtext_reset();
     front_end::autoskip_apply({1, 128, true, true, true}, 50.0f);
@@ -258,16 +256,16 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
 TEST_F(Prepare, AutoSkipDialogBringsSettingsIntoRangeAndCancelKeepsThem) {
     add(1, 1, {{0.1f, 1, 1}, {0.2f, 1, 1}, {0.4f, 1, 1}});
     front_end::hAutoSkip = {0, 200, true, true, true};
-    ivx_data::DataCutoff = 0.0f;
+    ivx_data::cf.DataCutoff = 0.0f;
     kit::script::dialog(104, {}, 1084);
     int32_t status = 0;
     front_end::autoskip_filter(status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(front_end::hAutoSkip.iFirst, 1);
     EXPECT_EQ(front_end::hAutoSkip.iLast, 3);
-    EXPECT_FLOAT_EQ(ivx_data::DataCutoff, 0.1f);
-    EXPECT_FLOAT_EQ(hTrn[0].FNVERR[0], 1.0f);  // nothing changed
-    NTrn = 0;
+    EXPECT_FLOAT_EQ(ivx_data::cf.DataCutoff, 0.1f);
+    EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[0], 1.0f);  // nothing changed
+    cf.NTrn = 0;
     front_end::autoskip_filter(status);  // no soundings: the box, status 1
     EXPECT_EQ(status, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 1u);
@@ -286,7 +284,7 @@ TEST_F(Prepare, UnrecognisedDataFileIsRefusedAndLeavesNothingHeld) {
         int32_t status = 0;
         new_model::build_ivx(s, status);
         EXPECT_EQ(status, 1);
-        EXPECT_EQ(NTrn, 0);
+        EXPECT_EQ(cf.NTrn, 0);
         EXPECT_TRUE(s.empty());
         const auto boxes = kit::script::records_of("box");
         ASSERT_EQ(boxes.size(), 1u);

@@ -29,7 +29,7 @@ protected:
     // A sounding with windows (centre, observed, error, calculated) and layers (thickness, resistivity).
     trn_rec& add(const std::vector<std::array<float, 4>>& windows,
                  const std::vector<std::array<float, 2>>& layers = {}) {
-        trn_rec& r = ivx_data::hTrn[static_cast<std::size_t>(ivx_data::NTrn++)];
+        trn_rec& r = ivx_data::cf.hTrn[static_cast<std::size_t>(ivx_data::cf.NTrn++)];
         r.NTW = static_cast<int32_t>(windows.size());
         for (std::size_t j = 0; j < windows.size(); ++j) {
             r.FTWC[j] = windows[j][0];
@@ -80,7 +80,7 @@ TEST_F(ReviewLimits, SkippedObservationsDoNotWidenTheValueAxis) {
     EXPECT_EQ(win.FPVMIN, 0.0f);
     EXPECT_EQ(win.FPVMAX, fplot_nv(1.0E4f));
     // The calculated value of a skipped window still counts.
-    ivx_data::hTrn[0].FNVMOD[1] = 2.0E5f;
+    ivx_data::cf.hTrn[0].FNVMOD[1] = 2.0E5f;
     initialize();
     EXPECT_EQ(win.FPVMAX, fplot_nv(1.0E6f));
 }
@@ -110,7 +110,7 @@ TEST_F(ReviewLimits, ModelRanges) {
     // Deepest mid-depth -3 with thicknesses of 2: the 10-unit minimum span.
     add({{1, 5, 5, M}}, {{2, 20}, {2, 90}});
     initialize();
-    EXPECT_FLOAT_EQ(ivx_data::hTrn[2].FZDEPTH[1], -3.0f);
+    EXPECT_FLOAT_EQ(ivx_data::cf.hTrn[2].FZDEPTH[1], -3.0f);
     EXPECT_FLOAT_EQ(win.FZMIN, -10.0f);
     EXPECT_FLOAT_EQ(win.FRESMIN, 10.0f);
     EXPECT_FLOAT_EQ(win.FRESMAX, 1000.0f);  // 20..90 widened to two decades

@@ -54,7 +54,7 @@ protected:
     }
     std::string file() const { return common_test::read_all(sIvx); }
     static std::vector<float> errors(int i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i - 1)];
+        const auto& r = ivx_data::cf.hTrn[static_cast<std::size_t>(i - 1)];
         return std::vector<float>(r.FNVERR.begin(), r.FNVERR.begin() + r.NTW);
     }
 };
@@ -206,7 +206,7 @@ TEST_F(ReviewWindow, ReopeningAndASingleSounding) {
     EXPECT_EQ(qcc_review(sIvx), 0);
     EXPECT_EQ(win.ISTN, 2);  // the same soundings: where the last review was
     // One sounding: the trackbar still spans 1..2, and its end shows sounding 1.
-    ivx_data::NTrn = 1;
+    ivx_data::cf.NTrn = 1;
     later();
     kit::script::set(IDD_REVIEW, {{1057, "2"}});
     kit::script::field_changed(1057, IDD_REVIEW);
@@ -227,7 +227,7 @@ TEST_F(ReviewWindow, EditPlotLimitsFromTheReview) {
 }
 
 TEST_F(ReviewWindow, NoSoundings) {
-    ivx_data::NTrn = 0;
+    ivx_data::cf.NTrn = 0;
     EXPECT_EQ(qcc_review(sIvx), 1);
     EXPECT_TRUE(kit::script::records_of("modeless").empty());
 }

@@ -88,7 +88,7 @@ TEST_F(ReviewPicture, SecondSoundingAndEmptyOnes) {
     ASSERT_EQ(qcc_plot_show(2, "two.ivx", sDate, sTime), 0);
     EXPECT_TRUE(has(texts(), "Rx.Stn 1300"));
     // A moving loop names its transmitter station; no calculated values, no residual.
-    ivx_data::iSurveyType = 2;
+    ivx_data::cf.iSurveyType = 2;
     for (auto& v : rec(2).FNVMOD) v = ivx_data::fMissing;
     ASSERT_EQ(qcc_plot_show(2, "two.ivx", sDate, sTime), 0);
     const auto t = texts();

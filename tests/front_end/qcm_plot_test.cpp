@@ -24,7 +24,7 @@ protected:
         ivx_allocate_htrn(16);
     }
     trn_rec& add(double east, double north, double rx, double tx) {
-        trn_rec& r = hTrn[static_cast<std::size_t>(NTrn++)];
+        trn_rec& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DSRX = r.DRXSTN = rx;
         r.DTXSTN = tx;
         r.DXRX = east;
@@ -32,9 +32,9 @@ protected:
         return r;
     }
     static void loop(float xlen, float ylen, float azimuth) {
-        XTxLength = xlen;
-        YTxLength = ylen;
-        TxAzimuth = azimuth;
+        cf.XTxLength = xlen;
+        cf.YTxLength = ylen;
+        cf.TxAzimuth = azimuth;
     }
     // Corners (east, north) of the outline, the first repeated at the end.
     static void expect_corners(const std::vector<std::array<double, 2>>& want, const char* what) {
@@ -55,10 +55,10 @@ protected:
 };
 
 TEST_F(MapView, FixedLoopCornersAndLimits) {
-    iSurveyType = 1;
-    TxStn = 1;
-    XTxCenter = 1000;
-    YTxCenter = 5000;
+    cf.iSurveyType = 1;
+    cf.TxStn = 1;
+    cf.XTxCenter = 1000;
+    cf.YTxCenter = 5000;
     loop(400, 200, 90);
     add(700, 5000, 700, 1);
     add(1300, 5000, 1300, 1);
@@ -78,10 +78,10 @@ TEST_F(MapView, FixedLoopCornersAndLimits) {
 }
 
 TEST_F(MapView, FixedLoopWithoutItsReceivers) {
-    iSurveyType = 1;
-    TxStn = 3;
-    XTxCenter = 0;
-    YTxCenter = 0;
+    cf.iSurveyType = 1;
+    cf.TxStn = 3;
+    cf.XTxCenter = 0;
+    cf.YTxCenter = 0;
     loop(100, 100, 90);
     add(700, 5000, 700, 1);
     ASSERT_TRUE(review_plots::qcm_plot::map_geometry(1.0f));
@@ -107,11 +107,11 @@ TEST_F(MapView, LoopCentreOfEachSurveyType) {
         {"coincident", 4, 10, 10, 50, 90, 10, 1000, 5000},
     };
     for (const Case& c : cases) {
-        NTrn = 0;
-        iSurveyType = c.type;
-        StnScale = c.stnscale;
-        LineAzimuth = c.lineaz;
-        YRxOffset = c.yoffset;
+        cf.NTrn = 0;
+        cf.iSurveyType = c.type;
+        cf.StnScale = c.stnscale;
+        cf.LineAzimuth = c.lineaz;
+        cf.YRxOffset = c.yoffset;
         loop(40, 20, 90);
         add(1000, 5000, c.rx, c.tx);
         add(1400, 5000, c.rx + 8, c.tx + 8);
@@ -123,7 +123,7 @@ TEST_F(MapView, LoopCentreOfEachSurveyType) {
 
 TEST_F(MapView, OnePointAndNoSoundings) {
     EXPECT_FALSE(review_plots::qcm_plot::map_geometry(0.75f));
-    iSurveyType = 3;
+    cf.iSurveyType = 3;
     loop(0, 0, 90);
     add(10, 20, 1, 1);
     add(10, 20, 2, 2);
@@ -160,7 +160,7 @@ TEST_F(MapView, PlanOfTheFixture) {
     EXPECT_EQ(dots, 2);
 
     // A job name alone is not shown; the file name moves up.
-    LineName = "";
+    cf.LineName = "";
     kit::WindowClear();
     EXPECT_EQ(review_plots::qcm_plot::plot_map_view("two.ivx"), 0);
     texts.clear();
@@ -169,7 +169,7 @@ TEST_F(MapView, PlanOfTheFixture) {
     ASSERT_GE(texts.size(), 2u);
     EXPECT_EQ(texts[1], "Data from two.ivx");
 
-    NTrn = 0;
+    cf.NTrn = 0;
     kit::WindowClear();
     EXPECT_EQ(review_plots::qcm_plot::plot_map_view("two.ivx"), 1);
     EXPECT_TRUE(kit::window_display_list(0).items.empty());

@@ -44,9 +44,9 @@ protected:
     void load() {
         std::string s = sIvx;
         ASSERT_EQ(kaspero_model::read_model(s), 0);
-        ASSERT_EQ(ivx_data::NTrn, 2);
+        ASSERT_EQ(ivx_data::cf.NTrn, 2);
     }
-    ivx_data::trn_rec& rec(int i) { return ivx_data::hTrn[static_cast<std::size_t>(i - 1)]; }
+    ivx_data::trn_rec& rec(int i) { return ivx_data::cf.hTrn[static_cast<std::size_t>(i - 1)]; }
 
     // Page position of a data value at a window time, from the data panel's
     // extent and ranges (time logarithmic, value in plot units).

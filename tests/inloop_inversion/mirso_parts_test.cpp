@@ -61,17 +61,17 @@ protected:
     // n soundings of nw windows each (centres 0.1 ms growing by 1.5), in-loop, metres, nV/Am2.
     void soundings(int n, int nw) {
         shared::ivx_allocate_htrn(n);
-        shared::NTrn = n;
-        shared::iLengthUnit = 1;
-        shared::iTemUnit = 2;
-        shared::NTxTurn = 1;
-        shared::RxArea = 100.0f;
-        shared::XTxLength = shared::YTxLength = 100.0f;
-        shared::TxRamp = 20.0f;
-        shared::TxFreq = 25.0f;
-        shared::ErrorFloor = 1.0f;
+        shared::cf.NTrn = n;
+        shared::cf.iLengthUnit = 1;
+        shared::cf.iTemUnit = 2;
+        shared::cf.NTxTurn = 1;
+        shared::cf.RxArea = 100.0f;
+        shared::cf.XTxLength = shared::cf.YTxLength = 100.0f;
+        shared::cf.TxRamp = 20.0f;
+        shared::cf.TxFreq = 25.0f;
+        shared::cf.ErrorFloor = 1.0f;
         for (int i = 0; i < n; ++i) {
-            auto& r = shared::hTrn[static_cast<std::size_t>(i)];
+            auto& r = shared::cf.hTrn[static_cast<std::size_t>(i)];
             r.DSRX = r.DRXSTN = r.DTXSTN = 100.0 * (i + 1);
             r.DXRX = 5000.0 + 100.0 * i;
             r.DYRX = 10000.0;
@@ -100,7 +100,7 @@ protected:
 
 TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
     soundings(1, 4);
-    auto& r = shared::hTrn[0];
+    auto& r = shared::cf.hTrn[0];
     r.FTWC[0] = 1.0f;  // 1 ms / 0.5 ms: the gate 0.7808 .. 1.2808 ms
     r.FTWW[0] = 0.5f;
     r.FTWC[1] = 1.5f;
@@ -149,11 +149,11 @@ TEST_F(MirsoParts, CheckReportsEveryBadWindowAndGoesOn) {
 // do; the station's own check later says nothing more on screen.
 TEST_F(MirsoParts, BadObservedValuesAreListedInOneBoxPerRun) {
     soundings(3, 4);
-    shared::hTrn[0].FNVOBS[2] = -1.796E-10f;
-    shared::hTrn[2].FNVOBS[0] = 0.0f;
-    shared::hTrn[2].FNVOBS[3] = -5.0f;
-    shared::hTrn[1].FNVOBS[1] = -1.0f;
-    shared::hTrn[1].FNVERR[1] = 2000.0f;  // skipped: never inverted, never said
+    shared::cf.hTrn[0].FNVOBS[2] = -1.796E-10f;
+    shared::cf.hTrn[2].FNVOBS[0] = 0.0f;
+    shared::cf.hTrn[2].FNVOBS[3] = -5.0f;
+    shared::cf.hTrn[1].FNVOBS[1] = -1.0f;
+    shared::cf.hTrn[1].FNVERR[1] = 2000.0f;  // skipped: never inverted, never said
     EXPECT_EQ(pd::pyl_check_observed_all(run.st(), 1), 2);
     const auto boxes = kit::script::records_of("box");
     ASSERT_EQ(boxes.size(), 1u);
@@ -164,7 +164,7 @@ TEST_F(MirsoParts, BadObservedValuesAreListedInOneBoxPerRun) {
               "OK: invert the other stations and leave these out. Cancel: end the run.");
     // Loading a listed station fails without another box.
     int32_t istat = 0;
-    pd::pyl_from_htrn(run.st(), 1, shared::hTrn[0], istat);
+    pd::pyl_from_htrn(run.st(), 1, shared::cf.hTrn[0], istat);
     EXPECT_EQ(istat, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 1u);
     // Without the data check nothing is asked.
@@ -220,7 +220,7 @@ TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
 
 TEST_F(MirsoParts, FeetGoThereAndBack) {
     soundings(1, 3);
-    shared::iLengthUnit = 2;
+    shared::cf.iLengthUnit = 2;
     iv::hm1d m;
     m.NLayer = 2;
     m.fRes = {100.0f, 10.0f};
@@ -228,7 +228,7 @@ TEST_F(MirsoParts, FeetGoThereAndBack) {
     int32_t istat = 0;
     pd::pyl_from_hm1d(run.st(), m, istat);
     EXPECT_NEAR(run.st().fThk[0], 30.48f, 1e-4f);
-    pd::pyl_from_htrn(run.st(), 1, shared::hTrn[0], istat);
+    pd::pyl_from_htrn(run.st(), 1, shared::cf.hTrn[0], istat);
     iv::hm1d out;
     run.st().fRMS = 1.5f;
     pd::pyl_to_hm1d(run.st(), out, istat);
@@ -268,7 +268,7 @@ TEST_F(MirsoParts, StepModelStopsAtOneAndAHalfDiffusionDepths) {
 
 TEST_F(MirsoParts, ObsMatchesWindowsByTimeAndLeavesSkippedOnesBlank) {
     soundings(1, 20);
-    auto& t = shared::hTrn[0];
+    auto& t = shared::cf.hTrn[0];
     auto& r = iv::md.hL1D[0];
     r.NLayer = 1;
     r.fRes[0] = 100.0f;
@@ -315,27 +315,27 @@ TEST_F(MirsoParts, BackgroundModelFromTheMedianLayerCount) {
     iv::ivx_m1d_avg_to_bkg_model(2, rec, istat);  // two models: layer resistivity 1000 (geometric mean)
     ASSERT_EQ(istat, 0);
     // Five layers of equal conductivity: no break, one layer down to 1.0E6.
-    EXPECT_EQ(shared::NumLayer, 1);
-    EXPECT_NEAR(shared::Res0Layer[0], 1000.0f, 0.1f);
-    EXPECT_FLOAT_EQ(shared::Thk0Layer[0], 1.0E6f);
-    EXPECT_FLOAT_EQ(shared::Res0Error[0], 1000.0f);
+    EXPECT_EQ(shared::cf.NumLayer, 1);
+    EXPECT_NEAR(shared::cf.Res0Layer[0], 1000.0f, 0.1f);
+    EXPECT_FLOAT_EQ(shared::cf.Thk0Layer[0], 1.0E6f);
+    EXPECT_FLOAT_EQ(shared::cf.Res0Error[0], 1000.0f);
 
     // More than half without layers: refused, namelist unchanged.
     rec[0].NLayer = rec[1].NLayer = rec[2].NLayer = 0;
     iv::ivx_m1d_avg_to_bkg_model(4, rec, istat);
     EXPECT_EQ(istat, 1);
-    EXPECT_EQ(shared::NumLayer, 1);
+    EXPECT_EQ(shared::cf.NumLayer, 1);
 
     // Three layers are copied; an alternating model stops at eight.
     const float res3[3] = {100.0f, 10.0f, 300.0f}, thk3[3] = {50.0f, 60.0f, 70.0f};
     iv::ivx_bkg_model(3, res3, thk3, istat);
-    EXPECT_EQ(shared::NumLayer, 3);
-    EXPECT_FLOAT_EQ(shared::Res0Layer[2], 300.0f);
+    EXPECT_EQ(shared::cf.NumLayer, 3);
+    EXPECT_FLOAT_EQ(shared::cf.Res0Layer[2], 300.0f);
     std::vector<float> res(40), thk(40, 10.0f);
     for (int j = 0; j < 40; ++j) res[static_cast<std::size_t>(j)] = j % 3 == 0 ? 10.0f : (j % 3 == 1 ? 100.0f : 30.0f);
     iv::ivx_bkg_model(40, res, thk, istat);
-    EXPECT_EQ(shared::NumLayer, 8);
-    EXPECT_GT(shared::Thk0Layer[7], 1.0E5f);
+    EXPECT_EQ(shared::cf.NumLayer, 8);
+    EXPECT_GT(shared::cf.Thk0Layer[7], 1.0E5f);
 }
 
 TEST_F(MirsoParts, SmoothModelSetUpKernelAndFilter) {
@@ -422,7 +422,7 @@ TEST_F(MirsoParts, LayerEditorWritesTheSegmentAndMarksChangedModels) {
         inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
         ASSERT_EQ(status, 0);
         EXPECT_DOUBLE_EQ(run.st().dStnBeg, 200.0);
-        EXPECT_EQ(shared::NumLayer, c.nl);
+        EXPECT_EQ(shared::cf.NumLayer, c.nl);
         EXPECT_FLOAT_EQ(iv::md.hL1D[1].fRes[0], c.res1);
         EXPECT_FLOAT_EQ(iv::md.hL1D[1].fThk[2], c.thk_last);
         EXPECT_EQ(iv::md.hL1D[1].fMisfit == 1.0E32f, c.changed);
@@ -469,7 +469,7 @@ TEST_F(MirsoParts, SmoothModelsStopAtTheDeepestLayerTheDataSee) {
     // them) stop where a model file cut there stopped; a file without the
     // column gives every layer.
     soundings(2, 8);
-    shared::iSurveyType = 3;
+    shared::cf.iSurveyType = 3;
     const std::string labels = "Station,RxStn,TxStn,East,North,Zinv,ResInv,Res0,Rerr0,dzW,Rerr,Rsns";
     const struct {
         const char* name;
@@ -506,7 +506,7 @@ TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
     // start model with one free parameter (its conductivity).
     const auto line = [&] {
         soundings(4, 8);
-        shared::hTrn[1].NTW = 0;
+        shared::cf.hTrn[1].NTW = 0;
         for (auto& m : iv::md.hL1D) {
             m.NLayer = 1;
             m.fRes[0] = 50.0f;
@@ -608,8 +608,8 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
         r.fThk = {80.0f, 120.0f, 10000.0f};
         r.NTW = 12;
         for (int k = 0; k < 12; ++k) {
-            r.fTime[static_cast<std::size_t>(k)] = shared::hTrn[0].FTWC[static_cast<std::size_t>(k)];
-            r.fCalc[static_cast<std::size_t>(k)] = shared::hTrn[0].FNVOBS[static_cast<std::size_t>(k)] * (1.0f + 0.1f * m);
+            r.fTime[static_cast<std::size_t>(k)] = shared::cf.hTrn[0].FTWC[static_cast<std::size_t>(k)];
+            r.fCalc[static_cast<std::size_t>(k)] = shared::cf.hTrn[0].FNVOBS[static_cast<std::size_t>(k)] * (1.0f + 0.1f * m);
         }
         r.fMisfit = 1.0f + 10.0f * m;
     }
@@ -691,12 +691,12 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     kit::WInitialise();
     kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
     soundings(3, 6);
-    shared::iSurveyType = 3;
+    shared::cf.iSurveyType = 3;
     const std::string sFile = (dir_ / "line.ivx").string();
     ASSERT_EQ(shared::ivx_write(sFile, log_file::shown), 0);
     const std::string original = slurp(sFile);
     const auto all_skipped = [](int k) {
-        const auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
+        const auto& r = shared::cf.hTrn[static_cast<std::size_t>(k - 1)];
         for (int i = 0; i < r.NTW; ++i)
             if (r.FNVERR[static_cast<std::size_t>(i)] < 1000.0f) return false;
         return true;
@@ -756,7 +756,7 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     }
 
     // No soundings: nothing opens.
-    shared::NTrn = 0;
+    shared::cf.NTrn = 0;
     qp::qcc_review(*run, sFile, status);
     EXPECT_EQ(status, 1);
 }

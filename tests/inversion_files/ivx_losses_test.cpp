@@ -44,9 +44,9 @@ struct snapshot {
     std::vector<float> obs;
 };
 snapshot take() {
-    snapshot s{NTrn, {}};
-    for (int32_t i = 0; i < NTrn; ++i)
-        for (int32_t k = 0; k < hTrn[i].NTW; ++k) s.obs.push_back(hTrn[i].FNVOBS[k]);
+    snapshot s{cf.NTrn, {}};
+    for (int32_t i = 0; i < cf.NTrn; ++i)
+        for (int32_t k = 0; k < cf.hTrn[i].NTW; ++k) s.obs.push_back(cf.hTrn[i].FNVOBS[k]);
     return s;
 }
 
@@ -64,7 +64,7 @@ TEST_F(IvxLosses, QuotedLabelsAndAByteOrderMarkAreLabels) {
         const snapshot s = take();
         EXPECT_EQ(s.n, plain.n);
         EXPECT_EQ(s.obs, plain.obs);
-        EXPECT_TRUE(sReadLosses.empty()) << sReadLosses.front();
+        EXPECT_TRUE(cf.sReadLosses.empty()) << cf.sReadLosses.front();
     }
     EXPECT_EQ(log().find("fixed layout"), std::string::npos);
 }
@@ -75,7 +75,7 @@ TEST_F(IvxLosses, DataThatDoNotFitTheFixedLayoutAreRefusedNotRewritten) {
     const std::string text = with("# " + label_line, rows);
     std::string f = write("junk.ivx", text);
     EXPECT_EQ(ivx_read(f, log_file::shown), 3);
-    EXPECT_EQ(NTrn, 0);
+    EXPECT_EQ(cf.NTrn, 0);
     EXPECT_TRUE(reported("IVX_Data_Read.ERROR: the data lines of junk.ivx do not fit the fixed column layout"))
         << errors();
     EXPECT_EQ(common_test::read_all(f), text);
@@ -83,7 +83,7 @@ TEST_F(IvxLosses, DataThatDoNotFitTheFixedLayoutAreRefusedNotRewritten) {
     // A file that has no label line at all is read in the fixed layout, and the log says so.
     std::string g = write("nolabels.ivx", head + "100,0,0,0,0.5,0.1,7,4\n");
     EXPECT_EQ(ivx_read(g, log_file::shown), 0);
-    EXPECT_EQ(NTrn, 1);
+    EXPECT_EQ(cf.NTrn, 1);
     EXPECT_NE(log().find("No column labels found, reading the columns in the fixed layout:\n"
                          "1 Station, 2 East, 3 North, 4 Elevation, 5 TWcenter, 6 TWwidth, 7 TEMobs, 8 TEMerr, "
                          "12 TEMcalc\n"),
@@ -100,12 +100,12 @@ TEST_F(IvxLosses, AppendedSoundingsBeyondNumStnAreKept) {
                     std::to_string(0.1 * w) + ",0.01,100,3,1,0,1,,,\n";
     std::string f = write("more.ivx", example + more);
     ASSERT_EQ(ivx_read(f, log_file::shown), 0);
-    EXPECT_EQ(NTrn, 23);
+    EXPECT_EQ(cf.NTrn, 23);
     ASSERT_EQ(ivx_write(f, log_file::shown), 0);
     // Nothing was lost, so nothing is kept beside it; the file holds them all.
     EXPECT_FALSE(fs::exists(file_rewrite::backup_name(f)));
     ASSERT_EQ(ivx_read(f, log_file::shown), 0);
-    EXPECT_EQ(NTrn, 23);
+    EXPECT_EQ(cf.NTrn, 23);
 }
 
 TEST_F(IvxLosses, RowsWithUnusableValuesAreKeptAndTheOriginalBesideTheRewrite) {
@@ -120,8 +120,8 @@ TEST_F(IvxLosses, RowsWithUnusableValuesAreKeptAndTheOriginalBesideTheRewrite) {
     const std::string text = with(label_line, data);
     std::string f = write("odd.ivx", text);
     ASSERT_EQ(ivx_read(f, log_file::shown), 0);
-    ASSERT_EQ(NTrn, 4);
-    const trn_rec& t = hTrn[3];
+    ASSERT_EQ(cf.NTrn, 4);
+    const trn_rec& t = cf.hTrn[3];
     ASSERT_EQ(t.NTW, 4);
     for (int k = 0; k < 4; ++k) EXPECT_GE(t.FNVERR[k], 1000.0f) << k;  // skipped windows
     EXPECT_EQ(t.FNVOBS[0], fMissing);

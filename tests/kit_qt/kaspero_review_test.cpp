@@ -45,7 +45,7 @@ protected:
     }
 
     static std::vector<float> errors(int i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i - 1)];
+        const auto& r = ivx_data::cf.hTrn[static_cast<std::size_t>(i - 1)];
         return std::vector<float>(r.FNVERR.begin(), r.FNVERR.begin() + r.NTW);
     }
     static QDialog* review() { return kit::qt::dialog_widget(IDD_REVIEW); }

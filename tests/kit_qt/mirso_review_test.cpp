@@ -46,10 +46,10 @@ protected:
         ::ivx_data::reset();
         iv::md.reset();
         ::ivx_data::ivx_allocate_htrn(3);
-        ::ivx_data::NTrn = 3;
-        ::ivx_data::iTemUnit = 2;
+        ::ivx_data::cf.NTrn = 3;
+        ::ivx_data::cf.iTemUnit = 2;
         for (int i = 0; i < 3; ++i) {
-            auto& r = ::ivx_data::hTrn[static_cast<std::size_t>(i)];
+            auto& r = ::ivx_data::cf.hTrn[static_cast<std::size_t>(i)];
             r.DSRX = r.DRXSTN = r.DTXSTN = 100.0 * (i + 1);
             r.NTW = 5;
             float t = 0.1f;

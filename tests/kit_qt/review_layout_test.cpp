@@ -249,7 +249,7 @@ TEST_F(QtReviewLayout, BraxenolProgressPlot) {
     engine::run_state run;
     EXPECT_EQ(run.inv_data.inv_data_allocate(), 0);
     run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);  // as the program
-    ASSERT_TRUE(engine::invert_sounding(run, ivx_data::NTrn));
+    ASSERT_TRUE(engine::invert_sounding(run, ivx_data::cf.NTrn));
     ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0)->isVisible(); }));
     check_picture(0, "braxenol_progress");
 }
@@ -282,8 +282,8 @@ TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {
 
     // The plot of the layered inversion's passes: the background model and
     // two restarts of the last sounding, each with its residual.
-    const int32_t k = ::ivx_data::NTrn;
-    const auto& r = ::ivx_data::hTrn[static_cast<std::size_t>(k - 1)];
+    const int32_t k = ::ivx_data::cf.NTrn;
+    const auto& r = ::ivx_data::cf.hTrn[static_cast<std::size_t>(k - 1)];
     std::vector<iv::hm1d> passes;
     for (int pass = 0; pass < 3; ++pass) {
         iv::hm1d m = iv::md.hL1D[static_cast<std::size_t>(k - 1)];

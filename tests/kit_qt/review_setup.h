@@ -81,7 +81,7 @@ public:
         for (auto* models : {&iv::md.hS1D, &iv::md.hL1D})
             for (std::size_t q = 0; q < models->size(); ++q) {
                 iv::hm1d& m = (*models)[q];
-                const auto& r = ::ivx_data::hTrn[q];
+                const auto& r = ::ivx_data::cf.hTrn[q];
                 m.NTW = std::min(r.NTW, iv::MTW);
                 for (int32_t i = 0; i < m.NTW; ++i) {
                     m.fTime[static_cast<std::size_t>(i)] = r.FTWC[static_cast<std::size_t>(i)];

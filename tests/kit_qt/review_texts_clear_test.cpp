@@ -180,7 +180,7 @@ TEST_F(ReviewTextsClear, BraxenolProgressPlot) {
     engine::run_state run;
     EXPECT_EQ(run.inv_data.inv_data_allocate(), 0);
     run.tem_dbdt.observer = engine::inv_plot::iteration_plotter(run);  // as the program
-    ASSERT_TRUE(engine::invert_sounding(run, ivx_data::NTrn));
+    ASSERT_TRUE(engine::invert_sounding(run, ivx_data::cf.NTrn));
     expect_clear("braxenol_progress");
 }
 
@@ -198,7 +198,7 @@ TEST_F(ReviewTextsClear, MirsoReviewAndProgressPlot) {
     for (auto* models : {&iv::md.hS1D, &iv::md.hL1D})
         for (std::size_t q = 0; q < models->size(); ++q) {
             iv::hm1d& m = (*models)[q];
-            const auto& r = ::ivx_data::hTrn[q];
+            const auto& r = ::ivx_data::cf.hTrn[q];
             m.NTW = std::min(r.NTW, iv::MTW);
             for (int32_t i = 0; i < m.NTW; ++i) {
                 m.fTime[static_cast<std::size_t>(i)] = r.FTWC[static_cast<std::size_t>(i)];
@@ -207,7 +207,7 @@ TEST_F(ReviewTextsClear, MirsoReviewAndProgressPlot) {
             m.fMisfit = models == &iv::md.hS1D ? 1.21f : 1.05f;
         }
     // Nine passes, as many as one station's layered inversion shows.
-    const int32_t k = ::ivx_data::NTrn;
+    const int32_t k = ::ivx_data::cf.NTrn;
     std::vector<iv::hm1d> passes;
     for (int pass = 0; pass < 9; ++pass) {
         iv::hm1d m = iv::md.hL1D[static_cast<std::size_t>(k - 1)];

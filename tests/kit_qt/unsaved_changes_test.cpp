@@ -205,7 +205,7 @@ struct kaspero_review {
     }
     static QDialog* review() { return kit::qt::dialog_widget(review_plots::qcc_window::IDD_REVIEW); }
     static bool shown() { return program_waits() && review() && review()->isVisible(); }
-    static float skipped_error() { return ivx_data::hTrn[0].FNVERR[1]; }
+    static float skipped_error() { return ivx_data::cf.hTrn[0].FNVERR[1]; }
     // A click on window 2 of sounding 1 (0.3 ms, 100 of the data unit).
     static void click_window_2() {
         auto& win = review_plots::store().qcc_window;

@@ -118,10 +118,10 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
     std::string sFile = (dir / (kName + ".ivx")).string();
     ASSERT_EQ(ivx_data::ivx_read(sFile, log_file::shown), 0);
     // The component columns are Quola's own: the shared layout has no place for them.
-    EXPECT_EQ(ivx_data::sReadLosses, std::vector<std::string>{"3 columns not kept: dBx/dt dBy/dt dBz/dt"});
-    ASSERT_EQ(ivx_data::NTrn, 3);
+    EXPECT_EQ(ivx_data::cf.sReadLosses, std::vector<std::string>{"3 columns not kept: dBx/dt dBy/dt dBz/dt"});
+    ASSERT_EQ(ivx_data::cf.NTrn, 3);
     for (int i = 0; i < 3; ++i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        const auto& r = ivx_data::cf.hTrn[static_cast<std::size_t>(i)];
         const auto& file = rows.at(r.DSRX);
         ASSERT_EQ(r.NTW, 20);
         for (int j = 0; j < 20; ++j) {
@@ -142,18 +142,18 @@ TEST_F(QuolaProgram, OpenCheckRunAndWriteEveryFormat) {
         int32_t st = 0;
         mdp_data::mdp_initialize(st);
         tmp_data::reset();
-        ivx_data::hTrn.clear();
-        ivx_data::MTrn = 0;
-        ivx_data::NTrn = 0;
+        ivx_data::cf.hTrn.clear();
+        ivx_data::cf.MTrn = 0;
+        ivx_data::cf.NTrn = 0;
         st = count(file.string());
         ASSERT_EQ(st, 0) << file;
         ASSERT_EQ(tmp_data::NLineList, 1);
         ASSERT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
         st = read(file.string(), tmp_data::CLineList[0]);
         ASSERT_EQ(st, 0) << file;
-        ASSERT_EQ(ivx_data::NTrn, 3);
-        for (int i = 0; i < ivx_data::NTrn; ++i) {
-            const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+        ASSERT_EQ(ivx_data::cf.NTrn, 3);
+        for (int i = 0; i < ivx_data::cf.NTrn; ++i) {
+            const auto& r = ivx_data::cf.hTrn[static_cast<std::size_t>(i)];
             const auto& rows_of = rows.at(r.DSRX);
             ASSERT_EQ(r.NTW, 20);
             for (int j = 0; j < 20; ++j) {

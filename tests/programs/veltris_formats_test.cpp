@@ -190,9 +190,9 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     mdp_data::mdp_initialize(st);
     tmp_data::reset();
     ::amr_file::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
-    ivx_data::NTrn = 0;
+    ivx_data::cf.hTrn.clear();
+    ivx_data::cf.MTrn = 0;
+    ivx_data::cf.NTrn = 0;
     if (amira)
         st = ::amr_file::amr_count(f.string(), log_file::shown);
     else
@@ -206,7 +206,7 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     else
         st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0) << f;
-    return {ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + ivx_data::NTrn};
+    return {ivx_data::cf.hTrn.begin(), ivx_data::cf.hTrn.begin() + ivx_data::cf.NTrn};
 }
 
 // Digits kept per value: relative for magnitudes, absolute for times of the

@@ -51,9 +51,9 @@ std::multimap<double, sounding> read_avg(const fs::path& file) {
     int32_t st = 0;
     mdp_data::mdp_initialize(st);
     tmp_data::reset();
-    ivx_data::hTrn.clear();
-    ivx_data::MTrn = 0;
-    ivx_data::NTrn = 0;
+    ivx_data::cf.hTrn.clear();
+    ivx_data::cf.MTrn = 0;
+    ivx_data::cf.NTrn = 0;
     std::multimap<double, sounding> out;
     st = avg_file::avg_count(file.string(), log_file::shown);
     EXPECT_EQ(st, 0);
@@ -62,8 +62,8 @@ std::multimap<double, sounding> read_avg(const fs::path& file) {
     EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
     st = avg_file::avg_read(file.string(), tmp_data::CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0);
-    for (int i = 0; i < ivx_data::NTrn; ++i) {
-        const auto& r = ivx_data::hTrn[static_cast<std::size_t>(i)];
+    for (int i = 0; i < ivx_data::cf.NTrn; ++i) {
+        const auto& r = ivx_data::cf.hTrn[static_cast<std::size_t>(i)];
         sounding s;
         for (int j = 0; j < r.NTW; ++j) {
             s.times.push_back(r.FTWC[static_cast<std::size_t>(j)]);
