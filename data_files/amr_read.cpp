@@ -58,7 +58,7 @@ struct cell {
 
 }  // namespace
 
-int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
+int32_t amr_read(ivx_data::control_file& cf, const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
     using namespace ivx_data;
     cf.NTrn = 0;
     const auto area = tmp_data::fRxArea;
@@ -175,7 +175,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
         const double r = (state.DSTATION - vb) * inc / vi + b;
         const double t = array > 1 ? (state.DLOOP - vb) * inc / vi + b : state.DLOOP;
         int32_t jrx = 0;
-        if (ivx_search_txrx(t, state.TXFREQ, r, jrx) == 2) {
+        if (ivx_search_txrx(cf, t, state.TXFREQ, r, jrx) == 2) {
             if (!full)
                 say(lines_of({"AMR_Read_Data.ERROR",
                               "WARNING: More than " + std::to_string(cf.MTrn) + " soundings in " + name,
@@ -252,7 +252,7 @@ int32_t amr_read(const std::string& SAMRFILE, std::string_view sLineKey, const l
         }
         h.NTW = kept;
     }
-    detail::finish_loop(say);
+    detail::finish_loop(cf, say);
     return cf.NTrn == 0 ? 1 : 0;
 }
 

@@ -20,7 +20,7 @@ enum label { LINE = 2, COMPONENT = 10 };
 
 }  // namespace
 
-int32_t amr_count(const std::string& SAMRFILE, const log_file::report_to& say) {
+int32_t amr_count(ivx_data::control_file& cf, const std::string& SAMRFILE, const log_file::report_to& say) {
     int32_t status = 0;
     int32_t ierr = 0;
     tmp_data::linelist_initialize(ierr);
@@ -100,7 +100,7 @@ int32_t amr_count(const std::string& SAMRFILE, const log_file::report_to& say) {
         status = 1;
     }
     tmp_data::fRxArea = state.FRXAREA;
-    detail::finish_loop(say);
+    detail::finish_loop(cf, say);
     return status;
 }
 

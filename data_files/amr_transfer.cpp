@@ -63,7 +63,7 @@ void amr_from_md() {
     above0(s.CURRENT, MdTx.fAmp);
 }
 
-void amr_to_ivx_namelist(int32_t& ierr, const log_file::report_to& say) {
+void amr_to_ivx_namelist(ivx_data::control_file& cf, int32_t& ierr, const log_file::report_to& say) {
     using namespace ivx_data;
     ierr = 0;
     const amr_state& s = state;

@@ -167,7 +167,7 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
     return 0;
 }
 
-int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
+int32_t avg_read_data(ivx_data::control_file& cf, const data_line& d, const log_file::report_to& report) {
     using namespace ivx_data;
     auto dropped = [&](std::string_view why) {
         drop(why, d);
@@ -200,7 +200,7 @@ int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
         const double r = tmp_data::dStnBeg + (v.rx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
         const double t = cf.iSurveyType == 1 ? v.tx : tmp_data::dStnBeg + (v.tx - tmp_data::dStnVkrBeg) * tmp_data::dStnInc / tmp_data::dStnVkrInc;
         int32_t pos = 0;
-        if (ivx_search_txrx(t, v.freq, r, pos) == 2) {
+        if (ivx_search_txrx(cf, t, v.freq, r, pos) == 2) {
             report({{"AVG_Read_Data.ERROR",
                         "More than " + std::to_string(cf.MTrn) + " transients at avg file record " + std::to_string(d.record),
                         str_util::cut(d.text, 128)}});
@@ -330,7 +330,7 @@ int32_t avg_count(const std::string& sFile, const log_file::report_to& report) {
     return status;
 }
 
-int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
+int32_t avg_read(ivx_data::control_file& cf, const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
     using namespace ivx_data;
     cf.NTrn = 0;
     S.reading = read_state{};
@@ -359,8 +359,8 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
             }
         }
         if (!selected) return true;
-        if (was_new) ivx_from_md();
-        return avg_read_data(d, report) >= 0;
+        if (was_new) ivx_from_md(cf);
+        return avg_read_data(cf, d, report) >= 0;
     });
     cf.iTemUnit = 2;
     cf.TemUnits = STEMUNIT[1];

@@ -7,6 +7,7 @@
 // transient store.
 #pragma once
 
+#include "inversion_files/ivx_data.h"
 #include <array>
 #include <cstdint>
 #include <string>
@@ -114,7 +115,7 @@ struct count_memory {
 // chosen; the sounding records' windows). Status 1 when dropped (reported to
 // the error file), -1 when the sounding table is full (reading stops, after
 // the report to `report`).
-[[nodiscard]] int32_t avg_read_data(const data_line& d, const log_file::report_to& report);
+[[nodiscard]] int32_t avg_read_data(ivx_data::control_file& cf, const data_line& d, const log_file::report_to& report);
 
 // The count reads the file and lists its survey lines with their transients
 // per component; status 0 when a line key and a transient were found. The
@@ -122,7 +123,7 @@ struct count_memory {
 // and fills the sounding records of the chosen line; status 0 when one was
 // filled. Their warnings and errors go to `report` as they arise.
 [[nodiscard]] int32_t avg_count(const std::string& sFile, const log_file::report_to& report);
-[[nodiscard]] int32_t avg_read(const std::string& sFile, std::string_view sLineKey,
+[[nodiscard]] int32_t avg_read(ivx_data::control_file& cf, const std::string& sFile, std::string_view sLineKey,
                                const log_file::report_to& report);
 
 // Forgets the file the count kept, the work arrays and the metadata kept for

@@ -39,7 +39,7 @@ bool apply_file(const std::string& path, const log_file::report_to& say) {
 
 }  // namespace
 
-int32_t mde_read(std::string& SMDEFILE, const log_file::report_to& say) {
+int32_t mde_read(ivx_data::control_file& cf, std::string& SMDEFILE, const log_file::report_to& say) {
     bool have = file_util::file_exists(SMDEFILE);
     if (!have) {
         SMDEFILE.clear();
@@ -49,7 +49,7 @@ int32_t mde_read(std::string& SMDEFILE, const log_file::report_to& say) {
     }
     const bool read = have && apply_file(SMDEFILE, say);
 
-    ivx_data::ivx_from_md();
+    ivx_data::ivx_from_md(cf);
 
     auto& stn = mdp_data::MdStn;
     if (unset(stn.dStnVkrBeg)) stn.dStnVkrBeg = 0.0;

@@ -107,7 +107,7 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
     return 0;
 }
 
-int32_t q_read(const std::string& SQFILE, const log_file::report_to& say) {
+int32_t q_read(ivx_data::control_file& cf, const std::string& SQFILE, const log_file::report_to& say) {
     using namespace ivx_data;
     cf.NTrn = 0;
     const float area = tmp_data::fRxArea[2];

@@ -6,6 +6,7 @@
 // (review_app) every block the user confirms.
 #pragma once
 
+#include "inversion_files/ivx_data.h"
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -67,7 +68,7 @@ table read_table(const std::string& sPath);
 // scaling of tmp_data (from what q_count kept of the same file, else from
 // the file); sets the TEM unit to nV/Am2. Status 0 when at least one
 // sounding was read, else 1.
-[[nodiscard]] int32_t q_read(const std::string& SQFILE, const log_file::report_to& say);
+[[nodiscard]] int32_t q_read(ivx_data::control_file& cf, const std::string& SQFILE, const log_file::report_to& say);
 // Forgets the kept file.
 void reset();
 

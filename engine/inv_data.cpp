@@ -58,11 +58,11 @@ float fclamp_lnsig(float v) {
     return std::max(FLNSIGMIN, upper);
 }
 
-int32_t data::inv_data_allocate() {
+int32_t data::inv_data_allocate(const ivx_data::control_file& cf) {
     ITERJAC = 0;
     BJACHALF = false;
-    const int32_t nlmax = ivx_data::cf.MLayer;
-    const int32_t ntwmax = ivx_data::cf.MTW;
+    const int32_t nlmax = cf.MLayer;
+    const int32_t ntwmax = cf.MTW;
     if (nlmax < 1 || ntwmax < 1) return 1;
     NTWDATA = 0;
     for (auto* v : {&FP0, &FPR0, &FDCALC, &FDOBS, &FWD, &FRDP, &FRDZ, &FRDZZ, &FDVDSAV}) v->clear();
@@ -81,8 +81,8 @@ void pv_from_temlayers(run_state& run, float FWMULT, int32_t& NP, std::span<floa
     std::fill(iv.FPR0.begin(), iv.FPR0.end(), kMissing);
 
     const float root = std::sqrt(FWMULT);
-    const float dp = ivx_data::cf.dpWeight;
-    const float dz = ivx_data::cf.dzWeight;
+    const float dp = run.cf.dpWeight;
+    const float dz = run.cf.dzWeight;
     std::array<float, tem_data::MXLAYER> d{};
 
     iv.NRDP = td.NL;
@@ -176,7 +176,7 @@ int32_t pv_to_temlayers(run_state& run, int32_t NP, std::span<const float> FPR) 
     }
     // Its one failure, no sounding loaded, is reported where it happens; the
     // working layers set here stand either way.
-    (void)td.unload_tem_layers();
+    (void)td.unload_tem_layers(run.cf);
     return status;
 }
 
@@ -191,7 +191,7 @@ void dv_to_temdata(run_state& run, int32_t NDR, std::span<const float> FDR) {
     }
     // Its failures (no sounding loaded, a window count out of range) are
     // reported where they happen; the working response set here stands.
-    (void)td.unload_tem_sounding();
+    (void)td.unload_tem_sounding(run.cf);
 }
 
 }  // namespace engine::inv_data

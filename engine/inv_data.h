@@ -18,6 +18,8 @@
 #include <span>
 #include <vector>
 
+#include "inversion_files/ivx_data.h"
+
 namespace engine {
 struct run_state;
 }
@@ -68,7 +70,7 @@ struct data {
     // Sizes the arrays from the control file's window and layer maxima
     // (ivx_data::MTW, ivx_data::MLayer). Status 1, nothing allocated, when either
     // is below 1.
-    [[nodiscard]] int32_t inv_data_allocate();
+    [[nodiscard]] int32_t inv_data_allocate(const ivx_data::control_file& cf);
 };
 
 // max(-13.81, min(v, 9.21)); NaN gives 9.21.

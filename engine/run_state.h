@@ -16,6 +16,7 @@
 #include "common/limits.h"
 #include "common/log_file.h"
 #include "engine/inv_data.h"
+#include "inversion_files/ivx_data.h"
 #include "engine/inv_plot.h"
 #include "engine/qcm_plot.h"
 #include "engine/tem_data.h"
@@ -25,6 +26,9 @@
 namespace engine {
 
 struct run_state {
+    // The control file being inverted: its settings, and its sounding
+    // records, which take each sounding's accepted model and response.
+    ivx_data::control_file cf;
     tem_data::data tem_data;
     inv_data::data inv_data;
     tem_dbdt::data tem_dbdt;

@@ -85,7 +85,7 @@ void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, b
     log_file::inqwinterror();
 }
 
-void autoskip_apply(const autoskip_settings& s, float fCutoff) {
+void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, float fCutoff) {
     using namespace ivx_data;
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
@@ -127,7 +127,7 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff) {
     log_file::logtext("Auto Skip filtering is finished.");
 }
 
-void autoskip_filter(int32_t& status) {
+void autoskip_filter(ivx_data::control_file& cf, int32_t& status) {
     using namespace ivx_data;
     log_file::logtext_reset();
     status = 0;
@@ -142,7 +142,7 @@ void autoskip_filter(int32_t& status) {
     autoskip_settings& s = hAutoSkip;
     autoskip_edit(ntw, s.iFirst, s.iLast, s.bError, s.bNegative, s.bSlopeUp, cf.DataCutoff, status);
     if (status != 0) return;
-    autoskip_apply(s, cf.DataCutoff);
+    autoskip_apply(cf, s, cf.DataCutoff);
 }
 
 }  // namespace front_end

@@ -14,12 +14,12 @@ namespace front_end::ares_math {
 using tem_physics::ares_math::ares_dbdt;
 using tem_physics::ares_math::work_state;
 
-void get_ares(int32_t& istat) {
+void get_ares(ivx_data::control_file& cf, int32_t& istat) {
     work_state work;
-    get_ares(istat, work);
+    get_ares(cf, istat, work);
 }
 
-void get_ares(int32_t& istat, work_state& work) {
+void get_ares(ivx_data::control_file& cf, int32_t& istat, work_state& work) {
     using namespace ivx_data;
     istat = 0;
     namespace geo = survey_geometry;

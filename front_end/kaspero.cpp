@@ -97,7 +97,7 @@ private:
 
 }  // namespace
 
-int32_t read_model(std::string& sIvxFile) { return kaspero_model::read_model(sIvxFile); }
+int32_t read_model(ivx_data::control_file& cf, std::string& sIvxFile) { return kaspero_model::read_model(cf, sIvxFile); }
 
 void say_done(const std::string& sLine) {
     // The map that fills the window would cover a line of the log area.
@@ -194,13 +194,13 @@ bool bInvertFailed = false;
 // True when the records held may be dropped: no unsaved edits, No, or Yes
 // and the control file written; false after Cancel or a failed write. The
 // close box of a headless run that ran dry asks nobody.
-bool may_drop(const std::string& sIvxFile, bool bClose = false) {
+bool may_drop(ivx_data::control_file& cf, const std::string& sIvxFile, bool bClose = false) {
     if (!kaspero_model::unsaved()) return true;
     const std::string sQuestion =
         "Should " + std::filesystem::path(sIvxFile).filename().string() + " be saved?";
     const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
     if (answer != kit::answer_ok) return answer == kit::answer_no;
-    kaspero_model::set_unsaved(ivx_data::ivx_write(sIvxFile, log_file::shown) != 0);
+    kaspero_model::set_unsaved(ivx_data::ivx_write(cf, sIvxFile, log_file::shown) != 0);
     return !kaspero_model::unsaved();
 }
 
@@ -226,16 +226,16 @@ std::string file_name(const std::string& sPath) { return std::filesystem::path(s
 
 std::string plural(int32_t n, const std::string& sWhat) { return std::to_string(n) + " " + sWhat + (n == 1 ? "" : "s"); }
 
-int32_t models_held() {
+int32_t models_held(ivx_data::control_file& cf) {
     int32_t n = 0;
-    for (int32_t i = 0; i < ivx_data::cf.NTrn; ++i) n += ivx_data::cf.hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
+    for (int32_t i = 0; i < cf.NTrn; ++i) n += cf.hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
     return n;
 }
 
 // "Read line1.ivx: 3 soundings, 3 with models."
-std::string held_text(const std::string& sVerb, const std::string& sIvxFile) {
-    const int32_t nModels = models_held();
-    return sVerb + " " + file_name(sIvxFile) + ": " + plural(ivx_data::cf.NTrn, "sounding") +
+std::string held_text(ivx_data::control_file& cf, const std::string& sVerb, const std::string& sIvxFile) {
+    const int32_t nModels = models_held(cf);
+    return sVerb + " " + file_name(sIvxFile) + ": " + plural(cf.NTrn, "sounding") +
            (nModels > 0 ? ", " + std::to_string(nModels) + " with models" : "") + ".";
 }
 
@@ -258,7 +258,7 @@ bool written_since(const file_lock::mark& before, const std::string& sPath) {
 // results this run wrote are read; after a failed run the records stay as
 // they were before it. The status bar then says what the engine did and
 // wrote, or why it gave nothing.
-void invert(std::string& sIvxFile) {
+void invert(ivx_data::control_file& cf, std::string& sIvxFile) {
     const std::string sM1d = file_util::sibling_name(sIvxFile, ".m1d");
     const std::string sErr = file_util::sibling_name(sIvxFile, ".err");
     const std::string sObs = file_util::sibling_name(sIvxFile, ".obs");
@@ -283,10 +283,10 @@ void invert(std::string& sIvxFile) {
                       sMessages, true);
         return;
     }
-    const int32_t status = read_model(sIvxFile);
-    const int32_t nModels = models_held();
+    const int32_t status = read_model(cf, sIvxFile);
+    const int32_t nModels = models_held(cf);
     if (status != 0 || nModels == 0) {
-        ivx_data::cf.NTrn = 0;
+        cf.NTrn = 0;
         invert_failed(sIvxFile,
                       status != 0 ? "its results could not be read back (status " + std::to_string(status) + ")"
                                   : "no model could be read back from " + file_name(sM1d),
@@ -301,34 +301,35 @@ void invert(std::string& sIvxFile) {
     for (std::size_t i = 0; i < sWritten.size(); ++i)
         sWrote += (i == 0 ? "" : i + 1 == sWritten.size() ? " and " : ", ") + sWritten[i];
     say_done("Braxenol inverted " + file_name(sIvxFile) + ": " + std::to_string(nModels) + " of " +
-             plural(ivx_data::cf.NTrn, "sounding") + " with models; it wrote " + sWrote + "." +
+             plural(cf.NTrn, "sounding") + " with models; it wrote " + sWrote + "." +
              (sMessages.empty() ? "" : " Its warnings are in " + file_name(sMessages) + "."));
 }
 
 }  // namespace
 
-void check_command_line(std::string& sIvxFile, int32_t& status) {
+void check_command_line(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& status) {
     status = 0;
     sIvxFile.clear();
     if (!get_file(sIvxFile, ".ivx", log_file::dropped)) stop_program(1);
     if (str_util::is_blank(sIvxFile)) return;
     if (names_control_file(sIvxFile)) {
-        status = kaspero_model::open_model(sIvxFile);
-        if (status != 0) ivx_data::cf.NTrn = 0;
-        say_done(status == 0 ? held_text("Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
+        status = kaspero_model::open_model(cf, sIvxFile);
+        if (status != 0) cf.NTrn = 0;
+        say_done(status == 0 ? held_text(cf, "Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
         return;
     }
-    new_model::build_ivx(sIvxFile, status);
+    new_model::build_ivx(cf, sIvxFile, status);
     bBuildFailed = status != 0;
     if (status != 0) build_failed_box();
-    say_done(status == 0 ? held_text("Wrote", sIvxFile) : "New model build aborted: no control file is held.");
+    say_done(status == 0 ? held_text(cf, "Wrote", sIvxFile) : "New model build aborted: no control file is held.");
 }
 
 void kaspero() {
     (void)menu30001;
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
-    ivx_data::cf.NTrn = 0;
+    // The control file the program holds, from its first build or open on.
+    ivx_data::control_file cf;
     kaspero_model::set_unsaved(false);
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
@@ -350,52 +351,52 @@ void kaspero() {
     tmp_data::tmp_initialize();
 
     std::string sIvxFile;
-    check_command_line(sIvxFile, status);
+    check_command_line(cf, sIvxFile, status);
     if (status >= 3) end();
     refresh_title(sIvxFile);
 
     for (;;) {
         // Every command that needs soundings is greyed without them: a save
         // would write a control file without any.
-        const bool loaded = ivx_data::cf.NTrn > 0;
+        const bool loaded = cf.NTrn > 0;
         for (int c : {cmdSave, cmdEdit, cmdAutoSkip, cmdInvert, cmdReview}) kit::WMenuSetState(c, 1, loaded ? 1 : 0);
-        if (loaded) review_plots::qcm_plot::plot_map_view(sIvxFile);
+        if (loaded) review_plots::qcm_plot::plot_map_view(cf, sIvxFile);
 
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
         if (type == kit::msg_close) {
-            if (may_drop(sIvxFile, true)) end();
+            if (may_drop(cf, sIvxFile, true)) end();
             continue;
         }
         if (type != kit::msg_menu) continue;
         switch (msg.VALUE1) {
         case cmdNew:
-            if (!may_drop(sIvxFile)) break;
+            if (!may_drop(cf, sIvxFile)) break;
             sIvxFile.clear();
-            new_model::build_ivx(sIvxFile, status);
+            new_model::build_ivx(cf, sIvxFile, status);
             bBuildFailed = status != 0;
             kaspero_model::set_unsaved(false);  // the records are those just written, or none
             if (status != 0) build_failed_box();
             if (status >= 3) end();
             refresh_title(sIvxFile);
-            say_done(status == 0 ? held_text("Wrote", sIvxFile) : "New model build aborted: no control file is held.");
+            say_done(status == 0 ? held_text(cf, "Wrote", sIvxFile) : "New model build aborted: no control file is held.");
             break;
         case cmdOpen: {
-            if (!may_drop(sIvxFile)) break;
+            if (!may_drop(cf, sIvxFile)) break;
             std::string sName = sIvxFile;
             kit::WSelectFile("Choose KASPERO file|*.ivx|", 10, sName, "Open KASPERO file");
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
             // A file that cannot be read leaves what was held before it.
-            if (kaspero_model::open_model(sName) != 0) {
-                say_done("Could not open " + file_name(sName) + (ivx_data::cf.NTrn > 0
+            if (kaspero_model::open_model(cf, sName) != 0) {
+                say_done("Could not open " + file_name(sName) + (cf.NTrn > 0
                                                                       ? ": the soundings of " + file_name(sIvxFile) + " are kept."
                                                                       : ": no soundings are loaded."));
                 break;
             }
             sIvxFile = sName;
             refresh_title(sIvxFile);
-            say_done(held_text("Read", sIvxFile));
+            say_done(held_text(cf, "Read", sIvxFile));
             break;
         }
         case cmdSave: {
@@ -406,7 +407,7 @@ void kaspero() {
             // The model goes under the name chosen; the title keeps the old
             // one. A write that fails has said why in the error box, and the
             // records held stay as they are for another try.
-            if (kaspero_model::save_model(sName, true) != 0) {
+            if (kaspero_model::save_model(cf, sName, true) != 0) {
                 say_done("Not saved: " + file_name(sName) + " and " + file_name(file_util::sibling_name(sName, ".m1d")) +
                          " could not be written; the files there are as they were.");
                 break;
@@ -418,30 +419,30 @@ void kaspero() {
             break;
         }
         case cmdEdit:
-            edit_survey_cfg(sIvxFile, status);
+            edit_survey_cfg(cf, sIvxFile, status);
             if (status >= 3) stop_program(0);
             refresh_title(sIvxFile);
             break;
         case cmdAutoSkip:
             // Only a model held from a control file is filtered and written.
-            if (ivx_data::cf.NTrn < 1 || !names_control_file(sIvxFile)) break;
-            autoskip_filter(status);
+            if (cf.NTrn < 1 || !names_control_file(sIvxFile)) break;
+            autoskip_filter(cf, status);
             // A failed write has said why in the error box; the filtered
             // records are held for another try (Save, or the question before
             // they are dropped).
-            edits_written(sIvxFile, ivx_data::ivx_write(sIvxFile, log_file::shown), "Auto Skip flags");
+            edits_written(sIvxFile, ivx_data::ivx_write(cf, sIvxFile, log_file::shown), "Auto Skip flags");
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;
-            invert(sIvxFile);
+            invert(cf, sIvxFile);
             break;
         case cmdReview:
             log_file::logtext("Plotting data and model curves.");
-            status = qcc_plot::qcc_review(sIvxFile);
+            status = qcc_plot::qcc_review(cf, sIvxFile);
             if (status >= 3) stop_program(0);
             break;
         case cmdExit:
-            if (may_drop(sIvxFile)) end();
+            if (may_drop(cf, sIvxFile)) end();
             break;
         default:
             break;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "inversion_files/ivx_data.h"
 
 namespace front_end {
 
@@ -21,13 +22,13 @@ struct autoskip_settings {
 extern autoskip_settings hAutoSkip;
 
 // Dialog 104 and the filter. Status 0, or 1 with no soundings or after Cancel.
-void autoskip_filter(int32_t& status);
+void autoskip_filter(ivx_data::control_file& cf, int32_t& status);
 // Dialog 104 alone: status 0 after Continue (or any other way out), 1 after
 // Cancel.
 void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, bool& bNegative,
                    bool& bSlopeUp, float& fCutoff, int32_t& status);
 // The filter with given settings (what autoskip_filter does after the dialog).
-void autoskip_apply(const autoskip_settings& s, float fCutoff);
+void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, float fCutoff);
 
 // ---- survey configuration -----------------------------------------------------
 
@@ -35,7 +36,7 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff);
 // model file under a new name, then written unless bWrite is false: a new
 // build writes its file itself once it is complete), 1 after Cancel (nothing
 // written, the values restored), 3 after a close request.
-void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite = true);
+void edit_survey_cfg(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& status, bool bWrite = true);
 
 // ---- main program --------------------------------------------------------------
 
@@ -47,10 +48,10 @@ void say_done(const std::string& sLine);
 // and held as unsaved edits when the write failed.
 void edits_written(const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels = false);
 // Reads the control file and its model file (kaspero_model::read_model).
-int32_t read_model(std::string& sIvxFile);
+int32_t read_model(ivx_data::control_file& cf, std::string& sIvxFile);
 // The input file from the command line or a selector: a control file is
 // read, a data file built into one.
-void check_command_line(std::string& sIvxFile, int32_t& status);
+void check_command_line(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& status);
 
 // The engine beside this program, else along PATH without its empty and
 // relative entries (never the current folder); blank when none is found.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "common/log_file.h"
+#include "inversion_files/ivx_data.h"
 
 namespace kaspero_model {
 
@@ -21,7 +22,7 @@ namespace kaspero_model {
 // model file) or, when apparent resistivities were computed, theirs. The
 // records read hold no unsaved edits. The readers' warnings and errors go
 // to say.
-int32_t read_model(std::string& sIvxFile, const log_file::report_to& say = log_file::shown);
+int32_t read_model(ivx_data::control_file& cf, std::string& sIvxFile, const log_file::report_to& say = log_file::shown);
 
 // Whether the records hold edits that no file holds (their write failed):
 // what drops the records (Open, New, Exit, the close box) asks first.
@@ -34,12 +35,12 @@ void set_unsaved(bool bUnsaved);
 // were read from or last written to, or it changed since) is kept as
 // base.$.m1d first, and the log says so. Status 0 when written; otherwise
 // the failure has been reported (the files there stay as they were).
-int32_t save_model(const std::string& sIvx, bool bModels);
+int32_t save_model(ivx_data::control_file& cf, const std::string& sIvx, bool bModels);
 
 // read_model for a file that is to take the place of the records held: what
 // the reading met is shown in one box that names the file, and when it
 // fails, the records and everything read with them are put back as they
 // were. Its status.
-int32_t open_model(std::string& sIvxFile);
+int32_t open_model(ivx_data::control_file& cf, std::string& sIvxFile);
 
 }  // namespace kaspero_model

@@ -63,8 +63,8 @@ void title_from(const std::string& sName) {
 }
 
 // Station number of a sounding: the loop midpoint for a moving loop.
-double station_of(const ivx_data::trn_rec& r) {
-    return ivx_data::cf.iSurveyType == 2 ? (r.DRXSTN + r.DTXSTN) / 2.0 : r.DRXSTN;
+double station_of(ivx_data::control_file& cf, const ivx_data::trn_rec& r) {
+    return cf.iSurveyType == 2 ? (r.DRXSTN + r.DTXSTN) / 2.0 : r.DRXSTN;
 }
 
 }  // namespace
@@ -100,21 +100,21 @@ struct sounding_set {
 
 std::string compact(double v) { return std::string(str_util::trim(str_util::str_write_r8(v, "(F14.3)"))); }
 
-bool fixed_loop() { return ivx_data::cf.iSurveyType == 1; }
+bool fixed_loop(ivx_data::control_file& cf) { return cf.iSurveyType == 1; }
 
 // The soundings held, gathered into sets in the order their first sounding
 // was read.
-std::vector<sounding_set> sets_of_soundings() {
+std::vector<sounding_set> sets_of_soundings(ivx_data::control_file& cf) {
     using namespace ivx_data;
     std::vector<sounding_set> sets;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         auto it = std::find_if(sets.begin(), sets.end(), [&](const sounding_set& s) {
             return same_waveform(s.records.front(), r) &&
-                   (!fixed_loop() || std::abs(s.tx - r.DTXSTN) <= 0.001);
+                   (!fixed_loop(cf) || std::abs(s.tx - r.DTXSTN) <= 0.001);
         });
         if (it == sets.end()) {
-            sets.push_back({r.FTXFREQ, r.FTXRAMP, fixed_loop() ? r.DTXSTN : dMissing, {}, {}});
+            sets.push_back({r.FTXFREQ, r.FTXRAMP, fixed_loop(cf) ? r.DTXSTN : dMissing, {}, {}});
             it = sets.end() - 1;
         }
         it->records.push_back(r);
@@ -238,10 +238,10 @@ data_kind kind_of(const std::string& sExt) {
 
 // The soundings of the data file into the sounding records: a count pass,
 // the line chosen, the records sized, then the line read. Its status.
-int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
+int32_t read_soundings(ivx_data::control_file& cf, const std::string& sDatFile, data_kind kind) {
     using namespace ivx_data;
     int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile, log_file::shown)
-                     : kind == data_kind::amira ? amr_file::amr_count(sDatFile, log_file::shown)
+                     : kind == data_kind::amira ? amr_file::amr_count(cf, sDatFile, log_file::shown)
                                                 : q_file::q_count(sDatFile, log_file::shown);
     if (status != 0) return status;
     tmp_data::tmp_verify(status, log_file::shown);
@@ -249,14 +249,14 @@ int32_t read_soundings(const std::string& sDatFile, data_kind kind) {
 
     const auto& counts = tmp_data::hLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)].nhtrn;
     const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
-    if (const int32_t s = ivx_allocate_htrn(n); s != 0) {
+    if (const int32_t s = ivx_allocate_htrn(cf, n); s != 0) {
         log_file::logerr(htrn_allocation_failed(n));
         return s;
     }
     const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
-    if (kind == data_kind::avg) return avg_file::avg_read(sDatFile, sLineKey, log_file::shown);
-    if (kind == data_kind::amira) return amr_file::amr_read(sDatFile, sLineKey, log_file::shown);
-    return q_file::q_read(sDatFile, log_file::shown);
+    if (kind == data_kind::avg) return avg_file::avg_read(cf, sDatFile, sLineKey, log_file::shown);
+    if (kind == data_kind::amira) return amr_file::amr_read(cf, sDatFile, sLineKey, log_file::shown);
+    return q_file::q_read(cf, sDatFile, log_file::shown);
 }
 
 // Station positions by station number: from the station file, or along the
@@ -269,7 +269,7 @@ struct station_table {
 
 // The station file beside the data, if there is one; it also gives (or has
 // the user verify) the line azimuth and the station scale.
-station_table read_stations(const std::string& sBase) {
+station_table read_stations(ivx_data::control_file& cf, const std::string& sBase) {
     using namespace ivx_data;
     station_table t;
     float FSTNAZM = missing_value::FMISSING, FSTNSCALE = missing_value::FMISSING;
@@ -291,7 +291,7 @@ station_table read_stations(const std::string& sBase) {
 
 // Without a station file: the soundings held, placed along the line's
 // azimuth at the station scale from their station numbers.
-void stations_along_line(station_table& t) {
+void stations_along_line(ivx_data::control_file& cf, station_table& t) {
     using namespace ivx_data;
     const float a = survey_geometry::radians(cf.LineAzimuth, survey_geometry::DEG_TO_RAD_SIX);
     const float kx = std::abs(std::sin(a)) * cf.StnScale, ky = std::abs(std::cos(a)) * cf.StnScale;
@@ -308,11 +308,11 @@ void stations_along_line(station_table& t) {
 
 // Each sounding's station number (the survey's), and the position and
 // elevation it lacks from the station table.
-void place_stations(const station_table& t) {
+void place_stations(ivx_data::control_file& cf, const station_table& t) {
     using namespace ivx_data;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
-        const double s = station_of(r);
+        const double s = station_of(cf, r);
         r.DSRX = s;
         if (t.NSTN < 1) continue;
         if (r.DXRX < missing_value::DSET_ABOVE) common::pn_intrp::p1intrp_r8(t.NSTN, t.DSS, t.DXS, {1.0E32, 1.0E32}, s, r.DXRX, log_file::shown);
@@ -323,7 +323,7 @@ void place_stations(const station_table& t) {
 
 // The set's soundings into the records and the namelist, their repeats
 // averaged and their window widths derived. Its status.
-int32_t take_set(const sounding_set& set) {
+int32_t take_set(ivx_data::control_file& cf, const sounding_set& set) {
     using namespace ivx_data;
     cf.NTrn = static_cast<int32_t>(set.records.size());
     std::copy(set.records.begin(), set.records.end(), cf.hTrn.begin());
@@ -331,15 +331,15 @@ int32_t take_set(const sounding_set& set) {
     if (is_set(set.ramp)) cf.TxRamp = set.ramp;
     // The namelist's loop is the one of the soundings: the control file
     // holds only the soundings of its transmitter station.
-    if (fixed_loop()) cf.TxStn = set.tx;
+    if (fixed_loop(cf)) cf.TxStn = set.tx;
     int32_t status = 0;
-    average_duplicates(status);
+    average_duplicates(cf, status);
     if (status != 0) return status;
-    get_twwidth();
+    get_twwidth(cf);
     return 0;
 }
 
-void set_header(const std::string& sName, const sounding_set& set, bool bSeveral) {
+void set_header(ivx_data::control_file& cf, const std::string& sName, const sounding_set& set, bool bSeveral) {
     using namespace ivx_data;
     cf.Header[0] = creation_text();
     cf.Header[1] = str_util::is_blank(cf.JobName) ? std::string() : cf.JobName;
@@ -354,27 +354,28 @@ void set_header(const std::string& sName, const sounding_set& set, bool bSeveral
 // placed, cut off at the data error and written to sIvxFile (the name the
 // survey dialog gives it). Its status (the caller then leaves the front end
 // empty).
-int32_t write_set(std::string& sIvxFile, const std::string& sName, const station_table& stations) {
+int32_t write_set(ivx_data::control_file& cf, std::string& sIvxFile, const std::string& sName, const station_table& stations) {
     using namespace ivx_data;
     int32_t status = 0;
-    front_end::edit_survey_cfg(sIvxFile, status, false);
+    front_end::edit_survey_cfg(cf, sIvxFile, status, false);
     if (status != 0) return status;
-    place_stations(stations);
+    place_stations(cf, stations);
     // Status 1: no sounding left, which the check below reports.
     int32_t cutoff = 0;
-    datacutoff_filter(cutoff);
+    datacutoff_filter(cf, cutoff);
     // The apparent resistivities are for the records and the review: a
     // record whose computation fails is reported there and keeps none, and
     // the control file is written all the same.
     int32_t ares = 0;
-    front_end::ares_math::get_ares(ares);
+    front_end::ares_math::get_ares(cf, ares);
     (void)ares;
     // A control file without a sounding is no result, whatever the
     // writer says (a fixed loop whose station matches no sounding).
-    const auto nWritten = std::count_if(cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn, files::written);
+    const auto nWritten = std::count_if(cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn,
+                                         [&cf](const trn_rec& r) { return files::written(cf, r); });
     if (cutoff != 0 || nWritten == 0) {
         log_file::sError[0] = "ERROR: No sounding to write to " + file_part(sIvxFile);
-        log_file::sError[1] = fixed_loop() ? "No sounding was measured with Tx.Stn = " +
+        log_file::sError[1] = fixed_loop(cf) ? "No sounding was measured with Tx.Stn = " +
                                                  std::string(str_util::trim(str_util::str_write_r8(cf.TxStn, "(F14.3)")))
                                            : "No sounding was read from " + std::string(str_util::trim_right(sName));
         log_file::logerr(2);
@@ -389,12 +390,12 @@ int32_t write_set(std::string& sIvxFile, const std::string& sName, const station
         return 2;
     }
     if (keep_existing(sIvxFile) != 0) return 2;
-    return ivx_write(sIvxFile, log_file::shown);
+    return ivx_write(cf, sIvxFile, log_file::shown);
 }
 
 }  // namespace
 
-void build_ivx(std::string& sIvxFile, int32_t& status) {
+void build_ivx(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& status) {
     using namespace ivx_data;
     std::string sDatFile = sIvxFile;
     // Whatever fails below leaves the front end empty, never pointing at
@@ -413,7 +414,7 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     mdp_data::mdp_initialize_md(ierr, true);
     if (ierr != 0) return fail(ierr);
     mdp_data::MdLine.fAzimuth = missing_value::FMISSING;
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
     status = 0;
 
     // Read: the data file, chosen when none is given, with the survey
@@ -435,14 +436,14 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     title_from(sName);
     // Without a survey information file the defaults mde_read sets serve.
     std::string sMde = sBase + ".mde";
-    (void)mde_file::mde_read(sMde, log_file::shown);
-    status = read_soundings(sDatFile, kind);
+    (void)mde_file::mde_read(cf, sMde, log_file::shown);
+    status = read_soundings(cf, sDatFile, kind);
     if (status != 0) return fail(status);
 
     // Choose the sets: soundings of different base frequencies, waveforms or
     // loops are never pooled, and one control file holds only one of each:
     // the user chooses which sets to build, each into a file named after it.
-    std::vector<sounding_set> sets = sets_of_soundings();
+    std::vector<sounding_set> sets = sets_of_soundings(cf);
     std::vector<std::size_t> chosen{0};
     if (sets.size() > 1) {
         chosen = choose_sets(sets, sBase, sName, status);
@@ -450,16 +451,16 @@ void build_ivx(std::string& sIvxFile, int32_t& status) {
     }
 
     // Place the stations and write each set.
-    station_table stations = read_stations(sBase);
+    station_table stations = read_stations(cf, sBase);
     std::vector<std::string> sWritten;
     for (const std::size_t k : chosen) {
         const sounding_set& set = sets[k];
-        status = take_set(set);
+        status = take_set(cf, set);
         if (status != 0) return fail(status);
-        if (!stations.bStnFile) stations_along_line(stations);
-        set_header(sName, set, sets.size() > 1);
+        if (!stations.bStnFile) stations_along_line(cf, stations);
+        set_header(cf, sName, set, sets.size() > 1);
         sIvxFile = sBase + set.suffix + ".ivx";
-        status = write_set(sIvxFile, sName, stations);
+        status = write_set(cf, sIvxFile, sName, stations);
         if (status != 0) return fail(status);
         sWritten.push_back(sIvxFile);
     }

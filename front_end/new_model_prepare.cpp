@@ -18,7 +18,6 @@ namespace new_model {
 
 namespace {
 using ivx_data::MXTW;
-using ivx_data::cf;
 
 std::size_t at(int32_t i) { return static_cast<std::size_t>(i); }
 
@@ -36,7 +35,7 @@ std::string itext(int32_t v) { return std::to_string(v); }
 
 }  // namespace
 
-void sort_tem_data() {
+void sort_tem_data(ivx_data::control_file& cf) {
     const int32_t n = cf.NTrn;
     if (n < 2) return;
     log_file::logtext("Sorting soundings low-to-high by (TxStn,RxStn)");
@@ -88,10 +87,10 @@ bool same_windows(const ivx_data::trn_rec& a, const ivx_data::trn_rec& b) {
     return true;
 }
 
-void average_duplicates(int32_t& status) {
+void average_duplicates(ivx_data::control_file& cf, int32_t& status) {
     status = 0;
     const int32_t n0 = cf.NTrn;
-    sort_tem_data();
+    sort_tem_data(cf);
     log_file::logtext("Averaging duplicate transients data.");
     // Runs of one station pair; within a run, the soundings that may be
     // pooled (same base frequency, waveform and windows) are brought
@@ -123,7 +122,7 @@ void average_duplicates(int32_t& status) {
         i = j;
     }
     cf.NTrn = static_cast<int32_t>(JBEG.size());
-    for (int32_t k = 1; k <= cf.NTrn; ++k) merge_tem_data(k, JBEG[at(k - 1)], NJRX[at(k - 1)]);
+    for (int32_t k = 1; k <= cf.NTrn; ++k) merge_tem_data(cf, k, JBEG[at(k - 1)], NJRX[at(k - 1)]);
     if (cf.NTrn < n0)
         log_file::logtext("Averaging reduced # transients from " + itext(n0) + " to " + itext(cf.NTrn));
     else
@@ -133,7 +132,7 @@ void average_duplicates(int32_t& status) {
                           "frequency, waveform or windows differ");
 }
 
-void merge_tem_data(int32_t k, int32_t j1, int32_t m) {
+void merge_tem_data(ivx_data::control_file& cf, int32_t k, int32_t j1, int32_t m) {
     struct entry {
         float t, w, v, var;
         bool skipped;
@@ -204,7 +203,7 @@ void merge_tem_data(int32_t k, int32_t j1, int32_t m) {
     }
 }
 
-void get_twwidth() {
+void get_twwidth(ivx_data::control_file& cf) {
     std::array<float, MXTW> lo{}, hi{};
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         auto& r = cf.hTrn[at(i)];
@@ -228,7 +227,7 @@ void get_twwidth() {
     }
 }
 
-void datacutoff_filter(int32_t& status) {
+void datacutoff_filter(ivx_data::control_file& cf, int32_t& status) {
     status = 0;
     if (cf.NTrn < 1) {
         status = 1;
@@ -240,7 +239,7 @@ void datacutoff_filter(int32_t& status) {
         auto& r = cf.hTrn[at(i)];
         for (int32_t j = 0; j < windows_of(r); ++j) {
             float& e = r.FNVERR[at(j)];
-            if (e >= ivx_data::cf.DataCutoff) e = true_error(e) + 1000.0f;
+            if (e >= cf.DataCutoff) e = true_error(e) + 1000.0f;
         }
     }
 }

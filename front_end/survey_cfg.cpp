@@ -115,21 +115,21 @@ void take_int(int id, int32_t& v) {
 int32_t rounded(float deg) { return real_util::nint_i4(deg).value_or(0); }
 
 // Everything the dialog may change, for Cancel.
-auto snapshot() {
+auto snapshot(ivx_data::control_file& cf) {
     using namespace ivx_data;
     return std::make_tuple(cf.Header, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.StnScale,
                            cf.iLengthUnit, cf.iSurveyType, cf.NIteration, cf.NTxTurn, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.XTxLength,
                            cf.YTxLength, cf.TxAzimuth, cf.TxRamp, cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight,
                            cf.dzWeight);
 }
-void restore(const decltype(snapshot())& s) {
+void restore(ivx_data::control_file& cf, const decltype(snapshot(cf))& s) {
     using namespace ivx_data;
     std::tie(cf.Header, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.StnScale, cf.iLengthUnit,
              cf.iSurveyType, cf.NIteration, cf.NTxTurn, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.XTxLength, cf.YTxLength, cf.TxAzimuth, cf.TxRamp,
              cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight, cf.dzWeight) = s;
 }
 
-void clamp_shown() {
+void clamp_shown(ivx_data::control_file& cf) {
     using namespace ivx_data;
     cf.LineNumber = std::clamp(cf.LineNumber, -9.9E8f, 9.9E9f);
     if (cf.LineAzimuth < -360.1f) cf.LineAzimuth = 90.0f;
@@ -152,7 +152,7 @@ void clamp_shown() {
     cf.dzWeight = std::clamp(cf.dzWeight, 0.01f, 100.0f);
 }
 
-void fill_fields(const std::string& sBase) {
+void fill_fields(ivx_data::control_file& cf, const std::string& sBase) {
     using namespace ivx_data;
     gNumbers = {};
     kit::WDialogRangeInteger(kLineAzm, -360, 360);
@@ -204,7 +204,7 @@ void fill_fields(const std::string& sBase) {
     kit::WDialogPutString(kSaveAs, sBase);
 }
 
-void read_fields(std::string& sBase) {
+void read_fields(ivx_data::control_file& cf, std::string& sBase) {
     using namespace ivx_data;
     take_text(kHeader2, cf.Header[1], 128);
     take_text(kHeader3, cf.Header[2], 128);
@@ -242,7 +242,7 @@ void read_fields(std::string& sBase) {
 }
 
 // The transmitter station held nearest to the one typed (the first wins a tie).
-void snap_txstn() {
+void snap_txstn(ivx_data::control_file& cf) {
     using namespace ivx_data;
     double best = cf.TxStn, dist = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < cf.NTrn; ++i) {
@@ -258,7 +258,7 @@ void snap_txstn() {
 // The fields of one array type only (the fixed loop's station and centre,
 // the moving loop's offset): filled when the type has them, else empty.
 // wasType 0: nothing shown yet.
-void show_array_fields(int32_t wasType, int32_t isType) {
+void show_array_fields(ivx_data::control_file& cf, int32_t wasType, int32_t isType) {
     using namespace ivx_data;
     if ((wasType == 1) != (isType == 1) || wasType == 0) {
         if (isType == 1) {
@@ -279,15 +279,15 @@ void show_array_fields(int32_t wasType, int32_t isType) {
 
 // The models go with the control file under a new name. A failed write has
 // said why in the error box; the records are held for another try.
-void write_taken(const std::string& sIvxFile, const std::string& sNormal) {
+void write_taken(ivx_data::control_file& cf, const std::string& sIvxFile, const std::string& sNormal) {
     using namespace ivx_data;
     const bool bModels = cf.NTrn > 0 && cf.hTrn[0].NLAYER > 0 && sIvxFile != sNormal;
-    edits_written(sIvxFile, kaspero_model::save_model(sIvxFile, bModels), "Survey configuration", bModels);
+    edits_written(sIvxFile, kaspero_model::save_model(cf, sIvxFile, bModels), "Survey configuration", bModels);
 }
 
 }  // namespace
 
-void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
+void edit_survey_cfg(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& status, bool bWrite) {
     using namespace ivx_data;
     (void)dlg108;
     status = 0;
@@ -297,21 +297,21 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
     sIvxFile = sFolder + sBase + ".ivx";
     const std::string sNormal = sIvxFile;
 
-    clamp_shown();
-    const auto saved = snapshot();
+    clamp_shown(cf);
+    const auto saved = snapshot(cf);
 
     kit::WDialogLoad("front_end", kDialog);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
-    fill_fields(sBase);
-    show_array_fields(0, cf.iSurveyType);
+    fill_fields(cf, sBase);
+    show_array_fields(cf, 0, cf.iSurveyType);
     int32_t iShownType = cf.iSurveyType;
     // What the fields show, read back as Continue reads them (their formats
     // round): a close of the program asks about edits only when they differ.
     std::string sBaseShown = sBase;
-    read_fields(sBaseShown);
-    const auto shown = snapshot();
-    restore(saved);
+    read_fields(cf, sBaseShown);
+    const auto shown = snapshot(cf);
+    restore(cf, saved);
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
     log_file::inqwinterror();
 
@@ -329,7 +329,7 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
         kit::WDialogPutString(kCentreLabel, "FXL Tx Loop Center (" + unit + ")");
         kit::WDialogPutString(kOffsetUnit, unit);
         if (std::abs(cf.TxStn - before) > 100.0 * real_util::spacing(before) && cf.NTrn > 0) {
-            snap_txstn();
+            snap_txstn(cf);
             put_double(kTxStn, cf.TxStn, "(F14.1)");
         }
         const int fixed = cf.iSurveyType == 1 ? 1 : 0;
@@ -337,7 +337,7 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
         kit::WDialogFieldState(kOffset, cf.iSurveyType == 2 ? 1 : 0);
         // A greyed field shows nothing rather than a 0 that means nothing.
         if (cf.iSurveyType != iShownType) {
-            show_array_fields(iShownType, cf.iSurveyType);
+            show_array_fields(cf, iShownType, cf.iSurveyType);
             iShownType = cf.iSurveyType;
         }
         sIvxFile = sFolder + sBase + ".ivx";
@@ -349,7 +349,7 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
             // A close of the main window ends the program; the dialog's own
             // close box counts as Cancel.
             if (msg.WIN == kDialog) {
-                restore(saved);
+                restore(cf, saved);
                 sIvxFile = sNormal;
                 status = 1;
                 break;
@@ -357,8 +357,8 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
             // The program's close box: edits are asked about first; Yes
             // takes them as Continue does, No drops them, Cancel goes on.
             std::string sBaseNow = sBase;
-            read_fields(sBaseNow);
-            const bool bEdited = snapshot() != shown || sBaseNow != sBaseShown;
+            read_fields(cf, sBaseNow);
+            const bool bEdited = snapshot(cf) != shown || sBaseNow != sBaseShown;
             const int32_t answer =
                 bEdited ? save_question::ask_on_close("Should the edited survey configuration be saved?")
                         : kit::answer_no;
@@ -366,9 +366,9 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
             if (answer == kit::answer_ok) {
                 sBase = sBaseNow;
                 sIvxFile = sFolder + sBase + ".ivx";
-                if (bWrite) write_taken(sIvxFile, sNormal);
+                if (bWrite) write_taken(cf, sIvxFile, sNormal);
             } else {
-                restore(saved);
+                restore(cf, saved);
                 sIvxFile = sNormal;
             }
             status = 3;
@@ -376,14 +376,14 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
         }
         if (type != kit::msg_button) continue;
         if (msg.VALUE1 == kContinue) {
-            read_fields(sBase);
+            read_fields(cf, sBase);
             sIvxFile = sFolder + sBase + ".ivx";
-            if (bWrite) write_taken(sIvxFile, sNormal);
+            if (bWrite) write_taken(cf, sIvxFile, sNormal);
             status = 0;
             break;
         }
         if (msg.VALUE1 == kCancel) {
-            restore(saved);
+            restore(cf, saved);
             sIvxFile = sNormal;
             status = 1;
             break;

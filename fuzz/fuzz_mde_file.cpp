@@ -11,6 +11,7 @@
 #include "review_app/mde_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    ivx_data::control_file cf;  // what the reader fills
     static fuzz_harness::input_file file("survey.mde");
     int32_t e = 0;
     for (prg::id program : {prg::id::kaspero, prg::id::veltris}) {
@@ -19,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         tmp_data::reset();
         std::string path = file.write(data, size);
         fuzz_harness::run([&] {
-            const int32_t st = program == prg::id::kaspero ? mde_file::mde_read(path, log_file::shown)
+            const int32_t st = program == prg::id::kaspero ? mde_file::mde_read(cf, path, log_file::shown)
                                                              : review_app::mde_file::mde_read(path);
             if (st != 0) __builtin_trap();  // the file is there
             if (std::fabs(mdp_data::MdStn.dStnVkrInc) < 1.0E-6) __builtin_trap();

@@ -140,21 +140,18 @@ struct control_file {
 
 // ---- Sounding records ------------------------------------------------------
 
-// The one control file of the run (while its owners take it over).
-extern control_file cf;
-
 // Makes room for n soundings (the array only grows) and empties it.
 // Status 0, or 1 when the allocation failed (then MTrn = NTrn = 0; the
 // caller reports htrn_allocation_failed(n)).
-int32_t ivx_allocate_htrn(int32_t n);
+int32_t ivx_allocate_htrn(control_file& cf, int32_t n);
 log_file::message htrn_allocation_failed(int32_t n);
-void ivx_initialize_htrn();
+void ivx_initialize_htrn(control_file& cf);
 // Makes room for n soundings keeping the records held (the array only
 // grows); status 0, or 1 when the allocation failed (the records then stay).
-int32_t ivx_grow_htrn(int32_t n);
+int32_t ivx_grow_htrn(control_file& cf, int32_t n);
 // The record of a station pair at a frequency: status 0 found, 1 appended,
 // 2 no record free (position then the last record, whose keys are replaced).
-int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& position);
+int32_t ivx_search_txrx(control_file& cf, double TxStn, float TxFreq, double RxStn, int32_t& position);
 
 // ---- Settings of the namelist group &KASPERO ---------------------------------
 
@@ -169,32 +166,31 @@ std::string layout_version();
 // "From KASPERO v4.00j  Date:dd/mm/yyyy  Time:hh:mm:ss" for the current moment.
 std::string creation_text();
 
-int32_t ivx_namelist_initialize();
-// No sounding records, no sizes, the namelist values at their defaults: the
-// module as a run starts with it.
-void reset();
-// The module's whole state as it stood when the object was made (records,
-// namelist values, what the last read noted of its file): a read that
-// fails puts back what was held before it.
+int32_t ivx_namelist_initialize(control_file& cf);
+// No sounding records, no sizes, the namelist values at their defaults: a
+// control file as a run starts with it.
+void reset(control_file& cf);
+// A control file as it stood when the object was made (records, namelist
+// values, what the last read noted of its file): a read that fails puts
+// back what was held before it.
 class held_state {
 public:
-    held_state();
-    ~held_state();
+    explicit held_state(control_file& cf) : cf_(cf), v_(cf) {}
     held_state(const held_state&) = delete;
     held_state& operator=(const held_state&) = delete;
-    void put_back() const;
+    void put_back() const { cf_ = v_; }
 
 private:
-    struct values;
-    std::unique_ptr<values> v_;
+    control_file& cf_;
+    control_file v_;
 };
-void ivx_check_lengthunits();
-void ivx_check_temunits();
-void ivx_check_surveytype();
+void ivx_check_lengthunits(control_file& cf);
+void ivx_check_temunits(control_file& cf);
+void ivx_check_surveytype(control_file& cf);
 // A waveform it cannot use is replaced by the default one, with a warning
 // handed to say.
-void ivx_check_txwaveform(const log_file::report_to& say);
-int32_t ivx_from_md();
+void ivx_check_txwaveform(control_file& cf, const log_file::report_to& say);
+int32_t ivx_from_md(control_file& cf);
 
 // ---- Files -------------------------------------------------------------------
 
@@ -212,27 +208,27 @@ int32_t ivx_from_md();
 // count the same. The values the namelist read limited to their bounds
 // (sLimited) are warned of, and ivx_read adds them to sReadLosses.
 // Reads and writes hand their warnings and errors to say as they arise.
-[[nodiscard]] int32_t ivx_read(std::string& sFile, const log_file::report_to& say);
+[[nodiscard]] int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to& say);
 namespace files {
 struct file_set;
 }
-[[nodiscard]] int32_t ivx_write(const std::string& sFile, const log_file::report_to& say,
+[[nodiscard]] int32_t ivx_write(control_file& cf, const std::string& sFile, const log_file::report_to& say,
                                 files::file_set* set = nullptr);
 // The two blocks on their own, on a stream the caller has opened; sFile
 // names the file in messages.
-int32_t ivx_namelist_read(std::istream& in, const std::string& sFile, const log_file::report_to& say);
-int32_t ivx_namelist_write(std::ostream& out);
-int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file::report_to& say);
+int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say);
+int32_t ivx_namelist_write(control_file& cf, std::ostream& out);
+int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say);
 // Layered-model file: status 0 read, 1 no sounding records, 2 no such file.
 // Every layer of a model is written; the column Seen marks with 0 the
 // layers below the deepest one the data see (NLSEEN), which readers that
 // draw leave out. A file without the column counts every layer as seen.
-[[nodiscard]] int32_t m1d_read(const std::string& sFile, const log_file::report_to& say);
-[[nodiscard]] int32_t m1d_write(const std::string& sFile, const log_file::report_to& say,
+[[nodiscard]] int32_t m1d_read(control_file& cf, const std::string& sFile, const log_file::report_to& say);
+[[nodiscard]] int32_t m1d_write(const control_file& cf, const std::string& sFile, const log_file::report_to& say,
                                 files::file_set* set = nullptr);
 // Observed-versus-calculated file. The writers given a set only add their
 // file to it (files::commit writes the set).
-[[nodiscard]] int32_t obs_write(const std::string& sFile, const log_file::report_to& say,
+[[nodiscard]] int32_t obs_write(const control_file& cf, const std::string& sFile, const log_file::report_to& say,
                                 files::file_set* set = nullptr);
 
 }  // namespace ivx_data

@@ -38,7 +38,7 @@ struct row {
 // The values of a data line in column order (an unreadable field is
 // reported as it comes); absent receiver and transmitter stations are
 // derived from the station and the survey type.
-row values(const column_spec::reader& rd, const log_file::report_to& say) {
+row values(const control_file& cf, const column_spec::reader& rd, const log_file::report_to& say) {
     row r;
     int32_t ierr = 0;
     for (std::size_t v = 0; v < data_columns().columns.size(); ++v) {
@@ -59,11 +59,11 @@ row values(const column_spec::reader& rd, const log_file::report_to& say) {
 // Room for one more sounding: the records grow (keeping those read) as the
 // file's soundings come, whatever its NumStn says; only the memory bounds a
 // line.
-bool room_for(int32_t nRec, const log_file::report_to& say) {
+bool room_for(control_file& cf, int32_t nRec, const log_file::report_to& say) {
     if (nRec < cf.MTrn) return true;
     if (cf.MTrn >= std::numeric_limits<int32_t>::max() / 2) return false;
     const int32_t n = std::max(16, 2 * cf.MTrn);
-    if (ivx_grow_htrn(n) == 0) return true;
+    if (ivx_grow_htrn(cf, n) == 0) return true;
     say(htrn_allocation_failed(n));
     return false;
 }
@@ -93,7 +93,7 @@ int32_t lines_before_namelist(std::istream& in) {
 }  // namespace
 
 
-int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file::report_to& say) {
+int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say) {
     int32_t status = 0;
     cf.NTrn = 0;
     cf.MTW = 0;
@@ -106,7 +106,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
 
     // NumStn is where the records start; a file with more soundings makes
     // them grow.
-    status = ivx_allocate_htrn(cf.NumStn);
+    status = ivx_allocate_htrn(cf, cf.NumStn);
     if (status != 0) {
         say(htrn_allocation_failed(cf.NumStn));
         return status;
@@ -140,7 +140,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
             ++nExcessRows;
             continue;
         }
-        row r = values(rd, say);
+        row r = values(cf, rd, say);
         if (r.bUnreadable) ++nUnreadable;
 
         // The transmitter of a sounding depends on the survey type.
@@ -189,7 +189,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
         dTxPrev = dTx;
         dRxPrev = dRx;
         if (bNew) {
-            if (!room_for(nRec, say)) {
+            if (!room_for(cf, nRec, say)) {
                 say({{"IVX_Data_Read.WARNING: More than " + std::to_string(cf.MTrn) + " soundings at line " +
                           std::to_string(iLine),
                       "Tx.Stn=" + str_util::str_write_r8(dTx, "(F14.3)") +
@@ -280,7 +280,7 @@ int32_t ivx_data_read(std::istream& in, const std::string& sFile, const log_file
     return status;
 }
 
-int32_t ivx_read(std::string& sFile, const log_file::report_to& say) {
+int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to& say) {
     cf.NTrn = 0;
     if (!file_util::file_exists(sFile)) {
         sFile.clear();
@@ -299,12 +299,12 @@ int32_t ivx_read(std::string& sFile, const log_file::report_to& say) {
     log_file::logtext(" ");
 
     const int32_t nAhead = lines_before_namelist(in);
-    int32_t status = ivx_namelist_read(in, sFile, say);
+    int32_t status = ivx_namelist_read(cf, in, sFile, say);
     if (status != 0) {
         cf.NTrn = 0;
         return status;
     }
-    status = ivx_data_read(in, sFile, say);
+    status = ivx_data_read(cf, in, sFile, say);
     if (status != 0) cf.NTrn = 0;
     if (nAhead > 0) cf.sReadLosses.push_back(plural(nAhead, "line") + " ahead of the namelist block");
     for (const std::string& l : cf.sLimited) cf.sReadLosses.push_back("out of range: " + l);
@@ -336,10 +336,10 @@ namespace {
 // Before the file that was read is replaced by a rewrite that cannot carry
 // all of it, its original is kept beside it. Status 0 to go on, 2 when the
 // original could not be kept (the file is then not replaced).
-int32_t keep_original(const std::string& sTarget, const log_file::report_to& say) {
+int32_t keep_original(const control_file& cf, const std::string& sTarget, const log_file::report_to& say) {
     std::vector<std::string> lost = cf.sReadLosses;
     int32_t nOther = 0;
-    for (int32_t i = 0; i < cf.NTrn; ++i) nOther += files::written(cf.hTrn[static_cast<std::size_t>(i)]) ? 0 : 1;
+    for (int32_t i = 0; i < cf.NTrn; ++i) nOther += files::written(cf, cf.hTrn[static_cast<std::size_t>(i)]) ? 0 : 1;
     if (nOther > 0)
         lost.push_back(plural(nOther, "sounding") + " of other transmitters than Tx.Stn=" +
                        str_util::str_write_r8(cf.TxStn, "(F14.3)"));
@@ -361,13 +361,14 @@ int32_t keep_original(const std::string& sTarget, const log_file::report_to& say
 
 }  // namespace
 
-int32_t ivx_write(const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
+int32_t ivx_write(control_file& cf, const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
     // Through a symbolic link the user means its target.
     const std::string sTarget = file_rewrite::through_links(sFile);
     const std::string sName = files::name_part(sFile);
     // A control file without a sounding is no control file: whatever is
     // there stays.
-    if (std::none_of(cf.hTrn.begin(), cf.hTrn.begin() + std::clamp<std::ptrdiff_t>(cf.NTrn, 0, std::ssize(cf.hTrn)), files::written)) {
+    if (std::none_of(cf.hTrn.begin(), cf.hTrn.begin() + std::clamp<std::ptrdiff_t>(cf.NTrn, 0, std::ssize(cf.hTrn)),
+                    [&cf](const trn_rec& r) { return files::written(cf, r); })) {
         say({{"IVX_Write.ERROR", "Could not write file " + sTarget, "No sounding to write: the file is left as it is."}});
         return 2;
     }
@@ -377,15 +378,15 @@ int32_t ivx_write(const std::string& sFile, const log_file::report_to& say, file
     log_file::logtext("Writing inversion control information to " + sName);
 
     std::ostringstream out;
-    int32_t status = ivx_namelist_write(out);
+    int32_t status = ivx_namelist_write(cf, out);
     log_file::logtext("Writing TEM data to file " + sName);
-    files::write_data_block(out, false);
+    files::write_data_block(out, cf, false);
     // A file an engine is inverting is left alone, without a backup of it.
     if (files::in_use(sTarget, "IVX_Write", say)) return 2;
-    if (keep_original(sTarget, say) != 0) return 2;
+    if (keep_original(cf, sTarget, say) != 0) return 2;
     const int32_t iSave = files::save(sTarget, out.str(), "IVX_Write", say, set);
     if (iSave != 0 || set) return iSave != 0 ? iSave : status;
-    files::written_whole(sTarget);
+    files::written_whole(cf, sTarget);
     return status;
 }
 

@@ -29,7 +29,7 @@ struct read_counts {
     int32_t Thk0Layer = 0;
 };
 
-std::vector<namelist::item> kaspero_items(read_counts& n) {
+std::vector<namelist::item> kaspero_items(control_file& cf, read_counts& n) {
     using namelist::item;
     return {
         item{"ProgramVersion", &cf.ProgramVersion, 1, 32, false},
@@ -97,48 +97,48 @@ std::string value_text(int32_t v) { return str_util::str_write_i4(v); }
 // ("XTxLength=-100, used as 0.1"), for the warning and for the rewrite,
 // which then keeps the original.
 template <class T>
-void limit(std::string_view sKey, T& v, T lo, T hi) {
+void limit(control_file& cf, std::string_view sKey, T& v, T lo, T hi) {
     const T was = v;
     v = std::clamp(v, lo, hi);
     if (v != was) cf.sLimited.push_back(std::string(sKey) + "=" + value_text(was) + ", used as " + value_text(v));
 }
 
-void limit_if_set(std::string_view sKey, float& v, float lo, float hi) {
-    if (is_set(v)) limit(sKey, v, lo, hi);
+void limit_if_set(control_file& cf, std::string_view sKey, float& v, float lo, float hi) {
+    if (is_set(v)) limit(cf, sKey, v, lo, hi);
 }
 
 // Out-of-range values are limited, in this order.
-void bring_into_range(const read_counts& n, const log_file::report_to& say) {
-    ivx_check_lengthunits();
+void bring_into_range(control_file& cf, const read_counts& n, const log_file::report_to& say) {
+    ivx_check_lengthunits(cf);
     if (cf.StnScale < 0.0f) {
         cf.sLimited.push_back("StnScale=" + value_text(cf.StnScale) + ", used as " + value_text(-cf.StnScale));
         cf.StnScale = -cf.StnScale;
     }
-    limit("StnScale", cf.StnScale, 1.0E-6f, 1.0E6f);
-    ivx_check_temunits();
-    ivx_check_surveytype();
-    limit_if_set("LineAzimuth", cf.LineAzimuth, -360.0f, 360.0f);
-    limit("TxStn", cf.TxStn, -9.9E8, 9.9E9);
-    limit("XTxCenter", cf.XTxCenter, -9.9E8, 9.9E9);
-    limit("YTxCenter", cf.YTxCenter, -9.9E8, 9.9E9);
-    limit("XTxLength", cf.XTxLength, 0.1f, 9.9E5f);
-    limit("YTxLength", cf.YTxLength, 0.1f, 9.9E5f);
-    limit_if_set("TxAzimuth", cf.TxAzimuth, -360.0f, 360.0f);
-    limit("NTxTurn", cf.NTxTurn, 1, 32);
+    limit(cf, "StnScale", cf.StnScale, 1.0E-6f, 1.0E6f);
+    ivx_check_temunits(cf);
+    ivx_check_surveytype(cf);
+    limit_if_set(cf, "LineAzimuth", cf.LineAzimuth, -360.0f, 360.0f);
+    limit(cf, "TxStn", cf.TxStn, -9.9E8, 9.9E9);
+    limit(cf, "XTxCenter", cf.XTxCenter, -9.9E8, 9.9E9);
+    limit(cf, "YTxCenter", cf.YTxCenter, -9.9E8, 9.9E9);
+    limit(cf, "XTxLength", cf.XTxLength, 0.1f, 9.9E5f);
+    limit(cf, "YTxLength", cf.YTxLength, 0.1f, 9.9E5f);
+    limit_if_set(cf, "TxAzimuth", cf.TxAzimuth, -360.0f, 360.0f);
+    limit(cf, "NTxTurn", cf.NTxTurn, 1, 32);
     if (cf.RepRate > 0.0f) cf.TxFreq = cf.RepRate;
-    limit("TxRamp", cf.TxRamp, 0.1f, 9.9E5f);
-    limit("TxFreq", cf.TxFreq, 0.01f, 1024.0f);
-    ivx_check_txwaveform(say);
-    limit("RxArea", cf.RxArea, 1.0f, 9.9E9f);
-    limit("XRxOffset", cf.XRxOffset, -9.9E8f, 9.9E9f);
-    limit("YRxOffset", cf.YRxOffset, -9.9E8f, 9.9E9f);
-    limit("Niteration", cf.NIteration, 0, 32);
-    limit("dpWeight", cf.dpWeight, 0.01f, 100.0f);
-    limit("dxWeight", cf.dxWeight, 0.01f, 100.0f);
-    limit("dzWeight", cf.dzWeight, 0.01f, 100.0f);
-    limit("dzzWeight", cf.dzzWeight, 0.01f, 100.0f);
-    limit("DataCutoff", cf.DataCutoff, 0.1f, 9999.9f);
-    limit("ErrorFloor", cf.ErrorFloor, 0.1f, 9999.9f);
+    limit(cf, "TxRamp", cf.TxRamp, 0.1f, 9.9E5f);
+    limit(cf, "TxFreq", cf.TxFreq, 0.01f, 1024.0f);
+    ivx_check_txwaveform(cf, say);
+    limit(cf, "RxArea", cf.RxArea, 1.0f, 9.9E9f);
+    limit(cf, "XRxOffset", cf.XRxOffset, -9.9E8f, 9.9E9f);
+    limit(cf, "YRxOffset", cf.YRxOffset, -9.9E8f, 9.9E9f);
+    limit(cf, "Niteration", cf.NIteration, 0, 32);
+    limit(cf, "dpWeight", cf.dpWeight, 0.01f, 100.0f);
+    limit(cf, "dxWeight", cf.dxWeight, 0.01f, 100.0f);
+    limit(cf, "dzWeight", cf.dzWeight, 0.01f, 100.0f);
+    limit(cf, "dzzWeight", cf.dzzWeight, 0.01f, 100.0f);
+    limit(cf, "DataCutoff", cf.DataCutoff, 0.1f, 9999.9f);
+    limit(cf, "ErrorFloor", cf.ErrorFloor, 0.1f, 9999.9f);
     // The record capacity follows NumStn; a bound keeps a bad file from
     // exhausting memory.
     cf.NumStn = std::clamp(cf.NumStn, 16, MXNUMSTN);
@@ -148,7 +148,7 @@ void bring_into_range(const read_counts& n, const log_file::report_to& say) {
     if (n.NumLayer == 0) {
         cf.NumLayer = std::max(n.Res0Layer, n.Thk0Layer > 0 ? n.Thk0Layer + 1 : 0);
     }
-    limit("NumLayer", cf.NumLayer, 0, MXLAYER);
+    limit(cf, "NumLayer", cf.NumLayer, 0, MXLAYER);
     if (!str_util::is_blank(cf.Project)) cf.JobName = cf.Project;
     if (!str_util::is_blank(cf.Client)) cf.JobFor = cf.Client;
     if (!str_util::is_blank(cf.Line)) cf.LineName = cf.Line;
@@ -156,21 +156,21 @@ void bring_into_range(const read_counts& n, const log_file::report_to& say) {
 
 }  // namespace
 
-int32_t ivx_namelist_read(std::istream& in, const std::string& sFile, const log_file::report_to& say) {
+int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say) {
     log_file::logtext("Reading namelist data from");
     log_file::logtext(sFile);
     cf.Project.clear();
     cf.Line.clear();
     cf.Client.clear();
     cf.RepRate = -1.0f;
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
 
     read_counts n;
     namelist::syntax opts;
     opts.bRepeat = false;
     opts.bNull = false;
     opts.bBareText = false;
-    const namelist::outcome r = namelist::read_group(in, "KASPERO", kaspero_items(n), opts);
+    const namelist::outcome r = namelist::read_group(in, "KASPERO", kaspero_items(cf, n), opts);
     if (r.status != 0) {
         if (r.kind == namelist::fault::no_group || r.kind == namelist::fault::end_of_file)
             say({{"ERROR while reading input *.ivx file namelist block", "Unexpected end-of-file."}});
@@ -186,7 +186,7 @@ int32_t ivx_namelist_read(std::istream& in, const std::string& sFile, const log_
     }
     log_file::logtext(" ");
     cf.sLimited.clear();
-    bring_into_range(n, say);
+    bring_into_range(cf, n, say);
     // Each value limited is said, in the log, the error file and a box; a
     // rewrite of the file keeps the original (ivx_write).
     for (std::size_t i = 0; i < cf.sLimited.size(); i += MXLIMITLINES) {
@@ -218,7 +218,7 @@ std::string list_r4(const float* v, int32_t n, const char* sFormat) {
 
 }  // namespace
 
-int32_t ivx_namelist_write(std::ostream& out) {
+int32_t ivx_namelist_write(control_file& cf, std::ostream& out) {
     if (cf.NTrn > 0) {
         cf.NumTW = 0;
         for (int32_t i = 0; i < cf.NTrn; ++i) cf.NumTW = std::max(cf.NumTW, cf.hTrn[static_cast<std::size_t>(i)].NTW);

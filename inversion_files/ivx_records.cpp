@@ -10,7 +10,6 @@
 
 namespace ivx_data {
 
-control_file cf;
 
 trn_rec::trn_rec() {
     FTWC.fill(fMissing);
@@ -32,7 +31,7 @@ trn_rec::trn_rec() {
     FRSNS.fill(0.0f);
 }
 
-int32_t ivx_allocate_htrn(int32_t n) {
+int32_t ivx_allocate_htrn(control_file& cf, int32_t n) {
     if (cf.MTrn < n) {
         cf.hTrn.clear();
         cf.hTrn.shrink_to_fit();
@@ -53,11 +52,11 @@ int32_t ivx_allocate_htrn(int32_t n) {
         cf.NTrn = 0;
         return 0;  // freshly built records hold their reset values
     }
-    ivx_initialize_htrn();
+    ivx_initialize_htrn(cf);
     return 0;
 }
 
-int32_t ivx_grow_htrn(int32_t n) {
+int32_t ivx_grow_htrn(control_file& cf, int32_t n) {
     if (n <= cf.MTrn) return 0;
     try {
         cf.hTrn.resize(static_cast<std::size_t>(n));
@@ -72,21 +71,21 @@ log_file::message htrn_allocation_failed(int32_t n) {
     return {{"IVX_Allocate_hTrn.ERROR", "while allocating hTrn(1:" + std::to_string(n) + ")"}};
 }
 
-void reset() {
+void reset(control_file& cf) {
     cf.hTrn.clear();
     cf.MTrn = cf.NTrn = 0;
     cf.MTW = cf.MLayer = 0;
     cf.sReadLosses.clear();
     cf.sReadFile.clear();
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
 }
 
-void ivx_initialize_htrn() {
+void ivx_initialize_htrn(control_file& cf) {
     cf.NTrn = 0;
     for (auto& r : cf.hTrn) r = trn_rec();
 }
 
-int32_t ivx_search_txrx(double TxStn, float TxFreq, double RxStn, int32_t& position) {
+int32_t ivx_search_txrx(control_file& cf, double TxStn, float TxFreq, double RxStn, int32_t& position) {
     const double dRxTol = 100.0 * real_util::spacing(RxStn);
     const double dTxTol = 100.0 * real_util::spacing(TxStn);
     const double dFTol = 5.0 * static_cast<double>(real_util::spacing(TxFreq));

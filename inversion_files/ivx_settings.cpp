@@ -29,7 +29,7 @@ std::string creation_text() {
            "  Date:" + clock_util::ddmmyyyy(t) + "  Time:" + clock_util::hhmmss(t);
 }
 
-int32_t ivx_namelist_initialize() {
+int32_t ivx_namelist_initialize(control_file& cf) {
     cf.ProgramVersion = layout_version();
     cf.JobName.clear();
     cf.JobArea.clear();
@@ -95,19 +95,19 @@ std::string normalised(const std::string& s) { return str_util::str_upcase(str_u
 
 }  // namespace
 
-void ivx_check_lengthunits() {
+void ivx_check_lengthunits(control_file& cf) {
     const std::string s = normalised(cf.LengthUnits);
     cf.iLengthUnit = !s.empty() && s[0] == 'F' ? 2 : 1;
     cf.LengthUnits = SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)];
 }
 
-void ivx_check_temunits() {
+void ivx_check_temunits(control_file& cf) {
     const std::string s = normalised(cf.TemUnits).substr(0, 4);
     cf.iTemUnit = s.find("NV") != std::string::npos ? 2 : 1;
     cf.TemUnits = STEMUNIT[static_cast<std::size_t>(cf.iTemUnit - 1)];
 }
 
-void ivx_check_surveytype() {
+void ivx_check_surveytype(control_file& cf) {
     const std::string s = normalised(cf.SurveyType);
     const char c = s.empty() ? ' ' : s[0];
     cf.iSurveyType = c == 'C' ? 4 : c == 'I' ? 3 : c == 'M' ? 2 : c == 'F' ? 1 : 2;
@@ -116,7 +116,7 @@ void ivx_check_surveytype() {
 
 namespace {
 
-void default_waveform() {
+void default_waveform(control_file& cf) {
     cf.NTxWF = 4;
     cf.TxWFT[0] = 0.0f;
     cf.TxWFI[0] = 0.0f;
@@ -141,7 +141,7 @@ const char* const sReset = "Will reset to default waveform shape using TxFreq & 
 
 }  // namespace
 
-void ivx_check_txwaveform(const log_file::report_to& say) {
+void ivx_check_txwaveform(control_file& cf, const log_file::report_to& say) {
     cf.TxRamp = std::clamp(cf.TxRamp, 0.1f, 9.9E5f);
     cf.TxFreq = std::clamp(cf.TxFreq, 0.01f, 1024.0f);
     const float q = (1.0f / cf.TxFreq) * 2.5E5f;
@@ -150,7 +150,7 @@ void ivx_check_txwaveform(const log_file::report_to& say) {
              fmt("(A,1P,G14.4,A)", {"TxWaveform/4 usec = 1E6/(4*TxFreq), where TxFreq=", cf.TxFreq, " hertz"})));
     }
     if (cf.NTxWF < 2) {
-        default_waveform();
+        default_waveform(cf);
         return;
     }
     cf.NTxWF = std::min(cf.NTxWF, MXTXWF);
@@ -160,7 +160,7 @@ void ivx_check_txwaveform(const log_file::report_to& say) {
         if (fThis >= fNext) {
             say(warning(fmt("(2(A,I0,A,1P,G14.5),A)", {"TxWFT(", k, ")=", fThis, " >= TxWFT(", k + 1, ")=", fNext, " msec"}),
                  sReset));
-            default_waveform();
+            default_waveform(cf);
             return;
         }
     }
@@ -169,18 +169,18 @@ void ivx_check_txwaveform(const log_file::report_to& say) {
         const float a = cf.TxWFI[static_cast<std::size_t>(k - 1)];
         if (t > cf.TxWFT0) {
             say(warning(fmt("(A,I0,2(A,1P,G14.5),A)", {"TxWFT(", k, ")=", t, " > fTxWFT0=", cf.TxWFT0, " msec"}), sReset));
-            default_waveform();
+            default_waveform(cf);
             return;
         }
         if (std::fabs(a) > 1.0f) {
             say(warning(fmt("(A,I0,A,1P,G14.5,A)", {"ABS{TxWFI(", k, ")=", a, "} > 1.0"}), sReset));
-            default_waveform();
+            default_waveform(cf);
             return;
         }
     }
 }
 
-int32_t ivx_from_md() {
+int32_t ivx_from_md(control_file& cf) {
     using mdp_data::MdJob, mdp_data::MdLine, mdp_data::MdSurvey, mdp_data::MdUnit, mdp_data::MdTx,
         mdp_data::MdRx;
     auto take = [](std::string& sSetting, const std::string& sValue, std::size_t n) {

@@ -23,13 +23,13 @@ bool near(double a, double b) { return std::fabs(a - b) <= 0.001; }
 
 }  // namespace
 
-int32_t m1d_write(const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
+int32_t m1d_write(const control_file& cf, const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
     const column_spec::kind& k = m1d_columns();
     std::ostringstream out;
     out << column_spec::label_line(k) << '\n' << files::origin_line("  ") << '\n';
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
-        if (!files::written(r)) continue;
+        if (!files::written(cf, r)) continue;
         // The surface row carries the first layer's values at the surface
         // elevation, each layer row those of its layer at its middle.
         const int32_t seen = layers_seen(r);
@@ -52,7 +52,7 @@ int32_t m1d_write(const std::string& sFile, const log_file::report_to& say, file
     return files::save(sFile, out.str(), "M1D_Write", say, set);
 }
 
-int32_t m1d_read(const std::string& sFile, const log_file::report_to& say) {
+int32_t m1d_read(control_file& cf, const std::string& sFile, const log_file::report_to& say) {
     const std::string sName = files::name_part(sFile);
     column_spec::reader rd(m1d_columns());
     if (cf.NTrn < 1) return 1;

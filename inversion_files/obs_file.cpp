@@ -7,9 +7,9 @@
 
 namespace ivx_data {
 
-int32_t obs_write(const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
+int32_t obs_write(const control_file& cf, const std::string& sFile, const log_file::report_to& say, files::file_set* set) {
     std::ostringstream out;
-    files::write_data_block(out, true);
+    files::write_data_block(out, cf, true);
     return files::save(sFile, out.str(), "OBS_Write", say, set);
 }
 

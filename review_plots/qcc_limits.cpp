@@ -79,7 +79,7 @@ void get_field(int id, float& v, bool bPositive) {
 
 }  // namespace
 
-int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
+int32_t qcc_plot_initialize(const ivx_data::control_file& cf, std::string& sDate, std::string& sTime) {
     auto& win = review_plots::store().qcc_window;
     using namespace ivx_data;
     const auto now = clock_util::now();
@@ -142,7 +142,7 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
     return 0;
 }
 
-int32_t qcc_plot_limits() {
+int32_t qcc_plot_limits(const ivx_data::control_file& cf) {
     auto& win = review_plots::store().qcc_window;
     using namespace ivx_data;
     int32_t iError = 0;

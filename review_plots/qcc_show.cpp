@@ -56,7 +56,7 @@ float apparent_resistivity_height(float rho, float rmin, float rmax) {
     return win.FPVMIN + f * (win.FPVMAX - win.FPVMIN);
 }
 
-int32_t qcc_plot_show(int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
+int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
     auto& win = review_plots::store().qcc_window;
     using namespace ivx_data;
     if (iStn < 1 || iStn > cf.NTrn) return 0;

@@ -29,8 +29,8 @@ geo::turn<double> turn_of(float degrees) {
 }
 
 // Receivers of a fixed-loop survey that belong to another loop are left off.
-bool shown(const ivx_data::trn_rec& r) {
-    return ivx_data::cf.iSurveyType != 1 || std::fabs(r.DTXSTN - ivx_data::cf.TxStn) <= 0.001;
+bool shown(const ivx_data::control_file& cf, const ivx_data::trn_rec& r) {
+    return cf.iSurveyType != 1 || std::fabs(r.DTXSTN - cf.TxStn) <= 0.001;
 }
 
 void widen(float x, float y) {
@@ -43,7 +43,7 @@ void widen(float x, float y) {
 
 }  // namespace
 
-bool map_geometry(float fRatio) {
+bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
     auto& S = review_plots::store().qcm_plot;
     using namespace ivx_data;
     if (cf.NTrn < 1) return false;
@@ -54,7 +54,7 @@ bool map_geometry(float fRatio) {
     S.fYMax = -1.0E32f;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
-        if (shown(r)) widen(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX));
+        if (shown(cf, r)) widen(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX));
     }
 
     // Loop centre.
@@ -91,7 +91,7 @@ bool map_geometry(float fRatio) {
     return true;
 }
 
-int32_t plot_map_view(const std::string& sPath) {
+int32_t plot_map_view(const ivx_data::control_file& cf, const std::string& sPath) {
     auto& S = review_plots::store().qcm_plot;
     using namespace ivx_data;
     using screen::qcc_plot::text_font;
@@ -110,7 +110,7 @@ int32_t plot_map_view(const std::string& sPath) {
     kit::WGrTextOrientation(1, 0.0f, 0);
     log_file::inqwinterror();
 
-    map_geometry(screen::qcm_plot::window_ratio());
+    map_geometry(cf, screen::qcm_plot::window_ratio());
     screen::qcm_plot::map_panel(S.fXMin, S.fYMin, S.fXMax, S.fYMax);
     log_file::inqwinterror();
 
@@ -142,7 +142,7 @@ int32_t plot_map_view(const std::string& sPath) {
     text_font(screen::qcc_plot::S2_SIZE);
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
-        if (!shown(r)) continue;
+        if (!shown(cf, r)) continue;
         float gx = 0, gy = 0;
         kit::IPgUnitsToGrUnits(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX), gx, gy);
         kit::IGrMarker(gx, gy, 14);

@@ -97,22 +97,22 @@ private:
 };
 
 // Settings shared by both files.
-void common_settings(const std::string& sType) {
+void common_settings(ivx_data::control_file& cf, const std::string& sType) {
     using namespace ivx_data;
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
     cf.JobName = "Synthetic example, four-layer earth";
     cf.LineName = "10";
     cf.SurveyType = sType;
-    ivx_check_surveytype();
+    ivx_check_surveytype(cf);
     cf.LengthUnits = "m";
-    ivx_check_lengthunits();
+    ivx_check_lengthunits(cf);
     cf.TemUnits = "nV/Am2";
-    ivx_check_temunits();
+    ivx_check_temunits(cf);
     cf.NTxTurn = 1;
     cf.TxRamp = 20.0f;
     cf.TxFreq = 25.0f;
     cf.NTxWF = 0;
-    ivx_check_txwaveform(log_file::shown);
+    ivx_check_txwaveform(cf, log_file::shown);
     cf.RxArea = 100.0f;
     cf.ErrorFloor = 1.0f;
     cf.NIteration = 8;
@@ -142,7 +142,7 @@ struct earth {
 };
 constexpr earth LINE10{TRUE_RES, TRUE_THK, 4};
 
-bool respond(trn_rec& r, float x, float y, const earth& e = LINE10) {
+bool respond(ivx_data::control_file& cf, trn_rec& r, float x, float y, const earth& e = LINE10) {
     using namespace ivx_data;
     std::array<float, 128> tb{}, te{};
     for (int32_t i = 0; i < r.NTW; ++i) {
@@ -183,12 +183,12 @@ void add_noise(trn_rec& r, noise& n) {
         r.FNVOBS[i] *= static_cast<float>(1.0 + 0.01 * ERROR_PCT * n.next());
 }
 
-bool write_inloop(const std::filesystem::path& file, noise& n) {
+bool write_inloop(ivx_data::control_file& cf, const std::filesystem::path& file, noise& n) {
     using namespace ivx_data;
-    common_settings("In-Loop");
+    common_settings(cf, "In-Loop");
     cf.XTxLength = cf.YTxLength = 100.0f;
     const std::vector<station> stations{{100, 5000, 10000}, {200, 5100, 10000}, {300, 5200, 10000}};
-    ivx_allocate_htrn(cf.NumStn);
+    ivx_allocate_htrn(cf, cf.NumStn);
     for (const auto& s : stations) {
         trn_rec& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DSRX = r.DRXSTN = r.DTXSTN = s.stn;
@@ -197,11 +197,11 @@ bool write_inloop(const std::filesystem::path& file, noise& n) {
         r.DZRX = 250.0;
         windows(r);
         for (int32_t i = 0; i < r.NTW; ++i) r.INVWGT[i] = {0, 0, 1};
-        if (!respond(r, 0.0f, 0.0f)) return false;
+        if (!respond(cf, r, 0.0f, 0.0f)) return false;
         add_noise(r, n);
     }
     cf.hTrn[1].FNVERR[6] += 1000.0f;  // one window marked skipped
-    return ivx_write(file.string(), log_file::shown) == 0;
+    return ivx_write(cf, file.string(), log_file::shown) == 0;
 }
 
 std::string fmt(std::string_view f, float v) { return fortran_format::write(f, {v}).value_or("*"); }
@@ -303,7 +303,7 @@ void take_windows(const trn_rec& r, float area, reading& d) {
 // The in-loop soundings of the control file as field data, in uV/A of the
 // 100 m^2 coil of the survey file, the second station measured twice; the
 // window edges as in the control file.
-bool write_inloop_field_data(const std::filesystem::path& dir) {
+bool write_inloop_field_data(ivx_data::control_file& cf, const std::filesystem::path& dir) {
     using namespace ivx_data;
     constexpr float AREA = 100.0f;
     std::vector<reading> readings;
@@ -323,9 +323,9 @@ bool write_inloop_field_data(const std::filesystem::path& dir) {
                             setup{}, readings, stations);
 }
 
-bool write_fixedloop(const std::filesystem::path& file, noise& n) {
+bool write_fixedloop(ivx_data::control_file& cf, const std::filesystem::path& file, noise& n) {
     using namespace ivx_data;
-    common_settings("Fixed-Loop");
+    common_settings(cf, "Fixed-Loop");
     cf.XTxLength = 200.0f;
     cf.YTxLength = 200.0f;
     cf.XTxCenter = 5000.0;
@@ -333,7 +333,7 @@ bool write_fixedloop(const std::filesystem::path& file, noise& n) {
     cf.TxAzimuth = 90.0f;  // the loop's x side runs east
     cf.TxStn = 1.0;
     const std::vector<station> stations{{4950, 4950, 10000}, {5000, 5000, 10000}, {5050, 5050, 10000}};
-    ivx_allocate_htrn(cf.NumStn);
+    ivx_allocate_htrn(cf, cf.NumStn);
     for (const auto& s : stations) {
         trn_rec& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn++)];
         r.DSRX = r.DRXSTN = s.stn;
@@ -346,10 +346,10 @@ bool write_fixedloop(const std::filesystem::path& file, noise& n) {
         // Bearing 90: the loop frame's x axis points east, its y axis north.
         const auto x = static_cast<float>(s.east - cf.XTxCenter);
         const auto y = static_cast<float>(s.north - cf.YTxCenter);
-        if (!respond(r, x, y)) return false;
+        if (!respond(cf, r, x, y)) return false;
         add_noise(r, n);
     }
-    return ivx_write(file.string(), log_file::shown) == 0;
+    return ivx_write(cf, file.string(), log_file::shown) == 0;
 }
 
 // ---- A small loop at two base frequencies, as a user brings a survey
@@ -362,9 +362,9 @@ bool write_fixedloop(const std::filesystem::path& file, noise& n) {
 // below 40 m.
 constexpr earth LINE5{{100.0f, 10.0f, 100.0f, 100.0f}, {15.0f, 25.0f, 1000.0f, 1000.0f}, 3};
 
-bool write_small_loop(const std::filesystem::path& dir, noise& n) {
+bool write_small_loop(ivx_data::control_file& cf, const std::filesystem::path& dir, noise& n) {
     using namespace ivx_data;
-    common_settings("In-Loop");
+    common_settings(cf, "In-Loop");
     cf.XTxLength = cf.YTxLength = 20.0f;
     cf.TxRamp = 3.0f;
     constexpr float AREA = 100.0f;
@@ -374,7 +374,7 @@ bool write_small_loop(const std::filesystem::path& dir, noise& n) {
     const std::array<base, 2> bases{{{25.0f, 0.05f, 8.0f}, {250.0f, 0.005f, 0.8f}}};
     std::vector<reading> readings;
     std::vector<station> stations;
-    ivx_allocate_htrn(1);
+    ivx_allocate_htrn(cf, 1);
     for (int32_t k = 0; k <= 4; ++k) {
         const double stn = 20.0 * k;
         stations.push_back({stn, 630000.0 + stn, 5200000.0, 12.0});
@@ -393,7 +393,7 @@ bool write_small_loop(const std::filesystem::path& dir, noise& n) {
                 r.FTWW[i] = 0.25f * c;
                 r.FNVERR[i] = ERROR_PCT;
             }
-            if (!respond(r, 0.0f, 0.0f, LINE5)) return false;
+            if (!respond(cf, r, 0.0f, 0.0f, LINE5)) return false;
             add_noise(r, n);
             take_windows(r, AREA, d);
             readings.push_back(std::move(d));
@@ -508,8 +508,10 @@ int main(int argc, char** argv) {
     std::filesystem::create_directories(dir);
     noise n;
     noise n5(20261219u);
-    if (!write_inloop(dir / "line10_inloop.ivx", n) || !write_inloop_field_data(dir) ||
-        !write_fixedloop(dir / "line10_fixedloop.ivx", n) || !write_small_loop(dir, n5)) {
+    // The control file each example is built in, from the in-loop line on.
+    ivx_data::control_file cf;
+    if (!write_inloop(cf, dir / "line10_inloop.ivx", n) || !write_inloop_field_data(cf, dir) ||
+        !write_fixedloop(cf, dir / "line10_fixedloop.ivx", n) || !write_small_loop(cf, dir, n5)) {
         std::fprintf(stderr, "tool_make_example: the example could not be written\n");
         return 1;
     }

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
     std::string path = fixture("survey_crlf_bom.mde");
-    EXPECT_EQ(mde_file::mde_read(path, log_file::shown), 0);
+    EXPECT_EQ(mde_file::mde_read(cf, path, log_file::shown), 0);
     EXPECT_EQ(mdp_data::MdJob.sName, "Test survey");  // no CR kept
     EXPECT_EQ(mdp_data::MdTx.fLength[0], 100.0f);     // leading blanks before "$"
     EXPECT_EQ(mdp_data::MdTx.lLength[0], 1);
@@ -56,7 +56,7 @@ TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
     EXPECT_EQ(mdp_data::MdStn.dStnVkrInc, -2.0);
     EXPECT_EQ(mdp_data::MdStn.dStnInc, -2.0);
     // The control settings saw the area as the file gave it; the record gets the default.
-    EXPECT_EQ(ivx_data::cf.RxArea, 0.005f);
+    EXPECT_EQ(cf.RxArea, 0.005f);
     EXPECT_EQ(mdp_data::MdRx.fArea0, 10000.0f);
     EXPECT_EQ(tmp_data::fRxArea, (std::array<float, 3>{10000.0f, 10000.0f, 10000.0f}));
     EXPECT_EQ(tmp_data::iSurveyArray, 1);
@@ -67,7 +67,7 @@ TEST_F(Files, MdeRecordsAtPriorityOneThenDefaults) {
 TEST_F(Files, MdeMissingAndCancelledGivesTheDefaults) {
     kit::script::file_cancel();
     std::string path = "no_such_survey.mde";
-    EXPECT_EQ(mde_file::mde_read(path, log_file::shown), 1);  // no file read; the defaults follow all the same
+    EXPECT_EQ(mde_file::mde_read(cf, path, log_file::shown), 1);  // no file read; the defaults follow all the same
     EXPECT_TRUE(path.empty());
     EXPECT_EQ(tmp_data::dStnVkrInc, 1.0);
     EXPECT_EQ(tmp_data::dStnInc, 1.0);

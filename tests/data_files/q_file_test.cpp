@@ -44,18 +44,18 @@ TEST_F(QFile, CountThenRead) {
     EXPECT_EQ(boxes()[0].rfind("ERROR while reading data from:\n 2  1x0.0", 0), 0u);
 
     // Fewer records than soundings: the first ones stay, one warning.
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(2), 0);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 2), 0);
     kit::script::clear_records();
-    status = q_file::q_read(fixture("line100.q"), log_file::shown);
+    status = q_file::q_read(cf, fixture("line100.q"), log_file::shown);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ivx_data::cf.NTrn, 2);
+    EXPECT_EQ(cf.NTrn, 2);
     EXPECT_EQ(last_box(), "WARNING: More than 2 soundings in line100.q\nExcess data will be dropped.");
 
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(3), 0);
-    status = q_file::q_read(fixture("line100.q"), log_file::shown);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 3), 0);
+    status = q_file::q_read(cf, fixture("line100.q"), log_file::shown);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(ivx_data::cf.NTrn, 3);
-    const auto& a = ivx_data::cf.hTrn[0];
+    ASSERT_EQ(cf.NTrn, 3);
+    const auto& a = cf.hTrn[0];
     EXPECT_EQ(a.DSRX, 1000.0 + 100.0 * 25.0);
     EXPECT_EQ(a.NTW, 3);  // the type-1 line does not split the sounding
     EXPECT_FLOAT_EQ(a.FNVOBS[0], 2.5f);  // 25 uV/A over 10000 m^2: 2.5 nV/(A m^2)
@@ -63,10 +63,10 @@ TEST_F(QFile, CountThenRead) {
     EXPECT_EQ(a.FNVERR[1], 1.0f);
     EXPECT_EQ(a.INVWGT[1][2], 1);
     // Station 19999.0 is data, not the end mark.
-    EXPECT_EQ(ivx_data::cf.hTrn[1].NTW, 2);
-    EXPECT_EQ(ivx_data::cf.hTrn[2].DSRX, ivx_data::cf.hTrn[0].DSRX);  // a station back again
-    EXPECT_EQ(ivx_data::cf.iTemUnit, 2);
-    EXPECT_EQ(ivx_data::cf.TemUnits, "nV/Am2");
+    EXPECT_EQ(cf.hTrn[1].NTW, 2);
+    EXPECT_EQ(cf.hTrn[2].DSRX, cf.hTrn[0].DSRX);  // a station back again
+    EXPECT_EQ(cf.iTemUnit, 2);
+    EXPECT_EQ(cf.TemUnits, "nV/Am2");
 
 }
 
@@ -85,14 +85,14 @@ TEST_F(QFile, FailuresAndWindowLimit) {
     out << "dbz/dt\niix\n";
     for (int i = 0; i < 130; ++i) out << " 2     5.0  " << 0.1 + i * 0.01 << "      1.0\n";
     out.close();
-    ASSERT_EQ(ivx_data::ivx_allocate_htrn(1), 0);
-    status = q_file::q_read("long.q", log_file::shown);
+    ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 1), 0);
+    status = q_file::q_read(cf, "long.q", log_file::shown);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(ivx_data::cf.hTrn[0].NTW, 128);
+    EXPECT_EQ(cf.hTrn[0].NTW, 128);
 
     tmp_data::fRxArea[2] = 0.0f;
     kit::script::clear_records();
-    status = q_file::q_read("long.q", log_file::shown);
+    status = q_file::q_read(cf, "long.q", log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(boxes().front(), "ERROR: Rx.Area undefined in long.q");
     EXPECT_EQ(boxes().size(), 2u);

@@ -19,6 +19,7 @@ inline std::string fixture(const std::string& name) { return std::string(TEM_TES
 
 class ReadersTest : public md_test::MdTest {
 protected:
+    ivx_data::control_file cf;  // the control file the test works on
     void SetUp() override {
         MdTest::SetUp();
         int32_t e = 0;
@@ -27,9 +28,9 @@ protected:
         avg_file::reset();
         q_file::reset();
         amr_file::reset();
-        ivx_data::cf.hTrn.clear();
-        ivx_data::cf.MTrn = 0;
-        ivx_data::cf.NTrn = 0;
+        cf.hTrn.clear();
+        cf.MTrn = 0;
+        cf.NTrn = 0;
     }
 };
 

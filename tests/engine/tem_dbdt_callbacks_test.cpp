@@ -152,7 +152,7 @@ TEST_F(Callbacks, StoredDerivativesServeFromTheThirdJacobianOn) {
 
 TEST_F(Callbacks, AWindowWithoutWeightedComponentsGivesAZeroRow) {
     load(true);
-    ivx_data::cf.hTrn[0].INVWGT[2] = {0, 0, 0};
+    cf.hTrn[0].INVWGT[2] = {0, 0, 0};
     int32_t status = 0;
     status = engine::tem_data::load_tem_sounding(run, 1);
     ASSERT_EQ(status, 0);
@@ -198,8 +198,8 @@ TEST_F(Callbacks, ProgressLineCarriesTheIterationAndTheThreeMisfits) {
     EXPECT_NEAR(c, cons, 0.006 * cons);
     EXPECT_NEAR(t, all, 0.006 * all);
     // The record holds the trial model and its response.
-    EXPECT_NEAR(ivx_data::cf.hTrn[0].FRES[1], td.FRES[1], 1e-4f * td.FRES[1]);
-    EXPECT_TRUE(ivx_data::is_set(ivx_data::cf.hTrn[0].FNVMOD[0]));
+    EXPECT_NEAR(cf.hTrn[0].FRES[1], td.FRES[1], 1e-4f * td.FRES[1]);
+    EXPECT_TRUE(ivx_data::is_set(cf.hTrn[0].FNVMOD[0]));
 }
 
 TEST_F(Callbacks, RefusedVectorsStopTheMinimiserAndLeaveZeros) {

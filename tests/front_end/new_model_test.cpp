@@ -18,15 +18,15 @@
 #include "tests/common/common_test_support.h"
 
 namespace {
-using ivx_data::cf;
 
 class Prepare : public ::testing::Test {
 protected:
+    ivx_data::control_file cf;  // the control file the test works on
     void SetUp() override {
         prg::set(prg::id::kaspero);
         kit::script::reset();
         front_end::reset_all();
-        ivx_data::ivx_allocate_htrn(8);
+        ivx_data::ivx_allocate_htrn(cf, 8);
         cf.NTrn = 0;
     }
     // A sounding with windows (centre, value, error).
@@ -50,7 +50,7 @@ TEST_F(Prepare, SortsByTransmitterThenReceiver) {
     add(2, 5, {{0.1f, 1, 1}});
     add(1, 9, {{0.1f, 2, 1}});
     add(1, 3, {{0.1f, 3, 1}});
-    new_model::sort_tem_data();
+    new_model::sort_tem_data(cf);
     EXPECT_EQ(cf.hTrn[0].DRXSTN, 3.0);
     EXPECT_EQ(cf.hTrn[1].DRXSTN, 9.0);
     EXPECT_EQ(cf.hTrn[2].DRXSTN, 5.0);
@@ -62,7 +62,7 @@ TEST_F(Prepare, RepeatsMergeWithErrorWeights) {
     add(1, 1, {{0.1001f, 20, 4}, {0.2f, 7, 0.5f}});
     add(1, 2, {{0.4f, 1, 1}, {0.1f, 2, 1}});  // out of time order, no repeat
     int32_t status = 9;
-    new_model::average_duplicates(status);
+    new_model::average_duplicates(cf, status);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(cf.NTrn, 2);
     ASSERT_EQ(cf.hTrn[0].NTW, 2);
@@ -78,7 +78,7 @@ TEST_F(Prepare, SkippedRepeatsKeepTheirMarkAndTrueError) {
     add(1, 1, {{0.1f, 10, 2}, {0.2f, 5, 1003}});
     add(1, 1, {{0.1f, 10, 1002}, {0.2f, 5, 1003}});
     int32_t status = 0;
-    new_model::average_duplicates(status);
+    new_model::average_duplicates(cf, status);
     ASSERT_EQ(cf.NTrn, 1);
     EXPECT_NEAR(cf.hTrn[0].FNVERR[0], 2.0f, 1e-4);     // one window used: not skipped, 2 %
     EXPECT_NEAR(cf.hTrn[0].FNVERR[1], 1003.0f, 1e-3);  // every window skipped: stays skipped
@@ -97,11 +97,11 @@ TEST_F(Prepare, MergeStopsAt128Windows) {
     }
     a.NTW = b.NTW = 100;
     int32_t status = 0;
-    new_model::average_duplicates(status);
+    new_model::average_duplicates(cf, status);
     ASSERT_EQ(cf.NTrn, 2);
     EXPECT_EQ(cf.hTrn[0].NTW, 100);
     EXPECT_EQ(cf.hTrn[1].NTW, 100);
-    new_model::merge_tem_data(1, 1, 2);
+    new_model::merge_tem_data(cf, 1, 1, 2);
     EXPECT_EQ(cf.hTrn[0].NTW, 128);
 }
 
@@ -146,7 +146,7 @@ TEST_F(Prepare, RepeatsPoolOnlyWithTheSameFrequencyWaveformAndWindows) {
             }
         }
         int32_t status = 9;
-        new_model::average_duplicates(status);
+        new_model::average_duplicates(cf, status);
         EXPECT_EQ(status, 0);
         ASSERT_EQ(cf.NTrn, c.soundings);
         // No sounding holds windows of two readings that were kept apart.
@@ -161,7 +161,7 @@ TEST_F(Prepare, WidthsFromGeometricEdges) {
     add(1, 2, {{0.1f, 1, 1}});
     auto& kept = add(1, 3, {{0.1f, 1, 1}, {0.2f, 1, 1}});
     kept.FTWW[1] = 0.05f;
-    new_model::get_twwidth();
+    new_model::get_twwidth(cf);
     EXPECT_NEAR(cf.hTrn[0].FTWW[0], 0.0707f, 1e-4);
     EXPECT_NEAR(cf.hTrn[0].FTWW[1], 0.1414f, 1e-4);
     EXPECT_NEAR(cf.hTrn[0].FTWW[2], 0.2828f, 1e-4);
@@ -171,15 +171,15 @@ TEST_F(Prepare, WidthsFromGeometricEdges) {
 
 TEST_F(Prepare, CutoffSkipsFromTheThresholdOn) {
     add(1, 1, {{0.1f, 1, 100}, {0.2f, 1, 99.9f}, {0.4f, 1, 1005}});
-    ivx_data::cf.DataCutoff = 100.0f;
+    cf.DataCutoff = 100.0f;
     int32_t status = 0;
-    new_model::datacutoff_filter(status);
+    new_model::datacutoff_filter(cf, status);
     EXPECT_EQ(status, 0);
     EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[0], 1100.0f);
     EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[1], 99.9f);
     EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[2], 1005.0f);
     cf.NTrn = 0;
-    new_model::datacutoff_filter(status);
+    new_model::datacutoff_filter(cf, status);
     EXPECT_EQ(status, 1);
 }
 
@@ -216,12 +216,12 @@ TEST_F(Prepare, AutoSkipRules) {
             r.FNVERR[r.NTW] = e;
             ++r.NTW;
         }
-        front_end::autoskip_apply(c.s, 50.0f);
+        front_end::autoskip_apply(cf, c.s, 50.0f);
         std::vector<int> got;
         for (int j = 0; j < r.NTW; ++j)
             if (r.FNVERR[j] >= 1000.0f) got.push_back(j + 1);
         EXPECT_EQ(got, c.skipped);
-        front_end::autoskip_apply(c.s, 50.0f);  // twice gives the same
+        front_end::autoskip_apply(cf, c.s, 50.0f);  // twice gives the same
         std::vector<int> again;
         for (int j = 0; j < r.NTW; ++j)
             if (r.FNVERR[j] >= 1000.0f) again.push_back(j + 1);
@@ -239,7 +239,7 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
     cf.hTrn[2].DSRX = 300;
     using common_test::logged;
     log_file::logtext_reset();
-    front_end::autoskip_apply({1, 128, true, true, true}, 50.0f);
+    front_end::autoskip_apply(cf, {1, 128, true, true, true}, 50.0f);
     for (const char* want : {"  Outside windows 1 to 128: 0 windows skipped",
                                     "  Error above 50 %, from there on: 6 windows skipped",
                                     "  Negative data: 1 window skipped",
@@ -248,7 +248,7 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
                                     "WARNING: 1 sounding has no window left after Auto Skip:", "  Rx.Stn 300"})
         EXPECT_TRUE(logged(want)) << want;
     log_file::logtext_reset();
-    front_end::autoskip_apply({5, 128, false, false, false}, 50.0f);
+    front_end::autoskip_apply(cf, {5, 128, false, false, false}, 50.0f);
     EXPECT_TRUE(logged("  Outside windows 5 to 128: 12 windows skipped"));
     EXPECT_TRUE(logged("WARNING: 3 soundings have no window left after Auto Skip:"));
 }
@@ -256,17 +256,17 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
 TEST_F(Prepare, AutoSkipDialogBringsSettingsIntoRangeAndCancelKeepsThem) {
     add(1, 1, {{0.1f, 1, 1}, {0.2f, 1, 1}, {0.4f, 1, 1}});
     front_end::hAutoSkip = {0, 200, true, true, true};
-    ivx_data::cf.DataCutoff = 0.0f;
+    cf.DataCutoff = 0.0f;
     kit::script::dialog(104, {}, 1084);
     int32_t status = 0;
-    front_end::autoskip_filter(status);
+    front_end::autoskip_filter(cf, status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(front_end::hAutoSkip.iFirst, 1);
     EXPECT_EQ(front_end::hAutoSkip.iLast, 3);
-    EXPECT_FLOAT_EQ(ivx_data::cf.DataCutoff, 0.1f);
+    EXPECT_FLOAT_EQ(cf.DataCutoff, 0.1f);
     EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[0], 1.0f);  // nothing changed
     cf.NTrn = 0;
-    front_end::autoskip_filter(status);  // no soundings: the box, status 1
+    front_end::autoskip_filter(cf, status);  // no soundings: the box, status 1
     EXPECT_EQ(status, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 1u);
 }
@@ -282,7 +282,7 @@ TEST_F(Prepare, UnrecognisedDataFileIsRefusedAndLeavesNothingHeld) {
         add(1, 1, {{0.1f, 1, 1}});
         std::string s = name;
         int32_t status = 0;
-        new_model::build_ivx(s, status);
+        new_model::build_ivx(cf, s, status);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(cf.NTrn, 0);
         EXPECT_TRUE(s.empty());

@@ -16,7 +16,7 @@ protected:
     // Reads a control file made of a namelist block and data lines.
     int32_t read_block(const std::string& items, const std::string& data) {
         std::string f = write("t.ivx", "&KASPERO\n" + items + "\n/\n" + data);
-        return ivx_read(f, log_file::shown);
+        return ivx_read(cf, f, log_file::shown);
     }
 };
 
@@ -24,7 +24,7 @@ const char* const kLabels = "Station,East,North,Elevation,RxStn,TxStn,TWcenter,T
 
 TEST_F(IvxFile, HandMadeFileIsReadIntoSettingsAndRecords) {
     std::string f = fixture("handmade.ivx");
-    ASSERT_EQ(ivx_read(f, log_file::shown), 0) << errors();
+    ASSERT_EQ(ivx_read(cf, f, log_file::shown), 0) << errors();
     // Settings: older keys, limits, checks.
     EXPECT_EQ(cf.JobName, "Survey '99'");
     EXPECT_EQ(cf.JobFor, "Client Co");
@@ -89,23 +89,23 @@ TEST_F(IvxFile, HandMadeFileIsReadIntoSettingsAndRecords) {
 
 TEST_F(IvxFile, WritingGivesTheGoldenTextThatReadsBack) {
     std::string f = fixture("handmade.ivx");
-    ASSERT_EQ(ivx_read(f, log_file::shown), 0);
+    ASSERT_EQ(ivx_read(cf, f, log_file::shown), 0);
     cf.hTrn[0].FAROBS[0] = 45.678f;
     cf.hTrn[0].FARMOD[0] = 44.1f;
     const std::string out = dir.file("out.ivx");
-    ASSERT_EQ(ivx_write(out, log_file::shown), 0);
+    ASSERT_EQ(ivx_write(cf, out, log_file::shown), 0);
     EXPECT_EQ(common_test::read_all(out), common_test::read_all(fixture("handmade_golden.ivx")));
 }
 
 TEST_F(IvxFile, ReadingBackReproducesRecordsAndSettings) {
     std::string f = fixture("handmade.ivx");
-    ASSERT_EQ(ivx_read(f, log_file::shown), 0);
+    ASSERT_EQ(ivx_read(cf, f, log_file::shown), 0);
     cf.hTrn[1].FAROBS[1] = 123.456f;
     const std::vector<trn_rec> before(cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn);
     const float fAz = cf.TxAzimuth, fRamp = cf.TxRamp;
     std::string out = dir.file("out.ivx");
-    ASSERT_EQ(ivx_write(out, log_file::shown), 0);
-    ASSERT_EQ(ivx_read(out, log_file::shown), 0);
+    ASSERT_EQ(ivx_write(cf, out, log_file::shown), 0);
+    ASSERT_EQ(ivx_read(cf, out, log_file::shown), 0);
     ASSERT_EQ(cf.NTrn, 2);
     EXPECT_EQ(cf.JobName, "Survey '99'");
     EXPECT_EQ(cf.TxAzimuth, std::round(fAz));  // whole degrees
@@ -195,8 +195,8 @@ TEST_F(IvxFile, AFixedLoopRowWithoutItsTransmitterLeavesTheNamelistTransmitter) 
     ASSERT_EQ(cf.NTrn, 2);
     EXPECT_EQ(cf.TxStn, 3.0);
     std::string f = dir.file("fx.ivx");
-    ASSERT_EQ(ivx_write(f, log_file::shown), 0);
-    ASSERT_EQ(ivx_read(f, log_file::shown), 0);
+    ASSERT_EQ(ivx_write(cf, f, log_file::shown), 0);
+    ASSERT_EQ(ivx_read(cf, f, log_file::shown), 0);
     EXPECT_EQ(cf.NTrn, 2);
     EXPECT_EQ(cf.TxStn, 3.0);
 }
@@ -280,9 +280,9 @@ TEST_F(IvxFile, AJobNameWithQuotesSurvivesTheFile) {
     cf.LineName = "L'1";
     cf.Header[1] = "Bob's \"new\" line";
     std::string f = dir.file("q.ivx");
-    ASSERT_EQ(ivx_write(f, log_file::shown), 0);
+    ASSERT_EQ(ivx_write(cf, f, log_file::shown), 0);
     cf.NIteration = 5;
-    ASSERT_EQ(ivx_read(f, log_file::shown), 0) << errors();
+    ASSERT_EQ(ivx_read(cf, f, log_file::shown), 0) << errors();
     EXPECT_EQ(cf.JobName, "Mine \"A\", NIteration=0 /");
     EXPECT_EQ(cf.LineName, "L'1");
     EXPECT_EQ(cf.Header[1], "Bob's \"new\" line");
@@ -297,10 +297,10 @@ TEST_F(IvxFile, AMissingFileIsAskedFor) {
     kit::script::file(good);
     std::string f = dir.file("gone.ivx");
     cf.NTrn = 3;
-    EXPECT_EQ(ivx_read(f, log_file::shown), 1);  // cancelled: nothing read
+    EXPECT_EQ(ivx_read(cf, f, log_file::shown), 1);  // cancelled: nothing read
     EXPECT_EQ(cf.NTrn, 0);
     f = dir.file("gone.ivx");
-    EXPECT_EQ(ivx_read(f, log_file::shown), 0);
+    EXPECT_EQ(ivx_read(cf, f, log_file::shown), 0);
     EXPECT_EQ(f, good);
     EXPECT_EQ(cf.NTrn, 1);
     const auto asked = kit::script::records_of("file");
@@ -315,19 +315,25 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
     std::filesystem::create_directory(dir.file("ro"));
     for (const char* name : {"ro/a.ivx", "ro/a.m1d", "ro/a.obs"}) write(name, "old\n");
     struct Case {
-        int32_t (*writer)(const std::string&, const log_file::report_to&, files::file_set*);
+        int32_t (*writer)(control_file&, const std::string&, const log_file::report_to&, files::file_set*);
         const char* file;
         const char* title;
     };
+    const auto m1d = [](control_file& c, const std::string& f, const log_file::report_to& say, files::file_set* set) {
+        return m1d_write(c, f, say, set);
+    };
+    const auto obs = [](control_file& c, const std::string& f, const log_file::report_to& say, files::file_set* set) {
+        return obs_write(c, f, say, set);
+    };
     const Case cases[] = {{ivx_write, "ro/a.ivx", "IVX_Write.ERROR"},
-                          {m1d_write, "ro/a.m1d", "M1D_Write.ERROR"},
-                          {obs_write, "ro/a.obs", "OBS_Write.ERROR"}};
+                          {m1d, "ro/a.m1d", "M1D_Write.ERROR"},
+                          {obs, "ro/a.obs", "OBS_Write.ERROR"}};
     for (const auto& c : cases) {
         const std::string f = dir.file(c.file);
         const int r = common_test::with_unwritable_folder(dir.file("ro"), [&] {
             log_file::sErrFile = "/dev/null";  // the child may not write the scratch folder
             std::vector<log_file::message> said;
-            if (c.writer(f, [&](const log_file::message& m) { said.push_back(m); }, nullptr) != 2) return 1;
+            if (c.writer(cf, f, [&](const log_file::message& m) { said.push_back(m); }, nullptr) != 2) return 1;
             if (said.size() != 1 || said[0].lines.size() != 3 || said[0].lines[0] != c.title) return 2;
             return said[0].lines[1] == "Could not write file " + f ? 0 : 3;
         });
@@ -347,11 +353,11 @@ TEST_F(IvxFile, AFileAnEngineInvertsIsLeftAsItIs) {
     ASSERT_TRUE(engine.held());
     std::vector<log_file::message> said;
     const auto keep = [&](const log_file::message& m) { said.push_back(m); };
-    EXPECT_EQ(ivx_write(f, keep), 2);
+    EXPECT_EQ(ivx_write(cf, f, keep), 2);
     files::file_set set;
-    ASSERT_EQ(ivx_write(dir.file("free.ivx"), keep, &set), 0);
-    EXPECT_EQ(m1d_write(f, keep, &set), 0);
-    EXPECT_EQ(files::commit(set, keep), 2);
+    ASSERT_EQ(ivx_write(cf, dir.file("free.ivx"), keep, &set), 0);
+    EXPECT_EQ(m1d_write(cf, f, keep, &set), 0);
+    EXPECT_EQ(files::commit(cf, set, keep), 2);
     EXPECT_EQ(common_test::read_all(f), "the engine's input\n");
     EXPECT_FALSE(std::filesystem::exists(dir.file("free.ivx")));
     EXPECT_FALSE(std::filesystem::exists(dir.file("busy.$.ivx")));
@@ -365,9 +371,9 @@ TEST_F(IvxFile, AFileAnEngineInvertsIsLeftAsItIs) {
 // A control file without a sounding is never written, whatever is there.
 TEST_F(IvxFile, NoSoundingWritesNoFile) {
     const std::string f = write("line.ivx", "soundings\n");
-    ivx_data::cf.NTrn = 0;
+    cf.NTrn = 0;
     std::vector<log_file::message> said;
-    EXPECT_EQ(ivx_write(f, [&](const log_file::message& m) { said.push_back(m); }), 2);
+    EXPECT_EQ(ivx_write(cf, f, [&](const log_file::message& m) { said.push_back(m); }), 2);
     EXPECT_EQ(common_test::read_all(f), "soundings\n");
     ASSERT_EQ(said.size(), 1u);
     EXPECT_EQ(said[0].lines.back(), "No sounding to write: the file is left as it is.");

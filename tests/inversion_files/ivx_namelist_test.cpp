@@ -11,11 +11,11 @@ class IvxNamelist : public ivx_test::IvxTest {
 protected:
     int32_t read(const std::string& text) {
         std::istringstream in(text);
-        return ivx_namelist_read(in, "test.ivx", log_file::shown);
+        return ivx_namelist_read(cf, in, "test.ivx", log_file::shown);
     }
     std::string written() {
         std::ostringstream out;
-        ivx_namelist_write(out);
+        ivx_namelist_write(cf, out);
         return out.str();
     }
 };
@@ -164,7 +164,7 @@ TEST_F(IvxNamelist, WriterGoldenAfterAnEmptyRead) {
               "ErrorFloor=1,DataCutoff=100\n"
               "NumStn=0,NumTW=128\n"
               "/\n");
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
     EXPECT_EQ(written().find("NTxWF="), std::string::npos);  // no waveform yet
 }
 

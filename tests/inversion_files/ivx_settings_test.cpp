@@ -11,7 +11,7 @@ TEST_F(IvxSettings, InitialiserSetsTheDefaultsAndTheCreationHeader) {
     cf.NTxWF = 9;
     cf.Res0Error[47] = 1.0f;
     cf.MTW = 5;
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
     EXPECT_EQ(cf.ProgramVersion, "KASPERO v4.00j");
     EXPECT_EQ(cf.Header[0], "From KASPERO v4.00j  Date:07/03/2026  Time:09:05:04");
     EXPECT_TRUE(cf.Header[1].empty() && cf.Header[2].empty() && cf.Header[3].empty());
@@ -37,18 +37,18 @@ TEST_F(IvxSettings, InitialiserSetsTheDefaultsAndTheCreationHeader) {
     EXPECT_EQ(cf.MTW, 0);
 
     prg::set(prg::id::braxenol);
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
     EXPECT_EQ(cf.ProgramVersion, "KASPERO v4.00j");
     EXPECT_EQ(cf.Header[0], "From BRAXENOL v4.00j  Date:07/03/2026  Time:09:05:04");
     prg::set(prg::id::mirso);
-    ivx_namelist_initialize();
+    ivx_namelist_initialize(cf);
     EXPECT_EQ(cf.ProgramVersion, "MIRSO v1.00a");
 }
 
 TEST_F(IvxSettings, TextChecksMapEveryTextToATableEntry) {
     struct Case {
         std::string* setting;
-        void (*check)();
+        void (*check)(control_file&);
         int32_t* index;
         const char* text;
         int32_t expected;
@@ -77,7 +77,7 @@ TEST_F(IvxSettings, TextChecksMapEveryTextToATableEntry) {
     };
     for (const auto& c : cases) {
         *c.setting = c.text;
-        c.check();
+        c.check(cf);
         EXPECT_EQ(*c.index, c.expected) << c.text;
         EXPECT_EQ(*c.setting, c.result) << c.text;
     }
@@ -93,7 +93,7 @@ TEST_F(IvxSettings, WaveformCheckLimitsAndBuildsTheDefaultTrapezoid) {
         cf.TxFreq = c.freq;
         cf.TxRamp = c.ramp;
         cf.NTxWF = 0;
-        ivx_check_txwaveform(log_file::shown);
+        ivx_check_txwaveform(cf, log_file::shown);
         EXPECT_EQ(cf.TxFreq, c.freqAfter);
         EXPECT_EQ(cf.TxRamp, c.rampAfter);
     }
@@ -101,7 +101,7 @@ TEST_F(IvxSettings, WaveformCheckLimitsAndBuildsTheDefaultTrapezoid) {
     cf.TxRamp = 50.0f;
     cf.NTxWF = 1;
     std::remove(dir.file("kaspero.err").c_str());
-    ivx_check_txwaveform(log_file::shown);
+    ivx_check_txwaveform(cf, log_file::shown);
     EXPECT_EQ(cf.NTxWF, 4);
     EXPECT_EQ(cf.TxWFT[0], 0.0f);
     EXPECT_FLOAT_EQ(cf.TxWFT[1], 0.1f);
@@ -120,7 +120,7 @@ TEST_F(IvxSettings, RampLongerThanAQuarterPeriodIsOnlyReported) {
     cf.TxWFT = {0.0f, 0.1f, 0.2f, 0.3f};
     cf.TxWFI = {0.0f, 1.0f, 1.0f, 0.0f};
     cf.TxWFT0 = 0.3f;
-    ivx_check_txwaveform(log_file::shown);
+    ivx_check_txwaveform(cf, log_file::shown);
     EXPECT_TRUE(reported(" IVX_Check_TxWaveform.WARNING\n"
                          " TxRamp=     300.0     usec > TxWaveform/4=     250.0     usec\n"
                          " TxWaveform/4 usec = 1E6/(4*TxFreq), where TxFreq=     1000.     hertz\n"))
@@ -148,7 +148,7 @@ TEST_F(IvxSettings, BadWaveformsAreReplacedWithAWarning) {
         std::copy(c.t.begin(), c.t.end(), cf.TxWFT.begin());
         std::copy(c.i.begin(), c.i.end(), cf.TxWFI.begin());
         cf.TxWFT0 = c.t0;
-        ivx_check_txwaveform(log_file::shown);
+        ivx_check_txwaveform(cf, log_file::shown);
         EXPECT_TRUE(reported(std::string(" IVX_Check_TxWaveform.WARNING\n ") + c.line2 +
                              "\n Will reset to default waveform shape using TxFreq & TxRamp\n"))
             << errors();
@@ -164,7 +164,7 @@ TEST_F(IvxSettings, ThirtyTwoPointsAreTestedWhenMoreAreAnnounced) {
         cf.TxWFI[k] = 0.5f;
     }
     cf.TxWFT0 = 0.31f;
-    ivx_check_txwaveform(log_file::shown);
+    ivx_check_txwaveform(cf, log_file::shown);
     EXPECT_EQ(cf.NTxWF, 32);
     EXPECT_EQ(cf.TxWFI[31], 0.5f);
     EXPECT_EQ(errors(), "");
@@ -174,7 +174,7 @@ TEST_F(IvxSettings, MetadataDefaults) {
     // With no metadata given, the start values that pass the tests are taken.
     cf.TxRamp = 77.0f;
     cf.TxStn = 5.0;
-    ivx_from_md();
+    ivx_from_md(cf);
     EXPECT_EQ(cf.LineName, "0");
     EXPECT_EQ(cf.LineNumber, 0.0f);
     EXPECT_EQ(cf.LineAzimuth, 90.0f);
@@ -197,7 +197,7 @@ TEST_F(IvxSettings, MetadataDefaults) {
     mdp_data::MdTx.dStn = 3.0;
     mdp_data::MdTx.lStn = 1;
     mdp_data::MdRx.fArea0 = 250.0f;
-    ivx_from_md();
+    ivx_from_md(cf);
     EXPECT_EQ(cf.JobName, "Job \"A\"");
     EXPECT_EQ(cf.TxAzimuth, 45.0f);
     EXPECT_EQ(cf.LineAzimuth, 45.0f);
@@ -209,7 +209,7 @@ TEST_F(IvxSettings, MetadataDefaults) {
 
     mdp_data::MdTx.fHPR[0] = 30.0f;
     mdp_data::MdTx.lHPR = 1;
-    ivx_from_md();
+    ivx_from_md(cf);
     EXPECT_EQ(cf.TxAzimuth, 30.0f);
 }
 

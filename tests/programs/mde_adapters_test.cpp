@@ -26,7 +26,10 @@ struct adapter {
 };
 
 const std::vector<adapter> kAdapters{
-    {"front end", prg::id::kaspero, [](std::string& p) { return mde_file::mde_read(p, log_file::shown); }},
+    {"front end", prg::id::kaspero, [](std::string& p) {
+         ivx_data::control_file cf;
+         return mde_file::mde_read(cf, p, log_file::shown);
+     }},
     {"review", prg::id::veltris, [](std::string& p) { return review_app::mde_file::mde_read(p); }},
     {"sections", prg::id::pantero, [](std::string& p) { return sections::mde_file::mde_read(p); }},
 };

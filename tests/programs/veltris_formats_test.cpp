@@ -190,23 +190,21 @@ std::vector<ivx_data::trn_rec> inversion_read(const fs::path& f, bool amira) {
     mdp_data::mdp_initialize(st);
     tmp_data::reset();
     ::amr_file::reset();
-    ivx_data::cf.hTrn.clear();
-    ivx_data::cf.MTrn = 0;
-    ivx_data::cf.NTrn = 0;
+    ivx_data::control_file cf;
     if (amira)
-        st = ::amr_file::amr_count(f.string(), log_file::shown);
+        st = ::amr_file::amr_count(cf, f.string(), log_file::shown);
     else
         st = ::avg_file::avg_count(f.string(), log_file::shown);
     EXPECT_EQ(st, 0) << f;
     EXPECT_EQ(tmp_data::NLineList, 1) << f;
     if (st != 0 || tmp_data::NLineList != 1) return {};
-    EXPECT_EQ(ivx_data::ivx_allocate_htrn(16), 0);
+    EXPECT_EQ(ivx_data::ivx_allocate_htrn(cf, 16), 0);
     if (amira)
-        st = ::amr_file::amr_read(f.string(), tmp_data::CLineList[0], log_file::shown);
+        st = ::amr_file::amr_read(cf, f.string(), tmp_data::CLineList[0], log_file::shown);
     else
-        st = ::avg_file::avg_read(f.string(), tmp_data::CLineList[0], log_file::shown);
+        st = ::avg_file::avg_read(cf, f.string(), tmp_data::CLineList[0], log_file::shown);
     EXPECT_EQ(st, 0) << f;
-    return {ivx_data::cf.hTrn.begin(), ivx_data::cf.hTrn.begin() + ivx_data::cf.NTrn};
+    return {cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn};
 }
 
 // Digits kept per value: relative for magnitudes, absolute for times of the

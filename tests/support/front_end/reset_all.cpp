@@ -16,7 +16,6 @@
 namespace front_end {
 
 void reset_all() {
-    ivx_data::reset();
     tmp_data::reset();
     mdp_data::reset();
     str_util::reset();
