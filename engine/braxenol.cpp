@@ -281,13 +281,15 @@ bool invert_sounding(run_state& run, int32_t k) {
         bEvaluated = evaluate_once(run, NDR, NP);
     }
 
-    // Its status tells no more than for the observed values; the model
-    // apparent resistivities are for the record alone.
-    (void)tem_dbdt::update_armod(td);
     // As after the background inversion: FPR lies within the limits.
     (void)inv_data::pv_to_temlayers(run, NP, FPR.first(NP));
     if (bEvaluated) {
-        inv_data::dv_to_temdata(run, NDR, FDR.first(NDR));
+        // The record takes the accepted model's response (FDR is the
+        // minimiser's at FPR) and its apparent resistivities, whose status
+        // tells no more than for the observed values.
+        inv_data::dv_to_working_response(run, NDR, FDR.first(NDR));
+        (void)tem_dbdt::update_armod(td);
+        (void)td.unload_tem_sounding(run.cf);
         // A refused Jacobian leaves the defaults (error 1, sensitivity 100);
         // a failed decomposition is reported by inv_stats, which then takes
         // the sensitivities from the columns' norms.

@@ -86,7 +86,12 @@ void dv_from_temdata(run_state& run, int32_t NP, int32_t& NDR, std::span<float> 
 // Status 0, or the deepest layer whose log-conductivity was clamped. NP not
 // equal to the working layer count is fatal.
 [[nodiscard]] int32_t pv_to_temlayers(run_state& run, int32_t NP, std::span<const float> FPR);
+// The same for the working layers alone (a trial of the minimiser's, which
+// the record does not take); NP must be the working layer count.
+[[nodiscard]] int32_t pv_to_working_layers(run_state& run, int32_t NP, std::span<const float> FPR);
 // Computed rows and model response from a residual vector, stored in the record.
 void dv_to_temdata(run_state& run, int32_t NDR, std::span<const float> FDR);
+// The same for the working response alone: the record keeps what it holds.
+void dv_to_working_response(run_state& run, int32_t NDR, std::span<const float> FDR);
 
 }  // namespace engine::inv_data

@@ -34,17 +34,19 @@ struct run_state {
     tem_dbdt::data tem_dbdt;
     inv_plot::data inv_plot;
     qcm_plot::data qcm_plot;
-    // The forward model's reports on the sounding being inverted: each goes
-    // to the error file as it is made and is kept here; the program shows
-    // the first of each kind in the run in a box and counts the others (a
-    // line would otherwise stack one box per sounding).
+    // The reports on the sounding being inverted (the forward model's, and
+    // the callbacks' on a step they refused): each goes to the error file as
+    // it is made and is kept here; the program shows the first of each kind
+    // in the run in a box and counts the others (a line would otherwise
+    // stack one box per sounding).
     std::vector<log_file::message> reported;
-    // The layered-earth forward model of the sounding held, set up by
-    // load_tem_sounding and run by the callbacks.
-    tem_dvds::sounding tem_dvds{[this](const log_file::message& m) {
+    void report(const log_file::message& m) {
         log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
         reported.push_back(m);
-    }};
+    }
+    // The layered-earth forward model of the sounding held, set up by
+    // load_tem_sounding and run by the callbacks.
+    tem_dvds::sounding tem_dvds{[this](const log_file::message& m) { report(m); }};
     // What the fits of the sounding last inverted warned of (the run counts
     // them for its closing lines; each is in the log and the error file).
     struct fit_warnings {

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "engine/braxenol.h"
 #include "engine/inv_data.h"
 #include "engine/tem_data.h"
+#include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "tests/common/unwritable_folder.h"
@@ -291,6 +294,27 @@ TEST_F(Braxenol, ControlFileWhoseOriginalCannotBeKeptStoresNoResult) {
     EXPECT_FALSE(exists("line.obs"));
     EXPECT_FALSE(logged("Model response stored"));
     EXPECT_TRUE(logged("Results not stored: " + f + " could not be written; no result file was replaced."));
+}
+
+// The record of an inverted sounding holds the accepted model's response
+// and the apparent resistivities of that response, also where the fit's
+// last trial was refused (the first sounding of the example line).
+TEST_F(Braxenol, TheRecordHoldsTheAcceptedModelsResponseAndItsApparentResistivities) {
+    std::ifstream in(std::string(TEM_SOURCE_DIR) + "/examples/line10_inloop.ivx", std::ios::binary);
+    std::string f = write("line.ivx", std::string(std::istreambuf_iterator<char>(in), {}));
+    ASSERT_EQ(ivx_data::ivx_read(cf, f, log_file::shown), 0);
+    invert(1);
+    const ivx_data::trn_rec& r = cf.hTrn[0];
+    engine::run_state check;
+    check.cf = cf;
+    ASSERT_EQ(engine::tem_data::load_tem_sounding(check, 1), 0);
+    (void)engine::tem_dbdt::update_armod(check.tem_data);
+    const auto& c = check.tem_data;
+    ASSERT_GT(c.NTW, 10);
+    for (int32_t w = 0; w < c.NTW; ++w) {
+        const auto j = static_cast<std::size_t>(c.JTWREC[static_cast<std::size_t>(w)] - 1);
+        EXPECT_NEAR(r.FARMOD[j], c.FARMOD[static_cast<std::size_t>(w)], 1.0E-4f * r.FARMOD[j]) << "window " << j + 1;
+    }
 }
 
 }  // namespace

@@ -262,6 +262,7 @@ TEST_F(ForwardLink, CoincidentLoopIsModelledOverItsArea) {
     id::dv_from_temdata(run, NP, NDR, FDR);
     engine::tem_dbdt::quolafwd(run, NDR, NP, FPR, FDR, iflag);
     ASSERT_EQ(iflag, 1);
+    id::dv_to_working_response(run, NDR, FDR);
     std::vector<float> mean(engine::tem_data::MXTW), centre(engine::tem_data::MXTW);
     status = run.tem_dvds.col_fwd_vz(td.FTXLX, td.FTXLY, td.NL, td.FRES, td.FTHK, td.NTW, mean);
     status = run.tem_dvds.inl_fwd_vz(td.FTXLX, td.FTXLY, 0.0f, 0.0f, td.NL, td.FRES, td.FTHK, td.NTW, centre);
