@@ -112,8 +112,7 @@ int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFi
         return status;
     }
 
-    log_file::logtext("Reading TEM data from");
-    log_file::logtext(sFile);
+    files::log_note(say, {"Reading TEM data from", sFile});
 
     int32_t nRec = 0;
     double dTxPrev = dMissing, dRxPrev = dMissing;
@@ -212,16 +211,11 @@ int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFi
 
         trn_rec& t = cf.hTrn[static_cast<std::size_t>(nRec - 1)];
         if (t.NTW >= MXTW) {
-            // The first dropped window of a read is shown, later ones only logged.
-            const log_file::message m{{"IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=" +
-                                           str_util::str_write_r8(dTx, "(F14.3)") +
-                                           ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)"),
-                                       "Excess windows will be dropped."}};
-            if (++nWindowDrops == 1) {
-                say(m);
-            } else {
-                log_file::logerr_file(2, m.lines);
-            }
+            // The first dropped window of a read is shown, later ones only filed.
+            say({{"IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=" + str_util::str_write_r8(dTx, "(F14.3)") +
+                      ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)"),
+                  "Excess windows will be dropped."},
+                 ++nWindowDrops == 1 ? log_file::channel::box : log_file::channel::error_file});
             continue;
         }
         const auto w = static_cast<std::size_t>(t.NTW);
@@ -241,7 +235,7 @@ int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFi
     cf.TemUnits = STEMUNIT[1];
     cf.NTrn = nRec;
     if (cf.NTrn < 1) status = 1;
-    log_file::logtext(std::to_string(cf.NTrn) + " TEM soundings read from " + sName);
+    files::log_note(say, {std::to_string(cf.NTrn) + " TEM soundings read from " + sName});
 
     // What a rewrite of the file would not carry over.
     auto& lost = cf.sReadLosses;
@@ -250,7 +244,7 @@ int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFi
     if (nWindowDrops > 0) lost.push_back(plural(nWindowDrops, "time window") + " beyond 128 of a sounding");
     if (nKeptSkipped > 0) {
         lost.push_back(plural(nKeptSkipped, "data line") + " with an unusable value, kept as skipped windows");
-        log_file::logtext(lost.back());
+        files::log_note(say, {lost.back()});
     }
     if (nUnreadable > 0) lost.push_back(plural(nUnreadable, "data line") + " with unreadable fields");
     if (rd.ignored() > 0) lost.push_back(plural(rd.ignored(), "data line") + " after a label line that was refused");
@@ -288,15 +282,13 @@ int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to
                           "Open KASPERO data file.");
         if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) return 1;
     }
-    log_file::logtext(" ");
-    log_file::logtext("Reading data from");
-    log_file::logtext(sFile);
+    files::log_note(say, {" ", "Reading data from", sFile});
     std::ifstream in(sFile, std::ios::binary);
     if (!in) {
         say({{"IVX_Read.ERROR", "Could not open file " + sFile}});
         return 2;
     }
-    log_file::logtext(" ");
+    files::log_note(say, {" "});
 
     const int32_t nAhead = lines_before_namelist(in);
     int32_t status = ivx_namelist_read(cf, in, sFile, say);
@@ -353,9 +345,10 @@ int32_t keep_original(const control_file& cf, const std::string& sTarget, const 
               sWhy}});
         return 2;
     }
-    log_file::logtext("Not everything of " + files::name_part(sTarget) + " can be carried into its rewrite:");
-    for (const auto& l : lost) log_file::logtext("  " + l);
-    log_file::logtext("The original is kept as " + sBackup);
+    std::vector<std::string> note{"Not everything of " + files::name_part(sTarget) + " can be carried into its rewrite:"};
+    for (const auto& l : lost) note.push_back("  " + l);
+    note.push_back("The original is kept as " + sBackup);
+    files::log_note(say, std::move(note));
     return 0;
 }
 
@@ -372,14 +365,11 @@ int32_t ivx_write(control_file& cf, const std::string& sFile, const log_file::re
         say({{"IVX_Write.ERROR", "Could not write file " + sTarget, "No sounding to write: the file is left as it is."}});
         return 2;
     }
-    log_file::logtext(" ");
-    log_file::logtext("Writing KASPERO file");
-    log_file::logtext(sFile);
-    log_file::logtext("Writing inversion control information to " + sName);
+    files::log_note(say, {" ", "Writing KASPERO file", sFile, "Writing inversion control information to " + sName});
 
     std::ostringstream out;
     int32_t status = ivx_namelist_write(cf, out);
-    log_file::logtext("Writing TEM data to file " + sName);
+    files::log_note(say, {"Writing TEM data to file " + sName});
     files::write_data_block(out, cf, false);
     // A file an engine is inverting is left alone, without a backup of it.
     if (files::in_use(sTarget, "IVX_Write", say)) return 2;

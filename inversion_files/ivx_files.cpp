@@ -16,6 +16,10 @@
 
 namespace ivx_data::files {
 
+void log_note(const log_file::report_to& say, std::vector<std::string> lines) {
+    say({std::move(lines), log_file::channel::log});
+}
+
 std::string name_part(const std::string& sFile) {
     const auto i = static_cast<std::size_t>(file_util::index_fname(sFile));
     return sFile.substr(std::min(i - 1, sFile.size())).substr(0, 64);

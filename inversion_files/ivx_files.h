@@ -15,6 +15,10 @@
 
 namespace ivx_data::files {
 
+// A note of what a read or write did, for the log (file and log area),
+// handed to say; several lines are one note.
+void log_note(const log_file::report_to& say, std::vector<std::string> lines);
+
 // The name part of a path (after its last "\" or "/"), up to 64 characters.
 std::string name_part(const std::string& sFile);
 

@@ -157,8 +157,7 @@ void bring_into_range(control_file& cf, const read_counts& n, const log_file::re
 }  // namespace
 
 int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say) {
-    log_file::logtext("Reading namelist data from");
-    log_file::logtext(sFile);
+    files::log_note(say, {"Reading namelist data from", sFile});
     cf.Project.clear();
     cf.Line.clear();
     cf.Client.clear();
@@ -179,12 +178,12 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
         return 1;
     }
 
-    log_file::logtext(" ");
-    log_file::logtext("Input-model-file header:");
+    std::vector<std::string> header{" ", "Input-model-file header:"};
     for (const auto& h : cf.Header) {
-        if (!str_util::is_blank(h)) log_file::logtext(h);
+        if (!str_util::is_blank(h)) header.push_back(h);
     }
-    log_file::logtext(" ");
+    header.push_back(" ");
+    files::log_note(say, std::move(header));
     cf.sLimited.clear();
     bring_into_range(cf, n, say);
     // Each value limited is said, in the log, the error file and a box; a
@@ -193,7 +192,7 @@ int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string&
         log_file::message m{{"IVX_Read.WARNING: out-of-range values in " + files::name_part(sFile) + " are limited:"}};
         for (std::size_t k = i; k < std::min(cf.sLimited.size(), i + MXLIMITLINES); ++k) {
             m.lines.push_back(cf.sLimited[k]);
-            log_file::logtext("WARNING: " + cf.sLimited[k]);
+            files::log_note(say, {"WARNING: " + cf.sLimited[k]});
         }
         say(m);
     }

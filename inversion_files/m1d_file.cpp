@@ -60,8 +60,7 @@ int32_t m1d_read(control_file& cf, const std::string& sFile, const log_file::rep
     if (!file_util::resolve_case(sPath)) return 2;
     std::ifstream in(sPath, std::ios::binary);
     if (!in) return 2;
-    log_file::logtext("Reading layered-model parameters from");
-    log_file::logtext(sFile);
+    files::log_note(say, {"Reading layered-model parameters from", sFile});
 
     double dPrev[3] = {dMissing, dMissing, dMissing};
     int32_t iCur = 0, n = 0, nBlock = 0, iLine = 0;
@@ -156,7 +155,7 @@ int32_t m1d_read(control_file& cf, const std::string& sFile, const log_file::rep
         r.FRSNS[j] = fRsns;
         cf.MLayer = std::max(cf.MLayer, n);
     }
-    log_file::logtext(std::to_string(nBlock) + " layered-models read from " + sName);
+    files::log_note(say, {std::to_string(nBlock) + " layered-models read from " + sName});
     if (nBad > 0) {
         say({{"M1D_Read.WARNING: model values of " + sName +
                   " that cannot be a resistivity (zero, negative or no number): " + std::to_string(nBad),

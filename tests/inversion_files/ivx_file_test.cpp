@@ -333,7 +333,11 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
         const int r = common_test::with_unwritable_folder(dir.file("ro"), [&] {
             log_file::sErrFile = "/dev/null";  // the child may not write the scratch folder
             std::vector<log_file::message> said;
-            if (c.writer(cf, f, [&](const log_file::message& m) { said.push_back(m); }, nullptr) != 2) return 1;
+            // The problems said; the notes of what the write did go to the log.
+            const auto keep = [&](const log_file::message& m) {
+                if (m.to != log_file::channel::log) said.push_back(m);
+            };
+            if (c.writer(cf, f, keep, nullptr) != 2) return 1;
             if (said.size() != 1 || said[0].lines.size() != 3 || said[0].lines[0] != c.title) return 2;
             return said[0].lines[1] == "Could not write file " + f ? 0 : 3;
         });
@@ -352,7 +356,9 @@ TEST_F(IvxFile, AFileAnEngineInvertsIsLeftAsItIs) {
     const common_test::lock_holder engine(f);
     ASSERT_TRUE(engine.held());
     std::vector<log_file::message> said;
-    const auto keep = [&](const log_file::message& m) { said.push_back(m); };
+    const auto keep = [&](const log_file::message& m) {
+        if (m.to != log_file::channel::log) said.push_back(m);  // the notes go to the log
+    };
     EXPECT_EQ(ivx_write(cf, f, keep), 2);
     files::file_set set;
     ASSERT_EQ(ivx_write(cf, dir.file("free.ivx"), keep, &set), 0);

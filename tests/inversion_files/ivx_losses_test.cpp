@@ -8,8 +8,11 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -204,6 +207,33 @@ TEST_F(IvxLosses, ALinkIsWrittenThroughAndAReadOnlyFileIsNotReplaced) {
         others += e.path().filename().string().find(".ro.ivx.tmp") != std::string::npos;
     EXPECT_EQ(others, 0);
     ::chmod(ro.c_str(), 0644);
+}
+
+// The reads and writes log nothing themselves: their notes (what was read
+// from where, what a rewrite could not carry) go to the caller's report_to
+// in the order made, as log notes, and a caller that drops them leaves the
+// log as it was.
+TEST_F(IvxLosses, ReadsAndWritesHandTheirNotesToTheCaller) {
+    std::string f = write("notes.ivx", with(label_line, rows + "# a comment line\n"));
+    std::vector<log_file::message> said;
+    const auto keep = [&](const log_file::message& m) { said.push_back(m); };
+    const std::string before = log();
+    ASSERT_EQ(ivx_read(cf, f, keep), 0);
+    ASSERT_EQ(ivx_write(cf, f, keep), 0);
+    EXPECT_EQ(log(), before);
+    std::vector<std::string> notes;
+    for (const auto& m : said)
+        if (m.to == log_file::channel::log) notes.insert(notes.end(), m.lines.begin(), m.lines.end());
+    const auto at = [&](const std::string& text) {
+        return std::find_if(notes.begin(), notes.end(), [&](const std::string& l) { return l.find(text) == 0; }) - notes.begin();
+    };
+    const auto n = static_cast<std::ptrdiff_t>(notes.size());
+    EXPECT_LT(at("Reading namelist data from"), at("Input-model-file header:"));
+    EXPECT_LT(at("Input-model-file header:"), at("Reading TEM data from"));
+    EXPECT_LT(at("Reading TEM data from"), at(std::to_string(cf.NTrn) + " TEM soundings read from notes.ivx"));
+    EXPECT_LT(at(std::to_string(cf.NTrn) + " TEM soundings read from notes.ivx"), at("Writing KASPERO file"));
+    EXPECT_LT(at("Not everything of notes.ivx can be carried into its rewrite:"), at("The original is kept as "));
+    EXPECT_LT(at("The original is kept as "), n);
 }
 
 }  // namespace
