@@ -8,6 +8,7 @@
 #pragma once
 
 #include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
 #include <array>
 #include <cstdint>
 #include <istream>
@@ -188,14 +189,14 @@ records read_records(const std::string& SAMRFILE);
 // Count: reads the file and lists its survey lines (tmp_data) with the
 // transients per component, the coil areas, loop size and namelist
 // settings. Status 0 when a transient was counted, else 1.
-[[nodiscard]] int32_t amr_count(ivx_data::control_file& cf, const std::string& SAMRFILE, const log_file::report_to& say);
+[[nodiscard]] int32_t amr_count(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, const log_file::report_to& say);
 
 // Read of the chosen line key into hTrn[0..NTrn), over what the count read
 // of the same file (else the file is read): values by channel (window)
 // index, repeats of a component averaged, components combined by the chosen
 // line's survey array; the keyword state starts as the count started it.
 // Status 0 when a record was filled; 1 failure; 2 no channel-time file chosen.
-[[nodiscard]] int32_t amr_read(ivx_data::control_file& cf, const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say);
+[[nodiscard]] int32_t amr_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say);
 
 // The state back to its defaults and the kept file forgotten (part of every
 // module's reset).

@@ -58,11 +58,11 @@ struct cell {
 
 }  // namespace
 
-int32_t amr_read(ivx_data::control_file& cf, const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
+int32_t amr_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
     using namespace ivx_data;
     cf.NTrn = 0;
-    const auto area = tmp_data::fRxArea;
-    const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b = tmp_data::dStnBeg, inc = tmp_data::dStnInc;
+    const auto area = fp.fRxArea;
+    const double vb = fp.dStnVkrBeg, vi = fp.dStnVkrInc, b = fp.dStnBeg, inc = fp.dStnInc;
     const std::string name = file_name(SAMRFILE);
     if (!detail::open_data(SAMRFILE, "Reading data from", false, say)) return 1;
     state = detail::kept.start;

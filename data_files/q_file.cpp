@@ -54,9 +54,9 @@ const block* first_block(const table& t, const std::string& name, const log_file
 
 void reset() { kept.reset(); }
 
-int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
+int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
     int32_t ierr = 0;
-    tmp_data::linelist_initialize(ierr);
+    tmp_data::linelist_initialize(fp, ierr);
     kept.reset();
     if (!file_util::file_exists(SQFILE)) {
         say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
@@ -71,9 +71,9 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
 
     const std::string sLine = str_util::cut(mdp_data::MdLine.sName, 16);
     const std::string sArray = str_util::cut(mdp_data::MdSurvey.sArray, 4);
-    tmp_data::NLineList = 1;
-    tmp_data::CLineList[0] = str_util::cut(str_util::str_squish(str_util::str_upcase(sLine)) + " " + sArray, 16);
-    auto& entry = tmp_data::hLineList[0];
+    fp.NLineList = 1;
+    fp.CLineList[0] = str_util::cut(str_util::str_squish(str_util::str_upcase(sLine)) + " " + sArray, 16);
+    auto& entry = fp.hLineList[0];
     entry = tmp_data::line_record{};
     entry.sLineName = sLine;
     entry.iSurveyArray = mdp_data::MdSurvey.iTemArray;
@@ -107,12 +107,12 @@ int32_t q_count(const std::string& SQFILE, const log_file::report_to& say) {
     return 0;
 }
 
-int32_t q_read(ivx_data::control_file& cf, const std::string& SQFILE, const log_file::report_to& say) {
+int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
     using namespace ivx_data;
     cf.NTrn = 0;
-    const float area = tmp_data::fRxArea[2];
-    const double vb = tmp_data::dStnVkrBeg, vi = tmp_data::dStnVkrInc, b0 = tmp_data::dStnBeg,
-                 inc = tmp_data::dStnInc;
+    const float area = fp.fRxArea[2];
+    const double vb = fp.dStnVkrBeg, vi = fp.dStnVkrInc, b0 = fp.dStnBeg,
+                 inc = fp.dStnInc;
     if (!file_util::file_exists(SQFILE)) {
         say(error({"ERROR: Could not find " + std::string(str_util::trim_right(SQFILE))}));
         return 1;

@@ -13,7 +13,6 @@
 
 namespace front_end {
 
-autoskip_settings hAutoSkip;
 
 namespace {
 
@@ -127,7 +126,7 @@ void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, floa
     log_file::logtext("Auto Skip filtering is finished.");
 }
 
-void autoskip_filter(ivx_data::control_file& cf, int32_t& status) {
+void autoskip_filter(ivx_data::control_file& cf, autoskip_settings& s, int32_t& status) {
     using namespace ivx_data;
     log_file::logtext_reset();
     status = 0;
@@ -139,7 +138,6 @@ void autoskip_filter(ivx_data::control_file& cf, int32_t& status) {
     }
     int32_t ntw = 0;
     for (int32_t i = 0; i < cf.NTrn; ++i) ntw = std::max(ntw, std::clamp(cf.hTrn[static_cast<std::size_t>(i)].NTW, 0, MXTW));
-    autoskip_settings& s = hAutoSkip;
     autoskip_edit(ntw, s.iFirst, s.iLast, s.bError, s.bNegative, s.bSlopeUp, cf.DataCutoff, status);
     if (status != 0) return;
     autoskip_apply(cf, s, cf.DataCutoff);

@@ -238,25 +238,25 @@ data_kind kind_of(const std::string& sExt) {
 
 // The soundings of the data file into the sounding records: a count pass,
 // the line chosen, the records sized, then the line read. Its status.
-int32_t read_soundings(ivx_data::control_file& cf, const std::string& sDatFile, data_kind kind) {
+int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sDatFile, data_kind kind) {
     using namespace ivx_data;
-    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(sDatFile, log_file::shown)
-                     : kind == data_kind::amira ? amr_file::amr_count(cf, sDatFile, log_file::shown)
-                                                : q_file::q_count(sDatFile, log_file::shown);
+    int32_t status = kind == data_kind::avg     ? avg_file::avg_count(fp, sDatFile, log_file::shown)
+                     : kind == data_kind::amira ? amr_file::amr_count(cf, fp, sDatFile, log_file::shown)
+                                                : q_file::q_count(fp, sDatFile, log_file::shown);
     if (status != 0) return status;
-    tmp_data::tmp_verify(status, log_file::shown);
+    tmp_data::tmp_verify(fp, status, log_file::shown);
     if (status != 0) return status;
 
-    const auto& counts = tmp_data::hLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)].nhtrn;
+    const auto& counts = fp.hLineList[static_cast<std::size_t>(fp.iLineList - 1)].nhtrn;
     const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
     if (const int32_t s = ivx_allocate_htrn(cf, n); s != 0) {
         log_file::logerr(htrn_allocation_failed(n));
         return s;
     }
-    const std::string& sLineKey = tmp_data::CLineList[static_cast<std::size_t>(tmp_data::iLineList - 1)];
-    if (kind == data_kind::avg) return avg_file::avg_read(cf, sDatFile, sLineKey, log_file::shown);
-    if (kind == data_kind::amira) return amr_file::amr_read(cf, sDatFile, sLineKey, log_file::shown);
-    return q_file::q_read(cf, sDatFile, log_file::shown);
+    const std::string& sLineKey = fp.CLineList[static_cast<std::size_t>(fp.iLineList - 1)];
+    if (kind == data_kind::avg) return avg_file::avg_read(cf, fp, sDatFile, sLineKey, log_file::shown);
+    if (kind == data_kind::amira) return amr_file::amr_read(cf, fp, sDatFile, sLineKey, log_file::shown);
+    return q_file::q_read(cf, fp, sDatFile, log_file::shown);
 }
 
 // Station positions by station number: from the station file, or along the
@@ -354,10 +354,10 @@ void set_header(ivx_data::control_file& cf, const std::string& sName, const soun
 // placed, cut off at the data error and written to sIvxFile (the name the
 // survey dialog gives it). Its status (the caller then leaves the front end
 // empty).
-int32_t write_set(ivx_data::control_file& cf, std::string& sIvxFile, const std::string& sName, const station_table& stations) {
+int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, const std::string& sName, const station_table& stations) {
     using namespace ivx_data;
     int32_t status = 0;
-    front_end::edit_survey_cfg(cf, sIvxFile, status, false);
+    front_end::edit_survey_cfg(cf, marks, sIvxFile, status, false);
     if (status != 0) return status;
     place_stations(cf, stations);
     // Status 1: no sounding left, which the check below reports.
@@ -395,7 +395,7 @@ int32_t write_set(ivx_data::control_file& cf, std::string& sIvxFile, const std::
 
 }  // namespace
 
-void build_ivx(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& status) {
+void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status) {
     using namespace ivx_data;
     std::string sDatFile = sIvxFile;
     // Whatever fails below leaves the front end empty, never pointing at
@@ -436,8 +436,8 @@ void build_ivx(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& statu
     title_from(sName);
     // Without a survey information file the defaults mde_read sets serve.
     std::string sMde = sBase + ".mde";
-    (void)mde_file::mde_read(cf, sMde, log_file::shown);
-    status = read_soundings(cf, sDatFile, kind);
+    (void)mde_file::mde_read(cf, fp, sMde, log_file::shown);
+    status = read_soundings(cf, fp, sDatFile, kind);
     if (status != 0) return fail(status);
 
     // Choose the sets: soundings of different base frequencies, waveforms or
@@ -460,7 +460,7 @@ void build_ivx(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& statu
         if (!stations.bStnFile) stations_along_line(cf, stations);
         set_header(cf, sName, set, sets.size() > 1);
         sIvxFile = sBase + set.suffix + ".ivx";
-        status = write_set(cf, sIvxFile, sName, stations);
+        status = write_set(cf, marks, sIvxFile, sName, stations);
         if (status != 0) return fail(status);
         sWritten.push_back(sIvxFile);
     }

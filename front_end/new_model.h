@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <string>
 
+#include "front_end/kaspero_read_model.h"
 #include "inversion_files/ivx_data.h"
+#include "metadata/tmp_data.h"
 
 namespace new_model {
 
@@ -17,7 +19,7 @@ namespace new_model {
 // problem; 2 Cancel in the data-file selector or the line dialog; 3 a close
 // request in the survey dialog; else the writer's. A build that fails holds
 // no soundings and leaves sIvxFile blank.
-void build_ivx(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& status);
+void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status);
 
 // Dialog 110: the line azimuth (read and written) against the station file's
 // trend.

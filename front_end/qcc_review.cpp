@@ -70,7 +70,7 @@ int32_t trackbar_step(int32_t NTrn) {
     return s;
 }
 
-int32_t qcc_review(ivx_data::control_file& cf, const std::string& sIvxFile) {
+int32_t qcc_review(ivx_data::control_file& cf, kaspero_model::file_marks& marks, const std::string& sIvxFile) {
     auto& win = review_plots::store().qcc_window;
     // The name without its folder: shown after "Data from " (cut there to
     // 64 characters) and the stem of the hardcopy files.
@@ -132,7 +132,7 @@ int32_t qcc_review(ivx_data::control_file& cf, const std::string& sIvxFile) {
                     case action::leave: bLeave = true; break;
                     case action::discard:
                         bChanged = false;
-                        iError = kaspero_model::read_model(cf, sPath);
+                        iError = kaspero_model::read_model(cf, marks, sPath);
                         bLeave = true;
                         break;
                     case action::none: break;
@@ -164,7 +164,7 @@ int32_t qcc_review(ivx_data::control_file& cf, const std::string& sIvxFile) {
                 if (msg.WIN == review_plots::qcc_window::IDD_REVIEW) {
                     // The dialog's own frame: as "Cancel Changes".
                     bChanged = false;
-                    iError = kaspero_model::read_model(cf, sPath);
+                    iError = kaspero_model::read_model(cf, marks, sPath);
                     bLeave = true;
                 } else if (!bChanged || !is_control_file(sIvxFile)) {
                     bChanged = false;
@@ -200,7 +200,7 @@ int32_t qcc_review(ivx_data::control_file& cf, const std::string& sIvxFile) {
     if (bChanged) {
         if (is_control_file(sIvxFile)) {
             iError = ivx_data::ivx_write(cf, sIvxFile, log_file::shown);
-            edits_written(sIvxFile, iError, "Skip edits");
+            edits_written(marks, sIvxFile, iError, "Skip edits");
         } else {
             log_file::logtext("Skip edits not saved: " + sFile + " is not a KASPERO *.ivx file.");
         }

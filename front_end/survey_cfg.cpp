@@ -101,13 +101,6 @@ void take_text(int id, std::string& v, std::size_t width) {
     kit::WDialogGetString(id, x);
     if (kit::InfoError(kit::ErrorCode) == 0) v = width ? str_util::cut(x, width) : x;
 }
-// Fields left as shown keep the values held with all their digits.
-dialog_numbers::fields gNumbers;
-
-void put_real(int id, float v, std::string_view sFormat) { gNumbers.put_real(id, v, sFormat); }
-void put_double(int id, double v, std::string_view sFormat) { gNumbers.put_double(id, v, sFormat); }
-void take_real(int id, float& v) { gNumbers.take_real(id, v); }
-void take_double(int id, double& v) { gNumbers.take_double(id, v); }
 void take_int(int id, int32_t& v) {
     take([](int i, int32_t& x) { kit::WDialogGetInteger(i, x); }, id, v);
 }
@@ -152,9 +145,9 @@ void clamp_shown(ivx_data::control_file& cf) {
     cf.dzWeight = std::clamp(cf.dzWeight, 0.01f, 100.0f);
 }
 
-void fill_fields(ivx_data::control_file& cf, const std::string& sBase) {
+void fill_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, const std::string& sBase) {
     using namespace ivx_data;
-    gNumbers = {};
+    numbers = {};
     kit::WDialogRangeInteger(kLineAzm, -360, 360);
     kit::WDialogRangeReal(kStnScale, 1.0E-6f, 1.0E6f);
     kit::WDialogRangeReal(kOffset, -9.9E8f, 9.9E9f);
@@ -179,32 +172,32 @@ void fill_fields(ivx_data::control_file& cf, const std::string& sBase) {
     kit::WDialogPutString(kLineName, trimmed(cf.LineName));
     // A line without a number shows none (0 is what no source gave).
     if (cf.LineNumber != 0.0f)
-        put_real(kLineNumber, cf.LineNumber, "(F12.1)");
+        numbers.put_real(kLineNumber, cf.LineNumber, "(F12.1)");
     else
-        gNumbers.blank(kLineNumber);
+        numbers.blank(kLineNumber);
     kit::WDialogPutInteger(kLineAzm, rounded(cf.LineAzimuth));
-    put_real(kStnScale, cf.StnScale, "(1P,G12.4E1)");
+    numbers.put_real(kStnScale, cf.StnScale, "(1P,G12.4E1)");
     kit::WDialogPutMenu(kUnit, {SLENGTHUNIT.begin(), SLENGTHUNIT.end()}, 2, cf.iLengthUnit);
     kit::WDialogPutMenu(kArray, {STEMTYPE.begin(), STEMTYPE.end()}, 4, cf.iSurveyType);
-    put_real(kOffset, cf.YRxOffset, "(F12.1)");
-    put_real(kXLen, cf.XTxLength, "(F12.2)");
-    put_real(kYLen, cf.YTxLength, "(F12.2)");
+    numbers.put_real(kOffset, cf.YRxOffset, "(F12.1)");
+    numbers.put_real(kXLen, cf.XTxLength, "(F12.2)");
+    numbers.put_real(kYLen, cf.YTxLength, "(F12.2)");
     kit::WDialogPutInteger(kTxAzm, rounded(cf.TxAzimuth));
     kit::WDialogPutInteger(kTurns, cf.NTxTurn);
-    put_real(kRamp, cf.TxRamp, "(F12.3)");
-    put_real(kFreq, cf.TxFreq, "(0P,G12.4E1)");
-    put_double(kTxStn, cf.TxStn, "(F14.1)");
-    put_double(kTxEast, cf.XTxCenter, "(F12.0)");
-    put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
-    put_real(kDpW, cf.dpWeight, "(0P,G12.4E1)");
-    put_real(kDzW, cf.dzWeight, "(0P,G12.4E1)");
-    put_real(kFloor, cf.ErrorFloor, "(F12.1)");
+    numbers.put_real(kRamp, cf.TxRamp, "(F12.3)");
+    numbers.put_real(kFreq, cf.TxFreq, "(0P,G12.4E1)");
+    numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
+    numbers.put_double(kTxEast, cf.XTxCenter, "(F12.0)");
+    numbers.put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
+    numbers.put_real(kDpW, cf.dpWeight, "(0P,G12.4E1)");
+    numbers.put_real(kDzW, cf.dzWeight, "(0P,G12.4E1)");
+    numbers.put_real(kFloor, cf.ErrorFloor, "(F12.1)");
     kit::WDialogPutInteger(kIter, cf.NIteration);
-    put_real(kCutoff, cf.DataCutoff, "(F12.1)");
+    numbers.put_real(kCutoff, cf.DataCutoff, "(F12.1)");
     kit::WDialogPutString(kSaveAs, sBase);
 }
 
-void read_fields(ivx_data::control_file& cf, std::string& sBase) {
+void read_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, std::string& sBase) {
     using namespace ivx_data;
     take_text(kHeader2, cf.Header[1], 128);
     take_text(kHeader3, cf.Header[2], 128);
@@ -214,28 +207,28 @@ void read_fields(ivx_data::control_file& cf, std::string& sBase) {
     take_text(kJobFor, cf.JobFor, 128);
     take_text(kJobBy, cf.JobBy, 128);
     take_text(kLineName, cf.LineName, 16);
-    take_real(kLineNumber, cf.LineNumber);
+    numbers.take_real(kLineNumber, cf.LineNumber);
     int32_t azm = rounded(cf.LineAzimuth);
     take_int(kLineAzm, azm);
     cf.LineAzimuth = static_cast<float>(azm);
-    take_real(kStnScale, cf.StnScale);
-    if (cf.iSurveyType == 2) take_real(kOffset, cf.YRxOffset);
-    take_real(kXLen, cf.XTxLength);
-    take_real(kYLen, cf.YTxLength);
+    numbers.take_real(kStnScale, cf.StnScale);
+    if (cf.iSurveyType == 2) numbers.take_real(kOffset, cf.YRxOffset);
+    numbers.take_real(kXLen, cf.XTxLength);
+    numbers.take_real(kYLen, cf.YTxLength);
     int32_t txazm = rounded(cf.TxAzimuth);
     take_int(kTxAzm, txazm);
     cf.TxAzimuth = static_cast<float>(txazm);
     take_int(kTurns, cf.NTxTurn);
-    take_real(kRamp, cf.TxRamp);
-    take_real(kFreq, cf.TxFreq);
-    take_double(kTxStn, cf.TxStn);
-    take_double(kTxEast, cf.XTxCenter);
-    take_double(kTxNorth, cf.YTxCenter);
-    take_real(kFloor, cf.ErrorFloor);
-    take_real(kDpW, cf.dpWeight);
-    take_real(kDzW, cf.dzWeight);
+    numbers.take_real(kRamp, cf.TxRamp);
+    numbers.take_real(kFreq, cf.TxFreq);
+    numbers.take_double(kTxStn, cf.TxStn);
+    numbers.take_double(kTxEast, cf.XTxCenter);
+    numbers.take_double(kTxNorth, cf.YTxCenter);
+    numbers.take_real(kFloor, cf.ErrorFloor);
+    numbers.take_real(kDpW, cf.dpWeight);
+    numbers.take_real(kDzW, cf.dzWeight);
     take_int(kIter, cf.NIteration);
-    take_real(kCutoff, cf.DataCutoff);
+    numbers.take_real(kCutoff, cf.DataCutoff);
     // The whole name typed is kept: a cut name would write another file.
     take_text(kSaveAs, sBase, 0);
     sBase = trimmed(sBase);
@@ -258,39 +251,42 @@ void snap_txstn(ivx_data::control_file& cf) {
 // The fields of one array type only (the fixed loop's station and centre,
 // the moving loop's offset): filled when the type has them, else empty.
 // wasType 0: nothing shown yet.
-void show_array_fields(ivx_data::control_file& cf, int32_t wasType, int32_t isType) {
+void show_array_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, int32_t wasType, int32_t isType) {
     using namespace ivx_data;
     if ((wasType == 1) != (isType == 1) || wasType == 0) {
         if (isType == 1) {
-            put_double(kTxStn, cf.TxStn, "(F14.1)");
-            put_double(kTxEast, cf.XTxCenter, "(F12.0)");
-            put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
+            numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
+            numbers.put_double(kTxEast, cf.XTxCenter, "(F12.0)");
+            numbers.put_double(kTxNorth, cf.YTxCenter, "(F12.0)");
         } else {
-            for (int id : {kTxStn, kTxEast, kTxNorth}) gNumbers.blank(id);
+            for (int id : {kTxStn, kTxEast, kTxNorth}) numbers.blank(id);
         }
     }
     if ((wasType == 2) != (isType == 2) || wasType == 0) {
         if (isType == 2)
-            put_real(kOffset, cf.YRxOffset, "(F12.1)");
+            numbers.put_real(kOffset, cf.YRxOffset, "(F12.1)");
         else
-            gNumbers.blank(kOffset);
+            numbers.blank(kOffset);
     }
 }
 
 // The models go with the control file under a new name. A failed write has
 // said why in the error box; the records are held for another try.
-void write_taken(ivx_data::control_file& cf, const std::string& sIvxFile, const std::string& sNormal) {
+void write_taken(ivx_data::control_file& cf, kaspero_model::file_marks& marks, const std::string& sIvxFile, const std::string& sNormal) {
     using namespace ivx_data;
     const bool bModels = cf.NTrn > 0 && cf.hTrn[0].NLAYER > 0 && sIvxFile != sNormal;
-    edits_written(sIvxFile, kaspero_model::save_model(cf, sIvxFile, bModels), "Survey configuration", bModels);
+    edits_written(marks, sIvxFile, kaspero_model::save_model(cf, marks, sIvxFile, bModels), "Survey configuration", bModels);
 }
 
 }  // namespace
 
-void edit_survey_cfg(ivx_data::control_file& cf, std::string& sIvxFile, int32_t& status, bool bWrite) {
+void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status, bool bWrite) {
     using namespace ivx_data;
     (void)dlg108;
     status = 0;
+    // The dialog's numbers: fields left as shown keep the values held with
+    // all their digits.
+    dialog_numbers::fields numbers;
     const std::filesystem::path p(sIvxFile);
     std::string sFolder = p.has_parent_path() ? p.parent_path().string() + "/" : std::string();
     std::string sBase = p.stem().string();
@@ -303,13 +299,13 @@ void edit_survey_cfg(ivx_data::control_file& cf, std::string& sIvxFile, int32_t&
     kit::WDialogLoad("front_end", kDialog);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror();
-    fill_fields(cf, sBase);
-    show_array_fields(cf, 0, cf.iSurveyType);
+    fill_fields(cf, numbers, sBase);
+    show_array_fields(cf, numbers, 0, cf.iSurveyType);
     int32_t iShownType = cf.iSurveyType;
     // What the fields show, read back as Continue reads them (their formats
     // round): a close of the program asks about edits only when they differ.
     std::string sBaseShown = sBase;
-    read_fields(cf, sBaseShown);
+    read_fields(cf, numbers, sBaseShown);
     const auto shown = snapshot(cf);
     restore(cf, saved);
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
@@ -323,21 +319,21 @@ void edit_survey_cfg(ivx_data::control_file& cf, std::string& sIvxFile, int32_t&
         take([](int i, int32_t& v) { kit::WDialogGetMenu(i, v); }, kArray, idx);
         if (idx >= 1 && idx <= 4) cf.iSurveyType = idx;
         const double before = cf.TxStn;
-        take_double(kTxStn, cf.TxStn);
+        numbers.take_double(kTxStn, cf.TxStn);
         const std::string unit(SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)]);
         kit::WDialogPutString(kLoopLabel, "Tx Loop Size (" + unit + ")");
         kit::WDialogPutString(kCentreLabel, "FXL Tx Loop Center (" + unit + ")");
         kit::WDialogPutString(kOffsetUnit, unit);
         if (std::abs(cf.TxStn - before) > 100.0 * real_util::spacing(before) && cf.NTrn > 0) {
             snap_txstn(cf);
-            put_double(kTxStn, cf.TxStn, "(F14.1)");
+            numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
         }
         const int fixed = cf.iSurveyType == 1 ? 1 : 0;
         for (int id : {kTxStn, kTxEast, kTxNorth}) kit::WDialogFieldState(id, fixed);
         kit::WDialogFieldState(kOffset, cf.iSurveyType == 2 ? 1 : 0);
         // A greyed field shows nothing rather than a 0 that means nothing.
         if (cf.iSurveyType != iShownType) {
-            show_array_fields(cf, iShownType, cf.iSurveyType);
+            show_array_fields(cf, numbers, iShownType, cf.iSurveyType);
             iShownType = cf.iSurveyType;
         }
         sIvxFile = sFolder + sBase + ".ivx";
@@ -357,7 +353,7 @@ void edit_survey_cfg(ivx_data::control_file& cf, std::string& sIvxFile, int32_t&
             // The program's close box: edits are asked about first; Yes
             // takes them as Continue does, No drops them, Cancel goes on.
             std::string sBaseNow = sBase;
-            read_fields(cf, sBaseNow);
+            read_fields(cf, numbers, sBaseNow);
             const bool bEdited = snapshot(cf) != shown || sBaseNow != sBaseShown;
             const int32_t answer =
                 bEdited ? save_question::ask_on_close("Should the edited survey configuration be saved?")
@@ -366,7 +362,7 @@ void edit_survey_cfg(ivx_data::control_file& cf, std::string& sIvxFile, int32_t&
             if (answer == kit::answer_ok) {
                 sBase = sBaseNow;
                 sIvxFile = sFolder + sBase + ".ivx";
-                if (bWrite) write_taken(cf, sIvxFile, sNormal);
+                if (bWrite) write_taken(cf, marks, sIvxFile, sNormal);
             } else {
                 restore(cf, saved);
                 sIvxFile = sNormal;
@@ -376,9 +372,9 @@ void edit_survey_cfg(ivx_data::control_file& cf, std::string& sIvxFile, int32_t&
         }
         if (type != kit::msg_button) continue;
         if (msg.VALUE1 == kContinue) {
-            read_fields(cf, sBase);
+            read_fields(cf, numbers, sBase);
             sIvxFile = sFolder + sBase + ".ivx";
-            if (bWrite) write_taken(cf, sIvxFile, sNormal);
+            if (bWrite) write_taken(cf, marks, sIvxFile, sNormal);
             status = 0;
             break;
         }

@@ -39,15 +39,15 @@ TEST_F(AmrCount, LogicalRecords) {
 
 TEST_F(AmrCount, CountsPerLineAndComponent) {
     int32_t status = 9;
-    status = amr_file::amr_count(cf, fixture("two_lines.tem"), log_file::shown);
+    status = amr_file::amr_count(cf, fp, fixture("two_lines.tem"), log_file::shown);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(tmp_data::NLineList, 2);
-    EXPECT_EQ(tmp_data::CLineList[0], "100 FXL");
-    EXPECT_EQ(tmp_data::CLineList[1], "200 FXL");
-    EXPECT_EQ(tmp_data::hLineList[0].nhtrn, (std::array<int32_t, 3>{1, 0, 1}));
+    ASSERT_EQ(fp.NLineList, 2);
+    EXPECT_EQ(fp.CLineList[0], "100 FXL");
+    EXPECT_EQ(fp.CLineList[1], "200 FXL");
+    EXPECT_EQ(fp.hLineList[0].nhtrn, (std::array<int32_t, 3>{1, 0, 1}));
     // Z, C (as z), A not counted, and the last record ending in "&" at the end.
-    EXPECT_EQ(tmp_data::hLineList[1].nhtrn, (std::array<int32_t, 3>{0, 0, 3}));
-    EXPECT_EQ(tmp_data::fRxArea[2], 500.0f);
+    EXPECT_EQ(fp.hLineList[1].nhtrn, (std::array<int32_t, 3>{0, 0, 3}));
+    EXPECT_EQ(fp.fRxArea[2], 500.0f);
     EXPECT_EQ(amr_file::state.FTXLENGTH, (std::array<float, 2>{100.0f, 100.0f}));
     EXPECT_EQ(amr_file::state.CURRENT, 10.0f);
     EXPECT_EQ(amr_file::state.CHANNELFILE.substr(amr_file::state.CHANNELFILE.size() - 13), "two_lines.chn");
@@ -58,28 +58,28 @@ TEST_F(AmrCount, CountsPerLineAndComponent) {
 TEST_F(AmrCount, MissingLabelsAndForeignData) {
     std::ofstream("nolabel.tem") << "title\nSTATION LINE COMP\n100 1 Z\n";
     int32_t status = 9;
-    status = amr_file::amr_count(cf, "nolabel.tem", log_file::shown);
+    status = amr_file::amr_count(cf, fp, "nolabel.tem", log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "WARNING: Could not find CH1 column.\nIn: STATION LINE COMP");
     std::ofstream("volts.tem") << "title\n/DATATYPE:RESISTIVITY\nSTATION CH1\n100 1\n";
-    status = amr_file::amr_count(cf, "volts.tem", log_file::shown);
+    status = amr_file::amr_count(cf, fp, "volts.tem", log_file::shown);
     EXPECT_EQ(status, 1);
     const auto b = boxes();
     EXPECT_NE(std::find(b.begin(), b.end(), "AMR_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients."),
               b.end());
-    status = amr_file::amr_count(cf, "absent.tem", log_file::shown);
+    status = amr_file::amr_count(cf, fp, "absent.tem", log_file::shown);
     EXPECT_EQ(status, 1);
 }
 
 TEST_F(AmrCount, ReadPassCombinesComponents) {
     int32_t status = 9;
     const std::string path = fixture("two_lines.tem");
-    status = amr_file::amr_count(cf, path, log_file::shown);
+    status = amr_file::amr_count(cf, fp, path, log_file::shown);
     ASSERT_EQ(status, 0);
     cf.hTrn.clear();
     cf.MTrn = 0;
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 3), 0);
-    status = amr_file::amr_read(cf, path, "100 FXL", log_file::shown);
+    status = amr_file::amr_read(cf, fp, path, "100 FXL", log_file::shown);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(cf.NTrn, 1);
     const auto& h = cf.hTrn[0];
@@ -93,7 +93,7 @@ TEST_F(AmrCount, ReadPassCombinesComponents) {
     EXPECT_FLOAT_EQ(h.FTWC[0], std::sqrt(0.09f * 0.11f));
     EXPECT_EQ(h.FNVERR[2], 1.0f);
 
-    status = amr_file::amr_read(cf, path, "200 FXL", log_file::shown);
+    status = amr_file::amr_read(cf, fp, path, "200 FXL", log_file::shown);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(cf.NTrn, 3);  // stations 200, 210 (C as z) and 230
     const auto& last = cf.hTrn[2];
@@ -106,13 +106,13 @@ TEST_F(AmrCount, InLoopSignAndUnsetCurrent) {
     std::ofstream("inl.tem") << "title\nCONFIG:INLOOP UNITS:(nV/Am2) CHANNELFILE:\n/TIMES(ms)=0.1,0.2\nSTATION COMPONENT CH1 CH2\n"
                                 "5 X 3 3\n5 Z -4 *\n5 Z -2 6\n";
     int32_t status = 9;
-    status = amr_file::amr_count(cf, "inl.tem", log_file::shown);
+    status = amr_file::amr_count(cf, fp, "inl.tem", log_file::shown);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(tmp_data::CLineList[0], "0 INL");
+    EXPECT_EQ(fp.CLineList[0], "0 INL");
     cf.hTrn.clear();
     cf.MTrn = 0;
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 1), 0);
-    status = amr_file::amr_read(cf, "inl.tem", "0 INL", log_file::shown);
+    status = amr_file::amr_read(cf, fp, "inl.tem", "0 INL", log_file::shown);
     EXPECT_EQ(status, 0);
     const auto& h = cf.hTrn[0];
     EXPECT_EQ(h.NTW, 2);
@@ -121,9 +121,9 @@ TEST_F(AmrCount, InLoopSignAndUnsetCurrent) {
     EXPECT_FLOAT_EQ(h.FNVOBS[1], 6.0f);  // the "*" channel left window 2 to the other repeat
 
     std::ofstream("nt.tem") << "title\nUNITS:(nT/sec) CHANNELFILE: CURRENT:0\n/TIMES(ms)=0.1\nSTATION CH1\n5 3\n6 4\n";
-    status = amr_file::amr_count(cf, "nt.tem", log_file::shown);
+    status = amr_file::amr_count(cf, fp, "nt.tem", log_file::shown);
     kit::script::clear_records();
-    status = amr_file::amr_read(cf, "nt.tem", tmp_data::CLineList[0], log_file::shown);
+    status = amr_file::amr_read(cf, fp, "nt.tem", fp.CLineList[0], log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(boxes().front(), "WARNING: Tx current undefined, nT/sec data skipped in nt.tem");
     EXPECT_EQ(count_of(error_file(), "Tx current undefined"), 1);

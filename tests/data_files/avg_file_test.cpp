@@ -28,10 +28,10 @@ protected:
     // Counts the file, then reads its first line into a table of n soundings.
     void count_and_read_first_line(const std::string& file, int32_t n) {
         int32_t status = 9;
-        status = avg_file::avg_count(file, log_file::shown);
+        status = avg_file::avg_count(fp, file, log_file::shown);
         ASSERT_EQ(status, 0);
         ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, n), 0);
-        status = avg_file::avg_read(cf, file, tmp_data::CLineList[0], log_file::shown);
+        status = avg_file::avg_read(cf, fp, file, fp.CLineList[0], log_file::shown);
         EXPECT_EQ(status, 0);
     }
 };
@@ -132,18 +132,18 @@ TEST_F(Avg, OneReadingReportsInFileOrder) {
 
 TEST_F(Avg, CountThenReadTheChosenLine) {
     int32_t status = 9;
-    status = avg_file::avg_count(fixture("two_lines.avg"), log_file::shown);
+    status = avg_file::avg_count(fp, fixture("two_lines.avg"), log_file::shown);
     EXPECT_EQ(status, 0);
-    ASSERT_EQ(tmp_data::NLineList, 2);
-    EXPECT_EQ(tmp_data::CLineList[0], "L100 INL");
-    EXPECT_EQ(tmp_data::CLineList[1], "L200 INL");
-    EXPECT_EQ(tmp_data::hLineList[0].nhtrn, (std::array<int32_t, 3>{1, 0, 3}));
-    EXPECT_EQ(tmp_data::hLineList[1].nhtrn, (std::array<int32_t, 3>{1, 0, 0}));
-    EXPECT_EQ(tmp_data::fRxArea[2], 10000.0f);
-    EXPECT_EQ(tmp_data::dStnBeg, 1000.0);
+    ASSERT_EQ(fp.NLineList, 2);
+    EXPECT_EQ(fp.CLineList[0], "L100 INL");
+    EXPECT_EQ(fp.CLineList[1], "L200 INL");
+    EXPECT_EQ(fp.hLineList[0].nhtrn, (std::array<int32_t, 3>{1, 0, 3}));
+    EXPECT_EQ(fp.hLineList[1].nhtrn, (std::array<int32_t, 3>{1, 0, 0}));
+    EXPECT_EQ(fp.fRxArea[2], 10000.0f);
+    EXPECT_EQ(fp.dStnBeg, 1000.0);
 
     ASSERT_EQ(ivx_data::ivx_allocate_htrn(cf, 3), 0);
-    status = avg_file::avg_read(cf, fixture("two_lines.avg"), "L100 INL", log_file::shown);
+    status = avg_file::avg_read(cf, fp, fixture("two_lines.avg"), "L100 INL", log_file::shown);
     EXPECT_EQ(status, 0);
     ASSERT_EQ(cf.NTrn, 2);
     const auto& a = cf.hTrn[0];
@@ -165,10 +165,10 @@ TEST_F(Avg, CountThenReadTheChosenLine) {
 TEST_F(Avg, NoDataAndMissingFile) {
     std::ofstream("empty.avg") << "! nothing\nStation Value\n1 2\n";
     int32_t status = 9;
-    status = avg_file::avg_count("empty.avg", log_file::shown);
+    status = avg_file::avg_count(fp, "empty.avg", log_file::shown);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(last_box(), "AVG_Count.WARNING: found no TEM data\nFound 0 lines and 0 TEM transients.");
-    status = avg_file::avg_count("absent.avg", log_file::shown);
+    status = avg_file::avg_count(fp, "absent.avg", log_file::shown);
     EXPECT_EQ(status, 1);
 }
 
@@ -179,11 +179,11 @@ TEST_F(Avg, ListFullAndBlankComponent) {
     for (int i = 1; i <= 33; ++i) out << "$Line.Name = L" << i << "\n$Rx.VkrStn = " << i << "\n0.1 5\n";
     out.close();
     int32_t status = 9;
-    status = avg_file::avg_count("many.avg", log_file::shown);
+    status = avg_file::avg_count(fp, "many.avg", log_file::shown);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(tmp_data::NLineList, 32);
-    EXPECT_EQ(tmp_data::CLineList[31], "L32 INL");
-    EXPECT_EQ(tmp_data::hLineList[31].nhtrn[2], 1);
+    EXPECT_EQ(fp.NLineList, 32);
+    EXPECT_EQ(fp.CLineList[31], "L32 INL");
+    EXPECT_EQ(fp.hLineList[31].nhtrn[2], 1);
     EXPECT_EQ(last_box(), "WARNING: More than 32 survey lines in many.avg; further lines are ignored.");
 
     // A "*" component drops that line (reported to the file), not the rest of the file.

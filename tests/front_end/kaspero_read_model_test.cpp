@@ -36,7 +36,7 @@ TEST_F(ReadModel, WithoutModelFileOrApparentResistivities) {
     std::filesystem::remove(dir.file("two.m1d"));
     const std::string f = write("bare.ivx", text);
     std::string s = f;
-    ASSERT_EQ(kaspero_model::read_model(cf, s), 0);
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, s), 0);
     ASSERT_EQ(cf.NTrn, 2);
     EXPECT_EQ(rec(1).NLAYER, 0);
     // Computed from the observed transient of a fixed loop.
@@ -46,7 +46,7 @@ TEST_F(ReadModel, WithoutModelFileOrApparentResistivities) {
 TEST_F(ReadModel, MissingControlFile) {
     kit::script::file_cancel();
     std::string s = dir.file("none.ivx");
-    EXPECT_EQ(kaspero_model::read_model(cf, s), 1);
+    EXPECT_EQ(kaspero_model::read_model(cf, marks, s), 1);
 }
 
 }  // namespace

@@ -21,7 +21,9 @@ namespace {
 
 class Prepare : public ::testing::Test {
 protected:
+    tmp_data::first_pass fp;  // what the first pass over the data file found
     ivx_data::control_file cf;  // the control file the test works on
+    kaspero_model::file_marks marks;  // what is known of its files
     void SetUp() override {
         prg::set(prg::id::kaspero);
         kit::script::reset();
@@ -255,18 +257,18 @@ TEST_F(Prepare, AutoSkipCountsEachRuleAndWarnsOfEmptySoundings) {
 
 TEST_F(Prepare, AutoSkipDialogBringsSettingsIntoRangeAndCancelKeepsThem) {
     add(1, 1, {{0.1f, 1, 1}, {0.2f, 1, 1}, {0.4f, 1, 1}});
-    front_end::hAutoSkip = {0, 200, true, true, true};
+    front_end::autoskip_settings settings{0, 200, true, true, true};
     cf.DataCutoff = 0.0f;
     kit::script::dialog(104, {}, 1084);
     int32_t status = 0;
-    front_end::autoskip_filter(cf, status);
+    front_end::autoskip_filter(cf, settings, status);
     EXPECT_EQ(status, 1);
-    EXPECT_EQ(front_end::hAutoSkip.iFirst, 1);
-    EXPECT_EQ(front_end::hAutoSkip.iLast, 3);
+    EXPECT_EQ(settings.iFirst, 1);
+    EXPECT_EQ(settings.iLast, 3);
     EXPECT_FLOAT_EQ(cf.DataCutoff, 0.1f);
     EXPECT_FLOAT_EQ(cf.hTrn[0].FNVERR[0], 1.0f);  // nothing changed
     cf.NTrn = 0;
-    front_end::autoskip_filter(cf, status);  // no soundings: the box, status 1
+    front_end::autoskip_filter(cf, settings, status);  // no soundings: the box, status 1
     EXPECT_EQ(status, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 1u);
 }
@@ -282,7 +284,7 @@ TEST_F(Prepare, UnrecognisedDataFileIsRefusedAndLeavesNothingHeld) {
         add(1, 1, {{0.1f, 1, 1}});
         std::string s = name;
         int32_t status = 0;
-        new_model::build_ivx(cf, s, status);
+        new_model::build_ivx(cf, fp, marks, s, status);
         EXPECT_EQ(status, 1);
         EXPECT_EQ(cf.NTrn, 0);
         EXPECT_TRUE(s.empty());

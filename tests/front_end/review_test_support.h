@@ -25,6 +25,7 @@ namespace review_test {
 class ReviewTest : public ivx_test::IvxTest {
 protected:
     std::string sIvx;  // the scratch copy of two.ivx (two.m1d beside it)
+    kaspero_model::file_marks marks;  // what is known of its files
 
     void SetUp() override {
         IvxTest::SetUp();
@@ -43,7 +44,7 @@ protected:
     // Reads the fixture as the front end does.
     void load() {
         std::string s = sIvx;
-        ASSERT_EQ(kaspero_model::read_model(cf, s), 0);
+        ASSERT_EQ(kaspero_model::read_model(cf, marks, s), 0);
         ASSERT_EQ(cf.NTrn, 2);
     }
     ivx_data::trn_rec& rec(int i) { return cf.hTrn[static_cast<std::size_t>(i - 1)]; }

@@ -23,6 +23,7 @@ namespace fs = std::filesystem;
 class SurveyCfg : public ::testing::Test {
 protected:
     ivx_data::control_file cf;  // the control file the test works on
+    kaspero_model::file_marks marks;  // what is known of its files
     void SetUp() override {
         prg::set(prg::id::kaspero);
         kit::script::reset();
@@ -67,7 +68,7 @@ TEST_F(SurveyCfg, SaveAsWritesControlAndModelFilesUnderTheNewName) {
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::dialog(108, {{1043, "line5b"}}, 1090);
     int32_t status = -1;
-    front_end::edit_survey_cfg(cf, sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(sIvx, (dir_ / "line5b.ivx").string());
     EXPECT_TRUE(fs::exists(dir_ / "line5b.ivx"));
@@ -83,7 +84,7 @@ TEST_F(SurveyCfg, ContinueUnderTheSameNameWritesNoModelFile) {
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::dialog(108, {}, 1090);
     int32_t status = -1;
-    front_end::edit_survey_cfg(cf, sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(fs::exists(dir_ / "line5.ivx"));
     EXPECT_FALSE(fs::exists(dir_ / "line5.m1d"));
@@ -97,7 +98,7 @@ TEST_F(SurveyCfg, TransmitterStationSnapsAndCancelUndoesTheLiveChanges) {
     kit::script::field_changed(1122, 108);
     kit::script::dialog(108, {}, 1084);
     int32_t status = -1;
-    front_end::edit_survey_cfg(cf, sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(cf.iSurveyType, 2);
     EXPECT_EQ(cf.TxStn, 0.0);
@@ -111,7 +112,7 @@ TEST_F(SurveyCfg, TransmitterStationSnapsToTheNearestHeld) {
     kit::script::field_changed(1122, 108);
     kit::script::dialog(108, {}, 1090);
     int32_t status = -1;
-    front_end::edit_survey_cfg(cf, sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 0);
     EXPECT_EQ(cf.TxStn, 200.0);
 }
@@ -120,7 +121,7 @@ TEST_F(SurveyCfg, CloseOfTheMainWindowEndsWithStatus3) {
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::close();
     int32_t status = -1;
-    front_end::edit_survey_cfg(cf, sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(status, 3);
     EXPECT_FALSE(fs::exists(dir_ / "line5.ivx"));
     // Nothing was edited: nothing asked.
@@ -149,7 +150,7 @@ TEST_F(SurveyCfg, CloseOfTheMainWindowAsksAboutEdits) {
         kit::script::close();
         kit::script::box(c.answer);
         int32_t status = -1;
-        front_end::edit_survey_cfg(cf, sIvx, status);
+        front_end::edit_survey_cfg(cf, marks, sIvx, status);
         EXPECT_EQ(status, 3);
         const auto boxes = kit::script::records_of("box");
         ASSERT_EQ(boxes.size(), 2u);
@@ -167,7 +168,7 @@ TEST_F(SurveyCfg, GreyedFieldsAndAMissingLineNumberShowNothing) {
     std::string sIvx = (dir_ / "line5.ivx").string();
     kit::script::dialog(108, {}, 1084);
     int32_t status = -1;
-    front_end::edit_survey_cfg(cf, sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     for (int id : {1104, 1122, 1046, 1047, 1011}) EXPECT_EQ(shown(id), "") << id;
     // A fixed loop shows its centre; a line number shows.
     kit::script::reset();
@@ -175,7 +176,7 @@ TEST_F(SurveyCfg, GreyedFieldsAndAMissingLineNumberShowNothing) {
     cf.LineNumber = 10.0f;
     cf.XTxCenter = 5000.0;
     kit::script::dialog(108, {}, 1084);
-    front_end::edit_survey_cfg(cf, sIvx, status);
+    front_end::edit_survey_cfg(cf, marks, sIvx, status);
     EXPECT_EQ(shown(1104), "10.0");
     EXPECT_EQ(shown(1046), "5000.");
     EXPECT_EQ(shown(1011), "");

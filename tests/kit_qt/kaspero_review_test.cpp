@@ -97,7 +97,7 @@ TEST_F(QtKasperoReview, AUsersSessionEditsSkipsStepsAndSetsLimits) {
          }},
     });
     const std::string before = common_test::read_all(sIvx);
-    EXPECT_EQ(qcc_review(cf, sIvx), 0);
+    EXPECT_EQ(qcc_review(cf, marks, sIvx), 0);
     EXPECT_EQ(win.ISTN, 2);
     EXPECT_FLOAT_EQ(win.FTMIN, 1.0f);
     EXPECT_FLOAT_EQ(win.FTMAX, 10.0f);

@@ -260,7 +260,8 @@ TEST_F(QtReviewLayout, KasperoReview) {
     open_main_window("kaspero", 0, "KASPERO");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ivx_data::control_file cf;
-    ASSERT_EQ(kaspero_model::read_model(cf, file), 0);
+    kaspero_model::file_marks marks;
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, file), 0);
     std::string date, time;
     review_plots::qcc_window::qcc_plot_initialize(cf, date, time);
     session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
@@ -270,7 +271,7 @@ TEST_F(QtReviewLayout, KasperoReview) {
                   press(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
 }
 
 TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {

@@ -156,7 +156,8 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
     std::string file = copy_data(kLine, {".ivx", ".m1d"});
     open_main_window("kaspero", 0, "KASPERO");
     ivx_data::control_file cf;
-    ASSERT_EQ(kaspero_model::read_model(cf, file), 0);
+    kaspero_model::file_marks marks;
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, file), 0);
     ASSERT_EQ(review_plots::qcm_plot::plot_map_view(cf, file), 0);
     expect_clear("kaspero_plan");
 
@@ -168,7 +169,7 @@ TEST_F(ReviewTextsClear, KasperoReviewAndPlanView) {
                   close_tool(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
 }
 
 TEST_F(ReviewTextsClear, BraxenolProgressPlot) {

@@ -165,7 +165,8 @@ TEST_P(QtToolWindows, KasperoReview) {
     open_main_window("kaspero", "KASPERO");
     std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
     ivx_data::control_file cf;
-    ASSERT_EQ(kaspero_model::read_model(cf, file), 0);
+    kaspero_model::file_marks marks;
+    ASSERT_EQ(kaspero_model::read_model(cf, marks, file), 0);
     std::string date, time;
     review_plots::qcc_window::qcc_plot_initialize(cf, date, time);
     session({{[] { return program_waits() && shown(review_plots::qcc_window::IDD_REVIEW); },
@@ -186,7 +187,7 @@ TEST_P(QtToolWindows, KasperoReview) {
                   press(review_plots::qcc_window::IDD_REVIEW, 1068);
               }}},
             20000);
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, file), 0);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(cf, marks, file), 0);
     // The plot has its whole window again once the tool window is gone.
     EXPECT_TRUE(settle([] { return kit::qt::canvas_of(0)->width() == kit::qt::window_widget(0)->width(); }));
 }

@@ -190,6 +190,7 @@ TEST_F(QtUnsavedChanges, VeltrisWithNothingChangedEndsAtOnce) {
 // mouse, then the program's close box.
 struct kaspero_review {
     ivx_data::control_file cf;  // the control file under review
+    kaspero_model::file_marks marks;
     std::string sIvx;
     explicit kaspero_review(const fs::path& dir) {
         mdp_data::reset();
@@ -199,7 +200,7 @@ struct kaspero_review {
             fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review" / name, dir / name);
         sIvx = (dir / "two.ivx").string();
         std::string s = sIvx;
-        EXPECT_EQ(kaspero_model::read_model(cf, s), 0);
+        EXPECT_EQ(kaspero_model::read_model(cf, marks, s), 0);
         std::string d, t;
         review_plots::qcc_window::qcc_plot_initialize(cf, d, t);
     }
@@ -231,7 +232,7 @@ TEST_F(QtUnsavedChanges, KasperoReviewedSkips) {
         },
         asked_twice(text, QMessageBox::Yes)));
     // The close ends the program (status 3) once the edits are written.
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.sIvx), 3);
     EXPECT_EQ(text, QStringLiteral("Should the skip edits of two.ivx be saved?"));
     EXPECT_NE(common_test::read_all(k.sIvx), before);
     EXPECT_EQ(kaspero_review::review(), nullptr);
@@ -243,7 +244,7 @@ TEST_F(QtUnsavedChanges, KasperoReviewWithoutEditsClosesAtOnce) {
     const std::string before = common_test::read_all(k.sIvx);
     const unasked none;
     session({{kaspero_review::shown, close_box}, none.guard()});
-    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.sIvx), 3);
+    EXPECT_EQ(front_end::qcc_plot::qcc_review(k.cf, k.marks, k.sIvx), 3);
     EXPECT_FALSE(none.asked());
     EXPECT_EQ(common_test::read_all(k.sIvx), before);
 }

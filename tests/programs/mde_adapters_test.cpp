@@ -28,7 +28,8 @@ struct adapter {
 const std::vector<adapter> kAdapters{
     {"front end", prg::id::kaspero, [](std::string& p) {
          ivx_data::control_file cf;
-         return mde_file::mde_read(cf, p, log_file::shown);
+         tmp_data::first_pass fp;
+         return mde_file::mde_read(cf, fp, p, log_file::shown);
      }},
     {"review", prg::id::veltris, [](std::string& p) { return review_app::mde_file::mde_read(p); }},
     {"sections", prg::id::pantero, [](std::string& p) { return sections::mde_file::mde_read(p); }},
@@ -59,7 +60,6 @@ class MdeAdapters : public program_test::ProgramTest {
 protected:
     void SetUp() override {
         enter(prg::id::test, "mde_adapters");
-        tmp_data::reset();
     }
     void TearDown() override { leave(); }
 };
