@@ -59,7 +59,6 @@ struct cell {
 }  // namespace
 
 int32_t amr_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SAMRFILE, std::string_view sLineKey, const log_file::report_to& say) {
-    using namespace ivx_data;
     cf.NTrn = 0;
     const auto area = fp.fRxArea;
     const double vb = fp.dStnVkrBeg, vi = fp.dStnVkrInc, b = fp.dStnBeg, inc = fp.dStnInc;
@@ -175,7 +174,7 @@ int32_t amr_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std
         const double r = (state.DSTATION - vb) * inc / vi + b;
         const double t = array > 1 ? (state.DLOOP - vb) * inc / vi + b : state.DLOOP;
         int32_t jrx = 0;
-        if (ivx_search_txrx(cf, t, state.TXFREQ, r, jrx) == 2) {
+        if (ivx_data::ivx_search_txrx(cf, t, state.TXFREQ, r, jrx) == 2) {
             if (!full)
                 say(lines_of({"AMR_Read_Data.ERROR",
                               "WARNING: More than " + std::to_string(cf.MTrn) + " soundings in " + name,

@@ -64,7 +64,6 @@ void amr_from_md() {
 }
 
 void amr_to_ivx_namelist(ivx_data::control_file& cf, int32_t& ierr, const log_file::report_to& say) {
-    using namespace ivx_data;
     ierr = 0;
     const amr_state& s = state;
     log_file::logtext("Set IVX namelist from AMIRA keyword values.");
@@ -79,13 +78,13 @@ void amr_to_ivx_namelist(ivx_data::control_file& cf, int32_t& ierr, const log_fi
     if (set(s.AZIMUTH)) cf.LineAzimuth = s.AZIMUTH;
     if (s.ITEMUNIT >= 1 && s.ITEMUNIT <= 3) {
         cf.iTemUnit = 2;  // the reader brings every AMIRA unit to nV/Am2
-        cf.TemUnits = STEMUNIT[1];
+        cf.TemUnits = ivx_data::STEMUNIT[1];
     } else {
         say({{"AMIRA input ERROR:",
               "File's TEM units = " + std::string(str_util::trim(s.TEMUNIT)) + " not uV/A, nV/Am2 or nT/sec"}});
     }
     cf.iSurveyType = std::clamp(s.ITEMCFG, 1, 4);
-    cf.SurveyType = STEMTYPE[static_cast<std::size_t>(cf.iSurveyType - 1)];
+    cf.SurveyType = ivx_data::STEMTYPE[static_cast<std::size_t>(cf.iSurveyType - 1)];
     above0(cf.NTxTurn, s.TXTURN);
     above0(cf.XTxLength, s.FTXLENGTH[0]);
     above0(cf.YTxLength, s.FTXLENGTH[1]);

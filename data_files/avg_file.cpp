@@ -168,7 +168,6 @@ int32_t avg_count_data(const data_line& d, count_memory& c, bool& bNewStn, int32
 }
 
 int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, const data_line& d, const log_file::report_to& report) {
-    using namespace ivx_data;
     auto dropped = [&](std::string_view why) {
         drop(why, d);
         return 1;
@@ -200,7 +199,7 @@ int32_t avg_read_data(ivx_data::control_file& cf, tmp_data::first_pass& fp, cons
         const double r = fp.dStnBeg + (v.rx - fp.dStnVkrBeg) * fp.dStnInc / fp.dStnVkrInc;
         const double t = cf.iSurveyType == 1 ? v.tx : fp.dStnBeg + (v.tx - fp.dStnVkrBeg) * fp.dStnInc / fp.dStnVkrInc;
         int32_t pos = 0;
-        if (ivx_search_txrx(cf, t, v.freq, r, pos) == 2) {
+        if (ivx_data::ivx_search_txrx(cf, t, v.freq, r, pos) == 2) {
             report({{"AVG_Read_Data.ERROR",
                         "More than " + std::to_string(cf.MTrn) + " transients at avg file record " + std::to_string(d.record),
                         str_util::cut(d.text, 128)}});
@@ -333,7 +332,6 @@ int32_t avg_count(tmp_data::first_pass& fp, const std::string& sFile, const log_
 }
 
 int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sFile, std::string_view sLineKey, const log_file::report_to& report) {
-    using namespace ivx_data;
     cf.NTrn = 0;
     S.reading = read_state{};
     if (!file_util::file_exists(sFile)) return 1;
@@ -361,11 +359,11 @@ int32_t avg_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std
             }
         }
         if (!selected) return true;
-        if (was_new) ivx_from_md(cf);
+        if (was_new) ivx_data::ivx_from_md(cf);
         return avg_read_data(cf, fp, d, report) >= 0;
     });
     cf.iTemUnit = 2;
-    cf.TemUnits = STEMUNIT[1];
+    cf.TemUnits = ivx_data::STEMUNIT[1];
     log_file::logtext(std::to_string(cf.NTrn) + " data transients have been read from avg file");
 
     const bool vector = fp.iSurveyArray == 1 || fp.iSurveyArray == 2;

@@ -108,7 +108,6 @@ int32_t q_count(tmp_data::first_pass& fp, const std::string& SQFILE, const log_f
 }
 
 int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& SQFILE, const log_file::report_to& say) {
-    using namespace ivx_data;
     cf.NTrn = 0;
     const float area = fp.fRxArea[2];
     const double vb = fp.dStnVkrBeg, vi = fp.dStnVkrInc, b0 = fp.dStnBeg,
@@ -118,7 +117,7 @@ int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::
         return 1;
     }
     cf.iTemUnit = 2;
-    cf.TemUnits = STEMUNIT[1];
+    cf.TemUnits = ivx_data::STEMUNIT[1];
     const std::string name(str_util::trim_right(text_file::file_name(SQFILE)));
     log_file::logtext(" ");
     log_file::logtext("Reading TEM data from file");
@@ -158,7 +157,7 @@ int32_t q_read(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::
                 cf.hTrn[static_cast<std::size_t>(cf.NTrn - 1)].DSRX = b0 + (d.station - vb) * inc / vi;
                 windows = 0;
             }
-            if (windows < MXTW) {
+            if (windows < ivx_data::MXTW) {
                 auto& r = cf.hTrn[static_cast<std::size_t>(cf.NTrn - 1)];
                 const auto w = static_cast<std::size_t>(windows++);
                 r.NTW = windows;

@@ -30,7 +30,9 @@
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/obs_file.h"
+#include "inversion_files/files_shared.h"
 #include "kit/kit.h"
 #include "numerics/minpack.h"
 

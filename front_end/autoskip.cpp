@@ -85,15 +85,14 @@ void autoskip_edit(int32_t ntw, int32_t& iFirst, int32_t& iLast, bool& bError, b
 }
 
 void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, float fCutoff) {
-    using namespace ivx_data;
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
     skip_report::tally t;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
-        trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         // The rule that ended the sounding early, if one did.
         int32_t* latch = nullptr;
-        const int32_t n = std::clamp(r.NTW, 0, MXTW);
+        const int32_t n = std::clamp(r.NTW, 0, ivx_data::MXTW);
         int32_t nUsed = 0;
         for (int32_t j = 1; j <= n; ++j) {
             float& e = r.FNVERR[static_cast<std::size_t>(j - 1)];
@@ -118,7 +117,7 @@ void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, floa
                 ++nUsed;
             }
         }
-        t.add("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(is_set(r.DSRX) ? r.DSRX : r.DRXSTN,
+        t.add("Rx.Stn " + std::string(str_util::trim(str_util::str_write_r8(ivx_data::is_set(r.DSRX) ? r.DSRX : r.DRXSTN,
                                                                              "(F14.3)"))),
               nUsed, n);
     }
@@ -127,7 +126,6 @@ void autoskip_apply(ivx_data::control_file& cf, const autoskip_settings& s, floa
 }
 
 void autoskip_filter(ivx_data::control_file& cf, autoskip_settings& s, int32_t& status) {
-    using namespace ivx_data;
     log_file::logtext_reset();
     status = 0;
     if (cf.NTrn < 1) {
@@ -137,7 +135,7 @@ void autoskip_filter(ivx_data::control_file& cf, autoskip_settings& s, int32_t& 
         return;
     }
     int32_t ntw = 0;
-    for (int32_t i = 0; i < cf.NTrn; ++i) ntw = std::max(ntw, std::clamp(cf.hTrn[static_cast<std::size_t>(i)].NTW, 0, MXTW));
+    for (int32_t i = 0; i < cf.NTrn; ++i) ntw = std::max(ntw, std::clamp(cf.hTrn[static_cast<std::size_t>(i)].NTW, 0, ivx_data::MXTW));
     autoskip_edit(ntw, s.iFirst, s.iLast, s.bError, s.bNegative, s.bSlopeUp, cf.DataCutoff, status);
     if (status != 0) return;
     autoskip_apply(cf, s, cf.DataCutoff);

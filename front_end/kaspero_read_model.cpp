@@ -10,17 +10,17 @@
 #include "common/missing_value.h"
 #include "front_end/get_ares.h"
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/files_shared.h"
 
 namespace kaspero_model {
 
 namespace {
 
 bool any_arobs_missing(ivx_data::control_file& cf) {
-    using namespace ivx_data;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
-        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
-        for (int32_t j = 0; j < r.NTW && j < MXTW; ++j)
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        for (int32_t j = 0; j < r.NTW && j < ivx_data::MXTW; ++j)
             if (r.FAROBS[static_cast<std::size_t>(j)] < missing_value::FSET_ABOVE) return true;
     }
     return false;

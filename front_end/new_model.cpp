@@ -25,7 +25,7 @@
 #include "front_end/get_ares.h"
 #include "front_end/kaspero.h"
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
@@ -105,16 +105,15 @@ bool fixed_loop(ivx_data::control_file& cf) { return cf.iSurveyType == 1; }
 // The soundings held, gathered into sets in the order their first sounding
 // was read.
 std::vector<sounding_set> sets_of_soundings(ivx_data::control_file& cf) {
-    using namespace ivx_data;
     std::vector<sounding_set> sets;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
-        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         auto it = std::find_if(sets.begin(), sets.end(), [&](const sounding_set& s) {
             return same_waveform(s.records.front(), r) &&
                    (!fixed_loop(cf) || std::abs(s.tx - r.DTXSTN) <= 0.001);
         });
         if (it == sets.end()) {
-            sets.push_back({r.FTXFREQ, r.FTXRAMP, fixed_loop(cf) ? r.DTXSTN : dMissing, {}, {}});
+            sets.push_back({r.FTXFREQ, r.FTXRAMP, fixed_loop(cf) ? r.DTXSTN : ivx_data::dMissing, {}, {}});
             it = sets.end() - 1;
         }
         it->records.push_back(r);
@@ -239,7 +238,6 @@ data_kind kind_of(const std::string& sExt) {
 // The soundings of the data file into the sounding records: a count pass,
 // the line chosen, the records sized, then the line read. Its status.
 int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, const std::string& sDatFile, data_kind kind) {
-    using namespace ivx_data;
     int32_t status = kind == data_kind::avg     ? avg_file::avg_count(fp, sDatFile, log_file::shown)
                      : kind == data_kind::amira ? amr_file::amr_count(cf, fp, sDatFile, log_file::shown)
                                                 : q_file::q_count(fp, sDatFile, log_file::shown);
@@ -249,8 +247,8 @@ int32_t read_soundings(ivx_data::control_file& cf, tmp_data::first_pass& fp, con
 
     const auto& counts = fp.hLineList[static_cast<std::size_t>(fp.iLineList - 1)].nhtrn;
     const int32_t n = std::max({counts[0], counts[1], counts[2], 1});
-    if (const int32_t s = ivx_allocate_htrn(cf, n); s != 0) {
-        log_file::logerr(htrn_allocation_failed(n));
+    if (const int32_t s = ivx_data::ivx_allocate_htrn(cf, n); s != 0) {
+        log_file::logerr(ivx_data::htrn_allocation_failed(n));
         return s;
     }
     const std::string& sLineKey = fp.CLineList[static_cast<std::size_t>(fp.iLineList - 1)];
@@ -270,7 +268,6 @@ struct station_table {
 // The station file beside the data, if there is one; it also gives (or has
 // the user verify) the line azimuth and the station scale.
 station_table read_stations(ivx_data::control_file& cf, const std::string& sBase) {
-    using namespace ivx_data;
     station_table t;
     float FSTNAZM = missing_value::FMISSING, FSTNSCALE = missing_value::FMISSING;
     std::string sStn = sBase + ".stn";
@@ -292,7 +289,6 @@ station_table read_stations(ivx_data::control_file& cf, const std::string& sBase
 // Without a station file: the soundings held, placed along the line's
 // azimuth at the station scale from their station numbers.
 void stations_along_line(ivx_data::control_file& cf, station_table& t) {
-    using namespace ivx_data;
     const float a = survey_geometry::radians(cf.LineAzimuth, survey_geometry::DEG_TO_RAD_SIX);
     const float kx = std::abs(std::sin(a)) * cf.StnScale, ky = std::abs(std::cos(a)) * cf.StnScale;
     t.NSTN = cf.NTrn;
@@ -309,9 +305,8 @@ void stations_along_line(ivx_data::control_file& cf, station_table& t) {
 // Each sounding's station number (the survey's), and the position and
 // elevation it lacks from the station table.
 void place_stations(ivx_data::control_file& cf, const station_table& t) {
-    using namespace ivx_data;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
-        trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         const double s = station_of(cf, r);
         r.DSRX = s;
         if (t.NSTN < 1) continue;
@@ -324,11 +319,10 @@ void place_stations(ivx_data::control_file& cf, const station_table& t) {
 // The set's soundings into the records and the namelist, their repeats
 // averaged and their window widths derived. Its status.
 int32_t take_set(ivx_data::control_file& cf, const sounding_set& set) {
-    using namespace ivx_data;
     cf.NTrn = static_cast<int32_t>(set.records.size());
     std::copy(set.records.begin(), set.records.end(), cf.hTrn.begin());
-    if (is_set(set.freq)) cf.TxFreq = set.freq;
-    if (is_set(set.ramp)) cf.TxRamp = set.ramp;
+    if (ivx_data::is_set(set.freq)) cf.TxFreq = set.freq;
+    if (ivx_data::is_set(set.ramp)) cf.TxRamp = set.ramp;
     // The namelist's loop is the one of the soundings: the control file
     // holds only the soundings of its transmitter station.
     if (fixed_loop(cf)) cf.TxStn = set.tx;
@@ -340,8 +334,7 @@ int32_t take_set(ivx_data::control_file& cf, const sounding_set& set) {
 }
 
 void set_header(ivx_data::control_file& cf, const std::string& sName, const sounding_set& set, bool bSeveral) {
-    using namespace ivx_data;
-    cf.Header[0] = creation_text();
+    cf.Header[0] = ivx_data::creation_text();
     cf.Header[1] = str_util::is_blank(cf.JobName) ? std::string() : cf.JobName;
     if (!str_util::is_blank(cf.LineName))
         cf.Header[1] = std::string(str_util::trim_right(cf.Header[1])) + "  Line " + std::string(str_util::trim_right(cf.LineName));
@@ -355,7 +348,6 @@ void set_header(ivx_data::control_file& cf, const std::string& sName, const soun
 // survey dialog gives it). Its status (the caller then leaves the front end
 // empty).
 int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, const std::string& sName, const station_table& stations) {
-    using namespace ivx_data;
     int32_t status = 0;
     front_end::edit_survey_cfg(cf, marks, sIvxFile, status, false);
     if (status != 0) return status;
@@ -372,7 +364,7 @@ int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, 
     // A control file without a sounding is no result, whatever the
     // writer says (a fixed loop whose station matches no sounding).
     const auto nWritten = std::count_if(cf.hTrn.begin(), cf.hTrn.begin() + cf.NTrn,
-                                         [&cf](const trn_rec& r) { return files::written(cf, r); });
+                                         [&cf](const ivx_data::trn_rec& r) { return ivx_data::files::written(cf, r); });
     if (cutoff != 0 || nWritten == 0) {
         log_file::sError[0] = "ERROR: No sounding to write to " + file_part(sIvxFile);
         log_file::sError[1] = fixed_loop(cf) ? "No sounding was measured with Tx.Stn = " +
@@ -390,13 +382,12 @@ int32_t write_set(ivx_data::control_file& cf, kaspero_model::file_marks& marks, 
         return 2;
     }
     if (keep_existing(sIvxFile) != 0) return 2;
-    return ivx_write(cf, sIvxFile, log_file::shown);
+    return ivx_data::ivx_write(cf, sIvxFile, log_file::shown);
 }
 
 }  // namespace
 
 void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status) {
-    using namespace ivx_data;
     std::string sDatFile = sIvxFile;
     // Whatever fails below leaves the front end empty, never pointing at
     // the data file as if it were a control file.
@@ -414,7 +405,7 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     mdp_data::mdp_initialize_md(ierr, true);
     if (ierr != 0) return fail(ierr);
     mdp_data::MdLine.fAzimuth = missing_value::FMISSING;
-    ivx_namelist_initialize(cf);
+    ivx_data::ivx_namelist_initialize(cf);
     status = 0;
 
     // Read: the data file, chosen when none is given, with the survey

@@ -109,21 +109,18 @@ int32_t rounded(float deg) { return real_util::nint_i4(deg).value_or(0); }
 
 // Everything the dialog may change, for Cancel.
 auto snapshot(ivx_data::control_file& cf) {
-    using namespace ivx_data;
     return std::make_tuple(cf.Header, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.StnScale,
                            cf.iLengthUnit, cf.iSurveyType, cf.NIteration, cf.NTxTurn, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.XTxLength,
                            cf.YTxLength, cf.TxAzimuth, cf.TxRamp, cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight,
                            cf.dzWeight);
 }
 void restore(ivx_data::control_file& cf, const decltype(snapshot(cf))& s) {
-    using namespace ivx_data;
     std::tie(cf.Header, cf.JobName, cf.JobArea, cf.JobFor, cf.JobBy, cf.LineName, cf.LineNumber, cf.LineAzimuth, cf.StnScale, cf.iLengthUnit,
              cf.iSurveyType, cf.NIteration, cf.NTxTurn, cf.TxStn, cf.XTxCenter, cf.YTxCenter, cf.XTxLength, cf.YTxLength, cf.TxAzimuth, cf.TxRamp,
              cf.TxFreq, cf.YRxOffset, cf.DataCutoff, cf.ErrorFloor, cf.dpWeight, cf.dzWeight) = s;
 }
 
 void clamp_shown(ivx_data::control_file& cf) {
-    using namespace ivx_data;
     cf.LineNumber = std::clamp(cf.LineNumber, -9.9E8f, 9.9E9f);
     if (cf.LineAzimuth < -360.1f) cf.LineAzimuth = 90.0f;
     cf.LineAzimuth = std::clamp(cf.LineAzimuth, -360.0f, 360.0f);
@@ -146,7 +143,6 @@ void clamp_shown(ivx_data::control_file& cf) {
 }
 
 void fill_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, const std::string& sBase) {
-    using namespace ivx_data;
     numbers = {};
     kit::WDialogRangeInteger(kLineAzm, -360, 360);
     kit::WDialogRangeReal(kStnScale, 1.0E-6f, 1.0E6f);
@@ -177,8 +173,8 @@ void fill_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, co
         numbers.blank(kLineNumber);
     kit::WDialogPutInteger(kLineAzm, rounded(cf.LineAzimuth));
     numbers.put_real(kStnScale, cf.StnScale, "(1P,G12.4E1)");
-    kit::WDialogPutMenu(kUnit, {SLENGTHUNIT.begin(), SLENGTHUNIT.end()}, 2, cf.iLengthUnit);
-    kit::WDialogPutMenu(kArray, {STEMTYPE.begin(), STEMTYPE.end()}, 4, cf.iSurveyType);
+    kit::WDialogPutMenu(kUnit, {ivx_data::SLENGTHUNIT.begin(), ivx_data::SLENGTHUNIT.end()}, 2, cf.iLengthUnit);
+    kit::WDialogPutMenu(kArray, {ivx_data::STEMTYPE.begin(), ivx_data::STEMTYPE.end()}, 4, cf.iSurveyType);
     numbers.put_real(kOffset, cf.YRxOffset, "(F12.1)");
     numbers.put_real(kXLen, cf.XTxLength, "(F12.2)");
     numbers.put_real(kYLen, cf.YTxLength, "(F12.2)");
@@ -198,7 +194,6 @@ void fill_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, co
 }
 
 void read_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, std::string& sBase) {
-    using namespace ivx_data;
     take_text(kHeader2, cf.Header[1], 128);
     take_text(kHeader3, cf.Header[2], 128);
     take_text(kHeader4, cf.Header[3], 128);
@@ -236,7 +231,6 @@ void read_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, st
 
 // The transmitter station held nearest to the one typed (the first wins a tie).
 void snap_txstn(ivx_data::control_file& cf) {
-    using namespace ivx_data;
     double best = cf.TxStn, dist = std::numeric_limits<double>::infinity();
     for (int32_t i = 0; i < cf.NTrn; ++i) {
         const double d = std::abs(cf.hTrn[static_cast<std::size_t>(i)].DTXSTN - cf.TxStn);
@@ -252,7 +246,6 @@ void snap_txstn(ivx_data::control_file& cf) {
 // the moving loop's offset): filled when the type has them, else empty.
 // wasType 0: nothing shown yet.
 void show_array_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbers, int32_t wasType, int32_t isType) {
-    using namespace ivx_data;
     if ((wasType == 1) != (isType == 1) || wasType == 0) {
         if (isType == 1) {
             numbers.put_double(kTxStn, cf.TxStn, "(F14.1)");
@@ -273,7 +266,6 @@ void show_array_fields(ivx_data::control_file& cf, dialog_numbers::fields& numbe
 // The models go with the control file under a new name. A failed write has
 // said why in the error box; the records are held for another try.
 void write_taken(ivx_data::control_file& cf, kaspero_model::file_marks& marks, const std::string& sIvxFile, const std::string& sNormal) {
-    using namespace ivx_data;
     const bool bModels = cf.NTrn > 0 && cf.hTrn[0].NLAYER > 0 && sIvxFile != sNormal;
     edits_written(marks, sIvxFile, kaspero_model::save_model(cf, marks, sIvxFile, bModels), "Survey configuration", bModels);
 }
@@ -281,7 +273,6 @@ void write_taken(ivx_data::control_file& cf, kaspero_model::file_marks& marks, c
 }  // namespace
 
 void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& marks, std::string& sIvxFile, int32_t& status, bool bWrite) {
-    using namespace ivx_data;
     (void)dlg108;
     status = 0;
     // The dialog's numbers: fields left as shown keep the values held with
@@ -320,7 +311,7 @@ void edit_survey_cfg(ivx_data::control_file& cf, kaspero_model::file_marks& mark
         if (idx >= 1 && idx <= 4) cf.iSurveyType = idx;
         const double before = cf.TxStn;
         numbers.take_double(kTxStn, cf.TxStn);
-        const std::string unit(SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)]);
+        const std::string unit(ivx_data::SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)]);
         kit::WDialogPutString(kLoopLabel, "Tx Loop Size (" + unit + ")");
         kit::WDialogPutString(kCentreLabel, "FXL Tx Loop Center (" + unit + ")");
         kit::WDialogPutString(kOffsetUnit, unit);

@@ -2,7 +2,7 @@
 // reads it, then the writer on what was read.
 #include "fuzz/harness.h"
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 
 #include <sstream>
 

@@ -1,6 +1,7 @@
 // The model-file reader (.m1d) over three sounding records, then the writer.
 #include "fuzz/harness.h"
 #include "inversion_files/ivx_data.h"
+#include "inversion_files/m1d_file.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ivx_data::control_file cf;  // what the reader fills

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "common/file_util.h"
+#include "inversion_files/m1d_file.h"
 #include "common/record_reader.h"
 #include "common/str_util.h"
 

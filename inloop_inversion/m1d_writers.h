@@ -11,7 +11,7 @@
 #include <string>
 
 #include "inloop_inversion/ivx_models.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 
 namespace inloop_inversion::ivx_data {
 

@@ -219,16 +219,5 @@ struct file_set;
 int32_t ivx_namelist_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say);
 int32_t ivx_namelist_write(control_file& cf, std::ostream& out);
 int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say);
-// Layered-model file: status 0 read, 1 no sounding records, 2 no such file.
-// Every layer of a model is written; the column Seen marks with 0 the
-// layers below the deepest one the data see (NLSEEN), which readers that
-// draw leave out. A file without the column counts every layer as seen.
-[[nodiscard]] int32_t m1d_read(control_file& cf, const std::string& sFile, const log_file::report_to& say);
-[[nodiscard]] int32_t m1d_write(const control_file& cf, const std::string& sFile, const log_file::report_to& say,
-                                files::file_set* set = nullptr);
-// Observed-versus-calculated file. The writers given a set only add their
-// file to it (files::commit writes the set).
-[[nodiscard]] int32_t obs_write(const control_file& cf, const std::string& sFile, const log_file::report_to& say,
-                                files::file_set* set = nullptr);
 
 }  // namespace ivx_data

@@ -1,6 +1,6 @@
 // Reading and writing the namelist block &KASPERO of the control file.
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 
 #include "common/clock_util.h"
 #include "common/log_file.h"

@@ -1,7 +1,7 @@
 // The layered-model file (.m1d): one block per sounding, a surface row and
 // one row per layer, each row carrying the elevation of its layer's middle.
-#include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/files_shared.h"
 
 #include "common/file_util.h"
 #include "common/log_file.h"

@@ -1,7 +1,7 @@
 // The observed-versus-calculated file (.obs): the data-block columns with
 // the percentage difference of observed and calculated values.
-#include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/obs_file.h"
+#include "inversion_files/files_shared.h"
 
 #include <sstream>
 

@@ -58,10 +58,9 @@ float apparent_resistivity_height(float rho, float rmin, float rmax) {
 
 int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::string_view sFile, std::string_view sDate, std::string_view sTime) {
     auto& win = review_plots::store().qcc_window;
-    using namespace ivx_data;
     if (iStn < 1 || iStn > cf.NTrn) return 0;
-    const trn_rec& r = cf.hTrn[static_cast<std::size_t>(iStn - 1)];
-    const auto n = static_cast<std::size_t>(std::min(r.NTW, MXTW));
+    const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(iStn - 1)];
+    const auto n = static_cast<std::size_t>(std::min(r.NTW, ivx_data::MXTW));
     if (n < 1) return 0;
     log_file::inqwinterror();
 
@@ -99,7 +98,7 @@ int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::strin
         }
     }
     // The model down to the deepest layer the data see.
-    const auto nl = static_cast<std::size_t>(std::clamp(ivx_data::layers_seen(r), 0, MXLAYER));
+    const auto nl = static_cast<std::size_t>(std::clamp(ivx_data::layers_seen(r), 0, ivx_data::MXLAYER));
     const std::vector<float> fRes(r.FRES.begin(), r.FRES.begin() + static_cast<std::ptrdiff_t>(nl));
     const std::vector<float> fZ(r.FZDEPTH.begin(), r.FZDEPTH.begin() + static_cast<std::ptrdiff_t>(nl));
     const qa::value_ticks ticks = qa::value_axis_ticks(win.FPVMIN, win.FPVMAX);
@@ -119,7 +118,7 @@ int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::strin
 
     // Data panel: dB/dt on the left-hand axis; the apparent resistivities,
     // where there are any, against their own axis on the right.
-    const std::string sUnit = entry(STEMUNIT, cf.iTemUnit);
+    const std::string sUnit = entry(ivx_data::STEMUNIT, cf.iTemUnit);
     const bool bAr = !tArObs.empty() || !tArMod.empty();
     qa::data_panel_axes(win.FTMIN, win.FPVMIN, win.FTMAX, win.FPVMAX, ticks, sUnit, qa::S3_SIZE, !bAr);
     if (tMod.size() > 1) qa::curve(tMod, pMod, black);
@@ -145,7 +144,7 @@ int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::strin
     }
 
     // Model panel: elevation on the right, depth on the left.
-    const std::string sLength = entry(SLENGTHUNIT, cf.iLengthUnit);
+    const std::string sLength = entry(ivx_data::SLENGTHUNIT, cf.iLengthUnit);
     const auto h = static_cast<float>(r.DZRX);
     kit::IPgArea(qa::MODEL_PANEL.x1, qa::MODEL_PANEL.y1, qa::MODEL_PANEL.x2, qa::MODEL_PANEL.y2);
     kit::IPgUnits(win.FRESMIN, win.FZMIN + h, win.FRESMAX, win.FZMAX + h);
@@ -169,7 +168,7 @@ int32_t qcc_plot_show(const ivx_data::control_file& cf, int32_t iStn, std::strin
     sounding.push_back("Rx.Stn " + station(r.DRXSTN));
     qa::text_block(qa::FDATA_X1, qa::FHEAD_Y, sounding);
 
-    std::vector<std::string> run{entry(STEMTYPE, cf.iSurveyType) + " TEM Data",
+    std::vector<std::string> run{entry(ivx_data::STEMTYPE, cf.iSurveyType) + " TEM Data",
                                  "Data from " + std::string(str_util::trim(sFile.substr(0, 64))),
                                  with_f72("dzWeight:", cf.dzWeight)};
     if (m > 0) run.push_back(with_f72("Residual:", std::sqrt(fSum / static_cast<float>(m))));

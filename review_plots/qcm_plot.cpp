@@ -45,7 +45,6 @@ void widen(float x, float y) {
 
 bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
     auto& S = review_plots::store().qcm_plot;
-    using namespace ivx_data;
     if (cf.NTrn < 1) return false;
 
     S.fXMin = 1.0E32f;
@@ -53,12 +52,12 @@ bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
     S.fYMin = 1.0E32f;
     S.fYMax = -1.0E32f;
     for (int32_t i = 0; i < cf.NTrn; ++i) {
-        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         if (shown(cf, r)) widen(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX));
     }
 
     // Loop centre.
-    const trn_rec& first = cf.hTrn[0];
+    const ivx_data::trn_rec& first = cf.hTrn[0];
     double x0 = first.DXRX, y0 = first.DYRX;
     if (cf.iSurveyType == 1) {
         x0 = cf.XTxCenter;
@@ -67,7 +66,7 @@ bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
         // The loop lies d along the line's bearing from the first receiver
         // and YRxOffset to the right of that bearing: the receiver sits
         // YRxOffset to the left of the loop centre, as the engine places it.
-        const float az = is_set(cf.LineAzimuth) ? cf.LineAzimuth : 90.0f;
+        const float az = ivx_data::is_set(cf.LineAzimuth) ? cf.LineAzimuth : 90.0f;
         const double d = (first.DTXSTN - first.DRXSTN) * cf.StnScale;
         geo::loop_to_map(first.DXRX, first.DYRX, d, -static_cast<double>(cf.YRxOffset), turn_of(az), x0, y0);
     }
@@ -93,7 +92,6 @@ bool map_geometry(const ivx_data::control_file& cf, float fRatio) {
 
 int32_t plot_map_view(const ivx_data::control_file& cf, const std::string& sPath) {
     auto& S = review_plots::store().qcm_plot;
-    using namespace ivx_data;
     using screen::qcc_plot::text_font;
     if (cf.NTrn < 1) return 1;
     S.sFileName =
@@ -126,7 +124,7 @@ int32_t plot_map_view(const ivx_data::control_file& cf, const std::string& sPath
     screen::qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
 
     const std::string sUnit(cf.iLengthUnit >= 1 && cf.iLengthUnit <= 2
-                                ? str_util::trim(SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)])
+                                ? str_util::trim(ivx_data::SLENGTHUNIT[static_cast<std::size_t>(cf.iLengthUnit - 1)])
                                 : "");
     screen::qcm_plot::map_axes(S.fXMin, S.fXMax, S.fYMin, S.fYMax, "Easting (" + sUnit + ")", "Northing (" + sUnit + ")");
     log_file::inqwinterror();
@@ -141,7 +139,7 @@ int32_t plot_map_view(const ivx_data::control_file& cf, const std::string& sPath
     kit::IGrColour("BLACK");
     text_font(screen::qcc_plot::S2_SIZE);
     for (int32_t i = 0; i < cf.NTrn; ++i) {
-        const trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
+        const ivx_data::trn_rec& r = cf.hTrn[static_cast<std::size_t>(i)];
         if (!shown(cf, r)) continue;
         float gx = 0, gy = 0;
         kit::IPgUnitsToGrUnits(static_cast<float>(r.DXRX), static_cast<float>(r.DYRX), gx, gy);

@@ -17,6 +17,7 @@
 #include "engine/tem_data.h"
 #include "engine/tem_dbdt.h"
 #include "inversion_files/ivx_data.h"
+#include "inversion_files/m1d_file.h"
 #include "kit/kit.h"
 #include "tests/common/unwritable_folder.h"
 #include "tests/engine/sounding_fixture.h"

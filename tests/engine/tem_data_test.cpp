@@ -1,4 +1,5 @@
 #include "tests/engine/engine_test_support.h"
+#include "inversion_files/m1d_file.h"
 
 #include <cmath>
 

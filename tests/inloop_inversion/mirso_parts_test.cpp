@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/log_file.h"
+#include "inversion_files/m1d_file.h"
 #include "common/missing_value.h"
 #include "common/prg.h"
 #include "common/stop_program.h"

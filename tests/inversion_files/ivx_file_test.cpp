@@ -1,5 +1,7 @@
 #include "tests/inversion_files/ivx_test_support.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/obs_file.h"
 #include "tests/common/lock_holder.h"
 #include "tests/common/unwritable_folder.h"
 #include "kit/headless/script.h"

@@ -1,7 +1,9 @@
 #include "tests/inversion_files/ivx_test_support.h"
 #include "kit/kit.h"
 
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
+#include "inversion_files/m1d_file.h"
+#include "inversion_files/obs_file.h"
 
 #include <array>
 #include <filesystem>

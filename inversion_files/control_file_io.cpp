@@ -1,6 +1,6 @@
 // The control file as a whole: its data block, reading and writing.
 #include "inversion_files/ivx_data.h"
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
@@ -93,8 +93,144 @@ int32_t lines_before_namelist(std::istream& in) {
 }  // namespace
 
 
+namespace {
+
+// What a read of the data block counted of the lines it could not carry
+// whole into the records.
+struct read_counts {
+    int32_t nWindowDrops = 0;  // windows beyond 128 of a sounding
+    int32_t nNoStation = 0;    // lines naming no sounding
+    int32_t nKeptSkipped = 0;  // lines with an unusable value, kept as skipped windows
+    int32_t nUnreadable = 0;   // lines with unreadable fields
+    int32_t nExcessRows = 0;   // lines beyond the most soundings a file may hold
+};
+
+// The transmitter of a row by the survey type (a fixed-loop row without its
+// transmitter keeps the namelist's, which takes the row's otherwise); false
+// when the row names no sounding and cannot be placed. Without an error
+// column no row is usable (the file is then not read at all).
+bool place_row(control_file& cf, row& r, const column_spec::reader& rd) {
+    double& dTx = r.d[cTxStn];
+    const double dRx = r.d[cRxStn];
+    if (cf.iSurveyType == 1) {
+        // A row without its transmitter ("*") names none: the namelist
+        // keeps the one read before, or every sounding would be left out
+        // of the next write.
+        if (is_set(dTx)) cf.TxStn = dTx;
+    } else if (cf.iSurveyType == 3 || cf.iSurveyType == 4) {
+        dTx = dRx;
+    }
+    return is_set(r.d[cStation]) && is_set(dRx) && is_set(dTx) && rd.has(cTEMerr);
+}
+
+// A row's window values brought into range; one with an unusable value is
+// kept as a skipped window (what it holds stays as read, an unusable value
+// missing), and counted. Values in uV/A are converted to nV/Am2.
+void check_row(const control_file& cf, row& r, read_counts& n) {
+    float& fWidth = r.f[cTWwidth];
+    float& fErr = r.f[cTEMerr];
+    float& fObs = r.f[cTEMobs];
+    float& fCalc = r.f[cTEMcalc];
+    const float fCentre = r.f[cTWcenter];
+    const bool bUsable = fWidth >= 0.0f && is_set(fObs) && fErr >= 0.0f && fCentre > 0.0f && std::isfinite(fObs);
+    if (bUsable) {
+        fWidth = std::max(1.0E-4f, std::min(fWidth, fCentre + 0.001f));
+        fErr = std::max(0.1f, std::min(fErr, 9999.9f));
+    } else {
+        ++n.nKeptSkipped;
+        if (!(fWidth >= 0.0f)) fWidth = fMissing;
+        if (!std::isfinite(fObs)) fObs = fMissing;
+        fErr = fErr >= 0.0f ? std::min(fErr, 9999.9f) : 0.1f;
+        if (fErr < 1000.0f) fErr += 1000.0f;
+    }
+    if (cf.iTemUnit == 1) {
+        // uV/A to nV/Am2 through the receiver area; calculated values are
+        // converted with the observed ones so that both stay comparable.
+        if (is_set(fObs)) fObs = 1000.0f * fObs / cf.RxArea;
+        if (is_set(fCalc)) fCalc = 1000.0f * fCalc / cf.RxArea;
+    }
+}
+
+// The sounding a row begins: its station fields in record nRec.
+void begin_sounding(control_file& cf, const row& r, int32_t nRec) {
+    trn_rec& t = cf.hTrn[static_cast<std::size_t>(nRec - 1)];
+    t.NTW = 0;
+    t.DSRX = r.d[cStation];
+    t.DXRX = r.d[cEast];
+    t.DYRX = r.d[cNorth];
+    t.DZRX = r.d[cElevation];
+    t.DRXSTN = r.d[cRxStn];
+    t.DTXSTN = r.d[cTxStn];
+}
+
+// A row's window into record nRec; beyond 128 windows it is dropped (the
+// first dropped window of a read is shown, later ones only filed).
+void store_window(control_file& cf, const row& r, int32_t nRec, read_counts& n, const log_file::report_to& say) {
+    trn_rec& t = cf.hTrn[static_cast<std::size_t>(nRec - 1)];
+    if (t.NTW >= MXTW) {
+        say({{"IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=" +
+                  str_util::str_write_r8(r.d[cTxStn], "(F14.3)") + ", Rx.Stn=" + str_util::str_write_r8(r.d[cRxStn], "(F14.3)"),
+              "Excess windows will be dropped."},
+             ++n.nWindowDrops == 1 ? log_file::channel::box : log_file::channel::error_file});
+        return;
+    }
+    const auto w = static_cast<std::size_t>(t.NTW);
+    ++t.NTW;
+    t.FTWC[w] = r.f[cTWcenter];
+    t.FTWW[w] = r.f[cTWwidth];
+    t.FNVOBS[w] = r.f[cTEMobs];
+    t.FNVERR[w] = r.f[cTEMerr];
+    t.INVWGT[w] = {r.w[0], r.w[1], r.w[2]};
+    t.FNVMOD[w] = r.f[cTEMcalc];
+    t.FAROBS[w] = r.f[cAResObs];
+    t.FARMOD[w] = r.f[cAResCalc];
+    t.FARERR[w] = r.f[cTEMerr];
+}
+
+// What a rewrite of the file would not carry over, into sReadLosses.
+void note_losses(control_file& cf, const read_counts& n, const column_spec::reader& rd, const log_file::report_to& say) {
+    auto& lost = cf.sReadLosses;
+    if (n.nNoStation > 0) lost.push_back(plural(n.nNoStation, "data line") + " without a sounding (station, Rx or Tx)");
+    if (n.nExcessRows > 0) lost.push_back(plural(n.nExcessRows, "data line") + " beyond the most soundings a file may hold");
+    if (n.nWindowDrops > 0) lost.push_back(plural(n.nWindowDrops, "time window") + " beyond 128 of a sounding");
+    if (n.nKeptSkipped > 0) {
+        lost.push_back(plural(n.nKeptSkipped, "data line") + " with an unusable value, kept as skipped windows");
+        files::log_note(say, {lost.back()});
+    }
+    if (n.nUnreadable > 0) lost.push_back(plural(n.nUnreadable, "data line") + " with unreadable fields");
+    if (rd.ignored() > 0) lost.push_back(plural(rd.ignored(), "data line") + " after a label line that was refused");
+    if (rd.comments() > 0) lost.push_back(plural(rd.comments(), "comment line") + " in the data block");
+    if (rd.cut_lines() > 0)
+        lost.push_back(plural(rd.cut_lines(), "data line") + " longer than " +
+                       std::to_string(data_columns().max_line) + " characters, read only up to there");
+    if (rd.extra_fields() > 0)
+        lost.push_back(plural(rd.extra_fields(), "data line") + " with fields beyond the labelled columns");
+    if (const auto extra = rd.unmatched_labels(); !extra.empty()) {
+        std::string s = plural(static_cast<int32_t>(extra.size()), "column") + " not kept:";
+        for (const auto& l : extra) s += " " + l;
+        lost.push_back(s);
+    }
+}
+
+// The sizes the records read call for: the largest window count, the
+// largest ratio of last to first window centre, and the layer count of new
+// models (eight layers per decade of time).
+void size_for_records(control_file& cf) {
+    cf.MTW = 0;
+    cf.MLayer = 0;
+    cf.fTWRatio = 1.0f;
+    for (int32_t i = 0; i < cf.NTrn; ++i) {
+        const trn_rec& t = cf.hTrn[static_cast<std::size_t>(i)];
+        cf.MTW = std::max(cf.MTW, t.NTW);
+        if (t.NTW > 0) cf.fTWRatio = std::max(cf.fTWRatio, t.FTWC[static_cast<std::size_t>(t.NTW - 1)] / t.FTWC[0]);
+    }
+    const auto n = real_util::nint_i4(3.47436f * std::log(std::min(cf.fTWRatio, 1.0E30f)));
+    cf.MLayer = std::clamp(n.value_or(MXLAYER), 2, MXLAYER);
+}
+
+}  // namespace
+
 int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFile, const log_file::report_to& say) {
-    int32_t status = 0;
     cf.NTrn = 0;
     cf.MTW = 0;
     cf.fTWRatio = 1.0f;
@@ -106,22 +242,20 @@ int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFi
 
     // NumStn is where the records start; a file with more soundings makes
     // them grow.
-    status = ivx_allocate_htrn(cf, cf.NumStn);
-    if (status != 0) {
+    if (const int32_t status = ivx_allocate_htrn(cf, cf.NumStn); status != 0) {
         say(htrn_allocation_failed(cf.NumStn));
         return status;
     }
-
     files::log_note(say, {"Reading TEM data from", sFile});
 
+    read_counts n;
     int32_t nRec = 0;
     double dTxPrev = dMissing, dRxPrev = dMissing;
     int32_t iLine = 0;
-    int32_t nWindowDrops = 0;
-    int32_t nNoStation = 0, nKeptSkipped = 0, nUnreadable = 0, nExcessRows = 0;
     bool bFull = false;
     std::string sRecord;
     while (record_reader::read_record(in, sRecord)) {
+        // Read.
         ++iLine;
         if (!rd.take_line(sRecord, iLine, say)) continue;
         if (!rd.fits()) {
@@ -136,54 +270,21 @@ int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFi
             return 3;
         }
         if (bFull) {
-            ++nExcessRows;
+            ++n.nExcessRows;
             continue;
         }
         row r = values(cf, rd, say);
-        if (r.bUnreadable) ++nUnreadable;
+        if (r.bUnreadable) ++n.nUnreadable;
 
-        // The transmitter of a sounding depends on the survey type.
-        double& dTx = r.d[cTxStn];
-        const double dRx = r.d[cRxStn];
-        if (cf.iSurveyType == 1) {
-            // A row without its transmitter ("*") names none: the namelist
-            // keeps the one read before, or every sounding would be left out
-            // of the next write.
-            if (is_set(dTx)) cf.TxStn = dTx;
-        } else if (cf.iSurveyType == 3 || cf.iSurveyType == 4) {
-            dTx = dRx;
-        }
-        float& fWidth = r.f[cTWwidth];
-        float& fErr = r.f[cTEMerr];
-        float& fObs = r.f[cTEMobs];
-        float& fCalc = r.f[cTEMcalc];
-        float& fCentre = r.f[cTWcenter];
-        // A row that names no sounding cannot be placed; without an error
-        // column no row is usable (the file is then not read at all).
-        if (!is_set(r.d[cStation]) || !is_set(dRx) || !is_set(dTx) || !rd.has(cTEMerr)) {
-            ++nNoStation;
+        // Check.
+        if (!place_row(cf, r, rd)) {
+            ++n.nNoStation;
             continue;
         }
-        const bool bUsable = fWidth >= 0.0f && is_set(fObs) && fErr >= 0.0f && fCentre > 0.0f && std::isfinite(fObs);
-        if (bUsable) {
-            fWidth = std::max(1.0E-4f, std::min(fWidth, fCentre + 0.001f));
-            fErr = std::max(0.1f, std::min(fErr, 9999.9f));
-        } else {
-            // Kept as a skipped window: what it holds stays as read, an
-            // unusable value missing.
-            ++nKeptSkipped;
-            if (!(fWidth >= 0.0f)) fWidth = fMissing;
-            if (!std::isfinite(fObs)) fObs = fMissing;
-            fErr = fErr >= 0.0f ? std::min(fErr, 9999.9f) : 0.1f;
-            if (fErr < 1000.0f) fErr += 1000.0f;
-        }
-        if (cf.iTemUnit == 1) {
-            // uV/A to nV/Am2 through the receiver area; calculated values are
-            // converted with the observed ones so that both stay comparable.
-            if (is_set(fObs)) fObs = 1000.0f * fObs / cf.RxArea;
-            if (is_set(fCalc)) fCalc = 1000.0f * fCalc / cf.RxArea;
-        }
+        check_row(cf, r, n);
 
+        // Store.
+        const double dTx = r.d[cTxStn], dRx = r.d[cRxStn];
         const bool bNew = std::fabs(dTx - dTxPrev) > 0.001 || std::fabs(dRx - dRxPrev) > 0.001;
         dTxPrev = dTx;
         dRxPrev = dRx;
@@ -195,83 +296,21 @@ int32_t ivx_data_read(control_file& cf, std::istream& in, const std::string& sFi
                           ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)"),
                       "Excess data will be dropped."}});
                 bFull = true;
-                ++nExcessRows;
+                ++n.nExcessRows;
                 continue;
             }
-            ++nRec;
-            trn_rec& t = cf.hTrn[static_cast<std::size_t>(nRec - 1)];
-            t.NTW = 0;
-            t.DSRX = r.d[cStation];
-            t.DXRX = r.d[cEast];
-            t.DYRX = r.d[cNorth];
-            t.DZRX = r.d[cElevation];
-            t.DRXSTN = dRx;
-            t.DTXSTN = dTx;
+            begin_sounding(cf, r, ++nRec);
         }
-
-        trn_rec& t = cf.hTrn[static_cast<std::size_t>(nRec - 1)];
-        if (t.NTW >= MXTW) {
-            // The first dropped window of a read is shown, later ones only filed.
-            say({{"IVX_Data_Read.WARNING: more than 128 time windows for Tx.Stn=" + str_util::str_write_r8(dTx, "(F14.3)") +
-                      ", Rx.Stn=" + str_util::str_write_r8(dRx, "(F14.3)"),
-                  "Excess windows will be dropped."},
-                 ++nWindowDrops == 1 ? log_file::channel::box : log_file::channel::error_file});
-            continue;
-        }
-        const auto w = static_cast<std::size_t>(t.NTW);
-        ++t.NTW;
-        t.FTWC[w] = fCentre;
-        t.FTWW[w] = fWidth;
-        t.FNVOBS[w] = fObs;
-        t.FNVERR[w] = fErr;
-        t.INVWGT[w] = {r.w[0], r.w[1], r.w[2]};
-        t.FNVMOD[w] = fCalc;
-        t.FAROBS[w] = r.f[cAResObs];
-        t.FARMOD[w] = r.f[cAResCalc];
-        t.FARERR[w] = fErr;
+        store_window(cf, r, nRec, n, say);
     }
 
     cf.iTemUnit = 2;
     cf.TemUnits = STEMUNIT[1];
     cf.NTrn = nRec;
-    if (cf.NTrn < 1) status = 1;
     files::log_note(say, {std::to_string(cf.NTrn) + " TEM soundings read from " + sName});
-
-    // What a rewrite of the file would not carry over.
-    auto& lost = cf.sReadLosses;
-    if (nNoStation > 0) lost.push_back(plural(nNoStation, "data line") + " without a sounding (station, Rx or Tx)");
-    if (nExcessRows > 0) lost.push_back(plural(nExcessRows, "data line") + " beyond the most soundings a file may hold");
-    if (nWindowDrops > 0) lost.push_back(plural(nWindowDrops, "time window") + " beyond 128 of a sounding");
-    if (nKeptSkipped > 0) {
-        lost.push_back(plural(nKeptSkipped, "data line") + " with an unusable value, kept as skipped windows");
-        files::log_note(say, {lost.back()});
-    }
-    if (nUnreadable > 0) lost.push_back(plural(nUnreadable, "data line") + " with unreadable fields");
-    if (rd.ignored() > 0) lost.push_back(plural(rd.ignored(), "data line") + " after a label line that was refused");
-    if (rd.comments() > 0) lost.push_back(plural(rd.comments(), "comment line") + " in the data block");
-    if (rd.cut_lines() > 0)
-        lost.push_back(plural(rd.cut_lines(), "data line") + " longer than " +
-                       std::to_string(data_columns().max_line) + " characters, read only up to there");
-    if (rd.extra_fields() > 0)
-        lost.push_back(plural(rd.extra_fields(), "data line") + " with fields beyond the labelled columns");
-    if (const auto extra = rd.unmatched_labels(); !extra.empty()) {
-        std::string s = plural(static_cast<int32_t>(extra.size()), "column") + " not kept:";
-        for (const auto& l : extra) s += " " + l;
-        lost.push_back(s);
-    }
-
-    cf.MTW = 0;
-    cf.MLayer = 0;
-    cf.fTWRatio = 1.0f;
-    for (int32_t i = 0; i < cf.NTrn; ++i) {
-        const trn_rec& t = cf.hTrn[static_cast<std::size_t>(i)];
-        cf.MTW = std::max(cf.MTW, t.NTW);
-        if (t.NTW > 0) cf.fTWRatio = std::max(cf.fTWRatio, t.FTWC[static_cast<std::size_t>(t.NTW - 1)] / t.FTWC[0]);
-    }
-    // Eight layers per decade of time.
-    const auto n = real_util::nint_i4(3.47436f * std::log(std::min(cf.fTWRatio, 1.0E30f)));
-    cf.MLayer = std::clamp(n.value_or(MXLAYER), 2, MXLAYER);
-    return status;
+    note_losses(cf, n, rd, say);
+    size_for_records(cf);
+    return cf.NTrn < 1 ? 1 : 0;
 }
 
 int32_t ivx_read(control_file& cf, std::string& sFile, const log_file::report_to& say) {

@@ -1,4 +1,4 @@
-#include "inversion_files/ivx_files.h"
+#include "inversion_files/files_shared.h"
 
 #include "common/clock_util.h"
 #include "common/file_lock.h"
