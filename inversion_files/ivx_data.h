@@ -37,10 +37,13 @@ inline bool is_set(double v) { return missing_value::is_set(v); }
 // One sounding: one receiver station measured with one transmitter station
 // (and, while data files are read, one transmitter frequency).
 struct trn_rec {
+    // Lengths are in the control file's length unit (LengthUnits: m or ft);
+    // TEM values in its TEM unit (iTemUnit into STEMUNIT: nV/Am2 after any
+    // read, which converts uV/A through RxArea).
     double DSRX = dMissing;    // station number of the sounding
-    double DXRX = dMissing;    // east
-    double DYRX = dMissing;    // north
-    double DZRX = 0.0;         // elevation
+    double DXRX = dMissing;    // east, length unit
+    double DYRX = dMissing;    // north, length unit
+    double DZRX = 0.0;         // elevation, length unit
     double DRXSTN = dMissing;  // receiver station number
     double DTXSTN = dMissing;  // transmitter station number
     float FTXFREQ = fMissing;  // transmitter frequency, Hz (data files only)
@@ -48,22 +51,22 @@ struct trn_rec {
     int32_t NTW = 0;           // windows in use
     std::array<float, MXTW> FTWC;    // window centre, ms
     std::array<float, MXTW> FTWW;    // window width, ms
-    std::array<float, MXTW> FNVOBS;  // observed value
+    std::array<float, MXTW> FNVOBS;  // observed value, TEM unit
     std::array<float, MXTW> FNVERR;  // error, percent; 1000 added marks a skipped window
-    std::array<float, MXTW> FNVMOD;  // calculated value
-    std::array<std::array<int32_t, 3>, MXTW> INVWGT;  // X, Y, Z weights per window
+    std::array<float, MXTW> FNVMOD;  // calculated value, TEM unit
+    std::array<std::array<int32_t, 3>, MXTW> INVWGT;  // X, Y, Z weights per window (0 or 1)
     std::array<float, MXTW> FAROBS;  // apparent resistivity of the observed value, ohm-m
     std::array<float, MXTW> FARERR;  // its error, percent
     std::array<float, MXTW> FARMOD;  // apparent resistivity of the calculated value, ohm-m
     int32_t NLAYER = 0;              // layers in use
     std::array<float, MXLAYER> FRES;     // resistivity, ohm-m
-    std::array<float, MXLAYER> FTHK;     // thickness
-    std::array<float, MXLAYER> FZDEPTH;  // depth of the layer middle (negative below the surface)
-    std::array<float, MXLAYER> FRES0;    // prior resistivity
+    std::array<float, MXLAYER> FTHK;     // thickness, length unit
+    std::array<float, MXLAYER> FZDEPTH;  // depth of the layer middle, length unit (negative below the surface)
+    std::array<float, MXLAYER> FRES0;    // prior resistivity, ohm-m
     std::array<float, MXLAYER> FRERR0;   // prior resistivity error, percent
-    std::array<float, MXLAYER> FDZW;     // vertical smoothing weight factor
+    std::array<float, MXLAYER> FDZW;     // vertical smoothing weight factor (no unit)
     std::array<float, MXLAYER> FRERR;    // resistivity error after inversion, percent
-    std::array<float, MXLAYER> FRSNS;    // sensitivity, 0..100
+    std::array<float, MXLAYER> FRSNS;    // sensitivity, percent (0..100)
     // Layers 1..NLSEEN reach down to the deepest one the data still see
     // (sensitivity 1 or more); those below belong to the model and its
     // response but are not drawn. 0: every layer counts as seen.
