@@ -20,7 +20,8 @@ void collector::add(const log_file::message& m) {
 bool collector::has_errors() const {
     return std::any_of(kept.begin(), kept.end(), [](const log_file::message& m) {
         return std::any_of(m.lines.begin(), m.lines.end(), [](const std::string& s) {
-            return s.find(".ERROR") != std::string::npos || s.find("ERROR ") != std::string::npos;
+            return s.find(".ERROR") != std::string::npos || s.find("ERROR ") != std::string::npos ||
+                   s.find("ERROR:") != std::string::npos;
         });
     });
 }

@@ -32,7 +32,7 @@ public:
     [[nodiscard]] int32_t count() const { return static_cast<int32_t>(kept.size()); }
     [[nodiscard]] const std::vector<log_file::message>& messages() const { return kept; }
     [[nodiscard]] const std::string& file() const { return sFile; }
-    // True when a message is an error (a line holds ".ERROR" or "ERROR "),
+    // True when a message is an error (a line holds ".ERROR", "ERROR " or "ERROR:"),
     // not only warnings.
     [[nodiscard]] bool has_errors() const;
 

@@ -9,9 +9,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     fuzz_harness::run([&] {
         int32_t st = 0;
         float lo = 0, hi = 0;
-        sections::ipm_file::ipd_extent(p, lo, hi, st);
-        if (st == 0) sections::ipm_file::ipm_read(p, lo, hi, st);
-        sections::ipm_file::ipm_read(p, -1.0e30f, 1.0e30f, st);
+        sections::ipm_file::ipd_extent(p, lo, hi, st, log_file::shown);
+        if (st == 0) sections::ipm_file::ipm_read(p, lo, hi, st, log_file::shown);
+        sections::ipm_file::ipm_read(p, -1.0e30f, 1.0e30f, st, log_file::shown);
         std::string unit;
         sections::ipm_file::get_dsk_nmlst(p, size % 2 == 0, unit);
     });

@@ -6,7 +6,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string p = pantero_fuzz::prepare(data, size, "f.m1d");
     fuzz_harness::run([&] {
         int32_t st = 0;
-        sections::get_model_data(p, st);
+        sections::get_model_data(p, st, log_file::shown, log_file::shown);
         if (st == 0) {
             sections::check_plot_data(st);
             sections::csv_export(p, st);

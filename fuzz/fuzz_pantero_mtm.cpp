@@ -6,9 +6,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
     const std::string p = pantero_fuzz::prepare(data, size, "f.mtm");
     fuzz_harness::run([&] {
         int32_t st = 0;
-        sections::mtm_file::mtm_read(p, st);
+        sections::mtm_file::mtm_read(p, st, log_file::shown);
         sections::mtm_file::get_mtm_nmlst(p, 0, 0, 100, 0);
-        sections::mtm_file::mtd_stns(p, st);
+        sections::mtm_file::mtd_stns(p, st, log_file::shown);
     });
     return 0;
 }

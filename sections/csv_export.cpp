@@ -2,7 +2,6 @@
 // table beside the model file, for outside gridding and mapping programs.
 #include <cmath>
 
-#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/str_util.h"
@@ -46,13 +45,7 @@ void csv_export(std::string_view sPath, int32_t& IERROR) {
                    lg + "," + str_util::str_write_r4(mod_data.FPPM[p], "(F12.2)") + "\n";
         }
     }
-    std::string sErr;
-    if (file_rewrite::rewrite_file(sCsv, out, sErr) != 0) {
-        log_file::sError[0] = "ERROR in opening";
-        log_file::sError[1] = str_util::cut(sCsv, 128);
-        log_file::logerr(2);
-        IERROR = 2;
-    }
+    if (put_export_file(sCsv, out, "ERROR in opening") != 0) IERROR = 2;
 }
 
 }  // namespace sections

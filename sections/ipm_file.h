@@ -8,13 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_file.h"
+
 namespace sections::ipm_file {
 
 // Smallest and largest data station of the .ipd beside the .ipm; status 0
-// or 1 (reported).
-void ipd_extent(std::string_view SIPMFILE, float& fStnMin, float& fStnMax, int32_t& status);
-// Status 0 read; 1 invalid data (model empty); 2 the file could not be opened.
-void ipm_read(std::string_view SIPMFILE, float fStnMin, float fStnMax, int32_t& status);
+// or 1 (its message handed to say).
+void ipd_extent(std::string_view SIPMFILE, float& fStnMin, float& fStnMax, int32_t& status,
+                const log_file::report_to& say);
+// Status 0 read; 1 invalid data (model empty); 2 the file could not be
+// opened. Every problem met goes to say as it arises.
+void ipm_read(std::string_view SIPMFILE, float fStnMin, float fStnMax, int32_t& status,
+              const log_file::report_to& say);
 
 struct dasko_items {
     std::string PROGRAMVERSION, JOBNAME, JOBAREA, JOBFOR, JOBBY, JOBNUMBER, JOBDATE, LINENAME;

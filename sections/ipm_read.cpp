@@ -21,29 +21,23 @@ namespace sections::ipm_file {
 
 namespace {
 
-void report(std::initializer_list<std::string> lines) {
-    int32_t n = 0;
-    for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = str_util::cut(l, 128);
-    log_file::logerr(n);
-}
-
 std::string f10_2(double v) { return fortran_format::write("(F10.2)", {v}).value_or("*"); }
 
 }  // namespace
 
-void ipd_extent(std::string_view sPath, float& fStnMin, float& fStnMax, int32_t& status) {
+void ipd_extent(std::string_view sPath, float& fStnMin, float& fStnMax, int32_t& status, const log_file::report_to& say) {
     status = 0;
     std::string SIPDFILE = file_util::sibling_name(str_util::trim_right(sPath), ".IPD");
     log_file::logtext(" ");
     log_file::logtext("Scanning " + std::string(str_util::trim_right(short_name(SIPDFILE))) + " to get data coverage.");
     if (!file_util::resolve_case(SIPDFILE)) {
-        report({"ERROR: could not find ", SIPDFILE});
+        say({{"ERROR: could not find ", SIPDFILE}});
         status = 1;
         return;
     }
     std::ifstream in(SIPDFILE, std::ios::binary);
     if (!in) {
-        report({"ERROR=1 while opening", SIPDFILE});
+        say({{"ERROR=1 while opening", SIPDFILE}});
         status = 1;
         return;
     }
@@ -61,7 +55,7 @@ void ipd_extent(std::string_view sPath, float& fStnMin, float& fStnMax, int32_t&
     }
 }
 
-void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& status) {
+void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
     status = 0;
@@ -73,7 +67,7 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
     log_file::logtext(SIPMFILE);
     std::ifstream in(SIPMFILE, std::ios::binary);
     if (!in) {
-        report({"ERROR=2 while opening", SIPMFILE});
+        say({{"ERROR=2 while opening", SIPMFILE}});
         status = 2;
         return;
     }
@@ -96,7 +90,7 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
         getcolumnr8(rec, kMissing, 14, nval, v, ist);
         if (ist != 0) {
             bError = true;
-            report({"ERROR while reading data from line " + str_util::str_write_i4(iLine), shown});
+            say({{"ERROR while reading data from line " + str_util::str_write_i4(iLine), shown}});
             continue;
         }
         // A line without its resistivity is no node; missing sensitivities
@@ -158,15 +152,15 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
             const bool badR = !(mod_data.FRPM[p] >= 1.0e-4f && mod_data.FRPM[p] <= 1.0e6f);
             const bool badP = !(mod_data.FPPM[p] >= -3141.0f && mod_data.FPPM[p] <= 3141.0f);
             if (badR || badP) {
-                report({std::string(badR ? "ERROR: Model resistivity near (" : "ERROR: Model IP value near (") +
+                say({{std::string(badR ? "ERROR: Model resistivity near (" : "ERROR: Model IP value near (") +
                         f10_2(static_cast<double>(mod_data.FXM[c]) + mod_data.IXOFFSET) + "," + f10_2(mod_data.FZPM[p]) + ") =" +
-                        f10_2(badR ? mod_data.FRPM[p] : mod_data.FPPM[p]) + " is invalid."});
+                        f10_2(badR ? mod_data.FRPM[p] : mod_data.FPPM[p]) + " is invalid."}});
                 bError = true;
                 break;
             }
         }
     }
-    if (node_grid_out_of_order()) bError = true;
+    if (node_grid_out_of_order(say)) bError = true;
     if (bError) {
         clear_model();
         status = 1;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/real_util.h"
@@ -61,6 +62,17 @@ float tidy(float v) {
     return static_cast<float>(p * static_cast<double>(real_util::nint_i8(static_cast<double>(v) / p).value_or(0)));
 }
 
+// The file of data beside a 2-D model that gives its station range or posts
+// (.ipd beside .ipm, .mtd beside .mtm), as found; empty for other models.
+std::string data_file_of(const std::string& SMODFILE) {
+    const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
+    const std::string ext = iext < SMODFILE.size() ? str_util::str_upcase(SMODFILE.substr(iext)) : std::string();
+    if (ext != ".IPM" && ext != ".MTM") return {};
+    std::string found = file_util::sibling_name(SMODFILE, ext == ".IPM" ? ".IPD" : ".MTD");
+    (void)file_util::resolve_case(found);
+    return found;
+}
+
 float kth_smallest(std::vector<float>& w, int32_t n) {
     int32_t ist = 0;
     const int32_t k = (n + 1) / 2;
@@ -93,7 +105,8 @@ void choose_res_or_ip(std::string& SCNTVAR, bool& BCNTRES, int32_t& status) {
     log_file::inqwinterror("Choose_Res_or_IP 1040");
 }
 
-void get_model_data(std::string_view sPath, int32_t& status) {
+void get_model_data(std::string_view sPath, int32_t& status, const log_file::report_to& say,
+                    const log_file::report_to& sayData) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
@@ -106,7 +119,7 @@ void get_model_data(std::string_view sPath, int32_t& status) {
 
     if (ext == ".M1D" || ext == ".MOD") {
         sections::S.cnt_data.IMODTYPE = 1;
-        m1d_file::m1d_read(SMODFILE, status);
+        m1d_file::m1d_read(SMODFILE, status, say);
         if (status != 0) return;
         sections::S.cnt_data.ICNTVAR = 1;
         sections::S.cnt_data.SCNTVAR = "Resistivity";
@@ -121,9 +134,9 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         sections::S.cnt_data.IMODTYPE = 2;
         clear_model();
         float fMin = 0.0f, fMax = 0.0f;
-        ipm_file::ipd_extent(SMODFILE, fMin, fMax, status);
+        ipm_file::ipd_extent(SMODFILE, fMin, fMax, status, sayData);
         if (status != 0) return;
-        ipm_file::ipm_read(SMODFILE, fMin, fMax, status);
+        ipm_file::ipm_read(SMODFILE, fMin, fMax, status, say);
         if (status != 0) return;
         if (!sections::S.run_options.BAUTO) {
             int32_t ist = 0;
@@ -147,13 +160,13 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         sections::S.cnt_data.IMODHDR = 3;
     } else if (ext == ".MTM") {
         sections::S.cnt_data.IMODTYPE = 2;
-        mtm_file::mtm_read(SMODFILE, status);
+        mtm_file::mtm_read(SMODFILE, status, say);
         // A grid that failed its checks is not loaded.
         if (status != 0) {
             clear_model();
             return;
         }
-        mtm_file::mtd_stns(file_util::sibling_name(SMODFILE, ".MTD"), status);
+        mtm_file::mtd_stns(data_file_of(SMODFILE), status, sayData);
         if (status != 0) {
             clear_model();
             return;
@@ -173,18 +186,14 @@ void get_model_data(std::string_view sPath, int32_t& status) {
         }
     } else {
         clear_model();
-        log_file::sError[0] = "ERROR: Did not recognize file-name extension in";
-        log_file::sError[1] = name;
-        log_file::logerr(2);
+        say({{"ERROR: Did not recognize file-name extension in", name}});
         status = 1;
         return;
     }
 
     // No data to draw: the model is not kept.
     const auto no_data = [&] {
-        log_file::sError[0] = "ERROR: Did not recover any valid data from";
-        log_file::sError[1] = name;
-        log_file::logerr(2);
+        say({{"ERROR: Did not recover any valid data from", name}});
         clear_model();
         status = 1;
     };
@@ -271,7 +280,7 @@ void get_model_data(std::string_view sPath, int32_t& status) {
     drop_duplicate_plot_data(ist);
 }
 
-void get_plot_data(std::string_view sPath, int32_t& status) {
+void get_plot_data(std::string_view sPath, int32_t& status, std::string_view sIfFailed) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
     auto& plt_limits = sections::S.plt_limits;
@@ -288,7 +297,15 @@ void get_plot_data(std::string_view sPath, int32_t& status) {
     parse_cmdline_args(sections::S.cnt_data.SCNTVAR, sections::S.cnt_data.BCNTRES, sections::S.run_options.BAUTO);
     apply_entry_limits();
 
-    get_model_data(SMODFILE, status);
+    {
+        // One report per file read, after its reading: what was met and
+        // what happens next.
+        file_report::collector model(SMODFILE), data(data_file_of(SMODFILE));
+        get_model_data(SMODFILE, status, model.to(), data.to());
+        const std::string_view sOutcome = status == 0 ? std::string_view("Pantero goes on with what could be read.") : sIfFailed;
+        model.report(sOutcome);
+        data.report(sOutcome);
+    }
     if (status != 0) return;
 
     if (!is_set(plt_limits.FSTNLEFT)) plt_limits.FSTNLEFT = mod_data.FSPSTN[0] + static_cast<float>(mod_data.ISTNOFFSET);

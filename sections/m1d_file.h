@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_file.h"
 #include "data_files/ivx_header.h"
 
 namespace sections::m1d_file {
@@ -32,8 +33,9 @@ struct data {
 };
 
 // Status 0 when at least two soundings were read, 1 otherwise (no file,
-// fewer than two soundings).
-void m1d_read(std::string_view SMODFILE, int32_t& status);
+// fewer than two soundings). Every problem met (unreadable values, rows
+// left out, the failure) goes to say as it arises.
+void m1d_read(std::string_view SMODFILE, int32_t& status, const log_file::report_to& say);
 
 // Title-block lines 4 and 5 and gloss lines 1..10 from the KASPERO group of
 // the .ivx of the same name; sets the length unit.

@@ -20,12 +20,6 @@ namespace sections::mtm_file {
 
 namespace {
 
-void report(std::initializer_list<std::string> lines) {
-    int32_t n = 0;
-    for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = str_util::cut(l, 128);
-    log_file::logerr(n);
-}
-
 bool is_comment(std::string_view s) {
     const char c = s.empty() ? ' ' : s[0];
     return c == '!' || c == '\\' || c == '/' || c == '"';
@@ -33,7 +27,7 @@ bool is_comment(std::string_view s) {
 
 }  // namespace
 
-void mtm_read(std::string_view sPath, int32_t& status) {
+void mtm_read(std::string_view sPath, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
     status = 0;
@@ -45,7 +39,7 @@ void mtm_read(std::string_view sPath, int32_t& status) {
     log_file::logtext(SMTMFILE);
     std::ifstream in(SMTMFILE, std::ios::binary);
     if (!in) {
-        report({"ERROR in opening " + SMTMFILE});
+        say({{"ERROR in opening " + SMTMFILE}});
         status = 2;
         return;
     }
@@ -60,7 +54,7 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         }
     }
     if (!bHeaderEnd) {
-        report({"ERROR: unexpectedly reached end of " + name, "without finding column labels."});
+        say({{"ERROR: unexpectedly reached end of " + name, "without finding column labels."}});
         status = 1;
         return;
     }
@@ -78,7 +72,7 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         int32_t nval = 0, ist = 0;
         getcolumnr8(rec, kMissing, 10, nval, v, ist);
         if (ist != 0) {
-            report({"ERROR while reading data from line " + str_util::str_write_i4(iLine), shown});
+            say({{"ERROR while reading data from line " + str_util::str_write_i4(iLine), shown}});
             bError = true;
             continue;
         }
@@ -129,16 +123,16 @@ void mtm_read(std::string_view sPath, int32_t& status) {
         for (int32_t k = mod_data.IJBEG[c]; k < mod_data.IJBEG[c] + mod_data.NYP[c]; ++k) {
             const float r = mod_data.FRPM[static_cast<std::size_t>(k - 1)];
             if (r < 1.0e-9f || r > 9.9e9f) {
-                report({"ERROR: Inversion model resistivity near (" +
+                say({{"ERROR: Inversion model resistivity near (" +
                         two_decimals(static_cast<double>(mod_data.FSM[c]) + mod_data.ISTNOFFSET) + ", " +
                         two_decimals(mod_data.FZPM[static_cast<std::size_t>(k - 1)]) + ") = " + two_decimals(r) +
-                        " is invalid."});
+                        " is invalid."}});
                 bError = true;
                 break;
             }
         }
     }
-    if (node_grid_out_of_order()) bError = true;
+    if (node_grid_out_of_order(say)) bError = true;
     const int32_t nyp1 = mod_data.NM >= 1 ? mod_data.NYP[0] : 0;
     nodes_to_cells(false);
     if (bError) {
@@ -149,7 +143,7 @@ void mtm_read(std::string_view sPath, int32_t& status) {
                       " array of model values input from " + name);
 }
 
-void mtd_stns(std::string_view sPath, int32_t& status) {
+void mtd_stns(std::string_view sPath, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
     status = 0;
@@ -159,13 +153,13 @@ void mtd_stns(std::string_view sPath, int32_t& status) {
     log_file::logtext("Scanning " + std::string(str_util::trim_right(name)) + " to get data coverage.");
     mod_data.NPSTN = 0;
     if (!file_util::resolve_case(SMTDFILE)) {
-        report({"ERROR: could not find", SMTDFILE});
+        say({{"ERROR: could not find", SMTDFILE}});
         status = 1;
         return;
     }
     std::ifstream in(SMTDFILE, std::ios::binary);
     if (!in) {
-        report({"ERROR while opening", SMTDFILE});
+        say({{"ERROR while opening", SMTDFILE}});
         status = 1;
         return;
     }
@@ -180,7 +174,7 @@ void mtd_stns(std::string_view sPath, int32_t& status) {
         if (rec.substr(0, 3).find_first_of("\\/!\"") != std::string::npos) continue;
         double s = 0.0;
         if (!str_util::read_item_r8(rec, s)) {
-            report({"ERROR while reading data from line " + str_util::str_write_i4(iLine), rec});
+            say({{"ERROR while reading data from line " + str_util::str_write_i4(iLine), rec}});
             continue;
         }
         if (std::fabs(s - dPrev) > 10000.0 * real_util::spacing(dPrev)) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <system_error>
+#include <vector>
 
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -110,6 +111,66 @@ int32_t close_hardcopy(const std::string& sName) {
     return 1;
 }
 
+// What a failed Open gives back: Pantero's store (the model, its grid,
+// settings, title block and picks, the file's name) and the survey metadata
+// read with it, as they were when the Open began.
+class loaded_before {
+public:
+    loaded_before()
+        : kept_(sections::S), job_(mdp_data::MdJob), survey_(mdp_data::MdSurvey), unit_(mdp_data::MdUnit),
+          grid_(mdp_data::MdGrid), line_(mdp_data::MdLine), stn_(mdp_data::MdStn), vkr_(mdp_data::MdVkr),
+          gps_(mdp_data::MdGps), orba_(mdp_data::MdOrba), tx_(mdp_data::MdTx), rx_(mdp_data::MdRx),
+          chn_(mdp_data::MdChn) {}
+    void restore() {
+        // A colour table chosen for the model that did not load is replaced
+        // by the one the kept section was drawn with.
+        const bool bTable = sections::S.cnt_data.SCLRFILE != kept_.cnt_data.SCLRFILE;
+        sections::S = std::move(kept_);
+        if (bTable) cft_data::cft_initialize(sections::S.cnt_data.SCLRFILE, log_file::shown);
+        mdp_data::MdJob = job_, mdp_data::MdSurvey = survey_, mdp_data::MdUnit = unit_, mdp_data::MdGrid = grid_;
+        mdp_data::MdLine = line_, mdp_data::MdStn = stn_, mdp_data::MdVkr = vkr_, mdp_data::MdGps = gps_;
+        mdp_data::MdOrba = orba_, mdp_data::MdTx = tx_, mdp_data::MdRx = rx_, mdp_data::MdChn = chn_;
+    }
+
+private:
+    store kept_;
+    mdd_data::Job_MD job_;
+    mdd_data::Survey_MD survey_;
+    mdd_data::Unit_MD unit_;
+    mdd_data::Grid_MD grid_;
+    mdd_data::Line_MD line_;
+    mdd_data::Stn_MD stn_;
+    mdd_data::Vkr_MD vkr_;
+    mdd_data::Gps_MD gps_;
+    mdd_data::Orba_MD orba_;
+    mdd_data::Tx_MD tx_;
+    mdd_data::Rx_MD rx_;
+    mdd_data::Ch_MD chn_;
+};
+
+// The SEG-Y export's place among the export kinds (after IEXPORT's 1..6).
+constexpr int32_t kSegyExport = 7;
+
+// The line the main window's status bar keeps after an export: the files it
+// wrote, or that it wrote none (a box before it said why, unless the user
+// cancelled). The export's own lines go to its child window, which closes
+// when it is done, or to a log the section is drawn over.
+void say_exported(int32_t kind, const std::vector<std::string>& written, int32_t IERROR) {
+    static constexpr std::string_view kNames[] = {"Printer", "WMF", "PNG", "Surfer", "Geosoft", "CSV", "SEG-Y"};
+    const std::string_view what = kind >= 1 && kind <= kSegyExport ? kNames[kind - 1] : std::string_view("The");
+    std::string line;
+    if (IERROR != 0 || written.empty()) {
+        line = std::string(what) + (kind == 1 ? " output: nothing was printed." : " export: no file was written.");
+    } else if (kind == 1) {
+        line = "Sent the section to the printer as " + short_name(written[0]) + ".";
+    } else {
+        line = "Wrote " + (written.size() == 1 ? std::string() : std::to_string(written.size()) + " files: ");
+        for (std::size_t i = 0; i < written.size(); ++i) line += (i == 0 ? "" : ", ") + short_name(written[i]);
+        line += ".";
+    }
+    kit::WindowOutStatusBar(1, line);
+}
+
 void geosoft_on_exit() {
     if (!sections::S.run_options.BEXPORTGEOSOFT) return;
     sections::S.run_options.BEXPORTGEOSOFT = false;
@@ -127,31 +188,43 @@ void geosoft_on_exit() {
 
 void file_menu(int32_t IMENU, std::string& SMODFILE, bool& BAUTO, int32_t& IERROR) {
     IERROR = 0;
-    SMODFILE.clear();
+    std::string SNEWFILE;
+    if (IMENU == 40002) IERROR = get_file(false, kExt, SNEWFILE);
+    // A cancelled selector leaves the section as it was.
+    if (IERROR != 0) return;
+    const bool bHadModel = model_loaded();
+    const std::string SOLDFILE = SMODFILE;
+    const std::string sIfFailed =
+        bHadModel ? "No model was loaded: the section of " + short_name(SOLDFILE) + " stays as it was."
+                  : std::string("No model was loaded.");
+    loaded_before before;
     BAUTO = false;
-    if (IMENU == 40002) IERROR = get_file(false, kExt, SMODFILE);
+    get_plot_data(SNEWFILE, IERROR, sIfFailed);
     if (IERROR == 0) {
-        get_plot_data(SMODFILE, IERROR);
-        if (IERROR == 0) {
-            int32_t ist = 0;
-            scrn_plot::plt_initialize_section(ist);
-            scrn_plot::plt_model_section(ist);
-            return;
-        }
+        SMODFILE = SNEWFILE;
+        int32_t ist = 0;
+        scrn_plot::plt_initialize_section(ist);
+        scrn_plot::plt_model_section(ist);
+        return;
     }
-    // A cancelled or failed Open leaves no model: nothing stale can be
-    // drawn or exported under the new name.
-    SMODFILE.clear();
-    mod_data::clear_model();
+    // A failed Open leaves what was loaded before: its model, settings,
+    // picks and metadata, drawn again as they were.
+    before.restore();
     log_file::logtext_reset();
+    if (!model_loaded()) return;
+    int32_t ist = 0;
+    scrn_plot::plt_set_windows(ist);
+    scrn_plot::plt_model_section(ist);
 }
 
 void export_plot(std::string_view sModFile, int32_t& IERROR) {
     IERROR = 0;
+    const int32_t kind = sections::S.run_options.IEXPORT;
     // Limits changed since the model was loaded can make a page no picture
     // holds: nothing is exported then.
     if (check_page_size() != 0) {
         IERROR = 1;
+        say_exported(kind, {}, IERROR);
         return;
     }
     const std::string SMODFILE(str_util::trim_right(sModFile));
@@ -169,32 +242,38 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
     base += sections::S.cnt_data.BCNTRES ? "R" : "P";
 
     int32_t ist = 0;
-    switch (sections::S.run_options.IEXPORT) {
+    std::vector<std::string> written;
+    switch (kind) {
     case 1:
         scrn_plot::plt_initialize_hardcopy(1, "", base + ".plt", IERROR);
         if (IERROR == 0) scrn_plot::plt_model_section(ist);
         if (IERROR == 0) IERROR = close_hardcopy(base + ".plt");
+        if (IERROR == 0) written = {base + ".plt"};
         break;
     case 2:
     case 3: {
-        const std::string ext = sections::S.run_options.IEXPORT == 2 ? ".wmf" : ".png";
-        scrn_plot::plt_initialize_hardcopy(sections::S.run_options.IEXPORT, folder + base + ext, base + ext, IERROR);
+        const std::string ext = kind == 2 ? ".wmf" : ".png";
+        scrn_plot::plt_initialize_hardcopy(kind, folder + base + ext, base + ext, IERROR);
         if (IERROR == 0) scrn_plot::plt_model_section(ist);
         if (IERROR == 0) IERROR = close_hardcopy(base + ext);
+        if (IERROR == 0) written = {base + ext};
         break;
     }
     case 4:
-    case 5: {
+    case 5:
+    case 6: {
         // The files of an export belong together: all are written or none.
         export_set set;
-        if (sections::S.run_options.IEXPORT == 4)
+        if (kind == 4)
             srf_plot::srf_export(SMODFILE, IERROR);
-        else
+        else if (kind == 5)
             gs_plot::gs_export(SMODFILE, IERROR);
+        else
+            csv_export(SMODFILE, IERROR);
         if (set.commit() != 0 && IERROR == 0) IERROR = 2;
+        if (IERROR == 0) written = set.written();
         break;
     }
-    case 6: csv_export(SMODFILE, IERROR); break;
     default:
         log_file::sError[0] = "ERROR: unknown hardcopy plot type in Export_Plot.";
         log_file::logerr(1);
@@ -206,6 +285,7 @@ void export_plot(std::string_view sModFile, int32_t& IERROR) {
     kit::IGrInit("P");
     scrn_plot::plt_set_windows(ist);
     scrn_plot::plt_model_section(ist);
+    say_exported(kind, written, IERROR);
 }
 
 void pantero() {
@@ -249,7 +329,7 @@ void pantero() {
     if (get_file(true, kExt, run_options.SMODFILE) != 0) stop_program(1);
     set_title(run_options.SMODFILE, true);
     cl_arg_parse(run_options.BEXPORTGEOSOFT, IERROR);
-    get_plot_data(run_options.SMODFILE, IERROR);
+    get_plot_data(run_options.SMODFILE, IERROR, "No model was loaded: Pantero ends.");
     if (IERROR != 0) stop_program(1);
     // An automatic run that was asked for an export it does not know makes
     // none, rather than another one in its place.
@@ -286,8 +366,10 @@ void pantero() {
             case 40002:
                 if (!keep_or_drop_work(run_options.SMODFILE, false)) break;
                 file_menu(IMENU, run_options.SMODFILE, run_options.BAUTO, IERROR);
-                set_title(run_options.SMODFILE, IERROR == 0);
-                sections::S.mde_file.SSETTINGSSAVED = mde_file::settings_now();
+                set_title(run_options.SMODFILE, model_loaded());
+                // A new model's settings are as its file holds them; after a
+                // failed Open the kept model's unsaved edits stay unsaved.
+                if (IERROR == 0) sections::S.mde_file.SSETTINGSSAVED = mde_file::settings_now();
                 break;
             case 40019:
                 verify_plot_limits(IERROR);
@@ -314,7 +396,9 @@ void pantero() {
             case 40001: run_options.IEXPORT = 5, export_plot(run_options.SMODFILE, IERROR); break;
             case 40018: {
                 const auto iext = static_cast<std::size_t>(file_util::index_fext(run_options.SMODFILE));
-                segy_file::segy_write(run_options.SMODFILE.substr(0, iext) + ".segy", IERROR);
+                const std::string sSegy = run_options.SMODFILE.substr(0, iext) + ".segy";
+                segy_file::segy_write(sSegy, IERROR);
+                say_exported(kSegyExport, {sSegy}, IERROR);
                 break;
             }
             case 40015:

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "common/log_file.h"
+
 namespace sections {
 
 // ---- the program
@@ -17,8 +19,16 @@ void file_menu(int32_t IMENU, std::string& SMODFILE, bool& BAUTO, int32_t& IERRO
 void export_plot(std::string_view SMODFILE, int32_t& IERROR);
 
 // ---- loading
-void get_plot_data(std::string_view SMODFILE, int32_t& status);
-void get_model_data(std::string_view SMODFILE, int32_t& status);
+// The problems met reading the model file (and the data file beside a 2-D
+// model) are shown once the file is read, one box per file: with
+// "Pantero goes on with what could be read." after a read that succeeded,
+// with sIfFailed (what happens now) after one that failed.
+void get_plot_data(std::string_view SMODFILE, int32_t& status,
+                   std::string_view sIfFailed = "No model was loaded.");
+// The problems of the model file go to say, those of the data file beside a
+// 2-D model (.ipd, .mtd) to sayData.
+void get_model_data(std::string_view SMODFILE, int32_t& status, const log_file::report_to& say,
+                    const log_file::report_to& sayData);
 void choose_res_or_ip(std::string& SCNTVAR, bool& BCNTRES, int32_t& status);
 
 // ---- tidying

@@ -15,14 +15,10 @@ std::string two_decimals(double value) {
     return std::string(str_util::trim(fortran_format::write("(F0.2)", {value}).value_or("*")));
 }
 
-bool node_grid_out_of_order() {
+bool node_grid_out_of_order(const log_file::report_to& say) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
-    const auto report = [](std::initializer_list<std::string> lines) {
-        int32_t n = 0;
-        for (const auto& l : lines) log_file::sError[static_cast<std::size_t>(n++)] = str_util::cut(l, 128);
-        log_file::logerr(n);
-    };
+    const auto report = [&](std::initializer_list<std::string> lines) { say({std::vector<std::string>(lines)}); };
     bool bError = false;
     for (int32_t i = 1; i < mod_data.NM; ++i) {
         const auto c = static_cast<std::size_t>(i);

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "common/log_file.h"
+
 namespace sections {
 
 // Turns node columns 1..NM of mod_data into NM - 1 plot columns midway
@@ -14,10 +16,10 @@ namespace sections {
 // the rows both hold. Sets NPM and NPXL.
 void nodes_to_cells(bool bIP);
 
-// Reports node columns whose stations do not increase and rows whose
-// elevations do not fall within a column (one error box each); whether any
+// Hands say a message for each node column whose station does not increase
+// and each row whose elevation does not fall within a column; whether any
 // was found.
-bool node_grid_out_of_order();
+bool node_grid_out_of_order(const log_file::report_to& say);
 
 // A number with two decimals and no leading blanks.
 std::string two_decimals(double value);

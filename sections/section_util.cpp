@@ -54,6 +54,9 @@ int32_t export_set::commit() {
     int32_t iFailed = -1;
     std::string sErr;
     const int32_t status = texts.empty() ? 0 : file_rewrite::rewrite_files(texts, iFailed, sErr);
+    written_.clear();
+    if (status == 0)
+        for (const file_rewrite::file_text& t : texts) written_.push_back(t.sPath);
     if (status != 0) {
         const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
         report_export_failure(i < files_.size() ? files_[i].sPath : std::string(),

@@ -29,12 +29,16 @@ public:
     export_set(const export_set&) = delete;
     export_set& operator=(const export_set&) = delete;
     int32_t commit();
+    // The paths the last commit put in place, in the order they were made
+    // (none when it failed).
+    [[nodiscard]] const std::vector<std::string>& written() const { return written_; }
 
 private:
     struct file {
         std::string sPath, sContent, sOpenText;
     };
     std::vector<file> files_;
+    std::vector<std::string> written_;
     export_set* outer_;
     friend int32_t put_export_file(const std::string&, std::string_view, std::string_view);
 };

@@ -355,7 +355,7 @@ const std::vector<outcome> kOutcomes{
 
     {"pantero",  "empty",               1, "At least 2 stations are required.",                              false},
     {"pantero",  "binary",              1, "ERROR reading real*8",                                           false},
-    {"pantero",  "truncated",           0, "",                                                                true},
+    {"pantero",  "truncated",           0, "Skipped 1 rows without a station",                               true},
     {"pantero",  "huge_line",           0, "",                                                                true},
     {"pantero",  "nan_inf",             0, "cannot be a resistivity",                                        true},
     {"pantero",  "folder_for_file",     1, "(a folder, not a file)",                                         false},

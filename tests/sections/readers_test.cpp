@@ -28,7 +28,7 @@ protected:
     }
     void load(const std::string& file, int32_t want_status = 0) {
         int32_t st = -1;
-        get_model_data(file, st);
+        get_model_data(file, st, log_file::shown, log_file::shown);
         ASSERT_EQ(st, want_status) << file;
     }
 };
@@ -45,7 +45,7 @@ TEST_F(Readers, M1dColumnsPixelsAndOffsets) {
                                 "12445.5,0,1,350.25,-12345,91,50,0,0,0,0,7\n"
                                 "12345.5,0,1,250.25,-12345,100,60,0,0,0,0,7\n");
     int32_t st = -1;
-    m1d_file::m1d_read(f, st);
+    m1d_file::m1d_read(f, st, log_file::shown);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 3);
     EXPECT_EQ(mod_data.NPM, 3);
@@ -86,12 +86,12 @@ TEST_F(Readers, M1dLayersBelowWhatTheDataSeeAreNotDrawn) {
                                   "1,1,1,0,0,80,20,0,0,0,0,2\n"
                                   "2,2,2,10,0,101,15,0,0,0,0,80\n2,2,2,10,0,96,15,0,0,0,0,80\n");
     int32_t st = -1;
-    m1d_file::m1d_read(marked, st);
+    m1d_file::m1d_read(marked, st, log_file::shown);
     ASSERT_EQ(st, 0);
     const auto z = mod_data.FZPM, r = mod_data.FRPM;
     const auto n = mod_data.NYP;
     const int32_t npxl = mod_data.NPXL, nm = mod_data.NM;
-    m1d_file::m1d_read(cut, st);
+    m1d_file::m1d_read(cut, st, log_file::shown);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(mod_data.NPXL, 5);
     EXPECT_EQ(npxl, mod_data.NPXL);
@@ -103,19 +103,19 @@ TEST_F(Readers, M1dLayersBelowWhatTheDataSeeAreNotDrawn) {
 
 TEST_F(Readers, M1dLabelsAndDefaultOrder) {
     int32_t st = -1;
-    m1d_file::m1d_read(write("b.mod", "1 5 6 100 10\n1 5 6 90 20\n2 7 6 100 30\n"), st);
+    m1d_file::m1d_read(write("b.mod", "1 5 6 100 10\n1 5 6 90 20\n2 7 6 100 30\n"), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 2);
     EXPECT_FLOAT_EQ(mod_data.FRPM[2], 30.0f);
-    m1d_file::m1d_read(write("c.m1d", "Stn Easting Northing Zinv ResInv\n1 5 6 100 10\n2 7 6 100 30\n"), st);
+    m1d_file::m1d_read(write("c.m1d", "Stn Easting Northing Zinv ResInv\n1 5 6 100 10\n2 7 6 100 30\n"), st, log_file::shown);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(box_holds("ERROR: Missing expected column labels in line 1"));
     EXPECT_EQ(mod_data.NPXL, 0);
-    m1d_file::m1d_read(write("d.m1d", "ZINV RESINV STATION EASTING NORTHING\n100 10 1 5 6\n90 20 2 7 6\n"), st);
+    m1d_file::m1d_read(write("d.m1d", "ZINV RESINV STATION EASTING NORTHING\n100 10 1 5 6\n90 20 2 7 6\n"), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_FLOAT_EQ(mod_data.FSM[1], 2.0f);
     EXPECT_FLOAT_EQ(mod_data.FZPM[1], 90.0f);
-    m1d_file::m1d_read(write("e.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n"), st);
+    m1d_file::m1d_read(write("e.m1d", "Station East North Zinv ResInv\n1 5 6 100 10\n"), st, log_file::shown);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(mod_data.NPM, 0);
     EXPECT_EQ(mod_data.NPXL, 0);
@@ -266,7 +266,7 @@ TEST_F(Readers, MtmColumnsOfManyNodes) {
     for (int s : {100, 200})
         for (int k = 0; k < 200; ++k) t += std::to_string(s) + ",0,0," + std::to_string(-k) + ",0,0,0,0,10\n";
     int32_t st = -1;
-    mtm_file::mtm_read(write("deep.mtm", t), st);
+    mtm_file::mtm_read(write("deep.mtm", t), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 2);
     EXPECT_EQ(mod_data.NPM, 1);
@@ -324,7 +324,7 @@ TEST_F(Readers, MtmGridIntoCells) {
 TEST_F(Readers, MtmWithoutVindoBlockUsesDefaults) {
     const std::string f = write("n.mtm", "header line\n/\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n");
     int32_t st = 0;
-    mtm_file::mtm_read(f, st);
+    mtm_file::mtm_read(f, st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NPM, 1);
     sections::S.cnt_data.IMODHDR = 4;
@@ -431,7 +431,7 @@ TEST_F(Readers, M1dLineOfAnyLength) {
     for (int s = 1; s <= 4097; ++s)
         for (int k = 0; k < 128; ++k) t += std::to_string(s) + " 0 0 " + std::to_string(-k) + " 10\n";
     int32_t st = -1;
-    m1d_file::m1d_read(write("big.m1d", t), st);
+    m1d_file::m1d_read(write("big.m1d", t), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 4097);
     EXPECT_EQ(mod_data.NPXL, 4097 * 128);
@@ -444,7 +444,7 @@ TEST_F(Readers, M1dLineOfAnyLength) {
     // One row per sounding.
     t.clear();
     for (int s = 1; s <= 5000; ++s) t += std::to_string(s) + " 0 0 0 10\n";
-    m1d_file::m1d_read(write("wide.m1d", t), st);
+    m1d_file::m1d_read(write("wide.m1d", t), st, log_file::shown);
     EXPECT_EQ(mod_data.NM, 5000);
     EXPECT_EQ(mod_data.NPXL, 5000);
     EXPECT_TRUE(boxes().empty());
@@ -460,12 +460,12 @@ TEST_F(Readers, OneSoundingIsRefused) {
 
 TEST_F(Readers, NodesWithoutAStationAreSkipped) {
     int32_t st = -1;
-    mtm_file::mtm_read(write("m.mtm", "/\n*,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n"), st);
+    mtm_file::mtm_read(write("m.mtm", "/\n*,0,0,10,0,0,0,0,10\n100,0,0,10,0,0,0,0,10\n200,0,0,10,0,0,0,0,10\n"), st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 2);
     sections::ipm_file::ipm_read(write("i.ipm", "-1e32,0,0,10,0,0,0,0,0,0,10,1,1,1\n100,0,0,10,0,0,0,0,0,0,10,1,1,1\n"
                                                 "200,0,0,10,0,0,0,0,0,0,10,1,1,1\n"),
-                                 -1.0e35f, 1.0e35f, st);
+                                 -1.0e35f, 1.0e35f, st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(mod_data.NM, 2);
 }

@@ -138,7 +138,7 @@ TEST_F(Load, LineGeometryAndTypicalIntervals) {
     // East-running line 100 units per station, one column folding back.
     const std::string f = m1d({{100, 1000, 0}, {110, 1100, 0}, {120, 1090, 20}, {130, 1300, 0}});
     int32_t st = 0;
-    get_model_data(f, st);
+    get_model_data(f, st, log_file::shown, log_file::shown);
     ASSERT_EQ(st, 0);
     EXPECT_FLOAT_EQ(sections::S.plt_limits.FAZIMUTH, 90.0f);
     EXPECT_FLOAT_EQ(mod_data.FHM[0], 100.0f);
@@ -155,7 +155,7 @@ TEST_F(Load, AzimuthSnapsNearTheAxes) {
     const double a = survey_geometry::radians(3.13);
     const std::string f = m1d({{0, 0, 0}, {100, 1000 * std::sin(a), 1000 * std::cos(a)}});
     int32_t st = 0;
-    get_model_data(f, st);
+    get_model_data(f, st, log_file::shown, log_file::shown);
     ASSERT_EQ(st, 0);
     EXPECT_NEAR(sections::S.plt_limits.FAZIMUTH, 3.2f, 1e-5);
     EXPECT_FLOAT_EQ(mod_data.FHM[1], 1000.0f);
@@ -164,7 +164,7 @@ TEST_F(Load, AzimuthSnapsNearTheAxes) {
 TEST_F(Load, IdenticalCoordinatesFallBackToStations) {
     const std::string f = m1d({{100, 5, 5}, {120, 5, 5}, {140, 5, 5}});
     int32_t st = 0;
-    get_model_data(f, st);
+    get_model_data(f, st, log_file::shown, log_file::shown);
     ASSERT_EQ(st, 0);
     EXPECT_EQ(mod_data.NPM, 3);
     EXPECT_FLOAT_EQ(mod_data.FHM[2], 140.0f);
@@ -246,16 +246,16 @@ TEST_F(Load, ExportsAndTheOpenCommand) {
     EXPECT_NE(st, 0);
     EXPECT_TRUE(box_holds("ERROR: unknown hardcopy plot type in Export_Plot."));
     EXPECT_TRUE(logged("Hardcopy plot output failed."));
-    // A cancelled Open drops the model.
+    // A cancelled Open keeps the model it was asked over.
     std::string file = path("ex.m1d");
-    bool bauto = true;
+    bool bauto = false;
+    const int32_t nm = mod_data.NM, npxl = mod_data.NPXL;
     kit::script::file_cancel();
     file_menu(40002, file, bauto, st);
     EXPECT_EQ(st, 1);
-    EXPECT_TRUE(file.empty());
-    EXPECT_FALSE(bauto);
-    EXPECT_EQ(mod_data.NM, 0);
-    EXPECT_EQ(mod_data.NPXL, 0);
+    EXPECT_EQ(file, path("ex.m1d"));
+    EXPECT_EQ(mod_data.NM, nm);
+    EXPECT_EQ(mod_data.NPXL, npxl);
 }
 
 }  // namespace
