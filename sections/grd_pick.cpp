@@ -268,8 +268,10 @@ void grd_patch_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float
     if (std::fabs(c6) > 100.0f * sp) {
         const float r = std::sqrt(c6 * c6 + (c5 - c4) * (c5 - c4));
         const float th = std::atan((r + c4 - c5) / c6);
+        // The principal axes are (cos th, -sin th) and the normal to it
+        // (sin th, cos th); (cos th, sin th) would be neither.
         ct = std::cos(th);
-        st = std::sin(th);
+        st = -std::sin(th);
     } else {
         ++IERRCOUNT;
     }
@@ -286,7 +288,7 @@ float fzpv_test(float X, float Y, std::span<const float> FPV) {
     return FPV[0] + X * (FPV[1] + FPV[3] * X + FPV[5] * Y) + Y * (FPV[2] + FPV[4] * Y);
 }
 
-void pv1_test(int32_t& status) {
+float pv1_test(int32_t& status) {
     status = 0;
     static constexpr std::array<float, 9> FXD = {-1, 0, 1, -1, 0, 1, -1, 0, 1};
     static constexpr std::array<float, 9> FYD = {-1, -1, -1, 0, 0, 0, 1, 1, 1};
@@ -297,7 +299,7 @@ void pv1_test(int32_t& status) {
     float xo = 0, yo = 0, dx = 0, dy = 0, zm = 0;
     int32_t nerr = 0;
     grd_patch_maxxyz(w, 1.0f, 1.0f, xo, yo, dx, dy, zm, nerr);
-    [[maybe_unused]] const float angle = survey_geometry::degrees(std::atan2(dy, dx));
+    return survey_geometry::degrees(std::atan2(dy, dx));
 }
 
 }  // namespace grd_pick

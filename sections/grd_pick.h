@@ -54,7 +54,10 @@ void bsl_p2interp(float F1, float F2, float F3, float H, float& FRTEST, float& F
 void grd_patch_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& FYOFF, float& FDZDX, float& FDZDY,
                       float& FZMAX, int32_t& IERRCOUNT);
 float fzpv_test(float X, float Y, std::span<const float> FPV);
-void pv1_test(int32_t& status);
+// The patch fit's self-test on a quadratic surface peaking at the centre
+// node: the direction (degrees anticlockwise from the grid's x axis) the fit
+// gives the contact there.
+float pv1_test(int32_t& status);
 // The gap between a 4-byte real and its neighbour (never below 2^-126).
 float spacing(float v);
 

@@ -148,8 +148,24 @@ TEST_F(PickTest, VertexSortAndPatchFit) {
     EXPECT_NEAR(zm, 1.0f, 1e-5);
     // The weaker curvature runs along x.
     EXPECT_NEAR(std::fabs(vx), 1.0f, 1e-5);
-    grd_pick::pv1_test(st);
+}
+
+// The self-test's surface z = a + c4 x^2 + c5 y^2 + c6 x y peaks at the
+// centre; a contact there runs along the principal axis of the weaker
+// curvature: the eigenvector of [[c4, c6/2], [c6/2, c5]] whose eigenvalue
+// is the smaller in size, at 0.5 atan2(c6, c4 - c5) from x (or a right
+// angle from it), read as a line, so modulo 180 degrees.
+TEST_F(PickTest, SelfTestFindsTheWeakerPrincipalAxis) {
+    const double c4 = -0.0717478, c5 = -0.2348956, c6 = 0.1929604;
+    const double mean = (c4 + c5) / 2, r = std::hypot((c4 - c5) / 2, c6 / 2);
+    const double theta = 0.5 * std::atan2(c6, c4 - c5);  // the axis of eigenvalue mean + r
+    const double weaker = std::fabs(mean + r) < std::fabs(mean - r) ? theta : theta + std::acos(0.0);
+    const double want = std::fmod(weaker * 180.0 / std::acos(-1.0) + 360.0, 180.0);
+    int32_t st = 1;
+    const double got = std::fmod(static_cast<double>(grd_pick::pv1_test(st)) + 360.0, 180.0);
     EXPECT_EQ(st, 0);
+    EXPECT_NEAR(got, want, 1e-3);
+    EXPECT_NEAR(want, 24.89, 0.01);  // the closed form itself, worked by hand
 }
 
 class WatershedTest : public SectionTest {};
