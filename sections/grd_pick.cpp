@@ -131,6 +131,13 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
     auto at = [&](int32_t i, int32_t j) {
         return FDZG[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(NXG) + static_cast<std::size_t>(i - 1)];
     };
+    // A ridge of |gradient| far below the section's strongest is the
+    // rounding of a flat stretch of model, not a contact: a flat layer
+    // would otherwise be picked at every node.
+    float top = 0.0f;
+    for (const float g : FDZG.first(static_cast<std::size_t>(NXG) * static_cast<std::size_t>(NYG)))
+        if (g > top && std::isfinite(g)) top = g;
+    const float floor = std::max(kNoGradient, 1.0e-5f * top);
     int32_t count = 0;
     for (int pass = 1; pass <= 2; ++pass) {
         count = 0;
@@ -143,7 +150,7 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
                 w.FA1 = w.FA2, w.FB1 = w.FB2, w.FC1 = w.FC2;
                 w.FA2 = w.FA3, w.FB2 = w.FB3, w.FC2 = w.FC3;
                 w.FA3 = at(i + 1, j - 1), w.FB3 = at(i + 1, j), w.FC3 = at(i + 1, j + 1);
-                if (!(w.FB2 >= 0.0f)) continue;
+                if (!(w.FB2 > floor)) continue;
                 const float lo = std::min({w.FA1, w.FA2, w.FA3, w.FB1, w.FB2, w.FB3, w.FC1, w.FC2, w.FC3});
                 if (!(lo >= missing_value::FSET_ABOVE)) continue;
                 int32_t ilevel = 0;

@@ -14,6 +14,10 @@
 
 namespace grd_pick {
 
+// The |gradient| (log10 units per unit length) below which a node has no
+// gradient: the view leaves it blank and the picking passes it over.
+inline constexpr float kNoGradient = 1.0e-6f;
+
 struct Pick_Rec {
     int32_t IXPICK = 0;  // grid column of the window centre
     int32_t JYPICK = 0;  // grid row (row 1 at the bottom)

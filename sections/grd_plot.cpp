@@ -78,7 +78,10 @@ void view_thin_labels(View& v) {
 void view_set_window(View& v) {
     const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
     const float a = (w > 10 && h > 10) ? static_cast<float>(h) / static_cast<float>(w) : 0.8f;
-    const float shape = (v.FYVIEWMAX - v.FYVIEWMIN) / (v.FXVIEWMAX - v.FXVIEWMIN);
+    // The section's own exaggeration (1 at equal scales), so that the view
+    // of a long line is no flatter than the section it reviews.
+    const float exaggeration = sections::S.plt_limits.FXSCALE / sections::S.plt_limits.FYSCALE;
+    const float shape = (v.FYVIEWMAX - v.FYVIEWMIN) / (v.FXVIEWMAX - v.FXVIEWMIN) * exaggeration;
     constexpr float kMarginsX = View::FVIEWMARGINLEFT + View::FVIEWMARGINRIGHT;
     constexpr float kMarginsY = View::FVIEWMARGINBOTTOM + View::FVIEWMARGINTOP;
     v.FVIEWPAGEWIDTH = 24.0f;
@@ -137,14 +140,32 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(v, 6.0f);
     float gx = 0, gy = 0;
+    // On a window marks stay a few pixels apart and station numbers a line
+    // and a half of text, as on the section: a long line's would run
+    // together.
+    const float apart = v.FPIXPERCM > 0.0f && !kit::hardcopy_open() ? 6.0f / v.FPIXPERCM : 0.0f;
+    float lastColumn = 0.0f;
+    bool bColumn = false;
     for (int32_t c = 0; c < mod_data.NPM; ++c) {
         const auto cc = static_cast<std::size_t>(c);
         if (!(xmin <= mod_data.FHPM[cc] && mod_data.FHPM[cc] <= xmax)) continue;
+        float lastRow = 0.0f;
+        bool bRow = false, bMarked = false;
         for (int32_t p = mod_data.IJBEG[cc]; p <= mod_data.IJEND[cc] && p >= 1; ++p) {
             const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
             if (!(ymin <= z && z <= ymax)) continue;
             kit::IPgUnitsToGrUnits(mod_data.FHPM[cc], z, gx, gy);
+            if (apart > 0.0f) {
+                if (bColumn && std::fabs(gx - lastColumn) < apart) break;
+                if (bRow && std::fabs(gy - lastRow) < apart) continue;
+                lastRow = gy;
+                bRow = bMarked = true;
+            }
             kit::IGrMarker(gx, gy, 1);
+        }
+        if (bMarked) {
+            lastColumn = gx;
+            bColumn = true;
         }
     }
     kit::IPgBorder();
@@ -152,15 +173,26 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
     const int32_t s = std::max(sections::S.plt_limits.IPOSTSTEP, 1);
+    bool bPosted = false, bLabelled = false;
+    float lastPost = 0.0f, lastLabel = 0.0f;
     for (int32_t k = 1; k <= mod_data.NPSTN; k += s) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(xmin <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= xmax)) continue;
         kit::IPgUnitsToGrUnits(mod_data.FXPSTN[c], ymax, gx, gy);
-        view_text_size(v, 8.0f);
-        kit::IGrMarker(gx, gy, 1);
+        if (!(apart > 0.0f && bPosted && std::fabs(gx - lastPost) < apart)) {
+            view_text_size(v, 8.0f);
+            kit::IGrMarker(gx, gy, 1);
+            lastPost = gx;
+            bPosted = true;
+        }
         view_label_size(v, 10.0f);
+        if (apart > 0.0f && bLabelled && std::fabs(gx - lastLabel) < 1.5f * d) continue;
         const auto t = str_util::trim_right(mod_data.SSPSTN[c]);
-        if (!t.empty()) kit::WGrTextString(gx, gy + d, t);
+        if (!t.empty()) {
+            kit::WGrTextString(gx, gy + d, t);
+            lastLabel = gx;
+            bLabelled = true;
+        }
     }
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
@@ -215,7 +247,7 @@ void grd_plot_initialize(int32_t& status) {
         status = 1;
         return;
     }
-    for (std::size_t k = 0; k < n; ++k) S.grd_plot.FCFG[k] = grd_data.FDZG[k] > 1.0e-6f ? std::log10(grd_data.FDZG[k]) : kBlank;
+    for (std::size_t k = 0; k < n; ++k) S.grd_plot.FCFG[k] = grd_data.FDZG[k] > grd_pick::kNoGradient ? std::log10(grd_data.FDZG[k]) : kBlank;
     grd_statistics(grd_data.NXG, grd_data.NYG, S.grd_plot.FCFG, S.grd_plot.FCFGMIN, S.grd_plot.FCFGMAX, S.grd_plot.FCFGMEAN, S.grd_plot.FCFGRMS, S.grd_plot.FCFGMAD, status);
     if (status != 0) return;
     S.grd_plot.SCBARLABEL = "|Gradient|";

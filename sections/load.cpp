@@ -326,6 +326,7 @@ void get_plot_data(std::string_view sPath, int32_t& status, std::string_view sIf
         mod_data.ISTNDEC = real_util::nreqdec(mod_data.FSM[0]);
         for (int32_t i = 1; i < mod_data.NM; ++i) mod_data.ISTNDEC = std::max(mod_data.ISTNDEC, real_util::nreqdec(mod_data.FSM[static_cast<std::size_t>(i)]));
     }
+    if (!sections::S.run_options.BAUTO) fit_vertical_scale();
     const float metres = sections::S.plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
     update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, metres, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
     update_tb_text(SMODFILE);
@@ -371,6 +372,7 @@ void get_plot_data(std::string_view sPath, int32_t& status, std::string_view sIf
     check_plot_data(status);
     if (status == 0 && check_page_size() != 0) status = 1;
     if (status == 0) note_narrow_section();
+    if (status == 0) note_flat_section();
 }
 
 }  // namespace sections

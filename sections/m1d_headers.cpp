@@ -52,6 +52,29 @@ bool stepped_layers() {
     return any;
 }
 
+// Where the loops of a line that moves its loop with the sounding lie: the
+// soundings' map positions, less the receiver's offset from its loop
+// (none in and coincident with the loop); a span "from to" where they
+// differ. The group's loop centre is a fixed loop's, 0 in such a file.
+std::string loop_centres(float fxOffset, float fyOffset) {
+    const auto& m = sections::S.mod_data;
+    double e1 = 0, e2 = 0, n1 = 0, n2 = 0;
+    for (int32_t i = 0; i < m.NM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        const double e = static_cast<double>(m.FXM[c]) + m.IXOFFSET - fxOffset;
+        const double n = static_cast<double>(m.FYM[c]) + m.IYOFFSET - fyOffset;
+        if (i == 0 || e < e1) e1 = e;
+        if (i == 0 || e > e2) e2 = e;
+        if (i == 0 || n < n1) n1 = n;
+        if (i == 0 || n > n2) n2 = n;
+    }
+    const auto span = [](double lo, double hi) {
+        const std::string a = T(str_util::str_write_r8(lo, "(F10.1)")), b = T(str_util::str_write_r8(hi, "(F10.1)"));
+        return a == b ? a : a + " to " + b;
+    };
+    return "Centered on " + span(e1, e2) + "E, " + span(n1, n2) + "N";
+}
+
 std::string inversion_title() { return stepped_layers() ? "1D Layered-Model Inversion" : "1D Smooth-Model Inversion"; }
 std::string unit_name() { return sections::S.plt_limits.ILENGTHUNIT == 2 ? "ft" : "m"; }
 
@@ -133,7 +156,10 @@ void get_ivx_nmlst(std::string_view SMODFILE) {
         fill_if_unset(sections::S.plt_text.STBGLOSS[3], sRateLine, LTBGLOSS);
         fill_if_unset(sections::S.plt_text.STBGLOSS[4], " ", LTBGLOSS);
     } else {
-        fill_if_unset(sections::S.plt_text.STBGLOSS[2], "Centered on " + T(sXC) + "E, " + T(sYC) + "N", LTBGLOSS);
+        const float dx = ISURVEYTYPE == 2 ? K.XRXOFFSET : 0.0f, dy = ISURVEYTYPE == 2 ? K.YRXOFFSET : 0.0f;
+        fill_if_unset(sections::S.plt_text.STBGLOSS[2],
+                      sections::S.mod_data.NM >= 1 ? loop_centres(dx, dy) : "Centered on " + T(sXC) + "E, " + T(sYC) + "N",
+                      LTBGLOSS);
         fill_if_unset(sections::S.plt_text.STBGLOSS[3], sRampLine, LTBGLOSS);
         fill_if_unset(sections::S.plt_text.STBGLOSS[4], sRateLine, LTBGLOSS);
     }

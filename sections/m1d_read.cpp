@@ -150,8 +150,8 @@ void m1d_read(std::string_view sPath, int32_t& status, const log_file::report_to
         log_file::logtext(str_util::str_write_i4(mod_data.NM) + " stations with a total of " + str_util::str_write_i4(mod_data.NPXL) +
                           " points have been read.");
     } else {
-        log_file::logtext("ERROR: At least 2 stations are required.");
-        // Also reported: a run without a screen has no other way to say why it ended.
+        // Reported, so that it reaches the log, the error file and the box
+        // (a run without a screen has no other way to say why it ended).
         say({{"ERROR: At least 2 stations are required.",
               name + " gives " + std::to_string(mod_data.NM) + (mod_data.NM == 1 ? " station." : " stations.")}});
         mod_data.NPXL = 0;

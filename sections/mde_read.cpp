@@ -35,6 +35,7 @@ void restore_defaults(float& fLineAzimuth) {
     plt_limits.FELVMIN = plt_limits.FELVMAX = plt_limits.FELVINC = mod_data::kMissing;
     plt_limits.FXSCALE = 10000.0f;
     plt_limits.FYSCALE = plt_limits.FXSCALE;
+    plt_limits.BYSCALESET = false;
     plt_limits.FYSIZE = 0.0f;
     sections::S.cnt_data.BDRAWTOPO = true;
     sections::S.cnt_data.SCNTVAR = "Resistivity";
@@ -222,7 +223,10 @@ void mde_parse(int32_t irecord, std::string_view SRECORD, float& fLineAzimuth, i
     if (contains(key, "TBREF")) return set(plt_text.STBTEXT[5], SVALUE, LTBTEXT);
     if (contains(key, "TBGLOSS")) return indexed_text(plt_text.STBGLOSS, plt_text.NTBGLOSS, index(), SVALUE, LTBGLOSS);
     if (contains(key, "XSCALE")) return real(plt_limits.FXSCALE);
-    if (contains(key, "YSCALE")) return real(plt_limits.FYSCALE);
+    if (contains(key, "YSCALE")) {
+        plt_limits.BYSCALESET = true;
+        return real(plt_limits.FYSCALE);
+    }
     if (contains(key, "YSIZE")) return real(plt_limits.FYSIZE);
     if (contains(key, "LINE.STN.LEFT")) return real(plt_limits.FSTNLEFT);
     if (contains(key, "LINE.STN.RIGHT")) return real(plt_limits.FSTNRIGHT);

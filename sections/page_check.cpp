@@ -11,6 +11,7 @@
 #include "common/log_file.h"
 #include "common/str_util.h"
 #include "common/str_util_conv.h"
+#include "kit/kit.h"
 #include "sections/mod_data.h"
 #include "sections/pantero.h"
 #include "sections/plt_data.h"
@@ -199,6 +200,62 @@ int32_t check_page_size() {
     refuse_scale(size, "The section is " + number(dz) + " " + unit + " high", "YScale (vertical scale)", plt_limits.FYSCALE, "YScale",
                  scale_for(dz, scrn_plot::kPageMaxSide - scrn_plot::kPageMarginsY));
     return 1;
+}
+
+namespace {
+
+// The page's shape on the main window: height over width of its client
+// area; 0 without a window to draw on.
+double window_shape() {
+    const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
+    return w > 10 && h > 10 ? static_cast<double>(h) / w : 0.0;
+}
+
+// The page's width and height (cm) at the vertical scale fYScale.
+void page_at(float fYScale, double& width, double& height) {
+    const auto& L = sections::S.plt_limits;
+    width = scrn_plot::kPageMarginsX + cm(horizontal_span(), L.FXSCALE);
+    height = std::max(scrn_plot::kPageMarginsY + cm(std::fabs(static_cast<double>(L.FELVMAX) - L.FELVMIN), fYScale),
+                      static_cast<double>(L.FYSIZE));
+}
+
+// Flat: the page shown in the window's shape would fill less than half
+// of the window's height.
+bool flat_on_window(double shape, float fYScale, double& room) {
+    double width = 0, height = 0;
+    page_at(fYScale, width, height);
+    room = shape * width - scrn_plot::kPageMarginsY;
+    return shape > 0.0 && height < 0.5 * shape * width && room > 0.0;
+}
+
+}  // namespace
+
+void fit_vertical_scale() {
+    auto& L = sections::S.plt_limits;
+    const double shape = window_shape(), dz = std::fabs(static_cast<double>(L.FELVMAX) - L.FELVMIN);
+    double room = 0;
+    if (L.BYSCALESET || !(dz > 0.0) || !flat_on_window(shape, L.FYSCALE, room)) return;
+    constexpr double kMostExaggerated = 10.0;
+    const double s = std::max(scale_for(dz, room), static_cast<double>(L.FXSCALE) / kMostExaggerated);
+    if (!(s < static_cast<double>(L.FYSCALE))) return;
+    const float was = L.FYSCALE;
+    L.FYSCALE = static_cast<float>(s);
+    log_file::logtext("The section would be " + number(cm(dz, was)) + " cm high beside its " +
+                      number(cm(horizontal_span(), L.FXSCALE)) + " cm width at YScale = " + number(was) +
+                      ": it is drawn at YScale = " + number(s) + ", " + number(static_cast<double>(L.FXSCALE) / s) +
+                      " times exaggerated, to fit the window (a YScale setting is kept as it is).");
+}
+
+void note_flat_section() {
+    auto& L = sections::S.plt_limits;
+    const double shape = window_shape(), dz = std::fabs(static_cast<double>(L.FELVMAX) - L.FELVMIN);
+    double room = 0;
+    if (!(dz > 0.0) || !flat_on_window(shape, L.FYSCALE, room)) return;
+    const double s = scale_for(dz, room);
+    if (!(s < static_cast<double>(L.FYSCALE))) return;
+    log_file::logtext("The section is " + number(cm(dz, L.FYSCALE)) + " cm high beside its " +
+                      number(cm(horizontal_span(), L.FXSCALE)) + " cm width, a strip in the window: YScale = " +
+                      number(s) + " would fit the window.");
 }
 
 void note_narrow_section() {

@@ -202,6 +202,7 @@ void file_menu(int32_t IMENU, std::string& SMODFILE, bool& BAUTO, int32_t& IERRO
     get_plot_data(SNEWFILE, IERROR, sIfFailed);
     if (IERROR == 0) {
         SMODFILE = SNEWFILE;
+        kit::WindowOutStatusBar(1, "");  // what the exports of the model before wrote
         int32_t ist = 0;
         scrn_plot::plt_initialize_section(ist);
         scrn_plot::plt_model_section(ist);
@@ -355,6 +356,9 @@ void pantero() {
         kit::message msg;
         kit::WMessage(ITYPE, msg);
         if (ITYPE == kit::msg_expose || ITYPE == kit::msg_resize) {
+            // The page keeps its shape in a window of any size (its scales
+            // read true); a stretched picture would not.
+            if (ITYPE == kit::msg_resize) scrn_plot::plt_set_windows(IERROR);
             scrn_plot::plt_model_section(IERROR);
         } else if (ITYPE == kit::msg_close) {
             if (!keep_or_drop_work(run_options.SMODFILE, true)) continue;
@@ -375,6 +379,7 @@ void pantero() {
                 verify_plot_limits(IERROR);
                 check_plot_data(IERROR);
                 if (IERROR == 0) note_narrow_section();
+                if (IERROR == 0) note_flat_section();
                 scrn_plot::plt_initialize_section(IERROR);
                 scrn_plot::plt_model_section(IERROR);
                 break;
@@ -387,7 +392,10 @@ void pantero() {
                 scrn_plot::plt_set_windows(IERROR);
                 scrn_plot::plt_model_section(IERROR);
                 break;
-            case 40014: scrn_plot::plt_model_section(IERROR); break;
+            case 40014:
+                scrn_plot::plt_set_windows(IERROR);
+                scrn_plot::plt_model_section(IERROR);
+                break;
             case 40011: run_options.IEXPORT = 1, export_plot(run_options.SMODFILE, IERROR); break;
             case 40005: run_options.IEXPORT = 6, export_plot(run_options.SMODFILE, IERROR); break;
             case 40012: run_options.IEXPORT = 2, export_plot(run_options.SMODFILE, IERROR); break;

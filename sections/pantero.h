@@ -41,6 +41,15 @@ int32_t check_page_size();
 // A line in the log when the section is narrower than its labels, with the
 // horizontal scale that would fit them.
 void note_narrow_section();
+// On a window, where the settings give no vertical scale (YScale): a
+// section much flatter than the window (a long line drawn at the
+// horizontal scale both ways) is drawn at the largest round vertical scale
+// at which its page still fits the window's shape, at most ten times
+// exaggerated, and the log says so.
+void fit_vertical_scale();
+// A line in the log when the section is a strip in the window, with the
+// vertical scale that would fit it.
+void note_flat_section();
 void trim_model_data(int32_t& status);
 void update_ymargins(float fElvMin, float fElvMax, float fYScale, float fMetresPerUnit, float& fYSize,
                      float& fYPlot, float& fYMarginB, float& fYMarginT);

@@ -21,6 +21,7 @@ struct data {
     float FHLEFT = 0.0f, FHRIGHT = 0.0f, FHINC = 0.0f;                   // distances along the line
     float FELVMIN = mod_data::kMissing, FELVMAX = mod_data::kMissing, FELVINC = mod_data::kMissing;
     float FXSCALE = 10000.0f, FYSCALE = 10000.0f;  // 1:scale
+    bool BYSCALESET = false;                       // the settings gave the vertical scale
     float FYSIZE = 0.0f;                           // minimum plot height
     float FXSECTION = 0.0f, FYSECTION = 0.0f, FXPLOT = 0.0f, FYPLOT = 0.0f;
     float FXMARGINL = 1.5f, FXMARGINR = 12.5f, FYMARGINB = 2.0f, FYMARGINT = 2.5f;

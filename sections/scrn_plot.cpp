@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <array>
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <functional>
@@ -53,23 +54,49 @@ std::string_view unit_name() {
     return SLENGTHUNIT[static_cast<std::size_t>(u - 1)];
 }
 
+// The character cell w x h (cm) on the current page.
+void set_font(float w, float h) {
+    kit::WGrTextFont(102, 0, w / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
+    S.scrn_plot.fTextW = w;
+    S.scrn_plot.fTextH = h;
+}
+
+// Whether the page is drawn on a window (its texts then kept legible
+// however small the page is on the screen), not on a hardcopy.
+bool on_window() { return S.scrn_plot.fPixPerCm > 0.0f && !kit::hardcopy_open(); }
+
 // Character size of p points on the current page; on a window never
 // smaller than the dialogs' text (a line of about 13 pixels), however
 // large the page is at its paper scale.
-void text_size(float points) {
+float text_height(float points) {
     constexpr float kLeastPixels = 13.0f;
-    if (S.scrn_plot.fPixPerCm > 0.0f && !kit::hardcopy_open()) points = std::max(points, kLeastPixels / S.scrn_plot.fPixPerCm / kCmPerPoint);
-    const float h = points * kCmPerPoint;
-    kit::WGrTextFont(102, 0, 0.445f * h / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
+    if (on_window()) points = std::max(points, kLeastPixels / S.scrn_plot.fPixPerCm / kCmPerPoint);
+    return points * kCmPerPoint;
+}
+void text_size(float points) {
+    const float h = text_height(points);
+    set_font(0.445f * h, h);
 }
 
 // The same for a text in a cell `row` cm high: larger on a window, as
 // text_size makes it, but its letters kept inside the row.
 void cell_text_size(float points, float row) {
-    if (S.scrn_plot.fPixPerCm > 0.0f && !kit::hardcopy_open())
+    if (on_window())
         points = std::min(std::max(points, 13.0f / S.scrn_plot.fPixPerCm / kCmPerPoint), 0.75f * row / kCmPerPoint);
     const float h = points * kCmPerPoint;
-    kit::WGrTextFont(102, 0, 0.445f * h / sections::S.plt_limits.FXPLOT, h / sections::S.plt_limits.FYPLOT);
+    set_font(0.445f * h, h);
+}
+
+// How many character cells a text takes in the page's sans-serif face:
+// capitals are wider than the average letter, digits a little, blanks
+// narrower.
+float text_cells(std::string_view s) {
+    float n = 0.0f;
+    for (const char c : s) {
+        const auto u = static_cast<unsigned char>(c);
+        n += std::isupper(u) ? 1.4f : std::isdigit(u) ? 1.15f : c == ' ' ? 0.63f : 1.03f;
+    }
+    return 1.04f * n;  // a little to spare: the faces differ
 }
 
 void text(float x, float y, std::string_view s) {
@@ -78,6 +105,40 @@ void text(float x, float y, std::string_view s) {
 }
 
 bool blank(std::string_view s) { return str_util::trim(s).empty(); }
+
+// Draws s in the current font, anchored at x as the current alignment says
+// (0 left, 1 centre), kept within lo..hi on a window: moved along where it
+// would reach past either end, its letters narrowed (down to 0.8 of their
+// width) where it is wider than the room, and where even that is too wide
+// its end replaced by "...". The frames it sits in (title-block cells, the
+// colour bar) would otherwise cut its first and last letters. On a
+// hardcopy, where the texts have their paper sizes, it is drawn as given.
+void text_within(float x, float y, std::string_view s, int align, float lo, float hi) {
+    const auto t = str_util::trim_right(s);
+    if (t.empty()) return;
+    if (!on_window()) {
+        kit::WGrTextString(x, y, t);
+        return;
+    }
+    const float w = S.scrn_plot.fTextW, h = S.scrn_plot.fTextH, gap = 0.3f * h;
+    const float from = align == 0 ? std::max(x, lo + gap) : lo + gap, room = hi - gap - from;
+    std::string u(str_util::trim(t));
+    float k = 1.0f;
+    if (text_cells(u) * w > room && room > 0.0f) {
+        k = std::max(0.8f, room / (text_cells(u) * w));
+        if (text_cells(u) * w * k > room) {
+            while (u.size() > 1 && text_cells(u + "...") * w * k > room) u.pop_back();
+            while (u.size() > 1 && u.back() == ' ') u.pop_back();
+            u += "...";
+        }
+    }
+    const float half = 0.5f * text_cells(u) * w * k;
+    float at = align == 0 ? from : x;
+    if (align == 1) at = hi - lo - 2.0f * gap >= 2.0f * half ? std::clamp(x, lo + gap + half, hi - gap - half) : 0.5f * (lo + hi);
+    if (k < 1.0f) set_font(w * k, h);
+    kit::WGrTextString(at, y, u);
+    if (k < 1.0f) set_font(w, h);
+}
 
 // The first round interval (1, 2 or 5 times a power of ten) at or above v.
 float round_step(float v) {
@@ -190,6 +251,7 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
         return;
     }
     const float tol = 2.0f * spacing(z0 + dz * static_cast<float>(n - 1));
+    const float flat = std::max(tol, 1.0e-4f * std::fabs(dz));
     kit::IGrColour("BLACK");
     const float gx1 = kit::InfoGraphics(kit::GraphicsUnitMinX), gy1 = kit::InfoGraphics(kit::GraphicsUnitMinY);
     const float gx2 = kit::InfoGraphics(kit::GraphicsUnitMaxX), gy2 = kit::InfoGraphics(kit::GraphicsUnitMaxY);
@@ -219,8 +281,12 @@ void plot_trace_contours(int32_t nx, int32_t ny, std::span<const float> XCOL, st
                 const float zmin = std::min({c.A, c.B, c.C, c.D}), zmax = std::max({c.A, c.B, c.C, c.D});
                 if (!(zmin >= -9.9e29f)) continue;
                 // A flat cell has no line of its own (on a level, every edge would
-                // cross it at a corner); its neighbours trace its sides.
-                if (zmin == zmax) continue;
+                // cross it at a corner); its neighbours trace its sides. So
+                // has one whose corners differ only by the rounding of the
+                // gridding's blend: a flat stretch of model lying on a level
+                // (100 ohm-m on the level 2) would otherwise be strewn with
+                // bits of line wherever that rounding crosses it.
+                if (zmax - zmin <= flat) continue;
                 // The thinning step of the cell: the smallest power of two (at
                 // most 256) not below twice its span in increments.
                 const int32_t m = nint(2.0 * static_cast<double>(zmax - zmin) / static_cast<double>(dz));
@@ -415,14 +481,32 @@ void plot_model_section_axes(int32_t& status) {
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     text_size(6.0f);
     float gx = 0, gy = 0;
+    // On a window the marks of the model's pixels are at least a few pixels
+    // apart: a long line's marks, one by one a pixel apart, would black out
+    // the section. A hardcopy has them all.
+    const float apart = on_window() ? 6.0f / S.scrn_plot.fPixPerCm : 0.0f;
+    float lastColumn = 0.0f;
+    bool bColumn = false;
     for (int32_t i = 0; i < mod_data.NPM; ++i) {
         const auto c = static_cast<std::size_t>(i);
         if (!(plt_limits.FHLEFT <= mod_data.FHPM[c] && mod_data.FHPM[c] <= plt_limits.FHRIGHT)) continue;
+        float lastRow = 0.0f;
+        bool bRow = false, bMarked = false;
         for (int32_t p = mod_data.IJBEG[c]; p <= mod_data.IJEND[c] && p >= 1; ++p) {
             const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
             if (!(plt_limits.FELVMIN <= z && z <= plt_limits.FELVMAX)) continue;
             to_gr(mod_data.FHPM[c], z, gx, gy);
+            if (apart > 0.0f) {
+                if (bColumn && std::fabs(gx - lastColumn) < apart) break;
+                if (bRow && std::fabs(gy - lastRow) < apart) continue;
+                lastRow = gy;
+                bRow = bMarked = true;
+            }
             kit::IGrMarker(gx, gy, 1);
+        }
+        if (bMarked) {
+            lastColumn = gx;
+            bColumn = true;
         }
     }
     // Station posts, labels reading downward above the top edge. Labels
@@ -434,15 +518,20 @@ void plot_model_section_axes(int32_t& status) {
     const float clear = 1.5f * ch;
     const int32_t step = std::max(plt_limits.IPOSTSTEP, 1);
     plt_post_labels();
-    bool bLabelled = false;
-    float lastx = 0.0f;
+    bool bLabelled = false, bPosted = false;
+    float lastx = 0.0f, lastPost = 0.0f;
     for (int32_t k = 1; k <= mod_data.NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(plt_limits.FHLEFT <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= plt_limits.FHRIGHT)) continue;
         to_gr(mod_data.FXPSTN[c], plt_limits.FELVMAX, gx, gy);
-        text_size(8.0f);
-        kit::IGrMarker(gx, gy, 1);
-        text_size(10.0f);
+        // On a window the posts' marks too are a few pixels apart at least.
+        if (!(apart > 0.0f && bPosted && std::fabs(gx - lastPost) < apart)) {
+            text_size(8.0f);
+            kit::IGrMarker(gx, gy, 1);
+            text_size(10.0f);
+            lastPost = gx;
+            bPosted = true;
+        }
         if (bLabelled && std::fabs(gx - lastx) < clear) continue;
         text(gx, gy + ch, mod_data.SSPSTN[c]);
         bLabelled = true;
@@ -537,10 +626,69 @@ void plot_scale_bar(int32_t& status) {
     }
     kit::IGrFillPattern(0, 2, 3);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    text(xc, 0.8f,
+    // Under the bar: on a window, where the label can be taller than its
+    // points, it keeps clear of the bar.
+    const float y = on_window() ? std::min(0.8f, 1.1f - 0.6f * S.scrn_plot.fTextH) : 0.8f;
+    text(xc, y,
          str_util::str_write_r4(static_cast<float>(n) * plt_limits.FHINC, "(F14.2)") + " " +
              std::string(str_util::trim(unit_name())));
 }
+
+namespace {
+
+// Where the gloss and the colour bar of the page's right column stand. On
+// paper as the page's layout gives them: the gloss from (W - 9, y0) up in
+// lines 0.4 cm apart, the bar beside it from y1. On a window, where texts
+// can be larger than their points, a gloss that would reach the bar or
+// its titles starts further left (clear of the elevation axis's title);
+// where even that is not room enough the bar goes above the gloss, if the
+// column holds it below the line's name; otherwise the gloss lines are
+// fitted to the room beside the bar.
+struct right_column {
+    float fGlossX, fGlossY0, fGlossPitch, fGlossHi, fBarY1;
+};
+
+right_column right_column_layout() {
+    const float W = sections::S.plt_limits.FXPLOT, H = sections::S.plt_limits.FYPLOT;
+    right_column r{W - 9.0f, H > 19.0f ? H / 2.0f - 2.5f : 7.0f, 0.4f, W, H > 19.0f ? H / 2.0f - 2.8f : 6.7f};
+    if (!on_window()) return r;
+    const auto& pt = sections::S.plt_text;
+    const auto shown = [](const std::string& g) { return !blank(g) && !plt_text::is_unset(g); };
+    const int32_t n = std::min<int32_t>(pt.NTBGLOSS, 20);
+    float widest = 0.0f;
+    for (int32_t k = 0; k < n; ++k)
+        if (shown(pt.STBGLOSS[static_cast<std::size_t>(k)]))
+            widest = std::max(widest, text_cells(str_util::trim(pt.STBGLOSS[static_cast<std::size_t>(k)])));
+    const float h12 = text_height(12.0f), w12 = 0.445f * h12, h14 = text_height(14.0f);
+    // Lines a line apart, the top one below the line's name.
+    const float below_name = H - 2.2f - 0.6f * h14;
+    r.fGlossPitch = std::max(0.4f, 1.2f * h12);
+    if (n > 1) r.fGlossPitch = std::min(r.fGlossPitch, std::max(0.4f, (below_name - 0.6f * h12 - r.fGlossY0) / static_cast<float>(n - 1)));
+    if (widest <= 0.0f) return r;
+    const auto& cd = sections::S.cnt_data;
+    const float title_half = 0.5f * w12 * std::max(text_cells(str_util::trim(cd.SCNTVAR)), text_cells(str_util::trim(cd.SCNTUNIT)));
+    const float beside = std::min(W - 2.5f, W - 2.0f - title_half) - 0.3f * h12;
+    const float need = widest * w12;
+    const float leftmost = kMarginLeft + sections::S.plt_limits.FXSECTION + 1.5f + 0.9f * h12;
+    r.fGlossHi = beside;
+    if (r.fGlossX + need <= beside) return r;
+    if (beside - need >= leftmost) {
+        r.fGlossX = beside - need;
+        return r;
+    }
+    const float top = r.fGlossY0 + static_cast<float>(std::max(n - 1, 0)) * r.fGlossPitch + 0.6f * h12;
+    const float bar = top + 0.9f * h12;
+    if (bar + 4.0f + 2.6f * h12 <= below_name) {
+        r.fBarY1 = bar;
+        r.fGlossHi = W;
+        r.fGlossX = std::max(leftmost, std::min(W - 9.0f, W - 0.3f * h12 - need));
+        return r;
+    }
+    r.fGlossX = std::max(leftmost, std::min(W - 9.0f, beside - need));
+    return r;
+}
+
+}  // namespace
 
 void plot_title_block(int32_t& status) {
     using namespace plt_text;
@@ -550,23 +698,25 @@ void plot_title_block(int32_t& status) {
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Title_Block 671");
     auto shown = [](const std::string& s) { return !blank(s) && !is_unset(s); };
+    const right_column rc = right_column_layout();
     text_size(14.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    if (shown(plt_text.SJOBNAME)) text(W - 5.0f, H - 1.5f, plt_text.SJOBNAME);
-    if (shown(plt_text.SLINENAME)) text(W - 5.0f, H - 2.2f, "Line " + std::string(str_util::trim(plt_text.SLINENAME)));
+    if (shown(plt_text.SJOBNAME)) text_within(W - 5.0f, H - 1.5f, plt_text.SJOBNAME, 1, W - 10.0f, W);
+    if (shown(plt_text.SLINENAME))
+        text_within(W - 5.0f, H - 2.2f, "Line " + std::string(str_util::trim(plt_text.SLINENAME)), 1, W - 10.0f, W);
     text_size(12.0f);
     kit::WGrTextOrientation(0, 0.0f, 0, kMiddle);
-    float y = H > 19.0f ? H / 2.0f - 2.5f : 7.0f;
+    float y = rc.fGlossY0;
     for (int32_t k = std::min<int32_t>(plt_text.NTBGLOSS, 20); k >= 1; --k) {
         const auto& g = plt_text.STBGLOSS[static_cast<std::size_t>(k - 1)];
-        if (shown(g)) text(W - 9.0f, y, g);
-        y += 0.4f;
+        if (shown(g)) text_within(rc.fGlossX, y, g, 0, rc.fGlossX, rc.fGlossHi);
+        y += rc.fGlossPitch;
     }
     text_size(14.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     for (int k = 1; k <= 5; ++k) {
         const auto& t = plt_text.STBTITLE[static_cast<std::size_t>(k - 1)];
-        if (shown(t)) text(W - 5.0f, 4.9f - 0.6f * static_cast<float>(k - 1), t);
+        if (shown(t)) text_within(W - 5.0f, 4.9f - 0.6f * static_cast<float>(k - 1), t, 1, W - 10.0f, W);
     }
     kit::IGrFillPattern(0, 2, 3);
     kit::IGrLineType(0);
@@ -579,24 +729,25 @@ void plot_title_block(int32_t& status) {
     for (int k = 1; k <= 5; ++k) {
         const float x = W - 9.0f + 2.0f * static_cast<float>(k - 1);
         const auto c = static_cast<std::size_t>(k - 1);
-        if (shown(plt_text.STBLABEL[c])) text(x, 1.3f, plt_text.STBLABEL[c]);
-        if (shown(plt_text.STBTEXT[c])) text(x, 0.8f, plt_text.STBTEXT[c]);
+        if (shown(plt_text.STBLABEL[c])) text_within(x, 1.3f, plt_text.STBLABEL[c], 1, x - 1.0f, x + 1.0f);
+        if (shown(plt_text.STBTEXT[c])) text_within(x, 0.8f, plt_text.STBTEXT[c], 1, x - 1.0f, x + 1.0f);
     }
-    if (shown(plt_text.STBTEXT[5])) text(W - 8.5f, 0.3f, plt_text.STBTEXT[5]);
-    if (shown(plt_text.STBTEXT[6])) text(W - 3.0f, 0.3f, plt_text.STBTEXT[6]);
-    if (shown(plt_text.STBTEXT[7])) text(W - 1.0f, 0.3f, plt_text.STBTEXT[7]);
+    // The bottom row's cells are 6, 2 and 2 cm wide.
+    if (shown(plt_text.STBTEXT[5])) text_within(W - 8.5f, 0.3f, plt_text.STBTEXT[5], 1, W - 10.0f, W - 4.0f);
+    if (shown(plt_text.STBTEXT[6])) text_within(W - 3.0f, 0.3f, plt_text.STBTEXT[6], 1, W - 4.0f, W - 2.0f);
+    if (shown(plt_text.STBTEXT[7])) text_within(W - 1.0f, 0.3f, plt_text.STBTEXT[7], 1, W - 2.0f, W);
 }
 
 void plot_color_bar(int32_t& status) {
     auto& cnt_data = sections::S.cnt_data;
     status = 0;
-    const float W = sections::S.plt_limits.FXPLOT, H = sections::S.plt_limits.FYPLOT;
+    const float W = sections::S.plt_limits.FXPLOT;
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
     log_file::inqwinterror("Plot_Color_Bar 882");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     const float x1 = W - 2.5f, x2 = W - 1.5f;
-    const float y1 = H > 19.0f ? H / 2.0f - 2.8f : 6.7f, y2 = y1 + 4.0f;
+    const float y1 = right_column_layout().fBarY1, y2 = y1 + 4.0f;
     if (!(cnt_data.FCLRINC > 0.0f)) return;
     float c0 = 0, c1 = 0;
     int32_t n = 0;

@@ -18,6 +18,8 @@ struct data {
     // Window pixels per page centimetre of the section on screen (0 while a
     // hardcopy is drawn, or before the page is laid out on a window).
     float fPixPerCm = 0;
+    // The character cell of the text size set last (cm on the page).
+    float fTextW = 0, fTextH = 0;
     std::string SPLTFILE;
 };
 

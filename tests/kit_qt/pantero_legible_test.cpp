@@ -242,3 +242,90 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
 }
 
 }  // namespace
+
+namespace {
+
+// The right column of the bundled line's page at 1280 x 800 and at
+// 1920 x 1080: the title block's texts inside the block (its title kept
+// whole, its file name's first letter not under the frame), and the gloss
+// clear of the colour bar, its labels and titles.
+TEST_F(QtPanteroLegible, RightColumnTextsStayInTheirFrames) {
+    for (const QSize size : {QSize(850, 680), QSize(1147, 918)}) {
+        SCOPED_TRACE(std::to_string(size.width()));
+        kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
+        auto& pt = sections::S.plt_text;
+        const char* gloss[] = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 5000 to 5200E, 10000N",
+                               "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
+                               "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:", "dpW=1, dzW=3"};
+        for (int k = 0; k < 10; ++k) pt.STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
+        pt.NTBGLOSS = 10;
+        pt.STBTITLE = {"", "Synthetic example, four-layer earth Line 10", "", "1D Smooth-Model Inversion",
+                       "In-Loop TEM dB/dt Data"};
+        pt.NTBTITLE = 5;
+        pt.STBLABEL = {"AUTHOR", "DRAWN", "DATE", "SCALE", "REPORT", "REF:"};
+        pt.STBTEXT = {"Kelto", "Kelto", "19/12/2026", "1:2000", "Job", "line10_inloop.m1d", "", ""};
+        pt.SJOBNAME = "Synthetic example, four-layer earth";
+        pt.SLINENAME = "10";
+        make_section(3, 100.0f, 450.0f);
+        sections::S.plt_limits.FXSCALE = sections::S.plt_limits.FYSCALE = 2000.0f;
+        int32_t st = 0;
+        scrn_plot::plt_initialize_section(st);
+        ASSERT_EQ(st, 0);
+        scrn_plot::plt_model_section(st);
+        ASSERT_EQ(st, 0);
+        ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); }));
+        auto* canvas = kit::qt::canvas_of(0);
+        const int w = canvas->width(), h = canvas->height();
+        // Page centimetres to the canvas's pixels, as the page is laid out.
+        const float ax1 = kit::InfoGraphics(kit::GraphicsAreaMinX), ax2 = kit::InfoGraphics(kit::GraphicsAreaMaxX);
+        const float ux1 = kit::InfoGraphics(kit::GraphicsUnitMinX), ux2 = kit::InfoGraphics(kit::GraphicsUnitMaxX);
+        const auto px = [&](float x) { return (ax1 + (x - ux1) / (ux2 - ux1) * (ax2 - ax1)) * static_cast<float>(w); };
+        const float W = sections::S.plt_limits.FXPLOT;
+        const auto drawn = kit::render::fit_texts(kit::detail::window(0)->draw.list, w, h);
+        std::vector<std::pair<std::string, kit::render::text_box>> texts;
+        for (const auto& it : drawn.items)
+            if (const auto* t = std::get_if<kit::render::text_item>(&it); t && !t->text.empty())
+                texts.emplace_back(t->text, kit::render::ink_box(*t, w, h));
+        const auto find = [&](const std::string& s) -> const kit::render::text_box* {
+            for (const auto& [t, b] : texts)
+                if (t == s) return &b;
+            return nullptr;
+        };
+        // Inside the block (or its cell), clear of the frame's lines.
+        const auto inside = [&](const std::string& s, float lo, float hi) {
+            const kit::render::text_box* b = find(s);
+            ASSERT_NE(b, nullptr) << "\"" << s << "\" is drawn whole";
+            EXPECT_GE(b->x1, px(lo) + 1.0) << s;
+            EXPECT_LE(b->x2, px(hi) - 1.0) << s;
+        };
+        inside("Synthetic example, four-layer earth Line 10", W - 10.0f, W);
+        inside("1D Smooth-Model Inversion", W - 10.0f, W);
+        inside("In-Loop TEM dB/dt Data", W - 10.0f, W);
+        inside("line10_inloop.m1d", W - 10.0f, W - 4.0f);
+        inside("19/12/2026", W - 6.0f, W - 4.0f);
+        // The colour bar: its frame, its labels and its titles.
+        kit::render::text_box bar{1e9, 1e9, -1e9, -1e9};
+        const auto take = [&](const kit::render::text_box& b) {
+            bar = {std::min(bar.x1, b.x1), std::min(bar.y1, b.y1), std::max(bar.x2, b.x2), std::max(bar.y2, b.y2)};
+        };
+        for (const auto& [t, b] : texts)
+            for (const char* s : {"1000", "100", "10", "1", "Resistivity", "ohm-m"})
+                if (t == s && b.x1 > px(W - 4.5f)) take(b);  // not the axes' numbers
+        for (const auto& it : drawn.items)
+            if (const auto* r = std::get_if<kit::render::rect_item>(&it); r && r->f.pattern == 0) {
+                const double x1 = r->r.x1 * w, x2 = r->r.x2 * w, y1 = (1 - r->r.y2) * h, y2 = (1 - r->r.y1) * h;
+                if (std::fabs((x2 - x1) - (px(W - 1.5f) - px(W - 2.5f))) < 1.0 && x1 > px(W - 3.0f)) take({x1, y1, x2, y2});
+            }
+        ASSERT_LT(bar.x1, bar.x2) << "the colour bar is drawn";
+        for (const char* g : gloss) {
+            if (!*g) continue;
+            const kit::render::text_box* b = find(g);
+            ASSERT_NE(b, nullptr) << "\"" << g << "\" is drawn whole";
+            EXPECT_FALSE(b->x1 < bar.x2 && bar.x1 < b->x2 && b->y1 < bar.y2 && bar.y1 < b->y2)
+                << "\"" << g << "\" meets the colour bar";
+        }
+        shoot(0, "pantero_right_column_" + std::to_string(size.width()));
+    }
+}
+
+}  // namespace

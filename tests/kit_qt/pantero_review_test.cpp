@@ -106,6 +106,7 @@ protected:
 TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
     const float left = sections::S.plt_limits.FHLEFT, dx = sections::S.plt_limits.FHRIGHT - sections::S.plt_limits.FHLEFT;
     bool zooming = false;
+    float plotw = 0.0f;  // the plot's width on the page, in the section's shape
     session({
         {[] { return program_waits() && child() && child()->isVisible(); },
          [&] {
@@ -113,6 +114,7 @@ TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
              for (QAction* a : child()->menuBar()->actions()) items << a->text();
              EXPECT_EQ(items, QStringList({"Zoom In", "Zoom All", "Update Plot", "Export Picks", "Exit Plot"}));
              EXPECT_EQ(child()->windowTitle(), QStringLiteral("|Gradient| Plot"));
+             plotw = sections::S.grd_plot.view.FVIEWPLTWIDTH;
              choose_from_menu_bar(child(), "Zoom In", "");
              zooming = true;
          }},
@@ -136,8 +138,10 @@ TEST_F(QtPanteroReview, ZoomByMouseAndExportThePicks) {
     grd_plot::grd_plot_review((dir_ / "ex.m1d").string(), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(sections::S.grd_plot.IWINGRD, -1);
-    // The box from 6 to 12 cm across the 24 cm page (the plot between its margins).
-    const float l = grd_plot::View::FVIEWMARGINLEFT, w = 24.0f - l - grd_plot::View::FVIEWMARGINRIGHT;
+    // The box from 6 to 12 cm across the page: the plot from its left
+    // margin, as wide as the section's 5 times exaggerated shape leaves it.
+    const float l = grd_plot::View::FVIEWMARGINLEFT, w = plotw;
+    EXPECT_LT(w, 24.0f - l - grd_plot::View::FVIEWMARGINRIGHT);
     EXPECT_NEAR(sections::S.grd_plot.view.FXVIEWMIN, left + dx * (6.0f - l) / w, 0.01f * dx);
     EXPECT_NEAR(sections::S.grd_plot.view.FXVIEWMAX, left + dx * (12.0f - l) / w, 0.01f * dx);
     std::ifstream in(dir_ / "exContacts.csv");

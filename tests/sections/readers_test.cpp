@@ -227,10 +227,17 @@ TEST_F(Readers, IvxSurveyTypesAndOlderNames) {
     update_tb_text(f);
     EXPECT_EQ(sections::S.plt_limits.ILENGTHUNIT, 2);
     EXPECT_EQ(sections::S.plt_text.STBTITLE[4], "In-Loop TEM dB/dt Data");
-    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Centered on 5000.5E, 10000N");
+    // In-loop: the loops lie at the soundings, wherever the group's fixed-loop
+    // centre says.
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Centered on 4950 to 5050E, 10000N");
     EXPECT_EQ(sections::S.plt_text.STBGLOSS[3], "kept");
     EXPECT_EQ(sections::S.plt_text.STBGLOSS[4], "Repetition Rate = 32 hertz");
     EXPECT_EQ(sections::S.plt_text.STBGLOSS[6], "Effective Area = 0.10E+5 m^2");
+    // Moving-loop: each loop lies the receiver's offset away from its sounding.
+    write("il.IVX", "&KASPERO\n SurveyType='Moving-Loop', XRxOffset=100, YRxOffset=-20\n/\n");
+    plt_text::reset();
+    update_tb_text(f);
+    EXPECT_EQ(sections::S.plt_text.STBGLOSS[2], "Centered on 4850 to 4950E, 10020N");
     // A name the group does not have fails the read at its line.
     write("il.IVX", "&KASPERO\n SurveyType='Fixed-Loop'\n Bogus=1\n TxRamp=7\n/\n");
     plt_text::reset();
@@ -453,9 +460,7 @@ TEST_F(Readers, M1dLineOfAnyLength) {
 TEST_F(Readers, OneSoundingIsRefused) {
     load(write("one.m1d", "1 5 6 100 10\n1 5 6 90 10\n"), 1);
     EXPECT_EQ(mod_data.NPXL, 0);
-    bool found = false;
-    for (const auto& l : log_file::sTextBuffer) found = found || l == "ERROR: At least 2 stations are required.";
-    EXPECT_TRUE(found);
+    EXPECT_TRUE(box_holds("ERROR: At least 2 stations are required.\rone.m1d gives 1 station."));
 }
 
 TEST_F(Readers, NodesWithoutAStationAreSkipped) {

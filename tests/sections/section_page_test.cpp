@@ -266,4 +266,87 @@ TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
     }
 }
 
+// A flat stretch of model whose value lies on a level (100 ohm-m on the
+// level 2), its nodes off it only by the rounding of the gridding's blend,
+// has no contour: the rounding would strew bits of line over it. A cell
+// that truly crosses the level keeps its line.
+TEST_F(SectionPage, AFlatStretchOnALevelHasNoContour) {
+    page(0, 10, 0, 10, 100);
+    const int nx = 6, ny = 5;
+    std::vector<float> x(nx), y(ny), z(static_cast<std::size_t>(nx * ny));
+    for (int i = 0; i < nx; ++i) x[static_cast<std::size_t>(i)] = 1.0f + static_cast<float>(i);
+    for (int j = 0; j < ny; ++j) y[static_cast<std::size_t>(j)] = 1.0f + static_cast<float>(j);
+    for (int j = 0; j < ny; ++j)
+        for (int i = 0; i < nx; ++i) {
+            float v = 2.0f;
+            if ((i + j) % 2 == 1) v = std::nextafter(2.0f, 3.0f);
+            if ((i * j) % 3 == 1) v = std::nextafter(2.0f, 1.0f);
+            z[static_cast<std::size_t>(j * nx + i)] = v;
+        }
+    std::size_t before = list().items.size();
+    int32_t st = 0;
+    scrn_plot::plot_trace_contours(nx, ny, x, y, z, 11, 1.0f, 0.1f, st);
+    ASSERT_EQ(st, 0);
+    EXPECT_TRUE(segments(list(), before).empty());
+    // The last column a tenth of an increment higher: the level 2.05 runs
+    // between it and the rest.
+    for (int j = 0; j < ny; ++j) z[static_cast<std::size_t>(j * nx + nx - 1)] = 2.1f;
+    before = list().items.size();
+    scrn_plot::plot_trace_contours(nx, ny, x, y, z, 12, 1.0f, 0.1f, st);
+    EXPECT_EQ(segments(list(), before).size(), static_cast<std::size_t>(ny - 1));
+}
+
+// On a window, a long line's model pixels are marked at most every few
+// pixels, across and down, and its station posts too: marks a pixel apart
+// would black out the section. A hardcopy marks every one.
+TEST_F(SectionPage, MarksOfALongLineStayAFewPixelsApartOnAWindow) {
+    auto& m = sections::S.mod_data;
+    const int columns = 600, rows = 41;
+    m.NM = m.NPM = m.NPSTN = columns;
+    int32_t p = 0;
+    for (int k = 0; k < columns; ++k) {
+        const auto c = static_cast<std::size_t>(k);
+        m.FSM[c] = m.FSPSTN[c] = m.FHM[c] = m.FHPM[c] = m.FXPSTN[c] = 10.0f * static_cast<float>(k);
+        m.FZM[c] = 250.0f;
+        m.IJBEG[c] = p + 1;
+        for (int q = 0; q < rows; ++q, ++p) m.FZPM[static_cast<std::size_t>(p)] = 250.0f - 10.0f * static_cast<float>(q);
+        m.IJEND[c] = p;
+        m.NYP[c] = rows;
+    }
+    m.NPXL = p;
+    page(-5, 5995, -150, 260, 10000);  // the posts above the pixels
+    const std::size_t before = list().items.size();
+    int32_t st = 0;
+    scrn_plot::plot_model_section_axes(st);
+    const double w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
+    // The marks by their kind: the posts' on the top edge, the pixels'
+    // below, the elevation ticks' on the side edges (left out).
+    double top = 1e9, left = 1e9, right = -1e9;
+    for (std::size_t k = before; k < list().items.size(); ++k)
+        if (const auto* mk = std::get_if<render::marker_item>(&list().items[k])) {
+            top = std::min(top, (1.0 - mk->at.y) * h);
+            left = std::min(left, mk->at.x * w);
+            right = std::max(right, mk->at.x * w);
+        }
+    std::map<bool, std::vector<std::pair<double, double>>> marks;
+    for (std::size_t k = before; k < list().items.size(); ++k)
+        if (const auto* mk = std::get_if<render::marker_item>(&list().items[k])) {
+            const double x = mk->at.x * w, y = (1.0 - mk->at.y) * h;
+            if (x > left + 0.5 && x < right - 0.5) marks[y > top + 0.5].emplace_back(x, y);
+        }
+    ASSERT_EQ(marks.size(), 2u);
+    EXPECT_LT(marks[true].size(), static_cast<std::size_t>(columns * rows / 4));
+    EXPECT_LT(marks[false].size(), static_cast<std::size_t>(columns / 3));
+    // Within a kind, neighbours across are a few pixels apart, and so are
+    // neighbours down a column.
+    for (auto& [pixels, at] : marks) {
+        std::sort(at.begin(), at.end());
+        for (std::size_t i = 1; i < at.size(); ++i) {
+            const double dx = at[i].first - at[i - 1].first, dy = std::fabs(at[i].second - at[i - 1].second);
+            EXPECT_TRUE(dx >= 5.9 || (dx == 0.0 && dy >= 5.9))
+                << at[i - 1].first << "," << at[i - 1].second << " and " << at[i].first << "," << at[i].second;
+        }
+    }
+}
+
 }  // namespace
