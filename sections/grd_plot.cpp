@@ -144,55 +144,24 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     // and a half of text, as on the section: a long line's would run
     // together.
     const float apart = v.FPIXPERCM > 0.0f && !kit::hardcopy_open() ? 6.0f / v.FPIXPERCM : 0.0f;
-    float lastColumn = 0.0f;
-    bool bColumn = false;
-    for (int32_t c = 0; c < mod_data.NPM; ++c) {
-        const auto cc = static_cast<std::size_t>(c);
-        if (!(xmin <= mod_data.FHPM[cc] && mod_data.FHPM[cc] <= xmax)) continue;
-        float lastRow = 0.0f;
-        bool bRow = false, bMarked = false;
-        for (int32_t p = mod_data.IJBEG[cc]; p <= mod_data.IJEND[cc] && p >= 1; ++p) {
-            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
-            if (!(ymin <= z && z <= ymax)) continue;
-            kit::IPgUnitsToGrUnits(mod_data.FHPM[cc], z, gx, gy);
-            if (apart > 0.0f) {
-                if (bColumn && std::fabs(gx - lastColumn) < apart) break;
-                if (bRow && std::fabs(gy - lastRow) < apart) continue;
-                lastRow = gy;
-                bRow = bMarked = true;
-            }
-            kit::IGrMarker(gx, gy, 1);
-        }
-        if (bMarked) {
-            lastColumn = gx;
-            bColumn = true;
-        }
-    }
+    scrn_plot::mark_model_pixels(xmin, xmax, ymin, ymax, apart);
     kit::IPgBorder();
     view_label_size(v, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
     const int32_t s = std::max(sections::S.plt_limits.IPOSTSTEP, 1);
-    bool bPosted = false, bLabelled = false;
-    float lastPost = 0.0f, lastLabel = 0.0f;
+    scrn_plot::spaced posts{apart}, labels{apart > 0.0f ? 1.5f * d : 0.0f};
     for (int32_t k = 1; k <= mod_data.NPSTN; k += s) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(xmin <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= xmax)) continue;
         kit::IPgUnitsToGrUnits(mod_data.FXPSTN[c], ymax, gx, gy);
-        if (!(apart > 0.0f && bPosted && std::fabs(gx - lastPost) < apart)) {
+        if (posts.take(gx)) {
             view_text_size(v, 8.0f);
             kit::IGrMarker(gx, gy, 1);
-            lastPost = gx;
-            bPosted = true;
         }
         view_label_size(v, 10.0f);
-        if (apart > 0.0f && bLabelled && std::fabs(gx - lastLabel) < 1.5f * d) continue;
         const auto t = str_util::trim_right(mod_data.SSPSTN[c]);
-        if (!t.empty()) {
-            kit::WGrTextString(gx, gy + d, t);
-            lastLabel = gx;
-            bLabelled = true;
-        }
+        if (!t.empty() && labels.take(gx)) kit::WGrTextString(gx, gy + d, t);
     }
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
@@ -231,12 +200,8 @@ void grd_plot_initialize(int32_t& status) {
     using namespace grd_data;
     auto& grd_data = sections::S.grd_data;
     status = 0;
-    S.grd_plot.view.FXVIEWMIN = S.grd_plot.view.FXFULLMIN = plt_limits.FHLEFT;
-    S.grd_plot.view.FXVIEWMAX = S.grd_plot.view.FXFULLMAX = plt_limits.FHRIGHT;
-    S.grd_plot.view.FYVIEWMIN = S.grd_plot.view.FYFULLMIN = plt_limits.FELVMIN;
-    S.grd_plot.view.FYVIEWMAX = S.grd_plot.view.FYFULLMAX = plt_limits.FELVMAX;
-    S.grd_plot.view.FYVIEWINC = plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f;
-    view_thin_labels(S.grd_plot.view);
+    view_full(S.grd_plot.view, plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX,
+              plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f);
     const auto n = static_cast<std::size_t>(std::max(grd_data.NXG, 0)) * static_cast<std::size_t>(std::max(grd_data.NYG, 0));
     try {
         if (S.grd_plot.FCFG.size() != n) S.grd_plot.FCFG.assign(n, 0.0f);
@@ -392,6 +357,59 @@ void grd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
     view_zoom_in(S.grd_plot.view, x1, y1, x2, y2);
 }
 
+void view_full(View& v, float x0, float x1, float y0, float y1, float yinc) {
+    v.FXVIEWMIN = v.FXFULLMIN = x0;
+    v.FXVIEWMAX = v.FXFULLMAX = x1;
+    v.FYVIEWMIN = v.FYFULLMIN = y0;
+    v.FYVIEWMAX = v.FYFULLMAX = y1;
+    v.FYVIEWINC = yinc;
+    view_thin_labels(v);
+}
+
+bool view_zoom_command(View& v, const kit::message& msg, int32_t boxWin, bool bMine) {
+    if (msg.VALUE1 == 40008) {
+        if (msg.WIN == boxWin && boxWin >= 0) {
+            kit::WindowSelect(msg.WIN);
+            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            int32_t ist = 0;
+            igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
+            if (ist == 0) {
+                view_zoom_box(v, x1, y1, x2, y2);
+                view_zoom_in(v, x1, y1, x2, y2);
+            }
+        }
+        return true;
+    }
+    if (msg.VALUE1 == 40009) {
+        if (bMine) view_zoom_all(v);
+        return true;
+    }
+    return false;
+}
+
+void view_review_loop(const std::function<void(int32_t&)>& draw,
+                      const std::function<bool(const kit::message&, bool&, int32_t&)>& command, int32_t& status) {
+    bool redraw = true;
+    for (;;) {
+        if (redraw) {
+            redraw = false;
+            draw(status);
+            if (status != 0) return;
+        }
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_expose || type == kit::msg_resize) {
+            redraw = true;
+        } else if (type == kit::msg_menu) {
+            if (command(msg, redraw, status)) return;
+        } else if (type == kit::msg_close) {
+            status = 3;
+            return;
+        }
+    }
+}
+
 void view_zoom_all(View& v) {
     v.FXVIEWMIN = v.FXFULLMIN;
     v.FXVIEWMAX = v.FXFULLMAX;
@@ -527,68 +545,39 @@ void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
     if (status != 0) return;
     grd_plot_childwindow(status);
     if (status != 0) return;
-    bool redraw = true;
-    for (;;) {
-        if (redraw) {
-            redraw = false;
+    view_review_loop(
+        [](int32_t& st) {
+            // The section beside the review, laid out for its window as it is now.
             int32_t ist = 0;
             kit::WindowSelect(0);
             scrn_plot::plt_page_layout();
             scrn_plot::plt_model_section(ist);
-            grd_plot_show(status);
-            if (status != 0) break;
-        }
-        int32_t type = 0;
-        kit::message msg;
-        kit::WMessage(type, msg);
-        if (type == kit::msg_expose || type == kit::msg_resize) {
-            redraw = true;
-        } else if (type == kit::msg_menu) {
+            grd_plot_show(st);
+        },
+        [&](const kit::message& msg, bool& redraw, int32_t& st) {
             const bool mine = msg.WIN == S.grd_plot.IWINGRD;
+            if (view_zoom_command(S.grd_plot.view, msg, S.grd_plot.IWINGRD, mine)) {
+                redraw = true;
+                return false;
+            }
             switch (msg.VALUE1) {
             case 40007:
-                if (mine) {
-                    status = 0;
-                    goto done;
-                }
-                break;
-            case 40008:
-                redraw = true;
-                if (mine) {
-                    kit::WindowSelect(msg.WIN);
-                    float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                    int32_t ist = 0;
-                    igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
-                    if (ist == 0) {
-                        view_zoom_box(S.grd_plot.view, x1, y1, x2, y2);
-                        grd_zoom_in(x1, y1, x2, y2, ist);
-                    }
-                }
-                break;
-            case 40009:
-                redraw = true;
-                if (mine) {
-                    int32_t ist = 0;
-                    grd_zoom_all(ist);
-                }
-                break;
-            case 40014: redraw = true; break;
+                if (!mine) return false;
+                st = 0;
+                return true;
+            case 40014: redraw = true; return false;
             case 40017: {
                 redraw = true;
                 kit::WindowSelect(S.grd_plot.IWINGRD);
                 log_file::logtext_reset();
                 int32_t ist = 0;
                 grd_pick::pick_list_csv(grd_pick::contacts_file(SMODFILE), ist);
-                break;
+                return false;
             }
-            default: break;
+            default: return false;
             }
-        } else if (type == kit::msg_close) {
-            status = 3;
-            break;
-        }
-    }
-done:
+        },
+        status);
     log_file::inqwinterror("Grd_Plot_Review 169");
     if (S.grd_plot.IWINGRD >= 0) kit::WindowCloseChild(S.grd_plot.IWINGRD);
     S.grd_plot.IWINGRD = -1;

@@ -6,9 +6,12 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "kit/kit.h"
 
 namespace grd_plot {
 
@@ -68,6 +71,20 @@ void view_thin_labels(View& v);
 // Widens a zoom box to 2 x 1.6 cm about its centre and cuts it at the plot edges.
 void view_zoom_box(const View& v, float& x1, float& y1, float& x2, float& y2);
 void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc);
+// The view at the whole of x0..x1 by y0..y1, its elevation labels every
+// yinc, thinned.
+void view_full(View& v, float x0, float x1, float y0, float y1, float yinc);
+// A zoom command of a review window's menu on its view: 40008 Zoom In, by
+// a box drawn with the mouse in window `boxWin` (when the command came from
+// it), 40009 Zoom All (when bMine, the command came from one of the
+// review's windows). Whether it was one; a redraw is then due.
+bool view_zoom_command(View& v, const kit::message& msg, int32_t boxWin, bool bMine);
+// The message loop of a review: `draw` while a redraw is due (first, after
+// an expose or a resize, after a command that asks for one), each menu
+// command to `command` (true when it ends the review, status set), a close
+// request ending it with status 3; a failed drawing ends it too.
+void view_review_loop(const std::function<void(int32_t&)>& draw,
+                      const std::function<bool(const kit::message&, bool&, int32_t&)>& command, int32_t& status);
 // Opens a review child window of the main window, sized from the screen.
 void open_review_window(int32_t& handle, std::string_view title, int menu);
 // A point size as the text font of a view's page.

@@ -469,6 +469,28 @@ void plt_post_labels() {
     }
 }
 
+void mark_model_pixels(float xmin, float xmax, float ymin, float ymax, float apart) {
+    const auto& mod_data = sections::S.mod_data;
+    spaced columns{apart};
+    for (int32_t i = 0; i < mod_data.NPM; ++i) {
+        const auto c = static_cast<std::size_t>(i);
+        if (!(xmin <= mod_data.FHPM[c] && mod_data.FHPM[c] <= xmax)) continue;
+        float gx = 0, gy = 0;
+        bool bFirst = true;
+        spaced rows{apart};
+        for (int32_t p = mod_data.IJBEG[c]; p <= mod_data.IJEND[c] && p >= 1; ++p) {
+            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
+            if (!(ymin <= z && z <= ymax)) continue;
+            to_gr(mod_data.FHPM[c], z, gx, gy);
+            // A column is marked where its first mark keeps clear of the
+            // last column marked.
+            if (bFirst && !columns.take(gx)) break;
+            bFirst = false;
+            if (rows.take(gy)) kit::IGrMarker(gx, gy, 1);
+        }
+    }
+}
+
 void plot_model_section_axes(int32_t& status) {
     using namespace mod_data;
     auto& mod_data = sections::S.mod_data;
@@ -481,34 +503,9 @@ void plot_model_section_axes(int32_t& status) {
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     text_size(6.0f);
     float gx = 0, gy = 0;
-    // On a window the marks of the model's pixels are at least a few pixels
-    // apart: a long line's marks, one by one a pixel apart, would black out
-    // the section. A hardcopy has them all.
+    // On a window marks are a few pixels apart at least.
     const float apart = on_window() ? 6.0f / S.scrn_plot.fPixPerCm : 0.0f;
-    float lastColumn = 0.0f;
-    bool bColumn = false;
-    for (int32_t i = 0; i < mod_data.NPM; ++i) {
-        const auto c = static_cast<std::size_t>(i);
-        if (!(plt_limits.FHLEFT <= mod_data.FHPM[c] && mod_data.FHPM[c] <= plt_limits.FHRIGHT)) continue;
-        float lastRow = 0.0f;
-        bool bRow = false, bMarked = false;
-        for (int32_t p = mod_data.IJBEG[c]; p <= mod_data.IJEND[c] && p >= 1; ++p) {
-            const float z = mod_data.FZPM[static_cast<std::size_t>(p - 1)];
-            if (!(plt_limits.FELVMIN <= z && z <= plt_limits.FELVMAX)) continue;
-            to_gr(mod_data.FHPM[c], z, gx, gy);
-            if (apart > 0.0f) {
-                if (bColumn && std::fabs(gx - lastColumn) < apart) break;
-                if (bRow && std::fabs(gy - lastRow) < apart) continue;
-                lastRow = gy;
-                bRow = bMarked = true;
-            }
-            kit::IGrMarker(gx, gy, 1);
-        }
-        if (bMarked) {
-            lastColumn = gx;
-            bColumn = true;
-        }
-    }
+    mark_model_pixels(plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX, apart);
     // Station posts, labels reading downward above the top edge. Labels
     // closer than a line and a half of text to the last one drawn are left
     // out (their posts keep their marks), so that none covers another.
@@ -518,24 +515,17 @@ void plot_model_section_axes(int32_t& status) {
     const float clear = 1.5f * ch;
     const int32_t step = std::max(plt_limits.IPOSTSTEP, 1);
     plt_post_labels();
-    bool bLabelled = false, bPosted = false;
-    float lastx = 0.0f, lastPost = 0.0f;
+    spaced posts{apart}, labels{clear};
     for (int32_t k = 1; k <= mod_data.NPSTN; k += step) {
         const auto c = static_cast<std::size_t>(k - 1);
         if (!(plt_limits.FHLEFT <= mod_data.FXPSTN[c] && mod_data.FXPSTN[c] <= plt_limits.FHRIGHT)) continue;
         to_gr(mod_data.FXPSTN[c], plt_limits.FELVMAX, gx, gy);
-        // On a window the posts' marks too are a few pixels apart at least.
-        if (!(apart > 0.0f && bPosted && std::fabs(gx - lastPost) < apart)) {
+        if (posts.take(gx)) {
             text_size(8.0f);
             kit::IGrMarker(gx, gy, 1);
             text_size(10.0f);
-            lastPost = gx;
-            bPosted = true;
         }
-        if (bLabelled && std::fabs(gx - lastx) < clear) continue;
-        text(gx, gy + ch, mod_data.SSPSTN[c]);
-        bLabelled = true;
-        lastx = gx;
+        if (labels.take(gx)) text(gx, gy + ch, mod_data.SSPSTN[c]);
     }
     // Elevation ticks, labelled at each: no more than 64, and no closer than
     // a line and a half of text (the interval then steps up to the next

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -71,6 +72,26 @@ void plot_model_section_axes(int32_t& status);
 void plot_scale_bar(int32_t& status);
 void plot_title_block(int32_t& status);
 void plot_color_bar(int32_t& status);
+
+// Marks and labels kept apart on a window: one closer than `apart` to the
+// last one taken is left out (with apart 0 every one is taken).
+struct spaced {
+    float apart = 0.0f;
+    float last = 0.0f;
+    bool any = false;
+    bool take(float x) {
+        if (apart > 0.0f && any && std::fabs(x - last) < apart) return false;
+        last = x;
+        any = true;
+        return true;
+    }
+};
+
+// Marks the model's pixels in plot units xmin..xmax by ymin..ymax, in the
+// current graphics units: on a window at most one every `apart` across and
+// down (a long line's marks, a pixel apart, would black out the section),
+// every one with apart 0 (a hardcopy has them all).
+void mark_model_pixels(float xmin, float xmax, float ymin, float ymax, float apart);
 
 // The labels of the station posts (SSPSTN) for post types 1-3: the station,
 // easting or northing, with the station decimals; type 4 keeps the station

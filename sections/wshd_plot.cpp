@@ -7,7 +7,6 @@
 #include "common/log_file.h"
 #include "common/stop_program.h"
 #include "kit/kit.h"
-#include "review_plots/igr_util.h"
 #include "sections/store.h"
 
 namespace wshd_plot {
@@ -42,31 +41,15 @@ void draw_both(int32_t& status) {
 
 // A menu command of either loop; true when the loop ends (status set).
 bool command(const kit::message& msg, bool& redraw, int32_t& status) {
+    if (grd_plot::view_zoom_command(S.wshd_plot.view, msg, S.wshd_plot.IWINLABEL, ours(msg.WIN))) {
+        redraw = true;
+        return false;
+    }
     switch (msg.VALUE1) {
     case 40007:
         if (ours(msg.WIN)) {
             status = 0;
             return true;
-        }
-        break;
-    case 40008:
-        redraw = true;
-        if (msg.WIN == S.wshd_plot.IWINLABEL && S.wshd_plot.IWINLABEL >= 0) {
-            kit::WindowSelect(msg.WIN);
-            float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-            int32_t ist = 0;
-            igr_util::igr_zoommousebox(2002, x1, y1, x2, y2, ist);
-            if (ist == 0) {
-                grd_plot::view_zoom_box(S.wshd_plot.view, x1, y1, x2, y2);
-                wshd_zoom_in(x1, y1, x2, y2, ist);
-            }
-        }
-        break;
-    case 40009:
-        redraw = true;
-        if (ours(msg.WIN)) {
-            int32_t ist = 0;
-            wshd_zoom_all(ist);
         }
         break;
     case 40014: redraw = true; break;
@@ -108,12 +91,7 @@ void wshd_plot_initialize(float dx, float dy, float x0, float y0, int32_t nx, in
                           std::span<const int32_t> labels, std::span<const int32_t> values, int32_t& status) {
     status = 0;
     S.wshd_plot.NX = nx, S.wshd_plot.NY = ny;
-    S.wshd_plot.view.FXVIEWMIN = S.wshd_plot.view.FXFULLMIN = x0;
-    S.wshd_plot.view.FXVIEWMAX = S.wshd_plot.view.FXFULLMAX = x0 + dx * static_cast<float>(nx - 1);
-    S.wshd_plot.view.FYVIEWMIN = S.wshd_plot.view.FYFULLMIN = y0;
-    S.wshd_plot.view.FYVIEWMAX = S.wshd_plot.view.FYFULLMAX = y0 + dy * static_cast<float>(ny - 1);
-    S.wshd_plot.view.FYVIEWINC = dy;
-    grd_plot::view_thin_labels(S.wshd_plot.view);
+    grd_plot::view_full(S.wshd_plot.view, x0, x0 + dx * static_cast<float>(nx - 1), y0, y0 + dy * static_cast<float>(ny - 1), dy);
     const auto n = static_cast<std::size_t>(std::max(nx, 0)) * static_cast<std::size_t>(std::max(ny, 0));
     try {
         if (S.wshd_plot.IPXLCLR1.size() != n) {
@@ -197,25 +175,7 @@ void wshd_plot_review(float dx, float dy, float x0, float y0, int32_t nx, int32_
     if (status != 0) return;
     wshd_plot_childwindow(status);
     if (status != 0) return;
-    bool redraw = true;
-    for (;;) {
-        if (redraw) {
-            redraw = false;
-            wshd_plot_show(nx, ny, status);
-            if (status != 0) break;
-        }
-        int32_t type = 0;
-        kit::message msg;
-        kit::WMessage(type, msg);
-        if (type == kit::msg_expose || type == kit::msg_resize) {
-            redraw = true;
-        } else if (type == kit::msg_menu) {
-            if (command(msg, redraw, status)) break;
-        } else if (type == kit::msg_close) {
-            status = 3;
-            break;
-        }
-    }
+    grd_plot::view_review_loop([&](int32_t& st) { wshd_plot_show(nx, ny, st); }, command, status);
     kit::WindowSelect(0);
     log_file::inqwinterror("! 147");
 }
@@ -226,26 +186,19 @@ void wshd_plot_update(int32_t nx, int32_t ny, std::span<const int32_t> labels, s
     S.wshd_plot.NX = nx, S.wshd_plot.NY = ny;
     log_file::inqwinterror("WShd_Plot_Update 177");
     wshd_set_ipxlclr(nx, ny, labels, values, status);
-    draw_both(status);
-    if (status != 0) return;
-    bool redraw = false;
-    for (;;) {
-        int32_t type = 0;
-        kit::message msg;
-        kit::WMessage(type, msg);
-        if (type == kit::msg_menu) {
-            if (command(msg, redraw, status)) break;
-        } else if (type == kit::msg_close) {
-            status = 3;
-            break;
-        }
-        if (redraw) {
-            redraw = false;
-            kit::WindowSelect(S.wshd_plot.IWINLABEL);
-            wshd_set_window(status);
-            draw_both(status);
-        }
-    }
+    // The new colours on the layout in force first, then as the windows are
+    // laid out anew.
+    bool bFirst = true;
+    grd_plot::view_review_loop(
+        [&](int32_t& st) {
+            if (!bFirst) {
+                kit::WindowSelect(S.wshd_plot.IWINLABEL);
+                wshd_set_window(st);
+            }
+            bFirst = false;
+            draw_both(st);
+        },
+        command, status);
     kit::WindowSelect(0);
     log_file::inqwinterror("! 299");
 }
