@@ -34,49 +34,53 @@ void windows(std::vector<float>& tb, std::vector<float>& te) {
     }
 }
 
-void set_model(int32_t nrx) {
+void set_model(md::model& m, int32_t nrx) {
     prg::set(prg::id::quola);
     int32_t st = 0;
-    md::initmodel(st);
-    md::NLAYER = 5;
+    md::initmodel(m, st);
+    m.NLAYER = 5;
     for (size_t k = 0; k < 5; ++k) {
-        md::LAYERRES[k] = kRes[k];
-        md::LAYERTHK[k] = kThk[k];
+        m.LAYERRES[k] = kRes[k];
+        m.LAYERTHK[k] = kThk[k];
     }
-    md::TXRAMP = kRamp;
+    m.TXRAMP = kRamp;
     std::vector<float> tb, te;
     windows(tb, te);
-    md::NTIMES = 30;
+    m.NTIMES = 30;
     for (size_t k = 0; k < 30; ++k) {
-        md::TWBEG[k] = tb[k] * 1e3f;
-        md::TWEND[k] = te[k] * 1e3f;
+        m.TWBEG[k] = tb[k] * 1e3f;
+        m.TWEND[k] = te[k] * 1e3f;
     }
-    md::NRX = nrx;
+    m.NRX = nrx;
     for (int32_t i = 0; i < nrx; ++i) {
-        md::XRX[static_cast<size_t>(i)] = nrx == 1 ? 0.0f : -230.0f + 25.0f * float(i);
-        md::YRX[static_cast<size_t>(i)] = nrx == 1 ? 0.0f : 10.0f;
-        md::ZRX[static_cast<size_t>(i)] = 0.0f;
+        m.XRX[static_cast<size_t>(i)] = nrx == 1 ? 0.0f : -230.0f + 25.0f * float(i);
+        m.YRX[static_cast<size_t>(i)] = nrx == 1 ? 0.0f : 10.0f;
+        m.ZRX[static_cast<size_t>(i)] = 0.0f;
     }
 }
 
 void BM_quola_fixed_loop_survey(benchmark::State& state) {
-    set_model(20);
+    md::model m;
+    modelling::tem_data::data td;
+    set_model(m, 20);
     for (auto _ : state) {
         int32_t st = 0;
-        quola_fwd::quolafwd(st);
+        quola_fwd::quolafwd(m, td, st);
         if (st != 0) std::abort();
-        benchmark::DoNotOptimize(modelling::tem_data::HRX[19].UVMOD[29][2]);
+        benchmark::DoNotOptimize(td.HRX[19].UVMOD[29][2]);
     }
 }
 BENCHMARK(BM_quola_fixed_loop_survey)->Unit(benchmark::kMillisecond);
 
 void BM_quola_inloop_sounding(benchmark::State& state) {
-    set_model(1);
+    md::model m;
+    modelling::tem_data::data td;
+    set_model(m, 1);
     for (auto _ : state) {
         int32_t st = 0;
-        quola_fwd::quolafwd(st);
+        quola_fwd::quolafwd(m, td, st);
         if (st != 0) std::abort();
-        benchmark::DoNotOptimize(modelling::tem_data::HRX[0].UVMOD[29][2]);
+        benchmark::DoNotOptimize(td.HRX[0].UVMOD[29][2]);
     }
 }
 BENCHMARK(BM_quola_inloop_sounding)->Unit(benchmark::kMillisecond);

@@ -52,21 +52,6 @@ struct cell {
     bool named = false;  // a line gave the window without a value
 };
 
-// The metadata records as the count met them, for the read.
-struct md_snapshot {
-    mdd_data::Job_MD job;
-    mdd_data::Survey_MD survey;
-    mdd_data::Unit_MD unit;
-    mdd_data::Grid_MD grid;
-    mdd_data::Line_MD line;
-    mdd_data::Stn_MD stn;
-    mdd_data::Vkr_MD vkr;
-    mdd_data::Gps_MD gps;
-    mdd_data::Tx_MD tx;
-    mdd_data::Rx_MD rx;
-    mdd_data::Ch_MD ch;
-};
-
 // The module's state from a count to the read that follows it.
 struct module_state {
     std::string path;  // the file the count read
@@ -74,21 +59,13 @@ struct module_state {
     count_memory counted;
     read_state reading;
     std::vector<std::array<std::array<cell, 3>, kMXTW>> work;
-    std::optional<md_snapshot> saved;
+    std::optional<mdp_data::records> saved;  // the metadata records as the count met them
     void reset() { *this = module_state{}; }
 } S;
 
-void save_md() {
-    using namespace mdp_data;
-    S.saved = md_snapshot{MdJob, MdSurvey, MdUnit, MdGrid, MdLine, MdStn, MdVkr, MdGps, MdTx, MdRx, MdChn};
-}
+void save_md() { S.saved = mdp_data::current_records(); }
 void restore_md() {
-    using namespace mdp_data;
-    if (!S.saved) return;
-    const md_snapshot& m = *S.saved;
-    MdJob = m.job, MdSurvey = m.survey, MdUnit = m.unit, MdGrid = m.grid;
-    MdLine = m.line, MdStn = m.stn, MdVkr = m.vkr, MdGps = m.gps;
-    MdTx = m.tx, MdRx = m.rx, MdChn = m.ch;
+    if (S.saved) mdp_data::restore_records(*S.saved);
 }
 
 void drop(std::string_view first, const data_line& d) {

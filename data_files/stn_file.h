@@ -91,7 +91,9 @@ struct [[nodiscard]] table {
 
 // Reads the file once. A field that cannot be read drops its line after the
 // three-line message of the number reader to `report`; a blank or "*" one
-// drops it silently.
+// drops it silently. A line with more fields than the columns of its label
+// line (four before any) is dropped with a message naming it: a thousands
+// separator or a decimal comma has split one of its numbers.
 table read_table(const std::string& sPath, const layout& how, const log_file::report_to& report);
 
 // The first of station, easting, northing and elevation whose magnitude

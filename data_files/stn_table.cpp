@@ -2,6 +2,8 @@
 // read under the column map in force where it stands, in one pass; and the
 // description of the file's columns.
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "common/fortran_format.h"
 #include "common/missing_value.h"
@@ -76,6 +78,27 @@ bool read_row(int32_t record, const std::string& line, column_spec::reader& rd, 
     return true;
 }
 
+// The number of fields up to the last non-blank one.
+int32_t used_fields(std::string_view sLine, int32_t mfld) {
+    int32_t n = 0;
+    std::vector<std::string> f;
+    str_util::str_parse_fld(sLine, mfld, n, f);
+    while (n > 0 && str_util::is_blank(f[static_cast<std::size_t>(n - 1)])) --n;
+    return n;
+}
+
+// A data line with a field beyond the columns its labels (or the fixed
+// layout) give: a number written with a thousands separator or a decimal
+// comma is split in two there, and every value after it would be read into
+// the wrong column.
+log_file::message extra_fields_message(std::string_view sPath, int32_t record, int32_t nFields, int32_t nColumns,
+                                       std::string_view sLine) {
+    return {{"ERROR reading " + std::string(str_util::trim_right(sPath)) + " line " + std::to_string(record) + ": " +
+                 std::to_string(nFields) + " fields where the columns are " + std::to_string(nColumns) + ":",
+             str_util::cut(sLine, 128),
+             "A thousands separator or a decimal comma splits a number; the line is left out."}};
+}
+
 }  // namespace
 
 const column_spec::kind& columns() {
@@ -107,6 +130,8 @@ table read_table(const std::string& sPath, const layout& how, const log_file::re
     // missing a required column makes the data after it wait for a good one.
     column_spec::reader rd(k);
     int32_t record = 0;
+    // The columns a data line may fill: the fixed layout's, then its label line's.
+    int32_t nColumns = 4;
     for (const std::string& raw : file.text) {
         ++record;
         const std::string cut = raw.substr(0, std::min(raw.size(), kWidth));
@@ -115,6 +140,7 @@ table read_table(const std::string& sPath, const layout& how, const log_file::re
         if (comment(line[0])) continue;
         if (label_start(line[0])) {
             const column_spec::status st = rd.take_labels(line, record);
+            nColumns = used_fields(line, k.max_fields + 1);
             labels l{record, line, {}, st.ok()};
             for (std::size_t v = 0; v < col_of.size(); ++v)
                 if (rd.has(v)) l.mapped.set(col_of[v]);
@@ -122,6 +148,10 @@ table read_table(const std::string& sPath, const layout& how, const log_file::re
             continue;
         }
         if (!rd.ready()) continue;
+        if (const int32_t n = used_fields(line, k.max_fields + 1); n > nColumns) {
+            report(extra_fields_message(sPath, record, n, nColumns, line));
+            continue;
+        }
         row r;
         if (read_row(record, line, rd, col_of, r, report)) t.entries.emplace_back(std::move(r));
     }

@@ -5,6 +5,7 @@
 #include "engine/inv_data.h"
 #include "engine/run_state.h"
 #include "engine/tem_data.h"
+#include "tem_physics/euler_series.h"
 #include "tem_physics/hs_dbdt_engine.h"
 
 #include <cmath>
@@ -151,27 +152,7 @@ float fbessj0(float x) { return static_cast<float>(::j0(static_cast<double>(x)))
 float fbessj1(float x) { return static_cast<float>(::j1(static_cast<double>(x))); }
 
 void eulsum(double& sum, double term, int32_t jterm, std::span<double> wksp, int32_t& nterm) {
-    if (jterm == 1) {
-        nterm = 1;
-        wksp[0] = term;
-        sum = 0.5 * term;
-        return;
-    }
-    double tmp = wksp[0];
-    wksp[0] = term;
-    const auto n = static_cast<std::size_t>(nterm);
-    for (std::size_t j = 1; j < n; ++j) {
-        const double saved = wksp[j];
-        wksp[j] = 0.5 * (wksp[j - 1] + tmp);
-        tmp = saved;
-    }
-    wksp[n] = 0.5 * (wksp[n - 1] + tmp);
-    if (std::fabs(wksp[n]) <= std::fabs(wksp[n - 1])) {
-        sum += 0.5 * wksp[n];
-        ++nterm;
-    } else {
-        sum += wksp[n];
-    }
+    tem_physics::euler_series::add(sum, term, jterm, nterm, wksp);
 }
 
 float ffdvdskernel(float lambda, float tau, float z, float a, float r0) {

@@ -37,8 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::run([&] {
         tmd_data::tmd_initialize(st);
         mdp_data::mdp_initialize(st);
-        review_app::avg_file::reset();
-        if (review_app::avg_file::avg_read(path) != 0) return;
+        if (review_app::avg_file::avg_read(path, log_file::shown) != 0) return;
         review_app::get_twwidth();
         review_app::sort_tem_data(st);
         if (review_plots::store().tmd_data.NTrn > 0) review_app::dbdt_2_b(st);

@@ -10,9 +10,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string& input = file.write(data, size);
     fuzz_harness::run([&] {
         int32_t status = 0;
-        quola_model::read_quola_model(input, status);
+        m1d_data::model md;
+        quola_model::read_quola_model(input, md, status, log_file::shown);
         std::string path = input;
-        quola_model::putquolamodel(path, status);
+        quola_model::putquolamodel(md, path, status);
     });
     return 0;
 }

@@ -9,6 +9,7 @@
 
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "numerics/filter_lagged.h"
 #include "tem_physics/fht_math.h"
 
 namespace inloop_inversion::fht_filter {
@@ -19,7 +20,6 @@ constexpr int32_t HFIRST = tem_physics::fht_math::FW_FIRST;  // -100
 constexpr int32_t HLAST = tem_physics::fht_math::FW_LAST;    // 119
 constexpr double kSinShift = 0.00827968027;
 constexpr float kRootHalfPi = 1.25331414f;
-constexpr float kTiny = 1.17549435E-38f;
 constexpr double kStep = 0.2;
 
 // Kernel values with a flag each, filled on first use.
@@ -117,37 +117,59 @@ int32_t table_length(const std::string& label, float lo, float hi, int32_t limit
     return n;
 }
 
-// The summation shared by the four routines: first pass 0 down to -50, then
-// the lower tail to `lo` and the upper tail to `hi`, each stopped at the
-// first term below 1E-9 of the sum. term(i) gives W_i f(lambda_i); the
-// tails that run out are reported with `label` and `var`.
-template <typename T, typename Term>
-T filter_sum(int32_t lo, int32_t hi, Term&& term, const std::string& label, const char* var) {
-    T sum{};
-    for (int32_t i = 0; i >= -50; --i) sum += term(i);
-    if (std::abs(sum) < kTiny) return sum;
-    bool done = false;
-    for (int32_t i = -51; i >= lo; --i) {
-        const T t = term(i);
-        sum += t;
-        if (std::abs(t / sum) < 1.0E-9f) {
-            done = true;
-            break;
-        }
+// The four routines' sums are the filter driver's, a kernel called for any
+// weight (its values from a cache), from the centre out: first 0 down to
+// -50, then the lower tail and the upper, each stopped at the first term
+// below 1E-9 of the sum. A tail that runs out is reported with the
+// routine's label and its variable. value(j, i) is the kernel at weight j
+// of output i, term(w, v) its term.
+template <typename V, class Value, class Term>
+struct cached_kernel : filter_lagged::called_kernel<float, V> {
+    const float* W;
+    Value value_at;
+    Term term_of;
+    const std::string& label;
+    const char* var;
+    float scale;  // the divisor of each output's sum is its abscissa times this
+
+    float weight(int64_t j) const { return W[j - this->first]; }
+    auto value(int64_t j, int64_t i) const { return value_at(j, i); }
+    template <class Val>
+    V term(float w, Val v) const { return term_of(w, v); }
+    V finish(const V& s, float x) const { return s / (x * scale); }
+    void ran_out(bool upward) const {
+        report({label + ".WARNING: convolution truncated by filter length for " + var + (upward ? " --> inf" : " --> 0")});
     }
-    if (!done) report({label + ".WARNING: convolution truncated by filter length for " + var + " --> 0"});
-    done = false;
-    for (int32_t i = 1; i <= hi; ++i) {
-        const T t = term(i);
-        sum += t;
-        if (std::abs(t / sum) < 1.0E-9f) {
-            done = true;
-            break;
-        }
-    }
-    if (!done) report({label + ".WARNING: convolution truncated by filter length for " + var + " --> inf"});
-    return sum;
+};
+
+template <typename V, class Value, class Term>
+cached_kernel<V, Value, Term> kernel(int32_t first, int32_t last, const float* W, Value value, Term term,
+                                     const std::string& label, const char* var, float scale = 1.0f) {
+    return {{{}, first, last}, W, value, term, label, var, scale};
 }
+
+// The outputs of such a kernel at the abscissae at(k), k = 0..n-1.
+template <class Kernel, class At>
+void outputs(Kernel& k, At at, int32_t n, std::span<float> x, std::span<typename Kernel::V> f) {
+    filter_lagged::transform(k, 0, filter_lagged::at_abscissae<float>(at), n, x, f);
+}
+
+// One output at x.
+template <class Kernel>
+typename Kernel::V one_output(Kernel& k, float x) {
+    std::array<float, 1> xa{};
+    std::array<typename Kernel::V, 1> f{};
+    outputs(k, [x](int32_t) { return x; }, 1, xa, f);
+    return f[0];
+}
+
+// The plain term: the weight times the kernel's value.
+struct weighted {
+    template <class V>
+    V operator()(float w, V v) const {
+        return w * v;
+    }
+};
 
 }  // namespace
 
@@ -160,12 +182,13 @@ void zzconvj01(zfloat& z, int32_t iOrder, int32_t iNew, zkernel fun, float R) {
         not_flag(label, "iNew=", iNew))
         return;
     const float r = cc.zz.next(iNew, R);
-    const auto W = hankel(iOrder);
-    auto term = [&](int32_t i) {
-        const auto k = static_cast<std::size_t>(i - HFIRST);
-        return W[k] * cc.zz.at(k, [&] { return fun(static_cast<float>(std::exp(kStep * i) / r)); });
+    auto value = [&](int64_t j, int64_t) {
+        return cc.zz.at(static_cast<std::size_t>(j - HFIRST), [&] {
+            return fun(static_cast<float>(std::exp(kStep * static_cast<int32_t>(j)) / r));
+        });
     };
-    z = filter_sum<zfloat>(HFIRST, HLAST, term, label, "x") / r;
+    auto k = kernel<zfloat>(HFIRST, HLAST, hankel(iOrder).data(), value, weighted{}, label, "x");
+    z = one_output(k, r);
 }
 
 void zconvj01(int32_t iOrder, int32_t iPow, int32_t iNew, zkernel fun, float Rmin, float Rmax, int32_t& NR,
@@ -183,19 +206,17 @@ void zconvj01(int32_t iOrder, int32_t iPow, int32_t iNew, zkernel fun, float Rmi
     const int32_t n = table_length(label, Rmin, Rmax, limit, "R values NR", "MR", "Hankel transform", "radius");
     NR = n;
     if (iNew == 1) cc.zt.clear();
-    const auto W = hankel(iOrder);
-    for (int32_t j = 0; j < n; ++j) {
-        const float r = static_cast<float>(Rmin * std::exp(kStep * j));
-        R[static_cast<std::size_t>(j)] = r;
-        auto term = [&](int32_t i) {
-            const auto k = static_cast<std::size_t>(i - j + 182);
-            // lambda_i at radius j is lambda_(i-j) at Rmin.
-            const float lam = static_cast<float>(std::exp(kStep * (i - j)) / Rmin);
-            return W[static_cast<std::size_t>(i - HFIRST)] * std::pow(lam, static_cast<float>(iPow)) *
-                   cc.zt.at(k, [&] { return fun(lam); });
-        };
-        H[static_cast<std::size_t>(j)] = filter_sum<zfloat>(HFIRST, HLAST, term, label, "x") / r;
-    }
+    // lambda_i at radius j is lambda_(i-j) at Rmin: the kernel of weight i at
+    // radius j is held under the lag i - j, and its term carries the power
+    // of its abscissa.
+    auto value = [](int64_t i, int64_t j) { return static_cast<int32_t>(i - j); };
+    auto term = [&](float w, int32_t lag) {
+        const float lam = static_cast<float>(std::exp(kStep * lag) / Rmin);
+        return w * std::pow(lam, static_cast<float>(iPow)) *
+               cc.zt.at(static_cast<std::size_t>(lag + 182), [&] { return fun(lam); });
+    };
+    auto k = kernel<zfloat>(HFIRST, HLAST, hankel(iOrder).data(), value, term, label, "x");
+    outputs(k, [Rmin](int32_t j) { return static_cast<float>(Rmin * std::exp(kStep * j)); }, n, R, H);
 }
 
 void convsin(rkernel fun, float Tmin, float Tmax, int32_t& NT, std::span<float> T, std::span<float> F, int32_t& ier) {
@@ -211,27 +232,26 @@ void convsin(rkernel fun, float Tmin, float Tmax, int32_t& NT, std::span<float> 
     NT = n;
     // Differences -217..119 of filter index and output position.
     kernel_cache<float, 337> cache;
-    for (int32_t j = 0; j < n; ++j) {
-        const float t = static_cast<float>(Tmin * std::exp(kStep * j));
-        T[static_cast<std::size_t>(j)] = t;
-        auto term = [&](int32_t i) {
-            const auto k = static_cast<std::size_t>(i - j + 217);
-            return FWSIN[static_cast<std::size_t>(i - SIN_FIRST)] *
-                   cache.at(k, [&] { return fun(static_cast<float>(std::exp(kStep * (i - j) - kSinShift) / Tmin)); });
-        };
-        F[static_cast<std::size_t>(j)] = filter_sum<float>(SIN_FIRST, SIN_LAST, term, label, "w") / (t * kRootHalfPi);
-    }
+    auto value = [&](int64_t i, int64_t j) {
+        const auto lag = static_cast<int32_t>(i - j);
+        return cache.at(static_cast<std::size_t>(lag + 217),
+                        [&] { return fun(static_cast<float>(std::exp(kStep * lag - kSinShift) / Tmin)); });
+    };
+    auto k = kernel<float>(SIN_FIRST, SIN_LAST, FWSIN.data(), value, weighted{}, label, "w", kRootHalfPi);
+    outputs(k, [Tmin](int32_t j) { return static_cast<float>(Tmin * std::exp(kStep * j)); }, n, T, F);
 }
 
 float fconvsin(int32_t iNew, rkernel fun, float t) {
     const std::string label = "fConvSin";
     if (not_flag(label, "iNew=", iNew) || outside(label, "Tmin=", t, 1.0E-8f, 10.0f, " < 1.0E-8 or > 10")) return 0.0f;
     const float tt = cc.fs.next(iNew, t);
-    auto term = [&](int32_t i) {
-        const auto k = static_cast<std::size_t>(i - SIN_FIRST);
-        return FWSIN[k] * cc.fs.at(k, [&] { return fun(static_cast<float>(std::exp(kStep * i - kSinShift) / tt)); });
+    auto value = [&](int64_t j, int64_t) {
+        return cc.fs.at(static_cast<std::size_t>(j - SIN_FIRST), [&] {
+            return fun(static_cast<float>(std::exp(kStep * static_cast<int32_t>(j) - kSinShift) / tt));
+        });
     };
-    return filter_sum<float>(SIN_FIRST, SIN_LAST, term, label, "w") / (tt * kRootHalfPi);
+    auto k = kernel<float>(SIN_FIRST, SIN_LAST, FWSIN.data(), value, weighted{}, label, "w", kRootHalfPi);
+    return one_output(k, tt);
 }
 
 }  // namespace inloop_inversion::fht_filter

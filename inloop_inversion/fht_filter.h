@@ -8,6 +8,7 @@
 //           i = -100..119 (the engine's FWJ0, FWJ1);
 //   sine:   (2/pi) int_0^inf f(w) sin(w t) dw ~ (1/(t sqrt(pi/2))) sum W_i
 //           f(e^(0.2 i - 0.00827968027)/t), i = -100..79 (FWSIN).
+// The sums are the suite's one filter driver's (numerics/filter_lagged.h).
 // Errors and warnings go through the error log and box. Module state (the
 // caches) is one instance; reset() clears it.
 #pragma once

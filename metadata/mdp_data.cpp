@@ -67,6 +67,14 @@ std::string de_alias(std::string_view CNAME) {
     return key;
 }
 
+records current_records() { return {MdJob, MdSurvey, MdUnit, MdGrid, MdLine, MdStn, MdVkr, MdGps, MdTx, MdRx, MdChn}; }
+
+void restore_records(const records& r) {
+    MdJob = r.job, MdSurvey = r.survey, MdUnit = r.unit, MdGrid = r.grid;
+    MdLine = r.line, MdStn = r.stn, MdVkr = r.vkr, MdGps = r.gps;
+    MdTx = r.tx, MdRx = r.rx, MdChn = r.ch;
+}
+
 void mdp_initialize(int32_t& ierr) { mdp_initialize_md(ierr, true); }
 
 void mdp_initialize_md(int32_t& ierr, bool bResetError) {

@@ -31,6 +31,23 @@ extern mdd_data::Tx_MD MdTx;
 extern mdd_data::Rx_MD MdRx;
 extern mdd_data::Ch_MD MdChn;
 
+// The records as they stand, kept so that a reading can give them back.
+struct records {
+    mdd_data::Job_MD job;
+    mdd_data::Survey_MD survey;
+    mdd_data::Unit_MD unit;
+    mdd_data::Grid_MD grid;
+    mdd_data::Line_MD line;
+    mdd_data::Stn_MD stn;
+    mdd_data::Vkr_MD vkr;
+    mdd_data::Gps_MD gps;
+    mdd_data::Tx_MD tx;
+    mdd_data::Rx_MD rx;
+    mdd_data::Ch_MD ch;
+};
+records current_records();
+void restore_records(const records& r);
+
 inline constexpr int32_t NALIAS = 142;
 // (old key, canonical key), ascending by the old key as blank-padded bytes.
 extern const std::array<str_util::alias_row, NALIAS> CALIAS;

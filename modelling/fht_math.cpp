@@ -84,8 +84,8 @@ void fht_filter_z4(int32_t KORD, int32_t NY, std::span<const float> FYA, std::sp
     sample_spline(NY, FYA, im, {ZYP[0].imag(), ZYP[1].imag()}, ppi, IERR);
     std::vector<zfloat> pp(n);
     for (size_t k = 0; k < n; ++k) pp[k] = zfloat(ppr[k], ppi[k]);
-    filter_lagged::transform<hankel_set, zfloat>(hankel_set{static_cast<size_t>(KORD)}, NY, FYA, ZFY, pp, KPOW, XBEG, NX,
-                                                 FXA, ZFX);
+    filter_lagged::transform_spline<hankel_set, zfloat>(hankel_set{static_cast<size_t>(KORD)}, NY, FYA, ZFY, pp, KPOW,
+                                                        XBEG, NX, FXA, ZFX);
 }
 
 void fht_filter_r4(int32_t KORD, int32_t NY, std::span<const float> FYA, std::span<const float> FFY,
@@ -95,8 +95,8 @@ void fht_filter_r4(int32_t KORD, int32_t NY, std::span<const float> FYA, std::sp
     if (unknown_code(KORD, XBEG, NX, FXA, FFX)) return;
     std::vector<float> pp;
     sample_spline(NY, FYA, FFY, FYP, pp, IERR);
-    filter_lagged::transform<hankel_set, float>(hankel_set{static_cast<size_t>(KORD)}, NY, FYA, FFY, pp, KPOW, XBEG, NX, FXA,
-                                                FFX);
+    filter_lagged::transform_spline<hankel_set, float>(hankel_set{static_cast<size_t>(KORD)}, NY, FYA, FFY, pp, KPOW, XBEG,
+                                                       NX, FXA, FFX);
 }
 
 }  // namespace modelling::fht_math

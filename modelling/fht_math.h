@@ -14,7 +14,7 @@
 // XBEG in ln x, then steps of e^0.1. ZYP holds the end slopes dF/dlambda at
 // FYA[0] and FYA[NY] (magnitude above 9.9e19: natural end). IERR is the
 // spline set-up's status. The caller guarantees its samples lie on the grid.
-// The convolution is numerics/filter_lagged.h's, shared with fht_sin.
+// The convolution is the suite's one filter driver (numerics/filter_lagged.h).
 #pragma once
 
 #include <array>

@@ -60,7 +60,7 @@ void transform(int32_t ny, std::span<const R> ya, std::span<const R> fy, const s
     ierr = 0;
     std::vector<R> ypp(static_cast<size_t>(ny + 1), R(0));
     fs::spline(ny + 1, ya, fy, yp[0], yp[1], ypp, ierr);
-    filter_lagged::transform<fs, R>(fs{}, ny, ya, fy, ypp, kpow, xbeg, nx, xa, fx);
+    filter_lagged::transform_spline<fs, R>(fs{}, ny, ya, fy, ypp, kpow, xbeg, nx, xa, fx);
 }
 
 }  // namespace

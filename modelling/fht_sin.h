@@ -12,7 +12,7 @@
 // FYP: end slopes at FYA[0] and FYA[NY] (magnitude above 9.9e19: natural).
 // Outputs FXA[0..NX-1] start at the grid time nearest XBEG in ln t and rise
 // by e^step. IERR: the spline set-up's status. The convolution is
-// numerics/filter_lagged.h's, shared with fht_math.
+// the suite's one filter driver's (numerics/filter_lagged.h).
 #pragma once
 
 #include <array>

@@ -2,10 +2,6 @@
 
 namespace quad_glq {
 
-int32_t NGLQ = 0;
-std::span<const float> FGLX;
-std::span<const float> FGLW;
-
 rule_view rule(int32_t n) {
     if (n < 1 || n > MAX_POINTS - 1) n = MAX_POINTS;
     const size_t first = static_cast<size_t>(n) * static_cast<size_t>(n - 1) / 2;
@@ -13,17 +9,11 @@ rule_view rule(int32_t n) {
             std::span<const float>(GLQ_WEIGHTS).subspan(first, static_cast<size_t>(n))};
 }
 
-void glq_set_wgt(int32_t n) {
+void state::glq_set_wgt(int32_t n) {
     const rule_view r = rule(n);
     NGLQ = r.n;
     FGLX = r.x;
     FGLW = r.w;
-}
-
-void reset() {
-    NGLQ = 0;
-    FGLX = {};
-    FGLW = {};
 }
 
 }  // namespace quad_glq

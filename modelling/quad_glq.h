@@ -1,7 +1,7 @@
 // Gauss–Legendre rules of 1 to 15 points on [-1, 1], handed out one at a
-// time: a caller selects a rule with glq_set_wgt and then reads the current
-// rule through NGLQ, FGLX and FGLW (views into fixed tables, nothing copied).
-// There is one current rule for the whole program.
+// time: a caller selects a rule with glq_set_wgt on a state of its own and
+// then reads that state's current rule through NGLQ, FGLX and FGLW (views
+// into fixed tables, nothing copied), or takes a rule's view with rule().
 //
 // The tables are generated (tools/quad_tables.cpp, modelling/quad_tables.cpp):
 // the rule of n points occupies entries n(n-1)/2 .. n(n+1)/2 - 1 of
@@ -23,23 +23,21 @@ extern const std::array<float, 120> GLQ_WEIGHTS;
 extern const std::array<float, 9> FG9X;
 extern const std::array<float, 9> FG9W;
 
-// The current rule; undefined (0, empty) until the first selection.
-extern int32_t NGLQ;
-extern std::span<const float> FGLX;
-extern std::span<const float> FGLW;
+// A caller's current rule; none (0, empty) until its first selection.
+struct state {
+    int32_t NGLQ = 0;
+    std::span<const float> FGLX;
+    std::span<const float> FGLW;
 
-// 1 <= n <= 14 selects the n-point rule; any other n the 15-point rule.
-void glq_set_wgt(int32_t n);
+    // 1 <= n <= 14 selects the n-point rule; any other n the 15-point rule.
+    void glq_set_wgt(int32_t n);
+};
 
-// The rule glq_set_wgt(n) would select, without selecting it (safe to call
-// from several threads).
+// The rule glq_set_wgt(n) would select (safe to call from several threads).
 struct rule_view {
     int32_t n;
     std::span<const float> x, w;
 };
 rule_view rule(int32_t n);
-
-// Empties the current rule (tests start clean with it).
-void reset();
 
 }  // namespace quad_glq

@@ -2,16 +2,6 @@
 
 namespace quad_gpt {
 
-bool BGPTINIT = false;
-std::array<float, 1013> FGPIX_ALL{};
-std::array<float, 1013> FGPIW_ALL{};
-int32_t NGPT = 0;
-int32_t NGPTI = 0;
-std::span<const float> FGPX;
-std::span<const float> FGPW;
-std::span<const float> FGPIX;
-std::span<const float> FGPIW;
-
 namespace {
 
 struct level {
@@ -34,21 +24,27 @@ const std::array<level, NLEVEL>& levels() {
 
 }  // namespace
 
-void gpt_initialize() {
-    BGPTINIT = true;
-    size_t k = 0;
-    for (const level& lv : levels()) {
-        for (size_t i = 0; i < lv.x.size(); ++i, ++k) {
-            const float t = (lv.x[i] + 1.0f) * 0.5f;
-            const float omt = 1.0f - t;
-            FGPIX_ALL[k] = t / omt;
-            FGPIW_ALL[k] = (lv.w[i] * 0.5f) / (omt * omt);
+const mapped_tables& mapped() {
+    static const mapped_tables tables = [] {
+        mapped_tables m;
+        size_t k = 0;
+        for (const level& lv : levels()) {
+            for (size_t i = 0; i < lv.x.size(); ++i, ++k) {
+                const float t = (lv.x[i] + 1.0f) * 0.5f;
+                const float omt = 1.0f - t;
+                m.FGPIX_ALL[k] = t / omt;
+                m.FGPIW_ALL[k] = (lv.w[i] * 0.5f) / (omt * omt);
+            }
         }
-    }
+        return m;
+    }();
+    return tables;
 }
 
+void gpt_initialize() { (void)mapped(); }
+
 rule_view rule(int32_t n) {
-    if (!BGPTINIT) gpt_initialize();
+    const mapped_tables& m = mapped();
     int32_t l = NLEVEL - 1;
     if (n >= 1 && n <= 255) {
         l = 0;
@@ -58,25 +54,17 @@ rule_view rule(int32_t n) {
     size_t first = 0;
     for (int32_t k = 0; k < l; ++k) first += levels()[static_cast<size_t>(k)].x.size();
     return {static_cast<int32_t>(lv.x.size()), lv.x, lv.w,
-            std::span<const float>(FGPIX_ALL).subspan(first, lv.x.size()),
-            std::span<const float>(FGPIW_ALL).subspan(first, lv.x.size())};
+            std::span<const float>(m.FGPIX_ALL).subspan(first, lv.x.size()),
+            std::span<const float>(m.FGPIW_ALL).subspan(first, lv.x.size())};
 }
 
-void gpt_set_wgt(int32_t n) {
+void state::gpt_set_wgt(int32_t n) {
     const rule_view r = rule(n);
     NGPT = NGPTI = r.n;
     FGPX = r.x;
     FGPW = r.w;
     FGPIX = r.ix;
     FGPIW = r.iw;
-}
-
-void reset() {
-    BGPTINIT = false;
-    FGPIX_ALL.fill(0.0f);
-    FGPIW_ALL.fill(0.0f);
-    NGPT = NGPTI = 0;
-    FGPX = FGPW = FGPIX = FGPIW = {};
 }
 
 }  // namespace quad_gpt

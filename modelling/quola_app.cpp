@@ -39,9 +39,9 @@ const bool menus = [] {
     return true;
 }();
 
-void plan(const std::string& sModFile) {
-    int32_t s = 0;
-    modelling::qcm_plot::plot_map_view(sModFile, s);
+void plan(const session& s) {
+    int32_t st = 0;
+    modelling::qcm_plot::plot_map_view(s.md, s.sModFile, st, s.sOutcome);
 }
 
 // Save As's question; false when the user cancelled it.
@@ -50,83 +50,124 @@ bool ask_save_name(std::string& sModFile) {
     return kit::WInfoDialog(4) == 1;
 }
 
-// Writes the model and, when asked, the data. Status 0 when the model was
-// saved; otherwise the flags stay as they were (a model never named asks
-// for its name first).
-void save_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+// Save and Save As: writes the model and, when asked, the data. Status 0
+// when the model was saved; otherwise the marks stay as they were (a model
+// never named asks for its name first). The window's line says what was
+// written.
+void save_sequence(session& s, int32_t& status) {
     status = 0;
-    if (str_util::is_blank(sModFile) && !ask_save_name(sModFile)) {
+    if (str_util::is_blank(s.sModFile) && !ask_save_name(s.sModFile)) {
         status = 1;
         return;
     }
-    quola_model::putquolamodel(sModFile, status);
-    if (status != 0) return;
-    if (bSaveModel && !bSaveData) {
+    quola_model::putquolamodel(s.md, s.sModFile, status);
+    if (status != 0) {
+        s.sOutcome = "Model not saved: " + quola_text::file_name_part(s.sModFile) + " could not be written.";
+        return;
+    }
+    std::string sDone = "Model saved in " + quola_text::file_name_part(s.sModFile) + ".";
+    if (s.bSaveModel && !s.bSaveData) {
         kit::WMessageBox(kit::box_yes_no, 3, 1,
                          "Model has changed since last data calculation\rRun model to update calculated data?",
                          "New Model Parameters");
         if (kit::WInfoDialog(4) == 1) {
-            int32_t s = 0;
-            quola_fwd::quolafwd(s);
-            if (s == 0) bSaveData = true;
+            int32_t st = 0;
+            quola_fwd::quolafwd(s.md, s.td, st);
+            if (st == 0)
+                s.bSaveData = true;
+            else
+                sDone += " Model run stopped because of model-parameter errors: no data files written.";
         }
     }
-    bSaveModel = false;
-    if (bSaveData) {
-        int32_t s = 0;
-        quola_output::puttemdata(sModFile, s);
-        bSaveData = false;
+    s.bSaveModel = false;
+    if (s.bSaveData) {
+        int32_t st = 0;
+        std::string sData;
+        quola_output::puttemdata(s.md, s.td, s.choices, s.sModFile, st, sData);
+        s.bSaveData = false;
+        sDone += " " + sData;
     }
+    s.sOutcome = sDone;
 }
 
-// The exit question and the saves it asks for; returns only when the user
-// cancelled the question, or a save that was asked for failed or was
-// cancelled (the program goes on).
-void exit_sequence(std::string& sModFile, bool& bSaveModel, bool& bSaveData, bool bClose) {
-    if (bSaveModel || bSaveData) {
-        const char* sQuestion = "Should current model be saved?";
-        const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
-        if (answer == kit::answer_cancel) return;
-        if (answer == kit::answer_ok) {
-            int32_t status = 0;
-            if (bSaveModel) {
-                if (str_util::is_blank(sModFile) && !ask_save_name(sModFile)) return;
-                quola_model::putquolamodel(sModFile, status);
-                if (status != 0) return;
-                bSaveModel = false;
-            }
-            if (bSaveData) {
-                quola_output::puttemdata(sModFile, status);
-                bSaveData = false;
-            }
-        }
+// The exit's question wherever unsaved work would be dropped (Exit, the
+// close box, Open, New) and the saves it asks for. True when the program may
+// drop the model: nothing was unsaved, the answer was No, or the saves asked
+// for are done; false when the user cancelled the question, or a save that
+// was asked for failed or was cancelled (the model stays).
+bool may_drop(session& s, bool bClose) {
+    if (!s.bSaveModel && !s.bSaveData) return true;
+    const char* sQuestion = "Should current model be saved?";
+    const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
+    if (answer == kit::answer_cancel) return false;
+    if (answer != kit::answer_ok) return true;
+    int32_t status = 0;
+    if (s.bSaveModel) {
+        if (str_util::is_blank(s.sModFile) && !ask_save_name(s.sModFile)) return false;
+        quola_model::putquolamodel(s.md, s.sModFile, status);
+        if (status != 0) return false;
+        s.bSaveModel = false;
+        s.sOutcome = "Model saved in " + quola_text::file_name_part(s.sModFile) + ".";
     }
-    stop_program(0);
+    if (s.bSaveData) {
+        std::string sData;
+        quola_output::puttemdata(s.md, s.td, s.choices, s.sModFile, status, sData);
+        s.bSaveData = false;
+        s.sOutcome += (s.sOutcome.empty() ? "" : " ") + sData;
+    }
+    return true;
+}
+
+// Ends the program unless the question was cancelled, or a save asked for
+// failed or was cancelled (the program goes on).
+void exit_sequence(session& s, bool bClose) {
+    if (may_drop(s, bClose)) stop_program(0);
 }
 
 // New and Open of the first two menus: true when a model has been made or
-// read and the model menu is up; otherwise no model is held.
-bool new_model(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
-    m1d_data::initmodel(status);
-    editmodel(sModFile, status);
-    if (status == 0) {
-        bSaveModel = true, bSaveData = false;
-        kit::WMenu(kOwner, 30002);
-        return true;
-    }
-    m1d_data::NRX = 0, bSaveModel = bSaveData = false;
-    return false;
+// read and the model menu is up. Otherwise the model held before (or none),
+// its file and its marks stay as they were.
+bool new_model(session& s, int32_t& status) {
+    status = 1;
+    if (!may_drop(s, false)) return false;
+    m1d_data::model md;
+    m1d_data::initmodel(md, status);
+    // A new model has no file yet: no later save can write it over the old one.
+    std::string sModFile;
+    editmodel(md, sModFile, status);
+    if (status != 0) return false;
+    s.md = md;
+    s.sModFile = sModFile;
+    s.bSaveModel = true, s.bSaveData = false;
+    s.sOutcome.clear();
+    kit::WMenu(kOwner, 30002);
+    return true;
 }
 
-bool open_model(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
-    quola_model::getexistingmodel(sModFile, status);
-    bSaveModel = bSaveData = false;
-    if (status == 0) {
-        kit::WMenu(kOwner, 30002);
-        return true;
-    }
-    m1d_data::NRX = 0;
-    return false;
+bool open_model(session& s, int32_t& status) {
+    status = 1;
+    if (!may_drop(s, false)) return false;
+    m1d_data::model md;
+    std::string sModFile = s.sModFile;
+    quola_model::getexistingmodel(md, sModFile, status, s.md.NRX > 0);
+    if (status != 0) return false;
+    s.md = md;
+    s.sModFile = sModFile;
+    s.bSaveModel = s.bSaveData = false;
+    s.sOutcome.clear();
+    kit::WMenu(kOwner, 30002);
+    return true;
+}
+
+// Run Model: the responses, then the files the user chooses; the window's
+// line says what was written or why nothing was.
+void run_model(session& s, int32_t& status) {
+    quola_fwd::quolafwd(s.md, s.td, status);
+    if (status == 0)
+        quola_output::puttemdata(s.md, s.td, s.choices, s.sModFile, status, s.sOutcome);
+    else
+        s.sOutcome = "Model run stopped because of model-parameter errors: no data files written.";
+    s.bSaveData = false;
 }
 
 }  // namespace
@@ -138,11 +179,11 @@ void window_size(int32_t W, int32_t H, int32_t& w, int32_t& h) {
     h = std::min(h, static_cast<int32_t>(std::floor(0.8 * W)));
 }
 
-void initialmenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+void initialmenu(session& s, int32_t& status) {
     status = 0;
-    m1d_data::NRX = 0;
-    sModFile.clear();
-    bSaveModel = bSaveData = false;
+    s.md.NRX = 0;
+    s.sModFile.clear();
+    s.bSaveModel = s.bSaveData = false;
     kit::WMenu(kOwner, 30001);
     for (;;) {
         int32_t type = 0;
@@ -150,15 +191,15 @@ void initialmenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32
         kit::WMessage(type, msg);
         if (type == 9 || (type == 2 && msg.VALUE1 == 40003)) stop_program(0);
         if (type == 2 && msg.VALUE1 == 40006) {
-            if (new_model(sModFile, bSaveModel, bSaveData, status)) return;
+            if (new_model(s, status)) return;
         } else if (type == 2 && msg.VALUE1 == 40005) {
-            if (open_model(sModFile, bSaveModel, bSaveData, status)) return;
+            if (open_model(s, status)) return;
         }
-        plan(sModFile);
+        plan(s);
     }
 }
 
-void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t& status) {
+void filemenu(session& s, int32_t& status) {
     status = 0;
     kit::WMenu(kOwner, 30003);
     for (;;) {
@@ -167,7 +208,7 @@ void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t&
         kit::WMessage(type, msg);
         if (type == 9) {
             // A close request here asks about unsaved work as the main menu does.
-            exit_sequence(sModFile, bSaveModel, bSaveData, true);
+            exit_sequence(s, true);
             continue;
         }
         if (type != 2) continue;
@@ -176,18 +217,20 @@ void filemenu(std::string& sModFile, bool& bSaveModel, bool& bSaveData, int32_t&
                 kit::WMenu(kOwner, 30002);
                 return;
             case 40005:
-                if (open_model(sModFile, bSaveModel, bSaveData, status)) return;
+                if (open_model(s, status)) return;
+                plan(s);
                 break;
             case 40006:
-                if (new_model(sModFile, bSaveModel, bSaveData, status)) return;
+                if (new_model(s, status)) return;
+                plan(s);
                 break;
             case 40007:
-                save_sequence(sModFile, bSaveModel, bSaveData, status);
+                save_sequence(s, status);
                 kit::WMenu(kOwner, 30002);
                 return;
             case 40008:
-                if (ask_save_name(sModFile))
-                    save_sequence(sModFile, bSaveModel, bSaveData, status);
+                if (ask_save_name(s.sModFile))
+                    save_sequence(s, status);
                 else
                     status = 1;
                 kit::WMenu(kOwner, 30002);
@@ -216,33 +259,30 @@ void quola() {
     log_file::logtext("QUOLA v" + p.sVersn + ": TEM layered-earth modeling.");
     log_file::logtext("Linux version implemented " + p.sUpdate);
 
-    std::string sModFile;
-    bool bSaveModel = false, bSaveData = false;
-    initialmenu(sModFile, bSaveModel, bSaveData, status);
-    plan(sModFile);
+    session s;
+    initialmenu(s, status);
+    plan(s);
     kit::WMenu(kOwner, 30002);
     for (;;) {
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
         if (type == 9 || (type == 2 && msg.VALUE1 == 40003)) {
-            exit_sequence(sModFile, bSaveModel, bSaveData, type == 9);
+            exit_sequence(s, type == 9);
             continue;
         }
         if (type != 2) continue;
         if (msg.VALUE1 == 40001) {
-            filemenu(sModFile, bSaveModel, bSaveData, status);
-            plan(sModFile);
+            filemenu(s, status);
+            plan(s);
         } else if (msg.VALUE1 == 40004) {
-            editmodel(sModFile, status);
+            editmodel(s.md, s.sModFile, status);
             // A cancelled edit leaves earlier unsaved changes marked.
-            if (status == 0) bSaveModel = true, bSaveData = false;
-            plan(sModFile);
+            if (status == 0) s.bSaveModel = true, s.bSaveData = false, s.sOutcome.clear();
+            plan(s);
         } else if (msg.VALUE1 == 40009) {
-            quola_fwd::quolafwd(status);
-            if (status == 0) quola_output::puttemdata(sModFile, status);
-            bSaveData = false;
-            plan(sModFile);
+            run_model(s, status);
+            plan(s);
         }
     }
 }
@@ -251,22 +291,23 @@ void quola() {
 
 namespace modelling::qcm_plot {
 
-void plot_map_view(const std::string& sModFile, int32_t& status) {
-    using namespace m1d_data;
+void plot_map_view(const m1d_data::model& md, const std::string& sModFile, int32_t& status,
+                   const std::string& sOutcome) {
+    using m1d_data::MXRX;
     using screen::qcc_plot::text_font;
     status = 0;
-    if (NRX < 1 || NRX > MXRX) {
+    if (md.NRX < 1 || md.NRX > MXRX) {
         status = 1;
         return;
     }
     // Loop corners in survey coordinates: X along the azimuth, Y 90 degrees anticlockwise of it.
-    const float s = std::sin(survey_geometry::radians(XAZM)), c = std::cos(survey_geometry::radians(XAZM));
+    const float s = std::sin(survey_geometry::radians(md.XAZM)), c = std::cos(survey_geometry::radians(md.XAZM));
     std::array<float, 5> ex{}, ny{};
     const float hx[4] = {-0.5f, 0.5f, 0.5f, -0.5f}, hy[4] = {-0.5f, -0.5f, 0.5f, 0.5f};
     for (std::size_t q = 0; q < 4; ++q) {
-        const float u = hx[q] * TXDX, v = hy[q] * TXDY;
-        ex[q] = TXCX + s * u - c * v;
-        ny[q] = TXCY + c * u + s * v;
+        const float u = hx[q] * md.TXDX, v = hy[q] * md.TXDY;
+        ex[q] = md.TXCX + s * u - c * v;
+        ny[q] = md.TXCY + c * u + s * v;
     }
     ex[4] = ex[0], ny[4] = ny[0];
     float xmin = ex[0], xmax = ex[0], ymin = ny[0], ymax = ny[0];
@@ -274,10 +315,10 @@ void plot_map_view(const std::string& sModFile, int32_t& status) {
         xmin = std::min(xmin, ex[q]), xmax = std::max(xmax, ex[q]);
         ymin = std::min(ymin, ny[q]), ymax = std::max(ymax, ny[q]);
     }
-    for (int i = 0; i < NRX; ++i) {
+    for (int i = 0; i < md.NRX; ++i) {
         const auto k = static_cast<std::size_t>(i);
-        xmin = std::min(xmin, XRX[k]), xmax = std::max(xmax, XRX[k]);
-        ymin = std::min(ymin, YRX[k]), ymax = std::max(ymax, YRX[k]);
+        xmin = std::min(xmin, md.XRX[k]), xmax = std::max(xmax, md.XRX[k]);
+        ymin = std::min(ymin, md.YRX[k]), ymax = std::max(ymax, md.YRX[k]);
     }
 
     kit::IGrColour("Black");
@@ -296,13 +337,22 @@ void plot_map_view(const std::string& sModFile, int32_t& status) {
     const float cw = kit::InfoGraphics(kit::GraphicsChWidth);
     const float ch = kit::InfoGraphics(kit::GraphicsChHeight);
     std::vector<std::string> title{"Plan View of Survey Configuration"};
-    const std::string sLine(str_util::trim(LINE)), sProject(str_util::trim(PROJECT));
+    const std::string sLine(str_util::trim(md.LINE)), sProject(str_util::trim(md.PROJECT));
     title.push_back(sLine.empty() ? sProject : sProject + " Line " + sLine);
     const std::string sName = quola_text::file_name_part(sModFile);
     if (!sName.empty()) title.push_back("Model " + sName);
-    screen::qcc_plot::text_block(2.0f * cw + 2.5f, 17.5f - ch, title);
+    // What the last command that wrote files did (until the model changes),
+    // a line under the title in the axes' size: the block then starts
+    // higher, so that the line stays clear of the map's frame.
+    const bool bOutcome = !str_util::is_blank(sOutcome);
+    const float y = (bOutcome ? 17.9f : 17.5f) - ch;
+    screen::qcc_plot::text_block(2.0f * cw + 2.5f, y, title);
+    if (bOutcome) {
+        text_font(screen::qcc_plot::S1_SIZE);
+        kit::WGrTextString(2.0f * cw + 2.5f, y - static_cast<float>(title.size()) * ch, sOutcome);
+    }
 
-    const std::string unit(str_util::trim(LENGTHUNITS));
+    const std::string unit(str_util::trim(md.LENGTHUNITS));
     ::screen::qcm_plot::map_axes(xmin, xmax, ymin, ymax, "Easting (" + unit + ")", "Northing (" + unit + ")");
 
     const int32_t red = screen::qcc_plot::colour_number("Red");
@@ -313,9 +363,9 @@ void plot_map_view(const std::string& sModFile, int32_t& status) {
     kit::IPgXYPairs(ex.data(), ny.data());
     kit::IGrColour("BLACK");
     text_font(screen::qcc_plot::S2_SIZE);
-    for (int i = 0; i < NRX; ++i) {
+    for (int i = 0; i < md.NRX; ++i) {
         float gx = 0, gy = 0;
-        kit::IPgUnitsToGrUnits(XRX[static_cast<std::size_t>(i)], YRX[static_cast<std::size_t>(i)], gx, gy);
+        kit::IPgUnitsToGrUnits(md.XRX[static_cast<std::size_t>(i)], md.YRX[static_cast<std::size_t>(i)], gx, gy);
         kit::IGrMarker(gx, gy, 14);
     }
     log_file::inqwinterror();

@@ -13,8 +13,12 @@
 
 namespace quola_app {
 
-using namespace m1d_data;
 using kit::control_kind;
+using m1d_data::MISSING;
+using m1d_data::model;
+using m1d_data::MXLAYER;
+using m1d_data::MXRX;
+using m1d_data::MXTW;
 
 namespace {
 
@@ -26,14 +30,17 @@ const bool dlg102 = kit::register_dialog(kit::dlg(
      kit::ctl(1010, control_kind::edit, "Quola Modeling", 70, 6, 220, 12),
      kit::ctl(2, control_kind::static_text, "Line", 8, 24, 60, 10),
      kit::ctl(1011, control_kind::edit, "1", 70, 22, 100, 12),
-     kit::ctl(3, control_kind::static_text, "Model Description", 8, 42, 120, 10),
-     kit::ctl(1012, control_kind::edit, "", 8, 54, 282, 12),
-     kit::ctl(1013, control_kind::edit, "", 8, 68, 282, 12),
-     kit::ctl(1014, control_kind::edit, "", 8, 82, 282, 12),
-     kit::ctl(4, control_kind::static_text, "Length Units", 8, 104, 60, 10),
-     kit::ctl(1016, control_kind::combo, "", 70, 102, 60, 60).list({"m", "km", "ft", "kft"}),
-     kit::ctl(5, control_kind::static_text, "Model File Name", 8, 124, 60, 10),
-     kit::ctl(1018, control_kind::edit, "", 70, 122, 220, 12)}));
+     kit::ctl(3, control_kind::static_text, "Model Description", 8, 42, 80, 10),
+     kit::ctl(6, control_kind::static_text, "(up to 128 characters a line; a save dates the first unless you fill it)",
+              90, 42, 200, 10),
+     kit::ctl(1015, control_kind::edit, "", 8, 54, 282, 12),
+     kit::ctl(1012, control_kind::edit, "", 8, 68, 282, 12),
+     kit::ctl(1013, control_kind::edit, "", 8, 82, 282, 12),
+     kit::ctl(1014, control_kind::edit, "", 8, 96, 282, 12),
+     kit::ctl(4, control_kind::static_text, "Length Units", 8, 118, 60, 10),
+     kit::ctl(1016, control_kind::combo, "", 70, 116, 60, 60).list({"m", "km", "ft", "kft"}),
+     kit::ctl(5, control_kind::static_text, "Model File Name", 8, 138, 60, 10),
+     kit::ctl(1018, control_kind::edit, "", 70, 136, 220, 12)}));
 
 // The pages whose numbers are lengths: each field and column names the
 // model's length unit (as the model stands when the editor opens).
@@ -107,11 +114,62 @@ const bool dlg109 = kit::register_dialog(kit::dlg(
      kit::ctl(1042, control_kind::push_button, "Cancel", 258, 190, 50, 14)},
     1041, 1042));
 
-void clamp(float& v, float lo, float hi) {
-    if (v < lo) v = lo;
-    if (v > hi) v = hi;
+// What a field or cell accepts: the editor brings the model into these
+// ranges before the dialog opens and clamps what it reads back.
+struct range {
+    float lo, hi;
+};
+constexpr range kPlace{-9.9e7f, 9.9e8f};  // identifiers, coordinates, stations
+constexpr range kWidth{1.0f, 99000.0f};
+constexpr range kAzimuth{-360.0f, 360.0f};
+constexpr range kRampFreq{0.001f, 1000.0f};
+constexpr range kArea{0.1f, 1.0e9f};
+constexpr range kTime{1.0e-4f, 1.0e4f};
+constexpr range kResistivity{1.0e-9f, 1.0e9f};
+constexpr range kThickness{0.1f, 1.0e9f};  // and relative permeability
+
+void clamp(float& v, range r) {
+    if (v < r.lo) v = r.lo;
+    if (v > r.hi) v = r.hi;
 }
-bool within(float v, float lo, float hi) { return v >= lo && v <= hi; }
+bool within(float v, range r) { return v >= r.lo && v <= r.hi; }
+
+// The real fields of page 106, "Tx".
+struct real_field {
+    int id;
+    float model::*v;
+    range r;
+    const char* f;  // display format
+};
+constexpr real_field kTxFields[] = {
+    {1026, &model::TXID, kPlace, "(F12.1)"},         {1027, &model::TXCX, kPlace, "(F12.1)"},
+    {1028, &model::TXCY, kPlace, "(F12.1)"},         {1030, &model::TXDX, kWidth, "(F12.1)"},
+    {1031, &model::TXDY, kWidth, "(F12.1)"},         {1048, &model::XAZM, kAzimuth, "(F12.1)"},
+    {1034, &model::TXRAMP, kRampFreq, "(1P,G10.3E1)"}, {1037, &model::TXFREQ, kRampFreq, "(1P,G10.3E1)"},
+};
+
+// The text fields of page 102, "General": the model's text, what a model
+// file keeps of it (the reader's lengths) and how a box names the field.
+// The description shows the file's four header lines; the first is the
+// line a save dates unless the user writes one there (then it is kept).
+struct text_field {
+    int id;
+    std::string& (*text)(model&);
+    std::size_t keeps;
+    const char* name;
+};
+const text_field kTextFields[] = {
+    {1010, [](model& m) -> std::string& { return m.PROJECT; }, 128, "The Project"},
+    {1011, [](model& m) -> std::string& { return m.LINE; }, 16, "The Line"},
+    {1015, [](model& m) -> std::string& { return m.HEADER[0]; }, 128, "The Model Description's first line"},
+    {1012, [](model& m) -> std::string& { return m.HEADER[1]; }, 128, "The Model Description's second line"},
+    {1013, [](model& m) -> std::string& { return m.HEADER[2]; }, 128, "The Model Description's third line"},
+    {1014, [](model& m) -> std::string& { return m.HEADER[3]; }, 128, "The Model Description's fourth line"},
+};
+
+// The receiver grid's columns (1019), in order.
+constexpr std::array<std::array<float, MXRX> model::*, 4> kRxColumns = {&model::SRX, &model::XRX, &model::YRX,
+                                                                       &model::ZRX};
 
 // A read that the kit reports as failed leaves the variable as it was.
 bool read_ok() { return kit::InfoError(1) == 0; }
@@ -130,126 +188,116 @@ float cell(int grid, int col, int row) {
     return v;
 }
 
-}  // namespace
+// ---- before the dialog: the model in the dialog's ranges, packed ----
 
-void editmodel(std::string& sModFile, int32_t& status) {
-    status = 0;
-    const auto idir = static_cast<std::size_t>(std::max(0, file_util::index_filedir(sModFile)));
-    std::string sDir = sModFile.substr(0, std::min(idir, sModFile.size()));
-    std::string sName = idir < sModFile.size() ? sModFile.substr(idir) : std::string();
-    log_file::inqwinterror("EditModel 375");
-    check_lunit(LENGTHUNITS);
-    register_length_pages(std::string(str_util::trim(LENGTHUNITS)));
+void clamp_scalars(model& md) {
+    for (const real_field& f : kTxFields)
+        if (f.v != &model::XAZM) clamp(md.*f.v, f.r);
+    md.XAZM = std::fmod(md.XAZM, 360.0f);
+    clamp(md.RXAREA, kArea);
+}
 
-    clamp(TXID, -9.9e7f, 9.9e8f);
-    clamp(TXCX, -9.9e7f, 9.9e8f);
-    clamp(TXCY, -9.9e7f, 9.9e8f);
-    clamp(TXDX, 1.0f, 99000.0f);
-    clamp(TXDY, 1.0f, 99000.0f);
-    XAZM = std::fmod(XAZM, 360.0f);
-    clamp(TXRAMP, 0.001f, 1000.0f);
-    clamp(TXFREQ, 0.001f, 1000.0f);
-    clamp(RXAREA, 0.1f, 1.0e9f);
-
-    // Windows, receivers and layers packed to the front of their arrays.
+// Windows inside the accepted times move to the front with their widths
+// (at most half the centre); at least one window is kept.
+void pack_windows(model& md) {
     int kept = 0;
     for (int j = 0; j < MXTW; ++j) {
-        if (!within(WTIME[static_cast<std::size_t>(j)], 1.0e-4f, 1.0e4f)) continue;
+        const auto s = static_cast<std::size_t>(j);
+        if (!within(md.WTIME[s], kTime)) continue;
         const auto k = static_cast<std::size_t>(kept++);
-        WTIME[k] = WTIME[static_cast<std::size_t>(j)];
-        WWIDTH[k] = WWIDTH[static_cast<std::size_t>(j)];
-        clamp(WWIDTH[k], 0.0f, WTIME[k] / 2.0f);
+        md.WTIME[k] = md.WTIME[s];
+        md.WWIDTH[k] = md.WWIDTH[s];
+        clamp(md.WWIDTH[k], {0.0f, md.WTIME[k] / 2.0f});
     }
-    NTIMES = std::min(NTIMES, kept);
-    if (NTIMES <= 0) NTIMES = 1, WTIME[0] = 1.0f, WWIDTH[0] = 0.0f;
-    for (int j = NTIMES; j < MXTW; ++j) WTIME[static_cast<std::size_t>(j)] = WWIDTH[static_cast<std::size_t>(j)] = MISSING;
+    md.NTIMES = std::min(md.NTIMES, kept);
+    if (md.NTIMES <= 0) md.NTIMES = 1, md.WTIME[0] = 1.0f, md.WWIDTH[0] = 0.0f;
+    for (int j = md.NTIMES; j < MXTW; ++j)
+        md.WTIME[static_cast<std::size_t>(j)] = md.WWIDTH[static_cast<std::size_t>(j)] = MISSING;
+}
 
-    kept = 0;
+// Receivers whose four values are all in range move to the front together.
+void pack_receivers(model& md) {
+    int kept = 0;
     for (int i = 0; i < MXRX; ++i) {
         const auto s = static_cast<std::size_t>(i);
-        if (!within(SRX[s], -9.9e7f, 9.9e8f) || !within(XRX[s], -9.9e7f, 9.9e8f) || !within(YRX[s], -9.9e7f, 9.9e8f) ||
-            !within(ZRX[s], -9.9e7f, 9.9e8f))
-            continue;
+        bool all = true;
+        for (auto col : kRxColumns) all = all && within((md.*col)[s], kPlace);
+        if (!all) continue;
         const auto k = static_cast<std::size_t>(kept++);
-        SRX[k] = SRX[s], XRX[k] = XRX[s], YRX[k] = YRX[s], ZRX[k] = ZRX[s];
+        for (auto col : kRxColumns) (md.*col)[k] = (md.*col)[s];
     }
-    NRX = std::min(NRX, kept);
-    if (NRX <= 0) NRX = 1, SRX[0] = 1.0f, XRX[0] = YRX[0] = ZRX[0] = 0.0f;
-    for (int i = NRX; i < MXRX; ++i) {
+    md.NRX = std::min(md.NRX, kept);
+    if (md.NRX <= 0) md.NRX = 1, md.SRX[0] = 1.0f, md.XRX[0] = md.YRX[0] = md.ZRX[0] = 0.0f;
+    for (int i = md.NRX; i < MXRX; ++i)
+        for (auto col : kRxColumns) (md.*col)[static_cast<std::size_t>(i)] = MISSING;
+}
+
+// Layers row by row, so that no layer takes another's properties: a layer
+// without a usable resistivity is dropped whole, one without a usable
+// thickness above the last becomes the half-space.
+void pack_layers(model& md) {
+    int n = 0;
+    const int nl = std::clamp(md.NLAYER, 1, MXLAYER);
+    for (int i = 0; i < nl; ++i) {
         const auto s = static_cast<std::size_t>(i);
-        SRX[s] = XRX[s] = YRX[s] = ZRX[s] = MISSING;
+        if (!within(md.LAYERRES[s], kResistivity)) continue;
+        const auto k = static_cast<std::size_t>(n++);
+        md.LAYERRES[k] = md.LAYERRES[s];
+        md.LAYERMUR[k] = within(md.LAYERMUR[s], kThickness) ? md.LAYERMUR[s] : 1.0f;
+        md.LAYERTHK[k] = md.LAYERTHK[s];
+        if (i < nl - 1 && !within(md.LAYERTHK[s], kThickness)) break;
     }
+    md.NLAYER = n;
+    if (md.NLAYER <= 0) md.NLAYER = 1, md.LAYERRES[0] = 100.0f, md.LAYERMUR[0] = 1.0f;
+    for (int i = md.NLAYER; i < MXLAYER; ++i) md.LAYERRES[static_cast<std::size_t>(i)] = MISSING;
+    for (int i = md.NLAYER; i < MXLAYER; ++i) md.LAYERMUR[static_cast<std::size_t>(i)] = 1.0f;
+    for (int i = md.NLAYER - 1; i < MXLAYER; ++i) md.LAYERTHK[static_cast<std::size_t>(i)] = MISSING;
+}
 
-    // Layers row by row, so that no layer takes another's properties: a
-    // layer without a usable resistivity is dropped whole, one without a
-    // usable thickness above the last becomes the half-space.
-    {
-        int n = 0;
-        const int nl = std::clamp(NLAYER, 1, MXLAYER);
-        for (int i = 0; i < nl; ++i) {
-            const auto s = static_cast<std::size_t>(i);
-            if (!within(LAYERRES[s], 1.0e-9f, 1.0e9f)) continue;
-            const auto k = static_cast<std::size_t>(n++);
-            LAYERRES[k] = LAYERRES[s];
-            LAYERMUR[k] = within(LAYERMUR[s], 0.1f, 1.0e9f) ? LAYERMUR[s] : 1.0f;
-            LAYERTHK[k] = LAYERTHK[s];
-            if (i < nl - 1 && !within(LAYERTHK[s], 0.1f, 1.0e9f)) break;
-        }
-        NLAYER = n;
-        if (NLAYER <= 0) NLAYER = 1, LAYERRES[0] = 100.0f, LAYERMUR[0] = 1.0f;
-        for (int i = NLAYER; i < MXLAYER; ++i) LAYERRES[static_cast<std::size_t>(i)] = MISSING;
-        for (int i = NLAYER; i < MXLAYER; ++i) LAYERMUR[static_cast<std::size_t>(i)] = 1.0f;
-        for (int i = NLAYER - 1; i < MXLAYER; ++i) LAYERTHK[static_cast<std::size_t>(i)] = MISSING;
-    }
+// ---- the pages filled ----
 
-    // Pages.
+void fill_general(model& md, const std::string& sName, int32_t ILENUNIT) {
     kit::WDialogLoad(kOwner, 102);
     log_file::inqwinterror("EditModel 476");
-    kit::WDialogPutString(1010, str_util::trim_right(PROJECT));
-    kit::WDialogPutString(1011, str_util::trim_right(LINE));
-    for (int i = 0; i < 3; ++i) kit::WDialogPutString(1012 + i, str_util::trim_right(HEADER[static_cast<std::size_t>(i + 1)]));
-    kit::WDialogPutMenu(1016, {"m", "ft"}, 2, modelling::tem_data::ILENUNIT);
+    for (const text_field& f : kTextFields) kit::WDialogPutString(f.id, str_util::trim_right(f.text(md)));
+    // A date of an earlier save is shown as it stands: the next save renews it.
+    if (quola_model::is_save_stamp(md.HEADER[0])) kit::WDialogFieldState(1015, 2);
+    kit::WDialogPutMenu(1016, {"m", "ft"}, 2, ILENUNIT);
     kit::WDialogPutString(1018, str_util::trim_right(sName));
     log_file::inqwinterror("EditModel 485");
+}
 
+void fill_tx(const model& md) {
     kit::WDialogLoad(kOwner, 106);
     log_file::inqwinterror("EditModel 489");
-    struct real_field {
-        int id;
-        float* v;
-        float lo, hi;
-        const char* f;
-    };
-    const real_field fields[] = {{1026, &TXID, -9.9e7f, 9.9e8f, "(F12.1)"},   {1027, &TXCX, -9.9e7f, 9.9e8f, "(F12.1)"},
-                                 {1028, &TXCY, -9.9e7f, 9.9e8f, "(F12.1)"},   {1030, &TXDX, 1.0f, 99000.0f, "(F12.1)"},
-                                 {1031, &TXDY, 1.0f, 99000.0f, "(F12.1)"},    {1048, &XAZM, -360.0f, 360.0f, "(F12.1)"},
-                                 {1034, &TXRAMP, 0.001f, 1000.0f, "(1P,G10.3E1)"}, {1037, &TXFREQ, 0.001f, 1000.0f, "(1P,G10.3E1)"}};
-    for (const real_field& f : fields) kit::WDialogRangeReal(f.id, f.lo, f.hi);
+    for (const real_field& f : kTxFields) kit::WDialogRangeReal(f.id, f.r.lo, f.r.hi);
     log_file::inqwinterror("EditModel 499");
-    for (const real_field& f : fields) kit::WDialogPutReal(f.id, *f.v, f.f);
+    for (const real_field& f : kTxFields) kit::WDialogPutReal(f.id, md.*f.v, f.f);
     log_file::inqwinterror("EditModel 509");
+}
 
+void fill_rx(const model& md) {
     kit::WDialogLoad(kOwner, 103);
     log_file::inqwinterror("EditModel 513");
     kit::WDialogClearField(1024);
     kit::WDialogClearField(1019);
-    kit::WDialogRangeReal(1025, 0.1f, 1.0e9f);
+    kit::WDialogRangeReal(1025, kArea.lo, kArea.hi);
     log_file::inqwinterror("EditModel 524");
-    kit::WDialogPutReal(1025, RXAREA, "(1P,G10.4)");
-    for (int j = 1; j <= NTIMES; ++j) {
-        kit::WGridPutCellReal(1024, 1, j, WTIME[static_cast<std::size_t>(j - 1)], "(1P,G10.4)");
-        kit::WGridPutCellReal(1024, 2, j, WWIDTH[static_cast<std::size_t>(j - 1)], "(1P,G10.4)");
+    kit::WDialogPutReal(1025, md.RXAREA, "(1P,G10.4)");
+    for (int j = 1; j <= md.NTIMES; ++j) {
+        kit::WGridPutCellReal(1024, 1, j, md.WTIME[static_cast<std::size_t>(j - 1)], "(1P,G10.4)");
+        kit::WGridPutCellReal(1024, 2, j, md.WWIDTH[static_cast<std::size_t>(j - 1)], "(1P,G10.4)");
     }
     log_file::inqwinterror("EditModel 530");
-    for (int i = 1; i <= NRX; ++i) {
-        const auto s = static_cast<std::size_t>(i - 1);
-        kit::WGridPutCellReal(1019, 1, i, SRX[s], "(F12.1)");
-        kit::WGridPutCellReal(1019, 2, i, XRX[s], "(F12.1)");
-        kit::WGridPutCellReal(1019, 3, i, YRX[s], "(F12.1)");
-        kit::WGridPutCellReal(1019, 4, i, ZRX[s], "(F12.1)");
-    }
+    for (int i = 1; i <= md.NRX; ++i)
+        for (int c = 1; c <= 4; ++c) {
+            const auto& column = md.*kRxColumns[static_cast<std::size_t>(c - 1)];
+            kit::WGridPutCellReal(1019, c, i, column[static_cast<std::size_t>(i - 1)], "(F12.1)");
+        }
     log_file::inqwinterror("EditModel 537");
+}
 
+void fill_layers(const model& md) {
     kit::WDialogLoad(kOwner, 107);
     log_file::inqwinterror("EditModel 541");
     kit::WDialogClearField(1039);
@@ -258,113 +306,154 @@ void editmodel(std::string& sModFile, int32_t& status) {
     float depth = 0.0f;
     for (int i = 1; i <= MXLAYER; ++i) {
         const auto s = static_cast<std::size_t>(i - 1);
-        if (within(LAYERRES[s], 1.0e-9f, 1.0e9f)) kit::WGridPutCellReal(1039, 1, i, LAYERRES[s], "(1P,G10.4)");
-        if (within(LAYERTHK[s], 0.1f, 1.0e9f)) {
-            kit::WGridPutCellReal(1039, 2, i, LAYERTHK[s], "(F12.1)");
-            depth += LAYERTHK[s];
+        if (within(md.LAYERRES[s], kResistivity)) kit::WGridPutCellReal(1039, 1, i, md.LAYERRES[s], "(1P,G10.4)");
+        if (within(md.LAYERTHK[s], kThickness)) {
+            kit::WGridPutCellReal(1039, 2, i, md.LAYERTHK[s], "(F12.1)");
+            depth += md.LAYERTHK[s];
             kit::WGridPutCellReal(1039, 3, i, depth, "(F12.1)");
         }
-        if (i <= NLAYER) kit::WGridPutCellReal(1039, 4, i, LAYERMUR[s], "(1P,G10.4)");
+        if (i <= md.NLAYER) kit::WGridPutCellReal(1039, 4, i, md.LAYERMUR[s], "(1P,G10.4)");
     }
     log_file::inqwinterror("EditModel 563");
+}
 
+// ---- the dialog ----
+
+// The first text field whose text is longer than a model file keeps, as a
+// box says it; empty when every text fits.
+std::string text_too_long() {
+    kit::WDialogSelect(kOwner, 102);
+    for (const text_field& f : kTextFields) {
+        std::string s;
+        kit::WDialogGetString(f.id, s);
+        if (!read_ok()) continue;
+        const std::size_t n = str_util::trim_right(s).size();
+        if (n > f.keeps)
+            return std::string(f.name) + " holds " + std::to_string(n) + " characters; a model file keeps " +
+                   std::to_string(f.keeps) + ".\rShorten it and press Continue again, or Cancel the edit.";
+    }
+    return {};
+}
+
+// Shows dialog 109 until it is left by any exit but a Continue with a text
+// the model file cannot keep whole (that one is named in a box and the
+// dialog comes back); the exit it was left by.
+int32_t show_editor() {
     kit::WDialogLoad(kOwner, 109);
     log_file::inqwinterror("EditModel 567");
-    kit::WDialogShow(-1, -1, 0, kit::show_modal);
-    log_file::inqwinterror("EditModel 569");
-    const int32_t exit = kit::WInfoDialog(1);
-    if (exit == 1042) status = 1;
-    if (exit == 1041) {
-        kit::WDialogSelect(kOwner, 102);
-        log_file::inqwinterror("EditModel 578");
-        auto get_text = [](int id, std::string& target, std::size_t len) {
-            std::string s;
-            kit::WDialogGetString(id, s);
-            if (read_ok()) target = str_util::cut(str_util::cut(s, 80), len);
-        };
-        get_text(1010, PROJECT, 128);
-        get_text(1011, LINE, 16);
-        for (int i = 0; i < 3; ++i) get_text(1012 + i, HEADER[static_cast<std::size_t>(i + 1)], 128);
-        int32_t unit = 0;
-        kit::WDialogGetMenu(1016, unit);
-        if (read_ok() && unit >= 1 && unit <= 2) {
-            modelling::tem_data::ILENUNIT = unit;
-            LENGTHUNITS = modelling::tem_data::SLENUNIT[static_cast<std::size_t>(unit - 1)];
-        }
-        std::string name;
-        kit::WDialogGetString(1018, name);
-        if (read_ok()) {
-            sName = name;
-            sModFile = std::string(str_util::trim(sDir)) + std::string(str_util::trim(sName));
-        }
-
-        kit::WDialogSelect(kOwner, 106);
-        log_file::inqwinterror("EditModel 602");
-        for (const real_field& f : fields) get_real(f.id, *f.v);
-
-        kit::WDialogSelect(kOwner, 103);
-        log_file::inqwinterror("EditModel 622");
-        WTIME.fill(MISSING);
-        WWIDTH.fill(MISSING);
-        SRX.fill(MISSING), XRX.fill(MISSING), YRX.fill(MISSING), ZRX.fill(MISSING);
-        get_real(1025, RXAREA);
-        int n = 0;
-        for (int row = 1; row <= MXTW; ++row) {
-            if (!cell_has_value(1024, 1, row) || !cell_has_value(1024, 2, row)) continue;
-            const auto k = static_cast<std::size_t>(n++);
-            WTIME[k] = cell(1024, 1, row);
-            clamp(WTIME[k], 1.0e-4f, 1.0e4f);
-            WWIDTH[k] = cell(1024, 2, row);
-            clamp(WWIDTH[k], 0.0f, WTIME[k] / 2.0f);
-        }
-        NTIMES = n;
-        if (NTIMES == 0) NTIMES = 1, WTIME[0] = 1.0f, WWIDTH[0] = 0.0f;
-        log_file::inqwinterror("EditModel 645");
-        n = 0;
-        for (int row = 1; row <= MXRX; ++row) {
-            bool all = true;
-            for (int c = 1; c <= 4; ++c) all = all && cell_has_value(1019, c, row);
-            if (!all) continue;
-            const auto k = static_cast<std::size_t>(n++);
-            float* const dst[4] = {&SRX[k], &XRX[k], &YRX[k], &ZRX[k]};
-            for (int c = 0; c < 4; ++c) {
-                *dst[c] = cell(1019, c + 1, row);
-                clamp(*dst[c], -9.9e7f, 9.9e8f);
-            }
-        }
-        NRX = n;
-        if (NRX == 0) NRX = 1, SRX[0] = 1.0f, XRX[0] = YRX[0] = ZRX[0] = 0.0f;
-        log_file::inqwinterror("EditModel 670");
-
-        kit::WDialogSelect(kOwner, 107);
-        log_file::inqwinterror("EditModel 682");
-        LAYERRES.fill(MISSING);
-        LAYERTHK.fill(MISSING);
-        LAYERMUR.fill(1.0f);
-        n = 0;
-        for (int row = 1; row <= MXLAYER; ++row) {
-            if (!cell_has_value(1039, 1, row)) continue;
-            const auto k = static_cast<std::size_t>(n++);
-            LAYERRES[k] = cell(1039, 1, row);
-            clamp(LAYERRES[k], 1.0e-9f, 1.0e9f);
-            if (k > 0 && cell_has_value(1039, 4, row)) {
-                LAYERMUR[k] = cell(1039, 4, row);
-                clamp(LAYERMUR[k], 0.1f, 1.0e9f);
-            }
-            if (!cell_has_value(1039, 2, row)) break;  // the half-space
-            LAYERTHK[k] = cell(1039, 2, row);
-            clamp(LAYERTHK[k], 0.1f, 1.0e9f);
-        }
-        NLAYER = n;
-        if (NLAYER == 0) NLAYER = 1, LAYERRES[0] = 100.0f;
-        LAYERTHK[static_cast<std::size_t>(NLAYER - 1)] = 1.0e9f;
-
-        // The engine takes its windows from begin and end times: the edited
-        // centres and widths give them.
-        TWBEG.fill(MISSING);
-        TWEND.fill(MISSING);
-        for (int j = 0; j < NTIMES; ++j) quola_model::derive_window_times(static_cast<std::size_t>(j));
+    for (;;) {
+        kit::WDialogShow(-1, -1, 0, kit::show_modal);
+        log_file::inqwinterror("EditModel 569");
+        const int32_t exit = kit::WInfoDialog(1);
+        if (exit != 1041) return exit;
+        const std::string sTooLong = text_too_long();
+        if (sTooLong.empty()) return exit;
+        kit::WMessageBox(kit::box_ok, kit::icon_attention, 1, sTooLong, "Edit Model Parameters");
+        kit::WDialogSelect(kOwner, 109);
     }
+}
+
+// ---- Continue: the pages read back ----
+
+void read_general(model& md, const std::string& sDir, std::string& sModFile) {
+    kit::WDialogSelect(kOwner, 102);
+    log_file::inqwinterror("EditModel 578");
+    for (const text_field& f : kTextFields) {
+        std::string s;
+        kit::WDialogGetString(f.id, s);
+        if (read_ok()) f.text(md) = str_util::trim_right(s);
+    }
+    int32_t unit = 0;
+    kit::WDialogGetMenu(1016, unit);
+    if (read_ok() && unit >= 1 && unit <= 2)
+        md.LENGTHUNITS = std::string(modelling::tem_data::SLENUNIT[static_cast<std::size_t>(unit - 1)]);
+    std::string name;
+    kit::WDialogGetString(1018, name);
+    if (read_ok()) sModFile = std::string(str_util::trim(sDir)) + std::string(str_util::trim(name));
+}
+
+void read_tx(model& md) {
+    kit::WDialogSelect(kOwner, 106);
+    log_file::inqwinterror("EditModel 602");
+    for (const real_field& f : kTxFields) get_real(f.id, md.*f.v);
+}
+
+// The arrays behind the grids are missing first, so rows not taken leave no
+// trace; empty grids give one window (1 ms, no width) and one receiver
+// (station 1 at 0, 0, 0).
+void read_rx(model& md) {
+    kit::WDialogSelect(kOwner, 103);
+    log_file::inqwinterror("EditModel 622");
+    md.WTIME.fill(MISSING);
+    md.WWIDTH.fill(MISSING);
+    for (auto col : kRxColumns) (md.*col).fill(MISSING);
+    get_real(1025, md.RXAREA);
+    int n = 0;
+    for (int row = 1; row <= MXTW; ++row) {
+        if (!cell_has_value(1024, 1, row) || !cell_has_value(1024, 2, row)) continue;
+        const auto k = static_cast<std::size_t>(n++);
+        md.WTIME[k] = cell(1024, 1, row);
+        clamp(md.WTIME[k], kTime);
+        md.WWIDTH[k] = cell(1024, 2, row);
+        clamp(md.WWIDTH[k], {0.0f, md.WTIME[k] / 2.0f});
+    }
+    md.NTIMES = n;
+    if (md.NTIMES == 0) md.NTIMES = 1, md.WTIME[0] = 1.0f, md.WWIDTH[0] = 0.0f;
+    log_file::inqwinterror("EditModel 645");
+    n = 0;
+    for (int row = 1; row <= MXRX; ++row) {
+        bool all = true;
+        for (int c = 1; c <= 4; ++c) all = all && cell_has_value(1019, c, row);
+        if (!all) continue;
+        const auto k = static_cast<std::size_t>(n++);
+        for (int c = 0; c < 4; ++c) {
+            float& v = (md.*kRxColumns[static_cast<std::size_t>(c)])[k];
+            v = cell(1019, c + 1, row);
+            clamp(v, kPlace);
+        }
+    }
+    md.NRX = n;
+    if (md.NRX == 0) md.NRX = 1, md.SRX[0] = 1.0f, md.XRX[0] = md.YRX[0] = md.ZRX[0] = 0.0f;
+    log_file::inqwinterror("EditModel 670");
+}
+
+// Layers row by row: a row with a resistivity is the next layer, with the
+// permeability and thickness of the same row; the first layer row without a
+// thickness is the half-space and the rows below it are not read.
+void read_layers(model& md) {
+    kit::WDialogSelect(kOwner, 107);
+    log_file::inqwinterror("EditModel 682");
+    md.LAYERRES.fill(MISSING);
+    md.LAYERTHK.fill(MISSING);
+    md.LAYERMUR.fill(1.0f);
+    int n = 0;
+    for (int row = 1; row <= MXLAYER; ++row) {
+        if (!cell_has_value(1039, 1, row)) continue;
+        const auto k = static_cast<std::size_t>(n++);
+        md.LAYERRES[k] = cell(1039, 1, row);
+        clamp(md.LAYERRES[k], kResistivity);
+        if (k > 0 && cell_has_value(1039, 4, row)) {
+            md.LAYERMUR[k] = cell(1039, 4, row);
+            clamp(md.LAYERMUR[k], kThickness);
+        }
+        if (!cell_has_value(1039, 2, row)) break;  // the half-space
+        md.LAYERTHK[k] = cell(1039, 2, row);
+        clamp(md.LAYERTHK[k], kThickness);
+    }
+    md.NLAYER = n;
+    if (md.NLAYER == 0) md.NLAYER = 1, md.LAYERRES[0] = 100.0f;
+    md.LAYERTHK[static_cast<std::size_t>(md.NLAYER - 1)] = 1.0e9f;
+}
+
+// The engine takes its windows from begin and end times: the edited centres
+// and widths give them.
+void derive_windows(model& md) {
+    md.TWBEG.fill(MISSING);
+    md.TWEND.fill(MISSING);
+    for (int j = 0; j < md.NTIMES; ++j) quola_model::derive_window_times(md, static_cast<std::size_t>(j));
+}
+
+void unload_pages() {
     kit::WDialogSelect(kOwner, 109);
     kit::WDialogUnload();
     // The pages were loaded for this call only.
@@ -372,6 +461,39 @@ void editmodel(std::string& sModFile, int32_t& status) {
         kit::WDialogSelect(kOwner, id);
         kit::WDialogUnload();
     }
+}
+
+}  // namespace
+
+void editmodel(model& md, std::string& sModFile, int32_t& status) {
+    status = 0;
+    const auto idir = static_cast<std::size_t>(std::max(0, file_util::index_filedir(sModFile)));
+    const std::string sDir = sModFile.substr(0, std::min(idir, sModFile.size()));
+    const std::string sName = idir < sModFile.size() ? sModFile.substr(idir) : std::string();
+    log_file::inqwinterror("EditModel 375");
+    const int32_t ILENUNIT = m1d_data::check_lunit(md.LENGTHUNITS);
+    register_length_pages(std::string(str_util::trim(md.LENGTHUNITS)));
+
+    clamp_scalars(md);
+    pack_windows(md);
+    pack_receivers(md);
+    pack_layers(md);
+
+    fill_general(md, sName, ILENUNIT);
+    fill_tx(md);
+    fill_rx(md);
+    fill_layers(md);
+
+    const int32_t exit = show_editor();
+    if (exit == 1042) status = 1;
+    if (exit == 1041) {
+        read_general(md, sDir, sModFile);
+        read_tx(md);
+        read_rx(md);
+        read_layers(md);
+        derive_windows(md);
+    }
+    unload_pages();
     log_file::inqwinterror("EditModel 738");
 }
 

@@ -18,8 +18,6 @@
 
 namespace quola_fwd {
 
-model_arrays MODEL;
-
 namespace {
 
 constexpr double NATURAL = 1.0e30;
@@ -253,13 +251,16 @@ void temlayers(const tx_record& tx, rx_record& rx, int32_t NR, std::span<const f
     }
 }
 
-void quolafwd(int32_t& status) {
-    namespace td = modelling::tem_data;
+void quolafwd(const m1d_data::model& md, modelling::tem_data::data& td, int32_t& status) {
+    model_arrays m;
+    quolafwd(md, td, m, status);
+}
+
+void quolafwd(const m1d_data::model& md, modelling::tem_data::data& td, model_arrays& m, int32_t& status) {
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Calculating TEM layered-earth response");
-    model_arrays& m = MODEL;
-    loadmodelarrays(m, status);
+    loadmodelarrays(md, td, m, status);
     if (status != 0) return;
     const modelling::flush_subnormals no_subnormals;
 
@@ -267,15 +268,15 @@ void quolafwd(int32_t& status) {
     // room for the finer tables' 2 NR - 1 distances
     const size_t nr = static_cast<size_t>(2 * m.NR - 1), nt = static_cast<size_t>(m.NT);
     std::vector<float> fra(nr), fta(nt), ffvmdr(nr * nt), ffvmdz(nr * nt);
-    const float unit = td::FLENUNIT[static_cast<size_t>(td::ILENUNIT - 1)];
+    const float unit = modelling::tem_data::FLENUNIT[static_cast<size_t>(td.ILENUNIT - 1)];
     // The half-space's mapped rules exist before any receiver is computed.
-    if (!quad_gpt::BGPTINIT) quad_gpt::gpt_initialize();
+    quad_gpt::gpt_initialize();
     bool side_by_side_safe = true;
     for (size_t k = 0, prev = 3; k < 4; prev = k++) {
-        const float dx = td::HTX.XTXV[k] - td::HTX.XTXV[prev], dy = td::HTX.YTXV[k] - td::HTX.YTXV[prev];
+        const float dx = td.HTX.XTXV[k] - td.HTX.XTXV[prev], dy = td.HTX.YTXV[k] - td.HTX.YTXV[prev];
         if (!(std::sqrt(dx * dx + dy * dy) > 1e-6f)) side_by_side_safe = false;
     }
-    const int32_t nrx = m1d_data::NRX;
+    const int32_t nrx = md.NRX;
     for (int32_t j = m.NZ; j >= 1; --j) {
         const float z = m.FZA[static_cast<size_t>(j - 1)];
         log_file::logtext("  Layered-earth response for ZRx =" +
@@ -286,10 +287,10 @@ void quolafwd(int32_t& status) {
         const bool layered_surface = m.earth.NL > 1 && std::fabs(z) < 0.05f;
         for (int32_t i = 0; i < nrx; ++i) {
             if (m.IZRX[static_cast<size_t>(i)] != j) continue;
-            const td::rx_record& rx = td::HRX[static_cast<size_t>(i)];
+            const modelling::tem_data::rx_record& rx = td.HRX[static_cast<size_t>(i)];
             members.push_back(static_cast<size_t>(i));
-            fine = fine || needs_fine_tables(td::HTX, rx, m.earth.FSIG[0]);
-            early.push_back(layered_surface && may_cancel_early(td::HTX, rx));
+            fine = fine || needs_fine_tables(td.HTX, rx, m.earth.FSIG[0]);
+            early.push_back(layered_surface && may_cancel_early(td.HTX, rx));
             half = half || early.back();
         }
         // (the loop-area integration's spline tables hold MXR distances)
@@ -307,7 +308,7 @@ void quolafwd(int32_t& status) {
         const time_tables half_in{nth, hta, hr, hz};
         std::vector<int32_t> st(members.size(), 0);
         auto one = [&](size_t k) {
-            temlayers(td::HTX, td::HRX[members[k]], static_cast<int32_t>(ndist), fra, m.NT, fta, ffvmdr, ffvmdz,
+            temlayers(td.HTX, td.HRX[members[k]], static_cast<int32_t>(ndist), fra, m.NT, fta, ffvmdr, ffvmdz,
                       m.earth, st[k], early[k] ? &half_in : nullptr);
         };
         // The receivers of a height are independent; only their reports (a
@@ -324,7 +325,7 @@ void quolafwd(int32_t& status) {
             return;
         }
         for (const size_t i : members) {
-            const td::rx_record& rx = td::HRX[i];
+            const modelling::tem_data::rx_record& rx = td.HRX[i];
             int32_t lost = 0;
             for (size_t k = 0; k < static_cast<size_t>(rx.NTW); ++k) {
                 const auto& v = rx.UVMOD[k];

@@ -1,15 +1,14 @@
-// Quola's loop-source forward engine: the response of the current layered
-// model (m1d_data) to the rectangular transmitter loop at every receiver and
+// Quola's loop-source forward engine: the response of a layered model
+// (m1d_data::model) to the rectangular transmitter loop at every receiver and
 // window, dB/dt as coil voltage (UVMOD, uV/A) and B (PTMOD, pT/A), in x, y, z
-// of the engine frame, stored in tem_data::HRX.
+// of the engine frame, stored in the run's receiver records (tem_data::data).
 //
 // quolafwd is the one entry: it checks and loads the model once
 // (loadmodelarrays), builds for every distinct receiver height one pair of
 // dipole tables over distance and time (vmd_layers::tdvmdlayers) and fills
 // the receivers of that height (temlayers: half-space start at the surface,
 // loop-area integral per time sample, splines over ln t for B, the ramp and
-// the windows). Everything beneath the driver is handed its inputs; the
-// module data below are what the driver loads. The receivers of one height
+// the windows). Everything beneath the driver is handed its inputs. The receivers of one height
 // are computed side by side on up to 8 threads (each whole on one thread,
 // so the results do not depend on the count); a loop with a side of no
 // length, whose warnings go to the kit, is computed on the caller's thread.
@@ -20,6 +19,7 @@
 #include <span>
 
 #include "common/limits.h"
+#include "modelling/m1d_data.h"
 #include "modelling/tem_data.h"
 #include "modelling/vmd_layers.h"
 
@@ -34,7 +34,7 @@ inline constexpr int32_t MXR = tem_limits::QUOLA_MXR;
 inline constexpr int32_t MXT = tem_limits::QUOLA_MXT;
 inline constexpr float GRID_RATIO = 1.2214028f;  // e^0.2
 
-// What loadmodelarrays produces besides HTX and HRX.
+// What loadmodelarrays produces besides the run's HTX and HRX.
 struct model_arrays {
     vmd_layers::layer_model earth;  // NL, FSIG, FMUR, FTHK, FZLYR
     std::array<float, MXZ> FZRX{};  // receiver heights, m
@@ -45,18 +45,19 @@ struct model_arrays {
     float FRMIN = 0;
     int32_t NT = 0;
     float FTMIN = 0;
-    void reset() { *this = model_arrays{}; }
 };
-extern model_arrays MODEL;
 
 // ---- driver ----
 // Status 0 when every receiver has been computed; 1 when the model failed
 // its checks (reported; nothing computed) or a half-space window failed
-// (reported; the run stopped).
-void quolafwd(int32_t& status);
+// (reported; the run stopped). The records of td are the run's: a failed run
+// leaves them partly written.
+void quolafwd(const m1d_data::model& md, modelling::tem_data::data& td, int32_t& status);
+// The same, keeping the engine arrays the run was computed on.
+void quolafwd(const m1d_data::model& md, modelling::tem_data::data& td, model_arrays& m, int32_t& status);
 
 // ---- model arrays and limits ----
-void loadmodelarrays(model_arrays& m, int32_t& status);
+void loadmodelarrays(const m1d_data::model& md, modelling::tem_data::data& td, model_arrays& m, int32_t& status);
 // Sorted distinct heights (a new one more than 0.1 above the lowest of its
 // run, or on the other side of the surface band |z| < 0.05) and, per
 // receiver, the 1-based index of the kept height of its run.

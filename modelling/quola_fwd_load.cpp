@@ -17,8 +17,6 @@ namespace quola_fwd {
 
 namespace {
 
-namespace md = m1d_data;
-namespace td = modelling::tem_data;
 
 // Table times beyond those the windows and the ramp need.
 constexpr int32_t kTailSamples = 4;
@@ -37,16 +35,16 @@ bool in_band(float z) { return std::fabs(z) < 0.05f; }
 
 // The counts and windows the engine indexes by: reported once here, since
 // the editor path reaches the engine without the model checks.
-bool counts_and_windows_ok() {
-    if (md::NLAYER < 1 || md::NLAYER > md::MXLAYER || md::NRX < 1 || md::NRX > md::MXRX || md::NTIMES < 1 ||
-        md::NTIMES > md::MXTW) {
-        log_file::sError[0] = "ERROR: NLayer, NRx or NTimes out of range: " + std::to_string(md::NLAYER) + " " +
-                              std::to_string(md::NRX) + " " + std::to_string(md::NTIMES);
+bool counts_and_windows_ok(const m1d_data::model& md) {
+    if (md.NLAYER < 1 || md.NLAYER > m1d_data::MXLAYER || md.NRX < 1 || md.NRX > m1d_data::MXRX || md.NTIMES < 1 ||
+        md.NTIMES > m1d_data::MXTW) {
+        log_file::sError[0] = "ERROR: NLayer, NRx or NTimes out of range: " + std::to_string(md.NLAYER) + " " +
+                              std::to_string(md.NRX) + " " + std::to_string(md.NTIMES);
         log_file::logerr(1);
         return false;
     }
-    for (int32_t k = 0; k < md::NTIMES; ++k) {
-        const float b = md::TWBEG[static_cast<size_t>(k)], e = md::TWEND[static_cast<size_t>(k)];
+    for (int32_t k = 0; k < md.NTIMES; ++k) {
+        const float b = md.TWBEG[static_cast<size_t>(k)], e = md.TWEND[static_cast<size_t>(k)];
         if (!(b > missing_value::FSET_ABOVE && e > missing_value::FSET_ABOVE && b > 0.0f && b <= e)) {
             log_file::sError[0] = "ERROR: time window " + std::to_string(k + 1) + " has no valid begin and end times.";
             log_file::logerr(1);
@@ -107,50 +105,51 @@ void rx_zlist(int32_t NRX, std::span<const float> FZRX, int32_t& NZ, std::span<f
     }
 }
 
-void loadmodelarrays(model_arrays& m, int32_t& status) {
+void loadmodelarrays(const m1d_data::model& md, modelling::tem_data::data& td, model_arrays& m, int32_t& status) {
     status = 0;
-    if (!counts_and_windows_ok()) {
+    if (!counts_and_windows_ok(md)) {
         log_file::logtext("Model run stopped because of model-parameter errors.");
         status = 1;
         return;
     }
     namespace geo = survey_geometry;
-    const geo::turn<float> turn = geo::turn_deg(md::XAZM, geo::DEG_TO_RAD);
-    md::check_lunit(md::LENGTHUNITS);
-    const float F = td::FLENUNIT[static_cast<size_t>(td::ILENUNIT - 1)];
+    const geo::turn<float> turn = geo::turn_deg(md.XAZM, geo::DEG_TO_RAD);
+    std::string sUnit = md.LENGTHUNITS;
+    td.ILENUNIT = m1d_data::check_lunit(sUnit);
+    const float F = modelling::tem_data::FLENUNIT[static_cast<size_t>(td.ILENUNIT - 1)];
 
-    td::tx_record& tx = td::HTX;
+    modelling::tem_data::tx_record& tx = td.HTX;
     tx.FTXSTN = 1.0f;
-    tx.FTXRAMP = md::TXRAMP * 1.0e-6f;
+    tx.FTXRAMP = md.TXRAMP * 1.0e-6f;
     tx.NTXV = 4;
     float xc = 0.0f, yc = 0.0f;
-    geo::map_to_loop(md::TXCX, md::TXCY, turn, xc, yc);
-    const float hx = md::TXDX / 2.0f, hy = md::TXDY / 2.0f;
+    geo::map_to_loop(md.TXCX, md.TXCY, turn, xc, yc);
+    const float hx = md.TXDX / 2.0f, hy = md.TXDY / 2.0f;
     tx.XTXV = {F * (xc - hx), F * (xc + hx), F * (xc + hx), F * (xc - hx)};
     tx.YTXV = {F * (yc - hy), F * (yc - hy), F * (yc + hy), F * (yc + hy)};
 
-    std::vector<float> rxx(static_cast<size_t>(md::NRX)), rxy(static_cast<size_t>(md::NRX));
-    for (size_t i = 0; i < static_cast<size_t>(md::NRX); ++i) {
-        td::rx_record& rx = td::HRX[i];
-        rx.FRXSTN = md::SRX[i];
+    std::vector<float> rxx(static_cast<size_t>(md.NRX)), rxy(static_cast<size_t>(md.NRX));
+    for (size_t i = 0; i < static_cast<size_t>(md.NRX); ++i) {
+        modelling::tem_data::rx_record& rx = td.HRX[i];
+        rx.FRXSTN = md.SRX[i];
         float x = 0.0f, y = 0.0f;
-        geo::map_to_loop(md::XRX[i], md::YRX[i], turn, x, y);
+        geo::map_to_loop(md.XRX[i], md.YRX[i], turn, x, y);
         rx.FRXX = F * x;
         rx.FRXY = F * y;
-        rx.FRXZ = F * md::ZRX[i];
+        rx.FRXZ = F * md.ZRX[i];
         m.FZRX[i] = rx.FRXZ;
-        rx.FRXAREA = md::RXAREA;
-        rx.NTW = md::NTIMES;
+        rx.FRXAREA = md.RXAREA;
+        rx.NTW = md.NTIMES;
         rxx[i] = rx.FRXX;
         rxy[i] = rx.FRXY;
     }
     float tmin = 1.0e32f, tmax = missing_value::FSET_ABOVE;
-    for (size_t k = 0; k < static_cast<size_t>(md::NTIMES); ++k) {
-        const float t1 = 0.001f * md::TWBEG[k], t2 = 0.001f * md::TWEND[k];
+    for (size_t k = 0; k < static_cast<size_t>(md.NTIMES); ++k) {
+        const float t1 = 0.001f * md.TWBEG[k], t2 = 0.001f * md.TWEND[k];
         tmin = std::min(tmin, t1);
         tmax = std::max(tmax, t2);
-        for (size_t i = 0; i < static_cast<size_t>(md::NRX); ++i) {
-            td::rx_record& rx = td::HRX[i];
+        for (size_t i = 0; i < static_cast<size_t>(md.NRX); ++i) {
+            modelling::tem_data::rx_record& rx = td.HRX[i];
             rx.TWC[k] = std::sqrt(t1 * t2);
             rx.TWW[k] = t2 - t1;
             rx.TWBEG[k] = t1;
@@ -158,19 +157,19 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
         }
     }
     vmd_layers::layer_model& e = m.earth;
-    e.NL = md::NLAYER;
+    e.NL = md.NLAYER;
     e.FZLYR[0] = 0.0f;
     for (size_t k = 0; k < static_cast<size_t>(e.NL); ++k) {
-        e.FSIG[k] = 1.0f / md::LAYERRES[k];
-        e.FMUR[k] = md::LAYERMUR[k];
-        e.FTHK[k] = k + 1 < static_cast<size_t>(e.NL) ? std::fabs(F * md::LAYERTHK[k]) : 1.0e30f;
+        e.FSIG[k] = 1.0f / md.LAYERRES[k];
+        e.FMUR[k] = md.LAYERMUR[k];
+        e.FTHK[k] = k + 1 < static_cast<size_t>(e.NL) ? std::fabs(F * md.LAYERTHK[k]) : 1.0e30f;
         e.FZLYR[k + 1] = e.FZLYR[k] - e.FTHK[k];
     }
     int32_t st = 0;
-    rx_zlist(md::NRX, m.FZRX, m.NZ, m.FZA, m.IZRX, st);
+    rx_zlist(md.NRX, m.FZRX, m.NZ, m.FZA, m.IZRX, st);
 
     float smallest = 0, largest = 0;
-    rlimits(4, tx.XTXV, tx.YTXV, md::NRX, rxx, rxy, smallest, largest);
+    rlimits(4, tx.XTXV, tx.YTXV, md.NRX, rxx, rxy, smallest, largest);
     m.FRMIN = 1.0f / 1.2214028f;
     const float frmax = std::max(10.0f, largest * 1.2214028f);
     m.NR = 2 * trunc_checked(std::log(frmax / m.FRMIN) / 0.2f, 1 << 20) + 2;
@@ -182,7 +181,7 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
         bad = true;
     }
     m.FTMIN = tmin / 1.2214028f;
-    const float tup = (tmax + md::TXRAMP * 1.0e-6f) * 1.2214028f;
+    const float tup = (tmax + md.TXRAMP * 1.0e-6f) * 1.2214028f;
     m.NT = trunc_checked(std::log(tup / m.FTMIN) / 0.2f, 1 << 20) + 2;
     if (m.NT < 2 || m.NT > MXT) {
         log_file::sError[0] = "ERROR: # of log-spaced time samples must between 2 &128 not" + std::to_string(m.NT);
@@ -206,7 +205,7 @@ void loadmodelarrays(model_arrays& m, int32_t& status) {
     // leaves that window in the spline's first pieces (after a step 2 us in,
     // 7e-3 off over a resistor on a conductor); a longer ramp averages the
     // window over many pieces.
-    const bool short_ramp = md::TXRAMP * 1.0e-6f < tmin;
+    const bool short_ramp = md.TXRAMP * 1.0e-6f < tmin;
     const int32_t head = short_ramp ? std::min(kHeadSamples, MXT - m.NT) : 0;
     m.FTMIN = m.FTMIN * std::exp(-0.2f * static_cast<float>(head));
     m.NT += head;

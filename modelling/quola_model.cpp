@@ -3,15 +3,20 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <iterator>
+#include <sstream>
+#include <streambuf>
 #include <vector>
 
 #include "common/clock_util.h"
+#include "common/file_report.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/namelist.h"
 #include "common/prg.h"
+#include "common/record_reader.h"
 #include "common/str_util.h"
 #include "kit/kit.h"
 #include "modelling/m1d_data.h"
@@ -19,7 +24,10 @@
 
 namespace quola_model {
 
-using namespace m1d_data;
+using m1d_data::MXHDR;
+using m1d_data::MXLAYER;
+using m1d_data::MXRX;
+using m1d_data::MXTW;
 
 namespace {
 
@@ -34,13 +42,19 @@ std::string rxv(float v) { return fmt("(F10.1)", v); }
 
 }  // namespace
 
-void putquolamodel(std::string& sModFile, int32_t& status) {
+bool is_save_stamp(std::string_view sLine) { return str_util::trim(sLine).starts_with("From QUOLA v"); }
+
+void putquolamodel(m1d_data::model& md, std::string& sModFile, int32_t& status) {
     status = 0;
     log_file::logtext_reset();
     const clock_util::local_time t = clock_util::now();
     const std::string sDate = clock_util::ddmmyyyy(t);
     const std::string sTime = clock_util::hhmmss(t).substr(0, 5);
-    HEADER[0] = "From QUOLA v" + trimmed(prg::current().sVersn) + "  Date:" + sDate + "  Time:" + sTime;
+    // The stamp takes the first header line when it is blank or an earlier
+    // stamp; a line the user wrote there (in the editor, by hand or by
+    // another program) is kept.
+    if (str_util::is_blank(md.HEADER[0]) || is_save_stamp(md.HEADER[0]))
+        md.HEADER[0] = "From QUOLA v" + trimmed(prg::current().sVersn) + "  Date:" + sDate + "  Time:" + sTime;
 
     sModFile = quola_text::base_name(sModFile) + ".in";
     log_file::logtext(" ");
@@ -50,43 +64,44 @@ void putquolamodel(std::string& sModFile, int32_t& status) {
     auto line = [&](const std::string& s) { out += trimmed(s) + "\n"; };
     auto squished = [&](const std::string& s) { out += str_util::str_squish(s) + "\n"; };
     line("&QUOLA");
-    line("Project=" + namelist::quote(trimmed(PROJECT)) + ",Line=" + namelist::quote(trimmed(LINE)));
-    for (int i = 0; i < MXHDR; ++i)
-        if (i == 0 || !str_util::is_blank(HEADER[static_cast<std::size_t>(i)]))
-            line("Header(" + std::to_string(i + 1) + ")=" + namelist::quote(trimmed(HEADER[static_cast<std::size_t>(i)])));
-    line("LengthUnits=" + trimmed(LENGTHUNITS));
-    line("NLayer=" + std::to_string(NLAYER));
-    const int nl = std::clamp(NLAYER, 1, MXLAYER);
+    line("Project=" + namelist::quote(trimmed(md.PROJECT)) + ",Line=" + namelist::quote(trimmed(md.LINE)));
+    for (int i = 0; i < MXHDR; ++i) {
+        const std::string& h = md.HEADER[static_cast<std::size_t>(i)];
+        if (i == 0 || !str_util::is_blank(h)) line("Header(" + std::to_string(i + 1) + ")=" + namelist::quote(trimmed(h)));
+    }
+    line("LengthUnits=" + trimmed(md.LENGTHUNITS));
+    line("NLayer=" + std::to_string(md.NLAYER));
+    const int nl = std::clamp(md.NLAYER, 1, MXLAYER);
     for (int i = 1; i < nl; ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
         const std::string s = fmt("(I2)", i);
-        squished("LayerRES(" + s + ")=" + gen(LAYERRES[k]) + ", LayerTHK(" + s + ")=" + gen(LAYERTHK[k]) +
-                 ", LayerMUR(" + s + ")=" + gen(LAYERMUR[k]));
+        squished("LayerRES(" + s + ")=" + gen(md.LAYERRES[k]) + ", LayerTHK(" + s + ")=" + gen(md.LAYERTHK[k]) +
+                 ", LayerMUR(" + s + ")=" + gen(md.LAYERMUR[k]));
     }
     {
         const auto k = static_cast<std::size_t>(nl - 1);
         const std::string s = fmt("(I2)", nl);
-        squished(" LayerRES(" + s + ")=" + gen(LAYERRES[k]) + ", LayerMUR(" + s + ")=" + gen(LAYERMUR[k]));
+        squished(" LayerRES(" + s + ")=" + gen(md.LAYERRES[k]) + ", LayerMUR(" + s + ")=" + gen(md.LAYERMUR[k]));
     }
     // The transmitter's identifier names the AMIRA loop file; it is kept.
-    squished(" TxID=" + gen(TXID));
-    squished(" TxRamp=" + gen(TXRAMP) + ", TxFreq=" + gen(TXFREQ));
-    squished(" TxCX=" + gen(TXCX) + ", TxCY=" + gen(TXCY));
-    squished(" TxDX=" + gen(TXDX) + ", TxDY=" + gen(TXDY));
-    squished(" XAzm=" + fmt("(F8.1)", XAZM));
-    squished(" NTimes=" + fmt("(I2)", NTIMES) + ", RxArea=" + gen(RXAREA));
-    for (int i = 1; i <= std::clamp(NTIMES, 0, MXTW); ++i) {
+    squished(" TxID=" + gen(md.TXID));
+    squished(" TxRamp=" + gen(md.TXRAMP) + ", TxFreq=" + gen(md.TXFREQ));
+    squished(" TxCX=" + gen(md.TXCX) + ", TxCY=" + gen(md.TXCY));
+    squished(" TxDX=" + gen(md.TXDX) + ", TxDY=" + gen(md.TXDY));
+    squished(" XAzm=" + fmt("(F8.1)", md.XAZM));
+    squished(" NTimes=" + fmt("(I2)", md.NTIMES) + ", RxArea=" + gen(md.RXAREA));
+    for (int i = 1; i <= std::clamp(md.NTIMES, 0, MXTW); ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
         const std::string s = fmt("(I2)", i);
-        squished(" WTime(" + s + ")=" + gen(WTIME[k]) + ", WWidth(" + s + ")=" + gen(WWIDTH[k]) + ", TWBeg(" + s +
-                 ")=" + gen(TWBEG[k]) + ", TWEnd(" + s + ")=" + gen(TWEND[k]));
+        squished(" WTime(" + s + ")=" + gen(md.WTIME[k]) + ", WWidth(" + s + ")=" + gen(md.WWIDTH[k]) + ", TWBeg(" + s +
+                 ")=" + gen(md.TWBEG[k]) + ", TWEnd(" + s + ")=" + gen(md.TWEND[k]));
     }
-    squished(" NRx=" + fmt("(I3)", NRX));
-    for (int i = 1; i <= std::clamp(NRX, 0, MXRX); ++i) {
+    squished(" NRx=" + fmt("(I3)", md.NRX));
+    for (int i = 1; i <= std::clamp(md.NRX, 0, MXRX); ++i) {
         const auto k = static_cast<std::size_t>(i - 1);
         const std::string s = fmt("(I3)", i);
-        squished(" SRx(" + s + ")=" + rxv(SRX[k]) + ", XRx(" + s + ")=" + rxv(XRX[k]) + ", YRx(" + s + ")=" +
-                 rxv(YRX[k]) + ", ZRx(" + s + ")=" + rxv(ZRX[k]));
+        squished(" SRx(" + s + ")=" + rxv(md.SRX[k]) + ", XRx(" + s + ")=" + rxv(md.XRX[k]) + ", YRx(" + s + ")=" +
+                 rxv(md.YRX[k]) + ", ZRx(" + s + ")=" + rxv(md.ZRX[k]));
     }
     line("/");
 
@@ -100,22 +115,115 @@ void putquolamodel(std::string& sModFile, int32_t& status) {
     log_file::logtext("Model output complete.");
 }
 
-void getexistingmodel(std::string& sModFile, int32_t& status) {
+void getexistingmodel(m1d_data::model& md, std::string& sModFile, int32_t& status, bool bHeld) {
     status = 0;
-    log_file::sError[0].clear();
-    log_file::sError[1].clear();
-    kit::WSelectFile("QUOLA model|*.MOD;*.IN|", 10, sModFile, "Select Model-Parameter File");
+    std::string sChosen = sModFile;
+    kit::WSelectFile("QUOLA model|*.MOD;*.IN|", 10, sChosen, "Select Model-Parameter File");
     if (kit::WInfoDialog(4) == 0) {
         status = 1;
         return;
     }
-    read_quola_model(sModFile, status);
+    file_report::collector problems(trimmed(sChosen));
+    read_quola_model(sChosen, md, status, problems.to());
+    problems.report(status == 0 ? "The model is loaded."
+                                : (bHeld ? "The model read before is kept." : "No model is loaded."));
+    if (status == 0) sModFile = sChosen;
 }
 
-void read_quola_model(const std::string& sModFile, int32_t& status) {
+namespace {
+
+// The model's items of the &QUOLA group.
+std::vector<namelist::item> quola_items(m1d_data::model& md, int32_t* pNResListed) {
+    return {
+        {"HEADER", &md.HEADER[0], MXHDR, 128},
+        {"PROJECT", &md.PROJECT, 1, 128},
+        {"LINE", &md.LINE, 1, 16},
+        {"LENGTHUNITS", &md.LENGTHUNITS, 1, 2},
+        {"TXID", &md.TXID},
+        {"TXRAMP", &md.TXRAMP},
+        {"TXFREQ", &md.TXFREQ},
+        {"TXCX", &md.TXCX},
+        {"TXCY", &md.TXCY},
+        {"TXDX", &md.TXDX},
+        {"TXDY", &md.TXDY},
+        {"XAZM", &md.XAZM},
+        {"NRX", &md.NRX},
+        {"RXAREA", &md.RXAREA},
+        {"SRX", md.SRX.data(), MXRX},
+        {"XRX", md.XRX.data(), MXRX},
+        {"YRX", md.YRX.data(), MXRX},
+        {"ZRX", md.ZRX.data(), MXRX},
+        {"NTIMES", &md.NTIMES},
+        {"WTIME", md.WTIME.data(), MXTW},
+        {"WWIDTH", md.WWIDTH.data(), MXTW},
+        {"TWBEG", md.TWBEG.data(), MXTW},
+        {"TWEND", md.TWEND.data(), MXTW},
+        {"NLAYER", &md.NLAYER},
+        {"LAYERRES", md.LAYERRES.data(), MXLAYER, 0, true, pNResListed},
+        {"LAYERMUR", md.LAYERMUR.data(), MXLAYER},
+        {"LAYERTHK", md.LAYERTHK.data(), MXLAYER},
+    };
+}
+
+// Reads characters of a buffer in place (the text after a bad line).
+class text_view : public std::streambuf {
+public:
+    text_view(char* first, char* last) { setg(first, first, last); }
+};
+
+void say(const log_file::report_to& report, std::vector<std::string> lines) {
+    report(log_file::message{std::move(lines)});
+}
+
+void read_error(const log_file::report_to& report, const std::string& sLine) {
+    say(report, {"Read ERROR on line:", str_util::cut(sLine, 128)});
+}
+
+// The reader stops at the first line it cannot take; the user is shown every
+// such line. The group is read on from the line after each bad one (into a
+// model of no use), as a group of its own: its line is written over the
+// text already read, just before that line (the group's own line lies
+// before every item, so there is room).
+void read_on_after(std::string text, int32_t iBadLine, const log_file::report_to& report) {
+    static constexpr std::string_view kGroup = "&QUOLA\n";
+    // Where each line starts, as the reader splits them.
+    std::vector<std::size_t> starts;
+    {
+        std::istringstream in(text);
+        std::string sRecord;
+        for (;;) {
+            const auto at = in.tellg();
+            if (!record_reader::read_record(in, sRecord)) break;
+            starts.push_back(static_cast<std::size_t>(at));
+        }
+    }
+    auto next = static_cast<std::size_t>(iBadLine);  // 0-based: the line after the bad one
+    while (next < starts.size() && starts[next] >= kGroup.size()) {
+        const std::size_t at = starts[next] - kGroup.size();
+        text.replace(at, kGroup.size(), kGroup);
+        text_view view(text.data() + at, text.data() + text.size());
+        std::istream in(&view);
+        m1d_data::model scratch;
+        int32_t nListed = 0;
+        const namelist::outcome r = namelist::read_group(in, "QUOLA", quola_items(scratch, &nListed));
+        if (r.kind == namelist::fault::end_of_file) {
+            say(report, {"ERROR: the &QUOLA group is not closed by \"/\":", "the file ends inside it (cut short?)."});
+            return;
+        }
+        // The group's own line is the view's first.
+        if (r.status == 0 || r.iLine < 2) return;
+        read_error(report, r.sLine);
+        next += static_cast<std::size_t>(r.iLine - 1);
+    }
+}
+
+}  // namespace
+
+void read_quola_model(const std::string& sModFile, m1d_data::model& md, int32_t& status,
+                      const log_file::report_to& report) {
     status = 0;
     const std::string sName = file_name_part(sModFile);
-    initmodel(status);
+    m1d_data::initmodel(md, status);
     kit::WindowClear();
     log_file::logtext(" ");
     log_file::logtext("Reading model parameters from");
@@ -124,89 +232,63 @@ void read_quola_model(const std::string& sModFile, int32_t& status) {
     // What a run killed while putting its outputs in place left beside the
     // model is finished first: the folder is this run's.
     file_rewrite::tidy(trimmed(sModFile));
-    std::ifstream in(trimmed(sModFile), std::ios::binary);
-    if (!in) {
-        report({"Error opening file " + trimmed(sModFile)});
+    std::ifstream file(trimmed(sModFile), std::ios::binary);
+    if (!file.is_open()) {
+        say(report, {"Error opening file " + trimmed(sModFile)});
         status = 1;
         return;
     }
-    using namelist::item;
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
     // How many resistivities the file lists, to tell a layer count that
     // leaves some of them out.
     int32_t NResListed = 0;
-    const std::vector<item> items = {
-        {"HEADER", &HEADER[0], MXHDR, 128},
-        {"PROJECT", &PROJECT, 1, 128},
-        {"LINE", &LINE, 1, 16},
-        {"LENGTHUNITS", &LENGTHUNITS, 1, 2},
-        {"TXID", &TXID},
-        {"TXRAMP", &TXRAMP},
-        {"TXFREQ", &TXFREQ},
-        {"TXCX", &TXCX},
-        {"TXCY", &TXCY},
-        {"TXDX", &TXDX},
-        {"TXDY", &TXDY},
-        {"XAZM", &XAZM},
-        {"NRX", &NRX},
-        {"RXAREA", &RXAREA},
-        {"SRX", SRX.data(), MXRX},
-        {"XRX", XRX.data(), MXRX},
-        {"YRX", YRX.data(), MXRX},
-        {"ZRX", ZRX.data(), MXRX},
-        {"NTIMES", &NTIMES},
-        {"WTIME", WTIME.data(), MXTW},
-        {"WWIDTH", WWIDTH.data(), MXTW},
-        {"TWBEG", TWBEG.data(), MXTW},
-        {"TWEND", TWEND.data(), MXTW},
-        {"NLAYER", &NLAYER},
-        {"LAYERRES", LAYERRES.data(), MXLAYER, 0, true, &NResListed},
-        {"LAYERMUR", LAYERMUR.data(), MXLAYER},
-        {"LAYERTHK", LAYERTHK.data(), MXLAYER},
-    };
-    const namelist::outcome r = namelist::read_group(in, "QUOLA", items);
+    std::istringstream in(text);
+    const namelist::outcome r = namelist::read_group(in, "QUOLA", quola_items(md, &NResListed));
     // A file without the group (empty, or no text at all) or one that ends
     // inside it is no model: taking the defaults for what it lacks would
     // compute and save a model the user never wrote.
     if (r.kind == namelist::fault::no_group) {
-        report({"ERROR: " + trimmed(sModFile) + " is not a QUOLA model file:", "it holds no &QUOLA group."});
+        say(report, {"ERROR: " + trimmed(sModFile) + " is not a QUOLA model file:", "it holds no &QUOLA group."});
         status = 1;
         return;
     }
     if (r.kind == namelist::fault::end_of_file) {
-        report({"ERROR: the &QUOLA group of " + trimmed(sModFile) + " is not closed by \"/\":",
-                "the file ends inside it (cut short?)."});
+        say(report, {"ERROR: the &QUOLA group of " + trimmed(sModFile) + " is not closed by \"/\":",
+                     "the file ends inside it (cut short?)."});
         status = 1;
         return;
     }
     if (r.status != 0) {
-        report({"Read ERROR on line:", str_util::cut(r.sLine, 128)});
+        read_error(report, r.sLine);
+        read_on_after(text, r.iLine, report);
         status = 1;
         return;
     }
-    in.close();
-    checkmodel(status);
-    if (status == 0 && NResListed > NLAYER) {
-        report({" WARNING: NLayer =" + fmt("(I4)", NLAYER) + ", but" + fmt("(I4)", NResListed) +
-                    " layer resistivities are listed in " + sName + ";",
-                " the model has the first" + fmt("(I4)", NLAYER) + (NLAYER == 1 ? " layer (a half-space)." : " layers.")});
+    checkmodel(md, status, report);
+    if (status == 0 && NResListed > md.NLAYER) {
+        say(report, {" WARNING: NLayer =" + fmt("(I4)", md.NLAYER) + ", but" + fmt("(I4)", NResListed) +
+                         " layer resistivities are listed in " + sName + ";",
+                     " the model has the first" + fmt("(I4)", md.NLAYER) +
+                         (md.NLAYER == 1 ? " layer (a half-space)." : " layers.")});
     }
     log_file::logtext("Model parameters read from " + sName);
 }
 
-void derive_window_times(std::size_t k) {
-    const float t = WTIME[k], w = WWIDTH[k];
+void derive_window_times(m1d_data::model& md, std::size_t k) {
+    const float t = md.WTIME[k], w = md.WWIDTH[k];
     const float s = std::sqrt(4.0f * t * t + w * w);
-    TWBEG[k] = std::max(1.0e-4f, (s - w) / 2.0f);
-    TWEND[k] = (s + w) / 2.0f;
-    WWIDTH[k] = TWEND[k] - TWBEG[k];
-    WTIME[k] = std::sqrt(TWBEG[k] * TWEND[k]);
+    md.TWBEG[k] = std::max(1.0e-4f, (s - w) / 2.0f);
+    md.TWEND[k] = (s + w) / 2.0f;
+    md.WWIDTH[k] = md.TWEND[k] - md.TWBEG[k];
+    md.WTIME[k] = std::sqrt(md.TWBEG[k] * md.TWEND[k]);
 }
 
-void checkmodel(int32_t& status) {
+void checkmodel(m1d_data::model& md, int32_t& status, const log_file::report_to& report) {
     status = 0;
     auto fail = [&](std::initializer_list<std::string> lines) {
         status = 1;
-        report(lines);
+        report(log_file::message{std::vector<std::string>(lines)});
     };
     // A comparison with a value that is not a number passes.
     auto outside = [](float v, float lo, float hi) { return v < lo || v > hi; };
@@ -215,58 +297,58 @@ void checkmodel(int32_t& status) {
         if (v > hi) v = hi;
     };
 
-    check_lunit(LENGTHUNITS);
-    if (outside(TXCX, -1.0e9f, 1.0e9f)) {
-        fail({" ERROR: Tx loop center easting must be between -10^9 and 10^9, not" + fmt("(ES12.3)", TXCX)});
-        clamp(TXCX, -1.0e9f, 1.0e9f);
+    (void)m1d_data::check_lunit(md.LENGTHUNITS);
+    if (outside(md.TXCX, -1.0e9f, 1.0e9f)) {
+        fail({" ERROR: Tx loop center easting must be between -10^9 and 10^9, not" + fmt("(ES12.3)", md.TXCX)});
+        clamp(md.TXCX, -1.0e9f, 1.0e9f);
     }
-    if (outside(TXCY, -1.0e9f, 1.0e9f)) {
-        fail({" ERROR: Tx loop center northing must be between -10^9 and 10^9, not" + fmt("(ES12.3)", TXCY)});
-        clamp(TXCY, -1.0e9f, 1.0e9f);
+    if (outside(md.TXCY, -1.0e9f, 1.0e9f)) {
+        fail({" ERROR: Tx loop center northing must be between -10^9 and 10^9, not" + fmt("(ES12.3)", md.TXCY)});
+        clamp(md.TXCY, -1.0e9f, 1.0e9f);
     }
-    if (outside(TXDX, 1.0f, 1.0e6f)) {
-        fail({" ERROR: Tx loop X width must be between 1 and 10^6, not" + fmt("(ES12.3)", TXDX)});
-        clamp(TXDX, 1.0f, 1.0e6f);
+    if (outside(md.TXDX, 1.0f, 1.0e6f)) {
+        fail({" ERROR: Tx loop X width must be between 1 and 10^6, not" + fmt("(ES12.3)", md.TXDX)});
+        clamp(md.TXDX, 1.0f, 1.0e6f);
     }
-    if (outside(TXDY, 1.0f, 1.0e6f)) {
-        fail({" ERROR: Tx loop Y width must be between 1 and 10^6, not" + fmt("(ES12.3)", TXDY)});
-        clamp(TXDY, 1.0f, 1.0e6f);
+    if (outside(md.TXDY, 1.0f, 1.0e6f)) {
+        fail({" ERROR: Tx loop Y width must be between 1 and 10^6, not" + fmt("(ES12.3)", md.TXDY)});
+        clamp(md.TXDY, 1.0f, 1.0e6f);
     }
-    if (outside(XAZM, -360.0f, 360.0f)) {
-        fail({" ERROR: X azimuth be between -360 and 360, not" + fmt("(ES12.3)", XAZM), "XAzm with be set to 90"});
-        XAZM = 90.0f;
+    if (outside(md.XAZM, -360.0f, 360.0f)) {
+        fail({" ERROR: X azimuth be between -360 and 360, not" + fmt("(ES12.3)", md.XAZM), "XAzm with be set to 90"});
+        md.XAZM = 90.0f;
     }
-    TXRAMP = std::fabs(TXRAMP);
-    clamp(TXRAMP, 1.0e-4f, 1.0e4f);
-    TXFREQ = std::fabs(TXFREQ);
-    clamp(TXFREQ, 1.0e-4f, 1.0e4f);
-    clamp(RXAREA, 1.0f, 1.0e8f);
+    md.TXRAMP = std::fabs(md.TXRAMP);
+    clamp(md.TXRAMP, 1.0e-4f, 1.0e4f);
+    md.TXFREQ = std::fabs(md.TXFREQ);
+    clamp(md.TXFREQ, 1.0e-4f, 1.0e4f);
+    clamp(md.RXAREA, 1.0f, 1.0e8f);
     // The identifier is written as an integer and names the AMIRA loop file.
-    clamp(TXID, -9.9e9f, 9.9e9f);
-    if (NRX < 1 || NRX > MXRX) {
-        fail({" ERROR: NRx must be between 1 and" + fmt("(I4)", MXRX) + " not" + fmt("(I4)", NRX)});
-        NRX = std::clamp(NRX, 1, MXRX);
+    clamp(md.TXID, -9.9e9f, 9.9e9f);
+    if (md.NRX < 1 || md.NRX > MXRX) {
+        fail({" ERROR: NRx must be between 1 and" + fmt("(I4)", MXRX) + " not" + fmt("(I4)", md.NRX)});
+        md.NRX = std::clamp(md.NRX, 1, MXRX);
     }
-    for (int k = 1; k <= NRX; ++k) {
+    for (int k = 1; k <= md.NRX; ++k) {
         const auto i = static_cast<std::size_t>(k - 1);
         const std::string sk = fmt("(I3)", k);
-        if (outside(SRX[i], -9.9e9f, 9.9e9f)) fail({" ERROR: Rx " + sk + " station number is offscale."});
-        if (outside(XRX[i], -9.9e9f, 9.9e9f))
-            fail({" ERROR: Rx " + sk + " easting =" + fmt("(ES14.4)", XRX[i]) + " is offscale."});
-        if (outside(YRX[i], -9.9e9f, 9.9e9f))
-            fail({" ERROR: Rx " + sk + " northing =" + fmt("(ES14.4)", YRX[i]) + " is offscale."});
-        if (outside(ZRX[i], -9.9e9f, 9.9e9f)) fail({" ERROR: Rx " + sk + " elevation is offscale."});
+        if (outside(md.SRX[i], -9.9e9f, 9.9e9f)) fail({" ERROR: Rx " + sk + " station number is offscale."});
+        if (outside(md.XRX[i], -9.9e9f, 9.9e9f))
+            fail({" ERROR: Rx " + sk + " easting =" + fmt("(ES14.4)", md.XRX[i]) + " is offscale."});
+        if (outside(md.YRX[i], -9.9e9f, 9.9e9f))
+            fail({" ERROR: Rx " + sk + " northing =" + fmt("(ES14.4)", md.YRX[i]) + " is offscale."});
+        if (outside(md.ZRX[i], -9.9e9f, 9.9e9f)) fail({" ERROR: Rx " + sk + " elevation is offscale."});
     }
-    if (NTIMES < 1 || NTIMES > MXTW) {
-        fail({" ERROR: NTimes must be between 1 and" + fmt("(I4)", MXTW) + " not" + fmt("(I4)", NTIMES)});
-        NTIMES = std::clamp(NTIMES, 1, MXTW);
+    if (md.NTIMES < 1 || md.NTIMES > MXTW) {
+        fail({" ERROR: NTimes must be between 1 and" + fmt("(I4)", MXTW) + " not" + fmt("(I4)", md.NTIMES)});
+        md.NTIMES = std::clamp(md.NTIMES, 1, MXTW);
     }
-    for (int j = 1; j <= NTIMES; ++j) {
+    for (int j = 1; j <= md.NTIMES; ++j) {
         const auto i = static_cast<std::size_t>(j - 1);
-        float& tb = TWBEG[i];
-        float& te = TWEND[i];
-        float& tc = WTIME[i];
-        float& tw = WWIDTH[i];
+        float& tb = md.TWBEG[i];
+        float& te = md.TWEND[i];
+        float& tc = md.WTIME[i];
+        float& tw = md.WWIDTH[i];
         if (tb > 1.0e-6f && te >= tb) {
             tc = std::sqrt(tb * te);
             tw = te - tb;
@@ -278,33 +360,33 @@ void checkmodel(int32_t& status) {
             fail({" ERROR: Window width" + fmt("(I4)", j) + " must be between 0.0 and" + fmt("(1P,G12.4)", 2.0f * tc),
                   " not" + fmt("(1P,G12.4)", tw)});
         tw = std::max(0.0f, std::min(tw, 1.9f * tc));
-        if (tb <= 0.0f || te < tb) derive_window_times(i);
+        if (tb <= 0.0f || te < tb) derive_window_times(md, i);
     }
     // A count outside 1..32 is no model (0 would compute a half-space the
     // file does not describe).
-    if (NLAYER < 1 || NLAYER > MXLAYER) {
-        fail({" ERROR: NLayer must be between 1 and" + fmt("(I4)", MXLAYER) + " not" + fmt("(I4)", NLAYER)});
-        NLAYER = std::clamp(NLAYER, 1, MXLAYER);
+    if (md.NLAYER < 1 || md.NLAYER > MXLAYER) {
+        fail({" ERROR: NLayer must be between 1 and" + fmt("(I4)", MXLAYER) + " not" + fmt("(I4)", md.NLAYER)});
+        md.NLAYER = std::clamp(md.NLAYER, 1, MXLAYER);
     }
-    for (int l = 1; l < NLAYER; ++l) {
-        float& v = LAYERTHK[static_cast<std::size_t>(l - 1)];
+    for (int l = 1; l < md.NLAYER; ++l) {
+        float& v = md.LAYERTHK[static_cast<std::size_t>(l - 1)];
         v = std::fabs(v);
         if (v == 0.0f) fail({" ERROR: Layer " + fmt("(I0)", l) + " thickness <= 0"});
     }
-    for (int l = 1; l <= NLAYER; ++l) {
+    for (int l = 1; l <= md.NLAYER; ++l) {
         const auto i = static_cast<std::size_t>(l - 1);
-        if (LAYERRES[i] <= 0.0f)
-            fail({" ERROR: Layer " + fmt("(I0)", l) + " resistivity =" + fmt("(ES10.3E1)", LAYERRES[i]) + " <= 0"});
-        if (LAYERMUR[i] <= 0.1f)
-            fail({" ERROR: Layer " + fmt("(I0)", l) + " relative permeability =" + fmt("(ES10.3E1)", LAYERMUR[i]) +
+        if (md.LAYERRES[i] <= 0.0f)
+            fail({" ERROR: Layer " + fmt("(I0)", l) + " resistivity =" + fmt("(ES10.3E1)", md.LAYERRES[i]) + " <= 0"});
+        if (md.LAYERMUR[i] <= 0.1f)
+            fail({" ERROR: Layer " + fmt("(I0)", l) + " relative permeability =" + fmt("(ES10.3E1)", md.LAYERMUR[i]) +
                   " <= 0.1"});
     }
     float zmin = 1.0e32f;
-    for (int k = 0; k < NRX; ++k) zmin = std::min(zmin, std::fabs(ZRX[static_cast<std::size_t>(k)]));
-    if (std::fabs(LAYERMUR[0] - 1.0f) > 0.01f && zmin < 0.05f) {
-        fail({" WARNING: Layer 1 relative permeability must = 1.0, not" + fmt("(ES10.3E1)", LAYERMUR[0]),
+    for (int k = 0; k < md.NRX; ++k) zmin = std::min(zmin, std::fabs(md.ZRX[static_cast<std::size_t>(k)]));
+    if (std::fabs(md.LAYERMUR[0] - 1.0f) > 0.01f && zmin < 0.05f) {
+        fail({" WARNING: Layer 1 relative permeability must = 1.0, not" + fmt("(ES10.3E1)", md.LAYERMUR[0]),
               "When |ZRx|<0.05, it will be reset to 1.0."});
-        LAYERMUR[0] = 1.0f;
+        md.LAYERMUR[0] = 1.0f;
     }
 }
 

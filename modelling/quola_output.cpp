@@ -24,11 +24,11 @@
 
 namespace quola_output {
 
-using namespace m1d_data;
-using modelling::tem_data::HRX;
-using modelling::tem_data::HTX;
-
-format_choices CHOICES;
+using m1d_data::intlog;
+using m1d_data::logint;
+using m1d_data::MXHDR;
+using m1d_data::MXRX;
+using m1d_data::MXTW;
 
 namespace {
 
@@ -55,25 +55,20 @@ const bool dlg101 = kit::register_dialog(kit::dlg(
 std::string r4(float v, std::string_view f) { return trimmed(str_util::str_write_r4(v, f)); }
 bool present(float v) { return v > fMissingBelow; }
 
-// While the dispatch gathers the files of one run into a set, put_file
-// adds them here and the dispatch puts them in place together.
-std::vector<file_rewrite::file_text>* gSet = nullptr;
-// The writers' "saved" lines of a set being gathered: logged only once the
-// set is in place, so a set that fails does not read as saved in the log.
-std::vector<std::string> gSavedLines;
-
-void log_saved(const std::string& sLine) {
-    if (gSet)
-        gSavedLines.push_back(sLine);
+// A writer's "saved" line: logged at once, or once the set being gathered
+// is in place, so a set that fails does not read as saved in the log.
+void log_saved(output& o, const std::string& sLine) {
+    if (o.set)
+        o.saved.push_back(sLine);
     else
         log_file::logtext(sLine);
 }
 
 // Puts the file in place (or adds it to the set being gathered); 0, or the
 // rewrite's status after the report.
-int32_t put_file(const std::string& sPath, const std::string& sContent) {
-    if (gSet) {
-        gSet->push_back({trimmed(sPath), sContent});
+int32_t put_file(output& o, const std::string& sPath, const std::string& sContent) {
+    if (o.set) {
+        o.set->push_back({trimmed(sPath), sContent});
         return 0;
     }
     std::string sError;
@@ -83,7 +78,9 @@ int32_t put_file(const std::string& sPath, const std::string& sContent) {
 }
 
 // The counts the writers index by; a model outside them is no data.
-bool counts_valid() { return NRX >= 1 && NRX <= MXRX && NTIMES >= 0 && NTIMES <= MXTW; }
+bool counts_valid(const m1d_data::model& md) {
+    return md.NRX >= 1 && md.NRX <= MXRX && md.NTIMES >= 0 && md.NTIMES <= MXTW;
+}
 int32_t windows_of(const modelling::tem_data::rx_record& r) { return std::clamp(r.NTW, 0, MXTW); }
 
 int64_t nint(float v) {
@@ -109,7 +106,8 @@ std::string today() { return clock_util::ddmmyyyy(clock_util::now()); }
 
 // ---------------------------------------------------------------- .avg
 
-void writeavg(const std::string& sAvgFile, int32_t& status) {
+void writeavg(output& o, const std::string& sAvgFile, int32_t& status) {
+    const m1d_data::model& md = o.md;
     status = 0;
     struct column {
         const char* label;
@@ -123,16 +121,16 @@ void writeavg(const std::string& sAvgFile, int32_t& status) {
     log_file::logtext(" ");
     log_file::logtext("Writing data to");
     log_file::logtext(trimmed(sAvgFile));
-    if (!counts_valid()) {
+    if (!counts_valid(md)) {
         report({"No valid data present"});
         status = 1;
         return;
     }
-    for (int i = 0; i < NRX; ++i) {
+    for (int i = 0; i < md.NRX; ++i) {
         int32_t s = 0;
-        modelling::tem_data::tmd_dbdt_to_b(HRX[static_cast<std::size_t>(i)], s);
+        modelling::tem_data::tmd_dbdt_to_b(o.td.HRX[static_cast<std::size_t>(i)], s);
     }
-    const std::string unit = trimmed(LENGTHUNITS);
+    const std::string unit = trimmed(md.LENGTHUNITS);
     std::string out;
     auto line = [&](const std::string& s) { out += trimmed(s) + "\n"; };
     log_file::logtext(" Writing header lines.");
@@ -143,22 +141,22 @@ void writeavg(const std::string& sAvgFile, int32_t& status) {
     line("$Stn.VkrInc=1");
     line("$Stn.Beg=0");
     line("$Stn.Inc=1");
-    line("$Tx.Stn=" + r4(TXID, "(F10.2)"));
+    line("$Tx.Stn=" + r4(md.TXID, "(F10.2)"));
     line("$Tx.Type=Loop");
     line("$Tx.Turns=1");
     line("$Tx.Amp=1 amp");
-    line("$Tx.Center=" + r4(TXCX, "(F10.2)") + "," + r4(TXCY, "(F10.2)") + " " + unit);
-    line("$Tx.Length=" + r4(TXDX, "(F10.2)") + "," + r4(TXDY, "(F10.2)") + " " + unit);
-    line("$Tx.Freq=" + r4(TXFREQ, "(1p,G12.4E1)"));
-    const std::string ramp = r4(TXRAMP, "(F10.2)");
+    line("$Tx.Center=" + r4(md.TXCX, "(F10.2)") + "," + r4(md.TXCY, "(F10.2)") + " " + unit);
+    line("$Tx.Length=" + r4(md.TXDX, "(F10.2)") + "," + r4(md.TXDY, "(F10.2)") + " " + unit);
+    line("$Tx.Freq=" + r4(md.TXFREQ, "(1p,G12.4E1)"));
+    const std::string ramp = r4(md.TXRAMP, "(F10.2)");
     line("$Tx.Ramp=" + ramp + " usec");
     line("$Tx.Delay=" + ramp + " usec");
     line("$Rx.AntDelay=0 usec");
     line("$Rx.AliasDelay=0 usec");
     line("$Rx.T0Delay=0 usec");
-    const std::string area = r4(RXAREA, "(ES10.4E1)");
+    const std::string area = r4(md.RXAREA, "(ES10.4E1)");
     line("$Rx.Area=" + area + "," + area + "," + area + " m^2");
-    line("$Rx.HPR=" + r4(XAZM, "(F8.1)") + ",0,0");
+    line("$Rx.HPR=" + r4(md.XAZM, "(F8.1)") + ",0,0");
     // Receiver positions carry no unit of their own: they are in the model's.
     line("$Unit.Length=" + unit);
     line("$Unit.dBdt=uV/A");
@@ -169,16 +167,17 @@ void writeavg(const std::string& sAvgFile, int32_t& status) {
     for (const column& c : cols) labels += pad_to(c.label, c.width);
     static const char* const cmp[3] = {"Hx", "Hy", "Hz"};
     for (int j = 0; j < 3; ++j) {
-        const float azm = j == 0 ? XAZM : (j == 1 ? std::fmod(XAZM - 90.0f, 360.0f) : 0.0f);
+        const float azm = j == 0 ? md.XAZM : (j == 1 ? std::fmod(md.XAZM - 90.0f, 360.0f) : 0.0f);
         const float incl = j == 2 ? -90.0f : 0.0f;
-        for (int i = 0; i < NRX; ++i) {
+        for (int i = 0; i < md.NRX; ++i) {
             const auto ri = static_cast<std::size_t>(i);
-            const auto& rx = HRX[ri];
-            const std::string stn = r4(SRX[ri], "(F14.1)");
+            const auto& rx = o.td.HRX[ri];
+            const std::string stn = r4(md.SRX[ri], "(F14.1)");
             out += " \n";
             line("$Rx.VkrStn=" + stn);
             line("$Rx.Stn=" + stn);
-            line("$Rx.Center=" + r4(XRX[ri], "(F14.1)") + "," + r4(YRX[ri], "(F14.1)") + "," + r4(ZRX[ri], "(F14.1)"));
+            line("$Rx.Center=" + r4(md.XRX[ri], "(F14.1)") + "," + r4(md.YRX[ri], "(F14.1)") + "," +
+                 r4(md.ZRX[ri], "(F14.1)"));
             line(std::string("$Rx.Cmp=") + cmp[j]);
             line("$Rx.Azimuth=" + r4(azm, "(F14.1)"));
             line("$Rx.Incl=" + r4(incl, "(F14.1)"));
@@ -207,9 +206,9 @@ void writeavg(const std::string& sAvgFile, int32_t& status) {
             }
         }
     }
-    status = put_file(sAvgFile, out);
+    status = put_file(o, sAvgFile, out);
     if (status != 0) return;
-    log_saved("Data for " + std::to_string(NRX) + " Rx locations saved.");
+    log_saved(o, "Data for " + std::to_string(md.NRX) + " Rx locations saved.");
 }
 
 // ---------------------------------------------------------------- .ivx
@@ -241,7 +240,7 @@ bool is_number(std::string_view s) {
 
 }  // namespace
 
-void ivx_namelist_write(std::string& out, int32_t& status) {
+void ivx_namelist_write(const m1d_data::model& md, std::string& out, int32_t& status) {
     status = 0;
     const clock_util::local_time t = clock_util::now();
     auto line = [&](const std::string& s) { out += s + "\n"; };
@@ -249,51 +248,53 @@ void ivx_namelist_write(std::string& out, int32_t& status) {
          "  Time:" + clock_util::hhmmss(t) + "\"");
     line("&KASPERO");
     for (int i = 0; i < MXHDR; ++i) {
-        const std::string& h = HEADER[static_cast<std::size_t>(i)];
+        const std::string& h = md.HEADER[static_cast<std::size_t>(i)];
         if (!str_util::is_blank(h)) line("Header(" + std::to_string(i + 1) + ")=" + namelist::quote(trimmed(h), '\''));
     }
-    if (!str_util::is_blank(PROJECT)) line("JobName=" + namelist::quote(trimmed(PROJECT), '"'));
-    const std::string sLine = trimmed(LINE);
+    if (!str_util::is_blank(md.PROJECT)) line("JobName=" + namelist::quote(trimmed(md.PROJECT), '"'));
+    const std::string sLine = trimmed(md.LINE);
     line("LineName=" + namelist::quote(sLine, '"'));
     // The line number is a number in the control file: a name that is not
     // one is left out rather than written where it could end the group.
     const std::string sNum(str_util::trim(sLine));
     line("LineNumber=" + (is_number(sNum) ? sNum : std::string()));
-    const int64_t azm = nint(XAZM);
+    const int64_t azm = nint(md.XAZM);
     line("LineAzimuth=" + std::to_string(azm));
-    line("SurveyType='FXL',TEMUnits='uV/A',LengthUnits='" + trimmed(LENGTHUNITS) + "'");
-    line("XTxLength=" + r4(TXDX, "(F12.3)") + ",YTxLength=" + r4(TXDY, "(F12.3)") + ",TxAzimuth=" +
+    line("SurveyType='FXL',TEMUnits='uV/A',LengthUnits='" + trimmed(md.LENGTHUNITS) + "'");
+    line("XTxLength=" + r4(md.TXDX, "(F12.3)") + ",YTxLength=" + r4(md.TXDY, "(F12.3)") + ",TxAzimuth=" +
          std::to_string(azm) + ",NTxTurn=1");
-    line("TxFreq=" + r4(TXFREQ, "(1P,G11.4E1)") + ",TxRamp=" + r4(TXRAMP, "(1P,G11.4E1)"));
-    line("XTxCenter=" + r4(TXCX, "(F12.1)") + ",YTxCenter=" + r4(TXCY, "(F12.1)"));
-    line("XRxOffset=0,YRxOffset=0,RxArea=" + r4(RXAREA, "(1P,G11.4E1)"));
+    line("TxFreq=" + r4(md.TXFREQ, "(1P,G11.4E1)") + ",TxRamp=" + r4(md.TXRAMP, "(1P,G11.4E1)"));
+    line("XTxCenter=" + r4(md.TXCX, "(F12.1)") + ",YTxCenter=" + r4(md.TXCY, "(F12.1)"));
+    line("XRxOffset=0,YRxOffset=0,RxArea=" + r4(md.RXAREA, "(1P,G11.4E1)"));
     line("dpWeight=1,dxWeight=1,dzWeight=1,dzzWeight=1,Niteration=16");
     line("ErrorFloor=1,DataCutoff=100");
-    line("NumStn=" + std::to_string(NRX) + ",NumTW=" + std::to_string(NTIMES));
+    line("NumStn=" + std::to_string(md.NRX) + ",NumTW=" + std::to_string(md.NTIMES));
     line("/");
 }
 
-void writeivx(const std::string& sObsFile, int32_t& status) {
+void writeivx(output& o, const std::string& sObsFile, int32_t& status) {
+    const m1d_data::model& md = o.md;
     status = 0;
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Saving results in");
     log_file::logtext(trimmed(sObsFile));
-    if (!counts_valid()) {
+    if (!counts_valid(md)) {
         report({"No valid data present"});
         status = 1;
         return;
     }
     std::string out;
-    ivx_namelist_write(out, status);
+    ivx_namelist_write(md, out, status);
     out += " Station,East,North,Elevation,RxStn,TxStn,TWcenter,TWwidth,TEMobs,TEMerr,TEMwgtX,TEMwgtY,TEMwgtZ,"
            "dBx/dt,dBy/dt,dBz/dt\n";
-    const std::string tx = r4(HTX.FTXSTN, "(F12.3)");
-    for (int i = 0; i < NRX; ++i) {
+    const std::string tx = r4(o.td.HTX.FTXSTN, "(F12.3)");
+    for (int i = 0; i < md.NRX; ++i) {
         const auto ri = static_cast<std::size_t>(i);
-        const auto& rx = HRX[ri];
+        const auto& rx = o.td.HRX[ri];
         const std::string stn = r4(rx.FRXSTN, "(F12.3)");
-        const std::string pos = r4(XRX[ri], "(F12.3)") + "," + r4(YRX[ri], "(F12.3)") + "," + r4(ZRX[ri], "(F12.3)");
+        const std::string pos =
+            r4(md.XRX[ri], "(F12.3)") + "," + r4(md.YRX[ri], "(F12.3)") + "," + r4(md.ZRX[ri], "(F12.3)");
         for (int w = 0; w < windows_of(rx); ++w) {
             const auto wi = static_cast<std::size_t>(w);
             const auto& v = rx.UVMOD[wi];
@@ -304,9 +305,9 @@ void writeivx(const std::string& sObsFile, int32_t& status) {
                    r4(v[0], "(ES12.4)") + "," + r4(v[1], "(ES12.4)") + "," + r4(v[2], "(ES12.4)") + "\n";
         }
     }
-    status = put_file(sObsFile, out);
+    status = put_file(o, sObsFile, out);
     if (status != 0) return;
-    log_saved("Results for " + std::to_string(NRX) + " Rx locations saved.");
+    log_saved(o, "Results for " + std::to_string(md.NRX) + " Rx locations saved.");
 }
 
 // ---------------------------------------------------------------- AMIRA
@@ -318,8 +319,8 @@ std::string directory_part(const std::string& sPath) {
     return sPath.substr(0, std::min(i, sPath.size()));
 }
 
-std::string tx_path(const std::string& sAmrFile) {
-    const int64_t id = nint(TXID);
+std::string tx_path(const m1d_data::model& md, const std::string& sAmrFile) {
+    const int64_t id = nint(md.TXID);
     return directory_part(sAmrFile) + (id == std::numeric_limits<int64_t>::min() ? std::string("0") : std::to_string(id)) +
            ".TX";
 }
@@ -328,59 +329,62 @@ std::string compact_g(float v) { return r4(v, "(1P,G12.4E1)"); }
 
 }  // namespace
 
-void writechn(const std::string& sChnFile, int32_t& status) {
+void writechn(output& o, const std::string& sChnFile, int32_t& status) {
+    const m1d_data::model& md = o.md;
     status = 0;
     log_file::logtext("Writing Rx times to " + file_name_part(sChnFile));
     std::string out = "Kelto VKR delay times w.r.t. end of Tx ramp.\n";
-    out += "NUMTIMES:" + std::to_string(NTIMES) + "\n";
+    out += "NUMTIMES:" + std::to_string(md.NTIMES) + "\n";
     out += "DELAY          WIDTH\n";
-    for (int j = 0; j < std::clamp(NTIMES, 0, MXTW); ++j) {
+    for (int j = 0; j < std::clamp(md.NTIMES, 0, MXTW); ++j) {
         const auto k = static_cast<std::size_t>(j);
-        out += pad_to(compact_g(0.5f * (TWBEG[k] + TWEND[k])), 15) + compact_g(TWEND[k] - TWBEG[k]) + "\n";
+        out += pad_to(compact_g(0.5f * (md.TWBEG[k] + md.TWEND[k])), 15) + compact_g(md.TWEND[k] - md.TWBEG[k]) + "\n";
     }
-    status = put_file(sChnFile, out);
+    status = put_file(o, sChnFile, out);
 }
 
-void writetx(const std::string& sAmrFile, int32_t& status) {
+void writetx(output& o, const std::string& sAmrFile, int32_t& status) {
+    const m1d_data::model& md = o.md;
     status = 0;
-    const float s = std::sin(survey_geometry::radians(XAZM));
-    const float c = std::cos(survey_geometry::radians(XAZM));
-    const std::string path = tx_path(sAmrFile);
+    const float s = std::sin(survey_geometry::radians(md.XAZM));
+    const float c = std::cos(survey_geometry::radians(md.XAZM));
+    const std::string path = tx_path(md, sAmrFile);
     log_file::logtext("Writing Tx coordinates to " + file_name_part(path));
     const float f = modelling::tem_data::FLENUNIT[static_cast<std::size_t>(
-        std::clamp(modelling::tem_data::ILENUNIT, 1, 2) - 1)];
+        std::clamp(o.td.ILENUNIT, 1, 2) - 1)];
     std::string out;
     for (std::size_t q = 0; q < 4; ++q) {
-        const float e = (s * HTX.XTXV[q] - c * HTX.YTXV[q]) / f;
-        const float n = (c * HTX.XTXV[q] + s * HTX.YTXV[q]) / f;
+        const float e = (s * o.td.HTX.XTXV[q] - c * o.td.HTX.YTXV[q]) / f;
+        const float n = (c * o.td.HTX.XTXV[q] + s * o.td.HTX.YTXV[q]) / f;
         out += fortran_format::write("(3F10.1)", {e, n, 0.0f}).value_or("") + "\n";
     }
-    status = put_file(path, out);
+    status = put_file(o, path, out);
 }
 
-void writeamr(const std::string& sAmrFile, int32_t& status) {
+void writeamr(output& o, const std::string& sAmrFile, int32_t& status) {
+    const m1d_data::model& md = o.md;
     status = 0;
     const std::string sChnFile = base_name(sAmrFile) + ".chn";
     log_file::logtext(" ");
     log_file::logtext("Writing data to AMIRA-TEM-format");
     log_file::logtext(trimmed(sAmrFile));
-    if (!counts_valid()) {
+    if (!counts_valid(md)) {
         report({"ERROR: No valid data present"});
         status = 1;
         return;
     }
-    const int32_t n = real_util::nreqdec(TXFREQ);
+    const int32_t n = real_util::nreqdec(md.TXFREQ);
     int32_t s2 = 0;
-    writechn(sChnFile, s2);
-    writetx(sAmrFile, s2);
+    writechn(o, sChnFile, s2);
+    writetx(o, sAmrFile, s2);
 
     log_file::logtext("Writing profile data to " + file_name_part(sAmrFile));
     log_file::logtext("  Writing header lines.");
-    const int nt = std::clamp(NTIMES, 0, MXTW);
+    const int nt = std::clamp(md.NTIMES, 0, MXTW);
     std::string out;
     out += "TEM data calculated with QUOLA v" + trimmed(prg::current().sVersn) + " on " + today() + "\n";
     out += "UNITS:(nV/Am2) CHANNELFILE:" + file_name_part(sChnFile) + " INITDELAY:" +
-           std::string(str_util::trim(fmt("(F7.4)", TXRAMP / 1000.0f))) + " CONFIG:FIXEDLOOP F:U\n";
+           std::string(str_util::trim(fmt("(F7.4)", md.TXRAMP / 1000.0f))) + " CONFIG:FIXEDLOOP F:U\n";
     std::string head = "    LOOP      LINE      STN      EAST    NORTH      RL  LSide   CUR    RMP G  FREQ  C NCH  VPRI";
     for (int j = 1; j <= nt; ++j) head += "       " + pad_to("CH" + std::to_string(j), 4).substr(0, 4);
     out += head + "\n";
@@ -389,23 +393,23 @@ void writeamr(const std::string& sAmrFile, int32_t& status) {
         for (int j = 0; j < nt; ++j) s += (j ? "," : "") + compact_g(value(static_cast<std::size_t>(j)));
         out += s + "\n";
     };
-    times("/TIMES(ms)=", [](std::size_t k) { return 0.5f * (TWBEG[k] + TWEND[k]); });
-    times("/TIMESWIDTH(ms)=", [](std::size_t k) { return TWEND[k] - TWBEG[k]; });
-    times("/TIMESSTART(ms)=", [](std::size_t k) { return TWBEG[k]; });
-    times("/TIMESEND(ms)=", [](std::size_t k) { return TWEND[k]; });
+    times("/TIMES(ms)=", [&](std::size_t k) { return 0.5f * (md.TWBEG[k] + md.TWEND[k]); });
+    times("/TIMESWIDTH(ms)=", [&](std::size_t k) { return md.TWEND[k] - md.TWBEG[k]; });
+    times("/TIMESSTART(ms)=", [&](std::size_t k) { return md.TWBEG[k]; });
+    times("/TIMESEND(ms)=", [&](std::size_t k) { return md.TWEND[k]; });
     std::string centres = pad_to("/ Time-Window Geometric Centers=", 98);
-    for (int j = 0; j < nt; ++j) centres += fmt("(1P,G11.4E1)", WTIME[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < nt; ++j) centres += fmt("(1P,G11.4E1)", md.WTIME[static_cast<std::size_t>(j)]);
     out += trimmed(centres) + "\n";
 
     log_file::logtext("  Writing numerical data.");
     const std::string rowfmt = "(I8,1X,A10,4I9,I6,F6.2,F7.4,A2,F7." + std::to_string(n) + ",1X,A1,I4,1P,G10.4E1,64A11)";
-    const std::string sLine = trimmed(LINE);
-    const float lside = std::sqrt(TXDX * TXDY);
+    const std::string sLine = trimmed(md.LINE);
+    const float lside = std::sqrt(md.TXDX * md.TXDY);
     static const char* const letters[3] = {"X", "Y", "Z"};
     for (int k = 0; k < 3; ++k) {
-        for (int i = 0; i < NRX; ++i) {
+        for (int i = 0; i < md.NRX; ++i) {
             const auto ri = static_cast<std::size_t>(i);
-            const auto& rx = HRX[ri];
+            const auto& rx = o.td.HRX[ri];
             const int nw = windows_of(rx);
             std::vector<std::string> ch;
             for (int j = 0; j < nw; ++j) {
@@ -415,23 +419,23 @@ void writeamr(const std::string& sAmrFile, int32_t& status) {
                 ch.push_back(t.substr(0, 11));
             }
             std::vector<fortran_format::value> vals;
-            const std::string i8 = nint_text(TXID, "(I8)");
+            const std::string i8 = nint_text(md.TXID, "(I8)");
             // Integer columns through the formatter; a value beyond 64 bits is a star.
             auto int_or_star = [](float v) -> fortran_format::value {
                 const int64_t m = nint(v);
                 return m == std::numeric_limits<int64_t>::min() ? fortran_format::value(int64_t{0}) : fortran_format::value(m);
             };
-            vals.push_back(int_or_star(TXID));
+            vals.push_back(int_or_star(md.TXID));
             vals.push_back(std::string_view(sLine));
-            vals.push_back(int_or_star(SRX[ri]));
-            vals.push_back(int_or_star(XRX[ri]));
-            vals.push_back(int_or_star(YRX[ri]));
-            vals.push_back(int_or_star(ZRX[ri]));
+            vals.push_back(int_or_star(md.SRX[ri]));
+            vals.push_back(int_or_star(md.XRX[ri]));
+            vals.push_back(int_or_star(md.YRX[ri]));
+            vals.push_back(int_or_star(md.ZRX[ri]));
             vals.push_back(int_or_star(lside));
             vals.push_back(1.0f);
-            vals.push_back(TXRAMP / 1000.0f);
+            vals.push_back(md.TXRAMP / 1000.0f);
             vals.push_back(" A");
-            vals.push_back(TXFREQ);
+            vals.push_back(md.TXFREQ);
             vals.push_back(letters[k]);
             vals.push_back(nw);
             vals.push_back(0.0f);
@@ -439,16 +443,17 @@ void writeamr(const std::string& sAmrFile, int32_t& status) {
             out += trimmed(fortran_format::write(rowfmt, std::span<const fortran_format::value>(vals)).value_or("")) + "\n";
         }
     }
-    status = put_file(sAmrFile, out);
+    status = put_file(o, sAmrFile, out);
     if (status != 0) return;
-    log_saved("Results for " + std::to_string(NRX) + " Rx locations saved.");
+    log_saved(o, "Results for " + std::to_string(md.NRX) + " Rx locations saved.");
 }
 
 // ---------------------------------------------------------------- CSV
 
-void writesrf(std::string& sCsvFile, int32_t& status) {
+void writesrf(output& o, std::string& sCsvFile, int32_t& status) {
+    const m1d_data::model& md = o.md;
     status = 0;
-    if (!counts_valid()) {
+    if (!counts_valid(md)) {
         report({"ERROR: No valid data present."});
         status = 1;
         return;
@@ -456,38 +461,42 @@ void writesrf(std::string& sCsvFile, int32_t& status) {
     const std::string base = base_name(sCsvFile);
     log_file::logtext(" ");
     log_file::logtext("Writing data to Surfer/Grapher-format *.csv files.");
-    const int nt = std::clamp(NTIMES, 0, MXTW);
+    const int nt = std::clamp(md.NTIMES, 0, MXTW);
     auto time_text = [](float t) { return str_util::str_squish(fmt("(1P,G10.4E1)", t) + "\","); };
     auto value_text = [](float v, std::string_view f) { return trimmed(fmt(f, v)) + ","; };
 
     auto finish = [&](const std::string& sPath, const std::string& out, int count) {
         sCsvFile = sPath;
         if (count < 1) {
-            // A file without any value is not kept.
-            std::remove(sPath.c_str());
+            // A file without any value is not kept (an older one goes with
+            // the rest of the run's files).
+            if (o.set)
+                o.removed.push_back(sPath);
+            else
+                std::remove(sPath.c_str());
             return;
         }
-        const int32_t ierr = put_file(sPath, out);
+        const int32_t ierr = put_file(o, sPath, out);
         if (ierr != 0) status = ierr;
     };
 
     {  // T file
         std::string out = "\"SRx\",\"XRx\",\"YRx\",\"ZRx\",";
         for (int j = 0; j < nt; ++j) {
-            const std::string t = time_text(WTIME[static_cast<std::size_t>(j)]);
+            const std::string t = time_text(md.WTIME[static_cast<std::size_t>(j)]);
             out += "\"uVx" + t + "\"uVy" + t + "\"uVz" + t;
         }
         // One row per receiver, each with every field of the header: no
         // extent rows, which a reader would take for receivers.
         out += "\n";
         int count = 0;
-        for (int i = 0; i < NRX; ++i) {
+        for (int i = 0; i < md.NRX; ++i) {
             const auto ri = static_cast<std::size_t>(i);
-            std::string row = str_util::str_squish(fmt("(F10.1)", SRX[ri]) + "," + fmt("(F10.1)", XRX[ri]) + "," +
-                                                   fmt("(F10.1)", YRX[ri]) + "," + fmt("(F10.1)", ZRX[ri]) + ",");
+            std::string row = str_util::str_squish(fmt("(F10.1)", md.SRX[ri]) + "," + fmt("(F10.1)", md.XRX[ri]) + "," +
+                                                   fmt("(F10.1)", md.YRX[ri]) + "," + fmt("(F10.1)", md.ZRX[ri]) + ",");
             for (int j = 0; j < nt; ++j)
                 for (int c = 0; c < 3; ++c) {
-                    const float v = HRX[ri].UVMOD[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
+                    const float v = o.td.HRX[ri].UVMOD[static_cast<std::size_t>(j)][static_cast<std::size_t>(c)];
                     if (present(v)) {
                         row += value_text(v, "(ES11.4)");
                         ++count;
@@ -504,8 +513,8 @@ void writesrf(std::string& sCsvFile, int32_t& status) {
                                          "\"Time = msec, dBz/dt = uV/amp\""};
     for (int c = 0; c < 3; ++c) {
         std::string out = "\"Time\",";
-        for (int i = 0; i < NRX; ++i) {
-            const int64_t s = nint(HRX[static_cast<std::size_t>(i)].FRXSTN);
+        for (int i = 0; i < md.NRX; ++i) {
+            const int64_t s = nint(o.td.HRX[static_cast<std::size_t>(i)].FRXSTN);
             const std::string num = s == std::numeric_limits<int64_t>::min()
                                         ? std::string("*")
                                         : str_util::str_squish(fmt(c == 1 ? "(I0)" : "(I8)", s));
@@ -516,9 +525,9 @@ void writesrf(std::string& sCsvFile, int32_t& status) {
         int count = 0;
         for (int j = 0; j < nt; ++j) {
             const auto wj = static_cast<std::size_t>(j);
-            std::string row = str_util::str_squish(fmt("(1P,G10.4E1)", WTIME[wj]) + ",");
-            for (int i = 0; i < NRX; ++i) {
-                const float v = HRX[static_cast<std::size_t>(i)].UVMOD[wj][static_cast<std::size_t>(c)];
+            std::string row = str_util::str_squish(fmt("(1P,G10.4E1)", md.WTIME[wj]) + ",");
+            for (int i = 0; i < md.NRX; ++i) {
+                const float v = o.td.HRX[static_cast<std::size_t>(i)].UVMOD[wj][static_cast<std::size_t>(c)];
                 if (v <= fMissingBelow) {
                     row += ",";
                 } else {
@@ -535,9 +544,10 @@ void writesrf(std::string& sCsvFile, int32_t& status) {
 
 // ---------------------------------------------------------------- TecPlot
 
-void writetecplotdat(const std::string& sDatFile, int32_t& status) {
+void writetecplotdat(output& o, const std::string& sDatFile, int32_t& status) {
+    const m1d_data::model& md = o.md;
     status = 0;
-    if (!counts_valid()) {
+    if (!counts_valid(md)) {
         report({"ERROR: No valid data present."});
         status = 1;
         return;
@@ -546,25 +556,26 @@ void writetecplotdat(const std::string& sDatFile, int32_t& status) {
     log_file::logtext("Writing data to TecPlot-format " + file_name_part(sDatFile));
     std::string out = "TITLE=\"TEM vector data, dB/dt in uV/amp\"\n";
     out += "VARIABLES = \"Station\" \"GridEast\" \"GridNorth\" \"Elevation\" \"dBx/dt\" \"dBy/dt\" \"dBz/dt\"\n";
-    for (int j = 0; j < std::clamp(NTIMES, 0, MXTW); ++j) {
+    for (int j = 0; j < std::clamp(md.NTIMES, 0, MXTW); ++j) {
         const auto wj = static_cast<std::size_t>(j);
-        out += "TITLE=\"Window " + std::to_string(j + 1) + ", Time =" + fmt("(ES11.4)", WTIME[wj]) + " msec.\"\n";
-        out += "ZONE I=" + std::to_string(NRX) + " F=POINT\n";
-        for (int i = 0; i < NRX; ++i) {
+        out += "TITLE=\"Window " + std::to_string(j + 1) + ", Time =" + fmt("(ES11.4)", md.WTIME[wj]) + " msec.\"\n";
+        out += "ZONE I=" + std::to_string(md.NRX) + " F=POINT\n";
+        for (int i = 0; i < md.NRX; ++i) {
             const auto ri = static_cast<std::size_t>(i);
             // A missing component is written as 0, never as another point's value.
             float uva[3];
             for (int c = 0; c < 3; ++c) {
-                const float v = HRX[ri].UVMOD[wj][static_cast<std::size_t>(c)];
+                const float v = o.td.HRX[ri].UVMOD[wj][static_cast<std::size_t>(c)];
                 uva[c] = present(v) ? v : 0.0f;
             }
             out += fortran_format::write("(4F10.1,3ES11.3)",
-                                         {HRX[ri].FRXSTN, XRX[ri], YRX[ri], ZRX[ri], uva[0], uva[1], uva[2]})
+                                         {o.td.HRX[ri].FRXSTN, md.XRX[ri], md.YRX[ri], md.ZRX[ri], uva[0], uva[1],
+                                          uva[2]})
                        .value_or("") +
                    "\n";
         }
     }
-    status = put_file(sDatFile, out);
+    status = put_file(o, sDatFile, out);
     if (status != 0) return;
     log_file::logtext("Finished writing data to TecPlot data file.");
 }
@@ -596,8 +607,33 @@ void selectoutputformats(bool& bAmr, bool& bAvg, bool& bDat, bool& bIvx, bool& b
     log_file::inqwinterror("SelectOutputFormats 569");
 }
 
-void puttemdata(const std::string& sModFile, int32_t& status) {
+namespace {
+
+// The files of a set as the window's line names them; a long list names the
+// model's base once, the files after the first by what follows it (".chn",
+// "T.csv").
+std::string written_names(const std::vector<file_rewrite::file_text>& set, const std::string& sBase) {
+    if (set.empty()) return "no file held a value";
+    std::vector<std::string> names;
+    std::size_t n = 0;
+    for (const file_rewrite::file_text& f : set) {
+        names.push_back(file_name_part(f.sPath));
+        n += names.back().size() + 2;
+    }
+    std::string sNames = names[0];
+    for (std::size_t i = 1; i < names.size(); ++i) {
+        const bool bShort = n > 70 && !sBase.empty() && names[i].starts_with(sBase);
+        sNames += ", " + (bShort ? names[i].substr(sBase.size()) : names[i]);
+    }
+    return sNames;
+}
+
+}  // namespace
+
+void puttemdata(const m1d_data::model& md, modelling::tem_data::data& td, format_choices& c,
+                const std::string& sModFile, int32_t& status, std::string& sOutcome) {
     status = 0;
+    sOutcome.clear();
     log_file::logtext_reset();
     // A model never named asks where its outputs go rather than writing
     // files named by their extensions alone.
@@ -605,44 +641,47 @@ void puttemdata(const std::string& sModFile, int32_t& status) {
     if (str_util::is_blank(sName)) {
         kit::WSelectFile("QUOLA model files|*.in;*.mod|", 15, sName, "Save QUOLA model and data files");
         if (kit::WInfoDialog(4) != 1) {
+            sOutcome = "No data files written: no file name was chosen.";
             status = 1;
             return;
         }
     }
     const std::string base = base_name(sName);
     int32_t icancel = 0;
-    format_choices& c = CHOICES;
     selectoutputformats(c.bwrite_amr, c.bwrite_avg, c.bwrite_dat, c.bwrite_ivx, c.bwrite_csv, icancel);
     if (icancel != 0) {
+        sOutcome = "No data files written: the choice of output formats was cancelled.";
         status = 1;
         return;
     }
     // The files of one run are one result: they are written together, or
     // none of them replaces what an earlier run left.
     std::vector<file_rewrite::file_text> set;
-    gSet = &set;
-    gSavedLines.clear();
+    output o{md, td, &set};
     // False when the run stops at a file (then none is written).
     const bool bGathered = [&] {
         if (c.bwrite_avg) {
-            writeavg(base + ".avg", status);
+            writeavg(o, base + ".avg", status);
             if (status != 0) return false;
         }
-        if (c.bwrite_amr) writeamr(base + ".tem", status);
+        if (c.bwrite_amr) writeamr(o, base + ".tem", status);
         if (c.bwrite_ivx) {
-            writeivx(base + ".ivx", status);
+            writeivx(o, base + ".ivx", status);
             if (status != 0) return false;
         }
         if (c.bwrite_csv) {
             std::string s = base + ".csv";
-            writesrf(s, status);
+            writesrf(o, s, status);
         }
-        if (c.bwrite_dat) writetecplotdat(base + ".dat", status);
+        if (c.bwrite_dat) writetecplotdat(o, base + ".dat", status);
         return true;
     }();
-    gSet = nullptr;
     if (!bGathered) {
-        gSavedLines.clear();
+        sOutcome = "No data files written: the data could not be written (see the error box).";
+        return;
+    }
+    if (set.empty() && o.removed.empty()) {
+        sOutcome = "No data files written: no output format was chosen.";
         return;
     }
     if (!set.empty()) {
@@ -650,16 +689,20 @@ void puttemdata(const std::string& sModFile, int32_t& status) {
         std::string sError;
         if (file_rewrite::rewrite_files(set, iFailed, sError) != 0) {
             const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
-            report({"Error writing file " + (i < set.size() ? set[i].sPath : base), sError,
-                    "None of the output files of this run was written."});
+            const std::string sFailed = i < set.size() ? set[i].sPath : base;
+            report({"Error writing file " + sFailed, sError, "None of the output files of this run was written."});
+            sOutcome = "No data files written: " + file_name_part(sFailed) + " could not be written.";
             status = 2;
             return;
         }
     }
-    for (const std::string& sLine : gSavedLines) log_file::logtext(sLine);
-    gSavedLines.clear();
+    // An older file of a kind this run has no value for goes once the new
+    // files are in place.
+    for (const std::string& sPath : o.removed) std::remove(sPath.c_str());
+    for (const std::string& sLine : o.saved) log_file::logtext(sLine);
     log_file::logtext(" ");
     log_file::logtext("Data output complete.");
+    sOutcome = "Data output complete: " + written_names(set, file_name_part(base)) + ".";
 }
 
 }  // namespace quola_output

@@ -5,13 +5,6 @@
 
 namespace modelling::tem_data {
 
-const std::array<float, 2> FLENUNIT = {1.0f, 0.3048f};
-const std::array<std::string, 2> SLENUNIT = {"m ", "ft"};
-int32_t ILENUNIT = 1;
-
-tx_record HTX;
-std::array<rx_record, MXRX> HRX;
-
 void tmd_dbdt_to_b(rx_record& receiver, int32_t& status) {
     status = 0;
     const float a = receiver.FRXAREA;
@@ -51,12 +44,6 @@ void tmd_dbdt_to_b(rx_record& receiver, int32_t& status) {
         for (int32_t j = std::max<int32_t>(n, 0) + 1; j <= MXTW; ++j)
             receiver.FBMAG[static_cast<size_t>(j - 1)][c] = missing_value::FMISSING;
     }
-}
-
-void reset() {
-    ILENUNIT = 1;
-    HTX = tx_record{};
-    HRX.fill(rx_record{});
 }
 
 }  // namespace modelling::tem_data

@@ -1,7 +1,7 @@
 // Quola's engine view of the survey layout and its results: the transmitter
 // record HTX, the receiver records HRX with every receiver's modelled
 // responses, and the length-unit table. The model loader (quola_fwd)
-// rebuilds the records from m1d_data at every run; the response routines
+// rebuilds the records from the model at every run; the response routines
 // write UVMOD and PTMOD; tmd_dbdt_to_b writes FBMAG for the writers.
 //
 // Engine frame: metres, x along the model's azimuth, y across it, heights
@@ -12,7 +12,8 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <string_view>
+#include <vector>
 
 #include "common/limits.h"
 
@@ -21,9 +22,8 @@ namespace modelling::tem_data {
 inline constexpr int32_t MXTW = tem_limits::QUOLA_MXTW;
 inline constexpr int32_t MXRX = tem_limits::QUOLA_MXRX;
 
-extern const std::array<float, 2> FLENUNIT;        // 1.0 metres, 0.3048 feet
-extern const std::array<std::string, 2> SLENUNIT;  // "m ", "ft"
-extern int32_t ILENUNIT;                           // 1-based index into both; 1 at start
+inline constexpr std::array<float, 2> FLENUNIT = {1.0f, 0.3048f};           // metres, feet
+inline constexpr std::array<std::string_view, 2> SLENUNIT = {"m ", "ft"};  // their codes
 
 struct tx_record {
     float FTXSTN = 0;
@@ -46,15 +46,16 @@ struct rx_record {
     window_values FBMAG{};  // pT/A from UVMOD
 };
 
-extern tx_record HTX;
-extern std::array<rx_record, MXRX> HRX;
+// One run's records: the program keeps the last run's for its writers.
+struct data {
+    int32_t ILENUNIT = 1;  // 1-based index into FLENUNIT and SLENUNIT
+    tx_record HTX;
+    std::vector<rx_record> HRX = std::vector<rx_record>(MXRX);  // MXRX records
+};
 
 // B by integrating the windowed voltages backwards over the window centres,
 // with a t^(-5/2) tail (vertical) or a linear one (horizontal) after the
 // last window; windows beyond NTW get the missing value. Status always 0.
 void tmd_dbdt_to_b(rx_record& receiver, int32_t& status);
-
-// Records to zero and ILENUNIT to 1, as at program start.
-void reset();
 
 }  // namespace modelling::tem_data

@@ -9,9 +9,11 @@
 namespace review_app::amr_file {
 
 inline constexpr int32_t MTWCfgList = 8;
-// The window sets found by the last amr_twcfg_list, in order of first use.
-extern int32_t NTWCfgList;
-extern std::array<int32_t, MTWCfgList> iTWCfgList;
+// The window sets of the store, in order of first use.
+struct twcfg_list {
+    int32_t NTWCfgList = 0;
+    std::array<int32_t, MTWCfgList> iTWCfgList{};
+};
 
 // Writes every window set's .tem/.chn pair. sAmrFile names the output (its
 // extension is replaced); with several sets the set's place is added to the
@@ -25,7 +27,7 @@ void amr_write_chn(const std::string& sChnFile, int32_t NTW, const float* fTWBeg
                    int32_t& iError);
 // The .chn text of NTW windows.
 std::string amr_chn_text(int32_t NTW, const float* fTWBeg, const float* fTWEnd);
-// Fills NTWCfgList and iTWCfgList from the store; iError always 0.
-void amr_twcfg_list(int32_t& iError);
+// The window sets of the store; iError always 0.
+void amr_twcfg_list(twcfg_list& sets, int32_t& iError);
 
 }  // namespace review_app::amr_file

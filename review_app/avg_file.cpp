@@ -23,18 +23,6 @@ namespace review_app::avg_file {
 
 namespace {
 
-// The module's state: what the writer keeps of the last file read, and the
-// transient the reading is in.
-struct module_state {
-    std::vector<std::string> sAvgCmt, sAvgMde;
-    double dTxStnLast = tmd_data::dMissing;
-    double dRxStnLast = tmd_data::dMissing;
-    float fTWCenLast = tmd_data::fMissing;
-    int32_t iWindow = 0;
-    int32_t iRxCmpLast = 0;
-    void reset() { *this = module_state{}; }
-} S;
-
 bool moved(double prev, double now) { return std::fabs(now - prev) > 100.0 * real_util::spacing(prev); }
 
 std::string file_part(const std::string& path) {
@@ -42,44 +30,35 @@ std::string file_part(const std::string& path) {
     return path.substr(std::min(p > 0 ? p - 1 : 0, path.size()));
 }
 
-void drop(std::string_view first, const ::avg_file::data_line& d) {
-    log_file::sError[0] = std::string(first) + std::to_string(d.record);
-    log_file::sError[1] = str_util::cut(d.text, 128);
-    log_file::sError[2] = "Dropping this data record.";
-    log_file::logerr_file(3);
+log_file::message drop(std::string_view first, const ::avg_file::data_line& d) {
+    return {{std::string(first) + std::to_string(d.record), str_util::cut(d.text, 128), "Dropping this data record."}};
 }
 
 
 // A "$" record of the file at the data file's priority, its "TEM:" prefix
 // blanked so that the review program takes it as its own; the parser's
 // status tells another program's record (2), which the writer keeps.
-int32_t apply_record(const ::avg_file::record_line& r) {
+int32_t apply_record(const ::avg_file::record_line& r, const log_file::report_to& report) {
     std::string rec = r.text;
     if (const auto p = rec.find("TEM:"); p != std::string::npos) rec.replace(p, 4, "    ");
     int32_t st = 0;
-    mdp_data::mdp_from_mde(r.record, rec, 2, st, log_file::shown);
+    mdp_data::mdp_from_mde(r.record, rec, 2, st, report);
     return st;
 }
 
-// The file as the one reader gives it; false (after the error box) when it
+// The file as the one reader gives it; false (after its message) when it
 // could not be read to its end.
-bool read_file(const std::string& path, ::avg_file::table& t) {
-    t = ::avg_file::read_table(path, log_file::shown);
+bool read_file(const std::string& path, ::avg_file::table& t, const log_file::report_to& report) {
+    t = ::avg_file::read_table(path, report);
     if (t.status != 2) return true;
-    log_file::sError[0] = "ERROR while reading file near line " + std::to_string(t.failed_line);
-    log_file::sError[1] = "";
-    log_file::logerr(2);
+    report({{"ERROR while reading file near line " + std::to_string(t.failed_line)}});
     return false;
 }
 
 }  // namespace
 
-std::vector<std::string>& sAvgCmt = S.sAvgCmt;
-std::vector<std::string>& sAvgMde = S.sAvgMde;
 
-void reset() { S.reset(); }
-
-int32_t avg_read_data(const ::avg_file::data_line& d) {
+int32_t avg_read_data(const ::avg_file::data_line& d, reading& S, const log_file::report_to& report) {
     auto& tmd = review_plots::store().tmd_data;
     using namespace mdp_data;
     using ::avg_file::variable;
@@ -129,19 +108,19 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
     const int32_t iRxCmp = (S.iRxCmpLast >= 1 && S.iRxCmpLast <= 9) ? S.iRxCmpLast : 9;
 
     if (!(rx > missing_value::DSET_ABOVE)) {
-        drop("AVG_Read_Data.ERROR: Rx.VkrStn undefined for record ", d);
+        report(drop("AVG_Read_Data.ERROR: Rx.VkrStn undefined for record ", d));
         return 1;
     }
     if (!(freq >= 1.0E-6f)) {
-        drop("AVG_Read_Data.ERROR: Tx.Freq < 1.0E-6 on record ", d);
+        report(drop("AVG_Read_Data.ERROR: Tx.Freq < 1.0E-6 on record ", d));
         return 1;
     }
     if (!(amp >= 1.0E-6f)) {
-        drop("AVG_Read_Data.ERROR: Tx.Amp < 1.0E-6 on record ", d);
+        report(drop("AVG_Read_Data.ERROR: Tx.Amp < 1.0E-6 on record ", d));
         return 1;
     }
     if (!(centre > missing_value::FSET_ABOVE)) {
-        drop("AVG_Read_Data.ERROR: TWIN.Center < -1.0E32 on record ", d);
+        report(drop("AVG_Read_Data.ERROR: TWIN.Center < -1.0E32 on record ", d));
         return 1;
     }
 
@@ -201,11 +180,10 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
     if (S.iWindow > tmd_data::MXTW) {
         // A transient is reviewed whole or the file is not taken: saving it
         // would lose the windows left out.
-        log_file::sError[0] = "AVG_Read_Data.ERROR: More than " + std::to_string(tmd_data::MXTW) +
-                              " windows in one transient at avg file record " + std::to_string(d.record);
-        log_file::sError[1] = str_util::cut(d.text, 128);
-        log_file::sError[2] = "Veltris holds " + std::to_string(tmd_data::MXTW) + " windows of a transient.";
-        log_file::logerr(3);
+        report({{"AVG_Read_Data.ERROR: More than " + std::to_string(tmd_data::MXTW) +
+                     " windows in one transient at avg file record " + std::to_string(d.record),
+                 str_util::cut(d.text, 128),
+                 "Veltris holds " + std::to_string(tmd_data::MXTW) + " windows of a transient."}});
         return -1;
     }
     tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(tmd.NTrn - 1)];
@@ -225,11 +203,11 @@ int32_t avg_read_data(const ::avg_file::data_line& d) {
     return 0;
 }
 
-int32_t avg_read(const std::string& sAvgFile) {
+int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report, kept_lines* kept) {
     auto& tmd = review_plots::store().tmd_data;
     tmd.NTrn = 0;
-    sAvgCmt.clear();
-    sAvgMde.clear();
+    kept_lines lines;
+    reading at;
     bool enabled = false;
     std::string line_name = "\x01", type4 = "\x01";
     int32_t istatus = 0;
@@ -240,18 +218,18 @@ int32_t avg_read(const std::string& sAvgFile) {
     log_file::logtext("Reading TEM data from file " + name);
     log_file::logtext(sAvgFile);
     ::avg_file::table file;
-    const bool ok = read_file(sAvgFile, file);
+    const bool ok = read_file(sAvgFile, file, report);
     ::avg_file::walk(
         file,
         // Every other program's record goes back into the file.
-        [](const ::avg_file::record_line& r) {
-            if (apply_record(r) == 2) sAvgMde.push_back(r.text);
+        [&](const ::avg_file::record_line& r) {
+            if (apply_record(r, report) == 2) lines.sAvgMde.push_back(r.text);
         },
-        [](const ::avg_file::comment_line& c) {
+        [&](const ::avg_file::comment_line& c) {
             const std::string& rec = c.text;
             if (rec.find("VELTRIS") == std::string::npos && rec.find("+------") == std::string::npos &&
                 rec.find("|------") == std::string::npos && rec.find("\\TW") == std::string::npos)
-                sAvgCmt.push_back(rec);
+                lines.sAvgCmt.push_back(rec);
         },
         [&](const ::avg_file::data_line& d, ::avg_file::since_last since) {
             if (since.records) {
@@ -264,10 +242,11 @@ int32_t avg_read(const std::string& sAvgFile) {
                 if (enabled) tmd_data::tmd_survey_from_md(istatus);
             }
             if (!enabled) return true;
-            if (review_app::avg_file::avg_read_data(d) >= 0) return true;
+            if (review_app::avg_file::avg_read_data(d, at, report) >= 0) return true;
             stopped = true;
             return false;
         });
+    if (kept) *kept = std::move(lines);
     // A reading stopped by an error gives no part of the line.
     if (!ok || stopped) return 1;
     log_file::logtext(std::to_string(tmd.NTrn) + " data transients have been read from");
@@ -287,11 +266,11 @@ int32_t avg_count_tem(const std::string& sAvgFile, int32_t& NLine, std::span<std
     log_file::logtext("Counting TEM data in file");
     log_file::logtext(sAvgFile);
     ::avg_file::table file;
-    const bool ok = read_file(sAvgFile, file);
+    const bool ok = read_file(sAvgFile, file, log_file::shown);
     ::avg_file::count_memory last;
     int32_t total = 0, ipos = 0;
     ::avg_file::walk(
-        file, [](const ::avg_file::record_line& r) { (void)apply_record(r); },  // a count keeps no records
+        file, [](const ::avg_file::record_line& r) { (void)apply_record(r, log_file::shown); },  // a count keeps no records
         [](const ::avg_file::comment_line&) {},
         [&](const ::avg_file::data_line& d, ::avg_file::since_last since) {
             if (since.records) {

@@ -9,21 +9,38 @@
 #include <string_view>
 #include <vector>
 
+#include "common/log_file.h"
 #include "data_files/avg_file.h"
 #include "review_plots/tmd_data.h"
 
 namespace review_app::avg_file {
 
-// Comment lines and other programs' records of the last read, in file order.
-extern std::vector<std::string>& sAvgCmt;
-extern std::vector<std::string>& sAvgMde;
+// What a save writes back of the file read: its comment lines and other
+// programs' records, in file order.
+struct kept_lines {
+    std::vector<std::string> sAvgCmt, sAvgMde;
+};
 
-// Reads sAvgFile (through the one reader of such files) into the store.
-// Status 0 when transients were read, else 1.
-[[nodiscard]] int32_t avg_read(const std::string& sAvgFile);
-// One data line into the store. Status 0 stored or ignored, 1 dropped with a
-// message, -1 the store is full.
-[[nodiscard]] int32_t avg_read_data(const ::avg_file::data_line& d);
+// Where a reading is: the stations, the window centre and the component of
+// the line before, and the window of the transient being read.
+struct reading {
+    double dTxStnLast = tmd_data::dMissing;
+    double dRxStnLast = tmd_data::dMissing;
+    float fTWCenLast = tmd_data::fMissing;
+    int32_t iWindow = 0;
+    int32_t iRxCmpLast = 0;
+};
+
+// Reads sAvgFile (through the one reader of such files) into the store, the
+// lines a save writes back into `kept` when it is given. Status 0 when
+// transients were read, else 1. Every problem met (a label line without a
+// required column, an unreadable value, a dropped line) is handed to
+// `report`.
+[[nodiscard]] int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report,
+                               kept_lines* kept = nullptr);
+// One data line into the store, the reading moved on. Status 0 stored or
+// ignored, 1 dropped with a message to `report`, -1 the store is full.
+[[nodiscard]] int32_t avg_read_data(const ::avg_file::data_line& d, reading& at, const log_file::report_to& report);
 
 // Counting pass: the survey lines of the file (keys "LINE TYPE" in
 // sLineList, names in sLineName) and the transients per line in nLineTrns,
@@ -40,9 +57,9 @@ void avg_write_tem_trns_md(const tmd_data::Trn& hTrnK, std::string& out, int32_t
 // Writes the store as sAvgFile (replaced whole, or left as it was).
 // Status 1 without transients or when the file cannot be written. Depths of
 // windows with an apparent resistivity are recomputed in the store.
-void avg_write(const std::string& sAvgFile, int32_t& istatus);
+void avg_write(const std::string& sAvgFile, int32_t& istatus, const kept_lines& kept = {});
 // The file's text as avg_write writes it.
-std::string avg_file_text();
+std::string avg_file_text(const kept_lines& kept = {});
 
 // The legacy fixed-column layout: writer, its text and its window times
 // (sTWC: the text of window time fTWC in ms).
@@ -53,8 +70,5 @@ void avg_write_twc0(float fTWC, std::string& sTWC);
 // Axis (1..3) and field type (1 E, 2 H, 3 none) named in a record text.
 void srecord_to_jcmp(std::string_view sRecord, int32_t& jaxis, int32_t& jtype);
 
-// The module's state (the kept comments and records, the remembered
-// stations and centre) back to program start.
-void reset();
 
 }  // namespace review_app::avg_file

@@ -16,6 +16,7 @@
 #include "common/prg.h"
 #include "common/str_util.h"
 #include "review_app/avg_file.h"
+#include "review_plots/held_digits.h"
 #include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 
@@ -23,11 +24,11 @@ namespace review_app::avg_file {
 
 namespace {
 
-// The descriptor's text, or `missing` when the value is missing or the
-// descriptor cannot write it.
+// The descriptor's text with every digit the value holds, or `missing`
+// when the value is missing or the descriptor cannot write it.
 std::string fmt4(std::string_view f, float v, bool is_set, std::string_view missing) {
     if (!is_set) return std::string(missing);
-    const auto text = fortran_format::write(f, {v});
+    const auto text = fortran_format::write(held_digits::format_for(v, f), {v});
     return text ? *text : std::string(missing);
 }
 
@@ -53,7 +54,7 @@ std::string assemble(const std::vector<std::string>& f, bool labels) {
 
 }  // namespace
 
-std::string avg_file_text() {
+std::string avg_file_text(const kept_lines& kept) {
     auto& tmd = review_plots::store().tmd_data;
     bool ares = false, bmag = false;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
@@ -64,12 +65,12 @@ std::string avg_file_text() {
         }
     }
     std::string out;
-    for (const std::string& c : sAvgCmt) out += std::string(str_util::trim(c)) + "\n";
+    for (const std::string& c : kept.sAvgCmt) out += std::string(str_util::trim(c)) + "\n";
     out += "\\ TEM data reviewed with VELTRIS v" + prg::current().sVersn + " on " +
            clock_util::ddmmyyyy(clock_util::now()) + "\n";
     int32_t st = 0;
     avg_write_tem_line_md(out, st);
-    for (const std::string& r : sAvgMde) out += std::string(str_util::trim(r)) + "\n";
+    for (const std::string& r : kept.sAvgMde) out += std::string(str_util::trim(r)) + "\n";
     // The labels of the columns written, from the file's description.
     namespace af = ::avg_file;
     std::vector<af::variable> written{af::vINDEX, af::vCENTER, af::vBEG, af::vEND,
@@ -97,7 +98,10 @@ std::string avg_file_text() {
                 f.push_back(fmt4("(ES10.3)", t.fARes[j], has, "           *"));
                 if (has) {
                     t.fDepth[j] = 28.0f * std::sqrt(t.fTWCen[j] * t.fARes[j]);
-                    f.push_back(fmt4("(ES9.3E1)", t.fDepth[j], true, "          *"));
+                    // An imaging depth, recomputed on every save and read
+                    // by no program: the layout's four digits are all it has.
+                    const auto depth = fortran_format::write("(ES9.3E1)", {t.fDepth[j]});
+                    f.push_back(depth ? *depth : std::string("          *"));
                 } else {
                     f.push_back("        *");
                 }
@@ -109,7 +113,7 @@ std::string avg_file_text() {
     return out;
 }
 
-void avg_write(const std::string& sAvgFile, int32_t& istatus) {
+void avg_write(const std::string& sAvgFile, int32_t& istatus, const kept_lines& kept) {
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (tmd.NTrn < 1) {
@@ -123,7 +127,7 @@ void avg_write(const std::string& sAvgFile, int32_t& istatus) {
     log_file::logtext(" ");
     log_file::logtext("Writing data to " + name);
     log_file::logtext("Writing header block.");
-    const std::string text = avg_file_text();
+    const std::string text = avg_file_text(kept);
     std::string sError;
     // The whole file is in place or the old one is untouched.
     if (file_rewrite::rewrite_file(sAvgFile, text, sError) != 0) {

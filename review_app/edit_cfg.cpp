@@ -22,11 +22,9 @@
 #include "review_plots/review_store.h"
 #include "review_plots/tmd_data.h"
 #include "review_plots/txw_file.h"
+#include "screen/dialog_numbers.h"
 
 namespace review_app {
-
-int32_t iZPositive = 1;
-void reset_edit_cfg() { iZPositive = 1; }
 
 namespace {
 
@@ -102,15 +100,61 @@ void take(Get get, int id, T& v) {
 }
 
 float mod360(float a, float add) { return std::fmod(a + add, 360.0f); }
+float unit_factor(int32_t u) { return u == 2 ? 0.3048f : 1.0f; }
+bool has_centre(const tmd_data::TemSurvey& w) { return w.iTemArray == 1 || w.iTemArray == 5; }
+std::string name_of(const std::string& p) { return std::filesystem::path(p).filename().string().substr(0, 64); }
 
-}  // namespace
+using survey = tmd_data::TemSurvey;
 
-void edit_cfg(int32_t& istatus) {
+// The dialog's text fields: control, survey member, longest text kept.
+struct text_field {
+    int id;
+    std::string survey::*member;
+    std::size_t width;
+};
+const std::array<text_field, 7> kTexts{{{kJobName, &survey::sJobName, 128},
+                                        {kJobArea, &survey::sJobArea, 128},
+                                        {kJobFor, &survey::sJobFor, 128},
+                                        {kJobBy, &survey::sJobBy, 128},
+                                        {kJobNumber, &survey::sJobNumber, 16},
+                                        {kJobDate, &survey::sJobDate, 16},
+                                        {kLineName, &survey::sLineName, 16}}};
+// Its station-numbering fields: control, member, format shown.
+struct number_field {
+    int id;
+    double survey::*member;
+    const char* format;
+};
+const std::array<number_field, 4> kStations{{{kVkrBeg, &survey::dStnVkrBeg, "(F12.1)"},
+                                             {kVkrInc, &survey::dStnVkrInc, "(F12.2)"},
+                                             {kBeg, &survey::dStnBeg, "(F12.1)"},
+                                             {kInc, &survey::dStnInc, "(F12.2)"}}};
+// Its menus: control, choices, survey member (Z positive is the dialog's own).
+struct menu_field {
+    int id;
+    const std::vector<std::string>* choices;
+    int32_t survey::*member;
+};
+const std::array<menu_field, 2> kMenus{{{kArray, &kArrays, &survey::iTemArray}, {kUnit, &kUnits, &survey::iLengthUnit}}};
+
+// What the dialog edits: a copy of the survey record, the coil area of each
+// axis and the receivers' X azimuth. The number fields remember what they
+// showed: a field left as it was keeps every digit of its value (a coil's
+// 156.25 m^2 shown as 156.2, a loop side of 100.125 m shown as 100.13).
+struct cfg_edit {
+    survey w;
+    std::array<float, 3> fCmpArea{};
+    float fXazm = 0.0f;
+    int32_t iZPositive = 1;
+    dialog_numbers::fields numbers;
+    std::array<std::string, 3> sAreaShown;
+};
+
+cfg_edit start_edit(int32_t iZPositive) {
     auto& tmd = review_plots::store().tmd_data;
-    istatus = 0;
-    log_file::inqwinterror();
-    register_dialog_103();
-    tmd_data::TemSurvey w = tmd.hTemSurvey;
+    cfg_edit e;
+    survey& w = e.w;
+    w = tmd.hTemSurvey;
     w.iTemArray = std::clamp(w.iTemArray, 1, 6);
     w.iLengthUnit = std::clamp(w.iLengthUnit, 1, 2);
     w.fLineAzimuth = mod360(w.fLineAzimuth, 360.0f);
@@ -118,208 +162,185 @@ void edit_cfg(int32_t& istatus) {
     for (auto& l : w.fTxLength) l = std::clamp(l, 1.0E-9f, 1.0E9f);
     // An axis without data shows the coil area the survey information gives
     // (the rule of the inversion front end's dialog too).
-    std::array<float, 3> fCmpArea{};
-    for (int32_t k = 0; k < 3; ++k) fCmpArea[static_cast<std::size_t>(k)] = rx_mdata::coil_area(mdp_data::MdRx, k);
+    for (int32_t k = 0; k < 3; ++k) e.fCmpArea[static_cast<std::size_t>(k)] = rx_mdata::coil_area(mdp_data::MdRx, k);
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         const auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
-        if (t.fRxArea > 0.0f) fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)] = t.fRxArea;
+        if (t.fRxArea > 0.0f) e.fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)] = t.fRxArea;
     }
-    for (auto& a : fCmpArea) a = std::clamp(a, 1.0E-9f, 1.0E9f);
-    float fXazm = w.fRxHPR[0] > -360.0f ? mod360(w.fRxHPR[0], 360.0f) : w.fLineAzimuth;
-    iZPositive = std::clamp(iZPositive, 1, 2);
-    auto factor = [](int32_t u) { return u == 2 ? 0.3048f : 1.0f; };
-    auto name_of = [](const std::string& p) { return std::filesystem::path(p).filename().string().substr(0, 64); };
+    for (auto& a : e.fCmpArea) a = std::clamp(a, 1.0E-9f, 1.0E9f);
+    e.fXazm = w.fRxHPR[0] > -360.0f ? mod360(w.fRxHPR[0], 360.0f) : w.fLineAzimuth;
+    e.iZPositive = std::clamp(iZPositive, 1, 2);
+    return e;
+}
 
-    kit::WDialogLoad("veltris", kCfg);
-    kit::WMessageEnable(kit::msg_field_changed, 1);
-    kit::WDialogPutString(kJobName, str_util::cut(w.sJobName, 128));
-    kit::WDialogPutString(kJobFor, str_util::cut(w.sJobFor, 128));
-    kit::WDialogPutString(kJobArea, str_util::cut(w.sJobArea, 128));
-    kit::WDialogPutString(kJobBy, str_util::cut(w.sJobBy, 128));
-    kit::WDialogPutString(kJobNumber, str_util::cut(w.sJobNumber, 16));
-    kit::WDialogPutString(kJobDate, str_util::cut(w.sJobDate, 16));
-    kit::WDialogPutString(kLineName, str_util::cut(w.sLineName, 16));
-    kit::WDialogPutMenu(kArray, kArrays, 6, w.iTemArray);
-    kit::WDialogPutMenu(kUnit, kUnits, 2, w.iLengthUnit);
+// Only a fixed loop has a centre: the fields of another array are blank
+// (greyed), not a centre of 0.
+void put_centre(cfg_edit& e) {
+    for (std::size_t k = 0; k < 2; ++k) {
+        const int id = k == 0 ? kCenE : kCenN;
+        if (has_centre(e.w)) e.numbers.put_double(id, e.w.dTxXYZC[k], "(F12.1)");
+        else e.numbers.blank(id);
+    }
+}
+
+void put_loop(cfg_edit& e) {
+    // Two decimals shown; a side left as shown keeps its value, and one
+    // typed carries the area.
+    e.numbers.put_real(kSizeX, e.w.fTxLength[0] / unit_factor(e.w.iLengthUnit), "(F12.2)");
+    e.numbers.put_real(kSizeY, e.w.fTxLength[1] / unit_factor(e.w.iLengthUnit), "(F12.2)");
+    put_centre(e);
+}
+
+void fill_dialog(cfg_edit& e) {
+    const survey& w = e.w;
+    for (const text_field& f : kTexts) kit::WDialogPutString(f.id, str_util::cut(w.*f.member, f.width));
+    for (const menu_field& m : kMenus)
+        kit::WDialogPutMenu(m.id, *m.choices, static_cast<int>(m.choices->size()), w.*m.member);
     // A line without a number shows none (0 is what no source gave).
-    if (w.dLineNumber != 0.0)
-        kit::WDialogPutDouble(kLineNumber, w.dLineNumber, "(F12.1)");
-    else
-        kit::WDialogPutString(kLineNumber, "");
-    kit::WDialogPutReal(kLineAzm, w.fLineAzimuth, "(F12.1)");
-    kit::WDialogPutDouble(kVkrBeg, w.dStnVkrBeg, "(F12.1)");
-    kit::WDialogPutDouble(kVkrInc, w.dStnVkrInc, "(F12.2)");
-    kit::WDialogPutDouble(kBeg, w.dStnBeg, "(F12.1)");
-    kit::WDialogPutDouble(kInc, w.dStnInc, "(F12.2)");
-    // Only a fixed loop has a centre: the fields of another array are blank
-    // (greyed), not a centre of 0.
-    auto has_centre = [&] { return w.iTemArray == 1 || w.iTemArray == 5; };
-    auto put_centre = [&] {
-        for (std::size_t k = 0; k < 2; ++k) {
-            if (has_centre())
-                kit::WDialogPutDouble(k == 0 ? kCenE : kCenN, w.dTxXYZC[k], "(F12.1)");
-            else
-                kit::WDialogPutString(k == 0 ? kCenE : kCenN, "");
-        }
-    };
-    auto put_loop = [&] {
-        // Two decimals: the sides are read back as shown, and carry the area.
-        kit::WDialogPutReal(kSizeX, w.fTxLength[0] / factor(w.iLengthUnit), "(F12.2)");
-        kit::WDialogPutReal(kSizeY, w.fTxLength[1] / factor(w.iLengthUnit), "(F12.2)");
-        put_centre();
-    };
-    put_loop();
+    if (w.dLineNumber != 0.0) e.numbers.put_double(kLineNumber, w.dLineNumber, "(F12.1)");
+    else e.numbers.blank(kLineNumber);
+    e.numbers.put_real(kLineAzm, w.fLineAzimuth, "(F12.1)");
+    for (const number_field& f : kStations) e.numbers.put_double(f.id, w.*f.member, f.format);
+    put_loop(e);
     kit::WDialogPutInteger(kTurns, w.NTxTurn);
     kit::WDialogPutCheckBox(kUseTxw, iintlog(w.bTxwFile));
     kit::WDialogPutString(kTxwName, name_of(w.sTxwFile));
-    for (int r = 1; r <= 3; ++r)
-        kit::WGridPutCellReal(kAreas, 1, r, fCmpArea[static_cast<std::size_t>(r - 1)], "(1P,G12.4E1)");
-    kit::WDialogPutReal(kXazm, fXazm, "(F12.1)");
-    kit::WDialogPutMenu(kZPos, kZ, 2, iZPositive);
-    kit::WDialogShow(-1, -1, 0, kit::show_modeless);
-    log_file::inqwinterror();
+    for (int r = 1; r <= 3; ++r) {
+        kit::WGridPutCellReal(kAreas, 1, r, e.fCmpArea[static_cast<std::size_t>(r - 1)], "(1P,G12.4E1)");
+        kit::WGridGetCellString(kAreas, 1, r, e.sAreaShown[static_cast<std::size_t>(r - 1)]);
+    }
+    e.numbers.put_real(kXazm, e.fXazm, "(F12.1)");
+    kit::WDialogPutMenu(kZPos, kZ, 2, e.iZPositive);
+}
 
-    bool bReadDialog = false, bExitDialog = false, bCentreShown = has_centre();
+// Every field read back into the edit.
+void read_fields(cfg_edit& e) {
+    survey& w = e.w;
+    for (const text_field& f : kTexts) {
+        std::string x;
+        kit::WDialogGetString(f.id, x);
+        if (read_ok()) w.*f.member = x.substr(0, std::min(x.size(), f.width));
+    }
+    const auto menu = [](int id, int32_t& v) { kit::WDialogGetMenu(id, v); };
+    for (const menu_field& m : kMenus) take(menu, m.id, w.*m.member);
+    w.iTemArray = std::clamp(w.iTemArray, 1, 6);
+    w.iLengthUnit = std::clamp(w.iLengthUnit, 1, 2);
+    e.numbers.take_double(kLineNumber, w.dLineNumber);
+    e.numbers.take_real(kLineAzm, w.fLineAzimuth);
+    for (const number_field& f : kStations) e.numbers.take_double(f.id, w.*f.member);
+    for (std::size_t k = 0; k < 2; ++k) {
+        const float shown = w.fTxLength[k] / unit_factor(w.iLengthUnit);
+        float v = shown;
+        e.numbers.take_real(k == 0 ? kSizeX : kSizeY, v);
+        if (v != shown) w.fTxLength[k] = v * unit_factor(w.iLengthUnit);
+    }
+    if (has_centre(w)) {
+        e.numbers.take_double(kCenE, w.dTxXYZC[0]);
+        e.numbers.take_double(kCenN, w.dTxXYZC[1]);
+    }
+    take([](int id, int32_t& v) { kit::WDialogGetInteger(id, v); }, kTurns, w.NTxTurn);
+    int32_t iUse = iintlog(w.bTxwFile);
+    take([](int id, int32_t& v) { kit::WDialogGetCheckBox(id, v); }, kUseTxw, iUse);
+    w.bTxwFile = blogint(iUse);
+    for (int r = 1; r <= 3; ++r) {
+        const auto k = static_cast<std::size_t>(r - 1);
+        std::string text;
+        kit::WGridGetCellString(kAreas, 1, r, text);
+        if (read_ok() && text == e.sAreaShown[k]) continue;
+        float a = 0.0f;
+        kit::WGridGetCellReal(kAreas, 1, r, a);
+        if (read_ok() && a > 0.0f) e.fCmpArea[k] = a;
+    }
+    e.numbers.take_real(kXazm, e.fXazm);
+    take(menu, kZPos, e.iZPositive);
+    e.iZPositive = std::clamp(e.iZPositive, 1, 2);
+}
+
+// "Select *.Txw": a loop file gives the loop's centre and sides.
+void select_txw(cfg_edit& e, int32_t& istatus) {
+    survey& w = e.w;
+    w.sTxwFile.clear();
+    std::string sName;
+    kit::WSelectFile("Select txw file|*.txw|", 130, sName, "Select optional Tx wire endpoints file");
+    if (kit::WInfoDialog(kit::ExitButtonCommon) == 1) {
+        w.bTxwFile = true;
+        w.sTxwFile = sName;
+        txw_file::txw_read(w.sTxwFile, false, istatus, log_file::shown);
+        if (istatus == 0 && review_plots::store().txw_file.NTxw > 0) {
+            w.dTxXYZC = review_plots::store().txw_file.hTxw[0].dTxUTMC;
+            int32_t ierr = 0;
+            txw_file::txw_get_length(review_plots::store().txw_file.hTxw[0], w.fLineAzimuth, w.fTxLength, ierr,
+                                     log_file::shown);
+        }
+        put_loop(e);
+    } else {
+        w.bTxwFile = false;
+        w.sTxwFile.clear();
+    }
+    kit::WDialogPutCheckBox(kUseTxw, iintlog(w.bTxwFile));
+    kit::WDialogPutString(kTxwName, name_of(w.sTxwFile));
+}
+
+// The dialog's own message loop: fields are read after every change (the
+// Y azimuth and the centre fields follow at once) and on Continue. Status 0
+// Continue, 2 Cancel, 3 a close request.
+int32_t run_dialog(cfg_edit& e) {
+    int32_t istatus = 0;
+    bool bReadDialog = false, bExitDialog = false, bCentreShown = has_centre(e.w);
     while (true) {
         kit::WDialogSelect("veltris", kCfg);
-        const float fYazm = iZPositive == 1 ? mod360(fXazm, 630.0f) : mod360(fXazm, 450.0f);
+        const float fYazm = e.iZPositive == 1 ? mod360(e.fXazm, 630.0f) : mod360(e.fXazm, 450.0f);
         kit::WDialogPutReal(kYazm, fYazm, "(F12.1)");
-        const bool bCentre = has_centre();
-        if (bCentre != bCentreShown) put_centre();
+        const bool bCentre = has_centre(e.w);
+        if (bCentre != bCentreShown) put_centre(e);
         bCentreShown = bCentre;
         kit::WDialogFieldState(kCenE, bCentre ? 1 : 0);
         kit::WDialogFieldState(kCenN, bCentre ? 1 : 0);
         if (bReadDialog) {
             bReadDialog = false;
-            auto text = [&](int id, std::string& s, std::size_t width) {
-                std::string x;
-                kit::WDialogGetString(id, x);
-                if (read_ok()) s = x.substr(0, std::min(x.size(), width));
-            };
-            text(kJobName, w.sJobName, 128);
-            text(kJobArea, w.sJobArea, 128);
-            text(kJobFor, w.sJobFor, 128);
-            text(kJobBy, w.sJobBy, 128);
-            text(kJobNumber, w.sJobNumber, 16);
-            text(kJobDate, w.sJobDate, 16);
-            text(kLineName, w.sLineName, 16);
-            take([](int id, int32_t& v) { kit::WDialogGetMenu(id, v); }, kArray, w.iTemArray);
-            take([](int id, int32_t& v) { kit::WDialogGetMenu(id, v); }, kUnit, w.iLengthUnit);
-            w.iTemArray = std::clamp(w.iTemArray, 1, 6);
-            w.iLengthUnit = std::clamp(w.iLengthUnit, 1, 2);
-            auto dbl = [](int id, double& v) { kit::WDialogGetDouble(id, v); };
-            auto rl = [](int id, float& v) { kit::WDialogGetReal(id, v); };
-            take(dbl, kLineNumber, w.dLineNumber);
-            take(rl, kLineAzm, w.fLineAzimuth);
-            take(dbl, kVkrBeg, w.dStnVkrBeg);
-            take(dbl, kVkrInc, w.dStnVkrInc);
-            take(dbl, kBeg, w.dStnBeg);
-            take(dbl, kInc, w.dStnInc);
-            for (std::size_t k = 0; k < 2; ++k) {
-                float v = w.fTxLength[k] / factor(w.iLengthUnit);
-                take(rl, k == 0 ? kSizeX : kSizeY, v);
-                if (read_ok()) w.fTxLength[k] = v * factor(w.iLengthUnit);
-            }
-            if (w.iTemArray == 1 || w.iTemArray == 5) {
-                take(dbl, kCenE, w.dTxXYZC[0]);
-                take(dbl, kCenN, w.dTxXYZC[1]);
-            }
-            take([](int id, int32_t& v) { kit::WDialogGetInteger(id, v); }, kTurns, w.NTxTurn);
-            int32_t iUse = iintlog(w.bTxwFile);
-            take([](int id, int32_t& v) { kit::WDialogGetCheckBox(id, v); }, kUseTxw, iUse);
-            w.bTxwFile = blogint(iUse);
-            for (int r = 1; r <= 3; ++r) {
-                float a = 0.0f;
-                kit::WGridGetCellReal(kAreas, 1, r, a);
-                if (read_ok() && a > 0.0f) fCmpArea[static_cast<std::size_t>(r - 1)] = a;
-            }
-            take(rl, kXazm, fXazm);
-            take([](int id, int32_t& v) { kit::WDialogGetMenu(id, v); }, kZPos, iZPositive);
-            iZPositive = std::clamp(iZPositive, 1, 2);
-            // The Y azimuth and the centre fields follow what was just read
-            // before the user is waited for again.
+            read_fields(e);
             if (!bExitDialog) continue;
         }
-        if (bExitDialog) break;
+        if (bExitDialog) return istatus;
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        bool bLeave = false;
-        switch (type) {
-            case kit::msg_field_changed:
-                bReadDialog = true;
-                break;
-            case kit::msg_button:
-                if (msg.VALUE1 == kContinue) {
-                    istatus = 0;
-                    bReadDialog = bExitDialog = true;
-                } else if (msg.VALUE1 == kCancel) {
-                    istatus = 2;
-                    bLeave = true;
-                } else if (msg.VALUE1 == kSelTxw) {
-                    w.sTxwFile.clear();
-                    std::string sName;
-                    kit::WSelectFile("Select txw file|*.txw|", 130, sName, "Select optional Tx wire endpoints file");
-                    if (kit::WInfoDialog(kit::ExitButtonCommon) == 1) {
-                        w.bTxwFile = true;
-                        w.sTxwFile = sName;
-                        txw_file::txw_read(w.sTxwFile, false, istatus, log_file::shown);
-                        if (istatus == 0 && review_plots::store().txw_file.NTxw > 0) {
-                            w.dTxXYZC = review_plots::store().txw_file.hTxw[0].dTxUTMC;
-                            int32_t e = 0;
-                            txw_file::txw_get_length(review_plots::store().txw_file.hTxw[0], w.fLineAzimuth,
-                                                     w.fTxLength, e, log_file::shown);
-                        }
-                        put_loop();
-                    } else {
-                        w.bTxwFile = false;
-                        w.sTxwFile.clear();
-                    }
-                    kit::WDialogPutCheckBox(kUseTxw, iintlog(w.bTxwFile));
-                    kit::WDialogPutString(kTxwName, name_of(w.sTxwFile));
-                }
-                break;
-            case kit::msg_close:
-                istatus = 3;
-                bLeave = true;
-                break;
-            default:
-                break;
+        if (type == kit::msg_close) return 3;
+        if (type == kit::msg_field_changed) bReadDialog = true;
+        if (type != kit::msg_button) continue;
+        if (msg.VALUE1 == kContinue) {
+            istatus = 0;
+            bReadDialog = bExitDialog = true;
+        } else if (msg.VALUE1 == kCancel) {
+            return 2;
+        } else if (msg.VALUE1 == kSelTxw) {
+            select_txw(e, istatus);
         }
-        if (bLeave) break;
     }
-    kit::WDialogUnload();
-    kit::WMessageEnable(kit::msg_field_changed, 0);
-    log_file::inqwinterror();
-    if (istatus == 2 || istatus == 3) return;
+}
 
+// Continue: the edit into the survey record, every transient's coil area
+// and the metadata records.
+void store_edit(cfg_edit& e) {
+    auto& tmd = review_plots::store().tmd_data;
+    survey& w = e.w;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         auto& t = tmd.hTrn[static_cast<std::size_t>(i)];
-        t.fRxArea = fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)];
+        t.fRxArea = e.fCmpArea[static_cast<std::size_t>((std::clamp(t.iRxCmp, 1, 9) - 1) % 3)];
     }
-    w.fRxHPR = {fXazm, 0.0f, iZPositive == 1 ? 0.0f : 180.0f};
+    w.fRxHPR = {e.fXazm, 0.0f, e.iZPositive == 1 ? 0.0f : 180.0f};
     w.fTxHPR = {w.fLineAzimuth, w.fRxHPR[1], w.fRxHPR[2]};
     auto& s = tmd.hTemSurvey;
-    s.sJobName = w.sJobName;
-    s.sJobArea = w.sJobArea;
-    s.sJobFor = w.sJobFor;
-    s.sJobBy = w.sJobBy;
-    s.sJobNumber = w.sJobNumber;
-    s.sJobDate = w.sJobDate;
-    s.sLineName = w.sLineName;
-    s.iTemArray = w.iTemArray;
-    s.iLengthUnit = w.iLengthUnit;
+    for (const text_field& f : kTexts) s.*f.member = w.*f.member;
+    for (const menu_field& m : kMenus) s.*m.member = w.*m.member;
+    for (const number_field& f : kStations) s.*f.member = w.*f.member;
     s.dLineNumber = w.dLineNumber;
     s.fLineAzimuth = w.fLineAzimuth;
-    s.dStnVkrBeg = w.dStnVkrBeg;
-    s.dStnVkrInc = w.dStnVkrInc;
-    s.dStnBeg = w.dStnBeg;
-    s.dStnInc = w.dStnInc;
     s.NTxTurn = w.NTxTurn;
     // Sides the user changed carry the area with them (a side counts as
     // changed when it moved by more than the rounding of its field); the
     // area of a loop file, if one is used, is set from it below.
-    const float step = 0.005f * factor(w.iLengthUnit);
+    const float step = 0.005f * unit_factor(w.iLengthUnit);
     const bool resized = std::fabs(w.fTxLength[0] - s.fTxLength[0]) > step + 1.0E-6f * std::fabs(s.fTxLength[0]) ||
                          std::fabs(w.fTxLength[1] - s.fTxLength[1]) > step + 1.0E-6f * std::fabs(s.fTxLength[1]);
     if (resized) s.fTxArea = w.fTxLength[0] * w.fTxLength[1];
@@ -329,9 +350,29 @@ void edit_cfg(int32_t& istatus) {
     s.fRxHPR = w.fRxHPR;
     s.bTxwFile = w.bTxwFile;
     s.sTxwFile = w.sTxwFile;
-    int32_t e = 0;
-    if ((s.iTemArray == 1 || s.iTemArray == 5) && s.bTxwFile) tmd_data::tmd_txutmc_from_htxw(e, log_file::shown);
-    tmd_data::tmd_survey_to_md(e);
+    int32_t ierr = 0;
+    if (has_centre(s) && s.bTxwFile) tmd_data::tmd_txutmc_from_htxw(ierr, log_file::shown);
+    tmd_data::tmd_survey_to_md(ierr);
+}
+
+}  // namespace
+
+void edit_cfg(int32_t& iZPositive, int32_t& istatus) {
+    log_file::inqwinterror();
+    register_dialog_103();
+    cfg_edit e = start_edit(iZPositive);
+    kit::WDialogLoad("veltris", kCfg);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    fill_dialog(e);
+    kit::WDialogShow(-1, -1, 0, kit::show_modeless);
+    log_file::inqwinterror();
+    istatus = run_dialog(e);
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+    log_file::inqwinterror();
+    if (istatus == 2 || istatus == 3) return;
+    store_edit(e);
+    iZPositive = e.iZPositive;
     istatus = 0;
 }
 

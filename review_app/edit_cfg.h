@@ -8,10 +8,9 @@
 namespace review_app {
 
 // Status 0 after Continue, 2 after Cancel (nothing changed), 3 when the
-// main window asks to close.
-void edit_cfg(int32_t& istatus);
-// Z positive "up" (1) or "down" (2), kept from one opening to the next.
-extern int32_t iZPositive;
-void reset_edit_cfg();
+// main window asks to close. iZPositive: Z positive "up" (1) or "down" (2),
+// which the dialog shows and the program keeps from one opening to the
+// next.
+void edit_cfg(int32_t& iZPositive, int32_t& istatus);
 
 }  // namespace review_app

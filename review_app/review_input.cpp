@@ -19,8 +19,6 @@
 
 namespace review_app {
 
-std::function<void(int32_t&)> survey_config_step = [](int32_t& istatus) { istatus = 0; };
-
 namespace {
 
 std::string name_part(const std::string& path) {
@@ -37,7 +35,18 @@ std::string veltris_title(const std::string& sFileName) {
     return str_util::cut(t, 128);
 }
 
-void tem_read_data(std::string& sFileName, int32_t& istatus) {
+loaded_data keep_loaded(const avg_file::kept_lines& kept) {
+    return {review_plots::store(), mdp_data::current_records(), kept};
+}
+
+void give_back(const loaded_data& d, avg_file::kept_lines& kept) {
+    review_plots::store() = d.store;
+    mdp_data::restore_records(d.metadata);
+    kept = d.kept;
+}
+
+void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::report_to& report,
+                   avg_file::kept_lines& kept, const survey_config_step& survey_config) {
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     tmd.NTrn = 0;
@@ -58,25 +67,24 @@ void tem_read_data(std::string& sFileName, int32_t& istatus) {
     const std::string ext = str_util::cut(str_util::str_upcase(work.substr(dot > 0 ? dot - 1 : 0)), 8);
     const bool has_ext = dot < str_util::len_trim(work);
     if (has_ext && (ext.find(".AVG") != std::string::npos || ext.find(".QDB") != std::string::npos)) {
-        istatus = avg_file::avg_read(work);
+        istatus = avg_file::avg_read(work, report, &kept);
     } else if (has_ext && ext.find(".Q") != std::string::npos) {
+        kept = {};
         istatus = q_file::q_read(work);
         if (istatus == 0) sFileName = file_util::sibling_name(work, ".avg");
     } else {
-        log_file::sError[0] = "Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn;
-        log_file::logerr(1);
+        report({{"Read_TEM_Data.ERROR: Unknown file extension on input data file " + shortn}});
         tmd.NTrn = 0;
+        istatus = 1;
         return;
     }
     if (istatus != 0 || tmd.NTrn < 1) {
-        log_file::sError[0] = "Data entry from " + str_util::cut(str_util::trim_right(shortn), 112) + " aborted.";
-        log_file::logerr(1);
         tmd.NTrn = 0;
         if (istatus == 0) istatus = 1;
         return;
     }
     get_twwidth();
-    survey_config_step(istatus);
+    if (survey_config) survey_config(istatus);
     if (istatus > 1) {
         tmd.NTrn = 0;
         log_file::logtext(" ");

@@ -6,17 +6,38 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "common/log_file.h"
+#include "metadata/mdp_data.h"
+#include "review_app/avg_file.h"
+#include "review_plots/review_store.h"
 
 namespace review_app {
 
 // The survey-configuration step between reading and preparing the data:
-// 0 continue, 2 cancel, 3 close request. The program installs its dialog
-// here; without one the data go on as read.
-extern std::function<void(int32_t&)> survey_config_step;
+// 0 continue, 2 cancel, 3 close request. The program gives its dialog;
+// without one the data go on as read.
+using survey_config_step = std::function<void(int32_t&)>;
 
 // Reads sFileName (a .q file name becomes its .avg name). NTrn > 0 after a
-// successful read, 0 otherwise.
-void tem_read_data(std::string& sFileName, int32_t& istatus);
+// successful read, 0 otherwise (istatus then not 0: 1 the file gave no
+// data, above 1 the survey configuration was cancelled or closed). The
+// problems the data file's reading met go to `report`; what a save writes
+// back of an .avg goes to `kept` (emptied for a .q file).
+void tem_read_data(std::string& sFileName, int32_t& istatus, const log_file::report_to& report,
+                   avg_file::kept_lines& kept, const survey_config_step& survey_config = {});
+
+// What a reading replaces, kept while another file is read so that a
+// reading that fails leaves the data and their survey information as they
+// were: the store, the metadata records and the lines kept for the writer.
+struct loaded_data {
+    review_plots::review_store store;
+    mdp_data::records metadata;
+    avg_file::kept_lines kept;
+};
+loaded_data keep_loaded(const avg_file::kept_lines& kept);
+void give_back(const loaded_data& d, avg_file::kept_lines& kept);
 
 // The main window's title for the data file (empty: none loaded).
 std::string veltris_title(const std::string& sFileName);

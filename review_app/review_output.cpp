@@ -18,8 +18,6 @@
 
 namespace review_app {
 
-output_choice hOutput;
-
 namespace {
 
 constexpr int kOutput = 104;
@@ -51,8 +49,6 @@ void take_check(int id, bool& b) {
 
 }  // namespace
 
-void reset_output() { hOutput = output_choice{}; }
-
 void select_output_formats(output_choice& choice, int32_t& istatus) {
     istatus = 0;
     register_dialog_104();
@@ -77,7 +73,8 @@ void select_output_formats(output_choice& choice, int32_t& istatus) {
     log_file::inqwinterror();
 }
 
-void tem_write_data(const std::string& sFileName, bool& bUpdateAVG, int32_t& istatus) {
+void tem_write_data(const std::string& sFileName, output_choice& hOutput, const avg_file::kept_lines& kept,
+                    bool& bUpdateAVG, int32_t& istatus) {
     istatus = 0;
     log_file::logtext_reset();
     log_file::inqwinterror();
@@ -105,7 +102,7 @@ void tem_write_data(const std::string& sFileName, bool& bUpdateAVG, int32_t& ist
     }
     bool bAll = true;
     if (hOutput.bPutAVG) {
-        avg_file::avg_write(sFileName, st);
+        avg_file::avg_write(sFileName, st, kept);
         if (st != 0) {
             istatus = 1;
             return;

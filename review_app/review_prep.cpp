@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "common/common_tables.h"
+#include "common/file_report.h"
+#include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
 #include "common/missing_value.h"
@@ -23,6 +25,7 @@
 namespace review_app {
 
 namespace {
+using point = std::array<double, 2>;
 constexpr float kMissing = missing_value::FMISSING;
 bool set_r4(float v) { return v >= missing_value::FSET_ABOVE; }
 tmd_data::Trn& trn(int32_t i) {
@@ -30,9 +33,6 @@ tmd_data::Trn& trn(int32_t i) {
 }
 }  // namespace
 
-autoskip_settings hAutoSkip;
-
-void reset_prep() { hAutoSkip = autoskip_settings{}; }
 
 void get_twwidth() {
     auto& tmd = review_plots::store().tmd_data;
@@ -261,8 +261,6 @@ void gma_time(int32_t& istatus) {
 
 namespace {
 
-using point = std::array<double, 2>;
-
 // Whether p lies inside the polygon (strictly: a point on a side is not).
 bool inside(const point& p, const std::vector<point>& poly) {
     const std::size_t n = poly.size();
@@ -320,12 +318,11 @@ std::vector<point> loop_of(const tmd_data::Trn& t) {
 // field changes sign and may rise for a while as the induced currents pass
 // beneath it, which is the earth's response, not noise. Receivers of an
 // unknown place are judged as any.
-bool outside_fixed_loop(const tmd_data::Trn& t) {
+bool outside_fixed_loop(const tmd_data::Trn& t, const receiver_place& at) {
     auto& tmd = review_plots::store().tmd_data;
-    if (tmd.hTemSurvey.iTemArray != 1) return false;
-    if (!tmd_data::is_set(t.dRxXYZ[0]) || !tmd_data::is_set(t.dRxXYZ[1])) return false;
+    if (tmd.hTemSurvey.iTemArray != 1 || !at) return false;
     const std::vector<point> poly = loop_of(t);
-    return poly.size() >= 3 && !inside({t.dRxXYZ[0], t.dRxXYZ[1]}, poly);
+    return poly.size() >= 3 && !inside(*at, poly);
 }
 
 // A transient as the log names it: its station, and its component when the
@@ -339,7 +336,52 @@ std::string stn_name(const tmd_data::Trn& t, bool bCmp) {
 
 }  // namespace
 
-void autoskip_apply(const autoskip_settings& s) {
+std::vector<receiver_place> receiver_places(const std::string& sStnFile) {
+    auto& tmd = review_plots::store().tmd_data;
+    std::vector<receiver_place> places(static_cast<std::size_t>(std::max(tmd.NTrn, 0)));
+    bool bMissing = false;
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
+        const tmd_data::Trn& t = trn(i);
+        if (tmd_data::is_set(t.dRxXYZ[0]) && tmd_data::is_set(t.dRxXYZ[1]))
+            places[static_cast<std::size_t>(i - 1)] = point{t.dRxXYZ[0], t.dRxXYZ[1]};
+        else
+            bMissing = true;
+    }
+    // Only a fixed loop's receivers are placed against the loop; the store
+    // keeps its transients as they are (Read Stn File is the user's way to
+    // give them the file's positions).
+    const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
+    if (!bMissing || sv.iTemArray != 1 || sStnFile.empty() || !file_util::file_exists(sStnFile)) return places;
+    // The station points are read into the store's station module for the
+    // look-ups, and the module is given back as it was: what Read Stn File
+    // or a writer reads later is theirs to read.
+    auto& stations = review_plots::store().stn_file;
+    const review_plots::stn_file::data held = stations;
+    struct give_back {
+        review_plots::stn_file::data& to;
+        const review_plots::stn_file::data& from;
+        ~give_back() { to = from; }
+    } restore{stations, held};
+    std::string name = sStnFile;
+    file_report::collector problems(sStnFile);
+    const int32_t ierr = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth,
+                                                          true, problems.to());
+    problems.report("Receivers of the lines left out are placed between their neighbours; the data are not changed.");
+    if (ierr != 0) return places;
+    for (int32_t i = 1; i <= tmd.NTrn; ++i) {
+        receiver_place& at = places[static_cast<std::size_t>(i - 1)];
+        if (at) continue;
+        review_plots::stn_file::xyz xyz = trn(i).dRxXYZ;
+        review_plots::stn_file::hpr hpr = trn(i).fRxHPR;
+        review_plots::stn_file::qcode q{};
+        int32_t ierr = 0;
+        review_plots::stn_file::stn_get_dxyzfhpr(trn(i).dRxStn, sv.dLineNumber, xyz, hpr, q, ierr);
+        if (ierr == 0 && tmd_data::is_set(xyz[0]) && tmd_data::is_set(xyz[1])) at = point{xyz[0], xyz[1]};
+    }
+    return places;
+}
+
+void autoskip_apply(const autoskip_settings& s, std::span<const receiver_place> places) {
     auto& tmd = review_plots::store().tmd_data;
     log_file::logtext(" ");
     log_file::logtext("Applying Auto Skip filters");
@@ -352,7 +394,10 @@ void autoskip_apply(const autoskip_settings& s) {
         int32_t* tripped = nullptr;
         const int32_t n = std::min(t.NTW, tmd_data::MXTW);
         int32_t nUsed = 0;
-        const bool bJudgeSign = !outside_fixed_loop(t);
+        receiver_place at;
+        if (static_cast<std::size_t>(i) <= places.size()) at = places[static_cast<std::size_t>(i - 1)];
+        else if (tmd_data::is_set(t.dRxXYZ[0]) && tmd_data::is_set(t.dRxXYZ[1])) at = point{t.dRxXYZ[0], t.dRxXYZ[1]};
+        const bool bJudgeSign = !outside_fixed_loop(t, at);
         for (int32_t j = 1; j <= n; ++j) {
             const std::size_t k = static_cast<std::size_t>(j - 1);
             t.bSkip[k] = false;
@@ -379,7 +424,7 @@ void autoskip_apply(const autoskip_settings& s) {
     log_file::logtext("Auto Skip filtering is finished.");
 }
 
-void autoskip_filter(int32_t& istatus) {
+void autoskip_filter(autoskip_settings& hAutoSkip, const std::string& sStnFile, int32_t& istatus) {
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (tmd.NTrn < 1) {
@@ -393,7 +438,7 @@ void autoskip_filter(int32_t& istatus) {
     for (int32_t i = 1; i <= tmd.NTrn; ++i) MTWK = std::max(MTWK, trn(i).NTW);
     autoskip_edit(MTWK, hAutoSkip, istatus);
     if (istatus != 0) return;
-    autoskip_apply(hAutoSkip);
+    autoskip_apply(hAutoSkip, receiver_places(sStnFile));
 }
 
 void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
@@ -402,7 +447,11 @@ void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus) {
     log_file::logtext_reset();
     std::string name = sStnFile;
     const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
-    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false, log_file::shown);
+    file_report::collector problems(sStnFile);
+    istatus = review_plots::stn_file::stn_read(name, sv.dLineNumber, sv.fRxHPR, mdp_data::MdLine.lAzimuth, false,
+                                               problems.to());
+    problems.report(istatus == 0 ? "The stations of the lines left out are placed between their neighbours."
+                                 : "No station positions were read; the data keep theirs.");
     if (istatus != 0) return;
     for (int32_t i = 1; i <= tmd.NTrn; ++i) {
         tmd_data::Trn& t = trn(i);

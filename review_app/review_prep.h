@@ -4,9 +4,12 @@
 // station file; and the decimals a value needs in the contour file.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "review_plots/tmd_data.h"
 
@@ -40,20 +43,25 @@ struct autoskip_settings {
     bool bDropNegativeData = true;
     bool bDropPositiveSlope = true;
 };
-extern autoskip_settings hAutoSkip;
 // Dialog 101; status 1 after Cancel.
 void autoskip_edit(int32_t MTWK, autoskip_settings& s, int32_t& istatus);
-// The rules alone, on every transient of the store.
-void autoskip_apply(const autoskip_settings& s);
-// Dialog, then the rules. Status 1 without data or after Cancel.
-void autoskip_filter(int32_t& istatus);
+// A receiver's plan place (east, north), when it is known.
+using receiver_place = std::optional<std::array<double, 2>>;
+// The receivers' places, transient by transient: a transient's own, else
+// (fixed-loop surveys) the station file's at its station, read when the
+// file exists; the store is left as it is.
+std::vector<receiver_place> receiver_places(const std::string& sStnFile);
+// The rules alone, on every transient of the store; the places by
+// transient (a transient beyond them is placed by its own position).
+void autoskip_apply(const autoskip_settings& s, std::span<const receiver_place> places = {});
+// Dialog (showing and keeping the settings), then the rules, with the
+// receivers placed as receiver_places finds them. Status 1 without data or
+// after Cancel.
+void autoskip_filter(autoskip_settings& hAutoSkip, const std::string& sStnFile, int32_t& istatus);
 
 // Receiver positions and orientations interpolated from the station file,
 // then the plan view.
 void tem_rxstn_xyzhpr(const std::string& sStnFile, int32_t& istatus);
 void tem_map_view_plot(const std::string& sStnFile, int32_t& istatus);
-
-// Sets the run's remembered settings back to their start values (tests).
-void reset_prep();
 
 }  // namespace review_app

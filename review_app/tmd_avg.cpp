@@ -12,11 +12,6 @@
 
 namespace review_app::tmd_avg {
 
-int32_t NTrnRpt = 0;
-std::vector<TrnRpt> hTrnRpt;
-int32_t iGroup = 1;
-tmd_data::Trn hTrnAvgK;
-
 namespace {
 
 constexpr float kSkippedWeight = 2.0E-6f;
@@ -76,14 +71,8 @@ float standard_error(int32_t n, const std::array<float, MRepeat>& x, const std::
 
 }  // namespace
 
-void reset() {
-    NTrnRpt = 0;
-    hTrnRpt.clear();
-    iGroup = 1;
-    hTrnAvgK = tmd_data::Trn{};
-}
-
-void tmd_avg_get_groups(int32_t& istatus) {
+void tmd_avg_get_groups(repeats& rpt, int32_t& istatus) {
+    [[maybe_unused]] auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     log_file::logtext_reset();
@@ -251,7 +240,8 @@ void tmd_avg_htrnrptk(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& i
     if (bNoData) istatus = 1;
 }
 
-void tmd_avg_repeats(int32_t& istatus) {
+void tmd_avg_repeats(repeats& rpt, int32_t& istatus) {
+    [[maybe_unused]] auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (NTrnRpt < 1 || tmd.NTrn < 1) {
@@ -274,7 +264,8 @@ void tmd_avg_repeats(int32_t& istatus) {
     tmd.NTrn = k;
 }
 
-void tmd_avg_save_skip(int32_t& istatus) {
+void tmd_avg_save_skip(const repeats& rpt, int32_t& istatus) {
+    [[maybe_unused]] const auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (NTrnRpt < 1 || tmd.NTrn < 1) {
@@ -296,10 +287,10 @@ void tmd_avg_save_skip(int32_t& istatus) {
     }
 }
 
-void tmd_average(int32_t& istatus) {
+void tmd_average(repeats& rpt, int32_t& istatus) {
     auto& tmd = review_plots::store().tmd_data;
-    tmd_avg_get_groups(istatus);
-    if (NTrnRpt < tmd.NTrn && NTrnRpt >= 1) tmd_avg_repeats(istatus);
+    tmd_avg_get_groups(rpt, istatus);
+    if (rpt.NTrnRpt < tmd.NTrn && rpt.NTrnRpt >= 1) tmd_avg_repeats(rpt, istatus);
 }
 
 }  // namespace review_app::tmd_avg

@@ -73,13 +73,16 @@ void fill_grid(const TrnRpt& g) {
 
 }  // namespace
 
-void tmd_average_dialog(int32_t& istatus) {
+void tmd_average_dialog(repeats& rpt, int32_t& istatus) {
+    auto& [NTrnRpt, hTrnRpt, iGroup, hTrnAvgK] = rpt;
+    // The plot of the group shown, while the dialog is open.
+    repeat_plot plot;
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     int32_t iGroup0 = 0;
     log_file::inqwinterror("TMD_Average_Dialog 134");
     int32_t ist = 0;
-    tmd_avg_get_groups(ist);
+    tmd_avg_get_groups(rpt, ist);
     if (NTrnRpt >= tmd.NTrn) {
         kit::WMessageBox(0, 4, 1, "There are no repeat data to be averaged.", " ");
         istatus = 1;
@@ -104,15 +107,15 @@ void tmd_average_dialog(int32_t& istatus) {
     kit::WDialogShow(x, y, 0, kit::show_modeless);
     log_file::inqwinterror("TMD_Average_Dialog 151");
 
-    bool done = false;
+    bool done = false, bMerged = false, bSkipSaved = false;
     while (!done) {
         TrnRpt& g = hTrnRpt[static_cast<std::size_t>(iGroup - 1)];
         int32_t ps = 0;
         if (iGroup != iGroup0) {
             iGroup0 = iGroup;
-            tmd_avg_plot_setup(g, hTrnAvgK, ps);
+            tmd_avg_plot_setup(plot, g, hTrnAvgK, ps);
         } else {
-            tmd_avg_plot_update(g, ps);
+            tmd_avg_plot_update(plot, g, ps);
         }
         log_file::inqwinterror("TMD_Average_Dialog 168");
         kit::WDialogSelect("veltris", kDialog);
@@ -158,11 +161,13 @@ void tmd_average_dialog(int32_t& istatus) {
                 break;
             case kit::msg_button:
                 if (msg.VALUE1 == kSaveSkip) {
-                    tmd_avg_save_skip(istatus);
+                    tmd_avg_save_skip(rpt, istatus);
+                    bSkipSaved = istatus == 0;
                     done = true;
                 } else if (msg.VALUE1 == kMerge) {
-                    tmd_avg_save_skip(istatus);
-                    tmd_avg_repeats(istatus);
+                    tmd_avg_save_skip(rpt, istatus);
+                    tmd_avg_repeats(rpt, istatus);
+                    bMerged = istatus == 0;
                     done = true;
                 } else if (msg.VALUE1 == kCancel) {
                     istatus = 2;
@@ -182,6 +187,17 @@ void tmd_average_dialog(int32_t& istatus) {
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
     kit::IGrAreaClear();
     log_file::inqwinterror("TMD_Average_Dialog 285");
+    // The preview is gone: the window shows the log again, ending with what
+    // the command did.
+    if (bMerged) {
+        log_file::logtext("Merge Repeats is finished: " + std::to_string(tmd.NTrn) +
+                          " transients are held; Save writes them.");
+    } else if (bSkipSaved) {
+        log_file::logtext("Skip flags and weights of the repeats are saved; no transients were merged.");
+    } else if (istatus == 2) {
+        log_file::logtext("Average Repeats cancelled: the transients are as they were.");
+    }
+    log_file::logtext_update();
 }
 
 }  // namespace review_app::tmd_avg

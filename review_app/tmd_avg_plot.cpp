@@ -25,24 +25,13 @@ constexpr float fXCML = 3.0f, fXCMU = 23.0f, fYCML = 3.5f, fYCMU = 18.5f;
 constexpr float fCS12X = 0.01255968f, fCS12Y = 0.028224f, fCS10X = 0.0104664f, fCS10Y = 0.02352f,
                 fCS8X = 0.00837312f, fCS8Y = 0.018816f;
 
-struct curve {
-    std::vector<float> x, y, lo, hi;
-    std::vector<int32_t> skip;
-};
-
-// Curve 0 is the average, 1..NRepeat the members.
-std::array<curve, MRepeat + 1> pg;
-int32_t NRepeatPlot = 0;
-float fXPgMin = 1.0E12f, fXPgMax = 1.0E-12f, fYPgMin = 0.0f, fYPgMax = 0.0f;
-int32_t NYTick = 0;
-std::array<float, MYTick> fYTick{};
-std::array<std::string, MYTick> sYTick{};
-std::string sTitle;
+using curve = plot_curve;
 const std::array<const char*, 8> kCmp{"Ex", "Ey", "Ez", "Hx", "Hy", "Hz", "Ref", "Off"};
 
 float fa(float v) { return igr_util::fasinh10(v, fYDscl); }
 
-void add_point(curve& c, float t, float m, float e, int32_t skip) {
+void add_point(repeat_plot& plot, curve& c, float t, float m, float e, int32_t skip) {
+    auto& [pg, NRepeatPlot, fXPgMin, fXPgMax, fYPgMin, fYPgMax, NYTick, fYTick, sYTick, sTitle] = plot;
     c.x.push_back(t);
     c.y.push_back(fa(m));
     c.lo.push_back(fa(m - 0.5f * e));
@@ -58,7 +47,8 @@ void gr(float px, float py, float& gx, float& gy) { kit::IPgUnitsToGrUnits(px, p
 
 }  // namespace
 
-void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus) {
+void tmd_avg_plot_setup(repeat_plot& plot, const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t& istatus) {
+    auto& [pg, NRepeatPlot, fXPgMin, fXPgMax, fYPgMin, fYPgMax, NYTick, fYTick, sYTick, sTitle] = plot;
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     kit::IGrArea(0.0f, 0.0f, 1.0f, 1.0f);
@@ -82,7 +72,7 @@ void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t&
     fYPgMax = fa(1000.0f);
     for (int32_t w = 0; w < std::min(hTrnAvg.NTW, tmd_data::MXTW); ++w)
         if (hTrnAvg.fTWCen[w] > 0.001f && hTrnAvg.fuVmag[w] > missing_value::FSET_ABOVE)
-            add_point(pg[0], hTrnAvg.fTWCen[w], hTrnAvg.fuVmag[w], hTrnAvg.fuVerr[w], 0);
+            add_point(plot, pg[0], hTrnAvg.fTWCen[w], hTrnAvg.fuVmag[w], hTrnAvg.fuVerr[w], 0);
     for (int32_t j = 1; j <= NRepeatPlot; ++j) {
         const int32_t i = hTrnRptK.iTrn[static_cast<std::size_t>(j - 1)];
         if (i < 1 || i > tmd.NTrn) {
@@ -93,7 +83,7 @@ void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t&
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i - 1)];
         for (int32_t w = 0; w < std::min(t.NTW, tmd_data::MXTW); ++w)
             if (t.fTWCen[w] > 0.001f && t.fuVmag[w] > missing_value::FSET_ABOVE)
-                add_point(pg[static_cast<std::size_t>(j)], t.fTWCen[w], t.fuVmag[w], t.fuVerr[w], t.bSkip[w] ? 1 : 0);
+                add_point(plot, pg[static_cast<std::size_t>(j)], t.fTWCen[w], t.fuVmag[w], t.fuVerr[w], t.bSkip[w] ? 1 : 0);
     }
     fXPgMin = std::pow(10.0f, std::floor(std::log10(fXPgMin)));
     fXPgMax = std::max(std::pow(10.0f, std::ceil(std::log10(fXPgMax))), 10.0f * fXPgMin);
@@ -105,10 +95,11 @@ void tmd_avg_plot_setup(const TrnRpt& hTrnRptK, tmd_data::Trn& hTrnAvg, int32_t&
                  .value_or("") +
              cmp;
     igr_util::asinh10_ticks(fYPgMin, fYPgMax, fYDscl, MYTick, NYTick, fYTick, sYTick);
-    tmd_avg_plot_update(hTrnRptK, istatus);
+    tmd_avg_plot_update(plot, hTrnRptK, istatus);
 }
 
-void tmd_avg_plot_update(const TrnRpt& hTrnRptK, int32_t& istatus) {
+void tmd_avg_plot_update(const repeat_plot& plot, const TrnRpt& hTrnRptK, int32_t& istatus) {
+    [[maybe_unused]] const auto& [pg, NRepeatPlot, fXPgMin, fXPgMax, fYPgMin, fYPgMax, NYTick, fYTick, sYTick, sTitle] = plot;
     auto& tmd = review_plots::store().tmd_data;
     istatus = 0;
     if (NRepeatPlot < 1) {

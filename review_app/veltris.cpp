@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/prg.h"
@@ -18,6 +20,7 @@
 #include "review_app/review_input.h"
 #include "review_app/review_output.h"
 #include "review_app/review_prep.h"
+#include "review_app/review_session.h"
 #include "review_app/tmd_avg.h"
 #include "review_plots/cft_data.h"
 #include "review_plots/qcc_plot.h"
@@ -46,11 +49,6 @@ const bool menu30001 = kit::register_menu(
      kit::cmd(cmdAverage, "Average Repeats"), kit::cmd(cmdMerge, "Merge Data"), kit::cmd(cmdReview, "&Review Data"),
      kit::cmd(cmdExit, "E&xit")});
 
-// The view (1 pseudosections, 2 decay curves; 0 before the first review)
-// and the transient shown, kept from one review to the next.
-int32_t iViewLast = 0;
-int32_t iTrnLast = 1;
-
 std::string short_name(const std::string& sFileName) {
     if (sFileName.empty()) return {};
     return str_util::cut(sFileName.substr(static_cast<std::size_t>(file_util::index_fname(sFileName) - 1)), 64);
@@ -70,9 +68,52 @@ void allocate_sections() {
     if (ierr == 2) stop_program(1);
 }
 
-void read_data(std::string& sFileName, int32_t& istatus) {
-    tem_read_data(sFileName, istatus);
-    allocate_sections();
+// Reads sName as the data of the run; true when it gave data, which are
+// then the run's and sFileName names them. The problems the reading met are
+// told in one box that names the file and says what follows. A reading that
+// gives no data (or whose survey configuration is cancelled) leaves what
+// was loaded, the file name and the title as they were.
+bool read_data(review_session& run, std::string& sFileName, std::string sName, int32_t& istatus) {
+    const bool bLoaded = review_plots::store().tmd_data.NTrn > 0;
+    std::optional<loaded_data> before;
+    if (bLoaded) before = keep_loaded(run.kept);
+    file_report::collector problems(sName);
+    // A line of a file that is not text can hold any byte: a message shows
+    // the control bytes of the lines it quotes as blanks.
+    const log_file::report_to to = [&problems](const log_file::message& m) {
+        log_file::message shown = m;
+        for (std::string& line : shown.lines)
+            for (char& c : line)
+                if (static_cast<unsigned char>(c) < 32 || c == 127) c = ' ';
+        problems.add(shown);
+    };
+    // The title names the file while it is read (its survey configuration
+    // is shown), and goes back to the data loaded if it gives none.
+    kit::WindowTitle(veltris_title(sName));
+    tem_read_data(sName, istatus, to, run.kept, [&run](int32_t& st) { edit_cfg(run.iZPositive, st); });
+    if (review_plots::store().tmd_data.NTrn > 0) {
+        sFileName = sName;
+        allocate_sections();
+        if (!problems.empty()) {
+            const std::string sOutcome = "The lines named are left out; the rest of " + short_name(sName) + " is loaded.";
+            problems.report(sOutcome);
+            log_file::logtext(sOutcome);
+        }
+        return true;
+    }
+    const bool bCancelled = istatus > 1;
+    if (before) give_back(*before, run.kept);
+    kit::WindowTitle(veltris_title(bLoaded ? sFileName : std::string()));
+    if (istatus == 0) istatus = 1;
+    if (bCancelled) return false;
+    if (problems.empty()) problems.add({{"Found no TEM data in " + short_name(sName) + "."}});
+    // The log ends, as the box does, with what follows.
+    const std::string sOutcome = "Data entry from " + short_name(sName) + " aborted. " +
+                                 (bLoaded ? "The data from " + short_name(sFileName) + " are kept."
+                                          : "No data are loaded: File, Open reads another file.");
+    problems.report(sOutcome);
+    log_file::logtext(sOutcome);
+    return false;
 }
 
 // "Should <name> data be saved?"
@@ -102,11 +143,6 @@ void close_requested() { kit::post_message(kit::msg_close, kit::message{}); }
 
 }  // namespace
 
-void reset_review() {
-    iViewLast = 0;
-    iTrnLast = 1;
-}
-
 void get_file(const std::string& sCmdLine, std::string& sFileName, const std::string& sFileExt) {
     // The argument is one path, blanks and all: cutting it at the first
     // blank was a habit of command lines that did not group their words.
@@ -127,7 +163,7 @@ void get_file(const std::string& sCmdLine, std::string& sFileName, const std::st
     if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) stop_program(1);
 }
 
-void tem_review_data(int32_t& ireview, int32_t& istatus) {
+void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, int32_t& istatus) {
     auto& tmd = review_plots::store().tmd_data;
     ireview = 0;
     istatus = 0;
@@ -175,7 +211,8 @@ void veltris() {
     tmd.NTrn = 0;
     review_plots::store().stn_file.NStn = 0;
     bool bUpdateAVG = false;
-    survey_config_step = [](int32_t& istatus) { edit_cfg(istatus); };
+    // What the commands keep from one to the next.
+    review_session run;
 
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
@@ -202,8 +239,11 @@ void veltris() {
         tmd.NTrn = 0;
         stop_program(1);
     }
-    kit::WindowTitle(str_util::cut(program_text() + ", data from " + short_name(sFileName), 128));
-    read_data(sFileName, istatus);
+    // The file read last: the Open selector proposes it while no file's
+    // data are loaded.
+    std::string sLastRead = sFileName;
+    sFileName.clear();
+    read_data(run, sFileName, sLastRead, istatus);
     sShort = short_name(sFileName);
     bUpdateAVG = false;
 
@@ -231,19 +271,20 @@ void veltris() {
         }
         switch (command) {
         case cmdOpen: {
-            std::string sName = sFileName;
+            std::string sName = sFileName.empty() ? sLastRead : sFileName;
             kit::WSelectFile(sOpenFilter, kit::sel_prompt, sName, "Select TEM *.avg or *.qdb file for input");
             // A cancelled selector keeps what is loaded.
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) {
                 istatus = 1;
                 break;
             }
-            sFileName = sName;
-            sShort = short_name(sFileName);
-            kit::WindowTitle(str_util::cut(program_text() + ", data from " + sShort, 128));
-            read_data(sFileName, istatus);
-            sShort = short_name(sFileName);
-            bUpdateAVG = false;
+            // A file that gives no data changes nothing: the data, their
+            // unsaved changes and the title stay.
+            sLastRead = sName;
+            if (read_data(run, sFileName, sName, istatus)) {
+                sShort = short_name(sFileName);
+                bUpdateAVG = false;
+            }
             break;
         }
         case cmdSaveAs: {
@@ -256,19 +297,19 @@ void veltris() {
             }
             sFileName = sName;
             sShort = short_name(sFileName);
-            tem_write_data(sFileName, bUpdateAVG, istatus);
+            tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, istatus);
             if (istatus == 2) stop_program(0);
             break;
         }
         case cmdSave:
-            tem_write_data(sFileName, bUpdateAVG, istatus);
+            tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, istatus);
             if (istatus == 2) stop_program(0);
             break;
         case cmdExit:
             stop_program(0);
         case cmdCfg:
             bUpdateAVG = true;
-            edit_cfg(istatus);
+            edit_cfg(run.iZPositive, istatus);
             if (istatus == 3) close_requested();
             break;
         case cmdStn:
@@ -281,11 +322,11 @@ void veltris() {
             break;
         case cmdSkip:
             bUpdateAVG = true;
-            autoskip_filter(istatus);
+            autoskip_filter(run.autoskip, file_util::sibling_name(sFileName, ".stn"), istatus);
             break;
         case cmdAverage:
             bUpdateAVG = true;
-            tmd_avg::tmd_average_dialog(istatus);
+            tmd_avg::tmd_average_dialog(run.repeats, istatus);
             if (istatus == 0) {
                 sFileName = file_util::sibling_name(sFileName, ".avg");
                 sShort = short_name(sFileName);
@@ -304,11 +345,11 @@ void veltris() {
             const std::vector<float> before = review_state();
             bUpdateAVG = true;
             int32_t ireview = 0;
-            tem_review_data(ireview, istatus);
+            tem_review_data(run.iViewLast, run.iTrnLast, ireview, istatus);
             if (istatus == 3) close_requested();
             if (ireview == 4) {
                 int32_t iw = 0;
-                tem_write_data(sFileName, bUpdateAVG, iw);
+                tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, iw);
             } else if (ireview == 5) {
                 // Leaving the review saves nothing: the flag is cleared only
                 // when neither the review nor an earlier command changed data.

@@ -13,15 +13,13 @@ namespace review_app {
 // ends the program with status 1.
 void get_file(const std::string& sCmdLine, std::string& sFileName, const std::string& sFileExt);
 
-// The pseudosection and decay-curve reviews in turn. ireview 4: the user
-// asked to save, 5: the user left the review. istatus 1 with no data.
-void tem_review_data(int32_t& ireview, int32_t& istatus);
+// The pseudosection and decay-curve reviews in turn, starting where the
+// last one was left (iViewLast 1 sections, 2 decays, 0 the first review;
+// iTrnLast its transient). ireview 4: the user asked to save, 5: the user
+// left the review. istatus 1 with no data.
+void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, int32_t& istatus);
 
 // The whole program.
 [[noreturn]] void veltris();
-
-// The view and transient remembered between reviews back to their start
-// values (tests).
-void reset_review();
 
 }  // namespace review_app

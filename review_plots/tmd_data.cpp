@@ -1,5 +1,7 @@
 #include "review_plots/tmd_data.h"
 
+#include "review_plots/held_digits.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -8,6 +10,7 @@
 #include "kit/kit.h"
 #include "metadata/enm_data.h"
 #include "metadata/mdp_data.h"
+#include "review_plots/held_digits.h"
 #include "review_plots/review_store.h"
 
 namespace tmd_data {
@@ -185,7 +188,8 @@ void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::spa
         sValue[static_cast<std::size_t>(NName - 1)] = str_util::cut(value, value_width);
     };
     auto r8 = [](double v, std::string_view f) { return str_util::str_write_r8(v, f); };
-    auto r4 = [](float v, std::string_view f) { return str_util::str_write_r4(v, f); };
+    // Every digit a 4-byte value holds: a loop side of 156.25 m stays so.
+    auto r4 = [](float v, std::string_view f) { return str_util::str_write_r4(v, held_digits::format_for(v, f)); };
     const std::string unit = display(enm_data::sLengthUnit, s.iLengthUnit);
 
     if (not_blank(s.sJobName)) add("Job.Name", quoted(s.sJobName));

@@ -10,7 +10,8 @@
 // plain weighted sum of the samples:
 //   F(t) = (1/t) * sum over m of W(m) * f(x(m)/t),  x(m) = exp(step*m - shift).
 // Below the first sample f is continued by the quadratic through Y[0], Y[1]
-// and Y[2]; above the last sample it counts as zero.
+// and Y[2]; above the last sample it counts as zero. The sums are the
+// suite's one filter driver's (numerics/filter_lagged.h).
 //
 // The caller guarantees NY >= 2, x1 > 0, a requested abscissa > 0 and samples
 // on the table's step; spans too short for NY + 1 samples or NX outputs make

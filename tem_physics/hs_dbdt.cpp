@@ -6,6 +6,7 @@
 
 #include "common/physical_constants.h"
 #include "common/real_util.h"
+#include "tem_physics/euler_series.h"
 
 namespace hs_dbdt {
 
@@ -100,26 +101,7 @@ float fexpbessi1(float x) {
 }
 
 void seriesr4euler(float& sum, float term, int32_t n, int32_t& nterm, std::span<float> FWRK) {
-    if (n == 1) {
-        nterm = 1;
-        FWRK[0] = term;
-        sum = 0.5f * term;
-        return;
-    }
-    float tmp = FWRK[0];
-    FWRK[0] = term;
-    for (int32_t j = 1; j <= nterm - 1; ++j) {
-        const float dum = FWRK[j];
-        FWRK[j] = 0.5f * (FWRK[j - 1] + tmp);
-        tmp = dum;
-    }
-    FWRK[nterm] = 0.5f * (FWRK[nterm - 1] + tmp);
-    if (std::fabs(FWRK[nterm]) <= std::fabs(FWRK[nterm - 1])) {
-        ++nterm;
-        sum += 0.5f * FWRK[nterm - 1];
-    } else {
-        sum += FWRK[nterm];
-    }
+    tem_physics::euler_series::add(sum, term, n, nterm, FWRK);
 }
 
 // ---- horizontal electric dipole and horizontal wires ----------------------

@@ -428,7 +428,7 @@ bool read_quola_avg(const std::string& file, std::vector<reading>& out, setup& u
     int32_t st = 0;
     tmd_data::tmd_initialize(st);
     mdp_data::mdp_initialize(st);
-    st = review_app::avg_file::avg_read(file);
+    st = review_app::avg_file::avg_read(file, log_file::shown);
     if (st != 0) return false;
     for (int32_t k = 0; k < tmd.NTrn; ++k) {
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(k)];

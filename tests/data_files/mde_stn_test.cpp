@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <variant>
@@ -199,7 +200,15 @@ TEST_F(Files, StationLabelsUnderEachLayout) {
     };
     for (const labelled& c : cases) {
         SCOPED_TRACE(c.what);
-        std::ofstream(std::string("labels.stn")) << c.line << "\n1,2,3,4,5,6,7,8,9\n";
+        // One number per label: a line with more fields is refused.
+        std::string numbers;
+        std::istringstream words(c.line);
+        int n = 0;
+        for (std::string w; words >> w;) {
+            ++n;
+            numbers += (n > 1 ? "," : "") + std::to_string(n);
+        }
+        std::ofstream(std::string("labels.stn")) << c.line << "\n" << numbers << "\n";
         const table t = read_table("labels.stn", *c.how, log_file::shown);
         ASSERT_FALSE(t.entries.empty());
         const auto& l = std::get<labels>(t.entries[0]);

@@ -40,7 +40,7 @@ protected:
         kit::WInitialise("");
         kit::WindowOpen(47, -1, -1, 800, 600, 0, "QUOLA");
         int32_t st = 0;
-        m1d_data::initmodel(st);
+        m1d_data::initmodel(md, st);
     }
     void TearDown() override {
         if (!kit::qt::running()) return;
@@ -54,6 +54,7 @@ protected:
         EXPECT_NE(c, nullptr) << id;
         return c;
     }
+    m1d_data::model md;
     static QString header(QTableWidget* g, int col) {
         auto* item = g->horizontalHeaderItem(col);
         return item ? item->text() : QString();
@@ -61,8 +62,14 @@ protected:
 };
 
 TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
-    m1d_data::NLAYER = 2;
-    m1d_data::LAYERRES[1] = 20.0f;
+    md.NLAYER = 2;
+    md.LAYERRES[1] = 20.0f;
+    // A date an earlier save put in the first header line, and a second line
+    // longer than the 80 characters an older editor kept.
+    md.HEADER[0] = "From QUOLA v1.00a  Date:17/12/2026  Time:09:05";
+    const std::string second(98, 's');
+    md.HEADER[1] = second;
+    const std::string typed(120, 't');
     std::string path = "/data/model.mod";
     bool shown = false;
     soon([&] {
@@ -81,6 +88,15 @@ TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
         EXPECT_EQ(tabs->tabText(3), QStringLiteral("Layers"));
         EXPECT_EQ(child<QLineEdit>(tabs, 1010)->text(), QStringLiteral("Quola Modeling"));
         EXPECT_EQ(child<QLineEdit>(tabs, 1018)->text(), QStringLiteral("model.mod"));
+        // The description shows the four lines the file keeps, the date as it
+        // stands (a save renews it), every character of the others.
+        EXPECT_EQ(child<QLineEdit>(tabs, 1015)->text().toStdString(), md.HEADER[0]);
+        EXPECT_TRUE(child<QLineEdit>(tabs, 1015)->isReadOnly());
+        EXPECT_EQ(child<QLineEdit>(tabs, 1012)->text().toStdString(), second);
+        EXPECT_FALSE(child<QLineEdit>(tabs, 1012)->isReadOnly());
+        auto* third = child<QLineEdit>(tabs, 1013);
+        third->setFocus();
+        QTest::keyClicks(third, QString::fromStdString(typed));
 
         tabs->setCurrentIndex(2);
         auto* windows = child<QTableWidget>(tabs, 1024);
@@ -114,11 +130,13 @@ TEST_F(QtQuolaEditor, TabPagesAndGridsShowTheModel) {
         QTest::mouseClick(child<QPushButton>(dlg, 1041), Qt::LeftButton);
     });
     int32_t st = 9;
-    quola_app::editmodel(path, st);
+    quola_app::editmodel(md, path, st);
     EXPECT_TRUE(shown);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(m1d_data::TXRAMP, 125.0f);
-    EXPECT_EQ(m1d_data::NLAYER, 2);
+    EXPECT_EQ(md.TXRAMP, 125.0f);
+    EXPECT_EQ(md.NLAYER, 2);
+    EXPECT_EQ(md.HEADER[1], second);
+    EXPECT_EQ(md.HEADER[2], typed);
 }
 
 }  // namespace

@@ -207,7 +207,8 @@ TEST_F(QtReviewLayout, VeltrisPseudosectionAndDecayCurves) {
     open_main_window("veltris", 0, "VELTRIS");
     std::string file = (dir_ / "line10_field.avg").string();
     int32_t status = 0;
-    review_app::tem_read_data(file, status);
+    review_app::avg_file::kept_lines kept;
+    review_app::tem_read_data(file, status, log_file::shown, kept);
     ASSERT_EQ(status, 0);
     ASSERT_GT(tmd.NTrn, 0);
     int32_t ierr = 0;

@@ -234,17 +234,18 @@ TEST_F(ReviewTextsClear, QuolaPlanView) {
     prg::set(prg::id::quola);
     open_main_window("quola", 0, "QUOLA");
     int32_t st = 0;
-    m1d_data::initmodel(st);
+    m1d_data::model md;
+    m1d_data::initmodel(md, st);
     ASSERT_EQ(st, 0);
     // A loop that fills the map to its top, with receivers inside and out.
-    m1d_data::TXDX = 400.0f;
-    m1d_data::TXDY = 400.0f;
-    m1d_data::NRX = 3;
+    md.TXDX = 400.0f;
+    md.TXDY = 400.0f;
+    md.NRX = 3;
     for (int i = 0; i < 3; ++i) {
-        m1d_data::XRX[static_cast<std::size_t>(i)] = -100.0f + 250.0f * static_cast<float>(i);
-        m1d_data::YRX[static_cast<std::size_t>(i)] = 0.0f;
+        md.XRX[static_cast<std::size_t>(i)] = -100.0f + 250.0f * static_cast<float>(i);
+        md.YRX[static_cast<std::size_t>(i)] = 0.0f;
     }
-    modelling::qcm_plot::plot_map_view("model.in", st);
+    modelling::qcm_plot::plot_map_view(md, "model.in", st);
     ASSERT_EQ(st, 0);
     expect_clear("quola_plan");
 }

@@ -145,12 +145,11 @@ protected:
         prg::set(prg::id::veltris);
         copy_data("review_app", "line10_field", {".avg", ".mde", ".stn"});
         open_main_window("veltris", "VELTRIS");
-        // The survey configuration taken as it is, whatever step a program
-        // run earlier in the process installed.
-        review_app::survey_config_step = [](int32_t& s) { s = 0; };
+        // Read without the survey configuration.
         std::string file = (dir_ / "line10_field.avg").string();
         int32_t status = 0;
-        review_app::tem_read_data(file, status);
+        review_app::avg_file::kept_lines kept;
+        review_app::tem_read_data(file, status, log_file::shown, kept);
         ASSERT_EQ(status, 0);
         ASSERT_GT(tmd.NTrn, 0);
     }
@@ -238,7 +237,8 @@ TEST_P(QtToolWindows, VeltrisAverageRepeats) {
                   press(109, 1010);
               }}},
             20000);
-    review_app::tmd_avg::tmd_average_dialog(status);
+    review_app::tmd_avg::repeats groups;
+    review_app::tmd_avg::tmd_average_dialog(groups, status);
 }
 
 // The engine started from the front end opens its window at the kit's

@@ -121,9 +121,6 @@ protected:
         if (!kit::qt::running()) return;
         end_test();
         leave();
-        // Veltris installs its survey-configuration dialog as the read's
-        // step; a later test reading a line would wait in that dialog.
-        review_app::survey_config_step = [](int32_t& s) { s = 0; };
         prg::set(prg::id::test);
     }
     template <class F>
@@ -267,7 +264,7 @@ TEST_F(QtUnsavedChanges, QuolaEditedModel) {
                          name->setText("new.mod");
                          press(modal_dialog(), 1041);
                      }},
-                    {[] { return program_waits() && !modal_dialog() && m1d_data::NRX > 0; }, close_box},
+                    {[] { return program_waits() && !modal_dialog(); }, close_box},
                 },
                 asked_twice(text, QMessageBox::No)),
             30000);

@@ -5,7 +5,9 @@
 
 #include <cmath>
 #include <complex>
+#include <algorithm>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "modelling/fht_math.h"
@@ -126,6 +128,15 @@ TEST(ModellingFhtMath, OutputCountsAndGridsBelowTheTable) {
     modelling::fht_math::fht_filter_r4(0, ny, g.y, g.f, {-1.0f, 0.0f}, 0, 1e-30f, 4, xs, fs, ierr);
     for (float v : fs) EXPECT_TRUE(std::isfinite(v));
     EXPECT_NEAR(xs[0], 1e-30f, 0.11e-30f);
+    // More outputs asked for than the arrays handed in hold: nothing is
+    // written, in them or past them.
+    std::fill(xa.begin(), xa.end(), -1.0f);
+    std::fill(fx.begin(), fx.end(), -1.0f);
+    modelling::fht_math::fht_filter_r4(0, ny, g.y, g.f, {-1.0f, 0.0f}, 0, 2.0f, 6, std::span(xa).first(3),
+                                       std::span(fx).first(3), ierr);
+    modelling::fht_sin::sin_fhtr4(ny, g.y, g.f, {-1.0f, 0.0f}, 0, 2.0f, 6, std::span(xa).first(5), fx, ierr);
+    EXPECT_EQ(xa, std::vector<float>(8, -1.0f));
+    EXPECT_EQ(fx, std::vector<float>(8, -1.0f));
 }
 
 TEST(ModellingFhtSin, SinePairOfExpMinusOmega) {

@@ -18,54 +18,64 @@
 
 namespace quola_cases {
 
-namespace md = m1d_data;
-namespace td = modelling::tem_data;
 namespace wr = windows_reference;
 
-inline void base_model() {
+// One run of Quola's engine: the model and the records it fills.
+struct engine_run {
+    m1d_data::model md;
+    modelling::tem_data::data td;
+    // The engine's status.
+    int32_t run() {
+        int32_t status = -1;
+        quola_fwd::quolafwd(md, td, status);
+        return status;
+    }
+};
+
+inline void base_model(engine_run& q) {
     int32_t st = 0;
-    md::initmodel(st);
-    td::reset();
+    q.td = modelling::tem_data::data{};
+    m1d_data::initmodel(q.md, st);
 }
 
 // Windows as (begin, end) in seconds.
-inline void set_windows(const std::vector<std::array<double, 2>>& w) {
-    md::NTIMES = static_cast<int32_t>(w.size());
+inline void set_windows(engine_run& q, const std::vector<std::array<double, 2>>& w) {
+    q.md.NTIMES = static_cast<int32_t>(w.size());
     for (size_t k = 0; k < w.size(); ++k) {
-        md::TWBEG[k] = static_cast<float>(w[k][0] * 1e3);
-        md::TWEND[k] = static_cast<float>(w[k][1] * 1e3);
+        q.md.TWBEG[k] = static_cast<float>(w[k][0] * 1e3);
+        q.md.TWEND[k] = static_cast<float>(w[k][1] * 1e3);
     }
 }
 
 // The earth, a loop of sides lx (along x) and ly, the ramp (s) and the
 // surface receivers (coil area 1 m^2), with the windows of `rows`.
-inline void set_case(const wr::earth& e, float lx, float ly, double ramp,
+inline void set_case(engine_run& q, const wr::earth& e, float lx, float ly, double ramp,
                      const std::vector<std::array<float, 2>>& rx, const std::vector<wr::row>& rows) {
-    base_model();
-    md::NLAYER = static_cast<int32_t>(e.res.size());
-    for (size_t k = 0; k < e.res.size(); ++k) md::LAYERRES[k] = e.res[k];
-    for (size_t k = 0; k < e.thk.size(); ++k) md::LAYERTHK[k] = e.thk[k];
-    md::TXRAMP = static_cast<float>(ramp * 1e6);
-    md::TXCX = md::TXCY = 0.0f;
-    md::TXDX = lx;
-    md::TXDY = ly;
-    md::XAZM = 90.0f;
-    md::RXAREA = 1.0f;
-    md::NRX = static_cast<int32_t>(rx.size());
+    base_model(q);
+    q.md.NLAYER = static_cast<int32_t>(e.res.size());
+    for (size_t k = 0; k < e.res.size(); ++k) q.md.LAYERRES[k] = e.res[k];
+    for (size_t k = 0; k < e.thk.size(); ++k) q.md.LAYERTHK[k] = e.thk[k];
+    q.md.TXRAMP = static_cast<float>(ramp * 1e6);
+    q.md.TXCX = q.md.TXCY = 0.0f;
+    q.md.TXDX = lx;
+    q.md.TXDY = ly;
+    q.md.XAZM = 90.0f;
+    q.md.RXAREA = 1.0f;
+    q.md.NRX = static_cast<int32_t>(rx.size());
     for (size_t i = 0; i < rx.size(); ++i) {
-        md::XRX[i] = rx[i][0];
-        md::YRX[i] = rx[i][1];
-        md::ZRX[i] = 0.0f;
+        q.md.XRX[i] = rx[i][0];
+        q.md.YRX[i] = rx[i][1];
+        q.md.ZRX[i] = 0.0f;
     }
     std::vector<std::array<double, 2>> w;
     for (const auto& r : rows) w.push_back({r.tb, r.te});
-    set_windows(w);
+    set_windows(q, w);
 }
 
 // Quola's component c (0 x, 1 y, 2 z) at receiver i in the first n windows.
-inline std::vector<double> quola_values(size_t i, int c, int n = wr::kWindows) {
+inline std::vector<double> quola_values(const engine_run& q, size_t i, int c, int n = wr::kWindows) {
     std::vector<double> v(static_cast<size_t>(n));
-    for (int k = 0; k < n; ++k) v[static_cast<size_t>(k)] = td::HRX[i].UVMOD[static_cast<size_t>(k)][c] * 1e-6;
+    for (int k = 0; k < n; ++k) v[static_cast<size_t>(k)] = q.td.HRX[i].UVMOD[static_cast<size_t>(k)][c] * 1e-6;
     return v;
 }
 
@@ -81,12 +91,12 @@ inline std::vector<std::array<float, 2>> quarter_grid(float lx, float ly, int32_
             grid.push_back({0.25f * lx * (1.0f + r.x[a]), 0.25f * ly * (1.0f + r.x[b])});
     return grid;
 }
-inline std::vector<double> quarter_mean(int32_t g, int n = wr::kWindows) {
+inline std::vector<double> quarter_mean(const engine_run& q, int32_t g, int n = wr::kWindows) {
     const quad_glq::rule_view r = quad_glq::rule(g);
     std::vector<double> mean(static_cast<size_t>(n), 0.0);
     for (size_t a = 0; a < static_cast<size_t>(g); ++a)
         for (size_t b = 0; b < static_cast<size_t>(g); ++b) {
-            const auto vz = quola_values(a * static_cast<size_t>(g) + b, 2, n);
+            const auto vz = quola_values(q, a * static_cast<size_t>(g) + b, 2, n);
             for (size_t k = 0; k < mean.size(); ++k) mean[k] += 0.25 * r.w[a] * r.w[b] * vz[k];
         }
     return mean;
@@ -121,9 +131,10 @@ inline axis_rule graded_axis(double half, const std::vector<double>& from_wire, 
 // The mean of Quola's vertical field over a loop of sides lx and ly from
 // receivers on the product of the two axis rules over the quarter x, y > 0
 // (the loop is symmetric), in the first n windows. `run` sets the case up
-// for the receivers it is given (at most 128 a run) and runs Quola, giving
-// its status; a failed run gives an empty mean.
-inline std::vector<double> loop_mean(const axis_rule& ax, const axis_rule& ay, float lx, float ly, int n,
+// in q for the receivers it is given (at most 128 a run) and runs Quola,
+// giving its status; a failed run gives an empty mean.
+inline std::vector<double> loop_mean(const engine_run& q, const axis_rule& ax, const axis_rule& ay, float lx, float ly,
+                                     int n,
                                      const std::function<int32_t(const std::vector<std::array<float, 2>>&)>& run) {
     std::vector<std::array<float, 2>> rx;
     std::vector<double> weight;
@@ -138,7 +149,7 @@ inline std::vector<double> loop_mean(const axis_rule& ax, const axis_rule& ay, f
         const std::vector<std::array<float, 2>> part(rx.begin() + first, rx.begin() + first + count);
         if (run(part) != 0) return {};
         for (size_t i = 0; i < count; ++i) {
-            const auto vz = quola_values(i, 2, n);
+            const auto vz = quola_values(q, i, 2, n);
             for (size_t k = 0; k < mean.size(); ++k) mean[k] += weight[first + i] * vz[k];
         }
     }

@@ -22,12 +22,10 @@ namespace sr = surveys_reference;
 namespace wr = windows_reference;
 namespace md = m1d_data;
 
-int32_t run(const sr::survey_case& c, const wr::earth& e, const sr::loop& l, double ramp,
+int32_t run(quola_cases::engine_run& q, const sr::survey_case& c, const wr::earth& e, const sr::loop& l, double ramp,
             const std::vector<std::array<float, 2>>& receivers) {
-    quola_cases::set_case(e, l.lx, l.ly, ramp, receivers, sr::reference().at(c.model, c.loop, ramp).at("exact"));
-    int32_t status = -1;
-    quola_fwd::quolafwd(status);
-    return status;
+    quola_cases::set_case(q, e, l.lx, l.ly, ramp, receivers, sr::reference().at(c.model, c.loop, ramp).at("exact"));
+    return q.run();
 }
 
 bool decades(const sr::survey_case& c) { return c.model == "decades"; }
@@ -40,11 +38,12 @@ TEST(QuolaSurveys, SurfaceReceiversMeetTheExactReference) {
     sr::each_case([](const sr::survey_case& c, const wr::earth& e, const sr::loop& l, double ramp,
                      const wr::forms& forms) {
         if (decades(c)) return;
-        ASSERT_EQ(run(c, e, l, ramp, l.receivers), 0);
+        quola_cases::engine_run q;
+        ASSERT_EQ(run(q, c, e, l, ramp, l.receivers), 0);
         const int n = static_cast<int>(forms.at("exact").size());
         for (size_t i = 0; i < l.receivers.size(); ++i) {
             for (int comp = 0; comp < 3; ++comp) {
-                const auto d = wr::compare(forms, "exact", int(i), comp, quola_cases::quola_values(i, comp, n));
+                const auto d = wr::compare(forms, "exact", int(i), comp, quola_cases::quola_values(q, i, comp, n));
                 const double bound = comp < 2 ? 1e-2 : 1e-3;
                 EXPECT_LE(d.worst, bound) << c.model << " " << c.loop << " ramp " << ramp << " receiver "
                                           << l.receivers[i][0] << "," << l.receivers[i][1] << " component " << comp
@@ -64,9 +63,10 @@ TEST(QuolaSurveys, ReceiversOverTheLoopAverageToItsMean) {
                       const wr::forms& forms) {
         if (decades(c)) return;
         const int n = static_cast<int>(forms.at("exact").size());
+        quola_cases::engine_run q;
         const auto mean = quola_cases::loop_mean(
-            quola_cases::graded_axis(0.5 * l.lx, from_wire, 5), quola_cases::graded_axis(0.5 * l.ly, from_wire, 5),
-            l.lx, l.ly, n, [&](const std::vector<std::array<float, 2>>& rx) { return run(c, e, l, ramp, rx); });
+            q, quola_cases::graded_axis(0.5 * l.lx, from_wire, 5), quola_cases::graded_axis(0.5 * l.ly, from_wire, 5),
+            l.lx, l.ly, n, [&](const std::vector<std::array<float, 2>>& rx) { return run(q, c, e, l, ramp, rx); });
         ASSERT_EQ(mean.size(), static_cast<size_t>(n));
         const auto d = wr::compare_single(forms, "mean", 0, mean);
         EXPECT_LE(d.worst, 5e-4) << c.model << " " << c.loop << " ramp " << ramp << " window " << d.window;
@@ -85,11 +85,12 @@ TEST_F(QuolaSurveysLog, ManyDecadesAreComputedOrReportedAsNotComputed) {
     sr::each_case([this](const sr::survey_case& c, const wr::earth& e, const sr::loop& l, double ramp,
                          const wr::forms& forms) {
         if (!decades(c)) return;
-        ASSERT_EQ(run(c, e, l, ramp, l.receivers), 0);
+        quola_cases::engine_run q;
+        ASSERT_EQ(run(q, c, e, l, ramp, l.receivers), 0);
         const auto& rows = forms.at("exact");
         int lost = 0;
         for (size_t w = 0; w < rows.size(); ++w) {
-            const float v = quola_cases::td::HRX[0].UVMOD[w][2];
+            const float v = q.td.HRX[0].UVMOD[w][2];
             if (v <= md::MISSING) {
                 ++lost;
                 continue;

@@ -24,8 +24,6 @@
 
 namespace {
 
-namespace md = m1d_data;
-namespace td = modelling::tem_data;
 
 struct reference {
     std::vector<std::array<double, 2>> windows;
@@ -55,41 +53,42 @@ using quola_cases::base_model;
 using quola_cases::quola_values;
 using quola_cases::set_windows;
 
+using quola_cases::engine_run;
+
 // The reference's earth, loop and ramp; coil area 1 m^2.
-void reference_earth() {
-    base_model();
-    md::NLAYER = 3;
-    md::LAYERRES[0] = 50.0f;
-    md::LAYERRES[1] = 5.0f;
-    md::LAYERRES[2] = 200.0f;
-    md::LAYERTHK[0] = 20.0f;
-    md::LAYERTHK[1] = 40.0f;
-    md::TXRAMP = 20.0f;
-    md::RXAREA = 1.0f;
+void reference_earth(engine_run& q) {
+    base_model(q);
+    q.md.NLAYER = 3;
+    q.md.LAYERRES[0] = 50.0f;
+    q.md.LAYERRES[1] = 5.0f;
+    q.md.LAYERRES[2] = 200.0f;
+    q.md.LAYERTHK[0] = 20.0f;
+    q.md.LAYERTHK[1] = 40.0f;
+    q.md.TXRAMP = 20.0f;
+    q.md.RXAREA = 1.0f;
 }
 
 TEST(QuolaForward, ThreeLayersAgainstDirectQuadrature) {
     const reference ref = read_reference();
     ASSERT_EQ(ref.windows.size(), 8u);
-    reference_earth();
-    md::NRX = 3;
+    engine_run q;
+    reference_earth(q);
+    q.md.NRX = 3;
     const float pos[3][3] = {{0, 0, 0}, {150, 60, 0}, {30, 20, 30}};
     for (size_t i = 0; i < 3; ++i) {
-        md::XRX[i] = pos[i][0];
-        md::YRX[i] = pos[i][1];
-        md::ZRX[i] = pos[i][2];
+        q.md.XRX[i] = pos[i][0];
+        q.md.YRX[i] = pos[i][1];
+        q.md.ZRX[i] = pos[i][2];
     }
-    set_windows(ref.windows);
-    int32_t status = -1;
-    quola_fwd::quolafwd(status);
-    ASSERT_EQ(status, 0);
+    set_windows(q, ref.windows);
+    ASSERT_EQ(q.run(), 0);
     for (size_t w = 0; w < ref.windows.size(); ++w) {
         for (size_t i = 0; i < 3; ++i) {
             double big = 0;
             for (size_t c = 0; c < 3; ++c) big = std::max(big, std::fabs(ref.values[w][3 * i + c]));
             for (size_t c = 0; c < 3; ++c) {
                 const double want = ref.values[w][3 * i + c];
-                const double got = td::HRX[i].UVMOD[w][c] * 1e-6;
+                const double got = q.td.HRX[i].UVMOD[w][c] * 1e-6;
                 // Components far below the receiver's largest (a sign change
                 // of the vertical field outside the loop) against that one.
                 const double scale = std::max(std::fabs(want), 0.05 * big);
@@ -104,10 +103,10 @@ TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
     // The same sounding through the engine's in-loop forward model (its own
     // filters, its own loop treatment): centre of the loop, vertical dB/dt.
     const reference ref = read_reference();
-    reference_earth();
-    set_windows(ref.windows);
-    int32_t status = -1;
-    quola_fwd::quolafwd(status);
+    engine_run q;
+    reference_earth(q);
+    set_windows(q, ref.windows);
+    int32_t status = q.run();
     ASSERT_EQ(status, 0);
 
     const size_t n = ref.windows.size();
@@ -130,7 +129,7 @@ TEST(QuolaForward, InLoopAgreesWithTheInversionEnginesForwardModel) {
     status = S.inl_fwd_vz(100.0f, 100.0f, 0.0f, 0.0f, 3, res, thk, static_cast<int32_t>(n), vz);
     ASSERT_EQ(status, 0);
     for (size_t k = 0; k < n; ++k) {
-        const double quola = td::HRX[0].UVMOD[k][2] * 1e-6;
+        const double quola = q.td.HRX[0].UVMOD[k][2] * 1e-6;
         EXPECT_NEAR(quola, vz[k], 0.005 * std::fabs(vz[k])) << k;
     }
 }
@@ -139,21 +138,21 @@ namespace wr = windows_reference;
 
 // The reference's windows, earth and square loop in Quola's model, the
 // receivers on the surface (coil area 1 m^2).
-void reference_case(const wr::earth& e, float side, double ramp, const std::vector<std::array<float, 2>>& rx) {
-    quola_cases::set_case(e, side, side, ramp, rx, wr::reference().at("three", side, ramp).at("exact"));
+void reference_case(engine_run& q, const wr::earth& e, float side, double ramp,
+                    const std::vector<std::array<float, 2>>& rx) {
+    quola_cases::set_case(q, e, side, side, ramp, rx, wr::reference().at("three", side, ramp).at("exact"));
 }
 
 // Quola run on every case of the reference, the loop's receivers at theirs;
-// `check` (the arguments of wr::each_case) reads td::HRX.
+// `check` takes the run, then the arguments of wr::each_case.
 template <class Check>
 void each_quola_case(Check check) {
     wr::each_case([&](const std::string& name, const wr::earth& e, float side,
                       const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
-        reference_case(e, side, ramp, receivers);
-        int32_t status = -1;
-        quola_fwd::quolafwd(status);
-        ASSERT_EQ(status, 0);
-        check(name, e, side, receivers, ramp, forms);
+        engine_run q;
+        reference_case(q, e, side, ramp, receivers);
+        ASSERT_EQ(q.run(), 0);
+        check(q, name, e, side, receivers, ramp, forms);
     });
 }
 
@@ -182,11 +181,11 @@ int32_t engine_set_up(tem_dvds::sounding& S, const wr::forms& forms, double ramp
 // parts in a thousand of them (up to 3.8e-3 here, 5.5e-3 when the layers'
 // resistivities are changed by a part in a million: rounding, not a bias).
 TEST(QuolaForward, SurfaceReceiversMeetTheExactReference) {
-    each_quola_case([](const std::string& name, const wr::earth&, float side,
+    each_quola_case([](const engine_run& q, const std::string& name, const wr::earth&, float side,
                        const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         for (size_t i = 0; i < receivers.size(); ++i) {
             for (int c = 0; c < 3; ++c) {
-                const auto d = wr::compare(forms, "exact", int(i), c, quola_values(i, c));
+                const auto d = wr::compare(forms, "exact", int(i), c, quola_values(q, i, c));
                 const double bound = c < 2 ? 1e-2 : 1e-3;
                 EXPECT_LE(d.worst, bound) << name << " loop " << side << " ramp " << ramp << " receiver "
                                           << receivers[i][0] << "," << receivers[i][1] << " component " << c
@@ -206,11 +205,11 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
     for (const auto& [name, e] : t.earths) {
         for (const auto& [side, receivers] : t.loops) {
             const double ramp = 1e-6;
-            reference_case(e, side, ramp, quola_cases::quarter_grid(side, side, 8));
-            int32_t status = -1;
-            quola_fwd::quolafwd(status);
+            engine_run q;
+            reference_case(q, e, side, ramp, quola_cases::quarter_grid(side, side, 8));
+            int32_t status = q.run();
             ASSERT_EQ(status, 0);
-            const std::vector<double> mean = quola_cases::quarter_mean(8);
+            const std::vector<double> mean = quola_cases::quarter_mean(q, 8);
             const auto& forms = t.at(name, side, ramp);
             const auto d = wr::compare_single(forms, "mean", 0, mean);
             EXPECT_LE(d.worst, 1e-3) << name << " loop " << side << " window " << d.window;
@@ -235,7 +234,7 @@ TEST(QuolaForward, LoopAverageIsTheMeanOverTheLoopAndTheEnginesCoincidentLoop) {
 // program sets it up.
 TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
     tem_dvds::sounding S;
-    each_quola_case([&S](const std::string& name, const wr::earth& e, float side,
+    each_quola_case([&S](const engine_run& q, const std::string& name, const wr::earth& e, float side,
                        const std::vector<std::array<float, 2>>& receivers, double ramp, const wr::forms& forms) {
         for (size_t i = 0; i < receivers.size(); ++i) {
             const auto [x, y] = receivers[i];
@@ -250,7 +249,7 @@ TEST(QuolaForward, AgreesWithTheInversionEnginesForwardModel) {
             // reference's sign changes left out as there
             auto engine = forms;
             for (int k = 0; k < wr::kWindows; ++k) engine.at("exact")[k].v[i * 3 + 2] = v[k];
-            const auto d = wr::compare(engine, "exact", int(i), 2, quola_values(i, 2));
+            const auto d = wr::compare(engine, "exact", int(i), 2, quola_values(q, i, 2));
             EXPECT_LE(d.worst, 1e-3) << name << " loop " << side << " ramp " << ramp << " receiver " << x << "," << y
                                      << " window " << d.window;
         }

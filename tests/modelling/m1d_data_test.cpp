@@ -15,34 +15,35 @@ namespace md = m1d_data;
 
 TEST(M1dData, DefaultModel) {
     int32_t st = -1;
-    md::initmodel(st);
+    md::model m;
+    md::initmodel(m, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(md::NTIMES, 30);
-    EXPECT_EQ(md::WTIME[0], 0.0305f);
-    EXPECT_EQ(md::WTIME[29], 48.38f);
-    EXPECT_EQ(md::WTIME[30], missing_value::FMISSING);
-    EXPECT_EQ(md::WWIDTH[63], 1.0e-7f);
-    EXPECT_EQ(md::TWBEG[0], missing_value::FMISSING);
-    EXPECT_EQ(md::TWEND[63], missing_value::FMISSING);
-    EXPECT_EQ(md::NLAYER, 1);
-    EXPECT_EQ(md::LAYERRES[0], 100.0f);
-    EXPECT_EQ(md::LAYERMUR[31], 1.0f);
-    EXPECT_EQ(md::LAYERTHK[0], 100.0f);
-    EXPECT_EQ(md::TXDX, 100.0f);
-    EXPECT_EQ(md::TXDY, 100.0f);
-    EXPECT_EQ(md::TXCX, 0.0f);
-    EXPECT_EQ(md::XAZM, 90.0f);
-    EXPECT_EQ(md::NRX, 1);
-    EXPECT_EQ(md::SRX[0], 0.0f);
-    EXPECT_EQ(md::ZRX[0], 0.0f);
-    EXPECT_EQ(md::RXAREA, 10000.0f);
-    EXPECT_EQ(md::TXRAMP, 50.0f);
-    EXPECT_EQ(md::TXFREQ, 1.0f);
-    EXPECT_EQ(md::TXID, 1.0f);
-    EXPECT_EQ(md::LENGTHUNITS, "m ");
-    EXPECT_EQ(md::PROJECT, "Quola Modeling");
-    EXPECT_EQ(md::LINE, "1");
-    EXPECT_EQ(md::HEADER[3], "");
+    EXPECT_EQ(m.NTIMES, 30);
+    EXPECT_EQ(m.WTIME[0], 0.0305f);
+    EXPECT_EQ(m.WTIME[29], 48.38f);
+    EXPECT_EQ(m.WTIME[30], missing_value::FMISSING);
+    EXPECT_EQ(m.WWIDTH[63], 1.0e-7f);
+    EXPECT_EQ(m.TWBEG[0], missing_value::FMISSING);
+    EXPECT_EQ(m.TWEND[63], missing_value::FMISSING);
+    EXPECT_EQ(m.NLAYER, 1);
+    EXPECT_EQ(m.LAYERRES[0], 100.0f);
+    EXPECT_EQ(m.LAYERMUR[31], 1.0f);
+    EXPECT_EQ(m.LAYERTHK[0], 100.0f);
+    EXPECT_EQ(m.TXDX, 100.0f);
+    EXPECT_EQ(m.TXDY, 100.0f);
+    EXPECT_EQ(m.TXCX, 0.0f);
+    EXPECT_EQ(m.XAZM, 90.0f);
+    EXPECT_EQ(m.NRX, 1);
+    EXPECT_EQ(m.SRX[0], 0.0f);
+    EXPECT_EQ(m.ZRX[0], 0.0f);
+    EXPECT_EQ(m.RXAREA, 10000.0f);
+    EXPECT_EQ(m.TXRAMP, 50.0f);
+    EXPECT_EQ(m.TXFREQ, 1.0f);
+    EXPECT_EQ(m.TXID, 1.0f);
+    EXPECT_EQ(m.LENGTHUNITS, "m ");
+    EXPECT_EQ(m.PROJECT, "Quola Modeling");
+    EXPECT_EQ(m.LINE, "1");
+    EXPECT_EQ(m.HEADER[3], "");
 }
 
 TEST(M1dData, LengthUnitText) {
@@ -54,10 +55,8 @@ TEST(M1dData, LengthUnitText) {
                         {"  ", "m ", 1},  {"x", "m", 1},  {"Ft", "ft", 2}, {"feet", "ft  ", 2}};
     for (const row& r : rows) {
         std::string t = r.in;
-        modelling::tem_data::ILENUNIT = 0;
-        md::check_lunit(t);
+        EXPECT_EQ(md::check_lunit(t), r.unit) << "'" << r.in << "'";
         EXPECT_EQ(t, r.out) << "'" << r.in << "'";
-        EXPECT_EQ(modelling::tem_data::ILENUNIT, r.unit) << "'" << r.in << "'";
     }
 }
 

@@ -64,31 +64,33 @@ TEST(QuadGlq, AbramowitzStegunTable254) {
         {15, 14, 0.987992518020485, 0.030753241996117},
         {15, 7, 0.0, 0.202578241925561},
     };
+    quad_glq::state q;
     for (const row& r : rows) {
-        quad_glq::glq_set_wgt(r.n);
-        ASSERT_EQ(quad_glq::NGLQ, r.n);
-        EXPECT_NEAR(quad_glq::FGLX[r.i], r.x, 1e-7) << r.n;
-        EXPECT_NEAR(quad_glq::FGLW[r.i], r.w, 1e-7) << r.n;
-        EXPECT_EQ(quad_glq::FGLX[static_cast<size_t>(r.n) - 1 - r.i], -quad_glq::FGLX[r.i]);
+        q.glq_set_wgt(r.n);
+        ASSERT_EQ(q.NGLQ, r.n);
+        EXPECT_NEAR(q.FGLX[r.i], r.x, 1e-7) << r.n;
+        EXPECT_NEAR(q.FGLW[r.i], r.w, 1e-7) << r.n;
+        EXPECT_EQ(q.FGLX[static_cast<size_t>(r.n) - 1 - r.i], -q.FGLX[r.i]);
     }
     // The rows quoted in the notes: 9-point nodes and the middle weight.
-    quad_glq::glq_set_wgt(9);
-    EXPECT_NEAR(quad_glq::FGLX[0], -0.9681602, 1e-7);
-    EXPECT_NEAR(quad_glq::FGLW[4], 0.3302394, 1e-7);
+    q.glq_set_wgt(9);
+    EXPECT_NEAR(q.FGLX[0], -0.9681602, 1e-7);
+    EXPECT_NEAR(q.FGLW[4], 0.3302394, 1e-7);
 }
 
 TEST(QuadGlq, ExactToDegree2nMinus1AndSelection) {
+    quad_glq::state q;
     for (int n = 1; n <= 15; ++n) {
-        quad_glq::glq_set_wgt(n);
-        EXPECT_LT(exactness_error(quad_glq::FGLX, quad_glq::FGLW, 2 * n - 1), 3e-7) << n;
-        EXPECT_GT(residual(quad_glq::FGLX, quad_glq::FGLW, 2 * n), 1e-3) << n;
+        q.glq_set_wgt(n);
+        EXPECT_LT(exactness_error(q.FGLX, q.FGLW, 2 * n - 1), 3e-7) << n;
+        EXPECT_GT(residual(q.FGLX, q.FGLW, 2 * n), 1e-3) << n;
     }
     for (int n : {15, 0, -3, 100}) {
-        quad_glq::glq_set_wgt(n);
-        EXPECT_EQ(quad_glq::NGLQ, 15) << n;
+        q.glq_set_wgt(n);
+        EXPECT_EQ(q.NGLQ, 15) << n;
     }
-    quad_glq::glq_set_wgt(14);
-    EXPECT_EQ(quad_glq::NGLQ, 14);
+    q.glq_set_wgt(14);
+    EXPECT_EQ(q.NGLQ, 14);
 }
 
 TEST(QuadGlq, NinePointRuleOnUnitInterval) {
@@ -104,75 +106,78 @@ TEST(QuadGlq, NinePointRuleOnUnitInterval) {
 }
 
 TEST(QuadGpt, DegreesOfExactnessAndTellingWeights) {
+    quad_gpt::state q;
     const int points[9] = {1, 3, 7, 15, 31, 63, 127, 255, 511};
     const int degree[9] = {1, 5, 11, 23, 47, 95, 191, 383, 767};
     for (size_t l = 0; l < 9; ++l) {
-        quad_gpt::gpt_set_wgt(points[l]);
-        ASSERT_EQ(quad_gpt::NGPT, points[l]);
-        EXPECT_LT(exactness_error(quad_gpt::FGPX, quad_gpt::FGPW, degree[l]), 5e-7) << points[l];
+        q.gpt_set_wgt(points[l]);
+        ASSERT_EQ(q.NGPT, points[l]);
+        EXPECT_LT(exactness_error(q.FGPX, q.FGPW, degree[l]), 5e-7) << points[l];
         // One degree more is no longer integrated (odd degrees vanish by symmetry).
-        EXPECT_GT(residual(quad_gpt::FGPX, quad_gpt::FGPW, degree[l] + 1), 1e-8) << points[l];
-        for (float w : quad_gpt::FGPW) EXPECT_GT(w, 0.0f);
+        EXPECT_GT(residual(q.FGPX, q.FGPW, degree[l] + 1), 1e-8) << points[l];
+        for (float w : q.FGPW) EXPECT_GT(w, 0.0f);
     }
-    quad_gpt::gpt_set_wgt(7);
-    const std::vector<float> x7(quad_gpt::FGPX.begin(), quad_gpt::FGPX.end());
-    const std::vector<float> w7(quad_gpt::FGPW.begin(), quad_gpt::FGPW.end());
+    q.gpt_set_wgt(7);
+    const std::vector<float> x7(q.FGPX.begin(), q.FGPX.end());
+    const std::vector<float> w7(q.FGPW.begin(), q.FGPW.end());
     const float want_x[7] = {0.0f, -0.7745967f, 0.7745967f, -0.9604912f, -0.4342437f, 0.4342437f, 0.9604912f};
     const float want_w[7] = {0.4509165f, 0.2684881f, 0.2684881f, 0.1046562f, 0.4013974f, 0.4013974f, 0.1046562f};
     for (size_t i = 0; i < 7; ++i) {
         EXPECT_NEAR(x7[i], want_x[i], 1e-7) << i;
         EXPECT_NEAR(w7[i], want_w[i], 1e-7) << i;
     }
-    quad_gpt::gpt_set_wgt(15);
-    EXPECT_NEAR(quad_gpt::FGPW[0], 0.2255105, 1e-7);
-    EXPECT_NEAR(quad_gpt::FGPX[7], -0.9938320, 1e-7);
-    EXPECT_NEAR(quad_gpt::FGPW[7], 0.0170017, 1e-7);
-    EXPECT_NEAR(quad_gpt::FGPX[14], 0.9938320, 1e-7);
+    q.gpt_set_wgt(15);
+    EXPECT_NEAR(q.FGPW[0], 0.2255105, 1e-7);
+    EXPECT_NEAR(q.FGPX[7], -0.9938320, 1e-7);
+    EXPECT_NEAR(q.FGPW[7], 0.0170017, 1e-7);
+    EXPECT_NEAR(q.FGPX[14], 0.9938320, 1e-7);
 }
 
 TEST(QuadGpt, NestedOrderAndSelection) {
+    quad_gpt::state q;
     // Each rule lists the previous one's nodes in its order, then new ones ascending.
     std::vector<float> prev;
     for (int n : {1, 3, 7, 15, 31, 63, 127, 255, 511}) {
-        quad_gpt::gpt_set_wgt(n);
-        const std::span<const float> x = quad_gpt::FGPX;
+        q.gpt_set_wgt(n);
+        const std::span<const float> x = q.FGPX;
         for (size_t i = 0; i < prev.size(); ++i) ASSERT_EQ(x[i], prev[i]) << n;
         for (size_t i = prev.size() + 1; i < x.size(); ++i) ASSERT_LT(x[i - 1], x[i]) << n;
         prev.assign(x.begin(), x.end());
     }
     const int ask[][2] = {{1, 1}, {2, 3}, {4, 7}, {255, 255}, {256, 511}, {0, 511}, {-1, 511}, {16, 31}};
     for (const auto& a : ask) {
-        quad_gpt::gpt_set_wgt(a[0]);
-        EXPECT_EQ(quad_gpt::NGPT, a[1]) << a[0];
-        EXPECT_EQ(quad_gpt::NGPTI, a[1]) << a[0];
+        q.gpt_set_wgt(a[0]);
+        EXPECT_EQ(q.NGPT, a[1]) << a[0];
+        EXPECT_EQ(q.NGPTI, a[1]) << a[0];
     }
 }
 
 TEST(QuadGpt, MappedRulesOnHalfLine) {
-    quad_gpt::reset();
-    EXPECT_FALSE(quad_gpt::BGPTINIT);
-    quad_gpt::gpt_set_wgt(1);
-    EXPECT_TRUE(quad_gpt::BGPTINIT);
-    EXPECT_EQ(quad_gpt::FGPX[0], 0.0f);
-    EXPECT_EQ(quad_gpt::FGPW[0], 2.0f);
-    EXPECT_EQ(quad_gpt::FGPIX[0], 1.0f);
-    EXPECT_EQ(quad_gpt::FGPIW[0], 4.0f);
-    quad_gpt::gpt_set_wgt(3);
+    // A caller's state selects nothing until it is asked to.
+    quad_gpt::state q;
+    EXPECT_EQ(q.NGPT, 0);
+    EXPECT_TRUE(q.FGPIX.empty());
+    q.gpt_set_wgt(1);
+    EXPECT_EQ(q.FGPX[0], 0.0f);
+    EXPECT_EQ(q.FGPW[0], 2.0f);
+    EXPECT_EQ(q.FGPIX[0], 1.0f);
+    EXPECT_EQ(q.FGPIW[0], 4.0f);
+    q.gpt_set_wgt(3);
     const float x3[3] = {1.0f, 0.1270166f, 7.872984f}, w3[3] = {1.777778f, 0.352824f, 21.8694f};
     for (size_t i = 0; i < 3; ++i) {
-        EXPECT_NEAR(quad_gpt::FGPIX[i], x3[i], 2e-6 * x3[i]) << i;
-        EXPECT_NEAR(quad_gpt::FGPIW[i], w3[i], 2e-6 * w3[i]) << i;
+        EXPECT_NEAR(q.FGPIX[i], x3[i], 2e-6 * x3[i]) << i;
+        EXPECT_NEAR(q.FGPIW[i], w3[i], 2e-6 * w3[i]) << i;
     }
-    quad_gpt::gpt_set_wgt(511);
+    q.gpt_set_wgt(511);
     float largest = 0;
-    for (float v : quad_gpt::FGPIX) largest = std::max(largest, v);
+    for (float v : q.FGPIX) largest = std::max(largest, v);
     EXPECT_EQ(largest, 8388607.0f);
     // Convergence on two integrals over [0, inf).
     for (int n : {31, 63, 127}) {
-        quad_gpt::gpt_set_wgt(n);
+        q.gpt_set_wgt(n);
         double e = 0, p = 0;
-        for (size_t i = 0; i < quad_gpt::FGPIX.size(); ++i) {
-            const double y = quad_gpt::FGPIX[i], w = quad_gpt::FGPIW[i];
+        for (size_t i = 0; i < q.FGPIX.size(); ++i) {
+            const double y = q.FGPIX[i], w = q.FGPIW[i];
             e += w * std::exp(-y);
             p += w / ((1 + y) * (1 + y));
         }

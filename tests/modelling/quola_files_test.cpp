@@ -28,7 +28,6 @@
 #include "screen/kit_screen.h"
 
 namespace fs = std::filesystem;
-using namespace m1d_data;
 
 namespace {
 
@@ -42,13 +41,12 @@ protected:
         prg::set(prg::id::quola);
         fortran_format::register_with_kit();
         log_file::reset();
-        modelling::tem_data::reset();
         clock_util::set_fixed({2026, 12, 17, 9, 5, 7});
         old = fs::current_path();  // the file selector may change folder
         std::string tmpl = (fs::temp_directory_path() / "quola_files.XXXXXX").string();
         dir = mkdtemp(tmpl.data());
         int32_t st = 0;
-        initmodel(st);
+        m1d_data::initmodel(M, st);
     }
     void TearDown() override {
         clock_util::clear_fixed();
@@ -68,6 +66,7 @@ protected:
         return out;
     }
     fs::path dir, old;
+    m1d_data::model M;
 };
 
 // ------------------------------------------------------------------ checks
@@ -81,70 +80,70 @@ struct check_case {
 
 TEST_F(QuolaFiles, EachModelCheckGivesItsMessageAndRepair) {
     const std::vector<check_case> cases = {
-        {"easting", [] { TXCX = 2.0e9f; },
+        {"easting", [&] { M.TXCX = 2.0e9f; },
          {" ERROR: Tx loop center easting must be between -10^9 and 10^9, not   2.000E+09"},
-         [] { return TXCX == 1.0e9f; }},
-        {"northing", [] { TXCY = -3.0e9f; },
+         [&] { return M.TXCX == 1.0e9f; }},
+        {"northing", [&] { M.TXCY = -3.0e9f; },
          {" ERROR: Tx loop center northing must be between -10^9 and 10^9, not  -3.000E+09"},
-         [] { return TXCY == -1.0e9f; }},
-        {"x width", [] { TXDX = 0.5f; }, {" ERROR: Tx loop X width must be between 1 and 10^6, not   5.000E-01"},
-         [] { return TXDX == 1.0f; }},
-        {"y width", [] { TXDY = 2.0e6f; }, {" ERROR: Tx loop Y width must be between 1 and 10^6, not   2.000E+06"},
-         [] { return TXDY == 1.0e6f; }},
-        {"azimuth", [] { XAZM = 400.0f; },
+         [&] { return M.TXCY == -1.0e9f; }},
+        {"x width", [&] { M.TXDX = 0.5f; }, {" ERROR: Tx loop X width must be between 1 and 10^6, not   5.000E-01"},
+         [&] { return M.TXDX == 1.0f; }},
+        {"y width", [&] { M.TXDY = 2.0e6f; }, {" ERROR: Tx loop Y width must be between 1 and 10^6, not   2.000E+06"},
+         [&] { return M.TXDY == 1.0e6f; }},
+        {"azimuth", [&] { M.XAZM = 400.0f; },
          {" ERROR: X azimuth be between -360 and 360, not   4.000E+02|XAzm with be set to 90"},
-         [] { return XAZM == 90.0f; }},
-        {"azimuth at the limit", [] { XAZM = -360.0f; }, {}, [] { return XAZM == -360.0f; }},
-        {"ramp, frequency and area silently", [] { TXRAMP = -2.0e4f, TXFREQ = 1.0e-6f, RXAREA = -5.0f; }, {},
-         [] { return TXRAMP == 1.0e4f && TXFREQ == 1.0e-4f && RXAREA == 1.0f; }},
-        {"no receivers", [] { NRX = 0; }, {" ERROR: NRx must be between 1 and 128 not   0"},
-         [] { return NRX == 1; }},
-        {"receivers offscale", [] { SRX[0] = 1.0e10f, XRX[0] = -1.0e10f, YRX[0] = 2.0e10f, ZRX[0] = 1.0e10f; },
+         [&] { return M.XAZM == 90.0f; }},
+        {"azimuth at the limit", [&] { M.XAZM = -360.0f; }, {}, [&] { return M.XAZM == -360.0f; }},
+        {"ramp, frequency and area silently", [&] { M.TXRAMP = -2.0e4f, M.TXFREQ = 1.0e-6f, M.RXAREA = -5.0f; }, {},
+         [&] { return M.TXRAMP == 1.0e4f && M.TXFREQ == 1.0e-4f && M.RXAREA == 1.0f; }},
+        {"no receivers", [&] { M.NRX = 0; }, {" ERROR: NRx must be between 1 and 128 not   0"},
+         [&] { return M.NRX == 1; }},
+        {"receivers offscale", [&] { M.SRX[0] = 1.0e10f, M.XRX[0] = -1.0e10f, M.YRX[0] = 2.0e10f, M.ZRX[0] = 1.0e10f; },
          {" ERROR: Rx   1 station number is offscale.", " ERROR: Rx   1 easting =   -1.0000E+10 is offscale.",
           " ERROR: Rx   1 northing =    2.0000E+10 is offscale.", " ERROR: Rx   1 elevation is offscale."},
-         [] { return SRX[0] == 1.0e10f; }},
+         [&] { return M.SRX[0] == 1.0e10f; }},
         {"too many windows",
-         [] {
-             NTIMES = 65;
-             for (std::size_t k = 30; k < 64; ++k) WTIME[k] = 60.0f, WWIDTH[k] = 1.0f;
+         [&] {
+             M.NTIMES = 65;
+             for (std::size_t k = 30; k < 64; ++k) M.WTIME[k] = 60.0f, M.WWIDTH[k] = 1.0f;
          }, {" ERROR: NTimes must be between 1 and  64 not  65"},
-         [] { return NTIMES == 64; }},
-        {"window from begin and end", [] { TWBEG[0] = 0.1f, TWEND[0] = 0.4f; }, {},
-         [] { return std::fabs(WTIME[0] - 0.2f) < 1e-6f && std::fabs(WWIDTH[0] - 0.3f) < 1e-6f && TWBEG[0] == 0.1f; }},
-        {"window from centre and width", [] { NTIMES = 1, WTIME[0] = 1.0f, WWIDTH[0] = 0.5f; }, {},
-         [] { return std::fabs(TWBEG[0] - 0.7808f) < 1e-4f && std::fabs(TWEND[0] - 1.2808f) < 1e-4f; }},
-        {"window time offscale", [] { NTIMES = 1, WTIME[0] = 2.0e4f, WWIDTH[0] = 1.0f; },
-         {" ERROR: Window time   1 must be between 1.0E-4 and 1.0E4 msec,| not  2.0000E+04"}, [] { return true; }},
-        {"window too wide", [] { NTIMES = 1, WTIME[0] = 1.0f, WWIDTH[0] = 2.5f; },
+         [&] { return M.NTIMES == 64; }},
+        {"window from begin and end", [&] { M.TWBEG[0] = 0.1f, M.TWEND[0] = 0.4f; }, {},
+         [&] { return std::fabs(M.WTIME[0] - 0.2f) < 1e-6f && std::fabs(M.WWIDTH[0] - 0.3f) < 1e-6f && M.TWBEG[0] == 0.1f; }},
+        {"window from centre and width", [&] { M.NTIMES = 1, M.WTIME[0] = 1.0f, M.WWIDTH[0] = 0.5f; }, {},
+         [&] { return std::fabs(M.TWBEG[0] - 0.7808f) < 1e-4f && std::fabs(M.TWEND[0] - 1.2808f) < 1e-4f; }},
+        {"window time offscale", [&] { M.NTIMES = 1, M.WTIME[0] = 2.0e4f, M.WWIDTH[0] = 1.0f; },
+         {" ERROR: Window time   1 must be between 1.0E-4 and 1.0E4 msec,| not  2.0000E+04"}, [&] { return true; }},
+        {"window too wide", [&] { M.NTIMES = 1, M.WTIME[0] = 1.0f, M.WWIDTH[0] = 2.5f; },
          {" ERROR: Window width   1 must be between 0.0 and   2.000| not   2.500"},
-         [] { return true; }},
-        {"width 1.95 times the centre passes and is cut", [] { NTIMES = 1, WTIME[0] = 1.0f, WWIDTH[0] = 1.95f; }, {},
-         [] { return std::fabs(TWEND[0] - TWBEG[0] - 1.9f) < 1e-5f; }},
-        {"too many layers", [] { NLAYER = 40; }, {" ERROR: NLayer must be between 1 and  32 not  40"},
-         [] { return NLAYER == 32; }},
-        {"no layer", [] { NLAYER = 0; }, {" ERROR: NLayer must be between 1 and  32 not   0"}, [] { return NLAYER == 1; }},
-        {"negative thickness made positive", [] { NLAYER = 2, LAYERTHK[0] = -30.0f; }, {},
-         [] { return LAYERTHK[0] == 30.0f; }},
-        {"zero thickness", [] { NLAYER = 2, LAYERTHK[0] = 0.0f; }, {" ERROR: Layer 1 thickness <= 0"},
-         [] { return true; }},
-        {"resistivity", [] { LAYERRES[0] = -5.0f; }, {" ERROR: Layer 1 resistivity = -5.000E+0 <= 0"},
-         [] { return LAYERRES[0] == -5.0f; }},
-        {"permeability", [] { NLAYER = 2, LAYERMUR[1] = 0.05f; },
-         {" ERROR: Layer 2 relative permeability =  5.000E-2 <= 0.1"}, [] { return LAYERMUR[1] == 0.05f; }},
-        {"first-layer permeability with a receiver on the ground", [] { LAYERMUR[0] = 2.0f; },
+         [&] { return true; }},
+        {"width 1.95 times the centre passes and is cut", [&] { M.NTIMES = 1, M.WTIME[0] = 1.0f, M.WWIDTH[0] = 1.95f; }, {},
+         [&] { return std::fabs(M.TWEND[0] - M.TWBEG[0] - 1.9f) < 1e-5f; }},
+        {"too many layers", [&] { M.NLAYER = 40; }, {" ERROR: NLayer must be between 1 and  32 not  40"},
+         [&] { return M.NLAYER == 32; }},
+        {"no layer", [&] { M.NLAYER = 0; }, {" ERROR: NLayer must be between 1 and  32 not   0"}, [&] { return M.NLAYER == 1; }},
+        {"negative thickness made positive", [&] { M.NLAYER = 2, M.LAYERTHK[0] = -30.0f; }, {},
+         [&] { return M.LAYERTHK[0] == 30.0f; }},
+        {"zero thickness", [&] { M.NLAYER = 2, M.LAYERTHK[0] = 0.0f; }, {" ERROR: Layer 1 thickness <= 0"},
+         [&] { return true; }},
+        {"resistivity", [&] { M.LAYERRES[0] = -5.0f; }, {" ERROR: Layer 1 resistivity = -5.000E+0 <= 0"},
+         [&] { return M.LAYERRES[0] == -5.0f; }},
+        {"permeability", [&] { M.NLAYER = 2, M.LAYERMUR[1] = 0.05f; },
+         {" ERROR: Layer 2 relative permeability =  5.000E-2 <= 0.1"}, [&] { return M.LAYERMUR[1] == 0.05f; }},
+        {"first-layer permeability with a receiver on the ground", [&] { M.LAYERMUR[0] = 2.0f; },
          {" WARNING: Layer 1 relative permeability must = 1.0, not  2.000E+0|When |ZRx|<0.05, it will be reset to 1.0."},
-         [] { return LAYERMUR[0] == 1.0f; }},
-        {"first-layer permeability with receivers above it", [] { LAYERMUR[0] = 2.0f, ZRX[0] = 0.05f; }, {},
-         [] { return LAYERMUR[0] == 2.0f; }},
+         [&] { return M.LAYERMUR[0] == 1.0f; }},
+        {"first-layer permeability with receivers above it", [&] { M.LAYERMUR[0] = 2.0f, M.ZRX[0] = 0.05f; }, {},
+         [&] { return M.LAYERMUR[0] == 2.0f; }},
     };
     for (const check_case& c : cases) {
         SCOPED_TRACE(c.name);
         kit::script::reset();
         int32_t st = 0;
-        initmodel(st);
+        m1d_data::initmodel(M, st);
         c.set();
         int32_t cs = 0;
-        quola_model::checkmodel(cs);
+        quola_model::checkmodel(M, cs, log_file::shown);
         EXPECT_EQ(boxes(), c.messages);
         EXPECT_EQ(cs, c.messages.empty() ? 0 : 1);
         EXPECT_TRUE(c.after());
@@ -156,10 +155,10 @@ TEST_F(QuolaFiles, EachModelCheckGivesItsMessageAndRepair) {
 TEST_F(QuolaFiles, DefaultModelFileLines) {
     std::string path = (dir / "run.mod").string();
     int32_t st = 9;
-    quola_model::putquolamodel(path, st);
+    quola_model::putquolamodel(M, path, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(path, (dir / "run.in").string());
-    EXPECT_EQ(HEADER[0], "From QUOLA v1.00a  Date:17/12/2026  Time:09:05");
+    EXPECT_EQ(M.HEADER[0], "From QUOLA v1.00a  Date:17/12/2026  Time:09:05");
     const auto l = lines_of(path);
     ASSERT_EQ(l.size(), 45u);
     const std::vector<std::string> head = {"&QUOLA",
@@ -182,39 +181,39 @@ TEST_F(QuolaFiles, DefaultModelFileLines) {
 }
 
 TEST_F(QuolaFiles, ModelFileReadsBackWhatWasWritten) {
-    NLAYER = 3;
-    LAYERRES[0] = 250.5f, LAYERRES[1] = 3.5f, LAYERRES[2] = 1200.0f;
-    LAYERTHK[0] = 45.0f, LAYERTHK[1] = 120.0f;
-    HEADER[1] = "second \"quoted\" line";
-    HEADER[3] = "fourth";
-    LINE = "L100";
-    TXID = 3.0f;
-    XAZM = 45.0f;
-    NRX = 2;
-    SRX[1] = 101.0f, XRX[1] = -125.5f, YRX[1] = 30.0f, ZRX[1] = 12.0f;
+    M.NLAYER = 3;
+    M.LAYERRES[0] = 250.5f, M.LAYERRES[1] = 3.5f, M.LAYERRES[2] = 1200.0f;
+    M.LAYERTHK[0] = 45.0f, M.LAYERTHK[1] = 120.0f;
+    M.HEADER[1] = "second \"quoted\" line";
+    M.HEADER[3] = "fourth";
+    M.LINE = "L100";
+    M.TXID = 3.0f;
+    M.XAZM = 45.0f;
+    M.NRX = 2;
+    M.SRX[1] = 101.0f, M.XRX[1] = -125.5f, M.YRX[1] = 30.0f, M.ZRX[1] = 12.0f;
     std::string path = (dir / "m").string();
     int32_t st = 0;
-    quola_model::putquolamodel(path, st);
+    quola_model::putquolamodel(M, path, st);
     ASSERT_EQ(st, 0);
     const std::string text = read(path);
     EXPECT_NE(text.find("Header(2)=\"second \"\"quoted\"\" line\"\nHeader(4)=\"fourth\"\n"), std::string::npos);
     EXPECT_NE(text.find("LayerRES(2)=3.500,LayerTHK(2)=120.0,LayerMUR(2)=1.000\nLayerRES(3)=1200.,LayerMUR(3)=1.000\n"),
               std::string::npos);
-    initmodel(st);
-    quola_model::read_quola_model(path, st);
+    m1d_data::initmodel(M, st);
+    quola_model::read_quola_model(path, M, st, log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(boxes().empty());
-    EXPECT_EQ(NLAYER, 3);
-    EXPECT_EQ(LAYERRES[0], 250.5f);
-    EXPECT_EQ(LAYERTHK[1], 120.0f);
-    EXPECT_EQ(HEADER[1], "second \"quoted\" line");
-    EXPECT_TRUE(HEADER[2].empty());
-    EXPECT_EQ(LINE, "L100");
-    EXPECT_EQ(TXID, 3.0f);
-    EXPECT_EQ(XAZM, 45.0f);
-    EXPECT_EQ(NRX, 2);
-    EXPECT_EQ(XRX[1], -125.5f);
-    EXPECT_EQ(ZRX[1], 12.0f);
+    EXPECT_EQ(M.NLAYER, 3);
+    EXPECT_EQ(M.LAYERRES[0], 250.5f);
+    EXPECT_EQ(M.LAYERTHK[1], 120.0f);
+    EXPECT_EQ(M.HEADER[1], "second \"quoted\" line");
+    EXPECT_TRUE(M.HEADER[2].empty());
+    EXPECT_EQ(M.LINE, "L100");
+    EXPECT_EQ(M.TXID, 3.0f);
+    EXPECT_EQ(M.XAZM, 45.0f);
+    EXPECT_EQ(M.NRX, 2);
+    EXPECT_EQ(M.XRX[1], -125.5f);
+    EXPECT_EQ(M.ZRX[1], 12.0f);
 }
 
 TEST_F(QuolaFiles, HandWrittenFilesAndReadErrors) {
@@ -239,6 +238,14 @@ TEST_F(QuolaFiles, HandWrittenFilesAndReadErrors) {
         {"window beyond 64", "&QUOLA\n NTimes=3\n WTime(65)=1.0\n/\n", 1, {"Read ERROR on line:| WTime(65)=1.0"}},
         {"layer beyond 32", "&QUOLA LayerRES(33)=1 /\n", 1, {"Read ERROR on line:|&QUOLA LayerRES(33)=1 /"}},
         {"count not an integer", "&QUOLA\nNRx=1.5\n/\n", 1, {"Read ERROR on line:|NRx=1.5"}},
+        // The reading goes on after a bad line, so each is named.
+        {"every bad line, CR LF ends", "&QUOLA\r\nNLayer=abc\r\nTxCX=1\r\nNoSuch=2\r\n/\r\n", 1,
+         {"Read ERROR on line:|NLayer=abc", "Read ERROR on line:|NoSuch=2"}},
+        {"every bad line, CR ends", "&QUOLA\rNLayer=abc\rNoSuch=2\rTxCY=zz\r/\r", 1,
+         {"Read ERROR on line:|NLayer=abc", "Read ERROR on line:|NoSuch=2", "Read ERROR on line:|TxCY=zz"}},
+        {"bad lines in a group cut short", "&QUOLA\nNLayer=abc\nTxCX=1\n", 1,
+         {"Read ERROR on line:|NLayer=abc",
+          "ERROR: the &QUOLA group is not closed by \"/\":|the file ends inside it (cut short?)."}},
     };
     for (const file_case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -246,7 +253,7 @@ TEST_F(QuolaFiles, HandWrittenFilesAndReadErrors) {
         const fs::path p = dir / "hand.mod";
         std::ofstream(p, std::ios::binary) << c.text;
         int32_t st = 9;
-        quola_model::read_quola_model(p.string(), st);
+        quola_model::read_quola_model(p.string(), M, st, log_file::shown);
         EXPECT_EQ(st, c.status);
         EXPECT_EQ(boxes(), c.boxes);
     }
@@ -255,20 +262,20 @@ TEST_F(QuolaFiles, HandWrittenFilesAndReadErrors) {
     const fs::path p = dir / "lists.mod";
     std::ofstream(p, std::ios::binary) << "&quola nlayer=2, layerres=10,20, layerthk=5\nlengthunits=feet /\n";
     int32_t st = 9;
-    quola_model::read_quola_model(p.string(), st);
-    EXPECT_EQ(NLAYER, 2);
-    EXPECT_EQ(LAYERRES[1], 20.0f);
-    EXPECT_EQ(LAYERTHK[0], 5.0f);
-    EXPECT_EQ(LENGTHUNITS, "ft");
-    EXPECT_EQ(modelling::tem_data::ILENUNIT, 2);
-    EXPECT_EQ(NTIMES, 30);  // the rest keeps its defaults
+    quola_model::read_quola_model(p.string(), M, st, log_file::shown);
+    EXPECT_EQ(M.NLAYER, 2);
+    EXPECT_EQ(M.LAYERRES[1], 20.0f);
+    EXPECT_EQ(M.LAYERTHK[0], 5.0f);
+    EXPECT_EQ(M.LENGTHUNITS, "ft");
+    EXPECT_EQ(m1d_data::check_lunit(M.LENGTHUNITS), 2);
+    EXPECT_EQ(M.NTIMES, 30);  // the rest keeps its defaults
 }
 
 TEST_F(QuolaFiles, ModelFileThatCannotBeWrittenIsReported) {
     // A folder that does not exist: nothing can be created there.
     std::string path = (dir / "missing" / "m.in").string();
     int32_t st = 0;
-    quola_model::putquolamodel(path, st);
+    quola_model::putquolamodel(M, path, st);
     EXPECT_NE(st, 0);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].rfind("Error writing file " + path, 0), 0u);
@@ -281,14 +288,14 @@ TEST_F(QuolaFiles, ModelFileThatCannotBeWrittenIsReported) {
 namespace {
 
 TEST_F(QuolaFiles, CancelledSelectorKeepsTheModelAndPath) {
-    TXDX = 250.0f;
+    M.TXDX = 250.0f;
     std::string path = "/data/kept.in";
     kit::script::file_cancel();
     int32_t st = 0;
-    quola_model::getexistingmodel(path, st);
+    quola_model::getexistingmodel(M, path, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(path, "/data/kept.in");
-    EXPECT_EQ(TXDX, 250.0f);
+    EXPECT_EQ(M.TXDX, 250.0f);
 }
 
 TEST_F(QuolaFiles, OpenedFileLogsItsName) {
@@ -297,11 +304,11 @@ TEST_F(QuolaFiles, OpenedFileLogsItsName) {
     std::string path = p.string();
     kit::script::file(path);
     int32_t st = 9;
-    quola_model::getexistingmodel(path, st);
+    quola_model::getexistingmodel(M, path, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(NLAYER, 2);
-    EXPECT_EQ(TXDX, 100.0f);  // the rest is the default model
-    EXPECT_EQ(NRX, 1);
+    EXPECT_EQ(M.NLAYER, 2);
+    EXPECT_EQ(M.TXDX, 100.0f);  // the rest is the default model
+    EXPECT_EQ(M.NRX, 1);
     EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
               "Model parameters read from only_layers.MOD");
 }
@@ -315,7 +322,7 @@ TEST_F(QuolaFiles, ModelFileExtensionIsTheFileNamesOwn) {
     fs::create_directory(sub);
     std::string path = (sub / "model").string();
     int32_t st = 9;
-    quola_model::putquolamodel(path, st);
+    quola_model::putquolamodel(M, path, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(path, (sub / "model.in").string());
     EXPECT_TRUE(fs::exists(sub / "model.in"));

@@ -19,8 +19,6 @@
 
 namespace {
 
-namespace md = m1d_data;
-namespace td = modelling::tem_data;
 const double MU0 = 1.2566371e-6;
 const double PI = 3.141592653589793;
 
@@ -30,35 +28,38 @@ protected:
         tem_test::ReportTest::SetUp();
         prg::set(prg::id::quola);
         int32_t st = 0;
-        md::initmodel(st);
-        td::reset();
-        quola_fwd::MODEL.reset();
+        m1d_data::initmodel(M, st);
     }
     void windows(std::initializer_list<std::array<float, 2>> w) {
-        md::NTIMES = static_cast<int32_t>(w.size());
+        M.NTIMES = static_cast<int32_t>(w.size());
         size_t k = 0;
         for (const auto& x : w) {
-            md::TWBEG[k] = x[0];
-            md::TWEND[k] = x[1];
+            M.TWBEG[k] = x[0];
+            M.TWEND[k] = x[1];
             ++k;
         }
     }
     int32_t load() {
         int32_t st = -1;
-        quola_fwd::loadmodelarrays(quola_fwd::MODEL, st);
+        quola_fwd::loadmodelarrays(M, T, A, st);
         return st;
     }
     int32_t run() {
         int32_t st = -1;
-        quola_fwd::quolafwd(st);
+        quola_fwd::quolafwd(M, T, A, st);
         return st;
     }
+    // The model, the run's records and the engine arrays, as Quola's program
+    // hands them to the engine.
+    m1d_data::model M;
+    modelling::tem_data::data T;
+    quola_fwd::model_arrays A;
 };
 
 TEST_F(QuolaFwdTest, GridsOfTheDefaultLoop) {
     windows({{{0.1f, 0.2f}}, {{9.0f, 10.0f}}});
     ASSERT_EQ(load(), 0);
-    const auto& m = quola_fwd::MODEL;
+    const auto& m = A;
     EXPECT_EQ(m.NR, 48);
     EXPECT_NEAR(m.FRMIN, 0.8187308f, 1e-6f);
     EXPECT_NEAR(m.FRMIN * std::exp(0.1f * 47), 90.02f, 0.01f);
@@ -67,40 +68,40 @@ TEST_F(QuolaFwdTest, GridsOfTheDefaultLoop) {
     EXPECT_NEAR(m.FTMIN, 81.873e-6f * std::exp(-0.4f), 0.001e-6f);
     float smallest, largest;
     const std::array<float, 1> x{0.0f}, y{0.0f};
-    quola_fwd::rlimits(4, td::HTX.XTXV, td::HTX.YTXV, 1, x, y, smallest, largest);
+    quola_fwd::rlimits(4, T.HTX.XTXV, T.HTX.YTXV, 1, x, y, smallest, largest);
     EXPECT_NEAR(largest, 70.71f, 0.01f);
     EXPECT_NEAR(smallest, 50.0f, 1e-4f);
-    EXPECT_EQ(td::HTX.NTXV, 4);
-    EXPECT_FLOAT_EQ(td::HTX.FTXRAMP, 50e-6f);
-    EXPECT_EQ(td::HTX.XTXV, (std::array<float, 4>{-50.0f, 50.0f, 50.0f, -50.0f}));
-    EXPECT_EQ(td::HTX.YTXV, (std::array<float, 4>{-50.0f, -50.0f, 50.0f, 50.0f}));
-    EXPECT_FLOAT_EQ(td::HRX[0].TWC[1], std::sqrt(9e-3f * 10e-3f));
-    EXPECT_FLOAT_EQ(td::HRX[0].TWW[0], 0.1e-3f);
+    EXPECT_EQ(T.HTX.NTXV, 4);
+    EXPECT_FLOAT_EQ(T.HTX.FTXRAMP, 50e-6f);
+    EXPECT_EQ(T.HTX.XTXV, (std::array<float, 4>{-50.0f, 50.0f, 50.0f, -50.0f}));
+    EXPECT_EQ(T.HTX.YTXV, (std::array<float, 4>{-50.0f, -50.0f, 50.0f, 50.0f}));
+    EXPECT_FLOAT_EQ(T.HRX[0].TWC[1], std::sqrt(9e-3f * 10e-3f));
+    EXPECT_FLOAT_EQ(T.HRX[0].TWW[0], 0.1e-3f);
     // A small loop: every receiver within 8.19 m of every corner gives the
     // smallest grid.
-    md::TXDX = md::TXDY = 10.0f;
+    M.TXDX = M.TXDY = 10.0f;
     ASSERT_EQ(load(), 0);
-    EXPECT_EQ(quola_fwd::MODEL.NR, 26);
+    EXPECT_EQ(A.NR, 26);
 }
 
 TEST_F(QuolaFwdTest, EngineFrameUnitsAndLayers) {
     windows({{{0.1f, 0.2f}}});
-    md::XAZM = 0.0f;
-    md::XRX[0] = 10.0f;
-    md::YRX[0] = 20.0f;
-    md::ZRX[0] = 10.0f;
-    md::LENGTHUNITS = "ft";
-    md::NLAYER = 3;
-    md::LAYERTHK[0] = 10.0f;
-    md::LAYERTHK[1] = -20.0f;
+    M.XAZM = 0.0f;
+    M.XRX[0] = 10.0f;
+    M.YRX[0] = 20.0f;
+    M.ZRX[0] = 10.0f;
+    M.LENGTHUNITS = "ft";
+    M.NLAYER = 3;
+    M.LAYERTHK[0] = 10.0f;
+    M.LAYERTHK[1] = -20.0f;
     ASSERT_EQ(load(), 0);
     const float F = 0.3048f;
-    EXPECT_NEAR(td::HRX[0].FRXX, 20.0f * F, 1e-5f);  // azimuth 0: x north, y west
-    EXPECT_NEAR(td::HRX[0].FRXY, -10.0f * F, 1e-5f);
-    EXPECT_FLOAT_EQ(td::HRX[0].FRXZ, 10.0f * F);
-    EXPECT_EQ(td::HRX[0].FRXAREA, 10000.0f);
-    EXPECT_EQ(md::LENGTHUNITS, "ft");
-    const auto& e = quola_fwd::MODEL.earth;
+    EXPECT_NEAR(T.HRX[0].FRXX, 20.0f * F, 1e-5f);  // azimuth 0: x north, y west
+    EXPECT_NEAR(T.HRX[0].FRXY, -10.0f * F, 1e-5f);
+    EXPECT_FLOAT_EQ(T.HRX[0].FRXZ, 10.0f * F);
+    EXPECT_EQ(T.HRX[0].FRXAREA, 10000.0f);
+    EXPECT_EQ(M.LENGTHUNITS, "ft");
+    const auto& e = A.earth;
     EXPECT_EQ(e.NL, 3);
     EXPECT_FLOAT_EQ(e.FZLYR[1], -10.0f * F);
     EXPECT_FLOAT_EQ(e.FZLYR[2], -30.0f * F);
@@ -143,22 +144,22 @@ TEST_F(QuolaFwdTest, HeightListKeepsTheSurfaceBandApart) {
 
 TEST_F(QuolaFwdTest, ModelErrorsStopTheRunBeforeAnyReceiverChanges) {
     windows({{{0.0f, 0.2f}}});
-    td::HRX[0].UVMOD[0][2] = 7.0f;
+    T.HRX[0].UVMOD[0][2] = 7.0f;
     EXPECT_EQ(run(), 1);
-    EXPECT_EQ(td::HRX[0].UVMOD[0][2], 7.0f);
-    md::NLAYER = 33;
+    EXPECT_EQ(T.HRX[0].UVMOD[0][2], 7.0f);
+    M.NLAYER = 33;
     windows({{{0.1f, 0.2f}}});
     EXPECT_EQ(run(), 1);
-    md::NLAYER = 1;
-    md::NRX = 0;
+    M.NLAYER = 1;
+    M.NRX = 0;
     EXPECT_EQ(run(), 1);
-    md::NRX = 1;
+    M.NRX = 1;
     // Windows too wide for the time grid: 2 to 128 samples.
     windows({{{1e-6f, 1e-6f}}, {{1e6f, 1e6f}}});
     EXPECT_EQ(run(), 1);
     // A receiver so far away that the distances exceed 256 samples.
     windows({{{0.1f, 0.2f}}});
-    md::XRX[0] = 1.0e12f;
+    M.XRX[0] = 1.0e12f;
     EXPECT_EQ(run(), 1);
     const auto r = reports();
     ASSERT_EQ(r.size(), 5u);
@@ -266,7 +267,7 @@ TEST_F(QuolaFwdTest, WindowIntegrationOfPowerLawTables) {
         fta[static_cast<size_t>(k)] = 1e-5f * std::exp(0.2f * k);
         for (int j = 0; j < nr; ++j) fz[static_cast<size_t>(j + nr * k)] = std::pow(fta[static_cast<size_t>(k)], -2.5f) * 1e-12f;
     }
-    const auto earth = quola_fwd::MODEL.earth;
+    const auto earth = A.earth;
     int32_t st = -1;
     quola_fwd::temlayers(tx, rx, nr, fra, nt, fta, fr, fz, earth, st);
     ASSERT_EQ(st, 0);
@@ -283,30 +284,30 @@ TEST_F(QuolaFwdTest, WindowIntegrationOfPowerLawTables) {
 
 TEST_F(QuolaFwdTest, SurfaceReceiversOverOneAndEqualLayers) {
     windows({{{0.05f, 0.06f}}, {{0.5f, 0.6f}}, {{5.0f, 6.0f}}});
-    md::NRX = 6;
+    M.NRX = 6;
     const float z[6] = {0.0f, 0.049f, -0.049f, 0.05f, -0.05f, 0.5f};
     for (size_t i = 0; i < 6; ++i) {
-        md::XRX[i] = 20.0f + 10.0f * static_cast<float>(i);
-        md::YRX[i] = 10.0f;
-        md::ZRX[i] = z[i];
+        M.XRX[i] = 20.0f + 10.0f * static_cast<float>(i);
+        M.YRX[i] = 10.0f;
+        M.ZRX[i] = z[i];
     }
     ASSERT_EQ(run(), 0);
-    const auto one = td::HRX;
+    const auto one = T.HRX;
     // A surface receiver over one layer is the analytic half-space alone.
     auto half = one[0];
     int32_t st = -1;
-    tem_half::temhalfz0(td::HTX, half, 0.01f, st);
+    tem_half::temhalfz0(T.HTX, half, 0.01f, st);
     EXPECT_EQ(half.UVMOD, one[0].UVMOD);
-    md::NLAYER = 2;
-    md::LAYERTHK[0] = 7.0f;
+    M.NLAYER = 2;
+    M.LAYERTHK[0] = 7.0f;
     ASSERT_EQ(run(), 0);
     for (size_t i = 0; i < 6; ++i)
         for (size_t w = 0; w < 3; ++w)
             for (size_t c = 0; c < 3; ++c) {
                 const float big = std::fabs(one[i].UVMOD[w][2]);
-                EXPECT_NEAR(td::HRX[i].UVMOD[w][c], one[i].UVMOD[w][c], 2e-3f * big) << i << " " << w << " " << c;
+                EXPECT_NEAR(T.HRX[i].UVMOD[w][c], one[i].UVMOD[w][c], 2e-3f * big) << i << " " << w << " " << c;
                 const float bigb = std::fabs(one[i].PTMOD[w][2]);
-                EXPECT_NEAR(td::HRX[i].PTMOD[w][c], one[i].PTMOD[w][c], 2e-3f * bigb) << i << " " << w << " " << c;
+                EXPECT_NEAR(T.HRX[i].PTMOD[w][c], one[i].PTMOD[w][c], 2e-3f * bigb) << i << " " << w << " " << c;
             }
     // Heights -0.05 | -0.049, 0, 0.049 (the band) | 0.05 | 0.5: four tables per run.
     const auto log = log_lines();
@@ -315,12 +316,12 @@ TEST_F(QuolaFwdTest, SurfaceReceiversOverOneAndEqualLayers) {
 
 TEST_F(QuolaFwdTest, HeightsHighestFirstAndTheRunsLog) {
     windows({{{0.1f, 0.2f}}, {{1.0f, 1.2f}}});
-    md::NLAYER = 2;
-    md::NRX = 3;
-    md::ZRX[0] = 0.0f;
-    md::ZRX[1] = 30.0f;
-    md::ZRX[2] = 10.0f;
-    md::XRX[1] = 20.0f;
+    M.NLAYER = 2;
+    M.NRX = 3;
+    M.ZRX[0] = 0.0f;
+    M.ZRX[1] = 30.0f;
+    M.ZRX[2] = 10.0f;
+    M.XRX[1] = 20.0f;
     ASSERT_EQ(run(), 0);
     const std::vector<std::string> want = {"",  // " " without its trailing blank
                                            "Calculating TEM layered-earth response",
@@ -332,35 +333,35 @@ TEST_F(QuolaFwdTest, HeightsHighestFirstAndTheRunsLog) {
     ASSERT_GE(log.size(), want.size());
     EXPECT_EQ(std::vector<std::string>(log.end() - static_cast<long>(want.size()), log.end()), want);
     // A coil twice as large doubles the voltages and leaves B alone.
-    const auto before = td::HRX;
-    md::RXAREA = 20000.0f;
+    const auto before = T.HRX;
+    M.RXAREA = 20000.0f;
     ASSERT_EQ(run(), 0);
     for (size_t i = 0; i < 3; ++i)
         for (size_t w = 0; w < 2; ++w)
             for (size_t c = 0; c < 3; ++c) {
-                EXPECT_FLOAT_EQ(td::HRX[i].UVMOD[w][c], 2.0f * before[i].UVMOD[w][c]);
-                EXPECT_FLOAT_EQ(td::HRX[i].PTMOD[w][c], before[i].PTMOD[w][c]);
+                EXPECT_FLOAT_EQ(T.HRX[i].UVMOD[w][c], 2.0f * before[i].UVMOD[w][c]);
+                EXPECT_FLOAT_EQ(T.HRX[i].PTMOD[w][c], before[i].PTMOD[w][c]);
             }
 }
 
 TEST_F(QuolaFwdTest, SideBySideResultsEqualOneThreadsResults) {
     windows({{{0.05f, 0.06f}}, {{0.2f, 0.25f}}, {{1.0f, 1.3f}}, {{5.0f, 6.0f}}});
-    md::NLAYER = 3;
-    md::LAYERRES[1] = 10.0f;
-    md::LAYERTHK[0] = 25.0f;
-    md::LAYERTHK[1] = 30.0f;
-    md::NRX = 6;
+    M.NLAYER = 3;
+    M.LAYERRES[1] = 10.0f;
+    M.LAYERTHK[0] = 25.0f;
+    M.LAYERTHK[1] = 30.0f;
+    M.NRX = 6;
     for (size_t i = 0; i < 6; ++i) {
-        md::XRX[i] = -80.0f + 33.0f * static_cast<float>(i);
-        md::YRX[i] = 7.0f;
-        md::ZRX[i] = i == 5 ? 12.0f : 0.0f;
+        M.XRX[i] = -80.0f + 33.0f * static_cast<float>(i);
+        M.YRX[i] = 7.0f;
+        M.ZRX[i] = i == 5 ? 12.0f : 0.0f;
     }
     ASSERT_EQ(run(), 0);
-    const auto threaded = td::HRX;
+    const auto threaded = T.HRX;
     // The same receivers one at a time on this thread alone, from tables
     // built on this thread alone.
     ASSERT_EQ(load(), 0);
-    const auto& m = quola_fwd::MODEL;
+    const auto& m = A;
     const size_t nr = static_cast<size_t>(m.NR), nt = static_cast<size_t>(m.NT);
     std::vector<float> fra(nr), fta(nt), fr(nr * nt), fz(nr * nt);
     modelling::in_side_by_side = true;
@@ -369,9 +370,9 @@ TEST_F(QuolaFwdTest, SideBySideResultsEqualOneThreadsResults) {
                                 fta, fr, fz, m.earth);
         for (size_t i = 0; i < 6; ++i) {
             if (m.IZRX[i] != j) continue;
-            auto rx = td::HRX[i];
+            auto rx = T.HRX[i];
             int32_t st = -1;
-            quola_fwd::temlayers(td::HTX, rx, m.NR, fra, m.NT, fta, fr, fz, m.earth, st);
+            quola_fwd::temlayers(T.HTX, rx, m.NR, fra, m.NT, fta, fr, fz, m.earth, st);
             ASSERT_EQ(st, 0);
             EXPECT_EQ(rx.UVMOD, threaded[i].UVMOD) << i;
             EXPECT_EQ(rx.PTMOD, threaded[i].PTMOD) << i;
@@ -382,14 +383,14 @@ TEST_F(QuolaFwdTest, SideBySideResultsEqualOneThreadsResults) {
 
 TEST_F(QuolaFwdTest, LateBAboveAHalfSpaceKeepsItsTail) {
     windows({{{0.1f, 0.12f}}, {{1.0f, 1.2f}}, {{8.0f, 10.0f}}});
-    md::ZRX[0] = 0.1f;
-    md::TXRAMP = 1.0f;
+    M.ZRX[0] = 0.1f;
+    M.TXRAMP = 1.0f;
     ASSERT_EQ(run(), 0);
     // The analytic B of the half-space at the surface (the wire form) at the same windows.
-    auto surface = td::HRX[0];
+    auto surface = T.HRX[0];
     int32_t st = -1;
-    tem_half::temhalfz0(td::HTX, surface, 0.01f, st);
-    for (size_t w = 0; w < 3; ++w) EXPECT_NEAR(td::HRX[0].PTMOD[w][2], surface.PTMOD[w][2], 0.03f * surface.PTMOD[w][2]) << w;
+    tem_half::temhalfz0(T.HTX, surface, 0.01f, st);
+    for (size_t w = 0; w < 3; ++w) EXPECT_NEAR(T.HRX[0].PTMOD[w][2], surface.PTMOD[w][2], 0.03f * surface.PTMOD[w][2]) << w;
 }
 
 TEST_F(QuolaFwdTest, HalfSpaceWarningsAndNegativeTimes) {
@@ -435,7 +436,7 @@ TEST(TemData, BFromDbdt) {
     rx.UVMOD[0] = {100.0f, 100.0f, 100.0f};
     rx.UVMOD[1] = {10.0f, 0.0f, 10.0f};
     int32_t st = -1;
-    td::tmd_dbdt_to_b(rx, st);
+    modelling::tem_data::tmd_dbdt_to_b(rx, st);
     EXPECT_EQ(st, 0);
     EXPECT_NEAR(rx.FBMAG[1][2], 26666.7f, 0.05f);
     EXPECT_NEAR(rx.FBMAG[0][2], 104448.4f, 0.1f);
@@ -448,7 +449,7 @@ TEST(TemData, BFromDbdt) {
     big.FRXAREA = 4.0f;
     for (auto& w : big.UVMOD)
         for (float& v : w) v *= 4.0f;
-    td::tmd_dbdt_to_b(big, st);
+    modelling::tem_data::tmd_dbdt_to_b(big, st);
     EXPECT_FLOAT_EQ(big.FBMAG[0][2], rx.FBMAG[0][2]);
     // A window not computed has no B; the one before it takes the tail as
     // the last window would: B from the second window alone, as above.
@@ -461,7 +462,7 @@ TEST(TemData, BFromDbdt) {
     gap.UVMOD[2] = {1.0f, 1.0f, 1.0f};
     gap.TWEND[0] = 4e-3f;
     gap.TWC[0] = rx.TWC[1];
-    td::tmd_dbdt_to_b(gap, st);
+    modelling::tem_data::tmd_dbdt_to_b(gap, st);
     EXPECT_EQ(gap.FBMAG[1][2], missing_value::FMISSING);
     EXPECT_EQ(gap.FBMAG[1][0], missing_value::FMISSING);
     EXPECT_NEAR(gap.FBMAG[0][2], 26666.7f, 0.05f);

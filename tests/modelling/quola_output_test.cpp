@@ -27,9 +27,7 @@
 #include "screen/kit_screen.h"
 
 namespace fs = std::filesystem;
-using namespace m1d_data;
-using modelling::tem_data::HRX;
-using modelling::tem_data::HTX;
+using m1d_data::MISSING;
 
 namespace {
 
@@ -42,13 +40,11 @@ protected:
         prg::set(prg::id::quola);
         fortran_format::register_with_kit();
         log_file::reset();
-        modelling::tem_data::reset();
         clock_util::set_fixed({2026, 12, 17, 9, 5, 7});
         std::string tmpl = (fs::temp_directory_path() / "quola_output.XXXXXX").string();
         dir = mkdtemp(tmpl.data());
         int32_t st = 0;
-        initmodel(st);
-        quola_output::CHOICES = {};
+        m1d_data::initmodel(M, st);
     }
     void TearDown() override {
         clock_util::clear_fixed();
@@ -56,22 +52,22 @@ protected:
         fs::remove_all(dir, ec);
     }
     // nrx receivers, nt windows from 1 ms on, each value set from (receiver, window, component).
-    static void fill(int nrx, int nt, float (*value)(int, int, int)) {
-        NRX = nrx;
-        NTIMES = nt;
-        HTX.FTXSTN = 1.0f;
+    void fill(int nrx, int nt, float (*value)(int, int, int)) {
+        M.NRX = nrx;
+        M.NTIMES = nt;
+        T.HTX.FTXSTN = 1.0f;
         for (int i = 0; i < nrx; ++i) {
-            auto& r = HRX[static_cast<std::size_t>(i)];
-            SRX[static_cast<std::size_t>(i)] = r.FRXSTN = 100.0f + 10.0f * static_cast<float>(i);
-            XRX[static_cast<std::size_t>(i)] = 25.0f * static_cast<float>(i);
-            r.FRXAREA = RXAREA;
+            auto& r = T.HRX[static_cast<std::size_t>(i)];
+            M.SRX[static_cast<std::size_t>(i)] = r.FRXSTN = 100.0f + 10.0f * static_cast<float>(i);
+            M.XRX[static_cast<std::size_t>(i)] = 25.0f * static_cast<float>(i);
+            r.FRXAREA = M.RXAREA;
             r.NTW = nt;
             for (int j = 0; j < nt; ++j) {
                 const auto k = static_cast<std::size_t>(j);
-                TWBEG[k] = static_cast<float>(j + 1);
-                TWEND[k] = static_cast<float>(j + 2);
-                r.TWBEG[k] = TWBEG[k] / 1000.0f;
-                r.TWEND[k] = TWEND[k] / 1000.0f;
+                M.TWBEG[k] = static_cast<float>(j + 1);
+                M.TWEND[k] = static_cast<float>(j + 2);
+                r.TWBEG[k] = M.TWBEG[k] / 1000.0f;
+                r.TWEND[k] = M.TWEND[k] / 1000.0f;
                 r.TWC[k] = std::sqrt(r.TWBEG[k] * r.TWEND[k]);
                 r.TWW[k] = r.TWEND[k] - r.TWBEG[k];
                 for (int c = 0; c < 3; ++c) {
@@ -98,15 +94,21 @@ protected:
         return false;
     }
     fs::path dir;
+    // The model, the run's records and the format choices, as the program
+    // hands them to the writers.
+    m1d_data::model M;
+    modelling::tem_data::data T;
+    quola_output::format_choices C;
+    quola_output::output O{M, T};
 };
 
 float ones(int, int, int) { return 1.0f; }
 
 TEST_F(QuolaOutput, ControlFileRowAndHead) {
-    NRX = 1;
-    NTIMES = 1;
-    HTX.FTXSTN = 1.0f;
-    auto& r = HRX[0];
+    M.NRX = 1;
+    M.NTIMES = 1;
+    T.HTX.FTXSTN = 1.0f;
+    auto& r = T.HRX[0];
     r.FRXSTN = 100.0f;
     r.NTW = 1;
     r.TWC[0] = 0.0305e-3f;
@@ -114,7 +116,7 @@ TEST_F(QuolaOutput, ControlFileRowAndHead) {
     r.UVMOD[0] = {0.0f, 0.0f, 0.001234f};
     const fs::path p = dir / "m.ivx";
     int32_t st = 9;
-    quola_output::writeivx(p.string(), st);
+    quola_output::writeivx(O, p.string(), st);
     EXPECT_EQ(st, 0);
     const auto l = lines_of(p);
     const std::vector<std::string> expected = {
@@ -146,12 +148,12 @@ TEST_F(QuolaOutput, ControlFileHeadKeepsTheGroupReadable) {
     };
     for (const line_case& c : {line_case{"L100", "LineNumber="}, line_case{"", "LineNumber="},
                                line_case{"1,NIteration=0", "LineNumber="}, line_case{"-12.5", "LineNumber=-12.5"}}) {
-        LINE = c.line;
-        HEADER[2] = "it's";
-        XAZM = 89.5f;
+        M.LINE = c.line;
+        M.HEADER[2] = "it's";
+        M.XAZM = 89.5f;
         std::string out;
         int32_t st = 9;
-        quola_output::ivx_namelist_write(out, st);
+        quola_output::ivx_namelist_write(M, out, st);
         EXPECT_EQ(st, 0);
         EXPECT_NE(out.find(std::string("\n") + c.number + "\n"), std::string::npos) << c.line;
         EXPECT_NE(out.find("\nHeader(3)='it''s'\n"), std::string::npos);
@@ -161,10 +163,10 @@ TEST_F(QuolaOutput, ControlFileHeadKeepsTheGroupReadable) {
 
 TEST_F(QuolaOutput, AveragedDataFile) {
     fill(2, 2, ones);
-    LENGTHUNITS = "ft";
+    M.LENGTHUNITS = "ft";
     const fs::path p = dir / "m.avg";
     int32_t st = 9;
-    quola_output::writeavg(p.string(), st);
+    quola_output::writeavg(O, p.string(), st);
     EXPECT_EQ(st, 0);
     const auto l = lines_of(p);
     ASSERT_EQ(l.size(), 24u + 6u * 10u);
@@ -199,12 +201,12 @@ TEST_F(QuolaOutput, AveragedDataRowsSkipMissingValuesAndNoReceiversIsAnError) {
     fill(1, 3, [](int, int j, int c) { return j == 1 && c == 0 ? missing_value::FMISSING : 2.0f; });
     const fs::path p = dir / "m.avg";
     int32_t st = 9;
-    quola_output::writeavg(p.string(), st);
+    quola_output::writeavg(O, p.string(), st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(lines_of(p).size(), 24u + 3u * 8u + 8u);
-    NRX = 0;
+    M.NRX = 0;
     const fs::path q = dir / "none.avg";
-    quola_output::writeavg(q.string(), st);
+    quola_output::writeavg(O, q.string(), st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(boxes(), std::vector<std::string>{"No valid data present"});
     EXPECT_FALSE(fs::exists(q));
@@ -212,10 +214,10 @@ TEST_F(QuolaOutput, AveragedDataRowsSkipMissingValuesAndNoReceiversIsAnError) {
 
 TEST_F(QuolaOutput, AmiraFiles) {
     fill(2, 30, ones);
-    TXFREQ = 1.0f;
+    M.TXFREQ = 1.0f;
     const fs::path p = dir / "m.tem";
     int32_t st = 9;
-    quola_output::writeamr(p.string(), st);
+    quola_output::writeamr(O, p.string(), st);
     EXPECT_EQ(st, 0);
     const auto l = lines_of(p);
     ASSERT_EQ(l.size(), 14u);
@@ -241,12 +243,12 @@ TEST_F(QuolaOutput, AmiraFiles) {
 
 TEST_F(QuolaOutput, AmiraLoopFileCornersAndName) {
     fill(1, 1, ones);
-    TXID = 2.6f;
+    M.TXID = 2.6f;
     const float h = 50.0f;
-    HTX.XTXV = {-h, h, h, -h};
-    HTX.YTXV = {-h, -h, h, h};
+    T.HTX.XTXV = {-h, h, h, -h};
+    T.HTX.YTXV = {-h, -h, h, h};
     int32_t st = 9;
-    quola_output::writetx((dir / "m.tem").string(), st);
+    quola_output::writetx(O, (dir / "m.tem").string(), st);
     EXPECT_EQ(st, 0);
     const std::vector<std::string> expected = {"     -50.0     -50.0       0.0", "      50.0     -50.0       0.0",
                                                "      50.0      50.0       0.0", "     -50.0      50.0       0.0"};
@@ -255,12 +257,12 @@ TEST_F(QuolaOutput, AmiraLoopFileCornersAndName) {
 
 TEST_F(QuolaOutput, SurferFiles) {
     fill(2, 2, [](int i, int, int c) { return i == 1 ? missing_value::FMISSING : static_cast<float>(c + 1); });
-    XRX[1] = 800.0f, YRX[1] = 100.0f;
-    WTIME[0] = 0.0305f, WTIME[1] = 48.38f;
-    SRX[0] = HRX[0].FRXSTN = 100.5f;
+    M.XRX[1] = 800.0f, M.YRX[1] = 100.0f;
+    M.WTIME[0] = 0.0305f, M.WTIME[1] = 48.38f;
+    M.SRX[0] = T.HRX[0].FRXSTN = 100.5f;
     std::string name = (dir / "m.csv").string();
     int32_t st = 9;
-    quola_output::writesrf(name, st);
+    quola_output::writesrf(O, name, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(name, (dir / "mVz.csv").string());
     const auto t = lines_of(dir / "mT.csv");
@@ -284,17 +286,17 @@ TEST_F(QuolaOutput, SurferFilesWithoutAnyValueAreNotKept) {
     std::ofstream(dir / "mVx.csv") << "old";
     std::string name = (dir / "m.csv").string();
     int32_t st = 9;
-    quola_output::writesrf(name, st);
+    quola_output::writesrf(O, name, st);
     EXPECT_EQ(st, 0);
     for (const char* f : {"mT.csv", "mVx.csv", "mVy.csv", "mVz.csv"}) EXPECT_FALSE(fs::exists(dir / f)) << f;
 }
 
 TEST_F(QuolaOutput, TecPlotFile) {
     fill(5, 3, [](int i, int j, int c) { return i == 2 && c == 0 ? missing_value::FMISSING : static_cast<float>(j + 1); });
-    WTIME[0] = 0.0305f;
+    M.WTIME[0] = 0.0305f;
     const fs::path p = dir / "m.dat";
     int32_t st = 9;
-    quola_output::writetecplotdat(p.string(), st);
+    quola_output::writetecplotdat(O, p.string(), st);
     EXPECT_EQ(st, 0);
     const auto l = lines_of(p);
     ASSERT_EQ(l.size(), 23u);
@@ -315,37 +317,47 @@ TEST_F(QuolaOutput, DispatchWritesTheChosenFormatsInOrder) {
         int exit;
         int32_t status;
         std::vector<const char*> files;
+        const char* outcome;  // the line the window shows
     };
     const std::vector<dispatch_case> cases = {
-        {"nothing ticked", {{1001, "0"}, {1002, "0"}, {1003, "0"}, {1004, "0"}, {1005, "0"}}, 1041, 0, {}},
-        {"cancel", {{1001, "1"}, {1002, "1"}}, 1042, 1, {}},
+        {"nothing ticked", {{1001, "0"}, {1002, "0"}, {1003, "0"}, {1004, "0"}, {1005, "0"}}, 1041, 0, {},
+         "No data files written: no output format was chosen."},
+        {"cancel", {{1001, "1"}, {1002, "1"}}, 1042, 1, {},
+         "No data files written: the choice of output formats was cancelled."},
         {"all", {{1001, "1"}, {1002, "1"}, {1003, "1"}, {1004, "1"}, {1005, "1"}}, 1041, 0,
          {"model.avg", "model.tem", "model.chn", "1.TX", "model.ivx", "modelT.csv", "modelVx.csv", "modelVy.csv",
-          "modelVz.csv", "model.dat"}},
+          "modelVz.csv", "model.dat"},
+         // a long list names the model once
+         "Data output complete: model.avg, .chn, 1.TX, .tem, .ivx, T.csv, Vx.csv, Vy.csv, Vz.csv, .dat."},
     };
     for (const dispatch_case& c : cases) {
         SCOPED_TRACE(c.name);
         for (const auto& e : fs::directory_iterator(dir)) fs::remove(e.path());
         kit::script::dialog(101, c.boxes, c.exit);
         int32_t st = 9;
-        quola_output::puttemdata(model, st);
+        std::string sOutcome;
+        quola_output::puttemdata(M, T, C, model, st, sOutcome);
         EXPECT_EQ(st, c.status);
+        EXPECT_EQ(sOutcome, c.outcome);
         std::vector<std::string> found;
         for (const auto& e : fs::directory_iterator(dir)) found.push_back(e.path().filename().string());
         EXPECT_EQ(found.size(), c.files.size());
         for (const char* f : c.files) EXPECT_TRUE(fs::exists(dir / f)) << f;
-        EXPECT_EQ(logged("Data output complete."), c.status == 0);
+        // Nothing written is not "complete".
+        EXPECT_EQ(logged("Data output complete."), !c.files.empty());
         EXPECT_EQ(logged_saved(), !c.files.empty());
     }
     // The cancelled dialog left the choices as they were.
-    EXPECT_TRUE(quola_output::CHOICES.bwrite_csv);
+    EXPECT_TRUE(C.bwrite_csv);
 }
 
 TEST_F(QuolaOutput, FailedAveragedDataFileStopsTheDispatch) {
     fill(1, 2, ones);
     kit::script::dialog(101, {{1001, "1"}, {1002, "1"}, {1003, "0"}}, 1041);
     int32_t st = 0;
-    quola_output::puttemdata((dir / "missing" / "model.mod").string(), st);
+    std::string sOutcome;
+    quola_output::puttemdata(M, T, C, (dir / "missing" / "model.mod").string(), st, sOutcome);
+    EXPECT_EQ(sOutcome, "No data files written: model.avg could not be written.");
     EXPECT_NE(st, 0);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_EQ(boxes()[0].rfind("Error writing file " + (dir / "missing" / "model.avg").string(), 0), 0u);

@@ -42,7 +42,7 @@ soundings front_end(const std::string& path) {
 soundings review(const std::string& path) {
     prg::set(prg::id::veltris);
     review_app::reset_all();
-    if (review_app::avg_file::avg_read(path) != 0) return {};
+    if (review_app::avg_file::avg_read(path, log_file::shown) != 0) return {};
     soundings out = of_review_store(true);
     sort_by_station(out);
     return out;

@@ -45,16 +45,16 @@ TEST_F(ResetAll, TheReviewProgramStartsAgain) {
     auto& tmd = review_plots::store().tmd_data;
     prg::set(prg::id::veltris);
     review_app::reset_all();
-    ASSERT_EQ(review_app::avg_file::avg_read(path("line.avg")), 0);
+    review_app::avg_file::kept_lines kept;
+    ASSERT_EQ(review_app::avg_file::avg_read(path("line.avg"), log_file::shown, &kept), 0);
     std::string stn = path("line.stn");
     ASSERT_EQ(review_plots::stn_file::stn_read(stn, 1.0, {0, 0, 0}, 0, true, log_file::shown), 0);
     ASSERT_GT(tmd.NTrn, 0);
-    ASSERT_FALSE(review_app::avg_file::sAvgCmt.empty());
+    ASSERT_FALSE(kept.sAvgCmt.empty());
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
 
     review_app::reset_all();
     EXPECT_EQ(tmd.NTrn, 0);
-    EXPECT_TRUE(review_app::avg_file::sAvgCmt.empty());
     EXPECT_EQ(review_plots::store().stn_file.NStn, 0);
     EXPECT_TRUE(review_plots::store().stn_file.fStnS.empty());
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());

@@ -175,7 +175,7 @@ std::vector<tmd_data::Trn> review_read(const fs::path& f) {
     auto& tmd = review_plots::store().tmd_data;
     fresh_modules();
     int32_t st = 9;
-    st = review_app::avg_file::avg_read(f.string());
+    st = review_app::avg_file::avg_read(f.string(), log_file::shown);
     EXPECT_EQ(st, 0) << f;
     return {tmd.hTrn.begin(), tmd.hTrn.begin() + tmd.NTrn};
 }

@@ -17,12 +17,18 @@
 #include <string>
 #include <vector>
 
+#include "common/log_file.h"
+#include "common/prg.h"
+#include "common/stop_program.h"
 #include "common/str_util.h"
 #include "data_files/avg_file.h"
 #include "inversion_files/ivx_data.h"
+#include "kit/headless/script.h"
 #include "kit/kit.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
+#include "review_app/veltris.h"
+#include "tests/support/review_app/reset_all.h"
 #include "tests/programs/program_files.h"
 #include "tests/programs/veltris_scripts.h"
 
@@ -89,6 +95,27 @@ protected:
         return program_files::run_scripted(argv, script, dir_, dir_ / "run.kit", dir_ / "rec.txt");
     }
     std::string records() const { return read(dir_ / "rec.txt"); }
+    // Runs Veltris in this process on the headless kit (what the program left
+    // in its window can then be read); its exit status.
+    int run_here(const std::vector<std::string>& args, const std::string& script) {
+        prg::set(prg::id::veltris);
+        log_file::reset();
+        review_app::reset_all();
+        kit::script::reset();
+        const fs::path here = fs::current_path();
+        fs::current_path(dir_);
+        kit::script::set_arguments(args);
+        EXPECT_TRUE(kit::script::load_text(script).empty());
+        int status = -1;
+        try {
+            review_app::veltris();
+        } catch (const run_ended& e) {
+            status = e.status;
+        }
+        fs::current_path(here);
+        EXPECT_EQ(kit::script::pending(), 0u);
+        return status;
+    }
     fs::path avg() const { return dir_ / "line10_inloop.avg"; }
     fs::path backup() const { return dir_ / "line10_inloop.$.avg"; }
     fs::path dir_;
@@ -105,12 +132,7 @@ TEST_F(Veltris, OpenAutoSkipAverageSaveReReads) {
 idle
 menu 40016
 dialog 101 1002=1 1003=15 exit default
-idle
-menu 40007
-button 1053 109
-idle
-menu 40009
-)" + veltris_scripts::kAvgOnlyThenExit);
+)" + veltris_scripts::kAverageSaveExit);
     EXPECT_EQ(rc, 0) << records();
     EXPECT_EQ(read(backup()), original);
     EXPECT_NE(read(avg()), original);
@@ -178,11 +200,7 @@ box no
 // asks again.
 TEST_F(Veltris, CancelledOpenKeepsTheData) {
     const std::string original = read(avg());
-    const int rc = run({"line10_inloop.avg"}, R"(dialog 103 exit 1009
-idle
-menu 40016
-dialog 101 exit default
-idle
+    const int rc = run({"line10_inloop.avg"}, veltris_scripts::kConfirmThenAutoSkip + R"(idle
 menu 40005
 box no
 file-cancel
@@ -344,35 +362,206 @@ TEST_F(Veltris, MergeJoinsRecordingsOfTwoBaseFrequencies) {
 // A fixed loop's receivers outside the loop change sign and rise as the
 // earth's response: Auto Skip's default rules leave them whole (they
 // skipped every window of both), and the log gives every station's count.
+// The receivers' places and the loop are found wherever the survey keeps
+// them: all in the .avg, or the receivers in the .stn and the loop in the
+// .mde (there the saved file still holds no positions: Read Stn File is how
+// the user gives them to the data).
 TEST_F(Veltris, AutoSkipLeavesReceiversOutsideAFixedLoopWhole) {
-    for (const char* ext : {".avg", ".mde"}) {
-        fs::remove(dir_ / (std::string("line10_inloop") + ext));
-        fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / (std::string("fixed_loop_outside") + ext),
-                      dir_ / (std::string("fixed_loop_outside") + ext));
-    }
-    const int rc = run({"fixed_loop_outside.avg"}, R"(dialog 103 exit 1009
+    struct layout {
+        const char* base;
+        std::vector<const char*> files;
+    };
+    for (const layout& l : {layout{"fixed_loop_outside", {".avg", ".mde"}},
+                            layout{"fixed_loop_stn", {".avg", ".mde", ".stn"}}}) {
+        SCOPED_TRACE(l.base);
+        const std::string base = l.base;
+        for (const char* ext : l.files) {
+            fs::remove(dir_ / (base + ext));
+            fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "review_app" / (base + ext), dir_ / (base + ext));
+        }
+        const int rc = run({base + ".avg"}, R"(dialog 103 exit 1009
 idle
 menu 40016
 dialog 101 exit default
 idle
 menu 40009
 )" + veltris_scripts::kAvgOnlyThenExit);
-    EXPECT_EQ(rc, 0) << records();
-    const std::string log = read(dir_ / "veltris.log");
-    for (const char* want : {"  Rx.Stn 100: 0 of 20 windows skipped", "  Rx.Stn 150: 0 of 20 windows skipped",
-                             "  Rx.Stn 230: 0 of 20 windows skipped (outside the loop", "  Rx.Stn 300: 0 of 20 windows skipped (outside the loop"})
-        EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
-    EXPECT_FALSE(fs::exists(dir_ / "veltris.err")) << read(dir_ / "veltris.err");
-    // Every window of the saved file is used (weight 1).
-    int windows = 0;
-    for (const auto& l : program_files::lines_of(dir_ / "fixed_loop_outside.avg")) {
-        const auto f = program_files::split(l);
-        if (f.size() < 8 || l.find('=') != std::string::npos || !std::isdigit(static_cast<unsigned char>(str_util::trim(f[0])[0])))
-            continue;
-        ++windows;
-        EXPECT_EQ(std::stod(f[7]), 1.0) << l;
+        EXPECT_EQ(rc, 0) << records();
+        const std::string log = read(dir_ / "veltris.log");
+        for (const char* want : {"  Rx.Stn 100: 0 of 20 windows skipped", "  Rx.Stn 150: 0 of 20 windows skipped",
+                                 "  Rx.Stn 230: 0 of 20 windows skipped (outside the loop", "  Rx.Stn 300: 0 of 20 windows skipped (outside the loop"})
+            EXPECT_NE(log.find(want), std::string::npos) << want << "\n" << log;
+        EXPECT_FALSE(fs::exists(dir_ / "veltris.err")) << read(dir_ / "veltris.err");
+        // Every window of the saved file is used (weight 1).
+        int windows = 0;
+        for (const auto& line : program_files::lines_of(dir_ / (base + ".avg"))) {
+            const auto f = program_files::split(line);
+            if (f.size() < 8 || line.find('=') != std::string::npos ||
+                !std::isdigit(static_cast<unsigned char>(str_util::trim(f[0])[0])))
+                continue;
+            ++windows;
+            EXPECT_EQ(std::stod(f[7]), 1.0) << line;
+        }
+        EXPECT_EQ(windows, 80);
+        if (base == "fixed_loop_stn") {
+            EXPECT_EQ(read(dir_ / (base + ".avg")).find("$Rx.Center"), std::string::npos);
+        }
     }
-    EXPECT_EQ(windows, 80);
+}
+
+// The first data row of the .avg block of the given receiver station (its
+// n-th block, from 0), split into fields.
+std::vector<std::string> first_row(const fs::path& f, const std::string& rx, int n = 0) {
+    bool in = false;
+    for (const auto& l : program_files::lines_of(f)) {
+        if (l.rfind("$Rx.VkrStn=", 0) == 0) in = str_util::trim(l.substr(11)) == rx && n-- == 0;
+        if (in && l.rfind(" 1,", 0) == 0) return program_files::split(l);
+    }
+    return {};
+}
+
+// A save keeps the digits the data were given (a base frequency of
+// 256.41 Hz, an error of 3.04 %, window times of six digits, a coil's
+// 156.25 m^2 and a loop side of 100.125 m that the survey configuration
+// shows with fewer), and values the
+// review computed (the mean of two readings, its error) all the digits a
+// 4-byte value holds: the saved error agrees with the saved magnitude and
+// %-error to the seventh digit. Kaspero's "&New" on the saved file writes
+// the frequency as it was given.
+TEST_F(Veltris, SaveKeepsTheDigitsOfTheDataAndOfItsAverages) {
+    std::string text = read(avg());
+    const auto swap = [&text](const std::string& from, const std::string& to, bool all) {
+        for (std::size_t at = 0; (at = text.find(from, at)) != std::string::npos; at += to.size()) {
+            text.replace(at, from.size(), to);
+            if (!all) break;
+        }
+    };
+    swap("$Tx.Freq=25 hertz", "$Tx.Freq=256.41 hertz", true);
+    swap("$Rx.AreaZ=100", "$Rx.AreaZ=156.25", true);
+    // Station 100's first window; then the second reading at station 200
+    // made to differ from the first.
+    swap(" 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 7.92000E+03, 2.38E+02,    3.0",
+         " 1, 1.00001E-2, 8.82781E-3, 1.1328E-2, 7.92000E+03, 2.38E+02,   3.04", false);
+    const std::string repeat = " 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 8.00935E+03, 2.40E+02,    3.0";
+    const std::size_t second = text.find(repeat, text.find(repeat) + 1);
+    ASSERT_NE(second, std::string::npos);
+    text.replace(second, repeat.size(), " 1, 1.0000E-2, 8.8278E-3, 1.1328E-2, 8.00942E+03, 2.40E+02,    3.0");
+    std::ofstream(avg(), std::ios::trunc) << text;
+    std::string mde = read(dir_ / "line10_inloop.mde");
+    mde.replace(mde.find("$Tx.Freq = 25"), 13, "$Tx.Freq = 256.41");
+    // Shown in the survey configuration with fewer digits (156.2, 100.13),
+    // and left as shown.
+    mde.replace(mde.find("$Rx.Area = 100"), 14, "$Rx.Area = 156.25");
+    mde.replace(mde.find("$Tx.Length = 100,100 m"), 22, "$Tx.Length = 100.125,100 m");
+    std::ofstream(dir_ / "line10_inloop.mde", std::ios::trunc) << mde;
+
+    const int rc = run({"line10_inloop.avg"}, "dialog 103 exit 1009\n" + veltris_scripts::kAverageSaveExit);
+    ASSERT_EQ(rc, 0) << records();
+    const std::string saved = read(avg());
+    EXPECT_NE(saved.find("$Tx.Freq=256.41 hertz\n"), std::string::npos) << saved.substr(0, 1500);
+    EXPECT_NE(saved.find("$Rx.AreaZ=156.25\n"), std::string::npos) << saved.substr(0, 1500);
+    EXPECT_NE(saved.find("$ Tx.Length = 100.125,100 m\n"), std::string::npos) << saved.substr(0, 1500);
+    const auto given = first_row(avg(), "100");
+    ASSERT_GE(given.size(), 7U) << saved.substr(0, 1500);
+    EXPECT_EQ(str_util::trim(given[1]), "1.00001E-2");
+    EXPECT_EQ(str_util::trim(given[2]), "8.82781E-3");
+    EXPECT_EQ(str_util::trim(given[6]), "3.04");
+
+    const auto merged = first_row(avg(), "200");
+    ASSERT_GE(merged.size(), 7U) << saved;
+    EXPECT_TRUE(first_row(avg(), "200", 1).empty()) << "the repeats were not averaged";
+    const double mag = std::stod(merged[4]), err = std::stod(merged[5]), pct = std::stod(merged[6]);
+    EXPECT_NEAR(mag, (8009.35 + 8009.42) / 2, 1.0E-7 * mag) << merged[4];
+    EXPECT_GT(err, 0.0);
+    EXPECT_NEAR(pct, 100.0 * err / mag, 1.0E-5 * pct) << merged[5] << " " << merged[6];
+
+    // Kaspero's new control file from the saved data.
+    const fs::path kaspero = fs::path(TEM_BINARY_DIR) / "programs" / "kaspero";
+    program_files::run_scripted({kaspero.string(), avg().string()}, "dialog 101 exit 1090\ndialog 108 exit 1090\n", dir_,
+                                dir_ / "new.kit", dir_ / "new_rec.txt");
+    const std::string ivx = read(dir_ / "line10_inloop.ivx");
+    EXPECT_NE(ivx.find("TxFreq=256.41,"), std::string::npos) << ivx.substr(0, 900);
+    EXPECT_NE(ivx.find("RxArea=156.25\n"), std::string::npos) << ivx.substr(0, 900);
+    EXPECT_NE(ivx.find("XTxLength=100.125,"), std::string::npos) << ivx.substr(0, 900);
+}
+
+// A data file with a bad line per transient, none of it readable.
+constexpr const char* kBadAvg = "\\ a file whose every transient is unreadable\n"
+                                "$ Survey.Array = INL\n$Rx.VkrStn=100\n$Tx.Freq=25\n$Tx.Amp=1\n"
+                                "TWin.Index,Centre,TWin.Beg,TWin.End,Mag,dBdt.Err\n"
+                                " 1, 1.0E-2, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n"
+                                "$Rx.VkrStn=200\nTWin.Idx,Centre,TWin.Beg,TWin.End,Mag,dBdt.Err\n"
+                                " 1, 1.0E-2, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n"
+                                "$Rx.VkrStn=300\nTWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.Err\n"
+                                " 1, x, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n"
+                                " 2, y, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n"
+                                " 3, z, 8.8E-3, 1.1E-2, 7.9E+03, 2.38E+02\n";
+
+// Open on a file that gives no data: one box names the file, shows its first
+// problems, counts the rest and says the data loaded before are kept (its
+// one button OK); the data, their unsaved changes and the title stay, so
+// Exit asks about line10_inloop.avg and Save writes it, not the bad file.
+TEST_F(Veltris, AFailedOpenKeepsTheDataAndTellsEveryProblemInOneBox) {
+    std::ofstream(dir_ / "bad.avg") << kBadAvg;
+    std::ofstream(dir_ / "bad.mde") << "Survey information\n$Line.Name = \"10\"\n";
+    const std::string bad = read(dir_ / "bad.avg");
+    const std::string script = veltris_scripts::kConfirmThenAutoSkip + R"(idle
+menu 40005
+box no
+file bad.avg
+box ok
+idle
+menu 40011
+box yes
+dialog 104 1059=1 1103=0 1061=0 1050=0 exit 1009
+box yes
+idle
+menu 40011
+)";
+    // In this process, so that the window's title can be read at the end.
+    EXPECT_EQ(run_here({"line10_inloop.avg"}, script), 0);
+    std::vector<kit::script::record> boxes;
+    for (const auto& r : kit::script::records_of("box"))
+        if (r.title == "ERROR" || r.title == "WARNING") boxes.push_back(r);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string& text = boxes[0].text;
+    // Two label lines without the columns, three unreadable window times and
+    // the three lines they drop.
+    EXPECT_EQ(text.rfind("8 problems reading " + (dir_ / "bad.avg").string() + ":", 0), 0u) << text;
+    EXPECT_NE(text.find("Could not find required column TWIN.CENTER"), std::string::npos) << text;
+    EXPECT_NE(text.find("... and 5 more, all of them in the log and the error file"), std::string::npos) << text;
+    EXPECT_NE(text.find("Data entry from bad.avg aborted. The data from line10_inloop.avg are kept."), std::string::npos)
+        << text;
+    EXPECT_EQ(boxes[0].flags, kit::box_ok) << "a box whose only button is OK";
+    // Every problem is in the error file, and in the log before what follows.
+    const std::string err = read(dir_ / "veltris.err");
+    EXPECT_NE(err.find("value from z"), std::string::npos) << err;
+    const std::string log = read(dir_ / "veltris.log");
+    EXPECT_LT(log.find("value from z"), log.find("Data entry from bad.avg aborted. The data from line10_inloop.avg"))
+        << log;
+
+    const kit::window_info* w = kit::find_window(0);
+    ASSERT_NE(w, nullptr);
+    EXPECT_NE(w->title.find("data from line10_inloop.avg"), std::string::npos) << w->title;
+    EXPECT_EQ(w->title.find("bad.avg"), std::string::npos) << w->title;
+    bool asked = false;
+    for (const auto& r : kit::script::records_of("box")) asked = asked || r.text == "Should line10_inloop.avg data be saved?";
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(read(dir_ / "bad.avg"), bad);
+    EXPECT_TRUE(fs::exists(backup())) << "the save wrote the data loaded first";
+    EXPECT_EQ(read_avg(avg()).size(), 3u);
+}
+
+// After Merge Repeats the window shows the log again (the preview is gone),
+// and its last line says what the command did.
+TEST_F(Veltris, MergeRepeatsShowsTheLogEndingWithWhatItDid) {
+    EXPECT_EQ(run_here({"line10_inloop.avg"}, "dialog 103 exit 1009\nidle\nmenu 40007\nbutton 1053 109\nidle\nmenu 40011\nbox no\n"),
+              0);
+    const std::vector<std::string>* shown = kit::log_area_on_show(0);
+    ASSERT_NE(shown, nullptr) << "the window is blank";
+    ASSERT_FALSE(shown->empty());
+    EXPECT_EQ(shown->back(), "Merge Repeats is finished: 3 transients are held; Save writes them.");
+    EXPECT_NE(std::find(shown->begin(), shown->end(), "reducing the number of transients from 4 to 3"), shown->end());
 }
 
 // A cancelled selector at start-up ends the program before the menu, as a

@@ -61,8 +61,7 @@ TEST_F(AvgWrite0, WorkedLineAndReadBack) {
     ASSERT_EQ(st, 0);
     tmd_data::tmd_initialize(st);
     mdp_data::mdp_initialize(st);
-    review_app::avg_file::reset();
-    st = review_app::avg_file::avg_read(name);
+    st = review_app::avg_file::avg_read(name, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 1);
     EXPECT_EQ(trn(1).NTW, 8);

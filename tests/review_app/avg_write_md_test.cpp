@@ -47,7 +47,8 @@ TEST_F(AvgRecords, TransientBlockWorkedCases) {
     out.clear();
     review_app::avg_file::avg_write_tem_trns_md(t, out, st);
     EXPECT_EQ(out.find("$Tx.Ramp"), std::string::npos);
-    EXPECT_NE(out.find("$Rx.T0Delay= 0.01 usec\n"), std::string::npos);
+    // The delay keeps its digits (0.006, not the 0.01 of two decimals).
+    EXPECT_NE(out.find("$Rx.T0Delay= 0.006 usec\n"), std::string::npos);
     EXPECT_NE(out.find("$Rx.AreaZ=100\n"), std::string::npos);
     EXPECT_EQ(out.find(" \n$Vkr.Blk=12.00,15.00\n"), 0u);
     sv.dStnVkrInc = 0.0;

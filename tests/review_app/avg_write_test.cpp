@@ -93,8 +93,7 @@ TEST_F(AvgWrite, WrittenFileReadsBackWithItsSkipsAndMissingValues) {
     const std::vector<tmd_data::Trn> before(tmd.hTrn.begin(), tmd.hTrn.begin() + 2);
     tmd_data::tmd_initialize(st);
     mdp_data::mdp_initialize(st);
-    review_app::avg_file::reset();
-    st = review_app::avg_file::avg_read(name);
+    st = review_app::avg_file::avg_read(name, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 0; i < 2; ++i) {

@@ -33,11 +33,7 @@ protected:
         // the program does.
         kit::script::idle();
     }
-    void TearDown() override {
-        // The program's survey-configuration step is its own, not the readers' tests'.
-        review_app::survey_config_step = [](int32_t& s) { s = 0; };
-        ReviewTest::TearDown();
-    }
+
     static std::vector<std::string> questions() {
         std::vector<std::string> out;
         for (const auto& r : kit::script::records_of("box")) out.push_back(r.text);

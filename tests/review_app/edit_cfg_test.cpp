@@ -17,7 +17,6 @@ protected:
     void SetUp() override {
     auto& tmd = review_plots::store().tmd_data;
         ReviewTest::SetUp();
-        review_app::reset_edit_cfg();
         auto& s = tmd.hTemSurvey;
         s.fLineAzimuth = -30.0f;
         s.iTemArray = 2;
@@ -32,6 +31,8 @@ protected:
             trn(i).fRxArea = area[i - 1];
         }
     }
+    // The Z direction the program keeps between openings.
+    int32_t iZPositive = 1;
     static std::string shown(int id) {
         const auto r = kit::script::records_of("modeless");
         if (r.empty()) return "(none)";
@@ -45,7 +46,7 @@ TEST_F(EditCfg, ShowsNormalisedValuesAndStoresThemOnContinue) {
     auto& tmd = review_plots::store().tmd_data;
     kit::script::dialog(103, {{1045, "500"}, {1040, "2"}, {1047, "999"}, {1097, "2"}}, 1009);
     int32_t st = 9;
-    review_app::edit_cfg(st);
+    review_app::edit_cfg(iZPositive, st);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(shown(1049), "330.0");
     const auto& s = tmd.hTemSurvey;
@@ -59,19 +60,19 @@ TEST_F(EditCfg, ShowsNormalisedValuesAndStoresThemOnContinue) {
     EXPECT_FLOAT_EQ(trn(1).fRxArea, 100.0f);
     EXPECT_FLOAT_EQ(trn(2).fRxArea, 400.0f);
     EXPECT_FLOAT_EQ(trn(3).fRxArea, 10000.0f);  // no Hy area: the default
-    EXPECT_EQ(review_app::iZPositive, 2);
+    EXPECT_EQ(iZPositive, 2);
 }
 
 TEST_F(EditCfg, CancelAndCloseStoreNothing) {
     auto& tmd = review_plots::store().tmd_data;
     kit::script::dialog(103, {{1049, "10"}}, 1010);
     int32_t st = 9;
-    review_app::edit_cfg(st);
+    review_app::edit_cfg(iZPositive, st);
     EXPECT_EQ(st, 2);
     EXPECT_FLOAT_EQ(tmd.hTemSurvey.fLineAzimuth, -30.0f);
     EXPECT_FLOAT_EQ(trn(3).fRxArea, -1.0f);
     kit::script::dialog(103, {{1049, "10"}}, kit::script::exit_close);
-    review_app::edit_cfg(st);
+    review_app::edit_cfg(iZPositive, st);
     EXPECT_EQ(st, 3);
     EXPECT_FLOAT_EQ(tmd.hTemSurvey.fLineAzimuth, -30.0f);
 }

@@ -374,17 +374,18 @@ TEST_F(Prep, AutoSkipDialogOpensWithTheDataRangeAndCancelKeepsFlags) {
     t.bSkip[0] = true;
     t.fuVmag[0] = 1.0f;
     t.fuVmag[1] = 1.0f;
+    autoskip_settings hAutoSkip;  // the program's, kept between commands
     hAutoSkip.ITWBEG = 12;
     hAutoSkip.ITWEND = 5;
     kit::script::dialog(101, {}, 1010);
     int32_t st = 0;
-    autoskip_filter(st);
+    autoskip_filter(hAutoSkip, "", st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(t.bSkip[0]);
     EXPECT_EQ(hAutoSkip.ITWBEG, 2);  // swapped, then clamped to the two windows
     EXPECT_EQ(hAutoSkip.ITWEND, 2);
     kit::script::dialog(101, {{1002, "1"}, {1003, "2"}});
-    autoskip_filter(st);
+    autoskip_filter(hAutoSkip, "", st);
     EXPECT_EQ(st, 0);
     EXPECT_FALSE(t.bSkip[0]);
 }

@@ -31,7 +31,8 @@ TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
     auto& tmd = review_plots::store().tmd_data;
     for (const char* name : {"current.avg", "current.qdb"}) {
         int32_t st = 9;
-        st = review_app::avg_file::avg_read(data(name));
+        review_app::avg_file::kept_lines kept;
+        st = review_app::avg_file::avg_read(data(name), log_file::shown, &kept);
         ASSERT_EQ(st, 0) << name;
         ASSERT_EQ(tmd.NTrn, 2);
         const tmd_data::Trn& a = trn(1);
@@ -59,17 +60,18 @@ TEST_F(Readers, CurrentAvgWithMissingFieldsWeightsAndForeignRecords) {
         EXPECT_DOUBLE_EQ(b.dRxVkrStn, 3.0);
         EXPECT_EQ(b.NTW, 2);
         EXPECT_FLOAT_EQ(b.fuVmag[1], 35.0f);
-        ASSERT_EQ(review_app::avg_file::sAvgCmt.size(), 1u);  // the program line is not kept
-        EXPECT_EQ(review_app::avg_file::sAvgCmt[0], "\\ Survey notes kept by the crew");
-        ASSERT_EQ(review_app::avg_file::sAvgMde.size(), 1u);
-        EXPECT_EQ(review_app::avg_file::sAvgMde[0], "$ OTHERPRG: Setting = 5");
+        ASSERT_EQ(kept.sAvgCmt.size(), 1u);  // the program line is not kept
+        EXPECT_EQ(kept.sAvgCmt[0], "\\ Survey notes kept by the crew");
+        ASSERT_EQ(kept.sAvgMde.size(), 1u);
+        EXPECT_EQ(kept.sAvgMde[0], "$ OTHERPRG: Setting = 5");
     }
 }
 
 TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
     auto& tmd = review_plots::store().tmd_data;
     int32_t st = 9;
-    st = review_app::avg_file::avg_read(data("legacy.avg"));
+    review_app::avg_file::kept_lines kept{{"a comment of an earlier file"}, {}};
+    st = review_app::avg_file::avg_read(data("legacy.avg"), log_file::shown, &kept);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& a = trn(1);
@@ -86,13 +88,13 @@ TEST_F(Readers, LegacyAvgThroughTheOldLabels) {
     EXPECT_TRUE(a.bSkip[1]);  // skp 1
     EXPECT_FLOAT_EQ(a.fARes[1], tmd_data::fMissing);
     EXPECT_DOUBLE_EQ(trn(2).dRxVkrStn, 1275.0);
-    EXPECT_TRUE(review_app::avg_file::sAvgCmt.empty());
+    EXPECT_TRUE(kept.sAvgCmt.empty());
 }
 
 TEST_F(Readers, AvgWhoseLastLabelLineFailsKeepsItsTransients) {
     auto& tmd = review_plots::store().tmd_data;
     int32_t st = 9;
-    st = review_app::avg_file::avg_read(data("lastlabel_bad.avg"));
+    st = review_app::avg_file::avg_read(data("lastlabel_bad.avg"), log_file::shown);
     EXPECT_EQ(st, 0);
     EXPECT_EQ(tmd.NTrn, 2);
     EXPECT_NE(box_texts().find("AVG_Read_Labels.WARNING: Could not find required column DBDT.MAG"),
@@ -111,7 +113,7 @@ TEST_F(Readers, AvgDropsBadLinesWithTheirMessages) {
                                           "1, 8, 0.3, 5, *\n"
                                           "2, 8, 0.1, 5, Hz\n";
     int32_t st = 9;
-    st = review_app::avg_file::avg_read(dir.file("bad.avg"));
+    st = review_app::avg_file::avg_read(dir.file("bad.avg"), log_file::shown);
     EXPECT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     EXPECT_EQ(trn(1).NTW, 2);
@@ -125,10 +127,10 @@ TEST_F(Readers, AvgWithoutRecordsReadsNothing) {
     auto& tmd = review_plots::store().tmd_data;
     std::ofstream(dir.file("plain.avg")) << "TWin.Center,dBdt.Mag\n0.1, 5\n";
     int32_t st = 0;
-    st = review_app::avg_file::avg_read(dir.file("plain.avg"));
+    st = review_app::avg_file::avg_read(dir.file("plain.avg"), log_file::shown);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd.NTrn, 0);
-    st = review_app::avg_file::avg_read(dir.file("absent.avg"));
+    st = review_app::avg_file::avg_read(dir.file("absent.avg"), log_file::shown);
     EXPECT_EQ(st, 1);
 }
 
@@ -251,7 +253,8 @@ TEST_F(Readers, ReadDataPreparesTheStore) {
     std::ofstream(dir.file("line.mde")) << "$ Stn.Beg = 1000\n";
     std::string name = dir.file("line.avg");
     int32_t st = 9;
-    tem_read_data(name, st);
+    review_app::avg_file::kept_lines kept;
+    tem_read_data(name, st, log_file::shown, kept);
     ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& a = trn(1);
     EXPECT_GT(a.fTWEnd[2], 0.0f);
@@ -262,7 +265,7 @@ TEST_F(Readers, ReadDataPreparesTheStore) {
     std::ofstream(dir.file("data.xyz")) << "x\n";
     name = dir.file("data.xyz");
     std::ofstream(dir.file("data.mde")) << "\n";
-    tem_read_data(name, st);
+    tem_read_data(name, st, log_file::shown, kept);
     EXPECT_EQ(tmd.NTrn, 0);
     EXPECT_NE(box_texts().find("Read_TEM_Data.ERROR: Unknown file extension on input data file data.xyz"),
               std::string::npos);
@@ -272,14 +275,12 @@ TEST_F(Readers, ReadDataPreparesTheStore) {
     kit::script::dialog(106, {});
     kit::script::dialog(106, {});
     name = dir.file("raw.q");
-    tem_read_data(name, st);
+    tem_read_data(name, st, log_file::shown, kept);
     EXPECT_EQ(tmd.NTrn, 2);
     EXPECT_EQ(name, dir.file("raw.avg"));
 
-    survey_config_step = [](int32_t& s) { s = 2; };
     name = dir.file("line.avg");
-    tem_read_data(name, st);
-    survey_config_step = [](int32_t& s) { s = 0; };
+    tem_read_data(name, st, log_file::shown, kept, [](int32_t& s) { s = 2; });
     EXPECT_EQ(tmd.NTrn, 0);
     EXPECT_NE(common_test::read_all(log_file::sLogFile).find("Data input aborted."), std::string::npos);
 }

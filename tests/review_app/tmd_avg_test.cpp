@@ -20,6 +20,10 @@ using review_test::ReviewTest;
 
 class Averaging : public ReviewTest {
 protected:
+    // The groups the program keeps for Average Repeats.
+    review_app::tmd_avg::repeats groups;
+    int32_t& NTrnRpt = groups.NTrnRpt;
+    std::vector<review_app::tmd_avg::TrnRpt>& hTrnRpt = groups.hTrnRpt;
     tmd_data::Trn& add(float freq = 8.0f, double rx = 100.0, int n = 5) {
     auto& tmd = review_plots::store().tmd_data;
         ++tmd.NTrn;
@@ -54,7 +58,7 @@ TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpread
     add(16.0f);  // another frequency: a group of its own
     const std::vector<tmd_data::Trn> before(tmd.hTrn.begin(), tmd.hTrn.begin() + 21);
     int32_t st = 9;
-    tmd_avg_get_groups(st);
+    tmd_avg_get_groups(groups, st);
     EXPECT_EQ(st, 0);
     ASSERT_EQ(NTrnRpt, 3);
     EXPECT_EQ(hTrnRpt[0].NRepeat, 16);
@@ -62,7 +66,7 @@ TEST_F(Averaging, TwentyRepeatsMakeGroupsOfSixteenAndFourWithTheirMeansAndSpread
     EXPECT_EQ(hTrnRpt[1].iTrn[0], 17);
     EXPECT_EQ(hTrnRpt[2].NRepeat, 1);
 
-    tmd_avg_repeats(st);
+    tmd_avg_repeats(groups, st);
     EXPECT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 3);
     // Independent: unit weights, so the standard error of the mean is the
@@ -96,7 +100,7 @@ TEST_F(Averaging, WorkedPairAndTolerances) {
     add(8.002f);
     add(8.002f, 100.0005);
     int32_t st = 9;
-    tmd_avg_get_groups(st);
+    tmd_avg_get_groups(groups, st);
     ASSERT_EQ(NTrnRpt, 2);
     EXPECT_EQ(hTrnRpt[0].NRepeat, 2);
     EXPECT_EQ(hTrnRpt[1].NRepeat, 2);
@@ -117,7 +121,7 @@ TEST_F(Averaging, WorkedPairAndTolerances) {
 TEST_F(Averaging, DriftStartsANewGroupFromTheFirstMember) {
     for (int i = 0; i < 3; ++i) add(8.0f + 0.0006f * i);
     int32_t st = 9;
-    tmd_avg_get_groups(st);
+    tmd_avg_get_groups(groups, st);
     ASSERT_EQ(NTrnRpt, 2);
     EXPECT_EQ(hTrnRpt[0].NRepeat, 2);
 }
@@ -131,7 +135,7 @@ TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
     add(9.0f).bSkipTrn = true;
     add(9.0f).bSkipTrn = true;
     int32_t st = 9;
-    tmd_avg_get_groups(st);
+    tmd_avg_get_groups(groups, st);
     tmd_data::Trn avg;
     tmd_avg_htrnrptk(hTrnRpt[0], avg, st);
     EXPECT_EQ(st, 0);
@@ -140,7 +144,7 @@ TEST_F(Averaging, SkippedMembersAndAllSkippedGroups) {
     tmd_avg_htrnrptk(hTrnRpt[1], avg, st);
     EXPECT_EQ(st, 1);
     EXPECT_TRUE(avg.bSkip[0]);
-    tmd_avg_repeats(st);
+    tmd_avg_repeats(groups, st);
     EXPECT_EQ(tmd.NTrn, 1);
 }
 
@@ -174,9 +178,9 @@ TEST_F(Averaging, MergedWindowsTakeTheirFlagsAndErrorsFromTheReadingsThatMeasure
     }
     add(9.0f);  // a group of its own, so that there is something to merge
     int32_t st = 9;
-    tmd_avg_get_groups(st);
+    tmd_avg_get_groups(groups, st);
     ASSERT_EQ(NTrnRpt, 2);
-    tmd_avg_repeats(st);
+    tmd_avg_repeats(groups, st);
     ASSERT_EQ(tmd.NTrn, 2);
     const tmd_data::Trn& avg = trn(1);
 
@@ -230,7 +234,7 @@ TEST_F(Averaging, ShiftedCentresDoNotJoinEitherSide) {
         b.fuVmag[j] = 1000.0f;
     }
     int32_t st = 9;
-    tmd_avg_get_groups(st);
+    tmd_avg_get_groups(groups, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(NTrnRpt, 2);
     TrnRpt both;
@@ -269,7 +273,7 @@ TEST_F(Averaging, RepeatsShareFrequencyRampAndWindows) {
             t.fTWCen[0] = first;
         }
         int32_t st = 9;
-        tmd_avg_get_groups(st);
+        tmd_avg_get_groups(groups, st);
         EXPECT_EQ(NTrnRpt, c.groups);
     }
 }
@@ -321,11 +325,11 @@ TEST_F(Averaging, SaveSkipOnlyAddsSkips) {
     add();
     add().bSkipTrn = true;
     int32_t st = 9;
-    tmd_avg_get_groups(st);
+    tmd_avg_get_groups(groups, st);
     hTrnRpt[0].bSkipTrn[0] = true;
     hTrnRpt[0].bSkipTrn[1] = false;
     hTrnRpt[0].fWgtTrns[0] = 2.5f;
-    tmd_avg_save_skip(st);
+    tmd_avg_save_skip(groups, st);
     EXPECT_EQ(st, 0);
     EXPECT_TRUE(trn(1).bSkipTrn);
     EXPECT_TRUE(trn(2).bSkipTrn);
@@ -337,7 +341,7 @@ TEST_F(Averaging, NoRepeatsLeaveTheStore) {
     add();
     add(9.0f);
     int32_t st = 0;
-    tmd_average(st);
+    tmd_average(groups, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(tmd.NTrn, 2);
 }
@@ -348,6 +352,7 @@ namespace {
 
 class AveragingDialog : public review_test::ReviewTest {
 protected:
+    review_app::tmd_avg::repeats groups;
     void add(float freq, float mag) {
     auto& tmd = review_plots::store().tmd_data;
         ++tmd.NTrn;
@@ -375,9 +380,9 @@ TEST_F(AveragingDialog, MergeAfterBrowsingReplacesEveryGroup) {
     kit::script::key('n');  // stays on the last group
     kit::script::push_button(1053, 109);
     int32_t st = 9;
-    review_app::tmd_avg::tmd_average_dialog(st);
+    review_app::tmd_avg::tmd_average_dialog(groups, st);
     EXPECT_EQ(st, 0);
-    EXPECT_EQ(review_app::tmd_avg::iGroup, 2);
+    EXPECT_EQ(groups.iGroup, 2);
     ASSERT_EQ(tmd.NTrn, 2);
     EXPECT_FLOAT_EQ(trn(1).fuVmag[0], 2.0f);
     EXPECT_FLOAT_EQ(trn(2).fuVmag[0], 6.0f);
@@ -389,7 +394,7 @@ TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
     add(8.0f, 3.0f);
     kit::script::push_button(1010, 109);
     int32_t st = 9;
-    review_app::tmd_avg::tmd_average_dialog(st);
+    review_app::tmd_avg::tmd_average_dialog(groups, st);
     EXPECT_EQ(st, 2);
     EXPECT_EQ(tmd.NTrn, 2);
     // Beside the group spin: "/" and the number of groups.
@@ -403,7 +408,7 @@ TEST_F(AveragingDialog, CancelLeavesTheStoreAndNoRepeatsGiveTheBox) {
         }
     EXPECT_TRUE(count) << "the group count is shown";
     tmd.NTrn = 1;
-    review_app::tmd_avg::tmd_average_dialog(st);
+    review_app::tmd_avg::tmd_average_dialog(groups, st);
     EXPECT_EQ(st, 1);
     EXPECT_EQ(kit::script::records_of("box").back().text, "There are no repeat data to be averaged.");
 }

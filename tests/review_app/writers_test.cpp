@@ -86,10 +86,9 @@ TEST_F(Writers, AvgLayoutAndRecords) {
     auto& tmd = review_plots::store().tmd_data;
     fill_store();
     const std::string f = dir.file("line.avg");
-    review_app::avg_file::sAvgCmt = {"! first comment  "};
-    review_app::avg_file::sAvgMde = {"$OTHER.Key = 5"};
+    const review_app::avg_file::kept_lines kept{{"! first comment  "}, {"$OTHER.Key = 5"}};
     int32_t st = 9;
-    review_app::avg_file::avg_write(f, st);
+    review_app::avg_file::avg_write(f, st, kept);
     ASSERT_EQ(st, 0);
     const auto l = lines_of(f);
     ASSERT_GE(l.size(), 10u);
@@ -151,7 +150,7 @@ TEST_F(Writers, AvgReadsBackThroughBothReaders) {
     const auto before = tmd.hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
-    st = review_app::avg_file::avg_read(f);
+    st = review_app::avg_file::avg_read(f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
@@ -253,7 +252,7 @@ TEST_F(Writers, LegacyAvgLayoutAndReadBack) {
     const auto before = tmd.hTrn;
     int32_t ierr = 0;
     tmd_data::tmd_initialize(ierr);
-    st = review_app::avg_file::avg_read(f);
+    st = review_app::avg_file::avg_read(f, log_file::shown);
     ASSERT_EQ(st, 0);
     ASSERT_EQ(tmd.NTrn, 2);
     for (int i = 1; i <= 2; ++i) {
@@ -410,7 +409,9 @@ TEST_F(AmrWriter, SetsNamesQuestionsAndFailures) {
     int32_t st = 9;
     review_app::amr_file::amr_write(dir.file("s.tem"), st);
     ASSERT_EQ(st, 0);
-    EXPECT_EQ(review_app::amr_file::NTWCfgList, 2);
+    review_app::amr_file::twcfg_list sets;
+    review_app::amr_file::amr_twcfg_list(sets, st);
+    EXPECT_EQ(sets.NTWCfgList, 2);
     EXPECT_TRUE(std::filesystem::exists(dir.file("s1.tem")));
     EXPECT_TRUE(std::filesystem::exists(dir.file("s2.chn")));
     EXPECT_EQ(lines_of(dir.file("s2.chn"))[1], "NUMTIMES:4");

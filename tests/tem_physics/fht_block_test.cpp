@@ -12,14 +12,14 @@
 #include <cstdint>
 #include <vector>
 
-#include "tem_physics/fht_filter_sum.h"
+#include "numerics/filter_lagged.h"
 #include "tem_physics/fht_math.h"
 #include "tem_physics/fht_sin.h"
 
 namespace {
 
 template <typename Real>
-void expect_same_bits(fht_detail::filter_table<Real> tab) {
+void expect_same_bits(filter_lagged::filter_table<Real> tab) {
     std::vector<Real> w(tab.last - tab.first + 1);
     for (size_t m = 0; m < w.size(); ++m) w[m] = std::sin(Real(1.3) * Real(m)) + Real(0.25);
     tab.w = w.data();
@@ -38,8 +38,8 @@ void expect_same_bits(fht_detail::filter_table<Real> tab) {
             const Real xs = std::exp(tab.step * Real(i0) - tab.shift) / x1;
             for (int32_t nx : {1, 7, 8, 9, 16, 17, 23, 60}) {
                 std::vector<Real> xa(nx), fa(nx), xb(nx), fb(nx);
-                fht_detail::filter_sum<Real, Real, true>(tab, x1, ny, y, xs, nx, xa, fa);
-                fht_detail::filter_sum<Real, Real, false>(tab, x1, ny, y, xs, nx, xb, fb);
+                filter_lagged::transform_quadratic<Real, Real, true>(tab, x1, ny, y, xs, nx, xa, fa);
+                filter_lagged::transform_quadratic<Real, Real, false>(tab, x1, ny, y, xs, nx, xb, fb);
                 for (int32_t j = 0; j < nx; ++j) {
                     if (std::bit_cast<bits>(fa[j]) == std::bit_cast<bits>(fb[j]) &&
                         std::bit_cast<bits>(xa[j]) == std::bit_cast<bits>(xb[j]))
@@ -55,14 +55,14 @@ void expect_same_bits(fht_detail::filter_table<Real> tab) {
 }
 
 TEST(FhtBlocks, EightByteSumsKeepTheirBits) {
-    expect_same_bits(fht_detail::filter_table<double>{nullptr, tem_physics::fht_sin::DWSIN_FIRST,
+    expect_same_bits(filter_lagged::filter_table<double>{nullptr, tem_physics::fht_sin::DWSIN_FIRST,
                                                       tem_physics::fht_sin::DWSIN_LAST, tem_physics::fht_sin::DWSIN_STEP, tem_physics::fht_sin::DWSIN_SHIFT,
                                                       0.15f, 1.16183424272828, 1.3498587608337402,
                                                       5.318453788757324});
 }
 
 TEST(FhtBlocks, FourByteSumsKeepTheirBits) {
-    expect_same_bits(fht_detail::filter_table<float>{nullptr, tem_physics::fht_math::FW_FIRST, tem_physics::fht_math::FW_LAST,
+    expect_same_bits(filter_lagged::filter_table<float>{nullptr, tem_physics::fht_math::FW_FIRST, tem_physics::fht_math::FW_LAST,
                                                      tem_physics::fht_math::FW_STEP, 0.0f, tem_physics::fht_math::FW_STEP, 1.2214028f,
                                                      1.4918247f, 3.6979246f});
 }
@@ -72,12 +72,12 @@ TEST(FhtBlocks, FourByteSumsKeepTheirBits) {
 // rounding only, wherever the output lies and however the samples bend
 // below the first one.
 TEST(FhtBlocks, QuadraticMomentsOnlyRound) {
-    fht_detail::filter_table<double> plain{tem_physics::fht_sin::DWSIN.data(), tem_physics::fht_sin::DWSIN_FIRST, tem_physics::fht_sin::DWSIN_LAST,
+    filter_lagged::filter_table<double> plain{tem_physics::fht_sin::DWSIN.data(), tem_physics::fht_sin::DWSIN_FIRST, tem_physics::fht_sin::DWSIN_LAST,
                                            tem_physics::fht_sin::DWSIN_STEP,   tem_physics::fht_sin::DWSIN_SHIFT, 0.15f,
                                            1.16183424272828,      1.3498587608337402,   5.318453788757324};
-    const std::vector<double> moments = fht_detail::quadratic_moments(plain);
+    const std::vector<double> moments = filter_lagged::quadratic_moments(plain);
     ASSERT_EQ(moments.size(), 3u * (plain.last - plain.first));
-    fht_detail::filter_table<double> tab = plain;
+    filter_lagged::filter_table<double> tab = plain;
     tab.moments = moments.data();
     double total = 0;  // sum of |W|: bounds every sum's terms with the samples' size
     for (double w : tem_physics::fht_sin::DWSIN) total += std::fabs(w);
@@ -94,8 +94,8 @@ TEST(FhtBlocks, QuadraticMomentsOnlyRound) {
             const double xs = std::exp(plain.step * i0 - plain.shift) / x1;
             const int32_t nx = 37;
             std::vector<double> xa(nx), fa(nx), xb(nx), fb(nx);
-            fht_detail::filter_sum<double, double>(tab, x1, ny, y, xs, nx, xa, fa);
-            fht_detail::filter_sum<double, double>(plain, x1, ny, y, xs, nx, xb, fb);
+            filter_lagged::transform_quadratic<double, double>(tab, x1, ny, y, xs, nx, xa, fa);
+            filter_lagged::transform_quadratic<double, double>(plain, x1, ny, y, xs, nx, xb, fb);
             for (int32_t j = 0; j < nx; ++j) {
                 ASSERT_EQ(xa[j], xb[j]);
                 EXPECT_LE(std::fabs(fa[j] - fb[j]) * xa[j], 1e-15 * total * size)

@@ -29,12 +29,6 @@ void reset_all() {
     str_util::reset();
     list_util::reset();
     common::pn_intrp::reset();
-    avg_file::reset();
-    tmd_avg::reset();
-    reset_prep();
-    reset_output();
-    reset_review();
-    reset_edit_cfg();
     review_plots::fresh_store();
 }
 

@@ -4,10 +4,10 @@
 
 namespace review_app {
 
-// The transient store and survey, the metadata records, the remembered
-// dialog answers, the readers' and writers' kept lines, the station store,
-// the loop, the review plots and the dialogs' settings. The log is left as
-// it is (the program and its tests set it up themselves).
+// The transient store and survey, the metadata records, the station store,
+// the loop and the review plots. The log is left as it is (the program and
+// its tests set it up themselves); what the program keeps from one command
+// to the next (review_session) each run builds anew.
 void reset_all();
 
 }  // namespace review_app

@@ -1,15 +1,16 @@
-// The filter sum shared by the transforms of fht_sin and fht_math (internal).
+// The engine's continuation of its samples below the first one, a quadratic
+// through the samples at 0, x1 and x1 e^step, and the sums of outputs a
+// block at a time that the engine's transforms go by (internal to
+// filter_lagged.h, which drives them).
 #pragma once
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
-#include <span>
-#include <type_traits>
 #include <vector>
 
-namespace fht_detail {
+namespace filter_lagged {
 
 // A weight table with its grid: weight m stands at exp(step*m - shift).
 // Real is the precision of the routine; the quadratic's constants are the
@@ -90,19 +91,6 @@ Sample quadratic_sum(const filter_table<Real>& tab, const quadratic<Sample>& qd,
 inline int64_t first_sample(int64_t first, int64_t i) { return i > first ? 1 : first - i + 1; }
 inline int64_t last_sample(int64_t last, int64_t i, int32_t ny) { return i + ny < last + 1 ? ny : last + 1 - i; }
 
-// The sum of one output whose sample 1 meets weight i: the quadratic's part
-// (weights below the first sample), then the samples ascending, one term at
-// a time. This order defines every output's rounding.
-template <typename Real, typename Sample>
-Sample one_sum(const filter_table<Real>& tab, const quadratic<Sample>& qd, int64_t i, int32_t ny, const Sample* y) {
-    const int64_t first = tab.first, last = tab.last;
-    if (i + ny < first || i > last) return Sample(0);
-    Sample sum = i > first ? quadratic_sum(tab, qd, i) : Sample(0);
-    const int64_t kend = last_sample(last, i, ny);
-    for (int64_t k = first_sample(first, i); k <= kend; ++k) sum += y[k] * tab.w[i + k - 1 - first];
-    return sum;
-}
-
 // Sixteen bytes of reals, one operation on all of them: element-wise IEEE
 // arithmetic, so each element rounds exactly as it would on its own.
 template <typename Real>
@@ -117,9 +105,10 @@ struct lanes<float> {
 };
 
 // The sums of `size` consecutive outputs (nvec vectors of them), the first
-// meeting weight i: the same terms in the same order per output as one_sum,
-// interleaved across the outputs so that their independent additions share
-// vector registers instead of waiting on one another. Needs fits(i).
+// meeting weight i: the same terms in the same order per output as the
+// driver's sum of one output (filter_lagged::sum), interleaved across the
+// outputs so that their independent additions share vector registers
+// instead of waiting on one another. Needs fits(i).
 template <typename Real, int32_t NVec>
 struct block {
     using vec = typename lanes<Real>::type;
@@ -207,10 +196,11 @@ struct block {
     }
 };
 
-// The sums of outputs 0..nx-1, output j's sample 1 meeting weight i0 + j.
-template <class Block, typename Real>
+// The sums of outputs 0..nx-1, output j's sample 1 meeting weight i0 + j:
+// blocks where they fit, one_sum(i) for the outputs between.
+template <class Block, typename Real, class OneSum>
 void blockwise(const filter_table<Real>& tab, const quadratic<Real>& qd, int64_t i0, int32_t ny, const Real* y,
-               int32_t nx, Real* sums) {
+               int32_t nx, Real* sums, OneSum&& one_sum) {
     constexpr int32_t size = Block::size;
     for (int32_t j = 0; j < nx;) {
         if (nx >= size) {
@@ -221,58 +211,9 @@ void blockwise(const filter_table<Real>& tab, const quadratic<Real>& qd, int64_t
                 continue;
             }
         }
-        sums[j] = one_sum(tab, qd, i0 + j, ny, y);
+        sums[j] = one_sum(i0 + j);
         ++j;
     }
 }
 
-// Writes nx outputs: abscissae xa[j] and transforms fx[j] of the samples
-// y[0..ny], y[k] at x1*q^(k-1) for k >= 1 (see fht_sin.h). Blocks false
-// forms every sum on its own: the same bits, slower.
-template <typename Real, typename Sample, bool Blocks = std::is_same_v<Sample, Real>>
-void filter_sum(const filter_table<Real>& tab, Real x1, int32_t ny, std::span<const Sample> y, Real xs, int32_t nx,
-                std::span<Real> xa, std::span<Sample> fx) {
-    if (nx <= 0 || ny < 2 || y.size() < static_cast<size_t>(ny) + 1 || xa.size() < static_cast<size_t>(nx) ||
-        fx.size() < static_cast<size_t>(nx))
-        return;
-
-    // Quadratic through y[0] at w = 0, y[1] at w = 1 and y[2] at w = q, w = x/x1.
-    const Sample d1 = y[1] - y[0];
-    const Sample d2 = y[2] - y[0];
-    const quadratic<Sample> qd{y[0], -tab.kq * (d2 - tab.q2 * d1), -tab.kq * (tab.q * d1 - d2)};
-
-    // Output grid index of the first output: the grid point nearest to xs.
-    const Real index = (std::log(xs * x1) + tab.shift) / tab.step;
-    if (!std::isfinite(index) || std::fabs(index) > Real(1.0e8)) {
-        // No grid index to be had: no weight meets the samples.
-        Real t = xs;
-        for (int32_t j = 0; j < nx; ++j) {
-            xa[j] = t;
-            fx[j] = Sample(0);
-            t *= tab.q;
-        }
-        return;
-    }
-    const int64_t i0 = std::lround(index);  // halves away from zero
-
-    // The sums, gathered in fx, then divided by their abscissae. Real samples
-    // go a block of outputs at a time (four vectors of them, or one for few
-    // outputs); a short last stretch takes the block that ends with it,
-    // whose sums it already holds are the same again.
-    if constexpr (Blocks && std::is_same_v<Sample, Real>) {
-        if (nx >= block<Real, 4>::size)
-            blockwise<block<Real, 4>>(tab, qd, i0, ny, y.data(), nx, fx.data());
-        else
-            blockwise<block<Real, 1>>(tab, qd, i0, ny, y.data(), nx, fx.data());
-    } else {
-        for (int32_t j = 0; j < nx; ++j) fx[j] = one_sum(tab, qd, i0 + j, ny, y.data());
-    }
-    Real t = std::exp(tab.step * static_cast<Real>(i0) - tab.shift) / x1;
-    for (int32_t j = 0; j < nx; ++j) {
-        xa[j] = t;
-        fx[j] = fx[j] / t;
-        t *= tab.q;
-    }
-}
-
-}  // namespace fht_detail
+}  // namespace filter_lagged

@@ -1,0 +1,87 @@
+#include "review_plots/held_digits.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+namespace held_digits {
+
+namespace {
+
+// Significant digits and decimal exponent of the value rounded to the seven
+// digits a 4-byte real holds, trailing zeros dropped. The conversion is the
+// C locale's whatever the user's, as every number text of the files is.
+struct digits {
+    int n = 0, exponent = 0;
+};
+std::optional<digits> digits_of(float v) {
+    if (!std::isfinite(v) || v == 0.0f) return std::nullopt;
+    char buf[32];
+    const auto r = std::to_chars(buf, buf + sizeof buf, static_cast<double>(v), std::chars_format::scientific, 6);
+    if (r.ec != std::errc()) return std::nullopt;
+    const std::string_view s(buf, static_cast<std::size_t>(r.ptr - buf));
+    const std::size_t e = s.find('e');
+    if (e == std::string_view::npos) return std::nullopt;
+    std::string mantissa;
+    for (char c : s.substr(0, e))
+        if (c >= '0' && c <= '9') mantissa += c;
+    while (mantissa.size() > 1 && mantissa.back() == '0') mantissa.pop_back();
+    digits d;
+    d.n = static_cast<int>(mantissa.size());
+    d.exponent = std::atoi(std::string(s.substr(e + 1)).c_str());
+    return d;
+}
+
+// The parts of a one-item format "(" prefix letters w "." d suffix ")".
+struct item {
+    std::string prefix;  // "1P," or "0P," kept as written
+    std::string letters;  // "ES", "F", "G" (upper case)
+    int w = 0, d = 0;
+    std::string suffix;  // "E1" and the like, as written
+};
+std::optional<item> parse(std::string_view f) {
+    if (f.size() < 5 || f.front() != '(' || f.back() != ')') return std::nullopt;
+    f = f.substr(1, f.size() - 2);
+    item it;
+    if (const std::size_t comma = f.find(','); comma != std::string_view::npos) {
+        it.prefix = std::string(f.substr(0, comma + 1));
+        f = f.substr(comma + 1);
+    }
+    std::size_t i = 0;
+    while (i < f.size() && std::isalpha(static_cast<unsigned char>(f[i])))
+        it.letters += static_cast<char>(std::toupper(static_cast<unsigned char>(f[i++])));
+    if (it.letters != "ES" && it.letters != "F" && it.letters != "G") return std::nullopt;
+    const auto number = [&](int& out) {
+        const auto r = std::from_chars(f.data() + i, f.data() + f.size(), out);
+        if (r.ec != std::errc() || r.ptr == f.data() + i) return false;
+        i = static_cast<std::size_t>(r.ptr - f.data());
+        return true;
+    };
+    if (!number(it.w) || i >= f.size() || f[i] != '.') return std::nullopt;
+    ++i;
+    if (!number(it.d)) return std::nullopt;
+    it.suffix = std::string(f.substr(i));
+    if (!it.suffix.empty() && it.suffix[0] != 'E' && it.suffix[0] != 'e') return std::nullopt;
+    return it;
+}
+
+}  // namespace
+
+std::string format_for(float v, std::string_view sFormat) {
+    const auto it = parse(sFormat);
+    const auto held = digits_of(v);
+    if (!it || !held) return std::string(sFormat);
+    // The digits after the point that show all the value holds.
+    int d = it->d;
+    if (it->letters == "ES") d = std::max(d, held->n - 1);
+    else if (it->letters == "G") d = std::max(d, held->n);
+    else d = std::max(d, held->n - 1 - held->exponent);
+    if (d == it->d) return std::string(sFormat);
+    return "(" + it->prefix + it->letters + std::to_string(it->w + d - it->d) + "." + std::to_string(d) + it->suffix +
+           ")";
+}
+
+}  // namespace held_digits

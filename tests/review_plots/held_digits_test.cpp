@@ -1,0 +1,49 @@
+// The formats the review's writers widen to keep a value's digits: each case
+// written with the widened format and compared with the text a user would
+// expect to get back.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "common/fortran_format.h"
+#include "review_plots/held_digits.h"
+
+namespace {
+
+struct held_case {
+    float v;
+    const char* format;
+    const char* widened;  // the format the value is written with
+    const char* text;     // what that writes
+};
+
+TEST(HeldDigits, FormatsShowEveryDigitTheValueHolds) {
+    const held_case cases[] = {
+        // Digits the format already shows: the format as it is.
+        {25.0f, "(1P,G14.4E1)", "(1P,G14.4E1)", "      25.00   "},
+        {1.0E-2f, "(ES10.4E1)", "(ES10.4E1)", " 1.0000E-2"},
+        {3.0f, "(F7.1)", "(F7.1)", "    3.0"},
+        // More digits than the format shows: one more in the width for each.
+        {256.41f, "(1P,G14.4E1)", "(1P,G15.5E1)", "      256.41   "},
+        {3.04f, "(F7.1)", "(F8.2)", "    3.04"},
+        {0.0304f, "(F7.1)", "(F10.4)", "    0.0304"},
+        {1.00001E-2f, "(ES10.4E1)", "(ES11.5E1)", " 1.00001E-2"},
+        {8009.385f, "(ES12.5)", "(ES13.6)", " 8.009385E+03"},
+        // A 4-byte value holds seven digits, not the nine of its exact binary value.
+        {1.0f / 3.0f, "(ES9.2)", "(ES13.6)", " 3.333333E-01"},
+        {-20.0625f, "(F12.3)", "(F13.4)", "     -20.0625"},
+        // Zero, and formats of other kinds, are left alone.
+        {0.0f, "(F7.1)", "(F7.1)", "    0.0"},
+        {12.5f, "(I8)", "(I8)", nullptr},
+    };
+    for (const held_case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " of " + std::to_string(c.v));
+        const std::string f = held_digits::format_for(c.v, c.format);
+        EXPECT_EQ(f, c.widened);
+        if (c.text) {
+            EXPECT_EQ(fortran_format::write(f, {c.v}).value_or("?"), c.text);
+        }
+    }
+}
+
+}  // namespace
