@@ -18,8 +18,6 @@
 
 namespace grd_pick {
 
-using sections::S;
-
 float spacing(float v) {
     const float a = std::fabs(v);
     if (!(a >= FLT_MIN)) return std::ldexp(1.0f, -126);
@@ -107,7 +105,7 @@ void bsl_get_maxxyz(const Window& w, float DXG, float DYG, float& FXOFF, float& 
     if (FZMAX < missing_value::FSET_ABOVE) FZMAX = missing_value::FMISSING;
 }
 
-void pick_list_allocate(int32_t& status) {
+void pick_list_allocate(sections::store& S, int32_t& status) {
     status = 0;
     S.grd_pick.NPICKMAX = static_cast<int32_t>(S.grd_pick.HPICK.size());
     if (S.grd_pick.NPICKMAX < S.grd_pick.NPICK) {
@@ -117,7 +115,7 @@ void pick_list_allocate(int32_t& status) {
     std::fill(S.grd_pick.HPICK.begin(), S.grd_pick.HPICK.end(), Pick_Rec{});
 }
 
-void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int32_t NYG, std::span<const float> FDZG,
+void grd_pick_list(sections::store& S, float XG0, float YG0, float DXG, float DYG, int32_t NXG, int32_t NYG, std::span<const float> FDZG,
                    int32_t& status) {
     status = 0;
     S.grd_pick.NPICK = 0;
@@ -172,7 +170,7 @@ void grd_pick_list(float XG0, float YG0, float DXG, float DYG, int32_t NXG, int3
         if (pass == 1) {
             S.grd_pick.NPICK = count;
             int32_t st = 0;
-            pick_list_allocate(st);
+            pick_list_allocate(S, st);
             if (S.grd_pick.NPICK < 1 || st != 0) break;
         } else {
             S.grd_pick.NPICK = count;
@@ -189,7 +187,7 @@ std::string contacts_file(std::string_view SMODFILE) {
     return path.substr(0, iext) + "Contacts.csv";
 }
 
-void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
+void pick_list_csv(sections::store& S, std::string_view SCSVFILE, int32_t& status) {
     status = 0;
     if (S.grd_pick.NPICK < 1) {
         status = 1;
@@ -224,14 +222,14 @@ void pick_list_csv(std::string_view SCSVFILE, int32_t& status) {
                       std::string(str_util::trim_right(name)));
 }
 
-void pick_list_sort(int32_t& status) {
+void pick_list_sort(sections::store& S, int32_t& status) {
     status = 0;
     log_file::logtext("Sorting picks high-to-low by peak amplitude");
     const auto n = static_cast<std::size_t>(std::max(S.grd_pick.NPICK, 0));
     std::vector<std::size_t> order(n);
     std::iota(order.begin(), order.end(), 0);
     std::stable_sort(order.begin(), order.end(),
-                     [](std::size_t a, std::size_t b) { return -S.grd_pick.HPICK[a].FZMAX < -S.grd_pick.HPICK[b].FZMAX; });
+                     [&](std::size_t a, std::size_t b) { return -S.grd_pick.HPICK[a].FZMAX < -S.grd_pick.HPICK[b].FZMAX; });
     std::vector<Pick_Rec> sorted(n);
     for (std::size_t k = 0; k < n; ++k) sorted[k] = S.grd_pick.HPICK[order[k]];
     std::copy(sorted.begin(), sorted.end(), S.grd_pick.HPICK.begin());

@@ -24,8 +24,6 @@
 
 namespace grd_plot {
 
-using sections::S;
-
 namespace {
 
 using scrn_plot::kMiddle;
@@ -44,7 +42,7 @@ int32_t nint(double v) {
     return static_cast<int32_t>(std::clamp(std::round(v), -2.0e9, 2.0e9));
 }
 
-float percent(float v) {
+float percent(sections::store& S, float v) {
     float p = 100.0f * (v - S.grd_plot.FCFGCLRMIN) / (S.grd_plot.FCFGCLRMAX - S.grd_plot.FCFGCLRMIN);
     if (!(p == p)) p = 0.0f;
     p = std::clamp(p, 0.0f, 100.0f);
@@ -75,12 +73,12 @@ void view_thin_labels(View& v) {
     }
 }
 
-void view_set_window(View& v) {
+void view_set_window(sections::store& S, View& v) {
     const int32_t w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
     const float a = (w > 10 && h > 10) ? static_cast<float>(h) / static_cast<float>(w) : 0.8f;
     // The section's own exaggeration (1 at equal scales), so that the view
     // of a long line is no flatter than the section it reviews.
-    const float exaggeration = sections::S.plt_limits.FXSCALE / sections::S.plt_limits.FYSCALE;
+    const float exaggeration = S.plt_limits.FXSCALE / S.plt_limits.FYSCALE;
     const float shape = (v.FYVIEWMAX - v.FYVIEWMIN) / (v.FXVIEWMAX - v.FXVIEWMIN) * exaggeration;
     constexpr float kMarginsX = View::FVIEWMARGINLEFT + View::FVIEWMARGINRIGHT;
     constexpr float kMarginsY = View::FVIEWMARGINBOTTOM + View::FVIEWMARGINTOP;
@@ -131,9 +129,9 @@ void view_zoom_in(View& v, float x1, float y1, float x2, float y2) {
     v.FYVIEWMAX = y0 + dy * (y2 - View::FVIEWMARGINBOTTOM) / v.FVIEWPLTHEIGHT;
 }
 
-void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, float yinc) {
+void view_axes(sections::store& S, const View& v, float xmin, float xmax, float ymin, float ymax, float yinc) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Axes 602");
@@ -144,12 +142,12 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     // and a half of text, as on the section: a long line's would run
     // together.
     const float apart = v.FPIXPERCM > 0.0f && !kit::hardcopy_open() ? 6.0f / v.FPIXPERCM : 0.0f;
-    scrn_plot::mark_model_pixels(xmin, xmax, ymin, ymax, apart);
+    scrn_plot::mark_model_pixels(S, xmin, xmax, ymin, ymax, apart);
     kit::IPgBorder();
     view_label_size(v, 10.0f);
     kit::WGrTextOrientation(2, -90.0f, 0, kMiddle);
     const float d = kit::InfoGraphics(kit::GraphicsChHeight);
-    const int32_t s = std::max(sections::S.plt_limits.IPOSTSTEP, 1);
+    const int32_t s = std::max(S.plt_limits.IPOSTSTEP, 1);
     scrn_plot::spaced posts{apart}, labels{apart > 0.0f ? 1.5f * d : 0.0f};
     for (int32_t k = 1; k <= mod_data.NPSTN; k += s) {
         const auto c = static_cast<std::size_t>(k - 1);
@@ -189,16 +187,16 @@ void view_axes(const View& v, float xmin, float xmax, float ymin, float ymax, fl
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * v.FVIEWPLTWIDTH, top + 1.1f + 0.6f * ch, "Station");
     kit::WGrTextOrientation(1, 90.0f, 0, kMiddle);
-    const int32_t u = std::clamp(sections::S.plt_limits.ILENGTHUNIT, 1, 2);
+    const int32_t u = std::clamp(S.plt_limits.ILENGTHUNIT, 1, 2);
     kit::WGrTextString(0.6f * ch, View::FVIEWMARGINBOTTOM + 0.5f * v.FVIEWPLTHEIGHT,
                        "Elevation (" + std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]) + ")");
     kit::WGrTextOrientation(2, 0.0f, 0, kMiddle);
 }
 
-void grd_plot_initialize(int32_t& status) {
-    auto& plt_limits = sections::S.plt_limits;
+void grd_plot_initialize(sections::store& S, int32_t& status) {
+    auto& plt_limits = S.plt_limits;
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     status = 0;
     view_full(S.grd_plot.view, plt_limits.FHLEFT, plt_limits.FHRIGHT, plt_limits.FELVMIN, plt_limits.FELVMAX,
               plt_limits.FELVINC > 0.0f ? plt_limits.FELVINC : 1.0f);
@@ -219,14 +217,14 @@ void grd_plot_initialize(int32_t& status) {
     const int32_t u = std::clamp(plt_limits.ILENGTHUNIT, 1, 2);
     // Per unit length: the quantity's unit run into the length's ("ohm-mm")
     // reads as another unit.
-    S.grd_plot.SCBARUNIT = std::string(str_util::trim_right(sections::S.cnt_data.SCNTUNIT)) + "/" +
+    S.grd_plot.SCBARUNIT = std::string(str_util::trim_right(S.cnt_data.SCNTUNIT)) + "/" +
                 std::string(common_tables::SLENGTHUNIT[static_cast<std::size_t>(u - 1)]);
     S.grd_plot.BCBARLOG = true;
     S.grd_plot.BCBARREV = false;
     S.grd_plot.FCFGCLRMIN = std::max(S.grd_plot.FCFGMIN, S.grd_plot.FCFGMEAN - 3.0f * S.grd_plot.FCFGRMS);
     S.grd_plot.FCFGCLRMAX = S.grd_plot.FCFGMEAN + 3.0f * S.grd_plot.FCFGRMS;
     S.grd_plot.FCFGINC = 0.25f * S.grd_plot.FCFGRMS;
-    grd_pick::grd_pick_list(grd_data.XG0, grd_data.YG0, grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FDZG, status);
+    grd_pick::grd_pick_list(S, grd_data.XG0, grd_data.YG0, grd_data.DXG, grd_data.DYG, grd_data.NXG, grd_data.NYG, grd_data.FDZG, status);
 }
 
 void open_review_window(int32_t& handle, std::string_view title, int menu) {
@@ -238,7 +236,7 @@ void open_review_window(int32_t& handle, std::string_view title, int menu) {
     kit::WindowOpenChild(handle, 7, -1, -1, w, h, title, menu);
 }
 
-void grd_plot_childwindow(int32_t& status) {
+void grd_plot_childwindow(sections::store& S, int32_t& status) {
     status = 0;
     log_file::inqwinterror("Grd_Plot_ChildWindow 1065");
     if (S.grd_plot.IWINGRD < 0) {
@@ -251,14 +249,14 @@ void grd_plot_childwindow(int32_t& status) {
     log_file::inqwinterror("Grd_Plot_ChildWindow 1089");
 }
 
-void grd_set_window(int32_t& status) {
+void grd_set_window(sections::store& S, int32_t& status) {
     status = 0;
-    view_set_window(S.grd_plot.view);
+    view_set_window(S, S.grd_plot.view);
 }
 
-void grd_colorfill(int32_t& status) {
+void grd_colorfill(sections::store& S, int32_t& status) {
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     status = 0;
     log_file::inqwinterror("Grd_ColorFill 426");
     if (grd_data.NXG < 2 || grd_data.NYG < 2) return;
@@ -270,7 +268,7 @@ void grd_colorfill(int32_t& status) {
     // A uniform gradient has no spread to step through: one level.
     const int32_t nc = scrn_plot::fill_levels(S.grd_plot.FCFGMIN, S.grd_plot.FCFGMAX, S.grd_plot.FCFGINC, S.grd_plot.FZCNT);
     kit::pg_new_contour_plot(nc, grd_data.NXG, grd_data.NYG);
-    scrn_plot::fill_styles(nc, S.grd_plot.FZCNT, percent);
+    scrn_plot::fill_styles(nc, S.grd_plot.FZCNT, [&](float v) { return percent(S, v); });
     log_file::inqwinterror("Grd_ColorFill 467");
     kit::IPgConFill2Granul(1);
     kit::pg_filled_contours(S.grd_plot.FCFG.data(), grd_data.NXG, grd_data.NYG, S.grd_plot.FZCNT.data(), nc, FXG.data(), FYG.data());
@@ -278,9 +276,9 @@ void grd_colorfill(int32_t& status) {
     kit::IPgClipRectangle("G");
 }
 
-void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
+void grd_topo_line(sections::store& S, float xmin, float xmax, float ymin, float ymax) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     kit::IGrColour("BLACK");
     kit::IGrLineType(0);
     log_file::inqwinterror("Grd_Topo_Line 504");
@@ -301,7 +299,7 @@ void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
     }
     namespace pn = sections::pn_intrp;
     auto inside = [&](float y) { return ymin <= y && y <= ymax; };
-    float x1 = xmin, y1 = pn::p1intrp0(n, X, Y, xmin);
+    float x1 = xmin, y1 = pn::p1intrp0(S, n, X, Y, xmin);
     for (int32_t i = 0; i < n; ++i) {
         const auto c = static_cast<std::size_t>(i);
         if (!(X[c] > xmin)) continue;
@@ -312,39 +310,39 @@ void grd_topo_line(float xmin, float xmax, float ymin, float ymax) {
         }
         x1 = X[c], y1 = Y[c];
     }
-    const float y2 = pn::p1intrp0(n, X, Y, xmax);
+    const float y2 = pn::p1intrp0(S, n, X, Y, xmax);
     if (inside(y1) && inside(y2)) kit::IPgJoin2(x1, y1, xmax, y2);
     log_file::inqwinterror("Grd_Topo_Line 564");
 }
 
-void grd_plot_axes(float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
+void grd_plot_axes(sections::store& S, float xmin, float xmax, float ymin, float ymax, float yinc, int32_t& status) {
     status = 0;
-    view_axes(S.grd_plot.view, xmin, xmax, ymin, ymax, yinc);
+    view_axes(S, S.grd_plot.view, xmin, xmax, ymin, ymax, yinc);
 }
 
-void grd_plot_picks(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
+void grd_plot_picks(sections::store& S, float xmin, float xmax, float ymin, float ymax, int32_t& status) {
     status = 0;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Picks 747");
-    for (int32_t i = 0; i < sections::S.grd_pick.NPICK; ++i) {
-        const auto& r = sections::S.grd_pick.HPICK[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < S.grd_pick.NPICK; ++i) {
+        const auto& r = S.grd_pick.HPICK[static_cast<std::size_t>(i)];
         if (!(xmin <= r.FXPICK && r.FXPICK <= xmax && ymin <= r.FYPICK && r.FYPICK <= ymax)) continue;
-        const float a = sections::S.grd_data.DXG * r.FDZDX, b = sections::S.grd_data.DYG * r.FDZDY;
+        const float a = S.grd_data.DXG * r.FDZDX, b = S.grd_data.DYG * r.FDZDY;
         kit::IPgJoin2(r.FXPICK - a, r.FYPICK - b, r.FXPICK + a, r.FYPICK + b);
     }
 }
 
-void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t& status) {
+void grd_plot_watershed(sections::store& S, float xmin, float xmax, float ymin, float ymax, int32_t& status) {
     status = 0;
-    if (sections::S.watershed.NWSHED <= 0) return;
+    if (S.watershed.NWSHED <= 0) return;
     kit::IGrColour("BLACK");
     kit::IGrPlotMode1("N");
     log_file::inqwinterror("Grd_Plot_Watershed 795");
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
     view_text_size(S.grd_plot.view, 4.0f);
-    for (int32_t i = 0; i < sections::S.watershed.NWSHED; ++i) {
-        const float x = sections::S.watershed.FXWSHED[static_cast<std::size_t>(i)], y = sections::S.watershed.FYWSHED[static_cast<std::size_t>(i)];
+    for (int32_t i = 0; i < S.watershed.NWSHED; ++i) {
+        const float x = S.watershed.FXWSHED[static_cast<std::size_t>(i)], y = S.watershed.FYWSHED[static_cast<std::size_t>(i)];
         if (!(xmin <= x && x <= xmax && ymin <= y && y <= ymax)) continue;
         float gx = 0, gy = 0;
         kit::IPgUnitsToGrUnits(x, y, gx, gy);
@@ -352,7 +350,7 @@ void grd_plot_watershed(float xmin, float xmax, float ymin, float ymax, int32_t&
     }
 }
 
-void grd_zoom_in(float x1, float y1, float x2, float y2, int32_t& status) {
+void grd_zoom_in(sections::store& S, float x1, float y1, float x2, float y2, int32_t& status) {
     status = 0;
     view_zoom_in(S.grd_plot.view, x1, y1, x2, y2);
 }
@@ -417,39 +415,39 @@ void view_zoom_all(View& v) {
     v.FYVIEWMAX = v.FYFULLMAX;
 }
 
-void grd_zoom_all(int32_t& status) {
+void grd_zoom_all(sections::store& S, int32_t& status) {
     status = 0;
     view_zoom_all(S.grd_plot.view);
 }
 
-void grd_plot_show(int32_t& status) {
+void grd_plot_show(sections::store& S, int32_t& status) {
     kit::IGrColourModel(24);
-    grd_plot_childwindow(status);
+    grd_plot_childwindow(S, status);
     if (status != 0) return;
-    grd_set_window(status);
+    grd_set_window(S, status);
     if (status != 0) return;
-    grd_colorfill(status);
+    grd_colorfill(S, status);
     if (status != 0) return;
     kit::IGrColour("BLACK");
     kit::IGrFillPattern(0);
     kit::IGrRectangle(0.0f, 0.0f, S.grd_plot.view.FVIEWPAGEWIDTH, S.grd_plot.view.FVIEWPAGEHEIGHT);
     const float a = S.grd_plot.view.FXVIEWMIN, b = S.grd_plot.view.FXVIEWMAX, c = S.grd_plot.view.FYVIEWMIN, d = S.grd_plot.view.FYVIEWMAX;
-    grd_topo_line(a, b, c, d);
-    grd_plot_axes(a, b, c, d, S.grd_plot.view.FYVIEWINC, status);
-    grd_plot_picks(a, b, c, d, status);
-    grd_plot_watershed(a, b, c, d, status);
-    grd_color_bar(status);
+    grd_topo_line(S, a, b, c, d);
+    grd_plot_axes(S, a, b, c, d, S.grd_plot.view.FYVIEWINC, status);
+    grd_plot_picks(S, a, b, c, d, status);
+    grd_plot_watershed(S, a, b, c, d, status);
+    grd_color_bar(S, status);
     // The plot's title above the station numbers.
     kit::IGrColour("BLACK");
     view_label_size(S.grd_plot.view, 12.0f);
     kit::WGrTextOrientation(1, 0.0f, 0, kMiddle);
-    const std::string sVar(str_util::trim(sections::S.cnt_data.SCNTVAR));
+    const std::string sVar(str_util::trim(S.cnt_data.SCNTVAR));
     kit::WGrTextString(View::FVIEWMARGINLEFT + 0.5f * S.grd_plot.view.FVIEWPLTWIDTH,
                        S.grd_plot.view.FVIEWPAGEHEIGHT - 0.5f * kit::InfoGraphics(kit::GraphicsChHeight) - 0.1f,
-                       sections::S.cnt_data.BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
+                       S.cnt_data.BCNTRES ? "|Gradient| of log10(" + sVar + ")" : "|Gradient| of " + sVar);
 }
 
-void grd_color_bar(int32_t& status) {
+void grd_color_bar(sections::store& S, int32_t& status) {
     status = 0;
     const float W = S.grd_plot.view.FVIEWPAGEWIDTH;
     kit::IGrColourModel(24);
@@ -473,7 +471,7 @@ void grd_color_bar(int32_t& status) {
     kit::IGrFillPattern(4);
     const float e = bar / static_cast<float>(n - 1);
     for (int32_t k = 1; k <= n - 1; ++k) {
-        kit::IGrColourN(scrn_plot::rgb_of_percent(percent(S.grd_plot.FZCNTBAR[static_cast<std::size_t>(k - 1)])));
+        kit::IGrColourN(scrn_plot::rgb_of_percent(percent(S, S.grd_plot.FZCNTBAR[static_cast<std::size_t>(k - 1)])));
         kit::IGrRectangle(x1, y1 + static_cast<float>(k - 1) * e, x2, y1 + static_cast<float>(k) * e);
     }
     log_file::inqwinterror("Grd_Color_Bar 899");
@@ -536,23 +534,23 @@ void grd_color_bar(int32_t& status) {
     log_file::inqwinterror("Grd_Color_Bar 973");
 }
 
-void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
+void grd_plot_review(sections::store& S, std::string_view SMODFILE, int32_t& status) {
     (void)menu30002;
     status = 0;
     S.grd_plot.IWINPREV = kit::WInfoWindow(4);
     log_file::inqwinterror("Grd_Plot_Review 91");
-    grd_plot_initialize(status);
+    grd_plot_initialize(S, status);
     if (status != 0) return;
-    grd_plot_childwindow(status);
+    grd_plot_childwindow(S, status);
     if (status != 0) return;
     view_review_loop(
-        [](int32_t& st) {
+        [&](int32_t& st) {
             // The section beside the review, laid out for its window as it is now.
             int32_t ist = 0;
             kit::WindowSelect(0);
-            scrn_plot::plt_page_layout();
-            scrn_plot::plt_model_section(ist);
-            grd_plot_show(st);
+            scrn_plot::plt_page_layout(S);
+            scrn_plot::plt_model_section(S, ist);
+            grd_plot_show(S, st);
         },
         [&](const kit::message& msg, bool& redraw, int32_t& st) {
             const bool mine = msg.WIN == S.grd_plot.IWINGRD;
@@ -571,7 +569,7 @@ void grd_plot_review(std::string_view SMODFILE, int32_t& status) {
                 kit::WindowSelect(S.grd_plot.IWINGRD);
                 log_file::logtext_reset();
                 int32_t ist = 0;
-                grd_pick::pick_list_csv(grd_pick::contacts_file(SMODFILE), ist);
+                grd_pick::pick_list_csv(S, grd_pick::contacts_file(SMODFILE), ist);
                 return false;
             }
             default: return false;

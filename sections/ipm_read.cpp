@@ -52,28 +52,28 @@ void ipd_extent(std::string_view sPath, float& fStnMin, float& fStnMax, int32_t&
     }
 }
 
-void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& status, const log_file::report_to& say) {
+void ipm_read(sections::store& S, std::string_view sPath, float fStnMin, float fStnMax, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
     const std::string SIPMFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SIPMFILE);
     std::ifstream in;
-    if (!begin_node_file(SIPMFILE, "Reading model section from", in)) {
+    if (!begin_node_file(S, SIPMFILE, "Reading model section from", in)) {
         say({{"ERROR=2 while opening", SIPMFILE}});
         status = 2;
         return;
     }
     int32_t iLine = 0, NSkipped = 0;
-    bool bError = read_node_lines(in, iLine, kIpmNodes, fStnMin, fStnMax, NSkipped, say);
+    bool bError = read_node_lines(S, in, iLine, kIpmNodes, fStnMin, fStnMax, NSkipped, say);
     if (NSkipped > 0)
         log_file::logtext("Skipped " + str_util::str_write_i4(NSkipped) + " rows without a station or a resistivity in " + name);
     if (bError) {
-        clear_model();
+        clear_model(S);
         status = 1;
         return;
     }
-    bError = invalid_nodes(
+    bError = invalid_nodes(S, 
         [&](std::size_t c, std::size_t p) {
             const bool badR = !(mod_data.FRPM[p] >= 1.0e-4f && mod_data.FRPM[p] <= 1.0e6f);
             const bool badP = !(mod_data.FPPM[p] >= -3141.0f && mod_data.FPPM[p] <= 3141.0f);
@@ -85,18 +85,18 @@ void ipm_read(std::string_view sPath, float fStnMin, float fStnMax, int32_t& sta
                                  128);
         },
         say);
-    if (node_grid_out_of_order(say)) bError = true;
+    if (node_grid_out_of_order(S, say)) bError = true;
     if (bError) {
-        clear_model();
+        clear_model(S);
         status = 1;
         return;
     }
     const int32_t nyp1 = mod_data.NM >= 1 ? mod_data.NYP[0] : 0;
-    nodes_to_cells(true);
+    nodes_to_cells(S, true);
     mod_data.NPSTN = mod_data.NM >= 1 ? (mod_data.NM - 1) / 2 + 1 : 0;
-    room_for_posts(static_cast<std::size_t>(mod_data.NPSTN));
+    room_for_posts(S, static_cast<std::size_t>(mod_data.NPSTN));
     for (int32_t k = 0; k < mod_data.NPSTN; ++k) mod_data.FSPSTN[static_cast<std::size_t>(k)] = mod_data.FSM[static_cast<std::size_t>(2 * k)];
-    log_node_array(nyp1, name);
+    log_node_array(S, nyp1, name);
 }
 
 }  // namespace sections::ipm_file

@@ -52,11 +52,11 @@ bool resistivity(float f, int32_t ierr, std::string_view sText) {
 
 }  // namespace
 
-void m1d_read(std::string_view sPath, int32_t& status, const log_file::report_to& say) {
+void m1d_read(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
-    clear_model();
+    clear_model(S);
     const std::string SMODFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMODFILE);
     log_file::logtext(" ");
@@ -92,9 +92,9 @@ void m1d_read(std::string_view sPath, int32_t& status, const log_file::report_to
             ++NSkipped;
             return true;
         }
-        room_for_pixels(static_cast<std::size_t>(mod_data.NPXL) + 1);
+        room_for_pixels(S, static_cast<std::size_t>(mod_data.NPXL) + 1);
         if (std::fabs(DSMK - dCurrent) > 0.001) {
-            room_for_columns(static_cast<std::size_t>(mod_data.NM) + 1);
+            room_for_columns(S, static_cast<std::size_t>(mod_data.NM) + 1);
             if (mod_data.NM == 0) {
                 mod_data.ISTNOFFSET = coordinate_offset(DSMK);
                 mod_data.IXOFFSET = coordinate_offset(DXMK);
@@ -143,7 +143,7 @@ void m1d_read(std::string_view sPath, int32_t& status, const log_file::report_to
               "the section leaves them blank. The first is at " + sFirstBad + "."}});
     }
     mod_data.NPM = mod_data.NM;
-    room_for_posts(static_cast<std::size_t>(mod_data.NM));
+    room_for_posts(S, static_cast<std::size_t>(mod_data.NM));
     mod_data.NPSTN = mod_data.NM;
     for (int32_t i = 0; i < mod_data.NM; ++i) mod_data.FSPSTN[static_cast<std::size_t>(i)] = mod_data.FSM[static_cast<std::size_t>(i)];
     if (mod_data.NM >= 2) {

@@ -28,14 +28,14 @@ constexpr node_format kMtmNodes{3, false, 10, 9, false, {8, 9, -1, -1}, {mod_dat
 
 }  // namespace
 
-void mtm_read(std::string_view sPath, int32_t& status, const log_file::report_to& say) {
+void mtm_read(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
     const std::string SMTMFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMTMFILE);
     std::ifstream in;
-    if (!begin_node_file(SMTMFILE, "Reading numerical data from", in)) {
+    if (!begin_node_file(S, SMTMFILE, "Reading numerical data from", in)) {
         say({{"ERROR in opening " + SMTMFILE}});
         status = 2;
         return;
@@ -56,15 +56,15 @@ void mtm_read(std::string_view sPath, int32_t& status, const log_file::report_to
         return;
     }
     int32_t NSkipped = 0;
-    bool bError = read_node_lines(in, iLine, kMtmNodes, -std::numeric_limits<float>::infinity(),
+    bool bError = read_node_lines(S, in, iLine, kMtmNodes, -std::numeric_limits<float>::infinity(),
                                   std::numeric_limits<float>::infinity(), NSkipped, say);
     if (bError) {
-        clear_model();
+        clear_model(S);
         status = 1;
         return;
     }
     // Checks: each finding is reported, the grid is still converted.
-    bError = invalid_nodes(
+    bError = invalid_nodes(S, 
         [&](std::size_t c, std::size_t p) {
             const float r = mod_data.FRPM[p];
             if (!(r < 1.0e-9f || r > 9.9e9f)) return std::string();
@@ -74,19 +74,19 @@ void mtm_read(std::string_view sPath, int32_t& status, const log_file::report_to
                                  128);
         },
         say);
-    if (node_grid_out_of_order(say)) bError = true;
+    if (node_grid_out_of_order(S, say)) bError = true;
     const int32_t nyp1 = mod_data.NM >= 1 ? mod_data.NYP[0] : 0;
-    nodes_to_cells(false);
+    nodes_to_cells(S, false);
     if (bError) {
         status = 1;
         return;
     }
-    log_node_array(nyp1, name);
+    log_node_array(S, nyp1, name);
 }
 
-void mtd_stns(std::string_view sPath, int32_t& status, const log_file::report_to& say) {
+void mtd_stns(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     status = 0;
     std::string SMTDFILE(str_util::trim_right(sPath));
     const std::string name = short_name(SMTDFILE);
@@ -112,7 +112,7 @@ void mtd_stns(std::string_view sPath, int32_t& status, const log_file::report_to
         }
         if (std::fabs(s - dPrev) > 10000.0 * real_util::spacing(dPrev)) {
             dPrev = s;
-            room_for_posts(static_cast<std::size_t>(mod_data.NPSTN) + 1);
+            room_for_posts(S, static_cast<std::size_t>(mod_data.NPSTN) + 1);
             mod_data.FSPSTN[static_cast<std::size_t>(mod_data.NPSTN)] = static_cast<float>(s - mod_data.ISTNOFFSET);
             ++mod_data.NPSTN;
         }

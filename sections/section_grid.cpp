@@ -21,8 +21,8 @@ std::string two_decimals(double value) {
     return std::string(str_util::trim(fortran_format::write("(F0.2)", {value}).value_or("*")));
 }
 
-bool begin_node_file(const std::string& SFILE, std::string_view sWhat, std::ifstream& in) {
-    mod_data::clear_model();
+bool begin_node_file(sections::store& S, const std::string& SFILE, std::string_view sWhat, std::ifstream& in) {
+    mod_data::clear_model(S);
     log_file::logtext(" ");
     log_file::logtext(sWhat);
     log_file::logtext(SFILE);
@@ -43,15 +43,15 @@ bool begin_data_file(std::string& SFILE, std::string_view sNotFound, std::string
     return static_cast<bool>(in);
 }
 
-void log_node_array(int32_t nRows, std::string_view name) {
-    log_file::logtext(str_util::str_write_i4(nRows) + " by " + str_util::str_write_i4(sections::S.mod_data.NM) +
+void log_node_array(sections::store& S, int32_t nRows, std::string_view name) {
+    log_file::logtext(str_util::str_write_i4(nRows) + " by " + str_util::str_write_i4(S.mod_data.NM) +
                       " array of model values input from " + std::string(name));
 }
 
-bool read_node_lines(std::istream& in, int32_t& iLine, const node_format& f, float fStnMin, float fStnMax,
+bool read_node_lines(sections::store& S, std::istream& in, int32_t& iLine, const node_format& f, float fStnMin, float fStnMax,
                      int32_t& NSkipped, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     std::fill(mod_data.FRPM.begin(), mod_data.FRPM.end(), kMissing);
     bool bError = false;
     double dCurrent = static_cast<double>(kMissing);
@@ -79,9 +79,9 @@ bool read_node_lines(std::istream& in, int32_t& iLine, const node_format& f, flo
             continue;
         }
         if (s < static_cast<double>(fStnMin) || s > static_cast<double>(fStnMax)) continue;
-        room_for_pixels(static_cast<std::size_t>(mod_data.NPXL) + 1);
+        room_for_pixels(S, static_cast<std::size_t>(mod_data.NPXL) + 1);
         if (std::fabs(s - dCurrent) > real_util::spacing(s)) {
-            room_for_columns(static_cast<std::size_t>(mod_data.NM) + 1);
+            room_for_columns(S, static_cast<std::size_t>(mod_data.NM) + 1);
             dCurrent = s;
             if (mod_data.NM == 0) {
                 mod_data.ISTNOFFSET = coordinate_offset(v[0]);
@@ -118,9 +118,9 @@ bool read_node_lines(std::istream& in, int32_t& iLine, const node_format& f, flo
     return bError;
 }
 
-bool invalid_nodes(const std::function<std::string(std::size_t column, std::size_t pixel)>& bad,
+bool invalid_nodes(sections::store& S, const std::function<std::string(std::size_t column, std::size_t pixel)>& bad,
                    const log_file::report_to& say) {
-    const auto& mod_data = sections::S.mod_data;
+    const auto& mod_data = S.mod_data;
     bool bError = false;
     for (int32_t i = 0; i < mod_data.NM; ++i) {
         const auto c = static_cast<std::size_t>(i);
@@ -135,9 +135,9 @@ bool invalid_nodes(const std::function<std::string(std::size_t column, std::size
     return bError;
 }
 
-bool node_grid_out_of_order(const log_file::report_to& say) {
+bool node_grid_out_of_order(sections::store& S, const log_file::report_to& say) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     const auto report = [&](std::initializer_list<std::string> lines) { say({std::vector<std::string>(lines)}); };
     bool bError = false;
     for (int32_t i = 1; i < mod_data.NM; ++i) {
@@ -163,9 +163,9 @@ bool node_grid_out_of_order(const log_file::report_to& say) {
     return bError;
 }
 
-void nodes_to_cells(bool bIP) {
+void nodes_to_cells(sections::store& S, bool bIP) {
     using namespace mod_data;
-    auto& mod_data = sections::S.mod_data;
+    auto& mod_data = S.mod_data;
     mod_data.NPM = std::max(mod_data.NM - 1, 0);
     mod_data.NPXL = 0;
     std::vector<double> z, z2;

@@ -12,6 +12,7 @@
 #include <string_view>
 
 #include "common/log_file.h"
+#include "sections/store_fwd.h"
 
 namespace sections {
 
@@ -33,9 +34,9 @@ struct node_format {
 
 // How both mesh readers begin: no model held, the reading logged (sWhat,
 // then the file's path), the file opened; false when it cannot be.
-bool begin_node_file(const std::string& SFILE, std::string_view sWhat, std::ifstream& in);
+bool begin_node_file(sections::store& S, const std::string& SFILE, std::string_view sWhat, std::ifstream& in);
 // And how they end: the size of the mesh read logged.
-void log_node_array(int32_t nRows, std::string_view name);
+void log_node_array(sections::store& S, int32_t nRows, std::string_view name);
 
 // How both scans of a mesh's data file begin: the scan logged, the file
 // looked for (case-blind beside its name) and opened; false when it cannot
@@ -48,24 +49,24 @@ bool begin_data_file(std::string& SFILE, std::string_view sNotFound, std::string
 // into the model's columns: nodes within fStnMin..fStnMax only. A line that
 // cannot be read is handed to say ("ERROR while reading data from line")
 // and makes the result true; the nodes left out are counted in NSkipped.
-bool read_node_lines(std::istream& in, int32_t& iLine, const node_format& f, float fStnMin, float fStnMax,
+bool read_node_lines(sections::store& S, std::istream& in, int32_t& iLine, const node_format& f, float fStnMin, float fStnMax,
                      int32_t& NSkipped, const log_file::report_to& say);
 
 // Hands say the message `bad` gives the first node of each column whose
 // values it finds invalid (column and pixel 0-based); whether any was.
-bool invalid_nodes(const std::function<std::string(std::size_t column, std::size_t pixel)>& bad,
+bool invalid_nodes(sections::store& S, const std::function<std::string(std::size_t column, std::size_t pixel)>& bad,
                    const log_file::report_to& say);
 
 // Turns node columns 1..NM of mod_data into NM - 1 plot columns midway
 // between neighbours: elevations become cell centres, values those of the
 // node above (bIP: IP values too). A pair of columns of unequal length uses
 // the rows both hold. Sets NPM and NPXL.
-void nodes_to_cells(bool bIP);
+void nodes_to_cells(sections::store& S, bool bIP);
 
 // Hands say a message for each node column whose station does not increase
 // and each row whose elevation does not fall within a column; whether any
 // was found.
-bool node_grid_out_of_order(const log_file::report_to& say);
+bool node_grid_out_of_order(sections::store& S, const log_file::report_to& say);
 
 // A number with two decimals and no leading blanks.
 std::string two_decimals(double value);

@@ -37,13 +37,15 @@ using namespace kit_qt_test;
 
 class QtPanteroLegible : public ::testing::Test {
 protected:
+    // The program's state, as the program builds it.
+    sections::store S;
     void SetUp() override {
         std::string why;
         if (!start_display(why)) GTEST_SKIP() << why;
         begin_test();
         prg::set(prg::id::pantero);
         log_file::reset();
-        EXPECT_EQ(sections::reset_all(), 0);
+        EXPECT_EQ(sections::reset_all(S), 0);
         std::string tmpl = (fs::temp_directory_path() / "qt_pantero_legible.XXXXXX").string();
         dir_ = mkdtemp(tmpl.data());
         old_ = fs::current_path();
@@ -62,9 +64,9 @@ protected:
     }
     // A line of stations `step` m apart over `depth` m of ground with a
     // conductor dipping under a resistive cover, at the paper scale 1:5000.
-    static void make_section(int stations, float step, float depth) {
+    void make_section(int stations, float step, float depth) {
         using namespace mod_data;
-        auto& mod_data = sections::S.mod_data;
+        auto& mod_data = S.mod_data;
         mod_data.NM = mod_data.NPM = mod_data.NPSTN = stations;
         int32_t p = 0;
         const float dz = depth / 40.0f;
@@ -84,23 +86,23 @@ protected:
             mod_data.NYP[c] = 40;
         }
         mod_data.NPXL = p;
-        auto& plt_limits = sections::S.plt_limits;
+        auto& plt_limits = S.plt_limits;
         plt_limits.FHLEFT = -0.5f * step, plt_limits.FHRIGHT = step * (static_cast<float>(stations) - 0.5f), plt_limits.FHINC = step;
         plt_limits.FELVMIN = 250.0f - depth, plt_limits.FELVMAX = 250.0f, plt_limits.FELVINC = 50.0f;
         plt_limits.FXSCALE = 5000.0f, plt_limits.FYSCALE = 5000.0f, plt_limits.FYSIZE = 14.0f, plt_limits.IPOSTSTEP = 1;
-        sections::S.cnt_data.BCNTRES = true;
-        sections::S.cnt_data.IMODTYPE = 1;
-        sections::S.cnt_data.FCNTMIN = 1.0f, sections::S.cnt_data.FCNTMAX = 2.0f;
-        sections::S.cnt_data.FCLRMIN = 0.5f, sections::S.cnt_data.FCLRMAX = 2.5f, sections::S.cnt_data.FCLRINC = 0.1f;
-        sections::S.cnt_data.SCNTVAR = "Resistivity";
-        sections::S.cnt_data.SCNTUNIT = "ohm-m";
+        S.cnt_data.BCNTRES = true;
+        S.cnt_data.IMODTYPE = 1;
+        S.cnt_data.FCNTMIN = 1.0f, S.cnt_data.FCNTMAX = 2.0f;
+        S.cnt_data.FCLRMIN = 0.5f, S.cnt_data.FCLRMAX = 2.5f, S.cnt_data.FCLRINC = 0.1f;
+        S.cnt_data.SCNTVAR = "Resistivity";
+        S.cnt_data.SCNTUNIT = "ohm-m";
         cft_data::cft_initialize("no such table.clr", log_file::shown);  // the built-in table
         int32_t st = 0;
-        scrn_plot::plt_initialize_section(st);
+        scrn_plot::plt_initialize_section(S, st);
         ASSERT_EQ(st, 0);
     }
-    static QMainWindow* child() {
-        return sections::S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(sections::S.grd_plot.IWINGRD) : nullptr;
+    QMainWindow* child() {
+        return S.grd_plot.IWINGRD >= 0 ? kit::qt::window_widget(S.grd_plot.IWINGRD) : nullptr;
     }
 
     // The dialogs' text: their font (8 points, sans-serif) in pixels on this screen.
@@ -163,11 +165,11 @@ TEST_F(QtPanteroLegible, SectionAndGradientAt1280) {
         SCOPED_TRACE(c.name);
         make_section(c.stations, c.step, c.depth);
         const std::string name = c.name;
-        session({{[] { return program_waits() && child() && child()->isVisible(); },
+        session({{[&] { return program_waits() && child() && child()->isVisible(); },
                   [&] {
                       const seen main = expect_legible(0, "pantero_section_" + name);
                       EXPECT_FALSE(main.texts.empty());
-                      const seen grad = expect_legible(sections::S.grd_plot.IWINGRD, "pantero_gradient_" + name);
+                      const seen grad = expect_legible(S.grd_plot.IWINGRD, "pantero_gradient_" + name);
                       EXPECT_TRUE(has(grad, "|Gradient| of log10(Resistivity)")) << "the plot's title";
                       EXPECT_TRUE(has(grad, "Station")) << "the horizontal axis's title";
                       EXPECT_TRUE(has(grad, "Elevation (m)")) << "the vertical axis's title";
@@ -177,7 +179,7 @@ TEST_F(QtPanteroLegible, SectionAndGradientAt1280) {
                   }}},
                 20000);
         int32_t status = 0;
-        grd_plot::grd_plot_review("ex.m1d", status);
+        grd_plot::grd_plot_review(S, "ex.m1d", status);
         EXPECT_EQ(status, 0);
     }
 }
@@ -194,19 +196,19 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
     for (const QSize size : {QSize(850, 680), QSize(1147, 918)}) {
         SCOPED_TRACE(std::to_string(size.width()));
         kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
-        sections::S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
-        sections::S.plt_text.NLNTITLE = 2;
-        sections::S.plt_text.NTBGLOSS = 9;
+        S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
+        S.plt_text.NLNTITLE = 2;
+        S.plt_text.NTBGLOSS = 9;
         const char* gloss[] = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 0E, 0N",
                                "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
                                "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:"};
-        for (int k = 0; k < 9; ++k) sections::S.plt_text.STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
+        for (int k = 0; k < 9; ++k) S.plt_text.STBGLOSS[static_cast<std::size_t>(k)] = gloss[k];
         make_section(2, 4.0f, 300.0f);
-        sections::S.plt_limits.FXSCALE = 10000.0f;
+        S.plt_limits.FXSCALE = 10000.0f;
         int32_t st = 0;
-        scrn_plot::plt_initialize_section(st);
+        scrn_plot::plt_initialize_section(S, st);
         ASSERT_EQ(st, 0);
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_model_section(S, st);
         ASSERT_EQ(st, 0);
         // Lines logged meanwhile (a pick's progress), the page drawn again
         // over the log: the log's ends show beside the page.
@@ -215,8 +217,8 @@ TEST_F(QtPanteroLegible, ShortLineTextsClearOfEachOther) {
         }
         log_file::logtext("Scanning the gradient for its maxima");
         log_file::logtext("46 maxima found");
-        scrn_plot::plt_page_layout();
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_page_layout(S);
+        scrn_plot::plt_model_section(S, st);
         ASSERT_EQ(st, 0);
         ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); }));
         auto* canvas = kit::qt::canvas_of(0);
@@ -253,7 +255,7 @@ TEST_F(QtPanteroLegible, RightColumnTextsStayInTheirFrames) {
     for (const QSize size : {QSize(850, 680), QSize(1147, 918)}) {
         SCOPED_TRACE(std::to_string(size.width()));
         kit::WindowOpen(7, 0, 0, size.width(), size.height(), 0, "Pantero");
-        auto& pt = sections::S.plt_text;
+        auto& pt = S.plt_text;
         const char* gloss[] = {"Transmitter Data:", "Length = 100 by 100 m", "Centered on 5000 to 5200E, 10000N",
                                "Ramp Time = 20 usec", "Repetition Rate = 25 hertz", "Receiver Data:",
                                "Effective Area = 0.10E+3 m^2", "", "Inversion Control Parameters:", "dpW=1, dzW=3"};
@@ -267,11 +269,11 @@ TEST_F(QtPanteroLegible, RightColumnTextsStayInTheirFrames) {
         pt.SJOBNAME = "Synthetic example, four-layer earth";
         pt.SLINENAME = "10";
         make_section(3, 100.0f, 450.0f);
-        sections::S.plt_limits.FXSCALE = sections::S.plt_limits.FYSCALE = 2000.0f;
+        S.plt_limits.FXSCALE = S.plt_limits.FYSCALE = 2000.0f;
         int32_t st = 0;
-        scrn_plot::plt_initialize_section(st);
+        scrn_plot::plt_initialize_section(S, st);
         ASSERT_EQ(st, 0);
-        scrn_plot::plt_model_section(st);
+        scrn_plot::plt_model_section(S, st);
         ASSERT_EQ(st, 0);
         ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0) && kit::qt::canvas_of(0)->isVisible(); }));
         auto* canvas = kit::qt::canvas_of(0);
@@ -280,7 +282,7 @@ TEST_F(QtPanteroLegible, RightColumnTextsStayInTheirFrames) {
         const float ax1 = kit::InfoGraphics(kit::GraphicsAreaMinX), ax2 = kit::InfoGraphics(kit::GraphicsAreaMaxX);
         const float ux1 = kit::InfoGraphics(kit::GraphicsUnitMinX), ux2 = kit::InfoGraphics(kit::GraphicsUnitMaxX);
         const auto px = [&](float x) { return (ax1 + (x - ux1) / (ux2 - ux1) * (ax2 - ax1)) * static_cast<float>(w); };
-        const float W = sections::S.plt_limits.FXPLOT;
+        const float W = S.plt_limits.FXPLOT;
         const auto drawn = kit::render::fit_texts(kit::detail::window(0)->draw.list, w, h);
         std::vector<std::pair<std::string, kit::render::text_box>> texts;
         for (const auto& it : drawn.items)

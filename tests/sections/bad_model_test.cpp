@@ -54,7 +54,7 @@ TEST_F(BadModel, ManyBadLinesAreOneBoxAndThePlotGoesOn) {
     kit::script::dialog(102, {}, 1053);     // the annotation as it is
     kit::script::idle();
     menu_in(40015, 0);                      // Exit
-    EXPECT_STOPS(sections::pantero(), 0);
+    EXPECT_STOPS(sections::pantero(S), 0);
 
     const std::vector<shown_box> b = shown_boxes();
     ASSERT_EQ(b.size(), 1u);
@@ -74,7 +74,7 @@ TEST_F(BadModel, ManyBadLinesAreOneBoxAndThePlotGoesOn) {
         EXPECT_NE(err.find(z), std::string::npos) << z;
     }
     EXPECT_NE(err.find("4 model values in bad.m1d cannot be a resistivity"), std::string::npos) << err;
-    EXPECT_EQ(sections::S.mod_data.NM, 5);
+    EXPECT_EQ(S.mod_data.NM, 5);
     EXPECT_NE(kit::find_window(0)->title.find("model section from bad.m1d"), std::string::npos);
 }
 
@@ -98,9 +98,9 @@ TEST_F(BadModel, AFailedOpenLeavesTheSectionAndTheTitle) {
     kit::script::idle();
     menu_in(40015, 0);
     kit::script::box(kit::answer_no);  // the export chosen is the settings' export type: not saved
-    EXPECT_STOPS(sections::pantero(), 0);
-    const int32_t nm = sections::S.mod_data.NM;
-    const float xscale = sections::S.plt_limits.FXSCALE;
+    EXPECT_STOPS(sections::pantero(S), 0);
+    const int32_t nm = S.mod_data.NM;
+    const float xscale = S.plt_limits.FXSCALE;
     const std::string title = kit::find_window(0)->title;
 
     std::vector<shown_box> b = shown_boxes();

@@ -34,7 +34,7 @@ protected:
         kit::script::idle();
         kit::script::close(0);
         kit::script::box(kit::answer_no);  // the export kind is a setting: not saved
-        EXPECT_STOPS(sections::pantero(), status);
+        EXPECT_STOPS(sections::pantero(S), status);
         const auto* w = kit::find_window(0);
         return w && !w->status.empty() ? w->status[0] : std::string();
     }
@@ -56,7 +56,7 @@ TEST_F(ExportReport, EachExportSaysWhatItWrote) {
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.command);
-        ASSERT_EQ(sections::reset_all(), 0);
+        ASSERT_EQ(sections::reset_all(S), 0);
         kit::script::reset();
         EXPECT_EQ(export_from_menu(r.command, r.command == 40018 ? std::vector<std::string>{"segy"}
                                                                  : std::vector<std::string>{}),

@@ -47,12 +47,12 @@ protected:
         cft.fCFT[2][1] = 0.0f;
         cft.fCFT[3][1] = 0.0f;
     }
-    static void page(float left, float right, float bottom, float top, float scale) {
-        auto& plt_limits = sections::S.plt_limits;
+    void page(float left, float right, float bottom, float top, float scale) {
+        auto& plt_limits = S.plt_limits;
         plt_limits.FHLEFT = left, plt_limits.FHRIGHT = right, plt_limits.FELVMIN = bottom, plt_limits.FELVMAX = top, plt_limits.FELVINC = 50;
         plt_limits.FXSCALE = scale, plt_limits.FYSCALE = scale, plt_limits.FYSIZE = 14, plt_limits.ILENGTHUNIT = 1;
         int32_t st = 0;
-        scrn_plot::plt_set_windows(st);
+        scrn_plot::plt_set_windows(S, st);
     }
     static const render::display_list& list() { return kit::window_display_list(0); }
     static const render::grid_item* last_grid() {
@@ -69,13 +69,13 @@ TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
     // the first real level is the multiple of 0.1 nearest the minimum, 1.0,
     // so the lowest part of the cell lies under it.
     using namespace grd_data;
-    auto& grd_data = sections::S.grd_data;
+    auto& grd_data = S.grd_data;
     grd_data.NXG = 2, grd_data.NYG = 2, grd_data.XG0 = 2, grd_data.DXG = 6, grd_data.YG0 = 2, grd_data.DYG = 6;
     grd_data.FZG = {0.96f, 0.96f, 1.24f, 1.24f};
-    sections::S.cnt_data.FCNTMIN = 0.96f, sections::S.cnt_data.FCNTMAX = 1.24f, sections::S.cnt_data.FCLRINC = 0.1f;
-    sections::S.cnt_data.FCLRMIN = 0.0f, sections::S.cnt_data.FCLRMAX = 2.0f, sections::S.cnt_data.BCLRREV = false;
+    S.cnt_data.FCNTMIN = 0.96f, S.cnt_data.FCNTMAX = 1.24f, S.cnt_data.FCLRINC = 0.1f;
+    S.cnt_data.FCLRMIN = 0.0f, S.cnt_data.FCLRMAX = 2.0f, S.cnt_data.BCLRREV = false;
     int32_t st = 0;
-    scrn_plot::plot_filled_contours(st);
+    scrn_plot::plot_filled_contours(S, st);
     ASSERT_EQ(st, 0);
     const render::grid_item* g = last_grid();
     ASSERT_NE(g, nullptr);
@@ -93,7 +93,7 @@ TEST_F(SectionPage, ValuesUnderTheFirstRealLevelTakeTheColourOfTheStepBelowIt) {
     }
     // Blanks stay unfilled.
     grd_data.FZG = {0.96f, grd_data::kBlank, 1.24f, 1.24f};
-    scrn_plot::plot_filled_contours(st);
+    scrn_plot::plot_filled_contours(S, st);
     g = last_grid();
     const auto c = render::sample_grid(*g, xm, 1e-9, 1, g->y[0] + 0.1 * (g->y[1] - g->y[0]), 1e-9, 1);
     EXPECT_EQ(c[0], render::grid_item::no_fill);
@@ -163,11 +163,11 @@ TEST_F(SectionPage, TheLineTitleStaysOnAPageWithNoRoomAboveItsTopMargin) {
     // 27 cm, taller than the smallest page height, so the 2.5 cm top margin
     // is all there is above the section.
     page(75, 325, -150, 300, 2000);
-    EXPECT_FLOAT_EQ(sections::S.plt_limits.FYPLOT, 27.0f);
-    sections::S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
-    sections::S.mod_data.NPSTN = 0;
+    EXPECT_FLOAT_EQ(S.plt_limits.FYPLOT, 27.0f);
+    S.plt_text.SLNTITLE = {"Synthetic example, four-layer earth", "Line 10"};
+    S.mod_data.NPSTN = 0;
     int32_t st = 0;
-    scrn_plot::plot_model_section_axes(st);
+    scrn_plot::plot_model_section_axes(S, st);
     // A window 0.8 as high as wide: the page fills its height (0.001..0.999),
     // 59 pixels to the centimetre.
     constexpr int W = 2000, H = 1600;
@@ -210,7 +210,7 @@ TEST_F(SectionPage, APageTooWideForViewersIsSavedAtAResolutionThatFits) {
         page(75, c.right, -150, 300, 2000);
         const std::string png = path("long.png");
         int32_t st = -1;
-        scrn_plot::plt_initialize_hardcopy(3, png, "long.png", st);
+        scrn_plot::plt_initialize_hardcopy(S, 3, png, "long.png", st);
         ASSERT_EQ(st, 0);
         kit::IGrHardcopy("S");
         render::ensure_gui();
@@ -233,11 +233,11 @@ TEST_F(SectionPage, APageTooWideForViewersIsSavedAtAResolutionThatFits) {
 
 TEST_F(SectionPage, TitleBlockTextsStayInsideTheirCells) {
     page(75, 325, -150, 300, 2000);
-    sections::S.plt_text.STBLABEL[0] = "AUTHOR";
-    sections::S.plt_text.STBTEXT[0] = "Kelto";
-    sections::S.plt_text.NTBGLOSS = 0;
+    S.plt_text.STBLABEL[0] = "AUTHOR";
+    S.plt_text.STBTEXT[0] = "Kelto";
+    S.plt_text.NTBGLOSS = 0;
     int32_t st = 0;
-    scrn_plot::plot_title_block(st);
+    scrn_plot::plot_title_block(S, st);
     // The window's shape, drawn 2000 pixels wide.
     const double a = static_cast<double>(kit::WInfoWindow(2)) / kit::WInfoWindow(1);
     const int W = 2000, H = static_cast<int>(std::lround(W * a));
@@ -300,7 +300,7 @@ TEST_F(SectionPage, AFlatStretchOnALevelHasNoContour) {
 // pixels, across and down, and its station posts too: marks a pixel apart
 // would black out the section. A hardcopy marks every one.
 TEST_F(SectionPage, MarksOfALongLineStayAFewPixelsApartOnAWindow) {
-    auto& m = sections::S.mod_data;
+    auto& m = S.mod_data;
     const int columns = 600, rows = 41;
     m.NM = m.NPM = m.NPSTN = columns;
     int32_t p = 0;
@@ -317,7 +317,7 @@ TEST_F(SectionPage, MarksOfALongLineStayAFewPixelsApartOnAWindow) {
     page(-5, 5995, -150, 260, 10000);  // the posts above the pixels
     const std::size_t before = list().items.size();
     int32_t st = 0;
-    scrn_plot::plot_model_section_axes(st);
+    scrn_plot::plot_model_section_axes(S, st);
     const double w = kit::WInfoWindow(1), h = kit::WInfoWindow(2);
     // The marks by their kind: the posts' on the top edge, the pixels'
     // below, the elevation ticks' on the side edges (left out).

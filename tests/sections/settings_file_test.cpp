@@ -33,7 +33,7 @@ protected:
         kit::script::box(kit::answer_ok);  // "Should ex.mde be updated?"
         kit::script::idle();
         menu_in(40015, 0);
-        EXPECT_STOPS(sections::pantero(), 0);
+        EXPECT_STOPS(sections::pantero(S), 0);
     }
 };
 

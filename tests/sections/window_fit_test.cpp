@@ -43,7 +43,7 @@ protected:
         kit::script::idle();
         if (more) more();
         kit::script::close(0);
-        EXPECT_STOPS(sections::pantero(), 0);
+        EXPECT_STOPS(sections::pantero(S), 0);
     }
     static std::string logged() { return common_test::read_all(log_file::sLogFile); }
     // The page's shape as drawn in the window: its area's height over its
@@ -62,8 +62,8 @@ TEST_F(WindowFit, ALongLineWithoutAVerticalScaleIsDrawnToFitTheWindow) {
     // 6 km at 1:10000 beside 400 m: at 1:10000 a 4 cm strip; in the
     // 1147 x 918 window's shape the section may be 54.6 cm high, so 1:1000
     // (the most that is ten times exaggerated and fits).
-    EXPECT_EQ(sections::S.plt_limits.FYSCALE, 1000.0f);
-    EXPECT_EQ(sections::S.plt_limits.FXSCALE, 10000.0f);
+    EXPECT_EQ(S.plt_limits.FYSCALE, 1000.0f);
+    EXPECT_EQ(S.plt_limits.FXSCALE, 10000.0f);
     EXPECT_NE(logged().find("it is drawn at YScale = 1000, 10 times exaggerated, to fit the window"), std::string::npos)
         << logged();
     // The plot-limits dialog showed the scale it drew at.
@@ -78,7 +78,7 @@ TEST_F(WindowFit, AVerticalScaleTheSettingsGiveIsKeptAndTheLogSaysWhatFits) {
     write("long.m1d", long_line_m1d());
     write("long.mde", "$PANTERO: YScale = 10000\n");
     run("long.m1d");
-    EXPECT_EQ(sections::S.plt_limits.FYSCALE, 10000.0f);
+    EXPECT_EQ(S.plt_limits.FYSCALE, 10000.0f);
     EXPECT_NE(logged().find("The section is 4 cm high beside its 59.95 cm width, a strip in the window: YScale = "
                             "1000 would fit the window."),
               std::string::npos)
@@ -94,12 +94,12 @@ TEST_F(WindowFit, AResizedWindowKeepsThePageShape) {
         kit::script::resize(1600, 500);
         kit::script::idle();
     });
-    const double page = sections::S.plt_limits.FYPLOT / sections::S.plt_limits.FXPLOT;
+    const double page = S.plt_limits.FYPLOT / S.plt_limits.FXPLOT;
     EXPECT_EQ(kit::WInfoWindow(1), 1600);
     EXPECT_NEAR(drawn_shape(), page, 0.01 * page);
     EXPECT_EQ(logged().find("would fit the window"), std::string::npos) << "a short line fits as it is";
 
-    ASSERT_EQ(sections::reset_all(), 0);
+    ASSERT_EQ(sections::reset_all(S), 0);
     kit::script::reset();
     section_test::fs::remove(path("ex.MDE"));
     run("ex.m1d", [] {
