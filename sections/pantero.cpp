@@ -412,6 +412,11 @@ void pantero(sections::store& S) {
                 const auto iext = static_cast<std::size_t>(file_util::index_fext(run_options.SMODFILE));
                 const std::string sSegy = run_options.SMODFILE.substr(0, iext) + ".segy";
                 segy_file::segy_write(S, sSegy, IERROR);
+                // The section back in the window, as after the other exports:
+                // the export's lines are in the log.
+                int32_t ist = 0;
+                scrn_plot::plt_set_windows(S, ist);
+                scrn_plot::plt_model_section(S, ist);
                 say_exported(kSegyExport, {sSegy}, IERROR);
                 break;
             }
