@@ -356,7 +356,7 @@ int32_t apply_file(sections::store& S, const std::string& SMDEFILE, float& fLine
                    const log_file::report_to& say) {
     if (utf16_text(SMDEFILE)) {
         say({{"ERROR: " + short_name(SMDEFILE) + " is UTF-16 (Unicode) text, which Pantero cannot read:",
-              "save it as plain text (ASCII or UTF-8). The plot takes the default settings."}});
+              "save it as plain text (ASCII or UTF-8)."}});
         return 1;
     }
     const std::string name = short_name(SMDEFILE);
