@@ -101,6 +101,24 @@ TEST_F(BadSettings, ManyBadRecordsAreOneBoxAndTheSectionIsDrawn) {
     EXPECT_EQ(kit::find_window(0)->title, "Pantero 1.00a updated 17/December/2026 model section from ex.m1d");
 }
 
+// Without a settings file beside the model, the box names the one chosen.
+TEST_F(BadSettings, TheBoxNamesTheSettingsFileChosen) {
+    section_test::fs::copy_file(data("line10_fixedloop.m1d"), path("ex.m1d"));
+    const std::string chosen = write("chosen.mde", kBadSettings);
+    kit::script::set_arguments({path("ex.m1d")});
+    kit::script::file(chosen);
+    kit::script::box(kit::answer_ok);  // chosen.mde
+    accept_dialogs();
+    kit::script::box(kit::answer_no);  // "Should chosen.mde be updated?"
+    kit::script::idle();
+    menu_in(40015, 0);
+    EXPECT_STOPS(sections::pantero(S), 0);
+    const std::vector<shown_box> b = problem_boxes();
+    ASSERT_EQ(b.size(), 1u);
+    EXPECT_EQ(b[0].text.rfind("6 problems reading " + chosen + ":", 0), 0u) << b[0].text;
+    EXPECT_EQ(S.cnt_data.FCRMIN, 0.5f);
+}
+
 // An Open whose model cannot be loaded, its settings file bad too: a box for
 // each file, each saying that the section before stays, and it does, with
 // its settings and the title.
