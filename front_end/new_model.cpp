@@ -10,6 +10,7 @@
 
 #include "common/column_spec.h"
 #include "common/file_lock.h"
+#include "common/file_report.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -426,8 +427,13 @@ void build_ivx(ivx_data::control_file& cf, tmp_data::first_pass& fp, kaspero_mod
     }
     title_from(sName);
     // Without a survey information file the defaults mde_read sets serve.
+    // What its reading met is one box, naming the file (perhaps one chosen).
     std::string sMde = sBase + ".mde";
-    (void)mde_file::mde_read(cf, fp, sMde, log_file::shown);
+    file_report::collector survey(sMde);
+    const bool bSurvey = mde_file::mde_read(cf, fp, sMde, survey.to()) == 0;
+    survey.set_file(sMde);
+    survey.report(bSurvey ? "The records named are left out; the rest of " + file_part(sMde) + " is used."
+                          : std::string("Kaspero goes on with the default survey settings."));
     status = read_soundings(cf, fp, sDatFile, kind);
     if (status != 0) return fail(status);
 

@@ -234,6 +234,7 @@ enum class leaving { none, exit, discard, close };
 
 // What one review holds between its messages.
 struct session {
+    session(::ivx_data::control_file& c, ivx_data::models& m) : cf(c), md(m) {}
     // The control file and the model arrays under review.
     ::ivx_data::control_file& cf;
     ivx_data::models& md;

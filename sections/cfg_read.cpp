@@ -3,6 +3,7 @@
 // file is optional; without it the defaults stay.
 #include <fstream>
 
+#include "common/file_report.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/record_reader.h"
@@ -27,12 +28,12 @@ void note(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-void cfg_read(int32_t& status) {
+void cfg_read(sections::store& S, int32_t& status) {
     status = 0;
-    sections::S.surfer_cfg.ISURFERVERSION = 8;
-    sections::S.surfer_cfg.IPAGEUNIT = 1;
-    sections::S.gs_cfg.BLOGGSGRD = false;
-    sections::S.gs_cfg.BGSCLRBAR = true;
+    S.surfer_cfg.ISURFERVERSION = 8;
+    S.surfer_cfg.IPAGEUNIT = 1;
+    S.gs_cfg.BLOGGSGRD = false;
+    S.gs_cfg.BGSCLRBAR = true;
 
     const std::string sName = "pantero.cfg";
     std::string sPath;
@@ -54,6 +55,8 @@ void cfg_read(int32_t& status) {
     log_file::logtext("Scanning for Pantero for configuration information in");
     log_file::logtext(sPath);
 
+    // Its problems in one box, after the reading.
+    file_report::collector problems(sPath);
     std::string raw;
     while (record_reader::read_record(in, raw)) {
         std::string line(str_util::trim(raw.substr(0, std::min<std::size_t>(raw.size(), 128))));
@@ -77,17 +80,18 @@ void cfg_read(int32_t& status) {
         if (key.find("SURFERVERSION") != std::string::npos) {
             // Only version 8 scripts are written, whatever version is asked for.
             float f = 0.0f;
-            mde_get_real(line, ivalue, f, ist);
-            sections::S.surfer_cfg.ISURFERVERSION = 8;
+            mde_get_real(line, ivalue, f, ist, problems.to());
+            S.surfer_cfg.ISURFERVERSION = 8;
         } else if (key.find("PAGEUNITS") != std::string::npos) {
-            mde_get_list(line, ivalue, 2, surfer_cfg::SPAGEUNIT, sections::S.surfer_cfg.IPAGEUNIT, ist, 4);
+            mde_get_list(line, ivalue, 2, surfer_cfg::SPAGEUNIT, S.surfer_cfg.IPAGEUNIT, ist, 4);
         } else if (key.find("LOGGSGRD") != std::string::npos) {
-            mde_get_logical(line, ivalue, sections::S.gs_cfg.BLOGGSGRD);
+            mde_get_logical(line, ivalue, S.gs_cfg.BLOGGSGRD);
         } else if (key.find("GSCLRBAR") != std::string::npos) {
-            mde_get_logical(line, ivalue, sections::S.gs_cfg.BGSCLRBAR);
+            mde_get_logical(line, ivalue, S.gs_cfg.BGSCLRBAR);
         }
     }
     log_file::logtext("Configuration information read from " + sName);
+    problems.report("Pantero goes on with the configuration that could be read.");
 }
 
 }  // namespace sections::mde_file

@@ -52,8 +52,8 @@ int32_t digits(int32_t ndec, int32_t itrn) {
 
 }  // namespace
 
-int32_t gs_put_text(const std::string& sPath, std::string_view sContent, const char* sWhat) {
-    return sections::put_export_file(sPath, sContent, sWhat);
+int32_t gs_put_text(sections::store& S, const std::string& sPath, std::string_view sContent, const char* sWhat) {
+    return sections::put_export_file(S, sPath, sContent, sWhat);
 }
 
 void gs_set_zcl(int32_t itrn, float finc, float fcmin, float fcmax, float fdmin, float fdmax, float fmean,
@@ -92,7 +92,7 @@ void gs_set_zcl(int32_t itrn, float finc, float fcmin, float fcmax, float fdmin,
     }
 }
 
-void gs_write_zon(std::string_view sFile, int32_t itrn, bool brev, bool babs, bool bclip, float fcmin, float fcmax,
+void gs_write_zon(sections::store& S, std::string_view sFile, int32_t itrn, bool brev, bool babs, bool bclip, float fcmin, float fcmax,
                   int32_t nzcl, std::span<const float> FZCL, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
@@ -106,10 +106,10 @@ void gs_write_zon(std::string_view sFile, int32_t itrn, bool brev, bool babs, bo
         const float s = itrn == 1 ? std::log10(std::max(v, 1.0e-6f)) : itrn == 2 ? sections::asinh10(v) : v;
         if (z.add(v, s) == 2) break;
     }
-    status = gs_put_text(path, z.out, "ERROR in opening");
+    status = gs_put_text(S, path, z.out, "ERROR in opening");
 }
 
-void gs_write_logzon(std::string_view sFile, bool brev, bool babs, bool bclip, float fcmin, float fcmax, float& finc,
+void gs_write_logzon(sections::store& S, std::string_view sFile, bool brev, bool babs, bool bclip, float fcmin, float fcmax, float& finc,
                      float fdmin, float fdmax, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
@@ -123,10 +123,10 @@ void gs_write_logzon(std::string_view sFile, bool brev, bool babs, bool bclip, f
         const float u = finc * static_cast<float>(k - 3) + finc * static_cast<float>(i);
         if (z.add(u, u) == 2) break;
     }
-    status = gs_put_text(path, z.out, "ERROR in opening");
+    status = gs_put_text(S, path, z.out, "ERROR in opening");
 }
 
-void gs_write_zcn(std::string_view sFile, std::string_view sDir, std::string_view sMdf, int32_t nzcl,
+void gs_write_zcn(sections::store& S, std::string_view sFile, std::string_view sDir, std::string_view sMdf, int32_t nzcl,
                   std::span<const float> FZCL, int32_t itrn, int32_t ilabel, int32_t ndec, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
@@ -148,10 +148,10 @@ void gs_write_zcn(std::string_view sFile, std::string_view sDir, std::string_vie
                std::to_string(d) + ",, / ZCNT,LINTYPE,catt,LABEL,dense,DIGITS,conlo,conhi";
         out += kEol;
     }
-    status = gs_put_text(path, out, "ERROR in opening");
+    status = gs_put_text(S, path, out, "ERROR in opening");
 }
 
-void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_view sMdf, float finc, int32_t itrn,
+void gs_write_logzcn(sections::store& S, std::string_view sFile, std::string_view sDir, std::string_view sMdf, float finc, int32_t itrn,
                      int32_t ilabel, int32_t ndec, int32_t& status) {
     status = 0;
     const std::string path(str_util::trim_right(sFile));
@@ -186,7 +186,7 @@ void gs_write_logzcn(std::string_view sFile, std::string_view sDir, std::string_
             m *= 2.0f;
         }
     }
-    status = gs_put_text(path, out, "ERROR while opening");
+    status = gs_put_text(S, path, out, "ERROR while opening");
 }
 
 }  // namespace gs_plot

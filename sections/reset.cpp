@@ -12,15 +12,15 @@
 
 namespace sections {
 
-int32_t reset_all() {
+int32_t reset_all(sections::store& S) {
     S = store{};
     // The one part of the review store the section draws with; the rest
     // (the review line's transients above all) it never reads.
     review_plots::store().cft_data = cft_data::data{};
-    mde_file::mde_initialize();
+    mde_file::mde_initialize(S);
     vindo_namelist::vindo_namelist_initialize();
     int32_t ist = 0;
-    ipm_file::dsk_initialize(ist);
+    ipm_file::dsk_initialize(S, ist);
     mdp_data::reset();
     str_util::reset();
     return ist;
