@@ -99,6 +99,133 @@ bool finite_count(sounding& s, std::optional<int32_t> n, const char* what, doubl
     return false;
 }
 
+// Window times from the window origin to times after the end of the
+// turn-off; windows beginning before 1.0E-7 s are dropped.
+bool keep_windows(sounding& s, int32_t NTWIN, std::span<const float> FTWBEG, std::span<const float> FTWEND,
+                  float FTXWFT0, std::span<const float> FTXWFT, int32_t NTXWF_, int32_t& NTWKEPT,
+                  std::span<int32_t> ITWKEPT) {
+    const double delta = static_cast<double>(FTXWFT0 - FTXWFT[NTXWF_ - 1]);
+    int32_t n = 0;
+    for (int32_t i = 1; i <= NTWIN; ++i) {
+        const double tb = static_cast<double>(FTWBEG[i - 1]) + delta;
+        const double te = static_cast<double>(FTWEND[i - 1]) + delta;
+        if (!(tb < 1.0E-7)) {
+            ++n;
+            s.FTWB[n - 1] = static_cast<float>(tb);
+            s.FTWE[n - 1] = static_cast<float>(te);
+            ITWKEPT[n - 1] = i;
+        } else {
+            s.report({"FXL_dVdS_Set_TW.Warning",
+                      fmt("(A,I0,A,1P,G14.4E1,A,G14.4E1,A)", {"TWBeg(", i, ")=", 1000.0f * FTWBEG[i - 1],
+                                                              " < Tx turn-off end at ", 1000.0 * delta, " msec"}),
+                      "Time window will be dropped"});
+        }
+    }
+    s.NTW = n;
+    NTWKEPT = n;
+    if (s.NTW > 0) return true;
+    s.report({kTag, "No time window begins 1.0E-7 s or more after the Tx turn-off end"});
+    return false;
+}
+
+// The waveform reversed, as times before the end of the turn-off.
+void set_waveform(sounding& s, float FTXFREQ_, int32_t NTXWF_, std::span<const float> FTXWFT,
+                  std::span<const float> FTXWFI) {
+    s.FTXFREQ = FTXFREQ_;
+    s.NTXWF = NTXWF_;
+    for (int32_t k = 1; k <= s.NTXWF; ++k) {
+        s.FTXWFTS[k - 1] = FTXWFT[s.NTXWF - 1] - FTXWFT[s.NTXWF - k];
+        s.FTXWFIS[k - 1] = FTXWFI[s.NTXWF - k];
+    }
+    s.FRAMP = s.NTXWF >= 2 ? s.FTXWFTS[1] - s.FTXWFTS[0] : 0.0f;
+}
+
+// Time grid: e^0.3 below the first window and above the later of the last
+// window end plus the waveform and one period.
+bool time_grid(sounding& s) {
+    s.TSmin = static_cast<double>(s.FTWB[0]) / kE03;
+    s.TSmax = kE03 * static_cast<double>(std::max(s.FTWE[s.NTW - 1] + s.FTXWFTS[s.NTXWF - 1], 1.0f / s.FTXFREQ));
+    if (!range_ok(s, "Time window minimum =", s.TSmin, 1.0E-7f, 100.0f, " seconds") ||
+        !range_ok(s, "Time window maximum =", s.TSmax, 1.0E-7f, 100.0f, " seconds"))
+        return false;
+    const auto nts = ceil_count(std::log(s.TSmax / s.TSmin) / 0.15);
+    if (!finite_count(s, nts, "Time window range", s.TSmin, s.TSmax)) return false;
+    s.NTS = *nts + 1;
+    if (s.NTS <= MTS) {
+        s.TSmax = s.TSmin * std::exp(static_cast<double>(static_cast<float>(s.NTS - 1)) * 0.15);
+    } else {
+        const double decades = std::log10(s.TSmax / s.TSmin);
+        s.NTS = MTS;
+        s.TSmax = s.TSmin * std::exp(static_cast<double>(static_cast<float>(s.NTS - 1)) * 0.15);
+        s.report({"TEM_dVdS_Allocate.WARNING",
+                  fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", s.TSmin}),
+                  fmt("(A,ES12.4,A)", {"will be truncated at ", s.TSmax, " seconds"})});
+    }
+    return true;
+}
+
+// Distance grid; a range too wide loses its smallest distances.
+bool distance_grid(sounding& s, float FRXMIN, float FRXMAX) {
+    if (!range_ok(s, "Tx_Wire-Rx separation minimum =", FRXMIN, 0.01f, 10000.0f, " m") ||
+        !range_ok(s, "Tx_Wire-Rx separation maximum =", FRXMAX, 0.01f, 10000.0f, " m"))
+        return false;
+    if (FRXMIN < FRXMAX) {
+        s.Rmin = FRXMIN;
+        s.Rmax = FRXMAX;
+    } else {
+        s.Rmin = FRXMAX;
+        s.Rmax = FRXMIN;
+    }
+    const auto nrs = ceil_count(std::log(s.Rmax / s.Rmin) / 0.2f);
+    if (!finite_count(s, nrs, "Tx_Wire-Rx separation range", s.Rmin, s.Rmax)) return false;
+    s.NRS = *nrs + 1;
+    if (s.NRS <= MRS) {
+        s.Rmax = s.Rmin * std::exp(0.2f * static_cast<float>(s.NRS - 1));
+    } else {
+        const double decades = std::log10(s.Rmax / s.Rmin);
+        const float rmin0 = s.Rmin;
+        s.NRS = MRS;
+        s.Rmin = s.Rmax / std::exp(71.0f * 0.2f);
+        s.report({"TEM_dVdS_Allocate.WARNING",
+                  fmt("(A,F0.2,A,ES12.4)", {"Tx_Wire-Rx separation range =", decades, " decades from Rmin=", rmin0}),
+                  fmt("(A,ES12.4,A)", {"will start at ", s.Rmin, " m"})});
+    }
+    s.FLNRMIN = std::log(s.Rmin);
+    s.FRS[0] = s.Rmin;
+    for (int32_t j = 2; j <= s.NRS; ++j) s.FRS[j - 1] = s.Rmin * std::exp(static_cast<float>(j - 1) * 0.2f);
+    return true;
+}
+
+// Frequency grid: from e^-10 before the last time to e^8 beyond the first,
+// where the sine filter's weights have fallen below a part in 1E13 of their
+// largest. The kernel is transformed as it is, without any taper: the
+// waveform is convolved exactly afterwards.
+bool frequency_grid(sounding& s) {
+    s.DW1 = 4.5399929762484854E-5 / s.TSmax;
+    s.DWMAX = 2980.9579870417283 / s.TSmin;
+    const auto nf = ceil_count(std::log(s.DWMAX / s.DW1) / 0.15);
+    if (!finite_count(s, nf, "Frequency range", s.DW1, s.DWMAX)) return false;
+    s.NF = std::clamp(*nf + 3, 35, MF);
+    s.DWA[0] = 0.0;
+    for (int32_t k = 1; k <= s.NF; ++k) s.DWA[k] = s.DW1 * std::exp(0.15 * static_cast<double>(k - 1));
+    return true;
+}
+
+// Wavenumber grid, conjugate to the distance grid of the Hankel filters.
+bool wavenumber_grid(sounding& s) {
+    s.FKRMIN = 2.0611537E-9f / s.Rmax;
+    s.FKRMAX = std::min(225.0f, 1202604.25f / s.Rmin);
+    const auto nkr = ceil_count(std::log(s.FKRMAX / s.FKRMIN) / 0.2f);
+    if (!finite_count(s, nkr, "Wavenumber range", s.FKRMIN, s.FKRMAX)) return false;
+    s.NKR = std::clamp(*nkr + 2, 2, MKR);
+    s.FKRA[0] = 0.0f;
+    for (int32_t l = 1; l <= s.NKR; ++l) s.FKRA[l] = s.FKRMIN * std::exp(static_cast<float>(l - 1) * 0.2f);
+    s.DKRA[0] = 0.0;
+    for (int32_t l = 1; l <= s.NKR; ++l)
+        s.DKRA[l] = static_cast<double>(s.FKRMIN) * std::exp(0.2 * static_cast<double>(l - 1));
+    return true;
+}
+
 void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTWIN, std::span<const float> FTWBEG,
             std::span<const float> FTWEND, float FTXFREQ_, int32_t NTXWF_, float FTXWFT0, std::span<const float> FTXWFT,
             std::span<const float> FTXWFI, int32_t& NTWKEPT, std::span<int32_t> ITWKEPT, int32_t& ierr) {
@@ -126,134 +253,13 @@ void set_up(sounding& s, int32_t MLayer, float FRXMIN, float FRXMAX, int32_t NTW
         return;
     }
     s.NL = MLayer;
-
-    // Window times from the window origin to times after the end of the
-    // turn-off; windows beginning before 1.0E-7 s are dropped.
-    const double delta = static_cast<double>(FTXWFT0 - FTXWFT[NTXWF_ - 1]);
-    int32_t n = 0;
-    for (int32_t i = 1; i <= NTWIN; ++i) {
-        const double tb = static_cast<double>(FTWBEG[i - 1]) + delta;
-        const double te = static_cast<double>(FTWEND[i - 1]) + delta;
-        if (!(tb < 1.0E-7)) {
-            ++n;
-            s.FTWB[n - 1] = static_cast<float>(tb);
-            s.FTWE[n - 1] = static_cast<float>(te);
-            ITWKEPT[n - 1] = i;
-        } else {
-            s.report({"FXL_dVdS_Set_TW.Warning",
-                      fmt("(A,I0,A,1P,G14.4E1,A,G14.4E1,A)", {"TWBeg(", i, ")=", 1000.0f * FTWBEG[i - 1],
-                                                              " < Tx turn-off end at ", 1000.0 * delta, " msec"}),
-                      "Time window will be dropped"});
-        }
-    }
-    s.NTW = n;
-    NTWKEPT = n;
-    if (s.NTW == 0) {
-        s.report({kTag, "No time window begins 1.0E-7 s or more after the Tx turn-off end"});
+    if (!keep_windows(s, NTWIN, FTWBEG, FTWEND, FTXWFT0, FTXWFT, NTXWF_, NTWKEPT, ITWKEPT)) {
         ierr = 1;
         return;
     }
-
-    // The waveform reversed, as times before the end of the turn-off.
-    s.FTXFREQ = FTXFREQ_;
-    s.NTXWF = NTXWF_;
-    for (int32_t k = 1; k <= s.NTXWF; ++k) {
-        s.FTXWFTS[k - 1] = FTXWFT[s.NTXWF - 1] - FTXWFT[s.NTXWF - k];
-        s.FTXWFIS[k - 1] = FTXWFI[s.NTXWF - k];
-    }
-    s.FRAMP = s.NTXWF >= 2 ? s.FTXWFTS[1] - s.FTXWFTS[0] : 0.0f;
-
-    // Time grid: e^0.3 below the first window and above the later of the
-    // last window end plus the waveform and one period.
-    s.TSmin = static_cast<double>(s.FTWB[0]) / kE03;
-    s.TSmax = kE03 * static_cast<double>(std::max(s.FTWE[s.NTW - 1] + s.FTXWFTS[s.NTXWF - 1], 1.0f / s.FTXFREQ));
-    if (!range_ok(s, "Time window minimum =", s.TSmin, 1.0E-7f, 100.0f, " seconds") ||
-        !range_ok(s, "Time window maximum =", s.TSmax, 1.0E-7f, 100.0f, " seconds")) {
-        ierr = 1;
-        return;
-    }
-    const auto nts = ceil_count(std::log(s.TSmax / s.TSmin) / 0.15);
-    if (!finite_count(s, nts, "Time window range", s.TSmin, s.TSmax)) {
-        ierr = 1;
-        return;
-    }
-    s.NTS = *nts + 1;
-    if (s.NTS <= MTS) {
-        s.TSmax = s.TSmin * std::exp(static_cast<double>(static_cast<float>(s.NTS - 1)) * 0.15);
-    } else {
-        const double decades = std::log10(s.TSmax / s.TSmin);
-        s.NTS = MTS;
-        s.TSmax = s.TSmin * std::exp(static_cast<double>(static_cast<float>(s.NTS - 1)) * 0.15);
-        s.report({"TEM_dVdS_Allocate.WARNING",
-                  fmt("(A,F0.2,A,ES12.4)", {"Time window range =", decades, " decades from TSmin=", s.TSmin}),
-                  fmt("(A,ES12.4,A)", {"will be truncated at ", s.TSmax, " seconds"})});
-    }
-
-    // Distance grid; a range too wide loses its smallest distances.
-    if (!range_ok(s, "Tx_Wire-Rx separation minimum =", FRXMIN, 0.01f, 10000.0f, " m") ||
-        !range_ok(s, "Tx_Wire-Rx separation maximum =", FRXMAX, 0.01f, 10000.0f, " m")) {
-        ierr = 1;
-        return;
-    }
-    if (FRXMIN < FRXMAX) {
-        s.Rmin = FRXMIN;
-        s.Rmax = FRXMAX;
-    } else {
-        s.Rmin = FRXMAX;
-        s.Rmax = FRXMIN;
-    }
-    const auto nrs = ceil_count(std::log(s.Rmax / s.Rmin) / 0.2f);
-    if (!finite_count(s, nrs, "Tx_Wire-Rx separation range", s.Rmin, s.Rmax)) {
-        ierr = 1;
-        return;
-    }
-    s.NRS = *nrs + 1;
-    if (s.NRS <= MRS) {
-        s.Rmax = s.Rmin * std::exp(0.2f * static_cast<float>(s.NRS - 1));
-    } else {
-        const double decades = std::log10(s.Rmax / s.Rmin);
-        const float rmin0 = s.Rmin;
-        s.NRS = MRS;
-        s.Rmin = s.Rmax / std::exp(71.0f * 0.2f);
-        s.report({"TEM_dVdS_Allocate.WARNING",
-                  fmt("(A,F0.2,A,ES12.4)", {"Tx_Wire-Rx separation range =", decades, " decades from Rmin=", rmin0}),
-                  fmt("(A,ES12.4,A)", {"will start at ", s.Rmin, " m"})});
-    }
-    s.FLNRMIN = std::log(s.Rmin);
-    s.FRS[0] = s.Rmin;
-    for (int32_t j = 2; j <= s.NRS; ++j) s.FRS[j - 1] = s.Rmin * std::exp(static_cast<float>(j - 1) * 0.2f);
-
-    // Frequency grid: from e^-10 before the last time to e^8 beyond the
-    // first, where the sine filter's weights have fallen below a part in
-    // 1E13 of their largest. The kernel is transformed as it is, without any
-    // taper: the waveform is convolved exactly afterwards.
-    s.DW1 = 4.5399929762484854E-5 / s.TSmax;
-    s.DWMAX = 2980.9579870417283 / s.TSmin;
-    const auto nf = ceil_count(std::log(s.DWMAX / s.DW1) / 0.15);
-    if (!finite_count(s, nf, "Frequency range", s.DW1, s.DWMAX)) {
-        ierr = 1;
-        return;
-    }
-    s.NF = std::clamp(*nf + 3, 35, MF);
-    s.DWA[0] = 0.0;
-    for (int32_t k = 1; k <= s.NF; ++k) s.DWA[k] = s.DW1 * std::exp(0.15 * static_cast<double>(k - 1));
-
-    // Wavenumber grid, conjugate to the distance grid of the Hankel filters.
-    s.FKRMIN = 2.0611537E-9f / s.Rmax;
-    s.FKRMAX = std::min(225.0f, 1202604.25f / s.Rmin);
-    const auto nkr = ceil_count(std::log(s.FKRMAX / s.FKRMIN) / 0.2f);
-    if (!finite_count(s, nkr, "Wavenumber range", s.FKRMIN, s.FKRMAX)) {
-        ierr = 1;
-        return;
-    }
-    s.NKR = std::clamp(*nkr + 2, 2, MKR);
-    s.FKRA[0] = 0.0f;
-    for (int32_t l = 1; l <= s.NKR; ++l) s.FKRA[l] = s.FKRMIN * std::exp(static_cast<float>(l - 1) * 0.2f);
-    s.DKRA[0] = 0.0;
-    for (int32_t l = 1; l <= s.NKR; ++l)
-        s.DKRA[l] = static_cast<double>(s.FKRMIN) * std::exp(0.2 * static_cast<double>(l - 1));
-
-    if (!allocate_tables(s)) {
+    set_waveform(s, FTXFREQ_, NTXWF_, FTXWFT, FTXWFI);
+    if (!time_grid(s) || !distance_grid(s, FRXMIN, FRXMAX) || !frequency_grid(s) || !wavenumber_grid(s) ||
+        !allocate_tables(s)) {
         ierr = 1;
         return;
     }
