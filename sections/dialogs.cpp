@@ -141,12 +141,23 @@ void get_plot_size(sections::store& S) {
     plt_limits.FYPLOT = std::max(plt_limits.FYMARGINB + plt_limits.FYSECTION + plt_limits.FYMARGINT, plt_limits.FYSIZE);
 }
 
-void verify_plot_limits(sections::store& S, int32_t& IERROR) {
-    (void)dlg101;
+namespace {
+
+// The colour range the contour variable allows: log10 of ohm-m for
+// resistivity, the IP unit's values otherwise.
+struct colour_range {
+    float cLo, cHi, iLo, iHi;
+};
+
+colour_range colour_range_of(const sections::store& S) {
+    const bool res = S.cnt_data.BCNTRES;
+    return {res ? -9.9f : -999.9f, res ? 9.9f : 9999.9f, res ? 0.0099f : 0.099f, res ? 1.01f : 999.9f};
+}
+
+// Every limit brought into the range its field takes.
+void clamp_limits(sections::store& S, const colour_range& r) {
     auto& plt_limits = S.plt_limits;
     auto& cnt_data = S.cnt_data;
-    IERROR = 0;
-    log_file::inqwinterror("Verify_Plot_Limits 491");
     for (float* f : {&plt_limits.FSTNLEFT, &plt_limits.FSTNRIGHT, &plt_limits.FHLEFT, &plt_limits.FHRIGHT, &plt_limits.FELVMIN, &plt_limits.FELVMAX}) *f = clamp(*f, -9.9e9f, 9.9e9f);
     plt_limits.FSTNINC = clamp(plt_limits.FSTNINC, 0.1f, 9.9e6f);
     plt_limits.FELVINC = clamp(plt_limits.FELVINC, 0.1f, 9.9e6f);
@@ -158,22 +169,17 @@ void verify_plot_limits(sections::store& S, int32_t& IERROR) {
     S.grd_data.IGRIDSPLIT = std::clamp(S.grd_data.IGRIDSPLIT, 1, 64);
     cnt_data.ICLRDEC = std::clamp(cnt_data.ICLRDEC, 0, 3);
     plt_limits.FAZIMUTH = std::fmod(plt_limits.FAZIMUTH, 360.0f);
-    const float cLo = cnt_data.BCNTRES ? -9.9f : -999.9f, cHi = cnt_data.BCNTRES ? 9.9f : 9999.9f;
-    const float iLo = cnt_data.BCNTRES ? 0.0099f : 0.099f, iHi = cnt_data.BCNTRES ? 1.01f : 999.9f;
-    cnt_data.FCLRMIN = clamp(cnt_data.FCLRMIN, cLo, cHi);
-    cnt_data.FCLRMAX = clamp(cnt_data.FCLRMAX, cLo, cHi);
-    cnt_data.FCLRINC = clamp(cnt_data.FCLRINC, iLo, iHi);
+    cnt_data.FCLRMIN = clamp(cnt_data.FCLRMIN, r.cLo, r.cHi);
+    cnt_data.FCLRMAX = clamp(cnt_data.FCLRMAX, r.cLo, r.cHi);
+    cnt_data.FCLRINC = clamp(cnt_data.FCLRINC, r.iLo, r.iHi);
     if (cnt_data.FCLRMIN > cnt_data.FCLRMAX) std::swap(cnt_data.FCLRMIN, cnt_data.FCLRMAX);
-    level_count(S);
+}
 
-    // Kept for Cancel.
-    const float k_left = plt_limits.FSTNLEFT, k_right = plt_limits.FSTNRIGHT, k_inc = plt_limits.FSTNINC, k_az = plt_limits.FAZIMUTH, k_xs = plt_limits.FXSCALE,
-                k_emax = plt_limits.FELVMAX, k_einc = plt_limits.FELVINC, k_emin = plt_limits.FELVMIN, k_ys = plt_limits.FYSCALE, k_ysize = plt_limits.FYSIZE,
-                k_cmin = cnt_data.FCLRMIN, k_cmax = cnt_data.FCLRMAX, k_cinc = cnt_data.FCLRINC;
-    const int32_t k_unit = plt_limits.ILENGTHUNIT, k_dec = cnt_data.ICLRDEC, k_split = S.grd_data.IGRIDSPLIT;
-    const bool k_cut = plt_limits.BSCUTOFF, k_log = S.gs_cfg.BLOGGSGRD;
-    const std::string k_clr = cnt_data.SCLRFILE;
-
+// The dialog loaded with the limits and their ranges.
+void fill_limits_dialog(sections::store& S, const colour_range& r) {
+    auto& plt_limits = S.plt_limits;
+    auto& cnt_data = S.cnt_data;
+    const float cLo = r.cLo, cHi = r.cHi, iLo = r.iLo, iHi = r.iHi;
     kit::WDialogLoad("pantero", 101);
     kit::WMessageEnable(kit::msg_field_changed, 1);
     log_file::inqwinterror("Verify_Plot_Limits 566");
@@ -222,59 +228,97 @@ void verify_plot_limits(sections::store& S, int32_t& IERROR) {
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
     log_file::inqwinterror("Verify_Plot_Limits 637");
 
+}
+
+// The fields the user may have changed, read back.
+void read_limits_dialog(sections::store& S) {
+    auto& plt_limits = S.plt_limits;
+    auto& cnt_data = S.cnt_data;
+        read_real(1004, plt_limits.FSTNLEFT);
+        read_real(1006, plt_limits.FSTNINC);
+        read_real(1005, plt_limits.FSTNRIGHT);
+        read_int(1043, S.grd_data.IGRIDSPLIT);
+        read_real(1022, plt_limits.FELVMAX);
+        read_real(1023, plt_limits.FELVINC);
+        read_real(1024, plt_limits.FELVMIN);
+        int32_t iu = plt_limits.ILENGTHUNIT;
+        kit::WDialogGetMenu(1025, iu);
+        if (kit::InfoError(kit::ErrorCode) == 0 && (iu == 1 || iu == 2)) plt_limits.ILENGTHUNIT = iu;
+        int32_t ic = plt_limits.BSCUTOFF ? 1 : 0;
+        kit::WDialogGetCheckBox(1073, ic);
+        if (kit::InfoError(kit::ErrorCode) == 0) plt_limits.BSCUTOFF = ic != 0;
+        read_real(1039, cnt_data.BCNTRES ? plt_limits.FRSCUTOFF : plt_limits.FPSCUTOFF);
+        read_real(1015, plt_limits.FXSCALE);
+        read_real(1027, plt_limits.FYSCALE);
+        read_real(1035, plt_limits.FYSIZE);
+        read_real(1031, cnt_data.FCLRMIN);
+        read_real(1032, cnt_data.FCLRMAX);
+        read_real(1033, cnt_data.FCLRINC);
+        read_int(1034, cnt_data.ICLRDEC);
+        int32_t ig = S.gs_cfg.BLOGGSGRD ? 2 : 1;
+        kit::WDialogGetMenu(1075, ig);
+        if (kit::InfoError(kit::ErrorCode) == 0) S.gs_cfg.BLOGGSGRD = ig != 1;
+}
+
+// The page the limits make, and the contour levels, shown in the dialog.
+void show_page_size(sections::store& S) {
+    auto& plt_limits = S.plt_limits;
+    auto& cnt_data = S.cnt_data;
+    if (cnt_data.FCLRMIN > cnt_data.FCLRMAX) std::swap(cnt_data.FCLRMIN, cnt_data.FCLRMAX);
+    const int32_t nLevels = level_count(S);
+    plt_limits.IPOSTSTEP = 1;
+    if (plt_limits.FSTNDELTA != 0.0f) {
+        const auto s = real_util::nint_i4(plt_limits.FSTNINC / plt_limits.FSTNDELTA);
+        plt_limits.IPOSTSTEP = std::clamp(s.value_or(1), 1, 1000);
+    }
+    const float hL = pn_intrp::p1intrp1(S, S.mod_data.NPSTN, S.mod_data.FSPSTN, S.mod_data.FXPSTN,
+                                        plt_limits.FSTNLEFT - static_cast<float>(S.mod_data.ISTNOFFSET));
+    const float hR = pn_intrp::p1intrp1(S, S.mod_data.NPSTN, S.mod_data.FSPSTN, S.mod_data.FXPSTN,
+                                        plt_limits.FSTNRIGHT - static_cast<float>(S.mod_data.ISTNOFFSET));
+    const float m = plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
+    plt_limits.FXPLOT = plt_limits.FXMARGINL + 100.0f * (std::fabs(hR - hL) + 0.5f * plt_limits.FHINC) * m / plt_limits.FXSCALE + plt_limits.FXMARGINR;
+    update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, m, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
+    // The elevations in the length unit chosen now.
+    const std::string sUnit = plt_limits.ILENGTHUNIT == 2 ? " (ft)" : " (m)";
+    kit::WDialogPutString(2006, "Top elevation" + sUnit);
+    kit::WDialogPutString(2007, "Bottom elevation" + sUnit);
+    kit::WDialogPutString(2008, "Elevation increment" + sUnit);
+    kit::WDialogPutString(1016, "=> Plot width = " + f10_1_text(plt_limits.FXPLOT) + " cm");
+    kit::WDialogPutString(1028, "=> Plot height = " + f10_1_text(plt_limits.FYPLOT) + " cm");
+    kit::WDialogPutString(
+        1030, "=> " + std::string(str_util::trim(fortran_format::write("(I4)", {nLevels}).value_or("*"))) +
+                  " contour levels");
+}
+
+}  // namespace
+
+void verify_plot_limits(sections::store& S, int32_t& IERROR) {
+    (void)dlg101;
+    auto& plt_limits = S.plt_limits;
+    auto& cnt_data = S.cnt_data;
+    IERROR = 0;
+    log_file::inqwinterror("Verify_Plot_Limits 491");
+    const colour_range r = colour_range_of(S);
+    clamp_limits(S, r);
+    level_count(S);
+
+    // Kept for Cancel.
+    const float k_left = plt_limits.FSTNLEFT, k_right = plt_limits.FSTNRIGHT, k_inc = plt_limits.FSTNINC, k_az = plt_limits.FAZIMUTH, k_xs = plt_limits.FXSCALE,
+                k_emax = plt_limits.FELVMAX, k_einc = plt_limits.FELVINC, k_emin = plt_limits.FELVMIN, k_ys = plt_limits.FYSCALE, k_ysize = plt_limits.FYSIZE,
+                k_cmin = cnt_data.FCLRMIN, k_cmax = cnt_data.FCLRMAX, k_cinc = cnt_data.FCLRINC;
+    const int32_t k_unit = plt_limits.ILENGTHUNIT, k_dec = cnt_data.ICLRDEC, k_split = S.grd_data.IGRIDSPLIT;
+    const bool k_cut = plt_limits.BSCUTOFF, k_log = S.gs_cfg.BLOGGSGRD;
+    const std::string k_clr = cnt_data.SCLRFILE;
+
+    fill_limits_dialog(S, r);
+
     bool bPending = false, bContinue = false;
     for (;;) {
         if (bPending) {
-            read_real(1004, plt_limits.FSTNLEFT);
-            read_real(1006, plt_limits.FSTNINC);
-            read_real(1005, plt_limits.FSTNRIGHT);
-            read_int(1043, S.grd_data.IGRIDSPLIT);
-            read_real(1022, plt_limits.FELVMAX);
-            read_real(1023, plt_limits.FELVINC);
-            read_real(1024, plt_limits.FELVMIN);
-            int32_t iu = plt_limits.ILENGTHUNIT;
-            kit::WDialogGetMenu(1025, iu);
-            if (kit::InfoError(kit::ErrorCode) == 0 && (iu == 1 || iu == 2)) plt_limits.ILENGTHUNIT = iu;
-            int32_t ic = plt_limits.BSCUTOFF ? 1 : 0;
-            kit::WDialogGetCheckBox(1073, ic);
-            if (kit::InfoError(kit::ErrorCode) == 0) plt_limits.BSCUTOFF = ic != 0;
-            read_real(1039, cnt_data.BCNTRES ? plt_limits.FRSCUTOFF : plt_limits.FPSCUTOFF);
-            read_real(1015, plt_limits.FXSCALE);
-            read_real(1027, plt_limits.FYSCALE);
-            read_real(1035, plt_limits.FYSIZE);
-            read_real(1031, cnt_data.FCLRMIN);
-            read_real(1032, cnt_data.FCLRMAX);
-            read_real(1033, cnt_data.FCLRINC);
-            read_int(1034, cnt_data.ICLRDEC);
-            int32_t ig = S.gs_cfg.BLOGGSGRD ? 2 : 1;
-            kit::WDialogGetMenu(1075, ig);
-            if (kit::InfoError(kit::ErrorCode) == 0) S.gs_cfg.BLOGGSGRD = ig != 1;
+            read_limits_dialog(S);
             bPending = false;
         }
-        if (cnt_data.FCLRMIN > cnt_data.FCLRMAX) std::swap(cnt_data.FCLRMIN, cnt_data.FCLRMAX);
-        const int32_t nLevels = level_count(S);
-        plt_limits.IPOSTSTEP = 1;
-        if (plt_limits.FSTNDELTA != 0.0f) {
-            const auto s = real_util::nint_i4(plt_limits.FSTNINC / plt_limits.FSTNDELTA);
-            plt_limits.IPOSTSTEP = std::clamp(s.value_or(1), 1, 1000);
-        }
-        const float hL = pn_intrp::p1intrp1(S, S.mod_data.NPSTN, S.mod_data.FSPSTN, S.mod_data.FXPSTN,
-                                            plt_limits.FSTNLEFT - static_cast<float>(S.mod_data.ISTNOFFSET));
-        const float hR = pn_intrp::p1intrp1(S, S.mod_data.NPSTN, S.mod_data.FSPSTN, S.mod_data.FXPSTN,
-                                            plt_limits.FSTNRIGHT - static_cast<float>(S.mod_data.ISTNOFFSET));
-        const float m = plt_limits.ILENGTHUNIT == 2 ? 0.3048f : 1.0f;
-        plt_limits.FXPLOT = plt_limits.FXMARGINL + 100.0f * (std::fabs(hR - hL) + 0.5f * plt_limits.FHINC) * m / plt_limits.FXSCALE + plt_limits.FXMARGINR;
-        update_ymargins(plt_limits.FELVMIN, plt_limits.FELVMAX, plt_limits.FYSCALE, m, plt_limits.FYSIZE, plt_limits.FYPLOT, plt_limits.FYMARGINB, plt_limits.FYMARGINT);
-        // The elevations in the length unit chosen now.
-        const std::string sUnit = plt_limits.ILENGTHUNIT == 2 ? " (ft)" : " (m)";
-        kit::WDialogPutString(2006, "Top elevation" + sUnit);
-        kit::WDialogPutString(2007, "Bottom elevation" + sUnit);
-        kit::WDialogPutString(2008, "Elevation increment" + sUnit);
-        kit::WDialogPutString(1016, "=> Plot width = " + f10_1_text(plt_limits.FXPLOT) + " cm");
-        kit::WDialogPutString(1028, "=> Plot height = " + f10_1_text(plt_limits.FYPLOT) + " cm");
-        kit::WDialogPutString(
-            1030, "=> " + std::string(str_util::trim(fortran_format::write("(I4)", {nLevels}).value_or("*"))) +
-                      " contour levels");
+        show_page_size(S);
         // A page no picture holds is refused, and the dialog stays for the mend.
         if (bContinue) {
             if (check_page_size(S) == 0) break;

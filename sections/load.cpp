@@ -105,18 +105,22 @@ void choose_res_or_ip(std::string& SCNTVAR, bool& BCNTRES, int32_t& status) {
     log_file::inqwinterror("Choose_Res_or_IP 1040");
 }
 
-void get_model_data(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say,
-                    const log_file::report_to& sayData) {
+namespace {
+
+// A grid model's cell values, every cell of every column, as the values
+// contoured.
+template <typename Values>
+void contour_grid_values(mod_data::data& mod_data, const Values& from) {
+    const int32_t n = mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0;
+    std::copy_n(from.begin(), n, mod_data.FCNTA.begin());
+}
+
+// The model file read by its kind (the extension), with what is contoured.
+// A failed read leaves status non-zero.
+void read_model_kind(sections::store& S, const std::string& SMODFILE, const std::string& ext, const std::string& name,
+                     int32_t& status, const log_file::report_to& say, const log_file::report_to& sayData) {
     using namespace mod_data;
     auto& mod_data = S.mod_data;
-    auto& plt_limits = S.plt_limits;
-    status = 0;
-    const std::string SMODFILE(str_util::trim_right(sPath));
-    const std::string name = short_name(SMODFILE);
-    const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
-    const std::string ext =
-        iext < SMODFILE.size() ? str_util::cut(str_util::str_upcase(SMODFILE.substr(iext)), 8) : std::string();
-
     if (ext == ".M1D" || ext == ".MOD") {
         S.cnt_data.IMODTYPE = 1;
         m1d_file::m1d_read(S, SMODFILE, status, say);
@@ -147,15 +151,13 @@ void get_model_data(sections::store& S, std::string_view sPath, int32_t& status,
             S.cnt_data.ICNTVAR = 1;
             S.cnt_data.SCNTVAR = "Resistivity";
             S.cnt_data.SCNTUNIT = "ohm-m";
-            std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
-                        mod_data.FCNTA.begin());
+            contour_grid_values(mod_data, mod_data.FRPM);
         } else {
             S.cnt_data.BCLRREV = false;
             S.cnt_data.ICNTVAR = 2;
             S.cnt_data.SCNTVAR = "IP";
             S.cnt_data.SCNTUNIT = "mrad";
-            std::copy_n(mod_data.FPPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
-                        mod_data.FCNTA.begin());
+            contour_grid_values(mod_data, mod_data.FPPM);
         }
         S.cnt_data.IMODHDR = 3;
     } else if (ext == ".MTM") {
@@ -176,8 +178,7 @@ void get_model_data(sections::store& S, std::string_view sPath, int32_t& status,
         S.cnt_data.SCNTUNIT = "ohm-m";
         S.cnt_data.BCNTRES = S.cnt_data.BCLRREV = true;
         S.cnt_data.IMODHDR = 4;
-        std::copy_n(mod_data.FRPM.begin(), mod_data.NPXL > 0 ? std::max(mod_data.NPXL, mod_data.IJEND[static_cast<std::size_t>(std::max(mod_data.NPM, 1) - 1)]) : 0,
-                    mod_data.FCNTA.begin());
+        contour_grid_values(mod_data, mod_data.FRPM);
         // A data file without stations leaves the model columns as the posts.
         if (mod_data.NPSTN == 0) {
             room_for_posts(S, static_cast<std::size_t>(mod_data.NM));
@@ -191,17 +192,13 @@ void get_model_data(sections::store& S, std::string_view sPath, int32_t& status,
         return;
     }
 
-    // No data to draw: the model is not kept.
-    const auto no_data = [&] {
-        say({{"ERROR: Did not recover any valid data from", name}});
-        clear_model(S);
-        status = 1;
-    };
-    if (mod_data.NPXL < 1 || mod_data.NM < 2) {
-        no_data();
-        return;
-    }
+}
 
+// Each model's distance along the line, from its map position, or from its
+// station number where the line has no map extent; and the line's bearing.
+void distances_along_line(sections::store& S) {
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
     const auto nm = static_cast<std::size_t>(mod_data.NM);
     const float dx = mod_data.FXM[nm - 1] - mod_data.FXM[0];
     const float dy = mod_data.FYM[nm - 1] - mod_data.FYM[0];
@@ -220,6 +217,14 @@ void get_model_data(sections::store& S, std::string_view sPath, int32_t& status,
         // Without a map extent the line is measured along its station numbers.
         for (std::size_t i = 0; i < nm; ++i) mod_data.FHM[i] = std::fabs(mod_data.FSM[0]) + std::fabs(mod_data.FSM[i] - mod_data.FSM[0]);
     }
+}
+
+// The station and distance steps of the line: the smallest between
+// neighbours, a whole multiple of it where the posts are farther apart.
+void line_steps(sections::store& S) {
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
+    const auto nm = static_cast<std::size_t>(mod_data.NM);
     std::vector<float> FDS(nm), FDX(nm);
     for (std::size_t i = 0; i + 1 < nm; ++i) {
         FDS[i] = std::fabs(mod_data.FSM[i + 1] - mod_data.FSM[i]);
@@ -245,6 +250,13 @@ void get_model_data(sections::store& S, std::string_view sPath, int32_t& status,
     plt_limits.FHDELTA = tidy(plt_limits.FHDELTA);
     plt_limits.FZDELTA = plt_limits.FHDELTA;
 
+}
+
+// The line's ends and the range of its elevations and contoured values.
+void value_ranges(sections::store& S) {
+    auto& mod_data = S.mod_data;
+    auto& plt_limits = S.plt_limits;
+    const auto nm = static_cast<std::size_t>(mod_data.NM);
     plt_limits.FSTNFIRST = mod_data.FSPSTN[0];
     plt_limits.FSTNLAST = mod_data.FSPSTN[static_cast<std::size_t>(std::max(mod_data.NPSTN, 1) - 1)];
     plt_limits.FHFIRST = mod_data.FHM[0];
@@ -258,11 +270,43 @@ void get_model_data(sections::store& S, std::string_view sPath, int32_t& status,
             const auto p = static_cast<std::size_t>(k - 1);
             plt_limits.FZMIN = std::min(plt_limits.FZMIN, mod_data.FZPM[p]);
             plt_limits.FZMAX = std::max(plt_limits.FZMAX, mod_data.FZPM[p]);
-            if (!contoured(mod_data.FCNTA[p], S.cnt_data.BCNTRES)) continue;
+            if (!mod_data::contoured(mod_data.FCNTA[p], S.cnt_data.BCNTRES)) continue;
             S.cnt_data.FCNTMIN = std::min(S.cnt_data.FCNTMIN, mod_data.FCNTA[p]);
             S.cnt_data.FCNTMAX = std::max(S.cnt_data.FCNTMAX, mod_data.FCNTA[p]);
         }
     }
+}
+
+}  // namespace
+
+void get_model_data(sections::store& S, std::string_view sPath, int32_t& status, const log_file::report_to& say,
+                    const log_file::report_to& sayData) {
+    using namespace mod_data;
+    auto& mod_data = S.mod_data;
+    status = 0;
+    const std::string SMODFILE(str_util::trim_right(sPath));
+    const std::string name = short_name(SMODFILE);
+    const auto iext = static_cast<std::size_t>(file_util::index_fext(SMODFILE));
+    const std::string ext =
+        iext < SMODFILE.size() ? str_util::cut(str_util::str_upcase(SMODFILE.substr(iext)), 8) : std::string();
+
+    read_model_kind(S, SMODFILE, ext, name, status, say, sayData);
+    if (status != 0) return;
+
+    // No data to draw: the model is not kept.
+    const auto no_data = [&] {
+        say({{"ERROR: Did not recover any valid data from", name}});
+        clear_model(S);
+        status = 1;
+    };
+    if (mod_data.NPXL < 1 || mod_data.NM < 2) {
+        no_data();
+        return;
+    }
+
+    distances_along_line(S);
+    line_steps(S);
+    value_ranges(S);
     if (S.cnt_data.FCNTMIN > S.cnt_data.FCNTMAX) {
         no_data();  // blanks only
         return;
