@@ -296,6 +296,9 @@ void kaspero() {
     kit::set_resource_owner(sOwner);
     ivx_data::NTrn = 0;
     bUnsaved = false;
+    // The review window's ranges and the sounding it shows, from one review
+    // to the next.
+    review_plots::qcc_window::data review;
     const int32_t W = kit::WInfoScreen(kit::ScreenWidth);
     const int32_t H = kit::WInfoScreen(kit::ScreenHeight);
     const auto h0 = static_cast<int32_t>(std::floor(0.85 * H));
@@ -391,7 +394,7 @@ void kaspero() {
             break;
         case cmdReview:
             log_file::logtext("Plotting data and model curves.");
-            status = qcc_plot::qcc_review(sIvxFile);
+            status = qcc_plot::qcc_review(review, sIvxFile);
             if (status >= 3) stop_program(0);
             break;
         case cmdExit:

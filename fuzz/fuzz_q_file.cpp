@@ -10,7 +10,6 @@
 #include "metadata/tmp_data.h"
 #include "review_app/q_file.h"
 #include "review_plots/review_store.h"
-#include "review_plots/tmd_data.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz_harness::input_file file("raw.q");
@@ -27,11 +26,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     fuzz_harness::fresh_state(prg::id::veltris);
     mdp_data::mdp_initialize(e);
+    review_plots::review_store rs;
     fuzz_harness::run([&] {
-        tmd_data::tmd_initialize(e);
-        e = review_app::q_file::q_read(path);
-        if (review_plots::store().tmd_data.NTrn > static_cast<int32_t>(review_plots::store().tmd_data.hTrn.size())) __builtin_trap();
+        tmd_data::tmd_initialize(rs.tmd_data, e);
+        e = review_app::q_file::q_read(rs, path);
+        if (rs.tmd_data.NTrn > static_cast<int32_t>(rs.tmd_data.hTrn.size())) __builtin_trap();
     });
-    review_plots::store().tmd_data.NTrn = 0;
     return 0;
 }

@@ -57,9 +57,9 @@ bool read_file(const std::string& path, ::avg_file::table& t, const log_file::re
 
 }  // namespace
 
-
-int32_t avg_read_data(const ::avg_file::data_line& d, reading& S, const log_file::report_to& report) {
-    auto& tmd = review_plots::store().tmd_data;
+int32_t avg_read_data(review_plots::review_store& rs, const ::avg_file::data_line& d, reading& S,
+                      const log_file::report_to& report) {
+    auto& tmd = rs.tmd_data;
     using namespace mdp_data;
     using ::avg_file::variable;
     if (tmd.NTrn == 0) S.dRxStnLast = tmd_data::dMissing;
@@ -138,7 +138,7 @@ int32_t avg_read_data(const ::avg_file::data_line& d, reading& S, const log_file
     if (tmd.NTrn == 0) fresh = true;
 
     if (fresh) {
-        tmd_data::Trn& t = tmd_data::tmd_add_trn();
+        tmd_data::Trn& t = tmd_data::tmd_add_trn(rs.tmd_data);
         const tmd_data::TemSurvey& sv = tmd.hTemSurvey;
         double inc = sv.dStnVkrInc;
         // An increment near zero is taken as one step of its sign.
@@ -203,8 +203,9 @@ int32_t avg_read_data(const ::avg_file::data_line& d, reading& S, const log_file
     return 0;
 }
 
-int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report, kept_lines* kept) {
-    auto& tmd = review_plots::store().tmd_data;
+int32_t avg_read(review_plots::review_store& rs, const std::string& sAvgFile, const log_file::report_to& report,
+                 kept_lines* kept) {
+    auto& tmd = rs.tmd_data;
     tmd.NTrn = 0;
     kept_lines lines;
     reading at;
@@ -239,10 +240,10 @@ int32_t avg_read(const std::string& sAvgFile, const log_file::report_to& report,
                     type4 = ty;
                     enabled = true;
                 }
-                if (enabled) tmd_data::tmd_survey_from_md(istatus);
+                if (enabled) tmd_data::tmd_survey_from_md(rs.tmd_data, istatus);
             }
             if (!enabled) return true;
-            if (review_app::avg_file::avg_read_data(d, at, report) >= 0) return true;
+            if (review_app::avg_file::avg_read_data(rs, d, at, report) >= 0) return true;
             stopped = true;
             return false;
         });

@@ -61,10 +61,10 @@ std::string program_text() {
 
 // The sections follow the transients after every change of their number or
 // order; the review windows rely on them.
-void allocate_sections() {
-    auto& tmd = review_plots::store().tmd_data;
+void allocate_sections(review_plots::review_store& rs) {
+    auto& tmd = rs.tmd_data;
     int32_t ierr = 0;
-    if (tmd.NTrn > 0) qcs_plot::qcs_allocate(ierr, log_file::shown);
+    if (tmd.NTrn > 0) qcs_plot::qcs_allocate(rs, ierr, log_file::shown);
     if (ierr == 2) stop_program(1);
 }
 
@@ -73,10 +73,11 @@ void allocate_sections() {
 // told in one box that names the file and says what follows. A reading that
 // gives no data (or whose survey configuration is cancelled) leaves what
 // was loaded, the file name and the title as they were.
-bool read_data(review_session& run, std::string& sFileName, std::string sName, int32_t& istatus) {
-    const bool bLoaded = review_plots::store().tmd_data.NTrn > 0;
+bool read_data(review_plots::review_store& rs, review_session& run, std::string& sFileName, std::string sName,
+               int32_t& istatus) {
+    const bool bLoaded = rs.tmd_data.NTrn > 0;
     std::optional<loaded_data> before;
-    if (bLoaded) before = keep_loaded(run.kept);
+    if (bLoaded) before = keep_loaded(rs, run.kept);
     file_report::collector problems(sName);
     // A line of a file that is not text can hold any byte: a message shows
     // the control bytes of the lines it quotes as blanks.
@@ -90,10 +91,10 @@ bool read_data(review_session& run, std::string& sFileName, std::string sName, i
     // The title names the file while it is read (its survey configuration
     // is shown), and goes back to the data loaded if it gives none.
     kit::WindowTitle(veltris_title(sName));
-    tem_read_data(sName, istatus, to, run.kept, [&run](int32_t& st) { edit_cfg(run.iZPositive, st); });
-    if (review_plots::store().tmd_data.NTrn > 0) {
+    tem_read_data(rs, sName, istatus, to, run.kept, [&rs, &run](int32_t& st) { edit_cfg(rs, run.iZPositive, st); });
+    if (rs.tmd_data.NTrn > 0) {
         sFileName = sName;
-        allocate_sections();
+        allocate_sections(rs);
         if (!problems.empty()) {
             const std::string sOutcome = "The lines named are left out; the rest of " + short_name(sName) + " is loaded.";
             problems.report(sOutcome);
@@ -102,7 +103,7 @@ bool read_data(review_session& run, std::string& sFileName, std::string sName, i
         return true;
     }
     const bool bCancelled = istatus > 1;
-    if (before) give_back(*before, run.kept);
+    if (before) give_back(rs, *before, run.kept);
     kit::WindowTitle(veltris_title(bLoaded ? sFileName : std::string()));
     if (istatus == 0) istatus = 1;
     if (bCancelled) return false;
@@ -123,8 +124,8 @@ std::string save_text(const std::string& sShort) {
 
 // What a review can change in the store: skip flags and values (a review
 // flips signs), transient by transient.
-std::vector<float> review_state() {
-    auto& tmd = review_plots::store().tmd_data;
+std::vector<float> review_state(review_plots::review_store& rs) {
+    auto& tmd = rs.tmd_data;
     std::vector<float> v;
     for (int32_t i = 0; i < tmd.NTrn; ++i) {
         const tmd_data::Trn& t = tmd.hTrn[static_cast<std::size_t>(i)];
@@ -163,8 +164,9 @@ void get_file(const std::string& sCmdLine, std::string& sFileName, const std::st
     if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) stop_program(1);
 }
 
-void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, int32_t& istatus) {
-    auto& tmd = review_plots::store().tmd_data;
+void tem_review_data(review_plots::review_store& rs, int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview,
+                     int32_t& istatus) {
+    auto& tmd = rs.tmd_data;
     ireview = 0;
     istatus = 0;
     if (tmd.NTrn < 1) {
@@ -172,11 +174,9 @@ void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, in
         return;
     }
     if (iViewLast == 0) {
-        allocate_sections();
-        const bool spans =
-            review_plots::store().qcs_plot.NSection >= 1 && !review_plots::store().qcs_plot.hSection.empty() &&
-            review_plots::store().qcs_plot.hSection[0].fStnMax - review_plots::store().qcs_plot.hSection[0].fStnMin >
-                0.01f;
+        allocate_sections(rs);
+        const bool spans = rs.qcs_plot.NSection >= 1 && !rs.qcs_plot.hSection.empty() &&
+                           rs.qcs_plot.hSection[0].fStnMax - rs.qcs_plot.hSection[0].fStnMin > 0.01f;
         iViewLast = spans ? 1 : 2;
     }
     ireview = std::clamp(iViewLast, 1, 2);
@@ -186,9 +186,9 @@ void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, in
         iViewLast = ireview;
         int32_t ierr = 0;
         if (ireview == 1)
-            qcs_plot::qcs_review(iTrnLast, ireview, ierr, log_file::shown);
+            qcs_plot::qcs_review(rs, iTrnLast, ireview, ierr, log_file::shown);
         else
-            review_plots::qcc_plot::qcc_review(iTrnLast, ireview, ierr);
+            review_plots::qcc_plot::qcc_review(rs, iTrnLast, ireview, ierr);
         iTrnLast = std::clamp(iTrnLast, 1, std::max(1, tmd.NTrn));
         if (ierr == 3) {
             // The main window was closed: the menu loop asks about unsaved work.
@@ -203,13 +203,18 @@ void tem_review_data(int32_t& iViewLast, int32_t& iTrnLast, int32_t& ireview, in
 }
 
 void veltris() {
-    auto& tmd = review_plots::store().tmd_data;
+    review_plots::review_store rs;
+    veltris(rs);
+}
+
+void veltris(review_plots::review_store& rs) {
+    auto& tmd = rs.tmd_data;
     (void)menu30001;
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
     std::string sFileName, sShort;
     tmd.NTrn = 0;
-    review_plots::store().stn_file.NStn = 0;
+    rs.stn_file.NStn = 0;
     bool bUpdateAVG = false;
     // What the commands keep from one to the next.
     review_session run;
@@ -227,9 +232,9 @@ void veltris() {
     // overwritten (the log) or added to (the error file) where they can be
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize("veltris");
-    tmd_data::tmd_initialize(istatus);
+    tmd_data::tmd_initialize(rs.tmd_data, istatus);
     mdp_data::mdp_initialize(istatus);
-    cft_data::cft_initialize("cftable.clr", log_file::shown);
+    cft_data::cft_initialize(rs.cft_data, "cftable.clr", log_file::shown);
     log_file::inqwinterror();
 
     std::string sCmdLine;
@@ -243,7 +248,7 @@ void veltris() {
     // data are loaded.
     std::string sLastRead = sFileName;
     sFileName.clear();
-    read_data(run, sFileName, sLastRead, istatus);
+    read_data(rs, run, sFileName, sLastRead, istatus);
     sShort = short_name(sFileName);
     bUpdateAVG = false;
 
@@ -281,7 +286,7 @@ void veltris() {
             // A file that gives no data changes nothing: the data, their
             // unsaved changes and the title stay.
             sLastRead = sName;
-            if (read_data(run, sFileName, sName, istatus)) {
+            if (read_data(rs, run, sFileName, sName, istatus)) {
                 sShort = short_name(sFileName);
                 bUpdateAVG = false;
             }
@@ -297,63 +302,63 @@ void veltris() {
             }
             sFileName = sName;
             sShort = short_name(sFileName);
-            tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, istatus);
+            tem_write_data(rs, sFileName, run.output, run.kept, bUpdateAVG, istatus);
             if (istatus == 2) stop_program(0);
             break;
         }
         case cmdSave:
-            tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, istatus);
+            tem_write_data(rs, sFileName, run.output, run.kept, bUpdateAVG, istatus);
             if (istatus == 2) stop_program(0);
             break;
         case cmdExit:
             stop_program(0);
         case cmdCfg:
             bUpdateAVG = true;
-            edit_cfg(run.iZPositive, istatus);
+            edit_cfg(rs, run.iZPositive, istatus);
             if (istatus == 3) close_requested();
             break;
         case cmdStn:
             bUpdateAVG = true;
-            tem_rxstn_xyzhpr(file_util::sibling_name(sFileName, ".stn"), istatus);
+            tem_rxstn_xyzhpr(rs, file_util::sibling_name(sFileName, ".stn"), istatus);
             break;
         case cmdFilter:
             bUpdateAVG = true;
-            gma_time(istatus);
+            gma_time(rs, istatus);
             break;
         case cmdSkip:
             bUpdateAVG = true;
-            autoskip_filter(run.autoskip, file_util::sibling_name(sFileName, ".stn"), istatus);
+            autoskip_filter(rs, run.autoskip, file_util::sibling_name(sFileName, ".stn"), istatus);
             break;
         case cmdAverage:
             bUpdateAVG = true;
-            tmd_avg::tmd_average_dialog(run.repeats, istatus);
+            tmd_avg::tmd_average_dialog(rs, run.repeats, istatus);
             if (istatus == 0) {
                 sFileName = file_util::sibling_name(sFileName, ".avg");
                 sShort = short_name(sFileName);
-                allocate_sections();
+                allocate_sections(rs);
             }
             if (istatus == 3) close_requested();
             break;
         case cmdMerge:
             bUpdateAVG = true;
-            tmd_merge::mergechn(istatus, log_file::shown);
+            tmd_merge::mergechn(rs, istatus, log_file::shown);
             if (istatus == 4) stop_program(1);
             if (istatus == 3) close_requested();
             break;
         case cmdReview: {
             const bool bBefore = bUpdateAVG;
-            const std::vector<float> before = review_state();
+            const std::vector<float> before = review_state(rs);
             bUpdateAVG = true;
             int32_t ireview = 0;
-            tem_review_data(run.iViewLast, run.iTrnLast, ireview, istatus);
+            tem_review_data(rs, run.iViewLast, run.iTrnLast, ireview, istatus);
             if (istatus == 3) close_requested();
             if (ireview == 4) {
                 int32_t iw = 0;
-                tem_write_data(sFileName, run.output, run.kept, bUpdateAVG, iw);
+                tem_write_data(rs, sFileName, run.output, run.kept, bUpdateAVG, iw);
             } else if (ireview == 5) {
                 // Leaving the review saves nothing: the flag is cleared only
                 // when neither the review nor an earlier command changed data.
-                bUpdateAVG = bBefore || review_state() != before;
+                bUpdateAVG = bBefore || review_state(rs) != before;
             }
             break;
         }

@@ -13,7 +13,6 @@
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "review_plots/qcc_window.h"
-#include "review_plots/review_store.h"
 
 namespace review_plots::qcc_window {
 
@@ -79,8 +78,7 @@ void get_field(int id, float& v, bool bPositive) {
 
 }  // namespace
 
-int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
-    auto& win = review_plots::store().qcc_window;
+int32_t qcc_plot_initialize(data& win, std::string& sDate, std::string& sTime) {
     using namespace ivx_data;
     const auto now = clock_util::now();
     sDate = clock_util::ddmmyyyy(now);
@@ -142,8 +140,7 @@ int32_t qcc_plot_initialize(std::string& sDate, std::string& sTime) {
     return 0;
 }
 
-int32_t qcc_plot_limits() {
-    auto& win = review_plots::store().qcc_window;
+int32_t qcc_plot_limits(data& win) {
     using namespace ivx_data;
     int32_t iError = 0;
     kit::WMessageEnable(kit::msg_field_changed, 0);

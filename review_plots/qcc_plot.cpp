@@ -70,10 +70,10 @@ bool view_value(const tmd_data::Trn& t, int32_t v, std::size_t k, float& value) 
 
 }  // namespace
 
-void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotType,
+void qcc_plot_initialize(review_store& rs, const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotType,
                          std::array<std::string, 3>& sPlotType, int32_t& iPltCmp, int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcc_plot;
+    const auto& tmd = rs.tmd_data;
+    auto& S = rs.qcc_plot;
     iError = 0;
     NPlotType = 1;
     sPlotType = {"none", "none", "none"};
@@ -151,8 +151,7 @@ void qcc_plot_initialize(const tmd_data::Trn& t, int32_t& iPlot, int32_t& NPlotT
     igr_util::asinh10_ticks(S.fYPgMin, S.fYPgMax, kScale, MYTick, S.NYTick, S.fYTick, S.sYTick);
 }
 
-void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
-    auto& S = review_plots::store().qcc_plot;
+void qcc_plot_trns(const data& S, int32_t iPltCmp, int32_t& iError) {
     iError = 0;
     log_file::inqwinterror("QCC_Plot_Trns 577");
     kit::WindowClear();
@@ -236,8 +235,7 @@ void qcc_plot_trns(int32_t iPltCmp, int32_t& iError) {
     log_file::inqwinterror("QCC_Plot_Trns 627");
 }
 
-void qcc_skippoint(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fRGrMax, int32_t& iError) {
-    auto& S = review_plots::store().qcc_plot;
+void qcc_skippoint(data& S, tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fRGrMax, int32_t& iError) {
     iError = 0;
     if (S.NPobs <= 0) {
         iError = 1;
@@ -265,9 +263,8 @@ void qcc_skippoint(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, fl
     if (w >= 1 && w <= std::min(t.NTW, tmd_data::MXTW)) t.bSkip[static_cast<std::size_t>(w - 1)] = bSetSkip;
 }
 
-void qcc_skipbox(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fXGr2, float fYGr2,
+void qcc_skipbox(data& S, tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, float fXGr2, float fYGr2,
                  int32_t& iError) {
-    auto& S = review_plots::store().qcc_plot;
     iError = 0;
     if (t.NTW <= 0 || S.NPobs <= 0) {
         iError = 1;
@@ -285,9 +282,9 @@ void qcc_skipbox(tmd_data::Trn& t, bool bSetSkip, float fXGr1, float fYGr1, floa
     }
 }
 
-void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcc_plot;
+void qcc_review(review_store& rs, int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcc_plot;
     iError = 0;
     iFlag = 5;
     log_file::inqwinterror("QCC_Review 86");
@@ -313,7 +310,7 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         if (iTrn != iTrns0 || S.iPlotType != iPlotType0) {
             iTrns0 = iTrn;
             int32_t ierr = 0;
-            qcc_plot_initialize(t, S.iPlotType, NPlotType, sPlotType, iPltCmp, ierr);
+            qcc_plot_initialize(rs, t, S.iPlotType, NPlotType, sPlotType, iPltCmp, ierr);
             iPlotType0 = S.iPlotType;
             auto f = [](double d) { return std::string(str_util::trim(str_util::str_write_r8(d, "(F12.3)"))); };
             sDlgTitle = str_util::cut("Tx " + f(t.dTxStn) + ", Rx " + f(t.dRxStn), 80);
@@ -323,7 +320,7 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
         }
         kit::WDialogPutString(kTitle, sDlgTitle);
         kit::WDialogPutTrackbar(kTrackbar, iTrn);
-        qcc_plot_trns(iPltCmp, iError);
+        qcc_plot_trns(S, iPltCmp, iError);
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
@@ -367,9 +364,9 @@ void qcc_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError) {
                 igr_util::igr_selectmousebox(msg, a1, b1, a2, b2, ioerr);
                 if (ioerr == 0) {
                     if (std::fabs(a2 - a1) * std::fabs(b2 - b1) < 0.1f)
-                        qcc_skippoint(t, bSetSkip, a1, b1, 0.5f, ierr);
+                        qcc_skippoint(S, t, bSetSkip, a1, b1, 0.5f, ierr);
                     else
-                        qcc_skipbox(t, bSetSkip, a1, b1, a2, b2, ierr);
+                        qcc_skipbox(S, t, bSetSkip, a1, b1, a2, b2, ierr);
                 }
             }
         } else if (type == kit::msg_field_changed) {

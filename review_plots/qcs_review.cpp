@@ -82,9 +82,10 @@ T spacing(T x) {
 
 // Checks of the section a point search or a flip works on; the first
 // failure is reported under the routine's header.
-bool section_ok(const char* head, int32_t iSection, int32_t iPlotType, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
+bool section_ok(const review_plots::review_store& rs, const char* head, int32_t iSection, int32_t iPlotType,
+                const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     std::string line;
     if (iSection < 1 || iSection > S.NSection) {
         line = "iSection=" + std::to_string(iSection) + " < 1 or > NSection=" + std::to_string(S.NSection);
@@ -148,12 +149,13 @@ void show_dialog() {
 
 }  // namespace
 
-void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlotType, float fRGrMax,
-                       int32_t& iTrnPnt, int32_t& iTwcPnt, const log_file::report_to& say) {
-    auto& S = review_plots::store().qcs_plot;
+void qcs_section_point(review_plots::review_store& rs, float fXGr1, float fYGr1, int32_t iSection, int32_t iPlotType,
+                       float fRGrMax, int32_t& iTrnPnt, int32_t& iTwcPnt, const log_file::report_to& say) {
+    const auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iTrnPnt = 0;
     iTwcPnt = 0;
-    if (!section_ok("QCS_Section_Point.ERROR:", iSection, iPlotType, say)) return;
+    if (!section_ok(rs, "QCS_Section_Point.ERROR:", iSection, iPlotType, say)) return;
     if (fXGr1 < 0.0f || fXGr1 > 24.0f || fYGr1 < 0.0f || fYGr1 > 17.8f) return;
     const float x0 = kit::InfoPgReal(kit::PgUnitMinX), y0 = kit::InfoPgReal(kit::PgUnitMinY);
     const float x1 = kit::InfoPgReal(kit::PgUnitMaxX), y1 = kit::InfoPgReal(kit::PgUnitMaxY);
@@ -161,7 +163,7 @@ void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlot
     const float allowed = fRGrMax * fRGrMax;
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) {
-        const tmd_data::Trn& t = trn(i);
+        const tmd_data::Trn& t = trn(tmd, i);
         const float x = static_cast<float>(t.dRxStn);
         if (x < x0) continue;
         if (x > x1) break;
@@ -182,10 +184,11 @@ void qcs_section_point(float fXGr1, float fYGr1, int32_t iSection, int32_t iPlot
     }
 }
 
-void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
-    if (!section_ok("QCS_Section_FlipTrn.ERROR:", iSection, 1, say)) return;
+void qcs_section_fliptrn(review_plots::review_store& rs, int32_t iSection, float fXGr1, float fXGr2,
+                         const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
+    if (!section_ok(rs, "QCS_Section_FlipTrn.ERROR:", iSection, 1, say)) return;
     const float gy = kit::InfoGraphics(kit::GraphicsUnitMaxY);
     float x1, x2, py;
     kit::IPgUnitsFromGrUnits(fXGr1, gy, x1, py);
@@ -200,17 +203,18 @@ void qcs_section_fliptrn(int32_t iSection, float fXGr1, float fXGr2, const log_f
     }
 }
 
-void qcs_section_flipall(int32_t iSection, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
-    if (!section_ok("QCS_Section_FlipAll.ERROR:", iSection, 1, say)) return;
+void qcs_section_flipall(review_plots::review_store& rs, int32_t iSection, const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
+    if (!section_ok(rs, "QCS_Section_FlipAll.ERROR:", iSection, 1, say)) return;
     const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
     for (int32_t i = h.iTrnBeg; i <= h.iTrnEnd; ++i) flip(tmd.hTrn[static_cast<std::size_t>(i - 1)]);
 }
 
-void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().qcs_plot;
+void qcs_review(review_plots::review_store& rs, int32_t& iTrn, int32_t& iFlag, int32_t& iError,
+                const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.qcs_plot;
     iError = 0;
     iFlag = 5;
     log_file::inqwinterror("QCS_Review 475");
@@ -219,7 +223,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
         return;
     }
     iTrn = std::clamp(iTrn, 1, tmd.NTrn);
-    int32_t iSection = std::clamp(trn(iTrn).iSection, 1, S.NSection);
+    int32_t iSection = std::clamp(trn(tmd, iTrn).iSection, 1, S.NSection);
     int32_t iSection0 = kNone, iPlotType0 = kNone, iPlotType = 1, NPlotType = 1;
     float fYPNoise0 = 1.0f;
     std::array<std::string, 3> sPlotType;
@@ -246,7 +250,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
     bool bDialogRead = false;
 
     auto plot = [&] {
-        qcs_section_plot(iSection, iPlotType, sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax,
+        qcs_section_plot(rs, iSection, iPlotType, sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax,
                          fYPmin, fYPmax, iError, say);
     };
     auto export_name = [&](const char* ext) {
@@ -284,7 +288,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
             iSection0 = iSection;
             const Section& h = S.hSection[static_cast<std::size_t>(iSection - 1)];
             iTrn = h.iTrnBeg;
-            const int32_t iRxCmp = trn(iTrn).iRxCmp;
+            const int32_t iRxCmp = trn(tmd, iTrn).iRxCmp;
             iCmpXYZ = ((iRxCmp - 1) % 3 + 3) % 3 + 1;
             view_labels(iRxCmp, sPlotType, NPlotType);
             iPlotType = std::clamp(iPlotType, 1, NPlotType);
@@ -294,7 +298,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
         }
         if (iPlotType != iPlotType0) {
             iPlotType0 = iPlotType;
-            qcs_section_initialize(iSection, iPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError, say);
+            qcs_section_initialize(rs, iSection, iPlotType, fXPmin, fXPmax, fYPmin, fYPmax, iError, say);
             fXPmin0 = fXPmin, fXPmax0 = fXPmax, fYPmin0 = fYPmin, fYPmax0 = fYPmax;
             kit::WDialogPutReal(kNoise, S.fYPNoise[static_cast<std::size_t>(iPlotType - 1)], "(1P,G14.3)");
             // The floor is in the unit of the values drawn.
@@ -330,7 +334,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
             case kit::msg_mouse_down:
                 if (msg.VALUE3 == 0 && (msg.VALUE1 == 1 || msg.VALUE1 == 3)) {
                     int32_t it = 0, iw = 0;
-                    qcs_section_point(msg.GX, msg.GY, iSection, iPlotType, 0.5f, it, iw, say);
+                    qcs_section_point(rs, msg.GX, msg.GY, iSection, iPlotType, 0.5f, it, iw, say);
                     if (it > 0 && iw > 0)
                         tmd.hTrn[static_cast<std::size_t>(it - 1)].bSkip[static_cast<std::size_t>(iw - 1)] =
                             msg.VALUE1 == 1;
@@ -388,7 +392,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
                 int32_t ierr = 0;
                 igr_util::igr_zoommousebox(8, a1, b1, a2, b2, ierr);
                 if (ierr == 0) {
-                    qcs_section_fliptrn(iSection, std::min(a1, a2), std::max(a1, a2), say);
+                    qcs_section_fliptrn(rs, iSection, std::min(a1, a2), std::max(a1, a2), say);
                     iPlotType0 = kNone;
                 }
                 kit::WDialogPutString(kHelp1, kHelpText1);
@@ -396,7 +400,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
                 break;
             }
             case cmdFlipAll:
-                qcs_section_flipall(iSection, say);
+                qcs_section_flipall(rs, iSection, say);
                 iPlotType0 = kNone;
                 break;
             case cmdViewCurve: {
@@ -407,7 +411,7 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
                 int32_t ierr = 0, it = 0, iw = 0;
                 igr_util::igr_getmousepoint(
                     2003, gx, gy, ierr, "View Curve: click a station on the section to see its decay curves (Esc: back)");
-                if (ierr == 0) qcs_section_point(gx, gy, iSection, iPlotType, 2.0f, it, iw, say);
+                if (ierr == 0) qcs_section_point(rs, gx, gy, iSection, iPlotType, 2.0f, it, iw, say);
                 if (it > 0) {
                     iTrn = it;
                     iFlag = 2;
@@ -420,18 +424,18 @@ void qcs_review(int32_t& iTrn, int32_t& iFlag, int32_t& iError, const log_file::
                 break;
             }
             case cmdWmf:
-                qcs_section_plot_wmf(export_name(".wmf"), iSection, iPlotType,
-                                     sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax, fYPmin,
-                                     fYPmax, iError, say);
+                qcs_section_plot_wmf(rs, export_name(".wmf"), iSection, iPlotType,
+                                     sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax, fYPmin, fYPmax,
+                                     iError, say);
                 break;
             case cmdPng:
-                qcs_section_plot_png(export_name(".png"), iSection, iPlotType,
-                                     sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax, fYPmin,
-                                     fYPmax, iError, say);
+                qcs_section_plot_png(rs, export_name(".png"), iSection, iPlotType,
+                                     sPlotType[static_cast<std::size_t>(iPlotType - 1)], fXPmin, fXPmax, fYPmin, fYPmax,
+                                     iError, say);
                 break;
             case cmdCsv:
                 kit::WindowClear();
-                qcs_section_write_csv(export_name(".csv"), iSection, iPlotType,
+                qcs_section_write_csv(rs, export_name(".csv"), iSection, iPlotType,
                                       sPlotType[static_cast<std::size_t>(iPlotType - 1)], iError, say);
                 break;
             case cmdSave:

@@ -17,6 +17,7 @@
 
 #include "common/log_file.h"
 #include "common/missing_value.h"
+#include "review_plots/cft_data.h"
 
 namespace review_plots::stn_file {
 
@@ -34,7 +35,8 @@ struct LineStat {
 
 // The module's data: the station store with its line table and ranges, and
 // the count of each wiring report shown. It is the stn_file part of the
-// review store (review_plots/review_store.h).
+// review store (review_plots/review_store.h); the routines below are handed
+// it, and an empty store of program start is one constructed anew.
 struct data {
     int32_t NStn = 0, MStn = 0, NStnLine = 0, MStnLine = 0;
     int32_t iStnS0 = 0, iStnL0 = 0, iStnX0 = 0, iStnY0 = 0;
@@ -55,58 +57,61 @@ struct data {
 };
 
 // ---- store ----
-void stn_initialize(int32_t& iError);
-// The empty store of program start, capacity and report counters included
-// (the part constructed anew).
-void reset();
+void stn_initialize(data& S, int32_t& iError);
 
 // ---- line order, statistics, headings ----
-void stn_sort(int32_t& iError);
-void stn_line_stats(int32_t& iError, const log_file::report_to& say);
+void stn_sort(data& S, int32_t& iError);
+void stn_line_stats(data& S, int32_t& iError, const log_file::report_to& say);
 void stn_inc_stats(int32_t NSD, const float* fSD, const float* fXD, const float* fYD, float& fDSmed, float& fdUdSmed,
                    float& fdUdSdev);
-void stn_line_match(double dLineK, int32_t& iLineK);
-void stn_line_wgt(double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1, float& fWgtL2, int32_t& iQLine,
-                  int32_t& iError);
-void stn_get_trend(double dLineNumber, double& dTrendS0, double& dTrendX0, double& dTrendY0, float& fTrendAzm,
-                   float& fTrendUmin, float& fTrendUmax);
-void stn_get_stats(double dLineNumber, int32_t& iStnDist, float& fStnVdev, float& fStnVnsr, float& fStnDSmed,
-                   float& fStnDRDSmed, float& fStnDRDSdev);
-void stn_get_range(double dLineNumber, double& dStnSmin, double& dStnSmax, double& dStnXmin, double& dStnXmax,
-                   double& dStnYmin, double& dStnYmax, double& dStnZmin, double& dStnZmax, double& dStnDmin,
-                   double& dStnDmax);
-void stn_heading_update(int32_t& iError);
+void stn_line_match(const data& S, double dLineK, int32_t& iLineK);
+void stn_line_wgt(const data& S, double dLineK, int32_t& iLine1, int32_t& iLine2, float& fWgtL1, float& fWgtL2,
+                  int32_t& iQLine, int32_t& iError);
+void stn_get_trend(const data& S, double dLineNumber, double& dTrendS0, double& dTrendX0, double& dTrendY0,
+                   float& fTrendAzm, float& fTrendUmin, float& fTrendUmax);
+void stn_get_stats(const data& S, double dLineNumber, int32_t& iStnDist, float& fStnVdev, float& fStnVnsr,
+                   float& fStnDSmed, float& fStnDRDSmed, float& fStnDRDSdev);
+void stn_get_range(const data& S, double dLineNumber, double& dStnSmin, double& dStnSmax, double& dStnXmin,
+                   double& dStnXmax, double& dStnYmin, double& dStnYmax, double& dStnZmin, double& dStnZmax,
+                   double& dStnDmin, double& dStnDmax);
+void stn_heading_update(data& S, int32_t& iError);
 
 // ---- interpolation and wiring ----
 using xyz = std::array<double, 3>;
 using hpr = std::array<float, 3>;
 using qcode = std::array<int32_t, 2>;  // line code, station code
-void stn_get_dxyz(double dStnSK, double dLineK, xyz& dXYZ, qcode& iQIntrp, int32_t& iError);
-void stn_get_fhpr(double dStnSK, double dLineK, hpr& fHPR, qcode& iQIntrp, int32_t& iError);
-void stn_get_dxyzfhpr(double dStnSK, double dLineK, xyz& dXYZ, hpr& fHPR, qcode& iQIntrp, int32_t& iError);
-void stn_get_dxyzfd(double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcode& iQIntrp, int32_t& iError);
+void stn_get_dxyz(const data& S, double dStnSK, double dLineK, xyz& dXYZ, qcode& iQIntrp, int32_t& iError);
+void stn_get_fhpr(const data& S, double dStnSK, double dLineK, hpr& fHPR, qcode& iQIntrp, int32_t& iError);
+void stn_get_dxyzfhpr(const data& S, double dStnSK, double dLineK, xyz& dXYZ, hpr& fHPR, qcode& iQIntrp,
+                      int32_t& iError);
+void stn_get_dxyzfd(const data& S, double dStnSK, double dLineK, xyz& dXYZ, float& fDepth, qcode& iQIntrp,
+                    int32_t& iError);
 // Each wiring lookup hands its first three messages of a kind to say.
-void stn_get_orbaxyz(int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
+void stn_get_orbaxyz(data& S, int32_t iMuxBoxK, int32_t iMuxChnK, double& dStn, double& dLine, xyz& dXYZ, float& fDepth,
                      int32_t& iError, const log_file::report_to& say);
-void stn_get_orbamux(double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK, int32_t& iMuxChnK,
-                     int32_t& iError, const log_file::report_to& say);
-void stn_get_xyoffset(int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, int32_t& iYoffset, int32_t& iError);
+void stn_get_orbamux(data& S, double dStnK, double dLineK, xyz& dXYZK, float& fDepthK, int32_t& iMuxBoxK,
+                     int32_t& iMuxChnK, int32_t& iError, const log_file::report_to& say);
+void stn_get_xyoffset(const data& S, int32_t& iSoffset, int32_t& iLoffset, int32_t& iXoffset, int32_t& iYoffset,
+                      int32_t& iError);
 
 // ---- reading ----
 // Reads a station file (asking for one unless bAuto), sorts the points,
 // builds the line table, drops repeated and coincident points, computes the
-// line statistics and (interactive) shows the plan map. iError 0 done, 1
+// line statistics and (interactive) shows the plan map in the colours given. iError 0 done, 1
 // nothing read, else the plan map's kit error. Its messages go to say, an
 // automatic read's to the error file only (the first out-of-range value's
 // to say all the same).
-[[nodiscard]] int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR,
-                               int32_t lLineAzm, bool bAuto, const log_file::report_to& say);
+[[nodiscard]] int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, double dLineNumber,
+                               const std::array<float, 3>& fLineHPR, int32_t lLineAzm, bool bAuto,
+                               const log_file::report_to& say);
 
 // ---- plan map ----
-void stn_plot_map(std::string_view sFileName, double dLineNumber, int32_t& iError);
-void stn_plot_map_color_bar(std::string_view sCSTitle, float fXCS0, float fYCS0, float fXCSWidth, float fYCSHeight,
-                            float fChrXS, float fChrYS, float fCFmin, float fCFmax, float fCFinc, int32_t& iError);
-void stn_plot_annotation(double dLineNumber, int32_t& iError);
+void stn_plot_map(const data& S, const cft_data::data& colours, std::string_view sFileName, double dLineNumber,
+                  int32_t& iError);
+void stn_plot_map_color_bar(const cft_data::data& colours, std::string_view sCSTitle, float fXCS0, float fYCS0,
+                            float fXCSWidth, float fYCSHeight, float fChrXS, float fChrYS, float fCFmin, float fCFmax,
+                            float fCFinc, int32_t& iError);
+void stn_plot_annotation(const data& S, double dLineNumber, int32_t& iError);
 void stn_cf_increment(int32_t MCFinc, float& fCFmin, float& fCFmax, float& fCFinc, int32_t& NCFinc);
 
 }  // namespace review_plots::stn_file

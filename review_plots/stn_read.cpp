@@ -12,7 +12,6 @@
 #include "common/str_util.h"
 #include "data_files/stn_file.h"
 #include "kit/kit.h"
-#include "review_plots/review_store.h"
 #include "review_plots/stn_file.h"
 
 namespace review_plots::stn_file {
@@ -40,9 +39,8 @@ struct point {
 
 }  // namespace
 
-int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<float, 3>& fLineHPR, int32_t lLineAzm,
-                 bool bAuto, const log_file::report_to& say) {
-    auto& S = review_plots::store().stn_file;
+int32_t stn_read(data& S, const cft_data::data& colours, std::string& sStnFile, double dLineNumber,
+                 const std::array<float, 3>& fLineHPR, int32_t lLineAzm, bool bAuto, const log_file::report_to& say) {
     int32_t iError = 0;
     S.NStn = S.NStnLine = 0;
     S.lStnAzm = lLineAzm;
@@ -156,7 +154,7 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
     S.NStn = static_cast<int32_t>(points.size());
     S.NStnLine = S.NStn;
     int32_t ierr = 0;
-    stn_initialize(ierr);
+    stn_initialize(S, ierr);
     S.lStnAzm = 0;
     if (heading_mapped) S.lStnAzm = 2;
     for (int32_t i = 0; i < S.NStn; ++i) {
@@ -184,7 +182,7 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
         widen(p.d, S.fSDmin, S.fSDmax);
     }
 
-    stn_sort(iError);
+    stn_sort(S, iError);
 
     // Line table.
     S.NStnLine = 0;
@@ -247,9 +245,9 @@ int32_t stn_read(std::string& sStnFile, double dLineNumber, const std::array<flo
     }
     S.NStn = kept;
 
-    stn_line_stats(iError, say);
-    if (S.lStnAzm < 1) stn_heading_update(iError);
-    if (!bAuto) stn_plot_map(sName, dLineNumber, iError);
+    stn_line_stats(S, iError, say);
+    if (S.lStnAzm < 1) stn_heading_update(S, iError);
+    if (!bAuto) stn_plot_map(S, colours, sName, dLineNumber, iError);
     log_file::logtext(std::to_string(S.NStn) + " distinct points read from " + sName);
     return S.NStn < 1 ? 1 : iError;
 }

@@ -87,7 +87,8 @@ struct Trn {
 };
 
 // The survey record and the transients of the line: the tmd_data part of
-// the review store (review_plots::store().tmd_data).
+// the review store (review_plots/review_store.h), which the routines below
+// are handed.
 struct data {
     std::string sAvgFile;
     TemSurvey hTemSurvey;
@@ -100,26 +101,27 @@ struct data {
 
 // Resets the survey record and the store (MTrnStart fresh transients),
 // NTrn = 0; iError 0.
-void tmd_initialize(int32_t& iError);
+void tmd_initialize(data& tmd, int32_t& iError);
 // Transient NTrn + 1: NTrn is raised, the store grown when it is full, and
 // the new transient (as the store's reset left it) returned. References into
 // the store taken before the call may not survive it.
-Trn& tmd_add_trn();
+Trn& tmd_add_trn(data& tmd);
 // Numbers the distinct window sets of transients 1..NTrn into iTWCfg, in
 // order of first occurrence. iError 1 (nothing changed) with no transients.
-void tmd_trns_set_itwcfg(int32_t& iError);
+void tmd_trns_set_itwcfg(data& tmd, int32_t& iError);
 // Equal window counts and every centre within 0.01.
 void tmd_trns_tw_compare(const Trn& hTrns1, const Trn& hTrns2, bool& bTWMatch);
 
 // Survey record <-> metadata records (the metadata readers' Md records).
-void tmd_survey_from_md(int32_t& iError);
-void tmd_survey_to_md(int32_t& iError);
+void tmd_survey_from_md(data& tmd, int32_t& iError);
+void tmd_survey_to_md(data& tmd, int32_t& iError);
 // Appends the survey's key/value pairs from entry NName + 1 on; the
 // capacity is the size of sName (and sValue); entries are cut at the
 // widths given. iError -1 (nothing appended, its message handed to say)
 // when fewer than 27 are free.
-void tmd_survey_append_md(int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
-                          int32_t& iError, const log_file::report_to& say, std::size_t name_width = 32, std::size_t value_width = 80);
+void tmd_survey_append_md(const data& tmd, int32_t& NName, std::span<std::string> sName, std::span<std::string> sValue,
+                          int32_t& iError, const log_file::report_to& say, std::size_t name_width = 32,
+                          std::size_t value_width = 80);
 
 }  // namespace tmd_data
 
@@ -136,6 +138,6 @@ struct data {
 
 // Dialog 116: the user picks one line of the list into iLineList.
 // iError 0 continue, 2 cancelled (iLineList unchanged).
-void tmp_line_select_dialog(int32_t& iError);
+void tmp_line_select_dialog(data& S, int32_t& iError);
 
 }  // namespace review_plots::tmp_data

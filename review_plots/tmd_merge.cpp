@@ -17,8 +17,6 @@
 
 namespace tmd_merge {
 
-void reset() { review_plots::store().tmd_merge = data{}; }
-
 float fmergefilter(int32_t ITW, int32_t iCenter, int32_t iWidth) {
     const float a = static_cast<float>(ITW - iCenter) / static_cast<float>(iWidth);
     if (a <= -0.5f) return 1.0f;
@@ -109,8 +107,7 @@ void log_settings(const tmd_data::Trn& t1, const tmd_data::Trn& t2) {
                           num(t1.fTxRamp) + " and " + num(t2.fTxRamp) + " us: " + num(t1.fTxRamp) + " us kept");
 }
 
-void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
-    auto& S = review_plots::store().tmd_merge;
+void merge_pair(const data& S, tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
     tmd_data::Trn t2 = t2in;
     t1.fTxFreq = std::max(t1.fTxFreq, t2.fTxFreq);
     const int32_t n2 = std::clamp(t2.NTW, 0, tmd_data::MXTW);
@@ -139,9 +136,9 @@ void merge_pair(tmd_data::Trn& t1, const tmd_data::Trn& t2in) {
 
 }  // namespace
 
-void mergechn(int32_t& iError, const log_file::report_to& say) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().tmd_merge;
+void mergechn(review_plots::review_store& rs, int32_t& iError, const log_file::report_to& say) {
+    auto& tmd = rs.tmd_data;
+    auto& S = rs.tmd_merge;
     log_file::logtext_reset();
     iError = 0;
     if (tmd.NTrn <= 0) {
@@ -150,7 +147,7 @@ void mergechn(int32_t& iError, const log_file::report_to& say) {
         return;
     }
     if (tmd.NTrn < 2) return;
-    mergechnedit(iError);
+    mergechnedit(S, tmd, iError);
     if (iError != 0) return;
     log_file::logtext("");
     log_file::logtext("Merging transients from related stations.");
@@ -173,7 +170,7 @@ void mergechn(int32_t& iError, const log_file::report_to& say) {
                     continue;
                 }
                 log_settings(t1, t2);
-                merge_pair(t1, t2);
+                merge_pair(S, t1, t2);
                 dropped[static_cast<std::size_t>(j2)] = true;
                 break;
             }
@@ -188,9 +185,9 @@ void mergechn(int32_t& iError, const log_file::report_to& say) {
     for (int32_t j = n; j < tmd.NTrn; ++j) tmd.hTrn[static_cast<std::size_t>(j)] = tmd_data::Trn{};
     tmd.NTrn = n;
     // The section table points into the store by position: rebuild it.
-    if (n != nbefore && review_plots::store().qcs_plot.NSection > 0) {
+    if (n != nbefore && rs.qcs_plot.NSection > 0) {
         int32_t ierr = 0;
-        qcs_plot::qcs_allocate(ierr, say);
+        qcs_plot::qcs_allocate(rs, ierr, say);
         if (ierr == 2) {
             iError = 4;
             return;
@@ -201,9 +198,7 @@ void mergechn(int32_t& iError, const log_file::report_to& say) {
                       " transients.");
 }
 
-void mergechnedit(int32_t& iError) {
-    auto& tmd = review_plots::store().tmd_data;
-    auto& S = review_plots::store().tmd_merge;
+void mergechnedit(data& S, const tmd_data::data& tmd, int32_t& iError) {
     iError = 0;
     log_file::inqwinterror("MergeChnEdit 176");
     std::array<int32_t, 9> count{};
@@ -251,7 +246,7 @@ void mergechnedit(int32_t& iError) {
             kit::WDialogPutString(kCenterLabel, "Merge Taper Center " + std::to_string(S.iMergeFltCenter));
             kit::WDialogPutString(kWidthLabel, "Merge Taper Width " + std::to_string(S.iMergeFltWidth));
             int32_t ierr = 0;
-            mergefltplot(ntw, ierr);
+            mergefltplot(S, ntw, ierr);
             drawn_c = S.iMergeFltCenter;
             drawn_w = S.iMergeFltWidth;
         }
@@ -293,8 +288,7 @@ void mergechnedit(int32_t& iError) {
         if (ticked[r]) S.iMergeCmp[static_cast<std::size_t>(S.NMergeCmp++)] = offered[r];
 }
 
-void mergefltplot(int32_t NTW, int32_t& iError) {
-    auto& S = review_plots::store().tmd_merge;
+void mergefltplot(const data& S, int32_t NTW, int32_t& iError) {
     iError = 0;
     log_file::inqwinterror("MergeFltPlot 340");
     const int32_t type0 = kit::WInfoDrawable(kit::DrawableType);

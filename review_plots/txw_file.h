@@ -12,6 +12,7 @@
 #include "common/limits.h"
 #include "common/log_file.h"
 #include "common/missing_value.h"
+#include "review_plots/tmd_data.h"
 
 namespace txw_file {
 
@@ -30,7 +31,7 @@ struct Txw {
 };
 
 // The module's data, the txw_file part of the review store
-// (review_plots/review_store.h).
+// (review_plots/review_store.h), handed to the routines below.
 struct data {
     std::vector<Txw> hTxw;  // hTxw[j - 1] is loop j
     int32_t NTxw = 0;
@@ -44,20 +45,17 @@ struct data {
 // found, cancelled, no valid loop or no loop with 3 vertices; above 1 the
 // label step's status. Messages for the box go to say, an automatic read's
 // to the error file only.
-void txw_read(std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file::report_to& say);
+void txw_read(data& S, std::string& sTxwFile, bool bAuto, int32_t& iError, const log_file::report_to& say);
 void txw_read_labels(int32_t iRecord, std::string_view sRecord, bool bAuto, int32_t mcid, std::vector<int32_t>& KCol,
                      int32_t mfc, std::vector<int32_t>& JCol, std::vector<std::string>& sLabel, int32_t& iError,
                      const log_file::report_to& say);
-void txw_allocate(int32_t& iError);
-void txw_sort(int32_t& iError);
+void txw_allocate(data& S, int32_t& iError);
+void txw_sort(data& S, int32_t& iError);
 // The first failure of each goes to say, later ones to the error file only.
-void txw_get_area(Txw& hTxwJ, int32_t& iError, const log_file::report_to& say);
-void txw_get_length(const Txw& hTxwJ, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError,
+void txw_get_area(data& S, Txw& hTxwJ, int32_t& iError, const log_file::report_to& say);
+void txw_get_length(data& S, const Txw& hTxwJ, float fXazm, std::array<float, 2>& fTxLength, int32_t& iError,
                     const log_file::report_to& say);
-void txw_get_itxw(double dTxStn, int32_t& iTxw, int32_t& iError);
-
-// Loops dropped, report counters of the run back to their start (tests).
-void reset();
+void txw_get_itxw(const data& S, double dTxStn, int32_t& iTxw, int32_t& iError);
 
 }  // namespace txw_file
 
@@ -66,7 +64,7 @@ namespace tmd_data {
 // Loop 1's equivalent rectangle, area, centre and heading into the survey
 // record (sizes in metres, area in square metres) and each transient's
 // loop centre, when the survey uses a loop file.
-void tmd_txutmc_from_htxw(int32_t& iError, const log_file::report_to& say);
+void tmd_txutmc_from_htxw(data& tmd, txw_file::data& txw, int32_t& iError, const log_file::report_to& say);
 // Corner offsets (east, north) of a rectangular loop from its centre, in
 // the survey's length unit: fTxXYV[2 * (k - 1)] east, [2 * (k - 1) + 1] north.
 void tmd_get_ftxxyv(const std::array<float, 2>& fTxLength, float fTxAzm, int32_t iLengthUnit, int32_t& NTxXYV,

@@ -12,6 +12,7 @@
 #include "review_plots/cft_data.h"
 #include "sections/gs_plot.h"
 #include "sections/section_util.h"
+#include "sections/store.h"
 
 namespace gs_plot {
 
@@ -38,7 +39,7 @@ struct zone_rows {
         if (babs) p = std::fabs(p);
         if (brev) p = 100.0f - p;
         int32_t r = 0, g = 0, b = 0;
-        cft_data::cft_get(p, r, g, b);
+        cft_data::cft_get(sections::S.cft_data, p, r, g, b);
         out += fmt("(1P,G14.4,3I5)", {v, 255 - r, 255 - g, 255 - b});
         out += kEol;
         return 0;

@@ -238,7 +238,7 @@ void pantero() {
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize(p.sPrgName);
     sections::S.cnt_data.SCLRFILE = "cftable.clr";
-    cft_data::cft_initialize(sections::S.cnt_data.SCLRFILE, log_file::shown);
+    cft_data::cft_initialize(sections::S.cft_data, sections::S.cnt_data.SCLRFILE, log_file::shown);
 
     // An automatic run from the command line never waits for anybody.
     if (command_line_wants_auto()) go_unattended();

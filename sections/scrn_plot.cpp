@@ -104,7 +104,7 @@ void title_line(float x, float y, float points, std::string_view s) {
 
 int32_t rgb_of_percent(float p) {
     int32_t r = 0, g = 0, b = 0;
-    cft_data::cft_get(p, r, g, b);
+    cft_data::cft_get(sections::S.cft_data, p, r, g, b);
     return r + 256 * g + 65536 * b;
 }
 

@@ -94,7 +94,7 @@ protected:
         sections::S.cnt_data.FCLRMIN = 0.5f, sections::S.cnt_data.FCLRMAX = 2.5f, sections::S.cnt_data.FCLRINC = 0.1f;
         sections::S.cnt_data.SCNTVAR = "Resistivity";
         sections::S.cnt_data.SCNTUNIT = "ohm-m";
-        cft_data::cft_initialize("no such table.clr", log_file::shown);  // the built-in table
+        cft_data::cft_initialize(sections::S.cft_data, "no such table.clr", log_file::shown);  // the built-in table
         int32_t st = 0;
         scrn_plot::plt_initialize_section(st);
         ASSERT_EQ(st, 0);

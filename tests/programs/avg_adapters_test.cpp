@@ -42,8 +42,9 @@ soundings front_end(const std::string& path) {
 soundings review(const std::string& path) {
     prg::set(prg::id::veltris);
     review_app::reset_all();
-    if (review_app::avg_file::avg_read(path, log_file::shown) != 0) return {};
-    soundings out = of_review_store(true);
+    review_plots::review_store rs = review_plots::fresh_store();
+    if (review_app::avg_file::avg_read(rs, path, log_file::shown) != 0) return {};
+    soundings out = of_review_store(rs.tmd_data, true);
     sort_by_station(out);
     return out;
 }

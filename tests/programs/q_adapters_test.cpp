@@ -40,8 +40,9 @@ soundings review(const std::string& path) {
     prg::set(prg::id::veltris);
     review_app::reset_all();
     kit::script::dialog(106, {});  // the block's data type confirmed as found
-    if (review_app::q_file::q_read(path) != 0) return {};
-    return of_review_store(false);
+    review_plots::review_store rs = review_plots::fresh_store();
+    if (review_app::q_file::q_read(rs, path) != 0) return {};
+    return of_review_store(rs.tmd_data, false);
 }
 
 const std::vector<std::pair<const char*, std::function<soundings(const std::string&)>>> kAdapters{

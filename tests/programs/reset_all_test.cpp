@@ -42,21 +42,24 @@ protected:
 };
 
 TEST_F(ResetAll, TheReviewProgramStartsAgain) {
-    auto& tmd = review_plots::store().tmd_data;
     prg::set(prg::id::veltris);
     review_app::reset_all();
+    review_plots::review_store rs = review_plots::fresh_store();
     review_app::avg_file::kept_lines kept;
-    ASSERT_EQ(review_app::avg_file::avg_read(path("line.avg"), log_file::shown, &kept), 0);
+    ASSERT_EQ(review_app::avg_file::avg_read(rs, path("line.avg"), log_file::shown, &kept), 0);
     std::string stn = path("line.stn");
-    ASSERT_EQ(review_plots::stn_file::stn_read(stn, 1.0, {0, 0, 0}, 0, true, log_file::shown), 0);
-    ASSERT_GT(tmd.NTrn, 0);
+    ASSERT_EQ(review_plots::stn_file::stn_read(rs.stn_file, rs.cft_data, stn, 1.0, {0, 0, 0}, 0, true, log_file::shown),
+              0);
+    ASSERT_GT(rs.tmd_data.NTrn, 0);
     ASSERT_FALSE(kept.sAvgCmt.empty());
     ASSERT_EQ(mdp_data::MdJob.sName, "Survey");
 
+    // A second run starts from the modules reset and a store of its own.
     review_app::reset_all();
-    EXPECT_EQ(tmd.NTrn, 0);
-    EXPECT_EQ(review_plots::store().stn_file.NStn, 0);
-    EXPECT_TRUE(review_plots::store().stn_file.fStnS.empty());
+    rs = review_plots::fresh_store();
+    EXPECT_EQ(rs.tmd_data.NTrn, 0);
+    EXPECT_EQ(rs.stn_file.NStn, 0);
+    EXPECT_TRUE(rs.stn_file.fStnS.empty());
     EXPECT_TRUE(mdp_data::MdJob.sName.empty());
 }
 

@@ -10,8 +10,6 @@
 #include "inversion_files/ivx_data.h"
 #include "metadata/mdp_data.h"
 #include "metadata/tmp_data.h"
-#include "review_plots/qcm_plot.h"
-#include "review_plots/review_store.h"
 
 namespace front_end {
 
@@ -26,7 +24,6 @@ void reset_all() {
     q_file::reset();
     amr_file::reset();
     hAutoSkip = autoskip_settings{};
-    review_plots::fresh_store();
 }
 
 }  // namespace front_end
