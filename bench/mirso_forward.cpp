@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -14,16 +15,18 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_inv.h"
+#include "inloop_inversion/run_state.h"
 
 namespace {
 
 namespace pd = inloop_inversion::pyl_data;
 namespace fwd = inloop_inversion::pyl_fwd1d;
+using inloop_inversion::run_state;
 
-void set_station() {
-    pd::st.reset();
-    fwd::ms.reset();
-    auto& s = pd::st;
+// A run constructed afresh with the sounding and the earth.
+std::unique_ptr<run_state> set_station() {
+    auto run = std::make_unique<run_state>();
+    auto& s = run->pyl_data;
     s.NTW = 20;
     s.fXTxLength = s.fYTxLength = 100.0f;
     s.fTxArea = 10000.0f;
@@ -42,39 +45,41 @@ void set_station() {
     for (int j = 0; j < 5; ++j) s.fSig[j] = 1.0f / res[j];
     for (int j = 0; j < 4; ++j) s.fThk[j] = thk[j];
     s.fThk[4] = 10000.0f;
+    return run;
 }
 
 void BM_ForwardRun5Layers20Windows(benchmark::State& state) {
-    set_station();
+    const auto run = set_station();
     int32_t ier = 0;
     for (auto _ : state) {
-        fwd::pylfwd(ier);
-        benchmark::DoNotOptimize(pd::st.Vcalc[19]);
+        fwd::pylfwd(*run, ier);
+        benchmark::DoNotOptimize(run->pyl_data.Vcalc[19]);
     }
 }
 BENCHMARK(BM_ForwardRun5Layers20Windows)->Unit(benchmark::kMillisecond);
 
 void BM_MinimiserPass5Conductivities(benchmark::State& state) {
-    set_station();
+    const auto run = set_station();
+    auto& st = run->pyl_data;
     int32_t ier = 0;
-    fwd::pylfwd(ier);
+    fwd::pylfwd(*run, ier);
     std::vector<float> dobs(20);
-    for (int i = 0; i < 20; ++i) dobs[i] = fasinh(1.0E9f * pd::st.Vcalc[i]);
+    for (int i = 0; i < 20; ++i) dobs[i] = fasinh(1.0E9f * st.Vcalc[i]);
     const float derr = std::log(1.05f);
     const inloop_inversion::minpackr4::fcn_t fcn = [&](int32_t m, int32_t n, std::span<const float> x,
                                                        std::span<float> f, int32_t&) {
-        for (int j = 0; j < n; ++j) pd::st.fSig[j] = std::exp(x[j]);
+        for (int j = 0; j < n; ++j) st.fSig[j] = std::exp(x[j]);
         int32_t e = 0;
-        fwd::pylfwd(e);
-        for (int i = 0; i < m; ++i) f[i] = (fasinh(1.0E9f * pd::st.Vcalc[i]) - dobs[i]) / derr;
+        fwd::pylfwd(*run, e);
+        for (int i = 0; i < m; ++i) f[i] = (fasinh(1.0E9f * st.Vcalc[i]) - dobs[i]) / derr;
     };
     for (auto _ : state) {
         std::vector<float> x(5, std::log(0.02f)), fvec(20);
         std::vector<int32_t> ipvt(5);
         int32_t info = 0;
-        pd::st.NFwdCall = 0;
+        st.NFwdCall = 0;
         inloop_inversion::minpackr4::lmdif1(fcn, 20, 5, x, fvec, 1.0E-4f, 1.0E-4f, 32 * 6, info, ipvt);
-        state.counters["forward_runs"] = pd::st.NFwdCall;
+        state.counters["forward_runs"] = st.NFwdCall;
     }
 }
 BENCHMARK(BM_MinimiserPass5Conductivities)->Unit(benchmark::kMillisecond);
@@ -85,10 +90,10 @@ BENCHMARK(BM_MinimiserPass5Conductivities)->Unit(benchmark::kMillisecond);
 void BM_LayeredInversionOneStation(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
-        set_station();
+        const auto run = set_station();
         int32_t ier = 0;
-        fwd::pylfwd(ier);
-        auto& s = pd::st;
+        fwd::pylfwd(*run, ier);
+        auto& s = run->pyl_data;
         s.Vobs = s.Vcalc;
         s.fVerr.fill(3.0f);
         s.NLayer = 3;
@@ -98,10 +103,10 @@ void BM_LayeredInversionOneStation(benchmark::State& state) {
             s.fThk[j] = 100.0f;
             s.fSigErr0[j] = s.fThkErr0[j] = std::log(6.0f);
         }
-        inloop_inversion::pyl_inv::set_seed(5489);
+        inloop_inversion::pyl_inv::set_seed(*run, 5489);
         state.ResumeTiming();
         int32_t status = 0;
-        inloop_inversion::pyl_inv::inv_stn_to_l1d(status);
+        inloop_inversion::pyl_inv::inv_stn_to_l1d(*run, status);
         benchmark::DoNotOptimize(s.fRMS);
         state.counters["misfit"] = s.fRMS;
         state.counters["layers"] = s.NLayer;

@@ -1,10 +1,13 @@
-# Keeps the ending of a run and the "ERROR" box at the programs' level: no
-# source below the programs' folders (TEM_FOLDERS without the kit and
-# without TEM_PROGRAM_FOLDERS, read from TREE/CMakeLists.txt as the layering
-# check reads them) calls logerr, logerr_screen, stop_program or an exit of
-# the process. A library returns its status and its messages
-# (log_file::message); the program shows them with logerr and ends the run
-# with stop_program, which throws to its main.
+# Keeps the ending of a run, the "ERROR" box, the log and the error file at
+# the programs' level: no source below the programs' folders (TEM_FOLDERS
+# without the kit and without TEM_PROGRAM_FOLDERS, read from
+# TREE/CMakeLists.txt as the layering check reads them) calls logerr,
+# logerr_screen, logerr_file, logtext, logtext_file, logtext_screen,
+# stop_program or an exit of the process, or writes the shared message
+# buffer sError. A library returns its status and hands its messages
+# (log_file::message, each saying what it is for) to its caller's
+# report_to; the program decides what is shown, logged or filed and ends
+# the run with stop_program, which throws to its main.
 #
 #   cmake -DTREE=<source tree> -P check_errors.cmake
 #
@@ -42,7 +45,10 @@ function(excused rel out)
   set(${out} ${r} PARENT_SCOPE)
 endfunction()
 
-set(calls "logerr|logerr_screen|stop_program|exit|_exit|_Exit|quick_exit|abort|terminate")
+set(calls "logerr|logerr_screen|logerr_file|logtext|logtext_file|logtext_screen|stop_program|exit|_exit|_Exit|quick_exit|abort|terminate")
+# A write into the buffer, its brackets already blanked: "sError 0  = ...",
+# "sError i  += ..."; a comparison ("==") is no write.
+set(buffer_write "(^|[^A-Za-z0-9_])sError[ \t]+[A-Za-z0-9_+*/ \t-]*[ \t][+]?=([^=]|$)")
 set(faults 0)
 foreach(folder IN LISTS folders)
   if(folder STREQUAL "kit" OR folder IN_LIST program_folders OR NOT IS_DIRECTORY "${TREE}/${folder}")
@@ -66,6 +72,9 @@ foreach(folder IN LISTS folders)
       string(REGEX REPLACE "//.*" "" code "${line}")
       if(code MATCHES "(^|[^A-Za-z0-9_])(${calls})[ \t]*\\(")
         message("${rel}:${n}: ${folder}/ calls ${CMAKE_MATCH_2}: a library returns its status and messages to the program")
+        math(EXPR faults "${faults} + 1")
+      elseif(code MATCHES "${buffer_write}")
+        message("${rel}:${n}: ${folder}/ writes sError: a library hands its message to the caller's report_to")
         math(EXPR faults "${faults} + 1")
       endif()
     endforeach()

@@ -63,16 +63,17 @@ bool reader::all_required(const std::vector<int32_t>& kcol) const {
     return true;
 }
 
-status reader::take_labels(std::string_view sLine, int32_t iLine) {
+status reader::take_labels(std::string_view sLine, int32_t iLine, const log_file::report_to& report) {
     const kind& k = *kind_;
     const bool ok = match(sLine, kcol_, jcol_, labels_, nlabels_);
+    if (k.whole_rows) nlabel_fields_ = field_count(sLine, k.max_fields + 1);
     labelled_ = true;
     ready_ = ok;
     status st;
     if (!ok) st.code = 1;
     if (k.report == missing_report::none) return st;
     if (ok) {
-        log_file::logtext("Have found correct column labels, now reading numerical data.");
+        report({{"Have found correct column labels, now reading numerical data."}, log_file::channel::log});
     } else if (k.report == missing_report::columns) {
         // str_util's message names the missing columns: it is given the
         // required columns not found as a table of which none was matched.
@@ -91,13 +92,13 @@ status reader::take_labels(std::string_view sLine, int32_t iLine) {
     return st;
 }
 
-bool reader::quoted_labels(std::string_view sLine, int32_t iLine) {
+bool reader::quoted_labels(std::string_view sLine, int32_t iLine, const log_file::report_to& report) {
     std::vector<int32_t> kcol, jcol;
     std::vector<std::string> labels;
     int32_t nfld = 0;
     if (!match(sLine, kcol, jcol, labels, nfld)) return false;
     // Every required column is there: the line cannot be refused.
-    (void)take_labels(sLine, iLine);
+    (void)take_labels(sLine, iLine, report);
     return true;
 }
 
@@ -105,11 +106,11 @@ bool reader::take_line(std::string_view sRecord, int32_t iLine, const log_file::
     std::string sLine;
     switch (classify(*kind_, sRecord, sLine)) {
     case line_type::skip:
-        if (!sLine.empty() && sLine[0] == '"' && quoted_labels(sLine, iLine)) return false;
+        if (!sLine.empty() && sLine[0] == '"' && quoted_labels(sLine, iLine, report)) return false;
         if (!sLine.empty()) ++comments_;
         return false;
     case line_type::labels:
-        if (const status st = take_labels(sLine, iLine); !st.ok()) report(st.message());
+        if (const status st = take_labels(sLine, iLine, report); !st.ok()) report(st.message());
         return false;
     case line_type::data: break;
     }
@@ -125,10 +126,18 @@ bool reader::take_line(std::string_view sRecord, int32_t iLine, const log_file::
             if (!sLayout.empty()) sLayout += ", ";
             sLayout += std::to_string(kind_->columns[v].fixed) + " " + std::string(kind_->columns[v].label);
         }
-        log_file::logtext("No column labels found, reading the columns in the fixed layout:");
-        log_file::logtext(sLayout);
+        report({{"No column labels found, reading the columns in the fixed layout:", sLayout}, log_file::channel::log});
     }
     take_row(sLine, iLine);
+    if (kind_->whole_rows && labelled_) {
+        // take_row splits at most max_fields + 1 fields.
+        const int32_t n = field_count(nfld_, sLine, kind_->max_fields + 1);
+        if (const std::string why = row_misfit(n, nlabel_fields_, kind_->max_fields + 1); !why.empty()) {
+            ++misfits_;
+            report(row_misfit_message(iLine, sLine, why, n > nlabel_fields_));
+            return false;
+        }
+    }
     if (str_util::len_trim(sRecord.starts_with("\xEF\xBB\xBF") ? sRecord.substr(3) : sRecord) > kind_->max_line) ++cut_;
     if (labelled_) {
         // One field more than are looked at is split off, to tell a line
@@ -221,6 +230,39 @@ int32_t read_lines(std::istream& in, reader& rd, const std::function<bool(reader
         if (rd.take_line(sRecord, iLine, report) && !on_row(rd, iLine)) return iLine;
     }
     return iLine;
+}
+
+// ------------------------------------------------------ rows against labels
+
+int32_t field_count(std::string_view sLine, int32_t cap) {
+    int32_t n = 0;
+    std::vector<std::string> fields;
+    str_util::str_parse_fld(sLine, cap, n, fields, 1);
+    return field_count(n, sLine, cap);
+}
+
+int32_t field_count(int32_t nSplit, std::string_view sLine, int32_t cap) {
+    // The splitting ends at the last non-blank character: a comma there
+    // closes one more field, an empty one, outside double quotes.
+    const std::string_view t = str_util::trim_right(sLine);
+    if (nSplit < cap && !t.empty() && t.back() == ',' && std::count(t.begin(), t.end(), '"') % 2 == 0) ++nSplit;
+    return nSplit;
+}
+
+std::string row_misfit(int32_t nFields, int32_t nLabels, int32_t cap) {
+    if (nFields == nLabels || (nFields >= cap && nLabels >= cap)) return {};
+    const auto count = [cap](int32_t n) {
+        return n >= cap ? "more than " + std::to_string(cap - 1) : std::to_string(n);
+    };
+    return "has " + count(nFields) + (nFields == 1 ? " field" : " fields") + " where its labels give " + count(nLabels);
+}
+
+log_file::message row_misfit_message(int32_t iLine, std::string_view sLine, std::string_view sMisfit, bool bMore) {
+    log_file::message m{{"WARNING: the row on line " + std::to_string(iLine) + " " + std::string(sMisfit) +
+                             "; it is left out:",
+                         str_util::cut(sLine, 128)}};
+    if (bMore) m.lines.emplace_back("(a value written with a decimal comma, such as 6,19E+1, splits in two)");
+    return m;
 }
 
 // ---------------------------------------------------------------- writing

@@ -142,6 +142,12 @@ struct kind {
     bool upcase_file_labels = false;
     // Written between the fields of a row.
     std::string_view separator = ",";
+    // After a label line, a data line holds one field per label (as
+    // field_count counts them): one with more or fewer was not written for
+    // these labels (a value written with a decimal comma, "6,1926E+1",
+    // splits in two and moves every field after it), so it is not taken;
+    // its message (row_misfit_message) goes to the report.
+    bool whole_rows = false;
 
     // The 0-based place of the column labelled `label` (exact), or -1.
     int32_t index_of(std::string_view label) const;
@@ -166,12 +172,12 @@ public:
     const kind& spec() const { return *kind_; }
 
     // Matches a label line. Status 0 when it gave every required column;
-    // this is logged ("Have found correct column labels, now reading
-    // numerical data.") unless the kind reports nothing. Status 1 when it
-    // did not, with the lines of the report the kind says (none for
-    // missing_report::none). After a failed label line, data lines are not
-    // taken until a good one comes.
-    [[nodiscard]] status take_labels(std::string_view sLine, int32_t iLine);
+    // a note for the log says so ("Have found correct column labels, now
+    // reading numerical data.", to `report`) unless the kind reports
+    // nothing. Status 1 when it did not, with the lines of the report the
+    // kind says (none for missing_report::none). After a failed label line,
+    // data lines are not taken until a good one comes.
+    [[nodiscard]] status take_labels(std::string_view sLine, int32_t iLine, const log_file::report_to& report);
     // Whether data lines are taken: before any label line (fixed layout) or
     // after a good one.
     bool ready() const { return ready_; }
@@ -185,8 +191,8 @@ public:
     // line taken (its values are then read below). A comment line in double
     // quotes whose fields name every required column (a spreadsheet's
     // "Station","East",...) is taken as a label line. The first data line
-    // read in the fixed layout is logged with the layout. A refused label
-    // line's report goes to `report`.
+    // read in the fixed layout is noted for the log with the layout. Those
+    // notes and a refused label line's report go to `report`.
     bool take_line(std::string_view sRecord, int32_t iLine, const log_file::report_to& report);
     // Whether the current data line fits the layout read: in the fixed
     // layout, no more fields than its last column (a file whose label line
@@ -203,6 +209,9 @@ public:
     int32_t extra_fields() const { return extra_; }
     // The labels of the last label line that no column took.
     std::vector<std::string> unmatched_labels() const;
+    // Data lines not taken for a field count other than the labels' (with
+    // whole_rows).
+    int32_t misfits() const { return misfits_; }
 
     // The 1-based field of column v, 0 when the file has none.
     int32_t field_of(std::size_t v) const { return kcol_[v]; }
@@ -242,11 +251,13 @@ private:
     int32_t ignored_ = 0;
     int32_t cut_ = 0;
     int32_t extra_ = 0;
+    int32_t misfits_ = 0;
+    int32_t nlabel_fields_ = 0;
     bool ready_ = true;
     bool labelled_ = false;
     bool fixed_logged_ = false;
 
-    bool quoted_labels(std::string_view sLine, int32_t iLine);
+    bool quoted_labels(std::string_view sLine, int32_t iLine, const log_file::report_to& report);
     bool match(std::string_view sLine, std::vector<int32_t>& kcol, std::vector<int32_t>& jcol,
                std::vector<std::string>& labels, int32_t& nfld) const;
     bool all_required(const std::vector<int32_t>& kcol) const;
@@ -258,6 +269,26 @@ private:
 // returns false. Returns the number of lines read.
 int32_t read_lines(std::istream& in, reader& rd,
                    const std::function<bool(reader&, int32_t)>& on_row, const log_file::report_to& report);
+
+// ------------------------------------------------------ rows against labels
+// Every reader of a labelled table that refuses a row whose fields do not
+// stand under its labels counts and words it here.
+
+// The fields of a line as the readers split it (str_util::str_parse_fld), at
+// most cap, an empty field after a last comma counted ("1,2," has three).
+int32_t field_count(std::string_view sLine, int32_t cap);
+// The same from the count a split of the line at most cap fields gave.
+int32_t field_count(int32_t nSplit, std::string_view sLine, int32_t cap);
+// Why a data row of nFields fields cannot stand under a label line of
+// nLabels (both field_count with the same cap): "has 14 fields where its
+// labels give 13" (a count at the cap is "more than cap - 1"); empty when
+// it can (equal counts, or both at the cap, beyond which they cannot be
+// told apart).
+std::string row_misfit(int32_t nFields, int32_t nLabels, int32_t cap);
+// The message of such a row on line iLine: the reason, the row, and for a
+// row with more fields what usually causes it.
+log_file::message row_misfit_message(int32_t iLine, std::string_view sLine, std::string_view sMisfit,
+                                     bool bMore);
 
 // ---------------------------------------------------------------- writing
 

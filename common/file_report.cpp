@@ -14,7 +14,14 @@ log_file::report_to collector::to() {
 }
 
 void collector::add(const log_file::message& m) {
-    if (!m.lines.empty()) kept.push_back(m);
+    if (m.lines.empty()) return;
+    // A note of what the reading did is no problem of the file: it goes to
+    // the log at once, in its place among the reading's other notes.
+    if (m.to == log_file::channel::log || m.to == log_file::channel::log_file) {
+        log_file::shown(m);
+        return;
+    }
+    kept.push_back(m);
 }
 
 bool collector::has_errors() const {

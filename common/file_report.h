@@ -24,7 +24,8 @@ class collector {
 public:
     explicit collector(std::string sFile);
 
-    // What a reader hands its messages to: they are kept, not shown.
+    // What a reader hands its messages to: its problems are kept, not
+    // shown; its notes for the log go to the log as they come.
     [[nodiscard]] log_file::report_to to();
     void add(const log_file::message& m);
 

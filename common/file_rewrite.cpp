@@ -20,6 +20,7 @@
 #include <optional>
 #include <sstream>
 
+#include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/prg.h"
 
@@ -209,9 +210,10 @@ void sync_folder(const std::string& sFolder) {
     ::close(fd);
 }
 
+// Standard error hears of it at once (a run without a screen has no other
+// way to say it); the caller of tidy gets it for the log.
 void tell(std::vector<std::string>& notes, const std::string& sNote) {
     std::fprintf(stderr, "%s: %s\n", prg::current().sPrgName.c_str(), sNote.c_str());
-    if (log_file::log_is_open()) log_file::logtext_file(sNote);
     notes.push_back(sNote);
 }
 
@@ -374,7 +376,14 @@ std::vector<std::string> tidy_names(const std::string& sFolder, const std::vecto
 
 }  // namespace
 
-std::vector<std::string> tidy(const std::string& sPath) { return tidy_names(folder_of(sPath), {name_of(sPath)}); }
+std::vector<std::string> tidy(const std::string& sPath) {
+    const std::string sTarget = through_links(sPath);
+    return tidy_names(folder_of(sTarget), {name_of(sTarget)});
+}
+
+void tidy(const std::string& sPath, const log_file::report_to& report) {
+    for (const std::string& sNote : tidy(sPath)) report({{sNote}, log_file::channel::log_file});
+}
 
 bool read_only(const std::string& sPath) {
     struct stat st {};
@@ -387,7 +396,7 @@ namespace {
 // The content produce hands over, in a new temporary file beside sPath and
 // on the disk; "" when it failed.
 std::string write_temporary(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
-                            std::string& sError) {
+                            std::string& sError, std::optional<mode_t> mode = std::nullopt) {
     tLast = failure::opening;
     if (sPath.empty()) {
         sError = "No file name given";
@@ -404,8 +413,12 @@ std::string write_temporary(const std::string& sPath, const std::function<bool(c
         sError = "Cannot create a temporary file in " + folder_of(sPath) + ": " + reason(err);
         return {};
     }
+    // The permissions go on before any content does: a file only its owner
+    // may read is never readable by others, not even while it is written.
     struct stat old {};
-    if (::stat(sPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
+    if (mode) {
+        ::fchmod(fd, *mode & 07777);
+    } else if (::stat(sPath.c_str(), &old) == 0 && S_ISREG(old.st_mode)) {
         ::fchmod(fd, old.st_mode & 07777);
     }
     bool ok = true;
@@ -525,14 +538,26 @@ bool write_set_list(const std::vector<file_text>& files, const std::vector<std::
 
 }  // namespace
 
-int32_t rewrite_file_made(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
-                          std::string& sError) {
+namespace {
+
+// Every single-file rewrite: through a symbolic link to the file it names,
+// which keeps its permissions (or takes `mode`).
+int32_t rewrite_one(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
+                    std::string& sError, std::optional<mode_t> mode) {
     sError.clear();
-    if (!sPath.empty()) tidy(sPath);
-    const std::string sTemp = write_temporary(sPath, produce, sError);
-    const bool ok = !sTemp.empty() && put_in_place(sTemp, sPath, sError);
+    const std::string sTarget = sPath.empty() ? sPath : through_links(sPath);
+    if (!sTarget.empty()) tidy(sTarget);
+    const std::string sTemp = write_temporary(sTarget, produce, sError, mode);
+    const bool ok = !sTemp.empty() && put_in_place(sTemp, sTarget, sError);
     record(sPath, ok, sError);
     return ok ? 0 : 2;
+}
+
+}  // namespace
+
+int32_t rewrite_file_made(const std::string& sPath, const std::function<bool(const piece_sink&)>& produce,
+                          std::string& sError) {
+    return rewrite_one(sPath, produce, sError, std::nullopt);
 }
 
 int32_t rewrite_file_streamed(const std::string& sPath, const std::function<void(const piece_sink&)>& produce,
@@ -547,10 +572,14 @@ int32_t rewrite_file(const std::string& sPath, std::string_view sContent, std::s
     return rewrite_file_streamed(sPath, whole(sContent), sError);
 }
 
-int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std::string& sError) {
+int32_t rewrite_files(const std::vector<file_text>& given, int32_t& iFailed, std::string& sError) {
     sError.clear();
     iFailed = -1;
-    if (files.empty()) return 0;
+    if (given.empty()) return 0;
+    // Each file of the set where its symbolic link, if it is one, points.
+    std::vector<file_text> files;
+    files.reserve(given.size());
+    for (const file_text& f : given) files.push_back({f.sPath.empty() ? f.sPath : through_links(f.sPath), f.sContent});
     {
         std::vector<std::pair<std::string, std::vector<std::string>>> folders;
         for (const file_text& f : files) {
@@ -574,7 +603,7 @@ int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std
         for (const std::string& o : olds)
             if (!o.empty()) ::unlink(o.c_str());
         if (!sList.empty()) ::unlink(sList.c_str());
-        for (const file_text& f : files) record(f.sPath, false, sError);
+        for (const file_text& f : given) record(f.sPath, false, sError);
         return 2;
     };
     for (std::size_t i = 0; i < n; ++i) {
@@ -627,7 +656,7 @@ int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std
     for (const std::string& o : olds)
         if (!o.empty()) ::unlink(o.c_str());
     if (!sList.empty()) ::unlink(sList.c_str());
-    for (const file_text& f : files) record(f.sPath, true, {});
+    for (const file_text& f : given) record(f.sPath, true, {});
     tLast = failure::none;
     return 0;
 }
@@ -651,19 +680,29 @@ void on_set_rename(std::function<void(std::size_t)> f) { set_hook() = std::move(
 failure last_failure() { return tLast; }
 
 std::string through_links(const std::string& sPath) {
+    namespace fs = std::filesystem;
     std::error_code ec;
-    if (!std::filesystem::is_symlink(sPath, ec)) return sPath;
-    const auto target = std::filesystem::canonical(sPath, ec);
-    return ec ? sPath : target.string();
+    if (!fs::is_symlink(sPath, ec)) return sPath;
+    if (const auto target = fs::canonical(sPath, ec); !ec) return target.string();
+    // A link whose target is not there (yet): the file it names, link by
+    // link, so that a write creates it where the link points. A loop of
+    // links names no file; the path itself then fails to open.
+    fs::path p = sPath;
+    for (int hop = 0; hop < 40 && fs::is_symlink(p, ec); ++hop) {
+        const fs::path next = fs::read_symlink(p, ec);
+        if (ec) return sPath;
+        p = next.is_absolute() ? next : p.parent_path() / next;
+    }
+    if (fs::is_symlink(p, ec)) return sPath;
+    return p.lexically_normal().string();
 }
 
 
 std::string backup_name(const std::string& sPath, int n) {
-    const auto slash = sPath.find_last_of('/');
-    const auto dot = sPath.find_last_of('.');
-    const bool has_ext = dot != std::string::npos && (slash == std::string::npos || dot > slash + 1);
     const std::string sMark = n > 1 ? ".$" + std::to_string(n) : ".$";
-    return has_ext ? sPath.substr(0, dot) + sMark + sPath.substr(dot) : sPath + sMark;
+    if (!file_util::has_extension(sPath)) return sPath + sMark;
+    const auto dot = static_cast<std::size_t>(file_util::index_fext(sPath));
+    return sPath.substr(0, dot) + sMark + sPath.substr(dot);
 }
 
 namespace {
@@ -681,7 +720,8 @@ bool read_file(const std::string& sPath, std::string& sContent) {
 
 int32_t keep_backup(const std::string& sPath, std::string& sBackup, std::string& sError) {
     std::string sContent;
-    if (!read_file(sPath, sContent)) {
+    struct stat st {};
+    if (!read_file(sPath, sContent) || ::stat(sPath.c_str(), &st) != 0) {
         sError = "Cannot read " + sPath + ": " + reason(errno);
         return 2;
     }
@@ -689,11 +729,14 @@ int32_t keep_backup(const std::string& sPath, std::string& sBackup, std::string&
         sBackup = backup_name(sPath, n);
         std::string sOld;
         std::error_code ec;
-        if (std::filesystem::exists(sBackup, ec)) {
-            if (read_file(sBackup, sOld) && sOld == sContent) return 0;
+        // Whatever stands at a name, a link leading nowhere too, is not
+        // replaced: a backup never goes where a link at its name points.
+        if (std::filesystem::symlink_status(sBackup, ec).type() != std::filesystem::file_type::not_found) {
+            if (!std::filesystem::is_symlink(sBackup, ec) && read_file(sBackup, sOld) && sOld == sContent) return 0;
             continue;
         }
-        return rewrite_file(sBackup, sContent, sError);
+        // The copy is as private as the original.
+        return rewrite_one(sBackup, whole(sContent), sError, st.st_mode);
     }
     sError = "No free backup name for " + sPath;
     return 2;

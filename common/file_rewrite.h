@@ -1,11 +1,12 @@
 // Replacing a file safely: the new contents go to a temporary file in the
 // same folder, which is then renamed over the old file. Readers therefore see
 // either the old file or the complete new one, never a half-written file, and
-// a failed write leaves the old file as it was. A symbolic link at the path is
-// replaced by the new file rather than written through (through_links gives
-// the path to write where the link's target is meant). A file marked
-// read-only (no write permission for anyone, or none for this process) is
-// never replaced.
+// a failed write leaves the old file as it was. Every way of writing here
+// (a whole content, a streamed or made one, a set, a backup) keeps a
+// symbolic link at the path: the file the link names is rewritten, beside
+// itself, and keeps its permissions (a link whose file is not there yet
+// makes it where the link points). A file marked read-only (no write
+// permission for anyone, or none for this process) is never replaced.
 //
 // The scratch files beside a file NAME are hidden and carry the number of the
 // process that made them: ".NAME.tmpPID_N" (new content being written),
@@ -23,6 +24,8 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "common/log_file.h"
 
 namespace file_rewrite {
 
@@ -76,8 +79,10 @@ int32_t rewrite_files(const std::vector<file_text>& files, int32_t& iFailed, std
 // files of sPath itself whose process no longer runs. Every rewrite does this
 // first; a program reading a file that may belong to such a set calls it
 // before reading. The notes say what was finished (also written to standard
-// error, and to the log when it is open).
+// error at once).
 std::vector<std::string> tidy(const std::string& sPath);
+// The same, each note handed to `report` for the log file.
+void tidy(const std::string& sPath, const log_file::report_to& report);
 
 // Paths whose last rewrite in this process failed, each with the reason (a
 // later rewrite of the same path that succeeded takes it off the list). A run
@@ -90,7 +95,7 @@ std::vector<unwritten_file> unwritten();
 void forget_unwritten();
 
 // The file a path names, through any symbolic links (the path itself when it
-// is none, or when the link leads nowhere).
+// is none; for a link whose file is not there, where that file would be).
 std::string through_links(const std::string& sPath);
 
 // True when the file exists and may not be replaced: marked read-only (no
@@ -103,7 +108,8 @@ bool read_only(const std::string& sPath);
 std::string backup_name(const std::string& sPath, int n = 1);
 
 // Copies the file as it is now to the first backup name that is free or
-// already holds the same content (an older backup is never replaced).
+// already holds the same content (an older backup is never replaced), beside
+// the name given and with the original's permissions.
 // 0 with sBackup naming the copy; 2 with sError saying why there is none.
 int32_t keep_backup(const std::string& sPath, std::string& sBackup, std::string& sError);
 

@@ -27,6 +27,15 @@ int32_t index_fext(std::string_view sFileSpec) {
     return static_cast<int32_t>(str_util::len_trim(sFileSpec));
 }
 
+bool has_extension(std::string_view sFileSpec) {
+    return static_cast<std::size_t>(index_fext(sFileSpec)) < str_util::len_trim(sFileSpec);
+}
+
+std::string with_extension(std::string_view sFileSpec, std::string_view sExt) {
+    const std::string name(str_util::trim_right(sFileSpec));
+    return has_extension(name) ? name : name + std::string(sExt);
+}
+
 std::string sibling_name(std::string_view sFileSpec, std::string_view sExt) {
     return std::string(sFileSpec.substr(0, static_cast<std::size_t>(index_fext(sFileSpec)))) +
            std::string(sExt);

@@ -20,6 +20,13 @@ int32_t index_fname(std::string_view sFileSpec);
 // without trailing blanks when the file name has no extension.
 int32_t index_fext(std::string_view sFileSpec);
 
+// Whether the file name itself has an extension ("survey.2024/line10" has
+// none, "./line10" none, ".hidden" none).
+bool has_extension(std::string_view sFileSpec);
+// The name as given when its file name has an extension, else with sExt
+// (".m1d") added after its last non-blank character.
+std::string with_extension(std::string_view sFileSpec, std::string_view sExt);
+
 // The name up to index_fext followed by sExt (".m1d"): the sibling's name.
 std::string sibling_name(std::string_view sFileSpec, std::string_view sExt);
 

@@ -252,7 +252,20 @@ void logerr(const message& m) {
     logerr(static_cast<int32_t>(m.lines.size()), m.lines);
 }
 
-const report_to shown = [](const message& m) { logerr(m); };
+const report_to dropped = [](const message&) {};
+
+const report_to shown = [](const message& m) {
+    switch (m.to) {
+    case channel::box: logerr(m); return;
+    case channel::log:
+        for (const std::string& l : m.lines) logtext(l);
+        return;
+    case channel::log_file:
+        for (const std::string& l : m.lines) logtext_file(l);
+        return;
+    case channel::error_file: logerr_file(static_cast<int32_t>(m.lines.size()), m.lines); return;
+    }
+};
 
 void logerr_file(int32_t NError, std::span<const std::string> lines) {
     if (recorded(side_by_side::log_err_file, NError, lines)) return;

@@ -47,12 +47,21 @@ void logtext_screen(std::string_view sText);  // log area only
 void logtext_update();                        // redraws the log area
 void logtext_reset();                         // polls, empties and clears the log area
 
-// One message a library hands to its caller instead of showing it: its
-// lines (1..MErrLines), which the program shows with logerr(message) as the
-// library would have. Library code below the programs shows no box and
-// ends no run; it returns its status and these.
+// What a message is for, which tells the program where it would go: a
+// problem for the user to see now (the "ERROR" box and the error file), a
+// note of what a step did (the log: file and log area), a note for the log
+// file alone, or a problem that goes to the error file alone (one the user
+// was shown once already).
+enum class channel : std::uint8_t { box, log, log_file, error_file };
+
+// One message a library hands to its caller instead of showing, logging or
+// filing it: its lines (1..MErrLines for a box) and what it is for. Library
+// code below the programs writes no log, files no error, shows no box and
+// ends no run; it returns its status and hands these to the caller's
+// report_to, and the program decides what becomes of each.
 struct message {
     std::vector<std::string> lines;
+    channel to = channel::box;
 };
 // Where a library hands each message the moment it arises, for a call that
 // goes on after it (a read's warnings, then perhaps its error): the caller
@@ -64,8 +73,13 @@ void logerr(int32_t NError, std::span<const std::string> lines = sError);
 // The same for a library's message (nothing for one without lines), which
 // then also stands in sError as a report made there would.
 void logerr(const message& m);
-// What the programs hand to a library as its report_to: logerr.
+// What the programs hand to a library as its report_to: each message where
+// its channel says (logerr for a box, logtext for each line of a note,
+// logtext_file, logerr_file).
 extern const report_to shown;
+// What a program hands where it keeps nothing of the messages (a note that
+// reached standard error already, before its log is open).
+extern const report_to dropped;
 // Error file only; the 128th call writes the closing notice, later ones nothing.
 void logerr_file(int32_t NError, std::span<const std::string> lines = sError);
 // "ERROR" box only.

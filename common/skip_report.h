@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "common/log_file.h"
+
 namespace skip_report {
 
 // The rules as the user set them.
@@ -39,9 +41,9 @@ struct tally {
     void add(std::string sName, int32_t nUsed, int32_t nOf, std::string sNote = {});
 };
 
-// Writes the counts per rule, the totals and each sounding's count of
-// skipped windows to the log; soundings left without a window, or with one,
-// are warnings, in the log and in the error file.
-void log(const rules& r, const tally& t);
+// Hands the counts per rule, the totals and each sounding's count of
+// skipped windows to `report` as notes for the log; soundings left without
+// a window, or with one, are warnings, for the log and the error file.
+void log(const rules& r, const tally& t, const log_file::report_to& report);
 
 }  // namespace skip_report

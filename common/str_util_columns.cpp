@@ -122,8 +122,8 @@ void csv_column_labels(std::string_view sRecord, bool lrequired, bool lexact, in
                        std::vector<std::string>& sLabel, int32_t& istat, const log_file::report_to& report,
                        std::size_t width) {
     nvar = checked_nvar(nvar, cid.size());
-    log_file::logtext("Parsing column labels on line:");
-    log_file::logtext(sRecord.substr(0, std::min(len_trim(sRecord), kLine)));
+    report({{"Parsing column labels on line:", std::string(sRecord.substr(0, std::min(len_trim(sRecord), kLine)))},
+            log_file::channel::log});
     csv_to_fld(sRecord, mfld, NFld, sLabel, report, width);
     clear_map(nvar, KCol, mfld, JCol);
     match_by_variable(lexact, nvar, cid, KCol, NFld, JCol, sLabel, width);

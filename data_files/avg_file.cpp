@@ -28,6 +28,14 @@ constexpr std::size_t kMXTW = 128;
 
 bool unset(double v) { return !missing_value::is_set(v); }
 
+// A window's error in percent of its value, between the floor of 1 and 500:
+// the same for the same data in any unit, coil area or moment. A value of
+// 0 has no relative error: 500, or the floor when its error is 0 too.
+float percent_error(float fError, float fValue) {
+    if (!(fValue > 0.0f)) return fError > 0.0f ? 500.0f : 1.0f;
+    return std::clamp(100.0f * fError / fValue, 1.0f, 500.0f);
+}
+
 // One data line's values.
 struct values {
     int32_t skip = 2;
@@ -240,7 +248,11 @@ int32_t avg_read_data(const data_line& d, const log_file::report_to& report) {
     const float V = 1000.0f * v.mag / area[ka];
     const float err = v.err < 0.0f ? v.mag * 0.01f * std::max(0.1f, v.perr) : v.err;
     const float E = 1000.0f * err / area[ka];
-    float W = 1.0f / (E * E + 1.0E-4f);
+    // Inverse-variance weights; an error below 1 % of the value weighs as
+    // 1 %, the floor the window's error gets in the end. Both are relative,
+    // so the weights are the same in any unit, coil area or moment.
+    const double dFloor = std::max(static_cast<double>(E) * E, 1.0E-4 * static_cast<double>(V) * V);
+    float W = dFloor > 0.0 ? static_cast<float>(1.0 / dFloor) : 1.0f;
     if (skipped) W *= 1.0E-10f;
     if (c.cmp > missing_value::FSET_ABOVE) {
         const float sum = c.wgt + W;
@@ -387,7 +399,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
                     continue;
                 }
                 h.FNVOBS[wi] = std::sqrt(sum);
-                h.FNVERR[wi] = std::clamp(100.0f * std::sqrt(Vs / static_cast<float>(cnt)) / std::sqrt(sum + 1.0E-4f), 1.0f, 500.0f);
+                h.FNVERR[wi] = percent_error(std::sqrt(Vs / static_cast<float>(cnt)), std::sqrt(sum));
                 if (skip) h.FNVERR[wi] += 1000.0f;
             } else {
                 h.INVWGT[wi] = {0, 0, 0};
@@ -398,7 +410,7 @@ int32_t avg_read(const std::string& sFile, std::string_view sLineKey, const log_
                 }
                 h.INVWGT[wi][2] = 1;
                 h.FNVOBS[wi] = z.cmp;
-                h.FNVERR[wi] = std::clamp(100.0f * std::sqrt(z.var) / std::sqrt(z.cmp * z.cmp + 1.0E-4f), 1.0f, 500.0f);
+                h.FNVERR[wi] = percent_error(std::sqrt(z.var), std::sqrt(z.cmp * z.cmp));
                 if (z.skip) h.FNVERR[wi] += 1000.0f;
             }
         }

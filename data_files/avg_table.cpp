@@ -93,7 +93,7 @@ const column_spec::kind& columns() {
 }
 
 column_spec::status avg_read_labels(std::string_view SRECORD, column_spec::reader& rd, int32_t iLine) {
-    column_spec::status st = rd.take_labels(SRECORD, iLine);
+    column_spec::status st = rd.take_labels(SRECORD, iLine, log_file::shown);
     if (st.ok()) return st;
     for (std::size_t v = 0; v < NVAR; ++v)
         if (columns().columns[v].required && !rd.has(v))

@@ -139,7 +139,7 @@ table read_table(const std::string& sPath, const layout& how, const log_file::re
         const std::string line(str_util::trim(cut));
         if (comment(line[0])) continue;
         if (label_start(line[0])) {
-            const column_spec::status st = rd.take_labels(line, record);
+            const column_spec::status st = rd.take_labels(line, record, report);
             nColumns = used_fields(line, k.max_fields + 1);
             labels l{record, line, {}, st.ok()};
             for (std::size_t v = 0; v < col_of.size(); ++v)

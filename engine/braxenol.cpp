@@ -2,8 +2,6 @@
 // another, and the result files.
 #include "engine/braxenol.h"
 
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/resource.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +12,7 @@
 #include <cmath>
 #include <vector>
 
+#include "common/file_lock.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
@@ -77,13 +76,16 @@ float cpu_minutes() {
 
 // How the minimiser ended, told in the log and the error file when the fit
 // failed or did not finish. True when FPR and FDR belong together.
-bool report_fit(int32_t info, const std::string& sLabel, bool bBackground) {
+bool report_fit(run_state& run, int32_t info, const std::string& sLabel, bool bBackground) {
     std::string line;
-    if (info <= 0)
+    if (info <= 0) {
         line = "WARNING: Inversion failed at station " + sLabel + ", minimiser status " +
                fortran_format::write("(I0)", {info}).value_or("?");
-    else if (info == 5)
+        run.warned.bFailed = true;
+    } else if (info == 5) {
         line = "WARNING: Inversion stopped at the evaluation limit at station " + sLabel;
+        run.warned.bLimit = true;
+    }
     if (!line.empty()) {
         if (bBackground) line += " (background model)";
         log_file::logtext(line);
@@ -131,6 +133,15 @@ bool outside_limits(const tem_data::data& td) {
     }
     return false;
 }
+
+// Which sounding the window shows while the soundings are done.
+void show_progress(int32_t k, int32_t n) {
+    if (k < 1 || k > n) return;
+    const double dStation = ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX;
+    kit::WindowOutStatusBar(1, "Sounding " + std::to_string(k) + " of " + std::to_string(n) + ": station " +
+                                   trimmed(str_util::str_write_r8(dStation, "(F12.2)")));
+}
+
 
 }  // namespace
 
@@ -214,6 +225,10 @@ bool invert_sounding(run_state& run, int32_t k) {
     const std::string sLabel =
         trimmed(str_util::str_write_r8(ivx_data::hTrn[static_cast<std::size_t>(k - 1)].DSRX, "(F12.2)"));
     log_file::logtext("Inverting data from station " + sLabel);
+    run.warned = {};
+    run.reported.clear();
+    // A run side by side shows each sounding as it replays its pictures.
+    if (!side_by_side::recording()) show_progress(k, ivx_data::NTrn);
     tem_dbdt::share_cores(run);
 
     if (tem_data::load_tem_sounding(run, k) != 0) return false;
@@ -240,7 +255,7 @@ bool invert_sounding(run_state& run, int32_t k) {
         inv_data::pv_from_temlayers(run, fBackgroundWeight, NP, FPR);
         inv_data::dv_from_temdata(run, NP, NDR, FDR);
         minimise(run, NDR, NP, info);
-        report_fit(info, sLabel, true);
+        report_fit(run, info, sLabel, true);
         // FPR is a vector the callbacks accepted, or the starting one built
         // within the limits: a clamp here moves a layer by rounding at most.
         (void)inv_data::pv_to_temlayers(run, NP, FPR.first(NP));
@@ -258,7 +273,7 @@ bool invert_sounding(run_state& run, int32_t k) {
     if (ivx_data::NIteration >= 1) {
         minimise(run, NDR, NP, info);
         // A failed fit leaves a residual that need not belong to FPR.
-        if (!report_fit(info, sLabel, false)) {
+        if (!report_fit(run, info, sLabel, false)) {
             bFitted = false;
             bEvaluated = evaluate_once(run, NDR, NP);
         }
@@ -309,8 +324,10 @@ namespace {
 class replays {
 public:
     explicit replays(run_state& run) {
-        side_by_side::on_replay(side_by_side::engine_plot,
-                                [&run](std::string_view p) { return inv_plot::replay_plot(run.inv_plot, p); });
+        side_by_side::on_replay(side_by_side::engine_plot, [&run](std::string_view p) {
+            show_progress(inv_plot::replayed_sounding(p), ivx_data::NTrn);
+            return inv_plot::replay_plot(run.inv_plot, p);
+        });
         side_by_side::on_replay(side_by_side::engine_separation,
                                 [&run](std::string_view p) { return tem_data::replay_separation(run.tem_data, p); });
     }
@@ -324,6 +341,7 @@ public:
 
 }  // namespace
 
+
 int32_t invert_soundings(run_state& run, int32_t workers) {
     const replays replay(run);
     int32_t nFitted = 0;
@@ -331,16 +349,40 @@ int32_t invert_soundings(run_state& run, int32_t workers) {
     j.run = [&run](int32_t k) {
         const int32_t fitted = invert_sounding(run, k) ? 1 : 0;
         side_by_side::packer p;
-        p.put(fitted).put(ivx_data::hTrn[static_cast<std::size_t>(k - 1)]);
+        p.put(fitted).put(run.warned).put(ivx_data::hTrn[static_cast<std::size_t>(k - 1)]);
+        p.put(static_cast<int32_t>(run.reported.size()));
+        for (const auto& m : run.reported) {
+            p.put(static_cast<int32_t>(m.lines.size()));
+            for (const auto& l : m.lines) p.text(l);
+        }
         return std::move(p.bytes);
     };
+    const int32_t n = ivx_data::NTrn;
+    show_progress(1, n);
     j.take = [&](int32_t k, std::string_view result) {
         side_by_side::unpacker u(result);
         const auto fitted = u.get<int32_t>();
+        const auto warned = u.get<run_state::fit_warnings>();
         const auto rec = u.get<ivx_data::trn_rec>();
+        std::vector<log_file::message> reported(static_cast<std::size_t>(std::clamp(u.get<int32_t>(), 0, 1024)));
+        for (auto& m : reported) {
+            m.lines.resize(static_cast<std::size_t>(std::clamp(u.get<int32_t>(), 0, log_file::MErrLines)));
+            for (auto& l : m.lines) l = u.text();
+        }
         if (!u.ok()) return;
+        // The error file has them all; the first of each kind is shown.
+        std::vector<std::string> sSeen;
+        for (const auto& m : reported) {
+            if (m.lines.empty() || std::find(sSeen.begin(), sSeen.end(), m.lines[0]) != sSeen.end()) continue;
+            sSeen.push_back(m.lines[0]);
+            if (run.warnings.nReported[m.lines[0]]++ == 0)
+                log_file::logerr_screen(static_cast<int32_t>(m.lines.size()), m.lines);
+        }
         ivx_data::hTrn[static_cast<std::size_t>(k - 1)] = rec;
         nFitted += fitted;
+        auto& w = run.warnings;
+        if (warned.bFailed && w.nFailed++ == 0) w.dFirstFailed = rec.DSRX;
+        if (warned.bLimit && w.nLimit++ == 0) w.dFirstLimit = rec.DSRX;
     };
     // While it waits the window stays painted; its messages are taken, a
     // close request among them, where a run of one sounding after another
@@ -381,16 +423,52 @@ int32_t write_results(const std::string& sIvxFile, const std::string& sM1dFile, 
 
 namespace {
 
-// One run at a time on a control file: an advisory lock on it, held until
-// the process ends. False when another run holds it.
-bool lock_control_file(const std::string& sFile) {
-    const std::string sTarget = file_rewrite::through_links(sFile);
-    const int fd = ::open(sTarget.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return true;  // the reader reports a file it cannot open
-    // The descriptor stays open, and the lock held, when it is taken.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
-    ::close(fd);
-    return false;
+// The warnings the soundings gave one by one (each is in the log and the
+// error file), said once each with their count where the run ends.
+void log_warnings(const run_state& run, int32_t ntrn, const std::string& sName) {
+    const auto& w = run.warnings;
+    const auto station = [](double d) { return trimmed(str_util::str_write_r8(d, "(F12.2)")); };
+    const auto of = [&](int32_t n) { return std::to_string(n) + " of " + std::to_string(ntrn) + " soundings"; };
+    if (w.nFailed > 0)
+        log_file::logtext("WARNING: The inversion failed at " + of(w.nFailed) + " (the first at station " +
+                          station(w.dFirstFailed) + "); each is in " + sName + ".err.");
+    if (w.nLimit > 0)
+        log_file::logtext("WARNING: The inversion stopped at the evaluation limit at " + of(w.nLimit) +
+                          " (the first at station " + station(w.dFirstLimit) + "); each is in " + sName + ".err.");
+    for (const auto& [sFirst, nSoundings] : w.nReported)
+        if (nSoundings > 1)
+            log_file::logtext(sFirst + " at " + of(nSoundings) + " (the first was shown); each is in " + sName + ".err.");
+    if (run.tem_data.NSEPWARN > 1)
+        log_file::logtext("WARNING: " + of(run.tem_data.NSEPWARN) +
+                          " lie more than 20 km from their loop (the first was shown).");
+}
+
+// The window's last line: what the run wrote, or why it wrote nothing. It
+// stays a moment before the window closes, so that whoever watched the run
+// sees how it ended; a key, a click or the close box closes it at once (a
+// headless run's timer runs out at once).
+void linger(const std::string& sLast) {
+    constexpr int32_t nSeconds = 3;
+    log_file::logtext_screen(" ");
+    log_file::logtext_screen(sLast);
+    kit::WMessageEnable(kit::msg_timer, 1);
+    const auto show_left = [&](int32_t nLeft) {
+        kit::WindowOutStatusBar(1, sLast + "  (This window closes in " + std::to_string(nLeft) + " s.)");
+    };
+    int32_t nLeft = nSeconds;
+    show_left(nLeft);
+    kit::WMessageTimer(1000, 1);
+    while (nLeft > 0) {
+        int32_t type = 0;
+        kit::message msg;
+        kit::WMessage(type, msg);
+        if (type == kit::msg_key || type == kit::msg_mouse_down || type == kit::msg_close) break;
+        if (type != kit::msg_timer || msg.VALUE1 != 1 || --nLeft == 0) continue;
+        show_left(nLeft);
+        kit::WMessageTimer(1000, 1);
+    }
+    kit::WMessageEnable(kit::msg_timer, 0);
+    kit::WindowOutStatusBar(1, sLast);
 }
 
 }  // namespace
@@ -416,8 +494,12 @@ void braxenol() {
     kit::WindowOutCentre("Kelto", 6000);
 
     std::string sIvxFile;
-    if (!get_file(sIvxFile, ".ivx") || str_util::is_blank(sIvxFile)) stop_program(1);
-    if (!lock_control_file(sIvxFile)) {
+    if (!get_file(sIvxFile, ".ivx", log_file::dropped) || str_util::is_blank(sIvxFile)) stop_program(1);
+    // One run at a time on a control file: the lock is held until the
+    // process ends, and the file as it was then is what the results may
+    // replace.
+    file_lock::mark ivxRead;
+    if (!file_lock::hold(file_rewrite::through_links(sIvxFile), &ivxRead)) {
         log_file::sError[0] = "BRAXENOL.ERROR: " + sIvxFile + " is in use by another run.";
         log_file::sError[1] = "Only one run at a time may work on a control file.";
         // The box only: the error file beside it belongs to the other run.
@@ -430,6 +512,7 @@ void braxenol() {
     // The log and error files lie beside the control file, named after it;
     // so do the model and observed-data files.
     const std::string sBase = sIvxFile.substr(0, static_cast<std::size_t>(file_util::index_fext(sIvxFile)));
+    const std::string sName = ivx_data::files::name_part(sBase);
     if (const int32_t status = log_file::log_initialize(sIvxFile); status != 0) {
         // Old log or error files that cannot be removed would mix an earlier
         // run's lines with this run's, or hide that it could not be logged.
@@ -448,7 +531,10 @@ void braxenol() {
 
     const int32_t ntrn = ivx_data::NTrn;
     const int32_t nFitted = invert_soundings(run, side_by_side::workers_for(ntrn));
-    if (nFitted < 0) stop_program(1);
+    if (nFitted < 0) {
+        linger("Nothing written: a sounding's inversion ended without its result (see " + sName + ".err).");
+        stop_program(1);
+    }
 
     float fEnd = cpu_minutes();
     // The last progress plot, kept as a picture beside the results: taken
@@ -456,7 +542,9 @@ void braxenol() {
     const std::vector<uint8_t> png = kit::window_png(0);
     log_file::logtext_reset();
     log_file::logtext(" ");
-    int32_t iwrite = 0;
+    log_warnings(run, ntrn, sName);
+    int32_t iwrite = 1;
+    std::string sLast;
     if (nFitted == 0) {
         // Nothing worth storing: the user's files stay as they are.
         log_file::sError[0] = "BRAXENOL.ERROR: no sounding of " + ivx_data::files::name_part(sIvxFile) + " could be fitted.";
@@ -464,7 +552,16 @@ void braxenol() {
         log_file::logerr_file(2);
         log_file::logtext(log_file::sError[0]);
         log_file::logtext("The result files are not written.");
-        iwrite = 1;
+        sLast = "Nothing written: no sounding of " + ivx_data::files::name_part(sIvxFile) + " could be fitted.";
+    } else if (!file_lock::unchanged(ivxRead, file_lock::mark_of(sIvxFile))) {
+        // Someone wrote another control file there meanwhile (a new build):
+        // the results of the old one must not replace it.
+        log_file::sError[0] = "BRAXENOL.ERROR: " + sIvxFile + " was changed while it was being inverted.";
+        log_file::sError[1] = "The result files are not written: the changed file is left as it is.";
+        log_file::logerr_file(2);
+        log_file::logtext(log_file::sError[0]);
+        log_file::logtext(log_file::sError[1]);
+        sLast = "Nothing written: " + ivx_data::files::name_part(sIvxFile) + " was changed while it was being inverted.";
     } else {
         if (nFitted < ntrn)
             log_file::logtext(std::to_string(ntrn - nFitted) + " of " + std::to_string(ntrn) +
@@ -473,14 +570,22 @@ void braxenol() {
         // The picture belongs to the results: none without them.
         std::string sWhy = "the picture could not be made";
         const std::string_view bytes(reinterpret_cast<const char*>(png.data()), png.size());
-        if (iwrite == 0 && (png.empty() || file_rewrite::rewrite_file(sBase + ".png", bytes, sWhy) != 0)) {
+        const std::string sFitted =
+            ": " + std::to_string(nFitted) + " of " + std::to_string(ntrn) + " soundings fitted.";
+        if (iwrite != 0) {
+            sLast = "Nothing written: the result files could not be written (see " + sName + ".err).";
+        } else if (png.empty() || file_rewrite::rewrite_file(sBase + ".png", bytes, sWhy) != 0) {
             log_file::logtext("Could not write the picture " + sBase + ".png: " + sWhy);
+            sLast = "Wrote " + ivx_data::files::name_part(sIvxFile) + ", .m1d and .obs, but not the picture .png" + sFitted;
             iwrite = 1;
+        } else {
+            sLast = "Wrote " + ivx_data::files::name_part(sIvxFile) + ", .m1d, .obs and .png" + sFitted;
         }
     }
     if (fEnd < fStart) fEnd += 1440.0f;
     log_file::logtext(fortran_format::write("(A,F10.3,A)", {"Elapsed CPU time is", fEnd - fStart, " minutes."})
                           .value_or("Elapsed CPU time is"));
+    linger(sLast);
     stop_program(iwrite == 0 ? 0 : 1);
 }
 

@@ -208,6 +208,13 @@ int32_t replay_plot(data& plot, std::string_view payload) {
     return 0;
 }
 
+int32_t replayed_sounding(std::string_view payload) {
+    side_by_side::unpacker u(payload);
+    (void)u.get<int32_t>();  // the trial's flag
+    const auto KRx = u.get<int32_t>();
+    return u.ok() ? KRx : 0;
+}
+
 tem_dbdt::iteration_observer iteration_plotter(run_state& run) {
     return [&run](const tem_dbdt::iteration_report& r) {
         const auto misfit = [](float f) { return trimmed(str_util::str_write_r4(f, "(1P,G14.3)")); };

@@ -56,6 +56,9 @@ struct data {
 // A worker's recorded picture drawn in its turn with the run's picture, its
 // record taken into the sounding records as it stood then. Status 0.
 int32_t replay_plot(data& plot, std::string_view payload);
+// The sounding (1-based record) a worker's recorded picture is of; 0 when
+// the payload holds none.
+int32_t replayed_sounding(std::string_view payload);
 
 // The program's observer of the run's fits (tem_dbdt): each accepted
 // iteration's "Iteration:" line, with its misfits, in the log, and the

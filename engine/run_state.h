@@ -9,6 +9,9 @@
 #pragma once
 
 #include <array>
+#include <map>
+#include <string>
+#include <vector>
 
 #include "common/limits.h"
 #include "common/log_file.h"
@@ -27,10 +30,31 @@ struct run_state {
     tem_dbdt::data tem_dbdt;
     inv_plot::data inv_plot;
     qcm_plot::data qcm_plot;
+    // The forward model's reports on the sounding being inverted: each goes
+    // to the error file as it is made and is kept here; the program shows
+    // the first of each kind in the run in a box and counts the others (a
+    // line would otherwise stack one box per sounding).
+    std::vector<log_file::message> reported;
     // The layered-earth forward model of the sounding held, set up by
-    // load_tem_sounding and run by the callbacks; its reports go to the
-    // program's error file and box as they are made.
-    tem_dvds::sounding tem_dvds{log_file::shown};
+    // load_tem_sounding and run by the callbacks.
+    tem_dvds::sounding tem_dvds{[this](const log_file::message& m) {
+        log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
+        reported.push_back(m);
+    }};
+    // What the fits of the sounding last inverted warned of (the run counts
+    // them for its closing lines; each is in the log and the error file).
+    struct fit_warnings {
+        bool bFailed = false;  // a fit failed (the minimiser's status 0 or below)
+        bool bLimit = false;   // a fit stopped at the evaluation limit
+    } warned;
+    // The run's count of them (invert_soundings), with the station of the
+    // first sounding of each.
+    struct warning_counts {
+        int32_t nFailed = 0, nLimit = 0;
+        double dFirstFailed = 0.0, dFirstLimit = 0.0;
+        // Soundings with a report of the forward model, by its first line.
+        std::map<std::string, int32_t> nReported;
+    } warnings;
     // Parameter and residual vectors of the minimiser.
     std::array<float, tem_limits::MXPR> FPR{};
     std::array<float, tem_limits::MXDR> FDR{};

@@ -123,7 +123,7 @@ void autoskip_apply(const autoskip_settings& s, float fCutoff) {
                                                                              "(F14.3)"))),
               nUsed, n);
     }
-    skip_report::log({s.iFirst, s.iLast, s.bError, fCutoff, s.bNegative, s.bSlopeUp}, t);
+    skip_report::log({s.iFirst, s.iLast, s.bError, fCutoff, s.bNegative, s.bSlopeUp}, t, log_file::shown);
     log_file::logtext("Auto Skip filtering is finished.");
 }
 

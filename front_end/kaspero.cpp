@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
+#include "common/file_lock.h"
 #include "common/file_util.h"
 #include "screen/get_file.h"
 #include "common/log_file.h"
@@ -97,6 +99,19 @@ private:
 
 int32_t read_model(std::string& sIvxFile) { return kaspero_model::read_model(sIvxFile); }
 
+void say_done(const std::string& sLine) {
+    // The map that fills the window would cover a line of the log area.
+    kit::WindowOutStatusBar(1, sLine);
+    log_file::logtext_file(sLine);
+}
+
+void edits_written(const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels) {
+    kaspero_model::set_unsaved(iWrite != 0);
+    const std::string sName = std::filesystem::path(sIvxFile).filename().string();
+    say_done(iWrite == 0 ? sWhat + " written to " + sName + (bModels ? " and its .m1d." : ".")
+                         : sWhat + " not written: " + sName + " could not be written; the edits are held.");
+}
+
 std::string engine_path() {
     std::string sDir;
     int32_t ierr = 0;
@@ -176,46 +191,17 @@ bool bInvertFailed = false;
 
 [[noreturn]] void end() { stop_program(bBuildFailed || bInvertFailed ? 1 : 0); }
 
-// Records edited in the menu loop that no file holds: their write failed
-// (and said why). Exit and the close box ask before they are dropped.
-bool bUnsaved = false;
-
-// True when the program may end: nothing unsaved, No, or Yes and the
-// control file written.
-bool may_end(const std::string& sIvxFile, bool bClose) {
-    if (!bUnsaved) return true;
+// True when the records held may be dropped: no unsaved edits, No, or Yes
+// and the control file written; false after Cancel or a failed write. The
+// close box of a headless run that ran dry asks nobody.
+bool may_drop(const std::string& sIvxFile, bool bClose = false) {
+    if (!kaspero_model::unsaved()) return true;
     const std::string sQuestion =
         "Should " + std::filesystem::path(sIvxFile).filename().string() + " be saved?";
     const int32_t answer = bClose ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
     if (answer != kit::answer_ok) return answer == kit::answer_no;
-    bUnsaved = ivx_data::ivx_write(sIvxFile, log_file::shown) != 0;
-    return !bUnsaved;
-}
-
-// A result file as it was before the engine ran: whether it was there, and
-// which file it was (a new file in its place is another inode; one written
-// over has another time or size).
-struct file_mark {
-    bool exists = false;
-    dev_t dev = 0;
-    ino_t ino = 0;
-    struct timespec mtime {};
-    off_t size = 0;
-};
-
-file_mark mark_of(const std::string& sPath) {
-    file_mark m;
-    struct stat st {};
-    if (::stat(sPath.c_str(), &st) != 0) return m;
-    m = {true, st.st_dev, st.st_ino, st.st_mtim, st.st_size};
-    return m;
-}
-
-bool written_since(const file_mark& before, const std::string& sPath) {
-    const file_mark now = mark_of(sPath);
-    return now.exists && (!before.exists || now.dev != before.dev || now.ino != before.ino ||
-                          now.mtime.tv_sec != before.mtime.tv_sec || now.mtime.tv_nsec != before.mtime.tv_nsec ||
-                          now.size != before.size);
+    kaspero_model::set_unsaved(ivx_data::ivx_write(sIvxFile, log_file::shown) != 0);
+    return !kaspero_model::unsaved();
 }
 
 // An inversion that gave no results of its own: said on standard error, in
@@ -228,6 +214,8 @@ void invert_failed(const std::string& sIvxFile, const std::string& sWhy, const s
     std::fprintf(stderr, "%s: %s%s No results of this run are shown.\n", prg::current().sPrgName.c_str(),
                  sLine.c_str(), sMessages.c_str());
     log_file::logtext(str_util::cut(sLine, 128));
+    say_done("The inversion of " + std::filesystem::path(sIvxFile).filename().string() + " failed: " + sWhy +
+             ". No results of this run are shown.");
     if (!bBox) return;
     log_file::sError[0] = str_util::cut(sLine, 128);
     log_file::sError[1] = "No results of this run are shown.";
@@ -236,19 +224,55 @@ void invert_failed(const std::string& sIvxFile, const std::string& sWhy, const s
 
 std::string file_name(const std::string& sPath) { return std::filesystem::path(sPath).filename().string(); }
 
+std::string plural(int32_t n, const std::string& sWhat) { return std::to_string(n) + " " + sWhat + (n == 1 ? "" : "s"); }
+
+int32_t models_held() {
+    int32_t n = 0;
+    for (int32_t i = 0; i < ivx_data::NTrn; ++i) n += ivx_data::hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
+    return n;
+}
+
+// "Read line1.ivx: 3 soundings, 3 with models."
+std::string held_text(const std::string& sVerb, const std::string& sIvxFile) {
+    const int32_t nModels = models_held();
+    return sVerb + " " + file_name(sIvxFile) + ": " + plural(ivx_data::NTrn, "sounding") +
+           (nModels > 0 ? ", " + std::to_string(nModels) + " with models" : "") + ".";
+}
+
+// The engine's first error line in its error file, blank when there is none.
+std::string first_error(const std::string& sErr) {
+    std::ifstream in(sErr);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("ERROR") != std::string::npos) return std::string(str_util::trim(line));
+    return {};
+}
+
+// A file written since its mark was taken (a new file in its place is
+// another inode; one written over has another time or size).
+bool written_since(const file_lock::mark& before, const std::string& sPath) {
+    const file_lock::mark now = file_lock::mark_of(sPath);
+    return now.exists && !file_lock::unchanged(before, now);
+}
+
 // &Invert: the engine on the control file, then its results read back. Only
 // results this run wrote are read; after a failed run the records stay as
-// they were before it.
+// they were before it. The status bar then says what the engine did and
+// wrote, or why it gave nothing.
 void invert(std::string& sIvxFile) {
     const std::string sM1d = file_util::sibling_name(sIvxFile, ".m1d");
     const std::string sErr = file_util::sibling_name(sIvxFile, ".err");
-    const file_mark ivx0 = mark_of(sIvxFile), m1d0 = mark_of(sM1d), err0 = mark_of(sErr);
+    const std::string sObs = file_util::sibling_name(sIvxFile, ".obs");
+    const std::string sPng = file_util::sibling_name(sIvxFile, ".png");
+    const file_lock::mark ivx0 = file_lock::mark_of(sIvxFile), m1d0 = file_lock::mark_of(sM1d),
+                          err0 = file_lock::mark_of(sErr), obs0 = file_lock::mark_of(sObs),
+                          png0 = file_lock::mark_of(sPng);
     std::string sWhy;
     const int32_t iExit = run_engine(sIvxFile, &sWhy);
     const std::string sMessages = written_since(err0, sErr) ? sErr : std::string();
     if (iExit != 0) {
-        // run_engine's box has said it.
-        invert_failed(sIvxFile, sWhy, sMessages, false);
+        // run_engine's box has said it; the engine's own words say why.
+        const std::string sError = sMessages.empty() ? std::string() : first_error(sMessages);
+        invert_failed(sIvxFile, sError.empty() ? sWhy : sWhy + " (" + sError + ")", sMessages, false);
         return;
     }
     if (!written_since(ivx0, sIvxFile) || !written_since(m1d0, sM1d)) {
@@ -260,8 +284,7 @@ void invert(std::string& sIvxFile) {
         return;
     }
     const int32_t status = read_model(sIvxFile);
-    int32_t nModels = 0;
-    for (int32_t i = 0; i < ivx_data::NTrn; ++i) nModels += ivx_data::hTrn[static_cast<std::size_t>(i)].NLAYER > 0;
+    const int32_t nModels = models_held();
     if (status != 0 || nModels == 0) {
         ivx_data::NTrn = 0;
         invert_failed(sIvxFile,
@@ -271,6 +294,15 @@ void invert(std::string& sIvxFile) {
         return;
     }
     bInvertFailed = false;
+    std::vector<std::string> sWritten{file_name(sIvxFile), ".m1d"};
+    for (const auto& [mark, sPath] : {std::pair{obs0, sObs}, std::pair{png0, sPng}})
+        if (written_since(mark, sPath)) sWritten.push_back(std::filesystem::path(sPath).extension().string());
+    std::string sWrote;
+    for (std::size_t i = 0; i < sWritten.size(); ++i)
+        sWrote += (i == 0 ? "" : i + 1 == sWritten.size() ? " and " : ", ") + sWritten[i];
+    say_done("Braxenol inverted " + file_name(sIvxFile) + ": " + std::to_string(nModels) + " of " +
+             plural(ivx_data::NTrn, "sounding") + " with models; it wrote " + sWrote + "." +
+             (sMessages.empty() ? "" : " Its warnings are in " + file_name(sMessages) + "."));
 }
 
 }  // namespace
@@ -278,16 +310,18 @@ void invert(std::string& sIvxFile) {
 void check_command_line(std::string& sIvxFile, int32_t& status) {
     status = 0;
     sIvxFile.clear();
-    if (!get_file(sIvxFile, ".ivx")) stop_program(1);
+    if (!get_file(sIvxFile, ".ivx", log_file::dropped)) stop_program(1);
     if (str_util::is_blank(sIvxFile)) return;
     if (names_control_file(sIvxFile)) {
-        status = read_model(sIvxFile);
+        status = kaspero_model::open_model(sIvxFile);
         if (status != 0) ivx_data::NTrn = 0;
+        say_done(status == 0 ? held_text("Read", sIvxFile) : "Could not open " + file_name(sIvxFile) + ": no soundings are loaded.");
         return;
     }
     new_model::build_ivx(sIvxFile, status);
     bBuildFailed = status != 0;
     if (status != 0) build_failed_box();
+    say_done(status == 0 ? held_text("Wrote", sIvxFile) : "New model build aborted: no control file is held.");
 }
 
 void kaspero() {
@@ -295,7 +329,7 @@ void kaspero() {
     kit::WInitialise();
     kit::set_resource_owner(sOwner);
     ivx_data::NTrn = 0;
-    bUnsaved = false;
+    kaspero_model::set_unsaved(false);
     // The review window's ranges and the sounding it shows, from one review
     // to the next.
     review_plots::qcc_window::data review;
@@ -324,52 +358,66 @@ void kaspero() {
     refresh_title(sIvxFile);
 
     for (;;) {
+        // Every command that needs soundings is greyed without them: a save
+        // would write a control file without any.
         const bool loaded = ivx_data::NTrn > 0;
-        for (int c : {cmdEdit, cmdInvert, cmdReview}) kit::WMenuSetState(c, 1, loaded ? 1 : 0);
+        for (int c : {cmdSave, cmdEdit, cmdAutoSkip, cmdInvert, cmdReview}) kit::WMenuSetState(c, 1, loaded ? 1 : 0);
         if (loaded) review_plots::qcm_plot::plot_map_view(sIvxFile);
 
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
         if (type == kit::msg_close) {
-            if (may_end(sIvxFile, true)) end();
+            if (may_drop(sIvxFile, true)) end();
             continue;
         }
         if (type != kit::msg_menu) continue;
         switch (msg.VALUE1) {
         case cmdNew:
+            if (!may_drop(sIvxFile)) break;
             sIvxFile.clear();
             new_model::build_ivx(sIvxFile, status);
             bBuildFailed = status != 0;
-            if (status == 0) bUnsaved = false;  // the records are those just written
+            kaspero_model::set_unsaved(false);  // the records are those just written, or none
             if (status != 0) build_failed_box();
             if (status >= 3) end();
             refresh_title(sIvxFile);
+            say_done(status == 0 ? held_text("Wrote", sIvxFile) : "New model build aborted: no control file is held.");
             break;
         case cmdOpen: {
+            if (!may_drop(sIvxFile)) break;
             std::string sName = sIvxFile;
             kit::WSelectFile("Choose KASPERO file|*.ivx|", 10, sName, "Open KASPERO file");
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
+            // A file that cannot be read leaves what was held before it.
+            if (kaspero_model::open_model(sName) != 0) {
+                say_done("Could not open " + file_name(sName) + (ivx_data::NTrn > 0
+                                                                      ? ": the soundings of " + file_name(sIvxFile) + " are kept."
+                                                                      : ": no soundings are loaded."));
+                break;
+            }
             sIvxFile = sName;
-            status = read_model(sIvxFile);
-            if (status != 0) ivx_data::NTrn = 0;
-            bUnsaved = false;  // the records held are the file's, or none
             refresh_title(sIvxFile);
+            say_done(held_text("Read", sIvxFile));
             break;
         }
         case cmdSave: {
+            if (!loaded) break;
             std::string sName = sIvxFile;
             kit::WSelectFile("Save ivx file|*.ivx|", 11, sName, "Save KASPERO *.ivx file");
             if (kit::WInfoDialog(kit::ExitButtonCommon) != 1) break;
-            // The model goes under the name chosen; the title keeps the old one.
-            // A write that fails has said why in the error box, and the
+            // The model goes under the name chosen; the title keeps the old
+            // one. A write that fails has said why in the error box, and the
             // records held stay as they are for another try.
-            if (ivx_data::ivx_write(sName, log_file::shown) == 0) {
-                bUnsaved = false;
-                (void)ivx_data::m1d_write(file_util::sibling_name(sName, ".m1d"), log_file::shown);
+            if (kaspero_model::save_model(sName, true) != 0) {
+                say_done("Not saved: " + file_name(sName) + " and " + file_name(file_util::sibling_name(sName, ".m1d")) +
+                         " could not be written; the files there are as they were.");
+                break;
             }
+            kaspero_model::set_unsaved(false);
             sIvxFile = sName;
             status = 0;
+            say_done("Saved " + file_name(sName) + " and " + file_name(file_util::sibling_name(sName, ".m1d")) + ".");
             break;
         }
         case cmdEdit:
@@ -379,14 +427,12 @@ void kaspero() {
             break;
         case cmdAutoSkip:
             // Only a model held from a control file is filtered and written.
-            if (ivx_data::NTrn < 1 || !names_control_file(sIvxFile)) {
-                autoskip_filter(status);
-                break;
-            }
+            if (ivx_data::NTrn < 1 || !names_control_file(sIvxFile)) break;
             autoskip_filter(status);
             // A failed write has said why in the error box; the filtered
-            // records are held for another try (Save, or Exit's question).
-            bUnsaved = ivx_data::ivx_write(sIvxFile, log_file::shown) != 0;
+            // records are held for another try (Save, or the question before
+            // they are dropped).
+            edits_written(sIvxFile, ivx_data::ivx_write(sIvxFile, log_file::shown), "Auto Skip flags");
             break;
         case cmdInvert:
             if (!names_control_file(sIvxFile)) break;
@@ -398,7 +444,7 @@ void kaspero() {
             if (status >= 3) stop_program(0);
             break;
         case cmdExit:
-            if (may_end(sIvxFile, false)) end();
+            if (may_drop(sIvxFile)) end();
             break;
         default:
             break;

@@ -39,6 +39,13 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite = true)
 
 // ---- main program --------------------------------------------------------------
 
+// The line in the main window's status bar that says what the last command
+// did, or why it did nothing; the log file keeps it too.
+void say_done(const std::string& sLine);
+// An edit of the records (sWhat: "Auto Skip flags") written to the control
+// file sIvxFile, with bModels its model file too, when iWrite is 0: said,
+// and held as unsaved edits when the write failed.
+void edits_written(const std::string& sIvxFile, int32_t iWrite, const std::string& sWhat, bool bModels = false);
 // Reads the control file and its model file (kaspero_model::read_model).
 int32_t read_model(std::string& sIvxFile);
 // The input file from the command line or a selector: a control file is

@@ -1,14 +1,26 @@
 #include "front_end/kaspero_read_model.h"
 
+#include <algorithm>
+
+#include "common/file_lock.h"
+#include "common/file_report.h"
+#include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
 #include "common/missing_value.h"
-#include "inversion_files/ivx_data.h"
 #include "front_end/get_ares.h"
+#include "inversion_files/ivx_data.h"
+#include "inversion_files/ivx_files.h"
 
 namespace kaspero_model {
 
 namespace {
+
+// Edits of the records held that no file holds.
+bool bEdits = false;
+// The model file the records' models were read from or last written to, as
+// it was then (none: exists is false).
+file_lock::mark hModels;
 
 bool any_arobs_missing() {
     using namespace ivx_data;
@@ -20,16 +32,74 @@ bool any_arobs_missing() {
     return false;
 }
 
+// A model file about to be written over that holds other models than the
+// records' is kept beside it first. Status 0 to go on, 2 when it could not
+// be kept (reported; nothing is then written).
+int32_t keep_other_models(const std::string& sM1d) {
+    const file_lock::mark now = file_lock::mark_of(sM1d);
+    if (!now.exists) return 0;
+    // Records without models (a new build) hold none of any file's.
+    const auto n = std::clamp<std::ptrdiff_t>(ivx_data::NTrn, 0, static_cast<std::ptrdiff_t>(ivx_data::hTrn.size()));
+    const bool bModels = std::any_of(ivx_data::hTrn.begin(), ivx_data::hTrn.begin() + n,
+                                     [](const ivx_data::trn_rec& r) { return r.NLAYER > 0; });
+    if (bModels && file_lock::unchanged(hModels, now)) return 0;
+    const std::string sName = ivx_data::files::name_part(sM1d);
+    std::string sBackup, sWhy;
+    if (file_rewrite::keep_backup(sM1d, sBackup, sWhy) != 0) {
+        log_file::logerr({{"ERROR: " + sName + " holds models of another inversion and could not be kept:", sWhy,
+                           "Nothing was saved."}});
+        return 2;
+    }
+    log_file::logtext("The " + sName + " that was there is kept as " + ivx_data::files::name_part(sBackup));
+    return 0;
+}
+
 }  // namespace
 
-int32_t read_model(std::string& sIvxFile) {
+bool unsaved() { return bEdits; }
+void set_unsaved(bool bUnsaved) { bEdits = bUnsaved; }
+
+int32_t read_model(std::string& sIvxFile, const log_file::report_to& say) {
     log_file::logtext_reset();
-    int32_t iError = ivx_data::ivx_read(sIvxFile, log_file::shown);
+    hModels = {};
+    int32_t iError = ivx_data::ivx_read(sIvxFile, say);
     if (iError != 0) return iError;
-    iError = ivx_data::m1d_read(file_util::sibling_name(sIvxFile, ".m1d"), log_file::shown);
+    bEdits = false;
+    std::string sM1d = file_util::sibling_name(sIvxFile, ".m1d");
+    iError = ivx_data::m1d_read(sM1d, say);
+    if (iError == 0 && file_util::resolve_case(sM1d)) hModels = file_lock::mark_of(sM1d);
     if (iError == 2) iError = 0;  // a control file without a model file is normal
     if (any_arobs_missing()) front_end::ares_math::get_ares(iError);
     return iError;
+}
+
+int32_t open_model(std::string& sIvxFile) {
+    const ivx_data::held_state before;
+    const file_lock::mark hModelsBefore = hModels;
+    const bool bEditsBefore = bEdits;
+    const bool bHeld = ivx_data::NTrn > 0;
+    // One box for the file, whatever its reading met, saying what is held.
+    file_report::collector problems(sIvxFile);
+    const int32_t status = read_model(sIvxFile, problems.to());
+    if (status != 0) {
+        before.put_back();
+        hModels = hModelsBefore;
+        bEdits = bEditsBefore;
+    }
+    problems.report(status == 0 ? "The file is read; the log says what was done with each line."
+                    : bHeld     ? "The soundings held before are kept."
+                                : "No soundings are loaded.");
+    return status;
+}
+
+int32_t save_model(const std::string& sIvx, bool bModels) {
+    ivx_data::files::file_set set;
+    if (ivx_data::ivx_write(sIvx, log_file::shown, &set) != 0) return 2;
+    const std::string sM1d = file_util::sibling_name(sIvx, ".m1d");
+    if (bModels && (keep_other_models(sM1d) != 0 || ivx_data::m1d_write(sM1d, log_file::shown, &set) != 0)) return 2;
+    if (ivx_data::files::commit(set, log_file::shown) != 0) return 2;
+    if (bModels) hModels = file_lock::mark_of(sM1d);
+    return 0;
 }
 
 }  // namespace kaspero_model

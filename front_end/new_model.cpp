@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/column_spec.h"
+#include "common/file_lock.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -378,6 +379,14 @@ int32_t write_set(std::string& sIvxFile, const std::string& sName, const station
                                            : "No sounding was read from " + std::string(str_util::trim_right(sName));
         log_file::logerr(2);
         return 1;
+    }
+    // An engine inverting the file there would write its results over the
+    // new one (and the backup would keep nothing of it).
+    if (file_lock::held_elsewhere(sIvxFile)) {
+        log_file::sError[0] = "ERROR: " + file_part(sIvxFile) + " is being inverted by another run.";
+        log_file::sError[1] = "The new control file is not written: build it again once that inversion has ended.";
+        log_file::logerr(2);
+        return 2;
     }
     if (keep_existing(sIvxFile) != 0) return 2;
     return ivx_write(sIvxFile, log_file::shown);

@@ -11,6 +11,7 @@
 #include "common/save_question.h"
 #include "common/str_util.h"
 #include "inversion_files/ivx_data.h"
+#include "front_end/kaspero.h"
 #include "front_end/kaspero_read_model.h"
 #include "front_end/qcc_plot.h"
 #include "kit/kit.h"
@@ -198,6 +199,7 @@ int32_t qcc_review(review_plots::qcc_window::data& win, const std::string& sIvxF
     if (bChanged) {
         if (is_control_file(sIvxFile)) {
             iError = ivx_data::ivx_write(sIvxFile, log_file::shown);
+            edits_written(sIvxFile, iError, "Skip edits");
         } else {
             log_file::logtext("Skip edits not saved: " + sFile + " is not a KASPERO *.ivx file.");
         }

@@ -16,6 +16,7 @@
 #include "common/save_question.h"
 #include "common/str_util.h"
 #include "front_end/kaspero.h"
+#include "front_end/kaspero_read_model.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 
@@ -276,13 +277,12 @@ void show_array_fields(int32_t wasType, int32_t isType) {
     }
 }
 
-// A failed write has said why in the error box; the records are held for
-// another try.
-void write_taken(const std::string& sIvxFile, const std::string& sNormal, const std::string& sFolder,
-                 const std::string& sBase) {
+// The models go with the control file under a new name. A failed write has
+// said why in the error box; the records are held for another try.
+void write_taken(const std::string& sIvxFile, const std::string& sNormal) {
     using namespace ivx_data;
-    (void)ivx_write(sIvxFile, log_file::shown);
-    if (NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal) (void)m1d_write(sFolder + sBase + ".m1d", log_file::shown);
+    const bool bModels = NTrn > 0 && hTrn[0].NLAYER > 0 && sIvxFile != sNormal;
+    edits_written(sIvxFile, kaspero_model::save_model(sIvxFile, bModels), "Survey configuration", bModels);
 }
 
 }  // namespace
@@ -366,7 +366,7 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
             if (answer == kit::answer_ok) {
                 sBase = sBaseNow;
                 sIvxFile = sFolder + sBase + ".ivx";
-                if (bWrite) write_taken(sIvxFile, sNormal, sFolder, sBase);
+                if (bWrite) write_taken(sIvxFile, sNormal);
             } else {
                 restore(saved);
                 sIvxFile = sNormal;
@@ -378,7 +378,7 @@ void edit_survey_cfg(std::string& sIvxFile, int32_t& status, bool bWrite) {
         if (msg.VALUE1 == kContinue) {
             read_fields(sBase);
             sIvxFile = sFolder + sBase + ".ivx";
-            if (bWrite) write_taken(sIvxFile, sNormal, sFolder, sBase);
+            if (bWrite) write_taken(sIvxFile, sNormal);
             status = 0;
             break;
         }

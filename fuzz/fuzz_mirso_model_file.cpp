@@ -26,8 +26,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (iv::m1d_read(input) != 0) return;
         int32_t st = 0;
         if (iv::md.NS1D > 0) iv::ivx_m1d_avg_to_bkg_model(iv::md.NS1D, iv::md.hS1D, st);
+        inloop_inversion::pyl_data::station station;
         for (const auto* arr : {&iv::md.hS1D, &iv::md.hCDI, &iv::md.hL1D})
-            for (const auto& r : *arr) inloop_inversion::pyl_data::pyl_from_hm1d(r, st);
+            for (const auto& r : *arr) inloop_inversion::pyl_data::pyl_from_hm1d(station, r, st);
     });
     return 0;
 }

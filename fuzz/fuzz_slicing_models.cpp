@@ -33,8 +33,7 @@ void put(const std::string& ext, std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz_harness::fresh_state(prg::id::lumdra);
-    slicing::zmap_data::reset();
-    slicing::reset_readers();
+    slicing::zmap_data::store Z;
     std::string_view rest = fuzz_harness::text(data, size);
     const std::string kind(fuzz_harness::first_line(rest));
     std::string ext = ".m1d", sibling;
@@ -51,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     fuzz_harness::run([&] {
         int32_t ist = 0;
-        slicing::zmap_data_read(1, {file_of(ext).path()}, ist);
+        slicing::zmap_data_read(Z, 1, {file_of(ext).path()}, ist);
     });
     return 0;
 }

@@ -17,19 +17,15 @@
 #include "inloop_inversion/pyl_ares.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/run_state.h"
 
 namespace inloop_inversion::cdi_smth {
 
 namespace shared = ::ivx_data;
-using pyl_data::st;
-
-state cs;
 
 namespace {
 
 constexpr float fMu0 = physical_constants::FMU0;
-// Station windows the set-up took, in order (0-based station indices).
-std::array<int32_t, MTW> iWin{};
 
 float F(float z, float D) {
     if (z >= D) return 1.0f;
@@ -37,7 +33,7 @@ float F(float z, float D) {
     return r * (2.0f - r);
 }
 
-void check_n(int32_t n, const char* sRoutine) {
+void check_n(const state& cs, int32_t n, const char* sRoutine) {
     if (n == cs.NL) return;
     log_file::sError[0] = sRoutine;
     log_file::sError[1] = "NP=" + str_util::str_write_i4(n) + " /= NL=" + str_util::str_write_i4(cs.NL);
@@ -45,7 +41,7 @@ void check_n(int32_t n, const char* sRoutine) {
     stop_program(1);
 }
 
-void layer_sigmas(int32_t n, std::span<const float> x) {
+void layer_sigmas(state& cs, int32_t n, std::span<const float> x) {
     for (int32_t j = 0; j < n; ++j) {
         const auto q = static_cast<std::size_t>(j);
         cs.fSigLayer[q] = std::exp(std::clamp(x[q] + cs.fLnSigRef[q], -13.8f, 6.9f));
@@ -53,7 +49,7 @@ void layer_sigmas(int32_t n, std::span<const float> x) {
 }
 
 // Data residuals of the current layer conductivities.
-void data_residuals(std::span<float> r) {
+void data_residuals(state& cs, std::span<float> r) {
     for (int32_t i = 1; i <= cs.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i - 1);
         float s = 0.0f;
@@ -125,7 +121,10 @@ void cdi_thk(int32_t mLayers, int32_t& NL, float& h1, float D, std::span<float> 
     }
 }
 
-void cdi_initialize(float fDamp, float fSmooth, int32_t& status) {
+void cdi_initialize(run_state& run, float fDamp, float fSmooth, int32_t& status) {
+    const auto& st = run.pyl_data;
+    auto& cs = run.cdi_smth;
+    auto& iWin = cs.iWin;
     status = 0;
     cs.fWDamp = fDamp;
     int32_t n = 0;
@@ -181,21 +180,21 @@ void cdi_initialize(float fDamp, float fSmooth, int32_t& status) {
     }
 }
 
-void cdi_mpfwddr(int32_t /*m*/, int32_t n, std::span<const float> x, std::span<float> fvec, int32_t& /*flag*/) {
-    check_n(n, "CDI_FwdMP.ERROR");
-    layer_sigmas(n, x);
-    data_residuals(fvec);
+void cdi_mpfwddr(state& cs, int32_t /*m*/, int32_t n, std::span<const float> x, std::span<float> fvec, int32_t& /*flag*/) {
+    check_n(cs, n, "CDI_FwdMP.ERROR");
+    layer_sigmas(cs, n, x);
+    data_residuals(cs, fvec);
     for (int32_t j = 0; j < n - 1; ++j) {
         const auto q = static_cast<std::size_t>(j);
         fvec[static_cast<std::size_t>(cs.NTW) + q] = (x[q + 1] - x[q]) * cs.fWSmooth[q];
     }
 }
 
-void cdi_fwdfs(int32_t n, std::span<const float> x, float& objective) {
-    check_n(n, "CDI_FwdFS.ERROR");
-    layer_sigmas(n, x);
+void cdi_fwdfs(state& cs, int32_t n, std::span<const float> x, float& objective) {
+    check_n(cs, n, "CDI_FwdFS.ERROR");
+    layer_sigmas(cs, n, x);
     std::array<float, MTW> r{};
-    data_residuals(r);
+    data_residuals(cs, r);
     double s = 0.0;
     for (int32_t i = 0; i < cs.NTW; ++i) s += static_cast<double>(r[static_cast<std::size_t>(i)]) * r[static_cast<std::size_t>(i)];
     for (int32_t j = 0; j < n; ++j) s += cs.fWDamp * static_cast<double>(x[static_cast<std::size_t>(j)]) * x[static_cast<std::size_t>(j)];
@@ -207,10 +206,10 @@ void cdi_fwdfs(int32_t n, std::span<const float> x, float& objective) {
     objective = static_cast<float>(s);
 }
 
-void cdi_get_model(int32_t n, std::span<const float> x, std::span<float> depths, std::span<float> res, int32_t count,
-                   std::span<float> ares) {
-    check_n(n, "CDI_Get_RL.ERROR");
-    layer_sigmas(n, x);
+void cdi_get_model(state& cs, int32_t n, std::span<const float> x, std::span<float> depths, std::span<float> res,
+                   int32_t count, std::span<float> ares) {
+    check_n(cs, n, "CDI_Get_RL.ERROR");
+    layer_sigmas(cs, n, x);
     for (int32_t j = 0; j < n; ++j) {
         const auto q = static_cast<std::size_t>(j);
         depths[q] = cs.fZLayer[q];
@@ -223,7 +222,10 @@ void cdi_get_model(int32_t n, std::span<const float> x, std::span<float> depths,
     }
 }
 
-void cdi_fwd1dfs(int32_t /*n*/, std::span<const float> /*x*/, float& objective) {
+void cdi_fwd1dfs(run_state& run, int32_t /*n*/, std::span<const float> /*x*/, float& objective) {
+    auto& st = run.pyl_data;
+    auto& cs = run.cdi_smth;
+    const auto& iWin = cs.iWin;
     double obj = 0.0;
     for (int32_t i = 0; i < cs.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
@@ -255,7 +257,9 @@ float fgrdfilter(float a, float b, float s) {
 float ferfc(float x) { return inl_half::ferfc(x); }
 float ferf(float x) { return inl_half::ferf(x); }
 
-void cdi_to_hm1d(ivx_data::hm1d& rec, int32_t& status) {
+void cdi_to_hm1d(const run_state& run, ivx_data::hm1d& rec, int32_t& status) {
+    const auto& st = run.pyl_data;
+    const auto& cs = run.cdi_smth;
     status = 0;
     const auto report = [&](const std::string& s) {
         log_file::sError[0] = "CDI_to_hM1D.ERROR:";
@@ -284,18 +288,18 @@ void cdi_to_hm1d(ivx_data::hm1d& rec, int32_t& status) {
     }
 }
 
-void inv_stn_to_cdi(int32_t& status) {
+void inv_stn_to_cdi(run_state& run, int32_t& status) {
+    auto& cs = run.cdi_smth;
     status = 0;
-    cdi_initialize(0.05f, 1.0f, status);
+    cdi_initialize(run, 0.05f, 1.0f, status);
     if (status != 0) return;
     const int32_t n = cs.NL;
     const int32_t m = cs.NL + cs.NTW - 1;
     std::array<float, MLAYER> x{};
     std::array<float, MLAYER + MTW> fvec{};
     std::array<int32_t, MLAYER> ipvt{};
-    const minpackr4::fcn_t fcn = [](int32_t mm, int32_t nn, std::span<const float> xx, std::span<float> f, int32_t& flag) {
-        cdi_mpfwddr(mm, nn, xx, f, flag);
-    };
+    const minpackr4::fcn_t fcn = [&cs](int32_t mm, int32_t nn, std::span<const float> xx, std::span<float> f,
+                                       int32_t& flag) { cdi_mpfwddr(cs, mm, nn, xx, f, flag); };
     const auto sx = std::span(x).first(static_cast<std::size_t>(n));
     const auto sf = std::span(fvec).first(static_cast<std::size_t>(m));
     constexpr int32_t npass = 1;
@@ -316,20 +320,22 @@ void inv_stn_to_cdi(int32_t& status) {
                 fgrdfilter(std::fabs(x[static_cast<std::size_t>(j + 1)] - x[static_cast<std::size_t>(j)]), static_cast<float>(mean), spread);
     }
     int32_t flag = 0;
-    cdi_mpfwddr(m, n, sx, sf, flag);
+    cdi_mpfwddr(cs, m, n, sx, sf, flag);
 }
 
-void inv_line_to_cdi(int32_t& status) {
+void inv_line_to_cdi(run_state& run, int32_t& status) {
+    auto& st = run.pyl_data;
     status = 0;
     auto& md = ivx_data::md;
     for (int32_t i = 1; i <= shared::NTrn; ++i) {
         auto& rec = shared::hTrn[static_cast<std::size_t>(i - 1)];
         log_file::logtext_reset();
+        log_file::logtext("Sounding " + std::to_string(i) + " of " + std::to_string(shared::NTrn));
         log_file::logtext("Inverting data from station " + station_text(rec.DSRX) + " to CDI");
-        pyl_data::pyl_from_htrn(i, rec, status);
+        pyl_data::pyl_from_htrn(st, i, rec, status);
         if (status != 0) continue;
         int32_t ist = 0;
-        pyl_ares::ares_dbdt(ist);
+        pyl_ares::ares_dbdt(run, ist);
         int32_t j = 1;
         for (int32_t k = 0; k < st.NTW; ++k) {
             const float t = 1000.0f * st.TWCenter[static_cast<std::size_t>(k)];
@@ -346,9 +352,9 @@ void inv_line_to_cdi(int32_t& status) {
         }
         auto& s1 = md.hS1D[static_cast<std::size_t>(i - 1)];
         if (md.NS1D > 0 && s1.NLayer > 0) {
-            pyl_data::pyl_from_hm1d(s1, ist);
+            pyl_data::pyl_from_hm1d(st, s1, ist);
             if (ist == 0) {
-                pyl_fwd1d::pylfwd(ist);
+                pyl_fwd1d::pylfwd(run, ist);
                 double s = 0.0;
                 for (int32_t k = 0; k < st.NTW; ++k) {
                     const auto q = static_cast<std::size_t>(k);
@@ -359,10 +365,10 @@ void inv_line_to_cdi(int32_t& status) {
                 s1.fMisfit = static_cast<float>(std::sqrt(s / st.NTW));
             }
         }
-        inv_stn_to_cdi(status);
+        inv_stn_to_cdi(run, status);
         if (status == 0) {
             md.NCDI = std::max(md.NCDI, i);
-            cdi_to_hm1d(md.hCDI[static_cast<std::size_t>(i - 1)], ist);
+            cdi_to_hm1d(run, md.hCDI[static_cast<std::size_t>(i - 1)], ist);
         } else {
             log_file::logtext("Station " + station_text(rec.DSRX) + " has too few apparent resistivities for a smooth model.");
         }

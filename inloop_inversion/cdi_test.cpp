@@ -16,40 +16,26 @@
 #include "inloop_inversion/pyl_ares.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/run_state.h"
 #include "numerics/cspline.h"
 
 namespace inloop_inversion::cdi_test {
 
-using pyl_data::st;
+using pyl_data::station;
 
 namespace {
 
 constexpr float fMu0 = physical_constants::FMU0;
 constexpr int32_t MTW = pyl_data::MTW;
-constexpr int NMODEL = 6;
 constexpr std::array<std::array<float, 3>, NMODEL> kRes{{{100, 10, 10}, {10, 100, 100}, {1000, 100, 10},
                                                          {10, 100, 1000}, {100, 10, 100}, {10, 100, 10}}};
 constexpr std::array<int32_t, NMODEL> kLayers{2, 2, 3, 3, 3, 3};
 constexpr float kThk = 50.0f;
 
-enum class family { b, v };
 const std::array<std::string, 3> kBNames{"VMD B(t) Frechet kernel", "exp(-(theta*z)^2) kernel", "Linear z/d Frechet kernel"};
 const std::array<std::string, 4> kVNames{"VMD dB/dt Frechet kernel", "2*theta*z*exp(-(theta*z)^2) kernel",
                                          "Linear z/d Frechet kernel", "sin(z/d) Frechet kernel"};
 
-// Per model: retained windows, observed apparent conductivities, exact dB/dt,
-// estimates of the last iteration and the approximate dB/dt.
-struct model_data {
-    int32_t ntw = 0;
-    std::array<float, MTW> sigA{}, vExact{}, sEst{}, vApprox{}, t{};
-};
-struct study {
-    std::array<model_data, NMODEL> md;
-    family fam = family::v;
-    int kernel = 1;
-    std::vector<kernel_fit> fits;
-};
-study s;
 
 // Cumulative weight of the current kernel; bLimited: the walk stops at D.
 struct kernel_eval {
@@ -83,7 +69,7 @@ float G(family f, int k, float theta, float z) {
 }
 
 // Apparent conductivity the kernel predicts at time t for the current S.
-float predict(family f, int k, float C, float t, float S) {
+float predict(const station& st, family f, int k, float C, float t, float S) {
     const float theta = std::sqrt(fMu0 * S / (C * t));
     const float D = 1.0f / theta;
     const kernel_eval ke = kernel_kind(f, k);
@@ -100,7 +86,7 @@ float predict(family f, int k, float C, float t, float S) {
 }
 
 // The apparent-conductivity iteration at the times t(1..n).
-void iterate(family f, int k, float C, int32_t n, const float* t, float* S) {
+void iterate(const station& st, family f, int k, float C, int32_t n, const float* t, float* S) {
     double sw = 0.0, ss = 0.0;
     for (int32_t j = 0; j < st.NLayer; ++j) {
         const float w = st.NLayer == 1 ? st.fThk[0] : st.fThk[static_cast<std::size_t>(j < st.NLayer - 1 ? j : j - 1)];
@@ -112,7 +98,7 @@ void iterate(family f, int k, float C, int32_t n, const float* t, float* S) {
     for (int pass = 0; pass < 10; ++pass) {
         double sum = 0.0;
         for (int32_t i = 0; i < n; ++i) {
-            const float p = predict(f, k, C, t[i], S[i]);
+            const float p = predict(st, f, k, C, t[i], S[i]);
             sum += static_cast<double>(p - S[i]) * (p - S[i]);
             S[i] = 0.6f * S[i] + 0.4f * p;
         }
@@ -120,19 +106,21 @@ void iterate(family f, int k, float C, int32_t n, const float* t, float* S) {
     }
 }
 
-void load_model(int m) {
+void load_model(run_state& run, int m) {
+    auto& st = run.pyl_data;
     st.NLayer = kLayers[static_cast<std::size_t>(m - 1)];
     for (int32_t j = 0; j < st.NLayer; ++j) {
         st.fSig[static_cast<std::size_t>(j)] = 1.0f / kRes[static_cast<std::size_t>(m - 1)][static_cast<std::size_t>(j)];
         st.fThk[static_cast<std::size_t>(j)] = kThk;
     }
-    st.NTW = s.md[static_cast<std::size_t>(m - 1)].ntw;
+    st.NTW = run.cdi_test.md[static_cast<std::size_t>(m - 1)].ntw;
 }
 
-float model_misfit(float C, int m) {
-    load_model(m);
+float model_misfit(run_state& run, float C, int m) {
+    auto& s = run.cdi_test;
+    load_model(run, m);
     auto& d = s.md[static_cast<std::size_t>(m - 1)];
-    iterate(s.fam, s.kernel, C, d.ntw, d.t.data(), d.sEst.data());
+    iterate(run.pyl_data, s.fam, s.kernel, C, d.ntw, d.t.data(), d.sEst.data());
     double r = 0.0;
     for (int32_t i = 0; i < d.ntw; ++i) {
         const double l = std::log(d.sEst[static_cast<std::size_t>(i)] / d.sigA[static_cast<std::size_t>(i)]);
@@ -141,7 +129,7 @@ float model_misfit(float C, int m) {
     return static_cast<float>(0.5 * r);
 }
 
-void set_survey() {
+void set_survey(station& st) {
     st.fXTxLength = st.fYTxLength = 40.0f;
     st.fTxArea = 1600.0f;
     st.fTxRamp = 1.0E-6f;
@@ -160,20 +148,22 @@ void set_survey() {
 std::string f1(float v) { return std::string(str_util::trim(fortran_format::write("(F12.1)", {v}).value_or("*"))); }
 std::string f3(float v) { return std::string(str_util::trim(fortran_format::write("(F12.3)", {v}).value_or("*"))); }
 
-void run(family fam, int32_t& status) {
+void study_run(run_state& run, family fam, int32_t& status) {
+    auto& st = run.pyl_data;
+    auto& s = run.cdi_test;
     status = 0;
     s.fam = fam;
     s.fits.clear();
     const bool bB = fam == family::b;
-    set_survey();
+    set_survey(st);
     log_file::logtext(" ");
     log_file::logtext(bB ? "Invert for B(t) C" : "Invert for dB/dt C");
     log_file::logtext(bB ? "Model,NTW,ZDmin(sig(1)),ZDmax(ARobs),ZDmax(sig(1))" : "Model,ZDmin(sig(1)),ZDmax(ARobs),ZDmax(sig(1))");
     for (int m = 1; m <= NMODEL; ++m) {
-        set_survey();
+        set_survey(st);
         s.md[static_cast<std::size_t>(m - 1)].ntw = 51;
-        load_model(m);
-        pyl_fwd1d::pylfwd(status);
+        load_model(run, m);
+        pyl_fwd1d::pylfwd(run, status);
         int32_t n = 51;
         for (int32_t i = 0; i < 51; ++i) {
             const auto q = static_cast<std::size_t>(i);
@@ -188,8 +178,8 @@ void run(family fam, int32_t& status) {
         else st.Vobs = st.Vcalc;
         st.NTW = n;
         int32_t ist = 0;
-        if (bB) pyl_ares::ares_b(ist);
-        else pyl_ares::ares_dbdt(ist);
+        if (bB) pyl_ares::ares_b(run, ist);
+        else pyl_ares::ares_dbdt(run, ist);
         for (int32_t i = 0; i < st.NTW; ++i) {
             const float ra = st.fARes[static_cast<std::size_t>(i)];
             if (!(ra >= 0.1f && ra <= 10000.0f)) {
@@ -228,7 +218,7 @@ void run(family fam, int32_t& status) {
                            : std::vector<std::string>(kVNames.begin(), kVNames.end());
     for (int k = 1; k <= static_cast<int>(names.size()); ++k) {
         s.kernel = k;
-        const auto total = [bB](float C) { return bB ? ffcfwdbarn(C) : ffcfwdvarn(C); };
+        const auto total = [bB, &run](float C) { return bB ? ffcfwdbarn(run, C) : ffcfwdvarn(run, C); };
         float best = 0.0f, fbest = 0.0f;
         int ibest = -1;
         for (int i = 0; i <= 20; ++i) {
@@ -258,29 +248,31 @@ void run(family fam, int32_t& status) {
 
 }  // namespace
 
-void iterate_vfrechet(float C, int32_t n, const float* t, float* S) { iterate(family::v, 1, C, n, t, S); }
-
-const std::vector<kernel_fit>& last_fits() { return s.fits; }
-
-void cdi_invert_for_bc(int32_t& status) { run(family::b, status); }
-void cdi_invert_for_vc(int32_t& status) { run(family::v, status); }
-
-float ffcfwdbar(float C, int32_t model) {
-    s.fam = family::b;
-    return model_misfit(C, model);
+void iterate_vfrechet(const station& st, float C, int32_t n, const float* t, float* S) {
+    iterate(st, family::v, 1, C, n, t, S);
 }
-float ffcfwdvar(float C, int32_t model) {
-    s.fam = family::v;
-    return model_misfit(C, model);
+
+const std::vector<kernel_fit>& last_fits(const run_state& run) { return run.cdi_test.fits; }
+
+void cdi_invert_for_bc(run_state& run, int32_t& status) { study_run(run, family::b, status); }
+void cdi_invert_for_vc(run_state& run, int32_t& status) { study_run(run, family::v, status); }
+
+float ffcfwdbar(run_state& run, float C, int32_t model) {
+    run.cdi_test.fam = family::b;
+    return model_misfit(run, C, model);
 }
-float ffcfwdbarn(float C) {
+float ffcfwdvar(run_state& run, float C, int32_t model) {
+    run.cdi_test.fam = family::v;
+    return model_misfit(run, C, model);
+}
+float ffcfwdbarn(run_state& run, float C) {
     float sum = 0.0f;
-    for (int m = 1; m <= NMODEL; ++m) sum += ffcfwdbar(C, m);
+    for (int m = 1; m <= NMODEL; ++m) sum += ffcfwdbar(run, C, m);
     return sum;
 }
-float ffcfwdvarn(float C) {
+float ffcfwdvarn(run_state& run, float C) {
     float sum = 0.0f;
-    for (int m = 1; m <= NMODEL; ++m) sum += ffcfwdvar(C, m);
+    for (int m = 1; m <= NMODEL; ++m) sum += ffcfwdvar(run, C, m);
     return sum;
 }
 
@@ -288,14 +280,14 @@ namespace {
 
 // The approximate dB/dt of the linear kernel on a log-time grid, ramp and
 // window averaged through a spline of t V(t) over ln t.
-void approximate_v(float C, int32_t n, const float* tBeg, const float* tWid, float* out) {
+void approximate_v(const station& st, float C, int32_t n, const float* tBeg, const float* tWid, float* out) {
     constexpr float dlt = 0.2f;
     const float T1 = 0.5f * tBeg[0];
     const float tmax = 2.0f * std::max(tBeg[n - 1] + tWid[n - 1] + st.fTxRamp, 5.0f / st.fTxFreq);
     const int32_t nt = std::min<int32_t>(128, static_cast<int32_t>(std::ceil(std::log(tmax / T1) / dlt)));
     std::array<float, 128> T{}, S{}, Y{}, Y2{};
     for (int32_t k = 0; k < nt; ++k) T[static_cast<std::size_t>(k)] = T1 * std::exp(dlt * static_cast<float>(k));
-    iterate(family::v, 3, C, nt, T.data(), S.data());
+    iterate(st, family::v, 3, C, nt, T.data(), S.data());
     const float a = std::sqrt(st.fTxArea / std::numbers::pi_v<float>);
     for (int32_t k = 0; k < nt; ++k) {
         const auto q = static_cast<std::size_t>(k);
@@ -322,9 +314,10 @@ void approximate_v(float C, int32_t n, const float* tBeg, const float* tWid, flo
 
 }  // namespace
 
-float ffcfwd(float C, int32_t model) {
-    load_model(model);
-    auto& d = s.md[static_cast<std::size_t>(model - 1)];
+float ffcfwd(run_state& run, float C, int32_t model) {
+    const auto& st = run.pyl_data;
+    load_model(run, model);
+    auto& d = run.cdi_test.md[static_cast<std::size_t>(model - 1)];
     std::array<float, MTW> b{}, w{};
     for (int32_t i = 0; i < d.ntw; ++i) {
         const auto q = static_cast<std::size_t>(i);
@@ -332,7 +325,7 @@ float ffcfwd(float C, int32_t model) {
         w[q] = st.TWWidth[q] > 0.0f ? st.TWWidth[q] : wd;
         b[q] = st.TWBegin[q] > 0.0f ? st.TWBegin[q] : d.t[q];
     }
-    approximate_v(C, d.ntw, b.data(), w.data(), d.vApprox.data());
+    approximate_v(st, C, d.ntw, b.data(), w.data(), d.vApprox.data());
     double r = 0.0;
     for (int32_t i = 0; i < d.ntw; ++i) {
         const double l = std::log(d.vApprox[static_cast<std::size_t>(i)] / d.vExact[static_cast<std::size_t>(i)]);
@@ -341,9 +334,9 @@ float ffcfwd(float C, int32_t model) {
     return static_cast<float>(0.5 * r);
 }
 
-float ffcfwdn(float C) {
+float ffcfwdn(run_state& run, float C) {
     float sum = 0.0f;
-    for (int m = 1; m <= NMODEL; ++m) sum += ffcfwd(C, m);
+    for (int m = 1; m <= NMODEL; ++m) sum += ffcfwd(run, C, m);
     return sum;
 }
 
@@ -408,10 +401,9 @@ float fbrent(float ax, float bx, float cx, const std::function<float(float)>& f,
 
 namespace inloop_inversion::cdi_fwd1d {
 
-using pyl_data::st;
-
-void cdi_fwd1ddr(int32_t /*m*/, int32_t n, std::span<const float> x, std::span<float> fvec, int32_t& /*flag*/) {
-    pyl_data::pyl_from_pr(n, x.data());
+void cdi_fwd1ddr(pyl_data::station& st, int32_t /*m*/, int32_t n, std::span<const float> x, std::span<float> fvec,
+                 int32_t& /*flag*/) {
+    pyl_data::pyl_from_pr(st, n, x.data());
     // The dB/dt Frechet kernel with C = 4 on a grid of at most 128 times.
     constexpr float dlt = 0.2f;
     const float T1 = 0.5f * st.TWBegin[0];
@@ -422,7 +414,7 @@ void cdi_fwd1ddr(int32_t /*m*/, int32_t n, std::span<const float> x, std::span<f
     for (int32_t k = 1; k < nt; ++k) T[static_cast<std::size_t>(k)] = T[static_cast<std::size_t>(k - 1)] * 1.2214027f;
     // One conductivity per grid time: the dB/dt Frechet kernel with C = 4.
     std::array<float, 128> S{};
-    cdi_test::iterate_vfrechet(4.0f, nt, T.data(), S.data());
+    cdi_test::iterate_vfrechet(st, 4.0f, nt, T.data(), S.data());
     for (int32_t k = 0; k < nt; ++k) {
         const auto q = static_cast<std::size_t>(k);
         V[q] = inl_half::fcinl_vhs_step(st.fTxRadius, T[q], S[q]);

@@ -14,11 +14,10 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_fwd1d_tables.h"
+#include "inloop_inversion/run_state.h"
 #include "numerics/cspline.h"
 
 namespace inloop_inversion::pyl_fwd1d {
-
-lag_cache cache_cos, cache_sin;
 
 namespace {
 
@@ -34,7 +33,7 @@ struct lag_filter {
 const lag_filter kCos{anderson::WCOS.data(), 281, anderson::SCOS, 149, 170};
 const lag_filter kSin{anderson::WSIN.data(), 266, anderson::SSIN, 191, 208};
 
-float lagged_sum(const lag_filter& f, lag_cache& c, float u, rkernel fun, float tol, int32_t& nterms,
+float lagged_sum(run_state& run, const lag_filter& f, lag_cache& c, float u, rkernel fun, float tol, int32_t& nterms,
                  int32_t first) {
     if (first != 0) {
         c.L = -1;
@@ -60,7 +59,7 @@ float lagged_sum(const lag_filter& f, lag_cache& c, float u, rkernel fun, float 
         if (mi < c.value.size() && c.stamp[mi] == c.generation) {
             v = c.value[mi];
         } else {
-            v = fun(static_cast<float>(std::exp(c.b + 0.2 * m)));
+            v = fun(run, static_cast<float>(std::exp(c.b + 0.2 * m)));
             if (mi < c.value.size()) {
                 c.value[mi] = v;
                 c.stamp[mi] = c.generation;
@@ -169,9 +168,11 @@ void set_log_spline(int32_t n, const float* T, const float* Y, double* x, double
     if (istat != 0) report({std::string(label) + ".ERROR", "CSpline_Set returned iError = " + std::to_string(istat)}, true);
 }
 
-void build_b_table(int32_t n, const float* T, const float* V, float* B, log_splines& s, const char* label) {
+void build_b_table(const run_state& run, int32_t n, const float* T, const float* V, float* B, log_splines& s,
+                   const char* label) {
     set_log_spline(n, T, V, s.x.data(), s.zv.data(), s.zv2.data(), label);
-    const auto& p = pyl_data::st;
+    const auto& p = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     const double B1 = inl_half::fcinl_bhs_step(ms.fRadius, T[0], p.fSig[0]);
     const double Bn = inl_half::fcinl_bhs_step(ms.fRadius, T[n - 1], p.fSig[static_cast<std::size_t>(p.NLayer - 1)]);
     std::array<double, MTCS> Bd{};
@@ -180,12 +181,12 @@ void build_b_table(int32_t n, const float* T, const float* V, float* B, log_spli
     set_log_spline(n, T, B, s.x.data(), s.zb.data(), s.zb2.data(), label);
 }
 
-float flagft0(float u, rkernel fun, float tol, int32_t& nterms, int32_t first) {
-    return lagged_sum(kCos, cache_cos, u, fun, tol, nterms, first);
+float flagft0(run_state& run, float u, rkernel fun, float tol, int32_t& nterms, int32_t first) {
+    return lagged_sum(run, kCos, run.pyl_fwd1d.cache_cos, u, fun, tol, nterms, first);
 }
 
-float flagft1(float u, rkernel fun, float tol, int32_t& nterms, int32_t first) {
-    return lagged_sum(kSin, cache_sin, u, fun, tol, nterms, first);
+float flagft1(run_state& run, float u, rkernel fun, float tol, int32_t& nterms, int32_t first) {
+    return lagged_sum(run, kSin, run.pyl_fwd1d.cache_sin, u, fun, tol, nterms, first);
 }
 
 namespace {
@@ -219,8 +220,8 @@ void dbdt2b_splinequad(int32_t n, const double* T, const double* V, const double
     b_from_dbdt(n, T, V, V2, B1, Bn, B);
 }
 
-void lagged_dbdt_table(int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM, int32_t& N,
-                       float* T, float* V) {
+void lagged_dbdt_table(run_state& run, int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM,
+                       int32_t& N, float* T, float* V) {
     // Checked before any conversion: a non-finite ratio takes the size error.
     const double d = std::trunc(std::trunc(5.0 * std::log(static_cast<double>(TM) / static_cast<double>(T0))) + 5.0);
     if (!(d <= MTCS) || !(d >= 2.0)) {
@@ -237,17 +238,19 @@ void lagged_dbdt_table(int32_t ik, rkernel fun, float tol, float tau, float c, f
         const float u = L0 - 0.2f * static_cast<float>(k);
         const double e = std::exp(u1 - 0.2 * (k - 1));
         int32_t nt = 0;
-        const float S = ik == 0 ? flagft0(u, fun, tol, nt, k == 1 ? 1 : 0) : flagft1(u, fun, tol, nt, k == 1 ? 1 : 0);
+        const float S =
+            ik == 0 ? flagft0(run, u, fun, tol, nt, k == 1 ? 1 : 0) : flagft1(run, u, fun, tol, nt, k == 1 ? 1 : 0);
         T[j - 1] = static_cast<float>(static_cast<double>(tau) * e);
         V[j - 1] = static_cast<float>(static_cast<double>(c) * static_cast<double>(S) / e);
     }
 }
 
-float fftlags(int32_t ib, int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM, float T1,
-              float T2, int32_t first) {
+float fftlags(run_state& run, int32_t ib, int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM,
+              float T1, float T2, int32_t first) {
+    auto& ms = run.pyl_fwd1d;
     if (first != 0) {
-        lagged_dbdt_table(ik, fun, tol, tau, c, T0, TM, ms.NTCS, ms.fTcs.data(), ms.fVcs.data());
-        build_b_table(ms.NTCS, ms.fTcs.data(), ms.fVcs.data(), ms.fBcs.data(), ms.cs, "fFTLagS");
+        lagged_dbdt_table(run, ik, fun, tol, tau, c, T0, TM, ms.NTCS, ms.fTcs.data(), ms.fVcs.data());
+        build_b_table(run, ms.NTCS, ms.fTcs.data(), ms.fVcs.data(), ms.fBcs.data(), ms.cs, "fFTLagS");
     }
     const time_table tab = select_table(ms.NTCS, ms.fTcs.data(), ms.fVcs.data(), ms.fBcs.data(), ms.cs, ib);
     return evaluate_table(tab, T0, TM, T1, T2, "fFTLagS", "F");

@@ -5,8 +5,8 @@
 // decomposition. All 4-byte reals except the Cholesky sums; vectors and
 // matrices count from 1 (matrices stored by columns).
 //
-// Module storage: the line-search memory of rr_backtrack persists from call
-// to call (reset() clears it); nothing here is re-entrant.
+// The line-search memory of rr_backtrack persists from call to call: it is
+// the inv_math part of the program's run_state, handed to rr_inverse.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +19,12 @@ namespace inloop_inversion::inv_math {
 
 using minpack::mat_view;
 
+// Line-search memory of rr_backtrack: the previous fraction and objective.
+struct data {
+    float lambda2 = 0.0f;
+    float phi2 = 0.0f;
+};
+
 // Residual routine: fills d(1..m) for the parameters x(1..n).
 using resid_t = std::function<void(int32_t n, std::span<const float> x, int32_t m, std::span<float> d)>;
 
@@ -26,7 +32,7 @@ using resid_t = std::function<void(int32_t n, std::span<const float> x, int32_t 
 // parameters, d the residuals of the returned model, A the last Jacobian, rms
 // sqrt(sum d^2/m + sum s x^2/n); status 0, or 1 for rejected sizes (n, m
 // below 1, A too small) or a step that could not be factorised.
-void rr_inverse(const resid_t& fwd, int32_t maxit, int32_t n, std::span<float> x, std::span<const float> s,
+void rr_inverse(data& mem, const resid_t& fwd, int32_t maxit, int32_t n, std::span<float> x, std::span<const float> s,
                 int32_t m, std::span<float> d, mat_view A, float& rms, int32_t& status);
 
 // Forward-difference Jacobian: step sign(r_j) max(|r_j|/8, 0.1), 0.1 when
@@ -47,7 +53,7 @@ void rr_residual(int32_t m, std::span<const float> d, int32_t n, std::span<const
 void rr_step(int32_t m, int32_t n, std::span<float> x, float& damping, std::span<const float> s, mat_view A,
              std::span<const float> g, std::span<float> delta, int32_t& status);
 // Next fraction of a rejected step (quadratic on the first trial, cubic later).
-void rr_backtrack(int32_t trial, float phi0, float slope, float lambda, float phi, float& lambda_new);
+void rr_backtrack(data& mem, int32_t trial, float phi0, float slope, float lambda, float phi, float& lambda_new);
 void rr_backupmodel(int32_t m, int32_t n, std::span<const float> d, std::span<const float> x,
                     std::span<const float> g, float phi, std::span<float> d2, std::span<float> x2,
                     std::span<float> g2, float& phi2);
@@ -68,8 +74,5 @@ void broyden_update(int32_t n, std::span<const float> dx, int32_t m, std::span<c
 // sweeps is reported and returned as it stands.
 void svdcmp(std::span<float> a, int32_t m, int32_t n, int32_t mp, int32_t np, std::span<float> w,
             std::span<float> v);
-
-// Line-search memory back to its start.
-void reset();
 
 }  // namespace inloop_inversion::inv_math

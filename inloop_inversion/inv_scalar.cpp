@@ -6,7 +6,7 @@
 
 namespace inloop_inversion::pyl_ares {
 
-void p2_backtrack(int32_t j, float phi0, float s0, float alpha1, float phi1, float& alpha) {
+void p2_backtrack(module_state& ms, int32_t j, float phi0, float s0, float alpha1, float phi1, float& alpha) {
     if (j <= 1) {
         alpha = -s0 * alpha1 * alpha1 / (2.0f * (phi1 - phi0 - s0 * alpha1));
         alpha = std::clamp(alpha, 0.1f * alpha1, 0.5f * alpha1);
@@ -125,7 +125,7 @@ void p3_btstep(float& stx, float& fx, float& dx, float& sty, float& fy, float& d
     }
 }
 
-void p3_backtrack(int32_t j, float phi0, float s0, float phi, float s, float& alpha) {
+void p3_backtrack(module_state& ms, int32_t j, float phi0, float s0, float phi, float s, float& alpha) {
     if (j < 2) {
         ms.stx = 0.0f;
         ms.fx = phi0;
@@ -149,7 +149,7 @@ void p3_backtrack(int32_t j, float phi0, float s0, float phi, float s, float& al
     if (info == 0) alpha = 0.0f;
 }
 
-void inv_scalar(const fwd_t& fwd, float xmin, float xmax, float& x, int32_t& status) {
+void inv_scalar(module_state& ms, const fwd_t& fwd, float xmin, float xmax, float& x, int32_t& status) {
     status = 0;
     x = std::clamp(x, xmin, xmax);
     float lambda = 1.0E-4f;
@@ -181,7 +181,7 @@ void inv_scalar(const fwd_t& fwd, float xmin, float xmax, float& x, int32_t& sta
             float alpha_prev = 1.0f;
             for (int32_t j = 1; j <= 6; ++j) {
                 float alpha = 0.0f;
-                p2_backtrack(j, phi0, s0, alpha_prev, phi, alpha);
+                p2_backtrack(ms, j, phi0, s0, alpha_prev, phi, alpha);
                 x = x0 + alpha * delta;
                 fwd(x, r, d);
                 phi = 0.5f * r * r;
@@ -194,7 +194,7 @@ void inv_scalar(const fwd_t& fwd, float xmin, float xmax, float& x, int32_t& sta
         } else {
             float alpha = 1.0f, alpha_prev = 1.0f;
             for (int32_t j = 1; j <= 6; ++j) {
-                p3_backtrack(j, phi0, s0, phi, s, alpha);
+                p3_backtrack(ms, j, phi0, s0, phi, s, alpha);
                 x = x0 + alpha * delta;
                 fwd(x, r, d);
                 phi = 0.5f * r * r;

@@ -18,11 +18,8 @@ namespace inloop_inversion::m1d_plot {
 
 namespace shared = ::ivx_data;
 
-ranges rg;
-
 namespace {
 
-int32_t jBracket = 0;
 constexpr std::array<float, 5> kPct{0.0f, 25.0f, 50.0f, 75.0f, 100.0f};
 constexpr std::array<float, 5> kRed{0.0f, 0.0f, 0.0f, 255.0f, 255.0f};
 constexpr std::array<float, 5> kGreen{255.0f, 255.0f, 0.0f, 255.0f, 0.0f};
@@ -33,25 +30,24 @@ constexpr screen::qcc_plot::text_size kSmall{0.0052332f, 0.01568f};
 
 std::string trimmed(std::string_view s) { return std::string(str_util::trim(s)); }
 
-int32_t misfit_colour(float misfit) {
+int32_t misfit_colour(const ranges& rg, float misfit) {
     return icft_color(100.0f * (misfit - rg.misfit_lo) / (rg.misfit_hi - rg.misfit_lo));
 }
 
 }  // namespace
 
-void drain_messages() {
+bool take_messages() {
     for (;;) {
         int32_t type = 0;
         kit::message msg;
         kit::WMessagePeek(type, msg);
-        if (type == kit::msg_none) return;
-        if (type == kit::msg_close) stop_program(1);
+        if (type == kit::msg_none) return false;
+        if (type == kit::msg_close) return true;
     }
 }
 
-void reset() {
-    jBracket = 0;
-    rg = ranges{};
+void drain_messages() {
+    if (take_messages()) stop_program(1);
 }
 
 void hunt_bracket(int32_t n, std::span<const float> x, float xi, int32_t& j) {
@@ -119,8 +115,10 @@ float p1intrp(int32_t n, std::span<const float> x, std::span<const float> y, std
         if (std::fabs(s[1]) < 1.0E6f) return Y(n) + s[1] * (xi - X(n));
         j = n - 1;
     } else {
-        hunt_bracket(n, x, xi, jBracket);
-        j = std::clamp(jBracket, 1, n - 1);
+        // Any start finds the same interval.
+        int32_t jHunt = 0;
+        hunt_bracket(n, x, xi, jHunt);
+        j = std::clamp(jHunt, 1, n - 1);
     }
     const float d = X(j + 1) - X(j);
     if (std::fabs(d) < 1.0E-20f) return (Y(j) + Y(j + 1)) / 2.0f;
@@ -142,7 +140,8 @@ int32_t icft_color(float p) {
     return r + 256 * g + 65536 * b;
 }
 
-void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat) {
+void m1d_plot_initialize(data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat) {
+    auto& rg = plot.rg;
     istat = 0;
     float tmin = 1.0E30f, tmax = -1.0E30f, dmin = 1.0E30f, dmax = -1.0E30f;
     rg.zmax = std::sqrt(shared::XTxLength * shared::YTxLength);
@@ -212,7 +211,8 @@ void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int
     if (rg.resmax / rg.resmin < 100.0f) rg.resmax = 100.0f * rg.resmin;
 }
 
-void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat) {
+void m1d_plot_show(data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat,
+                   std::string_view sProgress) {
     // Pending messages first: the only thing that keeps the window alive
     // during an inversion; a close request ends the run here.
     drain_messages();
@@ -222,7 +222,7 @@ void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& 
         istat = 1;
         return;
     }
-    m1d_plot_initialize(n, entries, istat);
+    m1d_plot_initialize(plot, n, entries, istat);
     if (istat != 0) return;
     std::vector<std::string> legend;
     for (int32_t m = 0; m < n; ++m) {
@@ -230,16 +230,17 @@ void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& 
         legend.push_back(m == 0 ? "Background model residual " + sRes
                                 : "Inversion restart " + str_util::str_write_i4(m) + " residual " + sRes);
     }
-    draw(n, entries, legend, "Layered-Model TEM Inversion");
+    draw(plot, n, entries, legend, "Layered-Model TEM Inversion", {}, sProgress);
 }
 
-void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle,
-          std::span<const entry_style> styles) {
+void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend,
+          std::string_view sTitle, std::span<const entry_style> styles, std::string_view sProgress) {
     if (n < 1) return;
+    const auto& rg = plot.rg;
     const auto style = [&](int32_t m) {
         const auto q = static_cast<std::size_t>(m);
         return q < styles.size() ? styles[q]
-                                 : entry_style{misfit_colour(entries[q].fMisfit), m == 0 ? 1 : 0};
+                                 : entry_style{misfit_colour(rg, entries[q].fMisfit), m == 0 ? 1 : 0};
     };
     kit::WindowClear();
     const auto ticks = screen::qcc_plot::value_axis_ticks(rg.ymin, rg.ymax);
@@ -336,7 +337,8 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
                                        "dzWeight:" + fortran_format::write("(F7.2)", {shared::dzWeight}).value_or("*"),
                                        "Best Residual:" + fortran_format::write("(F7.2)", {best}).value_or("*")};
     screen::qcc_plot::text_block(screen::qcc_plot::beside(screen::qcc_plot::FDATA_X1, left, 6.5f), screen::qcc_plot::FHEAD_Y, mid);
-    const std::string title[] = {std::string(sTitle)};
+    std::vector<std::string> title{std::string(sTitle)};
+    if (!sProgress.empty()) title.emplace_back(sProgress);
     screen::qcc_plot::text_block(
         screen::qcc_plot::ending_at(screen::qcc_plot::FPAGE_W - 0.3f, title, screen::qcc_plot::MODEL_PANEL.x1 * screen::qcc_plot::FPAGE_W),
         screen::qcc_plot::FHEAD_Y, title);
@@ -360,10 +362,14 @@ void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const st
     log_file::inqwinterror("M1D_Plot_Show 2");
 }
 
-pyl_inv::pass_observer pass_plotter() {
-    return [](int32_t n, std::span<const ivx_data::hm1d> entries) {
+pyl_inv::pass_observer pass_plotter(data& plot) {
+    return [&plot](int32_t n, std::span<const ivx_data::hm1d> entries, pyl_inv::line_position at) {
+        // A close request ends the inversion, whose caller decides what
+        // becomes of the work done so far.
+        if (take_messages()) return 3;
         int32_t status = 0;
-        m1d_plot_show(n, entries, status);
+        m1d_plot_show(plot, n, entries, status,
+                      at.N > 0 ? "Sounding " + std::to_string(at.k) + " of " + std::to_string(at.N) : std::string());
         return 0;
     };
 }

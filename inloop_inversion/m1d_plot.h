@@ -20,24 +20,30 @@ struct ranges {
     float resmin = 0.0f, resmax = 0.0f;  // ohm-m
     float misfit_lo = 1.0f, misfit_hi = 40.0f;
 };
-extern ranges rg;
+// The m1d_plot part of the program's run_state: the ranges of the picture
+// on show.
+struct data {
+    ranges rg;
+};
 
 // Draws entries 1..n in the main window after taking its pending messages
-// (a close request ends the program there). istat 1 when n < 1.
-void m1d_plot_show(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
+// (a close request ends the program there). istat 1 when n < 1. The
+// progress ("Sounding 2 of 5"), when given, goes under the title.
+void m1d_plot_show(data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat,
+                   std::string_view sProgress = {});
 // How an entry's curves are drawn: a colour (red + 256 green + 65536 blue)
 // and a line type (0 solid, 1 dashed, 2 dotted).
 struct entry_style {
     int32_t colour = 0;
     int line_type = 0;
 };
-// The picture of entries 1..n with the ranges in rg, a legend entry (a
+// The picture of entries 1..n with the ranges in plot.rg, a legend entry (a
 // sample of its line and its text) per entry and the title, above the
-// panels. Without styles each entry takes the colour of its misfit, the
-// first one dashed.
-void draw(int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend, std::string_view sTitle,
-          std::span<const entry_style> styles = {});
-void m1d_plot_initialize(int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
+// panels, the progress text (if any) under the title. Without styles each
+// entry takes the colour of its misfit, the first one dashed.
+void draw(const data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, std::span<const std::string> legend,
+          std::string_view sTitle, std::span<const entry_style> styles = {}, std::string_view sProgress = {});
+void m1d_plot_initialize(data& plot, int32_t n, std::span<const ivx_data::hm1d> entries, int32_t& istat);
 // Colour of a percentage of the misfit range: red + 256 green + 65536 blue.
 int32_t icft_color(float p);
 void cft_get(float p, int32_t& red, int32_t& green, int32_t& blue);
@@ -47,12 +53,13 @@ void cft_get(float p, int32_t& red, int32_t& green, int32_t& blue);
 float p1intrp(int32_t n, std::span<const float> x, std::span<const float> y, std::span<const float> s, float xi);
 // Hunt-and-bisect: j (start guess in, 0..n out) with x(j) <= xi < x(j+1).
 void hunt_bracket(int32_t n, std::span<const float> x, float xi, int32_t& j);
+// Takes every waiting message: true when one of them was a close request.
+bool take_messages();
 // Takes every waiting message; a close request ends the program.
 void drain_messages();
-// The remembered bracket back to 0 (a fresh run).
-void reset();
 
-// The observer the program installs: each pass drawn by m1d_plot_show.
-pyl_inv::pass_observer pass_plotter();
+// The observer the program installs: each pass drawn by m1d_plot_show with
+// the sounding's place in the line; a close request waiting returns 3.
+pyl_inv::pass_observer pass_plotter(data& plot);
 
 }  // namespace inloop_inversion::m1d_plot

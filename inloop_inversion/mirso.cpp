@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 
 #include "common/file_util.h"
 #include "screen/get_file.h"
@@ -16,14 +17,15 @@
 #include "inloop_inversion/m1d_plot.h"
 #include "inloop_inversion/m1d_writers.h"
 #include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_inv.h"
 #include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/run_state.h"
 #include "kit/kit.h"
 
 namespace inloop_inversion {
 
 namespace shared = ::ivx_data;
-using pyl_data::st;
 
 namespace {
 
@@ -81,16 +83,62 @@ int32_t read_model(std::string& sFile) {
     return 2;
 }
 
-int32_t processing_pass(std::string& sFile, bool& write_failed) {
+std::string results_text(const std::string& sFile) {
+    const std::string sBase = base_name(sFile);
+    return sBase + "L.ivx, " + sBase + "L.m1d and " + sBase + "L.obs";
+}
+
+int32_t write_results(const std::string& sFile, bool bShow) {
     auto& md = ivx_data::md;
-    write_failed = false;
+    const std::string sBase = base_name(sFile);
+    const auto log = bShow ? log_file::logtext : log_file::logtext_file;
+    log(" ");
+    log("Storing survey configuration and data in");
+    log(sBase + "L.ivx");
+    // The three files are one result: all are written, or none replaces
+    // the files of an earlier run.
+    ivx_data::file_set set;
+    bool bFailed = ivx_data::ivx_write(sBase + "L.ivx", &set) != 0;
+    log(" ");
+    log("Storing step-layered model in");
+    log(sBase + "L.m1d");
+    int32_t ist = 0;
+    ivx_data::m1d_write_stepmodel(sBase + "L.m1d", ist, &set);
+    log(" ");
+    log("Storing data in");
+    log(sBase + "L.obs");
+    obs_file::obs_write(sBase + "L.obs", md.NL1D, md.hL1D, ist, &set);
+    if (!bFailed && ivx_data::commit_set(set) != 0) bFailed = true;
+    log(" ");
+    log(bFailed ? "Nothing was written: the result files stay as they were." : "Wrote " + results_text(sFile) + ".");
+    return bFailed ? 2 : 0;
+}
+
+std::string report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow) {
+    if (noise.runs < 1) return {};
+    const auto n = static_cast<int32_t>(noise.soundings.size());
+    const std::string sRuns = std::to_string(noise.runs) + (noise.runs == 1 ? " forward run" : " forward runs");
+    // The error file keeps the warning once; the count is for the log.
+    log_file::sError[0] = "PYLFWD.WARNING: Noise detected in late time transient calculation.";
+    log_file::logerr_file(1);
+    const auto log = bShow ? log_file::logtext : log_file::logtext_file;
+    log(" ");
+    log(log_file::sError[0]);
+    log("Seen in " + sRuns + " for " + std::to_string(n) + (n == 1 ? " sounding." : " soundings."));
+    return "Noise detected in late time transient calculation (" + sRuns + ").";
+}
+
+int32_t processing_pass(run_state& run, std::string& sFile) {
+    auto& st = run.pyl_data;
+    auto& md = ivx_data::md;
     kit::WindowTitle(str_util::cut(version_text() + ", data from " + std::string(str_util::trim(name_part(sFile))), 128));
     if (const int32_t status = read_model(sFile); status != 0) return status;
 
     // Stations that cannot be inverted are said once, before the passes.
-    (void)pyl_data::pyl_check_observed_all(shared::NIteration);
+    (void)pyl_data::pyl_check_observed_all(st, shared::NIteration);
+    run.pyl_fwd1d.noise = {};
     int32_t status = 0;
-    cdi_smth::inv_line_to_cdi(status);
+    cdi_smth::inv_line_to_cdi(run, status);
 
     status = 1;
     if (md.NS1D > 0) ivx_data::ivx_m1d_avg_to_bkg_model(md.NS1D, md.hS1D, status);
@@ -117,30 +165,17 @@ int32_t processing_pass(std::string& sFile, bool& write_failed) {
     }
     st.kTrn = 1;
 
-    edit_layers_ns::edit_layers(status);
+    edit_layers_ns::edit_layers(st, status);
     if (status != 0) return status;
-    pyl_inv::inv_line_segment_to_l1d(status);
+    pyl_inv::inv_line_segment_to_l1d(run, status);
     if (status != 0) return status;
+    report_noise(run.pyl_fwd1d.noise, true);
 
     if (md.NL1D > 0) {
-        const std::string sBase = base_name(sFile);
+        (void)write_results(sFile, true);
+    } else {
         log_file::logtext(" ");
-        log_file::logtext("Storing survey configuration and data in");
-        log_file::logtext(sBase + "L.ivx");
-        // The three files are one result: all are written, or none replaces
-        // the files of an earlier run.
-        ivx_data::file_set set;
-        if (ivx_data::ivx_write(sBase + "L.ivx", &set) != 0) write_failed = true;
-        log_file::logtext(" ");
-        log_file::logtext("Storing step-layered model in");
-        log_file::logtext(sBase + "L.m1d");
-        int32_t ist = 0;
-        ivx_data::m1d_write_stepmodel(sBase + "L.m1d", ist, &set);
-        log_file::logtext(" ");
-        log_file::logtext("Storing data in");
-        log_file::logtext(sBase + "L.obs");
-        obs_file::obs_write(sBase + "L.obs", md.NL1D, md.hL1D, ist, &set);
-        if (!write_failed && ivx_data::commit_set(set) != 0) write_failed = true;
+        log_file::logtext("No layered model was made: no result file was written.");
     }
     return 0;
 }
@@ -157,19 +192,22 @@ void mirso() {
     log_file::logtext(version_text() + ": In-loop TEM 1D inversion program.");
     log_file::logtext("Linux version built " + prg::current().sUpdate);
     log_file::logtext("Kelto");
-    // Each pass is drawn in the model plot, which also polls the window.
-    pyl_inv::set_pass_observer(m1d_plot::pass_plotter());
+    // The run's state lives until the process ends; each pass is drawn in
+    // its model plot, which also polls the window.
+    const auto run = std::make_unique<run_state>();
+    pyl_inv::set_pass_observer(*run, m1d_plot::pass_plotter(run->m1d_plot));
 
     std::string sFile;
-    if (!get_file(sFile, ".ivx") || str_util::is_blank(sFile)) stop_program(1);
-    bool write_failed = false;
-    if (processing_pass(sFile, write_failed) != 0) stop_program(1);
+    if (!get_file(sFile, ".ivx", log_file::shown) || str_util::is_blank(sFile)) stop_program(1);
+    if (processing_pass(*run, sFile) != 0) stop_program(1);
 
+    // Exit, the close box and a close the review settled end well: a result
+    // file left unwritten still makes the status 1 (stop_program).
     for (;;) {
         int32_t type = 0;
         kit::message msg;
         kit::WMessage(type, msg);
-        if (type == kit::msg_close || (type == kit::msg_menu && msg.VALUE1 == 40005)) stop_program(write_failed ? 1 : 0);
+        if (type == kit::msg_close || (type == kit::msg_menu && msg.VALUE1 == 40005)) stop_program(0);
         if (type != kit::msg_menu) continue;
         if (msg.VALUE1 == 40002) {
             std::string sNew;
@@ -177,12 +215,13 @@ void mirso() {
                              "Select KASPERO *.ivx file");
             if (kit::WInfoDialog(4) != 1 || str_util::is_blank(sNew)) continue;
             sFile = sNew;
-            if (processing_pass(sFile, write_failed) != 0) stop_program(1);
+            if (processing_pass(*run, sFile) != 0) stop_program(1);
         } else if (msg.VALUE1 == 40004) {
             log_file::logtext("Plotting data and model curves.");
             int32_t status = 0;
-            qcc_plot::qcc_review(sFile, status);
-            if (status >= 3) stop_program(1);
+            qcc_plot::qcc_review(*run, sFile, status);
+            // The review asked before anything of its was dropped.
+            if (status >= 3) stop_program(0);
         }
     }
 }

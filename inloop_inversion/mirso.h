@@ -4,27 +4,46 @@
 // Review Data, Exit).
 //
 // The process ends through stop_program: 0 after Exit or a close request in
-// the menu when every result file was written; 1 for every other end (no
-// control file, a read that failed, Cancel or a close request in the layer
-// editor or during the inversion, a failed write). Input files are never
-// written by the pass.
+// the menu, or a close in the review once what it held was saved or
+// dropped as the user said, when every result file was written; 1 for
+// every other end (no control file, a read that failed, Cancel or a close
+// request in the layer editor or during the pass's inversion, a result file
+// left unwritten). Input files are never written by the pass.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "inloop_inversion/pyl_fwd1d.h"
+
 namespace inloop_inversion {
+
+struct run_state;
 
 // Reads the control file and its required model file (base + ".m1d"):
 // status 0, 2 without the model file (reported), else the reader's.
 int32_t read_model(std::string& sFile);
 
 // The processing pass on sFile. Status 0 done (with or without results),
-// 1 a cancelled step, 2 a missing input, 3 a close request; write_failed
-// tells whether any result file could not be written.
-int32_t processing_pass(std::string& sFile, bool& write_failed);
+// 1 a cancelled step, 2 a missing input, 3 a close request. It ends with a
+// line saying what it wrote, or why it wrote nothing.
+int32_t processing_pass(run_state& run, std::string& sFile);
 
-// The whole run, from the main window to the end of the process.
+// The three result files of sFile's layered models (base + "L.ivx", "L.m1d",
+// "L.obs") from the model records as one set, logged as the pass logs them,
+// then a line saying what was written (bShow: also in the log area). Status
+// 0, or 2 when nothing was written (reported; the files of an earlier run
+// stay as they were).
+int32_t write_results(const std::string& sFile, bool bShow);
+// "base L.ivx, base L.m1d and base L.obs" of sFile.
+std::string results_text(const std::string& sFile);
+// The forward model's one warning for the runs counted in noise: once in
+// the error file, with the count in the log (bShow: also the log area).
+// Returns the warning in one short line with the count ("" without noise).
+std::string report_noise(const pyl_fwd1d::noise_tally& noise, bool bShow);
+
+// The whole run, from the main window to the end of the process: it
+// constructs the run's state and hands it to every step.
 [[noreturn]] void mirso();
 
 }  // namespace inloop_inversion

@@ -10,15 +10,14 @@
 #include "common/small_functions.h"
 #include "inloop_inversion/inl_half.h"
 #include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/run_state.h"
 #include "numerics/cspline.h"
 
 namespace inloop_inversion::pyl_ares {
 
-module_state ms;
-
 namespace {
 
-using pyl_data::st;
+using pyl_data::station;
 using pyl_data::tw_array;
 
 inline std::size_t ix(int32_t i) { return static_cast<std::size_t>(i - 1); }
@@ -75,7 +74,7 @@ const glq_table& rule(int32_t n) {
 }
 
 // Ramp rule from the ratio of window begin to ramp.
-const glq_table& ramp_rule(int32_t k) {
+const glq_table& ramp_rule(const station& st, int32_t k) {
     if (!(st.fTxRamp > 0.0f)) return rule(1);
     const float q = st.TWBegin[ix(k)] / st.fTxRamp;
     if (q > 300.0f) return rule(1);
@@ -92,9 +91,9 @@ inline float cycle_sign(int32_t m) { return (m / 2) % 2 == 0 ? -1.0f : 1.0f; }
 using point_fn = void (*)(float a, float t, float sigma, float& v, float& dv);
 
 // Window and ramp average plus the earlier cycles, for window k.
-void window_response(int32_t k, float sigma, point_fn f, float threshold, float& V, float& D) {
+void window_response(const station& st, int32_t k, float sigma, point_fn f, float threshold, float& V, float& D) {
     const glq_table& wr = rule(5);
-    const glq_table& rr = ramp_rule(k);
+    const glq_table& rr = ramp_rule(st, k);
     V = 0.0f;
     D = 0.0f;
     for (int32_t i = 0; i < wr.n; ++i) {
@@ -128,7 +127,7 @@ void vhs_only(float a, float t, float sigma, float& v, float& dv) {
 }
 
 // Earlier cycles for the function forms (no derivative).
-float with_cycles(int32_t k, float sigma, float V) {
+float with_cycles(const station& st, int32_t k, float sigma, float V) {
     if (!(std::fabs(V) > 1.0E-9f)) return V;
     float t = st.TWCenter[ix(k)];
     for (int32_t m = 0; m <= 32; ++m) {
@@ -140,13 +139,14 @@ float with_cycles(int32_t k, float sigma, float V) {
     return V;
 }
 
-float residual_of(int32_t k, float V) {
-    st.Vcalc[ix(k)] = V;
+float residual_of(run_state& run, int32_t k, float V) {
+    auto& ms = run.pyl_ares;
+    run.pyl_data.Vcalc[ix(k)] = V;
     ms.fYCalc[ix(k)] = fasinh(1.0E10f * V);
     return (ms.fYCalc[ix(k)] - ms.fYObs[ix(k)]) / ms.fYErr[ix(k)];
 }
 
-void set_loop() {
+void set_loop(station& st) {
     st.fTxArea = st.fXTxLength * st.fYTxLength;
     st.fTxRadius = std::sqrt(st.fTxArea / std::numbers::pi_v<float>);
 }
@@ -160,48 +160,52 @@ glq_rule gauss_legendre01(int32_t n) {
 
 float fasinh(float x) { return ::fasinh(x); }
 
-void fwdvramp(float x, float& r, float& d) {
+void fwdvramp(run_state& run, float x, float& r, float& d) {
+    const auto& ms = run.pyl_ares;
     const int32_t k = ms.iTW;
     float V, D;
-    window_response(k, std::exp(x), vhs, 1.0E-9f, V, D);
-    r = residual_of(k, V);
+    window_response(run.pyl_data, k, std::exp(x), vhs, 1.0E-9f, V, D);
+    r = residual_of(run, k, V);
     d = D / (ms.fYErr[ix(k)] * std::sqrt(V * V + 1.0E-20f));
 }
 
-void fwdbramp(float x, float& r, float& d) {
+void fwdbramp(run_state& run, float x, float& r, float& d) {
+    auto& ms = run.pyl_ares;
     const int32_t k = ms.iTW;
     float B, D;
-    window_response(k, std::exp(x), bhs, 1.0E-12f, B, D);
+    window_response(run.pyl_data, k, std::exp(x), bhs, 1.0E-12f, B, D);
     ms.fYCalc[ix(k)] = fasinh(1.0E12f * B);
     r = (ms.fYCalc[ix(k)] - ms.fYObs[ix(k)]) / ms.fYErr[ix(k)];
     d = D / (ms.fYErr[ix(k)] * std::sqrt(B * B + 1.0E-24f));
 }
 
-float ffwdvramp(float x) {
-    const int32_t k = ms.iTW;
+float ffwdvramp(run_state& run, float x) {
+    const int32_t k = run.pyl_ares.iTW;
     const float sigma = std::exp(x);
     float V, D;
     // Window and ramp average without derivative, then the earlier cycles.
-    window_response(k, sigma, vhs_only, INFINITY, V, D);
-    return residual_of(k, with_cycles(k, sigma, V));
+    window_response(run.pyl_data, k, sigma, vhs_only, INFINITY, V, D);
+    return residual_of(run, k, with_cycles(run.pyl_data, k, sigma, V));
 }
 
-void fwdvramp1(float x, float& r, float& d) {
-    const float lo = ffwdvramp(x - 0.1f);
-    const float hi = ffwdvramp(x + 0.1f);
-    r = ffwdvramp(x);
+void fwdvramp1(run_state& run, float x, float& r, float& d) {
+    const float lo = ffwdvramp(run, x - 0.1f);
+    const float hi = ffwdvramp(run, x + 0.1f);
+    r = ffwdvramp(run, x);
     d = (hi - lo) / 0.2f;
 }
 
-float ffwdvstep(float x) {
-    const int32_t k = ms.iTW;
+float ffwdvstep(run_state& run, float x) {
+    const auto& st = run.pyl_data;
+    const int32_t k = run.pyl_ares.iTW;
     x = std::clamp(x, -72.0f, 72.0f);
     const float V = inl_half::fcinl_vhs_step(st.fTxRadius, st.TWCenter[ix(k)] + 0.5f * st.fTxRamp, std::exp(x));
-    return residual_of(k, V);
+    return residual_of(run, k, V);
 }
 
-float ffwdvramp0(float x) {
-    const int32_t k = ms.iTW;
+float ffwdvramp0(run_state& run, float x) {
+    const auto& st = run.pyl_data;
+    const int32_t k = run.pyl_ares.iTW;
     x = std::clamp(x, -72.0f, 72.0f);
     const float sigma = std::exp(x);
     const float a = st.fTxRadius, ramp = st.fTxRamp;
@@ -246,7 +250,7 @@ float ffwdvramp0(float x) {
         }
         V += wr.w[static_cast<std::size_t>(i)] * avg;
     }
-    return residual_of(k, with_cycles(k, sigma, V));
+    return residual_of(run, k, with_cycles(st, k, sigma, V));
 }
 
 namespace {
@@ -258,11 +262,14 @@ struct window_search {
     const tw_array& obs;
     float (*limit)(float a, float t, float sigma);  // response of the resistive limit
     float scale;                                    // asinh scale of the data
-    float (*start)(float obs, float t);             // late-time apparent resistivity
-    void (*fwd)(float x, float& r, float& d);
+    float (*start)(const station& st, float obs, float t);  // late-time apparent resistivity
+    void (*fwd)(run_state& run, float x, float& r, float& d);
 };
 
-void solve_windows(const window_search& w, int32_t& status) {
+void solve_windows(run_state& run, const window_search& w, int32_t& status) {
+    auto& st = run.pyl_data;
+    auto& ms = run.pyl_ares;
+    const fwd_t fwd = [&](float x, float& r, float& d) { w.fwd(run, x, r, d); };
     bool first = true;
     float x = 0.0f;
     for (int32_t k = st.NTW; k >= 1; --k) {
@@ -273,10 +280,10 @@ void solve_windows(const window_search& w, int32_t& status) {
         ms.fYObs[ix(k)] = fasinh(w.scale * obs);
         ms.fYErr[ix(k)] = st.fVerr[ix(k)] / 100.0f;
         if (first) {
-            x = -std::log(w.start(obs, tp));
+            x = -std::log(w.start(st, obs, tp));
             first = false;
         }
-        inv_scalar(w.fwd, -13.8f, 6.9f, x, status);
+        inv_scalar(ms, fwd, -13.8f, 6.9f, x, status);
         st.fARes[ix(k)] = std::exp(-x);
     }
 }
@@ -287,29 +294,31 @@ float late_rho(float area, float v, float tp) {
     return std::pow(q * q / (tp * tp * tp * tp * tp), 0.333333f);
 }
 
-float late_rho_dbdt(float vobs, float tp) { return late_rho(st.fTxArea, vobs, tp); }
+float late_rho_dbdt(const station& st, float vobs, float tp) { return late_rho(st.fTxArea, vobs, tp); }
 
-float late_rho_b(float bobs, float tp) {
+float late_rho_b(const station& st, float bobs, float tp) {
     return 1.0348696E-11f * std::pow(st.fTxRadius * st.fTxRadius / bobs, 0.6666667f) / tp;
 }
 
 }  // namespace
 
-void ares_dbdt(int32_t& status) {
+void ares_dbdt(run_state& run, int32_t& status) {
+    auto& st = run.pyl_data;
     status = 0;
     for (int32_t k = 1; k <= st.NTW; ++k) {
         st.fARes[ix(k)] = missing_value::FMISSING;
         st.Vcalc[ix(k)] = missing_value::FMISSING;
     }
-    set_loop();
-    solve_windows({st.Vobs, inl_half::fcinl_vhs_step, 1.0E10f, late_rho_dbdt, fwdvramp}, status);
+    set_loop(st);
+    solve_windows(run, {st.Vobs, inl_half::fcinl_vhs_step, 1.0E10f, late_rho_dbdt, fwdvramp}, status);
 }
 
-void ares_b(int32_t& status) {
+void ares_b(run_state& run, int32_t& status) {
+    auto& st = run.pyl_data;
     status = 0;
     for (int32_t k = 1; k <= st.NTW; ++k) st.fARes[ix(k)] = missing_value::FMISSING;
-    set_loop();
-    solve_windows({st.Bobs, inl_half::fcinl_bhs_step, 1.0E12f, late_rho_b, fwdbramp}, status);
+    set_loop(st);
+    solve_windows(run, {st.Bobs, inl_half::fcinl_bhs_step, 1.0E12f, late_rho_b, fwdbramp}, status);
 }
 
 void dbdt_to_b(float area, float a, float ramp, int32_t N, std::span<const float> t, std::span<const float> V,

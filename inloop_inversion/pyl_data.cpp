@@ -17,8 +17,6 @@ namespace inloop_inversion::pyl_data {
 
 namespace shared = ::ivx_data;
 
-station st;
-
 namespace {
 
 constexpr float fMissing = missing_value::FMISSING;
@@ -36,12 +34,10 @@ void report(std::initializer_list<std::string> lines, bool bBox = true) {
 
 std::string stn(double d) { return std::string(str_util::trim(str_util::str_write_r8(d, "(F14.2)"))); }
 
-// The soundings whose values at or below 0 V have been said in this run.
-std::set<int32_t> told;
-
 }  // namespace
 
-int32_t pyl_check_observed_all(int32_t iCheckObs) {
+int32_t pyl_check_observed_all(station& st, int32_t iCheckObs) {
+    auto& told = st.told;
     told.clear();
     if (iCheckObs <= 0) return 0;
     std::vector<std::string> stations;
@@ -104,7 +100,7 @@ float to_file_unit(float v) {
     return v * 1.0E9f * static_cast<float>(shared::NTxTurn);
 }
 
-void pyl_from_htrn(int32_t i, const shared::trn_rec& r, int32_t& istat) {
+void pyl_from_htrn(station& st, int32_t i, const shared::trn_rec& r, int32_t& istat) {
     istat = 0;
     const float u = length_factor();
     st.fXTxLength = u * shared::XTxLength;
@@ -142,11 +138,11 @@ void pyl_from_htrn(int32_t i, const shared::trn_rec& r, int32_t& istat) {
     st.NTW = n;
     if (n < 1) istat = 1;
     int32_t ic = 0;
-    pyl_check_data(shared::NIteration, ic);
+    pyl_check_data(st, shared::NIteration, ic);
     if (ic != 0) istat = 1;
 }
 
-void pyl_check_data(int32_t iCheckObs, int32_t& istat) {
+void pyl_check_data(station& st, int32_t iCheckObs, int32_t& istat) {
     istat = 0;
     if (st.NTW <= 0) {
         report({"PYL_Check_Data.ERROR:", "No valid data read from data file."});
@@ -186,7 +182,7 @@ void pyl_check_data(int32_t iCheckObs, int32_t& istat) {
     for (int32_t i = 0; i < st.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
         if (!(st.Vobs[w] > 0.0f)) {
-            if (told.insert(st.kTrn).second)
+            if (st.told.insert(st.kTrn).second)
                 report({"PYL_Check_Data.ERROR: station " + stn(st.dStation) + " is not inverted:",
                         "Observed transient, Vobs(" + i4(i + 1) + ") =" + es(st.Vobs[w]) + " <= 0 Volts"},
                        false);
@@ -201,7 +197,7 @@ void pyl_check_data(int32_t iCheckObs, int32_t& istat) {
     }
 }
 
-void pyl_from_hm1d(const ivx_data::hm1d& r, int32_t& istat) {
+void pyl_from_hm1d(station& st, const ivx_data::hm1d& r, int32_t& istat) {
     istat = 0;
     bool bBad = r.NLayer < 1 || r.NLayer > MLAYER;
     for (int32_t j = 0; !bBad && j < r.NLayer; ++j) {
@@ -225,7 +221,7 @@ void pyl_from_hm1d(const ivx_data::hm1d& r, int32_t& istat) {
     }
 }
 
-void pyl_to_hm1d(ivx_data::hm1d& r, int32_t& istat) {
+void pyl_to_hm1d(const station& st, ivx_data::hm1d& r, int32_t& istat) {
     istat = 0;
     if (st.NLayer < 1 || st.NLayer > MLAYER) {
         report({"PYL_to_hM1D.ERROR:", "NL=" + i4(st.NLayer) + " must be between 1 & " + i4(MLAYER)});
@@ -255,7 +251,7 @@ void pyl_to_hm1d(ivx_data::hm1d& r, int32_t& istat) {
     r.fMisfit = st.fRMS;
 }
 
-void pyl_initialize_p0(int32_t& NP, par_array& fLogErr, par_array& fLo, par_array& fHi, int32_t& istat) {
+void pyl_initialize_p0(station& st, int32_t& NP, par_array& fLogErr, par_array& fLo, par_array& fHi, int32_t& istat) {
     istat = 0;
     int32_t k = 0;
     const auto take = [&](float err, float value, float lo, float hi) {
@@ -285,7 +281,7 @@ void pyl_initialize_p0(int32_t& NP, par_array& fLogErr, par_array& fLo, par_arra
     }
 }
 
-void pyl_initialize_dobs(int32_t& ND) {
+void pyl_initialize_dobs(station& st, int32_t& ND) {
     ND = st.NTW;
     for (int32_t i = 0; i < st.NTW; ++i) {
         const auto w = static_cast<std::size_t>(i);
@@ -294,7 +290,7 @@ void pyl_initialize_dobs(int32_t& ND) {
     }
 }
 
-void pyl_from_pr(int32_t NP, const float* pr) {
+void pyl_from_pr(station& st, int32_t NP, const float* pr) {
     for (int32_t j = 0; j < st.NLayer; ++j) {
         const auto q = static_cast<std::size_t>(j);
         if (const int32_t k = st.iThkPar[q]; k > 0 && k <= NP) {
@@ -307,8 +303,8 @@ void pyl_from_pr(int32_t NP, const float* pr) {
     if (st.NLayer >= 1) st.fThk[static_cast<std::size_t>(st.NLayer - 1)] = 10000.0f;
 }
 
-void trackmod(int32_t iIter, int32_t iPass, int32_t NP, const float* pr, float fResid) {
-    pyl_from_pr(NP, pr);
+void trackmod(station& st, int32_t iIter, int32_t iPass, int32_t NP, const float* pr, float fResid) {
+    pyl_from_pr(st, NP, pr);
     log_file::logtext(" ");
     log_file::logtext(fortran_format::write("(A,I3,A,I2.2,A,F9.3)", {" Iteration", iIter, ".", iPass,
                                                                       "  Minimization Residual:", fResid})
@@ -326,7 +322,7 @@ void trackmod(int32_t iIter, int32_t iPass, int32_t NP, const float* pr, float f
     log_file::logtext(" ");
 }
 
-void pyl_initialize() {
+void pyl_initialize(station& st) {
     st.dStnBeg = st.dStnEnd = missing_value::DMISSING;
     st.fXTxLength = st.fYTxLength = 100.0f;
     st.fTxRadius = 56.42f;

@@ -1,14 +1,16 @@
 // Working state of the one in-loop sounding being processed: loop, kept
 // windows, observed and calculated transient, layer model and the layered
 // inversion's parameter and data vectors. SI units throughout (s, m, S/m,
-// V/(A m^2)). One instance for the run, read and written directly by the
-// forward model, the apparent-resistivity search and the inversions.
+// V/(A m^2)). One instance for the run, the pyl_data part of the program's
+// run_state, handed to the forward model, the apparent-resistivity search
+// and the inversions, which read and write it directly.
 // Arrays are indexed from 0: entry i (1-based) of a window, layer or
 // parameter array lies at [i - 1].
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <set>
 
 #include "common/limits.h"
 #include "inloop_inversion/ivx_models.h"
@@ -51,40 +53,38 @@ struct station {
     par_array fPar0{}, fParWgt{}, fParErr{};
     tw_array Dcalc{}, Dobs{}, Derr{};
 
-    // Back to the state of a fresh run.
-    void reset() { *this = station{}; }
+    // The soundings (kTrn) whose values at or below 0 V have been said in
+    // this run, each once.
+    std::set<int32_t> told;
 };
-
-// The program's one station state.
-extern station st;
 
 // Every operation that can fail returns 0 or 1 through istat.
 // Sounding i (1-based) of the control file into the state: loop, kept
 // windows (error at most 1000), normalised data; then the checks.
-void pyl_from_htrn(int32_t i, const ::ivx_data::trn_rec& r, int32_t& istat);
+void pyl_from_htrn(station& st, int32_t i, const ::ivx_data::trn_rec& r, int32_t& istat);
 // A value at or below 0 V (checked when iCheckObs > 0) goes to the error
 // file only, with its station, once per station in a run: the run's box is
 // pyl_check_observed_all's.
-void pyl_check_data(int32_t iCheckObs, int32_t& istat);
+void pyl_check_data(station& st, int32_t iCheckObs, int32_t& istat);
 // Before a run's first pass (when iCheckObs > 0): every sounding's kept
 // windows whose observed value is at or below 0 V, which cannot be inverted
 // (the sounding is passed over). Each goes to the error file with its
 // station, window and time; one box lists the stations and says what OK
 // (go on without them) and Cancel (end the run) do. The number of
 // soundings found.
-int32_t pyl_check_observed_all(int32_t iCheckObs);
+int32_t pyl_check_observed_all(station& st, int32_t iCheckObs);
 // A model record's layers into the state (rejects a layer count outside
 // 1..48 and resistivities or non-last thicknesses that are not positive).
-void pyl_from_hm1d(const ivx_data::hm1d& r, int32_t& istat);
+void pyl_from_hm1d(station& st, const ivx_data::hm1d& r, int32_t& istat);
 // The state's layers, errors, response and misfit into a model record.
-void pyl_to_hm1d(ivx_data::hm1d& r, int32_t& istat);
+void pyl_to_hm1d(const station& st, ivx_data::hm1d& r, int32_t& istat);
 // Numbers the free parameters (thickness before conductivity, layer by
 // layer). istat 1 when there would be more than 16.
-void pyl_initialize_p0(int32_t& NP, par_array& fLogErr, par_array& fLo, par_array& fHi, int32_t& istat);
-void pyl_initialize_dobs(int32_t& ND);
-void pyl_from_pr(int32_t NP, const float* pr);
-void trackmod(int32_t iIter, int32_t iPass, int32_t NP, const float* pr, float fResid);
-void pyl_initialize();
+void pyl_initialize_p0(station& st, int32_t& NP, par_array& fLogErr, par_array& fLo, par_array& fHi, int32_t& istat);
+void pyl_initialize_dobs(station& st, int32_t& ND);
+void pyl_from_pr(station& st, int32_t NP, const float* pr);
+void trackmod(station& st, int32_t iIter, int32_t iPass, int32_t NP, const float* pr, float fResid);
+void pyl_initialize(station& st);
 // Calculated value in the control file's data unit (missing stays missing).
 float to_file_unit(float v);
 // Length factor of the control file's unit, metres per unit.

@@ -22,6 +22,7 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_fwd1d_tables.h"
+#include "inloop_inversion/run_state.h"
 #include "numerics/cspline.h"
 #include "tem_physics/hs_dbdt.h"
 
@@ -34,22 +35,17 @@ constexpr int32_t NL = tem_limits::MXLAYER_INL;
 // h_(p-NLayer+1) beyond.
 constexpr int32_t NPAR = 2 * NL;
 
-// The derivatives of each kernel evaluation of the Hankel transform under
-// way, in the order zhanks made them (its saved list's).
-struct kernel_derivatives {
-    int32_t n = 0;
-    std::array<std::array<zfloat, NPAR>, MSAVE> d{};
-};
-kernel_derivatives kd;
+static_assert(NPAR == std::tuple_size_v<decltype(kernel_derivatives::d)::value_type>);
 
 // dR/d(parameter) of the surface reflection coefficient at wavenumber
 // lambda, the frequency of zK2 and the kernel-table point it stands for.
-void reflection_derivatives(float lambda, zfloat& R, std::span<zfloat> d) {
-    const auto& p = pyl_data::st;
+void reflection_derivatives(const run_state& run, float lambda, zfloat& R, std::span<zfloat> d) {
+    const auto& p = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     const int32_t N = p.NLayer;
     std::array<reflection_step, NL> steps;
     std::array<zfloat, NL + 1> u;
-    R = surface_reflection(lambda, steps.data(), u.data());
+    R = surface_reflection(run, lambda, steps.data(), u.data());
     // Adjoints of u_j and k2_j = zK2(j) (j = 0 the air), and of h_j.
     std::array<zfloat, NL + 1> gu{}, gk{};
     std::array<zfloat, NL + 1> gh{};
@@ -96,34 +92,33 @@ void reflection_derivatives(float lambda, zfloat& R, std::span<zfloat> d) {
 }
 
 // The Hankel kernel of the forward run, its derivatives kept aside.
-zfloat zf3zh_dvds(float lambda) {
-    const float l = lambda / ms.fThkMax;
+zfloat zf3zh_dvds(run_state& run, float lambda) {
+    auto& kd = run.pyl_fwd1d.kd;
+    const float l = lambda / run.pyl_fwd1d.fThkMax;
     const auto n = std::min<int32_t>(kd.n, MSAVE - 1);
     auto& d = kd.d[static_cast<std::size_t>(n)];
     zfloat R;
-    reflection_derivatives(l, R, d);
+    reflection_derivatives(run, l, R, d);
     for (auto& v : d) v = zfloat(0.5f * l * v.real(), 0.5f * l * v.imag());
     ++kd.n;
     const zfloat r(0.5f * R.real(), 0.5f * R.imag());
     return {l * r.real(), l * r.imag()};
 }
 
-// The derivative table of one parameter, as the time transform's kernel.
-struct kernel_table {
-    std::vector<float> y, y2;
-};
-const kernel_table* g_table = nullptr;
-
-float fhzloop_dvds(float p) {
+// The derivative table of one parameter (the one under way), as the time
+// transform's kernel.
+float fhzloop_dvds(run_state& run, float p) {
+    const auto& ms = run.pyl_fwd1d;
     const float x = std::sqrt(p);
     if (x < ms.fXMin || x > ms.fXMax) return 0.0f;
-    return cspline::fcspline_get(ms.NKern, ms.fXKern, g_table->y, g_table->y2, x, 0);
+    return cspline::fcspline_get(ms.NKern, ms.fXKern, ms.dv_table->y, ms.dv_table->y2, x, 0);
 }
 
 // Window values of a step-off dB/dt table T, V (ramp and window averages as
 // pylfwd forms them).
-float window_value(const time_table& tab, int32_t i) {
-    const auto& st = pyl_data::st;
+float window_value(const run_state& run, const time_table& tab, int32_t i) {
+    const auto& st = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     const auto w = static_cast<std::size_t>(i);
     float S = 0.0f;
     for (std::size_t k = 0; k < 9; ++k) {
@@ -136,8 +131,9 @@ float window_value(const time_table& tab, int32_t i) {
 // sigma_1's own part through tau and c in window i, from the forward run's
 // step-off table (its spline is of z = t v over ln t: t v(t) is z, and
 // v + t dv/dt is dz/d(ln t)/t).
-float tau_part(int32_t i) {
-    const auto& st = pyl_data::st;
+float tau_part(const run_state& run, int32_t i) {
+    const auto& st = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     const auto w = static_cast<std::size_t>(i);
     const auto N = ms.NTCS;
     const auto un = static_cast<std::size_t>(N);
@@ -159,8 +155,11 @@ float tau_part(int32_t i) {
 
 }  // namespace
 
-void pyldvds(dv_table& DTHK, dv_table& DSIG, int32_t& ier) {
-    const auto& st = pyl_data::st;
+void pyldvds(run_state& run, dv_table& DTHK, dv_table& DSIG, int32_t& ier) {
+    const auto& st = run.pyl_data;
+    auto& ms = run.pyl_fwd1d;
+    auto& kd = ms.kd;
+    const auto& fht_save = ms.fht_save;
     ier = 0;
     const int32_t N = st.NLayer, NTW = st.NTW;
     if (!ms.bKernReady || N < 1 || N > NL || NTW < 1 || NTW > tem_limits::MXTW_INL || ms.NKern < 2) {
@@ -179,11 +178,11 @@ void pyldvds(dv_table& DTHK, dv_table& DSIG, int32_t& ier) {
     for (std::size_t n = 0; n < nk; ++n) {
         const float x = ms.fXKern[n];
         if (x < ms.fXMin || x > 1000.0f) continue;
-        set_frequency(x);
+        set_frequency(run, x);
         kd.n = 0;
         zfloat H;
         int32_t nf = 0;
-        zhanks(H, 1, ms.fKrScale, zf3zh_dvds, ms.fEps, nf, true);
+        zhanks(run, H, 1, ms.fKrScale, zf3zh_dvds, ms.fEps, nf, true);
         std::vector<double> sum(static_cast<std::size_t>(npar), 0.0);
         const int32_t ne = std::min(kd.n, fht_save.n);
         for (int32_t e = 0; e < ne; ++e) {
@@ -208,16 +207,16 @@ void pyldvds(dv_table& DTHK, dv_table& DSIG, int32_t& ier) {
         auto& tab = tables[static_cast<std::size_t>(q)];
         int32_t s = 0;
         cspline::cspline_set_r4(ms.NKern, std::span<const float>(ms.fXKern.data(), nk), tab.y, 1.0E32f, 1.0E32f, tab.y2, s);
-        g_table = &tab;
+        ms.dv_table = &tab;
         int32_t NT = 0;
-        lagged_dbdt_table(0, fhzloop_dvds, ms.fEps, ms.fTau, ms.fC, ms.fT0, ms.fTM, NT, T.data(), V.data());
-        g_table = nullptr;
+        lagged_dbdt_table(run, 0, fhzloop_dvds, ms.fEps, ms.fTau, ms.fC, ms.fT0, ms.fTM, NT, T.data(), V.data());
+        ms.dv_table = nullptr;
         set_log_spline(NT, T.data(), V.data(), X.data(), Z.data(), Z2.data(), "PYLdVdS");
         const time_table dtab{NT, T.data(), V.data(), X.data(), Z.data(), Z2.data()};
         auto& out = q < N ? DSIG[static_cast<std::size_t>(q)] : DTHK[static_cast<std::size_t>(q - N)];
         for (int32_t i = 0; i < NTW; ++i) {
             const auto w = static_cast<std::size_t>(i);
-            out[w] = window_value(dtab, i) + (q == 0 ? tau_part(i) : 0.0f);
+            out[w] = window_value(run, dtab, i) + (q == 0 ? tau_part(run, i) : 0.0f);
         }
     }
 }

@@ -15,17 +15,34 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_fwd1d_tables.h"
+#include "inloop_inversion/run_state.h"
 
 namespace inloop_inversion::pyl_fwd1d {
 
 namespace {
 
-using pyl_data::st;
-
-void set_k2(float omega) {
+void set_k2(run_state& run, float omega) {
+    const auto& st = run.pyl_data;
     for (int32_t j = 0; j < st.NLayer; ++j)
-        ms.zK2[static_cast<std::size_t>(j)] = zfloat(0.0f, omega * kMu0 * st.fSig[static_cast<std::size_t>(j)]);
+        run.pyl_fwd1d.zK2[static_cast<std::size_t>(j)] = zfloat(0.0f, omega * kMu0 * st.fSig[static_cast<std::size_t>(j)]);
 }
+
+// The fixed-filter transforms take plain functions of the abscissa: while
+// one of them works for a run, its kernels find the run here (set for the
+// call, and back to what it was after it).
+run_state* filter_run = nullptr;
+class for_filter {
+public:
+    explicit for_filter(run_state& run) : prev_(filter_run) { filter_run = &run; }
+    ~for_filter() { filter_run = prev_; }
+    for_filter(const for_filter&) = delete;
+    for_filter& operator=(const for_filter&) = delete;
+
+private:
+    run_state* prev_;
+};
+zfloat kr_kernel(float lambda) { return zhed_1d_hz_kr_fn(*filter_run, lambda); }
+float hz_w_kernel(float omega) { return fhed_1d_hz_w(*filter_run, omega); }
 
 // The rows of one kernel comparison, written as a whole file.
 struct csv_rows {
@@ -39,26 +56,29 @@ struct csv_rows {
     }
 };
 
-void finish(const char* name, const std::string& text) {
+void finish(const run_state& run, const char* name, const std::string& text) {
     std::string err;
     if (file_rewrite::rewrite_file(name, text, err) != 0) {
         log_file::sError[0] = std::string("Error writing file ") + name;
         log_file::sError[1] = err;
         log_file::logerr(2);
     }
-    if (st.NLayer >= 1) stop_program(0);
+    if (run.pyl_data.NLayer >= 1) stop_program(0);
 }
 
-zfloat hankel_route(float omega) {
-    set_k2(omega);
+zfloat hankel_route(run_state& run, float omega) {
+    set_k2(run, omega);
     zfloat H;
-    fht_filter::zzconvj01(H, 1, 1, zhed_1d_hz_kr_fn, ms.fRadius);
+    const for_filter on(run);
+    fht_filter::zzconvj01(H, 1, 1, kr_kernel, run.pyl_fwd1d.fRadius);
     return H;
 }
 
 }  // namespace
 
-void zhed_1d_hz_kr(zfloat& K, float lambda) {
+void zhed_1d_hz_kr(const run_state& run, zfloat& K, float lambda) {
+    const auto& st = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     const int32_t N = st.NLayer;
     const float l2 = lambda * lambda;
     auto u = [&](int32_t j) {
@@ -83,9 +103,9 @@ void zhed_1d_hz_kr(zfloat& K, float lambda) {
     K = lambda * (R + r0) / (1.0f + R * r0);
 }
 
-zfloat zhed_1d_hz_kr_fn(float lambda) {
+zfloat zhed_1d_hz_kr_fn(run_state& run, float lambda) {
     zfloat K;
-    zhed_1d_hz_kr(K, lambda);
+    zhed_1d_hz_kr(run, K, lambda);
     return K;
 }
 
@@ -103,36 +123,45 @@ void zcinl_hs_hz_w(zfloat& H, float omega, float sigma, float a) {
     }
 }
 
-float fhed_1d_hz_w(float omega) {
-    set_k2(omega);
+float fhed_1d_hz_w(run_state& run, float omega) {
+    const auto& st = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
+    set_k2(run, omega);
     zfloat H;
     if (omega < ms.fWLow) {
         zcinl_hs_hz_w(H, omega, st.fSig[static_cast<std::size_t>(st.NLayer - 1)], ms.fRadius);
     } else if (omega > ms.fWHigh) {
         zcinl_hs_hz_w(H, omega, st.fSig[0], ms.fRadius);
     } else {
-        fht_filter::zzconvj01(H, 1, 1, zhed_1d_hz_kr_fn, ms.fRadius);
+        const for_filter on(run);
+        fht_filter::zzconvj01(H, 1, 1, kr_kernel, ms.fRadius);
     }
     return -H.imag();
 }
 
-float fcinl_1d_tem(int32_t ib, float c, float T0, float TM, float T1, float T2, int32_t first) {
+float fcinl_1d_tem(run_state& run, int32_t ib, float c, float T0, float TM, float T1, float T2, int32_t first) {
+    auto& ms = run.pyl_fwd1d;
     if (first != 0) {
         int32_t n = 0, status = 0;
-        fht_filter::convsin(fhed_1d_hz_w, T0, TM, n, ms.fTv, ms.fVv, status);
+        {
+            const for_filter on(run);
+            fht_filter::convsin(hz_w_kernel, T0, TM, n, ms.fTv, ms.fVv, status);
+        }
         ms.NTV = n;
         if (status != 0 || n < 2) {
             table_report({"fCINL_1D_TEM.ERROR", "CSpline_Set returned iError = " + std::to_string(status != 0 ? status : 1)},
                          true);
         }
         for (int32_t j = 0; j < n; ++j) ms.fVv[static_cast<std::size_t>(j)] *= c;
-        build_b_table(n, ms.fTv.data(), ms.fVv.data(), ms.fBv.data(), ms.sv, "fCINL_1D_TEM");
+        build_b_table(run, n, ms.fTv.data(), ms.fVv.data(), ms.fBv.data(), ms.sv, "fCINL_1D_TEM");
     }
     const time_table tab = select_table(ms.NTV, ms.fTv.data(), ms.fVv.data(), ms.fBv.data(), ms.sv, ib);
     return evaluate_table(tab, T0, TM, T1, T2, "fCINL_1D_TEM", "Vz");
 }
 
-void check_fwkernel() {
+void check_fwkernel(run_state& run) {
+    const auto& st = run.pyl_data;
+    auto& ms = run.pyl_fwd1d;
     csv_rows rows;
     rows.text = "frq,Real(Hz1),Imag(Hz1),Real(Hz2),Imag(Hz2),RelErr,\n";
     float f = 0.01f;
@@ -144,19 +173,21 @@ void check_fwkernel() {
             ms.zK2[static_cast<std::size_t>(j)] = st.fSig[static_cast<std::size_t>(j)] * ms.zIwMu;
         zfloat H1;
         int32_t nf = 0;
-        zhanks(H1, 1, ms.fKrScale, zf3zh, ms.fEps, nf, true);
+        zhanks(run, H1, 1, ms.fKrScale, zf3zh, ms.fEps, nf, true);
         H1 = ms.fKrScale * H1;
         // Both kernels take the same wavenumbers sqrt(lambda^2 + i omega mu0
         // sigma), so the two routes compare without conjugation.
-        const zfloat H2 = 0.5f * ms.fRadius * hankel_route(omega);
+        const zfloat H2 = 0.5f * ms.fRadius * hankel_route(run, omega);
         rows.add(f, H1, H2);
     }
-    finish("FwKernel.csv", rows.text);
+    finish(run, "FwKernel.csv", rows.text);
 }
 
-void check_cinl_hs_tem() { check_fwkernel(); }
+void check_cinl_hs_tem(run_state& run) { check_fwkernel(run); }
 
-void check_fkkernel(float omega) {
+void check_fkkernel(run_state& run, float omega) {
+    const auto& st = run.pyl_data;
+    auto& ms = run.pyl_fwd1d;
     csv_rows rows;
     rows.text = "kr,Real(Hz1),Imag(Hz1),Real(Hz2),Imag(Hz2),RelErr\n";
     float lam = 0.001f;
@@ -165,14 +196,14 @@ void check_fkkernel(float omega) {
         for (int32_t j = 0; j < st.NLayer; ++j)
             ms.zK2[static_cast<std::size_t>(j)] = st.fSig[static_cast<std::size_t>(j)] * ms.zIwMu;
         zfloat Z1, Z0;
-        recur(lam, Z1, Z0);
+        recur(run, lam, Z1, Z0);
         const zfloat h1 = lam * (Z1 / (Z1 + Z0) - 0.5f);
-        set_k2(omega);
+        set_k2(run, omega);
         zfloat K;
-        zhed_1d_hz_kr(K, lam);
+        zhed_1d_hz_kr(run, K, lam);
         rows.add(lam, h1, 0.5f * K);
     }
-    finish("FkKernel.csv", rows.text);
+    finish(run, "FkKernel.csv", rows.text);
 }
 
 void minmaxval(int32_t n, std::span<const float> x, float& xmin, float& xmax) {

@@ -61,20 +61,20 @@ struct reflection_step {
     zfloat s, rj, re, rin, P, den;
 };
 // The TE reflection coefficient at the surface for the real wavenumber
-// lambda, of the layers in pyl_data at the frequency of zK2. steps (NLayer
+// lambda, of the run's layers at the frequency of zK2. steps (NLayer
 // entries) and u (the vertical wavenumbers u_0 = lambda .. u_NLayer), when
 // given, receive what the recursion met, for its derivatives.
-zfloat surface_reflection(float lambda, reflection_step* steps, zfloat* u);
+zfloat surface_reflection(const run_state& run, float lambda, reflection_step* steps, zfloat* u);
 
-// zIwMu and zK2 of the model in pyl_data at the kernel-table point x
+// zIwMu and zK2 of the run's model at the kernel-table point x
 // (x = a/skin depth of layer 1).
-void set_frequency(float x);
+void set_frequency(run_state& run, float x);
 
 // The step-off dB/dt table of the lagged cosine (ik 0) or sine transform of
 // the kernel fun, on T0..TM: N times T and values V (at most MTCS). A table
 // too long ends the program with "fFTLagS.ERROR".
-void lagged_dbdt_table(int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM, int32_t& N,
-                       float* T, float* V);
+void lagged_dbdt_table(run_state& run, int32_t ik, rkernel fun, float tol, float tau, float c, float T0, float TM,
+                       int32_t& N, float* T, float* V);
 
 // A table of n values y at times t, with its spline over x = ln t of
 // z = t y (log_splines).
@@ -107,7 +107,8 @@ float evaluate_table(const time_table& tab, float T0, float TM, float T1, float 
 // Splines of the dB/dt table and of the B table integrated from it,
 // anchored at half-space values at both ends; a failed spline set-up ends
 // the program with "<label>.ERROR".
-void build_b_table(int32_t n, const float* T, const float* V, float* B, log_splines& s, const char* label);
+void build_b_table(const run_state& run, int32_t n, const float* T, const float* V, float* B, log_splines& s,
+                   const char* label);
 // Lines through the error log and box; fatal ends the program.
 void table_report(std::initializer_list<std::string> lines, bool fatal);
 

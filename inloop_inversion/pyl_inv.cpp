@@ -15,44 +15,18 @@
 #include "inloop_inversion/minpackr4.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/run_state.h"
+#include "kit/kit.h"
 
 namespace inloop_inversion::pyl_inv {
 
 namespace shared = ::ivx_data;
-using pyl_data::st;
 
 namespace {
 
-constexpr int32_t MPAR = pyl_data::MPAR;
-constexpr int32_t MRES = pyl_data::MPAR + pyl_data::MTW;
 constexpr float fReduction = 0.2f;
 constexpr float fStepTol = 0.01f;
 constexpr float fHalfWidth = 2.0f;
-
-std::mt19937 rng;
-pass_observer observer;
-
-// The parameters of the last residual evaluation, whose forward run the
-// Jacobian's derivatives reuse.
-std::array<float, MPAR> last_pr{};
-int32_t last_n = -1;
-
-// What a pass may spend, in forward runs: the residual evaluations and, as
-// a difference Jacobian would cost, NP for each Jacobian.
-struct pass_budget {
-    int32_t limit = 0, used = 0;
-};
-pass_budget budget;
-
-// Working data of the station inversion.
-struct work {
-    pyl_data::par_array fLogErr{}, fLo{}, fHi{};
-    std::array<float, MRES> fvec{}, fvecPlot{};
-    std::array<std::array<float, MPAR>, NPASS> pass{};
-    std::array<float, NPASS> rms{};
-    std::array<ivx_data::hm1d, NPASS + 1> plot;
-};
-work w;
 
 std::string station_text(double d, std::string_view fmt) {
     return str_util::str_write_r8(d, fmt);
@@ -66,10 +40,11 @@ float rms_of(std::span<const float> v) {
 
 // The model of pr evaluated; its asinh-scaled data misfits into r(1..NTW);
 // returns their sum of squares.
-double data_residuals(int32_t n, std::span<const float> pr, std::span<float> r) {
-    pyl_data::pyl_from_pr(n, pr.data());
+double data_residuals(run_state& run, int32_t n, std::span<const float> pr, std::span<float> r) {
+    auto& st = run.pyl_data;
+    pyl_data::pyl_from_pr(st, n, pr.data());
     int32_t ier = 0;
-    pyl_fwd1d::pylfwd(ier);
+    pyl_fwd1d::pylfwd(run, ier);
     double s = 0.0;
     for (int32_t k = 0; k < st.NTW; ++k) {
         const auto q = static_cast<std::size_t>(k);
@@ -82,46 +57,61 @@ double data_residuals(int32_t n, std::span<const float> pr, std::span<float> r) 
 
 // After a pass the observer shows the plot list; a worker of a run side by
 // side records it, and the program shows it when it replays the station.
-int32_t show_pass(int32_t n, std::span<const ivx_data::hm1d> entries) {
+int32_t show_pass(const run_state& run, int32_t n, std::span<const ivx_data::hm1d> entries, line_position at) {
     if (side_by_side::recording()) {
         side_by_side::packer p;
-        p.put(n);
+        p.put(n).put(at);
         for (const auto& e : entries) p.put(e);
         side_by_side::record(side_by_side::inloop_pass, std::move(p.bytes));
         return 0;
     }
-    return observer ? observer(n, entries) : 0;
+    const auto& observer = run.pyl_inv.observer;
+    return observer ? observer(n, entries, at) : 0;
 }
 
-const bool replay_pass = side_by_side::on_replay(side_by_side::inloop_pass, [](std::string_view payload) {
-    side_by_side::unpacker u(payload);
-    const auto n = u.get<int32_t>();
-    std::vector<ivx_data::hm1d> entries;
-    for (int32_t i = 0; i < n && u.ok(); ++i) entries.push_back(u.get<ivx_data::hm1d>());
-    if (!u.ok()) return 0;
-    return show_pass(n, entries) == 3 ? 3 : 0;
-});
+// The passes the workers of a line recorded, shown in the run while its
+// soundings are done side by side.
+class replays {
+public:
+    explicit replays(const run_state& run) {
+        side_by_side::on_replay(side_by_side::inloop_pass, [&run](std::string_view payload) {
+            side_by_side::unpacker u(payload);
+            const auto n = u.get<int32_t>();
+            const auto at = u.get<line_position>();
+            std::vector<ivx_data::hm1d> entries;
+            for (int32_t i = 0; i < n && u.ok(); ++i) entries.push_back(u.get<ivx_data::hm1d>());
+            if (!u.ok()) return 0;
+            return show_pass(run, n, entries, at) == 3 ? 3 : 0;
+        });
+    }
+    ~replays() { side_by_side::on_replay(side_by_side::inloop_pass, {}); }
+    replays(const replays&) = delete;
+    replays& operator=(const replays&) = delete;
+};
 
 // Sounding i (1-based) and its start model into the station state: status 0
 // when it can be inverted.
-int32_t load_station(int32_t i) {
+int32_t load_station(pyl_data::station& st, int32_t i) {
     int32_t ist = 0;
-    pyl_data::pyl_from_htrn(i, shared::hTrn[static_cast<std::size_t>(i - 1)], ist);
-    if (ist == 0) pyl_data::pyl_from_hm1d(ivx_data::md.hL1D[static_cast<std::size_t>(i - 1)], ist);
+    pyl_data::pyl_from_htrn(st, i, shared::hTrn[static_cast<std::size_t>(i - 1)], ist);
+    if (ist == 0) pyl_data::pyl_from_hm1d(st, ivx_data::md.hL1D[static_cast<std::size_t>(i - 1)], ist);
     return ist;
 }
 
 }  // namespace
 
-void set_pass_observer(pass_observer obs) { observer = std::move(obs); }
+void set_pass_observer(run_state& run, pass_observer obs) { run.pyl_inv.observer = std::move(obs); }
 
-void set_seed(uint32_t seed) { rng.seed(seed); }
+void set_seed(run_state& run, uint32_t seed) { run.pyl_inv.rng.seed(seed); }
 
-float draw_uniform() { return static_cast<float>(rng() >> 8) * 0x1.0p-24f; }
+float draw_uniform(run_state& run) { return static_cast<float>(run.pyl_inv.rng() >> 8) * 0x1.0p-24f; }
 
-void pyl_lmdfwd(int32_t /*m*/, int32_t n, std::span<const float> pr, std::span<float> fvec, int32_t& flag) {
+void pyl_lmdfwd(run_state& run, int32_t /*m*/, int32_t n, std::span<const float> pr, std::span<float> fvec, int32_t& flag) {
+    auto& st = run.pyl_data;
+    auto& last_n = run.pyl_inv.last_n;
+    auto& last_pr = run.pyl_inv.last_pr;
     flag = 0;
-    double s = data_residuals(n, pr, fvec);
+    double s = data_residuals(run, n, pr, fvec);
     last_n = std::clamp(n, 0, MPAR);
     std::copy_n(pr.begin(), last_n, last_pr.begin());
     for (int32_t j = 0; j < n; ++j) {
@@ -132,17 +122,19 @@ void pyl_lmdfwd(int32_t /*m*/, int32_t n, std::span<const float> pr, std::span<f
     st.fRMS = static_cast<float>(std::sqrt(s / std::max(1, n + st.NTW)));
 }
 
-void pyl_lmdjac(int32_t m, int32_t n, std::span<const float> pr, minpack::mat_view fjac, int32_t& flag) {
+void pyl_lmdjac(run_state& run, int32_t m, int32_t n, std::span<const float> pr, minpack::mat_view fjac, int32_t& flag) {
+    const auto& st = run.pyl_data;
+    const auto& inv = run.pyl_inv;
     for (int32_t j = 1; j <= fjac.cols(); ++j)
         for (int32_t i = 1; i <= fjac.ld(); ++i) fjac(i, j) = 0.0f;
-    if (n != last_n || !std::equal(pr.begin(), pr.begin() + n, last_pr.begin())) {
+    if (n != inv.last_n || !std::equal(pr.begin(), pr.begin() + n, inv.last_pr.begin())) {
         std::vector<float> f(static_cast<std::size_t>(std::max(m, st.NTW + n)));
         int32_t fl = 0;
-        pyl_lmdfwd(m, n, pr, f, fl);
+        pyl_lmdfwd(run, m, n, pr, f, fl);
     }
     pyl_fwd1d::dv_table dthk{}, dsig{};
     int32_t ier = 0;
-    pyl_fwd1d::pyldvds(dthk, dsig, ier);
+    pyl_fwd1d::pyldvds(run, dthk, dsig, ier);
     if (ier != 0) {
         flag = -1;
         return;
@@ -167,10 +159,11 @@ void pyl_lmdjac(int32_t m, int32_t n, std::span<const float> pr, minpack::mat_vi
         fjac(st.NTW + k, k) = std::sqrt(st.fParWgt[static_cast<std::size_t>(k - 1)]);
 }
 
-void pr_to_hm1d(int32_t m, int32_t n, std::span<const float> pr, ivx_data::hm1d& rec) {
+void pr_to_hm1d(run_state& run, int32_t m, int32_t n, std::span<const float> pr, ivx_data::hm1d& rec) {
+    const auto& st = run.pyl_data;
     int32_t flag = 0;
-    auto v = std::span(w.fvecPlot).first(static_cast<std::size_t>(m));
-    pyl_lmdfwd(m, n, pr, v, flag);
+    auto v = std::span(run.pyl_inv.w.fvecPlot).first(static_cast<std::size_t>(m));
+    pyl_lmdfwd(run, m, n, pr, v, flag);
     rec.iTrn = st.kTrn;
     rec.fMisfit = rms_of(v);
     rec.NLayer = st.NLayer;
@@ -188,36 +181,39 @@ void pr_to_hm1d(int32_t m, int32_t n, std::span<const float> pr, ivx_data::hm1d&
     }
 }
 
-void inv_stn_to_l1d(int32_t& status) {
+void inv_stn_to_l1d(run_state& run, int32_t& status) {
+    auto& st = run.pyl_data;
+    auto& w = run.pyl_inv.w;
+    auto& budget = run.pyl_inv.budget;
     status = 0;
     int32_t NP = 0, ND = 0, ist = 0;
-    pyl_data::pyl_initialize_p0(NP, w.fLogErr, w.fLo, w.fHi, ist);
+    pyl_data::pyl_initialize_p0(st, NP, w.fLogErr, w.fLo, w.fHi, ist);
     if (ist != 0) {
         status = 1;
         return;
     }
     std::array<float, MPAR> pr{};
-    pyl_data::pyl_initialize_dobs(ND);
+    pyl_data::pyl_initialize_dobs(st, ND);
     const int32_t m = NP + ND;
     const auto spr = std::span(pr).first(static_cast<std::size_t>(NP));
     const auto fvec = std::span(w.fvec).first(static_cast<std::size_t>(m));
-    pr_to_hm1d(m, NP, spr, w.plot[0]);
+    pr_to_hm1d(run, m, NP, spr, w.plot[0]);
 
     // The minimiser's Jacobian comes from the forward model's derivatives;
     // a pass spends no more than a difference Jacobian would have let it.
-    const minpackr4::fcn_t fcn = [](int32_t mm, int32_t nn, std::span<const float> x, std::span<float> f,
-                                    int32_t& flag) {
+    const minpackr4::fcn_t fcn = [&run, &budget](int32_t mm, int32_t nn, std::span<const float> x, std::span<float> f,
+                                                 int32_t& flag) {
         ++budget.used;
-        pyl_lmdfwd(mm, nn, x, f, flag);
+        pyl_lmdfwd(run, mm, nn, x, f, flag);
     };
-    const minpackr4::jac_t jac = [](int32_t mm, int32_t nn, std::span<const float> x, minpack::mat_view j,
-                                    int32_t& flag) {
+    const minpackr4::jac_t jac = [&run, &budget](int32_t mm, int32_t nn, std::span<const float> x, minpack::mat_view j,
+                                                 int32_t& flag) {
         budget.used += nn;
         if (budget.used > budget.limit) {
             flag = -1;
             return;
         }
-        pyl_lmdjac(mm, nn, x, j, flag);
+        pyl_lmdjac(run, mm, nn, x, j, flag);
     };
     std::array<int32_t, MPAR> ipvt{};
     std::vector<float> fjac(static_cast<std::size_t>(m) * static_cast<std::size_t>(std::max(NP, 1)));
@@ -235,16 +231,17 @@ void inv_stn_to_l1d(int32_t& status) {
         } else {
             // Nothing to fit: the pass is the start model and its misfit.
             int32_t flag = 0;
-            pyl_lmdfwd(m, NP, spr, fvec, flag);
+            pyl_lmdfwd(run, m, NP, spr, fvec, flag);
         }
         w.rms[static_cast<std::size_t>(p)] = rms_of(fvec);
-        pr_to_hm1d(m, NP, spr, w.plot[static_cast<std::size_t>(p + 1)]);
-        status = show_pass(p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)));
+        pr_to_hm1d(run, m, NP, spr, w.plot[static_cast<std::size_t>(p + 1)]);
+        status = show_pass(run, p + 2, std::span<const ivx_data::hm1d>(w.plot.data(), static_cast<std::size_t>(p + 2)),
+                           run.pyl_inv.position);
         if (status == 3) return;
         for (int32_t k = 0; k < NP; ++k) {
             const auto q = static_cast<std::size_t>(k);
             w.pass[static_cast<std::size_t>(p)][q] = pr[q];
-            const float r = draw_uniform();
+            const float r = draw_uniform(run);
             pr[q] = (r - 0.5f) * 2.0f * fHalfWidth * w.fLogErr[q];
         }
     }
@@ -254,7 +251,7 @@ void inv_stn_to_l1d(int32_t& status) {
     const auto b = static_cast<std::size_t>(order[0] - 1);
     for (int32_t k = 0; k < NP; ++k) pr[static_cast<std::size_t>(k)] = w.pass[b][static_cast<std::size_t>(k)];
     int32_t flag = 0;
-    pyl_lmdfwd(m, NP, spr, fvec, flag);
+    pyl_lmdfwd(run, m, NP, spr, fvec, flag);
 
     const float s = 1.0f + w.rms[b];
     for (int32_t k = 0; k < NP; ++k) {
@@ -281,7 +278,10 @@ void inv_stn_to_l1d(int32_t& status) {
     log_file::logtext("Inversion complete");
 }
 
-void inv_line_segment_to_l1d(int32_t& status) {
+void inv_line_segment_to_l1d(run_state& run, int32_t& status) {
+    auto& st = run.pyl_data;
+    auto& inv = run.pyl_inv;
+    auto& noise = run.pyl_fwd1d.noise;
     status = 0;
     auto& md = ivx_data::md;
     std::vector<int32_t> segment;
@@ -304,12 +304,12 @@ void inv_line_segment_to_l1d(int32_t& status) {
     // begins where the stations before it left off, the draws of each
     // (one per free parameter and pass) counted first. The counting logs
     // nothing: the inversion loads each station again.
-    const std::mt19937 start = rng;
+    const std::mt19937 start = inv.rng;
     std::vector<uint64_t> draws_before(static_cast<std::size_t>(n) + 1, 0);
     side_by_side::job count;
     count.run = [&](int32_t k) {
-        int32_t NP = 0, ist = load_station(segment[static_cast<std::size_t>(k - 1)]);
-        if (ist == 0) pyl_data::pyl_initialize_p0(NP, w.fLogErr, w.fLo, w.fHi, ist);
+        int32_t NP = 0, ist = load_station(st, segment[static_cast<std::size_t>(k - 1)]);
+        if (ist == 0) pyl_data::pyl_initialize_p0(st, NP, inv.w.fLogErr, inv.w.fLo, inv.w.fHi, ist);
         side_by_side::forget_record();
         return side_by_side::packer().put(static_cast<uint64_t>(ist == 0 ? NPASS * NP : 0)).bytes;
     };
@@ -324,50 +324,72 @@ void inv_line_segment_to_l1d(int32_t& status) {
         const int32_t i = segment[static_cast<std::size_t>(k - 1)];
         const auto q = static_cast<std::size_t>(i - 1);
         const double dStn = shared::hTrn[q].DSRX;
-        rng = start;
-        rng.discard(draws_before[static_cast<std::size_t>(k - 1)]);
+        inv.rng = start;
+        inv.rng.discard(draws_before[static_cast<std::size_t>(k - 1)]);
+        inv.position = {k, n};
         log_file::logtext_reset();
+        log_file::logtext("Sounding " + std::to_string(k) + " of " + std::to_string(n));
         log_file::logtext("Inverting data from station " + station_text(dStn, "(F12.2)"));
-        int32_t ist = load_station(i);
-        if (ist == 0) inv_stn_to_l1d(ist);
+        const pyl_fwd1d::noise_tally before = noise;
+        int32_t ist = load_station(st, i);
+        if (ist == 0) inv_stn_to_l1d(run, ist);
         const int32_t inverted = ist == 0 ? 1 : 0;
-        if (inverted) pyl_data::pyl_to_hm1d(md.hL1D[q], ist);
+        if (inverted) pyl_data::pyl_to_hm1d(st, md.hL1D[q], ist);
         if (ist != 0) log_file::logtext("Station " + station_text(dStn, "(F12.2)") + " skipped.");
-        return side_by_side::packer().put(inverted).put(md.hL1D[q]).bytes;
+        // The program's count takes the station's runs, wherever it ran.
+        const int32_t noisy = noise.runs - before.runs;
+        noise = before;
+        return side_by_side::packer().put(inverted).put(md.hL1D[q]).put(noisy).bytes;
     };
     invert.take = [&](int32_t k, std::string_view r) {
         const int32_t i = segment[static_cast<std::size_t>(k - 1)];
         side_by_side::unpacker u(r);
         const auto inverted = u.get<int32_t>();
         const auto rec = u.get<ivx_data::hm1d>();
+        const auto noisy = u.get<int32_t>();
         if (!u.ok()) return;
         md.hL1D[static_cast<std::size_t>(i - 1)] = rec;
         if (inverted) md.NL1D = std::max(md.NL1D, i);
+        if (noisy > 0) {
+            noise.runs += noisy;
+            noise.soundings.insert(i);
+        }
     };
-    const int32_t s = side_by_side::run(n, workers, invert, why);
+    // The window stays painted while the workers compute (input waits in
+    // the queue for the replays' polls).
+    invert.wait = [] { kit::wait_serving(1); };
+    int32_t s = 0;
+    {
+        const replays replay(run);
+        s = side_by_side::run(n, workers, invert, why);
+    }
+    inv.position = {};
     // The program itself goes on where the line left off.
-    rng = start;
-    rng.discard(draws_before.back());
+    inv.rng = start;
+    inv.rng.discard(draws_before.back());
     if (s == 3) status = 3;
     else if (s != 0) lost();
 }
 
 // ---- Beside the working path -------------------------------------------------
 
-void pylmodeldr(int32_t n, std::span<const float> pr, int32_t /*m*/, std::span<float> d) {
-    const double s = data_residuals(n, pr, d);
+void pylmodeldr(run_state& run, int32_t n, std::span<const float> pr, int32_t /*m*/, std::span<float> d) {
+    auto& st = run.pyl_data;
+    const double s = data_residuals(run, n, pr, d);
     st.fRMS = static_cast<float>(std::sqrt(s / std::max(1, st.NTW)));
 }
 
-void inv_stn_to_l1d0(int32_t& status) {
+void inv_stn_to_l1d0(run_state& run, int32_t& status) {
+    auto& st = run.pyl_data;
+    auto& w = run.pyl_inv.w;
     status = 0;
     int32_t NP = 0, ND = 0, ist = 0;
-    pyl_data::pyl_initialize_p0(NP, w.fLogErr, w.fLo, w.fHi, ist);
+    pyl_data::pyl_initialize_p0(st, NP, w.fLogErr, w.fLo, w.fHi, ist);
     if (ist != 0 || NP < 1) {
         status = 1;
         return;
     }
-    pyl_data::pyl_initialize_dobs(ND);
+    pyl_data::pyl_initialize_dobs(st, ND);
     std::array<float, MPAR> pr{};
     std::vector<float> d(static_cast<std::size_t>(ND)), A(static_cast<std::size_t>(ND * NP));
     log_file::logtext(" ");
@@ -375,19 +397,19 @@ void inv_stn_to_l1d0(int32_t& status) {
     log_file::logtext(" ");
     log_file::logtext(" Restart, InvResidual, NFwdEval");
     const auto spr = std::span(pr).first(static_cast<std::size_t>(NP));
-    const inv_math::resid_t fwd = [](int32_t n, std::span<const float> x, int32_t mm, std::span<float> dd) {
-        pylmodeldr(n, x, mm, dd);
+    const inv_math::resid_t fwd = [&run](int32_t n, std::span<const float> x, int32_t mm, std::span<float> dd) {
+        pylmodeldr(run, n, x, mm, dd);
     };
     for (int32_t p = 0; p < NPASS; ++p) {
         st.NFwdCall = 0;
         float rms = 0.0f;
-        inv_math::rr_inverse(fwd, 32, NP, spr, std::span<const float>(st.fParWgt).first(spr.size()), ND, d,
+        inv_math::rr_inverse(run.inv_math, fwd, 32, NP, spr, std::span<const float>(st.fParWgt).first(spr.size()), ND, d,
                              inv_math::mat_view(A, ND, NP), rms, ist);
         w.rms[static_cast<std::size_t>(p)] = rms;
         for (int32_t k = 0; k < NP; ++k) {
             const auto q = static_cast<std::size_t>(k);
             w.pass[static_cast<std::size_t>(p)][q] = pr[q];
-            pr[q] = (w.fLo[q] - st.fPar0[q]) + draw_uniform() * (w.fHi[q] - w.fLo[q]);
+            pr[q] = (w.fLo[q] - st.fPar0[q]) + draw_uniform(run) * (w.fHi[q] - w.fLo[q]);
         }
         log_file::logtext(fortran_format::write("(I8,1P,G14.5,I8)", {p + 1, rms, st.NFwdCall}).value_or(""));
     }
@@ -395,15 +417,15 @@ void inv_stn_to_l1d0(int32_t& status) {
     sort_util::insertsort_r4(NPASS, w.rms, order);
     const auto b = static_cast<std::size_t>(order[0] - 1);
     for (int32_t k = 0; k < NP; ++k) pr[static_cast<std::size_t>(k)] = w.pass[b][static_cast<std::size_t>(k)];
-    pyl_data::pyl_from_pr(NP, pr.data());
+    pyl_data::pyl_from_pr(st, NP, pr.data());
     int32_t ier = 0;
-    pyl_fwd1d::pylfwd(ier);
+    pyl_fwd1d::pylfwd(run, ier);
     log_file::logtext(" ");
     log_file::logtext(" *** Best inversion model ***");
-    pyl_data::trackmod(static_cast<int32_t>(b + 1), 0, NP, pr.data(), w.rms[b]);
+    pyl_data::trackmod(st, static_cast<int32_t>(b + 1), 0, NP, pr.data(), w.rms[b]);
 }
 
-void pyl_starting_model0(int32_t& status) {
+void pyl_starting_model0(pyl_data::station& st, int32_t& status) {
     status = 0;
     const int32_t NL = st.NLayer;
     if (NL < 4) {

@@ -4,17 +4,15 @@
 #include <complex>
 #include <numbers>
 
-#include "common/log_file.h"
 #include "inloop_inversion/inl_half.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_fwd1d_tables.h"
+#include "inloop_inversion/run_state.h"
 #include "numerics/cspline.h"
 #include "tem_physics/hs_dbdt.h"
 
 namespace inloop_inversion::pyl_fwd1d {
-
-module_state ms;
 
 namespace {
 
@@ -24,16 +22,9 @@ constexpr float kCheckLimit = 2.0E-3f;
 
 }  // namespace
 
-void module_state::reset() {
-    *this = module_state{};
-    fht_save = fht_save_store{};
-    cache_cos = lag_cache{};
-    cache_sin = lag_cache{};
-}
-
-
-void recur(float lambda, zfloat& Z1, zfloat& Z0) {
-    const auto& p = pyl_data::st;
+void recur(run_state& run, float lambda, zfloat& Z1, zfloat& Z0) {
+    const auto& p = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     const int32_t N = p.NLayer;
     const float l2 = lambda * lambda;
     Z0 = zdiv(ms.zIwMu, zfloat(lambda, 0.0f));
@@ -64,8 +55,9 @@ void recur(float lambda, zfloat& Z1, zfloat& Z0) {
 // by the equivalent recursion on reflection coefficients, whose interface
 // terms (k_j+1^2 - k_j^2)/(u_j + u_j+1)^2 need no difference of near
 // equals. Same quantity as recur's impedances give.
-zfloat surface_reflection(float lambda, reflection_step* steps, zfloat* u) {
-    const auto& p = pyl_data::st;
+zfloat surface_reflection(const run_state& run, float lambda, reflection_step* steps, zfloat* u) {
+    const auto& p = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     const int32_t N = p.NLayer;
     const float l2 = lambda * lambda;
     auto wavenumber = [&](int32_t j) {
@@ -100,14 +92,14 @@ zfloat surface_reflection(float lambda, reflection_step* steps, zfloat* u) {
     return r;
 }
 
-zfloat half_reflection(float lambda) {
-    const zfloat R = surface_reflection(lambda, nullptr, nullptr);
+zfloat half_reflection(const run_state& run, float lambda) {
+    const zfloat R = surface_reflection(run, lambda, nullptr, nullptr);
     return {0.5f * R.real(), 0.5f * R.imag()};
 }
 
-zfloat zf3zh(float lambda) {
-    const float l = lambda / ms.fThkMax;
-    const zfloat r = half_reflection(l);
+zfloat zf3zh(run_state& run, float lambda) {
+    const float l = lambda / run.pyl_fwd1d.fThkMax;
+    const zfloat r = half_reflection(run, l);
     return {l * r.real(), l * r.imag()};
 }
 
@@ -118,8 +110,9 @@ zfloat zf3zh(float lambda) {
 // u_j^2 - u_m^2 and u_j - T u_m = (u_j^2 - u_m^2)/(u_j + u_m) + (1 - T) u_m
 // are formed without differences of near equals; then
 // R - r0m = -2 lambda d_1/((lambda + u^_1)(lambda + u_m)).
-zfloat reflection_excess(float lambda, int32_t m) {
-    const auto& p = pyl_data::st;
+zfloat reflection_excess(run_state& run, float lambda, int32_t m) {
+    const auto& p = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     const int32_t N = p.NLayer;
     const float l2 = lambda * lambda;
     auto k2 = [&](int32_t j) { return ms.zK2[static_cast<std::size_t>(j - 1)]; };
@@ -147,9 +140,11 @@ zfloat reflection_excess(float lambda, int32_t m) {
     return zdiv(zfloat(-2.0f * lambda, 0.0f) * d, zmul(l + u1, l + um));
 }
 
-zfloat zf3zh_excess(float lambda) {
+zfloat zf3zh_excess(run_state& run, float lambda) {
+    const auto& ms = run.pyl_fwd1d;
     const float l = lambda / ms.fThkMax;
-    const zfloat d = ms.iRefLayer == 0 ? surface_reflection(l, nullptr, nullptr) : reflection_excess(l, ms.iRefLayer);
+    const zfloat d =
+        ms.iRefLayer == 0 ? surface_reflection(run, l, nullptr, nullptr) : reflection_excess(run, l, ms.iRefLayer);
     return {0.5f * l * d.real(), 0.5f * l * d.imag()};
 }
 
@@ -161,8 +156,9 @@ zfloat zf3zh_excess(float lambda) {
 // transform keeps the digits a transform of the whole field loses where the
 // earth screens the loop (the field falls to nothing there as a sum of terms
 // many times its size).
-int32_t reference_layer(float x) {
-    const auto& p = pyl_data::st;
+int32_t reference_layer(const run_state& run, float x) {
+    const auto& p = run.pyl_data;
+    const auto& ms = run.pyl_fwd1d;
     float depth = 0.0f;
     for (int32_t j = 1; j <= p.NLayer; ++j) {
         // x_j = a/skin depth of layer j; 2 depth |k_j| with |k_j| = sqrt(2) x_j/a
@@ -176,8 +172,9 @@ int32_t reference_layer(float x) {
     return 0;
 }
 
-void set_frequency(float x) {
-    const auto& st = pyl_data::st;
+void set_frequency(run_state& run, float x) {
+    const auto& st = run.pyl_data;
+    auto& ms = run.pyl_fwd1d;
     const float xa = x / ms.fRadius;
     const float f = xa * xa / (std::numbers::pi_v<float> * kMu0 * st.fSig[0]);
     const float w = 2.0f * std::numbers::pi_v<float> * f;
@@ -187,7 +184,8 @@ void set_frequency(float x) {
     }
 }
 
-float fhzloop(float p) {
+float fhzloop(run_state& run, float p) {
+    auto& ms = run.pyl_fwd1d;
     const float x = std::sqrt(p);
     if (x < ms.fXMin) return 1.0f;
     if (x > ms.fXMax) return 0.0f;
@@ -197,16 +195,16 @@ float fhzloop(float p) {
     // F - 1 as the closed form of the reference layer's half-space (when
     // there is one) and the transform of what the layering adds to it; its
     // imaginary part goes to the check of the time transform.
-    const auto& st = pyl_data::st;
-    const int32_t m = reference_layer(x);
+    const auto& st = run.pyl_data;
+    const int32_t m = reference_layer(run, x);
     std::complex<double> F1 = 0.0;
     if (m >= 1) F1 = inl_half::dcinl_hs_kernel(x * std::sqrt(st.fSig[static_cast<std::size_t>(m - 1)] / st.fSig[0]));
     if (st.NLayer > 1 || m == 0) {
-        set_frequency(x);
+        set_frequency(run, x);
         ms.iRefLayer = m;
         zfloat H;
         int32_t nf = 0;
-        zhanks(H, 1, ms.fKrScale, zf3zh_excess, ms.fEps, nf, true);
+        zhanks(run, H, 1, ms.fKrScale, zf3zh_excess, ms.fEps, nf, true);
         F1 += std::complex<double>(H) * static_cast<double>(ms.fKrScale) / static_cast<double>(ms.fHz0);
     }
     ms.fDLast = static_cast<float>(F1.real());
@@ -214,7 +212,8 @@ float fhzloop(float p) {
     return static_cast<float>(1.0 + F1.real());
 }
 
-float fhzloop_dev(float p) {
+float fhzloop_dev(run_state& run, float p) {
+    const auto& ms = run.pyl_fwd1d;
     const float x = std::sqrt(p);
     if (x < ms.fXMin) return 0.0f;
     // Beyond the table the top layer's skin depth is a small part of its
@@ -223,11 +222,12 @@ float fhzloop_dev(float p) {
     return cspline::fcspline_get(ms.NKern, ms.fXKern, ms.fDKern, ms.fD2Kern, x, 0);
 }
 
-float fhzloop_check(float p) {
+float fhzloop_check(run_state& run, float p) {
+    const auto& ms = run.pyl_fwd1d;
     const float x = std::sqrt(p);
     if (x < ms.fXMin) return 0.0f;
     const double hs =
-        ms.fSigCheck > 0.0f ? inl_half::dcinl_hs_kernel(x * std::sqrt(ms.fSigCheck / pyl_data::st.fSig[0])).imag() : 0.0;
+        ms.fSigCheck > 0.0f ? inl_half::dcinl_hs_kernel(x * std::sqrt(ms.fSigCheck / run.pyl_data.fSig[0])).imag() : 0.0;
     const double F1 = x > ms.fXMax ? inl_half::dcinl_hs_kernel(x).imag()
                                    : cspline::fcspline_get(ms.NKern, ms.fXKern, ms.fIKern, ms.fI2Kern, x, 0);
     return static_cast<float>(F1 - hs);
@@ -238,8 +238,9 @@ float fpyl_latetime(float area, float sigma, float t) {
     return kMu0 * area / (20.0f * t) * q * std::sqrt(q);
 }
 
-void pylfwd(int32_t& ier) {
-    auto& st = pyl_data::st;
+void pylfwd(run_state& run, int32_t& ier) {
+    auto& st = run.pyl_data;
+    auto& ms = run.pyl_fwd1d;
     ier = 0;
     ++st.NFwdCall;
     // Sizes outside the arrays, or a loop, layer or time the formulas cannot
@@ -293,7 +294,7 @@ void pylfwd(int32_t& ier) {
     int32_t n = 1;
     for (;;) {
         ms.fXKern[static_cast<std::size_t>(n - 1)] = x;
-        const float F = fhzloop(x * x);
+        const float F = fhzloop(run, x * x);
         ms.fFKern[static_cast<std::size_t>(n - 1)] = F;
         ms.fDKern[static_cast<std::size_t>(n - 1)] = x < ms.fXMin ? 0.0f : x > ms.fXMax ? -1.0f : ms.fDLast;
         ms.fIKern[static_cast<std::size_t>(n - 1)] = x < ms.fXMin || x > ms.fXMax ? 0.0f : ms.fILast;
@@ -327,7 +328,7 @@ void pylfwd(int32_t& ier) {
     const float x0 = ms.fXKern[0];
     const float sc = -2.0f * st.fSig[0] * ms.fIKern[0] / (x0 * x0);
     ms.fSigCheck = std::isfinite(sc) && sc > 0.0f ? sc : 0.0f;
-    lagged_dbdt_table(1, fhzloop_check, ms.fEps, ms.fTau, -c, T0, TM, ms.NTCK, ms.fTck.data(), ms.fVck.data());
+    lagged_dbdt_table(run, 1, fhzloop_check, ms.fEps, ms.fTau, -c, T0, TM, ms.NTCK, ms.fTck.data(), ms.fVck.data());
     if (ms.fSigCheck > 0.0f) {
         for (int32_t j = 0; j < ms.NTCK; ++j) {
             const auto uj = static_cast<std::size_t>(j);
@@ -346,8 +347,8 @@ void pylfwd(int32_t& ier) {
         for (std::size_t k = 0; k < 9; ++k) {
             const float t = st.TWBegin[ui] + st.TWWidth[ui] * hs_dbdt::FWX9[k];
             const float t2 = t + st.fTxRamp;
-            const float V = fftlags(0, 0, fhzloop_dev, ms.fEps, ms.fTau, c, T0, TM, t, t2, first);
-            const float B = fftlags(1, 0, fhzloop_dev, ms.fEps, ms.fTau, c, T0, TM, t, t2, first);
+            const float V = fftlags(run, 0, 0, fhzloop_dev, ms.fEps, ms.fTau, c, T0, TM, t, t2, first);
+            const float B = fftlags(run, 1, 0, fhzloop_dev, ms.fEps, ms.fTau, c, T0, TM, t, t2, first);
             SV = SV + hs_dbdt::FWW9[k] * V;
             SB = SB + hs_dbdt::FWW9[k] * B;
             SC = SC + hs_dbdt::FWW9[k] * evaluate_table(check, T0, TM, t, t2, "fFTLagS", "F");
@@ -365,8 +366,8 @@ void pylfwd(int32_t& ier) {
         st.bVcalcNoisy[ui] = noisy;
         if (noisy && warn) {
             warn = false;
-            log_file::sError[0] = "PYLFWD.WARNING: Noise detected in late time transient calculation.";
-            log_file::logerr_file(1);
+            ++ms.noise.runs;
+            ms.noise.soundings.insert(st.kTrn);
         }
         prev = SV;
         st.Vcalc[ui] = SV;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
+#include "common/save_question.h"
 #include "common/str_util.h"
 #include "review_plots/qcc_window.h"
 #include "inloop_inversion/edit_layers.h"
@@ -16,7 +18,9 @@
 #include "inloop_inversion/m1d_plot.h"
 #include "inloop_inversion/mirso.h"
 #include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/pyl_fwd1d.h"
 #include "inloop_inversion/pyl_inv.h"
+#include "inloop_inversion/run_state.h"
 #include "kit/kit.h"
 #include "screen/qcc_axes.h"
 
@@ -24,19 +28,13 @@ namespace inloop_inversion::qcc_plot {
 
 namespace shared = ::ivx_data;
 namespace fe = review_plots::qcc_window;
-using pyl_data::st;
 
 namespace {
-
-int32_t NTrnLast = 0;  // soundings at the last review
-int32_t iExport = 1;   // export type of the last export
-bool bFixed = false;   // ranges from the limits dialog
-m1d_plot::ranges fixed;
 
 // Closing it by its frame reports 1084, handled as Escape.
 kit::dialog_template review_template() {
     auto t = kit::dlg(
-    "mirso", IDD_REVIEW, "Review TEM data and layered models", 250, 120,
+    "mirso", IDD_REVIEW, "Review TEM data and layered models", 250, 142,
     {kit::ctl(1030, kit::control_kind::static_text, "Select Station", 7, 6, 80, 10),
      kit::ctl(1057, kit::control_kind::trackbar, "1", 7, 18, 236, 16),
      kit::ctl(1048, kit::control_kind::static_text, "1", 7, 36, 60, 10),
@@ -50,7 +48,11 @@ kit::dialog_template review_template() {
      kit::ctl(1068, kit::control_kind::push_button, "Export Plot", 86, 68, 75, 14),
      kit::ctl(1075, kit::control_kind::push_button, "Exit Review", 165, 68, 78, 14),
      kit::ctl(1012, kit::control_kind::static_text, "Left click on point to set skip flag, right click to clear flag.", 7, 88, 236, 10),
-     kit::ctl(1013, kit::control_kind::static_text, "Click and drag to skip or clear multiple data points.", 7, 100, 236, 10)},
+     kit::ctl(1013, kit::control_kind::static_text, "Click and drag to skip or clear multiple data points.", 7, 100, 236, 10),
+     // What the last command did (an inversion, a save), and the forward
+     // model's warning of the last inversion.
+     kit::ctl(1014, kit::control_kind::static_text, "", 7, 114, 236, 10),
+     kit::ctl(1015, kit::control_kind::static_text, "", 7, 126, 236, 10)},
     1058, 0);
     t.close_exit = 1084;
     return t;
@@ -77,7 +79,7 @@ int32_t qcc_plot_initialize(int32_t k) {
 
 // The models of sounding k that exist: the file's smooth model, the smooth
 // model of this run, the layered model.
-int32_t qcc_plot_show(int32_t k, std::string_view sName) {
+int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName) {
     if (k < 1 || k > shared::NTrn) return 1;
     auto& md = ivx_data::md;
     const auto q = static_cast<std::size_t>(k - 1);
@@ -107,18 +109,19 @@ int32_t qcc_plot_show(int32_t k, std::string_view sName) {
         legend.emplace_back("No model");
     }
     int32_t istat = 0;
-    m1d_plot::m1d_plot_initialize(static_cast<int32_t>(e.size()), e, istat);
-    if (bFixed) m1d_plot::rg = fixed;
-    m1d_plot::draw(static_cast<int32_t>(e.size()), e, legend, std::string(sName), styles);
+    m1d_plot::m1d_plot_initialize(run.m1d_plot, static_cast<int32_t>(e.size()), e, istat);
+    if (run.qcc_plot.bFixed) run.m1d_plot.rg = run.qcc_plot.fixed;
+    m1d_plot::draw(run.m1d_plot, static_cast<int32_t>(e.size()), e, legend, std::string(sName), styles);
     return 0;
 }
 
-int32_t qcc_plot_limits() {
+int32_t qcc_plot_limits(run_state& run) {
     review_plots::qcc_window::data win;
+    auto& fixed = run.qcc_plot.fixed;
     // The shared limits dialog edits the shared ranges. Depths are shown as
     // the model plot's axis shows them, down from 0 at the surface: the
     // maximum is the bottom of the plot.
-    const auto& r = m1d_plot::rg;
+    const auto& r = run.m1d_plot.rg;
     win.FTMIN = r.tmin, win.FTMAX = r.tmax, win.FPVMIN = r.ymin, win.FPVMAX = r.ymax;
     win.FZMIN = 0.0f, win.FZMAX = r.zmax, win.FRESMIN = r.resmin, win.FRESMAX = r.resmax;
     const int32_t status = fe::qcc_plot_limits(win);
@@ -127,15 +130,15 @@ int32_t qcc_plot_limits() {
     fixed.tmin = win.FTMIN, fixed.tmax = win.FTMAX, fixed.ymin = win.FPVMIN, fixed.ymax = win.FPVMAX;
     fixed.zmax = std::max(std::fabs(win.FZMIN), std::fabs(win.FZMAX));
     fixed.resmin = win.FRESMIN, fixed.resmax = win.FRESMAX;
-    bFixed = true;
+    run.qcc_plot.bFixed = true;
     return 0;
 }
 
-int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std::string_view sName) {
+int32_t qcc_plot_hardcopy(run_state& run, int32_t type, int32_t k, const std::string& sFile, std::string_view sName) {
     if (type == 3) {
         std::string sPng = fe::hardcopy_file_name(fe::PLT_WMF, k, sFile);
         sPng = sPng.substr(0, sPng.size() - 4) + ".png";
-        qcc_plot_show(k, sName);
+        qcc_plot_show(run, k, sName);
         if (kit::save_window_png(0, sPng)) return 0;
         log_file::sError[0] = "QCC_Plot_Hardcopy.ERROR:";
         log_file::sError[1] = "Error writing file " + sPng;
@@ -144,7 +147,7 @@ int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std
     }
     const int32_t iPlt = type == 2 ? fe::PLT_HPGL : fe::PLT_WMF;
     if (fe::initialize_hardcopy_plot(iPlt, fe::hardcopy_file_name(iPlt, k, sFile), log_file::shown) != 0) return 1;
-    qcc_plot_show(k, sName);
+    qcc_plot_show(run, k, sName);
     kit::IGrHardcopy("S");
     log_file::inqwinterror();
     return 0;
@@ -152,8 +155,7 @@ int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std
 
 // The observed point of window i of sounding k in page units, with the
 // ranges of the picture on show.
-void point_of(const shared::trn_rec& r, int32_t i, float& x, float& y) {
-    const auto& g = m1d_plot::rg;
+void point_of(const m1d_plot::ranges& g, const shared::trn_rec& r, int32_t i, float& x, float& y) {
     const auto& P = screen::qcc_plot::DATA_PANEL;
     const float x1 = P.x1 * screen::qcc_plot::FPAGE_W, x2 = P.x2 * screen::qcc_plot::FPAGE_W;
     const float y1 = P.y1 * screen::qcc_plot::FPAGE_H, y2 = P.y2 * screen::qcc_plot::FPAGE_H;
@@ -167,14 +169,14 @@ float with_mode(float err, int32_t mode) {
     return mode == 1 ? e + 1000.0f : e;
 }
 
-int32_t qcc_skippoint(int32_t k, int32_t mode, float x, float y, float radius) {
+int32_t qcc_skippoint(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x, float y, float radius) {
     if (k < 1 || k > shared::NTrn) return 1;
     auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
     int32_t best = -1;
     float dbest = radius;
     for (int32_t i = 0; i < std::min(r.NTW, shared::MXTW); ++i) {
         float px = 0, py = 0;
-        point_of(r, i, px, py);
+        point_of(rg, r, i, px, py);
         const float d = std::hypot(px - x, py - y);
         if (d <= dbest) {
             dbest = d;
@@ -186,13 +188,13 @@ int32_t qcc_skippoint(int32_t k, int32_t mode, float x, float y, float radius) {
     return 0;
 }
 
-int32_t qcc_skipbox(int32_t k, int32_t mode, float x1, float y1, float x2, float y2) {
+int32_t qcc_skipbox(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x1, float y1, float x2, float y2) {
     if (k < 1 || k > shared::NTrn) return 1;
     auto& r = shared::hTrn[static_cast<std::size_t>(k - 1)];
     int32_t n = 0;
     for (int32_t i = 0; i < std::min(r.NTW, shared::MXTW); ++i) {
         float px = 0, py = 0;
-        point_of(r, i, px, py);
+        point_of(rg, r, i, px, py);
         if (px < std::min(x1, x2) || px > std::max(x1, x2) || py < std::min(y1, y2) || py > std::max(y1, y2)) continue;
         r.FNVERR[static_cast<std::size_t>(i)] = with_mode(r.FNVERR[static_cast<std::size_t>(i)], mode);
         ++n;
@@ -223,54 +225,333 @@ void qcc_plot_export_dialog(int32_t& type, int x, int y, int32_t& status) {
     kit::WMessageEnable(kit::msg_field_changed, bField ? 1 : 0);
 }
 
-void qcc_review(const std::string& sFile, int32_t& status) {
+namespace {
+
+// How a review ends: Exit Review (the skip edits written back), Escape (they
+// are discarded and the files read again) or a close request (the program
+// ends).
+enum class leaving { none, exit, discard, close };
+
+// What one review holds between its messages.
+struct session {
+    std::string sFile, sName;
+    int32_t N = 0;
+    int x = 0, y = 0;  // the dialog's place
+    bool bEdited = false;  // skip flags changed
+    // The stations inverted again in this review (sounding index -> the
+    // model that inversion made), and the layered models as the result files
+    // hold them, which the review's other edits (the layer editor's start
+    // models) do not change.
+    std::map<int32_t, ivx_data::hm1d> reinverted;
+    std::vector<ivx_data::hm1d> written;
+    int32_t NL1Dwritten = 0;
+    // What the review wrote or dropped, for the window it leaves behind.
+    std::vector<std::string> done;
+};
+
+std::string stn_trimmed(int32_t k) { return std::string(str_util::trim(stn_text(k))); }
+
+// A command's outcome: in the dialog's last line, where the user looks,
+// and in the log file (the log area lies under the plot).
+void say(const std::string& sText) {
+    kit::WDialogSelect("mirso", IDD_REVIEW);
+    kit::WDialogPutString(1014, sText);
+    log_file::logtext_file(sText);
+}
+
+std::string misfit_text(float f) { return std::string(str_util::trim(str_util::str_write_r4(f, "(F10.2)"))); }
+
+void invert_station(run_state& run, session& s, int32_t& status) {
+    auto& st = run.pyl_data;
+    auto& md = ivx_data::md;
+    const int32_t k = st.kTrn;
+    const auto q = static_cast<std::size_t>(k - 1);
+    const float fBefore = md.hL1D[q].fMisfit;
+    run.pyl_fwd1d.noise = {};
+    pyl_data::pyl_from_htrn(st, k, shared::hTrn[q], status);
+    if (status == 0) pyl_data::pyl_from_hm1d(st, md.hL1D[q], status);
+    if (status == 0) pyl_inv::inv_stn_to_l1d(run, status);
+    if (status == 0) {
+        md.NL1D = std::max(md.NL1D, k);
+        pyl_data::pyl_to_hm1d(st, md.hL1D[q], status);
+    }
+    const std::string sNoise = report_noise(run.pyl_fwd1d.noise, false);
+    kit::WDialogSelect("mirso", IDD_REVIEW);
+    kit::WDialogPutString(1015, sNoise);
+    if (status == 3) return;
+    if (status != 0) {
+        say("Station " + stn_trimmed(k) + " could not be inverted: its model stays as it was.");
+        return;
+    }
+    s.reinverted[k] = md.hL1D[q];
+    const bool bKnown = std::isfinite(fBefore) && fBefore < 1.0E30f;
+    say("Station " + stn_trimmed(k) + " inverted again, residual " + misfit_text(md.hL1D[q].fMisfit) +
+        (bKnown ? " (" + misfit_text(fBefore) + " before)" : std::string()) + ": not saved yet.");
+}
+
+std::string reinverted_question(const session& s) {
+    std::string sList;
+    for (const auto& [k, r] : s.reinverted) sList += (sList.empty() ? "" : ", ") + stn_trimmed(k);
+    const bool bOne = s.reinverted.size() == 1;
+    std::string sNames = results_text(s.sFile.substr(static_cast<std::size_t>(file_util::index_fname(s.sFile) - 1)));
+    return (bOne ? "Station " + sList + " was" : "Stations " + sList + " were") + " inverted again." + '\r' +
+           "Save the layered models to " + sNames + "?";
+}
+
+// Writes the result files with the stations inverted again in place of
+// what the files held; the models on show stay as they are.
+int32_t save_reinverted(session& s) {
+    auto& md = ivx_data::md;
+    std::vector<ivx_data::hm1d> out = s.written;
+    int32_t n = s.NL1Dwritten;
+    for (const auto& [k, r] : s.reinverted) {
+        out[static_cast<std::size_t>(k - 1)] = r;
+        n = std::max(n, k);
+    }
+    std::swap(md.hL1D, out);
+    std::swap(md.NL1D, n);
+    const int32_t status = write_results(s.sFile, false);
+    std::swap(md.hL1D, out);
+    std::swap(md.NL1D, n);
+    if (status != 0) {
+        say("The layered models were not saved.");
+        return status;
+    }
+    s.written = std::move(out);
+    s.NL1Dwritten = n;
+    s.reinverted.clear();
+    s.done.push_back("Saved " + results_text(s.sFile.substr(static_cast<std::size_t>(file_util::index_fname(s.sFile) - 1))) +
+                     ".");
+    say(s.done.back());
+    return 0;
+}
+
+// The stations inverted again go back to the models the files hold.
+void drop_reinverted(session& s) {
+    auto& md = ivx_data::md;
+    for (const auto& [k, r] : s.reinverted) md.hL1D[static_cast<std::size_t>(k - 1)] = s.written[static_cast<std::size_t>(k - 1)];
+    md.NL1D = s.NL1Dwritten;
+    s.reinverted.clear();
+    s.done.emplace_back("The stations inverted again were not saved: the result files stay as they were.");
+    log_file::logtext_file(s.done.back());
+}
+
+int32_t ask(leaving how, const std::string& sQuestion) {
+    return how == leaving::close ? save_question::ask_on_close(sQuestion) : save_question::ask(sQuestion);
+}
+
+// Before the review ends, what it would drop is saved or dropped as the
+// user answers: false (Cancel, or a save that failed) keeps it open. On a
+// close the skip edits are asked about (Exit Review writes them, Escape
+// discards them, as the user chose); stations inverted again always.
+bool settle(session& s, leaving how) {
+    if (how == leaving::close && s.bEdited) {
+        const int32_t a = ask(how, "Save skip-flag edits to " + std::string(str_util::trim(s.sName)) + "?");
+        if (a == kit::answer_cancel) return false;
+        if (a == kit::answer_ok) {
+            int32_t status = 0;
+            write_back(s.sFile, status);
+            if (status != 0) return false;
+            log_file::logtext_file("Skip-flag edits written to " + std::string(str_util::trim(s.sName)) + ".");
+        }
+        s.bEdited = false;
+    }
+    if (s.reinverted.empty()) return true;
+    const int32_t a = ask(how, reinverted_question(s));
+    if (a == kit::answer_cancel) return false;
+    if (a == kit::answer_ok) return save_reinverted(s) == 0;
+    drop_reinverted(s);
+    return true;
+}
+
+}  // namespace
+
+namespace {
+
+void hide_dialog() {
+    kit::WDialogHide();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+}
+
+void show_dialog_again(const session& s) {
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    kit::WDialogSelect("mirso", IDD_REVIEW);
+    kit::WDialogShow(s.x, s.y, 0, kit::show_modeless);
+}
+
+// Dialog 102 loaded, filled and shown at the main window's lower right.
+void open_dialog(const pyl_data::station& st, session& s) {
+    int32_t tick = 1;
+    while (s.N / tick > 20) tick *= 2;
+    kit::WDialogLoad("mirso", IDD_REVIEW);
+    kit::WMessageEnable(kit::msg_field_changed, 1);
+    kit::WDialogRangeTrackbar(1057, 1, std::max(2, s.N), tick);
+    kit::WDialogPutString(1048, stn_text(1));
+    kit::WDialogPutString(1060, stn_text(s.N));
+    kit::WDialogPutString(1061, stn_text(st.kTrn));
+    kit::WDialogPutTrackbar(1057, st.kTrn);
+    s.x = std::max(1, kit::WInfoWindow(kit::WindowClientX) + kit::WInfoWindow(kit::WindowWidth) -
+                          kit::WInfoDialog(kit::DialogWidth) + 1);
+    s.y = std::max(1, kit::WInfoWindow(kit::WindowClientY) + kit::WInfoWindow(kit::WindowHeight) -
+                          kit::WInfoDialog(kit::DialogHeight) + 1);
+    kit::WDialogShow(s.x, s.y, 0, kit::show_modeless);
+}
+
+// A push button of dialog 102: what the review is asked to end with, if
+// anything; bRedraw false when the picture stays as it is.
+leaving on_button(run_state& run, session& s, int32_t id, int32_t& status, bool& bRedraw) {
+    auto& st = run.pyl_data;
+    auto& iExport = run.qcc_plot.iExport;
+    switch (id) {
+    case 1058: st.kTrn = std::max(st.kTrn - 1, 1); break;
+    case 1059: st.kTrn = std::min(st.kTrn + 1, s.N); break;
+    case 1067:
+        hide_dialog();
+        edit_layers_ns::edit_layers(st, status);
+        show_dialog_again(s);
+        if (status == 3) return leaving::close;
+        break;
+    case 1069:
+        hide_dialog();
+        invert_station(run, s, status);
+        show_dialog_again(s);
+        if (status == 3) return leaving::close;
+        break;
+    case 1081: status = qcc_plot_limits(run); break;
+    case 1068:
+        hide_dialog();
+        qcc_plot_export_dialog(iExport, s.x, s.y, status);
+        show_dialog_again(s);
+        if (status != 0) {
+            bRedraw = false;
+            break;
+        }
+        status = qcc_plot_hardcopy(run, iExport, st.kTrn, s.sFile, s.sName);
+        break;
+    case 1075: return leaving::exit;
+    case 1084: return leaving::discard;
+    default: break;
+    }
+    return leaving::none;
+}
+
+// A mouse press in the plot: the wheel or side buttons step through the
+// soundings, the left (set) or right (clear) button marks skip flags at a
+// point or in a dragged box.
+void on_mouse(run_state& run, session& s, const kit::message& msg, int32_t& status, bool& bRedraw) {
+    auto& st = run.pyl_data;
+    if (msg.VALUE3 != 0) return;
+    if (msg.VALUE1 == 5) {
+        st.kTrn = std::min(st.kTrn + 1, s.N);
+    } else if (msg.VALUE1 == 4) {
+        st.kTrn = std::max(st.kTrn - 1, 1);
+    } else if (msg.VALUE1 == 1 || msg.VALUE1 == 3) {
+        const int32_t mode = msg.VALUE1 == 1 ? 1 : 0;
+        float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+        if (fe::igr_selectmousebox(msg, x1, y1, x2, y2) != 0) {
+            bRedraw = false;
+            return;
+        }
+        const auto& rg = run.m1d_plot.rg;
+        if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(rg, st.kTrn, mode, x1, y1, 0.5f);
+        else status = qcc_skipbox(rg, st.kTrn, mode, x1, y1, x2, y2);
+        s.bEdited = true;
+    }
+}
+
+// One message of the review's loop.
+leaving on_message(run_state& run, session& s, int32_t type, const kit::message& msg, int32_t& status, bool& bRedraw) {
+    auto& st = run.pyl_data;
+    switch (type) {
+    case kit::msg_key: {
+        const int32_t c = msg.VALUE1;
+        if (c == 27) return leaving::discard;
+        if (c == 'X' || c == 'x') return leaving::exit;
+        if (c == 'N' || c == 'n' || c == 259 || c == 260) st.kTrn = std::min(st.kTrn + 1, s.N);
+        if (c == 'P' || c == 'p' || c == 258 || c == 261) st.kTrn = std::max(st.kTrn - 1, 1);
+        return leaving::none;
+    }
+    case kit::msg_button: return on_button(run, s, msg.VALUE1, status, bRedraw);
+    case kit::msg_mouse_down: on_mouse(run, s, msg, status, bRedraw); return leaving::none;
+    case kit::msg_close: return leaving::close;
+    case kit::msg_field_changed: {
+        int32_t v = 0;
+        kit::InfoError(kit::ErrorCode);
+        kit::WDialogGetTrackbar(1057, v);
+        if (kit::InfoError(kit::ErrorCode) == 0) st.kTrn = std::clamp(v, 1, s.N);
+        return leaving::none;
+    }
+    default: return leaving::none;
+    }
+}
+
+// The leave step: the window cleared, then (Escape) the files read again,
+// or (Exit Review) the skip edits written back, and a line saying what the
+// review wrote. Status as qcc_review gives it.
+void leave(session& s, leaving how, int32_t& status) {
+    kit::WDialogUnload();
+    kit::WMessageEnable(kit::msg_field_changed, 0);
+    kit::WindowClear();
+    if (how == leaving::close) {
+        status = 3;
+        return;
+    }
+    const std::string sTrim(str_util::trim(s.sName));
+    if (how == leaving::discard) {
+        // Escape throws the edits away: the files are read again.
+        std::string sAgain = s.sFile;
+        status = read_model(sAgain);
+    }
+    // The window the review leaves says what it wrote (the log file has had
+    // each line as it happened).
+    for (const auto& l : s.done) log_file::logtext_screen(l);
+    if (how == leaving::discard) {
+        log_file::logtext("The review's skip-flag edits and models were discarded: " + sTrim + " was read again.");
+        return;
+    }
+    if (s.bEdited) {
+        write_back(s.sFile, status);
+        log_file::logtext(status == 0 ? "Skip-flag edits written to " + sTrim + "."
+                                      : "Skip-flag edits not written: " + sTrim + " stays as it was.");
+    } else if (s.done.empty()) {
+        log_file::logtext("Review ended: no file was written.");
+    }
+}
+
+}  // namespace
+
+void qcc_review(run_state& run, const std::string& sFile, int32_t& status) {
+    auto& st = run.pyl_data;
+    auto& NTrnLast = run.qcc_plot.NTrnLast;
     status = 0;
     auto& md = ivx_data::md;
     log_file::inqwinterror();
     kit::IGrColourModel(24);
-    bool bEdited = false;
-    const std::string sName = str_util::cut(sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1)), 32);
+    session s;
+    s.sFile = sFile;
+    s.sName = str_util::cut(sFile.substr(static_cast<std::size_t>(file_util::index_fname(sFile) - 1)), 32);
     const double dBeg0 = st.dStnBeg, dEnd0 = st.dStnEnd;
     log_file::logtext_reset();
     if (shared::NTrn < 1) {
         status = 1;
         return;
     }
-    const int32_t N = shared::NTrn;
-    if (N != NTrnLast) {
+    s.N = shared::NTrn;
+    s.written = md.hL1D;
+    s.NL1Dwritten = md.NL1D;
+    if (s.N != NTrnLast) {
         st.kTrn = 1;
-        NTrnLast = N;
+        NTrnLast = s.N;
     } else {
-        st.kTrn = std::clamp(st.kTrn, 1, N);
+        st.kTrn = std::clamp(st.kTrn, 1, s.N);
     }
-    int32_t tick = 1;
-    while (N / tick > 20) tick *= 2;
     qcc_plot_initialize(st.kTrn);
-    qcc_plot_show(st.kTrn, sName);
+    qcc_plot_show(run, st.kTrn, s.sName);
+    open_dialog(st, s);
 
-    kit::WDialogLoad("mirso", IDD_REVIEW);
-    kit::WMessageEnable(kit::msg_field_changed, 1);
-    kit::WDialogRangeTrackbar(1057, 1, std::max(2, N), tick);
-    kit::WDialogPutString(1048, stn_text(1));
-    kit::WDialogPutString(1060, stn_text(N));
-    kit::WDialogPutTrackbar(1057, st.kTrn);
-    const int x = std::max(1, kit::WInfoWindow(kit::WindowClientX) + kit::WInfoWindow(kit::WindowWidth) -
-                                  kit::WInfoDialog(kit::DialogWidth) + 1);
-    const int y = std::max(1, kit::WInfoWindow(kit::WindowClientY) + kit::WInfoWindow(kit::WindowHeight) -
-                                  kit::WInfoDialog(kit::DialogHeight) + 1);
-    kit::WDialogShow(x, y, 0, kit::show_modeless);
-
-    const auto show_again = [&] {
-        kit::WMessageEnable(kit::msg_field_changed, 1);
-        kit::WDialogSelect("mirso", IDD_REVIEW);
-        kit::WDialogShow(x, y, 0, kit::show_modeless);
-    };
-    const auto hide = [] {
-        kit::WDialogHide();
-        kit::WMessageEnable(kit::msg_field_changed, 0);
-    };
-    bool bDiscard = false;
-    for (bool bLeave = false; !bLeave;) {
+    leaving how = leaving::none;
+    while (how == leaving::none) {
+        // The layer editor and the station inversion treat the sounding on show only.
         const double dStn = shared::hTrn[static_cast<std::size_t>(st.kTrn - 1)].DSRX;
         st.dStnBeg = dStn - 1.0E-4;
         st.dStnEnd = dStn + 1.0E-4;
@@ -280,132 +561,24 @@ void qcc_review(const std::string& sFile, int32_t& status) {
         kit::message msg;
         kit::WMessage(type, msg);
         bool bRedraw = true;
-        const auto next = [&] { st.kTrn = std::min(st.kTrn + 1, N); };
-        const auto prev = [&] { st.kTrn = std::max(st.kTrn - 1, 1); };
-        switch (type) {
-        case kit::msg_key: {
-            const int32_t c = msg.VALUE1;
-            if (c == 27) {
-                bDiscard = true;
-                bLeave = true;
-            } else if (c == 'N' || c == 'n' || c == 259 || c == 260) {
-                next();
-            } else if (c == 'P' || c == 'p' || c == 258 || c == 261) {
-                prev();
-            } else if (c == 'X' || c == 'x') {
-                bLeave = true;
+        const leaving want = on_message(run, s, type, msg, status, bRedraw);
+        if (want != leaving::none) {
+            if (settle(s, want)) {
+                how = want;
+                continue;
             }
-            break;
+            // The user stays: a close the editor or the inversion passed on
+            // is no longer the review's status.
+            if (status == 3) status = 0;
         }
-        case kit::msg_button:
-            switch (msg.VALUE1) {
-            case 1058: prev(); break;
-            case 1059: next(); break;
-            case 1067:
-                hide();
-                edit_layers_ns::edit_layers(status);
-                show_again();
-                if (status == 3) bLeave = true;
-                break;
-            case 1069: {
-                hide();
-                const auto q = static_cast<std::size_t>(st.kTrn - 1);
-                pyl_data::pyl_from_htrn(st.kTrn, shared::hTrn[q], status);
-                if (status == 0) pyl_data::pyl_from_hm1d(md.hL1D[q], status);
-                if (status == 0) pyl_inv::inv_stn_to_l1d(status);
-                if (status == 0) {
-                    md.NL1D = std::max(md.NL1D, st.kTrn);
-                    pyl_data::pyl_to_hm1d(md.hL1D[q], status);
-                }
-                show_again();
-                if (status == 3) bLeave = true;
-                break;
-            }
-            case 1081: status = qcc_plot_limits(); break;
-            case 1068:
-                hide();
-                qcc_plot_export_dialog(iExport, x, y, status);
-                show_again();
-                if (status != 0) {
-                    bRedraw = false;
-                    break;
-                }
-                status = qcc_plot_hardcopy(iExport, st.kTrn, sFile, sName);
-                break;
-            case 1075: bLeave = true; break;
-            case 1084:
-                bDiscard = true;
-                bLeave = true;
-                break;
-            default: break;
-            }
-            break;
-        case kit::msg_mouse_down:
-            if (msg.VALUE3 != 0) break;
-            if (msg.VALUE1 == 5) {
-                next();
-            } else if (msg.VALUE1 == 4) {
-                prev();
-            } else if (msg.VALUE1 == 1 || msg.VALUE1 == 3) {
-                const int32_t mode = msg.VALUE1 == 1 ? 1 : 0;
-                float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-                if (fe::igr_selectmousebox(msg, x1, y1, x2, y2) != 0) {
-                    bRedraw = false;
-                    break;
-                }
-                if (std::fabs(x2 - x1) * std::fabs(y2 - y1) < 0.1f) status = qcc_skippoint(st.kTrn, mode, x1, y1, 0.5f);
-                else status = qcc_skipbox(st.kTrn, mode, x1, y1, x2, y2);
-                bEdited = true;
-            }
-            break;
-        case kit::msg_close:
-            // Skip edits are not lost silently: the user is asked first.
-            if (bEdited) {
-                kit::WMessageBox(kit::box_yes_no, kit::icon_question, 1,
-                                 "Save skip-flag edits to " + std::string(str_util::trim(sName)) + "?", "Review");
-                bEdited = kit::WInfoDialog(kit::ExitButtonCommon) == 1;
-            }
-            if (bEdited) {
-                bLeave = true;
-                kit::WDialogUnload();
-                kit::WMessageEnable(kit::msg_field_changed, 0);
-                kit::WindowClear();
-                st.dStnBeg = dBeg0;
-                st.dStnEnd = dEnd0;
-                write_back(sFile, status);
-                status = 3;
-                return;
-            }
-            status = 3;
-            bLeave = true;
-            break;
-        case kit::msg_field_changed: {
-            int32_t v = 0;
-            kit::InfoError(kit::ErrorCode);
-            kit::WDialogGetTrackbar(1057, v);
-            if (kit::InfoError(kit::ErrorCode) == 0) st.kTrn = std::clamp(v, 1, N);
-            break;
-        }
-        default: break;
-        }
-        if (bLeave || !bRedraw) continue;
+        if (!bRedraw) continue;
         kit::WDialogSelect("mirso", IDD_REVIEW);
         kit::WDialogPutString(1061, stn_text(st.kTrn));
-        qcc_plot_show(st.kTrn, sName);
+        qcc_plot_show(run, st.kTrn, s.sName);
     }
-    kit::WDialogUnload();
-    kit::WMessageEnable(kit::msg_field_changed, 0);
-    kit::WindowClear();
     st.dStnBeg = dBeg0;
     st.dStnEnd = dEnd0;
-    if (bDiscard) {
-        // Escape throws the edits away: the files are read again.
-        std::string s = sFile;
-        status = read_model(s);
-        return;
-    }
-    if (status == 3) return;
-    if (bEdited) write_back(sFile, status);
+    leave(s, how, status);
 }
 
 void write_back(const std::string& sFile, int32_t& status) {

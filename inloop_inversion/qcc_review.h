@@ -8,24 +8,41 @@
 #include <string>
 #include <string_view>
 
+#include "inloop_inversion/m1d_plot.h"
+
+namespace inloop_inversion {
+struct run_state;
+}
+
 namespace inloop_inversion::qcc_plot {
 
 inline constexpr int IDD_REVIEW = 102;
 inline constexpr int IDD_EXPORT = 110;
 
-// status 1 without soundings, 3 after a close request, else the last
+// What one review leaves to the next (the qcc_plot part of the program's
+// run_state).
+struct data {
+    int32_t NTrnLast = 0;  // soundings at the last review
+    int32_t iExport = 1;   // export type of the last export
+    bool bFixed = false;   // ranges from the limits dialog
+    m1d_plot::ranges fixed;
+};
+
+// status 1 without soundings, 3 after a close request the user settled
+// (what the review would drop saved or dropped as asked), else the last
 // operation's (the control-file writer's when the file was rewritten).
-void qcc_review(const std::string& sFile, int32_t& status);
+void qcc_review(run_state& run, const std::string& sFile, int32_t& status);
 // Mirso's review plots: the sounding k with its models (status 1 when k is
 // out of range), the limits dialog (status 1 after Cancel), the hardcopy
 // (1 WMF, 2 HP-GL, 3 PNG) and the skip marks set (mode 1) or cleared (0) at
-// the point nearest (x, y) within radius or inside a box, page units.
+// the point nearest (x, y) within radius or inside a box, page units of the
+// picture on show (its ranges rg).
 int32_t qcc_plot_initialize(int32_t k);
-int32_t qcc_plot_show(int32_t k, std::string_view sName);
-int32_t qcc_plot_limits();
-int32_t qcc_plot_hardcopy(int32_t type, int32_t k, const std::string& sFile, std::string_view sName);
-int32_t qcc_skippoint(int32_t k, int32_t mode, float x, float y, float radius);
-int32_t qcc_skipbox(int32_t k, int32_t mode, float x1, float y1, float x2, float y2);
+int32_t qcc_plot_show(run_state& run, int32_t k, std::string_view sName);
+int32_t qcc_plot_limits(run_state& run);
+int32_t qcc_plot_hardcopy(run_state& run, int32_t type, int32_t k, const std::string& sFile, std::string_view sName);
+int32_t qcc_skippoint(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x, float y, float radius);
+int32_t qcc_skipbox(const m1d_plot::ranges& rg, int32_t k, int32_t mode, float x1, float y1, float x2, float y2);
 // The control file rewritten with the skip marks, unless its read dropped
 // rows (then a warning and status 1).
 void write_back(const std::string& sFile, int32_t& status);

@@ -12,16 +12,7 @@ namespace {
 inline std::size_t uz(int32_t i) { return static_cast<std::size_t>(i); }
 inline std::size_t packed(int32_t i, int32_t j) { return uz(i * (i - 1) / 2 + j - 1); }
 
-// Line-search memory: the previous fraction and objective.
-struct backtrack_memory {
-    float lambda2 = 0.0f;
-    float phi2 = 0.0f;
-};
-backtrack_memory mem;
-
 }  // namespace
-
-void reset() { mem = backtrack_memory{}; }
 
 void fd_makea(const resid_t& fwd, int32_t n, std::span<const float> x, std::span<const float> ref, int32_t m,
               std::span<float> d, mat_view A) {
@@ -131,7 +122,7 @@ void rr_step(int32_t m, int32_t n, std::span<float> x, float& damping, std::span
     std::fill(delta.begin(), delta.begin() + n, 0.0f);
 }
 
-void rr_backtrack(int32_t trial, float phi0, float slope, float lambda, float phi, float& lambda_new) {
+void rr_backtrack(data& mem, int32_t trial, float phi0, float slope, float lambda, float phi, float& lambda_new) {
     float t;
     if (trial <= 1) {
         t = -0.5f * lambda * lambda * slope / (phi - phi0 - lambda * slope);
@@ -174,7 +165,7 @@ void broyden_update(int32_t n, std::span<const float> dx, int32_t m, std::span<c
     }
 }
 
-void rr_inverse(const resid_t& fwd, int32_t maxit, int32_t n, std::span<float> x, std::span<const float> s,
+void rr_inverse(data& mem, const resid_t& fwd, int32_t maxit, int32_t n, std::span<float> x, std::span<const float> s,
                 int32_t m, std::span<float> d, mat_view A, float& rms, int32_t& status) {
     status = 0;
     rms = 0.0f;
@@ -213,7 +204,7 @@ void rr_inverse(const resid_t& fwd, int32_t maxit, int32_t n, std::span<float> x
                 break;
             }
             float lnew = 0.0f;
-            rr_backtrack(trial, phis, slope, lambda, phi, lnew);
+            rr_backtrack(mem, trial, phis, slope, lambda, phi, lnew);
             rr_backupmodel(m, n, ds, xs, gs, phis, d, x, g, phi);
             restored = true;
             damping = damping + (1.0f / lambda - 1.0f / lnew) * slope;

@@ -11,6 +11,7 @@
 #include "inloop_inversion/cdi_smth.h"
 #include "inloop_inversion/m1d_plot.h"
 #include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/run_state.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "screen/qcc_axes.h"
@@ -21,7 +22,6 @@ namespace {
 
 namespace shared = ::ivx_data;
 namespace qa = screen::qcc_plot;
-using pyl_data::st;
 
 // Whole decades around a..b, the upper at least ten times the lower.
 void decades(float a, float b, float& lo, float& hi) {
@@ -40,7 +40,7 @@ void page() {
     qa::text_font(qa::S1_SIZE);
 }
 
-void title_block(const std::string& sResidual, const std::string& sCaption) {
+void title_block(const pyl_data::station& st, const std::string& sResidual, const std::string& sCaption) {
     std::vector<std::string> lines;
     if (!str_util::is_blank(shared::JobName)) lines.emplace_back(str_util::trim(shared::JobName));
     const std::string stn(str_util::trim(str_util::str_write_r8(st.dStation, "(F12.2)")));
@@ -108,12 +108,13 @@ void curve_and_markers(int32_t n, const float* calc, const float* obs, const flo
 
 namespace pyl_plot {
 
-void pyl_plot_pr(int32_t n, std::span<const float> pr, int32_t& status) {
+void pyl_plot_pr(run_state& run, int32_t n, std::span<const float> pr, int32_t& status) {
+    const auto& st = run.pyl_data;
     status = 0;
     m1d_plot::drain_messages();
     page();
     float objective = 0.0f;
-    cdi_smth::cdi_fwd1dfs(n, pr, objective);
+    cdi_smth::cdi_fwd1dfs(run, n, pr, objective);
     const int32_t NTW = st.NTW, NL = std::max(st.NLayer, 1);
     std::vector<float> d(static_cast<std::size_t>(NTW)), res(static_cast<std::size_t>(NL)), bottom(static_cast<std::size_t>(NL));
     float amin = 1.0E30f, amax = 0.0f, zmax = 10.0f;
@@ -139,7 +140,7 @@ void pyl_plot_pr(int32_t n, std::span<const float> pr, int32_t& status) {
     decades(amin, amax, alo, ahi);
     decades(rmin, rmax, rlo, rhi);
     const float fRes = std::sqrt(2.0f * objective / static_cast<float>(std::max(1, n + NTW)));
-    title_block("Inv Residual " + std::string(str_util::trim(str_util::str_write_r4(fRes, "(F10.3)"))), "Smooth-Model Curve");
+    title_block(run.pyl_data, "Inv Residual " + std::string(str_util::trim(str_util::str_write_r4(fRes, "(F10.3)"))), "Smooth-Model Curve");
     panel(0.0625f, 0.4791667f, alo, ahi, zmax, "Apparent resistivity (ohm-m)");
     curve_and_markers(NTW, st.fAResCalc.data(), st.fARes.data(), d.data());
     panel(0.5625f, 0.9375f, rlo, rhi, zmax, "Model Resistivity (ohm-m)");
@@ -151,16 +152,16 @@ void pyl_plot_pr(int32_t n, std::span<const float> pr, int32_t& status) {
 
 namespace cdi_plot {
 
-void cdi_plot_pr(int32_t n, std::span<const float> x, int32_t& status) {
+void cdi_plot_pr(run_state& run, int32_t n, std::span<const float> x, int32_t& status) {
     m1d_plot::drain_messages();
-    auto& cs = cdi_smth::cs;
+    auto& cs = run.cdi_smth;
     if (n != cs.NL) {
         status = 1;
         return;
     }
     page();
     float objective = 0.0f;
-    cdi_smth::cdi_fwdfs(n, x, objective);
+    cdi_smth::cdi_fwdfs(cs, n, x, objective);
     const int32_t NTW = cs.NTW, NL = cs.NL;
     std::vector<float> obs(static_cast<std::size_t>(NTW)), calc(static_cast<std::size_t>(NTW)), res(static_cast<std::size_t>(NL));
     float amin = 1.0E30f, amax = 0.0f, rmin = 1.0E30f, rmax = 0.0f;
@@ -181,7 +182,7 @@ void cdi_plot_pr(int32_t n, std::span<const float> x, int32_t& status) {
     decades(rmin, rmax, rlo, rhi);
     const float zmax = std::max(10.0f, NTW > 0 ? cs.fZDiff[static_cast<std::size_t>(NTW - 1)] : 0.0f);
     const float fRes = std::sqrt(2.0f * objective / static_cast<float>(std::max(1, NL + NTW)));
-    title_block("Inv Residual " + std::string(str_util::trim(str_util::str_write_r4(fRes, "(F10.3)"))), "Smooth-Model Curve");
+    title_block(run.pyl_data, "Inv Residual " + std::string(str_util::trim(str_util::str_write_r4(fRes, "(F10.3)"))), "Smooth-Model Curve");
     panel(0.0625f, 0.4791667f, alo, ahi, zmax, "Apparent resistivity (ohm-m)");
     curve_and_markers(NTW, calc.data(), obs.data(), cs.fZDiff.data());
     panel(0.5625f, 0.9791667f, rlo, rhi, zmax, "Model Resistivity (ohm-m)");

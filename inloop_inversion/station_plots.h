@@ -8,10 +8,14 @@
 #include <cstdint>
 #include <span>
 
+namespace inloop_inversion {
+struct run_state;
+}
+
 namespace inloop_inversion::pyl_plot {
 
-// The layered model of the station state (pr is not read). status 0.
-void pyl_plot_pr(int32_t n, std::span<const float> pr, int32_t& status);
+// The layered model of the run's station state (pr is not read). status 0.
+void pyl_plot_pr(run_state& run, int32_t n, std::span<const float> pr, int32_t& status);
 
 }  // namespace inloop_inversion::pyl_plot
 
@@ -20,6 +24,6 @@ namespace inloop_inversion::cdi_plot {
 // The smooth model x(1..n) of the current set-up; status 1 when n differs
 // from its layer count (nothing drawn). Waits for a 1 ms timer, a key or a
 // mouse press before returning.
-void cdi_plot_pr(int32_t n, std::span<const float> x, int32_t& status);
+void cdi_plot_pr(run_state& run, int32_t n, std::span<const float> x, int32_t& status);
 
 }  // namespace inloop_inversion::cdi_plot

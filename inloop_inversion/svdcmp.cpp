@@ -14,9 +14,6 @@ namespace inloop_inversion::inv_math {
 
 namespace {
 
-// Superdiagonal of the bidiagonal form (entry i at [i]).
-std::array<float, tem_limits::MXSVD_INL + 1> rv1;
-
 inline float sign(float a, float b) { return b >= 0.0f ? std::fabs(a) : -std::fabs(a); }
 
 // One Householder reflection of the segment x(k), k = lo..hi, taken with the
@@ -55,6 +52,8 @@ void svdcmp(std::span<float> a, int32_t m, int32_t n, int32_t mp, int32_t np, st
     auto A = [&](int32_t i, int32_t j) -> float& { return a[static_cast<std::size_t>((j - 1) * mp + (i - 1))]; };
     auto V = [&](int32_t i, int32_t j) -> float& { return v[static_cast<std::size_t>((j - 1) * np + (i - 1))]; };
     auto W = [&](int32_t i) -> float& { return w[static_cast<std::size_t>(i - 1)]; };
+    // Superdiagonal of the bidiagonal form (entry i at [i]).
+    std::array<float, tem_limits::MXSVD_INL + 1> rv1{};
     auto E = [&](int32_t i) -> float& { return rv1[static_cast<std::size_t>(i)]; };
 
     float g = 0.0f, scale = 0.0f, anorm = 0.0f, s = 0.0f, f = 0.0f, h = 0.0f;

@@ -5,10 +5,9 @@
 
 #include "inloop_inversion/anderson_filters.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/run_state.h"
 
 namespace inloop_inversion::pyl_fwd1d {
-
-fht_save_store fht_save;
 
 namespace {
 
@@ -17,7 +16,9 @@ constexpr double kInvE = 0.8187307530779818;
 
 }  // namespace
 
-void zhanks(zfloat& z, int32_t iOrder, float B, zkernel fun, float tol, int32_t& nf, bool bNew) {
+void zhanks(run_state& run, zfloat& z, int32_t iOrder, float B, zkernel fun, float tol, int32_t& nf, bool bNew) {
+    auto& ms = run.pyl_fwd1d;
+    auto& fht_save = ms.fht_save;
     const auto& W = iOrder == 0 ? anderson::W0 : anderson::W1;
     if (bNew) {
         fht_save.n = 0;
@@ -45,7 +46,7 @@ void zhanks(zfloat& z, int32_t iOrder, float B, zkernel fun, float tol, int32_t&
             }
         }
         if (!found) {
-            v = fun(yf);
+            v = fun(run, yf);
             ++nf;
             if (fht_save.n < MSAVE) {
                 fht_save.value[static_cast<std::size_t>(fht_save.n)] = v;

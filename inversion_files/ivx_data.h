@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <istream>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -145,6 +146,21 @@ int32_t ivx_namelist_initialize();
 // No sounding records, no sizes, the namelist values at their defaults: the
 // module as a run starts with it.
 void reset();
+// The module's whole state as it stood when the object was made (records,
+// namelist values, what the last read noted of its file): a read that
+// fails puts back what was held before it.
+class held_state {
+public:
+    held_state();
+    ~held_state();
+    held_state(const held_state&) = delete;
+    held_state& operator=(const held_state&) = delete;
+    void put_back() const;
+
+private:
+    struct values;
+    std::unique_ptr<values> v_;
+};
 void ivx_check_lengthunits();
 void ivx_check_temunits();
 void ivx_check_surveytype();

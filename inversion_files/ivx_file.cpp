@@ -367,6 +367,12 @@ int32_t ivx_write(const std::string& sFile, const log_file::report_to& say, file
     // Through a symbolic link the user means its target.
     const std::string sTarget = file_rewrite::through_links(sFile);
     const std::string sName = files::name_part(sFile);
+    // A control file without a sounding is no control file: whatever is
+    // there stays.
+    if (std::none_of(hTrn.begin(), hTrn.begin() + std::clamp<std::ptrdiff_t>(NTrn, 0, std::ssize(hTrn)), files::written)) {
+        say({{"IVX_Write.ERROR", "Could not write file " + sTarget, "No sounding to write: the file is left as it is."}});
+        return 2;
+    }
     log_file::logtext(" ");
     log_file::logtext("Writing KASPERO file");
     log_file::logtext(sFile);
@@ -376,16 +382,12 @@ int32_t ivx_write(const std::string& sFile, const log_file::report_to& say, file
     int32_t status = ivx_namelist_write(out);
     log_file::logtext("Writing TEM data to file " + sName);
     files::write_data_block(out, false);
+    // A file an engine is inverting is left alone, without a backup of it.
+    if (files::in_use(sTarget, "IVX_Write", say)) return 2;
     if (keep_original(sTarget, say) != 0) return 2;
-    std::error_code ec;
     const int32_t iSave = files::save(sTarget, out.str(), "IVX_Write", say, set);
     if (iSave != 0 || set) return iSave != 0 ? iSave : status;
-    // The file now holds what the records hold (and its original, where
-    // that held more, is kept).
-    if (!sReadFile.empty() && std::filesystem::equivalent(sTarget, sReadFile, ec)) {
-        sReadLosses.clear();
-        sReadFile.clear();
-    }
+    files::written_whole(sTarget);
     return status;
 }
 

@@ -1,6 +1,7 @@
 #include "inversion_files/ivx_files.h"
 
 #include "common/clock_util.h"
+#include "common/file_lock.h"
 #include "common/file_rewrite.h"
 #include "common/file_util.h"
 #include "common/log_file.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <memory>
 
 namespace ivx_data::files {
 
@@ -27,6 +30,10 @@ using column_spec::omit;
 using column_spec::value_type;
 
 constexpr std::string_view kTime = "(1P,G14.4E1)";
+
+// Why a file an engine is inverting is not replaced.
+constexpr std::string_view kInUse =
+    "An inversion is working on it (another run holds its lock): it is left as it is.";
 
 column station(std::string_view label, std::string_view name, double fallback, int32_t fixed) {
     return {.label = label, .name = name, .required = fixed != 0, .type = value_type::real8,
@@ -173,17 +180,44 @@ int32_t save(const std::string& sFile, const std::string& sContent, std::string_
         set->files.push_back({sFile, sContent});
         return 0;
     }
-    std::string sWhy;
-    if (file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
+    // No engine starts on the old file while the new one is put in place.
+    const file_lock::while_replacing lock(sFile);
+    std::string sWhy(kInUse);
+    if (lock.taken() && file_rewrite::rewrite_file(sFile, sContent, sWhy) == 0) return 0;
     say({{std::string(sRoutine) + std::string(sAfterRoutine), std::string(sBeforePath) + sFile, sWhy}});
     return 2;
+}
+
+void written_whole(const std::string& sFile) {
+    // Its original, where that held more, is kept (ivx_write).
+    std::error_code ec;
+    if (sReadFile.empty() || !std::filesystem::equivalent(sFile, sReadFile, ec)) return;
+    sReadLosses.clear();
+    sReadFile.clear();
+}
+
+bool in_use(const std::string& sFile, std::string_view sRoutine, const log_file::report_to& say) {
+    if (!file_lock::held_elsewhere(sFile)) return false;
+    say({{std::string(sRoutine) + ".ERROR", "Could not write file " + sFile, std::string(kInUse)}});
+    return true;
 }
 
 int32_t commit(file_set& set, const log_file::report_to& say, std::string_view sAfterRoutine,
                std::string_view sBeforePath) {
     int32_t iFailed = -1;
     std::string sWhy;
-    if (set.files.empty() || file_rewrite::rewrite_files(set.files, iFailed, sWhy) == 0) return 0;
+    std::vector<std::unique_ptr<file_lock::while_replacing>> locks;
+    for (std::size_t i = 0; i < set.files.size() && iFailed < 0; ++i) {
+        locks.push_back(std::make_unique<file_lock::while_replacing>(set.files[i].sPath));
+        if (!locks.back()->taken()) {
+            iFailed = static_cast<int32_t>(i);
+            sWhy = kInUse;
+        }
+    }
+    if (iFailed < 0 && (set.files.empty() || file_rewrite::rewrite_files(set.files, iFailed, sWhy) == 0)) {
+        for (const auto& f : set.files) written_whole(f.sPath);
+        return 0;
+    }
     const auto i = static_cast<std::size_t>(std::max(iFailed, 0));
     set.sFailed = i < set.files.size() ? set.files[i].sPath : std::string();
     say({{(i < set.sRoutine.size() ? set.sRoutine[i] : std::string("Write")) + std::string(sAfterRoutine),

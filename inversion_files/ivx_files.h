@@ -57,14 +57,23 @@ struct file_set {
     std::string sFailed;  // after a failed commit: the file that failed
 };
 
-// Puts the file in place through a temporary file; a failure is reported in
-// the routine's name and gives status 2, the old file staying as it was.
+// Puts the file in place through a temporary file; a failure (also a file
+// another run holds the lock of) is reported in the routine's name and
+// gives status 2, the old file staying as it was.
 // With a set, the file only joins it (status 0).
 // Writers with their own wording give the text after the routine's name and
 // the one before the path, as for commit.
 int32_t save(const std::string& sFile, const std::string& sContent, std::string_view sRoutine,
              const log_file::report_to& say, file_set* set = nullptr, std::string_view sAfterRoutine = ".ERROR",
              std::string_view sBeforePath = "Could not write file ");
+// The file sFile now holds what the records hold: what the read of it could
+// not carry (sReadLosses) no longer calls for a backup at its next rewrite.
+void written_whole(const std::string& sFile);
+// True, with the reason handed to say in the routine's name, when another
+// run (an engine inverting it) holds the lock of sFile: a writer then
+// leaves it as it is. save and commit refuse such a file themselves; a
+// writer asks first where it would do something before (keep a backup).
+bool in_use(const std::string& sFile, std::string_view sRoutine, const log_file::report_to& say);
 // Writes the files of the set; a failure is reported as save reports it,
 // with the note that none of the set was replaced, and gives status 2.
 // Writers with their own wording give the text after the routine's name

@@ -58,8 +58,13 @@ log_file::message cut_lines(std::initializer_list<std::string> lines) {
 
 // The first of a counter to `say`, the later ones to the error file only.
 void route(const log_file::report_to& say, const log_file::message& m, bool first) {
-    if (first) say(m);
-    else log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
+    if (first) {
+        say(m);
+    } else {
+        log_file::message filed = m;
+        filed.to = log_file::channel::error_file;
+        say(filed);
+    }
 }
 }  // namespace
 

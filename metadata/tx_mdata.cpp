@@ -237,7 +237,7 @@ int32_t duty(const record_call& c, Tx_MD& t) {
 // record stated follows them (a 20 m loop normalised by the 10,000 m^2
 // default would come out 24 times too small), and a stated one that is more
 // than 1 % away from them is kept but said in the log, once per pair.
-void follow_sides(Tx_MD& t) {
+void follow_sides(Tx_MD& t, const log_file::report_to& say) {
     if (!tx_md_sides_known(t)) return;
     const float product = t.fLength[0] * t.fLength[1];
     if (t.lArea < 1) {
@@ -248,9 +248,10 @@ void follow_sides(Tx_MD& t) {
     if (t.fAreaWarned == std::array<float, 2>{t.fArea, product}) return;
     t.fAreaWarned = {t.fArea, product};
     auto num = [](float v) { return std::string(str_util::trim(str_util::str_write_r4(v, "(F14.2)"))); };
-    log_file::logtext("Tx_MD_Read.WARNING: Tx.Area = " + num(t.fArea) + " m^2 differs by " +
-                      num(100.0f * std::fabs(t.fArea - product) / product) + " % from the loop's sides " +
-                      num(t.fLength[0]) + " x " + num(t.fLength[1]) + " m = " + num(product) + " m^2");
+    say({{"Tx_MD_Read.WARNING: Tx.Area = " + num(t.fArea) + " m^2 differs by " +
+          num(100.0f * std::fabs(t.fArea - product) / product) + " % from the loop's sides " + num(t.fLength[0]) +
+          " x " + num(t.fLength[1]) + " m = " + num(product) + " m^2"},
+         log_file::channel::log});
 }
 
 }  // namespace
@@ -294,10 +295,10 @@ void tx_md_read(int32_t iRecord, std::string_view sRecord, std::string_view sNam
         iErr = apply_number(c, w, o->key, o->bind(hTx));
     } else if (c.is("LENGTH")) {
         iErr = length(c, hTx, unit);
-        follow_sides(hTx);
+        follow_sides(hTx, say);
     } else if (const single* z = find(kSize, c)) {
         iErr = apply_number(c, w, z->key, z->bind(hTx), unit);
-        follow_sides(hTx);
+        follow_sides(hTx, say);
     } else if (c.is("SENSE")) {
         iErr = sense(c, hTx);
     } else if (c.is("DUTY")) {

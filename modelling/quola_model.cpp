@@ -231,7 +231,7 @@ void read_quola_model(const std::string& sModFile, m1d_data::model& md, int32_t&
 
     // What a run killed while putting its outputs in place left beside the
     // model is finished first: the folder is this run's.
-    file_rewrite::tidy(trimmed(sModFile));
+    file_rewrite::tidy(trimmed(sModFile), log_file::shown);
     std::ifstream file(trimmed(sModFile), std::ios::binary);
     if (!file.is_open()) {
         say(report, {"Error opening file " + trimmed(sModFile)});

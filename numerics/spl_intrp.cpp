@@ -24,10 +24,9 @@ void warn(bool below, float x, float x0, float xn, log_file::message& warning) {
                          below ? "Y set equal to YA(1)" : "Y set equal to YA(N)"}};
     int32_t& count = below ? nwarn_below : nwarn_above;
     ++count;
-    if (count == 1)
-        warning = std::move(m);
-    else
-        log_file::logerr_file(static_cast<int32_t>(m.lines.size()), m.lines);
+    // The user sees the first of each kind; the later ones are filed.
+    if (count > 1) m.to = log_file::channel::error_file;
+    warning = std::move(m);
 }
 
 }  // namespace

@@ -22,9 +22,10 @@ void reset();
 void splineequaldx(int32_t n, float dx, std::span<const float> ya, float yp1, float ypn, std::span<float> y2a);
 
 // Value at x of the spline on x_k = x0 + (k-1)*dx. Outside [x0, xN] the end
-// sample, with a warning: the first below and the first above are handed
-// back in warning for the caller to show, later ones go to the error file
-// only. A grid of fewer than 2 points or a step that is not positive gives 0.
+// sample, with a warning handed back in warning for the caller: the first
+// below and the first above for the box, later ones for the error file
+// only (log_file::channel::error_file). A grid of fewer than 2 points or a
+// step that is not positive gives 0.
 float fsplineintrpequaldx(int32_t n, float x0, float dx, std::span<const float> ya, std::span<const float> y2a,
                           float x, log_file::message& warning);
 

@@ -420,7 +420,7 @@ void autoskip_apply(review_plots::review_store& rs, const autoskip_settings& s,
         tally.add(stn_name(t, bCmp), nUsed, n, bSpared ? "outside the loop: sign changes and rises kept as the earth's response" : "");
     }
     skip_report::log({s.ITWBEG, s.ITWEND, s.bApplyErrorFloor, s.ErrorFloor, s.bDropNegativeData, s.bDropPositiveSlope},
-                     tally);
+                     tally, log_file::shown);
     log_file::logtext("Auto Skip filtering is finished.");
 }
 

@@ -27,17 +27,16 @@ selector_texts texts_of_program() {
 
 }  // namespace
 
-bool get_file(std::string& sDirFile, std::string_view sDefaultExt) {
+bool get_file(std::string& sDirFile, std::string_view sDefaultExt, const log_file::report_to& report) {
     sDirFile.clear();
     if (kit::WInfoSystem(kit::SystemArgCount) >= 1) kit::IOsArgument(1, sDirFile);
     sDirFile = std::string(str_util::trim_right(sDirFile));
     if (!sDirFile.empty()) {
-        const auto name = static_cast<std::size_t>(file_util::index_fname(sDirFile) - 1);
-        if (sDirFile.find('.', name) == std::string::npos) sDirFile += sDefaultExt;
+        sDirFile = file_util::with_extension(sDirFile, sDefaultExt);
         if (file_util::resolve_case(sDirFile)) {
             // A set of result files an ended run left half replaced beside it
             // is finished before anything of it is read.
-            file_rewrite::tidy(sDirFile);
+            file_rewrite::tidy(sDirFile, report);
             return true;
         }
     }
@@ -56,6 +55,6 @@ bool get_file(std::string& sDirFile, std::string_view sDefaultExt) {
         sDirFile.clear();
         return false;
     }
-    file_rewrite::tidy(sDirFile);
+    file_rewrite::tidy(sDirFile, report);
     return true;
 }

@@ -7,5 +7,9 @@
 #include <string>
 #include <string_view>
 
-// sDefaultExt (".ivx") is added to an argument whose file name has no dot.
-[[nodiscard]] bool get_file(std::string& sDirFile, std::string_view sDefaultExt);
+#include "common/log_file.h"
+
+// sDefaultExt (".ivx") is added to an argument whose file name has no
+// extension (a dot in a folder's name is none). What finishing a set of
+// result files a killed run left beside the file did is handed to `report`.
+[[nodiscard]] bool get_file(std::string& sDirFile, std::string_view sDefaultExt, const log_file::report_to& report);

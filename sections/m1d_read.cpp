@@ -36,6 +36,7 @@ const column_spec::kind& m1d_kind() {
         // Messages name a field by the file's label, or before any label
         // line by the column's upper-case name.
         x.file_labels_in_messages = true;
+        x.whole_rows = true;
         for (column_spec::column& c : x.columns) c.label = c.name;
         return x;
     }();

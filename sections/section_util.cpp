@@ -126,7 +126,7 @@ int32_t get_file(bool bUseCla, std::span<const std::string_view> sFileExt, std::
     const int32_t status = choose_file(bUseCla, sFileExt, sFileName);
     // A set of result files an ended run left half replaced beside the
     // model is finished before the model is read.
-    if (status == 0) file_rewrite::tidy(sFileName);
+    if (status == 0) file_rewrite::tidy(sFileName, log_file::shown);
     return status;
 }
 

@@ -19,8 +19,6 @@ namespace {
 
 using zmap_data::kMissing;
 
-bool bFirstMtd = true;
-bool bFirstIpd = true;
 
 std::string f01(float v) { return fortran_format::write("(F0.1)", {v}).value_or("*"); }
 
@@ -68,10 +66,10 @@ void log_range(std::string_view sPath, float fBeg, float fEnd) {
 
 }  // namespace
 
-void mtd_read_stnrange(std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError) {
+void mtd_read_stnrange(zmap_data::store& Z, std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError) {
     iError = 0;
     std::ifstream in;
-    if (open_data_file(sMtdFile, bFirstMtd, in, fStnDataBeg, fStnDataEnd) != 0) {
+    if (open_data_file(sMtdFile, Z.memory.bFirstMtd, in, fStnDataBeg, fStnDataEnd) != 0) {
         iError = 1;
         return;
     }
@@ -92,11 +90,11 @@ void mtd_read_stnrange(std::string_view sMtdFile, float& fStnDataBeg, float& fSt
     log_range(sMtdFile, fStnDataBeg, fStnDataEnd);
 }
 
-void ipd_read_stnrange(std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError) {
+void ipd_read_stnrange(zmap_data::store& Z, std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError) {
     iError = 0;
     float StnPerDipole = 1.0f;
     std::ifstream in;
-    if (open_data_file(sIPDFile, bFirstIpd, in, fStnDataBeg, fStnDataEnd) != 0) {
+    if (open_data_file(sIPDFile, Z.memory.bFirstIpd, in, fStnDataBeg, fStnDataEnd) != 0) {
         iError = 1;
         return;
     }
@@ -136,15 +134,15 @@ void ipd_read_stnrange(std::string_view sIPDFile, float& fStnDataBeg, float& fSt
     log_range(sIPDFile, fStnDataBeg, fStnDataEnd);
 }
 
-void shift_pixel_xyz(int32_t iLineBeg, int32_t iLineEnd, int32_t& iError) {
+void shift_pixel_xyz(zmap_data::store& Z, int32_t iLineBeg, int32_t iLineEnd, int32_t& iError) {
     using namespace zmap_data;
     iError = 0;
-    if (iLineBeg < 1 || iLineBeg > NLine || iLineEnd < 1 || iLineEnd > NLine || iLineBeg > iLineEnd) {
+    if (iLineBeg < 1 || iLineBeg > Z.NLine || iLineEnd < 1 || iLineEnd > Z.NLine || iLineBeg > iLineEnd) {
         iError = 1;
         return;
     }
     for (int32_t iLine = iLineBeg; iLine <= iLineEnd; ++iLine) {
-        line_record& ln = line(iLine);
+        line_record& ln = Z.line(iLine);
         const int32_t iStnBeg = ln.iStnBeg;
         int32_t iStnEnd = ln.iStnEnd;
         if (iStnBeg >= iStnEnd) continue;
@@ -152,8 +150,8 @@ void shift_pixel_xyz(int32_t iLineBeg, int32_t iLineEnd, int32_t& iError) {
         float fDR0 = 1.0E6f, fDRW = 0;
         int32_t jStn = iStnBeg - 1;
         for (int32_t iStn = iStnBeg; iStn <= iStnEnd - 1; ++iStn) {
-            const stn_record s0 = stn(iStn);
-            const stn_record& s1 = stn(iStn + 1);
+            const stn_record s0 = Z.stn(iStn);
+            const stn_record& s1 = Z.stn(iStn + 1);
             const float dx = s1.fXM - s0.fXM, dy = s1.fYM - s0.fYM;
             const float fDR1 = std::sqrt(dx * dx + dy * dy);
             if (bMidLine && fDR1 >= 4 * fDR0) {
@@ -164,7 +162,7 @@ void shift_pixel_xyz(int32_t iLineBeg, int32_t iLineEnd, int32_t& iError) {
             }
             bMidLine = true;
             ++jStn;
-            stn_record& t = stn(jStn);
+            stn_record& t = Z.stn(jStn);
             t = s0;
             t.fSM = (s1.fSM + s0.fSM) / 2.0f;
             t.fXM = (s1.fXM + s0.fXM) / 2.0f;
@@ -177,20 +175,16 @@ void shift_pixel_xyz(int32_t iLineBeg, int32_t iLineEnd, int32_t& iError) {
         ln.iStnEnd = jStn;
         ln.NStn = jStn - iStnBeg + 1;
         for (int32_t iStn = iStnBeg; iStn <= iStnEnd; ++iStn) {
-            const int32_t iZMBeg = stn(iStn).iPntBeg, iZMEnd = stn(iStn).iPntEnd;
+            const int32_t iZMBeg = Z.stn(iStn).iPntBeg, iZMEnd = Z.stn(iStn).iPntEnd;
             for (int32_t iZM = iZMEnd; iZM >= iZMBeg + 1; --iZM) {
-                zpix(iZM) = (zpix(iZM - 1) + zpix(iZM)) / 2.0f;
-                rpix(iZM) = rpix(iZM - 1);
-                ppix(iZM) = ppix(iZM - 1);
+                Z.zpix(iZM) = (Z.zpix(iZM - 1) + Z.zpix(iZM)) / 2.0f;
+                Z.rpix(iZM) = Z.rpix(iZM - 1);
+                Z.ppix(iZM) = Z.ppix(iZM - 1);
             }
         }
     }
 }
 
-void reset_readers() {
-    bFirstMtd = bFirstIpd = true;
-    reader_util::reset_csv_memory();
-}
 
 namespace mvx_namelist {
 

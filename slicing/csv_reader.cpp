@@ -20,10 +20,8 @@ namespace {
 
 using namespace reader_util;
 
-constexpr int32_t NVar = 8;
+constexpr int32_t NVar = zmap_data::NCsvVar;
 constexpr int32_t MCsvFld = tem_limits::LUMDRA_MCSVFLD;
-constexpr std::array<std::string_view, NVar> kVariable{"STATION", "LINE",     "X",        "Y",
-                                                       "Z",       "SLICE_DA", "SLICE_DA", "DATA_ERR"};
 constexpr std::array<std::string_view, NVar> kDescription{
     "Station number", "Line number", "Easting coordinate", "Northing coordinate", "Elevation or relative level",
     "Resistivity or slice variable 1", "IP or slice variable 2", "Data error or skip flag variable"};
@@ -38,27 +36,12 @@ constexpr std::array<str_util::alias_row, 9> kAlias{{{"EAST", "X"},
                                                      {"STN", "STATION"}}};
 constexpr std::array<int32_t, 3> kCheck{3, 4, 5};
 
-// The variable labels of each pass: a matched variable is remembered under
-// the first 8 characters of its column's label for the rest of the run.
-struct memory {
-    std::array<std::string, NVar> label;
-    memory() { reset(); }
-    void reset() {
-        for (std::size_t v = 0; v < NVar; ++v) label[v] = std::string(kVariable[v]);
-    }
-};
-memory& count_memory() {
-    static memory m;
-    return m;
-}
-memory& read_memory() {
-    static memory m;
-    return m;
-}
-
-void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
+void csv_pass(zmap_data::store& Z, std::string_view sCsvFile, bool bRead, int32_t& iError) {
     iError = 0;
-    memory& mem = bRead ? read_memory() : count_memory();
+    // The variable labels of each pass: a matched variable is remembered
+    // under the first 8 characters of its column's label for the rest of
+    // the run.
+    auto& label = bRead ? Z.memory.sReadLabel : Z.memory.sCountLabel;
     const std::string sFileName = file_name_of(sCsvFile);
     std::ifstream in;
     if (!open_input(sCsvFile, in)) {
@@ -83,7 +66,7 @@ void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
         if (first == '\\' || first == '/' || first == '!' || first == '"' || first == '$') continue;
         if (static_cast<unsigned char>(first) >= 65 && static_cast<unsigned char>(first) <= 122) {
             std::array<std::string_view, NVar> cid;
-            for (std::size_t v = 0; v < NVar; ++v) cid[v] = mem.label[v];
+            for (std::size_t v = 0; v < NVar; ++v) cid[v] = label[v];
             int32_t istat = 0;
             str_util::str_column_labels_dialog(sFileName, sRecord, false, static_cast<int32_t>(kAlias.size()),
                                                kAlias, NVar, cid, kDescription, KCol,
@@ -97,10 +80,10 @@ void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
                 const int32_t k = KCol[v];
                 if (k < 1 || k > static_cast<int32_t>(sLabel.size())) continue;
                 const std::string& lab = sLabel[static_cast<std::size_t>(k - 1)];
-                mem.label[v] = str_util::cut(str_util::str_upcase(lab), 8);
-                if (v == 5) zmap_data::sRMLabel = str_util::cut(lab, 16);
-                if (v == 6) zmap_data::sPMLabel = str_util::cut(lab, 16);
-                if (v == 7) zmap_data::sSkipLabel = str_util::cut(lab, 16);
+                label[v] = str_util::cut(str_util::str_upcase(lab), 8);
+                if (v == 5) Z.sRMLabel = str_util::cut(lab, 16);
+                if (v == 6) Z.sPMLabel = str_util::cut(lab, 16);
+                if (v == 7) Z.sSkipLabel = str_util::cut(lab, 16);
             }
             continue;
         }
@@ -133,28 +116,28 @@ void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
         if (!value(6, zmap_data::kMissing, true, fRR) || !value(7, 0.0f, true, fPP)) continue;
         if (column(8) > 0) {
             if (!value(8, 2.0f, true, fSkip)) continue;
-            if (fSkip < zmap_data::fSkipMin || fSkip > zmap_data::fSkipMax) continue;
+            if (fSkip < Z.fSkipMin || fSkip > Z.fSkipMax) continue;
         }
         const bool bNewLine = bFirstRow || sLineName != sLineName0;
         if (bNewLine) {
             bFirstRow = false;
             sLineName0 = sLineName;
             ++NLF;
-            if (bRead && !zmap_data::append_line(sLineName, sFileName)) break;
+            if (bRead && !Z.append_line(sLineName, sFileName)) break;
         }
         if (bNewLine || std::fabs(fXX - fXX0) > 0.001f || std::fabs(fYY - fYY0) > 0.001f) {
             fXX0 = fXX;
             fYY0 = fYY;
             ++NSF;
-            if (bRead && !zmap_data::append_station(fSS, fXX, fYY, fZZ, sFileName)) break;
+            if (bRead && !Z.append_station(fSS, fXX, fYY, fZZ, sFileName)) break;
         }
         ++NPF;
-        if (bRead && !zmap_data::append_pixel(fZZ, fRR, fPP, sFileName)) bStopped = true;
+        if (bRead && !Z.append_pixel(fZZ, fRR, fPP, sFileName)) bStopped = true;
     }
     if (!bRead) {
-        zmap_data::NLine += NLF;
-        zmap_data::NStn += NSF;
-        zmap_data::NPM += NPF;
+        Z.NLine += NLF;
+        Z.NStn += NSF;
+        Z.NPM += NPF;
     }
     log_file::logtext(std::to_string(NLF) + " lines, " + std::to_string(NSF) + " stations and " +
                       std::to_string(NPF) + " points counted in " + std::string(str_util::trim(sFileName)));
@@ -162,12 +145,8 @@ void csv_pass(std::string_view sCsvFile, bool bRead, int32_t& iError) {
 
 }  // namespace
 
-void reader_util::reset_csv_memory() {
-    count_memory().reset();
-    read_memory().reset();
-}
 
-void csv_count(std::string_view sCsvFile, int32_t& iError) { csv_pass(sCsvFile, false, iError); }
-void csv_read(std::string_view sCsvFile, int32_t& iError) { csv_pass(sCsvFile, true, iError); }
+void csv_count(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError) { csv_pass(Z, sCsvFile, false, iError); }
+void csv_read(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError) { csv_pass(Z, sCsvFile, true, iError); }
 
 }  // namespace slicing

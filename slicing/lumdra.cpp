@@ -33,17 +33,13 @@ std::string nint_text(float v) {
 
 // Save selector and writer of a slice command.
 template <class Writer>
-void save_as(const std::string& sProposed, Writer write) {
+void save_as(zmap_data::store& Z, const std::string& sProposed, Writer write) {
     std::string sCsvFile = sProposed;
     kit::WSelectFile(kCsvFilter, kit::sel_save | kit::sel_prompt | 32, sCsvFile, "Choose output file name");
     if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return;
     int32_t ist = 0;
-    write(sCsvFile, ist);
+    write(Z, sCsvFile, ist);
 }
-
-// No file chosen ends the program: a run that never had a model to slice
-// did nothing it was asked for (status 1).
-[[noreturn]] void end_of_selection() { stop_program(zmap_data::NStn > 0 ? 0 : 1); }
 
 // More model files than one reading takes: none is read, and the user is
 // told how many were chosen (reading the first 64 would slice part of what
@@ -58,7 +54,7 @@ void too_many_files(int32_t NChosen, int32_t MFileList_) {
 // A set of result files an ended run left half replaced beside a model is
 // finished before the models are read.
 void tidy_folders(int32_t NFileList, const std::vector<std::string>& sFileList) {
-    for (int32_t i = 0; i < NFileList; ++i) file_rewrite::tidy(sFileList[static_cast<std::size_t>(i)]);
+    for (int32_t i = 0; i < NFileList; ++i) file_rewrite::tidy(sFileList[static_cast<std::size_t>(i)], log_file::shown);
 }
 
 }  // namespace
@@ -102,35 +98,42 @@ void filelist_parse(std::string_view sFileSelect, int32_t MFileList_, int32_t& N
     }
 }
 
-void filelist_get(std::string_view sFileExt, int32_t MFileList_, int32_t& NFileList,
+bool filelist_get(std::string_view sFileExt, int32_t MFileList_, bool bCommandLine, int32_t& NFileList,
                   std::vector<std::string>& sFileList) {
-    sFileList.assign(static_cast<std::size_t>(MFileList_), std::string());
-    NFileList = 0;
-    const int32_t nargs = kit::WInfoSystem(2);
     std::vector<std::string> found;
-    for (int32_t i = 1; i <= nargs; ++i) {
-        std::string raw;
-        kit::IOsArgument(i, raw);
-        std::string arg(str_util::trim(raw));
-        if (arg.empty() || arg.find('=') != std::string::npos) continue;
-        if (arg.find('.') == std::string::npos) arg += sFileExt;
-        if (!file_util::file_exists(arg)) continue;
-        found.push_back(arg);
+    if (bCommandLine) {
+        const int32_t nargs = kit::WInfoSystem(2);
+        for (int32_t i = 1; i <= nargs; ++i) {
+            std::string raw;
+            kit::IOsArgument(i, raw);
+            std::string arg(str_util::trim(raw));
+            if (arg.empty() || arg.find('=') != std::string::npos) continue;
+            // A dot in a folder's name ("survey.2024/line10") is no extension.
+            arg = file_util::with_extension(arg, sFileExt);
+            if (!file_util::file_exists(arg)) continue;
+            found.push_back(arg);
+        }
+        if (static_cast<int32_t>(found.size()) > MFileList_) {
+            too_many_files(static_cast<int32_t>(found.size()), MFileList_);
+            stop_program(1);
+        }
     }
-    if (static_cast<int32_t>(found.size()) > MFileList_) {
-        too_many_files(static_cast<int32_t>(found.size()), MFileList_);
-        stop_program(1);
+    int32_t NChosen = static_cast<int32_t>(found.size());
+    std::vector<std::string> sChosen(static_cast<std::size_t>(MFileList_));
+    std::copy(found.begin(), found.end(), sChosen.begin());
+    if (NChosen == 0) {
+        std::string sFileSelect;
+        kit::WSelectFile(kModelFilter, kit::sel_prompt | kit::sel_multiple, sFileSelect,
+                         "Select inversion model file(s)");
+        // Cancel, no file or too many: what was read before stays.
+        if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) return false;
+        filelist_parse(sFileSelect, MFileList_, NChosen, sChosen);
+        if (NChosen < 1) return false;
     }
-    for (const std::string& f : found) sFileList[static_cast<std::size_t>(NFileList++)] = f;
-    if (NFileList > 0) {
-        tidy_folders(NFileList, sFileList);
-        return;
-    }
-    std::string sFileSelect;
-    kit::WSelectFile(kModelFilter, kit::sel_prompt | kit::sel_multiple, sFileSelect, "Select inversion model file(s)");
-    if (kit::WInfoDialog(kit::ExitButtonCommon) != kit::answer_ok) end_of_selection();
-    filelist_parse(sFileSelect, MFileList_, NFileList, sFileList);
+    NFileList = NChosen;
+    sFileList = std::move(sChosen);
     tidy_folders(NFileList, sFileList);
+    return true;
 }
 
 std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSuffix) {
@@ -139,30 +142,40 @@ std::string proposed_csv_name(std::string_view sFirstInput, std::string_view sSu
     return name + std::string(sSuffix);
 }
 
-void slice_2d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
+void slice_2d_command(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
     using namespace zmap_data;
-    zmap_slice_dialog(iError);
-    if (iError == 0) zmap_slice(iError);
-    if (iError == 0) zmap_plot(iError);
+    zmap_slice_dialog(Z, iError);
+    if (iError == 0) zmap_slice(Z, iError);
+    if (iError == 0) zmap_plot(Z, iError);
     if (iError != 0 || NFileList < 1) return;
     const std::string sFileExt =
-        iSliceType <= 1 ? "_d" + nint_text(fZDSlice) + ".csv" : "_z" + nint_text(fZMSlice) + ".csv";
-    save_as(proposed_csv_name(sFileList[0], sFileExt), zmap_write_2d_csv);
+        Z.iSliceType <= 1 ? "_d" + nint_text(Z.fZDSlice) + ".csv" : "_z" + nint_text(Z.fZMSlice) + ".csv";
+    save_as(Z, proposed_csv_name(sFileList[0], sFileExt), zmap_write_2d_csv);
 }
 
-void volume_3d_command(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
+void volume_3d_command(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
     using namespace zmap_data;
-    zmap_3d_dialog(iError);
+    zmap_3d_dialog(Z, iError);
     if (iError == 0) {
-        fZDSlice = fZDVmin + static_cast<float>(NZSlice - 1) * fZDVinc;
-        fZMSlice = fZMVmax - static_cast<float>(NZSlice - 1) * fZDVinc;
-        zmap_slice(iError);
-        if (iError == 0) zmap_plot(iError);
+        Z.fZDSlice = Z.fZDVmin + static_cast<float>(Z.NZSlice - 1) * Z.fZDVinc;
+        Z.fZMSlice = Z.fZMVmax - static_cast<float>(Z.NZSlice - 1) * Z.fZDVinc;
+        zmap_slice(Z, iError);
+        if (iError == 0) zmap_plot(Z, iError);
     }
     if (iError != 0 || NFileList < 1) return;
-    const std::string sFileExt = (iSliceType <= 1 ? "_3Dd" : "_3Dz") + nint_text(fZDVinc) + ".csv";
-    save_as(proposed_csv_name(sFileList[0], sFileExt), zmap_write_3d_csv);
+    const std::string sFileExt = (Z.iSliceType <= 1 ? "_3Dd" : "_3Dz") + nint_text(Z.fZDVinc) + ".csv";
+    save_as(Z, proposed_csv_name(sFileList[0], sFileExt), zmap_write_3d_csv);
 }
+
+namespace {
+
+// The slice commands need a model to slice: greyed until a reading gave
+// one, and again after one that gave none.
+void offer_slices(zmap_data::store& Z) {
+    for (int c : {40002, 40003}) kit::WMenuSetState(c, 1, Z.NStn > 0 ? 1 : 0);
+}
+
+}  // namespace
 
 void lumdra() {
     (void)menu30001;
@@ -191,8 +204,12 @@ void lumdra() {
     // written, and reported where they cannot; the work does not need them.
     (void)log_file::log_initialize(p.sPrgName);
 
+    // The run's model store: what the last Open read and the slice settings.
+    zmap_data::store Z;
     std::vector<std::string> sFileList;
     int32_t NFileList = 0;
+    bool bFirstOpen = true;
+    offer_slices(Z);
     kit::message first;
     first.VALUE1 = 40001;
     kit::post_message(kit::msg_menu, first);
@@ -209,12 +226,16 @@ void lumdra() {
         } else if (type == kit::msg_menu) {
             switch (msg.VALUE1) {
             case 40001:
-                filelist_get(".m1d", MFileList, NFileList, sFileList);
-                if (NFileList < 1) end_of_selection();
-                zmap_data_read(NFileList, sFileList, iError);
+                // The command line names the files of the first Open only;
+                // every later one offers the selector, so that a user who
+                // started on a file that would not read can choose another.
+                if (filelist_get(".m1d", MFileList, bFirstOpen, NFileList, sFileList))
+                    zmap_data_read(Z, NFileList, sFileList, iError);
+                bFirstOpen = false;
+                offer_slices(Z);
                 break;
-            case 40002: slice_2d_command(NFileList, sFileList, iError); break;
-            case 40003: volume_3d_command(NFileList, sFileList, iError); break;
+            case 40002: slice_2d_command(Z, NFileList, sFileList, iError); break;
+            case 40003: volume_3d_command(Z, NFileList, sFileList, iError); break;
             case 40011: stop_program(0);
             default: break;
             }

@@ -26,10 +26,10 @@ std::string f01(float v) { return fortran_format::write("(F0.1)", {v}).value_or(
 struct slice_table {
     std::string sRes, sLog, sIP;
     column_spec::kind k;
-    slice_table(bool bVolume)
-        : sRes(str_util::trim(sRMLabel)),
+    slice_table(const zmap_data::store& Z, bool bVolume)
+        : sRes(str_util::trim(Z.sRMLabel)),
           sLog("log10(" + sRes + ")"),
-          sIP(str_util::trim(sPMLabel)) {
+          sIP(str_util::trim(Z.sPMLabel)) {
         using column_spec::column;
         const std::string_view z = bVolume ? "(F12.2)" : "(F12.3)";
         k.columns = {column{.label = "GridEast", .name = "GRIDEAST", .edit = "(F12.3)"},
@@ -96,60 +96,60 @@ struct csv_output {
 
 }  // namespace
 
-void zmap_write_2d_csv(std::string_view sCsvFile, int32_t& iError) {
+void zmap_write_2d_csv(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError) {
     iError = 0;
-    const slice_table t(false);
+    const slice_table t(Z, false);
     csv_output out(sCsvFile, "Writing 2D slice data into file:", t);
-    for (int32_t l = 1; l <= NLine; ++l) {
-        const line_record& ln = line(l);
+    for (int32_t l = 1; l <= Z.NLine; ++l) {
+        const line_record& ln = Z.line(l);
         for (int32_t i = ln.iStnBeg; i <= ln.iStnEnd; ++i) {
-            const stn_record& s = stn(i);
+            const stn_record& s = Z.stn(i);
             if (s.fRSlice < 1.0E-6f || s.fPSlice < 0.0f) continue;
             out.add(t.row(ln, s));
         }
     }
-    const std::string msg = iSliceType <= 1
-                                ? "ERROR: Found no valid values for " + f01(fZDSlice) + " depth slice."
-                                : "ERROR: Found no valid values for " + f01(fZMSlice) + " elevation slice.";
+    const std::string msg = Z.iSliceType <= 1
+                                ? "ERROR: Found no valid values for " + f01(Z.fZDSlice) + " depth slice."
+                                : "ERROR: Found no valid values for " + f01(Z.fZMSlice) + " elevation slice.";
     out.finish(sCsvFile, msg, iError);
 }
 
-void zmap_write_3d_csv(std::string_view sCsvFile, int32_t& iError) {
+void zmap_write_3d_csv(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError) {
     iError = 0;
-    const slice_table t(true);
+    const slice_table t(Z, true);
     csv_output out(sCsvFile, "Writing 3D volume data into file:", t);
-    for (int32_t k = 1; k <= NZSlice; ++k) {
-        fZDSlice = fZDVmin + static_cast<float>(k - 1) * fZDVinc;
-        fZMSlice = fZMVmax - static_cast<float>(k - 1) * fZDVinc;
-        zmap_slice(iError);
-        for (int32_t l = 1; l <= NLine; ++l) {
-            const line_record& ln = line(l);
+    for (int32_t k = 1; k <= Z.NZSlice; ++k) {
+        Z.fZDSlice = Z.fZDVmin + static_cast<float>(k - 1) * Z.fZDVinc;
+        Z.fZMSlice = Z.fZMVmax - static_cast<float>(k - 1) * Z.fZDVinc;
+        zmap_slice(Z, iError);
+        for (int32_t l = 1; l <= Z.NLine; ++l) {
+            const line_record& ln = Z.line(l);
             for (int32_t i = ln.iStnBeg; i <= ln.iStnEnd; ++i) {
-                const stn_record& s = stn(i);
+                const stn_record& s = Z.stn(i);
                 if (s.fRSlice < missing_value::FSET_ABOVE) continue;
                 out.add(t.row(ln, s));
             }
         }
     }
     const std::string msg =
-        iSliceType <= 1
-            ? "ERROR: Found no valid values for " + f01(fZDVmin) + " to " + f01(fZDVmax) + " depth volume."
-            : "ERROR: Found no valid values for " + f01(fZMVmin) + " to " + f01(fZMVmax) + " elevation volume.";
+        Z.iSliceType <= 1
+            ? "ERROR: Found no valid values for " + f01(Z.fZDVmin) + " to " + f01(Z.fZDVmax) + " depth volume."
+            : "ERROR: Found no valid values for " + f01(Z.fZMVmin) + " to " + f01(Z.fZMVmax) + " elevation volume.";
     int32_t ist = 0;
     out.finish(sCsvFile, msg, ist);
     if (ist != 0) iError = ist;
 }
 
-void zmap_plot(int32_t& iError) {
+void zmap_plot(zmap_data::store& Z, int32_t& iError) {
     iError = 0;
-    if (NStn < 1) return;
+    if (Z.NStn < 1) return;
     kit::IGrColourModel(24);
     kit::IGrColour("BLACK");
     const int32_t iBlack = kit::InfoGrScreen(35);
     kit::WGrTextFont(102, 0, 0.0078498f, 0.02352f);
     kit::WGrTextOrientation(0, 0, 0, 0);
     log_file::inqwinterror("ZMAP_Plot 1");
-    float XPgMin = fXMmin, XPgMax = fXMmax, YPgMin = fYMmin, YPgMax = fYMmax;
+    float XPgMin = Z.fXMmin, XPgMax = Z.fXMmax, YPgMin = Z.fYMmin, YPgMax = Z.fYMmax;
     const int32_t NXP = kit::WInfoWindow(kit::WindowWidth);
     const int32_t NYP = kit::WInfoWindow(kit::WindowHeight);
     if (NYP < 10) return;
@@ -194,8 +194,8 @@ void zmap_plot(int32_t& iError) {
     log_file::inqwinterror("ZMAP_Plot 3");
 
     std::vector<float> x, y;
-    for (int32_t i = 1; i <= NStn; ++i) {
-        const stn_record& s = stn(i);
+    for (int32_t i = 1; i <= Z.NStn; ++i) {
+        const stn_record& s = Z.stn(i);
         if (s.fRSlice < 1.0E-6f) continue;
         x.push_back(s.fXM);
         y.push_back(s.fYM);

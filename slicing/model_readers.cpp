@@ -4,6 +4,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "common/column_spec.h"
 #include "common/file_util.h"
 #include "common/fortran_format.h"
 #include "common/log_file.h"
@@ -126,7 +127,7 @@ void ip_warning(float fPP, int32_t iRecord, std::string_view sRecord) {
     log_file::logerr(3);
 }
 
-void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
+void m1d_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError) {
     iError = 0;
     const label_table& t = m1d_table();
     const std::string sFileName = file_name_of(sPath);
@@ -138,8 +139,10 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     }
     columns c;
     c.set_defaults(t, kM1DCol, 5);
-    grouping g(bRead, sFileName);
+    grouping g(Z, bRead, sFileName);
     bool bValidData = false;
+    // The fields of the label line taken; 0 in the fixed layout.
+    int32_t nLabels = 0;
     std::vector<std::string> sField;
     std::string raw;
     for (int32_t iRecord = 1; record_reader::read_record(in, raw); ++iRecord) {
@@ -155,12 +158,24 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (is_label(first) && !number_word(sRecord)) {
             if (bValidData) continue;
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
-            if (bValidData && !bRead && c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
+            if (bValidData) nLabels = column_spec::field_count(sRecord, MFld + 1);
+            if (bValidData && !bRead && c.KCol[4] > 0) Z.sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
             continue;
         }
         if (sRecord.substr(0, 2).find_first_of("!\\/\"") != std::string::npos) continue;
-        str_util::str_parse_fld(sRecord, MFld, c.NFC, sField, LField);
+        // One field more than a row holds tells a row that has more.
+        str_util::str_parse_fld(sRecord, MFld + 1, c.NFC, sField, LField);
         const std::string sLineName = line_name_of(c, sField, 5, "");
+        // A row that does not stand under its labels would be read shifted.
+        if (nLabels > 0) {
+            const int32_t nFields = column_spec::field_count(c.NFC, sRecord, MFld + 1);
+            if (const std::string why = column_spec::row_misfit(nFields, nLabels, MFld + 1); !why.empty()) {
+                float fSS = 0;
+                const bool bStation = value_of(c, sField, iRecord, sRecord, 1, fSS);
+                g.refuse(sLineName, bStation, fSS, iRecord, why);
+                continue;
+            }
+        }
         // Layers the data do not see are no model to slice.
         if (float fSeen = 1.0f; value_of(c, sField, iRecord, sRecord, 7, fSeen) && fSeen == 0.0f) continue;
         row_values v;
@@ -170,15 +185,15 @@ void m1d_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     g.finish(bRead ? " points read from " : " points counted in ");
 }
 
-void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
+void ipm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError) {
     iError = 0;
     const label_table& t = ipm_table();
     const std::string sFileName = file_name_of(sPath);
     int32_t iLineBeg = 0;
     float fStnDataBeg = -1.0E32f, fStnDataEnd = 1.0E32f;
     if (bRead) {
-        iLineBeg = zmap_data::NLine + 1;
-        ipd_read_stnrange(sibling(sPath, ".ipd"), fStnDataBeg, fStnDataEnd, iError);
+        iLineBeg = Z.NLine + 1;
+        ipd_read_stnrange(Z, sibling(sPath, ".ipd"), fStnDataBeg, fStnDataEnd, iError);
         log_file::logtext("Reading model values from " + sFileName);
     }
     std::ifstream in;
@@ -189,7 +204,7 @@ void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     iError = 0;
     columns c;
     c.set_defaults(t, kIPMCol, 6);
-    grouping g(bRead, sFileName);
+    grouping g(Z, bRead, sFileName);
     bool bValidData = true;
     std::vector<std::string> sField;
     std::string raw;
@@ -202,8 +217,8 @@ void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (is_label(first) && !number_word(sRecord)) {
             bValidData = take_label_line(t, c, sFileName, sRecord, iRecord, iError);
             if (bValidData && !bRead) {
-                if (c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
-                if (c.KCol[5] > 0) zmap_data::sPMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[5] - 1)];
+                if (c.KCol[4] > 0) Z.sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
+                if (c.KCol[5] > 0) Z.sPMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[5] - 1)];
             }
             continue;
         }
@@ -221,16 +236,16 @@ void ipm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, fPP)) break;
     }
     in.close();
-    if (bRead && zmap_data::NLine >= 1 && zmap_data::NStn >= 2 && g.NPF >= 2)
-        shift_pixel_xyz(iLineBeg, zmap_data::NLine, iError);
+    if (bRead && Z.NLine >= 1 && Z.NStn >= 2 && g.NPF >= 2)
+        shift_pixel_xyz(Z, iLineBeg, Z.NLine, iError);
     g.finish(bRead ? " points read from " : " points counted in ");
 }
 
-void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
+void mtm_pass(zmap_data::store& Z, std::string_view sPath, bool bRead, int32_t& iError) {
     iError = 0;
     const label_table& t = mtm_table();
     const std::string sFileName = file_name_of(sPath);
-    const int32_t iLineBeg = zmap_data::NLine + 1;
+    const int32_t iLineBeg = Z.NLine + 1;
     mvx_namelist::vindo_namelist_initialize();
     mvx_namelist::vindo_namelist_get(sPath, iError);
     if (iError != 0) return;
@@ -238,7 +253,7 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     float fStnDataBeg = -1.0E32f, fStnDataEnd = 1.0E32f;
     if (bRead) {
         int32_t ist = 0;
-        mtd_read_stnrange(sibling(sPath, ".mtd"), fStnDataBeg, fStnDataEnd, ist);
+        mtd_read_stnrange(Z, sibling(sPath, ".mtd"), fStnDataBeg, fStnDataEnd, ist);
         fStnDataBeg -= mvx_namelist::StnPerDipole();
         fStnDataEnd += mvx_namelist::StnPerDipole();
     }
@@ -249,7 +264,7 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
     }
     columns c;
     c.set_defaults(t, kMTMCol, 6);
-    grouping g(bRead, sFileName);
+    grouping g(Z, bRead, sFileName);
     bool bNamelist = false, bValidData = false;
     std::vector<std::string> sField;
     std::string raw;
@@ -280,7 +295,7 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
             iError = ist;
             // A label line the label routine could not settle ends the file here.
             if (ist != 0) break;
-            if (bValidData && !bRead && c.KCol[4] > 0) zmap_data::sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
+            if (bValidData && !bRead && c.KCol[4] > 0) Z.sRMLabel = c.sLabel[static_cast<std::size_t>(c.KCol[4] - 1)];
             continue;
         }
         if (bNamelist || !bValidData) continue;
@@ -291,18 +306,18 @@ void mtm_pass(std::string_view sPath, bool bRead, int32_t& iError) {
         if (!g.add(sLineName, v.fSS, v.fXX, v.fYY, v.fZZ, v.fRR, 0.0f)) break;
     }
     in.close();
-    if (bRead && zmap_data::NLine >= 1 && zmap_data::NStn >= 2 && g.NPF >= 2)
-        shift_pixel_xyz(iLineBeg, zmap_data::NLine, iError);
+    if (bRead && Z.NLine >= 1 && Z.NStn >= 2 && g.NPF >= 2)
+        shift_pixel_xyz(Z, iLineBeg, Z.NLine, iError);
     g.finish(bRead ? " points read from " : " points counted in ");
 }
 
 }  // namespace
 
-void m1d_count(std::string_view sM1DFile, int32_t& iError) { m1d_pass(sM1DFile, false, iError); }
-void m1d_read(std::string_view sM1DFile, int32_t& iError) { m1d_pass(sM1DFile, true, iError); }
-void ipm_count(std::string_view sIPMFile, int32_t& iError) { ipm_pass(sIPMFile, false, iError); }
-void ipm_read(std::string_view sIPMFile, int32_t& iError) { ipm_pass(sIPMFile, true, iError); }
-void mtm_count(std::string_view sMtmFile, int32_t& iError) { mtm_pass(sMtmFile, false, iError); }
-void mtm_read(std::string_view sMtmFile, int32_t& iError) { mtm_pass(sMtmFile, true, iError); }
+void m1d_count(zmap_data::store& Z, std::string_view sM1DFile, int32_t& iError) { m1d_pass(Z, sM1DFile, false, iError); }
+void m1d_read(zmap_data::store& Z, std::string_view sM1DFile, int32_t& iError) { m1d_pass(Z, sM1DFile, true, iError); }
+void ipm_count(zmap_data::store& Z, std::string_view sIPMFile, int32_t& iError) { ipm_pass(Z, sIPMFile, false, iError); }
+void ipm_read(zmap_data::store& Z, std::string_view sIPMFile, int32_t& iError) { ipm_pass(Z, sIPMFile, true, iError); }
+void mtm_count(zmap_data::store& Z, std::string_view sMtmFile, int32_t& iError) { mtm_pass(Z, sMtmFile, false, iError); }
+void mtm_read(zmap_data::store& Z, std::string_view sMtmFile, int32_t& iError) { mtm_pass(Z, sMtmFile, true, iError); }
 
 }  // namespace slicing

@@ -152,15 +152,15 @@ bool grouping::add(std::string_view sLineName, float fSS, float fXX, float fYY, 
         sLineName0 = name;
         ++NLF;
         fSS0 = missing_value::FMISSING;
-        if (read_ && !zmap_data::append_line(name, name_)) return false;
+        if (read_ && !Z.append_line(name, name_)) return false;
     }
     if (std::fabs(fSS0 - fSS) > 0.001f) {
         fSS0 = fSS;
         ++NSF;
-        if (read_ && !zmap_data::append_station(fSS, fXX, fYY, fZZ, name_)) return false;
+        if (read_ && !Z.append_station(fSS, fXX, fYY, fZZ, name_)) return false;
     }
     ++NPF;
-    return !read_ || zmap_data::append_pixel(fZZ, fRR, fPP, name_);
+    return !read_ || Z.append_pixel(fZZ, fRR, fPP, name_);
 }
 
 void grouping::finish(std::string_view sVerb) {
@@ -171,9 +171,9 @@ void grouping::finish(std::string_view sVerb) {
         log_file::logerr(2);
     }
     if (!read_) {
-        zmap_data::NLine += NLF;
-        zmap_data::NStn += NSF;
-        zmap_data::NPM += NPF;
+        Z.NLine += NLF;
+        Z.NStn += NSF;
+        Z.NPM += NPF;
     }
     log_file::logtext(std::to_string(NLF) + " lines, " + std::to_string(NSF) + " stations and " +
                       std::to_string(NPF) + std::string(sVerb) + std::string(str_util::trim(name_)));

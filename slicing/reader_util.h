@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "common/str_util.h"
+#include "slicing/zmap_data.h"
 
 namespace slicing::reader_util {
 
@@ -69,7 +70,8 @@ int32_t report_open_error(std::string_view sPath);
 // begins, when the row does not say its station). The read pass says which.
 class grouping {
 public:
-    grouping(bool bRead, std::string sFileName) : read_(bRead), name_(std::move(sFileName)) {}
+    grouping(zmap_data::store& Z, bool bRead, std::string sFileName)
+        : Z(Z), read_(bRead), name_(std::move(sFileName)) {}
     // False when the store refused the row (the file changed between passes).
     bool add(std::string_view sLineName, float fSS, float fXX, float fYY, float fZZ, float fRR, float fPP);
     // The row on line iRecord cannot be used (sWhy); bStation tells whether
@@ -80,6 +82,7 @@ public:
     void finish(std::string_view sVerb);
 
 private:
+    zmap_data::store& Z;
     bool read_;
     std::string name_;
     std::string sLineName0 = "!\"#$%&'()*+,-./:";
@@ -103,9 +106,4 @@ private:
 // Opens a file for reading (binary: records are split by record_reader).
 bool open_input(std::string_view sPath, std::ifstream& in);
 
-}  // namespace slicing::reader_util
-
-namespace slicing::reader_util {
-// Forgets the CSV reader's remembered labels.
-void reset_csv_memory();
 }  // namespace slicing::reader_util

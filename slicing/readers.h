@@ -8,38 +8,37 @@
 #include <cstdint>
 #include <string_view>
 
+#include "slicing/zmap_data.h"
+
 namespace slicing {
 
 // Layered models (.m1d, .mod).
-void m1d_count(std::string_view sM1DFile, int32_t& iError);
-void m1d_read(std::string_view sM1DFile, int32_t& iError);
+void m1d_count(zmap_data::store& Z, std::string_view sM1DFile, int32_t& iError);
+void m1d_read(zmap_data::store& Z, std::string_view sM1DFile, int32_t& iError);
 
 // Resistivity and IP sections (.ipm) trimmed to the coverage of their .ipd.
-void ipm_count(std::string_view sIPMFile, int32_t& iError);
-void ipm_read(std::string_view sIPMFile, int32_t& iError);
+void ipm_count(zmap_data::store& Z, std::string_view sIPMFile, int32_t& iError);
+void ipm_read(zmap_data::store& Z, std::string_view sIPMFile, int32_t& iError);
 
 // 2-D model grids (.mtm) with their VINDO header, trimmed to their .mtd.
-void mtm_count(std::string_view sMtmFile, int32_t& iError);
-void mtm_read(std::string_view sMtmFile, int32_t& iError);
+void mtm_count(zmap_data::store& Z, std::string_view sMtmFile, int32_t& iError);
+void mtm_read(zmap_data::store& Z, std::string_view sMtmFile, int32_t& iError);
 
 // CSV model tables.
-void csv_count(std::string_view sCsvFile, int32_t& iError);
-void csv_read(std::string_view sCsvFile, int32_t& iError);
+void csv_count(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError);
+void csv_read(zmap_data::store& Z, std::string_view sCsvFile, int32_t& iError);
 
 // Station range of a data file: smallest and largest station (.mtd), widened
 // at both ends by 0.75 dipole (.ipd, STNPERDIPOLE= in a comment line). A
 // missing file gives -1.0E32 .. 1.0E32 and iError 1 (an error box the first
-// time in the run, the error file only afterwards).
-void mtd_read_stnrange(std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError);
-void ipd_read_stnrange(std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError);
+// time in the run, the error file only afterwards: the store's memory).
+void mtd_read_stnrange(zmap_data::store& Z, std::string_view sMtdFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError);
+void ipd_read_stnrange(zmap_data::store& Z, std::string_view sIPDFile, float& fStnDataBeg, float& fStnDataEnd, int32_t& iError);
 
 // Moves the columns of lines iLineBeg..iLineEnd from grid nodes to cell
 // midpoints. iError 1 (nothing changed) for a line range outside the store.
-void shift_pixel_xyz(int32_t iLineBeg, int32_t iLineEnd, int32_t& iError);
+void shift_pixel_xyz(zmap_data::store& Z, int32_t iLineBeg, int32_t iLineEnd, int32_t& iError);
 
-// Resets what the readers remember for the run (remembered CSV labels, the
-// first-missing-file flags of the range routines).
-void reset_readers();
 
 }  // namespace slicing
 

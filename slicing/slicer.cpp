@@ -136,102 +136,102 @@ void say_taken(const std::string& sName, const typed& t, float used) {
                                                                     : " (within the models' range)."));
 }
 
-std::vector<wanted> drop_fields() {
-    if (str_util::is_blank(sSkipLabel)) return {};
-    const std::string label(str_util::trim(sSkipLabel));
+std::vector<wanted> drop_fields(zmap_data::store& Z) {
+    if (str_util::is_blank(Z.sSkipLabel)) return {};
+    const std::string label(str_util::trim(Z.sSkipLabel));
     return {{1005, label + " lower limit"}, {1013, label + " upper limit"}};
 }
 
-void get_slice_type() {
-    int32_t i = iSliceType;
+void get_slice_type(zmap_data::store& Z) {
+    int32_t i = Z.iSliceType;
     kit::WDialogGetRadioButton(1001, i);
-    iSliceType = std::clamp(i, 1, MSliceType);
+    Z.iSliceType = std::clamp(i, 1, MSliceType);
 }
 
-void put_drop_window() {
-    if (str_util::is_blank(sSkipLabel)) {
+void put_drop_window(zmap_data::store& Z) {
+    if (str_util::is_blank(Z.sSkipLabel)) {
         for (const int id : {1016, 1004, 1014, 1005, 1013}) kit::WDialogFieldState(id, kit::field_hidden);
         return;
     }
-    kit::WDialogPutString(1004, "(column " + std::string(str_util::trim(sSkipLabel)) + ") below");
-    kit::WDialogPutReal(1005, fSkipMin, "(1P,G14.3)");
-    kit::WDialogPutReal(1013, fSkipMax, "(1P,G14.3)");
+    kit::WDialogPutString(1004, "(column " + std::string(str_util::trim(Z.sSkipLabel)) + ") below");
+    kit::WDialogPutReal(1005, Z.fSkipMin, "(1P,G14.3)");
+    kit::WDialogPutReal(1013, Z.fSkipMax, "(1P,G14.3)");
 }
 
-void get_drop_window() {
-    if (str_util::is_blank(sSkipLabel)) return;
-    get_real(1005, fSkipMin);
-    get_real(1013, fSkipMax);
-    if (fSkipMin > fSkipMax) swap_r4(fSkipMin, fSkipMax);
+void get_drop_window(zmap_data::store& Z) {
+    if (str_util::is_blank(Z.sSkipLabel)) return;
+    get_real(1005, Z.fSkipMin);
+    get_real(1013, Z.fSkipMax);
+    if (Z.fSkipMin > Z.fSkipMax) swap_r4(Z.fSkipMin, Z.fSkipMax);
 }
 
-float clamp_depth(float v) { return std::max(std::min(std::fabs(v), fZDmax), fZDmin); }
-float clamp_elevation(float v) { return std::max(std::min(fZMmax, v), fZMmin); }
+float clamp_depth(zmap_data::store& Z, float v) { return std::max(std::min(std::fabs(v), Z.fZDmax), Z.fZDmin); }
+float clamp_elevation(zmap_data::store& Z, float v) { return std::max(std::min(Z.fZMmax, v), Z.fZMmin); }
 
 // nint((top - bottom) / step) + 1 with the step doubled while above 256;
 // the doubling runs on the real quotient, so no count overflows.
-void count_slices() {
-    const float range = iSliceType <= 1 ? fZDVmax - fZDVmin : fZMVmax - fZMVmin;
-    float q = range / fZDVinc;
-    while (q >= static_cast<float>(MZSlice) - 0.5f && fZDVinc > 0 && std::isfinite(fZDVinc)) {
-        fZDVinc *= 2;
-        q = range / fZDVinc;
+void count_slices(zmap_data::store& Z) {
+    const float range = Z.iSliceType <= 1 ? Z.fZDVmax - Z.fZDVmin : Z.fZMVmax - Z.fZMVmin;
+    float q = range / Z.fZDVinc;
+    while (q >= static_cast<float>(MZSlice) - 0.5f && Z.fZDVinc > 0 && std::isfinite(Z.fZDVinc)) {
+        Z.fZDVinc *= 2;
+        q = range / Z.fZDVinc;
     }
-    NZSlice = real_util::nint_i4(static_cast<double>(q)).value_or(0) + 1;
+    Z.NZSlice = real_util::nint_i4(static_cast<double>(q)).value_or(0) + 1;
 }
 
 }  // namespace
 
 void swap_r4(float& a, float& b) { std::swap(a, b); }
 
-int32_t volume_count() {
-    count_slices();
-    return NZSlice;
+int32_t volume_count(zmap_data::store& Z) {
+    count_slices(Z);
+    return Z.NZSlice;
 }
 
-void zmap_slice_dialog(int32_t& iError) {
+void zmap_slice_dialog(zmap_data::store& Z, int32_t& iError) {
     (void)dlg102;
     iError = 0;
-    if (NStn < 1) {
+    if (Z.NStn < 1) {
         iError = 1;
         return;
     }
     kit::WDialogLoad("lumdra", 102);
-    fZDSlice = clamp_depth(fZDSlice);
-    fZMSlice = clamp_elevation(fZMSlice);
-    if (fSkipMin > fSkipMax) swap_r4(fSkipMin, fSkipMax);
-    kit::WDialogPutRadioButton(iSliceType <= 1 ? 1001 : 1002);
-    kit::WDialogPutReal(1003, fZDSlice, "(F14.1)");
-    kit::WDialogPutReal(1006, fZMSlice, "(F14.1)");
-    kit::WDialogPutReal(1007, fZDmin, "(F14.1)");
-    kit::WDialogPutReal(1008, fZDmax, "(F14.1)");
-    kit::WDialogPutReal(1009, fZMmin, "(F14.1)");
-    kit::WDialogPutReal(1012, fZMmax, "(F14.1)");
-    put_drop_window();
-    kit::WDialogPutCheckBox(1021, iintlog(bZExtrapolate));
+    Z.fZDSlice = clamp_depth(Z, Z.fZDSlice);
+    Z.fZMSlice = clamp_elevation(Z, Z.fZMSlice);
+    if (Z.fSkipMin > Z.fSkipMax) swap_r4(Z.fSkipMin, Z.fSkipMax);
+    kit::WDialogPutRadioButton(Z.iSliceType <= 1 ? 1001 : 1002);
+    kit::WDialogPutReal(1003, Z.fZDSlice, "(F14.1)");
+    kit::WDialogPutReal(1006, Z.fZMSlice, "(F14.1)");
+    kit::WDialogPutReal(1007, Z.fZDmin, "(F14.1)");
+    kit::WDialogPutReal(1008, Z.fZDmax, "(F14.1)");
+    kit::WDialogPutReal(1009, Z.fZMmin, "(F14.1)");
+    kit::WDialogPutReal(1012, Z.fZMmax, "(F14.1)");
+    put_drop_window(Z);
+    kit::WDialogPutCheckBox(1021, iintlog(Z.bZExtrapolate));
     log_file::inqwinterror("ZMAP_Slice_Dialog 1");
     kit::WDialogShow(-1, -1, 0, kit::show_modal);
     const int32_t exit = kit::WInfoDialog(kit::ExitButton);
     if (exit == 1079) {
-        int32_t type = iSliceType;
+        int32_t type = Z.iSliceType;
         kit::WDialogGetRadioButton(1001, type);
         std::vector<wanted> fields{type <= 1 ? wanted{1003, "slice depth"} : wanted{1006, "slice elevation"}};
-        for (const wanted& f : drop_fields()) fields.push_back(f);
+        for (const wanted& f : drop_fields(Z)) fields.push_back(f);
         if (!all_readable("Set up depth or elevation slice", "No slice was made", fields)) {
             // No slice at a depth the user did not type: the command stops
             // as after Cancel, with the settings as they were.
             iError = 1;
         } else {
-            get_slice_type();
+            get_slice_type(Z);
             const typed depth = read_typed(1003), elevation = read_typed(1006);
-            if (depth.error == 0) fZDSlice = clamp_depth(depth.value);
-            if (elevation.error == 0) fZMSlice = clamp_elevation(elevation.value);
-            if (iSliceType <= 1) say_taken("slice depth", depth, fZDSlice);
-            else say_taken("slice elevation", elevation, fZMSlice);
-            get_drop_window();
-            int32_t ichk = iintlog(bZExtrapolate);
+            if (depth.error == 0) Z.fZDSlice = clamp_depth(Z, depth.value);
+            if (elevation.error == 0) Z.fZMSlice = clamp_elevation(Z, elevation.value);
+            if (Z.iSliceType <= 1) say_taken("slice depth", depth, Z.fZDSlice);
+            else say_taken("slice elevation", elevation, Z.fZMSlice);
+            get_drop_window(Z);
+            int32_t ichk = iintlog(Z.bZExtrapolate);
             kit::WDialogGetCheckBox(1021, ichk);
-            bZExtrapolate = blogint(ichk);
+            Z.bZExtrapolate = blogint(ichk);
         }
     } else if (exit == 1080) {
         iError = 1;
@@ -240,57 +240,57 @@ void zmap_slice_dialog(int32_t& iError) {
     log_file::inqwinterror("ZMAP_Slice_Dialog 2");
 }
 
-void zmap_3d_dialog(int32_t& iError) {
+void zmap_3d_dialog(zmap_data::store& Z, int32_t& iError) {
     (void)dlg103;
     iError = 0;
-    if (NStn < 1) {
+    if (Z.NStn < 1) {
         iError = 1;
         return;
     }
-    const float fZDVmin0 = fZDVmin, fZDVmax0 = fZDVmax, fZDVinc0 = fZDVinc, fZMVmin0 = fZMVmin,
-                fZMVmax0 = fZMVmax, fSkipMin0 = fSkipMin, fSkipMax0 = fSkipMax;
-    const int32_t iSliceType0 = iSliceType;
-    const bool bZExtrapolate0 = bZExtrapolate;
+    const float fZDVmin0 = Z.fZDVmin, fZDVmax0 = Z.fZDVmax, fZDVinc0 = Z.fZDVinc, fZMVmin0 = Z.fZMVmin,
+                fZMVmax0 = Z.fZMVmax, fSkipMin0 = Z.fSkipMin, fSkipMax0 = Z.fSkipMax;
+    const int32_t iSliceType0 = Z.iSliceType;
+    const bool bZExtrapolate0 = Z.bZExtrapolate;
     kit::WDialogLoad("lumdra", 103);
     kit::WMessageEnable(kit::msg_field_changed, 1);
-    if (fSkipMin > fSkipMax) swap_r4(fSkipMin, fSkipMax);
-    kit::WDialogPutRadioButton(iSliceType <= 1 ? 1001 : 1002);
-    put_drop_window();
-    kit::WDialogPutCheckBox(1021, iintlog(bZExtrapolate));
+    if (Z.fSkipMin > Z.fSkipMax) swap_r4(Z.fSkipMin, Z.fSkipMax);
+    kit::WDialogPutRadioButton(Z.iSliceType <= 1 ? 1001 : 1002);
+    put_drop_window(Z);
+    kit::WDialogPutCheckBox(1021, iintlog(Z.bZExtrapolate));
     kit::WDialogShow(-1, -1, 0, kit::show_semimodeless);
     log_file::inqwinterror("ZMAP_3D_Dialog 1");
     bool bReadDialog = false, bEnd = false;
     for (;;) {
         if (bReadDialog) {
             bReadDialog = false;
-            get_real(1007, fZDVmin);
-            get_real(1008, fZDVmax);
-            get_real(1018, fZDVinc);
-            get_real(1009, fZMVmin);
-            get_real(1012, fZMVmax);
-            get_slice_type();
-            get_drop_window();
-            int32_t ichk = iintlog(bZExtrapolate);
+            get_real(1007, Z.fZDVmin);
+            get_real(1008, Z.fZDVmax);
+            get_real(1018, Z.fZDVinc);
+            get_real(1009, Z.fZMVmin);
+            get_real(1012, Z.fZMVmax);
+            get_slice_type(Z);
+            get_drop_window(Z);
+            int32_t ichk = iintlog(Z.bZExtrapolate);
             kit::WDialogGetCheckBox(1021, ichk);
-            bZExtrapolate = blogint(ichk);
+            Z.bZExtrapolate = blogint(ichk);
         }
-        fZDVmin = std::fabs(fZDVmin);
-        fZDVmax = std::fabs(fZDVmax);
-        fZDVinc = std::max(std::min(std::fabs(fZDVinc), 1.0E6f), 1.0f);
-        if (!(fZDVinc >= 1.0f)) fZDVinc = 1.0f;
-        if (fZMVmin > fZMVmax) swap_r4(fZMVmin, fZMVmax);
-        count_slices();
-        const bool depth = iSliceType <= 1;
+        Z.fZDVmin = std::fabs(Z.fZDVmin);
+        Z.fZDVmax = std::fabs(Z.fZDVmax);
+        Z.fZDVinc = std::max(std::min(std::fabs(Z.fZDVinc), 1.0E6f), 1.0f);
+        if (!(Z.fZDVinc >= 1.0f)) Z.fZDVinc = 1.0f;
+        if (Z.fZMVmin > Z.fZMVmax) swap_r4(Z.fZMVmin, Z.fZMVmax);
+        count_slices(Z);
+        const bool depth = Z.iSliceType <= 1;
         kit::WDialogFieldState(1007, depth ? kit::field_enabled : kit::field_disabled);
         kit::WDialogFieldState(1008, depth ? kit::field_enabled : kit::field_disabled);
         kit::WDialogFieldState(1009, depth ? kit::field_disabled : kit::field_enabled);
         kit::WDialogFieldState(1012, depth ? kit::field_disabled : kit::field_enabled);
-        kit::WDialogPutReal(1007, fZDVmin, "(F14.1)");
-        kit::WDialogPutReal(1008, fZDVmax, "(F14.1)");
-        kit::WDialogPutReal(1018, fZDVinc, "(F14.1)");
-        kit::WDialogPutReal(1009, fZMVmin, "(F14.1)");
-        kit::WDialogPutReal(1012, fZMVmax, "(F14.1)");
-        kit::WDialogPutString(1020, "=> " + std::to_string(NZSlice) + " z slices");
+        kit::WDialogPutReal(1007, Z.fZDVmin, "(F14.1)");
+        kit::WDialogPutReal(1008, Z.fZDVmax, "(F14.1)");
+        kit::WDialogPutReal(1018, Z.fZDVinc, "(F14.1)");
+        kit::WDialogPutReal(1009, Z.fZMVmin, "(F14.1)");
+        kit::WDialogPutReal(1012, Z.fZMVmax, "(F14.1)");
+        kit::WDialogPutString(1020, "=> " + std::to_string(Z.NZSlice) + " z slices");
         log_file::inqwinterror("ZMAP_3D_Dialog 2");
         if (bEnd) break;
         int32_t type = 0;
@@ -298,13 +298,13 @@ void zmap_3d_dialog(int32_t& iError) {
         kit::WMessage(type, msg);
         if (type == kit::msg_button && msg.VALUE1 == 1079) {
             // A bound that is not a number keeps the dialog open.
-            int32_t volume = iSliceType;
+            int32_t volume = Z.iSliceType;
             kit::WDialogGetRadioButton(1001, volume);
             std::vector<wanted> fields = volume <= 1
                                              ? std::vector<wanted>{{1007, "top depth"}, {1008, "bottom depth"}}
                                              : std::vector<wanted>{{1012, "top elevation"}, {1009, "bottom elevation"}};
             fields.push_back({1018, "increment", "1 to 1.0E+6"});
-            for (const wanted& f : drop_fields()) fields.push_back(f);
+            for (const wanted& f : drop_fields(Z)) fields.push_back(f);
             if (!all_readable("Export data for 3D gridding", "The dialog stays open", fields)) continue;
             if (volume <= 1) {
                 for (const auto& [id, name] : {std::pair{1007, "top depth"}, std::pair{1008, "bottom depth"}}) {
@@ -315,8 +315,8 @@ void zmap_3d_dialog(int32_t& iError) {
             bReadDialog = bEnd = true;
             iError = 0;
         } else if (type == kit::msg_button && msg.VALUE1 == 1080) {
-            fZDVmin = fZDVmin0, fZDVmax = fZDVmax0, fZDVinc = fZDVinc0, fZMVmin = fZMVmin0, fZMVmax = fZMVmax0;
-            fSkipMin = fSkipMin0, fSkipMax = fSkipMax0, iSliceType = iSliceType0, bZExtrapolate = bZExtrapolate0;
+            Z.fZDVmin = fZDVmin0, Z.fZDVmax = fZDVmax0, Z.fZDVinc = fZDVinc0, Z.fZMVmin = fZMVmin0, Z.fZMVmax = fZMVmax0;
+            Z.fSkipMin = fSkipMin0, Z.fSkipMax = fSkipMax0, Z.iSliceType = iSliceType0, Z.bZExtrapolate = bZExtrapolate0;
             bEnd = true;
             iError = 1;
         } else if (type == kit::msg_close && msg.WIN != 0) {
@@ -334,34 +334,34 @@ void zmap_3d_dialog(int32_t& iError) {
     kit::WMessageEnable(kit::msg_field_changed, 0);
 }
 
-void zmap_slice(int32_t& iError) {
+void zmap_slice(zmap_data::store& Z, int32_t& iError) {
     iError = 0;
-    if (NStn < 1) {
+    if (Z.NStn < 1) {
         iError = 1;
         return;
     }
     const std::array<float, 2> fdFdZ{0.0f, 0.0f};
-    for (int32_t i = 1; i <= NStn; ++i) {
-        stn_record& s = stn(i);
+    for (int32_t i = 1; i <= Z.NStn; ++i) {
+        stn_record& s = Z.stn(i);
         s.fRSlice = kMissing;
         s.fPSlice = kMissing;
         if (s.NPnt < 1) continue;
         float fDMtrg = 0, fZMtrg = 0;
-        if (iSliceType <= 1) {
-            fDMtrg = std::fabs(fZDSlice);
+        if (Z.iSliceType <= 1) {
+            fDMtrg = std::fabs(Z.fZDSlice);
             fZMtrg = s.fZM - fDMtrg;
         } else {
-            fDMtrg = s.fZM - fZMSlice;
-            fZMtrg = fZMSlice;
+            fDMtrg = s.fZM - Z.fZMSlice;
+            fZMtrg = Z.fZMSlice;
             if (fDMtrg < 0) continue;
         }
-        if (fDMtrg > dpix(s.iPntEnd) && !bZExtrapolate) continue;
+        if (fDMtrg > Z.dpix(s.iPntEnd) && !Z.bZExtrapolate) continue;
         const auto b = static_cast<std::size_t>(s.iPntBeg - 1);
         const auto n = static_cast<std::size_t>(s.NPnt);
-        const std::span<const float> x(fDM.data() + b, n);
+        const std::span<const float> x(Z.fDM.data() + b, n);
         float fR = 0, fP = 0;
-        common::pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(fRM.data() + b, n), fdFdZ, fDMtrg, fR, log_file::shown);
-        common::pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(fPM.data() + b, n), fdFdZ, fDMtrg, fP, log_file::shown);
+        common::pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(Z.fRM.data() + b, n), fdFdZ, fDMtrg, fR, log_file::shown);
+        common::pn_intrp::p1intrp_r4(s.NPnt, x, std::span<const float>(Z.fPM.data() + b, n), fdFdZ, fDMtrg, fP, log_file::shown);
         s.fZSlice = fZMtrg;
         s.fDSlice = fDMtrg;
         s.fRSlice = fR > -32.0f && fR < 32.0f ? std::pow(10.0f, fR) : kMissing;

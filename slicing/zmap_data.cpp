@@ -14,33 +14,18 @@
 
 namespace slicing::zmap_data {
 
-int32_t NLine = 0, NStn = 0, NPM = 0;
-std::vector<line_record> hLine;
-std::vector<stn_record> hStn;
-std::vector<float> fDHM;
-std::vector<float> fZPix, fDM, fRM, fPM;
+store::store() {
+    // The CSV reader's remembered labels start as its variables' names.
+    for (std::size_t v = 0; v < NCsvVar; ++v)
+        memory.sCountLabel[v] = memory.sReadLabel[v] = std::string(kCsvVariable[v]);
+}
 
-float fXMmin, fXMmax, fYMmin, fYMmax, fZMmin, fZMmax, fZDmin, fZDmax;
-
-int32_t iSliceType = 1;
-float fZDSlice = 0, fZMSlice = 0;
-bool bZExtrapolate = true;
-int32_t NZSlice = 1;
-float fZDVmin = 0, fZDVmax = 0, fZMVmin = 0, fZMVmax = 0, fZDVinc = 1;
-std::string sRMLabel = "Res_Data", sPMLabel = "IP_Data", sSkipLabel = "Data_Error";
-float fSkipMin = 1.5f, fSkipMax = 2.5f;
-
-namespace {
-
-// Whether the current file has already been refused an append.
-bool bOverflow = false;
-
-void reset_ranges() {
+void store::reset_ranges() {
     fXMmin = fYMmin = fZMmin = fZDmin = 1.0E32f;
     fXMmax = fYMmax = fZMmax = fZDmax = kMissing;
 }
 
-bool overflow(std::string_view sFileName) {
+bool store::overflow(std::string_view sFileName) {
     if (!bOverflow) {
         log_file::sError[0] = "ZMAP_Data_Read.ERROR:";
         log_file::sError[1] = "File changed between passes: " + std::string(str_util::trim(sFileName));
@@ -50,15 +35,9 @@ bool overflow(std::string_view sFileName) {
     return false;
 }
 
-}  // namespace
+void store::zmap_initialize_count() { NLine = NStn = NPM = 0; }
 
-int32_t MLine() { return static_cast<int32_t>(hLine.size()); }
-int32_t MStn() { return static_cast<int32_t>(hStn.size()); }
-int32_t MPM() { return static_cast<int32_t>(fZPix.size()); }
-
-void zmap_initialize_count() { NLine = NStn = NPM = 0; }
-
-void zmap_allocate(int32_t& iError) {
+void store::zmap_allocate(int32_t& iError) {
     iError = 0;
     if (NLine < 1 || NStn < 1 || NPM < 1) {
         iError = 1;
@@ -95,7 +74,7 @@ void zmap_allocate(int32_t& iError) {
     bOverflow = false;
 }
 
-void zmap_data_range(int32_t& iError) {
+void store::zmap_data_range(int32_t& iError) {
     iError = 0;
     reset_ranges();
     if (NStn < 1) {
@@ -118,7 +97,7 @@ void zmap_data_range(int32_t& iError) {
     }
 }
 
-bool append_line(std::string_view sName, std::string_view sFileName) {
+bool store::append_line(std::string_view sName, std::string_view sFileName) {
     if (NLine >= MLine()) return overflow(sFileName);
     ++NLine;
     line_record& l = line(NLine);
@@ -129,7 +108,7 @@ bool append_line(std::string_view sName, std::string_view sFileName) {
     return true;
 }
 
-bool append_station(float fSS, float fXX, float fYY, float fZZ, std::string_view sFileName) {
+bool store::append_station(float fSS, float fXX, float fYY, float fZZ, std::string_view sFileName) {
     if (NLine < 1 || NStn >= MStn()) return overflow(sFileName);
     line_record& l = line(NLine);
     l.iStnEnd = NStn + 1;
@@ -146,7 +125,7 @@ bool append_station(float fSS, float fXX, float fYY, float fZZ, std::string_view
     return true;
 }
 
-bool append_pixel(float fZZ, float fRR, float fPP, std::string_view sFileName) {
+bool store::append_pixel(float fZZ, float fRR, float fPP, std::string_view sFileName) {
     if (NStn < 1 || NPM >= MPM()) return overflow(sFileName);
     ++NPM;
     stn_record& s = stn(NStn);
@@ -170,27 +149,6 @@ int32_t data_type_of(std::string_view sPath) {
     return 0;
 }
 
-void reset() {
-    hLine.clear();
-    hStn.clear();
-    fDHM.clear();
-    for (auto* v : {&fZPix, &fDM, &fRM, &fPM}) v->clear();
-    zmap_initialize_count();
-    reset_ranges();
-    iSliceType = 1;
-    fZDSlice = fZMSlice = 0;
-    bZExtrapolate = true;
-    NZSlice = 1;
-    fZDVmin = fZDVmax = fZMVmin = fZMVmax = 0;
-    fZDVinc = 1;
-    sRMLabel = "Res_Data";
-    sPMLabel = "IP_Data";
-    sSkipLabel = "Data_Error";
-    fSkipMin = 1.5f;
-    fSkipMax = 2.5f;
-    bOverflow = false;
-}
-
 }  // namespace slicing::zmap_data
 
 namespace slicing {
@@ -199,24 +157,24 @@ namespace {
 
 using namespace zmap_data;
 
-using reader_fn = void (*)(std::string_view, int32_t&);
+using reader_fn = void (*)(store&, std::string_view, int32_t&);
 constexpr std::array<reader_fn, 5> kCount{m1d_count, m1d_count, mtm_count, ipm_count, csv_count};
 constexpr std::array<reader_fn, 5> kRead{m1d_read, m1d_read, mtm_read, ipm_read, csv_read};
 
 // A layered-model table names no line unless it has a LINE column; the
 // control file beside it does, and the slices carry that name.
-void name_lines(const std::string& path, int32_t iFirst) {
+void name_lines(zmap_data::store& Z, const std::string& path, int32_t iFirst) {
     std::string sName;
-    for (int32_t l = iFirst; l <= NLine; ++l) {
-        if (!str_util::is_blank(line(l).sName)) continue;
+    for (int32_t l = iFirst; l <= Z.NLine; ++l) {
+        if (!str_util::is_blank(Z.line(l).sName)) continue;
         if (sName.empty()) sName = str_util::cut(ivx_header::ivx_line_name(path), 16);
         if (sName.empty()) return;
-        line(l).sName = sName;
+        Z.line(l).sName = sName;
     }
 }
 
 // Classifies every file; false (reported) at the first unknown extension.
-bool dispatch(const std::vector<std::string>& sFileList, int32_t NFileList,
+bool dispatch(zmap_data::store& Z, const std::vector<std::string>& sFileList, int32_t NFileList,
               const std::array<reader_fn, 5>& fn, int32_t& iError) {
     for (int32_t k = 0; k < NFileList; ++k) {
         const std::string& path = sFileList[static_cast<std::size_t>(k)];
@@ -230,23 +188,23 @@ bool dispatch(const std::vector<std::string>& sFileList, int32_t NFileList,
             return false;
         }
         int32_t ist = 0;
-        const int32_t NLineBefore = NLine;
-        fn[static_cast<std::size_t>(iDataType - 1)](path, ist);
-        if (&fn == &kRead && iDataType <= 2) name_lines(path, NLineBefore + 1);
+        const int32_t NLineBefore = Z.NLine;
+        fn[static_cast<std::size_t>(iDataType - 1)](Z, path, ist);
+        if (&fn == &kRead && iDataType <= 2) name_lines(Z, path, NLineBefore + 1);
     }
     return true;
 }
 
-std::string summary(std::string_view sVerb, int32_t NFileList) {
-    return std::to_string(NLine) + " lines, " + std::to_string(NStn) + " stations and " + std::to_string(NPM) +
+std::string summary(zmap_data::store& Z, std::string_view sVerb, int32_t NFileList) {
+    return std::to_string(Z.NLine) + " lines, " + std::to_string(Z.NStn) + " stations and " + std::to_string(Z.NPM) +
            std::string(sVerb) + std::to_string(NFileList) + " input files.";
 }
 
 }  // namespace
 
-void zmap_data_read(int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
+void zmap_data_read(zmap_data::store& Z, int32_t NFileList, const std::vector<std::string>& sFileList, int32_t& iError) {
     iError = 0;
-    zmap_initialize_count();
+    Z.zmap_initialize_count();
     NFileList = std::min<int32_t>(NFileList, static_cast<int32_t>(sFileList.size()));
     if (NFileList < 1) {
         iError = 1;
@@ -255,90 +213,90 @@ void zmap_data_read(int32_t NFileList, const std::vector<std::string>& sFileList
     log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Counting data");
-    if (!dispatch(sFileList, NFileList, kCount, iError)) {
-        zmap_initialize_count();
+    if (!dispatch(Z, sFileList, NFileList, kCount, iError)) {
+        Z.zmap_initialize_count();
         return;
     }
-    if (NLine < 1 || NStn < 1 || NPM < 1) {
-        zmap_initialize_count();
+    if (Z.NLine < 1 || Z.NStn < 1 || Z.NPM < 1) {
+        Z.zmap_initialize_count();
         log_file::sError[0] = "ERROR: No valid data found.";
         log_file::logerr(1);
         iError = 1;
         return;
     }
-    if (NLine > 1) log_file::logtext(summary(" points counted in ", NFileList));
+    if (Z.NLine > 1) log_file::logtext(summary(Z, " points counted in ", NFileList));
     int32_t ist = 0;
-    zmap_allocate(ist);
+    Z.zmap_allocate(ist);
     if (ist != 0) {
         iError = 1;
         return;
     }
-    if (MLine() > 5) log_file::logtext_reset();
+    if (Z.MLine() > 5) log_file::logtext_reset();
     log_file::logtext(" ");
     log_file::logtext("Reading data");
-    if (!dispatch(sFileList, NFileList, kRead, iError)) return;
-    if (NLine < 1 || NStn < 1 || NPM < 1) {
+    if (!dispatch(Z, sFileList, NFileList, kRead, iError)) return;
+    if (Z.NLine < 1 || Z.NStn < 1 || Z.NPM < 1) {
         log_file::sError[0] = "ERROR: No valid data found.";
         log_file::logerr(1);
         iError = 1;
         return;
     }
-    if (NLine > 1) log_file::logtext(summary(" points read from ", NFileList));
+    if (Z.NLine > 1) log_file::logtext(summary(Z, " points read from ", NFileList));
 
     // Renumber the columns line by line (dropping records no line covers),
     // depths below each column's first pixel and log10 of the resistivities.
     int32_t j = 0;
-    for (int32_t l = 1; l <= NLine; ++l) {
-        line_record& ln = line(l);
+    for (int32_t l = 1; l <= Z.NLine; ++l) {
+        line_record& ln = Z.line(l);
         const int32_t iBeg = ln.iStnBeg, iEnd = ln.iStnEnd;
         ln.iStnBeg = j + 1;
         for (int32_t i = iBeg; i <= iEnd; ++i) {
             ++j;
-            if (i != j) stn(j) = stn(i);
-            stn_record& s = stn(j);
+            if (i != j) Z.stn(j) = Z.stn(i);
+            stn_record& s = Z.stn(j);
             if (s.NPnt < 1) continue;
-            const float z0 = zpix(s.iPntBeg);
+            const float z0 = Z.zpix(s.iPntBeg);
             s.fZSlice = z0;
             s.fDSlice = 0;
-            s.fRSlice = rpix(s.iPntBeg);
-            s.fPSlice = ppix(s.iPntBeg);
+            s.fRSlice = Z.rpix(s.iPntBeg);
+            s.fPSlice = Z.ppix(s.iPntBeg);
             for (int32_t p = s.iPntBeg; p <= s.iPntEnd; ++p) {
-                dpix(p) = z0 - zpix(p);
+                Z.dpix(p) = z0 - Z.zpix(p);
                 // The readers store positive values only; anything else
                 // (a CSV model without a resistivity column) stays missing.
-                rpix(p) = rpix(p) > 0 ? std::log10(rpix(p)) : kMissing;
+                Z.rpix(p) = Z.rpix(p) > 0 ? std::log10(Z.rpix(p)) : kMissing;
             }
         }
         ln.iStnEnd = j;
     }
-    NStn = j;
+    Z.NStn = j;
 
-    zmap_data_range(iError);
+    Z.zmap_data_range(iError);
     if (iError != 0) return;
 
-    for (int32_t i = 1; i <= NStn - 1; ++i) {
-        const float dx = stn(i + 1).fXM - stn(i).fXM;
-        const float dy = stn(i + 1).fYM - stn(i).fYM;
-        fDHM[static_cast<std::size_t>(i - 1)] = std::sqrt(dx * dx + dy * dy);
+    for (int32_t i = 1; i <= Z.NStn - 1; ++i) {
+        const float dx = Z.stn(i + 1).fXM - Z.stn(i).fXM;
+        const float dy = Z.stn(i + 1).fYM - Z.stn(i).fYM;
+        Z.fDHM[static_cast<std::size_t>(i - 1)] = std::sqrt(dx * dx + dy * dy);
     }
-    const int32_t iMedian = (NStn + 1) / 2;
-    sort_util::selectk_r4(iMedian, NStn - 1, std::span<float>(fDHM), iError);
+    const int32_t iMedian = (Z.NStn + 1) / 2;
+    sort_util::selectk_r4(iMedian, Z.NStn - 1, std::span<float>(Z.fDHM), iError);
 
     // Default volume step from the median spacing; without a finite spacing
     // (one column, missing coordinates) a step of 1.
-    fZDVinc = 1.0f;
+    Z.fZDVinc = 1.0f;
     if (iError == 0) {
-        const float s = fDHM[static_cast<std::size_t>(iMedian - 1)];
+        const float s = Z.fDHM[static_cast<std::size_t>(iMedian - 1)];
         const auto n5 = real_util::nint_i4(static_cast<double>(s) / 5.0);
         if (std::isfinite(s) && s > 0 && n5) {
             const float r = std::max(static_cast<float>(*n5), 0.1f);
-            if (const auto q = real_util::nint_i4(static_cast<double>(s / r))) fZDVinc = static_cast<float>(*q) * r;
+            if (const auto q = real_util::nint_i4(static_cast<double>(s / r))) Z.fZDVinc = static_cast<float>(*q) * r;
         }
     }
-    fZDVmin = 0;
-    fZDVmax = fZDmax;
-    fZMVmin = fZMmin;
-    fZMVmax = fZMmax;
+    Z.fZDVmin = 0;
+    Z.fZDVmax = Z.fZDmax;
+    Z.fZMVmin = Z.fZMmin;
+    Z.fZMVmax = Z.fZMmax;
 }
 
 }  // namespace slicing

@@ -158,7 +158,7 @@ TEST_F(ColumnSpec, LabelMatchingAsTheKindSays) {
         k.exact_labels = c.exact;
         k.label_width = c.width;
         column_spec::reader rd(k);
-        const column_spec::status st = rd.take_labels(c.line, 1);
+        const column_spec::status st = rd.take_labels(c.line, 1, log_file::shown);
         EXPECT_EQ(rd.field_of(cStn), c.stn);
         EXPECT_EQ(rd.field_of(cRes), c.res);
         EXPECT_EQ(st.ok(), c.stn != 0 && c.res != 0);
@@ -172,11 +172,11 @@ TEST_F(ColumnSpec, LabelMatchingAsTheKindSays) {
     k.upcase_file_labels = true;
     column_spec::reader rd(k);
     // Refused without a word: the kind's reader says it in its own.
-    const column_spec::status st = rd.take_labels("Stn", 1);
+    const column_spec::status st = rd.take_labels("Stn", 1, log_file::shown);
     EXPECT_EQ(st.code, 1);
     EXPECT_TRUE(st.lines.empty());
     EXPECT_FALSE(rd.ready());
-    ASSERT_TRUE(rd.take_labels("Stn_no Res n", 2).ok());
+    ASSERT_TRUE(rd.take_labels("Stn_no Res n", 2, log_file::shown).ok());
     rd.take_row("1 2", 3);
     EXPECT_TRUE(rd.in_line(cRes));
     EXPECT_FALSE(rd.in_line(cN));  // a label, but beyond the line's last field
@@ -188,4 +188,44 @@ TEST_F(ColumnSpec, LabelMatchingAsTheKindSays) {
     EXPECT_EQ(common_test::read_lines(dir.file("own.err")),
               (Lines{" temtest v1.00a", " ", " ERROR reading real*8 STN_NO value from x", " Record number 4", " x 2"}));
     EXPECT_TRUE(common_test::read_lines(dir.file("own.log")).size() <= 1) << "nothing logged of the label lines";
+}
+
+// A kind that asks for whole rows takes a data line only when it holds one
+// field per label: a decimal comma ("2,5") splits a value and shifts every
+// field after it, a lost field moves the rest; such a row is named and left
+// out. Rows in the fixed layout, before any label line, are not judged.
+TEST_F(ColumnSpec, WholeRowsStandUnderTheirLabels) {
+    const struct {
+        const char* line;
+        int32_t fields;
+    } counts[] = {{"1,2,3", 3}, {"1,2,", 3}, {"1,,3", 3}, {"1 2 3", 3}, {"1 , 2 , 3", 3}, {"\"a,b\",2", 2},
+                  {"1,2, ", 3}, {"", 0},     {"1", 1},    {"1,2,3,4,5,6", 4}};
+    for (const auto& c : counts) EXPECT_EQ(column_spec::field_count(c.line, 4), c.fields) << c.line;
+    EXPECT_EQ(column_spec::row_misfit(4, 3, 9), "has 4 fields where its labels give 3");
+    EXPECT_EQ(column_spec::row_misfit(1, 3, 9), "has 1 field where its labels give 3");
+    EXPECT_EQ(column_spec::row_misfit(3, 3, 9), "");
+    EXPECT_EQ(column_spec::row_misfit(9, 12, 9), "");  // beyond the cap both look alike
+    EXPECT_EQ(column_spec::row_misfit(9, 3, 9), "has more than 8 fields where its labels give 3");
+
+    kind k = small_kind();
+    k.whole_rows = true;
+    std::vector<log_file::message> said;
+    const log_file::report_to keep = [&](const log_file::message& m) {
+        if (m.to == log_file::channel::box) said.push_back(m);
+    };
+    std::istringstream in("5,1.5\nStn,Res,N\n1,2,5\n2,2,5,0\n3,2\n4,2,\n");
+    column_spec::reader rd(k);
+    std::vector<double> stations;
+    column_spec::read_lines(in, rd, [&](column_spec::reader& r, int32_t) {
+        stations.push_back(r.r8(cStn, keep));
+        return true;
+    }, keep);
+    EXPECT_EQ(stations, (std::vector<double>{5, 1, 4}));
+    EXPECT_EQ(rd.misfits(), 2);
+    ASSERT_EQ(said.size(), 2u);
+    EXPECT_EQ(said[0].lines, (Lines{"WARNING: the row on line 4 has 4 fields where its labels give 3; it is left out:",
+                                    "2,2,5,0",
+                                    "(a value written with a decimal comma, such as 6,19E+1, splits in two)"}));
+    EXPECT_EQ(said[1].lines,
+              (Lines{"WARNING: the row on line 5 has 2 fields where its labels give 3; it is left out:", "3,2"}));
 }

@@ -45,16 +45,87 @@ TEST(FileRewrite, CreatesAndReplacesKeepingThePermissions) {
     EXPECT_EQ(strays(dir.path(), {"a.txt"}), 0);
 }
 
-TEST(FileRewrite, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
+mode_t mode_of(const std::string& p) {
+    struct stat st {};
+    ::stat(p.c_str(), &st);
+    return st.st_mode & 07777;
+}
+
+// One rule for a symbolic link, whichever way a file is written: the link
+// stays, the file it names gets the content (in its own folder, with its
+// own permissions), and nothing is left beside either. The plain rewrite
+// used to replace the link by a regular file and leave its target as it was.
+TEST(FileRewrite, EveryWayOfWritingKeepsALinkAndRewritesItsTarget) {
+    using writer = std::function<int32_t(const std::string&, std::string&)>;
+    const std::string content = "new\n";
+    const struct {
+        const char* how;
+        writer write;
+    } ways[] = {
+        {"whole", [&](const std::string& f, std::string& w) { return file_rewrite::rewrite_file(f, content, w); }},
+        {"streamed",
+         [&](const std::string& f, std::string& w) {
+             return file_rewrite::rewrite_file_streamed(f, [&](const file_rewrite::piece_sink& put) { put(content); }, w);
+         }},
+        {"made",
+         [&](const std::string& f, std::string& w) {
+             return file_rewrite::rewrite_file_made(f, [&](const file_rewrite::piece_sink& put) { return put(content); }, w);
+         }},
+        {"set",
+         [&](const std::string& f, std::string& w) {
+             int32_t iFailed = 0;
+             return file_rewrite::rewrite_files({{f, content}, {f + ".second", "second\n"}}, iFailed, w);
+         }},
+    };
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.how);
+        common_test::ScratchDir dir;
+        fs::create_directory(dir.file("real"));
+        fs::create_directory(dir.file("work"));
+        const std::string target = dir.file("real/line.avg");
+        common_test::touch(target);
+        ::chmod(target.c_str(), 0600);
+        const std::string link = dir.file("work/line.avg");
+        fs::create_symlink("../real/line.avg", link);
+        std::string why;
+        ASSERT_EQ(way.write(link, why), 0) << why;
+        EXPECT_TRUE(fs::is_symlink(link));
+        EXPECT_EQ(read_all(target), content);
+        EXPECT_EQ(mode_of(target), 0600u);
+        EXPECT_EQ(strays(dir.file("real"), {"line.avg"}), 0);
+        EXPECT_EQ(strays(dir.file("work"), {"line.avg", "line.avg.second"}), 0);
+        // A link whose file is not there yet makes it where it points.
+        const std::string dangling = dir.file("work/new.avg");
+        fs::create_symlink("../real/new.avg", dangling);
+        ASSERT_EQ(way.write(dangling, why), 0) << why;
+        EXPECT_TRUE(fs::is_symlink(dangling));
+        EXPECT_EQ(read_all(dir.file("real/new.avg")), content);
+    }
+}
+
+// The first version kept of a file keeps its permissions (a 0600 file's
+// copy used to be 0644, readable by everyone), and a link standing at a
+// backup's name is passed over, not written through.
+TEST(FileRewrite, ABackupKeepsTheOriginalsPermissions) {
     common_test::ScratchDir dir;
-    const std::string target = dir.file("elsewhere.txt");
-    common_test::touch(target);
-    fs::create_symlink(target, dir.file("link.txt"));
-    std::string why;
-    ASSERT_EQ(file_rewrite::rewrite_file(dir.file("link.txt"), "new\n", why), 0);
-    EXPECT_EQ(read_all(target), "x\n");
-    EXPECT_FALSE(fs::is_symlink(dir.file("link.txt")));
-    EXPECT_EQ(read_all(dir.file("link.txt")), "new\n");
+    const std::string f = dir.file("line.ivx");
+    common_test::touch(f);
+    for (const mode_t m : {0600u, 0640u, 0644u}) {
+        SCOPED_TRACE(m);
+        ::chmod(f.c_str(), m);
+        std::ofstream(f, std::ios::app) << m << "\n";
+        std::string sBackup, why;
+        ASSERT_EQ(file_rewrite::keep_backup(f, sBackup, why), 0) << why;
+        EXPECT_EQ(read_all(sBackup), read_all(f));
+        EXPECT_EQ(mode_of(sBackup), m);
+    }
+    const std::string other = dir.file("other.ivx");
+    common_test::touch(other);
+    fs::create_symlink(dir.file("elsewhere.ivx"), dir.file("other.$.ivx"));
+    std::string sBackup, why;
+    ASSERT_EQ(file_rewrite::keep_backup(other, sBackup, why), 0) << why;
+    EXPECT_EQ(sBackup, dir.file("other.$2.ivx"));
+    EXPECT_FALSE(fs::exists(dir.file("elsewhere.ivx")));
 }
 
 TEST(FileRewrite, FailuresLeaveTheOldFileAndNoTemporaryFile) {

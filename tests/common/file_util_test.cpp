@@ -30,6 +30,14 @@ TEST(FileUtil, PositionsInNames) {
     }
     EXPECT_EQ(file_util::sibling_name("/x/line3.ivx", ".m1d"), "/x/line3.m1d");
     EXPECT_EQ(file_util::sibling_name("/run.2/line3", ".obs"), "/run.2/line3.obs");
+    // The default extension goes only where the file name has none.
+    const struct { const char *in, *out; } ext[] = {
+        {"line10", "line10.m1d"},           {"line10.ipm", "line10.ipm"},
+        {"./line10", "./line10.m1d"},       {"survey.2024/line10", "survey.2024/line10.m1d"},
+        {"../a.b/c.d/line10", "../a.b/c.d/line10.m1d"}, {"run.2\\line3", "run.2\\line3.m1d"},
+        {".hidden", ".hidden.m1d"},         {"line10 ", "line10.m1d"},
+    };
+    for (const auto& c : ext) EXPECT_EQ(file_util::with_extension(c.in, ".m1d"), c.out) << c.in;
 }
 
 TEST(FileUtil, MontajNamesDoubleBackslashesAndRejectBreakouts) {

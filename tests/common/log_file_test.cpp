@@ -6,6 +6,7 @@
 
 #include "common/log_file.h"
 #include "common_test_support.h"
+#include "tests/common/recording_screen.h"
 
 using common_test::read_all;
 using common_test::read_lines;
@@ -154,4 +155,34 @@ TEST_F(LogFile, AHandedBackMessageIsReportedAsTheBufferIs) {
     log_file::sError = {"1", "2", "3", "4", std::string(130, 'x')};
     log_file::logerr(5);
     EXPECT_EQ(read_all(dir.file("handed.err")), " temtest v1.00a\n" + block + block);
+}
+
+// What the programs hand the libraries sends each message where its channel
+// says: a box and the error file, the log (file and log area), the log file
+// alone, the error file alone.
+TEST_F(LogFile, ShownSendsEachMessageWhereItsChannelSays) {
+    using log_file::channel;
+    const struct {
+        channel to;
+        bool box, log, area, err;
+    } cases[] = {
+        {channel::box, true, false, false, true},
+        {channel::log, false, true, true, false},
+        {channel::log_file, false, true, false, false},
+        {channel::error_file, false, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.to));
+        common_test::ScratchDir dir;
+        common_test::RecordingScreen screen;
+        EXPECT_EQ(log_file::log_initialize("routed"), 0);
+        log_file::NTextBuffer = 0;
+        log_file::shown({{"first line", "second line"}, c.to});
+        const std::string log = read_all(dir.file("routed.log"));
+        EXPECT_EQ(!screen.boxes.empty(), c.box);
+        EXPECT_EQ(log.find("first line\nsecond line") != std::string::npos, c.log) << log;
+        EXPECT_EQ(log_file::NTextBuffer == 2, c.area);
+        EXPECT_EQ(read_all(dir.file("routed.err")).find(" first line\n second line") != std::string::npos, c.err);
+        log_file::log_close();
+    }
 }

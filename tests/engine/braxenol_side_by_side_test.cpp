@@ -2,7 +2,8 @@
 // the log, the error file and the picture of the same line inverted one
 // sounding after another, byte for byte: a line with a sounding that cannot
 // be used, and a fixed-loop line whose receivers far from the loop give a
-// warning that only the run's first of them may give.
+// warning that only the run's first of them may give. Whatever the count,
+// the window says which sounding it shows, and how the run ended.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +26,7 @@
 #include "kit/kit.h"
 #include "tem_physics/tem_dvds.h"
 #include "tests/common/common_test_support.h"
+#include "tests/engine/status_watch.h"
 
 namespace {
 
@@ -151,4 +153,70 @@ TEST_F(BraxenolSideBySide, FilesLogAndPictureAreThoseOfOneSoundingAfterAnother) 
     }
 }
 
+
+TEST_F(BraxenolSideBySide, TheStatusBarSaysWhichSoundingIsShown) {
+    common_test::ScratchDir dir;
+    const std::string text = line_of("line10_inloop", 1, [](int, std::vector<std::string>&) {});
+    for (const int32_t workers : {1, 3}) {
+        SCOPED_TRACE(workers);
+        const engine_test::status_watch watch;
+        ASSERT_EQ(invert(text, workers).fitted, 3);
+        EXPECT_EQ(watch.texts(), (std::vector<std::string>{"Sounding 1 of 3: station 100",
+                                                            "Sounding 2 of 3: station 200",
+                                                            "Sounding 3 of 3: station 300"}));
+    }
+}
+
+// The whole run: the window's last line says what it wrote, or why it wrote
+// nothing, and stays (counting down) before the window closes; the
+// warnings each sounding gave are counted in the log where it ends.
+TEST_F(BraxenolSideBySide, TheWindowEndsWithWhatTheRunWrote) {
+    common_test::ScratchDir dir;
+    const struct {
+        const char* what;
+        std::string text;
+        int32_t status;
+        const char* last;
+        std::vector<std::string> logged;  // lines of the log's end
+    } cases[] = {
+        {"wrote", line_of("line10_inloop", 1, [](int, std::vector<std::string>&) {}), 0,
+         "Wrote line.ivx, .m1d, .obs and .png: 3 of 3 soundings fitted.", {}},
+        {"nothing to fit", line_of("line10_inloop", 1, [](int, std::vector<std::string>& f) { f[9] = "1003"; }), 1,
+         "Nothing written: no sounding of line.ivx could be fitted.", {}},
+        // Two receivers 25 km from the loop: the engine's warning and the
+        // forward model's error at each of them, one box each and a count.
+        {"far from the loop", line_of("line10_fixedloop", 1, [](int s, std::vector<std::string>& f) {
+             if (s >= 1) f[1] = std::to_string(std::stoi(f[1]) + 25000);
+         }), 0, "Wrote line.ivx, .m1d, .obs and .png: 1 of 3 soundings fitted.",
+         {"TEM_dVdS_Allocate.ERROR at 2 of 3 soundings (the first was shown); each is in line.err.",
+          "WARNING: 2 of 3 soundings lie more than 20 km from their loop (the first was shown)."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::filesystem::path run = std::filesystem::current_path() / c.what;
+        std::filesystem::create_directory(run);
+        const std::string f = (run / "line.ivx").string();
+        std::ofstream(f) << c.text;
+        ivx_data::reset();
+        log_file::reset();
+        kit::script::reset();
+        kit::script::set_arguments({f});
+        const engine_test::status_watch watch;
+        EXPECT_STOPS(engine::braxenol(), c.status);
+        const std::vector<std::string> tail(watch.texts().end() - std::min<std::size_t>(4, watch.texts().size()),
+                                            watch.texts().end());
+        const std::string last(c.last);
+        EXPECT_EQ(tail, (std::vector<std::string>{last + "  (This window closes in 3 s.)",
+                                                   last + "  (This window closes in 2 s.)",
+                                                   last + "  (This window closes in 1 s.)", last}));
+        EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)], last);
+        for (const char* once : {"TEM_dVdS_Allocate.ERROR", "Tx-Rx separation"}) {
+            int n = 0;
+            for (const auto& r : kit::script::records_of("box")) n += r.text.find(once) != std::string::npos;
+            EXPECT_LE(n, 1) << once;
+        }
+        const std::string log = read_all((run / "line.log").string());
+        for (const auto& l : c.logged) EXPECT_NE(log.find(l), std::string::npos) << l;
+    }
+}
 }  // namespace

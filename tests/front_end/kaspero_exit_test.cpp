@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,4 +61,64 @@ TEST_F(KasperoExit, WrittenEditsEndTheProgramAtOnce) {
     EXPECT_TRUE(questions().empty());
 }
 
+
+// Skip edits made in the review and an edited survey configuration, on a
+// control file that may not be replaced: the records hold edits no file
+// holds, and Open asks about them as Exit does.
+class KasperoUnsavedEdits : public review_test::ReviewTest {
+protected:
+    static std::vector<std::string> questions() {
+        std::vector<std::string> out;
+        for (const auto& r : kit::script::records_of("box"))
+            if (r.title != "ERROR") out.push_back(r.text + " " + std::to_string(r.answer));
+        return out;
+    }
+};
+
+TEST_F(KasperoUnsavedEdits, OpenAsksBeforeTheyAreDropped) {
+    load();
+    std::string sDate, sTime;
+    review_plots::qcc_window::qcc_plot_initialize(win, sDate, sTime);  // where the review puts its points
+    const struct {
+        const char* what;
+        std::function<void()> edit;
+    } cases[] = {
+        {"review",
+         [this] {
+             kit::script::menu(40004);
+             kit::script::idle();  // the review's drain on the way in takes nothing
+             kit::script::mouse_down(kit::mouse_left, gx(0.3f), gy(100.0f));
+             kit::script::mouse_up(kit::mouse_left, gx(0.3f), gy(100.0f));
+             kit::script::push_button(1068, review_plots::qcc_window::IDD_REVIEW);
+         }},
+        {"survey configuration", [] {
+             kit::script::menu(40006);
+             kit::script::dialog(108, {{1071, "Another job"}}, 1090);
+         }},
+    };
+    const std::string before = common_test::read_all(sIvx);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        kit::script::reset();
+        kit::script::set_arguments({sIvx});
+        fs::permissions(sIvx, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        kit::script::idle();
+        c.edit();
+        kit::script::box(kit::answer_ok);  // the write's error box
+        kit::script::idle();
+        kit::script::menu(40002);  // Open
+        kit::script::box(kit::answer_cancel);
+        kit::script::idle();
+        kit::script::menu(40005);
+        kit::script::box(kit::answer_no);
+        // No leaves the control file unwritten: the run says so in its status.
+        EXPECT_STOPS(front_end::kaspero(), 1);
+        fs::permissions(sIvx, fs::perms::owner_all);
+        int nRefused = 0;
+        for (const auto& r : kit::script::records_of("box")) nRefused += r.text.find("IVX_Write.ERROR") == 0;
+        EXPECT_EQ(nRefused, 1);  // the edit's write, and no other
+        EXPECT_EQ(questions(), (std::vector<std::string>{"Should two.ivx be saved? 0", "Should two.ivx be saved? 2"}));
+        EXPECT_EQ(common_test::read_all(sIvx), before);
+    }
+}
 }  // namespace

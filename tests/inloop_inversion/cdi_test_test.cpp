@@ -4,13 +4,13 @@
 
 #include <cmath>
 #include <filesystem>
+#include <memory>
 
 #include "common/log_file.h"
 #include "common/prg.h"
 #include "common/stop_program.h"
 #include "inloop_inversion/cdi_test.h"
-#include "inloop_inversion/pyl_data.h"
-#include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/run_state.h"
 #include "kit/kit.h"
 
 namespace {
@@ -24,8 +24,6 @@ protected:
         prg::set(prg::id::mirso);
         kit::script::reset();
         log_file::reset();
-        inloop_inversion::pyl_data::st.reset();
-        inloop_inversion::pyl_fwd1d::ms.reset();
         here_ = fs::current_path();
         dir_ = fs::temp_directory_path() / ("cdi_study_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
@@ -39,14 +37,15 @@ protected:
         prg::set(prg::id::test);
     }
     fs::path here_, dir_;
+    std::unique_ptr<inloop_inversion::run_state> run_ = std::make_unique<inloop_inversion::run_state>();
 };
 
 TEST_F(CdiStudy, EveryKernelFindsItsConstant) {
     for (bool b : {false, true}) {
         SCOPED_TRACE(b ? "B(t)" : "dB/dt");
         int32_t status = -1;
-        b ? ct::cdi_invert_for_bc(status) : ct::cdi_invert_for_vc(status);
-        const auto& fits = ct::last_fits();
+        b ? ct::cdi_invert_for_bc(*run_, status) : ct::cdi_invert_for_vc(*run_, status);
+        const auto& fits = ct::last_fits(*run_);
         ASSERT_EQ(fits.size(), b ? 3u : 4u);
         for (const auto& f : fits) {
             SCOPED_TRACE(f.name);

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <numbers>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "inloop_inversion/inl_half.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/run_state.h"
 #include "tests/inloop_inversion/station_fixture.h"
 #include "tests/tem_physics/report_capture.h"
 
@@ -23,6 +25,7 @@ namespace ff = inloop_inversion::fht_filter;
 namespace fwd = inloop_inversion::pyl_fwd1d;
 namespace pd = inloop_inversion::pyl_data;
 using zfloat = ff::zfloat;
+using inloop_inversion::run_state;
 
 int g_calls = 0;
 zfloat zexp(float l) {
@@ -140,28 +143,39 @@ TEST_F(FhtFilter, ChecksAndMessages) {
     EXPECT_EQ(r[5][1], "Requested # time values NT=35 > work array length MT=10");
 }
 
+// The run whose layered kernel the fixed filter transforms (it takes a
+// plain function).
+run_state* g_run = nullptr;
+zfloat layered_kernel(float lambda) { return fwd::zhed_1d_hz_kr_fn(*g_run, lambda); }
+
 class SineRoute : public tem_test::ReportTest {
 protected:
     void SetUp() override {
         tem_test::ReportTest::SetUp();
         ff::reset();
-        fwd::ms.reset();
-        pd::st.reset();
+        g_run = run_.get();
     }
+    void TearDown() override {
+        g_run = nullptr;
+        tem_test::ReportTest::TearDown();
+    }
+    std::unique_ptr<run_state> run_ = std::make_unique<run_state>();
+    pd::station& st = run_->pyl_data;
+    fwd::module_state& ms = run_->pyl_fwd1d;
 };
 
 TEST_F(SineRoute, HalfSpaceKernelAndClosedForm) {
-    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
-    inl_test::set_model(pd::st, {100.0f}, {});
+    inl_test::set_station(st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+    inl_test::set_model(st, {100.0f}, {});
     int32_t ier = 0;
-    fwd::pylfwd(ier);
-    const float a = fwd::ms.fRadius;
+    fwd::pylfwd(*run_, ier);
+    const float a = ms.fRadius;
     for (float omega : {10.0f, 1000.0f, 1.0E5f}) {
         // Hankel route of the reflection kernel against the closed form.
-        for (int j = 0; j < 1; ++j) fwd::ms.zK2[j] = zfloat(0.0f, omega * fwd::kMu0 * pd::st.fSig[j]);
+        for (int j = 0; j < 1; ++j) ms.zK2[j] = zfloat(0.0f, omega * fwd::kMu0 * st.fSig[j]);
         zfloat Hk, Hc;
-        ff::zzconvj01(Hk, 1, 1, fwd::zhed_1d_hz_kr_fn, a);
-        fwd::zcinl_hs_hz_w(Hc, omega, pd::st.fSig[0], a);
+        ff::zzconvj01(Hk, 1, 1, layered_kernel, a);
+        fwd::zcinl_hs_hz_w(Hc, omega, st.fSig[0], a);
         EXPECT_NEAR(std::abs(Hk - Hc) / std::abs(Hc), 0.0, 1.0E-4) << omega;
     }
     // Series and closed form either side of q = 0.45.
@@ -173,8 +187,8 @@ TEST_F(SineRoute, HalfSpaceKernelAndClosedForm) {
     EXPECT_NEAR(std::abs(Hs - Hn) / std::abs(Hs), 1.5E-5, 2.0E-5);
     // The half-space reflection kernel.
     zfloat K;
-    fwd::ms.zK2[0] = zfloat(0.0f, 1000.0f * fwd::kMu0 * 0.01f);
-    fwd::zhed_1d_hz_kr(K, 0.05f);
+    ms.zK2[0] = zfloat(0.0f, 1000.0f * fwd::kMu0 * 0.01f);
+    fwd::zhed_1d_hz_kr(*run_, K, 0.05f);
     const zfloat u = std::sqrt(zfloat(0.0025f, 1000.0f * fwd::kMu0 * 0.01f));
     const zfloat want = 0.05f * (0.05f - u) / (0.05f + u);
     EXPECT_NEAR(std::abs(K - want), 0.0, 1.0E-4f * std::abs(want));
@@ -190,27 +204,27 @@ TEST_F(SineRoute, HalfSpaceKernelAndClosedForm) {
 }
 
 TEST_F(SineRoute, StepResponseAgreesWithTheLaggedCosineRoute) {
-    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
-    inl_test::set_model(pd::st, {100.0f, 20.0f, 300.0f}, {30.0f, 50.0f});
+    inl_test::set_station(st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
+    inl_test::set_model(st, {100.0f, 20.0f, 300.0f}, {30.0f, 50.0f});
     int32_t ier = 0;
-    fwd::pylfwd(ier);
-    const float a = fwd::ms.fRadius;
+    fwd::pylfwd(*run_, ier);
+    const float a = ms.fRadius;
     const float T0 = 1.0E-5f, TM = 0.1f;
-    for (int i = 0; i < pd::st.NTW; ++i) {
-        const float t = pd::st.TWCenter[i];
-        const float v = fwd::fcinl_1d_tem(0, fwd::kMu0 * a / 2.0f, T0, TM, t, t, i == 0);
-        const float c = 2.0f / (pd::st.fSig[0] * a * pd::st.fTxArea);
-        const float ref = fwd::fftlags(0, 0, fwd::fhzloop_dev, 1.0E-10f, fwd::ms.fTau, c, T0, TM, t, t, i == 0);
+    for (int i = 0; i < st.NTW; ++i) {
+        const float t = st.TWCenter[i];
+        const float v = fwd::fcinl_1d_tem(*run_, 0, fwd::kMu0 * a / 2.0f, T0, TM, t, t, i == 0);
+        const float c = 2.0f / (st.fSig[0] * a * st.fTxArea);
+        const float ref = fwd::fftlags(*run_, 0, 0, fwd::fhzloop_dev, 1.0E-10f, ms.fTau, c, T0, TM, t, t, i == 0);
         EXPECT_NEAR(v / ref, 1.0, 1.0E-2) << i;
     }
 }
 
 TEST_F(SineRoute, KernelDiagnosticsWriteTheirFileAndEndTheRun) {
-    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
-    inl_test::set_model(pd::st, {100.0f, 20.0f}, {30.0f});
+    inl_test::set_station(st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
+    inl_test::set_model(st, {100.0f, 20.0f}, {30.0f});
     int32_t ier = 0;
-    fwd::pylfwd(ier);
-    EXPECT_THROW(fwd::check_fkkernel(1000.0f), run_ended);
+    fwd::pylfwd(*run_, ier);
+    EXPECT_THROW(fwd::check_fkkernel(*run_, 1000.0f), run_ended);
     ASSERT_TRUE(std::filesystem::exists("FkKernel.csv"));
     std::ifstream in("FkKernel.csv");
     std::string head, row;
@@ -236,18 +250,16 @@ namespace {
 
 class TimeTable : public tem_test::ReportTest {
 protected:
-    void SetUp() override {
-        tem_test::ReportTest::SetUp();
-        fwd::ms.reset();
-        pd::st.reset();
-    }
+    std::unique_ptr<run_state> run_ = std::make_unique<run_state>();
+    pd::station& st = run_->pyl_data;
+    fwd::module_state& ms = run_->pyl_fwd1d;
 };
 
-float one(float) { return 1.0f; }
+float one(run_state&, float) { return 1.0f; }
 
 TEST_F(TimeTable, MoreThan200SamplesEndTheRun) {
     // 5 ln(TM/T0) + 5 = 205 samples.
-    EXPECT_THROW(fwd::fftlags(0, 0, one, 1.0E-10f, 1.0f, 1.0f, 1.0f, std::exp(40.0f), 1.0f, 1.0f, 1),
+    EXPECT_THROW(fwd::fftlags(*run_, 0, 0, one, 1.0E-10f, 1.0f, 1.0f, 1.0f, std::exp(40.0f), 1.0f, 1.0f, 1),
                  run_ended);
     const auto r = reports();
     ASSERT_EQ(r.size(), 1u);
@@ -255,18 +267,18 @@ TEST_F(TimeTable, MoreThan200SamplesEndTheRun) {
 }
 
 TEST_F(TimeTable, IntervalsOutsideTheTableTakeItsEndValues) {
-    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
-    inl_test::set_model(pd::st, {100.0f}, {});
+    inl_test::set_station(st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
+    inl_test::set_model(st, {100.0f}, {});
     int32_t ier = 0;
-    fwd::pylfwd(ier);
-    const float c = 2.0f / (pd::st.fSig[0] * fwd::ms.fRadius * pd::st.fTxArea);
+    fwd::pylfwd(*run_, ier);
+    const float c = 2.0f / (st.fSig[0] * ms.fRadius * st.fTxArea);
     const float T0 = 1.0E-5f, TM = 1.0E-2f;
-    const float first = fwd::fftlags(0, 0, fwd::fhzloop_dev, 1.0E-10f, fwd::ms.fTau, c, T0, TM, T0, T0, 1);
-    const float below = fwd::fftlags(0, 0, fwd::fhzloop_dev, 1.0E-10f, fwd::ms.fTau, c, T0, TM, 1.0E-6f, 2.0E-6f, 0);
-    const float above = fwd::fftlags(1, 0, fwd::fhzloop_dev, 1.0E-10f, fwd::ms.fTau, c, T0, TM, 0.5f, 0.6f, 0);
-    EXPECT_EQ(below, fwd::ms.fVcs[0]);
-    EXPECT_EQ(above, fwd::ms.fBcs[static_cast<std::size_t>(fwd::ms.NTCS - 1)]);
-    EXPECT_NEAR(first, fwd::ms.fVcs[0], 1.0E-5f * first);
+    const float first = fwd::fftlags(*run_, 0, 0, fwd::fhzloop_dev, 1.0E-10f, ms.fTau, c, T0, TM, T0, T0, 1);
+    const float below = fwd::fftlags(*run_, 0, 0, fwd::fhzloop_dev, 1.0E-10f, ms.fTau, c, T0, TM, 1.0E-6f, 2.0E-6f, 0);
+    const float above = fwd::fftlags(*run_, 1, 0, fwd::fhzloop_dev, 1.0E-10f, ms.fTau, c, T0, TM, 0.5f, 0.6f, 0);
+    EXPECT_EQ(below, ms.fVcs[0]);
+    EXPECT_EQ(above, ms.fBcs[static_cast<std::size_t>(ms.NTCS - 1)]);
+    EXPECT_NEAR(first, ms.fVcs[0], 1.0E-5f * first);
     const auto r = reports();
     ASSERT_EQ(r.size(), 2u);
     EXPECT_EQ(r[0][0], "fFTLagS.WARNING");
@@ -274,7 +286,7 @@ TEST_F(TimeTable, IntervalsOutsideTheTableTakeItsEndValues) {
     EXPECT_EQ(r[0][2], "will use F(T0) value.");
     EXPECT_EQ(r[1][2], "will use F(TM) value.");
     // The B table starts and ends on the half-space anchors.
-    EXPECT_FLOAT_EQ(fwd::ms.fBcs[0], inloop_inversion::inl_half::fcinl_bhs_step(fwd::ms.fRadius, fwd::ms.fTcs[0], 0.01f));
+    EXPECT_FLOAT_EQ(ms.fBcs[0], inloop_inversion::inl_half::fcinl_bhs_step(ms.fRadius, ms.fTcs[0], 0.01f));
 }
 
 }  // namespace

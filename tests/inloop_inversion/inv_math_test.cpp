@@ -97,7 +97,7 @@ struct linear {
 };
 
 TEST(InvMath, RidgeRegressionReachesTheClosedFormMinimiser) {
-    im::reset();
+    im::data mem;
     linear L{8, 3, {}, {}};
     std::mt19937 gen(3);
     std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -117,7 +117,7 @@ TEST(InvMath, RidgeRegressionReachesTheClosedFormMinimiser) {
     std::vector<float> x{0.0f, 0.0f, 0.0f}, d(8), A(8 * 3);
     float rms = 0.0f;
     int32_t st = -1;
-    im::rr_inverse(L.fn(), 20, 3, x, s, 8, d, mat_view(A, 8, 3), rms, st);
+    im::rr_inverse(mem, L.fn(), 20, 3, x, s, 8, d, mat_view(A, 8, 3), rms, st);
     EXPECT_EQ(st, 0);
     // The stopping rule (a decrease below 1 %) ends near the minimum.
     EXPECT_LT(L.phi(x, s), 1.01 * L.phi(xs, s));
@@ -141,26 +141,27 @@ TEST(InvMath, IterationLimitOneOnlyEvaluatesAndSizesAreChecked) {
     std::vector<float> x{2.0f}, s{0.0f}, d(2), A(2);
     float rms = 0.0f;
     int32_t st = -1;
-    im::rr_inverse(f, 1, 1, x, s, 2, d, mat_view(A, 2, 1), rms, st);
+    im::data mem;
+    im::rr_inverse(mem, f, 1, 1, x, s, 2, d, mat_view(A, 2, 1), rms, st);
     EXPECT_EQ(calls, 1);
     EXPECT_EQ(st, 0);
     EXPECT_FLOAT_EQ(rms, std::sqrt((1.0f + 9.0f) / 2.0f));
     EXPECT_EQ(x[0], 2.0f);
     calls = 0;
-    im::rr_inverse(f, 5, 1, x, s, 3, d, mat_view(A, 2, 1), rms, st);  // m above A's rows
+    im::rr_inverse(mem, f, 5, 1, x, s, 3, d, mat_view(A, 2, 1), rms, st);  // m above A's rows
     EXPECT_EQ(st, 1);
     EXPECT_EQ(calls, 0);
 }
 
 TEST(InvMath, BacktrackQuadraticThenCubic) {
-    im::reset();
+    im::data mem;
     // phi(l) = 1 - l + 2 l^2 along the step: slope -1, phi(1) = 2.
     float l1 = 0.0f;
-    im::rr_backtrack(1, 1.0f, -1.0f, 1.0f, 2.0f, l1);
+    im::rr_backtrack(mem, 1, 1.0f, -1.0f, 1.0f, 2.0f, l1);
     EXPECT_FLOAT_EQ(l1, 0.25f);  // the quadratic's minimum, inside [0.1, 0.5]
     // A cubic through phi(1) = 2 and phi(0.25) = 1.2 with slope -1: its minimiser.
     float l2 = 0.0f;
-    im::rr_backtrack(2, 1.0f, -1.0f, 0.25f, 1.2f, l2);
+    im::rr_backtrack(mem, 2, 1.0f, -1.0f, 0.25f, 1.2f, l2);
     const double r1 = 1.2 - 1.0 + 0.25, r2 = 2.0 - 1.0 + 1.0;
     const double a = (r1 / 0.0625 - r2 / 1.0) / (0.25 - 1.0);
     const double b = (0.25 * r2 / 1.0 - 1.0 * r1 / 0.0625) / (0.25 - 1.0);

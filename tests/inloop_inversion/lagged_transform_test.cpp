@@ -3,27 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <numbers>
 #include <vector>
 
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/run_state.h"
 #include "tests/inloop_inversion/station_fixture.h"
 
 namespace {
 
 namespace fwd = inloop_inversion::pyl_fwd1d;
+using inloop_inversion::run_state;
 
 int g_calls = 0;
-float expk(float p) {
+float expk(run_state&, float p) {
     ++g_calls;
     return std::exp(-p);
 }
-float zero(float) { return 0.0f; }
+float zero(run_state&, float) { return 0.0f; }
 
 class Lagged : public ::testing::Test {
 protected:
-    void SetUp() override { fwd::ms.reset(); }
+    std::unique_ptr<run_state> run_ = std::make_unique<run_state>();
 };
 
 TEST_F(Lagged, CosineAndSinePairsFrom0p01To100) {
@@ -35,8 +38,8 @@ TEST_F(Lagged, CosineAndSinePairsFrom0p01To100) {
         const auto u = static_cast<float>(u0 - 0.2 * k);
         const double t = std::exp(static_cast<double>(u));
         int32_t n = 0;
-        const double c = fwd::flagft0(u, expk, 1.0E-10f, n, k == 0) / t;
-        const double s = fwd::flagft1(u, expk, 1.0E-10f, n, k == 0) / t;
+        const double c = fwd::flagft0(*run_, u, expk, 1.0E-10f, n, k == 0) / t;
+        const double s = fwd::flagft1(*run_, u, expk, 1.0E-10f, n, k == 0) / t;
         worst_c = std::max(worst_c, std::fabs(c * (1 + t * t) - 1.0));
         worst_s = std::max(worst_s, std::fabs(s * (1 + t * t) / t - 1.0));
     }
@@ -50,7 +53,7 @@ TEST_F(Lagged, LagCacheGivesTheFreshSumsAndSavesEvaluations) {
     g_calls = 0;
     for (int k = 0; k < 20; ++k) {
         int32_t n = 0;
-        lagged.push_back(fwd::flagft0(u0 - 0.2f * k, expk, 1.0E-10f, n, k == 0));
+        lagged.push_back(fwd::flagft0(*run_, u0 - 0.2f * k, expk, 1.0E-10f, n, k == 0));
     }
     const int lagged_calls = g_calls;
     g_calls = 0;
@@ -58,7 +61,7 @@ TEST_F(Lagged, LagCacheGivesTheFreshSumsAndSavesEvaluations) {
         int32_t n = 0;
         // A fresh sequence at each u: b follows u, so the abscissae differ
         // from the lagged ones only by rounding of u - 0.2k.
-        const float s = fwd::flagft0(u0 - 0.2f * k, expk, 1.0E-10f, n, 1);
+        const float s = fwd::flagft0(*run_, u0 - 0.2f * k, expk, 1.0E-10f, n, 1);
         EXPECT_NEAR(s, lagged[static_cast<std::size_t>(k)], 1.0E-5f * std::fabs(s) + 1.0E-9f) << k;
     }
     EXPECT_LT(lagged_calls * 3, g_calls);
@@ -66,10 +69,10 @@ TEST_F(Lagged, LagCacheGivesTheFreshSumsAndSavesEvaluations) {
 
 TEST_F(Lagged, ZeroKernelSumsBothTailsFromTheirFarEnds) {
     int32_t n = 0;
-    EXPECT_EQ(fwd::flagft0(0.0f, zero, 1.0E-10f, n, 1), 0.0f);
+    EXPECT_EQ(fwd::flagft0(*run_, 0.0f, zero, 1.0E-10f, n, 1), 0.0f);
     // 22 first-pass terms, then 1 upwards from index 1 and 1 down from 281.
     EXPECT_EQ(n, 24);
-    EXPECT_EQ(fwd::flagft1(0.0f, zero, 1.0E-10f, n, 1), 0.0f);
+    EXPECT_EQ(fwd::flagft1(*run_, 0.0f, zero, 1.0E-10f, n, 1), 0.0f);
     EXPECT_EQ(n, 18 + 2);
 }
 
@@ -90,9 +93,7 @@ TEST_F(Lagged, BTableKeepsItsAnchors) {
 
 namespace {
 
-namespace pd = inloop_inversion::pyl_data;
-
-float expk_plain(float p) { return std::exp(-p); }
+float expk_plain(run_state&, float p) { return std::exp(-p); }
 
 // The step-off table of f(p) = e^(-p) is c/(1 + (t/tau)^2) (the cosine
 // transform of e^(-w)); its mean over [t1, t2] is
@@ -101,14 +102,13 @@ float expk_plain(float p) { return std::exp(-p); }
 // 0.1 us at 10 ms) come from the table's spline to the same accuracy as its
 // values.
 TEST(TimeTableMeans, IntervalsDownToAFewHundredFloatSpacings) {
-    fwd::ms.reset();
-    pd::st.reset();
-    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
-    inl_test::set_model(pd::st, {100.0f}, {});
+    const auto run = std::make_unique<run_state>();
+    inl_test::set_station(run->pyl_data, 10, 1.0E-5f, 1.0E-2f, 25.0f, 0.0f);
+    inl_test::set_model(run->pyl_data, {100.0f}, {});
     int32_t ier = 0;
-    fwd::pylfwd(ier);
+    fwd::pylfwd(*run, ier);
     const float tau = 1.0E-3f, c = 1.0f, T0 = 1.0E-6f, TM = 1.0f;
-    (void)fwd::fftlags(0, 0, expk_plain, 1.0E-10f, tau, c, T0, TM, T0, T0, 1);
+    (void)fwd::fftlags(*run, 0, 0, expk_plain, 1.0E-10f, tau, c, T0, TM, T0, T0, 1);
     const auto value = [&](double t) { return c / (1.0 + (t / tau) * (t / tau)); };
     for (const double t1 : {3.0E-6, 1.0E-4, 2.0E-3, 1.0E-2, 0.2}) {
         const auto f1 = static_cast<float>(t1);
@@ -118,7 +118,7 @@ TEST(TimeTableMeans, IntervalsDownToAFewHundredFloatSpacings) {
             const double t2 = f2, dt = t2 - static_cast<double>(f1);
             const double want =
                 dt > 0.0 ? c * tau * (std::atan(t2 / tau) - std::atan(static_cast<double>(f1) / tau)) / dt : value(f1);
-            const float got = fwd::fftlags(0, 0, expk_plain, 1.0E-10f, tau, c, T0, TM, f1, f2, 0);
+            const float got = fwd::fftlags(*run, 0, 0, expk_plain, 1.0E-10f, tau, c, T0, TM, f1, f2, 0);
             EXPECT_NEAR(got / want, 1.0, 1.0E-4) << "t1 " << t1 << " width " << width;
         }
     }

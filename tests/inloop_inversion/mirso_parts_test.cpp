@@ -25,8 +25,10 @@
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/pyl_inv.h"
 #include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/run_state.h"
 #include "inloop_inversion/station_plots.h"
 #include "kit/kit.h"
+#include "tests/inloop_inversion/station_fixture.h"
 
 namespace {
 
@@ -44,8 +46,6 @@ protected:
         log_file::reset();
         shared::reset();
         iv::md.reset();
-        pd::st.reset();
-        cdi::cs.reset();
         dir_ = fs::temp_directory_path() / ("mirso_parts_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
@@ -95,6 +95,7 @@ protected:
         return out;
     }
     fs::path dir_;
+    inl_test::fresh_run run;
 };
 
 TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
@@ -108,38 +109,38 @@ TEST_F(MirsoParts, LoadingASoundingKeepsTheWindowsUpToAnErrorOf1000) {
     r.FNVERR[3] = 0.5f;     // raised to the floor
     r.FTWC[3] = 3.0f;
     int32_t istat = -1;
-    pd::pyl_from_htrn(1, r, istat);
+    pd::pyl_from_htrn(run.st(), 1, r, istat);
     EXPECT_EQ(istat, 0);
-    ASSERT_EQ(pd::st.NTW, 3);
-    EXPECT_NEAR(pd::st.TWBegin[0], 0.7808e-3f, 1e-7f);
-    EXPECT_NEAR(pd::st.TWEnd[0], 1.2808e-3f, 1e-7f);
-    EXPECT_FLOAT_EQ(pd::st.fVerr[1], 1000.0f);
-    EXPECT_FLOAT_EQ(pd::st.fVerr[2], 1.0f);
-    EXPECT_FLOAT_EQ(pd::st.Vobs[0], 1.0E-9f * 10000.0f);
-    EXPECT_FLOAT_EQ(pd::st.Vcalc[0], pd::st.Vobs[0]);  // nV/Am2: the response starts as the data
+    ASSERT_EQ(run.st().NTW, 3);
+    EXPECT_NEAR(run.st().TWBegin[0], 0.7808e-3f, 1e-7f);
+    EXPECT_NEAR(run.st().TWEnd[0], 1.2808e-3f, 1e-7f);
+    EXPECT_FLOAT_EQ(run.st().fVerr[1], 1000.0f);
+    EXPECT_FLOAT_EQ(run.st().fVerr[2], 1.0f);
+    EXPECT_FLOAT_EQ(run.st().Vobs[0], 1.0E-9f * 10000.0f);
+    EXPECT_FLOAT_EQ(run.st().Vcalc[0], run.st().Vobs[0]);  // nV/Am2: the response starts as the data
 
     // Every window skipped: no data.
     for (int k = 0; k < 4; ++k) r.FNVERR[static_cast<std::size_t>(k)] = 2000.0f;
-    pd::pyl_from_htrn(1, r, istat);
+    pd::pyl_from_htrn(run.st(), 1, r, istat);
     EXPECT_EQ(istat, 1);
-    EXPECT_EQ(pd::st.NTW, 0);
+    EXPECT_EQ(run.st().NTW, 0);
     EXPECT_EQ(log_file::sError[1], "No valid data read from data file.");
 }
 
 TEST_F(MirsoParts, CheckReportsEveryBadWindowAndGoesOn) {
-    pd::st.NTW = 3;
-    pd::st.TWCenter = {0.05e-6f, 2e-3f, 1e-3f};
-    pd::st.TWWidth = {1e-4f, 1e-4f, 1e-4f};
-    pd::st.Vobs = {1.0f, -1.0f, 1.0f};
-    pd::st.fVerr = {0.5f, 3.0f, 2000.0f};
+    run.st().NTW = 3;
+    run.st().TWCenter = {0.05e-6f, 2e-3f, 1e-3f};
+    run.st().TWWidth = {1e-4f, 1e-4f, 1e-4f};
+    run.st().Vobs = {1.0f, -1.0f, 1.0f};
+    run.st().fVerr = {0.5f, 3.0f, 2000.0f};
     int32_t istat = 0;
-    pd::pyl_check_data(1, istat);
+    pd::pyl_check_data(run.st(), 1, istat);
     EXPECT_EQ(istat, 1);
-    EXPECT_FLOAT_EQ(pd::st.fVerr[0], 1.0f);
-    EXPECT_FLOAT_EQ(pd::st.fVerr[2], 1000.0f);
+    EXPECT_FLOAT_EQ(run.st().fVerr[0], 1.0f);
+    EXPECT_FLOAT_EQ(run.st().fVerr[2], 1000.0f);
     // Without the data check, negative values pass.
-    pd::st.TWCenter = {1e-3f, 2e-3f, 3e-3f};
-    pd::pyl_check_data(0, istat);
+    run.st().TWCenter = {1e-3f, 2e-3f, 3e-3f};
+    pd::pyl_check_data(run.st(), 0, istat);
     EXPECT_EQ(istat, 0);
 }
 
@@ -153,7 +154,7 @@ TEST_F(MirsoParts, BadObservedValuesAreListedInOneBoxPerRun) {
     shared::hTrn[2].FNVOBS[3] = -5.0f;
     shared::hTrn[1].FNVOBS[1] = -1.0f;
     shared::hTrn[1].FNVERR[1] = 2000.0f;  // skipped: never inverted, never said
-    EXPECT_EQ(pd::pyl_check_observed_all(1), 2);
+    EXPECT_EQ(pd::pyl_check_observed_all(run.st(), 1), 2);
     const auto boxes = kit::script::records_of("box");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].title, "ERROR");
@@ -163,16 +164,16 @@ TEST_F(MirsoParts, BadObservedValuesAreListedInOneBoxPerRun) {
               "OK: invert the other stations and leave these out. Cancel: end the run.");
     // Loading a listed station fails without another box.
     int32_t istat = 0;
-    pd::pyl_from_htrn(1, shared::hTrn[0], istat);
+    pd::pyl_from_htrn(run.st(), 1, shared::hTrn[0], istat);
     EXPECT_EQ(istat, 1);
     EXPECT_EQ(kit::script::records_of("box").size(), 1u);
     // Without the data check nothing is asked.
     kit::script::reset();
-    EXPECT_EQ(pd::pyl_check_observed_all(0), 0);
+    EXPECT_EQ(pd::pyl_check_observed_all(run.st(), 0), 0);
     EXPECT_TRUE(kit::script::records_of("box").empty());
     // Cancel ends the run.
     kit::script::box(kit::answer_cancel);
-    EXPECT_THROW(pd::pyl_check_observed_all(1), run_ended);
+    EXPECT_THROW(pd::pyl_check_observed_all(run.st(), 1), run_ended);
 }
 
 TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
@@ -187,24 +188,24 @@ TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
     }
     m.fTerr0[1] = 0.0f;  // layer 2's thickness fixed
     int32_t istat = 0, NP = 0;
-    pd::pyl_from_hm1d(m, istat);
+    pd::pyl_from_hm1d(run.st(), m, istat);
     ASSERT_EQ(istat, 0);
     pd::par_array e{}, lo{}, hi{};
-    pd::pyl_initialize_p0(NP, e, lo, hi, istat);
+    pd::pyl_initialize_p0(run.st(), NP, e, lo, hi, istat);
     EXPECT_EQ(NP, 4);  // thickness 1, conductivity 1, conductivity 2, conductivity 3
-    EXPECT_EQ(pd::st.iThkPar[0], 1);
-    EXPECT_EQ(pd::st.iSigPar[0], 2);
-    EXPECT_EQ(pd::st.iThkPar[1], 0);
-    EXPECT_EQ(pd::st.iSigPar[2], 4);
-    EXPECT_NEAR(pd::st.fParWgt[0], 1.0f / std::pow(std::log(6.0f), 2.0f), 1e-6f);
+    EXPECT_EQ(run.st().iThkPar[0], 1);
+    EXPECT_EQ(run.st().iSigPar[0], 2);
+    EXPECT_EQ(run.st().iThkPar[1], 0);
+    EXPECT_EQ(run.st().iSigPar[2], 4);
+    EXPECT_NEAR(run.st().fParWgt[0], 1.0f / std::pow(std::log(6.0f), 2.0f), 1e-6f);
     const float pr[4] = {0.0f, 20.0f, 0.0f, 0.0f};
-    pd::pyl_from_pr(4, pr);
-    EXPECT_FLOAT_EQ(pd::st.fSig[0], std::exp(2.3f));
-    EXPECT_FLOAT_EQ(pd::st.fThk[2], 10000.0f);
+    pd::pyl_from_pr(run.st(), 4, pr);
+    EXPECT_FLOAT_EQ(run.st().fSig[0], std::exp(2.3f));
+    EXPECT_FLOAT_EQ(run.st().fThk[2], 10000.0f);
 
     // A bad record is refused; 17 free parameters too.
     m.fRes[1] = -1.0f;
-    pd::pyl_from_hm1d(m, istat);
+    pd::pyl_from_hm1d(run.st(), m, istat);
     EXPECT_EQ(istat, 1);
     m.fRes[1] = 100.0f;
     m.NLayer = 9;
@@ -212,8 +213,8 @@ TEST_F(MirsoParts, ParametersAreNumberedAndClampedLayerByLayer) {
         m.fRes[static_cast<std::size_t>(j)] = m.fThk[static_cast<std::size_t>(j)] = 100.0f;
         m.fRerr0[static_cast<std::size_t>(j)] = m.fTerr0[static_cast<std::size_t>(j)] = 100.0f;
     }
-    pd::pyl_from_hm1d(m, istat);
-    pd::pyl_initialize_p0(NP, e, lo, hi, istat);
+    pd::pyl_from_hm1d(run.st(), m, istat);
+    pd::pyl_initialize_p0(run.st(), NP, e, lo, hi, istat);
     EXPECT_EQ(istat, 1);
 }
 
@@ -225,12 +226,12 @@ TEST_F(MirsoParts, FeetGoThereAndBack) {
     m.fRes = {100.0f, 10.0f};
     m.fThk = {100.0f, 1.0f};
     int32_t istat = 0;
-    pd::pyl_from_hm1d(m, istat);
-    EXPECT_NEAR(pd::st.fThk[0], 30.48f, 1e-4f);
-    pd::pyl_from_htrn(1, shared::hTrn[0], istat);
+    pd::pyl_from_hm1d(run.st(), m, istat);
+    EXPECT_NEAR(run.st().fThk[0], 30.48f, 1e-4f);
+    pd::pyl_from_htrn(run.st(), 1, shared::hTrn[0], istat);
     iv::hm1d out;
-    pd::st.fRMS = 1.5f;
-    pd::pyl_to_hm1d(out, istat);
+    run.st().fRMS = 1.5f;
+    pd::pyl_to_hm1d(run.st(), out, istat);
     EXPECT_NEAR(out.fThk[0], 100.0f, 1e-3f);
     EXPECT_FLOAT_EQ(out.fMisfit, 1.5f);
     EXPECT_NEAR(out.fCalc[0], 1000.0f / 0.1f, 1.0f);  // nV/Am2 back in the file's unit
@@ -338,41 +339,41 @@ TEST_F(MirsoParts, BackgroundModelFromTheMedianLayerCount) {
 }
 
 TEST_F(MirsoParts, SmoothModelSetUpKernelAndFilter) {
-    pd::st.NTW = 10;
-    pd::st.fTxArea = 10000.0f;
+    run.st().NTW = 10;
+    run.st().fTxArea = 10000.0f;
     for (int k = 0; k < 10; ++k) {
-        pd::st.TWCenter[static_cast<std::size_t>(k)] = 1e-5f * std::pow(2.0f, static_cast<float>(k));
-        pd::st.fARes[static_cast<std::size_t>(k)] = 10.0f * (k + 1);
-        pd::st.fVerr[static_cast<std::size_t>(k)] = 5.0f;
+        run.st().TWCenter[static_cast<std::size_t>(k)] = 1e-5f * std::pow(2.0f, static_cast<float>(k));
+        run.st().fARes[static_cast<std::size_t>(k)] = 10.0f * (k + 1);
+        run.st().fVerr[static_cast<std::size_t>(k)] = 5.0f;
     }
-    pd::st.fARes[3] = missing_value::FMISSING;  // no apparent resistivity: left out
+    run.st().fARes[3] = missing_value::FMISSING;  // no apparent resistivity: left out
     int32_t status = -1;
-    cdi::cdi_initialize(0.05f, 1.0f, status);
+    cdi::cdi_initialize(*run, 0.05f, 1.0f, status);
     ASSERT_EQ(status, 0);
-    EXPECT_EQ(cdi::cs.NTW, 9);
+    EXPECT_EQ(run->cdi_smth.NTW, 9);
     // The thicknesses add up to the last diffusion depth; each kernel column sums to 1.
-    EXPECT_NEAR(cdi::cs.fZLayer[static_cast<std::size_t>(cdi::cs.NL - 1)], cdi::cs.fZDiff[8], 0.02f * cdi::cs.fZDiff[8]);
-    for (int i = 1; i <= cdi::cs.NTW; ++i) {
+    EXPECT_NEAR(run->cdi_smth.fZLayer[static_cast<std::size_t>(run->cdi_smth.NL - 1)], run->cdi_smth.fZDiff[8], 0.02f * run->cdi_smth.fZDiff[8]);
+    for (int i = 1; i <= run->cdi_smth.NTW; ++i) {
         float s = 0.0f;
-        for (int j = 1; j <= cdi::cs.NL; ++j) s += cdi::cs.K(j, i);
+        for (int j = 1; j <= run->cdi_smth.NL; ++j) s += run->cdi_smth.K(j, i);
         EXPECT_NEAR(s, 1.0f, 1e-5f);
     }
     // Parameters 0: every window sees the geometric-mean conductivity.
-    std::vector<float> x(static_cast<std::size_t>(cdi::cs.NL), 0.0f), f(static_cast<std::size_t>(cdi::cs.NL + 9 - 1));
+    std::vector<float> x(static_cast<std::size_t>(run->cdi_smth.NL), 0.0f), f(static_cast<std::size_t>(run->cdi_smth.NL + 9 - 1));
     int32_t flag = 0;
-    cdi::cdi_mpfwddr(static_cast<int32_t>(f.size()), cdi::cs.NL, x, f, flag);
-    EXPECT_NEAR(cdi::cs.fSigACalc[0], std::exp(cdi::cs.fLnSigRef[0]), 1e-6f);
+    cdi::cdi_mpfwddr(run->cdi_smth, static_cast<int32_t>(f.size()), run->cdi_smth.NL, x, f, flag);
+    EXPECT_NEAR(run->cdi_smth.fSigACalc[0], std::exp(run->cdi_smth.fLnSigRef[0]), 1e-6f);
     EXPECT_FLOAT_EQ(f.back(), 0.0f);
     EXPECT_FLOAT_EQ(cdi::fgrdfilter(1.0f, 1.0f, 0.5f), 1.0f);
     EXPECT_FLOAT_EQ(cdi::fgrdfilter(1.0f, 1.0f, 0.0f), 1.0f);
     EXPECT_NEAR(cdi::fgrdfilter(1.0e6f, 0.0f, 1.0f), 0.01f, 1e-6f);
     EXPECT_NEAR(cdi::fgrdfilter(-1.0e6f, 0.0f, 1.0f), 100.0f, 1e-3f);
     // A wrong parameter count ends the run.
-    EXPECT_THROW(cdi::cdi_mpfwddr(3, cdi::cs.NL + 1, x, f, flag), run_ended);
+    EXPECT_THROW(cdi::cdi_mpfwddr(run->cdi_smth, 3, run->cdi_smth.NL + 1, x, f, flag), run_ended);
 
     // Fewer than two usable windows: no set-up.
-    for (int k = 1; k < 10; ++k) pd::st.fARes[static_cast<std::size_t>(k)] = missing_value::FMISSING;
-    cdi::cdi_initialize(0.05f, 1.0f, status);
+    for (int k = 1; k < 10; ++k) run.st().fARes[static_cast<std::size_t>(k)] = missing_value::FMISSING;
+    cdi::cdi_initialize(*run, 0.05f, 1.0f, status);
     EXPECT_EQ(status, 1);
 }
 
@@ -410,17 +411,17 @@ TEST_F(MirsoParts, LayerEditorWritesTheSegmentAndMarksChangedModels) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        pd::st.kTrn = 2;
-        pd::st.dStnBeg = 300.0;  // reversed: swapped
-        pd::st.dStnEnd = 200.0;
+        run.st().kTrn = 2;
+        run.st().dStnBeg = 300.0;  // reversed: swapped
+        run.st().dStnEnd = 200.0;
         for (auto& r : iv::md.hL1D) r.fMisfit = 2.0f;
         ks::set(111, c.fields);
         ks::field_changed(1114, 111);
         ks::push_button(1090, 111);
         int32_t status = -1;
-        inloop_inversion::edit_layers_ns::edit_layers(status);
+        inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
         ASSERT_EQ(status, 0);
-        EXPECT_DOUBLE_EQ(pd::st.dStnBeg, 200.0);
+        EXPECT_DOUBLE_EQ(run.st().dStnBeg, 200.0);
         EXPECT_EQ(shared::NumLayer, c.nl);
         EXPECT_FLOAT_EQ(iv::md.hL1D[1].fRes[0], c.res1);
         EXPECT_FLOAT_EQ(iv::md.hL1D[1].fThk[2], c.thk_last);
@@ -436,30 +437,30 @@ TEST_F(MirsoParts, LayerEditorWritesTheSegmentAndMarksChangedModels) {
     // Cancel and a close request.
     ks::push_button(1084, 111);
     int32_t status = -1;
-    inloop_inversion::edit_layers_ns::edit_layers(status);
+    inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
     EXPECT_EQ(status, 1);
     ks::close();
-    inloop_inversion::edit_layers_ns::edit_layers(status);
+    inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
     EXPECT_EQ(status, 3);
     // Continue with no usable row keeps the dialog open.
     ks::set(111, {F{1114, "", 1, 1, 0}, F{1114, "", 1, 2, 0}, F{1114, "", 1, 3, 0}});
     ks::field_changed(1114, 111);
     ks::push_button(1090, 111);
     ks::push_button(1084, 111);
-    inloop_inversion::edit_layers_ns::edit_layers(status);
+    inloop_inversion::edit_layers_ns::edit_layers(run.st(), status);
     EXPECT_EQ(status, 1);
     EXPECT_EQ(log_file::sError[1], "At least one complete layer row is needed.");
 }
 
 TEST_F(MirsoParts, RandomRestartsFollowTheSeed) {
-    inloop_inversion::pyl_inv::set_seed(5489);
+    inloop_inversion::pyl_inv::set_seed(*run, 5489);
     std::mt19937 g;  // default seed
-    const float a = inloop_inversion::pyl_inv::draw_uniform();
+    const float a = inloop_inversion::pyl_inv::draw_uniform(*run);
     EXPECT_FLOAT_EQ(a, static_cast<float>(g() >> 8) * 0x1.0p-24f);
-    inloop_inversion::pyl_inv::set_seed(5489);
-    EXPECT_FLOAT_EQ(inloop_inversion::pyl_inv::draw_uniform(), a);
-    inloop_inversion::pyl_inv::set_seed(1);
-    EXPECT_NE(inloop_inversion::pyl_inv::draw_uniform(), a);
+    inloop_inversion::pyl_inv::set_seed(*run, 5489);
+    EXPECT_FLOAT_EQ(inloop_inversion::pyl_inv::draw_uniform(*run), a);
+    inloop_inversion::pyl_inv::set_seed(*run, 1);
+    EXPECT_NE(inloop_inversion::pyl_inv::draw_uniform(*run), a);
 }
 
 TEST_F(MirsoParts, SmoothModelsStopAtTheDeepestLayerTheDataSee) {
@@ -511,29 +512,29 @@ TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
             m.fRes[0] = 50.0f;
             m.fRerr0[0] = 100.0f;
         }
-        pd::st.dStnBeg = 100.0;
-        pd::st.dStnEnd = 400.0;
+        run.st().dStnBeg = 100.0;
+        run.st().dStnEnd = 400.0;
     };
     EXPECT_EQ(log_file::log_initialize((dir_ / "mirso").string()), 0);
-    pi::set_pass_observer({});
-    struct run {
+    pi::set_pass_observer(*run, {});
+    struct line_run {
         std::vector<iv::hm1d> models;
         int32_t NL1D = 0;
         float next = 0.0f;  // the draw after the line
     };
     const auto invert = [&](const char* workers) {
         setenv("TEM_WORKERS", workers, 1);
-        pi::set_seed(11);
+        pi::set_seed(*run, 11);
         int32_t status = 9;
-        pi::inv_line_segment_to_l1d(status);
+        pi::inv_line_segment_to_l1d(*run, status);
         unsetenv("TEM_WORKERS");
         EXPECT_EQ(status, 0);
-        return run{iv::md.hL1D, iv::md.NL1D, pi::draw_uniform()};
+        return line_run{iv::md.hL1D, iv::md.NL1D, pi::draw_uniform(*run)};
     };
     line();
-    const run all = invert("4");
+    const line_run all = invert("4");
     line();
-    const run one = invert("1");
+    const line_run one = invert("1");
     EXPECT_EQ(all.NL1D, 4);
     EXPECT_EQ(one.NL1D, 4);
     EXPECT_EQ(all.next, one.next);
@@ -548,17 +549,17 @@ TEST_F(MirsoParts, LineDriverContinuesOneRandomSequenceWhateverTheWorkers) {
     // The third sounding alone, after the draws of the first (one parameter,
     // eight passes) taken by hand: the result of the whole line's run.
     line();
-    pi::set_seed(11);
-    for (int d = 0; d < pi::NPASS; ++d) pi::draw_uniform();
-    pd::st.dStnBeg = pd::st.dStnEnd = 300.0;
+    pi::set_seed(*run, 11);
+    for (int d = 0; d < pi::NPASS; ++d) pi::draw_uniform(*run);
+    run.st().dStnBeg = run.st().dStnEnd = 300.0;
     int32_t status = 9;
-    pi::inv_line_segment_to_l1d(status);
+    pi::inv_line_segment_to_l1d(*run, status);
     EXPECT_EQ(iv::md.hL1D[2].fRes, one.models[2].fRes);
     EXPECT_EQ(iv::md.hL1D[2].fMisfit, one.models[2].fMisfit);
     // After the line the program's sequence stands three soundings on.
-    pi::set_seed(11);
-    for (int d = 0; d < 3 * pi::NPASS; ++d) pi::draw_uniform();
-    EXPECT_EQ(pi::draw_uniform(), one.next);
+    pi::set_seed(*run, 11);
+    for (int d = 0; d < 3 * pi::NPASS; ++d) pi::draw_uniform(*run);
+    EXPECT_EQ(pi::draw_uniform(*run), one.next);
     log_file::log_close();
 }
 
@@ -569,7 +570,6 @@ namespace {
 namespace mp = inloop_inversion::m1d_plot;
 
 TEST(MirsoModelPlot, ColourTableAndInterpolation) {
-    mp::reset();
     int32_t r = 0, g = 0, b = 0;
     mp::cft_get(12.5f, r, g, b);
     EXPECT_EQ(r, 0);
@@ -614,19 +614,32 @@ TEST_F(MirsoParts, ModelPlotRangesAndPicture) {
         r.fMisfit = 1.0f + 10.0f * m;
     }
     int32_t istat = -1;
-    mp::m1d_plot_show(3, e, istat);
+    mp::m1d_plot_show(run->m1d_plot, 3, e, istat);
     EXPECT_EQ(istat, 0);
-    EXPECT_FLOAT_EQ(mp::rg.tmin, 0.1f);
-    EXPECT_FLOAT_EQ(mp::rg.tmax, 1000.0f);  // four decades at least
-    EXPECT_FLOAT_EQ(mp::rg.resmin, 10.0f);
-    EXPECT_FLOAT_EQ(mp::rg.resmax, 1000.0f);
-    EXPECT_FLOAT_EQ(mp::rg.zmax, 220.0f);  // 1.1 x 200 m, below the diffusion depth
-    EXPECT_FLOAT_EQ(mp::rg.ymin, 0.0f);
+    EXPECT_FLOAT_EQ(run->m1d_plot.rg.tmin, 0.1f);
+    EXPECT_FLOAT_EQ(run->m1d_plot.rg.tmax, 1000.0f);  // four decades at least
+    EXPECT_FLOAT_EQ(run->m1d_plot.rg.resmin, 10.0f);
+    EXPECT_FLOAT_EQ(run->m1d_plot.rg.resmax, 1000.0f);
+    EXPECT_FLOAT_EQ(run->m1d_plot.rg.zmax, 220.0f);  // 1.1 x 200 m, below the diffusion depth
+    EXPECT_FLOAT_EQ(run->m1d_plot.rg.ymin, 0.0f);
     kit::save_window_png(0, (dir_ / "plot.png").string());
     EXPECT_TRUE(fs::exists(dir_ / "plot.png"));
     if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) fs::copy_file(dir_ / "plot.png", keep, fs::copy_options::overwrite_existing);
-    mp::m1d_plot_show(0, e, istat);
+    mp::m1d_plot_show(run->m1d_plot, 0, e, istat);
     EXPECT_EQ(istat, 1);
+
+    // The observer the program installs draws the pass with the sounding's
+    // place in the line under the title; a close request waiting ends the
+    // inversion (3), for its caller to settle, instead of the program.
+    const auto observer = mp::pass_plotter(run->m1d_plot);
+    EXPECT_EQ(observer(3, e, {2, 5}), 0);
+    std::vector<std::string> texts;
+    for (const auto& it : kit::window_display_list(0).items)
+        if (const auto* t = std::get_if<kit::render::text_item>(&it)) texts.push_back(t->text);
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Sounding 2 of 5"), texts.end());
+    EXPECT_NE(std::find(texts.begin(), texts.end(), "Layered-Model TEM Inversion"), texts.end());
+    kit::script::close();
+    EXPECT_EQ(observer(3, e, {1, 1}), 3);
 }
 
 // The review's legend names each model with its residual where it has one;
@@ -648,7 +661,7 @@ TEST_F(MirsoParts, ReviewLegendShowsOnlyResidualsThatExist) {
     iv::md.hS1D[0] = model(1.0E32f);
     iv::md.hCDI[0] = model(0.85f);
     iv::md.hL1D[0] = model(0.5f);
-    ASSERT_EQ(inloop_inversion::qcc_plot::qcc_plot_show(1, "line.ivx"), 0);
+    ASSERT_EQ(inloop_inversion::qcc_plot::qcc_plot_show(*run, 1, "line.ivx"), 0);
     std::vector<std::string> texts;
     for (const auto& it : kit::window_display_list(0).items) {
         if (std::holds_alternative<kit::render::clear_item>(it)) texts.clear();
@@ -701,12 +714,16 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     ks::key('N');
     ks::push_button(1075, 102);
     int32_t status = -1;
-    qp::qcc_review(sFile, status);
+    qp::qcc_review(*run, sFile, status);
     EXPECT_EQ(status, 0);
     EXPECT_TRUE(all_skipped(1));
     EXPECT_FALSE(all_skipped(2));
-    EXPECT_EQ(pd::st.kTrn, 3);
+    EXPECT_EQ(run.st().kTrn, 3);
     EXPECT_NE(slurp(sFile), original);
+    // The window it leaves says so, last.
+    ASSERT_GT(log_file::NTextBuffer, 0);
+    EXPECT_EQ(log_file::sTextBuffer[static_cast<std::size_t>(log_file::NTextBuffer - 1)],
+              "Skip-flag edits written to line.ivx.");
 
     // Edits then Escape: the file is read again and stays as it was.
     ASSERT_EQ(shared::ivx_write(sFile, log_file::shown), 0);
@@ -716,25 +733,31 @@ TEST_F(MirsoParts, ReviewEditsSkipFlagsAndWritesThemBackOnlyWhenAsked) {
     ks::mouse_down(3, 1.0f, 1.6f);
     ks::mouse_up(3, 11.4f, 17.4f);
     ks::key(27);
-    qp::qcc_review(sFile, status);
+    qp::qcc_review(*run, sFile, status);
     EXPECT_EQ(slurp(sFile), second);
 
-    // A close request after edits asks first; No keeps the file.
+    // A close request after edits asks first: Cancel stays in the review,
+    // No keeps the file.
     ks::key('P');
     ks::mouse_down(1, 1.0f, 1.6f);
     ks::mouse_up(1, 11.4f, 17.4f);
     ks::close();
+    ks::box(kit::answer_cancel);
+    ks::close();
     ks::box(kit::answer_no);
-    qp::qcc_review(sFile, status);
+    qp::qcc_review(*run, sFile, status);
     EXPECT_EQ(status, 3);
     EXPECT_EQ(slurp(sFile), second);
     const auto boxes = ks::records_of("box");
-    ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(boxes.back().text, "Save skip-flag edits to line.ivx?");
+    ASSERT_GE(boxes.size(), 2u);
+    for (std::size_t b = boxes.size() - 2; b < boxes.size(); ++b) {
+        EXPECT_EQ(boxes[b].text, "Save skip-flag edits to line.ivx?");
+        EXPECT_EQ(boxes[b].flags, kit::box_yes_no_cancel);
+    }
 
     // No soundings: nothing opens.
     shared::NTrn = 0;
-    qp::qcc_review(sFile, status);
+    qp::qcc_review(*run, sFile, status);
     EXPECT_EQ(status, 1);
 }
 
@@ -754,30 +777,30 @@ TEST_F(MirsoParts, ExportDialogChoosesTheType) {
 TEST_F(MirsoParts, StationPlotsDrawTheSmoothModelState) {
     kit::WInitialise();
     kit::WindowOpen(7, -1, -1, 0, 0, 0, "MIRSO");
-    pd::st.NTW = 8;
-    pd::st.fTxArea = 10000.0f;
-    pd::st.dStation = 100.0;
+    run.st().NTW = 8;
+    run.st().fTxArea = 10000.0f;
+    run.st().dStation = 100.0;
     for (int k = 0; k < 8; ++k) {
-        pd::st.TWCenter[static_cast<std::size_t>(k)] = 1e-5f * std::pow(2.0f, static_cast<float>(k));
-        pd::st.fARes[static_cast<std::size_t>(k)] = 20.0f + 5.0f * k;
-        pd::st.fVerr[static_cast<std::size_t>(k)] = 5.0f;
+        run.st().TWCenter[static_cast<std::size_t>(k)] = 1e-5f * std::pow(2.0f, static_cast<float>(k));
+        run.st().fARes[static_cast<std::size_t>(k)] = 20.0f + 5.0f * k;
+        run.st().fVerr[static_cast<std::size_t>(k)] = 5.0f;
     }
-    pd::st.NLayer = 2;
-    pd::st.fSig = {0.01f, 0.05f};
-    pd::st.fThk = {50.0f, 10000.0f};
+    run.st().NLayer = 2;
+    run.st().fSig = {0.01f, 0.05f};
+    run.st().fThk = {50.0f, 10000.0f};
     int32_t status = -1;
-    cdi::cdi_initialize(0.05f, 1.0f, status);
+    cdi::cdi_initialize(*run, 0.05f, 1.0f, status);
     ASSERT_EQ(status, 0);
-    std::vector<float> x(static_cast<std::size_t>(cdi::cs.NL), 0.0f);
-    inloop_inversion::cdi_plot::cdi_plot_pr(cdi::cs.NL, x, status);
+    std::vector<float> x(static_cast<std::size_t>(run->cdi_smth.NL), 0.0f);
+    inloop_inversion::cdi_plot::cdi_plot_pr(*run, run->cdi_smth.NL, x, status);
     EXPECT_EQ(status, 0);
-    inloop_inversion::cdi_plot::cdi_plot_pr(cdi::cs.NL + 1, x, status);
+    inloop_inversion::cdi_plot::cdi_plot_pr(*run, run->cdi_smth.NL + 1, x, status);
     EXPECT_EQ(status, 1);
-    inloop_inversion::pyl_plot::pyl_plot_pr(0, {}, status);
+    inloop_inversion::pyl_plot::pyl_plot_pr(*run, 0, {}, status);
     EXPECT_EQ(status, 0);
     // The layered model through the kernel: deep enough windows see both layers.
-    EXPECT_GT(pd::st.fAResCalc[7], 20.0f);
-    EXPECT_LT(pd::st.fAResCalc[7], 100.0f);
-    EXPECT_NEAR(pd::st.fAResCalc[0], 100.0f, 1.0f);
+    EXPECT_GT(run.st().fAResCalc[7], 20.0f);
+    EXPECT_LT(run.st().fAResCalc[7], 100.0f);
+    EXPECT_NEAR(run.st().fAResCalc[0], 100.0f, 1.0f);
     if (const char* keep = std::getenv("MIRSO_PLOT_PNG")) kit::save_window_png(0, keep);
 }

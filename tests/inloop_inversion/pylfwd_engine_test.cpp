@@ -25,7 +25,10 @@ namespace {
 namespace fwd = inloop_inversion::pyl_fwd1d;
 namespace pd = inloop_inversion::pyl_data;
 
-class PylfwdEngine : public tem_test::ReportTest {};
+class PylfwdEngine : public tem_test::ReportTest {
+protected:
+    inl_test::fresh_run r;
+};
 
 TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
     // A square loop small beside the layering (the equal-area circle and the
@@ -44,21 +47,20 @@ TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
                             {{100.0f, 10.0f, 100.0f}, {30.0f, 40.0f, 0.0f}, 5.0E-3},
                             {{20.0f, 300.0f, 5.0f}, {15.0f, 60.0f, 0.0f}, 1.2E-2}};
     for (const auto& m : models) {
-        fwd::ms.reset();
-        pd::st.reset();
-        inl_test::set_station(pd::st, 20, 2.0E-5f, 5.0E-3f, freq, ramp);
-        pd::st.fXTxLength = pd::st.fYTxLength = L;
-        pd::st.fTxArea = L * L;
-        inl_test::set_model(pd::st, {m.res[0], m.res[1], m.res[2]}, {m.thk[0], m.thk[1]});
+        r.renew();
+        inl_test::set_station(r.st(), 20, 2.0E-5f, 5.0E-3f, freq, ramp);
+        r.st().fXTxLength = r.st().fYTxLength = L;
+        r.st().fTxArea = L * L;
+        inl_test::set_model(r.st(), {m.res[0], m.res[1], m.res[2]}, {m.thk[0], m.thk[1]});
         int32_t ier = 0;
-        fwd::pylfwd(ier);
+        fwd::pylfwd(*r, ier);
         ASSERT_EQ(ier, 0);
 
         // The engine: windows from the end of the ramp, a linear turn-off.
         std::vector<float> tb(20), te(20);
         for (int i = 0; i < 20; ++i) {
-            tb[i] = pd::st.TWBegin[i];
-            te[i] = pd::st.TWBegin[i] + pd::st.TWWidth[i];
+            tb[i] = r.st().TWBegin[i];
+            te[i] = r.st().TWBegin[i] + r.st().TWWidth[i];
         }
         const std::vector<float> wft{0.0f, ramp}, wfi{1.0f, 0.0f};
         int32_t kept = 0, ierr = -1;
@@ -74,7 +76,7 @@ TEST_F(PylfwdEngine, ThreeLayersAgreeWithinHalfAPercent) {
         status = S.inl_fwd_vz(L, L, 0.0f, 0.0f, 3, m.res, m.thk, 20, v);
         ASSERT_EQ(status, 0);
         for (int i = 0; i < 20; ++i) {
-            EXPECT_NEAR(pd::st.Vcalc[i] / v[i], 1.0, m.tol) << "model " << m.res[1] << " window " << i + 1;
+            EXPECT_NEAR(r.st().Vcalc[i] / v[i], 1.0, m.tol) << "model " << m.res[1] << " window " << i + 1;
         }
     }
 }
@@ -84,31 +86,30 @@ namespace sr = surveys_reference;
 
 // The station of a reference case: the windows of its circle rows, the
 // loop's area, the earth; the forward run; its window values.
-std::vector<double> run_case(const wr::forms& forms, float area, const wr::earth& e, double ramp, float freq) {
-    fwd::ms.reset();
-    pd::st.reset();
+std::vector<double> run_case(inl_test::fresh_run& r, const wr::forms& forms, float area, const wr::earth& e, double ramp, float freq) {
+    r.renew();
     const auto& rows = forms.at("circle");
     const int n = static_cast<int>(rows.size());
-    inl_test::set_station(pd::st, n, 1.0E-5f, 1.0E-3f, freq, static_cast<float>(ramp));
+    inl_test::set_station(r.st(), n, 1.0E-5f, 1.0E-3f, freq, static_cast<float>(ramp));
     for (int i = 0; i < n; ++i) {
-        pd::st.TWBegin[i] = static_cast<float>(rows[i].tb);
-        pd::st.TWWidth[i] = static_cast<float>(rows[i].te - rows[i].tb);
-        pd::st.TWEnd[i] = static_cast<float>(rows[i].te);
-        pd::st.TWCenter[i] = static_cast<float>(std::sqrt(rows[i].tb * rows[i].te));
+        r.st().TWBegin[i] = static_cast<float>(rows[i].tb);
+        r.st().TWWidth[i] = static_cast<float>(rows[i].te - rows[i].tb);
+        r.st().TWEnd[i] = static_cast<float>(rows[i].te);
+        r.st().TWCenter[i] = static_cast<float>(std::sqrt(rows[i].tb * rows[i].te));
     }
-    pd::st.fTxArea = area;
-    pd::st.fXTxLength = pd::st.fYTxLength = std::sqrt(area);
-    pd::st.NLayer = static_cast<int32_t>(e.res.size());
-    for (size_t j = 0; j < e.res.size(); ++j) pd::st.fSig[j] = 1.0f / e.res[j];
-    for (size_t j = 0; j < e.thk.size(); ++j) pd::st.fThk[j] = e.thk[j];
-    pd::st.fThk[e.res.size() - 1] = inl_test::kBasementThk;
+    r.st().fTxArea = area;
+    r.st().fXTxLength = r.st().fYTxLength = std::sqrt(area);
+    r.st().NLayer = static_cast<int32_t>(e.res.size());
+    for (size_t j = 0; j < e.res.size(); ++j) r.st().fSig[j] = 1.0f / e.res[j];
+    for (size_t j = 0; j < e.thk.size(); ++j) r.st().fThk[j] = e.thk[j];
+    r.st().fThk[e.res.size() - 1] = inl_test::kBasementThk;
     int32_t ier = 0;
-    fwd::pylfwd(ier);
+    fwd::pylfwd(*r, ier);
     EXPECT_EQ(ier, 0);
-    return {pd::st.Vcalc.begin(), pd::st.Vcalc.begin() + n};
+    return {r.st().Vcalc.begin(), r.st().Vcalc.begin() + n};
 }
 
-int marked() { return static_cast<int>(std::count(pd::st.bVcalcNoisy.begin(), pd::st.bVcalcNoisy.end(), true)); }
+int marked(inl_test::fresh_run& r) { return static_cast<int>(std::count(r.st().bVcalcNoisy.begin(), r.st().bVcalcNoisy.end(), true)); }
 
 // The in-loop model replaces the square by the circle of its area: against
 // the exact centre response of that circle (tools/forward_reference_windows.py),
@@ -120,10 +121,10 @@ TEST_F(PylfwdEngine, CentreOfTheEqualAreaCircleMeetsTheReference) {
         for (const auto& [side, receivers] : t.loops) {
             for (const double ramp : t.ramps) {
                 const auto& forms = t.at(name, side, ramp);
-                const auto got = run_case(forms, side * side, e, ramp, t.freq);
+                const auto got = run_case(r, forms, side * side, e, ramp, t.freq);
                 const auto d = wr::compare_single(forms, "circle", 0, got);
                 EXPECT_LE(d.worst, 2e-3) << name << " loop " << side << " ramp " << ramp << " window " << d.window;
-                EXPECT_EQ(marked(), 0) << name << " loop " << side << " ramp " << ramp;
+                EXPECT_EQ(marked(r), 0) << name << " loop " << side << " ramp " << ramp;
             }
         }
     }
@@ -137,37 +138,33 @@ TEST_F(PylfwdEngine, CentreOfTheEqualAreaCircleMeetsTheReference) {
 // The earth whose response falls ten decades (a 0.1 m skin of 64 ohm-m over
 // 9,900 m of 98,700 ohm-m over 0.28 ohm-m, a trial model of the layered
 // inversion) lies beyond what the transforms resolve: its windows are
-// within 2e-3 or marked as not computed, and a run that marks windows
-// writes its warning once.
+// within 2e-3 or marked as not computed, and a run that marks windows is
+// counted once (the program warns once for all of them).
 TEST_F(PylfwdEngine, SurveyGeometriesMeetTheReferenceOrAreMarked) {
     sr::each_case([&](const sr::survey_case& c, const wr::earth& e, const sr::loop& l, double ramp,
                       const wr::forms& forms) {
         SCOPED_TRACE(c.model + " " + c.loop + " " + c.windows + " ramp " + std::to_string(ramp));
-        const auto before = reports().size();
-        const auto got = run_case(forms, l.lx * l.ly, e, ramp, sr::reference().freq);
+        const auto got = run_case(r, forms, l.lx * l.ly, e, ramp, sr::reference().freq);
         const auto& rows = forms.at("circle");
         for (size_t w = 0; w < got.size(); ++w) {
-            if (pd::st.bVcalcNoisy[w]) continue;
+            if (r.st().bVcalcNoisy[w]) continue;
             EXPECT_NEAR(got[w] / rows[w].v[0], 1.0, 2e-3) << "window " << w + 1;
         }
-        const auto warnings = reports().size() - before;
+        const auto warnings = r.ms().noise.runs;  // the case's one run
         if (c.model == "decades") {
             // The skin's late fields: all of the bundled line's windows from 1 ms.
             if (c.windows == "line10") {
                 for (size_t w = 0; w < got.size(); ++w)
                     if (rows[w].tb > 1.0E-3) {
-                        EXPECT_TRUE(pd::st.bVcalcNoisy[w]) << "window " << w + 1;
+                        EXPECT_TRUE(r.st().bVcalcNoisy[w]) << "window " << w + 1;
                     }
             }
-            EXPECT_EQ(warnings, 1u);
-            if (warnings == 1) {
-                EXPECT_EQ(reports().back(),
-                          (tem_test::Report{"PYLFWD.WARNING: Noise detected in late time transient calculation."}));
-            }
+            EXPECT_EQ(warnings, 1);
         } else {
-            EXPECT_EQ(marked(), 0);
-            EXPECT_EQ(warnings, 0u);
+            EXPECT_EQ(marked(r), 0);
+            EXPECT_EQ(warnings, 0);
         }
+        EXPECT_TRUE(reports().empty());
     });
 }
 

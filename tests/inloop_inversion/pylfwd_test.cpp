@@ -48,10 +48,7 @@ double window_ramp_average(double a, double s, double tb, double w, double ramp)
 
 class Pylfwd : public ::testing::Test {
 protected:
-    void SetUp() override {
-        fwd::ms.reset();
-        pd::st.reset();
-    }
+    inl_test::fresh_run r;
 };
 
 TEST_F(Pylfwd, HalfSpaceMatchesTheClosedForm) {
@@ -60,40 +57,40 @@ TEST_F(Pylfwd, HalfSpaceMatchesTheClosedForm) {
     // responses are splined in ln t (before, the transform drifted upwards
     // from 500 tau, 0.5 % at 1500 tau).
     const float a = 50.0f, s = 0.01f;
-    inl_test::set_station(pd::st, 20, 1.0E-5f, 2.0E-2f, 25.0f, 3.0E-5f);
-    inl_test::set_model(pd::st, {1.0f / s}, {});
-    pd::st.fTxArea = std::numbers::pi_v<float> * a * a;
+    inl_test::set_station(r.st(), 20, 1.0E-5f, 2.0E-2f, 25.0f, 3.0E-5f);
+    inl_test::set_model(r.st(), {1.0f / s}, {});
+    r.st().fTxArea = std::numbers::pi_v<float> * a * a;
     for (float ramp : {3.0E-5f, 0.0f}) {
-        pd::st.fTxRamp = ramp;
+        r.st().fTxRamp = ramp;
         int32_t ier = -1;
-        fwd::pylfwd(ier);
+        fwd::pylfwd(*r, ier);
         ASSERT_EQ(ier, 0);
-        const double tau = fwd::ms.fTau;
-        for (int i = 0; i < pd::st.NTW; ++i) {
-            const double tb = pd::st.TWBegin[i], w = pd::st.TWWidth[i];
+        const double tau = r.ms().fTau;
+        for (int i = 0; i < r.st().NTW; ++i) {
+            const double tb = r.st().TWBegin[i], w = r.st().TWWidth[i];
             ASSERT_LE(tb + w, 1500.0 * tau);
-            const double ref = window_ramp_average(fwd::ms.fRadius, s, tb, w, ramp);
-            EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, 2.0E-4) << "window " << i << " ramp " << ramp;
-            EXPECT_FALSE(pd::st.bVcalcNoisy[i]) << "window " << i << " ramp " << ramp;
+            const double ref = window_ramp_average(r.ms().fRadius, s, tb, w, ramp);
+            EXPECT_NEAR(r.st().Vcalc[i] / ref, 1.0, 2.0E-4) << "window " << i << " ramp " << ramp;
+            EXPECT_FALSE(r.st().bVcalcNoisy[i]) << "window " << i << " ramp " << ramp;
         }
     }
-    EXPECT_EQ(pd::st.NFwdCall, 2);
-    EXPECT_EQ(fwd::ms.NKern, 141);
-    EXPECT_EQ(fwd::ms.fKrScale, 1.0f);
-    EXPECT_EQ(fwd::ms.fWLow, 0.01f);
-    EXPECT_EQ(fwd::ms.fWHigh, 10000.0f);
+    EXPECT_EQ(r.st().NFwdCall, 2);
+    EXPECT_EQ(r.ms().NKern, 141);
+    EXPECT_EQ(r.ms().fKrScale, 1.0f);
+    EXPECT_EQ(r.ms().fWLow, 0.01f);
+    EXPECT_EQ(r.ms().fWHigh, 10000.0f);
 }
 
 TEST_F(Pylfwd, KernelTableLimits) {
-    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
-    inl_test::set_model(pd::st, {100.0f, 10.0f, 300.0f}, {20.0f, 30.0f});
+    inl_test::set_station(r.st(), 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+    inl_test::set_model(r.st(), {100.0f, 10.0f, 300.0f}, {20.0f, 30.0f});
     int32_t ier = 0;
-    fwd::pylfwd(ier);
-    EXPECT_EQ(fwd::fhzloop(0.9E-8f), 1.0f);
-    EXPECT_EQ(fwd::fhzloop(1.01E6f * 1.01f), 0.0f);
-    EXPECT_NEAR(fwd::fhzloop(1.0E-2f), fwd::ms.fFKern[60], 1.0E-5f);  // x = 0.1 is the 61st point
+    fwd::pylfwd(*r, ier);
+    EXPECT_EQ(fwd::fhzloop(*r, 0.9E-8f), 1.0f);
+    EXPECT_EQ(fwd::fhzloop(*r, 1.01E6f * 1.01f), 0.0f);
+    EXPECT_NEAR(fwd::fhzloop(*r, 1.0E-2f), r.ms().fFKern[60], 1.0E-5f);  // x = 0.1 is the 61st point
     // The half-space's thickness entry is left as it was.
-    EXPECT_EQ(pd::st.fThk[2], inl_test::kBasementThk);
+    EXPECT_EQ(r.st().fThk[2], inl_test::kBasementThk);
 }
 
 TEST_F(Pylfwd, UnusableStationsAreRefusedBeforeAnyArrayIsRead) {
@@ -112,34 +109,34 @@ TEST_F(Pylfwd, UnusableStationsAreRefusedBeforeAnyArrayIsRead) {
         {"no base frequency", [](pd::station& s) { s.fTxFreq = 0.0f; }},
     };
     for (const auto& c : cases) {
-        pd::st.reset();
-        inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
-        inl_test::set_model(pd::st, {100.0f, 10.0f}, {30.0f});
-        pd::st.Vcalc.fill(-7.0f);
-        c.apply(pd::st);
+        r.renew();
+        inl_test::set_station(r.st(), 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+        inl_test::set_model(r.st(), {100.0f, 10.0f}, {30.0f});
+        r.st().Vcalc.fill(-7.0f);
+        c.apply(r.st());
         int32_t ier = 0;
-        fwd::pylfwd(ier);
+        fwd::pylfwd(*r, ier);
         EXPECT_EQ(ier, 1) << c.what;
-        EXPECT_EQ(pd::st.Vcalc[0], -7.0f) << c.what;
+        EXPECT_EQ(r.st().Vcalc[0], -7.0f) << c.what;
     }
 }
 
 TEST_F(Pylfwd, ReflectionFormOfTheKernelEqualsTheImpedanceRecursion) {
-    inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
-    inl_test::set_model(pd::st, {100.0f, 10.0f, 300.0f, 30.0f}, {20.0f, 30.0f, 50.0f});
+    inl_test::set_station(r.st(), 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+    inl_test::set_model(r.st(), {100.0f, 10.0f, 300.0f, 30.0f}, {20.0f, 30.0f, 50.0f});
     int32_t ier = 0;
-    fwd::pylfwd(ier);
+    fwd::pylfwd(*r, ier);
     // The module keeps the frequency of the last direct kernel evaluation
     // (x = 1000); take one where the layering matters.
-    fwd::ms.bKernReady = false;
-    (void)fwd::fhzloop(1.0f);
+    r.ms().bKernReady = false;
+    (void)fwd::fhzloop(*r, 1.0f);
     for (float lp : {0.01f, 0.3f, 1.0f, 3.0f, 30.0f}) {
-        const float l = lp / fwd::ms.fThkMax;
+        const float l = lp / r.ms().fThkMax;
         fwd::zfloat Z1, Z0;
-        fwd::recur(l, Z1, Z0);
+        fwd::recur(*r, l, Z1, Z0);
         const std::complex<double> z1(Z1), z0(Z0);
         const std::complex<double> ref = static_cast<double>(l) * (z1 / (z1 + z0) - 0.5);
-        const auto k = fwd::zf3zh(lp);
+        const auto k = fwd::zf3zh(*r, lp);
         // The impedance form holds R - 1/2 only to float rounding of R.
         const double tol = 1.0E-5 * std::abs(ref) + 1.0E-7 * l;
         EXPECT_NEAR(k.real(), ref.real(), tol) << lp;
@@ -164,35 +161,34 @@ TEST_F(Pylfwd, ReflectionExcessOverAHalfSpaceOfAnyLayer) {
                             {{300.0f, 1.0f}, {0.5f}, {1, 2}},
                             {{1.0f}, {}, {1}}};
     for (const auto& m : models) {
-        fwd::ms.reset();
-        pd::st.reset();
-        inl_test::set_station(pd::st, 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
-        pd::st.NLayer = static_cast<int32_t>(m.res.size());
-        for (size_t j = 0; j < m.res.size(); ++j) pd::st.fSig[j] = 1.0f / m.res[j];
-        for (size_t j = 0; j < m.thk.size(); ++j) pd::st.fThk[j] = m.thk[j];
+        r.renew();
+        inl_test::set_station(r.st(), 10, 1.0E-5f, 1.0E-2f, 25.0f, 1.0E-5f);
+        r.st().NLayer = static_cast<int32_t>(m.res.size());
+        for (size_t j = 0; j < m.res.size(); ++j) r.st().fSig[j] = 1.0f / m.res[j];
+        for (size_t j = 0; j < m.thk.size(); ++j) r.st().fThk[j] = m.thk[j];
         int32_t ier = 0;
-        fwd::pylfwd(ier);
-        const int N = pd::st.NLayer;
+        fwd::pylfwd(*r, ier);
+        const int N = r.st().NLayer;
         for (float x : {0.01f, 1.0f, 30.0f}) {
-            fwd::set_frequency(x);
-            const double wmu = -static_cast<double>(fwd::ms.zIwMu.imag());  // omega mu0
+            fwd::set_frequency(*r, x);
+            const double wmu = -static_cast<double>(r.ms().zIwMu.imag());  // omega mu0
             for (float l : {1.0E-4f, 1.0E-2f, 0.1f, 1.0f}) {
                 std::vector<cd> u(static_cast<size_t>(N));
                 for (int j = 0; j < N; ++j)
-                    u[static_cast<size_t>(j)] = std::sqrt(cd(double(l) * l, wmu * pd::st.fSig[static_cast<size_t>(j)]));
+                    u[static_cast<size_t>(j)] = std::sqrt(cd(double(l) * l, wmu * r.st().fSig[static_cast<size_t>(j)]));
                 cd uh = u[static_cast<size_t>(N - 1)];
                 for (int j = N - 2; j >= 0; --j) {
-                    const cd th = std::tanh(u[static_cast<size_t>(j)] * double(pd::st.fThk[static_cast<size_t>(j)]));
+                    const cd th = std::tanh(u[static_cast<size_t>(j)] * double(r.st().fThk[static_cast<size_t>(j)]));
                     uh = u[static_cast<size_t>(j)] * (uh + u[static_cast<size_t>(j)] * th) / (u[static_cast<size_t>(j)] + uh * th);
                 }
                 const cd R = (double(l) - uh) / (double(l) + uh);
-                for (int r : m.refs) {
-                    const cd um = u[static_cast<size_t>(r - 1)];
+                for (int ref : m.refs) {
+                    const cd um = u[static_cast<size_t>(ref - 1)];
                     const cd r0 = (double(l) - um) / (double(l) + um);
-                    const auto got = fwd::reflection_excess(l, r);
+                    const auto got = fwd::reflection_excess(*r, l, ref);
                     const double tol = 1.0E-5 * std::abs(R - r0) + 1.0E-7 * std::abs(r0) + 1.0E-30;
-                    EXPECT_NEAR(got.real(), (R - r0).real(), tol) << "layers " << N << " x " << x << " l " << l << " m " << r;
-                    EXPECT_NEAR(got.imag(), (R - r0).imag(), tol) << "layers " << N << " x " << x << " l " << l << " m " << r;
+                    EXPECT_NEAR(got.real(), (R - r0).real(), tol) << "layers " << N << " x " << x << " l " << l << " m " << ref;
+                    EXPECT_NEAR(got.imag(), (R - r0).imag(), tol) << "layers " << N << " x " << x << " l " << l << " m " << ref;
                 }
             }
         }
@@ -211,43 +207,39 @@ TEST_F(Pylfwd, LateTimeAsymptote) {
 
 class PylfwdLate : public tem_test::ReportTest {
 protected:
-    void SetUp() override {
-        tem_test::ReportTest::SetUp();
-        fwd::ms.reset();
-        pd::st.reset();
-    }
+    inl_test::fresh_run r;
 };
 
 TEST_F(PylfwdLate, VeryLateWindowsAreComputedOrMarked) {
     // Windows out to 750 000 tau of a resistive half-space. The cosine
     // transform drifts upwards by 1e-3 at some 2e4 tau and 7e-3 at the end;
     // the windows from where its check disagrees are marked as not computed
-    // (all later ones too), with one warning line. No value is replaced:
+    // (all later ones too), and the run is counted. No value is replaced:
     // the marked windows keep the transform's value, which still falls.
-    inl_test::set_station(pd::st, 24, 1.0E-5f, 0.5f, 1.0f, 1.0E-5f);
-    inl_test::set_model(pd::st, {3000.0f}, {});
+    inl_test::set_station(r.st(), 24, 1.0E-5f, 0.5f, 1.0f, 1.0E-5f);
+    inl_test::set_model(r.st(), {3000.0f}, {});
     int32_t ier = 0;
-    fwd::pylfwd(ier);
+    fwd::pylfwd(*r, ier);
     int first_marked = -1;
-    for (int i = 0; i < pd::st.NTW; ++i) {
+    for (int i = 0; i < r.st().NTW; ++i) {
         if (i > 0) {
-            EXPECT_LT(pd::st.Vcalc[i], pd::st.Vcalc[i - 1]) << i;
+            EXPECT_LT(r.st().Vcalc[i], r.st().Vcalc[i - 1]) << i;
         }
-        const double ref = window_ramp_average(fwd::ms.fRadius, 1.0 / 3000.0, pd::st.TWBegin[i], pd::st.TWWidth[i],
-                                               pd::st.fTxRamp);
-        if (pd::st.bVcalcNoisy[i]) {
+        const double ref = window_ramp_average(r.ms().fRadius, 1.0 / 3000.0, r.st().TWBegin[i], r.st().TWWidth[i],
+                                               r.st().fTxRamp);
+        if (r.st().bVcalcNoisy[i]) {
             if (first_marked < 0) first_marked = i;
-            EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, 1.0E-2) << i;
+            EXPECT_NEAR(r.st().Vcalc[i] / ref, 1.0, 1.0E-2) << i;
         } else {
             EXPECT_EQ(first_marked, -1) << "window " << i << " after a marked one";
-            EXPECT_NEAR(pd::st.Vcalc[i] / ref, 1.0, 2.0E-3) << i;
+            EXPECT_NEAR(r.st().Vcalc[i] / ref, 1.0, 2.0E-3) << i;
         }
     }
     ASSERT_GT(first_marked, 0);
-    EXPECT_GT(pd::st.TWCenter[first_marked] / fwd::ms.fTau, 1.0E4);
-    const auto r = reports();
-    ASSERT_EQ(r.size(), 1u);
-    EXPECT_EQ(r[0], (tem_test::Report{"PYLFWD.WARNING: Noise detected in late time transient calculation."}));
+    EXPECT_GT(r.st().TWCenter[first_marked] / r.ms().fTau, 1.0E4);
+    // The run is counted once, for the program's one warning, and reports nothing itself.
+    EXPECT_EQ(r.ms().noise.runs, 1);
+    EXPECT_TRUE(reports().empty());
 }
 
 }  // namespace

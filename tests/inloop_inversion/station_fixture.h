@@ -1,16 +1,31 @@
-// A station for the forward-model tests: log-spaced windows, ramp, loop and
-// a layered model written into the station state; and the closed-form
-// centre-loop response of a half-space (Ward and Hohmann 1988).
+// A station for the forward-model tests: a run of their own, log-spaced
+// windows, ramp, loop and a layered model written into the station state;
+// and the closed-form
+// centre-loop responses of a half-space, dB/dt and B (Ward and Hohmann
+// 1988).
 #pragma once
 
 #include <cmath>
 #include <initializer_list>
+#include <memory>
 #include <numbers>
 
 #include "common/physical_constants.h"
 #include "inloop_inversion/pyl_data.h"
+#include "inloop_inversion/run_state.h"
 
 namespace inl_test {
+
+// The run a test works on; renew() starts a case from a run constructed
+// afresh.
+struct fresh_run {
+    std::unique_ptr<inloop_inversion::run_state> p = std::make_unique<inloop_inversion::run_state>();
+    void renew() { p = std::make_unique<inloop_inversion::run_state>(); }
+    inloop_inversion::run_state& operator*() { return *p; }
+    inloop_inversion::run_state* operator->() { return p.get(); }
+    inloop_inversion::pyl_data::station& st() { return p->pyl_data; }
+    inloop_inversion::pyl_fwd1d::module_state& ms() { return p->pyl_fwd1d; }
+};
 
 inline constexpr float kBasementThk = 10000.0f;
 
@@ -20,6 +35,16 @@ inline double exact_v(double a, double t, double s) {
     const double u = a * std::sqrt(mu0 * s / (4.0 * t));
     return (3.0 * std::erf(u) - 2.0 / std::sqrt(std::numbers::pi) * u * (3.0 + 2.0 * u * u) * std::exp(-u * u)) /
            (s * a * a * a);
+}
+
+// B at the centre of the same loop after the current is switched off, per
+// ampere: mu0/(2a) [3/(sqrt(pi) u) e^(-u^2) + (1 - 3/(2 u^2)) erf(u)], u =
+// a sqrt(mu0 s/(4t)); -dB/dt of it is exact_v.
+inline double exact_b(double a, double t, double s) {
+    const double mu0 = physical_constants::DMU0;
+    const double u = a * std::sqrt(mu0 * s / (4.0 * t));
+    return mu0 / (2.0 * a) *
+           (3.0 / (std::sqrt(std::numbers::pi) * u) * std::exp(-u * u) + (1.0 - 3.0 / (2.0 * u * u)) * std::erf(u));
 }
 
 // n windows of log-spaced centres from t1 to tn, each as wide as a quarter

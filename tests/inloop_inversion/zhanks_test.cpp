@@ -3,31 +3,34 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 #include "inloop_inversion/pyl_fwd1d.h"
+#include "inloop_inversion/run_state.h"
 
 namespace {
 
 namespace fwd = inloop_inversion::pyl_fwd1d;
 using fwd::zfloat;
+using inloop_inversion::run_state;
 
 int g_calls = 0;
-zfloat expk(float l) {
+zfloat expk(run_state&, float l) {
     ++g_calls;
     return {std::exp(-l), 0.0f};
 }
-zfloat zero(float) {
+zfloat zero(run_state&, float) {
     ++g_calls;
     return {0.0f, 0.0f};
 }
 // Complex kernel: e^(-l) in the real part, l e^(-l^2) in the imaginary part.
-zfloat mixed(float l) { return {std::exp(-l), l * std::exp(-l * l)}; }
-zfloat gauss(float l) { return {l * std::exp(-l * l), 0.0f}; }
-zfloat gauss2(float l) { return {l * l * std::exp(-l * l), 0.0f}; }
+zfloat mixed(run_state&, float l) { return {std::exp(-l), l * std::exp(-l * l)}; }
+zfloat gauss(run_state&, float l) { return {l * std::exp(-l * l), 0.0f}; }
+zfloat gauss2(run_state&, float l) { return {l * l * std::exp(-l * l), 0.0f}; }
 
 class Zhanks : public ::testing::Test {
 protected:
-    void SetUp() override { fwd::ms.reset(); }
+    std::unique_ptr<run_state> run_ = std::make_unique<run_state>();
 };
 
 TEST_F(Zhanks, LipschitzPairsAcrossBFrom0p1To10) {
@@ -39,9 +42,9 @@ TEST_F(Zhanks, LipschitzPairsAcrossBFrom0p1To10) {
         const double s = std::sqrt(1.0 + b * b);
         zfloat z;
         int32_t nf = 0;
-        fwd::zhanks(z, 0, Bf, expk, 1.0E-10f, nf, true);
+        fwd::zhanks(*run_, z, 0, Bf, expk, 1.0E-10f, nf, true);
         worst0 = std::max(worst0, std::fabs(z.real() - 1.0 / s) * s);
-        fwd::zhanks(z, 1, Bf, expk, 1.0E-10f, nf, true);
+        fwd::zhanks(*run_, z, 1, Bf, expk, 1.0E-10f, nf, true);
         const double e1 = (s - 1.0) / (b * s);
         worst1 = std::max(worst1, std::fabs(z.real() - e1) / e1);
     }
@@ -59,10 +62,10 @@ TEST_F(Zhanks, AndersonsTestIntegrals) {
         zfloat z;
         int32_t nf = 0;
         const auto Bf = static_cast<float>(B);
-        fwd::zhanks(z, 0, Bf, gauss, 1.0E-10f, nf, true);
+        fwd::zhanks(*run_, z, 0, Bf, gauss, 1.0E-10f, nf, true);
         const double tol = B < 3.0 ? 2.0E-6 : 2.0E-5;
         EXPECT_NEAR(z.real(), std::exp(-B * B / 4.0) / 2.0, tol) << B;
-        fwd::zhanks(z, 1, Bf, gauss2, 1.0E-10f, nf, true);
+        fwd::zhanks(*run_, z, 1, Bf, gauss2, 1.0E-10f, nf, true);
         EXPECT_NEAR(z.real(), B * std::exp(-B * B / 4.0) / 4.0, tol) << B;
     }
 }
@@ -70,7 +73,7 @@ TEST_F(Zhanks, AndersonsTestIntegrals) {
 TEST_F(Zhanks, ImaginaryPartsAreTransformedTheirOwnWay) {
     zfloat z;
     int32_t nf = 0;
-    fwd::zhanks(z, 0, 1.0f, mixed, 1.0E-10f, nf, true);
+    fwd::zhanks(*run_, z, 0, 1.0f, mixed, 1.0E-10f, nf, true);
     EXPECT_NEAR(z.real(), 1.0 / std::sqrt(2.0), 1.0E-6);
     EXPECT_NEAR(z.imag(), std::exp(-0.25) / 2.0, 2.0E-6);
 }
@@ -79,7 +82,7 @@ TEST_F(Zhanks, ZeroKernelRunsTheLowerTailToItsEnd) {
     zfloat z{1.0f, 1.0f};
     int32_t nf = 0;
     g_calls = 0;
-    fwd::zhanks(z, 1, 0.7f, zero, 1.0E-10f, nf, true);
+    fwd::zhanks(*run_, z, 1, 0.7f, zero, 1.0E-10f, nf, true);
     EXPECT_EQ(z, zfloat(0.0f, 0.0f));
     EXPECT_EQ(nf, 150);
     EXPECT_EQ(g_calls, 150);
@@ -89,15 +92,15 @@ TEST_F(Zhanks, ARelatedTransformReusesTheSavedValues) {
     zfloat z0, z1, z1again;
     int32_t nf = 0;
     g_calls = 0;
-    fwd::zhanks(z1, 1, 2.0f, expk, 1.0E-10f, nf, true);
+    fwd::zhanks(*run_, z1, 1, 2.0f, expk, 1.0E-10f, nf, true);
     const int32_t first = nf;
     EXPECT_EQ(g_calls, first);
     EXPECT_LT(first, 283);
-    fwd::zhanks(z1again, 1, 2.0f, expk, 1.0E-10f, nf, false);
+    fwd::zhanks(*run_, z1again, 1, 2.0f, expk, 1.0E-10f, nf, false);
     EXPECT_EQ(nf, 0);
     EXPECT_EQ(z1again, z1);
     // Order 0 of the same kernel only evaluates what order 1 did not reach.
-    fwd::zhanks(z0, 0, 2.0f, expk, 1.0E-10f, nf, false);
+    fwd::zhanks(*run_, z0, 0, 2.0f, expk, 1.0E-10f, nf, false);
     EXPECT_EQ(g_calls, first + nf);
     EXPECT_NEAR(z0.real(), 1.0 / std::sqrt(5.0), 1.0E-6);
 }

@@ -1,4 +1,6 @@
 #include "tests/inversion_files/ivx_test_support.h"
+#include "inversion_files/ivx_files.h"
+#include "tests/common/lock_holder.h"
 #include "tests/common/unwritable_folder.h"
 #include "kit/headless/script.h"
 
@@ -334,4 +336,40 @@ TEST_F(IvxFile, UnwritableFolderIsReportedAndKeepsTheOldFile) {
     }
 }
 
+
+// A control file another run holds the lock of (an engine inverting it) is
+// never replaced: not by a rewrite, not as part of a set, and no backup of
+// it is made.
+TEST_F(IvxFile, AFileAnEngineInvertsIsLeftAsItIs) {
+    ASSERT_EQ(read_block("", std::string(kLabels) + "1,0,0,0,1,1,1,1,1,1\n"), 0);
+    const std::string f = write("busy.ivx", "the engine's input\n");
+    const common_test::lock_holder engine(f);
+    ASSERT_TRUE(engine.held());
+    std::vector<log_file::message> said;
+    const auto keep = [&](const log_file::message& m) { said.push_back(m); };
+    EXPECT_EQ(ivx_write(f, keep), 2);
+    files::file_set set;
+    ASSERT_EQ(ivx_write(dir.file("free.ivx"), keep, &set), 0);
+    EXPECT_EQ(m1d_write(f, keep, &set), 0);
+    EXPECT_EQ(files::commit(set, keep), 2);
+    EXPECT_EQ(common_test::read_all(f), "the engine's input\n");
+    EXPECT_FALSE(std::filesystem::exists(dir.file("free.ivx")));
+    EXPECT_FALSE(std::filesystem::exists(dir.file("busy.$.ivx")));
+    ASSERT_EQ(said.size(), 2u);  // the write, and the commit of the set
+    for (const auto& m : said) {
+        ASSERT_GE(m.lines.size(), 3u);
+        EXPECT_NE(m.lines[2].find("An inversion is working on it"), std::string::npos) << m.lines[2];
+    }
+}
+
+// A control file without a sounding is never written, whatever is there.
+TEST_F(IvxFile, NoSoundingWritesNoFile) {
+    const std::string f = write("line.ivx", "soundings\n");
+    ivx_data::NTrn = 0;
+    std::vector<log_file::message> said;
+    EXPECT_EQ(ivx_write(f, [&](const log_file::message& m) { said.push_back(m); }), 2);
+    EXPECT_EQ(common_test::read_all(f), "soundings\n");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].lines.back(), "No sounding to write: the file is left as it is.");
+}
 }  // namespace

@@ -10,6 +10,7 @@
 #include <QtWidgets/QSlider>
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "common/fortran_format.h"
@@ -18,6 +19,7 @@
 #include "inloop_inversion/ivx_models.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/run_state.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/kit.h"
 #include "screen/kit_screen.h"
@@ -43,7 +45,6 @@ protected:
         kit::WindowOpen(7, -1, -1, 800, 600, 0, "MIRSO");
         ::ivx_data::reset();
         iv::md.reset();
-        pd::st.reset();
         ::ivx_data::ivx_allocate_htrn(3);
         ::ivx_data::NTrn = 3;
         ::ivx_data::iTemUnit = 2;
@@ -76,6 +77,8 @@ protected:
         QTest::mouseClick(b, Qt::LeftButton);
     }
     std::string sFile_;
+    std::unique_ptr<inloop_inversion::run_state> run_ = std::make_unique<inloop_inversion::run_state>();
+    pd::station& st_ = run_->pyl_data;
 };
 
 TEST_F(QtMirsoReview, TrackbarStepsThroughTheSoundings) {
@@ -87,13 +90,13 @@ TEST_F(QtMirsoReview, TrackbarStepsThroughTheSoundings) {
              EXPECT_EQ(trackbar()->maximum(), 3);
              trackbar()->setValue(3);
          }},
-        {[] { return program_waits() && pd::st.kTrn == 3; }, [] { press(1058); }},
-        {[] { return program_waits() && pd::st.kTrn == 2; }, [] { press(1075); }},
+        {[this] { return program_waits() && st_.kTrn == 3; }, [] { press(1058); }},
+        {[this] { return program_waits() && st_.kTrn == 2; }, [] { press(1075); }},
     });
     int32_t status = -1;
-    qp::qcc_review(sFile_, status);
+    qp::qcc_review(*run_, sFile_, status);
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(pd::st.kTrn, 2);
+    EXPECT_EQ(st_.kTrn, 2);
     EXPECT_EQ(review(), nullptr);
     EXPECT_FALSE(std::filesystem::exists(sFile_));  // no skip edits: nothing written
 }

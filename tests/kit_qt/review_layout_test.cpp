@@ -32,6 +32,7 @@
 #include "inloop_inversion/mirso.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/run_state.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/core/state.h"
 #include "kit/core/windows.h"
@@ -281,6 +282,7 @@ TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {
     namespace iv = inloop_inversion::ivx_data;
     const std::string file = setup_.read_mirso_line();
     ASSERT_FALSE(::testing::Test::HasFailure());
+    const auto run = std::make_unique<inloop_inversion::run_state>();
 
     // The plot of the layered inversion's passes: the background model and
     // two restarts of the last sounding, each with its residual.
@@ -300,7 +302,7 @@ TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {
         passes.push_back(m);
     }
     int32_t status = 0;
-    inloop_inversion::m1d_plot::m1d_plot_show(3, passes, status);
+    inloop_inversion::m1d_plot::m1d_plot_show(run->m1d_plot, 3, passes, status);
     ASSERT_EQ(status, 0);
     ASSERT_TRUE(settle([] { return kit::qt::canvas_of(0)->isVisible(); }));
     check_picture(0, "mirso_progress");
@@ -313,7 +315,7 @@ TEST_F(QtReviewLayout, MirsoReviewAndProgressPlot) {
                   press(qp::IDD_REVIEW, 1075);
               }}},
             20000);
-    qp::qcc_review(file, status);
+    qp::qcc_review(*run, file, status);
 }
 
 }  // namespace

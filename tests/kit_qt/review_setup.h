@@ -71,7 +71,6 @@ public:
         copy_data("review/line10", std::string(kLine) + "L", {".m1d"});
         namespace iv = inloop_inversion::ivx_data;
         iv::md.reset();
-        inloop_inversion::pyl_data::st.reset();
         std::string file = (dir_ / (std::string(kLine) + ".ivx")).string();
         EXPECT_EQ(inloop_inversion::read_model(file), 0);
         EXPECT_EQ(iv::m1d_read((dir_ / (std::string(kLine) + "L.m1d")).string()), 0);

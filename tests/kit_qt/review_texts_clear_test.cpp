@@ -31,6 +31,7 @@
 #include "inloop_inversion/mirso.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/run_state.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/core/state.h"
 #include "kit/render/png.h"
@@ -195,7 +196,7 @@ TEST_F(ReviewTextsClear, MirsoReviewAndProgressPlot) {
     open_main_window("mirso", 0, "MIRSO");
     namespace iv = inloop_inversion::ivx_data;
     iv::md.reset();
-    inloop_inversion::pyl_data::st.reset();
+    const auto run = std::make_unique<inloop_inversion::run_state>();
     ASSERT_EQ(inloop_inversion::read_model(file), 0);
     ASSERT_EQ(iv::m1d_read((setup_.dir() / (std::string(kLine) + "L.m1d")).string()), 0);
     // Each model's response: the observed transient scaled a little.
@@ -221,7 +222,7 @@ TEST_F(ReviewTextsClear, MirsoReviewAndProgressPlot) {
         passes.push_back(m);
     }
     int32_t status = 0;
-    inloop_inversion::m1d_plot::m1d_plot_show(static_cast<int32_t>(passes.size()), passes, status);
+    inloop_inversion::m1d_plot::m1d_plot_show(run->m1d_plot, static_cast<int32_t>(passes.size()), passes, status);
     ASSERT_EQ(status, 0);
     expect_clear("mirso_progress");
 
@@ -232,7 +233,7 @@ TEST_F(ReviewTextsClear, MirsoReviewAndProgressPlot) {
                   close_tool(qp::IDD_REVIEW, 1075);
               }}},
             20000);
-    qp::qcc_review(file, status);
+    qp::qcc_review(*run, file, status);
 }
 
 TEST_F(ReviewTextsClear, QuolaPlanView) {

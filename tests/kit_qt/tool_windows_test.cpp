@@ -27,6 +27,7 @@
 #include "inloop_inversion/mirso.h"
 #include "inloop_inversion/pyl_data.h"
 #include "inloop_inversion/qcc_review.h"
+#include "inloop_inversion/run_state.h"
 #include "inversion_files/ivx_data.h"
 #include "kit/core/os.h"
 #include "kit/core/windows.h"
@@ -199,6 +200,7 @@ TEST_P(QtToolWindows, MirsoReview) {
     const std::string file = setup_.read_mirso_line();
     ASSERT_FALSE(HasFailure());
     namespace qp = inloop_inversion::qcc_plot;
+    const auto run = std::make_unique<inloop_inversion::run_state>();
     int32_t status = 0;
     session({{[] { return program_waits() && shown(qp::IDD_REVIEW); },
               [this] {
@@ -206,7 +208,7 @@ TEST_P(QtToolWindows, MirsoReview) {
                   press(qp::IDD_REVIEW, 1075);
               }}},
             20000);
-    qp::qcc_review(file, status);
+    qp::qcc_review(*run, file, status);
 }
 
 TEST_P(QtToolWindows, VeltrisPseudosectionAndDecayCurves) {

@@ -53,10 +53,13 @@ TEST_F(SplIntrp, OutOfRangeWarnings) {
     EXPECT_EQ(screen.boxes[0],
               "WARNING: X=  0.5000     too small in fSplineIntrpEqualDX.\r"
               "Valid range is   1.000    <= X <=   4.000\rY set equal to YA(1)");
-    // second point below: error file only
+    EXPECT_EQ(w.to, log_file::channel::box);
+    // second point below: handed back for the error file only
     w = {};
     EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, -2.0f, w), 3.0f);
-    EXPECT_TRUE(w.lines.empty());
+    EXPECT_EQ(w.to, log_file::channel::error_file);
+    log_file::shown(w);
+    EXPECT_EQ(screen.boxes.size(), 1u);
     // first point above: the box again
     EXPECT_EQ(fsplineintrpequaldx(4, 1.0f, 1.0f, y, m, 1.0E5f, w), 1.0f);
     log_file::logerr(w);

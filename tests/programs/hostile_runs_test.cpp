@@ -355,8 +355,10 @@ const std::vector<outcome> kOutcomes{
 
     {"pantero",  "empty",               1, "At least 2 stations are required.",                              false},
     {"pantero",  "binary",              1, "ERROR reading real*8",                                           false},
-    {"pantero",  "truncated",           0, "",                                                                true},
-    {"pantero",  "huge_line",           0, "",                                                                true},
+    // A row cut short, or one far longer than the labels, is no row of the
+    // table: left out and named.
+    {"pantero",  "truncated",           0, "fields where its labels give 12; it is left out",                true},
+    {"pantero",  "huge_line",           0, "has more than 16 fields where its labels give 12",               true},
     {"pantero",  "nan_inf",             0, "cannot be a resistivity",                                        true},
     {"pantero",  "folder_for_file",     1, "(a folder, not a file)",                                         false},
     {"pantero",  "missing",             1, "(not found)",                                                    false},
@@ -367,11 +369,13 @@ const std::vector<outcome> kOutcomes{
 
     {"lumdra",   "empty",               2, "ERROR: No valid data found.",                                    false},
     {"lumdra",   "binary",              2, "ERROR: No valid data found.",                                    false},
-    {"lumdra",   "truncated",           0, "(station 200.00) has no readable position",                      true},
-    {"lumdra",   "huge_line",           0, "",                                                                true},
+    {"lumdra",   "truncated",           0, "(station 200.00) has 3 fields where its labels give 12",         true},
+    {"lumdra",   "huge_line",           0, "has more than 16 fields where its labels give 12",               true},
     {"lumdra",   "nan_inf",             0, "left out",                                                       true},
-    {"lumdra",   "folder_for_file",     1, "(a folder, not a file)",                                         false},
-    {"lumdra",   "missing",             1, "(not found)",                                                    false},
+    // Lumdra's cancelled selector goes back to the menu, whose slice
+    // commands are greyed without a model: the script's slices are refused.
+    {"lumdra",   "folder_for_file",     2, "(a folder, not a file)",                                         false},
+    {"lumdra",   "missing",             2, "(not found)",                                                    false},
     {"lumdra",   "blanks_and_quotes",   0, "",                                                                true},
     {"lumdra",   "read_only_folder",    1, "not written:",                                                   false},
     {"lumdra",   "full_disk",           1, "not written:",                                                   false},

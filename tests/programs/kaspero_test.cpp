@@ -5,7 +5,11 @@
 // and Cancel or close at every dialog leaving the inputs as they were.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -541,4 +545,229 @@ TEST_F(Kaspero, CancelOrCloseAtAnyDialogLeavesTheInputs) {
     }
 }
 
+
+// The field data built and inverted: the control file and its model file
+// (three models) as the engine leaves them.
+class KasperoResults : public Kaspero {
+protected:
+    void SetUp() override {
+        Kaspero::SetUp();
+        ASSERT_EQ(run({avg().string()}, std::string(kBuild) + "menu 40003\nidle\nmenu 40005\n"), 0);
+        ivx0_ = read(ivx());
+        m1d0_ = read(m1d());
+        ASSERT_GE(table(m1d()).size(), 3u * 3u);  // a surface row and the layers of each
+    }
+    fs::path m1d() const { return dir_ / "line10_inloop.m1d"; }
+    // Runs Kaspero with fresh records.
+    int again(const std::vector<std::string>& args, const std::string& script) {
+        std::error_code ec;
+        fs::remove(root_ / "rec.txt", ec);
+        return run(args, script);
+    }
+    std::string log() const { return read(root_ / "kaspero.log"); }
+    std::string ivx0_, m1d0_;
+};
+
+// A control file that cannot be read: Open leaves the soundings held before
+// (a later Save writes them, with their models); with none held before,
+// Save is greyed and neither file is replaced by an empty one.
+TEST_F(KasperoResults, AFailedOpenKeepsWhatWasHeldAndNothingHeldIsNeverSaved) {
+    const fs::path bad = dir_ / "bad.ivx", copy = dir_ / "copy.ivx";
+    std::ofstream(bad) << "not a control file\n";
+
+    again({bad.string()}, "menu 40008\nfile \"" + ivx().string() + "\"\nmenu 40005\n");
+    EXPECT_TRUE(read(ivx()) == ivx0_);
+    EXPECT_TRUE(read(m1d()) == m1d0_);
+    EXPECT_NE(records().find("skipped"), std::string::npos) << records();
+    // One box names the file and says what is held.
+    EXPECT_NE(records().find("1 problem reading " + bad.string() + ":"), std::string::npos) << records();
+    EXPECT_NE(records().find("No soundings are loaded."), std::string::npos) << records();
+
+    again({ivx().string()}, std::string(kAfterRead) + "menu 40002\nfile \"" + bad.string() + "\"\n" + kAfterRead +
+                                "menu 40008\nfile \"" + copy.string() + "\"\nmenu 40005\n");
+    EXPECT_NE(log().find("Could not open bad.ivx: the soundings of line10_inloop.ivx are kept."), std::string::npos)
+        << log();
+    EXPECT_NE(records().find("The soundings held before are kept."), std::string::npos) << records();
+    ASSERT_EQ(table(copy).size(), table(ivx()).size());
+    EXPECT_EQ(table(copy), table(ivx()));
+    EXPECT_EQ(table(dir_ / "copy.m1d"), table(m1d()));
+}
+
+// Save writes the model file beside the control file it is given: one that
+// holds other models than the soundings' (those of an earlier inversion
+// after a new build, another line's under another name) is kept as
+// base.$.m1d first; the one the soundings' models came from is rewritten.
+TEST_F(KasperoResults, SaveKeepsAModelFileThatHoldsOtherModels) {
+    // A new build from the data holds no models: the engine's are kept.
+    again({avg().string()}, std::string(kBuild) + "idle\nmenu 40008\nfile \"" + ivx().string() + "\"\nmenu 40005\n");
+    EXPECT_TRUE(read(dir_ / "line10_inloop.$.m1d") == m1d0_);
+    EXPECT_EQ(table(m1d()).size(), 3u);  // the surface rows of soundings without models
+    EXPECT_NE(log().find("The line10_inloop.m1d that was there is kept as line10_inloop.$.m1d"), std::string::npos);
+
+    // Back to the inverted files; the models read, saved under another
+    // name whose model file holds something else, then under their own.
+    std::ofstream(ivx(), std::ios::trunc) << ivx0_;
+    std::ofstream(m1d(), std::ios::trunc) << m1d0_;
+    std::ofstream(dir_ / "other.m1d") << "models of another line\n";
+    const fs::path other = dir_ / "other.ivx";
+    again({ivx().string()}, std::string(kAfterRead) + "menu 40008\nfile \"" + other.string() + "\"\nmenu 40005\n");
+    EXPECT_EQ(read(dir_ / "other.$.m1d"), "models of another line\n");
+    EXPECT_EQ(table(dir_ / "other.m1d"), table(m1d()));
+    fs::remove(dir_ / "line10_inloop.$.m1d");
+    again({ivx().string()}, std::string(kAfterRead) + "menu 40008\nfile \"" + ivx().string() + "\"\nmenu 40005\n");
+    EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.$.m1d"));
+    EXPECT_EQ(table(m1d()), program_files::table(dir_ / "other.m1d"));
+}
+
+// Soundings edited but not written (Auto Skip on a control file that may
+// not be replaced): Open and New ask first, as Exit does. Cancel stays with
+// the edits; No goes on.
+TEST_F(KasperoResults, OpenAndNewOverUnsavedEditsAsk) {
+    const fs::path other = dir_ / "other.ivx";
+    fs::copy_file(ivx(), other);
+    fs::permissions(ivx(), fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const std::string edit = std::string(kAfterRead) + "menu 40007\ndialog 104 exit 1090 1085=3\nbox ok\nidle\n";
+    const std::string question = "Should line10_inloop.ivx be saved?";
+    again({ivx().string()}, edit + "menu 40002\nbox cancel\nidle\nmenu 40001\nbox cancel\nidle\nmenu 40002\nbox no\n"
+                                   "file \"" + other.string() + "\"\n" + kAfterRead + "menu 40005\n");
+    std::vector<std::string> asked;
+    for (const auto& line : program_files::lines_of(root_ / "rec.txt"))
+        if (line.rfind("box\t", 0) == 0 && line.find(question) != std::string::npos) asked.push_back(line);
+    ASSERT_EQ(asked.size(), 3u) << records();
+    for (const auto& [i, answer] : {std::pair{0, "\t0\t"}, std::pair{1, "\t0\t"}, std::pair{2, "\t2\t"}})
+        EXPECT_NE(asked[static_cast<std::size_t>(i)].find(answer), std::string::npos) << asked[static_cast<std::size_t>(i)];
+    EXPECT_NE(log().find("Read other.ivx: 3 soundings"), std::string::npos) << log();
+    EXPECT_TRUE(read(ivx()) == ivx0_);
+    fs::permissions(ivx(), fs::perms::owner_all);
+}
+
+// Braxenol started on its own (no script, headless), its output in
+// engine.out; the process id.
+pid_t start_engine(const fs::path& ivx, const fs::path& out) {
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        if (std::string(*e).rfind("TEM_KIT_", 0) != 0 && std::string(*e).rfind("QT_QPA_PLATFORM=", 0) != 0)
+            env.emplace_back(*e);
+    env.emplace_back("QT_QPA_PLATFORM=offscreen");
+    std::vector<char*> envp;
+    for (auto& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::string exe = (fs::path(TEM_BINARY_DIR) / "programs" / "braxenol").string(), arg = ivx.string();
+    char* argv[] = {exe.data(), arg.data(), nullptr};
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&fa, 1, 2);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv, envp.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&fa);
+    return pid;
+}
+
+// While Braxenol inverts a control file: Kaspero's New does not replace it
+// (the engine holds its lock), and when the file is changed all the same
+// (by a program that does not ask for the lock), the engine says so and
+// writes none of its results over it.
+TEST_F(KasperoResults, NewLeavesAFileAnEngineInvertsAndTheEngineLeavesAChangedOne) {
+    const fs::path log = dir_ / "line10_inloop.log";
+    fs::remove(log);
+    const pid_t engine = start_engine(ivx(), root_ / "engine.out");
+    ASSERT_GT(engine, 0);
+    // The engine writes its log once it holds the lock and reads the file.
+    int status = 0;
+    bool running = true;
+    for (int i = 0; i < 20000 && !fs::exists(log); ++i) {
+        if (::waitpid(engine, &status, WNOHANG) == engine) {
+            running = false;
+            break;
+        }
+        ::usleep(100);
+    }
+    ASSERT_TRUE(running) << read(root_ / "engine.out");
+    ::kill(engine, SIGSTOP);
+
+    const int rc = again({avg().string()}, std::string(kBuild) + "menu 40005\n");
+    EXPECT_EQ(rc, 1);
+    EXPECT_TRUE(read(ivx()) == ivx0_);
+    EXPECT_FALSE(fs::exists(dir_ / "line10_inloop.$.ivx"));
+    EXPECT_NE(records().find("is being inverted by another run"), std::string::npos) << records();
+
+    // Another program writes the file meanwhile.
+    const std::string changed = ivx0_ + "\n";
+    std::ofstream(dir_ / "new.tmp") << changed;
+    fs::rename(dir_ / "new.tmp", ivx());
+    ::kill(engine, SIGCONT);
+    ASSERT_EQ(::waitpid(engine, &status, 0), engine);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_TRUE(read(ivx()) == changed);
+    EXPECT_TRUE(read(m1d()) == m1d0_);
+    EXPECT_NE(read(dir_ / "line10_inloop.err").find("was changed while it was being inverted"), std::string::npos)
+        << read(dir_ / "line10_inloop.err");
+}
+
+// A fixed-loop line whose coil is given as 1 m^2 or as 1000 m^2 (every value
+// 1000 times smaller in the second): the same data, so the same errors. The
+// reading repeated at station 100 with errors of 2 and 4 % (same values)
+// has the inverse-variance mean of the squared errors, (2^2/2^2 + 4^2/4^2) /
+// (1/2^2 + 1/4^2) = 6.4, an error of 2.53 %; station 300's single reading
+// keeps its 2 %. The loop is given only in the .mde and the
+// receivers' places only in the .stn.
+TEST_F(Kaspero, ErrorsDoNotDependOnTheCoilArea) {
+    const auto line = [](double area) {
+        std::string text = "$ Survey.Array = FXL\n$ Unit.Length = m\n$ Unit.Time = msec\n$ Unit.dBdt = uV/A\n";
+        const double r = std::pow(800.0, 1.0 / 19.0);
+        const struct {
+            int station;
+            double percent;
+        } readings[] = {{100, 2.0}, {100, 4.0}, {300, 2.0}};
+        for (const auto& g : readings) {
+            char head[400];
+            std::snprintf(head, sizeof head,
+                          "\n$Tx.VkrStn=1.000\n$Tx.Freq=25 hertz\n$Tx.Amp=1 amp\n$Tx.Ramp=20 usec\n$Rx.VkrStn=%d.000\n"
+                          "$Rx.AreaZ=%g\n$Rx.Cmp=Hz\nTWin.Index,TWin.Center,TWin.Beg,TWin.End,dBdt.Mag,dBdt.%%Err,dBdt.Wgt\n",
+                          g.station, area);
+            text += head;
+            for (int k = 0; k < 20; ++k) {
+                const double t = 0.01 * std::pow(r, k);
+                char row[200];
+                std::snprintf(row, sizeof row, "%d, %.5E, %.5E, %.5E, %.5E, %.1f, 1.0\n", k + 1, t, t / std::sqrt(r),
+                              t * std::sqrt(r), 100.0 * std::pow(t / 0.01, -1.5), g.percent);
+                text += row;
+            }
+        }
+        return text;
+    };
+    std::ofstream(dir_ / "fxl.mde") << "$Survey.Array = FXL\n$Line.Name = \"7\"\n$Tx.Center = 5100,10150\n"
+                                       "$Tx.Length = 200,100 m\n$Tx.Freq = 25\n";
+    std::ofstream(dir_ / "fxl.stn") << "Station, Easting, Northing, Elevation\n100, 5100, 10100, 250\n"
+                                       "300, 5300, 10100, 240\n";
+    std::vector<std::vector<row>> built;
+    for (const double area : {1.0, 1000.0}) {
+        SCOPED_TRACE(area);
+        std::ofstream(dir_ / "fxl.avg", std::ios::trunc) << line(area);
+        std::error_code ec;
+        fs::remove(dir_ / "fxl.ivx", ec);
+        fs::remove(dir_ / "fxl.$.ivx", ec);
+        run({(dir_ / "fxl.avg").string()}, std::string(kBuild) + "menu 40005\n");
+        const std::string text = read(dir_ / "fxl.ivx");
+        EXPECT_NE(text.find("SurveyType='Fixed-Loop'"), std::string::npos) << text.substr(0, 900);
+        EXPECT_NE(text.find("XTxLength=200,YTxLength=100"), std::string::npos) << text.substr(0, 900);
+        EXPECT_NE(text.find("XTxCenter=5100,YTxCenter=10150"), std::string::npos) << text.substr(0, 900);
+        built.push_back(table(dir_ / "fxl.ivx"));
+        ASSERT_EQ(built.back().size(), 40u);
+        for (const auto& r : built.back()) {
+            const bool repeated = num(r, "Station") == 100.0;
+            EXPECT_NEAR(num(r, "TEMerr"), repeated ? std::sqrt(6.4) : 2.0, 0.006)
+                << r.at("Station") << " " << r.at("TWcenter");
+            EXPECT_EQ(num(r, "East"), repeated ? 5100.0 : 5300.0);
+            EXPECT_EQ(num(r, "North"), 10100.0);
+        }
+    }
+    ASSERT_EQ(built.size(), 2u);
+    for (std::size_t i = 0; i < built[0].size(); ++i) {
+        EXPECT_EQ(built[0][i].at("TEMerr"), built[1][i].at("TEMerr")) << i;
+        EXPECT_NEAR(num(built[0][i], "TEMobs"), 1000.0 * num(built[1][i], "TEMobs"), 1e-5 * num(built[0][i], "TEMobs"))
+            << i;
+    }
+}
 }  // namespace

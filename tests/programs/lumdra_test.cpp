@@ -268,10 +268,68 @@ TEST_F(LumdraRun, ALineBeyondTheMemoryEndsTheRunWithAMessage) {
     fs::remove(dir_ / "huge.m1d");
 }
 
-// Without a model to slice the run did nothing: it ends with status 1.
-TEST_F(LumdraRun, CancelledSelectionEndsAtOnce) {
-    EXPECT_EQ(run("lumdra", {"MODE=X"}, dir_, "file-cancel\n"), 1);
+// Open offers the selector every time; Cancel goes back to the menu with
+// what was read. It used to read the command line's file again without a
+// selector (a user started on a bad file could not choose another), and a
+// Cancel at the start ended the program.
+TEST_F(LumdraRun, OpenAlwaysOffersTheSelectorAndCancelKeepsWhatWasRead) {
+    fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / "layered.m1d", dir_ / "layered.m1d");
+    std::ofstream(dir_ / "bad.m1d") << "no model here\n";
+    const std::string d = dir_.string();
+    // Started on a file that gives no model: Open, the good file, a slice;
+    // then Open and Cancel, and the same slice again.
+    const std::string script = kIdle + "menu 40001\nfile " + d + "/layered.m1d\n" + kIdle +
+                               "menu 40002\ndialog 102 exit 1079 1003=10\nfile " + d + "/first.csv\n" + kIdle +
+                               "menu 40001\nfile-cancel\n" + kIdle +
+                               "menu 40002\ndialog 102 exit 1079 1003=10\nfile " + d + "/second.csv\n" + kIdle +
+                               "menu 40011\n";
+    std::remove((dir_ / "rec.txt").c_str());
+    setenv("TEM_KIT_RECORD", (dir_ / "rec.txt").c_str(), 1);
+    EXPECT_EQ(run("lumdra", {"bad.m1d"}, dir_, script), 0);
+    unsetenv("TEM_KIT_RECORD");
+    ASSERT_TRUE(fs::exists(dir_ / "first.csv"));
+    EXPECT_EQ(read(dir_ / "second.csv"), read(dir_ / "first.csv"));
+    EXPECT_GT(split(read(dir_ / "first.csv"), '\n').size(), 1u);
+    // Two selectors, both titled as the Open's.
+    int selectors = 0;
+    for (const auto& line : split(read(dir_ / "rec.txt"), '\n'))
+        if (line.rfind("file\t", 0) == 0 && line.find("Select inversion model file(s)") != std::string::npos) ++selectors;
+    EXPECT_EQ(selectors, 2);
+    const std::string log = read(dir_ / "lumdra.log");
+    EXPECT_NE(log.find("Counting model values in bad.m1d"), std::string::npos);
+    EXPECT_NE(log.find("Reading model values from layered.m1d"), std::string::npos);
+}
+
+// Without a file on the command line a Cancel at the start leaves the menu
+// waiting, with nothing to slice: a slice then does nothing, Exit ends the
+// run as asked.
+TEST_F(LumdraRun, CancelledFirstSelectionGoesBackToTheMenu) {
+    fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / "layered.m1d", dir_ / "layered.m1d");
+    const std::string d = dir_.string();
+    EXPECT_EQ(run("lumdra", {"MODE=X"}, dir_, "file-cancel\n" + kIdle + "menu 40011\n"), 0);
     EXPECT_FALSE(fs::exists(dir_ / "lumdra.err") && !read(dir_ / "lumdra.err").empty());
+    // Then Open again finds the model.
+    const std::string script = "file-cancel\n" + kIdle + "menu 40001\nfile " + d + "/layered.m1d\n" + kIdle +
+                               "menu 40002\ndialog 102 exit 1079 1003=0\nfile " + d + "/top.csv\n" + kIdle +
+                               "menu 40011\n";
+    EXPECT_EQ(run("lumdra", {}, dir_, script), 0);
+    EXPECT_GT(split(read(dir_ / "top.csv"), '\n').size(), 1u);
+}
+
+// A base name on the command line whose folder holds a dot is read with
+// ".m1d" added: the dot is the folder's, not an extension.
+TEST_F(LumdraRun, ABaseNameInAFolderWithADotIsFound) {
+    fs::create_directory(dir_ / "survey.2024");
+    fs::copy_file(fs::path(TEM_TEST_DATA_DIR) / "slicing" / "layered.m1d", dir_ / "survey.2024" / "line10.m1d");
+    for (const char* arg : {"survey.2024/line10", "./survey.2024/line10"}) {
+        SCOPED_TRACE(arg);
+        fs::remove(dir_ / "slice.csv");
+        const std::string script = kIdle + "menu 40002\ndialog 102 exit 1079 1003=0\nfile " + dir_.string() +
+                                   "/slice.csv\n" + kIdle + "menu 40011\n";
+        EXPECT_EQ(run("lumdra", {arg}, dir_, script), 0);
+        EXPECT_GT(split(read(dir_ / "slice.csv"), '\n').size(), 1u);
+        EXPECT_NE(read(dir_ / "lumdra.log").find("points read from line10.m1d"), std::string::npos);
+    }
 }
 
 }  // namespace

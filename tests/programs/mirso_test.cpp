@@ -36,12 +36,15 @@ using program_files::read;
 using program_files::row;
 using program_files::table;
 
+bool str_blank(const std::string& s) { return s.find_first_not_of(' ') == std::string::npos; }
+
 // The soundings stand at elevation 250.
 constexpr double kElevation = 250.0;
 
-// Runs a program in folder dir (Mirso writes its log there).
+// Runs a program in folder dir (Mirso writes its log there). With a
+// records file, the kit records every box and dialog there.
 int run(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
-        const std::string& script = {}) {
+        const std::string& script = {}, const fs::path& records = {}) {
     std::vector<std::string> argv = {std::string(TEM_BINARY_DIR) + "/programs/" + program};
     argv.insert(argv.end(), args.begin(), args.end());
     const fs::path sfile = dir / "script.kit";
@@ -51,13 +54,35 @@ int run(const std::string& program, const fs::path& dir, const std::vector<std::
     } else {
         unsetenv("TEM_KIT_SCRIPT");
     }
+    if (!records.empty()) setenv("TEM_KIT_RECORD", records.c_str(), 1);
     const fs::path here = fs::current_path();
     fs::current_path(dir);
     kit::IOsCommand(argv, kit::cmd_wait);
     fs::current_path(here);
     unsetenv("TEM_KIT_SCRIPT");
+    unsetenv("TEM_KIT_RECORD");
     fs::remove(sfile);
     return kit::last_command_status();
+}
+
+// The texts of the boxes a run recorded (kind, id, title, text, answer, how).
+std::vector<std::string> boxes_of(const fs::path& records) {
+    std::vector<std::string> out;
+    for (const auto& l : lines_of(records)) {
+        std::vector<std::string> f;
+        std::stringstream in(l);
+        for (std::string x; std::getline(in, x, '\t');) f.push_back(x);
+        if (f.size() >= 4 && f[0] == "box") out.push_back(f[3]);
+    }
+    return out;
+}
+
+// A file's lines without those that carry the clock.
+std::string clockless(const fs::path& p) {
+    std::string out;
+    for (const auto& l : lines_of(p))
+        if (l.find("Date:") == std::string::npos) out += l + "\n";
+    return out;
 }
 
 // The layer editor taken as it opens.
@@ -382,7 +407,8 @@ TEST_F(MirsoExample, EarlyEndsAndFailedWritesLeaveTheInputsAlone) {
 // loop's area, within the in-loop model's 2e-3) or marked as not computed
 // (the missing value, no difference): never a value that belongs to another earth,
 // as the late-time asymptote of the 0.28 ohm-m half-space did, 2682 nV/(A m^2)
-// at 2.8 ms for a response of 5e-7. The run says so once in its error file.
+// at 2.8 ms for a response of 5e-7. The run says so once in its error file,
+// and in its log with the count.
 TEST_F(MirsoExample, ATrialModelsUnresolvedWindowsAreMarkedNotReplaced) {
     std::string cells;
     const char* layers[8][6] = {{"64", "0.1", "64", "0.1", "0", "0"},
@@ -422,7 +448,142 @@ TEST_F(MirsoExample, ATrialModelsUnresolvedWindowsAreMarkedNotReplaced) {
     int warnings = 0;
     for (const auto& l : lines_of(d / "mirso.err"))
         if (l == " PYLFWD.WARNING: Noise detected in late time transient calculation.") ++warnings;
-    EXPECT_GE(warnings, 1);
+    EXPECT_EQ(warnings, 1);
+    // Every forward run of the three soundings met the skin's late fields.
+    const auto log = lines_of(d / "mirso.log");
+    const auto w = std::find(log.begin(), log.end(), "PYLFWD.WARNING: Noise detected in late time transient calculation.");
+    ASSERT_NE(w, log.end());
+    ASSERT_NE(w + 1, log.end());
+    EXPECT_EQ(w[1].rfind("Seen in ", 0), 0u) << w[1];
+    EXPECT_NE(w[1].find(" for 3 soundings."), std::string::npos) << w[1];
+}
+
+// Every pass ends with a line saying what it wrote, or why nothing; each
+// sounding of both passes is announced as "Sounding k of N"; the forward
+// model's warning of late-time noise, once a line of a run's trial models,
+// comes once with its count (the error file had 12 copies for 3 soundings).
+TEST_F(MirsoExample, EveryPassSaysWhereItIsAndEndsSayingWhatItWrote) {
+    const auto last_line = [](const fs::path& log) {
+        auto lines = lines_of(log);
+        while (!lines.empty() && str_blank(lines.back())) lines.pop_back();
+        return lines.empty() ? std::string() : lines.back();
+    };
+    const auto log_a = lines_of(out("", "a").parent_path() / "mirso.log");
+    std::vector<std::string> progress;
+    for (const auto& l : log_a)
+        if (l.rfind("Sounding ", 0) == 0) progress.push_back(l);
+    EXPECT_EQ(progress, (std::vector<std::string>{"Sounding 1 of 3", "Sounding 2 of 3", "Sounding 3 of 3",
+                                                  "Sounding 1 of 3", "Sounding 2 of 3", "Sounding 3 of 3"}));
+    EXPECT_EQ(last_line(out("", "a").parent_path() / "mirso.log"),
+              "Wrote line10_inloopL.ivx, line10_inloopL.m1d and line10_inloopL.obs.");
+    int warnings = 0;
+    for (const auto& l : lines_of(out("", "a").parent_path() / "mirso.err"))
+        if (l == " PYLFWD.WARNING: Noise detected in late time transient calculation.") ++warnings;
+    EXPECT_LE(warnings, 1);
+    const auto w = std::find(log_a.begin(), log_a.end(), "PYLFWD.WARNING: Noise detected in late time transient calculation.");
+    EXPECT_EQ(w != log_a.end(), warnings == 1);
+    if (w != log_a.end()) {
+        ASSERT_NE(w + 1, log_a.end());
+        EXPECT_EQ(w[1].rfind("Seen in ", 0), 0u) << w[1];
+        EXPECT_NE(w[1].find(" forward run"), std::string::npos) << w[1];
+    }
+
+    struct end_case {
+        const char* what;
+        std::string script;
+        bool block_obs;
+        int status;
+        const char* last;
+    };
+    const end_case cases[] = {
+        // A segment beside the line's stations: nothing to invert.
+        {"no station in the segment", "dialog 111 exit 1090 1125=1000 1124=2000\n" + kExit, false, 0,
+         "No layered model was made: no result file was written."},
+        {"the .obs file cannot be written", kContinue + kExit, true, 1,
+         "Nothing was written: the result files stay as they were."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch();
+        if (c.block_obs) fs::create_directory(d / (kName + "L.obs"));
+        EXPECT_EQ(run("mirso", d, {kName}, c.script), c.status);
+        const auto log = lines_of(d / "mirso.log");
+        EXPECT_NE(std::find(log.begin(), log.end(), c.last), log.end()) << last_line(d / "mirso.log");
+        EXPECT_FALSE(fs::exists(d / (kName + "L.m1d")));
+    }
+}
+
+// The review of station 200 (Next from the first): its layer editor is given
+// a model held fixed (errors of 0, so the inversion keeps it: 50 ohm-m over
+// 5 ohm-m over 100 ohm-m, unlike any model the pass makes), then "Invert
+// Station". Before the review drops that station it asks: Yes writes the
+// three result files as a set, No leaves them as the pass wrote them, Cancel
+// stays in the review; a close the user answered ends with status 0. A close
+// with skip edits asks with a Cancel too.
+TEST_F(MirsoExample, TheReviewAsksBeforeDroppingWhatItHolds) {
+    const std::string kReinvert =
+        "idle\nmenu 40004\nbutton 1059 102\nbutton 1067 102\n"
+        "dialog 111 exit 1090 1114[1,1]=50 1114[2,1]=60 1114[3,1]=50 1114[4,1]=60 1114[5,1]=0 1114[6,1]=0 "
+        "1114[1,2]=5 1114[2,2]=100 1114[3,2]=5 1114[4,2]=100 1114[5,2]=0 1114[6,2]=0 1114[1,3]=100 1114[2,3]= "
+        "1114[3,3]=100 1114[4,3]= 1114[5,3]=0 1114[6,3]=\n"
+        "button 1069 102\nidle\n";
+    // A box over the whole data panel of the first station skips its windows.
+    const std::string kSkip = "idle\nmenu 40004\nidle\nmouse 1 1.0 1.6\nrelease 1 11.4 17.4\n";
+    // (The records show the box's line break as a blank.)
+    const std::string kAgain = "Station 200 was inverted again. Save the layered models to line10_inloopL.ivx, "
+                               "line10_inloopL.m1d and line10_inloopL.obs?";
+    const std::string kSkipped = "Save skip-flag edits to line10_inloop.ivx?";
+    struct review_case {
+        const char* what;
+        std::string script;
+        std::vector<std::string> boxes;
+        bool saved;    // the result files hold station 200 inverted again
+        bool skipped;  // the control file holds the skip edits
+    };
+    const review_case cases[] = {
+        {"Exit Review, Yes", kReinvert + "button 1075 102\nbox yes\n" + kExit, {kAgain}, true, false},
+        {"Exit Review, No", kReinvert + "button 1075 102\nbox no\n" + kExit, {kAgain}, false, false},
+        {"Exit Review, Cancel, Exit Review, Yes", kReinvert + "button 1075 102\nbox cancel\nbutton 1075 102\nbox yes\n" + kExit,
+         {kAgain, kAgain}, true, false},
+        {"Escape, Yes", kReinvert + "key escape\nbox yes\n" + kExit, {kAgain}, true, false},
+        {"the close box, Yes", kReinvert + "close\nbox yes\n", {kAgain}, true, false},
+        {"the close box, No", kReinvert + "close\nbox no\n", {kAgain}, false, false},
+        {"the close box, Cancel, Exit Review, No", kReinvert + "close\nbox cancel\nbutton 1075 102\nbox no\n" + kExit,
+         {kAgain, kAgain}, false, false},
+        {"the close box after Exit Review, Yes", kReinvert + "button 1075 102\nbox yes\nidle\nclose\n", {kAgain}, true, false},
+        {"the close box in the review, nothing changed", "idle\nmenu 40004\nidle\nclose\n", {}, false, false},
+        {"skip edits, the close box, No", kSkip + "close\nbox no\n", {kSkipped}, false, false},
+        {"skip edits, the close box, Yes", kSkip + "close\nbox yes\n", {kSkipped}, false, true},
+        {"skip edits, the close box, Cancel, Exit Review", kSkip + "close\nbox cancel\nbutton 1075 102\n" + kExit,
+         {kSkipped}, false, true},
+    };
+    const auto stn = [](const fs::path& p, double station) {
+        std::vector<row> out;
+        for (const auto& r : table(p))
+            if (num(r, "Station") == station) out.push_back(r);
+        return out;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path d = scratch();
+        EXPECT_EQ(run("mirso", d, {kName}, kContinue + c.script, d / "records.txt"), 0);
+        EXPECT_EQ(boxes_of(d / "records.txt"), c.boxes);
+        // The three files are the pass's, or all three hold the station
+        // inverted again, and the other stations as the pass made them.
+        for (const char* ext : {"L.ivx", "L.m1d", "L.obs"}) {
+            EXPECT_EQ(clockless(d / (kName + ext)) == clockless(out(ext)), !c.saved) << ext;
+        }
+        const auto rows = table(d / (kName + "L.m1d"));
+        EXPECT_EQ(res_at(rows, 200.0, 40.0) == 50.0, c.saved);
+        EXPECT_EQ(stn(d / (kName + "L.m1d"), 100.0), stn(out("L.m1d"), 100.0));
+        // The control file read is rewritten only with the skip edits.
+        bool all = true;
+        for (const auto& r : stn(d / (kName + ".ivx"), 100.0)) all = all && num(r, "TEMerr") >= 1000.0;
+        EXPECT_EQ(all, c.skipped);
+        if (!c.skipped) {
+            EXPECT_EQ(read(d / (kName + ".ivx")), read(example()));
+        }
+    }
 }
 
 }  // namespace

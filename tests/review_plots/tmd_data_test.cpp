@@ -223,7 +223,6 @@ TEST_F(Store, SurveyPairsFormatsUnitsAndRoom) {
 
 TEST_F(Store, LineChoiceDialog) {
     using namespace review_plots::tmp_data;
-    review_plots::fresh_store();
     auto& S = rs.tmp_data;
     S.NLineList = 3;
     S.CLineList[0] = "L100";
@@ -232,7 +231,7 @@ TEST_F(Store, LineChoiceDialog) {
     S.iLineList = 7;
     kit::script::dialog(116, {{1100, "2"}}, 1009);
     int32_t ierr = 9;
-    tmp_line_select_dialog(rs.tmp_data, ierr);
+    tmp_line_select_dialog(S, ierr);
     EXPECT_EQ(ierr, 0);
     EXPECT_EQ(S.iLineList, 2);
     auto shown = kit::script::records_of("dialog");
@@ -240,10 +239,9 @@ TEST_F(Store, LineChoiceDialog) {
 
     S.iLineList = 0;
     kit::script::dialog(116, {}, 1010);
-    tmp_line_select_dialog(rs.tmp_data, ierr);
+    tmp_line_select_dialog(S, ierr);
     EXPECT_EQ(ierr, 2);
     EXPECT_EQ(S.iLineList, 1);
-    review_plots::fresh_store();
 }
 
 }  // namespace

@@ -25,7 +25,7 @@ TEST_F(GetFile, ArgumentNamesTheFile) {
     for (const auto& c : cases) {
         kit::script::set_arguments({c.arg});
         std::string name = "stale";
-        EXPECT_TRUE(get_file(name, ".ivx"));
+        EXPECT_TRUE(get_file(name, ".ivx", log_file::shown));
         EXPECT_EQ(name, c.want) << c.arg;
     }
     EXPECT_TRUE(kit::script::records_of("file").empty());
@@ -39,7 +39,7 @@ TEST_F(GetFile, SelectorWhenTheArgumentIsMissingOrNamesNothing) {
     kit::script::set_arguments({"line3"});  // line3.ivx does not exist: dropped silently
     kit::script::file(dir.file("picked.avg"));
     std::string name;
-    EXPECT_TRUE(get_file(name, ".ivx"));
+    EXPECT_TRUE(get_file(name, ".ivx", log_file::shown));
     EXPECT_EQ(name, dir.file("picked.avg"));
     auto files = kit::script::records_of("file");
     ASSERT_EQ(files.size(), 1u);
@@ -53,7 +53,7 @@ TEST_F(GetFile, SelectorWhenTheArgumentIsMissingOrNamesNothing) {
     prg::set(prg::id::braxenol);
     kit::script::set_arguments({});
     kit::script::file_cancel();
-    EXPECT_FALSE(get_file(name, ".ivx"));
+    EXPECT_FALSE(get_file(name, ".ivx", log_file::shown));
     EXPECT_EQ(name, "");
     files = kit::script::records_of("file");
     ASSERT_EQ(files.size(), 2u);
@@ -66,5 +66,5 @@ TEST_F(GetFile, SelectorWhenTheArgumentIsMissingOrNamesNothing) {
     EXPECT_EQ(boxes[0].flags, kit::box_ok);
 
     // Nothing scripted: a headless selector cancels.
-    EXPECT_FALSE(get_file(name, ".ivx"));
+    EXPECT_FALSE(get_file(name, ".ivx", log_file::shown));
 }

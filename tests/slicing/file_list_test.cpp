@@ -37,25 +37,45 @@ TEST_F(FileList, SelectorAnswers) {
     EXPECT_EQ(n, 0);
 }
 
+// A name without an extension gets ".m1d", also in a folder whose name
+// holds a dot (it used to be taken as the extension, and the file not found).
 TEST_F(FileList, CommandLineArguments) {
     write("line1.m1d", "x");
     write("line2.ipm", "x");
-    kit::script::set_arguments({"line1", "MODE=X", "line2.ipm", "absent.m1d"});
+    fs::create_directory(dir_ / "survey.2024");
+    write("survey.2024/line3.m1d", "x");
+    kit::script::set_arguments({"line1", "MODE=X", "line2.ipm", "absent.m1d", "./line1", "survey.2024/line3"});
     int32_t n = 0;
     std::vector<std::string> list;
-    filelist_get(".m1d", MFileList, n, list);
-    ASSERT_EQ(n, 2);
+    ASSERT_TRUE(filelist_get(".m1d", MFileList, true, n, list));
+    ASSERT_EQ(n, 4);
     EXPECT_EQ(list[0], "line1.m1d");
     EXPECT_EQ(list[1], "line2.ipm");
+    EXPECT_EQ(list[2], "./line1.m1d");
+    EXPECT_EQ(list[3], "survey.2024/line3.m1d");
     EXPECT_TRUE(kit::script::records_of("file").empty());
 }
 
-TEST_F(FileList, CancelledSelectorEndsTheProgram) {
-    kit::script::set_arguments({"MODE=X"});
+// Cancel, an empty answer or too many files leave the list as it was; a
+// later Open does not look at the command line.
+TEST_F(FileList, ACancelledSelectorKeepsTheList) {
+    write("line1.m1d", "x");
+    kit::script::set_arguments({"line1"});
+    int32_t n = 1;
+    std::vector<std::string> list{"kept.m1d"};
+    std::string many = dir_.string();
+    for (int i = 0; i < 65; ++i) many += std::string(1, '\0') + "f" + std::to_string(i) + ".m1d";
     kit::script::file_cancel();
-    int32_t n = 0;
-    std::vector<std::string> list;
-    EXPECT_THROW(filelist_get(".m1d", MFileList, n, list), run_ended);
+    kit::script::file(many);
+    kit::script::file(path("line1.m1d"));
+    EXPECT_FALSE(filelist_get(".m1d", MFileList, false, n, list));
+    EXPECT_FALSE(filelist_get(".m1d", MFileList, false, n, list));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(list, std::vector<std::string>{"kept.m1d"});
+    ASSERT_TRUE(filelist_get(".m1d", MFileList, false, n, list));
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(list[0], path("line1.m1d"));
+    EXPECT_EQ(kit::script::records_of("file").size(), 3u);
 }
 
 TEST_F(FileList, ProposedNames) {

@@ -70,14 +70,14 @@ TEST_F(Slice, DepthsAndElevationsAgainstTheDirectComputation) {
         {2, 300, true, {10, 50, log_linear(0, 200, 10, 20, 5)}},
     };
     for (const auto& k : cases) {
-        iSliceType = k.type;
-        fZDSlice = fZMSlice = k.at;
-        bZExtrapolate = k.extrapolate;
+        Z.iSliceType = k.type;
+        Z.fZDSlice = Z.fZMSlice = k.at;
+        Z.bZExtrapolate = k.extrapolate;
         int32_t ist = 0;
-        zmap_slice(ist);
+        zmap_slice(Z, ist);
         EXPECT_EQ(ist, 0);
         for (int i = 0; i < 3; ++i) {
-            const stn_record& s = stn(i + 1);
+            const stn_record& s = Z.stn(i + 1);
             if (k.res[i] < 0) {
                 EXPECT_FLOAT_EQ(s.fRSlice, kMissing) << k.type << " " << k.at << " column " << i + 1;
             } else {
@@ -87,30 +87,30 @@ TEST_F(Slice, DepthsAndElevationsAgainstTheDirectComputation) {
         }
     }
     // The depth of 5 m at the first column: 10 and 1000 ohm-m give 100.
-    iSliceType = 1, fZDSlice = 5;
+    Z.iSliceType = 1, Z.fZDSlice = 5;
     int32_t ist = 0;
-    zmap_slice(ist);
-    EXPECT_NEAR(stn(1).fRSlice, 100, 1e-3);
-    EXPECT_FLOAT_EQ(stn(1).fZSlice, 295);
-    EXPECT_FLOAT_EQ(stn(1).fDSlice, 5);
+    zmap_slice(Z, ist);
+    EXPECT_NEAR(Z.stn(1).fRSlice, 100, 1e-3);
+    EXPECT_FLOAT_EQ(Z.stn(1).fZSlice, 295);
+    EXPECT_FLOAT_EQ(Z.stn(1).fDSlice, 5);
 }
 
 TEST_F(Slice, DialogClampsAndCancels) {
     kit::script::dialog(102, {{1003, "-50"}, {1021, "0"}}, 1079);
     int32_t ist = 0;
-    zmap_slice_dialog(ist);
+    zmap_slice_dialog(Z, ist);
     EXPECT_EQ(ist, 0);
-    EXPECT_FLOAT_EQ(fZDSlice, 50);  // |-50|, within the deepest point (305 - 255)
-    EXPECT_FALSE(bZExtrapolate);
+    EXPECT_FLOAT_EQ(Z.fZDSlice, 50);  // |-50|, within the deepest point (305 - 255)
+    EXPECT_FALSE(Z.bZExtrapolate);
     kit::script::dialog(102, {{1002, "1"}, {1006, "100"}}, 1079);
-    zmap_slice_dialog(ist);
-    EXPECT_EQ(iSliceType, 2);
-    EXPECT_FLOAT_EQ(fZMSlice, 255);
+    zmap_slice_dialog(Z, ist);
+    EXPECT_EQ(Z.iSliceType, 2);
+    EXPECT_FLOAT_EQ(Z.fZMSlice, 255);
     kit::script::dialog(102, {{1003, "7"}}, 1080);
-    zmap_slice_dialog(ist);
+    zmap_slice_dialog(Z, ist);
     EXPECT_EQ(ist, 1);
     kit::script::dialog(102, {}, kit::script::exit_close);
-    zmap_slice_dialog(ist);
+    zmap_slice_dialog(Z, ist);
     EXPECT_EQ(ist, 1);
     // The drop window says what it drops, naming the column it reads.
     const auto dialogs = kit::script::records_of("dialog");
@@ -121,56 +121,56 @@ TEST_F(Slice, DialogClampsAndCancels) {
 }
 
 TEST_F(Slice, VolumeDialogCountsRestoresAndCloses) {
-    fZDVmin = 0, fZDVmax = 500, fZDVinc = 1, iSliceType = 1;
+    Z.fZDVmin = 0, Z.fZDVmax = 500, Z.fZDVinc = 1, Z.iSliceType = 1;
     kit::script::dialog(103, {{1007, "0"}, {1008, "500"}, {1018, "1"}}, 1079);
     int32_t ist = 0;
-    zmap_3d_dialog(ist);
+    zmap_3d_dialog(Z, ist);
     EXPECT_EQ(ist, 0);
-    EXPECT_FLOAT_EQ(fZDVinc, 2);
-    EXPECT_EQ(NZSlice, 251);
+    EXPECT_FLOAT_EQ(Z.fZDVinc, 2);
+    EXPECT_EQ(Z.NZSlice, 251);
     kit::script::dialog(103, {{1008, "90"}, {1018, "5"}}, 1080);
-    zmap_3d_dialog(ist);
+    zmap_3d_dialog(Z, ist);
     EXPECT_EQ(ist, 1);
-    EXPECT_FLOAT_EQ(fZDVmax, 500);
-    EXPECT_FLOAT_EQ(fZDVinc, 2);
+    EXPECT_FLOAT_EQ(Z.fZDVmax, 500);
+    EXPECT_FLOAT_EQ(Z.fZDVinc, 2);
     kit::script::dialog(103, {}, kit::script::exit_close);
-    zmap_3d_dialog(ist);
+    zmap_3d_dialog(Z, ist);
     EXPECT_EQ(ist, 2);
     // An increment of 0 counts as 1.
-    fZDVmax = 90;
-    fZDVinc = 0;
+    Z.fZDVmax = 90;
+    Z.fZDVinc = 0;
     kit::script::dialog(103, {}, 1079);
-    zmap_3d_dialog(ist);
-    EXPECT_FLOAT_EQ(fZDVinc, 1);
-    EXPECT_EQ(NZSlice, 91);
+    zmap_3d_dialog(Z, ist);
+    EXPECT_FLOAT_EQ(Z.fZDVinc, 1);
+    EXPECT_EQ(Z.NZSlice, 91);
 }
 
 TEST_F(Slice, VolumeDialogReadsEditedFieldsAndKeepsThemOnClose) {
-    fZDVmin = 0, fZDVmax = 100, fZDVinc = 10, iSliceType = 1;
+    Z.fZDVmin = 0, Z.fZDVmax = 100, Z.fZDVinc = 10, Z.iSliceType = 1;
     kit::script::set(103, {{1018, "25"}});
     kit::script::field_changed(1018, 103);
     kit::script::set(103, {{1002, "1"}});
     kit::script::field_changed(1002, 103);
     kit::script::close(103);
     int32_t ist = 0;
-    zmap_3d_dialog(ist);
+    zmap_3d_dialog(Z, ist);
     EXPECT_EQ(ist, 2);
-    EXPECT_FLOAT_EQ(fZDVinc, 25);
-    EXPECT_EQ(iSliceType, 2);
+    EXPECT_FLOAT_EQ(Z.fZDVinc, 25);
+    EXPECT_EQ(Z.iSliceType, 2);
     // Cancel after the same edits puts the settings back.
     kit::script::set(103, {{1018, "50"}});
     kit::script::field_changed(1018, 103);
     kit::script::dialog(103, {}, 1080);
-    zmap_3d_dialog(ist);
+    zmap_3d_dialog(Z, ist);
     EXPECT_EQ(ist, 1);
-    EXPECT_FLOAT_EQ(fZDVinc, 25);
+    EXPECT_FLOAT_EQ(Z.fZDVinc, 25);
 }
 
 TEST_F(Slice, SliceFileHoldsNineNumericFieldsPerRow) {
-    iSliceType = 1, fZDSlice = 5;
+    Z.iSliceType = 1, Z.fZDSlice = 5;
     int32_t ist = 0;
-    zmap_slice(ist);
-    zmap_write_2d_csv(path("slice.csv"), ist);
+    zmap_slice(Z, ist);
+    zmap_write_2d_csv(Z, path("slice.csv"), ist);
     EXPECT_EQ(ist, 0);
     const auto rows = rows_of(read("slice.csv"));
     ASSERT_EQ(rows.size(), 4u);
@@ -191,31 +191,31 @@ TEST_F(Slice, SliceFileHoldsNineNumericFieldsPerRow) {
 TEST_F(Slice, WhichColumnsQualify) {
     // Slice values set by hand: 2-D needs a resistivity of at least 1.0E-6
     // and an IP of at least 0; the volume only a set resistivity.
-    stn(1).fRSlice = 5.0E-7f, stn(1).fPSlice = 0;
-    stn(2).fRSlice = 1.0E-6f, stn(2).fPSlice = 0;
-    stn(3).fRSlice = 10, stn(3).fPSlice = -0.1f;
+    Z.stn(1).fRSlice = 5.0E-7f, Z.stn(1).fPSlice = 0;
+    Z.stn(2).fRSlice = 1.0E-6f, Z.stn(2).fPSlice = 0;
+    Z.stn(3).fRSlice = 10, Z.stn(3).fPSlice = -0.1f;
     int32_t ist = 0;
-    zmap_write_2d_csv(path("q.csv"), ist);
+    zmap_write_2d_csv(Z, path("q.csv"), ist);
     auto rows = rows_of(read("q.csv"));
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[1][4], "200");
     EXPECT_EQ(rows[1][6], "1.0000E-06");
 
     // A volume row with a set resistivity and a blank IP carries "*".
-    for (int i = 1; i <= NPM; ++i) ppix(i) = kMissing;
-    iSliceType = 1, fZDVmin = 0, fZDVinc = 10, NZSlice = 1;
-    zmap_write_3d_csv(path("v.csv"), ist);
+    for (int i = 1; i <= Z.NPM; ++i) Z.ppix(i) = kMissing;
+    Z.iSliceType = 1, Z.fZDVmin = 0, Z.fZDVinc = 10, Z.NZSlice = 1;
+    zmap_write_3d_csv(Z, path("v.csv"), ist);
     rows = rows_of(read("v.csv"));
     ASSERT_EQ(rows.size(), 4u);
     EXPECT_EQ(rows[1][8], "*");
 }
 
 TEST_F(Slice, LongLabelsAndNamesAreWrittenWhole) {
-    sRMLabel = "Resistivity_of_slice";
-    line(1).sName = "A_line_name_of_twenty";
+    Z.sRMLabel = "Resistivity_of_slice";
+    Z.line(1).sName = "A_line_name_of_twenty";
     int32_t ist = 0;
-    zmap_slice(ist);
-    zmap_write_2d_csv(path("long.csv"), ist);
+    zmap_slice(Z, ist);
+    zmap_write_2d_csv(Z, path("long.csv"), ist);
     const auto rows = rows_of(read("long.csv"));
     ASSERT_GE(rows.size(), 2u);
     EXPECT_EQ(rows[0][7], "log10(Resistivity_of_slice)");
@@ -224,11 +224,11 @@ TEST_F(Slice, LongLabelsAndNamesAreWrittenWhole) {
 
 TEST_F(Slice, NoQualifyingRowLeavesAnOldFileAlone) {
     write("old.csv", "keep me\n");
-    bZExtrapolate = false;
-    iSliceType = 2, fZMSlice = 1000;  // above every station
+    Z.bZExtrapolate = false;
+    Z.iSliceType = 2, Z.fZMSlice = 1000;  // above every station
     int32_t ist = 0;
-    zmap_slice(ist);
-    zmap_write_2d_csv(path("old.csv"), ist);
+    zmap_slice(Z, ist);
+    zmap_write_2d_csv(Z, path("old.csv"), ist);
     EXPECT_EQ(ist, 0);
     EXPECT_EQ(read("old.csv"), "keep me\n");
     EXPECT_TRUE(box_holds("ERROR: Found no valid values for 1000.0 elevation slice."));
@@ -236,17 +236,17 @@ TEST_F(Slice, NoQualifyingRowLeavesAnOldFileAlone) {
 
 TEST_F(Slice, FailedWriteIsReportedAndNotLoggedAsSaved) {
     int32_t ist = 0;
-    zmap_slice(ist);
-    zmap_write_2d_csv(path("no/such/folder/slice.csv"), ist);
+    zmap_slice(Z, ist);
+    zmap_write_2d_csv(Z, path("no/such/folder/slice.csv"), ist);
     EXPECT_EQ(ist, 1);
     EXPECT_TRUE(box_holds("ERROR: Could not write output data file"));
     EXPECT_EQ(read("lumdra.log").find("values saved"), std::string::npos);
 }
 
 TEST_F(Slice, VolumeWritesEveryLevel) {
-    iSliceType = 1, fZDVmin = 0, fZDVinc = 25, NZSlice = 3;
+    Z.iSliceType = 1, Z.fZDVmin = 0, Z.fZDVinc = 25, Z.NZSlice = 3;
     int32_t ist = 0;
-    zmap_write_3d_csv(path("vol.csv"), ist);
+    zmap_write_3d_csv(Z, path("vol.csv"), ist);
     EXPECT_EQ(ist, 0);
     const auto rows = rows_of(read("vol.csv"));
     // Levels 0, 25, 50 of three columns (extrapolation on).
@@ -255,16 +255,16 @@ TEST_F(Slice, VolumeWritesEveryLevel) {
     EXPECT_EQ(rows[4][3], "25");
     EXPECT_EQ(rows[7][3], "50");
     EXPECT_NEAR(std::stod(rows[6][6]), log_linear(10, 20, 50, 2, 25), 0.01);
-    EXPECT_FLOAT_EQ(fZDSlice, 50);  // the store holds the last level
+    EXPECT_FLOAT_EQ(Z.fZDSlice, 50);  // the store holds the last level
 }
 
 TEST_F(Slice, MapMarksTheValuedColumns) {
     kit::WindowOpen(7, -1, -1, 1000, 700, 0, "map");
-    bZExtrapolate = false;
-    iSliceType = 1, fZDSlice = 35;  // only the third column reaches 35 m
+    Z.bZExtrapolate = false;
+    Z.iSliceType = 1, Z.fZDSlice = 35;  // only the third column reaches 35 m
     int32_t ist = 0;
-    zmap_slice(ist);
-    zmap_plot(ist);
+    zmap_slice(Z, ist);
+    zmap_plot(Z, ist);
     EXPECT_EQ(ist, 0);
     std::vector<kit::render::marker_item> markers;
     for (const auto& it : kit::window_display_list(0).items)

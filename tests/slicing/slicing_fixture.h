@@ -22,8 +22,7 @@ class SlicingTest : public program_test::ProgramTest {
 protected:
     void SetUp() override {
         enter(prg::id::lumdra, "slicing_test");
-        slicing::zmap_data::reset();
-        slicing::reset_readers();
+        Z = {};
         EXPECT_EQ(log_file::log_initialize("lumdra"), 0);
     }
     void TearDown() override {
@@ -37,11 +36,13 @@ protected:
         return path(name);
     }
     // Reads the files as "&Open" does; returns the status.
-    static int32_t open(const std::vector<std::string>& files) {
+    int32_t open(const std::vector<std::string>& files) {
         int32_t ist = 0;
-        slicing::zmap_data_read(static_cast<int32_t>(files.size()), files, ist);
+        slicing::zmap_data_read(Z, static_cast<int32_t>(files.size()), files, ist);
         return ist;
     }
+    // The run's store, new for each test.
+    slicing::zmap_data::store Z;
 };
 
 // 10^((1-t) log10 r0 + t log10 r1) at depth d between pixels at d0 and d1.

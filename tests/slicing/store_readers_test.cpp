@@ -27,7 +27,7 @@ TEST_F(Store, UnknownExtensionStopsWithThreeLinesAndAnEmptyStore) {
     const std::string m = fixture("layered.m1d");
     const std::string t = write("d.txt", "1 2 3 4 5\n");
     EXPECT_EQ(open({m, t}), 1);
-    EXPECT_EQ(NStn, 0);
+    EXPECT_EQ(Z.NStn, 0);
     ASSERT_FALSE(boxes().empty());
     EXPECT_EQ(boxes().back(), "ERROR: Did not recognize file-name extension of\r" + t +
                                   "\rInput files must have file-name extension *.M1D, *.MOD, *.MTM or *.IPM");
@@ -35,30 +35,30 @@ TEST_F(Store, UnknownExtensionStopsWithThreeLinesAndAnEmptyStore) {
 
 TEST_F(Store, LayeredModelsGiveDepthsLogarithmsAndTheDefaultVolume) {
     EXPECT_EQ(open({fixture("layered.m1d"), fixture("second.mod")}), 0);
-    ASSERT_EQ(NLine, 2);  // the quoted label line of the .mod is a label line
-    ASSERT_EQ(NStn, 4);
-    ASSERT_EQ(NPM, 10);
-    EXPECT_EQ(line(1).sName, "L7");
-    EXPECT_EQ(line(1).iStnBeg, 1);
-    EXPECT_EQ(line(1).iStnEnd, 3);
-    EXPECT_EQ(line(2).sName, "");
-    const stn_record& s2 = stn(2);
+    ASSERT_EQ(Z.NLine, 2);  // the quoted label line of the .mod is a label line
+    ASSERT_EQ(Z.NStn, 4);
+    ASSERT_EQ(Z.NPM, 10);
+    EXPECT_EQ(Z.line(1).sName, "L7");
+    EXPECT_EQ(Z.line(1).iStnBeg, 1);
+    EXPECT_EQ(Z.line(1).iStnEnd, 3);
+    EXPECT_EQ(Z.line(2).sName, "");
+    const stn_record& s2 = Z.stn(2);
     EXPECT_FLOAT_EQ(s2.fSM, 200);
     EXPECT_FLOAT_EQ(s2.fXM, 1050);
     EXPECT_FLOAT_EQ(s2.fZM, 310);
     EXPECT_EQ(s2.NPnt, 3);
-    EXPECT_FLOAT_EQ(dpix(s2.iPntBeg), 0);
-    EXPECT_FLOAT_EQ(dpix(s2.iPntEnd), 30);
-    EXPECT_NEAR(rpix(s2.iPntEnd), std::log10(5.0), 1e-6);
+    EXPECT_FLOAT_EQ(Z.dpix(s2.iPntBeg), 0);
+    EXPECT_FLOAT_EQ(Z.dpix(s2.iPntEnd), 30);
+    EXPECT_NEAR(Z.rpix(s2.iPntEnd), std::log10(5.0), 1e-6);
     EXPECT_FLOAT_EQ(s2.fRSlice, 50);  // linear resistivity of the top pixel until the first slice
-    EXPECT_FLOAT_EQ(fZMmin, 50);
-    EXPECT_FLOAT_EQ(fZMmax, 310);
-    EXPECT_FLOAT_EQ(fZDmax, 50);
+    EXPECT_FLOAT_EQ(Z.fZMmin, 50);
+    EXPECT_FLOAT_EQ(Z.fZMmax, 310);
+    EXPECT_FLOAT_EQ(Z.fZDmax, 50);
     // Spacings 50, 150, sqrt(800^2 + 1000^2) = 1280.6: median (2nd) 150, r = 30.
-    EXPECT_FLOAT_EQ(fZDVinc, 150);
-    EXPECT_FLOAT_EQ(fZDVmin, 0);
-    EXPECT_FLOAT_EQ(fZDVmax, 50);
-    EXPECT_EQ(sRMLabel, "Res_Data");
+    EXPECT_FLOAT_EQ(Z.fZDVinc, 150);
+    EXPECT_FLOAT_EQ(Z.fZDVmin, 0);
+    EXPECT_FLOAT_EQ(Z.fZDVmax, 50);
+    EXPECT_EQ(Z.sRMLabel, "Res_Data");
 }
 
 TEST_F(Store, LineWithoutAColumnIsNamedByTheControlFileBeside) {
@@ -80,9 +80,9 @@ TEST_F(Store, LineWithoutAColumnIsNamedByTheControlFileBeside) {
         if (c.ivx) write("second.ivx", c.ivx);
         write("layered.ivx", "&KASPERO\nLineName=\"99\"\n/\n");
         ASSERT_EQ(open({fixture("layered.m1d"), fixture("second.mod")}), 0);
-        ASSERT_EQ(NLine, 2);
-        EXPECT_EQ(line(1).sName, "L7");
-        EXPECT_EQ(line(2).sName, c.second);
+        ASSERT_EQ(Z.NLine, 2);
+        EXPECT_EQ(Z.line(1).sName, "L7");
+        EXPECT_EQ(Z.line(2).sName, c.second);
     }
     EXPECT_TRUE(boxes().empty());
 }
@@ -97,25 +97,25 @@ TEST_F(Store, MedianSpacingGivesTheVolumeStep) {
             const std::string e = std::to_string(i * c.s);
             text += std::to_string(i + 1) + "," + e + ",0,10,10\n" + std::to_string(i + 1) + "," + e + ",0,0,20\n";
         }
-        zmap_data::reset();
+        Z = {};
         EXPECT_EQ(open({write("spacing.m1d", text)}), 0);
-        EXPECT_NEAR(fZDVinc, c.inc, 1e-4) << c.s;
+        EXPECT_NEAR(Z.fZDVinc, c.inc, 1e-4) << c.s;
     }
 }
 
 TEST_F(Store, SingleColumnIsUsableWithStatusOne) {
     EXPECT_EQ(open({write("one.m1d", "Station,East,North,RL,ResInv\n1,0,0,10,10\n1,0,0,0,20\n")}), 1);
-    EXPECT_EQ(NStn, 1);
-    EXPECT_FLOAT_EQ(fZDVinc, 1);
+    EXPECT_EQ(Z.NStn, 1);
+    EXPECT_FLOAT_EQ(Z.fZDVinc, 1);
 }
 
 TEST_F(Store, SmallerSetAfterLargerKeepsCapacityAndNoOldData) {
     open({fixture("layered.m1d"), fixture("second.mod")});
-    const int32_t cap = MPM();
+    const int32_t cap = Z.MPM();
     EXPECT_EQ(open({fixture("second.mod")}), 1);
-    EXPECT_EQ(MPM(), cap);
-    EXPECT_EQ(NPM, 2);
-    for (int32_t p = 3; p <= cap; ++p) EXPECT_FLOAT_EQ(zpix(p), kMissing);
+    EXPECT_EQ(Z.MPM(), cap);
+    EXPECT_EQ(Z.NPM, 2);
+    for (int32_t p = 3; p <= cap; ++p) EXPECT_FLOAT_EQ(Z.zpix(p), kMissing);
 }
 
 TEST_F(Store, M1dLayersBelowWhatTheDataSeeAreNotSliced) {
@@ -133,20 +133,20 @@ TEST_F(Store, M1dLayersBelowWhatTheDataSeeAreNotSliced) {
                                   "1,1,1,0,0,80,20,0,0,0,0,2\n"
                                   "2,2,2,100,0,101,15,0,0,0,0,80\n2,2,2,100,0,96,15,0,0,0,0,80\n");
     ASSERT_EQ(open({marked}), 0);
-    const int32_t npm = NPM, nstn = NStn;
+    const int32_t npm = Z.NPM, nstn = Z.NStn;
     std::vector<float> z, r;
-    for (int32_t p = 1; p <= NPM; ++p) {
-        z.push_back(zpix(p));
-        r.push_back(rpix(p));
+    for (int32_t p = 1; p <= Z.NPM; ++p) {
+        z.push_back(Z.zpix(p));
+        r.push_back(Z.rpix(p));
     }
-    zmap_data::reset();
+    Z = {};
     ASSERT_EQ(open({cut}), 0);
-    EXPECT_EQ(NPM, 5);
-    EXPECT_EQ(npm, NPM);
-    EXPECT_EQ(nstn, NStn);
-    for (int32_t p = 1; p <= NPM; ++p) {
-        EXPECT_EQ(z[static_cast<std::size_t>(p - 1)], zpix(p)) << p;
-        EXPECT_EQ(r[static_cast<std::size_t>(p - 1)], rpix(p)) << p;
+    EXPECT_EQ(Z.NPM, 5);
+    EXPECT_EQ(npm, Z.NPM);
+    EXPECT_EQ(nstn, Z.NStn);
+    for (int32_t p = 1; p <= Z.NPM; ++p) {
+        EXPECT_EQ(z[static_cast<std::size_t>(p - 1)], Z.zpix(p)) << p;
+        EXPECT_EQ(r[static_cast<std::size_t>(p - 1)], Z.rpix(p)) << p;
     }
 }
 
@@ -166,15 +166,15 @@ TEST_F(Store, M1dRecordRules) {
     kit::script::dialog(109, {}, 1080);
     int32_t ist = 0;
     const std::string f = write("rules.m1d", text);
-    m1d_count(f, ist);
-    EXPECT_EQ(NLine, 1);
-    EXPECT_EQ(NStn, 2);  // 100 and 100.0005 together, 100.002 apart
-    EXPECT_EQ(NPM, 3);
+    m1d_count(Z, f, ist);
+    EXPECT_EQ(Z.NLine, 1);
+    EXPECT_EQ(Z.NStn, 2);  // 100 and 100.0005 together, 100.002 apart
+    EXPECT_EQ(Z.NPM, 3);
     EXPECT_TRUE(box_holds("ERROR while reading data-column labels on line 1"));
     EXPECT_TRUE(box_holds("WARNING: Invalid model resistivity = -5.000E+00 on record 5\r"));
     EXPECT_TRUE(box_holds("Data record 5 will be dropped."));
     // The column map is the label line's: East in column 4, Zinv (RL) 6, ResInv 7.
-    EXPECT_EQ(sRMLabel, "ResInv");
+    EXPECT_EQ(Z.sRMLabel, "ResInv");
 }
 
 TEST_F(Store, SeventeenColumnsKeepTheFirstSixteen) {
@@ -182,31 +182,31 @@ TEST_F(Store, SeventeenColumnsKeepTheFirstSixteen) {
     std::string row = "1,0,0,10,10";
     for (int i = 6; i <= 17; ++i) labels += ",c" + std::to_string(i), row += ",0";
     int32_t ist = 0;
-    m1d_count(write("wide.m1d", labels + "\n" + row + "\n"), ist);
+    m1d_count(Z, write("wide.m1d", labels + "\n" + row + "\n"), ist);
     EXPECT_EQ(ist, 0);
-    EXPECT_EQ(NPM, 1);
+    EXPECT_EQ(Z.NPM, 1);
 }
 
 TEST_F(Store, IpmTrimsToTheDataCoverageAndShiftsToCellMidpoints) {
     const std::string f = fixture("section.ipm");
     fixture("section.ipd");
     int32_t ist = 0;
-    ipm_count(f, ist);
-    EXPECT_EQ(NStn, 5);
-    EXPECT_EQ(NPM, 10);
+    ipm_count(Z, f, ist);
+    EXPECT_EQ(Z.NStn, 5);
+    EXPECT_EQ(Z.NPM, 10);
     // STNPERDIPOLE=10.0, in a comment: 105..115 widened by 7.5 to 97.5..122.5.
     EXPECT_EQ(open({f}), 0);
-    ASSERT_EQ(NLine, 1);
+    ASSERT_EQ(Z.NLine, 1);
     // Kept 99, 100, 110, 120; the pair 100-110 (100 >= 4 x 10) is a gap.
-    ASSERT_EQ(NStn, 2);
-    EXPECT_FLOAT_EQ(stn(1).fSM, 99.5f);
-    EXPECT_FLOAT_EQ(stn(1).fXM, 995);
-    EXPECT_FLOAT_EQ(stn(2).fSM, 115);
-    const stn_record& s = stn(2);
-    EXPECT_FLOAT_EQ(zpix(s.iPntBeg), 200);
-    EXPECT_FLOAT_EQ(zpix(s.iPntEnd), 195);
-    EXPECT_NEAR(rpix(s.iPntEnd), std::log10(50.0), 1e-6);
-    EXPECT_FLOAT_EQ(ppix(s.iPntEnd), 30);
+    ASSERT_EQ(Z.NStn, 2);
+    EXPECT_FLOAT_EQ(Z.stn(1).fSM, 99.5f);
+    EXPECT_FLOAT_EQ(Z.stn(1).fXM, 995);
+    EXPECT_FLOAT_EQ(Z.stn(2).fSM, 115);
+    const stn_record& s = Z.stn(2);
+    EXPECT_FLOAT_EQ(Z.zpix(s.iPntBeg), 200);
+    EXPECT_FLOAT_EQ(Z.zpix(s.iPntEnd), 195);
+    EXPECT_NEAR(Z.rpix(s.iPntEnd), std::log10(50.0), 1e-6);
+    EXPECT_FLOAT_EQ(Z.ppix(s.iPntEnd), 30);
     const std::string log = read("lumdra.log");
     (void)log;
 }
@@ -224,7 +224,7 @@ TEST_F(Store, IpdStationRange) {
     for (const auto& c : cases) {
         float b = 0, e = 0;
         int32_t ist = 0;
-        ipd_read_stnrange(write("r.ipd", c.text), b, e, ist);
+        ipd_read_stnrange(Z, write("r.ipd", c.text), b, e, ist);
         EXPECT_EQ(ist, 0) << c.text;
         EXPECT_FLOAT_EQ(b, c.beg) << c.text;
         EXPECT_FLOAT_EQ(e, c.end) << c.text;
@@ -235,11 +235,11 @@ TEST_F(Store, IpdStationRange) {
 TEST_F(Store, MissingDataFileIsBoxedOnceThenOnlyInTheErrorFile) {
     float b = 0, e = 0;
     int32_t ist = 0;
-    mtd_read_stnrange(path("none.mtd"), b, e, ist);
+    mtd_read_stnrange(Z, path("none.mtd"), b, e, ist);
     EXPECT_EQ(ist, 1);
     EXPECT_FLOAT_EQ(b, missing_value::FMISSING);
     EXPECT_FLOAT_EQ(e, 1.0E32f);
-    mtd_read_stnrange(path("none2.mtd"), b, e, ist);
+    mtd_read_stnrange(Z, path("none2.mtd"), b, e, ist);
     ASSERT_EQ(boxes().size(), 1u);
     EXPECT_NE(boxes()[0].find("will not trim model section to fit data coverage."), std::string::npos);
 }
@@ -247,7 +247,7 @@ TEST_F(Store, MissingDataFileIsBoxedOnceThenOnlyInTheErrorFile) {
 TEST_F(Store, MtdRangeAndCommentColumns) {
     float b = 0, e = 0;
     int32_t ist = 0;
-    mtd_read_stnrange(write("a.mtd", "300 1\n1 !x\n100 ! note\n200 1\n"), b, e, ist);
+    mtd_read_stnrange(Z, write("a.mtd", "300 1\n1 !x\n100 ! note\n200 1\n"), b, e, ist);
     EXPECT_EQ(ist, 0);
     EXPECT_FLOAT_EQ(b, 100);
     EXPECT_FLOAT_EQ(e, 300);
@@ -256,41 +256,41 @@ TEST_F(Store, MtdRangeAndCommentColumns) {
 
 TEST_F(Store, PixelShift) {
     // Stations 0, 10, 20, 30 at easting = station; pixels 100, 90, 80 of a, b, c.
-    auto build = [](std::vector<float> stations) {
-        zmap_data::reset();
-        NLine = 1, NStn = static_cast<int32_t>(stations.size()), NPM = 3 * NStn;
+    auto build = [this](std::vector<float> stations) {
+        Z = {};
+        Z.NLine = 1, Z.NStn = static_cast<int32_t>(stations.size()), Z.NPM = 3 * Z.NStn;
         int32_t ist = 0;
-        zmap_allocate(ist);
-        append_line("L", "t");
+        Z.zmap_allocate(ist);
+        Z.append_line("L", "t");
         for (float s : stations) {
-            append_station(s, s, 0, 100, "t");
-            append_pixel(100, 1, 10, "t");
-            append_pixel(90, 2, 20, "t");
-            append_pixel(80, 3, 30, "t");
+            Z.append_station(s, s, 0, 100, "t");
+            Z.append_pixel(100, 1, 10, "t");
+            Z.append_pixel(90, 2, 20, "t");
+            Z.append_pixel(80, 3, 30, "t");
         }
     };
     build({0, 10, 20, 30});
     int32_t ist = 0;
-    shift_pixel_xyz(1, 1, ist);
+    shift_pixel_xyz(Z, 1, 1, ist);
     EXPECT_EQ(ist, 0);
-    EXPECT_EQ(line(1).NStn, 3);
-    EXPECT_FLOAT_EQ(stn(1).fXM, 5);
-    EXPECT_FLOAT_EQ(stn(3).fXM, 25);
-    const stn_record& s = stn(1);
-    EXPECT_FLOAT_EQ(zpix(s.iPntBeg), 100);
-    EXPECT_FLOAT_EQ(zpix(s.iPntBeg + 1), 95);
-    EXPECT_FLOAT_EQ(zpix(s.iPntBeg + 2), 85);
-    EXPECT_FLOAT_EQ(rpix(s.iPntBeg + 1), 1);
-    EXPECT_FLOAT_EQ(rpix(s.iPntBeg + 2), 2);
+    EXPECT_EQ(Z.line(1).NStn, 3);
+    EXPECT_FLOAT_EQ(Z.stn(1).fXM, 5);
+    EXPECT_FLOAT_EQ(Z.stn(3).fXM, 25);
+    const stn_record& s = Z.stn(1);
+    EXPECT_FLOAT_EQ(Z.zpix(s.iPntBeg), 100);
+    EXPECT_FLOAT_EQ(Z.zpix(s.iPntBeg + 1), 95);
+    EXPECT_FLOAT_EQ(Z.zpix(s.iPntBeg + 2), 85);
+    EXPECT_FLOAT_EQ(Z.rpix(s.iPntBeg + 1), 1);
+    EXPECT_FLOAT_EQ(Z.rpix(s.iPntBeg + 2), 2);
 
     build({0, 10, 20, 100, 110});
-    shift_pixel_xyz(1, 1, ist);
-    ASSERT_EQ(line(1).NStn, 3);
-    EXPECT_FLOAT_EQ(stn(1).fXM, 5);
-    EXPECT_FLOAT_EQ(stn(2).fXM, 15);
-    EXPECT_FLOAT_EQ(stn(3).fXM, 105);
+    shift_pixel_xyz(Z, 1, 1, ist);
+    ASSERT_EQ(Z.line(1).NStn, 3);
+    EXPECT_FLOAT_EQ(Z.stn(1).fXM, 5);
+    EXPECT_FLOAT_EQ(Z.stn(2).fXM, 15);
+    EXPECT_FLOAT_EQ(Z.stn(3).fXM, 105);
 
-    shift_pixel_xyz(2, 2, ist);
+    shift_pixel_xyz(Z, 2, 2, ist);
     EXPECT_EQ(ist, 1);
 }
 
@@ -298,49 +298,49 @@ TEST_F(Store, MtmReadsTheVindoHeaderTrimsAndShifts) {
     const std::string f = fixture("grid.mtm");
     fixture("grid.mtd");
     int32_t ist = 0;
-    mtm_count(f, ist);
+    mtm_count(Z, f, ist);
     EXPECT_EQ(ist, 0);
-    EXPECT_EQ(NStn, 5);
-    EXPECT_EQ(NPM, 10);
+    EXPECT_EQ(Z.NStn, 5);
+    EXPECT_EQ(Z.NPM, 10);
     // Coverage 10..20 widened by StnPerDipole 10: stations 0 to 30 kept.
     EXPECT_EQ(open({f}), 0);
-    ASSERT_EQ(NLine, 1);
-    EXPECT_EQ(line(1).sName, "G5");
-    ASSERT_EQ(NStn, 3);
-    EXPECT_FLOAT_EQ(stn(1).fSM, 5);
-    EXPECT_FLOAT_EQ(stn(3).fSM, 25);
-    EXPECT_NEAR(rpix(stn(2).iPntEnd), std::log10(20.0), 1e-6);
+    ASSERT_EQ(Z.NLine, 1);
+    EXPECT_EQ(Z.line(1).sName, "G5");
+    ASSERT_EQ(Z.NStn, 3);
+    EXPECT_FLOAT_EQ(Z.stn(1).fSM, 5);
+    EXPECT_FLOAT_EQ(Z.stn(3).fSM, 25);
+    EXPECT_NEAR(Z.rpix(Z.stn(2).iPntEnd), std::log10(20.0), 1e-6);
 }
 
 TEST_F(Store, MtmWithoutVindoBlockAddsNothing) {
     int32_t ist = 0;
-    mtm_count(write("bad.mtm", "0 0 0 100 0 0 0 0 10\n"), ist);
+    mtm_count(Z, write("bad.mtm", "0 0 0 100 0 0 0 0 10\n"), ist);
     EXPECT_EQ(ist, 1);
-    EXPECT_EQ(NPM, 0);
+    EXPECT_EQ(Z.NPM, 0);
     EXPECT_TRUE(box_holds("Unexpected end of file in bad.mtm\rPossible error in namelist block delimiters."));
 }
 
 TEST_F(Store, CsvAliasesSkipWindowAndGrouping) {
     EXPECT_EQ(open({fixture("model.csv")}), 0);
-    ASSERT_EQ(NLine, 2);
-    ASSERT_EQ(NStn, 3);
-    EXPECT_EQ(NPM, 4);
-    EXPECT_EQ(stn(1).NPnt, 2);  // 100.0000 and 100.0009 in one column; skip 1 dropped
-    EXPECT_EQ(stn(2).NPnt, 1);  // skip 3 dropped
-    EXPECT_EQ(line(2).sName, "B");
-    EXPECT_FLOAT_EQ(ppix(stn(1).iPntEnd), 3);
-    EXPECT_EQ(sRMLabel, "RESINV");
-    EXPECT_EQ(sPMLabel, "IPINV");
-    EXPECT_EQ(sSkipLabel, "SKIP");
+    ASSERT_EQ(Z.NLine, 2);
+    ASSERT_EQ(Z.NStn, 3);
+    EXPECT_EQ(Z.NPM, 4);
+    EXPECT_EQ(Z.stn(1).NPnt, 2);  // 100.0000 and 100.0009 in one column; skip 1 dropped
+    EXPECT_EQ(Z.stn(2).NPnt, 1);  // skip 3 dropped
+    EXPECT_EQ(Z.line(2).sName, "B");
+    EXPECT_FLOAT_EQ(Z.ppix(Z.stn(1).iPntEnd), 3);
+    EXPECT_EQ(Z.sRMLabel, "RESINV");
+    EXPECT_EQ(Z.sPMLabel, "IPINV");
+    EXPECT_EQ(Z.sSkipLabel, "SKIP");
     EXPECT_TRUE(kit::script::records_of("dialog").empty());
 }
 
 TEST_F(Store, CsvWithIpBeforeResistivityAndWithoutResistivity) {
     EXPECT_EQ(open({write("ip.csv", "X,Y,Z,IPINV,RESINV\n0,0,10,5,100\n0,0,0,6,200\n")}), 1);
-    EXPECT_FLOAT_EQ(rpix(1), std::log10(5.0f));  // the first value column is variable 6
-    slicing::reset_readers();
+    EXPECT_FLOAT_EQ(Z.rpix(1), std::log10(5.0f));  // the first value column is variable 6
+    Z = {};
     open({write("nores.csv", "X,Y,Z\n0,0,10\n0,0,0\n")});
-    EXPECT_FLOAT_EQ(rpix(1), kMissing);  // missing, not log10(0)
+    EXPECT_FLOAT_EQ(Z.rpix(1), kMissing);  // missing, not log10(0)
 }
 
 TEST_F(Store, CsvLabelDialogCancelledEndsTheProgram) {
@@ -351,13 +351,13 @@ TEST_F(Store, CsvLabelDialogCancelledEndsTheProgram) {
 TEST_F(Store, ReadPassThatFindsMoreThanCountedStopsAtTheCapacity) {
     const std::string f = write("grow.m1d", "Station,East,North,RL,ResInv\n1,0,0,10,10\n1,0,0,0,20\n");
     int32_t ist = 0;
-    m1d_count(f, ist);
-    zmap_allocate(ist);
+    m1d_count(Z, f, ist);
+    Z.zmap_allocate(ist);
     write("grow.m1d", "Station,East,North,RL,ResInv\n1,0,0,10,10\n1,0,0,0,20\n2,5,0,10,10\n2,5,0,0,1\n");
-    m1d_read(f, ist);
-    EXPECT_EQ(NStn, 1);
-    EXPECT_EQ(NPM, 2);
-    EXPECT_EQ(stn(1).iPntEnd, 2);
+    m1d_read(Z, f, ist);
+    EXPECT_EQ(Z.NStn, 1);
+    EXPECT_EQ(Z.NPM, 2);
+    EXPECT_EQ(Z.stn(1).iPntEnd, 2);
     EXPECT_TRUE(box_holds("ZMAP_Data_Read.ERROR:\rFile changed between passes: grow.m1d"));
 }
 
@@ -380,11 +380,11 @@ TEST_F(Rows, IpmChecksResistivityAndIp) {
     text += "1,0,0,-5,100,3141.5\n";  // dropped
     text += "1,0,0,-9,0,10\n";        // dropped: resistivity 0
     int32_t ist = 0;
-    ipm_count(write("ip.ipm", text), ist);
-    EXPECT_EQ(NPM, 2);
+    ipm_count(Z, write("ip.ipm", text), ist);
+    EXPECT_EQ(Z.NPM, 2);
     EXPECT_TRUE(box_holds(" WARNING: Invalid IP = -2.5 on record 4\r"));
     EXPECT_TRUE(box_holds("WARNING: Invalid model resistivity =  0.000E+00 on record 6"));
-    EXPECT_EQ(sPMLabel, "IPInv");
+    EXPECT_EQ(Z.sPMLabel, "IPInv");
 }
 
 TEST_F(Rows, MtmLabelLineThatCannotBeSettledEndsTheFile) {
@@ -395,9 +395,9 @@ TEST_F(Rows, MtmLabelLineThatCannotBeSettledEndsTheFile) {
         "10 10 0 100 0 0 0 0 10\n";
     kit::script::dialog(109, {}, 1080);
     int32_t ist = 0;
-    mtm_count(write("t.mtm", text), ist);
+    mtm_count(Z, write("t.mtm", text), ist);
     EXPECT_NE(ist, 0);
-    EXPECT_EQ(NPM, 1);
+    EXPECT_EQ(Z.NPM, 1);
     EXPECT_TRUE(box_holds("ERROR while reading data-column labels on line 5"));
 }
 
